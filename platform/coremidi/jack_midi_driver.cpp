@@ -1,0 +1,456 @@
+// JACK MIDI: one client named "Zarin". Each MIDI port of another client becomes an endpoint
+// (an input port of theirs a destination, an output port a source) with a port of ours
+// connected to it. Sent packets reach the process callback through a lock-free queue and are
+// written at the frame their host-time stamp falls on; received events are stamped with the
+// host time of their frame and queued for the MIDI thread.
+//
+// The client's name can be set with ZARIN_JACK_CLIENT_NAME. Clients whose names begin with
+// "Zarin" are left out, so that two programs of ours on one server do not mirror each other's
+// ports without end.
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/threads/lock_free_queue.h"
+#include "platform/coremidi/midi_drivers.h"
+#include "platform/coremidi/midi_message_split.h"
+#include "platform/coremidi/midi_registry.h"
+#include "platform/coremidi/midi_server.h"
+#include "platform/system/host_time.h"
+
+namespace {
+
+constexpr size_t kMaxPorts = 256;
+constexpr size_t kEventBytes = 228;
+constexpr size_t kQueueSize = 4096;
+constexpr size_t kPendingSize = 4096;
+constexpr const char* kClientName = "Zarin";
+
+struct OutEvent {
+  MIDITimeStamp stamp = 0;
+  uint32_t seq = 0;
+  uint32_t epoch = 0;
+  uint16_t slot = 0;
+  uint16_t length = 0;
+  Byte data[kEventBytes];
+};
+
+struct Pending {
+  OutEvent event;
+  uint32_t offset = 0;
+};
+
+struct PortSlot {
+  std::atomic<jack_port_t*> port{nullptr};   // ours; null while free or being retired
+  std::atomic<MIDIEndpointRef> endpoint{0};  // the source an input slot feeds
+  std::atomic<uint32_t> epoch{1};            // raised by a flush
+  std::atomic<MIDITimeStamp> flushTime{0};
+  std::atomic<bool> output{false};  // ours is an output port (the endpoint is a destination)
+  // Scan side (under scanLock):
+  bool used = false;
+  bool connected = false;  // once connected, a later disconnection (by the user) is left alone
+  std::string foreign;  // the other client's port, full name
+  // Process thread:
+  void* buffer = nullptr;
+  jack_nframes_t lastWrite = 0;
+};
+
+struct JackState {
+  std::mutex scanLock;
+  jack_client_t* client = nullptr;
+  std::atomic<bool> open{false};
+  PortSlot slots[kMaxPorts];
+  LockFreeQueue<OutEvent, kQueueSize> queue;
+  std::atomic<uint32_t> seq{0};
+  std::atomic<uint64_t> cycles{0};
+  std::atomic<uint64_t> dropped{0};
+  // Process thread:
+  Pending pending[kPendingSize];
+  size_t pendingCount = 0;
+  jack_nframes_t sampleRate = 48000;
+  uint32_t due[kPendingSize];
+  // Host time minus JACK time (JACK keeps its own clock), measured off the real-time thread.
+  std::atomic<int64_t> hostMinusJackNanos{0};
+  std::atomic<bool> offsetKnown{false};
+};
+
+// Never freed: MIDISend may push to the queue while the layer shuts down.
+JackState& J() {
+  static JackState* state = new JackState;
+  return *state;
+}
+
+// ---- process thread
+
+// Reads both clocks a few times and keeps the closest pair; once a first value is known, a
+// reading interrupted for longer than 50 us is not used.
+void MeasureClockOffset(JackState& j) {
+  uint64_t bestSpan = UINT64_MAX;
+  int64_t best = 0;
+  for (int i = 0; i < 7; ++i) {
+    uint64_t before = HostTimeNanos();
+    jack_time_t jackNow = jack_get_time();
+    uint64_t after = HostTimeNanos();
+    if (after - before < bestSpan) {
+      bestSpan = after - before;
+      best = int64_t((before + after) / 2) - int64_t(jackNow) * 1000;
+    }
+  }
+  if (bestSpan > 50000 && j.offsetKnown.load()) return;
+  j.hostMinusJackNanos.store(best, std::memory_order_relaxed);
+  j.offsetKnown.store(true, std::memory_order_release);
+}
+
+// Events further ahead than this many periods stay queued: JACK's frame estimate is only
+// good near the current cycle.
+constexpr int64_t kPlacementHorizonPeriods = 2;
+
+void GatherOutput(JackState& j, jack_nframes_t start, jack_time_t startUs, jack_nframes_t frames) {
+  const int64_t offset = j.hostMinusJackNanos.load(std::memory_order_relaxed);
+  const int64_t horizonUs = kPlacementHorizonPeriods * int64_t(frames) * 1000000 / int64_t(j.sampleRate);
+  while (j.pendingCount < kPendingSize && j.queue.TryPop(&j.pending[j.pendingCount].event)) ++j.pendingCount;
+  size_t kept = 0;
+  for (size_t i = 0; i < j.pendingCount; ++i) {
+    Pending p = j.pending[i];
+    PortSlot& slot = j.slots[p.event.slot];
+    if (slot.buffer == nullptr || !slot.output) continue;  // the port has gone
+    if (p.event.epoch != slot.epoch.load(std::memory_order_acquire) &&
+        p.event.stamp > slot.flushTime.load(std::memory_order_relaxed))
+      continue;  // flushed
+    p.offset = 0;
+    if (p.event.stamp != 0) {
+      int64_t stampUs = (int64_t(p.event.stamp) - offset) / 1000;
+      if (stampUs - int64_t(startUs) > horizonUs) {
+        p.offset = frames;
+      } else if (stampUs > 0) {
+        jack_nframes_t frame = jack_time_to_frames(J().client, jack_time_t(stampUs));
+        int32_t ahead = int32_t(frame - start);
+        p.offset = ahead <= 0 ? 0 : (uint32_t(ahead) >= frames ? frames : uint32_t(ahead));
+      }
+    }
+    j.pending[kept++] = p;
+  }
+  j.pendingCount = kept;
+}
+
+void WriteOutput(JackState& j, jack_nframes_t frames) {
+  size_t dueCount = 0;
+  for (size_t i = 0; i < j.pendingCount; ++i)
+    if (j.pending[i].offset < frames) j.due[dueCount++] = uint32_t(i);
+  std::sort(j.due, j.due + dueCount, [&j](uint32_t a, uint32_t b) {
+    const Pending& x = j.pending[a];
+    const Pending& y = j.pending[b];
+    return x.offset != y.offset ? x.offset < y.offset : int32_t(x.event.seq - y.event.seq) < 0;
+  });
+  for (size_t k = 0; k < dueCount; ++k) {
+    const Pending& p = j.pending[j.due[k]];
+    PortSlot& slot = j.slots[p.event.slot];
+    jack_nframes_t at = std::max<jack_nframes_t>(p.offset, slot.lastWrite);
+    if (jack_midi_event_write(slot.buffer, at, p.event.data, p.event.length) != 0)
+      j.dropped.fetch_add(1, std::memory_order_relaxed);
+    slot.lastWrite = at;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < j.pendingCount; ++i)
+    if (j.pending[i].offset >= frames) j.pending[kept++] = j.pending[i];
+  j.pendingCount = kept;
+}
+
+void ReadInput(JackState& j, jack_nframes_t start) {
+  for (PortSlot& slot : j.slots) {
+    if (slot.buffer == nullptr || slot.output) continue;
+    MIDIEndpointRef source = slot.endpoint.load(std::memory_order_acquire);
+    uint32_t count = jack_midi_get_event_count(slot.buffer);
+    if (source == 0 || count == 0) continue;
+    uint32_t batch = NextMidiDeliveryBatch();
+    for (uint32_t i = 0; i < count; ++i) {
+      jack_midi_event_t ev;
+      if (jack_midi_event_get(&ev, slot.buffer, i) != 0 || ev.size == 0) continue;
+      int64_t host = int64_t(jack_frames_to_time(J().client, start + ev.time)) * 1000 +
+                     j.hostMinusJackNanos.load(std::memory_order_relaxed);
+      if (!QueueMidiDelivery(source, kDeliverToConnections, batch, i + 1 == count, MIDITimeStamp(host > 0 ? host : 1),
+                             ev.buffer, ev.size, false))
+        j.dropped.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+}
+
+int Process(jack_nframes_t frames, void*) {
+  JackState& j = J();
+  jack_nframes_t start = 0;
+  jack_time_t startUs = 0, nextUs = 0;
+  float periodUs = 0;
+  if (jack_get_cycle_times(j.client, &start, &startUs, &nextUs, &periodUs) != 0) {
+    start = jack_last_frame_time(j.client);
+    startUs = jack_frames_to_time(j.client, start);
+  }
+  for (PortSlot& slot : j.slots) {
+    jack_port_t* port = slot.port.load(std::memory_order_acquire);
+    slot.buffer = port != nullptr ? jack_port_get_buffer(port, frames) : nullptr;
+    slot.lastWrite = 0;
+    if (slot.buffer != nullptr && slot.output) jack_midi_clear_buffer(slot.buffer);
+  }
+  GatherOutput(j, start, startUs, frames);
+  WriteOutput(j, frames);
+  ReadInput(j, start);
+  j.cycles.fetch_add(1, std::memory_order_release);
+  return 0;
+}
+
+// ---- JACK's notification thread: ask the MIDI thread to look again
+
+void OnPortRegistration(jack_port_id_t, int, void*) { RequestMidiServerWork(kMidiRequestJackRescan); }
+void OnClientRegistration(const char*, int, void*) { RequestMidiServerWork(kMidiRequestJackRescan); }
+void OnPortRename(jack_port_id_t, const char*, const char*, void*) { RequestMidiServerWork(kMidiRequestJackRescan); }
+int OnGraphOrder(void*) {
+  RequestMidiServerWork(kMidiRequestJackRescan);
+  return 0;
+}
+void OnShutdown(void*) {
+  J().open.store(false);
+  RequestMidiServerWork(kMidiRequestJackGone);
+}
+
+// ---- scanning (under scanLock)
+
+bool IsOurKind(const std::string& clientName) { return clientName.compare(0, 5, kClientName) == 0; }
+
+std::string OurPortName(JackState& j, bool output, const std::string& foreign, size_t slotIndex) {
+  std::string name = std::string(output ? "to " : "from ") + foreign;
+  std::replace(name.begin(), name.end(), ':', '/');
+  size_t limit = size_t(jack_port_name_size()) - std::strlen(jack_get_client_name(j.client)) - 2;
+  if (name.size() > limit - 6) name.resize(limit - 6);
+  if (jack_port_by_name(j.client, (std::string(jack_get_client_name(j.client)) + ":" + name).c_str()) != nullptr)
+    name += " #" + std::to_string(slotIndex);
+  return name;
+}
+
+// Connects the slot's port with the other client's port, until that has worked once (it
+// fails while the other client is not yet active; the graph change of its activation brings
+// another rescan).
+void ConnectSlot(JackState& j, PortSlot& slot) {
+  if (slot.connected) return;
+  jack_port_t* port = slot.port.load();
+  const char* ours = jack_port_name(port);
+  int err = slot.output.load() ? jack_connect(j.client, ours, slot.foreign.c_str())
+                               : jack_connect(j.client, slot.foreign.c_str(), ours);
+  slot.connected = err == 0 || err == EEXIST;
+}
+
+// The slot of ours for the other client's port, made (port registered and connected) when
+// missing. -1 when no slot or port could be had.
+int SlotFor(JackState& j, const std::string& foreign, bool output) {
+  int free = -1;
+  for (size_t i = 0; i < kMaxPorts; ++i) {
+    PortSlot& slot = j.slots[i];
+    if (slot.used && slot.output.load() == output && slot.foreign == foreign) {
+      ConnectSlot(j, slot);
+      return int(i);
+    }
+    if (!slot.used && free < 0) free = int(i);
+  }
+  if (free < 0) return -1;
+  PortSlot& slot = j.slots[free];
+  std::string name = OurPortName(j, output, foreign, size_t(free));
+  jack_port_t* port =
+      jack_port_register(j.client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, output ? JackPortIsOutput : JackPortIsInput, 0);
+  if (port == nullptr) return -1;
+  slot.used = true;
+  slot.connected = false;
+  slot.output.store(output);
+  slot.foreign = foreign;
+  slot.endpoint.store(0);
+  slot.port.store(port, std::memory_order_release);
+  ConnectSlot(j, slot);
+  return free;
+}
+
+// Takes the slot's port away from the process callback, waits (briefly) until the callback
+// can no longer be using it, and unregisters it.
+void RetireSlot(JackState& j, PortSlot& slot) {
+  jack_port_t* port = slot.port.exchange(nullptr);
+  slot.endpoint.store(0);
+  slot.used = false;
+  slot.connected = false;
+  slot.foreign.clear();
+  if (port == nullptr) return;
+  uint64_t seen = j.cycles.load(std::memory_order_acquire);
+  for (int i = 0; i < 200 && j.cycles.load(std::memory_order_acquire) < seen + 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  jack_port_unregister(j.client, port);
+}
+
+void RescanLocked(JackState& j, bool notify) {
+  std::vector<MidiEndpointSpec> specs;
+  std::vector<bool> seen(kMaxPorts, false);
+  const char** ports = jack_get_ports(j.client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
+  for (size_t n = 0; ports != nullptr && ports[n] != nullptr; ++n) {
+    std::string full = ports[n];
+    jack_port_t* port = jack_port_by_name(j.client, ports[n]);
+    size_t colon = full.find(':');
+    if (port == nullptr || jack_port_is_mine(j.client, port) || colon == std::string::npos) continue;
+    std::string clientName = full.substr(0, colon);
+    if (IsOurKind(clientName)) continue;
+    bool isSource = (jack_port_flags(port) & JackPortIsOutput) != 0;
+    int slot = SlotFor(j, full, !isSource);
+    if (slot < 0) continue;
+    seen[size_t(slot)] = true;
+    MidiEndpointSpec spec;
+    spec.deviceKey = "jack-device:" + clientName;
+    spec.deviceName = clientName;
+    spec.entityKey = "jack-entity:" + full;
+    spec.entityName = full.substr(colon + 1);
+    spec.endpointKey = "jack:" + full;
+    spec.endpointName = spec.entityName;
+    spec.isSource = isSource;
+    spec.driverIndex = uint32_t(slot);
+    specs.push_back(std::move(spec));
+  }
+  if (ports != nullptr) jack_free(ports);
+  {
+    std::lock_guard<std::mutex> guard(MidiRegistryLock());
+    ReconcileMidiDriverLocked(kMidiDriverJack, specs, notify);
+    for (MIDIObjectRef ref : MidiObjectsOfDriverLocked(kMidiDriverJack)) {
+      MidiObject* obj = FindMidiObjectLocked(ref);
+      if (obj->kind == kMidiKindSource && obj->driverIndex < kMaxPorts) j.slots[obj->driverIndex].endpoint.store(ref);
+    }
+  }
+  for (size_t i = 0; i < kMaxPorts; ++i)
+    if (j.slots[i].used && !seen[i]) RetireSlot(j, j.slots[i]);
+}
+
+// Closes the client on a thread of its own and waits at most two seconds: libjack's close can
+// hang for good when its notification thread is stopped while holding a lock (a known fault of
+// the library), and a quit must not hang with it. A close that does not finish is left behind.
+void CloseClientWithin(jack_client_t* client) {
+  struct Closing {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+  };
+  auto closing = std::make_shared<Closing>();
+  std::thread([client, closing] {
+    jack_client_close(client);
+    std::lock_guard<std::mutex> guard(closing->lock);
+    closing->finished = true;
+    closing->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> guard(closing->lock);
+  if (!closing->done.wait_for(guard, std::chrono::seconds(2), [&] { return closing->finished; }))
+    std::fprintf(stderr, "JACK MIDI: the JACK client did not close within 2 s; going on without it\n");
+}
+
+}  // namespace
+
+bool OpenJackMidi() {
+  JackState& j = J();
+  std::lock_guard<std::mutex> guard(j.scanLock);
+  if (j.client != nullptr) return true;
+  jack_status_t status;
+  const char* name = std::getenv("ZARIN_JACK_CLIENT_NAME");
+  if (name == nullptr || *name == '\0') name = kClientName;
+  jack_client_t* client = jack_client_open(name, JackNoStartServer, &status);
+  if (client == nullptr) return false;
+  j.client = client;
+  j.pendingCount = 0;
+  j.sampleRate = jack_get_sample_rate(client);
+  MeasureClockOffset(j);
+  jack_set_process_callback(client, Process, nullptr);
+  jack_set_port_registration_callback(client, OnPortRegistration, nullptr);
+  jack_set_client_registration_callback(client, OnClientRegistration, nullptr);
+  jack_set_port_rename_callback(client, OnPortRename, nullptr);
+  jack_set_graph_order_callback(client, OnGraphOrder, nullptr);
+  jack_on_shutdown(client, OnShutdown, nullptr);
+  if (jack_activate(client) != 0) {
+    CloseClientWithin(client);
+    j.client = nullptr;
+    return false;
+  }
+  j.open.store(true);
+  return true;
+}
+
+void CloseJackMidi() {
+  JackState& j = J();
+  std::lock_guard<std::mutex> guard(j.scanLock);
+  if (j.client == nullptr) return;
+  if (j.open.load()) jack_deactivate(j.client);
+  CloseClientWithin(j.client);
+  j.client = nullptr;
+  j.open.store(false);
+  for (PortSlot& slot : j.slots) {
+    slot.port.store(nullptr);
+    slot.endpoint.store(0);
+    slot.used = false;
+    slot.connected = false;
+    slot.foreign.clear();
+    slot.buffer = nullptr;
+  }
+  j.pendingCount = 0;
+  OutEvent ev;
+  while (j.queue.TryPop(&ev)) {
+  }
+}
+
+bool JackMidiIsOpen() { return J().open.load(); }
+
+void ServiceJackMidi() {
+  JackState& j = J();
+  if (j.open.load()) MeasureClockOffset(j);
+}
+
+void RescanJackMidi(bool notify) {
+  JackState& j = J();
+  std::lock_guard<std::mutex> guard(j.scanLock);
+  if (j.client == nullptr || !j.open.load()) return;
+  RescanLocked(j, notify);
+}
+
+bool SendJackMidi(uint32_t portSlot, const MIDIPacket* packet) {
+  JackState& j = J();
+  if (portSlot >= kMaxPorts || !j.open.load(std::memory_order_relaxed)) return false;
+  PortSlot& slot = j.slots[portSlot];
+  OutEvent ev;
+  ev.stamp = packet->timeStamp;
+  ev.slot = uint16_t(portSlot);
+  ev.epoch = slot.epoch.load(std::memory_order_acquire);
+  bool queued = true;
+  ForEachMidiMessage(packet->data, packet->length, [&](const Byte* bytes, size_t length) {
+    for (size_t at = 0; at < length; at += ev.length) {
+      ev.length = uint16_t(std::min(length - at, kEventBytes));
+      std::memcpy(ev.data, bytes + at, ev.length);
+      ev.seq = j.seq.fetch_add(1, std::memory_order_relaxed);
+      if (!j.queue.TryPush(ev)) {
+        j.dropped.fetch_add(1, std::memory_order_relaxed);
+        queued = false;
+        return;
+      }
+    }
+  });
+  return queued;
+}
+
+void FlushJackMidi(uint32_t portSlot) {
+  JackState& j = J();
+  MIDITimeStamp now = HostTimeNanos();
+  for (size_t i = 0; i < kMaxPorts; ++i) {
+    if (portSlot != kAllMidiPorts && i != portSlot) continue;
+    j.slots[i].flushTime.store(now, std::memory_order_relaxed);
+    j.slots[i].epoch.fetch_add(1, std::memory_order_release);
+  }
+}
+
+uint64_t JackMidiDropCount() { return J().dropped.load(); }
