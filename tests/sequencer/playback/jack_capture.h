@@ -1,0 +1,113 @@
+// Playing songs through the MIDI layer into a JACK MIDI input port of a client made here with
+// plain libjack, and measuring when each message arrived: the end-to-end tests and the
+// playback timing benchmark share it. No test framework here.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/memory/mac_types.h"
+
+struct CapturedMidi {
+  uint64_t frame = 0;  // JACK frame time of the event
+  uint64_t hostNanos = 0;  // the host time JACK gave that frame in the cycle it came in
+  uint8_t bytes[3] = {};
+  uint8_t size = 0;
+};
+
+// A JACK client with one MIDI input port that keeps every event with its frame, and counts
+// cycles that started late or that the server reports as overrun (frame times are not to be
+// trusted across them).
+class JackCapture {
+ public:
+  explicit JackCapture(size_t capacity = 4096);
+  ~JackCapture();
+  // False when no JACK server runs.
+  bool Open(const std::string& prefix);
+  void Close();
+  const std::string& Name() const { return name_; }
+  uint32_t SampleRate() const { return sampleRate_; }
+  uint32_t Period() const;
+  // True once another client (the MIDI layer) is connected to the input port.
+  bool Connected() const;
+  // Events kept so far (from index from on); Clear forgets them.
+  std::vector<CapturedMidi> Events(size_t from = 0) const;
+  size_t Count() const { return count_.load(std::memory_order_acquire); }
+  int32_t Stalls() const { return stalls_.load(); }
+  // JACK time (ns) of a frame, on the host clock.
+  uint64_t FrameToHostNanos(uint64_t frame) const;
+
+ private:
+  static int Process(jack_nframes_t frames, void* arg);
+  static int OnXrun(void* arg);
+  jack_client_t* client_ = nullptr;
+  jack_port_t* in_ = nullptr;
+  std::string name_;
+  uint32_t sampleRate_ = 48000;
+  std::unique_ptr<CapturedMidi[]> events_;
+  size_t capacity_;
+  std::atomic<size_t> count_{0};
+  std::atomic<int32_t> stalls_{0};
+  uint64_t lastCycle_ = 0;
+  int64_t hostMinusJack_ = 0;
+};
+
+// The sequencer's MIDI driver on JACK only (its client named for this process), with the
+// clock on real time and tempo tables at 480 ticks per quarter. Answers the port-table index
+// of the capture client's input port, or -1 when it did not appear within 3 s.
+int32_t StartSequencerMidiOnJack(const std::string& captureName);
+void StopSequencerMidi();
+
+// A Standard MIDI File made in memory.
+struct SmfNote {
+  uint32_t tick;  // in the file's division
+  uint8_t channel, key, velocity;
+  uint32_t length;
+};
+struct SmfTempo {
+  uint32_t tick;
+  uint32_t microsecondsPerQuarter;
+};
+// Format 1: a tempo track (4/4), then one track per entry of tracks.
+std::vector<uint8_t> MakeSmf(uint16_t division, const std::vector<SmfTempo>& tempos,
+                             const std::vector<std::vector<SmfNote>>& tracks);
+// Imports the file as a new song (the current song); every track plays to the port.
+// Answers the song, or a null handle.
+Handle OpenSmfAsSong(const std::vector<uint8_t>& file, int32_t port);
+
+// A message the song should send: the song tick it belongs to, and its key (note-on or
+// note-off with channel and key).
+struct ExpectedMidi {
+  uint32_t tick;
+  bool on;
+  uint8_t channel, key;
+};
+// The note-ons and note-offs of the notes (file ticks at division 480 = song ticks - 1).
+std::vector<ExpectedMidi> ExpectedFromNotes(const std::vector<std::vector<SmfNote>>& tracks);
+
+// The captured note messages matched with the expected ones by key, in order.
+struct TimingResult {
+  bool complete = false;      // every expected message arrived, nothing else of those keys
+  bool ordered = false;       // arrived in the order of their ticks (equal ticks: any order)
+  size_t matched = 0, expected = 0, unexpected = 0;
+  std::vector<double> errorsMicros;  // arrival - conductor time - median offset, in tick order
+  std::vector<size_t> errorIndex;    // the expected message of each error
+  // The same on the host clock (each frame's time as JACK reckoned it when the event came):
+  // the sender's own timing, apart from a server that loses or gains frames.
+  std::vector<double> hostErrorsMicros;
+  double medianOffsetMicros = 0;
+  double firstArrivalHostNanos = 0;  // host time of the first captured note
+  std::string firstProblem;
+};
+TimingResult CompareTiming(const JackCapture& capture, const std::vector<CapturedMidi>& events,
+                           const std::vector<ExpectedMidi>& expected, Handle song);
+
+// Microseconds of song time from tick 1 to tick, by the song's conductor map.
+double ConductorMicros(Handle song, uint32_t tick);
+// Runs the transport's idle tasks until the pass ends or the time runs out (bounded).
+bool WaitForPassEnd(double seconds);
