@@ -12,11 +12,11 @@ constexpr uint8_t kLyricMarkerKind = 2;
 // Splits text into words at blanks and control characters (codes below 14); a word keeps
 // one following blank. Words longer than 255 characters are cut.
 void SplitLyricWords(const uint8_t* text, uint32_t length, std::vector<std::vector<uint8_t>>* words);
-// Reads the text file at spec: each word a lyric marker at consecutive ticks from
+// Reads the text file at fileSpec: each word a lyric marker at consecutive ticks from
 // insertionTick, then PlaceLyricMarkers (-1, insertionTick). Only when the current track has
 // events (-50 otherwise). All or nothing: a memory shortage leaves the markers as they were.
 // Returns 0, -50, the memory error (reported) or the file error.
-OSErr ImportLyricsFile(const FSSpec* spec, uint32_t insertionTick);
+OSErr ImportLyricsFile(const FSSpec* fileSpec, uint32_t insertionTick);
 // Moves lyric markers onto the notes of the current track from start on: with a negative
 // limit the lyric markers at or after start, else those whose place in the marker list is at
 // least limit. Each takes the time of the next note; a '-' or a blank inside its text (not
