@@ -1,0 +1,38 @@
+#include "platform/jack/jack_client_lifetime.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+bool AwaitJackCycleEnd(JackCycleGate& gate, const char* who) {
+  const uint64_t now = gate.cycle.load();
+  if ((now & 1) == 0) return true;
+  for (int i = 0; i < 2000; ++i) {
+    if (gate.cycle.load() != now) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::fprintf(stderr, "%s: a process cycle has run for over 2 s\n", who);
+  return false;
+}
+
+bool CloseJackClientWithin(jack_client_t* client, const char* who) {
+  struct Closing {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+  };
+  auto closing = std::make_shared<Closing>();
+  std::thread([client, closing] {
+    jack_client_close(client);
+    std::lock_guard<std::mutex> guard(closing->lock);
+    closing->finished = true;
+    closing->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> guard(closing->lock);
+  if (closing->done.wait_for(guard, std::chrono::seconds(2), [&] { return closing->finished; })) return true;
+  std::fprintf(stderr, "%s: the JACK client did not close within 2 s; going on without it\n", who);
+  return false;
+}
