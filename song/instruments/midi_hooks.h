@@ -1,0 +1,33 @@
+// What the instrument table asks of the sequencer's MIDI side: the thru ports, the pending
+// note-offs, registering a port again and the chain of real-time processors. Installed by the
+// sequencer at start-up (InstallSequencerHooks); an entry not installed does nothing.
+#pragma once
+
+#include <cstdint>
+
+struct InstrumentMidiHooks {
+  // Passes a record to every MIDI port whose channel mask holds its channel (with onlyUsed
+  // non-zero, only to ports that were sent to before); main thread.
+  int32_t (*sendToThruPorts)(uint8_t* record, int32_t onlyUsed);
+  // Sends every pending note-off without an owner at once; main thread.
+  int32_t (*flushNoteOffs)();
+  // Registers a port again so that its id can be found; main thread.
+  void (*reRegisterPort)(uint16_t* portId);
+  // The flag byte of the first real-time processor (its flags >> 8), -1 when there is none.
+  int32_t (*firstProcessorFlags)();
+  // Points every processor routed to an instrument at or past count at the last instrument.
+  void (*clampProcessorInstruments)(int32_t count);
+};
+extern InstrumentMidiHooks gInstrumentMidiHooks;
+
+// Not installed: nothing is sent; answers 0.
+int32_t SendToThruPorts(uint8_t* record, int32_t onlyUsed);
+// Not installed: nothing is pending; answers 0.
+int32_t FlushPendingNoteOffs();
+// Interim: there is no MIDI client to register with, so unless an entry is installed the id
+// stays as it is.
+void ReRegisterPort(uint16_t* portId);
+// Not installed: there are no processors; answers -1.
+int32_t GetFirstProcessorFlags();
+// Not installed: nothing to clamp.
+void ClampProcessorInstrumentsTo(int32_t count);
