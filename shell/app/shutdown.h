@@ -8,3 +8,7 @@
 // the start-up finished, so that a fatal stop during start-up never overwrites them with a
 // half-made state; what the start-up did not make is not closed.
 void QuitApplication(int16_t exitNow);
+
+// Fills the fatal stop's hook table (shell/base/fatal_stop_hooks.h) with this shutdown and the
+// power deregistration.
+void InstallFatalStopHooks();
