@@ -15,11 +15,16 @@ constexpr int16_t kNewPaneFrameColour = 25;
 constexpr int16_t kPaneBackColour = 27;
 constexpr int16_t kBarLineColour = 28;
 constexpr int16_t kBeatLineColour = 29;
+constexpr int16_t kSubdivisionLineColour = 38;
+constexpr int16_t kRulerLineColour = 25;
 constexpr int16_t kShadedRowColour = 65;
 
 // The pens of the row and grid lines: the colour, or a pattern on screens without colour.
 void SetBarPen();
 void SetBeatPen();
+void SetSubdivisionPen();
+// The ruler's frames and the pen left after the grid lines (colour 25, else black).
+void SetRulerPen();
 // Fore or back colour n when the screen has colour and the table holds it.
 void SetPaneForeColour(int16_t n);
 void SetPaneBackColour(int16_t n = kPaneBackColour);
