@@ -1,0 +1,288 @@
+#include "editing/clipboard_copy.h"
+
+#include "editing/track_views.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "editing/event_clipboard.h"
+#include "editing/edit_context.h"
+#include "editing/event_cursor.h"
+#include "editing/event_filters.h"
+#include "editing/paste_options.h"
+#include "editors/timeline/click_state.h"
+#include "platform/memory/memory.h"
+#include "shell/base/iteration_abort.h"
+#include "shell/windows/editor_panes.h"
+#include "song/events/event_filter_slots.h"
+#include "song/events/seq_event.h"
+#include "song/events/time_selection.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/child_sequences.h"
+#include "song/model/clipboard_record.h"
+#include "song/model/song_context.h"
+#include "song/model/song_copies.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_entries.h"
+#include "song/model/track_iterators.h"
+#include "song/model/track_selection.h"
+#include "song/model/utility_track_access.h"
+#include "song/undo/undo_copies.h"
+
+namespace {
+
+// Events and audio taken from the current track, by context and the panes that show it.
+void DecideCopiedParts(bool* events, bool* audio) {
+  if (gEditContextKind != kContextEditorNotes) {
+    *events = *audio = true;
+    return;
+  }
+  GetTrackShownViews(gCurrentTrack, events, audio);
+  // An instrument track's audio goes along unless the selection covers a pitch range only.
+  bool wholePitchRange = gFilterLowNote == 0 && gFilterHighNote == 127;
+  if (wholePitchRange && gCurrentTrack[kTrackOutputKind] == kInstrumentTrackOutputKind) *audio = true;
+}
+
+void DropTrackFromClipboardSelection(int32_t number) {
+  uint8_t* record = GetClipboardRecord();
+  if (!record || number < 0 || number >= kMaxTrackNumbers) return;
+  uint8_t* tracks = record + kClipboardTracks;
+  tracks[kSelectionMask + (number >> 3)] &= uint8_t(~(1 << (number & 7)));
+  int32_t first = -1, last = 0;
+  for (int32_t n = 0; n < kMaxTrackNumbers; ++n) {
+    if (!IsTrackSlotSelectedIn(tracks, n)) continue;
+    if (first < 0) first = n;
+    last = n;
+  }
+  tracks[kSelectionFirstSlot] = uint8_t(first < 0 ? 0 : first);
+  tracks[kSelectionLastSlot] = uint8_t(last);
+}
+
+// The clipboard song's entry for number becomes its current track (added when missing),
+// holding the source's fixed part with no handles and childCount empty child cells.
+bool MakeClipboardTrack(const uint8_t* fixed, int32_t number, int32_t childCount) {
+  if (PushSongContext() != noErr) return false;
+  SelectSong(gClipboardPart2);
+  bool ok = SelectTrackWithNumber(number) || AddTrackEntry(kTrackEntrySize) == noErr;
+  if (ok) {
+    DisposeTrackContents(nullptr);
+    ok = ResizeCurrentTrackEntry(kTrackEntrySize + kChildCellSize * childCount) == noErr;
+  }
+  if (ok) {
+    std::memcpy(gCurrentTrack, fixed, kTrackEntrySize);
+    WriteU16BE(gCurrentTrack + kTrackLength, uint16_t(kTrackEntrySize + kChildCellSize * childCount));
+    gCurrentTrack[kTrackChildCount] = uint8_t(childCount);
+    ClearTrackRecordHandles(gCurrentTrack);
+    gCurrentTrack[kTrackNumber] = uint8_t(number);
+  }
+  PopSongContext();
+  return ok;
+}
+
+// Runs with the clipboard song's copy of the track current; the source entry is given.
+void SetClipboardTrackHandle(int32_t field, Handle h) {
+  if (PushSongContext() != noErr) return;
+  SelectSong(gClipboardPart2);
+  WriteU32BE(gCurrentTrack + field, h.id);
+  if (field == kTrackEventList) WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(GetHandleSize(h)));
+  PopSongContext();
+}
+
+void CopyTrackParts(const std::vector<uint8_t>& source, bool events, bool audio, SongCopyContext* copy) {
+  if (events) {
+    bool sections = gEditContextKind >= 1 && gEditContextKind <= 3;
+    if (sections) SetClipboardTrackHandle(kTrackSectionList, CopyHandleUnlessFailed(copy, Handle(ReadU32BE(&source[kTrackSectionList]))));
+    SetClipboardTrackHandle(kTrackDrumData, CopyHandleUnlessFailed(copy, Handle(ReadU32BE(&source[kTrackDrumData]))));
+  }
+  if (audio) {
+    Handle rack(ReadU32BE(&source[kTrackInsertRack]));
+    Handle rackCopy;
+    if (rack && !copy->failure && DuplicateRackShared(rack, &rackCopy) != noErr) NoteCopyFailure(copy, memFullErr);
+    SetClipboardTrackHandle(kTrackInsertRack, rackCopy);
+    SetClipboardTrackHandle(kTrackRegionList2, CopyHandleUnlessFailed(copy, Handle(ReadU32BE(&source[kTrackRegionList2]))));
+  } else if (PushSongContext() == noErr) {
+    SelectSong(gClipboardPart2);
+    gCurrentTrack[kTrackOutputFlags] &= uint8_t(~kTrackOutputSecondRegions);
+    PopSongContext();
+  }
+}
+
+// Copies child n of the current (source) track into the same cell of the clipboard song's
+// current track; false when the copy failed.
+bool CopyChildOnce(int32_t n) {
+  SongCopyContext copy;
+  copy.reported = 1;
+  copy.destination = gClipboardPart2;
+  if (PushSongContext() != noErr) return false;
+  uint8_t follow = gFollowSongLinks;
+  gFollowSongLinks = 0;
+  bool ok = SelectChildSequence(n);
+  if (ok) {
+    copy.source = gCurrentSongHandle;
+    CopyChildSequenceInto(&copy);
+    ok = !copy.failure;
+  }
+  gFollowSongLinks = follow;
+  PopSongContext();
+  return ok;
+}
+
+// A copied reference's child: copied once; false when it cannot be had.
+bool CopyReferencedChild(const uint8_t* event, ChildCopyMask* children) {
+  int32_t n = ReadU16BE(event + kEventChildIndex) / 4;
+  if (n >= kMaxChildSequences) return false;
+  uint64_t bit = uint64_t(1) << n;
+  if (children->copied & bit) return true;
+  if (children->failed & bit) return false;
+  Handle list = GetCurrentTrackEventList();
+  int32_t at = int32_t(gCurrentEvent - reinterpret_cast<uint8_t*>(HandleData(list)));
+  bool ok = CopyChildOnce(n);
+  gCurrentEvent = reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList())) + at;
+  (ok ? children->copied : children->failed) |= bit;
+  return ok;
+}
+
+// Writes one event at *out (an event of the range, already split), cut to the range.
+bool CopyRangeEvent(uint8_t** out, uint32_t t, uint32_t end, ChildCopyMask* children) {
+  uint32_t length = GetSeqEventLength(gCurrentEvent);
+  if (gEventCommand == kKindSequenceRef && !CopyReferencedChild(gCurrentEvent, children)) return false;
+  uint8_t* e = *out;
+  std::memcpy(e, gCurrentEvent, length);
+  if (gEventCommand == kKindNote && SplitsNotesAtEdges() && t + GetNoteDuration(e) > end)
+    SetEventDuration(e, int32_t(end - t));
+  if (gEventCommand == kKindSequenceRef && t + GetEventLongDuration(e) > end)
+    SetEventLongDuration(e, end - t);
+  *out += length;
+  return true;
+}
+
+// A note before the range that sounds into it, when notes are split.
+bool ReachesIntoRange(uint32_t t, uint32_t start) {
+  return SplitsNotesAtEdges() && gEventCommand == kKindNote &&
+         t + GetNoteDuration(gCurrentEvent) > start;
+}
+
+}  // namespace
+
+void CopyConductorToClipboard() {
+  SongCopyContext copy;
+  DisposeSnapshotSong(&gClipboardPart2);
+  gClipboardPart2 = NewSnapshotHandle();
+  if (!gClipboardPart2) {
+    gIterationAbort = 1;
+    return;
+  }
+  CopySongIntoUndo(&copy, gCurrentSongHandle, gClipboardPart2);
+  // A live song holds no packed position (only the undo's kept copies do).
+  WriteU32BE(HandleData(gClipboardPart2) + kSongPackedPosition, 0);
+  if (copy.failure) gIterationAbort = 1;
+}
+
+void CopyTracksToClipboard() {
+  CopyConductorToClipboard();  // one empty track and the source song's settings
+  if (gIterationAbort) return;
+  uint8_t* record = GetClipboardRecord();
+  if (PushSongContext() == noErr) {
+    SelectSong(gClipboardPart2);
+    if (record) SelectTrackWithNumber(record[kClipboardTracks + kSelectionFirstSlot]);
+    PopSongContext();
+  }
+  if (gEditContextKind != kContextMarkers) {
+    int32_t current = GetCurrentTrackIndex();
+    ForEachSelectedTrackEntry(CopyTrackToClipboard, nullptr);
+    SetCurrentTrackIndex(current);
+  }
+  gClipboardOwned = 1;
+}
+
+int32_t CopyTrackToClipboard(void*) {
+  if (gIterationAbort || !HasValidCurrentTrack()) return 0;
+  int32_t number = gCurrentTrack[kTrackNumber];
+  bool events = false, audio = false;
+  DecideCopiedParts(&events, &audio);
+  if (!events && !audio) {
+    DropTrackFromClipboardSelection(number);
+    return 0;
+  }
+  Handle list;
+  if (events && GetCurrentTrackEventList()) {
+    list = NewHandleClear(Size(CountCopyBytes()));
+    if (!list) {
+      gIterationAbort = 1;
+      return 0;
+    }
+  }
+  std::vector<uint8_t> source(gCurrentTrack, gCurrentTrack + kTrackEntrySize);
+  if (!MakeClipboardTrack(source.data(), number, gCurrentTrack[kTrackChildCount])) {
+    if (list) DisposeHandle(list);
+    gIterationAbort = 1;
+    return 0;
+  }
+  SongCopyContext copy;
+  copy.reported = 1;
+  CopyTrackParts(source, events, audio, &copy);
+  if (list) {
+    ChildCopyMask children;
+    CopyTrackEvents(list, &children);
+    SetClipboardTrackHandle(kTrackEventList, list);
+  }
+  if (copy.failure) gIterationAbort = 1;
+  return 0;
+}
+
+bool CopyTrackAudioToClipboard(const uint8_t* entry) {
+  std::vector<uint8_t> source(entry, entry + kTrackEntrySize);
+  int32_t number = entry[kTrackNumber] < kMaxTrackNumbers ? entry[kTrackNumber] : 0;
+  source[kTrackNumber] = uint8_t(number);
+  if (!MakeClipboardTrack(source.data(), number, 0)) return false;
+  SongCopyContext copy;
+  copy.reported = 1;
+  CopyTrackParts(source, false, true, &copy);
+  uint8_t* record = GetClipboardRecord();
+  if (record) {
+    uint8_t* tracks = record + kClipboardTracks;
+    std::memset(tracks, 0, kTrackSelectionSize);
+    tracks[kSelectionFirstSlot] = tracks[kSelectionLastSlot] = uint8_t(number);
+    tracks[kSelectionMask + (number >> 3)] = uint8_t(1 << (number & 7));
+  }
+  return !copy.failure;
+}
+
+uint32_t CountCopyBytes() {
+  uint32_t bytes = kEndRecordSize;
+  uint32_t start = gTimeSelection.start.tick, end = gTimeSelection.end.tick;
+  for (SeekEditStart(); gCurrentEvent != nullptr; NextEvent()) {
+    uint32_t t = SplitCursorEvent();
+    if (t == 0 || t >= end) break;
+    if (!RunEventFilter(gCopyFilterProc)) continue;
+    if (t >= start) bytes += GetSeqEventLength(gCurrentEvent);
+    else if (ReachesIntoRange(t, start)) bytes += kLongEventSize;
+  }
+  return bytes;
+}
+
+void CopyTrackEvents(Handle destination, ChildCopyMask* children) {
+  uint32_t start = gTimeSelection.start.tick, end = gTimeSelection.end.tick;
+  std::vector<uint8_t> out(size_t(GetHandleSize(destination)), 0);
+  uint8_t* at = out.data();
+  uint8_t* limit = out.data() + out.size() - kEndRecordSize;
+  for (SeekEditStart(); gCurrentEvent != nullptr; NextEvent()) {
+    uint32_t t = SplitCursorEvent();
+    if (t == 0 || t >= end) break;
+    if (!RunEventFilter(gCopyFilterProc)) continue;
+    if (t >= start) {
+      if (at + GetSeqEventLength(gCurrentEvent) > limit) break;
+      CopyRangeEvent(&at, t, end, children);
+    } else if (ReachesIntoRange(t, start) && at + kLongEventSize <= limit) {
+      uint32_t noteEnd = std::min(t + GetNoteDuration(gCurrentEvent), end);
+      std::memcpy(at, gCurrentEvent, kLongEventSize);
+      SetSeqEventTime(at, start);
+      SetEventDuration(at, int32_t(noteEnd - start));
+      at += kLongEventSize;
+    }
+  }
+  Size used = Size(at - out.data()) + kEndRecordSize;
+  std::memcpy(HandleData(destination), out.data(), size_t(used));
+  SetHandleSize(destination, used);
+}
