@@ -1,0 +1,61 @@
+#include "editors/automation/automation_playback.h"
+
+#include <algorithm>
+
+#include "audio/devices/audio_driver.h"
+#include "audio/engine/automation_records.h"
+#include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_plugin_hooks.h"
+#include "editors/automation/automation_points.h"
+#include "platform/memory/memory.h"
+#include "shell/base/error_report.h"
+#include "song/instruments/rack_automation_fields.h"
+
+namespace {
+
+float DeviceRate(const EngineChannel* channel) {
+  return channel->device && channel->device->sampleRate > 0.0f ? channel->device->sampleRate : gEngineSampleRate;
+}
+
+uint64_t PlayPosition(int64_t position) { return uint64_t(std::max<int64_t>(position, 0)); }
+
+// A locked copy of the rack's list with its times at the device's rate; 0 without a list.
+OSErr MakePlaybackCopy(Handle rack, float deviceRate, Handle* copy) {
+  *copy = GetRackAutomationList(rack);
+  if (!*copy) return noErr;
+  OSErr err = HandToHand(copy);
+  if (err != noErr) {
+    *copy = Handle();
+    return err;
+  }
+  MoveHHi(*copy);
+  HLock(*copy);
+  float rackRate = GetRackSampleRate(rack);
+  if (rackRate != deviceRate) RescalePointTimes(*copy, rackRate, deviceRate);
+  return noErr;
+}
+
+}  // namespace
+
+OSErr RefreshAutomationPlayback(Handle rack) {
+  EngineChannel* channel = rack ? GetRackEngineChannel(rack) : nullptr;
+  if (!channel) return noErr;
+  if (!TakeAutomationLock(channel)) return kAutomationBusyErr;
+  channel->automationCursor = nullptr;
+  channel->pluginAutomationCursor = nullptr;
+  if (channel->automation) DisposeHandle(channel->automation);
+  channel->automation = Handle();
+  Handle copy;
+  OSErr err = MakePlaybackCopy(rack, DeviceRate(channel), &copy);
+  if (copy && PointListEndIndex(copy) >= 0) {
+    channel->automation = copy;
+    channel->pluginAutomationCursor = FindAutomationRecord(copy, PlayPosition(channel->pluginAutomationPosition));
+    channel->automationCursor = FindAutomationRecord(copy, PlayPosition(channel->position));
+  } else if (copy) {
+    DisposeHandle(copy);
+  }
+  ReleaseAutomationLock(channel);
+  // The alert is shown with the lock given back, so the engine is never held by it.
+  if (err != noErr) ReportError(err);
+  return err;
+}
