@@ -3,11 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/audiounit/audio_unit.h"
 
 namespace instances_test {
+
+// Before the LV2 world is first loaded: the installed plug-ins only.
+inline const bool gInstalledLv2Path = [] {
+  setenv("LV2_PATH", "/usr/lib/lv2", 1);
+  return true;
+}();
+
+inline constexpr const char* kDelayName = "LSP LV2: LSP Delay Compensator Mono";
+inline constexpr const char* kSamplerName = "LSP LV2: LSP Sampler Mono";
 
 // The description of the component with this name; false when it is not installed.
 bool DescriptionNamed(const std::string& name, ComponentDescription* out);
