@@ -1,0 +1,115 @@
+// Mute and solo clicked in the pane headers change what the song plays: the song plays on
+// the real clock through the MIDI layer into a JACK client of the test. Skipped when no JACK
+// server runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "editors/views/pane_header_clicks.h"
+#include "platform/windows/windows.h"
+#include "sequencer/transport/transport_engine.h"
+#include "shell/drawing/row_metrics.h"
+#include "shell/windows/app_windows.h"
+#include "shell/windows/editor_panes.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_selection.h"
+#include "song/model/utility_track_access.h"
+#include "tests/sequencer/playback/jack_capture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class HeaderPlayback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!capture.Open("hdrcap-")) GTEST_SKIP() << "no JACK server runs (tools/services start starts one)";
+    port = StartSequencerMidiOnJack(capture.Name());
+    ASSERT_GE(port, 0) << "the capture port did not appear in the port table";
+    ASSERT_TRUE(WaitUntil(3, [&] { return capture.Connected(); }));
+    capture.KeepOnlyOurLayer();
+    headless = std::make_unique<zarin_test::ScopedEnv>("ZARIN_HEADLESS", "1");
+    InitWindows();
+    gStandardLineHeight = 12;
+    gPaneTopMargin = 40;
+    CreatePlaceholderAppWindow(&slot, &gMainEditorRecord, kMainEditorWindowKind, "Editor", Rect{60, 20, 460, 620});
+    ASSERT_NE(gMainEditorRecord.window, nullptr);
+    ClearEditorPanes();
+  }
+  void TearDown() override {
+    StopTransport(false);
+    ClearEditorPanes();
+    DisposeAllAppWindows();
+    StopSequencerMidi();
+    gTransportSong = Handle();
+    capture.Close();
+  }
+  // Channel 1 plays key 60 and channel 2 key 64, a note every quarter at 120 a minute; pane
+  // 0 shows the first track, pane 1 the second.
+  void MakeSongWithPanes() {
+    std::vector<std::vector<SmfNote>> tracks(2);
+    for (uint32_t i = 0; i < 8; ++i) {
+      tracks[0].push_back({480 * i, 0, 60, 100, 120});
+      tracks[1].push_back({480 * i, 1, 64, 100, 120});
+    }
+    ASSERT_TRUE(OpenSmfAsSong(MakeSmf(480, {{0, 500000}}, tracks), port));
+    ASSERT_EQ(2, SongHeaderView(gCurrentSong).TrackCount());
+    for (int32_t i = 0; i < 2; ++i) ASSERT_EQ(noErr, CreateEditorPane(56, true, GetTrackEntryAt(i)[kTrackNumber]));
+    gEditorPanes[1].top = 220;
+    LayoutEditorPanes();
+    SelectEditorPane(0);
+    ClearTrackSelectionMask();
+  }
+  // A click on toggle column `column` (0 record, 1 mute, 2 solo) of pane's header.
+  static void ClickColumn(int16_t pane, int16_t column) {
+    Point where{int16_t(gEditorPanes[pane].top - gStandardLineHeight / 2 - 2),
+                int16_t(127 + column * gStandardLineHeight + 1)};
+    int16_t hit = -1;
+    ASSERT_EQ(kHeaderHitRecord + column, HitPaneHeader(where, nullptr, &hit));
+    EventRecord click{};
+    click.what = mouseDown;
+    EXPECT_FALSE(HandlePaneHeaderClick(where, &click));
+  }
+  // Plays the first two seconds; the note-ons that came, by channel.
+  std::vector<int> PlayAndCount() {
+    size_t from = capture.Count();
+    Play(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    StopTransport(false);
+    WaitForPassEnd(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::vector<int> ons(16, 0);
+    for (const CapturedMidi& m : capture.Events(from))
+      if (m.size == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) ++ons[m.bytes[0] & 0x0F];
+    return ons;
+  }
+  JackCapture capture;
+  int32_t port = -1;
+  std::unique_ptr<zarin_test::ScopedEnv> headless;
+  AppWindow* slot = nullptr;
+};
+
+TEST_F(HeaderPlayback, MuteAndSoloFromThePaneHeadersChangeWhatPlays) {
+  MakeSongWithPanes();
+  std::vector<int> both = PlayAndCount();
+  ASSERT_GT(both[0], 0);
+  ASSERT_GT(both[1], 0);
+
+  ClickColumn(0, 1);  // mute the first track
+  std::vector<int> muted = PlayAndCount();
+  EXPECT_EQ(0, muted[0]) << "the muted track was heard";
+  EXPECT_GT(muted[1], 0);
+
+  ClickColumn(0, 1);  // unmute it
+  ClickColumn(1, 2);  // solo the second
+  ClickColumn(0, 2);  // and the first: both soloed
+  ClickColumn(1, 2);  // the second leaves the solo: the first plays alone
+  std::vector<int> soloed = PlayAndCount();
+  EXPECT_GT(soloed[0], 0);
+  EXPECT_EQ(0, soloed[1]) << "a track outside the solo was heard";
+}
+
+}  // namespace
