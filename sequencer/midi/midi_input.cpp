@@ -16,7 +16,7 @@
 uint16_t gMidiInputOptions = 0;
 // A fresh program records notes, pressure, controllers, programs and bends, system-exclusive
 // blocks, and changes the armed tracks' flags at punch in and out.
-uint16_t gMidiInputFlags = kInputDefaultFlags;
+uint32_t gMidiInputFlags = kInputDefaultFlags;
 std::atomic<MidiPreFilter> gSyncPreFilter{IsNotRealTimeStatus};
 RemoteMidiHandler gRemoteMidiHandler = nullptr;
 
@@ -43,27 +43,48 @@ bool MatchesSource(const RealtimeProcessor* p, const MidiEndpointEntry* entry) {
   return p->sourceId == 0 || (entry && p->sourceId == entry->uniqueId);
 }
 
-void CollectSysEx(RealtimeProcessor* p, const uint8_t* bytes, int32_t count, uint32_t tick) {
-  if (!(gMidiInputFlags & kInputRecordSysEx)) return;
+// The buffer the collector writes into: the record buffer a pass handed over, else the
+// processor's own. A change of buffer starts its fill count at 0.
+uint8_t* SysExCollectBuffer(RealtimeProcessor* p, uint32_t* capacity) {
+  uint8_t* buffer = p->sysexRecordBuffer.load(std::memory_order_acquire);
+  *capacity = buffer ? p->sysexRecordCapacity.load(std::memory_order_relaxed) : kSysExBufferSize;
+  if (!buffer) buffer = p->sysex;
+  if (buffer != p->sysexBufferInUse) {
+    p->sysexBufferInUse = buffer;
+    p->sysexLength = 0;
+  }
+  return buffer;
+}
+
+void CollectSysExInto(RealtimeProcessor* p, const uint8_t* bytes, int32_t count, uint32_t tick) {
+  uint32_t capacity = 0;
+  uint8_t* buffer = SysExCollectBuffer(p, &capacity);
   if (bytes[0] == 0xF0) {
     p->sysexLength = 0;
     p->sysexTick = tick;
     ++bytes;
     --count;
   }
-  if (p->sysexLength + uint32_t(count) >= kSysExBufferSize) {
+  if (p->sysexLength + uint32_t(count) >= capacity) {
     p->sysexLength = 0;
     p->errorFlags.fetch_or(kProcessorErrorSysExFull, std::memory_order_relaxed);
     return;
   }
-  std::memcpy(p->sysex + p->sysexLength, bytes, size_t(count));
+  std::memcpy(buffer + p->sysexLength, bytes, size_t(count));
   p->sysexLength += uint32_t(count);
   if (count > 0 && bytes[count - 1] == 0xF7) {
     ++p->sysexComplete;
     // While the processor records, the block goes to its record buffer.
     if (p->record.active.load(std::memory_order_acquire) && IsInRecordRange(p->sysexTick))
-      AppendSysExRecord(p, p->sysex);
+      AppendSysExRecord(p, buffer);
   }
+}
+
+void CollectSysEx(RealtimeProcessor* p, const uint8_t* bytes, int32_t count, uint32_t tick) {
+  if (!(gMidiInputFlags & kInputRecordSysEx)) return;
+  p->sysexCollecting.store(1, std::memory_order_seq_cst);
+  CollectSysExInto(p, bytes, count, tick);
+  p->sysexCollecting.store(0, std::memory_order_release);
 }
 
 // A tempo measured from incoming clock: the clock's requested tempo, and a tempo record

@@ -20,14 +20,23 @@
 extern uint16_t gMidiInputOptions;
 constexpr uint16_t kInputTapTempo = 0x0200;
 constexpr uint16_t kInputTempoTapped = 0x0800;
-// Bit 6: tempo from a followed MIDI clock is recorded; bit 8: system-exclusive recording on;
-// bit 15: note polling suspended.
-extern uint16_t gMidiInputFlags;
-constexpr uint16_t kInputRecordTempo = 0x0040;
-constexpr uint16_t kInputRecordSysEx = 0x0100;
-constexpr uint16_t kInputPollSuspended = 0x8000;
-// Its value before the preferences give one.
-constexpr uint16_t kInputDefaultFlags = 0x05BF;
+// The MIDI input flags, a 32-bit word. Bits 0-5 and 7 are the record classes
+// (record_buffers.h); bit 6: tempo from a followed MIDI clock is recorded; bit 8:
+// system-exclusive recording on; bits 10-15 the recorder's options and state
+// (record_buffers.h); bit 15 also suspends note polling; bit 16 a spare input option the
+// record filter dialog keeps (nothing reads it yet).
+extern uint32_t gMidiInputFlags;
+constexpr uint32_t kInputRecordTempo = 0x0040;
+constexpr uint32_t kInputRecordSysEx = 0x0100;
+constexpr uint32_t kInputPollSuspended = 0x8000;
+constexpr uint32_t kInputSpareOption = 0x10000;
+// Its value before the preferences give one: every class but tempo, system-exclusive data,
+// the punch option (bit 10) and the spare option.
+constexpr uint32_t kInputDefaultFlags = 0x105BF;
+// The bits the record filter dialog edits (0-8, 10 and 16); the others are kept.
+constexpr uint32_t kInputFilterBits = 0x105FF;
+// The running state of a pass (bits 11-15): never saved with the preferences.
+constexpr uint32_t kInputPassStateBits = 0xF800;
 
 // A pre-filter answers non-zero for a message that goes on to the processors.
 using MidiPreFilter = int32_t (*)(const uint8_t* bytes, int32_t count, uint32_t tick, uint64_t hostNanos);

@@ -148,6 +148,13 @@ struct RealtimeProcessor {
   uint32_t sysexLength = 0;
   uint32_t sysexTick = 0;
   uint8_t sysexComplete = 0;    // counts completed blocks (for the recorder)
+  // The system-exclusive record buffer a pass hands over (sysex_record_buffer.h): its
+  // address and capacity; while none is set the collector uses `sysex` above. The read
+  // thread holds sysexCollecting set while it writes into a buffer.
+  std::atomic<uint8_t*> sysexRecordBuffer{nullptr};
+  std::atomic<uint32_t> sysexRecordCapacity{0};
+  std::atomic<uint8_t> sysexCollecting{0};
+  uint8_t* sysexBufferInUse = nullptr;  // read thread: the buffer sysexLength counts in
   LockFreeQueue<RingMessage, kProcessorRingSize> ring;
   // Recording (record_buffers.h).
   RecordBuffer record;

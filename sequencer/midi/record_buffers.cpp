@@ -253,7 +253,7 @@ int32_t WriteRecordedMessage(RealtimeProcessor* p, const RingMessage& m, bool pa
                              uint8_t outputChannel) {
   RecordBuffer& r = p->record;
   if (gMidiInputFlags & kRecordWaitFirstEvent) {
-    gMidiInputFlags &= uint16_t(~kRecordWaitFirstEvent);
+    gMidiInputFlags &= ~uint32_t(kRecordWaitFirstEvent);
     gRecordStartTick.store(m.tick - 1, std::memory_order_release);
   }
   uint8_t kind = m.status & 0xF0, channel = m.status & 0x0F;
@@ -290,7 +290,7 @@ int32_t WriteRecordedMessage(RealtimeProcessor* p, const RingMessage& m, bool pa
 }
 
 int32_t RecordInputMessage(RealtimeProcessor* p, const RingMessage& m, bool pairNotes) {
-  gMidiInputFlags &= uint16_t(~kRecordMadeEvent);
+  gMidiInputFlags &= ~uint32_t(kRecordMadeEvent);
   if (m.status < 0x80) return 1;
   if (m.status == 0xF2) {
     TakeSongPositionPointer(m.data1, m.data2);

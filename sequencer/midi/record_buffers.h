@@ -85,8 +85,9 @@ int32_t ParseMidiByte(RealtimeProcessor* p, uint8_t byte, uint32_t tick);
 // Closes a system-exclusive block the parser still has open (the end of the stream).
 void CloseParsedSysEx(RealtimeProcessor* p);
 
-// MIDI read thread: queues the block collected in p->sysex (p->sysexLength bytes after the
-// 0xF0, ending with 0xF7, from tick p->sysexTick) for the record buffer; error bit 2 when the
+// MIDI read thread: queues the block collected in data (p->sysex or the system-exclusive
+// record buffer: p->sysexLength bytes after the 0xF0, ending with 0xF7, from tick
+// p->sysexTick) for the record buffer; error bit 2 when the
 // queue has no room for it. The collector's length is reset either way.
 void AppendSysExRecord(RealtimeProcessor* p, const uint8_t* data);
 // Main thread: writes the queued blocks into the buffer; a block without room is dropped

@@ -94,7 +94,7 @@ int32_t ChangeArmedTrackFlags(void* arg) {
 
 void PunchOutRecording() {
   if (!(gMidiInputFlags & kRecordPunchedIn)) return;
-  gMidiInputFlags &= uint16_t(~kRecordPunchedIn);
+  gMidiInputFlags &= ~uint32_t(kRecordPunchedIn);
   if (gMidiInputFlags & kRecordNoFlagChanges) return;
   MarkCurrentTrack(kPunchMask | kPunchMark, 0);
   SetRecordTrackFlags(uint8_t(gMidiInputFlags >> 8), 0xFF, kPunchMask);

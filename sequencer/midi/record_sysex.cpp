@@ -2,6 +2,7 @@
 // completed block in pieces, the main thread writes whole blocks into the buffer.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "sequencer/midi/record_buffers.h"
 #include "song/events/data_events.h"
@@ -12,9 +13,10 @@ int32_t PiecesFor(uint32_t bytes) { return int32_t((bytes + kSysExPieceBytes - 1
 
 // Takes the rest of a block after its first piece; copies into out when it is not null.
 void TakeBlockPieces(RealtimeProcessor* p, SysExPiece piece, uint8_t* out) {
+  const uint32_t total = piece.total;
   uint32_t at = 0;
   for (;;) {
-    uint32_t count = std::min<uint32_t>(piece.count, kSysExBufferSize - std::min(at, kSysExBufferSize));
+    uint32_t count = std::min<uint32_t>(piece.count, total - std::min(at, total));
     if (out) std::memcpy(out + at, piece.bytes, count);
     at += count;
     if (piece.last || !p->sysexBlocks.TryPop(&piece)) break;
@@ -25,7 +27,7 @@ void TakeBlockPieces(RealtimeProcessor* p, SysExPiece piece, uint8_t* out) {
 
 void AppendSysExRecord(RealtimeProcessor* p, const uint8_t* data) {
   RecordBuffer& r = p->record;
-  uint32_t n = std::min(p->sysexLength, kSysExBufferSize);
+  uint32_t n = p->sysexLength;
   p->sysexLength = 0;
   if (n == 0 || !r.active.load(std::memory_order_acquire)) return;
   // The read thread is the only producer, so the room seen now can only grow.
@@ -63,10 +65,10 @@ int32_t TakeQueuedSysExBlocks(RealtimeProcessor* p) {
       continue;
     }
     r.busy.store(1, std::memory_order_release);
-    uint8_t block[kSysExBufferSize];
-    TakeBlockPieces(p, piece, block);
+    std::vector<uint8_t> block(n);
+    TakeBlockPieces(p, piece, block.data());
     uint8_t* e = base + r.write;
-    FillDataEvent(e, piece.tick, block, n);
+    FillDataEvent(e, piece.tick, block.data(), n);
     if (n & 1) e[kDataEventData + n] = 0xF7;  // padded to an even length with one more 0xF7
     r.write += size;
     r.recordedLength += size;

@@ -13,6 +13,7 @@
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/record_buffers.h"
 #include "sequencer/midi/record_start_hooks.h"
+#include "sequencer/midi/sysex_record_buffer.h"
 #include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_merge.h"
@@ -32,7 +33,6 @@
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 
-uint8_t gRecordOptions = 0;
 Handle gRecordedSong;
 uint32_t gRecordBufferBytes = 1u << 20;
 
@@ -120,7 +120,7 @@ void SetRecordRange() {
 }
 
 void SetInputFlagsForPass() {
-  gMidiInputFlags = uint16_t(gMidiInputFlags & ~(kRecordInputOutsideRange | kRecordPunchedIn | kRecordMadeEvent));
+  gMidiInputFlags &= ~uint32_t(kRecordInputOutsideRange | kRecordPunchedIn | kRecordMadeEvent);
   if (gPassTakes) gMidiInputFlags |= kRecordInputNoFlagChanges;
 }
 
@@ -291,6 +291,7 @@ void CloseHeldNotes(RealtimeProcessor* p, uint32_t tick) {
 }
 
 void CancelPass(OSErr err) {
+  ControlSysExRecordBuffer(kSysExPassCancel);
   ReleaseTargetBuffers();
   ClearRecordWaits();
   gPassRunning = false;
@@ -338,6 +339,7 @@ OSErr StartRecordPass(bool fromIdle) {
   gPassTakes = gPassCycles && (gRecordOptions & kRecordOptionCycleReplace) != kRecordOptionCycleReplace;
   if (gPassTakes) StartTakeList(song);
   SetInputFlagsForPass();
+  ControlSysExRecordBuffer(kSysExPassStart);  // without the memory the pass records no sysex
   SetRecordRange();
   gRecordReachedTick = 0;
   gSomethingRecorded.store(0);
@@ -397,8 +399,9 @@ void MergePassIntoTracks() {
     }
   }
   bool full = ReleaseTargetBuffers();
+  ControlSysExRecordBuffer(kSysExPassStop);
   gPassRunning = false;
-  gMidiInputFlags = uint16_t(gMidiInputFlags & ~(kRecordPunchedIn | kRecordInputNoFlagChanges));
+  gMidiInputFlags &= ~uint32_t(kRecordPunchedIn | kRecordInputNoFlagChanges);
   if (gRecordedSong && *gRecordedSong && PushSongContext() == noErr) {
     SelectSong(gRecordedSong);
     UpdateSongEnd();

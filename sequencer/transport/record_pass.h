@@ -11,15 +11,7 @@
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
-
-// Record option bits (gRecordOptions).
-constexpr uint8_t kRecordOptionReplace = 0x01;     // recorded events replace those of the range
-constexpr uint8_t kRecordOptionClick = 0x02;       // the click is switched on for recording
-constexpr uint8_t kRecordOptionNoSnapshot = 0x10;  // no play-start snapshot is kept
-constexpr uint8_t kRecordOptionCycle = 0x20;       // cycle-record mode
-constexpr uint8_t kRecordOptionCycleReplace = 0x21;  // each pass replaces the cycle range
-constexpr uint8_t kRecordOptionNoPlay = 0x40;      // the pass does not start playback
-extern uint8_t gRecordOptions;
+#include "sequencer/transport/record_options.h"
 
 // gMidiInputFlags bits the pass sets (record_buffers.h names the rest).
 constexpr uint16_t kRecordInputNoFlagChanges = 0x2000;

@@ -135,8 +135,8 @@ TEST_F(HeaderPlayback, TheTrackArmedInItsHeaderTakesTheRecording) {
   ASSERT_EQ(noErr, ConnectMidiSources());
   ASSERT_TRUE(WaitUntil(3, [&] { return player.Connected(SequencerJackClientName()); }));
   if (!gMidiInputs) CreateDefaultInputProcessor();
-  const uint16_t savedFlags = gMidiInputFlags;
-  gMidiInputFlags = uint16_t(gMidiInputFlags | 0x00BF);  // notes among the recorded classes
+  const uint32_t savedFlags = gMidiInputFlags;
+  gMidiInputFlags |= 0x00BF;  // notes among the recorded classes
   MakeSongWithPanes();
   for (int32_t i = 0; i < 2; ++i) GetTrackEntryAt(i)[kTrackModeFlags] &= uint8_t(~kTrackModeArmed);
   ClickColumn(0, 0);

@@ -67,7 +67,8 @@ struct RecordTest : ::testing::Test {
     return out;
   }
   std::unique_ptr<RealtimeProcessor> p;
-  uint16_t savedFlags = 0, savedPrefs = 0;
+  uint32_t savedFlags = 0;
+  uint16_t savedPrefs = 0;
 };
 
 struct NoteRow {

@@ -77,7 +77,7 @@ class MidiRecord : public ::testing::Test {
     if (!gMidiInputs) CreateDefaultInputProcessor();
     gMidiPrefs |= kMidiPrefHostTimeStamps;
     savedInputFlags = gMidiInputFlags;
-    gMidiInputFlags = uint16_t(gMidiInputFlags | kRecordEveryClass);
+    gMidiInputFlags |= kRecordEveryClass;
     gRecordOptions = 0;
     SetCycleMode(false);
     ClearTransportFlagBits(kTransportPunchArmed);
@@ -169,7 +169,7 @@ class MidiRecord : public ::testing::Test {
   JackPlayer player;
   int32_t port = -1;
   uint8_t armed = 0;
-  uint16_t savedInputFlags = 0;
+  uint32_t savedInputFlags = 0;
 };
 
 // Every note lies where the map puts its time, measured from the first note: the notes cross
