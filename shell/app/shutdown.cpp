@@ -43,7 +43,7 @@ void QuitApplication(int16_t exitNow) {
     // 3. Interim: the jukebox is not built yet.
     if (gStartUpComplete) {
       // 4. The general settings and the preferences file.
-      SaveGeneralSettings();
+      SaveSetupResource();
       RecordWindowLayoutFromWindows(true);
       WritePreferencesFile(gClockMode);
       // 5. The window layout.

@@ -1,16 +1,20 @@
 #include "shell/settings/preference_settings.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/memory/byte_order.h"
+#include "editing/transforms/quantize_settings.h"
 #include "platform/quickdraw/colors.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_chase.h"
 #include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/sysex_record_buffer.h"
 #include "shell/menus/option_toggles.h"
 #include "shell/settings/chase_dialog.h"
 #include "shell/settings/preferences_dialog.h"
 #include "shell/windows/context_help.h"
+#include "song/conductor/timebase.h"
 
 namespace {
 
@@ -87,6 +91,7 @@ void LoadDialogValues(const PrefsSettings* s) {
   gChaseSettings.rangeBars = uint16_t(GetSetting(s, kSetChaseRange));
   gChaseSettings.pauseTicks = uint8_t(GetSetting(s, kSetChasePause));
   gChaseSettings.burstCount = uint8_t(GetSetting(s, kSetChaseBurst));
+  gSysExRecordBytes = v.inputBufferBytes;
 }
 
 // The flags word's bit that asks for display option 12, and the option toggle it applies.
@@ -99,21 +104,38 @@ RGBColor HighlightColourOf(uint32_t stored) {
   return RGBColor{channel(16), channel(8), channel(0)};
 }
 
-// The settings the program itself keeps: the help marks and the MIDI input flags. The flags'
-// polling state is the running program's: the record keeps the bit it was read with.
-constexpr uint32_t kRecordOnlyInputBits = 0xFFFF0000u | kInputPollSuspended;
-
+// The settings the program itself keeps: the help marks, the MIDI input flags and the
+// quantize settings. The flags' pass state (bits 11-15) is the running program's: the record
+// keeps the bits it was read with. A record of a version without the flags (0) leaves them
+// at their defaults.
 void StoreProgramSettings(PrefsSettings* s) {
   SetSetting(s, kSetHelpMarks, gHelpPrefs);
-  uint32_t kept = GetSetting(s, kSetMidiInputFlags) & kRecordOnlyInputBits;
-  SetSetting(s, kSetMidiInputFlags, kept | (gMidiInputFlags & ~kRecordOnlyInputBits));
+  uint32_t kept = GetSetting(s, kSetMidiInputFlags) & kInputPassStateBits;
+  SetSetting(s, kSetMidiInputFlags, kept | (gMidiInputFlags & ~kInputPassStateBits));
+  std::memcpy(GetSettingBytes(s, kSetQuantizeSettings), gQuantizeSettings.bytes, kQuantizeSettingsSize);
+}
+
+void LoadInputFlags(const PrefsSettings* s) {
+  uint32_t input = GetSetting(s, kSetMidiInputFlags) & ~kInputPassStateBits;
+  if (input != 0) gMidiInputFlags = (gMidiInputFlags & kInputPassStateBits) | input;
+}
+
+// A stored record whose kind and grid index are in range; an empty or damaged one leaves the
+// settings as they are.
+void LoadQuantizeSettings(const PrefsSettings* s) {
+  QuantizeSettings stored;
+  std::memcpy(stored.bytes, GetSettingBytes(const_cast<PrefsSettings*>(s), kSetQuantizeSettings), kQuantizeSettingsSize);
+  uint32_t index = uint32_t(GetQuantizeU32(&stored, kQuantizeGridIndex));
+  bool empty = std::all_of(stored.bytes, stored.bytes + kQuantizeSettingsSize, [](uint8_t b) { return b == 0; });
+  if (empty || index >= uint32_t(kNoteValueCount) || GetQuantizeByte(&stored, kQuantizeKind) > kQuantizeKindTrack) return;
+  gQuantizeSettings = stored;
 }
 
 void LoadProgramSettings(const PrefsSettings* s) {
   gHelpPrefs = uint16_t(GetSetting(s, kSetHelpMarks));
   ShowHelpPrefMarks(gHelpPrefs);
-  uint32_t input = GetSetting(s, kSetMidiInputFlags) & ~kRecordOnlyInputBits;
-  gMidiInputFlags = uint16_t((gMidiInputFlags & kInputPollSuspended) | input);
+  LoadInputFlags(s);
+  LoadQuantizeSettings(s);
   if (uint32_t colour = GetSetting(s, kSetHighlightColour)) {
     RGBColor rgb = HighlightColourOf(colour);
     LMSetHiliteRGB(&rgb);

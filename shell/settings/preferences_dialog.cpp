@@ -6,6 +6,7 @@
 #include "platform/resources/resources.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/sysex_record_buffer.h"
 #include "shell/base/app_state.h"
 #include "shell/base/arithmetic.h"
 #include "shell/dialogs/dialog_controls.h"
@@ -117,6 +118,7 @@ int16_t RunPreferencesDialog() {
   gDialogIdBase = int16_t(CountDITL(dialog));
   int16_t hit = RunPages(dialog);
   if (hit != kPrefsCancelItem) ApplyKeptEdits();
+  gSysExRecordBytes = gPreferenceValues.inputBufferBytes;
   if (hit == kPrefsOkItem) WritePreferencesFile(gPreferencesPending.clockSource);
   else RestoreCopies(copy);
   CloseCurrentDialog();

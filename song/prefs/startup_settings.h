@@ -65,7 +65,7 @@ enum : int32_t {
   kSetBufferB = 71,            // u32, 0 reads as 0x20000
   kSetBlock903First = 72,      // 72..76: u32 u16 u32 u8 u8, taken from 903 on
   kSetHighlightColour = 77,    // u32 song-file header field at 152; non-zero: the highlight
-  kSetBlock24 = 78,            // 24 bytes (from 905)
+  kSetQuantizeSettings = 78,   // 24 bytes (from 905) the quantize settings
   kSetKeptCopy = 81,           // u32 (from 915), a copy kept aside
   kSetMidiInputFlags = 93,     // u32 (from 919)
   kSetHelpMarks = 95,          // u16 (from 920) the help menu's marks
