@@ -185,6 +185,4 @@ bool RequireTimeSelection() {
   return false;
 }
 
-void RunRfilterDialog() {}
-void RunRpsetDialog() {}
 void RunOptions18Dialog() {}

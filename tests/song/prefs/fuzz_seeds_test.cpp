@@ -114,8 +114,11 @@ TEST_F(FuzzSeedsTest, PreferencesResourceForks) {
   AddUserResource();
   GeneralSettings general;
   general.resolution = 960;
-  general.ticksPerBeat = 480;
+  general.ticksPerBar = 6 * 480;
   general.beatsPerBar = 6;
+  general.recordOptions = 0xA1;
+  general.editValues[kEditNudgeWord] = int32_t(0x80000001u);
+  general.editValues[kEditChordWindow] = 48;
   ASSERT_EQ(noErr, WriteGeneralSettings(general));
   ASSERT_EQ(noErr, SaveWindowLayout());
   FSSpec prefs;

@@ -22,13 +22,13 @@ std::vector<uint8_t> FullRecord() {
   std::vector<uint8_t> r(kGeneralSettingsSize, 0);
   GeneralSettings s;
   s.outputPair = 3;
-  std::memcpy(s.deviceType, "JACK", 4);
+  s.recordOptions = 0x21;
   s.textSize = 12;
   std::memcpy(s.fontName, "\006Monaco", 7);
   std::memcpy(s.deviceName, "\004Null", 5);
   s.sampleRate = 22050.0f;
   s.resolution = 960;
-  s.ticksPerBeat = 480;
+  s.ticksPerBar = 6 * 480;
   s.beatsPerBar = 6;
   FillGeneralSettings(s, r.data());
   return r;
@@ -39,33 +39,33 @@ TEST(GeneralSettingsRecord, EachLengthReadsTheFieldsItHoldsAndDefaultsTheRest) {
     int32_t length;
     float rate;
     int32_t resolution;
-    uint16_t ticksPerBeat;
+    uint16_t ticksPerBar;
   };
   // The 32-bit float rate needs 396 bytes; without it the 16.16 rate is read.
   for (Case c : {Case{388, 22050.0f, 0, 0}, Case{392, 22050.0f, 0, 0}, Case{396, 22050.0f, 0, 0},
-                 Case{398, 22050.0f, 960, 0}, Case{410, 22050.0f, 960, 0}, Case{411, 22050.0f, 960, 480},
-                 Case{414, 22050.0f, 960, 480}}) {
+                 Case{399, 22050.0f, 0, 0}, Case{400, 22050.0f, 960, 0}, Case{410, 22050.0f, 960, 0},
+                 Case{411, 22050.0f, 960, 2880}, Case{414, 22050.0f, 960, 2880}}) {
     SCOPED_TRACE(c.length);
     std::vector<uint8_t> r = FullRecord();
     if (c.length < 396) WriteU32BE(r.data() + kGenFixedRate, 22050u << 16);
     GeneralSettings s;
     ASSERT_EQ(noErr, ParseGeneralSettings(r.data(), c.length, &s));
     EXPECT_EQ(3, s.outputPair);
-    EXPECT_EQ(0, std::memcmp(s.deviceType, "JACK", 4));
+    EXPECT_EQ(0x21, s.recordOptions);
     EXPECT_EQ(12, s.textSize);
     EXPECT_EQ(0, std::memcmp(s.fontName, "\006Monaco", 7));
     EXPECT_EQ(0, std::memcmp(s.deviceName, "\004Null", 5));
     EXPECT_EQ(c.rate, s.sampleRate);
     EXPECT_EQ(c.resolution, s.resolution);
-    EXPECT_EQ(c.ticksPerBeat, s.ticksPerBeat);
-    EXPECT_EQ(c.ticksPerBeat ? 6 : 0, s.beatsPerBar);
+    EXPECT_EQ(c.ticksPerBar, s.ticksPerBar);
+    EXPECT_EQ(c.ticksPerBar ? 6 : 0, s.beatsPerBar);
   }
 }
 
 TEST(GeneralSettingsRecord, TheRateFallsBackFromFloatToFixedToTheDefault) {
   std::vector<uint8_t> r = FullRecord();
   GeneralSettings s;
-  WriteF32BE(r.data() + kGenFloatRate, -1.0f);
+  WriteF32BE(r.data() + kGenFloatRate, -1.0f);  // high half, then low half: the same bytes
   WriteU32BE(r.data() + kGenFixedRate, 48000u << 16);
   ASSERT_EQ(noErr, ParseGeneralSettings(r.data(), kGeneralSettingsSize, &s));
   EXPECT_EQ(48000.0f, s.sampleRate);
@@ -82,7 +82,7 @@ TEST(GeneralSettingsRecord, ADamagedRecordIsRefusedAndChangesNothing) {
     uint8_t byte;
   };
   for (Case c : {Case{"shorter than the base", 387, -1, 0}, Case{"longer than the record", 415, -1, 0},
-                 Case{"font name of 64", 414, kGenFontName, 64}, Case{"device name of 200", 414, kGenDeviceName, 200},
+                 Case{"font name of 32", 414, kGenFontName, 32},
                  Case{"negative text size", 414, kGenTextSize, 0x80}, Case{"resolution 7", 414, kGenResolution, 0},
                  Case{"meter of 0 beats", 414, kGenBeatsPerBar, 0}, Case{"meter of 65 beats", 414, kGenBeatsPerBar, 65}}) {
     SCOPED_TRACE(c.what);
@@ -124,16 +124,31 @@ TEST_F(GeneralSettingsFile, WritingKeepsTheBytesItDoesNotOwnAndReadsBack) {
   EXPECT_EQ(12, back.textSize);
   EXPECT_EQ(22050.0f, back.sampleRate);
   EXPECT_EQ(960, back.resolution);
-  EXPECT_EQ(480, back.ticksPerBeat);
+  EXPECT_EQ(2880, back.ticksPerBar);
   EXPECT_EQ(6, back.beatsPerBar);
   EXPECT_EQ(0x02, back.editingOptions);
   ASSERT_EQ(noErr, UsePrefsResFile());
   Handle h = Get1Resource(kSettingsResType, kGeneralSettingsId);
   ASSERT_TRUE(h);
   ASSERT_EQ(kGeneralSettingsSize, GetHandleSize(h));
-  for (int32_t i : {0, 1, 2, 3, 5, 6, 7, 100, 200, 300, 389}) EXPECT_EQ(char(i * 7 + 1), (*h)[i]) << i;
+  for (int32_t i : {3, 9, 10, 11, 20, 21, 24, 30, 36, 46, 48, 120, 300, 389}) EXPECT_EQ(char(i * 7 + 1), (*h)[i]) << i;
   ReleaseResource(h);
   UseAppResFile();
+}
+
+// A preferences file without the record gets its first one, so settings are kept from the
+// first quit on.
+TEST_F(GeneralSettingsFile, AFileWithoutTheRecordGetsOne) {
+  GeneralSettings s;
+  s.recordPassCount = 7;
+  s.resolution = 480;
+  ASSERT_EQ(noErr, WriteGeneralSettings(s));
+  GeneralSettings back;
+  bool found = false;
+  ASSERT_EQ(noErr, ReadGeneralSettings(&back, &found));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(7, back.recordPassCount);
+  EXPECT_EQ(480, back.resolution);
 }
 
 }  // namespace

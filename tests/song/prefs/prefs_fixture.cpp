@@ -114,6 +114,9 @@ uint32_t DistinctValue(int32_t index, int32_t width) {
 
 uint8_t DistinctByte(int32_t index, int32_t k) {
   if (index == kSetDisplayColours && k == kColourMarkerOffset) return 1;
+  // Quantize settings the program takes: grid index 5 (u32 at 0), kind 2 (byte 20).
+  if (index == kSetQuantizeSettings && k < 4) return k == 3 ? 5 : 0;
+  if (index == kSetQuantizeSettings && k == 20) return 2;
   return uint8_t(index * 7 + k);
 }
 
