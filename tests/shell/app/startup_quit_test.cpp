@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "audio/devices/audio_driver.h"
+#include "editing/nudge_amount.h"
+#include "editing/paste_options.h"
+#include "editing/transforms/note_maps.h"
+#include "editing/transforms/quantize_settings.h"
 #include "editing/transforms/value_settings.h"
+#include "editors/key_commands.h"
+#include "sequencer/clock/click_settings.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/transport/record_options.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/prefs/startup_settings.h"
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
@@ -190,6 +201,53 @@ TEST_F(StartupQuitTest, TheGeneralSettingsWrittenAtQuitAreReadAtTheNextStart) {
   EXPECT_EQ(480, CurrentSongMeter().ticksPerBeat);
   EXPECT_EQ(rate, gPreferredSampleRate);
   QuitApplication(0);
+  ResetProgramSettings();
+}
+
+// The record-pass options, the count-ins, the click flags, the editing dialogs' values, the
+// whole MIDI input word and the quantize settings in force at quit are those of the next
+// start; each is put back to its default in between, so a value that was not kept shows.
+TEST_F(StartupQuitTest, TheRecordAndEditingSettingsComeBackAtTheNextStart) {
+  struct Setting {
+    const char* name;
+    std::function<void()> set, reset;
+    std::function<bool()> kept;
+  };
+  QuantizeSettings quantize;
+  InitQuantizeSettings(&quantize);
+  SetQuantizeU32(&quantize, kQuantizeGridIndex, 4);
+  SetQuantizeI16(&quantize, kQuantizeSwing, 66);
+  const std::vector<Setting> settings = {
+      {"record options", [] { gRecordOptions = 0xB1; }, [] { gRecordOptions = 0; }, [] { return gRecordOptions == 0xB1; }},
+      {"pass count", [] { gRecordPassCount = 9; }, [] { gRecordPassCount = 1; }, [] { return gRecordPassCount == 9; }},
+      {"count-ins", [] { gCountInBars = 2, gRecordCountInBars = 15; }, [] { gCountInBars = gRecordCountInBars = 0; },
+       [] { return gCountInBars == 2 && gRecordCountInBars == 15; }},
+      {"input quantize", [] { gRecordQuantizeOptions = kRecordQuantizeInput; }, [] { gRecordQuantizeOptions = 0; },
+       [] { return gRecordQuantizeOptions == kRecordQuantizeInput; }},
+      {"click flags", [] { gClickSettings.flags |= 0x0A00; }, [] { gClickSettings.flags &= uint16_t(~0x0E00); },
+       [] { return (gClickSettings.flags & 0x0E00) == 0x0A00; }},
+      {"nudge", [] { gNudgeWord = 37; }, [] { gNudgeWord = kDefaultNudgeWord; }, [] { return gNudgeWord == 37u; }},
+      {"key step", [] { gVelocityStep = 11; }, [] { gVelocityStep = 3; }, [] { return gVelocityStep == 11; }},
+      {"repeat transposition", [] { gRepeatTransposition = {48, 67, 0x0103}; }, [] { gRepeatTransposition = {}; },
+       [] { return gRepeatTransposition.sourceNote == 48 && gRepeatTransposition.targetNote == 67 &&
+                   gRepeatTransposition.flags == 0x0103; }},
+      {"inversion", [] { gInversionChoice = kInversionRetrograde; }, [] { gInversionChoice = 0; },
+       [] { return gInversionChoice == kInversionRetrograde; }},
+      {"chord window", [] { gChordWindow = 30; }, [] { gChordWindow = 48; }, [] { return gChordWindow == 30; }},
+      {"input flags", [] { gMidiInputFlags = kInputSpareOption | 0x0101; }, [] { gMidiInputFlags = kInputDefaultFlags; },
+       [] { return gMidiInputFlags == (kInputSpareOption | 0x0101); }},
+      {"quantize", [quantize] { gQuantizeSettings = quantize; }, [] { InitQuantizeSettings(&gQuantizeSettings); },
+       [quantize] { return std::memcmp(gQuantizeSettings.bytes, quantize.bytes, kQuantizeSettingsSize) == 0; }},
+  };
+  StartUpApplication(40);
+  for (const Setting& c : settings) c.set();
+  QuitApplication(0);
+  for (const Setting& c : settings) c.reset();
+  gQuitFlag = 0;
+  StartUpApplication(40);
+  for (const Setting& c : settings) EXPECT_TRUE(c.kept()) << c.name;
+  QuitApplication(0);
+  for (const Setting& c : settings) c.reset();
   ResetProgramSettings();
 }
 
