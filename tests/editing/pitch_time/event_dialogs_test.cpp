@@ -1,5 +1,6 @@
 // The shift, nudge, transpose, note and program-change dialogs run from their nibs on a song:
 // OK changes the saved document and Undo gives it back byte for byte; Cancel changes nothing.
+// The record options dialogs change only their own bits, and only on OK.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,9 @@
 #include "editing/transforms/note_event_dialog.h"
 #include "editing/transforms/note_maps.h"
 #include "editing/transforms/program_event_dialog.h"
+#include "editing/transforms/quantize_dialog.h"
+#include "editing/transforms/quantize_settings.h"
+#include "editing/transforms/record_option_dialogs.h"
 #include "editing/transforms/shift_apply.h"
 #include "editing/transforms/shift_dialogs.h"
 #include "editing/transforms/transform_menu.h"
@@ -20,6 +24,9 @@
 #include "editors/key_commands.h"
 #include "editors/selection/selection_hooks.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/transport/record_options.h"
+#include "sequencer/transport/transport_engine.h"
 #include "shell/dialogs/dialog_state.h"
 #include "shell/dialogs/nib_dialog.h"
 #include "shell/dialogs/nib_dialog_text.h"
@@ -49,7 +56,9 @@ class EventDialogsTest : public EditSongTest {
     EditSongTest::SetUp();
     ResetDialogState();
     gCurrentNibDialog = nullptr;
-    resources_ = std::make_unique<ScopedResources>(zarin_test::ReadWholeFile(ZARIN_PITCH_TIME_DIALOGS_SOURCE));
+    resources_ = std::make_unique<ScopedResources>(zarin_test::ReadWholeFile(ZARIN_PITCH_TIME_DIALOGS_SOURCE) +
+                                                   zarin_test::ReadWholeFile(ZARIN_RECORD_OPTION_DIALOGS_SOURCE) +
+                                                   zarin_test::ReadWholeFile(ZARIN_QUANTIZE_DIALOG_SOURCE));
     MakeSong(1, 97, 6, 8);
     UseTrack(0);
     // The velocity of the note at 200 carries its flag bit.
@@ -257,6 +266,78 @@ TEST_F(EventDialogsTest, ProgramDialogEditsAreUndoable) {
   EXPECT_EQ(4u, TrackEvents().size());
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_EQ(before, SavedDocument());
+}
+
+// Every box of the filter toggled: the edited bits (0-8, 10, 16) flip, the recorder's state
+// bits and the rest of the word stay; Cancel keeps the word.
+TEST_F(EventDialogsTest, RecordFilterOkFlipsOnlyItsBitsAndCancelKeepsTheWord) {
+  const uint32_t saved = gMidiInputFlags;
+  const uint32_t start = kInputDefaultFlags | 0x80000000u | 0x1000;  // a foreign bit and a state bit
+  std::vector<Step> toggleAll;
+  for (int32_t box = kRfilterFirstClassBox; box <= kRfilterSpareOptionBox; ++box) toggleAll.push_back(Press(box));
+  gMidiInputFlags = start;
+  std::vector<Step> cancel = toggleAll;
+  cancel.push_back(Press(kCancel));
+  Run([] { RunRfilterDialog(); }, cancel);
+  EXPECT_EQ(start, gMidiInputFlags);
+  toggleAll.insert(toggleAll.begin(), [](WindowRef w) {
+    EXPECT_EQ(1, GetDialogViewValue(w, kRfilterFirstClassBox)) << "notes";
+    EXPECT_EQ(0, GetDialogViewValue(w, kRfilterFirstClassBox + 6)) << "tempo from clock";
+    EXPECT_EQ(1, GetDialogViewValue(w, kRfilterSpareOptionBox)) << "bit 16";
+  });
+  toggleAll.push_back(Press(kOk));
+  Run([] { RunRfilterDialog(); }, toggleAll);
+  EXPECT_EQ(start ^ kInputFilterBits, gMidiInputFlags);
+  gMidiInputFlags = saved;
+}
+
+TEST_F(EventDialogsTest, RecordPassOkStoresItsChoicesAndCancelChangesNothing) {
+  gRecordOptions = kRecordOptionReplace | kRecordOptionNoPlay;
+  gRecordPassCount = 60;  // more than the song leaves room for
+  gCountInBars = 1;
+  gRecordCountInBars = 0;
+  gRecordQuantizeOptions = 0;
+  const int32_t limit = RecordPassCountLimit();
+  Run([] { RunRpsetDialog(); },
+      {[limit](WindowRef w) {
+         EXPECT_EQ(1, GetDialogViewValue(w, kRpsetReplaceRadio));
+         EXPECT_EQ(limit, GetDialogNumber(w, kRpsetPassCountField)) << "the count is shown within the room left";
+       },
+       Press(kRpsetClickRadio), Press(kRpsetCycleBox), Press(kCancel)});
+  EXPECT_EQ(kRecordOptionReplace | kRecordOptionNoPlay, gRecordOptions);
+  EXPECT_EQ(60, gRecordPassCount);
+
+  Run([] { RunRpsetDialog(); },
+      {Press(kRpsetClickRadio), Press(kRpsetWaitForNoteRadio), Press(kRpsetNoSnapshotRadio), Press(kRpsetCycleBox),
+       Press(kRpsetQuantizeBox), Type(kRpsetCountInField, 40), Type(kRpsetRecordCountInField, 3),
+       Type(kRpsetPassCountField, 4), Press(kOk)});
+  EXPECT_EQ(kRecordOptionClick | kRecordOptionNoSnapshot | kRecordOptionCycle | kRecordOptionNoPlay |
+                kRecordOptionWaitForNote,
+            gRecordOptions)
+      << "the no-play bit is not the dialog's";
+  EXPECT_EQ(15, gCountInBars) << "clamped to 15";
+  EXPECT_EQ(3, gRecordCountInBars);
+  EXPECT_EQ(4, gRecordPassCount);
+  EXPECT_EQ(kRecordQuantizeInput, gRecordQuantizeOptions);
+  gRecordOptions = 0;
+  gRecordPassCount = kDefaultRecordPassCount;
+  gCountInBars = gRecordCountInBars = gRecordQuantizeOptions = 0;
+}
+
+// The quantize button edits the input-quantize settings (never the Transform menu's) and
+// turns quantizing while recording on.
+TEST_F(EventDialogsTest, RecordPassQuantizeButtonEditsTheInputSettings) {
+  InitQuantizeSettings(&gInputQuantizeSettings);
+  QuantizeSettings before = gQuantizeSettings;
+  gRecordQuantizeOptions = 0;
+  Run([] { RunRpsetDialog(); },
+      {Press(kRpsetQuantizeCommand), Type(kQuantizeStrengthField, 55), Press(kOk),
+       [](WindowRef w) { EXPECT_EQ(1, GetDialogViewValue(w, kRpsetQuantizeBox)); }, Press(kOk)});
+  EXPECT_EQ(55, GetQuantizeI16(&gInputQuantizeSettings, kQuantizeTimingStrength));
+  EXPECT_EQ(0, std::memcmp(before.bytes, gQuantizeSettings.bytes, kQuantizeSettingsSize));
+  EXPECT_EQ(kRecordQuantizeInput, gRecordQuantizeOptions);
+  InitQuantizeSettings(&gInputQuantizeSettings);
+  gRecordQuantizeOptions = 0;
 }
 
 }  // namespace
