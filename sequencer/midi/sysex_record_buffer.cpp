@@ -46,7 +46,7 @@ void TakeBackBlock(RealtimeProcessor* p) {
 }  // namespace
 
 OSErr ControlSysExRecordBuffer(int16_t phase) {
-  RealtimeProcessor* p = gRealtimeProcessors;
+  RealtimeProcessor* p = gMidiInputs;  // the default input collects system-exclusive data
   switch (phase) {
     case kSysExPassStart:
       if (!(gMidiInputFlags & kInputRecordSysEx) || !p) return noErr;

@@ -1,6 +1,6 @@
 // The system-exclusive record buffer: a block sized by gSysExRecordBytes that a record pass
 // with system-exclusive recording on (bit 8 of gMidiInputFlags) hands to the real-time
-// processors' recorder (the first processor, which collects the input's system-exclusive
+// processors' recorder (the default input object, which collects the input's system-exclusive
 // data). Between passes the block is empty and the collector uses its own small buffer.
 //
 // Main thread only; the MIDI read thread only writes into the buffer it was handed.

@@ -17,6 +17,8 @@
 #include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/midi/record_buffers.h"
 #include "song/events/data_events.h"
+#include "sequencer/midi/sysex_record_buffer.h"
+#include "platform/memory/memory.h"
 #include "sequencer/transport/playback_control.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
@@ -313,6 +315,36 @@ TEST_F(MidiInputTest, SyncPacketsGoWholeToTheTimeCodeReceiver) {
   gSyncPreFilter.store(IsNotRealTimeStatus);
   ResetMtcReceiver();
   gAudioClockMode = 0;
+}
+
+// A pass with system-exclusive recording hands the input a buffer of the configured size, so
+// a block longer than the input's own 4 KB is collected whole; the stop takes it back and
+// empties it. Without bit 8 nothing is handed over.
+TEST_F(MidiInputTest, ARecordPassHandsTheInputASysExBufferOfTheConfiguredSize) {
+  const uint32_t savedBytes = gSysExRecordBytes;
+  gSysExRecordBytes = 8192;
+  gMidiInputFlags = kRecordNotes;
+  EXPECT_EQ(noErr, ControlSysExRecordBuffer(kSysExPassStart));
+  EXPECT_EQ(nullptr, processor->sysexRecordBuffer.load());
+  gMidiInputFlags = kInputRecordSysEx | kRecordNotes;
+  ASSERT_EQ(noErr, ControlSysExRecordBuffer(kSysExPassStart));
+  ASSERT_NE(nullptr, processor->sysexRecordBuffer.load());
+  EXPECT_EQ(8192u, processor->sysexRecordCapacity.load());
+  EXPECT_EQ(8192, GetHandleSize(gSysExRecordBlock));
+  std::vector<uint8_t> block(6000);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i % 127);
+  block.front() = 0xF0;
+  block.back() = 0xF7;
+  uint8_t completed = processor->sysexComplete;
+  for (size_t at = 0; at < block.size(); at += 200)
+    MidiInputDispatch(block.data() + at, int32_t(std::min<size_t>(200, block.size() - at)), nullptr, 1, 0);
+  EXPECT_EQ(completed + 1, processor->sysexComplete);
+  EXPECT_EQ(0, processor->errorFlags.load() & kProcessorErrorSysExFull);
+  EXPECT_EQ(0, std::memcmp(processor->sysexRecordBuffer.load(), block.data() + 1, block.size() - 1));
+  EXPECT_EQ(noErr, ControlSysExRecordBuffer(kSysExPassStop));
+  EXPECT_EQ(nullptr, processor->sysexRecordBuffer.load());
+  EXPECT_EQ(0, GetHandleSize(gSysExRecordBlock));
+  gSysExRecordBytes = savedBytes;
 }
 
 }  // namespace
