@@ -27,6 +27,7 @@
 #include "tests/audio/engine/engine_fixture.h"
 
 using engine_test::EngineRig;
+using engine_test::RecordInto;
 
 namespace {
 
@@ -232,8 +233,7 @@ TEST_F(EngineStart, ArmedRecordInputsReceiveTheDeviceInput) {
   EXPECT_EQ(input.channels, 2);
   EXPECT_EQ(input.rightChannel, 1);
   std::vector<uint8_t> record(size_t(engine_test::kFrames) * 4 * 16);
-  input.writePointer = record.data();
-  input.writeEnd = record.data() + record.size();
+  RecordInto(&input, record.data(), int32_t(record.size()));
   gRecordInputs = &input;
 
   ASSERT_EQ(OpenCoreAudioDevices(&rig.driver, device_, device_, 0), 0);
