@@ -229,6 +229,9 @@ TEST_F(EngineStart, ArmedRecordInputsReceiveTheDeviceInput) {
   ASSERT_NE(driver.SetRecordInputChannels, nullptr);
   ASSERT_NE(driver.ArmRecordInput, nullptr);
   EXPECT_EQ(driver.SetRecordInputChannels(&input, 1, 1), kRecordErrChannelRange);  // channels 2 and 3: none
+  ASSERT_EQ(driver.SetRecordInputChannels(&input, 0, 0), 0);
+  EXPECT_EQ(input.channels, 1);
+  EXPECT_EQ(input.leftChannel, 1);  // a mono input records its pair's right channel
   ASSERT_EQ(driver.SetRecordInputChannels(&input, 0, 1), 0);
   EXPECT_EQ(input.channels, 2);
   EXPECT_EQ(input.rightChannel, 1);
