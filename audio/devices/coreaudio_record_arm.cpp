@@ -7,6 +7,7 @@
 #include "audio/devices/coreaudio_io.h"
 #include "audio/devices/coreaudio_settings.h"
 #include "audio/engine/engine_run_state.h"
+#include "audio/engine/record_input_commits.h"
 #include "audio/engine/record_inputs.h"
 #include "platform/coreaudio/audio_hardware.h"
 #include "sequencer/clock/transport_clock.h"
@@ -148,8 +149,7 @@ int16_t SetRecordInputChannels(AudioInput* input, int32_t channel, int32_t stere
     int32_t count = int32_t(CountDeviceChannels(device, kSideIn, nullptr));
     if (left < 0 || right < 0 || left >= count || right >= count) return kRecordErrChannelRange;
   }
-  input->channels = stereo ? 2 : 1;
-  input->leftChannel = left;
-  input->rightChannel = right;
+  AssignRecordInputChannels(input, channel, stereo ? 2 : 1, gCoreAudioSettings.firstChannel,
+                            gCoreAudioSettings.secondChannel);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/engine/record_inputs.h"
+#include "audio/render/channel_render.h"
 
 std::atomic<uint8_t> gRecordStartPending{0};
 std::atomic<int64_t> gRecordStartPosition{0};
@@ -16,14 +17,16 @@ std::atomic<float> gRecordStartRate{0.0f};
 
 namespace {
 
-int16_t FloatTo16(float x) {
-  float scaled = x * 32768.0f;  // truncated, held to the 16-bit range
-  if (scaled >= 32767.0f) return 32767;
-  if (scaled <= -32768.0f) return -32768;
-  return int16_t(scaled);
+// One device sample as a 16-bit big-endian record sample (x 32768 truncated, held to the
+// 16-bit range); the peak keeps the largest magnitude.
+uint8_t* Put16BE(uint8_t* out, float sample, int32_t* peak) {
+  int16_t v = SaturateToInt16(sample * 32768.0f, nullptr);
+  int32_t magnitude = v < 0 ? -int32_t(v) : v;
+  if (magnitude > *peak) *peak = magnitude;
+  out[0] = uint8_t(uint16_t(v) >> 8);
+  out[1] = uint8_t(v);
+  return out + 2;
 }
-
-int32_t Magnitude(int16_t v) { return v < 0 ? -int32_t(v) : v; }
 
 // False when the commit is not to be taken (see CommitRecordBytes).
 bool CommitApplies(AudioInput* in, int32_t frames) {
@@ -73,32 +76,22 @@ void AssignRecordInputChannels(AudioInput* input, int32_t pair, int32_t channels
   input->rightChannel = right;
 }
 
-void WriteRecordInputFloat(AudioInput* input, const float* left, const float* right, int32_t stride, int32_t frames,
-                           EngineWorker* worker) {
+void WriteRecordInputFloat(AudioInput* input, const float* left, int32_t leftStride, const float* right,
+                           int32_t rightStride, int32_t frames, EngineWorker* worker) {
   if (!input || !left || frames <= 0 || input->bufferCount <= 0) return;
   bool stereo = input->channels > 1 && right;
   int32_t frameBytes = stereo ? 4 : 2;
-  if (stride < 1) stride = 1;
   int32_t done = 0;
   while (done < frames && input->writePointer) {
     uint8_t* end = input->buffers[input->currentBuffer] + input->bufferBytes;
     int32_t room = int32_t((end - input->writePointer) / frameBytes);
     if (room <= 0) return;  // a buffer still waiting for its write: nothing is overwritten
     int32_t chunk = frames - done < room ? frames - done : room;
-    auto* out = reinterpret_cast<int16_t*>(input->writePointer);
     int32_t peakLeft = 0, peakRight = 0;
-    for (int32_t i = 0; i < chunk; ++i) {
-      int16_t l = FloatTo16(left[size_t(done + i) * size_t(stride)]);
-      int32_t m = Magnitude(l);
-      if (m > peakLeft) peakLeft = m;
-      if (stereo) {
-        int16_t r = FloatTo16(right[size_t(done + i) * size_t(stride)]);
-        if (Magnitude(r) > peakRight) peakRight = Magnitude(r);
-        out[2 * i] = l;
-        out[2 * i + 1] = r;
-      } else {
-        out[i] = l;
-      }
+    uint8_t* out = input->writePointer;
+    for (int32_t i = done; i < done + chunk; ++i) {
+      out = Put16BE(out, left[size_t(i) * size_t(leftStride)], &peakLeft);
+      if (stereo) out = Put16BE(out, right[size_t(i) * size_t(rightStride)], &peakRight);
     }
     uint8_t* before = input->writePointer;
     CommitRecordBytes(input, chunk * frameBytes, chunk, peakLeft, stereo ? peakRight : peakLeft, worker);

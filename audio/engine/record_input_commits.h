@@ -11,11 +11,12 @@ struct EngineWorker;
 // Channel count 1 for mono, else 2; pair >= 0 sets left = 2 x pair and right = 2 x pair + 1;
 // a mono input records the right index.
 void AssignRecordInputChannels(AudioInput* input, int32_t pair, int32_t channels, int32_t left, int32_t right);
-// Device Float32 samples (left and right, each read with a stride of `stride` samples) to
-// 16-bit (x 32768 truncated, clamped), interleaved for stereo, committed with CommitRecordBytes.
-// The peaks are the largest magnitudes.
-void WriteRecordInputFloat(AudioInput* input, const float* left, const float* right, int32_t stride,
-                           int32_t frames, EngineWorker* worker);
+// Device Float32 samples (left and right, each read with its own stride in samples) to
+// 16-bit big-endian record samples (x 32768 truncated, held to the 16-bit range), interleaved
+// for stereo, committed with CommitRecordBytes; a buffer that fills moves the rest into the
+// next. The peaks are the largest magnitudes.
+void WriteRecordInputFloat(AudioInput* input, const float* left, int32_t leftStride, const float* right,
+                           int32_t rightStride, int32_t frames, EngineWorker* worker);
 // Commits `bytes` written at the input's write pointer (see the record input's rules: wait
 // byte, window, active mark); a full buffer is posted for writing (code 8 to `worker`, or code
 // 3 to the disk queue without one); a buffer whose previous write is pending latches -224.

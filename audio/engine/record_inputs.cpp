@@ -37,20 +37,15 @@ void PutInt24BE(uint8_t* at, int32_t v) {
 
 int32_t Level16(float peak) { return SaturateToInt16(peak * 32768.0f, nullptr); }
 
-// One sample into the record buffer, big-endian, as the record file's header declares it.
-uint8_t* PutRecordSample(uint8_t* out, float v, int32_t bytesPerSample) {
-  uint32_t word;
-  if (bytesPerSample == 4) {
-    std::memcpy(&word, &v, 4);
-  } else if (bytesPerSample == 3) {
+// One sample of 24 or 32 bits into the record buffer, big-endian, as the record file's header
+// declares it (16-bit samples go through WriteRecordInputFloat).
+uint8_t* PutWideSample(uint8_t* out, float v, int32_t bytesPerSample) {
+  if (bytesPerSample == 3) {
     PutInt24BE(out, SaturateToInt24(v * 8388608.0f, nullptr));
     return out + 3;
-  } else {
-    uint16_t s = uint16_t(SaturateToInt16(v * 32768.0f, nullptr));
-    out[0] = uint8_t(s >> 8);
-    out[1] = uint8_t(s);
-    return out + 2;
   }
+  uint32_t word;
+  std::memcpy(&word, &v, 4);
   out[0] = uint8_t(word >> 24);
   out[1] = uint8_t(word >> 16);
   out[2] = uint8_t(word >> 8);
@@ -58,43 +53,43 @@ uint8_t* PutRecordSample(uint8_t* out, float v, int32_t bytesPerSample) {
   return out + 4;
 }
 
-// Room is checked for the whole cycle before a byte is written: a full buffer whose write is
-// still pending loses the cycle (-224), never the bytes behind it. With record buffers the
-// bytes are committed (CommitRecordBytes: a full buffer goes to the disk thread).
-int32_t CopyIntoRecordBuffer(AudioInput* input, const float* left, uint32_t leftStride, const float* right,
-                             uint32_t rightStride, uint32_t frames, int32_t result) {
-  bool stereo = right != nullptr;
-  int32_t bytesPerSample = RecordSampleBytes(input->sampleBits);
-  size_t bytes = size_t(frames) * size_t(bytesPerSample) * (stereo ? 2 : 1);
-  bool buffered = input->bufferCount > 0 && input->bufferBytes > 0;
-  uint8_t* end = buffered ? input->buffers[input->currentBuffer] + input->bufferBytes : input->writeEnd;
-  if (!end || input->writePointer > end || size_t(end - input->writePointer) < bytes) return kRecordErrBufferFull;
-  if (buffered) {
-    uint64_t taken = uint64_t(input->filePosition - int64_t(input->dataOffset)) +
-                     uint64_t(input->writePointer - input->buffers[input->currentBuffer]);
-    if (taken + bytes > kMaxRecordedBytes) {
-      input->stopWord = 1;  // the take is as long as its file can say
-      return result;
-    }
-  }
+// 24-bit and Float32 record samples; the peaks (16-bit, by magnitude) go with the commit.
+void WriteRecordInputWide(AudioInput* input, const float* left, uint32_t leftStride, const float* right,
+                          uint32_t rightStride, uint32_t frames, int32_t bytesPerSample, size_t bytes) {
   uint8_t* out = input->writePointer;
   float peakL = 0.0f, peakR = 0.0f;
   for (uint32_t f = 0; f < frames; ++f) {
     float l = left[size_t(f) * leftStride];
     peakL = std::fmax(peakL, std::fabs(l));
-    out = PutRecordSample(out, l, bytesPerSample);
-    if (!stereo) continue;
+    out = PutWideSample(out, l, bytesPerSample);
+    if (!right) continue;
     float r = right[size_t(f) * rightStride];
     peakR = std::fmax(peakR, std::fabs(r));
-    out = PutRecordSample(out, r, bytesPerSample);
+    out = PutWideSample(out, r, bytesPerSample);
   }
-  input->peakLeft = Level16(peakL);
-  input->peakRight = Level16(stereo ? peakR : peakL);
-  if (!buffered) {
-    input->writePointer = out;
+  CommitRecordBytes(input, int32_t(bytes), int32_t(frames), Level16(peakL), Level16(right ? peakR : peakL), nullptr);
+}
+
+// Room is checked for the whole cycle before a byte is written: a full buffer whose write is
+// still pending loses the cycle (-224), never the bytes behind it. The bytes are committed
+// (CommitRecordBytes: a full buffer goes to the disk thread).
+int32_t CopyIntoRecordBuffer(AudioInput* input, const float* left, uint32_t leftStride, const float* right,
+                             uint32_t rightStride, uint32_t frames, int32_t result) {
+  int32_t bytesPerSample = RecordSampleBytes(input->sampleBits);
+  size_t bytes = size_t(frames) * size_t(bytesPerSample) * (right ? 2 : 1);
+  if (input->bufferCount <= 0 || input->bufferBytes <= 0) return kRecordErrBufferFull;
+  uint8_t* end = input->buffers[input->currentBuffer] + input->bufferBytes;
+  if (input->writePointer > end || size_t(end - input->writePointer) < bytes) return kRecordErrBufferFull;
+  uint64_t taken = uint64_t(input->filePosition - int64_t(input->dataOffset)) +
+                   uint64_t(input->writePointer - input->buffers[input->currentBuffer]);
+  if (taken + bytes > kMaxRecordedBytes) {
+    input->stopWord = 1;  // the take is as long as its file can say
     return result;
   }
-  CommitRecordBytes(input, int32_t(bytes), int32_t(frames), input->peakLeft, input->peakRight, nullptr);
+  if (bytesPerSample == 2)
+    WriteRecordInputFloat(input, left, int32_t(leftStride), right, int32_t(rightStride), int32_t(frames), nullptr);
+  else
+    WriteRecordInputWide(input, left, leftStride, right, rightStride, frames, bytesPerSample, bytes);
   return result;
 }
 

@@ -30,11 +30,8 @@ struct AudioInput {
   int32_t latencyOffset = 0;
   float sampleRate = 44100.0f;
   uint8_t* writePointer = nullptr;  // null while not recording
-  uint8_t* writeEnd = nullptr;      // end of the record buffer
   int32_t levelLeft = 0;
   int32_t levelRight = 0;
-  int32_t peakLeft = 0;             // of the last block written (magnitude)
-  int32_t peakRight = 0;
   uint16_t channels = 1;
   uint16_t sampleBits = 16;
   uint8_t hasArmedTracks = 0;

@@ -7,6 +7,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_start.h"
 #include "audio/engine/engine_thread.h"
+#include "audio/engine/record_input_commits.h"
 #include "audio/render/mix_cycle.h"
 #include "audio/render/play_rate_output.h"
 
@@ -50,6 +51,20 @@ void FinishDevicePeaks(EngineChannel* channel, float peakLeft, float peakRight, 
 
 void ConvertChannelToDevice(EngineChannel* channel, const float* block, float* left, UInt32 leftStride,
                             float* right, UInt32 rightStride, int32_t frames) {
+  // A pair that is one buffer of exactly two channels takes the block with the engine's
+  // stereo mix; its peaks and clip are those of the pair after the mix.
+  if (leftStride == 2 && rightStride == 2 && right == left + 1 && frames > 0) {
+    float peaks[2] = {0.0f, 0.0f};
+    uint8_t clip = 0;
+    MixIntoBusPair(block, left, &clip, peaks, frames, false);
+    gPlayRateMix.heldLeft = left[2 * size_t(frames - 1)];
+    gPlayRateMix.heldRight = right[2 * size_t(frames - 1)];
+    channel->heldFrame[0] = block[2 * (frames - 1)];
+    channel->heldFrame[1] = block[2 * (frames - 1) + 1];
+    FinishDevicePeaks(channel, peaks[0], peaks[1], 0.0f);
+    if (clip) channel->clipped = 1;
+    return;
+  }
   AddBlockToDevice(channel, block, DevicePair{left, leftStride, right, rightStride}, frames,
                    [](int32_t j) { return j; });
 }

@@ -25,7 +25,8 @@ int32_t HandOffToMixer(EngineChannel* list, AudioBufferList* output,
                        void (*routine)(EngineChannel*, uint32_t, void*));
 void HandOffChannelToDevice(EngineChannel* channel, uint32_t selector, void* output);
 // Adds an interleaved stereo block into two device channels (each with its buffer's stride);
-// the peak words take the largest magnitude, clipped is set at 1.0 or beyond.
+// the peak words take the largest magnitude, clipped is set at 1.0 or beyond. A pair that is
+// one buffer of exactly two channels goes through MixIntoBusPair (the pair's peaks after it).
 void ConvertChannelToDevice(EngineChannel* channel, const float* block, float* left, UInt32 leftStride,
                             float* right, UInt32 rightStride, int32_t frames);
 // The sample of device channel c: its buffer's data and stride; null when the channel is

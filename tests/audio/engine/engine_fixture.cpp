@@ -166,4 +166,13 @@ float EngineRig::Sample(uint32_t deviceChannel, int32_t frame) const {
   return b[size_t(frame) * 2 + deviceChannel % 2];
 }
 
+void RecordInto(AudioInput* input, uint8_t* buffer, int32_t bytes) {
+  input->buffers[0] = buffer;
+  input->bufferCount = 1;
+  input->bufferBytes = bytes;
+  input->writePointer = buffer;
+  input->windowEnd = 1 << 30;
+  input->activeMark = 1;
+}
+
 }  // namespace engine_test

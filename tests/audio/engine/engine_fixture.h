@@ -10,6 +10,7 @@
 
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/record_inputs.h"
 #include "audio/render/channel_render.h"
 #include "platform/coreaudio/audio_types.h"
 
@@ -38,6 +39,10 @@ int32_t PassThroughChain(void* context, float* const* inputs, int32_t inputCount
 // The null device in manual mode (waiting, bounded, until a device stopped from inside its
 // callback may switch) with the given buffer size; kAudioDeviceUnknown on failure.
 AudioDeviceID NullDeviceInManualMode(UInt32 frames);
+
+// Gives the record input one record buffer of `bytes` at `buffer`, recording from its start
+// with its window open.
+void RecordInto(AudioInput* input, uint8_t* buffer, int32_t bytes);
 
 class EngineRig {
  public:

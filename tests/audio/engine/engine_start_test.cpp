@@ -27,6 +27,7 @@
 #include "tests/audio/engine/engine_fixture.h"
 
 using engine_test::EngineRig;
+using engine_test::RecordInto;
 
 namespace {
 
@@ -228,12 +229,14 @@ TEST_F(EngineStart, ArmedRecordInputsReceiveTheDeviceInput) {
   ASSERT_NE(driver.SetRecordInputChannels, nullptr);
   ASSERT_NE(driver.ArmRecordInput, nullptr);
   EXPECT_EQ(driver.SetRecordInputChannels(&input, 1, 1), kRecordErrChannelRange);  // channels 2 and 3: none
+  ASSERT_EQ(driver.SetRecordInputChannels(&input, 0, 0), 0);
+  EXPECT_EQ(input.channels, 1);
+  EXPECT_EQ(input.leftChannel, 1);  // a mono input records its pair's right channel
   ASSERT_EQ(driver.SetRecordInputChannels(&input, 0, 1), 0);
   EXPECT_EQ(input.channels, 2);
   EXPECT_EQ(input.rightChannel, 1);
   std::vector<uint8_t> record(size_t(engine_test::kFrames) * 4 * 16);
-  input.writePointer = record.data();
-  input.writeEnd = record.data() + record.size();
+  RecordInto(&input, record.data(), int32_t(record.size()));
   gRecordInputs = &input;
 
   ASSERT_EQ(OpenCoreAudioDevices(&rig.driver, device_, device_, 0), 0);

@@ -528,4 +528,20 @@ TEST(MixOutput, PeakMetersTakeTheMagnitude) {
   EXPECT_FLOAT_EQ(right[1], -0.75f);
 }
 
+// A pair that is one buffer of two channels takes the block added to what it holds, meters
+// the pair after the mix, clips past full scale and keeps the last frame for the fades.
+TEST(MixOutput, ATwoChannelBufferTakesTheBlockAddedInPlace) {
+  EngineChannel channel;
+  float block[8] = {0.1f, -0.2f, 0.3f, -0.4f, 0.5f, 0.6f, -0.7f, 0.05f};
+  float device[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, -0.1f};
+  ConvertChannelToDevice(&channel, block, device, 2, device + 1, 2, 4);
+  const float sums[8] = {0.1f, -0.2f, 0.3f, -0.4f, 1.1f, 0.6f, -0.7f, -0.05f};
+  for (int32_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(device[i], sums[i]) << i;
+  EXPECT_EQ(channel.peakLeft, 32767);                    // 1.1 is held at full scale
+  EXPECT_EQ(channel.peakRight, int32_t(0.6f * 32768.0f));
+  EXPECT_EQ(channel.clipped, 1);
+  EXPECT_FLOAT_EQ(channel.heldFrame[0], -0.7f);
+  EXPECT_FLOAT_EQ(channel.heldFrame[1], 0.05f);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/record_inputs.h"
+#include "tests/audio/engine/engine_fixture.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ struct Inputs {
   }
 };
 
+using engine_test::RecordInto;
+
 // Recorded samples are big-endian, as the record file's header declares them.
 int16_t Read16(const uint8_t* at) { return int16_t((uint16_t(at[0]) << 8) | at[1]); }
 int32_t Read24BE(const uint8_t* at) { return int32_t((uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8)) >> 8; }
@@ -40,16 +43,15 @@ TEST(RecordInputs, StereoAcrossBuffersIsClampedInto16Bits) {
   input.leftChannel = 0;   // first buffer, stride 2
   input.rightChannel = 2;  // second buffer, stride 1
   uint8_t buffer[kN * 2 * 2 + 4] = {};
-  input.writePointer = buffer;
-  input.writeEnd = buffer + sizeof buffer;
+  RecordInto(&input, buffer, sizeof buffer);
   ASSERT_EQ(CaptureRecordInput(in.list(), nullptr, &input, kN), 0);
   EXPECT_EQ(Read16(buffer + 0), 16384);    // 0.5
   EXPECT_EQ(Read16(buffer + 2), -29491);   // -0.9 from the mono buffer
   EXPECT_EQ(Read16(buffer + 4), 32767);    // 1.5 clamps
   EXPECT_EQ(Read16(buffer + 8), -24576);   // -0.75
   EXPECT_EQ(input.writePointer, buffer + kN * 4);
-  EXPECT_EQ(input.peakLeft, 32767);
-  EXPECT_EQ(input.peakRight, 29491);       // magnitude of -0.9
+  EXPECT_EQ(input.maxPeakLeft, 32767);
+  EXPECT_EQ(input.maxPeakRight, 29491);    // magnitude of -0.9
   EXPECT_EQ(input.framePosition, int64_t(kN));
   // The next block does not fit: nothing is written past the end.
   EXPECT_EQ(CaptureRecordInput(in.list(), nullptr, &input, kN), kRecordErrBufferFull);
@@ -61,9 +63,8 @@ TEST(RecordInputs, TwentyFourBitSamplesClampAndLevelsTakeTheMagnitude) {
   AudioInput input;
   input.sampleBits = 24;
   input.leftChannel = 0;
-  uint8_t buffer[kN * 3] = {};
-  input.writePointer = buffer;
-  input.writeEnd = buffer + sizeof buffer;
+  uint8_t buffer[kN * 3 + 3] = {};
+  RecordInto(&input, buffer, sizeof buffer);
   ASSERT_EQ(CaptureRecordInput(in.list(), nullptr, &input, kN), 0);
   EXPECT_EQ(Read24BE(buffer + 3), 8388607);  // 1.5
   EXPECT_EQ(Read24BE(buffer + 0), 4194304);  // 0.5

@@ -141,13 +141,14 @@ TEST(RecordInputs, FloatsBecomeInterleaved16BitWithMagnitudePeaks) {
   }
   device[14] = 1.0f;  // full scale is held at 32767
   TakeEngineError();
-  WriteRecordInputFloat(&r.input, device.data(), device.data() + 1, 2, 8, nullptr);
-  const auto* s = reinterpret_cast<const int16_t*>(r.storage[0].data());
+  WriteRecordInputFloat(&r.input, device.data(), 2, device.data() + 1, 2, 8, nullptr);
+  // Big-endian, as the record file's header declares its samples.
+  auto s = [&](int32_t i) { return int16_t((r.storage[0][2 * i] << 8) | r.storage[0][2 * i + 1]); };
   for (int32_t i = 0; i < 7; ++i) {
-    EXPECT_EQ(s[2 * i], int16_t(i * 4096)) << i;
-    EXPECT_EQ(s[2 * i + 1], int16_t(-i * 4096)) << i;  // -x.5 truncates toward zero
+    EXPECT_EQ(s(2 * i), int16_t(i * 4096)) << i;
+    EXPECT_EQ(s(2 * i + 1), int16_t(-i * 4096)) << i;  // -x.5 truncates toward zero
   }
-  EXPECT_EQ(s[14], 32767);
+  EXPECT_EQ(s(14), 32767);
   EXPECT_EQ(r.input.writePointer, r.input.buffers[0] + 32);
   EXPECT_EQ(r.input.position, 8);
   EXPECT_EQ(r.input.maxPeakLeft, 32767);
@@ -161,14 +162,14 @@ TEST(RecordInputs, ABufferFillingWhileItsWriteIsPendingLatchesAndIsNotPosted) {
   r.input.writeRequests[0].result.store(1);  // still being written
   std::vector<float> device(8, 0.25f);
   TakeEngineError();
-  WriteRecordInputFloat(&r.input, device.data(), nullptr, 1, 8, nullptr);
+  WriteRecordInputFloat(&r.input, device.data(), 1, nullptr, 1, 8, nullptr);
   EXPECT_EQ(TakeEngineError(), -224);
   EXPECT_EQ(r.input.writeRequests[0].count, 0u);
   EXPECT_EQ(r.input.filePosition, 0);
   EXPECT_EQ(r.input.currentBuffer, 0);
   // More input goes nowhere: the pending buffer is never overwritten.
   r.storage[1].assign(16, 0xEE);
-  WriteRecordInputFloat(&r.input, device.data(), nullptr, 1, 8, nullptr);
+  WriteRecordInputFloat(&r.input, device.data(), 1, nullptr, 1, 8, nullptr);
   EXPECT_EQ(r.storage[1], std::vector<uint8_t>(16, 0xEE));
 }
 
