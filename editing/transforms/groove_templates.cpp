@@ -361,3 +361,18 @@ int16_t GetResourceIdAndRelease(Handle resource) {
   ReleaseResource(resource);
   return id;
 }
+
+void ListGrooveResources(std::vector<GrooveChoice>* grooves) {
+  grooves->clear();
+  if (gPrefsResFile != -1) UseResFile(gPrefsResFile);
+  const SInt16 count = CountResources(kGrooveResType);
+  for (SInt16 i = 1; i <= count; ++i) {
+    Handle resource = GetIndResource(kGrooveResType, i);
+    if (!resource) continue;
+    GrooveChoice choice{};
+    GetResInfo(resource, nullptr, nullptr, choice.name);
+    choice.id = GetResourceIdAndRelease(resource);
+    grooves->push_back(choice);
+  }
+  UseAppResFile();
+}

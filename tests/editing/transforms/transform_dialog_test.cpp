@@ -12,6 +12,7 @@
 #include "editing/transforms/channel_change.h"
 #include "editing/transforms/duration_transform.h"
 #include "editing/transforms/humanize.h"
+#include "editing/transforms/quantize_dialog.h"
 #include "editing/transforms/transform_menu.h"
 #include "platform/resources/resource_files.h"
 #include "platform/system/quickdraw_random.h"
@@ -33,7 +34,7 @@ namespace {
 
 using namespace ui_test;
 
-enum : int16_t { kDurationItem = 2, kHumanizeItem = 4, kChannelItem = 6 };
+enum : int16_t { kQuantizeItem = 1, kDurationItem = 2, kHumanizeItem = 4, kChannelItem = 6 };
 
 class TransformDialogTest : public EditSongTest {
  protected:
@@ -86,6 +87,9 @@ class TransformDialogTest : public EditSongTest {
   }
   static std::function<void(WindowRef)> Press(int32_t id) {
     return [id](WindowRef w) { Click(w, id); };
+  }
+  static std::function<void(WindowRef)> Choose(int32_t id, int32_t item) {
+    return [id, item](WindowRef w) { SetDialogViewValue(w, id, item); };
   }
   SInt16 resources_ = -1;
 };
@@ -159,6 +163,61 @@ TEST_F(TransformDialogTest, HumanizeOkAppliesAndUndoGivesTheDocumentBack) {
   EXPECT_NE(before, SavedDocument());
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_EQ(before, SavedDocument());
+}
+
+// The quantize dialog reaches both groove kinds: the shipped 'GRVE' chosen in its pop-up, or
+// the notes of another track named by number; each confirm is one undoable step.
+struct GrooveChoiceCase {
+  const char* what;
+  std::vector<std::function<void(WindowRef)>> steps;
+  uint8_t kind;
+  std::vector<uint32_t> ticks;
+};
+
+class QuantizeGrooveDialogTest : public TransformDialogTest {
+ protected:
+  void SetUp() override {
+    TransformDialogTest::SetUp();
+    MakeSong(2, 480, 4, 4);
+    UseTrack(1);  // the groove track: notes on 101 and 1061, looping every 1920 ticks
+    SetTrackEvents({{101, 0x90, 42, 50}, {1061, 0x90, 42, 50}});
+    WriteU32BE(gCurrentTrack + kTrackTickLength, 1921);
+    gCurrentTrack[kTrackFlags] |= kTrackFlag40;
+    grooveTrack_ = gCurrentTrack[kTrackNumber];
+    UseTrack(0);
+    SetTrackEvents({{241, 0x90, 60, 100}, {700, 0x90, 62, 100}, {2161, 0x90, 64, 100}});
+    SelectTime(1, 3841);
+    InitQuantizeSettings(&gQuantizeSettings);
+  }
+  std::vector<uint32_t> Ticks() {
+    std::vector<uint32_t> ticks;
+    for (const Event& e : TrackEvents()) ticks.push_back(e.tick);
+    return ticks;
+  }
+  uint8_t grooveTrack_ = 0;
+};
+
+TEST_F(QuantizeGrooveDialogTest, TheChosenGrooveKindPullsTheNotesAndUndoGivesThemBack) {
+  std::string before = SavedDocument();
+  const int32_t track = grooveTrack_;
+  const GrooveChoiceCase cases[] = {
+      {"the first shipped groove (swing eighths)",
+       {Press(kQuantizeGrooveRadio), Choose(kQuantizeGroovePopup, 1), Press(kOk)},
+       kQuantizeKindResource, {321, 801, 2241}},
+      {"the groove track",
+       {Type(kQuantizeTrackField, track), Press(kQuantizeTrackField), Press(kQuantizeTrackRadio), Press(kOk)},
+       kQuantizeKindTrack, {101, 1061, 2021}},
+  };
+  for (const GrooveChoiceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunItem(kQuantizeItem, c.steps);
+    EXPECT_EQ(c.kind, GetQuantizeByte(&gQuantizeSettings, kQuantizeKind));
+    EXPECT_EQ(c.ticks, Ticks());
+    ASSERT_EQ(noErr, UndoLastEdit());
+    EXPECT_EQ(before, SavedDocument());
+  }
+  EXPECT_EQ(track, GetQuantizeI16(&gQuantizeSettings, kQuantizeGrooveTrack));
+  EXPECT_EQ(1, GetQuantizeI16(&gQuantizeSettings, kQuantizeGrooveId));
 }
 
 }  // namespace
