@@ -14,7 +14,10 @@
 #include "editing/transforms/humanize.h"
 #include "editing/transforms/quantize_dialog.h"
 #include "editing/transforms/transform_menu.h"
+#include "editing/transforms/value_settings.h"
+#include "editors/lanes/lane_controllers.h"
 #include "platform/resources/resource_files.h"
+#include "shell/base/app_strings.h"
 #include "platform/system/quickdraw_random.h"
 #include "shell/dialogs/dialog_alerts.h"
 #include "shell/dialogs/dialog_state.h"
@@ -34,7 +37,7 @@ namespace {
 
 using namespace ui_test;
 
-enum : int16_t { kQuantizeItem = 1, kDurationItem = 2, kHumanizeItem = 4, kChannelItem = 6 };
+enum : int16_t { kQuantizeItem = 1, kDurationItem = 2, kHumanizeItem = 4, kChannelItem = 6, kControllerItem = 8 };
 
 class TransformDialogTest : public EditSongTest {
  protected:
@@ -163,6 +166,32 @@ TEST_F(TransformDialogTest, HumanizeOkAppliesAndUndoGivesTheDocumentBack) {
   EXPECT_NE(before, SavedDocument());
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_EQ(before, SavedDocument());
+}
+
+// "conmidi" names the controller beside N: when it opens, when N is typed (the idle step sees
+// the new number) and when N is stepped with the arrows; a new N chooses target controller N.
+TEST_F(TransformDialogTest, ControllerDialogNamesTheControllerBesideItsNumber) {
+  static std::vector<std::string> shown;
+  static int32_t target = -1;
+  shown.clear();
+  gTransformController = 1;
+  auto name = [](WindowRef w) {
+    GetDialogText(w, 16);
+    shown.emplace_back(reinterpret_cast<const char*>(gStringBuffer) + 1, gStringBuffer[0]);
+  };
+  auto expected = [](int32_t n) {
+    StringPtr p = GetControllerName(n);
+    return std::string(reinterpret_cast<const char*>(p) + 1, p[0]);
+  };
+  // The program's idle timer serves the dialog's idle step; here the steps do.
+  RunItem(kControllerItem, {name, Press(3), Type(6, 7), [](WindowRef) { ServeNibDialogIdle(); }, name,
+                            [](WindowRef w) { target = GetDialogRadioChoice(w, 3, 3); },
+                            Press(kCancel)});
+  ASSERT_EQ(2u, shown.size());
+  EXPECT_EQ(expected(1), shown[0]);
+  EXPECT_EQ(expected(7), shown[1]) << "a typed number shows its name";
+  EXPECT_EQ(2, target) << "and chooses controller N";
+  EXPECT_EQ(1, gTransformController) << "Cancel keeps the remembered number";
 }
 
 // The quantize dialog reaches both groove kinds: the shipped 'GRVE' chosen in its pop-up, or
