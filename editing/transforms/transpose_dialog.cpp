@@ -135,7 +135,8 @@ void BuildNoteMapFromSettings() {
   int32_t mode = t.flags & kTransposeModeMask;
   ScaleSteps from = mode == kNoteMapScaleSteps ? LoadScaleSteps(c.stepScale, c.stepKey - 1) : LoadScaleSteps(c.fromScale, c.fromKey - 1);
   ScaleSteps to = LoadScaleSteps(c.toScale, c.toKey - 1);
-  BuildNoteMap(gNoteMap, mode, t.sourceNote, t.targetNote, from, to);
+  BuildNoteMap(gNoteMap, mode, t.sourceNote, t.targetNote, from, to,
+               (t.flags & kTransposeSnapToScale) != 0);
 }
 
 void OpenTransposeDialog() {

@@ -189,6 +189,21 @@ TEST_F(EventDialogsTest, TransposeByScaleStepsThroughTheStepScale) {
   EXPECT_EQ(67, after[3].data1) << "E two steps up";
 }
 
+// With the snap box an off-scale note goes to the step scale before it moves: E in C minor
+// pentatonic lies as near E flat as F and goes down, so one step up gives F, not F sharp.
+TEST_F(EventDialogsTest, TransposeSnapsOffScaleNotesWhenTheBoxIsOn) {
+  gTransposeChoices.stepScale = 11;  // minor pentatonic: C E flat F G B flat
+  gRepeatTransposition.flags = 0;
+  Run([] { DoTransformMenuItem(kTransposeItem, 0); },
+      {Press(3), Text(kTranspSourceField, "60"), Text(kTranspTargetField, "63"), Press(kTranspSnapBox),
+       Press(kOk)});
+  std::vector<Event> after = TrackEvents();
+  EXPECT_EQ(63, after[1].data1) << "C one step up";
+  EXPECT_EQ(65, after[3].data1) << "E snapped to E flat, one step up";
+  EXPECT_TRUE(gRepeatTransposition.flags & kTransposeSnapBox) << "the box is remembered";
+  EXPECT_FALSE(gRepeatTransposition.flags & kTransposeSnapToScale) << "the snap lasts for the apply";
+}
+
 TEST_F(EventDialogsTest, NoteDialogWritesTheFieldsBackKeepingTheVelocityFlag) {
   std::string before = SavedDocument();
   int32_t offset = OffsetOf(3);

@@ -34,6 +34,8 @@ const MapCase kMapCases[] = {
     {"scale steps C to E in C major: D becomes F", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 64, Major(), Major()); }, 62, 65},
     {"scale steps C to E in C major: B becomes D an octave up", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 64, Major(), Major()); }, 71, 74},
     {"scale steps keep an off-scale note off the scale", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 62, Major(), Major()); }, 61, 63},
+    {"snapped scale steps: C# lies as near C as D and goes down to C, then a step up", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 62, Major(), Major(), true); }, 61, 62},
+    {"snapped scale steps: F# is nearer G in C pentatonic, then two steps up", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 64, LoadScaleSteps(10, 0), LoadScaleSteps(10, 0), true); }, 66, 72},
     {"scale steps in D major (key 2): D to F#", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 62, 66, Major(2), Major(2)); }, 62, 66},
     {"scale to scale, major onto minor: E becomes Eb", [](uint8_t* m) { BuildScaleToScaleMap(m, Major(), Minor()); }, 64, 63},
     {"scale to scale, major onto minor: A becomes Ab", [](uint8_t* m) { BuildScaleToScaleMap(m, Major(), Minor()); }, 69, 68},
