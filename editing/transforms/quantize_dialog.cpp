@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editing/edit_commands.h"
+#include "editing/transforms/note_value_picture.h"
 #include "editing/transforms/quantize_run.h"
 #include "editing/transforms/transform_menu.h"
 #include "editing/transforms/transform_frame.h"
@@ -157,6 +158,7 @@ bool RunQuantizeDialog(QuantizeSettings* settings, bool applyOnOk) {
     d.settings = settings;
     d.appliesItself = applyOnOk ? 1 : 0;
     ShowQuantizeSettings(&d, settings);
+    InstallNoteValuePicture(d.base.window, kQuantizeNotePicture);
     grooves = AttachGrooveMenu(d.base.window, int16_t(GetQuantizeI16(settings, kQuantizeGrooveId)));
     InstallTransformArrows(&d, kQuantizeValueArrows, StepQuantizeValue);
     InstallTransformArrows(&d, kQuantizeGridArrows, StepQuantizeGrid);

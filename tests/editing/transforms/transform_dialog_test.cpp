@@ -12,6 +12,9 @@
 #include "editing/transforms/channel_change.h"
 #include "editing/transforms/duration_transform.h"
 #include "editing/transforms/humanize.h"
+#include "editing/transforms/note_value_picture.h"
+#include "platform/quickdraw/quickdraw.h"
+#include "song/conductor/timebase.h"
 #include "editing/transforms/quantize_dialog.h"
 #include "editing/transforms/transform_menu.h"
 #include "editing/transforms/value_settings.h"
@@ -166,6 +169,59 @@ TEST_F(TransformDialogTest, HumanizeOkAppliesAndUndoGivesTheDocumentBack) {
   EXPECT_NE(before, SavedDocument());
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_EQ(before, SavedDocument());
+}
+
+// Each note value's symbol lasts what its entry of the timebase's table says: the base note's
+// share of a whole, times 3/2 dotted, times 2/3 as a triplet.
+TEST(NoteValuePictureTest, EverySymbolMatchesItsLength) {
+  for (int32_t i = 0; i < kNoteValueCount; ++i) {
+    const NoteValueShape shape = GetNoteValueShape(i);
+    int32_t length = 960 >> shape.base;
+    if (shape.mark == kNoteDotted) length = length * 3 / 2;
+    if (shape.mark == kNoteTriplet) length = length * 2 / 3;
+    EXPECT_EQ(kNoteValueBase[i], length) << "note value " << i;
+  }
+}
+
+// The symbols drawn: a whole note's head is open and a quarter's filled, and the dot and the
+// triplet's 3 each add to the quarter's picture.
+TEST(NoteValuePictureTest, DrawnSymbolsTellTheValuesApart) {
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  const Rect bounds{0, 0, 30, 40};
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(noErr, NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0));
+  SetGWorld(world, nullptr);
+  ClipRect(&bounds);
+  BackColor(whiteColor);
+  ForeColor(blackColor);
+  auto dark = [](int16_t h, int16_t v) {
+    RGBColor c;
+    GetCPixel(h, v, &c);
+    return (PixelFromRGB(c) & 0xFFFFFF) != 0xFFFFFF;
+  };
+  auto picture = [&](int32_t index) {
+    DrawNoteValuePicture(bounds, index);
+    std::vector<bool> pixels;
+    for (int16_t v = 0; v < 30; ++v)
+      for (int16_t h = 0; h < 40; ++h) pixels.push_back(dark(h, v));
+    return pixels;
+  };
+  const auto whole = picture(0);
+  const bool wholeCentre = dark(20, 23);
+  const auto quarter = picture(6);
+  const bool quarterCentre = dark(20, 23);
+  const auto dotted = picture(4);
+  const auto triplet = picture(8);
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+  EXPECT_FALSE(wholeCentre) << "an open head";
+  EXPECT_TRUE(quarterCentre) << "a filled head";
+  EXPECT_NE(whole, quarter);
+  EXPECT_NE(quarter, dotted);
+  EXPECT_NE(quarter, triplet);
+  EXPECT_NE(dotted, triplet);
 }
 
 // "conmidi" names the controller beside N: when it opens, when N is typed (the idle step sees
