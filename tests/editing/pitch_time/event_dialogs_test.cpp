@@ -11,6 +11,7 @@
 #include "editing/edit_commands.h"
 #include "editing/nudge_amount.h"
 #include "editing/transforms/note_event_dialog.h"
+#include "editing/transforms/note_map_keyboard.h"
 #include "editing/transforms/note_maps.h"
 #include "editing/transforms/program_event_dialog.h"
 #include "editing/transforms/shift_apply.h"
@@ -202,6 +203,30 @@ TEST_F(EventDialogsTest, TransposeSnapsOffScaleNotesWhenTheBoxIsOn) {
   EXPECT_EQ(65, after[3].data1) << "E snapped to E flat, one step up";
   EXPECT_TRUE(gRepeatTransposition.flags & kTransposeSnapBox) << "the box is remembered";
   EXPECT_FALSE(gRepeatTransposition.flags & kTransposeSnapToScale) << "the snap lasts for the apply";
+}
+
+// The keyboard view follows the values typed while the dialog is open (its scroll bar spans the
+// notes it cannot show), but only OK stores them.
+TEST_F(EventDialogsTest, TransposeKeyboardPreviewsTheMapAndCancelStoresNothing) {
+  static int32_t scrollMax = -1;
+  static int32_t visible = -1;
+  const RepeatTransposition before = gRepeatTransposition;
+  Run([] { DoTransformMenuItem(kTransposeItem, 0); },
+      {[](WindowRef w) {
+         ControlRef bar = nullptr, view = nullptr;
+         ASSERT_EQ(noErr, FindDialogView(w, kTranspKeyboardScroll, &bar));
+         ASSERT_EQ(noErr, FindDialogView(w, kTranspKeyboard, &view));
+         Rect r;
+         GetControlBounds(view, &r);
+         visible = CountVisibleMapKeys(r);
+         scrollMax = GetControl32BitMaximum(bar);
+       },
+       Press(5), Text(kTranspOneNoteField, "62"), [](WindowRef) { ServeNibDialogIdle(); },
+       Press(kCancel)});
+  EXPECT_EQ(128 - visible, scrollMax);
+  EXPECT_EQ(before.flags, gRepeatTransposition.flags);
+  EXPECT_EQ(before.targetNote, gRepeatTransposition.targetNote);
+  EXPECT_EQ(60, TrackEvents()[1].data1);
 }
 
 TEST_F(EventDialogsTest, NoteDialogWritesTheFieldsBackKeepingTheVelocityFlag) {

@@ -6,7 +6,9 @@
 #include <ostream>
 
 #include "editing/transforms/event_dialog_fields.h"
+#include "editing/transforms/note_map_keyboard.h"
 #include "editing/transforms/note_maps.h"
+#include "platform/quickdraw/quickdraw.h"
 #include "platform/system/sys_beep.h"
 #include "song/model/track_drum_map.h"
 
@@ -56,6 +58,49 @@ TEST_P(NoteMapTest, MapsTheNote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoteMapTest, ::testing::ValuesIn(kMapCases));
+
+// The keyboard of the transpose dialog: an unchanged map draws nothing between the two rows; a
+// moved note draws a line from its key down to its new key, and a note moved out of sight a
+// line to the edge on its side.
+TEST(NoteMapKeyboard, LinesJoinEachMovedNoteToItsNewKey) {
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  const Rect view{0, 0, 60, 160};  // 20 keys, rows of 20 pixels
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(noErr, NewGWorld(&world, 32, &view, nullptr, nullptr, 0));
+  SetGWorld(world, nullptr);
+  ClipRect(&view);
+  BackColor(whiteColor);
+  ForeColor(blackColor);
+  auto darkInBand = [&](int16_t left, int16_t right) {
+    int32_t n = 0;
+    for (int16_t v = 22; v < 38; ++v)
+      for (int16_t h = left; h < right; ++h) {
+        RGBColor c;
+        GetCPixel(h, v, &c);
+        n += (PixelFromRGB(c) & 0xFFFFFF) != 0xFFFFFF;
+      }
+    return n;
+  };
+  uint8_t map[kNoteMapSize];
+  for (int32_t k = 0; k < kNoteMapSize; ++k) map[k] = uint8_t(k);
+  DrawNoteMapKeyboard(view, map, 60);
+  const int32_t unchanged = darkInBand(0, 160);
+  map[62] = 65;   // key 2 to key 5: x 20 to 44
+  map[75] = 100;  // key 15 out of sight to the right
+  DrawNoteMapKeyboard(view, map, 60);
+  const int32_t between = darkInBand(20, 45);
+  const int32_t right = darkInBand(124, 160);
+  const int32_t left = darkInBand(0, 18);
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+  EXPECT_EQ(20, CountVisibleMapKeys(view));
+  EXPECT_EQ(0, unchanged);
+  EXPECT_GT(between, 0);
+  EXPECT_GT(right, 0);
+  EXPECT_EQ(0, left);
+}
 
 TEST(NoteMapKeep, ModeThreeLeavesTheMapAsItIs) {
   uint8_t map[kNoteMapSize];
