@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "editing/edit_commands.h"
+#include "editing/edit_range.h"
+#include "editing/event_filters.h"
+#include "song/events/event_filter_slots.h"
+#include "song/events/time_selection.h"
 #include "editing/edit_window_hooks.h"
 #include "editing/record_tracks.h"
 #include "editors/editor_key_routes.h"
@@ -442,6 +446,36 @@ TEST_F(EditMenuTest, UnrollingSectionsFillsTheRepeatsRoomAsOneStep) {
   EXPECT_EQ(Events({{11, 0x90, 60}, {15, 0x90, 61}, {25, 0x90, 99}, {45, 0x90, 62}}), editing_test::CurrentEvents());
   EXPECT_TRUE(GetTrackSectionList(gCurrentTrack));
   EXPECT_TRUE(undo_test::SameImage(before, SongImage(gCurrentSongHandle)));
+}
+
+// A step run over a range sees that range and the chosen copy filter; the selection and the
+// filter in force come back afterwards, and the step's answer is passed on.
+TEST_F(EditMenuTest, AnEditRangeStepSeesItsRangeAndFilterAndLeavesBothAsTheyWere) {
+  MakeSong(1);
+  SetTimeRange(100, 200);
+  gCopyFilterProc = RejectAllEvents;
+  struct Seen {
+    uint32_t start = 0, end = 0;
+    EventFilterProc copy = nullptr;
+  };
+  for (bool selectedOnly : {false, true}) {
+    Seen seen;
+    EditRangeRecord record{&seen, selectedOnly};
+    int32_t answer = RunWithEditRange(
+        [](void* p) {
+          auto* s = static_cast<Seen*>(p);
+          *s = {gTimeSelection.start.tick, gTimeSelection.end.tick, gCopyFilterProc};
+          return int32_t(7);
+        },
+        record, 481, 961);
+    EXPECT_EQ(7, answer);
+    EXPECT_EQ(481u, seen.start);
+    EXPECT_EQ(961u, seen.end);
+    EXPECT_EQ(selectedOnly ? EventFilterProc(SelectedEventFilter) : EventFilterProc(AcceptAllEvents), seen.copy);
+    EXPECT_EQ(100u, gTimeSelection.start.tick);
+    EXPECT_EQ(200u, gTimeSelection.end.tick);
+    EXPECT_EQ(EventFilterProc(RejectAllEvents), gCopyFilterProc);
+  }
 }
 
 }  // namespace
