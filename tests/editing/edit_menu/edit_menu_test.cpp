@@ -8,6 +8,7 @@
 #include "editing/edit_commands.h"
 #include "editing/edit_range.h"
 #include "editing/event_filters.h"
+#include "editing/transforms/transform_menu.h"
 #include "song/events/event_filter_slots.h"
 #include "song/events/time_selection.h"
 #include "editing/edit_window_hooks.h"
@@ -475,6 +476,32 @@ TEST_F(EditMenuTest, AnEditRangeStepSeesItsRangeAndFilterAndLeavesBothAsTheyWere
     EXPECT_EQ(100u, gTimeSelection.start.tick);
     EXPECT_EQ(200u, gTimeSelection.end.tick);
     EXPECT_EQ(EventFilterProc(RejectAllEvents), gCopyFilterProc);
+  }
+}
+
+// The Transform menu's items of other windows run inside its brackets, with the edit context
+// of the front window in force: the tempo and signature dialogs, and with the marker list in
+// front item 7 moves the markers (not the events).
+TEST_F(EditMenuTest, TransformItemsOfOtherWindowsRunWithTheFrontWindowsContext) {
+  MakeSong(1);
+  static std::vector<std::pair<const char*, uint32_t>> calls;
+  calls.clear();
+  const TransformMenuHooks kept = gTransformMenuHooks;
+  gTransformMenuHooks.runTempoDialog = [] { calls.push_back({"tempo", gEditContextKind}); };
+  gTransformMenuHooks.runKeyAndMeterDialog = [] { calls.push_back({"meter", gEditContextKind}); };
+  gTransformMenuHooks.runMoveMarkersDialog = [] { calls.push_back({"markers", gEditContextKind}); };
+  gFrontKind = kMarkerListKind;
+  gEditContextKind = kContextJukebox;
+  DoTransformMenuItem(13, 0);
+  DoTransformMenuItem(14, 0);
+  DoTransformMenuItem(7, 0);
+  gTransformMenuHooks = kept;
+  const std::vector<std::pair<const char*, uint32_t>> expected = {
+      {"tempo", kContextMarkers}, {"meter", kContextMarkers}, {"markers", kContextMarkers}};
+  ASSERT_EQ(expected.size(), calls.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_STREQ(expected[i].first, calls[i].first);
+    EXPECT_EQ(expected[i].second, calls[i].second) << calls[i].first;
   }
 }
 
