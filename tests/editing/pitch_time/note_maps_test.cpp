@@ -8,9 +8,9 @@
 #include "editing/transforms/event_dialog_fields.h"
 #include "editing/transforms/note_map_keyboard.h"
 #include "editing/transforms/note_maps.h"
-#include "platform/quickdraw/quickdraw.h"
 #include "platform/system/sys_beep.h"
 #include "song/model/track_drum_map.h"
+#include "tests/platform/quickdraw/qd_test_support.h"
 
 namespace {
 
@@ -63,43 +63,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoteMapTest, ::testing::ValuesIn(kMapCases));
 // moved note draws a line from its key down to its new key, and a note moved out of sight a
 // line to the edge on its side.
 TEST(NoteMapKeyboard, LinesJoinEachMovedNoteToItsNewKey) {
-  CGrafPtr savedPort = nullptr;
-  GDHandle savedDevice = nullptr;
-  GetGWorld(&savedPort, &savedDevice);
   const Rect view{0, 0, 60, 160};  // 20 keys, rows of 20 pixels
-  GWorldPtr world = nullptr;
-  ASSERT_EQ(noErr, NewGWorld(&world, 32, &view, nullptr, nullptr, 0));
-  SetGWorld(world, nullptr);
+  qd_test::ScopedGWorld world(view);
   ClipRect(&view);
   BackColor(whiteColor);
   ForeColor(blackColor);
-  auto darkInBand = [&](int16_t left, int16_t right) {
-    int32_t n = 0;
-    for (int16_t v = 22; v < 38; ++v)
-      for (int16_t h = left; h < right; ++h) {
-        RGBColor c;
-        GetCPixel(h, v, &c);
-        n += (PixelFromRGB(c) & 0xFFFFFF) != 0xFFFFFF;
-      }
-    return n;
+  auto darkBetweenRows = [](short left, short right) {
+    return qd_test::CountPixels(Rect{22, left, 38, right}, [](uint32_t p) { return p != qd_test::kWhite; });
   };
   uint8_t map[kNoteMapSize];
   for (int32_t k = 0; k < kNoteMapSize; ++k) map[k] = uint8_t(k);
   DrawNoteMapKeyboard(view, map, 60);
-  const int32_t unchanged = darkInBand(0, 160);
+  EXPECT_EQ(0, darkBetweenRows(0, 160));
   map[62] = 65;   // key 2 to key 5: x 20 to 44
   map[75] = 100;  // key 15 out of sight to the right
   DrawNoteMapKeyboard(view, map, 60);
-  const int32_t between = darkInBand(20, 45);
-  const int32_t right = darkInBand(124, 160);
-  const int32_t left = darkInBand(0, 18);
-  SetGWorld(savedPort, savedDevice);
-  DisposeGWorld(world);
   EXPECT_EQ(20, CountVisibleMapKeys(view));
-  EXPECT_EQ(0, unchanged);
-  EXPECT_GT(between, 0);
-  EXPECT_GT(right, 0);
-  EXPECT_EQ(0, left);
+  EXPECT_GT(darkBetweenRows(20, 45), 0);
+  EXPECT_GT(darkBetweenRows(124, 160), 0);
+  EXPECT_EQ(0, darkBetweenRows(0, 18));
 }
 
 TEST(NoteMapKeep, ModeThreeLeavesTheMapAsItIs) {

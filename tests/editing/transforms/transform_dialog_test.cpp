@@ -13,7 +13,6 @@
 #include "editing/transforms/duration_transform.h"
 #include "editing/transforms/humanize.h"
 #include "editing/transforms/note_value_picture.h"
-#include "platform/quickdraw/quickdraw.h"
 #include "song/conductor/timebase.h"
 #include "editing/transforms/quantize_dialog.h"
 #include "editing/transforms/transform_menu.h"
@@ -33,6 +32,7 @@
 #include "song/undo/undo_ring.h"
 #include "tests/editing/round_trips/edit_song_fixture.h"
 #include "tests/platform/controls/ui_test_support.h"
+#include "tests/platform/quickdraw/qd_test_support.h"
 #include "tests/song/undo/undo_fixture.h"
 
 namespace edit_test {
@@ -186,38 +186,24 @@ TEST(NoteValuePictureTest, EverySymbolMatchesItsLength) {
 // The symbols drawn: a whole note's head is open and a quarter's filled, and the dot and the
 // triplet's 3 each add to the quarter's picture.
 TEST(NoteValuePictureTest, DrawnSymbolsTellTheValuesApart) {
-  CGrafPtr savedPort = nullptr;
-  GDHandle savedDevice = nullptr;
-  GetGWorld(&savedPort, &savedDevice);
   const Rect bounds{0, 0, 30, 40};
-  GWorldPtr world = nullptr;
-  ASSERT_EQ(noErr, NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0));
-  SetGWorld(world, nullptr);
+  qd_test::ScopedGWorld world(bounds);
   ClipRect(&bounds);
   BackColor(whiteColor);
   ForeColor(blackColor);
-  auto dark = [](int16_t h, int16_t v) {
-    RGBColor c;
-    GetCPixel(h, v, &c);
-    return (PixelFromRGB(c) & 0xFFFFFF) != 0xFFFFFF;
-  };
   auto picture = [&](int32_t index) {
     DrawNoteValuePicture(bounds, index);
     std::vector<bool> pixels;
-    for (int16_t v = 0; v < 30; ++v)
-      for (int16_t h = 0; h < 40; ++h) pixels.push_back(dark(h, v));
+    for (short v = 0; v < 30; ++v)
+      for (short h = 0; h < 40; ++h) pixels.push_back(qd_test::PixelAt(h, v) != qd_test::kWhite);
     return pixels;
   };
   const auto whole = picture(0);
-  const bool wholeCentre = dark(20, 23);
+  EXPECT_EQ(qd_test::kWhite, qd_test::PixelAt(20, 23)) << "an open head";
   const auto quarter = picture(6);
-  const bool quarterCentre = dark(20, 23);
+  EXPECT_NE(qd_test::kWhite, qd_test::PixelAt(20, 23)) << "a filled head";
   const auto dotted = picture(4);
   const auto triplet = picture(8);
-  SetGWorld(savedPort, savedDevice);
-  DisposeGWorld(world);
-  EXPECT_FALSE(wholeCentre) << "an open head";
-  EXPECT_TRUE(quarterCentre) << "a filled head";
   EXPECT_NE(whole, quarter);
   EXPECT_NE(quarter, dotted);
   EXPECT_NE(quarter, triplet);
