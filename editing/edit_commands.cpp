@@ -1,7 +1,9 @@
 #include "editing/edit_commands.h"
 
+
 #include "editing/cut_command.h"
 #include "editing/edit_context.h"
+#include "editing/edit_range.h"
 #include "editing/edit_window_hooks.h"
 #include "editing/event_clipboard.h"
 #include "editing/insert_remove_time.h"
@@ -133,11 +135,10 @@ namespace {
 // The room behind a section that its repeats covered: the track's own events there never
 // played, and the unrolled copies take their place.
 void ClearUnrollRoom(uint32_t at, uint32_t to) {
-  TimeSelection saved = gTimeSelection;
-  SetTimeRange(at, to);
   ClearRequest request;
-  ClearTimeRangeInTrack(&request);
-  gTimeSelection = saved;
+  EditRangeRecord everyEvent{&request, false};
+  RunWithEditRange([](void* r) { return ClearTimeRangeInTrack(static_cast<ClearRequest*>(r)), 0; },
+                   everyEvent, at, to);
 }
 
 int32_t UnrollTrack(void*) {

@@ -47,7 +47,7 @@ resource 'NIBT' 1392 "transp" {
     window "transp" {
       class movableModal
       attributes compositing
-      frame 240 140 460 300
+      frame 240 140 460 372
       title "Transpose"
       view radioButton { id 0 3 command 3 frame 16 16 200 18 title "Transpose by scale steps" value 1 }
       view radioButton { id 0 4 command 4 frame 16 40 200 18 title "Map one scale onto another" }
@@ -69,8 +69,10 @@ resource 'NIBT' 1392 "transp" {
       view popupButton { id 0 11 frame 110 204 60 20 title "" }
       view popupButton { id 0 15 frame 176 204 180 20 title "" }
       view checkBox { id 0 13 command 13 frame 16 234 340 18 title "Snap notes outside the scale to it" }
-      view pushButton { id 0 2 command 'not!' frame 284 266 76 20 title "Cancel" cancel }
-      view pushButton { id 0 1 command 'ok  ' frame 368 266 76 20 title "OK" default }
+      view userPane { id 0 23 frame 16 260 424 60 }
+      view scrollBar { id 0 24 frame 16 322 424 15 min 0 max 75 live }
+      view pushButton { id 0 2 command 'not!' frame 284 344 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 368 344 76 20 title "OK" default }
     }
   }
 }

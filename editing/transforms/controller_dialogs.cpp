@@ -16,7 +16,9 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
+#include "editors/lanes/lane_controllers.h"
 #include "editors/timeline/lane_values.h"
+#include "shell/dialogs/nib_dialog_events.h"
 #include "shell/windows/track_view_modes.h"
 
 namespace {
@@ -49,6 +51,7 @@ constexpr int32_t kTargetFirst = 3, kTargetLast = 5;
 constexpr int32_t kControllerField = 6;
 constexpr int32_t kOperationFirst = 7, kOperationLast = 10;
 constexpr int32_t kControllerArrows = 17;
+constexpr int32_t kControllerNameText = 16;
 
 const TransformField kControllerFields[] = {
     {kControllerField, 0, 127, &gTransformController}, {11, 0, 127, &gValueSetValue},
@@ -60,6 +63,27 @@ constexpr int32_t kControllerFieldCount = 6;
 constexpr OperationFields kControllerOperationFields[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}};
 
 int32_t OperationOfControllerField(UInt32 id) { return id <= 13 ? int32_t(id) - 11 : 3; }
+
+// The number whose name the dialog shows beside field 6 (-1: none yet).
+int32_t gShownController = -1;
+
+void ShowControllerName(WindowRef w, int32_t n) {
+  gShownController = n;
+  SetDialogText(w, GetControllerName(n), kControllerNameText);
+}
+
+// A new number in field 6 (typed or stepped) shows its name and chooses target controller N.
+void FollowControllerField(WindowRef w) {
+  const int32_t n = ClampToMidi(GetDialogNumber(w, kControllerField));
+  if (n == gShownController) return;
+  ShowControllerName(w, n);
+  SetDialogRadioGroup(w, kTargetFirst, kTargetLast, kTargetFirst + kTargetControllerN);
+}
+
+void IdleControllerDialog(NibDialog* dialog) {
+  TrackNibDialogCursor(dialog);
+  if (dialog && dialog->window) FollowControllerField(dialog->window);
+}
 
 bool ConfirmControllerDialog(WindowRef w) {
   BeginTransformConfirm();
@@ -86,6 +110,7 @@ OSStatus HandleControllerEvent(EventHandlerCallRef callRef, EventRef event, void
   if (command == kHICommandCancel) return EndTransformDialog(d);
   if (command == UInt32(kControllerField)) {
     gDialogFocusItem = command;
+    ShowControllerName(w, ClampToMidi(GetDialogNumber(w, kControllerField)));
     SetDialogRadioGroup(w, kTargetFirst, kTargetLast, kTargetFirst + kTargetControllerN);
     return noErr;
   }
@@ -103,7 +128,7 @@ OSStatus HandleControllerEvent(EventHandlerCallRef callRef, EventRef event, void
 void StepControllerArrows(ControlRef control, ControlPartCode part) {
   StepTransformArrowField(control, part, kControllerFields, kControllerFieldCount);
   if (gDialogFocusItem == uint32_t(kControllerField) && gCurrentNibDialog)
-    SetDialogRadioGroup(gCurrentNibDialog->window, kTargetFirst, kTargetLast, kTargetFirst + kTargetControllerN);
+    FollowControllerField(gCurrentNibDialog->window);
 }
 
 // --- "pb" -----------------------------------------------------------------------------
@@ -209,7 +234,9 @@ void OpenControllerValueDialog() {
     SetDialogRadioGroup(d.base.window, kTargetFirst, kTargetLast, kTargetFirst + target);
     SetDialogRadioGroup(d.base.window, kOperationFirst, kOperationLast, kOperationFirst + (gValueOperation & 3));
     InstallTransformArrows(&d, kControllerArrows, StepControllerArrows);
-    if (RunTransformDialog(&d, kControllerField)) {
+    ShowControllerName(d.base.window, ClampToMidi(GetDialogNumber(d.base.window, kControllerField)));
+    gDialogFocusItem = uint32_t(kControllerField);
+    if (RunNibDialogModal(&d.base, kControllerField, IdleControllerDialog) == 1) {
       FillEditState(GetCurrentPitchBendRange() * 100);
       SetRunFromControllerTarget(gControllerTarget, gTransformController);
       ApplyControllerValueEdit(kUndoKindControllerValues);

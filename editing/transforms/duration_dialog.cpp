@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "editing/transforms/duration_transform.h"
+#include "editing/transforms/note_value_picture.h"
 #include "editing/transforms/transform_frame.h"
 #include "shell/dialogs/dialog_state.h"
 #include "shell/dialogs/nib_dialog_arrows.h"
@@ -126,6 +127,7 @@ void OpenDurationDialog() {
   gStepNoteValueIndex = uint32_t(std::clamp(gEdited.noteValueIndex, 0, kNoteValueCount - 1));
   if (CreateTransformDialog("dur", &d, HandleDurationEvent, kDurationHelpTopic) == noErr) {
     FillDurationDialog(&d);
+    InstallNoteValuePicture(d.base.window, kNoteValueView);
     InstallTransformArrows(&d, kArrows, StepDurationArrows);
     if (RunTransformDialog(&d, kFixedLengthField)) RunDurationTransform(gDurationSettings);
   }

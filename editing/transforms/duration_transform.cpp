@@ -11,6 +11,7 @@
 #include "platform/memory/memory.h"
 #include "song/events/event_filter_slots.h"
 #include "song/events/seq_event.h"
+#include "song/conductor/markers.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/track_length.h"
@@ -66,8 +67,18 @@ uint32_t NextNoteBeyondGap(uint8_t* event, uint32_t t, const DurationWalk& w) {
   return 0;
 }
 
+// Where the legato stretch of a note at t ends: at target (the next note, or the selection
+// end), or with kDurationStopAtMarkers at a marker lying after t and before target. Every
+// marker counts, whatever its kind and value: a marker names where the music changes.
+uint32_t LegatoEnd(uint32_t t, uint32_t target, const DurationWalk& w) {
+  if (!(w.s.flags & kDurationStopAtMarkers)) return target;
+  uint8_t* marker = nullptr;
+  const uint32_t at = FindMarkerAfter(t, &marker, 0xFFFFFFFFu, nullptr);
+  return marker != gNoMarker && at < target ? at : target;
+}
+
 // The new duration by the mode; 0 deletes the note. *alone is set when the note was only
-// stretched to the selection end.
+// stretched to the selection end (or to a marker before it).
 int32_t NewDuration(uint8_t* note, const DurationWalk& w, bool* alone) {
   uint32_t t = SeqEventTime(note);
   int32_t duration = GetNoteDuration(note);
@@ -79,9 +90,10 @@ int32_t NewDuration(uint8_t* note, const DurationWalk& w, bool* alone) {
     default: break;
   }
   uint32_t next = NextNoteBeyondGap(note, t, w);
-  if (next != 0) return int32_t(std::min<uint32_t>(next - t, 65535));
+  if (next != 0) return int32_t(std::min<uint32_t>(LegatoEnd(t, next, w) - t, 65535));
   *alone = true;
-  if (int64_t(duration) < int64_t(w.end) - t) return int32_t(std::min<uint32_t>(w.end - t, 65535));
+  const uint32_t end = LegatoEnd(t, w.end, w);
+  if (int64_t(duration) < int64_t(end) - t) return int32_t(std::min<uint32_t>(end - t, 65535));
   return duration;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/base/resource_files.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
+#include "song/documents/track_data_io.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
@@ -160,18 +161,13 @@ bool UpgradeGrooveBlock(const uint8_t* bytes, int32_t size, std::vector<uint8_t>
 
 bool ReadGrooveNotes(const uint8_t* list, int32_t size, std::vector<GrooveNote>* notes) {
   notes->clear();
-  int32_t at = 0;
-  while (at + kEndRecordSize <= size) {
-    const uint8_t* e = list + at;
-    if (SeqEventTime(e) == 0) return true;
-    uint32_t length = SeqEventLengthWithin(e, uint32_t(size - at));
-    if (length == 0) return false;
-    if (SeqEventKind(e) == kKindNote)
-      notes->push_back({int32_t(std::min<uint32_t>(SeqEventTime(e), kLastTick)), e[kEventData2],
-                        GetNoteDuration(e)});
-    at += int32_t(length);
-  }
-  return false;
+  if (size <= 0 || CheckEventListBytes(list, uint32_t(size)) != noErr) return false;
+  // The walk is read-only; the cursor routines take the list as it is stored.
+  uint8_t* first = const_cast<uint8_t*>(list);
+  for (uint8_t* e = FindNextNoteOn(first); e; e = FindNextNoteOn(GetNextSeqEvent(e)))
+    notes->push_back({int32_t(std::min<uint32_t>(SeqEventTime(e), kLastTick)), e[kEventData2],
+                      GetNoteDuration(e)});
+  return true;
 }
 
 void RescaleGroove(Groove* groove, int32_t from) {
@@ -360,4 +356,19 @@ int16_t GetResourceIdAndRelease(Handle resource) {
   GetResInfo(resource, &id, &type, name);
   ReleaseResource(resource);
   return id;
+}
+
+void ListGrooveResources(std::vector<GrooveChoice>* grooves) {
+  grooves->clear();
+  if (gPrefsResFile != -1) UseResFile(gPrefsResFile);
+  const SInt16 count = CountResources(kGrooveResType);
+  for (SInt16 i = 1; i <= count; ++i) {
+    Handle resource = GetIndResource(kGrooveResType, i);
+    if (!resource) continue;
+    GrooveChoice choice{};
+    GetResInfo(resource, nullptr, nullptr, choice.name);
+    choice.id = GetResourceIdAndRelease(resource);
+    grooves->push_back(choice);
+  }
+  UseAppResFile();
 }

@@ -85,3 +85,11 @@ uint8_t* FindNextNoteOn(uint8_t* event);
 uint8_t* FindPrevNoteOn(uint8_t* event, uint8_t* listStart);
 // The resource's id, and the resource released.
 int16_t GetResourceIdAndRelease(Handle resource);
+
+// A groove template the program can offer: its 'GRVE' id and name.
+struct GrooveChoice {
+  int16_t id;
+  Str255 name;
+};
+// The 'GRVE' resources of the chain beginning at the preferences file, in the chain's order.
+void ListGrooveResources(std::vector<GrooveChoice>* grooves);

@@ -107,7 +107,16 @@ int32_t ScaleStepsNote(const ScaleSteps& scale, int32_t index, int32_t offset) {
   return scale.key + 12 * octave + pitches[index - octave * count] + offset;
 }
 
-int32_t TransposeInScale(const ScaleSteps& scale, int32_t note, int32_t steps) {
+int32_t SnapNoteToScale(const ScaleSteps& scale, int32_t note) {
+  int32_t index = 0, offset = 0;
+  LocateNoteInScaleSteps(scale, note, &index, &offset);
+  if (offset == 0) return note;
+  const int32_t above = ScaleStepsNote(scale, index + 1, 0);
+  return above - note < offset ? above : note - offset;
+}
+
+int32_t TransposeInScale(const ScaleSteps& scale, int32_t note, int32_t steps, bool snap) {
+  if (snap) note = SnapNoteToScale(scale, note);
   int32_t index = 0, offset = 0;
   LocateNoteInScaleSteps(scale, note, &index, &offset);
   return FoldNoteToMidiRange(ScaleStepsNote(scale, index + steps, offset));
@@ -140,14 +149,14 @@ void BuildScaleToScaleMap(uint8_t* map, const ScaleSteps& from, const ScaleSteps
 }
 
 void BuildNoteMap(uint8_t* map, int32_t mode, int32_t source, int32_t target, const ScaleSteps& from,
-                  const ScaleSteps& to) {
+                  const ScaleSteps& to, bool snapToScale) {
   switch (mode) {
     case kNoteMapScaleSteps: {
       int32_t sourceIndex = 0, targetIndex = 0, offset = 0;
       LocateNoteInScaleSteps(from, source, &sourceIndex, &offset);
       LocateNoteInScaleSteps(from, target, &targetIndex, &offset);
       for (int32_t k = 0; k < kNoteMapSize; ++k)
-        map[k] = uint8_t(TransposeInScale(from, k, targetIndex - sourceIndex));
+        map[k] = uint8_t(TransposeInScale(from, k, targetIndex - sourceIndex, snapToScale));
       break;
     }
     case kNoteMapScaleToScale: BuildScaleToScaleMap(map, from, to); break;

@@ -55,14 +55,17 @@ ScaleSteps LoadScaleSteps(int32_t preset, int32_t key);
 void LocateNoteInScaleSteps(const ScaleSteps& scale, int32_t note, int32_t* index, int32_t* offset);
 // The note at degree index of the scale, plus offset semitones (not folded).
 int32_t ScaleStepsNote(const ScaleSteps& scale, int32_t index, int32_t offset);
-// note moved by steps degrees of the scale, folded into 0..127.
-int32_t TransposeInScale(const ScaleSteps& scale, int32_t note, int32_t steps);
+// The nearest note of the scale (the lower one when two are equally near).
+int32_t SnapNoteToScale(const ScaleSteps& scale, int32_t note);
+// note moved by steps degrees of the scale, folded into 0..127; with snap an off-scale note
+// goes to the scale first, else it keeps its distance above its degree.
+int32_t TransposeInScale(const ScaleSteps& scale, int32_t note, int32_t steps, bool snap = false);
 
 // The map by the mode of flags: 0 every note moved by the scale steps between source and
-// target in the source scale, 1 the source scale onto the target scale, 2 every note to
-// target, 3 the map as it is.
+// target in the source scale (with snapToScale off-scale notes snapped to it first), 1 the
+// source scale onto the target scale, 2 every note to target, 3 the map as it is.
 void BuildNoteMap(uint8_t* map, int32_t mode, int32_t source, int32_t target, const ScaleSteps& from,
-                  const ScaleSteps& to);
+                  const ScaleSteps& to, bool snapToScale = false);
 // Mode 1 alone (see BuildNoteMap).
 void BuildScaleToScaleMap(uint8_t* map, const ScaleSteps& from, const ScaleSteps& to);
 // The mirror around centre: chromatic 2 x centre - k, else the same number of scale degrees

@@ -13,12 +13,18 @@ enum : int32_t {
   kQuantizeStartsBox = 3,
   kQuantizeDurationsBox = 4,
   kQuantizeTripletsBox = 7,
-  kQuantizeGridRadio = 8,
+  kQuantizeGridRadio = 8,         // radios 8..10: kinds 0..2
+  kQuantizeGrooveRadio = 9,
+  kQuantizeTrackRadio = 10,
   kQuantizeGridField = 11,
   kQuantizeStrengthField = 13,
   kQuantizeSwingField = 14,
+  kQuantizeVelocityField = 15,     // the groove kinds' velocity strength
+  kQuantizeDurationField = 16,     // the groove kinds' duration strength
   kQuantizeValueArrows = 19,
   kQuantizeNotePicture = 20,
+  kQuantizeGroovePopup = 21,       // the 'GRVE' templates
+  kQuantizeTrackField = 22,        // the groove track's number
   kQuantizeGridArrows = 32,
 };
 constexpr int16_t kQuantizeHelpTopic = 500;

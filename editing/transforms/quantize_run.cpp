@@ -28,9 +28,10 @@ void QuantizeTrackToGrid(const QuantizeSettings* s) {
   EndTrackEdit();
 }
 
-// The groove of a groove kind, read before any track changes; false (error text 34 shown)
-// when it is missing, malformed or holds no note-on.
-bool PrepareGroove(QuantizeRun* run) {
+// The groove of a groove kind is looked at before any track changes, so that a missing one is
+// reported once and nothing moves; false (error text 34 shown) when it is missing, malformed
+// or holds no note-on.
+bool GrooveIsUsable(QuantizeRun* run) {
   QuantizeSettings* s = run->settings;
   const uint8_t kind = GetQuantizeByte(s, kQuantizeKind);
   bool found = kind == kQuantizeKindResource
@@ -40,7 +41,6 @@ bool PrepareGroove(QuantizeRun* run) {
     ReportAppErrorText(kGrooveNoNotesText);
     return false;
   }
-  SetQuantizeByte(s, kQuantizeApply, 1);
   return true;
 }
 
@@ -54,10 +54,12 @@ int32_t ApplyToTrackAndChildren(void* run) {
 
 int32_t ApplyGrooveTemplate(void* arg) {
   QuantizeRun* run = static_cast<QuantizeRun*>(arg);
-  if (GetQuantizeByte(run->settings, kQuantizeKind) == kQuantizeKindGrid)
-    QuantizeTrackToGrid(run->settings);
-  else
-    ApplyPreparedGroove(run->settings, run->groove, 0);
+  switch (GetQuantizeByte(run->settings, kQuantizeKind)) {
+    case kQuantizeKindGrid: QuantizeTrackToGrid(run->settings); break;
+    case kQuantizeKindResource: ApplyGrooveResource(run->settings); break;
+    case kQuantizeKindTrack: ApplyTrackGroove(run->settings, 0); break;
+    default: break;
+  }
   return 0;
 }
 
@@ -69,7 +71,7 @@ bool RunQuantize(QuantizeSettings* settings, bool undoable) {
     return false;
   }
   QuantizeRun run{settings, {}};
-  if (kind != kQuantizeKindGrid && !PrepareGroove(&run)) return false;
+  if (kind != kQuantizeKindGrid && !GrooveIsUsable(&run)) return false;
   if (undoable) return ApplyTransformToSelection(kUndoKindQuantize, ApplyGrooveTemplate, &run);
   SetSongModified();
   ForEachTrackWithEvents(ApplyToTrackAndChildren, &run);

@@ -13,15 +13,16 @@
 constexpr int32_t kNothingToQuantizeText = 35;
 
 // The argument record of the per-track step: the settings and, for the groove kinds, the
-// groove read once before any track changes.
+// groove as it was looked at before any track changed.
 struct QuantizeRun {
   QuantizeSettings* settings;
   Groove groove;
 };
 
-// The per-track step on the current track: grid quantize (kind 0) or the groove pass
-// (kinds 1 and 2), bracketed as one track edit, the list sorted and the track made long enough
-// for its last note. Answers 0.
+// The per-track step on the current track: grid quantize (kind 0), or the groove pass of the
+// settings' 'GRVE' resource (kind 1, ApplyGrooveResource) or groove track (kind 2,
+// ApplyTrackGroove), bracketed as one track edit, the list sorted and the track made long
+// enough for its last note. Answers 0.
 int32_t ApplyGrooveTemplate(void* run);
 // Applies the settings to every track of the edit scope and the sequences they play in the
 // selection. Nothing when the grid is 0 with kind 0; error text 35 when neither starts nor

@@ -3,7 +3,19 @@
 
 #include "editing/edit_context.h"
 
+TransformMenuHooks gTransformMenuHooks;
+
 namespace {
+
+void Call(void (*hook)()) {
+  if (hook) hook();
+}
+
+// Item 7 moves the selected markers when the marker list is in front, else the events.
+void RunShiftItem() {
+  if (gEditContextKind == kContextMarkers) Call(gTransformMenuHooks.runMoveMarkersDialog);
+  else OpenShiftDialog();
+}
 
 void RunTransformItem(int16_t item, int32_t flags) {
   switch (item) {
@@ -14,13 +26,15 @@ void RunTransformItem(int16_t item, int32_t flags) {
     case 4: OpenHumanizeDialog(); break;
     case 5: OpenVelocityDialog(); break;
     case 6: OpenChannelDialog(); break;
-    case 7: OpenShiftDialog(); break;
+    case 7: RunShiftItem(); break;
     case 8: OpenControllerValueDialog(); break;
     case 9: OpenPitchBendDialog(); break;
     case 10: OpenLimitDialog(); break;
     case 11: OpenThinDialog(); break;
     case 12: ShiftNotesBySemitones(flags); break;
-    default: break;  // 13 and 14 are the menu routes' own
+    case 13: Call(gTransformMenuHooks.runTempoDialog); break;
+    case 14: Call(gTransformMenuHooks.runKeyAndMeterDialog); break;
+    default: break;
   }
 }
 

@@ -1,9 +1,20 @@
 // The Transform menu: its dispatcher and the openers of its dialogs. Items 13 and 14 (the
-// tempo and signature dialogs) are the menu routes' own; items 0 and 12 come only from the
-// editors' keys.
+// tempo and signature dialogs) and the marker move dialog that item 7 opens with the marker
+// list in front belong to other windows and are reached through gTransformMenuHooks; items 0
+// and 12 come only from the editors' keys.
 #pragma once
 
 #include <cstdint>
+
+// The dialogs of other windows the menu opens, installed by their owners (the tempo and
+// signature dialogs by the application's settings, InstallTransformMenuHooks); an entry not
+// installed does nothing. Main thread only.
+struct TransformMenuHooks {
+  void (*runTempoDialog)() = nullptr;        // item 13
+  void (*runKeyAndMeterDialog)() = nullptr;  // item 14
+  void (*runMoveMarkersDialog)() = nullptr;  // item 7 with the marker list in front
+};
+extern TransformMenuHooks gTransformMenuHooks;
 
 // Refreshes the edit context (and with it the event filters), runs the item and finishes the
 // command. flags: the direction of item 0 (+1 later, -1 earlier), the semitones of item 12.

@@ -1,13 +1,19 @@
 #include "editing/transforms/transpose_dialog.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "editing/edit_commands.h"
+#include "editing/transforms/note_map_keyboard.h"
 #include "editing/transforms/note_maps.h"
 #include "editing/transforms/transform_frame.h"
 #include "editing/transforms/transform_menu.h"
 #include "editing/transforms/transpose_apply.h"
 #include "platform/menus/menus.h"
 #include "platform/text/pascal_strings.h"
+#include "platform/controls/controls.h"
 #include "shell/dialogs/dialog_state.h"
+#include "shell/dialogs/nib_dialog_events.h"
 #include "shell/dialogs/nib_dialog_arrows.h"
 #include "shell/dialogs/nib_dialog_text.h"
 #include "shell/dialogs/nib_dialog_views.h"
@@ -98,8 +104,9 @@ uint8_t PopupChoice(WindowRef w, int32_t id, uint8_t old) {
   return v >= 1 && v <= 255 ? uint8_t(v) : old;
 }
 
-void ReadSettings(WindowRef w) {
-  RepeatTransposition& t = gRepeatTransposition;
+// The dialog's values into t and c (the remembered ones where a field names nothing).
+void ReadSettings(WindowRef w, RepeatTransposition* into, TransposeChoices* choices) {
+  RepeatTransposition& t = *into;
   int32_t mode = GetDialogRadioChoice(w, kTranspStepsRadio, 4);
   uint16_t flags = uint16_t(t.flags & ~(kTransposeModeMask | kTransposeOneNote | kTransposeSnapBox | kTransposeSnapToScale));
   flags |= uint16_t(mode);
@@ -108,7 +115,7 @@ void ReadSettings(WindowRef w) {
   t.flags = flags;
   t.sourceNote = ReadNoteField(w, kTranspSourceField, t.sourceNote);
   t.targetNote = ReadNoteField(w, mode == kNoteMapOneNote ? kTranspOneNoteField : kTranspTargetField, t.targetNote);
-  TransposeChoices& c = gTransposeChoices;
+  TransposeChoices& c = *choices;
   c.stepKey = PopupChoice(w, kTranspStepKeyPopup, c.stepKey);
   c.fromKey = PopupChoice(w, kTranspFromKeyPopup, c.fromKey);
   c.toKey = PopupChoice(w, kTranspToKeyPopup, c.toKey);
@@ -127,16 +134,91 @@ void FillFields(TransformDialog* d) {
   SetDialogNoteName(&d->base, t.targetNote, kTranspOneNoteField);
 }
 
-}  // namespace
-
-void BuildNoteMapFromSettings() {
-  const RepeatTransposition& t = gRepeatTransposition;
-  const TransposeChoices& c = gTransposeChoices;
+void BuildNoteMapFrom(const RepeatTransposition& t, const TransposeChoices& c, uint8_t* map) {
   int32_t mode = t.flags & kTransposeModeMask;
   ScaleSteps from = mode == kNoteMapScaleSteps ? LoadScaleSteps(c.stepScale, c.stepKey - 1) : LoadScaleSteps(c.fromScale, c.fromKey - 1);
   ScaleSteps to = LoadScaleSteps(c.toScale, c.toKey - 1);
-  BuildNoteMap(gNoteMap, mode, t.sourceNote, t.targetNote, from, to);
+  BuildNoteMap(map, mode, t.sourceNote, t.targetNote, from, to, (t.flags & kTransposeSnapToScale) != 0);
 }
+
+// --- the keyboard view: the map the dialog's values make, kept in step while it is open ----
+
+struct MapPreview {
+  uint8_t map[kNoteMapSize];
+  int32_t firstKey;
+};
+MapPreview gShownPreview;
+
+ControlRef FindView(WindowRef w, int32_t id) {
+  ControlRef c = nullptr;
+  return FindDialogView(w, id, &c) == noErr ? c : nullptr;
+}
+
+// The map the values in the dialog make now, without storing them.
+MapPreview PreviewOf(WindowRef w) {
+  MapPreview p;
+  RepeatTransposition t = gRepeatTransposition;
+  TransposeChoices c = gTransposeChoices;
+  ReadSettings(w, &t, &c);
+  std::memcpy(p.map, gNoteMap, sizeof p.map);
+  BuildNoteMapFrom(t, c, p.map);
+  ControlRef bar = FindView(w, kTranspKeyboardScroll);
+  p.firstKey = bar ? GetControl32BitValue(bar) : 0;
+  return p;
+}
+
+void DrawMapKeyboard(ControlRef view, SInt16) {
+  WindowRef w = GetControlOwner(view);
+  if (!w) return;
+  gShownPreview = PreviewOf(w);
+  Rect r;
+  GetControlBounds(view, &r);
+  DrawNoteMapKeyboard(r, gShownPreview.map, gShownPreview.firstKey);
+}
+
+// A typed note, a new mode or scale, or a scroll redraws the keyboard.
+void FollowMapPreview(NibDialog* dialog) {
+  TrackNibDialogCursor(dialog);
+  if (!dialog || !dialog->window) return;
+  MapPreview now = PreviewOf(dialog->window);
+  if (std::memcmp(&now, &gShownPreview, sizeof now) != 0) RedrawDialogView(dialog->window, kTranspKeyboard);
+}
+
+void ScrollMapKeyboard(ControlRef bar, ControlPartCode part) {
+  const int32_t page = std::max<int32_t>(GetControlViewSize(bar), 1);
+  int32_t delta = 0;
+  switch (part) {
+    case kControlUpButtonPart: delta = -1; break;
+    case kControlDownButtonPart: delta = 1; break;
+    case kControlPageUpPart: delta = -page; break;
+    case kControlPageDownPart: delta = page; break;
+    default: break;
+  }
+  SetControl32BitValue(bar, GetControl32BitValue(bar) + delta);
+  if (WindowRef w = GetControlOwner(bar)) RedrawDialogView(w, kTranspKeyboard);
+}
+
+// The keyboard draws the map; its scroll bar spans the notes it cannot show, starting at the
+// source note's octave.
+void InstallMapKeyboard(WindowRef w) {
+  ControlRef view = FindView(w, kTranspKeyboard);
+  ControlRef bar = FindView(w, kTranspKeyboardScroll);
+  if (!view || !bar) return;
+  Rect r;
+  GetControlBounds(view, &r);
+  const int32_t visible = CountVisibleMapKeys(r);
+  SetControl32BitMinimum(bar, 0);
+  SetControl32BitMaximum(bar, kNoteMapSize - visible);
+  SetControlViewSize(bar, visible);
+  SetControl32BitValue(bar, gRepeatTransposition.sourceNote / 12 * 12 - 12);
+  SetControlAction(bar, ScrollMapKeyboard);
+  ControlUserPaneDrawUPP draw = DrawMapKeyboard;
+  SetControlData(view, kControlEntireControl, kControlUserPaneDrawProcTag, sizeof draw, &draw);
+}
+
+}  // namespace
+
+void BuildNoteMapFromSettings() { BuildNoteMapFrom(gRepeatTransposition, gTransposeChoices, gNoteMap); }
 
 void OpenTransposeDialog() {
   if (!RequireTimeSelection()) return;
@@ -146,8 +228,11 @@ void OpenTransposeDialog() {
     FillFields(&d);
     menus = AttachMenus(d.base.window);
     InstallTransformArrows(&d, kTranspArrows, StepTransposeArrows);
-    if (RunTransformDialog(&d, kFocusByMode[gRepeatTransposition.flags & kTransposeModeMask])) {
-      ReadSettings(d.base.window);
+    InstallMapKeyboard(d.base.window);
+    const int32_t focus = kFocusByMode[gRepeatTransposition.flags & kTransposeModeMask];
+    gDialogFocusItem = uint32_t(focus);
+    if (RunNibDialogModal(&d.base, focus, FollowMapPreview) == 1) {
+      ReadSettings(d.base.window, &gRepeatTransposition, &gTransposeChoices);
       BuildNoteMapFromSettings();
       ApplyTranspose();
       // The snap to the scale lasts for the apply only.

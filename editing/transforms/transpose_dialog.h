@@ -20,6 +20,8 @@ enum : int32_t {
   kTranspToScalePopup = 15,
   kTranspStepScalePopup = 16,
   kTranspArrows = 17,
+  kTranspKeyboard = 23,         // the drawn keyboard of the map
+  kTranspKeyboardScroll = 24,   // its scroll bar
 };
 
 // OpenTransposeDialog (declared with the Transform menu): with a time selection the dialog; on

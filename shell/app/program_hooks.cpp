@@ -35,6 +35,7 @@
 #include "shell/dialogs/dialog_alerts.h"
 #include "shell/dialogs/progress_dialog.h"
 #include "shell/menus/alias_lists.h"
+#include "shell/menus/dialog_menu_commands.h"
 #include "shell/menus/menu_state.h"
 #include "shell/settings/preference_settings.h"
 #include "shell/windows/document_appearance.h"
@@ -73,6 +74,7 @@ void InstallProgramHooks() {
   InstallKeyCommandLocateHooks();
   InstallTransportFollowerHooks();
   InstallEditingHooks();
+  InstallTransformMenuHooks();
   InstallMediaHooks();
   InstallOverviewHooks();
   InstallMediaImportRoutes();

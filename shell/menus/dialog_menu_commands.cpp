@@ -1,5 +1,6 @@
 #include "shell/menus/dialog_menu_commands.h"
 
+#include "editing/transforms/transform_menu.h"
 #include "platform/menus/menus.h"
 #include "shell/menus/menu_bar.h"
 #include "shell/settings/about_window.h"
@@ -29,10 +30,7 @@ OSStatus HandleOptionsMenu(int16_t item) {
   return noErr;
 }
 
-OSStatus HandleTransformMenu(int16_t item) {
-  switch (item) {
-    case kTransformTempoItem: RunTempoDialog(); return noErr;
-    case kTransformSignatureItem: RunTimeSignatureDialog(); return noErr;
-    default: return kMenuItemNotHandled;
-  }
+void InstallTransformMenuHooks() {
+  gTransformMenuHooks.runTempoDialog = [] { RunTempoDialog(); };
+  gTransformMenuHooks.runKeyAndMeterDialog = [] { RunTimeSignatureDialog(); };
 }

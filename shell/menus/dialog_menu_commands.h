@@ -22,4 +22,6 @@ constexpr OSStatus kMenuItemNotHandled = -9874;
 void SetAppMenuCommands();
 OSStatus HandleAppMenu(int16_t item);
 OSStatus HandleOptionsMenu(int16_t item);
-OSStatus HandleTransformMenu(int16_t item);
+// Gives the Transform menu's dispatcher its items 13 and 14 (gTransformMenuHooks), so that they
+// run inside its edit-command brackets like the other items. Called by InstallProgramHooks.
+void InstallTransformMenuHooks();

@@ -44,7 +44,7 @@ OSStatus HandleFileMenuMoreItems(int16_t item) {
 }
 
 OSStatus HandleTransformMenuItem(int16_t item) {
-  if (HandleTransformMenu(item) == kMenuItemNotHandled) DoTransformMenuItem(item, 0);
+  DoTransformMenuItem(item, 0);
   return noErr;
 }
 

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "editing/edit_commands.h"
+#include "editing/edit_range.h"
+#include "editing/event_filters.h"
+#include "editing/transforms/transform_menu.h"
+#include "song/events/event_filter_slots.h"
+#include "song/events/time_selection.h"
 #include "editing/edit_window_hooks.h"
 #include "editing/record_tracks.h"
 #include "editors/editor_key_routes.h"
@@ -442,6 +447,62 @@ TEST_F(EditMenuTest, UnrollingSectionsFillsTheRepeatsRoomAsOneStep) {
   EXPECT_EQ(Events({{11, 0x90, 60}, {15, 0x90, 61}, {25, 0x90, 99}, {45, 0x90, 62}}), editing_test::CurrentEvents());
   EXPECT_TRUE(GetTrackSectionList(gCurrentTrack));
   EXPECT_TRUE(undo_test::SameImage(before, SongImage(gCurrentSongHandle)));
+}
+
+// A step run over a range sees that range and the chosen copy filter; the selection and the
+// filter in force come back afterwards, and the step's answer is passed on.
+TEST_F(EditMenuTest, AnEditRangeStepSeesItsRangeAndFilterAndLeavesBothAsTheyWere) {
+  MakeSong(1);
+  SetTimeRange(100, 200);
+  gCopyFilterProc = RejectAllEvents;
+  struct Seen {
+    uint32_t start = 0, end = 0;
+    EventFilterProc copy = nullptr;
+  };
+  for (bool selectedOnly : {false, true}) {
+    Seen seen;
+    EditRangeRecord record{&seen, selectedOnly};
+    int32_t answer = RunWithEditRange(
+        [](void* p) {
+          auto* s = static_cast<Seen*>(p);
+          *s = {gTimeSelection.start.tick, gTimeSelection.end.tick, gCopyFilterProc};
+          return int32_t(7);
+        },
+        record, 481, 961);
+    EXPECT_EQ(7, answer);
+    EXPECT_EQ(481u, seen.start);
+    EXPECT_EQ(961u, seen.end);
+    EXPECT_EQ(selectedOnly ? EventFilterProc(SelectedEventFilter) : EventFilterProc(AcceptAllEvents), seen.copy);
+    EXPECT_EQ(100u, gTimeSelection.start.tick);
+    EXPECT_EQ(200u, gTimeSelection.end.tick);
+    EXPECT_EQ(EventFilterProc(RejectAllEvents), gCopyFilterProc);
+  }
+}
+
+// The Transform menu's items of other windows run inside its brackets, with the edit context
+// of the front window in force: the tempo and signature dialogs, and with the marker list in
+// front item 7 moves the markers (not the events).
+TEST_F(EditMenuTest, TransformItemsOfOtherWindowsRunWithTheFrontWindowsContext) {
+  MakeSong(1);
+  static std::vector<std::pair<const char*, uint32_t>> calls;
+  calls.clear();
+  const TransformMenuHooks kept = gTransformMenuHooks;
+  gTransformMenuHooks.runTempoDialog = [] { calls.push_back({"tempo", gEditContextKind}); };
+  gTransformMenuHooks.runKeyAndMeterDialog = [] { calls.push_back({"meter", gEditContextKind}); };
+  gTransformMenuHooks.runMoveMarkersDialog = [] { calls.push_back({"markers", gEditContextKind}); };
+  gFrontKind = kMarkerListKind;
+  gEditContextKind = kContextJukebox;
+  DoTransformMenuItem(13, 0);
+  DoTransformMenuItem(14, 0);
+  DoTransformMenuItem(7, 0);
+  gTransformMenuHooks = kept;
+  const std::vector<std::pair<const char*, uint32_t>> expected = {
+      {"tempo", kContextMarkers}, {"meter", kContextMarkers}, {"markers", kContextMarkers}};
+  ASSERT_EQ(expected.size(), calls.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_STREQ(expected[i].first, calls[i].first);
+    EXPECT_EQ(expected[i].second, calls[i].second) << calls[i].first;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "editing/edit_commands.h"
 #include "editing/nudge_amount.h"
 #include "editing/transforms/note_event_dialog.h"
+#include "editing/transforms/note_map_keyboard.h"
 #include "editing/transforms/note_maps.h"
 #include "editing/transforms/program_event_dialog.h"
 #include "editing/transforms/quantize_dialog.h"
@@ -196,6 +197,45 @@ TEST_F(EventDialogsTest, TransposeByScaleStepsThroughTheStepScale) {
   std::vector<Event> after = TrackEvents();
   EXPECT_EQ(64, after[1].data1) << "C two steps up";
   EXPECT_EQ(67, after[3].data1) << "E two steps up";
+}
+
+// With the snap box an off-scale note goes to the step scale before it moves: E in C minor
+// pentatonic lies as near E flat as F and goes down, so one step up gives F, not F sharp.
+TEST_F(EventDialogsTest, TransposeSnapsOffScaleNotesWhenTheBoxIsOn) {
+  gTransposeChoices.stepScale = 11;  // minor pentatonic: C E flat F G B flat
+  gRepeatTransposition.flags = 0;
+  Run([] { DoTransformMenuItem(kTransposeItem, 0); },
+      {Press(3), Text(kTranspSourceField, "60"), Text(kTranspTargetField, "63"), Press(kTranspSnapBox),
+       Press(kOk)});
+  std::vector<Event> after = TrackEvents();
+  EXPECT_EQ(63, after[1].data1) << "C one step up";
+  EXPECT_EQ(65, after[3].data1) << "E snapped to E flat, one step up";
+  EXPECT_TRUE(gRepeatTransposition.flags & kTransposeSnapBox) << "the box is remembered";
+  EXPECT_FALSE(gRepeatTransposition.flags & kTransposeSnapToScale) << "the snap lasts for the apply";
+}
+
+// The keyboard view follows the values typed while the dialog is open (its scroll bar spans the
+// notes it cannot show), but only OK stores them.
+TEST_F(EventDialogsTest, TransposeKeyboardPreviewsTheMapAndCancelStoresNothing) {
+  static int32_t scrollMax = -1;
+  static int32_t visible = -1;
+  const RepeatTransposition before = gRepeatTransposition;
+  Run([] { DoTransformMenuItem(kTransposeItem, 0); },
+      {[](WindowRef w) {
+         ControlRef bar = nullptr, view = nullptr;
+         ASSERT_EQ(noErr, FindDialogView(w, kTranspKeyboardScroll, &bar));
+         ASSERT_EQ(noErr, FindDialogView(w, kTranspKeyboard, &view));
+         Rect r;
+         GetControlBounds(view, &r);
+         visible = CountVisibleMapKeys(r);
+         scrollMax = GetControl32BitMaximum(bar);
+       },
+       Press(5), Text(kTranspOneNoteField, "62"), [](WindowRef) { ServeNibDialogIdle(); },
+       Press(kCancel)});
+  EXPECT_EQ(128 - visible, scrollMax);
+  EXPECT_EQ(before.flags, gRepeatTransposition.flags);
+  EXPECT_EQ(before.targetNote, gRepeatTransposition.targetNote);
+  EXPECT_EQ(60, TrackEvents()[1].data1);
 }
 
 TEST_F(EventDialogsTest, NoteDialogWritesTheFieldsBackKeepingTheVelocityFlag) {

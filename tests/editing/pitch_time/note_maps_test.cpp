@@ -6,9 +6,11 @@
 #include <ostream>
 
 #include "editing/transforms/event_dialog_fields.h"
+#include "editing/transforms/note_map_keyboard.h"
 #include "editing/transforms/note_maps.h"
 #include "platform/system/sys_beep.h"
 #include "song/model/track_drum_map.h"
+#include "tests/platform/quickdraw/qd_test_support.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ const MapCase kMapCases[] = {
     {"scale steps C to E in C major: D becomes F", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 64, Major(), Major()); }, 62, 65},
     {"scale steps C to E in C major: B becomes D an octave up", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 64, Major(), Major()); }, 71, 74},
     {"scale steps keep an off-scale note off the scale", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 62, Major(), Major()); }, 61, 63},
+    {"snapped scale steps: C# lies as near C as D and goes down to C, then a step up", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 62, Major(), Major(), true); }, 61, 62},
+    {"snapped scale steps: F# is nearer G in C pentatonic, then two steps up", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 60, 64, LoadScaleSteps(10, 0), LoadScaleSteps(10, 0), true); }, 66, 72},
     {"scale steps in D major (key 2): D to F#", [](uint8_t* m) { BuildNoteMap(m, kNoteMapScaleSteps, 62, 66, Major(2), Major(2)); }, 62, 66},
     {"scale to scale, major onto minor: E becomes Eb", [](uint8_t* m) { BuildScaleToScaleMap(m, Major(), Minor()); }, 64, 63},
     {"scale to scale, major onto minor: A becomes Ab", [](uint8_t* m) { BuildScaleToScaleMap(m, Major(), Minor()); }, 69, 68},
@@ -54,6 +58,31 @@ TEST_P(NoteMapTest, MapsTheNote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoteMapTest, ::testing::ValuesIn(kMapCases));
+
+// The keyboard of the transpose dialog: an unchanged map draws nothing between the two rows; a
+// moved note draws a line from its key down to its new key, and a note moved out of sight a
+// line to the edge on its side.
+TEST(NoteMapKeyboard, LinesJoinEachMovedNoteToItsNewKey) {
+  const Rect view{0, 0, 60, 160};  // 20 keys, rows of 20 pixels
+  qd_test::ScopedGWorld world(view);
+  ClipRect(&view);
+  BackColor(whiteColor);
+  ForeColor(blackColor);
+  auto darkBetweenRows = [](short left, short right) {
+    return qd_test::CountPixels(Rect{22, left, 38, right}, [](uint32_t p) { return p != qd_test::kWhite; });
+  };
+  uint8_t map[kNoteMapSize];
+  for (int32_t k = 0; k < kNoteMapSize; ++k) map[k] = uint8_t(k);
+  DrawNoteMapKeyboard(view, map, 60);
+  EXPECT_EQ(0, darkBetweenRows(0, 160));
+  map[62] = 65;   // key 2 to key 5: x 20 to 44
+  map[75] = 100;  // key 15 out of sight to the right
+  DrawNoteMapKeyboard(view, map, 60);
+  EXPECT_EQ(20, CountVisibleMapKeys(view));
+  EXPECT_GT(darkBetweenRows(20, 45), 0);
+  EXPECT_GT(darkBetweenRows(124, 160), 0);
+  EXPECT_EQ(0, darkBetweenRows(0, 18));
+}
 
 TEST(NoteMapKeep, ModeThreeLeavesTheMapAsItIs) {
   uint8_t map[kNoteMapSize];

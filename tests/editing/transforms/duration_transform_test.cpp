@@ -8,6 +8,7 @@
 #include "editing/edit_context.h"
 #include "editing/event_filters.h"
 #include "editing/transforms/duration_transform.h"
+#include "song/conductor/markers.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
 #include "tests/editing/round_trips/edit_song_fixture.h"
@@ -111,6 +112,27 @@ TEST_F(DurationTransformTest, ModesAndOptions) {
       {"overlapping notes of one pitch", Overlaps(5), 1, 1000,
        {{10, 0x90, 60, 100}, {50, 0x90, 60, 20}, {60, 0x90, 62, 100}},
        {{10, 0x90, 60, 35}, {50, 0x90, 60, 60}, {60, 0x90, 62, 100}}},
+  };
+  for (const Case& c : cases) {
+    Run(c);
+    ExpectEvents(c.after, TrackEvents(), c.name);
+  }
+}
+
+// With the marker bit a marker between a note and the note it stretches to ends the stretch;
+// a marker at the note's own start or at the next note changes nothing, and without the bit
+// markers are passed over.
+TEST_F(DurationTransformTest, LegatoStopsAtAMarkerBetweenTheNotes) {
+  const std::vector<Event> notes = {{1, 0x90, 60, 5}, {201, 0x90, 62, 5}, {601, 0x90, 64, 5}};
+  Str255 name = {1, 'A'};
+  for (uint32_t tick : {1u, 151u, 601u, 800u}) ASSERT_EQ(noErr, AddMarker(name, tick, 1, 0, 0));
+  DurationSettings atMarkers = Legato(48);
+  atMarkers.flags = kDurationStopAtMarkers;
+  const Case cases[] = {
+      {"markers ignored without the bit", Legato(48), 1, 1000, notes,
+       {{1, 0x90, 60, 200}, {201, 0x90, 62, 400}, {601, 0x90, 64, 399}}},
+      {"a marker between ends the stretch", atMarkers, 1, 1000, notes,
+       {{1, 0x90, 60, 150}, {201, 0x90, 62, 400}, {601, 0x90, 64, 199}}},
   };
   for (const Case& c : cases) {
     Run(c);

@@ -12,8 +12,14 @@
 #include "editing/transforms/channel_change.h"
 #include "editing/transforms/duration_transform.h"
 #include "editing/transforms/humanize.h"
+#include "editing/transforms/note_value_picture.h"
+#include "song/conductor/timebase.h"
+#include "editing/transforms/quantize_dialog.h"
 #include "editing/transforms/transform_menu.h"
+#include "editing/transforms/value_settings.h"
+#include "editors/lanes/lane_controllers.h"
 #include "platform/resources/resource_files.h"
+#include "shell/base/app_strings.h"
 #include "platform/system/quickdraw_random.h"
 #include "shell/dialogs/dialog_alerts.h"
 #include "shell/dialogs/dialog_state.h"
@@ -26,6 +32,7 @@
 #include "song/undo/undo_ring.h"
 #include "tests/editing/round_trips/edit_song_fixture.h"
 #include "tests/platform/controls/ui_test_support.h"
+#include "tests/platform/quickdraw/qd_test_support.h"
 #include "tests/song/undo/undo_fixture.h"
 
 namespace edit_test {
@@ -33,7 +40,7 @@ namespace {
 
 using namespace ui_test;
 
-enum : int16_t { kDurationItem = 2, kHumanizeItem = 4, kChannelItem = 6 };
+enum : int16_t { kQuantizeItem = 1, kDurationItem = 2, kHumanizeItem = 4, kChannelItem = 6, kControllerItem = 8 };
 
 class TransformDialogTest : public EditSongTest {
  protected:
@@ -86,6 +93,9 @@ class TransformDialogTest : public EditSongTest {
   }
   static std::function<void(WindowRef)> Press(int32_t id) {
     return [id](WindowRef w) { Click(w, id); };
+  }
+  static std::function<void(WindowRef)> Choose(int32_t id, int32_t item) {
+    return [id, item](WindowRef w) { SetDialogViewValue(w, id, item); };
   }
   SInt16 resources_ = -1;
 };
@@ -159,6 +169,126 @@ TEST_F(TransformDialogTest, HumanizeOkAppliesAndUndoGivesTheDocumentBack) {
   EXPECT_NE(before, SavedDocument());
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_EQ(before, SavedDocument());
+}
+
+// Each note value's symbol lasts what its entry of the timebase's table says: the base note's
+// share of a whole, times 3/2 dotted, times 2/3 as a triplet.
+TEST(NoteValuePictureTest, EverySymbolMatchesItsLength) {
+  for (int32_t i = 0; i < kNoteValueCount; ++i) {
+    const NoteValueShape shape = GetNoteValueShape(i);
+    int32_t length = 960 >> shape.base;
+    if (shape.mark == kNoteDotted) length = length * 3 / 2;
+    if (shape.mark == kNoteTriplet) length = length * 2 / 3;
+    EXPECT_EQ(kNoteValueBase[i], length) << "note value " << i;
+  }
+}
+
+// The symbols drawn: a whole note's head is open and a quarter's filled, and the dot and the
+// triplet's 3 each add to the quarter's picture.
+TEST(NoteValuePictureTest, DrawnSymbolsTellTheValuesApart) {
+  const Rect bounds{0, 0, 30, 40};
+  qd_test::ScopedGWorld world(bounds);
+  ClipRect(&bounds);
+  BackColor(whiteColor);
+  ForeColor(blackColor);
+  auto picture = [&](int32_t index) {
+    DrawNoteValuePicture(bounds, index);
+    std::vector<bool> pixels;
+    for (short v = 0; v < 30; ++v)
+      for (short h = 0; h < 40; ++h) pixels.push_back(qd_test::PixelAt(h, v) != qd_test::kWhite);
+    return pixels;
+  };
+  const auto whole = picture(0);
+  EXPECT_EQ(qd_test::kWhite, qd_test::PixelAt(20, 23)) << "an open head";
+  const auto quarter = picture(6);
+  EXPECT_NE(qd_test::kWhite, qd_test::PixelAt(20, 23)) << "a filled head";
+  const auto dotted = picture(4);
+  const auto triplet = picture(8);
+  EXPECT_NE(whole, quarter);
+  EXPECT_NE(quarter, dotted);
+  EXPECT_NE(quarter, triplet);
+  EXPECT_NE(dotted, triplet);
+}
+
+// "conmidi" names the controller beside N: when it opens, when N is typed (the idle step sees
+// the new number) and when N is stepped with the arrows; a new N chooses target controller N.
+TEST_F(TransformDialogTest, ControllerDialogNamesTheControllerBesideItsNumber) {
+  static std::vector<std::string> shown;
+  static int32_t target = -1;
+  shown.clear();
+  gTransformController = 1;
+  auto name = [](WindowRef w) {
+    GetDialogText(w, 16);
+    shown.emplace_back(reinterpret_cast<const char*>(gStringBuffer) + 1, gStringBuffer[0]);
+  };
+  auto expected = [](int32_t n) {
+    StringPtr p = GetControllerName(n);
+    return std::string(reinterpret_cast<const char*>(p) + 1, p[0]);
+  };
+  // The program's idle timer serves the dialog's idle step; here the steps do.
+  RunItem(kControllerItem, {name, Press(3), Type(6, 7), [](WindowRef) { ServeNibDialogIdle(); }, name,
+                            [](WindowRef w) { target = GetDialogRadioChoice(w, 3, 3); },
+                            Press(kCancel)});
+  ASSERT_EQ(2u, shown.size());
+  EXPECT_EQ(expected(1), shown[0]);
+  EXPECT_EQ(expected(7), shown[1]) << "a typed number shows its name";
+  EXPECT_EQ(2, target) << "and chooses controller N";
+  EXPECT_EQ(1, gTransformController) << "Cancel keeps the remembered number";
+}
+
+// The quantize dialog reaches both groove kinds: the shipped 'GRVE' chosen in its pop-up, or
+// the notes of another track named by number; each confirm is one undoable step.
+struct GrooveChoiceCase {
+  const char* what;
+  std::vector<std::function<void(WindowRef)>> steps;
+  uint8_t kind;
+  std::vector<uint32_t> ticks;
+};
+
+class QuantizeGrooveDialogTest : public TransformDialogTest {
+ protected:
+  void SetUp() override {
+    TransformDialogTest::SetUp();
+    MakeSong(2, 480, 4, 4);
+    UseTrack(1);  // the groove track: notes on 101 and 1061, looping every 1920 ticks
+    SetTrackEvents({{101, 0x90, 42, 50}, {1061, 0x90, 42, 50}});
+    WriteU32BE(gCurrentTrack + kTrackTickLength, 1921);
+    gCurrentTrack[kTrackFlags] |= kTrackFlag40;
+    grooveTrack_ = gCurrentTrack[kTrackNumber];
+    UseTrack(0);
+    SetTrackEvents({{241, 0x90, 60, 100}, {700, 0x90, 62, 100}, {2161, 0x90, 64, 100}});
+    SelectTime(1, 3841);
+    InitQuantizeSettings(&gQuantizeSettings);
+  }
+  std::vector<uint32_t> Ticks() {
+    std::vector<uint32_t> ticks;
+    for (const Event& e : TrackEvents()) ticks.push_back(e.tick);
+    return ticks;
+  }
+  uint8_t grooveTrack_ = 0;
+};
+
+TEST_F(QuantizeGrooveDialogTest, TheChosenGrooveKindPullsTheNotesAndUndoGivesThemBack) {
+  std::string before = SavedDocument();
+  const int32_t track = grooveTrack_;
+  const GrooveChoiceCase cases[] = {
+      {"the first shipped groove (swing eighths)",
+       {Press(kQuantizeGrooveRadio), Choose(kQuantizeGroovePopup, 1), Press(kOk)},
+       kQuantizeKindResource, {321, 801, 2241}},
+      {"the groove track",
+       {Type(kQuantizeTrackField, track), Press(kQuantizeTrackField), Press(kQuantizeTrackRadio), Press(kOk)},
+       kQuantizeKindTrack, {101, 1061, 2021}},
+  };
+  for (const GrooveChoiceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunItem(kQuantizeItem, c.steps);
+    EXPECT_EQ(c.kind, GetQuantizeByte(&gQuantizeSettings, kQuantizeKind));
+    EXPECT_EQ(c.ticks, Ticks());
+    ASSERT_EQ(noErr, UndoLastEdit());
+    EXPECT_EQ(before, SavedDocument());
+  }
+  EXPECT_EQ(track, GetQuantizeI16(&gQuantizeSettings, kQuantizeGrooveTrack));
+  EXPECT_EQ(1, GetQuantizeI16(&gQuantizeSettings, kQuantizeGrooveId));
 }
 
 }  // namespace
