@@ -211,6 +211,21 @@ TEST_F(LaneWriteBackTest, AMasterVolumeWriteMakesTheSongEndAnew) {
   }
 }
 
+// A lane drawn in a child sequence that links a song ends its track edit as every edit does:
+// the link is marked as edited, so that the edit reaches the linked song.
+TEST_F(LaneWriteBackTest, ALaneDrawnInALinkedChildMarksTheLinkEdited) {
+  Lane(kLaneController);
+  Fill(0, {Note(1, 10)});
+  gCurrentSong[kSongFlags] |= kSongFlagLinked;
+  gCurrentChildIndex = 0;
+  SetColumns(10, 12, 40);
+  ASSERT_EQ(noErr, ApplyLaneColumns(Rect{0, 10, 100, 13}));
+  EXPECT_TRUE(gCurrentSong[kSongFlags] & kSongFlagEditedWhilePlaying);
+  EXPECT_EQ("41:176:7:40", Short());
+  gCurrentChildIndex = -1;
+  gCurrentSong[kSongFlags] = uint8_t(gCurrentSong[kSongFlags] & ~(kSongFlagLinked | kSongFlagEditedWhilePlaying));
+}
+
 TEST_F(LaneWriteBackTest, ProgramValueReplacesTheWholeRunUpToItsNextChange) {
   Lane(kLaneProgram);
   Fill(0, {Ev{41, 0xC0, 0, 5, 128}, Ev{81, 0xC0, 0, 9, 128}});
