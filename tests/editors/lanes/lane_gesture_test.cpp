@@ -198,17 +198,7 @@ TEST_F(LaneGestureTest, TheLaneTitleNamesTheControllerAndTheParameter) {
 // The title box takes the info-panel colours: back colour 4 of the program's colour table with
 // the text in colour 24.
 TEST_F(LaneGestureTest, TheLaneTitleTakesTheInfoPanelColours) {
-  constexpr int16_t kEntries = 32;
-  Handle table = NewHandle(8 + 8 * kEntries);
-  uint8_t* p = reinterpret_cast<uint8_t*>(HandleData(table));
-  WriteU16BE(p + 6, uint16_t(kEntries - 1));
-  for (int16_t i = 0; i < kEntries; ++i) {
-    uint8_t* e = p + 8 + 8 * i;
-    WriteU16BE(e, uint16_t(i));
-    WriteU16BE(e + 2, uint16_t((20 + 5 * i) << 8));
-    WriteU16BE(e + 4, uint16_t((90 + i) << 8));
-    WriteU16BE(e + 6, uint16_t((200 - 3 * i) << 8));
-  }
+  Handle table = editors_test::NewDistinctColourTable();
   CTabHandle saved = gStyleColourTable;
   gStyleColourTable = CTabHandle(table);
   Draw();
