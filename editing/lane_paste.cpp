@@ -17,6 +17,7 @@
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/memory.h"
 #include "shell/windows/editor_panes.h"
+#include "shell/windows/track_view_modes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
 #include "song/conductor/sample_position.h"
@@ -156,7 +157,7 @@ OSErr PasteRackPoints(const EventClipboardView& clip, uint32_t sourceStart, uint
 
 }  // namespace
 
-int32_t CurrentLaneIndex() { return gCurrentLaneNumber - 1; }
+int32_t CurrentLaneIndex() { return IsNoteOrDrumView() ? -1 : GetLaneViewIndex(); }
 
 OSErr PasteLaneOrConductor(uint32_t sourceStart, uint32_t sourceEnd, bool replace) {
   uint8_t* header = GetClipboardRecord();

@@ -7,7 +7,7 @@
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/mac_types.h"
 
-// The lane index of the current pane (-1 for none).
+// The lane index of the current pane (GetLaneViewIndex; -1 in note and drum views).
 int32_t CurrentLaneIndex();
 // The clipboard range sourceStart..sourceEnd pasted at the time selection's start into the
 // current lane, or into the conductor map; with replace the lane is cleared first.

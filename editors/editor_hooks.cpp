@@ -23,6 +23,7 @@
 #include "editors/selection/selection_tracker.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "shell/base/event_records.h"
+#include "shell/windows/editor_pane_hooks.h"
 #include "shell/windows/window_activation.h"
 #include "song/conductor/conductor_refresh_hooks.h"
 #include "editors/track_window_clicks.h"
@@ -131,6 +132,8 @@ void InstallEditorHooks() {
   gSelectionHooks.clickProgramEvent = [](int16_t h, int16_t v) { return OpenProgramEventAtClick(Point{v, h}); };
   InstallToolbarClicks();
   InstallLaneScaleHooks();
+  gEditorPaneHooks.selectLaneController = SelectLaneController;
+  gEditorPaneHooks.allowedSlotViewMode = GetAllowedViewMode;
   gZoomHooks.rebuildBendReference = BuildBendReferenceColumns;
   gEditorClickRoutes.resetEventTemplate = [] {
     if (gKeyCommandHooks.resetEventTemplate) gKeyCommandHooks.resetEventTemplate();

@@ -32,10 +32,9 @@
 #include "song/model/track_template.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/prefs/startup_settings.h"
 
 Handle gControllerNameList;
-Handle gDefaultControllerNameList;
-uint8_t gFavouriteControllers[16] = {};
 
 namespace {
 
@@ -137,23 +136,19 @@ int32_t RunParameterPopUp(int32_t current, Point where) {
 
 int32_t RunControllerPopUp(int32_t current, bool listAll, Point where) {
   uint8_t used[16];
-  GetUsedControllers(used);
+  std::vector<int32_t> rows = GetListedControllers(current, listAll, used);
   Point at = GlobalCorner(where);
-  std::vector<int32_t> rows;
   BeginPopUpMenu();
   gPopUp.rowsPerColumn = kPopUpRows;
-  for (int32_t n = 0; n < kControllerCount; ++n) {
-    bool listed = listAll || TestBit(gFavouriteControllers, n) || TestBit(used, n) || n == current;
-    if (!listed) continue;
+  for (int32_t n : rows) {
     Str255 name;
     ReadListEntry(gControllerNameList, n, name, 250);
     if (name[0] == 0) NumToString(n, name);
     if (TestBit(used, n)) AppendPChar(name, '*');
     AddPopUpItem(name);
-    if (n == current) MarkPopUpItem(int32_t(rows.size()));
-    rows.push_back(n);
   }
   auto mark = std::find(rows.begin(), rows.end(), current);
+  if (mark != rows.end()) MarkPopUpItem(int32_t(mark - rows.begin()));
   if (!ShowPopUpBelow(at, int32_t(mark - rows.begin())) || size_t(gPopUpChoice) >= rows.size()) return kNothingChosen;
   return rows[size_t(gPopUpChoice)];
 }
@@ -177,12 +172,13 @@ StringPtr GetControllerName(int32_t n) {
 
 void SelectLaneController(int32_t n) {
   if (n != gLaneController) {
-    // Interim: the instrument assignments carry no name lists yet, so the default list is
-    // the list in use.
-    gControllerNameList = gDefaultControllerNameList;
+    // Interim: the track's instrument assignment is not looked up (the sequencer's assignment
+    // matching is not built), so the default list is the list in use.
+    gControllerNameList = gSettingsResource500;
     GetControllerName(n);
   }
   gLaneController = n;
+  gCurrentLaneNumber = int16_t(n);
   if (gCurrentPaneIndex >= 0 && gCurrentPaneIndex < gEditorPaneCount)
     gEditorPanes[gCurrentPaneIndex].lane = int16_t(n);
 }
@@ -225,6 +221,16 @@ void GetUsedControllers(uint8_t mask[16]) {
     if (SeqEventKind(e) == kKindController) SetBit(mask, e[kEventData1] & 127);
     e += length;
   }
+}
+
+std::vector<int32_t> GetListedControllers(int32_t current, bool listAll, uint8_t used[16]) {
+  GetUsedControllers(used);
+  // Interim: an instrument assignment's own favourites are not looked up; the default mask
+  // serves every track.
+  std::vector<int32_t> rows;
+  for (int32_t n = 0; n < kControllerCount; ++n)
+    if (listAll || TestBit(gFavouritesRecord, n) || TestBit(used, n) || n == current) rows.push_back(n);
+  return rows;
 }
 
 int32_t RunDataKindPopup(int32_t current, int32_t kind, bool listAll, Point where) {

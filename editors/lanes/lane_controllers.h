@@ -3,17 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/memory/mac_types.h"
 
-// The controller-name list in use and the default list (string-list layout: an i16 count,
-// then one length-prefixed name per controller from 0; null: no names), and the 128-bit mask
-// of the controllers the pop-up lists first.
+// The controller-name list in use (string-list layout: an i16 count, then one length-prefixed
+// name per controller from 0; null: no names). The default list is the preferences' 'BMID' 500
+// and the favourites the preferences' 'BMID' 200 mask (song/prefs/startup_settings.h).
 extern Handle gControllerNameList;
-extern Handle gDefaultControllerNameList;
-extern uint8_t gFavouriteControllers[16];
 
-// Stores n as gLaneController and in the current pane's lane field; a new controller takes
+// Stores n as gLaneController and as the current pane's lane number; a new controller takes
 // the name list in use afresh.
 void SelectLaneController(int32_t n);
 // Stores n in the current track's lane-controller field (nothing without a real track).
@@ -26,6 +25,9 @@ StringPtr GetControllerName(int32_t n);
 StringPtr GetLaneParameterName(int32_t index);
 // The 128-bit set (bit n of byte n / 8) of the controllers the current track's events use.
 void GetUsedControllers(uint8_t mask[16]);
+// The controllers the controller lane's pop-up lists, in order: every one with listAll, else
+// the favourites, those the track's events use (*used, marked in the pop-up) and current.
+std::vector<int32_t> GetListedControllers(int32_t current, bool listAll, uint8_t used[16]);
 // A click on the lane title in the info strip: the pop-up of the lane's choices.
 void HandleLaneTitleClick(Point where);
 // The pop-up of controllers, parameters or buses for the lane kind at where; the chosen

@@ -186,8 +186,7 @@ void DrawLaneTitle() {
            int16_t(o.h + kLaneTitleLeft + kLaneTitleWidth)};
   RgnHandle saved = NewRgn();
   GetClip(saved);
-  ForeColor(blackColor);
-  BackColor(whiteColor);
+  SetInfoPanelColors();
   Rect clip = box;
   clip.right = int16_t(clip.right - 1);
   ClipRect(&clip);
@@ -196,6 +195,8 @@ void DrawLaneTitle() {
   MoveTo(int16_t(box.left + 2), int16_t(box.bottom - 2));
   DrawTitleText(GetCurrentLaneKind());
   RestoreDefaultTextFont();
+  ForeColor(blackColor);
+  BackColor(whiteColor);
   SetClip(saved);
   DisposeRgn(saved);
 }

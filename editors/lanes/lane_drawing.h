@@ -37,7 +37,8 @@ void DrawLaneDots(const int32_t* columns, int32_t limit, int32_t range, int16_t 
 void DrawLaneEventBackdrop(int16_t left, int16_t right);
 // The backdrop of the lane kind: colour, note backdrop and the track's waveform overview.
 void DrawLaneBackdrop(int32_t kind, int16_t left, int16_t right);
-// The lane title box of the info strip: what the lane of the current pane shows.
+// The lane title box of the info strip, in the info-panel colours: what the lane of the
+// current pane shows.
 void DrawLaneTitle();
 // The lane graph's colour as the screen shows it (black without a colour table).
 RGBColor GetLaneGraphColour();

@@ -109,6 +109,15 @@ ConductorLaneRange ConductorRangeOf(const Rect& span) {
   return r;
 }
 
+// The conductor unlocked again, the markers re-timed, the bar count and the song end made
+// anew, and everything redrawn.
+void FinishConductorLane(ConductorLockState* lock) {
+  RestoreConductorLockState(lock);
+  RefreshMarkers(1);
+  UpdateSongEnd();
+  RedrawAll(0);
+}
+
 OSErr WriteTempoLane(const Rect& span) {
   ConductorLaneRange r = ConductorRangeOf(span);
   GetConductorStateAt(r.t0);
@@ -120,10 +129,7 @@ OSErr WriteTempoLane(const Rect& span) {
   ForEachChangedColumn(r.left, r.right, GetLaneRange(kLaneTempo), inForce, [&](int32_t x, int32_t v) {
     if (err == noErr) err = SetTempoAt(v, XToTime(x));
   });
-  RestoreConductorLockState(&lock);
-  RefreshMarkers(1);
-  UpdateSongEnd();
-  RedrawAll(0);
+  FinishConductorLane(&lock);
   return ReportConductorFailure(err);
 }
 
@@ -137,8 +143,7 @@ OSErr WriteMasterVolumeLane(const Rect& span) {
   ForEachChangedColumn(r.left, r.right, range, kMasterVolumeStart, [&](int32_t x, int32_t v) {
     if (err == noErr) err = SetMasterVolumeAt(v, XToTime(x));
   });
-  RestoreConductorLockState(&lock);
-  RedrawAll(0);
+  FinishConductorLane(&lock);
   return ReportConductorFailure(err);
 }
 

@@ -29,6 +29,11 @@ void SetPaneBackColour(int16_t n) {
   else BackColor(whiteColor);
 }
 
+void SetInfoPanelColors() {
+  SetPaneBackColour(kInfoPanelBackColour);
+  SetPaneForeColour(kInfoPanelTextColour);
+}
+
 namespace {
 
 // Colour n on colour screens, else the pattern (none: solid).

@@ -18,6 +18,8 @@ constexpr int16_t kBeatLineColour = 29;
 constexpr int16_t kSubdivisionLineColour = 38;
 constexpr int16_t kRulerLineColour = 25;
 constexpr int16_t kShadedRowColour = 65;
+constexpr int16_t kInfoPanelBackColour = 4;
+constexpr int16_t kInfoPanelTextColour = 24;
 
 // The pens of the row and grid lines: the colour, or a pattern on screens without colour.
 void SetBarPen();
@@ -28,6 +30,8 @@ void SetRulerPen();
 // Fore or back colour n when the screen has colour and the table holds it.
 void SetPaneForeColour(int16_t n);
 void SetPaneBackColour(int16_t n = kPaneBackColour);
+// The info strip's boxes: back colour 4 with text colour 24 (white and black without colour).
+void SetInfoPanelColors();
 // The colour table's entry n, or fallback.
 RGBColor PaneColour(int16_t n, const RGBColor& fallback);
 

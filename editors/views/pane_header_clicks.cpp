@@ -41,7 +41,6 @@ void MakePaneCurrent(int16_t pane) {
   if (pane < 0 || pane >= gEditorPaneCount) return;
   SelectEditorPaneIndex(pane);
   SelectCurrentPaneTrack();
-  gCurrentLaneNumber = int16_t(gEditorPanes[pane].lane + 1);
 }
 
 bool IsDrumView(int16_t mode) { return mode == kRowViewMode || mode == kRowViewMode2; }

@@ -14,9 +14,12 @@
 #include "shell/windows/editor_panes.h"
 #include "shell/windows/track_view_modes.h"
 #include "song/conductor/conductor_map.h"
+#include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
+#include "song/instruments/track_audio_kinds.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 
 namespace {
@@ -38,6 +41,7 @@ int16_t LaneForEvent(const uint8_t* event) {
   switch (SeqEventKind(event)) {
     case kKindPitchBend: return kLanePitchBend;
     case kKindController:
+      StoreTrackLaneController(event[kEventData1]);
       SelectLaneController(event[kEventData1]);
       return kLaneController;
     case kKindChannelPressure: return kLaneChannelPressure;
@@ -49,11 +53,22 @@ int16_t LaneForEvent(const uint8_t* event) {
   }
 }
 
-// The note, drum or audio view a track with this content takes.
+// The current pane becomes a track row of the current track.
+void MakeCurrentPaneTrackRow() {
+  if (gEditorPaneCount <= 0 || gCurrentPaneIndex < 0 || gCurrentPaneIndex >= gEditorPaneCount) return;
+  EditorPane& pane = gEditorPanes[gCurrentPaneIndex];
+  pane.kind = 0;
+  if (gCurrentTrack && HasValidCurrentTrack() && gCurrentTrack[kTrackNumber] != kNoTrackNumber)
+    pane.track = gCurrentTrack[kTrackNumber];
+  SelectEditorPaneIndex(gCurrentPaneIndex);
+}
+
+// The note, drum or audio view a track with this content takes: a track without events, or
+// an audio track whose list is empty, shows its audio.
 int16_t ContentViewMode() {
   if (!gCurrentTrack) return kAudioViewMode;
   TrackEntryView track(gCurrentTrack);
-  if (!track.EventList()) return kAudioViewMode;
+  if (!track.EventList() || (IsEventListEmpty() && DoesTrackPlayAudio())) return kAudioViewMode;
   if (!ReadU32BE(gCurrentTrack + kTrackDrumData)) return 0;
   return gCurrentTrack[kTrackViewMode] == kWideDrumViewMode ? kWideDrumViewMode : kDrumViewMode;
 }
@@ -63,6 +78,7 @@ int16_t ContentViewMode() {
 void ShowEventInLane(uint8_t* event, uint32_t tick, int16_t mode) {
   ScrollEditorToBar(tick);
   if (event) SetCurrentEvent(event);
+  MakeCurrentPaneTrackRow();
   bool switched = true;
   if (event && SeqEventKind(event) > kNoteCommand && mode != kAudioViewMode) {
     int16_t viewMode = int16_t(LaneForEvent(event) + kLaneViewModeOffset);

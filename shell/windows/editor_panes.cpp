@@ -8,6 +8,7 @@
 #include "shell/base/app_state.h"
 #include "shell/drawing/row_metrics.h"
 #include "shell/windows/app_windows.h"
+#include "shell/windows/editor_pane_hooks.h"
 #include "shell/windows/window_scroll_bars.h"
 #include "shell/windows/window_sizing.h"
 #include "platform/memory/byte_order.h"
@@ -30,6 +31,7 @@ int16_t gPaneNoteOffset = 0;
 int16_t gPaneViewOrigin = 0;
 int16_t gPaneViewBottom = 0;
 PaneSlotInfo gPaneSlots;
+EditorPaneHooks gEditorPaneHooks;
 
 namespace {
 
@@ -127,6 +129,9 @@ void SelectEditorPaneIndex(int16_t n) {
     gCurrentPaneSlot = 0;
     gCurrentViewMode = pane.viewMode;
   }
+  // Each pane keeps the controller its lanes show: it is the current one while the pane is.
+  gCurrentLaneNumber = pane.lane;
+  if (gEditorPaneHooks.selectLaneController) gEditorPaneHooks.selectLaneController(pane.lane);
 }
 
 void SelectEditorPane(int16_t n) {
@@ -134,7 +139,6 @@ void SelectEditorPane(int16_t n) {
   SelectEditorPaneIndex(n);
   const EditorPane& pane = gEditorPanes[gCurrentPaneIndex];
   SelectTrackNumber(pane.track);
-  gCurrentLaneNumber = int16_t(pane.lane + 1);
   ScrollPaneToTrackCentre();
   gEditorRedrawByte = 1;
 }

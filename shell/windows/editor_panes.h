@@ -31,7 +31,7 @@ struct EditorPane {
   uint8_t display = 255;
   uint8_t flags = 0;
   int8_t kind = 0;        // 1, 2 special views; 5 and above a plug-in view of slot kind - 5
-  int16_t lane = 0;       // the controller lane shown
+  int16_t lane = 0;       // the controller, parameter or bus its lanes show
   ControlRef scrollBar = nullptr;
   uint8_t previousViewMode = 0;  // the mode before the last change
   uint16_t storedDivider = 0;    // the divider below the pane, kept while one pane fills the window
@@ -55,6 +55,7 @@ extern uint32_t gPaneVisitMask;
 extern int16_t gCurrentPaneSlot;
 extern int16_t gCurrentViewMode;
 extern int16_t gCurrentPaneTop;
+// The current pane's lane number (what its lanes show); a new pane starts with it.
 extern int16_t gCurrentLaneNumber;
 extern uint8_t gEditorRedrawByte;
 // The current pane's note offset (scroll value x octave height / 12) and the view it gives:
@@ -76,6 +77,8 @@ extern PaneSlotInfo gPaneSlots;
 OSErr CreateEditorPane(int16_t top, bool relayout, uint8_t track);
 // Adds a pane and selects it; false (nothing changes) for a null control or a full table.
 bool AddEditorPane(ControlRef control, int16_t top, uint8_t track);
+// Pane n (clamped) becomes current: its slot, view mode and lane number; the editors take its
+// lane controller (gEditorPaneHooks).
 void SelectEditorPaneIndex(int16_t n);
 void SelectEditorPane(int16_t n);
 int16_t GetCurrentPaneTrack();

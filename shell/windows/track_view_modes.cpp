@@ -1,6 +1,7 @@
 #include "shell/windows/track_view_modes.h"
 
 #include "shell/windows/app_windows.h"
+#include "shell/windows/editor_pane_hooks.h"
 #include "shell/windows/editor_panes.h"
 #include "song/model/editor_hooks.h"
 #include "song/model/song_context.h"
@@ -74,7 +75,10 @@ bool IsNoteOrDrumView() {
 }
 
 int16_t GetLaneViewIndex() {
-  int16_t mode = gCurrentViewMode == kRowViewMode2 ? kRowViewMode : gCurrentViewMode;
+  int16_t mode = gCurrentViewMode;
+  // An instrument or plug-in row shows the mode its row allows.
+  if (gCurrentPaneSlot >= 1 && gEditorPaneHooks.allowedSlotViewMode) mode = gEditorPaneHooks.allowedSlotViewMode(mode);
+  if (mode == kRowViewMode2) mode = kRowViewMode;
   return mode - 2 < 0 ? 0 : int16_t(mode - 2);
 }
 

@@ -22,7 +22,8 @@ uint8_t GetRowViewModeForSlot(int16_t slot);
 // Modes 0 (notes), 1 and 16 (drums).
 bool IsDrumOrNoteMode(uint8_t mode);
 bool IsNoteOrDrumView();
-// The lane a mode shows: mode - 2 (16 counts as 1), not below 0.
+// The lane the current view mode shows: mode - 2 (16 counts as 1), not below 0; an instrument
+// or plug-in row first takes the mode its row allows.
 int16_t GetLaneViewIndex();
 // Keeps mode in the current track's byte 81 when asked (when), when one row shows the track
 // and the mode is neither the special view (8) nor the master view (15).

@@ -10,6 +10,7 @@
 #include "editors/panes/pane_stack.h"
 #include "editors/timeline/timeline_axis.h"
 #include "platform/controls/controls.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/windows/windows.h"
 #include "shell/drawing/row_metrics.h"
@@ -30,6 +31,21 @@
 namespace editors_test {
 
 uint32_t Rgb(const RGBColor& c) { return PixelFromRGB(c) & 0xFFFFFF; }
+
+Handle NewDistinctColourTable() {
+  constexpr int16_t kEntries = 72;
+  Handle table = NewHandle(8 + 8 * kEntries);
+  uint8_t* p = reinterpret_cast<uint8_t*>(HandleData(table));
+  WriteU16BE(p + 6, uint16_t(kEntries - 1));
+  for (int16_t i = 0; i < kEntries; ++i) {
+    uint8_t* e = p + 8 + 8 * i;
+    WriteU16BE(e, uint16_t(i));
+    WriteU16BE(e + 2, uint16_t((20 + 3 * i) << 8));
+    WriteU16BE(e + 4, uint16_t((90 + i) << 8));
+    WriteU16BE(e + 6, uint16_t((200 - i) << 8));
+  }
+  return table;
+}
 
 void UseTimebase(int32_t resolution, int32_t numerator, int32_t denominator) {
   gTicksPerQuarter = resolution;

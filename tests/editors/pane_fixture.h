@@ -54,6 +54,10 @@ class PaneDrawingTest : public ::testing::Test {
 
 uint32_t Rgb(const RGBColor& c);
 
+// A program colour table of 72 entries in which every entry has a colour of its own (the
+// caller disposes it).
+Handle NewDistinctColourTable();
+
 // Program resolution and meter for the song of the test; the note value a quarter, no swing,
 // snapping on from tick 0.
 void UseTimebase(int32_t resolution, int32_t numerator, int32_t denominator);

@@ -51,17 +51,7 @@ class RulerTest : public PaneDrawingTest {
   // A colour table in which every entry has a colour of its own.
   void SetUp() override {
     PaneDrawingTest::SetUp();
-    constexpr int16_t kEntries = 72;
-    Handle table = NewHandle(8 + 8 * kEntries);
-    uint8_t* p = reinterpret_cast<uint8_t*>(HandleData(table));
-    WriteU16BE(p + 6, uint16_t(kEntries - 1));
-    for (int16_t i = 0; i < kEntries; ++i) {
-      uint8_t* e = p + 8 + 8 * i;
-      WriteU16BE(e, uint16_t(i));
-      WriteU16BE(e + 2, uint16_t((20 + 3 * i) << 8));
-      WriteU16BE(e + 4, uint16_t((90 + i) << 8));
-      WriteU16BE(e + 6, uint16_t((200 - i) << 8));
-    }
+    Handle table = editors_test::NewDistinctColourTable();
     savedTable_ = gStyleColourTable;
     gStyleColourTable = table;
   }

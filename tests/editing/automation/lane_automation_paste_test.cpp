@@ -86,7 +86,6 @@ class LaneAutomationTest : public ClipboardFixture {
   void UsePane(int16_t slot, int32_t lane) {
     gCurrentPaneSlot = slot;
     gCurrentViewMode = int16_t(lane + 2);
-    gCurrentLaneNumber = int16_t(lane + 1);
   }
   Handle BusRack(int32_t bus, float rate) {
     OSErr err;

@@ -44,7 +44,7 @@ class PasteFixture : public ClipboardFixture {
   void TearDown() override {
     gErrorReportHooks = kept_;
     PostHostModifiersEvent(0);
-    gCurrentLaneNumber = 0;
+    gCurrentViewMode = 0;
     ClipboardFixture::TearDown();
   }
 
@@ -275,12 +275,12 @@ TEST_F(PasteFixture, ATempoLaneClipboardWritesTempoIntoTheTempoLaneOnly) {
   EXPECT_EQ(kClipboardKindConductor, GetClipboardRecord()[kClipboardKind]);
   SetEvents(2, {});
   gEditContextKind = kContextEditorLane;
-  gCurrentLaneNumber = kLaneVelocity + 1;
+  gCurrentViewMode = kLaneVelocity + 2;
   std::vector<uint8_t> map = clip_test::ListBytes(Handle(ReadU32BE(gCurrentSong + kSongConductorMap)));
   EXPECT_EQ(noErr, PasteAt(2, 2000, 2000));
   EXPECT_EQ(std::vector<Ev>{}, EventsOf(2)) << "the velocity lane has no lane value";
   EXPECT_EQ(map, clip_test::ListBytes(Handle(ReadU32BE(gCurrentSong + kSongConductorMap))));
-  gCurrentLaneNumber = kLaneTempo + 1;
+  gCurrentViewMode = kLaneTempo + 2;
   EXPECT_EQ(noErr, PasteAt(2, 2000, 2000));
   EXPECT_EQ(1500, TempoRecordAt(2100));
 }
@@ -290,7 +290,7 @@ TEST_F(PasteFixture, EventsPastedIntoALaneBecomeItsValues) {
                 {1030, 0xF0, 0, 0}});
   Copy(1, 1000, 1100);
   gEditContextKind = kContextEditorLane;
-  gCurrentLaneNumber = kLaneChannelPressure + 1;
+  gCurrentViewMode = kLaneChannelPressure + 2;
   gEventChannel = 2;
   SetEvents(2, {});
   EXPECT_EQ(noErr, PasteAt(2, 2000, 2000));

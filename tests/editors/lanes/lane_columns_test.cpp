@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "editors/automation/automation_points.h"
+#include "editors/editor_hooks.h"
+#include "editors/lanes/lane_controllers.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/lanes/lane_drawing.h"
 #include "editors/lanes/lane_scale.h"
@@ -16,6 +18,7 @@
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/system/sys_beep.h"
+#include "shell/drawing/row_metrics.h"
 #include "shell/drawing/scratch_rect.h"
 #include "shell/drawing/screen_bounds.h"
 #include "shell/windows/editor_panes.h"
@@ -225,6 +228,39 @@ TEST_F(LaneColumnsTest, PitchBendPaneWithoutBendsDrawsTheCentreLine) {
   int black = 0;
   for (int x = gTimelineFrame.originX + 2; x < gScratchRect.right - 20; ++x) black += Pixel(x, y) == 0;
   EXPECT_GT(black, (gScratchRect.right - 22 - gTimelineFrame.originX) * 9 / 10);
+}
+
+// Two controller-lane panes over one track, one showing controller 7 and the other 10: each
+// draws its own controller's graph, and each gives its controller back when made current.
+TEST_F(LaneColumnsTest, TwoControllerPanesKeepTheirOwnControllers) {
+  InstallEditorHooks();
+  AddTrack(1, Records({{97, 0xB0, 7, 100}, {97, 0xB0, 10, 20}}));
+  gTrackRowHeight = 40;  // the window keeps its height for two panes
+  AddPane(1, 0);
+  AddPane(1, 0);
+  gEditorPanes[1].top = 220;
+  const int32_t shown[2] = {7, 10};
+  for (int16_t k = 0; k < 2; ++k) {
+    gEditorPanes[k].viewMode = uint8_t(kLaneController + kLaneViewModeOffset);
+    SelectEditorPane(k);
+    SelectLaneController(shown[k]);
+  }
+  EXPECT_EQ(10, gLaneController);
+  gLaneBackdropHidden = true;
+  Draw();
+  gLaneBackdropHidden = false;
+  int32_t x = TimeToX(400, gTimelineLeftTick);
+  for (int16_t k = 0; k < 2; ++k) {
+    GetPaneContentRect(k, &gScratchRect);  // the lane drawn in pane k
+    --gScratchRect.bottom;
+    int16_t own = ValueToLaneY(k == 0 ? 100 : 20, 128), other = ValueToLaneY(k == 0 ? 20 : 100, 128);
+    EXPECT_EQ(0u, Pixel(x, own)) << "pane " << k << " draws controller " << shown[k];
+    EXPECT_NE(0u, Pixel(x, other)) << "pane " << k;
+  }
+  for (int16_t k : {0, 1, 0}) {
+    SelectEditorPane(k);
+    EXPECT_EQ(shown[k], gLaneController) << "pane " << k;
+  }
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include "editors/lanes/lane_drawing.h"
 #include "editors/lanes/lane_tools.h"
 #include "editors/note_entry/editor_clicks.h"
+#include "editors/panes/pane_colours.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/timeline/lane_values.h"
 #include "editors/timeline/timeline_axis.h"
 #include "editors/toolbar/toolbar_layout.h"
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/text.h"
 #include "platform/windows/windows.h"
@@ -21,6 +23,7 @@
 #include "shell/drawing/screen_bounds.h"
 #include "shell/drawing/text_drawing.h"
 #include "shell/windows/editor_panes.h"
+#include "shell/windows/window_appearance.h"
 #include "song/events/seq_event.h"
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_exchange.h"
@@ -190,6 +193,27 @@ TEST_F(LaneGestureTest, TheLaneTitleNamesTheControllerAndTheParameter) {
     int32_t least = kind == kLaneController ? box.left + 2 + numberWidth + 2 : box.left + 2;
     EXPECT_GE(rightmost, least) << "lane kind " << kind;
   }
+}
+
+// The title box takes the info-panel colours: back colour 4 of the program's colour table with
+// the text in colour 24.
+TEST_F(LaneGestureTest, TheLaneTitleTakesTheInfoPanelColours) {
+  Handle table = editors_test::NewDistinctColourTable();
+  CTabHandle saved = gStyleColourTable;
+  gStyleColourTable = CTabHandle(table);
+  Draw();
+  DrawLaneTitle();
+  RGBColor back{}, text{};
+  ASSERT_TRUE(GetStyleColour(kInfoPanelBackColour, &back));
+  ASSERT_TRUE(GetStyleColour(kInfoPanelTextColour, &text));
+  Point o = GetToolbarOrigin();
+  Rect box{int16_t(o.v + kLaneTitleTop), int16_t(o.h + kLaneTitleLeft), int16_t(o.v + kLaneTitleTop + kLaneTitleHeight),
+           int16_t(o.h + kLaneTitleLeft + kLaneTitleWidth - 1)};
+  int32_t area = (box.right - box.left) * (box.bottom - box.top);
+  EXPECT_GT(Count(box, editors_test::Rgb(back)), area / 2) << "the box is erased in the panel colour";
+  EXPECT_GT(Count(box, editors_test::Rgb(text)), 0) << "the controller's number and name";
+  gStyleColourTable = saved;
+  DisposeHandle(table);
 }
 
 }  // namespace

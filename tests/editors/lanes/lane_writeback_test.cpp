@@ -197,6 +197,35 @@ TEST_F(LaneWriteBackTest, AMasterVolumeWriteThatFailsIsReported) {
   EXPECT_EQ(1, alerts_) << "the failure is reported once";
 }
 
+// Like the tempo lane, a master-volume write ends with the song's bar count and end made anew.
+TEST_F(LaneWriteBackTest, AMasterVolumeWriteMakesTheSongEndAnew) {
+  UseTimebase(96, 6, 8);
+  Fill(0, {Note(1, 10), Note(500, 100)});  // ends in bar 3 of 288 ticks
+  ComputeTrackEnd();
+  for (int32_t kind : {kLaneMasterVolume, kLaneTempo}) {
+    SongHeaderView(gCurrentSong).SetBars(9);
+    Lane(kind);
+    SetColumns(10, 20, 60);
+    ASSERT_EQ(noErr, ApplyLaneColumns(Rect{0, 10, 100, 21}));
+    EXPECT_EQ(3u, SongHeaderView(gCurrentSong).Bars()) << "lane " << kind;
+  }
+}
+
+// A lane drawn in a child sequence that links a song ends its track edit as every edit does:
+// the link is marked as edited, so that the edit reaches the linked song.
+TEST_F(LaneWriteBackTest, ALaneDrawnInALinkedChildMarksTheLinkEdited) {
+  Lane(kLaneController);
+  Fill(0, {Note(1, 10)});
+  gCurrentSong[kSongFlags] |= kSongFlagLinked;
+  gCurrentChildIndex = 0;
+  SetColumns(10, 12, 40);
+  ASSERT_EQ(noErr, ApplyLaneColumns(Rect{0, 10, 100, 13}));
+  EXPECT_TRUE(gCurrentSong[kSongFlags] & kSongFlagEditedWhilePlaying);
+  EXPECT_EQ("41:176:7:40", Short());
+  gCurrentChildIndex = -1;
+  gCurrentSong[kSongFlags] = uint8_t(gCurrentSong[kSongFlags] & ~(kSongFlagLinked | kSongFlagEditedWhilePlaying));
+}
+
 TEST_F(LaneWriteBackTest, ProgramValueReplacesTheWholeRunUpToItsNextChange) {
   Lane(kLaneProgram);
   Fill(0, {Ev{41, 0xC0, 0, 5, 128}, Ev{81, 0xC0, 0, 9, 128}});

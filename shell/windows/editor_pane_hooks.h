@@ -1,0 +1,16 @@
+// What the pane table asks of the editors when a pane becomes current. Installed by the
+// editors at start-up (InstallEditorHooks in editors/editor_hooks.h); an entry not installed
+// does nothing, or answers as its comment says.
+#pragma once
+
+#include <cstdint>
+
+struct EditorPaneHooks {
+  // The controller, parameter or bus the pane's lanes show (its lane number) becomes the
+  // lane controller. Main thread.
+  void (*selectLaneController)(int32_t lane);
+  // The view mode an instrument or plug-in row may show for the mode asked; not installed:
+  // the mode as it is. Main thread.
+  int16_t (*allowedSlotViewMode)(int16_t mode);
+};
+extern EditorPaneHooks gEditorPaneHooks;

@@ -1,0 +1,102 @@
+// What a lane shows: the controllers the controller pop-up lists (the preferences' favourites,
+// those the track uses and the current one), the controller names of the default list, and
+// the lane an instrument or plug-in row shows for its view mode.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editors/editor_hooks.h"
+#include "editors/lanes/lane_controllers.h"
+#include "editors/lanes/lane_scale.h"
+#include "editors/timeline/lane_values.h"
+#include "platform/memory/memory.h"
+#include "shell/windows/track_view_modes.h"
+#include "song/instruments/instrument_table.h"
+#include "song/prefs/startup_settings.h"
+#include "tests/editing/clear/range_edit_fixture.h"
+
+using range_edit_test::Ev;
+using range_edit_test::Note;
+
+namespace {
+
+class LaneControllersTest : public RangeEditTest {
+ protected:
+  void SetUp() override {
+    RangeEditTest::SetUp();
+    std::memcpy(savedFavourites_, gFavouritesRecord, sizeof savedFavourites_);
+    std::memset(gFavouritesRecord, 0, sizeof gFavouritesRecord);
+    savedNames_ = gSettingsResource500;
+  }
+  void TearDown() override {
+    std::memcpy(gFavouritesRecord, savedFavourites_, sizeof savedFavourites_);
+    if (gSettingsResource500 != savedNames_) DisposeHandle(gSettingsResource500);
+    gSettingsResource500 = savedNames_;
+    gControllerNameList = Handle();
+    gCurrentPaneSlot = 0;
+    gCurrentViewMode = 0;
+    gAuxBusCount = savedBuses_;
+    RangeEditTest::TearDown();
+  }
+  static void Favour(int32_t n) { gFavouritesRecord[n / 8] |= uint8_t(1u << (n % 8)); }
+  std::string Name(int32_t n) {
+    StringPtr name = GetControllerName(n);
+    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+  }
+  uint8_t savedFavourites_[16] = {};
+  Handle savedNames_;
+  int32_t savedBuses_ = gAuxBusCount;
+};
+
+TEST_F(LaneControllersTest, ThePopUpListsFavouritesUsedControllersAndTheCurrentOne) {
+  Favour(1);
+  Favour(74);
+  Fill(0, {Note(1, 10), Ev{41, 0xB0, 0, 7, 90}, Ev{81, 0xB3, 0, 91, 10}, Ev{97, 0xE0, 0, 0, 64}});
+  uint8_t used[16];
+  EXPECT_EQ((std::vector<int32_t>{1, 7, 64, 74, 91}), GetListedControllers(64, false, used));
+  EXPECT_TRUE(used[0] & (1u << 7));
+  EXPECT_TRUE(used[91 / 8] & (1u << (91 % 8)));
+  EXPECT_FALSE(used[74 / 8] & (1u << (74 % 8))) << "a favourite the track does not use is not marked";
+  EXPECT_EQ(128u, GetListedControllers(64, true, used).size());
+  Fill(0, {Note(1, 10)});
+  std::memset(gFavouritesRecord, 0, sizeof gFavouritesRecord);
+  EXPECT_EQ((std::vector<int32_t>{5}), GetListedControllers(5, false, used)) << "the current one alone";
+}
+
+// The default list is the preferences' name list: a controller it names reads that name, one
+// it leaves empty (or lies past) reads the unnamed text with its number.
+TEST_F(LaneControllersTest, ControllerNamesComeFromTheDefaultList) {
+  const uint8_t list[] = {0, 3, 0, 10, 'M', 'o', 'd', 'u', 'l', 'a', 't', 'i', 'o', 'n', 0};
+  gSettingsResource500 = NewHandle(sizeof list);
+  std::memcpy(HandleData(gSettingsResource500), list, sizeof list);
+  gLaneController = 0;
+  SelectLaneController(1);
+  EXPECT_EQ(gSettingsResource500, gControllerNameList);
+  EXPECT_EQ("Modulation", Name(1));
+  std::string unnamed = Name(2), past = Name(9);
+  EXPECT_EQ("2", unnamed.substr(unnamed.size() - 1));
+  EXPECT_EQ("9", past.substr(past.size() - 1));
+  EXPECT_EQ(unnamed.substr(0, unnamed.size() - 1), past.substr(0, past.size() - 1));
+}
+
+// A row of an aux bus keeps its volume and pan lanes and shows the plug-in lane for any other
+// mode; the master row keeps its own; a track pane subtracts as it stands.
+TEST_F(LaneControllersTest, AnInstrumentRowShowsTheLaneItsRowAllows) {
+  InstallEditorHooks();
+  gAuxBusCount = 2;
+  const struct {
+    int16_t slot, mode;
+    int32_t lane;
+  } cases[] = {
+      {1, 10, kLaneVolumeAutomation},  {1, 11, kLanePanAutomation},    {1, 13, kLanePluginParameter},
+      {2, 3, kLanePluginParameter},    {3, 15, kLaneMasterVolume},     {3, 10, kLanePluginParameter},
+      {0, 13, kLaneControllerAutomation}, {0, 16, kLanePitchBend},  // 16 counts as drum mode 1
+  };
+  for (const auto& c : cases) {
+    gCurrentPaneSlot = c.slot;
+    gCurrentViewMode = c.mode;
+    EXPECT_EQ(c.lane, GetCurrentLaneKind()) << "slot " << c.slot << " mode " << c.mode;
+  }
+}
+
+}  // namespace
