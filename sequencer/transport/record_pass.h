@@ -19,6 +19,7 @@ constexpr uint8_t kRecordOptionNoSnapshot = 0x10;  // no play-start snapshot is 
 constexpr uint8_t kRecordOptionCycle = 0x20;       // cycle-record mode
 constexpr uint8_t kRecordOptionCycleReplace = 0x21;  // each pass replaces the cycle range
 constexpr uint8_t kRecordOptionNoPlay = 0x40;      // the pass does not start playback
+constexpr uint8_t kRecordOptionWaitForNote = 0x80; // the pass starts playing at the first note
 extern uint8_t gRecordOptions;
 
 // gMidiInputFlags bits the pass sets (record_buffers.h names the rest).
@@ -44,6 +45,9 @@ void RecordCommand();
 // points while punch is armed) and, unless the no-play option is set and unless fromIdle (the
 // transport already plays), Play at the locate point. A failed check cancels the pass.
 OSErr StartRecordPass(bool fromIdle);
+// True while a pass started with the wait-for-note option waits for the note that starts
+// playback (the count-in is not played then).
+bool IsRecordPassWaitingForNote();
 // Run at each idle pass while a pass records (the transport's idle service): pumps the rings
 // into the buffers and merges what is finished; ends the pass when the clock stopped by itself.
 void RecordPassIdleTask();
