@@ -11,6 +11,7 @@
 #include "song/model/song_context.h"
 #include "editing/editing_hooks.h"
 #include "editors/editor_hooks.h"
+#include "editors/takes/take_window.h"
 #include "mixer/destinations/destination_items.h"
 #include "media/media_hooks.h"
 #include "mixer/window/mixer_clicks.h"
@@ -69,6 +70,7 @@ void InstallProgramHooks() {
   InstallDocumentAppearanceHooks();
   InstallPluginEngineHooks();
   InstallEditorHooks();
+  InstallTakeWindowHooks();
   InstallSelectionHooks();
   InstallKeyCommandLocateHooks();
   InstallTransportFollowerHooks();
