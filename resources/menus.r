@@ -170,7 +170,7 @@ resource 'MENU' 435 {
   pstring "Info Panel" u8 0 u8 49 u8 0 u8 0
   pstring "Jukebox" u8 0 u8 0 u8 0 u8 0
   pstring "On-screen Keyboard" u8 0 u8 0 u8 0 u8 0
-  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Takes" u8 0 u8 0 u8 0 u8 0
   pstring "Song List" u8 0 u8 50 u8 0 u8 0
   pstring "Tracks" u8 0 u8 51 u8 0 u8 0
   pstring "Editor" u8 0 u8 52 u8 0 u8 0

@@ -45,3 +45,8 @@ void HandleInstrumentWindowControl(int16_t k, ControlRef control) {
   gInstrumentWindowOptions = uint8_t(on ? (gInstrumentWindowOptions | bit) : (gInstrumentWindowOptions & ~bit));
   if (on && (gInstrumentWindowOptions & kRecordValueMoves)) RunUndoableTimeSelectionEdit(OpenMoveStep);
 }
+
+void ClearRecordMovesOption(ControlRef box) {
+  gInstrumentWindowOptions = uint8_t(gInstrumentWindowOptions & ~kRecordValueMoves);
+  if (box) SetControlValue(box, 0);
+}

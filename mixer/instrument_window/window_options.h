@@ -19,3 +19,6 @@ constexpr uint16_t kHideSendButton = 0x4000;
 void MakeInstrumentWindowControls(WindowRef window, ControlRef run[4]);
 // A click tracked in control k of the run.
 void HandleInstrumentWindowControl(int16_t k, ControlRef control);
+// Stop's reset of the record option: the bit goes off and box (the option's check box, when
+// there is one) shows it.
+void ClearRecordMovesOption(ControlRef box);

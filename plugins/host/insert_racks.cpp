@@ -10,10 +10,12 @@
 #include "platform/memory/memory.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instances.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
+#include "song/model/audio_engine_hooks.h"
 
 namespace {
 
@@ -133,4 +135,15 @@ Handle DuplicateRack(Handle rack) {
 bool RackRunsPluginChain(Handle rack) {
   if (GetRackFlags(rack) & kRackFlagInsertsOff) return false;
   return GetRackChainHead(rack) != 0;
+}
+
+void ResetActiveInstrumentRacks() {
+  if (GetAudioEnginePlayState() != 0) return;
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    uint8_t* record = GetInstrumentRecord(i);
+    if (!record || !InstrumentView(record).HasFlag(kInstFlagActive)) continue;
+    Handle rack = InstrumentView(record).InsertRack();
+    uint32_t head = rack && IsValidHandle(rack) ? GetRackChainHead(rack) : 0;
+    for (int32_t n = 0, count = CountChainPlugins(head); n < count; ++n) ResetPlugin(GetChainPlugin(head, n));
+  }
 }

@@ -36,3 +36,6 @@ OSErr RestoreChainSnapshot(Handle snapshot, Handle fromRack, Handle toRack, int3
 void DisposeRack(Handle rack);
 Handle DuplicateRack(Handle rack);
 bool RackRunsPluginChain(Handle rack);
+// The transport's reset at Stop: every plug-in of the racks of the active instruments is
+// reset (ResetPlugin); nothing while the audio engine plays, whose render would meet it.
+void ResetActiveInstrumentRacks();

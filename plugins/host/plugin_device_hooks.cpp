@@ -1,4 +1,5 @@
 // The device table as the instrument table and the song model reach it.
+#include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_devices.h"
 #include "sequencer/transport/transport_plugin_hooks.h"
 #include "song/documents/document_hooks.h"
@@ -25,6 +26,7 @@ void LoadDocumentDeviceTable(uint16_t version) {
 
 void InstallPluginDeviceHooks() {
   gTransportPluginHooks.applyTempoToDevices = ApplyTempoToPluginChannels;
+  gTransportPluginHooks.resetInstrumentRacks = ResetActiveInstrumentRacks;
   gDocumentHooks.loadPluginDeviceTable = LoadDocumentDeviceTable;
   gDocumentHooks.resetPluginDeviceTable = ResetDeviceTable;
   InstrumentPluginHooks& h = gInstrumentPluginHooks;

@@ -7,6 +7,7 @@
 
 #include "audio/engine/engine_run_state.h"
 #include "platform/events/classic_events.h"
+#include "platform/audiounit/audio_unit.h"
 #include "platform/events/key_codes.h"
 #include "platform/vst/vst_loader.h"
 #include "plugins/host/audio_unit_instances.h"
@@ -264,6 +265,13 @@ void SuspendPlugin(PluginInstance* record) {
   if (record == nullptr) return;
   CallVstDispatcher(record, kEffMainsChanged, 0, 0, nullptr, 0.0f);
   if (record->unit != 0) SuspendComponent(record);
+}
+
+void ResetPlugin(PluginInstance* record) {
+  if (record == nullptr) return;
+  CallVstDispatcher(record, kEffMainsChanged, 0, 0, nullptr, 0.0f);
+  CallVstDispatcher(record, kEffMainsChanged, 0, 1, nullptr, 0.0f);
+  if (record->unit != 0) AudioUnitReset(record->unit, kAudioUnitScope_Global, 0);
 }
 
 void GetPluginChannelCounts(const PluginInstance* record, int32_t* inputs, int32_t* outputs) {

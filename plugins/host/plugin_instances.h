@@ -60,6 +60,9 @@ OSStatus SetPluginSampleRate(PluginInstance* record, double rate);
 OSStatus SetPluginMaxFrames(PluginInstance* record, uint32_t frames);
 void ResumePlugin(PluginInstance* record, int32_t installInput);
 void SuspendPlugin(PluginInstance* record);
+// Drops what the plug-in still sounds (tails, held notes): a VST is switched off and on, a
+// component reset. Never while the engine renders it.
+void ResetPlugin(PluginInstance* record);
 
 void GetPluginChannelCounts(const PluginInstance* record, int32_t* inputs, int32_t* outputs);
 void GetPluginProgramCounts(const PluginInstance* record, int32_t* programs,

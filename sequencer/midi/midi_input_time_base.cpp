@@ -52,8 +52,9 @@ uint32_t HostTimeToTick(uint64_t hostNanos) {
   // The audio clock drives the song: input takes its tick, not a time of its own.
   if (std::atomic_ref<uint8_t>(gAudioClockMode).load(std::memory_order_relaxed))
     return gTransportClock.songTick;
-  // A recording that waits for its first note places everything at its start.
-  if (gRecordWaitsForFirstNote.load(std::memory_order_acquire))
+  // A recording that waits for its first note places everything at its start, until its
+  // clock runs.
+  if (gRecordWaitsForFirstNote.load(std::memory_order_acquire) || gRecordWaitsForClock.load(std::memory_order_acquire))
     return gRecordStartTick.load(std::memory_order_relaxed);
   uint8_t* song = PlayingSong();
   if (!(gMidiPrefs & kMidiPrefHostTimeStamps) || !gHostTimeBaseValid.load(std::memory_order_acquire) || !song ||

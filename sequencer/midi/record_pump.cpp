@@ -46,7 +46,9 @@ bool PassWhileWaiting(const RingMessage& m) {
   if (m.status < 0x90) return false;
   bool noteOn = (m.status & 0xF0) == 0x90 && m.data2 != 0 && m.data2 != kOneDataByte;
   if (!noteOn) return m.status >= 0xA0;
-  if (gRecordWaitsForFirstNote.load(std::memory_order_acquire)) {
+  // Waiting for a first note, any note-on starts the recording (the MIDI thread may have
+  // ended the wait already when it queued this very note).
+  if (!WaitsForCountIn()) {
     StartRecordOnFirstNote(m.tick);
     return true;
   }

@@ -2,6 +2,7 @@
 
 RecordStartHooks gRecordStartHooks{};
 std::atomic<uint8_t> gRecordWaitsForFirstNote{0};
+std::atomic<uint8_t> gRecordWaitsForClock{0};
 std::atomic<uint32_t> gRecordStartTick{0};
 
 void StartRecordOnFirstNote(uint32_t tick) {

@@ -17,6 +17,9 @@ extern RecordStartHooks gRecordStartHooks;
 
 // Set by the recorder while it waits for the first note; cleared by the note that starts it.
 extern std::atomic<uint8_t> gRecordWaitsForFirstNote;
+// Set while a pass that waits for its first note has not started its clock yet (from the
+// start of the wait until the transport plays): input is placed at the record start.
+extern std::atomic<uint8_t> gRecordWaitsForClock;
 // The tick of the note that started the recording.
 extern std::atomic<uint32_t> gRecordStartTick;
 

@@ -15,3 +15,7 @@ void SetMovieTimeValue(const TimeValue& time) {
 void SetMovieRate(int32_t rate) {
   if (SongMovieAttached() && gMovieSyncHooks.setMovieRate) gMovieSyncHooks.setMovieRate(rate);
 }
+
+void StopSongMovie() {
+  if (SongMovieAttached() && gMovieSyncHooks.stopMovie) gMovieSyncHooks.stopMovie();
+}

@@ -15,6 +15,9 @@ struct MovieSyncHooks {
   void (*setMovieTime)(const TimeValue& time);
   // The movie's rate and preferred rate (16.16).
   void (*setMovieRate)(int32_t rate);
+  // At Stop (main thread), after its rate was cleared: the movie stops, its position is
+  // synchronised again, the count-in gap comes out and its window is redrawn.
+  void (*stopMovie)();
 };
 extern MovieSyncHooks gMovieSyncHooks;
 
@@ -23,3 +26,5 @@ bool SongMovieAttached();
 bool ReadMovieTime(TimeValue* out);
 void SetMovieTimeValue(const TimeValue& time);
 void SetMovieRate(int32_t rate);
+// Not installed: nothing.
+void StopSongMovie();

@@ -56,6 +56,8 @@ bool gPassRunning = false;
 bool gPassCycles = false;
 bool gPassTakes = false;
 uint32_t gPassStartTick = 1;  // the tick the pass started playing at
+bool gPassWaitsForNote = false;
+uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits for its note
 
 TransportClock& C() { return gTransportClock; }
 
@@ -272,6 +274,37 @@ bool ReleaseTargetBuffers() {
 void ClearRecordWaits() {
   gRecordWaitsForCountIn.store(0, std::memory_order_release);
   gRecordWaitsForFirstNote.store(0, std::memory_order_release);
+  gRecordWaitsForClock.store(0, std::memory_order_release);
+  gPassWaitsForNote = false;
+}
+
+// The pass waits for a note before it plays: what is played meanwhile is placed at the
+// pass's start tick, and the transport counts as running so that Stop ends the wait.
+void WaitForFirstNote() {
+  gPassWaitsForNote = true;
+  gPassRangeStart = gRecordStartTick.load(std::memory_order_relaxed);
+  gRecordStartTick.store(gPassStartTick, std::memory_order_release);
+  gRecordWaitsForClock.store(1, std::memory_order_release);
+  gRecordWaitsForFirstNote.store(1, std::memory_order_release);
+  gTransportRunning = 1;
+}
+
+bool IsNoteOn(const RingMessage& m) {
+  return (m.status & 0xF0) == 0x90 && m.data2 != 0 && m.data2 != kOneDataByte;
+}
+
+// Takes the target's messages up to its first note-on: those before it are dropped, the note
+// is recorded when it lies in the record range. True when a note-on came.
+bool TakeFirstNote(RecordTarget& t) {
+  RingMessage m;
+  while (PopMidiInputRing(t.p, &m)) {
+    if (!IsNoteOn(m)) continue;
+    StartRecordOnFirstNote(m.tick);  // nothing when the MIDI thread started it already
+    gRecordStartTick.store(gPassRangeStart, std::memory_order_release);
+    if (IsInRecordRange(m.tick)) RecordInputMessage(t.p, m, true);
+    return true;
+  }
+  return false;
 }
 
 // Closes the notes still held in the buffer at tick: a note-off for each open note.
@@ -288,6 +321,29 @@ void CloseHeldNotes(RealtimeProcessor* p, uint32_t tick) {
     at += n;
   }
   for (const RingMessage& off : offs) RecordInputMessage(p, off, true);
+}
+
+void CancelPass(OSErr err);
+
+// The pass plays from its start tick; false (the pass cancelled) when the clock did not start.
+bool StartPassPlaying() {
+  Play(gPassStartTick);
+  gRecordWaitsForClock.store(0, std::memory_order_release);
+  gPassWaitsForNote = false;
+  if (gTransportRunning) return true;
+  CancelPass(kRecordCheckFailed);
+  return false;
+}
+
+// While the pass waits: the first note-on played on any target's input starts playback at
+// the pass's start tick, that note on its downbeat.
+void ServiceWaitingPass() {
+  bool came = false;
+  for (RecordTarget& t : gTargets) came = came || TakeFirstNote(t);
+  if (!came && gRecordWaitsForFirstNote.load(std::memory_order_acquire)) return;
+  gRecordWaitsForFirstNote.store(0, std::memory_order_release);
+  gRecordStartTick.store(gPassRangeStart, std::memory_order_release);
+  StartPassPlaying();
 }
 
 void CancelPass(OSErr err) {
@@ -340,6 +396,8 @@ OSErr StartRecordPass(bool fromIdle) {
   if (gPassTakes) StartTakeList(song);
   SetInputFlagsForPass();
   ControlSysExRecordBuffer(kSysExPassStart);  // without the memory the pass records no sysex
+  // With the take window open the window decides what sounds: punch changes no track flags.
+  if (IsTakeWindowOpen()) gMidiInputFlags |= kRecordInputNoFlagChanges;
   SetRecordRange();
   gRecordReachedTick = 0;
   gSomethingRecorded.store(0);
@@ -347,11 +405,8 @@ OSErr StartRecordPass(bool fromIdle) {
   gPassStartTick = fromIdle ? C().songTick.load() + 1 : std::max<uint32_t>(gLocatePoint.tick, 1);
   if (gRecordOptions & kRecordOptionClick) SetTransportFlagBits(kTransportClickOn);
   if (!fromIdle && !(gRecordOptions & kRecordOptionNoPlay)) {
-    Play(gLocatePoint.tick);
-    if (!gTransportRunning) {
-      CancelPass(kRecordCheckFailed);
-      return kRecordCheckFailed;
-    }
+    if (gRecordOptions & kRecordOptionWaitForNote) WaitForFirstNote();
+    else if (!StartPassPlaying()) return kRecordCheckFailed;
   }
   // Started while playing, the armed audio tracks start recording now as well (an error of
   // theirs is reported by the audio side; the MIDI pass goes on).
@@ -361,8 +416,14 @@ OSErr StartRecordPass(bool fromIdle) {
   return noErr;
 }
 
+bool IsRecordPassWaitingForNote() { return gPassRunning && gPassWaitsForNote; }
+
 void RecordPassIdleTask() {
   if (!gPassRunning) return;
+  if (gPassWaitsForNote) {
+    ServiceWaitingPass();
+    return;
+  }
   ServiceTargets();
   if (gTransportRunning) return;
   // The pass ended by itself (the end of the play range, halted ticks).
@@ -373,6 +434,13 @@ void RecordPassIdleTask() {
 void EndRecordPass() {
   if (!gPassRunning) return;
   uint32_t stop = C().songTick.load();
+  // A pass stopped before its first note recorded nothing: what came meanwhile is dropped.
+  if (gPassWaitsForNote) {
+    RingMessage m;
+    for (RecordTarget& t : gTargets)
+      while (PopMidiInputRing(t.p, &m)) {
+      }
+  }
   ClearRecordWaits();
   PumpTargets();
   for (RecordTarget& t : gTargets) CloseHeldNotes(t.p, stop == 0 ? 1 : stop);

@@ -36,6 +36,9 @@ void RecordCommand();
 // points while punch is armed) and, unless the no-play option is set and unless fromIdle (the
 // transport already plays), Play at the locate point. A failed check cancels the pass.
 OSErr StartRecordPass(bool fromIdle);
+// True while a pass started with the wait-for-note option waits for the note that starts
+// playback (the count-in is not played then).
+bool IsRecordPassWaitingForNote();
 // Run at each idle pass while a pass records (the transport's idle service): pumps the rings
 // into the buffers and merges what is finished; ends the pass when the clock stopped by itself.
 void RecordPassIdleTask();

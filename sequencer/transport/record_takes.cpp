@@ -15,8 +15,13 @@
 
 TakeList gTakeList;
 uint16_t gTakeWindowOptions = 0;
+TakeWindowHooks gTakeWindowHooks{};
 
 namespace {
+
+void TakesChanged() {
+  if (gTakeWindowHooks.takesChanged) gTakeWindowHooks.takesChanged();
+}
 
 // Makes the track with number current in the take list's song; false when it is gone.
 bool SelectTakeTrack(uint8_t number) {
@@ -39,6 +44,7 @@ void SetTakeMute(int32_t i, bool mute) {
     InvalidateTrackWindow();
   }
   PopSongContext();
+  TakesChanged();
 }
 
 void NameTake(int32_t n) {
@@ -85,13 +91,17 @@ void DeleteCurrentTake() {
   RemoveTake(i);
   InvalidateTrackWindow();
   InvalidateEditorWindow();
+  TakesChanged();
 }
 
 }  // namespace
 
+bool IsTakeWindowOpen() { return gTakeWindowHooks.isOpen && gTakeWindowHooks.isOpen(); }
+
 void StartTakeList(Handle song) {
   gTakeList = TakeList();
   gTakeList.song = song;
+  TakesChanged();
 }
 
 OSErr AddTake(uint8_t sourceNumber, const std::vector<uint8_t>& records) {
@@ -108,9 +118,10 @@ OSErr AddTake(uint8_t sourceNumber, const std::vector<uint8_t>& records) {
   SetSongModified();
   int32_t previous = gTakeList.count - 1;
   gTakeList.tracks[gTakeList.count++] = number;
-  if (previous >= 0) SetTakeMute(previous, true);
+  if (previous >= 0 && !(gTakeWindowOptions & kTakeOptionKeep)) SetTakeMute(previous, true);
   if (gTakeWindowOptions & kTakeOptionAutoSelect || gTakeList.count == 1) gTakeList.index = uint8_t(gTakeList.count - 1);
   InvalidateTrackWindow();
+  TakesChanged();
   return noErr;
 }
 
@@ -130,6 +141,15 @@ bool IsCurrentTakeMuted() {
   bool muted = SelectTakeTrack(gTakeList.tracks[gTakeList.index]) && (gCurrentTrack[kTrackFlags] & kTrackFlagMute);
   PopSongContext();
   return muted;
+}
+
+bool GetCurrentTakeName(Str255 name) {
+  name[0] = 0;
+  if (gTakeList.count == 0 || PushSongContext() != noErr) return false;
+  bool found = SelectTakeTrack(gTakeList.tracks[gTakeList.index]);
+  if (found) GetTrackNameText(gCurrentTrack, name);
+  PopSongContext();
+  return found;
 }
 
 void MuteTake() { SetTakeMute(gTakeList.index, true); }

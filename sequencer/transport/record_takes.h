@@ -21,9 +21,19 @@ struct TakeList {
 extern TakeList gTakeList;
 
 // Take window option bits (gTakeWindowOptions).
-constexpr uint16_t kTakeOptionKeep = 0x0001;          // a take does not replace the range
+constexpr uint16_t kTakeOptionKeep = 0x0001;          // a new take leaves the earlier ones playing
 constexpr uint16_t kTakeOptionAutoSelect = 0x0800;    // the newest take becomes the current one
 extern uint16_t gTakeWindowOptions;
+
+// What the takes ask of the take window (editors/takes): whether it is shown, and that it
+// show the list again after it changed. Installed by the window's owner; not installed, no
+// window is shown and nothing is redrawn.
+struct TakeWindowHooks {
+  bool (*isOpen)();
+  void (*takesChanged)();
+};
+extern TakeWindowHooks gTakeWindowHooks;
+bool IsTakeWindowOpen();
 
 // Take window commands (TakeWindowCommand) and the answer for those it does not handle.
 constexpr int32_t kTakeCommandToggleMute = 1;
@@ -46,10 +56,13 @@ void SelectNextTake();
 bool IsLastTake();
 // The current take's mute bit (bit 1 of the track flags).
 bool IsCurrentTakeMuted();
+// The current take's track name; false (name empty) without takes or when its track is gone.
+bool GetCurrentTakeName(Str255 name);
 void MuteTake();
 void UnmuteTake();
 // Forgets every take (their tracks stay in the song).
 void DeleteAllTakes();
-// Command 1 toggles the current take's mute, 2 deletes the current take's track, 6 toggles
-// the auto-select option; the others answer kTakeCommandNotHandled.
+// Command 1 toggles the current take's mute, 2 deletes the current take's track (the takes
+// after it move down), 6 toggles the auto-select option; the others answer
+// kTakeCommandNotHandled.
 OSErr TakeWindowCommand(int32_t command);

@@ -140,7 +140,10 @@ OSErr PrepareSongForPlay(uint32_t tick) {
   if (gCycleMode && gCycleStopPoint.tick > tick) gPlayEndTick = gCycleStopPoint.tick;
   C().countInBarsLeft = 0;
   // A record pass counts in by the record count-in setting; its recorder waits out the count-in.
-  if (IsRecordPassRunning()) {
+  // A pass that waited for its first note starts at once: that note was its downbeat.
+  if (IsRecordPassWaitingForNote()) {
+    gRecordWaitsForCountIn.store(0, std::memory_order_release);
+  } else if (IsRecordPassRunning()) {
     PrepareCountInForRecord();
     gRecordWaitsForCountIn.store(C().countInBarsLeft > 0 ? 1 : 0, std::memory_order_release);
   } else {

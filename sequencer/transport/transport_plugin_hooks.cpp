@@ -9,3 +9,7 @@ void ApplyTempoToDevices(int32_t tempo) {
 void PassDeviceTransportMessage(int32_t kind) {
   if (gTransportPluginHooks.passDeviceTransportMessage) gTransportPluginHooks.passDeviceTransportMessage(kind);
 }
+
+void ResetInstrumentRacks() {
+  if (gTransportPluginHooks.resetInstrumentRacks) gTransportPluginHooks.resetInstrumentRacks();
+}

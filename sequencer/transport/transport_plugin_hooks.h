@@ -12,9 +12,14 @@ struct TransportPluginHooks {
   void (*applyTempoToDevices)(int32_t tempo);
   // A transport message to every plug-in device (4 the engine's varispeed on, 6 off).
   void (*passDeviceTransportMessage)(int32_t kind);
+  // At Stop (main thread): the plug-ins in the insert racks of the active instruments are
+  // reset, so that no tail or held note of the pass sounds on.
+  void (*resetInstrumentRacks)();
 };
 extern TransportPluginHooks gTransportPluginHooks;
 
 void ApplyTempoToDevices(int32_t tempo);
 // Interim (not installed): the devices are not told.
 void PassDeviceTransportMessage(int32_t kind);
+// Not installed: nothing.
+void ResetInstrumentRacks();

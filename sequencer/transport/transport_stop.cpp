@@ -16,7 +16,10 @@
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_plugin_hooks.h"
+#include "sequencer/transport/transport_stop_hooks.h"
+#include "platform/memory/memory.h"
 #include "song/model/audio_engine_hooks.h"
+#include "song/model/song_context.h"
 #include "song/model/window_redraw.h"
 
 namespace {
@@ -34,13 +37,19 @@ void StopClockAndEngine() {
   StopPlayback();
   StopAudioEngineChannels(0);
   PassDeviceTransportMessage(kDeviceTransportStop);
-  if (SongMovieAttached()) SetMovieRate(0);
+  if (SongMovieAttached()) {
+    SetMovieRate(0);
+    StopSongMovie();
+  }
 }
 
-// Steps 4 and 5: the record buffers' pass ends, the idle tasks of the pass run out, and the
-// clock's play and sync bytes are cleared.
+// Steps 4 and 5: the record buffers' pass ends, the active instruments' plug-ins are reset and
+// the mixer's record control goes off, the idle tasks of the pass run out, and the clock's
+// play and sync bytes are cleared.
 void EndPassState() {
   EndRecordPass();
+  ResetInstrumentRacks();
+  ClearMixerRecordControl();
   ClearTransportFlagBits(kTransportEndOfSong);
   gTransportRunning = 0;  // the pass's own tasks see the end and leave the stack
   DrainIdleTasks();
@@ -60,8 +69,11 @@ void StopTransport(bool relocate) {
   }
   StopClockAndEngine();
   EndPassState();
-  // Step 6: what was recorded goes into the armed tracks (a take in cycle recording).
+  // Step 6: what was recorded goes into the armed tracks (a take in cycle recording), and the
+  // recorded song is the current one after the stop.
+  Handle recorded = gRecordedSong;
   MergePassIntoTracks();
+  if (recorded && IsValidHandle(recorded) && *recorded) SelectSong(recorded);
   // Step 7: the arpeggiator lets its chord go; no note is left lighting the output meters.
   if (IsArpeggiatorServiceActive()) ArpStopAll();
   ClearOutputActivity();

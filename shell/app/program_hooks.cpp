@@ -11,6 +11,10 @@
 #include "song/model/song_context.h"
 #include "editing/editing_hooks.h"
 #include "editors/editor_hooks.h"
+#include "editors/takes/take_window.h"
+#include "mixer/instrument_window/window_options.h"
+#include "sequencer/transport/transport_stop_hooks.h"
+#include "shell/app/window_controls.h"
 #include "mixer/destinations/destination_items.h"
 #include "media/media_hooks.h"
 #include "mixer/window/mixer_clicks.h"
@@ -70,6 +74,8 @@ void InstallProgramHooks() {
   InstallDocumentAppearanceHooks();
   InstallPluginEngineHooks();
   InstallEditorHooks();
+  InstallTakeWindowHooks();
+  gTransportStopHooks.clearMixerRecordControl = [] { ClearRecordMovesOption(gInstrumentControlRun[2]); };
   InstallSelectionHooks();
   InstallKeyCommandLocateHooks();
   InstallTransportFollowerHooks();

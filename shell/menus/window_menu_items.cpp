@@ -1,6 +1,7 @@
 #include "shell/menus/window_menu_items.h"
 
 #include "platform/resources/resource_manager.h"
+#include "editors/takes/take_window.h"
 #include "plugins/plugin_host_commands.h"
 #include "sequencer/transport/engine_options.h"
 #include "shell/drawing/drawing_ports.h"
@@ -50,6 +51,7 @@ void CheckWindowsMenuItems() {
     if (kind == 0) continue;
     SetMenuItemMark(gWindowMenu, item, GetWindowMenuMark(GetAppWindowRef(GetWindowForKind(kind)), front));
   }
+  SetMenuItemMark(gWindowMenu, kTakeWindowItem, IsTakeWindowVisible() ? kFloatingWindowMark : 0);
   int16_t items = int16_t(CountMenuItems(gWindowMenu));
   for (int16_t item = kFirstPluginWindowItem; item <= items; ++item)
     SetMenuItemMark(gWindowMenu, item,
@@ -92,6 +94,7 @@ void ToggleViewMarkOption() {
 }
 
 OSStatus HandleWindowMenu(int16_t item) {
+  if (item == kTakeWindowItem) return OpenTakeWindow();
   int16_t kind = GetWindowMenuItemKind(item);
   if (kind == 0) return HandlePluginWindowMenuItem(item);
   if (kind == kLoopWindowKind) ShowLoopWindowItem();

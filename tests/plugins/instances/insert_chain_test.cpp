@@ -10,9 +10,45 @@
 #include "plugins/host/plugin_midi_delivery.h"
 #include "plugins/host/plugin_midi_ring.h"
 #include "plugins/host/plugin_render_hooks.h"
+#include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_settings.h"
+#include "song/instruments/instrument_table.h"
+#include "song/model/audio_engine_hooks.h"
 
 namespace {
+
+// Stop's reset reaches the plug-ins of the active instruments' racks only (switched off and on
+// again), and none while the engine plays them.
+TEST_F(ChainTest, StopResetsThePluginsOfTheActiveInstrumentsOnly) {
+  PluginInstance* p = Add(2, 2);
+  FakeEffect& fake = FakeOf(p);
+  ASSERT_EQ(noErr, CreateInstrumentTable(2, 0));
+  Handle rack = NewHandleClear(158);
+  SetRackChainHead(rack, head_);
+  InstrumentView entry(GetInstrumentRecord(0));
+  entry.SetInsertRack(rack);
+  entry.SetFlags(uint8_t(entry.Flags() & ~kInstFlagActive));
+  InstrumentView(GetInstrumentRecord(1)).SetFlags(kInstFlagActive);  // active, no rack
+  fake.calls.clear();
+  ResetActiveInstrumentRacks();
+  EXPECT_TRUE(fake.CallsOf(kEffMainsChanged).empty()) << "an inactive instrument's plug-in was reset";
+
+  entry.SetFlags(kInstFlagActive);
+  ResetActiveInstrumentRacks();
+  std::vector<DispatchCall> mains = fake.CallsOf(kEffMainsChanged);
+  ASSERT_EQ(2u, mains.size());
+  EXPECT_EQ(0, mains[0].value);
+  EXPECT_EQ(1, mains[1].value);
+
+  fake.calls.clear();
+  gSongAudioEngineHooks.playState = [] { return uint16_t(2); };
+  ResetActiveInstrumentRacks();
+  gSongAudioEngineHooks.playState = nullptr;
+  EXPECT_TRUE(fake.CallsOf(kEffMainsChanged).empty()) << "a plug-in the engine renders was reset";
+  entry.SetInsertRack(Handle());
+  DisposeHandle(rack);
+  DisposeInstrumentTable();
+}
 
 TEST_F(ChainTest, WalkingCountsAndPositions) {
   PluginInstance* a = Add(0, 2);

@@ -20,6 +20,7 @@
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/record_start_hooks.h"
 #include "sequencer/transport/count_in.h"
 #include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/playback_control.h"
@@ -157,6 +158,15 @@ class MidiRecord : public ::testing::Test {
     SetCycleMode(true);
     SetLocatePoint(1);
     RecordCommand();
+  }
+  // The controller events of the track with number n of the current song.
+  static int32_t CountControllers(uint8_t n) {
+    int32_t index = 0, count = 0;
+    if (!FindTrackWithNumber(n, &index)) return 0;
+    std::vector<uint8_t> records = CopyListRecords(Handle(ReadU32BE(GetTrackEntryAt(index) + kTrackEventList)));
+    for (size_t at = 0; uint32_t len = RecordLengthAt(records, at); at += len)
+      count += SeqEventKind(&records[at]) == kKindController ? 1 : 0;
+    return count;
   }
   static std::vector<uint8_t> KeysOf(uint8_t n) {
     std::vector<uint8_t> keys;
@@ -389,6 +399,53 @@ TEST_F(MidiRecord, TheRecordCountInIsWaitedOut) {
   StopTransport(false);
   EXPECT_EQ((std::vector<uint8_t>{57}), KeysOf(armed));
   EXPECT_FALSE(gRecordWaitsForCountIn.load());
+}
+
+// A pass that waits for its first note does not play until the note comes: a controller moved
+// before it is dropped, the note lands on the locate point (no count-in is played, though one
+// is set) and the notes after it follow from there.
+TEST_F(MidiRecord, AWaitingPassStartsPlayingAtItsFirstNote) {
+  ASSERT_TRUE(MakeSong());
+  gRecordOptions = kRecordOptionWaitForNote;
+  gRecordCountInBars = 1;
+  SetLocatePoint(1441);  // bar 2 of 6/8
+  RecordCommand();
+  ASSERT_TRUE(IsRecordPassRunning());
+  ASSERT_TRUE(WaitUntil(2, [&] { return player.Send(0xB0, 7, 99); }));
+  Idle(0.3);
+  EXPECT_FALSE(IsClockTaskPlaying()) << "the pass played before a note came";
+  std::vector<Played> played;
+  ASSERT_TRUE(PlayNote(60, 0.1, 0.4, &played));
+  EXPECT_TRUE(IsClockTaskPlaying());
+  EXPECT_FALSE(IsCountingIn());
+  ASSERT_TRUE(PlayNote(62, 0.1, 0.1, &played));
+  StopTransport(false);
+  std::vector<RecordedNote> notes = NotesOf(armed);
+  ASSERT_EQ(2u, notes.size());
+  EXPECT_EQ(1441u, notes[0].tick);
+  // Half a second at 120 a quarter is 480 ticks; the clock starts within an idle pass.
+  uint32_t after = 1441 + uint32_t((played[1].onFrame - played[0].onFrame) * 480 / 500000);
+  EXPECT_NEAR(double(after), double(notes[1].tick), 40.0);
+  EXPECT_EQ(0, CountControllers(armed)) << "what came before the first note was recorded";
+}
+
+// A Stop before the first note ends the wait: nothing is recorded and the transport is stopped.
+TEST_F(MidiRecord, AStopBeforeTheFirstNoteRecordsNothing) {
+  ASSERT_TRUE(MakeSong());
+  gRecordOptions = kRecordOptionWaitForNote;
+  SetLocatePoint(1);
+  RecordCommand();
+  ASSERT_TRUE(WaitUntil(2, [&] { return player.Send(0xB0, 7, 99); }));
+  Idle(0.1);
+  StopTransport(false);
+  EXPECT_FALSE(IsRecordPassRunning());
+  EXPECT_EQ(0, gTransportRunning);
+  EXPECT_FALSE(gRecordWaitsForFirstNote.load());
+  EXPECT_EQ(0, CountControllers(armed));
+  // The next note plays nothing and starts nothing.
+  std::vector<Played> played;
+  ASSERT_TRUE(PlayNote(60, 0.05, 0.1, &played));
+  EXPECT_FALSE(IsClockTaskPlaying());
 }
 
 }  // namespace

@@ -2,9 +2,18 @@
 // take window's commands; a Stop while stopped.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/record_takes.h"
 #include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_plugin_hooks.h"
+#include "sequencer/transport/transport_stop_hooks.h"
+#include "song/model/song_context.h"
 #include "tests/sequencer/transport/transport_fixture.h"
 
 namespace {
@@ -77,6 +86,39 @@ TEST_F(TransportTest, StopWhileStoppedOnlyShowsTheStateAgain) {
   StopTransport(false);
   EXPECT_TRUE(gSent.empty()) << "a second stop sent " << gSent.size() << " messages";
   EXPECT_EQ(idleClock, !IsClockTimerOff());
+}
+
+}  // namespace
+
+namespace {
+
+// Stop ends a record pass in its order: the movie's rate goes to 0 before it is stopped, the
+// instruments' plug-ins are reset and the mixer's record control cleared, and the song that
+// was recorded is the current one afterwards, whichever song was current before.
+TEST_F(TransportTest, StopEndsARecordPassWithTheRecordedSongCurrent) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  gMovieSyncHooks.hasMovie = [] { return true; };
+  gMovieSyncHooks.setMovieRate = [](int32_t rate) { calls.push_back("rate " + std::to_string(rate)); };
+  gMovieSyncHooks.stopMovie = [] { calls.push_back("stop movie"); };
+  gTransportPluginHooks.resetInstrumentRacks = [] { calls.push_back("reset racks"); };
+  gTransportStopHooks.clearMixerRecordControl = [] { calls.push_back("record control"); };
+  Handle other = MakeSong({Track({{1, 0x90, 62, 100, 100}})}, {});
+  Handle recorded = MakeSong({Track({{1, 0x90, 60, 100, 100}})}, {});
+  gTransportSong = recorded;
+  SetLocatePoint(1);
+  RecordCommand();
+  ASSERT_TRUE(IsRecordPassRunning());
+  RunTicks(20);
+  SelectSong(other);
+  StopTransport(false);
+  EXPECT_FALSE(IsRecordPassRunning());
+  EXPECT_EQ(recorded.id, gCurrentSongHandle.id);
+  const std::vector<std::string> want{"rate 0", "stop movie", "reset racks", "record control"};
+  EXPECT_EQ(want, calls);
+  gMovieSyncHooks = MovieSyncHooks{};
+  gTransportPluginHooks.resetInstrumentRacks = nullptr;
+  gTransportStopHooks = TransportStopHooks{};
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "sequencer/transport/transport_stop_hooks.h"
+
+TransportStopHooks gTransportStopHooks{};
+
+void ClearMixerRecordControl() {
+  if (gTransportStopHooks.clearMixerRecordControl) gTransportStopHooks.clearMixerRecordControl();
+}
