@@ -103,6 +103,11 @@ int16_t MapMidiTrackViewMode(int16_t mode) {
 int16_t GetAllowedViewMode(int16_t mode) {
   if (mode < 0 || mode > kGreatestViewMode) mode = 0;
   if (gCurrentPaneSlot >= 1) return AllowedInstrumentRowMode(mode);
+  return GetAllowedTrackViewMode(mode);
+}
+
+int16_t GetAllowedTrackViewMode(int16_t mode) {
+  if (mode < 0 || mode > kGreatestViewMode) mode = 0;
   if (!HasRealCurrentTrack()) return mode;
   if (DoesTrackPlayAudio()) {
     if (mode < kTempoViewMode && !KeepsMidiViews()) mode = MapAudioTrackViewMode(mode);

@@ -12,6 +12,8 @@
 #include "shell/windows/app_windows.h"
 #include "shell/windows/editor_panes.h"
 #include "song/instruments/instrument_table.h"
+#include "shell/windows/track_view_modes.h"
+#include "song/model/editor_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
@@ -127,6 +129,51 @@ TEST_F(ViewModesTest, SwitchingKeepsThePreviousModeAndFallsBackWithoutADrumMap) 
   SetEditorViewMode(2);
   EXPECT_EQ(1, gLaneController);
   EXPECT_EQ(1, ReadU16BE(gCurrentTrack + kTrackLaneController));
+}
+
+// The rows that show a track take its remembered mode by the same rules as a switch, also
+// while an instrument row is the current pane.
+TEST_F(ViewModesTest, RowsTakeTheRememberedModeOfTheirTrackByTheAllowedRules) {
+  gSongEditorHooks.allowedTrackViewMode = GetAllowedTrackViewMode;
+  gEditorPanes[3].viewMode = 6;
+  struct Case {
+    uint8_t kind;
+    uint8_t remembered;
+    int32_t controller;
+    uint8_t mode;
+  } cases[] = {
+      {kAudio, 3, 7, 10},   // volume automation, not the waveform
+      {kAudio, 3, 1, 11},
+      {kAudio, 0, 1, 9},
+      {kMidi, 13, 1, 3},    // a send asked of a MIDI track: its controller lane
+      {kMidi, 1, 1, 0},     // a drum view without drum data: notes
+      {kMidi, 5, 1, 5},
+      {kInstrument, 11, 1, 11},
+  };
+  for (bool instrumentRowCurrent : {false, true}) {
+    for (const Case& c : cases) {
+      SelectEditorPane(1);  // track 2, shown by panes 1 and 2
+      gCurrentTrack[kTrackOutputKind] = c.kind;
+      gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+      gCurrentTrack[kTrackType] = c.kind == kInstrument ? kDeviceKindPlugin : 0;
+      gCurrentTrack[kTrackViewMode] = c.remembered;
+      gLaneController = c.controller;
+      gEditorPanes[1].viewMode = gEditorPanes[2].viewMode = 6;
+      if (instrumentRowCurrent) {
+        gCurrentPaneSlot = 1;
+        RelayoutRowsForTrack(false);
+      } else {
+        RestoreRowViewMode(true);
+        EXPECT_EQ(c.mode, gCurrentViewMode);
+        RelayoutRowsForTrack(false);
+      }
+      EXPECT_EQ(c.mode, gEditorPanes[1].viewMode) << int(c.kind) << " remembers " << int(c.remembered);
+      EXPECT_EQ(c.mode, gEditorPanes[2].viewMode) << int(c.kind) << " remembers " << int(c.remembered);
+      gCurrentPaneSlot = 0;
+    }
+  }
+  EXPECT_EQ(6, gEditorPanes[3].viewMode) << "another track's row keeps its mode";
+  gSongEditorHooks.allowedTrackViewMode = nullptr;
 }
 
 TEST_F(ViewModesTest, TheDrumColumnIsWideOnlyWhileAShownPaneIsInADrumView) {
