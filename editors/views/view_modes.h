@@ -44,8 +44,7 @@ void PickUsedLaneController();
 
 // The modes the pop-up offers the current pane, in menu order; the count.
 int16_t GetViewModeChoices(uint8_t modes[32]);
-// Item mode + 2 of 'STR#' 147.
-void GetViewModeTitle(int16_t mode, Str255 title);
+// (GetViewModeTitle: editors/panes/pane_headers.h.)
 // The view-mode pop-up at the current pane header's mode field (the pointer decides whether a
 // lane title takes the click instead).
 void RunViewModePopUp();

@@ -1,10 +1,12 @@
 // The view modes of the editor's panes: the modes each kind of track and instrument row may
 // take, the switches that fall back (drums without a drum map), the drum column's width, the
 // pop-up's lists, removing a pane and the layout in which one pane fills the window.
+#include <utility>
 #include <vector>
 
 #include "editors/lanes/lane_controllers.h"
 #include "editors/panes/drum_list_width.h"
+#include "editors/panes/pane_headers.h"
 #include "editors/timeline/lane_values.h"
 #include "editors/timeline/timeline_axis.h"
 #include "editors/views/view_modes.h"
@@ -223,9 +225,13 @@ TEST_F(ViewModesTest, ThePopUpListsFollowTheKindOfTrack) {
   EXPECT_EQ((std::vector<int>{10, 11}), choices());
   gCurrentPaneSlot = 2;
   EXPECT_EQ((std::vector<int>{15}), choices());
-  Str255 title;
-  GetViewModeTitle(3, title);
-  EXPECT_EQ("Controller", std::string(reinterpret_cast<char*>(title + 1), title[0]));
+  const std::pair<int16_t, const char*> titles[] = {
+      {0, "Notes"}, {3, "Controller"}, {8, "Tempo"}, {16, "Drum Map"}, {17, ""}, {-1, ""}};
+  for (const auto& [mode, text] : titles) {
+    Str255 title;
+    GetViewModeTitle(mode, title);
+    EXPECT_EQ(text, std::string(reinterpret_cast<char*>(title + 1), title[0])) << "mode " << mode;
+  }
 }
 
 TEST_F(ViewModesTest, RemovingAPaneMovesTheLaterPanesForwardAndHandsTheTrackItsOtherView) {
