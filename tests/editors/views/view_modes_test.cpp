@@ -1,6 +1,7 @@
 // The view modes of the editor's panes: the modes each kind of track and instrument row may
 // take, the switches that fall back (drums without a drum map), the drum column's width, the
 // pop-up's lists, removing a pane and the layout in which one pane fills the window.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
+#include "song/events/seq_event.h"
 #include "song/model/songs.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/track_numbers.h"
@@ -176,6 +178,63 @@ TEST_F(ViewModesTest, RowsTakeTheRememberedModeOfTheirTrackByTheAllowedRules) {
   }
   EXPECT_EQ(6, gEditorPanes[3].viewMode) << "another track's row keeps its mode";
   gSongEditorHooks.allowedTrackViewMode = nullptr;
+}
+
+// Leaving a drum view makes an untouched drum map's rows again from the events (sorted by
+// note, stale rows gone, names kept); a map with rows added, or shown in drums by another
+// pane, keeps its rows.
+TEST_F(ViewModesTest, LeavingTheDrumViewRebuildsTheRowsOfAnUntouchedDrumMap) {
+  MakeTrack(kMidi);
+  const uint8_t notes[] = {42, 36, 42, 38};
+  Handle events = NewHandleClear(Size(sizeof notes) * kLongEventSize + kEndRecordSize);
+  ASSERT_TRUE(events);
+  for (size_t k = 0; k < sizeof notes; ++k)
+    FillLongEvent(reinterpret_cast<uint8_t*>(HandleData(events)) + k * kLongEventSize, uint32_t(10 + k), 0x90, notes[k], 100, 10);
+  TrackEntryView(gCurrentTrack).SetEventList(events);
+  Handle drums = NewHandleClear(kDrumMapMinimumSize);
+  ASSERT_TRUE(drums);
+  TrackEntryView(gCurrentTrack).SetDrumData(drums);
+  auto rows = [&] {
+    const uint8_t* map = reinterpret_cast<const uint8_t*>(HandleData(drums));
+    std::vector<int> out;
+    for (int r = 1; r <= map[kDrumMapRowCount]; ++r) {
+      out.push_back(map[kDrumMapNoteOfRow + r]);
+      EXPECT_EQ(r, map[kDrumMapRowOfNote + map[kDrumMapNoteOfRow + r]]) << "row of note " << out.back();
+    }
+    return out;
+  };
+  struct Case {
+    uint8_t flags;
+    bool otherDrumPane;
+    std::vector<int> rows;
+  } cases[] = {
+      {0, false, {36, 38, 42}},
+      {kDrumMapRowsAdded, false, {50}},
+      {0, true, {50}},
+  };
+  for (const Case& c : cases) {
+    uint8_t* map = reinterpret_cast<uint8_t*>(HandleData(drums));
+    std::fill(map + kDrumMapRowOfNote, map + kDrumMapRowOfNote + 256, uint8_t(0));
+    map[kDrumMapRowCount] = 1;
+    map[kDrumMapNoteOfRow + 1] = 50;
+    map[kDrumMapRowOfNote + 50] = 1;
+    map[kDrumMapFlags] = c.flags;
+    map[kDrumMapNameNumbers + 36] = 9;
+    gEditorPanes[3].track = c.otherDrumPane ? gEditorPanes[0].track : 3;
+    gEditorPanes[3].viewMode = c.otherDrumPane ? 16 : 0;
+    SelectEditorPane(0);
+    SetEditorViewMode(1);
+    ASSERT_EQ(1, gEditorPanes[0].viewMode);
+    SetEditorViewMode(0);
+    EXPECT_EQ(c.rows, rows()) << int(c.flags) << " " << c.otherDrumPane;
+    EXPECT_EQ(9, reinterpret_cast<uint8_t*>(HandleData(drums))[kDrumMapNameNumbers + 36]);
+  }
+  gEditorPanes[3].track = 3;
+  gEditorPanes[3].viewMode = 0;
+  TrackEntryView(gCurrentTrack).SetDrumData(Handle());
+  TrackEntryView(gCurrentTrack).SetEventList(Handle());
+  DisposeHandle(drums);
+  DisposeHandle(events);
 }
 
 TEST_F(ViewModesTest, TheDrumColumnIsWideOnlyWhileAShownPaneIsInADrumView) {
