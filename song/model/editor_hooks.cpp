@@ -2,7 +2,6 @@
 
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_template.h"
 #include "song/model/utility_track_access.h"
 
 SongEditorHooks gSongEditorHooks;
@@ -48,7 +47,6 @@ bool RunWindowKeyActions(uint32_t tick, uint32_t kindMask) {
 
 int16_t GetAllowedTrackRowMode(int16_t mode) {
   if (gSongEditorHooks.allowedTrackViewMode) return gSongEditorHooks.allowedTrackViewMode(mode);
-  bool audio = gCurrentSong && HasValidCurrentTrack() && gCurrentTrack != gTrackTemplate &&
-               TrackEntryView(gCurrentTrack).OutputKind() == kAudioTrackOutputKind;
+  bool audio = IsSongTrackCurrent() && TrackEntryView(gCurrentTrack).OutputKind() == kAudioTrackOutputKind;
   return audio && mode >= 0 && mode < kNotInstalledWaveformLimit ? kNotInstalledWaveformMode : mode;
 }

@@ -5,7 +5,6 @@
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_template.h"
 #include "song/model/utility_track_access.h"
 
 #include <algorithm>
@@ -28,7 +27,7 @@ constexpr int32_t kMaxDrumRows = 127;
 constexpr uint8_t kNoteOnKind = 0x90;
 
 uint8_t* CurrentTrackDrumMap() {
-  if (!gCurrentSong || !HasValidCurrentTrack() || gCurrentTrack == gTrackTemplate) return nullptr;
+  if (!IsSongTrackCurrent()) return nullptr;
   return const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack));
 }
 

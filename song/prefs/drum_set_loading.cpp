@@ -11,7 +11,6 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
-#include "song/model/track_template.h"
 #include "song/model/utility_track_access.h"
 
 namespace {
@@ -23,8 +22,6 @@ constexpr int32_t kSetNameNumbers = 6;
 constexpr int32_t kDrumMapCustomNames = 564;
 constexpr int32_t kMaxDrumMapName = 31;
 constexpr uint8_t kDefaultVelocities[5] = {122, 100, 78, 56, 34};
-
-bool HasRealCurrentTrack() { return gCurrentSong && HasValidCurrentTrack() && gCurrentTrack != gTrackTemplate; }
 
 Handle FindDrumSet(int16_t setId) {
   Handle set = setId != 0 ? Get1Resource(kDrumSetType, setId) : Handle();
@@ -70,7 +67,7 @@ bool MakeDrumMap(int16_t setId) {
 }  // namespace
 
 void LoadTrackDrumMap(int16_t setId) {
-  if (!HasRealCurrentTrack()) return;
+  if (!IsSongTrackCurrent()) return;
   bool made = false;
   if (!GetTrackDrumMap(gCurrentTrack)) {
     if (TrackEntryView(gCurrentTrack).DrumData()) return;  // a map too short to use stays as it is
