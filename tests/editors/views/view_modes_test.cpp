@@ -210,11 +210,11 @@ TEST_F(ViewModesTest, RowsTakeTheRememberedModeOfTheirTrackByTheAllowedRules) {
 // track plays, sorted by note. The current resource file stays current.
 TEST_F(ViewModesTest, ADrumViewMakesTheMissingDrumMapFromTheFirstDrumSet) {
   zarin_test::TempFolder folder;
-  FSSpec spec;
-  PathToSpec(folder.File("Preferences"), &spec);  // not there yet: the spec still names it
-  FSpCreateResFile(&spec, kAppCreator, kPrefsFileType, -1);
+  FSSpec file;
+  PathToSpec(folder.File("Preferences"), &file);  // not there yet: the record still names it
+  FSpCreateResFile(&file, kAppCreator, kPrefsFileType, -1);
   int16_t savedPrefs = gPrefsResFile, current = CurResFile();
-  gPrefsResFile = FSpOpenResFile(&spec, fsRdWrPerm);
+  gPrefsResFile = FSpOpenResFile(&file, fsRdWrPerm);
   ASSERT_NE(-1, gPrefsResFile);
   std::vector<uint8_t> set(134 + 8 + 5 + 1, 0);  // one custom name, "Clap", padded to even
   set[1] = 1;
