@@ -115,6 +115,7 @@ void InstallEditorHooks() {
   gSongEditorHooks.invalidateCurrentTrackRow = InvalidateTrackRow;
   gSongEditorHooks.isCurrentTrackInDrumView = IsTrackInDrumView;
   gSongEditorHooks.rescaleCurrentTrackEventTimes = ScaleCurrentTrackToResolution;
+  gSongEditorHooks.allowedTrackViewMode = GetAllowedTrackViewMode;
   gSongEditorHooks.runWindowKeyActions = [](uint32_t tick, uint32_t mask) {
     LocateAndShowInWindows(tick, mask == kAllWindowKinds ? kEditorWindowKindsMask : mask);
   };
@@ -123,7 +124,6 @@ void InstallEditorHooks() {
   InstallPaneHeaderClicks();
   InstallTrackWindowClicks();
   gEditorClickRoutes.selectionTracker = TrackSelectionFromClick;
-  // Interim: the mode field's pop-up until the pane header clicks are built.
   InstallEditorKeyRoutes();
   SetWindowActivateProc(kMainEditorWindowKind, MainEditorActivated);
   InstallNoteMoveRoutes();

@@ -29,7 +29,7 @@ struct AudioDriverOps {
   int32_t (*GetIOLatency)(void* input) = nullptr;                      // 12
   int32_t (*RunSettingsDialog)(void* dialogRecord) = nullptr;          // 13
   int32_t (*PassValue14)(int32_t value) = nullptr;                     // 14
-  void (*ArmRecordInput)(void* input) = nullptr;                       // 15
+  int16_t (*ArmRecordInput)(void* input) = nullptr;                    // 15
   int16_t (*SetRecordInputChannels)(void* input, int32_t channel, int32_t stereo) = nullptr;  // 16
   int32_t (*SetPlayRate)(int32_t rate) = nullptr;                      // 17
   int32_t (*Close)() = nullptr;                                        // 18

@@ -519,7 +519,7 @@ void DriverGetInputPairName(int32_t pair, char* nameOut) {
   GetInputPairName(2 * pair, 2, reinterpret_cast<StringPtr>(nameOut));
 }
 int32_t DriverPassValue(int32_t value) { return value; }
-void DriverArmRecordInput(void* input) { ArmRecordInput(static_cast<AudioInput*>(input)); }
+int16_t DriverArmRecordInput(void* input) { return ArmRecordInput(static_cast<AudioInput*>(input)); }
 int16_t DriverSetRecordInputChannels(void* input, int32_t channel, int32_t stereo) {
   return SetRecordInputChannels(static_cast<AudioInput*>(input), channel, stereo);
 }

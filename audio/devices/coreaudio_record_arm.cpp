@@ -112,8 +112,8 @@ OSStatus UpdateStreamUsage(AudioInput* first, AudioDeviceID device, AudioDeviceI
   return 0;
 }
 
-void ArmRecordInput(AudioInput* input) {
-  if (!input) return;
+int16_t ArmRecordInput(AudioInput* input) {
+  if (!input) return 0;
   bool inputRuns = gCoreAudioIO.sides[kSideIn].running.load() != 0;
   if (!input->armed) {
     if (gAudioDriverState.load() == kDriverInputOnly) {
@@ -127,12 +127,14 @@ void ArmRecordInput(AudioInput* input) {
     int32_t idle = kDriverIdle;
     gAudioDriverState.compare_exchange_strong(idle, kDriverInputOnly);
   }
+  OSStatus err = 0;
   if (inputRuns && !Recording()) {
     bool shared = SharedCoreAudioDevice();
     AudioDeviceID device = shared ? gCoreAudioIO.outputDevice.load() : gCoreAudioIO.inputDevice.load();
-    UpdateStreamUsage(input, device, shared ? AudioDuplexProc : AudioInputProc, kUsageInputSide);
+    err = UpdateStreamUsage(input, device, shared ? AudioDuplexProc : AudioInputProc, kUsageInputSide);
   }
   if (input->armed && !gCoreAudioIO.firstRecordInput) gCoreAudioIO.firstRecordInput = input;
+  return err ? MapCoreAudioError(err) : int16_t(0);
 }
 
 int16_t SetRecordInputChannels(AudioInput* input, int32_t channel, int32_t stereo) {

@@ -21,8 +21,8 @@ AudioInput* FindDriverRecordInput();
 // Slot 15. Disarmed: in input-only state (7) the devices stop; otherwise, unless recording
 // (transport flags bit 30), the driver forgets its record inputs. Armed: the driver's record
 // inputs are found, idle (1) becomes input-only (7). While the input side runs the stream
-// usage follows the armed inputs.
-void ArmRecordInput(AudioInput* input);
+// usage follows the armed inputs. 0, or the mapped error of the stream usage (reported).
+int16_t ArmRecordInput(AudioInput* input);
 // Slot 16: the input's device channels: pair `channel` (left 2 x channel, right + 1; a mono
 // input records the right one), or with a negative channel the settings' first and second
 // channel. 0, or 110 when the recorded channels lie beyond the input device's channels

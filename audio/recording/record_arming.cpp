@@ -46,11 +46,13 @@ int32_t CountArmedTracks() { return CountArmedOfKind(kAnyOutputKind); }
 
 OSErr SetAudioInputsArmed(bool on, AudioDriverOps* driver) {
   if (IsTransportPlayingOrRecording()) return noErr;
+  OSErr first = noErr;
   for (AudioInput* input = gRecordInputs; input; input = input->next) {
     input->armed = on ? 1 : 0;
     AudioDriverOps* ops = DriverOfInput(input, driver);
-    // The driver's arm procedure answers nothing: a path it cannot open stays closed.
-    if (ops && (ops->flags & kDriverFlagActive) && ops->ArmRecordInput) ops->ArmRecordInput(input);
+    if (!ops || !(ops->flags & kDriverFlagActive) || !ops->ArmRecordInput) continue;
+    OSErr err = ops->ArmRecordInput(input);
+    if (first == noErr) first = err;
   }
-  return noErr;
+  return first;
 }

@@ -107,7 +107,10 @@ int32_t RunBusPopUp(int32_t current, Point where) {
   Point at = GlobalCorner(where);
   BeginPopUpMenu();
   gPopUp.rowsPerColumn = kPopUpRows;
-  for (int32_t bus = 0; bus < gAuxBusCount; ++bus) AddPopUpItem(GetInstrumentDefaultName(bus));
+  for (int32_t bus = 0; bus < gAuxBusCount; ++bus) {
+    uint8_t* entry = GetInstrumentRecord(gInstrumentCount + bus);  // the name the bus was given
+    AddPopUpItem(entry ? InstrumentView(entry).Name() : GetInstrumentDefaultName(bus));
+  }
   if (current >= 0 && current < gAuxBusCount) MarkPopUpItem(current);
   return ShowPopUpBelow(at, current) ? gPopUpChoice : kNothingChosen;
 }

@@ -55,6 +55,7 @@ constexpr int16_t kLengthColumnEnd = 155;
 constexpr int16_t kLargeFontSize = 16;
 constexpr uint8_t kBoldItalicBit = 0x01;
 constexpr int16_t kTempoLaneMode = 8;
+constexpr int16_t kGreatestTitledViewMode = 16;
 constexpr SInt16 kVerticalDragOnly = 2;
 constexpr uint8_t kInstrumentMuteBit = 0x40;
 constexpr uint8_t kInstrumentSoloBit = 0x80;
@@ -98,6 +99,13 @@ void DrawTextAt(const Header& h, int16_t x, int16_t right, ConstStr255Param text
 }
 
 void DrawTitle(const Header& h) {
+  if (gCurrentViewMode == kTempoLaneMode) {  // the lane's title alone, no track fields
+    Str255 title;
+    GetViewModeTitle(kTempoLaneMode, title);
+    Rect column = GetPaneHeaderColumnRect(h.strip, h.line, kHeaderTitleColumn);
+    DrawTextAt(h, column.left, column.right, title);
+    return;
+  }
   if (h.instrument) {
     Str255 name;
     PascalCopy(name, h.instrument + kInstName, kInstrumentNameMax);
@@ -137,7 +145,7 @@ void DrawModeColumn(const Header& h) {
     x = int16_t(x + kNoteNameWidth);
   }
   Str255 title;
-  GetIndString(title, kViewModeTitles, int16_t(gCurrentViewMode + 2));
+  GetViewModeTitle(gCurrentViewMode, title);
   if (gCurrentViewMode != kTempoLaneMode && title[0]) DrawTextAt(h, x, right, title);
 }
 
@@ -290,6 +298,11 @@ void DrawStrip(const Header& h, bool selected) {
 
 }  // namespace
 
+void GetViewModeTitle(int16_t mode, Str255 title) {
+  title[0] = 0;
+  if (mode >= 0 && mode <= kGreatestTitledViewMode) GetIndString(title, kViewModeTitles, int16_t(mode + 1));
+}
+
 bool GetPaneHeaderRect(Rect* strip) { return GetPaneHeaderRectOf(gCurrentPaneIndex, strip); }
 
 bool GetPaneHeaderRectOf(int16_t index, Rect* strip) {
@@ -361,7 +374,7 @@ void DrawPaneHeader(bool isCurrent) {
   DrawClassicSeparators(h);
   SetPaneForeColour(selected ? kSelectedHeaderTextColour : kHeaderTextColour);
   if (!IsColourScreen()) ForeColor(blackColor);
-  if (gCurrentViewMode != kTempoLaneMode) DrawTitle(h);
+  DrawTitle(h);
   DrawModeColumn(h);
   if (gCurrentViewMode != kTempoLaneMode) {
     DrawOutputColumn(h);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/memory/mac_types.h"
 #include "platform/quickdraw/quickdraw_types.h"
 
 constexpr int16_t kHeaderTitleLeft = 34;
@@ -12,6 +13,9 @@ constexpr int16_t kHeaderButtonsLeft = 127;
 constexpr int16_t kHeaderButtonCount = 4;
 constexpr int16_t kHeaderBottomMargin = 16;
 constexpr int16_t kViewModeTitles = 147;
+
+// The title of view mode (item mode + 1 of 'STR#' 147); empty outside 0..16.
+void GetViewModeTitle(int16_t mode, Str255 title);
 
 // The strip of the current pane: from its divider line - line height - 5 to the line, across
 // the window less 15. False (nothing to draw) when it starts within 16 pixels of the bottom.

@@ -137,7 +137,7 @@ void StepHorizontalZoom(int16_t d) {
     ShiftLeftEdgeToKeep(oldX);
     RoundKeptLeftEdge();
   } else if (!IsFollowingPlayback()) {
-    ScrollToShowTick(gTimelineLeftTick);  // the view stays where it begins
+    ShowLocatePosition();  // the song position comes into view
   }
   UpdateEditorScrollBar();
 }

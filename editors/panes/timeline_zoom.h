@@ -25,7 +25,8 @@ bool IsAudioZoomAllowed();
 int32_t RoundLeftEdgeByTimeFormat(int32_t tick);
 // out 0 zooms in (one level down), 1 out; with option the note rows grow (in) or shrink (out)
 // instead. The level stays within 0 (or -6 while a pane allows sample zoom) ..
-// GetMaxZoomLevel; a visible selection start keeps its pixel. The song stores the scroll
+// GetMaxZoomLevel; a visible selection start keeps its pixel, otherwise the song position
+// comes into view (unless the editor follows the playing song). The song stores the scroll
 // value and both zooms; the editor and the track window are redrawn. Answers the level.
 int16_t ZoomEditorStep(int16_t out);
 // The current song's stored zooms become the editor's (a song that stored none keeps the

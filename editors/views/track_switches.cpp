@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/devices/audio_driver.h"
 #include "audio/recording/record_arming.h"
 #include "audio/recording/record_input_list.h"
 #include "platform/windows/windows.h"
@@ -9,6 +10,7 @@
 #include "sequencer/clock/tick_scheduler.h"
 #include "shell/base/error_report.h"
 #include "shell/windows/app_windows.h"
+#include "song/model/audio_engine_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr uint8_t kMaxSoloCount = 48;
+constexpr int32_t kInlineMixingAudioMode = 1;
+constexpr int32_t kStopEngineInPlace = 1;
 constexpr int16_t kColumnsLeft = 19;
 constexpr int16_t kColumnsRight = 55;
 
@@ -114,7 +118,9 @@ OSErr SetRecordTrack(int8_t n, bool flag) {
       OSErr armErr = SetAudioInputsArmed(CountArmedAudioTracks() + CountArmedInstrumentTracks() > 0, nullptr);
       if (err == noErr) err = armErr;
     } else if (flag) {
+      // The inputs' recording paths close; with inline mixing the engine holds in place.
       SetAudioInputsArmed(false, nullptr);
+      if (GetAudioMode() == kInlineMixingAudioMode) StopAudioEngineChannels(kStopEngineInPlace);
     }
   }
   gCurrentSong[kSongRecordTrack] = uint8_t(n);

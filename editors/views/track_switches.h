@@ -9,7 +9,8 @@
 
 // Makes track number n the song's record track (-1 none): the record inputs are set up again
 // for the armed tracks and armed while any armed track records audio; with none armed and
-// flag set the inputs are disarmed (an input-only device stops). The first error, else 0.
+// flag set the inputs are disarmed (an input-only device stops) and, in audio mode 1, the
+// engine holds in place. The first error (of the inputs' set-up, then of their arming), else 0.
 OSErr SetRecordTrack(int8_t n, bool flag = true);
 // The same, showing a non-zero error.
 OSErr SetRecordTrackReporting(int8_t n, bool flag);

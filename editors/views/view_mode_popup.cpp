@@ -9,7 +9,6 @@
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
-#include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
@@ -36,7 +35,6 @@ constexpr uint8_t kMidiModes[] = {0, 1, 16, 2, 3, 4, 5, 6, 7};
 constexpr uint8_t kInstrumentModes[] = {0, 1, 16, 2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14};
 constexpr uint8_t kAudioModes[] = {9, 10, 11, 13, 14};
 constexpr uint8_t kAutomationModes[] = {10, 11, 13, 14};
-constexpr int16_t kViewModeTitleList = 147;
 
 template <size_t N>
 int16_t Append(uint8_t modes[32], int16_t count, const uint8_t (&list)[N]) {
@@ -114,11 +112,6 @@ int32_t PopUpModes(const uint8_t* modes, int16_t count, const Rect& field) {
 }
 
 }  // namespace
-
-void GetViewModeTitle(int16_t mode, Str255 title) {
-  title[0] = 0;
-  if (mode >= 0 && mode <= kGreatestViewMode) GetIndString(title, kViewModeTitleList, int16_t(mode + 2));
-}
 
 int16_t GetViewModeChoices(uint8_t modes[32]) {
   if (gEditorPaneCount <= 0) return 0;

@@ -20,7 +20,9 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_template.h"
 #include "song/model/utility_track_access.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/window_redraw.h"
+#include "song/prefs/drum_set_loading.h"
 
 uint8_t gEditorDrumState[6] = {};
 
@@ -51,9 +53,20 @@ bool KeepsMidiViews() {
   return IsInstrumentTrack() || GetTrackOutputDeviceKind() == kDeviceKindReWire || IsTrackFrozen();
 }
 
+// A drum map whose rows the user has not added to is made again from the events while no
+// pane shows the track's drums.
+void RebuildUnusedDrumRows() {
+  const uint8_t* map = HasRealCurrentTrack() ? GetTrackDrumMap(gCurrentTrack) : nullptr;
+  if (!map || (map[kDrumMapFlags] & kDrumMapRowsAdded)) return;
+  int16_t all = 0, drum = 0, note = 0;
+  CountRowsShowingTrack(&all, &drum, &note);
+  if (drum == 0) RebuildTrackDrumRows();
+}
+
 // The window is no taller than the shell allows the editor; the pane scroll bars and their
 // controls follow the note view.
 void EnterNoteView() {
+  RebuildUnusedDrumRows();
   if (WindowRef window = gMainEditorRecord.window) {
     Rect bounds{}, limits{};
     GetWindowPortBounds(window, &bounds);
@@ -65,11 +78,13 @@ void EnterNoteView() {
   SetEditorPaneScrollBarsActive(IsEditorWindowInFront());
 }
 
-// A drum view needs the track's event list and drum map (no drum map is made here: a track
-// without one shows notes); the map's header becomes the editor's drum state.
+// A drum view needs the track's event list and drum map (made from the drum set of the
+// track's output when missing; without one the track shows notes); the map's header becomes
+// the editor's drum state.
 bool EnterDrumView() {
   if (!HasRealCurrentTrack() || EnsureTrackEventList() != noErr) return false;
   gCurrentTrack[kTrackViewMode] = 0;
+  if (!TrackEntryView(gCurrentTrack).DrumData()) LoadDrumSetForCurrentOutput();
   Handle map = TrackEntryView(gCurrentTrack).DrumData();
   if (!map || !IsValidHandle(map) || GetHandleSize(map) < kDrumStateBytes) return false;
   std::memcpy(gEditorDrumState, HandleData(map), kDrumStateBytes);
@@ -103,6 +118,11 @@ int16_t MapMidiTrackViewMode(int16_t mode) {
 int16_t GetAllowedViewMode(int16_t mode) {
   if (mode < 0 || mode > kGreatestViewMode) mode = 0;
   if (gCurrentPaneSlot >= 1) return AllowedInstrumentRowMode(mode);
+  return GetAllowedTrackViewMode(mode);
+}
+
+int16_t GetAllowedTrackViewMode(int16_t mode) {
+  if (mode < 0 || mode > kGreatestViewMode) mode = 0;
   if (!HasRealCurrentTrack()) return mode;
   if (DoesTrackPlayAudio()) {
     if (mode < kTempoViewMode && !KeepsMidiViews()) mode = MapAudioTrackViewMode(mode);

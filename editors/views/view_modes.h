@@ -29,6 +29,8 @@ extern uint8_t gEditorDrumState[6];
 // and MIDI tracks each have their rules); a MIDI track's automation request selects the lane
 // controller it becomes.
 int16_t GetAllowedViewMode(int16_t mode);
+// The same for a row of the current track (whatever the current pane is).
+int16_t GetAllowedTrackViewMode(int16_t mode);
 // An audio-playing track's request below 8: 3 gives 11 (10 with lane controller 7), 4 gives
 // 12, any other 9.
 int16_t MapAudioTrackViewMode(int16_t mode);
@@ -42,8 +44,7 @@ void PickUsedLaneController();
 
 // The modes the pop-up offers the current pane, in menu order; the count.
 int16_t GetViewModeChoices(uint8_t modes[32]);
-// Item mode + 2 of 'STR#' 147.
-void GetViewModeTitle(int16_t mode, Str255 title);
+// (GetViewModeTitle: editors/panes/pane_headers.h.)
 // The view-mode pop-up at the current pane header's mode field (the pointer decides whether a
 // lane title takes the click instead).
 void RunViewModePopUp();

@@ -14,6 +14,7 @@ struct SongEditorHooks {
   bool (*isCurrentTrackInDrumView)();
   void (*rescaleCurrentTrackEventTimes)(int32_t oldResolution, int32_t newResolution);
   void (*runWindowKeyActions)(uint32_t tick, uint32_t kindMask);
+  int16_t (*allowedTrackViewMode)(int16_t mode);
 };
 extern SongEditorHooks gSongEditorHooks;
 
@@ -37,3 +38,7 @@ void RescaleCurrentTrackEventTimes(int32_t oldResolution, int32_t newResolution)
 // (the caller locates by itself).
 constexpr uint32_t kAllWindowKinds = 0xFFFFFFFFu;
 bool RunWindowKeyActions(uint32_t tick, uint32_t kindMask);
+// The view mode a row of the current track may show for a request (the editors' rules by the
+// kind of track). Not installed: the waveform view (9) for an audio track's requests below 8,
+// any other request as it is.
+int16_t GetAllowedTrackRowMode(int16_t mode);

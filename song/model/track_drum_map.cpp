@@ -2,7 +2,12 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "song/events/seq_event.h"
+#include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/utility_track_access.h"
+
+#include <algorithm>
 
 const uint8_t* GetTrackDrumMap(const uint8_t* entry) {
   if (!entry) return nullptr;
@@ -14,4 +19,49 @@ const uint8_t* GetTrackDrumMap(const uint8_t* entry) {
 bool DrumMapNoteSounds(const uint8_t* entry, uint8_t note) {
   const uint8_t* map = GetTrackDrumMap(entry);
   return !map || (map[kDrumMapNoteFlags + (note & 0x7F)] & kDrumNoteSounds) != 0;
+}
+
+namespace {
+
+constexpr int32_t kMaxDrumRows = 127;
+constexpr uint8_t kNoteOnKind = 0x90;
+
+uint8_t* CurrentTrackDrumMap() {
+  if (!IsSongTrackCurrent()) return nullptr;
+  return const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack));
+}
+
+void RebuildRowIndex(uint8_t* map) {
+  std::fill(map + kDrumMapRowOfNote, map + kDrumMapRowOfNote + 128, uint8_t(0));
+  for (int32_t r = 1; r <= map[kDrumMapRowCount]; ++r) map[kDrumMapRowOfNote + (map[kDrumMapNoteOfRow + r] & 0x7F)] = uint8_t(r);
+}
+
+}  // namespace
+
+void CollectDrumRows(uint8_t* map, bool sortAll) {
+  Handle list = GetCurrentTrackEventList();
+  int32_t count = std::min<int32_t>(map[kDrumMapRowCount], kMaxDrumRows);
+  for (uint32_t at = 0; list && at + kEndRecordSize <= uint32_t(GetHandleSize(list));) {
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(HandleData(list)) + at;
+    uint32_t length = SeqEventLengthWithin(e, uint32_t(GetHandleSize(list)) - at);
+    if (length == 0 || SeqEventKind(e) == kKindEnd) break;
+    uint8_t note = e[kEventData1] & 0x7F;
+    if (SeqEventKind(e) == kNoteOnKind && map[kDrumMapRowOfNote + note] == 0 && count < kMaxDrumRows) {
+      map[kDrumMapNoteOfRow + ++count] = note;
+      map[kDrumMapRowOfNote + note] = uint8_t(count);
+    }
+    at += length;
+  }
+  map[kDrumMapRowCount] = uint8_t(count);
+  if (sortAll) std::sort(map + kDrumMapNoteOfRow + 1, map + kDrumMapNoteOfRow + 1 + count);
+  RebuildRowIndex(map);
+}
+
+void RebuildTrackDrumRows() {
+  uint8_t* map = CurrentTrackDrumMap();
+  if (!map) return;
+  std::fill(map + kDrumMapNoteOfRow, map + kDrumMapNoteOfRow + 128, uint8_t(0));
+  std::fill(map + kDrumMapRowOfNote, map + kDrumMapRowOfNote + 128, uint8_t(0));
+  map[kDrumMapRowCount] = 0;
+  CollectDrumRows(map, true);
 }

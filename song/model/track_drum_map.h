@@ -7,9 +7,17 @@
 
 #include "platform/memory/mac_types.h"
 
+constexpr int32_t kDrumMapName = 0;             // length-prefixed, at most 31 characters
+constexpr int32_t kDrumMapSetId = 32;           // i16 the set it was loaded from
+constexpr int32_t kDrumMapRowCount = 34;
 constexpr int32_t kDrumMapFlags = 35;
+constexpr uint8_t kDrumMapRowsAdded = 0x01;     // a row was added for a new note since loading
+constexpr int32_t kDrumMapVelocities = 36;      // five velocity levels
+constexpr int32_t kDrumMapCustomNameCount = 46;  // u16
+constexpr int32_t kDrumMapNameNumbers = 52;
 constexpr uint8_t kDrumMapSelectsMarkedRows = 0x02;
 constexpr int32_t kDrumMapRowOfNote = 180;
+constexpr int32_t kDrumMapNoteOfRow = 308;       // row r at 308 + r
 constexpr int32_t kDrumMapNoteFlags = 436;
 constexpr uint8_t kDrumNoteSounds = 0x04;
 constexpr uint8_t kDrumNoteRowMarked = 0x08;
@@ -19,3 +27,10 @@ constexpr Size kDrumMapMinimumSize = 564;
 const uint8_t* GetTrackDrumMap(const uint8_t* entry);
 // Whether a note of the track sounds by its map: true without a map.
 bool DrumMapNoteSounds(const uint8_t* entry, uint8_t note);
+// The rows of the current track's map made again from its events: a row for every note that a
+// note-on plays, in note order, and the row of each note to match. The names, levels and the
+// per-note flags stay. Nothing without a map.
+void RebuildTrackDrumRows();
+// Rows for the note-ons of the current track's events whose note has none yet, in event order
+// (sorted by note when sortAll); the row of each note is set to match.
+void CollectDrumRows(uint8_t* map, bool sortAll);

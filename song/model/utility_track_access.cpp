@@ -42,6 +42,8 @@ bool HasValidCurrentTrack() {
          GetCurrentTrackIndex() < int32_t(ReadU16BE(gCurrentSong + kSongTrackCount));
 }
 
+bool IsSongTrackCurrent() { return HasValidCurrentTrack() && gCurrentTrack != gTrackTemplate; }
+
 void UpdateCurrentTrackPtr() {
   uint8_t* entry = HasValidCurrentTrack() ? GetTrackEntryAt(GetCurrentTrackIndex()) : nullptr;
   gCurrentTrack = entry ? entry : gTrackTemplate;

@@ -14,6 +14,8 @@ void GetTrackNameText(const uint8_t* entry, Str255 text);
 // The song's current-entry index, 0 without a song.
 int32_t GetCurrentTrackIndex();
 bool HasValidCurrentTrack();
+// A track of the current song is current (gCurrentTrack is not the new-track template).
+bool IsSongTrackCurrent();
 // gCurrentTrack becomes the current entry, or gTrackTemplate without a song or valid index.
 void UpdateCurrentTrackPtr();
 void SetCurrentTrackIndex(int32_t i);

@@ -15,6 +15,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/memory/byte_order.h"
 #include "platform/windows/windows.h"
+#include "sequencer/transport/transport_engine.h"
 #include "shell/base/event_records.h"
 #include "shell/drawing/row_metrics.h"
 #include "shell/windows/app_windows.h"
@@ -230,16 +231,30 @@ INSTANTIATE_TEST_SUITE_P(Meters, ZoomKeepsTheSelection,
                                   "_Format" + std::to_string(info.param.format);
                          });
 
-TEST_F(TimelineZoomTest, ASelectionOutOfViewLeavesTheLeftEdgeAndTheBendColumnsAreRebuiltWhenShown) {
+TEST_F(TimelineZoomTest, ASelectionOutOfViewBringsTheSongPositionIntoViewAndTheBendColumnsAreRebuiltWhenShown) {
   static int rebuilt = 0;
   rebuilt = 0;
   gZoomHooks.rebuildBendReference = [] { ++rebuilt; };
   SelectFrom(BarToTick(4000), kRate);
+  LocatePoint saved = gLocatePoint;
+  // The song position in view: the left edge stays where it was.
+  gLocatePoint.tick = uint32_t(BarToTick(3) + 40);
   gZoomLevel = 4;
   gTimelineLeftTick = BarToTick(3) + 5;
   ZoomEditorStep(kZoomOut);
   EXPECT_EQ(gTimelineLeftTick, BarToTick(3) + 5);
   EXPECT_EQ(rebuilt, 0);
+  // The song position out of view, left and right of the window: the view moves to it.
+  for (int32_t bar : {1, 900}) {
+    gLocatePoint.tick = uint32_t(BarToTick(bar) + 7);
+    gZoomLevel = 4;
+    gTimelineLeftTick = BarToTick(300);
+    ZoomEditorStep(kZoomIn);
+    EXPECT_EQ(gZoomLevel, 3);
+    EXPECT_TRUE(IsTickVisible(int32_t(gLocatePoint.tick))) << bar;
+    EXPECT_EQ(ReadU16BE(gCurrentSong + kSongEditorScroll), uint16_t(GetTimelineScrollBar()));
+  }
+  gLocatePoint = saved;
   gCurrentTrack[kTrackOutputFlags] |= kTrackBendDisplay;
   ASSERT_TRUE(IsBendDisplayOn());
   ZoomEditorStep(kZoomIn);

@@ -12,6 +12,7 @@
 
 #include "editors/editor_hooks.h"
 #include "editors/editor_idle.h"
+#include "editors/follow/play_cursor.h"
 #include "editors/key_command_hooks.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/note_drawing/bent_notes.h"
@@ -187,11 +188,12 @@ TEST_F(ToolbarClickTest, ZoomingKeepsAVisibleSelectionStartNearItsPixelWithTheLe
     int32_t halfBarPixels = ((barLength / 2) >> gZoomLevel) + 1;
     EXPECT_LE(std::abs(TimeToX(start, gTimelineLeftTick) - oldX), halfBarPixels);
   }
-  gTimeSelection.start.tick = gTimeSelection.end.tick = uint32_t(BarToTick(400));  // far outside: left as it was
+  // Far outside: the view goes to the song position (the start of the song) instead.
+  gTimeSelection.start.tick = gTimeSelection.end.tick = uint32_t(BarToTick(400));
   gZoomLevel = 4;
   gTimelineLeftTick = BarToTick(3);
   ClickOn(kZoomInButton);
-  EXPECT_EQ(gTimelineLeftTick, BarToTick(3));
+  EXPECT_EQ(gTimelineLeftTick, int32_t(GetPanePlayPosition()));
   gTimeSelection = TimeSelection();
 }
 

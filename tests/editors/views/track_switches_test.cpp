@@ -4,11 +4,15 @@
 
 #include <vector>
 
+#include "audio/devices/audio_driver.h"
+#include "audio/engine/record_inputs.h"
+#include "audio/recording/record_input_list.h"
 #include "editors/panes/drum_list_width.h"
 #include "editors/views/pane_header_clicks.h"
 #include "editors/views/track_switches.h"
 #include "shell/drawing/row_metrics.h"
 #include "shell/windows/editor_panes.h"
+#include "song/model/audio_engine_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
@@ -112,6 +116,55 @@ TEST_F(TrackSwitches, ArmingKeepsOrDisarmsTheOthers) {
   ToggleRecordArm(false);
   EXPECT_EQ(0, gCurrentSong[kSongArmedCount]);
   EXPECT_EQ(-1, int8_t(gCurrentSong[kSongRecordTrack]));
+}
+
+// The record track reports the driver's failure to open an input's recording path, and with
+// the last track disarmed in audio mode 1 the engine holds in place.
+TEST_F(TrackSwitches, TheRecordTrackReportsTheInputsArmErrorAndHoldsTheEngineInPlace) {
+  static std::vector<int> arms, stops;
+  arms.clear();
+  stops.clear();
+  AudioDriverOps driver;
+  driver.driverId = kDriverIdCoreAudio;
+  driver.flags = kDriverFlagActive;
+  driver.ArmRecordInput = [](void* input) -> int16_t {
+    bool on = static_cast<AudioInput*>(input)->armed != 0;
+    arms.push_back(on);
+    return on ? int16_t(-108) : int16_t(0);
+  };
+  AudioDriverOps* savedDevices = gOutputDevices;
+  gOutputDevices = &driver;
+  SongAudioEngineHooks savedEngine = gSongAudioEngineHooks;
+  gSongAudioEngineHooks.stopEngine = [](int32_t mode) { stops.push_back(mode); };
+  int32_t savedMode = GetAudioMode();
+
+  Track(1)[kTrackOutputKind] = kInstrumentTrackOutputKind;  // its input records too
+  gCurrentTrack[kTrackModeFlags] |= kTrackModeArmed;
+  gCurrentSong[kSongArmedCount] = 1;
+  EXPECT_EQ(-108, SetRecordTrack(1, true));
+  EXPECT_EQ(std::vector<int>{1}, arms);
+  EXPECT_EQ(1, int8_t(gCurrentSong[kSongRecordTrack]));
+
+  gCurrentTrack[kTrackModeFlags] &= uint8_t(~kTrackModeArmed);
+  gCurrentSong[kSongArmedCount] = 0;
+  struct Case {
+    int32_t mode;
+    bool flag;
+    std::vector<int> stops;
+  } cases[] = {{1, true, {1}}, {1, false, {}}, {2, true, {}}};
+  for (const Case& c : cases) {
+    stops.clear();
+    SetAudioMode(c.mode);
+    EXPECT_EQ(noErr, SetRecordTrack(-1, c.flag)) << c.mode;
+    EXPECT_EQ(c.stops, stops) << "audio mode " << c.mode << " flag " << c.flag;
+    EXPECT_EQ(-1, int8_t(gCurrentSong[kSongRecordTrack]));
+  }
+  EXPECT_EQ(0, arms.back()) << "the inputs' paths close";
+
+  SetAudioMode(savedMode);
+  gSongAudioEngineHooks = savedEngine;
+  gOutputDevices = savedDevices;
+  SetupRecordInputs(0, -1, false);
 }
 
 TEST_F(TrackSwitches, DrumDividerStaysBetween28And255) {

@@ -1,25 +1,39 @@
 // The view modes of the editor's panes: the modes each kind of track and instrument row may
 // take, the switches that fall back (drums without a drum map), the drum column's width, the
 // pop-up's lists, removing a pane and the layout in which one pane fills the window.
+#include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "editors/lanes/lane_controllers.h"
 #include "editors/panes/drum_list_width.h"
+#include "editors/panes/pane_headers.h"
 #include "editors/timeline/lane_values.h"
 #include "editors/timeline/timeline_axis.h"
 #include "editors/views/view_modes.h"
+#include "platform/files/file_locations.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
+#include "shell/base/resource_files.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/editor_panes.h"
 #include "song/instruments/instrument_table.h"
+#include "shell/windows/track_view_modes.h"
+#include "song/model/editor_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
+#include "song/events/seq_event.h"
 #include "song/model/songs.h"
+#include "song/prefs/drum_set_loading.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
 #include "tests/shell/fields/fields_fixture.h"
+#include "tests/test_support.h"
 
 namespace fields_test {
 namespace {
@@ -52,6 +66,23 @@ class ViewModesTest : public FieldsTest {
     gCurrentTrack[kTrackOutputKind] = outputKind;
     gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
     gCurrentTrack[kTrackType] = outputKind == kInstrument ? kDeviceKindPlugin : 0;
+  }
+  // The current track's events: a note-on of each note, in this order.
+  Handle GiveNoteEvents(const std::vector<uint8_t>& notes) {
+    Handle events = NewHandleClear(Size(notes.size()) * kLongEventSize + kEndRecordSize);
+    for (size_t k = 0; events && k < notes.size(); ++k)
+      FillLongEvent(reinterpret_cast<uint8_t*>(HandleData(events)) + k * kLongEventSize, uint32_t(10 + k), 0x90, notes[k], 100, 10);
+    TrackEntryView(gCurrentTrack).SetEventList(events);
+    return events;
+  }
+  // The rows of the map (their notes), each note's row checked against them.
+  static std::vector<int> Rows(const uint8_t* map) {
+    std::vector<int> out;
+    for (int r = 1; r <= map[kDrumMapRowCount]; ++r) {
+      out.push_back(map[kDrumMapNoteOfRow + r]);
+      EXPECT_EQ(r, map[kDrumMapRowOfNote + map[kDrumMapNoteOfRow + r]]) << "row of note " << out.back();
+    }
+    return out;
   }
   AppWindow* slot_ = nullptr;
   int32_t savedAux_ = 0;
@@ -129,6 +160,151 @@ TEST_F(ViewModesTest, SwitchingKeepsThePreviousModeAndFallsBackWithoutADrumMap) 
   EXPECT_EQ(1, ReadU16BE(gCurrentTrack + kTrackLaneController));
 }
 
+// The rows that show a track take its remembered mode by the same rules as a switch, also
+// while an instrument row is the current pane.
+TEST_F(ViewModesTest, RowsTakeTheRememberedModeOfTheirTrackByTheAllowedRules) {
+  gSongEditorHooks.allowedTrackViewMode = GetAllowedTrackViewMode;
+  gEditorPanes[3].viewMode = 6;
+  struct Case {
+    uint8_t kind;
+    uint8_t remembered;
+    int32_t controller;
+    uint8_t mode;
+  } cases[] = {
+      {kAudio, 3, 7, 10},   // volume automation, not the waveform
+      {kAudio, 3, 1, 11},
+      {kAudio, 0, 1, 9},
+      {kMidi, 13, 1, 3},    // a send asked of a MIDI track: its controller lane
+      {kMidi, 1, 1, 0},     // a drum view without drum data: notes
+      {kMidi, 5, 1, 5},
+      {kInstrument, 11, 1, 11},
+  };
+  for (bool instrumentRowCurrent : {false, true}) {
+    for (const Case& c : cases) {
+      SelectEditorPane(1);  // track 2, shown by panes 1 and 2
+      gCurrentTrack[kTrackOutputKind] = c.kind;
+      gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+      gCurrentTrack[kTrackType] = c.kind == kInstrument ? kDeviceKindPlugin : 0;
+      gCurrentTrack[kTrackViewMode] = c.remembered;
+      gLaneController = c.controller;
+      gEditorPanes[1].viewMode = gEditorPanes[2].viewMode = 6;
+      if (instrumentRowCurrent) {
+        gCurrentPaneSlot = 1;
+        RelayoutRowsForTrack(false);
+      } else {
+        RestoreRowViewMode(true);
+        EXPECT_EQ(c.mode, gCurrentViewMode);
+        RelayoutRowsForTrack(false);
+      }
+      EXPECT_EQ(c.mode, gEditorPanes[1].viewMode) << int(c.kind) << " remembers " << int(c.remembered);
+      EXPECT_EQ(c.mode, gEditorPanes[2].viewMode) << int(c.kind) << " remembers " << int(c.remembered);
+      gCurrentPaneSlot = 0;
+    }
+  }
+  EXPECT_EQ(6, gEditorPanes[3].viewMode) << "another track's row keeps its mode";
+  gSongEditorHooks.allowedTrackViewMode = nullptr;
+}
+
+// A drum view of a track without a drum map makes one from the preferences file's first drum
+// set: its names and custom names, the default velocity levels, and a row for each note the
+// track plays, sorted by note. The current resource file stays current.
+TEST_F(ViewModesTest, ADrumViewMakesTheMissingDrumMapFromTheFirstDrumSet) {
+  zarin_test::TempFolder folder;
+  FSSpec file;
+  PathToSpec(folder.File("Preferences"), &file);  // not there yet: the record still names it
+  FSpCreateResFile(&file, kAppCreator, kPrefsFileType, -1);
+  int16_t savedPrefs = gPrefsResFile, current = CurResFile();
+  gPrefsResFile = FSpOpenResFile(&file, fsRdWrPerm);
+  ASSERT_NE(-1, gPrefsResFile);
+  std::vector<uint8_t> set(134 + 8 + 5 + 1, 0);  // one custom name, "Clap", padded to even
+  set[1] = 1;
+  set[6 + 36] = 1;
+  set[6 + 39] = 128;
+  std::memcpy(&set[134 + 8], "\004Clap", 5);
+  Handle resource = NewHandle(Size(set.size()));
+  ASSERT_TRUE(resource);
+  std::memcpy(HandleData(resource), set.data(), set.size());
+  AddResource(resource, FourCC("DSET"), 200, reinterpret_cast<const uint8_t*>("\012Studio Kit"));
+  ASSERT_EQ(noErr, ResError());
+  UseResFile(current);
+
+  MakeTrack(kMidi);
+  Handle events = GiveNoteEvents({42, 36, 42, 38});
+  SetEditorViewMode(1);
+  EXPECT_EQ(1, gEditorPanes[0].viewMode);
+  const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+  ASSERT_TRUE(map);
+  EXPECT_EQ(Size(set.size()) + kDrumMapExtraBytes, GetHandleSize(TrackEntryView(gCurrentTrack).DrumData()));
+  EXPECT_EQ((std::vector<int>{36, 38, 42}), Rows(map));
+  EXPECT_EQ("Studio Kit", std::string(reinterpret_cast<const char*>(map + 1), map[0]));
+  EXPECT_EQ(200, ReadU16BE(map + kDrumMapSetId));
+  EXPECT_EQ((std::vector<int>{122, 100, 78, 56, 34}), std::vector<int>(map + kDrumMapVelocities, map + kDrumMapVelocities + 5));
+  EXPECT_EQ(1, ReadU16BE(map + kDrumMapCustomNameCount));
+  EXPECT_EQ(1, map[kDrumMapNameNumbers + 36]);
+  EXPECT_EQ(128, map[kDrumMapNameNumbers + 39]);
+  EXPECT_EQ(0, std::memcmp(map + kDrumMapMinimumSize + 8, "\004Clap", 5));
+  EXPECT_EQ(0, std::memcmp(gEditorDrumState, map, 6));
+  EXPECT_EQ(current, CurResFile());
+
+  Handle made = TrackEntryView(gCurrentTrack).DrumData();
+  SetEditorViewMode(0);
+  SetEditorViewMode(16);  // the map is kept, not made again
+  EXPECT_EQ(made, TrackEntryView(gCurrentTrack).DrumData());
+  EXPECT_EQ(16, gEditorPanes[0].viewMode);
+
+  CloseResFile(gPrefsResFile);
+  gPrefsResFile = savedPrefs;
+  UseResFile(current);
+  TrackEntryView(gCurrentTrack).SetDrumData(Handle());
+  TrackEntryView(gCurrentTrack).SetEventList(Handle());
+  DisposeHandle(made);
+  DisposeHandle(events);
+}
+
+// Leaving a drum view makes an untouched drum map's rows again from the events (sorted by
+// note, stale rows gone, names kept); a map with rows added, or shown in drums by another
+// pane, keeps its rows.
+TEST_F(ViewModesTest, LeavingTheDrumViewRebuildsTheRowsOfAnUntouchedDrumMap) {
+  MakeTrack(kMidi);
+  Handle events = GiveNoteEvents({42, 36, 42, 38});
+  ASSERT_TRUE(events);
+  Handle drums = NewHandleClear(kDrumMapMinimumSize);
+  ASSERT_TRUE(drums);
+  TrackEntryView(gCurrentTrack).SetDrumData(drums);
+  struct Case {
+    uint8_t flags;
+    bool otherDrumPane;
+    std::vector<int> rows;
+  } cases[] = {
+      {0, false, {36, 38, 42}},
+      {kDrumMapRowsAdded, false, {50}},
+      {0, true, {50}},
+  };
+  for (const Case& c : cases) {
+    uint8_t* map = reinterpret_cast<uint8_t*>(HandleData(drums));
+    std::fill(map + kDrumMapRowOfNote, map + kDrumMapRowOfNote + 256, uint8_t(0));
+    map[kDrumMapRowCount] = 1;
+    map[kDrumMapNoteOfRow + 1] = 50;
+    map[kDrumMapRowOfNote + 50] = 1;
+    map[kDrumMapFlags] = c.flags;
+    map[kDrumMapNameNumbers + 36] = 9;
+    gEditorPanes[3].track = c.otherDrumPane ? gEditorPanes[0].track : 3;
+    gEditorPanes[3].viewMode = c.otherDrumPane ? 16 : 0;
+    SelectEditorPane(0);
+    SetEditorViewMode(1);
+    ASSERT_EQ(1, gEditorPanes[0].viewMode);
+    SetEditorViewMode(0);
+    EXPECT_EQ(c.rows, Rows(reinterpret_cast<const uint8_t*>(HandleData(drums)))) << int(c.flags) << " " << c.otherDrumPane;
+    EXPECT_EQ(9, reinterpret_cast<uint8_t*>(HandleData(drums))[kDrumMapNameNumbers + 36]);
+  }
+  gEditorPanes[3].track = 3;
+  gEditorPanes[3].viewMode = 0;
+  TrackEntryView(gCurrentTrack).SetDrumData(Handle());
+  TrackEntryView(gCurrentTrack).SetEventList(Handle());
+  DisposeHandle(drums);
+  DisposeHandle(events);
+}
+
 TEST_F(ViewModesTest, TheDrumColumnIsWideOnlyWhileAShownPaneIsInADrumView) {
   MakeTrack(kMidi);
   Handle map = NewHandleClear(kDrumMapMinimumSize);
@@ -176,9 +352,13 @@ TEST_F(ViewModesTest, ThePopUpListsFollowTheKindOfTrack) {
   EXPECT_EQ((std::vector<int>{10, 11}), choices());
   gCurrentPaneSlot = 2;
   EXPECT_EQ((std::vector<int>{15}), choices());
-  Str255 title;
-  GetViewModeTitle(3, title);
-  EXPECT_EQ("Controller", std::string(reinterpret_cast<char*>(title + 1), title[0]));
+  const std::pair<int16_t, const char*> titles[] = {
+      {0, "Notes"}, {3, "Controller"}, {8, "Tempo"}, {16, "Drum Map"}, {17, ""}, {-1, ""}};
+  for (const auto& [mode, text] : titles) {
+    Str255 title;
+    GetViewModeTitle(mode, title);
+    EXPECT_EQ(text, std::string(reinterpret_cast<char*>(title + 1), title[0])) << "mode " << mode;
+  }
 }
 
 TEST_F(ViewModesTest, RemovingAPaneMovesTheLaterPanesForwardAndHandsTheTrackItsOtherView) {
