@@ -127,23 +127,25 @@ bool StreamsFromFile(const EngineChannel* channel) {
          (!channel->reader || channel->reader == FillStreamHalf);
 }
 
+// The decoder from the channel's source to the device's width at `rate`. Frames in the engine's
+// format already but with more sides than a half holds (a source of more than two channels)
+// are not copied as they stand: a converter takes the first two.
+int16_t OpenSourceDecoder(EngineChannel* channel, int32_t mode, const AudioFileDescription* description, float rate) {
+  int16_t width = int16_t(DeviceWidth(channel));
+  if (int16_t err = OpenSoundConverters(channel, channel->framesPerBlock, 0, width, int16_t(mode), description, false, rate))
+    return err;
+  if (channel->decodeProc || channel->inputBytesPerFrame == channel->outputBytesPerFrame) return 0;
+  CloseStreamDecoder(channel);
+  return OpenSoundConverters(channel, channel->framesPerBlock, 0, width, int16_t(mode), description, true, rate);
+}
+
 // The file's decoder, opened afresh (a new position starts it from nothing), and the stream's
 // block sizes in the engine's format; the region walk becomes the channel's reader.
 int16_t OpenFileDecoder(EngineChannel* channel) {
   CloseStreamDecoder(channel);
   int32_t width = DeviceWidth(channel);
   float rate = channel->device ? channel->device->sampleRate : channel->sampleRate;
-  if (int16_t err = OpenSoundConverters(channel, channel->framesPerBlock, 0, int16_t(width), 0,
-                                        channel->fileDescription, false, rate))
-    return err;
-  // Frames the engine's format already but with more sides than a half holds (a file of more
-  // than two channels) are not copied as they stand: a converter takes the first two.
-  if (!channel->decodeProc && channel->inputBytesPerFrame != channel->outputBytesPerFrame) {
-    CloseStreamDecoder(channel);
-    if (int16_t err = OpenSoundConverters(channel, channel->framesPerBlock, 0, int16_t(width), 0,
-                                          channel->fileDescription, true, rate))
-      return err;
-  }
+  if (int16_t err = OpenSourceDecoder(channel, 0, channel->fileDescription, rate)) return err;
   if (channel->blocksPerBudget[0] == 0 || channel->inputBytesPerFrame == 0) return kDecodeErrBadRate;
   channel->reader = FillStreamHalf;
   channel->sampleRate = rate;
@@ -181,8 +183,7 @@ void OpenChannelDecoder(EngineChannel* channel, const TrackAudioRecord& record, 
   channel->sourceFormat = record.format;
   channel->sourceRate = record.sampleRate;
   CloseStreamDecoder(channel);  // a channel prepared again starts from a fresh decoder
-  int16_t err = OpenSoundConverters(channel, channel->framesPerBlock, 0, int16_t(DeviceWidth(channel)), int16_t(mode),
-                                    record.description, false, channel->sampleRate);
+  int16_t err = OpenSourceDecoder(channel, mode, record.description, channel->sampleRate);
   if (err != 0) {
     ReportError(err);
     CloseStreamDecoder(channel);
@@ -190,6 +191,8 @@ void OpenChannelDecoder(EngineChannel* channel, const TrackAudioRecord& record, 
     channel->stopped = 1;
     return;
   }
+  // The halves hold the decoder's output: float samples on a device wider than 16 bits.
+  channel->sampleBits = int16_t(DeviceWidth(channel) > 16 ? 32 : DeviceWidth(channel));
   channel->blockBytes = int32_t(channel->framesPerBlock) * channel->outputBytesPerFrame;
   channel->blocksPerHalf = int16_t(std::max<int32_t>(channel->blocksPerBudget[0], 1));
 }

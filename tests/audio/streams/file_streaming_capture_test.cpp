@@ -26,6 +26,8 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_engine.h"
+#include "song/documents/document_file.h"
+#include "song/documents/media_references.h"
 #include "tests/audio/streams/pcm_file_header.h"
 #include "tests/audio/transport/capture_fixture.h"
 
@@ -303,3 +305,106 @@ TEST_F(FileStreamTest, AReverseChannelPlaysTheFileBackwardsFromItsPosition) {
   for (size_t i = 2 * (at + size_t(kFrom)); i < heard.size(); ++i)
     ASSERT_EQ(heard[i], 0.0f) << "silence after the file's first frame, frame " << i / 2;
 }
+
+// A track whose audio record gives the format and whose region names its file in the song's
+// referenced-file table refills through the read requests (the walk posting each read, then
+// the decode): heard bit-exact from the start, after a locate while playing, and backwards.
+class RecordStreaming : public FileStreamTest, public ::testing::WithParamInterface<FileCase> {
+ protected:
+  void SetUp() override {
+    FileStreamTest::SetUp();
+    Open(kFrames, kHalfBudget);
+    gStreamMediaHooks.getActiveTrackAudio = [] { return &gRecord; };
+    savedTable_ = GetDocumentSlot(kReferencedFilesSlot);
+  }
+  void TearDown() override {
+    gStreamMediaHooks.getActiveTrackAudio = nullptr;
+    SetDocumentSlot(kReferencedFilesSlot, savedTable_);
+    if (table_) DisposeHandle(table_);
+    FileStreamTest::TearDown();
+  }
+  // The channel as the song's preparation leaves it for an audio track: no fork of its own,
+  // its one region naming entry 0 of the table, where the file's fork stands.
+  EngineChannel* AddRecordChannel(const stream_test::FileFormat& f) {
+    table_ = NewHandleClear(kReferencedFileSize);
+    WriteU32BE(*table_ + kRefFork, uint32_t(fork_));
+    SetDocumentSlot(kReferencedFilesSlot, table_);
+    EngineChannel* c = AddFileChannel(f);
+    if (!c) return nullptr;
+    c->fileRequest.forkRefNum = 0;
+    auto* region = reinterpret_cast<uint8_t*>(*c->regionList);
+    region[kRegionBytesPerFrameAt] = uint8_t(f.channels * ((f.width + 7) / 8));
+    WriteU16BE(region + kRegionFileIndexAt, 0);
+    gRecord = TrackAudioRecord();
+    gRecord.format = f.format;
+    gRecord.width = int16_t(f.width);
+    gRecord.channels = int16_t(f.channels);
+    gRecord.sampleRate = 44100.0f;
+    gRecord.regionList = c->regionList;
+    gRecord.description = &description_;
+    return c;
+  }
+  static TrackAudioRecord gRecord;
+  Handle table_;
+  Handle savedTable_;
+};
+TrackAudioRecord RecordStreaming::gRecord;
+
+TEST_P(RecordStreaming, IsHeardBitExactThroughTheReadRequestsAcrossALocateAndBackwards) {
+  const FileCase& k = GetParam();
+  stream_test::FileFormat f;
+  std::vector<float> file;
+  int32_t channels = 0;
+  ASSERT_NO_FATAL_FAILURE(MakeFile(k, &f, &file, &channels));
+  EngineChannel* c = AddRecordChannel(f);
+  ASSERT_NE(c, nullptr);
+  ::Play(1);
+  ASSERT_EQ(gEngineError.load(), 0);
+  ASSERT_TRUE(c->requestReads) << "no reader of its own: the requests serve it";
+  ASSERT_EQ(c->reader, nullptr);
+  const uint32_t diskTaken = gDiskQueue.messagesTaken.load();
+  PlayServedCycles(c, kCyclesBeforeLocate);
+  const uint32_t refills = c->halfCompleted[0].load() + c->halfCompleted[1].load();
+  EXPECT_GE(refills, 6u);
+  EXPECT_GE(gDiskQueue.messagesTaken.load() - diskTaken, 4u) << "reads and decodes are the disk worker's";
+  EXPECT_EQ(RelocateStream(c, kLocateTo), kLocateTo);
+  PlayServedCycles(c, (kFileFrames - int32_t(kLocateTo)) / kFrames + 8);
+  EXPECT_EQ(gEngineError.load(), 0) << "no underrun, no request refused";
+  for (const StreamFileRequest& r : gReadRequests) EXPECT_LT(r.result.load(), kReadRequestBusy) << "every request free";
+  c->reverse = 1;
+  constexpr int64_t kFrom = 3000;
+  LocateHeld(c, kFrom);
+  PlayServedCycles(c, int32_t(kFrom) / kFrames + 8);
+  EXPECT_EQ(gEngineError.load(), 0);
+  StopTransport(false);
+
+  std::vector<float> heard = HeardStereo();
+  ASSERT_FALSE(heard.empty());
+  size_t first = FirstSound(heard);
+  EXPECT_EQ(first, size_t(2 * kFrames));
+  size_t before = Matching(heard, first, file, channels, 0);
+  EXPECT_GE(before, size_t(kCyclesBeforeLocate - 2) * kFrames);
+  size_t located = Matching(heard, first + before, file, channels, size_t(kLocateTo));
+  EXPECT_EQ(located, size_t(kFileFrames - kLocateTo)) << "from the locate to the file's end, without a seam";
+  std::vector<float> backwards;
+  for (int64_t p = kFrom - 1; p >= 0; --p) {
+    backwards.push_back(file[size_t(p * channels)]);
+    backwards.push_back(file[size_t(p * channels + (channels > 1 ? 1 : 0))]);
+  }
+  size_t at = first + before + located;
+  while (at < heard.size() / 2 && Matching(heard, at, backwards, 2, 0) < size_t(kFrames)) ++at;
+  ASSERT_LT(at, heard.size() / 2) << "the backwards run is heard";
+  EXPECT_EQ(Matching(heard, at, backwards, 2, 0), size_t(kFrom));
+  for (size_t i = 2 * (at + size_t(kFrom)); i < heard.size(); ++i)
+    ASSERT_EQ(heard[i], 0.0f) << "silence after the file's first frame, frame " << i / 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordStreaming,
+    ::testing::Values(FileCase{"aiff_s8_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 2},
+                      FileCase{"aiff_s16_mono", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1},
+                      FileCase{"aiff_s24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2},
+                      FileCase{"aifc_float_stereo", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2},
+                      FileCase{"aifc_float_quad", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 4},
+                      FileCase{"aifc_sowt24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24 | SF_ENDIAN_LITTLE, 2}),
+    [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
