@@ -308,6 +308,7 @@ struct EngineChannel {
   int64_t locatePosition = 0;
   std::atomic<uint8_t> locatePending{0};
   uint8_t pendingHalf = 0;  // the half the last refill request was for
+  uint8_t requestReads = 0;  // refills read through the pool's requests (RequestStreamHalf)
 
   // As the instrument table and the shell's engine-state walks see a channel.
   uint32_t id = 0;

@@ -11,6 +11,7 @@
 #include "audio/render/follow_list_hooks.h"
 #include "audio/render/stream_block_mix.h"
 #include "audio/render/stream_pair_sums.h"
+#include "audio/streams/stream_refill.h"
 #include "platform/threads/thread_pauses.h"
 #include "sequencer/clock/transport_clock.h"
 
@@ -199,15 +200,22 @@ void WaitForDiskRefill(int32_t filter) {
 
 int32_t RequestHalfRefill(EngineChannel* channel, int32_t half, EngineWorker* worker) {
   half &= 1;
-  channel->pendingHalf = uint8_t(half);
-  channel->halfBusy[half] = 1;
-  channel->halfRequested[half].fetch_add(1, std::memory_order_release);
-  int32_t result = PostEngineMessage(channel, kEngineMsgReaderHalf0 + half, worker ? worker : &gDiskQueue);
+  EngineWorker* to = worker ? worker : &gDiskQueue;
+  int32_t result = 0;
+  if (channel->requestReads) {
+    result = RequestStreamHalf(channel, half, to);
+  } else {
+    channel->pendingHalf = uint8_t(half);
+    channel->halfBusy[half] = 1;
+    channel->halfRequested[half].fetch_add(1, std::memory_order_release);
+    result = PostEngineMessage(channel, kEngineMsgReaderHalf0 + half, to);
+    if (result != 0) {  // not queued: the half does not wait for a refill that never comes
+      channel->halfRequested[half].fetch_sub(1, std::memory_order_release);
+      channel->halfBusy[half] = 0;
+    }
+  }
   if (result != 0) {
-    // Not queued: take the request back so the half does not wait for a refill that never
-    // comes, and stop the channel for the rest of the run: its half holds what it played.
-    channel->halfRequested[half].fetch_sub(1, std::memory_order_release);
-    channel->halfBusy[half] = 0;
+    // Stopped for the rest of the run: its half holds what it played.
     LatchAudioEngineError(int16_t(result));
     channel->stopped = 1;
     channel->selectorRendered[0] = channel->selectorRendered[1] = 0;

@@ -43,8 +43,10 @@ void RenderAndMixChannel(EngineChannel* channel, void* block, uint32_t selector,
 void WaitForDiskRefill(int32_t filter);
 
 // Asks the worker (the disk worker when null; the mix cycle always uses it, so that no file is
-// read on the engine thread) to refill a half of a channel's stream (its reader runs there; an
-// audio track's is the region walk, FillStreamHalf) and notes it as the pending half; 0 or
-// the post's error. A refill that cannot be posted latches the error and stops the channel
-// for the rest of the run (its selector bytes cleared): it never plays the used half again.
+// read on the engine thread) to refill a half of a channel's stream and notes it as the
+// pending half: a channel that reads through requests walks its regions here and posts the
+// reads and the decode (RequestStreamHalf); any other has its reader run there (a channel
+// handed its file: the region walk, FillStreamHalf). 0 or the error. A refill that cannot be
+// set up or posted latches the error and stops the channel for the rest of the run (its
+// selector bytes cleared): it never plays the used half again.
 int32_t RequestHalfRefill(EngineChannel* channel, int32_t half, EngineWorker* worker);

@@ -51,8 +51,10 @@ StreamFileRequest* AcquireReadRequest();
 // half code - 4, clear its decode-pending byte and count a completion. Other codes do nothing.
 int32_t RequestStreamWork(void* object, int32_t code, EngineWorker* worker);
 // The work of codes 4 and 5 for half 0 or 1: a channel with a reader of its own (the region
-// walk, a source made for it) is filled by it, the reader running the decoder itself; else the
-// channel's decode procedure fills the decoded half from its input. A decoder that fails
+// walk, a source made for it) is filled by it, the reader running the decoder itself; a channel
+// that reads through requests has its half decoded from the reads served before
+// (DecodeRequestedHalf); else the channel's decode procedure fills the decoded half from its
+// input. A decoder that fails
 // leaves the half silent and keeps the first error in the channel's pendingError, reported
 // when the channel is disposed; the half holds data (halfReady) otherwise. 0, or the reader's
 // answer.

@@ -19,31 +19,53 @@ namespace {
 constexpr uint8_t kEditStateLast = 11;
 constexpr uint32_t kLocatePollMicros = 200;
 
+// Set by a walk posted to a worker when the pool had no request left for a region part.
+thread_local bool tRequestRefused = false;
+
 // Samples at one rate as samples at another (the same when either is unknown).
 int64_t Rescale(int64_t position, float from, float to) {
   if (from <= 0.0f || to <= 0.0f || from == to) return position;
   return int64_t(double(position) * double(to) / double(from) + 0.5);
 }
 
+// The request a region part is read with: on this thread, one of the caller's own (served at
+// once, no pool entry held); posted to a worker, one of the pool, free again once served.
+// Null when the pool has none free.
+StreamFileRequest* TakeRequest(StreamFileRequest* own, EngineWorker* worker) {
+  if (!worker) return own;
+  StreamFileRequest* request = AcquireReadRequest();
+  if (request) request->actualCount = 0;
+  return request;
+}
+
 // One region's part of the read: `bytes` at the region's file position for the walk's frame,
-// into `out`. Answers false when the read failed (the rest of `bytes` is then silent).
+// into `out`; read at once without a worker, else posted to it (code half + 1). Answers false
+// when the read failed at once or no request could be had (the rest of `bytes` is then silent).
 bool ReadRegionPart(EngineChannel* c, const uint8_t* region, int64_t frameInRegion, uint8_t* out, int32_t bytes,
-                    int32_t half, uint8_t* data) {
-  StreamFileRequest request;  // served at once on this thread: no pool entry is held
+                    int32_t half, uint8_t* data, EngineWorker* worker) {
+  StreamFileRequest own;
+  StreamFileRequest* request = TakeRequest(&own, worker);
+  if (!request) {
+    std::memset(out, 0, size_t(bytes));
+    tRequestRefused = true;
+    return false;
+  }
   int16_t fork = int16_t(ReadU32BE(region + kRegionCopyForkAt));
-  request.forkRefNum = fork ? fork : c->fileRequest.forkRefNum;
-  request.positionMode = kStreamReadMode;
-  request.buffer = out;
+  request->owner = worker ? c : nullptr;
+  request->forkRefNum = fork ? fork : c->fileRequest.forkRefNum;
+  request->positionMode = kStreamReadMode;
+  request->buffer = out;
   int64_t fileOffset = int64_t(ReadU32BE(region + kRegionFileOffsetAt));
-  SetRequestPosition(&request, fileOffset + frameInRegion * c->inputBytesPerFrame);
-  ReadRegionData(region, 0, &request, bytes, data, half, nullptr);
-  return request.result.load(std::memory_order_acquire) >= 0;
+  SetRequestPosition(request, fileOffset + frameInRegion * c->inputBytesPerFrame);
+  ReadRegionData(region, 0, request, bytes, data, half, worker);
+  return worker || request->result.load(std::memory_order_acquire) >= 0;
 }
 
 // The region walk: up to `wanted` bytes of whole frames from the walk's position on, region
 // after region. Answers the bytes that hold the track's material (silent regions included);
 // past the last region nothing more comes, unless the channel loops.
-int32_t ReadFromRegions(EngineChannel* c, int32_t half, uint8_t* out, int32_t wanted, uint8_t* data) {
+int32_t ReadFromRegions(EngineChannel* c, int32_t half, uint8_t* out, int32_t wanted, uint8_t* data,
+                        EngineWorker* worker) {
   const int32_t frameBytes = c->inputBytesPerFrame;
   if (frameBytes <= 0 || !out || wanted <= 0) return 0;
   int32_t done = 0;
@@ -64,7 +86,7 @@ int32_t ReadFromRegions(EngineChannel* c, int32_t half, uint8_t* out, int32_t wa
     int32_t bytes = int32_t(frames * frameBytes);
     c->regionStart[half] = start;
     c->regionEnd[half] = end;
-    bool read = ReadRegionPart(c, region, c->refillPosition - start, out + done, bytes, half, data);
+    bool read = ReadRegionPart(c, region, c->refillPosition - start, out + done, bytes, half, data, worker);
     done += bytes;
     c->refillPosition += frames;
     if (!read) break;  // the rest of the half stays silent; the error is latched
@@ -75,7 +97,8 @@ int32_t ReadFromRegions(EngineChannel* c, int32_t half, uint8_t* out, int32_t wa
 // A reverse channel's half holds, forwards, the frames that end at the walk's position (the mix
 // cycle turns it round as it plays); the walk moves back by them. Before the track's start is
 // silence, and so is anything after the last region. Answers the bytes the half covers.
-int32_t ReadBackwards(EngineChannel* c, int32_t half, uint8_t* out, int32_t wanted, uint8_t* data) {
+int32_t ReadBackwards(EngineChannel* c, int32_t half, uint8_t* out, int32_t wanted, uint8_t* data,
+                      EngineWorker* worker) {
   const int32_t frameBytes = c->inputBytesPerFrame;
   if (frameBytes <= 0 || !out || wanted < frameBytes) return 0;
   int64_t frames = wanted / frameBytes;
@@ -87,7 +110,7 @@ int32_t ReadBackwards(EngineChannel* c, int32_t half, uint8_t* out, int32_t want
   c->refillPosition = start + lead;
   uint8_t loop = c->loop;
   c->loop = 0;  // a span read backwards never wraps to the first region
-  ReadFromRegions(c, half, out + lead * frameBytes, int32_t((frames - lead) * frameBytes), data);
+  ReadFromRegions(c, half, out + lead * frameBytes, int32_t((frames - lead) * frameBytes), data, worker);
   c->loop = loop;
   c->refillPosition = start + lead;
   return bytes;
@@ -109,40 +132,85 @@ void TakeLocateAndEdits(EngineChannel* c) {
   c->editState = c->editState >= kEditStateLast ? 0 : uint8_t(c->editState + 1);
 }
 
+// Where a half's raw input goes: a decoder's input block (its whole block wanted), else the
+// half itself (the engine's format already).
+uint8_t* RawInput(EngineChannel* c, int32_t half, void* buffer, int32_t* wanted) {
+  bool decoder = c->decodeProc != nullptr;
+  *wanted = decoder ? c->inputBytesPerCall : c->decodedBlockBytes;
+  return decoder ? c->inputBuffers[half] : static_cast<uint8_t*>(buffer);
+}
+
+// The walk of one half, forwards or backwards, read at once (no worker) or posted to the
+// worker; sets the half's end byte and input count and silences the raw input after the
+// material: a decoder that reads its whole block, or a half played as it stands, never meets
+// the bytes of an earlier half.
+void WalkHalf(EngineChannel* c, int32_t half, void* buffer, uint8_t* data, EngineWorker* worker) {
+  int32_t wanted = 0;
+  uint8_t* raw = RawInput(c, half, buffer, &wanted);
+  int32_t got = 0;
+  if (c->reverse) {
+    got = ReadBackwards(c, half, raw, wanted, data, worker);
+    c->halfAtEnd[half] = c->refillPosition <= 0 ? 1 : 0;
+  } else {
+    got = ReadFromRegions(c, half, raw, wanted, data, worker);
+    c->halfAtEnd[half] = got < wanted ? 1 : 0;
+  }
+  if (raw && got < wanted) std::memset(raw + got, 0, size_t(wanted - got));
+  c->halfInputBytes[half] = uint32_t(got);
+}
+
+// The half made from its raw input: the decoder's output in `buffer`, or a half without a
+// decoder turned to the host's byte order. What the decoder could not make is silence, never
+// the last half again, and its error is latched. Answers the data byte (0 after a failure).
+uint8_t DecodeHalf(EngineChannel* c, int32_t half, void* buffer, uint8_t data) {
+  if (!c->decodeProc) {
+    SwapToHost(c, static_cast<uint8_t*>(buffer), int32_t(c->halfInputBytes[half]));
+    return data;
+  }
+  int16_t err = c->decodeProc(c, half, buffer, &c->halfAtEnd[half]);
+  if (err == 0) return data;
+  std::memset(buffer, 0, size_t(c->decodedBlockBytes > 0 ? c->decodedBlockBytes : 0));
+  LatchAudioEngineError(err);
+  return 0;
+}
+
 }  // namespace
 
 int32_t FillStreamHalf(EngineChannel* c, int32_t half, void* buffer, uint8_t* ready) {
   if (!c || !buffer) return 0;
   half &= 1;
   TakeLocateAndEdits(c);
-  const bool decoder = c->decodeProc != nullptr;
-  uint8_t* raw = decoder ? c->inputBuffers[half] : static_cast<uint8_t*>(buffer);
-  int32_t wanted = decoder ? c->inputBytesPerCall : c->decodedBlockBytes;
   uint8_t data = 0;
-  int32_t got = 0;
-  if (c->reverse) {
-    got = ReadBackwards(c, half, raw, wanted, &data);
-    c->halfAtEnd[half] = c->refillPosition <= 0 ? 1 : 0;
-  } else {
-    got = ReadFromRegions(c, half, raw, wanted, &data);
-    c->halfAtEnd[half] = got < wanted ? 1 : 0;
+  WalkHalf(c, half, buffer, &data, nullptr);
+  *ready = DecodeHalf(c, half, buffer, data);
+  return 0;
+}
+
+int32_t RequestStreamHalf(EngineChannel* c, int32_t half, EngineWorker* worker) {
+  if (!c || !c->halfBuffer[half & 1]) return 0;
+  half &= 1;
+  c->pendingHalf = uint8_t(half);
+  c->halfBusy[half] = 1;
+  // The decode is counted before the reads: the half is not served until it has run.
+  c->halfRequested[half].fetch_add(1, std::memory_order_release);
+  TakeLocateAndEdits(c);
+  uint8_t data = 0;
+  tRequestRefused = false;
+  WalkHalf(c, half, c->halfBuffer[half], &data, worker);
+  c->halfReady[half] = data;
+  int32_t err = tRequestRefused ? kStreamErrNoRequest : RequestStreamWork(c, kStreamWorkDecodeHalf0 + half, worker);
+  if (err != 0) {  // no decode comes: the half waits only for the reads already posted
+    c->halfRequested[half].fetch_sub(1, std::memory_order_release);
+    c->halfBusy[half] = 0;
   }
-  if (!decoder) {
-    if (got < c->decodedBlockBytes) std::memset(static_cast<uint8_t*>(buffer) + got, 0, size_t(c->decodedBlockBytes - got));
-    SwapToHost(c, raw, got);
-  } else {
-    // A decoder that reads its whole input block finds silence after the material, never the
-    // input of an earlier half.
-    if (raw && got < wanted) std::memset(raw + got, 0, size_t(wanted - got));
-    c->halfInputBytes[half] = uint32_t(got);
-    int16_t err = c->decodeProc(c, half, buffer, &c->halfAtEnd[half]);
-    if (err != 0) {  // what the decoder could not make is silence, never the last half again
-      std::memset(buffer, 0, size_t(c->decodedBlockBytes > 0 ? c->decodedBlockBytes : 0));
-      data = 0;
-      LatchAudioEngineError(err);
-    }
-  }
-  *ready = data;
+  return err;
+}
+
+int32_t DecodeRequestedHalf(EngineChannel* c, int32_t half) {
+  half &= 1;
+  void* buffer = c ? c->halfBuffer[half] : nullptr;
+  if (!buffer) return 0;
+  c->halfReady[half] = DecodeHalf(c, half, buffer, c->halfReady[half]);
   return 0;
 }
 

@@ -2,10 +2,15 @@
 // regions (the file, a block in memory or silence), its decode into the engine's format, and
 // the locate that moves the walk to a new song position.
 //
-// Threads: FillStreamHalf is the channel's stream reader and runs where the refills of the mix
-// cycle are served (the disk worker, codes 4 and 5); it reads synchronously there, never
-// allocates and takes no lock. The locate calls run on the main thread: the next refill takes
-// the locate over (locatePending), so the engine thread never waits for them.
+// Two ways to refill: a channel handed its file's fork keeps the walk as its stream reader
+// (FillStreamHalf), which reads and decodes in one pass where the refills are served (the disk
+// worker, codes 4 and 5). A channel whose regions name their own files (the track's audio
+// record gave its format) reads through the pool's requests: its refill walks the regions
+// where it is asked for (the engine thread, or the main thread while preparing), posts one read
+// per region part (codes 1 and 2) and then the half's decode (codes 4 and 5) to the same worker,
+// which serves them in that order. Neither allocates or takes a lock. The locate calls run on
+// the main thread: the next refill takes the locate over (locatePending), so the engine thread
+// never waits for them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +18,11 @@
 #include "platform/memory/mac_types.h"
 
 struct EngineChannel;
+struct EngineWorker;
+
+// Latched and answered when a refill found no free read request in the pool (the engine's
+// "ring full"): the rest of that half is silence.
+constexpr int16_t kStreamErrNoRequest = 100;
 
 // The stream reader of a track channel that streams from its file: reads the half's input from
 // the regions at the walk's position (`inputBytesPerCall` for a decoder, else the half's own
@@ -25,6 +35,17 @@ struct EngineChannel;
 // read or a decoder error leaves silence where the data is missing and latches the error:
 // never stale or foreign bytes. Answers 0: an error is latched, never passed to the worker.
 int32_t FillStreamHalf(EngineChannel* channel, int32_t half, void* buffer, uint8_t* ready);
+
+// The refill of a channel that reads through requests (requestReads): marks the half pending
+// and busy, walks the regions as FillStreamHalf does from the half's raw input on, posting each
+// part read from a file to `worker` (read at once without one), then the half's decode. 0, or
+// kStreamErrNoRequest when the pool ran dry, or the error of the decode's post; then no decode
+// comes and the half waits only for the reads already posted.
+int32_t RequestStreamHalf(EngineChannel* channel, int32_t half, EngineWorker* worker);
+// The decode of such a half once its reads are in (codes 4 and 5): the decoder's output in the
+// half, or a half without a decoder turned to the host's byte order; a decoder that fails
+// leaves silence, clears halfReady and latches its error. Answers 0.
+int32_t DecodeRequestedHalf(EngineChannel* channel, int32_t half);
 
 // Points the walk at `position` (samples at the channel's rate, rescaled to the file's rate
 // when the two differ) and answers the index of the region there, -1 beyond the last region

@@ -25,6 +25,7 @@
 #include "song/conductor/sample_position.h"
 #include "song/model/song_context.h"
 #include "song/model/track_entries.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/model/utility_track_access.h"
 
 namespace {
@@ -77,18 +78,22 @@ int16_t AllocateStreamBuffers(EngineChannel* channel) {
   return 0;
 }
 
-// One half filled on the disk worker (inline without one), waited for with a bound. The worker counts a
-// half as completed when it served it; a worker that serves nothing in time fails the
-// preparation instead of hanging the main thread.
+// One half filled on the disk worker (inline without one), waited for with a bound: the half
+// is served when each of its requests (reads, decode or reader call) is. A worker that serves
+// nothing in time fails the preparation instead of hanging the main thread.
 int16_t FillHalf(EngineChannel* channel, int32_t half) {
-  uint32_t before = channel->halfCompleted[half].load(std::memory_order_acquire);
-  channel->halfBusy[half] = 1;
-  channel->halfRequested[half].fetch_add(1, std::memory_order_release);
-  int32_t code = half == 0 ? kStreamWorkDecodeHalf0 : kStreamWorkDecodeHalf1;
   EngineWorker* worker = gDiskQueue.running.load() ? &gDiskQueue : nullptr;
-  if (int32_t err = RequestStreamWork(channel, code, worker)) return int16_t(err);
+  if (channel->requestReads) {
+    if (int32_t err = RequestStreamHalf(channel, half, worker)) return int16_t(err);
+  } else {
+    channel->halfBusy[half] = 1;
+    channel->halfRequested[half].fetch_add(1, std::memory_order_release);
+    int32_t code = half == 0 ? kStreamWorkDecodeHalf0 : kStreamWorkDecodeHalf1;
+    if (int32_t err = RequestStreamWork(channel, code, worker)) return int16_t(err);
+  }
   UInt32 deadline = TickCount() + (kHalfFillWaitMillis * 60 + 999) / 1000;
-  while (channel->halfCompleted[half].load(std::memory_order_acquire) == before) {
+  while (channel->halfCompleted[half].load(std::memory_order_acquire) !=
+         channel->halfRequested[half].load(std::memory_order_acquire)) {
     if (TickCount() > deadline) {
       channel->halfBusy[half] = 0;
       return kPrepareFillTimedOut;
@@ -122,23 +127,25 @@ bool StreamsFromFile(const EngineChannel* channel) {
          (!channel->reader || channel->reader == FillStreamHalf);
 }
 
+// The decoder from the channel's source to the device's width at `rate`. Frames in the engine's
+// format already but with more sides than a half holds (a source of more than two channels)
+// are not copied as they stand: a converter takes the first two.
+int16_t OpenSourceDecoder(EngineChannel* channel, int32_t mode, const AudioFileDescription* description, float rate) {
+  int16_t width = int16_t(DeviceWidth(channel));
+  if (int16_t err = OpenSoundConverters(channel, channel->framesPerBlock, 0, width, int16_t(mode), description, false, rate))
+    return err;
+  if (channel->decodeProc || channel->inputBytesPerFrame == channel->outputBytesPerFrame) return 0;
+  CloseStreamDecoder(channel);
+  return OpenSoundConverters(channel, channel->framesPerBlock, 0, width, int16_t(mode), description, true, rate);
+}
+
 // The file's decoder, opened afresh (a new position starts it from nothing), and the stream's
 // block sizes in the engine's format; the region walk becomes the channel's reader.
 int16_t OpenFileDecoder(EngineChannel* channel) {
   CloseStreamDecoder(channel);
   int32_t width = DeviceWidth(channel);
   float rate = channel->device ? channel->device->sampleRate : channel->sampleRate;
-  if (int16_t err = OpenSoundConverters(channel, channel->framesPerBlock, 0, int16_t(width), 0,
-                                        channel->fileDescription, false, rate))
-    return err;
-  // Frames the engine's format already but with more sides than a half holds (a file of more
-  // than two channels) are not copied as they stand: a converter takes the first two.
-  if (!channel->decodeProc && channel->inputBytesPerFrame != channel->outputBytesPerFrame) {
-    CloseStreamDecoder(channel);
-    if (int16_t err = OpenSoundConverters(channel, channel->framesPerBlock, 0, int16_t(width), 0,
-                                          channel->fileDescription, true, rate))
-      return err;
-  }
+  if (int16_t err = OpenSourceDecoder(channel, 0, channel->fileDescription, rate)) return err;
   if (channel->blocksPerBudget[0] == 0 || channel->inputBytesPerFrame == 0) return kDecodeErrBadRate;
   channel->reader = FillStreamHalf;
   channel->sampleRate = rate;
@@ -149,9 +156,9 @@ int16_t OpenFileDecoder(EngineChannel* channel) {
   return 0;
 }
 
-// The channel's track's audio record (the track made current for the question); the record
-// points back at the channel.
-TrackAudioRecord* FindChannelTrackAudio(EngineChannel* channel) {
+// The channel's track's audio record and its insert rack (the track made current for the
+// question); the record points back at the channel.
+TrackAudioRecord* FindChannelTrackAudio(EngineChannel* channel, Handle* rack) {
   if (!channel->song || PushSongContext() != noErr) return nullptr;
   SetCurrentSong(channel->song);
   int32_t index = 0;
@@ -159,6 +166,7 @@ TrackAudioRecord* FindChannelTrackAudio(EngineChannel* channel) {
   if (FindTrackWithNumber(channel->trackNumber, &index)) {
     gCurrentTrack = GetTrackEntryAt(index);
     record = GetActiveTrackAudio();
+    *rack = GetTrackInsertRack();
   }
   PopSongContext();
   if (record) record->channel = channel;
@@ -175,8 +183,7 @@ void OpenChannelDecoder(EngineChannel* channel, const TrackAudioRecord& record, 
   channel->sourceFormat = record.format;
   channel->sourceRate = record.sampleRate;
   CloseStreamDecoder(channel);  // a channel prepared again starts from a fresh decoder
-  int16_t err = OpenSoundConverters(channel, channel->framesPerBlock, 0, int16_t(DeviceWidth(channel)), int16_t(mode),
-                                    record.description, false, channel->sampleRate);
+  int16_t err = OpenSourceDecoder(channel, mode, record.description, channel->sampleRate);
   if (err != 0) {
     ReportError(err);
     CloseStreamDecoder(channel);
@@ -184,15 +191,18 @@ void OpenChannelDecoder(EngineChannel* channel, const TrackAudioRecord& record, 
     channel->stopped = 1;
     return;
   }
+  // The halves hold the decoder's output: float samples on a device wider than 16 bits.
+  channel->sampleBits = int16_t(DeviceWidth(channel) > 16 ? 32 : DeviceWidth(channel));
   channel->blockBytes = int32_t(channel->framesPerBlock) * channel->outputBytesPerFrame;
   channel->blocksPerHalf = int16_t(std::max<int32_t>(channel->blocksPerBudget[0], 1));
 }
 
-// The region walk as the reader of a channel whose record gave its format (the regions carry
-// their files' forks), positioned at the start.
+// A channel whose record gave its format streams its regions through the read requests (the
+// regions carry their files' forks), positioned at the start.
 void StreamRecordRegions(EngineChannel* channel, const TrackAudioRecord& record, int64_t position) {
   channel->fileDescription = record.description;
-  channel->reader = FillStreamHalf;
+  channel->reader = nullptr;
+  channel->requestReads = 1;
   channel->locatePending.store(0);
   LocateStreamInRegions(channel, position, channel->regionList);
 }
@@ -213,6 +223,7 @@ int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
   bool fromFile = StreamsFromFile(channel);
   if (!fromFile) PrepareStreamRegions(channel->regionList);
   if (fromFile) {
+    channel->requestReads = 0;
     if (int16_t err = OpenFileDecoder(channel)) {
       channel->stopped = 1;  // the track stays silent
       return err;
@@ -222,11 +233,16 @@ int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
   } else if (gStreamMediaHooks.getActiveTrackAudio) {
     // The track's audio record gives the source's format; a channel without a source of its
     // own then streams its regions, each from its file's fork.
-    TrackAudioRecord* record = FindChannelTrackAudio(channel);
+    Handle rack;
+    TrackAudioRecord* record = FindChannelTrackAudio(channel, &rack);
     if (!record) return kPrepareNoAudioRecord;
+    // The track's own insert chain renders the stream (a rack without a chain: nothing).
+    if (int16_t err = PrepareChannelRenderState(rack, channel, 2, mode, DeviceWidth(channel), kMaxRenderOutputs, false))
+      return err;
     OpenChannelDecoder(channel, *record, mode);
     if (channel->stopped) return 0;
-    if (!channel->reader || channel->reader == FillStreamHalf) StreamRecordRegions(channel, *record, position);
+    if (!channel->reader || channel->reader == FillStreamHalf || channel->requestReads)
+      StreamRecordRegions(channel, *record, position);
   }
   if (int16_t err = AllocateStreamBuffers(channel)) return err;
   SetFloatGain(channel);
@@ -237,7 +253,7 @@ int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
   channel->readPointer = static_cast<uint8_t*>(channel->halfBuffer[0]);
   channel->blocksLeft = channel->blocksPerHalf;
   // The mix cycle turns each later half round as it starts to play it; the first one here.
-  if (channel->reverse && channel->reader == FillStreamHalf)
+  if (channel->reverse && (channel->reader == FillStreamHalf || channel->requestReads))
     ReverseFrames(channel->readPointer, int32_t(channel->framesPerBlock) * channel->blocksPerHalf,
                   channel->frameChannels > 1 ? 2 : 1, channel->sampleBits);
   channel->selectorRendered[0] = channel->selectorRendered[1] = 0;

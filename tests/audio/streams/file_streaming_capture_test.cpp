@@ -26,6 +26,8 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_engine.h"
+#include "song/documents/document_file.h"
+#include "song/documents/media_references.h"
 #include "tests/audio/streams/pcm_file_header.h"
 #include "tests/audio/transport/capture_fixture.h"
 
@@ -99,6 +101,11 @@ class FileStreamTest : public CaptureTest {
     ASSERT_EQ(samples->size(), size_t(kFileFrames) * size_t(k.channels));
   }
   void TearDown() override {
+    gStreamMediaHooks.getActiveTrackAudio = nullptr;
+    if (table_) {
+      SetDocumentSlot(kReferencedFilesSlot, savedTable_);
+      DisposeHandle(table_);
+    }
     CaptureTest::TearDown();
     gStreamBufferBytes = kDefaultStreamBufferBytes;
     if (fork_) FSCloseFork(fork_);
@@ -115,7 +122,48 @@ class FileStreamTest : public CaptureTest {
     SetRegionLength(region, kFileFrames);
     return CaptureTest::AddFileChannel(fork_, f.format, uint16_t(f.width), f.channels, &description_, regions);
   }
+  // The channel as the song's preparation leaves it for an audio track whose record gives the
+  // format: no fork of its own, its one region naming entry 0 of the song's referenced-file
+  // table, where the file's fork stands.
+  EngineChannel* AddRecordChannel(const stream_test::FileFormat& f) {
+    savedTable_ = GetDocumentSlot(kReferencedFilesSlot);
+    table_ = NewHandleClear(kReferencedFileSize);
+    WriteU32BE(*table_ + kRefFork, uint32_t(fork_));
+    SetDocumentSlot(kReferencedFilesSlot, table_);
+    EngineChannel* c = AddFileChannel(f);
+    if (!c) return nullptr;
+    c->fileRequest.forkRefNum = 0;
+    auto* region = reinterpret_cast<uint8_t*>(*c->regionList);
+    region[kRegionBytesPerFrameAt] = uint8_t(f.channels * ((f.width + 7) / 8));
+    WriteU16BE(region + kRegionFileIndexAt, 0);
+    gRecord = TrackAudioRecord();
+    gRecord.format = f.format;
+    gRecord.width = int16_t(f.width);
+    gRecord.channels = int16_t(f.channels);
+    gRecord.sampleRate = 44100.0f;
+    gRecord.regionList = c->regionList;
+    gRecord.description = &description_;
+    gStreamMediaHooks.getActiveTrackAudio = [] { return &gRecord; };
+    return c;
+  }
+  // The file made and played from the start on its channel (handed the file, or named by the
+  // track's record); null when the start failed.
+  EngineChannel* PlayFile(const FileCase& k, std::vector<float>* file, int32_t* channels, bool record) {
+    stream_test::FileFormat f;
+    MakeFile(k, &f, file, channels);
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    EngineChannel* c = record ? AddRecordChannel(f) : AddFileChannel(f);
+    if (!c) return nullptr;
+    ::Play(1);
+    EXPECT_EQ(gEngineError.load(), 0);
+    return gEngineError.load() == 0 ? c : nullptr;
+  }
   // Closes the output and answers what was heard, interleaved stereo.
+  // Stops the pass and takes what was heard: the first sound two buffers in (priming takes
+  // them: the warm-up, then the first block), and from it, in *before, the frames heard as the
+  // file from its start on, everything mixed before the locate.
+  void StopAndHearFromStart(const std::vector<float>& file, int32_t channels, std::vector<float>* heard,
+                            size_t* first, size_t* before);
   std::vector<float> HeardStereo() {
     CloseCoreAudioOutput();
     SetNullDeviceCapturePath(nullptr);
@@ -138,7 +186,11 @@ class FileStreamTest : public CaptureTest {
   FSIORefNum fork_ = 0;
   std::vector<uint8_t> wave_;
   AudioFileDescription description_;
+  static TrackAudioRecord gRecord;
+  Handle table_;
+  Handle savedTable_;
 };
+TrackAudioRecord FileStreamTest::gRecord;
 
 class FileStreaming : public FileStreamTest, public ::testing::WithParamInterface<FileCase> {
  protected:
@@ -161,20 +213,42 @@ size_t Matching(const std::vector<float>& heard, size_t at, const std::vector<fl
   return n;
 }
 
+void FileStreamTest::StopAndHearFromStart(const std::vector<float>& file, int32_t channels,
+                                          std::vector<float>* heard, size_t* first, size_t* before) {
+  StopTransport(false);
+  *heard = HeardStereo();
+  ASSERT_FALSE(heard->empty());
+  *first = FirstSound(*heard);
+  EXPECT_EQ(*first, size_t(2 * kFrames));
+  *before = Matching(*heard, *first, file, channels, 0);
+  EXPECT_GE(*before, size_t(kCyclesBeforeLocate - 2) * kFrames);
+}
+
+// From frame `from` of the capture on, the file is heard backwards from the frame before
+// `start` to its first frame, then silence.
+void ExpectHeardBackwards(const std::vector<float>& heard, size_t from, const std::vector<float>& file,
+                          int32_t channels, int64_t start) {
+  std::vector<float> backwards;
+  for (int64_t p = start - 1; p >= 0; --p) {
+    backwards.push_back(file[size_t(p * channels)]);
+    backwards.push_back(file[size_t(p * channels + (channels > 1 ? 1 : 0))]);
+  }
+  size_t at = from;
+  while (at < heard.size() / 2 && Matching(heard, at, backwards, 2, 0) < size_t(kFrames)) ++at;
+  ASSERT_LT(at, heard.size() / 2) << "the backwards run is heard";
+  EXPECT_EQ(Matching(heard, at, backwards, 2, 0), size_t(start));
+  for (size_t i = 2 * (at + size_t(start)); i < heard.size(); ++i)
+    ASSERT_EQ(heard[i], 0.0f) << "silence after the file's first frame, frame " << i / 2;
+}
+
 
 }  // namespace
 
 TEST_P(FileStreaming, IsHeardBitExactAcrossRefillsAndALocate) {
-  const FileCase& k = GetParam();
-  stream_test::FileFormat f;
   std::vector<float> file;
   int32_t channels = 0;
-  ASSERT_NO_FATAL_FAILURE(MakeFile(k, &f, &file, &channels));
-
-  EngineChannel* c = AddFileChannel(f);
+  EngineChannel* c = PlayFile(GetParam(), &file, &channels, false);
   ASSERT_NE(c, nullptr);
-  ::Play(1);
-  ASSERT_EQ(gEngineError.load(), 0);
   ASSERT_NE(c->decodeProc == nullptr && c->reader == nullptr, true);
   const uint32_t diskTaken = gDiskQueue.messagesTaken.load();
   const uint32_t served = c->halfCompleted[0].load() + c->halfCompleted[1].load();
@@ -187,16 +261,9 @@ TEST_P(FileStreaming, IsHeardBitExactAcrossRefillsAndALocate) {
   PlayServedCycles(c, after);
   EXPECT_GE(c->halfCompleted[0].load() + c->halfCompleted[1].load(), 10u) << "many refills";
   EXPECT_EQ(gEngineError.load(), 0) << "no underrun";
-  StopTransport(false);
-
-  std::vector<float> heard = HeardStereo();
-  ASSERT_FALSE(heard.empty());
-  size_t first = FirstSound(heard);
-  // Priming takes the first two buffers of a start: the warm-up, then the first block.
-  EXPECT_EQ(first, size_t(2 * kFrames));
-  size_t before = Matching(heard, first, file, channels, 0);
-  // Everything mixed before the locate is heard from the file's start, then the located part.
-  EXPECT_GE(before, size_t(kCyclesBeforeLocate - 2) * kFrames);
+  std::vector<float> heard;
+  size_t first = 0, before = 0;
+  ASSERT_NO_FATAL_FAILURE(StopAndHearFromStart(file, channels, &heard, &first, &before));
   EXPECT_LE(before, size_t(kCyclesBeforeLocate + 1) * kFrames);
   // The held locate's seam: the block mixed before it and not yet heard is silent.
   size_t resume = first + before;
@@ -291,15 +358,55 @@ TEST_F(FileStreamTest, AReverseChannelPlaysTheFileBackwardsFromItsPosition) {
 
   std::vector<float> heard = HeardStereo();
   ASSERT_FALSE(heard.empty());
-  std::vector<float> backwards;
-  for (int64_t p = kFrom - 1; p >= 0; --p) {
-    backwards.push_back(file[size_t(2 * p)]);
-    backwards.push_back(file[size_t(2 * p + 1)]);
-  }
-  size_t at = 0;
-  while (at < heard.size() / 2 && Matching(heard, at, backwards, 2, 0) < size_t(kFrames)) ++at;
-  ASSERT_LT(at, heard.size() / 2) << "the backwards run is heard";
-  EXPECT_EQ(Matching(heard, at, backwards, 2, 0), size_t(kFrom));
-  for (size_t i = 2 * (at + size_t(kFrom)); i < heard.size(); ++i)
-    ASSERT_EQ(heard[i], 0.0f) << "silence after the file's first frame, frame " << i / 2;
+  ExpectHeardBackwards(heard, 0, file, channels, kFrom);
 }
+
+// A track whose audio record gives the format and whose region names its file in the song's
+// referenced-file table refills through the read requests (the walk posting each read, then
+// the decode): heard bit-exact from the start, after a locate while playing, and backwards.
+class RecordStreaming : public FileStreamTest, public ::testing::WithParamInterface<FileCase> {
+ protected:
+  void SetUp() override {
+    FileStreamTest::SetUp();
+    Open(kFrames, kHalfBudget);
+  }
+};
+
+TEST_P(RecordStreaming, IsHeardBitExactThroughTheReadRequestsAcrossALocateAndBackwards) {
+  std::vector<float> file;
+  int32_t channels = 0;
+  EngineChannel* c = PlayFile(GetParam(), &file, &channels, true);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->requestReads) << "no reader of its own: the requests serve it";
+  ASSERT_EQ(c->reader, nullptr);
+  const uint32_t diskTaken = gDiskQueue.messagesTaken.load();
+  PlayServedCycles(c, kCyclesBeforeLocate);
+  const uint32_t refills = c->halfCompleted[0].load() + c->halfCompleted[1].load();
+  EXPECT_GE(refills, 6u);
+  EXPECT_GE(gDiskQueue.messagesTaken.load() - diskTaken, 4u) << "reads and decodes are the disk worker's";
+  EXPECT_EQ(RelocateStream(c, kLocateTo), kLocateTo);
+  PlayServedCycles(c, (kFileFrames - int32_t(kLocateTo)) / kFrames + 8);
+  EXPECT_EQ(gEngineError.load(), 0) << "no underrun, no request refused";
+  for (const StreamFileRequest& r : gReadRequests) EXPECT_LT(r.result.load(), kReadRequestBusy) << "every request free";
+  c->reverse = 1;
+  constexpr int64_t kFrom = 3000;
+  LocateHeld(c, kFrom);
+  PlayServedCycles(c, int32_t(kFrom) / kFrames + 8);
+  EXPECT_EQ(gEngineError.load(), 0);
+  std::vector<float> heard;
+  size_t first = 0, before = 0;
+  ASSERT_NO_FATAL_FAILURE(StopAndHearFromStart(file, channels, &heard, &first, &before));
+  size_t located = Matching(heard, first + before, file, channels, size_t(kLocateTo));
+  EXPECT_EQ(located, size_t(kFileFrames - kLocateTo)) << "from the locate to the file's end, without a seam";
+  ExpectHeardBackwards(heard, first + before + located, file, channels, kFrom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordStreaming,
+    ::testing::Values(FileCase{"aiff_s8_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 2},
+                      FileCase{"aiff_s16_mono", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1},
+                      FileCase{"aiff_s24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2},
+                      FileCase{"aifc_float_stereo", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2},
+                      FileCase{"aifc_float_quad", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 4},
+                      FileCase{"aifc_sowt24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24 | SF_ENDIAN_LITTLE, 2}),
+    [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });

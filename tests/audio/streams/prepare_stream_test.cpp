@@ -13,6 +13,9 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/streams/disk_thread.h"
+#include "audio/engine/engine_plugin_hooks.h"
+#include "audio/render/channel_render.h"
+#include "audio/streams/channel_render_state.h"
 #include "audio/streams/engine_channel_creation.h"
 #include "audio/streams/stream_converters.h"
 #include "audio/streams/stream_decoders.h"
@@ -23,6 +26,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/threads/thread_pauses.h"
 #include "shell/base/error_report_hooks.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "tests/test_support.h"
@@ -249,6 +253,39 @@ TEST_F(PrepareTrackAudio, ASourceNoDecoderTakesIsReportedAndItsTrackStaysSilent)
   EXPECT_EQ(channel_.inputBuffers[0], nullptr);
   gHasTrackAudio = false;
   EXPECT_EQ(PrepareAudioTrackStream(&channel_, 0, 48000.0f, 0), kPrepareNoAudioRecord);
+}
+
+// An audio track's own insert rack (the rack part of its audio record, the chain's first
+// instance in its chain cell) gives the channel the render state its stream renders through,
+// taking the stream as its input; a rack without a chain leaves the channel without one.
+TEST_F(PrepareTrackAudio, TheTracksInsertChainRendersItsStream) {
+  const EnginePluginHooks saved = gEnginePluginHooks;
+  gEnginePluginHooks.rackChainHead = [](Handle rack) { return ReadU32BE(*rack + kRackChainCell); };
+  gEnginePluginHooks.getChainChannelCounts = [](uint32_t, int32_t* in, int32_t* out, int32_t* largestOut,
+                                                int32_t* lastOut, int32_t* largestIn) {
+    *in = *out = *largestOut = *lastOut = *largestIn = 2;
+  };
+  Handle rack = NewHandleClear(158);
+  WriteU32BE(Track(1) + kTrackInsertRack, rack.id);
+  gTrackAudio.format = FourCC("NONE");
+  gTrackAudio.width = 16;
+  gTrackAudio.channels = 2;
+  gTrackAudio.sampleRate = 48000.0f;
+  ASSERT_EQ(PrepareAudioTrackStream(&channel_, 0, 48000.0f, 0), 0);
+  EXPECT_EQ(channel_.renderState, nullptr) << "no chain: the stream plays as it is";
+  constexpr uint32_t kHead = 77;
+  WriteU32BE(*rack + kRackChainCell, kHead);
+  ASSERT_EQ(PrepareAudioTrackStream(&channel_, 0, 48000.0f, 0), 0);
+  ASSERT_NE(channel_.renderState, nullptr);
+  EXPECT_EQ(channel_.renderState->chainId, kHead);
+  EXPECT_EQ(channel_.renderState->inputChannels, 2);
+  EXPECT_EQ(channel_.renderState->mixKind, 9) << "stereo to stereo, float";
+  EXPECT_EQ(channel_.decodeProc, CopySameRateBlock) << "the chain takes the decoded stream";
+  EXPECT_EQ(channel_.stopped, 0);
+  DisposeChannelRenderState(&channel_);
+  WriteU32BE(Track(1) + kTrackInsertRack, 0);
+  DisposeHandle(rack);
+  gEnginePluginHooks = saved;
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ TEST_F(TrackAudioPlayback, PlayHearsTheRecordsRegionsFromTheirOwnFilesBitExact) 
   ASSERT_EQ(gEngineChannelCount, 1);
   EngineChannel* c = gEngineChannelLists[0];
   EXPECT_EQ(c->regionCount, 2);
+  EXPECT_TRUE(c->requestReads) << "the regions' files are read through the read requests";
   SetChannelGains(32768, 64, &c->gainLeft, &c->gainRight);  // unity: heard as its samples
   PlayCycles(c, (2 * kRegionFrames) / 64 + 40);
   StopTransport(false);
