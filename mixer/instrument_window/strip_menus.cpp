@@ -7,6 +7,7 @@
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/value_marks.h"
 #include "mixer/outputs/value_moves.h"
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
@@ -66,6 +67,7 @@ void PreFaderPopUp() {
 struct WriteRequest {
   int32_t strip;
   uint32_t tick;
+  bool markEarlier;  // the strip's earlier volume and pan events are marked not to play
 };
 
 int32_t WriteValuesStep(void* context) {
@@ -78,6 +80,10 @@ int32_t WriteValuesStep(void* context) {
   } else {
     const uint8_t* r = CurrentInstrumentRecord();
     bool plugin = r && (GetInstrumentDevice(r) == kDeviceKindPlugin || IsAuxBusStrip(request->strip));
+    if (request->markEarlier) {
+      MarkAllStripValues(kInstVolumeController);
+      MarkAllStripValues(kInstPanController);
+    }
     result = WriteStripValues(plugin, request->tick, -1) == noErr;
   }
   gCurrentInstrument = saved;
@@ -223,7 +229,8 @@ void ClickStripChannel() {
 
 void WriteCurrentStripValues(int16_t item) {
   const bool atStart = item == kItemWriteAtStart || item == kItemWriteMarkedAtStart;
-  WriteRequest request{gCurrentInstrument, atStart ? 1u : gTimeSelection.start.tick};
+  const bool mark = item == kItemWriteMarkedAtStart || item == kItemWriteMarkedAtSelection;
+  WriteRequest request{gCurrentInstrument, atStart ? 1u : gTimeSelection.start.tick, mark};
   if (!IsMasterStrip(gCurrentInstrument) && !IsAuxBusStrip(gCurrentInstrument)) {
     int32_t track = FindFirstTrackPlaying(gCurrentInstrument);
     if (track < 0) return;
