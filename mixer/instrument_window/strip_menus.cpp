@@ -12,6 +12,7 @@
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
+#include "platform/system/sys_beep.h"
 #include "shell/base/app_strings.h"
 #include "shell/base/event_records.h"
 #include "shell/dialogs/drawn_popups.h"
@@ -142,19 +143,32 @@ void DisposeStripMenus(StripMenus* m) {
   if (m->targetItems) DisposeHandle(m->targetItems);
 }
 
-// Joins the selected strips into one link group: the lowest group number 1..31 that no
-// strip uses.
+}  // namespace
+
+// Cleared alternate bits make the strips follow one another the same way; alternated, every
+// second strip follows the other way.
 void LinkSelectedStrips() {
+  UnlinkSelectedInstruments();
   bool used[32] = {};
   for (int32_t i = 0; i < gInstrumentCount; ++i) used[GetInstrumentRecord(i)[kInstLinkGroup] & 31] = true;
   int32_t group = 1;
   while (group < 32 && used[group]) ++group;
-  if (group >= 32) return;
-  for (int32_t i = 0; i < gInstrumentCount; ++i)
-    if (IsStripSelected(i)) SetInstrumentLinkGroup(GetInstrumentRecord(i), uint8_t(group));
+  if (group >= 32) return SysBeep(5);
+  const bool alternate = (gLastEvent.modifiers & optionKey) != 0;
+  bool flip = false;
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    if (!IsStripSelected(i)) continue;
+    uint8_t* r = GetInstrumentRecord(i);
+    SetInstrumentLinkGroup(r, uint8_t(group));
+    r[kInstFlags] = uint8_t(flip ? (r[kInstFlags] | kInstFlagAlternate) : (r[kInstFlags] & ~kInstFlagAlternate));
+    flip = alternate && !flip;
+  }
   RebuildLinkGroups();
+  SetSongModified();
   InvalidateInstrumentWindow();
 }
+
+namespace {
 
 void HandleMainItem(int16_t item) {
   switch (item) {
