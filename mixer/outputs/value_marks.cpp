@@ -43,7 +43,9 @@ ValueTarget TargetOf(int32_t controllerField) {
     t.valid = t.rack != Handle();
     return t;
   }
-  // A value sent through its template leaves system-exclusive events, which are not marked.
+  // A shown send of a MIDI strip has no controller events; a value sent through its template
+  // leaves system-exclusive events, which are not marked.
+  if (IsSendShown()) return t;
   uint8_t templateBit = volume ? kVolumeThroughTemplate : kPanThroughTemplate;
   int32_t templateField = volume ? kInstVolumeAssignment : kInstPanAssignment;
   if ((r[kInstMixerFlags] & templateBit) && ReadU32BE(r + templateField) != 0) return t;
