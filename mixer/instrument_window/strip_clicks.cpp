@@ -11,6 +11,8 @@
 #include "mixer/knobs/knob_geometry.h"
 #include "mixer/meters/instrument_meters.h"
 #include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/value_marks.h"
+#include "mixer/outputs/value_moves.h"
 #include "platform/events/key_codes.h"
 #include "shell/dialogs/drawn_popups.h"
 #include "platform/menus/menus.h"
@@ -37,6 +39,21 @@ bool gDoubleClick = false;
 constexpr UInt32 kSendFlashTicks = 5;
 
 bool Modifier(uint16_t key) { return (gLastEvent.modifiers & key) != 0; }
+
+// While moves are recorded, the existing events of the dragged value are marked for the
+// drag's length, so that playback does not fight the new moves.
+class DragMarks {
+ public:
+  explicit DragMarks(int32_t controllerField) {
+    if (AreValueMovesRecorded()) MarkStripDragValues(controllerField, &marks_);
+  }
+  ~DragMarks() { ClearStripDragMarks(&marks_); }
+  DragMarks(const DragMarks&) = delete;
+  DragMarks& operator=(const DragMarks&) = delete;
+
+ private:
+  ValueDragMarks marks_;
+};
 
 bool MouseIn(int16_t element) {
   ElementRect(element);
@@ -185,6 +202,7 @@ int32_t FaderValueForMouse(int32_t startVolume, int16_t startV, int16_t v) {
 void TrackInstrumentKnob() {
   if (Modifier(optionKey)) return;  // the controller assignment dialog is not part of this program yet
   if (!PrepareStripDrag()) return;
+  DragMarks marks(kInstPanController);
   if (gDoubleClick) return SetCurrentPanValue(64, true, true);
   ElementRect(kStripPanKnob);
   Rect knob = gScratchRect;
@@ -198,6 +216,7 @@ void TrackInstrumentKnob() {
 
 void TrackInstrumentFader() {
   if (!PrepareStripDrag()) return;
+  DragMarks marks(kInstVolumeController);
   if (gDoubleClick) return SetLinkedStripVolume(127);
   const int16_t startV = gLastMousePoint.v;
   const int32_t startVolume = GetCurrentStripVolume();

@@ -7,10 +7,12 @@
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/value_marks.h"
 #include "mixer/outputs/value_moves.h"
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
+#include "platform/system/sys_beep.h"
 #include "shell/base/app_strings.h"
 #include "shell/base/event_records.h"
 #include "shell/dialogs/drawn_popups.h"
@@ -66,6 +68,7 @@ void PreFaderPopUp() {
 struct WriteRequest {
   int32_t strip;
   uint32_t tick;
+  bool markEarlier;  // the strip's earlier volume and pan events are marked not to play
 };
 
 int32_t WriteValuesStep(void* context) {
@@ -78,6 +81,10 @@ int32_t WriteValuesStep(void* context) {
   } else {
     const uint8_t* r = CurrentInstrumentRecord();
     bool plugin = r && (GetInstrumentDevice(r) == kDeviceKindPlugin || IsAuxBusStrip(request->strip));
+    if (request->markEarlier) {
+      MarkAllStripValues(kInstVolumeController);
+      MarkAllStripValues(kInstPanController);
+    }
     result = WriteStripValues(plugin, request->tick, -1) == noErr;
   }
   gCurrentInstrument = saved;
@@ -136,19 +143,32 @@ void DisposeStripMenus(StripMenus* m) {
   if (m->targetItems) DisposeHandle(m->targetItems);
 }
 
-// Joins the selected strips into one link group: the lowest group number 1..31 that no
-// strip uses.
+}  // namespace
+
+// Cleared alternate bits make the strips follow one another the same way; alternated, every
+// second strip follows the other way.
 void LinkSelectedStrips() {
+  UnlinkSelectedInstruments();
   bool used[32] = {};
   for (int32_t i = 0; i < gInstrumentCount; ++i) used[GetInstrumentRecord(i)[kInstLinkGroup] & 31] = true;
   int32_t group = 1;
   while (group < 32 && used[group]) ++group;
-  if (group >= 32) return;
-  for (int32_t i = 0; i < gInstrumentCount; ++i)
-    if (IsStripSelected(i)) SetInstrumentLinkGroup(GetInstrumentRecord(i), uint8_t(group));
+  if (group >= 32) return SysBeep(5);
+  const bool alternate = (gLastEvent.modifiers & optionKey) != 0;
+  bool flip = false;
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    if (!IsStripSelected(i)) continue;
+    uint8_t* r = GetInstrumentRecord(i);
+    SetInstrumentLinkGroup(r, uint8_t(group));
+    r[kInstFlags] = uint8_t(flip ? (r[kInstFlags] | kInstFlagAlternate) : (r[kInstFlags] & ~kInstFlagAlternate));
+    flip = alternate && !flip;
+  }
   RebuildLinkGroups();
+  SetSongModified();
   InvalidateInstrumentWindow();
 }
+
+namespace {
 
 void HandleMainItem(int16_t item) {
   switch (item) {
@@ -223,7 +243,8 @@ void ClickStripChannel() {
 
 void WriteCurrentStripValues(int16_t item) {
   const bool atStart = item == kItemWriteAtStart || item == kItemWriteMarkedAtStart;
-  WriteRequest request{gCurrentInstrument, atStart ? 1u : gTimeSelection.start.tick};
+  const bool mark = item == kItemWriteMarkedAtStart || item == kItemWriteMarkedAtSelection;
+  WriteRequest request{gCurrentInstrument, atStart ? 1u : gTimeSelection.start.tick, mark};
   if (!IsMasterStrip(gCurrentInstrument) && !IsAuxBusStrip(gCurrentInstrument)) {
     int32_t track = FindFirstTrackPlaying(gCurrentInstrument);
     if (track < 0) return;

@@ -24,3 +24,7 @@ void RunStripContextMenu(Point local);
 // Contextual-menu items 7..10 of the current strip: its volume and pan written at the song
 // start (items 7, 9) or the time selection's start (8, 10), as one undoable step.
 void WriteCurrentStripValues(int16_t item);
+// Contextual-menu item 12: the selected instrument strips leave their groups and are joined
+// into one, the lowest free group number (none free: a beep); their alternate bits are
+// cleared, or with the option key alternate in table order starting clear.
+void LinkSelectedStrips();

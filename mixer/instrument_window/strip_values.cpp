@@ -100,35 +100,63 @@ void SetCurrentVolumeValue(int32_t value, int32_t flags) {
   if (gInstrumentWindowOptions & kLinkedToEditor) InvalidateEditorWindow();
 }
 
+bool SharesStripVolumeOutput(const uint8_t* a, const uint8_t* b) {
+  auto plain = [](const uint8_t* r) {
+    bool templ = (r[kInstMixerFlags] & kVolumeThroughTemplate) && ReadU32BE(r + kInstVolumeAssignment) != 0;
+    return GetInstrumentDevice(r) == 0 && !templ;
+  };
+  return a && b && plain(a) && plain(b) && a[kInstPorts] == b[kInstPorts] &&
+         (a[kInstChannels] & 0x0F) == (b[kInstChannels] & 0x0F) && a[kInstDeviceKinds] == b[kInstDeviceKinds] &&
+         a[kInstVolumeController] == b[kInstVolumeController];
+}
+
+namespace {
+
+// The first strip of the chain that index belongs to.
+int32_t LinkChainHead(int32_t index) {
+  for (int32_t guard = 0; guard < kMaxInstruments; ++guard) {
+    const uint8_t* r = GetInstrumentRecord(index);
+    if (!r || r[kInstLinkPrevious] == 0 || r[kInstLinkPrevious] > gInstrumentCount) break;
+    index = r[kInstLinkPrevious] - 1;
+  }
+  return index;
+}
+
+bool InLinkChainOf(int32_t index, int32_t head) {
+  const uint8_t* r = GetInstrumentRecord(index);
+  return r && (r[kInstLinkPrevious] || r[kInstLinkNext]) && LinkChainHead(index) == head;
+}
+
+void FollowTo(int32_t index, int32_t target) {
+  gCurrentInstrument = index;
+  SetCurrentVolumeValue(target, kStripValueSend | kStripValueRedraw);
+}
+
+}  // namespace
+
 void SetLinkedStripVolume(int32_t value) {
   uint8_t* moved = CurrentInstrumentRecord();
   if (!moved) return;
   int32_t difference = std::clamp(value, 0, 127) - GetCurrentStripVolume();
   SetCurrentVolumeValue(value, kStripValueSend | kStripValueRedraw);
-  if (ShownSendOf(gCurrentInstrument) >= 0 || (!moved[kInstLinkPrevious] && !moved[kInstLinkNext])) return;
+  if (ShownSendOf(gCurrentInstrument) >= 0 || gCurrentInstrument >= gInstrumentCount) return;
   const int32_t self = gCurrentInstrument, newValue = GetCurrentStripVolume();
   const bool alternate = (moved[kInstFlags] & kInstFlagAlternate) != 0;
-  int32_t head = self;
-  for (int guard = 0; guard < kMaxInstruments; ++guard) {
-    const uint8_t* r = GetInstrumentRecord(head);
-    if (!r || r[kInstLinkPrevious] == 0) break;
-    head = r[kInstLinkPrevious] - 1;
-  }
-  int32_t saved = gCurrentInstrument;
-  for (int32_t i = head, guard = 0; i >= 0 && guard < kMaxInstruments; ++guard) {
+  const bool chained = moved[kInstLinkPrevious] || moved[kInstLinkNext];
+  const int32_t head = LinkChainHead(self);
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
     uint8_t* r = GetInstrumentRecord(i);
-    if (!r) break;
-    int32_t next = r[kInstLinkNext] - 1;
-    if (i != self) {
-      gCurrentInstrument = i;
+    if (i == self || !r) continue;
+    // A strip on the same device volume shows the value itself; the chain follows by the
+    // difference, the other way round where the alternate bit differs.
+    if (SharesStripVolumeOutput(moved, r)) {
+      FollowTo(i, newValue);
+    } else if (chained && InLinkChainOf(i, head)) {
       bool sameSide = ((r[kInstFlags] & kInstFlagAlternate) != 0) == alternate;
-      int32_t target = (r[kInstOptions] & kInstOptionTakesLinkedValue) ? newValue
-                                                             : GetInstrumentVolume(r) + (sameSide ? difference : -difference);
-      SetCurrentVolumeValue(target, kStripValueSend | kStripValueRedraw);
+      FollowTo(i, GetInstrumentVolume(r) + (sameSide ? difference : -difference));
     }
-    i = next;
   }
-  gCurrentInstrument = saved;
+  gCurrentInstrument = self;
 }
 
 bool IsStripMuted(int32_t index) {

@@ -33,10 +33,15 @@ int32_t GetCurrentStripPan();
 void SetCurrentPanValue(int32_t value, bool send, bool redraw);
 // Stores the volume (or the shown send's level); flags as above.
 void SetCurrentVolumeValue(int32_t value, int32_t flags);
-// Moves the current strip's volume to value and every strip of its link chain with it: by
-// the same difference (negated where the alternate bit differs), or to the same value where
-// the strip takes the linked value itself.
+// Moves the current strip's volume to value and the strips linked to it: every other plain
+// MIDI strip on the same device volume (SharesStripVolumeOutput) to the same value, and every
+// other strip of its link chain by the same difference, negated where the alternate bit
+// (+0 bit 1) differs from the moved strip's. A shown send moves alone.
 void SetLinkedStripVolume(int32_t value);
+// Both strips set the same device volume: MIDI strips without an engine channel or plug-in
+// whose part 0 shares port, channel and device kind, with the same volume controller, neither
+// sending its volume through a template.
+bool SharesStripVolumeOutput(const uint8_t* a, const uint8_t* b);
 
 bool IsStripMuted(int32_t index);
 bool IsStripSoloed(int32_t index);

@@ -5,6 +5,7 @@
 
 #include "editors/automation/automation_points.h"
 #include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/value_marks.h"
 #include "mixer/outputs/value_templates.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -24,14 +25,6 @@
 #include "song/model/utility_track_access.h"
 
 namespace {
-
-// A strip whose values live in its rack: one that plays through a plug-in, an aux bus, the
-// master.
-bool KeepsValuesInRack(const uint8_t* record) {
-  InstrumentView view(const_cast<uint8_t*>(record));
-  if (!view.InsertRack()) return false;
-  return view.DeviceKind(0) == kDeviceKindPlugin || view.HasFlag(kInstFlagAuxBus) || record == GetMasterEntry();
-}
 
 // The controller event of the strip's controller at tick in the current track, or null.
 uint8_t* FindControllerEventAt(uint32_t tick, uint8_t controller, uint8_t channel, bool anyChannel) {
@@ -56,6 +49,7 @@ int16_t WriteControllerEvent(const uint8_t* record, uint8_t controller, int32_t 
   uint8_t v = uint8_t(std::clamp(value, 0, 127));
   if (uint8_t* e = FindControllerEventAt(tick, controller, channel, ownChannel)) {
     e[kEventData2] = v;
+    e[kEventFlags] &= uint8_t(~kEventValueMark);  // the value written plays
     return noErr;
   }
   return InsertShortEvent(channel, tick, kKindController, controller & 0x7F, v);
@@ -68,8 +62,15 @@ int16_t WriteTemplateEvent(const uint8_t* record, Handle templ, int32_t value, u
   return InsertDataEventAt(tick, copy.data(), uint32_t(n));
 }
 
-// The tracks that take recorded moves: the armed ones, else the song's record track.
-std::vector<int32_t> RecordTracks() {
+}  // namespace
+
+bool KeepsValuesInRack(const uint8_t* record) {
+  InstrumentView view(const_cast<uint8_t*>(record));
+  if (!view.InsertRack()) return false;
+  return view.DeviceKind(0) == kDeviceKindPlugin || view.HasFlag(kInstFlagAuxBus) || record == GetMasterEntry();
+}
+
+std::vector<int32_t> GetValueRecordTracks() {
   std::vector<int32_t> tracks;
   if (!gCurrentSong) return tracks;
   int32_t count = ReadU16BE(gCurrentSong + kSongTrackCount);
@@ -79,8 +80,6 @@ std::vector<int32_t> RecordTracks() {
   if (tracks.empty() && recordTrack >= 0 && recordTrack < count) tracks.push_back(recordTrack);
   return tracks;
 }
-
-}  // namespace
 
 bool AreValueMovesRecorded() {
   return (gInstrumentWindowOptions & kRecordValueMoves) && IsClockTaskPlaying() &&
@@ -140,7 +139,7 @@ int16_t RecordValueMove(uint8_t* record, uint8_t templateBit, int32_t templateFi
   if (KeepsValuesInRack(record)) return AddStripValuePoint(record, controllerField, value, tick);
   int32_t kept = GetCurrentTrackIndex();
   int16_t err = noErr;
-  for (int32_t track : RecordTracks()) {
+  for (int32_t track : GetValueRecordTracks()) {
     SetCurrentTrackIndex(track);
     int16_t e = WriteInstrumentValueEvent(record, templateBit, templateField, controllerField, value, tick);
     if (err == noErr) err = e;

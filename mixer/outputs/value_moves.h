@@ -8,6 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+// A strip whose values live in its rack's automation points: one that plays through a plug-in,
+// an aux bus, the master.
+bool KeepsValuesInRack(const uint8_t* record);
+// The tracks of the current song that take recorded moves: the record-armed ones, else the
+// song's record track.
+std::vector<int32_t> GetValueRecordTracks();
 
 // True while moves are recorded: the window's record option is on, the transport runs and
 // note polling is not suspended.

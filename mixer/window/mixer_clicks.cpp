@@ -142,7 +142,8 @@ void ToggleChannelLabel(const MixerRows& rows, int32_t bus) {
 // Output label i of a track opens its output menu, send label i of an aux bus (not the
 // master) its send menu.
 void RunRoutingMenu(const MixerLabels& labels, int32_t i) {
-  if (labels.what == kMixerLabelsBusses && GetMixerSelectionKind() == kMixerSelectsTrack) {
+  const bool track = labels.what == kMixerLabelsBusses || labels.what == kMixerLabelsTrackOutput;
+  if (track && GetMixerSelectionKind() == kMixerSelectsTrack) {
     int32_t index = FindTrackIndexByNumber(GetMixerSelectionItem());
     if (index < 0) return;
     int32_t saved = GetCurrentTrackIndex();

@@ -14,7 +14,9 @@
 #include "plugins/host/plugin_instance.h"
 #include "shell/base/app_strings.h"
 #include "shell/drawing/track_text.h"
+#include "shell/windows/info_panel.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/track_audio_kinds.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
@@ -113,6 +115,32 @@ void DrawBusLabels(const MixerRows& rows, int32_t count, bool channels, bool exp
   }
 }
 
+// Runs fn with the selected track current, then puts the current track back; false when the
+// selection names no track of the song.
+template <typename Fn>
+bool WithSelectedTrack(Fn fn) {
+  int32_t index = FindTrackIndexByNumber(GetMixerSelectionItem());
+  if (index < 0) return false;
+  int32_t saved = GetCurrentTrackIndex();
+  SetCurrentTrackIndex(index);
+  fn();
+  SetCurrentTrackIndex(saved);
+  return true;
+}
+
+bool SelectedTrackIsInstrumentTrack() {
+  bool instrument = false;
+  WithSelectedTrack([&] { instrument = IsInstrumentTrack(); });
+  return instrument;
+}
+
+void DrawTrackOutputName(bool expanded) {
+  Str255 name;
+  if (!WithSelectedTrack([&] { CopyPString(GetTrackOutputLabel(), name, 255); })) return;
+  Rect cell = MixerOutputLabelRect(expanded, 0);
+  DrawCut(name, cell.left, int16_t(cell.bottom - 1), int16_t(kMixerWidth - cell.left - 24));
+}
+
 }  // namespace
 
 bool GetSendTargetLabel(int32_t target, Str255 label) {
@@ -164,12 +192,19 @@ MixerLabels GetMixerLabels(const MixerRows& rows) {
   } else if (kind == kMixerSelectsInstrument) {
     labels.what = kMixerLabelsName;
     labels.count = 1;
-  } else if (rows.count > 0) {
+  } else {
     uint32_t stereo = 0;
     uint8_t outputs = 0;
-    GetPluginIOConfig(rows.plugins[0], &stereo, &outputs);
-    labels.what = kMixerLabelsBusses;
+    int32_t channels = 0;
+    if (rows.count > 0) {
+      GetPluginIOConfig(rows.plugins[0], &stereo, &outputs);
+      int32_t firstIn, firstOut, largestOut, largestIn;
+      GetChainChannelCounts(rows.head, &firstIn, &firstOut, &largestOut, &channels, &largestIn);
+    }
     labels.count = std::clamp<int32_t>(outputs, 1, kMaxOutputBusBytes);
+    const bool mono = labels.count == 1 && channels <= 1 && !(stereo & 1);
+    labels.what = mono && !SelectedTrackIsInstrumentTrack() ? kMixerLabelsTrackOutput : kMixerLabelsBusses;
+    if (labels.what == kMixerLabelsBusses && rows.count == 0) return MixerLabels{};  // no busses to name
     labels.channelLabels = labels.count > 1;
   }
   return labels;
@@ -186,6 +221,7 @@ void DrawMixerHeader(const MixerRows& rows, bool expanded) {
   }
   if (labels.what == kMixerLabelsSends) DrawSendLabels(labels.count, expanded);
   if (labels.what == kMixerLabelsBusses) DrawBusLabels(rows, labels.count, labels.channelLabels, expanded);
+  if (labels.what == kMixerLabelsTrackOutput) DrawTrackOutputName(expanded);
   if (labels.what == kMixerLabelsName) {
     Str255 name;
     InstrumentName(GetMixerSelectionItem(), name);

@@ -16,12 +16,15 @@ enum : int32_t {
   kMixerLabelsSends = 1,     // an aux bus's sends
   kMixerLabelsBusses = 2,    // a track's output busses
   kMixerLabelsName = 3,      // an instrument's name
+  kMixerLabelsTrackOutput = 4,  // a track's one mono output bus: the track's output name
 };
 struct MixerLabels {
   int32_t what = kMixerLabelsNone;
   int32_t count = 0;         // labels (sends or busses)
   bool channelLabels = false;
 };
+// A track's rack shows its output busses, or, with one bus of at most one channel on a track
+// that is not an instrument track, the track's own output name (a rack without plug-ins too).
 MixerLabels GetMixerLabels(const MixerRows& rows);
 // The sends of an aux bus whose chain has that many output channels: (channels (at most
 // 32) + 1) / 2, at most 8.

@@ -8,6 +8,8 @@
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/screen.h"
+#include "platform/windows/windows.h"
 #include "plugins/host/audio_unit_layouts.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
@@ -129,6 +131,35 @@ Handle NewPresetRecord(PluginInstance* instance) {
   return preset;
 }
 
+// The editor window's frame: the open window's, else the one the instance kept from its song.
+void FillEditorFrame(uint8_t* record, PluginInstance* instance) {
+  Point position = instance->editorPosition, size = instance->editorSize;
+  Rect content;
+  if (instance->editorWindow && IsValidWindowPtr(instance->editorWindow) &&
+      GetWindowBounds(instance->editorWindow, kWindowContentRgn, &content) == noErr) {
+    position = Point{content.top, content.left};
+    size = Point{int16_t(content.bottom - content.top), int16_t(content.right - content.left)};
+  }
+  WriteI16BE(record + kRackPluginWindowA, size.v);
+  WriteI16BE(record + kRackPluginWindowA + 2, size.h);
+  WriteI16BE(record + kRackPluginWindowB, instance->editorPage);
+  WriteI16BE(record + kRackPluginWindowTop, position.v);
+  WriteI16BE(record + kRackPluginWindowLeft, position.h);
+}
+
+// The frame a record kept goes back into the instance; a position beyond the screen's right or
+// bottom edge becomes 0, 0.
+void RestoreEditorFrame(PluginInstance* instance, const uint8_t* record) {
+  if (ReadU32BE(record + kRackPluginWindowA) == 0) return;
+  Point position{ReadI16BE(record + kRackPluginWindowTop), ReadI16BE(record + kRackPluginWindowLeft)};
+  Rect screen{0, 0, 0, 0};
+  GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+  if (position.h > screen.right || position.v > screen.bottom) position = Point{0, 0};
+  instance->editorPosition = position;
+  instance->editorSize = Point{ReadI16BE(record + kRackPluginWindowA), ReadI16BE(record + kRackPluginWindowA + 2)};
+  instance->editorPage = ReadI16BE(record + kRackPluginWindowB);
+}
+
 void FillRecord(uint8_t* record, const SavedPlugin& saved) {
   PluginInstance* instance = saved.instance;
   const PluginInfo* info = PluginInfoAt(int32_t(instance->tableIndex));
@@ -155,6 +186,7 @@ void FillRecord(uint8_t* record, const SavedPlugin& saved) {
   WriteU32BE(record + kRackPluginAlias, NewPluginFileAlias(info).id);
   WriteU32BE(record + kRackPluginBankAlias, NewSoundBankAlias(instance).id);
   if (saved.blob.empty()) WriteU32BE(record + kRackPluginPresetRecord, NewPresetRecord(instance).id);
+  FillEditorFrame(record, instance);
   uint8_t* values = record + kRackPluginValues;
   for (float value : saved.values) {
     WriteF32BE(values, value);
@@ -257,6 +289,7 @@ void RestoreRecord(PluginInstance* instance, const uint8_t* record, float rate) 
   LoadPluginSettings(instance, &settings);
   RestoreMidiFilter(instance, record);
   RestoreBypassState(instance, &settings, 1);
+  RestoreEditorFrame(instance, record);
   if (record[kRackPluginOutputs] != 0 && instance->unit != 0)
     SetPluginChannelCounts(instance, record[kRackPluginInputs], record[kRackPluginOutputs]);
   RestoreSoundBank(instance, record);

@@ -76,6 +76,11 @@ struct PluginInstance {
 
   OpaqueWindowPtr* editorWindow = nullptr;
   Rect editorBounds = {0, 0, 0, 0};   // the editor's rectangle in its window (the plug-in's size requests)
+  // The editor window's frame a saved rack kept, for the window to open at: its content's top
+  // left in global coordinates, its size and the generic window's page (all 0: none kept).
+  Point editorPosition = {0, 0};
+  Point editorSize = {0, 0};
+  int16_t editorPage = 0;
   uint32_t tableIndex = 0;            // index of the plug-in's entry in gPluginTable
   uint8_t countsOpen = 0;             // its load raised the entry's open count (closing lowers it)
   uint32_t userWord = 0;

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "mixer/instrument_window/strip_drawing.h"
+#include "mixer/instrument_window/strip_menus.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/outputs/instrument_values.h"
+#include "shell/base/event_records.h"
 #include "song/instruments/instrument_volumes.h"
 #include "tests/mixer/instrument_window/strip_fixture.h"
 
@@ -57,12 +59,42 @@ TEST_F(StripTest, AFaderMoveCarriesItsLinkChainAlong) {
   EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(0)), 70);
   EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(2)), 80) << "not in the chain";
   EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(3)), 80) << "the alternate strip moves down";
-  GetInstrumentRecord(0)[kInstOptions] |= kInstOptionTakesLinkedValue;
+  GetInstrumentRecord(0)[kInstChannels] = GetInstrumentRecord(3)[kInstChannels];  // strip 3's device volume
   gCurrentInstrument = 3;
   SetLinkedStripVolume(127);  // +47; instrument 1 (not alternate like 3) moves down, 0 takes 127
   EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(0)), 127);
   EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(1)), 33);
   EXPECT_EQ(gCurrentInstrument, 3);
+}
+
+TEST_F(StripTest, LinkingJoinsTheSelectedStripsAndStripsOnTheSameDeviceVolumeTakeTheValue) {
+  MakeWindow(6, 0, 1000);
+  for (int32_t i = 0; i < 6; ++i) SetInstrumentVolume(GetInstrumentRecord(i), 50 + i);
+  for (int32_t i : {0, 3}) SetInstrumentLinkGroup(GetInstrumentRecord(i), 1);
+  SetInstrumentLinkGroup(GetInstrumentRecord(4), 2);
+  RebuildLinkGroups();
+  GetInstrumentRecord(2)[kInstFlags] |= kInstFlagAlternate;
+  GetInstrumentRecord(5)[kInstChannels] = GetInstrumentRecord(1)[kInstChannels];  // strip 1's device volume
+  for (int32_t i : {1, 2, 3}) SetStripSelected(i, true);
+  for (uint16_t modifiers : {uint16_t(0), uint16_t(optionKey)}) {
+    gLastEvent.modifiers = modifiers;
+    LinkSelectedStrips();
+    EXPECT_EQ(GetInstrumentRecord(0)[kInstLinkGroup], 0) << "left alone in its old group";
+    EXPECT_EQ(GetInstrumentRecord(4)[kInstLinkGroup], 2);
+    for (int32_t i : {1, 2, 3}) EXPECT_EQ(GetInstrumentRecord(i)[kInstLinkGroup], 1) << "the lowest free group";
+    bool alternate = modifiers != 0;
+    EXPECT_EQ(GetInstrumentRecord(2)[kInstFlags] & kInstFlagAlternate, alternate ? kInstFlagAlternate : 0);
+    EXPECT_EQ(GetInstrumentRecord(3)[kInstFlags] & kInstFlagAlternate, 0);
+    for (int32_t i = 0; i < 6; ++i) SetInstrumentVolume(GetInstrumentRecord(i), 50 + i);
+    gCurrentInstrument = 1;
+    SetLinkedStripVolume(61);  // +10
+    EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(2)), alternate ? 42 : 62);
+    EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(3)), 63);
+    EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(5)), 61) << "the same device volume takes the value";
+    EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(0)), 50);
+    EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(4)), 54);
+  }
+  gLastEvent.modifiers = 0;
 }
 
 TEST_F(StripTest, AShiftDragMovesEverySelectedStripEachClampedByItsOwnSetter) {

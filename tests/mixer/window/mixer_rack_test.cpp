@@ -24,6 +24,7 @@
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
+#include "song/instruments/track_audio_kinds.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
@@ -149,6 +150,25 @@ TEST_F(MixerRackTest, SendLabelsNameTheBusByItsOwnLabel) {
   EXPECT_TRUE(italic);
   label(0, &italic);  // the device output
   EXPECT_FALSE(italic);
+}
+
+TEST_F(MixerRackTest, AOneBusMonoTrackShowsItsOutputNameAndAStereoChainItsBusses) {
+  StoreMixerSelection(kMixerSelectsTrack, TrackCell(1)[kTrackNumber - kTrackInsertRack]);
+  SetCurrentTrackIndex(0);
+  MixerRows rows;
+  CollectMixerRows(&rows);
+  EXPECT_EQ(kMixerLabelsTrackOutput, GetMixerLabels(rows).what) << "a rack without plug-ins";
+  EXPECT_EQ(0, GetCurrentTrackIndex());
+  TrackCell(1)[kTrackOutputKind - kTrackInsertRack] = kInstrumentTrackOutputKind;
+  SetCurrentTrackIndex(0);
+  CollectMixerRows(&rows);
+  EXPECT_EQ(kMixerLabelsNone, GetMixerLabels(rows).what) << "an instrument track names no output of its own";
+  TrackCell(1)[kTrackOutputKind - kTrackInsertRack] = 0;
+  FillTrackRack({2});
+  CollectMixerRows(&rows);
+  MixerLabels labels = GetMixerLabels(rows);
+  EXPECT_EQ(kMixerLabelsBusses, labels.what) << "two output channels";
+  EXPECT_EQ(1, labels.count);
 }
 
 TEST_F(MixerRackTest, APlugInWithProgramsGetsAProgramLine) {

@@ -15,6 +15,7 @@
 #include "platform/files/folders.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/screen.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_rack_states.h"
 #include "plugins/host/insert_racks.h"
@@ -237,6 +238,47 @@ TEST_F(RackStatePluginTest, ACopyOfTheChannelOpensThePluginElsewhereWithItsParam
   EXPECT_EQ(9, copy->colourIndex) << "the row keeps its category colour";
   EXPECT_EQ(kPluginFlagDisplayOption, copy->mixerFlags);
   EXPECT_EQ(7, AccessPluginChannelMap(2, copy, 0, nullptr, 0));
+}
+
+// The editor window's frame goes with the copy: its place (one beyond the screen's far edges
+// comes back at 0, 0), its size and page; a plug-in without a kept frame leaves none.
+TEST_F(RackStatePluginTest, TheEditorFrameGoesWithTheCopy) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  Rect screen{};
+  GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+  struct Case {
+    Point position, size;
+    int16_t page;
+    Point wanted;
+  } cases[] = {
+      {{120, 300}, {400, 640}, 2, {120, 300}},
+      {{-20, 5}, {200, 100}, 0, {-20, 5}},
+      {{40, int16_t(screen.right + 1)}, {200, 100}, 1, {0, 0}},
+      {{int16_t(screen.bottom + 1), 40}, {200, 100}, 1, {0, 0}},
+      {{0, 0}, {0, 0}, 0, {0, 0}},
+  };
+  SetCurrentTrackIndex(1);
+  OSErr err = noErr;
+  Handle other = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, kRate, true, &err);
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    p->editorPosition = c.position;
+    p->editorSize = c.size;
+    p->editorPage = c.page;
+    Handle state = SaveInsertRackState(TrackRack(0));
+    ASSERT_TRUE(state);
+    ASSERT_EQ(noErr, ApplyInsertRackState(other, state));
+    DisposeInsertRackState(&state);
+    PluginInstance* copy = GetChainPlugin(GetRackChainHead(other), n++);  // each copy joins the chain
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(c.wanted.v, copy->editorPosition.v) << c.position.v << "," << c.position.h;
+    EXPECT_EQ(c.wanted.h, copy->editorPosition.h) << c.position.v << "," << c.position.h;
+    EXPECT_EQ(c.size.v, copy->editorSize.v);
+    EXPECT_EQ(c.size.h, copy->editorSize.h);
+    EXPECT_EQ(c.page, copy->editorPage);
+  }
+  ShutdownScreen();  // the screen started for the bounds; its blocks go before the leak count
 }
 
 // Deleting the track keeps its channel in the undo step: Undo gives the track back with the
