@@ -120,8 +120,13 @@ void CompleteTick(Scan* s) {
 // running lowest and highest values, lane j holding channel j % channels, kept in whole
 // vectors (never in memory) so that the loop runs on the processor's vector registers.
 constexpr int kLanes = 16;
+// The vector helpers are internal and always inlined, so how vectors are passed between
+// functions without AVX never matters.
+#pragma GCC diagnostic ignored "-Wpsabi"
 typedef int16_t Lanes16 __attribute__((vector_size(2 * kLanes)));
 typedef int16_t Lanes8 __attribute__((vector_size(kLanes)));
+typedef uint8_t Bytes32 __attribute__((vector_size(2 * kLanes)));
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
 
 inline __attribute__((always_inline)) Lanes16 Lower(Lanes16 a, Lanes16 b) { return a < b ? a : b; }
 inline __attribute__((always_inline)) Lanes16 Higher(Lanes16 a, Lanes16 b) { return a > b ? a : b; }
@@ -147,8 +152,6 @@ inline __attribute__((always_inline)) void FoldLanes(Lanes16 l, Lanes16 h, Lanes
   *lo = a, *hi = b;
 }
 
-typedef uint8_t Bytes32 __attribute__((vector_size(2 * kLanes)));
-
 template <bool Little>
 inline __attribute__((always_inline)) Lanes16 LoadLanes(const uint8_t* p) {
   Bytes32 b;
@@ -160,7 +163,7 @@ inline __attribute__((always_inline)) Lanes16 LoadLanes(const uint8_t* p) {
 }
 
 template <bool Little>
-inline __attribute__((always_inline)) int32_t Sample16(const uint8_t* p) {
+inline __attribute__((always_inline)) int16_t Sample16(const uint8_t* p) {
   return Little ? int16_t(p[0] | (p[1] << 8)) : int16_t((p[0] << 8) | p[1]);
 }
 
@@ -170,7 +173,7 @@ template <bool Little, int Channels>
 inline __attribute__((always_inline)) void Join16(const uint8_t* p, int32_t n, Lanes8* lo, Lanes8* hi) {
   if (n < kLanes) {
     for (int32_t i = 0; i < n; ++i) {
-      int16_t v = int16_t(Sample16<Little>(p + 2 * i));
+      int16_t v = Sample16<Little>(p + 2 * i);
       int32_t j = i & (Channels - 1);
       (*lo)[j] = v < (*lo)[j] ? v : (*lo)[j];
       (*hi)[j] = v > (*hi)[j] ? v : (*hi)[j];
@@ -200,10 +203,33 @@ inline __attribute__((always_inline)) void Join16(const uint8_t* p, int32_t n, L
   *lo = Lower(*lo, fl), *hi = Higher(*hi, fh);
 }
 
+// Ticks of 16-bit audio that every channel appends as a data entry, held back to be appended
+// together: each channel's entries of the ticks from first on.
+constexpr int32_t kHeldTicks = 512;
+template <int Channels>
+struct HeldEntries {
+  int32_t first = 0, count = 0;
+  uint8_t entries[Channels][2 * kHeldTicks];
+};
+
+template <int Channels>
+inline void AppendHeld(ChannelScan* ch, HeldEntries<Channels>* held) {
+  if (held->count == 0) return;
+  for (int32_t j = 0; j < Channels; ++j) {
+    OverviewAppendState* out = &ch[j].out;
+    const uint8_t* e = held->entries[j];
+    // The first entry follows the channel's last, after any ticks it had no waveform in.
+    AppendOverviewEntry(out, held->first - out->lastTick, e[0], e[0] + e[1]);
+    AppendOverviewDataEntries(out, e + 2, held->count - 1);
+  }
+  held->count = 0;
+}
+
 // Walks a read of 16-bit frames tick by tick, the tick's values kept in vector registers
 // (16 bits hold every value, INT16_MAX and INT16_MIN standing for none yet). A tick is
 // complete as in CompleteTick: one with more than one sample appends each channel that is
-// not silent, quantised as Quantise does for 16 bits.
+// not silent, quantised as Quantise does for 16 bits. Ticks in which no channel is silent,
+// the common case, are held and appended together.
 template <bool Little, int Channels>
 inline __attribute__((always_inline)) void Walk16Body(Scan* s, const uint8_t* p, int64_t position, int32_t frames) {
   ChannelScan* ch = s->channels.data();
@@ -213,6 +239,7 @@ inline __attribute__((always_inline)) void Walk16Body(Scan* s, const uint8_t* p,
     lo[j] = int16_t(std::clamp<int32_t>(ch[j].lo, INT16_MIN, INT16_MAX));
     hi[j] = int16_t(std::clamp<int32_t>(ch[j].hi, INT16_MIN, INT16_MAX));
   }
+  HeldEntries<Channels> held;
   int64_t samples = s->samplesInTick, end = s->tickEnd - position;
   int32_t tick = s->tick;
   int32_t i = 0;
@@ -226,14 +253,26 @@ inline __attribute__((always_inline)) void Walk16Body(Scan* s, const uint8_t* p,
     if (i < end) continue;
     if (samples > 1) {
       Lanes8 quiet = (lo | hi) == 0, qlo = (lo >> 8) + 128, qhi = (hi >> 8) + 128;
-      for (int32_t j = 0; j < Channels; ++j)
-        if (!quiet[j]) AppendOverviewEntry(&ch[j].out, tick - ch[j].out.lastTick, qlo[j], qhi[j]);
+      bool anyQuiet = false;
+      for (int32_t j = 0; j < Channels; ++j) anyQuiet = anyQuiet || quiet[j];
+      if (!anyQuiet) {
+        if (held.count == kHeldTicks) AppendHeld(ch, &held);
+        if (held.count == 0) held.first = tick;
+        Bytes8 e = __builtin_convertvector(__builtin_shufflevector(qlo, qhi - qlo, 0, 8, 1, 9, 2, 10, 3, 11), Bytes8);
+        for (int32_t j = 0; j < Channels; ++j) std::memcpy(&held.entries[j][2 * held.count], &e[2 * j], 2);
+        ++held.count;
+      } else {
+        AppendHeld(ch, &held);
+        for (int32_t j = 0; j < Channels; ++j)
+          if (!quiet[j]) AppendOverviewEntry(&ch[j].out, tick - ch[j].out.lastTick, qlo[j], qhi[j]);
+      }
       lo = none, hi = ~none;
       samples = 0;
     }
     ++tick;
     end = NextTickPosition(s, tick + 1) - position;
   }
+  AppendHeld(ch, &held);
   for (int32_t j = 0; j < Channels; ++j) ch[j].lo = lo[j], ch[j].hi = hi[j];
   s->samplesInTick = samples;
   s->tick = tick;
