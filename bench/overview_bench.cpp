@@ -1,9 +1,10 @@
 // Waveform overview computation of a 10-minute stereo 16-bit 48 kHz AIFF file (a ramp on one
-// channel, a sine on the other) at 480 ticks per quarter and 120 beats per minute, beside
-// reading the same file's bytes through the same fork calls, 64 KB at a time, in the same run.
-// The file's pages are in the page cache for both (each is run after a warm-up), so the
-// figures compare the computation with the bare cost of getting its bytes. Reported: bytes per
-// second of each; the overview should reach at least half of the reading speed.
+// channel, a sine on the other) in a new song (110 beats per minute at 384 ticks per quarter:
+// 422,400 ticks of about 68 frames), beside reading the same file's bytes through the same
+// fork calls, 64 KB at a time, in the same run. The file's pages are in the page cache for
+// both (each is run after a warm-up), so the figures compare the computation with the bare
+// cost of getting its bytes. Reported: bytes per second of each; the overview should reach at
+// least half of the reading speed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -113,6 +113,19 @@ void AppendOverviewTicks(OverviewAppendState* state, int32_t ticks, int32_t low,
   }
 }
 
+void AppendOverviewDataEntries(OverviewAppendState* state, const uint8_t* entries, int32_t n) {
+  state->lastTick += n;
+  while (state->block && n > 0) {
+    if (state->staged == kOverviewStagedEntries && !FlushStaged(state)) return;
+    int32_t m = std::min(n, kOverviewStagedEntries - state->staged);
+    std::memcpy(state->stage + 2 * state->staged, entries, size_t(m) * 2);
+    state->staged += m;
+    state->count += m;
+    entries += 2 * m;
+    n -= m;
+  }
+}
+
 void AppendOverviewSilence(OverviewAppendState* state, int32_t ticks) {
   state->lastTick += ticks;
   if (state->block && ticks > 0) PutRuns(state, &ticks, 0);

@@ -82,6 +82,9 @@ inline void AppendOverviewEntry(OverviewAppendState* state, int32_t ticks, int32
   }
   AppendOverviewTicks(state, ticks, low, high);
 }
+// Appends n data entries, given as stored (first, second), one for each of the n ticks after
+// the last tick written.
+void AppendOverviewDataEntries(OverviewAppendState* state, const uint8_t* entries, int32_t n);
 // Appends ticks of silence only (runs of at most 255 ticks).
 void AppendOverviewSilence(OverviewAppendState* state, int32_t ticks);
 // Writes the entries gathered so far into the block (false when it could not grow and is

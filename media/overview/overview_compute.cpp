@@ -56,15 +56,18 @@ int64_t TickPosition(const Scan& s, int32_t tick) {
   return TickToSamplePositionInSong(tick, s.source->rate, reinterpret_cast<uint8_t*>(*s.source->song));
 }
 
+// Looks up the positions of a batch of ticks from tick on.
+void LookUpTickBatch(Scan* s, int32_t tick) {
+  int32_t count = int32_t(std::min<int64_t>(kTickBatch, int64_t(INT32_MAX) - tick + 1));
+  TickRangeToSamplePositionsInSong(tick, count, s->source->rate, reinterpret_cast<uint8_t*>(*s->source->song),
+                                   s->batch.data());
+  s->batchFirst = tick;
+  s->batchCount = count;
+}
+
 // The position of a tick the scan reaches in order, looked up a batch at a time.
-int64_t NextTickPosition(Scan* s, int32_t tick) {
-  if (tick < s->batchFirst || tick - s->batchFirst >= s->batchCount) {
-    int32_t count = int32_t(std::min<int64_t>(kTickBatch, int64_t(INT32_MAX) - tick + 1));
-    TickRangeToSamplePositionsInSong(tick, count, s->source->rate, reinterpret_cast<uint8_t*>(*s->source->song),
-                                     s->batch.data());
-    s->batchFirst = tick;
-    s->batchCount = count;
-  }
+inline int64_t NextTickPosition(Scan* s, int32_t tick) {
+  if (tick < s->batchFirst || tick - s->batchFirst >= s->batchCount) LookUpTickBatch(s, tick);
   return s->batch[size_t(tick - s->batchFirst)];
 }
 
@@ -112,79 +115,180 @@ void CompleteTick(Scan* s) {
   s->tickEnd = NextTickPosition(s, s->tick + 1);
 }
 
-// 16-bit mono and stereo audio, the common case, is scanned straight from the read: 16
-// lanes of running lowest and highest values, lane j holding channel j % channels, kept in
-// whole vectors (never in memory) so that the loop runs on the processor's vector registers.
+// 16-bit mono and stereo audio, the common case, is scanned straight from the read, a whole
+// read in one call: each piece of the read that lies in one tick goes through 16 lanes of
+// running lowest and highest values, lane j holding channel j % channels, kept in whole
+// vectors (never in memory) so that the loop runs on the processor's vector registers.
 constexpr int kLanes = 16;
+// The vector helpers are internal and always inlined, so how vectors are passed between
+// functions without AVX never matters.
+#pragma GCC diagnostic ignored "-Wpsabi"
 typedef int16_t Lanes16 __attribute__((vector_size(2 * kLanes)));
-typedef uint16_t Words16 __attribute__((vector_size(2 * kLanes)));
-
-// Folds the upper half of the lanes onto the lower half, width lanes apart.
-template <int Width>
-inline __attribute__((always_inline)) Lanes16 Folded(Lanes16 v) {
-  constexpr int m = kLanes - 1;
-  return __builtin_shufflevector(v, v, Width & m, (Width + 1) & m, (Width + 2) & m, (Width + 3) & m,
-                                 (Width + 4) & m, (Width + 5) & m, (Width + 6) & m, (Width + 7) & m,
-                                 (Width + 8) & m, (Width + 9) & m, (Width + 10) & m, (Width + 11) & m,
-                                 (Width + 12) & m, (Width + 13) & m, (Width + 14) & m, (Width + 15) & m);
-}
+typedef int16_t Lanes8 __attribute__((vector_size(kLanes)));
+typedef uint8_t Bytes32 __attribute__((vector_size(2 * kLanes)));
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
 
 inline __attribute__((always_inline)) Lanes16 Lower(Lanes16 a, Lanes16 b) { return a < b ? a : b; }
 inline __attribute__((always_inline)) Lanes16 Higher(Lanes16 a, Lanes16 b) { return a > b ? a : b; }
+inline __attribute__((always_inline)) Lanes8 Lower(Lanes8 a, Lanes8 b) { return a < b ? a : b; }
+inline __attribute__((always_inline)) Lanes8 Higher(Lanes8 a, Lanes8 b) { return a > b ? a : b; }
 
-// The lowest and highest sample of each channel (1 or 2, interleaved) over n samples: the
-// lanes run over whole vectors, are folded down to one lane a channel, then the rest joins.
+// The lanes of one channel folded into lane 0 (mono) or lanes 0 and 1 (stereo): halves
+// folded onto each other, first the two halves of the vector, then within the lower half.
+template <int Channels>
+inline __attribute__((always_inline)) void FoldLanes(Lanes16 l, Lanes16 h, Lanes8* lo, Lanes8* hi) {
+  Lanes8 a = Lower(__builtin_shufflevector(l, l, 0, 1, 2, 3, 4, 5, 6, 7),
+                   __builtin_shufflevector(l, l, 8, 9, 10, 11, 12, 13, 14, 15));
+  Lanes8 b = Higher(__builtin_shufflevector(h, h, 0, 1, 2, 3, 4, 5, 6, 7),
+                    __builtin_shufflevector(h, h, 8, 9, 10, 11, 12, 13, 14, 15));
+  a = Lower(a, __builtin_shufflevector(a, a, 4, 5, 6, 7, 4, 5, 6, 7));
+  b = Higher(b, __builtin_shufflevector(b, b, 4, 5, 6, 7, 4, 5, 6, 7));
+  a = Lower(a, __builtin_shufflevector(a, a, 2, 3, 2, 3, 2, 3, 2, 3));
+  b = Higher(b, __builtin_shufflevector(b, b, 2, 3, 2, 3, 2, 3, 2, 3));
+  if (Channels == 1) {
+    a = Lower(a, __builtin_shufflevector(a, a, 1, 1, 1, 1, 1, 1, 1, 1));
+    b = Higher(b, __builtin_shufflevector(b, b, 1, 1, 1, 1, 1, 1, 1, 1));
+  }
+  *lo = a, *hi = b;
+}
+
 template <bool Little>
-inline __attribute__((always_inline)) void MinMax16Body(const uint8_t* p, int32_t n, int32_t channels, int16_t* lo,
-                                                        int16_t* hi) {
-  Lanes16 l = Lanes16{} + int16_t(INT16_MAX), h = Lanes16{} + int16_t(INT16_MIN);
-  auto join = [&](int32_t at) {
-    Words16 u;
-    std::memcpy(&u, p + 2 * at, sizeof u);
-    if (!Little) u = (u >> 8) | (u << 8);
-    Lanes16 v = reinterpret_cast<Lanes16>(u);
-    l = Lower(v, l);
-    h = Higher(v, h);
-  };
+inline __attribute__((always_inline)) Lanes16 LoadLanes(const uint8_t* p) {
+  Bytes32 b;
+  std::memcpy(&b, p, sizeof b);
+  if (!Little)
+    b = __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 17, 16, 19, 18, 21, 20, 23,
+                                22, 25, 24, 27, 26, 29, 28, 31, 30);
+  return reinterpret_cast<Lanes16>(b);
+}
+
+template <bool Little>
+inline __attribute__((always_inline)) int16_t Sample16(const uint8_t* p) {
+  return Little ? int16_t(p[0] | (p[1] << 8)) : int16_t((p[0] << 8) | p[1]);
+}
+
+// The n samples at p (whole frames of 1 or 2 interleaved channels) join each channel's
+// lowest and highest value so far (lane j of lo and hi holds channel j).
+template <bool Little, int Channels>
+inline __attribute__((always_inline)) void Join16(const uint8_t* p, int32_t n, Lanes8* lo, Lanes8* hi) {
+  if (n < kLanes) {
+    for (int32_t i = 0; i < n; ++i) {
+      int16_t v = Sample16<Little>(p + 2 * i);
+      int32_t j = i & (Channels - 1);
+      (*lo)[j] = v < (*lo)[j] ? v : (*lo)[j];
+      (*hi)[j] = v > (*hi)[j] ? v : (*hi)[j];
+    }
+    return;
+  }
+  Lanes16 l = LoadLanes<Little>(p), h = l;
+  int32_t i = kLanes;
+  for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+    Lanes16 a = LoadLanes<Little>(p + 2 * i), b = LoadLanes<Little>(p + 2 * (i + kLanes));
+    l = Lower(l, Lower(a, b));
+    h = Higher(h, Higher(a, b));
+  }
+  // The rest as whole vectors, the last one ending at the end: samples seen twice change no
+  // extreme, and n - kLanes starts a frame (kLanes is a multiple of the channel count).
+  if (i + kLanes <= n) {
+    Lanes16 a = LoadLanes<Little>(p + 2 * i);
+    l = Lower(l, a), h = Higher(h, a);
+    i += kLanes;
+  }
+  if (i < n) {
+    Lanes16 a = LoadLanes<Little>(p + 2 * (n - kLanes));
+    l = Lower(l, a), h = Higher(h, a);
+  }
+  Lanes8 fl, fh;
+  FoldLanes<Channels>(l, h, &fl, &fh);
+  *lo = Lower(*lo, fl), *hi = Higher(*hi, fh);
+}
+
+// Ticks of 16-bit audio that every channel appends as a data entry, held back to be appended
+// together: each channel's entries of the ticks from first on.
+constexpr int32_t kHeldTicks = 512;
+template <int Channels>
+struct HeldEntries {
+  int32_t first = 0, count = 0;
+  uint8_t entries[Channels][2 * kHeldTicks];
+};
+
+template <int Channels>
+inline void AppendHeld(ChannelScan* ch, HeldEntries<Channels>* held) {
+  if (held->count == 0) return;
+  for (int32_t j = 0; j < Channels; ++j) {
+    OverviewAppendState* out = &ch[j].out;
+    const uint8_t* e = held->entries[j];
+    // The first entry follows the channel's last, after any ticks it had no waveform in.
+    AppendOverviewEntry(out, held->first - out->lastTick, e[0], e[0] + e[1]);
+    AppendOverviewDataEntries(out, e + 2, held->count - 1);
+  }
+  held->count = 0;
+}
+
+// Walks a read of 16-bit frames tick by tick, the tick's values kept in vector registers
+// (16 bits hold every value, INT16_MAX and INT16_MIN standing for none yet). A tick is
+// complete as in CompleteTick: one with more than one sample appends each channel that is
+// not silent, quantised as Quantise does for 16 bits. Ticks in which no channel is silent,
+// the common case, are held and appended together.
+template <bool Little, int Channels>
+inline __attribute__((always_inline)) void Walk16Body(Scan* s, const uint8_t* p, int64_t position, int32_t frames) {
+  ChannelScan* ch = s->channels.data();
+  const Lanes8 none = Lanes8{} + int16_t(INT16_MAX);
+  Lanes8 lo = none, hi = ~none;
+  for (int32_t j = 0; j < Channels; ++j) {
+    lo[j] = int16_t(std::clamp<int32_t>(ch[j].lo, INT16_MIN, INT16_MAX));
+    hi[j] = int16_t(std::clamp<int32_t>(ch[j].hi, INT16_MIN, INT16_MAX));
+  }
+  HeldEntries<Channels> held;
+  int64_t samples = s->samplesInTick, end = s->tickEnd - position;
+  int32_t tick = s->tick;
   int32_t i = 0;
-  for (; i + kLanes <= n; i += kLanes) join(i);
-  // The rest as the last whole vector (samples seen twice change no extreme; n - kLanes is
-  // even, so each lane keeps its channel).
-  if (i < n && n >= kLanes && (n & 1) == 0) i = n, join(n - kLanes);
-  l = Lower(l, Folded<8>(l)), h = Higher(h, Folded<8>(h));
-  l = Lower(l, Folded<4>(l)), h = Higher(h, Folded<4>(h));
-  l = Lower(l, Folded<2>(l)), h = Higher(h, Folded<2>(h));
-  if (channels == 1) l = Lower(l, Folded<1>(l)), h = Higher(h, Folded<1>(h));
-  lo[0] = l[0], hi[0] = h[0], lo[1] = l[1], hi[1] = h[1];
-  for (; i < n; ++i) {
-    int16_t v = Little ? int16_t(p[2 * i] | (p[2 * i + 1] << 8)) : int16_t((p[2 * i] << 8) | p[2 * i + 1]);
-    int j = i & (channels - 1);
-    lo[j] = v < lo[j] ? v : lo[j];
-    hi[j] = v > hi[j] ? v : hi[j];
+  while (i < frames) {
+    int32_t k = int32_t(std::min<int64_t>(frames - i, end - i));
+    if (k > 0) {
+      Join16<Little, Channels>(p + int64_t(i) * 2 * Channels, k * Channels, &lo, &hi);
+      samples += k;
+      i += k;
+    }
+    if (i < end) continue;
+    if (samples > 1) {
+      Lanes8 quiet = (lo | hi) == 0, qlo = (lo >> 8) + 128, qhi = (hi >> 8) + 128;
+      bool anyQuiet = false;
+      for (int32_t j = 0; j < Channels; ++j) anyQuiet = anyQuiet || quiet[j];
+      if (!anyQuiet) {
+        if (held.count == kHeldTicks) AppendHeld(ch, &held);
+        if (held.count == 0) held.first = tick;
+        Bytes8 e = __builtin_convertvector(__builtin_shufflevector(qlo, qhi - qlo, 0, 8, 1, 9, 2, 10, 3, 11), Bytes8);
+        for (int32_t j = 0; j < Channels; ++j) std::memcpy(&held.entries[j][2 * held.count], &e[2 * j], 2);
+        ++held.count;
+      } else {
+        AppendHeld(ch, &held);
+        for (int32_t j = 0; j < Channels; ++j)
+          if (!quiet[j]) AppendOverviewEntry(&ch[j].out, tick - ch[j].out.lastTick, qlo[j], qhi[j]);
+      }
+      lo = none, hi = ~none;
+      samples = 0;
+    }
+    ++tick;
+    end = NextTickPosition(s, tick + 1) - position;
   }
+  AppendHeld(ch, &held);
+  for (int32_t j = 0; j < Channels; ++j) ch[j].lo = lo[j], ch[j].hi = hi[j];
+  s->samplesInTick = samples;
+  s->tick = tick;
+  s->tickEnd = end + position;
 }
 
-__attribute__((target_clones("avx2", "default"))) void MinMax16Big(const uint8_t* p, int32_t n, int32_t channels,
-                                                                  int16_t* lo, int16_t* hi) {
-  MinMax16Body<false>(p, n, channels, lo, hi);
+__attribute__((target_clones("avx2", "default"))) void Walk16Big(Scan* s, const uint8_t* p, int64_t position,
+                                                                int32_t frames) {
+  if (s->channels.size() == 1) Walk16Body<false, 1>(s, p, position, frames);
+  else Walk16Body<false, 2>(s, p, position, frames);
 }
 
-__attribute__((target_clones("avx2", "default"))) void MinMax16Little(const uint8_t* p, int32_t n, int32_t channels,
-                                                                     int16_t* lo, int16_t* hi) {
-  MinMax16Body<true>(p, n, channels, lo, hi);
-}
-
-// A chunk of 16-bit frames scanned in place into each channel's tick.
-void Scan16(Scan* s, const uint8_t* p, int32_t frames) {
-  int16_t lo[2], hi[2];
-  int32_t channels = int32_t(s->channels.size());
-  if (s->cls == kFormatClassLittle) MinMax16Little(p, frames * channels, channels, lo, hi);
-  else MinMax16Big(p, frames * channels, channels, lo, hi);
-  for (int32_t j = 0; j < channels; ++j) {
-    ChannelScan& c = s->channels[size_t(j)];
-    c.lo = std::min<int32_t>(c.lo, lo[j]);
-    c.hi = std::max<int32_t>(c.hi, hi[j]);
-  }
+__attribute__((target_clones("avx2", "default"))) void Walk16Little(Scan* s, const uint8_t* p, int64_t position,
+                                                                   int32_t frames) {
+  if (s->channels.size() == 1) Walk16Body<true, 1>(s, p, position, frames);
+  else Walk16Body<true, 2>(s, p, position, frames);
 }
 
 // Splits a read into one array per channel of sample values (all frames of the read).
@@ -250,13 +354,17 @@ void ScanChunk(Scan* s, bool silent, int32_t from, int32_t n) {
 
 // Walks a read (decoded, or silence) tick by tick.
 void WalkFrames(Scan* s, int64_t position, bool silent, int32_t frames) {
-  if (!silent && !s->inPlace16) DecodeRead(s, s->buffer, frames);
+  if (!silent && s->inPlace16) {
+    if (s->cls == kFormatClassLittle) Walk16Little(s, s->buffer, position, frames);
+    else Walk16Big(s, s->buffer, position, frames);
+    return;
+  }
+  if (!silent) DecodeRead(s, s->buffer, frames);
   int32_t i = 0;
   while (i < frames) {
     int32_t k = int32_t(std::min<int64_t>(frames - i, s->tickEnd - (position + i)));
     if (k > 0) {
-      if (!silent && s->inPlace16) Scan16(s, s->buffer + int64_t(i) * s->frameBytes, k);
-      else ScanChunk(s, silent, i, k);
+      ScanChunk(s, silent, i, k);
       s->samplesInTick += k;
       i += k;
     }

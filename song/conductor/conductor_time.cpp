@@ -15,6 +15,18 @@
 
 namespace {
 
+// TicksToSubframesExact in two steps: the tempo's part, 600 / (tempo x resolution) (0 when
+// the tempo, the resolution or the subframe length is not above 0), then the ticks at it.
+double ExactTempoPart(int32_t tempo) {
+  if (tempo <= 0 || gTempoTableResolution <= 0 || gMicrosecondsPerSubframe <= 0) return 0.0;
+  return 600.0 / (double(tempo) * gTempoTableResolution);
+}
+
+double ExactSubframesAt(int64_t ticks, double tempoPart) {
+  if (ticks == 0 || tempoPart == 0.0) return 0.0;
+  return double(ticks) * tempoPart * 1000000.0 / gMicrosecondsPerSubframe;
+}
+
 // The walk's state behind a record: the subframes up to the last tempo change through the
 // table and exactly, that change's tick, and the tempo in force.
 struct Segment {
@@ -198,6 +210,24 @@ double ExactWithinMap(const TimeIndex& x, int64_t tick) {
   return TicksToSubframesExact(tick - seg.start, seg.scaled) + seg.exactSum;
 }
 
+// ExactWithinMap for count ticks in a row from firstTick (at least 1) through a map in tick
+// order: the segment is looked up once and then followed as the ticks pass its records.
+void ExactRangeWithinSortedMap(const TimeIndex& x, int64_t firstTick, int32_t count, double* out) {
+  int32_t records = int32_t(x.ticks.size());
+  int32_t k = RecordsBeforeUnsigned(x, firstTick);
+  const Segment* seg = &SegmentBehind(x, k);
+  double tempoPart = ExactTempoPart(seg->scaled);
+  for (int32_t i = 0; i < count; ++i) {
+    int64_t tick = firstTick + i;
+    if (k < records && int64_t(x.ticks[size_t(k)]) < tick) {
+      while (k < records && int64_t(x.ticks[size_t(k)]) < tick) ++k;
+      seg = &SegmentBehind(x, k);
+      tempoPart = ExactTempoPart(seg->scaled);
+    }
+    out[i] = ExactSubframesAt(tick - seg->start, tempoPart) + seg->exactSum;
+  }
+}
+
 double MicrosPerTick(int32_t scaled) {
   return 600.0 / (double(scaled > 0 ? scaled : 1) * Resolution()) * 1000000.0;
 }
@@ -238,12 +268,7 @@ double TicksToSubframesAtTempo(int64_t ticks, int32_t tempo) {
   return double(ticks) * SubframesPerTickAtTempo(tempo);
 }
 
-double TicksToSubframesExact(int64_t ticks, int32_t tempo) {
-  if (ticks == 0 || tempo <= 0 || gTempoTableResolution <= 0 || gMicrosecondsPerSubframe <= 0)
-    return 0.0;
-  return double(ticks) * (600.0 / (double(tempo) * gTempoTableResolution)) * 1000000.0 /
-         gMicrosecondsPerSubframe;
-}
+double TicksToSubframesExact(int64_t ticks, int32_t tempo) { return ExactSubframesAt(ticks, ExactTempoPart(tempo)); }
 
 uint32_t TickToTime(int32_t tick) {
   uint8_t* record = nullptr;
@@ -317,6 +342,7 @@ void TickRangeToSubframesExact(uint8_t* song, int64_t firstTick, int32_t count, 
   uint8_t* map = gEmptyConductorMap;
   const TimeIndex* x = GetTimeIndex(song, &map);
   int64_t period = RepeatPeriod(song);
+  if (period == 0 && firstTick >= 1 && x->sorted && x->positive) return ExactRangeWithinSortedMap(*x, firstTick, count, out);
   double periodTime = period > 0 ? ExactWithinMap(*x, period + 1) : 0.0;
   for (int32_t i = 0; i < count; ++i) {
     int64_t tick = std::max<int64_t>(firstTick + i, 1);

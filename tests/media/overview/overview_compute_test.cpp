@@ -1,7 +1,7 @@
 // The overview of a track's audio against a plain per-tick minimum and maximum of the samples
 // it plays, read independently by libsndfile: ramps and sines made by sox, stereo and mono,
-// of several widths and byte orders, odd lengths, a silent region between two parts of the
-// file, in 4/4 at 120 and in 6/8 with a tempo change.
+// of several widths and byte orders, odd lengths, silence in the audio, a silent region
+// between two parts of the file, in 4/4 at 120 and in 6/8 with a tempo change.
 #include <gtest/gtest.h>
 
 #include "media/overview/overview_blocks.h"
@@ -71,6 +71,10 @@ TEST_F(OverviewCompute, EqualsTheMinimumAndMaximumOfEachTickOfThePlayedSamples) 
   };
   const Case cases[] = {
       {"ramp and sine, 16-bit stereo", "-r 48000 -c 2 -b 16 synth 1.00123 sawtooth 3 sine 440", 48000},
+      {"sine and ramp, 16-bit stereo, silent in both channels and in each alone",
+       "-D -r 48000 -c 2 -b 16 synth 0.8 sine 440 sawtooth 3 pad 0.2@0.3 delay 0 0.25", 48000},
+      {"sine, 16-bit mono", "-r 44100 -c 1 -b 16 synth 0.77 sine 97", 44100},
+      {"ramp, 16-bit mono, a few samples a tick", "-r 8000 -c 1 -b 16 synth 0.91 sawtooth 5", 8000},
       {"sine, 24-bit mono", "-r 44100 -c 1 -b 24 synth 0.7771 sine 97", 44100},
       {"ramp, 8-bit mono", "-r 22050 -c 1 -b 8 synth 0.9133 sawtooth 5", 22050},
       {"ramp and sine, float stereo", "-r 48000 -c 2 -e floating-point -b 32 synth 0.8011 sawtooth 4 sine 300", 48000},

@@ -2,12 +2,14 @@
 // inserted and removed time, a range spliced in, and the playback level around a tick.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "media/overview/overview_blocks.h"
 #include "media/overview/overview_edits.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "shell/base/memory_reserve.h"
 #include "tests/media/overview/overview_fixture.h"
 
 namespace {
@@ -88,6 +90,50 @@ TEST(OverviewBlocks, ABlockGrowsPastItsFirstRoomAndIsTrimmedWithTheLastEntryNotI
   std::vector<TickValue> ticks = BlockTicks(s.block);
   EXPECT_EQ(std::make_pair(199, 219), *ticks[9999 - 200]);
   DisposeHandle(s.block);
+}
+
+// Data entries appended together, across the gathering batch and the block's growth, give
+// the block that appending them one by one gives; a block that cannot grow is let go.
+TEST(OverviewBlocks, EntriesAppendedTogetherEqualEntriesAppendedOneByOne) {
+  const int32_t chunks[] = {1, 511, 513, 7, 1024, 3000, 2};
+  OverviewAppendState one, together;
+  for (OverviewAppendState* s : {&one, &together}) {
+    s->block = NewOverviewBlock(1);
+    s->capacity = kOverviewNewBlockBytes;
+  }
+  int32_t value = 0;
+  for (int32_t n : chunks) {
+    // A gap before each chunk: a run and the chunk's first value.
+    AppendOverviewEntry(&one, 3, 7, 9);
+    AppendOverviewEntry(&together, 3, 7, 9);
+    std::vector<uint8_t> entries;
+    for (int32_t i = 0; i < n; ++i, ++value) {
+      int32_t low = value % 200, span = 20 + value % 7;
+      AppendOverviewEntry(&one, 1, low, low + span);
+      entries.push_back(uint8_t(low));
+      entries.push_back(uint8_t(span));
+    }
+    AppendOverviewDataEntries(&together, entries.data(), n);
+  }
+  EXPECT_EQ(one.lastTick, together.lastTick);
+  FinishOverviewBlock(&one);
+  FinishOverviewBlock(&together);
+  ASSERT_EQ(GetHandleSize(one.block), GetHandleSize(together.block));
+  EXPECT_EQ(0, std::memcmp(*one.block, *together.block, size_t(GetHandleSize(one.block))));
+  DisposeHandle(one.block);
+  DisposeHandle(together.block);
+
+  uint32_t handles = CountLiveHandles();
+  OverviewAppendState s;
+  s.block = NewOverviewBlock(1);
+  s.capacity = kOverviewNewBlockBytes;
+  std::vector<uint8_t> entries(2 * 5000, 40);
+  gMemoryReserve = 0x7fffffff;
+  AppendOverviewDataEntries(&s, entries.data(), 5000);
+  gMemoryReserve = kInitialMemoryReserve;
+  EXPECT_EQ(Handle(), s.block);
+  EXPECT_EQ(5000, s.lastTick);
+  EXPECT_EQ(handles, CountLiveHandles());
 }
 
 TEST(OverviewEdits, InsertingAndRemovingTicks) {
