@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "song/events/seq_event.h"
+
 // The flag bit of an event that playback of a value passes over.
-constexpr uint8_t kEventValueMark = 0x02;
+constexpr uint8_t kEventValueMark = kEventFlagged;
 
 // One marked event or point: its time and its place among the matching ones of that time
 // (writes during a drag replace a matching event of their time or add one when there is none,

@@ -555,6 +555,7 @@ int32_t SendTrackEvent(DriverProcId send, const uint8_t* event, uint8_t output,
     uint8_t d1 = event[kEventData1], d2 = event[kEventData2];
     if (kind == kKindController && track && IsFilteredResend(*track, event, kEventNoResendController))
       return 0;
+    if (kind == kKindController && (event[kEventFlags] & kEventFlagged)) return 0;
     // Controllers to MIDI outputs may drive an instrument's volume or pan instead.
     if (kind == kKindController && device < kMidiDeviceKinds && device != kDeviceKindNoOutput && !(d2 & 0x80) &&
         !MapVolumeController(device, output, status, d1, &d2))

@@ -1,7 +1,7 @@
 // SeqEvent: one record of a track's time-sorted event list, stored big-endian.
 //
 //   +0  u32 time in ticks from 1 (0: the end record)
-//   +4  u8  flags (bit 0 selected; bits 2, 3 marks)
+//   +4  u8  flags (bit 0 selected; bit 1 flagged: lanes and playback leave it out; bits 2, 3 marks)
 //   +5  u8  status: kind in the high nibble, MIDI channel in the low
 //   +6  data, by length class:
 //        14-byte long form (kinds 0x10-0x30, 0x50-0x90): data 6..10, byte 11 = 1, u16 at 12
@@ -29,6 +29,9 @@ constexpr int32_t kEventChildIndex = 6;       // u16 sequence reference: child i
 constexpr int32_t kEventVariableLength = 6;   // u32 total length of a variable record
 constexpr int32_t kEventVariableDataLength = 10;  // u32 data byte count of a data event
 constexpr int32_t kEventVariableTrailer = 8;  // trailer bytes at a variable record's end
+
+// Flag bit 1: a controller flagged so that playback does not fight a value being moved live.
+constexpr uint8_t kEventFlagged = 0x02;
 
 constexpr int32_t kLongEventSize = 14;
 constexpr int32_t kShortEventSize = 8;

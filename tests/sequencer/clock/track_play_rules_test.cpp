@@ -155,6 +155,27 @@ TEST_F(TrackPlayRulesTest, MarkedControllersAreNotSentAgainAfterTheTrackWraps) {
   EXPECT_EQ((std::vector<uint8_t>{7, 10, 10, 10, 10}), controllers);  // pan at 2, 10, 18 and 26
 }
 
+TEST_F(TrackPlayRulesTest, FlaggedControllersAreNotPlayedWhileOtherEventsOfTheirTickAre) {
+  // A controller flagged by a live value move stays silent from the first pass on; a note and
+  // another controller at the same tick, and a flagged note, still play.
+  TestTrack t;
+  t.flags = kTrackSounds;
+  t.length = 20;
+  t.output = 0;
+  t.events = {{1, 0xB0, 7, 100, 0}, {1, 0x90, 60, 90, 4}, {2, 0xB0, 10, 64, 0}, {3, 0x90, 62, 90, 4}};
+  Handle song = MakeSong({t}, {});
+  MarkEventsAt(song, 1, kEventFlagged);
+  MarkEventsAt(song, 3, kEventFlagged);
+  Play(song, 8);
+  std::vector<uint8_t> controllers;
+  for (const SentMessage& m : gSent)
+    if ((m.status & 0xF0) == 0xB0) controllers.push_back(m.data1);
+  EXPECT_EQ((std::vector<uint8_t>{10}), controllers);
+  ASSERT_EQ(2u, NotesOn().size());
+  EXPECT_EQ(60, NotesOn()[0].data1);
+  EXPECT_EQ(62, NotesOn()[1].data1);
+}
+
 TEST_F(TrackPlayRulesTest, MarkedProgramsOfAnInstrumentTrackAreNotSentAgainAfterItWraps) {
   ASSERT_EQ(noErr, CreateInstrumentTable(1, kDeviceKindMidiPort));
   uint8_t* inst = GetInstrumentRecord(0);
