@@ -385,7 +385,8 @@ TEST_P(RecordStreaming, IsHeardBitExactThroughTheReadRequestsAcrossALocateAndBac
   EXPECT_GE(refills, 6u);
   EXPECT_GE(gDiskQueue.messagesTaken.load() - diskTaken, 4u) << "reads and decodes are the disk worker's";
   EXPECT_EQ(RelocateStream(c, kLocateTo), kLocateTo);
-  PlayServedCycles(c, (kFileFrames - int32_t(kLocateTo)) / kFrames + 8);
+  // The half playing is heard to its end first.
+  PlayServedCycles(c, (kFileFrames - int32_t(kLocateTo)) / kFrames + c->blocksPerHalf + 8);
   EXPECT_EQ(gEngineError.load(), 0) << "no underrun, no request refused";
   for (const StreamFileRequest& r : gReadRequests) EXPECT_LT(r.result.load(), kReadRequestBusy) << "every request free";
   c->reverse = 1;
@@ -408,5 +409,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"aiff_s24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2},
                       FileCase{"aifc_float_stereo", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2},
                       FileCase{"aifc_float_quad", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 4},
-                      FileCase{"aifc_sowt24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24 | SF_ENDIAN_LITTLE, 2}),
+                      FileCase{"aifc_sowt24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24 | SF_ENDIAN_LITTLE, 2},
+                      FileCase{"wav_u8_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1},
+                      FileCase{"wav_s16_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
+                      FileCase{"wav_s24_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1},
+                      FileCase{"wav_float_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2}),
     [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
