@@ -293,6 +293,7 @@ struct EngineChannel {
   uint32_t halfInputBytes[2] = {0, 0};  // raw bytes read into each input half
   uint8_t currentInputHalf = 0;      // the input half the converter takes next (0, 1, 0 ...)
   uint8_t fillInProgress = 0;
+  uint8_t converterRestart = 0;      // the walk moved: the converter starts afresh at the next fill
   uint8_t secondEndByte = 0;
   uint8_t decoderStarted = 0;
   uint8_t converterInChain = 0;      // the chain holds a format-converter plug-in

@@ -8,9 +8,15 @@ int16_t FillFromSoundConverter(EngineChannel* channel, int32_t half, void* desti
   (void)endFlag;
   if (!channel || !destination || channel->decodedBlockBytes <= 0) return -50;
   half &= 1;
+  auto converter = static_cast<SoundConverter>(channel->soundConverter);
+  if (channel->converterRestart) {  // after a locate: nothing from the old position, this half's input next
+    channel->converterRestart = 0;
+    if (OSErr e = SoundConverterBeginConversion(converter)) return e;
+    channel->currentInputHalf = uint8_t(half);
+  }
   channel->fillInProgress = 1;
   uint32_t bytes = 0, frames = 0, flags = 0;
-  OSErr result = SoundConverterFillBuffer(static_cast<SoundConverter>(channel->soundConverter), SupplySoundConverterInput,
+  OSErr result = SoundConverterFillBuffer(converter, SupplySoundConverterInput,
                                           channel, destination, uint32_t(channel->decodedBlockBytes), &bytes, &frames,
                                           &flags);
   channel->fillInProgress = 0;

@@ -178,6 +178,16 @@ int16_t SetUpSoundConverter(EngineChannel* c, DecoderPlan& p, const AudioFileDes
   return 0;
 }
 
+// A converter fed linear PCM at the engine's rate reads per half exactly the frames the half
+// plays: more would pile up in the converter behind the half (heard late, cut at the file's
+// end, out of place when the half plays backwards).
+void FitConverterInputToHalf(EngineChannel* c, const DecoderPlan& p) {
+  auto converter = static_cast<SoundConverter>(c->soundConverter);
+  if (!converter || c->sourceRate != p.engineRate || !SoundConverterInputIsLinear(converter)) return;
+  int64_t bytes = int64_t(c->decodedBlockFrames) * c->inputBytesPerFrame;
+  if (bytes > 0 && bytes < c->inputBytesPerCall) c->inputBytesPerCall = int32_t(bytes);
+}
+
 // Steps 14 and 15: the chain wrapper and the block sizes.
 void FinishDecoder(EngineChannel* c, DecoderPlan& p) {
   if (c->converterInChain && c->decodeProc) {
@@ -193,6 +203,7 @@ void FinishDecoder(EngineChannel* c, DecoderPlan& p) {
   if (c->outputFormat == kFloat32Format && c->outputBytesPerFrame != 4)
     c->decodedBlockBytes = blocks * p.blockFrames * (p.channels > 1 ? 2 : 1) * 4;  // at most two sides out
   c->bufferBudget = p.budget;
+  FitConverterInputToHalf(c, p);
 }
 
 // Steps 1 to 6: the budget, the output format and the sizes.

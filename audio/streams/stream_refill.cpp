@@ -8,8 +8,10 @@
 #include "audio/engine/region_lookup.h"
 #include "audio/render/channel_render.h"
 #include "audio/render/mix_cycle.h"
+#include "audio/streams/stream_converters.h"
 #include "audio/streams/stream_reads.h"
 #include "platform/memory/byte_order.h"
+#include "platform/quicktime/sound_converter.h"
 #include "platform/system/host_time.h"
 #include "platform/threads/thread_pauses.h"
 #include "sequencer/clock/transport_clock.h"
@@ -26,6 +28,12 @@ thread_local bool tRequestRefused = false;
 int64_t Rescale(int64_t position, float from, float to) {
   if (from <= 0.0f || to <= 0.0f || from == to) return position;
   return int64_t(double(position) * double(to) / double(from) + 0.5);
+}
+
+// The byte that is silence in the channel's raw input: unsigned 8-bit samples rest at 0x80.
+uint8_t RawSilence(const EngineChannel* c) {
+  if (c->soundConverter && c->decodeProc) return SoundConverterInputSilence(static_cast<SoundConverter>(c->soundConverter));
+  return c->sourceWidth == 8 && c->sourceFormat == kRawFormat && c->decodeProc ? 0x80 : 0;
 }
 
 // The request a region part is read with: on this thread, one of the caller's own (served at
@@ -46,7 +54,7 @@ bool ReadRegionPart(EngineChannel* c, const uint8_t* region, int64_t frameInRegi
   StreamFileRequest own;
   StreamFileRequest* request = TakeRequest(&own, worker);
   if (!request) {
-    std::memset(out, 0, size_t(bytes));
+    std::memset(out, RawSilence(c), size_t(bytes));
     tRequestRefused = true;
     return false;
   }
@@ -106,7 +114,7 @@ int32_t ReadBackwards(EngineChannel* c, int32_t half, uint8_t* out, int32_t want
   int64_t lead = start < 0 ? -start : 0;  // frames before the track's start
   if (lead > frames) lead = frames;
   int32_t bytes = int32_t(frames * frameBytes);
-  std::memset(out, 0, size_t(bytes));
+  std::memset(out, RawSilence(c), size_t(bytes));
   c->refillPosition = start + lead;
   uint8_t loop = c->loop;
   c->loop = 0;  // a span read backwards never wraps to the first region
@@ -126,8 +134,11 @@ void SwapToHost(const EngineChannel* c, uint8_t* bytes, int32_t count) {
 
 // A locate left by the main thread, and a region list that changed under the walk.
 void TakeLocateAndEdits(EngineChannel* c) {
-  if (c->locatePending.exchange(0, std::memory_order_acq_rel))
+  if (c->locatePending.exchange(0, std::memory_order_acq_rel)) {
     LocateStreamInRegions(c, c->locatePosition, c->regionList);
+    // What the converter holds comes from before the locate; its decode drops it (the worker's).
+    if (c->soundConverter) c->converterRestart = 1;
+  }
   if (c->editState == 0) return;
   c->editState = c->editState >= kEditStateLast ? 0 : uint8_t(c->editState + 1);
 }
@@ -155,7 +166,7 @@ void WalkHalf(EngineChannel* c, int32_t half, void* buffer, uint8_t* data, Engin
     got = ReadFromRegions(c, half, raw, wanted, data, worker);
     c->halfAtEnd[half] = got < wanted ? 1 : 0;
   }
-  if (raw && got < wanted) std::memset(raw + got, 0, size_t(wanted - got));
+  if (raw && got < wanted) std::memset(raw + got, RawSilence(c), size_t(wanted - got));
   c->halfInputBytes[half] = uint32_t(got);
 }
 

@@ -86,6 +86,7 @@ int16_t FillHalf(EngineChannel* channel, int32_t half) {
   if (channel->requestReads) {
     if (int32_t err = RequestStreamHalf(channel, half, worker)) return int16_t(err);
   } else {
+    channel->pendingHalf = uint8_t(half);  // a locate before the first flip reads this half again
     channel->halfBusy[half] = 1;
     channel->halfRequested[half].fetch_add(1, std::memory_order_release);
     int32_t code = half == 0 ? kStreamWorkDecodeHalf0 : kStreamWorkDecodeHalf1;

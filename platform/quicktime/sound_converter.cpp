@@ -339,6 +339,12 @@ OSErr SoundConverterBeginConversion(SoundConverter converter) {
   return e;
 }
 
+bool SoundConverterInputIsLinear(SoundConverter converter) { return converter && IsPcm(converter->codecId); }
+
+uint8_t SoundConverterInputSilence(SoundConverter converter) {
+  return converter && converter->codecId == AV_CODEC_ID_PCM_U8 ? 0x80 : 0;
+}
+
 OSErr SoundConverterFillBuffer(SoundConverter converter, SoundConverterFillBufferDataProc fill, void* refCon,
                                void* destination, uint32_t outputBytes, uint32_t* bytesWritten,
                                uint32_t* framesWritten, uint32_t* outputFlags) {

@@ -76,7 +76,12 @@ OSErr SoundConverterSetInfo(SoundConverter converter, OSType selector, const voi
 // of output it gives. -207 when the target is too small for one packet of the source.
 OSErr SoundConverterGetBufferSizes(SoundConverter converter, uint32_t inputBytesTarget, uint32_t* inputFrames,
                                    uint32_t* inputBytes, uint32_t* outputBytes);
+// Starts the conversion afresh: output and input still held from before are dropped.
 OSErr SoundConverterBeginConversion(SoundConverter converter);
+// True when the input is linear PCM: each input frame gives one output frame at equal rates.
+bool SoundConverterInputIsLinear(SoundConverter converter);
+// The byte that is silence in the input: 0x80 for unsigned 8-bit samples, 0 otherwise.
+uint8_t SoundConverterInputSilence(SoundConverter converter);
 // Fills up to `outputBytes` of `destination`, asking `fill` for input as it needs it. Answers
 // the bytes and frames written; outputFlags gets kSoundConverterDidntFillBuffer when the
 // input ran out first. A decoder error gives no samples for the bad piece (never stale data)

@@ -336,6 +336,50 @@ TEST_F(FileStreamTest, ALocateWhilePlayingGoesOnFromTheNewPositionAfterTheHalf) 
     ASSERT_EQ(heard[i], 0.0f) << "silence after the file's end, frame " << i / 2;
 }
 
+// The same on the region walk, for files that stream through a decoder: a locate while
+// playing, then a relocation backwards while playing (neither prepares the stream again), are
+// heard bit-exact from the new position on.
+class WalkLocates : public FileStreamTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(WalkLocates, GoOnBitExactForwardsAndBackwards) {
+  constexpr int32_t kBuffer = 256;
+  Open(kBuffer, 4096);
+  std::vector<float> file;
+  int32_t channels = 0;
+  EngineChannel* c = PlayFile(GetParam(), &file, &channels, false);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->reader, FillStreamHalf);
+  PlayServedCycles(c, 9);
+  EXPECT_EQ(RelocateStream(c, kLocateTo), kLocateTo);
+  EXPECT_FALSE(WaitForStreamsAfterLocate(0));
+  PlayServedCycles(c, (kFileFrames - int32_t(kLocateTo)) / kBuffer + c->blocksPerHalf + 4);
+  c->reverse = 1;
+  constexpr int64_t kFrom = 3000;
+  EXPECT_EQ(RelocateStream(c, kFrom), kFrom);
+  EXPECT_FALSE(WaitForStreamsAfterLocate(0));
+  PlayServedCycles(c, int32_t(kFrom) / kBuffer + c->blocksPerHalf + 4);
+  EXPECT_EQ(gEngineError.load(), 0) << "no underrun";
+  StopTransport(false);
+
+  std::vector<float> heard = HeardStereo();
+  ASSERT_FALSE(heard.empty());
+  size_t first = FirstSound(heard);
+  size_t before = Matching(heard, first, file, channels, 0);
+  EXPECT_GE(before, size_t(8 * kBuffer));
+  size_t located = Matching(heard, first + before, file, channels, size_t(kLocateTo));
+  EXPECT_EQ(located, size_t(kFileFrames - kLocateTo)) << "from the locate to the file's end";
+  ExpectHeardBackwards(heard, first + before + located, file, channels, kFrom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WalkLocates,
+    ::testing::Values(FileCase{"aiff_s24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2},
+                      FileCase{"wav_u8_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1},
+                      FileCase{"wav_s16_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
+                      FileCase{"wav_s24_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1},
+                      FileCase{"wav_float_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2}),
+    [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
+
 // A reverse channel located at a position plays the file backwards from the frame before it to
 // the file's first frame, then silence.
 TEST_F(FileStreamTest, AReverseChannelPlaysTheFileBackwardsFromItsPosition) {
@@ -385,7 +429,8 @@ TEST_P(RecordStreaming, IsHeardBitExactThroughTheReadRequestsAcrossALocateAndBac
   EXPECT_GE(refills, 6u);
   EXPECT_GE(gDiskQueue.messagesTaken.load() - diskTaken, 4u) << "reads and decodes are the disk worker's";
   EXPECT_EQ(RelocateStream(c, kLocateTo), kLocateTo);
-  PlayServedCycles(c, (kFileFrames - int32_t(kLocateTo)) / kFrames + 8);
+  // The half playing is heard to its end first.
+  PlayServedCycles(c, (kFileFrames - int32_t(kLocateTo)) / kFrames + c->blocksPerHalf + 8);
   EXPECT_EQ(gEngineError.load(), 0) << "no underrun, no request refused";
   for (const StreamFileRequest& r : gReadRequests) EXPECT_LT(r.result.load(), kReadRequestBusy) << "every request free";
   c->reverse = 1;
@@ -408,5 +453,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"aiff_s24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2},
                       FileCase{"aifc_float_stereo", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2},
                       FileCase{"aifc_float_quad", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 4},
-                      FileCase{"aifc_sowt24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24 | SF_ENDIAN_LITTLE, 2}),
+                      FileCase{"aifc_sowt24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24 | SF_ENDIAN_LITTLE, 2},
+                      FileCase{"wav_u8_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1},
+                      FileCase{"wav_s16_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
+                      FileCase{"wav_s24_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1},
+                      FileCase{"wav_float_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2}),
     [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
