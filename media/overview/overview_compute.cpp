@@ -259,7 +259,9 @@ inline __attribute__((always_inline)) void Walk16Body(Scan* s, const uint8_t* p,
         if (held.count == kHeldTicks) AppendHeld(ch, &held);
         if (held.count == 0) held.first = tick;
         Bytes8 e = __builtin_convertvector(__builtin_shufflevector(qlo, qhi - qlo, 0, 8, 1, 9, 2, 10, 3, 11), Bytes8);
-        for (int32_t j = 0; j < Channels; ++j) std::memcpy(&held.entries[j][2 * held.count], &e[2 * j], 2);
+        uint8_t bytes[sizeof e];
+        std::memcpy(bytes, &e, sizeof e);
+        for (int32_t j = 0; j < Channels; ++j) std::memcpy(&held.entries[j][2 * held.count], bytes + 2 * j, 2);
         ++held.count;
       } else {
         AppendHeld(ch, &held);
