@@ -58,16 +58,16 @@ class PresetFileTest : public ::testing::Test {
   void SetUp() override { list_ = NewPluginPresetList(0, 0); }
   void TearDown() override { DisposePluginPresetList(&list_); }
   FSSpec FileNamed(const std::string& name) {
-    FSSpec spec;
-    OSErr err = PathToSpec(folder_.File(name), &spec);
+    FSSpec file;
+    OSErr err = PathToSpec(folder_.File(name), &file);
     EXPECT_TRUE(err == noErr || err == fnfErr) << err;
-    return spec;
+    return file;
   }
   // Writes the list as a file of the type; the file's bytes.
   std::string Write(const std::string& name, OSType type, Handle list) {
-    FSSpec spec = FileNamed(name);
+    FSSpec file = FileNamed(name);
     PresetWriteRequest request{list, type, kId};
-    EXPECT_EQ(noErr, WriteVstPresetFile(&spec, &request));
+    EXPECT_EQ(noErr, WriteVstPresetFile(&file, &request));
     return zarin_test::ReadWholeFile(folder_.File(name));
   }
   OSErr Read(const std::string& name, const std::string& bytes, bool importAll = true,
@@ -299,10 +299,10 @@ TEST_F(PresetFileTest, ResourcePresetsAreReadInBothLayouts) {
   const struct { const char* file; std::string record; bool chunk; } kCases[] = {
       {"now.pset", slot, false}, {"old.pset", old, false}, {"chunk.pset", slot, true}};
   for (const auto& c : kCases) {
-    FSSpec spec = FileNamed(c.file);
-    FSpCreateResFile(&spec, FourCC("V|ov"), FourCC("mPiP"), 0);
+    FSSpec file = FileNamed(c.file);
+    FSpCreateResFile(&file, FourCC("V|ov"), FourCC("mPiP"), 0);
     int16_t saved = CurResFile();
-    int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    int16_t ref = FSpOpenResFile(&file, fsRdWrPerm);
     ASSERT_NE(-1, ref) << c.file;
     Handle record;
     ASSERT_EQ(noErr, PtrToHand(c.record.data(), &record, Size(c.record.size())));
@@ -317,7 +317,7 @@ TEST_F(PresetFileTest, ResourcePresetsAreReadInBothLayouts) {
     TruncatePresetList(list_, 0);
     PresetReadRequest request;
     request.fileType = FourCC("mPiP");
-    request.file = spec;
+    request.file = file;
     request.pluginId = kId;
     request.parameterCount = 3;
     request.list = list_;
