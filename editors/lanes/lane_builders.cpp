@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint8_t kLaneSkippedEvent = 0x02;  // flag bit of events the data lanes leave out
 constexpr int32_t kBendCentreValue = 8192;
 
 int32_t InitialValue(int32_t kind) { return kind == kLanePitchBend ? kBendCentreValue : kNoLaneValue; }
@@ -24,7 +23,7 @@ int32_t InitialValue(int32_t kind) { return kind == kLanePitchBend ? kBendCentre
 // The value an event gives the lane, or -1 when the lane does not show it.
 int32_t EventLaneValue(int32_t kind, const uint8_t* e) {
   uint8_t command = SeqEventKind(e);
-  bool skipped = (e[kEventFlags] & kLaneSkippedEvent) != 0;
+  bool skipped = (e[kEventFlags] & kEventFlagged) != 0;
   switch (kind) {
     case kLanePitchBend:
       return command == kKindPitchBend ? (e[kEventData1] & 127) | ((e[kEventData2] & 127) << 7) : -1;

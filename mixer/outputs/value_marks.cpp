@@ -156,7 +156,7 @@ void MarkStripDragValues(int32_t controllerField, ValueDragMarks* marks) {
   const int32_t kept = GetCurrentTrackIndex();
   for (int32_t track : GetValueRecordTracks()) {
     SetCurrentTrackIndex(track);
-    MarkWith([&](auto fn) { WalkTrackEvents(t, tick, fn); }, kEventValueMark, track, &marks->marks);
+    MarkWith([&](auto fn) { WalkTrackEvents(t, tick, fn); }, kEventFlagged, track, &marks->marks);
   }
   SetCurrentTrackIndex(kept);
 }
@@ -173,7 +173,7 @@ void ClearStripDragMarks(ValueDragMarks* marks) {
       UnmarkWith([&](auto fn) { WalkRackPoints(t, mark.time, fn); }, kAutomationSkipped, mark);
     } else if (mark.track >= 0 && !t.rack) {
       SetCurrentTrackIndex(mark.track);
-      UnmarkWith([&](auto fn) { WalkTrackEvents(t, mark.time, fn); }, kEventValueMark, mark);
+      UnmarkWith([&](auto fn) { WalkTrackEvents(t, mark.time, fn); }, kEventFlagged, mark);
     }
   }
   if (t.valid && t.rack) RefreshAutomationPlayback(t.rack);
@@ -190,5 +190,5 @@ int32_t MarkAllStripValues(int32_t controllerField) {
     if (n > 0) RefreshAutomationPlayback(t.rack);
     return n;
   }
-  return MarkWith([&](auto fn) { WalkTrackEvents(t, 1, fn); }, kEventValueMark, -1, nullptr);
+  return MarkWith([&](auto fn) { WalkTrackEvents(t, 1, fn); }, kEventFlagged, -1, nullptr);
 }

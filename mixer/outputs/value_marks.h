@@ -13,9 +13,6 @@
 
 #include "song/events/seq_event.h"
 
-// The flag bit of an event that playback of a value passes over.
-constexpr uint8_t kEventValueMark = kEventFlagged;
-
 // One marked event or point: its time and its place among the matching ones of that time
 // (writes during a drag replace a matching event of their time or add one when there is none,
 // so the places of the marked ones do not shift).

@@ -49,7 +49,7 @@ int16_t WriteControllerEvent(const uint8_t* record, uint8_t controller, int32_t 
   uint8_t v = uint8_t(std::clamp(value, 0, 127));
   if (uint8_t* e = FindControllerEventAt(tick, controller, channel, ownChannel)) {
     e[kEventData2] = v;
-    e[kEventFlags] &= uint8_t(~kEventValueMark);  // the value written plays
+    e[kEventFlags] &= uint8_t(~kEventFlagged);  // the value written plays
     return noErr;
   }
   return InsertShortEvent(channel, tick, kKindController, controller & 0x7F, v);

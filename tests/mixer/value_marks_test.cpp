@@ -30,7 +30,7 @@ std::string TrackEvents() {
     out += std::to_string(SeqEventTime(e)) + "/" + std::to_string(e[kEventStatus]) + "/" +
            std::to_string(e[kEventData1]);
     if (SeqEventKind(e) == kKindController) out += "=" + std::to_string(e[kEventData2]);
-    out += (e[kEventFlags] & kEventValueMark) ? "* " : " ";
+    out += (e[kEventFlags] & kEventFlagged) ? "* " : " ";
   }
   return out;
 }
@@ -66,7 +66,7 @@ TEST_F(ValueMarksTest, ARecordedDragMarksItsValueFromThePositionOnAndTakesOnlyIt
   SetTrackEvents(Events({{10, 0xB2, 7}, {50, 0xB2, 7}, {50, 0xB2, 7}, {55, 0x92, 7}, {60, 0xB3, 7},
                          {70, 0xB2, 10}, {80, 0xB2, 7}, {100, 0xB2, 7}}));
   Handle list = GetCurrentTrackEventList();
-  reinterpret_cast<uint8_t*>(*list)[5 * 8 + 14 + kEventFlags] |= kEventValueMark;  // 80: marked before
+  reinterpret_cast<uint8_t*>(*list)[5 * 8 + 14 + kEventFlags] |= kEventFlagged;  // 80: marked before
   ASSERT_EQ(TrackEvents(),
             "10/178/7=0 50/178/7=0 50/178/7=0 55/146/7 60/179/7=0 70/178/10=0 80/178/7=0* 100/178/7=0 ");
   SetCurrentTrackIndex(2);  // the drag finds the armed track itself
