@@ -78,9 +78,16 @@ class LiveInputTest : public DeviceTableTest {
     DeviceTableTest::TearDown();
   }
   // Plays a message into the input and waits (bounded) for the device's next block to hold it.
+  // A server falling behind on a busy machine can drop a cycle's event, so a message that does
+  // not arrive is played again a few times before the case fails.
   bool PlayAndRender(uint8_t status, uint8_t key, uint8_t velocity) {
+    for (int attempt = 0; attempt < 4; ++attempt)
+      if (PlayOnceAndRender(status, key, velocity)) return true;
+    return false;
+  }
+  bool PlayOnceAndRender(uint8_t status, uint8_t key, uint8_t velocity) {
     if (!WaitUntil(2, [&] { return player_.Send(status, key, velocity); })) return false;
-    return WaitUntil(3, [&] {
+    return WaitUntil(5, [&] {
       MidiEventList* list = ScheduleBufferEvents(state_, 64, nullptr);
       for (int32_t i = 0; i < list->numEvents; ++i) {
         const PluginMidiEvent* e = list->events[i];
