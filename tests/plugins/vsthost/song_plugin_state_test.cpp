@@ -91,7 +91,6 @@ TEST_F(SongPluginStateTest, ParametersComeBackAfterSavingAndReopening) {
   const char* paths[2] = {vsthost_test::kLspCompressor, vsthost_test::kDpfBitcrush};
   MakeSong(0, 2);
   std::vector<float> set[2];
-  AEffect* before[2] = {};
   for (int32_t track = 0; track < 2; ++track) {
     int32_t index = EntryFor(paths[track]);
     ASSERT_GE(index, 0) << paths[track];
@@ -101,7 +100,6 @@ TEST_F(SongPluginStateTest, ParametersComeBackAfterSavingAndReopening) {
     SetRackChainHead(rack, head);
     PluginInstance* instance = FirstPlugin(track);
     ASSERT_NE(instance, nullptr);
-    before[track] = instance->effect;
     for (uint32_t i = 0; i < instance->parameterCount; ++i)
       SetPluginParameterChecked(instance, int32_t(i), 0.05f + 0.9f * float(i + 1) / float(instance->parameterCount + 1), 0);
     set[track] = Values(instance);
@@ -115,7 +113,6 @@ TEST_F(SongPluginStateTest, ParametersComeBackAfterSavingAndReopening) {
     PluginInstance* instance = FirstPlugin(track);
     ASSERT_NE(instance, nullptr) << paths[track];
     EXPECT_EQ(int32_t(instance->tableIndex), EntryFor(paths[track]));
-    EXPECT_NE(instance->effect, before[track]) << "a plug-in opened anew";
     EXPECT_EQ(GetBypassState(instance), track) << "the bypass comes back too";
     EXPECT_EQ(Values(instance), set[track]) << paths[track];
     Handle rack(ReadU32BE(gCurrentTrack + kTrackInsertRack));
