@@ -21,6 +21,7 @@
 #include "platform/resources/resource_files.h"
 #include "shell/base/app_strings.h"
 #include "platform/system/quickdraw_random.h"
+#include "platform/windows/windows.h"
 #include "shell/dialogs/dialog_alerts.h"
 #include "shell/dialogs/dialog_state.h"
 #include "shell/dialogs/nib_dialog.h"
@@ -65,7 +66,6 @@ class TransformDialogTest : public EditSongTest {
   // Runs the menu item while the steps act on the dialog, one step per timer tick.
   void RunItem(int16_t item, std::vector<std::function<void(WindowRef)>> steps) {
     static std::vector<std::function<void(WindowRef)>>* pending;
-    static size_t next;
     pending = &steps;
     next = 0;
     EventLoopTimerRef timer = nullptr;
@@ -88,6 +88,15 @@ class TransformDialogTest : public EditSongTest {
     ASSERT_EQ(FindDialogView(w, id, &c), noErr) << id;
     PostClick(Global(w, ControlCenter(c)));
   }
+  // A step that waits (tick after tick) until `ready` holds: a posted click or key is handled
+  // at the loop's pace, which a busy machine slows below the timer's.
+  static std::function<void(WindowRef)> When(std::function<bool(WindowRef)> ready,
+                                              std::function<void(WindowRef)> step) {
+    return [ready, step](WindowRef w) {
+      if (ready(w)) step(w);
+      else --next;
+    };
+  }
   static std::function<void(WindowRef)> Type(int32_t id, int32_t n) {
     return [id, n](WindowRef w) { SetDialogNumber(w, n, id); };
   }
@@ -98,6 +107,7 @@ class TransformDialogTest : public EditSongTest {
     return [id, item](WindowRef w) { SetDialogViewValue(w, id, item); };
   }
   SInt16 resources_ = -1;
+  static inline size_t next = 0;
 };
 
 constexpr int32_t kOk = 1;
@@ -148,13 +158,15 @@ TEST_F(TransformDialogTest, DurationOkRunsTheTypedModeAndCancelKeepsTheSettings)
 TEST_F(TransformDialogTest, HumanizeRefusesANumberOutOfRangeAndKeepsTheDialogOpen) {
   std::string before = SavedDocument();
   int32_t alerts = CountAlertsShown();
+  auto alertUp = [alerts](WindowRef w) { return CountAlertsShown() > alerts && FrontWindow() != w; };
+  auto alertGone = [alerts](WindowRef w) { return CountAlertsShown() > alerts && FrontWindow() == w; };
   RunItem(kHumanizeItem, {Type(7, 30), Type(8, 300), Press(kOk),
-                          [](WindowRef) { PostKey(kVK_Return, kReturnCharCode); },  // the alert
-                          [](WindowRef w) {
+                          When(alertUp, [](WindowRef) { PostKey(kVK_Return, kReturnCharCode); }),
+                          When(alertGone, [](WindowRef w) {
                             EXPECT_NE(nullptr, gCurrentNibDialog) << "the dialog stays open";
                             EXPECT_EQ(8u, gDialogFocusItem) << "the field out of range has the focus";
                             Click(w, kCancel);
-                          }});
+                          })});
   EXPECT_EQ(alerts + 1, CountAlertsShown()) << "one error text for the refused confirm";
   EXPECT_EQ(30, gHumanizeSettings.timingTicks) << "fields checked before the bad one are stored";
   EXPECT_EQ(5, gHumanizeSettings.timingPercent);
