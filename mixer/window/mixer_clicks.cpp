@@ -41,6 +41,7 @@
 #include "shell/drawing/drawing_ports.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/instrument_strip_layout.h"
+#include "shell/windows/redraw_requests.h"
 #include "shell/windows/window_clicks.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/documents/playback_reset.h"
@@ -296,6 +297,9 @@ void RunRowContextMenu(const MixerRows& rows, int32_t row) {
   if (command == kPluginCommandInformation) ShowPluginInfoDialog(rows.head, row, GlobalClickPoint());
   if (command == kPluginCommandDisplayOption) SetPluginMixerFlags(plugin, GetPluginMixerFlags(plugin) ^ kMixerFlagDisplay);
   RedrawMixer();
+  // The chooser lists every plug-in (it has no search text to clear yet): it only comes to
+  // the front.
+  if (command == kPluginCommandShowInChooser) BringWindowToFront(kPluginChooserKind);
 }
 
 // A press that moves before the button comes up drags the row's plug-in.

@@ -4,6 +4,10 @@
 
 void RunNewInstrumentDialog(int16_t, int32_t) {}
 
+void RunInstrumentDialog() {}
+
+void RunAssignDialog(uint8_t*, int32_t, int32_t, int32_t, int32_t) {}
+
 void RunInstrumentMenuCommand() {}
 
 void RunStartupSettingsCommand(int32_t) {}
