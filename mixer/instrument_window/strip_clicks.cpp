@@ -152,8 +152,14 @@ void ClickVolumeValue() {
   if (int32_t v = ValuePopUp(GetCurrentStripVolume(), ApplyVolume); v >= 0) ApplyVolume(v);
 }
 
+// The output field opens the output set-up of the strip's current output part.
+void ClickStripOutput() {
+  RunDlog132Dialog();
+  RedrawStripElement(kStripOutput);
+}
+
 // The value clicks: volume for every strip, pan for instruments and busses, the program (or
-// the rack's plug-in menu) for every strip, the channel for instruments.
+// the rack's plug-in menu) for every strip, the channel and output for instruments.
 bool ClickValueField() {
   const bool instrument = gCurrentInstrument < gInstrumentCount;
   if (MouseIn(kStripVolumeValue)) return ClickVolumeValue(), true;
@@ -161,6 +167,7 @@ bool ClickValueField() {
   if (MouseIn(kStripProgram)) return ClickStripProgram(), true;
   if (!instrument) return false;
   if (MouseIn(kStripChannel)) return ClickStripChannel(), true;
+  if (MouseIn(kStripOutput)) return ClickStripOutput(), true;
   return false;
 }
 

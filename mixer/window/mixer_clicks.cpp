@@ -24,6 +24,7 @@
 #include "platform/system/sys_beep.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/audio_unit_layouts.h"
 #include "plugins/host/audio_unit_listeners.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
@@ -470,11 +471,24 @@ void CycleInputChannels(PluginInstance* p) {
   RedrawMixer();
 }
 
+// A plain click on the input bullets or the output count of the name line: the plug-in's
+// channel-count pop-up of that side.
+bool ChannelCountClick(const MixerRows& rows, int32_t row, Point p, bool expanded) {
+  if (IsContextualClick()) return false;
+  Rect inputs, outputs;
+  MixerRowChannelRects(rows.plugins[row], expanded && rows.shapes[row].withoutParameters, MixerRowTopOf(rows, row),
+                       &inputs, &outputs);
+  const bool input = In(inputs, p);
+  if (!input && !In(outputs, p)) return false;
+  if (ChooseChannelCountMenu(input ? 0 : 1, rows.plugins[row]) >= 0) UpdateMixerInsertArea();
+  return true;
+}
+
 void RowClick(const MixerRows& rows, int32_t row, Point p, bool expanded) {
   PluginInstance* plugin = rows.plugins[row];
   if (RowButtonClick(rows, row, p, expanded)) return;
   if (In(MixerNameRect(expanded, MixerRowTopOf(rows, row)), p)) {
-    RowNameClick(rows, row);
+    if (!ChannelCountClick(rows, row, p, expanded)) RowNameClick(rows, row);
     return;
   }
   if (PageClick(rows, row, p, expanded) || KnobClick(rows, row, p, expanded)) return;
