@@ -94,6 +94,17 @@ void ToggleExpanded() {
 
 // --- header --------------------------------------------------------------------------------
 
+// The pop-up's row of the selected channel: the track first, then the aux busses and the
+// master, then the instruments.
+int32_t CurrentChannelChoice() {
+  const int32_t item = GetMixerSelectionItem();
+  switch (GetMixerSelectionKind()) {
+    case kMixerSelectsAuxBus: return item;
+    case kMixerSelectsInstrument: return item + gAuxBusCount + 2;
+    default: return 0;
+  }
+}
+
 void RunChannelPopUp() {
   int32_t track = HasValidCurrentTrack() ? gCurrentTrack[kTrackNumber] : 0;
   BeginPopUpMenu();
@@ -109,7 +120,7 @@ void RunChannelPopUp() {
   }
   Point where = GlobalClickPoint();
   // A cancelled pop-up changes nothing, but the track number is claimed all the same.
-  if (PopUpMenuAtPoint(where.v, where.h, 0) && gPopUpChoice >= 0) {
+  if (PopUpMenuAtPoint(where.v, where.h, CurrentChannelChoice()) && gPopUpChoice >= 0) {
     int32_t choice = gPopUpChoice;
     int32_t result = choice == 0 ? -1 : choice <= gAuxBusCount + 1 ? choice - 1 + 5 : choice - gAuxBusCount - 2 - kInstrumentChoiceBase;
     if (ApplyMixerChannelChoice(result, track)) RedrawMixer();
