@@ -27,6 +27,7 @@
 #include "shell/windows/window_clicks.h"
 #include "shell/windows/window_scroll_bars.h"
 #include "shell/windows/window_sizing.h"
+#include "song/dialogs/song_setup_commands.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/window_redraw.h"
 
@@ -37,6 +38,9 @@ int32_t gLastClickedStrip = -1;
 uint32_t gLastStripClickTime = 0;
 bool gDoubleClick = false;
 constexpr UInt32 kSendFlashTicks = 5;
+// What the controller assignment dialog edits for the pan knob.
+constexpr int32_t kPanAssignFlagBit = 14;
+constexpr int32_t kPanAssignKind = 2;
 
 bool Modifier(uint16_t key) { return (gLastEvent.modifiers & key) != 0; }
 
@@ -90,11 +94,7 @@ void SelectStripRange() {
 
 void ClickName(bool wasFront) {
   if (!wasFront) return;
-  if (gDoubleClick) {
-    // The instrument settings dialog is not part of this program yet: the click selects only.
-    RedrawStripNames();
-    return;
-  }
+  if (gDoubleClick) return OpenStripSettings();
   if (Modifier(shiftKey)) {
     SelectStripRange();
   } else {
@@ -152,15 +152,22 @@ void ClickVolumeValue() {
   if (int32_t v = ValuePopUp(GetCurrentStripVolume(), ApplyVolume); v >= 0) ApplyVolume(v);
 }
 
-// The value clicks of step 8: volume for every strip, pan for instruments and busses, the
-// program and channel for instruments.
+// The output field opens the output set-up of the strip's current output part.
+void ClickStripOutput() {
+  RunDlog132Dialog();
+  RedrawStripElement(kStripOutput);
+}
+
+// The value clicks: volume for every strip, pan for instruments and busses, the program (or
+// the rack's plug-in menu) for every strip, the channel and output for instruments.
 bool ClickValueField() {
   const bool instrument = gCurrentInstrument < gInstrumentCount;
   if (MouseIn(kStripVolumeValue)) return ClickVolumeValue(), true;
   if (!IsMasterStrip(gCurrentInstrument) && MouseIn(kStripPanValue)) return ClickPanValue(), true;
-  if (!instrument) return false;
   if (MouseIn(kStripProgram)) return ClickStripProgram(), true;
+  if (!instrument) return false;
   if (MouseIn(kStripChannel)) return ClickStripChannel(), true;
+  if (MouseIn(kStripOutput)) return ClickStripOutput(), true;
   return false;
 }
 
@@ -200,7 +207,10 @@ int32_t FaderValueForMouse(int32_t startVolume, int16_t startV, int16_t v) {
 }
 
 void TrackInstrumentKnob() {
-  if (Modifier(optionKey)) return;  // the controller assignment dialog is not part of this program yet
+  if (Modifier(optionKey) && !IsSendShown()) {
+    return RunAssignDialog(CurrentInstrumentRecord(), kInstPanAssignment, kInstPanController, kPanAssignFlagBit,
+                           kPanAssignKind);
+  }
   if (!PrepareStripDrag()) return;
   DragMarks marks(kInstPanController);
   if (gDoubleClick) return SetCurrentPanValue(64, true, true);

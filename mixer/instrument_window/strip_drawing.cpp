@@ -52,6 +52,7 @@ constexpr Pattern kBlackPattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}
 // The element labels of the label column: element, STR# 138 item.
 constexpr int16_t kLabels[][2] = {{kStripOutput, 1}, {kStripChannel, 2}, {kStripPatchList, 14}, {kStripProgram, 3},
                                   {kStripPanValue, 4}, {kStripVolumeValue, 5}};
+constexpr int16_t kSendPlaceLabel = 6;
 constexpr int16_t kTextFields[] = {kStripOutput, kStripChannel, kStripPatchList, kStripProgram, kStripPanValue,
                                    kStripVolumeValue};
 
@@ -261,8 +262,10 @@ void DrawLabelColumn() {
   StrText(10, text);
   Rect title{GetStripNameTop(), 0, int16_t(GetStripNameTop() + kStripNameRowHeight), kStripColumnLeft};
   DrawCentred(text, title);
+  const bool sendShown = gInstrumentWindowPart >= 1 && gInstrumentWindowPart <= kInstrumentSends;
   for (const auto& [element, item] : kLabels) {
-    StrText(item, text);
+    // While a send is shown the program row holds the send's place before or after the fader.
+    StrText(element == kStripProgram && sendShown ? kSendPlaceLabel : item, text);
     MoveTo(6, int16_t(gStripTop + gStripElementRects[element].bottom - 2));
     DrawString(text);
   }

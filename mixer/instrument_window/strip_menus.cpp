@@ -13,6 +13,7 @@
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/system/sys_beep.h"
+#include "plugins/library/insert_menu.h"
 #include "shell/base/app_strings.h"
 #include "shell/base/event_records.h"
 #include "shell/dialogs/drawn_popups.h"
@@ -20,6 +21,7 @@
 #include "song/conductor/conductor_map.h"
 #include "song/dialogs/song_setup_commands.h"
 #include "song/events/time_selection.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/model/song_context.h"
@@ -63,6 +65,18 @@ void PreFaderPopUp() {
   *flags = uint8_t(gPopUpChoice == 2 ? (*flags | kPreFaderFlag) : (*flags & ~kPreFaderFlag));
   SendCurrentVolume(kValueSendOnly);  // the engine takes the send's new place with its level
   RedrawStripElement(kStripProgram);
+}
+
+// The plug-in menu of the strip's rack at its first slot: instruments for an instrument
+// strip, effects for an aux bus or the master. A strip without a rack beeps.
+void RunStripPluginMenu(const uint8_t* r) {
+  Handle rack = InstrumentView(const_cast<uint8_t*>(r)).InsertRack();
+  if (!rack) return SysBeep(5);
+  Point mouse{};
+  GetGlobalMouse(&mouse);
+  const int32_t pluginClass = gCurrentInstrument < gInstrumentCount ? kPluginClassInstrument : kPluginClassEffect;
+  RunInsertMenu(rack, 0, pluginClass, mouse);
+  InvalidateInstrumentWindow();
 }
 
 struct WriteRequest {
@@ -132,7 +146,6 @@ bool BuildStripMenus(StripMenus* m) {
   EnableItem(m->menu, kItemLink, instrument && CountFlaggedInstruments(7) >= 2);
   EnableItem(m->menu, kItemTableOperation, false);
   EnableItem(m->menu, kItemNewEntry, gInstrumentCount > 1 && !IsMasterStrip(gCurrentInstrument));
-  EnableItem(m->menu, kItemSettings, false);
   return true;
 }
 
@@ -175,6 +188,7 @@ void HandleMainItem(int16_t item) {
     case kItemWriteAtStart: case kItemWriteAtSelection: case kItemWriteMarkedAtStart: case kItemWriteMarkedAtSelection:
       return WriteCurrentStripValues(item);
     case kItemLink: return LinkSelectedStrips();
+    case kItemSettings: return OpenStripSettings();
     case kItemNewEntry:
       return RunNewInstrumentDialog(gCurrentInstrument >= gInstrumentCount ? kNewBusKind
                                                                              : GetInstrumentRecord(gCurrentInstrument)[kInstDeviceKinds],
@@ -220,13 +234,18 @@ void ClickStripProgram() {
   uint8_t* r = CurrentInstrumentRecord();
   if (!r) return;
   if (ShownSendOf(gCurrentInstrument) >= 0) return PreFaderPopUp();
-  if (GetInstrumentDevice(r) == kDeviceKindPlugin) return;  // the rack's plug-in menu belongs to the mixer
+  if (r[kInstDeviceKinds] == kDeviceKindPlugin || gCurrentInstrument >= gInstrumentCount) return RunStripPluginMenu(r);
   const bool fromOne = (r[kInstOptions] & kInstOptionProgramsFromOne) != 0;
   int32_t program = int8_t(r[kInstProgram]), chosen = -1;
   int32_t first = fromOne ? 1 : 0;
   if (!ShowNumberRangePopUp(0xFFFFFFFFu, program + first, first, first + 127, 0, 0, 0, &chosen)) return;
   SendProgramChange(r, chosen);
   RedrawStripElement(kStripProgram);
+}
+
+void OpenStripSettings() {
+  RunInstrumentDialog();
+  InvalidateInstrumentWindow();
 }
 
 void ClickStripChannel() {

@@ -14,9 +14,12 @@ int32_t FindFirstTrackPlaying(int32_t index);
 // named after the column heading) and becomes the only selected track. False when no track
 // could be made: the drag is not tracked then.
 bool PrepareStripDrag();
-// The program field of the current strip: with a send shown the pre/post pop-up, else a
-// pop-up of the program numbers whose choice is sent as a program change.
+// The program field of the current strip: with a send shown the pre/post pop-up; for a strip
+// that plays through a plug-in, an aux bus or the master the plug-in menu of its rack's first
+// slot; else a pop-up of the program numbers whose choice is sent as a program change.
 void ClickStripProgram();
+// The settings dialog of the current strip; the window is redrawn afterwards.
+void OpenStripSettings();
 // The channel pop-up of the current strip (1..16); a choice becomes output part 0's channel.
 void ClickStripChannel();
 // The contextual menu at the window point.

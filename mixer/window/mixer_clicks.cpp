@@ -24,6 +24,7 @@
 #include "platform/system/sys_beep.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/audio_unit_layouts.h"
 #include "plugins/host/audio_unit_listeners.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
@@ -41,6 +42,7 @@
 #include "shell/drawing/drawing_ports.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/instrument_strip_layout.h"
+#include "shell/windows/redraw_requests.h"
 #include "shell/windows/window_clicks.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/documents/playback_reset.h"
@@ -92,6 +94,17 @@ void ToggleExpanded() {
 
 // --- header --------------------------------------------------------------------------------
 
+// The pop-up's row of the selected channel: the track first, then the aux busses and the
+// master, then the instruments.
+int32_t CurrentChannelChoice() {
+  const int32_t item = GetMixerSelectionItem();
+  switch (GetMixerSelectionKind()) {
+    case kMixerSelectsAuxBus: return item;
+    case kMixerSelectsInstrument: return item + gAuxBusCount + 2;
+    default: return 0;
+  }
+}
+
 void RunChannelPopUp() {
   int32_t track = HasValidCurrentTrack() ? gCurrentTrack[kTrackNumber] : 0;
   BeginPopUpMenu();
@@ -107,7 +120,7 @@ void RunChannelPopUp() {
   }
   Point where = GlobalClickPoint();
   // A cancelled pop-up changes nothing, but the track number is claimed all the same.
-  if (PopUpMenuAtPoint(where.v, where.h, 0) && gPopUpChoice >= 0) {
+  if (PopUpMenuAtPoint(where.v, where.h, CurrentChannelChoice()) && gPopUpChoice >= 0) {
     int32_t choice = gPopUpChoice;
     int32_t result = choice == 0 ? -1 : choice <= gAuxBusCount + 1 ? choice - 1 + 5 : choice - gAuxBusCount - 2 - kInstrumentChoiceBase;
     if (ApplyMixerChannelChoice(result, track)) RedrawMixer();
@@ -296,6 +309,9 @@ void RunRowContextMenu(const MixerRows& rows, int32_t row) {
   if (command == kPluginCommandInformation) ShowPluginInfoDialog(rows.head, row, GlobalClickPoint());
   if (command == kPluginCommandDisplayOption) SetPluginMixerFlags(plugin, GetPluginMixerFlags(plugin) ^ kMixerFlagDisplay);
   RedrawMixer();
+  // The chooser lists every plug-in (it has no search text to clear yet): it only comes to
+  // the front.
+  if (command == kPluginCommandShowInChooser) BringWindowToFront(kPluginChooserKind);
 }
 
 // A press that moves before the button comes up drags the row's plug-in.
@@ -466,11 +482,24 @@ void CycleInputChannels(PluginInstance* p) {
   RedrawMixer();
 }
 
+// A plain click on the input bullets or the output count of the name line: the plug-in's
+// channel-count pop-up of that side.
+bool ChannelCountClick(const MixerRows& rows, int32_t row, Point p, bool expanded) {
+  if (IsContextualClick()) return false;
+  Rect inputs, outputs;
+  MixerRowChannelRects(rows.plugins[row], expanded && rows.shapes[row].withoutParameters, MixerRowTopOf(rows, row),
+                       &inputs, &outputs);
+  const bool input = In(inputs, p);
+  if (!input && !In(outputs, p)) return false;
+  if (ChooseChannelCountMenu(input ? 0 : 1, rows.plugins[row]) >= 0) UpdateMixerInsertArea();
+  return true;
+}
+
 void RowClick(const MixerRows& rows, int32_t row, Point p, bool expanded) {
   PluginInstance* plugin = rows.plugins[row];
   if (RowButtonClick(rows, row, p, expanded)) return;
   if (In(MixerNameRect(expanded, MixerRowTopOf(rows, row)), p)) {
-    RowNameClick(rows, row);
+    if (!ChannelCountClick(rows, row, p, expanded)) RowNameClick(rows, row);
     return;
   }
   if (PageClick(rows, row, p, expanded) || KnobClick(rows, row, p, expanded)) return;

@@ -148,36 +148,58 @@ void AppendBullets(Str255 text, int32_t count) {
   for (int32_t i = 0; i < count && text[0] < 250; ++i) text[++text[0]] = kBullet;
 }
 
-void DrawRowName(PluginInstance* plugin, bool expanded, int16_t top) {
+// The row's name line: the input bullets and a space, the name in bold cut to leave room,
+// then a space and the output bullets (or the number of outputs from 9 on).
+struct RowNameLine {
+  Str255 inputs;
+  Str255 name;
+  Str255 outputs;
+  Rect inputsRect;
+  Rect outputsRect;
+};
+
+void MeasureRowName(PluginInstance* plugin, bool expanded, int16_t top, RowNameLine* line) {
   Rect r = MixerNameRect(expanded, top);
-  EraseRect(&r);
+  line->inputs[0] = 0;
+  AppendBullets(line->inputs, int32_t(std::min<uint32_t>(plugin->inputChannels, 32)));
+  line->inputs[++line->inputs[0]] = ' ';
+  int16_t inWidth = StringWidth(line->inputs);
   Str255 name;
   GetPluginInstanceName(plugin, name);
-  Str255 line;
-  line[0] = 0;
-  AppendBullets(line, int32_t(std::min<uint32_t>(plugin->inputChannels, 32)));
-  line[++line[0]] = ' ';
-  int16_t inWidth = StringWidth(line);
-  MoveTo(r.left, int16_t(r.bottom - 2));
-  DrawString(line);
   TextFace(bold);
-  Str255 cut;
-  TruncatePStringToWidth(name, cut, int16_t(std::max(10, r.right - r.left - inWidth - 60)), kTruncateWithEllipsis);
-  DrawString(cut);
+  TruncatePStringToWidth(name, line->name, int16_t(std::max(10, r.right - r.left - inWidth - 60)),
+                         kTruncateWithEllipsis);
+  int16_t nameWidth = StringWidth(line->name);
   TextFace(normal);
-  line[0] = 0;
-  line[++line[0]] = ' ';
+  Str255& outs = line->outputs;
+  outs[0] = 0;
+  outs[++outs[0]] = ' ';
   if (plugin->outputChannels >= 9) {
     char text[32];
     std::snprintf(text, sizeof text, "%u outs", plugin->outputChannels);
-    Str255 outs;
-    CToPString(text, outs);
-    std::memcpy(line + 2, outs + 1, outs[0]);
-    line[0] = uint8_t(1 + outs[0]);
+    Str255 count;
+    CToPString(text, count);
+    std::memcpy(outs + 2, count + 1, count[0]);
+    outs[0] = uint8_t(1 + count[0]);
   } else {
-    AppendBullets(line, int32_t(plugin->outputChannels));
+    AppendBullets(outs, int32_t(plugin->outputChannels));
   }
-  DrawString(line);
+  line->inputsRect = Rect{r.top, r.left, r.bottom, int16_t(r.left + inWidth)};
+  int16_t outLeft = int16_t(r.left + inWidth + nameWidth);
+  line->outputsRect = Rect{r.top, outLeft, r.bottom, int16_t(outLeft + StringWidth(outs))};
+}
+
+void DrawRowName(PluginInstance* plugin, bool expanded, int16_t top) {
+  Rect r = MixerNameRect(expanded, top);
+  EraseRect(&r);
+  RowNameLine line;
+  MeasureRowName(plugin, expanded, top, &line);
+  MoveTo(r.left, int16_t(r.bottom - 2));
+  DrawString(line.inputs);
+  TextFace(bold);
+  DrawString(line.name);
+  TextFace(normal);
+  DrawString(line.outputs);
 }
 
 void DrawRowLines(PluginInstance* plugin, const MixerRowShape& shape, bool expanded, int16_t top) {
@@ -270,6 +292,17 @@ int16_t MixerFont() {
 
 // An expanded row drawn without parameters: the name in the mixer's font, cut before the
 // colour's edge, then the input and output counts in boxes of their own.
+// The large name's end and the boxes of the input and output counts after it.
+Rect LargeNameRect(const PluginInstance* plugin, int16_t top) {
+  Rect r = MixerNameRect(true, top);
+  int16_t end = int16_t(MixerRowsLeft(true) + (plugin->colourIndex == 2 ? 369 : 445) - 90);
+  return Rect{r.top, r.left, r.bottom, std::min(end, r.right)};
+}
+Rect LargeInputsRect(const Rect& name) { return Rect{name.top, name.right, name.bottom, int16_t(name.right + 44)}; }
+Rect LargeOutputsRect(const Rect& name) {
+  return Rect{name.top, int16_t(name.right + 46), name.bottom, int16_t(name.right + 90)};
+}
+
 void DrawLargeRowName(PluginInstance* plugin, int16_t top) {
   Rect r = MixerNameRect(true, top);
   EraseRect(&r);
@@ -278,17 +311,16 @@ void DrawLargeRowName(PluginInstance* plugin, int16_t top) {
   int16_t font = MixerFont();
   TextFont(font);
   TextSize(11);
-  int16_t end = int16_t(MixerRowsLeft(true) + (plugin->colourIndex == 2 ? 369 : 445) - 90);
-  Rect nameRect{r.top, r.left, r.bottom, std::min(end, r.right)};
+  Rect nameRect = LargeNameRect(plugin, top);
   DrawTextIn(name, nameRect, 0);
   char text[32];
   std::snprintf(text, sizeof text, "%u in", plugin->inputChannels);
   Str255 s;
   CopyCStringToPascal(text, s);
-  DrawTextIn(s, Rect{r.top, nameRect.right, r.bottom, int16_t(nameRect.right + 44)}, 0);
+  DrawTextIn(s, LargeInputsRect(nameRect), 0);
   std::snprintf(text, sizeof text, "%u out", plugin->outputChannels);
   CopyCStringToPascal(text, s);
-  DrawTextIn(s, Rect{r.top, int16_t(nameRect.right + 46), r.bottom, int16_t(nameRect.right + 90)}, 0);
+  DrawTextIn(s, LargeOutputsRect(nameRect), 0);
   TextFont(0);
   TextSize(0);
 }
@@ -513,6 +545,19 @@ static void SizeMixerWindow(AppWindow* w, int16_t height) {
   GetPort(&saved);
   SetAppWindowSize(w, kMixerWidth, height);
   if (saved) SetPort(saved);
+}
+
+void MixerRowChannelRects(PluginInstance* plugin, bool large, int16_t top, Rect* inputs, Rect* outputs) {
+  if (large) {
+    Rect name = LargeNameRect(plugin, top);
+    *inputs = LargeInputsRect(name);
+    *outputs = LargeOutputsRect(name);
+    return;
+  }
+  RowNameLine line;
+  MeasureRowName(plugin, gMixerExpanded != 0, top, &line);
+  *inputs = line.inputsRect;
+  *outputs = line.outputsRect;
 }
 
 void UpdateMixerInsertArea() {

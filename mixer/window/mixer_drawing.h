@@ -44,9 +44,11 @@ void ResetMixerRedrawRange();
 // Redraws the rows of the range, widened first by the rows whose plug-ins changed, then
 // empties it.
 void RedrawMixerRange();
-// After the chain changed: the window takes the rows' height and bit 1 of the song's window
-// layout flags is set.
+// After the chain changed: the window takes the rows' height.
 void UpdateMixerInsertArea();
+// Where a row's name line shows its input and output channel counts (the bullets, or the
+// boxes of a large row: an expanded row without parameters), in the mixer window's port.
+void MixerRowChannelRects(PluginInstance* plugin, bool large, int16_t top, Rect* inputs, Rect* outputs);
 // The idle refresh while plug-ins change their values: parameter areas and rack faders of the
 // rows whose plug-ins report changes.
 void MixerRefreshIdle();

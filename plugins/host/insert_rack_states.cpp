@@ -284,12 +284,12 @@ void UpdateProgramSlot(PluginInstance* instance, int32_t preset, const uint8_t* 
   SetPresetName(list, preset, name);
 }
 
-void RestoreRecord(PluginInstance* instance, const uint8_t* record, float rate) {
+void RestoreRecord(PluginInstance* instance, const uint8_t* record, float rate, int32_t options) {
   PluginSettings settings = RecordSettings(record, instance);
   LoadPluginSettings(instance, &settings);
   RestoreMidiFilter(instance, record);
-  RestoreBypassState(instance, &settings, 1);
-  RestoreEditorFrame(instance, record);
+  RestoreBypassState(instance, &settings, (options & kRackApplyReceivesMidi) ? 1 : 0);
+  if (!(options & kRackApplyKeepEditorFrame)) RestoreEditorFrame(instance, record);
   if (record[kRackPluginOutputs] != 0 && instance->unit != 0)
     SetPluginChannelCounts(instance, record[kRackPluginInputs], record[kRackPluginOutputs]);
   RestoreSoundBank(instance, record);
@@ -340,7 +340,7 @@ void ShowRecordProgress(RackProgress* progress, const uint8_t* record) {
   ProgressAskedToStop(++progress->done);
 }
 
-OSErr ApplyRecord(Handle rack, Handle state, int32_t n, uint32_t* head, RackProgress* progress) {
+OSErr ApplyRecord(Handle rack, Handle state, int32_t n, uint32_t* head, RackProgress* progress, int32_t options) {
   ShowRecordProgress(progress, Bytes(state) + GetRackStateRecord(state, n));
   int32_t index = FindRecordPlugin(Bytes(state) + GetRackStateRecord(state, n));
   if (index < 0) return fnfErr;
@@ -349,7 +349,7 @@ OSErr ApplyRecord(Handle rack, Handle state, int32_t n, uint32_t* head, RackProg
   if (CountChainPlugins(*head) <= before) return err != noErr ? err : OSErr(kPluginOpenFailed);
   // Loading may move the state block: take the record's address afresh.
   PluginInstance* instance = GetChainPlugin(*head, before);
-  RestoreRecord(instance, Bytes(state) + GetRackStateRecord(state, n), GetRackSampleRate(rack));
+  RestoreRecord(instance, Bytes(state) + GetRackStateRecord(state, n), GetRackSampleRate(rack), options);
   RegisterPluginPatchNames(instance->id);
   return noErr;
 }
@@ -373,14 +373,14 @@ void ApplyRackHeader(const uint8_t* header, uint32_t head) {
     if (mapped & (1 << i)) AccessPluginChannelMap(i, first, 1, nullptr, header[kRackStateChannelMap + i]);
 }
 
-OSErr ApplyRackStateRecords(Handle rack, Handle state, RackProgress* progress) {
+OSErr ApplyRackStateRecords(Handle rack, Handle state, RackProgress* progress, int32_t options) {
   if (!IsInsertRack(rack) || !state || !IsValidHandle(state)) return paramErr;
   SetRackFlags(rack, uint8_t(GetRackFlags(rack) & ~kRackFlagInsertsOff));
   uint32_t head = GetRackChainHead(rack);
   OSErr first = noErr;
   int32_t count = CountRackStateRecords(state);
   for (int32_t n = 0; n < count; ++n) {
-    OSErr err = ApplyRecord(rack, state, n, &head, progress);
+    OSErr err = ApplyRecord(rack, state, n, &head, progress, options);
     if (first == noErr) first = err;
   }
   if (count > 0 && GetRackChainHead(rack) == 0) ApplyRackHeader(Bytes(state), head);
@@ -408,7 +408,9 @@ void ApplyPendingRack(Handle rack, RackProgress* progress) {
   if (!state || (!IsBareRackState(state) && !AnyRecordKnown(state))) return;
   WriteU32BE(Bytes(rack) + kPluginRecordRackState, 0);
   Bytes(rack)[kPluginRecordFlags] &= uint8_t(~kPluginFlagRackPending);
-  ApplyRackStateRecords(rack, state, progress);
+  // A channel read from a song or taken back from a copy comes back as it was saved, the
+  // plug-ins' receives-MIDI bytes too.
+  ApplyRackStateRecords(rack, state, progress, kRackApplyReceivesMidi);
   DisposeInsertRackState(&state);
   // The document's device table came without its links: the device this rack plays takes
   // the chain's new head, so that its tracks sound through it.
@@ -485,8 +487,8 @@ Handle SaveRackPluginStates(Handle rack) {
   return state;
 }
 
-OSErr ApplyRackPluginStates(Handle rack, Handle state) {
-  return ApplyRackStateRecords(rack, state, nullptr);
+OSErr ApplyRackPluginStates(Handle rack, Handle state, int32_t options) {
+  return ApplyRackStateRecords(rack, state, nullptr, options);
 }
 
 OSErr FindPluginForRackRecord(const uint8_t* record, Str255 name) {

@@ -15,8 +15,9 @@
 Handle SaveRackPluginStates(Handle rack);
 // Opens the state's plug-ins into the rack's chain (behind any it holds), each with its
 // settings, opaque state and parameter values. A plug-in the table does not hold is passed
-// over; the others are still applied. 0, or the first error.
-OSErr ApplyRackPluginStates(Handle rack, Handle state);
+// over; the others are still applied. options as for ApplyInsertRackState. 0, or the first
+// error.
+OSErr ApplyRackPluginStates(Handle rack, Handle state, int32_t options);
 // The name of the table's entry whose id and kind are the record's; -43 when none.
 OSErr FindPluginForRackRecord(const uint8_t* record, Str255 name);
 // Applies the saved states waiting in the instruments' and every song's tracks' racks and

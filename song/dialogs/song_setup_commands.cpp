@@ -4,6 +4,12 @@
 
 void RunNewInstrumentDialog(int16_t, int32_t) {}
 
+void RunInstrumentDialog() {}
+
+void RunDlog132Dialog() {}
+
+void RunAssignDialog(uint8_t*, int32_t, int32_t, int32_t, int32_t) {}
+
 void RunInstrumentMenuCommand() {}
 
 void RunStartupSettingsCommand(int32_t) {}

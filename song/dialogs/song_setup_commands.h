@@ -7,6 +7,17 @@
 // The new-instrument dialog for a device kind. Interim: the instrument dialogs are not
 // built yet; nothing is shown.
 void RunNewInstrumentDialog(int16_t deviceKind, int32_t flags);
+// The settings dialog of the current instrument (gCurrentInstrument), an aux bus or the
+// master. Interim: the instrument dialogs are not built yet; nothing is shown.
+void RunInstrumentDialog();
+// The output set-up dialog (DLOG 132): the port and device of the current instrument's
+// current output part. Interim: the dialog is not built yet; nothing is shown.
+void RunDlog132Dialog();
+// The controller assignment dialog of a strip value: the template handle at templateField of
+// the instrument record, the controller number at valueField, the record's flag bit that
+// sends the value through the template, and the value's kind (1 volume, 2 pan). Interim: the
+// dialog is not built yet; nothing is shown and nothing changes.
+void RunAssignDialog(uint8_t* record, int32_t templateField, int32_t valueField, int32_t flagBit, int32_t kind);
 // Tools item 7. Interim: nothing is done.
 void RunInstrumentMenuCommand();
 // Tools item 8 (mode 0) and item 10 (mode 1, followed by opening the start-up song).

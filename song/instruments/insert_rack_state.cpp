@@ -239,7 +239,7 @@ OSErr DuplicateInsertRackState(Handle state, Handle* copy) {
   return noErr;
 }
 
-OSErr ApplyInsertRackState(Handle rack, Handle state) {
+OSErr ApplyInsertRackState(Handle rack, Handle state, int32_t options) {
   auto apply = gInstrumentPluginHooks.applyInsertRackState;
-  return apply ? apply(rack, state) : OSErr(unimpErr);
+  return apply ? apply(rack, state, options) : OSErr(unimpErr);
 }

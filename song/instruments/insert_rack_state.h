@@ -94,6 +94,12 @@ void DisposeInsertRackState(Handle* cell);
 // A copy of a state with copies of the blocks its records name, so that the two never share
 // a block. On a memory failure nothing stays allocated, *copy is 0 and the error is returned.
 OSErr DuplicateInsertRackState(Handle state, Handle* copy);
+// What ApplyInsertRackState is asked for: kRackApplyKeepEditorFrame leaves the plug-ins'
+// editor windows where they are (the records' frames are not restored); kRackApplyReceivesMidi
+// brings back the receives-MIDI byte (+73) of plug-ins that are not Audio Units, which the
+// plug-ins otherwise announce themselves.
+constexpr int32_t kRackApplyKeepEditorFrame = 0x1;
+constexpr int32_t kRackApplyReceivesMidi = 0x2;
 // Re-creates the state's chain in the rack (through the plug-in host); 0, or the first
 // error. Not installed: -4.
-OSErr ApplyInsertRackState(Handle rack, Handle state);
+OSErr ApplyInsertRackState(Handle rack, Handle state, int32_t options = 0);

@@ -33,7 +33,7 @@ struct InstrumentPluginHooks {
   // Saved insert racks: the state of a rack's chain (song/instruments/insert_rack_state.h)
   // and re-creating a chain from one.
   Handle (*saveInsertRackState)(Handle rack);
-  OSErr (*applyInsertRackState)(Handle rack, Handle state);
+  OSErr (*applyInsertRackState)(Handle rack, Handle state, int32_t options);
   int32_t (*countSongTrackDevices)();
   uint8_t (*songTrackDeviceId)(int32_t n);
 };

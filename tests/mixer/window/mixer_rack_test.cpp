@@ -41,6 +41,15 @@ uint8_t* TrackCell(int32_t t) {
 
 class MixerRackTest : public doc_test::DocumentTest {
  protected:
+  // The name line measures its text on a click: the first measuring keeps the font's metrics
+  // for the rest of the run, before the tests count their handles.
+  static void SetUpTestSuite() {
+    static const unsigned char kSample[] = "\001x";
+    TextFace(bold);
+    StringWidth(kSample);
+    TextFace(normal);
+    StringWidth(kSample);
+  }
   void SetUp() override {
     DocumentTest::SetUp();
     MakeSong(0, 3);
@@ -265,6 +274,24 @@ TEST_F(MixerRackTest, NameClicksSelectPlugInsAndAClickElsewhereDeselects) {
   ClickAt(Centre(MixerNameRect(false, RowTop(0))));
   ClickAt(Point{int16_t(RowTop(3) + 20), 300});  // below the rows
   EXPECT_EQ((std::vector<int>{0, 0, 0}), selected());
+}
+
+// The input bullets and the output count of a name line belong to the channel-count pop-up
+// (which a VST plug-in does not offer): a click there selects nothing; the name between selects.
+TEST_F(MixerRackTest, TheChannelCountsOfTheNameLineAreNoSelectionClick) {
+  FillTrackRack({3});
+  PluginInstance* p = GetChainPlugin(head_, 0);
+  static const uint8_t kName[] = "\006Echoes";
+  std::memcpy(p->name, kName, sizeof kName);
+  Rect inputs{}, outputs{};
+  MixerRowChannelRects(p, false, RowTop(0), &inputs, &outputs);
+  ASSERT_LT(inputs.left, inputs.right);
+  ASSERT_LT(inputs.right, outputs.left) << "the name lies between";
+  ClickAt(Centre(inputs));
+  ClickAt(Centre(outputs));
+  EXPECT_FALSE(GetPluginMixerFlags(p) & kMixerFlagSelected);
+  ClickAt(Point{Centre(inputs).v, int16_t((inputs.right + outputs.left) / 2)});
+  EXPECT_TRUE(GetPluginMixerFlags(p) & kMixerFlagSelected);
 }
 
 TEST_F(MixerRackTest, TurningTheLinkOnSetsTheMiddleFaderFromTheOutputFader) {

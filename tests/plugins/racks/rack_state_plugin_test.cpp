@@ -281,6 +281,41 @@ TEST_F(RackStatePluginTest, TheEditorFrameGoesWithTheCopy) {
   ShutdownScreen();  // the screen started for the bounds; its blocks go before the leak count
 }
 
+// The receives-MIDI byte and the editor frame of a record come back only as the caller asks:
+// without asking, a copy keeps what the plug-in announced when it opened and its own frame.
+TEST_F(RackStatePluginTest, TheReceivesMidiByteAndTheEditorFrameFollowTheOptions) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  const uint8_t announced = p->receivesMidi;
+  p->receivesMidi = announced ? 0 : 1;
+  p->editorPosition = Point{120, 300};
+  p->editorSize = Point{200, 100};
+  Handle state = SaveInsertRackState(TrackRack(0));
+  ASSERT_TRUE(state);
+  SetCurrentTrackIndex(1);
+  OSErr err = noErr;
+  Handle other = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, kRate, true, &err);
+  struct Case {
+    int32_t options;
+    uint8_t receivesMidi;
+    int16_t left;
+  } cases[] = {
+      {0, announced, 300},
+      {kRackApplyReceivesMidi, p->receivesMidi, 300},
+      {kRackApplyKeepEditorFrame, announced, 0},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    ASSERT_EQ(noErr, ApplyInsertRackState(other, state, c.options));
+    PluginInstance* copy = GetChainPlugin(GetRackChainHead(other), n++);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(c.receivesMidi, copy->receivesMidi) << c.options;
+    EXPECT_EQ(c.left, copy->editorPosition.h) << c.options;
+  }
+  DisposeInsertRackState(&state);
+  ShutdownScreen();
+}
+
 // Deleting the track keeps its channel in the undo step: Undo gives the track back with the
 // plug-in and its parameters, Redo takes it again, and a second Undo gives it back again.
 TEST_F(RackStatePluginTest, UndoAndRedoOfATrackDeletionKeepTheParameters) {
