@@ -28,14 +28,21 @@ uint8_t* ListEnd(Handle list) {
   return reinterpret_cast<uint8_t*>(HandleData(list)) + GetHandleSize(list);
 }
 
+// What a run takes: the range, read once for the walk, and whether notes are split at its end.
+struct RunBounds {
+  uint32_t start;
+  uint32_t end;
+  bool split;
+  bool selectionOnly;
+};
+
 // Whether the event at e belongs to the run: in the range, taken by the copy filter, and not
 // a note whose end reaches past the range end while notes are split there.
-bool EndsRun(uint8_t* e, uint32_t length, bool selectionOnly) {
+bool EndsRun(uint8_t* e, uint32_t length, const RunBounds& b) {
   uint32_t t = SeqEventTime(e);
-  if (length == 0 || t < gTimeSelection.start.tick || t >= gTimeSelection.end.tick) return true;
-  if (selectionOnly ? !IsEventSelected(e) : !EventPassesFilter(gCopyFilterProc, e)) return true;
-  return SplitsNotesAtEdges() && SeqEventKind(e) == kKindNote &&
-         t + GetNoteDuration(e) > gTimeSelection.end.tick;
+  if (length == 0 || t < b.start || t >= b.end) return true;
+  if (b.selectionOnly ? !IsEventSelected(e) : !EventPassesFilter(gCopyFilterProc, e)) return true;
+  return b.split && SeqEventKind(e) == kKindNote && t + GetNoteDuration(e) > b.end;
 }
 
 void NoteFreedReference(uint8_t* e, FreedChildren* freed) {
@@ -69,13 +76,15 @@ uint32_t DeleteEventRunAtCursor() {
   uint8_t* end = ListEnd(list);
   uint8_t* p = run;
   FreedChildren freed;
-  bool selectionOnly = IsSelectionFilter(gCopyFilterProc);
+  RunBounds bounds{gTimeSelection.start.tick, gTimeSelection.end.tick, SplitsNotesAtEdges(),
+                   IsSelectionFilter(gCopyFilterProc)};
+  bool oneEvent = (gEventCriteriaFlags & kCriteriaOneEventPerStep) != 0;
   while (p < end) {
     uint32_t length = SeqEventTime(p) == 0 ? 0 : SeqEventLengthWithin(p, uint32_t(end - p));
-    if (EndsRun(p, length, selectionOnly)) break;
+    if (EndsRun(p, length, bounds)) break;
     if (SeqEventKind(p) == kKindSequenceRef) NoteFreedReference(p, &freed);
     p += length;
-    if (gEventCriteriaFlags & kCriteriaOneEventPerStep) break;
+    if (oneEvent) break;
   }
   if (p == run) return 0;
   uint32_t runOffset = uint32_t(run - reinterpret_cast<uint8_t*>(HandleData(list)));

@@ -114,8 +114,10 @@ void ClearDestination(uint32_t length, uint32_t noteRangeWord) {
   gFilterHighNote = high;
 }
 
-// Time moved by d, the notes through the per-note step, references marked; the latest end.
-uint32_t AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote) {
+// Time moved by d, the notes through the per-note step, references marked (*references
+// set when there was one); the latest end.
+uint32_t AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote,
+                              bool* references) {
   uint32_t latest = 0;
   for (uint8_t* end = e + n; e < end; e += GetSeqEventLength(e)) {
     uint32_t t = uint32_t(int64_t(SeqEventTime(e)) + d);
@@ -128,6 +130,7 @@ uint32_t AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destina
     } else if (kind == kKindSequenceRef) {
       WriteU16BE(e + kEventChildIndex, uint16_t(ReadU16BE(e + kEventChildIndex) | kReferencePasted));
       eventEnd += GetEventLongDuration(e);
+      *references = true;
     }
     latest = std::max(latest, eventEnd);
   }
@@ -231,9 +234,11 @@ OSErr MergeEventsIntoTrack(uint32_t sourceStart, uint32_t sourceEnd, bool replac
   InsertEventBytes(start, bytes, n);
   uint8_t* inserted = ListBytes(GetCurrentTrackEventList()) + gEventInsertOffset;
   int32_t d = int32_t(int64_t(start) - int64_t(sourceStart));
-  uint32_t latest = AdjustInsertedEvents(inserted, n, d, destinationEnd, perNote);
+  bool references = false;
+  uint32_t latest = AdjustInsertedEvents(inserted, n, d, destinationEnd, perNote, &references);
   err = SortTrackEvents();
-  if (err == noErr && CheckPastedReferences()) err = kDroppedReferencesError;
+  // Only pasted references carry the mark: without one there is nothing to check.
+  if (err == noErr && references && CheckPastedReferences()) err = kDroppedReferencesError;
   if (latest > 0) UpdateTrackEnd(latest);
   SetSongModified();
   return err;

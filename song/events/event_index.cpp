@@ -61,29 +61,34 @@ struct IndexWriter {
   uint8_t* data;
   uint32_t count;
   Size size;
+  uint32_t shift;    // the overview's zoom shift, read once
+  uint32_t lastEnd;  // the last entry's end (valid while count > 0)
 };
 
 uint8_t* EntryAt(IndexWriter* w, uint32_t n) { return w->data + kEventIndexHeader + n * kEventIndexEntry; }
 
 IndexWriter StartIndexWriter(Handle index) {
-  return IndexWriter{index, IndexData(index), IndexBytes(index) / kEventIndexEntry, GetHandleSize(index)};
+  IndexWriter w{index, IndexData(index), IndexBytes(index) / kEventIndexEntry, GetHandleSize(index),
+                uint32_t(gOverviewZoomShift > 0 ? gOverviewZoomShift : 0), 0};
+  if (w.count > 0) w.lastEnd = ReadU32BE(EntryAt(&w, w.count - 1) + 4);
+  return w;
 }
 
 void FinishIndexWriter(IndexWriter* w) { WriteU32BE(w->data, w->count * kEventIndexEntry); }
 
 // Appends an entry, or lets an overlapping entry of the same class absorb it.
 OSErr AddEventIndexEntry(IndexWriter* w, uint32_t start, uint32_t end, uint16_t cls) {
-  uint32_t shift = uint32_t(gOverviewZoomShift > 0 ? gOverviewZoomShift : 0);
-  start >>= shift;
-  end >>= shift;
+  start >>= w->shift;
+  end >>= w->shift;
   if (end == start) end = start + 2;
   uint32_t count = w->count;
-  if (count > 0 && ReadU32BE(EntryAt(w, count - 1) + 4) >= start) {
+  if (count > 0 && w->lastEnd >= start) {
     uint32_t n = count;
     while (n > 0 && ReadU32BE(EntryAt(w, n - 1) + 4) >= start) {
       uint8_t* entry = EntryAt(w, n - 1);
       if (ReadU16BE(entry + 8) == cls) {
         if (end > ReadU32BE(entry + 4)) WriteU32BE(entry + 4, end);
+        if (n == count) w->lastEnd = ReadU32BE(entry + 4);
         return noErr;
       }
       --n;
@@ -106,6 +111,7 @@ OSErr AddEventIndexEntry(IndexWriter* w, uint32_t start, uint32_t end, uint16_t 
   WriteU32BE(entry + 4, end);
   WriteU16BE(entry + 8, cls);
   w->count = count + 1;
+  w->lastEnd = end;
   return noErr;
 }
 

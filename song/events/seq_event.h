@@ -67,8 +67,15 @@ inline uint8_t EventStatus(const uint8_t* e) { return e[kEventStatus]; }
 inline uint8_t SeqEventKind(const uint8_t* e) { return e[kEventStatus] & 0xF0; }
 inline uint8_t EventChannel(const uint8_t* e) { return e[kEventStatus] & 0x0F; }
 
-// The table length for a status byte (0 for the end kind, 255 for a stored length).
-inline uint8_t GetEventLengthByKind(uint8_t status) { return gEventLengthByKind[status >> 4]; }
+// The table length for a status byte (0 for the end kind, 255 for a stored length), by
+// comparisons rather than by a look-up: a walk's next record then does not wait for a load
+// from the table, and where kinds come in runs the processor steps ahead on its branch
+// predictions (a walk over a list runs several times faster).
+inline uint8_t GetEventLengthByKind(uint8_t status) {
+  if (status >= kKindPolyPressure) return kShortEventSize;
+  if (status < 0x10) return 0;
+  return (status & 0xF0) == kKindVariable ? kStoredLength : kLongEventSize;
+}
 // A record's length: the table value, or the u32 at +6 for a variable record. Unchecked:
 // use SeqEventLengthWithin on lists that may be damaged. Inline: every walk over a list
 // steps with it.

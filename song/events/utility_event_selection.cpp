@@ -18,8 +18,6 @@ namespace {
 
 constexpr int16_t kMainEditorKind = 4;
 
-bool AcceptEvery(const uint8_t*) { return true; }
-
 // Calls visit for each record of the current track's list (locked for the walk) until it
 // returns false; gCurrentEvent points at the record being visited.
 template <typename Visit>
@@ -103,28 +101,38 @@ void RecomputeSelectionFromEvents(bool collapse) {
   });
 }
 
-int32_t TestEventInSelection(const uint8_t* event, EventPredicate predicate) {
+namespace {
+
+// TestEventInSelection over the selection start..end, for an event the predicate accepted
+// or not.
+inline int32_t TestEventInRange(const uint8_t* event, bool accepted, uint32_t start, uint32_t end) {
   uint32_t time = SeqEventTime(event);
-  bool accepted = predicate ? predicate(event) : true;
-  if (IsTimeInSelection(time)) return accepted ? 1 : 0;
-  if (time == 0 || time >= gTimeSelection.end.tick || gEditorModeByte >= 128) return -1;
-  if (SeqEventKind(event) == kKindNote && accepted &&
-      GetEventEndTime(event) > gTimeSelection.start.tick)
-    return 1;
+  if (time != 0 && start <= time && time < end) return accepted ? 1 : 0;
+  if (time == 0 || time >= end || gEditorModeByte >= 128) return -1;
+  if (SeqEventKind(event) == kKindNote && accepted && GetEventEndTime(event) > start) return 1;
   return 0;
+}
+
+}  // namespace
+
+int32_t TestEventInSelection(const uint8_t* event, EventPredicate predicate) {
+  bool accepted = predicate ? predicate(event) : true;
+  return TestEventInRange(event, accepted, gTimeSelection.start.tick, gTimeSelection.end.tick);
 }
 
 void SelectEventsInTimeSelection(int32_t toggle) {
   if (!GetCurrentTrackEventList() || !HasTimeSelection()) return;
-  EventPredicate predicate = AcceptEvery;
+  EventPredicate predicate = nullptr;  // every event
   // The edit filter the editing commands installed, outside the main editor.
   if (GetFrontWindowKind() != kMainEditorKind && gEditFilterProc)
     predicate = [](const uint8_t* e) { return EventPassesFilter(gEditFilterProc, e); };
   uint8_t* from = nullptr;
   if (gEditorModeByte & 0x80)
     from = SeekEventList(GetCurrentTrackEventsPtr(), int32_t(gTimeSelection.start.tick));
+  // Without a filter nothing in the walk changes the selection: its bounds are read once.
+  uint32_t start = gTimeSelection.start.tick, end = gTimeSelection.end.tick;
   WalkCurrentTrackEvents(from, [&](uint8_t* e) {
-    int32_t result = TestEventInSelection(e, predicate);
+    int32_t result = predicate ? TestEventInSelection(e, predicate) : TestEventInRange(e, true, start, end);
     if (result < 0) return false;
     if (result == 1) {
       if (toggle)

@@ -23,6 +23,9 @@ TEST(SeqEventTest, LengthByKindCoversEveryKind) {
                {0x6A, 14}, {0x70, 14}, {0x80, 14}, {0x91, 14}, {0xA0, 8},   {0xBF, 8},
                {0xC0, 8},  {0xD0, 8},  {0xE0, 8},  {0xF0, 8},  {0xFF, 8}};
   for (const Case& c : cases) EXPECT_EQ(c.length, GetEventLengthByKind(c.status)) << int(c.status);
+  // The comparisons agree with the table that the file loader uses, for every status byte.
+  for (int status = 0; status < 256; ++status)
+    EXPECT_EQ(gEventLengthByKind[status >> 4], GetEventLengthByKind(uint8_t(status))) << status;
 }
 
 TEST(SeqEventTest, MixedListWalksTheSameRecordsBothWays) {

@@ -223,6 +223,11 @@ TEST_F(EventIndexTest, OverlappingEventsOfOneClassMerge) {
   // The second note overlaps the first but not the controller entry behind it.
   std::vector<IndexEntry> want = {{10, 60, 0}, {20, 22, 3}, {30, 80, 0}, {200, 210, 0}};
   EXPECT_EQ(want, ReadIndex());
+  // A merge that lengthens the last entry lets a later note reach it as well.
+  SetCurrentTrackEvents(MakeRecords({{'L', 10, 0x90, 0, 50}, {'L', 20, 0x90, 0, 100}, {'L', 100, 0x90, 0, 10}}));
+  ASSERT_EQ(noErr, BuildTrackEventIndex());
+  std::vector<IndexEntry> merged = {{10, 120, 0}};
+  EXPECT_EQ(merged, ReadIndex());
 }
 
 TEST_F(EventIndexTest, DamagedRecordCutsTheListWithAnAlert) {
