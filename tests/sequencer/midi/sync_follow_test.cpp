@@ -3,9 +3,9 @@
 // bytes their length holds; a reference moving forward sets the debt, one jumping back twice
 // stops the pass unless the song loops; a large correction never wraps the debt; fast forward
 // plays at tempo 400 and rate 2 while held and goes back after; the counter's tempo menu keeps
-// its choices; the engine's varispeed follows the rate and its options; the wind repeats
-// faster down to no delay; the play end of a looping song is taken into its length; the counter's stop
-// ends varispeed.
+// its choices; the engine's varispeed follows the rate and its options; another sync source
+// forgets the received time code; the wind repeats faster down to no delay; the play end of a
+// looping song is taken into its length; the counter's stop ends varispeed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +23,7 @@
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_callbacks.h"
 #include "sequencer/transport/sync_source.h"
+#include "sequencer/transport/time_code_follow.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_plugin_hooks.h"
 #include "sequencer/transport/transport_engine.h"
@@ -234,6 +235,19 @@ TEST_F(SyncFollowTest, TheEnginesVarispeedFollowsTheRateAndTheOptions) {
   gEngineVarispeedActive = 0;
   gTransportAudioHooks = audioBefore;
   gTransportPluginHooks = pluginBefore;
+}
+
+// A position received while another source was chosen is not where a new pass on time code
+// starts.
+TEST_F(SyncFollowTest, AnotherSourceForgetsTheReceivedPosition) {
+  SetSyncSource(kSyncSourceTimeCode);
+  gMtcReceivedPosition.store(5000);
+  SetSyncSource(kSyncSourceTimeCode);
+  EXPECT_EQ(5000, gMtcReceivedPosition.load()) << "the same source chosen again";
+  SetSyncSource(kSyncSourceInternal);
+  SetSyncSource(kSyncSourceTimeCode);
+  EXPECT_EQ(-1, gMtcReceivedPosition.load());
+  EXPECT_FALSE(LocateToReceivedTimeCode()) << "a pass would start at a stale position";
 }
 
 TEST_F(SyncFollowTest, TheWindRepeatsFasterDownToNoDelay) {
