@@ -123,6 +123,9 @@ void TakeFullFrame() {
   Publish(tc, false);
   gMtcReceivedPosition.store(PositionAtProgramRate(tc, false), std::memory_order_relaxed);
   C().playBits &= uint8_t(~kPlayBitNewTimeCode);
+  // The reference is somewhere else now: following starts again from its next run.
+  C().syncRunning = 0;
+  C().syncStarted = 0;
   gClockSecondSyncByte = 0;
   if (!gMachineControl) C().runBits |= 1;
   gAudioClockMode = 1;

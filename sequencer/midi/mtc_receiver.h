@@ -59,7 +59,8 @@ bool TakeReceivedTimeCode(uint32_t* count, ReceivedTimeCode* out);
 // The subframes from the song's start of a received time code at the program's frame rate
 // (the caller applies the received rate first), with the quarter-frame lead; never below 0.
 int64_t ReceivedTimeCodeSubframes(const ReceivedTimeCode& tc);
-// Clears the receiver (tests and a change of sync source).
+// Clears the receiver: nothing received, no time code being assembled (tests; a change of
+// sync source forgets only the received position, which the MIDI thread may be setting).
 void ResetMtcReceiver();
 
 struct MidiMessage;

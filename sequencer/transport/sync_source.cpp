@@ -5,6 +5,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/mmc_sender.h"
+#include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_tempo.h"
@@ -40,6 +41,8 @@ void SetSyncSource(int16_t code) {
   WriteU16BE(gSongFileHeader + kFileHeaderSyncSource, uint16_t(code));
   code = ResolveExternalDevice(code);
   if (code == kSyncSourceMachineControl && gClockSyncSource != code) gMmcResetSent = 0;
+  // What was received for another source is not where this one's reference stands.
+  if (code != gClockSyncSource) gMtcReceivedPosition.store(-1, std::memory_order_relaxed);
   gClockSyncSource = code;
   gTransportClock.playBits &= uint8_t(~kPlayBitTimeCode);
   gMachineControl = 0;

@@ -32,7 +32,8 @@ constexpr uint32_t kSyncFlagsExternalTime = 0x200;
 // machine-control byte (with the MMC reset and set-up for source 4 unless the sync mode is 2),
 // the sync-flags bit, and the pre-filter of the sync input. A code outside 0..7 is taken as
 // 0; source 7 falls back to 0 while no external device with a position exists. The code (before
-// that fallback) is kept in the document header, where a song switch takes it from.
+// that fallback) is kept in the document header, where a song switch takes it from. Another
+// source than before forgets the time-code position received so far.
 void SetSyncSource(int16_t code);
 int16_t GetSyncSource();
 

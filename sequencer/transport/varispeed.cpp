@@ -5,6 +5,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_utilities.h"
 #include "sequencer/midi/mtc_receiver.h"
+#include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
@@ -39,10 +40,11 @@ void SetPlaybackRate(uint32_t rate) {
   SetMovieRate(int32_t(rate));
 }
 
+// The counter's display option is the user's and stays: menu 207 sets it and then resets
+// the rate.
 void ResetPlaybackRate() {
   ClearTransportRequestBits(kRequestVarispeed);
   C().flags.fetch_and(~kClockFlagVarispeed);
-  gCounterOptionWord &= uint16_t(~kCounterOptionTempoDisplay);
   if (C().varispeedRate != kNormalPlaybackRate) {
     C().varispeedRate = kNormalPlaybackRate;
     SetPlaybackRate(kNormalPlaybackRate);
@@ -57,7 +59,8 @@ void UpdateEngineVarispeed() {
   if (gVarispeedOptions & kVarispeedDouble) rate *= 2;
   if (gVarispeedOptions & kVarispeedFreeze) rate = 0;
   SetEnginePlayRate(int32_t(rate));
-  uint8_t on = rate != kNormalPlaybackRate ? 1 : 0;
+  // The engine's rate at normal speed is twice the clock's: varispeed is on when it differs.
+  uint8_t on = rate != 2 * kNormalPlaybackRate ? 1 : 0;
   if (on != gEngineVarispeedActive) {
     gEngineVarispeedActive = on;
     PassDeviceTransportMessage(on ? kDeviceVarispeedOn : kDeviceVarispeedOff);
@@ -106,8 +109,10 @@ bool ShowTempoModeMenu(const EventRecord* event, int16_t button) {
   CheckMenuItem(menu, 5, before == kTempoModeVarispeed);
   int32_t chosen = PopUpMenuSelect(menu, event->where.v, event->where.h, 0);
   if ((chosen >> 16) == kTempoModeMenu) ChooseTempoMode(int16_t(chosen & 0xFFFF));
+  // The button acts as the (possibly new) choice makes it: fast forward for varispeed, which
+  // stays on after this click until Stop; a bar's wind otherwise.
   gClickFromTempoMenu = true;
-  FastForwardWhileDown(button);
+  CounterButtonAction(button);
   gClickFromTempoMenu = false;
   return true;
 }

@@ -30,8 +30,9 @@ extern uint8_t gVarispeedOptions;
 void ResetPlaybackRate();
 // The audio engine's rate and the movie's, when one is attached.
 void SetPlaybackRate(uint32_t rate);
-// The engine's rate from the clock's rate and the options; the plug-in devices are told when
-// the engine's varispeed goes on or off.
+// The engine's rate (twice the clock's rate at normal speed, a quarter of that slow, twice
+// it doubled, 0 frozen); the plug-in devices are told when the engine leaves or comes back
+// to its normal rate.
 void UpdateEngineVarispeed();
 // flags bit 29 and the counter.
 void SetVarispeedFlag(bool on);
@@ -39,9 +40,9 @@ void SetVarispeedFlag(bool on);
 // rate for the movie and sample clock); released, the rate is normal again unless the click
 // came from the tempo menu.
 void FastForwardWhileDown(int16_t button);
-// The contextual menu of the counter's tempo button (menu 207): the display option, off,
-// tempo, varispeed; then the button's action. A choice changed for this click alone goes back
-// afterwards. Answers whether the menu was shown.
+// The contextual menu of the counter's forward button (menu 207): the display option, off,
+// tempo, varispeed; then the button's action as the choice makes it (a fast forward begun
+// from the menu stays on until Stop). Answers whether the menu was shown.
 struct EventRecord;
 bool ShowTempoModeMenu(const EventRecord* event, int16_t button);
 // The menu's item chosen: 1 the display option, 3 off, 4 tempo, 5 varispeed.

@@ -11,6 +11,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arp_engine.h"
+#include "sequencer/midi/arp_input.h"
 #include "sequencer/midi/arp_note_choice.h"
 #include "sequencer/midi/arp_slots.h"
 #include "sequencer/midi/arp_step_timing.h"
@@ -296,6 +297,60 @@ TEST_F(ArpEngineTest, StopEndsTheSoundingNotesAndTheLatchedChord) {
   size_t count = Ons().size();
   for (int i = 0; i < 300; ++i) IdleClockFire();
   EXPECT_EQ(count, Ons().size()) << "the latched chord was forgotten";
+}
+
+// Keys outside the key range are never arpeggiated: range modes 1 and 2 pass them through, 0
+// and 3 swallow them. Keys inside are echoed as well in modes 2 and 3 only.
+TEST_F(ArpEngineTest, TheKeyRangeDecidesWhatIsArpeggiatedAndWhatPassesThrough) {
+  slot[kArpLowKey] = 60;
+  slot[kArpHighKey] = 72;
+  const struct { uint8_t mode; bool outsideEchoed, insideEchoed; } cases[] = {
+      {0, false, false}, {1, true, false}, {2, true, true}, {3, false, true}};
+  for (const auto& c : cases) {
+    WritePattern(slot, 0, {96, 0, 0, 0, 2, 0, Steps(4)});
+    ArpPattern(slot, 0)[kArpRangeMode] = c.mode;
+    gTransportClock.songTick = 0;
+    Run(1);
+    gNotes.clear();
+    Hold({64, 50});
+    auto echoed = [](uint8_t key) {
+      return std::any_of(gNotes.begin(), gNotes.end(), [key](const Note& n) { return n.key == key && n.velocity; });
+    };
+    EXPECT_EQ(c.outsideEchoed, echoed(50)) << "range mode " << int(c.mode);
+    if (c.mode != 1) {  // in mode 1 a first key starts the slot and is echoed
+      EXPECT_EQ(c.insideEchoed, echoed(64)) << "range mode " << int(c.mode);
+    }
+    gNotes.clear();
+    for (int i = 0; i < 300; ++i) IdleClockFire();
+    std::vector<std::pair<uint32_t, uint8_t>> ons = Ons();
+    EXPECT_FALSE(ons.empty()) << "range mode " << int(c.mode);
+    EXPECT_TRUE(std::all_of(ons.begin(), ons.end(), [](auto& on) { return on.second == 64; }))
+        << "range mode " << int(c.mode) << ": a key outside the range was arpeggiated";
+    Release(50);
+    Release(64);
+  }
+}
+
+// Learning the range: the first key sets both limits, the second the high one (none when it
+// lies below the low one); nothing played meanwhile is echoed.
+TEST_F(ArpEngineTest, TheKeyRangeIsLearnedFromTheNextTwoKeys) {
+  WritePattern(slot, 0, {96, 0, 0, 0, 2, 0, Steps(4)});
+  const struct { uint8_t first, second, low, high; } cases[] = {{48, 59, 48, 59}, {60, 55, 60, 0}};
+  for (const auto& c : cases) {
+    slot[kArpHighKey] = 0;
+    ArpLearnKeyRange(slot, true);
+    gNotes.clear();
+    Hold({c.first});
+    EXPECT_EQ(c.first, slot[kArpLowKey]);
+    EXPECT_EQ(c.first, slot[kArpHighKey]);
+    Release(c.first);
+    Hold({c.second});
+    Release(c.second);
+    EXPECT_EQ(c.low, slot[kArpLowKey]);
+    EXPECT_EQ(c.high, slot[kArpHighKey]);
+    EXPECT_TRUE(gNotes.empty()) << "a key played to learn the range was echoed";
+    EXPECT_EQ(0u, ArpStateOf(slot)->learning.load()) << "learning did not end after two keys";
+  }
 }
 
 TEST(ArpTiming, PositionOfATickInAChainOfPatterns) {

@@ -58,7 +58,10 @@ TEST_F(MtcReceiverTest, BeforeTheStartTheClockWaits) {
 TEST_F(MtcReceiverTest, AFullFrameIsALocateAtItsRate) {
   // 01:00:10:05 at 25 frames (rate type 1 in bits 5-6 of the hours).
   const uint8_t full[] = {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x21, 0x00, 0x0A, 0x05, 0xF7};
+  gTransportClock.syncRunning = 1;
   EXPECT_EQ(0, ReceiveMtcMessage(full, int32_t(sizeof full), 0, 0)) << "the full frame went on to the processors";
+  EXPECT_EQ(0, gTransportClock.syncRunning) << "following went on across the locate";
+  EXPECT_EQ(0, gTransportClock.syncStarted) << "following went on across the locate";
   EXPECT_EQ((3600 + 10) * 2000 + 5 * 80, gMtcReceivedPosition.load());
   EXPECT_EQ(1, gAudioClockMode);
   uint32_t count = 0;

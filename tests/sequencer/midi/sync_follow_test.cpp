@@ -2,12 +2,14 @@
 // to subframes and back at every frame rate; stored packets feed the receivers only with the
 // bytes their length holds; a reference moving forward sets the debt, one jumping back twice
 // stops the pass unless the song loops; a large correction never wraps the debt; fast forward
-// plays at tempo 400 and rate 2 while held and goes back after; the wind repeats faster down
-// to no delay; the play end of a looping song is taken into its length; the counter's stop
-// ends varispeed.
+// plays at tempo 400 and rate 2 while held and goes back after; the counter's tempo menu keeps
+// its choices; the engine's varispeed follows the rate and its options; another sync source
+// forgets the received time code; the wind repeats faster down to no delay; the play end of a
+// looping song is taken into its length; the counter's stop ends varispeed.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/events/host_input.h"
 #include "sequencer/clock/time_code_values.h"
@@ -21,6 +23,9 @@
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_callbacks.h"
 #include "sequencer/transport/sync_source.h"
+#include "sequencer/transport/time_code_follow.h"
+#include "sequencer/transport/transport_audio_hooks.h"
+#include "sequencer/transport/transport_plugin_hooks.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/varispeed.h"
 #include "song/conductor/song_start_offset.h"
@@ -171,6 +176,78 @@ TEST_F(SyncFollowTest, TheCounterStopEndsVarispeedAndTimeCodesAudioClock) {
   EXPECT_FALSE(gTransportClock.flags.load() & (kClockFlagVarispeed | kClockFlagStartBlocked));
   EXPECT_EQ(0, gAudioClockMode);
   EXPECT_EQ(0, gClockButtonByte.load()) << "the button byte clears after the action";
+}
+
+// Menu 207: the display option is toggled by item 1 and stays across the rate's reset that
+// every choice makes; items 3, 4 and 5 choose off, tempo and varispeed.
+TEST_F(SyncFollowTest, TheTempoModeMenuKeepsItsChoices) {
+  const uint16_t optionsBefore = gCounterOptionWord;
+  const uint32_t modeBefore = gCounterTempoMode;
+  gCounterOptionWord = 0;
+  gTransportClock.varispeedRate = 2 * kNormalPlaybackRate;
+  ChooseTempoMode(1);
+  EXPECT_TRUE(gCounterOptionWord & kCounterOptionTempoDisplay) << "the display option did not stay on";
+  EXPECT_EQ(kNormalPlaybackRate, gTransportClock.varispeedRate) << "a choice resets the rate";
+  ChooseTempoMode(1);
+  EXPECT_FALSE(gCounterOptionWord & kCounterOptionTempoDisplay);
+  const struct { int16_t item; uint32_t mode; } cases[] = {
+      {5, kTempoModeVarispeed}, {3, kTempoModeOff}, {4, kTempoModeTempo}, {2, kTempoModeTempo}};
+  for (auto c : cases) {
+    ChooseTempoMode(c.item);
+    EXPECT_EQ(c.mode, gCounterTempoMode) << "item " << c.item;
+  }
+  gCounterOptionWord = optionsBefore;
+  gCounterTempoMode = modeBefore;
+}
+
+// The engine's rate is twice the clock's; the plug-in devices hear of varispeed only when the
+// engine leaves its normal rate (4) and when it comes back (6).
+std::vector<int32_t> gEngineRates, gDeviceMessages;
+TEST_F(SyncFollowTest, TheEnginesVarispeedFollowsTheRateAndTheOptions) {
+  const TransportAudioHooks audioBefore = gTransportAudioHooks;
+  const TransportPluginHooks pluginBefore = gTransportPluginHooks;
+  gTransportAudioHooks.setEnginePlayRate = [](int32_t rate) { gEngineRates.push_back(rate); };
+  gTransportPluginHooks.passDeviceTransportMessage = [](int32_t kind) { gDeviceMessages.push_back(kind); };
+  gEngineVarispeedActive = 0;
+  const struct {
+    uint32_t rate;
+    uint8_t options;
+    int32_t engineRate;
+    std::vector<int32_t> messages;
+  } cases[] = {
+      {0x10000, 0, 0x20000, {}},
+      {0x18000, 0, 0x30000, {4}},
+      {0x18000, kVarispeedSlow, 0xC000, {}},
+      {0x10000, kVarispeedDouble, 0x40000, {}},
+      {0x10000, kVarispeedFreeze, 0, {}},
+      {0x10000, 0, 0x20000, {6}},
+  };
+  for (const auto& c : cases) {
+    gEngineRates.clear();
+    gDeviceMessages.clear();
+    gTransportClock.varispeedRate = c.rate;
+    gVarispeedOptions = c.options;
+    UpdateEngineVarispeed();
+    EXPECT_EQ(std::vector<int32_t>{c.engineRate}, gEngineRates) << std::hex << c.rate << " " << int(c.options);
+    EXPECT_EQ(c.messages, gDeviceMessages) << std::hex << c.rate << " " << int(c.options);
+  }
+  gVarispeedOptions = 0;
+  gEngineVarispeedActive = 0;
+  gTransportAudioHooks = audioBefore;
+  gTransportPluginHooks = pluginBefore;
+}
+
+// A position received while another source was chosen is not where a new pass on time code
+// starts.
+TEST_F(SyncFollowTest, AnotherSourceForgetsTheReceivedPosition) {
+  SetSyncSource(kSyncSourceTimeCode);
+  gMtcReceivedPosition.store(5000);
+  SetSyncSource(kSyncSourceTimeCode);
+  EXPECT_EQ(5000, gMtcReceivedPosition.load()) << "the same source chosen again";
+  SetSyncSource(kSyncSourceInternal);
+  SetSyncSource(kSyncSourceTimeCode);
+  EXPECT_EQ(-1, gMtcReceivedPosition.load());
+  EXPECT_FALSE(LocateToReceivedTimeCode()) << "a pass would start at a stale position";
 }
 
 TEST_F(SyncFollowTest, TheWindRepeatsFasterDownToNoDelay) {

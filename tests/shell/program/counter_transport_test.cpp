@@ -4,7 +4,8 @@
 // bar:beat:tick and time code follow the song position as the tempo map and the meters say
 // (4/4 at 120 a minute, then 240, then 6/8 bars); Stop stops; Rewind shows 1:01:000 and the
 // next Play starts at the song's start; a bar typed into the counter's bar field, or a time
-// into its seconds field, locates there, and Play then starts with the note there.
+// into its seconds field, locates there, and Play then starts with the note there; Forward
+// and Back wind bar by bar.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -246,6 +247,18 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   ASSERT_GE(timed.size(), 2u) << "two notes came and Stop stopped" << Errors();
   EXPECT_EQ(timed[0], kFirstKey + 12) << "Play starts at the typed time";
   EXPECT_EQ(timed[1], kFirstKey + 13);
+
+  // Forward winds a bar a click as the meters say (four 4/4 bars, then 6/8 ones), Back one bar
+  // back.
+  ASSERT_TRUE(Rewind()) << program.Dump(dumpFile);
+  const struct { int button; const char* shown; } winds[] = {
+      {4, "2:01:000"}, {4, "3:01:000"}, {4, "4:01:000"}, {4, "5:01:000"}, {4, "6:01:000"}, {5, "5:01:000"}};
+  for (const auto& w : winds) {
+    ClickButton(w.button);
+    dump = Until([&](const std::string& d) { return ReadCounter(d, &counter) && counter.text.rfind(w.shown, 0) == 0; }, 5);
+    EXPECT_EQ(counter.text.substr(0, 8), w.shown) << "button " << w.button << dump;
+  }
+  EXPECT_NEAR(counter.seconds, SecondsAtQuarter(kSixEightQuarter), 0.1) << counter.text;
   program.Terminate();
 }
 
