@@ -126,8 +126,14 @@ OSErr WriteTempoLane(const Rect& span) {
   SaveConductorLockState(&lock);
   DeleteTempoChangesInRange();
   OSErr err = noErr;
+  // The lane reaches below the slowest tempo the clock plays: such a value writes that tempo,
+  // once for a run of them, as every other tempo writer does.
+  int32_t last = inForce;
   ForEachChangedColumn(r.left, r.right, GetLaneRange(kLaneTempo), inForce, [&](int32_t x, int32_t v) {
-    if (err == noErr) err = SetTempoAt(v, XToTime(x));
+    int32_t tempo = ClampTempo(v);
+    if (err != noErr || tempo == last) return;
+    err = SetTempoAt(tempo, XToTime(x));
+    last = tempo;
   });
   FinishConductorLane(&lock);
   return ReportConductorFailure(err);

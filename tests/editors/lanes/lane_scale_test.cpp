@@ -359,6 +359,7 @@ TEST_F(LaneScaleTest, TheReadoutOfEachKind) {
       {kLanePitchBend, 16383, "199 ct"},     {kLaneController, 200, "127"},
       {kLaneVelocity, -3, "0"},              {kLanePolyPressure, 64, "64"},
       {kLaneTempo, 1200, "120.0"},           {kLaneTempo, 4500, "450.0"},
+      {kLaneTempo, 50, "12.0"},  // the slowest tempo the clock plays
       {7, 50, ""},                           {kLaneVolumeAutomation, 32768, "0.0"},
       {kLaneVolumeAutomation, 16384, "-6.0"}, {kLaneControllerAutomation, 0, "-oo"},
       {kLanePanAutomation, 127, "127"},      {kLaneMasterVolume, 100, "100"},
