@@ -23,11 +23,11 @@
 #include "shell/base/position_formats.h"
 #include "shell/drawing/scratch_rect.h"
 #include "shell/windows/app_windows.h"
+#include "song/conductor/conductor_map.h"
 #include "song/instruments/instrument_table.h"
 
 namespace {
 
-constexpr int32_t kHighestTempo = 4500;  // tenths of a beat per minute
 constexpr int32_t kMidiByteMax = 127;
 constexpr int16_t kReadoutLeft = 4;
 constexpr int16_t kValueBaseline = 9;    // below the box's second line
@@ -75,7 +75,7 @@ void ComposeLaneValueReadout(int32_t kind, int32_t value, int32_t maximum, LaneR
   switch (kind) {
     case kLanePitchBend: ComposeBendReadout(value, out); return;
     case kLaneTempo:
-      FormatTenths(std::clamp(value, 0, kHighestTempo), out->number);
+      FormatTenths(ClampTempo(value), out->number);
       out->digits = 5;
       return;
     case 7: return;

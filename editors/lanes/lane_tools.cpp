@@ -71,8 +71,6 @@ int32_t* ColumnAt(int32_t x) {
   return &gLaneColumns.values[size_t(i)];
 }
 
-int32_t LaneValueAtY(int32_t kind, int16_t y) { return LaneYToValue(y, GetLaneRange(kind) - 1, 0); }
-
 bool IsMidiLane(int32_t kind) { return kind >= 0 && kind <= kLastMidiLane; }
 
 // Redraws the lane between x0 and x1 from the columns as the tools left them.
@@ -109,7 +107,7 @@ struct PencilState {
 
 void PencilSample(int32_t kind, Point mouse, PencilState* s) {
   bool option = IsOptionKeyDown();
-  int32_t v = option ? s->pressValue : LaneValueAtY(kind, mouse.v);
+  int32_t v = option ? s->pressValue : LaneToolValueAtY(kind, mouse.v);
   int32_t x0 = gLastPencilX, x1 = mouse.h;
   int32_t redrawLeft = mouse.h, redrawRight = mouse.h;
   if (IsControlKeyDown() && !option) {
@@ -236,6 +234,8 @@ bool RunLaneGestureStep(LaneGesture* g) {
 
 }  // namespace
 
+int32_t LaneToolValueAtY(int32_t kind, int16_t y) { return LaneYToValue(y, GetLaneMappingRange(kind) - 1, 0); }
+
 void LoadLaneEventRect() {
   LoadCurrentPaneRect();
   gScratchRect.bottom = int16_t(gScratchRect.bottom - 1);
@@ -290,7 +290,7 @@ void SetLaneChannelColumns(int32_t x0, int32_t x1, uint8_t channel) {
 
 void SetColumnsToMouseValue(int16_t x, int16_t y, bool first) {
   if (first) gLastPencilX = x;
-  int32_t v = LaneValueAtY(gCurveKind, y);
+  int32_t v = LaneToolValueAtY(gCurveKind, y);
   for (int32_t i = std::min<int32_t>(gLastPencilX, x); i <= std::max<int32_t>(gLastPencilX, x); ++i) {
     if (int32_t* c = ColumnAt(i)) *c = v;
   }
@@ -303,7 +303,7 @@ void TrackLanePencil(Point press) {
   ComputeLaneScale(kind);
   PencilState s;
   s.press = press;
-  s.pressValue = s.lastValue = LaneValueAtY(kind, press.v);
+  s.pressValue = s.lastValue = LaneToolValueAtY(kind, press.v);
   gLastPencilX = press.h;
   // The press is the first sample, so a click without movement draws its column.
   PencilSample(kind, press, &s);

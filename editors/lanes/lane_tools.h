@@ -24,6 +24,11 @@ void HandleLaneClick(Point where, EventRecord* event);
 void TrackLanePencil(Point press);
 void TrackLaneCurve(Point press, bool orientation);
 
+// The value the tools give a column for a mouse y in the lane in gScratchRect: over the
+// range the lane's values are drawn on (the scale's own range in the plug-in parameter lane),
+// so that a value drawn at some height is shown there again once written.
+int32_t LaneToolValueAtY(int32_t kind, int16_t y);
+
 // Column edits of the tools, by window x (columns outside the buffer are left alone).
 // Columns x0..x1 (either order) by linear interpolation from v0 at x0 to v1 at x1, integer
 // division, so a stroke fills the same columns whichever way it runs; for one column, v1.

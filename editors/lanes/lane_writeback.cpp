@@ -126,8 +126,14 @@ OSErr WriteTempoLane(const Rect& span) {
   SaveConductorLockState(&lock);
   DeleteTempoChangesInRange();
   OSErr err = noErr;
+  // The lane reaches below the slowest tempo the clock plays: such a value writes that tempo,
+  // once for a run of them, as every other tempo writer does.
+  int32_t last = inForce;
   ForEachChangedColumn(r.left, r.right, GetLaneRange(kLaneTempo), inForce, [&](int32_t x, int32_t v) {
-    if (err == noErr) err = SetTempoAt(v, XToTime(x));
+    int32_t tempo = ClampTempo(v);
+    if (err != noErr || tempo == last) return;
+    err = SetTempoAt(tempo, XToTime(x));
+    last = tempo;
   });
   FinishConductorLane(&lock);
   return ReportConductorFailure(err);
@@ -151,9 +157,20 @@ OSErr WriteMasterVolumeLane(const Rect& span) {
 
 bool IsTrackPane() { return gCurrentPaneSlot <= 0; }
 
+// The list a drawn MIDI lane writes into: a track without one gets its list, as the note
+// pencil gives it, so that what was drawn is kept (the velocity lane has no notes to set).
+Handle TakeLaneEventList(int32_t kind, OSErr* err) {
+  *err = noErr;
+  if (Handle list = GetCurrentTrackEventList()) return list;
+  if (kind == kLaneVelocity) return Handle();
+  *err = EnsureTrackEventList();
+  return *err == noErr ? GetCurrentTrackEventList() : Handle();
+}
+
 OSErr WriteTrackLane(int32_t kind, const Rect& span) {
-  Handle list = GetCurrentTrackEventList();
-  if (!list) return noErr;
+  OSErr made;
+  Handle list = TakeLaneEventList(kind, &made);
+  if (!list) return ReportFailure(made);
   if (IsTrackPane() && BeginTrackEdit() != noErr) return noErr;  // the begin side reported it
   int8_t state = HGetState(list);
   HUnlock(list);

@@ -127,8 +127,8 @@ int16_t ClampedLevel(int32_t level) {
 }
 
 void StepHorizontalZoom(int16_t d) {
+  // A level held at its limit still keeps the selection or shows the song position.
   int16_t level = ClampedLevel(gZoomLevel + d);
-  if (level == gZoomLevel) return;
   if (gZoomLevel >= 0) SetLeftTick(gTimelineLeftTick);  // the sample edge follows the tick edge
   bool keep = gKeepZoomPosition && IsSelectionInView();
   int32_t oldX = keep ? SelectionStartX() : 0;

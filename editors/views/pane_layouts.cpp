@@ -64,10 +64,7 @@ int16_t FindOtherPaneOfTrack(int16_t n) {
   return count == 1 ? found : -1;
 }
 
-bool IsPointInPane(int16_t n, Point where) {
-  if (!IsValidPane(n) || (gEditorPanes[n].flags & kPaneHidden)) return false;
-  return where.v >= gEditorPanes[n].top && where.v < gEditorPanes[n + 1].top;
-}
+bool IsPointInPane(int16_t n, Point where) { return IsValidPane(n) && FindEditorPaneAt(where.v) == n; }
 
 void RemoveEditorPane(int16_t n) {
   if (!IsValidPane(n) || gEditorPaneCount <= 1) return;  // the window always keeps one pane

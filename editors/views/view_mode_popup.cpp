@@ -60,9 +60,8 @@ int16_t InstrumentRowChoices(uint8_t modes[32]) {
   return 1;
 }
 
-// Modes 3 and 12 and above show a lane title after the mode's: a click on it is the lane's.
 bool HandToLaneTitle(const Rect& field, Point mouse) {
-  if (gCurrentViewMode != kControllerViewMode && gCurrentViewMode < kPluginParameterViewMode) return false;
+  if (!ModeFieldNamesLane(gCurrentViewMode)) return false;
   Str255 title;
   GetViewModeTitle(gCurrentViewMode, title);
   RestoreDefaultTextFont();
@@ -112,6 +111,10 @@ int32_t PopUpModes(const uint8_t* modes, int16_t count, const Rect& field) {
 }
 
 }  // namespace
+
+bool ModeFieldNamesLane(int16_t mode) {
+  return mode == kControllerViewMode || (mode >= kPluginParameterViewMode && mode <= 14);
+}
 
 int16_t GetViewModeChoices(uint8_t modes[32]) {
   if (gEditorPaneCount <= 0) return 0;

@@ -45,6 +45,9 @@ void PickUsedLaneController();
 // The modes the pop-up offers the current pane, in menu order; the count.
 int16_t GetViewModeChoices(uint8_t modes[32]);
 // (GetViewModeTitle: editors/panes/pane_headers.h.)
+// A track pane's mode field names what its lane shows after the mode's title (the controller
+// lane, the plug-in parameter lane and the send lanes): a click there is the lane title's.
+bool ModeFieldNamesLane(int16_t mode);
 // The view-mode pop-up at the current pane header's mode field (the pointer decides whether a
 // lane title takes the click instead).
 void RunViewModePopUp();

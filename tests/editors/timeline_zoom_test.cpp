@@ -254,6 +254,13 @@ TEST_F(TimelineZoomTest, ASelectionOutOfViewBringsTheSongPositionIntoViewAndTheB
     EXPECT_TRUE(IsTickVisible(int32_t(gLocatePoint.tick))) << bar;
     EXPECT_EQ(ReadU16BE(gCurrentSong + kSongEditorScroll), uint16_t(GetTimelineScrollBar()));
   }
+  // A level held at the widest still brings the song position into view.
+  gLocatePoint.tick = uint32_t(BarToTick(50000) + 7);
+  gZoomLevel = GetMaxZoomLevel();
+  gTimelineLeftTick = BarToTick(20000);  // the selection out of view as well
+  ASSERT_FALSE(IsTickVisible(int32_t(gLocatePoint.tick)));
+  EXPECT_EQ(ZoomEditorStep(kZoomOut), GetMaxZoomLevel());
+  EXPECT_TRUE(IsTickVisible(int32_t(gLocatePoint.tick)));
   gLocatePoint = saved;
   gCurrentTrack[kTrackOutputFlags] |= kTrackBendDisplay;
   ASSERT_TRUE(IsBendDisplayOn());

@@ -25,6 +25,8 @@
 #include "shell/windows/editor_panes.h"
 #include "shell/windows/window_appearance.h"
 #include "song/events/seq_event.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
@@ -111,6 +113,19 @@ TEST_F(LaneGestureTest, ASingleClickWritesOneEventAtTheClickColumn) {
   ASSERT_EQ(1u, values.size());
   Handle list = GetCurrentTrackEventList();
   EXPECT_EQ(uint32_t(XToTime(p.h)), SeqEventTime(reinterpret_cast<uint8_t*>(HandleData(list))));
+}
+
+// A track that has no event list yet gets one for what is drawn; Undo takes the line back.
+TEST_F(LaneGestureTest, ALineDrawnOnATrackWithoutEventsIsKept) {
+  DisposeHandle(GetCurrentTrackEventList());
+  WriteU32BE(gCurrentTrack + kTrackEventList, 0);
+  gLaneTool = kPencilTool;
+  std::vector<Point> rising;
+  for (int16_t i = 1; i <= 10; ++i) rising.push_back(At(int16_t(20 + 3 * i), int16_t(10 + 3 * i)));
+  Drag(At(20, 10), rising);
+  EXPECT_GT(Values().size(), 5u);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_TRUE(Values().empty());
 }
 
 TEST_F(LaneGestureTest, OptionDrawsAFlatLineAtThePressValue) {

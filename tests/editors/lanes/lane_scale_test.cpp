@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "editors/automation/focused_plugin.h"
+#include "editors/lanes/lane_columns.h"
+#include "editors/lanes/lane_tools.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/byte_order.h"
@@ -269,6 +271,31 @@ TEST_F(VstParameterScaleTest, AnIndexedParameterIsScaledInItsOwnUnits) {
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(labels[i].text, std::to_string(i));
 }
 
+// The tools read the mouse over the parameter's own range, the range the lane is drawn on: a
+// value drawn at the top is written as 1.0 and shown at the top again, one at mid-height as
+// one half.
+TEST_F(VstParameterScaleTest, TheToolsDrawAParameterOverItsOwnRange) {
+  int16_t savedMode = gCurrentViewMode;
+  Rect savedRect = gScratchRect;
+  gCurrentViewMode = int16_t(kLanePluginParameter + kLaneViewModeOffset);
+  gLaneController = 0;  // indexed 0.5..20000
+  ComputeLaneScale(kLanePluginParameter);
+  gScratchRect = Rect{10, 0, 214, 600};  // values from y 210 up to y 10
+  int32_t range = GetLaneMappingRange(kLanePluginParameter);
+  int32_t top = LaneToolValueAtY(kLanePluginParameter, 10);
+  int32_t middle = LaneToolValueAtY(kLanePluginParameter, 110);
+  EXPECT_EQ((float(top) + 0.5f) / gLaneScale.scaleRange, 1.0f);
+  EXPECT_EQ(ValueToLaneY(top, range), 10);
+  EXPECT_NEAR((float(middle) + 0.5f) / gLaneScale.scaleRange, 0.5f, 0.001f);
+  EXPECT_EQ(ValueToLaneY(middle, range), 110);
+  // Another lane reads over its table range.
+  gCurrentViewMode = int16_t(kLaneController + kLaneViewModeOffset);
+  ComputeLaneScale(kLaneController);
+  EXPECT_EQ(LaneToolValueAtY(kLaneController, 10), 127);
+  gCurrentViewMode = savedMode;
+  gScratchRect = savedRect;
+}
+
 TEST_F(VstParameterScaleTest, ABooleanParameterHasTwoStates) {
   gLaneController = 2;
   LaneScaleSteps s = ComputeLaneScale(kLanePluginParameter);
@@ -332,6 +359,7 @@ TEST_F(LaneScaleTest, TheReadoutOfEachKind) {
       {kLanePitchBend, 16383, "199 ct"},     {kLaneController, 200, "127"},
       {kLaneVelocity, -3, "0"},              {kLanePolyPressure, 64, "64"},
       {kLaneTempo, 1200, "120.0"},           {kLaneTempo, 4500, "450.0"},
+      {kLaneTempo, 50, "12.0"},  // the slowest tempo the clock plays
       {7, 50, ""},                           {kLaneVolumeAutomation, 32768, "0.0"},
       {kLaneVolumeAutomation, 16384, "-6.0"}, {kLaneControllerAutomation, 0, "-oo"},
       {kLanePanAutomation, 127, "127"},      {kLaneMasterVolume, 100, "100"},

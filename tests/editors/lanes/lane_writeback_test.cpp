@@ -10,6 +10,7 @@
 #include "editors/lanes/lane_writeback.h"
 #include "editors/timeline/timeline_axis.h"
 #include "shell/base/memory_reserve.h"
+#include "song/conductor/conductor_map.h"
 #include "tests/editing/clear/range_edit_fixture.h"
 
 using range_edit_test::Ctl;
@@ -195,6 +196,21 @@ TEST_F(LaneWriteBackTest, AMasterVolumeWriteThatFailsIsReported) {
   EXPECT_NE(noErr, ApplyLaneColumns(span));
   gMemoryReserve = kInitialMemoryReserve;
   EXPECT_EQ(1, alerts_) << "the failure is reported once";
+}
+
+// The tempo lane reaches below the slowest tempo the clock plays: a run of such values writes
+// that tempo once, as every other tempo writer keeps it.
+TEST_F(LaneWriteBackTest, TheTempoLaneWritesOnlyTemposTheClockPlays) {
+  Lane(kLaneTempo);
+  SetColumns(10, 12, 50);
+  SetColumns(13, 15, 60);
+  SetColumns(16, 18, 900);
+  ASSERT_EQ(noErr, ApplyLaneColumns(Rect{0, 10, 100, 19}));
+  std::string tempos;
+  for (const uint8_t* r = GetConductorMap(); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize)
+    if (ConductorKind(r) == kConductorTempo)
+      tempos += std::to_string(ConductorTick(r)) + ":" + std::to_string(ConductorValue(r)) + " ";
+  EXPECT_EQ("41:120 65:900 ", tempos);
 }
 
 // Like the tempo lane, a master-volume write ends with the song's bar count and end made anew.

@@ -352,6 +352,12 @@ TEST_F(ViewModesTest, ThePopUpListsFollowTheKindOfTrack) {
   EXPECT_EQ((std::vector<int>{10, 11}), choices());
   gCurrentPaneSlot = 2;
   EXPECT_EQ((std::vector<int>{15}), choices());
+  // Right of the title, the lanes that name what they show take the click; a drum view keeps
+  // its pop-up there.
+  std::vector<int> naming;
+  for (int16_t mode = 0; mode <= kGreatestViewMode; ++mode)
+    if (ModeFieldNamesLane(mode)) naming.push_back(mode);
+  EXPECT_EQ((std::vector<int>{3, 12, 13, 14}), naming);
   const std::pair<int16_t, const char*> titles[] = {
       {0, "Notes"}, {3, "Controller"}, {8, "Tempo"}, {16, "Drum Map"}, {17, ""}, {-1, ""}};
   for (const auto& [mode, text] : titles) {
