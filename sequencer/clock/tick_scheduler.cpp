@@ -493,6 +493,13 @@ void RequestTrackReseek(int32_t index) {
   if (TrackPlayState* t = GetTrackPlayState(index)) t->flagsB.fetch_or(kTrackReseek);
 }
 
+void RequestTrackListReseek(Handle song, int32_t index) {
+  for (auto& s : gSongStates) {
+    if (s->song != song || index < 0 || index >= int32_t(s->tracks.size())) continue;
+    s->tracks[size_t(index)]->flagsB.fetch_or(kTrackReseek);
+  }
+}
+
 void RequestTrackFlush(int32_t index) {
   if (TrackPlayState* t = GetTrackPlayState(index)) t->requests.fetch_or(kTrackRequestFlush);
 }

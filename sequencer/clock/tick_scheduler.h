@@ -100,6 +100,8 @@ void FlushNoteOffsOfAllSongs();
 TrackPlayState* GetTrackPlayState(int32_t index);
 // Main-thread requests, consumed at the next tick.
 void RequestTrackReseek(int32_t index);
+// Track index of song holds a new event list: its cursor is found again at the next tick.
+void RequestTrackListReseek(Handle song, int32_t index);
 void RequestTrackFlush(int32_t index);
 // A play setting of TrackEntry index of song changed: every prepared play state of that song
 // block takes the settings again at its next tick. Main thread.

@@ -68,6 +68,7 @@ void InstallTransportHooks() {
   hooks.holdNoteOutput = HoldNoteOutput;
   hooks.flushEveryNoteOffOwner = FlushEveryNoteOffOwnerForSong;
   hooks.songEndChanged = TakeSongEnd;
+  hooks.trackListReplaced = RequestTrackListReseek;
 }
 
 constexpr int16_t kChasedSyncSource = 6;

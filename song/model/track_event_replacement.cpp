@@ -10,6 +10,8 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_length.h"
+#include "song/model/transport_hooks.h"
+#include "song/model/utility_track_access.h"
 #include "song/undo/undo_ring.h"
 
 std::vector<uint8_t> CopyListRecords(Handle list) {
@@ -42,13 +44,22 @@ Handle NewListFromRecords(const std::vector<uint8_t>& records, OSErr* err) {
   return list;
 }
 
+// The owner the clock's lock names while a track's list is swapped.
+constexpr int32_t kListSwapLockOwner = 2;
+
+// A playing clock reads the track's list on every tick (a recording merges into a playing
+// track): the list is swapped and the old one freed under the clock's lock, and the clock
+// seeks the track's place in the new list, since its offset into the old one means nothing.
 void InstallCurrentTrackList(Handle list) {
   BeginTrackEdit();
   TrackEntryView track(gCurrentTrack);
   Handle old = track.EventList();
-  if (old && old != list && !IsHandleInUndoRing(old)) DisposeHandle(old);
+  int32_t lock = TryLockClockForSong(kListSwapLockOwner);
   track.SetEventList(list);
   track.SetEventBytes(uint32_t(GetHandleSize(list)));
+  if (old && old != list && !IsHandleInUndoRing(old)) DisposeHandle(old);
+  UnlockClockForSong(lock);
+  NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
   EndTrackEdit();
   ComputeTrackEnd();
   BuildTrackEventIndex();

@@ -63,3 +63,7 @@ void FlushEveryNoteOffOwner() {
 void NoteSongEndChanged(Handle song, uint32_t endTick) {
   if (Hooks().songEndChanged) Hooks().songEndChanged(song, endTick);
 }
+
+void NoteTrackListReplaced(Handle song, int32_t index) {
+  if (Hooks().trackListReplaced) Hooks().trackListReplaced(song, index);
+}

@@ -47,6 +47,9 @@ struct SongTransportHooks {
   void (*flushEveryNoteOffOwner)();
   // The end tick of song changed: a pass that plays it stops at the new end. Main thread.
   void (*songEndChanged)(Handle song, uint32_t endTick);
+  // TrackEntry index of song holds a new event list: a clock that plays the song finds the
+  // track's place in it again at its next tick. Main thread.
+  void (*trackListReplaced)(Handle song, int32_t index);
 };
 extern SongTransportHooks gSongTransportHooks;
 
@@ -75,3 +78,4 @@ void CacheSongListInTransport(Handle slots, Handle firstSong);
 void HoldClockNoteOutput(bool hold);
 void FlushEveryNoteOffOwner();
 void NoteSongEndChanged(Handle song, uint32_t endTick);
+void NoteTrackListReplaced(Handle song, int32_t index);
