@@ -50,9 +50,9 @@ struct AudioInput {
   int32_t currentBuffer = 0;
   ForkIORequest writeRequests[kRecordBufferCount];
   int64_t filePosition = 0;
-  int64_t windowStart = 0;
+  int64_t windowStart = 0;          // the window in frames of position: commits only inside it
   int64_t windowEnd = 0;
-  int64_t position = 0;
+  int64_t position = 0;             // the frames the input saw since its window opened
   int32_t maxPeakLeft = 0;
   int32_t maxPeakRight = 0;
   uint8_t peaksTracked = 0;

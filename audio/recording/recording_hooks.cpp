@@ -27,12 +27,17 @@ bool Recording() { return IsRecordPassRunning() || (gTransportClock.flags.load()
 // The take's span and mode follow the record pass: the audio starts where the pass plays from
 // (the locate point, or the song position for a pass started while playing; the inputs record
 // from the next device cycle), and ends at the record range's end (none: the pre-allocation
-// falls back to its bar count).
+// falls back to its bar count). The punch points are the pass's record range, as MIDI
+// recording punches: the audio is kept from the range's start (when the pass starts before
+// it) to its end.
 void TakeSpanFromRecordPass() {
+  gAudioPunchInTick = gAudioPunchOutTick = 0;
   if (!IsRecordPassRunning()) return;
   gAudioRecordStartTick = std::max<uint32_t>(RecordPassStartTick(), 1);
   uint32_t end = gRecordEndTick.load(std::memory_order_relaxed);
   gAudioRecordEndTick = end >= kNoRecordEnd ? 0 : end;
+  if (RecordRangeStart() > gAudioRecordStartTick) gAudioPunchInTick = RecordRangeStart();
+  gAudioPunchOutTick = gAudioRecordEndTick;
   gAudioRecordReplace = (gRecordOptions & kRecordOptionReplace) != 0;
 }
 

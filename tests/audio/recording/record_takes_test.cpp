@@ -41,6 +41,7 @@
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_tempo.h"
+#include "song/conductor/sample_position.h"
 #include "song/instruments/plugin_records.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_context.h"
@@ -84,6 +85,7 @@ class RecordTakes : public doc_test::DocumentTest {
     gRecordFolderVRefNum = 0;
     gTransportClock.flags.store(0);
     gMidiPrefs = 0;
+    gAudioPunchInTick = gAudioPunchOutTick = 0;
     DocumentTest::TearDown();
   }
   std::vector<std::string> TakeFiles() const {
@@ -239,6 +241,53 @@ TEST_F(RecordTakes, AFinishedTakeIsReadBackAndPlacedEvenWhenItsEndIsShort) {
     EXPECT_EQ(ReadU32BE(region + kRegionFileOffsetAt), input->dataOffset);
     EXPECT_TRUE(RegionFlags(region) & kRegionFlagOwnsFile);
   }
+}
+
+// A punched take keeps the input's frames from the punch-in sample up to the punch-out sample,
+// whatever the device cycles: a counting ramp fed in cycles of 100 frames (the punch points
+// fall inside cycles) gives a file whose first sample is the frame at the punch-in and whose
+// last is the one before the punch-out, placed at the punch-in.
+TEST_F(RecordTakes, APunchedTakeKeepsTheFramesBetweenThePunchSamples) {
+  gRecordSettings.bufferBytes = 1u << 20;  // the take fits one buffer: no disk thread needed
+  ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
+  AudioInput* input = gRecordInputs;
+  input->directInput = 1;
+  input->leftChannel = input->rightChannel = 0;
+  gAudioRecordStartTick = 1;
+  gAudioPunchInTick = 481;
+  gAudioPunchOutTick = 1201;
+  ASSERT_EQ(StartAudioRecording(), 0);
+  gOutputDevices = nullptr;  // no driver latency
+  OpenRecordWindows();
+  const int64_t in = TickToSamplePosition(481, input->sampleRate) - int64_t(input->recordStart);
+  const int64_t out = TickToSamplePosition(1201, input->sampleRate) - int64_t(input->recordStart);
+  ASSERT_NE(in % 100, 0);
+  ASSERT_NE(out % 100, 0);
+  constexpr UInt32 kCycle = 100;
+  std::vector<float> ramp(kCycle);
+  AudioBufferList list;
+  list.mNumberBuffers = 1;
+  list.mBuffers[0] = AudioBuffer{1, kCycle * sizeof(float), ramp.data()};
+  for (int64_t n = 0; n < out + 3 * kCycle; n += kCycle) {
+    for (UInt32 f = 0; f < kCycle; ++f) ramp[f] = float(int16_t(n + f)) / 32768.0f;
+    ASSERT_EQ(CaptureRecordInput(&list, nullptr, input, kCycle), 0);
+  }
+  gEngineError.store(0);
+  ASSERT_EQ(FinishRecordInput(input), 0);
+  gOutputDevices = &gCoreAudioDriver;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(SpecToPath(&input->file).c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(info.frames, out - in);
+  std::vector<short> read(size_t(info.frames));
+  EXPECT_EQ(sf_read_short(file, read.data(), info.frames), info.frames);
+  sf_close(file);
+  for (size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], int16_t(in + int64_t(i))) << "frame " << i;
+  int64_t start = -1;
+  const uint8_t* region = TakeRegion(&start);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(start, in);
+  EXPECT_EQ(RegionLength(region), out - in);
 }
 
 // A record pass started while the engine plays starts the armed inputs' takes through the
