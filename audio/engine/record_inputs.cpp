@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/engine/input_monitor_feed.h"
 #include "audio/engine/record_input_commits.h"
 #include "audio/render/channel_render.h"
 
@@ -141,6 +142,7 @@ int32_t CaptureRecordInput(const AudioBufferList* inputData, const AudioTimeStam
   const float* right = stereo ? FindInputChannel(inputData, input->rightChannel, frames, &rightStride) : nullptr;
   if (!left || (stereo && !right)) return kRecordErrChannelMissing;
   int32_t result = 0;
+  PutMonitorFrames(input, left, leftStride, right, rightStride, frames);
   if (input->writePointer) {
     double sampleTime = inputTime ? inputTime->mSampleTime : 0.0;
     if (input->lastSampleTime > 0.0 && input->lastSampleTime - sampleTime > double(frames))

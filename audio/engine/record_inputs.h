@@ -6,6 +6,7 @@
 // the takes are audio/recording's (record_input_list.h, record_takes.h). In memory only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "audio/engine/engine_channels.h"
@@ -79,6 +80,12 @@ struct AudioInput {
   int16_t scriptCode = -1;
   uint8_t recording = 0;
   uint8_t fileOpen = 0;  // the take's file exists (created by this input)
+
+  // Monitoring (input_monitor_feed): the ring of stereo frames the IO procedure fills while the
+  // input feeds its channel (channelLink), and the frames written to it and read from it.
+  float* monitorRing = nullptr;
+  std::atomic<uint64_t> monitorWritten{0};
+  std::atomic<uint64_t> monitorRead{0};
 };
 
 // The most audio bytes a take records (AIFF headers and regions count bytes in 32 bits): the

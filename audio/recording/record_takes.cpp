@@ -79,20 +79,6 @@ OSErr GiveTrackAudioInputFormat(Handle record, const AudioInput* input) {
   return noErr;
 }
 
-// PrepareTrackAudioForRecording: the track gets an audio record; one with audible regions keeps
-// its format.
-OSErr PrepareTrackAudioForRecording(const AudioInput* input) {
-  Handle record = CurrentTrackAudioRecord();
-  if (!record) {
-    OSErr err = NewCurrentTrackAudio();
-    if (err != noErr) return err;
-    record = CurrentTrackAudioRecord();
-  }
-  if (!record || GetHandleSize(record) < kPluginRecordBytes) return paramErr;
-  if (HasAudibleRegions(TrackAudioRegionList(record))) return noErr;
-  return GiveTrackAudioInputFormat(record, input);
-}
-
 void NameTrackAfterFile(const AudioInput* input) {
   Str255 name;
   GetTrackNameText(gCurrentTrack, name);
@@ -155,6 +141,20 @@ void SetPunchWindow(AudioInput* input) {
 }
 
 }  // namespace
+
+// PrepareTrackAudioForRecording: the track gets an audio record; one with audible regions keeps
+// its format.
+OSErr PrepareTrackAudioForRecording(const AudioInput* input) {
+  Handle record = CurrentTrackAudioRecord();
+  if (!record) {
+    OSErr err = NewCurrentTrackAudio();
+    if (err != noErr) return err;
+    record = CurrentTrackAudioRecord();
+  }
+  if (!record || GetHandleSize(record) < kPluginRecordBytes) return paramErr;
+  if (HasAudibleRegions(TrackAudioRegionList(record))) return noErr;
+  return GiveTrackAudioInputFormat(record, input);
+}
 
 int16_t CheckTakeFormat(const AudioInput* input) {
   Handle record = CurrentTrackAudioRecord();

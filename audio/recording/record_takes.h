@@ -31,6 +31,9 @@ int16_t StartAudioRecording();
 int16_t StartRecordInput(AudioInput* input);
 // 49 when the current track's audible audio has another rate, sample size or channel count.
 int16_t CheckTakeFormat(const AudioInput* input);
+// Gives the current track an audio record when it has none, in the input's format with one
+// long silence, unless it holds audible regions (then its format stays).
+OSErr PrepareTrackAudioForRecording(const AudioInput* input);
 // Opens the write window of every started input: the IO procedures commit from now on, the
 // frames between the punch points only (the punch-out moved by the take's latency, so that
 // the placed take ends at the punch-out).

@@ -5,6 +5,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_prepare_hooks.h"
+#include "audio/recording/input_monitoring.h"
 #include "audio/recording/record_input_list.h"
 #include "audio/recording/record_takes.h"
 #include "sequencer/clock/transport_clock.h"
@@ -83,10 +84,18 @@ OSErr StartTakesWhilePlaying() {
   return err;
 }
 
+// After the devices stopped: the takes end, then the inputs let go of the channels that
+// monitored them.
+void FinishInputsForEngine() {
+  FinishAudioRecording();
+  DetachRecordInputsFromChannels();
+}
+
 }  // namespace
 
 void InstallRecordingHooks() {
+  gEnginePrepareHooks.attachRecordInputChannels = AttachRecordInputsToChannels;
   gEnginePrepareHooks.prepareRecordInputs = PrepareInputsForEngine;
-  gEnginePrepareHooks.finishRecordInputs = FinishAudioRecording;
+  gEnginePrepareHooks.finishRecordInputs = FinishInputsForEngine;
   gTransportAudioHooks.startRecordingWhilePlaying = StartTakesWhilePlaying;
 }

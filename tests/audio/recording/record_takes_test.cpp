@@ -22,7 +22,10 @@
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_prepare_hooks.h"
 #include "audio/engine/engine_state.h"
+#include "audio/engine/input_monitor_feed.h"
+#include "audio/engine/plugin_bus_binding.h"
 #include "audio/recording/audio_file_header.h"
+#include "audio/recording/input_monitoring.h"
 #include "audio/recording/record_buffers.h"
 #include "audio/recording/record_files.h"
 #include "audio/recording/record_input_list.h"
@@ -288,6 +291,88 @@ TEST_F(RecordTakes, APunchedTakeKeepsTheFramesBetweenThePunchSamples) {
   ASSERT_NE(region, nullptr);
   EXPECT_EQ(start, in);
   EXPECT_EQ(RegionLength(region), out - in);
+}
+
+// The engine's preparation gives an armed input the channel of its track as the channel's
+// external source (the channel the track streams through), and the stop takes it back; an
+// input on a driver without input is left alone.
+TEST_F(RecordTakes, AnArmedInputFeedsItsTracksChannelUntilTheEngineStops) {
+  ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
+  AudioInput* input = gRecordInputs;
+  EngineChannel* other = nullptr;
+  EngineChannel* own = nullptr;
+  ASSERT_EQ(ClaimEngineChannel(&other), 0);
+  ASSERT_EQ(ClaimEngineChannel(&own), 0);
+  SetCurrentTrackIndex(1);
+  other->song = own->song = gCurrentSongHandle;
+  other->trackNumber = gCurrentTrack[kTrackNumber];
+  SetCurrentTrackIndex(0);
+  own->trackNumber = gCurrentTrack[kTrackNumber];
+  gCoreAudioDriver.flags &= uint8_t(~kDriverFlagInputAvailable);
+  EXPECT_EQ(AttachRecordInputsToChannels(), 0);
+  EXPECT_EQ(input->channelLink, nullptr);
+  gCoreAudioDriver.flags |= kDriverFlagInputAvailable;
+  EXPECT_EQ(AttachRecordInputsToChannels(), 0);
+  EXPECT_EQ(own->externalSource, input);
+  EXPECT_EQ(input->channelLink, own);
+  EXPECT_EQ(other->externalSource, nullptr);
+  EXPECT_NE(input->monitorRing, nullptr);
+  DetachRecordInputsFromChannels();
+  EXPECT_EQ(own->externalSource, nullptr);
+  EXPECT_EQ(input->channelLink, nullptr);
+  ReleaseEngineChannels();
+}
+
+// An input that feeds a channel is heard through it: a counting ramp taken by the input
+// procedure comes out of the device in place of what the channel streams, every frame one
+// step after the one before; without frames the channel is silent rather than stale.
+TEST(InputMonitoring, ARampFedIntoTheInputComesOutOfItsChannel) {
+  SetAudioMode(1);
+  {
+    engine_test::EngineRig rig;
+    EngineChannel* channel = rig.AddChannel(1, 32, 0.25f, 0.25f);
+    EngineChannel* savedSlot = gEngineChannelLists[0];
+    int32_t savedCount = gEngineChannelCount;
+    gEngineChannelLists[0] = channel;
+    gEngineChannelCount = 1;
+    for (int i = 0; i < 3; ++i) rig.Cycle();
+    rig.WaitForRefills();
+    rig.Cycle();
+    ASSERT_NEAR(rig.Sample(0, 7), 0.25f, 1e-6) << "the channel does not play its stream";
+    AudioInput input;
+    input.channels = 1;
+    input.leftChannel = input.rightChannel = 0;
+    input.armed = input.hasArmedTracks = 1;
+    ASSERT_TRUE(AllocateMonitorFeed(&input));
+    channel->externalSource = &input;
+    input.channelLink = channel;
+    std::vector<float> ramp(engine_test::kFrames);
+    AudioBufferList list;
+    list.mNumberBuffers = 1;
+    list.mBuffers[0] = AudioBuffer{1, UInt32(ramp.size() * sizeof(float)), ramp.data()};
+    int32_t next = 1;
+    for (int cycle = 0; cycle < 12; ++cycle) {
+      for (float& v : ramp) v = float(next++) / 32768.0f;
+      ASSERT_EQ(CaptureRecordInput(&list, nullptr, &input, UInt32(ramp.size())), 0);
+      rig.WaitForRefills();
+      rig.Cycle();
+    }
+    const float first = rig.Sample(0, 0);
+    EXPECT_GT(first, 0.0f);
+    EXPECT_NE(first, 0.25f);
+    for (int32_t f = 1; f < engine_test::kFrames; ++f)
+      ASSERT_NEAR(rig.Sample(0, f) - rig.Sample(0, f - 1), 1.0f / 32768.0f, 1e-7) << "frame " << f;
+    // No more input: silence, never the stream nor old input.
+    for (int i = 0; i < 3; ++i) rig.Cycle();
+    EXPECT_EQ(rig.Sample(0, 9), 0.0f);
+    channel->externalSource = nullptr;
+    input.channelLink = nullptr;
+    FreeMonitorFeed(&input);
+    gEngineChannelLists[0] = savedSlot;
+    gEngineChannelCount = savedCount;
+    TakeEngineError();
+  }
+  SetAudioMode(3);
 }
 
 // A record pass started while the engine plays starts the armed inputs' takes through the

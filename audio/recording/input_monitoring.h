@@ -1,0 +1,15 @@
+// Monitoring the armed audio tracks: while the engine plays, each armed record input feeds the
+// engine channel of its track, so that the track's inserts and output carry what comes in
+// (through the input's ring, audio/engine/input_monitor_feed.h). Installed as the engine
+// preparation's attachRecordInputChannels; the link ends when the engine stops. Main thread.
+#pragma once
+
+#include <cstdint>
+
+// For each armed input on a driver with input available whose track is an armed audio track
+// of the transport's song, while fewer than 24 channels exist: the track's channel (made when
+// the track has none yet; an empty track gets its audio record first) takes the input as its
+// external source. 0, 116 (no channel slot left) or -108.
+int16_t AttachRecordInputsToChannels();
+// Every input lets go of its channel (the engine's channels are about to go).
+void DetachRecordInputsFromChannels();
