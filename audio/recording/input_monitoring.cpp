@@ -1,5 +1,7 @@
 #include "audio/recording/input_monitoring.h"
 
+#include <atomic>
+
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_state.h"
@@ -10,6 +12,7 @@
 #include "audio/streams/engine_channel_creation.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/transport/song_modes.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr int64_t kPlayToEnd = 0x7fffffff;
+constexpr uint32_t kChannelMonitorBit = 0x10;
 
 EngineChannel* FindTrackChannel(Handle song, uint8_t number) {
   for (int32_t i = 0; i < gEngineChannelCount && i < kEngineChannelSlots; ++i) {
@@ -81,4 +85,13 @@ void DetachRecordInputsFromChannels() {
     if (input->channelLink) AttachExternalSource(input->channelLink, input, nullptr);
     input->channelLink = nullptr;
   }
+}
+
+void SetTrackChannelMonitor(uint8_t* track, bool on) {
+  if (!track || !gCurrentSongHandle || !IsSongStepOrRecordMode()) return;
+  EngineChannel* channel = FindTrackChannel(gCurrentSongHandle, track[kTrackNumber]);
+  if (!channel) return;
+  std::atomic_ref<uint32_t> flags(channel->trackFlags);
+  if (on) flags.fetch_or(kChannelMonitorBit, std::memory_order_relaxed);
+  else flags.fetch_and(~kChannelMonitorBit, std::memory_order_relaxed);
 }

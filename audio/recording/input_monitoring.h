@@ -13,3 +13,7 @@
 int16_t AttachRecordInputsToChannels();
 // Every input lets go of its channel (the engine's channels are about to go).
 void DetachRecordInputsFromChannels();
+// Punch in (off) and out (on) of an armed audio track of the current song, in step or record
+// mode: the monitor bit of its channel (while it is set and no input feeds the channel, the
+// channel's own stream reaches its inserts as silence).
+void SetTrackChannelMonitor(uint8_t* track, bool on);

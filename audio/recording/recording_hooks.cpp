@@ -10,6 +10,7 @@
 #include "audio/recording/record_takes.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/recorder_hooks.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_engine.h"
@@ -95,6 +96,7 @@ void FinishInputsForEngine() {
 
 void InstallRecordingHooks() {
   gEnginePrepareHooks.attachRecordInputChannels = AttachRecordInputsToChannels;
+  gRecorderHooks.setTrackMonitor = SetTrackChannelMonitor;
   gEnginePrepareHooks.prepareRecordInputs = PrepareInputsForEngine;
   gEnginePrepareHooks.finishRecordInputs = FinishInputsForEngine;
   gTransportAudioHooks.startRecordingWhilePlaying = StartTakesWhilePlaying;

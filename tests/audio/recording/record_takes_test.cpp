@@ -295,7 +295,7 @@ TEST_F(RecordTakes, APunchedTakeKeepsTheFramesBetweenThePunchSamples) {
 
 // The engine's preparation gives an armed input the channel of its track as the channel's
 // external source (the channel the track streams through), and the stop takes it back; an
-// input on a driver without input is left alone.
+// input on a driver without input is left alone. The punch switches the channel's monitor.
 TEST_F(RecordTakes, AnArmedInputFeedsItsTracksChannelUntilTheEngineStops) {
   ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
   AudioInput* input = gRecordInputs;
@@ -317,6 +317,15 @@ TEST_F(RecordTakes, AnArmedInputFeedsItsTracksChannelUntilTheEngineStops) {
   EXPECT_EQ(input->channelLink, own);
   EXPECT_EQ(other->externalSource, nullptr);
   EXPECT_NE(input->monitorRing, nullptr);
+  // Punch in clears the channel's monitor bit and punch out sets it, in record mode only.
+  own->trackFlags = 0x10;
+  SetTrackChannelMonitor(gCurrentTrack, false);
+  EXPECT_EQ(own->trackFlags, 0x10u) << "not in record mode";
+  SongHeaderView(gCurrentSong).SetSongMode(3);
+  SetTrackChannelMonitor(gCurrentTrack, false);
+  EXPECT_EQ(own->trackFlags, 0u);
+  SetTrackChannelMonitor(gCurrentTrack, true);
+  EXPECT_EQ(own->trackFlags, 0x10u);
   DetachRecordInputsFromChannels();
   EXPECT_EQ(own->externalSource, nullptr);
   EXPECT_EQ(input->channelLink, nullptr);
