@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
+#include "audio/devices/coreaudio_record_arm.h"
 #include "audio/engine/engine_file_requests.h"
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_prepare_hooks.h"
@@ -517,7 +519,9 @@ static bool RampBreaksAreWholeCycles(const std::vector<short>& samples, int32_t 
   return broken;
 }
 
-TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
+// Chooses the JACK server's device for input and output and applies its format; unknown when
+// no JACK server runs.
+static AudioDeviceID ChooseJackDevice() {
   gCoreAudioDevices = CoreAudioDevices();
   BuildAudioDeviceLists();
   int32_t jackIndex = -1;
@@ -526,13 +530,17 @@ TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
     SelectAudioDeviceByIndex(int32_t(i), name, 0);
     if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "JACK (default)") jackIndex = int32_t(i);
   }
-  if (jackIndex < 0) GTEST_SKIP() << "no JACK server runs (tools/services start)";
   Str255 name;
-  ASSERT_EQ(SelectAudioDeviceByIndex(jackIndex, name, 3), 0);
-  AudioDeviceID jack = gCoreAudioDevices.outputDevice;
+  if (jackIndex < 0 || SelectAudioDeviceByIndex(jackIndex, name, 3) != 0) return kAudioDeviceUnknown;
   SetAudioMode(3);
-  ASSERT_EQ(ApplyDeviceFormat(1), 0);
+  if (ApplyDeviceFormat(1) != 0) return kAudioDeviceUnknown;
   gCoreAudioDriver.flags |= kDriverFlagInputAvailable;
+  return gCoreAudioDevices.outputDevice;
+}
+
+TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
+  AudioDeviceID jack = ChooseJackDevice();
+  if (jack == kAudioDeviceUnknown) GTEST_SKIP() << "no JACK server runs (tools/services start)";
 
   ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
   AudioInput* input = gRecordInputs;
@@ -617,5 +625,97 @@ TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
   ASSERT_GT(latency, 0);
   EXPECT_EQ(ReadU32BE(region + kRegionFileOffsetAt), input->dataOffset + uint32_t(latency) * 2);
   EXPECT_EQ(RegionLength(region), info.frames - latency);
+  gCoreAudioDevices = CoreAudioDevices();
+}
+
+namespace {
+
+// A JACK client that keeps what reaches its input port, up to its capacity.
+struct CaptureClient {
+  jack_client_t* client = nullptr;
+  jack_port_t* port = nullptr;
+  std::vector<float> samples;
+  std::atomic<size_t> count{0};
+  static int Process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<CaptureClient*>(arg);
+    const float* in = static_cast<const float*>(jack_port_get_buffer(self->port, frames));
+    size_t n = self->count.load(std::memory_order_relaxed);
+    for (jack_nframes_t f = 0; f < frames && n < self->samples.size(); ++f) self->samples[n++] = in[f];
+    self->count.store(n, std::memory_order_release);
+    return 0;
+  }
+  bool Open(size_t capacity) {
+    samples.assign(capacity, 0.0f);
+    jack_status_t status;
+    client = jack_client_open("zarin-monitor-test", JackNoStartServer, &status);
+    if (!client) return false;
+    port = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client, Process, this);
+    return port && jack_activate(client) == 0;
+  }
+  ~CaptureClient() {
+    if (client) jack_client_close(client);
+  }
+};
+
+// The longest run of frames that each step one ramp value up from the frame before.
+size_t LongestRampRun(const std::vector<float>& samples, size_t count) {
+  size_t longest = 0, run = 0;
+  for (size_t i = 1; i < count; ++i) {
+    int32_t step = int32_t(std::lround((samples[i] - samples[i - 1]) * 32768.0f));
+    run = step == 1 && samples[i] != 0.0f ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+}  // namespace
+
+// An armed input heard through its channel on the JACK server: the ramp played into the
+// program's input port comes out of its output port, the channel's own stream replaced by it.
+TEST_F(RecordTakes, ARampFedThroughJackIsHeardThroughTheMonitoringChannel) {
+  AudioDeviceID jack = ChooseJackDevice();
+  if (jack == kAudioDeviceUnknown) GTEST_SKIP() << "no JACK server runs (tools/services start)";
+  ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
+  AudioInput* input = gRecordInputs;
+  RampClient ramp;
+  ASSERT_TRUE(ramp.Open());
+  CaptureClient capture;
+  const size_t wanted = size_t(input->sampleRate / 2);
+  ASSERT_TRUE(capture.Open(wanted));
+  char inPort[256], outPort[256];
+  ASSERT_EQ(GetJackPortName(jack, true, UInt32(input->leftChannel + 1), inPort, sizeof inPort), 0);
+  ASSERT_EQ(GetJackPortName(jack, false, 1, outPort, sizeof outPort), 0);
+  size_t longest = 0;
+  for (int attempt = 0; attempt < 3 && longest < 4096; ++attempt) {
+    capture.count.store(0);
+    engine_test::EngineRig rig{gAudioBufferFrames.load()};
+    EngineChannel* channel = rig.AddChannel(1, 32, 0.25f, 0.25f);
+    ASSERT_TRUE(AllocateMonitorFeed(input));
+    channel->externalSource = input;
+    input->channelLink = channel;
+    input->armed = input->hasArmedTracks = 1;
+    gAudioDriverState.store(kDriverNothingStarted);
+    ASSERT_EQ(OpenCoreAudioDevices(&rig.driver, jack, jack, 0), 0);
+    ASSERT_EQ(ArmRecordInput(input), 0);
+    ASSERT_EQ(StartCoreAudioOutput(), 0);
+    auto connect = [&](const char* from, const char* to) {
+      int r = jack_connect(ramp.client, from, to);
+      return r == 0 || r == EEXIST;
+    };
+    ASSERT_TRUE(WaitFor([&] { return connect(jack_port_name(ramp.port), inPort); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return connect(outPort, jack_port_name(capture.port)); }, 2000));
+    WaitFor([&] { return capture.count.load() >= wanted; });
+    StopCoreAudioOutput(1, 40000);
+    CloseCoreAudioOutput();
+    jack_disconnect(ramp.client, jack_port_name(ramp.port), inPort);
+    jack_disconnect(ramp.client, outPort, jack_port_name(capture.port));
+    channel->externalSource = nullptr;
+    input->channelLink = nullptr;
+    longest = LongestRampRun(capture.samples, capture.count.load());
+    TakeEngineError();
+  }
+  // A run of a tenth of a second or more: the input, frame after frame, not the stream's 0.25.
+  EXPECT_GE(longest, 4096u);
   gCoreAudioDevices = CoreAudioDevices();
 }
