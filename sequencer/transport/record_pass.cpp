@@ -244,7 +244,9 @@ void FinishCyclePass(RecordTarget& t) {
     }
     // Without a take (none could be made) the pass goes into the armed track itself.
     if (!done) done = MergeIntoTarget(t, rest, replace, gCycleStartPoint.tick, gCycleStopPoint.tick);
+    // What is in the take already never goes in twice.
     if (done) t.pending.clear();
+    else t.pending = std::move(rest);
   }
   ForgetLiveTake(t);
   t.lastTick = 0;
