@@ -13,9 +13,15 @@ constexpr uint32_t kRingMask = kMonitorRingFrames - 1;
 // A reader more than this many frames behind skips ahead to the newest block.
 constexpr uint64_t kMostLagFrames = 4096;
 
-void PutSample(void* block, int16_t bits, int32_t index, float value) {
-  if (bits > 16) static_cast<float*>(block)[index] = value;
-  else static_cast<int16_t*>(block)[index] = SaturateToInt16(value * 32768.0f, nullptr);
+// A float block holds samples in its source's scale (floatGain takes them to full scale), a
+// 16-bit block integers.
+void PutSample(const EngineChannel* channel, void* block, int32_t index, float value) {
+  if (channel->sampleBits <= 16) {
+    static_cast<int16_t*>(block)[index] = SaturateToInt16(value * 32768.0f, nullptr);
+    return;
+  }
+  float gain = channel->floatGain > 0.0f ? channel->floatGain : 1.0f;
+  static_cast<float*>(block)[index] = value / gain;
 }
 
 }  // namespace
@@ -64,8 +70,8 @@ bool FillBlockFromMonitorFeed(EngineChannel* channel, void* block, int32_t frame
     bool have = uint32_t(f) < count;
     float l = have ? input->monitorRing[2 * at] : 0.0f;
     float r = have ? input->monitorRing[2 * at + 1] : 0.0f;
-    PutSample(block, channel->sampleBits, f * fc, fc == 2 ? l : 0.5f * (l + r));
-    if (fc == 2) PutSample(block, channel->sampleBits, f * fc + 1, r);
+    PutSample(channel, block, f * fc, fc == 2 ? l : 0.5f * (l + r));
+    if (fc == 2) PutSample(channel, block, f * fc + 1, r);
   }
   input->monitorRead.store(read + count, std::memory_order_release);
   return true;

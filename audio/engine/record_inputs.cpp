@@ -156,6 +156,13 @@ int32_t CaptureRecordInput(const AudioBufferList* inputData, const AudioTimeStam
   return result;
 }
 
+bool AnyArmedRecordInput() {
+  for (const AudioInput* input = gRecordInputs; input; input = input->next) {
+    if (input->hasArmedTracks && input->armed) return true;
+  }
+  return false;
+}
+
 void ReadInputLevels(AudioInput* input, uint16_t* left, uint16_t* right) {
   *left = uint16_t(input->levelLeft & 0xFFFF);
   *right = uint16_t(input->levelRight & 0xFFFF);

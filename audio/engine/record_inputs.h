@@ -103,5 +103,8 @@ extern AudioInput* gRecordInputs;
 // record buffer: nothing is written past its end).
 int32_t CaptureRecordInput(const AudioBufferList* inputData, const AudioTimeStamp* inputTime, AudioInput* input,
                            uint32_t frames);
+// Whether an input of the list is armed for an armed track (the engine runs for it: its track
+// hears it).
+bool AnyArmedRecordInput();
 // The two level words (low 16 bits); clears the level-pending byte.
 void ReadInputLevels(AudioInput* input, uint16_t* left, uint16_t* right);

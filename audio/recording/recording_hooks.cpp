@@ -43,13 +43,6 @@ void TakeSpanFromRecordPass() {
   gAudioRecordReplace = (gRecordOptions & kRecordOptionReplace) != 0;
 }
 
-bool AnyArmedInput() {
-  for (AudioInput* input = gRecordInputs; input; input = input->next) {
-    if (input->hasArmedTracks && input->armed) return true;
-  }
-  return false;
-}
-
 // Phase 0, before the devices open: a record pass starts the takes (files, buffers). Phase 1,
 // after they opened: the driver learns the inputs and the write windows open, so that the
 // first cycle the devices run is the take's first frame.
@@ -61,9 +54,9 @@ int16_t PrepareInputsForEngine(int32_t phase) {
     int32_t armed = gCurrentSong ? SongHeaderView(gCurrentSong).ArmedCount() : 0;
     int32_t track = gCurrentSong ? SongHeaderView(gCurrentSong).RecordTrack() : -1;
     if (int16_t err = SetupRecordInputs(armed, track, false)) return err;
-    return AnyArmedInput() ? StartAudioRecording() : 0;
+    return AnyArmedRecordInput() ? StartAudioRecording() : 0;
   }
-  if (!AnyArmedInput()) return 0;
+  if (!AnyArmedRecordInput()) return 0;
   for (AudioInput* input = gRecordInputs; input; input = input->next) {
     if (!input->recording) continue;
     AudioDriverOps* driver = FindInputDriver(input->deviceId);
@@ -78,7 +71,7 @@ int16_t PrepareInputsForEngine(int32_t phase) {
 // procedures), and the engine's stop finishes them. Without a prepared engine nothing records
 // audio.
 OSErr StartTakesWhilePlaying() {
-  if (!gEnginePrepared || !AnyArmedInput()) return noErr;
+  if (!gEnginePrepared || !AnyArmedRecordInput()) return noErr;
   TakeSpanFromRecordPass();
   int16_t err = StartAudioRecording();
   if (err == 0) err = PrepareInputsForEngine(1);

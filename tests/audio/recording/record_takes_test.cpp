@@ -19,14 +19,15 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
-#include "audio/devices/coreaudio_record_arm.h"
 #include "audio/engine/engine_file_requests.h"
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_prepare_hooks.h"
 #include "audio/engine/engine_state.h"
+#include "audio/engine/engine_transport.h"
 #include "audio/engine/input_monitor_feed.h"
 #include "audio/engine/plugin_bus_binding.h"
 #include "audio/recording/audio_file_header.h"
+#include "audio/recording/record_arming.h"
 #include "audio/recording/input_monitoring.h"
 #include "audio/recording/record_buffers.h"
 #include "audio/recording/record_files.h"
@@ -671,13 +672,19 @@ size_t LongestRampRun(const std::vector<float>& samples, size_t count) {
 
 }  // namespace
 
-// An armed input heard through its channel on the JACK server: the ramp played into the
-// program's input port comes out of its output port, the channel's own stream replaced by it.
-TEST_F(RecordTakes, ARampFedThroughJackIsHeardThroughTheMonitoringChannel) {
+// An armed input heard on the JACK server through the program's own preparation: the armed
+// track, with no audio yet, gets its channel from the preparation's record-input step, and the
+// ramp played into the program's input port comes out of its output port; the engine's stop
+// lets go of the channel.
+TEST_F(RecordTakes, ThePreparationMakesTheArmedTrackHearItsInput) {
   AudioDeviceID jack = ChooseJackDevice();
   if (jack == kAudioDeviceUnknown) GTEST_SKIP() << "no JACK server runs (tools/services start)";
   ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
   AudioInput* input = gRecordInputs;
+  gCurrentTrack[kTrackType] = kDriverIdCoreAudio;  // the track plays through the audio driver
+  gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
+  ASSERT_EQ(SetAudioInputsArmed(true, nullptr), noErr);
+  InstallRecordingHooks();
   RampClient ramp;
   ASSERT_TRUE(ramp.Open());
   CaptureClient capture;
@@ -686,36 +693,24 @@ TEST_F(RecordTakes, ARampFedThroughJackIsHeardThroughTheMonitoringChannel) {
   char inPort[256], outPort[256];
   ASSERT_EQ(GetJackPortName(jack, true, UInt32(input->leftChannel + 1), inPort, sizeof inPort), 0);
   ASSERT_EQ(GetJackPortName(jack, false, 1, outPort, sizeof outPort), 0);
-  size_t longest = 0;
-  for (int attempt = 0; attempt < 3 && longest < 4096; ++attempt) {
-    capture.count.store(0);
-    engine_test::EngineRig rig{gAudioBufferFrames.load()};
-    EngineChannel* channel = rig.AddChannel(1, 32, 0.25f, 0.25f);
-    ASSERT_TRUE(AllocateMonitorFeed(input));
-    channel->externalSource = input;
-    input->channelLink = channel;
-    input->armed = input->hasArmedTracks = 1;
-    gAudioDriverState.store(kDriverNothingStarted);
-    ASSERT_EQ(OpenCoreAudioDevices(&rig.driver, jack, jack, 0), 0);
-    ASSERT_EQ(ArmRecordInput(input), 0);
-    ASSERT_EQ(StartCoreAudioOutput(), 0);
-    auto connect = [&](const char* from, const char* to) {
-      int r = jack_connect(ramp.client, from, to);
-      return r == 0 || r == EEXIST;
-    };
-    ASSERT_TRUE(WaitFor([&] { return connect(jack_port_name(ramp.port), inPort); }, 2000));
-    ASSERT_TRUE(WaitFor([&] { return connect(outPort, jack_port_name(capture.port)); }, 2000));
-    WaitFor([&] { return capture.count.load() >= wanted; });
-    StopCoreAudioOutput(1, 40000);
-    CloseCoreAudioOutput();
-    jack_disconnect(ramp.client, jack_port_name(ramp.port), inPort);
-    jack_disconnect(ramp.client, outPort, jack_port_name(capture.port));
-    channel->externalSource = nullptr;
-    input->channelLink = nullptr;
-    longest = LongestRampRun(capture.samples, capture.count.load());
-    TakeEngineError();
-  }
-  // A run of a tenth of a second or more: the input, frame after frame, not the stream's 0.25.
-  EXPECT_GE(longest, 4096u);
+  ASSERT_EQ(PrepareEngineForTransport(1), 0);
+  ASSERT_NE(input->channelLink, nullptr) << "the armed track's channel was not given its input";
+  // The fixture's song has no mixer strip to give the track its level: unity. (The program
+  // sets the audible bit and the track's type as it makes an audio track.)
+  SetChannelGains(32768, 64, &input->channelLink->gainLeft, &input->channelLink->gainRight);
+  ASSERT_EQ(ResetOutputDevices(), 0);
+  auto connect = [&](const char* from, const char* to) {
+    int r = jack_connect(ramp.client, from, to);
+    return r == 0 || r == EEXIST;
+  };
+  ASSERT_TRUE(WaitFor([&] { return connect(jack_port_name(ramp.port), inPort); }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return connect(outPort, jack_port_name(capture.port)); }, 2000));
+  WaitFor([&] { return capture.count.load() >= wanted; });
+  StopAudioEngine(0);
+  EXPECT_EQ(input->channelLink, nullptr);
+  jack_disconnect(ramp.client, jack_port_name(ramp.port), inPort);
+  jack_disconnect(ramp.client, outPort, jack_port_name(capture.port));
+  EXPECT_GE(LongestRampRun(capture.samples, capture.count.load()), 4096u);
+  gEnginePrepareHooks = {};
   gCoreAudioDevices = CoreAudioDevices();
 }
