@@ -25,6 +25,6 @@ void PutMonitorFrames(AudioInput* input, const float* left, uint32_t leftStride,
                       uint32_t rightStride, uint32_t frames);
 // Engine thread: writes the channel's next frames of its external source over block, in the
 // block's own layout (16-bit integers, or Float32 above 16 bits in the scale of the channel's
-// source; one or two channels). False
-// when the channel has no source with a ring (the block stays as it was).
+// source; one or two channels). False when the channel has no source with a ring (the block
+// stays as it was).
 bool FillBlockFromMonitorFeed(EngineChannel* channel, void* block, int32_t frames);

@@ -42,16 +42,22 @@ bool IsArmedAudioTrack(const uint8_t* track) {
 }
 
 // The current track's channel, made when it has none: a track without audio gets its audio
-// record (one long silence) so that its channel has something to stream.
+// record (one long silence) so that its channel has something to stream. Only a shortage of
+// slots or memory is an error: a track whose channel cannot be made (no active device for it)
+// is not monitored, and playback goes on without it.
 int16_t TrackChannelFor(AudioInput* input, Handle song, EngineChannel** out) {
   *out = FindTrackChannel(song, gCurrentTrack[kTrackNumber]);
   if (*out) return 0;
   if (gEngineChannelCount >= kEngineChannelSlots) return kEngineErrSlotsInUse;
-  if (ReadU32BE(gCurrentTrack + kTrackRegionList) == 0 && PrepareTrackAudioForRecording(input) != noErr)
-    return kEngineErrNoMemory;
+  if (ReadU32BE(gCurrentTrack + kTrackRegionList) == 0) {
+    OSErr err = PrepareTrackAudioForRecording(input);
+    if (err == memFullErr) return kEngineErrNoMemory;
+    if (err != noErr) return 0;
+  }
   int64_t position = int64_t(gTransportClock.samplePosition);
-  if (int16_t err = CreateEngineChannel(0, position, kPlayToEnd, nullptr, 1, 0)) return err;
-  *out = FindTrackChannel(song, gCurrentTrack[kTrackNumber]);
+  int16_t err = CreateEngineChannel(0, position, kPlayToEnd, nullptr, 1, 0);
+  if (err == kEngineErrNoMemory || err == kEngineErrSlotsInUse) return err;
+  *out = err == 0 ? FindTrackChannel(song, gCurrentTrack[kTrackNumber]) : nullptr;
   return 0;
 }
 

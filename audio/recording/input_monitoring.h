@@ -9,7 +9,8 @@
 // For each armed input on a driver with input available whose track is an armed audio track
 // of the transport's song, while fewer than 24 channels exist: the track's channel (made when
 // the track has none yet; an empty track gets its audio record first) takes the input as its
-// external source. 0, 116 (no channel slot left) or -108.
+// external source (a track whose channel cannot be made is left unmonitored). 0, 116 (no
+// channel slot left) or -108.
 int16_t AttachRecordInputsToChannels();
 // Every input lets go of its channel (the engine's channels are about to go).
 void DetachRecordInputsFromChannels();
