@@ -13,6 +13,7 @@
 #include "audio/streams/disk_thread.h"
 #include "audio/engine/instrument_binding.h"
 #include "audio/engine/plugin_bus_binding.h"
+#include "audio/engine/record_inputs.h"
 #include "audio/render/channel_render.h"
 #include "audio/streams/plugin_device_channels.h"
 #include "audio/streams/track_stream_prepare.h"
@@ -254,7 +255,8 @@ void AddToSampleCount(int64_t* counter, int32_t frames) { *counter += frames; }
 
 bool IsAudioEngineNeeded() {
   Handle song = TransportSong();
-  return gEngineChannelCount > 0 || SongPlaysPluginDevices(song) || SongHasAudioTracks(song);
+  return gEngineChannelCount > 0 || SongPlaysPluginDevices(song) || SongHasAudioTracks(song) ||
+         AnyArmedRecordInput();
 }
 
 bool DiskQueueBusy() { return CountEngineMessages(&gDiskQueue) > 0; }

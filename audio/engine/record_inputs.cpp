@@ -1,8 +1,10 @@
 #include "audio/engine/record_inputs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "audio/engine/input_monitor_feed.h"
 #include "audio/engine/record_input_commits.h"
 #include "audio/render/channel_render.h"
 
@@ -70,26 +72,50 @@ void WriteRecordInputWide(AudioInput* input, const float* left, uint32_t leftStr
   CommitRecordBytes(input, int32_t(bytes), int32_t(frames), Level16(peakL), Level16(right ? peakR : peakL), nullptr);
 }
 
-// Room is checked for the whole cycle before a byte is written: a full buffer whose write is
-// still pending loses the cycle (-224), never the bytes behind it. The bytes are committed
-// (CommitRecordBytes: a full buffer goes to the disk thread).
+// The frames of a cycle of `frames` that lie in the input's record window: the first `skip`
+// come before its start; answers how many of the rest come before its end.
+uint32_t WindowSlice(const AudioInput* input, uint32_t frames, uint32_t* skip) {
+  int64_t from = std::max(input->position, input->windowStart);
+  int64_t to = std::min(input->position + int64_t(frames), input->windowEnd);
+  *skip = uint32_t(std::clamp<int64_t>(from - input->position, 0, frames));
+  return to > from ? uint32_t(to - from) : 0;
+}
+
+// Room is checked for the cycle's frames inside the record window before a byte is written: a
+// full buffer whose write is still pending loses the cycle (-224), never the bytes behind it.
+// Only the frames inside the window are committed (CommitRecordBytes: a full buffer goes to
+// the disk thread), so a punched take starts and ends at its punch samples; the window's
+// position moves on by the whole cycle either way.
 int32_t CopyIntoRecordBuffer(AudioInput* input, const float* left, uint32_t leftStride, const float* right,
                              uint32_t rightStride, uint32_t frames, int32_t result) {
+  int64_t cycleEnd = input->position + int64_t(frames);
+  uint32_t skip = 0;
+  uint32_t take = WindowSlice(input, frames, &skip);
   int32_t bytesPerSample = RecordSampleBytes(input->sampleBits);
-  size_t bytes = size_t(frames) * size_t(bytesPerSample) * (right ? 2 : 1);
-  if (input->bufferCount <= 0 || input->bufferBytes <= 0) return kRecordErrBufferFull;
+  size_t bytes = size_t(take) * size_t(bytesPerSample) * (right ? 2 : 1);
+  if (take == 0 || input->bufferCount <= 0 || input->bufferBytes <= 0) {
+    input->position = cycleEnd;
+    return take == 0 ? result : kRecordErrBufferFull;
+  }
   uint8_t* end = input->buffers[input->currentBuffer] + input->bufferBytes;
-  if (input->writePointer > end || size_t(end - input->writePointer) < bytes) return kRecordErrBufferFull;
+  if (input->writePointer > end || size_t(end - input->writePointer) < bytes) {
+    input->position = cycleEnd;
+    return kRecordErrBufferFull;
+  }
   uint64_t taken = uint64_t(input->filePosition - int64_t(input->dataOffset)) +
                    uint64_t(input->writePointer - input->buffers[input->currentBuffer]);
   if (taken + bytes > kMaxRecordedBytes) {
     input->stopWord = 1;  // the take is as long as its file can say
     return result;
   }
+  input->position += skip;
+  left += size_t(skip) * leftStride;
+  if (right) right += size_t(skip) * rightStride;
   if (bytesPerSample == 2)
-    WriteRecordInputFloat(input, left, int32_t(leftStride), right, int32_t(rightStride), int32_t(frames), nullptr);
+    WriteRecordInputFloat(input, left, int32_t(leftStride), right, int32_t(rightStride), int32_t(take), nullptr);
   else
-    WriteRecordInputWide(input, left, leftStride, right, rightStride, frames, bytesPerSample, bytes);
+    WriteRecordInputWide(input, left, leftStride, right, rightStride, take, bytesPerSample, bytes);
+  input->position = cycleEnd;
   return result;
 }
 
@@ -116,6 +142,7 @@ int32_t CaptureRecordInput(const AudioBufferList* inputData, const AudioTimeStam
   const float* right = stereo ? FindInputChannel(inputData, input->rightChannel, frames, &rightStride) : nullptr;
   if (!left || (stereo && !right)) return kRecordErrChannelMissing;
   int32_t result = 0;
+  PutMonitorFrames(input, left, leftStride, right, rightStride, frames);
   if (input->writePointer) {
     double sampleTime = inputTime ? inputTime->mSampleTime : 0.0;
     if (input->lastSampleTime > 0.0 && input->lastSampleTime - sampleTime > double(frames))
@@ -127,6 +154,13 @@ int32_t CaptureRecordInput(const AudioBufferList* inputData, const AudioTimeStam
   }
   if (input->skipFrames == 0) input->framePosition += frames;
   return result;
+}
+
+bool AnyArmedRecordInput() {
+  for (const AudioInput* input = gRecordInputs; input; input = input->next) {
+    if (input->hasArmedTracks && input->armed) return true;
+  }
+  return false;
 }
 
 void ReadInputLevels(AudioInput* input, uint16_t* left, uint16_t* right) {

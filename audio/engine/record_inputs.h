@@ -6,6 +6,7 @@
 // the takes are audio/recording's (record_input_list.h, record_takes.h). In memory only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "audio/engine/engine_channels.h"
@@ -50,9 +51,9 @@ struct AudioInput {
   int32_t currentBuffer = 0;
   ForkIORequest writeRequests[kRecordBufferCount];
   int64_t filePosition = 0;
-  int64_t windowStart = 0;
+  int64_t windowStart = 0;          // the window in frames of position: commits only inside it
   int64_t windowEnd = 0;
-  int64_t position = 0;
+  int64_t position = 0;             // the frames the input saw since its window opened
   int32_t maxPeakLeft = 0;
   int32_t maxPeakRight = 0;
   uint8_t peaksTracked = 0;
@@ -79,6 +80,12 @@ struct AudioInput {
   int16_t scriptCode = -1;
   uint8_t recording = 0;
   uint8_t fileOpen = 0;  // the take's file exists (created by this input)
+
+  // Monitoring (input_monitor_feed): the ring of stereo frames the IO procedure fills while the
+  // input feeds its channel (channelLink), and the frames written to it and read from it.
+  float* monitorRing = nullptr;
+  std::atomic<uint64_t> monitorWritten{0};
+  std::atomic<uint64_t> monitorRead{0};
 };
 
 // The most audio bytes a take records (AIFF headers and regions count bytes in 32 bits): the
@@ -96,5 +103,8 @@ extern AudioInput* gRecordInputs;
 // record buffer: nothing is written past its end).
 int32_t CaptureRecordInput(const AudioBufferList* inputData, const AudioTimeStamp* inputTime, AudioInput* input,
                            uint32_t frames);
+// Whether an input of the list is armed for an armed track (the engine runs for it: its track
+// hears it).
+bool AnyArmedRecordInput();
 // The two level words (low 16 bits); clears the level-pending byte.
 void ReadInputLevels(AudioInput* input, uint16_t* left, uint16_t* right);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "audio/devices/audio_driver.h"
+#include "audio/engine/input_monitor_feed.h"
 #include "audio/engine/plugin_bus_binding.h"
 #include "audio/recording/record_buffers.h"
 #include "audio/recording/record_files.h"
@@ -156,6 +157,7 @@ void DisposeRecordInput(AudioInput* input) {
     if (input->fileOpen) DeleteRecordFile(input);
   }
   input->recording = 0;
+  FreeMonitorFeed(input);
 }
 
 void DisposeAllRecordInputs() {

@@ -31,6 +31,8 @@
 uint32_t gAudioRecordStartTick = 1;
 uint32_t gAudioRecordEndTick = 0;
 uint8_t gAudioRecordReplace = 0;
+uint32_t gAudioPunchInTick = 0;
+uint32_t gAudioPunchOutTick = 0;
 int32_t gAudioRecordBars = 16;
 
 namespace {
@@ -77,20 +79,6 @@ OSErr GiveTrackAudioInputFormat(Handle record, const AudioInput* input) {
   return noErr;
 }
 
-// PrepareTrackAudioForRecording: the track gets an audio record; one with audible regions keeps
-// its format.
-OSErr PrepareTrackAudioForRecording(const AudioInput* input) {
-  Handle record = CurrentTrackAudioRecord();
-  if (!record) {
-    OSErr err = NewCurrentTrackAudio();
-    if (err != noErr) return err;
-    record = CurrentTrackAudioRecord();
-  }
-  if (!record || GetHandleSize(record) < kPluginRecordBytes) return paramErr;
-  if (HasAudibleRegions(TrackAudioRegionList(record))) return noErr;
-  return GiveTrackAudioInputFormat(record, input);
-}
-
 void NameTrackAfterFile(const AudioInput* input) {
   Str255 name;
   GetTrackNameText(gCurrentTrack, name);
@@ -133,11 +121,40 @@ OSErr PlaceTake(AudioInput* input, int32_t latency) {
   latency += input->latencyOffset;
   placement.skipFrames = std::max(latency, 0);
   placement.leadSilence = latency < 0 ? -int64_t(latency) : 0;
-  placement.startTick = gAudioRecordStartTick;
+  placement.startTick = input->windowStart > 0 ? gAudioPunchInTick : gAudioRecordStartTick;
   return MakeRegionFromTake(record, &input->file, placement);
 }
 
+// Frames from the take's record start to tick at the input's rate (0 for a tick before it).
+int64_t FramesFromRecordStart(const AudioInput* input, uint32_t tick) {
+  int64_t at = TickToSamplePosition(int32_t(tick), input->sampleRate);
+  return std::max<int64_t>(at - int64_t(input->recordStart), 0);
+}
+
+// The input's window between the punch points: frame 0 is the record start's. The punch-out
+// is moved by the take's latency, whose frames the placement skips at the take's start.
+void SetPunchWindow(AudioInput* input) {
+  if (gAudioPunchInTick > gAudioRecordStartTick) input->windowStart = FramesFromRecordStart(input, gAudioPunchInTick);
+  if (gAudioPunchOutTick == 0 || gAudioPunchOutTick <= gAudioPunchInTick) return;
+  int32_t latency = std::max(TakeLatencyFrames(input) + input->latencyOffset, 0);
+  input->windowEnd = FramesFromRecordStart(input, gAudioPunchOutTick) + latency;
+}
+
 }  // namespace
+
+// PrepareTrackAudioForRecording: the track gets an audio record; one with audible regions keeps
+// its format.
+OSErr PrepareTrackAudioForRecording(const AudioInput* input) {
+  Handle record = CurrentTrackAudioRecord();
+  if (!record) {
+    OSErr err = NewCurrentTrackAudio();
+    if (err != noErr) return err;
+    record = CurrentTrackAudioRecord();
+  }
+  if (!record || GetHandleSize(record) < kPluginRecordBytes) return paramErr;
+  if (HasAudibleRegions(TrackAudioRegionList(record))) return noErr;
+  return GiveTrackAudioInputFormat(record, input);
+}
 
 int16_t CheckTakeFormat(const AudioInput* input) {
   Handle record = CurrentTrackAudioRecord();
@@ -208,7 +225,9 @@ int16_t StartAudioRecording() {
 
 void OpenRecordWindows() {
   for (AudioInput* input = gRecordInputs; input; input = input->next) {
-    if (input->recording) OpenRecordWindow(input);
+    if (!input->recording) continue;
+    OpenRecordWindow(input);
+    SetPunchWindow(input);
   }
 }
 

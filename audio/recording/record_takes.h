@@ -14,6 +14,10 @@
 extern uint32_t gAudioRecordStartTick;
 extern uint32_t gAudioRecordEndTick;
 extern uint8_t gAudioRecordReplace;
+// The punch points of the take (0: none): only the audio from the punch-in tick to the
+// punch-out tick is kept, to the sample, and the take is placed at the punch-in.
+extern uint32_t gAudioPunchInTick;
+extern uint32_t gAudioPunchOutTick;
 // The bar count the pre-allocation falls back to (capped at 200).
 extern int32_t gAudioRecordBars;
 
@@ -27,7 +31,12 @@ int16_t StartAudioRecording();
 int16_t StartRecordInput(AudioInput* input);
 // 49 when the current track's audible audio has another rate, sample size or channel count.
 int16_t CheckTakeFormat(const AudioInput* input);
-// Opens the write window of every started input: the IO procedures commit from now on.
+// Gives the current track an audio record when it has none, in the input's format with one
+// long silence, unless it holds audible regions (then its format stays).
+OSErr PrepareTrackAudioForRecording(const AudioInput* input);
+// Opens the write window of every started input: the IO procedures commit from now on, the
+// frames between the punch points only (the punch-out moved by the take's latency, so that
+// the placed take ends at the punch-out).
 void OpenRecordWindows();
 // Ends one take on the current track; 0, -128 (nothing recorded: the file is deleted) or an
 // error (the file keeps its audio and is reported).

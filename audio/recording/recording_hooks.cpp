@@ -5,10 +5,12 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_prepare_hooks.h"
+#include "audio/recording/input_monitoring.h"
 #include "audio/recording/record_input_list.h"
 #include "audio/recording/record_takes.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/recorder_hooks.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_engine.h"
@@ -27,20 +29,18 @@ bool Recording() { return IsRecordPassRunning() || (gTransportClock.flags.load()
 // The take's span and mode follow the record pass: the audio starts where the pass plays from
 // (the locate point, or the song position for a pass started while playing; the inputs record
 // from the next device cycle), and ends at the record range's end (none: the pre-allocation
-// falls back to its bar count).
+// falls back to its bar count). The punch points are the pass's record range, as MIDI
+// recording punches: the audio is kept from the range's start (when the pass starts before
+// it) to its end.
 void TakeSpanFromRecordPass() {
+  gAudioPunchInTick = gAudioPunchOutTick = 0;
   if (!IsRecordPassRunning()) return;
   gAudioRecordStartTick = std::max<uint32_t>(RecordPassStartTick(), 1);
   uint32_t end = gRecordEndTick.load(std::memory_order_relaxed);
   gAudioRecordEndTick = end >= kNoRecordEnd ? 0 : end;
+  if (RecordRangeStart() > gAudioRecordStartTick) gAudioPunchInTick = RecordRangeStart();
+  gAudioPunchOutTick = gAudioRecordEndTick;
   gAudioRecordReplace = (gRecordOptions & kRecordOptionReplace) != 0;
-}
-
-bool AnyArmedInput() {
-  for (AudioInput* input = gRecordInputs; input; input = input->next) {
-    if (input->hasArmedTracks && input->armed) return true;
-  }
-  return false;
 }
 
 // Phase 0, before the devices open: a record pass starts the takes (files, buffers). Phase 1,
@@ -54,9 +54,9 @@ int16_t PrepareInputsForEngine(int32_t phase) {
     int32_t armed = gCurrentSong ? SongHeaderView(gCurrentSong).ArmedCount() : 0;
     int32_t track = gCurrentSong ? SongHeaderView(gCurrentSong).RecordTrack() : -1;
     if (int16_t err = SetupRecordInputs(armed, track, false)) return err;
-    return AnyArmedInput() ? StartAudioRecording() : 0;
+    return AnyArmedRecordInput() ? StartAudioRecording() : 0;
   }
-  if (!AnyArmedInput()) return 0;
+  if (!AnyArmedRecordInput()) return 0;
   for (AudioInput* input = gRecordInputs; input; input = input->next) {
     if (!input->recording) continue;
     AudioDriverOps* driver = FindInputDriver(input->deviceId);
@@ -71,17 +71,26 @@ int16_t PrepareInputsForEngine(int32_t phase) {
 // procedures), and the engine's stop finishes them. Without a prepared engine nothing records
 // audio.
 OSErr StartTakesWhilePlaying() {
-  if (!gEnginePrepared || !AnyArmedInput()) return noErr;
+  if (!gEnginePrepared || !AnyArmedRecordInput()) return noErr;
   TakeSpanFromRecordPass();
   int16_t err = StartAudioRecording();
   if (err == 0) err = PrepareInputsForEngine(1);
   return err;
 }
 
+// After the devices stopped: the takes end, then the inputs let go of the channels that
+// monitored them.
+void FinishInputsForEngine() {
+  FinishAudioRecording();
+  DetachRecordInputsFromChannels();
+}
+
 }  // namespace
 
 void InstallRecordingHooks() {
+  gEnginePrepareHooks.attachRecordInputChannels = AttachRecordInputsToChannels;
+  gRecorderHooks.setTrackMonitor = SetTrackChannelMonitor;
   gEnginePrepareHooks.prepareRecordInputs = PrepareInputsForEngine;
-  gEnginePrepareHooks.finishRecordInputs = FinishAudioRecording;
+  gEnginePrepareHooks.finishRecordInputs = FinishInputsForEngine;
   gTransportAudioHooks.startRecordingWhilePlaying = StartTakesWhilePlaying;
 }

@@ -1,5 +1,6 @@
 #include "audio/render/channel_render.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -290,7 +291,8 @@ void FillChainInputs(EngineChannel* channel, const ChannelRenderState* state, co
         continue;
       }
       bool data = channel->halfReady[half] != 0;
-      if (channel->sourceKind == 2 || ((channel->trackFlags & 0x10) && !channel->externalSource)) data = false;
+      bool monitor = std::atomic_ref<uint32_t>(channel->trackFlags).load(std::memory_order_relaxed) & 0x10;
+      if (channel->sourceKind == 2 || (monitor && !channel->externalSource)) data = false;
       if (channel->sourceKind == 2) *d = 0;
       FillOwnPair(channel, source, pair, frames, inputGain, data);
     }

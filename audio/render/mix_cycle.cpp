@@ -6,6 +6,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_thread.h"
+#include "audio/engine/input_monitor_feed.h"
 #include "audio/render/block_conversions.h"
 #include "audio/render/channel_render.h"
 #include "audio/render/follow_list_hooks.h"
@@ -125,6 +126,8 @@ void MixStreamChannel(EngineChannel* c, uint32_t s, int32_t filter) {
   if (!block) return;
   c->readPointer = block + c->blockBytes;
   --c->blocksLeft;
+  // A channel an armed input feeds plays the input in place of its stream.
+  if (c->externalSource && FillBlockFromMonitorFeed(c, block, c->framesPerBlock)) c->halfReady[c->currentHalf & 1] = 1;
   RenderAndMixChannel(c, block, s, c->currentHalf);
 }
 

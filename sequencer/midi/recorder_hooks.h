@@ -1,6 +1,7 @@
 // What the MIDI recorder hands to subsystems above the sequencer: remote-control actions that
 // arrive as ring messages of status 0xFD, and the input monitor of an audio track at punch in
-// and out. Interim: neither is installed yet; actions are dropped and monitors stay as they are.
+// and out (installed by audio recording). Interim: remote-control actions are not installed
+// yet and are dropped.
 #pragma once
 
 #include <cstdint>

@@ -49,6 +49,11 @@ struct RecordTarget {
   std::vector<uint8_t> pending;
   uint32_t lastTick = 0;   // the tick of the last event of the running pass (0: none yet)
   uint32_t restarts = 0;   // the cycle restarts this target has ended a pass for
+  // While the take window shows: the take the running pass is merged into as it comes (its
+  // track number, 0 none yet), the bytes of pending already in it and the tick it reaches.
+  uint8_t liveTake = 0;
+  size_t liveBytes = 0;
+  uint32_t liveMergedTo = 0;
 };
 
 std::vector<RecordTarget> gTargets;
@@ -166,23 +171,84 @@ bool MergeIntoTarget(const RecordTarget& t, const std::vector<uint8_t>& records,
   return err == noErr;
 }
 
+// The records of the running pass not yet in its live take.
+std::vector<uint8_t> UnmergedRecords(const RecordTarget& t) {
+  return std::vector<uint8_t>(t.pending.begin() + long(t.liveBytes), t.pending.end());
+}
+
+// The pass's first records make its take; false when none could be made.
+bool StartLiveTake(RecordTarget& t, const std::vector<uint8_t>& records) {
+  if (PushSongContext() != noErr) return false;
+  SelectSong(gRecordedSong);
+  bool made = AddTake(t.track, records) == noErr;
+  PopSongContext();
+  if (made) t.liveTake = gTakeList.tracks[gTakeList.count - 1];
+  return made;
+}
+
+// Further records go into the take over [what it reached (the cycle start at first), one tick
+// after the last of them), replacing there unless the take window's keep option is set. A take
+// the user deleted meanwhile is made again from what came after it.
+bool MergeIntoLiveTake(RecordTarget& t, const std::vector<uint8_t>& records, uint32_t to) {
+  RecordTarget take;
+  take.track = t.liveTake;
+  int32_t index = 0;
+  bool present = PushSongContext() == noErr;
+  if (present) {
+    SelectSong(gRecordedSong);
+    present = FindTrackWithNumber(t.liveTake, &index);
+    PopSongContext();
+  }
+  if (!present) {
+    t.liveTake = 0;
+    return StartLiveTake(t, records);
+  }
+  uint32_t from = t.liveMergedTo ? t.liveMergedTo : gCycleStartPoint.tick;
+  bool replace = !(gTakeWindowOptions & kTakeOptionKeep);
+  return MergeIntoTarget(take, records, replace, std::min(from, to), to);
+}
+
+// While the take window shows, what the running pass recorded so far is in its take already:
+// the take is made with the pass's first records and merged into as more come.
+void MergeLiveTake(RecordTarget& t) {
+  if (t.liveBytes >= t.pending.size()) return;
+  std::vector<uint8_t> records = UnmergedRecords(t);
+  uint32_t to = t.lastTick + 1;
+  bool done = t.liveTake ? MergeIntoLiveTake(t, records, to) : StartLiveTake(t, records);
+  if (!done) return;  // kept in pending: the end of the pass tries again
+  t.liveBytes = t.pending.size();
+  t.liveMergedTo = to;
+}
+
+void ForgetLiveTake(RecordTarget& t) {
+  t.liveTake = 0;
+  t.liveBytes = 0;
+  t.liveMergedTo = 0;
+}
+
 // The pass of a cycle ended: its events become a take, or replace the cycle range.
 // A pass in which nothing was played leaves the track as it is: it never clears what an
 // earlier pass recorded (nor does a Stop before the first note of a pass).
 void FinishCyclePass(RecordTarget& t) {
   ++t.restarts;
   bool replace = (gRecordOptions & kRecordOptionCycleReplace) == kRecordOptionCycleReplace;
+  if (t.liveTake) MergeLiveTake(t);
+  if (t.liveTake && t.liveBytes == t.pending.size()) t.pending.clear();
   if (!t.pending.empty()) {
+    std::vector<uint8_t> rest = UnmergedRecords(t);
     bool done = false;
-    if (gPassTakes && PushSongContext() == noErr) {
+    if (gPassTakes && !t.liveTake && PushSongContext() == noErr) {
       SelectSong(gRecordedSong);
-      done = AddTake(t.track, t.pending) == noErr;
+      done = AddTake(t.track, rest) == noErr;
       PopSongContext();
     }
     // Without a take (none could be made) the pass goes into the armed track itself.
-    if (!done) done = MergeIntoTarget(t, t.pending, replace, gCycleStartPoint.tick, gCycleStopPoint.tick);
+    if (!done) done = MergeIntoTarget(t, rest, replace, gCycleStartPoint.tick, gCycleStopPoint.tick);
+    // What is in the take already never goes in twice.
     if (done) t.pending.clear();
+    else t.pending = std::move(rest);
   }
+  ForgetLiveTake(t);
   t.lastTick = 0;
 }
 
@@ -211,6 +277,7 @@ void TakeRecordedEvents(RecordTarget& t, uint32_t restarts, uint32_t now) {
     t.lastTick = tick;
   }
   for (; due > 0; --due) FinishCyclePass(t);
+  if (gPassTakes && (t.liveTake || IsTakeWindowOpen())) MergeLiveTake(t);
 }
 
 // A straight pass merges what came in as it comes (MergeRecordBuffer on the target's track);

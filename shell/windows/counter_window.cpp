@@ -12,10 +12,12 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "platform/menus/menus.h"
 #include "platform/resources/resource_manager.h"
+#include "sequencer/midi/record_channel.h"
 #include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/varispeed.h"
 #include "shell/base/event_records.h"
+#include "shell/dialogs/drawn_popups.h"
 #include "shell/drawing/drawing_ports.h"
 #include "shell/drawing/scratch_rect.h"
 #include "shell/windows/app_windows.h"
@@ -185,12 +187,26 @@ static void ChooseSyncSourceFromPanel(Point local) {
   DisposeMenu(menu);
 }
 
+// The record button's contextual menu: the recorder's channels 1-16 (those it does not allow
+// disabled), its channel marked; a choice becomes its record channel.
+static bool ChooseRecordChannelFromPanel(const EventRecord* event) {
+  if (!event || !IsShowContextualMenuClick(event) || !GetRecorder()) return false;
+  int32_t number = 0;
+  if (ShowNumberRangePopUp(GetRecordChannelMask(GetRecorder()), GetRecordChannel() + 1, 1, 16, 0, 0, 16, &number))
+    SetRecordChannel(number - 1);
+  return true;
+}
+
 int32_t CounterClick(AppWindow*, Point local, EventRecord* event) {
   gLastMousePoint = local;
   if (ClickTempoControls(local)) return 0;
   if (int16_t button = ElementAt(local, kCounterButtonCount, GetCounterButtonRect); button >= 0) {
-    // The forward button's contextual menu chooses between tempo and varispeed.
-    if (button != kCounterButtonForward || !ShowTempoModeMenu(event, button)) CounterButtonAction(button);
+    // The forward button's contextual menu chooses between tempo and varispeed, the record
+    // button's the record channel.
+    bool menu = button == kCounterButtonForward ? ShowTempoModeMenu(event, button)
+                : button == kCounterButtonRecord  ? ChooseRecordChannelFromPanel(event)
+                                                  : false;
+    if (!menu) CounterButtonAction(button);
     RedrawPanelNow();
     return 0;
   }

@@ -127,5 +127,6 @@ TEST(RecordInputs, RecordBuffersTakeACycleOnlyWhenItFits) {
   EXPECT_EQ(CaptureRecordInput(in.list(), &time, &input, kN), 0);
   EXPECT_EQ(int16_t((storage[0][2 * kN * 2] << 8) | storage[0][2 * kN * 2 + 1]), int16_t(-0.9f * 32768.0f));
   EXPECT_EQ(storage[0][3 * kN * 2], 0xEE);
-  EXPECT_EQ(input.position, int64_t(kN));
+  // The lost cycle still counts: the frames after it keep their place in the record window.
+  EXPECT_EQ(input.position, int64_t(2 * kN));
 }

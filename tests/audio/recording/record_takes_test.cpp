@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -22,7 +23,12 @@
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_prepare_hooks.h"
 #include "audio/engine/engine_state.h"
+#include "audio/engine/engine_transport.h"
+#include "audio/engine/input_monitor_feed.h"
+#include "audio/engine/plugin_bus_binding.h"
 #include "audio/recording/audio_file_header.h"
+#include "audio/recording/record_arming.h"
+#include "audio/recording/input_monitoring.h"
 #include "audio/recording/record_buffers.h"
 #include "audio/recording/record_files.h"
 #include "audio/recording/record_input_list.h"
@@ -41,6 +47,7 @@
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_tempo.h"
+#include "song/conductor/sample_position.h"
 #include "song/instruments/plugin_records.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_context.h"
@@ -84,6 +91,7 @@ class RecordTakes : public doc_test::DocumentTest {
     gRecordFolderVRefNum = 0;
     gTransportClock.flags.store(0);
     gMidiPrefs = 0;
+    gAudioPunchInTick = gAudioPunchOutTick = 0;
     DocumentTest::TearDown();
   }
   std::vector<std::string> TakeFiles() const {
@@ -241,6 +249,144 @@ TEST_F(RecordTakes, AFinishedTakeIsReadBackAndPlacedEvenWhenItsEndIsShort) {
   }
 }
 
+// A punched take keeps the input's frames from the punch-in sample up to the punch-out sample,
+// whatever the device cycles: a counting ramp fed in cycles of 100 frames (the punch points
+// fall inside cycles) gives a file whose first sample is the frame at the punch-in and whose
+// last is the one before the punch-out, placed at the punch-in.
+TEST_F(RecordTakes, APunchedTakeKeepsTheFramesBetweenThePunchSamples) {
+  gRecordSettings.bufferBytes = 1u << 20;  // the take fits one buffer: no disk thread needed
+  ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
+  AudioInput* input = gRecordInputs;
+  input->directInput = 1;
+  input->leftChannel = input->rightChannel = 0;
+  gAudioRecordStartTick = 1;
+  gAudioPunchInTick = 481;
+  gAudioPunchOutTick = 1201;
+  ASSERT_EQ(StartAudioRecording(), 0);
+  gOutputDevices = nullptr;  // no driver latency
+  OpenRecordWindows();
+  const int64_t in = TickToSamplePosition(481, input->sampleRate) - int64_t(input->recordStart);
+  const int64_t out = TickToSamplePosition(1201, input->sampleRate) - int64_t(input->recordStart);
+  ASSERT_NE(in % 100, 0);
+  ASSERT_NE(out % 100, 0);
+  constexpr UInt32 kCycle = 100;
+  std::vector<float> ramp(kCycle);
+  AudioBufferList list;
+  list.mNumberBuffers = 1;
+  list.mBuffers[0] = AudioBuffer{1, kCycle * sizeof(float), ramp.data()};
+  for (int64_t n = 0; n < out + 3 * kCycle; n += kCycle) {
+    for (UInt32 f = 0; f < kCycle; ++f) ramp[f] = float(int16_t(n + f)) / 32768.0f;
+    ASSERT_EQ(CaptureRecordInput(&list, nullptr, input, kCycle), 0);
+  }
+  gEngineError.store(0);
+  ASSERT_EQ(FinishRecordInput(input), 0);
+  gOutputDevices = &gCoreAudioDriver;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(SpecToPath(&input->file).c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(info.frames, out - in);
+  std::vector<short> read(size_t(info.frames));
+  EXPECT_EQ(sf_read_short(file, read.data(), info.frames), info.frames);
+  sf_close(file);
+  for (size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], int16_t(in + int64_t(i))) << "frame " << i;
+  int64_t start = -1;
+  const uint8_t* region = TakeRegion(&start);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(start, in);
+  EXPECT_EQ(RegionLength(region), out - in);
+}
+
+// The engine's preparation gives an armed input the channel of its track as the channel's
+// external source (the channel the track streams through), and the stop takes it back; an
+// input on a driver without input is left alone. The punch switches the channel's monitor.
+TEST_F(RecordTakes, AnArmedInputFeedsItsTracksChannelUntilTheEngineStops) {
+  ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
+  AudioInput* input = gRecordInputs;
+  EngineChannel* other = nullptr;
+  EngineChannel* own = nullptr;
+  ASSERT_EQ(ClaimEngineChannel(&other), 0);
+  ASSERT_EQ(ClaimEngineChannel(&own), 0);
+  SetCurrentTrackIndex(1);
+  other->song = own->song = gCurrentSongHandle;
+  other->trackNumber = gCurrentTrack[kTrackNumber];
+  SetCurrentTrackIndex(0);
+  own->trackNumber = gCurrentTrack[kTrackNumber];
+  gCoreAudioDriver.flags &= uint8_t(~kDriverFlagInputAvailable);
+  EXPECT_EQ(AttachRecordInputsToChannels(), 0);
+  EXPECT_EQ(input->channelLink, nullptr);
+  gCoreAudioDriver.flags |= kDriverFlagInputAvailable;
+  EXPECT_EQ(AttachRecordInputsToChannels(), 0);
+  EXPECT_EQ(own->externalSource, input);
+  EXPECT_EQ(input->channelLink, own);
+  EXPECT_EQ(other->externalSource, nullptr);
+  EXPECT_NE(input->monitorRing, nullptr);
+  // Punch in clears the channel's monitor bit and punch out sets it, in record mode only.
+  own->trackFlags = 0x10;
+  SetTrackChannelMonitor(gCurrentTrack, false);
+  EXPECT_EQ(own->trackFlags, 0x10u) << "not in record mode";
+  SongHeaderView(gCurrentSong).SetSongMode(3);
+  SetTrackChannelMonitor(gCurrentTrack, false);
+  EXPECT_EQ(own->trackFlags, 0u);
+  SetTrackChannelMonitor(gCurrentTrack, true);
+  EXPECT_EQ(own->trackFlags, 0x10u);
+  DetachRecordInputsFromChannels();
+  EXPECT_EQ(own->externalSource, nullptr);
+  EXPECT_EQ(input->channelLink, nullptr);
+  ReleaseEngineChannels();
+}
+
+// An input that feeds a channel is heard through it: a counting ramp taken by the input
+// procedure comes out of the device in place of what the channel streams, every frame one
+// step after the one before; without frames the channel is silent rather than stale.
+TEST(InputMonitoring, ARampFedIntoTheInputComesOutOfItsChannel) {
+  SetAudioMode(1);
+  {
+    engine_test::EngineRig rig;
+    EngineChannel* channel = rig.AddChannel(1, 32, 0.25f, 0.25f);
+    EngineChannel* savedSlot = gEngineChannelLists[0];
+    int32_t savedCount = gEngineChannelCount;
+    gEngineChannelLists[0] = channel;
+    gEngineChannelCount = 1;
+    for (int i = 0; i < 3; ++i) rig.Cycle();
+    rig.WaitForRefills();
+    rig.Cycle();
+    ASSERT_NEAR(rig.Sample(0, 7), 0.25f, 1e-6) << "the channel does not play its stream";
+    AudioInput input;
+    input.channels = 1;
+    input.leftChannel = input.rightChannel = 0;
+    input.armed = input.hasArmedTracks = 1;
+    ASSERT_TRUE(AllocateMonitorFeed(&input));
+    channel->externalSource = &input;
+    input.channelLink = channel;
+    std::vector<float> ramp(engine_test::kFrames);
+    AudioBufferList list;
+    list.mNumberBuffers = 1;
+    list.mBuffers[0] = AudioBuffer{1, UInt32(ramp.size() * sizeof(float)), ramp.data()};
+    int32_t next = 1;
+    for (int cycle = 0; cycle < 12; ++cycle) {
+      for (float& v : ramp) v = float(next++) / 32768.0f;
+      ASSERT_EQ(CaptureRecordInput(&list, nullptr, &input, UInt32(ramp.size())), 0);
+      rig.WaitForRefills();
+      rig.Cycle();
+    }
+    const float first = rig.Sample(0, 0);
+    EXPECT_GT(first, 0.0f);
+    EXPECT_NE(first, 0.25f);
+    for (int32_t f = 1; f < engine_test::kFrames; ++f)
+      ASSERT_NEAR(rig.Sample(0, f) - rig.Sample(0, f - 1), 1.0f / 32768.0f, 1e-7) << "frame " << f;
+    // No more input: silence, never the stream nor old input.
+    for (int i = 0; i < 3; ++i) rig.Cycle();
+    EXPECT_EQ(rig.Sample(0, 9), 0.0f);
+    channel->externalSource = nullptr;
+    input.channelLink = nullptr;
+    FreeMonitorFeed(&input);
+    gEngineChannelLists[0] = savedSlot;
+    gEngineChannelCount = savedCount;
+    TakeEngineError();
+  }
+  SetAudioMode(3);
+}
+
 // A record pass started while the engine plays starts the armed inputs' takes through the
 // transport's hook, and the internal clock gives way to the audio sample clock.
 TEST_F(RecordTakes, TakesStartWhileTheEnginePlays) {
@@ -374,7 +520,9 @@ static bool RampBreaksAreWholeCycles(const std::vector<short>& samples, int32_t 
   return broken;
 }
 
-TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
+// Chooses the JACK server's device for input and output and applies its format; unknown when
+// no JACK server runs.
+static AudioDeviceID ChooseJackDevice() {
   gCoreAudioDevices = CoreAudioDevices();
   BuildAudioDeviceLists();
   int32_t jackIndex = -1;
@@ -383,13 +531,17 @@ TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
     SelectAudioDeviceByIndex(int32_t(i), name, 0);
     if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "JACK (default)") jackIndex = int32_t(i);
   }
-  if (jackIndex < 0) GTEST_SKIP() << "no JACK server runs (tools/services start)";
   Str255 name;
-  ASSERT_EQ(SelectAudioDeviceByIndex(jackIndex, name, 3), 0);
-  AudioDeviceID jack = gCoreAudioDevices.outputDevice;
+  if (jackIndex < 0 || SelectAudioDeviceByIndex(jackIndex, name, 3) != 0) return kAudioDeviceUnknown;
   SetAudioMode(3);
-  ASSERT_EQ(ApplyDeviceFormat(1), 0);
+  if (ApplyDeviceFormat(1) != 0) return kAudioDeviceUnknown;
   gCoreAudioDriver.flags |= kDriverFlagInputAvailable;
+  return gCoreAudioDevices.outputDevice;
+}
+
+TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
+  AudioDeviceID jack = ChooseJackDevice();
+  if (jack == kAudioDeviceUnknown) GTEST_SKIP() << "no JACK server runs (tools/services start)";
 
   ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
   AudioInput* input = gRecordInputs;
@@ -474,5 +626,91 @@ TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
   ASSERT_GT(latency, 0);
   EXPECT_EQ(ReadU32BE(region + kRegionFileOffsetAt), input->dataOffset + uint32_t(latency) * 2);
   EXPECT_EQ(RegionLength(region), info.frames - latency);
+  gCoreAudioDevices = CoreAudioDevices();
+}
+
+namespace {
+
+// A JACK client that keeps what reaches its input port, up to its capacity.
+struct CaptureClient {
+  jack_client_t* client = nullptr;
+  jack_port_t* port = nullptr;
+  std::vector<float> samples;
+  std::atomic<size_t> count{0};
+  static int Process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<CaptureClient*>(arg);
+    const float* in = static_cast<const float*>(jack_port_get_buffer(self->port, frames));
+    size_t n = self->count.load(std::memory_order_relaxed);
+    for (jack_nframes_t f = 0; f < frames && n < self->samples.size(); ++f) self->samples[n++] = in[f];
+    self->count.store(n, std::memory_order_release);
+    return 0;
+  }
+  bool Open(size_t capacity) {
+    samples.assign(capacity, 0.0f);
+    jack_status_t status;
+    client = jack_client_open("zarin-monitor-test", JackNoStartServer, &status);
+    if (!client) return false;
+    port = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client, Process, this);
+    return port && jack_activate(client) == 0;
+  }
+  ~CaptureClient() {
+    if (client) jack_client_close(client);
+  }
+};
+
+// The longest run of frames that each step one ramp value up from the frame before.
+size_t LongestRampRun(const std::vector<float>& samples, size_t count) {
+  size_t longest = 0, run = 0;
+  for (size_t i = 1; i < count; ++i) {
+    int32_t step = int32_t(std::lround((samples[i] - samples[i - 1]) * 32768.0f));
+    run = step == 1 && samples[i] != 0.0f ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+}  // namespace
+
+// An armed input heard on the JACK server through the program's own preparation: the armed
+// track, with no audio yet, gets its channel from the preparation's record-input step, and the
+// ramp played into the program's input port comes out of its output port; the engine's stop
+// lets go of the channel.
+TEST_F(RecordTakes, ThePreparationMakesTheArmedTrackHearItsInput) {
+  AudioDeviceID jack = ChooseJackDevice();
+  if (jack == kAudioDeviceUnknown) GTEST_SKIP() << "no JACK server runs (tools/services start)";
+  ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
+  AudioInput* input = gRecordInputs;
+  gCurrentTrack[kTrackType] = kDriverIdCoreAudio;  // the track plays through the audio driver
+  gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
+  ASSERT_EQ(SetAudioInputsArmed(true, nullptr), noErr);
+  InstallRecordingHooks();
+  RampClient ramp;
+  ASSERT_TRUE(ramp.Open());
+  CaptureClient capture;
+  const size_t wanted = size_t(input->sampleRate / 2);
+  ASSERT_TRUE(capture.Open(wanted));
+  char inPort[256], outPort[256];
+  ASSERT_EQ(GetJackPortName(jack, true, UInt32(input->leftChannel + 1), inPort, sizeof inPort), 0);
+  ASSERT_EQ(GetJackPortName(jack, false, 1, outPort, sizeof outPort), 0);
+  ASSERT_EQ(PrepareEngineForTransport(1), 0);
+  ASSERT_NE(input->channelLink, nullptr) << "the armed track's channel was not given its input";
+  // The fixture's song has no mixer strip to give the track its level: unity. (The program
+  // sets the audible bit and the track's type as it makes an audio track.)
+  SetChannelGains(32768, 64, &input->channelLink->gainLeft, &input->channelLink->gainRight);
+  ASSERT_EQ(ResetOutputDevices(), 0);
+  auto connect = [&](const char* from, const char* to) {
+    int r = jack_connect(ramp.client, from, to);
+    return r == 0 || r == EEXIST;
+  };
+  ASSERT_TRUE(WaitFor([&] { return connect(jack_port_name(ramp.port), inPort); }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return connect(outPort, jack_port_name(capture.port)); }, 2000));
+  WaitFor([&] { return capture.count.load() >= wanted; });
+  StopAudioEngine(0);
+  EXPECT_EQ(input->channelLink, nullptr);
+  jack_disconnect(ramp.client, jack_port_name(ramp.port), inPort);
+  jack_disconnect(ramp.client, outPort, jack_port_name(capture.port));
+  EXPECT_GE(LongestRampRun(capture.samples, capture.count.load()), 4096u);
+  gEnginePrepareHooks = {};
   gCoreAudioDevices = CoreAudioDevices();
 }

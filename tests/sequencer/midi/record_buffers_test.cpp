@@ -14,6 +14,7 @@
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/record_channel.h"
 #include "sequencer/midi/record_start_hooks.h"
 #include "sequencer/transport/count_in.h"
 #include "sequencer/transport/playback_control.h"
@@ -455,3 +456,41 @@ TEST_F(PumpTest, ACountInNoteStartsTheRecordingJustBeforeTheDownbeat) {
 }
 
 }  // namespace
+
+// The record channel pop-up's choice: a note played on any channel is recorded on the chosen
+// one; an input that allows only some channels gets the highest it allows for a channel
+// outside them, and the all-channels value shows as that channel too.
+TEST_F(RecordTest, TheChosenRecordChannelIsTheChannelNotesAreRecordedOn) {
+  RealtimeProcessor* savedProcessors = gRealtimeProcessors;
+  gRealtimeProcessors = p.get();
+  p->channel = 16;
+  EXPECT_EQ(15, GetRecordChannel());
+  struct Row {
+    uint8_t kind;
+    uint16_t filter;  // channels the input ignores
+    int32_t chosen, stored;
+  } rows[] = {
+      {0, 0, 3, 3},
+      {kDeviceKindOwnChannels, 0xFFF0, 2, 2},   // channels 1-4 only
+      {kDeviceKindOwnChannels, 0xFFF0, 9, 3},   // outside: the highest allowed
+      {kDeviceKindOwnChannels, 0xFFFF, 9, 9},   // none of its own: all
+  };
+  for (const Row& r : rows) {
+    p->deviceKind = r.kind;
+    p->channelFilter = r.filter;
+    ASSERT_TRUE(SetRecordChannel(r.chosen));
+    EXPECT_EQ(r.stored, p->channel) << int(r.kind) << " " << r.chosen;
+    EXPECT_EQ(r.stored, GetRecordChannel());
+  }
+  p->deviceKind = 0;
+  p->channelFilter = 0;
+  ASSERT_TRUE(SetRecordChannel(5));
+  Put(10, 0x91, 60, 100);
+  Put(20, 0x81, 60, 0);
+  Put(30, 0xB0, 7, 90);
+  std::vector<const uint8_t*> records = Records();
+  ASSERT_EQ(2u, records.size());
+  EXPECT_EQ(0x95, records[0][kEventStatus]);
+  EXPECT_EQ(0xB5, records[1][kEventStatus]);
+  gRealtimeProcessors = savedProcessors;
+}

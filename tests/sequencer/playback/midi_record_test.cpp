@@ -87,6 +87,7 @@ class MidiRecord : public ::testing::Test {
   }
   void TearDown() override {
     StopTransport(false);
+    gTakeWindowHooks.isOpen = nullptr;
     gErrorReportHooks.showCautionAlert = nullptr;
     gRecordBufferBytes = kDefaultRecordBufferBytes;
     gRecordCountInBars = 0;
@@ -286,6 +287,38 @@ TEST_F(MidiRecord, EveryCyclePassIsATakeAndStopKeepsTheLast) {
   EXPECT_TRUE(IsCurrentTakeMuted());
   gTakeList.index = 2;
   EXPECT_FALSE(IsCurrentTakeMuted());
+}
+
+// With the take window showing, a pass is in its take while it runs: the take appears with the
+// pass's first note and grows with each further note before the cycle restarts; a note played
+// in the next pass makes the next take, and the end of the passes duplicates nothing.
+TEST_F(MidiRecord, WithTheTakeWindowShowingAPassIsMergedIntoItsTakeAsItRuns) {
+  ASSERT_TRUE(MakeSong());
+  gTakeWindowHooks.isOpen = [] { return true; };
+  StartCycleRecording();
+  ASSERT_TRUE(IsRecordPassRunning());
+  const uint32_t restartsBefore = gCycleRestarts;
+  std::vector<Played> played;
+  Idle(0.1);
+  ASSERT_TRUE(PlayNote(60, 0.1, 0.1, &played));
+  ASSERT_EQ(1, gTakeList.count) << "the running pass has no take yet";
+  EXPECT_EQ((std::vector<uint8_t>{60}), KeysOf(gTakeList.tracks[0]));
+  ASSERT_TRUE(PlayNote(61, 0.1, 0.1, &played));
+  ASSERT_EQ(0u, gCycleRestarts - restartsBefore) << "the first pass ended too soon";
+  ASSERT_EQ(1, gTakeList.count);
+  EXPECT_EQ((std::vector<uint8_t>{60, 61}), KeysOf(gTakeList.tracks[0]));
+  WaitUntil(4, [&] {
+    Idle(0.005);
+    return gCycleRestarts - restartsBefore >= 1;
+  });
+  Idle(0.1);
+  ASSERT_TRUE(PlayNote(62, 0.1, 0.1, &played));
+  EXPECT_EQ(2, gTakeList.count);
+  StopTransport(false);
+  ASSERT_EQ(2, gTakeList.count);
+  EXPECT_EQ((std::vector<uint8_t>{60, 61}), KeysOf(gTakeList.tracks[0]));
+  EXPECT_EQ((std::vector<uint8_t>{62}), KeysOf(gTakeList.tracks[1]));
+  EXPECT_TRUE(NotesOf(armed).empty());
 }
 
 // A Stop while a key is still down keeps the note, ended at the stop.
