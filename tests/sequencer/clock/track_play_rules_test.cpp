@@ -23,7 +23,9 @@
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_event_replacement.h"
 #include "song/model/track_length.h"
+#include "song/model/utility_track_access.h"
 #include "song/model/transport_hooks.h"
 #include "tests/sequencer/clock/clock_fixture.h"
 
@@ -335,6 +337,35 @@ TEST_F(TrackPlayRulesTest, NoteOffsOfAProcessorAreReportedIntoItsInputRing) {
   EXPECT_EQ(64, m.data1);
   EXPECT_EQ(64, m.data2);
   EXPECT_FALSE(PopMidiInputRing(processor.get(), &m)) << "only the processor's own note is reported";
+}
+
+}  // namespace
+
+namespace {
+
+// A recording merges into the track it plays: the clock goes on from the song position in
+// the new list, playing nothing twice and nothing merged behind the position.
+TEST_F(TrackPlayRulesTest, AListReplacedWhilePlayingGoesOnFromTheSongPosition) {
+  TestTrack t;
+  t.events = {{1, 0x90, 60, 100, 2}, {5, 0x90, 61, 100, 2}, {9, 0x90, 62, 100, 2}, {13, 0x90, 63, 100, 2}};
+  Handle song = MakeSong({t}, {});
+  Handle old(ReadU32BE(EntryOf(song) + kTrackEventList));
+  ASSERT_EQ(noErr, PreparePlayback(song, 0));
+  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
+  RunTicks(7);
+  SetCurrentSong(song);
+  SetCurrentTrackIndex(0);
+  std::vector<uint8_t> recorded(2 * kLongEventSize);
+  FillLongEvent(recorded.data(), 2, 0x90, 70, 100, 2);
+  FillLongEvent(recorded.data() + kLongEventSize, 3, 0x90, 71, 100, 2);
+  std::erase(handles, old);  // the merge frees the list it replaces
+  ASSERT_EQ(noErr, MergeIntoCurrentTrack(recorded));
+  handles.push_back(Handle(ReadU32BE(EntryOf(song) + kTrackEventList)));
+  RunTicks(20);
+  std::vector<uint8_t> keys;
+  for (const SentMessage& m : NotesOn()) keys.push_back(m.data1);
+  EXPECT_EQ((std::vector<uint8_t>{60, 61, 62, 63}), keys);
+  SetCurrentSong(Handle());
 }
 
 }  // namespace
