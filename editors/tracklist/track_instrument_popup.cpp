@@ -17,6 +17,7 @@
 #include "song/model/track_output_assignment.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
 namespace {
@@ -86,6 +87,7 @@ void NewInstrument() {
 }
 
 int32_t ChooseStep(void* context) {
+  SetCurrentUndoKind(kUndoKindEdit);
   InstrumentPopUpItem it = GetInstrumentPopUpItem(*static_cast<int32_t*>(context));
   switch (it.kind) {
     case InstrumentPopUpItem::kOutputDevice: UseOwnOutput(); break;
