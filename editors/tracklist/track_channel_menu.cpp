@@ -18,6 +18,8 @@
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_ring.h"
+#include "song/undo/undo_steps.h"
 
 namespace {
 
@@ -35,11 +37,12 @@ uint8_t TrackAudioDeviceKind() {
   return kind == 17 || kind == 19 || kind == 23 || kind == 24 ? kind : kAudioDevice;
 }
 
-uint8_t TrackMode() { return uint8_t((gCurrentTrack[kTrackType] & kTrackChannelModeMask) >> kTrackChannelModeShift); }
+uint8_t TrackMode() { return uint8_t((gCurrentTrack[kTrackModeFlags] & kTrackChannelModeMask) >> kTrackChannelModeShift); }
+bool HasOwnChannel() { return (gCurrentTrack[kTrackModeFlags] & kTrackOwnChannelFlag) != 0; }
 
 void SetTrackModeBits(uint8_t mode, bool own) {
-  uint8_t kind = gCurrentTrack[kTrackType] & uint8_t(~(kTrackChannelModeMask | kTrackOwnChannelFlag));
-  gCurrentTrack[kTrackType] = uint8_t(kind | (mode << kTrackChannelModeShift) | (own ? kTrackOwnChannelFlag : 0));
+  uint8_t other = gCurrentTrack[kTrackModeFlags] & uint8_t(~(kTrackChannelModeMask | kTrackOwnChannelFlag));
+  gCurrentTrack[kTrackModeFlags] = uint8_t(other | (mode << kTrackChannelModeShift) | (own ? kTrackOwnChannelFlag : 0));
 }
 
 void StoreEndpoint(int32_t destination) {
@@ -116,13 +119,22 @@ DeviceChannelLayout LayoutDeviceChannelMenu(int32_t channels, uint8_t deviceKind
 int32_t CheckedDeviceChannelItem(const DeviceChannelLayout& l) {
   if (!gCurrentTrack) return -1;
   int32_t mode = TrackMode();
-  if (gCurrentTrack[kTrackType] & kTrackOwnChannelFlag) return l.ownFirst >= 0 ? l.ownFirst + mode : -1;
+  if (HasOwnChannel()) return l.ownFirst >= 0 ? l.ownFirst + mode : -1;
   int32_t item = kModes * gCurrentTrack[kTrackDeviceChannel2] + mode + kModes;
   return item < kModes * (1 + l.pairs) ? item : -1;
 }
 
-void ChooseDeviceChannelItem(const DeviceChannelLayout& l, int32_t i) {
-  if (!gCurrentTrack || i < 0 || i >= l.count || i == l.noneItem + 1) return;
+namespace {
+
+struct ChannelChoice {
+  const DeviceChannelLayout* layout;
+  int32_t item;
+};
+
+int32_t StoreChannelChoice(void* context) {
+  SetCurrentUndoKind(kUndoKindEdit);
+  const DeviceChannelLayout& l = *static_cast<ChannelChoice*>(context)->layout;
+  int32_t i = static_cast<ChannelChoice*>(context)->item;
   if (l.firstEndpoint >= 0 && i >= l.firstEndpoint) {
     StoreEndpoint(i - l.firstEndpoint);
   } else if (i == l.noneItem) {
@@ -131,7 +143,7 @@ void ChooseDeviceChannelItem(const DeviceChannelLayout& l, int32_t i) {
     gCurrentTrack[kTrackDeviceChannel1] = TrackAudioDeviceKind();
     SetTrackModeBits(uint8_t(i % kModes), true);
   } else {
-    bool own = (gCurrentTrack[kTrackType] & kTrackOwnChannelFlag) != 0 && i < kModes;
+    bool own = HasOwnChannel() && i < kModes;
     if (i >= kModes) {
       gCurrentTrack[kTrackDeviceChannel1] = TrackAudioDeviceKind();
       gCurrentTrack[kTrackDeviceChannel2] = uint8_t(i / kModes - 1);
@@ -139,6 +151,15 @@ void ChooseDeviceChannelItem(const DeviceChannelLayout& l, int32_t i) {
     SetTrackModeBits(uint8_t(i % kModes), own);
   }
   SetSongModified();
+  return 1;
+}
+
+}  // namespace
+
+void ChooseDeviceChannelItem(const DeviceChannelLayout& l, int32_t i) {
+  if (!gCurrentTrack || i < 0 || i >= l.count || i == l.noneItem + 1) return;
+  ChannelChoice choice{&l, i};
+  if (!RunUndoableEditForCurrentTrack(StoreChannelChoice, &choice)) return;
   InvalidateTrackWindow();
   InvalidateEditorWindow();
 }

@@ -241,10 +241,11 @@ TEST_F(TrackMenusTest, TheDeviceChannelMenuLaysOutPairsOwnChannelsAndEndpoints) 
   }
 }
 
-// The driver kind in the low bits of +58 stays whatever the mode and own-channel bits do.
+// The mode and the own channel share the mode byte with the armed bit, which stays.
 TEST_F(TrackMenusTest, ADeviceChannelChoiceStoresThePairTheModeAndTheOwnChannel) {
   DeviceChannelLayout l = LayoutDeviceChannelMenu(4, 19, 2);
   gCurrentTrack[kTrackType] = 18;
+  gCurrentTrack[kTrackModeFlags] = kTrackModeArmed;
   struct Case {
     int32_t item;
     uint8_t device, pair, mode;
@@ -261,12 +262,16 @@ TEST_F(TrackMenusTest, ADeviceChannelChoiceStoresThePairTheModeAndTheOwnChannel)
     ChooseDeviceChannelItem(l, c.item);
     EXPECT_EQ(c.device, gCurrentTrack[kTrackDeviceChannel1]) << c.item;
     EXPECT_EQ(c.pair, gCurrentTrack[kTrackDeviceChannel2]) << c.item;
-    EXPECT_EQ(c.mode, gCurrentTrack[kTrackType] >> kTrackChannelModeShift) << c.item;
-    EXPECT_EQ(c.own, (gCurrentTrack[kTrackType] & kTrackOwnChannelFlag) != 0) << c.item;
-    EXPECT_EQ(18, gCurrentTrack[kTrackType] & 0x1F) << c.item;
+    EXPECT_EQ(c.mode, gCurrentTrack[kTrackModeFlags] >> kTrackChannelModeShift) << c.item;
+    EXPECT_EQ(c.own, (gCurrentTrack[kTrackModeFlags] & kTrackOwnChannelFlag) != 0) << c.item;
+    EXPECT_EQ(kTrackModeArmed, gCurrentTrack[kTrackModeFlags] & 0x1F) << c.item;
+    EXPECT_EQ(18, gCurrentTrack[kTrackType]) << c.item << ": the output kind is left alone";
     EXPECT_EQ(c.checked, CheckedDeviceChannelItem(l)) << c.item;
   }
-  gCurrentTrack[kTrackType] = 18;
+  ASSERT_EQ(noErr, UndoLastEdit());
+  SetCurrentTrackIndex(0);
+  EXPECT_EQ(19, gCurrentTrack[kTrackDeviceChannel1]) << "undo takes the last choice back";
+  gCurrentTrack[kTrackModeFlags] = 0;
   gCurrentTrack[kTrackDeviceChannel2] = 5;
   EXPECT_EQ(-1, CheckedDeviceChannelItem(l)) << "a pair beyond the items checks nothing";
 }
