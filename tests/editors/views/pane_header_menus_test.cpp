@@ -47,90 +47,76 @@ class PaneHeaderMenus : public FieldsTest {
     DisposeAllAppWindows();
     FieldsTest::TearDown();
   }
-  static Point Centre(const Rect& r) { return At((r.top + r.bottom) / 2, (r.left + r.right) / 2); }
-  static Point ToGlobal(Point p) {
-    LocalToGlobal(&p);
-    return p;
-  }
-  // A control-click at a local point of the editor; the menus it opens are fed `steps`.
-  static void ContextClick(Point local, std::vector<Step> steps) {
-    PressAt(ToGlobal(local));
-    RunScript(std::move(steps));
-    EventRecord event{};
-    event.what = mouseDown;
-    event.where = ToGlobal(local);
-    event.modifiers = controlKey;
-    HandlePaneHeaderClick(local, &event);
-  }
-  // The centre of item `item` of menu 195 opened at a global point.
-  static Point MenuItemCentre(Point at, MenuItemIndex item) {
-    TrackContextMenus m;
-    EXPECT_TRUE(BuildTrackContextMenus(0, &m));
-    Rect r{};
-    GetMenuItemBoundsAt(m.menu, at, item, &r);
-    DisposeTrackContextMenus(&m);
-    return Centre(r);
-  }
-  // The line height of the drawn pop-up.
-  static int PopUpLine() {
-    BeginPopUpMenu();
-    AddPopUpItem(reinterpret_cast<const unsigned char*>("\001x"));
-    int line = gPopUp.lineHeight;
-    SetPortWindowPort(gMainEditorRecord.window);
-    return line;
-  }
   AppWindow* slot_ = nullptr;
 };
 
-TEST_F(PaneHeaderMenus, RenameFromTheContextMenuRunsTheTracksPopUpOverTheLaneField) {
+// The rename item of the first pane's contextual menu, then, in the pop-up that opens at the
+// lane field's corner with its first item (the track's own output) there, instrument 1, two
+// lines lower.
+void ChooseRenameThenInstrumentOne() {
   Rect strip{};
   ASSERT_TRUE(GetPaneHeaderRectOf(0, &strip));
   Rect title = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderTitleColumn);
-  Point click = Centre(title);
-  Point rename = MenuItemCentre(ToGlobal(click), kTrackItemRename);
-  // The pop-up opens at the lane field's corner with its first item (the track's own output)
-  // there; instrument 1 is item 2, two lines lower.
-  Point corner = ToGlobal(At(title.top + 1, title.left + 1));
-  int line = PopUpLine();
+  Point click = At((title.top + title.bottom) / 2, (title.left + title.right) / 2);
+  Point at = click;
+  LocalToGlobal(&at);
+  TrackContextMenus m;
+  ASSERT_TRUE(BuildTrackContextMenus(0, &m));
+  Rect item{};
+  GetMenuItemBoundsAt(m.menu, at, kTrackItemRename, &item);
+  DisposeTrackContextMenus(&m);
+  Point rename = At((item.top + item.bottom) / 2, (item.left + item.right) / 2);
+  Point corner = At(title.top + 1, title.left + 1);
+  LocalToGlobal(&corner);
+  BeginPopUpMenu();
+  AddPopUpItem(reinterpret_cast<const unsigned char*>("\001x"));
+  int line = gPopUp.lineHeight;
+  SetPortWindowPort(gMainEditorRecord.window);
   Point second = At(corner.v + 2 * line + line / 2, corner.h + 5);
-  ContextClick(click, {Move(rename), Up(rename), Down(corner), Move(second), Up(second)});
+  PressAt(at);
+  RunScript({Move(rename), Up(rename), Down(corner), Move(second), Up(second)});
+  EventRecord event{};
+  event.what = mouseDown;
+  event.where = at;
+  event.modifiers = controlKey;
+  HandlePaneHeaderClick(click, &event);
   SelectTrackNumber(1);
+}
+
+TEST_F(PaneHeaderMenus, RenameFromTheContextMenuRunsTheTracksPopUpOverTheLaneField) {
+  ChooseRenameThenInstrumentOne();
   EXPECT_TRUE(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
   EXPECT_EQ(1, GetTrackInstrument(gCurrentTrack, 0));
+}
+
+// The same steps find no menu to choose from.
+TEST_F(PaneHeaderMenus, TheTempoViewOpensNoTrackMenu) {
+  gEditorPanes[0].viewMode = kSpecialViewMode;
+  SelectEditorPane(0);
+  ChooseRenameThenInstrumentOne();
+  EXPECT_FALSE(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
 }
 
 TEST_F(PaneHeaderMenus, TheOutputFieldRunsTheTracksPopUpThere) {
   Rect strip{};
   ASSERT_TRUE(GetPaneHeaderRectOf(0, &strip));
   Rect field = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderOutputColumn);
-  Point corner = ToGlobal(At(field.top + 1, field.left + 1));
-  int line = PopUpLine();
+  Point click = At((field.top + field.bottom) / 2, (field.left + field.right) / 2);
+  Point at = click, corner = At(field.top + 1, field.left + 1);
+  LocalToGlobal(&at);
+  LocalToGlobal(&corner);
+  BeginPopUpMenu();
+  int line = gPopUp.lineHeight;
+  SetPortWindowPort(gMainEditorRecord.window);
   Point third = At(corner.v + 3 * line + line / 2, corner.h + 5);
-  PressAt(ToGlobal(Centre(field)));
+  PressAt(at);
   RunScript({Move(third), Up(third)});
   EventRecord event{};
   event.what = mouseDown;
-  event.where = ToGlobal(Centre(field));
-  HandlePaneHeaderClick(Centre(field), &event);
+  event.where = at;
+  HandlePaneHeaderClick(click, &event);
   SelectTrackNumber(1);
   EXPECT_EQ(2, GetTrackInstrument(gCurrentTrack, 0));
-}
-
-// The same steps as above find no menu to choose from.
-TEST_F(PaneHeaderMenus, TheTempoViewOpensNoTrackMenu) {
-  gEditorPanes[0].viewMode = kSpecialViewMode;
-  SelectEditorPane(0);
-  Rect strip{};
-  ASSERT_TRUE(GetPaneHeaderRectOf(0, &strip));
-  Rect title = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderTitleColumn);
-  Point click = Centre(title);
-  Point rename = MenuItemCentre(ToGlobal(click), kTrackItemRename);
-  Point corner = ToGlobal(At(title.top + 1, title.left + 1));
-  int line = PopUpLine();
-  Point second = At(corner.v + 2 * line + line / 2, corner.h + 5);
-  ContextClick(click, {Move(rename), Up(rename), Down(corner), Move(second), Up(second)});
-  SelectTrackNumber(1);
-  EXPECT_FALSE(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
 }
 
 }  // namespace
