@@ -54,9 +54,9 @@ resource 'MENU' 429 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Audio Processing" u8 0 u8 27 u8 85 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
-  pstring "-" u8 0 u8 0 u8 0 u8 0
-  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Track Operations" u8 0 u8 27 u8 69 u8 0
   pstring "Expand Sequences" u8 0 u8 0 u8 0 u8 0
   pstring "Merge" u8 0 u8 0 u8 0 u8 0
   pstring "Copy to New Track" u8 0 u8 0 u8 0 u8 0

@@ -25,8 +25,8 @@ resource 'STR#' 129 "General texts" {
   ""                                                        # 23
   "None"                                                    # 24: none (GetAppString 23)
   ""                                                        # 25
-  ""                                                        # 26
-  ""                                                        # 27
+  "-"                                                       # 26: the instrument pop-up's separator
+  "Device: "                                                # 27: before a track's own output device
   "(empty)"                                                 # 28: an empty slot in the song list
   "Songs"                                                   # 29: the song list's title
   "Copy of "                                                # 30: prefix of a copied song's name
@@ -42,7 +42,7 @@ resource 'STR#' 129 "General texts" {
   " ct"                                                     # 40: after the pitch-bend readout's cents (GetAppString 39)
   ""                                                        # 41
   ""                                                        # 42
-  ""                                                        # 43
+  "Own "                                                    # 43: before a track's own channel mode
   "Controller "                                             # 44: a controller without a name
   ""                                                        # 45
   ""                                                        # 46

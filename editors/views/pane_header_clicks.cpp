@@ -8,6 +8,7 @@
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/panes/drum_list_width.h"
 #include "editors/panes/pane_headers.h"
+#include "editors/tracklist/track_menus.h"
 #include "editors/views/track_switches.h"
 #include "editors/views/view_modes.h"
 #include "mixer/instrument_window/strip_values.h"
@@ -27,6 +28,8 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_length.h"
+#include "song/model/songs.h"
+#include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 
@@ -35,6 +38,7 @@ namespace {
 constexpr int16_t kDrumDividerReach = 2;
 constexpr int32_t kMaxLengthBars = 9999;
 constexpr int32_t kLengthDigits = 4;
+constexpr int16_t kTrackPopUpGrowth = 40;
 
 // The pane and its track become current; the pane keeps its scroll position.
 void MakePaneCurrent(int16_t pane) {
@@ -100,11 +104,29 @@ bool ContentClick(int16_t pane, const EventRecord* event) {
   return true;
 }
 
-void ContextClick(int16_t pane) {
+// True when the track contextual menu's choice makes the click one on the lane field (99).
+bool ContextClick(int16_t pane) {
   if (!IsPaneSelected(pane)) SelectPaneForClick(pane, false);
   ResetLaneDragState();
   RefreshPanes();
-  // Interim: the track contextual menu is not built; the click only selects the pane.
+  MakePaneCurrent(pane);
+  return !IsTempoView() && RunRegionContextMenu(gCurrentPaneSlot) != 0;
+}
+
+// The track's pop-up over the lane field, its hot rectangle grown 40 pixels down.
+void TrackPopUpOverLaneField(const Rect& strip) {
+  Rect hot = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderTitleColumn);
+  hot.bottom = int16_t(hot.bottom + kTrackPopUpGrowth);
+  if (!gCurrentSong || IsSongLocked()) return;
+  ClaimTrackNumber();
+  RunTrackInstrumentPopUp(gCurrentTrack[kTrackNumber], &hot);
+}
+
+// The output field of a track pane: the track's output and instrument pop-up.
+void OutputFieldClick(const Rect& strip) {
+  if (IsTempoView() || !IsTrackPane() || !gCurrentTrack) return;
+  Rect field = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderOutputColumn);
+  RunTrackInstrumentPopUp(gCurrentTrack[kTrackNumber], &field);
 }
 
 // A lane view's title hands the click to the lane's own pop-up.
@@ -192,9 +214,10 @@ void PaneFieldClick(int16_t code, int16_t pane, Point where, const Rect& strip, 
   MakePaneCurrent(pane);
   uint16_t mods = event ? event->modifiers : 0;
   switch (code) {
+    case kHeaderHitContextMenu: TrackPopUpOverLaneField(strip); break;
     case kHeaderHitLane:
-      // Interim: the track pop-up (option) is not built.
-      if (!(mods & optionKey) || IsTempoView()) LaneFieldClick(where);
+      if ((mods & optionKey) && !IsTempoView()) TrackPopUpOverLaneField(strip);
+      else LaneFieldClick(where);
       break;
     case kHeaderHitViewMode: RunViewModePopUp(); break;
     case kHeaderHitLength: LengthFieldClick(strip); break;
@@ -229,10 +252,7 @@ bool HandlePaneHeaderClick(Point where, EventRecord* event) {
   int16_t pane = -1;
   int16_t code = HitPaneHeader(where, event, &pane);
   if (code == kHeaderHitContent) return ContentClick(pane, event);
-  if (code == kHeaderHitContextMenu) {
-    ContextClick(pane);
-    return false;
-  }
+  if (code == kHeaderHitContextMenu && !ContextClick(pane)) return false;
   Rect strip;
   GetPaneHeaderRectOf(pane, &strip);
   switch (code) {
@@ -246,7 +266,9 @@ bool HandlePaneHeaderClick(Point where, EventRecord* event) {
       RefreshPanes();
       return false;
     case kHeaderHitOutput:
-      break;  // Interim: the track's output pop-up (the track list's) is not built
+      MakePaneCurrent(pane);
+      OutputFieldClick(strip);
+      break;
     case kHeaderHitCollapse:
       if (PressEndsInside(GetPaneHeaderCollapseBox(strip, gStandardLineHeight), where)) ToggleSinglePaneLayout(pane);
       break;

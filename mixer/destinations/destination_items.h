@@ -103,6 +103,8 @@ void InstallDestinationHooks();
 // the instruments whose sends feed it (and the sends); the jukebox when it plays through the
 // entry. Appends to menu and returns the items handle (null when nothing was added).
 Handle AppendStripSourceItems(MenuRef menu, int32_t index);
+// A kind-9 item for each insert of entry `index`'s rack (its extra the insert's position).
+Handle AppendInstrumentInsertItems(Handle items, MenuRef menu, int32_t index);
 // Submenu 31925, where entry `index` goes: for an instrument the aux busses it sends to (with
 // a non-zero level) and their strips and its plug-in device's items; for an aux bus or the
 // master each instrument feeding it.

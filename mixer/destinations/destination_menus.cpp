@@ -79,14 +79,6 @@ int32_t AddTrackOfInstrument(void* arg, uint8_t* entry) {
   return 0;
 }
 
-Handle AppendInserts(Handle items, MenuRef menu, int32_t index) {
-  uint32_t head = EntryChainHead(index);
-  for (int32_t n = 0, count = CountChainPlugins(head); n < count; ++n)
-    if (PluginInstance* plugin = GetChainPlugin(head, n))
-      items = AppendDestinationItem(items, menu, kDestInstrumentInsert, index, plugin->name, n);
-  return items;
-}
-
 Handle AppendJukebox(Handle items, MenuRef menu, int32_t index) {
   auto find = gDestinationRoutes.findJukeboxInstrument;
   if (!find || find() != index) return items;
@@ -118,12 +110,20 @@ void AppendText(MenuRef menu, int16_t text) {
 
 }  // namespace
 
+Handle AppendInstrumentInsertItems(Handle items, MenuRef menu, int32_t index) {
+  uint32_t head = EntryChainHead(index);
+  for (int32_t n = 0, count = CountChainPlugins(head); n < count; ++n)
+    if (PluginInstance* plugin = GetChainPlugin(head, n))
+      items = AppendDestinationItem(items, menu, kDestInstrumentInsert, index, plugin->name, n);
+  return items;
+}
+
 Handle AppendStripSourceItems(MenuRef menu, int32_t index) {
   Handle items;
   if (index >= 0 && index < gInstrumentCount) {
     TrackWalk walk{menu, items, index};
     SearchSongTracks(AddTrackOfInstrument, &walk);
-    items = AppendInserts(walk.items, menu, index);
+    items = AppendInstrumentInsertItems(walk.items, menu, index);
   } else if (IsAuxBusEntry(index)) {
     int32_t bus = index - gInstrumentCount;
     for (int32_t from = 0; from < gInstrumentCount + gAuxBusCount; ++from) {

@@ -82,7 +82,7 @@ enum : int16_t {
 };
 // The items for output bus `bus` of the current track's rack: device output, each instrument,
 // "New Instrument...", a separator and the output-count item.
-MenuRef BuildTrackOutputMenu(int32_t bus);
+MenuRef BuildTrackBusOutputMenu(int32_t bus);
 OSErr HandleTrackOutputChoice(int32_t bus, int16_t item);
 OSErr RunTrackOutputMenu(int32_t bus, Point where);
 

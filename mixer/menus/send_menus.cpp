@@ -153,7 +153,7 @@ OSErr RunSendTargetMenu(int32_t bus, int32_t send, Point where) {
   return item > 0 ? HandleSendTargetChoice(bus, send, int16_t(item)) : OSErr(noErr);
 }
 
-MenuRef BuildTrackOutputMenu(int32_t bus) {
+MenuRef BuildTrackBusOutputMenu(int32_t bus) {
   MenuRef menu = NewBuiltMenu(kTrackOutputMenuId);
   uint32_t head = TrackChainHead();
   PluginInstance* first = GetChainPlugin(head, 0);
@@ -204,7 +204,7 @@ OSErr HandleTrackOutputChoice(int32_t bus, int16_t item) {
 }
 
 OSErr RunTrackOutputMenu(int32_t bus, Point where) {
-  MenuRef menu = BuildTrackOutputMenu(bus);
+  MenuRef menu = BuildTrackBusOutputMenu(bus);
   if (!menu) return memFullErr;
   int32_t item = RunBuiltMenu(menu, kTrackOutputMenuId, where);
   return item > 0 ? HandleTrackOutputChoice(bus, int16_t(item)) : OSErr(noErr);

@@ -40,6 +40,7 @@
 #include "shell/dialogs/progress_dialog.h"
 #include "shell/menus/alias_lists.h"
 #include "shell/menus/dialog_menu_commands.h"
+#include "shell/menus/menu_dispatch.h"
 #include "shell/menus/menu_state.h"
 #include "shell/settings/preference_settings.h"
 #include "shell/windows/document_appearance.h"
@@ -55,6 +56,7 @@ void InstallProgramHooks() {
   InstallFatalStopHooks();
   InstallEventDispatchHooks();
   InstallWindowMenuHooks();
+  InstallTrackMenuHooks();
   InstallSequencerHooks();
   InstallAudioHooks();
   InstallRegionHooks();

@@ -1,5 +1,6 @@
 #include "shell/menus/menu_dispatch.h"
 
+#include "editors/tracklist/track_menu_hooks.h"
 #include "mixer/outputs/midi_reset_menu.h"
 #include "platform/quickdraw/cursors.h"
 #include "shell/app/app_entry.h"
@@ -108,3 +109,5 @@ OSStatus DispatchMenuCommand(int16_t menuId, int16_t item) {
   SetIdleFlag(idle);
   return result;
 }
+
+void InstallTrackMenuHooks() { gTrackMenuHooks.dispatchMenuCommand = DispatchMenuCommand; }

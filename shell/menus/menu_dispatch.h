@@ -5,6 +5,8 @@
 
 // Returns 0 when the command was handled, -9874 when nobody handles it.
 OSStatus DispatchMenuCommand(int16_t menuId, int16_t item);
+// Gives the track list's menus (gTrackMenuHooks.dispatchMenuCommand) the dispatcher.
+void InstallTrackMenuHooks();
 OSStatus HandleFileMenu(int16_t item);
 // The File menu, after which the event list's scroll range is brought up to date.
 OSStatus HandleFileMenuAndScrollers(int16_t item);

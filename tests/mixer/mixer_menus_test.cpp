@@ -214,7 +214,7 @@ TEST_F(MixerMenusTest, TheTrackOutputMenuRoutesABusToTheDeviceOrAnInstrument) {
   WriteU32BE(gCurrentTrack + kTrackInsertRack, rack.id);
   PluginInstance* first = GetChainPlugin(GetRackChainHead(rack), 0);
   first->outputChannels = 1;
-  MenuRef menu = BuildTrackOutputMenu(0);
+  MenuRef menu = BuildTrackBusOutputMenu(0);
   int32_t newItem = kOutputItemFirstInstrument + gInstrumentCount;
   ASSERT_EQ(newItem + 2, CountMenuItems(menu)) << "device, instruments, new, -, output count";
   EXPECT_FALSE(IsMenuItemEnabled(menu, MenuItemIndex(newItem + 2))) << "one output channel";
@@ -223,7 +223,7 @@ TEST_F(MixerMenusTest, TheTrackOutputMenuRoutesABusToTheDeviceOrAnInstrument) {
   uint8_t device = 0, second = 0, pair = 0;
   ASSERT_EQ(noErr, GetPluginOutputBusInfo(first, 0, &device, &second, &pair));
   EXPECT_EQ(3, second) << "instrument 2, counted from 1";
-  menu = BuildTrackOutputMenu(0);
+  menu = BuildTrackBusOutputMenu(0);
   EXPECT_TRUE(Checked(menu, MenuItemIndex(kOutputItemFirstInstrument + 2)));
   DisposeMenu(menu);
   EXPECT_EQ(userCanceledErr, HandleTrackOutputChoice(0, int16_t(newItem))) << "no instrument made";

@@ -9,6 +9,7 @@
 #include "editing/transforms/velocity_transform.h"
 #include "editing/transforms/controller_value_transform.h"
 #include "editors/timeline/lane_values.h"
+#include "editors/tracklist/track_menus.h"
 #include "platform/windows/windows.h"
 #include "song/model/redraw_hooks.h"
 #include "shell/windows/app_windows.h"
@@ -134,6 +135,31 @@ TEST_F(ValueDialogRunTest, AutomationSetOnTheMasterLaneWritesTheConductor) {
   EXPECT_EQ(100, ConductorTick(r));
   EXPECT_EQ(90, ConductorValue(r));
   EXPECT_TRUE(CanUndo());
+}
+
+// The master row's fade-out: the ramp starts at the level in force at the selection's start,
+// which is also written at tick 1 unless the song has its own level there.
+TEST_F(ValueDialogRunTest, TheMasterFadeoutRampsDownFromTheLevelAtTheSelection) {
+  struct Case {
+    int32_t opening;  // the song's level at tick 1, -1 none
+    int32_t atTickOne;
+  } cases[] = {{-1, 90}, {110, 110}};
+  for (const Case& c : cases) {
+    ResetSongDatabase();
+    SetTimeRange(100, 1000);
+    if (c.opening >= 0) ASSERT_EQ(noErr, SetMasterVolumeAt(c.opening, 1));
+    ASSERT_EQ(noErr, SetMasterVolumeAt(90, 50));
+    gControllerEditState.rampEnd = 0;
+    RunNibDialogScript(RunMasterFadeout, [](WindowRef w) { Click(w, 1); });
+    uint8_t* first = FindConductorRecordAt(1, GetConductorMap());
+    ASSERT_TRUE(first) << c.opening;
+    EXPECT_EQ(c.atTickOne, ConductorValue(first)) << c.opening;
+    uint8_t* start = FindConductorRecordAt(100, GetConductorMap());
+    ASSERT_TRUE(start) << c.opening;
+    EXPECT_EQ(90, ConductorValue(start)) << c.opening;
+    EXPECT_EQ(90, GetMasterLevelAt(100)) << c.opening;
+    EXPECT_LT(GetMasterLevelAt(999), 45) << c.opening << ": the ramp falls toward 0";
+  }
 }
 
 // A level above the lane's range is refused with the dialog kept open; Cancel then ends it

@@ -1,0 +1,3 @@
+#include "editors/tracklist/track_menu_hooks.h"
+
+TrackMenuHooks gTrackMenuHooks;

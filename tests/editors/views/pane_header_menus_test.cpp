@@ -1,0 +1,123 @@
+// The track menus a pane header opens: a contextual click whose menu choice is the rename
+// item runs the track's pop-up over the lane field, where a chosen instrument becomes the
+// track's; the output field runs the same pop-up; the tempo view opens no menu.
+#include <gtest/gtest.h>
+
+#include "editors/panes/pane_headers.h"
+#include "editors/tracklist/track_menus.h"
+#include "editors/views/pane_header_clicks.h"
+#include "editors/views/view_modes.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/windows/windows.h"
+#include "shell/dialogs/drawn_popups.h"
+#include "shell/drawing/row_metrics.h"
+#include "shell/windows/app_windows.h"
+#include "shell/windows/editor_panes.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+#include "song/model/song_context.h"
+#include "song/model/song_database.h"
+#include "song/model/song_layout.h"
+#include "song/model/songs.h"
+#include "song/model/track_numbers.h"
+#include "song/model/utility_track_access.h"
+#include "tests/shell/fields/fields_fixture.h"
+
+namespace fields_test {
+namespace {
+
+class PaneHeaderMenus : public FieldsTest {
+ protected:
+  void SetUp() override {
+    FieldsTest::SetUp();
+    gStandardLineHeight = 12;
+    CreatePlaceholderAppWindow(&slot_, &gMainEditorRecord, kMainEditorWindowKind, "Editor", Rect{60, 20, 660, 820});
+    ResetSongDatabase();
+    ASSERT_EQ(noErr, CreateSongTracks(3, 1));
+    RebuildTrackNumberMap();
+    ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindPlugin));
+    ASSERT_EQ(noErr, CreateEditorPane(200, false, 1));
+    SelectEditorPane(0);
+    gCurrentPaneSlot = 0;
+    SetPortWindowPort(gMainEditorRecord.window);
+  }
+  void TearDown() override {
+    ClearEditorPanes();
+    DisposeInstrumentTable();
+    DisposeAllAppWindows();
+    FieldsTest::TearDown();
+  }
+  AppWindow* slot_ = nullptr;
+};
+
+// The rename item of the first pane's contextual menu, then, in the pop-up that opens at the
+// lane field's corner with its first item (the track's own output) there, instrument 1, two
+// lines lower.
+void ChooseRenameThenInstrumentOne() {
+  Rect strip{};
+  ASSERT_TRUE(GetPaneHeaderRectOf(0, &strip));
+  Rect title = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderTitleColumn);
+  Point click = At((title.top + title.bottom) / 2, (title.left + title.right) / 2);
+  Point at = click;
+  LocalToGlobal(&at);
+  TrackContextMenus m;
+  ASSERT_TRUE(BuildTrackContextMenus(0, &m));
+  Rect item{};
+  GetMenuItemBoundsAt(m.menu, at, kTrackItemRename, &item);
+  DisposeTrackContextMenus(&m);
+  Point rename = At((item.top + item.bottom) / 2, (item.left + item.right) / 2);
+  Point corner = At(title.top + 1, title.left + 1);
+  LocalToGlobal(&corner);
+  BeginPopUpMenu();
+  AddPopUpItem(reinterpret_cast<const unsigned char*>("\001x"));
+  int line = gPopUp.lineHeight;
+  SetPortWindowPort(gMainEditorRecord.window);
+  Point second = At(corner.v + 2 * line + line / 2, corner.h + 5);
+  PressAt(at);
+  RunScript({Move(rename), Up(rename), Down(corner), Move(second), Up(second)});
+  EventRecord event{};
+  event.what = mouseDown;
+  event.where = at;
+  event.modifiers = controlKey;
+  HandlePaneHeaderClick(click, &event);
+  SelectTrackNumber(1);
+}
+
+TEST_F(PaneHeaderMenus, RenameFromTheContextMenuRunsTheTracksPopUpOverTheLaneField) {
+  ChooseRenameThenInstrumentOne();
+  EXPECT_TRUE(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+  EXPECT_EQ(1, GetTrackInstrument(gCurrentTrack, 0));
+}
+
+// The same steps find no menu to choose from.
+TEST_F(PaneHeaderMenus, TheTempoViewOpensNoTrackMenu) {
+  gEditorPanes[0].viewMode = kSpecialViewMode;
+  SelectEditorPane(0);
+  ChooseRenameThenInstrumentOne();
+  EXPECT_FALSE(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+}
+
+TEST_F(PaneHeaderMenus, TheOutputFieldRunsTheTracksPopUpThere) {
+  Rect strip{};
+  ASSERT_TRUE(GetPaneHeaderRectOf(0, &strip));
+  Rect field = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderOutputColumn);
+  Point click = At((field.top + field.bottom) / 2, (field.left + field.right) / 2);
+  Point at = click, corner = At(field.top + 1, field.left + 1);
+  LocalToGlobal(&at);
+  LocalToGlobal(&corner);
+  BeginPopUpMenu();
+  int line = gPopUp.lineHeight;
+  SetPortWindowPort(gMainEditorRecord.window);
+  Point third = At(corner.v + 3 * line + line / 2, corner.h + 5);
+  PressAt(at);
+  RunScript({Move(third), Up(third)});
+  EventRecord event{};
+  event.what = mouseDown;
+  event.where = at;
+  HandlePaneHeaderClick(click, &event);
+  SelectTrackNumber(1);
+  EXPECT_EQ(2, GetTrackInstrument(gCurrentTrack, 0));
+}
+
+}  // namespace
+}  // namespace fields_test
