@@ -146,6 +146,7 @@ class CounterTransport : public CaptureProgramTest {
   // transport did not stop: a later Rewind would start it again by itself).
   std::vector<int> PlayTwoNotes() {
     capture.KeepOnly(programClient);
+    stallsBeforePlay = capture.Stalls();
     size_t before = NoteOns(capture.Events()).size();
     ClickButton(1);
     for (int i = 0; i < 200 && NoteOns(capture.Events()).size() < before + 2; ++i) usleep(50000);
@@ -157,8 +158,12 @@ class CounterTransport : public CaptureProgramTest {
     return keys;
   }
 
+  // True when the server overran a cycle since the last Play: a note of that cycle may be lost.
+  bool LostCyclesSincePlay() const { return capture.Stalls() > stallsBeforePlay; }
+
   WindowLine panel;
   std::string lastDump;
+  int32_t stallsBeforePlay = 0;
 };
 
 TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
@@ -227,6 +232,7 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   EXPECT_NEAR(counter.seconds, SecondsAtQuarter(19), 0.1) << counter.text;
   std::vector<int> typed = PlayTwoNotes();
   ASSERT_GE(typed.size(), 2u) << "two notes came and Stop stopped" << Errors();
+  if (typed[1] != typed[0] + 1 && LostCyclesSincePlay()) GTEST_SKIP() << "the server lost cycles while the notes played";
   EXPECT_EQ(typed[0], kFirstKey + 19) << "Play starts at the typed bar";
   EXPECT_EQ(typed[1], kFirstKey + 20);
 
@@ -234,6 +240,7 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   ASSERT_TRUE(Rewind()) << program.Dump(dumpFile);
   std::vector<int> rewound = PlayTwoNotes();
   ASSERT_GE(rewound.size(), 2u) << "two notes came and Stop stopped" << Errors();
+  if (rewound[1] != rewound[0] + 1 && LostCyclesSincePlay()) GTEST_SKIP() << "the server lost cycles while the notes played";
   EXPECT_EQ(rewound[0], kFirstKey) << "Play after Rewind starts at the song's start";
   EXPECT_EQ(rewound[1], kFirstKey + 1);
 

@@ -30,12 +30,13 @@ bool ConnectedTo(jack_client_t* client, jack_port_t* port, const std::string& ot
 // A client of the name with one MIDI port, running the callback; null when no JACK server
 // runs (or the port could not be made).
 jack_client_t* OpenMidiClient(const std::string& name, bool output, JackProcessCallback process, void* arg,
-                              jack_port_t** port) {
+                              jack_port_t** port, JackXRunCallback xrun = nullptr) {
   jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
   if (!client) return nullptr;
   *port = jack_port_register(client, output ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
                              output ? JackPortIsOutput : JackPortIsInput, 0);
   jack_set_process_callback(client, process, arg);
+  if (xrun) jack_set_xrun_callback(client, xrun, arg);
   if (*port && jack_activate(client) == 0) return client;
   jack_test::CloseClientWithin(client);
   return nullptr;
@@ -62,6 +63,7 @@ struct MidiCapture::Shared {
   jack_port_t* in = nullptr;
   std::array<CapturedEvent, kCaptureCapacity> events;
   std::atomic<size_t> count{0};
+  std::atomic<int32_t> stalls{0};
 };
 
 MidiCapture::MidiCapture() : s_(std::make_shared<Shared>()) {}
@@ -72,9 +74,16 @@ MidiCapture::~MidiCapture() {
 
 bool MidiCapture::Open(const std::string& prefix) {
   name_ = prefix + std::to_string(getpid());
-  s_->client = OpenMidiClient(name_, false, Process, s_.get(), &s_->in);
+  s_->client = OpenMidiClient(name_, false, Process, s_.get(), &s_->in, OnXrun);
   return s_->client != nullptr;
 }
+
+int MidiCapture::OnXrun(void* arg) {
+  static_cast<Shared*>(arg)->stalls.fetch_add(1);
+  return 0;
+}
+
+int32_t MidiCapture::Stalls() const { return s_->stalls.load(); }
 
 int MidiCapture::Process(jack_nframes_t frames, void* arg) {
   Shared& s = *static_cast<Shared*>(arg);

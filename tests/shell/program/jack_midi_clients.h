@@ -35,10 +35,13 @@ class MidiCapture {
   // ours on the server connect to every MIDI port).
   void KeepOnly(const std::string& client);
   std::vector<CapturedEvent> Events() const;
+  // Cycles the server reported as overrun so far: events of such a cycle may be lost.
+  int32_t Stalls() const;
 
  private:
   struct Shared;
   static int Process(jack_nframes_t frames, void* arg);
+  static int OnXrun(void* arg);
   std::shared_ptr<Shared> s_;
   std::string name_;
 };
