@@ -1,7 +1,9 @@
 // The track window lists the current song's tracks, one row each, from its scroll position.
 #include <vector>
 
+#include "editors/track_window_clicks.h"
 #include "editors/track_window_drawing.h"
+#include "editors/tracklist/track_list_keys.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
 #include "platform/windows/windows.h"
@@ -15,7 +17,10 @@
 #include "shell/windows/window_scroll_bars.h"
 #include "shell/windows/window_sizing.h"
 #include "song/events/event_index.h"
+#include "song/model/song_layout.h"
 #include "song/model/songs.h"
+#include "song/model/track_selection.h"
+#include "song/model/utility_track_access.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/shell/app/app_fixture.h"
 
@@ -102,6 +107,41 @@ TEST_F(TrackWindowTest, RowsFollowTheScrollValueAndTheRowHeight) {
   EXPECT_GT(tall.bands[0], 0);
   EXPECT_GT(tall.bands[1], 0);
   EXPECT_EQ(0, tall.below);
+  QuitApplication(0);
+}
+
+TEST_F(TrackWindowTest, AClickInARowMakesItsTrackCurrentAndRunsTheCell) {
+  StartUpApplication(40);
+  PostOpenThenQuit("smf/tempo_track_notes.mid");
+  ASSERT_TRUE(RunUntilQuit());
+  ASSERT_EQ(2, GetSongTrackCount());
+  AppWindow* record = GetWindowForKind(kTrackWindowKind);
+  SetPortWindowPort(GetAppWindowRef(record));
+  SetCurrentTrackIndex(0);
+  const uint8_t before = GetTrackEntryAt(1)[kTrackFlags];
+  // The margin cell of the second row: the play switch of that track alone.
+  Point margin{int16_t(kTrackListTop + gTrackRowHeight + gTrackRowHeight / 2), 60};
+  EventRecord event{};
+  event.what = mouseDown;
+  ClickTrackWindow(record, margin, &event);
+  EXPECT_EQ(1, GetCurrentTrackIndex());
+  EXPECT_TRUE(IsTrackSlotSelected(GetTrackEntryAt(1)[kTrackNumber]));
+  EXPECT_FALSE(IsTrackSlotSelected(GetTrackEntryAt(0)[kTrackNumber]));
+  EXPECT_EQ(before ^ kTrackFlag40, GetTrackEntryAt(1)[kTrackFlags]);
+  EXPECT_EQ(GetTrackEntryAt(0)[kTrackFlags] & kTrackFlag40, 0);
+  // Below the last track nothing changes.
+  Point below{int16_t(kTrackListTop + 5 * gTrackRowHeight), 60};
+  ClickTrackWindow(record, below, &event);
+  EXPECT_EQ(1, GetCurrentTrackIndex());
+  EXPECT_EQ(before ^ kTrackFlag40, GetTrackEntryAt(1)[kTrackFlags]);
+  // Every element names its help tag from the program's strings.
+  Str255 title, text;
+  EXPECT_TRUE(GetTrackListHelpTag(margin, title, text));
+  EXPECT_EQ("Play", ui_test::FromPString(title));
+  Point number{margin.v, 5};
+  EXPECT_TRUE(GetTrackListHelpTag(number, title, text));
+  EXPECT_EQ("Number", ui_test::FromPString(title));
+  EXPECT_GT(text[0], 0);
   QuitApplication(0);
 }
 
