@@ -44,7 +44,19 @@ TrackListColumns ReadTrackListColumns() {
   TrackListColumns columns;
   for (int32_t i = 0; i < kTrackListColumns; ++i)
     columns.right[i] = gCurrentSong ? ReadU16BE(gCurrentSong + kSongColumns + 2 * i) : kSongDefaultColumns[i];
-  return columns;
+  return ResetDamagedColumns(columns);
+}
+
+TrackListColumns ResetDamagedColumns(const TrackListColumns& columns) {
+  bool damaged = columns.right[0] == 0;
+  for (int32_t i = 1; i < kTrackListColumns; ++i) damaged |= columns.right[i] < columns.right[i - 1];
+  if (!damaged) return columns;
+  int16_t widths[kTrackListColumns];
+  ReadWidths(columns, widths);
+  ApplyDefaultColumnWidths(widths);
+  int32_t right = 0;
+  for (int32_t i = 0; i < kTrackListColumns - 1; ++i) right += widths[i];
+  return ColumnsFromWidths(widths, int16_t(std::max<int32_t>(right, columns.right[kTrackListColumns - 1])));
 }
 
 void StoreTrackListColumns(const TrackListColumns& columns) {

@@ -24,8 +24,12 @@ struct TrackListColumns {
   uint16_t right[kTrackListColumns] = {};
 };
 
-// The current song's positions (the defaults of a new song without one).
+// The current song's positions (the defaults of a new song without one), a damaged table
+// reset.
 TrackListColumns ReadTrackListColumns();
+// A table whose first position is 0 or whose positions go back left is reset from its widths
+// (negative ones 0) with ApplyDefaultColumnWidths; any other table is kept as it is.
+TrackListColumns ResetDamagedColumns(const TrackListColumns& columns);
 // Stores them in the song and in the window layout's view values; the song is modified.
 void StoreTrackListColumns(const TrackListColumns& columns);
 // Width of column n: its right edge less the previous one (column 0: its right edge), never

@@ -85,6 +85,18 @@ TEST(TrackListColumns, DefaultWidthsFollowTheirRules) {
   EXPECT_EQ(60, kept[1]);
 }
 
+TEST(TrackListColumns, ADamagedTableIsResetFromItsWidths) {
+  TrackListColumns zero = ResetDamagedColumns(Columns({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const uint16_t expected[kTrackListColumns] = {178, 298, 298, 298, 298, 298, 298, 298, 298, 298, 298};
+  for (int32_t i = 0; i < kTrackListColumns; ++i) EXPECT_EQ(expected[i], zero.right[i]) << i;
+  TrackListColumns back = ResetDamagedColumns(Columns({178, 308, 300, 368, 368, 368, 368, 398, 428, 488, 888}));
+  EXPECT_EQ(308, back.right[1]);
+  EXPECT_EQ(308, back.right[2]) << "the column that went back has no width";
+  EXPECT_EQ(376, back.right[3]) << "column 3 keeps the 68 pixels the damaged table gives it";
+  TrackListColumns kept = ResetDamagedColumns(kDefault);
+  for (int32_t i = 0; i < kTrackListColumns; ++i) EXPECT_EQ(kDefault.right[i], kept.right[i]) << i;
+}
+
 TEST(TrackListColumns, TheColumnMenuTogglesColumnsThreeToTenOnly) {
   TrackListColumns shown = ToggleMenuColumn(kDefault, 4, 888);
   EXPECT_EQ(kShownColumnWidth, GetTrackListColumnWidth(shown, 4));
