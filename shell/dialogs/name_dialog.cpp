@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/events/classic_events.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/dialog_controls.h"
 #include "shell/dialogs/dialog_state.h"
 #include "shell/dialogs/dialog_toolkit.h"
-#include "platform/events/classic_events.h"
 
 namespace {
 
