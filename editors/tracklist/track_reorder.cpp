@@ -5,6 +5,7 @@
 #include "editors/track_window_drawing.h"
 #include "mixer/window/mixer_selection.h"
 #include "platform/memory/byte_order.h"
+#include "platform/system/sys_beep.h"
 #include "plugins/host/plugin_devices.h"
 #include "shell/windows/editor_panes.h"
 #include "shell/windows/gray_outline_drag.h"
@@ -14,6 +15,7 @@
 #include "song/model/songs.h"
 #include "song/model/track_numbers.h"
 #include "song/model/track_selection.h"
+#include "song/model/transport_hooks.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_ring.h"
@@ -117,6 +119,7 @@ OSErr MoveTrackRow(int32_t from, int32_t to) {
   const int32_t count = GetSongTrackCount();
   if (!gCurrentSong || from < 0 || to < 0 || from >= count || to >= count) return paramErr;
   if (from == to) return noErr;
+  if (IsCurrentSongPlaying()) return kTrackMoveWhilePlaying;
   MoveRequest m{from, to, GetTrackEntryAt(from)[kTrackNumber], GetTrackEntryAt(to)[kTrackNumber]};
   if (m.fromNumber >= kMaxTrackNumbers || m.toNumber >= kMaxTrackNumbers) {
     m.fromNumber = m.toNumber = kNoTrackNumber;  // an unnumbered track moves without renumbering
@@ -131,6 +134,10 @@ OSErr MoveTrackRow(int32_t from, int32_t to) {
 bool DragTrackRow(int32_t row, Point start, int32_t firstShown, int16_t rowHeight, int16_t windowRight) {
   const int32_t count = GetSongTrackCount();
   if (row < 0 || row >= count || rowHeight <= 0) return false;
+  if (IsCurrentSongPlaying()) {
+    SysBeep(1);
+    return false;
+  }
   const int16_t top = int16_t(kTrackListTop + (row - firstShown) * rowHeight);
   const Rect outline{top, 0, int16_t(top + rowHeight), windowRight};
   const int16_t lastBottom = int16_t(kTrackListTop + (count - firstShown) * rowHeight);

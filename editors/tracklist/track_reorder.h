@@ -16,9 +16,12 @@ int32_t RenumberForMove(int32_t n, int32_t from, int32_t to);
 // the bounds are recomputed.
 void RenumberSelectionForMove(uint8_t* selection, int32_t from, int32_t to);
 // Moves the entry at index from to index to (both rows of the current song). noErr also when
-// from equals to (nothing done); paramErr for a row outside the song, memFullErr when the step
-// could not be kept.
+// from equals to (nothing done); paramErr for a row outside the song, kTrackMoveWhilePlaying
+// while the song plays (the clock reads its entries), memFullErr when the step could not be
+// kept.
+constexpr OSErr kTrackMoveWhilePlaying = -47;
 OSErr MoveTrackRow(int32_t from, int32_t to);
 // The drag of the number cell of row `row` from the local point start; rows are rowHeight
-// high from kTrackListTop, firstShown the first row shown. True when a track moved.
+// high from kTrackListTop, firstShown the first row shown. True when a track moved; while the
+// song plays there is no drag, only a beep.
 bool DragTrackRow(int32_t row, Point start, int32_t firstShown, int16_t rowHeight, int16_t windowRight);

@@ -19,6 +19,7 @@
 #include "song/model/track_entries.h"
 #include "song/model/track_selection.h"
 #include "song/model/track_settings.h"
+#include "song/model/transport_hooks.h"
 #include "song/model/utility_track_access.h"
 #include "song/prefs/window_layout.h"
 #include "tests/editing/round_trips/edit_song_fixture.h"
@@ -146,6 +147,16 @@ TEST_F(TrackListSongTest, MovingATrackRenumbersEveryReferenceAndUndoGivesItBack)
   EXPECT_EQ(noErr, MoveTrackRow(3, 3));
   EXPECT_EQ(paramErr, MoveTrackRow(0, 7));
   EXPECT_EQ(before, Order(7));
+}
+
+TEST_F(TrackListSongTest, NoTrackMovesWhileTheSongPlays) {
+  MakeSong(3, 480, 4, 4);
+  NameTracks(3);
+  const auto saved = gSongTransportHooks.isCurrentSongPlaying;
+  gSongTransportHooks.isCurrentSongPlaying = [] { return true; };
+  EXPECT_EQ(kTrackMoveWhilePlaying, MoveTrackRow(2, 0));
+  gSongTransportHooks.isCurrentSongPlaying = saved;
+  EXPECT_EQ("T0#0 T1#1 T2#2 ", Order(3));
 }
 
 TEST_F(TrackListSongTest, ValueCellsStoreClampedValuesAsUndoableSteps) {
