@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "editors/key_command_hooks.h"
+#include "editors/track_window_drawing.h"
 #include "editors/tracklist/track_list_cells.h"
 #include "mixer/window/mixer_selection.h"
 #include "platform/resources/resource_manager.h"
 #include "shell/drawing/drawing_ports.h"
+#include "shell/drawing/row_metrics.h"
 #include "shell/drawing/scratch_rect.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/window_activation.h"
@@ -108,6 +110,8 @@ bool GetTrackListHelpTag(Point local, Str255 title, Str255 text) {
   int32_t edge = -1;
   TrackListElement element = FindTrackListElement(local, ReadTrackListColumns(), gScratchRect.right, &edge);
   if (element == kElementNone) return false;
+  if (local.v >= kTrackListTop && TrackListRowAt(local.v, GetTrackWindowVScroll(), gTrackRowHeight) >= GetSongTrackCount())
+    return false;  // below the last track
   GetIndString(title, kHelpTagStrings, int16_t(2 * element + 1));
   GetIndString(text, kHelpTagStrings, int16_t(2 * element + 2));
   return true;

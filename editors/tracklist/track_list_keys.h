@@ -22,7 +22,7 @@ void ShowTrackListRow(int32_t index);
 // (a page is the visible rows); 129 only refreshes.
 void ScrollTrackListByPart(int16_t part);
 // The help tag of the element under a window-local point: STR# 189 items 2n + 1 (title) and
-// 2n + 2 (text); false (both empty) outside the elements.
+// 2n + 2 (text); false (both empty) outside the elements and below the last track.
 bool GetTrackListHelpTag(Point local, Str255 title, Str255 text);
 // The track window's activate step (the scroll bars themselves are the window's): the window
 // is redrawn, and the view follows a time selection whose start moved since the last time.

@@ -142,6 +142,7 @@ TEST_F(TrackWindowTest, AClickInARowMakesItsTrackCurrentAndRunsTheCell) {
   EXPECT_TRUE(GetTrackListHelpTag(number, title, text));
   EXPECT_EQ("Number", ui_test::FromPString(title));
   EXPECT_GT(text[0], 0);
+  EXPECT_FALSE(GetTrackListHelpTag(below, title, text)) << "no tag below the last track";
   QuitApplication(0);
 }
 
