@@ -44,6 +44,7 @@ struct ClickPlace {
   EventRecord* event;
   int16_t windowRight;
   TrackListColumns columns;
+  int16_t windowBottom;
 };
 
 bool Mod(const ClickPlace& c, uint16_t key) { return c.event && (c.event->modifiers & key); }
@@ -58,8 +59,8 @@ bool DragColumnEdge(const ClickPlace& c, int32_t edge) {
   const int32_t column = ColumnResizedByEdge(c.columns, edge);
   const int16_t x = int16_t(c.columns.right[edge]);
   const int16_t left = int16_t(x - GetTrackListColumnWidth(c.columns, column));
-  const Rect outline{0, int16_t(x - 1), 32000, int16_t(x + 1)};
-  const Rect limit{0, int16_t(left + kMinColumnWidth - 1), 32000, 32000};
+  const Rect outline{0, int16_t(x - 1), c.windowBottom, int16_t(x + 1)};
+  const Rect limit{0, int16_t(left + kMinColumnWidth - 1), c.windowBottom, 32000};
   const Rect slop{-32000, -32000, 32000, 32000};
   const int32_t offset = DragGrayOutline(outline, c.local, limit, slop, 1);
   const int16_t dh = int16_t(offset & 0xFFFF);
@@ -174,7 +175,8 @@ int32_t RowClick(const ClickPlace& c, TrackListElement element) {
 int32_t HandleTrackWindowClick(AppWindow* w, Point local, EventRecord* event) {
   if (!gCurrentSong || !GetAppWindowRef(w)) return 0;
   LoadAppWindowContentRect(w);
-  ClickPlace c{w, local, event, int16_t(gScratchRect.right - gScratchRect.left), ReadTrackListColumns()};
+  ClickPlace c{w, local, event, int16_t(gScratchRect.right - gScratchRect.left), ReadTrackListColumns(),
+               int16_t(gScratchRect.bottom - gScratchRect.top)};
   int32_t edge = -1;
   TrackListElement element = FindTrackListElement(local, c.columns, c.windowRight, &edge);
   if (element == kElementNone) return 0;
