@@ -60,8 +60,8 @@ bool DragColumnEdge(const ClickPlace& c, int32_t edge) {
   const int16_t x = int16_t(c.columns.right[edge]);
   const int16_t left = int16_t(x - GetTrackListColumnWidth(c.columns, column));
   const Rect outline{0, int16_t(x - 1), c.windowBottom, int16_t(x + 1)};
-  const Rect limit{0, int16_t(left + kMinColumnWidth - 1), c.windowBottom, 32000};
-  const Rect slop{-32000, -32000, 32000, 32000};
+  const Rect limit{0, int16_t(left + kMinColumnWidth - 1), c.windowBottom, 8000};
+  const Rect slop{-8000, -8000, 8000, 8000};
   const int32_t offset = DragGrayOutline(outline, c.local, limit, slop, 1);
   const int16_t dh = int16_t(offset & 0xFFFF);
   if (int16_t(offset >> 16) == kOutlineDragCancelled || dh == 0) return true;

@@ -142,7 +142,7 @@ bool DragTrackRow(int32_t row, Point start, int32_t firstShown, int16_t rowHeigh
   const Rect outline{top, 0, int16_t(top + rowHeight), windowRight};
   const int16_t lastBottom = int16_t(kTrackListTop + (count - firstShown) * rowHeight);
   const Rect limit{kTrackListTop, 0, lastBottom, windowRight};
-  const Rect slop{int16_t(kTrackListTop - rowHeight), -32000, int16_t(lastBottom + rowHeight), 32000};
+  const Rect slop{int16_t(kTrackListTop - rowHeight), -8000, int16_t(lastBottom + rowHeight), 8000};
   const int32_t offset = DragGrayOutline(outline, start, limit, slop, 2);
   const int16_t dv = int16_t(offset >> 16);
   if (dv == kOutlineDragCancelled) return false;
