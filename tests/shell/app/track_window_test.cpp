@@ -6,6 +6,7 @@
 #include "editors/tracklist/track_list_keys.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
+#include "platform/memory/byte_order.h"
 #include "platform/windows/windows.h"
 #include "shell/app/app_events.h"
 #include "shell/app/shutdown.h"
@@ -17,6 +18,7 @@
 #include "shell/windows/window_scroll_bars.h"
 #include "shell/windows/window_sizing.h"
 #include "song/events/event_index.h"
+#include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/track_selection.h"
@@ -143,6 +145,49 @@ TEST_F(TrackWindowTest, AClickInARowMakesItsTrackCurrentAndRunsTheCell) {
   EXPECT_EQ("Number", ui_test::FromPString(title));
   EXPECT_GT(text[0], 0);
   EXPECT_FALSE(GetTrackListHelpTag(below, title, text)) << "no tag below the last track";
+  QuitApplication(0);
+}
+
+// A press at the local point of the track window followed by the scripted moves, handled as
+// the content click hands it over.
+void PressInTrackWindow(Point local, std::vector<ui_test::MouseScript::Step> moves) {
+  AppWindow* record = GetWindowForKind(kTrackWindowKind);
+  SetPortWindowPort(record->window);
+  ui_test::PostMouse(kEventMouseDown, ui_test::Global(record->window, local));
+  FlushEventQueue(GetMainEventQueue());
+  ui_test::MouseScript script(record->window, moves);
+  EventRecord event{};
+  event.what = mouseDown;
+  event.where = ui_test::Global(record->window, local);
+  ClickTrackWindow(record, local, &event);
+}
+
+TEST_F(TrackWindowTest, DraggingTheNumberMovesTheTrackAndAnEdgeResizesItsColumn) {
+  StartUpApplication(40);
+  PostOpenThenQuit("smf/tempo_track_notes.mid");
+  ASSERT_TRUE(RunUntilQuit());
+  ASSERT_EQ(2, GetSongTrackCount());
+  Str255 second;
+  GetTrackNameText(GetTrackEntryAt(1), second);
+  const uint8_t firstNumber = GetTrackEntryAt(0)[kTrackNumber];
+  const int16_t h = 8;
+  const int16_t row1 = int16_t(kTrackListTop + gTrackRowHeight + gTrackRowHeight / 2);
+  const int16_t row0 = int16_t(kTrackListTop + gTrackRowHeight / 2);
+  PressInTrackWindow(Point{row1, h}, {{kEventMouseDragged, {int16_t(row1 - 4), h}},
+                                      {kEventMouseDragged, {row0, h}},
+                                      {kEventMouseUp, {row0, h}}});
+  Str255 moved;
+  GetTrackNameText(GetTrackEntryAt(0), moved);
+  EXPECT_EQ(ui_test::FromPString(second), ui_test::FromPString(moved));
+  EXPECT_EQ(firstNumber, GetTrackEntryAt(0)[kTrackNumber]) << "the dragged track takes the row's number";
+  EXPECT_EQ(0, GetCurrentTrackIndex());
+
+  const uint16_t edge = ReadU16BE(gCurrentSong + kSongColumns + 2);  // column 1's right edge
+  const int16_t v = 10;
+  PressInTrackWindow(Point{v, int16_t(edge)}, {{kEventMouseDragged, {v, int16_t(edge - 10)}},
+                                               {kEventMouseDragged, {v, int16_t(edge - 30)}},
+                                               {kEventMouseUp, {v, int16_t(edge - 30)}}});
+  EXPECT_EQ(edge - 30, ReadU16BE(gCurrentSong + kSongColumns + 2));
   QuitApplication(0);
 }
 
