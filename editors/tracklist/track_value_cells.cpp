@@ -138,16 +138,6 @@ void Redraw() {
 
 }  // namespace
 
-int32_t GetTrackCellValue(TrackValueCell cell) {
-  return IsSongTrackCurrent() ? ReadField(FieldOf(cell)) : 0;
-}
-
-void GetTrackCellRange(TrackValueCell cell, int32_t* least, int32_t* greatest) {
-  CellField f = FieldOf(cell);
-  *least = f.least;
-  *greatest = f.greatest;
-}
-
 OSErr StoreTrackCellValue(TrackValueCell cell, int32_t value) {
   if (!IsSongTrackCurrent()) return paramErr;
   StoreRequest request{FieldOf(cell), 0};

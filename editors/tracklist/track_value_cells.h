@@ -16,14 +16,11 @@ enum TrackValueCell : int16_t {
   kTrackValueOffset,   // column 5: +110, -127..127
 };
 
-// The preset table of column 3, filled at run time by whoever owns the values.
+// The preset table of column 3: 17 steps over 0..127 until the values' owner fills it at run
+// time.
 constexpr int32_t kTrackValuePresetCount = 17;
 extern int16_t gTrackValuePresets[kTrackValuePresetCount];
 
-// The stored value of a cell of the current track (0 without a real track).
-int32_t GetTrackCellValue(TrackValueCell cell);
-// The least and greatest value a cell takes.
-void GetTrackCellRange(TrackValueCell cell, int32_t* least, int32_t* greatest);
 // Stores value (clamped to the cell's range) into the current track as one undoable step and
 // redraws the editors and the track window. noErr also when nothing changed (no step);
 // paramErr without a real current track, memFullErr when the step could not be kept.
