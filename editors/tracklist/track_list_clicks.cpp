@@ -122,11 +122,9 @@ void NameCellClick(const ClickPlace& c, const Rect& cell) {
   RunTrackInstrumentPopUp(gCurrentTrack[kTrackNumber], &cell);
 }
 
-void TrackRecordSwitch(bool keep) { ToggleRecordArm(keep); }
-
 void RowCellClick(const ClickPlace& c, TrackListElement element, int32_t row, const Rect& cell) {
   switch (element) {
-    case kElementRecordCell: TrackRecordSwitch(Mod(c, shiftKey)); break;
+    case kElementRecordCell: ToggleRecordArm(Mod(c, shiftKey)); break;
     case kElementMuteCell: MuteOrSoloSelectedTracks(Mod(c, optionKey)); break;
     case kElementSoloCell: SoloSelectedTracks(Mod(c, cmdKey)); break;
     case kElementMarginCell: PlaySwitchSelectedTracks(); break;
