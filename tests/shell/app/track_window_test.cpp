@@ -145,6 +145,18 @@ TEST_F(TrackWindowTest, AClickInARowMakesItsTrackCurrentAndRunsTheCell) {
   EXPECT_EQ("Number", ui_test::FromPString(title));
   EXPECT_GT(text[0], 0);
   EXPECT_FALSE(GetTrackListHelpTag(below, title, text)) << "no tag below the last track";
+  // The scroll codes: a row at a time, a page at a time, never past the bar's ends.
+  const int16_t greatest = GetWindowScrollMaximum(record, gTrackVScroll, false);
+  ASSERT_GE(greatest, 1);
+  ScrollTrackListByPart(21);
+  EXPECT_EQ(1, GetTrackWindowVScroll());
+  ScrollTrackListByPart(20);
+  ScrollTrackListByPart(20);
+  EXPECT_EQ(0, GetTrackWindowVScroll());
+  ScrollTrackListByPart(23);
+  EXPECT_EQ(std::min<int16_t>(greatest, GetTrackWindowVisibleRows()), GetTrackWindowVScroll());
+  ScrollTrackListByPart(22);
+  EXPECT_EQ(0, GetTrackWindowVScroll());
   QuitApplication(0);
 }
 
