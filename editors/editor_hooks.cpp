@@ -32,6 +32,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "editors/views/view_modes.h"
+#include "editors/tracklist/track_list_keys.h"
 #include "song/model/window_redraw.h"
 
 namespace {
@@ -123,6 +124,7 @@ void InstallEditorHooks() {
   InstallEditorClicks();
   InstallPaneHeaderClicks();
   InstallTrackWindowClicks();
+  InstallTrackListActivation();
   gEditorClickRoutes.selectionTracker = TrackSelectionFromClick;
   InstallEditorKeyRoutes();
   SetWindowActivateProc(kMainEditorWindowKind, MainEditorActivated);

@@ -11,6 +11,7 @@
 #include "shell/windows/app_windows.h"
 #include "shell/windows/editor_panes.h"
 #include "editors/song_list_scroll.h"
+#include "editors/tracklist/track_list_keys.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -63,6 +64,7 @@ void ShowContextHelp() { Call(gKeyCommandHooks.showContextHelp); }
 
 void ScrollCommand(const KeyContext& k, int16_t part) {
   if (k.kind == kSongListKind) HandleSongListKey(part);
+  else if (k.kind == kTrackWindowKind) ScrollTrackListByPart(part);
   else if (k.kind == kEventListKind) Call(gKeyCommandHooks.scrollEventList, part);
   else if (k.kind == kInstrumentWindowKindId) Call(gKeyCommandHooks.scrollInstrumentWindow, part);
   else Call(gKeyCommandHooks.scrollEditor, part);
@@ -108,6 +110,7 @@ void VerticalArrow(const KeyContext& k, int16_t direction) {
   else if (k.kind == kMovieWindowKind) return;
   else if (editor) Call(gKeyCommandHooks.changeSelectedVelocities, int16_t(-direction * gVelocityStep));
   else if (k.kind == kSongListKind) Call(gKeyCommandHooks.moveSongListSelection, direction);
+  else if (k.kind == kTrackWindowKind) MoveTrackSelection(direction, Has(k, shiftKey));
   else MoveCurrentTrack(direction);
 }
 

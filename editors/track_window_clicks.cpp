@@ -1,12 +1,16 @@
 #include "editors/track_window_clicks.h"
 
 #include "editors/track_meters.h"
+#include "editors/tracklist/track_list_clicks.h"
+#include "editors/tracklist/track_list_hooks.h"
 #include "shell/dialogs/value_fields.h"
 #include "shell/windows/window_clicks.h"
 
-int32_t ClickTrackWindow(AppWindow*, Point local, EventRecord*) {
+int32_t ClickTrackWindow(AppWindow* w, Point local, EventRecord* event) {
   CommitValueFieldEdit();
-  EditMeterZoneColor(local);
+  if (EditMeterZoneColor(local)) return 1;
+  if (HandleTrackWindowClick(w, local, event)) return 1;
+  if (gTrackListHooks.trackOverviewClick) return gTrackListHooks.trackOverviewClick(local, event);
   return 1;
 }
 

@@ -1,6 +1,6 @@
-// Clicks in the track window's content. Interim: the track list's own cells (names, columns,
-// the overview) are not handled yet; a click on a row's level meter edits the colour of the
-// meter zone under it.
+// Clicks in the track window's content: a number field being edited is committed first; a
+// click on a row's level meter edits the colour of the meter zone under it; the track list
+// takes the rest (editors/tracklist), and what it leaves goes to the overview's tracker.
 #pragma once
 
 #include "platform/events/classic_events.h"

@@ -31,11 +31,11 @@ resource 'DITL' 147 "song list settings" {
 
 # The small name editor: the name 1, accept 2 (the default), cancel 3.
 
-resource 'DLOG' 573 { i16 0 i16 0 i16 30 i16 260 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 573 pstring "Name" }
+resource 'DLOG' 573 { i16 0 i16 0 i16 30 i16 266 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 573 pstring "Name" }
 
 resource 'DITL' 573 "name editor" {
   i16 2
-  u32 0 i16 6 i16 6 i16 22 i16 150 u8 16 pstring ""  # 1
-  u32 0 i16 4 i16 156 i16 24 i16 206 u8 4 pstring "OK"  # 2
-  u32 0 i16 4 i16 210 i16 24 i16 256 u8 4 pstring "Cancel"  # 3
+  u32 0 i16 6 i16 6 i16 22 i16 156 u8 16 pstring ""  # 1
+  u32 0 i16 4 i16 162 i16 24 i16 212 u8 4 pstring "OK"  # 2
+  u32 0 i16 4 i16 216 i16 24 i16 262 u8 4 pstring "Cancel"  # 3
 }

@@ -145,14 +145,6 @@ int32_t LastEventBar() {
   return std::max(TickToBarRoundedUp(int32_t(std::min<uint32_t>(longest, INT32_MAX))), 1);
 }
 
-// The dragged length becomes the track's own length: the mark is lifted for the store (a
-// marked track keeps its length) and set again, so that its events no longer decide it.
-void SetTrackLengthBars(int32_t bars) {
-  ClearTrackLengthFlag();
-  SetTrackLength(uint32_t(std::max(BarToTick(bars), 0)));
-  gCurrentTrack[kTrackPlayFlags] |= kTrackPlayFlagLengthIgnoresSections;
-}
-
 void SetSongLengthFromBars(int32_t bars) {
   if (!gCurrentSong) return;
   SongHeaderView(gCurrentSong).SetBars(uint32_t(bars));
@@ -164,23 +156,13 @@ void SetSongLengthFromBars(int32_t bars) {
 void LengthFieldClick(const Rect& strip) {
   gScratchRect = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderLengthColumn);
   if (IsTrackPane()) {
-    int32_t bars = TickToBarRoundedUp(int32_t(std::min<uint32_t>(GetTrackLength(), INT32_MAX)));
-    TrackValueDragDefault(SetTrackLengthBars, 0, kMaxLengthBars, bars, kLengthDigits);
+    TrackValueDragDefault(SetTrackLengthBars, 0, kMaxLengthBars, GetTrackLengthBars(), kLengthDigits);
     return;
   }
   if (!gCurrentSong) return;
   int32_t bars = TickToBarRoundedUp(int32_t(std::min<uint32_t>(SongHeaderView(gCurrentSong).EndTick(), INT32_MAX)));
   int32_t least = LastEventBar();
   TrackValueDragDefault(SetSongLengthFromBars, least, kMaxLengthBars, std::max(bars, least), kLengthDigits);
-}
-
-void InsertFieldClick(Point where, const EventRecord* event) {
-  Handle rack = GetTrackInsertRack();
-  if (!rack) return;
-  int32_t slot = CountChainPlugins(GetRackChainHead(rack));
-  int32_t kind = event && (event->modifiers & shiftKey) ? kPluginClassAll : kPluginClassEffect;
-  LocalToGlobal(&where);
-  RunInsertMenu(rack, slot, kind, where);
 }
 
 // The drum column's edge follows the pointer while the button is down.
@@ -222,7 +204,7 @@ void PaneFieldClick(int16_t code, int16_t pane, Point where, const Rect& strip, 
     case kHeaderHitViewMode: RunViewModePopUp(); break;
     case kHeaderHitLength: LengthFieldClick(strip); break;
     case kHeaderHitInsert:
-      if (!IsTempoView() && IsTrackPane()) InsertFieldClick(where, event);
+      if (!IsTempoView() && IsTrackPane()) RunTrackInsertMenu(where, event);
       break;
     case kHeaderHitDrumDivider: DrumDividerDrag(where); break;
     default: break;
@@ -297,6 +279,25 @@ void RunPaneColumnAction(void (*trackProc)(bool), void (*rowProc)(), int16_t pan
     }
   }
   MakePaneCurrent(previous);
+}
+
+void RunTrackInsertMenu(Point where, const EventRecord* event) {
+  Handle rack = GetTrackInsertRack();
+  if (!rack) return;
+  int32_t slot = CountChainPlugins(GetRackChainHead(rack));
+  int32_t kind = event && (event->modifiers & shiftKey) ? kPluginClassAll : kPluginClassEffect;
+  LocalToGlobal(&where);
+  RunInsertMenu(rack, slot, kind, where);
+}
+
+void SetTrackLengthBars(int32_t bars) {
+  ClearTrackLengthFlag();
+  SetTrackLength(uint32_t(std::max(BarToTick(bars), 0)));
+  gCurrentTrack[kTrackPlayFlags] |= kTrackPlayFlagLengthIgnoresSections;
+}
+
+int32_t GetTrackLengthBars() {
+  return TickToBarRoundedUp(int32_t(std::min<uint32_t>(GetTrackLength(), INT32_MAX)));
 }
 
 void SetDrumColumnWidthFromPointer(int16_t x) {

@@ -41,6 +41,15 @@ bool HandlePaneHeaderClick(Point where, EventRecord* event);
 // trackProc with flag, an instrument row runs rowProc with the instrument index set to its
 // entry and redraws the columns. The pane that was current is current again afterwards.
 void RunPaneColumnAction(void (*trackProc)(bool), void (*rowProc)(), int16_t pane, bool flag);
+// The insert menu of the current track's rack at a local point of the current port, for a new
+// slot: effects, or with shift every plug-in.
+void RunTrackInsertMenu(Point where, const EventRecord* event);
+// The current track's own length in bars (the length field and the track list's length cell):
+// the mark is lifted for the store (a marked track keeps its length) and set again, so that
+// its events no longer decide it.
+void SetTrackLengthBars(int32_t bars);
+// Its length rounded up to whole bars.
+int32_t GetTrackLengthBars();
 // The drum column's width from a pointer x (kept when outside 28..255); the song's width
 // byte takes it and a change marks the song modified.
 void SetDrumColumnWidthFromPointer(int16_t x);

@@ -12,6 +12,7 @@
 #include "editing/editing_hooks.h"
 #include "editors/editor_hooks.h"
 #include "editors/takes/take_window.h"
+#include "editors/tracklist/track_list_hooks.h"
 #include "mixer/instrument_window/window_options.h"
 #include "sequencer/transport/transport_stop_hooks.h"
 #include "shell/app/window_controls.h"
@@ -76,6 +77,7 @@ void InstallProgramHooks() {
   InstallDocumentAppearanceHooks();
   InstallPluginEngineHooks();
   InstallEditorHooks();
+  gTrackListHooks.activateSongSlot = ActivateSongSlot;
   InstallTakeWindowHooks();
   gTransportStopHooks.clearMixerRecordControl = [] { ClearRecordMovesOption(gInstrumentControlRun[2]); };
   InstallSelectionHooks();

@@ -21,6 +21,7 @@
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/songs.h"
+#include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -244,6 +245,27 @@ TEST_F(KeyCommandTest, OptionArrowsMoveTheCurrentTrack) {
     EXPECT_EQ(std::max(i, 0), GetCurrentTrackIndex());
   }
   EXPECT_TRUE(gCalls.empty()) << "velocities are not changed with option";
+}
+
+TEST_F(KeyCommandTest, ArrowsInTheTrackWindowMoveTheSelectionAndWrap) {
+  AddTrack(2, NoteRecords({}));
+  AddTrack(3, NoteRecords({}));
+  int32_t lowest = 255;
+  for (int32_t i = 0; i < GetSongTrackCount(); ++i) lowest = std::min<int32_t>(lowest, GetTrackEntryAt(i)[kTrackNumber]);
+  Front(&gTrackWindowRecord, kTrackWindowKind);
+  SelectTrackNumber(3);
+  Key(31);
+  EXPECT_EQ(lowest, gCurrentTrack[kTrackNumber]) << "down from the last track wraps to the first";
+  EXPECT_TRUE(IsTrackSlotSelected(lowest));
+  EXPECT_FALSE(IsTrackSlotSelected(3));
+  Key(31, shiftKey);
+  EXPECT_TRUE(IsTrackSlotSelected(lowest));
+  EXPECT_TRUE(IsTrackSlotSelected(lowest + 1)) << "shift grows the selection at its end";
+  EXPECT_EQ(lowest, gCurrentTrack[kTrackNumber]);
+  Key(30);
+  Key(30);
+  EXPECT_EQ(2, gCurrentTrack[kTrackNumber]) << "up from the first wraps to the last, then on";
+  EXPECT_TRUE(gCalls.empty());
 }
 
 TEST_F(KeyCommandTest, PlusAndMinusLocateToBarLinesIn44And68) {

@@ -120,4 +120,27 @@ TEST_F(SongListDialogs, TheNameEditorTakesTheTypedNameCutToItsLengthOnlyOnOK) {
   }
 }
 
+TEST_F(SongListDialogs, TabAndShiftTabAcceptTheNameAndSayWhichWayToGoOn) {
+  struct Case {
+    uint32_t modifiers;
+    int16_t answer;
+  } const kCases[] = {{0, kNameTabbedForward}, {shiftKey, kNameTabbedBackward}};
+  for (const Case& c : kCases) {
+    Str255 name = "\005Intro";
+    int16_t answer = -1;
+    Run([&] {
+          answer = EditNameInDialogWithTabs(Point{100, 100}, name, 32);
+          return answer != 0;
+        },
+        {[&](DialogRef d) { TypeInto(d, 1, "Verse"); },
+         [&](DialogRef) { ui_test::PostKey(kVK_Tab, '\t', c.modifiers); }});
+    EXPECT_EQ(c.answer, answer);
+    EXPECT_EQ("Verse", std::string(reinterpret_cast<char*>(name + 1), name[0]));
+  }
+  Str255 kept = "\005Intro";
+  EXPECT_FALSE(Run([&] { return EditNameInDialogWithTabs(Point{100, 100}, kept, 32) != 0; },
+                   {[](DialogRef d) { TypeInto(d, 1, "Other"); }, [](DialogRef d) { ClickItem(d, 3); }}));
+  EXPECT_EQ("Intro", std::string(reinterpret_cast<char*>(kept + 1), kept[0]));
+}
+
 }  // namespace

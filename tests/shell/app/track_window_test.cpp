@@ -1,9 +1,12 @@
 // The track window lists the current song's tracks, one row each, from its scroll position.
 #include <vector>
 
+#include "editors/track_window_clicks.h"
 #include "editors/track_window_drawing.h"
+#include "editors/tracklist/track_list_keys.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
+#include "platform/memory/byte_order.h"
 #include "platform/windows/windows.h"
 #include "shell/app/app_events.h"
 #include "shell/app/shutdown.h"
@@ -15,7 +18,11 @@
 #include "shell/windows/window_scroll_bars.h"
 #include "shell/windows/window_sizing.h"
 #include "song/events/event_index.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "song/model/songs.h"
+#include "song/model/track_selection.h"
+#include "song/model/utility_track_access.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/shell/app/app_fixture.h"
 
@@ -102,6 +109,97 @@ TEST_F(TrackWindowTest, RowsFollowTheScrollValueAndTheRowHeight) {
   EXPECT_GT(tall.bands[0], 0);
   EXPECT_GT(tall.bands[1], 0);
   EXPECT_EQ(0, tall.below);
+  QuitApplication(0);
+}
+
+TEST_F(TrackWindowTest, AClickInARowMakesItsTrackCurrentAndRunsTheCell) {
+  StartUpApplication(40);
+  PostOpenThenQuit("smf/tempo_track_notes.mid");
+  ASSERT_TRUE(RunUntilQuit());
+  ASSERT_EQ(2, GetSongTrackCount());
+  AppWindow* record = GetWindowForKind(kTrackWindowKind);
+  SetPortWindowPort(GetAppWindowRef(record));
+  SetCurrentTrackIndex(0);
+  const uint8_t before = GetTrackEntryAt(1)[kTrackFlags];
+  // The margin cell of the second row: the play switch of that track alone.
+  Point margin{int16_t(kTrackListTop + gTrackRowHeight + gTrackRowHeight / 2), 60};
+  EventRecord event{};
+  event.what = mouseDown;
+  ClickTrackWindow(record, margin, &event);
+  EXPECT_EQ(1, GetCurrentTrackIndex());
+  EXPECT_TRUE(IsTrackSlotSelected(GetTrackEntryAt(1)[kTrackNumber]));
+  EXPECT_FALSE(IsTrackSlotSelected(GetTrackEntryAt(0)[kTrackNumber]));
+  EXPECT_EQ(before ^ kTrackFlag40, GetTrackEntryAt(1)[kTrackFlags]);
+  EXPECT_EQ(GetTrackEntryAt(0)[kTrackFlags] & kTrackFlag40, 0);
+  // Below the last track nothing changes.
+  Point below{int16_t(kTrackListTop + 5 * gTrackRowHeight), 60};
+  ClickTrackWindow(record, below, &event);
+  EXPECT_EQ(1, GetCurrentTrackIndex());
+  EXPECT_EQ(before ^ kTrackFlag40, GetTrackEntryAt(1)[kTrackFlags]);
+  // Every element names its help tag from the program's strings.
+  Str255 title, text;
+  EXPECT_TRUE(GetTrackListHelpTag(margin, title, text));
+  EXPECT_EQ("Play", ui_test::FromPString(title));
+  Point number{margin.v, 5};
+  EXPECT_TRUE(GetTrackListHelpTag(number, title, text));
+  EXPECT_EQ("Number", ui_test::FromPString(title));
+  EXPECT_GT(text[0], 0);
+  EXPECT_FALSE(GetTrackListHelpTag(below, title, text)) << "no tag below the last track";
+  // The scroll codes: a row at a time, a page at a time, never past the bar's ends.
+  const int16_t greatest = GetWindowScrollMaximum(record, gTrackVScroll, false);
+  ASSERT_GE(greatest, 1);
+  ScrollTrackListByPart(21);
+  EXPECT_EQ(1, GetTrackWindowVScroll());
+  ScrollTrackListByPart(20);
+  ScrollTrackListByPart(20);
+  EXPECT_EQ(0, GetTrackWindowVScroll());
+  ScrollTrackListByPart(23);
+  EXPECT_EQ(std::min<int16_t>(greatest, GetTrackWindowVisibleRows()), GetTrackWindowVScroll());
+  ScrollTrackListByPart(22);
+  EXPECT_EQ(0, GetTrackWindowVScroll());
+  QuitApplication(0);
+}
+
+// A press at the local point of the track window followed by the scripted moves, handled as
+// the content click hands it over.
+void PressInTrackWindow(Point local, std::vector<ui_test::MouseScript::Step> moves) {
+  AppWindow* record = GetWindowForKind(kTrackWindowKind);
+  SetPortWindowPort(record->window);
+  ui_test::PostMouse(kEventMouseDown, ui_test::Global(record->window, local));
+  FlushEventQueue(GetMainEventQueue());
+  ui_test::MouseScript script(record->window, moves);
+  EventRecord event{};
+  event.what = mouseDown;
+  event.where = ui_test::Global(record->window, local);
+  ClickTrackWindow(record, local, &event);
+}
+
+TEST_F(TrackWindowTest, DraggingTheNumberMovesTheTrackAndAnEdgeResizesItsColumn) {
+  StartUpApplication(40);
+  PostOpenThenQuit("smf/tempo_track_notes.mid");
+  ASSERT_TRUE(RunUntilQuit());
+  ASSERT_EQ(2, GetSongTrackCount());
+  Str255 second;
+  GetTrackNameText(GetTrackEntryAt(1), second);
+  const uint8_t firstNumber = GetTrackEntryAt(0)[kTrackNumber];
+  const int16_t h = 8;
+  const int16_t row1 = int16_t(kTrackListTop + gTrackRowHeight + gTrackRowHeight / 2);
+  const int16_t row0 = int16_t(kTrackListTop + gTrackRowHeight / 2);
+  PressInTrackWindow(Point{row1, h}, {{kEventMouseDragged, {int16_t(row1 - 4), h}},
+                                      {kEventMouseDragged, {row0, h}},
+                                      {kEventMouseUp, {row0, h}}});
+  Str255 moved;
+  GetTrackNameText(GetTrackEntryAt(0), moved);
+  EXPECT_EQ(ui_test::FromPString(second), ui_test::FromPString(moved));
+  EXPECT_EQ(firstNumber, GetTrackEntryAt(0)[kTrackNumber]) << "the dragged track takes the row's number";
+  EXPECT_EQ(0, GetCurrentTrackIndex());
+
+  const uint16_t edge = ReadU16BE(gCurrentSong + kSongColumns + 2);  // column 1's right edge
+  const int16_t v = 10;
+  PressInTrackWindow(Point{v, int16_t(edge)}, {{kEventMouseDragged, {v, int16_t(edge - 10)}},
+                                               {kEventMouseDragged, {v, int16_t(edge - 30)}},
+                                               {kEventMouseUp, {v, int16_t(edge - 30)}}});
+  EXPECT_EQ(edge - 30, ReadU16BE(gCurrentSong + kSongColumns + 2));
   QuitApplication(0);
 }
 

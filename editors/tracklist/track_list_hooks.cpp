@@ -1,0 +1,3 @@
+#include "editors/tracklist/track_list_hooks.h"
+
+TrackListHooks gTrackListHooks;

@@ -1,0 +1,19 @@
+// What the track list reaches above the editors or in parts of the program not built yet.
+// The application fills the song switch; an entry not filled does nothing (the instrument
+// settings: the user is told that there is no such dialog).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/events/classic_events.h"
+
+struct TrackListHooks {
+  // The song of slot `slot` becomes current and the windows follow (the header's song pop-up).
+  OSErr (*activateSongSlot)(int32_t slot) = nullptr;
+  // The settings dialog of an instrument of the table (Option-click on a track's name); false
+  // when it has none.
+  bool (*openInstrumentSettings)(int32_t instrument) = nullptr;
+  // The overview's mouse tracker, for a click the track list did not take.
+  int32_t (*trackOverviewClick)(Point local, EventRecord* event) = nullptr;
+};
+extern TrackListHooks gTrackListHooks;

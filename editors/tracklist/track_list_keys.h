@@ -1,0 +1,29 @@
+// Moving through the track list from the keyboard, its scroll keys, its activation and the
+// help tags of its elements.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory/mac_types.h"
+
+// n + count when n < 0; n - count when n reaches count; otherwise n.
+int32_t WrapTrackNumber(int32_t n, int32_t count);
+// The first track number owned by a track of the current song going from n by step (+1 or
+// -1) with wrap-around over the 48 numbers, n itself last; -1 when the song has no track.
+int32_t FindNextTrackNumber(int32_t n, int32_t step);
+// delta -1 or +1. With extend the selection range grows at its start (not below 0) or at its
+// end (not above 47); otherwise the next track in that direction (wrapping over the track
+// numbers) becomes current and the only selected track, the editors follow it and the list
+// scrolls to show it.
+void MoveTrackSelection(int32_t delta, bool extend);
+// Scrolls the list so that the row of entry `index` is shown.
+void ShowTrackListRow(int32_t index);
+// Scroll codes: 20 up a row, 21 down a row (never past row 47), 22 up a page, 23 down a page
+// (a page is the visible rows); 129 only refreshes.
+void ScrollTrackListByPart(int16_t part);
+// The help tag of the element under a window-local point: STR# 189 items 2n + 1 (title) and
+// 2n + 2 (text); false (both empty) outside the elements and below the last track.
+bool GetTrackListHelpTag(Point local, Str255 title, Str255 text);
+// The track window's activate step (the scroll bars themselves are the window's): the window
+// is redrawn, and the view follows a time selection whose start moved since the last time.
+void InstallTrackListActivation();

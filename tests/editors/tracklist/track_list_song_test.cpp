@@ -1,0 +1,214 @@
+// The track list's actions on a song: moving through the tracks from the keyboard, moving a
+// track to another row with every reference following it, the value cells and the name
+// stored as undoable steps, and the column positions kept with the song.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "editors/tracklist/track_list_columns.h"
+#include "editors/tracklist/track_list_keys.h"
+#include "editors/tracklist/track_rename.h"
+#include "editors/tracklist/track_reorder.h"
+#include "editors/tracklist/track_value_cells.h"
+#include "mixer/window/mixer_selection.h"
+#include "platform/memory/byte_order.h"
+#include "shell/windows/editor_panes.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_entries.h"
+#include "song/model/track_selection.h"
+#include "song/model/track_settings.h"
+#include "song/model/transport_hooks.h"
+#include "song/model/utility_track_access.h"
+#include "song/prefs/window_layout.h"
+#include "tests/editing/round_trips/edit_song_fixture.h"
+
+namespace {
+
+using edit_test::EditSongTest;
+using edit_test::kUndoItem;
+
+std::string NameAt(int32_t index) {
+  Str255 name;
+  GetTrackNameText(GetTrackEntryAt(index), name);
+  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+void NameTracks(int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    SetCurrentTrackIndex(i);
+    std::string text = "T" + std::to_string(i);
+    SetTrackNameFromText(text.data(), int32_t(text.size()));
+  }
+}
+
+std::string Order(int32_t count) {
+  std::string s;
+  for (int32_t i = 0; i < count; ++i) s += NameAt(i) + "#" + std::to_string(GetTrackEntryAt(i)[kTrackNumber]) + " ";
+  return s;
+}
+
+std::string SelectedSlots() {
+  std::string s;
+  for (int32_t n = 0; n < kMaxTrackNumbers; ++n)
+    if (IsTrackSlotSelected(n)) s += std::to_string(n) + " ";
+  return s + "(" + std::to_string(gTrackSelection[kSelectionFirstSlot]) + ".." +
+         std::to_string(gTrackSelection[kSelectionLastSlot]) + ")";
+}
+
+TEST(TrackListNumbers, WrapAndMoveRenumbering) {
+  struct Wrap {
+    int32_t n, count, expected;
+  } wraps[] = {{-1, 48, 47}, {48, 48, 0}, {47, 48, 47}, {0, 48, 0}, {-3, 10, 7}, {12, 10, 2}};
+  for (const Wrap& w : wraps) EXPECT_EQ(w.expected, WrapTrackNumber(w.n, w.count)) << w.n;
+  // Track 5 to row 2: 2, 3, 4 become 3, 4, 5; the others stay. And back down.
+  const int32_t up[] = {0, 1, 3, 4, 5, 2, 6};
+  for (int32_t n = 0; n < 7; ++n) EXPECT_EQ(up[n], RenumberForMove(n, 5, 2)) << n;
+  const int32_t down[] = {0, 1, 5, 2, 3, 4, 6};
+  for (int32_t n = 0; n < 7; ++n) EXPECT_EQ(down[n], RenumberForMove(n, 2, 5)) << n;
+}
+
+TEST(TrackListNumbers, TheSelectionFollowsTheMovedTracksAndKeepsItsUnusedBits) {
+  uint8_t selection[kTrackSelectionSize] = {};
+  selection[kSelectionMask + 0] = 0x28;   // slots 3 and 5
+  selection[kSelectionMask + 13] = 0x80;  // beyond slot 47: left alone
+  selection[kSelectionFirstSlot] = 3;
+  selection[kSelectionLastSlot] = 5;
+  RenumberSelectionForMove(selection, 5, 2);
+  EXPECT_EQ(0x14, selection[kSelectionMask + 0]) << "slots 2 and 4";
+  EXPECT_EQ(0x80, selection[kSelectionMask + 13]);
+  EXPECT_EQ(2, selection[kSelectionFirstSlot]);
+  EXPECT_EQ(4, selection[kSelectionLastSlot]);
+}
+
+class TrackListSongTest : public EditSongTest {};
+
+TEST_F(TrackListSongTest, ArrowsWrapOverTheTracksAndShiftGrowsTheRange) {
+  MakeSong(48, 480, 6, 8);
+  UseTrack(47);
+  MoveTrackSelection(1, false);
+  EXPECT_EQ(0, gCurrentTrack[kTrackNumber]) << "down from track 47 wraps to track 0";
+  EXPECT_EQ("0 (0..0)", SelectedSlots());
+  MoveTrackSelection(-1, false);
+  EXPECT_EQ(47, gCurrentTrack[kTrackNumber]);
+  EXPECT_EQ("47 (47..47)", SelectedSlots());
+
+  SelectTrackSlotRange(0, 2);
+  MoveTrackSelection(-1, true);
+  EXPECT_EQ("0 1 2 (0..2)", SelectedSlots()) << "the start stays at 0";
+  MoveTrackSelection(1, true);
+  EXPECT_EQ("0 1 2 3 (0..3)", SelectedSlots());
+  SelectTrackSlotRange(46, 47);
+  MoveTrackSelection(1, true);
+  EXPECT_EQ("46 47 (46..47)", SelectedSlots()) << "the end stays at 47";
+}
+
+TEST_F(TrackListSongTest, ArrowsSkipNumbersNoTrackHas) {
+  MakeSong(3, 480, 4, 4);
+  UseTrack(2);
+  MoveTrackSelection(1, false);
+  EXPECT_EQ(0, gCurrentTrack[kTrackNumber]);
+  MoveTrackSelection(-1, false);
+  EXPECT_EQ(2, gCurrentTrack[kTrackNumber]);
+  EXPECT_EQ(2, FindNextTrackNumber(2, 1) == 0 ? 2 : -1);
+}
+
+TEST_F(TrackListSongTest, MovingATrackRenumbersEveryReferenceAndUndoGivesItBack) {
+  MakeSong(7, 480, 4, 4);
+  NameTracks(7);
+  UseTrack(5);  // the pane shows track 5
+  SongHeaderView(gCurrentSong).SetRecordTrack(5);
+  gCurrentSong[kSongMovieTrack] = 4 + 1;
+  StoreMixerSelection(kMixerSelectsTrack, 3);
+  ClearTrackSelectionMask();
+  SelectTrackSlot(3);
+  SelectTrackSlot(5);
+  RecomputeSelectionBounds(gTrackSelection, true);
+  const std::string before = Order(7);
+  ASSERT_EQ("T0#0 T1#1 T2#2 T3#3 T4#4 T5#5 T6#6 ", before);
+
+  ASSERT_EQ(noErr, MoveTrackRow(5, 2));
+  EXPECT_EQ("T0#0 T1#1 T5#2 T2#3 T3#4 T4#5 T6#6 ", Order(7));
+  EXPECT_EQ("T5", NameAt(GetCurrentTrackIndex())) << "the moved track is current";
+  EXPECT_EQ(2, SongHeaderView(gCurrentSong).RecordTrack());
+  EXPECT_EQ(5 + 1, gCurrentSong[kSongMovieTrack]);
+  EXPECT_EQ(kMixerSelectsTrack, GetMixerSelectionKind());
+  EXPECT_EQ(4, GetMixerSelectionItem());
+  EXPECT_EQ(2, gEditorPanes[0].track);
+  EXPECT_EQ("2 4 (2..4)", SelectedSlots());
+  EXPECT_EQ(0, std::memcmp(gTrackSelection, gCurrentSong + kSongTrackSelection, kTrackSelectionSize));
+
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  EXPECT_EQ(before, Order(7));
+  EXPECT_EQ(5, SongHeaderView(gCurrentSong).RecordTrack());
+  EXPECT_EQ(3, GetMixerSelectionItem());
+
+  EXPECT_EQ(noErr, MoveTrackRow(3, 3));
+  EXPECT_EQ(paramErr, MoveTrackRow(0, 7));
+  EXPECT_EQ(before, Order(7));
+}
+
+TEST_F(TrackListSongTest, NoTrackMovesWhileTheSongPlays) {
+  MakeSong(3, 480, 4, 4);
+  NameTracks(3);
+  const auto saved = gSongTransportHooks.isCurrentSongPlaying;
+  gSongTransportHooks.isCurrentSongPlaying = [] { return true; };
+  EXPECT_EQ(kTrackMoveWhilePlaying, MoveTrackRow(2, 0));
+  gSongTransportHooks.isCurrentSongPlaying = saved;
+  EXPECT_EQ("T0#0 T1#1 T2#2 ", Order(3));
+}
+
+TEST_F(TrackListSongTest, ValueCellsStoreClampedValuesAsUndoableSteps) {
+  MakeSong(2, 96, 4, 4);
+  UseTrack(1);
+  ASSERT_EQ(noErr, StoreTrackCellValue(kTrackValueShift, 60));
+  EXPECT_EQ(48, ReadI16BE(gCurrentTrack + kTrackHeader108));
+  ASSERT_EQ(noErr, StoreTrackCellValue(kTrackValueOffset, -200));
+  EXPECT_EQ(-127, ReadI16BE(gCurrentTrack + kTrackHeader110));
+  ASSERT_EQ(noErr, StoreTrackCellValue(kTrackValueProgram, 5));
+  EXPECT_EQ(5, int8_t(gCurrentTrack[kTrackSigned106]));
+  ASSERT_EQ(noErr, StoreTrackCellValue(kTrackValuePreset, 64));
+  EXPECT_EQ(64, ReadI16BE(gCurrentTrack + kTrackHeader104));
+
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  EXPECT_EQ(-1, int8_t(gCurrentTrack[kTrackSigned106]));
+  EXPECT_EQ(-127, ReadI16BE(gCurrentTrack + kTrackHeader110));
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  EXPECT_EQ(0, ReadI16BE(gCurrentTrack + kTrackHeader110));
+  EXPECT_EQ(48, ReadI16BE(gCurrentTrack + kTrackHeader108));
+  EXPECT_EQ(GetTrackEntryAt(0)[kTrackHeader108 + 1], 0) << "only the current track changed";
+
+  EXPECT_EQ(-1, ToDisplayProgramNumber(-1));
+  EXPECT_EQ(7, ToDisplayProgramNumber(7)) << "a track without an instrument counts programs from 0";
+}
+
+TEST_F(TrackListSongTest, ANewNameKeepsThirtyTwoCharactersAndUndoes) {
+  MakeSong(2, 480, 4, 4);
+  NameTracks(2);
+  UseTrack(1);
+  const char* longName = "A name far longer than a track keeps";
+  Str255 name;
+  name[0] = uint8_t(std::strlen(longName));
+  std::memcpy(name + 1, longName, name[0]);
+  ASSERT_TRUE(StoreTrackName(name));
+  EXPECT_EQ(std::string(longName, kTrackNameLength), NameAt(1));
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  EXPECT_EQ("T1", NameAt(1));
+  EXPECT_EQ("T0", NameAt(0));
+}
+
+TEST_F(TrackListSongTest, ColumnPositionsAreKeptWithTheSongAndTheLayout) {
+  MakeSong(1, 480, 4, 4);
+  TrackListColumns columns = ReadTrackListColumns();
+  EXPECT_EQ(kSongDefaultColumns[1], columns.right[1]);
+  int16_t widths[kTrackListColumns];
+  ResizeColumnWidth(columns, 2, 17, widths);
+  StoreTrackListColumns(ColumnsFromWidths(widths, 900));
+  EXPECT_EQ(338 + 17, ReadU16BE(gCurrentSong + kSongColumns + 4));
+  EXPECT_EQ(338 + 17, gWindowLayout.viewValues[2]);
+  EXPECT_EQ(900, ReadTrackListColumns().right[kTrackListColumns - 1]);
+}
+
+}  // namespace
