@@ -79,7 +79,8 @@ int16_t AttachRecordInputsToChannels() {
   if (!song || !*song || PushSongContext() != noErr) return 0;
   SelectSong(song);
   int16_t err = 0;
-  for (AudioInput* input = gRecordInputs; input && err == 0; input = input->next) {
+  // Only a song that takes step input hears its armed inputs.
+  for (AudioInput* input = gRecordInputs; input && err == 0 && DoesSongAllowStepInput(); input = input->next) {
     if (FeedsFromDevice(input)) err = AttachInput(input, song);
   }
   PopSongContext();

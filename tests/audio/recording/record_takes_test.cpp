@@ -300,7 +300,11 @@ TEST_F(RecordTakes, APunchedTakeKeepsTheFramesBetweenThePunchSamples) {
 // external source (the channel the track streams through), and the stop takes it back; an
 // input on a driver without input is left alone. The punch switches the channel's monitor.
 TEST_F(RecordTakes, AnArmedInputFeedsItsTracksChannelUntilTheEngineStops) {
+  SongHeaderView(gCurrentSong).SetSongMode(0);
   ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
+  EXPECT_EQ(AttachRecordInputsToChannels(), 0);
+  EXPECT_EQ(gRecordInputs->channelLink, nullptr) << "a song that takes no step input hears no input";
+  SongHeaderView(gCurrentSong).SetSongMode(1);
   AudioInput* input = gRecordInputs;
   EngineChannel* other = nullptr;
   EngineChannel* own = nullptr;
@@ -679,6 +683,7 @@ size_t LongestRampRun(const std::vector<float>& samples, size_t count) {
 TEST_F(RecordTakes, ThePreparationMakesTheArmedTrackHearItsInput) {
   AudioDeviceID jack = ChooseJackDevice();
   if (jack == kAudioDeviceUnknown) GTEST_SKIP() << "no JACK server runs (tools/services start)";
+  SongHeaderView(gCurrentSong).SetSongMode(1);
   ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
   AudioInput* input = gRecordInputs;
   gCurrentTrack[kTrackType] = kDriverIdCoreAudio;  // the track plays through the audio driver
