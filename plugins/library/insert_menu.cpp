@@ -8,6 +8,7 @@
 #include "platform/text/pascal_strings.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/recent_plugins.h"
@@ -35,6 +36,12 @@ void AppendLiteral(MenuRef menu, ConstStr255Param text) {
 void RemoveSlot(Handle rack, int32_t slot) {
   int32_t closed = 0;
   SetRackChainHead(rack, RemoveChainPlugin(GetRackChainHead(rack), &closed, slot, 0));
+}
+
+// The editor window of the slot's plug-in; paramErr for an empty slot.
+OSErr OpenSlotEditor(Handle rack, int32_t slot) {
+  PluginInstance* plugin = GetChainPlugin(GetRackChainHead(rack), slot);
+  return plugin ? OpenPluginEditorWindow(plugin) : OSErr(paramErr);
 }
 
 OSErr PlaceInSlot(Handle rack, int32_t slot, int32_t index) {
@@ -121,8 +128,10 @@ MenuRef BuildInsertMenu(Handle rack, int32_t slot, int32_t pluginClass) {
   }
   int32_t current = CurrentTableIndex(rack, slot);
   DisableMenuItem(menu, 1);
-  DisableMenuItem(menu, kInsertItemEdit);  // the plug-ins' editor windows are not made here
-  if (current < 0) DisableMenuItem(menu, kInsertItemRemove);
+  if (current < 0) {
+    DisableMenuItem(menu, kInsertItemEdit);
+    DisableMenuItem(menu, kInsertItemRemove);
+  }
   if (MenuRef recent = NewMenu(kInsertRecentMenuId, reinterpret_cast<const unsigned char*>("\0"))) {
     AddRecentPluginItems(recent, GetRackChainHead(rack), true);
     SetMenuItemHierarchicalMenu(menu, kInsertItemRecent, recent);
@@ -156,12 +165,14 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
     RequestPluginWindowRefresh(kRefreshMixer);
     return noErr;
   }
+  if (main && item == kInsertItemEdit) return OpenSlotEditor(rack, slot);
   if (main && item < kInsertFirstPluginItem) return noErr;
   URefCon index = 0;
   if (GetMenuItemRefCon(menu, MenuItemIndex(item), &index) != noErr || !PluginInfoAt(int32_t(index))) {
     SysBeep(1);
     return paramErr;
   }
+  if (CurrentTableIndex(rack, slot) == int32_t(index)) return OpenSlotEditor(rack, slot);
   ResetPlaybackState(1);
   OSErr err = PlaceInSlot(rack, slot, int32_t(index));
   RequestPluginWindowRefresh(kRefreshMixer);
