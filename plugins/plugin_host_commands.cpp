@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/quickdraw/quickdraw_types.h"
+#include "plugins/host/plugin_editor_windows.h"
+#include "plugins/host/plugin_instance.h"
 
 uint16_t gReWireState = 0;
 uint8_t gReWireAvailable = 0;
@@ -31,6 +33,11 @@ void MenuTitleOf(WindowRef window, Str255 title) {
 OSStatus HandlePluginWindowMenuItem(int16_t item) {
   WindowRef window = GetPluginEditorWindow(int16_t(item - kFirstPluginWindowItem));
   if (!window) return noErr;
+  PluginInstance* instance = GetPluginInstance(GetPluginWindowRecord(FindPluginWindowRecord(window))->instance);
+  if (instance) {
+    OpenPluginEditorWindow(instance);  // a view closed meanwhile is opened again
+    return noErr;
+  }
   ShowWindow(window);
   SelectWindow(window);
   return noErr;
@@ -42,6 +49,7 @@ void UpdatePluginWindowMenu(MenuRef windowMenu, int16_t baseItems) {
   if (count > uint16_t(baseItems)) DeleteMenuItems(windowMenu, MenuItemIndex(baseItems + 1), count - uint16_t(baseItems));
   int32_t windows = CountPluginEditorWindows();
   if (windows == 0) return;
+  RetitlePluginWindows();
   static const unsigned char kFiller[] = {1, '-'};
   while (CountMenuItems(windowMenu) < uint16_t(kPluginWindowSeparatorItem)) AppendMenu(windowMenu, kFiller);
   for (int32_t i = 0; i < windows; ++i) {
