@@ -13,6 +13,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/windows.h"
+#include "plugins/host/editor_window_snapshots.h"
 #include "plugins/host/generic_plugin_view.h"
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_window_records.h"
@@ -20,6 +21,9 @@
 #include "song/documents/document_open.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/model/song_layout.h"
+#include "song/undo/undo_exchange.h"
+#include "song/undo/undo_steps.h"
+#include "song/undo/undo_window_states.h"
 #include "tests/plugins/racks/rack_plugin_fixture.h"
 
 namespace {
@@ -164,6 +168,24 @@ TEST_F(EditorWindowPluginTest, ASavedSongOpensTheWindowAgainAtItsPlace) {
   EXPECT_EQ(0, CountPluginEditorWindows()) << "a hidden window is not opened with its song";
   ASSERT_EQ(noErr, OpenPluginEditorWindow(back));
   ExpectFrame(WindowOf(back), 140, 250, 240, 520);
+}
+
+// An undo step keeps which editor windows are shown: Undo gives the window back as it was when
+// the step was made, Redo as it was before the Undo.
+TEST_F(EditorWindowPluginTest, UndoAndRedoGiveTheWindowsShownStateBack) {
+  gUndoWindowStateHooks.keepPluginWindowStates = KeepPluginWindowStates;
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(p));
+  WindowRef w = WindowOf(p);
+  ASSERT_EQ(1, RunUndoableEdit([](void*) -> int32_t { return 1; }));
+  SetCurrentUndoKind(kUndoKindEdit);
+  HideWindow(w);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_TRUE(IsWindowVisible(w)) << "shown as when the step was made";
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_FALSE(IsWindowVisible(w)) << "hidden as before the Undo";
+  gUndoWindowStateHooks.keepPluginWindowStates = nullptr;
 }
 
 // Taking the plug-in out of its rack closes its window.
