@@ -1,6 +1,7 @@
 #include "plugins/host/plugin_editor_windows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/memory/byte_order.h"
