@@ -273,6 +273,13 @@ bool PluginEditorClosesItself(uint32_t id) {
   return instance && instance->effect && (instance->stateFlags & kPluginStateEditorOpen);
 }
 
+bool PassKeyToPluginWindow(uint8_t ch, EventRecord*) {
+  PluginWindowRecord* record = GetPluginWindowRecord(FindPluginWindowRecord(FrontNonFloatingWindow()));
+  if (!record) return false;
+  if (PluginInstance* instance = RecordInstance(record)) VstEditorKey(instance, ch);
+  return true;
+}
+
 void DrawPluginWindow(uint32_t id, const Rect*) {
   PluginWindowRecord* record = GetPluginWindowRecord(id);
   if (!record || !IsValidWindowPtr(record->window)) return;

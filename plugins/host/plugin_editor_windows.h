@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/events/classic_events.h"
 #include "platform/memory/mac_types.h"
 #include "platform/windows/windows.h"
 
@@ -36,6 +37,9 @@ void ClosePluginEditorWindows(PluginInstance* instance);
 // True when the plug-in closes its own editor window (an editor of its own is attached):
 // closing the window then goes through ClosePluginEditor instead of hiding it.
 bool PluginEditorClosesItself(uint32_t record);
+// A key for the front window when it is a plug-in editor window: it goes to the plug-in's
+// own editor when one is attached. False when the front window is no plug-in editor window.
+bool PassKeyToPluginWindow(uint8_t ch, EventRecord* event);
 // The update of a plug-in editor window (rect: the area to draw, null for all).
 void DrawPluginWindow(uint32_t record, const Rect* rect);
 // A click in a plug-in editor window at the local point.

@@ -103,6 +103,11 @@ TEST_F(EditorWindowPluginTest, ADragOnASliderSetsTheParameterAndRecordsTheGestur
     if (point.Target() == index && point.PluginIndex() == 0 && std::fabs(point.Value() - wanted) < 1e-4f) recorded = true;
   }
   EXPECT_TRUE(recorded) << "the gesture's value is a point of the rack's automation";
+
+  SelectWindow(w);
+  EXPECT_TRUE(PassKeyToPluginWindow('1', nullptr)) << "the front plug-in window takes its keys";
+  HideWindow(w);
+  EXPECT_FALSE(PassKeyToPluginWindow('1', nullptr)) << "no plug-in window in front";
 }
 
 // The Window menu lists the window from item 20, titled by the track and the plug-in, with
