@@ -40,11 +40,6 @@ int16_t RowTop(const Rect& content, int32_t row) {
   return int16_t(content.top + kHeaderHeight + row * kRowHeight);
 }
 
-Rect ArrowRect(const Rect& content, bool forward) {
-  int16_t right = int16_t(content.right - 6 - (forward ? 0 : kArrowWidth + 4));
-  return Rect{int16_t(content.top + 3), int16_t(right - kArrowWidth), int16_t(content.top + kHeaderHeight - 3), right};
-}
-
 // Draws C text at the pen, cut to `width` pixels.
 void DrawClipped(const char* text, int16_t width) {
   Str255 s;
@@ -75,8 +70,8 @@ void DrawHeader(PluginInstance* instance, PluginWindowRecord* record, const Rect
   DrawClipped(text, int16_t(kViewWidth - 120));
   int32_t pages = GenericViewPageCount(instance, content);
   if (pages > 1) {
-    DrawArrow(ArrowRect(content, false), false, record->page > 0);
-    DrawArrow(ArrowRect(content, true), true, record->page + 1 < pages);
+    DrawArrow(GenericViewArrowRect(content, false), false, record->page > 0);
+    DrawArrow(GenericViewArrowRect(content, true), true, record->page + 1 < pages);
   }
   MoveTo(content.left, int16_t(content.top + kHeaderHeight - 1));
   LineTo(content.right, int16_t(content.top + kHeaderHeight - 1));
@@ -150,7 +145,7 @@ void FollowSlider(PluginInstance* instance, int32_t index, const Rect& content, 
 bool TurnPage(PluginInstance* instance, PluginWindowRecord* record, Point where, const Rect& content) {
   int32_t pages = GenericViewPageCount(instance, content);
   if (pages <= 1) return false;
-  Rect back = ArrowRect(content, false), forward = ArrowRect(content, true);
+  Rect back = GenericViewArrowRect(content, false), forward = GenericViewArrowRect(content, true);
   int32_t page = record->page;
   if (PtInRect(where, &back) && page > 0) --page;
   else if (PtInRect(where, &forward) && page + 1 < pages) ++page;
@@ -176,6 +171,11 @@ int32_t GenericViewRowsPerPage(const Rect& content) {
 int32_t GenericViewPageCount(PluginInstance* instance, const Rect& content) {
   int32_t rows = GenericViewRowsPerPage(content);
   return std::max(1, (ParameterCount(instance) + rows - 1) / rows);
+}
+
+Rect GenericViewArrowRect(const Rect& content, bool forward) {
+  int16_t right = int16_t(content.right - 6 - (forward ? 0 : kArrowWidth + 4));
+  return Rect{int16_t(content.top + 3), int16_t(right - kArrowWidth), int16_t(content.top + kHeaderHeight - 3), right};
 }
 
 Rect GenericViewSliderRect(const Rect& content, int32_t row) {

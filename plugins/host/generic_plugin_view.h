@@ -20,6 +20,8 @@ Rect GetGenericViewRect(PluginInstance* instance);
 int32_t GenericViewRowsPerPage(const Rect& content);
 // The number of pages the plug-in's parameters take in the content area.
 int32_t GenericViewPageCount(PluginInstance* instance, const Rect& content);
+// The header's arrow that turns to the previous or the next page (local coordinates).
+Rect GenericViewArrowRect(const Rect& content, bool forward);
 // The slider of row n of the page (local coordinates).
 Rect GenericViewSliderRect(const Rect& content, int32_t row);
 

@@ -19,6 +19,7 @@
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/plugin_host_commands.h"
 #include "song/documents/document_open.h"
+#include "song/instruments/insert_rack_state.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/model/song_layout.h"
 #include "song/undo/undo_exchange.h"
@@ -108,6 +109,40 @@ TEST_F(EditorWindowPluginTest, ADragOnASliderSetsTheParameterAndRecordsTheGestur
   EXPECT_TRUE(PassKeyToPluginWindow('1', nullptr)) << "the front plug-in window takes its keys";
   HideWindow(w);
   EXPECT_FALSE(PassKeyToPluginWindow('1', nullptr)) << "no plug-in window in front";
+}
+
+// A window too low for every parameter shows them a page at a time: the header's arrow turns
+// the page, the sliders then set the parameters of that page, and the page goes with the
+// rack's saved state.
+TEST_F(EditorWindowPluginTest, TheArrowsTurnThePageAndTheRackKeepsIt) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  ASSERT_GT(p->parameterCount, 3u);
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(p));
+  WindowRef w = WindowOf(p);
+  SizeWindow(w, 440, 22 + 3 * 22, false);
+  Rect port{};
+  GetWindowPortBounds(w, &port);
+  ASSERT_EQ(3, GenericViewRowsPerPage(port));
+  uint32_t record = FindPluginWindowRecord(w);
+  Rect back = GenericViewArrowRect(port, false), forward = GenericViewArrowRect(port, true);
+  PluginWindowClick(record, int16_t((back.left + back.right) / 2), int16_t((back.top + back.bottom) / 2));
+  EXPECT_EQ(0, GetPluginWindowRecord(record)->page) << "no page before the first";
+  PluginWindowClick(record, int16_t((forward.left + forward.right) / 2), int16_t((forward.top + forward.bottom) / 2));
+  EXPECT_EQ(1, GetPluginWindowRecord(record)->page);
+
+  std::vector<float> before = Parameters(p);
+  Rect track = GenericViewSliderRect(port, 0);
+  PluginWindowClick(record, track.left, int16_t((track.top + track.bottom) / 2));
+  std::vector<float> after = Parameters(p);
+  for (size_t i = 0; i < before.size(); ++i)
+    if (i != 3) EXPECT_EQ(before[i], after[i]) << "parameter " << i << " is not on the row clicked";
+  EXPECT_NE(before[3], after[3]) << "the first row of the second page is parameter 3";
+
+  Handle state = SaveInsertRackState(TrackRack(0));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(1, ReadI16BE(reinterpret_cast<uint8_t*>(*state) + GetRackStateRecord(state, 0) + kRackPluginWindowB));
+  DisposeInsertRackState(&state);
 }
 
 // The Window menu lists the window from item 20, titled by the track and the plug-in, with
