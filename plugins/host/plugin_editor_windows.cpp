@@ -29,7 +29,6 @@
 namespace {
 
 constexpr Size kViewMemoryNeeded = 0x10000;
-constexpr int16_t kPluginDeviceKind = 20;
 
 PluginInstance* RecordInstance(const PluginWindowRecord* record) {
   return record ? GetPluginInstance(record->instance) : nullptr;
@@ -312,9 +311,10 @@ void RetitlePluginWindows() {
     PluginWindowRecord* record = GetPluginWindowRecord(uint32_t(i) + 1);
     PluginInstance* instance = RecordInstance(record);
     if (!instance) continue;
-    Str255 title;
+    Str255 title, shown;
     TitleFor(record, instance, title);
-    SetWTitle(record->window, title);
+    GetWTitle(record->window, shown);
+    if (std::memcmp(title, shown, size_t(title[0]) + 1) != 0) SetWTitle(record->window, title);
   }
 }
 
