@@ -9,6 +9,7 @@
 #include "editors/note_entry/grid_snapping.h"
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_values.h"
+#include "plugins/host/plugin_editor_windows.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/panes/timeline_scrolling.h"
 #include "editors/views/view_modes.h"
@@ -70,6 +71,7 @@ void ScrollEditorFromKey(int16_t part) {
 void InstallEditorKeyRoutes() {
   gKeyCommandHooks.showCounterAtLocateBar = EditCounterBarFieldAtBarStart;
   gKeyCommandHooks.selectViewMode = SelectViewModeFromKey;
+  gKeyCommandHooks.passKeyToPluginWindow = PassKeyToPluginWindow;
   gViewModeChangedProc = FollowViewModeChange;
   gKeyCommandHooks.selectEditTool = SelectEditTool;
   gKeyCommandHooks.setNoteValue = SetNoteValueFromKey;

@@ -1,11 +1,13 @@
 #include "plugins/plugin_hooks.h"
 
 #include "platform/memory/memory.h"
+#include "plugins/host/editor_window_snapshots.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_devices.h"
 #include "plugins/host/plugin_midi_delivery.h"
 #include "song/instruments/plugin_hooks.h"
+#include "song/undo/undo_window_states.h"
 
 namespace {
 
@@ -30,4 +32,5 @@ void InstallPluginHooks() {
   h.releaseInsertChain = ReleaseChainPlugins;
   InstallPluginDeviceHooks();
   InstallPluginInstrumentOutput();
+  gUndoWindowStateHooks.keepPluginWindowStates = KeepPluginWindowStates;
 }

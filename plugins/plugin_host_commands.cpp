@@ -2,91 +2,42 @@
 
 #include <algorithm>
 
+#include "platform/quickdraw/quickdraw_types.h"
+#include "plugins/host/plugin_editor_windows.h"
+#include "plugins/host/plugin_instance.h"
+
 uint16_t gReWireState = 0;
 uint8_t gReWireAvailable = 0;
 int16_t gReWireCurrentDevice = -1;
 
 namespace {
 
-WindowRef gEditorWindows[kMaxPluginEditorWindows] = {};
-uint8_t gEditorViewActive[kMaxPluginEditorWindows] = {};
-int32_t gEditorWindowCount = 0;
-
-void RemoveAt(int32_t index) {
-  std::copy(gEditorWindows + index + 1, gEditorWindows + gEditorWindowCount, gEditorWindows + index);
-  std::copy(gEditorViewActive + index + 1, gEditorViewActive + gEditorWindowCount, gEditorViewActive + index);
-  --gEditorWindowCount;
-  gEditorWindows[gEditorWindowCount] = nullptr;
-  gEditorViewActive[gEditorWindowCount] = 0;
-}
-
-void DropDisposedWindows() {
-  for (int32_t i = gEditorWindowCount - 1; i >= 0; --i)
-    if (!IsValidWindowPtr(gEditorWindows[i])) RemoveAt(i);
+// The window's title as a menu item: '(', ')', '!' and '/' mean something to the menu and go.
+void MenuTitleOf(WindowRef window, Str255 title) {
+  Str255 raw;
+  GetWTitle(window, raw);
+  uint8_t length = 0;
+  for (uint8_t i = 1; i <= raw[0]; ++i) {
+    uint8_t c = raw[i];
+    if (c != '(' && c != ')' && c != '!' && c != '/') title[++length] = c;
+  }
+  title[0] = length;
+  if (length == 0) {
+    title[0] = 1;
+    title[1] = ' ';
+  }
 }
 
 }  // namespace
 
-int16_t RegisterPluginEditorWindow(WindowRef window) {
-  if (!window) return -1;
-  int16_t known = GetPluginEditorWindowIndex(window);
-  if (known >= 0) return known;
-  if (gEditorWindowCount >= kMaxPluginEditorWindows) return -1;
-  gEditorWindows[gEditorWindowCount] = window;
-  gEditorViewActive[gEditorWindowCount] = 0;
-  return int16_t(gEditorWindowCount++);
-}
-
-void ForgetPluginEditorWindow(WindowRef window) {
-  for (int32_t i = 0; i < gEditorWindowCount; ++i)
-    if (gEditorWindows[i] == window) {
-      RemoveAt(i);
-      return;
-    }
-}
-
-void ForgetAllPluginEditorWindows() {
-  std::fill(gEditorWindows, gEditorWindows + kMaxPluginEditorWindows, nullptr);
-  std::fill(gEditorViewActive, gEditorViewActive + kMaxPluginEditorWindows, uint8_t(0));
-  gEditorWindowCount = 0;
-}
-
-int32_t CountPluginEditorWindows() {
-  DropDisposedWindows();
-  return gEditorWindowCount;
-}
-
-WindowRef GetPluginEditorWindow(int16_t index) {
-  DropDisposedWindows();
-  return (index >= 0 && index < gEditorWindowCount) ? gEditorWindows[index] : nullptr;
-}
-
-int16_t GetPluginEditorWindowIndex(WindowRef window) {
-  if (!window) return -1;
-  DropDisposedWindows();
-  for (int32_t i = 0; i < gEditorWindowCount; ++i)
-    if (gEditorWindows[i] == window) return int16_t(i);
-  return -1;
-}
-
-uint32_t FindPluginWindowRecord(WindowRef window) {
-  int16_t index = GetPluginEditorWindowIndex(window);
-  return index < 0 ? 0 : uint32_t(index) + 1;
-}
-
-bool SetPluginWindowViewActive(uint32_t record, bool active) {
-  if (record == 0 || int32_t(record) > gEditorWindowCount) return false;
-  gEditorViewActive[record - 1] = active ? 1 : 0;
-  return true;
-}
-
-bool IsPluginWindowViewActive(uint32_t record) {
-  return record != 0 && int32_t(record) <= gEditorWindowCount && gEditorViewActive[record - 1] != 0;
-}
-
 OSStatus HandlePluginWindowMenuItem(int16_t item) {
   WindowRef window = GetPluginEditorWindow(int16_t(item - kFirstPluginWindowItem));
   if (!window) return noErr;
+  PluginInstance* instance = GetPluginInstance(GetPluginWindowRecord(FindPluginWindowRecord(window))->instance);
+  if (instance) {
+    OpenPluginEditorWindow(instance);  // a view closed meanwhile is opened again
+    return noErr;
+  }
   ShowWindow(window);
   SelectWindow(window);
   return noErr;
@@ -98,16 +49,15 @@ void UpdatePluginWindowMenu(MenuRef windowMenu, int16_t baseItems) {
   if (count > uint16_t(baseItems)) DeleteMenuItems(windowMenu, MenuItemIndex(baseItems + 1), count - uint16_t(baseItems));
   int32_t windows = CountPluginEditorWindows();
   if (windows == 0) return;
+  RetitlePluginWindows();
   static const unsigned char kFiller[] = {1, '-'};
   while (CountMenuItems(windowMenu) < uint16_t(kPluginWindowSeparatorItem)) AppendMenu(windowMenu, kFiller);
   for (int32_t i = 0; i < windows; ++i) {
+    const PluginWindowRecord* record = GetPluginWindowRecord(uint32_t(i) + 1);
     Str255 title;
-    GetWTitle(gEditorWindows[i], title);
-    if (title[0] == 0) {
-      title[0] = 1;
-      title[1] = ' ';
-    }
+    MenuTitleOf(record->window, title);
     AppendMenuItemTextLiteral(windowMenu, title);
+    if (record->otherSong) SetItemStyle(windowMenu, CountMenuItems(windowMenu), italic | condense);
   }
 }
 

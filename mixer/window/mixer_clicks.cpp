@@ -25,6 +25,7 @@
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/audio_unit_layouts.h"
+#include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/audio_unit_listeners.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
@@ -307,6 +308,7 @@ void RunRowContextMenu(const MixerRows& rows, int32_t row) {
   if (command == kPluginCommandClearAutomation) ClearRackPluginAutomation(rows.rack, row);
   if (command == kPluginCommandOptions) RunMidiFilterOptions(plugin);
   if (command == kPluginCommandInformation) ShowPluginInfoDialog(rows.head, row, GlobalClickPoint());
+  if (command == kPluginCommandEditor) OpenPluginEditorWindow(plugin);
   if (command == kPluginCommandDisplayOption) SetPluginMixerFlags(plugin, GetPluginMixerFlags(plugin) ^ kMixerFlagDisplay);
   RedrawMixer();
   // The chooser lists every plug-in (it has no search text to clear yet): it only comes to
@@ -453,7 +455,7 @@ bool RowButtonClick(const MixerRows& rows, int32_t row, Point p, bool expanded) 
     return true;
   }
   if (In(MixerEditorButtonRect(expanded, top), p)) {
-    TrackReleaseInside(MixerEditorButtonRect(expanded, top));
+    if (TrackReleaseInside(MixerEditorButtonRect(expanded, top))) OpenPluginEditorWindow(plugin);
     return true;
   }
   return false;

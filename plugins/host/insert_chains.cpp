@@ -15,6 +15,7 @@
 #include "plugins/host/audio_unit_callbacks.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_devices.h"
+#include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_midi_delivery.h"
 #include "plugins/host/plugin_preset_lists.h"
@@ -116,6 +117,7 @@ void CloseInstance(PluginInstance* record) {
     CallVstDispatcher(record, kEffEditClose, 0, 0, nullptr, 0.0f);
     record->stateFlags &= uint16_t(~kPluginStateEditorOpen);
   }
+  ClosePluginEditorWindows(record);
   if (record->editorWindow != nullptr && IsValidWindowPtr(record->editorWindow)) DisposeWindow(record->editorWindow);
   record->editorWindow = nullptr;
   CallVstDispatcher(record, kEffClose, 0, 0, nullptr, 0.0f);

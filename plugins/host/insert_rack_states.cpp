@@ -16,6 +16,7 @@
 #include "plugins/host/plugin_device_table.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_devices.h"
+#include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_parameters.h"
@@ -131,20 +132,18 @@ Handle NewPresetRecord(PluginInstance* instance) {
   return preset;
 }
 
-// The editor window's frame: the open window's, else the one the instance kept from its song.
+// The editor window's frame: the open window's, else the one the instance kept from its song;
+// a shown window sets the record's flag that opens it again.
 void FillEditorFrame(uint8_t* record, PluginInstance* instance) {
   Point position = instance->editorPosition, size = instance->editorSize;
-  Rect content;
-  if (instance->editorWindow && IsValidWindowPtr(instance->editorWindow) &&
-      GetWindowBounds(instance->editorWindow, kWindowContentRgn, &content) == noErr) {
-    position = Point{content.top, content.left};
-    size = Point{int16_t(content.bottom - content.top), int16_t(content.right - content.left)};
-  }
+  bool shown = false;
+  GetPluginWindowFrame(instance, &position, &size, &shown);
   WriteI16BE(record + kRackPluginWindowA, size.v);
   WriteI16BE(record + kRackPluginWindowA + 2, size.h);
   WriteI16BE(record + kRackPluginWindowB, instance->editorPage);
   WriteI16BE(record + kRackPluginWindowTop, position.v);
   WriteI16BE(record + kRackPluginWindowLeft, position.h);
+  if (shown) WriteU32BE(record + kRackPluginFlags, ReadU32BE(record + kRackPluginFlags) | kRackPluginEditorShown);
 }
 
 // The frame a record kept goes back into the instance; a position beyond the screen's right or
@@ -200,7 +199,7 @@ PluginSettings RecordSettings(const uint8_t* record, const PluginInstance* insta
   PluginSettings s;
   SavePluginSettings(const_cast<PluginInstance*>(instance), &s);
   SetSettingsUserWord(&s, ReadU32BE(record + kRackPluginSettingsA));
-  SetSettingsFlags(&s, ReadU32BE(record + kRackPluginFlags));
+  SetSettingsFlags(&s, ReadU32BE(record + kRackPluginFlags) & ~kRackPluginEditorShown);
   SetSettingsColour(&s, record[kRackPluginColour]);
   SetSettingsProgram(&s, ReadI32BE(record + kRackPluginPreset));
   SetSettingsOutputRouting(&s, ReadU32BE(record + kRackPluginSettingsC));
@@ -349,8 +348,11 @@ OSErr ApplyRecord(Handle rack, Handle state, int32_t n, uint32_t* head, RackProg
   if (CountChainPlugins(*head) <= before) return err != noErr ? err : OSErr(kPluginOpenFailed);
   // Loading may move the state block: take the record's address afresh.
   PluginInstance* instance = GetChainPlugin(*head, before);
-  RestoreRecord(instance, Bytes(state) + GetRackStateRecord(state, n), GetRackSampleRate(rack), options);
+  const uint8_t* record = Bytes(state) + GetRackStateRecord(state, n);
+  bool reopen = (ReadU32BE(record + kRackPluginFlags) & kRackPluginEditorShown) != 0;
+  RestoreRecord(instance, record, GetRackSampleRate(rack), options);
   RegisterPluginPatchNames(instance->id);
+  if (reopen) OpenPluginEditorWindow(instance);
   return noErr;
 }
 

@@ -56,6 +56,10 @@ void RegisterPluginPatchNames(uint32_t instance) {
   if (auto names = gPluginHostHooks.registerPatchNames) names(instance);
 }
 
+void InstallPluginWindowHandlers(WindowRef window) {
+  if (auto install = gPluginHostHooks.installWindowHandlers) install(window);
+}
+
 Handle GetFocusedPluginRack() {
   auto focused = gPluginHostHooks.focusedPluginRack;
   return focused ? focused() : Handle();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
+#include "platform/windows/windows.h"
 
 struct PluginInstance;
 struct PluginSettings;
@@ -48,6 +49,9 @@ struct PluginHostHooks {
   // made in the plug-in), and the patch names of a MIDI-receiving one registered again.
   void (*reopenInsert)(uint32_t instance, const uint8_t* settings, int32_t length);
   void (*registerPatchNames)(uint32_t instance);
+  // Main thread: a plug-in editor window gets the program's window handlers (its drawing,
+  // clicks and closing reach the program's window dispatch).
+  void (*installWindowHandlers)(WindowRef window);
 };
 extern PluginHostHooks gPluginHostHooks;
 
@@ -73,6 +77,7 @@ bool BuildDestinationLabel(uint32_t kind, uint32_t number, const uint8_t* name, 
 void RegisterPluginMidiOutput(uint32_t instance, uint32_t routing);
 void ReopenPluginInsert(uint32_t instance, const uint8_t* settings, int32_t length);
 void RegisterPluginPatchNames(uint32_t instance);
+void InstallPluginWindowHandlers(WindowRef window);
 void RecordParameterPoint(Handle rack, int32_t tick, float value, int32_t chainPosition,
                           int32_t parameter, bool noPoint, bool firstPoint);
 void OpenPluginInsertSlot(PluginInstance* instance, int32_t index, const PluginSettings* settings);

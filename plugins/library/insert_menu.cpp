@@ -8,6 +8,9 @@
 #include "platform/text/pascal_strings.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_device_table.h"
+#include "plugins/host/plugin_devices.h"
+#include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/recent_plugins.h"
@@ -17,6 +20,7 @@
 #include <vector>
 #include "shell/base/resource_files.h"
 #include "song/documents/playback_reset.h"
+#include "song/model/song_context.h"
 
 namespace {
 
@@ -35,6 +39,17 @@ void AppendLiteral(MenuRef menu, ConstStr255Param text) {
 void RemoveSlot(Handle rack, int32_t slot) {
   int32_t closed = 0;
   SetRackChainHead(rack, RemoveChainPlugin(GetRackChainHead(rack), &closed, slot, 0));
+}
+
+// A changed chain is a change of the song, unless the rack is the metronome's.
+void MarkRackSongModified(Handle rack) {
+  if (GetRackDeviceIdByte(rack) != kClickPluginDeviceId) SetSongModified();
+}
+
+// The editor window of the slot's plug-in; paramErr for an empty slot.
+OSErr OpenSlotEditor(Handle rack, int32_t slot) {
+  PluginInstance* plugin = GetChainPlugin(GetRackChainHead(rack), slot);
+  return plugin ? OpenPluginEditorWindow(plugin) : OSErr(paramErr);
 }
 
 OSErr PlaceInSlot(Handle rack, int32_t slot, int32_t index) {
@@ -121,8 +136,10 @@ MenuRef BuildInsertMenu(Handle rack, int32_t slot, int32_t pluginClass) {
   }
   int32_t current = CurrentTableIndex(rack, slot);
   DisableMenuItem(menu, 1);
-  DisableMenuItem(menu, kInsertItemEdit);  // the plug-ins' editor windows are not made here
-  if (current < 0) DisableMenuItem(menu, kInsertItemRemove);
+  if (current < 0) {
+    DisableMenuItem(menu, kInsertItemEdit);
+    DisableMenuItem(menu, kInsertItemRemove);
+  }
   if (MenuRef recent = NewMenu(kInsertRecentMenuId, reinterpret_cast<const unsigned char*>("\0"))) {
     AddRecentPluginItems(recent, GetRackChainHead(rack), true);
     SetMenuItemHierarchicalMenu(menu, kInsertItemRecent, recent);
@@ -153,17 +170,23 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
     if (CurrentTableIndex(rack, slot) < 0) return paramErr;
     ResetPlaybackState(1);
     RemoveSlot(rack, slot);
+    MarkRackSongModified(rack);
     RequestPluginWindowRefresh(kRefreshMixer);
     return noErr;
   }
+  if (main && item == kInsertItemEdit) return OpenSlotEditor(rack, slot);
   if (main && item < kInsertFirstPluginItem) return noErr;
   URefCon index = 0;
   if (GetMenuItemRefCon(menu, MenuItemIndex(item), &index) != noErr || !PluginInfoAt(int32_t(index))) {
     SysBeep(1);
     return paramErr;
   }
+  if (CurrentTableIndex(rack, slot) == int32_t(index)) return OpenSlotEditor(rack, slot);
   ResetPlaybackState(1);
+  int32_t before = CountChainPlugins(GetRackChainHead(rack));
+  int32_t had = CurrentTableIndex(rack, slot);
   OSErr err = PlaceInSlot(rack, slot, int32_t(index));
+  if (CountChainPlugins(GetRackChainHead(rack)) != before || CurrentTableIndex(rack, slot) != had) MarkRackSongModified(rack);
   RequestPluginWindowRefresh(kRefreshMixer);
   return err;
 }

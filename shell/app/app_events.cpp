@@ -16,6 +16,9 @@
 #include "platform/resources/resource_manager.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/sys_beep.h"
+#include "plugins/host/plugin_editor_windows.h"
+#include "plugins/host/plugin_host_hooks.h"
+#include "plugins/plugin_host_commands.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "shell/app/app_entry.h"
 #include "shell/app/command_events.h"
@@ -110,6 +113,21 @@ uint16_t ShownBitForItem(int16_t item) {
   }
 }
 
+// A click in a plug-in editor window: it comes to the front first, the click goes to its view.
+int32_t PluginWindowContentClick(EventRecord* event, WindowRef window) {
+  uint32_t plugin = FindPluginWindowRecord(window);
+  if (plugin == 0) return 1;
+  if (window != GetFrontDocWindow()) {
+    SelectWindow(window);
+    return 1;
+  }
+  SetPortWindowPort(window);
+  Point local = event->where;
+  GlobalToLocal(&local);
+  PluginWindowClick(plugin, local.h, local.v);
+  return 1;
+}
+
 bool SongHeldByUndo() { return gCurrentSongHandle && IsSongHeldByUndo(gCurrentSongHandle); }
 
 void ConvertToLastEvent(EventRef event) { ConvertEventRefToEventRecord(event, &gLastEvent); }
@@ -201,6 +219,7 @@ int32_t RouteContentClick(AppWindow* record, EventRecord* event, bool wasFront) 
 // --- installation -----------------------------------------------------------------------------
 
 void InstallAppEventHandlers() {
+  gPluginHostHooks.installWindowHandlers = InstallAppWindowHandlers;
   if (gAppHandlerRef) RemoveEventHandler(gAppHandlerRef);
   gAppHandlerRef = nullptr;
   InstallApplicationEventHandler(HandleApplicationEvent, GetEventTypeCount(kAppEventTypes),
@@ -211,6 +230,7 @@ void InstallAppEventHandlers() {
 }
 
 void InstallAppWindowHandlers(WindowRef window) {
+  if (!window) return;
   EventTargetRef target = GetWindowEventTarget(window);
   InstallStandardEventHandler(target);
   InstallEventHandler(target, HandleWindowEvent, GetEventTypeCount(kWindowEventTypes),
@@ -344,7 +364,7 @@ int32_t HandleMouseDown(int32_t param, EventRecord* event, WindowRef window, int
 
 int32_t HandleContentClick(int32_t, EventRecord* event, WindowRef window) {
   AppWindow* record = FindAppWindow(window);
-  if (!record) return 1;
+  if (!record) return PluginWindowContentClick(event, window);
   int16_t kind = record->kind;
   bool wasFront = window == GetFrontDocWindow();
   if (!wasFront && !IsClickThroughKind(kind)) {
@@ -411,6 +431,8 @@ void HandleUpdateEvent(EventRecord* event) {
       DrawWindowContent(window, record->kind);
       DrawControls(window);
     }
+  } else if (uint32_t plugin = FindPluginWindowRecord(window)) {
+    DrawPluginWindow(plugin, nullptr);
   }
   EndUpdate(window);
   if (savedPort) SetPort(savedPort);
@@ -457,6 +479,11 @@ void HandleHighLevelEvent(EventRecord* event) {
 
 void HideAppWindow(WindowRef window, bool repeat) {
   for (int guard = 0; window && guard < 64; ++guard) {
+    uint32_t plugin = FindPluginWindowRecord(window);
+    if (plugin != 0 && PluginEditorClosesItself(plugin) && !(gLastEvent.modifiers & controlKey)) {
+      ClosePluginEditor(plugin);
+      return;
+    }
     int16_t item = GetWindowMenuItem(window);
     if (item == kKeyboardWindowItem) SetKeyboardCapture(false);
     if (item != 0 && gWindowMenu) SetItemMark(gWindowMenu, MenuItemIndex(item), 0);

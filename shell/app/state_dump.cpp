@@ -26,6 +26,7 @@
 #include "shell/menus/menu_bar.h"
 #include "platform/quickdraw/ports.h"
 #include "shell/drawing/row_metrics.h"
+#include "plugins/plugin_host_commands.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/editor_panes.h"
 #include "shell/app/song_list_state_dump.h"
@@ -85,6 +86,15 @@ void AppendWindows(std::string* out) {
     Str255 title;
     GetWTitle(window, title);
     *out += "window " + std::to_string(w->kind) + " " + (IsWindowVisible(window) ? "1 " : "0 ") +
+            RectText(r) + " " + PascalText(title) + "\n";
+  }
+  // The plug-in editor windows, under the kind the window dispatch gives them.
+  for (int16_t i = 0; WindowRef window = GetPluginEditorWindow(i); ++i) {
+    Rect r;
+    if (GetWindowBounds(window, kWindowContentRgn, &r) != noErr) continue;
+    Str255 title;
+    GetWTitle(window, title);
+    *out += "window " + std::to_string(kPluginWindowKind) + " " + (IsWindowVisible(window) ? "1 " : "0 ") +
             RectText(r) + " " + PascalText(title) + "\n";
   }
 }

@@ -4,6 +4,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/system/host_time.h"
 #include "platform/windows/windows.h"
+#include "plugins/host/plugin_editor_windows.h"
 #include "plugins/plugin_host_commands.h"
 #include "shell/app/app_events.h"
 #include "shell/base/app_state.h"
@@ -59,7 +60,13 @@ OSStatus AnswerClickActivation(EventRef event, AppWindow* record, WindowRef wind
 
 // 'wind' 37: a click in the content of the window that is already active.
 OSStatus HandleContentRegionClick(EventRef event, AppWindow* record, WindowRef window) {
-  if (!record && FindPluginWindowRecord(window) != 0) return kEventNotHandled;  // its own clicks
+  if (!record && FindPluginWindowRecord(window) != 0) {
+    if (CloseSplashForClick() || gDialogBusy != 0 || !IsClickThroughEvent(event, record, false)) return kEventNotHandled;
+    Point local = gLastEvent.where;
+    GlobalToLocal(&local);
+    PluginWindowClick(FindPluginWindowRecord(window), local.h, local.v);
+    return noErr;
+  }
   if (!record || CloseSplashForClick() || gDialogBusy != 0) return kEventNotHandled;
   if (!IsClickThroughEvent(event, record, false)) return kEventNotHandled;
   HandleClickThrough(event, record, window);
@@ -79,7 +86,12 @@ void FollowBoundsChange(AppWindow* record, WindowRef window) {
 }
 
 OSStatus DrawContent(AppWindow* record, WindowRef window) {
-  if ((gAppState[1] & kAppWord1DrawingSuppressed) || !record) return kEventNotHandled;
+  if (gAppState[1] & kAppWord1DrawingSuppressed) return kEventNotHandled;
+  if (!record && FindPluginWindowRecord(window) != 0) {
+    DrawPluginWindow(FindPluginWindowRecord(window), nullptr);
+    return noErr;
+  }
+  if (!record) return kEventNotHandled;
   DrawWindowContent(window, record->kind);
   DrawControls(window);
   return noErr;
@@ -134,7 +146,7 @@ OSStatus HandleWindowClassEvent(EventRef event, WindowRef window) {
       if (record) FollowBoundsChange(record, window);
       return kEventNotHandled;
     case kEventWindowClose:
-      if (!record) return kEventNotHandled;
+      if (!record && FindPluginWindowRecord(window) == 0) return kEventNotHandled;
       CloseAppWindow(window);
       return noErr;
     case kEventWindowZoom:

@@ -73,6 +73,7 @@ constexpr int32_t kRackPresetName = 32;  // length-prefixed, at most 63 characte
 constexpr int32_t kRackPresetNameMax = 63;
 // Bits of the record's flags word.
 constexpr uint32_t kRackPluginKeepValues = 0x40;  // the parameter values are not restored
+constexpr uint32_t kRackPluginEditorShown = 0x80; // the editor window was shown: it opens again
 
 // The offset of record n in the block (from 0), or -1 when the block does not hold it whole.
 int32_t GetRackStateRecord(Handle state, int32_t n);

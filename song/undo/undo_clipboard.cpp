@@ -7,6 +7,7 @@
 #include "song/undo/clipboard_hooks.h"
 #include "song/undo/undo_copies.h"
 #include "song/undo/undo_ring.h"
+#include "song/undo/undo_window_states.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int32_t KeepClipboardInUndo() {
   DisposeUndoRecord(record);
   DisposeSnapshotSong(&record->songCopy);
   SetUndoBusy(true);
+  KeepPluginWindowStatesInUndo(&record->pluginWindows);
   if (!gClipboard) {
     SetUndoBusy(false);  // no edit will fill this record
     return 0;

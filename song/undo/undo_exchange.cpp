@@ -26,6 +26,7 @@
 #include "song/undo/undo_instruments.h"
 #include "song/undo/undo_menu.h"
 #include "song/undo/undo_ring.h"
+#include "song/undo/undo_window_states.h"
 #include "song/undo/undo_steps.h"
 
 namespace {
@@ -267,6 +268,7 @@ OSErr ExchangeUndoState(UndoRecord* record, int32_t) {
     if (record->keepsClipboard) ExchangeClipboard(record);
     if (record->songCopy && record->spareSong) err = ExchangeSongContents(record);
   }
+  if (record->pluginWindows) KeepPluginWindowStatesInUndo(&record->pluginWindows);
   SetSongModified();
   InvalidateTrackWindow();
   InvalidateEditorWindow();

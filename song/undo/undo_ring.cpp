@@ -190,6 +190,7 @@ void DisposeUndoRecord(UndoRecord* record) {
   DisposeHandleAndClear(&record->assignments);
   DisposeHandleAndClear(&record->unrestorable);
   DisposeHandleAndClear(&record->extraState);
+  DisposeHandleAndClear(&record->pluginWindows);
   record->ownerSong = Handle();
   record->keepsClipboard = 0;
   record->hasEntryOrder = 0;

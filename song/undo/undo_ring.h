@@ -39,6 +39,7 @@ struct UndoRecord {
   Handle assignments;        // kind 49: the instrument assignments
   Handle unrestorable;       // while set the record cannot be restored
   Handle extraState;         // filled by the stored procedure when a step asks for it
+  Handle pluginWindows;      // the plug-in editor windows' states (shown or hidden)
   uint8_t selection[16] = {};  // the TrackSelection of the step
   uint8_t keepsClipboard = 0;
   uint8_t hasEntryOrder = 0;

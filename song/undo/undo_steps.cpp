@@ -15,6 +15,7 @@
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_copies.h"
 #include "song/undo/undo_ring.h"
+#include "song/undo/undo_window_states.h"
 
 UndoableEdit gStoredUndoableEdit = nullptr;
 UndoExtraStateProc gUndoExtraStateProc = nullptr;
@@ -69,6 +70,8 @@ int32_t BeginUndoableStep(void* context, UndoableEdit edit, int32_t keepExtra) {
   if (!copy.failure) SearchSelectedTracks(CopyTrackIntoUndo, &copy);
   if (copy.failure) return AbandonStep();
   KeepStepOrder(record);
+  DisposeHandleAndClear(&record->pluginWindows);
+  KeepPluginWindowStatesInUndo(&record->pluginWindows);
   std::memcpy(record->selection, gTrackSelection, kTrackSelectionSize);
   record->ownerSong = song;
   if (keepExtra && gUndoExtraStateProc) {

@@ -2,6 +2,8 @@
 // bypassed and moved, each step heard as it says.
 #include <gtest/gtest.h>
 
+#include "song/model/song_context.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -133,8 +135,13 @@ TEST_F(RackCapture, APlugInFromTheMenuIsHeardBypassedAndMovedInItsRack) {
   int32_t delay = FindDelay();
   if (delay < 0) GTEST_SKIP() << "the lsp compensation delay is not installed";
   rack_ = NewHandleClear(kPluginRecordBytes);
+  gSongModified = 0;
   ASSERT_EQ(noErr, Choose(0, delay));
   ASSERT_EQ(1, CountChainPlugins(GetRackChainHead(rack_)));
+  EXPECT_EQ(1, gSongModified) << "the new plug-in is saved with the song";
+  gSongModified = 0;
+  ASSERT_EQ(noErr, Choose(0, delay)) << "the slot's own plug-in chosen again";
+  EXPECT_EQ(0, gSongModified) << "nothing changed";
   Slot(0)->bypass = 1;
   HearDry();
   int32_t first = SetDelay(0, 0.05f, 1.0f);
@@ -158,9 +165,11 @@ TEST_F(RackCapture, APlugInFromTheMenuIsHeardBypassedAndMovedInItsRack) {
   EXPECT_EQ(first + second, Delay(first + second)) << "both again, in the new order";
 
   MenuRef menu = BuildInsertMenu(rack_, 0, kPluginClassEffect);
+  gSongModified = 0;
   ASSERT_EQ(noErr, HandleInsertMenuChoice(menu, rack_, 0, kInsertItemRemove));
   DisposeInsertMenu(menu);
   ASSERT_EQ(1, CountChainPlugins(GetRackChainHead(rack_)));
+  EXPECT_EQ(1, gSongModified) << "the removal is saved with the song";
   EXPECT_EQ(first, Delay(first)) << "the slot's plug-in removed";
 }
 

@@ -13,12 +13,17 @@
 #include "mixer/window/mixer_layout.h"
 #include "mixer/window/mixer_rows.h"
 #include "mixer/window/mixer_selection.h"
+#include "platform/events/host_input.h"
 #include "platform/memory/byte_order.h"
+#include "platform/quickdraw/screen.h"
+#include "platform/windows/windows.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/resources/resources.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_instances.h"
+#include "plugins/host/plugin_window_records.h"
 #include "plugins/library/plugin_table.h"
 #include "shell/base/event_records.h"
 #include "song/instruments/instrument_table.h"
@@ -311,6 +316,51 @@ TEST_F(MixerRackTest, TurningTheLinkOnSetsTheMiddleFaderFromTheOutputFader) {
 
 // An offscreen port of the window's width, made once before the tests count their handles
 // (an offscreen keeps a few blocks of its own after it is disposed).
+// The screen's blocks are made with a first window before the handles are counted, and go
+// after the count.
+class MixerEditorButtonTest : public MixerRackTest {
+ protected:
+  void SetUp() override {
+    Rect bounds{40, 40, 80, 80};
+    DisposeWindow(NewCWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\0"), false, 0, nullptr, true, 0));
+    MixerRackTest::SetUp();
+  }
+  void TearDown() override {
+    MixerRackTest::TearDown();
+    ShutdownScreen();
+  }
+  // A press and release on the point: the button is tracked until the release inside it.
+  void PressAt(Point p) {
+    Point global = p;
+    LocalToGlobal(&global);
+    PostHostMouseEvent(kEventMouseUp, global, 1, 0);
+    ClickAt(p);
+  }
+};
+
+// The editor button opens the row's plug-in in an editor window of its own; a plug-in whose
+// editor reports no size gets the default 800 x 600, and the window goes with the plug-in.
+TEST_F(MixerEditorButtonTest, TheEditorButtonOpensTheRowsPluginInItsWindow) {
+  FillTrackRack({3, 0});
+  PluginInstance* sized = GetChainPlugin(head_, 1);
+  sized->stateFlags |= kPluginStateHasEditor;
+  PressAt(Centre(MixerEditorButtonRect(false, RowTop(1))));
+  uint32_t record = FindPluginWindowOfInstance(sized->id);
+  ASSERT_NE(0u, record);
+  WindowRef window = GetPluginWindowRecord(record)->window;
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(0u, FindPluginWindowOfInstance(GetChainPlugin(head_, 0)->id)) << "only the clicked row's";
+  Rect port{};
+  GetWindowPortBounds(window, &port);
+  EXPECT_EQ(800, port.right - port.left);
+  EXPECT_EQ(600, port.bottom - port.top);
+  EXPECT_EQ(1, GetPluginWindowRecord(record)->defaultSize);
+  ReleaseChainPlugins(head_);
+  head_ = 0;
+  EXPECT_FALSE(IsValidWindowPtr(window));
+  EXPECT_EQ(0, CountPluginEditorWindows());
+}
+
 class MixerDrawingTest : public MixerRackTest {
  protected:
   static void SetUpTestSuite() {

@@ -52,90 +52,12 @@
 #include "song/undo/undo_steps.h"
 #include "tests/plugins/library/plugin_test_folders.h"
 #include "tests/song/documents/document_fixture.h"
+#include "tests/plugins/racks/rack_plugin_fixture.h"
 
 namespace {
 
-constexpr const char* kEffect = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
-constexpr float kRate = 44100.0f;
+using namespace rack_test;
 
-Handle TrackRack(int32_t track) {
-  SetCurrentTrackIndex(track);
-  return Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack));
-}
-
-PluginInstance* RackPlugin(Handle rack) {
-  return IsInsertRack(rack) ? GetChainPlugin(GetRackChainHead(rack), 0) : nullptr;
-}
-
-std::vector<float> Parameters(PluginInstance* p) {
-  std::vector<float> values;
-  for (uint32_t i = 0; p && i < p->parameterCount; ++i) values.push_back(GetPluginParameterChecked(p, int32_t(i)));
-  return values;
-}
-
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
-class RackStatePluginTest : public doc_test::DocumentTest {
- protected:
-  virtual const char* Effect() const { return kEffect; }
-  void SetUp() override {
-    if (!std::filesystem::exists(Effect())) GTEST_SKIP() << Effect() << " is not installed";
-    UsePluginTestFolders(home_, prefs_, homeEnv_, vstEnv_);
-    ResetPluginTable();
-    // A copy, not a link: the song names the file by its own path.
-    std::string file = std::filesystem::path(Effect()).filename();
-    std::filesystem::copy_file(Effect(), plugins_.File(file));
-    FoundPlugin found;
-    found.cache = Handle();
-    ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, plugins_.path(), nullptr));
-    ExamineNewPlugins(0);
-    ASSERT_TRUE(WaitForPluginExaminations(120000));
-    for (int32_t i = 0; i < CountPlugins(); ++i)
-      if (std::filesystem::path(PluginInfoAt(i)->path).filename() == file) index_ = i;
-    ASSERT_GE(index_, 0);
-    DocumentTest::SetUp();
-    started_ = true;
-    ASSERT_EQ(noErr, AllocateUndoRing(8));
-  }
-  void TearDown() override {
-    if (started_) {
-      DisposeUndoRing();
-      DocumentTest::TearDown();
-      EXPECT_EQ(0, CountPluginInstanceRecords()) << "a plug-in stayed open after its song closed";
-    }
-    StopPluginExaminations();
-    ResetPluginTable();
-    RegisterStandardFolder(kPreferencesFolderType, "");
-    ForgetPluginInfoFileSpec();
-    ForgetPrefsFileSpec();
-  }
-  // Track 0 of a new two-track song gets the effect, its parameters set along a ramp.
-  PluginInstance* MakeRackWithEffect() {
-    MakeSong(0, 2);
-    SetCurrentTrackIndex(0);
-    OSErr err = noErr;
-    Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, kRate, true, &err);
-    EXPECT_EQ(noErr, err);
-    uint32_t head = GetRackChainHead(rack);
-    EXPECT_EQ(noErr, LoadPlugin(index_, kRate, -1, &head, kLoadSilent));
-    SetRackChainHead(rack, head);
-    PluginInstance* p = RackPlugin(rack);
-    if (!p) return nullptr;
-    EXPECT_GT(p->parameterCount, 2u);
-    std::vector<float> defaults = Parameters(p);
-    for (uint32_t i = 0; i < p->parameterCount; ++i)
-      SetPluginParameterChecked(p, int32_t(i), float(i + 1) / float(p->parameterCount + 2), kSetParameterNormal);
-    EXPECT_FALSE(SameBits(defaults, Parameters(p))) << "the plug-in took none of the values";
-    return p;
-  }
-
-  zarin_test::TempFolder home_, prefs_, plugins_;
-  std::unique_ptr<zarin_test::ScopedEnv> homeEnv_, vstEnv_;
-  int32_t index_ = -1;
-  bool started_ = false;
-};
 
 // The plug-in is given a sound bank: a file of the test's own folder.
 FSSpec ChooseSoundBank(PluginInstance* p, const std::string& path) {

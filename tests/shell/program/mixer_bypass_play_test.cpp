@@ -2,7 +2,8 @@
 // rack of a synthesiser (Kars) and an oscillator effect (an LSP plug-in that adds a full-scale
 // tone to its input) is opened with the null audio device writing what it plays to a WAV
 // file. The mixer (Control-7) shows the track's rack; during playback the tone is heard,
-// and a click on the oscillator row's bypass icon takes it out of what is heard.
+// and a click on the oscillator row's bypass icon takes it out of what is heard; its editor
+// button then opens its editor window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +26,7 @@ constexpr const char* kOscillator = "/usr/lib/vst/lsp-plugins/oscillator-mono.so
 constexpr int kEditorKind = 4;
 constexpr int kMixerKind = 14;
 constexpr int kInfoPanelKind = 3;
+constexpr int kPluginWindowKind = 15;  // the dump lists the plug-in editor windows so
 constexpr float kTone = 0.5f;     // the oscillator's tone reaches full scale
 constexpr float kQuiet = 0.05f;   // the synthesiser's few notes are long over by then
 
@@ -107,6 +109,13 @@ TEST_F(MixerBypassPlay, TheBypassIconTakesThePlugInOutOfWhatIsHeard) {
   usleep(1500000);
   float bypassed = PeakFrom(wav, after);
   x.Chord({}, "space");
+  // The row's editor button opens the oscillator's editor window, titled by its track.
+  Rect button = MixerEditorButtonRect(false, oscillatorRowTop);
+  x.Drag(mixer.left + (button.left + button.right) / 2, mixer.top + (button.top + button.bottom) / 2,
+         mixer.left + (button.left + button.right) / 2, mixer.top + (button.top + button.bottom) / 2);
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kPluginWindowKind).visible; });
+  EXPECT_TRUE(WindowOfKind(shown, kPluginWindowKind).visible) << "no editor window\n" << shown;
+  EXPECT_TRUE(HasLine(shown, "window " + std::to_string(kPluginWindowKind), ":")) << shown;
   x.Chord({"Control_L"}, "q");
   if (program_.Wait(20) < 0) program_.Terminate();
   EXPECT_GE(bypassed, 0.0f) << "nothing captured after the click";

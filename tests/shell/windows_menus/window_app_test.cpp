@@ -28,6 +28,7 @@
 #include "platform/text/pascal_strings.h"
 #include "plugins/plugin_host_commands.h"
 #include "shell/app/app_events.h"
+#include "shell/app/window_events.h"
 #include "shell/app/shutdown.h"
 #include "shell/app/song_activation.h"
 #include "editing/event_clipboard.h"
@@ -278,6 +279,27 @@ TEST_F(WindowsMenus, APluginEditorWindowTakesTheFocusOnlyWhenAsked) {
   ForgetPluginEditorWindow(editor);
   EXPECT_EQ(-9874, ActivateWindowByKind(nullptr, editor, true)) << "no longer a plug-in window";
   EXPECT_EQ(-9874, DeactivateWindowByKind(nullptr, editor));
+  DisposeWindow(editor);
+}
+
+// Closing a plug-in editor window through the program's window handlers hides it and keeps
+// its record, so that the Window menu can show it again.
+TEST_F(WindowsMenus, ClosingAPluginEditorWindowHidesIt) {
+  WindowRef editor = nullptr;
+  Rect bounds{100, 100, 300, 300};
+  ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &editor));
+  ASSERT_GE(RegisterPluginEditorWindow(editor), 0);
+  ShowWindow(editor);
+  EventRef close = nullptr;
+  ASSERT_EQ(noErr, CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, 0, &close));
+  EXPECT_EQ(noErr, HandleWindowClassEvent(close, editor));
+  ReleaseEvent(close);
+  ASSERT_TRUE(IsValidWindowPtr(editor));
+  EXPECT_FALSE(IsWindowVisible(editor));
+  EXPECT_EQ(0, GetPluginEditorWindowIndex(editor));
+  EXPECT_EQ(noErr, HandlePluginWindowMenuItem(kFirstPluginWindowItem));
+  EXPECT_TRUE(IsWindowVisible(editor));
+  ForgetPluginEditorWindow(editor);
   DisposeWindow(editor);
 }
 

@@ -1,0 +1,17 @@
+// The shown state of the plug-in editor windows as an undo step keeps it: a block of 20-byte
+// big-endian entries, one per window: the instance id (u32), the visible byte, three zero
+// bytes, and the instance's three format words. Main thread only.
+#pragma once
+
+#include "platform/memory/mac_types.h"
+
+constexpr int32_t kEditorVisibilityBytes = 20;
+
+// A new block of the windows' states, or 0 without windows (or memory).
+Handle SnapshotEditorWindows();
+// Shows or hides each window of the block whose instance is still open (found by its id
+// and format words), opening its view again when it was closed.
+void RestoreEditorWindows(Handle snapshot);
+// An empty cell takes a snapshot (it stays empty without windows); a filled one is applied
+// and then holds the states the windows had before, so that Undo and Redo exchange them.
+void KeepPluginWindowStates(Handle* cell);

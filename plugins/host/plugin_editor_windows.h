@@ -1,0 +1,56 @@
+// The plug-in editor windows: a window of the program for an instance, showing the generic
+// view of its parameters (generic_plugin_view.h); made, named, placed at the frame its song
+// kept, shown, hidden and closed here, and found through their records
+// (plugin_window_records.h). Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/events/classic_events.h"
+#include "platform/memory/mac_types.h"
+#include "platform/windows/windows.h"
+
+struct PluginInstance;
+
+// The editor rectangle of a plug-in that reports an empty one (top, left, bottom, right).
+constexpr Rect kDefaultEditorRect = {0, 0, 600, 800};
+// Where a kept position outside the main screen goes: left 25, halfway down the screen.
+constexpr int16_t kOffScreenEditorLeft = 25;
+
+// Makes the instance's editor window (invisible, in front, with a close box), titled with the
+// device's name when deviceNumber is not 0, else the plug-in's; placed at the instance's
+// kept frame, else cascaded on the main screen. 0 without a window for a plug-in that has
+// neither an editor nor parameters; -108 when no window or record can be had.
+OSErr CreatePluginEditorWindow(PluginInstance* instance, int16_t deviceNumber);
+// Opens the instance's editor window, or shows it and brings it to the front when it is
+// open; a failure is reported (cancels silently). 0 or the error.
+OSErr OpenPluginEditorWindow(PluginInstance* instance);
+// The mixer's editor button and the menus' editor items: the editor of a plug-in by its id.
+OSErr OpenPluginEditorById(uint32_t instance);
+// Removes the window's record (the window stays), or with keep only marks its view closed.
+void ClosePluginWindowRecord(WindowRef window, bool keep);
+// Closes a plug-in editor window through its plug-in: its editor is closed, its frame kept in
+// the instance for the song, the window disposed and the record removed.
+void ClosePluginEditor(uint32_t record);
+// Closes every editor window of an instance that is going away.
+void ClosePluginEditorWindows(PluginInstance* instance);
+// True when the plug-in closes its own editor window (an editor of its own is attached):
+// closing the window then goes through ClosePluginEditor instead of hiding it.
+bool PluginEditorClosesItself(uint32_t record);
+// A key for the front window when it is a plug-in editor window: it goes to the plug-in's
+// own editor when one is attached. False when the front window is no plug-in editor window.
+bool PassKeyToPluginWindow(uint8_t ch, EventRecord* event);
+// The update of a plug-in editor window (rect: the area to draw, null for all).
+void DrawPluginWindow(uint32_t record, const Rect* rect);
+// A click in a plug-in editor window at the local point.
+void PluginWindowClick(uint32_t record, int16_t x, int16_t y);
+// The idle of every editor window: the plug-in's idle call, and a redraw when the values the
+// window shows changed.
+void IdlePluginEditorWindows();
+// Names every editor window after its place: "track:plug-in" on a track of the current song,
+// "S<song number>:" and the plug-in's destination label on a track of another song, else
+// the plug-in's or device's name; an empty title becomes the untitled name.
+void RetitlePluginWindows();
+// The instance's editor window frame: its content's top left (global), its size (v height,
+// h width) and whether it is shown; false, nothing changed, when it has no window.
+bool GetPluginWindowFrame(PluginInstance* instance, Point* position, Point* size, bool* shown);

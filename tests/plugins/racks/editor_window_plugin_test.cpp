@@ -1,0 +1,244 @@
+// The editor window of a real plug-in in a track's rack: a drag on a parameter's slider sets
+// the parameter and records the gesture in the rack's automation, the Window menu lists the
+// window by its title, a song saved with the window shown opens it again at its place, and
+// the window goes with its plug-in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "editors/automation/automation_points.h"
+#include "platform/events/host_input.h"
+#include "platform/menus/menus.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/screen.h"
+#include "platform/windows/windows.h"
+#include "plugins/host/editor_window_snapshots.h"
+#include "plugins/host/generic_plugin_view.h"
+#include "plugins/host/plugin_editor_windows.h"
+#include "plugins/host/plugin_window_records.h"
+#include "plugins/plugin_host_commands.h"
+#include "song/documents/document_open.h"
+#include "song/instruments/insert_rack_state.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/model/song_layout.h"
+#include "song/undo/undo_exchange.h"
+#include "song/undo/undo_steps.h"
+#include "song/undo/undo_window_states.h"
+#include "tests/plugins/racks/rack_plugin_fixture.h"
+
+namespace {
+
+using namespace rack_test;
+
+class EditorWindowPluginTest : public RackStatePluginTest {
+ protected:
+  void SetUp() override {
+    // The screen's own blocks are made with the first window, before the handles are counted.
+    Rect bounds{40, 40, 80, 80};
+    DisposeWindow(NewCWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\0"), false, 0, nullptr, true, 0));
+    RackStatePluginTest::SetUp();
+  }
+  void TearDown() override {
+    RackStatePluginTest::TearDown();
+    ShutdownScreen();  // the screen started with the first window; its blocks go before the leak count
+  }
+  static WindowRef WindowOf(PluginInstance* p) {
+    PluginWindowRecord* record = GetPluginWindowRecord(FindPluginWindowOfInstance(p->id));
+    return record ? record->window : nullptr;
+  }
+};
+
+// A parameter that takes any value between 0 and 1 as it is given (not a switch or a list).
+int32_t FindSmoothParameter(PluginInstance* p, int32_t rows) {
+  for (int32_t i = 0; i < int32_t(p->parameterCount) && i < rows; ++i) {
+    float before = GetPluginParameterChecked(p, i);
+    SetPluginParameterChecked(p, i, 0.3f, kSetParameterNormal);
+    bool low = std::fabs(GetPluginParameterChecked(p, i) - 0.3f) < 1e-4f;
+    SetPluginParameterChecked(p, i, 0.7f, kSetParameterNormal);
+    bool high = std::fabs(GetPluginParameterChecked(p, i) - 0.7f) < 1e-4f;
+    SetPluginParameterChecked(p, i, before, kSetParameterNormal);
+    if (low && high) return i;
+  }
+  return -1;
+}
+
+Point GlobalOf(WindowRef w, Point local) {
+  SetPortWindowPort(w);
+  LocalToGlobal(&local);
+  return local;
+}
+
+TEST_F(EditorWindowPluginTest, ADragOnASliderSetsTheParameterAndRecordsTheGesture) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(p));
+  WindowRef w = WindowOf(p);
+  ASSERT_NE(nullptr, w);
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_EQ(noErr, OpenPluginEditorWindow(p));
+  EXPECT_EQ(1, CountPluginEditorWindows()) << "opening again shows the same window";
+
+  Rect port{};
+  GetWindowPortBounds(w, &port);
+  int32_t index = FindSmoothParameter(p, GenericViewRowsPerPage(port));
+  ASSERT_GE(index, 0) << "no parameter of the plug-in takes values freely";
+  Rect track = GenericViewSliderRect(port, index);
+  int16_t middle = int16_t((track.top + track.bottom) / 2);
+  Point from{middle, int16_t(track.left + (track.right - track.left) / 5)};
+  Point to{middle, int16_t(track.left + (track.right - track.left) * 4 / 5)};
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, GlobalOf(w, from), 1, 0));
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, GlobalOf(w, to), 1, 0));
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, GlobalOf(w, to), 1, 0));
+  PluginWindowClick(FindPluginWindowRecord(w), from.h, from.v);
+  float wanted = float(to.h - track.left) / float(track.right - track.left - 1);
+  EXPECT_NEAR(wanted, GetPluginParameterChecked(p, index), 1e-4f);
+  EXPECT_NE(0, p->changeFlags & 1) << "the mixer redraws the strip";
+
+  Handle list = GetRackAutomationList(TrackRack(0));
+  ASSERT_TRUE(list);
+  bool recorded = false;
+  for (int32_t i = 0, end = PointListEndIndex(list); i < end; ++i) {
+    AutomationPoint point;
+    std::memcpy(point.bytes, PointRecordAt(list, i), sizeof point.bytes);
+    if (point.Target() == index && point.PluginIndex() == 0 && std::fabs(point.Value() - wanted) < 1e-4f) recorded = true;
+  }
+  EXPECT_TRUE(recorded) << "the gesture's value is a point of the rack's automation";
+
+  SelectWindow(w);
+  EXPECT_TRUE(PassKeyToPluginWindow('1', nullptr)) << "the front plug-in window takes its keys";
+  HideWindow(w);
+  EXPECT_FALSE(PassKeyToPluginWindow('1', nullptr)) << "no plug-in window in front";
+}
+
+// A window too low for every parameter shows them a page at a time: the header's arrow turns
+// the page, the sliders then set the parameters of that page, and the page goes with the
+// rack's saved state.
+TEST_F(EditorWindowPluginTest, TheArrowsTurnThePageAndTheRackKeepsIt) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  ASSERT_GT(p->parameterCount, 3u);
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(p));
+  WindowRef w = WindowOf(p);
+  SizeWindow(w, 440, 22 + 3 * 22, false);
+  Rect port{};
+  GetWindowPortBounds(w, &port);
+  ASSERT_EQ(3, GenericViewRowsPerPage(port));
+  uint32_t record = FindPluginWindowRecord(w);
+  Rect back = GenericViewArrowRect(port, false), forward = GenericViewArrowRect(port, true);
+  PluginWindowClick(record, int16_t((back.left + back.right) / 2), int16_t((back.top + back.bottom) / 2));
+  EXPECT_EQ(0, GetPluginWindowRecord(record)->page) << "no page before the first";
+  PluginWindowClick(record, int16_t((forward.left + forward.right) / 2), int16_t((forward.top + forward.bottom) / 2));
+  EXPECT_EQ(1, GetPluginWindowRecord(record)->page);
+
+  std::vector<float> before = Parameters(p);
+  Rect track = GenericViewSliderRect(port, 0);
+  PluginWindowClick(record, track.left, int16_t((track.top + track.bottom) / 2));
+  std::vector<float> after = Parameters(p);
+  for (size_t i = 0; i < before.size(); ++i)
+    if (i != 3) EXPECT_EQ(before[i], after[i]) << "parameter " << i << " is not on the row clicked";
+  EXPECT_NE(before[3], after[3]) << "the first row of the second page is parameter 3";
+
+  Handle state = SaveInsertRackState(TrackRack(0));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(1, ReadI16BE(reinterpret_cast<uint8_t*>(*state) + GetRackStateRecord(state, 0) + kRackPluginWindowB));
+  DisposeInsertRackState(&state);
+}
+
+// The Window menu lists the window from item 20, titled by the track and the plug-in, with
+// the characters the menu would take as commands left out.
+TEST_F(EditorWindowPluginTest, TheWindowMenuListsTheWindowByTrackAndPlugin) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  SetCurrentTrackIndex(0);
+  const char kName[] = "Bass (d/i)!";
+  std::memset(gCurrentTrack + kTrackName, ' ', kTrackNameLength);
+  std::memcpy(gCurrentTrack + kTrackName, kName, sizeof kName - 1);
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(p));
+  Str255 title;
+  GetWTitle(WindowOf(p), title);
+  std::string shown(reinterpret_cast<char*>(title + 1), title[0]);
+  EXPECT_EQ(0u, shown.rfind("Bass (d/i)!:", 0)) << shown;
+  MenuRef menu = NewMenu(400, reinterpret_cast<const unsigned char*>("\x06Window"));
+  UpdatePluginWindowMenu(menu, 18);
+  ASSERT_EQ(kFirstPluginWindowItem, CountMenuItems(menu));
+  Str255 item;
+  GetMenuItemText(menu, kFirstPluginWindowItem, item);
+  std::string listed(reinterpret_cast<char*>(item + 1), item[0]);
+  EXPECT_EQ(0u, listed.rfind("Bass di:", 0)) << listed;
+  EXPECT_EQ(std::string::npos, listed.find_first_of("()!/")) << listed;
+  DisposeMenu(menu);
+}
+
+void ExpectFrame(WindowRef w, int16_t top, int16_t left, int16_t height, int16_t width) {
+  Rect content{};
+  GetWindowBounds(w, kWindowContentRgn, &content);
+  EXPECT_EQ(top, content.top);
+  EXPECT_EQ(left, content.left);
+  EXPECT_EQ(height, content.bottom - content.top);
+  EXPECT_EQ(width, content.right - content.left);
+}
+
+// Saved with its window shown, the song opens the window again at its place and size; saved
+// with the window hidden, it keeps the frame for the next opening but shows nothing.
+TEST_F(EditorWindowPluginTest, ASavedSongOpensTheWindowAgainAtItsPlace) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(p));
+  WindowRef w = WindowOf(p);
+  MoveWindow(w, 310, 170, false);
+  SizeWindow(w, 520, 240, false);
+  ASSERT_EQ(noErr, Save("framed.bysq"));
+  CloseSongDocument();
+  EXPECT_EQ(0, CountPluginEditorWindows()) << "the window went with its plug-in";
+  ASSERT_EQ(noErr, Open("framed.bysq"));
+  PluginInstance* back = RackPlugin(TrackRack(0));
+  ASSERT_NE(nullptr, back);
+  ASSERT_NE(nullptr, WindowOf(back));
+  EXPECT_TRUE(IsWindowVisible(WindowOf(back)));
+  ExpectFrame(WindowOf(back), 170, 310, 240, 520);
+
+  MoveWindow(WindowOf(back), 250, 140, false);
+  HideWindow(WindowOf(back));
+  ASSERT_EQ(noErr, Save("framed.bysq"));
+  CloseSongDocument();
+  ASSERT_EQ(noErr, Open("framed.bysq"));
+  back = RackPlugin(TrackRack(0));
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ(0, CountPluginEditorWindows()) << "a hidden window is not opened with its song";
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(back));
+  ExpectFrame(WindowOf(back), 140, 250, 240, 520);
+}
+
+// An undo step keeps which editor windows are shown: Undo gives the window back as it was when
+// the step was made, Redo as it was before the Undo.
+TEST_F(EditorWindowPluginTest, UndoAndRedoGiveTheWindowsShownStateBack) {
+  gUndoWindowStateHooks.keepPluginWindowStates = KeepPluginWindowStates;
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(p));
+  WindowRef w = WindowOf(p);
+  ASSERT_EQ(1, RunUndoableEdit([](void*) -> int32_t { return 1; }));
+  SetCurrentUndoKind(kUndoKindEdit);
+  HideWindow(w);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_TRUE(IsWindowVisible(w)) << "shown as when the step was made";
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_FALSE(IsWindowVisible(w)) << "hidden as before the Undo";
+  gUndoWindowStateHooks.keepPluginWindowStates = nullptr;
+}
+
+// Taking the plug-in out of its rack closes its window.
+TEST_F(EditorWindowPluginTest, RemovingThePluginClosesItsWindow) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(p));
+  WindowRef w = WindowOf(p);
+  Handle rack = TrackRack(0);
+  int32_t closed = 0;
+  SetRackChainHead(rack, RemoveChainPlugin(GetRackChainHead(rack), &closed, 0, 0));
+  EXPECT_EQ(0, CountPluginEditorWindows());
+  EXPECT_FALSE(IsValidWindowPtr(w));
+}
+
+}  // namespace
