@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editors/tracklist/track_menus.h"
 #include "mixer/destinations/destination_items.h"
 #include "mixer/instrument_window/strip_drawing.h"
 #include "mixer/instrument_window/strip_geometry.h"
@@ -13,6 +14,9 @@
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/system/sys_beep.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_editor_windows.h"
 #include "plugins/library/insert_menu.h"
 #include "shell/base/app_strings.h"
 #include "shell/base/event_records.h"
@@ -116,6 +120,20 @@ bool ItemsEnabledForValues(const StripMenus& m) {
   return false;
 }
 
+// The plug-in whose view item 6 shows for the current strip: the first of its rack.
+PluginInstance* StripViewPlugin() {
+  const uint8_t* record = CurrentInstrumentRecord();
+  Handle rack = record ? Handle(ReadU32BE(record + kInstInsertRack)) : Handle();
+  return rack ? GetChainPlugin(GetRackChainHead(rack), 0) : nullptr;
+}
+
+// Item 6: the master's volume fade, or the view of the strip's plug-in.
+void ShowStripView() {
+  if (IsMasterStrip(gCurrentInstrument)) return RunMasterFadeout();
+  PluginInstance* instance = StripViewPlugin();
+  if (!instance || OpenPluginEditorWindow(instance) != noErr) SysBeep(1);
+}
+
 void EnableItem(MenuRef menu, int16_t item, bool on) {
   if (on) EnableMenuItem(menu, item);
   else DisableMenuItem(menu, item);
@@ -142,7 +160,7 @@ bool BuildStripMenus(StripMenus* m) {
   const bool values = ItemsEnabledForValues(*m);
   const bool instrument = gCurrentInstrument < gInstrumentCount;
   for (int16_t item = kItemWriteAtStart; item <= kItemWriteMarkedAtSelection; ++item) EnableItem(m->menu, item, values);
-  EnableItem(m->menu, kItemView, false);  // no plug-in or device view is shown from here yet
+  EnableItem(m->menu, kItemView, values && (IsMasterStrip(gCurrentInstrument) || StripViewPlugin() != nullptr));
   EnableItem(m->menu, kItemLink, instrument && CountFlaggedInstruments(7) >= 2);
   EnableItem(m->menu, kItemTableOperation, false);
   EnableItem(m->menu, kItemNewEntry, gInstrumentCount > 1 && !IsMasterStrip(gCurrentInstrument));
@@ -185,6 +203,7 @@ namespace {
 
 void HandleMainItem(int16_t item) {
   switch (item) {
+    case kItemView: return ShowStripView();
     case kItemWriteAtStart: case kItemWriteAtSelection: case kItemWriteMarkedAtStart: case kItemWriteMarkedAtSelection:
       return WriteCurrentStripValues(item);
     case kItemLink: return LinkSelectedStrips();
