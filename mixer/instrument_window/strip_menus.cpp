@@ -18,6 +18,7 @@
 #include "shell/dialogs/drawn_popups.h"
 #include "shell/windows/instrument_strip_layout.h"
 #include "song/conductor/conductor_map.h"
+#include "song/dialogs/instrument_dialog.h"
 #include "song/dialogs/song_setup_commands.h"
 #include "song/events/time_selection.h"
 #include "song/instruments/instrument_table.h"
@@ -132,7 +133,7 @@ bool BuildStripMenus(StripMenus* m) {
   EnableItem(m->menu, kItemLink, instrument && CountFlaggedInstruments(7) >= 2);
   EnableItem(m->menu, kItemTableOperation, false);
   EnableItem(m->menu, kItemNewEntry, gInstrumentCount > 1 && !IsMasterStrip(gCurrentInstrument));
-  EnableItem(m->menu, kItemSettings, false);
+  EnableItem(m->menu, kItemSettings, GetInstrumentRecord(gCurrentInstrument) != nullptr);
   return true;
 }
 
@@ -179,6 +180,9 @@ void HandleMainItem(int16_t item) {
       return RunNewInstrumentDialog(gCurrentInstrument >= gInstrumentCount ? kNewBusKind
                                                                              : GetInstrumentRecord(gCurrentInstrument)[kInstDeviceKinds],
                                     0);
+    case kItemSettings:
+      if (RunInstrumentDialog()) InvalidateInstrumentWindow();
+      return;
     default: return;
   }
 }
