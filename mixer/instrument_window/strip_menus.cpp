@@ -19,7 +19,7 @@
 #include "shell/windows/instrument_strip_layout.h"
 #include "song/conductor/conductor_map.h"
 #include "song/dialogs/instrument_dialog.h"
-#include "song/dialogs/song_setup_commands.h"
+#include "song/dialogs/new_instrument_dialog.h"
 #include "song/events/time_selection.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
@@ -176,10 +176,12 @@ void HandleMainItem(int16_t item) {
     case kItemWriteAtStart: case kItemWriteAtSelection: case kItemWriteMarkedAtStart: case kItemWriteMarkedAtSelection:
       return WriteCurrentStripValues(item);
     case kItemLink: return LinkSelectedStrips();
-    case kItemNewEntry:
-      return RunNewInstrumentDialog(gCurrentInstrument >= gInstrumentCount ? kNewBusKind
-                                                                             : GetInstrumentRecord(gCurrentInstrument)[kInstDeviceKinds],
-                                    0);
+    case kItemNewEntry: {
+      const uint8_t* r = GetInstrumentRecord(gCurrentInstrument);
+      if (gCurrentInstrument >= gInstrumentCount || !r) RunNewInstrumentDialog(kNewBusKind, 0);
+      else RunNewInstrumentDialog(r[kInstDeviceKinds], r[kInstPorts]);
+      return;
+    }
     case kItemSettings:
       if (RunInstrumentDialog()) InvalidateInstrumentWindow();
       return;

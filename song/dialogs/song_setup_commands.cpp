@@ -2,8 +2,6 @@
 
 #include "song/conductor/timebase.h"
 
-void RunNewInstrumentDialog(int16_t, int32_t) {}
-
 void RunInstrumentMenuCommand() {}
 
 void RunStartupSettingsCommand(int32_t) {}

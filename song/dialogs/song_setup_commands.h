@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-// The new-instrument dialog for a device kind. Interim: the instrument dialogs are not
-// built yet; nothing is shown.
-void RunNewInstrumentDialog(int16_t deviceKind, int32_t flags);
 // Tools item 7. Interim: nothing is done.
 void RunInstrumentMenuCommand();
 // Tools item 8 (mode 0) and item 10 (mode 1, followed by opening the start-up song).
