@@ -177,6 +177,11 @@ struct NewInstrumentChoices {
 void ReadChoices(NewInstrumentDialog* d, NewInstrumentChoices* c) {
   WindowRef w = d->base.window;
   c->d = d;
+  for (int32_t g = 0; g < kGroups; ++g) {
+    gOutputChoiceMask = kInstrumentOutputMask;
+    if (TakeOutputPopupChoice(w, kFirstGroupPopup + g)) d->kind[g] = gOutputChoiceKind, d->port[g] = gOutputChoicePort;
+  }
+  ChooseAuxOutput(d);
   c->auxCount = ClampOrBeep(0, 2, GetDialogNumber(w, kAuxCountField));
   c->settings = GetDialogViewValue(w, kReplaceRadio) ? 1 : 0;
   for (int32_t g = 0; g < kGroups; ++g) {
@@ -283,7 +288,6 @@ int32_t RunDialog(NewInstrumentDialog* d, uint8_t deviceKind, uint8_t port) {
   int32_t ok = RunNibDialogModal(&d->base, kFirstCountField, TrackNibDialogCursor);
   int32_t result = 0;
   if (ok == 1) {
-    gNewInstrumentDevice[0] = d->kind[0], gNewInstrumentDevice[1] = d->port[0];
     NewInstrumentChoices choices;
     ReadChoices(d, &choices);
     gNewInstrumentSettings = choices.settings;
