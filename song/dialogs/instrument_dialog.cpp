@@ -203,8 +203,7 @@ void ApplySettings(InstrumentDialog* d) {
 
 }  // namespace
 
-void SummarizeCheckedItems(void* windowRef, int32_t bevelId, int32_t fieldId) {
-  WindowRef window = static_cast<WindowRef>(windowRef);
+void SummarizeCheckedItems(WindowRef window, int32_t bevelId, int32_t fieldId) {
   ControlRef bevel = nullptr, field = nullptr;
   MenuRef menu = nullptr;
   if (FindDialogView(window, bevelId, &bevel) != noErr || GetBevelButtonMenuHandle(bevel, &menu) != noErr || !menu)

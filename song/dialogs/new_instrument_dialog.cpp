@@ -17,6 +17,7 @@
 #include "shell/dialogs/nib_dialog_views.h"
 #include "shell/windows/window_sizing.h"
 #include "song/dialogs/output_choices.h"
+#include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
 #include "song/instruments/output_bindings.h"
@@ -289,6 +290,7 @@ int32_t RunDialog(NewInstrumentDialog* d, uint8_t deviceKind, uint8_t port) {
   int32_t result = 0;
   if (ok == 1) {
     NewInstrumentChoices choices;
+    ResetPlaybackState(0);
     ReadChoices(d, &choices);
     gNewInstrumentSettings = choices.settings;
     RunInstrumentTableStep(ApplyNewInstruments, &choices);
