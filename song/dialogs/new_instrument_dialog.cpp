@@ -233,15 +233,17 @@ int32_t CreateInstrumentsFromDialog(const NewInstrumentChoices* c, bool replace)
   return slot > start ? start : -1;
 }
 
-// One instrument per channel of every MIDI port of the port table.
+// One instrument per channel of every MIDI port of the port table that is present now.
 void CreateInstrumentsForPorts() {
-  for (int32_t p = 0; p < gPortCount; ++p)
+  for (int32_t p = 0; p < gPortCount; ++p) {
+    if (IsOutputUnavailable(kDeviceKindMidiPort, uint8_t(p))) continue;
     for (int32_t ch = 0; ch < 16; ++ch) {
       uint8_t record[kInstrumentSize];
       InitInstrumentRecord(record, uint8_t(ch), kDeviceKindMidiPort, uint8_t(p), nullptr,
                            PortValueOf(kDeviceKindMidiPort, uint8_t(p)));
       AddInstrumentRecord(record);
     }
+  }
 }
 
 void ReplaceMidiInstruments(NewInstrumentChoices* c) {

@@ -239,4 +239,25 @@ TEST_F(InstrumentDialogsTest, NewInstrumentCancelMakesNoneButKeepsTheDevice) {
   EXPECT_EQ(4, gInstrumentCount);
 }
 
+TEST_F(InstrumentDialogsTest, ReplacingMakesOneInstrumentPerChannelOfEachPresentPortOrANewTable) {
+  PlayInstrument(0, 1);
+  int32_t first = -1;
+  RunWithSteps({Press(8), WhenOn(8, Press(kOk))}, [&first] { first = RunNewInstrumentDialog(kDeviceKindNoOutput, 0); });
+  ASSERT_EQ(4, first) << "the plug-in instruments stay first";
+  ASSERT_EQ(3 + 16, gInstrumentCount) << "the absent port makes none";
+  for (int ch = 0; ch < 16; ++ch) {
+    EXPECT_EQ(ch, GetInstrumentRecord(3 + ch)[kInstChannels]);
+    EXPECT_EQ(kDeviceKindMidiPort, GetInstrumentRecord(3 + ch)[kInstDeviceKinds]);
+  }
+  SetCurrentTrackIndex(0);
+  EXPECT_EQ(1, GetTrackInstrument(gCurrentTrack, 0)) << "the track keeps its instrument";
+  EXPECT_EQ(1, gNewInstrumentSettings & 1);
+
+  RunWithSteps({WhenOn(8, Press(7)), WhenOn(7, Set(32, 1)), Type(12, "2"), Press(kOk)},
+               [&first] { first = RunNewInstrumentDialog(kDeviceKindNoOutput, 0); });
+  EXPECT_EQ(1, first) << "the new table starts with them";
+  EXPECT_EQ(2, gInstrumentCount);
+  EXPECT_EQ(2, gAuxBusCount);
+}
+
 }  // namespace
