@@ -24,6 +24,17 @@ resource 'STR#' 136 "Info panel texts" {
 
 resource 'STR#' 139 "Device list texts" {
   "No Output"                                               # 1: a track without an output
+  "MIDI Ports"                                              # 2
+  "Instruments"                                             # 3
+  "Aux Busses"                                              # 4
+  "Output"                                                  # 5
+  "Port"                                                    # 6
+  "Channel"                                                 # 7
+  "Device"                                                  # 8
+  "Plug-in"                                                 # 9
+  "Default"                                                 # 10
+  "Other"                                                   # 11
+  "(none)"                                                  # 12: an output past the list
 }
 
 resource 'MENU' 207 {

@@ -23,7 +23,8 @@
 #include "shell/dialogs/drawn_popups.h"
 #include "shell/windows/instrument_strip_layout.h"
 #include "song/conductor/conductor_map.h"
-#include "song/dialogs/song_setup_commands.h"
+#include "song/dialogs/instrument_dialog.h"
+#include "song/dialogs/new_instrument_dialog.h"
 #include "song/events/time_selection.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -164,6 +165,7 @@ bool BuildStripMenus(StripMenus* m) {
   EnableItem(m->menu, kItemLink, instrument && CountFlaggedInstruments(7) >= 2);
   EnableItem(m->menu, kItemTableOperation, false);
   EnableItem(m->menu, kItemNewEntry, gInstrumentCount > 1 && !IsMasterStrip(gCurrentInstrument));
+  EnableItem(m->menu, kItemSettings, GetInstrumentRecord(gCurrentInstrument) != nullptr);
   return true;
 }
 
@@ -207,11 +209,13 @@ void HandleMainItem(int16_t item) {
     case kItemWriteAtStart: case kItemWriteAtSelection: case kItemWriteMarkedAtStart: case kItemWriteMarkedAtSelection:
       return WriteCurrentStripValues(item);
     case kItemLink: return LinkSelectedStrips();
+    case kItemNewEntry: {
+      const uint8_t* r = GetInstrumentRecord(gCurrentInstrument);
+      if (gCurrentInstrument >= gInstrumentCount || !r) RunNewInstrumentDialog(kNewBusKind, 0);
+      else RunNewInstrumentDialog(r[kInstDeviceKinds], r[kInstPorts]);
+      return;
+    }
     case kItemSettings: return OpenStripSettings();
-    case kItemNewEntry:
-      return RunNewInstrumentDialog(gCurrentInstrument >= gInstrumentCount ? kNewBusKind
-                                                                             : GetInstrumentRecord(gCurrentInstrument)[kInstDeviceKinds],
-                                    0);
     default: return;
   }
 }
@@ -263,8 +267,7 @@ void ClickStripProgram() {
 }
 
 void OpenStripSettings() {
-  RunInstrumentDialog();
-  InvalidateInstrumentWindow();
+  if (RunInstrumentDialog()) InvalidateInstrumentWindow();
 }
 
 void ClickStripChannel() {

@@ -13,7 +13,7 @@
 #include "shell/dialogs/dialog_toolkit.h"
 #include "shell/windows/menu_building.h"
 #include "shell/windows/window_sizing.h"
-#include "song/dialogs/song_setup_commands.h"
+#include "song/dialogs/new_instrument_dialog.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -86,23 +86,27 @@ void RouteToInstrument(int32_t bus, int32_t instrument) {
   RouteBus(bus, record[kInstDeviceKinds], uint8_t(instrument + 1), record[kInstPorts]);
 }
 
-void RunNewInstrument(void* saved) {
-  auto* bytes = static_cast<uint8_t*>(saved);
-  for (int i = 0; i < 3; ++i) bytes[i] = gLastRoutingChoice[i];
+struct NewInstrumentCall {
+  uint8_t routing[3];
+  int32_t firstNew;
+};
+
+void RunNewInstrument(void* context) {
+  auto* call = static_cast<NewInstrumentCall*>(context);
+  for (int i = 0; i < 3; ++i) call->routing[i] = gLastRoutingChoice[i];
   // The dialog starts at the device and port last chosen (the default device before any).
   uint8_t device = gLastRoutingChoice[0] ? gLastRoutingChoice[0] : gDefaultInstrumentDevice[0];
   uint8_t port = gLastRoutingChoice[0] ? gLastRoutingChoice[2] : gDefaultInstrumentDevice[1];
-  RunNewInstrumentDialog(device, port);
-  for (int i = 0; i < 3; ++i) gLastRoutingChoice[i] = bytes[i];
+  call->firstNew = RunNewInstrumentDialog(device, port);
+  for (int i = 0; i < 3; ++i) gLastRoutingChoice[i] = call->routing[i];
 }
 
-// The new-instrument dialog over the current one; the new instrument's index, -1 when it
-// was cancelled.
+// The new-instrument dialog over the current one; the first new instrument's index, -1 when
+// it was cancelled.
 int32_t NewInstrumentForBus() {
-  int32_t before = gInstrumentCount;
-  uint8_t saved[3] = {};
-  if (!RunNestedDialogCall(RunNewInstrument, saved)) return -1;
-  return gInstrumentCount > before ? gInstrumentCount - 1 : -1;
+  NewInstrumentCall call{};
+  if (!RunNestedDialogCall(RunNewInstrument, &call)) return -1;
+  return call.firstNew > 0 ? call.firstNew - 1 : -1;
 }
 
 void SetBusCountFromChain(uint32_t head) {

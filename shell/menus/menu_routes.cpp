@@ -18,6 +18,7 @@
 #include "shell/menus/track_menu_commands.h"
 #include "shell/menus/track_patch_names.h"
 #include "shell/settings/setup_dialogs.h"
+#include "song/dialogs/new_instrument_dialog.h"
 #include "song/dialogs/song_setup_commands.h"
 
 namespace {

@@ -2,10 +2,6 @@
 
 #include "song/conductor/timebase.h"
 
-void RunNewInstrumentDialog(int16_t, int32_t) {}
-
-void RunInstrumentDialog() {}
-
 void RunDlog132Dialog() {}
 
 void RunAssignDialog(uint8_t*, int32_t, int32_t, int32_t, int32_t) {}

@@ -4,12 +4,6 @@
 
 #include <cstdint>
 
-// The new-instrument dialog for a device kind. Interim: the instrument dialogs are not
-// built yet; nothing is shown.
-void RunNewInstrumentDialog(int16_t deviceKind, int32_t flags);
-// The settings dialog of the current instrument (gCurrentInstrument), an aux bus or the
-// master. Interim: the instrument dialogs are not built yet; nothing is shown.
-void RunInstrumentDialog();
 // The output set-up dialog (DLOG 132): the port and device of the current instrument's
 // current output part. Interim: the dialog is not built yet; nothing is shown.
 void RunDlog132Dialog();

@@ -20,6 +20,7 @@
 #include "song/instruments/rack_automation_fields.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/mixer/mixer_menu_fixture.h"
+#include "tests/mixer/nib_dialog_steps.h"
 
 namespace {
 
@@ -226,13 +227,22 @@ TEST_F(MixerMenusTest, TheTrackOutputMenuRoutesABusToTheDeviceOrAnInstrument) {
   menu = BuildTrackBusOutputMenu(0);
   EXPECT_TRUE(Checked(menu, MenuItemIndex(kOutputItemFirstInstrument + 2)));
   DisposeMenu(menu);
-  EXPECT_EQ(userCanceledErr, HandleTrackOutputChoice(0, int16_t(newItem))) << "no instrument made";
+  setenv("ZARIN_HEADLESS", "1", 1);
+  InitWindows();
+  nib_steps::RunWithSteps({nib_steps::Press(nib_steps::kCancel)}, [newItem] {
+    EXPECT_EQ(userCanceledErr, HandleTrackOutputChoice(0, int16_t(newItem))) << "no instrument made";
+  });
   GetPluginOutputBusInfo(first, 0, &device, &second, &pair);
   EXPECT_EQ(3, second) << "a cancelled new instrument changes nothing";
   EXPECT_EQ(paramErr, HandleTrackOutputChoice(0, int16_t(newItem + 2))) << "the count needs two channels";
   ASSERT_EQ(noErr, HandleTrackOutputChoice(0, kOutputItemDevice));
   GetPluginOutputBusInfo(first, 0, &device, &second, &pair);
   EXPECT_EQ(0, second);
+  nib_steps::RunWithSteps({nib_steps::Press(nib_steps::kOk)}, [newItem] {
+    EXPECT_EQ(noErr, HandleTrackOutputChoice(0, int16_t(newItem)));
+  });
+  GetPluginOutputBusInfo(first, 0, &device, &second, &pair);
+  EXPECT_EQ(4, second) << "the new instrument, counted from 1";
 }
 
 TEST_F(MixerMenusTest, ClearingAPlugInsAutomationCutsOnlyItsPointsAndUndoes) {

@@ -1,0 +1,86 @@
+# The instrument dialogs: the settings of one instrument, aux bus or master ("ins") and the
+# dialog that creates instruments ("NewIns"), with the reset options of an instrument.
+
+resource 'MENU' 508 {
+  i16 508 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Reset"
+  pstring "Pressure" u8 0 u8 0 u8 0 u8 0
+  pstring "Pitch Bend" u8 0 u8 0 u8 0 u8 0
+  pstring "Modulation" u8 0 u8 0 u8 0 u8 0
+  pstring "Breath" u8 0 u8 0 u8 0 u8 0
+  u8 0
+}
+
+resource 'NIBT' 1500 "ins" {
+  nib {
+    window "ins" {
+      class movableModal
+      attributes compositing
+      frame 220 120 440 330
+      title "Instrument Settings"
+      view staticText { frame 16 16 110 16 text "Name:" }
+      view editText { id 0 5 command 5 frame 130 16 160 16 text "" }
+      view staticText { frame 16 44 110 16 text "Output:" }
+      view popupButton { id 0 7 command 7 frame 126 40 296 20 title "" }
+      view staticText { frame 16 76 110 16 text "Channel:" }
+      view editText { id 0 10 command 10 frame 130 76 50 16 text "1" }
+      view littleArrows { id 0 18 frame 186 74 13 22 min 1 max 64 }
+      view staticText { frame 16 104 110 16 text "Program:" }
+      view editText { id 0 11 command 11 frame 130 104 50 16 text "" }
+      view littleArrows { id 0 20 frame 186 102 13 22 min 0 max 127 }
+      view radioButton { id 0 13 command 13 frame 214 96 200 18 title "Programs numbered from 0" }
+      view radioButton { id 0 14 command 14 frame 214 116 200 18 title "Programs numbered from 1" }
+      view staticText { frame 16 144 110 16 text "Pitch bend range:" }
+      view editText { id 0 16 command 16 frame 130 144 50 16 text "2" }
+      view littleArrows { id 0 17 frame 186 142 13 22 min 0 max 48 }
+      view checkBox { id 0 12 command 12 frame 16 174 400 18 title "Send the program when playback starts" }
+      view pushButton { id 0 8 command 8 frame 16 204 190 20 title "Volume Controller…" disabled }
+      view pushButton { id 0 19 command 19 frame 226 204 190 20 title "Pan Controller…" disabled }
+      view bevelButton { id 0 23 command 23 frame 16 240 90 22 title "Reset" menu 508 }
+      view staticText { id 0 24 frame 116 244 300 16 text "--" font small }
+      view pushButton { id 0 15 command 'HELP' frame 16 298 60 20 title "Help" }
+      view pushButton { id 0 2 command 'not!' frame 264 298 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 352 298 76 20 title "OK" default }
+    }
+  }
+}
+
+resource 'NIBT' 1501 "NewIns" {
+  nib {
+    window "NewIns" {
+      class movableModal
+      attributes compositing
+      frame 200 100 520 326
+      title "New Instruments"
+      view radioButton { id 0 7 command 7 frame 16 14 480 18 title "Add instruments to the table" value 1 }
+      view radioButton { id 0 8 command 8 frame 16 34 480 18 title "Replace the MIDI instruments with one per channel of every MIDI port" }
+      view staticText { frame 40 62 60 16 text "Count" }
+      view staticText { frame 108 62 140 16 text "Name" }
+      view staticText { frame 256 62 80 16 text "First channel" }
+      view staticText { frame 344 62 160 16 text "Output" }
+      view checkBox { id 0 9 command 9 frame 16 84 20 18 title "" }
+      view editText { id 0 12 command 12 frame 40 84 50 16 text "1" }
+      view editText { id 0 13 command 13 frame 108 84 140 16 text "" }
+      view editText { id 0 14 command 14 frame 256 84 50 16 text "1" }
+      view popupButton { id 0 3 command 3 frame 340 80 170 20 title "" }
+      view checkBox { id 0 10 command 10 frame 16 112 20 18 title "" }
+      view editText { id 0 15 command 15 frame 40 112 50 16 text "0" }
+      view editText { id 0 16 command 16 frame 108 112 140 16 text "" }
+      view editText { id 0 17 command 17 frame 256 112 50 16 text "1" }
+      view popupButton { id 0 4 command 4 frame 340 108 170 20 title "" }
+      view checkBox { id 0 11 command 11 frame 16 140 20 18 title "" }
+      view editText { id 0 18 command 18 frame 40 140 50 16 text "0" }
+      view editText { id 0 19 command 19 frame 108 140 140 16 text "" }
+      view editText { id 0 20 command 20 frame 256 140 50 16 text "1" }
+      view popupButton { id 0 5 command 5 frame 340 136 170 20 title "" }
+      view littleArrows { id 0 21 frame 312 110 13 22 min 0 max 64 }
+      view staticText { frame 16 176 110 16 text "Aux busses:" }
+      view editText { id 0 33 command 33 frame 130 176 40 16 text "0" }
+      view staticText { frame 184 176 60 16 text "Output:" }
+      view popupButton { id 0 6 command 6 frame 250 172 260 20 title "" }
+      view checkBox { id 0 32 command 32 frame 16 202 490 18 title "Replace the whole table" }
+      view pushButton { id 0 22 command 'HELP' frame 16 296 60 20 title "Help" }
+      view pushButton { id 0 2 command 'not!' frame 344 296 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 432 296 76 20 title "OK" default }
+    }
+  }
+}

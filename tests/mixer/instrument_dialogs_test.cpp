@@ -1,0 +1,263 @@
+// The output choice list and the instrument dialogs run from their nibs on a table of three
+// plug-in instruments and two aux busses: OK stores what was typed and chosen (out-of-range
+// numbers held at the ends), Cancel changes nothing, and the new-instrument dialog creates
+// instruments from its groups as one undo step.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/devices/audio_driver.h"
+#include "platform/system/sys_beep.h"
+#include "platform/windows/windows.h"
+#include "shell/base/app_strings.h"
+#include "shell/dialogs/dialog_state.h"
+#include "shell/dialogs/nib_dialog_text.h"
+#include "song/dialogs/instrument_dialog.h"
+#include "song/dialogs/new_instrument_dialog.h"
+#include "song/dialogs/output_choices.h"
+#include "platform/text/pascal_strings.h"
+#include "song/instruments/midi_port_table.h"
+#include "song/instruments/output_kinds.h"
+#include "song/undo/undo_exchange.h"
+#include "tests/mixer/mixer_menu_fixture.h"
+#include "tests/mixer/nib_dialog_steps.h"
+
+namespace {
+
+using namespace nib_steps;
+
+int32_t TwoPairs() { return 2; }
+
+// Two MIDI ports (the second absent, its name bracketed) and one output driver of kind 19
+// with two output pairs.
+class InstrumentDialogsTest : public MixerMenuTest {
+ protected:
+  void SetUp() override {
+    MixerMenuTest::SetUp();
+    setenv("ZARIN_HEADLESS", "1", 1);
+    InitWindows();
+    ui_test::ResetInput();
+    ResetDialogState();
+    gCurrentNibDialog = nullptr;
+    savedPorts_ = gPortTable, savedPortCount_ = gPortCount, savedDevices_ = gOutputDevices;
+    gPortTable = NewHandleClear(2 * kPortEntrySize);
+    uint8_t* ports = reinterpret_cast<uint8_t*>(*gPortTable);
+    WriteU16BE(ports, 501);
+    std::memcpy(ports + kPortEntryName, "\x05Synth", 6);
+    WriteU16BE(ports + kPortEntrySize, 502);
+    WriteU16BE(ports + kPortEntrySize + 2, kPortStateAbsentValue);
+    std::memcpy(ports + kPortEntrySize + kPortEntryName, "\x06[Gone]", 7);
+    gPortCount = 2;
+    driver_.driverId = kDeviceKindAudio;
+    driver_.CountOutputPairs = TwoPairs;
+    gOutputDevices = &driver_;
+    gDefaultInstrumentDevice[0] = kDeviceKindMidiPort, gDefaultInstrumentDevice[1] = 0;
+    gNewInstrumentDevice[0] = kDeviceKindMidiPort, gNewInstrumentDevice[1] = 0;
+    gNewInstrumentSettings = 0x02;
+    gOutputChoiceKind = gOutputChoicePort = 0;
+  }
+  void TearDown() override {
+    DisposeExtraOutputChoices();
+    DisposeHandle(gPortTable);
+    gPortTable = savedPorts_, gPortCount = savedPortCount_, gOutputDevices = savedDevices_;
+    ui_test::ResetInput();
+    MixerMenuTest::TearDown();
+  }
+  static std::vector<std::pair<int, int>> Choices(uint8_t mask) {
+    std::vector<std::pair<int, int>> list;
+    gOutputChoiceMask = mask;
+    for (int32_t i = 0; i < CountOutputChoices(mask); ++i) {
+      Str255 name;
+      uint8_t kind = 0, port = 0;
+      GetOutputChoice(i, name, &kind, &port);
+      list.emplace_back(kind, port);
+    }
+    return list;
+  }
+  static std::string Name(int32_t entry) { return Text(GetInstrumentRecord(entry) + kInstName); }
+  static Step Type(int32_t id, const char* text) {
+    return [id, text](WindowRef w) {
+      Str255 p;
+      CopyCStringToPascal(text, p);
+      SetDialogText(w, p, id);
+    };
+  }
+  static Step Set(int32_t id, int32_t value) {
+    return [id, value](WindowRef w) { SetDialogViewValue(w, id, value); };
+  }
+  static Step Field(int32_t id, std::string* out) {
+    return [id, out](WindowRef w) {
+      GetDialogText(w, id);
+      *out = Text(gStringBuffer);
+    };
+  }
+  static Step WhenOn(int32_t id, Step step) {
+    return When([id](WindowRef w) { return GetDialogViewValue(w, id) != 0; }, step);
+  }
+  Handle savedPorts_;
+  uint8_t savedPortCount_ = 0;
+  AudioDriverOps* savedDevices_ = nullptr;
+  AudioDriverOps driver_;
+};
+
+TEST_F(InstrumentDialogsTest, TheChoiceListFollowsTheMaskAndFindsEachPairAgain) {
+  ASSERT_EQ(noErr, AddExtraOutputChoice(30, 3, ui_test::PStr("Extra")));
+  using L = std::vector<std::pair<int, int>>;
+  const struct {
+    uint8_t mask;
+    L list;
+  } cases[] = {
+      {kInstrumentOutputMask, {{18, 0}, {18, 1}, {5, 0}, {19, 0}, {19, 1}, {30, 3}}},
+      {kBusOutputMask, {{19, 0}, {19, 1}, {30, 3}}},
+      {kAudioTrackOutputMask, {{18, 0}, {18, 1}, {5, 0}, {19, 0}, {19, 1}, {127, 0}, {30, 3}}},
+      {kChoiceNoOutput | kChoiceMidiPorts | kChoicePresentPortsOnly, {{11, 0}, {18, 0}, {30, 3}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.mask));
+    ASSERT_EQ(c.list, Choices(c.mask));
+    for (size_t i = 0; i < c.list.size(); ++i)
+      EXPECT_EQ(int32_t(i), FindOutputChoiceIndex(c.mask, uint8_t(c.list[i].first), uint8_t(c.list[i].second)));
+  }
+  EXPECT_EQ(-1, FindOutputChoiceIndex(kBusOutputMask, 18, 0)) << "ports are not offered to a bus";
+  EXPECT_EQ(0, FindOutputChoiceIndex(kBusOutputMask, 11, 0)) << "no output is always first";
+  EXPECT_EQ(3, FindOutputChoiceIndex(kChoiceNoOutput | kChoiceMidiPorts, 2, 2)) << "a built-in kind by port";
+  gOutputChoiceMask = kBusOutputMask;
+  Str255 name;
+  uint8_t kind = 9, port = 9;
+  GetOutputChoice(3, name, &kind, &port);
+  EXPECT_EQ(0, kind);
+  EXPECT_EQ(0, port);
+  EXPECT_EQ("(none)", Text(name));
+  GetOutputChoice(2, name, &kind, &port);
+  EXPECT_EQ("Extra", Text(name));
+  ASSERT_NE(nullptr, FindExtraOutputName(30, 3));
+  EXPECT_EQ("Extra", Text(gStringBuffer));
+  EXPECT_EQ(nullptr, FindExtraOutputName(30, 4));
+  ASSERT_EQ(noErr, AddExtraOutputChoice(19, 1, ui_test::PStr("Main Out")));
+  EXPECT_EQ(1, FindOutputChoiceIndex(kBusOutputMask, 19, 1)) << "the driver's own entry";
+  EXPECT_EQ(3, FindOutputChoiceIndex(kBusOutputMask | kChoiceExtrasFirst, 19, 1)) << "the extra wins";
+}
+
+TEST_F(InstrumentDialogsTest, InstrumentSettingsOkStoresTheFieldsAndCancelNothing) {
+  gCurrentInstrument = 1;
+  uint8_t before[kInstrumentSize];
+  std::memcpy(before, GetInstrumentRecord(1), kInstrumentSize);
+  RunWithSteps({Type(5, "Changed"), Type(10, "9"), Press(kCancel)}, [] { EXPECT_EQ(0, RunInstrumentDialog()); });
+  GetInstrumentRecord(1)[kInstResetOptions] = before[kInstResetOptions];  // 0 becomes the default set
+  EXPECT_EQ(0, std::memcmp(before, GetInstrumentRecord(1), kInstrumentSize));
+
+  ResetSysBeepCountForTesting();
+  std::string summary;
+  RunWithSteps({Field(24, &summary), Type(5, "A very long instrument name"), Type(10, "20"), Type(16, "60"),
+                Press(14), WhenOn(14, Type(11, "1")), Set(7, 1), Press(kOk)},
+               [] { EXPECT_EQ(1, RunInstrumentDialog()); });
+  const uint8_t* r = GetInstrumentRecord(1);
+  EXPECT_EQ("Pressure, Pitch Bend", summary) << "mask 0x83 checks the first two items";
+  EXPECT_EQ("A very long ins", Name(1)) << "at most 15 characters";
+  EXPECT_EQ(15, r[kInstChannels]) << "a MIDI port has 16 channels";
+  EXPECT_EQ(48, r[kInstBendRange]);
+  EXPECT_EQ(0, int8_t(r[kInstProgram])) << "1 counted from 1";
+  EXPECT_TRUE(r[kInstOptions] & kInstOptionProgramsFromOne);
+  EXPECT_EQ(kDeviceKindMidiPort, r[kInstDeviceKinds]);
+  EXPECT_EQ(0, r[kInstPorts]);
+  EXPECT_EQ(501, ReadU16BE(r + kInstPortValues));
+  EXPECT_EQ(kResetOptionsDefault, r[kInstResetOptions]);
+  EXPECT_GE(GetSysBeepCount(), 2u) << "channel and bend range were out of range";
+}
+
+TEST_F(InstrumentDialogsTest, ProgramNumberingSwitchesKeepTheProgramAndDashesStoreNone) {
+  gCurrentInstrument = 0;
+  GetInstrumentRecord(0)[kInstProgram] = 0;
+  std::string fromZero, fromOne;
+  RunWithSteps({Field(11, &fromZero), Press(14), WhenOn(14, Field(11, &fromOne)), Press(kCancel)},
+               [] { RunInstrumentDialog(); });
+  EXPECT_EQ("0", fromZero);
+  EXPECT_EQ("1", fromOne) << "program 0 is 1 counted from 1";
+  RunWithSteps({Type(11, "--"), Press(kOk)}, [] { RunInstrumentDialog(); });
+  EXPECT_EQ(-1, int8_t(GetInstrumentRecord(0)[kInstProgram]));
+}
+
+TEST_F(InstrumentDialogsTest, AnAuxBusIsOfferedOnlyDriverOutputs) {
+  gCurrentInstrument = gInstrumentCount;  // the first aux bus
+  int32_t items = 0;
+  RunWithSteps({[&items](WindowRef w) {
+                  ControlRef c = nullptr;
+                  FindDialogView(w, 7, &c);
+                  items = GetControl32BitMaximum(c);
+                },
+                Set(7, 2), Press(kOk)},
+               [] { RunInstrumentDialog(); });
+  EXPECT_EQ(2, items);
+  EXPECT_EQ(kDeviceKindAudio, GetInstrumentRecord(gInstrumentCount)[kInstDeviceKinds]);
+  EXPECT_EQ(1, GetInstrumentRecord(gInstrumentCount)[kInstPorts]);
+}
+
+TEST_F(InstrumentDialogsTest, NewInstrumentsComeFromTheEnabledGroupsAndUndoRemovesThem) {
+  // Groups: 2 on port 1 from channel 16 (wrapping), 3 switched off, 4 on the driver's second
+  // pair from channel 63 unnamed.
+  int32_t first = -1;
+  RunWithSteps({Set(9, 1), Type(12, "2"), Type(13, "Keys"), Type(14, "16"), Set(3, 1),
+                Set(10, 0), Type(15, "3"),
+                Set(11, 1), Type(18, "4"), Type(20, "63"), Set(5, 5), Type(33, "1"), Press(kOk)},
+               [&first] { first = RunNewInstrumentDialog(kDeviceKindNoOutput, 0); });
+  ASSERT_EQ(4, first) << "three instruments were there";
+  ASSERT_EQ(9, gInstrumentCount);
+  EXPECT_EQ(1, gAuxBusCount);
+  const int expectChannel[] = {15, 0, 62, 63, 0, 1};
+  const int expectKind[] = {18, 18, 19, 19, 19, 19};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const uint8_t* r = GetInstrumentRecord(3 + i);
+    EXPECT_EQ(expectChannel[i], r[kInstChannels]);
+    EXPECT_EQ(expectKind[i], r[kInstDeviceKinds]);
+  }
+  EXPECT_EQ("Keys-16", Name(3));
+  EXPECT_EQ("Keys-1", Name(4));
+  EXPECT_EQ(0, Name(5).find(Text(BuildOutputKindName(19, 1)).substr(0, 5))) << Name(5);
+  EXPECT_EQ(0x0A, gNewInstrumentSettings & 0x0F) << "boxes 9 and 11";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(3, gInstrumentCount);
+  EXPECT_EQ(2, gAuxBusCount);
+}
+
+TEST_F(InstrumentDialogsTest, NewInstrumentCancelMakesNoneButKeepsTheDevice) {
+  int32_t first = -1;
+  RunWithSteps({Type(12, "5"), Press(kCancel)}, [&first] { first = RunNewInstrumentDialog(kDeviceKindPlugin, 0); });
+  EXPECT_EQ(0, first);
+  EXPECT_EQ(kDeviceKindPlugin, gNewInstrumentDevice[0]);
+  EXPECT_EQ(3, gInstrumentCount);
+  EXPECT_EQ(2, gAuxBusCount);
+  // From a device kind the first group is one instrument at the device's first free channel.
+  std::string count, channel;
+  RunWithSteps({Field(12, &count), Field(14, &channel), Press(kOk)},
+               [&first] { first = RunNewInstrumentDialog(kDeviceKindPlugin, 0); });
+  EXPECT_EQ("1", count);
+  EXPECT_EQ("4", channel) << "channels 0..2 of device 20/0 are taken";
+  EXPECT_EQ(4, first);
+  EXPECT_EQ(4, gInstrumentCount);
+}
+
+TEST_F(InstrumentDialogsTest, ReplacingMakesOneInstrumentPerChannelOfEachPresentPortOrANewTable) {
+  PlayInstrument(0, 1);
+  int32_t first = -1;
+  RunWithSteps({Press(8), WhenOn(8, Press(kOk))}, [&first] { first = RunNewInstrumentDialog(kDeviceKindNoOutput, 0); });
+  ASSERT_EQ(4, first) << "the plug-in instruments stay first";
+  ASSERT_EQ(3 + 16, gInstrumentCount) << "the absent port makes none";
+  for (int ch = 0; ch < 16; ++ch) {
+    EXPECT_EQ(ch, GetInstrumentRecord(3 + ch)[kInstChannels]);
+    EXPECT_EQ(kDeviceKindMidiPort, GetInstrumentRecord(3 + ch)[kInstDeviceKinds]);
+  }
+  SetCurrentTrackIndex(0);
+  EXPECT_EQ(1, GetTrackInstrument(gCurrentTrack, 0)) << "the track keeps its instrument";
+  EXPECT_EQ(1, gNewInstrumentSettings & 1);
+
+  RunWithSteps({WhenOn(8, Press(7)), WhenOn(7, Set(32, 1)), Type(12, "2"), Press(kOk)},
+               [&first] { first = RunNewInstrumentDialog(kDeviceKindNoOutput, 0); });
+  EXPECT_EQ(1, first) << "the new table starts with them";
+  EXPECT_EQ(2, gInstrumentCount);
+  EXPECT_EQ(2, gAuxBusCount);
+}
+
+}  // namespace
