@@ -7,7 +7,7 @@
 #include "platform/resources/resource_manager.h"
 #include "shell/dialogs/drawn_popups.h"
 #include "shell/windows/menu_building.h"
-#include "song/dialogs/song_setup_commands.h"
+#include "song/dialogs/new_instrument_dialog.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -82,8 +82,8 @@ void NewInstrument() {
   int32_t before = gInstrumentCount;
   uint8_t device = gLastChosenDevice ? gLastChosenDevice : gDefaultInstrumentDevice[0];
   uint8_t port = gLastChosenDevice ? gLastChosenPort : gDefaultInstrumentDevice[1];
-  RunNewInstrumentDialog(device, port);
-  if (gInstrumentCount > before) AssignInstrument(gInstrumentCount - 1);
+  int32_t first = RunNewInstrumentDialog(device, port);
+  if (first > 0 && gInstrumentCount > before) AssignInstrument(first - 1);
 }
 
 int32_t ChooseStep(void* context) {

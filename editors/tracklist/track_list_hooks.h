@@ -1,6 +1,6 @@
 // What the track list reaches above the editors or in parts of the program not built yet.
-// The application fills the song switch; an entry not filled does nothing (the instrument
-// settings: the user is told that there is no such dialog).
+// The application fills the song switch and the instrument settings; an entry not filled does
+// nothing (the instrument settings: the user is told that there is no such dialog).
 #pragma once
 
 #include <cstdint>

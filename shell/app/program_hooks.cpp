@@ -13,6 +13,8 @@
 #include "editors/editor_hooks.h"
 #include "editors/takes/take_window.h"
 #include "editors/tracklist/track_list_hooks.h"
+#include "song/dialogs/instrument_dialog.h"
+#include "song/instruments/instrument_table.h"
 #include "mixer/instrument_window/window_options.h"
 #include "sequencer/transport/transport_stop_hooks.h"
 #include "shell/app/window_controls.h"
@@ -78,6 +80,14 @@ void InstallProgramHooks() {
   InstallPluginEngineHooks();
   InstallEditorHooks();
   gTrackListHooks.activateSongSlot = ActivateSongSlot;
+  gTrackListHooks.openInstrumentSettings = [](int32_t instrument) {
+    if (instrument < 0 || instrument >= gInstrumentCount) return false;
+    int32_t saved = gCurrentInstrument;
+    gCurrentInstrument = instrument;
+    RunInstrumentDialog();
+    gCurrentInstrument = saved;
+    return true;
+  };
   InstallTakeWindowHooks();
   gTransportStopHooks.clearMixerRecordControl = [] { ClearRecordMovesOption(gInstrumentControlRun[2]); };
   InstallSelectionHooks();
