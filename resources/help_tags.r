@@ -84,3 +84,48 @@ resource 'STR#' 193 "Song list help tags" {
   "Current Song"
   "The song you are working on; double-click to rename it."
 }
+
+# The mixer window: the header's name 0, power switch 1, output or send label 2, channel label
+# 3, the faders' link 4 and faders 5..7; a plug-in row's options 8, remove 9, input and output
+# channels 10 and 11, bypass 12, program 13, editor 14, page arrows 15 and 16; the add button
+# 17 and the plug-in's name 18.
+resource 'STR#' 192 "Mixer help tags" {
+  "Channel"
+  "Click to choose the track, bus or instrument whose plug-ins the window shows."
+  "Power"
+  "Turns the whole rack of plug-ins on or off."
+  "Output"
+  "Where this output or send goes: click to route it."
+  "Channels"
+  "Switches between a mono and a stereo label."
+  "Link"
+  "Moves the first two faders together."
+  "Fader 1"
+  "Drag to change the rack's first level."
+  "Fader 2"
+  "Drag to change the rack's second level."
+  "Fader 3"
+  "Drag to change the rack's third level."
+  "Options"
+  "The MIDI the plug-in receives."
+  "Remove"
+  "Takes the plug-in out of the rack."
+  "Inputs"
+  "The plug-in's input channels; option-click to switch between one and two."
+  "Outputs"
+  "The plug-in's output channels."
+  "Bypass"
+  "Lets the sound pass the plug-in unchanged."
+  "Program"
+  "Chooses one of the plug-in's programs."
+  "Editor"
+  "Opens the plug-in's own window."
+  "Earlier"
+  "Shows the earlier parameters."
+  "Later"
+  "Shows the later parameters."
+  "Add"
+  "Adds a plug-in to the rack."
+  "Plug-in"
+  "Click to select; drag to move it; option-click elsewhere in the row to switch its inputs."
+}

@@ -278,17 +278,16 @@ void DrawLargeRowName(PluginInstance* plugin, int16_t top) {
   int16_t font = MixerFont();
   TextFont(font);
   TextSize(11);
-  int16_t end = int16_t(MixerRowsLeft(true) + (plugin->colourIndex == 2 ? 369 : 445) - 90);
-  Rect nameRect{r.top, r.left, r.bottom, std::min(end, r.right)};
+  Rect nameRect{r.top, r.left, r.bottom, MixerLargeNameRight(plugin->colourIndex, r)};
   DrawTextIn(name, nameRect, 0);
   char text[32];
   std::snprintf(text, sizeof text, "%u in", plugin->inputChannels);
   Str255 s;
   CopyCStringToPascal(text, s);
-  DrawTextIn(s, Rect{r.top, nameRect.right, r.bottom, int16_t(nameRect.right + 44)}, 0);
+  DrawTextIn(s, MixerChannelCountRect(plugin->colourIndex, r, false), 0);
   std::snprintf(text, sizeof text, "%u out", plugin->outputChannels);
   CopyCStringToPascal(text, s);
-  DrawTextIn(s, Rect{r.top, int16_t(nameRect.right + 46), r.bottom, int16_t(nameRect.right + 90)}, 0);
+  DrawTextIn(s, MixerChannelCountRect(plugin->colourIndex, r, true), 0);
   TextFont(0);
   TextSize(0);
 }
