@@ -295,12 +295,13 @@ int16_t MixerFont() {
 // The large name's end and the boxes of the input and output counts after it.
 Rect LargeNameRect(const PluginInstance* plugin, int16_t top) {
   Rect r = MixerNameRect(true, top);
-  int16_t end = int16_t(MixerRowsLeft(true) + (plugin->colourIndex == 2 ? 369 : 445) - 90);
-  return Rect{r.top, r.left, r.bottom, std::min(end, r.right)};
+  return Rect{r.top, r.left, r.bottom, MixerLargeNameRight(plugin->colourIndex, r)};
 }
-Rect LargeInputsRect(const Rect& name) { return Rect{name.top, name.right, name.bottom, int16_t(name.right + 44)}; }
-Rect LargeOutputsRect(const Rect& name) {
-  return Rect{name.top, int16_t(name.right + 46), name.bottom, int16_t(name.right + 90)};
+Rect LargeInputsRect(const PluginInstance* plugin, int16_t top) {
+  return MixerChannelCountRect(plugin->colourIndex, MixerNameRect(true, top), false);
+}
+Rect LargeOutputsRect(const PluginInstance* plugin, int16_t top) {
+  return MixerChannelCountRect(plugin->colourIndex, MixerNameRect(true, top), true);
 }
 
 void DrawLargeRowName(PluginInstance* plugin, int16_t top) {
@@ -317,10 +318,10 @@ void DrawLargeRowName(PluginInstance* plugin, int16_t top) {
   std::snprintf(text, sizeof text, "%u in", plugin->inputChannels);
   Str255 s;
   CopyCStringToPascal(text, s);
-  DrawTextIn(s, LargeInputsRect(nameRect), 0);
+  DrawTextIn(s, LargeInputsRect(plugin, top), 0);
   std::snprintf(text, sizeof text, "%u out", plugin->outputChannels);
   CopyCStringToPascal(text, s);
-  DrawTextIn(s, LargeOutputsRect(nameRect), 0);
+  DrawTextIn(s, LargeOutputsRect(plugin, top), 0);
   TextFont(0);
   TextSize(0);
 }
@@ -549,9 +550,8 @@ static void SizeMixerWindow(AppWindow* w, int16_t height) {
 
 void MixerRowChannelRects(PluginInstance* plugin, bool large, int16_t top, Rect* inputs, Rect* outputs) {
   if (large) {
-    Rect name = LargeNameRect(plugin, top);
-    *inputs = LargeInputsRect(name);
-    *outputs = LargeOutputsRect(name);
+    *inputs = LargeInputsRect(plugin, top);
+    *outputs = LargeOutputsRect(plugin, top);
     return;
   }
   RowNameLine line;

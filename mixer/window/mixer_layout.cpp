@@ -187,3 +187,14 @@ int16_t MixerWindowHeight(const int16_t* heights, int32_t count, bool expanded) 
   int32_t faders = RackLinkSwitchRect(expanded).bottom + 6;
   return int16_t(std::min(std::max(h, faders), 32000));
 }
+
+int16_t MixerLargeNameRight(uint8_t colourIndex, const Rect& nameRect) {
+  int16_t end = int16_t(MixerRowsLeft(true) + (colourIndex == 2 ? 369 : 445) - 90);
+  return std::min(end, nameRect.right);
+}
+
+Rect MixerChannelCountRect(uint8_t colourIndex, const Rect& nameRect, bool outputs) {
+  int16_t left = MixerLargeNameRight(colourIndex, nameRect);
+  return outputs ? Rect{nameRect.top, int16_t(left + 46), nameRect.bottom, int16_t(left + 90)}
+                 : Rect{nameRect.top, left, nameRect.bottom, int16_t(left + 44)};
+}

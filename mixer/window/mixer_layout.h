@@ -62,6 +62,10 @@ Rect MixerPageArrowRect(bool expanded, int16_t rowTop, bool right);
 // Row elements, in window coordinates, for the row whose top is rowTop.
 Rect MixerBypassRect(bool expanded, int16_t rowTop);
 Rect MixerNameRect(bool expanded, int16_t rowTop);
+// An expanded row without parameters: where its name ends (before the colour's edge) and the
+// boxes of its input and output counts that follow.
+int16_t MixerLargeNameRight(uint8_t colourIndex, const Rect& nameRect);
+Rect MixerChannelCountRect(uint8_t colourIndex, const Rect& nameRect, bool outputs);
 Rect MixerEditorButtonRect(bool expanded, int16_t rowTop);
 Rect MixerRemoveButtonRect(bool expanded, int16_t rowTop);
 // The options button of plug-ins that take MIDI (their MIDI filter), left of the editor button.

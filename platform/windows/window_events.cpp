@@ -101,6 +101,7 @@ bool RefusedByModality(EventRef mouse, WindowRef w, WindowPartCode part) {
 }
 
 EventTargetRef RouteEvent(EventRef event) {
+  NoteEventForHelpTags(event);
   UInt32 eventClass = GetEventClass(event);
   if (eventClass == kEventClassMouse) {
     Point where = MouseOf(event);

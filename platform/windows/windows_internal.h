@@ -78,6 +78,8 @@ void ForgetWindow(WindowRef window);
 WindowRef ExplicitFocus();
 // Queues a 'wind' event for the window and remembers it so that DisposeWindow can take it back.
 void PostWindowEvent(WindowRef window, UInt32 kind);
+// Every routed event passes here first: a click or a key hides the help tag (help_tags.cpp).
+void NoteEventForHelpTags(EventRef event);
 void RemoveQueuedWindowEvents(WindowRef window);
 
 // --- Geometry (window_geometry.cpp) ---

@@ -1,4 +1,5 @@
 #include "shell/app/startup.h"
+#include "shell/app/window_help_tags.h"
 #include "shell/app/window_controls.h"
 
 #include "shell/app/random_table_refresh.h"
@@ -343,6 +344,7 @@ void StartUpApplication(int16_t) {
   SetNoteZoom(gVerticalZoomIndex);  // the note rows and the keyboard picture of their zoom
   // 28.
   PlaceStartupWindows();
+  InstallStartupHelpTags();
   Handle layout = Handle();
   OSErr status = noErr;
   if (ReadPreferencesData(&layout, &status)) RestoreTransformController(&gPrefsSettings);

@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "editing/context_delete_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "mixer/window/mixer_clicks.h"
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/mixer_header.h"
+#include "mixer/window/mixer_help_tags.h"
 #include "mixer/window/mixer_layout.h"
 #include "mixer/window/mixer_rows.h"
 #include "mixer/window/mixer_selection.h"
@@ -24,6 +26,7 @@
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_window_records.h"
+#include "plugins/host/plugin_parameters.h"
 #include "plugins/library/plugin_table.h"
 #include "shell/base/event_records.h"
 #include "song/instruments/instrument_table.h"
@@ -445,6 +448,48 @@ TEST_F(MixerDrawingTest, AnExpandedRowWithoutParametersShowsItsColour) {
   RGBColor red = colourAt();
   EXPECT_GT(red.red, red.green + 0x1000);
   gMixerExpanded = 0;
+}
+
+// Help tags: the part under the mouse, found as the clicks find it, picks its pair of the
+// mixer's strings; a knob's tag is its parameter's name.
+TEST_F(MixerDrawingTest, HelpTagsNameThePartUnderTheMouse) {
+  FillTrackRack({3, 13, 0});
+  struct Case {
+    const char* what;
+    Point where;
+    int16_t item;  // -1: no tag
+  };
+  const Case kCases[] = {
+      {"header name", Centre(MixerHeaderNameRect(false)), 0},
+      {"power switch", Centre(RackPowerSwitchRect()), 1},
+      {"link", Centre(RackLinkSwitchRect(false)), 4},
+      {"second fader", Centre(RackFaderColumn(false, 1)), 6},
+      {"bypass of the second row", Centre(MixerBypassRect(false, RowTop(1))), 12},
+      {"name of the third row", Centre(MixerNameRect(false, RowTop(2))), 18},
+      {"below the rows", Point{int16_t(RowTop(3) + 20), 300}, -1},
+  };
+  for (const Case& c : kCases) {
+    HMHelpContentRec tag{};
+    bool filled = GetMixerHelpTag(c.where, &tag);
+    ASSERT_EQ(filled, c.item >= 0) << c.what;
+    if (!filled) continue;
+    EXPECT_EQ(tag.content[0].contentType, kHMStringResContent) << c.what;
+    EXPECT_EQ(tag.content[0].u.tagStringRes.hmmResID, kMixerHelpStrings) << c.what;
+    EXPECT_EQ(tag.content[0].u.tagStringRes.hmmIndex, 2 * c.item + 1) << c.what;
+    EXPECT_EQ(tag.content[1].u.tagStringRes.hmmIndex, 2 * c.item + 2) << c.what;
+  }
+  MixerRows rows;
+  CollectMixerRows(&rows);
+  Rect knob = MixerKnobRect(rows.shapes[1], false, RowTop(1), 1);
+  char name[64] = {};
+  GetParameterName(rows.plugins[1], rows.shapes[1].firstVisible + 1, name, int32_t(sizeof name));
+  HMHelpContentRec tag{};
+  ASSERT_EQ(GetMixerHelpTag(Centre(knob), &tag), name[0] != 0);
+  if (name[0]) {
+    EXPECT_EQ(tag.content[0].contentType, kHMPascalStrContent);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tag.content[0].u.tagString + 1), tag.content[0].u.tagString[0]),
+              std::string(name));
+  }
 }
 
 }  // namespace
