@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int16_t kHelpTagStrings = 189;
 constexpr int32_t kLastTrackRow = kMaxTrackNumbers - 1;
 uint32_t gLastSeenSelectionStart = 0;
 
@@ -102,18 +101,24 @@ void ScrollTrackListByPart(int16_t part) {
   }
 }
 
-bool GetTrackListHelpTag(Point local, Str255 title, Str255 text) {
-  title[0] = text[0] = 0;
+int16_t GetTrackListHelpItem(Point local) {
   AppWindow* w = GetWindowForKind(kTrackWindowKind);
-  if (!GetAppWindowRef(w)) return false;
+  if (!GetAppWindowRef(w)) return -1;
   LoadAppWindowContentRect(w);
   int32_t edge = -1;
   TrackListElement element = FindTrackListElement(local, ReadTrackListColumns(), gScratchRect.right, &edge);
-  if (element == kElementNone) return false;
+  if (element == kElementNone) return -1;
   if (local.v >= kTrackListTop && TrackListRowAt(local.v, GetTrackWindowVScroll(), gTrackRowHeight) >= GetSongTrackCount())
-    return false;  // below the last track
-  GetIndString(title, kHelpTagStrings, int16_t(2 * element + 1));
-  GetIndString(text, kHelpTagStrings, int16_t(2 * element + 2));
+    return -1;  // below the last track
+  return int16_t(element);
+}
+
+bool GetTrackListHelpTag(Point local, Str255 title, Str255 text) {
+  title[0] = text[0] = 0;
+  int16_t n = GetTrackListHelpItem(local);
+  if (n < 0) return false;
+  GetIndString(title, kHelpTagStrings, int16_t(2 * n + 1));
+  GetIndString(text, kHelpTagStrings, int16_t(2 * n + 2));
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "editors/editor_help_tags.h"
 #include "editors/song_list_layout.h"
+#include "editors/tracklist/track_list_keys.h"
 #include "mixer/window/mixer_help_tags.h"
 #include "platform/quickdraw/ports.h"
 #include "shell/base/error_report.h"
@@ -19,7 +20,7 @@ bool ProvideKindHelpTag(int16_t kind, Point local, HMHelpContentRec* tag) {
   switch (kind) {
     case kSongListKind: return FillHelpTagFromStrings(tag, GetSongListHelpPart(local), kSongListHelpStrings);
     case kMainEditorWindowKind: return GetEditorHelpTag(local, tag);
-    case kTrackWindowKind: return false;  // the track list's GetTrackListHelpTag answers here
+    case kTrackWindowKind: return FillHelpTagFromStrings(tag, GetTrackListHelpItem(local), kHelpTagStrings);
     case kMixerKind: return GetMixerHelpTag(local, tag);
     default: return false;  // the counter, event list, jukebox and keyboards have no tags yet
   }
