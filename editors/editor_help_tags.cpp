@@ -106,7 +106,7 @@ int16_t GetEditorHelpItem(Point local) {
     return tool >= 0 ? ToolItem(tool) : ToolbarFieldItem(local);
   }
   if (gEditorPaneCount > 0 && local.v >= gEditorPanes[gEditorPaneCount].top) {
-    gScratchRect = Rect{gEditorPanes[gEditorPaneCount].top, -32767, 32767, 32767};
+    gScratchRect = Rect{int16_t(gEditorPanes[gEditorPaneCount].top), -32767, 32767, 32767};
     return kPaneStripItem;
   }
   return -1;
