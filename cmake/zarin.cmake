@@ -97,19 +97,26 @@ endfunction()
 
 # zarin_test(NAME [SERIAL] SOURCES a_test.cpp DEPS lib ...)
 # A GoogleTest program whose cases CTest lists one by one; SERIAL runs each case alone (cases
-# that time a real-time server's cycles).
+# that time a real-time server's cycles) and labels it "realtime".
+#
+# Labels say which build runs a test (tools/test): "realtime" cases time a real-time server,
+# "program" cases drive the real program on an X server, "corpus" runs compare whole file
+# collections, "tools" cases check the source tree. The optimised build runs those; the
+# sanitizer build runs every other case.
 function(zarin_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ZARIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_LIBS} zarin_test_main)
-  set(serial FALSE)
   if(ARG_SERIAL)
-    set(serial TRUE)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" RUN_SERIAL TRUE
+                 LABELS realtime)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" RUN_SERIAL ${serial})
 endfunction()
 
 # zarin_fuzzer(NAME SOURCES f.cpp DEPS lib ...): a libFuzzer target, built only with ZARIN_FUZZ.

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "platform/coremidi/midi_services.h"
@@ -305,15 +305,21 @@ TEST_F(TimeCodeSync, AsMidiClockSlaveTheSongFollowsATempoChange) {
   WaitUntil(0.05, [] { return false; });
   Play(gLocatePoint.tick);
   ASSERT_TRUE(IsClockTaskPlaying()) << "the pass did not run";
+  const int32_t stallsBefore = capture.Stalls();
   auto keepsToTheClocks = [&](const char* when) {
     // The last clocks sent may still be on their way through the input (a loaded machine).
     WaitUntil(1, [&] { return double(GetMidiSyncTick()) >= double(clocks) * 20.0 - 40.0; });
+    // A cycle the server overran can lose a clock the player sent in it: the count of clocks
+    // received is then no figure to hold the song to.
+    if (capture.Stalls() > stallsBefore && std::abs(double(clocks) * 20.0 - double(GetMidiSyncTick())) > 40.0)
+      GTEST_SKIP() << "the JACK server overran while the clocks were sent";
     EXPECT_NEAR(double(clocks) * 20.0, double(GetMidiSyncTick()), 40.0) << when << ": a clock is not 20 ticks";
     EXPECT_NEAR(double(GetMidiSyncTick()), double(gTransportClock.songTick.load()), 40.0)
         << when << ": the song does not keep to the received clocks";
   };
   play(1200, 96);
   keepsToTheClocks("at 120");
+  if (IsSkipped()) return;
   // 72 clocks at 90 last 2.4 s, in which the song would move 2304 ticks at 120, not 1440.
   play(900, 72);
   keepsToTheClocks("after the change to 90");

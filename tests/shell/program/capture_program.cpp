@@ -145,7 +145,7 @@ bool CaptureProgramTest::StartWithSongOnCapture(std::string* why, const MidiKeyb
 void CaptureProgramTest::QuitProgram() {
   x.FindProgramWindow(kScreenWidth, kScreenHeight);
   x.Chord({"Control_L"}, "q");
-  if (program.Wait(20) < 0) program.Terminate();
+  if (program.Wait(kProgramWait) < 0) program.Terminate();
 }
 
 bool CaptureProgramTest::SetNewTrackOutput(int kind, int port) {

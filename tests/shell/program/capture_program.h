@@ -55,7 +55,7 @@ class CaptureProgramTest : public ::testing::Test {
   void SetUp() override;
   std::string Errors();
   template <typename Pred>
-  std::string Until(Pred pred, double seconds = 15) {
+  std::string Until(Pred pred, double seconds = kProgramWait) {
     return DumpUntil(program, dumpFile, pred, seconds);
   }
   // Runs the program once to learn the capture client's place in its MIDI port table (and

@@ -30,7 +30,7 @@ class FirstContact : public ::testing::Test {
   std::string Errors() { return zarin_test::ReadWholeFile(home.File("errors.txt")); }
   bool Start(const std::vector<std::string>& args) { return program.Start(args, env, home.File("errors.txt")); }
   template <typename Pred>
-  std::string Until(Pred pred, double seconds = 15) {
+  std::string Until(Pred pred, double seconds = kProgramWait) {
     return DumpUntil(program, dumpFile, pred, seconds);
   }
   XServer x;
@@ -93,7 +93,7 @@ TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   dump = Until([](const std::string& d) { return HasLine(d, "document", "Two Songs"); });
   EXPECT_FALSE(zarin_test::ReadWholeFile(saved).empty()) << dump;
   x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(20), 0) << Errors();
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
 }
 
 // In a text field Control-A selects all: what is typed next replaces it. The open dialog's
@@ -223,7 +223,7 @@ TEST_F(FirstContact, AQuitRequestWithAnAlertUpQuitsInOrder) {
   std::string dump = Until([](const std::string& d) { return HasLine(d, "alerts", "1 "); });
   ASSERT_TRUE(HasLine(dump, "alerts", "1 ")) << dump << Errors();
   program.Signal(SIGTERM);
-  EXPECT_EQ(program.Wait(20), 0) << Errors();
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
   EXPECT_FALSE(zarin_test::ReadWholeFile(home.File("config/Zarin/Zarin 7 Preferences")).empty());
 }
 

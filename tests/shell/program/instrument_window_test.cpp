@@ -101,13 +101,13 @@ class InstrumentWindow : public doc_test::DocumentTest {
   }
   std::string Errors() { return zarin_test::ReadWholeFile(home.File("errors.txt")); }
   template <typename Pred>
-  std::string Until(Pred pred, double seconds = 15) {
+  std::string Until(Pred pred, double seconds = kProgramWait) {
     return DumpUntil(program, dumpFile, pred, seconds);
   }
   void Quit() {
     x.FindProgramWindow(kScreenWidth, kScreenHeight);
     x.Chord({"Control_L"}, "q");
-    if (program.Wait(20) < 0) program.Terminate();
+    if (program.Wait(kProgramWait) < 0) program.Terminate();
   }
 
   // A track of quarter notes on the channel, playing instrument `channel` of the table.

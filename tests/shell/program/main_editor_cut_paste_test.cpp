@@ -50,7 +50,7 @@ TEST(MainEditorCutPaste, NotesCutAndPastedFurtherOnAreSavedAtTheirNewPlace) {
   env["ZARIN_NAV_REPLY"] = document;
   Program program;
   ASSERT_TRUE(program.Start({WriteEightNotes(home.File("eight.mid"))}, env, errors));
-  auto viewUntil = [&](auto pred, double seconds = 15) {
+  auto viewUntil = [&](auto pred, double seconds = kProgramWait) {
     std::string d = DumpUntil(program, dumpFile, [&](const std::string& s) {
       EditorView v = ParseEditorView(s);
       return v.valid && pred(v);
@@ -124,7 +124,7 @@ TEST(MainEditorCutPaste, NotesCutAndPastedFurtherOnAreSavedAtTheirNewPlace) {
   }
   EXPECT_EQ(expected, DocumentNotes(document)) << dump;
   x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(20), 0) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
 
 }  // namespace

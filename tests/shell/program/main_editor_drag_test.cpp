@@ -126,7 +126,7 @@ TEST(MainEditorDrag, ADraggedNoteIsSavedMovedAndUndoSavesTheDocumentAsBefore) {
   usleep(300000);
   EXPECT_TRUE(zarin_test::ReadWholeFile(document) == beforeDrag) << "the undone document differs\n" << dump;
   x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(20), 0) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
 
 }  // namespace

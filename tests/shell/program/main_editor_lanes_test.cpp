@@ -139,7 +139,7 @@ TEST(MainEditorLanes, TheStepGraphLiesAtTheScaledValuesOfTheRamps) {
   }
   x.Chord({"Control_L"}, "q");
   x.Chord({}, "d");
-  program.Wait(10);
+  program.Wait(kProgramWait);
 }
 
 }  // namespace

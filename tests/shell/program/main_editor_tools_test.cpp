@@ -51,7 +51,7 @@ class MainEditorTools : public ::testing::Test {
   }
   std::string Errors() const { return zarin_test::ReadWholeFile(home_.File("errors.txt")); }
   template <typename Pred>
-  std::string DumpUntil(Pred pred, double seconds = 15) {
+  std::string DumpUntil(Pred pred, double seconds = kProgramWait) {
     return program_test::DumpUntil(
         program_, dumpFile_,
         [&](const std::string& d) {

@@ -86,7 +86,7 @@ class EditorPicture {
 
 // Dumps until the first pane's notes show on the screen where the dump puts them (the panes
 // scroll to their notes when first drawn); the last view (valid false when none came).
-EditorView WaitForDrawnView(XServer& x, Program& program, const std::string& dumpFile, double seconds = 15);
+EditorView WaitForDrawnView(XServer& x, Program& program, const std::string& dumpFile, double seconds = kProgramWait);
 
 // The dump's "lanegraph" line: the current lane's rectangle (window coordinates), the lane
 // controller, the lane's range and the graph's colour.

@@ -32,7 +32,7 @@ class MainEditorViewModes : public ::testing::Test {
 
   std::string Errors() const { return zarin_test::ReadWholeFile(home_.File("errors.txt")); }
   template <typename Pred>
-  std::string ViewUntil(Pred pred, double seconds = 15) {
+  std::string ViewUntil(Pred pred, double seconds = kProgramWait) {
     return DumpUntil(
         program_, dumpFile_,
         [&](const std::string& d) {

@@ -178,7 +178,7 @@ bool WriteSongDocument(XServer& x, const zarin_test::TempFolder& home, const std
   x.Chord({"Super_L"}, "s");
   DumpUntil(importing, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Tones Song"); });
   x.Chord({"Super_L"}, "q");
-  if (importing.Wait(20) != 0) return false;
+  if (importing.Wait(kProgramWait) != 0) return false;
   FSSpec file;
   PathToSpec(document, &file);
   if (OpenSongFile(&file, 0, false) != noErr) return false;

@@ -117,7 +117,7 @@ TEST_F(MixerBypassPlay, TheBypassIconTakesThePlugInOutOfWhatIsHeard) {
   EXPECT_TRUE(WindowOfKind(shown, kPluginWindowKind).visible) << "no editor window\n" << shown;
   EXPECT_TRUE(HasLine(shown, "window " + std::to_string(kPluginWindowKind), ":")) << shown;
   x.Chord({"Control_L"}, "q");
-  if (program_.Wait(20) < 0) program_.Terminate();
+  if (program_.Wait(kProgramWait) < 0) program_.Terminate();
   EXPECT_GE(bypassed, 0.0f) << "nothing captured after the click";
   EXPECT_LT(bypassed, kQuiet) << "the bypassed oscillator is still heard";
 }

@@ -52,7 +52,7 @@ TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
   for (int i = 0; i < 100 && Peak(WavSamples(zarin_test::ReadWholeFile(wav))) < kHeard; ++i) usleep(100000);
   x.Chord({}, "space");
   x.Chord({"Control_L"}, "q");
-  if (program_.Wait(20) < 0) program_.Terminate();
+  if (program_.Wait(kProgramWait) < 0) program_.Terminate();
   std::string errors = zarin_test::ReadWholeFile(session_.File("errors.txt"));
   std::vector<float> heard = WavSamples(zarin_test::ReadWholeFile(wav));
   ASSERT_FALSE(heard.empty()) << "nothing captured" << dump << errors;

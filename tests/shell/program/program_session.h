@@ -19,6 +19,11 @@ class TempFolder;
 
 namespace program_test {
 
+// How long one step of the real program may take before a test gives up on it: generous,
+// because a loaded two-core machine running other tests beside it can be that slow, and a
+// step that comes sooner ends the wait at once.
+constexpr double kProgramWait = 45;
+
 // The screen the sessions give the program (ZARIN_SCREEN), smaller than the X server's.
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 700;
@@ -109,7 +114,7 @@ std::map<std::string, std::string> SessionEnvironment(const XServer& x, const za
 
 // Polls until the predicate holds for a fresh dump, up to the time; the last dump.
 template <typename Pred>
-std::string DumpUntil(Program& program, const std::string& file, Pred pred, double seconds = 15) {
+std::string DumpUntil(Program& program, const std::string& file, Pred pred, double seconds = kProgramWait) {
   std::string dump;
   for (double waited = 0; waited < seconds && program.Alive(); waited += 0.3) {
     dump = program.Dump(file, 2);

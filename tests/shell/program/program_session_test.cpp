@@ -96,7 +96,7 @@ TEST(ProgramSession, OpensSavesQuitsAndComesBackWithItsDocumentAndLayout) {
   EXPECT_EQ(zarin_test::ReadWholeFile(copy), zarin_test::ReadWholeFile(saved));
 
   x.Chord({"Super_L"}, "q");
-  EXPECT_EQ(first.Wait(20), 0) << zarin_test::ReadWholeFile(home.File("errors1.txt"));
+  EXPECT_EQ(first.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(home.File("errors1.txt"));
 
   // Again, with the saved document: its track, and the window where it was left.
   env.erase("ZARIN_NAV_REPLY");
@@ -306,7 +306,7 @@ TEST(ProgramSession, TheOpenDialogOnTheScreen) {
   EXPECT_TRUE(HasLine(dump, "track", "Bass")) << dump;
   x.Chord({"Super_L"}, "q");
   x.Chord({}, "d");
-  EXPECT_EQ(program.Wait(20), 0);
+  EXPECT_EQ(program.Wait(kProgramWait), 0);
 }
 
 // A changed song is not lost without a question: New, Open and Quit each ask; Cancel keeps
@@ -359,7 +359,7 @@ TEST(ProgramSession, ChangesAreSavedOrKeptBeforeNewOpenAndQuit) {
 
   // Nothing changed since: Quit asks nothing.
   x.Chord({"Super_L"}, "q");
-  EXPECT_EQ(program.Wait(20), 0) << zarin_test::ReadWholeFile(home.File("errors.txt"));
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(home.File("errors.txt"));
 
   // The saved document holds the song that was kept.
   env.erase("ZARIN_NAV_REPLY");
@@ -418,7 +418,7 @@ TEST(ProgramSession, AMovedAudioFileKeepsItsReference) {
   ASSERT_TRUE(HasLine(dump, "document", "Take Song")) << dump;
   x.Chord({"Super_L"}, "s");
   x.Chord({"Super_L"}, "q");
-  ASSERT_EQ(program.Wait(20), 0) << zarin_test::ReadWholeFile(home.File("errors.txt"));
+  ASSERT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(home.File("errors.txt"));
 
   ASSERT_EQ(0, rename(home.File("elsewhere/take.aif").c_str(), audio.c_str()));
   FSSpec documentSpec;

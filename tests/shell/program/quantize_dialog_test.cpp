@@ -101,7 +101,7 @@ TEST(QuantizeDialog, ConfirmedQuantizePutsTheSavedNotesOnTheGrid) {
   }
   EXPECT_EQ(expected, DocumentNotes(document)) << dump;
   x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(20), 0) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ class SongList : public ::testing::Test {
   }
   std::string Errors() { return zarin_test::ReadWholeFile(home.File("errors.txt")); }
   template <typename Pred>
-  std::string Until(Pred pred, double seconds = 15) {
+  std::string Until(Pred pred, double seconds = kProgramWait) {
     return DumpUntil(program, dumpFile, pred, seconds);
   }
   // Clicks the middle of a slot's row in the song list as the dump places the window.
@@ -162,7 +162,7 @@ TEST_F(SongList, HeaderSettingsComeBackAfterARestart) {
   ASSERT_TRUE(HasLine(dump, "songlist", "2 0 0 0")) << dump << Errors();
   x.Chord({"Super_L"}, "q");
   x.Chord({}, "d");  // the song itself is not saved
-  ASSERT_EQ(program.Wait(20), 0) << Errors();
+  ASSERT_EQ(program.Wait(kProgramWait), 0) << Errors();
 
   std::remove(dumpFile.c_str());
   Program again;

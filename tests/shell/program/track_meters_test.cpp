@@ -101,7 +101,7 @@ class TrackMeters : public ::testing::Test {
     zarin_test::WriteWholeFile(songFile, RisingSong());
   }
   template <typename Pred>
-  std::string Until(Pred pred, double seconds = 15) {
+  std::string Until(Pred pred, double seconds = kProgramWait) {
     return DumpUntil(program, dumpFile, pred, seconds);
   }
   std::string Errors() { return zarin_test::ReadWholeFile(home.File("errors.txt")); }

@@ -75,7 +75,7 @@ class TrackWindowButtons : public ::testing::Test {
     zarin_test::WriteWholeFile(songFile, TwoTrackSong());
   }
   template <typename Pred>
-  std::string Until(Pred pred, double seconds = 15) {
+  std::string Until(Pred pred, double seconds = kProgramWait) {
     return DumpUntil(program, dumpFile, pred, seconds);
   }
   std::string Errors() { return zarin_test::ReadWholeFile(home.File("errors.txt")); }
