@@ -95,6 +95,12 @@ function(zarin_check_layers)
   endforeach()
 endfunction()
 
+# Which test programs a build makes and lists: "all" (the default), "optimised" (those the
+# optimised build runs, see the labels below) or "sanitized" (every other). A program of the
+# other set is still defined, so that a folder can go on setting it up, but not built.
+set(ZARIN_TEST_SET all CACHE STRING "Test programs to build: all, optimised or sanitized")
+set_property(CACHE ZARIN_TEST_SET PROPERTY STRINGS all optimised sanitized)
+
 # zarin_test(NAME [SERIAL] SOURCES a_test.cpp DEPS lib ...)
 # A GoogleTest program whose cases CTest lists one by one; SERIAL runs each case alone (cases
 # that time a real-time server's cycles) and labels it "realtime".
@@ -109,6 +115,15 @@ function(zarin_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ZARIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_LIBS} zarin_test_main)
+  set(set sanitized)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_SERIAL OR folder MATCHES "^tests/shell/program")
+    set(set optimised)
+  endif()
+  if(NOT ZARIN_TEST_SET MATCHES "^(all|${set})$")
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   if(ARG_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" RUN_SERIAL TRUE
