@@ -20,6 +20,11 @@
 #include "shell/dialogs/drawn_popups.h"
 #include "shell/windows/app_windows.h"
 #include "shell/dialogs/nib_dialog_text.h"
+#include "mixer/instrument_window/strip_clicks.h"
+#include "mixer/instrument_window/strip_geometry.h"
+#include "shell/drawing/scratch_rect.h"
+#include "shell/windows/instrument_strip_layout.h"
+#include "shell/windows/window_sizing.h"
 #include "song/dialogs/instrument_destinations_dialog.h"
 #include "song/dialogs/instrument_dialog.h"
 #include "song/dialogs/new_instrument_dialog.h"
@@ -288,7 +293,8 @@ void ReleaseOverRow(EventTime) {
   gPopUpRow = -1;
 }
 
-bool RunDestinations(std::vector<std::function<void(DialogRef)>> steps) {
+bool RunDestinations(std::vector<std::function<void(DialogRef)>> steps,
+                     const std::function<bool()>& call = RunInstrumentDestinationsDialog) {
   gDialogSteps = &steps;
   gNextDialogStep = 0;
   EventLoopTimerRef timer = nullptr;
@@ -305,7 +311,7 @@ bool RunDestinations(std::vector<std::function<void(DialogRef)>> steps) {
   bool ok = false;
   {
     ui_test::ModalGuard guard;
-    ok = RunInstrumentDestinationsDialog();
+    ok = call();
   }
   SetHostEventPump(nullptr);
   RemoveEventLoopTimer(timer);
@@ -345,6 +351,19 @@ std::function<void(DialogRef)> Escape() {
   return [](DialogRef) { ui_test::PostKey(kVK_Escape, kEscapeCharCode); };
 }
 
+// A click on the output field of the instrument window's strip of `index`.
+bool ClickStripOutputOf(int32_t index) {
+  const int32_t saved = gCurrentInstrument;
+  gCurrentInstrument = index;
+  ElementRect(kStripOutput);
+  gCurrentInstrument = saved;
+  Point local{int16_t((gScratchRect.top + gScratchRect.bottom) / 2), int16_t((gScratchRect.left + gScratchRect.right) / 2)};
+  EventRecord event{};
+  event.what = mouseDown;
+  HandleInstrumentWindowClick(&gInstrumentWindowRecord, local, &event);
+  return true;
+}
+
 }  // namespace destinations
 
 // Rows of the destinations list: "no output", the ports Synth and [Gone], QuickTime Music.
@@ -352,6 +371,13 @@ TEST_F(InstrumentDialogsTest, DestinationsStoreEachPartsOutputAndChannelAndCance
   using namespace destinations;
   AppWindow popUpRecord{};
   CreatePlaceholderAppWindow(&gPopUpPortWindow, &popUpRecord, kPopUpPortKind, "", Rect{0, 0, 10, 10});
+  gInstrumentStripWidth = 35;
+  gInstrumentStripHeight = 259;
+  LayoutInstrumentStrip();
+  CreatePlaceholderAppWindow(GetWindowSlot(kInstrumentWindowKindId), &gInstrumentWindowRecord, kInstrumentWindowKindId,
+                             "Instruments", Rect{40, 10, 362, 400});
+  ShowWindow(gInstrumentWindowRecord.window);
+  SelectWindow(gInstrumentWindowRecord.window);
   gCurrentInstrument = 0;
   EXPECT_FALSE(RunInstrumentDestinationsDialog()) << "a plug-in instrument has a device of its own";
 
@@ -365,9 +391,11 @@ TEST_F(InstrumentDialogsTest, DestinationsStoreEachPartsOutputAndChannelAndCance
   EXPECT_FALSE(RunDestinations({ChooseOutput(2, 2), TypeItem(13, "7"), Escape()}));
   EXPECT_EQ(0, std::memcmp(before, r, kInstrumentSize)) << "Cancel restores the instrument";
 
+  // Through the strip's output field.
   ResetSysBeepCountForTesting();
-  EXPECT_TRUE(RunDestinations({ChooseOutput(1, 2), ChooseOutput(0, 0), TypeItem(12, "40"), TypeItem(14, "3"),
-                               TypeItem(33, "Sixteen letters!"), Return()}));
+  RunDestinations({ChooseOutput(1, 2), ChooseOutput(0, 0), TypeItem(12, "40"), TypeItem(14, "3"),
+                   TypeItem(33, "Sixteen letters!"), Return()},
+                  [] { return ClickStripOutputOf(1); });
   EXPECT_EQ(kDeviceKindMidiPort, r[kInstDeviceKinds + 1]);
   EXPECT_EQ(1, r[kInstPorts + 1]);
   EXPECT_EQ(502, ReadU16BE(r + kInstPortValues + 2)) << "the port's port-table value";
@@ -379,4 +407,5 @@ TEST_F(InstrumentDialogsTest, DestinationsStoreEachPartsOutputAndChannelAndCance
   EXPECT_GE(GetSysBeepCount(), 1u);
   DisposeWindow(popUpRecord.window);
   gPopUpPortWindow = nullptr;
+  DisposeAllAppWindows();
 }
