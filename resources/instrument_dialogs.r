@@ -84,3 +84,47 @@ resource 'NIBT' 1501 "NewIns" {
     }
   }
 }
+
+# The destinations of an instrument without a device of its own: the output of each part 3..10
+# (a click opens the output pop-up), the channels 11..18, the name 33 and the arrows 34 that
+# step the channel field being edited.
+
+resource 'DLOG' 132 { i16 90 i16 110 i16 390 i16 490 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 132 pstring "Instrument Destinations" }
+
+resource 'DITL' 132 "destinations" {
+  i16 33
+  u32 0 i16 266 i16 294 i16 286 i16 364 u8 4 pstring "OK"  # 1
+  u32 0 i16 266 i16 204 i16 286 i16 274 u8 4 pstring "Cancel"  # 2
+  u32 0 i16 62 i16 44 i16 80 i16 270 u8 0 u8 0  # 3
+  u32 0 i16 86 i16 44 i16 104 i16 270 u8 0 u8 0  # 4
+  u32 0 i16 110 i16 44 i16 128 i16 270 u8 0 u8 0  # 5
+  u32 0 i16 134 i16 44 i16 152 i16 270 u8 0 u8 0  # 6
+  u32 0 i16 158 i16 44 i16 176 i16 270 u8 0 u8 0  # 7
+  u32 0 i16 182 i16 44 i16 200 i16 270 u8 0 u8 0  # 8
+  u32 0 i16 206 i16 44 i16 224 i16 270 u8 0 u8 0  # 9
+  u32 0 i16 230 i16 44 i16 248 i16 270 u8 0 u8 0  # 10
+  u32 0 i16 63 i16 286 i16 79 i16 322 u8 16 pstring ""  # 11
+  u32 0 i16 87 i16 286 i16 103 i16 322 u8 16 pstring ""  # 12
+  u32 0 i16 111 i16 286 i16 127 i16 322 u8 16 pstring ""  # 13
+  u32 0 i16 135 i16 286 i16 151 i16 322 u8 16 pstring ""  # 14
+  u32 0 i16 159 i16 286 i16 175 i16 322 u8 16 pstring ""  # 15
+  u32 0 i16 183 i16 286 i16 199 i16 322 u8 16 pstring ""  # 16
+  u32 0 i16 207 i16 286 i16 223 i16 322 u8 16 pstring ""  # 17
+  u32 0 i16 231 i16 286 i16 247 i16 322 u8 16 pstring ""  # 18
+  u32 0 i16 63 i16 14 i16 79 i16 38 u8 136 pstring "1" u8 0  # 19
+  u32 0 i16 87 i16 14 i16 103 i16 38 u8 136 pstring "2" u8 0  # 20
+  u32 0 i16 111 i16 14 i16 127 i16 38 u8 136 pstring "3" u8 0  # 21
+  u32 0 i16 135 i16 14 i16 151 i16 38 u8 136 pstring "4" u8 0  # 22
+  u32 0 i16 159 i16 14 i16 175 i16 38 u8 136 pstring "5" u8 0  # 23
+  u32 0 i16 183 i16 14 i16 199 i16 38 u8 136 pstring "6" u8 0  # 24
+  u32 0 i16 207 i16 14 i16 223 i16 38 u8 136 pstring "7" u8 0  # 25
+  u32 0 i16 231 i16 14 i16 247 i16 38 u8 136 pstring "8" u8 0  # 26
+  u32 0 i16 42 i16 44 i16 58 i16 270 u8 136 pstring "Output"  # 27
+  u32 0 i16 42 i16 280 i16 58 i16 340 u8 136 pstring "Channel" u8 0  # 28
+  u32 0 i16 15 i16 14 i16 31 i16 60 u8 136 pstring "Name:" u8 0  # 29
+  u32 0 i16 254 i16 14 i16 270 i16 190 u8 136 pstring "Click an output to change it." u8 0  # 30
+  u32 0 i16 42 i16 14 i16 58 i16 38 u8 136 pstring "Part"  # 31
+  u32 0 i16 15 i16 250 i16 31 i16 364 u8 136 pstring "Channels 1 to 16"  # 32
+  u32 0 i16 15 i16 70 i16 31 i16 230 u8 16 pstring ""  # 33
+  u32 0 i16 62 i16 330 i16 98 i16 346 u8 128 u8 0  # 34
+}

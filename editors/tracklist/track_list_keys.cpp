@@ -6,7 +6,6 @@
 #include "editors/track_window_drawing.h"
 #include "editors/tracklist/track_list_cells.h"
 #include "mixer/window/mixer_selection.h"
-#include "platform/resources/resource_manager.h"
 #include "shell/drawing/drawing_ports.h"
 #include "shell/drawing/row_metrics.h"
 #include "shell/drawing/scratch_rect.h"
@@ -111,15 +110,6 @@ int16_t GetTrackListHelpItem(Point local) {
   if (local.v >= kTrackListTop && TrackListRowAt(local.v, GetTrackWindowVScroll(), gTrackRowHeight) >= GetSongTrackCount())
     return -1;  // below the last track
   return int16_t(element);
-}
-
-bool GetTrackListHelpTag(Point local, Str255 title, Str255 text) {
-  title[0] = text[0] = 0;
-  int16_t n = GetTrackListHelpItem(local);
-  if (n < 0) return false;
-  GetIndString(title, kHelpTagStrings, int16_t(2 * n + 1));
-  GetIndString(text, kHelpTagStrings, int16_t(2 * n + 2));
-  return true;
 }
 
 void InstallTrackListActivation() { SetWindowActivateProc(kTrackWindowKind, TrackWindowActivated); }

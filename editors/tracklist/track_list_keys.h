@@ -21,14 +21,12 @@ void ShowTrackListRow(int32_t index);
 // Scroll codes: 20 up a row, 21 down a row (never past row 47), 22 up a page, 23 down a page
 // (a page is the visible rows); 129 only refreshes.
 void ScrollTrackListByPart(int16_t part);
-// The help tag of the element under a window-local point: STR# 189 items 2n + 1 (title) and
-// 2n + 2 (text); false (both empty) outside the elements and below the last track.
 // The track window's help tags.
 constexpr int16_t kHelpTagStrings = 189;
-// The help-tag pair of the element under a point of the track window (STR# kHelpTagStrings),
-// with gScratchRect the window's content; -1 for none.
+// The help-tag pair of the element under a point of the track window (STR# kHelpTagStrings:
+// items 2n + 1 the title, 2n + 2 the text), with gScratchRect the window's content; -1
+// outside the elements and below the last track.
 int16_t GetTrackListHelpItem(Point local);
-bool GetTrackListHelpTag(Point local, Str255 title, Str255 text);
 // The track window's activate step (the scroll bars themselves are the window's): the window
 // is redrawn, and the view follows a time selection whose start moved since the last time.
 void InstallTrackListActivation();

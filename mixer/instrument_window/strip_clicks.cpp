@@ -27,6 +27,7 @@
 #include "shell/windows/window_clicks.h"
 #include "shell/windows/window_scroll_bars.h"
 #include "shell/windows/window_sizing.h"
+#include "song/dialogs/instrument_destinations_dialog.h"
 #include "song/dialogs/song_setup_commands.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/window_redraw.h"
@@ -152,9 +153,9 @@ void ClickVolumeValue() {
   if (int32_t v = ValuePopUp(GetCurrentStripVolume(), ApplyVolume); v >= 0) ApplyVolume(v);
 }
 
-// The output field opens the output set-up of the strip's current output part.
+// The output field opens the destinations dialog of an instrument without a device of its own.
 void ClickStripOutput() {
-  RunDlog132Dialog();
+  RunInstrumentDestinationsDialog();
   RedrawStripElement(kStripOutput);
 }
 

@@ -40,11 +40,6 @@ void ForgetPluginEditorWindow(WindowRef window) {
     }
 }
 
-void ForgetAllPluginEditorWindows() {
-  std::fill(gPluginWindowRecords, gPluginWindowRecords + kMaxPluginEditorWindows, PluginWindowRecord());
-  gPluginWindowCount = 0;
-}
-
 int32_t CountPluginEditorWindows() {
   DropDisposedWindows();
   return gPluginWindowCount;
@@ -86,9 +81,4 @@ bool SetPluginWindowViewActive(uint32_t record, bool active) {
   if (!r) return false;
   r->viewActive = active ? 1 : 0;
   return true;
-}
-
-bool IsPluginWindowViewActive(uint32_t record) {
-  PluginWindowRecord* r = GetPluginWindowRecord(record);
-  return r && r->viewActive != 0;
 }

@@ -31,7 +31,6 @@ int16_t AddPluginWindowRecord(WindowRef window, uint32_t instance);
 inline int16_t RegisterPluginEditorWindow(WindowRef window) { return AddPluginWindowRecord(window, 0); }
 // Takes a window out of the list; the records after it move up one index.
 void ForgetPluginEditorWindow(WindowRef window);
-void ForgetAllPluginEditorWindows();
 int32_t CountPluginEditorWindows();
 WindowRef GetPluginEditorWindow(int16_t index);
 // The index (0 or more) of an open plug-in editor window, negative for any other window.
@@ -46,4 +45,3 @@ uint32_t FindPluginWindowOfInstance(uint32_t instance);
 // Makes the plug-in's view in its editor window active (it takes the keyboard focus) or
 // inactive; false when there is no such record.
 bool SetPluginWindowViewActive(uint32_t record, bool active);
-bool IsPluginWindowViewActive(uint32_t record);

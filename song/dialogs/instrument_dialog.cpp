@@ -16,8 +16,8 @@
 #include "shell/dialogs/nib_dialog_views.h"
 #include "shell/drawing/track_text.h"
 #include "song/dialogs/output_choices.h"
+#include "song/dialogs/part_outputs.h"
 #include "song/instruments/instrument_table.h"
-#include "song/instruments/midi_port_table.h"
 #include "song/instruments/processor_chain_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -159,13 +159,12 @@ OSStatus HandleInstrumentDialogEvent(EventHandlerCallRef callRef, EventRef event
 
 uint8_t ChannelLimit(uint8_t kind) { return HasAudioDriverEntry(kind) ? 63 : 15; }
 
-void StoreOutput(uint8_t* r) {
-  r[kInstDeviceKinds] = gOutputChoiceKind;
-  r[kInstPorts] = gOutputChoicePort;
-  uint16_t id = 0, state = 0;
-  if (gOutputChoiceKind == kDeviceKindMidiPort) GetPortEntry(gOutputChoicePort, &id, &state);
-  WriteU16BE(r + kInstPortValues, id);
-  ResolveInstrumentParts(r, uint8_t(r[kInstPartMask] | 1));
+// Part 0's output takes the pop-up's choice.
+void StoreOutput() {
+  const int32_t part = gCurrentInstrumentPart;
+  gCurrentInstrumentPart = 0;
+  ApplyOutputChoiceToPart();
+  gCurrentInstrumentPart = part;
 }
 
 void ReadFields(InstrumentDialog* d, uint8_t* r) {
@@ -175,7 +174,7 @@ void ReadFields(InstrumentDialog* d, uint8_t* r) {
   std::memset(r + kInstName, 0, kInstrumentNameMax + 1);
   CopyPString(gStringBuffer, r + kInstName, kNameMax);
   r[kInstBendRange] = uint8_t(ClampOrBeep(0, kBendMax, GetDialogNumber(w, kBendField)));
-  if (TakeOutputPopupChoice(w, kOutputPopup)) StoreOutput(r);
+  if (TakeOutputPopupChoice(w, kOutputPopup)) StoreOutput();
   uint8_t options = uint8_t(r[kInstOptions] & ~(kInstOptionCheckBox | kInstOptionProgramsFromOne));
   if (GetDialogViewValue(w, kOptionBox)) options |= kInstOptionCheckBox;
   if (GetDialogViewValue(w, kFromOneRadio)) options |= kInstOptionProgramsFromOne;

@@ -11,7 +11,13 @@
 #include "platform/system/sys_beep.h"
 #include "platform/text/pascal_strings.h"
 #include "plugins/host/plugin_devices.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/text.h"
 #include "shell/base/app_strings.h"
+#include "shell/base/pen_numbers.h"
+#include "shell/dialogs/dialog_controls.h"
+#include "shell/drawing/scratch_rect.h"
 #include "shell/dialogs/drawn_popups.h"
 #include "shell/dialogs/nib_dialog_views.h"
 #include "song/instruments/instrument_record.h"
@@ -34,6 +40,7 @@ constexpr int32_t kExtraNameSize = 64;
 constexpr int32_t kExtraSize = kExtraNameSize + 2;
 constexpr MenuID kOutputPopupMenuId = 31940;
 constexpr uint8_t kKindDefault = 127;
+constexpr int16_t kLabelTextSize = 10;  // the dialogs' small font
 
 enum Group : uint8_t { kGroupNone, kGroupPorts, kGroupSound, kGroupQuickTime, kGroupDriver,
                        kGroupDefault, kGroupPlugin, kGroupReWire, kGroupExtra };
@@ -258,4 +265,24 @@ int32_t RunOutputPopupMenu(int16_t top, int16_t left) {
   gOutputChoiceKind = list[size_t(gPopUpChoice)].kind;
   gOutputChoicePort = list[size_t(gPopUpChoice)].port;
   return 1;
+}
+
+void DrawOutputChoiceLabel(int16_t n, bool selected) {
+  LoadDialogItemRect(n);
+  Rect box = gScratchRect;
+  Str255 name;
+  int32_t at = FindOutputChoiceIndex(gOutputChoiceMask, gOutputChoiceKind, gOutputChoicePort);
+  if (at >= 0) {
+    uint8_t kind = 0, port = 0;
+    GetOutputChoice(at, name, &kind, &port);
+  } else {
+    CopyPString(BuildOutputKindName(gOutputChoiceKind, gOutputChoicePort), name, 255);
+  }
+  EraseRect(&box);
+  FrameRect(&box);
+  const int16_t size = GetPortTextSize(GetQDGlobalsThePort());
+  TextSize(kLabelTextSize);
+  DrawStringCentered(name, &box, int16_t((box.top + box.bottom) / 2 + kLabelTextSize / 2 - 1));
+  TextSize(size);
+  if (selected) InvertRect(&box);
 }

@@ -2,8 +2,6 @@
 
 #include "song/conductor/timebase.h"
 
-void RunDlog132Dialog() {}
-
 void RunAssignDialog(uint8_t*, int32_t, int32_t, int32_t, int32_t) {}
 
 void RunInstrumentMenuCommand() {}

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-// The output set-up dialog (DLOG 132): the port and device of the current instrument's
-// current output part. Interim: the dialog is not built yet; nothing is shown.
-void RunDlog132Dialog();
 // The controller assignment dialog of a strip value: the template handle at templateField of
 // the instrument record, the controller number at valueField, the record's flag bit that
 // sends the value through the template, and the value's kind (1 volume, 2 pan). Interim: the

@@ -19,39 +19,15 @@
 #include "platform/quickdraw/ports.h"
 #include "shell/drawing/row_metrics.h"
 #include "shell/windows/editor_panes.h"
-#include "tests/editors/pane_fixture.h"
+#include "tests/editors/toolbar_editor_fixture.h"
 
 namespace editors_test {
 namespace {
 
 Point Middle(const Rect& r) { return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)}; }
 
-class EditorHelpTagTest : public PaneDrawingTest {
+class EditorHelpTagTest : public ToolbarEditorTest {
  protected:
-  void SetUp() override {
-    PaneDrawingTest::SetUp();
-    gPaneTopMargin = 73;
-    UseTimebase(97, 6, 8);
-    AddTrack(1, NoteRecords({{1, 60, 40}}));
-    ASSERT_EQ(noErr, CreateEditorPane(int16_t(gPaneTopMargin + gStandardLineHeight + 4), true, 1));
-    SetPaneScroll(0, 48);
-    gNoteTool = gLaneTool = 0;
-    gCurrentViewMode = 0;
-    InstallEditorHooks();
-    ShowWindow(gMainEditorRecord.window);
-    SetPortWindowPort(gMainEditorRecord.window);
-    Rect window;
-    GetWindowPortBounds(gMainEditorRecord.window, &window);
-    LayoutEditorToolbar(window);
-    Point origin = GetToolbarOrigin();
-    gEditorToolbarLeft = origin.h;
-    gEditorToolbarTop = origin.v;
-  }
-  void TearDown() override {
-    gEditorLayout = EditorLayout();
-    gCurrentViewMode = 0;
-    PaneDrawingTest::TearDown();
-  }
   static Rect HeaderStrip() {
     Rect strip{};
     GetPaneHeaderRectOf(0, &strip);

@@ -51,7 +51,7 @@
 #include "song/model/track_settings.h"
 #include "shell/base/app_state.h"
 #include "tests/test_support.h"
-#include "tests/editors/pane_fixture.h"
+#include "tests/editors/toolbar_editor_fixture.h"
 
 namespace editors_test {
 namespace {
@@ -80,27 +80,10 @@ void PressPump(EventTime maxWait) {
   ++gPathStep;
 }
 
-class ToolbarClickTest : public PaneDrawingTest {
+class ToolbarClickTest : public ToolbarEditorTest {
  protected:
   void SetUp() override {
-    PaneDrawingTest::SetUp();
-    gPaneTopMargin = 73;  // the tool bar's 40 pixels above the marker strip and the ruler
-    UseTimebase(97, 6, 8);
-    AddTrack(1, NoteRecords({{1, 60, 40}}));
-    ASSERT_EQ(noErr, CreateEditorPane(int16_t(gPaneTopMargin + gStandardLineHeight + 4), true, 1));
-    SetPaneScroll(0, 48);
-    gNoteTool = gLaneTool = 0;
-    gCurrentViewMode = 0;
-    InstallEditorHooks();
-    ShowWindow(gMainEditorRecord.window);
-    SelectWindow(gMainEditorRecord.window);
-    SetPortWindowPort(gMainEditorRecord.window);
-    Rect window;
-    GetWindowPortBounds(gMainEditorRecord.window, &window);
-    LayoutEditorToolbar(window);
-    Point origin = GetToolbarOrigin();
-    gEditorToolbarLeft = origin.h;
-    gEditorToolbarTop = origin.v;
+    ToolbarEditorTest::SetUp();
     gPopUp.window = Rect{};
     CreatePlaceholderAppWindow(&gPopUpPortWindow, &gPopUpPortRecord, kPopUpPortKind, "", Rect{0, 0, 10, 10});
     FlushEvents(everyEvent, 0);
@@ -113,8 +96,7 @@ class ToolbarClickTest : public PaneDrawingTest {
     gKeyCommandHooks = KeyCommandHooks();
     gReadoutMode = 0;
     gNoteReadoutBox = Rect{};
-    gEditorLayout = EditorLayout();
-    PaneDrawingTest::TearDown();
+    ToolbarEditorTest::TearDown();
   }
   Point Global(Point local) {
     QDLocalToGlobalPoint(GetWindowPort(gMainEditorRecord.window), &local);

@@ -5,19 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "audio/devices/audio_driver.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/events/host_input.h"
+#include "platform/memory/byte_order.h"
 #include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
 #include "shell/base/app_strings.h"
 #include "shell/dialogs/dialog_state.h"
+#include "shell/dialogs/drawn_popups.h"
+#include "shell/windows/app_windows.h"
 #include "shell/dialogs/nib_dialog_text.h"
+#include "mixer/instrument_window/strip_clicks.h"
+#include "mixer/instrument_window/strip_geometry.h"
+#include "shell/drawing/scratch_rect.h"
+#include "shell/windows/instrument_strip_layout.h"
+#include "shell/windows/window_sizing.h"
+#include "song/dialogs/instrument_destinations_dialog.h"
 #include "song/dialogs/instrument_dialog.h"
 #include "song/dialogs/new_instrument_dialog.h"
 #include "song/dialogs/output_choices.h"
 #include "platform/text/pascal_strings.h"
+#include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
 #include "song/instruments/output_kinds.h"
 #include "song/undo/undo_exchange.h"
@@ -261,3 +274,138 @@ TEST_F(InstrumentDialogsTest, ReplacingMakesOneInstrumentPerChannelOfEachPresent
 }
 
 }  // namespace
+
+namespace destinations {
+
+// Runs the destinations dialog while the steps act on it, one per tick while it is in front
+// and the input of the step before has been taken; a pressed output slot's pop-up is let go
+// over row gPopUpRow.
+std::vector<std::function<void(DialogRef)>>* gDialogSteps = nullptr;
+size_t gNextDialogStep = 0;
+int32_t gPopUpRow = -1;
+
+void ReleaseOverRow(EventTime) {
+  if (gPopUpRow < 0 || EmptyRect(&gPopUp.window)) return;
+  const int16_t lh = gPopUp.lineHeight;
+  Point at{int16_t(gPopUp.window.top + gPopUp.margin + gPopUpRow * lh + lh / 2), int16_t(gPopUp.window.left + 8)};
+  PostHostMouseEvent(kEventMouseMoved, at, 1, 0);
+  PostHostMouseEvent(kEventMouseUp, at, 1, 0);
+  gPopUpRow = -1;
+}
+
+bool RunDestinations(std::vector<std::function<void(DialogRef)>> steps,
+                     const std::function<bool()>& call = RunInstrumentDestinationsDialog) {
+  gDialogSteps = &steps;
+  gNextDialogStep = 0;
+  EventLoopTimerRef timer = nullptr;
+  InstallEventLoopTimer(
+      GetMainEventLoop(), 0.02, 0.02,
+      [](EventLoopTimerRef, void*) {
+        DialogRef dialog = GetDialogFromWindow(FrontNonFloatingWindow());
+        if (!dialog || gPopUpRow >= 0 || gNextDialogStep >= gDialogSteps->size()) return;
+        if (GetNumEventsInQueue(GetMainEventQueue()) != 0) return;
+        (*gDialogSteps)[gNextDialogStep++](dialog);
+      },
+      nullptr, &timer);
+  SetHostEventPump(ReleaseOverRow);
+  bool ok = false;
+  {
+    ui_test::ModalGuard guard;
+    ok = call();
+  }
+  SetHostEventPump(nullptr);
+  RemoveEventLoopTimer(timer);
+  EXPECT_EQ(steps.size(), gNextDialogStep) << "the dialog closed before every step ran";
+  gDialogSteps = nullptr;
+  return ok;
+}
+
+Point ItemCenter(DialogRef dialog, int16_t item) {
+  DialogItemType type = 0;
+  DialogItemHandle handle = nullptr;
+  Rect r;
+  GetDialogItem(dialog, item, &type, &handle, &r);
+  return ui_test::Global(GetDialogWindow(dialog), ui_test::Center(r));
+}
+
+// Presses output slot `slot` (items 3..10) and lets go over row `row` of its pop-up.
+std::function<void(DialogRef)> ChooseOutput(int16_t slot, int32_t row) {
+  return [slot, row](DialogRef d) {
+    gPopUp.window = Rect{};  // the last pop-up's place is no sign that this one is up
+    gPopUpRow = row;
+    PostHostMouseEvent(kEventMouseDown, ItemCenter(d, int16_t(3 + slot)), 1, 0);
+  };
+}
+
+std::function<void(DialogRef)> TypeItem(int16_t item, const char* text) {
+  return [item, text](DialogRef d) {
+    SelectDialogItemText(d, item, 0, 32767);
+    ui_test::PostText(text);
+  };
+}
+
+std::function<void(DialogRef)> Return() {
+  return [](DialogRef) { ui_test::PostKey(kVK_Return, kReturnCharCode); };
+}
+std::function<void(DialogRef)> Escape() {
+  return [](DialogRef) { ui_test::PostKey(kVK_Escape, kEscapeCharCode); };
+}
+
+// A click on the output field of the instrument window's strip of `index`.
+bool ClickStripOutputOf(int32_t index) {
+  const int32_t saved = gCurrentInstrument;
+  gCurrentInstrument = index;
+  ElementRect(kStripOutput);
+  gCurrentInstrument = saved;
+  Point local{int16_t((gScratchRect.top + gScratchRect.bottom) / 2), int16_t((gScratchRect.left + gScratchRect.right) / 2)};
+  EventRecord event{};
+  event.what = mouseDown;
+  HandleInstrumentWindowClick(&gInstrumentWindowRecord, local, &event);
+  return true;
+}
+
+}  // namespace destinations
+
+// Rows of the destinations list: "no output", the ports Synth and [Gone], QuickTime Music.
+TEST_F(InstrumentDialogsTest, DestinationsStoreEachPartsOutputAndChannelAndCancelRestores) {
+  using namespace destinations;
+  AppWindow popUpRecord{};
+  CreatePlaceholderAppWindow(&gPopUpPortWindow, &popUpRecord, kPopUpPortKind, "", Rect{0, 0, 10, 10});
+  gInstrumentStripWidth = 35;
+  gInstrumentStripHeight = 259;
+  LayoutInstrumentStrip();
+  CreatePlaceholderAppWindow(GetWindowSlot(kInstrumentWindowKindId), &gInstrumentWindowRecord, kInstrumentWindowKindId,
+                             "Instruments", Rect{40, 10, 362, 400});
+  ShowWindow(gInstrumentWindowRecord.window);
+  SelectWindow(gInstrumentWindowRecord.window);
+  gCurrentInstrument = 0;
+  EXPECT_FALSE(RunInstrumentDestinationsDialog()) << "a plug-in instrument has a device of its own";
+
+  uint8_t* r = GetInstrumentRecord(1);
+  r[kInstDeviceKinds] = kDeviceKindMidiPort, r[kInstPorts] = 0;
+  ResolveInstrumentParts(r, 1);
+  RebuildInstrumentState();
+  gCurrentInstrument = 1;
+  uint8_t before[kInstrumentSize];
+  std::memcpy(before, r, kInstrumentSize);
+  EXPECT_FALSE(RunDestinations({ChooseOutput(2, 2), TypeItem(13, "7"), Escape()}));
+  EXPECT_EQ(0, std::memcmp(before, r, kInstrumentSize)) << "Cancel restores the instrument";
+
+  // Through the strip's output field.
+  ResetSysBeepCountForTesting();
+  RunDestinations({ChooseOutput(1, 2), ChooseOutput(0, 0), TypeItem(12, "40"), TypeItem(14, "3"),
+                   TypeItem(33, "Sixteen letters!"), Return()},
+                  [] { return ClickStripOutputOf(1); });
+  EXPECT_EQ(kDeviceKindMidiPort, r[kInstDeviceKinds + 1]);
+  EXPECT_EQ(1, r[kInstPorts + 1]);
+  EXPECT_EQ(502, ReadU16BE(r + kInstPortValues + 2)) << "the port's port-table value";
+  EXPECT_TRUE(r[kInstPartMask] & 0x02) << "a part given an output is in use";
+  EXPECT_EQ(kDeviceKindNoOutput, r[kInstDeviceKinds]) << "part 0 now has no output";
+  EXPECT_EQ(15, r[kInstChannels + 1]) << "40 is held at channel 16";
+  EXPECT_EQ(2, r[kInstChannels + 3]);
+  EXPECT_EQ("Sixteen letters", Name(1)) << "at most 15 characters";
+  EXPECT_GE(GetSysBeepCount(), 1u);
+  DisposeWindow(popUpRecord.window);
+  gPopUpPortWindow = nullptr;
+  DisposeAllAppWindows();
+}

@@ -29,8 +29,10 @@ class FrontPluginWindowFocus : public DeviceTableTest {
     DeviceTableTest::SetUp();
   }
   void TearDown() override {
-    ForgetAllPluginEditorWindows();
-    for (WindowRef w : windows_) DisposeWindow(w);
+    for (WindowRef w : windows_) {
+      ForgetPluginEditorWindow(w);
+      DisposeWindow(w);
+    }
     DeviceTableTest::TearDown();
   }
   WindowRef OpenWindow() {

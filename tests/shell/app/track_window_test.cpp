@@ -9,12 +9,16 @@
 #include "platform/memory/byte_order.h"
 #include "platform/windows/windows.h"
 #include "shell/app/app_events.h"
+#include "shell/app/window_help_tags.h"
 #include "shell/app/shutdown.h"
 #include "shell/app/startup.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/resources/resource_manager.h"
 #include "shell/drawing/drawing_ports.h"
 #include "shell/drawing/row_metrics.h"
 #include "shell/drawing/scratch_rect.h"
 #include "shell/windows/app_windows.h"
+#include "shell/windows/context_help.h"
 #include "shell/windows/window_scroll_bars.h"
 #include "shell/windows/window_sizing.h"
 #include "song/events/event_index.h"
@@ -28,6 +32,22 @@
 
 namespace app_test {
 namespace {
+
+// The tag the track window's help-tag procedure gives at a local point: its title and text
+// from their string list; false when it gives none.
+bool TrackWindowTag(Point local, Str255 title, Str255 text) {
+  WindowRef window = GetAppWindowRef(GetWindowForKind(kTrackWindowKind));
+  QDLocalToGlobalPoint(GetWindowPort(window), &local);
+  HMHelpContentRec tag{};
+  SInt16 provided = kHMContentNotProvided;
+  if (ProvideWindowHelpTag(local, window, kHMSupplyContent, &provided, &tag) != noErr) return false;
+  if (provided != kHMContentProvided) return false;
+  const HMStringResType& t = tag.content[kHMMinimumContentIndex].u.tagStringRes;
+  const HMStringResType& x = tag.content[kHMMaximumContentIndex].u.tagStringRes;
+  GetIndString(title, t.hmmResID, t.hmmIndex);
+  GetIndString(text, x.hmmResID, x.hmmIndex);
+  return true;
+}
 
 using TrackWindowTest = AppTest;
 
@@ -136,15 +156,18 @@ TEST_F(TrackWindowTest, AClickInARowMakesItsTrackCurrentAndRunsTheCell) {
   ClickTrackWindow(record, below, &event);
   EXPECT_EQ(1, GetCurrentTrackIndex());
   EXPECT_EQ(before ^ kTrackFlag40, GetTrackEntryAt(1)[kTrackFlags]);
-  // Every element names its help tag from the program's strings.
+  // Every element names its help tag from the program's strings, through the window's
+  // help-tag procedure.
+  gHelpPrefs = kHelpPrefToggle;
   Str255 title, text;
-  EXPECT_TRUE(GetTrackListHelpTag(margin, title, text));
+  EXPECT_TRUE(TrackWindowTag(margin, title, text));
   EXPECT_EQ("Play", ui_test::FromPString(title));
   Point number{margin.v, 5};
-  EXPECT_TRUE(GetTrackListHelpTag(number, title, text));
+  EXPECT_TRUE(TrackWindowTag(number, title, text));
   EXPECT_EQ("Number", ui_test::FromPString(title));
   EXPECT_GT(text[0], 0);
-  EXPECT_FALSE(GetTrackListHelpTag(below, title, text)) << "no tag below the last track";
+  EXPECT_FALSE(TrackWindowTag(below, title, text)) << "no tag below the last track";
+  gHelpPrefs = 0;
   // The scroll codes: a row at a time, a page at a time, never past the bar's ends.
   const int16_t greatest = GetWindowScrollMaximum(record, gTrackVScroll, false);
   ASSERT_GE(greatest, 1);

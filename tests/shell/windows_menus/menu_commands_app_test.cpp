@@ -59,7 +59,7 @@ class MenuCommands : public AppTest {
   }
   void TearDown() override {
     SetHelpOpenProc(nullptr);
-    ForgetAllPluginEditorWindows();
+    while (WindowRef left = GetPluginEditorWindow(0)) ForgetPluginEditorWindow(left);
     QuitApplication(0);
     AppTest::TearDown();
   }

@@ -109,7 +109,7 @@ WindowRef MakeWindow(const char* title) {
 }
 
 TEST(PluginEditorWindows, TheyAreNumberedFromItem20AndDropOutWhenDisposed) {
-  ForgetAllPluginEditorWindows();
+  while (WindowRef left = GetPluginEditorWindow(0)) ForgetPluginEditorWindow(left);
   MenuRef menu = NewMenu(435, PStr("Window"));
   for (int i = 0; i < 18; ++i) AppendMenu(menu, PStr("w"));
   WindowRef a = MakeWindow("Reverb"), b = MakeWindow("Delay"), other = MakeWindow("Other");

@@ -271,11 +271,11 @@ TEST_F(WindowsMenus, APluginEditorWindowTakesTheFocusOnlyWhenAsked) {
   uint32_t record = FindPluginWindowRecord(editor);
   ASSERT_NE(0u, record);
   EXPECT_EQ(noErr, ActivateWindowByKind(nullptr, editor, false));
-  EXPECT_FALSE(IsPluginWindowViewActive(record));
+  EXPECT_EQ(0, GetPluginWindowRecord(record)->viewActive);
   EXPECT_EQ(noErr, ActivateWindowByKind(nullptr, editor, true));
-  EXPECT_TRUE(IsPluginWindowViewActive(record));
+  EXPECT_EQ(1, GetPluginWindowRecord(record)->viewActive);
   EXPECT_EQ(noErr, DeactivateWindowByKind(nullptr, editor));
-  EXPECT_FALSE(IsPluginWindowViewActive(record));
+  EXPECT_EQ(0, GetPluginWindowRecord(record)->viewActive);
   ForgetPluginEditorWindow(editor);
   EXPECT_EQ(-9874, ActivateWindowByKind(nullptr, editor, true)) << "no longer a plug-in window";
   EXPECT_EQ(-9874, DeactivateWindowByKind(nullptr, editor));
