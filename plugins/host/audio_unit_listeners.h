@@ -10,7 +10,7 @@
 #include "platform/audiounit/audio_unit.h"
 #include "platform/audiounit/audio_unit_listeners.h"
 
-class PluginSettings;
+struct PluginSettings;
 struct PluginInstance;
 
 // What the listeners ask of the mixer; installed by the mixer. An entry not installed does

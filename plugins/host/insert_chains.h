@@ -19,7 +19,7 @@
 #include "plugins/host/plugin_instance.h"
 
 struct EngineChannel;
-class PluginSettings;
+struct PluginSettings;
 
 constexpr int32_t kChainSnapshotHeader = 4;
 constexpr int32_t kChainSnapshotEntry = 16;
