@@ -1,7 +1,16 @@
 # Shared build settings and the helpers every folder uses.
 
 set(ZARIN_WARNINGS -Wall -Wextra)
-set(ZARIN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# The object-size check is left out: MIDI packet lists and other records of the platform layer
+# are variable-length structures laid in buffers shorter than their declared type, as their
+# interfaces define them; AddressSanitizer still catches any access past a buffer's end.
+set(ZARIN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=object-size -fno-omit-frame-pointer
+  -fno-sanitize-recover=undefined)
+# For the same reason clang's index check is left out: unlike gcc's it counts a record's last
+# array (a packet's data, a plug-in event list) as fixed in size.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND ZARIN_SANITIZER_FLAGS -fno-sanitize=array-bounds)
+endif()
 
 if(ZARIN_SANITIZE)
   add_compile_options(${ZARIN_SANITIZER_FLAGS})

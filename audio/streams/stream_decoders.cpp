@@ -40,7 +40,13 @@ struct DecoderPlan {
   bool ratesUsable = false;
 };
 
-uint32_t Fixed1616(float rate) { return uint32_t(double(rate) * 65536.0); }
+// A rate as 16.16 fixed; rates the format cannot hold (65536 Hz and above) keep its largest
+// value rather than wrap round to a low rate.
+uint32_t Fixed1616(float rate) {
+  double fixed = double(rate) * 65536.0;
+  if (!(fixed > 0.0)) return 0;
+  return fixed >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(fixed);
+}
 
 // Both input buffers of `bytes`; -108 when one cannot be had (what was had stays for the close).
 int16_t AllocateInputBuffers(EngineChannel* c, int32_t bytes) {

@@ -230,7 +230,8 @@ int16_t CountStop(int32_t) {
 // clock, and leaves no preparation standing.
 TEST_F(TransportAudio, AFailedPreparationIsReportedAndStartsNothing) {
   InstallErrorReportHooks();
-  AudioDriverOps refusing;
+  // The device list still names it when the fixture's tear-down stops the engine.
+  static AudioDriverOps refusing;
   refusing.Open = RefuseOpen;
   refusing.Stop = CountStop;
   refusing.flags = kDriverFlagActive;

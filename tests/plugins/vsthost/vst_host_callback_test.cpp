@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -300,7 +301,8 @@ TEST_F(VstHostCallbackTest, IdleInsideAPluginsCallWaitsForTheIdlePass) {
   TestVstInstance plugin(vsthost_test::kLspCompressor);
   ASSERT_TRUE(plugin.ok());
   plugin.instance()->stateFlags |= kPluginStateNeedsIdle;
-  EngineChannel* channel = reinterpret_cast<EngineChannel*>(&plugin);
+  auto rendering = std::make_unique<EngineChannel>();
+  EngineChannel* channel = rendering.get();
   StorePluginRenderChannel(channel);
   EXPECT_EQ(Call(kAudioMasterIdle, 0, 0, nullptr, plugin.effect()), 1);
   EXPECT_EQ(Call(kAudioMasterGetCurrentProcessLevel), kVstProcessLevelRealtime);

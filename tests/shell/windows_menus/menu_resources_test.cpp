@@ -129,7 +129,8 @@ TEST(TextModes, BothTextModesMoveThePenByTheMeasuredWidth) {
     EXPECT_EQ(40, pen.v) << prefs;
     EXPECT_GT(qd_test::CountPixels(Rect{0, 0, 60, 300}, [](uint32_t p) { return p != qd_test::kWhite; }), 20) << prefs;
     FontInfo info;
-    EXPECT_EQ(info.ascent + info.descent + info.leading, GetLineMetrics(&info)) << prefs;
+    int16_t lineHeight = GetLineMetrics(&info);
+    EXPECT_EQ(info.ascent + info.descent + info.leading, lineHeight) << prefs;
     EXPECT_GT(info.ascent, 0) << prefs;
   }
   gDrawPrefs = 0;
