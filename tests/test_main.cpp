@@ -21,5 +21,8 @@ int main(int argc, char** argv) {
   setenv("LV2_PATH", (home.path() + "/lv2").c_str(), 0);
   const char* smallFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
   if (access(smallFont, R_OK) == 0) setenv("ZARIN_GM_SOUNDFONT", smallFont, 0);
+  // MIDI stays in the process (virtual endpoints and the built-in synth) unless a test names
+  // the JACK or ALSA driver: opening their clients takes a tenth of a second in every program.
+  setenv("ZARIN_MIDI_DRIVERS", "virtual,synth", 0);
   return RUN_ALL_TESTS();
 }

@@ -6,13 +6,7 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/quicktime/ffmpeg_calls.h"
 
 #include "platform/files/catalog.h"
 #include "platform/files/file_locations.h"
@@ -53,21 +47,22 @@ struct SoundInput {
   AVCodecContext* codec = nullptr;
   int stream = -1;
   ~SoundInput() {
-    avcodec_free_context(&codec);
-    if (format) avformat_close_input(&format);
+    if (codec) Ffmpeg().avcodec_free_context(&codec);
+    if (format) Ffmpeg().avformat_close_input(&format);
   }
 };
 
 OSErr OpenSoundInput(const std::string& path, SoundInput* in) {
-  if (avformat_open_input(&in->format, path.c_str(), nullptr, nullptr) < 0) return kNoMovieFoundErr;
-  if (avformat_find_stream_info(in->format, nullptr) < 0) return kNoMovieFoundErr;
+  if (!LoadFfmpegCalls()) return kNoMovieFoundErr;
+  if (Ffmpeg().avformat_open_input(&in->format, path.c_str(), nullptr, nullptr) < 0) return kNoMovieFoundErr;
+  if (Ffmpeg().avformat_find_stream_info(in->format, nullptr) < 0) return kNoMovieFoundErr;
   const AVCodec* decoder = nullptr;
-  in->stream = av_find_best_stream(in->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  in->stream = Ffmpeg().av_find_best_stream(in->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (in->stream < 0 || !decoder) return kNoMovieFoundErr;
-  in->codec = avcodec_alloc_context3(decoder);
+  in->codec = Ffmpeg().avcodec_alloc_context3(decoder);
   if (!in->codec) return memFullErr;
-  avcodec_parameters_to_context(in->codec, in->format->streams[in->stream]->codecpar);
-  if (avcodec_open2(in->codec, decoder, nullptr) < 0 || in->codec->sample_rate <= 0 ||
+  Ffmpeg().avcodec_parameters_to_context(in->codec, in->format->streams[in->stream]->codecpar);
+  if (Ffmpeg().avcodec_open2(in->codec, decoder, nullptr) < 0 || in->codec->sample_rate <= 0 ||
       in->codec->ch_layout.nb_channels <= 0)
     return kNoMovieFoundErr;
   return noErr;
@@ -76,7 +71,7 @@ OSErr OpenSoundInput(const std::string& path, SoundInput* in) {
 // The sample size the file stores: PCM and lossless sound keep theirs, compressed sound 16.
 int16_t StoredSampleSize(const AVCodecContext* codec) {
   int raw = codec->bits_per_raw_sample;
-  switch (av_get_packed_sample_fmt(codec->sample_fmt)) {
+  switch (Ffmpeg().av_get_packed_sample_fmt(codec->sample_fmt)) {
     case AV_SAMPLE_FMT_U8: return 8;
     case AV_SAMPLE_FMT_S16: return 16;
     case AV_SAMPLE_FMT_S32: return int16_t(raw > 0 && raw <= 24 ? (raw <= 16 ? 16 : 24) : 32);
@@ -87,8 +82,8 @@ int16_t StoredSampleSize(const AVCodecContext* codec) {
 int64_t StreamFrames(const SoundInput& in) {
   const AVStream* s = in.format->streams[in.stream];
   int rate = in.codec->sample_rate;
-  if (s->duration > 0) return av_rescale_q(s->duration, s->time_base, AVRational{1, rate});
-  if (in.format->duration > 0) return av_rescale(in.format->duration, rate, AV_TIME_BASE);
+  if (s->duration > 0) return Ffmpeg().av_rescale_q(s->duration, s->time_base, AVRational{1, rate});
+  if (in.format->duration > 0) return Ffmpeg().av_rescale(in.format->duration, rate, AV_TIME_BASE);
   return 0;
 }
 
@@ -151,26 +146,28 @@ OSErr WriteFrames(AiffOutput* out, const int32_t* samples, int count) {
 struct Resampler {
   SwrContext* swr = nullptr;
   std::vector<int32_t> samples;
-  ~Resampler() { swr_free(&swr); }
+  ~Resampler() {
+    if (swr) Ffmpeg().swr_free(&swr);
+  }
 };
 
 OSErr OpenResampler(AVCodecContext* codec, int16_t channels, double rate, Resampler* r) {
   AVChannelLayout outLayout;
-  av_channel_layout_default(&outLayout, channels);
-  int err = swr_alloc_set_opts2(&r->swr, &outLayout, AV_SAMPLE_FMT_S32, int(rate), &codec->ch_layout,
+  Ffmpeg().av_channel_layout_default(&outLayout, channels);
+  int err = Ffmpeg().swr_alloc_set_opts2(&r->swr, &outLayout, AV_SAMPLE_FMT_S32, int(rate), &codec->ch_layout,
                                 codec->sample_fmt, codec->sample_rate, 0, nullptr);
-  av_channel_layout_uninit(&outLayout);
-  if (err < 0 || swr_init(r->swr) < 0) return kNoMovieFoundErr;
+  Ffmpeg().av_channel_layout_uninit(&outLayout);
+  if (err < 0 || Ffmpeg().swr_init(r->swr) < 0) return kNoMovieFoundErr;
   return noErr;
 }
 
 // Converts one decoded frame (or, with none, what the resampler still holds) into the file.
 OSErr ConvertFrame(Resampler* r, const AVFrame* frame, AiffOutput* out) {
   int inCount = frame ? frame->nb_samples : 0;
-  int room = swr_get_out_samples(r->swr, inCount) + 32;
+  int room = Ffmpeg().swr_get_out_samples(r->swr, inCount) + 32;
   r->samples.resize(size_t(room) * size_t(out->channels));
   uint8_t* dest[1] = {reinterpret_cast<uint8_t*>(r->samples.data())};
-  int made = swr_convert(r->swr, dest, room, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
+  int made = Ffmpeg().swr_convert(r->swr, dest, room, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
                          inCount);
   if (made < 0) return noErr;  // a piece the resampler refuses gives no samples
   return WriteFrames(out, r->samples.data(), made);
@@ -193,11 +190,11 @@ struct Progress {
 // Drains the decoder's frames into the file.
 OSErr ReceiveFrames(SoundInput* in, AVFrame* frame, Resampler* r, AiffOutput* out, Progress* progress) {
   for (;;) {
-    int got = avcodec_receive_frame(in->codec, frame);
+    int got = Ffmpeg().avcodec_receive_frame(in->codec, frame);
     if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return noErr;
     if (got < 0) return noErr;  // a bad piece gives no samples; the rest goes on
     OSErr err = ConvertFrame(r, frame, out);
-    av_frame_unref(frame);
+    Ffmpeg().av_frame_unref(frame);
     if (err) return err;
     if (out->left == 0) return noErr;
     if (out->frames >= progress->next) {
@@ -208,21 +205,21 @@ OSErr ReceiveFrames(SoundInput* in, AVFrame* frame, Resampler* r, AiffOutput* ou
 }
 
 OSErr DecodeIntoFile(SoundInput* in, Resampler* r, AiffOutput* out, Progress* progress) {
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = Ffmpeg().av_packet_alloc();
+  AVFrame* frame = Ffmpeg().av_frame_alloc();
   OSErr err = packet && frame ? noErr : memFullErr;
-  while (err == noErr && out->left != 0 && av_read_frame(in->format, packet) >= 0) {
-    if (packet->stream_index == in->stream && avcodec_send_packet(in->codec, packet) >= 0)
+  while (err == noErr && out->left != 0 && Ffmpeg().av_read_frame(in->format, packet) >= 0) {
+    if (packet->stream_index == in->stream && Ffmpeg().avcodec_send_packet(in->codec, packet) >= 0)
       err = ReceiveFrames(in, frame, r, out, progress);
-    av_packet_unref(packet);
+    Ffmpeg().av_packet_unref(packet);
   }
   if (err == noErr && out->left != 0) {
-    avcodec_send_packet(in->codec, nullptr);
+    Ffmpeg().avcodec_send_packet(in->codec, nullptr);
     err = ReceiveFrames(in, frame, r, out, progress);
   }
   if (err == noErr && out->left != 0) err = ConvertFrame(r, nullptr, out);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
+  Ffmpeg().av_frame_free(&frame);
+  Ffmpeg().av_packet_free(&packet);
   return err;
 }
 

@@ -4,13 +4,7 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/quicktime/ffmpeg_calls.h"
 
 struct SoundConverterRecord {
   SoundComponentData input;
@@ -74,15 +68,15 @@ AVCodecID WaveCodec(const std::vector<uint8_t>& wave, int16_t bits) {
     return bits <= 8 ? AV_CODEC_ID_PCM_U8 : bits <= 16 ? AV_CODEC_ID_PCM_S16LE
            : bits <= 24 ? AV_CODEC_ID_PCM_S24LE : AV_CODEC_ID_PCM_S32LE;
   if (tag == 3) return bits > 32 ? AV_CODEC_ID_PCM_F64LE : AV_CODEC_ID_PCM_F32LE;
-  const AVCodecTag* tables[] = {avformat_get_riff_audio_tags(), nullptr};
-  return av_codec_get_id(tables, tag);
+  const AVCodecTag* tables[] = {Ffmpeg().avformat_get_riff_audio_tags(), nullptr};
+  return Ffmpeg().av_codec_get_id(tables, tag);
 }
 
 // The pending input ends with zero padding that parsers and decoders may read past the data.
 size_t PendingEnd(const SoundConverterRecord* c) { return c->pendingInput.size() - AV_INPUT_BUFFER_PADDING_SIZE; }
 
 int32_t InputFrameBytes(const SoundConverterRecord* c) {
-  int bits = av_get_bits_per_sample(c->codecId);
+  int bits = Ffmpeg().av_get_bits_per_sample(c->codecId);
   return bits > 0 ? std::max(1, int32_t(c->input.numChannels)) * bits / 8 : 0;
 }
 
@@ -94,34 +88,34 @@ AVSampleFormat OutputSampleFormat(const SoundComponentData& out) {
 }
 
 void FreeCodec(SoundConverterRecord* c) {
-  if (c->parser) av_parser_close(c->parser);
+  if (c->parser) Ffmpeg().av_parser_close(c->parser);
   c->parser = nullptr;
-  avcodec_free_context(&c->context);
-  swr_free(&c->resampler);
-  av_packet_free(&c->packet);
-  av_frame_free(&c->frame);
+  Ffmpeg().avcodec_free_context(&c->context);
+  Ffmpeg().swr_free(&c->resampler);
+  Ffmpeg().av_packet_free(&c->packet);
+  Ffmpeg().av_frame_free(&c->frame);
 }
 
 OSErr OpenCodec(SoundConverterRecord* c) {
-  const AVCodec* codec = avcodec_find_decoder(c->codecId);
+  const AVCodec* codec = Ffmpeg().avcodec_find_decoder(c->codecId);
   if (!codec) return kBadFormatErr;
-  c->context = avcodec_alloc_context3(codec);
-  c->packet = av_packet_alloc();
-  c->frame = av_frame_alloc();
+  c->context = Ffmpeg().avcodec_alloc_context3(codec);
+  c->packet = Ffmpeg().av_packet_alloc();
+  c->frame = Ffmpeg().av_frame_alloc();
   if (!c->context || !c->packet || !c->frame) return -108;
-  av_channel_layout_default(&c->context->ch_layout, std::max<int>(1, c->input.numChannels));
+  Ffmpeg().av_channel_layout_default(&c->context->ch_layout, std::max<int>(1, c->input.numChannels));
   c->context->sample_rate = int(c->input.sampleRate >> 16);
   c->context->bits_per_coded_sample = c->input.sampleSize;
   c->context->block_align = c->blockAlign;
   if (c->waveFormat.size() > 18) {
     size_t extra = c->waveFormat.size() - 18;
-    c->context->extradata = static_cast<uint8_t*>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
+    c->context->extradata = static_cast<uint8_t*>(Ffmpeg().av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!c->context->extradata) return -108;
     std::memcpy(c->context->extradata, c->waveFormat.data() + 18, extra);
     c->context->extradata_size = int(extra);
   }
-  if (avcodec_open2(c->context, codec, nullptr) < 0) return kBadFormatErr;
-  if (!IsPcm(c->codecId)) c->parser = av_parser_init(int(c->codecId));
+  if (Ffmpeg().avcodec_open2(c->context, codec, nullptr) < 0) return kBadFormatErr;
+  if (!IsPcm(c->codecId)) c->parser = Ffmpeg().av_parser_init(int(c->codecId));
   return 0;
 }
 
@@ -130,19 +124,19 @@ OSErr QueueFrame(SoundConverterRecord* c, AVFrame* f) {
   if (!c->resampler && !f) return 0;
   if (!c->resampler) {
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, std::max<int>(1, c->output.numChannels));
-    int r = swr_alloc_set_opts2(&c->resampler, &outLayout, OutputSampleFormat(c->output),
+    Ffmpeg().av_channel_layout_default(&outLayout, std::max<int>(1, c->output.numChannels));
+    int r = Ffmpeg().swr_alloc_set_opts2(&c->resampler, &outLayout, OutputSampleFormat(c->output),
                                 int(c->output.sampleRate >> 16), &f->ch_layout, AVSampleFormat(f->format),
                                 f->sample_rate, 0, nullptr);
-    if (r < 0 || swr_init(c->resampler) < 0) return kBadFormatErr;
+    if (r < 0 || Ffmpeg().swr_init(c->resampler) < 0) return kBadFormatErr;
   }
-  int outFrames = swr_get_out_samples(c->resampler, f ? f->nb_samples : 0);
+  int outFrames = Ffmpeg().swr_get_out_samples(c->resampler, f ? f->nb_samples : 0);
   if (outFrames <= 0) return 0;
   int32_t frameBytes = OutputSampleBytes(c->output) * std::max<int>(1, c->output.numChannels);
   size_t at = c->decoded.size();
   c->decoded.resize(at + size_t(outFrames) * size_t(frameBytes));
   uint8_t* out[1] = {c->decoded.data() + at};
-  int made = swr_convert(c->resampler, out, outFrames, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
+  int made = Ffmpeg().swr_convert(c->resampler, out, outFrames, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
                          f ? f->nb_samples : 0);
   if (made < 0) made = 0;
   c->decoded.resize(at + size_t(made) * size_t(frameBytes));
@@ -154,20 +148,20 @@ OSErr QueueFrame(SoundConverterRecord* c, AVFrame* f) {
 // Receives every frame the decoder has ready. A decoder error drops the bad frame.
 OSErr ReceiveFrames(SoundConverterRecord* c) {
   for (;;) {
-    int r = avcodec_receive_frame(c->context, c->frame);
+    int r = Ffmpeg().avcodec_receive_frame(c->context, c->frame);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
     if (r < 0) return -206;
     OSErr e = QueueFrame(c, c->frame);
-    av_frame_unref(c->frame);
+    Ffmpeg().av_frame_unref(c->frame);
     if (e) return e;
   }
 }
 
 OSErr SendPacket(SoundConverterRecord* c, const uint8_t* data, int size) {
-  if (av_new_packet(c->packet, size) < 0) return -108;
+  if (Ffmpeg().av_new_packet(c->packet, size) < 0) return -108;
   std::memcpy(c->packet->data, data, size_t(size));
-  int r = avcodec_send_packet(c->context, c->packet);
-  av_packet_unref(c->packet);
+  int r = Ffmpeg().avcodec_send_packet(c->context, c->packet);
+  Ffmpeg().av_packet_unref(c->packet);
   OSErr e = ReceiveFrames(c);
   return r < 0 && r != AVERROR(EAGAIN) ? OSErr(-206) : e;
 }
@@ -188,7 +182,7 @@ OSErr DecodePending(SoundConverterRecord* c) {
     while (left > 0) {
       uint8_t* out = nullptr;
       int outSize = 0;
-      int used = av_parser_parse2(c->parser, c->context, &out, &outSize, at, int(left), AV_NOPTS_VALUE,
+      int used = Ffmpeg().av_parser_parse2(c->parser, c->context, &out, &outSize, at, int(left), AV_NOPTS_VALUE,
                                   AV_NOPTS_VALUE, 0);
       if (used < 0) break;
       at += used;
@@ -212,12 +206,12 @@ OSErr Drain(SoundConverterRecord* c) {
   for (int32_t frames = 0; c->parser && frames < 1 << 16; ++frames) {  // one held frame a call
     uint8_t* out = nullptr;
     int outSize = 0;
-    av_parser_parse2(c->parser, c->context, &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    Ffmpeg().av_parser_parse2(c->parser, c->context, &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
     if (outSize <= 0) break;
     OSErr e = SendPacket(c, out, outSize);
     if (e && !worst) worst = e;
   }
-  avcodec_send_packet(c->context, nullptr);
+  Ffmpeg().avcodec_send_packet(c->context, nullptr);
   OSErr e = ReceiveFrames(c);
   if (!worst) worst = e;
   if (c->resampler) QueueFrame(c, nullptr);
@@ -259,15 +253,16 @@ bool TakeOffer(SoundConverterRecord* c, SoundConverterFillBufferDataProc fill, v
 OSErr SoundConverterOpen(const SoundComponentData* input, const SoundComponentData* output, SoundConverter* converter) {
   if (!converter) return kNoConverterErr;
   *converter = nullptr;
-  av_log_set_level(AV_LOG_FATAL);  // a damaged stream is answered by results, not console lines
   if (!input || !output || input->numChannels < 1 || output->numChannels < 1 || (input->sampleRate >> 16) == 0 ||
       (output->sampleRate >> 16) == 0)
     return kNoConverterErr;
+  if (!LoadFfmpegCalls()) return kBadFormatErr;
+  Ffmpeg().av_log_set_level(AV_LOG_FATAL);  // a damaged stream is answered by results, not console lines
   AVCodecID id = PcmCodecFor(input->format, input->sampleSize);
-  if (id == AV_CODEC_ID_NONE && !avcodec_find_decoder(id)) {
+  if (id == AV_CODEC_ID_NONE && !Ffmpeg().avcodec_find_decoder(id)) {
     // A format only a WAVE block names is accepted now and checked when that block arrives.
     if (input->format == 0) return kBadFormatErr;
-  } else if (!avcodec_find_decoder(id)) {
+  } else if (!Ffmpeg().avcodec_find_decoder(id)) {
     return kBadFormatErr;
   }
   auto* c = new (std::nothrow) SoundConverterRecord;
@@ -302,7 +297,7 @@ OSErr SoundConverterSetInfo(SoundConverter converter, OSType selector, const voi
     wave.resize(18 + extra);
   }
   AVCodecID id = WaveCodec(wave, converter->input.sampleSize);
-  if (id == AV_CODEC_ID_NONE || !avcodec_find_decoder(id)) return kBadFormatErr;
+  if (id == AV_CODEC_ID_NONE || !Ffmpeg().avcodec_find_decoder(id)) return kBadFormatErr;
   converter->waveFormat = std::move(wave);
   converter->codecId = id;
   converter->blockAlign = int32_t(bytes[12] | (bytes[13] << 8));

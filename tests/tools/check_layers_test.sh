@@ -71,10 +71,21 @@ c++ -c "$work/build/songs.cpp" -o "$work/build/songs.o"
 rm "$work/build/libsong_model.a"
 ar rcs "$work/build/libsong_model.a" "$work/build/songs.o"
 expect "symbols of its own library" 0 "0 refused" --symbols "$work/build"
+# A demangled name with spaces in it (two parameters) is read whole.
+printf 'void MoveClock(int, long);\nvoid PlaySong() { MoveClock(1, 2); }\n' > "$work/build/songs.cpp"
+printf 'void MoveClock(int, long) {}\n' > "$work/build/clock.cpp"
+c++ -c "$work/build/songs.cpp" -o "$work/build/songs.o"
+c++ -c "$work/build/clock.cpp" -o "$work/build/clock.o"
+rm "$work/build/libsong_model.a" "$work/build/libsequencer_clock.a"
+ar rcs "$work/build/libsong_model.a" "$work/build/songs.o"
+ar rcs "$work/build/libsequencer_clock.a" "$work/build/clock.o"
+expect "a higher layer's symbol whose name has spaces" 1 \
+  "libsong_model.a (song) uses MoveClock(int, long), which sequencer_clock of the higher layer sequencer" \
+  --symbols "$work/build"
 
-# CMake refuses a library whose DEPS name a library of a higher layer.
+# CMake refuses a library whose DEPS name a library of a higher layer. Both trees are
+# configured in one build folder: the second run reuses what the first found out.
 configure_tree() {
-  rm -rf "$work/cmake"
   mkdir -p "$work/cmake/tools" "$work/cmake/song/model" "$work/cmake/sequencer/clock"
   cp "$source_root/tools/layers.txt" "$work/cmake/tools/"
   cat > "$work/cmake/CMakeLists.txt" <<CMAKE

@@ -14,11 +14,19 @@
 namespace app_test {
 
 namespace {
+constexpr EventTimerInterval kQuitWatchInterval = 0.005;
 bool gLoopTimedOut = false;
 
 void EndStuckLoop(EventLoopTimerRef, void*) {
   gLoopTimedOut = true;
   QuitApplicationEventLoop();
+}
+
+// The program serves a quit at the idle timer's next firing, which right after start-up is a
+// second away: once the quit flag is up, the idle timer is made due now, so that the program's
+// own timer procedure ends the loop without the wait.
+void BringQuitForward(EventLoopTimerRef, void*) {
+  if (gQuitFlag != 0 && gIdleTimer.timer) SetEventLoopTimerNextFireTime(gIdleTimer.timer, 0);
 }
 
 void RunAction(EventLoopTimerRef timer, void* action) {
@@ -49,7 +57,10 @@ bool AppTest::RunUntilQuit(double limitSeconds) {
   gLoopTimedOut = false;
   EventLoopTimerRef guard = nullptr;
   InstallEventLoopTimer(GetMainEventLoop(), limitSeconds, limitSeconds, EndStuckLoop, nullptr, &guard);
+  EventLoopTimerRef quitWatch = nullptr;
+  InstallEventLoopTimer(GetMainEventLoop(), 0, kQuitWatchInterval, BringQuitForward, nullptr, &quitWatch);
   RunEventLoopUntilQuit();
+  RemoveEventLoopTimer(quitWatch);
   RemoveEventLoopTimer(guard);
   return !gLoopTimedOut;
 }

@@ -17,7 +17,8 @@ class AppTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // Runs the event loop as the program does, until the quit flag ends it; false when it
-  // had to be ended after `limitSeconds` instead.
+  // had to be ended after `limitSeconds` instead. A raised quit flag is served by the idle
+  // timer at once rather than at its next firing.
   bool RunUntilQuit(double limitSeconds = 20);
   // Posts a raw key-down with the character, key code and modifiers.
   void PostKey(char ch, UInt32 keyCode, UInt32 modifiers);

@@ -16,6 +16,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 MIDI_SUFFIXES = (".mid", ".midi", ".kar", ".smf")
 
 
@@ -64,17 +65,19 @@ def first_difference(ours, theirs):
     return None
 
 
-def compare(path, dump, tpq, python):
-    theirs = subprocess.run([python, os.path.join(HERE, "smf_canonical.py"), path, str(tpq)],
-                            capture_output=True, text=True)
-    if theirs.returncode == 3:
-        return "skip", theirs.stdout.strip()
-    if theirs.returncode != 0:
-        return "mido", theirs.stderr.strip().splitlines()[-1:] or ["failed"]
+def compare(path, dump, tpq):
+    # mido's side runs in this interpreter: one start for the whole corpus, not one a file.
+    import smf_canonical
+    try:
+        theirs, skip = smf_canonical.canonical(path, tpq)
+    except Exception as error:  # mido cannot read the file
+        return "mido", ["%s: %s" % (type(error).__name__, error)]
+    if skip:
+        return "skip", "skip " + skip
     ours = subprocess.run([dump, path, str(tpq)], capture_output=True, text=True)
     if ours.returncode != 0:
         return "fail", "import failed: %s" % ours.stdout.strip()
-    where = first_difference(ours.stdout, theirs.stdout)
+    where = first_difference(ours.stdout, theirs)
     return ("differ", where) if where else ("ok", None)
 
 
@@ -112,7 +115,7 @@ def main():
         compared = skipped = 0
         for path in files:
             for tpq in resolutions:
-                status, detail = compare(path, args.dump, tpq, sys.executable)
+                status, detail = compare(path, args.dump, tpq)
                 name = "%s at %d ticks per quarter" % (os.path.basename(path), tpq)
                 if status == "ok":
                     compared += 1

@@ -25,6 +25,7 @@ song/smf_track_parser.h:
 Exit status 0, or 3 with "skip REASON" for files the comparison does not cover (time-code
 divisions, whose ticks come from the song's tempo map).
 """
+import functools
 import struct
 import sys
 
@@ -170,12 +171,18 @@ def snap_meters(meters):
     return snapped
 
 
+# The comparison asks for one file at several resolutions in a row: it is read once.
+@functools.lru_cache(maxsize=1)
+def read_midi(path):
+    return mido.MidiFile(path)
+
+
 def canonical(path, tpq):
     fmt, count, division = header_fields(path)
     if division < 0:
         return None, "time-code division"
     division = division or 1
-    midi = mido.MidiFile(path)
+    midi = read_midi(path)
     tracks, chunk_count, tempo_chunk = plan(fmt, count)
     chunks = [parse_chunk(midi.tracks[i], tpq, division) for i in range(chunk_count)]
     conductor = {"tempo": {1: (1200,)}, "meter": {1: (4, tpq)}, "key": {1: (0,)}}
