@@ -4,13 +4,14 @@ set(ZARIN_WARNINGS -Wall -Wextra)
 # The object-size check is left out: MIDI packet lists and other records of the platform layer
 # are variable-length structures laid in buffers shorter than their declared type, as their
 # interfaces define them; AddressSanitizer still catches any access past a buffer's end.
-set(ZARIN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=object-size -fno-omit-frame-pointer
-  -fno-sanitize-recover=undefined)
+set(ZARIN_SANITIZER_EXCLUSIONS -fno-sanitize=object-size)
 # For the same reason clang's index check is left out: unlike gcc's it counts a record's last
 # array (a packet's data, a plug-in event list) as fixed in size.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  list(APPEND ZARIN_SANITIZER_FLAGS -fno-sanitize=array-bounds)
+  list(APPEND ZARIN_SANITIZER_EXCLUSIONS -fno-sanitize=array-bounds)
 endif()
+set(ZARIN_SANITIZER_FLAGS -fsanitize=address,undefined ${ZARIN_SANITIZER_EXCLUSIONS} -fno-omit-frame-pointer
+  -fno-sanitize-recover=undefined)
 
 if(ZARIN_SANITIZE)
   add_compile_options(${ZARIN_SANITIZER_FLAGS})
@@ -151,14 +152,19 @@ function(zarin_fuzzer name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_LIBS})
   add_dependencies(zarin_fuzzers ${name})
 endfunction()
 
+# Compile options are kept once each, in their first place: the sanitizers come first, with
+# their exclusions after them, whether the build asks for them or the fuzz targets do.
 if(ZARIN_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  if(NOT ZARIN_SANITIZE)
+    add_compile_options(${ZARIN_SANITIZER_FLAGS})
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
   add_custom_target(zarin_fuzzers)
 endif()
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/platform/audiounit/audio_unit_test_support.h"
@@ -28,6 +29,9 @@ struct Renderer {
       else if (status == badComponentInstance) ++gone;
       else ++other;
       MusicDeviceMIDIEvent(unit, 0x80, 60, 0, 50);
+      // An engine renders once a period: without a pause the main thread could wait its whole
+      // bound for a gap between two renders on a loaded machine.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
 };
