@@ -12,6 +12,8 @@
 #include "platform/memory/memory.h"
 #include "shell/base/preferences_file.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/plugin_hooks.h"
+#include "song/instruments/plugin_records.h"
 #include "song/model/song_database.h"
 #include "song/prefs/outputs_file.h"
 #include "tests/fuzz/fuzz_input_file.h"
@@ -26,6 +28,9 @@ void ResetTable() {
 }
 
 bool SetUp() {
+  // The plug-in host is not linked here: an instrument's stored plug-in record is disposed of
+  // whole, as the host does once it has closed the plug-in.
+  gInstrumentPluginHooks.disposeInsertRack = DisposePluginRecord;
   setenv("XDG_CONFIG_HOME", FuzzFolder().c_str(), 1);
   ForgetPrefsFileSpec();
   ResetSongDatabase();
