@@ -81,17 +81,22 @@ class EventDialogsTest : public EditSongTest {
     return e;
   }
   static int32_t OffsetOf(int32_t index) { return int32_t(EventAt(index) - GetCurrentTrackEventsPtr()); }
-  // Runs open while the steps act on the dialog, one step per timer tick.
+  // Runs open while the steps act on the dialog, one step per timer tick. After a step made by
+  // Switch the next one waits until another dialog is in front: a nested one opened or closed.
+  static inline WindowRef leaving = nullptr;
   void Run(const std::function<void()>& open, std::vector<Step> steps) {
     static std::vector<Step>* pending;
     static size_t next;
     pending = &steps;
     next = 0;
+    leaving = nullptr;
     EventLoopTimerRef timer = nullptr;
     InstallEventLoopTimer(
         GetMainEventLoop(), 0.02, 0.02,
         [](EventLoopTimerRef, void*) {
           if (!gCurrentNibDialog || next >= pending->size()) return;
+          if (leaving == gCurrentNibDialog->window) return;
+          leaving = nullptr;
           (*pending)[next++](gCurrentNibDialog->window);
         },
         nullptr, &timer);
@@ -107,6 +112,13 @@ class EventDialogsTest : public EditSongTest {
       ControlRef c = nullptr;
       ASSERT_EQ(FindDialogView(w, id, &c), noErr) << id;
       PostClick(Global(w, ControlCenter(c)));
+    };
+  }
+  // Presses a button that opens or closes a nested dialog.
+  static Step Switch(int32_t id) {
+    return [id](WindowRef w) {
+      Press(id)(w);
+      leaving = w;
     };
   }
   static Step Type(int32_t id, int32_t n) {
@@ -371,7 +383,7 @@ TEST_F(EventDialogsTest, RecordPassQuantizeButtonEditsTheInputSettings) {
   QuantizeSettings before = gQuantizeSettings;
   gRecordQuantizeOptions = 0;
   Run([] { RunRpsetDialog(); },
-      {Press(kRpsetQuantizeCommand), Type(kQuantizeStrengthField, 55), Press(kOk),
+      {Switch(kRpsetQuantizeCommand), Type(kQuantizeStrengthField, 55), Switch(kOk),
        [](WindowRef w) { EXPECT_EQ(1, GetDialogViewValue(w, kRpsetQuantizeBox)); }, Press(kOk)});
   EXPECT_EQ(55, GetQuantizeI16(&gInputQuantizeSettings, kQuantizeTimingStrength));
   EXPECT_EQ(0, std::memcmp(before.bytes, gQuantizeSettings.bytes, kQuantizeSettingsSize));
