@@ -41,6 +41,19 @@ struct ByteRun {
   uint32_t length;
 };
 
+// The bytes of a whole source list whose records all lie in sourceStart .. sourceEnd - 1, or
+// 0: its first record starts there and its last record (found from the end record back)
+// ends right at the end record and starts before sourceEnd.
+uint32_t WholeSourceBytes(uint8_t* base, uint32_t size, uint32_t sourceStart, uint32_t sourceEnd) {
+  if (size <= kEndRecordSize || SeqEventTime(base) < sourceStart) return 0;
+  uint8_t* endRecord = base + size - kEndRecordSize;
+  if (SeqEventTime(endRecord) != 0) return 0;
+  uint8_t* last = PrevEventStartWithin(endRecord, base);
+  if (!last || SeqEventTime(last) == 0 || SeqEventTime(last) >= sourceEnd) return 0;
+  if (SeqEventLengthWithin(last, uint32_t(endRecord + kEndRecordSize - last)) != uint32_t(endRecord - last)) return 0;
+  return uint32_t(endRecord - base);
+}
+
 // The source's records sourceStart <= t < sourceEnd, as runs of bytes of the source list.
 std::vector<ByteRun> SourceRuns(uint32_t sourceStart, uint32_t sourceEnd) {
   std::vector<ByteRun> runs;
@@ -48,6 +61,11 @@ std::vector<ByteRun> SourceRuns(uint32_t sourceStart, uint32_t sourceEnd) {
   uint8_t* base = ListBytes(gPasteSourceEvents);
   uint8_t* e = base;
   uint32_t left = uint32_t(GetHandleSize(gPasteSourceEvents));
+  // The usual paste takes the whole clipboard list: no walk is needed to find that.
+  if (uint32_t whole = WholeSourceBytes(base, left, sourceStart, sourceEnd)) {
+    runs.push_back(ByteRun{0, whole});
+    return runs;
+  }
   uint8_t* run = e;  // the taken records in front of e not yet in a run start here
   auto take = [&](const uint8_t* stop) {
     if (stop > run) runs.push_back(ByteRun{uint32_t(run - base), uint32_t(stop - run)});
@@ -114,14 +132,25 @@ void ClearDestination(uint32_t length, uint32_t noteRangeWord) {
   gFilterHighNote = high;
 }
 
-// Time moved by d, the notes through the per-note step, references marked (*references
-// set when there was one); the latest end.
-uint32_t AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote,
-                              bool* references) {
+// What moving the inserted records found: the latest end, whether a reference came in,
+// and whether the records' times never fall back (with the last time).
+struct InsertedRecords {
   uint32_t latest = 0;
+  uint32_t lastTime = 0;
+  bool references = false;
+  bool ordered = true;
+};
+
+// Time moved by d, the notes through the per-note step, references marked.
+InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote) {
+  InsertedRecords found;
+  uint32_t& latest = found.latest;
   for (uint8_t* end = e + n; e < end; e += GetSeqEventLength(e)) {
     uint32_t t = uint32_t(int64_t(SeqEventTime(e)) + d);
-    SetSeqEventTime(e, t < 1 ? 1 : t);
+    if (t < 1) t = 1;
+    if (t < found.lastTime) found.ordered = false;
+    found.lastTime = t;
+    SetSeqEventTime(e, t);
     uint8_t kind = SeqEventKind(e);
     uint32_t eventEnd = SeqEventTime(e);
     if (kind == kKindNote) {
@@ -130,11 +159,19 @@ uint32_t AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destina
     } else if (kind == kKindSequenceRef) {
       WriteU16BE(e + kEventChildIndex, uint16_t(ReadU16BE(e + kEventChildIndex) | kReferencePasted));
       eventEnd += GetEventLongDuration(e);
-      *references = true;
+      found.references = true;
     }
     latest = std::max(latest, eventEnd);
   }
-  return latest;
+  return found;
+}
+
+// The list stays sorted, as it was before the insert, when the inserted records are in order
+// and the record behind them does not start earlier than the last of them (the insert put
+// them behind every record of their first time or earlier).
+bool InsertKeepsOrder(const uint8_t* inserted, int32_t n, const InsertedRecords& found) {
+  uint32_t next = SeqEventTime(inserted + n);
+  return found.ordered && (next == 0 || next >= found.lastTime);
 }
 
 bool ChildExists(int32_t n) {
@@ -234,12 +271,11 @@ OSErr MergeEventsIntoTrack(uint32_t sourceStart, uint32_t sourceEnd, bool replac
   InsertEventBytes(start, bytes, n);
   uint8_t* inserted = ListBytes(GetCurrentTrackEventList()) + gEventInsertOffset;
   int32_t d = int32_t(int64_t(start) - int64_t(sourceStart));
-  bool references = false;
-  uint32_t latest = AdjustInsertedEvents(inserted, n, d, destinationEnd, perNote, &references);
-  err = SortTrackEvents();
+  InsertedRecords found = AdjustInsertedEvents(inserted, n, d, destinationEnd, perNote);
+  if (!InsertKeepsOrder(inserted, n, found)) err = SortTrackEvents();
   // Only pasted references carry the mark: without one there is nothing to check.
-  if (err == noErr && references && CheckPastedReferences()) err = kDroppedReferencesError;
-  if (latest > 0) UpdateTrackEnd(latest);
+  if (err == noErr && found.references && CheckPastedReferences()) err = kDroppedReferencesError;
+  if (found.latest > 0) UpdateTrackEnd(found.latest);
   SetSongModified();
   return err;
 }

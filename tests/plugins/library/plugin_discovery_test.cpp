@@ -28,6 +28,10 @@ namespace {
 
 using PluginDiscoveryTest = PluginLibraryTest;
 
+// Examining every installed plug-in takes each one a process of its own: in a sanitizer build
+// on a busy machine that runs to minutes.
+constexpr int32_t kExaminationWait = 420000;
+
 struct RealPlugin {
   const char* name;
   const char* maker;
@@ -77,7 +81,7 @@ void ExpectRealPlugins(const char* when) {
 TEST_F(PluginDiscoveryTest, TheInstalledPluginsAreListedAndRememberedWithoutASecondExamination) {
   ASSERT_EQ(0, system(("mkdir -p '" + home_.File(".vst") + "'").c_str()));
   ASSERT_EQ(noErr, ScanAllPlugins(false));
-  ASSERT_TRUE(WaitForPluginExaminations(180000));
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
   ExpectRealPlugins("examined");
   int32_t count = CountPlugins();
   // The folder holding the lsp-plugins core library is listed, but it is no plug-in.
