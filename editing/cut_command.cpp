@@ -16,12 +16,13 @@ namespace {
 
 constexpr int32_t kCopyRackMode = 2;
 
-// Opens the Cut's undo step: a record that keeps the clipboard as it was, left busy so that
-// the clear (or Remove time) fills this same record. False when no record could be had.
+// Opens the Cut's undo step: a record that takes over the clipboard as it was (the Cut makes
+// a new one at once), left busy so that the clear (or Remove time) fills this same record.
+// False when no record could be had.
 bool OpenCutStep() {
   if (gClipboard) {
-    if (KeepClipboardInUndo()) return true;
-    if (IsUndoBusy()) DiscardOpenUndoRecord();  // the clipboard could not be kept
+    if (MoveClipboardIntoUndo()) return true;
+    if (IsUndoBusy()) DiscardOpenUndoRecord();
     return false;
   }
   UndoRecord* record = OpenUndoRecord();
@@ -36,6 +37,8 @@ void CloseCutStep(bool ran) {
   SetUndoBusy(false);
   UndoRecord* record = GetCurrentUndoRecord();
   if (!ran || !record || !record->ownerSong) {
+    // A Cut that made no clipboard leaves the one it found.
+    ReturnClipboardFromUndo();
     DiscardOpenUndoRecord();
     return;
   }

@@ -30,17 +30,51 @@ void CopyClipboardSongPart(UndoRecord* record, SongCopyContext* copy) {
 
 }  // namespace
 
-int32_t KeepClipboardInUndo() {
+namespace {
+
+// Opens an emptied record, busy, for a step that keeps the clipboard; null (and not busy)
+// when there is no record or no clipboard to keep.
+UndoRecord* OpenClipboardStep() {
   UndoRecord* record = OpenUndoRecord();
-  if (!record) return 0;
+  if (!record) return nullptr;
   DisposeUndoRecord(record);
   DisposeSnapshotSong(&record->songCopy);
   SetUndoBusy(true);
   KeepPluginWindowStatesInUndo(&record->pluginWindows);
   if (!gClipboard) {
     SetUndoBusy(false);  // no edit will fill this record
-    return 0;
+    return nullptr;
   }
+  return record;
+}
+
+}  // namespace
+
+int32_t MoveClipboardIntoUndo() {
+  UndoRecord* record = OpenClipboardStep();
+  if (!record) return 0;
+  DisposeSnapshotSong(&record->clipboardPart2);
+  record->clipboard = gClipboard;
+  record->clipboardPart2 = gClipboardPart2;
+  gClipboard = Handle();
+  gClipboardPart2 = Handle();
+  record->keepsClipboard = 1;
+  return 1;
+}
+
+void ReturnClipboardFromUndo() {
+  UndoRecord* record = GetCurrentUndoRecord();
+  if (!record || !record->keepsClipboard || gClipboard || gClipboardPart2) return;
+  gClipboard = record->clipboard;
+  gClipboardPart2 = record->clipboardPart2;
+  record->clipboard = Handle();
+  record->clipboardPart2 = Handle();
+  record->keepsClipboard = 0;
+}
+
+int32_t KeepClipboardInUndo() {
+  UndoRecord* record = OpenClipboardStep();
+  if (!record) return 0;
   OSErr err = noErr;
   record->clipboard = DuplicateClipboardForUndo(gClipboard, &err);
   SongCopyContext copy;

@@ -10,5 +10,12 @@
 // sets the ring's busy byte, so that the following edit fills this record. Returns 1, or 0
 // when there is no clipboard (busy is then cleared again) or a copy failed.
 int32_t KeepClipboardInUndo();
+// The same step for a command that makes a new clipboard at once (Cut): the record takes
+// the clipboard and its song part over instead of a copy, and the live clipboard is empty
+// until the command makes its own. Returns 1, or 0 as KeepClipboardInUndo.
+int32_t MoveClipboardIntoUndo();
+// A step opened by MoveClipboardIntoUndo whose command made no clipboard after all gives the
+// taken one back (nothing happens while the live clipboard holds anything).
+void ReturnClipboardFromUndo();
 // KeepClipboardInUndo, then edit, then the busy byte is cleared. Returns 1.
 int32_t CallWithoutUndoBusy(UndoableEdit edit, void* context = nullptr);

@@ -280,10 +280,17 @@ TEST_F(EditMenuTest, EmptyTracksGoWithTheDeletionAndComeBackOnUndo) {
   EXPECT_TRUE(undo_test::SameImage(before, SongImage(gCurrentSongHandle)));
 }
 
-// Cut stops before it clears when the selection is empty: nothing is copied or cleared, and
-// its undo step is forgotten, so Undo takes back the edit before it.
+// Cut stops before it clears when the selection is empty: nothing is copied or cleared, the
+// clipboard it found stays, and its undo step is forgotten, so Undo takes back the edit
+// before it.
 TEST_F(EditMenuTest, CutWithAnEmptySelectionLeavesSongClipboardAndHistory) {
   MakeThreeTracks();
+  gFrontKind = kMainEditorWindowKind;
+  SetTimeRange(1, 960);
+  DoEditMenuItem(5);
+  ASSERT_TRUE(gClipboard && gClipboardPart2);
+  std::string copied(HandleData(gClipboard), size_t(GetHandleSize(gClipboard)));
+  std::string copiedSong = SongImage(gClipboardPart2);
   ASSERT_EQ(1, RunUndoableEdit(AddControllerToTrack0));
   SetCurrentUndoKind(17);
   std::string edited = SongImage(gCurrentSongHandle);
@@ -294,11 +301,37 @@ TEST_F(EditMenuTest, CutWithAnEmptySelectionLeavesSongClipboardAndHistory) {
   EXPECT_EQ(noErr, DoEditMenuItem(4));
   EXPECT_TRUE(undo_test::SameImage(edited, SongImage(gCurrentSongHandle)));
   EXPECT_EQ(clipboard, gClipboard);
+  ASSERT_TRUE(gClipboard && gClipboardPart2);
+  EXPECT_EQ(copied, std::string(HandleData(gClipboard), size_t(GetHandleSize(gClipboard))));
+  EXPECT_TRUE(undo_test::SameImage(copiedSong, SongImage(gClipboardPart2)));
   EXPECT_EQ(ring.head, gUndoRing->head);
   EXPECT_EQ(ring.current, gUndoRing->current);
   EXPECT_FALSE(IsUndoBusy());
   EXPECT_EQ(17, GetCurrentUndoKind());
   EXPECT_FALSE(CanRedo());
+}
+
+// The Cut's step holds the clipboard the Cut replaced: Undo brings it back as it was, Redo the
+// Cut's own again.
+TEST_F(EditMenuTest, UndoOfACutBringsBackTheClipboardItReplaced) {
+  MakeThreeTracks();
+  gFrontKind = kMainEditorWindowKind;
+  auto clipboardImage = [] {
+    return std::string(HandleData(gClipboard), size_t(GetHandleSize(gClipboard))) + SongImage(gClipboardPart2);
+  };
+  SetTimeRange(1, 960);
+  DoEditMenuItem(5);
+  ASSERT_TRUE(gClipboard && gClipboardPart2);
+  std::string copied = clipboardImage();
+  SetTimeRange(960, 3840);
+  DoEditMenuItem(4);
+  ASSERT_TRUE(gClipboard && gClipboardPart2);
+  std::string cut = clipboardImage();
+  ASSERT_NE(copied, cut);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(copied, clipboardImage());
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ(cut, clipboardImage());
 }
 
 // A Cut over a range without events is still one step, and its Undo gives the song back.
