@@ -35,7 +35,7 @@
 #include "song/instruments/output_kinds.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/mixer/mixer_menu_fixture.h"
-#include "tests/mixer/nib_dialog_steps.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 
 namespace {
 

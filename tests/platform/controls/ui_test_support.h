@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/controls/controls.h"
+#include "platform/events/carbon_events.h"
 #include "platform/events/host_input.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/resources/resources.h"
@@ -104,6 +105,13 @@ inline void PostKey(UInt16 keyCode, SInt16 charCode = -1, UInt32 modifiers = 0) 
 inline void PostText(const std::string& text) {
   for (char c : text) PostKey(kVK_ANSI_A, SInt16(UInt8(c)));
 }
+
+// Whether the input posted so far has been handled, for a step run from a timer before it
+// acts on what that input did. Timers fire only while a loop waits for events, so once the
+// queue is empty each posted click has been tracked to its release and its action has run
+// (a dialog it opened is in front, one it closed is gone); while a click is being tracked
+// its release still waits in the queue.
+inline bool PostedInputHandled() { return GetNumEventsInQueue(GetMainEventQueue()) == 0; }
 
 // RGB (0xRRGGBB) of the window's pixel at a local point.
 inline uint32_t PortPixel(WindowRef w, Point local) {
