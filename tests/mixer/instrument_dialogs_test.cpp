@@ -303,7 +303,7 @@ bool RunDestinations(std::vector<std::function<void(DialogRef)>> steps,
       [](EventLoopTimerRef, void*) {
         DialogRef dialog = GetDialogFromWindow(FrontNonFloatingWindow());
         if (!dialog || gPopUpRow >= 0 || gNextDialogStep >= gDialogSteps->size()) return;
-        if (GetNumEventsInQueue(GetMainEventQueue()) != 0) return;
+        if (!ui_test::PostedInputHandled()) return;
         (*gDialogSteps)[gNextDialogStep++](dialog);
       },
       nullptr, &timer);

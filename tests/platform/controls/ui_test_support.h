@@ -13,6 +13,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/events/carbon_events.h"
+#include "platform/events/classic_events.h"
 #include "platform/events/host_input.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/resources/resources.h"
@@ -113,6 +114,13 @@ inline void PostText(const std::string& text) {
 // its release still waits in the queue.
 inline bool PostedInputHandled() { return GetNumEventsInQueue(GetMainEventQueue()) == 0; }
 
+// Whether every mouse event posted so far has been taken from the queue; other events may
+// still wait, as they do while a loop that follows the mouse takes only mouse events.
+inline bool PostedMouseTaken() {
+  EventRecord waiting;
+  return !EventAvail(mDownMask | mUpMask | osMask, &waiting);
+}
+
 // RGB (0xRRGGBB) of the window's pixel at a local point.
 inline uint32_t PortPixel(WindowRef w, Point local) {
   GrafPtr saved = nullptr;
@@ -188,9 +196,10 @@ class ScopedResources {
   SInt16 ref_ = -1;
 };
 
-// Posts one mouse event (kind, local point of the window) each time its timer fires, so that a
-// loop following the mouse sees the moves one by one as a hand makes them (moves waiting in the
-// queue together would be merged into one).
+// Posts one mouse event (kind, local point of the window) each time its timer fires once the
+// one before has been taken, so that a loop following the mouse sees the moves one by one as a
+// hand makes them (moves waiting in the queue together would be merged into one), however
+// slowly the loop goes.
 class MouseScript {
  public:
   struct Step {
@@ -209,7 +218,7 @@ class MouseScript {
  private:
   static void Fire(EventLoopTimerRef, void* data) {
     MouseScript* self = static_cast<MouseScript*>(data);
-    if (self->done()) return;
+    if (self->done() || !PostedMouseTaken()) return;
     const Step& step = self->steps_[self->next_++];
     PostHostMouseEvent(step.kind, Global(self->window_, step.local), 1, 0);
   }
