@@ -486,8 +486,18 @@ TEST_F(SelectionTest, TheAutoscrollIntervalKeepsFiringAtItsFloor) {
   gSelectionTracker = nullptr;
 }
 
-void ReleaseTheButton(EventLoopTimerRef, void* where) {
-  PostHostMouseEvent(kEventMouseUp, *static_cast<Point*>(where), 1, 0);
+// Lets the button go once the view has scrolled, or at the deadline should it never.
+struct Release {
+  Point where;
+  EventTime deadline;
+  bool posted = false;
+};
+
+void ReleaseOnceScrolled(EventLoopTimerRef, void* data) {
+  auto* release = static_cast<Release*>(data);
+  if (release->posted || (gTimelineLeftTick <= 1 && GetCurrentEventTime() < release->deadline)) return;
+  PostHostMouseEvent(kEventMouseUp, release->where, 1, 0);
+  release->posted = true;
 }
 
 TEST_F(SelectionTest, HoldingThePointerRightOfTheWindowScrollsWhileTracking) {
@@ -498,12 +508,13 @@ TEST_F(SelectionTest, HoldingThePointerRightOfTheWindowScrollsWhileTracking) {
   Point outside = Global(Point{v, int16_t(GetMainWindowRight() + 10)});
   ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, Global(Point{v, 100}), 1, 0));
   ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, outside, 1, 0));
-  EventLoopTimerRef release = nullptr;
-  ASSERT_EQ(noErr, InstallEventLoopTimer(GetMainEventLoop(), 1.2, 0, ReleaseTheButton, &outside, &release));
+  Release release{outside, GetCurrentEventTime() + 20};
+  EventLoopTimerRef timer = nullptr;
+  ASSERT_EQ(noErr, InstallEventLoopTimer(GetMainEventLoop(), 0.3, 0.05, ReleaseOnceScrolled, &release, &timer));
   gLastMousePoint = Point{v, 100};
   uint32_t anchor = uint32_t(XToTime(100));
   TrackEditorSelection(0, false);
-  RemoveEventLoopTimer(release);
+  RemoveEventLoopTimer(timer);
   EXPECT_GT(gTimelineLeftTick, 1);
   EXPECT_EQ(gTimeSelection.start.tick, anchor);
   EXPECT_EQ(gTimeSelection.end.tick, uint32_t(XToTime(GetMainWindowRight() - kAutoscrollRightInset)));

@@ -35,7 +35,7 @@
 #include "song/instruments/output_kinds.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/mixer/mixer_menu_fixture.h"
-#include "tests/mixer/nib_dialog_steps.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 
 namespace {
 
@@ -303,7 +303,7 @@ bool RunDestinations(std::vector<std::function<void(DialogRef)>> steps,
       [](EventLoopTimerRef, void*) {
         DialogRef dialog = GetDialogFromWindow(FrontNonFloatingWindow());
         if (!dialog || gPopUpRow >= 0 || gNextDialogStep >= gDialogSteps->size()) return;
-        if (GetNumEventsInQueue(GetMainEventQueue()) != 0) return;
+        if (!ui_test::PostedInputHandled()) return;
         (*gDialogSteps)[gNextDialogStep++](dialog);
       },
       nullptr, &timer);

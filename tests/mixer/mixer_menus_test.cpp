@@ -20,7 +20,7 @@
 #include "song/instruments/rack_automation_fields.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/mixer/mixer_menu_fixture.h"
-#include "tests/mixer/nib_dialog_steps.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 
 namespace {
 

@@ -39,16 +39,19 @@
 #include "song/undo/undo_exchange.h"
 #include "tests/editing/round_trips/edit_song_fixture.h"
 #include "tests/platform/controls/ui_test_support.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 
 namespace edit_test {
 namespace {
 
 using namespace ui_test;
-using Step = std::function<void(WindowRef)>;
+using nib_steps::kCancel;
+using nib_steps::kOk;
+using nib_steps::Press;
+using nib_steps::Step;
+using nib_steps::Switch;
 
 enum : int16_t { kTransposeItem = 3, kShiftItem = 7 };
-constexpr int32_t kOk = 1;
-constexpr int32_t kCancel = 2;
 constexpr int32_t kNoteOk = 22, kNoteCancel = 21, kNoteDelete = 19, kNoteDuplicate = 20;
 
 class EventDialogsTest : public EditSongTest {
@@ -81,45 +84,9 @@ class EventDialogsTest : public EditSongTest {
     return e;
   }
   static int32_t OffsetOf(int32_t index) { return int32_t(EventAt(index) - GetCurrentTrackEventsPtr()); }
-  // Runs open while the steps act on the dialog, one step per timer tick. After a step made by
-  // Switch the next one waits until another dialog is in front: a nested one opened or closed.
-  static inline WindowRef leaving = nullptr;
-  void Run(const std::function<void()>& open, std::vector<Step> steps) {
-    static std::vector<Step>* pending;
-    static size_t next;
-    pending = &steps;
-    next = 0;
-    leaving = nullptr;
-    EventLoopTimerRef timer = nullptr;
-    InstallEventLoopTimer(
-        GetMainEventLoop(), 0.02, 0.02,
-        [](EventLoopTimerRef, void*) {
-          if (!gCurrentNibDialog || next >= pending->size()) return;
-          if (leaving == gCurrentNibDialog->window) return;
-          leaving = nullptr;
-          (*pending)[next++](gCurrentNibDialog->window);
-        },
-        nullptr, &timer);
-    {
-      ModalGuard guard;
-      open();
-    }
-    RemoveEventLoopTimer(timer);
-    EXPECT_EQ(steps.size(), next) << "the dialog closed before every step ran";
-  }
-  static Step Press(int32_t id) {
-    return [id](WindowRef w) {
-      ControlRef c = nullptr;
-      ASSERT_EQ(FindDialogView(w, id, &c), noErr) << id;
-      PostClick(Global(w, ControlCenter(c)));
-    };
-  }
-  // Presses a button that opens or closes a nested dialog.
-  static Step Switch(int32_t id) {
-    return [id](WindowRef w) {
-      Press(id)(w);
-      leaving = w;
-    };
+  // Runs open while the steps act on the dialog in front, one step per timer tick.
+  static void Run(const std::function<void()>& open, std::vector<Step> steps) {
+    nib_steps::RunWithSteps(std::move(steps), open);
   }
   static Step Type(int32_t id, int32_t n) {
     return [id, n](WindowRef w) { SetDialogNumber(w, n, id); };

@@ -34,12 +34,14 @@
 #include "tests/editing/round_trips/edit_song_fixture.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/platform/quickdraw/qd_test_support.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/song/undo/undo_fixture.h"
 
 namespace edit_test {
 namespace {
 
 using namespace ui_test;
+using namespace nib_steps;
 
 enum : int16_t { kQuantizeItem = 1, kDurationItem = 2, kHumanizeItem = 4, kChannelItem = 6, kControllerItem = 8 };
 
@@ -64,54 +66,17 @@ class TransformDialogTest : public EditSongTest {
     EditSongTest::TearDown();
   }
   // Runs the menu item while the steps act on the dialog, one step per timer tick.
-  void RunItem(int16_t item, std::vector<std::function<void(WindowRef)>> steps) {
-    static std::vector<std::function<void(WindowRef)>>* pending;
-    pending = &steps;
-    next = 0;
-    EventLoopTimerRef timer = nullptr;
-    InstallEventLoopTimer(
-        GetMainEventLoop(), 0.02, 0.02,
-        [](EventLoopTimerRef, void*) {
-          if (!gCurrentNibDialog || next >= pending->size()) return;
-          (*pending)[next++](gCurrentNibDialog->window);
-        },
-        nullptr, &timer);
-    {
-      ModalGuard guard;
-      DoTransformMenuItem(item, 0);
-    }
-    RemoveEventLoopTimer(timer);
-    EXPECT_EQ(steps.size(), next) << "the dialog closed before every step ran";
+  static void RunItem(int16_t item, std::vector<Step> steps) {
+    nib_steps::RunWithSteps(std::move(steps), [item] { DoTransformMenuItem(item, 0); });
   }
-  static void Click(WindowRef w, int32_t id) {
-    ControlRef c = nullptr;
-    ASSERT_EQ(FindDialogView(w, id, &c), noErr) << id;
-    PostClick(Global(w, ControlCenter(c)));
-  }
-  // A step that waits (tick after tick) until `ready` holds: a posted click or key is handled
-  // at the loop's pace, which a busy machine slows below the timer's.
-  static std::function<void(WindowRef)> When(std::function<bool(WindowRef)> ready,
-                                              std::function<void(WindowRef)> step) {
-    return [ready, step](WindowRef w) {
-      if (ready(w)) step(w);
-      else --next;
-    };
-  }
-  static std::function<void(WindowRef)> Type(int32_t id, int32_t n) {
+  static Step Type(int32_t id, int32_t n) {
     return [id, n](WindowRef w) { SetDialogNumber(w, n, id); };
   }
-  static std::function<void(WindowRef)> Press(int32_t id) {
-    return [id](WindowRef w) { Click(w, id); };
-  }
-  static std::function<void(WindowRef)> Choose(int32_t id, int32_t item) {
+  static Step Choose(int32_t id, int32_t item) {
     return [id, item](WindowRef w) { SetDialogViewValue(w, id, item); };
   }
   SInt16 resources_ = -1;
-  static inline size_t next = 0;
 };
-
-constexpr int32_t kOk = 1;
-constexpr int32_t kCancel = 2;
 
 TEST_F(TransformDialogTest, ChannelOkStampsTheEventsAndUndoGivesThemBack) {
   std::string before = SavedDocument();
@@ -165,7 +130,7 @@ TEST_F(TransformDialogTest, HumanizeRefusesANumberOutOfRangeAndKeepsTheDialogOpe
                           When(alertGone, [](WindowRef w) {
                             EXPECT_NE(nullptr, gCurrentNibDialog) << "the dialog stays open";
                             EXPECT_EQ(8u, gDialogFocusItem) << "the field out of range has the focus";
-                            Click(w, kCancel);
+                            ClickDialogView(w, kCancel);
                           })});
   EXPECT_EQ(alerts + 1, CountAlertsShown()) << "one error text for the refused confirm";
   EXPECT_EQ(30, gHumanizeSettings.timingTicks) << "fields checked before the bad one are stored";
@@ -252,7 +217,7 @@ TEST_F(TransformDialogTest, ControllerDialogNamesTheControllerBesideItsNumber) {
 // the notes of another track named by number; each confirm is one undoable step.
 struct GrooveChoiceCase {
   const char* what;
-  std::vector<std::function<void(WindowRef)>> steps;
+  std::vector<Step> steps;
   uint8_t kind;
   std::vector<uint32_t> ticks;
 };

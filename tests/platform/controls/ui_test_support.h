@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/controls/controls.h"
+#include "platform/events/carbon_events.h"
+#include "platform/events/classic_events.h"
 #include "platform/events/host_input.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/resources/resources.h"
@@ -105,6 +107,20 @@ inline void PostText(const std::string& text) {
   for (char c : text) PostKey(kVK_ANSI_A, SInt16(UInt8(c)));
 }
 
+// Whether the input posted so far has been handled, for a step run from a timer before it
+// acts on what that input did. Timers fire only while a loop waits for events, so once the
+// queue is empty each posted click has been tracked to its release and its action has run
+// (a dialog it opened is in front, one it closed is gone); while a click is being tracked
+// its release still waits in the queue.
+inline bool PostedInputHandled() { return GetNumEventsInQueue(GetMainEventQueue()) == 0; }
+
+// Whether every mouse event posted so far has been taken from the queue; other events may
+// still wait, as they do while a loop that follows the mouse takes only mouse events.
+inline bool PostedMouseTaken() {
+  EventRecord waiting;
+  return !EventAvail(mDownMask | mUpMask | osMask, &waiting);
+}
+
 // RGB (0xRRGGBB) of the window's pixel at a local point.
 inline uint32_t PortPixel(WindowRef w, Point local) {
   GrafPtr saved = nullptr;
@@ -180,9 +196,10 @@ class ScopedResources {
   SInt16 ref_ = -1;
 };
 
-// Posts one mouse event (kind, local point of the window) each time its timer fires, so that a
-// loop following the mouse sees the moves one by one as a hand makes them (moves waiting in the
-// queue together would be merged into one).
+// Posts one mouse event (kind, local point of the window) each time its timer fires once the
+// one before has been taken, so that a loop following the mouse sees the moves one by one as a
+// hand makes them (moves waiting in the queue together would be merged into one), however
+// slowly the loop goes.
 class MouseScript {
  public:
   struct Step {
@@ -201,7 +218,7 @@ class MouseScript {
  private:
   static void Fire(EventLoopTimerRef, void* data) {
     MouseScript* self = static_cast<MouseScript*>(data);
-    if (self->done()) return;
+    if (self->done() || !PostedMouseTaken()) return;
     const Step& step = self->steps_[self->next_++];
     PostHostMouseEvent(step.kind, Global(self->window_, step.local), 1, 0);
   }

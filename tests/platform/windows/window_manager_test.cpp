@@ -4,6 +4,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/resources/resources.h"
 #include "platform/system/sys_beep.h"
+#include "tests/platform/controls/ui_test_support.h"
 #include "tests/platform/windows/windows_test_support.h"
 #include "tests/test_support.h"
 
@@ -519,20 +520,28 @@ TEST_F(WindowTest, AppModalLoopRefusesClicksInOtherWindows) {
                                                                  {kEventClassWindow, kEventWindowGetClickModality}},
                   &log);
   UInt32 beeps = GetSysBeepCount();
+  // The click is posted from the modal loop; the loop ends once the loop has handled it.
   struct Script {
     WindowRef modal;
-    static void Click(EventLoopTimerRef, void*) {
-      PostHostMouseEvent(kEventMouseDown, Point{200, 200}, 1, 0);
-      PostHostMouseEvent(kEventMouseUp, Point{200, 200}, 1, 0);
+    bool clicked = false;
+    static void Step(EventLoopTimerRef, void* data) {
+      auto* self = static_cast<Script*>(data);
+      if (!self->clicked) {
+        PostHostMouseEvent(kEventMouseDown, Point{200, 200}, 1, 0);
+        PostHostMouseEvent(kEventMouseUp, Point{200, 200}, 1, 0);
+        self->clicked = true;
+      } else if (ui_test::PostedInputHandled()) {
+        QuitAppModalLoopForWindow(self->modal);
+      }
     }
-    static void Quit(EventLoopTimerRef, void* data) { QuitAppModalLoopForWindow(static_cast<Script*>(data)->modal); }
   } script{modal};
-  EventLoopTimerRef click = nullptr, quit = nullptr;
-  InstallEventLoopTimer(GetMainEventLoop(), 0.01, 0, Script::Click, &script, &click);
-  InstallEventLoopTimer(GetMainEventLoop(), 0.08, 0, Script::Quit, &script, &quit);
-  EXPECT_EQ(RunAppModalLoopForWindow(modal), noErr);
-  RemoveEventLoopTimer(click);
-  RemoveEventLoopTimer(quit);
+  EventLoopTimerRef timer = nullptr;
+  InstallEventLoopTimer(GetMainEventLoop(), 0.01, 0.02, Script::Step, &script, &timer);
+  {
+    ui_test::ModalGuard guard;
+    EXPECT_EQ(RunAppModalLoopForWindow(modal), noErr);
+  }
+  RemoveEventLoopTimer(timer);
   EXPECT_TRUE(log.Saw(kEventClassWindow, kEventWindowGetClickModality)) << "the window is asked first";
   EXPECT_FALSE(log.Saw(kEventClassWindow, kEventWindowClickContentRgn));
   EXPECT_EQ(ActiveNonFloatingWindow(), modal);

@@ -81,7 +81,7 @@ class AboutWindowTest : public AppTest {
     InstallEventLoopTimer(GetMainEventLoop(), 0.01, 0.01,
                           [](EventLoopTimerRef, void*) {
                             if (!pending || !SplashVisible() || !(gAppState[4] & kAppWord4AboutLoop)) return;
-                            if (GetNumEventsInQueue(GetMainEventQueue()) != 0) return;
+                            if (!ui_test::PostedInputHandled()) return;
                             if (pending()) pending = nullptr;
                           },
                           nullptr, &driver);

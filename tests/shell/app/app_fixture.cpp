@@ -10,11 +10,13 @@
 #include "shell/base/app_state.h"
 #include "shell/base/idle_flag.h"
 #include "song/prefs/window_layout.h"
+#include "tests/platform/controls/ui_test_support.h"
 
 namespace app_test {
 
 namespace {
 constexpr EventTimerInterval kQuitWatchInterval = 0.005;
+constexpr EventTimerInterval kActionRetryInterval = 0.01;
 bool gLoopTimedOut = false;
 
 void EndStuckLoop(EventLoopTimerRef, void*) {
@@ -30,6 +32,7 @@ void BringQuitForward(EventLoopTimerRef, void*) {
 }
 
 void RunAction(EventLoopTimerRef timer, void* action) {
+  if (!ui_test::PostedInputHandled()) return;
   RemoveEventLoopTimer(timer);
   reinterpret_cast<void (*)()>(action)();
 }
@@ -77,7 +80,8 @@ void AppTest::PostKey(char ch, UInt32 keyCode, UInt32 modifiers) {
 
 void AppTest::After(double seconds, void (*action)()) {
   EventLoopTimerRef timer = nullptr;
-  InstallEventLoopTimer(GetMainEventLoop(), seconds, seconds, RunAction, reinterpret_cast<void*>(action), &timer);
+  InstallEventLoopTimer(GetMainEventLoop(), seconds, kActionRetryInterval, RunAction, reinterpret_cast<void*>(action),
+                        &timer);
 }
 
 }  // namespace app_test

@@ -22,7 +22,9 @@ class AppTest : public ::testing::Test {
   bool RunUntilQuit(double limitSeconds = 20);
   // Posts a raw key-down with the character, key code and modifiers.
   void PostKey(char ch, UInt32 keyCode, UInt32 modifiers);
-  // Runs `action` from a one-shot event-loop timer after `seconds`.
+  // Runs `action` once from an event-loop timer, at its first firing from `seconds` on at which
+  // the events posted before have been handled, so that it sees what an earlier action's
+  // events did.
   void After(double seconds, void (*action)());
 
   std::unique_ptr<zarin_test::ScopedEnv> headless_;

@@ -24,7 +24,7 @@ std::string gSeenTitle;
 
 // Once a dialog is up: note its title and click its Cancel button.
 void CancelFrontDialog(EventLoopTimerRef, void*) {
-  if (!gSeenTitle.empty() || GetNumEventsInQueue(GetMainEventQueue()) != 0) return;
+  if (!gSeenTitle.empty() || !ui_test::PostedInputHandled()) return;
   WindowRef front = FrontNonFloatingWindow();
   if (!front || !IsWindowVisible(front)) return;
   ControlRef cancel = nullptr;

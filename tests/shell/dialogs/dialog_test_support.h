@@ -32,7 +32,7 @@ class WhenDialogUp {
   static void Fire(EventLoopTimerRef, void* data) {
     auto* self = static_cast<WhenDialogUp*>(data);
     DialogRef dialog = GetDialogFromWindow(FrontNonFloatingWindow());
-    if (self->ran() || !dialog || GetNumEventsInQueue(GetMainEventQueue()) != 0) return;
+    if (self->ran() || !dialog || !ui_test::PostedInputHandled()) return;
     self->steps_[self->next_++](dialog);
   }
   std::vector<Step> steps_;

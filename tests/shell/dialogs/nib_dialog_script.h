@@ -1,8 +1,12 @@
 // Driving a nib dialog's modal loop from a test: a script runs once on the dialog's window
-// when the loop is up (it posts clicks and keys), and a guard ends a loop that never finishes.
+// when the loop is up (it posts clicks and keys), or steps run one by one on the dialog in
+// front; a guard ends a loop that never finishes.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "shell/dialogs/nib_dialog.h"
 #include "shell/dialogs/nib_dialog_views.h"
@@ -41,3 +45,64 @@ inline void ClickDialogView(WindowRef w, int32_t id) {
 }
 
 }  // namespace ui_test
+
+// Steps on the current nib dialog, one per timer tick. A step runs only once the input the
+// steps before posted has been handled, since a posted click is handled at the loop's pace
+// and not by the next tick; a step made with When waits (tick after tick) until its condition
+// holds, and the step after one made with Switch waits until another dialog is in front.
+namespace nib_steps {
+
+using Step = std::function<void(WindowRef)>;
+
+inline size_t gNextStep = 0;
+inline std::vector<Step>* gSteps = nullptr;
+inline WindowRef gLeaving = nullptr;
+
+// Runs call while the steps act on the dialog it opens; every step must have run.
+template <typename Call>
+void RunWithSteps(std::vector<Step> steps, Call call) {
+  gSteps = &steps;
+  gNextStep = 0;
+  gLeaving = nullptr;
+  EventLoopTimerRef timer = nullptr;
+  InstallEventLoopTimer(
+      GetMainEventLoop(), 0.02, 0.02,
+      [](EventLoopTimerRef, void*) {
+        if (!gCurrentNibDialog || gNextStep >= gSteps->size() || !ui_test::PostedInputHandled()) return;
+        if (gLeaving == gCurrentNibDialog->window) return;
+        gLeaving = nullptr;
+        (*gSteps)[gNextStep++](gCurrentNibDialog->window);
+      },
+      nullptr, &timer);
+  {
+    ui_test::ModalGuard guard;
+    call();
+  }
+  RemoveEventLoopTimer(timer);
+  EXPECT_EQ(steps.size(), gNextStep) << "the dialog closed before every step ran";
+  gSteps = nullptr;
+}
+
+inline Step When(std::function<bool(WindowRef)> ready, Step step) {
+  return [ready, step](WindowRef w) {
+    if (ready(w)) step(w);
+    else --gNextStep;
+  };
+}
+
+inline Step Press(int32_t id) {
+  return [id](WindowRef w) { ui_test::ClickDialogView(w, id); };
+}
+
+// Presses a button that opens a nested dialog or closes this one.
+inline Step Switch(int32_t id) {
+  return [id](WindowRef w) {
+    ui_test::ClickDialogView(w, id);
+    gLeaving = w;
+  };
+}
+
+constexpr int32_t kOk = 1;
+constexpr int32_t kCancel = 2;
+
+}  // namespace nib_steps

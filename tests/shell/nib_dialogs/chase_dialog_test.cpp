@@ -68,25 +68,16 @@ TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheClampedNumbers) {
 
 TEST_F(ChaseDialogTest, TheSwitchNoteIsEnabledOnlyWithASwitchBox) {
   gChaseFilter = 0x0010;
-  static bool before, after;
-  Run([](WindowRef w) {
+  bool before = true, after = false;
+  auto noteEnabled = [](WindowRef w) {
     ControlRef note = nullptr;
-    FindDialogView(w, 18, &note);
-    before = IsControlEnabled(note);
-    Click(w, 16);
-    // Looked at once the click has been handled, then the dialog is cancelled.
-    static EventLoopTimerRef check;
-    InstallEventLoopTimer(
-        GetMainEventLoop(), 0.2, 0,
-        [](EventLoopTimerRef, void*) {
-          ControlRef n = nullptr;
-          FindDialogView(gCurrentNibDialog->window, 18, &n);
-          after = IsControlEnabled(n);
-          Click(gCurrentNibDialog->window, 2);
-          RemoveEventLoopTimer(check);
-        },
-        nullptr, &check);
-  });
+    EXPECT_EQ(noErr, FindDialogView(w, 18, &note));
+    return note && IsControlEnabled(note);
+  };
+  // The note is looked at again once the click on the box has been handled.
+  nib_steps::RunWithSteps({[&](WindowRef w) { before = noteEnabled(w); }, nib_steps::Press(16),
+                           [&](WindowRef w) { after = noteEnabled(w); }, nib_steps::Press(nib_steps::kCancel)},
+                          [] { EXPECT_EQ(0, RunChaseDialog()); });
   EXPECT_FALSE(before);
   EXPECT_TRUE(after);
 }

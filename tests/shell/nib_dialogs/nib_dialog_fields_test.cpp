@@ -341,7 +341,7 @@ TEST_F(NibFieldsTest, HookedFieldsGetTheDialogsKeyFilter) {
   EventLoopTimerRef timer = nullptr;
   InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0.05,
                         [](EventLoopTimerRef, void* window) {
-                          if (GetNumEventsInQueue(GetMainEventQueue()) == 0)
+                          if (PostedInputHandled())
                             QuitAppModalLoopForWindow(static_cast<WindowRef>(window));
                         },
                         w(), &timer);
