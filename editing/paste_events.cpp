@@ -170,8 +170,11 @@ InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t 
 // and the record behind them does not start earlier than the last of them (the insert put
 // them behind every record of their first time or earlier).
 bool InsertKeepsOrder(const uint8_t* inserted, int32_t n, const InsertedRecords& found) {
+  Handle list = GetCurrentTrackEventList();
+  const uint8_t* end = ListBytes(list) + GetHandleSize(list);
+  if (!found.ordered || end - (inserted + n) < kEndRecordSize) return false;
   uint32_t next = SeqEventTime(inserted + n);
-  return found.ordered && (next == 0 || next >= found.lastTime);
+  return next == 0 || next >= found.lastTime;
 }
 
 bool ChildExists(int32_t n) {
