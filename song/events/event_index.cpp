@@ -133,19 +133,6 @@ void ReportCutList() {
   ShowAlertText(text);
 }
 
-// Appends an entry that overlaps none before it: the common case of the walk, kept inline.
-inline bool AppendIndexEntry(IndexWriter* w, uint32_t start, uint32_t end, uint16_t cls) {
-  uint32_t used = kEventIndexHeader + w->count * kEventIndexEntry;
-  if (uint32_t(w->size) - used < 20) return false;
-  uint8_t* entry = w->data + used;
-  WriteU32BE(entry, start);
-  WriteU32BE(entry + 4, end);
-  WriteU16BE(entry + 8, cls);
-  ++w->count;
-  w->lastEnd = end;
-  return true;
-}
-
 // Walks the list into the index; a record that cannot be walked over ends the list there.
 OSErr IndexEventList(Handle list, Handle index) {
   Size size = GetHandleSize(list);
@@ -157,13 +144,6 @@ OSErr IndexEventList(Handle list, Handle index) {
     uint16_t cls = 0;
     uint32_t end = 0;
     if (length == 0 || !ClassifyEvent(e, &cls, &end)) break;
-    uint32_t from = SeqEventTime(e) >> writer.shift;
-    uint32_t to = end >> writer.shift;
-    if (to == from) to = from + 2;
-    if ((writer.count == 0 || writer.lastEnd < from) && AppendIndexEntry(&writer, from, to, cls)) {
-      e += length;
-      continue;
-    }
     OSErr err = AddEventIndexEntry(&writer, SeqEventTime(e), end, cls);
     if (err != noErr) return err;
     e += length;
