@@ -53,7 +53,6 @@ UndoRecord* OpenClipboardStep() {
 int32_t MoveClipboardIntoUndo() {
   UndoRecord* record = OpenClipboardStep();
   if (!record) return 0;
-  DisposeSnapshotSong(&record->clipboardPart2);
   record->clipboard = gClipboard;
   record->clipboardPart2 = gClipboardPart2;
   gClipboard = Handle();
