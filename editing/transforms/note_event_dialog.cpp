@@ -265,7 +265,7 @@ int32_t EditNote(void* context) {
 
 int32_t ApplyNoteEventCommand(uint32_t command, int32_t offset) {
   if (command != kHICommandOK && command != kNoteDeleteCommand && command != kNoteDuplicateCommand) return 0;
-  SendTemplateNote();
+  AuditionTemplateNote();
   NoteEdit edit{command, offset};
   int32_t ran = RunUndoableEditForCurrentTrack(EditNote, &edit);
   if (!ran) return 0;

@@ -7,6 +7,7 @@
 #include "editors/note_entry/note_pencil.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/midi/midi_output.h"
 #include "sequencer/transport/playback_control.h"
@@ -44,6 +45,8 @@ bool SendTemplateNote() {
   return PlayTrackNote(gEventTemplate[kEventData1] & 0x7F, gEventTemplate[kEventData2] & 0x7F,
                        GetNoteDuration(gEventTemplate));
 }
+
+bool AuditionTemplateNote() { return !IsClockTaskPlaying() && SendTemplateNote(); }
 
 int32_t AuditionNotesInRange(uint32_t start, uint32_t end) {
   Handle list = GetCurrentTrackEventList();

@@ -6,8 +6,11 @@
 
 // Plays the event template now on the current track's output (the instruments it plays, or
 // its own output on its channel), as a note-on whatever its status, and schedules its end
-// after its duration. Nothing while the transport plays. True when it sounded.
+// after its duration. True when it sounded.
 bool SendTemplateNote();
+// SendTemplateNote, except while the transport plays (an edited note is not sounded over
+// the playing song). True when it sounded.
+bool AuditionTemplateNote();
 // Plays every note of the current track that starts in start..end-1, when the track is
 // audible. Answers the number of notes sent.
 int32_t AuditionNotesInRange(uint32_t start, uint32_t end);

@@ -34,7 +34,9 @@
 #include "song/model/song_layout.h"
 #include "song/undo/undo_exchange.h"
 #include "platform/memory/byte_order.h"
+#include "platform/timing/time_manager.h"
 #include "sequencer/clock/note_off_queue.h"
+#include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "song/instruments/driver_procs.h"
 #include "song/model/track_settings.h"
@@ -791,6 +793,33 @@ TEST_F(NoteEntryTest, EnteredNotesAreHeardOnTheTracksOutputAndARangeOnlyWhenAudi
   // The range holds its start and not its end.
   EXPECT_EQ(2, AuditionNotesInRange(1 + 48, 1 + 144));
   EXPECT_EQ(gHeard, (std::vector<std::vector<uint8_t>>{{3, 0x95, 70, 90}, {3, 0x95, 72, 91}}));
+  FlushEveryPendingNoteOff();
+  SetDriverProcById(kHearProc, nullptr);
+}
+
+TEST_F(NoteEntryTest, AnEditedNoteIsAuditionedOnlyWhileTheTransportIsStopped) {
+  UseTimebase(97, 6, 8);
+  OnePane({{1 + 48, 70, 40, 0, 90}});
+  SetDriverProcById(kHearProc, HearMessage);
+  ResetNoteOffPool();
+  WriteU32BE(gCurrentTrack + kTrackDriverProc, kHearProc);
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  SetTrackChannel(5);
+  FillLongEvent(gEventTemplate, 1 + 48, 0x95, 64, 80, 40);
+  gHeard.clear();
+  EXPECT_TRUE(AuditionTemplateNote());
+  EXPECT_EQ(gHeard, (std::vector<std::vector<uint8_t>>{{3, 0x95, 64, 80}}));
+
+  // The play task installed on the manual clock (never fired): the transport counts as playing.
+  UseManualTimeManagerClock(true);
+  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
+  ASSERT_TRUE(IsClockTaskPlaying());
+  gHeard.clear();
+  EXPECT_FALSE(AuditionTemplateNote());
+  EXPECT_TRUE(gHeard.empty()) << "nothing sounds over the playing song";
+  EXPECT_TRUE(SendTemplateNote()) << "the plain send still plays";
+  RemoveClockTimer();
+  UseManualTimeManagerClock(false);
   FlushEveryPendingNoteOff();
   SetDriverProcById(kHearProc, nullptr);
 }
