@@ -7,6 +7,7 @@
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/meters/instrument_meters.h"
+#include "mixer/window/mixer_rows.h"
 #include "mixer/window/mixer_selection.h"
 #include "platform/quickdraw/ports.h"
 #include "shell/drawing/drawing_ports.h"
@@ -67,9 +68,12 @@ void ClearStripSelection() {
   RedrawStripNames();
 }
 
-// The rack's insert slots carry no selection of their own yet: only the mixer's channel is
-// chosen.
-void SetMixerSelectionForGoTo(int32_t kind, int32_t item, int32_t /*slot*/) { StoreMixerSelection(kind, item); }
+// The mixer shows the channel, with the insert in `slot` selected alone (-1 leaves the
+// plug-ins' selection).
+void SetMixerSelectionForGoTo(int32_t kind, int32_t item, int32_t slot) {
+  StoreMixerSelection(kind, item);
+  if (slot >= 0) SelectMixerRowAlone(slot);
+}
 
 void RefreshTrackListForGoTo() { RefreshTrackListControl(int16_t(gCurrentTrackNumber), false); }
 

@@ -50,6 +50,17 @@ void SetPluginMixerFlags(PluginInstance* plugin, uint32_t flags) {
 }
 
 // A first parameter past the count (the plug-in changed since it was stored) shows the first.
+bool SelectMixerRowAlone(int32_t row) {
+  MixerRows rows;
+  CollectMixerRows(&rows);
+  if (row < 0 || row >= rows.count) return false;
+  for (int32_t i = 0; i < rows.count; ++i) {
+    uint32_t flags = GetPluginMixerFlags(rows.plugins[i]);
+    SetPluginMixerFlags(rows.plugins[i], i == row ? flags | kMixerFlagSelected : flags & ~kMixerFlagSelected);
+  }
+  return true;
+}
+
 int32_t GetFirstVisibleParameter(const PluginInstance* plugin) {
   if (!plugin || plugin->firstVisibleParameter >= plugin->parameterCount) return 0;
   return plugin->firstVisibleParameter;

@@ -35,6 +35,9 @@ constexpr uint32_t kMixerFlagDisplay = kPluginFlagDisplayOption;
 constexpr uint32_t kMixerFlagSelected = kPluginFlagSelected;
 uint32_t GetPluginMixerFlags(const PluginInstance* plugin);
 void SetPluginMixerFlags(PluginInstance* plugin, uint32_t flags);
+// Selects row `row` of the selected rack alone; false when the rack has no such row (the
+// selection is then left as it was).
+bool SelectMixerRowAlone(int32_t row);
 // The three rack faders, kept by the chain's first plug-in (0 without one): fader 0 the input
 // scale, fader 1 the 16-bit middle value, fader 2 the output scale.
 void ReadRackFaders(const PluginInstance* first, double values[3]);

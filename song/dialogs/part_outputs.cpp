@@ -1,6 +1,7 @@
 #include "song/dialogs/part_outputs.h"
 
 #include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/midi_reset_menu.h"
 #include "platform/memory/byte_order.h"
 #include "song/dialogs/output_choices.h"
 #include "song/instruments/instrument_record.h"
@@ -25,6 +26,8 @@ void ApplyOutputChoiceToPart() {
   uint8_t* r = CurrentInstrumentRecord();
   if (!r) return;
   const int32_t p = gCurrentInstrumentPart;
+  // Nothing may stay held on the output being left.
+  if (r[kInstDeviceKinds + p] != gOutputChoiceKind || r[kInstPorts + p] != gOutputChoicePort) ReleaseSustainOnParts(r);
   r[kInstDeviceKinds + p] = gOutputChoiceKind;
   r[kInstPorts + p] = gOutputChoicePort;
   uint16_t value = 0, state = 0;

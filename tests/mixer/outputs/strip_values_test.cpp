@@ -14,6 +14,8 @@
 #include "mixer/outputs/value_templates.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "song/dialogs/output_choices.h"
+#include "song/dialogs/part_outputs.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -254,6 +256,25 @@ TEST_F(StripOutputTest, APortChangeReleasesTheSustainOnEveryPartInUse) {
   EXPECT_EQ(gSent[0].port, 5);
   EXPECT_EQ(gSent[1].bytes, (Bytes{0xB9, 64, 0}));
   EXPECT_EQ(gSent[1].port, 6);
+}
+
+// Choosing another output for a part releases the sustain on the outputs being left; choosing
+// the output the part already has sends nothing.
+TEST_F(StripOutputTest, ChoosingAnotherOutputForAPartReleasesItsSustainFirst) {
+  uint8_t* r = Strip(1, 3, 5);
+  gCurrentInstrument = 1;
+  gCurrentInstrumentPart = 0;
+  gOutputChoiceKind = r[kInstDeviceKinds];
+  gOutputChoicePort = 5;
+  ApplyOutputChoiceToPart();
+  EXPECT_TRUE(gSent.empty()) << "the same output";
+  WriteU32BE(r + kInstDriverProcs, kKeepProc);  // the choice resolved the part's procedure
+  gOutputChoicePort = 7;
+  ApplyOutputChoiceToPart();
+  ASSERT_EQ(gSent.size(), 1u);
+  EXPECT_EQ(gSent[0].bytes, (Bytes{0xB3, 64, 0}));
+  EXPECT_EQ(gSent[0].port, 5) << "sent through the port being left";
+  EXPECT_EQ(r[kInstPorts], 7);
 }
 
 TEST_F(StripOutputTest, APlugInStripWritesItsValuesAsPointsOfItsRack) {

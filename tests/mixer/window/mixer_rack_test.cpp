@@ -8,6 +8,8 @@
 
 #include "editing/context_delete_hooks.h"
 #include "plugins/host/plugin_instance.h"
+#include "mixer/destinations/destination_items.h"
+#include "mixer/instrument_window/instrument_window_hooks.h"
 #include "mixer/window/mixer_clicks.h"
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/mixer_header.h"
@@ -17,6 +19,7 @@
 #include "mixer/window/mixer_selection.h"
 #include "platform/events/host_input.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/windows.h"
 #include "platform/quickdraw/quickdraw.h"
@@ -216,6 +219,34 @@ TEST_F(MixerRackTest, EditClearRemovesTheSelectedPlugIns) {
   EXPECT_EQ(kept, rows.plugins[1]);
   head_ = rows.head;
   ResetUndoHistory();  // the step's copies
+}
+
+// A go-to of an insert shows its channel in the mixer with that insert selected alone; a
+// slot of -1 or past the rack's rows leaves the plug-ins' selection as it was.
+TEST_F(MixerRackTest, AGoToOfAnInsertSelectsItAloneInItsRack) {
+  FillTrackRack({3, 3, 3});
+  StoreMixerSelection(kMixerSelectsTrack, 2);
+  InstallInstrumentWindow();
+  auto selected = [&] {
+    std::string out;
+    for (int32_t i = 0; i < 3; ++i) out += (GetPluginMixerFlags(GetChainPlugin(head_, i)) & kMixerFlagSelected) ? '1' : '0';
+    return out;
+  };
+  SetPluginMixerFlags(GetChainPlugin(head_, 0), kMixerFlagSelected);
+  Handle items = AppendDestinationItem(Handle(), nullptr, kDestTrackInsert, 1, nullptr, 2);
+  items = AppendDestinationItem(items, nullptr, kDestTrackInsert, 1, nullptr, -1);
+  items = AppendDestinationItem(items, nullptr, kDestTrackInsert, 1, nullptr, 3);
+  ASSERT_EQ(3, CountDestinationItems(items));
+  GoToDestinationItem(items, 1);
+  EXPECT_EQ(kMixerSelectsTrack, GetMixerSelectionKind());
+  EXPECT_EQ(1, GetMixerSelectionItem());
+  EXPECT_EQ("001", selected());
+  GoToDestinationItem(items, 2);
+  EXPECT_EQ("001", selected());
+  GoToDestinationItem(items, 3);
+  EXPECT_EQ("001", selected());
+  DisposeHandle(items);
+  gDestinationRoutes = DestinationRoutes();
 }
 
 TEST_F(MixerRackTest, ChannelChoicesAndSetMixerSelection) {
