@@ -144,7 +144,6 @@ struct InsertedRecords {
 // Time moved by d, the notes through the per-note step, references marked.
 InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote) {
   InsertedRecords found;
-  uint32_t& latest = found.latest;
   for (uint8_t* end = e + n; e < end; e += GetSeqEventLength(e)) {
     uint32_t t = uint32_t(int64_t(SeqEventTime(e)) + d);
     if (t < 1) t = 1;
@@ -152,7 +151,7 @@ InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t 
     found.lastTime = t;
     SetSeqEventTime(e, t);
     uint8_t kind = SeqEventKind(e);
-    uint32_t eventEnd = SeqEventTime(e);
+    uint32_t eventEnd = t;
     if (kind == kKindNote) {
       if (perNote) PasteNoteStep(e, destinationEnd);
       eventEnd += GetNoteDuration(e);
@@ -161,7 +160,7 @@ InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t 
       eventEnd += GetEventLongDuration(e);
       found.references = true;
     }
-    latest = std::max(latest, eventEnd);
+    found.latest = std::max(found.latest, eventEnd);
   }
   return found;
 }

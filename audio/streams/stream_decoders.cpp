@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/engine/engine_channels.h"
+#include "audio/recording/audio_file_header.h"
 #include "audio/render/block_conversions.h"
 #include "audio/render/channel_render.h"
 #include "audio/streams/sound_converter_decode.h"
@@ -39,14 +40,6 @@ struct DecoderPlan {
   float engineRate = 0.0f;
   bool ratesUsable = false;
 };
-
-// A rate as 16.16 fixed; rates the format cannot hold (65536 Hz and above) keep its largest
-// value rather than wrap round to a low rate.
-uint32_t Fixed1616(float rate) {
-  double fixed = double(rate) * 65536.0;
-  if (!(fixed > 0.0)) return 0;
-  return fixed >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(fixed);
-}
 
 // Both input buffers of `bytes`; -108 when one cannot be had (what was had stays for the close).
 int16_t AllocateInputBuffers(EngineChannel* c, int32_t bytes) {
@@ -263,11 +256,11 @@ int16_t InstallDecoder(EngineChannel* c, DecoderPlan& p, const AudioFileDescript
   c->inputDescription.format = c->sourceFormat;
   c->inputDescription.numChannels = int16_t(p.channels);
   c->inputDescription.sampleSize = int16_t(c->sourceWidth);
-  c->inputDescription.sampleRate = Fixed1616(c->sourceRate);
+  c->inputDescription.sampleRate = RateToFixed(c->sourceRate);
   c->outputDescription.format = c->outputFormat;
   c->outputDescription.numChannels = int16_t(p.channels > 1 ? 2 : 1);
   c->outputDescription.sampleSize = c->outputWidth;
-  c->outputDescription.sampleRate = Fixed1616(p.engineRate);
+  c->outputDescription.sampleRate = RateToFixed(p.engineRate);
   c->resampleStep = 1.0f;
   int16_t result = 0;
   bool sameRate = c->sourceRate == p.engineRate && !force;

@@ -3,31 +3,25 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 #define ZARIN_SONAME(library, major) "lib" #library ".so." AV_STRINGIFY(major)
 
 struct Library {
-  const char* name;
   const char* soname;  // the major version the headers were built for
   void* handle;
 };
 
-// In the order they load one another.
-Library gLibraries[] = {
-    {"avutil", ZARIN_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR), nullptr},
-    {"swresample", ZARIN_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR), nullptr},
-    {"avcodec", ZARIN_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR), nullptr},
-    {"avformat", ZARIN_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), nullptr},
-};
+// The libraries by the names the calls' table gives them, in the order they load one another.
+enum LibraryIndex { kLibavutil, kLibswresample, kLibavcodec, kLibavformat, kLibraryCount };
 
-const Library& LibraryNamed(const char* name) {
-  for (const Library& library : gLibraries)
-    if (std::strcmp(library.name, name) == 0) return library;
-  return gLibraries[0];
-}
+Library gLibraries[kLibraryCount] = {
+    {ZARIN_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR), nullptr},
+    {ZARIN_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR), nullptr},
+    {ZARIN_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR), nullptr},
+    {ZARIN_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), nullptr},
+};
 
 bool OpenLibraries() {
   for (Library& library : gLibraries) {
@@ -41,8 +35,7 @@ bool OpenLibraries() {
 }
 
 template <typename Pointer>
-bool Bind(const char* libraryName, const char* name, Pointer* to) {
-  const Library& library = LibraryNamed(libraryName);
+bool Bind(const Library& library, const char* name, Pointer* to) {
   *to = reinterpret_cast<Pointer>(dlsym(library.handle, name));
   if (!*to) std::fprintf(stderr, "zarin: %s has no %s: sound and movie files cannot be read\n", library.soname, name);
   return *to != nullptr;
@@ -52,7 +45,7 @@ const FfmpegCalls* BindCalls() {
   static FfmpegCalls calls;
   if (!OpenLibraries()) return nullptr;
   bool bound = true;
-#define ZARIN_FFMPEG_BIND(library, name) bound = bound && Bind(#library, #name, &calls.name);
+#define ZARIN_FFMPEG_BIND(library, name) bound = bound && Bind(gLibraries[kLib##library], #name, &calls.name);
   ZARIN_FFMPEG_CALLS(ZARIN_FFMPEG_BIND)
 #undef ZARIN_FFMPEG_BIND
   return bound ? &calls : nullptr;

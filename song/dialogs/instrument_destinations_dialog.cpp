@@ -6,6 +6,7 @@
 #include "mixer/outputs/instrument_values.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/quickdraw/ports.h"
+#include "platform/text/pascal_strings.h"
 #include "shell/base/arithmetic.h"
 #include "shell/dialogs/dialog_arrows.h"
 #include "shell/dialogs/dialog_controls.h"
@@ -89,9 +90,7 @@ void HandleHit(uint8_t* r, int16_t item) {
 
 void StoreOnOk(uint8_t* r) {
   for (int16_t p = 0; p < kSlots; ++p) StoreChannel(r, int16_t(kFirstChannelItem + p), true);
-  const uint8_t* name = GetDialogItemString(kNameItem);
-  r[kInstName] = uint8_t(std::min<int32_t>(name[0], kNameMax));
-  std::memcpy(r + kInstName + 1, name + 1, r[kInstName]);
+  CopyPString(GetDialogItemString(kNameItem), r + kInstName, kNameMax);
   SetSongModified();
   InvalidateInstrumentWindow();
 }

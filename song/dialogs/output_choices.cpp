@@ -138,26 +138,17 @@ void ChoiceName(const Choice& c, Str255 name) {
   }
 }
 
-}  // namespace
-
-int32_t CountOutputChoices(uint8_t mask) { return int32_t(ListChoices(mask).size()); }
-
-void GetOutputChoice(int32_t index, Str255 name, uint8_t* kind, uint8_t* port) {
-  std::vector<Choice> list = ListChoices(gOutputChoiceMask);
-  if (index < 0 || size_t(index) >= list.size()) {
-    *kind = 0, *port = 0;
-    gStringBuffer[0] = 0;
-    AppendIndString(kDeviceListTexts, kPastEndText);
-    CopyPString(gStringBuffer, name, 255);
-    return;
-  }
-  *kind = list[size_t(index)].kind, *port = list[size_t(index)].port;
-  ChoiceName(list[size_t(index)], name);
+// The name of a list's entry; past the end the list's "none" text.
+void ListedChoiceName(const std::vector<Choice>& list, int32_t index, Str255 name) {
+  if (index >= 0 && size_t(index) < list.size()) return ChoiceName(list[size_t(index)], name);
+  gStringBuffer[0] = 0;
+  AppendIndString(kDeviceListTexts, kPastEndText);
+  CopyPString(gStringBuffer, name, 255);
 }
 
-int32_t FindOutputChoiceIndex(uint8_t mask, uint8_t kind, uint8_t port) {
+// The position of a pair in the list of mask, -1 when it is not there.
+int32_t FindChoice(const std::vector<Choice>& list, uint8_t mask, uint8_t kind, uint8_t port) {
   if (kind == kDeviceKindNoOutput) return 0;
-  std::vector<Choice> list = ListChoices(mask);
   int32_t groupStart = (mask & kChoiceNoOutput) ? 1 : 0;
   if (kind == kDeviceKindMidiPort || IsBuiltInPortKind(kind)) {
     if (!(mask & kChoiceMidiPorts)) return -1;
@@ -171,6 +162,23 @@ int32_t FindOutputChoiceIndex(uint8_t mask, uint8_t kind, uint8_t port) {
     if (extra >= 0) return extra;
   }
   return FindIn(list, kind, port, false);
+}
+
+}  // namespace
+
+int32_t CountOutputChoices(uint8_t mask) { return int32_t(ListChoices(mask).size()); }
+
+void GetOutputChoice(int32_t index, Str255 name, uint8_t* kind, uint8_t* port) {
+  std::vector<Choice> list = ListChoices(gOutputChoiceMask);
+  const bool listed = index >= 0 && size_t(index) < list.size();
+  *kind = listed ? list[size_t(index)].kind : 0;
+  *port = listed ? list[size_t(index)].port : 0;
+  ListedChoiceName(list, index, name);
+}
+
+int32_t FindOutputChoiceIndex(uint8_t mask, uint8_t kind, uint8_t port) {
+  if (kind == kDeviceKindNoOutput) return 0;  // found without listing
+  return FindChoice(ListChoices(mask), mask, kind, port);
 }
 
 OSErr AddExtraOutputChoice(uint8_t kind, uint8_t port, ConstStr255Param name) {
@@ -257,7 +265,7 @@ int32_t RunOutputPopupMenu(int16_t top, int16_t left) {
     ChoiceName(c, name);
     AddPopUpItem(name);
   }
-  int32_t current = FindOutputChoiceIndex(gOutputChoiceMask, gOutputChoiceKind, gOutputChoicePort);
+  int32_t current = FindChoice(list, gOutputChoiceMask, gOutputChoiceKind, gOutputChoicePort);
   if (current >= 0) MarkPopUpItem(current);
   if (!PopUpMenuAtPoint(top, left, current < 0 ? 0 : current) || gPopUpChoice < 0 ||
       size_t(gPopUpChoice) >= list.size())
@@ -271,10 +279,10 @@ void DrawOutputChoiceLabel(int16_t n, bool selected) {
   LoadDialogItemRect(n);
   Rect box = gScratchRect;
   Str255 name;
-  int32_t at = FindOutputChoiceIndex(gOutputChoiceMask, gOutputChoiceKind, gOutputChoicePort);
+  std::vector<Choice> list = ListChoices(gOutputChoiceMask);
+  int32_t at = FindChoice(list, gOutputChoiceMask, gOutputChoiceKind, gOutputChoicePort);
   if (at >= 0) {
-    uint8_t kind = 0, port = 0;
-    GetOutputChoice(at, name, &kind, &port);
+    ListedChoiceName(list, at, name);
   } else {
     CopyPString(BuildOutputKindName(gOutputChoiceKind, gOutputChoicePort), name, 255);
   }

@@ -28,10 +28,6 @@ void CopyClipboardSongPart(UndoRecord* record, SongCopyContext* copy) {
   PopSongContext();
 }
 
-}  // namespace
-
-namespace {
-
 // Opens an emptied record, busy, for a step that keeps the clipboard; null (and not busy)
 // when there is no record or no clipboard to keep.
 UndoRecord* OpenClipboardStep() {
