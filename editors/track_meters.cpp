@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "editors/track_window_drawing.h"
+#include "media/overview/overview_track.h"
+#include "media/track_audio/track_audio.h"
 #include "platform/memory/byte_order.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
@@ -24,6 +26,7 @@
 #include "shell/windows/window_sizing.h"
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
+#include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 
 MeterGeometry gMeterGeometry;
@@ -251,6 +254,22 @@ void RedrawTrackMeterRow(int32_t track) {
   if (saved) SetPort(saved);
 }
 
+TrackLevel GetTrackMeterLevel(int32_t track, uint32_t tick) {
+  TrackLevel level = ReadTrackLevel(track, tick);
+  if (level.left != 0 || level.right != 0 || !gCurrentSong) return level;
+  int32_t saved = GetCurrentTrackIndex();
+  SetCurrentTrackIndex(track);
+  Handle record = GetActiveTrackAudioRecord();
+  if (record && !(TrackEntryView(gCurrentTrack).Flags() & kTrackFlagSilent)) {
+    int32_t at = int32_t(std::min<uint32_t>(tick, INT32_MAX));
+    level.stereo = ViewTrackAudio(record).Channels() > 1;
+    level.left = uint8_t(std::min(GetOverviewLevel(at, 0), 127));
+    level.right = level.stereo ? uint8_t(std::min(GetOverviewLevel(at, 1), 127)) : level.left;
+  }
+  SetCurrentTrackIndex(saved);
+  return level;
+}
+
 void UpdateTrackActivityMeter() {
   AppWindow* w = GetWindowForKind(kTrackWindowKind);
   if (!IsAppWindowVisible(w) || !gCurrentSong) return;
@@ -263,7 +282,7 @@ void UpdateTrackActivityMeter() {
   uint32_t tick = gTransportClock.songTick.load(std::memory_order_relaxed);
   int32_t count = std::min<int32_t>(GetSongTrackCount(), kMeterStateCount / 2);
   for (int32_t track = 0; track < count; ++track) {
-    TrackLevel level = playing ? ReadTrackLevel(track, tick) : TrackLevel();
+    TrackLevel level = playing ? GetTrackMeterLevel(track, tick) : TrackLevel();
     UpdateTrackMeter(level.left, level.right, track, level.stereo);
   }
   EndScreenDrawing();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/quickdraw/quickdraw_types.h"
+#include "sequencer/clock/track_levels.h"
 
 constexpr int32_t kMeterStateCount = 96;  // two per track row: left, right
 constexpr int32_t kMeterStateSize = 8;
@@ -80,6 +81,10 @@ void UpdateTrackMeter(int32_t left, int32_t right, int32_t track, bool stereo);
 void DrawTrackMeterRow(int32_t track);
 // DrawTrackMeterRow in the track window's port, when the meters have segments.
 void RedrawTrackMeterRow(int32_t track);
+// The level a track of the current song sounds at, at the song tick while it plays: what the
+// clock reports for it, else, for an audio track, its overview's level there (0..128 a
+// channel, limited to 127). The current track is the same afterwards.
+TrackLevel GetTrackMeterLevel(int32_t track, uint32_t tick);
 // The idle step: each shown row's meter follows the level its track plays at (the current
 // song playing; silent otherwise, so that the bars fall back to empty).
 void UpdateTrackActivityMeter();

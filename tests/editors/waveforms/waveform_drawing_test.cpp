@@ -3,16 +3,20 @@
 // zoom levels (one pixel column per 8, 2 and 1 ticks) and sample by sample (4 and 1 samples
 // per pixel, and 4 pixels per sample), each column checked against the envelope the samples
 // read by libsndfile give; looping repeats, region frames, and the drawing while the overview
-// is still being computed.
+// is still being computed. The track window's meter of the playing track takes its level from
+// the same overview.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "editors/panes/pane_content.h"
 #include "editors/timeline/timeline_axis.h"
+#include "editors/track_meters.h"
 #include "editors/waveforms/track_waveform.h"
 #include "media/background_jobs.h"
+#include "media/overview/overview_jobs.h"
 #include "media/overview/overview_blocks.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/resources/resource_files.h"
@@ -27,6 +31,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_length.h"
 #include "song/model/track_sections.h"
+#include "song/model/utility_track_access.h"
 #include "tests/editors/pane_fixture.h"
 #include "tests/media/overview/overview_fixture.h"
 
@@ -290,6 +295,44 @@ TEST_F(WaveformDrawing, WhileTheOverviewIsComputedTheAudioIsDrawnWithTheNotice) 
   EXPECT_EQ(0, Count(middle, kBlackRgb)) << "no notice once the overview is there";
   ExpectOverviewColumns(1, 3, kWaveRgb);
   CloseResFile(ref);
+}
+
+// The level of an overview entry as the meter shows it: its farthest value from the zero
+// level (128), at most 127; none without waveform.
+int32_t MeterLevelOf(const TickValue& v) {
+  if (!v) return 0;
+  return std::min(127, std::max(std::abs(v->first - 128), std::abs(v->second - 128)));
+}
+
+// While the song plays, an audio track's row meter shows its overview's level at the tick,
+// the left channel (a sine) and the right (a sawtooth) each in its own bar; a track without
+// audio or a muted one shows none, and the current track stays as it was.
+TEST_F(WaveformDrawing, TheMeterOfAnAudioTrackShowsItsOverviewsLevelPerChannel) {
+  ClearTrackLevels();
+  const int32_t entry = GetCurrentTrackIndex();
+  TrackLevel none = GetTrackMeterLevel(entry, 100);
+  EXPECT_EQ(0, none.left + none.right);
+  Attach(Whole());
+  ASSERT_TRUE(EnsureTrackOverview());
+  std::vector<std::vector<TickValue>> want = ExpectedOverview(samples_, kRate);
+  int differ = 0, loud = 0;
+  // Going back each time makes every query start afresh at its own tick.
+  for (int32_t tick = int32_t(want[0].size()); tick >= 1; tick -= 37) {
+    SCOPED_TRACE(testing::Message() << "tick " << tick);
+    TrackLevel level = GetTrackMeterLevel(entry, uint32_t(tick));
+    EXPECT_TRUE(level.stereo);
+    EXPECT_EQ(MeterLevelOf(want[0][size_t(tick - 1)]), level.left);
+    EXPECT_EQ(MeterLevelOf(want[1][size_t(tick - 1)]), level.right);
+    EXPECT_EQ(entry, GetCurrentTrackIndex());
+    differ += level.left != level.right;
+    loud += level.left > 64;
+  }
+  EXPECT_GT(differ, 10);
+  EXPECT_GT(loud, 10);
+  gCurrentTrack[kTrackFlags] = uint8_t(gCurrentTrack[kTrackFlags] | kTrackFlagSilent);
+  TrackLevel muted = GetTrackMeterLevel(entry, 1);
+  gCurrentTrack[kTrackFlags] = uint8_t(gCurrentTrack[kTrackFlags] & ~kTrackFlagSilent);
+  EXPECT_EQ(0, muted.left + muted.right);
 }
 
 }  // namespace
