@@ -90,16 +90,6 @@ class InstrumentDialogsTest : public MixerMenuTest {
     return list;
   }
   static std::string Name(int32_t entry) { return Text(GetInstrumentRecord(entry) + kInstName); }
-  static Step Type(int32_t id, const char* text) {
-    return [id, text](WindowRef w) {
-      Str255 p;
-      CopyCStringToPascal(text, p);
-      SetDialogText(w, p, id);
-    };
-  }
-  static Step Set(int32_t id, int32_t value) {
-    return [id, value](WindowRef w) { SetDialogViewValue(w, id, value); };
-  }
   static Step Field(int32_t id, std::string* out) {
     return [id, out](WindowRef w) {
       GetDialogText(w, id);

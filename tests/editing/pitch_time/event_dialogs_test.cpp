@@ -50,6 +50,7 @@ using nib_steps::kOk;
 using nib_steps::Press;
 using nib_steps::Step;
 using nib_steps::Switch;
+using nib_steps::Type;
 
 enum : int16_t { kTransposeItem = 3, kShiftItem = 7 };
 constexpr int32_t kNoteOk = 22, kNoteCancel = 21, kNoteDelete = 19, kNoteDuplicate = 20;
@@ -87,17 +88,6 @@ class EventDialogsTest : public EditSongTest {
   // Runs open while the steps act on the dialog in front, one step per timer tick.
   static void Run(const std::function<void()>& open, std::vector<Step> steps) {
     nib_steps::RunWithSteps(std::move(steps), open);
-  }
-  static Step Type(int32_t id, int32_t n) {
-    return [id, n](WindowRef w) { SetDialogNumber(w, n, id); };
-  }
-  static Step Text(int32_t id, const char* text) {
-    return [id, text](WindowRef w) {
-      Str255 s;
-      s[0] = uint8_t(std::strlen(text));
-      std::memcpy(s + 1, text, s[0]);
-      SetDialogText(w, s, id);
-    };
   }
   std::unique_ptr<ScopedResources> resources_;
 };
@@ -155,7 +145,7 @@ TEST_F(EventDialogsTest, NudgeStoresTheTypedTicksAndTheKeyStep) {
 TEST_F(EventDialogsTest, TransposeToOneNoteAndUndo) {
   std::string before = SavedDocument();
   Run([] { DoTransformMenuItem(kTransposeItem, 0); },
-      {Press(5), Text(12, "62"), Press(kOk)});
+      {Press(5), Type(12, "62"), Press(kOk)});
   EXPECT_EQ(kNoteMapOneNote, gRepeatTransposition.flags & kTransposeModeMask);
   EXPECT_TRUE(gRepeatTransposition.flags & kTransposeOneNote);
   EXPECT_EQ(62, gRepeatTransposition.targetNote);
@@ -172,7 +162,7 @@ TEST_F(EventDialogsTest, TransposeToOneNoteAndUndo) {
 TEST_F(EventDialogsTest, TransposeByScaleStepsThroughTheStepScale) {
   gTransposeChoices.stepScale = 3;  // major
   Run([] { DoTransformMenuItem(kTransposeItem, 0); },
-      {Press(3), Text(kTranspSourceField, "60"), Text(kTranspTargetField, "64"), Press(kOk)});
+      {Press(3), Type(kTranspSourceField, "60"), Type(kTranspTargetField, "64"), Press(kOk)});
   std::vector<Event> after = TrackEvents();
   EXPECT_EQ(64, after[1].data1) << "C two steps up";
   EXPECT_EQ(67, after[3].data1) << "E two steps up";
@@ -184,7 +174,7 @@ TEST_F(EventDialogsTest, TransposeSnapsOffScaleNotesWhenTheBoxIsOn) {
   gTransposeChoices.stepScale = 11;  // minor pentatonic: C E flat F G B flat
   gRepeatTransposition.flags = 0;
   Run([] { DoTransformMenuItem(kTransposeItem, 0); },
-      {Press(3), Text(kTranspSourceField, "60"), Text(kTranspTargetField, "63"), Press(kTranspSnapBox),
+      {Press(3), Type(kTranspSourceField, "60"), Type(kTranspTargetField, "63"), Press(kTranspSnapBox),
        Press(kOk)});
   std::vector<Event> after = TrackEvents();
   EXPECT_EQ(63, after[1].data1) << "C one step up";
@@ -209,7 +199,7 @@ TEST_F(EventDialogsTest, TransposeKeyboardPreviewsTheMapAndCancelStoresNothing) 
          visible = CountVisibleMapKeys(r);
          scrollMax = GetControl32BitMaximum(bar);
        },
-       Press(5), Text(kTranspOneNoteField, "62"), [](WindowRef) { ServeNibDialogIdle(); },
+       Press(5), Type(kTranspOneNoteField, "62"), [](WindowRef) { ServeNibDialogIdle(); },
        Press(kCancel)});
   EXPECT_EQ(128 - visible, scrollMax);
   EXPECT_EQ(before.flags, gRepeatTransposition.flags);
@@ -225,7 +215,7 @@ TEST_F(EventDialogsTest, NoteDialogWritesTheFieldsBackKeepingTheVelocityFlag) {
          EXPECT_EQ(70, GetDialogNumber(w, kNoteVelocityField)) << "the low seven bits";
          EXPECT_EQ(2, GetDialogNumber(w, kNoteChannelField));
        },
-       Type(kNoteVelocityField, 100), Text(kNotePitchField, "62"), Text(kNoteBarField, "1.5"), Press(kNoteOk)});
+       Type(kNoteVelocityField, 100), Type(kNotePitchField, "62"), Type(kNoteBarField, "1.5"), Press(kNoteOk)});
   std::vector<Event> after = TrackEvents();
   ASSERT_EQ(5u, after.size());
   uint32_t halfBar = uint32_t(BarBeatTickToTick(0, 3, 0));

@@ -69,12 +69,6 @@ class TransformDialogTest : public EditSongTest {
   static void RunItem(int16_t item, std::vector<Step> steps) {
     nib_steps::RunWithSteps(std::move(steps), [item] { DoTransformMenuItem(item, 0); });
   }
-  static Step Type(int32_t id, int32_t n) {
-    return [id, n](WindowRef w) { SetDialogNumber(w, n, id); };
-  }
-  static Step Choose(int32_t id, int32_t item) {
-    return [id, item](WindowRef w) { SetDialogViewValue(w, id, item); };
-  }
   SInt16 resources_ = -1;
 };
 
@@ -250,7 +244,7 @@ TEST_F(QuantizeGrooveDialogTest, TheChosenGrooveKindPullsTheNotesAndUndoGivesThe
   const int32_t track = grooveTrack_;
   const GrooveChoiceCase cases[] = {
       {"the first shipped groove (swing eighths)",
-       {Press(kQuantizeGrooveRadio), Choose(kQuantizeGroovePopup, 1), Press(kOk)},
+       {Press(kQuantizeGrooveRadio), Set(kQuantizeGroovePopup, 1), Press(kOk)},
        kQuantizeKindResource, {321, 801, 2241}},
       {"the groove track",
        {Type(kQuantizeTrackField, track), Press(kQuantizeTrackField), Press(kQuantizeTrackRadio), Press(kOk)},

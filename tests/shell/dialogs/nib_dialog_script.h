@@ -8,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/text/pascal_strings.h"
 #include "shell/dialogs/nib_dialog.h"
+#include "shell/dialogs/nib_dialog_text.h"
 #include "shell/dialogs/nib_dialog_views.h"
 #include "tests/platform/controls/ui_test_support.h"
 
@@ -100,6 +102,23 @@ inline Step Switch(int32_t id) {
     ui_test::ClickDialogView(w, id);
     gLeaving = w;
   };
+}
+
+// Puts a number or a text in field id, as typed.
+inline Step Type(int32_t id, int32_t n) {
+  return [id, n](WindowRef w) { SetDialogNumber(w, n, id); };
+}
+inline Step Type(int32_t id, const char* text) {
+  return [id, text](WindowRef w) {
+    Str255 p;
+    CopyCStringToPascal(text, p);
+    SetDialogText(w, p, id);
+  };
+}
+
+// Sets the value of view id: a box, a radio group or a pop-up's item.
+inline Step Set(int32_t id, int32_t value) {
+  return [id, value](WindowRef w) { SetDialogViewValue(w, id, value); };
 }
 
 constexpr int32_t kOk = 1;
