@@ -35,6 +35,7 @@
 #include "song/instruments/output_kinds.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/mixer/mixer_menu_fixture.h"
+#include "tests/shell/dialogs/dialog_test_support.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 
 namespace {
@@ -310,35 +311,25 @@ bool RunDestinations(std::vector<std::function<void(DialogRef)>> steps,
   return ok;
 }
 
-Point ItemCenter(DialogRef dialog, int16_t item) {
-  DialogItemType type = 0;
-  DialogItemHandle handle = nullptr;
-  Rect r;
-  GetDialogItem(dialog, item, &type, &handle, &r);
-  return ui_test::Global(GetDialogWindow(dialog), ui_test::Center(r));
-}
-
 // Presses output slot `slot` (items 3..10) and lets go over row `row` of its pop-up.
 std::function<void(DialogRef)> ChooseOutput(int16_t slot, int32_t row) {
   return [slot, row](DialogRef d) {
     gPopUp.window = Rect{};  // the last pop-up's place is no sign that this one is up
     gPopUpRow = row;
-    PostHostMouseEvent(kEventMouseDown, ItemCenter(d, int16_t(3 + slot)), 1, 0);
+    Rect output = classic_dialog_test::ItemRect(d, DialogItemIndex(3 + slot));
+    PostHostMouseEvent(kEventMouseDown, ui_test::Global(GetDialogWindow(d), ui_test::Center(output)), 1, 0);
   };
 }
 
 std::function<void(DialogRef)> TypeItem(int16_t item, const char* text) {
-  return [item, text](DialogRef d) {
-    SelectDialogItemText(d, item, 0, 32767);
-    ui_test::PostText(text);
-  };
+  return [item, text](DialogRef d) { classic_dialog_test::TypeInto(d, item, text); };
 }
 
 std::function<void(DialogRef)> Return() {
-  return [](DialogRef) { ui_test::PostKey(kVK_Return, kReturnCharCode); };
+  return [](DialogRef) { classic_dialog_test::PostReturn(); };
 }
 std::function<void(DialogRef)> Escape() {
-  return [](DialogRef) { ui_test::PostKey(kVK_Escape, kEscapeCharCode); };
+  return [](DialogRef) { classic_dialog_test::PostEscape(); };
 }
 
 // A click on the output field of the instrument window's strip of `index`.
