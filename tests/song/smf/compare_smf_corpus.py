@@ -65,11 +65,9 @@ def first_difference(ours, theirs):
     return None
 
 
-def compare(path, dump, tpq):
-    # mido's side runs in this interpreter: one start for the whole corpus, not one a file.
-    import smf_canonical
+def compare(path, dump, tpq, canonical):
     try:
-        theirs, skip = smf_canonical.canonical(path, tpq)
+        theirs, skip = canonical(path, tpq)
     except Exception as error:  # mido cannot read the file
         return "mido", ["%s: %s" % (type(error).__name__, error)]
     if skip:
@@ -89,8 +87,9 @@ def main():
     parser.add_argument("--abc")
     parser.add_argument("--tpq", type=int, action="append", default=[])
     args = parser.parse_args()
+    # mido's side runs in this interpreter: one start for the whole corpus, not one a file.
     try:
-        import mido  # noqa: F401
+        import smf_canonical
     except ImportError:
         print("SKIP: the Python module mido (Debian package python3-mido) is not installed")
         return 77
@@ -115,7 +114,7 @@ def main():
         compared = skipped = 0
         for path in files:
             for tpq in resolutions:
-                status, detail = compare(path, args.dump, tpq)
+                status, detail = compare(path, args.dump, tpq, smf_canonical.canonical)
                 name = "%s at %d ticks per quarter" % (os.path.basename(path), tpq)
                 if status == "ok":
                     compared += 1
