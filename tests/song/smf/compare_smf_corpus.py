@@ -88,6 +88,8 @@ def main():
     parser.add_argument("--tpq", type=int, action="append", default=[])
     args = parser.parse_args()
     # mido's side runs in this interpreter: one start for the whole corpus, not one a file.
+    # Its module is compiled in memory only, so that the run leaves the source tree as it was.
+    sys.dont_write_bytecode = True
     try:
         import smf_canonical
     except ImportError:
