@@ -264,8 +264,6 @@ TEST_F(InstrumentDialogsTest, ReplacingMakesOneInstrumentPerChannelOfEachPresent
   EXPECT_EQ(2, gAuxBusCount);
 }
 
-}  // namespace
-
 namespace destinations {
 
 // Runs the destinations dialog while the steps act on it, one per tick while it is in front
@@ -390,3 +388,5 @@ TEST_F(InstrumentDialogsTest, DestinationsStoreEachPartsOutputAndChannelAndCance
   gPopUpPortWindow = nullptr;
   DisposeAllAppWindows();
 }
+
+}  // namespace
