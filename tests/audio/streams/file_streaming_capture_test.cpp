@@ -27,7 +27,9 @@
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/documents/document_file.h"
+#include "song/conductor/sample_position.h"
 #include "song/documents/media_references.h"
+#include "song/model/song_context.h"
 #include "tests/audio/streams/pcm_file_header.h"
 #include "tests/audio/transport/capture_fixture.h"
 
@@ -49,22 +51,22 @@ struct FileCase {
 // is not silence.
 int32_t SignalAt(int32_t i, int32_t c) { return int32_t((uint32_t(2 * i + c) + 1u) * 0x9E3779B1u); }
 
-bool WriteSignal(const std::string& path, const FileCase& k) {
+bool WriteSignal(const std::string& path, const FileCase& k, int32_t frames = kFileFrames) {
   SF_INFO info{};
   info.samplerate = 44100;
   info.channels = k.channels;
   info.format = k.sfFormat;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!f) return false;
-  std::vector<int32_t> ints(size_t(kFileFrames) * size_t(k.channels));
-  for (int32_t i = 0; i < kFileFrames; ++i)
+  std::vector<int32_t> ints(size_t(frames) * size_t(k.channels));
+  for (int32_t i = 0; i < frames; ++i)
     for (int32_t c = 0; c < k.channels; ++c) ints[size_t(i * k.channels + c)] = SignalAt(i, c);
   if ((k.sfFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
     std::vector<float> x(ints.size());
     for (size_t i = 0; i < x.size(); ++i) x[i] = float(ints[i] >> 8) / 8388608.0f;  // exact in a float
-    sf_writef_float(f, x.data(), kFileFrames);
+    sf_writef_float(f, x.data(), frames);
   } else {
-    sf_writef_int(f, ints.data(), kFileFrames);
+    sf_writef_int(f, ints.data(), frames);
   }
   return sf_close(f) == 0;
 }
@@ -90,15 +92,16 @@ class FileStreamTest : public CaptureTest {
     gTransportSong = MakeSong({Track({})}, {});
   }
   // The file written, its header read and its fork open; its samples as libsndfile reads them.
-  void MakeFile(const FileCase& k, stream_test::FileFormat* f, std::vector<float>* samples, int32_t* channels) {
+  void MakeFile(const FileCase& k, stream_test::FileFormat* f, std::vector<float>* samples, int32_t* channels,
+                int32_t frames = kFileFrames) {
     std::string path = folder_.File(std::string(k.name) + (k.sfFormat & SF_FORMAT_WAV ? ".wav" : ".aif"));
-    ASSERT_TRUE(WriteSignal(path, k));
+    ASSERT_TRUE(WriteSignal(path, k, frames));
     ASSERT_TRUE(stream_test::ParseHeader(stream_test::ReadAll(path), f));
     wave_ = f->wave;
     fork_ = stream_test::OpenReadFork(path);
     ASSERT_NE(fork_, 0);
     *samples = ReadFloats(path, channels);
-    ASSERT_EQ(samples->size(), size_t(kFileFrames) * size_t(k.channels));
+    ASSERT_EQ(samples->size(), size_t(frames) * size_t(k.channels));
   }
   void TearDown() override {
     gStreamMediaHooks.getActiveTrackAudio = nullptr;
@@ -112,14 +115,14 @@ class FileStreamTest : public CaptureTest {
   }
   // The track's channel as its preparation receives it: the file's fork, its format and
   // description, one region that plays the file's frames from its data on.
-  EngineChannel* AddFileChannel(const stream_test::FileFormat& f) {
+  EngineChannel* AddFileChannel(const stream_test::FileFormat& f, int32_t frames = kFileFrames) {
     description_ = AudioFileDescription();
     description_.waveFormat = f.wave.empty() ? nullptr : wave_.data();
     description_.waveFormatBytes = uint32_t(wave_.size());
     Handle regions = NewHandleClear(kRegionSize);
     auto* region = reinterpret_cast<uint8_t*>(*regions);
     WriteU32BE(region + kRegionFileOffsetAt, f.dataOffset);
-    SetRegionLength(region, kFileFrames);
+    SetRegionLength(region, frames);
     return CaptureTest::AddFileChannel(fork_, f.format, uint16_t(f.width), f.channels, &description_, regions);
   }
   // The channel as the song's preparation leaves it for an audio track whose record gives the
@@ -379,6 +382,55 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"wav_s24_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1},
                       FileCase{"wav_float_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2}),
     [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
+
+// With the transport cycling over a beat and a half that starts off the file's start, the
+// track's stream goes back to the loop's start at the loop's end, in step with the mix cycle's
+// position: from the start of the pass the loop's frames are heard bit-exact, then the same
+// frames again from the loop's start, twice, with no seam. The signal never repeats, so a late,
+// early or missing wrap breaks the comparison.
+TEST_F(FileStreamTest, ACycleLoopsTheTrackFromTheLoopStartAtTheLoopEnd) {
+  constexpr int32_t kBuffer = 256;
+  constexpr int32_t kLongFile = 48000;
+  constexpr uint32_t kLoopStartTick = 241;                 // half a beat in
+  constexpr uint32_t kLoopEndTick = kLoopStartTick + 720;  // a beat and a half later
+  Open(kBuffer, 4096);
+  uint8_t* savedSong = gCurrentSong;
+  gCurrentSong = reinterpret_cast<uint8_t*>(*gTransportSong);
+  const int64_t loopStart = TickToSamplePosition(int32_t(kLoopStartTick), 44100.0f);
+  const int64_t loopEnd = TickToSamplePosition(int32_t(kLoopEndTick), 44100.0f);
+  ASSERT_GT(loopStart, 0);
+  ASSERT_GT(loopEnd, loopStart + 4096);
+  ASSERT_LT(loopEnd, kLongFile);
+  const size_t loop = size_t(loopEnd - loopStart);
+  stream_test::FileFormat f;
+  std::vector<float> file;
+  int32_t channels = 0;
+  ASSERT_NO_FATAL_FAILURE(MakeFile(FileCase{"aiff_s24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2}, &f, &file,
+                                   &channels, kLongFile));
+  EngineChannel* c = AddFileChannel(f, kLongFile);
+  ASSERT_NE(c, nullptr);
+  SetCycleStart(kLoopStartTick);
+  SetCycleStop(kLoopEndTick);
+  SetCycleMode(true);
+  SetLocatePoint(kLoopStartTick);
+  ::Play(kLoopStartTick);
+  EXPECT_EQ(c->position, loopStart);
+  EXPECT_EQ(c->loopStart, loopStart);
+  EXPECT_EQ(c->loopEnd, loopEnd);
+  EXPECT_EQ(c->loopLength, int64_t(loop) * c->inputBytesPerFrame) << "the file's rate is the channel's";
+  PlayServedCycles(c, int32_t(3 * loop) / kBuffer);
+  EXPECT_EQ(gEngineError.load(), 0) << "no underrun";
+  StopTransport(false);
+  SetCycleMode(false);
+  gCurrentSong = savedSong;
+
+  std::vector<float> heard = HeardStereo();
+  ASSERT_FALSE(heard.empty());
+  size_t first = FirstSound(heard);
+  EXPECT_EQ(Matching(heard, first, file, channels, size_t(loopStart)), loop) << "the loop, then back";
+  EXPECT_EQ(Matching(heard, first + loop, file, channels, size_t(loopStart)), loop) << "the loop again";
+  EXPECT_GE(Matching(heard, first + 2 * loop, file, channels, size_t(loopStart)), loop / 2) << "and again";
+}
 
 // A reverse channel located at a position plays the file backwards from the frame before it to
 // the file's first frame, then silence.
