@@ -105,8 +105,8 @@ int32_t ReadFromRegions(EngineChannel* c, int32_t half, uint8_t* out, int32_t wa
       continue;
     }
     if (index < 0) {
-      if (!c->loop || loopEnd >= 0 || wrapped || end <= 0) break;
-      c->refillPosition = 0;  // a looping channel starts again at its first region
+      if (!c->loop || c->loopLength > 0 || wrapped || end <= 0) break;
+      c->refillPosition = 0;  // a looping channel (not the cycle's) starts again at its first region
       wrapped = true;
       continue;
     }
