@@ -155,13 +155,15 @@ int32_t ReadRegionData(const uint8_t* region, int32_t, StreamFileRequest* reques
   return 0;
 }
 
+int64_t FoldIntoLoop(const EngineChannel* channel, int64_t position) {
+  if (!channel->loop || channel->loopLength <= 0) return position;
+  int64_t inLoop = (position - channel->loopBase) % channel->loopLength;
+  if (inLoop < 0) inLoop += channel->loopLength;
+  return channel->loopBase + inLoop;
+}
+
 void SetNextReadPosition(EngineChannel* channel, int32_t half, int32_t bytes) {
-  int64_t position = channel->readPosition[half & 1] + bytes;
-  if (channel->loop && channel->loopLength > 0) {
-    int64_t inLoop = (position - channel->loopBase) % channel->loopLength;
-    if (inLoop < 0) inLoop += channel->loopLength;
-    position = channel->loopBase + inLoop;
-  }
+  int64_t position = FoldIntoLoop(channel, channel->readPosition[half & 1] + bytes);
   if (channel->regionLoopBytes > 0 && position >= channel->regionLoopBytes)
     position %= channel->regionLoopBytes;
   channel->readPosition[(half & 1) ^ 1] = position;

@@ -77,6 +77,9 @@ int32_t ReadRegionData(const uint8_t* region, int32_t spare, StreamFileRequest* 
 // the transport cycles and the channel loops (a loop length: modulo it, plus the loop's base),
 // and into the region's length when the region loops and the position reached it.
 void SetNextReadPosition(EngineChannel* channel, int32_t half, int32_t bytes);
+// A file position (bytes) folded into the channel's loop: modulo the loop's length, plus its
+// base, when the channel loops over a loop of some length; else as it stands.
+int64_t FoldIntoLoop(const EngineChannel* channel, int64_t position);
 // The start (in samples at `rate`) of repetition `count` of a looping region of `frames`
 // frames at `regionRate`.
 int64_t RegionLoopOffset(int64_t frames, float regionRate, int32_t count, float rate);

@@ -15,6 +15,9 @@
 #include "platform/system/host_time.h"
 #include "platform/threads/thread_pauses.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/transport_engine.h"
+#include "song/conductor/sample_position.h"
 
 namespace {
 
@@ -69,26 +72,45 @@ bool ReadRegionPart(EngineChannel* c, const uint8_t* region, int64_t frameInRegi
   return worker || request->result.load(std::memory_order_acquire) >= 0;
 }
 
+// The file frame the cycle's loop ends at while the transport cycles and the channel loops
+// over it; -1 otherwise.
+int64_t CycleLoopEndFrame(const EngineChannel* c) {
+  if (!gCycleMode || !c->loop || c->loopLength <= 0 || c->inputBytesPerFrame <= 0) return -1;
+  return (c->loopBase + c->loopLength) / c->inputBytesPerFrame;
+}
+
 // The region walk: up to `wanted` bytes of whole frames from the walk's position on, region
 // after region. Answers the bytes that hold the track's material (silent regions included);
-// past the last region nothing more comes, unless the channel loops.
+// past the last region nothing more comes, unless the channel loops. In the cycle's loop the
+// walk goes back to the loop's start at its end (silence after the last region up to it), as
+// the mix cycle's position does.
 int32_t ReadFromRegions(EngineChannel* c, int32_t half, uint8_t* out, int32_t wanted, uint8_t* data,
                         EngineWorker* worker) {
   const int32_t frameBytes = c->inputBytesPerFrame;
   if (frameBytes <= 0 || !out || wanted <= 0) return 0;
+  const int64_t loopEnd = CycleLoopEndFrame(c);
   int32_t done = 0;
   bool wrapped = false;
   while (wanted - done >= frameBytes) {
+    if (loopEnd >= 0 && c->refillPosition >= loopEnd)
+      c->refillPosition = FoldIntoLoop(c, c->refillPosition * frameBytes) / frameBytes;
     int64_t start = 0, end = 0;
     int32_t index = FindRegionAtPosition(c->refillPosition, &start, &end, c->regionList);
+    int64_t frames = (wanted - done) / frameBytes;
+    if (loopEnd > c->refillPosition && loopEnd - c->refillPosition < frames) frames = loopEnd - c->refillPosition;
+    if (index < 0 && loopEnd > c->refillPosition) {
+      std::memset(out + done, RawSilence(c), size_t(frames * frameBytes));
+      done += int32_t(frames * frameBytes);
+      c->refillPosition += frames;
+      continue;
+    }
     if (index < 0) {
-      if (!c->loop || wrapped || end <= 0) break;
-      c->refillPosition = 0;  // a looping channel starts again at its first region
+      if (!c->loop || c->loopLength > 0 || wrapped || end <= 0) break;
+      c->refillPosition = 0;  // a looping channel (not the cycle's) starts again at its first region
       wrapped = true;
       continue;
     }
     const uint8_t* region = reinterpret_cast<const uint8_t*>(*c->regionList) + size_t(index) * kRegionSize;
-    int64_t frames = (wanted - done) / frameBytes;
     if (end - c->refillPosition < frames) frames = end - c->refillPosition;
     if (frames <= 0) break;
     int32_t bytes = int32_t(frames * frameBytes);
@@ -238,12 +260,37 @@ int32_t LocateStreamInRegions(EngineChannel* c, int64_t position, Handle regionL
   return index;
 }
 
+int64_t SetStreamCycleLoop(EngineChannel* c, int64_t position) {
+  if (!c) return position;
+  int64_t loopStart = 0, loopEnd = 0;
+  if (gCycleMode && gCycleStopPoint.tick > gCycleStartPoint.tick && c->sampleRate > 0.0f) {
+    loopStart = TickToSamplePosition(int32_t(gCycleStartPoint.tick), c->sampleRate);
+    loopEnd = TickToSamplePosition(int32_t(gCycleStopPoint.tick), c->sampleRate);
+  }
+  float fileRate = c->sourceRate > 0.0f ? c->sourceRate : c->sampleRate;
+  int64_t fileStart = Rescale(loopStart, c->sampleRate, fileRate);
+  int64_t fileFrames = loopEnd > loopStart ? Rescale(loopEnd, c->sampleRate, fileRate) - fileStart : 0;
+  if (fileFrames > 0 && c->inputBytesPerFrame > 0) {
+    // Written only when they change: the walk may be reading them.
+    if (c->loopStart != loopStart) c->loopStart = loopStart;
+    if (c->loopEnd != loopEnd) c->loopEnd = loopEnd;
+    if (c->loopBase != fileStart * c->inputBytesPerFrame) c->loopBase = fileStart * c->inputBytesPerFrame;
+    if (c->loopLength != fileFrames * c->inputBytesPerFrame) c->loopLength = fileFrames * c->inputBytesPerFrame;
+    c->loop = 1;
+  } else if (c->loopLength > 0) {  // the cycle's loop is over (a loop of no length is none)
+    c->loop = 0;
+    c->loopLength = c->loopBase = 0;
+    c->loopStart = c->loopEnd = 0;
+  }
+  int64_t length = c->loopEnd - c->loopStart;
+  if (c->loop && length > 0 && position >= c->loopEnd) position = c->loopStart + (position - c->loopStart) % length;
+  return position;
+}
+
 int64_t RelocateStream(EngineChannel* c, int64_t position) {
   if (!c) return 0;
   if (position < 0) position = 0;
-  int64_t loopLength = c->loopEnd - c->loopStart;
-  if (c->loop && loopLength > 0 && position >= c->loopEnd)
-    position = c->loopStart + (position - c->loopStart) % loopLength;
+  position = SetStreamCycleLoop(c, position);
   c->position = position;
   c->locatePosition = position;  // LocateStreamInRegions takes it to the file's rate
   c->locatePending.store(1, std::memory_order_release);

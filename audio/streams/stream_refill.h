@@ -54,10 +54,19 @@ int32_t DecodeRequestedHalf(EngineChannel* channel, int32_t half);
 // worker, or the main thread while the engine is held).
 int32_t LocateStreamInRegions(EngineChannel* channel, int64_t position, Handle regionList);
 
+// The transport's cycle taken into the channel's loop: while it cycles over a span, loopStart
+// and loopEnd are the span at the channel's rate (the positions the mix cycle jumps between),
+// loopBase and loopLength the same span in bytes of the file's frames at the file's rate (where
+// the region walk goes back) and loop is set; without a cycle a loop the cycle set is dropped
+// (a loop of no length is none). Answers `position` folded into the loop when the channel
+// loops and the position lies at or past the loop's end. Main thread, before the locate.
+int64_t SetStreamCycleLoop(EngineChannel* channel, int64_t position);
+
 // Moves a playing channel's stream to `position` (samples at the channel's rate; the walk
-// reads its file at the rescaled position): stores it as the channel's position, folded into
-// the cycle's loop when the channel loops and the loop is shorter (a loop of no length does
-// not fold), and leaves the locate for the next refill. Answers the position stored.
+// reads its file at the rescaled position): takes the cycle's loop (SetStreamCycleLoop),
+// stores the position, folded into the loop when the channel loops and the loop is shorter
+// (a loop of no length does not fold), and leaves the locate for the next refill. Answers the
+// position stored.
 int64_t RelocateStream(EngineChannel* channel, int64_t position);
 
 // After locates while playing: when a channel of the engine's slots has one pending, marks the

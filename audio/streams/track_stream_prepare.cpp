@@ -208,6 +208,13 @@ void StreamRecordRegions(EngineChannel* channel, const TrackAudioRecord& record,
   LocateStreamInRegions(channel, position, channel->regionList);
 }
 
+// The cycle's loop for a channel whose rates are settled; the position folded into it becomes
+// the channel's.
+int64_t EnterCycleLoop(EngineChannel* channel, int64_t position) {
+  channel->position = SetStreamCycleLoop(channel, position);
+  return channel->position;
+}
+
 // An audio track's stream: positioned at the start, its buffers made, both halves filled.
 int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
   channel->position = position;
@@ -230,6 +237,7 @@ int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
       return err;
     }
     channel->locatePending.store(0);
+    position = EnterCycleLoop(channel, position);
     LocateStreamInRegions(channel, position, channel->regionList);
   } else if (gStreamMediaHooks.getActiveTrackAudio) {
     // The track's audio record gives the source's format; a channel without a source of its
@@ -243,7 +251,7 @@ int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
     OpenChannelDecoder(channel, *record, mode);
     if (channel->stopped) return 0;
     if (!channel->reader || channel->reader == FillStreamHalf || channel->requestReads)
-      StreamRecordRegions(channel, *record, position);
+      StreamRecordRegions(channel, *record, EnterCycleLoop(channel, position));
   }
   if (int16_t err = AllocateStreamBuffers(channel)) return err;
   SetFloatGain(channel);

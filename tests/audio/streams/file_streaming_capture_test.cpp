@@ -27,7 +27,9 @@
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/documents/document_file.h"
+#include "song/conductor/sample_position.h"
 #include "song/documents/media_references.h"
+#include "song/model/song_context.h"
 #include "tests/audio/streams/pcm_file_header.h"
 #include "tests/audio/transport/capture_fixture.h"
 
@@ -49,22 +51,34 @@ struct FileCase {
 // is not silence.
 int32_t SignalAt(int32_t i, int32_t c) { return int32_t((uint32_t(2 * i + c) + 1u) * 0x9E3779B1u); }
 
-bool WriteSignal(const std::string& path, const FileCase& k) {
+// A file's length, rate and signal: the signal above, or a slow ramp (frame i of side c holds
+// i + 1 + c in the top 20 bits), whose values a rate converter's interpolation keeps in order.
+struct FileShape {
+  int32_t frames = kFileFrames;
+  int32_t rate = 44100;
+  bool ramp = false;
+};
+
+int32_t RampAt(int32_t i, int32_t c) { return int32_t(uint32_t(i + 1 + c) << 12); }
+
+bool WriteSignal(const std::string& path, const FileCase& k, const FileShape& shape = {}) {
+  const int32_t frames = shape.frames;
   SF_INFO info{};
-  info.samplerate = 44100;
+  info.samplerate = shape.rate;
   info.channels = k.channels;
   info.format = k.sfFormat;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!f) return false;
-  std::vector<int32_t> ints(size_t(kFileFrames) * size_t(k.channels));
-  for (int32_t i = 0; i < kFileFrames; ++i)
-    for (int32_t c = 0; c < k.channels; ++c) ints[size_t(i * k.channels + c)] = SignalAt(i, c);
+  std::vector<int32_t> ints(size_t(frames) * size_t(k.channels));
+  for (int32_t i = 0; i < frames; ++i)
+    for (int32_t c = 0; c < k.channels; ++c)
+      ints[size_t(i * k.channels + c)] = shape.ramp ? RampAt(i, c) : SignalAt(i, c);
   if ((k.sfFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
     std::vector<float> x(ints.size());
     for (size_t i = 0; i < x.size(); ++i) x[i] = float(ints[i] >> 8) / 8388608.0f;  // exact in a float
-    sf_writef_float(f, x.data(), kFileFrames);
+    sf_writef_float(f, x.data(), frames);
   } else {
-    sf_writef_int(f, ints.data(), kFileFrames);
+    sf_writef_int(f, ints.data(), frames);
   }
   return sf_close(f) == 0;
 }
@@ -90,15 +104,16 @@ class FileStreamTest : public CaptureTest {
     gTransportSong = MakeSong({Track({})}, {});
   }
   // The file written, its header read and its fork open; its samples as libsndfile reads them.
-  void MakeFile(const FileCase& k, stream_test::FileFormat* f, std::vector<float>* samples, int32_t* channels) {
+  void MakeFile(const FileCase& k, stream_test::FileFormat* f, std::vector<float>* samples, int32_t* channels,
+                const FileShape& shape = {}) {
     std::string path = folder_.File(std::string(k.name) + (k.sfFormat & SF_FORMAT_WAV ? ".wav" : ".aif"));
-    ASSERT_TRUE(WriteSignal(path, k));
+    ASSERT_TRUE(WriteSignal(path, k, shape));
     ASSERT_TRUE(stream_test::ParseHeader(stream_test::ReadAll(path), f));
     wave_ = f->wave;
     fork_ = stream_test::OpenReadFork(path);
     ASSERT_NE(fork_, 0);
     *samples = ReadFloats(path, channels);
-    ASSERT_EQ(samples->size(), size_t(kFileFrames) * size_t(k.channels));
+    ASSERT_EQ(samples->size(), size_t(shape.frames) * size_t(k.channels));
   }
   void TearDown() override {
     gStreamMediaHooks.getActiveTrackAudio = nullptr;
@@ -112,14 +127,14 @@ class FileStreamTest : public CaptureTest {
   }
   // The track's channel as its preparation receives it: the file's fork, its format and
   // description, one region that plays the file's frames from its data on.
-  EngineChannel* AddFileChannel(const stream_test::FileFormat& f) {
+  EngineChannel* AddFileChannel(const stream_test::FileFormat& f, int32_t frames = kFileFrames) {
     description_ = AudioFileDescription();
     description_.waveFormat = f.wave.empty() ? nullptr : wave_.data();
     description_.waveFormatBytes = uint32_t(wave_.size());
     Handle regions = NewHandleClear(kRegionSize);
     auto* region = reinterpret_cast<uint8_t*>(*regions);
     WriteU32BE(region + kRegionFileOffsetAt, f.dataOffset);
-    SetRegionLength(region, kFileFrames);
+    SetRegionLength(region, frames);
     return CaptureTest::AddFileChannel(fork_, f.format, uint16_t(f.width), f.channels, &description_, regions);
   }
   // The channel as the song's preparation leaves it for an audio track whose record gives the
@@ -182,6 +197,9 @@ class FileStreamTest : public CaptureTest {
     EXPECT_EQ(PrepareAudioTrackStream(c, position, c->sampleRate), 0);
     HoldEngineWorkers(false, 0);
   }
+
+  void PlayCycle(const FileShape& shape, std::vector<float>* file, std::vector<float>* heard, size_t* first,
+                 size_t* loop, int64_t* loopStart);
 
   FSIORefNum fork_ = 0;
   std::vector<uint8_t> wave_;
@@ -379,6 +397,86 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"wav_s24_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1},
                       FileCase{"wav_float_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2}),
     [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
+
+// The transport cycling over a beat and a half that starts half a beat in: the file (of the
+// shape given) played on a channel from the loop's start for three loops and what was heard
+// from the pass's first sound on; *loop is the loop's length at the channel's rate.
+void FileStreamTest::PlayCycle(const FileShape& shape, std::vector<float>* file, std::vector<float>* heard,
+                               size_t* first, size_t* loop, int64_t* loopStart) {
+  constexpr int32_t kBuffer = 256;
+  constexpr uint32_t kLoopStartTick = 241;
+  constexpr uint32_t kLoopEndTick = kLoopStartTick + 720;  // 480 ticks a beat
+  Open(kBuffer, 4096);
+  uint8_t* savedSong = gCurrentSong;
+  gCurrentSong = reinterpret_cast<uint8_t*>(*gTransportSong);
+  *loopStart = TickToSamplePosition(int32_t(kLoopStartTick), 44100.0f);
+  const int64_t loopEnd = TickToSamplePosition(int32_t(kLoopEndTick), 44100.0f);
+  ASSERT_GT(*loopStart, 0);
+  ASSERT_GT(loopEnd, *loopStart + 4096);
+  *loop = size_t(loopEnd - *loopStart);
+  stream_test::FileFormat f;
+  int32_t channels = 0;
+  ASSERT_NO_FATAL_FAILURE(
+      MakeFile(FileCase{"aiff_s24_stereo", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2}, &f, file, &channels, shape));
+  EngineChannel* c = AddFileChannel(f, shape.frames);
+  ASSERT_NE(c, nullptr);
+  c->sourceRate = float(shape.rate);
+  SetCycleStart(kLoopStartTick);
+  SetCycleStop(kLoopEndTick);
+  SetCycleMode(true);
+  SetLocatePoint(kLoopStartTick);
+  ::Play(kLoopStartTick);
+  EXPECT_EQ(c->position, *loopStart);
+  EXPECT_EQ(c->loopStart, *loopStart);
+  EXPECT_EQ(c->loopEnd, loopEnd);
+  const int64_t fileStart = int64_t(double(*loopStart) * shape.rate / 44100.0 + 0.5);
+  const int64_t fileEnd = int64_t(double(loopEnd) * shape.rate / 44100.0 + 0.5);
+  ASSERT_LT(fileEnd, shape.frames);
+  EXPECT_EQ(c->loopBase, fileStart * c->inputBytesPerFrame) << "the loop at the file's rate";
+  EXPECT_EQ(c->loopLength, (fileEnd - fileStart) * c->inputBytesPerFrame);
+  PlayServedCycles(c, int32_t(3 * *loop) / kBuffer);
+  EXPECT_EQ(gEngineError.load(), 0) << "no underrun";
+  StopTransport(false);
+  SetCycleMode(false);
+  gCurrentSong = savedSong;
+  *heard = HeardStereo();
+  ASSERT_GT(heard->size(), 2 * (3 * *loop - 1024));
+  *first = FirstSound(*heard);
+}
+
+// At the file's rate the stream goes back to the loop's start at the loop's end, in step with
+// the mix cycle's position: the loop's frames are heard bit-exact, then again from the loop's
+// start, twice, with no seam. The signal never repeats, so a late, early or missing wrap
+// breaks the comparison.
+TEST_F(FileStreamTest, ACycleLoopsTheTrackFromTheLoopStartAtTheLoopEnd) {
+  std::vector<float> file, heard;
+  size_t first = 0, loop = 0;
+  int64_t loopStart = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCycle(FileShape{48000, 44100, false}, &file, &heard, &first, &loop, &loopStart));
+  EXPECT_EQ(Matching(heard, first, file, 2, size_t(loopStart)), loop) << "the loop, then back";
+  EXPECT_EQ(Matching(heard, first + loop, file, 2, size_t(loopStart)), loop) << "the loop again";
+  EXPECT_GE(Matching(heard, first + 2 * loop, file, 2, size_t(loopStart)), loop / 2) << "and again";
+}
+
+// A file at another rate loops through the rate converter: each pass after the loop's end is
+// heard as the first, frame for frame within one input frame's step of the ramp, apart from the
+// converter's two frames at the seam.
+TEST_F(FileStreamTest, ACycleLoopsATrackAtAnotherRateWithinTheConvertersBound) {
+  std::vector<float> file, heard;
+  size_t first = 0, loop = 0;
+  int64_t loopStart = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCycle(FileShape{50000, 48000, true}, &file, &heard, &first, &loop, &loopStart));
+  const float inputStep = 16.0f / 8388608.0f;  // one ramp step as heard
+  EXPECT_GT(heard[2 * (first + loop - 8)], heard[2 * (first + loop + 8)] + 1000 * inputStep) << "back at the end";
+  for (size_t pass = 1; pass < 3; ++pass) {
+    for (size_t i = 2; i < loop && first + pass * loop + i < heard.size() / 2; ++i) {
+      for (size_t side = 0; side < 2; ++side) {
+        float once = heard[2 * (first + i) + side], again = heard[2 * (first + pass * loop + i) + side];
+        ASSERT_NEAR(again, once, inputStep) << "pass " << pass << " frame " << i << " side " << side;
+      }
+    }
+  }
+}
 
 // A reverse channel located at a position plays the file backwards from the frame before it to
 // the file's first frame, then silence.

@@ -20,6 +20,7 @@
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/transport/playback_control.h"
 #include "tests/audio/streams/pcm_file_header.h"
 #include "tests/test_support.h"
 
@@ -148,6 +149,33 @@ TEST_F(StreamRefill, ALocateMovesTheNextHalfToTheRescaledPosition) {
   EXPECT_EQ(RelocateStream(&c_, 750), 150);
   c_.loopEnd = 100;
   EXPECT_EQ(RelocateStream(&c_, 750), 750);
+}
+
+// In the cycle's loop (bytes of the file's frames) the walk runs to the loop's end, through
+// silence after the last region, and goes on from the loop's start, across the halves; with
+// the cycle off the same loop is not followed, nor does the walk start the regions again.
+TEST_F(StreamRefill, TheCyclesLoopSendsTheWalkBackToTheLoopStartAtItsEnd) {
+  SetRegions({{100, 300}, {-1, 50}, {5000, 400}});
+  const uint8_t savedCycle = gCycleMode;
+  c_.loop = 1;
+  c_.loopBase = 2 * 610;    // frames 610 .. 909: the last region's end and 160 frames after it
+  c_.loopLength = 2 * 300;
+  for (uint8_t cycle : {1, 0}) {
+    gCycleMode = cycle;
+    LocateStreamInRegions(&c_, 610, c_.regionList);
+    int64_t position = 610;
+    for (int32_t n = 0; n < 4; ++n) {
+      std::vector<float> half = NextHalf(n & 1);
+      for (int32_t i = 0; i < halfFrames_; ++i) {
+        int64_t p = position + i;
+        if (cycle) p = p < 910 ? p : 610 + (p - 610) % 300;
+        ASSERT_EQ(half[size_t(i)], Expected(p)) << "cycle " << int(cycle) << " half " << n << " frame " << i;
+      }
+      position += halfFrames_;
+    }
+  }
+  gCycleMode = savedCycle;
+  EXPECT_EQ(gEngineError.load(), 0);
 }
 
 TEST_F(StreamRefill, AShortFileOrAFailedReadIsSilenceAndAnError) {
