@@ -124,6 +124,7 @@ std::string ListBytes() {
 // tens of microseconds in a virtual machine; three rounds for Cut). The first round's time
 // is the counter first_ms.
 constexpr int kWarmUpRounds = 3;
+const int kRounds = getenv("EDIT_BENCH_ROUNDS") ? atoi(getenv("EDIT_BENCH_ROUNDS")) : 5;
 
 void MeasureEdit(benchmark::State& state, int16_t item, size_t bytes, bool mustChange) {
   double edit = 0, memmove = 0;
@@ -172,7 +173,7 @@ void BM_CutMillionEvents(benchmark::State& state) {
   size_t bytes = SelectMiddleRange(int32_t(state.range(0)));
   MeasureEdit(state, kCutItem, bytes, true);
 }
-BENCHMARK(BM_CutMillionEvents)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutMillionEvents)->Arg(1000000)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Paste of a clipboard of 1,000,000 events over the same range (the range is cleared and the
 // clipboard's events moved in).
@@ -181,7 +182,7 @@ void BM_PasteMillionEvents(benchmark::State& state) {
   Run(kCopyItem);
   MeasureEdit(state, kPasteItem, bytes, false);
 }
-BENCHMARK(BM_PasteMillionEvents)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteMillionEvents)->Arg(1000000)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Insert time of one bar near the start of a track of 1,000,000 events: every event behind
 // the point moves.
@@ -190,7 +191,7 @@ void BM_InsertTimeMillionEvents(benchmark::State& state) {
   SetTimeRange(1 + kSpacing, 1 + kSpacing + 4 * 480);
   MeasureEdit(state, kInsertTimeItem, RangeBytes(1, 0x7fffffff), true);
 }
-BENCHMARK(BM_InsertTimeMillionEvents)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertTimeMillionEvents)->Arg(1000000)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

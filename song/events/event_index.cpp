@@ -12,7 +12,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/track_template.h"
-#include "song/model/utility_iteration.h"
+#include "shell/base/iteration_abort.h"
 #include "song/model/utility_track_access.h"
 
 int16_t gOverviewRowHeight = 14;
@@ -225,15 +225,14 @@ void DisposeAllEventIndexes() {
   }
 }
 
-namespace {
-int32_t BuildIndexCallback(void*) {
-  OSErr err = BuildTrackEventIndex();
-  if (err != noErr) gIterationAbort = 1;
-  return err;
-}
-}  // namespace
-
 OSErr RebuildEventIndexes() {
   DisposeAllEventIndexes();
-  return OSErr(ForEachTrack(BuildIndexCallback, nullptr));
+  return noErr;
+}
+
+Handle GetTrackEventIndex() {
+  int32_t slot = GetCurrentTrackIndex();
+  if (slot < 0 || slot >= kEventIndexSlots || !HasValidCurrentTrack()) return Handle();
+  if (!gEventIndexes[slot] && !IsEventIndexDisabled()) BuildTrackEventIndex();
+  return gEventIndexes[slot];
 }

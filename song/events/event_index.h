@@ -27,4 +27,10 @@ bool IsEventIndexDisabled();
 OSErr BuildTrackEventIndex();
 void DisposeTrackEventIndex();
 void DisposeAllEventIndexes();
+// The indexes are made again for a changed song or scale: the old ones go, and each track's
+// is built when it is first asked for (GetTrackEventIndex), so that an edit of a long track
+// does not pay for an index nobody draws.
 OSErr RebuildEventIndexes();
+// The current track's index, built when it has none; null when the index is disabled, the
+// track has no list or memory ran out.
+Handle GetTrackEventIndex();

@@ -119,11 +119,18 @@ TEST_F(TrackWindowTest, RowsFollowTheScrollValueAndTheRowHeight) {
   EXPECT_EQ(0, ReadRowInk(0).below);
 
   SetWindowScrollValue(record, gTrackVScroll, false, 0);
-  DisposeAllEventIndexes();
+  auto countIndexes = [] {
+    int32_t n = 0;
+    for (Handle index : gEventIndexes) n += index ? 1 : 0;
+    return n;
+  };
+  for (int32_t i = 0; i < GetSongTrackCount(); ++i) {
+    SetCurrentTrackIndex(i);
+    GetTrackEventIndex();
+  }
+  ASSERT_EQ(2, countIndexes());
   ChangeTrackRowHeight(int16_t(gTrackRowHeight * 2));
-  int32_t indexes = 0;
-  for (Handle index : gEventIndexes) indexes += index ? 1 : 0;
-  EXPECT_EQ(2, indexes) << "each track's index is built again for the new rows";
+  EXPECT_EQ(0, countIndexes()) << "the indexes of the old rows go; each is built again when drawn";
   DrawWindowContent(window, kTrackWindowKind);
   RowInk tall = ReadRowInk(2);
   EXPECT_GT(tall.bands[0], 0);

@@ -187,7 +187,7 @@ struct IndexEntry {
 };
 
 std::vector<IndexEntry> ReadIndex() {
-  Handle index = gEventIndexes[GetCurrentTrackIndex()];
+  Handle index = GetTrackEventIndex();
   std::vector<IndexEntry> entries;
   if (!index) return entries;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(index));
@@ -264,8 +264,13 @@ TEST_F(EventIndexTest, EntriesBeyondTheIndexTableAreLeftOut) {
   Handle list = SetCurrentTrackEvents(bytes);
   SetCurrentTrackIndex(0);
   SetCurrentTrackEvents(bytes);
+  ASSERT_EQ(noErr, BuildTrackEventIndex());
   ASSERT_EQ(noErr, RebuildEventIndexes());
+  for (Handle index : gEventIndexes) EXPECT_FALSE(index) << "the indexes are built again when asked for";
+  SetCurrentTrackIndex(kEventIndexSlots + 1);
+  EXPECT_FALSE(GetTrackEventIndex());
   EXPECT_EQ(bytes, HandleBytes(list));
+  SetCurrentTrackIndex(0);
   EXPECT_EQ((std::vector<IndexEntry>{{10, 12, 3}}), ReadIndex());
   DisposeAllEventIndexes();
 }
