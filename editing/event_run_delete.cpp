@@ -69,7 +69,7 @@ void CloseGapAtCursor(uint8_t* from, uint8_t* to, Handle list) {
 
 }  // namespace
 
-uint32_t DeleteEventRunAtCursor() {
+uint32_t DeleteEventRunAtCursor(bool selectsRange) {
   Handle list = GetCurrentTrackEventList();
   if (!list || !gCurrentEvent) return 0;
   uint8_t* run = gCurrentEvent;
@@ -81,6 +81,7 @@ uint32_t DeleteEventRunAtCursor() {
   bool oneEvent = (gEventCriteriaFlags & kCriteriaOneEventPerStep) != 0;
   while (p < end) {
     uint32_t length = SeqEventTime(p) == 0 ? 0 : SeqEventLengthWithin(p, uint32_t(end - p));
+    if (selectsRange && length > 0) SelectEventIfInTimeSelection(p, bounds.start, bounds.end);
     if (EndsRun(p, length, bounds)) break;
     if (SeqEventKind(p) == kKindSequenceRef) NoteFreedReference(p, &freed);
     p += length;

@@ -108,12 +108,15 @@ bool SourceHasEvents() {
 
 // The editors clear what is selected: the events of the destination range are selected
 // first, with the front window's filters, so that the clear takes the whole range and not
-// only what the user had selected there.
-void SelectDestinationEvents() {
+// only what the user had selected there. Where no filter applies the clear's own walk
+// selects them as it goes (true).
+bool SelectDestinationEvents() {
   SavedEventFilters kept = SaveEventFilters();
   UpdateEventFilters();
-  SelectEventsInRange();
+  bool byClear = SelectionTakesEveryEvent() && HasTimeSelection();
+  if (!byClear) SelectEventsInRange();
   RestoreEventFilters(kept);
+  return byClear;
 }
 
 // The destination range S .. S + length emptied with the clipboard's note range in force.
@@ -125,8 +128,9 @@ void ClearDestination(uint32_t length, uint32_t noteRangeWord) {
     gFilterHighNote = uint8_t((noteRangeWord >> 8) & 0x7F);
   }
   SetTimeRange(kept.start.tick, kept.start.tick + length);
-  if (IsEditorContext()) SelectDestinationEvents();
-  ClearTimeRangeInTrack(nullptr);
+  ClearRequest request;
+  if (IsEditorContext()) request.selectsRange = SelectDestinationEvents();
+  ClearTimeRangeInTrack(&request);
   gTimeSelection = kept;
   gFilterLowNote = low;
   gFilterHighNote = high;

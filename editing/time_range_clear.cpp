@@ -2,10 +2,12 @@
 
 #include "editing/event_cursor.h"
 #include "editing/paste_options.h"
+#include "platform/memory/memory.h"
 #include "song/events/event_lists.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
+#include "song/events/utility_event_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/utility_track_access.h"
 
@@ -16,6 +18,7 @@ struct RangeWalk {
   uint32_t end;
   int32_t shift;
   bool split;
+  bool selects;
   bool resort = false;
   bool failed = false;
 };
@@ -81,18 +84,45 @@ void ClearEventInRange(RangeWalk* w) {
     w->resort = true;
     return;
   }
-  DeleteEventRunAtCursor();
+  DeleteEventRunAtCursor(w->selects);
+}
+
+// A walk that starts at the range (notes not split) selects the notes before it that sound
+// into it as SelectEventsInRange would: they lie within a note's longest duration before the
+// range start, found by stepping back from the walk's first record. A list that cannot be
+// stepped back through is walked from its start instead.
+void SelectNotesSoundingIntoRange(const RangeWalk& w) {
+  Handle list = GetCurrentTrackEventList();
+  uint8_t* first = reinterpret_cast<uint8_t*>(HandleData(list));
+  if (!gCurrentEvent || gEditorModeByte >= 128) return;  // that walk starts at the range too
+  uint8_t* e = gCurrentEvent;
+  while (e > first) {
+    e = PrevEventStartWithin(e, first);
+    if (!e) break;
+    if (uint64_t(SeqEventTime(e)) + kMaxNoteDuration <= w.start) return;
+    SelectEventIfInTimeSelection(e, w.start, w.end);
+  }
+  if (e == first) return;
+  uint8_t* end = reinterpret_cast<uint8_t*>(HandleData(list)) + GetHandleSize(list);
+  for (e = first; e < gCurrentEvent;) {
+    uint32_t length = SeqEventLengthWithin(e, uint32_t(end - e));
+    if (length == 0) return;
+    SelectEventIfInTimeSelection(e, w.start, w.end);
+    e += length;
+  }
 }
 
 }  // namespace
 
 void ClearTimeRangeInTrack(ClearRequest* request) {
   RangeWalk w{gTimeSelection.start.tick, gTimeSelection.end.tick, request ? request->shift : 0,
-              SplitsNotesAtEdges()};
+              SplitsNotesAtEdges(), request && request->selectsRange};
   if (!GetCurrentTrackEventList() || w.end <= w.start) return;
   SeekEditStart();
+  if (w.selects && !w.split) SelectNotesSoundingIntoRange(w);
   while (gCurrentEvent && SeqEventTime(gCurrentEvent) != 0) {
     uint32_t t = SplitCursorEvent();
+    if (w.selects) SelectEventIfInTimeSelection(gCurrentEvent, w.start, w.end);
     if (t >= w.end) {
       if (w.shift == 0) break;
       SetSeqEventTime(gCurrentEvent, ShiftedTick(t, w.shift));

@@ -31,6 +31,10 @@ struct ClearRequest {
   int32_t shift = 0;   // ticks by which events at or after the selection end move
   uint8_t flags = 0;
   uint8_t abort = 0;   // set by a step that fails; the walk stops
+  // The walk selects the events of the range as SelectEventsInRange would have before it,
+  // for a clear where no edit filter applies (SelectionTakesEveryEvent): one walk instead
+  // of two.
+  bool selectsRange = false;
 };
 
 // The event-list clear on the current track (request may be null: shift 0).
@@ -59,8 +63,9 @@ void SetVelocityInRange(uint32_t start, uint32_t end, int32_t velocity);
 
 // From the cursor, removes the run of events in the time selection that the copy filter
 // takes (see event_run_delete.cpp); the cursor stays at the run's start. Returns the bytes
-// removed (added to gRemovedEventBytes; the list is shrunk by the caller).
-uint32_t DeleteEventRunAtCursor();
+// removed (added to gRemovedEventBytes; the list is shrunk by the caller). With selectsRange
+// the run's events are selected as the clear's walk selects them (ClearRequest).
+uint32_t DeleteEventRunAtCursor(bool selectsRange = false);
 // Removes the event at the cursor (its real length counted in gRemovedEventBytes); with
 // disposeChild, a sequence reference's child goes when no other reference carries it.
 void DeleteCursorEvent(bool disposeChild);

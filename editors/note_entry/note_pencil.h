@@ -8,10 +8,10 @@
 
 #include "platform/memory/mac_types.h"
 #include "platform/quickdraw/quickdraw_types.h"
+#include "song/events/seq_event.h"
 
 constexpr uint8_t kDefaultEntryVelocity = 75;
 constexpr int16_t kDefaultNoteLengthPercent = 100;
-constexpr uint16_t kMaxNoteDuration = 0xFFFF;
 // Holding the button on a note drawn there raises its velocity after this many system ticks,
 // by one more for every further kHeldTicksPerVelocityStep of the hold.
 constexpr uint32_t kHoldBeforeVelocityRaise = 60;

@@ -24,7 +24,6 @@ std::atomic<uint8_t> gSomethingRecorded{0};
 namespace {
 
 constexpr uint16_t kPrefCloseOldestNote = 0x0002;  // gMidiPrefs: a note-off ends the oldest
-constexpr uint32_t kMaxNoteDuration = 65535;
 
 void MarkFull(RealtimeProcessor* p) {
   p->errorFlags.fetch_or(kProcessorErrorRecordFull, std::memory_order_relaxed);

@@ -106,6 +106,7 @@ uint8_t* PrevEventStartWithin(uint8_t* end, uint8_t* listStart);
 // Sequence references and other long events: a 24-bit length.
 void SetEventLongDuration(uint8_t* event, uint32_t n);
 uint32_t GetEventLongDuration(const uint8_t* event);
+constexpr uint16_t kMaxNoteDuration = 0xFFFF;  // a note's duration is a u16
 inline uint16_t GetNoteDuration(const uint8_t* e) { return ReadU16BE(e + kEventDuration); }
 inline void SetNoteDuration(uint8_t* e, uint16_t d) { WriteU16BE(e + kEventDuration, d); }
 

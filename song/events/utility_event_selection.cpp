@@ -101,30 +101,18 @@ void RecomputeSelectionFromEvents(bool collapse) {
   });
 }
 
-namespace {
-
-// TestEventInSelection over the selection start..end, for an event the predicate accepted
-// or not.
-inline int32_t TestEventInRange(const uint8_t* event, bool accepted, uint32_t start, uint32_t end) {
-  uint32_t time = SeqEventTime(event);
-  if (time != 0 && start <= time && time < end) return accepted ? 1 : 0;
-  if (time == 0 || time >= end || gEditorModeByte >= 128) return -1;
-  if (SeqEventKind(event) == kKindNote && accepted && GetEventEndTime(event) > start) return 1;
-  return 0;
-}
-
-}  // namespace
-
 int32_t TestEventInSelection(const uint8_t* event, EventPredicate predicate) {
   bool accepted = predicate ? predicate(event) : true;
   return TestEventInRange(event, accepted, gTimeSelection.start.tick, gTimeSelection.end.tick);
 }
 
+bool SelectionTakesEveryEvent() { return GetFrontWindowKind() == kMainEditorKind || !gEditFilterProc; }
+
 void SelectEventsInTimeSelection(int32_t toggle) {
   if (!GetCurrentTrackEventList() || !HasTimeSelection()) return;
   EventPredicate predicate = nullptr;  // every event
   // The edit filter the editing commands installed, outside the main editor.
-  if (GetFrontWindowKind() != kMainEditorKind && gEditFilterProc)
+  if (!SelectionTakesEveryEvent())
     predicate = [](const uint8_t* e) { return EventPassesFilter(gEditFilterProc, e); };
   uint8_t* from = nullptr;
   if (gEditorModeByte & 0x80)

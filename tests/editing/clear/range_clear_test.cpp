@@ -337,3 +337,53 @@ TEST_F(RangeEditTest, AnOtherWindowsClearGoesToItsDelete) {
 }
 
 }  // namespace
+
+namespace {
+
+// The destination clear of Paste selects the range as it walks instead of walking the list
+// first: the list must come out byte for byte as after SelectEventsInRange and the clear,
+// flags included (notes before the range that sound into it stay selected).
+TEST_F(RangeEditTest, AClearThatSelectsAsItWalksMatchesSelectingFirst) {
+  std::vector<Ev> events;
+  for (uint32_t t = 1; t < 60000; t += 700) events.push_back(Ctl(t, uint8_t(t % 128)));
+  // Before the range: a note that sounds into it from far back, one that ends short of it,
+  // one that spans it and one that reaches into it.
+  for (Ev e : {Note(61000, 65535), Note(62000, 100), Note(64000, 3000), Note(65900, 200)}) events.push_back(e);
+  for (uint32_t t = 66000; t < 66960; t += 40) events.push_back(t % 80 ? Ctl(t) : Note(t, uint16_t(t % 3 ? 30 : 2000)));
+  for (uint32_t t = 67000; t < 68000; t += 100) events.push_back(Note(t, 10));
+  const struct {
+    bool split;
+    uint8_t mode;
+    bool userSelection;
+    bool unsteppable;  // a record before the range that cannot be stepped back over
+  } cases[] = {{false, 0, false, false}, {true, 0, false, false}, {false, 0x80, false, false},
+               {true, 0x80, true, false},  {false, 0, true, false},  {false, 0, false, true}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> result[2];
+    for (int fused = 0; fused < 2; ++fused) {
+      Fill(0, events);
+      uint8_t* list = reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList()));
+      if (c.userSelection) list[kEventFlags] |= kEventSelected;
+      uint8_t* last = list;  // the note at 65900, the last record before the range
+      while (SeqEventTime(last) != 65900) last += GetSeqEventLength(last);
+      if (c.unsteppable) last[kEventKindMarker] = 0;
+      Select(66000, 66960);
+      Split(c.split);
+      gEditorModeByte = c.mode;
+      gCopyFilterProc = SelectedEventFilter;
+      gEditFilterProc = nullptr;
+      ASSERT_TRUE(SelectionTakesEveryEvent());
+      ClearRequest request;
+      if (fused) request.selectsRange = true;
+      else SelectEventsInRange();
+      ClearTimeRangeInTrack(&request);
+      result[fused] = Bytes(0);
+    }
+    gEditorModeByte = 0;
+    EXPECT_EQ(result[0], result[1]) << "split " << c.split << " mode " << int(c.mode) << " user " << c.userSelection
+                                    << " unsteppable " << c.unsteppable;
+    EXPECT_LT(result[0].size(), range_edit_test::List(events).size()) << "the clear took the range";
+  }
+}
+
+}  // namespace
