@@ -34,14 +34,22 @@ struct RunBounds {
   uint32_t end;
   bool split;
   bool selectionOnly;
+  bool selectsRange;
 };
+
+// Whether a record of the range counts as selected. For a clear that selects the range as it
+// walks, every record of the range is selected unless a mark excludes it; the run's records
+// go, so they are not written (the record that ends the run is selected by the clear's walk).
+bool IsRangeEventSelected(const uint8_t* e, const RunBounds& b) {
+  return b.selectsRange ? (e[kEventFlags] & kEventMarks) == 0 : IsEventSelected(e);
+}
 
 // Whether the event at e belongs to the run: in the range, taken by the copy filter, and not
 // a note whose end reaches past the range end while notes are split there.
 bool EndsRun(uint8_t* e, uint32_t length, const RunBounds& b) {
   uint32_t t = SeqEventTime(e);
   if (length == 0 || t < b.start || t >= b.end) return true;
-  if (b.selectionOnly ? !IsEventSelected(e) : !EventPassesFilter(gCopyFilterProc, e)) return true;
+  if (b.selectionOnly ? !IsRangeEventSelected(e, b) : !EventPassesFilter(gCopyFilterProc, e)) return true;
   return b.split && SeqEventKind(e) == kKindNote && t + GetNoteDuration(e) > b.end;
 }
 
@@ -77,11 +85,10 @@ uint32_t DeleteEventRunAtCursor(bool selectsRange) {
   uint8_t* p = run;
   FreedChildren freed;
   RunBounds bounds{gTimeSelection.start.tick, gTimeSelection.end.tick, SplitsNotesAtEdges(),
-                   IsSelectionFilter(gCopyFilterProc)};
+                   IsSelectionFilter(gCopyFilterProc), selectsRange};
   bool oneEvent = (gEventCriteriaFlags & kCriteriaOneEventPerStep) != 0;
   while (p < end) {
     uint32_t length = SeqEventTime(p) == 0 ? 0 : SeqEventLengthWithin(p, uint32_t(end - p));
-    if (selectsRange && length > 0) SelectEventIfInTimeSelection(p, bounds.start, bounds.end);
     if (EndsRun(p, length, bounds)) break;
     if (SeqEventKind(p) == kKindSequenceRef) NoteFreedReference(p, &freed);
     p += length;

@@ -140,6 +140,7 @@ void ClearDestination(uint32_t length, uint32_t noteRangeWord) {
 // and whether the records' times never fall back (with the last time).
 struct InsertedRecords {
   uint32_t latest = 0;
+  uint32_t lastTick = 0;  // the latest end as the track end counts it (RecordLastTick)
   uint32_t lastTime = 0;
   bool references = false;
   bool ordered = true;
@@ -148,6 +149,9 @@ struct InsertedRecords {
 // Time moved by d, the notes through the per-note step, references marked.
 InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote) {
   InsertedRecords found;
+  // The latest end of the notes and references (one past their last tick) and the latest
+  // time of the other records, each kept on its own path through the loop.
+  uint32_t spanEnd = 0, plainEnd = 0;
   for (uint8_t* end = e + n; e < end; e += GetSeqEventLength(e)) {
     uint32_t t = uint32_t(int64_t(SeqEventTime(e)) + d);
     if (t < 1) t = 1;
@@ -155,17 +159,19 @@ InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t 
     found.lastTime = t;
     SetSeqEventTime(e, t);
     uint8_t kind = SeqEventKind(e);
-    uint32_t eventEnd = t;
     if (kind == kKindNote) {
       if (perNote) PasteNoteStep(e, destinationEnd);
-      eventEnd += GetNoteDuration(e);
+      spanEnd = std::max(spanEnd, t + GetNoteDuration(e));
     } else if (kind == kKindSequenceRef) {
       WriteU16BE(e + kEventChildIndex, uint16_t(ReadU16BE(e + kEventChildIndex) | kReferencePasted));
-      eventEnd += GetEventLongDuration(e);
+      spanEnd = std::max(spanEnd, t + GetEventLongDuration(e));
       found.references = true;
+    } else {
+      plainEnd = std::max(plainEnd, t);
     }
-    found.latest = std::max(found.latest, eventEnd);
   }
+  found.latest = std::max(spanEnd, plainEnd);
+  found.lastTick = spanEnd > 0 ? std::max(spanEnd - 1, plainEnd) : plainEnd;
   return found;
 }
 
@@ -278,10 +284,15 @@ OSErr MergeEventsIntoTrack(uint32_t sourceStart, uint32_t sourceEnd, bool replac
   uint8_t* inserted = ListBytes(GetCurrentTrackEventList()) + gEventInsertOffset;
   int32_t d = int32_t(int64_t(start) - int64_t(sourceStart));
   InsertedRecords found = AdjustInsertedEvents(inserted, n, d, destinationEnd, perNote);
-  if (!InsertKeepsOrder(inserted, n, found)) err = SortTrackEvents();
+  bool inPlace = InsertKeepsOrder(inserted, n, found);
+  if (!inPlace) err = SortTrackEvents();
   // Only pasted references carry the mark: without one there is nothing to check.
   if (err == noErr && found.references && CheckPastedReferences()) err = kDroppedReferencesError;
-  if (found.latest > 0) UpdateTrackEnd(found.latest);
+  // The records moved in stay together where they were put unless the list was sorted or a
+  // reference left: the track end need not walk them again.
+  KnownEventRun run{uint32_t(gEventInsertOffset), uint32_t(n), found.lastTick};
+  bool runKnown = inPlace && !found.references;
+  if (found.latest > 0) UpdateTrackEnd(found.latest, runKnown ? &run : nullptr);
   SetSongModified();
   return err;
 }

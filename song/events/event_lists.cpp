@@ -1,5 +1,6 @@
 #include "song/events/event_lists.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/memory.h"
@@ -257,23 +258,26 @@ uint8_t* FindEventListEnd(uint8_t* list, Size size) {
   return e;
 }
 
-uint32_t LastEventEnd(Handle list, uint32_t t) {
+uint32_t LastEventEnd(Handle list, uint32_t t, const KnownEventRun* known) {
   if (!list || !IsValidHandle(list)) return t;
   uint32_t latest = t;
   Size size = GetHandleSize(list);
   uint8_t* start = ListData(list);
+  // The known run is stepped over only when it lies inside the records, before the end record.
+  uint8_t* skip = known && known->bytes > 0 && Size(known->offset) + known->bytes + kEndRecordSize <= size
+                      ? start + known->offset
+                      : nullptr;
   // One walk over the records that FindEventListEnd passes: it ends where that one stops.
   uint8_t* stop = start;
   for (uint8_t* limit = start + size; limit - stop >= kEndRecordSize && SeqEventTime(stop) != 0;) {
+    if (stop == skip) {
+      latest = std::max(latest, known->latest);
+      stop += known->bytes;
+      continue;
+    }
     uint32_t length = SeqEventLengthWithin(stop, uint32_t(limit - stop));
     if (length == 0) break;
-    uint32_t time = SeqEventTime(stop);
-    uint32_t end = time;
-    if (SeqEventKind(stop) == kKindNote)
-      end = time + GetNoteDuration(stop) - 1;
-    else if (SeqEventKind(stop) == kKindSequenceRef)
-      end = time + GetEventLongDuration(stop) - 1;
-    if (end > latest) latest = end;
+    latest = std::max(latest, RecordLastTick(stop));
     stop += length;
   }
   bool damaged = stop + kEndRecordSize > start + size || SeqEventTime(stop) != 0 ||

@@ -46,5 +46,21 @@ void SetEventListState(int8_t state);
 // The end of the records of a list: the address of its end record (time 0), found by a
 // bounded forward walk; stops early at a damaged record (its address is returned).
 uint8_t* FindEventListEnd(uint8_t* list, Size size);
+// A run of whole records of a list whose latest end the caller already knows (in
+// LastEventEnd's terms: a note's or reference's last tick, another record's time): a walk
+// that lands on its start steps over it. An edit that has just walked the records it put in
+// spares the second walk over them.
+struct KnownEventRun {
+  uint32_t offset = 0;
+  uint32_t bytes = 0;
+  uint32_t latest = 0;
+};
+// The end a record gives LastEventEnd.
+inline uint32_t RecordLastTick(const uint8_t* e) {
+  uint32_t time = SeqEventTime(e);
+  if (SeqEventKind(e) == kKindNote) return time + GetNoteDuration(e) - 1;
+  if (SeqEventKind(e) == kKindSequenceRef) return time + GetEventLongDuration(e) - 1;
+  return time;
+}
 // The latest event end in the list, at least t; a damaged record ends the list there.
-uint32_t LastEventEnd(Handle list, uint32_t t);
+uint32_t LastEventEnd(Handle list, uint32_t t, const KnownEventRun* known = nullptr);

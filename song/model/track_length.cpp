@@ -107,14 +107,14 @@ void SetSongEndTick(uint32_t t) {
   if (gRedrawHooks.songLengthChanged) gRedrawHooks.songLengthChanged();
 }
 
-void ComputeTrackEnd() {
+void ComputeTrackEnd(const KnownEventRun* known) {
   if (!gCurrentSong || gCurrentTrack == gTrackTemplate) return;
   uint32_t before = GetTrackLength();
   TrackEntryView track(gCurrentTrack);
   uint32_t end = 0;
   uint32_t regions = GetRegionListEnd(track.ActiveRegionList());
   if (regions > 0) end = regions - 1;
-  end = LastEventEnd(track.EventList(), end);
+  end = LastEventEnd(track.EventList(), end, known);
   if (!(track.PlayFlags() & kTrackPlayFlagLengthIgnoresSections)) {
     uint32_t sections = GetLastSectionEnd(GetTrackSectionList(gCurrentTrack));
     if (sections > 0 && sections - 1 > end) end = sections - 1;
@@ -126,9 +126,9 @@ void ComputeTrackEnd() {
   if (GetTrackLength() != before) InvalidateCurrentTrackRow();
 }
 
-void UpdateTrackEnd(uint32_t t) {
+void UpdateTrackEnd(uint32_t t, const KnownEventRun* known) {
   if (t >= GetTrackLength()) ClearTrackLengthFlag();
-  ComputeTrackEnd();
+  ComputeTrackEnd(known);
 }
 
 namespace {

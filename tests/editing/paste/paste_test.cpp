@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "song/model/track_length.h"
 #include "editing/insert_remove_time.h"
 #include "editing/event_list_range_copy.h"
 #include "editing/lane_paste.h"
@@ -185,6 +186,34 @@ TEST_F(PasteFixture, PasteReplacesTheDestinationRangeAndMergeKeepsIt) {
   SetEvents(2, existing);
   EXPECT_EQ(noErr, PasteAt(2, 1000, 1000));
   EXPECT_EQ((std::vector<Ev>{Note(1000, 10, 70), Note(1096, 20, 53)}), EventsOf(2));
+}
+
+// The track end after a paste counts the pasted records without walking them again: it must
+// be the end a walk over the whole list gives, wherever the latest event lies. A pasted note
+// whose last tick is the last tick of bar 1 keeps the track at one bar.
+TEST_F(PasteFixture, TheTrackEndAfterAPasteIsTheEndOfItsLatestEvent) {
+  const uint32_t bar = uint32_t(gConductorState.ticksPerBar);
+  ASSERT_GT(bar, 1000u);
+  const struct {
+    const char* name;
+    std::vector<Ev> destination;
+    uint32_t length;
+  } cases[] = {
+      {"pasted note last", {Note(100, 10), Note(1500, 10)}, 1 + bar},
+      {"note behind the range", {Note(100, 10), Note(1000 + bar + 500, 10)}, 1 + 2 * bar},
+      {"note before the range", {Note(100, uint16_t(2 * bar)), Note(1500, 10)}, 1 + 3 * bar},
+  };
+  for (const auto& c : cases) {
+    SetEvents(1, {Note(1000, uint16_t(bar - 999), 60), Note(1200, 10, 62)});
+    Copy(1, 1000, 1000 + bar);
+    SetEvents(2, c.destination);
+    ASSERT_EQ(noErr, PasteAt(2, 1000, 1000));
+    SelectTrackWithNumber(2);
+    uint32_t pasted = GetTrackLength();
+    ComputeTrackEnd();
+    EXPECT_EQ(GetTrackLength(), pasted) << c.name;
+    EXPECT_EQ(c.length, pasted) << c.name;
+  }
 }
 
 TEST_F(PasteFixture, CopyThenPasteIntoAnEmptyTrackGivesTheSameBytes) {

@@ -156,6 +156,26 @@ TEST_F(EventListTest, LastEventEndTakesNotesAndReferences) {
   EXPECT_EQ(65635u, LastEventEnd(SetCurrentTrackEvents(ref), 0));
 }
 
+// A run whose latest end the caller knows is stepped over, and only when the walk lands on
+// its start inside the records; the list's own records before and after it still count.
+TEST_F(EventListTest, LastEventEndStepsOverAKnownRun) {
+  // 8 + 14 + 14 + 8 bytes: the long note at 8 ends at 599, the controller at 36 is the last.
+  Handle list = SetCurrentTrackEvents(MakeRecords(
+      {{'S', 10, 0xB0}, {'L', 100, 0x90, 0, 500}, {'L', 200, 0x90, 0, 10}, {'S', 700, 0xB0}}));
+  struct Case {
+    KnownEventRun run;
+    uint32_t want;
+  } cases[] = {
+      {{8, 28, 599}, 700},    // the run's end is below the record behind it
+      {{8, 28, 9000}, 9000},  // the caller's figure is taken, not the records'
+      {{8, 14, 0}, 700},      // a run of one record, told as ending at 0: it is not read
+      {{9, 14, 9000}, 700},   // the walk never lands on a misaligned start
+      {{36, 200, 9000}, 700}, // a run reaching past the end record is walked as usual
+      {{22, 22, 0}, 599},     // the last two records: the note before them still counts
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, LastEventEnd(list, 0, &c.run)) << c.run.offset << "+" << c.run.bytes;
+}
+
 TEST_F(EventListTest, LastEventEndCutsTheListAtADamagedRecord) {
   std::vector<uint8_t> bytes = MakeRecords({{'S', 10, 0xB0}, {'L', 20, 0x10}, {'S', 30, 0xC0}});
   bytes[8 + kEventStatus] = 0;  // kind 0 with a time: damaged
