@@ -378,6 +378,19 @@ bool CopiedAsItStands(const CopyWalk& w, const uint8_t* e, uint32_t t) {
   return !(w.split && kind == kKindNote && t + GetNoteDuration(e) > w.end);
 }
 
+// The records from e on that the selection copy takes as they stand (selected, in the range,
+// no reference, no note cut at its end): the common stretch of the walk, in a loop of its own.
+uint8_t* SkipSelectedRun(uint8_t* e, const CopyWalk& w) {
+  const uint32_t start = w.start, end = w.end;
+  const bool split = w.split;
+  for (;; e += GetSeqEventLength(e)) {
+    uint32_t t = SeqEventTime(e);
+    if (t == 0 || t >= end || t < start || !IsEventSelected(e)) return e;
+    uint8_t kind = SeqEventKind(e);
+    if (kind == kKindSequenceRef || (split && kind == kKindNote && t + GetNoteDuration(e) > end)) return e;
+  }
+}
+
 }  // namespace
 
 void CopyTrackEvents(Handle destination, ChildCopyMask* children) {
@@ -395,6 +408,10 @@ void CopyTrackEvents(Handle destination, ChildCopyMask* children) {
     bool taken = CopyFilterTakes(e, selectionOnly);
     if (taken && CopiedAsItStands(w, e, t)) {
       if (!w.run) w.run = e;
+      if (selectionOnly) {
+        e = SkipSelectedRun(e + GetSeqEventLength(e), w);
+        continue;
+      }
     } else if (!FlushRun(&w, e)) {
       break;
     } else if (taken) {

@@ -33,23 +33,25 @@ struct RunBounds {
   uint32_t start;
   uint32_t end;
   bool split;
-  bool selectionOnly;
-  bool selectsRange;
 };
 
-// Whether a record of the range counts as selected. For a clear that selects the range as it
-// walks, every record of the range is selected unless a mark excludes it; the run's records
-// go, so they are not written (the record that ends the run is selected by the clear's walk).
-bool IsRangeEventSelected(const uint8_t* e, const RunBounds& b) {
-  return b.selectsRange ? (e[kEventFlags] & kEventMarks) == 0 : IsEventSelected(e);
-}
+// How the run takes a record: by the copy filter, by its selection, or, for a clear that
+// selects the range as it walks, by its marks alone.
+enum class RunTest { kFilter, kSelection, kSelectsRange };
 
 // Whether the event at e belongs to the run: in the range, taken by the copy filter, and not
-// a note whose end reaches past the range end while notes are split there.
+// a note whose end reaches past the range end while notes are split there. For a clear that
+// selects the range as it walks (kSelectsRange), every record of the range counts as selected
+// unless a mark excludes it: the run's records go, so they are not written (the record that
+// ends the run is selected by the clear's walk).
+template <RunTest kTest>
 bool EndsRun(uint8_t* e, uint32_t length, const RunBounds& b) {
   uint32_t t = SeqEventTime(e);
   if (length == 0 || t < b.start || t >= b.end) return true;
-  if (b.selectionOnly ? !IsRangeEventSelected(e, b) : !EventPassesFilter(gCopyFilterProc, e)) return true;
+  bool taken = kTest == RunTest::kSelectsRange ? (e[kEventFlags] & kEventMarks) == 0
+               : kTest == RunTest::kSelection  ? IsEventSelected(e)
+                                               : EventPassesFilter(gCopyFilterProc, e);
+  if (!taken) return true;
   return b.split && SeqEventKind(e) == kKindNote && t + GetNoteDuration(e) > b.end;
 }
 
@@ -65,6 +67,19 @@ void DetachUnreferencedChildren(const FreedChildren& freed) {
   for (int32_t slot = 0; slot < kMaxChildSequences; ++slot)
     if (freed.noted[slot] && !IsChildSequenceReferenced(freed.reference[slot]))
       DetachChildSequence(freed.reference[slot]);
+}
+
+// The end of the run that starts at p; the references it takes are noted in freed.
+template <RunTest kTest>
+uint8_t* FindRunEnd(uint8_t* p, uint8_t* end, const RunBounds& bounds, bool oneEvent, FreedChildren* freed) {
+  while (p < end) {
+    uint32_t length = SeqEventTime(p) == 0 ? 0 : SeqEventLengthWithin(p, uint32_t(end - p));
+    if (EndsRun<kTest>(p, length, bounds)) break;
+    if (SeqEventKind(p) == kKindSequenceRef) NoteFreedReference(p, freed);
+    p += length;
+    if (oneEvent) break;
+  }
+  return p;
 }
 
 // Takes the event at the cursor out by moving the rest of the list down over it.
@@ -84,16 +99,14 @@ uint32_t DeleteEventRunAtCursor(bool selectsRange) {
   uint8_t* end = ListEnd(list);
   uint8_t* p = run;
   FreedChildren freed;
-  RunBounds bounds{gTimeSelection.start.tick, gTimeSelection.end.tick, SplitsNotesAtEdges(),
-                   IsSelectionFilter(gCopyFilterProc), selectsRange};
+  RunBounds bounds{gTimeSelection.start.tick, gTimeSelection.end.tick, SplitsNotesAtEdges()};
   bool oneEvent = (gEventCriteriaFlags & kCriteriaOneEventPerStep) != 0;
-  while (p < end) {
-    uint32_t length = SeqEventTime(p) == 0 ? 0 : SeqEventLengthWithin(p, uint32_t(end - p));
-    if (EndsRun(p, length, bounds)) break;
-    if (SeqEventKind(p) == kKindSequenceRef) NoteFreedReference(p, &freed);
-    p += length;
-    if (oneEvent) break;
-  }
+  if (!IsSelectionFilter(gCopyFilterProc))
+    p = FindRunEnd<RunTest::kFilter>(p, end, bounds, oneEvent, &freed);
+  else if (selectsRange)
+    p = FindRunEnd<RunTest::kSelectsRange>(p, end, bounds, oneEvent, &freed);
+  else
+    p = FindRunEnd<RunTest::kSelection>(p, end, bounds, oneEvent, &freed);
   if (p == run) return 0;
   uint32_t runOffset = uint32_t(run - reinterpret_cast<uint8_t*>(HandleData(list)));
   uint32_t runLength = uint32_t(p - run);

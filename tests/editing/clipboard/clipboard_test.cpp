@@ -53,6 +53,41 @@ INSTANTIATE_TEST_SUITE_P(
                   {{97, 0xB0, 7, 2}, {192, 0xE0, 0, 64}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The selection copy takes runs of selected records as they stand; an unselected record, a
+// mark that excludes a selected one, or a note cut at the range end breaks the run, and the
+// records after it are taken again.
+TEST_F(ClipboardFixture, TheSelectionCopyTakesTheSelectedRecordsOfTheRange) {
+  std::vector<Ev> source;
+  for (uint32_t t = 90; t < 200; t += 6) source.push_back(t % 4 ? Ev{t, 0xB0, 7, uint8_t(t)} : Note(t, t % 3 ? 4 : 40));
+  for (bool split : {false, true}) {
+    gPasteOptions = split ? 0 : kPasteNoSplit;
+    SetEvents(1, source);
+    // Every record but those at 120 and 150 is selected; the one at 132 also carries a mark.
+    std::vector<Ev> expected;
+    uint8_t* e = GetCurrentTrackEventsPtr();
+    for (const Ev& ev : source) {
+      bool taken = ev.time != 120 && ev.time != 150 && ev.time != 132;
+      e[kEventFlags] = ev.time == 120 || ev.time == 150 ? 0 : ev.time == 132 ? kEventSelected | 0x04 : kEventSelected;
+      Ev copied = ev;
+      bool note = ev.status == 0x90;
+      if (split && note && ev.time < 97 && ev.time + ev.length > 97) {
+        // A note sounding into the range comes along from the range start.
+        copied.time = 97;
+        copied.length = std::min(ev.time + ev.length, 193u) - 97;
+      } else if (split && note && ev.time + ev.length > 193) {
+        copied.length = 193 - ev.time;
+      }
+      if (taken && copied.time >= 97 && copied.time < 193) expected.push_back(copied);
+      e += GetSeqEventLength(e);
+    }
+    gCopyFilterProc = SelectedEventFilter;
+    Copy(1, 97, 193);
+    gCopyFilterProc = nullptr;
+    EXPECT_EQ(expected, ClipboardEventsOf(1)) << "split " << split;
+  }
+  gPasteOptions = kPasteNoSplit;
+}
+
 // A copy filter that takes an event when the drawing layer's generator says so.
 int32_t TakeAtRandom() { return Random() > 0 ? 1 : 0; }
 
