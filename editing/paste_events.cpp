@@ -119,8 +119,9 @@ bool SelectDestinationEvents() {
   return byClear;
 }
 
-// The destination range S .. S + length emptied with the clipboard's note range in force.
-void ClearDestination(uint32_t length, uint32_t noteRangeWord) {
+// The destination range S .. S + length emptied with the clipboard's note range in force;
+// the records ahead of it that the clear found go to *before (event_lists.h).
+void ClearDestination(uint32_t length, uint32_t noteRangeWord, KnownEventRun* before) {
   TimeSelection kept = gTimeSelection;
   uint8_t low = gFilterLowNote, high = gFilterHighNote;
   if (noteRangeWord & kNoteRangeWordSet) {
@@ -131,6 +132,7 @@ void ClearDestination(uint32_t length, uint32_t noteRangeWord) {
   ClearRequest request;
   if (IsEditorContext()) request.selectsRange = SelectDestinationEvents();
   ClearTimeRangeInTrack(&request);
+  *before = request.before;
   gTimeSelection = kept;
   gFilterLowNote = low;
   gFilterHighNote = high;
@@ -268,7 +270,8 @@ void PasteNoteStep(uint8_t* note, uint32_t destinationEnd) {
 OSErr MergeEventsIntoTrack(uint32_t sourceStart, uint32_t sourceEnd, bool replace,
                            uint32_t noteRangeWord, uint32_t destinationEnd, bool perNote) {
   uint32_t start = gTimeSelection.start.tick;
-  if (replace) ClearDestination(sourceEnd - sourceStart, noteRangeWord);
+  KnownEventRun before;
+  if (replace) ClearDestination(sourceEnd - sourceStart, noteRangeWord, &before);
   std::vector<ByteRun> runs = SourceRuns(sourceStart, sourceEnd);
   int32_t n = int32_t(RunBytes(runs));
   if (n == 0) return noErr;
@@ -280,7 +283,8 @@ OSErr MergeEventsIntoTrack(uint32_t sourceStart, uint32_t sourceEnd, bool replac
   if (err == noErr) err = GrowEventList(n);
   if (err != noErr) return err;
   const uint8_t* bytes = gathered.empty() ? ListBytes(gPasteSourceEvents) + runs[0].offset : gathered.data();
-  InsertEventBytes(start, bytes, n);
+  // The records ahead of the cleared range all start before it: the place is found behind them.
+  InsertEventBytes(start, bytes, n, int32_t(before.bytes));
   uint8_t* inserted = ListBytes(GetCurrentTrackEventList()) + gEventInsertOffset;
   int32_t d = int32_t(int64_t(start) - int64_t(sourceStart));
   InsertedRecords found = AdjustInsertedEvents(inserted, n, d, destinationEnd, perNote);
@@ -289,8 +293,11 @@ OSErr MergeEventsIntoTrack(uint32_t sourceStart, uint32_t sourceEnd, bool replac
   // Only pasted references carry the mark: without one there is nothing to check.
   if (err == noErr && found.references && CheckPastedReferences()) err = kDroppedReferencesError;
   // The records moved in stay together where they were put unless the list was sorted or a
-  // reference left: the track end need not walk them again.
+  // reference left: the track end need not walk them again, nor the records ahead of the
+  // cleared range when they lie right in front of them.
   KnownEventRun run{uint32_t(gEventInsertOffset), uint32_t(n), found.lastTick};
+  if (before.bytes > 0 && before.bytes == run.offset)
+    run = KnownEventRun{0, before.bytes + run.bytes, std::max(before.latest, run.latest)};
   bool runKnown = inPlace && !found.references;
   if (found.latest > 0) UpdateTrackEnd(found.latest, runKnown ? &run : nullptr);
   SetSongModified();

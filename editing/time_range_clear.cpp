@@ -4,6 +4,7 @@
 #include "editing/paste_options.h"
 #include "platform/memory/memory.h"
 #include "song/events/event_lists.h"
+#include "song/events/event_seek.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
@@ -112,13 +113,25 @@ void SelectNotesSoundingIntoRange(const RangeWalk& w) {
   }
 }
 
+// The walk's first record when notes are not split, as SeekEditStart finds it; the clear
+// leaves the records ahead of it alone, and their latest end is noted on the way.
+void SeekRangeNotingEnd(ClearRequest* request) {
+  uint8_t* list = GetCurrentTrackEventsPtr();
+  uint32_t latest = 0;
+  uint8_t* first = list ? SeekEventListNotingEnd(list, int32_t(gTimeSelection.start.tick), &latest) : nullptr;
+  SetCurrentEvent(first);
+  if (first) request->before = KnownEventRun{0, uint32_t(first - list), latest};
+}
+
 }  // namespace
 
 void ClearTimeRangeInTrack(ClearRequest* request) {
   RangeWalk w{gTimeSelection.start.tick, gTimeSelection.end.tick, request ? request->shift : 0,
               SplitsNotesAtEdges(), request && request->selectsRange};
+  if (request) request->before = KnownEventRun();
   if (!GetCurrentTrackEventList() || w.end <= w.start) return;
-  SeekEditStart();
+  if (request && !w.split && w.shift == 0) SeekRangeNotingEnd(request);
+  else SeekEditStart();
   if (w.selects && !w.split) SelectNotesSoundingIntoRange(w);
   while (gCurrentEvent && SeqEventTime(gCurrentEvent) != 0) {
     uint32_t t = SplitCursorEvent();

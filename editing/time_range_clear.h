@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "editing/event_filters.h"
+#include "song/events/event_lists.h"
 #include "song/undo/undo_steps.h"
 
 constexpr uint8_t kClearKeepLength = 0x01;  // leave the track length alone
@@ -35,6 +36,9 @@ struct ClearRequest {
   // for a clear where no edit filter applies (SelectionTakesEveryEvent): one walk instead
   // of two.
   bool selectsRange = false;
+  // Set by the event-list clear: the records ahead of the range, which it left alone, with
+  // their latest end, when its walk found them (without splitting or shift); else empty.
+  KnownEventRun before;
 };
 
 // The event-list clear on the current track (request may be null: shift 0).

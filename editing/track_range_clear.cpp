@@ -100,13 +100,15 @@ void CutFocusedAutomation(const ClearRequest& request, bool audio) {
 }
 
 // With a shift the track is as long as before less the removed time (or ends at the range
-// start when the range reached beyond it); without one its end is recomputed.
-void UpdateLengthAfterClear(int32_t shift) {
+// start when the range reached beyond it); without one its end is recomputed (over the
+// records the clear's walk did not pass ahead of the range).
+void UpdateLengthAfterClear(const ClearRequest& request) {
+  int32_t shift = request.shift;
   uint32_t start = gTimeSelection.start.tick;
   uint32_t end = gTimeSelection.end.tick;
   uint32_t length = GetTrackLength();
   if (shift == 0) {
-    ComputeTrackEnd();
+    ComputeTrackEnd(request.before.bytes > 0 ? &request.before : nullptr);
     return;
   }
   if (start >= length) return;
@@ -231,8 +233,9 @@ void ClearTrackRange(ClearRequest* request) {
   CutFocusedAutomation(*request, audio);
   if ((audio || events) && CurrentTrackHasAudibleRegions())
     ClearTrackAudioRange(*request);
+  request->before = KnownEventRun();  // the request goes from track to track
   if (events) ClearTimeRangeInTrack(request);
-  if (!(request->flags & kClearKeepLength)) UpdateLengthAfterClear(request->shift);
+  if (!(request->flags & kClearKeepLength)) UpdateLengthAfterClear(*request);
   if (GetTrackLength() == 0 && !(request->flags & kClearKeepName)) ForgetTrackName();
   // The track edit closes whenever it was opened above, whatever the other flags say.
   if (opened) EndTrackEditWithCode(kTrackEditCloseCode);

@@ -109,11 +109,12 @@ void ShiftEventsDown(uint8_t* p, uint8_t* q) {
   std::memmove(q, p, size_t(end - p));
 }
 
-void InsertEventBytes(uint32_t t, const uint8_t* source, int32_t n) {
+void InsertEventBytes(uint32_t t, const uint8_t* source, int32_t n, int32_t from) {
   Handle list = GetCurrentTrackEventList();
   if (!list) return;
   uint8_t* start = ListData(list);
-  uint8_t* place = FindEventAfterTime(start, int32_t(t));
+  if (from < 0 || from > GetHandleSize(list) - n - kEndRecordSize) from = 0;
+  uint8_t* place = FindEventAfterTime(start + from, int32_t(t));
   ShiftEventsUp(place, n);
   std::memmove(place, source, size_t(n));
   gEventInsertOffset = int32_t(place - start);

@@ -20,8 +20,10 @@ OSErr GrowEventList(int32_t n);
 void ShiftEventsUp(uint8_t* p, int32_t n);
 // Moves the bytes from p to the list's end down to q.
 void ShiftEventsDown(uint8_t* p, uint8_t* q);
-// At the place for time t opens n bytes and copies the record (the list has grown by n).
-void InsertEventBytes(uint32_t t, const uint8_t* source, int32_t n);
+// At the place for time t opens n bytes and copies the record (the list has grown by n). The
+// place is looked for from byte from on, which the caller knows to start a record with only
+// records of earlier times ahead of it.
+void InsertEventBytes(uint32_t t, const uint8_t* source, int32_t n, int32_t from = 0);
 void InsertShortTemplate(uint32_t t);
 void ClearTemplateAndInsert(uint32_t t);
 OSErr InsertTemplateEvent(uint32_t t);
@@ -55,12 +57,5 @@ struct KnownEventRun {
   uint32_t bytes = 0;
   uint32_t latest = 0;
 };
-// The end a record gives LastEventEnd.
-inline uint32_t RecordLastTick(const uint8_t* e) {
-  uint32_t time = SeqEventTime(e);
-  if (SeqEventKind(e) == kKindNote) return time + GetNoteDuration(e) - 1;
-  if (SeqEventKind(e) == kKindSequenceRef) return time + GetEventLongDuration(e) - 1;
-  return time;
-}
 // The latest event end in the list, at least t; a damaged record ends the list there.
 uint32_t LastEventEnd(Handle list, uint32_t t, const KnownEventRun* known = nullptr);

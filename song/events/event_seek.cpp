@@ -1,5 +1,7 @@
 #include "song/events/event_seek.h"
 
+#include <algorithm>
+
 #include "song/events/data_events.h"
 #include "song/events/seq_event.h"
 
@@ -9,7 +11,10 @@ uint32_t EventStepWithin(const uint8_t* event, uint32_t bytesLeft) {
   return length;
 }
 
-uint8_t* SeekEventList(uint8_t* event, int32_t t) {
+namespace {
+
+template <bool kNotesEnd>
+uint8_t* SeekFrom(uint8_t* event, int32_t t, uint32_t* latest) {
   if (!event) return nullptr;
   for (;;) {
     uint32_t time = SeqEventTime(event);
@@ -18,8 +23,18 @@ uint8_t* SeekEventList(uint8_t* event, int32_t t) {
     uint32_t length = GetSeqEventLength(event);
     uint32_t least = (event[kEventStatus] & 0xF0) == kKindVariable ? kDataEventOverhead : kShortEventSize;
     if (length < least) return event;
+    if (kNotesEnd) *latest = std::max(*latest, RecordLastTick(event));
     event += length;
   }
+}
+
+}  // namespace
+
+uint8_t* SeekEventList(uint8_t* event, int32_t t) { return SeekFrom<false>(event, t, nullptr); }
+
+uint8_t* SeekEventListNotingEnd(uint8_t* event, int32_t t, uint32_t* latest) {
+  *latest = 0;
+  return SeekFrom<true>(event, t, latest);
 }
 
 uint8_t* SeekEventListWithin(uint8_t* event, uint32_t bytes, int32_t t) {

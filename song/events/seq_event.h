@@ -109,6 +109,14 @@ uint32_t GetEventLongDuration(const uint8_t* event);
 constexpr uint16_t kMaxNoteDuration = 0xFFFF;  // a note's duration is a u16
 inline uint16_t GetNoteDuration(const uint8_t* e) { return ReadU16BE(e + kEventDuration); }
 inline void SetNoteDuration(uint8_t* e, uint16_t d) { WriteU16BE(e + kEventDuration, d); }
+// The last tick a record sounds, as the track end counts it: a note's or a reference's last
+// tick, another record's time.
+inline uint32_t RecordLastTick(const uint8_t* e) {
+  uint32_t time = SeqEventTime(e);
+  if (SeqEventKind(e) == kKindNote) return time + GetNoteDuration(e) - 1;
+  if (SeqEventKind(e) == kKindSequenceRef) return time + GetEventLongDuration(e) - 1;
+  return time;
+}
 
 // Fills a record in place (for tests and inserts): a 14-byte long event, an 8-byte short
 // event, and a variable record of total length n (at least 14, even) with its trailer.

@@ -234,6 +234,36 @@ TEST_F(RangeEditTest, TheTrackEditClosesWheneverItWasOpened) {
   std::memset(gTransportPositionBlock, 0, sizeof gTransportPositionBlock);
 }
 
+// The track end after a clear takes the records ahead of the range from the clear's own walk
+// and walks only the rest: it must be the end a walk over the whole list gives (4/4 at 480:
+// a bar is 1920 ticks from tick 1), with and without splitting.
+TEST_F(RangeEditTest, TheTrackEndAfterAClearIsTheEndOfItsLatestEvent) {
+  const struct {
+    const char* name;
+    std::vector<Ev> events;
+    uint32_t length;
+  } cases[] = {
+      {"note ahead of the range ends last", {Note(50, 3900), Ctl(2000), Note(2100, 10), Note(3000, 10)}, 5761},
+      {"note ahead of the range ends on bar 1's last tick", {Note(50, 1871), Ctl(2000), Note(2100, 10)}, 1921},
+      {"note behind the range ends last", {Note(50, 10), Ctl(2000), Note(4000, 10)}, 5761},
+      {"nothing left behind the range", {Note(50, 10), Ctl(2000)}, 1921},
+  };
+  for (bool split : {false, true}) {
+    for (const auto& c : cases) {
+      Fill(0, c.events);
+      Select(1900, 2200);
+      Split(split);
+      ClearRequest request;
+      request.flags = kClearFlagsCut;
+      ClearTrackRange(&request);
+      uint32_t cleared = GetTrackLength();
+      ComputeTrackEnd();
+      EXPECT_EQ(GetTrackLength(), cleared) << c.name << " split " << split;
+      if (!split) EXPECT_EQ(c.length, cleared) << c.name;
+    }
+  }
+}
+
 TEST_F(RangeEditTest, ATrackThatBecomesEmptyLosesItsNameUnlessAsked) {
   for (uint8_t flags : {kClearFlagsCut, kClearFlagsClear}) {
     Fill(0, {Note(100, 10)});
