@@ -19,6 +19,7 @@
 #include "shell/base/iteration_abort.h"
 #include "shell/windows/editor_panes.h"
 #include "song/events/event_filter_slots.h"
+#include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/events/utility_event_selection.h"
@@ -248,10 +249,11 @@ int32_t CopyTrackToClipboard(void*) {
   }
   Handle list;
   Size bound = 0;
+  int32_t start = -1;
   if (events && GetCurrentTrackEventList()) {
     // Room for every record the walk passes, so that the copy needs no count first; with
     // too little memory for that, the bytes are counted.
-    bound = Size(CopyBytesBound());
+    bound = Size(CopyBytesBound(&start));
     list = NewHandle(bound);
     if (!list) list = NewHandle(bound = Size(CountCopyBytes()));
     if (!list) {
@@ -270,7 +272,7 @@ int32_t CopyTrackToClipboard(void*) {
   CopyTrackParts(source, events, audio, &copy);
   if (list) {
     ChildCopyMask children;
-    CopyTrackEvents(list, &children);
+    CopyTrackEvents(list, &children, start);
     FitToCopiedBytes(&list, bound);
     SetClipboardTrackHandle(kTrackEventList, list);
   }
@@ -312,11 +314,13 @@ uint32_t CountCopyBytes() {
   return bytes;
 }
 
-uint32_t CopyBytesBound() {
+uint32_t CopyBytesBound(int32_t* start) {
   Handle list = GetCurrentTrackEventList();
   uint8_t* from = SeekEditStart();
+  *start = -1;
   if (!list || !from) return kEndRecordSize;
-  return uint32_t(GetHandleSize(list) - (from - reinterpret_cast<uint8_t*>(HandleData(list)))) + kEndRecordSize;
+  *start = int32_t(from - reinterpret_cast<uint8_t*>(HandleData(list)));
+  return uint32_t(GetHandleSize(list) - *start) + kEndRecordSize;
 }
 
 namespace {
@@ -393,7 +397,7 @@ uint8_t* SkipSelectedRun(uint8_t* e, const CopyWalk& w) {
 
 }  // namespace
 
-void CopyTrackEvents(Handle destination, ChildCopyMask* children) {
+void CopyTrackEvents(Handle destination, ChildCopyMask* children, int32_t start) {
   // Filled in place, locked: copying a referenced child makes other handles meanwhile.
   int8_t state = HGetState(destination);
   HLock(destination);
@@ -401,7 +405,8 @@ void CopyTrackEvents(Handle destination, ChildCopyMask* children) {
   CopyWalk w{first, first + GetHandleSize(destination) - kEndRecordSize, nullptr,
              gTimeSelection.start.tick, gTimeSelection.end.tick, SplitsNotesAtEdges(), children};
   bool selectionOnly = IsSelectionFilter(gCopyFilterProc);
-  uint8_t* e = SeekEditStart();
+  uint8_t* list = GetCurrentTrackEventsPtr();
+  uint8_t* e = start >= 0 && list && start < GetEventListSize() ? SetCurrentEvent(list + start) : SeekEditStart();
   while (e != nullptr) {
     uint32_t t = SeqEventTime(e);
     if (t == 0 || t >= w.end) break;

@@ -28,10 +28,12 @@ void CopyConductorToClipboard();
 // The bytes the copy of the current track's range needs, end record included.
 uint32_t CountCopyBytes();
 // The bytes the copy can need at most without counting: every record from where the copy
-// walk starts to the list's end (a copied record is never longer than its source).
-uint32_t CopyBytesBound();
+// walk starts to the list's end (a copied record is never longer than its source). *start
+// gets the offset where the walk starts, for CopyTrackEvents (-1 without a list).
+uint32_t CopyBytesBound(int32_t* start);
 // The current track's events in the time selection that the copy filter takes, into
 // destination (CountCopyBytes or CopyBytesBound long; cut to what was written), records
 // taken as they stand moved in runs; the children of copied sequence references go into
-// the clipboard song's current track once each.
-void CopyTrackEvents(Handle destination, ChildCopyMask* children);
+// the clipboard song's current track once each. The walk starts at start (as CopyBytesBound
+// found it on the unchanged list), or where SeekEditStart finds it when start is -1.
+void CopyTrackEvents(Handle destination, ChildCopyMask* children, int32_t start = -1);
