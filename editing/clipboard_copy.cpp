@@ -11,6 +11,7 @@
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
 #include "editing/paste_options.h"
+#include "editing/time_range_clear.h"
 #include "editors/automation/automation_points.h"
 #include "editors/timeline/click_state.h"
 #include "platform/memory/byte_order.h"
@@ -20,6 +21,7 @@
 #include "shell/windows/editor_panes.h"
 #include "song/events/event_filter_slots.h"
 #include "song/events/event_lists.h"
+#include "song/events/event_seek.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/events/utility_event_selection.h"
@@ -314,9 +316,36 @@ uint32_t CountCopyBytes() {
   return bytes;
 }
 
+namespace {
+
+// Whether this copy fills the Cut range hint: Cut armed it, notes are not split and the copy
+// takes the selection, as the clear after it will.
+bool FillsCutHint() {
+  return gCutRangeHint.armed && !SplitsNotesAtEdges() && IsSelectionFilter(gCopyFilterProc);
+}
+
+// The walk's start as SeekEditStart finds it without splitting, with the Cut range hint's
+// view of the list and of the records ahead of the range.
+uint8_t* SeekStartForCutHint() {
+  CutRangeHint& hint = gCutRangeHint;
+  uint8_t* list = GetCurrentTrackEventsPtr();
+  uint8_t* from = list ? SeekEventListNotingEnd(list, int32_t(gTimeSelection.start.tick), &hint.aheadLatest) : nullptr;
+  SetCurrentEvent(from);
+  hint.found = from != nullptr;
+  hint.list = GetCurrentTrackEventList();
+  hint.size = GetHandleSize(hint.list);
+  hint.start = gTimeSelection.start.tick;
+  hint.end = gTimeSelection.end.tick;
+  hint.rangeOffset = hint.runOffset = hint.runEnd = from ? uint32_t(from - list) : 0;
+  return from;
+}
+
+}  // namespace
+
 uint32_t CopyBytesBound(int32_t* start) {
   Handle list = GetCurrentTrackEventList();
-  uint8_t* from = SeekEditStart();
+  gCutRangeHint.found = false;
+  uint8_t* from = FillsCutHint() ? SeekStartForCutHint() : SeekEditStart();
   *start = -1;
   if (!list || !from) return kEndRecordSize;
   *start = int32_t(from - reinterpret_cast<uint8_t*>(HandleData(list)));
@@ -335,13 +364,21 @@ struct CopyWalk {
   uint32_t end;
   bool split;
   ChildCopyMask* children;
+  uint8_t* hintList = nullptr;  // the list's start while the first run goes to the Cut range hint
 };
 
-// Copies the pending run that ends at e; false when it does not fit.
+// Copies the pending run that ends at e; false when it does not fit. The first run goes to
+// the Cut range hint when it is filled for this walk (runs are flushed before a reference's
+// child copy can move the list, so the first one's offsets hold).
 bool FlushRun(CopyWalk* w, const uint8_t* e) {
   if (!w->run) return true;
   size_t n = size_t(e - w->run);
   if (w->at + n > w->limit) return false;
+  if (w->hintList) {
+    gCutRangeHint.runOffset = uint32_t(w->run - w->hintList);
+    gCutRangeHint.runEnd = uint32_t(e - w->hintList);
+    w->hintList = nullptr;
+  }
   std::memcpy(w->at, w->run, n);
   w->at += n;
   w->run = nullptr;
@@ -407,6 +444,7 @@ void CopyTrackEvents(Handle destination, ChildCopyMask* children, int32_t start)
   bool selectionOnly = IsSelectionFilter(gCopyFilterProc);
   uint8_t* list = GetCurrentTrackEventsPtr();
   uint8_t* e = start >= 0 && list && start < GetEventListSize() ? SetCurrentEvent(list + start) : SeekEditStart();
+  if (gCutRangeHint.found && gCutRangeHint.list == GetCurrentTrackEventList() && FillsCutHint()) w.hintList = list;
   while (e != nullptr) {
     uint32_t t = SeqEventTime(e);
     if (t == 0 || t >= w.end) break;

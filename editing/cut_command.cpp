@@ -47,15 +47,15 @@ void CloseCutStep(bool ran) {
 
 }  // namespace
 
-void CutSelection() {
-  if (!OpenCutStep()) return;
+namespace {
+
+// The copy and the clear of a Cut, the clear told by the copy where the range lies
+// (CutRangeHint).
+bool CopyAndClear() {
   SInt32 seed = GetQDGlobalsRandomSeed();
   gIterationAbort = 0;
   CopyToClipboard(0, kCopyRackMode);
-  if (gIterationAbort || (gEditContextKind != kContextInstruments && !HasTimeSelection())) {
-    CloseCutStep(false);
-    return;
-  }
+  if (gIterationAbort || (gEditContextKind != kContextInstruments && !HasTimeSelection())) return false;
   SetQDGlobalsRandomSeed(seed);
   if (IsOptionModifierDown()) {
     RemoveTime(IsEditorContext(), false, kUndoKindCut);
@@ -63,5 +63,16 @@ void CutSelection() {
     ClearRequest request;
     ClearInContext(&request, kUndoKindCut);
   }
-  CloseCutStep(true);
+  return true;
+}
+
+}  // namespace
+
+void CutSelection() {
+  if (!OpenCutStep()) return;
+  gCutRangeHint = CutRangeHint();
+  gCutRangeHint.armed = true;
+  bool ran = CopyAndClear();
+  gCutRangeHint = CutRangeHint();
+  CloseCutStep(ran);
 }

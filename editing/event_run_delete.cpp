@@ -92,15 +92,15 @@ void CloseGapAtCursor(uint8_t* from, uint8_t* to, Handle list) {
 
 }  // namespace
 
-uint32_t DeleteEventRunAtCursor(bool selectsRange) {
+uint32_t DeleteEventRunAtCursor(bool selectsRange, const uint8_t* knownRunEnd) {
   Handle list = GetCurrentTrackEventList();
   if (!list || !gCurrentEvent) return 0;
   uint8_t* run = gCurrentEvent;
   uint8_t* end = ListEnd(list);
-  uint8_t* p = run;
+  bool oneEvent = (gEventCriteriaFlags & kCriteriaOneEventPerStep) != 0;
+  uint8_t* p = knownRunEnd && knownRunEnd > run && knownRunEnd < end && !oneEvent ? const_cast<uint8_t*>(knownRunEnd) : run;
   FreedChildren freed;
   RunBounds bounds{gTimeSelection.start.tick, gTimeSelection.end.tick, SplitsNotesAtEdges()};
-  bool oneEvent = (gEventCriteriaFlags & kCriteriaOneEventPerStep) != 0;
   if (!IsSelectionFilter(gCopyFilterProc))
     p = FindRunEnd<RunTest::kFilter>(p, end, bounds, oneEvent, &freed);
   else if (selectsRange)

@@ -22,6 +22,9 @@ struct RangeWalk {
   bool selects;
   bool resort = false;
   bool failed = false;
+  // A run the Cut's copy found from knownRun to knownRunEnd (offsets; equal: none).
+  uint32_t knownRun = 0;
+  uint32_t knownRunEnd = 0;
 };
 
 uint32_t NoteEnd(const uint8_t* e) { return SeqEventTime(e) + GetNoteDuration(e); }
@@ -85,7 +88,12 @@ void ClearEventInRange(RangeWalk* w) {
     w->resort = true;
     return;
   }
-  DeleteEventRunAtCursor(w->selects);
+  // The Cut's copy took the run that starts here, when nothing has gone ahead of it yet.
+  const uint8_t* knownEnd = nullptr;
+  if (w->knownRunEnd > w->knownRun && gRemovedEventBytes == 0 && GetEventCursorOffset() == int32_t(w->knownRun))
+    knownEnd = gCurrentEvent + (w->knownRunEnd - w->knownRun);
+  w->knownRunEnd = w->knownRun;
+  DeleteEventRunAtCursor(w->selects, knownEnd);
 }
 
 // A walk that starts at the range (notes not split) selects the notes before it that sound
@@ -123,15 +131,36 @@ void SeekRangeNotingEnd(ClearRequest* request) {
   if (first) request->before = KnownEventRun{0, uint32_t(first - list), latest};
 }
 
+// The clear's start from the Cut range hint, when the hint describes this list as the copy
+// left it and the clear takes what the copy took.
+bool StartFromCutHint(RangeWalk* w, ClearRequest* request) {
+  const CutRangeHint& hint = gCutRangeHint;
+  Handle list = GetCurrentTrackEventList();
+  if (!hint.armed || !hint.found || hint.list != list || hint.size != GetHandleSize(list) ||
+      hint.start != w->start || hint.end != w->end || !IsSelectionFilter(gCopyFilterProc) ||
+      hint.rangeOffset + kEndRecordSize > uint32_t(hint.size))
+    return false;
+  SetCurrentEvent(GetCurrentTrackEventsPtr() + hint.rangeOffset);
+  request->before = KnownEventRun{0, hint.rangeOffset, hint.aheadLatest};
+  w->knownRun = hint.runOffset;
+  w->knownRunEnd = hint.runEnd;
+  return true;
+}
+
 }  // namespace
+
+CutRangeHint gCutRangeHint;
 
 void ClearTimeRangeInTrack(ClearRequest* request) {
   RangeWalk w{gTimeSelection.start.tick, gTimeSelection.end.tick, request ? request->shift : 0,
               SplitsNotesAtEdges(), request && request->selectsRange};
   if (request) request->before = KnownEventRun();
   if (!GetCurrentTrackEventList() || w.end <= w.start) return;
-  if (request && !w.split && w.shift == 0) SeekRangeNotingEnd(request);
-  else SeekEditStart();
+  if (request && !w.split && w.shift == 0) {
+    if (!StartFromCutHint(&w, request)) SeekRangeNotingEnd(request);
+  } else {
+    SeekEditStart();
+  }
   if (w.selects && !w.split) SelectNotesSoundingIntoRange(w);
   while (gCurrentEvent && SeqEventTime(gCurrentEvent) != 0) {
     uint32_t t = SplitCursorEvent();

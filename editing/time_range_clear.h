@@ -41,6 +41,26 @@ struct ClearRequest {
   KnownEventRun before;
 };
 
+// What the copy of a Cut found on a track's list, for the clear that follows it on the same
+// unchanged list (notes not split, the selection as the copy filter): the offset of the first
+// record of the range with the latest end of the records ahead of it, and the first run of
+// records the copy took as they stand (selected, in the range, no reference), which the
+// clear's run delete then takes without walking it again. Cut arms it around its copy and
+// clear; the copy fills it (found) and the clear takes it only for the list it describes.
+struct CutRangeHint {
+  bool armed = false;
+  bool found = false;
+  Handle list;
+  Size size = 0;
+  uint32_t start = 0;
+  uint32_t end = 0;
+  uint32_t rangeOffset = 0;
+  uint32_t aheadLatest = 0;
+  uint32_t runOffset = 0;
+  uint32_t runEnd = 0;  // runEnd == runOffset: no run
+};
+extern CutRangeHint gCutRangeHint;
+
 // The event-list clear on the current track (request may be null: shift 0).
 void ClearTimeRangeInTrack(ClearRequest* request);
 // One track: automation, alternate regions, audio regions, events, length and name.
@@ -69,7 +89,9 @@ void SetVelocityInRange(uint32_t start, uint32_t end, int32_t velocity);
 // takes (see event_run_delete.cpp); the cursor stays at the run's start. Returns the bytes
 // removed (added to gRemovedEventBytes; the list is shrunk by the caller). With selectsRange
 // the run's events are selected as the clear's walk selects them (ClearRequest).
-uint32_t DeleteEventRunAtCursor(bool selectsRange = false);
+// knownRunEnd, when past the cursor, ends records the caller knows the run to take (the Cut
+// range hint): the walk goes on from there.
+uint32_t DeleteEventRunAtCursor(bool selectsRange = false, const uint8_t* knownRunEnd = nullptr);
 // Removes the event at the cursor (its real length counted in gRemovedEventBytes); with
 // disposeChild, a sequence reference's child goes when no other reference carries it.
 void DeleteCursorEvent(bool disposeChild);

@@ -1,10 +1,16 @@
 // Copy into the program's own clipboard: the header record, the split of notes at the range
 // edges, the children of copied sequence references, the tracks that take part, and the
 // clipboard set aside while an operation uses the machinery.
+#include <algorithm>
 #include <cstring>
 
 #include "editing/clipboard_copies.h"
 #include "editing/clipboard_copy.h"
+#include "song/events/event_lists.h"
+#include "editing/paste_options.h"
+#include "editing/event_cursor.h"
+#include "editing/event_filters.h"
+#include "editing/time_range_clear.h"
 #include "song/instruments/instrument_table.h"
 #include "shell/windows/editor_panes.h"
 #include "song/model/song_copies.h"
@@ -86,6 +92,70 @@ TEST_F(ClipboardFixture, TheSelectionCopyTakesTheSelectedRecordsOfTheRange) {
     EXPECT_EQ(expected, ClipboardEventsOf(1)) << "split " << split;
   }
   gPasteOptions = kPasteNoSplit;
+}
+
+// A Cut's clear starts where its copy found the range and takes the copy's first run without
+// walking it again: the list, the records ahead of the range and the clipboard must come out
+// as from a copy and a clear that know nothing of each other, and a list that changed after
+// the copy is walked as usual.
+TEST_F(ClipboardFixture, ACutsClearTakesWhatItsCopyFoundAsAPlainClearWould) {
+  std::vector<Ev> source = {Note(10, 300), {40, 0xB0, 7, 1}};
+  for (uint32_t t = 100; t < 400; t += 10) source.push_back(t % 20 ? Ev{t, 0xB0, 7, uint8_t(t / 10)} : Note(t, 50));
+  source.push_back(Note(500, 10));
+  const struct {
+    const char* name;
+    std::vector<uint32_t> unselected;
+    uint32_t marked;  // a selected record that a mark excludes (0: none)
+    bool changedAfterCopy;
+  } cases[] = {
+      {"every record selected", {}, 0, false},
+      {"the first record of the range unselected", {100}, 0, false},
+      {"runs broken by unselected and marked records", {150, 260}, 200, false},
+      {"the list changed after the copy", {150}, 0, true},
+  };
+  gPasteOptions = kPasteNoSplit;
+  for (const auto& c : cases) {
+    std::vector<uint8_t> list[2], clipboard[2];
+    KnownEventRun before[2];
+    for (int hinted = 0; hinted < 2; ++hinted) {
+      SetEvents(1, source);
+      for (uint8_t* e = GetCurrentTrackEventsPtr(); SeqEventTime(e) != 0; e += GetSeqEventLength(e)) {
+        uint32_t t = SeqEventTime(e);
+        bool unselected = std::find(c.unselected.begin(), c.unselected.end(), t) != c.unselected.end();
+        e[kEventFlags] = unselected ? 0 : t == c.marked ? kEventSelected | 0x04 : kEventSelected;
+      }
+      gCutRangeHint = CutRangeHint();
+      gCutRangeHint.armed = hinted == 1;
+      gCopyFilterProc = SelectedEventFilter;
+      Copy(1, 100, 350);
+      if (hinted) {
+        EXPECT_TRUE(gCutRangeHint.found) << c.name;
+        EXPECT_GT(gCutRangeHint.runEnd, gCutRangeHint.runOffset) << c.name;
+      }
+      if (c.changedAfterCopy) {
+        // A record ahead of the range moves the range's records on.
+        uint8_t added[kShortEventSize];
+        FillShortEvent(added, 50, 0xB0, 7, 9);
+        ASSERT_EQ(noErr, GrowEventList(kShortEventSize));
+        InsertEventBytes(50, added, kShortEventSize);
+      }
+      ClearRequest request;
+      ClearTimeRangeInTrack(&request);
+      gCopyFilterProc = nullptr;
+      gCutRangeHint = CutRangeHint();
+      list[hinted] = clip_test::ListBytes(GetCurrentTrackEventList());
+      before[hinted] = request.before;
+      PushSongContext();
+      SelectSong(gClipboardPart2);
+      if (SelectTrackWithNumber(1)) clipboard[hinted] = clip_test::ListBytes(GetCurrentTrackEventList());
+      PopSongContext();
+    }
+    EXPECT_EQ(list[0], list[1]) << c.name;
+    EXPECT_EQ(clipboard[0], clipboard[1]) << c.name;
+    EXPECT_EQ(before[0].bytes, before[1].bytes) << c.name;
+    EXPECT_EQ(before[0].latest, before[1].latest) << c.name;
+    EXPECT_LT(list[0].size(), clip_test::Bytes(source).size()) << c.name;
+  }
 }
 
 // A copy filter that takes an event when the drawing layer's generator says so.
