@@ -148,18 +148,25 @@ struct InsertedRecords {
   bool ordered = true;
 };
 
-// Time moved by d, the notes through the per-note step, references marked.
-InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote) {
+// Time moved by d, the notes through the per-note step, references marked. A paste at the
+// place the records came from (kMoves false) only reads their times: writing each one back
+// unchanged costs a third of the walk.
+template <bool kMoves>
+InsertedRecords AdjustInsertedEventsBy(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote) {
   InsertedRecords found;
   // The latest end of the notes and references (one past their last tick) and the latest
   // time of the other records, each kept on its own path through the loop.
   uint32_t spanEnd = 0, plainEnd = 0;
   for (uint8_t* end = e + n; e < end; e += GetSeqEventLength(e)) {
-    uint32_t t = uint32_t(int64_t(SeqEventTime(e)) + d);
-    if (t < 1) t = 1;
+    uint32_t t = SeqEventTime(e);
+    if (kMoves) {
+      t = uint32_t(std::max<int64_t>(int64_t(t) + d, 1));
+      SetSeqEventTime(e, t);
+    } else if (t == 0) {
+      SetSeqEventTime(e, t = 1);
+    }
     if (t < found.lastTime) found.ordered = false;
     found.lastTime = t;
-    SetSeqEventTime(e, t);
     uint8_t kind = SeqEventKind(e);
     if (kind == kKindNote) {
       if (perNote) PasteNoteStep(e, destinationEnd);
@@ -175,6 +182,11 @@ InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t 
   found.latest = std::max(spanEnd, plainEnd);
   found.lastTick = spanEnd > 0 ? std::max(spanEnd - 1, plainEnd) : plainEnd;
   return found;
+}
+
+InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote) {
+  return d != 0 ? AdjustInsertedEventsBy<true>(e, n, d, destinationEnd, perNote)
+                : AdjustInsertedEventsBy<false>(e, n, d, destinationEnd, perNote);
 }
 
 // The list stays sorted, as it was before the insert, when the inserted records are in order
