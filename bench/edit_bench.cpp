@@ -1,7 +1,7 @@
 // The Edit menu's range operations on a million events, each beside a memmove of the same
 // bytes in the same run: Cut of a range of 1,000,000 events, Paste of them back into the
-// range, and Insert time at the start of a song of 1,000,000 events. The counters give the
-// memmove's time and the ratio (the goal: within 10 times the memmove).
+// range and one bar later, and Insert time at the start of a song of 1,000,000 events. The
+// counters give the memmove's time and the ratio (the goal: within 10 times the memmove).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -183,6 +183,15 @@ void BM_PasteMillionEvents(benchmark::State& state) {
   MeasureEdit(state, kPasteItem, bytes, false);
 }
 BENCHMARK(BM_PasteMillionEvents)->Arg(1000000)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same clipboard pasted one bar later: every pasted record's time is written as well.
+void BM_PasteMillionEventsOneBarLater(benchmark::State& state) {
+  size_t bytes = SelectMiddleRange(int32_t(state.range(0)));
+  Run(kCopyItem);
+  SetTimeRange(gTimeSelection.start.tick + 4 * 480, gTimeSelection.end.tick + 4 * 480);
+  MeasureEdit(state, kPasteItem, bytes, true);
+}
+BENCHMARK(BM_PasteMillionEventsOneBarLater)->Arg(1000000)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Insert time of one bar near the start of a track of 1,000,000 events: every event behind
 // the point moves.

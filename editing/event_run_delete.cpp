@@ -22,6 +22,7 @@ namespace {
 struct FreedChildren {
   uint16_t reference[kMaxChildSequences];
   bool noted[kMaxChildSequences] = {};
+  bool any = false;  // a reference was taken
 };
 
 uint8_t* ListEnd(Handle list) {
@@ -56,6 +57,7 @@ bool EndsRun(uint8_t* e, uint32_t length, const RunBounds& b) {
 }
 
 void NoteFreedReference(uint8_t* e, FreedChildren* freed) {
+  freed->any = true;
   uint16_t reference = ReadU16BE(e + kEventChildIndex);
   WriteU16BE(e + kEventChildIndex, kDeletedReference);
   if (reference == kDeletedReference || reference / 4 >= kMaxChildSequences) return;
@@ -92,7 +94,7 @@ void CloseGapAtCursor(uint8_t* from, uint8_t* to, Handle list) {
 
 }  // namespace
 
-uint32_t DeleteEventRunAtCursor(bool selectsRange, const uint8_t* knownRunEnd) {
+uint32_t DeleteEventRunAtCursor(bool selectsRange, const uint8_t* knownRunEnd, bool* keptInPlace) {
   Handle list = GetCurrentTrackEventList();
   if (!list || !gCurrentEvent) return 0;
   uint8_t* run = gCurrentEvent;
@@ -110,8 +112,17 @@ uint32_t DeleteEventRunAtCursor(bool selectsRange, const uint8_t* knownRunEnd) {
   if (p == run) return 0;
   uint32_t runOffset = uint32_t(run - reinterpret_cast<uint8_t*>(HandleData(list)));
   uint32_t runLength = uint32_t(p - run);
-  DetachUnreferencedChildren(freed);
   uint8_t* base = reinterpret_cast<uint8_t*>(HandleData(list));
+  // A run without references may stay where it is for the caller to replace: the walk goes
+  // on behind it.
+  if (keptInPlace && !oneEvent && !freed.any) {
+    *keptInPlace = true;
+    gCurrentEvent = base + runOffset + runLength;
+    gCursorAdvanceArmed = 0;
+    return runLength;
+  }
+  DetachUnreferencedChildren(freed);
+  base = reinterpret_cast<uint8_t*>(HandleData(list));
   gCurrentEvent = base + runOffset;
   CloseGapAtCursor(gCurrentEvent, gCurrentEvent + runLength, list);
   return runLength;

@@ -119,9 +119,10 @@ bool SelectDestinationEvents() {
   return byClear;
 }
 
-// The destination range S .. S + length emptied with the clipboard's note range in force;
-// the records ahead of it that the clear found go to *before (event_lists.h).
-void ClearDestination(uint32_t length, uint32_t noteRangeWord, KnownEventRun* before) {
+// The destination range S .. S + length emptied with the clipboard's note range in force.
+// *cleared tells what the clear found: the records ahead of the range (event_lists.h) and the
+// first run it took, left in place for the pasted records to overwrite (time_range_clear.h).
+void ClearDestination(uint32_t length, uint32_t noteRangeWord, ClearRequest* cleared) {
   TimeSelection kept = gTimeSelection;
   uint8_t low = gFilterLowNote, high = gFilterHighNote;
   if (noteRangeWord & kNoteRangeWordSet) {
@@ -129,10 +130,10 @@ void ClearDestination(uint32_t length, uint32_t noteRangeWord, KnownEventRun* be
     gFilterHighNote = uint8_t((noteRangeWord >> 8) & 0x7F);
   }
   SetTimeRange(kept.start.tick, kept.start.tick + length);
-  ClearRequest request;
-  if (IsEditorContext()) request.selectsRange = SelectDestinationEvents();
-  ClearTimeRangeInTrack(&request);
-  *before = request.before;
+  if (IsEditorContext()) cleared->selectsRange = SelectDestinationEvents();
+  // A source that is this very list is read after the clear: nothing may stay behind for it.
+  cleared->keepsFirstRun = gPasteSourceEvents != GetCurrentTrackEventList();
+  ClearTimeRangeInTrack(cleared);
   gTimeSelection = kept;
   gFilterLowNote = low;
   gFilterHighNote = high;
@@ -187,6 +188,54 @@ InsertedRecords AdjustInsertedEventsBy(uint8_t* e, int32_t n, int32_t d, uint32_
 InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote) {
   return d != 0 ? AdjustInsertedEventsBy<true>(e, n, d, destinationEnd, perNote)
                 : AdjustInsertedEventsBy<false>(e, n, d, destinationEnd, perNote);
+}
+
+// Whether the pasted records can take the place of the run the clear kept: it lies where
+// the insert would put them (the records ahead of it start before S, the record behind it
+// after S).
+bool CanReplaceKeptRun(const ClearRequest& cleared, uint32_t start) {
+  Handle list = GetCurrentTrackEventList();
+  uint32_t offset = cleared.keptRunOffset, kept = cleared.keptRunBytes;
+  if (!list || kept == 0 || offset != cleared.before.bytes || Size(offset) + kept + kEndRecordSize > GetHandleSize(list))
+    return false;
+  uint32_t next = SeqEventTime(ListBytes(list) + offset + kept);
+  return next == 0 || next > start;
+}
+
+// The pasted records overwrite the kept run, the list moved behind them only by the
+// difference of their sizes; null when the list cannot grow (the kept run is removed).
+uint8_t* ReplaceKeptRun(ClearRequest* cleared, const uint8_t* bytes, int32_t n, OSErr* err) {
+  uint32_t offset = cleared->keptRunOffset, kept = cleared->keptRunBytes;
+  if (kept < uint32_t(n)) {
+    *err = GrowEventList(int32_t(uint32_t(n) - kept));
+    if (*err != noErr) {
+      RemoveKeptRun(cleared);
+      return nullptr;
+    }
+    ShiftEventsUp(ListBytes(GetCurrentTrackEventList()) + offset + kept, int32_t(uint32_t(n) - kept));
+  }
+  uint8_t* run = ListBytes(GetCurrentTrackEventList()) + offset;
+  std::memcpy(run, bytes, size_t(n));
+  cleared->keptRunBytes = 0;
+  if (kept > uint32_t(n)) {
+    ShiftEventsDown(run + kept, run + n);
+    ShrinkCurrentTrackEvents(kept - uint32_t(n));
+  }
+  gEventInsertOffset = int32_t(offset);
+  return ListBytes(GetCurrentTrackEventList()) + offset;
+}
+
+// The n bytes moved in at the place for S (found behind the records ahead of the cleared
+// range, which all start before it), over whatever the clear kept there; null when the
+// list cannot grow.
+uint8_t* InsertPastedBytes(ClearRequest* cleared, uint32_t start, const uint8_t* bytes, int32_t n, OSErr* err) {
+  if (CanReplaceKeptRun(*cleared, start)) return ReplaceKeptRun(cleared, bytes, n, err);
+  RemoveKeptRun(cleared);
+  *err = EnsureTrackEventList();
+  if (*err == noErr) *err = GrowEventList(n);
+  if (*err != noErr) return nullptr;
+  InsertEventBytes(start, bytes, n, int32_t(cleared->before.bytes));
+  return ListBytes(GetCurrentTrackEventList()) + gEventInsertOffset;
 }
 
 // The list stays sorted, as it was before the insert, when the inserted records are in order
@@ -282,22 +331,23 @@ void PasteNoteStep(uint8_t* note, uint32_t destinationEnd) {
 OSErr MergeEventsIntoTrack(uint32_t sourceStart, uint32_t sourceEnd, bool replace,
                            uint32_t noteRangeWord, uint32_t destinationEnd, bool perNote) {
   uint32_t start = gTimeSelection.start.tick;
-  KnownEventRun before;
-  if (replace) ClearDestination(sourceEnd - sourceStart, noteRangeWord, &before);
+  ClearRequest cleared;
+  if (replace) ClearDestination(sourceEnd - sourceStart, noteRangeWord, &cleared);
+  const KnownEventRun& before = cleared.before;
   std::vector<ByteRun> runs = SourceRuns(sourceStart, sourceEnd);
   int32_t n = int32_t(RunBytes(runs));
-  if (n == 0) return noErr;
+  if (n == 0) {
+    RemoveKeptRun(&cleared);
+    return noErr;
+  }
   // One run moves straight from the source list (which the grow below does not move);
   // several runs, or a source that is the list itself, are gathered first.
   std::vector<uint8_t> gathered;
   if (runs.size() > 1 || gPasteSourceEvents == GetCurrentTrackEventList()) gathered = GatherRuns(runs);
-  OSErr err = EnsureTrackEventList();
-  if (err == noErr) err = GrowEventList(n);
-  if (err != noErr) return err;
   const uint8_t* bytes = gathered.empty() ? ListBytes(gPasteSourceEvents) + runs[0].offset : gathered.data();
-  // The records ahead of the cleared range all start before it: the place is found behind them.
-  InsertEventBytes(start, bytes, n, int32_t(before.bytes));
-  uint8_t* inserted = ListBytes(GetCurrentTrackEventList()) + gEventInsertOffset;
+  OSErr err = noErr;
+  uint8_t* inserted = InsertPastedBytes(&cleared, start, bytes, n, &err);
+  if (!inserted) return err;
   int32_t d = int32_t(int64_t(start) - int64_t(sourceStart));
   InsertedRecords found = AdjustInsertedEvents(inserted, n, d, destinationEnd, perNote);
   bool inPlace = InsertKeepsOrder(inserted, n, found);

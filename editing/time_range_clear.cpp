@@ -25,6 +25,7 @@ struct RangeWalk {
   // A run the Cut's copy found from knownRun to knownRunEnd (offsets; equal: none).
   uint32_t knownRun = 0;
   uint32_t knownRunEnd = 0;
+  ClearRequest* keeper = nullptr;  // the request whose first run stays in place, until it has
 };
 
 uint32_t NoteEnd(const uint8_t* e) { return SeqEventTime(e) + GetNoteDuration(e); }
@@ -93,7 +94,14 @@ void ClearEventInRange(RangeWalk* w) {
   if (w->knownRunEnd > w->knownRun && gRemovedEventBytes == 0 && GetEventCursorOffset() == int32_t(w->knownRun))
     knownEnd = gCurrentEvent + (w->knownRunEnd - w->knownRun);
   w->knownRunEnd = w->knownRun;
-  DeleteEventRunAtCursor(w->selects, knownEnd);
+  uint32_t offset = uint32_t(GetEventCursorOffset());
+  bool kept = false;
+  uint32_t bytes = DeleteEventRunAtCursor(w->selects, knownEnd, w->keeper ? &kept : nullptr);
+  if (kept) {
+    w->keeper->keptRunOffset = offset;
+    w->keeper->keptRunBytes = bytes;
+  }
+  w->keeper = nullptr;
 }
 
 // A walk that starts at the range (notes not split) selects the notes before it that sound
@@ -154,7 +162,11 @@ CutRangeHint gCutRangeHint;
 void ClearTimeRangeInTrack(ClearRequest* request) {
   RangeWalk w{gTimeSelection.start.tick, gTimeSelection.end.tick, request ? request->shift : 0,
               SplitsNotesAtEdges(), request && request->selectsRange};
-  if (request) request->before = KnownEventRun();
+  if (request) {
+    request->before = KnownEventRun();
+    request->keptRunOffset = request->keptRunBytes = 0;
+    if (request->keepsFirstRun && !w.split && w.shift == 0) w.keeper = request;
+  }
   if (!GetCurrentTrackEventList() || w.end <= w.start) return;
   if (request && !w.split && w.shift == 0) {
     if (!StartFromCutHint(&w, request)) SeekRangeNotingEnd(request);
@@ -184,4 +196,14 @@ void ClearTimeRangeInTrack(ClearRequest* request) {
   if (w.resort) SortTrackEvents();
   if (w.failed && request) request->abort = 1;
   SetSongModified();
+}
+
+void RemoveKeptRun(ClearRequest* request) {
+  Handle list = GetCurrentTrackEventList();
+  uint32_t bytes = request->keptRunBytes;
+  request->keptRunBytes = 0;
+  if (!list || bytes == 0 || Size(request->keptRunOffset) + bytes + kEndRecordSize > GetHandleSize(list)) return;
+  uint8_t* run = reinterpret_cast<uint8_t*>(HandleData(list)) + request->keptRunOffset;
+  ShiftEventsDown(run + bytes, run);
+  ShrinkCurrentTrackEvents(bytes);
 }

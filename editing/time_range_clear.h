@@ -39,7 +39,17 @@ struct ClearRequest {
   // Set by the event-list clear: the records ahead of the range, which it left alone, with
   // their latest end, when its walk found them (without splitting or shift); else empty.
   KnownEventRun before;
+  // A clear without splitting or shift for a caller that puts records of its own in the
+  // range (Paste) leaves the first run it takes where it stands, when it holds no reference:
+  // keptRunBytes bytes at keptRunOffset, which the caller then overwrites or removes
+  // (RemoveKeptRun). The list stays whole meanwhile: the run's records are still there.
+  bool keepsFirstRun = false;
+  uint32_t keptRunOffset = 0;
+  uint32_t keptRunBytes = 0;
 };
+
+// Removes the run a clear kept in place (ClearRequest), closing the list up over it.
+void RemoveKeptRun(ClearRequest* request);
 
 // What the copy of a Cut found on a track's list, for the clear that follows it on the same
 // unchanged list (notes not split, the selection as the copy filter): the offset of the first
@@ -91,7 +101,10 @@ void SetVelocityInRange(uint32_t start, uint32_t end, int32_t velocity);
 // the run's events are selected as the clear's walk selects them (ClearRequest).
 // knownRunEnd, when past the cursor, ends records the caller knows the run to take (the Cut
 // range hint): the walk goes on from there.
-uint32_t DeleteEventRunAtCursor(bool selectsRange = false, const uint8_t* knownRunEnd = nullptr);
+// With keptInPlace, a run without references is left where it stands (*keptInPlace true)
+// and the cursor goes behind it; its bytes are returned and not counted as removed.
+uint32_t DeleteEventRunAtCursor(bool selectsRange = false, const uint8_t* knownRunEnd = nullptr,
+                                bool* keptInPlace = nullptr);
 // Removes the event at the cursor (its real length counted in gRemovedEventBytes); with
 // disposeChild, a sequence reference's child goes when no other reference carries it.
 void DeleteCursorEvent(bool disposeChild);

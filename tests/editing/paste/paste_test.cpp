@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editing/event_filters.h"
 #include "song/model/track_length.h"
 #include "editing/insert_remove_time.h"
 #include "editing/event_list_range_copy.h"
@@ -127,7 +128,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {Note(2000, 10, 40), Note(2000, 96, 60, 100), Note(2050, 10, 41), {2070, 0xB0, 7, 90},
                    Note(2090, 30, 64, 50)}},
         PasteCase{"SplitNotesComeFromTheRangeStart", 0, 1, false, false, 2000, 2000, {},
-                  {Note(2000, 30, 48), Note(2000, 96, 60, 100), {2070, 0xB0, 7, 90}, Note(2090, 6, 64, 50)}}),
+                  {Note(2000, 30, 48), Note(2000, 96, 60, 100), {2070, 0xB0, 7, 90}, Note(2090, 6, 64, 50)}},
+        // The pasted records take the place of the range's records, whatever their sizes.
+        PasteCase{"ReplaceRecordsOfTheSameSize", kNoSplit, 1, false, false, 2000, 2000,
+                  {Note(1990, 5), Note(2000, 5, 40), {2010, 0xB0, 7, 1}, Note(2020, 5, 41), Note(2200, 5)},
+                  {Note(1990, 5), Note(2000, 96, 60, 100), {2070, 0xB0, 7, 90}, Note(2090, 30, 64, 50),
+                   Note(2200, 5)}},
+        PasteCase{"ReplaceMoreRecords", kNoSplit, 1, false, false, 2000, 2000,
+                  {Note(1990, 5), Note(2000, 5, 40), {2010, 0xB0, 7, 1}, Note(2020, 5, 41), Note(2030, 5, 42),
+                   {2095, 0xE0, 0, 64}, {2096, 0xB0, 7, 2}},
+                  {Note(1990, 5), Note(2000, 96, 60, 100), {2070, 0xB0, 7, 90}, Note(2090, 30, 64, 50),
+                   {2096, 0xB0, 7, 2}}},
+        PasteCase{"ReplaceFewerRecords", kNoSplit, 1, false, false, 2000, 2000,
+                  {Note(1990, 5), {2050, 0xB0, 7, 1}, Note(2200, 5)},
+                  {Note(1990, 5), Note(2000, 96, 60, 100), {2070, 0xB0, 7, 90}, Note(2090, 30, 64, 50),
+                   Note(2200, 5)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PasteFixture, ARepeatOfAnEmptyRangeEndsAfterOneCopy) {
@@ -171,6 +186,21 @@ TEST_F(PasteFixture, ClipboardTracksWhoseDestinationLiesPastTheLastTrackAreLeftO
     ASSERT_NE(nullptr, entry);
     EXPECT_LT(entry[kTrackNumber], kMaxTrackNumbers);
   }
+}
+
+// A record that the clear leaves at the paste point (the copy filter takes notes only) keeps
+// its place ahead of the pasted records, behind which the insert puts them.
+TEST_F(PasteFixture, ARecordTheClearLeavesAtThePastePointStaysAheadOfThePaste) {
+  gPasteOptions = kPasteNoSplit;
+  SetEvents(1, kSource);
+  Copy(1, 1000, 1096);
+  SetEvents(2, {Note(2000, 5, 40), {2000, 0xB0, 7, 1}, Note(2050, 5, 41), Note(2200, 5)});
+  gCopyFilterProc = NoteOnFilter;
+  EXPECT_EQ(noErr, PasteAt(2, 2000, 2000));
+  gCopyFilterProc = nullptr;
+  EXPECT_EQ((std::vector<Ev>{{2000, 0xB0, 7, 1}, Note(2000, 96, 60, 100), {2070, 0xB0, 7, 90},
+                             Note(2090, 30, 64, 50), Note(2200, 5)}),
+            EventsOf(2));
 }
 
 TEST_F(PasteFixture, PasteReplacesTheDestinationRangeAndMergeKeepsIt) {
