@@ -11,6 +11,7 @@
 #include "editing/lane_paste.h"
 #include "editing/paste_options.h"
 #include "editing/time_range_clear.h"
+#include "editing/transforms/note_maps.h"
 #include "editors/timeline/click_state.h"
 #include "platform/memory/memory.h"
 #include "shell/base/error_report.h"
@@ -291,8 +292,20 @@ bool CheckPastedReferences() {
   return dropped;
 }
 
-int32_t TranspositionInterval() {
-  return int32_t(gRepeatTransposition.targetNote) - int32_t(gRepeatTransposition.sourceNote);
+// The repeat transposition of a pasted note: by target - source semitones with the chromatic
+// flag; otherwise by the steps of the transpose settings' step scale from the source note to
+// the target note (the target snapped onto the scale first, and so the note, with the snap
+// flag). Folded into 0..127.
+int32_t TransposePastedNote(int32_t note) {
+  const RepeatTransposition& r = gRepeatTransposition;
+  if (r.flags & kTransposeChromatic) return FoldNoteToMidiRange(note + int32_t(r.targetNote) - int32_t(r.sourceNote));
+  ScaleSteps scale = LoadScaleSteps(gTransposeChoices.stepScale, gTransposeChoices.stepKey - 1);
+  bool snap = (r.flags & kTransposeSnapToScale) != 0;
+  int32_t target = snap ? SnapNoteToScale(scale, r.targetNote) : r.targetNote;
+  int32_t from = 0, to = 0, offset = 0;
+  LocateNoteInScaleSteps(scale, r.sourceNote, &from, &offset);
+  LocateNoteInScaleSteps(scale, target, &to, &offset);
+  return TransposeInScale(scale, note, to - from, snap);
 }
 
 // The destination end of a repeated paste by the repeat mode; false pastes nothing.
@@ -320,7 +333,7 @@ void PasteNoteStep(uint8_t* note, uint32_t destinationEnd) {
   if (t + GetNoteDuration(note) > destinationEnd && destinationEnd > t)
     SetEventDuration(note, int32_t(destinationEnd - t));
   if (gPasteOptions & kPasteTranspose)
-    note[kEventData1] = uint8_t(FoldNoteToMidiRange(note[kEventData1] + TranspositionInterval()));
+    note[kEventData1] = uint8_t(TransposePastedNote(note[kEventData1]));
   if (gPasteOptions & kPasteRandomVelocity) {
     int32_t w = gVelocityRandomWidth > 0 ? gVelocityRandomWidth : 1;
     int32_t change = int32_t(RandomBelow(uint32_t(2 * w - 1))) - (w - 1);

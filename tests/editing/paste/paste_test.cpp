@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editing/event_filters.h"
+#include "editing/transforms/note_maps.h"
 #include "song/model/track_length.h"
 #include "editing/insert_remove_time.h"
 #include "editing/event_list_range_copy.h"
@@ -201,6 +202,39 @@ TEST_F(PasteFixture, ARecordTheClearLeavesAtThePastePointStaysAheadOfThePaste) {
   EXPECT_EQ((std::vector<Ev>{{2000, 0xB0, 7, 1}, Note(2000, 96, 60, 100), {2070, 0xB0, 7, 90},
                              Note(2090, 30, 64, 50), Note(2200, 5)}),
             EventsOf(2));
+}
+
+// A repeated paste transposes by target - source semitones with the chromatic flag, else by
+// the steps of the transpose settings' step scale from the source note to the target note;
+// the snap flag puts an off-scale note onto the scale first.
+TEST_F(PasteFixture, ARepeatTransposesByScaleStepsUnlessChromatic) {
+  const struct {
+    const char* name;
+    uint16_t flags;
+    std::vector<uint8_t> pitches;  // of the notes at 2000, 2010, 2020, 2030
+  } cases[] = {
+      {"two steps of C major", 0, {64, 67, 65, 65}},
+      {"four semitones", kTransposeChromatic, {64, 68, 66, 65}},
+      {"two steps, the C sharp snapped to C first", kTransposeSnapToScale, {64, 67, 65, 64}},
+  };
+  TransposeChoices keptChoices = gTransposeChoices;
+  gTransposeChoices.stepScale = 3;  // major
+  gTransposeChoices.stepKey = 1;    // C
+  for (const auto& c : cases) {
+    gPasteOptions = kPasteNoSplit | kPasteTranspose;
+    SetEvents(1, {Note(1000, 5, 60), Note(1010, 5, 64), Note(1020, 5, 62), Note(1030, 5, 61)});
+    Copy(1, 1000, 1040);
+    SetEvents(2, {});
+    gPasteRepeatCount = 1;
+    gRepeatTransposition = RepeatTransposition{60, 64, c.flags};
+    EXPECT_EQ(noErr, PasteAt(2, 2000, 2000, false, true));
+    std::vector<uint8_t> pitches;
+    for (const Ev& e : EventsOf(2)) pitches.push_back(e.d1);
+    EXPECT_EQ(c.pitches, pitches) << c.name;
+  }
+  gTransposeChoices = keptChoices;
+  gRepeatTransposition = RepeatTransposition();
+  gPasteOptions = kPasteNoSplit;
 }
 
 TEST_F(PasteFixture, PasteReplacesTheDestinationRangeAndMergeKeepsIt) {
