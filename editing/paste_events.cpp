@@ -26,6 +26,7 @@
 #include "song/model/clipboard_record.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 
@@ -155,6 +156,8 @@ struct InsertedRecords {
 // unchanged costs a third of the walk.
 template <bool kMoves>
 InsertedRecords AdjustInsertedEventsBy(uint8_t* e, int32_t n, int32_t d, uint32_t destinationEnd, bool perNote) {
+  // On a track with a drum map every pasted note gets a row.
+  const bool drums = GetTrackDrumMap(gCurrentTrack) != nullptr;
   InsertedRecords found;
   // The latest end of the notes and references (one past their last tick) and the latest
   // time of the other records, each kept on its own path through the loop.
@@ -171,6 +174,7 @@ InsertedRecords AdjustInsertedEventsBy(uint8_t* e, int32_t n, int32_t d, uint32_
     found.lastTime = t;
     uint8_t kind = SeqEventKind(e);
     if (kind == kKindNote) {
+      if (drums) AssignDrumSlot(e[kEventData1]);
       if (perNote) PasteNoteStep(e, destinationEnd);
       spanEnd = std::max(spanEnd, t + GetNoteDuration(e));
     } else if (kind == kKindSequenceRef) {

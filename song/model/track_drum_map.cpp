@@ -36,7 +36,27 @@ void RebuildRowIndex(uint8_t* map) {
   for (int32_t r = 1; r <= map[kDrumMapRowCount]; ++r) map[kDrumMapRowOfNote + (map[kDrumMapNoteOfRow + r] & 0x7F)] = uint8_t(r);
 }
 
+// The next row for note when it has none; false once the rows are all taken.
+bool AddDrumRow(uint8_t* map, uint8_t note, int32_t* count) {
+  if (map[kDrumMapRowOfNote + note] != 0) return true;
+  if (*count >= kMaxDrumRows) return false;
+  map[kDrumMapNoteOfRow + ++*count] = note;
+  map[kDrumMapRowOfNote + note] = uint8_t(*count);
+  return true;
+}
+
 }  // namespace
+
+void AssignDrumSlot(uint8_t note) {
+  uint8_t* map = CurrentTrackDrumMap();
+  if (!map) return;
+  int32_t count = std::min<int32_t>(map[kDrumMapRowCount], kMaxDrumRows);
+  int32_t before = count;
+  AddDrumRow(map, note & 0x7F, &count);
+  if (count == before) return;
+  map[kDrumMapRowCount] = uint8_t(count);
+  map[kDrumMapFlags] |= kDrumMapRowsAdded;
+}
 
 void CollectDrumRows(uint8_t* map, bool sortAll) {
   Handle list = GetCurrentTrackEventList();
@@ -45,11 +65,7 @@ void CollectDrumRows(uint8_t* map, bool sortAll) {
     const uint8_t* e = reinterpret_cast<const uint8_t*>(HandleData(list)) + at;
     uint32_t length = SeqEventLengthWithin(e, uint32_t(GetHandleSize(list)) - at);
     if (length == 0 || SeqEventKind(e) == kKindEnd) break;
-    uint8_t note = e[kEventData1] & 0x7F;
-    if (SeqEventKind(e) == kNoteOnKind && map[kDrumMapRowOfNote + note] == 0 && count < kMaxDrumRows) {
-      map[kDrumMapNoteOfRow + ++count] = note;
-      map[kDrumMapRowOfNote + note] = uint8_t(count);
-    }
+    if (SeqEventKind(e) == kNoteOnKind) AddDrumRow(map, e[kEventData1] & 0x7F, &count);
     at += length;
   }
   map[kDrumMapRowCount] = uint8_t(count);

@@ -34,3 +34,6 @@ void RebuildTrackDrumRows();
 // Rows for the note-ons of the current track's events whose note has none yet, in event order
 // (sorted by note when sortAll); the row of each note is set to match.
 void CollectDrumRows(uint8_t* map, bool sortAll);
+// A note without a row in the current track's map gets the next one (the map's flag marks a
+// row added since loading); nothing without a map or once its 127 rows are taken.
+void AssignDrumSlot(uint8_t note);

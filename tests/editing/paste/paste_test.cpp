@@ -7,6 +7,7 @@
 
 #include "editing/event_filters.h"
 #include "editing/transforms/note_maps.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/track_length.h"
 #include "editing/insert_remove_time.h"
 #include "editing/event_list_range_copy.h"
@@ -235,6 +236,30 @@ TEST_F(PasteFixture, ARepeatTransposesByScaleStepsUnlessChromatic) {
   gTransposeChoices = keptChoices;
   gRepeatTransposition = RepeatTransposition();
   gPasteOptions = kPasteNoSplit;
+}
+
+// On a track with a drum map every pasted note gets a row: a note without one takes the next
+// row (the map marks rows added), a note with one keeps it.
+TEST_F(PasteFixture, PastedNotesGetRowsInTheDestinationsDrumMap) {
+  SetEvents(1, {Note(1000, 5, 36), {1005, 0xB0, 7, 1}, Note(1010, 5, 42), Note(1020, 5, 38)});
+  Copy(1, 1000, 1040);
+  SetEvents(2, {});
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  ASSERT_TRUE(map);
+  uint8_t* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  m[kDrumMapRowCount] = 1;
+  m[kDrumMapNoteOfRow + 1] = 38;
+  m[kDrumMapRowOfNote + 38] = 1;
+  WriteU32BE(gCurrentTrack + kTrackDrumData, map.id);
+  EXPECT_EQ(noErr, PasteAt(2, 2000, 2000));
+  SelectTrackWithNumber(2);
+  m = reinterpret_cast<uint8_t*>(HandleData(Handle(ReadU32BE(gCurrentTrack + kTrackDrumData))));
+  EXPECT_EQ(3, m[kDrumMapRowCount]);
+  EXPECT_EQ((std::vector<uint8_t>{38, 36, 42}),
+            (std::vector<uint8_t>{m[kDrumMapNoteOfRow + 1], m[kDrumMapNoteOfRow + 2], m[kDrumMapNoteOfRow + 3]}));
+  EXPECT_EQ((std::vector<uint8_t>{2, 1, 3}),
+            (std::vector<uint8_t>{m[kDrumMapRowOfNote + 36], m[kDrumMapRowOfNote + 38], m[kDrumMapRowOfNote + 42]}));
+  EXPECT_TRUE(m[kDrumMapFlags] & kDrumMapRowsAdded);
 }
 
 TEST_F(PasteFixture, PasteReplacesTheDestinationRangeAndMergeKeepsIt) {
