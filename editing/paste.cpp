@@ -21,6 +21,7 @@
 #include "shell/base/error_report.h"
 #include "shell/base/iteration_abort.h"
 #include "editors/timeline/click_state.h"
+#include "shell/windows/editor_panes.h"
 #include "song/conductor/markers.h"
 #include "song/documents/document_hooks.h"
 #include "song/events/event_index.h"
@@ -307,11 +308,14 @@ OSErr PasteTracks(bool /*withRacks*/, bool noTrackUndo, bool /*insertAllowed*/) 
                    !AnySelectedTrackHasRack() && ShouldReplaceTracks();
     if (replace) StopIfPlaying(false);
     int32_t current = HasValidCurrentTrack() ? gCurrentTrack[kTrackNumber] : -1;
+    // The automation of a plug-in pane goes in once, whatever tracks came along with it.
+    bool once = GetClipboardRecord()[kClipboardSourceSlot] >= 1 || gCurrentPaneSlot >= 1;
     for (int32_t n = 0; n < kMaxTrackNumbers && !gIterationAbort; ++n) {
       if (!IsSlotInSelection(GetClipboardRecord() + kClipboardTracks, n)) continue;
       OSErr err = replace ? ReplaceTrackFromClipboard(n) : PasteIntoTrack(n);
       (void)noTrackUndo;
       if (result == noErr) result = err;
+      if (once) break;
     }
     if (current >= 0) SelectTrackWithNumber(current);
     // The channels that took a copied rack open its plug-ins afresh.

@@ -148,6 +148,29 @@ TEST_F(LaneAutomationTest, ALaneCopyKeepsThePointsOfItsLaneAndPastesThemRescaled
   EXPECT_EQ(whole, Points(source));
 }
 
+// A plug-in pane's clipboard goes in once, however many tracks were selected with it.
+TEST_F(LaneAutomationTest, APluginPanesAutomationIsPastedOnceForAllItsTracks) {
+  Handle source = BusRack(0, 48000.0f);
+  uint32_t s0 = SampleAt(1000, 48000.0f);
+  AddPoint(source, s0 + 100, kAutomationParameter, 7, 0.2f);
+  AddPoint(source, s0 + 900, kAutomationParameter, 7, 0.7f);
+  gEditContextKind = kContextEditorLane;
+  UsePane(1, kParameterLane);
+  SelectOnly(1);
+  SelectTrackSlot(2);
+  RecomputeSelectionBounds(gTrackSelection, false);
+  SetTimeRange(1000, 1100);
+  CopyToClipboard(0, 2);
+  ASSERT_NE(nullptr, GetClipboardRecord());
+  Handle destination = BusRack(1, 48000.0f);
+  UsePane(2, kParameterLane);
+  SelectOnly(1);
+  SetTimeRange(2000, 2000);
+  ASSERT_EQ(noErr, PasteFromClipboard(false, false, 0, nullptr));
+  uint32_t at = SampleAt(2000, 48000.0f);
+  EXPECT_EQ(std::to_string(at + 100) + "/3/7/200 " + std::to_string(at + 900) + "/3/7/700", Points(destination));
+}
+
 TEST_F(LaneAutomationTest, EventsPastedIntoControllerAndParameterLanes) {
   SetEvents(1, {{1000, 0xB0, 7, 100}, {1010, 0xE0, 0, 64}, Note(1020, 10, 60, 32), {1030, 0xB0, 10, 127}});
   Copy(1, 1000, 1100);
