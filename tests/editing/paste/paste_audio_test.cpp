@@ -9,6 +9,7 @@
 #include "audio/regions/region_placement.h"
 #include "editing/cut_command.h"
 #include "editing/paste.h"
+#include "editing/paste_audio.h"
 #include "shell/windows/editor_panes.h"
 #include "song/conductor/sample_position.h"
 #include "song/instruments/plugin_records.h"
@@ -48,6 +49,9 @@ class PasteAudio : public ClipboardFixture {
  protected:
   void SetUp() override {
     ClipboardFixture::SetUp();
+    // The selection counts at 48 kHz (as a view of another track left it): the clipboard's
+    // sample positions are taken to each track's rate.
+    gTimeSelection.start.rate = gTimeSelection.end.rate = k48;
     wav_ = ::testing::TempDir() + "/paste_audio_ramp.wav";
     WriteRampWav(wav_);
     wav_file_ = std::fopen(wav_.c_str(), "rb");
@@ -97,6 +101,12 @@ class PasteAudio : public ClipboardFixture {
     SelectTrackWithNumber(n);
     return TrackAudioRate(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
   }
+  // Copies the range with the selection counting at 48 kHz (a paste into an audio track
+  // leaves it at that track's rate).
+  void CopyRange(int32_t track, uint32_t from, uint32_t to) {
+    gTimeSelection.start.rate = gTimeSelection.end.rate = k48;
+    Copy(track, from, to);
+  }
   OSErr PasteAt(int32_t to, uint32_t at, uint32_t /*end*/, bool merge = false) {
     SelectOnly(to);
     SetTimeRange(at, at);
@@ -118,6 +128,11 @@ class PasteAudio : public ClipboardFixture {
     return v;
   }
   static int64_t At(uint32_t tick, float rate) { return TickToSamplePosition(int32_t(tick), rate); }
+  // The clipboard's start and length of a range copied at the selection's 48 kHz, at rate.
+  static int64_t ClipStart(uint32_t from, float rate) { return int64_t(ScaleSamplesToRate(At(from, k48), k48, rate)); }
+  static int64_t ClipLength(uint32_t from, uint32_t to, float rate) {
+    return int64_t(ScaleSamplesToRate(uint64_t(At(to, k48) - At(from, k48)), k48, rate));
+  }
 
   // Every few hundred frames of [0, frames) of track `to` from `toStart` plays what track
   // `from` plays from `fromStart` (the ramp shows any offset).
@@ -139,7 +154,7 @@ constexpr uint32_t kFrom = 600, kTo = 1900;  // the copied range: across both re
 TEST_F(PasteAudio, CopyTakesTheRegionsAndPasteLaysThemAtTheNewTimeInTheSameOrAnotherTrack) {
   SetAudio(1, k441, kSource);
   std::vector<uint8_t> source = ListBytesOf(1);
-  Copy(1, kFrom, kTo);
+  CopyRange(1, kFrom, kTo);
   ASSERT_NE(gClipboardPart2, Handle());
   {  // the clipboard track holds a list of its own with the same records
     PushSongContext();
@@ -151,7 +166,7 @@ TEST_F(PasteAudio, CopyTakesTheRegionsAndPasteLaysThemAtTheNewTimeInTheSameOrAno
     EXPECT_NE(clipList, ListOf(1));
     EXPECT_EQ(clip_test::ListBytes(clipList), source);
   }
-  const int64_t a0 = At(kFrom, k441), length = At(kTo, k441) - a0;
+  const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
   ASSERT_EQ(noErr, PasteAt(2, 3000, 3000));  // an empty MIDI track
   ExpectSameAudio(2, At(3000, k441), 1, a0, length, "into another track");
   EXPECT_EQ(PlayedAt(2, At(3000, k441) - 1), -1) << "silence up to the paste point";
@@ -180,9 +195,9 @@ TEST_F(PasteAudio, CopyTakesTheRegionsAndPasteLaysThemAtTheNewTimeInTheSameOrAno
 TEST_F(PasteAudio, PasteIntoATrackAtAnotherRateRescalesThePositions) {
   SetAudio(1, k441, kSource);
   SetAudio(3, k48, {{-1, 100000}, {0, 100000}});
-  Copy(1, kFrom, kTo);
-  const int64_t a0 = At(kFrom, k441), length = At(kTo, k441) - a0;
-  const int64_t span = int64_t(double(length) * 48000.0 / 44100.0 + 0.5);
+  CopyRange(1, kFrom, kTo);
+  const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
+  const int64_t span = ClipLength(kFrom, kTo, k48);
   const uint32_t paste = 1500;
   const int64_t a = At(paste, k48);
   ASSERT_LT(a + span, 200000);
@@ -213,8 +228,8 @@ TEST_F(PasteAudio, ReplaceClearsTheRangeAndMergeKeepsIt) {
     SetAudio(1, k441, kSource);
     SetAudio(2, k441, {{0, 150000}});
     std::vector<uint8_t> before = ListBytesOf(2);
-    Copy(1, c.from, c.to);
-    const int64_t length = At(c.to, k441) - At(c.from, k441);
+    CopyRange(1, c.from, c.to);
+    const int64_t length = ClipLength(c.from, c.to, k441);
     ASSERT_EQ(noErr, PasteAt(2, 1000, 1000, c.merge)) << c.name;
     if (c.keepsDestination) {
       EXPECT_EQ(ListBytesOf(2), before) << c.name;
@@ -228,9 +243,9 @@ TEST_F(PasteAudio, ReplaceClearsTheRangeAndMergeKeepsIt) {
   // Audio merged over a silent stretch of the destination lands there.
   SetAudio(1, k441, kSource);
   SetAudio(2, k441, {{-1, 150000}, {0, 1000}});
-  Copy(1, kFrom, kTo);
+  CopyRange(1, kFrom, kTo);
   ASSERT_EQ(noErr, PasteAt(2, 1000, 1000, true));
-  ExpectSameAudio(2, At(1000, k441), 1, At(kFrom, k441), At(kTo, k441) - At(kFrom, k441), "merged");
+  ExpectSameAudio(2, At(1000, k441), 1, ClipStart(kFrom, k441), ClipLength(kFrom, kTo, k441), "merged");
   EXPECT_EQ(PlayedAt(2, 150000), 0) << "the destination's audio after it stays";
 }
 
@@ -238,7 +253,7 @@ TEST_F(PasteAudio, UndoGivesTheTrackBackByteForByteAndRedoPastesAgain) {
   SetAudio(1, k441, kSource);
   SetAudio(2, k441, {{5000, 90000}});
   std::vector<uint8_t> before = ListBytesOf(2);
-  Copy(1, kFrom, kTo);
+  CopyRange(1, kFrom, kTo);
   SelectOnly(2);
   SetTimeRange(700, 700);
   ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
@@ -263,10 +278,58 @@ TEST_F(PasteAudio, CutAndPasteMoveTheAudio) {
   SelectOnly(1);
   SetTimeRange(kFrom, kTo);
   CutSelection();
-  const int64_t a0 = At(kFrom, k441), length = At(kTo, k441) - a0;
+  const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
   EXPECT_EQ(PlayedAt(1, a0 + 20000), -1) << "the cut range is silent";
   ASSERT_EQ(noErr, PasteAt(1, 3000, 3000));
   ExpectSameAudio(1, At(3000, k441), 2, a0, length, "moved");
+}
+
+}  // namespace
+
+namespace {
+
+// Without audio in the copy (a MIDI view) the clipboard track has neither list and is not
+// frozen; with it, both lists are copies of their own, and letting the clipboard go leaves
+// the track's lists as they were.
+TEST_F(PasteAudio, TheClipboardTrackHasItsOwnListsOrNone) {
+  SetAudio(1, k441, kSource);
+  Handle main(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  SetAudio(2, k441, {{0, 5000}});  // its record becomes track 1's alternate list
+  Handle frozen(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  WriteU32BE(gCurrentTrack + kTrackInsertRack, 0);
+  SelectTrackWithNumber(1);
+  WriteU32BE(gCurrentTrack + kTrackRegionList2, frozen.id);
+  gCurrentTrack[kTrackOutputFlags] |= kTrackOutputSecondRegions;
+  const std::vector<uint8_t> mainBytes = ListBytesOf(1);
+  const std::vector<uint8_t> frozenBytes = clip_test::ListBytes(TrackAudioRegionList(frozen));
+  for (uint8_t view : {uint8_t(0), kAudioView}) {
+    SelectSong(song_);
+    SelectTrackWithNumber(1);
+    gCurrentTrack[kTrackViewMode] = view;
+    CopyRange(1, kFrom, kTo);
+    PushSongContext();
+    SelectSong(gClipboardPart2);
+    ASSERT_TRUE(SelectTrackWithNumber(1));
+    Handle copiedMain(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+    Handle copiedFrozen(ReadU32BE(gCurrentTrack + kTrackRegionList2));
+    bool frozenFlag = (gCurrentTrack[kTrackOutputFlags] & kTrackOutputSecondRegions) != 0;
+    PopSongContext();
+    if (view == 0) {
+      EXPECT_FALSE(copiedMain);
+      EXPECT_FALSE(copiedFrozen);
+      EXPECT_FALSE(frozenFlag);
+    } else {
+      ASSERT_TRUE(copiedMain && copiedFrozen);
+      EXPECT_TRUE(frozenFlag);
+      EXPECT_NE(TrackAudioRegionList(copiedMain), TrackAudioRegionList(main));
+      EXPECT_NE(TrackAudioRegionList(copiedFrozen), TrackAudioRegionList(frozen));
+      EXPECT_EQ(clip_test::ListBytes(TrackAudioRegionList(copiedFrozen)), frozenBytes);
+    }
+    ClipboardCommand(true, true);
+    EXPECT_EQ(ListBytesOf(1), mainBytes) << "view " << int(view);
+    ASSERT_TRUE(IsValidHandle(TrackAudioRegionList(frozen))) << "view " << int(view);
+    EXPECT_EQ(clip_test::ListBytes(TrackAudioRegionList(frozen)), frozenBytes);
+  }
 }
 
 }  // namespace
