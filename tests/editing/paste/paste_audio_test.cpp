@@ -333,3 +333,26 @@ TEST_F(PasteAudio, TheClipboardTrackHasItsOwnListsOrNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The undo step's copy of a frozen track has an alternate list of its own: forgetting the
+// history leaves the track's list alone.
+TEST_F(PasteAudio, ForgettingAPasteStepLeavesAFrozenTracksAlternateList) {
+  SetAudio(1, k441, kSource);
+  SetAudio(3, k441, {{0, 5000}});
+  Handle frozen(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  WriteU32BE(gCurrentTrack + kTrackInsertRack, 0);
+  SetAudio(2, k441, {{-1, 1000}});
+  WriteU32BE(gCurrentTrack + kTrackRegionList2, frozen.id);
+  const std::vector<uint8_t> frozenBytes = clip_test::ListBytes(TrackAudioRegionList(frozen));
+  CopyRange(1, kFrom, kTo);
+  SelectOnly(2);
+  SetTimeRange(700, 700);
+  ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
+  ResetUndoHistory();
+  ASSERT_TRUE(IsValidHandle(TrackAudioRegionList(frozen)));
+  EXPECT_EQ(clip_test::ListBytes(TrackAudioRegionList(frozen)), frozenBytes);
+}
+
+}  // namespace
