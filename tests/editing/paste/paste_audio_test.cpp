@@ -356,3 +356,26 @@ TEST_F(PasteAudio, ForgettingAPasteStepLeavesAFrozenTracksAlternateList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A track with audio and no events is not empty: a paste of events keeps its name and output.
+TEST_F(PasteAudio, AnAudioTrackWithoutEventsKeepsItsSettingsUnderAPaste) {
+  SetEvents(1, {clip_test::Note(1000, 10)});
+  gCurrentTrack[kTrackName] = 1;
+  gCurrentTrack[kTrackName + 1] = 'M';
+  gCurrentTrack[kTrackMidiOutput] = 7;
+  SetAudio(2, k441, {{0, 90000}});
+  gCurrentTrack[kTrackName] = 1;
+  gCurrentTrack[kTrackName + 1] = 'A';
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  gCurrentTrack[kTrackViewMode] = 0;
+  CopyRange(1, 900, 1100);
+  ASSERT_EQ(noErr, PasteAt(2, 1900, 1900));
+  SelectTrackWithNumber(2);
+  EXPECT_EQ(gCurrentTrack[kTrackName + 1], 'A');
+  EXPECT_EQ(gCurrentTrack[kTrackMidiOutput], 3);
+  EXPECT_EQ(EventsOf(2).size(), 1u);
+}
+
+}  // namespace
