@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/engine/region_lookup.h"
+#include "editing/event_clipboard.h"
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
@@ -14,7 +14,6 @@
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/audio_region.h"
-#include "editing/event_clipboard.h"
 #include "song/model/clipboard_record.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -46,13 +45,6 @@ ClipSamples ClipboardSamples(uint32_t sourceStart, uint32_t sourceEnd, float fal
   return s;
 }
 
-// The index of the record that starts at position (the count past the end).
-int32_t IndexStartingAt(Handle list, int64_t position) {
-  int64_t start = 0, end = 0;
-  int32_t index = FindRegionAtPosition(position, &start, &end, list);
-  return index < 0 ? CountAudioRegions(list) : index;
-}
-
 // A copy of the clipboard list cut at [a, b): its records [*first, *end) play that range.
 Handle CutOutRange(Handle clipList, int64_t a, int64_t b, int32_t* first, int32_t* end, OSErr* err) {
   Handle piece = CopyRegionList(clipList);
@@ -62,8 +54,8 @@ Handle CutOutRange(Handle clipList, int64_t a, int64_t b, int32_t* first, int32_
   }
   *err = SplitRegionAt(piece, a, b);
   ClearRegionMarks(piece);  // no loop step back from the range's end, nothing selected
-  *first = IndexStartingAt(piece, a);
-  *end = IndexStartingAt(piece, b);
+  *first = RegionIndexStartingAt(piece, a);
+  *end = RegionIndexStartingAt(piece, b);
   return piece;
 }
 
