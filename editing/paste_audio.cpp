@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editing/event_clipboard.h"
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
+#include "editing/event_clipboard.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/sample_position.h"
@@ -59,9 +59,22 @@ Handle CutOutRange(Handle clipList, int64_t a, int64_t b, int32_t* first, int32_
   return piece;
 }
 
-// The destination's track audio record, made at `rate` when the track has none.
-Handle DestinationAudio(float rate, OSErr* err) {
-  return EnsureInsertRack(gCurrentTrack + kTrackInsertRack, rate, true, err);
+// The piece's records [first, end) over the clipboard's span from the paste point of the
+// current track's audio (a record made at sourceRate when the track has none).
+OSErr PlacePiece(Handle piece, int32_t first, int32_t end, const ClipSamples& clip, float sourceRate,
+                 bool replace, uint32_t ticks) {
+  OSErr err = noErr;
+  Handle destination = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, sourceRate, true, &err);
+  if (!destination) return err;
+  float rate = TrackAudioRate(destination);
+  uint32_t startTick = gTimeSelection.start.tick;
+  int64_t a = TickToSamplePosition(int32_t(startTick), rate);
+  int64_t b = a + int64_t(ScaleSamplesToRate(clip.length, clip.rate, rate));
+  OpenCurrentAudioEdit();
+  err = ReplaceRegions(destination, a, b, piece, first, end, !replace);
+  CloseCurrentAudioEdit();
+  RefreshRegionOverview(startTick, startTick + ticks);
+  return err;
 }
 
 }  // namespace
@@ -90,19 +103,8 @@ OSErr PasteTrackAudio(Handle clipAudio, uint32_t sourceStart, uint32_t sourceEnd
   Handle kept(ReadU32BE(gCurrentTrack + kTrackInsertRack));
   bool audible = HasAudibleRegionInRange(piece, first, end);
   // Silence merged changes nothing; silence replacing needs audio to replace.
-  if (err == noErr && (audible || (replace && kept && TrackAudioRegionList(kept)))) {
-    Handle destination = DestinationAudio(sourceRate, &err);
-    if (destination) {
-      float rate = TrackAudioRate(destination);
-      uint32_t startTick = gTimeSelection.start.tick;
-      int64_t a = TickToSamplePosition(int32_t(startTick), rate);
-      int64_t b = a + int64_t(ScaleSamplesToRate(clip.length, clip.rate, rate));
-      OpenCurrentAudioEdit();
-      err = ReplaceRegions(destination, a, b, piece, first, end, !replace);
-      CloseCurrentAudioEdit();
-      RefreshRegionOverview(startTick, startTick + (sourceEnd - sourceStart));
-    }
-  }
+  if (err == noErr && (audible || (replace && kept && TrackAudioRegionList(kept))))
+    err = PlacePiece(piece, first, end, clip, sourceRate, replace, sourceEnd - sourceStart);
   DisposeHandle(piece);
   return err;
 }

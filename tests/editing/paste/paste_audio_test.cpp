@@ -2,7 +2,6 @@
 // ramp WAV file written here, copied from one range and pasted at another time, into another
 // track and into a track at another rate, replacing or merging, and undone.
 #include <cstdio>
-#include <map>
 
 #include "audio/engine/region_lookup.h"
 #include "audio/regions/region_lists.h"
@@ -107,7 +106,7 @@ class PasteAudio : public ClipboardFixture {
     gTimeSelection.start.rate = gTimeSelection.end.rate = k48;
     Copy(track, from, to);
   }
-  OSErr PasteAt(int32_t to, uint32_t at, uint32_t /*end*/, bool merge = false) {
+  OSErr PasteAt(int32_t to, uint32_t at, bool merge = false) {
     SelectOnly(to);
     SetTimeRange(at, at);
     return PasteFromClipboard(0, merge, 0, nullptr);
@@ -167,7 +166,7 @@ TEST_F(PasteAudio, CopyTakesTheRegionsAndPasteLaysThemAtTheNewTimeInTheSameOrAno
     EXPECT_EQ(clip_test::ListBytes(clipList), source);
   }
   const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
-  ASSERT_EQ(noErr, PasteAt(2, 3000, 3000));  // an empty MIDI track
+  ASSERT_EQ(noErr, PasteAt(2, 3000));  // an empty MIDI track
   ExpectSameAudio(2, At(3000, k441), 1, a0, length, "into another track");
   EXPECT_EQ(PlayedAt(2, At(3000, k441) - 1), -1) << "silence up to the paste point";
   EXPECT_EQ(PlayedAt(2, At(3000, k441) + length), -2) << "nothing after what was pasted";
@@ -183,8 +182,8 @@ TEST_F(PasteAudio, CopyTakesTheRegionsAndPasteLaysThemAtTheNewTimeInTheSameOrAno
   }
   EXPECT_EQ(gTimeSelection.start.sample, uint64_t(At(3000, k441) + length)) << "the selection ends the paste";
 
-  // Into its own track later: the rest of the track stays where it was.
-  ASSERT_EQ(noErr, PasteAt(1, 2400, 2400));
+  // Into its own track later: what lies before the paste point stays.
+  ASSERT_EQ(noErr, PasteAt(1, 2400));
   SelectSong(song_);
   ExpectSameAudio(1, At(2400, k441), 2, At(3000, k441), length, "into its own track");
   EXPECT_EQ(PlayedAt(1, 45000), 10000 + 15000) << "what lay before stays";
@@ -201,7 +200,7 @@ TEST_F(PasteAudio, PasteIntoATrackAtAnotherRateRescalesThePositions) {
   const uint32_t paste = 1500;
   const int64_t a = At(paste, k48);
   ASSERT_LT(a + span, 200000);
-  ASSERT_EQ(noErr, PasteAt(3, paste, paste));
+  ASSERT_EQ(noErr, PasteAt(3, paste));
   ExpectSameAudio(3, a, 1, a0, length, "at 48 kHz");
   // Past the records the replaced span's rest: the destination's own audio from a + span.
   EXPECT_EQ(PlayedAt(3, a + length), a + span >= 100000 ? int32_t((a + span - 100000) & 0x7FFF) : -1);
@@ -230,7 +229,7 @@ TEST_F(PasteAudio, ReplaceClearsTheRangeAndMergeKeepsIt) {
     std::vector<uint8_t> before = ListBytesOf(2);
     CopyRange(1, c.from, c.to);
     const int64_t length = ClipLength(c.from, c.to, k441);
-    ASSERT_EQ(noErr, PasteAt(2, 1000, 1000, c.merge)) << c.name;
+    ASSERT_EQ(noErr, PasteAt(2, 1000, c.merge)) << c.name;
     if (c.keepsDestination) {
       EXPECT_EQ(ListBytesOf(2), before) << c.name;
     } else {
@@ -244,7 +243,7 @@ TEST_F(PasteAudio, ReplaceClearsTheRangeAndMergeKeepsIt) {
   SetAudio(1, k441, kSource);
   SetAudio(2, k441, {{-1, 150000}, {0, 1000}});
   CopyRange(1, kFrom, kTo);
-  ASSERT_EQ(noErr, PasteAt(2, 1000, 1000, true));
+  ASSERT_EQ(noErr, PasteAt(2, 1000, true));
   ExpectSameAudio(2, At(1000, k441), 1, ClipStart(kFrom, k441), ClipLength(kFrom, kTo, k441), "merged");
   EXPECT_EQ(PlayedAt(2, 150000), 0) << "the destination's audio after it stays";
 }
@@ -280,13 +279,10 @@ TEST_F(PasteAudio, CutAndPasteMoveTheAudio) {
   CutSelection();
   const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
   EXPECT_EQ(PlayedAt(1, a0 + 20000), -1) << "the cut range is silent";
-  ASSERT_EQ(noErr, PasteAt(1, 3000, 3000));
+  ASSERT_EQ(noErr, PasteAt(1, 3000));
   ExpectSameAudio(1, At(3000, k441), 2, a0, length, "moved");
 }
 
-}  // namespace
-
-namespace {
 
 // Without audio in the copy (a MIDI view) the clipboard track has neither list and is not
 // frozen; with it, both lists are copies of their own, and letting the clipboard go leaves
@@ -332,9 +328,6 @@ TEST_F(PasteAudio, TheClipboardTrackHasItsOwnListsOrNone) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 // The undo step's copy of a frozen track has an alternate list of its own: forgetting the
 // history leaves the track's list alone.
@@ -355,9 +348,6 @@ TEST_F(PasteAudio, ForgettingAPasteStepLeavesAFrozenTracksAlternateList) {
   EXPECT_EQ(clip_test::ListBytes(TrackAudioRegionList(frozen)), frozenBytes);
 }
 
-}  // namespace
-
-namespace {
 
 // A track with audio and no events is not empty: a paste of events keeps its name and output.
 TEST_F(PasteAudio, AnAudioTrackWithoutEventsKeepsItsSettingsUnderAPaste) {
@@ -371,7 +361,7 @@ TEST_F(PasteAudio, AnAudioTrackWithoutEventsKeepsItsSettingsUnderAPaste) {
   gCurrentTrack[kTrackMidiOutput] = 3;
   gCurrentTrack[kTrackViewMode] = 0;
   CopyRange(1, 900, 1100);
-  ASSERT_EQ(noErr, PasteAt(2, 1900, 1900));
+  ASSERT_EQ(noErr, PasteAt(2, 1900));
   SelectTrackWithNumber(2);
   EXPECT_EQ(gCurrentTrack[kTrackName + 1], 'A');
   EXPECT_EQ(gCurrentTrack[kTrackMidiOutput], 3);
