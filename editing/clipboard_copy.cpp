@@ -108,7 +108,11 @@ void CopyTrackParts(const std::vector<uint8_t>& source, bool events, bool audio,
     Handle rackCopy;
     if (rack && !copy->failure && DuplicateRackWithSavedState(rack, &rackCopy) != noErr) NoteCopyFailure(copy, memFullErr);
     SetClipboardTrackHandle(kTrackInsertRack, rackCopy);
-    SetClipboardTrackHandle(kTrackRegionList2, CopyHandleUnlessFailed(copy, Handle(ReadU32BE(&source[kTrackRegionList2]))));
+    // The alternate track audio gets blocks of its own as the main one does: a plain copy
+    // would share its region list, which the clipboard's disposal then frees under the track.
+    Handle alternate(ReadU32BE(&source[kTrackRegionList2])), alternateCopy;
+    if (alternate && !copy->failure && DuplicateRackShared(alternate, &alternateCopy) != noErr) NoteCopyFailure(copy, memFullErr);
+    SetClipboardTrackHandle(kTrackRegionList2, alternateCopy);
   } else if (PushSongContext() == noErr) {
     SelectSong(gClipboardPart2);
     gCurrentTrack[kTrackOutputFlags] &= uint8_t(~kTrackOutputSecondRegions);

@@ -9,6 +9,7 @@
 #include "editing/edit_context.h"
 #include "editing/event_clipboard.h"
 #include "editing/insert_remove_time.h"
+#include "editing/paste_audio.h"
 #include "editing/paste_events.h"
 #include "editing/paste_options.h"
 #include "editing/record_tracks.h"
@@ -86,7 +87,13 @@ bool SelectDestinationTrack(int32_t number) {
 bool IsEmptyTrack() {
   Handle list = GetCurrentTrackEventList();
   bool noEvents = !list || GetHandleSize(list) <= kEndRecordSize || SeqEventTime(GetCurrentTrackEventsPtr()) == 0;
-  return noEvents && ReadU32BE(gCurrentTrack + kTrackSectionList) == 0;
+  return noEvents && ReadU32BE(gCurrentTrack + kTrackSectionList) == 0 &&
+         !TrackAudioHasRegions(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+}
+
+// Whether the clipboard track brings audio regions (its track audio lives in the clipboard song).
+bool ClipboardTrackHasAudio(const std::vector<uint8_t>& entry) {
+  return TrackAudioHasRegions(Handle(ReadU32BE(&entry[kTrackInsertRack])));
 }
 
 // An empty destination takes the clipboard track's name and output settings.
@@ -96,6 +103,9 @@ void TakeClipboardTrackSettings(const std::vector<uint8_t>& source) {
   gCurrentTrack[kTrackMidiOutput] = source[kTrackMidiOutput];
   gCurrentTrack[kTrackChannelCount] = source[kTrackChannelCount];
   std::memcpy(gCurrentTrack + kTrackInstruments, &source[kTrackInstruments], 2 * kTrackInstrumentSlots);
+  // An audio track's regions make the empty track an audio track too.
+  if (source[kTrackOutputKind] == kAudioTrackOutputKind && ClipboardTrackHasAudio(source))
+    gCurrentTrack[kTrackOutputKind] = kAudioTrackOutputKind;
 }
 
 uint32_t ClipboardLength() {
@@ -218,6 +228,14 @@ OSErr PasteByContext(uint8_t kind) {
 
 // The time selection after a paste: a position at the end of what was pasted.
 void PlaceSelectionAfterPaste(uint32_t start, bool repeat) {
+  uint64_t sample = 0;
+  float rate = 0.0f;
+  // An audio track counts in samples: the clipboard's sample length at the track's rate.
+  if (!repeat && PastedAudioEnd(start, &sample, &rate)) {
+    SetTimeRangeFromSamples(sample, sample, rate);
+    StoreSelectionInSong();
+    return;
+  }
   uint32_t at = repeat ? gTimeSelection.end.tick : start + ClipboardLength();
   if (!repeat && gCurrentSong) at = std::min(at, std::max(ReadU32BE(gCurrentSong + kSongEndTick), start));
   SetTimeRange(at, at);

@@ -9,6 +9,7 @@
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
 #include "editing/lane_paste.h"
+#include "editing/paste_audio.h"
 #include "editing/paste_options.h"
 #include "editing/time_range_clear.h"
 #include "editing/transforms/note_maps.h"
@@ -415,6 +416,11 @@ OSErr PasteEventsWithMode(const PasteSource& source) {
     OSErr err = events ? MergeEventsIntoTrack(clip.StartTick(), clip.StartTick() + copy, replace,
                                               noteRange, end, repeat)
                        : PasteLaneOrConductor(clip.StartTick(), clip.StartTick() + copy, replace);
+    // The clipboard track's audio of the same range goes in beside its events.
+    if (events && source.audio) {
+      OSErr audioErr = PasteTrackAudio(source.audio, clip.StartTick(), clip.StartTick() + copy, length > 0 && !gPasteMerge);
+      if (err == noErr) err = audioErr;
+    }
     if (err != noErr) {
       if (first == noErr) first = err;
       ReportError(err);

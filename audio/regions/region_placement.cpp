@@ -61,13 +61,6 @@ void FillGap(Handle list, int32_t index, int32_t n, int64_t frames, int32_t byte
   }
 }
 
-// The index of the record that starts at position (the count past the end).
-int32_t IndexStartingAt(Handle list, int64_t position) {
-  int64_t start = 0, end = 0;
-  int32_t index = FindRegionAtPosition(position, &start, &end, list);
-  return index < 0 ? CountAudioRegions(list) : index;
-}
-
 OSErr MergeIntoSource(Handle list, int32_t atA, int32_t atB, Handle* source, int32_t* first, int32_t* end) {
   Handle replaced = NewHandle(Size(atB - atA) * kRegionSize);
   if (!replaced) return MemError();
@@ -83,6 +76,12 @@ OSErr MergeIntoSource(Handle list, int32_t atA, int32_t atB, Handle* source, int
 }
 
 }  // namespace
+
+int32_t RegionIndexStartingAt(Handle list, int64_t position) {
+  int64_t start = 0, end = 0;
+  int32_t index = FindRegionAtPosition(position, &start, &end, list);
+  return index < 0 ? CountAudioRegions(list) : index;
+}
 
 Handle TrackAudioRegionList(Handle trackAudio) {
   return trackAudio ? Handle(ReadU32BE(HandleData(trackAudio) + kPluginRecordRegions)) : Handle();
@@ -130,7 +129,7 @@ OSErr ReplaceRegions(Handle trackAudio, int64_t a, int64_t b, Handle source, int
   }
   OSErr err = SplitRegionAt(list, a, b);
   if (err != noErr) return err;
-  int32_t atA = IndexStartingAt(list, a), atB = IndexStartingAt(list, b);
+  int32_t atA = RegionIndexStartingAt(list, a), atB = RegionIndexStartingAt(list, b);
   Handle pasted = source;
   if (merge && HasAudibleRegionInRange(list, atA, atB) && HasAudibleRegionInRange(source, first, end) &&
       MergeIntoSource(list, atA, atB, &pasted, &first, &end) != noErr)

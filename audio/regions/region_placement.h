@@ -18,6 +18,9 @@ Handle TrackAudioRegionList(Handle trackAudio);
 void SetTrackAudioRegionList(Handle trackAudio, Handle list);
 float TrackAudioRate(Handle trackAudio);
 
+// The index of the record of list that plays position (the count of records at or past the
+// end); at a border made there, the record that starts at position.
+int32_t RegionIndexStartingAt(Handle list, int64_t position);
 // Inserts at index of dest the silence of (gapEnd - gapStart) frames followed by copies of the
 // source records [first, end). Each pasted record waiting with a file alias has its file
 // registered (flags by mode and the record's flag 0x0008) and the alias cleared; the first

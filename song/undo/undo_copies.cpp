@@ -47,7 +47,9 @@ void DuplicateTrackHandles(SongCopyContext* context, const uint8_t* source) {
     Handle h(ReadU32BE(source + field));
     if (!h || context->failure) continue;
     Handle copy;
-    if (field == kTrackInsertRack) {
+    // Both track audio records get blocks of their own (a plain copy would share the
+    // region list that disposing either copy frees).
+    if (field == kTrackInsertRack || field == kTrackRegionList2) {
       OSErr err = DuplicateRackShared(h, &copy);
       if (err != noErr) NoteCopyFailure(context, err);
     } else {

@@ -1,0 +1,122 @@
+#include "editing/paste_audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/regions/region_lists.h"
+#include "audio/regions/region_media_hooks.h"
+#include "audio/regions/region_placement.h"
+#include "editing/event_clipboard.h"
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "song/conductor/sample_position.h"
+#include "song/events/time_selection.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/audio_region.h"
+#include "song/model/clipboard_record.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/utility_track_access.h"
+
+namespace {
+
+// The clipboard's range in samples: its start and length at the clipboard's rate.
+struct ClipSamples {
+  uint64_t start = 0;
+  uint64_t length = 0;
+  float rate = 0.0f;
+};
+
+// The part of the clipboard's range from sourceStart to sourceEnd (a repeat's last copy
+// may be cut short) in samples; a header without a rate counts at `fallback`.
+ClipSamples ClipboardSamples(uint32_t sourceStart, uint32_t sourceEnd, float fallback) {
+  EventClipboardView clip(GetClipboardRecord());
+  ClipSamples s;
+  s.rate = clip.StartRate() > 0.0f ? clip.StartRate() : fallback;
+  s.start = clip.StartSample();
+  if (sourceEnd >= clip.EndTick()) {
+    s.length = clip.EndSample() > s.start ? clip.EndSample() - s.start : 0;
+  } else {
+    int64_t a = TickToSamplePosition(int32_t(sourceStart), s.rate);
+    int64_t b = TickToSamplePosition(int32_t(sourceEnd), s.rate);
+    s.length = uint64_t(std::max<int64_t>(b - a, 0));
+  }
+  return s;
+}
+
+// A copy of the clipboard list cut at [a, b): its records [*first, *end) play that range.
+Handle CutOutRange(Handle clipList, int64_t a, int64_t b, int32_t* first, int32_t* end, OSErr* err) {
+  Handle piece = CopyRegionList(clipList);
+  if (!piece) {
+    *err = memFullErr;
+    return Handle();
+  }
+  *err = SplitRegionAt(piece, a, b);
+  ClearRegionMarks(piece);  // no loop step back from the range's end, nothing selected
+  *first = RegionIndexStartingAt(piece, a);
+  *end = RegionIndexStartingAt(piece, b);
+  return piece;
+}
+
+// The piece's records [first, end) over the clipboard's span from the paste point of the
+// current track's audio (a record made at sourceRate when the track has none).
+OSErr PlacePiece(Handle piece, int32_t first, int32_t end, const ClipSamples& clip, float sourceRate,
+                 bool replace, uint32_t ticks) {
+  OSErr err = noErr;
+  Handle destination = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, sourceRate, true, &err);
+  if (!destination) return err;
+  float rate = TrackAudioRate(destination);
+  uint32_t startTick = gTimeSelection.start.tick;
+  int64_t a = TickToSamplePosition(int32_t(startTick), rate);
+  int64_t b = a + int64_t(ScaleSamplesToRate(clip.length, clip.rate, rate));
+  OpenCurrentAudioEdit();
+  err = ReplaceRegions(destination, a, b, piece, first, end, !replace);
+  CloseCurrentAudioEdit();
+  RefreshRegionOverview(startTick, startTick + ticks);
+  return err;
+}
+
+}  // namespace
+
+uint64_t ScaleSamplesToRate(uint64_t position, float from, float to) {
+  if (!(from > 0.0f) || !(to > 0.0f) || from == to) return position;
+  return uint64_t(std::floor(double(position) * double(to) / double(from) + 0.5));
+}
+
+bool TrackAudioHasRegions(Handle trackAudio) {
+  if (!trackAudio || !IsValidHandle(trackAudio)) return false;
+  return HasAudibleRegions(TrackAudioRegionList(trackAudio));
+}
+
+OSErr PasteTrackAudio(Handle clipAudio, uint32_t sourceStart, uint32_t sourceEnd, bool replace) {
+  Handle clipList = clipAudio && IsValidHandle(clipAudio) ? TrackAudioRegionList(clipAudio) : Handle();
+  if (!clipList || CountAudioRegions(clipList) == 0 || !HasValidCurrentTrack()) return noErr;
+  float sourceRate = TrackAudioRate(clipAudio);
+  ClipSamples clip = ClipboardSamples(sourceStart, sourceEnd, sourceRate);
+  int64_t a0 = int64_t(ScaleSamplesToRate(clip.start, clip.rate, sourceRate));
+  int64_t b0 = a0 + int64_t(ScaleSamplesToRate(clip.length, clip.rate, sourceRate));
+  int32_t first = 0, end = 0;
+  OSErr err = noErr;
+  Handle piece = CutOutRange(clipList, a0, b0, &first, &end, &err);
+  if (!piece) return err;
+  Handle kept(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  bool audible = HasAudibleRegionInRange(piece, first, end);
+  // Silence merged changes nothing; silence replacing needs audio to replace.
+  if (err == noErr && (audible || (replace && kept && TrackAudioRegionList(kept))))
+    err = PlacePiece(piece, first, end, clip, sourceRate, replace, sourceEnd - sourceStart);
+  DisposeHandle(piece);
+  return err;
+}
+
+bool PastedAudioEnd(uint32_t startTick, uint64_t* sample, float* rate) {
+  if (!HasValidCurrentTrack() || gCurrentTrack[kTrackOutputKind] != kAudioTrackOutputKind) return false;
+  Handle audio(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  if (!audio || !IsValidHandle(audio) || !TrackAudioRegionList(audio)) return false;
+  EventClipboardView clip(GetClipboardRecord());
+  *rate = TrackAudioRate(audio);
+  uint64_t length = clip.EndSample() > clip.StartSample() ? clip.EndSample() - clip.StartSample() : 0;
+  float from = clip.StartRate() > 0.0f ? clip.StartRate() : *rate;
+  *sample = uint64_t(TickToSamplePosition(int32_t(startTick), *rate)) + ScaleSamplesToRate(length, from, *rate);
+  return true;
+}

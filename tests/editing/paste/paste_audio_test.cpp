@@ -1,0 +1,371 @@
+// Copy, Cut and Paste of a track's audio in the main editor's audio view: the regions of a
+// ramp WAV file written here, copied from one range and pasted at another time, into another
+// track and into a track at another rate, replacing or merging, and undone.
+#include <cstdio>
+
+#include "audio/engine/region_lookup.h"
+#include "audio/regions/region_lists.h"
+#include "audio/regions/region_placement.h"
+#include "editing/cut_command.h"
+#include "editing/paste.h"
+#include "editing/paste_audio.h"
+#include "shell/windows/editor_panes.h"
+#include "song/conductor/sample_position.h"
+#include "song/instruments/plugin_records.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/audio_region.h"
+#include "song/undo/undo_exchange.h"
+#include "tests/editing/clipboard/clipboard_fixture.h"
+
+namespace {
+
+constexpr float k441 = 44100.0f;
+constexpr float k48 = 48000.0f;
+constexpr uint8_t kAudioView = 9;
+constexpr int64_t kRampFrames = 200000;
+constexpr uint32_t kDataAt = 44;  // the WAV header's size: the first frame's byte
+
+// A 16-bit mono WAV whose frame i holds i & 0x7FFF.
+void WriteRampWav(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  uint32_t bytes = uint32_t(kRampFrames * 2);
+  std::fwrite("RIFF", 1, 4, f), u32(36 + bytes), std::fwrite("WAVEfmt ", 1, 8, f), u32(16);
+  u16(1), u16(1), u32(44100), u32(88200), u16(2), u16(16), std::fwrite("data", 1, 4, f), u32(bytes);
+  for (int64_t i = 0; i < kRampFrames; ++i) u16(uint16_t(i & 0x7FFF));
+  std::fclose(f);
+}
+
+// A region of the ramp from frame `from`, or silence (from < 0).
+struct Piece {
+  int64_t from;
+  int64_t frames;
+};
+
+class PasteAudio : public ClipboardFixture {
+ protected:
+  void SetUp() override {
+    ClipboardFixture::SetUp();
+    // The selection counts at 48 kHz (as a view of another track left it): the clipboard's
+    // sample positions are taken to each track's rate.
+    gTimeSelection.start.rate = gTimeSelection.end.rate = k48;
+    wav_ = ::testing::TempDir() + "/paste_audio_ramp.wav";
+    WriteRampWav(wav_);
+    wav_file_ = std::fopen(wav_.c_str(), "rb");
+  }
+  void TearDown() override {
+    gEditorPaneCount = 0;
+    if (wav_file_) std::fclose(wav_file_);
+    std::remove(wav_.c_str());
+    ClipboardFixture::TearDown();
+  }
+
+  // Track n becomes an audio track shown in the audio view, its audio at rate the pieces.
+  void SetAudio(int32_t n, float rate, const std::vector<Piece>& pieces) {
+    SelectSong(song_);
+    ASSERT_TRUE(SelectTrackWithNumber(n));
+    gCurrentTrack[kTrackOutputKind] = kAudioTrackOutputKind;
+    gCurrentTrack[kTrackViewMode] = kAudioView;
+    Handle record = NewHandleClear(kPluginRecordBytes);
+    WriteF32BE(HandleData(record) + kPluginRecordRate, rate);
+    Handle list = NewHandleClear(Size(pieces.size()) * kRegionSize);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      uint8_t* r = RegionRecord(list, int32_t(i));
+      r[kRegionBytesPerFrameAt] = 2;
+      r[kRegionSampleSizeAt] = 16;
+      WriteU16BE(r + kRegionChannelsAt, 1);
+      WriteI32BE(r + kRegionStepAt, 1);
+      WriteF32BE(r + kRegionRateAt, k441);
+      if (pieces[i].from < 0) {
+        WriteU16BE(r + kRegionFlagsAt, kRegionFlagSilent);
+      } else {
+        WriteU32BE(r + kRegionFileOffsetAt, uint32_t(kDataAt + 2 * pieces[i].from));
+        WriteU16BE(r + kRegionFileIdAt, 5);
+      }
+      InitRegionLength(r, 2, pieces[i].frames, true);
+    }
+    WriteU32BE(HandleData(record) + kPluginRecordRegions, list.id);
+    WriteU32BE(gCurrentTrack + kTrackInsertRack, record.id);
+  }
+  Handle ListOf(int32_t n) {
+    SelectSong(song_);
+    if (!SelectTrackWithNumber(n)) return Handle();
+    Handle record(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+    return record ? TrackAudioRegionList(record) : Handle();
+  }
+  float RateOf(int32_t n) {
+    SelectSong(song_);
+    SelectTrackWithNumber(n);
+    return TrackAudioRate(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  }
+  // Copies the range with the selection counting at 48 kHz (a paste into an audio track
+  // leaves it at that track's rate).
+  void CopyRange(int32_t track, uint32_t from, uint32_t to) {
+    gTimeSelection.start.rate = gTimeSelection.end.rate = k48;
+    Copy(track, from, to);
+  }
+  OSErr PasteAt(int32_t to, uint32_t at, bool merge = false) {
+    SelectOnly(to);
+    SetTimeRange(at, at);
+    return PasteFromClipboard(0, merge, 0, nullptr);
+  }
+  std::vector<uint8_t> ListBytesOf(int32_t n) { return clip_test::ListBytes(ListOf(n)); }
+  // What track n plays at position: the ramp's value read from the file, -1 for silence,
+  // -2 past the end of its audio.
+  int32_t PlayedAt(int32_t n, int64_t position) {
+    Handle list = ListOf(n);
+    int64_t start = 0, end = 0;
+    int32_t i = list ? FindRegionAtPosition(position, &start, &end, list) : -1;
+    if (i < 0) return -2;
+    const uint8_t* r = RegionRecord(list, i);
+    if (IsSilentRegion(r) || (RegionFlags(r) & kRegionFlagMissing)) return -1;
+    uint16_t v = 0;
+    std::fseek(wav_file_, long(ReadU32BE(r + kRegionFileOffsetAt) + 2 * (position - start)), SEEK_SET);
+    if (std::fread(&v, 2, 1, wav_file_) != 1) return -3;
+    return v;
+  }
+  static int64_t At(uint32_t tick, float rate) { return TickToSamplePosition(int32_t(tick), rate); }
+  // The clipboard's start and length of a range copied at the selection's 48 kHz, at rate.
+  static int64_t ClipStart(uint32_t from, float rate) { return int64_t(ScaleSamplesToRate(At(from, k48), k48, rate)); }
+  static int64_t ClipLength(uint32_t from, uint32_t to, float rate) {
+    return int64_t(ScaleSamplesToRate(uint64_t(At(to, k48) - At(from, k48)), k48, rate));
+  }
+
+  // Every few hundred frames of [0, frames) of track `to` from `toStart` plays what track
+  // `from` plays from `fromStart` (the ramp shows any offset).
+  void ExpectSameAudio(int32_t to, int64_t toStart, int32_t from, int64_t fromStart, int64_t frames,
+                       const char* what) {
+    for (int64_t k = 0; k < frames; k += 997)
+      ASSERT_EQ(PlayedAt(to, toStart + k), PlayedAt(from, fromStart + k)) << what << " at frame " << k;
+    ASSERT_EQ(PlayedAt(to, toStart + frames - 1), PlayedAt(from, fromStart + frames - 1)) << what << " last frame";
+  }
+
+  std::string wav_;
+  FILE* wav_file_ = nullptr;
+};
+
+// Track 1: silence, ramp frames 10000.., silence, ramp frames 120000.. (two regions of the file).
+const std::vector<Piece> kSource = {{-1, 30000}, {10000, 40000}, {-1, 5000}, {120000, 60000}};
+constexpr uint32_t kFrom = 600, kTo = 1900;  // the copied range: across both regions
+
+TEST_F(PasteAudio, CopyTakesTheRegionsAndPasteLaysThemAtTheNewTimeInTheSameOrAnotherTrack) {
+  SetAudio(1, k441, kSource);
+  std::vector<uint8_t> source = ListBytesOf(1);
+  CopyRange(1, kFrom, kTo);
+  ASSERT_NE(gClipboardPart2, Handle());
+  {  // the clipboard track holds a list of its own with the same records
+    PushSongContext();
+    SelectSong(gClipboardPart2);
+    ASSERT_TRUE(SelectTrackWithNumber(1));
+    Handle clipList = TrackAudioRegionList(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+    ASSERT_TRUE(clipList);
+    PopSongContext();
+    EXPECT_NE(clipList, ListOf(1));
+    EXPECT_EQ(clip_test::ListBytes(clipList), source);
+  }
+  const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
+  ASSERT_EQ(noErr, PasteAt(2, 3000));  // an empty MIDI track
+  ExpectSameAudio(2, At(3000, k441), 1, a0, length, "into another track");
+  EXPECT_EQ(PlayedAt(2, At(3000, k441) - 1), -1) << "silence up to the paste point";
+  EXPECT_EQ(PlayedAt(2, At(3000, k441) + length), -2) << "nothing after what was pasted";
+  SelectTrackWithNumber(2);
+  EXPECT_EQ(gCurrentTrack[kTrackOutputKind], kAudioTrackOutputKind);
+  EXPECT_EQ(RateOf(2), k441);
+  for (int32_t i = 0; i < CountAudioRegions(ListOf(2)); ++i) {
+    const uint8_t* r = RegionRecord(ListOf(2), i);
+    if (IsSilentRegion(r)) continue;
+    EXPECT_EQ(ReadU16BE(r + kRegionFileIdAt), 5);
+    EXPECT_EQ(ReadU32BE(r + kRegionAliasAt), 0u);
+    EXPECT_EQ(ReadI32BE(r + kRegionStepAt), 1) << "no loop step comes along";
+  }
+  EXPECT_EQ(gTimeSelection.start.sample, uint64_t(At(3000, k441) + length)) << "the selection ends the paste";
+
+  // Into its own track later: what lies before the paste point stays.
+  ASSERT_EQ(noErr, PasteAt(1, 2400));
+  SelectSong(song_);
+  ExpectSameAudio(1, At(2400, k441), 2, At(3000, k441), length, "into its own track");
+  EXPECT_EQ(PlayedAt(1, 45000), 10000 + 15000) << "what lay before stays";
+}
+
+// Into a 48 kHz track: the paste point and the replaced span at 48 kHz, the records as
+// they are (frames of their file); what follows the span stays at its position.
+TEST_F(PasteAudio, PasteIntoATrackAtAnotherRateRescalesThePositions) {
+  SetAudio(1, k441, kSource);
+  SetAudio(3, k48, {{-1, 100000}, {0, 100000}});
+  CopyRange(1, kFrom, kTo);
+  const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
+  const int64_t span = ClipLength(kFrom, kTo, k48);
+  const uint32_t paste = 1500;
+  const int64_t a = At(paste, k48);
+  ASSERT_LT(a + span, 200000);
+  ASSERT_EQ(noErr, PasteAt(3, paste));
+  ExpectSameAudio(3, a, 1, a0, length, "at 48 kHz");
+  // Past the records the replaced span's rest: the destination's own audio from a + span.
+  EXPECT_EQ(PlayedAt(3, a + length), a + span >= 100000 ? int32_t((a + span - 100000) & 0x7FFF) : -1);
+  EXPECT_EQ(PlayedAt(3, 199999 - span + length), int32_t(99999 & 0x7FFF)) << "the end moved by the records less the span";
+  EXPECT_EQ(RateOf(3), k48);
+  EXPECT_EQ(gTimeSelection.start.sample, uint64_t(a + span));
+  EXPECT_EQ(gTimeSelection.start.rate, k48);
+}
+
+// A silent range of the clipboard clears the destination's audio when pasted, and adds
+// nothing when merged; audio over silence is the same either way.
+TEST_F(PasteAudio, ReplaceClearsTheRangeAndMergeKeepsIt) {
+  struct Case {
+    const char* name;
+    uint32_t from, to;  // the copied range of track 1
+    bool merge;
+    bool keepsDestination;
+  };
+  const Case cases[] = {
+      {"silence pasted", 10, 300, false, false},
+      {"silence merged", 10, 300, true, true},
+  };
+  for (const Case& c : cases) {
+    SetAudio(1, k441, kSource);
+    SetAudio(2, k441, {{0, 150000}});
+    std::vector<uint8_t> before = ListBytesOf(2);
+    CopyRange(1, c.from, c.to);
+    const int64_t length = ClipLength(c.from, c.to, k441);
+    ASSERT_EQ(noErr, PasteAt(2, 1000, c.merge)) << c.name;
+    if (c.keepsDestination) {
+      EXPECT_EQ(ListBytesOf(2), before) << c.name;
+    } else {
+      EXPECT_EQ(PlayedAt(2, At(1000, k441)), -1) << c.name;
+      EXPECT_EQ(PlayedAt(2, At(1000, k441) + length - 1), -1) << c.name;
+      EXPECT_EQ(PlayedAt(2, At(1000, k441) + length), int32_t((At(1000, k441) + length) & 0x7FFF)) << c.name;
+    }
+    EXPECT_EQ(PlayedAt(2, At(1000, k441) - 1), int32_t((At(1000, k441) - 1) & 0x7FFF)) << c.name;
+  }
+  // Audio merged over a silent stretch of the destination lands there.
+  SetAudio(1, k441, kSource);
+  SetAudio(2, k441, {{-1, 150000}, {0, 1000}});
+  CopyRange(1, kFrom, kTo);
+  ASSERT_EQ(noErr, PasteAt(2, 1000, true));
+  ExpectSameAudio(2, At(1000, k441), 1, ClipStart(kFrom, k441), ClipLength(kFrom, kTo, k441), "merged");
+  EXPECT_EQ(PlayedAt(2, 150000), 0) << "the destination's audio after it stays";
+}
+
+TEST_F(PasteAudio, UndoGivesTheTrackBackByteForByteAndRedoPastesAgain) {
+  SetAudio(1, k441, kSource);
+  SetAudio(2, k441, {{5000, 90000}});
+  std::vector<uint8_t> before = ListBytesOf(2);
+  CopyRange(1, kFrom, kTo);
+  SelectOnly(2);
+  SetTimeRange(700, 700);
+  ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
+  std::vector<uint8_t> pasted = ListBytesOf(2);
+  ASSERT_NE(pasted, before);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(ListBytesOf(2), before);
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ(ListBytesOf(2), pasted);
+}
+
+// Cut takes the range's audio out (silence in its place) and Paste puts it elsewhere.
+TEST_F(PasteAudio, CutAndPasteMoveTheAudio) {
+  SetAudio(1, k441, kSource);
+  SetAudio(2, k441, kSource);  // a twin to compare with
+  // The main editor shows track 1 in its audio view.
+  gEditorPaneCount = 1;
+  gCurrentPaneIndex = 0;
+  gEditorPanes[0] = EditorPane();
+  gEditorPanes[0].track = 1;
+  gEditorPanes[0].viewMode = kAudioView;
+  SelectOnly(1);
+  SetTimeRange(kFrom, kTo);
+  CutSelection();
+  const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
+  EXPECT_EQ(PlayedAt(1, a0 + 20000), -1) << "the cut range is silent";
+  ASSERT_EQ(noErr, PasteAt(1, 3000));
+  ExpectSameAudio(1, At(3000, k441), 2, a0, length, "moved");
+}
+
+
+// Without audio in the copy (a MIDI view) the clipboard track has neither list and is not
+// frozen; with it, both lists are copies of their own, and letting the clipboard go leaves
+// the track's lists as they were.
+TEST_F(PasteAudio, TheClipboardTrackHasItsOwnListsOrNone) {
+  SetAudio(1, k441, kSource);
+  Handle main(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  SetAudio(2, k441, {{0, 5000}});  // its record becomes track 1's alternate list
+  Handle frozen(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  WriteU32BE(gCurrentTrack + kTrackInsertRack, 0);
+  SelectTrackWithNumber(1);
+  WriteU32BE(gCurrentTrack + kTrackRegionList2, frozen.id);
+  gCurrentTrack[kTrackOutputFlags] |= kTrackOutputSecondRegions;
+  const std::vector<uint8_t> mainBytes = ListBytesOf(1);
+  const std::vector<uint8_t> frozenBytes = clip_test::ListBytes(TrackAudioRegionList(frozen));
+  for (uint8_t view : {uint8_t(0), kAudioView}) {
+    SelectSong(song_);
+    SelectTrackWithNumber(1);
+    gCurrentTrack[kTrackViewMode] = view;
+    CopyRange(1, kFrom, kTo);
+    PushSongContext();
+    SelectSong(gClipboardPart2);
+    ASSERT_TRUE(SelectTrackWithNumber(1));
+    Handle copiedMain(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+    Handle copiedFrozen(ReadU32BE(gCurrentTrack + kTrackRegionList2));
+    bool frozenFlag = (gCurrentTrack[kTrackOutputFlags] & kTrackOutputSecondRegions) != 0;
+    PopSongContext();
+    if (view == 0) {
+      EXPECT_FALSE(copiedMain);
+      EXPECT_FALSE(copiedFrozen);
+      EXPECT_FALSE(frozenFlag);
+    } else {
+      ASSERT_TRUE(copiedMain && copiedFrozen);
+      EXPECT_TRUE(frozenFlag);
+      EXPECT_NE(TrackAudioRegionList(copiedMain), TrackAudioRegionList(main));
+      EXPECT_NE(TrackAudioRegionList(copiedFrozen), TrackAudioRegionList(frozen));
+      EXPECT_EQ(clip_test::ListBytes(TrackAudioRegionList(copiedFrozen)), frozenBytes);
+    }
+    ClipboardCommand(true, true);
+    EXPECT_EQ(ListBytesOf(1), mainBytes) << "view " << int(view);
+    ASSERT_TRUE(IsValidHandle(TrackAudioRegionList(frozen))) << "view " << int(view);
+    EXPECT_EQ(clip_test::ListBytes(TrackAudioRegionList(frozen)), frozenBytes);
+  }
+}
+
+
+// The undo step's copy of a frozen track has an alternate list of its own: forgetting the
+// history leaves the track's list alone.
+TEST_F(PasteAudio, ForgettingAPasteStepLeavesAFrozenTracksAlternateList) {
+  SetAudio(1, k441, kSource);
+  SetAudio(3, k441, {{0, 5000}});
+  Handle frozen(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  WriteU32BE(gCurrentTrack + kTrackInsertRack, 0);
+  SetAudio(2, k441, {{-1, 1000}});
+  WriteU32BE(gCurrentTrack + kTrackRegionList2, frozen.id);
+  const std::vector<uint8_t> frozenBytes = clip_test::ListBytes(TrackAudioRegionList(frozen));
+  CopyRange(1, kFrom, kTo);
+  SelectOnly(2);
+  SetTimeRange(700, 700);
+  ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
+  ResetUndoHistory();
+  ASSERT_TRUE(IsValidHandle(TrackAudioRegionList(frozen)));
+  EXPECT_EQ(clip_test::ListBytes(TrackAudioRegionList(frozen)), frozenBytes);
+}
+
+
+// A track with audio and no events is not empty: a paste of events keeps its name and output.
+TEST_F(PasteAudio, AnAudioTrackWithoutEventsKeepsItsSettingsUnderAPaste) {
+  SetEvents(1, {clip_test::Note(1000, 10)});
+  gCurrentTrack[kTrackName] = 1;
+  gCurrentTrack[kTrackName + 1] = 'M';
+  gCurrentTrack[kTrackMidiOutput] = 7;
+  SetAudio(2, k441, {{0, 90000}});
+  gCurrentTrack[kTrackName] = 1;
+  gCurrentTrack[kTrackName + 1] = 'A';
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  gCurrentTrack[kTrackViewMode] = 0;
+  CopyRange(1, 900, 1100);
+  ASSERT_EQ(noErr, PasteAt(2, 1900));
+  SelectTrackWithNumber(2);
+  EXPECT_EQ(gCurrentTrack[kTrackName + 1], 'A');
+  EXPECT_EQ(gCurrentTrack[kTrackMidiOutput], 3);
+  EXPECT_EQ(EventsOf(2).size(), 1u);
+}
+
+}  // namespace
