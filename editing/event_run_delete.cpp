@@ -40,20 +40,15 @@ struct RunBounds {
 // selects the range as it walks, by its marks alone.
 enum class RunTest { kFilter, kSelection, kSelectsRange };
 
-// Whether the event at e belongs to the run: in the range, taken by the copy filter, and not
-// a note whose end reaches past the range end while notes are split there. For a clear that
-// selects the range as it walks (kSelectsRange), every record of the range counts as selected
-// unless a mark excludes it: the run's records go, so they are not written (the record that
-// ends the run is selected by the clear's walk).
+// Whether the copy filter takes a record of the range. For a clear that selects the range as it
+// walks (kSelectsRange), every record of the range counts as selected unless a mark excludes
+// it: the run's records go, so they are not written (the record that ends the run is selected
+// by the clear's walk).
 template <RunTest kTest>
-bool EndsRun(uint8_t* e, uint32_t length, const RunBounds& b) {
-  uint32_t t = SeqEventTime(e);
-  if (length == 0 || t < b.start || t >= b.end) return true;
-  bool taken = kTest == RunTest::kSelectsRange ? (e[kEventFlags] & kEventMarks) == 0
-               : kTest == RunTest::kSelection  ? IsEventSelected(e)
-                                               : EventPassesFilter(gCopyFilterProc, e);
-  if (!taken) return true;
-  return b.split && SeqEventKind(e) == kKindNote && t + GetNoteDuration(e) > b.end;
+bool RunTakes(uint8_t* e) {
+  if (kTest == RunTest::kSelectsRange) return (e[kEventFlags] & kEventMarks) == 0;
+  if (kTest == RunTest::kSelection) return IsEventSelected(e);
+  return EventPassesFilter(gCopyFilterProc, e);
 }
 
 void NoteFreedReference(uint8_t* e, FreedChildren* freed) {
@@ -71,13 +66,33 @@ void DetachUnreferencedChildren(const FreedChildren& freed) {
       DetachChildSequence(freed.reference[slot]);
 }
 
-// The end of the run that starts at p; the references it takes are noted in freed.
+// The end of the run that starts at p: the records in the range that the copy filter takes,
+// up to a note that reaches past the range end while notes are split there, a record that does
+// not fit before the list's last 14 bytes (the end record) or one of unknown length. The
+// references it takes are noted in freed. The walk every clear and Cut makes over its range: the
+// record's length, its kind and the tests come from one look at its status byte.
 template <RunTest kTest>
-uint8_t* FindRunEnd(uint8_t* p, uint8_t* end, const RunBounds& bounds, bool oneEvent, FreedChildren* freed) {
-  while (p < end) {
-    uint32_t length = SeqEventTime(p) == 0 ? 0 : SeqEventLengthWithin(p, uint32_t(end - p));
-    if (EndsRun<kTest>(p, length, bounds)) break;
-    if (SeqEventKind(p) == kKindSequenceRef) NoteFreedReference(p, freed);
+uint8_t* FindRunEnd(uint8_t* p, uint8_t* end, const RunBounds& b, bool oneEvent, FreedChildren* freed) {
+  const uint32_t start = b.start, span = b.end - b.start;
+  for (;;) {
+    uint32_t left = uint32_t(end - p);
+    if (left < uint32_t(kEndRecordSize)) break;
+    uint32_t t = SeqEventTime(p);
+    if (t == 0 || t - start >= span || !RunTakes<kTest>(p)) break;
+    uint8_t status = p[kEventStatus];
+    uint32_t length = kShortEventSize;
+    if (status < kKindPolyPressure) {
+      uint8_t kind = status & 0xF0;
+      if (status < 0x10) break;
+      if (kind == kKindVariable) {
+        length = ReadU32BE(p + kEventVariableLength);
+        if (length < uint32_t(kLongEventSize) || length > left) break;
+      } else {
+        length = kLongEventSize;
+        if (kind == kKindSequenceRef) NoteFreedReference(p, freed);
+        else if (kind == kKindNote && b.split && t + GetNoteDuration(p) > b.end) break;
+      }
+    }
     p += length;
     if (oneEvent) break;
   }

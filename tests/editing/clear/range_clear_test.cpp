@@ -88,6 +88,32 @@ TEST_F(RangeEditTest, ARunDeleteTakesOneEventPerStepWithTheCriteriaBit) {
   gEventCriteriaFlags = 0;
 }
 
+// The run delete steps over every kind of record by its own length: variable records of
+// different lengths in the middle of a run go with it, and the record behind the range stays.
+TEST_F(RangeEditTest, ARunTakesVariableRecordsWhole) {
+  std::vector<uint8_t> bytes = range_edit_test::List({Ctl(100), Note(120, 5), Ctl(300)});
+  bytes.resize(bytes.size() - kEndRecordSize);
+  auto insertVariable = [&](size_t at, uint32_t t, uint32_t length) {
+    std::vector<uint8_t> record(length);
+    FillVariableEvent(record.data(), t, length);
+    bytes.insert(bytes.begin() + at, record.begin(), record.end());
+  };
+  insertVariable(kShortEventSize, 110, 30);                                   // behind the first controller
+  insertVariable(kShortEventSize + 30 + kLongEventSize, 130, 24);             // behind the note
+  bytes.resize(bytes.size() + kEndRecordSize, 0);
+  for (EventFilterProc filter : {EventFilterProc(nullptr), EventFilterProc(SelectedEventFilter)}) {
+    SetCurrentTrackIndex(0);
+    undo_test::SetTrackEvents(bytes);
+    for (uint8_t* e = GetCurrentTrackEventsPtr(); SeqEventTime(e) != 0; e += GetSeqEventLength(e))
+      e[kEventFlags] |= kEventSelected;
+    Select(100, 200);
+    gCopyFilterProc = filter;
+    ClearTimeRangeInTrack(nullptr);
+    gCopyFilterProc = nullptr;
+    EXPECT_EQ("300:b0", Rows(0)) << (filter ? "selection" : "every event");
+  }
+}
+
 TEST_F(RangeEditTest, DeleteCursorEventCountsTheEventsRealLength) {
   Fill(0, {Ctl(50), Note(60, 10), Bend(70)});
   uint8_t* list = GetCurrentTrackEventsPtr();
