@@ -192,3 +192,12 @@ void ReferencePastedRegionFiles(Handle list, int32_t first, int32_t end) {
     WriteU16BE(pasted + kRegionFlagsAt, flags);
   }
 }
+
+void ReferencePastedTrackFiles() {
+  for (int32_t cell : {kTrackRegionList, kTrackRegionList2}) {
+    Handle record = HasValidCurrentTrack() ? Handle(ReadU32BE(gCurrentTrack + cell)) : Handle();
+    if (!record || !IsValidHandle(record) || GetHandleSize(record) < kPluginRecordBytes) continue;
+    Handle list(ReadU32BE(HandleData(record) + kPluginRecordRegions));
+    if (list && IsValidHandle(list)) ReferencePastedRegionFiles(list, 0, CountAudioRegions(list));
+  }
+}

@@ -30,3 +30,6 @@ void DisposeClipboardFiles(Handle record);
 // missing (plays silence). Either way such a record never deletes or releases a file (flag
 // 0x0004). The list is not resized.
 void ReferencePastedRegionFiles(Handle list, int32_t first, int32_t end);
+// The same for every record of the current track's two region lists (a whole track taken
+// from the clipboard).
+void ReferencePastedTrackFiles();

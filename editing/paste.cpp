@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editing/clipboard_copy.h"
+#include "editing/clipboard_files.h"
 #include "editing/edit_commands.h"
 #include "editing/edit_context.h"
 #include "editing/event_clipboard.h"
@@ -389,6 +390,7 @@ OSErr ReplaceTrackFromClipboard(int32_t number) {
     gIterationAbort = 1;
     return memFullErr;
   }
+  ReferencePastedTrackFiles();
   return noErr;
 }
 

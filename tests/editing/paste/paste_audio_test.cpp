@@ -537,6 +537,23 @@ TEST_F(PasteAudioFiles, PastedIntoAnotherDocumentTheRegionsPlayTheirOwnFile) {
   }
 }
 
+// A whole track replaced in the track window brings its regions, each naming its own file.
+TEST_F(PasteAudioFiles, AWholeTrackTakenIntoAnotherDocumentPlaysItsOwnFiles) {
+  UseTable({up_});
+  SetAiffAudio(1, kSource);
+  const int64_t frames = 135000;  // kSource's length
+  const std::vector<int32_t> copied = PlayedSpan(1, 0, frames);
+  SelectSong(song_);
+  SetSongEnd(4000);
+  gEditContextKind = kContextTrackWindow;
+  Copy(1, 1, 4000);
+  UseTable({down_});
+  ASSERT_EQ(noErr, PasteAt(2, 1));
+  ASSERT_TRUE(ListOf(2) && ListOf(2) != ListOf(1)) << "the track was replaced";
+  EXPECT_EQ(PlayedSpan(2, 0, frames), copied);
+  EXPECT_EQ(TableFile(1), up_);
+}
+
 // A region whose file cannot be had plays silence, never the file the index names here.
 TEST_F(PasteAudioFiles, ARegionWithoutItsFileIsPastedMissing) {
   struct Case {
