@@ -121,15 +121,24 @@ class PasteAudio : public ClipboardFixture {
     return PasteFromClipboard(0, merge, 0, nullptr);
   }
   std::vector<uint8_t> ListBytesOf(int32_t n) { return clip_test::ListBytes(ListOf(n)); }
+  // The record of track n that plays a file's frames at position (its start in *start), or
+  // null with *silent -1 for silence or a missing file, -2 past the end of its audio.
+  const uint8_t* PlayingRecord(int32_t n, int64_t position, int64_t* start, int32_t* silent) {
+    Handle list = ListOf(n);
+    int64_t end = 0;
+    int32_t i = list ? FindRegionAtPosition(position, start, &end, list) : -1;
+    *silent = i < 0 ? -2 : -1;
+    if (i < 0) return nullptr;
+    const uint8_t* r = RegionRecord(list, i);
+    return IsSilentRegion(r) || (RegionFlags(r) & kRegionFlagMissing) ? nullptr : r;
+  }
   // What track n plays at position: the ramp's value read from the file, -1 for silence,
   // -2 past the end of its audio.
   int32_t PlayedAt(int32_t n, int64_t position) {
-    Handle list = ListOf(n);
-    int64_t start = 0, end = 0;
-    int32_t i = list ? FindRegionAtPosition(position, &start, &end, list) : -1;
-    if (i < 0) return -2;
-    const uint8_t* r = RegionRecord(list, i);
-    if (IsSilentRegion(r) || (RegionFlags(r) & kRegionFlagMissing)) return -1;
+    int64_t start = 0;
+    int32_t silent = 0;
+    const uint8_t* r = PlayingRecord(n, position, &start, &silent);
+    if (!r) return silent;
     uint16_t v = 0;
     std::fseek(wav_file_, long(ReadU32BE(r + kRegionFileOffsetAt) + 2 * (position - start)), SEEK_SET);
     if (std::fread(&v, 2, 1, wav_file_) != 1) return -3;
@@ -463,12 +472,10 @@ class PasteAudioFiles : public PasteAudio {
   // What track n plays at position through the current table: the sample of the file its
   // region's entry names, -1 for silence or a missing file, -2 past its audio.
   int32_t PlayedThroughTable(int32_t n, int64_t position) {
-    Handle list = ListOf(n);
-    int64_t start = 0, end = 0;
-    int32_t i = list ? FindRegionAtPosition(position, &start, &end, list) : -1;
-    if (i < 0) return -2;
-    const uint8_t* r = RegionRecord(list, i);
-    if (IsSilentRegion(r) || (RegionFlags(r) & kRegionFlagMissing)) return -1;
+    int64_t start = 0;
+    int32_t silent = 0;
+    const uint8_t* r = PlayingRecord(n, position, &start, &silent);
+    if (!r) return silent;
     FILE* f = std::fopen(TableFile(ReadU16BE(r + kRegionFileIndexAt)).c_str(), "rb");
     if (!f) return -3;
     uint8_t v[2] = {};
