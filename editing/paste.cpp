@@ -383,14 +383,15 @@ OSErr ReplaceTrackFromClipboard(int32_t number) {
   copy.source = gClipboardPart2;
   if (PushSongContext() != noErr) return kContextStackFull;
   SelectSong(gClipboardPart2);
-  if (SelectTrackWithNumber(number)) CopyTrackWithHandles(&copy);
+  bool copied = SelectTrackWithNumber(number);
+  if (copied) CopyTrackWithHandles(&copy);
   PopSongContext();
   if (HasValidCurrentTrack()) gCurrentTrack[kTrackNumber] = uint8_t(destination);
   if (copy.failure) {
     gIterationAbort = 1;
     return memFullErr;
   }
-  ReferencePastedTrackFiles();
+  if (copied) ReferencePastedTrackFiles();  // its regions name their files in this song's table
   return noErr;
 }
 
