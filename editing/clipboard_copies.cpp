@@ -1,5 +1,6 @@
 #include "editing/clipboard_copies.h"
 
+#include "editing/clipboard_files.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "shell/base/memory_reserve.h"
@@ -10,11 +11,18 @@
 Handle DuplicateHandleWithRacks(SongCopyContext* request, Handle handle) {
   Handle copy = CopyHandleUnlessFailed(request, handle);
   if (!copy) return copy;
+  OSErr err = DuplicateClipboardFiles(handle, copy);
+  if (err != noErr) {
+    DisposeHandle(copy);
+    NoteCopyFailure(request, err);
+    return Handle();
+  }
   Handle table = ClipboardRackTableOf(handle);
   if (!table) return copy;
   Handle tableCopy;
-  OSErr err = DuplicateInstrumentTableBlock(table, &tableCopy);
+  err = DuplicateInstrumentTableBlock(table, &tableCopy);
   if (err != noErr) {
+    DisposeClipboardFiles(copy);
     DisposeHandle(copy);
     NoteCopyFailure(request, err);
     return Handle();
@@ -35,6 +43,7 @@ Handle CopyClipboardRecord(Handle clipboard, OSErr* err) {
 
 void DisposeClipboardRecord(Handle* clipboard) {
   if (!clipboard || !*clipboard) return;
+  DisposeClipboardFiles(*clipboard);
   Handle table = ClipboardRackTableOf(*clipboard);
   if (table) DisposeInstrumentTableBlock(&table);
   DisposeHandleAndClear(clipboard);

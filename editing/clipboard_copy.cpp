@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editing/event_clipboard.h"
+#include "editing/clipboard_files.h"
 #include "editing/edit_context.h"
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
@@ -113,6 +114,9 @@ void CopyTrackParts(const std::vector<uint8_t>& source, bool events, bool audio,
     Handle alternate(ReadU32BE(&source[kTrackRegionList2])), alternateCopy;
     if (alternate && !copy->failure && DuplicateRackShared(alternate, &alternateCopy) != noErr) NoteCopyFailure(copy, memFullErr);
     SetClipboardTrackHandle(kTrackRegionList2, alternateCopy);
+    // The files the regions name, so that a paste into another song finds them again.
+    if (!copy->failure && (KeepClipboardTrackFiles(rackCopy) != noErr || KeepClipboardTrackFiles(alternateCopy) != noErr))
+      NoteCopyFailure(copy, memFullErr);
   } else if (PushSongContext() == noErr) {
     SelectSong(gClipboardPart2);
     gCurrentTrack[kTrackOutputFlags] &= uint8_t(~kTrackOutputSecondRegions);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editing/clipboard_copy.h"
+#include "editing/clipboard_files.h"
 #include "editing/edit_commands.h"
 #include "editing/edit_context.h"
 #include "editing/event_filters.h"
@@ -124,6 +125,7 @@ void ClipboardCommand(bool disposeSong, bool /*releaseMovies*/) {
     DisposeSnapshotSong(&gClipboardPart2);
     gClipboardPart2 = NewSnapshotHandle();
   }
+  DisposeClipboardFiles(gClipboard);
   if (gClipboard && IsValidHandle(gClipboard)) DisposeHandle(gClipboard);
   gClipboard = Handle();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editing/clipboard_copy.h"
+#include "editing/clipboard_files.h"
 #include "editing/edit_commands.h"
 #include "editing/edit_context.h"
 #include "editing/event_clipboard.h"
@@ -382,13 +383,15 @@ OSErr ReplaceTrackFromClipboard(int32_t number) {
   copy.source = gClipboardPart2;
   if (PushSongContext() != noErr) return kContextStackFull;
   SelectSong(gClipboardPart2);
-  if (SelectTrackWithNumber(number)) CopyTrackWithHandles(&copy);
+  bool copied = SelectTrackWithNumber(number);
+  if (copied) CopyTrackWithHandles(&copy);
   PopSongContext();
   if (HasValidCurrentTrack()) gCurrentTrack[kTrackNumber] = uint8_t(destination);
   if (copy.failure) {
     gIterationAbort = 1;
     return memFullErr;
   }
+  if (copied) ReferencePastedTrackFiles();  // its regions name their files in this song's table
   return noErr;
 }
 

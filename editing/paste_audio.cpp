@@ -6,6 +6,7 @@
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
+#include "editing/clipboard_files.h"
 #include "editing/event_clipboard.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -66,6 +67,7 @@ OSErr PlacePiece(Handle piece, int32_t first, int32_t end, const ClipSamples& cl
   OSErr err = noErr;
   Handle destination = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, sourceRate, true, &err);
   if (!destination) return err;
+  ReferencePastedRegionFiles(piece, first, end);  // the records' files in this song's table
   float rate = TrackAudioRate(destination);
   uint32_t startTick = gTimeSelection.start.tick;
   int64_t a = TickToSamplePosition(int32_t(startTick), rate);

@@ -1,4 +1,4 @@
-// The event clipboard's header record (EventClipboard, 100 bytes, big-endian) as the song
+// The event clipboard's header record (EventClipboard, 104 bytes, big-endian) as the song
 // code reads it and the undo steps keep it, and the two clipboard handles. The editing fills
 // the record (editing/event_clipboard.h); the song layer only reads it.
 //
@@ -6,7 +6,8 @@
 // @24 (each u32 tick, u64 sample position, f32 sample rate), rack table handle @40,
 // instrument count u16 @44, bus count u16 @46, rack mask 32 bytes @48 (bit i of byte i / 8),
 // low note @80, high note @81, source context @82, conductor lane @83, the copied tracks'
-// TrackSelection (16 bytes) @84.
+// TrackSelection (16 bytes) @84, the block of the files the copied audio names @100
+// (editing/clipboard_files.h).
 #pragma once
 
 #include "platform/memory/byte_order.h"
@@ -36,7 +37,8 @@ constexpr int32_t kClipboardHighNote = 81;
 constexpr int32_t kClipboardContext = 82;
 constexpr int32_t kClipboardConductorLane = 83;
 constexpr int32_t kClipboardTracks = 84;
-constexpr int32_t kClipboardRecordSize = 100;
+constexpr int32_t kClipboardFiles = 100;
+constexpr int32_t kClipboardRecordSize = 104;
 
 struct EventClipboardView : RecordView {
   using RecordView::RecordView;

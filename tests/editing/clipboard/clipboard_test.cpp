@@ -188,7 +188,7 @@ TEST_F(ClipboardFixture, TheHeaderSaysWhatWasCopiedAndFromWhere) {
   uint8_t* record = GetClipboardRecord();
   ASSERT_NE(nullptr, record);
   EventClipboardView clip(record);
-  EXPECT_EQ(100, GetHandleSize(gClipboard));
+  EXPECT_EQ(104, GetHandleSize(gClipboard));
   EXPECT_EQ(kClipboardKindTracks, clip.Kind());
   EXPECT_EQ(4000u, clip.SongLength());
   EXPECT_EQ(97u, clip.StartTick());

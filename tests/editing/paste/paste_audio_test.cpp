@@ -1,14 +1,23 @@
 // Copy, Cut and Paste of a track's audio in the main editor's audio view: the regions of a
 // ramp WAV file written here, copied from one range and pasted at another time, into another
-// track and into a track at another rate, replacing or merging, and undone.
+// track and into a track at another rate, replacing or merging, and undone; and pasted where
+// the referenced-file table is another document's, the regions keep playing their own file.
 #include <cstdio>
 
 #include "audio/engine/region_lookup.h"
 #include "audio/regions/region_lists.h"
+#include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
 #include "editing/cut_command.h"
 #include "editing/paste.h"
+#include "editing/clipboard_copies.h"
 #include "editing/paste_audio.h"
+#include "media/import/audio_import.h"
+#include "platform/files/aliases.h"
+#include "platform/files/file_locations.h"
+#include "song/documents/document_file.h"
+#include "song/documents/media_references.h"
+#include "song/model/clipboard_record.h"
 #include "shell/windows/editor_panes.h"
 #include "song/conductor/sample_position.h"
 #include "song/instruments/plugin_records.h"
@@ -112,15 +121,24 @@ class PasteAudio : public ClipboardFixture {
     return PasteFromClipboard(0, merge, 0, nullptr);
   }
   std::vector<uint8_t> ListBytesOf(int32_t n) { return clip_test::ListBytes(ListOf(n)); }
+  // The record of track n that plays a file's frames at position (its start in *start), or
+  // null with *silent -1 for silence or a missing file, -2 past the end of its audio.
+  const uint8_t* PlayingRecord(int32_t n, int64_t position, int64_t* start, int32_t* silent) {
+    Handle list = ListOf(n);
+    int64_t end = 0;
+    int32_t i = list ? FindRegionAtPosition(position, start, &end, list) : -1;
+    *silent = i < 0 ? -2 : -1;
+    if (i < 0) return nullptr;
+    const uint8_t* r = RegionRecord(list, i);
+    return IsSilentRegion(r) || (RegionFlags(r) & kRegionFlagMissing) ? nullptr : r;
+  }
   // What track n plays at position: the ramp's value read from the file, -1 for silence,
   // -2 past the end of its audio.
   int32_t PlayedAt(int32_t n, int64_t position) {
-    Handle list = ListOf(n);
-    int64_t start = 0, end = 0;
-    int32_t i = list ? FindRegionAtPosition(position, &start, &end, list) : -1;
-    if (i < 0) return -2;
-    const uint8_t* r = RegionRecord(list, i);
-    if (IsSilentRegion(r) || (RegionFlags(r) & kRegionFlagMissing)) return -1;
+    int64_t start = 0;
+    int32_t silent = 0;
+    const uint8_t* r = PlayingRecord(n, position, &start, &silent);
+    if (!r) return silent;
     uint16_t v = 0;
     std::fseek(wav_file_, long(ReadU32BE(r + kRegionFileOffsetAt) + 2 * (position - start)), SEEK_SET);
     if (std::fread(&v, 2, 1, wav_file_) != 1) return -3;
@@ -366,6 +384,225 @@ TEST_F(PasteAudio, AnAudioTrackWithoutEventsKeepsItsSettingsUnderAPaste) {
   EXPECT_EQ(gCurrentTrack[kTrackName + 1], 'A');
   EXPECT_EQ(gCurrentTrack[kTrackMidiOutput], 3);
   EXPECT_EQ(EventsOf(2).size(), 1u);
+}
+
+// The referenced-file table of another document: the clipboard's regions name their file by
+// its index in the table of the song they were copied from. Ramps in AIFF files (what the
+// region media registers as they are) up or down, read through the table as the engine does.
+class PasteAudioFiles : public PasteAudio {
+ protected:
+  static constexpr uint32_t kAiffDataAt = 54;
+
+  void SetUp() override {
+    PasteAudio::SetUp();
+    hooks_ = gRegionMediaHooks;
+    InstallAudioImportHooks();
+    kept_table_ = GetDocumentSlot(kReferencedFilesSlot);
+    up_ = ::testing::TempDir() + "paste_files_up.aif";
+    down_ = ::testing::TempDir() + "paste_files_down.aif";
+    WriteRampAiff(up_, false);
+    WriteRampAiff(down_, true);
+    SetAudio(3, k441, {{-1, 10}});  // the track current while a table's files are registered
+  }
+  void TearDown() override {
+    ClipboardCommand(true, true);
+    for (Handle table : tables_) {
+      SetDocumentSlot(kReferencedFilesSlot, table);
+      DisposeReferencedFileTable(table);
+      DisposeHandle(table);
+    }
+    SetDocumentSlot(kReferencedFilesSlot, kept_table_);
+    gRegionMediaHooks = hooks_;
+    std::remove(up_.c_str());
+    std::remove(down_.c_str());
+    PasteAudio::TearDown();
+  }
+
+  // A 16-bit mono 44.1 kHz AIFF whose frame i holds i & 0x7FFF, or 0x7FFF less that.
+  static void WriteRampAiff(const std::string& path, bool down) {
+    std::vector<uint8_t> b;
+    auto u32 = [&b](uint32_t v) { for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s)); };
+    auto u16 = [&b](uint16_t v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v)); };
+    auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
+    uint32_t bytes = uint32_t(kRampFrames * 2);
+    tag("FORM"), u32(4 + 26 + 16 + bytes), tag("AIFF");
+    tag("COMM"), u32(18), u16(1), u32(uint32_t(kRampFrames)), u16(16);
+    const uint8_t rate[10] = {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0};  // 44100 as an 80-bit float
+    b.insert(b.end(), rate, rate + 10);
+    tag("SSND"), u32(8 + bytes), u32(0), u32(0);
+    ASSERT_EQ(b.size(), size_t(kAiffDataAt));
+    for (int64_t i = 0; i < kRampFrames; ++i) u16(uint16_t(down ? 0x7FFF - (i & 0x7FFF) : i & 0x7FFF));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+  }
+  // A new table of the files, in that order (entry i the i-th file), current from now on.
+  void UseTable(const std::vector<std::string>& files) {
+    Handle table = NewHandle(0);
+    tables_.push_back(table);
+    SetDocumentSlot(kReferencedFilesSlot, table);
+    SelectSong(song_);
+    ASSERT_TRUE(SelectTrackWithNumber(3));
+    for (size_t i = 0; i < files.size(); ++i) {
+      FSSpec spec{};
+      ASSERT_EQ(noErr, PathToSpec(files[i], &spec));
+      uint16_t index = 0;
+      ASSERT_EQ(noErr, RegisterPastedRegionFile(&spec, &index, 0)) << files[i];
+      ASSERT_EQ(index, i);
+    }
+  }
+  // Track n's audio records read the AIFF's frames (the ramp WAV's offsets moved to its data).
+  void SetAiffAudio(int32_t n, const std::vector<Piece>& pieces) {
+    SetAudio(n, k441, pieces);
+    for (int32_t i = 0; i < CountAudioRegions(ListOf(n)); ++i) {
+      uint8_t* r = RegionRecord(ListOf(n), i);
+      if (!IsSilentRegion(r)) WriteU32BE(r + kRegionFileOffsetAt, ReadU32BE(r + kRegionFileOffsetAt) + kAiffDataAt - kDataAt);
+    }
+  }
+  // The path of the file that the current table names at index, or "".
+  static std::string TableFile(uint16_t index) {
+    const uint8_t* entry = GetReferencedFileEntry(index);
+    if (!entry) return "";
+    FSSpec spec{};
+    Boolean changed = false;
+    Handle alias = Handle(ReadU32BE(entry + kRefAlias));
+    return alias && ResolveAlias(nullptr, alias, &spec, &changed) == noErr ? SpecToPath(&spec) : "";
+  }
+  // What track n plays at position through the current table: the sample of the file its
+  // region's entry names, -1 for silence or a missing file, -2 past its audio.
+  int32_t PlayedThroughTable(int32_t n, int64_t position) {
+    int64_t start = 0;
+    int32_t silent = 0;
+    const uint8_t* r = PlayingRecord(n, position, &start, &silent);
+    if (!r) return silent;
+    FILE* f = std::fopen(TableFile(ReadU16BE(r + kRegionFileIndexAt)).c_str(), "rb");
+    if (!f) return -3;
+    uint8_t v[2] = {};
+    std::fseek(f, long(ReadU32BE(r + kRegionFileOffsetAt) + 2 * (position - start)), SEEK_SET);
+    size_t got = std::fread(v, 1, 2, f);
+    std::fclose(f);
+    return got == 2 ? v[0] << 8 | v[1] : -3;
+  }
+  std::vector<int32_t> PlayedSpan(int32_t n, int64_t from, int64_t frames) {
+    std::vector<int32_t> played;
+    for (int64_t k = 0; k < frames; k += 997) played.push_back(PlayedThroughTable(n, from + k));
+    played.push_back(PlayedThroughTable(n, from + frames - 1));
+    return played;
+  }
+  std::vector<uint16_t> FlagsOf(int32_t n) {
+    std::vector<uint16_t> flags;
+    for (int32_t i = 0; i < CountAudioRegions(ListOf(n)); ++i) flags.push_back(RegionFlags(RegionRecord(ListOf(n), i)));
+    return flags;
+  }
+
+  RegionMediaHooks hooks_{};
+  Handle kept_table_;
+  std::vector<Handle> tables_;
+  std::string up_, down_;
+};
+
+// Pasted where the table holds another file at the regions' index, they play the file they
+// were copied from: its entry is found again, or registered, and the track keeps its rate.
+TEST_F(PasteAudioFiles, PastedIntoAnotherDocumentTheRegionsPlayTheirOwnFile) {
+  UseTable({up_});
+  SetAiffAudio(1, kSource);
+  SetAudio(2, k48, {{-1, 1000}});
+  const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
+  const std::vector<int32_t> copied = PlayedSpan(1, a0, length);
+  CopyRange(1, kFrom, kTo);
+  {  // an undo step's copy of the clipboard keeps aliases of its own
+    OSErr err = noErr;
+    Handle twin = CopyClipboardRecord(gClipboard, &err);
+    ASSERT_EQ(err, noErr);
+    EXPECT_NE(ReadU32BE(HandleData(twin) + kClipboardFiles), ReadU32BE(HandleData(gClipboard) + kClipboardFiles));
+    DisposeClipboardRecord(&twin);
+  }
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> table;  // the destination document's files
+    uint16_t index;                  // where the rising ramp is found in it afterwards
+  };
+  const Case cases[] = {
+      {"another file at the index", {down_}, 1},
+      {"the file at another index", {down_, up_}, 1},
+  };
+  for (const Case& c : cases) {
+    UseTable(c.table);
+    ASSERT_NE(PlayedSpan(1, a0, length), copied) << c.name << ": the index names another file here";
+    SetAudio(2, k48, {{-1, 1000}});
+    ASSERT_EQ(noErr, PasteAt(2, 3000)) << c.name;
+    const int64_t at = At(3000, k48);
+    EXPECT_EQ(PlayedSpan(2, at, length), copied) << c.name;
+    EXPECT_EQ(CountReferencedFiles(), 2) << c.name;
+    EXPECT_EQ(TableFile(0), c.table[0]) << c.name << ": the document's own file stays";
+    EXPECT_EQ(TableFile(c.index), up_) << c.name;
+    for (uint16_t flags : FlagsOf(2))
+      if (!(flags & kRegionFlagSilent)) EXPECT_EQ(flags & (kRegionFlagMissing | kRegionFlagCopy), kRegionFlagCopy) << c.name;
+    EXPECT_EQ(RateOf(2), k48) << c.name;
+  }
+}
+
+// A whole track replaced in the track window brings its regions, each naming its own file.
+TEST_F(PasteAudioFiles, AWholeTrackTakenIntoAnotherDocumentPlaysItsOwnFiles) {
+  UseTable({up_});
+  SetAiffAudio(1, kSource);
+  const int64_t frames = 135000;  // kSource's length
+  const std::vector<int32_t> copied = PlayedSpan(1, 0, frames);
+  SelectSong(song_);
+  SetSongEnd(4000);
+  gEditContextKind = kContextTrackWindow;
+  Copy(1, 1, 4000);
+  UseTable({down_});
+  ASSERT_EQ(noErr, PasteAt(2, 1));
+  ASSERT_TRUE(ListOf(2) && ListOf(2) != ListOf(1)) << "the track was replaced";
+  EXPECT_EQ(PlayedSpan(2, 0, frames), copied);
+  EXPECT_EQ(TableFile(1), up_);
+}
+
+// A region whose file cannot be had plays silence, never the file the index names here.
+TEST_F(PasteAudioFiles, ARegionWithoutItsFileIsPastedMissing) {
+  struct Case {
+    const char* name;
+    bool sourceHasFile;  // the copy's table names the file (deleted before the paste)
+  };
+  for (const Case& c : {Case{"file deleted", true}, Case{"no file in the copy's table", false}}) {
+    const std::string gone = ::testing::TempDir() + "paste_files_gone.aif";
+    WriteRampAiff(gone, false);
+    UseTable(c.sourceHasFile ? std::vector<std::string>{gone} : std::vector<std::string>{});
+    SetAiffAudio(1, kSource);
+    CopyRange(1, kFrom, kTo);
+    std::remove(gone.c_str());
+    UseTable({down_});
+    SetAudio(2, k441, {{-1, 1000}});
+    EXPECT_EQ(noErr, PasteAt(2, 3000)) << c.name;
+    const int64_t at = At(3000, k441), length = ClipLength(kFrom, kTo, k441);
+    for (int32_t v : PlayedSpan(2, at, length)) ASSERT_EQ(v, -1) << c.name;
+    EXPECT_EQ(CountReferencedFiles(), 1) << c.name;
+    for (uint16_t flags : FlagsOf(2))
+      if (!(flags & kRegionFlagSilent)) EXPECT_EQ(flags & (kRegionFlagMissing | kRegionFlagCopy), kRegionFlagMissing | kRegionFlagCopy) << c.name;
+  }
+}
+
+// Within the document that was copied from, the pasted records name the copied entry and the
+// table is unchanged (no use counted).
+TEST_F(PasteAudioFiles, PastedIntoItsOwnDocumentTheRecordsStayAsTheyAre) {
+  UseTable({down_, up_});
+  SetAiffAudio(1, kSource);
+  for (int32_t i = 0; i < CountAudioRegions(ListOf(1)); ++i) WriteU16BE(RegionRecord(ListOf(1), i) + kRegionFileIndexAt, 1);
+  const std::vector<uint8_t> table = clip_test::ListBytes(GetReferencedFileTable());
+  const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
+  CopyRange(1, kFrom, kTo);
+  ASSERT_EQ(noErr, PasteAt(2, 3000));
+  EXPECT_EQ(PlayedSpan(2, At(3000, k441), length), PlayedSpan(1, a0, length));
+  for (int32_t i = 0; i < CountAudioRegions(ListOf(2)); ++i) {
+    const uint8_t* r = RegionRecord(ListOf(2), i);
+    if (IsSilentRegion(r)) continue;
+    EXPECT_EQ(ReadU16BE(r + kRegionFileIndexAt), 1);
+    EXPECT_EQ(RegionFlags(r) & kRegionFlagMissing, 0);
+  }
+  EXPECT_EQ(clip_test::ListBytes(GetReferencedFileTable()), table);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(ClickDeviceTest, TheResetTakesTheClipboardsInstrumentsOffTheOldDevices) {
   InstrumentView port(reinterpret_cast<uint8_t*>(HandleData(table)) + kInstrumentSize);
   port.SetDeviceKind(0, kDeviceKindMidiPort);
   port.SetPort(0, 3);
-  Handle record = NewHandleClear(100);
+  Handle record = NewHandleClear(kClipboardRecordSize);
   reinterpret_cast<uint8_t*>(HandleData(record))[kClipboardKind] = kClipboardKindInstruments;
   WriteU32BE(reinterpret_cast<uint8_t*>(HandleData(record)) + kClipboardRackTable, table.id);
   Handle saved = gClipboard;
