@@ -25,7 +25,7 @@ struct RangeWalk {
   // A run the Cut's copy found from knownRun to knownRunEnd (offsets; equal: none).
   uint32_t knownRun = 0;
   uint32_t knownRunEnd = 0;
-  ClearRequest* keeper = nullptr;  // the request whose first run stays in place, until it has
+  ClearRequest* keeper = nullptr;  // the request whose first run stays in place, until a run is taken
 };
 
 uint32_t NoteEnd(const uint8_t* e) { return SeqEventTime(e) + GetNoteDuration(e); }
