@@ -5,6 +5,11 @@
 // and parameter points.
 #include "tests/editing/clipboard/clipboard_fixture.h"
 
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "audio/engine/engine_state.h"
 #include "editing/lane_paste.h"
 #include "editing/paste.h"
@@ -162,13 +167,24 @@ TEST_F(LaneAutomationTest, APluginPanesAutomationIsPastedOnceForAllItsTracks) {
   SetTimeRange(1000, 1100);
   CopyToClipboard(0, 2);
   ASSERT_NE(nullptr, GetClipboardRecord());
+  // Merged into an empty lane: the points come once, at the paste point.
   Handle destination = BusRack(1, 48000.0f);
   UsePane(2, kParameterLane);
   SelectOnly(1);
   SetTimeRange(2000, 2000);
-  ASSERT_EQ(noErr, PasteFromClipboard(false, false, 0, nullptr));
+  ASSERT_EQ(noErr, PasteFromClipboard(false, true, 0, nullptr));
   uint32_t at = SampleAt(2000, 48000.0f);
-  EXPECT_EQ(std::to_string(at + 100) + "/3/7/200 " + std::to_string(at + 900) + "/3/7/700", Points(destination));
+  std::istringstream pasted(Points(destination));
+  std::vector<std::string> points{std::istream_iterator<std::string>(pasted), std::istream_iterator<std::string>()};
+  ASSERT_EQ(2u, points.size()) << Points(destination);
+  const uint32_t offsets[] = {100, 900};
+  const char* rests[] = {"/3/7/200", "/3/7/700"};
+  for (size_t i = 0; i < 2; ++i) {
+    size_t slash = points[i].find('/');
+    // The paste point's sample is rounded once more than the copy's: a frame either way.
+    EXPECT_NEAR(double(at + offsets[i]), std::stod(points[i].substr(0, slash)), 1.0) << points[i];
+    EXPECT_EQ(rests[i], points[i].substr(slash)) << points[i];
+  }
 }
 
 TEST_F(LaneAutomationTest, EventsPastedIntoControllerAndParameterLanes) {

@@ -24,6 +24,7 @@
 #include "song/instruments/rack_sharing.h"
 #include "song/model/audio_region.h"
 #include "song/undo/undo_exchange.h"
+#include "tests/test_support.h"
 #include "tests/editing/clipboard/clipboard_fixture.h"
 
 namespace {
@@ -60,7 +61,8 @@ class PasteAudio : public ClipboardFixture {
     // The selection counts at 48 kHz (as a view of another track left it): the clipboard's
     // sample positions are taken to each track's rate.
     gTimeSelection.start.rate = gTimeSelection.end.rate = k48;
-    wav_ = ::testing::TempDir() + "/paste_audio_ramp.wav";
+    // A folder of this test's own: the tests of the binary run side by side.
+    wav_ = folder_.File("paste_audio_ramp.wav");
     WriteRampWav(wav_);
     wav_file_ = std::fopen(wav_.c_str(), "rb");
   }
@@ -160,6 +162,7 @@ class PasteAudio : public ClipboardFixture {
     ASSERT_EQ(PlayedAt(to, toStart + frames - 1), PlayedAt(from, fromStart + frames - 1)) << what << " last frame";
   }
 
+  zarin_test::TempFolder folder_;
   std::string wav_;
   FILE* wav_file_ = nullptr;
 };
@@ -398,8 +401,8 @@ class PasteAudioFiles : public PasteAudio {
     hooks_ = gRegionMediaHooks;
     InstallAudioImportHooks();
     kept_table_ = GetDocumentSlot(kReferencedFilesSlot);
-    up_ = ::testing::TempDir() + "paste_files_up.aif";
-    down_ = ::testing::TempDir() + "paste_files_down.aif";
+    up_ = folder_.File("paste_files_up.aif");
+    down_ = folder_.File("paste_files_down.aif");
     WriteRampAiff(up_, false);
     WriteRampAiff(down_, true);
     SetAudio(3, k441, {{-1, 10}});  // the track current while a table's files are registered
@@ -568,7 +571,7 @@ TEST_F(PasteAudioFiles, ARegionWithoutItsFileIsPastedMissing) {
     bool sourceHasFile;  // the copy's table names the file (deleted before the paste)
   };
   for (const Case& c : {Case{"file deleted", true}, Case{"no file in the copy's table", false}}) {
-    const std::string gone = ::testing::TempDir() + "paste_files_gone.aif";
+    const std::string gone = folder_.File("paste_files_gone.aif");
     WriteRampAiff(gone, false);
     UseTable(c.sourceHasFile ? std::vector<std::string>{gone} : std::vector<std::string>{});
     SetAiffAudio(1, kSource);
