@@ -448,10 +448,10 @@ class PasteAudioFiles : public PasteAudio {
     SelectSong(song_);
     ASSERT_TRUE(SelectTrackWithNumber(3));
     for (size_t i = 0; i < files.size(); ++i) {
-      FSSpec spec{};
-      ASSERT_EQ(noErr, PathToSpec(files[i], &spec));
+      FSSpec location{};
+      ASSERT_EQ(noErr, PathToSpec(files[i], &location));
       uint16_t index = 0;
-      ASSERT_EQ(noErr, RegisterPastedRegionFile(&spec, &index, 0)) << files[i];
+      ASSERT_EQ(noErr, RegisterPastedRegionFile(&location, &index, 0)) << files[i];
       ASSERT_EQ(index, i);
     }
   }
@@ -467,10 +467,10 @@ class PasteAudioFiles : public PasteAudio {
   static std::string TableFile(uint16_t index) {
     const uint8_t* entry = GetReferencedFileEntry(index);
     if (!entry) return "";
-    FSSpec spec{};
+    FSSpec location{};
     Boolean changed = false;
     Handle alias = Handle(ReadU32BE(entry + kRefAlias));
-    return alias && ResolveAlias(nullptr, alias, &spec, &changed) == noErr ? SpecToPath(&spec) : "";
+    return alias && ResolveAlias(nullptr, alias, &location, &changed) == noErr ? SpecToPath(&location) : "";
   }
   // What track n plays at position through the current table: the sample of the file its
   // region's entry names, -1 for silence or a missing file, -2 past its audio.
