@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/regions/region_media_hooks.h"
+#include "audio/regions/region_placement.h"
 #include "platform/files/aliases.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -83,8 +84,6 @@ struct PastedFile {
   OSErr err = noErr;
 };
 
-// The registration writes the file's rate into the current track's audio record; the track
-// keeps its own (its regions' positions count at it).
 OSErr RegisterKeptFile(Handle alias, uint16_t* index) {
   FSSpec file{};
   Boolean changed = false;
@@ -93,20 +92,7 @@ OSErr RegisterKeptFile(Handle alias, uint16_t* index) {
   if (err != noErr) return err;
   err = ResolveAlias(nullptr, kept, &file, &changed);
   DisposeHandle(kept);
-  if (err != noErr) return err;
-  Handle record = HasValidCurrentTrack() ? Handle(ReadU32BE(gCurrentTrack + kTrackRegionList)) : Handle();
-  bool keepRate = record && IsValidHandle(record) && GetHandleSize(record) >= kPluginRecordBytes;
-  uint8_t rate[8] = {};
-  if (keepRate) {
-    std::memcpy(rate, HandleData(record) + kPluginRecordRate, 4);
-    std::memcpy(rate + 4, HandleData(record) + kPluginRecordFixedRate, 4);
-  }
-  err = RegisterPastedRegionFile(&file, index, 0);
-  if (keepRate && IsValidHandle(record)) {
-    std::memcpy(HandleData(record) + kPluginRecordRate, rate, 4);
-    std::memcpy(HandleData(record) + kPluginRecordFixedRate, rate + 4, 4);
-  }
-  return err;
+  return err == noErr ? RegisterPastedRegionFile(&file, index, 0) : err;
 }
 
 // The entry of the copy's file index here: registered once per paste, the answer kept.
@@ -126,7 +112,7 @@ OSErr PastedFileIndex(uint16_t from, Handle alias, PastedFile* done, int32_t* co
 OSErr KeepClipboardTrackFiles(Handle trackAudio) {
   if (!FilesCell(gClipboard) || !trackAudio || !IsValidHandle(trackAudio) || GetHandleSize(trackAudio) < kPluginRecordBytes)
     return noErr;
-  Handle list(ReadU32BE(HandleData(trackAudio) + kPluginRecordRegions));
+  Handle list = TrackAudioRegionList(trackAudio);
   if (!list || !IsValidHandle(list)) return noErr;
   for (int32_t i = 0, n = CountAudioRegions(list); i < n; ++i) {
     const uint8_t* region = RegionRecord(list, i);
@@ -197,7 +183,7 @@ void ReferencePastedTrackFiles() {
   for (int32_t cell : {kTrackRegionList, kTrackRegionList2}) {
     Handle record = HasValidCurrentTrack() ? Handle(ReadU32BE(gCurrentTrack + cell)) : Handle();
     if (!record || !IsValidHandle(record) || GetHandleSize(record) < kPluginRecordBytes) continue;
-    Handle list(ReadU32BE(HandleData(record) + kPluginRecordRegions));
+    Handle list = TrackAudioRegionList(record);
     if (list && IsValidHandle(list)) ReferencePastedRegionFiles(list, 0, CountAudioRegions(list));
   }
 }

@@ -301,7 +301,9 @@ OSErr AttachMediaFile(const FSSpec* file, int32_t* index, bool newTrack, uint16_
   }
   if (err == noErr) {
     Handle record = SlotRecord(s.slot);
-    TakeFormat(record, &s);
+    // A file only registered for regions pasted from elsewhere leaves the format of a track
+    // audio record that has one: its regions' positions count at its own rate.
+    if (makeRegion || s.newRecord) TakeFormat(record, &s);
     if (makeRegion) err = EnsureRegionList(record);
     if (err == noErr && makeRegion) FillRegion(SlotRecord(s.slot), file, &s, alternate, adoptTempo);
     if (err == noErr && (alternate || newTrack)) SetUpImportInstrument(alternate);
