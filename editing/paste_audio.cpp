@@ -1,7 +1,6 @@
 #include "editing/paste_audio.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_media_hooks.h"
@@ -21,6 +20,12 @@
 #include "song/model/utility_track_access.h"
 
 namespace {
+
+// A position taken to another rate (ConvertPositionRate), left as it is when the rate it goes
+// to is unknown.
+uint64_t ScaleSamplesToRate(uint64_t position, float from, float to) {
+  return to > 0.0f ? ConvertPositionRate(position, from, to) : position;
+}
 
 // The clipboard's range in samples: its start and length at the clipboard's rate.
 struct ClipSamples {
@@ -80,11 +85,6 @@ OSErr PlacePiece(Handle piece, int32_t first, int32_t end, const ClipSamples& cl
 }
 
 }  // namespace
-
-uint64_t ScaleSamplesToRate(uint64_t position, float from, float to) {
-  if (!(from > 0.0f) || !(to > 0.0f) || from == to) return position;
-  return uint64_t(std::floor(double(position) * double(to) / double(from) + 0.5));
-}
 
 bool TrackAudioHasRegions(Handle trackAudio) {
   if (!trackAudio || !IsValidHandle(trackAudio)) return false;

@@ -7,8 +7,6 @@
 
 #include "platform/memory/mac_types.h"
 
-// A sample position at rate `from` taken to rate `to` (to the nearest frame).
-uint64_t ScaleSamplesToRate(uint64_t position, float from, float to);
 // The clipboard track's regions (of its track audio record clipAudio) from sourceStart to
 // sourceEnd (ticks of the clipboard range, which starts at the clipboard's start) placed at
 // the time selection's start in the current track's audio, the clipboard's sample positions

@@ -148,9 +148,9 @@ class PasteAudio : public ClipboardFixture {
   }
   static int64_t At(uint32_t tick, float rate) { return TickToSamplePosition(int32_t(tick), rate); }
   // The clipboard's start and length of a range copied at the selection's 48 kHz, at rate.
-  static int64_t ClipStart(uint32_t from, float rate) { return int64_t(ScaleSamplesToRate(At(from, k48), k48, rate)); }
+  static int64_t ClipStart(uint32_t from, float rate) { return int64_t(ConvertPositionRate(At(from, k48), k48, rate)); }
   static int64_t ClipLength(uint32_t from, uint32_t to, float rate) {
-    return int64_t(ScaleSamplesToRate(uint64_t(At(to, k48) - At(from, k48)), k48, rate));
+    return int64_t(ConvertPositionRate(uint64_t(At(to, k48) - At(from, k48)), k48, rate));
   }
 
   // Every few hundred frames of [0, frames) of track `to` from `toStart` plays what track
