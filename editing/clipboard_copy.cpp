@@ -22,7 +22,6 @@
 #include "shell/windows/editor_panes.h"
 #include "song/events/event_filter_slots.h"
 #include "song/events/event_lists.h"
-#include "song/events/event_seek.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/events/utility_event_selection.h"
@@ -336,9 +335,8 @@ bool FillsCutHint() {
 // view of the list and of the records ahead of the range.
 uint8_t* SeekStartForCutHint() {
   CutRangeHint& hint = gCutRangeHint;
+  uint8_t* from = SeekRangeStartNotingEnd(&hint.aheadLatest);
   uint8_t* list = GetCurrentTrackEventsPtr();
-  uint8_t* from = list ? SeekEventListNotingEnd(list, int32_t(gTimeSelection.start.tick), &hint.aheadLatest) : nullptr;
-  SetCurrentEvent(from);
   hint.found = from != nullptr;
   hint.list = GetCurrentTrackEventList();
   hint.size = GetHandleSize(hint.list);

@@ -129,14 +129,12 @@ void SelectNotesSoundingIntoRange(const RangeWalk& w) {
   }
 }
 
-// The walk's first record when notes are not split, as SeekEditStart finds it; the clear
-// leaves the records ahead of it alone, and their latest end is noted on the way.
+// The clear without splitting leaves the records ahead of its range alone: their latest end is
+// noted as the walk seeks its start.
 void SeekRangeNotingEnd(ClearRequest* request) {
-  uint8_t* list = GetCurrentTrackEventsPtr();
   uint32_t latest = 0;
-  uint8_t* first = list ? SeekEventListNotingEnd(list, int32_t(gTimeSelection.start.tick), &latest) : nullptr;
-  SetCurrentEvent(first);
-  if (first) request->before = KnownEventRun{0, uint32_t(first - list), latest};
+  if (uint8_t* first = SeekRangeStartNotingEnd(&latest))
+    request->before = KnownEventRun{0, uint32_t(first - GetCurrentTrackEventsPtr()), latest};
 }
 
 // The clear's start from the Cut range hint, when the hint describes this list as the copy
@@ -158,6 +156,12 @@ bool StartFromCutHint(RangeWalk* w, ClearRequest* request) {
 }  // namespace
 
 CutRangeHint gCutRangeHint;
+
+uint8_t* SeekRangeStartNotingEnd(uint32_t* aheadLatest) {
+  uint8_t* list = GetCurrentTrackEventsPtr();
+  *aheadLatest = 0;
+  return SetCurrentEvent(list ? SeekEventListNotingEnd(list, int32_t(gTimeSelection.start.tick), aheadLatest) : nullptr);
+}
 
 void ClearTimeRangeInTrack(ClearRequest* request) {
   RangeWalk w{gTimeSelection.start.tick, gTimeSelection.end.tick, request ? request->shift : 0,

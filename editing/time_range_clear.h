@@ -71,6 +71,11 @@ struct CutRangeHint {
 };
 extern CutRangeHint gCutRangeHint;
 
+// The cursor on the current track's first record at or after the time selection's start, as
+// SeekEditStart puts it when notes are not split; *aheadLatest gets the latest end of the
+// records before it (RecordLastTick). Returns the cursor (null without a list).
+uint8_t* SeekRangeStartNotingEnd(uint32_t* aheadLatest);
+
 // The event-list clear on the current track (request may be null: shift 0).
 void ClearTimeRangeInTrack(ClearRequest* request);
 // One track: automation, alternate regions, audio regions, events, length and name.
