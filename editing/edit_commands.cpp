@@ -85,7 +85,8 @@ void RunUndoItem(int16_t item) {
   RefreshSongAutomationPlayback();
 }
 
-void RunPaste(int32_t merge, int16_t undoKind) { ReportIfFailed(PasteFromClipboard(0, merge, undoKind, nullptr)); }
+// The paste reports each of its errors as it meets them.
+void RunPaste(int32_t merge, int16_t undoKind) { PasteFromClipboard(0, merge, undoKind, nullptr); }
 
 // The items of the Edit menu's table; items 3, 10..15 and 22 do nothing.
 void RunEditItem(int16_t item) {

@@ -16,6 +16,7 @@
 #include "editing/record_tracks.h"
 #include "editing/event_cursor.h"
 #include "editing/time_range_clear.h"
+#include "editing/edit_window_hooks.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/memory.h"
@@ -168,18 +169,31 @@ void DestinationScope(uint8_t* scope) {
   RecomputeSelectionBounds(scope, false);
 }
 
-// A whole-song clipboard brings its markers over its range (unless only a pitch range was
-// edited); merging keeps the markers there.
-void PasteClipboardMarkers() {
-  EventClipboardView clip(GetClipboardRecord());
-  if (!clip.WholeSong() || gFilterLowNote != 0 || gFilterHighNote != 127 || !gClipboardPart2) return;
+// A failure of the paste's own steps (the event walk reports its errors itself): reported,
+// and the remaining tracks are left alone.
+OSErr StopPaste(OSErr err) {
+  ReportError(err);
+  gIterationAbort = 1;
+  return err;
+}
+
+// The clipboard song's markers of the clipboard's range go in at the paste point; merging
+// keeps the markers there.
+OSErr PasteMarkersOfRange() {
+  if (!gClipboardPart2) return noErr;
   Handle markers(ReadU32BE(HandleData(gClipboardPart2) + kSongMarkerList));
-  if (!markers || !IsValidHandle(markers)) return;
+  if (!markers || !IsValidHandle(markers)) return noErr;
   uint8_t range[40] = {};
-  std::memcpy(range, clip.bytes() + kClipboardStart, 32);
+  std::memcpy(range, GetClipboardRecord() + kClipboardStart, 32);
   range[35] = gPasteMerge;
   WriteU32BE(range + 36, 1);  // the markers of the range, selected or not
-  PasteMarkerList(markers, range);
+  return PasteMarkerList(markers, range);
+}
+
+// A whole-song clipboard brings its markers too, unless only a pitch range was edited.
+void PasteClipboardMarkers() {
+  EventClipboardView clip(GetClipboardRecord());
+  if (clip.WholeSong() && gFilterLowNote == 0 && gFilterHighNote == 127) PasteMarkersOfRange();
 }
 
 OSErr PasteTracksAndMarkers(bool withRacks) {
@@ -200,10 +214,16 @@ OSErr PasteIntoListTrack(uint32_t context) {
   return err;
 }
 
+// Conductor data pastes as into a lane and markers as in the marker list, wherever the paste
+// was asked for.
+uint32_t PasteContext(uint8_t kind) {
+  return kind == kClipboardKindConductor ? kContextEditorLane
+         : kind == kClipboardKindMarkers ? kContextMarkers
+                                         : gEditContextKind;
+}
+
 OSErr PasteByContext(uint8_t kind) {
-  uint32_t context = kind == kClipboardKindConductor ? kContextEditorLane
-                     : kind == kClipboardKindMarkers  ? kContextMarkers
-                                                      : gEditContextKind;
+  uint32_t context = PasteContext(kind);
   switch (context) {
     case kContextEditorNotes:
     case kContextEditorLane:
@@ -222,8 +242,10 @@ OSErr PasteByContext(uint8_t kind) {
         PasteClipboardMarkers();
         return err;
       }
+    case kContextMarkers:
+      return PasteMarkersOfRange();
     default:
-      return noErr;  // the marker list pastes its own markers; other windows take nothing
+      return noErr;  // other windows take nothing
   }
 }
 
@@ -245,6 +267,7 @@ void PlaceSelectionAfterPaste(uint32_t start, bool repeat) {
 
 struct PasteRun {
   OSErr result = noErr;
+  bool songList = false;  // the paste went into the song list's song
   void (*applyCallback)() = nullptr;
   // The user's track selection: the undo step holds the destination tracks selected while
   // it opens, but the paste maps the clipboard onto the user's selection.
@@ -261,8 +284,10 @@ int32_t RunPaste(void* arg) {
   if (kind == kClipboardKindInstruments) {
     StopIfPlaying(false);
     run->result = PasteInstruments();
+    if (run->result != noErr) ReportError(run->result);
     return 1;
   }
+  run->songList = PasteContext(kind) == kContextSongList;
   run->result = PasteByContext(kind);
   if (gEditContextKind != 1 && gEditContextKind != kContextEventList) {
     if (gPasteUndoKind > 0 && run->applyCallback) run->applyCallback();
@@ -309,6 +334,7 @@ OSErr PasteFromClipboard(int32_t repeat, int32_t merge, int16_t undoKind, void (
   } else {
     RunPaste(&run);
   }
+  if (run.songList) ActivateSelectedSong();  // the pasted song's settings become the program's
   gPasteUndoKind = keptKind;
   gPasteMerge = 0;
   return run.result;
@@ -352,7 +378,7 @@ OSErr PasteIntoTrack(int32_t number) {
   if (!ReadClipboardTrack(number, &entry)) return noErr;
   int32_t destination = number + gPasteTrackOffset;
   if (destination < 0 || destination >= kMaxTrackNumbers) return noErr;
-  if (!SelectDestinationTrack(destination)) return memFullErr;
+  if (!SelectDestinationTrack(destination)) return StopPaste(memFullErr);
   BeginTrackEdit();
   uint32_t length = ClipboardLength();
   if (gPasteUndoKind > 0 && (GetCurrentKeyModifiers() & optionKey) && length > 0) {
@@ -376,12 +402,12 @@ OSErr PasteIntoTrack(int32_t number) {
 OSErr ReplaceTrackFromClipboard(int32_t number) {
   int32_t destination = number + gPasteTrackOffset;
   if (destination < 0 || destination >= kMaxTrackNumbers) return noErr;
-  if (!SelectDestinationTrack(destination)) return memFullErr;
+  if (!SelectDestinationTrack(destination)) return StopPaste(memFullErr);
   SongCopyContext copy;
   copy.destination = gCurrentSongHandle;
   copy.trackIndex = GetCurrentTrackIndex();
   copy.source = gClipboardPart2;
-  if (PushSongContext() != noErr) return kContextStackFull;
+  if (PushSongContext() != noErr) return StopPaste(kContextStackFull);
   SelectSong(gClipboardPart2);
   bool copied = SelectTrackWithNumber(number);
   if (copied) CopyTrackWithHandles(&copy);
@@ -389,6 +415,7 @@ OSErr ReplaceTrackFromClipboard(int32_t number) {
   if (HasValidCurrentTrack()) gCurrentTrack[kTrackNumber] = uint8_t(destination);
   if (copy.failure) {
     gIterationAbort = 1;
+    if (!copy.reported) ReportError(memFullErr);
     return memFullErr;
   }
   if (copied) ReferencePastedTrackFiles();  // its regions name their files in this song's table
@@ -417,16 +444,14 @@ int32_t RunDuplicate(void*) {
   ClipboardState kept;
   SaveClipboardState(&kept);
   CopyToClipboard(0, 2);
-  OSErr err = noErr;
   if (GetClipboardRecord()) {
     SetTimeRange(end, end);
-    err = PasteFromClipboard(0, 0, 0, nullptr);
+    PasteFromClipboard(0, 0, 0, nullptr);  // reports its own errors
     SetTimeRange(end, end + (end - start));
     StoreSelectionInSong();
   }
   ClipboardCommand(true, true);
   RestoreClipboardState(&kept, true);
-  if (err != noErr) ReportError(err);
   return 1;
 }
 
@@ -486,6 +511,7 @@ OSErr ExpandSequenceReference(int32_t child, uint32_t tick, uint32_t length) {
   SaveTrackSelection(selection);
   uint8_t options = gPasteOptions;
   OSErr err = NewClipboard(kClipboardKindTracks, kClipboardRecordSize, 2);
+  if (err != noErr) ReportError(err);  // the merge below reports its own errors
   if (err == noErr && PushSongContext() == noErr) {
     uint8_t follow = gFollowSongLinks;
     gFollowSongLinks = 1;
@@ -516,7 +542,6 @@ namespace {
 int32_t RunExpandReferences(void*) {
   SetCurrentUndoKind(35);
   uint32_t end = gTimeSelection.end.tick;
-  OSErr first = noErr;
   for (TargetCurrentTrack(); gCurrentEvent != nullptr;) {
     uint32_t t = SeqEventTime(gCurrentEvent);
     if (t == 0 || t >= end) break;
@@ -525,8 +550,7 @@ int32_t RunExpandReferences(void*) {
     uint32_t length = GetSeqEventLength(gCurrentEvent);
     if (SeqEventKind(gCurrentEvent) == kKindSequenceRef) {
       int32_t child = ReadU16BE(gCurrentEvent + kEventChildIndex) / 4;
-      OSErr err = ExpandSequenceReference(child, t, GetEventLongDuration(gCurrentEvent));
-      if (first == noErr) first = err;
+      ExpandSequenceReference(child, t, GetEventLongDuration(gCurrentEvent));  // reports its errors
       // The merged events may lie before the reference; find it again by its time.
       uint8_t* e = reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList()));
       while (SeqEventTime(e) != 0 && !(SeqEventTime(e) == t && SeqEventKind(e) == kKindSequenceRef &&
@@ -539,7 +563,6 @@ int32_t RunExpandReferences(void*) {
   }
   UpdateSongEnd();
   RedrawAll(0);
-  if (first != noErr) ReportError(first);
   return 1;
 }
 

@@ -9,6 +9,8 @@
 #include "editing/transforms/note_maps.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/track_length.h"
+#include "editing/edit_commands.h"
+#include "editing/edit_window_hooks.h"
 #include "editing/insert_remove_time.h"
 #include "editing/event_list_range_copy.h"
 #include "editing/lane_paste.h"
@@ -707,6 +709,85 @@ TEST_F(PasteFixture, AppendTransposedEventAddsATransposedCopyToThePasteSource) {
   EXPECT_EQ((std::vector<Ev>{Note(100, 10, 60), Note(200, 40, 64)}), EventsOf(1));
   DisposeHandle(gPasteSourceEvents);
   gPasteSourceEvents = Handle();
+}
+
+}  // namespace
+
+namespace {
+
+// The references dropped by a paste are told once, not again by the command that pasted.
+TEST_F(ReferencePasteFixture, APasteThatDropsAReferenceReportsItOnce) {
+  struct Case {
+    const char* name;
+    uint32_t start, end;  // the selection of track 1
+    void (*run)();
+  };
+  const Case cases[] = {
+      {"Merge item", 200, 200, [] { DoEditMenuItem(17); }},
+      {"Duplicate", 100, 250, [] { DuplicateSelection(); }},
+  };
+  for (const Case& c : cases) {
+    gReports = 0;
+    gEditFilterProc = gCopyFilterProc = nullptr;  // every event, whatever the menu installed before
+    SelectOnly(1);
+    SetTimeRange(c.start, c.end);
+    c.run();
+    EXPECT_EQ(std::vector<Ev>{Reference(100, 200)}, EventsOf(1)) << c.name;
+    EXPECT_EQ(1, gReports) << c.name;
+  }
+}
+
+// The marker list's clipboard brings the markers of its range to the paste point: Paste
+// clears the markers of the pasted range first, Merge keeps them.
+TEST_F(PasteFixture, TheMarkerListPastesTheMarkersOfTheClipboardsRange) {
+  const unsigned char verse[] = {5, 'V', 'e', 'r', 's', 'e'};
+  const unsigned char coda[] = {4, 'C', 'o', 'd', 'a'};
+  for (int32_t merge : {0, 1}) {
+    while (CountMarkers() > 0) DeleteMarker(GetMarkerAt(0));
+    ASSERT_EQ(noErr, AddMarker(verse, 1200, 1, 0, 0));
+    ASSERT_EQ(noErr, AddMarker(verse, 1700, 1, 0, 0));
+    ASSERT_EQ(noErr, AddMarker(verse, 2500, 1, 0, 0));
+    gEditContextKind = kContextMarkers;
+    SetTimeRange(1000, 2000);
+    CopyToClipboard(0, 2);
+    ASSERT_EQ(kClipboardKindMarkers, GetClipboardRecord()[kClipboardKind]);
+    ASSERT_EQ(noErr, AddMarker(coda, 3300, 1, 0, 0));
+    SetTimeRange(3001, 3001);
+    EXPECT_EQ(noErr, PasteFromClipboard(0, merge, 0, nullptr));
+    std::vector<uint32_t> ticks;
+    for (int32_t i = 0; i < CountMarkers(); ++i) ticks.push_back(MarkerTick(GetMarkerAt(i)));
+    std::vector<uint32_t> expected = merge ? std::vector<uint32_t>{1200, 1700, 2500, 3201, 3300, 3701}
+                                           : std::vector<uint32_t>{1200, 1700, 2500, 3201, 3701};
+    EXPECT_EQ(expected, ticks) << "merge " << merge;
+  }
+}
+
+int gActivations = 0;
+
+// A paste in the song list makes the song current again with its settings; other contexts
+// and the clipboards that paste as elsewhere leave the song's activation alone.
+TEST_F(PasteFixture, ASongListPasteActivatesTheSongAgain) {
+  EditWindowHooks kept = gEditWindowHooks;
+  gEditWindowHooks.activateSelectedSong = [] { ++gActivations; };
+  SetEvents(1, {Note(100, 10)});
+  struct Case { uint32_t context; int32_t merge; int activations; };
+  const Case cases[] = {{kContextSongList, 0, 1}, {kContextSongList, 1, 1}, {kContextEditorNotes, 0, 0}};
+  for (const Case& c : cases) {
+    gEditContextKind = kContextEditorNotes;
+    Copy(1, 1, 200);
+    gActivations = 0;
+    gEditContextKind = c.context;
+    SetTimeRange(1000, 1000);
+    PasteFromClipboard(0, c.merge, 0, nullptr);
+    EXPECT_EQ(c.activations, gActivations) << c.context << " " << c.merge;
+  }
+  gEditContextKind = kContextMarkers;
+  CopyToClipboard(0, 2);
+  gActivations = 0;
+  gEditContextKind = kContextSongList;
+  PasteFromClipboard(0, 0, 0, nullptr);
+  EXPECT_EQ(0, gActivations) << "a marker clipboard pastes as in the marker list";
+  gEditWindowHooks = kept;
 }
 
 }  // namespace
