@@ -18,6 +18,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_sharing.h"
+#include "song/instruments/track_audio_kinds.h"
 #include "song/conductor/conductor_edits.h"
 #include "song/conductor/markers.h"
 #include "song/events/event_lists.h"
@@ -232,7 +233,7 @@ void InsertTime(bool editorContext) {
   TimeEdit edit;
   FillTrackSelectionRequest(&edit.request, editorContext);
   edit.conductorOnly = IsConductorContext();
-  edit.wholeSong = edit.conductorOnly || EveryTrackSelectedIn(gTrackSelection);
+  edit.wholeSong = edit.conductorOnly || edit.request.wholeSong;
   if (OptionKeyDown()) TakeOptionKey(&edit);
   if (!RunTimeStep(RunInsertTime, &edit)) return;
   RedrawAll(0);
@@ -248,7 +249,7 @@ void RemoveTime(bool editorContext, bool allChannels, int16_t undoKind) {
   } else if (IsConductorContext()) {
     edit.conductorOnly = edit.wholeSong = true;
   } else {
-    edit.wholeSong = EveryTrackSelectedIn(gTrackSelection);
+    edit.wholeSong = edit.request.wholeSong;
   }
   if (!RunTimeStep(RunRemoveTime, &edit)) return;
   RedrawAll(0);
@@ -323,18 +324,20 @@ OSErr InsertTimeInSong(int32_t delta) {
   if (!HasValidCurrentTrack() || delta <= 0) return noErr;
   uint32_t start = gTimeSelection.start.tick;
   bool events = EventsTakePartInClear();
-  if (IsAudioAreaContext() || (events && gCurrentTrack[kTrackOutputKind] == kInstrumentTrackOutputKind))
-    OpenTrackAutomation();
+  if (IsAudioAreaContext() || (events && IsInstrumentTrack())) OpenTrackAutomation();
   OSErr err = noErr;
   if (CurrentTrackHasAudibleRegions()) err = InsertSilenceAtTicks(start, start + uint32_t(delta));
+  // The events move even when the regions could not open; the first error is the answer.
+  OSErr walked = noErr;
   if (events && GetCurrentTrackEventList()) {
     bool resort = false;
-    err = OpenEventsAt(start, delta, &resort);
+    walked = OpenEventsAt(start, delta, &resort);
     if (resort) SortTrackEvents();
-    if (err == noErr) ShiftSections(delta);
+    if (walked == noErr) ShiftSections(delta);
   }
+  if (err == noErr) err = walked;
   uint32_t length = GetTrackLength();
-  if (err == noErr && length > 0) SetTrackLength(length + uint32_t(delta) - 1);
+  if (walked == noErr && length > 0) SetTrackLength(length + uint32_t(delta) - 1);
   SetSongModified();
   return err;
 }

@@ -4,6 +4,7 @@
 
 #include "editing/context_delete_hooks.h"
 #include "editing/edit_context.h"
+#include "editing/insert_remove_time.h"
 #include "editing/event_filters.h"
 #include "editing/time_range_clear.h"
 #include "editing/track_views.h"
@@ -144,13 +145,12 @@ void ClearVisiblePanes(ClearRequest* request) {
   if (gEditorPaneCount > 0) SelectEditorPaneIndex(savedPane);
 }
 
+// The same whole-song rule as the time operations: a clear limited by the note range is not
+// one (the conductor map and markers stay; only the tracks it leaves empty go).
 bool IsWholeSongClear() {
-  for (int32_t i = 0; i < GetSongTrackCount(); ++i) {
-    uint8_t* entry = GetTrackEntryAt(i);
-    if (entry && !IsTrackEntrySelected(entry)) return false;
-  }
-  return gEditContextKind == kContextEditorNotes || gEditContextKind == kContextTrackWindow ||
-         gEditContextKind == kContextSongList;
+  TrackSelectionRequest request;
+  FillTrackSelectionRequest(&request, false);
+  return request.wholeSong != 0;
 }
 
 // The tracks the step keeps: the selected ones, those the visible panes show, and every empty

@@ -2,7 +2,10 @@
 // child sequences it frees, the lane clears, the track and context clears as undoable steps.
 #include "range_edit_fixture.h"
 
+#include "editors/timeline/click_state.h"
+#include "shell/windows/app_windows.h"
 #include "song/model/child_sequences.h"
+#include "song/model/redraw_hooks.h"
 #include "song/model/song_copies.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_settings.h"
@@ -440,6 +443,53 @@ TEST_F(RangeEditTest, AClearThatSelectsAsItWalksMatchesSelectingFirst) {
                                     << " unsteppable " << c.unsteppable;
     EXPECT_LT(result[0].size(), range_edit_test::List(events).size()) << "the clear took the range";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A clear in the editor through a narrowed note range, with every track selected, takes
+// only the notes in the range: the conductor map and the markers stay, and only the track
+// it leaves empty goes. The same clear over the full note range is a whole-song clear.
+TEST_F(RangeEditTest, ANoteRangeClearLeavesTheConductorAndMarkers) {
+  auto savedFront = gRedrawHooks.frontWindowKind;
+  gRedrawHooks.frontWindowKind = [] { return int16_t(kMainEditorWindowKind); };
+  for (bool noteRange : {true, false}) {
+    UseTimebase(96, 6, 8);
+    MakeTracks(3);
+    Fill(0, {Note(120, 10, 40), Ctl(400)});
+    Fill(1, {Note(100, 10, 64)});
+    Fill(2, {Note(130, 10, 64), Note(140, 10, 30)});
+    ASSERT_EQ(noErr, SetTempoAt(1000, 150));
+    ASSERT_EQ(noErr, AddMarker(reinterpret_cast<const unsigned char*>("\x01" "a"), 160, 0, 0, 0));
+    StoreConductorEndTick();
+    gEditorPaneCount = 3;
+    for (int16_t k = 0; k < 3; ++k) {
+      gEditorPanes[k] = EditorPane();
+      gEditorPanes[k].track = k;
+    }
+    gEditContextKind = kContextEditorNotes;
+    gPointerMode = 0;
+    gFilterLowNote = noteRange ? 60 : 0;
+    gFilterHighNote = noteRange ? 72 : 127;
+    UpdateEventFilters();
+    Select(97, 193);
+    std::string before = SongNow();
+    ClearSelection();
+    SCOPED_TRACE(noteRange ? "note range" : "full range");
+    EXPECT_EQ(noteRange ? 1 : 0, CountConductorRecords(gCurrentSong));
+    EXPECT_EQ(noteRange ? 1 : 0, CountMarkers());
+    ASSERT_EQ(noteRange ? 2 : 1, GetSongTrackCount()) << "the tracks left empty go";
+    EXPECT_EQ(noteRange ? "120:n/10 400:b0" : "400:b0", Rows(0));
+    if (noteRange) EXPECT_EQ("140:n/10", Rows(1));
+    ExpectUndoRedo(before);
+  }
+  gEditorPaneCount = 0;
+  gFilterLowNote = 0;
+  gFilterHighNote = 127;
+  SetDefaultEventFilters();
+  gRedrawHooks.frontWindowKind = savedFront;
 }
 
 }  // namespace

@@ -3,9 +3,22 @@
 // and each operation one undoable step.
 #include "tests/editing/clear/range_edit_fixture.h"
 
+#include "audio/engine/automation_records.h"
+#include "audio/regions/region_lists.h"
+#include "audio/regions/region_placement.h"
 #include "editing/insert_remove_time.h"
+#include "editors/automation/automation_points.h"
+#include "editors/automation/point_list_edits.h"
+#include "editors/timeline/click_state.h"
 #include "platform/events/key_codes.h"
 #include "platform/files/file_locations.h"
+#include "platform/memory/memory.h"
+#include "shell/windows/app_windows.h"
+#include "song/instruments/plugin_records.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/audio_region.h"
+#include "song/model/redraw_hooks.h"
 #include "song/smf/smf_import.h"
 #include "tests/song/smf/smf_test_setup.h"
 
@@ -219,6 +232,112 @@ TEST_F(TimeEditTest, InsertAndRemoveAreEachOneUndoableStep) {
   std::string before = SongNow();
   RemoveTime(false, false, kUndoKindRemoveTime);
   ExpectUndoRedo(before);
+}
+
+// Every track selected makes the whole song only in the editor, the track window or the song
+// list, and not while the editor edits through a narrowed note range.
+TEST_F(TimeEditTest, TheWholeSongNeedsATrackContextAndTheFullNoteRange) {
+  auto savedFront = gRedrawHooks.frontWindowKind;
+  gRedrawHooks.frontWindowKind = [] { return int16_t(kMainEditorWindowKind); };
+  const struct {
+    int16_t context;
+    bool noteRange;
+    bool follows;
+  } cases[] = {{kContextTrackWindow, false, true},
+               {kContextEventList, false, false},
+               {kContextEditorNotes, false, true},
+               {kContextEditorNotes, true, false}};
+  for (const auto& c : cases) {
+    for (bool insert : {true, false}) {
+      UseTimebase(96, 6, 8);
+      MakeTracks(2);
+      Fill(0, {Note(10, 20)});
+      Fill(1, {Ctl(300)});
+      Conductor({150}, {160});
+      gEditContextKind = c.context;
+      gPointerMode = 0;
+      gFilterLowNote = c.noteRange ? 60 : 0;
+      gFilterHighNote = c.noteRange ? 72 : 127;
+      SCOPED_TRACE(testing::Message() << "context " << c.context << " range " << c.noteRange << " insert " << insert);
+      Select(97, 193);
+      if (insert) {
+        InsertTime(false);
+        EXPECT_EQ(c.follows ? "246 | 256" : "150 | 160", ConductorTicks());
+      } else {
+        RemoveTime(false, false, kUndoKindRemoveTime);
+        EXPECT_EQ(c.follows ? "|" : "150 | 160", ConductorTicks()) << "the range's records go with the song";
+      }
+      if (c.context == kContextEventList) {
+        EXPECT_EQ(insert ? "396:b0" : "204:b0", Rows(1)) << "the tracks move";
+      }
+    }
+  }
+  gFilterLowNote = 0;
+  gFilterHighNote = 127;
+  gRedrawHooks.frontWindowKind = savedFront;
+}
+
+// Track 0 with an audio record at 44100: automation points at the given sample positions and
+// one region that plays a file for a minute from the song's start.
+class TrackAudioTimeTest : public TimeEditTest {
+ protected:
+  Handle GiveTrackAudio(const std::vector<uint32_t>& points) {
+    SetCurrentTrackIndex(0);
+    OSErr err = noErr;
+    Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, 44100.0f, false, &err);
+    EXPECT_EQ(noErr, err);
+    for (uint32_t t : points) EXPECT_EQ(noErr, AddAutomationPoint(AutomationListRef{rack}, t, 1, 0, kAutomationVolume, 0));
+    Handle list = NewHandleClear(kRegionSize);
+    uint8_t* piece = RegionRecord(list, 0);
+    piece[kRegionBytesPerFrameAt] = 2;
+    InitRegionLength(piece, 2, 44100 * 60, true);
+    SetTrackAudioRegionList(rack, list);
+    return rack;
+  }
+  std::vector<uint32_t> PointTimes(Handle rack) {
+    Handle list = GetReferencedPointList(AutomationListRef{rack});
+    std::vector<uint32_t> times;
+    for (int32_t i = 0; list && i < PointListEndIndex(list); ++i)
+      times.push_back(AutomationView{PointRecordAt(list, i)}.Time());
+    return times;
+  }
+  void SelectSamples(uint32_t start, uint32_t end) {
+    Select(97, 193);
+    gTimeSelection.start.sample = start;
+    gTimeSelection.end.sample = end;
+  }
+};
+
+// Outside the audio area the track's automation opens with its events when the track plays an
+// instrument, whatever its output kind byte says (an audio record that counts as a plug-in).
+TEST_F(TrackAudioTimeTest, AnInstrumentTracksAutomationOpensWithItsEvents) {
+  for (bool instrument : {true, false}) {
+    UseTimebase(480, 4, 4);
+    Fill(0, {Ctl(100)});
+    Handle rack = GiveTrackAudio({500, 2000});
+    gCurrentTrack[kTrackOutputKind] = 0;
+    if (instrument) HandleData(rack)[kPluginRecordFlags] |= 0x08;  // counts as a plug-in device
+    gEditContextKind = kContextEventList;
+    SelectSamples(1000, 5000);
+    EXPECT_EQ(noErr, InsertTimeInSong(96));
+    EXPECT_EQ("196:b0", Rows(0));
+    EXPECT_EQ((std::vector<uint32_t>{500, instrument ? 6000u : 2000u}), PointTimes(rack)) << instrument;
+  }
+}
+
+// The regions cannot open for want of memory while the events (no note cut) move all the
+// same: the region's error is the answer.
+TEST_F(TrackAudioTimeTest, ARegionErrorIsNotHiddenByTheEventsSuccess) {
+  Fill(0, {Ctl(50), Ctl(100)});
+  GiveTrackAudio({});
+  gEditContextKind = kContextEventList;
+  SelectSamples(1000, 5000);
+  uint64_t budget = GetMemoryBudget();
+  SetMemoryBudget(GetMemoryInUse());
+  OSErr err = InsertTimeInSong(96);
+  SetMemoryBudget(budget);
+  EXPECT_EQ(memFullErr, err);
+  EXPECT_EQ("50:b0 196:b0", Rows(0)) << "the events moved";
 }
 
 }  // namespace
