@@ -27,6 +27,7 @@
 #include "song/events/utility_event_selection.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/rack_sharing.h"
+#include "song/instruments/track_audio_kinds.h"
 #include "song/model/child_sequences.h"
 #include "song/model/clipboard_record.h"
 #include "song/model/song_context.h"
@@ -47,9 +48,8 @@ void DecideCopiedParts(bool* events, bool* audio) {
     return;
   }
   GetTrackShownViews(gCurrentTrack, events, audio);
-  // An instrument track's audio goes along unless the selection covers a pitch range only.
-  bool wholePitchRange = gFilterLowNote == 0 && gFilterHighNote == 127;
-  if (wholePitchRange && gCurrentTrack[kTrackOutputKind] == kInstrumentTrackOutputKind) *audio = true;
+  // An instrument track's audio goes along unless the edit is limited to a range of notes.
+  if (!IsNoteRangeEditActive() && IsInstrumentTrack()) *audio = true;
 }
 
 void DropTrackFromClipboardSelection(int32_t number) {

@@ -59,9 +59,7 @@ bool IsWholeSongSelection() {
   if (gEditContextKind != kContextEditorNotes && gEditContextKind != kContextTrackWindow &&
       gEditContextKind != kContextSongList)
     return false;
-  for (int32_t n = 0; n < kMaxTrackNumbers; ++n)
-    if (!IsTrackSlotSelected(n)) return false;
-  return true;
+  return EveryTrackSelectedIn(gTrackSelection);
 }
 
 uint8_t ClipboardKindForContext() {

@@ -46,14 +46,6 @@ constexpr uint8_t kTempoViewMode = 8;
 
 bool OptionKeyDown() { return (GetCurrentKeyModifiers() & optionKey) != 0; }
 
-bool EveryTrackSelectedIn(const uint8_t* tracks) {
-  for (int32_t i = 0; i < GetSongTrackCount(); ++i) {
-    const uint8_t* entry = GetTrackEntryAt(i);
-    if (entry && !IsSlotInSelection(tracks, entry[kTrackNumber])) return false;
-  }
-  return true;
-}
-
 void FillFromPanes(TrackSelectionRequest* request) {
   request->tracks[kSelectionFirstSlot] = kMaxTrackNumbers - 1;
   request->tracks[kSelectionLastSlot] = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/devices/audio_driver.h"
+#include "editing/event_clipboard.h"
 #include "media/background_jobs.h"
 #include "plugins/library/plugin_examination.h"
 #include "sequencer/clock/clock_timer.h"
@@ -62,7 +63,8 @@ void QuitApplication(int16_t exitNow) {
       MidiShutDown();
       SaveAllAliasLists();
     }
-    // 8. The undo history (the clipboards and the movie list are not built yet).
+    // 8. The clipboard, then the undo history (the movie list is not built yet).
+    ClipboardCommand(true, true);
     ResetUndoHistory();
     // 9. The preferences resource file.
     if (gPrefsResFile != -1) {

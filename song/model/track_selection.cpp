@@ -9,6 +9,7 @@
 #include "song/model/region_lists.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/songs.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_numbers.h"
 #include "song/model/track_template.h"
@@ -89,6 +90,14 @@ bool IsSlotInSelection(const uint8_t* selection, int32_t slot) {
 
 bool IsTrackEntrySelected(const uint8_t* entry) {
   return IsSlotInSelection(gTrackSelection, entry[kTrackNumber]);
+}
+
+bool EveryTrackSelectedIn(const uint8_t* tracks) {
+  for (int32_t i = 0; i < GetSongTrackCount(); ++i) {
+    const uint8_t* entry = GetTrackEntryAt(i);
+    if (entry && !IsSlotInSelection(tracks, entry[kTrackNumber])) return false;
+  }
+  return true;
 }
 
 bool IsCurrentTrackWithinBounds() {

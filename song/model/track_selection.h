@@ -30,6 +30,8 @@ bool IsCurrentTrackSlotSelected();
 // Bit set and slot within first..last.
 bool IsSlotInSelection(const uint8_t* selection, int32_t slot);
 bool IsTrackEntrySelected(const uint8_t* entry);
+// Every track of the current song has its slot in the selection.
+bool EveryTrackSelectedIn(const uint8_t* tracks);
 bool IsCurrentTrackWithinBounds();
 // The current track's slot bit, or else any member of its link group selected.
 bool IsCurrentTrackSelected();

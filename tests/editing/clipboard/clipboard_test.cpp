@@ -6,6 +6,15 @@
 
 #include "editing/clipboard_copies.h"
 #include "editing/clipboard_copy.h"
+#include "editing/editing_hooks.h"
+#include "editors/key_command_hooks.h"
+#include "editors/selection/selection_hooks.h"
+#include "shell/app/shutdown.h"
+#include "shell/windows/window_activation.h"
+#include "song/conductor/marker_window_hooks.h"
+#include "song/model/clipboard_access_hooks.h"
+#include "song/model/song_layout.h"
+#include "song/undo/clipboard_hooks.h"
 #include "song/events/event_lists.h"
 #include "editing/paste_options.h"
 #include "editing/event_cursor.h"
@@ -378,6 +387,118 @@ TEST_F(ClipboardFixture, UndoOfACopyBringsThePreviousClipboardBack) {
   EXPECT_EQ(std::vector<Ev>{Note(100, 10)}, ClipboardEventsOf(1));
   ASSERT_EQ(noErr, RedoEdit());
   EXPECT_EQ(std::vector<Ev>{Note(400, 10, 62)}, ClipboardEventsOf(1));
+}
+
+}  // namespace
+
+namespace {
+
+// The whole-song flag asks for every track of the song, not every track slot, in the note
+// editor, the track window and the song list only.
+TEST_F(ClipboardFixture, TheWholeSongFlagWantsEveryTrackOfTheSongInTheWholeTrackContexts) {
+  const struct { uint32_t context; std::vector<int> tracks; uint8_t whole; } kCases[] = {
+      {kContextEditorNotes, {0, 1, 2, 3}, 1}, {kContextTrackWindow, {0, 1, 2, 3}, 1},
+      {kContextSongList, {0, 1, 2, 3}, 1},    {kContextEventList, {0, 1, 2, 3}, 0},
+      {kContextEditorNotes, {0, 1, 3}, 0},    {kContextTrackWindow, {1, 2, 3, 4}, 0},
+  };
+  for (const auto& c : kCases) {
+    std::vector<uint8_t> scope = undo_test::Scope(c.tracks);
+    RestoreTrackSelection(scope.data());
+    RecomputeSelectionBounds(gTrackSelection, false);
+    gEditContextKind = c.context;
+    SetTimeRange(1, 4000);
+    ASSERT_EQ(noErr, NewClipboard(kClipboardKindTracks, kClipboardRecordSize, 2));
+    FillClipboardHeader(2);
+    EXPECT_EQ(c.whole, EventClipboardView(GetClipboardRecord()).WholeSong())
+        << "context " << c.context << ", " << c.tracks.size() << " tracks";
+    FillClipboardHeader(0);
+    EXPECT_EQ(0, EventClipboardView(GetClipboardRecord()).WholeSong()) << "only mode 2 sets it";
+  }
+}
+
+// An instrument track that no pane shows keeps its audio in a note-editor copy unless the
+// edit is limited to a range of notes; a narrowed note filter alone does not limit it.
+TEST_F(ClipboardFixture, AnInstrumentTrackNoPaneShowsGoesAlongUnlessNoteRangeEditingIsOn) {
+  SetEvents(1, {Note(100, 10)});
+  SetEvents(2, {Note(110, 10)});
+  gCurrentTrack[kTrackOutputKind] = kInstrumentTrackOutputKind;  // track 2
+  gEditorPaneCount = 1;
+  gEditorPanes[0] = EditorPane();
+  gEditorPanes[0].track = 3;
+  gFilterLowNote = 36;
+  gFilterHighNote = 72;
+  ClearTrackSelectionMask();
+  SelectTrackSlot(1);
+  SelectTrackSlot(2);
+  RecomputeSelectionBounds(gTrackSelection, false);
+  SetTimeRange(97, 193);
+  ASSERT_FALSE(IsNoteRangeEditActive()) << "the editor is not in front";
+  CopyToClipboard(0, 2);
+  gEditorPaneCount = 0;
+  ASSERT_NE(nullptr, GetClipboardRecord());
+  const uint8_t* tracks = GetClipboardRecord() + kClipboardTracks;
+  EXPECT_FALSE(IsSlotInSelection(tracks, 1)) << "a plain track shown nowhere copies nothing";
+  EXPECT_TRUE(IsSlotInSelection(tracks, 2)) << "the instrument track's audio is copied";
+  EXPECT_EQ(std::vector<Ev>{}, ClipboardEventsOf(2)) << "shown nowhere: no events";
+}
+
+TEST_F(ClipboardFixture, QuitDisposesTheClipboard) {
+  SetEvents(1, {Note(100, 10)});
+  Copy(1, 97, 193);
+  Handle clipboard = gClipboard, song = gClipboardPart2;
+  ASSERT_TRUE(IsValidHandle(clipboard));
+  QuitApplication(0);
+  EXPECT_EQ(Handle(), gClipboard);
+  EXPECT_EQ(Handle(), gClipboardPart2);
+  EXPECT_FALSE(IsValidHandle(clipboard));
+  EXPECT_FALSE(IsValidHandle(song));
+}
+
+// The hooks InstallEditingHooks fills, put back as they were after a test.
+struct KeptHooks {
+  SelectionHooks selection = gSelectionHooks;
+  SongClipboardHooks song = gSongClipboardHooks;
+  UndoClipboardHooks undo = gUndoClipboardHooks;
+  KeyCommandHooks keys = gKeyCommandHooks;
+  MarkerWindowHooks markers = gMarkerWindowHooks;
+  decltype(gFrontWindowActivatedProc) activated = gFrontWindowActivatedProc;
+  ~KeptHooks() {
+    gSelectionHooks = selection;
+    gSongClipboardHooks = song;
+    gUndoClipboardHooks = undo;
+    gKeyCommandHooks = keys;
+    gMarkerWindowHooks = markers;
+    gFrontWindowActivatedProc = activated;
+  }
+};
+
+// A selection dropped on another track's pane in the editor: the range moves there (or, with
+// copy, is copied), and the user's clipboard stays as it was.
+TEST_F(ClipboardFixture, ASelectionDroppedInTheEditorMovesOrCopiesItsRange) {
+  KeptHooks kept;
+  InstallEditingHooks();
+  for (bool copy : {false, true}) {
+    SetEvents(0, {Note(100, 10, 50)});
+    SetEvents(1, {Note(1000, 10, 40), Note(1500, 10, 41)});
+    SetEvents(2, {Note(1200, 10, 42)});
+    Copy(0, 97, 193);
+    std::string clipboard = undo_test::Bytes(gClipboard);
+    gEditorPaneCount = 2;
+    gEditorPanes[0] = EditorPane();
+    gEditorPanes[0].track = 1;
+    gEditorPanes[1] = EditorPane();
+    gEditorPanes[1].track = 2;
+    SelectOnly(1);  // the editor selected the events of the range
+    for (uint8_t* e = GetCurrentTrackEventsPtr(); SeqEventTime(e) != 0; e += GetSeqEventLength(e))
+      if (SeqEventTime(e) < 1100) e[kEventFlags] |= kEventSelected;
+    EXPECT_EQ(noErr, CallTrackRangeClipboardOp(1, 2, 1000, 100, 3000, copy));
+    gEditorPaneCount = 0;
+    std::vector<Ev> left = copy ? std::vector<Ev>{Note(1000, 10, 40), Note(1500, 10, 41)}
+                                : std::vector<Ev>{Note(1500, 10, 41)};
+    EXPECT_EQ(left, EventsOf(1)) << "copy " << copy;
+    EXPECT_EQ((std::vector<Ev>{Note(1200, 10, 42), Note(3000, 10, 40)}), EventsOf(2)) << "copy " << copy;
+    EXPECT_EQ(clipboard, undo_test::Bytes(gClipboard));
+  }
 }
 
 }  // namespace
