@@ -2,18 +2,15 @@
 
 #include "editing/clipboard_copies.h"
 #include "editing/edit_commands.h"
-#include "editing/edit_context.h"
 #include "editing/event_clipboard.h"
 #include "editing/event_filters.h"
 #include "editing/marker_window.h"
-#include "editing/paste.h"
 #include "editing/transforms/note_event_dialog.h"
 #include "editing/transforms/transform_menu.h"
 #include "editors/key_command_hooks.h"
 #include "editors/selection/selection_hooks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/iteration_abort.h"
 #include "shell/windows/window_activation.h"
 #include "song/conductor/marker_window_hooks.h"
 #include "song/model/clipboard_access_hooks.h"
@@ -50,17 +47,6 @@ void RestoreClipboardForSong(Handle block) {
   RestoreClipboardState(&state, false);
 }
 
-// A selection dropped in the editor: its range on the source track moved (or copied) to the
-// target track at newStart.
-int16_t MoveDroppedRange(int16_t source, int16_t target, uint32_t start, uint32_t length,
-                         uint32_t newStart, bool copy) {
-  SetEditContextKind();
-  gIterationAbort = 0;
-  TrackRangeClipboardOp(source, source, start, start + length, newStart, copy, target);
-  FinishEditCommand();
-  return gIterationAbort ? int16_t(memFullErr) : int16_t(noErr);
-}
-
 }  // namespace
 
 void InstallEditingHooks() {
@@ -71,7 +57,6 @@ void InstallEditingHooks() {
   gSongClipboardHooks.restoreState = RestoreClipboardForSong;
   gKeyCommandHooks.doEditMenuItem = [](int16_t item) { DoEditMenuItem(item); };
   gSelectionHooks.openNoteEventDialog = [](int32_t offset) { OpenNoteEventDialog(offset); };
-  gSelectionHooks.trackRangeClipboardOp = MoveDroppedRange;
   gKeyCommandHooks.doTransformShortcut = [](int16_t item, int16_t n) { DoTransformMenuItem(item, n); };
   gFrontWindowActivatedProc = UpdateEventFilters;
 }

@@ -478,17 +478,10 @@ int32_t CutTrackRange(void* arg) {
   return 1;
 }
 
-// The paste goes to count + 1 tracks from first (the clipboard's tracks keep their distances).
-void SelectTracksFrom(int32_t first, int32_t count) {
-  ClearTrackSelectionMask();
-  SelectTrackSlotRange(first, std::min(first + count, kMaxTrackNumbers - 1));
-  RecomputeSelectionBounds(gTrackSelection, true);
-}
-
 }  // namespace
 
 void TrackRangeClipboardOp(int32_t first, int32_t last, uint32_t fromStart, uint32_t fromEnd,
-                           uint32_t to, bool copyOnly, int32_t toFirst) {
+                           uint32_t to, bool copyOnly) {
   if (first > kMaxTrackNumbers - 1) first = 0;
   if (last > kMaxTrackNumbers - 1) last = kMaxTrackNumbers - 1;
   ClearTrackSelectionMask();
@@ -503,7 +496,6 @@ void TrackRangeClipboardOp(int32_t first, int32_t last, uint32_t fromStart, uint
   else RunUndoableEdit(CutTrackRange, &move);
   if (GetClipboardRecord()) {
     RestoreTrackSelection(selection);
-    if (toFirst >= 0 && toFirst != first) SelectTracksFrom(toFirst, last - first);
     SetTimeRange(to, to + (fromEnd - fromStart));
     PasteFromClipboard(0, 0, 0, nullptr);
   }

@@ -472,33 +472,4 @@ struct KeptHooks {
   }
 };
 
-// A selection dropped on another track's pane in the editor: the range moves there (or, with
-// copy, is copied), and the user's clipboard stays as it was.
-TEST_F(ClipboardFixture, ASelectionDroppedInTheEditorMovesOrCopiesItsRange) {
-  KeptHooks kept;
-  InstallEditingHooks();
-  for (bool copy : {false, true}) {
-    SetEvents(0, {Note(100, 10, 50)});
-    SetEvents(1, {Note(1000, 10, 40), Note(1500, 10, 41)});
-    SetEvents(2, {Note(1200, 10, 42)});
-    Copy(0, 97, 193);
-    std::string clipboard = undo_test::Bytes(gClipboard);
-    gEditorPaneCount = 2;
-    gEditorPanes[0] = EditorPane();
-    gEditorPanes[0].track = 1;
-    gEditorPanes[1] = EditorPane();
-    gEditorPanes[1].track = 2;
-    SelectOnly(1);  // the editor selected the events of the range
-    for (uint8_t* e = GetCurrentTrackEventsPtr(); SeqEventTime(e) != 0; e += GetSeqEventLength(e))
-      if (SeqEventTime(e) < 1100) e[kEventFlags] |= kEventSelected;
-    EXPECT_EQ(noErr, CallTrackRangeClipboardOp(1, 2, 1000, 100, 3000, copy));
-    gEditorPaneCount = 0;
-    std::vector<Ev> left = copy ? std::vector<Ev>{Note(1000, 10, 40), Note(1500, 10, 41)}
-                                : std::vector<Ev>{Note(1500, 10, 41)};
-    EXPECT_EQ(left, EventsOf(1)) << "copy " << copy;
-    EXPECT_EQ((std::vector<Ev>{Note(1200, 10, 42), Note(3000, 10, 40)}), EventsOf(2)) << "copy " << copy;
-    EXPECT_EQ(clipboard, undo_test::Bytes(gClipboard));
-  }
-}
-
 }  // namespace
