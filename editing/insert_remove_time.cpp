@@ -31,6 +31,7 @@
 #include "song/model/track_length.h"
 #include "song/model/track_sections.h"
 #include "song/model/track_selection.h"
+#include "song/model/track_settings.h"
 #include "song/model/track_template.h"
 #include "song/model/utility_iteration.h"
 #include "song/model/utility_track_access.h"
@@ -136,12 +137,20 @@ int32_t RunInsertTime(void* arg) {
     }
   }
   if (!edit->conductorOnly) {
-    // A failed note cut was reported by the list's grow; the other tracks still move.
-    ForEachTrackOfEdit(edit, [delta](TimeEdit*) {
+    // The other tracks still move after a failure; the first one is reported, once.
+    OSErr first = noErr;
+    bool reported = false;
+    ForEachTrackOfEdit(edit, [delta, &first, &reported](TimeEdit*) {
       if (BeginTrackEdit() != noErr) return;
-      InsertTimeInSong(delta);
+      bool byGrow = false;
+      OSErr err = InsertTimeInSong(delta, &byGrow);
+      if (first == noErr && err != noErr) {
+        first = err;
+        reported = byGrow;
+      }
       EndTrackEditWithCode(kTrackEditCloseCode);
     });
+    ReportInsertTimeError(first, reported);
     UpdateSongEnd();
   }
   if (edit->busses) MoveBusAutomation(false);
@@ -310,15 +319,27 @@ void OpenTrackAutomation() {
   RefreshAutomationPlayback(rack);
 }
 
+// The track's own audio takes part in an audio-area context, or with the events of a track
+// that plays an instrument; a frozen track's active list is its alternate one, opened apart.
+OSErr OpenTrackAudioAt(uint32_t start, int32_t delta, bool events) {
+  OSErr err = noErr;
+  if (IsAudioAreaContext() || (events && IsInstrumentTrack())) {
+    OpenTrackAutomation();
+    if (!IsAlternateRegionListActive() && CurrentTrackHasAudibleRegions())
+      err = InsertSilenceAtTicks(start, start + uint32_t(delta));
+  }
+  OSErr alternate = InsertAlternateSilenceAtTicks(start, start + uint32_t(delta));
+  return err != noErr ? err : alternate;
+}
+
 }  // namespace
 
-OSErr InsertTimeInSong(int32_t delta) {
+OSErr InsertTimeInSong(int32_t delta, bool* reported) {
+  if (reported) *reported = false;
   if (!HasValidCurrentTrack() || delta <= 0) return noErr;
   uint32_t start = gTimeSelection.start.tick;
   bool events = EventsTakePartInClear();
-  if (IsAudioAreaContext() || (events && IsInstrumentTrack())) OpenTrackAutomation();
-  OSErr err = noErr;
-  if (CurrentTrackHasAudibleRegions()) err = InsertSilenceAtTicks(start, start + uint32_t(delta));
+  OSErr err = OpenTrackAudioAt(start, delta, events);
   // The events move even when the regions could not open; the first error is the answer.
   OSErr walked = noErr;
   if (events && GetCurrentTrackEventList()) {
@@ -327,9 +348,15 @@ OSErr InsertTimeInSong(int32_t delta) {
     if (resort) SortTrackEvents();
     if (walked == noErr) ShiftSections(delta);
   }
+  // A note that could not be cut was reported by the list's grow.
+  if (err == noErr && walked != noErr && reported) *reported = true;
   if (err == noErr) err = walked;
   uint32_t length = GetTrackLength();
   if (walked == noErr && length > 0) SetTrackLength(length + uint32_t(delta) - 1);
   SetSongModified();
   return err;
+}
+
+void ReportInsertTimeError(OSErr err, bool reported) {
+  if (err != noErr && !reported) ReportError(err);
 }

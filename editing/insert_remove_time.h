@@ -26,6 +26,11 @@ struct TrackSelectionRequest {
 void FillTrackSelectionRequest(TrackSelectionRequest* request, bool fromPanes);
 void InsertTime(bool editorContext);
 void RemoveTime(bool editorContext, bool allChannels, int16_t undoKind);
-// Inserts delta ticks at the selection start into the current track; the memory error when a
-// note could not be cut at the insertion point.
-OSErr InsertTimeInSong(int32_t delta);
+// Inserts delta ticks at the selection start into the current track: its events and
+// sections, its alternate region list, and its own audio and automation in an audio-area
+// context or with the events of an instrument track. Answers the first error: the regions'
+// (not reported) or the memory error of a note that could not be cut at the insertion point,
+// which the list's grow reported already (*reported true). The caller reports the rest.
+OSErr InsertTimeInSong(int32_t delta, bool* reported = nullptr);
+// Reports an error of InsertTimeInSong that was not reported yet.
+void ReportInsertTimeError(OSErr err, bool reported);

@@ -383,7 +383,9 @@ OSErr PasteIntoTrack(int32_t number) {
   uint32_t length = ClipboardLength();
   if (gPasteUndoKind > 0 && (GetCurrentKeyModifiers() & optionKey) && length > 0) {
     SetTimeRange(gTimeSelection.start.tick, gTimeSelection.start.tick + length);
-    InsertTimeInSong(int32_t(length));
+    bool reported = false;
+    OSErr inserted = InsertTimeInSong(int32_t(length), &reported);
+    ReportInsertTimeError(inserted, reported);  // the clipboard still goes in
   }
   if (IsEmptyTrack()) TakeClipboardTrackSettings(entry);
   PasteSource source;

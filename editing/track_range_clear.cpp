@@ -24,9 +24,11 @@
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_length.h"
+#include "song/model/track_sections.h"
 #include "song/model/track_selection.h"
 #include "song/model/track_settings.h"
 #include "song/model/track_template.h"
+#include "song/model/transport_hooks.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_instruments.h"
@@ -41,6 +43,13 @@ constexpr int32_t kTrackEditCloseCode = 2;
 // The track's audio in the selection: cut out when the rest moves up, else silenced.
 void ClearTrackAudioRange(const ClearRequest& request) {
   if (SetRegionRangeAtTicks(gTimeSelection.start.tick, gTimeSelection.end.tick, request.shift != 0, false) != noErr)
+    ReportError(memFullErr);
+}
+
+// A frozen track's rendered audio stays in line with its events whatever takes part; while it
+// is the active list, this is its one cut (the active cut below passes it over).
+void ClearAlternateAudioRange(const ClearRequest& request) {
+  if (SetAlternateRegionRangeAtTicks(gTimeSelection.start.tick, gTimeSelection.end.tick, request.shift != 0) != noErr)
     ReportError(memFullErr);
 }
 
@@ -117,6 +126,8 @@ void UpdateLengthAfterClear(const ClearRequest& request) {
   if (end > length) changed += end - length;
   SortTrackEvents();
   if (changed > 1) SetTrackLength(uint32_t(changed));
+  // A playing clock places a sectioned track in its moved sections again.
+  if (GetTrackSectionList(gCurrentTrack)) NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
 }
 
 void ForgetTrackName() { std::memset(gCurrentTrack + kTrackName, ' ', kTrackNameLength); }
@@ -231,7 +242,8 @@ void ClearTrackRange(ClearRequest* request) {
   bool events = EventsTakePartInClear();
   bool audio = IsAudioAreaContext();
   CutFocusedAutomation(*request, audio);
-  if ((audio || events) && CurrentTrackHasAudibleRegions())
+  ClearAlternateAudioRange(*request);
+  if ((audio || events) && !IsAlternateRegionListActive() && CurrentTrackHasAudibleRegions())
     ClearTrackAudioRange(*request);
   request->before = KnownEventRun();  // the request goes from track to track
   if (events) ClearTimeRangeInTrack(request);

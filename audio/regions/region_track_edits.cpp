@@ -48,37 +48,60 @@ void NormalizeTrackEntryRegions(uint8_t* entry) {
   NormalizeTrackAudioRegions(TrackEntryView(entry).ActiveRegionList());
 }
 
-OSErr InsertSilenceAtTicks(uint32_t startTick, uint32_t endTick) {
-  Handle trackAudio = CurrentTrackAudio();
+namespace {
+
+enum RangeEdit { kInsertRangeSilence, kCutRange, kSilenceRange };
+
+// One record's list edited at a tick range at the record's rate and normalised; live edits
+// the record a channel may be playing, inside the audio-edit bracket.
+OSErr EditRecordRange(Handle trackAudio, uint32_t startTick, uint32_t endTick, RangeEdit edit, bool live) {
   Handle list = TrackAudioRegionList(trackAudio);
   if (!list || endTick <= startTick) return noErr;
   int64_t start = 0, end = 0;
   RangePositions(trackAudio, startTick, endTick, &start, &end);
-  OpenCurrentAudioEdit();
-  OSErr err = InsertSilence(list, start, end);
+  if (live) OpenCurrentAudioEdit();
+  bool removing = edit == kCutRange;
+  OSErr err = edit == kInsertRangeSilence ? InsertSilence(list, start, end)
+                                          : SetRegionRange(list, start, end, &removing, false);
   NormalizeRegionList(list, false);
-  CloseCurrentAudioEdit();
-  if (err == noErr) ShiftRegionOverviewForInsert(startTick, endTick - startTick);
+  if (live) CloseCurrentAudioEdit();
+  return err;
+}
+
+Handle AlternateTrackAudio() {
+  uint8_t* cell = GetRegionListCell(1);
+  return cell ? Handle(ReadU32BE(cell)) : Handle();
+}
+
+}  // namespace
+
+OSErr InsertSilenceAtTicks(uint32_t startTick, uint32_t endTick) {
+  OSErr err = EditRecordRange(CurrentTrackAudio(), startTick, endTick, kInsertRangeSilence, true);
+  if (err == noErr && TrackAudioRegionList(CurrentTrackAudio()) && endTick > startTick)
+    ShiftRegionOverviewForInsert(startTick, endTick - startTick);
   return err;
 }
 
 OSErr SetRegionRangeAtTicks(uint32_t startTick, uint32_t endTick, bool remove, bool allowDispose) {
   Handle trackAudio = CurrentTrackAudio();
-  Handle list = TrackAudioRegionList(trackAudio);
-  if (!list || endTick <= startTick) return noErr;
+  if (!TrackAudioRegionList(trackAudio) || endTick <= startTick) return noErr;
   if (allowDispose && CoversWholeTrack(trackAudio, startTick, endTick)) {
     DisposeTrackMedia();
     return noErr;
   }
-  int64_t start = 0, end = 0;
-  RangePositions(trackAudio, startTick, endTick, &start, &end);
-  bool removing = remove;
-  OpenCurrentAudioEdit();
-  OSErr err = SetRegionRange(list, start, end, &removing, false);
-  NormalizeRegionList(list, false);
-  CloseCurrentAudioEdit();
+  OSErr err = EditRecordRange(trackAudio, startTick, endTick, remove ? kCutRange : kSilenceRange, true);
   if (err != noErr) return err;
   if (remove) ShiftRegionOverviewForDelete(startTick, endTick - startTick);
   else RefreshRegionOverview(startTick, endTick);
   return noErr;
+}
+
+OSErr InsertAlternateSilenceAtTicks(uint32_t startTick, uint32_t endTick) {
+  if (IsAlternateRegionListActive()) return InsertSilenceAtTicks(startTick, endTick);
+  return EditRecordRange(AlternateTrackAudio(), startTick, endTick, kInsertRangeSilence, false);
+}
+
+OSErr SetAlternateRegionRangeAtTicks(uint32_t startTick, uint32_t endTick, bool remove) {
+  if (IsAlternateRegionListActive()) return SetRegionRangeAtTicks(startTick, endTick, remove, false);
+  return EditRecordRange(AlternateTrackAudio(), startTick, endTick, remove ? kCutRange : kSilenceRange, false);
 }

@@ -1,6 +1,6 @@
 // The region edits of the current track, in ticks: its active track audio's list (the main
 // or the alternate record) normalised, silence inserted at a tick range, a tick range cut out
-// or silenced; the waveform overview follows. Main thread, inside the caller's track edit.
+// or silenced, and the same edits of its alternate record; the waveform overview follows. Main thread, inside the caller's track edit.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,10 @@ OSErr InsertSilenceAtTicks(uint32_t startTick, uint32_t endTick);
 // normalises. With allowDispose, a range from tick 1 to the track's end or beyond, on a track
 // audio the engine does not play, disposes the track's audio media instead.
 OSErr SetRegionRangeAtTicks(uint32_t startTick, uint32_t endTick, bool remove, bool allowDispose);
+// The same edits of the current track's alternate record (+256, a frozen track's rendered
+// audio): through the two above while it is the active record, else on its list alone (no
+// channel plays it and the overview does not show it). Nothing without a list.
+OSErr InsertAlternateSilenceAtTicks(uint32_t startTick, uint32_t endTick);
+OSErr SetAlternateRegionRangeAtTicks(uint32_t startTick, uint32_t endTick, bool remove);
 // Whether the current track's active track audio holds audible regions.
 bool CurrentTrackHasAudibleRegions();

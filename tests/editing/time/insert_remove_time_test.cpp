@@ -330,7 +330,7 @@ TEST_F(TrackAudioTimeTest, AnInstrumentTracksAutomationOpensWithItsEvents) {
 TEST_F(TrackAudioTimeTest, ARegionErrorIsNotHiddenByTheEventsSuccess) {
   Fill(0, {Ctl(50), Ctl(100)});
   GiveTrackAudio({});
-  gEditContextKind = kContextEventList;
+  gEditContextKind = kContextTrackWindow;  // the track's audio takes part
   SelectSamples(1000, 5000);
   uint64_t budget = GetMemoryBudget();
   SetMemoryBudget(GetMemoryInUse());
