@@ -1,6 +1,7 @@
 // The region edits of the current track, in ticks: its active track audio's list (the main
 // or the alternate record) normalised, silence inserted at a tick range, a tick range cut out
-// or silenced, and the same edits of its alternate record; the waveform overview follows. Main thread, inside the caller's track edit.
+// or silenced, and the same edits of its alternate record; the waveform overview follows.
+// Main thread, inside the caller's track edit.
 #pragma once
 
 #include <cstdint>
