@@ -2,6 +2,7 @@
 // Cancel changes nothing.
 #include <gtest/gtest.h>
 
+#include "editing/edit_commands.h"
 #include "editors/sections/section_dialog.h"
 #include "shell/dialogs/dialog_state.h"
 #include "shell/dialogs/nib_dialog.h"
@@ -74,6 +75,19 @@ TEST_F(SectionDialogRunTest, EndlessButtonMakesAnEndlessSection) {
             }));
   EXPECT_EQ(0u, Entry().count);
   EXPECT_EQ(kEndlessRepeatsEnd, Entry().repeatsEnd);
+}
+
+// The Track Operations menu's "Loop Section…" opens the dialog for a new section.
+TEST_F(SectionDialogRunTest, TrackOperationsMenuOpensTheDialogForANewSection) {
+  EXPECT_EQ(1, RunNibDialogScript([] { return DoTrackOpsMenuItem(5), 1; }, [](WindowRef w) {
+              Click(w, kSectionEndlessRadio);
+              Click(w, 1);
+            }));
+  SectionFields f = Entry();
+  EXPECT_EQ(241u, f.start);
+  EXPECT_EQ(721u, f.end);
+  EXPECT_EQ(0u, f.count);
+  EXPECT_TRUE(CanUndo());
 }
 
 TEST_F(SectionDialogRunTest, CancelAddsNothing) {
