@@ -2,11 +2,11 @@
 // Cancel changes nothing.
 #include <gtest/gtest.h>
 
-#include "editing/edit_commands.h"
 #include "editors/sections/section_dialog.h"
 #include "shell/dialogs/dialog_state.h"
 #include "shell/dialogs/nib_dialog.h"
 #include "shell/dialogs/nib_dialog_views.h"
+#include "shell/menus/menu_dispatch.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
@@ -77,9 +77,10 @@ TEST_F(SectionDialogRunTest, EndlessButtonMakesAnEndlessSection) {
   EXPECT_EQ(kEndlessRepeatsEnd, Entry().repeatsEnd);
 }
 
-// The Track Operations menu's "Loop Section…" opens the dialog for a new section.
+// The Track Operations menu's "Loop Section…" (menu 69 item 5) opens the dialog for a new
+// section.
 TEST_F(SectionDialogRunTest, TrackOperationsMenuOpensTheDialogForANewSection) {
-  EXPECT_EQ(1, RunNibDialogScript([] { return DoTrackOpsMenuItem(5), 1; }, [](WindowRef w) {
+  EXPECT_EQ(1, RunNibDialogScript([] { return int32_t(DispatchMenuCommand(69, 5) == noErr); }, [](WindowRef w) {
               Click(w, kSectionEndlessRadio);
               Click(w, 1);
             }));
