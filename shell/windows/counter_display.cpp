@@ -78,12 +78,12 @@ void DrawReadoutText(ConstStr255Param text) {
   TextMode(srcCopy);
 }
 
-// The position and meter read-outs are drawn only when their values changed, also in a full
-// draw: whoever erases them resets their caches (ResetCounterCaches).
 // The repeat of the current track's first section that the song position lies in (0: none).
 uint32_t CurrentSectionRepeat() {
   if (!gCurrentSong || !gCurrentTrack) return 0;
-  uint32_t position = IsClockTaskPlaying() ? gTransportClock.songTick.load() + 1 : std::max<uint32_t>(gLocatePoint.tick, 1);
+  // While stopped the clock's tick counter runs free; the song stands at the locate point.
+  uint32_t position =
+      IsClockTaskPlaying() ? gTransportClock.songTick.load() + 1 : std::max<uint32_t>(gLocatePoint.tick, 1);
   return GetDisplayedSectionRepeat(gCurrentTrack, position);
 }
 
@@ -100,6 +100,8 @@ void DrawSectionRepeat(uint32_t repeat, const Rect& readout) {
   TextMode(srcCopy);
 }
 
+// The position and meter read-outs are drawn only when their values changed, also in a full
+// draw: whoever erases them resets their caches (ResetCounterCaches).
 void DrawPositionReadout(const CounterValues& v) {
   if (!(gCounterDisplayFlags & kCounterShowsReadouts)) return;
   int32_t tick = std::max<int32_t>(v.tick, 0);

@@ -19,11 +19,11 @@
 #include "song/model/media_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
+#include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/track_numbers.h"
-#include "song/model/track_selection.h"
-#include "song/model/song_layout.h"
 #include "song/model/track_sections.h"
+#include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
@@ -44,7 +44,7 @@ class RegionRepeat : public ::testing::Test {
     RebuildTrackNumberMap();
     SelectTrackSlotRange(0, 0);
     ASSERT_EQ(SetTempoAt(1200, 1), noErr);
-    ASSERT_EQ(SetTempoAt(900, 1200), noErr);  // the second repeat runs at another pace
+    ASSERT_EQ(SetTempoAt(900, 1200), noErr);  // from inside the first copy on, another pace
     ASSERT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
     gSongMediaHooks.repeatTrackRegions = RepeatRegionsAtTicks;
     gCurrentTrack[kTrackOutputKind] = kAudioTrackOutputKind;
