@@ -22,6 +22,7 @@
 #include "song/events/time_selection.h"
 #include "song/undo/undo_steps.h"
 #include "editors/automation/automation_playback.h"
+#include "editors/sections/section_dialog.h"
 #include "editors/timeline/click_state.h"
 #include "song/model/song_context.h"
 #include "song/model/window_redraw.h"
@@ -166,6 +167,10 @@ int32_t UnrollSelectedTracks(void*) {
 
 }  // namespace
 
+// Track operation 5: a new section over the time selection, through the loop dialog, on the
+// selected tracks.
+constexpr int16_t kLoopSectionItem = 5;
+
 void DoTrackOpsMenuItem(int16_t item) {
   ResetPlaybackState(0);
   SetEditContextKind();
@@ -174,6 +179,7 @@ void DoTrackOpsMenuItem(int16_t item) {
     case 2: break;  // Interim: adding events to the selected tracks is not built.
     case 3: RunUndoableEditOverAllTracks(UnrollSelectedTracks); break;
     case 4: SplitSelectedTracksByChannel(); break;
+    case kLoopSectionItem: RunSectionDialog(true, 0); break;
     default: break;
   }
   FinishEditCommand();

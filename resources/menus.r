@@ -280,6 +280,7 @@ resource 'MENU' 69 {
   pstring "Add Events to Tracks" u8 0 u8 0 u8 0 u8 0
   pstring "Unroll Sections" u8 0 u8 0 u8 0 u8 0
   pstring "Split Tracks by Channel" u8 0 u8 0 u8 0 u8 0
+  pstring "Loop Section…" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

@@ -97,13 +97,3 @@ int32_t HitTestSectionMarkers(Point point) {
   }
   return -1;
 }
-
-uint32_t GetDisplayedSectionRepeat(const uint8_t* track, uint32_t position) {
-  if (!ShowsSections(track) || (track[kTrackFlags] & kTrackInactiveFlag)) return 0;
-  SectionFields first;
-  if (!GetSectionFields(GetTrackSectionList(track), 0, &first)) return 0;
-  if (position < first.start || position > first.repeatsEnd) return 0;
-  SectionMapping m = PeekPositionThroughSections(track, position);
-  if (m.index != 0 || !m.inEntry) return 0;
-  return first.count ? std::min(m.repeat + 1, first.count) : m.repeat + 1;
-}

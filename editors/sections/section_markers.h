@@ -27,7 +27,3 @@ void DrawSectionMarkers();
 // The entry whose start or end marker holds point (the last entry first), or -1; only for a
 // looping track.
 int32_t HitTestSectionMarkers(Point point);
-// The repeat of the first entry that the counters show for position, counted from 1: 0
-// unless the track has a list, loops, is active and position lies in the first entry's
-// start..repeats end. Leaves the list alone (the sequencer may be mapping it).
-uint32_t GetDisplayedSectionRepeat(const uint8_t* track, uint32_t position);

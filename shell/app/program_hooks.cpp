@@ -5,6 +5,7 @@
 
 #include "audio/engine/audio_hooks.h"
 #include "audio/recording/recording_hooks.h"
+#include "audio/regions/region_repeats.h"
 #include "audio/regions/region_tempo_follow.h"
 #include "editing/context_delete_hooks.h"
 #include "editing/edit_window_hooks.h"
@@ -63,6 +64,7 @@ void InstallProgramHooks() {
   InstallSequencerHooks();
   InstallAudioHooks();
   InstallRegionHooks();
+  InstallRegionRepeatHook();
   InstallRecordingHooks();
   InstallDialogSettingsHooks();
   InstallRecentFileHooks();

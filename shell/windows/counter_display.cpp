@@ -16,6 +16,7 @@
 #include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
+#include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "shell/base/position_formats.h"
 #include "shell/drawing/scratch_rect.h"
@@ -27,6 +28,7 @@
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/model/song_context.h"
+#include "song/model/track_sections.h"
 
 uint16_t gCounterDisplayFlags = 0xFFFF;
 int32_t gCounterShownPosition = kCounterPositionUnshown;
@@ -35,6 +37,7 @@ int32_t gCounterShownTempo = kCounterValueUnshown;
 uint8_t gCounterShownTimeCode[8] = {};
 Str255 gCounterPositionText = {0}, gCounterTimeText = {0};
 int16_t gCounterFontId = 0;
+uint32_t gCounterShownRepeat = 0;
 
 namespace {
 
@@ -47,6 +50,7 @@ constexpr int16_t kCounterForeColour = 22, kMeterForeColour = 52;
 constexpr int16_t kThemeFontCounter = 200;
 constexpr int16_t kAlignRight = 1;
 constexpr int16_t kMeterLeft = 52, kNumeratorBaseline = 17, kDenominatorBaseline = 30;
+constexpr int16_t kRepeatTextSize = 9, kRepeatInset = 2, kRepeatBaseline = 10;
 constexpr int16_t kFieldTop = 20, kFieldBottom = 3, kBarFieldWidth = 38, kBarFieldHeight = 17;
 
 // The parts a read-out last drew. The packed caches let a tick of 16 or more run into the
@@ -74,18 +78,45 @@ void DrawReadoutText(ConstStr255Param text) {
   TextMode(srcCopy);
 }
 
+// The repeat of the current track's first section that the song position lies in (0: none).
+uint32_t CurrentSectionRepeat() {
+  if (!gCurrentSong || !gCurrentTrack) return 0;
+  // While stopped the clock's tick counter runs free; the song stands at the locate point.
+  uint32_t position =
+      IsClockTaskPlaying() ? gTransportClock.songTick.load() + 1 : std::max<uint32_t>(gLocatePoint.tick, 1);
+  return GetDisplayedSectionRepeat(gCurrentTrack, position);
+}
+
+// The repeat in the small font at the read-out's top left, beside the position.
+void DrawSectionRepeat(uint32_t repeat, const Rect& readout) {
+  if (repeat == 0) return;
+  Str255 text;
+  NumToString(long(repeat), text);
+  TextFont(applFont);
+  TextSize(kRepeatTextSize);
+  TextMode(srcOr);
+  MoveTo(int16_t(readout.left + kRepeatInset), int16_t(readout.top + kRepeatBaseline));
+  DrawString(text);
+  TextMode(srcCopy);
+}
+
 // The position and meter read-outs are drawn only when their values changed, also in a full
 // draw: whoever erases them resets their caches (ResetCounterCaches).
 void DrawPositionReadout(const CounterValues& v) {
   if (!(gCounterDisplayFlags & kCounterShowsReadouts)) return;
   int32_t tick = std::max<int32_t>(v.tick, 0);
-  if (!ReadoutChanged(v.bar, v.beat, tick, &gCounterShownPosition, gShownPositionParts)) return;
+  uint32_t repeat = CurrentSectionRepeat();
+  bool moved = ReadoutChanged(v.bar, v.beat, tick, &gCounterShownPosition, gShownPositionParts);
+  if (!moved && repeat == gCounterShownRepeat) return;
+  gCounterShownRepeat = repeat;
   GetStyleRect(kStyleCounterRect, &gScratchRect);
+  Rect readout = gScratchRect;
   LookUpCounterFont();
   Str255 text;
   FormatBarBeatTick(text, v.bar, v.beat, tick);
   PLstrcpy(gCounterPositionText, text);
   DrawReadoutText(text);
+  DrawSectionRepeat(repeat, readout);
 }
 
 void DrawMeterReadout(const CounterValues& v) {

@@ -27,6 +27,9 @@ constexpr int32_t kCounterValueUnshown = -1;
 void ResetCounterCaches();
 // The time code last shown: bytes 4-7 hours, minutes, seconds, frames.
 extern uint8_t gCounterShownTimeCode[8];
+// The repeat of the current track's first section that the position read-out last showed
+// beside the position (0: none): while the song position lies in that section's repeats.
+extern uint32_t gCounterShownRepeat;
 // The texts the position and time read-outs last drew.
 extern Str255 gCounterPositionText, gCounterTimeText;
 // How many frames the time code may move before the read-out is drawn again.

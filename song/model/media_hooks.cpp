@@ -39,3 +39,8 @@ void CopyTrackAudioOverviewOf(Handle record, bool* failed) {
 void NormalizeReadTrackRegions(uint8_t* entry) {
   if (gSongMediaHooks.normalizeReadTrackRegions) gSongMediaHooks.normalizeReadTrackRegions(entry);
 }
+
+OSErr RepeatTrackRegions(uint32_t from, uint32_t to, uint32_t period, int32_t copies) {
+  if (!gSongMediaHooks.repeatTrackRegions) return noErr;
+  return gSongMediaHooks.repeatTrackRegions(from, to, period, copies);
+}

@@ -18,6 +18,9 @@ struct SongMediaHooks {
   void (*copyTrackAudioOverview)(Handle record, bool* failed);
   // A track entry just read from a document: its active audio record's regions merged.
   void (*normalizeReadTrackRegions)(uint8_t* entry);
+  // The current track's audio of ticks from..to-1 copied `copies` times behind it, copy j
+  // starting j x period ticks later (an unrolled loop or section).
+  OSErr (*repeatTrackRegions)(uint32_t from, uint32_t to, uint32_t period, int32_t copies);
 };
 extern SongMediaHooks gSongMediaHooks;
 
@@ -43,3 +46,6 @@ void CopyTrackAudioOverviewOf(Handle record, bool* failed);
 // The track reader's last step for a track entry: its active region list normalised. Not
 // installed: the list stays as it was stored.
 void NormalizeReadTrackRegions(uint8_t* entry);
+// Repeats the current track's audio of from..to-1 behind it, copy j at j x period ticks
+// later, over what lay there. Not installed: the audio stays as it is.
+OSErr RepeatTrackRegions(uint32_t from, uint32_t to, uint32_t period, int32_t copies);

@@ -8,6 +8,7 @@
 #include "song/events/event_seek.h"
 #include "song/events/seq_event.h"
 #include "song/model/handle_bytes.h"
+#include "song/model/media_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_edit_brackets.h"
@@ -67,6 +68,7 @@ OSErr UnrollEntries(UnrollRoomCallback callback) {
     uint32_t room = length * uint32_t(copies);
     if (callback) callback(f.end, f.end + room);
     OSErr err = CopyEventsBehind(f.start, f.end, length, copies, 0);
+    if (err == noErr) err = RepeatTrackRegions(f.start, f.end, length, copies);
     if (err != noErr) result = err;
   }
   DisposeTrackSectionList(gCurrentTrack);
@@ -83,6 +85,7 @@ OSErr UnrollLoop() {
     uint32_t period = length - 1;
     int32_t copies = int32_t(std::max<uint32_t>(1, songEnd > 1 ? (songEnd - 1) / period : 0));
     err = CopyEventsBehind(1, length, period, copies, std::max<uint32_t>(songEnd, 1));
+    if (err == noErr) err = RepeatTrackRegions(1, length, period, copies);
   }
   gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackLoopFlag);
   ClearTrackLengthFlag();

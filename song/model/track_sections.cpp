@@ -239,6 +239,16 @@ SectionMapping PeekPositionThroughSections(const uint8_t* entry, uint32_t positi
   return m;
 }
 
+uint32_t GetDisplayedSectionRepeat(const uint8_t* entry, uint32_t position) {
+  if (!entry || !(entry[kTrackFlags] & kTrackLoopFlag) || (entry[kTrackFlags] & kTrackInactiveFlag)) return 0;
+  SectionFields first;
+  if (!GetSectionFields(GetTrackSectionList(entry), 0, &first)) return 0;
+  if (position < first.start || position > first.repeatsEnd) return 0;
+  SectionMapping m = PeekPositionThroughSections(entry, position);
+  if (m.index != 0 || !m.inEntry) return 0;
+  return first.count ? std::min(m.repeat + 1, first.count) : m.repeat + 1;
+}
+
 uint32_t MapPositionThroughSectionsOfTrack(uint8_t* entry, uint32_t position) {
   Handle list = GetTrackSectionList(entry);
   if (!list) return position;

@@ -90,6 +90,11 @@ uint32_t MapPositionThroughSections(uint32_t position);
 uint32_t WrapTrackPositionOfTrack(uint8_t* entry, uint32_t position);
 uint32_t WrapTrackPosition(uint32_t position);
 
+// The repeat of the first entry that the counters show for position, counted from 1: 0
+// unless the track has a list, loops, is active and position lies in the first entry's
+// start..repeats end. Leaves the list alone (the sequencer may be mapping it).
+uint32_t GetDisplayedSectionRepeat(const uint8_t* entry, uint32_t position);
+
 // Disposes entry's list and clears its loop flag.
 void DisposeTrackSectionList(uint8_t* entry);
 

@@ -6,6 +6,7 @@
 #include "shell/dialogs/dialog_state.h"
 #include "shell/dialogs/nib_dialog.h"
 #include "shell/dialogs/nib_dialog_views.h"
+#include "shell/menus/menu_dispatch.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
@@ -42,9 +43,11 @@ class SectionDialogRunTest : public UiTest {
     DisposeUndoRing();
     UiTest::TearDown();
   }
-  int32_t Run(void (*script)(WindowRef)) {
-    return RunNibDialogScript([] { return RunSectionDialog(true, 0); }, script);
-  }
+  // The dialog for a new section as the editor opens it, and as the Track Operations menu's
+  // "Loop Section…" (menu 69 item 5) does.
+  static int32_t OpenNew() { return RunSectionDialog(true, 0); }
+  static int32_t OpenFromMenu() { return int32_t(DispatchMenuCommand(69, 5) == noErr); }
+  int32_t Run(void (*script)(WindowRef), int32_t (*open)() = OpenNew) { return RunNibDialogScript(open, script); }
   static void Click(WindowRef w, int32_t id) { ClickDialogView(w, id); }
   SectionFields Entry() {
     SectionFields f;
@@ -55,16 +58,21 @@ class SectionDialogRunTest : public UiTest {
 };
 
 TEST_F(SectionDialogRunTest, RepeatFieldSetsTheCountOfTheNewSection) {
-  EXPECT_EQ(1, Run([](WindowRef w) {
-              PostKey(kVK_ANSI_A, 'a', cmdKey);  // the focus starts in the repeat field
-              PostText("6");
-              Click(w, 1);
-            }));
-  SectionFields f = Entry();
-  EXPECT_EQ(241u, f.start);
-  EXPECT_EQ(721u, f.end);
-  EXPECT_EQ(6u, f.count);
-  EXPECT_TRUE(CanUndo());
+  for (int32_t (*open)() : {OpenNew, OpenFromMenu}) {
+    DisposeTrackSectionList(gCurrentTrack);
+    EXPECT_EQ(1, Run(
+                     [](WindowRef w) {
+                       PostKey(kVK_ANSI_A, 'a', cmdKey);  // the focus starts in the repeat field
+                       PostText("6");
+                       Click(w, 1);
+                     },
+                     open));
+    SectionFields f = Entry();
+    EXPECT_EQ(241u, f.start);
+    EXPECT_EQ(721u, f.end);
+    EXPECT_EQ(6u, f.count);
+    EXPECT_TRUE(CanUndo());
+  }
 }
 
 TEST_F(SectionDialogRunTest, EndlessButtonMakesAnEndlessSection) {

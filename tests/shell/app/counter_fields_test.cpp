@@ -35,6 +35,8 @@
 #include "song/model/song_layout.h"
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
+#include "song/model/track_sections.h"
+#include "shell/windows/window_appearance.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/shell/app/app_fixture.h"
 #include "tests/song/smf/smf_bytes.h"
@@ -390,6 +392,39 @@ TEST_F(CounterFields, AClickOnTheReadoutsDigitsOpensTheirField) {
     ResetValueField();
     gCounterDisplayFlags = 0xFFFF;
   }
+}
+
+// The repeat of the current track's first section stands beside the position while the
+// position lies in its repeats, and goes when it leaves them.
+TEST_F(CounterFields, ThePositionReadoutShowsTheRepeatOfTheCurrentTracksSection) {
+  ASSERT_NE(nullptr, gCurrentTrack);
+  uint32_t start = uint32_t(BarBeatTickToTick(1, 0, 0)), end = uint32_t(BarBeatTickToTick(2, 0, 0));
+  ASSERT_EQ(noErr, InsertSection(start, end, 2));
+  Rect readout;
+  GetStyleRect(kStyleCounterRect, &readout);
+  Rect corner{readout.top, readout.left, int16_t(readout.top + 12), int16_t(readout.left + 12)};
+  Locate(0, 1, 0);
+  EXPECT_EQ("1:02:000", Shown());
+  EXPECT_EQ(0u, gCounterShownRepeat);
+  std::vector<uint32_t> bare = Pixels(corner);
+  const struct {
+    int32_t bar, beat;
+    uint32_t repeat;
+  } cases[] = {{1, 0, 1}, {1, 3, 1}, {2, 0, 2}, {3, 0, 2} /* the repeats' end still counts */, {3, 1, 0},
+               {2, 2, 2}, {0, 3, 0}};
+  for (const auto& c : cases) {
+    Locate(c.bar, c.beat, 0);
+    Shown();
+    EXPECT_EQ(c.repeat, gCounterShownRepeat) << c.bar << ":" << c.beat;
+    EXPECT_EQ(c.repeat == 0, Pixels(corner) == bare) << c.bar << ":" << c.beat;
+  }
+  // An inactive track shows no repeat.
+  Locate(2, 0, 0);
+  gCurrentTrack[kTrackFlags] |= kTrackInactiveFlag;
+  Locate(2, 1, 0);
+  Shown();
+  EXPECT_EQ(0u, gCounterShownRepeat);
+  gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackInactiveFlag);
 }
 
 }  // namespace
