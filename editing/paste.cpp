@@ -88,10 +88,14 @@ bool SelectDestinationTrack(int32_t number) {
   return SelectOrAddTrackForNumber() == noErr && HasValidCurrentTrack();
 }
 
+bool TrackHasEvents(const uint8_t* entry) {
+  Handle list(ReadU32BE(entry + kTrackEventList));
+  return list && IsValidHandle(list) && GetHandleSize(list) > kEndRecordSize &&
+         SeqEventTime(reinterpret_cast<const uint8_t*>(HandleData(list))) != 0;
+}
+
 bool IsEmptyTrack() {
-  Handle list = GetCurrentTrackEventList();
-  bool noEvents = !list || GetHandleSize(list) <= kEndRecordSize || SeqEventTime(GetCurrentTrackEventsPtr()) == 0;
-  return noEvents && ReadU32BE(gCurrentTrack + kTrackSectionList) == 0 &&
+  return !TrackHasEvents(gCurrentTrack) && ReadU32BE(gCurrentTrack + kTrackSectionList) == 0 &&
          !TrackAudioHasRegions(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
 }
 
@@ -106,8 +110,7 @@ bool RoutesOwnChannel(const uint8_t* entry) { return (entry[kTrackFlags] & kTrac
 // routing (the instruments are matched in this table after the paste).
 void TakeClipboardTrackSettings(const std::vector<uint8_t>& source) {
   std::memcpy(gCurrentTrack + kTrackName, &source[kTrackName], kTrackNameLength);
-  gCurrentTrack[kTrackFlags] = uint8_t((gCurrentTrack[kTrackFlags] & ~kTrackFlagPlaysInstrument) |
-                                       (source[kTrackFlags] & kTrackFlagPlaysInstrument));
+  gCurrentTrack[kTrackFlags] |= source[kTrackFlags] & kTrackFlagPlaysInstrument;
   gCurrentTrack[kTrackType] = source[kTrackType];
   gCurrentTrack[kTrackMidiOutput] = source[kTrackMidiOutput];
   gCurrentTrack[kTrackChannelCount] = source[kTrackChannelCount];
@@ -144,25 +147,15 @@ bool ClipboardHasEveryNote() {
   return clip.LowNote() == 0 && clip.HighNote() == 127;
 }
 
-bool TrackHasEvents(const uint8_t* entry) {
-  Handle list(ReadU32BE(entry + kTrackEventList));
-  return list && IsValidHandle(list) && GetHandleSize(list) > kEndRecordSize &&
-         SeqEventTime(reinterpret_cast<const uint8_t*>(HandleData(list))) != 0;
-}
-
 // Replacing destination track n + offset by clipboard track n loses nothing: the clipboard
 // track brings events where the destination has any (a copy from an editor pane that shows
 // audio holds no events). Destinations with audio have a rack and are never replaced.
 bool ReplaceKeepsTrack(int32_t number) {
   std::vector<uint8_t> entry;
   if (!ReadClipboardTrack(number, &entry)) return false;
-  int32_t destination = number + gPasteTrackOffset;
-  const uint8_t* target = nullptr;
-  for (int32_t i = 0; i < GetSongTrackCount() && !target; ++i) {
-    const uint8_t* e = GetTrackEntryAt(i);
-    if (e && e[kTrackNumber] == destination) target = e;
-  }
-  return !target || !TrackHasEvents(target) || ReadU32BE(&entry[kTrackEventList]) != 0;
+  int32_t index = 0;
+  if (!FindTrackWithNumber(number + gPasteTrackOffset, &index)) return true;
+  return !TrackHasEvents(GetTrackEntryAt(index)) || ReadU32BE(&entry[kTrackEventList]) != 0;
 }
 
 bool AnySelectedTrackHasRack() {
