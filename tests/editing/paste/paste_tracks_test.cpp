@@ -104,6 +104,19 @@ TEST_F(PasteTracksTest, TheSongListPastesTheTracksOfAnEditorsClipboard) {
   EXPECT_EQ((std::vector<Ev>{Note(1000, 10, 40), Note(2100, 10, 70)}), EventsOf(2));
 }
 
+// A plug-in pane's clipboard holds the automation of its rack: outside the lane editor no
+// plug-in lane takes it, and the tracks that came with it paste nothing.
+TEST_F(PasteTracksTest, APluginPanesClipboardPastesNoTrackEvents) {
+  SetEvents(1, {Note(500, 10, 70)});
+  Copy(1, 400, 600);
+  GetClipboardRecord()[kClipboardSourceSlot] = 1;
+  SetEvents(2, {Note(1000, 10, 40)});
+  for (uint32_t context : {kContextEditorNotes, kContextTrackWindow}) {
+    ASSERT_EQ(noErr, PasteAt(2, 1000, context)) << context;
+    EXPECT_EQ((std::vector<Ev>{Note(1000, 10, 40)}), EventsOf(2)) << context;
+  }
+}
+
 // A drum map: note -> row for each given pair.
 Handle DrumMap(std::initializer_list<std::pair<uint8_t, uint8_t>> rows) {
   Handle map = NewHandleClear(kDrumMapMinimumSize);
