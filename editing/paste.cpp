@@ -12,6 +12,7 @@
 #include "editing/insert_remove_time.h"
 #include "editing/paste_audio.h"
 #include "editing/paste_events.h"
+#include "editing/paste_instrument.h"
 #include "editing/paste_options.h"
 #include "editing/record_tracks.h"
 #include "editing/event_cursor.h"
@@ -54,6 +55,7 @@
 namespace {
 
 int16_t gPasteUndoKind = 0;  // the undo kind of the paste that runs (0 none)
+bool gPasteNoTrackUndo = false;  // the tracks' pastes open no track-edit steps of their own
 
 int32_t FirstSelectedSlot(const uint8_t* selection) {
   for (int32_t n = 0; n < kMaxTrackNumbers; ++n)
@@ -86,10 +88,14 @@ bool SelectDestinationTrack(int32_t number) {
   return SelectOrAddTrackForNumber() == noErr && HasValidCurrentTrack();
 }
 
+bool TrackHasEvents(const uint8_t* entry) {
+  Handle list(ReadU32BE(entry + kTrackEventList));
+  return list && IsValidHandle(list) && GetHandleSize(list) > kEndRecordSize &&
+         SeqEventTime(reinterpret_cast<const uint8_t*>(HandleData(list))) != 0;
+}
+
 bool IsEmptyTrack() {
-  Handle list = GetCurrentTrackEventList();
-  bool noEvents = !list || GetHandleSize(list) <= kEndRecordSize || SeqEventTime(GetCurrentTrackEventsPtr()) == 0;
-  return noEvents && ReadU32BE(gCurrentTrack + kTrackSectionList) == 0 &&
+  return !TrackHasEvents(gCurrentTrack) && ReadU32BE(gCurrentTrack + kTrackSectionList) == 0 &&
          !TrackAudioHasRegions(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
 }
 
@@ -98,9 +104,13 @@ bool ClipboardTrackHasAudio(const std::vector<uint8_t>& entry) {
   return TrackAudioHasRegions(Handle(ReadU32BE(&entry[kTrackInsertRack])));
 }
 
-// An empty destination takes the clipboard track's name and output settings.
+bool RoutesOwnChannel(const uint8_t* entry) { return (entry[kTrackFlags] & kTrackFlagPlaysInstrument) != 0; }
+
+// An empty destination takes the clipboard track's name, output settings and instrument
+// routing (the instruments are matched in this table after the paste).
 void TakeClipboardTrackSettings(const std::vector<uint8_t>& source) {
   std::memcpy(gCurrentTrack + kTrackName, &source[kTrackName], kTrackNameLength);
+  gCurrentTrack[kTrackFlags] |= source[kTrackFlags] & kTrackFlagPlaysInstrument;
   gCurrentTrack[kTrackType] = source[kTrackType];
   gCurrentTrack[kTrackMidiOutput] = source[kTrackMidiOutput];
   gCurrentTrack[kTrackChannelCount] = source[kTrackChannelCount];
@@ -128,6 +138,24 @@ bool ShouldReplaceTracks() {
   EventClipboardView clip(GetClipboardRecord());
   return !gPasteMerge && !(gPasteOptions & kPasteRepeated) && gEditContextKind != kContextEditorLane &&
          clip.Context() != kContextEditorLane;
+}
+
+// Whether the clipboard's note range is the whole range: a copy of a pitch range holds only
+// part of its tracks.
+bool ClipboardHasEveryNote() {
+  EventClipboardView clip(GetClipboardRecord());
+  return clip.LowNote() == 0 && clip.HighNote() == 127;
+}
+
+// Replacing destination track n + offset by clipboard track n loses nothing: the clipboard
+// track brings events where the destination has any (a copy from an editor pane that shows
+// audio holds no events). Destinations with audio have a rack and are never replaced.
+bool ReplaceKeepsTrack(int32_t number) {
+  std::vector<uint8_t> entry;
+  if (!ReadClipboardTrack(number, &entry)) return false;
+  int32_t index = 0;
+  if (!FindTrackWithNumber(number + gPasteTrackOffset, &index)) return true;
+  return !TrackHasEvents(GetTrackEntryAt(index)) || ReadU32BE(&entry[kTrackEventList]) != 0;
 }
 
 bool AnySelectedTrackHasRack() {
@@ -308,8 +336,10 @@ OSErr PasteIntoCurrentTrack() {
   for (int32_t n = 0; n < kMaxTrackNumbers && !gIterationAbort; ++n) {
     std::vector<uint8_t> entry;
     if (!IsSlotInSelection(tracks, n) || !ReadClipboardTrack(n, &entry)) continue;
+    PasteSource source;
+    source.drumData = Handle(ReadU32BE(&entry[kTrackDrumData]));
     gPasteSourceEvents = Handle(ReadU32BE(&entry[kTrackEventList]));
-    OSErr err = PasteEventsWithMode(PasteSource());
+    OSErr err = PasteEventsWithMode(source);
     if (first == noErr) first = err;
   }
   gPasteSourceEvents = Handle();
@@ -341,6 +371,8 @@ OSErr PasteFromClipboard(int32_t repeat, int32_t merge, int16_t undoKind, void (
 }
 
 OSErr PasteTracks(bool /*withRacks*/, bool noTrackUndo, bool /*insertAllowed*/) {
+  bool keptNoTrackUndo = gPasteNoTrackUndo;
+  gPasteNoTrackUndo = noTrackUndo;
   uint8_t savedSelection[kTrackSelectionSize];
   SaveTrackSelection(savedSelection);
   gPasteTrackOffset = PasteOffset(GetClipboardRecord() + kClipboardTracks);
@@ -349,16 +381,16 @@ OSErr PasteTracks(bool /*withRacks*/, bool noTrackUndo, bool /*insertAllowed*/) 
     StopIfPlaying(false);
     result = PasteConductorData();
   } else {
-    bool replace = gEditContextKind == kContextTrackWindow && IsWholeTrackPaste() &&
-                   !AnySelectedTrackHasRack() && ShouldReplaceTracks();
+    // Whole tracks are replaced wherever the paste covers them.
+    bool replace = IsWholeTrackPaste() && ClipboardHasEveryNote() && !AnySelectedTrackHasRack() &&
+                   ShouldReplaceTracks();
     if (replace) StopIfPlaying(false);
     int32_t current = HasValidCurrentTrack() ? gCurrentTrack[kTrackNumber] : -1;
     // The automation of a plug-in pane goes in once, whatever tracks came along with it.
     bool once = GetClipboardRecord()[kClipboardSourceSlot] >= 1 || gCurrentPaneSlot >= 1;
     for (int32_t n = 0; n < kMaxTrackNumbers && !gIterationAbort; ++n) {
       if (!IsSlotInSelection(GetClipboardRecord() + kClipboardTracks, n)) continue;
-      OSErr err = replace ? ReplaceTrackFromClipboard(n) : PasteIntoTrack(n);
-      (void)noTrackUndo;
+      OSErr err = replace && ReplaceKeepsTrack(n) ? ReplaceTrackFromClipboard(n) : PasteIntoTrack(n);
       if (result == noErr) result = err;
       if (once) break;
     }
@@ -368,18 +400,27 @@ OSErr PasteTracks(bool /*withRacks*/, bool noTrackUndo, bool /*insertAllowed*/) 
     if (replace) RebuildDeviceTable();
   }
   gPasteTrackOffset = 0;
+  gPasteNoTrackUndo = keptNoTrackUndo;
   UpdateRecordTracks();  // a replaced track brings its own record arming
   RestoreTrackSelection(savedSelection);
   return result;
 }
 
-OSErr PasteIntoTrack(int32_t number) {
-  std::vector<uint8_t> entry;
-  if (!ReadClipboardTrack(number, &entry)) return noErr;
-  int32_t destination = number + gPasteTrackOffset;
-  if (destination < 0 || destination >= kMaxTrackNumbers) return noErr;
-  if (!SelectDestinationTrack(destination)) return StopPaste(memFullErr);
-  BeginTrackEdit();
+namespace {
+
+// A plug-in pane's clipboard: the automation of its rack-table entry goes into the focused
+// plug-in lane, whatever tracks came with it. Only the lane editor has such a lane.
+OSErr PasteIntoPluginLane() {
+  if (gEditContextKind != kContextEditorLane) return noErr;
+  PasteSource source;
+  source.laneOrConductor = true;
+  gPasteSourceEvents = Handle();
+  return PasteEventsWithMode(source);
+}
+
+// With the Option key a paste that has an undo kind opens a gap of the clipboard's length at
+// the paste point first.
+void OpenGapWithOption() {
   uint32_t length = ClipboardLength();
   if (gPasteUndoKind > 0 && (GetCurrentKeyModifiers() & optionKey) && length > 0) {
     SetTimeRange(gTimeSelection.start.tick, gTimeSelection.start.tick + length);
@@ -387,17 +428,41 @@ OSErr PasteIntoTrack(int32_t number) {
     OSErr inserted = InsertTimeInSong(int32_t(length), &reported);
     ReportInsertTimeError(inserted, reported);  // the clipboard still goes in
   }
-  if (IsEmptyTrack()) TakeClipboardTrackSettings(entry);
+}
+
+// The clipboard track's events, audio, drum data, output kind and routing into the current
+// (destination) track.
+OSErr PasteClipboardTrack(const std::vector<uint8_t>& entry) {
   PasteSource source;
   source.drumData = Handle(ReadU32BE(&entry[kTrackDrumData]));
   source.audio = Handle(ReadU32BE(&entry[kTrackInsertRack]));
   source.outputKind = entry[kTrackOutputKind];
+  source.ownChannel = RoutesOwnChannel(entry.data());
   gPasteSourceEvents = Handle(ReadU32BE(&entry[kTrackEventList]));
   OSErr err = PasteEventsWithMode(source);
   gPasteSourceEvents = Handle();
-  OSErr rackErr = PasteTrackRack(source.audio);
+  return err;
+}
+
+}  // namespace
+
+OSErr PasteIntoTrack(int32_t number) {
+  if (GetClipboardRecord()[kClipboardSourceSlot] >= 1) return PasteIntoPluginLane();
+  std::vector<uint8_t> entry;
+  if (!ReadClipboardTrack(number, &entry)) return noErr;
+  int32_t destination = number + gPasteTrackOffset;
+  if (destination < 0 || destination >= kMaxTrackNumbers) return noErr;
+  if (!SelectDestinationTrack(destination)) return StopPaste(memFullErr);
+  if (!gPasteNoTrackUndo) BeginTrackEdit();
+  OpenGapWithOption();
+  // A destination that routes its own channel keeps its settings.
+  if (IsEmptyTrack() && !RoutesOwnChannel(gCurrentTrack)) TakeClipboardTrackSettings(entry);
+  OSErr err = PasteClipboardTrack(entry);
+  OSErr rackErr = PasteTrackRack(Handle(ReadU32BE(&entry[kTrackInsertRack])));
   if (rackErr != noErr) ReportError(rackErr);  // the events stay pasted without the rack
-  EndTrackEditWithCode(3);
+  // The instruments the clipboard track played are this table's entries, not the source's.
+  if (RoutesOwnChannel(gCurrentTrack) && RoutesOwnChannel(entry.data())) GivePastedInstruments(entry.data());
+  if (!gPasteNoTrackUndo) EndTrackEditWithCode(3);
   return err;
 }
 
@@ -412,7 +477,11 @@ OSErr ReplaceTrackFromClipboard(int32_t number) {
   if (PushSongContext() != noErr) return StopPaste(kContextStackFull);
   SelectSong(gClipboardPart2);
   bool copied = SelectTrackWithNumber(number);
-  if (copied) CopyTrackWithHandles(&copy);
+  std::vector<uint8_t> entry;
+  if (copied) {
+    entry.assign(gCurrentTrack, gCurrentTrack + kTrackEntrySize);
+    CopyTrackWithHandles(&copy);
+  }
   PopSongContext();
   if (HasValidCurrentTrack()) gCurrentTrack[kTrackNumber] = uint8_t(destination);
   if (copy.failure) {
@@ -420,21 +489,26 @@ OSErr ReplaceTrackFromClipboard(int32_t number) {
     if (!copy.reported) ReportError(memFullErr);
     return memFullErr;
   }
-  if (copied) ReferencePastedTrackFiles();  // its regions name their files in this song's table
+  if (!copied) return noErr;
+  ReferencePastedTrackFiles();  // its regions name their files in this song's table
+  if (RoutesOwnChannel(entry.data()) && HasValidCurrentTrack()) GivePastedInstruments(entry.data());
   return noErr;
 }
 
 OSErr PasteAsSong() {
   EventClipboardView clip(GetClipboardRecord());
-  if (clip.Context() != kContextSongList || !gCurrentSong) return noErr;
-  bool link = (gCurrentSong[kSongFlags] & kSongFlagLinked) != 0;
-  uint16_t id = ReadU16BE(gCurrentSong + kSongId);
-  CopySongHeaderInto(gClipboardPart2, gCurrentSongHandle);
-  RefreshCurrentSongPtr();
-  gCurrentSong[kSongFlags] &= uint8_t(~kSongFlagLinked);
-  WriteU32BE(gCurrentSong + kSongEndTick, 0);
-  WriteU32BE(gCurrentSong + kSongPackedPosition, 0);
-  if (!link) WriteU16BE(gCurrentSong + kSongId, id);
+  if (!gCurrentSong) return noErr;
+  // Only a song list's clipboard brings the song's settings; any clipboard brings its tracks.
+  if (clip.Context() == kContextSongList) {
+    bool link = (gCurrentSong[kSongFlags] & kSongFlagLinked) != 0;
+    uint16_t id = ReadU16BE(gCurrentSong + kSongId);
+    CopySongHeaderInto(gClipboardPart2, gCurrentSongHandle);
+    RefreshCurrentSongPtr();
+    gCurrentSong[kSongFlags] &= uint8_t(~kSongFlagLinked);
+    WriteU32BE(gCurrentSong + kSongEndTick, 0);
+    WriteU32BE(gCurrentSong + kSongPackedPosition, 0);
+    if (!link) WriteU16BE(gCurrentSong + kSongId, id);
+  }
   return PasteTracks(true, false, true);
 }
 

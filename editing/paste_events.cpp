@@ -122,12 +122,16 @@ bool SelectDestinationEvents() {
   return byClear;
 }
 
-// The destination range S .. S + length emptied with the clipboard's note range in force.
-// *cleared tells what the clear found: the records ahead of the range (event_lists.h) and the
-// first run it took, left in place for the pasted records to overwrite (time_range_clear.h).
-void ClearDestination(uint32_t length, uint32_t noteRangeWord, ClearRequest* cleared) {
+// The destination range S .. S + length emptied with the clipboard's note range and the
+// clipboard track's drum data in force (the note range of a drum view counts the rows of that
+// map). *cleared tells what the clear found: the records ahead of the range (event_lists.h)
+// and the first run it took, left in place for the pasted records to overwrite
+// (time_range_clear.h).
+void ClearDestination(uint32_t length, uint32_t noteRangeWord, Handle drumData, ClearRequest* cleared) {
   TimeSelection kept = gTimeSelection;
   uint8_t low = gFilterLowNote, high = gFilterHighNote;
+  uint32_t ownDrums = ReadU32BE(gCurrentTrack + kTrackDrumData);
+  WriteU32BE(gCurrentTrack + kTrackDrumData, drumData.id);
   if (noteRangeWord & kNoteRangeWordSet) {
     gFilterLowNote = uint8_t(noteRangeWord & 0x7F);
     gFilterHighNote = uint8_t((noteRangeWord >> 8) & 0x7F);
@@ -137,6 +141,7 @@ void ClearDestination(uint32_t length, uint32_t noteRangeWord, ClearRequest* cle
   // A source that is this very list is read after the clear: nothing may stay behind for it.
   cleared->keepsFirstRun = gPasteSourceEvents != GetCurrentTrackEventList();
   ClearTimeRangeInTrack(cleared);
+  WriteU32BE(gCurrentTrack + kTrackDrumData, ownDrums);
   gTimeSelection = kept;
   gFilterLowNote = low;
   gFilterHighNote = high;
@@ -347,10 +352,10 @@ void PasteNoteStep(uint8_t* note, uint32_t destinationEnd) {
 }
 
 OSErr MergeEventsIntoTrack(uint32_t sourceStart, uint32_t sourceEnd, bool replace,
-                           uint32_t noteRangeWord, uint32_t destinationEnd, bool perNote) {
+                           uint32_t noteRangeWord, uint32_t destinationEnd, bool perNote, Handle drumData) {
   uint32_t start = gTimeSelection.start.tick;
   ClearRequest cleared;
-  if (replace) ClearDestination(sourceEnd - sourceStart, noteRangeWord, &cleared);
+  if (replace) ClearDestination(sourceEnd - sourceStart, noteRangeWord, drumData, &cleared);
   const KnownEventRun& before = cleared.before;
   std::vector<ByteRun> runs = SourceRuns(sourceStart, sourceEnd);
   int32_t n = int32_t(RunBytes(runs));
@@ -414,7 +419,7 @@ OSErr PasteEventsWithMode(const PasteSource& source) {
     gTimeSelection.start.tick = start;
     bool replace = length > 0 && !gPasteMerge && clears;
     OSErr err = events ? MergeEventsIntoTrack(clip.StartTick(), clip.StartTick() + copy, replace,
-                                              noteRange, end, repeat)
+                                              noteRange, end, repeat, source.drumData)
                        : PasteLaneOrConductor(clip.StartTick(), clip.StartTick() + copy, replace);
     // The clipboard track's audio of the same range goes in beside its events.
     if (events && source.audio) {

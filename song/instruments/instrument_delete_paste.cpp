@@ -194,6 +194,21 @@ OSErr PasteInstrumentsFrom(Handle clip) {
   return err;
 }
 
+int32_t AddPastedInstrument(const uint8_t* record) {
+  if (!gInstruments || gInstrumentCount >= kMaxInstruments) return -1;
+  uint8_t copy[kInstrumentSize];
+  std::memcpy(copy, record, kInstrumentSize);
+  copy[kInstFlags] &= uint8_t(~(kInstFlagSelected | kInstFlagMarked | kInstFlagAuxBus));
+  FixUpPastedInstrument(copy);
+  int32_t before = gInstrumentCount;
+  if (AddInstrumentRecord(copy) != noErr || gInstrumentCount == before) {
+    DisposeInstrumentResources(copy);
+    return -1;
+  }
+  RebuildLinkGroups();
+  return gInstrumentCount - 1;
+}
+
 OSErr PasteInstruments() {
   Handle table = GetClipboardInstrumentTable();
   if (!table) return noErr;

@@ -125,6 +125,9 @@ void RenumberInstrumentReferencesForInsertion(int32_t at, int32_t count);
 void RenumberInstrumentReferencesForOrder(const int32_t* newIndex, int32_t count);
 // Pastes the selected instruments of a clipboard table at gInstrumentInsertionPoint.
 OSErr PasteInstrumentsFrom(Handle clipboardTable);
+// A copy of a clipboard's instrument record added behind the instruments, with handles of its
+// own; its index, or -1 when the table is full or cannot grow.
+int32_t AddPastedInstrument(const uint8_t* record);
 // The clipboard's table when it holds instrument data; see song/model/clipboard_record.h.
 OSErr PasteInstruments();
 

@@ -389,6 +389,24 @@ TEST_F(PasteAudio, AnAudioTrackWithoutEventsKeepsItsSettingsUnderAPaste) {
   EXPECT_EQ(EventsOf(2).size(), 1u);
 }
 
+// A whole-track copy from an editor showing audio holds no events: pasted over a track with
+// events it does not replace that track, its events stay and the audio goes in beside them.
+TEST_F(PasteAudio, AnAudioOnlyWholeTrackPasteKeepsTheDestinationsEvents) {
+  SetAudio(1, k441, {{0, 90000}});
+  SetEvents(1, {clip_test::Note(100, 10, 70)});
+  gEditorPaneCount = 1;
+  gEditorPanes[0] = EditorPane();
+  gEditorPanes[0].track = 1;
+  gEditorPanes[0].viewMode = kAudioView;
+  SetEvents(2, {clip_test::Note(200, 10, 50)});
+  CopyRange(1, 1, 4000);
+  gEditorPaneCount = 0;
+  ASSERT_TRUE(ClipboardEventsOf(1).empty());
+  ASSERT_EQ(noErr, PasteAt(2, 1));
+  EXPECT_EQ((std::vector<clip_test::Ev>{clip_test::Note(200, 10, 50)}), EventsOf(2));
+  EXPECT_TRUE(ListOf(2));
+}
+
 // The referenced-file table of another document: the clipboard's regions name their file by
 // its index in the table of the song they were copied from. Ramps in AIFF files (what the
 // region media registers as they are) up or down, read through the table as the engine does.
