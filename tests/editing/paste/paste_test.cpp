@@ -17,6 +17,7 @@
 #include "editing/paste.h"
 #include "editing/paste_events.h"
 #include "editing/time_range_clear.h"
+#include "editing/track_range_move.h"
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
 #include "shell/base/error_report_hooks.h"
