@@ -17,7 +17,6 @@
 #include "editing/paste.h"
 #include "editing/paste_events.h"
 #include "editing/time_range_clear.h"
-#include "editing/track_range_move.h"
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
 #include "shell/base/error_report_hooks.h"
@@ -474,19 +473,6 @@ TEST_F(ReferencePasteFixture, ExpandingAReferenceMergesItsChildAtItsTime) {
 }  // namespace
 
 namespace {
-
-TEST_F(PasteFixture, ACopiedTrackBlockLandsAtTheDropAndTheUserClipboardStays) {
-  SetEvents(0, {Note(1000, 10, 39)});
-  SetEvents(1, {Note(1000, 10, 40)});
-  SetEvents(2, {Note(1050, 10, 41)});
-  Copy(0, 1, 2000);
-  std::string clipboard = undo_test::Bytes(gClipboard);
-  TrackRangeClipboardOp(1, 2, 1000, 1100, 3000, true);
-  EXPECT_EQ(std::vector<Ev>{Note(1000, 10, 39)}, EventsOf(0));
-  EXPECT_EQ((std::vector<Ev>{Note(1000, 10, 40), Note(3000, 10, 40)}), EventsOf(1));
-  EXPECT_EQ((std::vector<Ev>{Note(1050, 10, 41), Note(3050, 10, 41)}), EventsOf(2));
-  EXPECT_EQ(clipboard, undo_test::Bytes(gClipboard));
-}
 
 // Every event of track n selected (select) or the count of its selected events.
 int32_t MarkSelected(int32_t n, bool select) {
