@@ -29,8 +29,11 @@ struct TrackRangeMove {
   bool pasted = false;  // the copy was made and pasted
 };
 
+// A track the engine would not let go stops the clear: the range is then left on the
+// remaining source tracks as well (copied, never lost).
 int32_t ClearSourceTrack(void* arg) {
-  ClearTrackRange(static_cast<ClearRequest*>(arg));
+  auto* request = static_cast<ClearRequest*>(arg);
+  if (!request->abort) ClearTrackRange(request);
   return 0;
 }
 
