@@ -1,7 +1,6 @@
 #include "editing/track_range_move.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "editing/edit_context.h"
 #include "editing/event_clipboard.h"
@@ -13,7 +12,6 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_selection.h"
-#include "song/model/utility_track_access.h"
 #include "song/undo/undo_copies.h"
 #include "song/undo/undo_ring.h"
 

@@ -157,7 +157,16 @@ TEST(MainEditorCutPaste, NotesCutAndPastedFurtherOnAreSavedAtTheirNewPlace) {
 
   // One Undo takes the whole move back.
   x.Chord({"Control_L"}, "z");
-  view = viewUntil([&](const EditorView& v) { return ShowsPitch(v, 61) && v.shown.size() == size_t(kNotes - 2); });
+  int64_t pasted61 = 0;
+  for (const NoteKey& n : expected)
+    if (std::get<1>(n) == 61) pasted61 = std::get<0>(n);
+  auto backAtPaste = [&](const EditorView& v) {
+    for (const ShownNote& n : v.shown)
+      if (n.pitch == 61 && n.tick == pasted61) return true;
+    return false;
+  };
+  view = viewUntil(backAtPaste);
+  ASSERT_TRUE(backAtPaste(view)) << "Undo left the moved notes\n" << program.Dump(dumpFile);
   x.Chord({"Control_L"}, "s");
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
   usleep(300000);
