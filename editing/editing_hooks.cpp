@@ -5,6 +5,7 @@
 #include "editing/event_clipboard.h"
 #include "editing/event_filters.h"
 #include "editing/marker_window.h"
+#include "editing/track_range_move.h"
 #include "editing/transforms/note_event_dialog.h"
 #include "editing/transforms/transform_menu.h"
 #include "editors/key_command_hooks.h"
@@ -57,6 +58,7 @@ void InstallEditingHooks() {
   gSongClipboardHooks.restoreState = RestoreClipboardForSong;
   gKeyCommandHooks.doEditMenuItem = [](int16_t item) { DoEditMenuItem(item); };
   gSelectionHooks.openNoteEventDialog = [](int32_t offset) { OpenNoteEventDialog(offset); };
+  gSelectionHooks.trackRangeClipboardOp = MoveDroppedTrackRange;
   gKeyCommandHooks.doTransformShortcut = [](int16_t item, int16_t n) { DoTransformMenuItem(item, n); };
   gFrontWindowActivatedProc = UpdateEventFilters;
 }

@@ -24,10 +24,6 @@ OSErr ReplaceTrackFromClipboard(int32_t number);
 OSErr PasteAsSong();
 // Edit item 6: the selection copied and pasted right behind itself.
 void DuplicateSelection();
-// The drag of a block of tracks: tracks first..last, range from (ticks) moved (or copied with
-// copyOnly) to the range starting at to.
-void TrackRangeClipboardOp(int32_t first, int32_t last, uint32_t fromStart, uint32_t fromEnd,
-                           uint32_t to, bool copyOnly);
 // The child sequence of a reference (child cell index) merged into the current track at tick
 // over length ticks.
 OSErr ExpandSequenceReference(int32_t child, uint32_t tick, uint32_t length);

@@ -216,6 +216,14 @@ void FollowDragTime(DragRef drag, Point mouse, Point local) {
   SetDragMouse(drag, Point{mouse.v, ClampToQDRange(left + gClickX)});
 }
 
+// The Option key alone copies the range; without it, or with other keys as well (Option and
+// Control among them), the range moves.
+bool IsCopyDrop(SInt16 modifiers) {
+  constexpr UInt32 kOption = optionKey | rightOptionKey;
+  UInt32 held = UInt32(uint16_t(modifiers)) & kHeldModifierMask;
+  return (held & kOption) != 0 && (held & ~kOption) == 0;
+}
+
 }  // namespace
 
 OSErr DropSelectionInEditor(DragRef drag) {
@@ -235,7 +243,7 @@ OSErr DropSelectionInEditor(DragRef drag) {
   if (newStart == start && target == gOutgoing.sourceTrack) return dragNotAcceptedErr;
   SInt16 modifiers = 0;
   GetDragModifiers(drag, &modifiers, nullptr, nullptr);
-  OSErr err = CallTrackRangeClipboardOp(gOutgoing.sourceTrack, target, start, length, newStart, modifiers & optionKey);
+  OSErr err = CallTrackRangeClipboardOp(gOutgoing.sourceTrack, target, start, length, newStart, IsCopyDrop(modifiers));
   if (err != noErr) return err;
   SetTimeRange(newStart, newStart + length);
   gPaneVisitMask = uint32_t(1) << targetPane;

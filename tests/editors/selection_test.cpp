@@ -526,11 +526,13 @@ struct RangeMove {
   int calls = 0;
   int16_t source = -1, target = -1;
   uint32_t start = 0, length = 0, newStart = 0;
+  bool copy = false;
 };
 RangeMove gRangeMove;
 
-int16_t RecordRangeMove(int16_t source, int16_t target, uint32_t start, uint32_t length, uint32_t newStart, bool) {
-  gRangeMove = {gRangeMove.calls + 1, source, target, start, length, newStart};
+int16_t RecordRangeMove(int16_t source, int16_t target, uint32_t start, uint32_t length, uint32_t newStart,
+                        bool copy) {
+  gRangeMove = {gRangeMove.calls + 1, source, target, start, length, newStart, copy};
   return noErr;
 }
 
@@ -590,6 +592,23 @@ TEST_F(SelectionDragTest, ADropOnAnotherTrackLaterMovesTheRangeThere) {
   // One promised MIDI file for the selected MIDI pane, with its empty file flavour.
   std::vector<uint8_t> midi = {'M', 'i', 'd', 'i', 'V', 'O', 'Z', 'u', 0, 0, 'f', 's', 's', 'P', 0};
   EXPECT_EQ(gPromises, std::vector<std::vector<uint8_t>>{midi});
+}
+
+// The Option key alone makes the drop a copy; with Control as well it moves.
+TEST_F(SelectionDragTest, OptionAloneCopiesTheDroppedRange) {
+  gSelectionHooks.trackRangeClipboardOp = RecordRangeMove;
+  const std::pair<uint32_t, bool> cases[] = {
+      {0, false}, {optionKey, true}, {optionKey | controlKey, false}};
+  TimeSelection range = gTimeSelection;
+  for (const auto& [modifiers, copy] : cases) {
+    SetTimeRange(range.start.tick, range.end.tick);
+    gPaneVisitMask = 1;
+    SelectPaneForDrawing(0);
+    gRangeMove = RangeMove();
+    Drag({Point{v0_, 200}, Point{v1_, 220}, Point{v1_, 240}}, modifiers);
+    EXPECT_EQ(gRangeMove.calls, 1) << modifiers;
+    EXPECT_EQ(gRangeMove.copy, copy) << modifiers;
+  }
 }
 
 TEST_F(SelectionDragTest, WithoutSnapTheDropKeepsThePointersMove) {

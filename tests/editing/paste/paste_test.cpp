@@ -474,19 +474,6 @@ TEST_F(ReferencePasteFixture, ExpandingAReferenceMergesItsChildAtItsTime) {
 
 namespace {
 
-TEST_F(PasteFixture, ACopiedTrackBlockLandsAtTheDropAndTheUserClipboardStays) {
-  SetEvents(0, {Note(1000, 10, 39)});
-  SetEvents(1, {Note(1000, 10, 40)});
-  SetEvents(2, {Note(1050, 10, 41)});
-  Copy(0, 1, 2000);
-  std::string clipboard = undo_test::Bytes(gClipboard);
-  TrackRangeClipboardOp(1, 2, 1000, 1100, 3000, true);
-  EXPECT_EQ(std::vector<Ev>{Note(1000, 10, 39)}, EventsOf(0));
-  EXPECT_EQ((std::vector<Ev>{Note(1000, 10, 40), Note(3000, 10, 40)}), EventsOf(1));
-  EXPECT_EQ((std::vector<Ev>{Note(1050, 10, 41), Note(3050, 10, 41)}), EventsOf(2));
-  EXPECT_EQ(clipboard, undo_test::Bytes(gClipboard));
-}
-
 // Every event of track n selected (select) or the count of its selected events.
 int32_t MarkSelected(int32_t n, bool select) {
   if (!SelectTrackWithNumber(n)) return -1;

@@ -2,6 +2,8 @@
 // two notes and the time they lie in, Ctrl-X cuts them into the clipboard, a click in the
 // ruler further on selects another beat, Ctrl-V pastes there over the clipboard's length, and the saved document holds the cut
 // notes at their new place, the notes they replaced gone and every other note untouched.
+// Then the pasted notes, selected again with the band, are dragged back to where they came
+// from: the saved document holds them there, and after one Undo it saves as before the drag.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -123,6 +125,52 @@ TEST(MainEditorCutPaste, NotesCutAndPastedFurtherOnAreSavedAtTheirNewPlace) {
     expected.insert(n);
   }
   EXPECT_EQ(expected, DocumentNotes(document)) << dump;
+
+  // The band over the pasted notes, then a press inside the selection between them (on empty
+  // grid) dragged four beats to the left: the selection moves with its notes.
+  int moveLeft = TickX(view, pasteAt - kQuarter / 4), moveRight = TickX(view, pasteAt + 2 * kQuarter - kQuarter / 4);
+  x.Drag(view.window.left + moveLeft, view.window.top + bandTop, view.window.left + moveRight,
+         view.window.top + bandBottom);
+  view = viewUntil([&](const EditorView& v) { return v.selectedCount == 2 && v.selectionStart < pasteAt; });
+  ASSERT_EQ(2, view.selectedCount) << program.Dump(dumpFile);
+  const int64_t dragStart = view.selectionStart, dragLength = view.selectionEnd - view.selectionStart;
+  x.Chord({"Control_L"}, "s");  // with the band's selection, as Undo is to give it back
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
+  usleep(300000);
+  std::string beforeDrag = zarin_test::ReadWholeFile(document);
+  int pressX = view.window.left + TickX(view, pasteAt + kQuarter / 2);
+  int pressY = view.window.top + RowTop(view, pane, 63) + view.noteHeight / 2;
+  x.Drag(pressX, pressY, pressX - (TickX(view, pasteAt) - TickX(view, pasteAt - 4 * kQuarter)), pressY);
+  view = viewUntil([&](const EditorView& v) { return v.selectionStart < dragStart - 2 * kQuarter; });
+  const int64_t dropStart = view.selectionStart;
+  ASSERT_LT(dropStart, dragStart - 2 * kQuarter) << "the drop moved nothing\n" << program.Dump(dumpFile);
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
+  std::multiset<NoteKey> dragged;
+  for (NoteKey n : expected) {
+    long tick = std::get<0>(n);
+    ASSERT_FALSE(tick >= dropStart && tick < dropStart + dragLength) << "the drop lands on a note";
+    if (tick >= dragStart && tick < dragStart + dragLength) std::get<0>(n) = tick - dragStart + dropStart;
+    dragged.insert(n);
+  }
+  EXPECT_EQ(dragged, DocumentNotes(document)) << dump;
+
+  // One Undo takes the whole move back.
+  x.Chord({"Control_L"}, "z");
+  int64_t pasted61 = 0;
+  for (const NoteKey& n : expected)
+    if (std::get<1>(n) == 61) pasted61 = std::get<0>(n);
+  auto backAtPaste = [&](const EditorView& v) {
+    for (const ShownNote& n : v.shown)
+      if (n.pitch == 61 && n.tick == pasted61) return true;
+    return false;
+  };
+  view = viewUntil(backAtPaste);
+  ASSERT_TRUE(backAtPaste(view)) << "Undo left the moved notes\n" << program.Dump(dumpFile);
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
+  usleep(300000);
+  EXPECT_TRUE(zarin_test::ReadWholeFile(document) == beforeDrag) << "the undone document differs\n" << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
