@@ -61,13 +61,6 @@ class RackStateEditTest : public RackStatePluginTest {
   PluginInstance* EntryPlugin(int32_t entry) {
     return RackPlugin(InstrumentView(GetInstrumentRecord(entry)).InsertRack());
   }
-  void SelectOnlyTrack(int32_t n) {
-    uint8_t scope[kTrackSelectionSize] = {};
-    scope[kSelectionFirstSlot] = scope[kSelectionLastSlot] = uint8_t(n);
-    scope[kSelectionMask] = uint8_t(1 << n);
-    RestoreTrackSelection(scope);
-    SelectTrackWithNumber(n);
-  }
 };
 
 // Track 1 plays the bus as a plug-in device; the bus bypasses its effect while no track plays
