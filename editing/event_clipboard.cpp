@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editing/clipboard_copies.h"
 #include "editing/clipboard_copy.h"
 #include "editing/clipboard_files.h"
 #include "editing/edit_commands.h"
@@ -14,8 +15,6 @@
 #include "shell/base/iteration_abort.h"
 #include "shell/windows/editor_panes.h"
 #include "song/events/time_selection.h"
-#include "song/instruments/instrument_record.h"
-#include "song/instruments/instrument_table.h"
 #include "song/model/clipboard_record.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -28,26 +27,6 @@
 uint8_t gClipboardOwned = 0;
 
 namespace {
-
-// The rack table: a copy of the instrument table (instruments, busses, the master) with its
-// own racks, its two counts and a mask bit for each entry that has an insert rack.
-OSErr MakeRackTable(uint8_t* record) {
-  if (!gInstrumentTable) return noErr;
-  Handle table;
-  OSErr err = DuplicateInstrumentTableBlock(gInstrumentTable, &table);
-  if (err != noErr) return err;
-  EventClipboardView view(record);
-  view.SetRackTable(table);
-  view.SetInstrumentCount(uint16_t(gInstrumentCount));
-  view.SetBusCount(uint16_t(gAuxBusCount));
-  int32_t entries = gInstrumentCount + gAuxBusCount + 1;
-  for (int32_t i = 0; i < entries && i < kClipboardRackMaskBytes * 8; ++i) {
-    const uint8_t* entry = GetInstrumentRecord(i);
-    if (entry && ReadU32BE(entry + kInstInsertRack) != 0)
-      view.RackMask()[i / 8] |= uint8_t(1 << (i % 8));
-  }
-  return noErr;
-}
 
 void WritePosition(uint8_t* at, const TimePosition& position) {
   WriteU32BE(at + kClipboardPositionTick, position.tick);
@@ -93,7 +72,7 @@ OSErr NewClipboard(uint8_t kind, int32_t size, int32_t /*rackMode*/) {
   if (gClipboard) {
     uint8_t* record = GetClipboardRecord();
     record[kClipboardKind] = kind;
-    err = kind == kClipboardKindTracks || kind == kClipboardKindInstruments ? MakeRackTable(record)
+    err = kind == kClipboardKindTracks || kind == kClipboardKindInstruments ? MakeClipboardRackTable(record)
                                                                          : noErr;
   }
   if (err == noErr) {

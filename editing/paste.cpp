@@ -312,6 +312,8 @@ int32_t RunPaste(void* arg) {
   if (kind == kClipboardKindInstruments) {
     StopIfPlaying(false);
     run->result = PasteInstruments();
+    // The pasted instruments open their plug-ins afresh from the states the clipboard kept.
+    InstantiatePendingInsertRacks();
     if (run->result != noErr) ReportError(run->result);
     return 1;
   }

@@ -1,12 +1,16 @@
 #include "editing/track_commands.h"
 
+#include <atomic>
+
 #include "editing/edit_context.h"
 #include "editing/event_clipboard.h"
 #include "editing/paste.h"
 #include "editing/record_tracks.h"
 #include "editing/time_range_clear.h"
 #include "editors/views/track_switches.h"
+#include "performance/zodaruzi_confirm.h"
 #include "platform/memory/memory.h"
+#include "sequencer/transport/transport_position.h"
 #include "shell/base/iteration_abort.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_table.h"
@@ -43,11 +47,19 @@ struct TrackDeletion {
   int32_t removed = 0;
 };
 
+// A section track leaves the playing song: section playback is prepared again, once while
+// the transport's reset flag (its top bit, set by the reset) stays up.
+bool NeedsSectionReset() {
+  if (!(gCurrentTrack[kTrackModeFlags] & kTrackModeSection)) return false;
+  if (!IsClockPlayingSong(gCurrentSongHandle) && !IsCurrentSongPlaying()) return false;
+  return (std::atomic_ref<uint32_t>(gTransportFlagWord).load() & kTransportFlagSectionReset) == 0;
+}
+
 void RemoveSelectedTrackEntries(TrackDeletion* deletion) {
   for (int32_t i = GetSongTrackCount() - 1; i >= 0; --i) {
     SetCurrentTrackIndex(i);
     if (!HasValidCurrentTrack() || !IsTrackEntrySelected(gCurrentTrack)) continue;
-    if ((gCurrentTrack[kTrackModeFlags] & kTrackModeSection) && IsCurrentSongPlaying()) ResetPlaybackState(0);
+    if (NeedsSectionReset()) ResetPlaybackState(0);
     if (GetSongTrackCount() <= 1) {
       EmptyCurrentTrack();  // the song keeps one track
       continue;
@@ -120,16 +132,20 @@ void MergeIntoFreeTrack() {
 }  // namespace
 
 void DeleteSelectedTracks() {
+  ConfirmZodaruziChange(0);  // a pattern shown in place of a track is settled first
   TrackDeletion deletion;
   SaveTrackSelection(deletion.selection);
   deletion.current = HasValidCurrentTrack() ? gCurrentTrack[kTrackNumber] : gCurrentTrackNumber;
   SetTrackSelectionBounds(0, kMaxTrackNumbers - 1);
   SetAllTrackSelectionBits();
+  // The step keeps the insert-rack states too (its extra state), so that Undo gives the
+  // busses and instruments back as they were before the device table was rebuilt.
   int32_t ran = BeginUndoableStep(&deletion, DeleteTracksStep, 1);
   RestoreTrackSelection(deletion.selection);
   if (!ran) return;
   SetCurrentUndoKind(kUndoKindDeleteTracks);
-  RedrawAll(0);
+  RedrawAll(1);
+  InvalidateMixerWindow();
   SetSongModified();
 }
 

@@ -274,6 +274,13 @@ OSErr GiveRackSavedState(Handle from, uint8_t* cell, float rate) {
   return noErr;
 }
 
+void DisposeRackSavedState(Handle rack) {
+  Handle state = WaitingRackState(rack);
+  if (!state) return;
+  SetWaitingRackState(rack, Handle());
+  DisposeInsertRackState(&state);
+}
+
 void ReleaseRackPlugins(Handle rack) {
   DisposeRackPointList(rack);
   if (!IsInsertRack(rack) || ChainCell(rack) == 0) return;

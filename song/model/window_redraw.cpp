@@ -17,6 +17,7 @@ constexpr int kEventListKind = 7;
 constexpr int kConductorListKind = 8;
 constexpr int kRemoteKind = 9;
 constexpr int kMarkerKind = 11;
+constexpr int kMixerKind = 14;
 
 void Request(int kind) {
   ++gRedrawRequests[kind];
@@ -30,6 +31,7 @@ void InvalidateEditorWindow() { Request(kEditorKind); }
 void InvalidateSongListWindow() { Request(kSongListKind); }
 void InvalidateTrackWindow() { Request(kTrackKind); }
 void InvalidateInstrumentWindow() { Request(kInstrumentKind); }
+void InvalidateMixerWindow() { Request(kMixerKind); }
 void InvalidateEditorAndLanes() { Request(kEditorKind); }
 void RedrawEventListWindow() { Request(kEventListKind); }
 void RedrawMarkerWindow() { Request(kMarkerKind); }

@@ -16,6 +16,7 @@ void InvalidateEditorWindow();
 void InvalidateSongListWindow();
 void InvalidateTrackWindow();
 void InvalidateInstrumentWindow();
+void InvalidateMixerWindow();
 void InvalidateEditorAndLanes();
 void RedrawEventListWindow();
 void RedrawMarkerWindow();

@@ -268,6 +268,8 @@ OSErr ExchangeUndoState(UndoRecord* record, int32_t) {
     if (record->keepsClipboard) ExchangeClipboard(record);
     if (record->songCopy && record->spareSong) err = ExchangeSongContents(record);
   }
+  // The racks follow the tracks back, so that the devices they play find their players.
+  if (err == noErr) ExchangeUndoExtraState(&record->extraState);
   if (record->pluginWindows) KeepPluginWindowStatesInUndo(&record->pluginWindows);
   SetSongModified();
   InvalidateTrackWindow();

@@ -21,17 +21,18 @@ uint8_t* RecordAt(Handle table, int32_t i) {
   return reinterpret_cast<uint8_t*>(HandleData(table)) + size_t(i) * kInstrumentSize;
 }
 
-OSErr DuplicateRecordHandle(int32_t field, Handle h, Handle* copy) {
+OSErr DuplicateRecordHandle(int32_t field, Handle h, Handle* copy, RackCopyProc copyRack) {
   *copy = Handle();
   if (!h || !IsValidHandle(h)) return noErr;
-  if (field == kInstInsertRack) return DuplicateRackShared(h, copy);
+  if (field == kInstInsertRack) return copyRack(h, copy);
   return DuplicateHandleWithReserve(h, copy);
 }
 
 }  // namespace
 
-OSErr DuplicateInstrumentTableBlock(Handle table, Handle* copy) {
+OSErr DuplicateInstrumentTableBlock(Handle table, Handle* copy, RackCopyProc copyRack) {
   *copy = Handle();
+  if (!copyRack) copyRack = DuplicateRackShared;
   if (!table || !IsValidHandle(table)) return noErr;
   Handle dup;
   OSErr err = DuplicateHandleWithReserve(table, &dup);
@@ -42,7 +43,7 @@ OSErr DuplicateInstrumentTableBlock(Handle table, Handle* copy) {
   for (int32_t i = 0; i < RecordCount(dup) && err == noErr; ++i) {
     for (int32_t field : kRecordHandles) {
       Handle h;
-      err = DuplicateRecordHandle(field, Handle(ReadU32BE(RecordAt(table, i) + field)), &h);
+      err = DuplicateRecordHandle(field, Handle(ReadU32BE(RecordAt(table, i) + field)), &h, copyRack);
       if (err != noErr) break;
       WriteU32BE(RecordAt(dup, i) + field, h.id);
     }
@@ -62,6 +63,7 @@ void DisposeInstrumentTableBlock(Handle* table) {
       uint8_t* record = RecordAt(*table, i);
       Handle rack(ReadU32BE(record + kInstInsertRack));
       ReleaseRackPlugins(rack);
+      DisposeRackSavedState(rack);
       for (int32_t field : kRecordHandles) {
         Handle h(ReadU32BE(RecordAt(*table, i) + field));
         if (h && IsValidHandle(h)) DisposeHandle(h);

@@ -1,5 +1,7 @@
 #include "song/undo/undo_ring.h"
 
+#include "song/undo/undo_steps.h"
+
 #include <cstdio>
 #include <new>
 
@@ -16,6 +18,7 @@
 #include "song/undo/clipboard_hooks.h"
 #include "song/undo/undo_copies.h"
 #include "song/undo/undo_instruments.h"
+#include "song/undo/undo_steps.h"
 #include "song/undo/undo_menu.h"
 
 int32_t gUndoLevels = kDefaultUndoLevels;
@@ -189,7 +192,7 @@ void DisposeUndoRecord(UndoRecord* record) {
   DisposeInstrumentTableBlock(&record->instrumentTable);
   DisposeHandleAndClear(&record->assignments);
   DisposeHandleAndClear(&record->unrestorable);
-  DisposeHandleAndClear(&record->extraState);
+  DisposeUndoExtraState(&record->extraState);
   DisposeHandleAndClear(&record->pluginWindows);
   record->ownerSong = Handle();
   record->keepsClipboard = 0;

@@ -14,11 +14,14 @@
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_copies.h"
+#include "song/undo/undo_rack_states.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_window_states.h"
 
 UndoableEdit gStoredUndoableEdit = nullptr;
-UndoExtraStateProc gUndoExtraStateProc = nullptr;
+UndoExtraStateProc gUndoExtraStateProc = KeepInstrumentRackStates;
+UndoExtraStateExchangeProc gUndoExtraStateExchangeProc = ExchangeInstrumentRackStates;
+UndoExtraStateDisposeProc gUndoExtraStateDisposeProc = DisposeInstrumentRackStates;
 
 namespace {
 
@@ -42,6 +45,18 @@ void KeepStepOrder(UndoRecord* record) {
 }
 
 }  // namespace
+
+void ExchangeUndoExtraState(Handle* block) {
+  if (block && *block && gUndoExtraStateExchangeProc) gUndoExtraStateExchangeProc(block);
+}
+
+void DisposeUndoExtraState(Handle* block) {
+  if (!block || !*block) return;
+  if (gUndoExtraStateDisposeProc)
+    gUndoExtraStateDisposeProc(block);
+  else
+    DisposeHandleAndClear(block);
+}
 
 int32_t CaptureEntryOrder(uint8_t* order, int32_t max) {
   int32_t count = GetSongTrackCount();
@@ -75,7 +90,7 @@ int32_t BeginUndoableStep(void* context, UndoableEdit edit, int32_t keepExtra) {
   std::memcpy(record->selection, gTrackSelection, kTrackSelectionSize);
   record->ownerSong = song;
   if (keepExtra && gUndoExtraStateProc) {
-    DisposeHandleAndClear(&record->extraState);
+    DisposeUndoExtraState(&record->extraState);
     record->extraState = gUndoExtraStateProc();
   }
   HUnlock(record->spareSong);

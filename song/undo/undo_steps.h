@@ -14,9 +14,20 @@
 using UndoableEdit = int32_t (*)(void* context);
 // Fills a step's extra state block when a step asks for it (keepExtra); may return 0.
 using UndoExtraStateProc = Handle (*)();
+// Undo and Redo: the live state takes the block's, and the block the live one.
+using UndoExtraStateExchangeProc = void (*)(Handle* block);
+using UndoExtraStateDisposeProc = void (*)(Handle* block);
 
 extern UndoableEdit gStoredUndoableEdit;
+// The extra state of a step is the insert-rack states of the instruments, busses and the
+// master (song/undo/undo_rack_states.h): kept, exchanged and freed by these three.
 extern UndoExtraStateProc gUndoExtraStateProc;
+extern UndoExtraStateExchangeProc gUndoExtraStateExchangeProc;
+extern UndoExtraStateDisposeProc gUndoExtraStateDisposeProc;
+
+// The record's extra state block is exchanged with the live state (Undo and Redo), or freed.
+void ExchangeUndoExtraState(Handle* block);
+void DisposeUndoExtraState(Handle* block);
 
 // 1 when edit ran (also for a null edit, which does nothing), 0 when the step could not be
 // kept: the undo history is then reset, the error text shown and edit is not called.

@@ -25,7 +25,9 @@
 #include "platform/files/folders.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
+#include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
+#include "song/undo/undo_copies.h"
 #include "song/undo/undo_ring.h"
 #include "tests/plugins/library/plugin_test_folders.h"
 #include "tests/song/documents/document_fixture.h"
@@ -87,6 +89,14 @@ class RackStatePluginTest : public doc_test::DocumentTest {
     RegisterStandardFolder(kPreferencesFolderType, "");
     ForgetPluginInfoFileSpec();
     ForgetPrefsFileSpec();
+  }
+  // Track n becomes current and the only selected track.
+  void SelectOnlyTrack(int32_t n) {
+    uint8_t scope[kTrackSelectionSize] = {};
+    scope[kSelectionFirstSlot] = scope[kSelectionLastSlot] = uint8_t(n);
+    scope[kSelectionMask] = uint8_t(1 << n);
+    RestoreTrackSelection(scope);
+    SelectTrackWithNumber(n);
   }
   // Track 0 of a new two-track song gets the effect, its parameters set along a ramp.
   PluginInstance* MakeRackWithEffect() {

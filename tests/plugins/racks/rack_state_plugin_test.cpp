@@ -275,13 +275,6 @@ void PrintTo(const RackPasteCase& c, std::ostream* out) { *out << c.name; }
 
 class RackClipboardTest : public RackStatePluginTest, public ::testing::WithParamInterface<RackPasteCase> {
  protected:
-  void SelectOnlyTrack(int32_t n) {
-    uint8_t scope[kTrackSelectionSize] = {};
-    scope[kSelectionFirstSlot] = scope[kSelectionLastSlot] = uint8_t(n);
-    scope[kSelectionMask] = uint8_t(1 << n);
-    RestoreTrackSelection(scope);
-    SelectTrackWithNumber(n);
-  }
   PluginInstance* PluginOfTrack(int32_t n) {
     if (!SelectTrackWithNumber(n)) return nullptr;
     return RackPlugin(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
