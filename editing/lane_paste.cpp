@@ -75,6 +75,17 @@ OSErr PasteConductorRecord(const uint8_t* record, int32_t d, bool fromList) {
   return noErr;
 }
 
+// The clipboard's meter (from) set at start where the destination's (at) differs; its tick
+// counts taken to the destination's resolution.
+OSErr PasteStartMeter(const ConductorState& from, const ConductorState& at, uint32_t start) {
+  int32_t ticksPerBeat = ToDestinationTicks(from.ticksPerBeat);
+  if (from.beatsPerBar == at.beatsPerBar && ticksPerBeat == at.ticksPerBeat) return noErr;
+  gConductorState.beatsPerBar = from.beatsPerBar;
+  gConductorState.ticksPerBeat = ticksPerBeat;
+  gConductorState.ticksPerBar = ToDestinationTicks(from.ticksPerBar);
+  return SetMeterAt(int32_t(start));
+}
+
 // The meter, tempo and key in force at the clipboard's start are set at the paste point where
 // the destination's differ there, so that the pasted records sound as they did.
 OSErr PasteStartSettings(uint32_t sourceStart, uint32_t start) {
@@ -83,14 +94,7 @@ OSErr PasteStartSettings(uint32_t sourceStart, uint32_t start) {
   GetConductorStateAtInSong(int32_t(sourceStart), reinterpret_cast<uint8_t*>(HandleData(gClipboardPart2)), &from);
   GetConductorStateAtInSong(int32_t(start), gCurrentSong, &at);
   ConductorState kept = gConductorState;
-  OSErr first = noErr;
-  int32_t ticksPerBeat = ToDestinationTicks(from.ticksPerBeat), ticksPerBar = ToDestinationTicks(from.ticksPerBar);
-  if (from.beatsPerBar != at.beatsPerBar || ticksPerBeat != at.ticksPerBeat) {
-    gConductorState.beatsPerBar = from.beatsPerBar;
-    gConductorState.ticksPerBeat = ticksPerBeat;
-    gConductorState.ticksPerBar = ticksPerBar;
-    first = SetMeterAt(int32_t(start));
-  }
+  OSErr first = PasteStartMeter(from, at, start);
   int32_t tempo = ClampTempo(int32_t(std::min<int64_t>(ToDestinationTempo(from.tempo & 0xFFFF), INT32_MAX)));
   if (uint32_t(tempo) != (at.tempo & 0xFFFF)) {
     OSErr err = SetTempoAt(tempo, int32_t(start));

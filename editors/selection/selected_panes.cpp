@@ -25,8 +25,8 @@ void ApplySelectedPanes() {
 
 namespace {
 
-// Plug-in panes show a rack's points, not the track's events.
-bool IsTrackPaneCurrent() { return gCurrentPaneSlot == 0 && HasValidCurrentTrack(); }
+// Only a track pane shows a track's events (the tempo, master and plug-in panes name none).
+bool IsTrackPaneCurrent() { return gEditorPanes[gCurrentPaneIndex].kind == 0 && IsSongTrackCurrent(); }
 
 void SelectPaneRange() {
   if (!IsTrackPaneCurrent()) return;

@@ -190,14 +190,18 @@ TEST_F(PasteSettingsFixture, ADrumTrackRefusesARepeatTransposition) {
   }
 }
 
-// The editor panes: pane 0 shows track 2 and is visited, pane 1 shows track 3 and is not.
+// The editor panes: pane 0 shows track 2 and is visited, pane 1 shows track 3 and is not;
+// pane 2, the tempo pane, is visited but shows no track's events.
 void SetUpPanes() {
-  gEditorPaneCount = 2;
+  gEditorPaneCount = 3;
   gEditorPanes[0] = EditorPane();
   gEditorPanes[0].track = 2;
   gEditorPanes[1] = EditorPane();
   gEditorPanes[1].track = 3;
-  gPaneVisitMask = 1;
+  gEditorPanes[2] = EditorPane();
+  gEditorPanes[2].kind = kPaneKindSpecial1;
+  gEditorPanes[2].track = 3;
+  gPaneVisitMask = 0x5;
   InstallStoredPaneProcedures();
 }
 
@@ -219,7 +223,7 @@ TEST_F(PasteSettingsFixture, AUsersPasteClearsTheSelectionOfTheVisitedPanes) {
     EXPECT_EQ(noErr, PasteFromClipboard(0, 0, undoKind, nullptr));
     bool kept = undoKind == 0;
     EXPECT_EQ((std::vector<bool>{kept, kept, kept}), SelectedOf(2)) << "undo kind " << undoKind;
-    EXPECT_EQ(std::vector<bool>{true}, SelectedOf(3)) << "a pane that was not visited";
+    EXPECT_EQ(std::vector<bool>{true}, SelectedOf(3)) << "no visited track pane shows track 3";
   }
 }
 
