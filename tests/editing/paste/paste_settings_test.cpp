@@ -112,12 +112,16 @@ TEST_F(PasteSettingsFixture, AConductorListPasteSetsTheClipboardsStartSettingsAt
     const char* name;
     uint32_t copyStart;
     bool changeAfterCopy;
+    int32_t destinationQuarter;
     std::vector<std::pair<int, int>> expected;
   } cases[] = {
-      {"6/8, a slower tempo and another key", 1, true,
+      {"6/8, a slower tempo and another key", 1, true, quarter,
        {{kConductorMeter, 6000 + quarter / 2}, {kConductorTempo, 900}, {kConductorKey, 3}}},
-      {"the same settings already in force", 1, false, {}},
-      {"a clipboard that starts later", 500, true, {}},
+      {"the same settings already in force", 1, false, quarter, {}},
+      {"a clipboard that starts later", 500, true, quarter, {}},
+      // Ticks go to the destination's resolution; the tempo by resolution over resolution.
+      {"a destination of three times the resolution", 1, true, 3 * quarter,
+       {{kConductorMeter, 6000 + 3 * quarter / 2}, {kConductorTempo, 300}, {kConductorKey, 3}}},
   };
   for (const auto& c : cases) {
     SelectSong(song_);
@@ -127,12 +131,14 @@ TEST_F(PasteSettingsFixture, AConductorListPasteSetsTheClipboardsStartSettingsAt
     Copy(1, c.copyStart, 1000);
     ASSERT_EQ(kClipboardKindConductor, GetClipboardRecord()[kClipboardKind]) << c.name;
     if (c.changeAfterCopy) SetHeaderSettings(4, quarter, 1200, 0);
+    WriteU16BE(gCurrentSong + kSongResolution, uint16_t(c.destinationQuarter));
     SelectOnly(1);
     SetTimeRange(2000, 2000);
     EXPECT_EQ(noErr, PasteFromClipboard(0, 0, 0, nullptr)) << c.name;
     std::vector<std::pair<int, int>> found = RecordsAt(2000);
     std::sort(found.begin(), found.end());
     EXPECT_EQ(c.expected, found) << c.name;
+    WriteU16BE(gCurrentSong + kSongResolution, uint16_t(quarter));
   }
 }
 
