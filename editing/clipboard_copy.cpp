@@ -9,6 +9,7 @@
 #include "editing/event_clipboard.h"
 #include "editing/clipboard_files.h"
 #include "editing/edit_context.h"
+#include "editing/marker_window.h"
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
 #include "editing/paste_options.h"
@@ -238,7 +239,9 @@ void CopyTracksToClipboard() {
     if (record) SelectTrackWithNumber(record[kClipboardTracks + kSelectionFirstSlot]);
     PopSongContext();
   }
-  if (gEditContextKind != kContextMarkers) {
+  if (gEditContextKind == kContextMarkers) {
+    KeepSelectedClipboardMarkers();
+  } else {
     int32_t current = GetCurrentTrackIndex();
     ForEachSelectedTrackEntry(CopyTrackToClipboard, nullptr);
     SetCurrentTrackIndex(current);

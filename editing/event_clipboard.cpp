@@ -9,6 +9,7 @@
 #include "editing/edit_context.h"
 #include "editing/event_filters.h"
 #include "editing/lane_paste.h"
+#include "editing/marker_window.h"
 #include "song/conductor/conductor_map.h"
 #include "editors/timeline/click_state.h"
 #include "platform/memory/memory.h"
@@ -171,6 +172,8 @@ int32_t RunCopyStep(void* arg) {
 void CopyToClipboard(int16_t undoKind, int32_t rackMode) {
   bool ownSelection = gEditContextKind == kContextInstruments || gEditContextKind == kContextMarkers;
   if (!ownSelection && !RequireTimeSelection()) return;
+  // The marker list copies its selected markers: the range is theirs.
+  if (gEditContextKind == kContextMarkers) SpanSelectedMarkers();
   if (undoKind <= 0) {
     CopyIntoNewClipboard(rackMode);
     return;

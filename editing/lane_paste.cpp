@@ -40,12 +40,23 @@ uint16_t SongResolution(Handle song) {
   return ReadU16BE(HandleData(song) + kSongResolution);
 }
 
+uint16_t DestinationResolution() { return gCurrentSong ? ReadU16BE(gCurrentSong + kSongResolution) : 0; }
+
+// A clipboard tempo rescaled to the destination's resolution.
+int64_t ToDestinationTempo(int64_t tempo) {
+  uint16_t from = SongResolution(gClipboardPart2), to = DestinationResolution();
+  return from > 0 && to > 0 ? tempo * from / to : tempo;
+}
+
+// A tick count of the clipboard song at the destination's resolution.
+int32_t ToDestinationTicks(int32_t ticks) {
+  uint16_t from = SongResolution(gClipboardPart2), to = DestinationResolution();
+  return from > 0 && to > 0 ? int32_t(int64_t(ticks) * to / from) : ticks;
+}
+
 // A tempo record's value on the lane scale, rescaled to the destination's resolution.
 int32_t TempoLaneValue(int32_t tempo) {
-  uint16_t from = SongResolution(gClipboardPart2), to = gCurrentSong ? ReadU16BE(gCurrentSong + kSongResolution) : 0;
-  int64_t t = tempo;
-  if (from > 0 && to > 0) t = t * from / to;
-  return int32_t(std::min<int64_t>(t * 16384 / GetLaneRange(kLaneTempo), 16384));
+  return int32_t(std::min<int64_t>(ToDestinationTempo(tempo) * 16384 / GetLaneRange(kLaneTempo), 16384));
 }
 
 OSErr PasteConductorRecord(const uint8_t* record, int32_t d, bool fromList) {
@@ -64,9 +75,49 @@ OSErr PasteConductorRecord(const uint8_t* record, int32_t d, bool fromList) {
   return noErr;
 }
 
+// The clipboard's meter (from) set at start where the destination's (at) differs; its tick
+// counts taken to the destination's resolution.
+OSErr PasteStartMeter(const ConductorState& from, const ConductorState& at, uint32_t start) {
+  int32_t ticksPerBeat = ToDestinationTicks(from.ticksPerBeat);
+  if (from.beatsPerBar == at.beatsPerBar && ticksPerBeat == at.ticksPerBeat) return noErr;
+  gConductorState.beatsPerBar = from.beatsPerBar;
+  gConductorState.ticksPerBeat = ticksPerBeat;
+  gConductorState.ticksPerBar = ToDestinationTicks(from.ticksPerBar);
+  return SetMeterAt(int32_t(start));
+}
+
+// The meter, tempo and key in force at the clipboard's start are set at the paste point where
+// the destination's differ there, so that the pasted records sound as they did.
+OSErr PasteStartSettings(uint32_t sourceStart, uint32_t start) {
+  if (!gClipboardPart2 || !gCurrentSong) return noErr;
+  ConductorState from, at;
+  GetConductorStateAtInSong(int32_t(sourceStart), reinterpret_cast<uint8_t*>(HandleData(gClipboardPart2)), &from);
+  GetConductorStateAtInSong(int32_t(start), gCurrentSong, &at);
+  ConductorState kept = gConductorState;
+  OSErr first = PasteStartMeter(from, at, start);
+  int32_t tempo = ClampTempo(int32_t(std::min<int64_t>(ToDestinationTempo(from.tempo & 0xFFFF), INT32_MAX)));
+  if (uint32_t(tempo) != (at.tempo & 0xFFFF)) {
+    OSErr err = SetTempoAt(tempo, int32_t(start));
+    if (first == noErr) first = err;
+  }
+  if (from.key != at.key) {
+    gConductorState.key = from.key;
+    OSErr err = SetKeySignatureAt(int32_t(start));
+    if (first == noErr) first = err;
+  }
+  gConductorState = kept;
+  NoteConductorMapChanged();
+  return first;
+}
+
 OSErr PasteConductorRange(uint32_t sourceStart, uint32_t sourceEnd, int32_t d) {
   uint8_t* header = GetClipboardRecord();
-  bool fromList = header[kClipboardContext] == kContextConductorList && gEditContextKind != kContextEditorLane;
+  bool listCopy = header[kClipboardContext] == kContextConductorList;
+  bool fromList = listCopy && gEditContextKind != kContextEditorLane;
+  OSErr settingsErr = noErr;
+  if (listCopy && EventClipboardView(header).StartTick() <= 1)
+    settingsErr = PasteStartSettings(sourceStart, uint32_t(int64_t(sourceStart) + d));
+  header = GetClipboardRecord();
   std::vector<uint8_t> map;
   if (gPasteSourceEvents && IsValidHandle(gPasteSourceEvents)) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(gPasteSourceEvents));
@@ -81,7 +132,7 @@ OSErr PasteConductorRange(uint32_t sourceStart, uint32_t sourceEnd, int32_t d) {
     if (first == noErr) first = err;
   }
   RefreshMarkers(1);
-  return first;
+  return settingsErr != noErr ? settingsErr : first;
 }
 
 // The lane value an event gives (-1: none).

@@ -17,6 +17,7 @@
 #include "editing/record_tracks.h"
 #include "editing/event_cursor.h"
 #include "editing/time_range_clear.h"
+#include "editing/transforms/transpose_apply.h"
 #include "editing/edit_window_hooks.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
@@ -26,6 +27,7 @@
 #include "shell/base/iteration_abort.h"
 #include "editors/timeline/click_state.h"
 #include "shell/windows/editor_panes.h"
+#include "shell/windows/stored_pane_procedures.h"
 #include "song/conductor/markers.h"
 #include "song/documents/document_hooks.h"
 #include "song/events/event_index.h"
@@ -293,6 +295,16 @@ void PlaceSelectionAfterPaste(uint32_t start, bool repeat) {
   StoreSelectionInSong();
 }
 
+// A user's paste leaves the editor panes with nothing selected (the selection becomes a
+// position): the caller's procedure and the editors' second stored procedure run. The
+// visit clears the abort flag; the paste's is kept.
+void ClearPanesAfterPaste(void (*applyCallback)()) {
+  if (applyCallback) applyCallback();
+  uint8_t aborted = gIterationAbort;
+  ApplySecondStoredCallback();
+  gIterationAbort = aborted;
+}
+
 struct PasteRun {
   OSErr result = noErr;
   bool songList = false;  // the paste went into the song list's song
@@ -320,7 +332,7 @@ int32_t RunPaste(void* arg) {
   run->songList = PasteContext(kind) == kContextSongList;
   run->result = PasteByContext(kind);
   if (gEditContextKind != 1 && gEditContextKind != kContextEventList) {
-    if (gPasteUndoKind > 0 && run->applyCallback) run->applyCallback();
+    if (gPasteUndoKind > 0) ClearPanesAfterPaste(run->applyCallback);
     RebuildEventIndexes();
   }
   UpdateSongEnd();
@@ -353,6 +365,7 @@ OSErr PasteFromClipboard(int32_t repeat, int32_t merge, int16_t undoKind, void (
   gPasteMerge = merge ? 1 : 0;
   gPasteOptions = uint8_t(repeat ? gPasteOptions | kPasteRepeated : gPasteOptions & ~kPasteRepeated);
   if (!GetClipboardRecord() || !gClipboardPart2) return noErr;
+  gRepeatTransposition.flags &= uint16_t(~kTransposeRefused);
   gIterationAbort = 0;
   PasteRun run;
   run.applyCallback = applyCallback;
@@ -367,6 +380,8 @@ OSErr PasteFromClipboard(int32_t repeat, int32_t merge, int16_t undoKind, void (
     RunPaste(&run);
   }
   if (run.songList) ActivateSelectedSong();  // the pasted song's settings become the program's
+  // Notes a track's instrument would not transpose stayed where they were.
+  if (gRepeatTransposition.flags & kTransposeRefused) ReportAppErrorText(kNothingMappedText);
   gPasteUndoKind = keptKind;
   gPasteMerge = 0;
   return run.result;
@@ -526,6 +541,7 @@ int32_t RunDuplicate(void*) {
     SetTimeRange(end, end);
     PasteFromClipboard(0, 0, 0, nullptr);  // reports its own errors
     SetTimeRange(end, end + (end - start));
+    ApplyStoredCallback();  // the copy becomes the selection in the editor panes
     StoreSelectionInSong();
   }
   ClipboardCommand(true, true);

@@ -318,6 +318,10 @@ int32_t TransposePastedNote(int32_t note) {
   return TransposeInScale(scale, note, to - from, snap);
 }
 
+// A drum track's notes name its sounds, not pitches: its instrument takes no transposition
+// (the notes keep the rows the paste gave them).
+bool TrackRefusesTransposition() { return GetTrackDrumMap(gCurrentTrack) != nullptr; }
+
 // The destination end of a repeated paste by the repeat mode; false pastes nothing.
 bool RepeatEnd(uint32_t start, uint32_t length, uint32_t* end) {
   switch (PasteRepeatMode()) {
@@ -342,8 +346,10 @@ void PasteNoteStep(uint8_t* note, uint32_t destinationEnd) {
   uint32_t t = SeqEventTime(note);
   if (t + GetNoteDuration(note) > destinationEnd && destinationEnd > t)
     SetEventDuration(note, int32_t(destinationEnd - t));
-  if (gPasteOptions & kPasteTranspose)
-    note[kEventData1] = uint8_t(TransposePastedNote(note[kEventData1]));
+  if (gPasteOptions & kPasteTranspose) {
+    if (TrackRefusesTransposition()) gRepeatTransposition.flags |= kTransposeRefused;
+    else note[kEventData1] = uint8_t(TransposePastedNote(note[kEventData1]));
+  }
   if (gPasteOptions & kPasteRandomVelocity) {
     int32_t w = gVelocityRandomWidth > 0 ? gVelocityRandomWidth : 1;
     int32_t change = int32_t(RandomBelow(uint32_t(2 * w - 1))) - (w - 1);
@@ -437,16 +443,36 @@ OSErr PasteEventsWithMode(const PasteSource& source) {
   } while (start < end && !gIterationAbort);
   gTimeSelection.start = keptSelection.start;
   if (!(repeat && PasteRepeatMode() == 2)) gTimeSelection.end = keptSelection.end;
+  // The transposition comes back as it was, telling the caller of notes that stayed.
+  uint16_t refused = gRepeatTransposition.flags & kTransposeRefused;
   gRepeatTransposition = keptTransposition;
+  gRepeatTransposition.flags |= refused;
   gCurrentViewMode = keptViewMode;
   return first;
 }
+
+namespace {
+
+// In a drum view of a track with a drum map a note moves by rows of the map: the note of the
+// row delta rows on (wrapping within the rows with wrap, else held at the first or last
+// row). A note without a row moves by semitones.
+int32_t ShiftedNote(int32_t note, int32_t delta, bool wrap) {
+  const uint8_t* map = gCurrentViewMode == kRowViewMode || gCurrentViewMode == kRowViewMode2
+                           ? GetTrackDrumMap(gCurrentTrack) : nullptr;
+  int32_t count = map ? std::min<int32_t>(map[kDrumMapRowCount], 127) : 0;
+  int32_t row = count > 0 ? map[kDrumMapRowOfNote + (note & 0x7F)] : 0;
+  if (row < 1 || row > count) return note + delta;
+  row = wrap ? (((row - 1 + delta) % count) + count) % count + 1 : std::clamp(row + delta, 1, count);
+  return map[kDrumMapNoteOfRow + row];
+}
+
+}  // namespace
 
 void TransposeCursorEvent(int32_t options, uint32_t tick, int32_t delta) {
   if (gCurrentEvent == nullptr) return;
   SetSeqEventTime(gCurrentEvent, tick < 1 ? 1 : tick);
   if (SeqEventKind(gCurrentEvent) != kKindNote) return;
-  int32_t note = gCurrentEvent[kEventData1] + delta;
+  int32_t note = ShiftedNote(gCurrentEvent[kEventData1], delta, (options & 1) != 0);
   if (options & 1) note = ((note % 128) + 128) % 128;
   else note = FoldNoteToMidiRange(note);
   gCurrentEvent[kEventData1] = uint8_t(note);

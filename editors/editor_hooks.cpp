@@ -1,5 +1,6 @@
 #include "editors/automation/parameter_recording.h"
 #include "editors/editor_hooks.h"
+#include "editors/selection/selected_panes.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/panes/timeline_zoom.h"
 
@@ -126,6 +127,7 @@ void InstallEditorHooks() {
   InstallTrackWindowClicks();
   InstallTrackListActivation();
   gEditorClickRoutes.selectionTracker = TrackSelectionFromClick;
+  InstallStoredPaneProcedures();
   InstallEditorKeyRoutes();
   SetWindowActivateProc(kMainEditorWindowKind, MainEditorActivated);
   InstallNoteMoveRoutes();
