@@ -9,8 +9,8 @@
 // The regions of sourceAudio's list that play [sourceStart, sourceEnd) (samples at the
 // source's rate) placed at destTick of the current track's audio, their length taken to the
 // destination's rate and mixed with what plays there; a track without an audio record gets
-// one at the source's rate. A window that holds only silence changes nothing. The overview
-// of destTick .. destEndTick is refreshed. Inside the live audio-edit bracket. 0, or the
+// one at the source's rate. The copy never runs past destEndTick. A window that holds only
+// silence changes nothing. The overview of destTick .. destEndTick is refreshed. Inside the live audio-edit bracket. 0, or the
 // memory error (-108).
 OSErr CopyRegionWindowIntoTrack(Handle sourceAudio, int64_t sourceStart, int64_t sourceEnd, uint32_t destTick,
                                uint32_t destEndTick);

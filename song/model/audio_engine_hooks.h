@@ -54,7 +54,7 @@ void SetEngineChannelInstrument(EngineChannel* channel, uint16_t instrument);
 bool IsEngineChannelStopped(const EngineChannel* channel);
 // The regions of sourceAudio that play [sourceStart, sourceEnd) (samples at its rate) placed
 // at destTick of the current track's audio (mixed with what plays there, a record made when
-// the track has none); destTick .. destEndTick is the span they cover. Not installed: nothing
-// is copied; answers unimpErr.
+// the track has none), never past destEndTick. Not installed: nothing is copied; answers
+// unimpErr.
 OSErr CopyRegionsInWindow(Handle sourceAudio, int64_t sourceStart, int64_t sourceEnd, uint32_t destTick,
                           uint32_t destEndTick);
