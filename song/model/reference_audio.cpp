@@ -20,19 +20,16 @@ namespace {
 // file's alias, the overview and the region list.
 constexpr int32_t kAudioCells[] = {kPluginRecordSlotsStart, 118, kPluginRecordRegions};
 
-// A copy of the rack in record without the audio: the audio cells are emptied for the copy
-// and given back to the record at once.
+// A copy of the rack in record without the audio: the copy is made from a plain copy of the
+// record's bytes whose audio cells are empty (the record itself is never touched), which is
+// freed as a bare block afterwards.
 OSErr DuplicateRackWithoutAudio(Handle record, Handle* copy) {
-  if (GetHandleSize(record) < kPluginRecordBytes) return DuplicateRackShared(record, copy);
-  uint32_t kept[3];
-  uint8_t* p = reinterpret_cast<uint8_t*>(HandleData(record));
-  for (int i = 0; i < 3; ++i) {
-    kept[i] = ReadU32BE(p + kAudioCells[i]);
-    WriteU32BE(p + kAudioCells[i], 0);
-  }
-  OSErr err = DuplicateRackShared(record, copy);
-  p = reinterpret_cast<uint8_t*>(HandleData(record));
-  for (int i = 0; i < 3; ++i) WriteU32BE(p + kAudioCells[i], kept[i]);
+  Handle bytes = record;
+  if (HandToHand(&bytes) != noErr) return memFullErr;
+  if (GetHandleSize(bytes) >= kPluginRecordBytes)
+    for (int32_t cell : kAudioCells) WriteU32BE(reinterpret_cast<uint8_t*>(HandleData(bytes)) + cell, 0);
+  OSErr err = DuplicateRackShared(bytes, copy);
+  DisposeHandle(bytes);
   return err;
 }
 

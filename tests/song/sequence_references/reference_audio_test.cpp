@@ -168,6 +168,27 @@ TEST_F(ReferenceAudio, ATrackWithAudioOfItsOwnTakesTheCopiesAtItsRate) {
   EXPECT_EQ(0, gRebuilds) << "no rack was given";
 }
 
+// A child's track that plays through plug-ins: the new track's rack plays the same instances
+// in the same order once the children are gone.
+TEST_F(ReferenceAudio, TheChildsPluginsPlayOnInTheNewTracksRack) {
+  BuildSongs("Verse", 384, {{1, 0x90, 60, 96}}, {{1001, 0x50, 0, 960}});
+  std::vector<uint32_t> instances;
+  SelectSong(ChildSong());
+  SetCurrentTrackIndex(0);
+  TrackEntryView(gCurrentTrack).SetRegionList(undo_test::NewRackWithPlugins(2, &instances));
+  SelectSong(parent_);
+  SetCurrentTrackIndex(0);
+  ExpandSequenceReferences();
+
+  Handle rack = RecordOf(TrackPlaying(kChildOutput));
+  ASSERT_TRUE(IsInsertRack(rack));
+  EXPECT_FALSE(IsInsertRackShared(rack)) << "the rack plays its plug-ins itself";
+  std::vector<uint32_t> chain;
+  for (uint32_t id = ReadU32BE(HandleData(rack) + kRackChainCell); id; id = GetPluginNext(id)) chain.push_back(id);
+  EXPECT_EQ(instances, chain);
+  for (uint32_t id : instances) EXPECT_TRUE(IsPluginInstanceOpen(id));
+}
+
 TEST_F(ReferenceAudio, UndoGivesTheSongBackAndRedoTheExpansion) {
   BuildAudioSongs();
   refs_test::ExpectUndoAndRedo(ExpandSequenceReferences);
