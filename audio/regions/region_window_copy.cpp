@@ -16,20 +16,6 @@
 
 namespace {
 
-// A copy of list with borders at a and b; [*first, *end) are its records that play a .. b.
-Handle CutWindow(Handle list, int64_t a, int64_t b, int32_t* first, int32_t* end, OSErr* err) {
-  Handle piece = CopyRegionList(list);
-  if (!piece) {
-    *err = memFullErr;
-    return Handle();
-  }
-  *err = SplitRegionAt(piece, a, b);
-  ClearRegionMarks(piece);  // no loop step back from the window's end, nothing selected
-  *first = RegionIndexStartingAt(piece, a);
-  *end = RegionIndexStartingAt(piece, b);
-  return piece;
-}
-
 // The rate the current track's audio plays at: its record's, else the one a new record
 // would get.
 float DestinationRate(float sourceRate) {
@@ -51,6 +37,19 @@ OSErr PlaceWindow(Handle piece, int32_t first, int32_t end, float sourceRate, in
 
 }  // namespace
 
+Handle CutRegionWindow(Handle list, int64_t a, int64_t b, int32_t* first, int32_t* end, OSErr* err) {
+  Handle piece = CopyRegionList(list);
+  if (!piece) {
+    *err = memFullErr;
+    return Handle();
+  }
+  *err = SplitRegionAt(piece, a, b);
+  ClearRegionMarks(piece);  // no loop step back from the window's end, nothing selected
+  *first = RegionIndexStartingAt(piece, a);
+  *end = RegionIndexStartingAt(piece, b);
+  return piece;
+}
+
 OSErr CopyRegionWindowIntoTrack(Handle sourceAudio, int64_t sourceStart, int64_t sourceEnd, uint32_t destTick,
                                uint32_t destEndTick) {
   Handle list = sourceAudio && IsValidHandle(sourceAudio) ? TrackAudioRegionList(sourceAudio) : Handle();
@@ -65,7 +64,7 @@ OSErr CopyRegionWindowIntoTrack(Handle sourceAudio, int64_t sourceStart, int64_t
   sourceEnd = std::min(sourceEnd, sourceStart + int64_t(ConvertPositionRate(uint64_t(frames), rate, sourceRate)));
   int32_t first = 0, end = 0;
   OSErr err = noErr;
-  Handle piece = CutWindow(list, sourceStart, sourceEnd, &first, &end, &err);
+  Handle piece = CutRegionWindow(list, sourceStart, sourceEnd, &first, &end, &err);
   if (!piece) return err;
   if (err == noErr && HasAudibleRegionInRange(piece, first, end))
     err = PlaceWindow(piece, first, end, sourceRate, a, frames, destTick, destEndTick);
