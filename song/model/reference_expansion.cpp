@@ -218,7 +218,8 @@ OSErr CopyChildTrack(Expansion* x, const ChildContent& child, const ChildTrack& 
   for (int32_t i = 0; i < kTrackNameLength; ++i) blank = blank && (name[i] == ' ' || name[i] == 0);
   if (blank) TakeChildTrackSettings(x, track.settings);
   OSErr err = noErr;
-  if (GiveTrackChildRack(track.audio, &err)) x->givenRacks.push_back(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  if (GiveTrackChildRack(track.audio, &err))
+    x->givenRacks.push_back(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
   if (err == noErr && !events.empty()) err = MergeIntoCurrentTrack(events);
   if (err == noErr) err = RepeatChildAudio(child, track, ref);
   return err;

@@ -7,7 +7,6 @@
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
-#include "song/prefs/drum_set_loading.h"
 #include "song/model/editor_hooks.h"
 #include "song/model/sequence_references.h"
 #include "song/model/song_context.h"
@@ -22,6 +21,7 @@
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/prefs/drum_set_loading.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
