@@ -5,6 +5,7 @@
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
+#include "audio/regions/region_window_copy.h"
 #include "editing/clipboard_files.h"
 #include "editing/event_clipboard.h"
 #include "platform/memory/byte_order.h"
@@ -51,20 +52,6 @@ ClipSamples ClipboardSamples(uint32_t sourceStart, uint32_t sourceEnd, float fal
   return s;
 }
 
-// A copy of the clipboard list cut at [a, b): its records [*first, *end) play that range.
-Handle CutOutRange(Handle clipList, int64_t a, int64_t b, int32_t* first, int32_t* end, OSErr* err) {
-  Handle piece = CopyRegionList(clipList);
-  if (!piece) {
-    *err = memFullErr;
-    return Handle();
-  }
-  *err = SplitRegionAt(piece, a, b);
-  ClearRegionMarks(piece);  // no loop step back from the range's end, nothing selected
-  *first = RegionIndexStartingAt(piece, a);
-  *end = RegionIndexStartingAt(piece, b);
-  return piece;
-}
-
 // The piece's records [first, end) over the clipboard's span from the paste point of the
 // current track's audio (a record made at sourceRate when the track has none).
 OSErr PlacePiece(Handle piece, int32_t first, int32_t end, const ClipSamples& clip, float sourceRate,
@@ -100,7 +87,7 @@ OSErr PasteTrackAudio(Handle clipAudio, uint32_t sourceStart, uint32_t sourceEnd
   int64_t b0 = a0 + int64_t(ScaleSamplesToRate(clip.length, clip.rate, sourceRate));
   int32_t first = 0, end = 0;
   OSErr err = noErr;
-  Handle piece = CutOutRange(clipList, a0, b0, &first, &end, &err);
+  Handle piece = CutRegionWindow(clipList, a0, b0, &first, &end, &err);
   if (!piece) return err;
   Handle kept(ReadU32BE(gCurrentTrack + kTrackInsertRack));
   bool audible = HasAudibleRegionInRange(piece, first, end);

@@ -25,6 +25,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "shell/base/event_records.h"
 #include "shell/windows/editor_pane_hooks.h"
+#include "shell/windows/track_view_modes.h"
 #include "shell/windows/window_activation.h"
 #include "song/conductor/conductor_refresh_hooks.h"
 #include "editors/track_window_clicks.h"
@@ -61,8 +62,12 @@ void RefreshViewsAfterResolutionChange() {
   InvalidateEditorAndLanes();
 }
 
-// Interim: no drum view exists yet.
-bool IsTrackInDrumView() { return false; }
+// A row of the editor shows the current track in a drum view.
+bool IsTrackInDrumView() {
+  int16_t all = 0, drum = 0, note = 0;
+  CountRowsShowingTrack(&all, &drum, &note);
+  return drum > 0;
+}
 
 }  // namespace
 

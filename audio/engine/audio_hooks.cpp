@@ -6,6 +6,7 @@
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_track_commands.h"
 #include "audio/engine/engine_transport.h"
+#include "audio/regions/region_window_copy.h"
 #include "song/conductor/conductor_refresh_hooks.h"
 #include "song/documents/playback_reset.h"
 #include "song/model/audio_engine_hooks.h"
@@ -34,6 +35,7 @@ void InstallAudioHooks() {
   hooks.channelInstrument = ChannelInstrument;
   hooks.setChannelInstrument = SetChannelInstrument;
   hooks.isChannelStopped = IsChannelStopped;
+  hooks.copyRegionsInWindow = CopyRegionWindowIntoTrack;
   gConductorRefreshHooks.prepareEnginePlayback = PrepareAfterRetime;
   InstallTransportAudioHooks();
   InstallEngineRequestHandlers();

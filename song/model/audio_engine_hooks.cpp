@@ -35,3 +35,9 @@ void SetEngineChannelInstrument(EngineChannel* channel, uint16_t instrument) {
 bool IsEngineChannelStopped(const EngineChannel* channel) {
   return Hooks().isChannelStopped ? Hooks().isChannelStopped(channel) : true;
 }
+
+OSErr CopyRegionsInWindow(Handle sourceAudio, int64_t sourceStart, int64_t sourceEnd, uint32_t destTick,
+                          uint32_t destEndTick) {
+  if (!Hooks().copyRegionsInWindow) return unimpErr;
+  return Hooks().copyRegionsInWindow(sourceAudio, sourceStart, sourceEnd, destTick, destEndTick);
+}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/memory/mac_types.h"
+
 struct EngineChannel;
 
 // The instrument index of an engine channel that plays none.
@@ -28,6 +30,10 @@ struct SongAudioEngineHooks {
   void (*setChannelInstrument)(EngineChannel* channel, uint16_t instrument);
   // True when the channel is being stopped.
   bool (*isChannelStopped)(const EngineChannel* channel);
+  // The regions of a track audio record that play [sourceStart, sourceEnd) (samples at its
+  // rate) placed at destTick of the current track's audio. Main thread.
+  OSErr (*copyRegionsInWindow)(Handle sourceAudio, int64_t sourceStart, int64_t sourceEnd, uint32_t destTick,
+                               uint32_t destEndTick);
 };
 extern SongAudioEngineHooks gSongAudioEngineHooks;
 
@@ -46,3 +52,9 @@ uint16_t GetEngineChannelInstrument(const EngineChannel* channel);
 void SetEngineChannelInstrument(EngineChannel* channel, uint16_t instrument);
 // Not installed: true (no engine runs the channel).
 bool IsEngineChannelStopped(const EngineChannel* channel);
+// The regions of sourceAudio that play [sourceStart, sourceEnd) (samples at its rate) placed
+// at destTick of the current track's audio (mixed with what plays there, a record made when
+// the track has none), never past destEndTick. Not installed: nothing is copied; answers
+// unimpErr.
+OSErr CopyRegionsInWindow(Handle sourceAudio, int64_t sourceStart, int64_t sourceEnd, uint32_t destTick,
+                          uint32_t destEndTick);

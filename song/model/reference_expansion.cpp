@@ -8,8 +8,11 @@
 #include "song/conductor/markers.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/model/child_sequences.h"
 #include "song/model/clipboard_access_hooks.h"
+#include "song/model/reference_audio.h"
+#include "song/model/region_lists.h"
 #include "song/model/sequence_references.h"
 #include "song/model/song_context.h"
 #include "song/model/song_iterators.h"
@@ -32,15 +35,18 @@ namespace {
 constexpr int32_t kMaxGroups = kMaxTrackNumbers;
 constexpr uint8_t kSongNameMax = 31;  // characters of the name at header +63
 
-// A track of a child: what it plays, its settings and its events.
+// A track of a child: what it plays, its settings, its events and its audio record (rack and
+// regions, which stay the child's).
 struct ChildTrack {
   uint32_t key = 0;
   uint8_t settings[kTrackEntrySize] = {};
   std::vector<uint8_t> records;
+  Handle audio;
 };
 
 struct ChildContent {
   bool present = false;
+  Handle song;  // the song the child plays (the linked song for a link)
   uint32_t length = 0;  // the child's longest track
   Str255 name = {};
   std::vector<ChildTrack> tracks;
@@ -60,6 +66,7 @@ struct Expansion {
   uint8_t groupFrom[kMaxGroups] = {};
   uint8_t groupTo[kMaxGroups] = {};
   int32_t groups = 0;
+  std::vector<Handle> givenRacks;  // racks the song's tracks took from the children
   OSErr err = noErr;
   bool cancelled = false;
 };
@@ -78,11 +85,13 @@ void ReadChildTracks(ChildContent* content) {
     const uint8_t* entry = GetTrackEntryAt(i);
     if (!entry) break;
     Handle list(ReadU32BE(entry + kTrackEventList));
-    if (!list || !IsAudibleTrackWithLength(entry)) continue;
+    Handle audio(ReadU32BE(entry + kTrackInsertRack));
+    if ((!list && !RegionListHasRegions(audio)) || !IsAudibleTrackWithLength(entry)) continue;
     ChildTrack track;
     track.key = GetTrackOutputKey(entry);
     std::memcpy(track.settings, entry, kTrackEntrySize);
     track.records = CopyListRecords(list);
+    track.audio = audio;
     content->tracks.push_back(std::move(track));
   }
 }
@@ -96,6 +105,7 @@ void ReadChildren(Expansion* x) {
     if (PushSongContext() != noErr) break;
     if (SelectChildSequence(n) && gCurrentSong) {
       content.present = true;
+      content.song = gCurrentSongHandle;
       ReadChildTracks(&content);
     }
     PopSongContext();
@@ -186,18 +196,33 @@ std::vector<uint8_t> RepeatChildEvents(const ChildTrack& track, uint32_t childLe
   return out;
 }
 
-OSErr CopyChildTrack(Expansion* x, const ChildTrack& track, uint32_t childLength,
-                     const Reference& ref) {
+// The child track's audio as the reference plays it: from the child's tick 1 at the
+// reference's time, repeated while the child is shorter, the last copy cut at the end.
+OSErr RepeatChildAudio(const ChildContent& child, const ChildTrack& track, const Reference& ref) {
+  const uint64_t end = uint64_t(ref.time) + ref.length;
+  OSErr err = noErr;
+  for (uint64_t at = ref.time; at < end && err == noErr; at += child.length) {
+    uint32_t ticks = uint32_t(end - at < child.length ? end - at : child.length);
+    err = CopyChildAudioWindow(child.song, track.audio, ticks, uint32_t(at));
+  }
+  return err;
+}
+
+OSErr CopyChildTrack(Expansion* x, const ChildContent& child, const ChildTrack& track, const Reference& ref) {
   int32_t target = FindTrackWithKey(track.key);
   if (target < 0) return noErr;  // no track could be made for it
-  std::vector<uint8_t> events = RepeatChildEvents(track, childLength, ref);
+  std::vector<uint8_t> events = RepeatChildEvents(track, child.length, ref);
   SetCurrentTrackIndex(target);
   const uint8_t* name = gCurrentTrack + kTrackName;
   bool blank = true;
   for (int32_t i = 0; i < kTrackNameLength; ++i) blank = blank && (name[i] == ' ' || name[i] == 0);
   if (blank) TakeChildTrackSettings(x, track.settings);
-  if (events.empty()) return noErr;
-  return MergeIntoCurrentTrack(events);
+  OSErr err = noErr;
+  if (GiveTrackChildRack(track.audio, &err))
+    x->givenRacks.push_back(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  if (err == noErr && !events.empty()) err = MergeIntoCurrentTrack(events);
+  if (err == noErr) err = RepeatChildAudio(child, track, ref);
+  return err;
 }
 
 OSErr CopyChildIntoParent(Expansion* x, const ChildContent& child, const Reference& ref) {
@@ -206,7 +231,7 @@ OSErr CopyChildIntoParent(Expansion* x, const ChildContent& child, const Referen
   gTimeSelection.end.tick = ref.time + ref.length;  // where ClipNoteToRangeEnd cuts
   OSErr err = noErr;
   for (const ChildTrack& track : child.tracks) {
-    err = CopyChildTrack(x, track, child.length, ref);
+    err = CopyChildTrack(x, child, track, ref);
     if (err != noErr) break;
   }
   gTimeSelection = kept;
@@ -294,7 +319,9 @@ int32_t RunExpansion(void* context) {
   SetCurrentTrackIndex(x->source);
   ExpandReferences(x);
   SetCurrentTrackIndex(x->source);
-  if (!x->cancelled && x->err == noErr) RemoveEmptyTracks();
+  if (x->cancelled || x->err != noErr) return 0;
+  RemoveEmptyTracks();
+  RenumberGivenRacks(x->givenRacks);
   return 0;
 }
 

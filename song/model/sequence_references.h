@@ -49,13 +49,16 @@ int32_t ForEachReferencedChildInRange(TrackCallback callback, void* arg);
 // Track command 1, as one undoable step: every sequence reference of the current track is
 // replaced by the events of its child, copied into the tracks of the song that play the same
 // output (made when missing), repeated while the child is shorter than the reference and cut
-// at its end; a child with a name leaves a marker with it at the reference. The track's
-// children are dropped and tracks left empty are removed. Shows progress; a cancel gives the
+// at its end, their audio regions the same way at the rate of the track they go to; a track
+// without an audio record takes a copy of the child track's rack. A child with a name leaves
+// a marker with it at the reference. The track's children are dropped, tracks left empty are
+// removed and the plug-in devices registered again for the racks given. Shows progress; a cancel gives the
 // song back as it was. An error that stopped the copy is reported.
 void ExpandSequenceReferences();
 // Track command 4, as one undoable step: each selected track split into one new track per
 // MIDI channel its events use (ascending), each new track selected; sequence references and
-// variable records stay in the source track.
+// variable records stay in the source track. A source shown in a drum view gives each new
+// track its drum rows.
 void SplitSelectedTracksByChannel();
 // Track search callback: splits the current track (see above); arg: the entry count before
 // the command, so that tracks made by the command are not split again (null: none made).

@@ -1,15 +1,18 @@
 // Splitting a track into one track per MIDI channel (track command 4).
 #include <vector>
 
+#include "platform/memory/memory.h"
 #include "shell/base/error_report.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/model/editor_hooks.h"
 #include "song/model/sequence_references.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_event_replacement.h"
 #include "song/model/track_iterators.h"
@@ -18,6 +21,7 @@
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/prefs/drum_set_loading.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -89,6 +93,36 @@ OSErr MoveEventsToChannelTracks(int32_t source, int32_t first, const std::vector
   return err;
 }
 
+// The current track takes a copy of the source's drum map, with rows added for notes of its
+// own that have none; without a source map, the drum set of its output. A memory shortage
+// leaves it without one (a drum view then shows its notes) and is answered.
+OSErr GiveTrackDrumMap(Handle sourceMap) {
+  if (!sourceMap) {
+    LoadDrumSetForCurrentOutput();
+    return noErr;
+  }
+  Handle copy = sourceMap;
+  if (HandToHand(&copy) != noErr || !copy) return memFullErr;
+  TrackEntryView(gCurrentTrack).SetDrumData(copy);
+  if (const uint8_t* map = GetTrackDrumMap(gCurrentTrack)) CollectDrumRows(const_cast<uint8_t*>(map), false);
+  return noErr;
+}
+
+// When the source is shown in a drum view, each track from first on without drum data takes
+// the source's, so that the split notes stay on their rows.
+OSErr GiveNewTracksDrumMaps(int32_t source, int32_t first) {
+  SetCurrentTrackIndex(source);
+  if (!IsCurrentTrackInDrumView()) return noErr;
+  Handle sourceMap = TrackEntryView(gCurrentTrack).DrumData();
+  OSErr err = noErr;
+  for (int32_t i = first; i < GetSongTrackCount() && err == noErr; ++i) {
+    SetCurrentTrackIndex(i);
+    if (!TrackEntryView(gCurrentTrack).DrumData()) err = GiveTrackDrumMap(sourceMap);
+  }
+  SetCurrentTrackIndex(source);
+  return err;
+}
+
 struct SplitRun {
   int32_t entriesBefore = 0;
   uint8_t selection[kTrackSelectionBytes] = {};
@@ -130,10 +164,10 @@ int32_t SplitTrackByChannel(void* arg, uint8_t* entry) {
     if ((used & (1u << channel)) && !AddChannelTrack(output, type, uint8_t(channel))) break;
   SetCurrentTrackIndex(source);
   if (GetSongTrackCount() == first) return 0;
-  if (OSErr err = MoveEventsToChannelTracks(source, first, records); err != noErr) {
-    gIterationAbort = 1;
-    ReportError(err);
-  }
+  OSErr err = MoveEventsToChannelTracks(source, first, records);
+  if (err != noErr) gIterationAbort = 1;
+  if (err == noErr) err = GiveNewTracksDrumMaps(source, first);
+  if (err != noErr) ReportError(err);
   return 0;
 }
 

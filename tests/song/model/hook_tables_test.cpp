@@ -42,6 +42,7 @@ TEST_F(HookTablesTest, WithoutAnEngineEditsAreAgreedToAndNothingIsWaitedFor) {
   EXPECT_EQ(0, GetAudioEnginePlayState());
   EXPECT_EQ(kNoEngineInstrument, GetEngineChannelInstrument(nullptr));
   EXPECT_TRUE(IsEngineChannelStopped(nullptr));
+  EXPECT_EQ(unimpErr, CopyRegionsInWindow(Handle(), 0, 100, 1, 2)) << "no audio copied is no success";
 }
 
 TEST_F(HookTablesTest, TheProgramInstallsTheClockAndEngineEntries) {
@@ -51,6 +52,7 @@ TEST_F(HookTablesTest, TheProgramInstallsTheClockAndEngineEntries) {
   EXPECT_NE(nullptr, gSongTransportHooks.resetAfterEdit);
   EXPECT_NE(nullptr, gSongAudioEngineHooks.waitForTrack);
   EXPECT_NE(nullptr, gSongAudioEngineHooks.stopEngine);
+  EXPECT_NE(nullptr, gSongAudioEngineHooks.copyRegionsInWindow);
   // Opening stops playback, and a changed song or a missing file is asked about.
   EXPECT_NE(nullptr, gDocumentHooks.stopPlaybackForOpen);
   EXPECT_NE(nullptr, gDocumentHooks.askToSaveChanges);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "song/instruments/instrument_table.h"
+#include "song/model/editor_hooks.h"
 #include "song/model/sequence_references.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/track_output_assignment.h"
 #include "song/model/track_settings.h"
 #include "tests/song/sequence_references/reference_fixture.h"
@@ -139,6 +141,58 @@ TEST_F(ChannelSplit, UndoGivesTheSongBackAndRedoTheSplit) {
   SetTrackRows(kMixed);
   SelectOnly({0});
   refs_test::ExpectUndoAndRedo(SplitSelectedTracksByChannel);
+}
+
+// The source's drum map: rows 1 and 2 play notes 38 and 36 (not in note order).
+Handle NewDrumMap() {
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  m[kDrumMapName] = 3;
+  std::memcpy(m + kDrumMapName + 1, "Kit", 3);
+  m[kDrumMapRowCount] = 2;
+  m[kDrumMapNoteOfRow + 1] = 38;
+  m[kDrumMapNoteOfRow + 2] = 36;
+  m[kDrumMapRowOfNote + 38] = 1;
+  m[kDrumMapRowOfNote + 36] = 2;
+  return map;
+}
+
+std::vector<int> RowNotes(const uint8_t* entry) {
+  const uint8_t* map = GetTrackDrumMap(entry);
+  std::vector<int> notes;
+  for (int r = 1; map && r <= map[kDrumMapRowCount]; ++r) notes.push_back(map[kDrumMapNoteOfRow + r]);
+  return notes;
+}
+
+bool SourceInDrumView() { return GetCurrentTrackIndex() == 0; }
+
+// Shown in a drum view, the source's rows go with each new track (a map of its own), and
+// notes of a track without a row get one after them; otherwise no track gets drum data.
+TEST_F(ChannelSplit, InADrumViewEachNewTrackTakesTheSourcesDrumRows) {
+  for (bool drumView : {true, false}) {
+    SCOPED_TRACE(drumView);
+    SetUp();  // a fresh song for each case
+    SetTrackRows(kMixed);
+    Handle map = NewDrumMap();
+    TrackEntryView(gCurrentTrack).SetDrumData(map);
+    std::string kept(HandleData(map), size_t(GetHandleSize(map)));
+    SongEditorHooks saved = gSongEditorHooks;
+    if (drumView) gSongEditorHooks.isCurrentTrackInDrumView = SourceInDrumView;
+    SelectOnly({0});
+    SplitSelectedTracksByChannel();
+    gSongEditorHooks = saved;
+
+    ASSERT_EQ(5, GetSongTrackCount());
+    const std::vector<std::vector<int>> rows = {{38, 36, 62, 64}, {38, 36, 60}, {38, 36}};
+    for (int i = 0; i < 3; ++i) {
+      Handle own = TrackEntryView(Entry(2 + i)).DrumData();
+      EXPECT_EQ(drumView, bool(own)) << "track " << i;
+      if (!own) continue;
+      EXPECT_NE(map, own) << "each track owns its map";
+      EXPECT_EQ(rows[size_t(i)], RowNotes(Entry(2 + i))) << "track " << i;
+    }
+    EXPECT_EQ(kept, std::string(HandleData(map), size_t(GetHandleSize(map)))) << "the source's map stays";
+  }
 }
 
 TEST(TrackOutputKey, InstrumentTracksAreKeyedByTheirInstrumentOthersByTheirPort) {

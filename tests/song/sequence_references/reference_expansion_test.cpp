@@ -16,51 +16,9 @@ using refs_test::Row;
 using refs_test::RowsOf;
 using refs_test::SetTrackRows;
 
-constexpr uint8_t kParentOutput = 1;
-constexpr uint8_t kChildOutput = 5;
-
-class ReferenceExpansion : public UndoFixture {
- protected:
-  void SetUp() override {
-    UndoFixture::SetUp();
-    gProgressHooks = {};
-  }
-  void TearDown() override {
-    gProgressHooks = {};
-    UndoFixture::TearDown();
-  }
-
-  // Song 1 (the child): one audible track of the given length playing kChildOutput with
-  // rows, named name. Song 0: track 0 plays kParentOutput, holds parentRows and has song 1
-  // as its child 0.
-  void BuildSongs(const char* name, uint32_t childLength, const std::vector<Row>& childRows,
-                  const std::vector<Row>& parentRows) {
-    AddSongInSlot(1, 1);
-    uint8_t* songName = gCurrentSong + kSongName;
-    songName[0] = uint8_t(std::strlen(name));
-    std::memcpy(songName + 1, name, songName[0]);
-    SetCurrentTrackIndex(0);
-    SetTrackRows(childRows);
-    gCurrentTrack[kTrackMidiOutput] = kChildOutput;
-    gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
-    WriteU32BE(gCurrentTrack + kTrackTickLength, childLength);
-    SetTrackName(reinterpret_cast<ConstStr255Param>("\x04" "Bass"));
-    parent_ = AddSongInSlot(0, 1);
-    SetCurrentTrackIndex(0);
-    gCurrentTrack[kTrackMidiOutput] = kParentOutput;
-    SetTrackName(reinterpret_cast<ConstStr255Param>("\x04" "Arr."));
-    ASSERT_EQ(0, SetChildCount(1));
-    ASSERT_EQ(0, AttachSongAsChild(true, 1, 0));
-    SetTrackRows(parentRows);
-  }
-  // The entry that plays output, or null.
-  uint8_t* TrackPlaying(uint8_t output) {
-    for (int i = 0; i < GetSongTrackCount(); ++i)
-      if (GetTrackEntryAt(i)[kTrackMidiOutput] == output) return GetTrackEntryAt(i);
-    return nullptr;
-  }
-  Handle parent_;
-};
+using refs_test::kChildOutput;
+using refs_test::kParentOutput;
+using refs_test::ReferenceExpansion;
 
 // Child tick 1 sounds at the reference's time 1001; the copies start at 1001, 1385 and 1769
 // and the reference ends at 1961.

@@ -111,6 +111,14 @@ inline std::string RackImage(Handle rack) {
   if (!IsInsertRack(rack)) return Bytes(rack);
   std::string image = Bytes(rack);
   image.replace(kRackChainCell, 4, 4, '\0');
+  // A track audio record's blocks (overview file, overview, regions, saved state, automation)
+  // count by their contents: a copy holds blocks of its own.
+  if (image.size() >= 158) {
+    for (int32_t cell : {110, 118, 126, 134, 150}) {
+      image += "|" + Bytes(Handle(ReadU32BE(HandleData(rack) + cell)));
+      image.replace(size_t(cell), 4, 4, '\0');
+    }
+  }
   image[kRackFlags] &= char(~kRackFlagShared);
   // Live or listed, a rack stands for the same instances in the same order.
   uint32_t cell = ReadU32BE(HandleData(rack) + kRackChainCell);
