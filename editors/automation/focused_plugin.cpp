@@ -1,17 +1,38 @@
 #include "editors/automation/focused_plugin.h"
 
+#include <algorithm>
+
 #include "editors/automation/rack_focus.h"
+#include "platform/memory/byte_order.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
+#include "shell/windows/editor_panes.h"
 #include "song/instruments/rack_sharing.h"
+
+namespace {
+
+EditorPane* CurrentPane() {
+  return gCurrentPaneIndex >= 0 && gCurrentPaneIndex < gEditorPaneCount ? &gEditorPanes[gCurrentPaneIndex] : nullptr;
+}
+
+}  // namespace
+
+int32_t GetPanePluginIndex() {
+  const EditorPane* pane = CurrentPane();
+  return pane ? std::max<int16_t>(ReadI16BE(pane->editorData + kPanePluginSlot), 0) : 0;
+}
+
+void SetPanePluginIndex(int32_t index) {
+  if (EditorPane* pane = CurrentPane()) WriteI16BE(pane->editorData + kPanePluginSlot, int16_t(std::clamp(index, 0, 0x7FFF)));
+}
 
 PluginInstance* GetFocusedPluginObject() {
   Handle rack = GetFocusedPluginHandle();
   if (!rack || !IsInsertRack(rack)) return nullptr;
   uint32_t head = GetRackChainHead(rack);
-  return head ? GetChainPlugin(head, kPanePluginIndex) : nullptr;
+  return head ? GetChainPlugin(head, GetPanePluginIndex()) : nullptr;
 }
 
 float MapLaneValueToParameter(int32_t index, float value) {
