@@ -13,19 +13,20 @@
 
 namespace {
 
-EditorPane* CurrentPane() {
-  return gCurrentPaneIndex >= 0 && gCurrentPaneIndex < gEditorPaneCount ? &gEditorPanes[gCurrentPaneIndex] : nullptr;
-}
+EditorPane* PaneAt(int16_t n) { return n >= 0 && n < gEditorPaneCount ? &gEditorPanes[n] : nullptr; }
 
 }  // namespace
 
-int32_t GetPanePluginIndex() {
-  const EditorPane* pane = CurrentPane();
+int32_t GetPanePluginIndexOf(int16_t n) {
+  const EditorPane* pane = PaneAt(n);
   return pane ? std::max<int16_t>(ReadI16BE(pane->editorData + kPanePluginSlot), 0) : 0;
 }
 
+int32_t GetPanePluginIndex() { return GetPanePluginIndexOf(gCurrentPaneIndex); }
+
 void SetPanePluginIndex(int32_t index) {
-  if (EditorPane* pane = CurrentPane()) WriteI16BE(pane->editorData + kPanePluginSlot, int16_t(std::clamp(index, 0, 0x7FFF)));
+  if (EditorPane* pane = PaneAt(gCurrentPaneIndex))
+    WriteI16BE(pane->editorData + kPanePluginSlot, int16_t(std::clamp(index, 0, 0x7FFF)));
 }
 
 PluginInstance* GetFocusedPluginObject() {

@@ -11,6 +11,8 @@ struct PluginInstance;
 // editor bytes (EditorPane::editorData, after the play cursor's bytes). A new pane shows the
 // chain's first plug-in.
 constexpr int32_t kPanePluginSlot = 20;
+// The plug-in position pane n keeps (0 for no such pane).
+int32_t GetPanePluginIndexOf(int16_t pane);
 // The current pane's plug-in position (0 without a current pane).
 int32_t GetPanePluginIndex();
 // Stores the current pane's plug-in position (0..32767; nothing without a current pane).
