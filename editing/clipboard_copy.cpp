@@ -15,6 +15,7 @@
 #include "editing/paste_options.h"
 #include "editing/time_range_clear.h"
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/timeline/click_state.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -214,7 +215,7 @@ void KeepPaneLaneInRackTable() {
   Handle rack = GetClipboardSlotRack(gCurrentPaneSlot);
   if (!GetReferencedPointList(AutomationListRef{rack})) return;
   Handle whole;
-  if (KeepLanePointsOnly(rack, kPanePluginIndex, &whole) != noErr) gIterationAbort = 1;
+  if (KeepLanePointsOnly(rack, GetPanePluginIndex(), &whole) != noErr) gIterationAbort = 1;
   if (whole) DisposeHandle(whole);
 }
 

@@ -7,6 +7,7 @@
 #include "editing/event_filters.h"
 #include "editing/time_range_clear.h"
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/memory.h"
@@ -65,7 +66,7 @@ void CutAutomationLane(int32_t lane, int32_t shift) {
   Handle list = GetReferencedPointList(GetFocusedAutomationListRef());
   if (!list) return;
   CutPointListRange(list, gTimeSelection.start.sample, gTimeSelection.end.sample, shift != 0,
-                    PointMaskForLane(lane), kPanePluginIndex);
+                    PointMaskForLane(lane), GetPanePluginIndex());
 }
 
 void ClearLaneByIndex(int32_t lane, int32_t shift) {

@@ -14,6 +14,7 @@
 #include "editing/paste_options.h"
 #include "editing/time_range_clear.h"
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/memory.h"
 #include "shell/windows/editor_panes.h"
@@ -240,7 +241,7 @@ OSErr WriteParameterPoint(uint32_t tick, int32_t value) {
   AutomationPoint p;
   p.SetTime(uint32_t(std::min<int64_t>(TickToSamplePosition(int32_t(tick), GetRackSampleRate(rack)), kLastPointTime)));
   p.SetKind(kAutomationParameter);
-  p.SetPluginIndex(kPanePluginIndex);
+  p.SetPluginIndex(GetPanePluginIndex());
   p.SetTarget(int16_t(gLaneController));
   p.SetValue(float(value) / float(kLaneFullScale - 1));
   OSErr err = InsertAutomationPoint(AutomationListRef{rack}, p, kReplaceSamePoint);

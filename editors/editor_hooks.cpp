@@ -1,4 +1,5 @@
 #include "editors/automation/parameter_recording.h"
+#include "editors/automation/recorded_mix_points.h"
 #include "editors/editor_hooks.h"
 #include "editors/selection/selected_panes.h"
 #include "editors/lanes/lane_columns.h"
@@ -116,6 +117,7 @@ void InstallNoteMoveRoutes() {
 
 void InstallEditorHooks() {
   InstallParameterRecordingHooks();
+  InstallRecordedMixPointHooks();
   gSongEditorHooks.armNewTrack = ArmTrackForRecording;
   gSongEditorHooks.lowerEntryIndexesAbove = LowerEntryIndexes;
   gSongEditorHooks.markRowsForRedraw = MarkRowsForRedraw;

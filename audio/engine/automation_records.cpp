@@ -1,6 +1,7 @@
 #include "audio/engine/automation_records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "audio/engine/engine_channels.h"
@@ -116,6 +117,19 @@ OSErr AddAutomationRecord(Handle* list, int32_t* offset, uint32_t time, uint16_t
   OSErr err = InsertAutomationRecord(list, &record, offset);
   if (err == noErr) FillAutomationRecord(record, time, value, pan, kind);
   return err;
+}
+
+void RescalePointTimes(Handle list, double oldRate, double newRate) {
+  if (!(oldRate > 0.0) || !(newRate > 0.0) || !std::isfinite(oldRate) || !std::isfinite(newRate)) return;
+  constexpr uint32_t kLastTime = kAutomationEndOfPoints - 1;
+  double factor = newRate / oldRate;
+  int32_t count = CountRecords(list);
+  for (int32_t i = 0; i < count; ++i) {
+    AutomationView r{RecordAt(list, i)};
+    if (r.Time() >= kAutomationEndOfPoints) break;
+    double t = std::trunc(double(r.Time()) * factor);
+    r.SetTime(t >= double(kLastTime) ? kLastTime : uint32_t(t));
+  }
 }
 
 uint8_t* ChaseAutomationState(Handle list, uint64_t position, int32_t* volume, int32_t* pan, int32_t sendLevels[8],

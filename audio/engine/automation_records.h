@@ -54,6 +54,10 @@ uint8_t* FindAutomationRecord(Handle list, uint64_t position);
 OSErr InsertAutomationRecord(Handle* list, uint8_t** record, int32_t* offset);
 OSErr AddAutomationRecord(Handle* list, int32_t* offset, uint32_t time, uint16_t value, int16_t pan, uint8_t kind);
 void FillAutomationRecord(uint8_t* record, uint32_t time, uint16_t value, int16_t pan, uint8_t kind);
+// Every point time t before the end record becomes trunc(t x newRate / oldRate), worked in
+// double precision and kept below kAutomationEndOfPoints; the end record stays. Nothing for
+// a rate that is not above 0. Main thread: on the copy before the engine is given it.
+void RescalePointTimes(Handle list, double oldRate, double newRate);
 
 // The state at position: volume and pan of the last points at or before it (unchanged when
 // none), the 8 send levels and pans (-1 without a point), and, for a channel with a chain,

@@ -4,6 +4,7 @@
 #include "platform/memory/memory.h"
 #include "audio/engine/automation_records.h"
 #include "audio/engine/engine_plugin_hooks.h"
+#include "audio/engine/engine_state.h"
 #include "audio/engine/instrument_binding.h"
 #include "audio/engine/region_lookup.h"
 #include "audio/streams/stream_media_hooks.h"
@@ -125,13 +126,17 @@ void FillFromTrack(EngineChannel* c, const uint8_t* track, const TrackRoute& r, 
 }
 
 // The automation list of the track's audio record, a copy the channel owns (none when the copy
-// cannot be made: the track plays without automation); the record points back at the channel.
+// cannot be made: the track plays without automation) with its times moved from the record's
+// rate to the device's when they differ; the record points back at the channel.
 void TakeTrackAudio(EngineChannel* c) {
   TrackAudioRecord* record = GetActiveTrackAudio();
   if (!record) return;
   record->channel = c;
   Handle copy = record->automationList;
   if (!copy || HandToHand(&copy) != noErr) copy = Handle();
+  float deviceRate = c->device && c->device->sampleRate > 0.0f ? c->device->sampleRate : gEngineSampleRate;
+  if (copy && record->sampleRate > 0.0f && record->sampleRate != deviceRate)
+    RescalePointTimes(copy, record->sampleRate, deviceRate);
   if (!TakeAutomationLock(c)) {
     if (copy) DisposeHandle(copy);
     return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editing/transforms/controller_value_transform.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/memory.h"
 #include "plugins/host/insert_chains.h"
@@ -173,8 +174,8 @@ bool GetAutomationLaneTarget(int32_t lane, Handle rack, AutomationLaneTarget* ou
     case kLaneMasterVolume: break;
     case kLanePluginParameter: {
       t.kind = kAutomationParameter;
-      t.pluginIndex = kPanePluginIndex;
-      t.plugin = rack ? GetChainPlugin(GetRackChainHead(rack), kPanePluginIndex) : nullptr;
+      t.pluginIndex = GetPanePluginIndex();
+      t.plugin = rack ? GetChainPlugin(GetRackChainHead(rack), GetPanePluginIndex()) : nullptr;
       ParameterDescription d;
       if (t.plugin && GetParameterInfo(t.plugin, gLaneController, &d) == noErr && d.maximum > d.minimum) {
         t.minimum = d.minimum;

@@ -9,6 +9,7 @@
 #include "editing/transforms/transform_menu.h"
 #include "shell/base/modifier_keys.h"
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/automation/point_list_edits.h"
 #include "editors/automation/rack_focus.h"
 #include "editors/timeline/timeline_axis.h"
@@ -98,7 +99,7 @@ void ShiftFocusedAutomation(const ShiftRequest& request) {
                                                               GetTimelineSampleRate()) -
                                              TickToSamplePosition(int32_t(gTimeSelection.start.tick), GetTimelineSampleRate());
   ShiftPointsFrom(list, gTimeSelection.start.sample, gTimeSelection.end.sample, delta, kPointMaskPlugin,
-                  kPanePluginIndex);
+                  GetPanePluginIndex());
 }
 
 int32_t RunShift(void* context) {

@@ -1,7 +1,6 @@
 #include "editors/automation/automation_points.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "platform/memory/byte_order.h"
@@ -134,15 +133,4 @@ OSErr AddTrackAutomationPoint(uint64_t position, int32_t levelOrPlugin, int16_t 
   Handle rack = GetTrackInsertRack();
   if (!RackHasAutomationFields(rack)) return kNoTrackRackErr;
   return AddAutomationPoint(AutomationListRef{rack}, position, levelOrPlugin, pan, kind, target);
-}
-
-void RescalePointTimes(Handle list, double oldRate, double newRate) {
-  if (!(oldRate > 0.0) || !(newRate > 0.0) || !std::isfinite(oldRate) || !std::isfinite(newRate)) return;
-  int32_t count = PointListEndIndex(list);
-  double factor = newRate / oldRate;
-  for (int32_t i = 0; i < count; ++i) {
-    AutomationView r{PointRecordAt(list, i)};
-    double t = std::trunc(double(r.Time()) * factor);
-    r.SetTime(t >= double(kLastPointTime) ? kLastPointTime : uint32_t(t));
-  }
 }

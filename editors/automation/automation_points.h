@@ -81,10 +81,8 @@ OSErr AddAutomationPoint(const AutomationListRef& ref, uint64_t position, int32_
 // The same on the current track's rack; -50 when the track has no rack.
 OSErr AddTrackAutomationPoint(uint64_t position, int32_t levelOrPlugin, int16_t pan, uint8_t kind, int16_t target);
 
-// Every point time t becomes trunc(t x newRate / oldRate), worked in double precision and
-// kept at or below kLastPointTime; the end record stays. Nothing for a rate that is not
-// above 0.
-void RescalePointTimes(Handle list, double oldRate, double newRate);
+// Rescaling a list's times to another rate (RescalePointTimes) is the engine's record
+// owner's (audio/engine/automation_records.h): the engine's first copy of a list uses it too.
 
 #include "editors/automation/automation_playback.h"
 #include "editors/automation/point_list_edits.h"

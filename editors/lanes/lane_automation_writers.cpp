@@ -5,6 +5,7 @@
 
 #include "audio/engine/automation_records.h"
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/timeline/lane_values.h"
@@ -172,8 +173,8 @@ OSErr WriteParameterLane(int16_t x0, int16_t x1) {
   AutomationPoint point;
   point.SetKind(kAutomationParameter);
   point.SetTarget(int16_t(gLaneController));
-  point.SetPluginIndex(kPanePluginIndex);
+  point.SetPluginIndex(GetPanePluginIndex());
   float previous = ParameterValueBefore(GetReferencedPointList(ref), point, start);
-  CutLaneSpan(ref, start, end, kParameterLaneCutMask, kPanePluginIndex);
+  CutLaneSpan(ref, start, end, kParameterLaneCutMask, GetPanePluginIndex());
   return FinishLaneWrite(rack, WriteParameterColumns(ref, point, x0, x1, rate, previous));
 }

@@ -6,7 +6,9 @@
 #include "editing/event_filters.h"
 #include "editing/transforms/note_value_fields.h"
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/automation/rack_focus.h"
+#include "editors/lanes/lane_columns.h"
 #include "editors/lanes/lane_drawing.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/timeline/lane_values.h"
@@ -27,6 +29,7 @@
 #include "shell/windows/editor_panes.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_template.h"
@@ -69,13 +72,14 @@ void ReadListEntry(Handle list, int32_t n, StringPtr out, int maxLength) {
   CopyPString(p + at, out, maxLength);
 }
 
-PluginInstance* FocusedPlugin() {
+// The chain of the rack in focus (0 without one).
+uint32_t FocusedChainHead() {
   Handle rack = GetFocusedPluginHandle();
-  return rack ? GetChainPlugin(GetRackChainHead(rack), kPanePluginIndex) : nullptr;
+  return rack && IsInsertRack(rack) ? GetRackChainHead(rack) : 0;
 }
 
 int32_t FocusedParameterCount() {
-  PluginInstance* plugin = FocusedPlugin();
+  PluginInstance* plugin = GetFocusedPluginObject();
   return plugin ? int32_t(plugin->parameterCount) : 0;
 }
 
@@ -86,7 +90,7 @@ void GetAutomatedEntries(std::vector<uint8_t>* mask, int32_t entries) {
   int32_t count = list ? PointListEndIndex(list) : 0;
   for (int32_t i = 0; i < count; ++i) {
     AutomationView point{PointRecordAt(list, i)};
-    if (point.Kind() != kAutomationParameter || point.PluginIndex() != kPanePluginIndex) continue;
+    if (point.Kind() != kAutomationParameter || point.PluginIndex() != GetPanePluginIndex()) continue;
     int32_t entry = point.Index() + kSpecialEntries;
     if (entry >= 0 && entry < entries) SetBit(mask->data(), entry);
   }
@@ -195,7 +199,7 @@ StringPtr GetLaneParameterName(int32_t index) {
   static Str255 name;
   name[0] = 0;
   if (index >= 0) {
-    if (PluginInstance* plugin = FocusedPlugin()) {
+    if (PluginInstance* plugin = GetFocusedPluginObject()) {
       char text[kMaxParameterName + 1] = {};
       GetParameterName(plugin, index, text, sizeof text);
       CopyCStringToPascal(text, name);
@@ -263,8 +267,27 @@ void HandleLaneTitleClick(Point where) {
   if (choice < -kSpecialEntries || choice == gLaneController) return;
   SelectLaneController(choice);
   if (kind == kLaneController && gCurrentPaneSlot == 0) StoreTrackLaneController(choice);
-  // Interim: the plug-in chain entry's shown parameter and the instrument record's lane bytes
-  // have no home in the records yet; the pane keeps the choice.
+  if (kind == kLanePluginParameter) {
+    uint32_t shown = uint32_t(choice);
+    AccessChainPluginTag(FocusedChainHead(), GetPanePluginIndex(), &shown, 1);
+  }
+  // Interim: the instrument record's lane bytes have no home in the records yet; the pane
+  // keeps the choice.
   DrawLaneTitle();
   InvalidateEditorAndLanes();
+}
+
+bool ChoosePanePlugin(Handle rack, int32_t index) {
+  if (!rack || index < 0 || rack != GetFocusedPluginHandle() || index == GetPanePluginIndex()) return false;
+  uint32_t head = FocusedChainHead();
+  if (!GetChainPlugin(head, index)) return false;
+  SetPanePluginIndex(index);
+  if (GetCurrentLaneKind() == kLanePluginParameter) {
+    uint32_t shown = 0;
+    AccessChainPluginTag(head, index, &shown, 0);
+    SelectLaneController(int32_t(shown));
+  }
+  ResetLaneDragState();
+  InvalidateEditorAndLanes();
+  return true;
 }

@@ -33,3 +33,8 @@ void HandleLaneTitleClick(Point where);
 // The pop-up of controllers, parameters or buses for the lane kind at where; the chosen
 // entry, or a value below -4 when nothing was chosen.
 int32_t RunDataKindPopup(int32_t current, int32_t kind, bool listAll, Point where);
+// The user chose plug-in `index` of rack's chain (a plug-in row of the mixer): when rack is the
+// current pane's rack in focus, the pane shows that plug-in from now on, and its plug-in lane
+// the parameter the plug-in's chain entry keeps as its shown one (the last chosen in the lane
+// title's pop-up for it, else 0); the lanes are redrawn. False when nothing changed.
+bool ChoosePanePlugin(Handle rack, int32_t index);

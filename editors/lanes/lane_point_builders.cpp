@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/note_entry/note_pencil.h"
@@ -33,7 +34,7 @@ uint8_t PointKindOfLane(int32_t kind) {
 
 bool LaneShowsPoint(int32_t kind, const AutomationPoint& p) {
   if (p.Kind() != PointKindOfLane(kind)) return false;
-  if (kind == kLanePluginParameter) return p.PluginIndex() == kPanePluginIndex && p.Target() == gLaneController;
+  if (kind == kLanePluginParameter) return p.PluginIndex() == GetPanePluginIndex() && p.Target() == gLaneController;
   if (kind == kLaneControllerAutomation || kind == kLaneControllerAutomation2) return p.Target() == gLaneController;
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editing/context_delete_hooks.h"
+#include "editors/lanes/lane_controllers.h"
 #include "mixer/knobs/knob_geometry.h"
 #include "mixer/menus/mixer_menus.h"
 #include "mixer/menus/plugin_dialogs.h"
@@ -327,9 +328,11 @@ void DragRow(const MixerRows& rows, int32_t row) {
   StartRackPluginDrag(rows.rack, row, rows.count, Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h}, &gLastEvent);
 }
 
-// Selection, then the contextual menu or a drag of the plug-in.
+// Selection (the plug-in becomes the one the current editor pane shows when the pane's rack
+// is this one), then the contextual menu or a drag of the plug-in.
 void RowNameClick(const MixerRows& rows, int32_t row) {
   SelectPlugin(rows, rows.plugins[row]);
+  ChoosePanePlugin(rows.rack, row);
   if (IsContextualClick()) RunRowContextMenu(rows, row);
   else DragRow(rows, row);
 }

@@ -9,3 +9,7 @@ void DispatchRemoteAction(const RingMessage& message) {
 void SetTrackMonitor(uint8_t* track, bool on) {
   if (gRecorderHooks.setTrackMonitor) gRecorderHooks.setTrackMonitor(track, on);
 }
+
+void TakeMixControllers(std::vector<uint8_t>* records) {
+  if (gRecorderHooks.takeMixControllers) gRecorderHooks.takeMixControllers(records);
+}

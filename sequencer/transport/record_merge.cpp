@@ -5,6 +5,7 @@
 
 #include "platform/memory/memory.h"
 #include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/recorder_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_engine.h"
@@ -78,6 +79,7 @@ Handle CopyRecordedEvents(RealtimeProcessor* p) {
 OSErr MergeRecordedData(Handle events, bool replace, uint32_t from, uint32_t to, uint32_t flags) {
   if (!gCurrentSong || !gCurrentTrack) return paramErr;
   std::vector<uint8_t> added = CopyListRecords(events);
+  TakeMixControllers(&added);
   if (flags & kMergeSelectEvents) SelectAll(&added);
   OSErr err = noErr;
   if (replace && to > from) {

@@ -21,9 +21,10 @@ constexpr uint32_t kMergeRecordedFlags = kMergeSelectEvents | kMergeRedrawEditor
 // record of zeros; the merged position moves past them. Null when there is nothing finished
 // to copy or no memory for the copy (then the records stay in the buffer for the next copy).
 Handle CopyRecordedEvents(RealtimeProcessor* p);
-// Merges the event list events (ended by an end record) into the current track. With replace
-// the track's events in [from, to) go first (sequence references stay). On a memory shortage
-// the track keeps its events and the error is answered.
+// Merges the event list events (ended by an end record) into the current track; volume and pan
+// that the track keeps as automation go there instead (gRecorderHooks.takeMixControllers).
+// With replace the track's events in [from, to) go first (sequence references stay). On a
+// memory shortage the track keeps its events and the error is answered.
 OSErr MergeRecordedData(Handle events, bool replace, uint32_t from, uint32_t to, uint32_t flags);
 // Merges the processor's pending range up to tick into the current track: with cycle replace
 // the range is the whole cycle; when the range end lies past what was merged, the finished

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "editors/automation/focused_plugin.h"
 #include "editors/lanes/lane_drawing.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/note_drawing/note_boxes.h"
@@ -69,6 +70,7 @@ void AppendPanes(std::string* out) {
             Numbers({k, TrackOrderOfNumber(gEditorPanes[k].track), gEditorPanes[k].viewMode, PaneRowsTop(k), r.left,
                      r.top, r.right, r.bottom}) +
             "\n";
+    *out += "paneplugin" + Numbers({k, GetPanePluginIndexOf(k)}) + "\n";
   }
   AppendViewModeFields(out);
   int32_t current = gCurrentTrack ? TrackOrderOfNumber(TrackEntryView(gCurrentTrack).Number()) : 0;

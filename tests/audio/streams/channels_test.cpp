@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/devices/audio_driver.h"
+#include "audio/engine/automation_records.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_thread.h"
@@ -175,6 +176,57 @@ TEST_F(Channels, AnAudioTrackPlaysOnlyWithItsReadyAudioRecordAndTakesItsAutomati
   EXPECT_EQ(std::memcmp(*c->automation, *points, 32), 0);
   EXPECT_EQ(c->automationCursor, reinterpret_cast<uint8_t*>(*c->automation));
   DisposeHandle(points);
+}
+
+namespace {
+
+// A point list: volume points at the times, then the end record.
+Handle PointList(const std::vector<uint32_t>& times) {
+  Handle list = Handle();
+  int32_t offset = -1;
+  for (uint32_t t : times) EXPECT_EQ(AddAutomationRecord(&list, &offset, t, 1000, 0, kAutomationVolume), noErr);
+  return list;
+}
+
+std::vector<uint32_t> PointTimes(Handle list) {
+  std::vector<uint32_t> times;
+  for (Size at = 0; at < GetHandleSize(list); at += kAutomationRecordSize)
+    times.push_back(AutomationView{reinterpret_cast<uint8_t*>(*list) + at}.Time());
+  return times;
+}
+
+}  // namespace
+
+// The channel's first copy of a track's list is at the device's rate: a list stamped 44100
+// played at 88200 has its copy's times doubled (the end record stays the end), while the
+// track's own list keeps its times; a list at the device's own rate is copied as it is.
+TEST_F(Channels, TheFirstAutomationCopyTakesTheDeviceRate) {
+  struct Case {
+    float listRate;
+    std::vector<uint32_t> expected;
+  };
+  const std::vector<uint32_t> stored{1000, 22050, 0x7FFFFFF0u, kAutomationEndTime};
+  for (const Case& k : {Case{44100.0f, {2000, 44100, 0x7FFFFFFEu, kAutomationEndTime}}, Case{88200.0f, stored}}) {
+    device_.sampleRate = 88200.0f;
+    MakeSong({{kCoreAudio, 1, kTrackFlagAudible, 2}, {kCoreAudio, 1, kTrackFlagAudible, 2}});
+    Handle points = PointList({1000, 22050, 0x7FFFFFF0u});
+    gReadyAudio = TrackAudioRecord();
+    gReadyAudio.automationList = points;
+    gReadyAudio.sampleRate = k.listRate;
+    gStreamMediaHooks.getActiveTrackAudio = ReadyTrackAudio;
+    int16_t err = CreateEngineChannel(0, 0, 0, nullptr, 0, 0);
+    gStreamMediaHooks.getActiveTrackAudio = nullptr;
+    ASSERT_EQ(err, 0);
+    ASSERT_EQ(gEngineChannelCount, 1);
+    EXPECT_EQ(PointTimes(gEngineChannelLists[0]->automation), k.expected) << k.listRate;
+    EXPECT_EQ(PointTimes(points), stored);
+    DisposeHandle(points);
+    for (int32_t i = 0; i < kEngineChannelSlots; ++i) DisposeEngineChannel(gEngineChannelLists[i], 0, 0);
+    ReleaseEngineChannels();
+    SetCurrentSong(Handle());
+    DisposeHandle(song_);
+    song_ = Handle();
+  }
 }
 
 TEST_F(Channels, ATwentyFifthChannelIsRefusedAndTheFirstTwentyFourStay) {

@@ -14,6 +14,7 @@
 #include "editing/lane_paste.h"
 #include "editing/paste.h"
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/timeline/lane_values.h"
 #include "shell/windows/editor_panes.h"
 #include "song/conductor/sample_position.h"
@@ -50,7 +51,7 @@ void AddPoint(Handle rack, uint32_t time, uint8_t kind, int16_t target, float va
   p.SetKind(kind);
   p.SetTarget(target);
   if (kind == kAutomationParameter) {
-    p.SetPluginIndex(kPanePluginIndex);
+    p.SetPluginIndex(GetPanePluginIndex());
     p.SetValue(value);
   } else {
     p.SetLevel(uint16_t(value * 32768));

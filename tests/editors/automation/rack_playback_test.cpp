@@ -15,7 +15,12 @@
 #include "audio/render/channel_render.h"
 #include "editors/automation/automation_points.h"
 #include "editors/automation/parameter_recording.h"
+#include "editors/automation/recorded_mix_points.h"
 #include "plugins/host/plugin_host_hooks.h"
+#include "sequencer/midi/recorder_hooks.h"
+#include "sequencer/transport/record_merge.h"
+#include "song/instruments/instrument_volumes.h"
+#include "song/model/track_event_replacement.h"
 #include "song/conductor/sample_position.h"
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/byte_order.h"
@@ -293,6 +298,57 @@ TEST_F(TrackRackTest, ALaneMakesTheTracksRackAtTheEngineRate) {
   AutomationListRef ref = GetFocusedAutomationListRef();
   EXPECT_EQ(ref.rack, rack);
   EXPECT_EQ(Times(GetReferencedPointList(ref)), std::vector<uint32_t>{100});
+}
+
+// A take merged into a track with an audio record in song mode 1 keeps its volume and pan
+// as the track's points (the volume through the volume curve), at the events' sample
+// positions at the record's rate; other events, and every event in another mode or on a
+// track without a record, stay events.
+TEST_F(TrackRackTest, ATakesVolumeAndPanBecomeTheTracksPointsInModeOne) {
+  InstallRecordedMixPointHooks();
+  struct Case {
+    uint8_t mode;
+    bool rack;
+    size_t eventsKept;
+  } cases[] = {{1, true, 2}, {0, true, 4}, {3, true, 4}, {1, false, 4}};
+  for (const Case& c : cases) {
+    SetCurrentTrackEvents(MakeRecords({}));
+    if (c.rack) {
+      gEngineSampleRate = 48000.0f;
+      ASSERT_TRUE(GetLaneRackHandle());
+    }
+    gCurrentSong[kSongMode] = c.mode;
+    std::vector<uint8_t> take = MakeRecords({{'S', 97, 0xB0, 0, 0, 7}, {'S', 97, 0xB1, 0, 0, 11}, {'L', 150, 0x90, 0, 10, 60},
+                                             {'S', 193, 0xB0, 0, 0, 10}});
+    take[kEventData2] = 100;
+    take[3 * kShortEventSize + kLongEventSize - kShortEventSize + kEventData2] = 20;
+    Handle events = NewHandle(Size(take.size()));
+    std::memcpy(HandleData(events), take.data(), take.size());
+    ASSERT_EQ(MergeRecordedData(events, false, 0, 0, 0), noErr);
+    DisposeHandle(events);
+    std::vector<uint8_t> kept = CopyListRecords(GetCurrentTrackEventList());
+    size_t count = 0;
+    for (size_t at = 0; uint32_t n = RecordLengthAt(kept, at); at += n) ++count;
+    EXPECT_EQ(count, c.eventsKept) << int(c.mode) << c.rack;
+    Handle rack = GetTrackInsertRack();
+    Handle list = rack ? GetRackAutomationList(rack) : Handle();
+    if (c.eventsKept == 2) {
+      ASSERT_EQ(PointListEndIndex(list), 2);
+      AutomationView volume{PointRecordAt(list, 0)}, pan{PointRecordAt(list, 1)};
+      EXPECT_EQ(volume.Kind(), kAutomationVolume);
+      EXPECT_EQ(volume.Time(), uint32_t(TickToSamplePosition(97, 48000.0f)));
+      EXPECT_EQ(volume.Value(), VolumeCurveValue(100));
+      EXPECT_EQ(pan.Kind(), kAutomationPan);
+      EXPECT_EQ(pan.Time(), uint32_t(TickToSamplePosition(193, 48000.0f)));
+      EXPECT_EQ(pan.Pan(), 20);
+    } else {
+      EXPECT_FALSE(list) << int(c.mode) << c.rack;
+    }
+    if (rack) DisposePluginRecord(rack);
+    WriteU32BE(gCurrentTrack + kTrackInsertRack, 0);
+  }
+  gCurrentSong[kSongMode] = 0;
+  gRecorderHooks.takeMixControllers = nullptr;
 }
 
 TEST_F(TrackRackTest, KeepingLanePointsLeavesOnlyTheLanesTarget) {

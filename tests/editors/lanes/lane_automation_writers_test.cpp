@@ -12,6 +12,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_state.h"
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/lanes/lane_automation_writers.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/lanes/lane_scale.h"
@@ -201,16 +202,23 @@ TEST_F(LaneWriterTest, EitherEndRecordEndsTheListsTheLanesWrite) {
   EXPECT_EQ(AutomationView{PointRecordAt(List(), 2)}.Time(), 0x7FFFFFFFu);
 }
 
-// The parameter lane: each column over the scale's range, written where it lies in 0..1 and
-// changes; the value before the span is the last point of the same plug-in and parameter
-// (not the other plug-in's); an indexed parameter is read half a step up.
+// The parameter lane of a pane that shows the chain's second plug-in: each column over the
+// scale's range, written for that plug-in where it lies in 0..1 and changes; the value before
+// the span is the last point of the same plug-in and parameter (not the first plug-in's); an
+// indexed parameter is read half a step up.
 TEST_F(LaneWriterTest, TheParameterLaneWritesTheColumnsOverTheScalesRange) {
   ShowLane(kLanePluginParameter, 5);
+  std::tuple<int16_t, int16_t> panes{gEditorPaneCount, gCurrentPaneIndex};
+  gEditorPaneCount = 1;
+  gCurrentPaneIndex = 0;
+  gEditorPanes[0] = EditorPane();
+  SetPanePluginIndex(1);
+  constexpr int32_t kPane = 1, kOther = 0;
   AutomationPoint p;
   p.SetKind(kAutomationParameter);
   p.SetTarget(5);
-  for (auto [time, plugin, value] : {std::tuple{1001u, kPanePluginIndex, 0.25f}, std::tuple{1002u, kPanePluginIndex + 1, 0.5f},
-                                     std::tuple{1012u, kPanePluginIndex, 0.9f}, std::tuple{1013u, kPanePluginIndex + 1, 0.7f}}) {
+  for (auto [time, plugin, value] : {std::tuple{1001u, kPane, 0.25f}, std::tuple{1002u, kOther, 0.5f},
+                                     std::tuple{1012u, kPane, 0.9f}, std::tuple{1013u, kOther, 0.7f}}) {
     p.SetTime(time);
     p.SetPluginIndex(plugin);
     p.SetValue(value);
@@ -220,8 +228,8 @@ TEST_F(LaneWriterTest, TheParameterLaneWritesTheColumnsOverTheScalesRange) {
   // 0.25 repeats the value in force; 500 and -1 lie outside 0..1; 400 is exactly 1.0.
   SetColumns(XAt(1010), {100, 200, 500, -1, 400, 0});
   ASSERT_EQ(WriteParameterLane(XAt(1010), XAt(1016)), noErr);
-  EXPECT_EQ(Points(List()), (std::vector<Pt>{{1001, 3, 5, 0}, {1002, 3, 5, 1}, {1011, 3, 5, 0}, {1013, 3, 5, 1},
-                                             {1014, 3, 5, 0}, {1015, 3, 5, 0}}));
+  EXPECT_EQ(Points(List()), (std::vector<Pt>{{1001, 3, 5, kPane}, {1002, 3, 5, kOther}, {1011, 3, 5, kPane},
+                                             {1013, 3, 5, kOther}, {1014, 3, 5, kPane}, {1015, 3, 5, kPane}}));
   EXPECT_EQ(ParameterValues(List()), (std::vector<float>{0.25f, 0.5f, 0.5f, 0.7f, 1.0f, 0.0f}));
 
   gLaneScale.scaleRange = 4.0f;
@@ -230,6 +238,7 @@ TEST_F(LaneWriterTest, TheParameterLaneWritesTheColumnsOverTheScalesRange) {
   SetColumns(XAt(1020), {0, 1, 3, 4});
   ASSERT_EQ(WriteParameterLane(XAt(1020), XAt(1024)), noErr);
   EXPECT_EQ(ParameterValues(List()), (std::vector<float>{0.125f, 0.375f, 0.875f}));
+  std::tie(gEditorPaneCount, gCurrentPaneIndex) = panes;
 }
 
 TEST_F(LaneWriterTest, AParameterScaleOfNoRangeWritesNothing) {

@@ -5,13 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "editors/automation/focused_plugin.h"
 #include "editors/editor_hooks.h"
 #include "editors/lanes/lane_controllers.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/timeline/lane_values.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/plugin_hooks.h"
+#include "shell/windows/editor_panes.h"
 #include "shell/windows/track_view_modes.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/plugin_records.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/prefs/startup_settings.h"
 #include "tests/editing/clear/range_edit_fixture.h"
 
@@ -100,3 +110,45 @@ TEST_F(LaneControllersTest, AnInstrumentRowShowsTheLaneItsRowAllows) {
 }
 
 }  // namespace
+
+// Each pane keeps the plug-in chosen for it (a plug-in row of the mixer): only a row of the
+// pane's own rack in focus is taken, the plug-in lane then shows that plug-in and the parameter
+// it keeps as shown, and another pane keeps its own plug-in.
+TEST_F(LaneControllersTest, APaneShowsThePluginChosenForItAndItsShownParameter) {
+  InstallPluginHooks();
+  PluginInstance* first = NewPluginInstanceRecord();
+  PluginInstance* second = NewPluginInstanceRecord();
+  ASSERT_TRUE(first && second);
+  first->next = second->id;
+  OSErr err = noErr;
+  Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, 44100.0f, false, &err);
+  ASSERT_EQ(err, noErr);
+  SetRackChainHead(rack, first->id);
+  uint8_t cell[4] = {};
+  Handle other = EnsureInsertRack(cell, 44100.0f, false, &err);
+  gEditorPaneCount = 2;
+  gEditorPanes[0] = gEditorPanes[1] = EditorPane();
+  gCurrentPaneIndex = 0;
+  gCurrentViewMode = kLanePluginParameter + kLaneViewModeOffset;
+  uint32_t shown = 7;
+  AccessChainPluginTag(first->id, 1, &shown, 1);
+  EXPECT_EQ(GetFocusedPluginObject(), first) << "a new pane shows the first plug-in";
+  EXPECT_FALSE(ChoosePanePlugin(other, 1)) << "a rack that is not in focus";
+  EXPECT_FALSE(ChoosePanePlugin(rack, 2)) << "beyond the chain";
+  EXPECT_EQ(GetPanePluginIndex(), 0);
+  EXPECT_TRUE(ChoosePanePlugin(rack, 1));
+  EXPECT_EQ(GetFocusedPluginObject(), second);
+  EXPECT_EQ(gLaneController, 7);
+  gCurrentPaneIndex = 1;
+  EXPECT_EQ(GetFocusedPluginObject(), first);
+  gCurrentPaneIndex = 0;
+  EXPECT_EQ(GetPanePluginIndex(), 1);
+  SetRackChainHead(rack, 0);
+  DisposePluginRecord(rack);
+  DisposePluginRecord(other);
+  WriteU32BE(gCurrentTrack + kTrackInsertRack, 0);
+  FreePluginInstanceRecord(second);
+  FreePluginInstanceRecord(first);
+  gEditorPaneCount = 0;
+  gLaneController = 0;
+}

@@ -3,7 +3,7 @@
 // tone to its input) is opened with the null audio device writing what it plays to a WAV
 // file. The mixer (Control-7) shows the track's rack; during playback the tone is heard,
 // and a click on the oscillator row's bypass icon takes it out of what is heard; its editor
-// button then opens its editor window.
+// button then opens its editor window. A click on its name makes it the editor pane's plug-in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +109,14 @@ TEST_F(MixerBypassPlay, TheBypassIconTakesThePlugInOutOfWhatIsHeard) {
   usleep(1500000);
   float bypassed = PeakFrom(wav, after);
   x.Chord({}, "space");
+  // A click on the oscillator's name (right of its input bullets) makes it the plug-in the
+  // editor's pane shows (the pane's rack in focus is the track's, the mixer's).
+  EXPECT_TRUE(HasLine(program_.Dump(dumpFile), "paneplugin", "0 0")) << "a pane starts on the first plug-in";
+  Rect name = MixerNameRect(false, oscillatorRowTop);
+  x.Drag(mixer.left + name.left + 30, mixer.top + (name.top + name.bottom) / 2, mixer.left + name.left + 30,
+         mixer.top + (name.top + name.bottom) / 2);
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "paneplugin", "0 1"); });
+  EXPECT_TRUE(HasLine(shown, "paneplugin", "0 1")) << "the pane did not take the chosen plug-in\n" << shown;
   // The row's editor button opens the oscillator's editor window, titled by its track.
   Rect button = MixerEditorButtonRect(false, oscillatorRowTop);
   x.Drag(mixer.left + (button.left + button.right) / 2, mixer.top + (button.top + button.bottom) / 2,
