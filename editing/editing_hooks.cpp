@@ -12,9 +12,11 @@
 #include "editors/selection/selection_hooks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "shell/windows/stored_pane_procedures.h"
 #include "shell/windows/window_activation.h"
 #include "song/conductor/marker_window_hooks.h"
 #include "song/model/clipboard_access_hooks.h"
+#include "song/model/window_redraw.h"
 #include "song/undo/clipboard_hooks.h"
 
 namespace {
@@ -48,6 +50,13 @@ void RestoreClipboardForSong(Handle block) {
   RestoreClipboardState(&state, false);
 }
 
+// Escape: the editor's second stored pane procedure (it drops the selection of the visited
+// panes) and every editor drawn again.
+void CancelPaneAction() {
+  ApplySecondStoredCallback();
+  RedrawAll(0);
+}
+
 }  // namespace
 
 void InstallEditingHooks() {
@@ -57,6 +66,7 @@ void InstallEditingHooks() {
   gSongClipboardHooks.saveState = SaveClipboardForSong;
   gSongClipboardHooks.restoreState = RestoreClipboardForSong;
   gKeyCommandHooks.doEditMenuItem = [](int16_t item) { DoEditMenuItem(item); };
+  gKeyCommandHooks.cancelPaneAction = CancelPaneAction;
   gSelectionHooks.openNoteEventDialog = [](int32_t offset) { OpenNoteEventDialog(offset); };
   gSelectionHooks.trackRangeClipboardOp = MoveDroppedTrackRange;
   gKeyCommandHooks.doTransformShortcut = [](int16_t item, int16_t n) { DoTransformMenuItem(item, n); };

@@ -4,9 +4,11 @@
 #include "editing/edit_window_hooks.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/markers.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
+#include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
@@ -47,6 +49,14 @@ void SelectAllInContext() {
   SelectAllTracks();
   if (IsEditorContext() || gEditContextKind == kContextEventList) SelectEveryEventOfCurrentTrack();
   if (gEditContextKind == kContextConductorList) SelectEveryConductorRecord();
+  if (gEditContextKind == kContextInstruments) {
+    SelectAllInstruments();
+    InvalidateInstrumentWindow();
+  }
+  if (gEditContextKind == kContextMarkers) {
+    SelectAllMarkers(true);
+    RedrawMarkerWindow();
+  }
   StoreSelectionInSong();
   RedrawAll(0);
 }

@@ -4,5 +4,6 @@
 
 // The time selection becomes 1 .. the song's end and every track is selected; in the event
 // contexts (main editor, event list) every event of the current track is selected, in the
-// conductor list every conductor record. The jukebox takes the item itself.
+// conductor list every conductor record, in the instrument window every instrument and in the
+// marker list every marker that can be selected. The jukebox takes the item itself.
 void SelectAllInContext();

@@ -272,10 +272,14 @@ void DeleteSelectedMarkers() {
   RedrawMarkerViews();
 }
 
-void ClearMarkerSelection() {
+void ClearMarkerSelection() { SelectAllMarkers(false); }
+
+void SelectAllMarkers(bool state) {
   for (int32_t i = CountMarkers() - 1; i >= 0; --i) {
     uint8_t* r = GetMarkerAt(i);
-    if (MarkerKind(r) != kMarkerKindPlain) r[kMarkerFlagsOffset] &= uint8_t(~kMarkerSelected);
+    if (MarkerKind(r) == kMarkerKindPlain) continue;
+    if (state) r[kMarkerFlagsOffset] |= kMarkerSelected;
+    else r[kMarkerFlagsOffset] &= uint8_t(~kMarkerSelected);
   }
 }
 

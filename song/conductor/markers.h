@@ -95,6 +95,9 @@ OSErr DeleteMarker(uint8_t* record);
 void DeleteSelectedMarkers();
 // No marker stays selected (the song is not marked modified: selection is no edit).
 void ClearMarkerSelection();
+// Every marker that can carry a selection (all but the plain ones) selected (state true) or
+// not; the song is not marked modified.
+void SelectAllMarkers(bool state);
 // Stable bubble sort by tick.
 void SortMarkers();
 // Removes (delta <= 0: the plain markers in start..end-1) or shifts the markers at or

@@ -1,0 +1,119 @@
+// Select all in the windows that list rows (instruments, markers) and what the Edit menu then
+// does with them, and the Escape key, which drops the selection of the visited editor panes.
+#include <vector>
+
+#include "editing/edit_commands.h"
+#include "editors/key_command_hooks.h"
+#include "shell/app/program_hooks.h"
+#include "shell/windows/app_windows.h"
+#include "song/conductor/markers.h"
+#include "song/events/seq_event.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+#include "song/model/song_context.h"
+#include "song/model/window_redraw.h"
+#include "tests/editing/editing_fixture.h"
+
+using editing_test::EditingFixture;
+using editing_test::gFrontKind;
+using undo_test::Events;
+
+namespace {
+
+constexpr int kEditorWindow = 4;
+constexpr int kInstrumentWindow = 6;
+constexpr int kMarkerWindow = 11;
+
+std::vector<uint32_t> MarkerTicks() {
+  std::vector<uint32_t> ticks;
+  for (int32_t i = 0; i < CountMarkers(); ++i) ticks.push_back(MarkerTick(GetMarkerAt(i)));
+  return ticks;
+}
+
+std::vector<bool> MarkersSelected() {
+  std::vector<bool> selected;
+  for (int32_t i = 0; i < CountMarkers(); ++i) selected.push_back(MarkerFlags(GetMarkerAt(i)) & kMarkerSelected);
+  return selected;
+}
+
+// The selected bit of each event of the track at index.
+std::vector<bool> EventsSelected(int32_t index) {
+  SetCurrentTrackIndex(index);
+  std::vector<bool> selected;
+  std::vector<uint8_t> bytes = editing_test::CurrentEvents();
+  for (size_t at = 0; at + kEndRecordSize <= bytes.size() && SeqEventTime(&bytes[at]) != 0;
+       at += GetSeqEventLength(&bytes[at]))
+    selected.push_back(bytes[at + kEventFlags] & kEventSelected);
+  return selected;
+}
+
+class EditMenuRowsTest : public EditingFixture {
+ protected:
+  void TearDown() override {
+    DisposeInstrumentTable();
+    EditingFixture::TearDown();
+  }
+};
+
+TEST_F(EditMenuRowsTest, SelectAllInTheInstrumentWindowSelectsEveryInstrument) {
+  MakeSong(1);
+  ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindMidiPort));
+  for (int32_t i = 0; i < gInstrumentCount; ++i) GetInstrumentRecord(i)[kInstFlags] &= uint8_t(~kInstFlagSelected);
+  gFrontKind = kInstrumentWindowKindId;
+  uint32_t redraws = gRedrawRequests[kInstrumentWindow];
+  DoEditMenuItem(23);
+  EXPECT_EQ(3, CountFlaggedInstruments(7));
+  EXPECT_GT(gRedrawRequests[kInstrumentWindow], redraws);
+}
+
+// Select all then Clear in the marker list deletes every marker that can be selected (a plain
+// marker carries no selection and stays); Undo gives them back.
+TEST_F(EditMenuRowsTest, SelectAllThenClearInTheMarkerListDeletesTheMarkers) {
+  MakeSong(1);
+  const unsigned char name[] = {4, 'P', 'a', 'r', 't'};
+  ASSERT_EQ(noErr, AddMarker(name, 400, 1, 0, 0));
+  ASSERT_EQ(noErr, AddMarker(name, 800, 0, 0, 0));
+  ASSERT_EQ(noErr, AddMarker(name, 1200, 1, 0, 0));
+  ClearMarkerSelection();
+  gFrontKind = kMarkerListKind;
+  SetTimeRange(10, 20);
+  uint32_t redraws = gRedrawRequests[kMarkerWindow];
+  DoEditMenuItem(23);
+  EXPECT_EQ((std::vector<bool>{true, false, true}), MarkersSelected());
+  EXPECT_GT(gRedrawRequests[kMarkerWindow], redraws);
+  DoEditMenuItem(8);
+  EXPECT_EQ(std::vector<uint32_t>{800}, MarkerTicks());
+  DoEditMenuItem(1);
+  EXPECT_EQ((std::vector<uint32_t>{400, 800, 1200}), MarkerTicks());
+}
+
+// Escape, as the program wires it: the visited track pane's events lose their selection; the
+// tracks of other panes keep theirs, the current track stays, and the editors are redrawn.
+TEST_F(EditMenuRowsTest, EscapeDropsTheSelectionOfTheVisitedPanes) {
+  InstallProgramHooks();
+  ASSERT_TRUE(gKeyCommandHooks.cancelPaneAction);
+  MakeSong(3);
+  for (int32_t i = 0; i < 3; ++i) {
+    SetCurrentTrackIndex(i);
+    std::vector<uint8_t> bytes = Events({{100, 0x90, 60}, {200, 0xB0, 7}});
+    bytes[kEventFlags] |= kEventSelected;
+    bytes[kLongEventSize + kEventFlags] |= kEventSelected;
+    undo_test::SetTrackEvents(bytes);
+  }
+  SetCurrentTrackIndex(0);
+  gEditorPaneCount = 2;
+  gEditorPanes[0] = EditorPane();
+  gEditorPanes[0].track = 1;
+  gEditorPanes[1] = EditorPane();
+  gEditorPanes[1].track = 2;
+  gPaneVisitMask = 0x1;
+  uint32_t redraws = gRedrawRequests[kEditorWindow];
+  gKeyCommandHooks.cancelPaneAction();
+  EXPECT_EQ(0, GetCurrentTrackIndex());
+  EXPECT_GT(gRedrawRequests[kEditorWindow], redraws);
+  EXPECT_EQ((std::vector<bool>{false, false}), EventsSelected(1));
+  EXPECT_EQ((std::vector<bool>{true, true}), EventsSelected(2));
+  EXPECT_EQ((std::vector<bool>{true, true}), EventsSelected(0));
+}
+
+}  // namespace
