@@ -5,12 +5,14 @@
 #include "editing/edit_commands.h"
 #include "editors/key_command_hooks.h"
 #include "shell/app/program_hooks.h"
+#include "shell/base/event_records.h"
 #include "shell/windows/app_windows.h"
 #include "song/conductor/markers.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
+#include "song/model/track_selection.h"
 #include "song/model/window_redraw.h"
 #include "tests/editing/editing_fixture.h"
 
@@ -114,6 +116,33 @@ TEST_F(EditMenuRowsTest, EscapeDropsTheSelectionOfTheVisitedPanes) {
   EXPECT_EQ((std::vector<bool>{false, false}), EventsSelected(1));
   EXPECT_EQ((std::vector<bool>{true, true}), EventsSelected(2));
   EXPECT_EQ((std::vector<bool>{true, true}), EventsSelected(0));
+}
+
+// Copy to a new track with the Option key moves the range: the source loses it, the new track
+// holds it; the move is two steps (the clear, then the merge) and Undo takes back both.
+TEST_F(EditMenuRowsTest, CopyToNewTrackWithOptionMovesTheRangeAndUndoesBack) {
+  MakeSong(2);
+  for (int32_t i = 0; i < 2; ++i) {
+    SetCurrentTrackIndex(i);
+    undo_test::SetTrackEvents(Events({{uint32_t(100 + i), 0x90, 60}, {uint32_t(2000 + i), 0xB0, 7}}));
+  }
+  SelectTrackWithNumber(1);
+  std::vector<uint8_t> scope = undo_test::Scope({1});
+  RestoreTrackSelection(scope.data());
+  gFrontKind = kTrackWindowKind;
+  SetTimeRange(1, 1000);
+  std::string before = undo_test::SongImage(gCurrentSongHandle);
+  gLastEvent.modifiers = optionKey;
+  DoEditMenuItem(18);
+  gLastEvent.modifiers = 0;
+  ASSERT_EQ(3, GetSongTrackCount());
+  EXPECT_EQ(2, gCurrentTrack[kTrackNumber]);
+  EXPECT_EQ(std::vector<bool>{false}, EventsSelected(2));  // the note alone came over
+  ASSERT_TRUE(SelectTrackWithNumber(1));
+  EXPECT_EQ(Events({{2001, 0xB0, 7}}), editing_test::CurrentEvents());
+  DoEditMenuItem(1);
+  DoEditMenuItem(1);
+  EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(gCurrentSongHandle)));
 }
 
 }  // namespace
