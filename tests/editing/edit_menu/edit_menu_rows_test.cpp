@@ -14,6 +14,7 @@
 #include "song/model/song_context.h"
 #include "song/model/track_selection.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_ring.h"
 #include "tests/editing/editing_fixture.h"
 
 using editing_test::EditingFixture;
@@ -143,6 +144,35 @@ TEST_F(EditMenuRowsTest, CopyToNewTrackWithOptionMovesTheRangeAndUndoesBack) {
   DoEditMenuItem(1);
   DoEditMenuItem(1);
   EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(gCurrentSongHandle)));
+}
+
+// Each Edit item that changes the song records its undo kind (it names the Undo item), and
+// Undo gives the song back as it was before the item.
+TEST_F(EditMenuRowsTest, EachEditItemRecordsItsUndoKind) {
+  const struct {
+    int16_t item;
+    int32_t kind;
+  } kItems[] = {{4, 13}, {6, 60}, {7, 4}, {8, 2}, {9, 7}, {17, 5}, {20, 7}, {21, 11}};
+  for (const auto& c : kItems) {
+    MakeSong(2);
+    for (int32_t i = 0; i < 2; ++i) {
+      SetCurrentTrackIndex(i);
+      undo_test::SetTrackEvents(Events({{uint32_t(100 + i), 0x90, 60}, {uint32_t(700 + i), 0xB0, 7}}));
+    }
+    SelectTrackWithNumber(0);
+    std::vector<uint8_t> scope = undo_test::Scope({0});
+    RestoreTrackSelection(scope.data());
+    gFrontKind = kTrackWindowKind;
+    SetTimeRange(50, 500);
+    DoEditMenuItem(5);  // a clipboard for Paste and Merge
+    SetTimeRange(50, 500);
+    std::string before = undo_test::SongImage(gCurrentSongHandle);
+    DoEditMenuItem(c.item);
+    EXPECT_EQ(c.kind, GetCurrentUndoKind()) << "item " << c.item;
+    EXPECT_FALSE(undo_test::SameImage(before, undo_test::SongImage(gCurrentSongHandle))) << "item " << c.item;
+    DoEditMenuItem(1);
+    EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(gCurrentSongHandle))) << "item " << c.item;
+  }
 }
 
 }  // namespace
