@@ -52,6 +52,19 @@ std::vector<bool> EventsSelected(int32_t index) {
 
 class EditMenuRowsTest : public EditingFixture {
  protected:
+  // Two tracks (numbers 0, 1), track n with a note at 100 + n and a controller at
+  // controllerTick + n; the track window in front with only track `selected` selected.
+  void MakeTwoTracksInTheTrackWindow(uint32_t controllerTick, int selected) {
+    MakeSong(2);
+    for (int32_t i = 0; i < 2; ++i) {
+      SetCurrentTrackIndex(i);
+      undo_test::SetTrackEvents(Events({{uint32_t(100 + i), 0x90, 60}, {controllerTick + uint32_t(i), 0xB0, 7}}));
+    }
+    SelectTrackWithNumber(selected);
+    std::vector<uint8_t> scope = undo_test::Scope({selected});
+    RestoreTrackSelection(scope.data());
+    gFrontKind = kTrackWindowKind;
+  }
   void TearDown() override {
     DisposeInstrumentTable();
     EditingFixture::TearDown();
@@ -122,15 +135,7 @@ TEST_F(EditMenuRowsTest, EscapeDropsTheSelectionOfTheVisitedPanes) {
 // Copy to a new track with the Option key moves the range: the source loses it, the new track
 // holds it; the move is two steps (the clear, then the merge) and Undo takes back both.
 TEST_F(EditMenuRowsTest, CopyToNewTrackWithOptionMovesTheRangeAndUndoesBack) {
-  MakeSong(2);
-  for (int32_t i = 0; i < 2; ++i) {
-    SetCurrentTrackIndex(i);
-    undo_test::SetTrackEvents(Events({{uint32_t(100 + i), 0x90, 60}, {uint32_t(2000 + i), 0xB0, 7}}));
-  }
-  SelectTrackWithNumber(1);
-  std::vector<uint8_t> scope = undo_test::Scope({1});
-  RestoreTrackSelection(scope.data());
-  gFrontKind = kTrackWindowKind;
+  MakeTwoTracksInTheTrackWindow(2000, 1);
   SetTimeRange(1, 1000);
   std::string before = undo_test::SongImage(gCurrentSongHandle);
   gLastEvent.modifiers = optionKey;
@@ -154,15 +159,7 @@ TEST_F(EditMenuRowsTest, EachEditItemRecordsItsUndoKind) {
     int32_t kind;
   } kItems[] = {{4, 13}, {6, 60}, {7, 4}, {8, 2}, {9, 7}, {17, 5}, {20, 7}, {21, 11}};
   for (const auto& c : kItems) {
-    MakeSong(2);
-    for (int32_t i = 0; i < 2; ++i) {
-      SetCurrentTrackIndex(i);
-      undo_test::SetTrackEvents(Events({{uint32_t(100 + i), 0x90, 60}, {uint32_t(700 + i), 0xB0, 7}}));
-    }
-    SelectTrackWithNumber(0);
-    std::vector<uint8_t> scope = undo_test::Scope({0});
-    RestoreTrackSelection(scope.data());
-    gFrontKind = kTrackWindowKind;
+    MakeTwoTracksInTheTrackWindow(700, 0);
     SetTimeRange(50, 500);
     DoEditMenuItem(5);  // a clipboard for Paste and Merge
     SetTimeRange(50, 500);
