@@ -20,6 +20,7 @@
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 
@@ -28,6 +29,8 @@ namespace {
 constexpr uint8_t kVelocityLaneReset = 64;
 constexpr int16_t kTempoViewMode = 8;
 constexpr int16_t kMasterVolumeViewMode = 15;
+constexpr int16_t kDrumViewMode = 1;
+constexpr int16_t kDrumGridViewMode = 16;
 
 uint32_t PointMaskForLane(int32_t lane) {
   switch (lane) {
@@ -85,6 +88,16 @@ void ClearLaneByIndex(int32_t lane, int32_t shift) {
       if (lane >= kFirstAutomationLane) CutAutomationLane(lane, shift);
       break;
   }
+}
+
+bool IsDrumView() { return gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kDrumGridViewMode; }
+
+// A drum view's clear over the whole track, with no criteria narrowing it, leaves the drum map
+// only the rows of the notes the track still plays.
+void ClearDrumPane(ClearRequest* request) {
+  bool wholeTrack = gTimeSelection.start.tick <= 1 && gTimeSelection.end.tick >= GetTrackLength();
+  ClearTrackRange(request);
+  if (wholeTrack && gEventCriteriaFlags == 0) RebuildTrackDrumRows();
 }
 
 }  // namespace
@@ -165,9 +178,9 @@ void ClearPaneRange(ClearRequest* request) {
     DeleteTempoLane();
   } else if (gCurrentViewMode == kMasterVolumeViewMode) {
     DeleteMasterVolumeLane();
+  } else if (IsDrumView()) {
+    ClearDrumPane(request);
   } else {
-    // Interim: a drum view's clear over the whole track would drop the drum map's notes too;
-    // the drum map keeps no notes of its own yet.
     ClearTrackRange(request);
   }
   SetSongModified();

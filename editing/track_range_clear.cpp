@@ -31,6 +31,7 @@
 #include "song/model/transport_hooks.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/instruments/track_audio_kinds.h"
 #include "song/undo/undo_instruments.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
@@ -60,13 +61,14 @@ bool CurrentTrackShowsEvents() {
   return events;
 }
 
-// A frozen track plays its rendered audio; its events still go with a clear unless it plays
-// through an output of these kinds.
+// A frozen track plays its rendered audio; its events still go with a clear unless its
+// instrument (or, without one, the track itself) plays through an output device of these kinds.
 bool IsFrozenEventTrack() {
   static const uint8_t kAudioOutputKinds[] = {13, 14, 15, 16, 17, 19, 23, 24, 127};
   if (!IsAlternateRegionListActive()) return false;
+  uint8_t device = GetTrackOutputDeviceKind();
   for (uint8_t kind : kAudioOutputKinds)
-    if (gCurrentTrack[kTrackOutputKind] == kind) return false;
+    if (device == kind) return false;
   return true;
 }
 
