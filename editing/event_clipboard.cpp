@@ -14,12 +14,14 @@
 #include "editors/timeline/click_state.h"
 #include "platform/memory/memory.h"
 #include "shell/base/iteration_abort.h"
+#include "shell/base/memory_reserve.h"
 #include "shell/windows/editor_panes.h"
 #include "song/events/time_selection.h"
 #include "song/model/clipboard_record.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
+#include "song/model/utility_iteration.h"
 #include "song/undo/undo_clipboard.h"
 #include "song/undo/undo_copies.h"
 #include "song/undo/undo_instruments.h"
@@ -56,6 +58,19 @@ uint8_t ConductorLaneByte() {
   return lane == kLaneTempo ? kConductorTempo : lane == kLaneMasterVolume ? kConductorMasterVolume : 0;
 }
 
+int32_t DisposeClipboardTrack(void*) {
+  DisposeOwnedTrackContents();
+  return 0;
+}
+
+// The clipboard song's tracks lose what they hold; the block keeps its id for its holder.
+void DisposeClipboardSongTracks() {
+  if (!gClipboardPart2 || !IsValidHandle(gClipboardPart2) || PushSongContext() != noErr) return;
+  SelectSong(gClipboardPart2);
+  ForEachTrack(DisposeClipboardTrack, nullptr);
+  PopSongContext();
+}
+
 }  // namespace
 
 uint8_t* GetClipboardRecord() {
@@ -69,7 +84,7 @@ OSErr NewClipboard(uint8_t kind, int32_t size, int32_t /*rackMode*/) {
   gIterationAbort = 0;
   if (size < kClipboardRecordSize) size = kClipboardRecordSize;
   OSErr err = memFullErr;
-  gClipboard = NewHandleClear(size);
+  gClipboard = NewHandleClearOrReport(size);
   if (gClipboard) {
     uint8_t* record = GetClipboardRecord();
     record[kClipboardKind] = kind;
@@ -81,8 +96,8 @@ OSErr NewClipboard(uint8_t kind, int32_t size, int32_t /*rackMode*/) {
     if (!gClipboardPart2) err = memFullErr;
   }
   if (err != noErr) {
-    gIterationAbort = 1;
     ClipboardCommand(true, true);
+    gIterationAbort = 1;  // after the disposal, whose track walks clear it
     return err;
   }
   gClipboardOwned = 1;
@@ -98,10 +113,8 @@ void ClipboardCommand(bool disposeSong, bool /*releaseMovies*/) {
   if (table) DisposeInstrumentTableBlock(&table);
   if (disposeSong) {
     DisposeSnapshotSong(&gClipboardPart2);
-  } else if (kind != kClipboardKindInstruments && gClipboardPart2) {
-    // The song block stays for its holder; its tracks go.
-    DisposeSnapshotSong(&gClipboardPart2);
-    gClipboardPart2 = NewSnapshotHandle();
+  } else if (kind != kClipboardKindInstruments) {
+    DisposeClipboardSongTracks();
   }
   DisposeClipboardFiles(gClipboard);
   if (gClipboard && IsValidHandle(gClipboard)) DisposeHandle(gClipboard);
@@ -157,7 +170,11 @@ void CopyIntoNewClipboard(int32_t rackMode) {
     GetClipboardRecord()[kClipboardSourceSlot] = uint8_t(gCurrentPaneSlot > 0 ? gCurrentPaneSlot : 0);
     CopyTracksToClipboard();
   }
-  if (gIterationAbort) ClipboardCommand(true, true);
+  if (!gIterationAbort) return;
+  // The callers (Cut, copy to a new track, track-block moves) stop on the flag: it must
+  // outlive the disposal, whose track walks clear it.
+  ClipboardCommand(true, true);
+  gIterationAbort = 1;
 }
 
 int32_t RunCopyStep(void* arg) {
