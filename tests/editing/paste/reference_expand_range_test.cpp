@@ -17,6 +17,7 @@ class ReferenceRangeExpansion : public ClipboardFixture {
   void SetUp() override {
     ClipboardFixture::SetUp();
     AddSongInSlot(1, 1);
+    SelectSongIndex(0);
     SelectSong(song_);
     ASSERT_TRUE(SelectTrackWithNumber(1));
     ASSERT_EQ(0, SetChildCount(1));
@@ -39,6 +40,21 @@ TEST_F(ReferenceRangeExpansion, EachReferenceInTheSelectionIsExpandedOnce) {
   EXPECT_EQ((std::vector<Ev>{Reference(50, 20), Reference(100, 200), Reference(100, 200), Note(100, 10, 50),
                              Note(100, 10, 50), Note(149, 10, 51), Note(149, 10, 51), Reference(1000, 200)}),
             EventsOf(1));
+}
+
+// Undo gives the song back as it was, Redo the expansion.
+TEST_F(ReferenceRangeExpansion, UndoGivesTheSongBackAndRedoTheExpansion) {
+  SetEvents(1, {Note(10, 10), Reference(100, 200)});
+  SelectOnly(1);
+  SetTimeRange(1, 1000);
+  std::string before = undo_test::SongImage(song_);
+  ExpandReferencesInSelection();
+  std::string after = undo_test::SongImage(song_);
+  ASSERT_NE(before, after);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(song_)));
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_TRUE(undo_test::SameImage(after, undo_test::SongImage(song_)));
 }
 
 }  // namespace
