@@ -2,8 +2,8 @@
 // expanded, each of them once, and what the command leaves in the track.
 #include "editing/paste.h"
 #include "song/model/child_sequences.h"
-#include "song/undo/undo_exchange.h"
 #include "tests/editing/clipboard/clipboard_fixture.h"
+#include "tests/song/sequence_references/reference_fixture.h"
 
 using clip_test::Ev;
 using clip_test::Note;
@@ -13,20 +13,18 @@ namespace {
 
 class ReferenceRangeExpansion : public ClipboardFixture {
  protected:
-  // Track 1 has song 1 as its child 0, whose only track plays two notes.
+  // Track 1 has song 1 as its child 0, whose only track plays two notes (the child is a copy
+  // of the song as it was when attached).
   void SetUp() override {
     ClipboardFixture::SetUp();
     AddSongInSlot(1, 1);
+    SetCurrentTrackIndex(0);
+    undo_test::SetTrackEvents(clip_test::Bytes({Note(1, 10, 50), Note(50, 10, 51)}));
     SelectSongIndex(0);
     SelectSong(song_);
     ASSERT_TRUE(SelectTrackWithNumber(1));
     ASSERT_EQ(0, SetChildCount(1));
     ASSERT_EQ(0, AttachSongAsChild(true, 1, 0));
-    PushSongContext();
-    ASSERT_TRUE(SelectChildSequence(0));
-    SetCurrentTrackIndex(0);
-    undo_test::SetTrackEvents(clip_test::Bytes({Note(1, 10, 50), Note(50, 10, 51)}));
-    PopSongContext();
   }
 };
 
@@ -47,14 +45,7 @@ TEST_F(ReferenceRangeExpansion, UndoGivesTheSongBackAndRedoTheExpansion) {
   SetEvents(1, {Note(10, 10), Reference(100, 200)});
   SelectOnly(1);
   SetTimeRange(1, 1000);
-  std::string before = undo_test::SongImage(song_);
-  ExpandReferencesInSelection();
-  std::string after = undo_test::SongImage(song_);
-  ASSERT_NE(before, after);
-  ASSERT_EQ(noErr, UndoLastEdit());
-  EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(song_)));
-  ASSERT_EQ(noErr, RedoEdit());
-  EXPECT_TRUE(undo_test::SameImage(after, undo_test::SongImage(song_)));
+  refs_test::ExpectUndoAndRedo(ExpandReferencesInSelection);
 }
 
 }  // namespace
