@@ -618,6 +618,7 @@ int32_t RunExpandReferences(void*) {
   SetCurrentUndoKind(35);
   for (const RangeReference& ref : ReferencesInSelection())
     ExpandSequenceReference(ref.child, ref.tick, ref.length);  // reports its errors
+  TargetCurrentTrack();  // the cursor into the list as it now stands
   UpdateSongEnd();
   RedrawAll(0);
   return 1;
