@@ -592,28 +592,33 @@ OSErr ExpandSequenceReference(int32_t child, uint32_t tick, uint32_t length) {
 
 namespace {
 
-int32_t RunExpandReferences(void*) {
-  SetCurrentUndoKind(35);
+struct RangeReference {
+  int32_t child;
+  uint32_t tick;
+  uint32_t length;
+};
+
+// The sequence references of the current track from the selection start up to its end, as
+// they stand before any of them is expanded.
+std::vector<RangeReference> ReferencesInSelection() {
+  std::vector<RangeReference> refs;
   uint32_t end = gTimeSelection.end.tick;
-  for (TargetCurrentTrack(); gCurrentEvent != nullptr;) {
+  for (TargetCurrentTrack(); gCurrentEvent != nullptr; gCurrentEvent += GetSeqEventLength(gCurrentEvent)) {
     uint32_t t = SeqEventTime(gCurrentEvent);
     if (t == 0 || t >= end) break;
-    Handle list = GetCurrentTrackEventList();
-    int32_t at = int32_t(gCurrentEvent - reinterpret_cast<uint8_t*>(HandleData(list)));
-    uint32_t length = GetSeqEventLength(gCurrentEvent);
-    if (SeqEventKind(gCurrentEvent) == kKindSequenceRef) {
-      int32_t child = ReadU16BE(gCurrentEvent + kEventChildIndex) / 4;
-      ExpandSequenceReference(child, t, GetEventLongDuration(gCurrentEvent));  // reports its errors
-      // The merged events may lie before the reference; find it again by its time.
-      uint8_t* e = reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList()));
-      while (SeqEventTime(e) != 0 && !(SeqEventTime(e) == t && SeqEventKind(e) == kKindSequenceRef &&
-                                       ReadU16BE(e + kEventChildIndex) / 4 == child))
-        e += GetSeqEventLength(e);
-      if (SeqEventTime(e) == 0) break;
-      at = int32_t(e - reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList())));
-    }
-    SetCurrentEvent(reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList())) + at + length);
+    if (SeqEventKind(gCurrentEvent) == kKindSequenceRef)
+      refs.push_back({ReadU16BE(gCurrentEvent + kEventChildIndex) / 4, t, GetEventLongDuration(gCurrentEvent)});
   }
+  return refs;
+}
+
+// Every reference is expanded once, though the merged events move it in the list and another
+// reference may stand at the same time for the same child.
+int32_t RunExpandReferences(void*) {
+  SetCurrentUndoKind(35);
+  for (const RangeReference& ref : ReferencesInSelection())
+    ExpandSequenceReference(ref.child, ref.tick, ref.length);  // reports its errors
+  TargetCurrentTrack();  // the cursor into the list as it now stands
   UpdateSongEnd();
   RedrawAll(0);
   return 1;

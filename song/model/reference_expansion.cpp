@@ -141,6 +141,9 @@ void TakeChildTrackSettings(Expansion* x, const uint8_t* settings) {
                                kTrackPlayCursorStart};
   for (int32_t field : ownFields) std::memcpy(gCurrentTrack + field, kept + field, 4);
   gCurrentTrack[kTrackGroup] = MapGroup(x, settings[kTrackGroup]);
+  // A solo belongs to the child's song: this song's solo count does not know it.
+  gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagSolo);
+  UpdateTrackMuteFlag();
 }
 
 int32_t FindTrackWithKey(uint32_t key) {

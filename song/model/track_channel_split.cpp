@@ -59,6 +59,7 @@ bool AddChannelTrack(uint8_t output, uint8_t type, uint8_t channel) {
   ClaimTrackNumber();
   TrackEntryView(gCurrentTrack).SetEventBytes(0);
   SetTrackOutput(output, channel, type);
+  UpdateTrackMuteFlag();  // it plays unless the song's solo says otherwise
   SelectCurrentTrackSlot();
   return true;
 }

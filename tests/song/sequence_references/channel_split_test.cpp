@@ -137,6 +137,26 @@ TEST_F(ChannelSplit, ATrackForAnInstrumentsOutputPlaysThatInstrument) {
   DisposeInstrumentTable();
 }
 
+// The new tracks sound as the song's solo and mute state says: with no track soloed they
+// play, while another track is soloed they are silent.
+TEST_F(ChannelSplit, NewTracksAreAudibleUnlessAnotherTrackIsSoloed) {
+  for (bool soloElsewhere : {false, true}) {
+    SCOPED_TRACE(soloElsewhere);
+    SetUp();  // a fresh song for each case
+    if (soloElsewhere) {
+      gCurrentSong[kSongSoloCount] = 1;
+      Entry(1)[kTrackFlags] |= kTrackFlagSolo;
+    }
+    SetCurrentTrackIndex(0);
+    SetTrackRows({{10, 0x90, 60, 10}, {20, 0x93, 62, 10}});
+    SelectOnly({0});
+    SplitSelectedTracksByChannel();
+    ASSERT_EQ(4, GetSongTrackCount());
+    for (int i = 2; i < 4; ++i)
+      EXPECT_EQ(!soloElsewhere, (Entry(i)[kTrackFlags] & kTrackFlagAudible) != 0) << "track " << i;
+  }
+}
+
 TEST_F(ChannelSplit, UndoGivesTheSongBackAndRedoTheSplit) {
   SetTrackRows(kMixed);
   SelectOnly({0});

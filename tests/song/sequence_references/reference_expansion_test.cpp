@@ -71,6 +71,34 @@ TEST_F(ReferenceExpansion, AChildPlayingTheSourcesOutputIsCopiedIntoTheSourceTra
   EXPECT_EQ(0, CountMarkers()) << "a child without a name adds no marker";
 }
 
+// A track soloed in the child plays in the song as its other tracks do: no solo comes along
+// that the song's solo count does not know, and the song's own solo silences it.
+TEST_F(ReferenceExpansion, ANewTrackFollowsTheSongsSoloNotTheChilds) {
+  for (bool soloInSong : {false, true}) {
+    SCOPED_TRACE(soloInSong);
+    SetUp();  // fresh songs for each case
+    BuildSongs("", 384, kChild, {{1, 0x50, 0, 384}});
+    PushSongContext();
+    SetCurrentTrackIndex(0);
+    ASSERT_TRUE(SelectChildSequence(0));
+    gCurrentSong[kSongSoloCount] = 1;
+    SetCurrentTrackIndex(0);
+    gCurrentTrack[kTrackFlags] |= kTrackFlagSolo;
+    PopSongContext();
+    if (soloInSong) {
+      gCurrentSong[kSongSoloCount] = 1;
+      GetTrackEntryAt(0)[kTrackFlags] |= kTrackFlagSolo;
+    }
+    SetCurrentTrackIndex(0);
+    ExpandSequenceReferences();
+    const uint8_t* copied = TrackPlaying(kChildOutput);
+    ASSERT_NE(nullptr, copied);
+    EXPECT_EQ(0, copied[kTrackFlags] & kTrackFlagSolo);
+    EXPECT_EQ(!soloInSong, (copied[kTrackFlags] & kTrackFlagAudible) != 0);
+    EXPECT_EQ(soloInSong ? 1 : 0, gCurrentSong[kSongSoloCount]);
+  }
+}
+
 TEST_F(ReferenceExpansion, AChildOfLengthZeroEndsTheExpansionWithoutCopies) {
   BuildSongs("Empty", 0, kChild, {{1, 0x50, 0, 960}, {10, 0x90, 40, 10}});
   ExpandSequenceReferences();

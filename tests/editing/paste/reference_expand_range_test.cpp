@@ -1,0 +1,51 @@
+// Expanding the sequence references in the time selection (Edit item 16): which references are
+// expanded, each of them once, and what the command leaves in the track.
+#include "editing/paste.h"
+#include "song/model/child_sequences.h"
+#include "tests/editing/clipboard/clipboard_fixture.h"
+#include "tests/song/sequence_references/reference_fixture.h"
+
+using clip_test::Ev;
+using clip_test::Note;
+using clip_test::Reference;
+
+namespace {
+
+class ReferenceRangeExpansion : public ClipboardFixture {
+ protected:
+  // Track 1 has song 1 as its child 0, whose only track plays two notes (the child is a copy
+  // of the song as it was when attached).
+  void SetUp() override {
+    ClipboardFixture::SetUp();
+    AddSongInSlot(1, 1);
+    SetCurrentTrackIndex(0);
+    undo_test::SetTrackEvents(clip_test::Bytes({Note(1, 10, 50), Note(50, 10, 51)}));
+    SelectSongIndex(0);
+    SelectSong(song_);
+    ASSERT_TRUE(SelectTrackWithNumber(1));
+    ASSERT_EQ(0, SetChildCount(1));
+    ASSERT_EQ(0, AttachSongAsChild(true, 1, 0));
+  }
+};
+
+// Two references to the same child at the same time each bring the child in once; references
+// outside the selection are left as they are.
+TEST_F(ReferenceRangeExpansion, EachReferenceInTheSelectionIsExpandedOnce) {
+  SetEvents(1, {Reference(50, 20), Reference(100, 200), Reference(100, 200), Reference(1000, 200)});
+  SelectOnly(1);
+  SetTimeRange(100, 1000);
+  ExpandReferencesInSelection();
+  EXPECT_EQ((std::vector<Ev>{Reference(50, 20), Reference(100, 200), Reference(100, 200), Note(100, 10, 50),
+                             Note(100, 10, 50), Note(149, 10, 51), Note(149, 10, 51), Reference(1000, 200)}),
+            EventsOf(1));
+}
+
+// Undo gives the song back as it was, Redo the expansion.
+TEST_F(ReferenceRangeExpansion, UndoGivesTheSongBackAndRedoTheExpansion) {
+  SetEvents(1, {Note(10, 10), Reference(100, 200)});
+  SelectOnly(1);
+  SetTimeRange(1, 1000);
+  refs_test::ExpectUndoAndRedo(ExpandReferencesInSelection);
+}
+
+}  // namespace
