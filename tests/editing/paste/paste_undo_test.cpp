@@ -1,0 +1,166 @@
+// What Undo takes back of a paste besides the tracks: the instruments the paste added to the
+// table and the points it wrote into a plug-in's lane; Redo gives them again.
+#include <string>
+
+#include "audio/engine/engine_state.h"
+#include "editing/clipboard_copy.h"
+#include "editing/paste.h"
+#include "editors/automation/automation_points.h"
+#include "editors/timeline/lane_values.h"
+#include "shell/windows/editor_panes.h"
+#include "song/conductor/sample_position.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/track_entries.h"
+#include "song/model/utility_track_access.h"
+#include "song/undo/undo_exchange.h"
+#include "tests/editing/clipboard/clipboard_fixture.h"
+
+using clip_test::Note;
+
+namespace {
+
+// Three instruments, two busses and the master.
+class PasteUndoTest : public ClipboardFixture {
+ protected:
+  void SetUp() override {
+    ClipboardFixture::SetUp();
+    keptRate_ = gEngineSampleRate;
+    gEngineSampleRate = 48000.0f;
+    ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindMidiPort));
+    ASSERT_EQ(noErr, SetAuxBusCount(2, 19, 0, false));
+  }
+  void TearDown() override {
+    gCurrentPaneSlot = 0;
+    gCurrentViewMode = 0;
+    gLaneController = 0;
+    gEditContextKind = kContextEditorNotes;
+    ClipboardCommand(true, true);
+    ResetUndoHistory();
+    for (int32_t i = 0; i < gInstrumentCount + gAuxBusCount + 1; ++i) {
+      uint8_t* cell = GetInstrumentRecord(i) + kInstInsertRack;
+      Handle rack(ReadU32BE(cell));
+      if (rack) {
+        ReleaseRackPlugins(rack);
+        DisposeHandle(rack);
+      }
+      WriteU32BE(cell, 0);
+    }
+    DisposeInstrumentTable();
+    gEngineSampleRate = keptRate_;
+    ClipboardFixture::TearDown();
+  }
+  std::string Names() {
+    std::string out;
+    for (int32_t i = 0; i < gInstrumentCount; ++i) {
+      const uint8_t* r = GetInstrumentRecord(i);
+      out += std::string(reinterpret_cast<const char*>(r + kInstName + 1), r[kInstName]) + ";";
+    }
+    return out;
+  }
+  // The points of bus b's rack (time/value in thousandths).
+  std::string BusPoints(int32_t b) {
+    Handle rack(ReadU32BE(GetInstrumentRecord(gInstrumentCount + b) + kInstInsertRack));
+    Handle list = rack ? GetRackAutomationList(rack) : Handle();
+    std::string out;
+    for (int32_t i = 0; list && i < PointListEndIndex(list); ++i) {
+      AutomationPoint p;
+      std::memcpy(p.bytes, PointRecordAt(list, i), kAutomationRecordSize);
+      out += std::to_string(p.Time()) + "/" + std::to_string(int(p.Value() * 1000 + 0.5f)) + " ";
+    }
+    return out;
+  }
+
+ public:
+  void CopyInstrument() {
+    gEditContextKind = kContextInstruments;
+    GetInstrumentRecord(1)[kInstFlags] |= kInstFlagSelected;
+    CopyToClipboard(0, 2);
+    GetInstrumentRecord(1)[kInstFlags] &= uint8_t(~kInstFlagSelected);
+  }
+  // Track 1 plays instrument 2, whose entry in the table then changes its channel: track 3
+  // takes a copy of the entry as it was.
+  void CopyTrackPlayingInstrument() {
+    SetEvents(1, {Note(100, 10, 70)});
+    gCurrentTrack[kTrackFlags] |= kTrackFlagPlaysInstrument;
+    WriteU16BE(gCurrentTrack + kTrackInstruments, uint16_t(2 << 8));
+    gCurrentTrack[kTrackChannelCount] = 1;
+    gEditContextKind = kContextEditorNotes;
+    Copy(1, 50, 150);
+    GetInstrumentRecord(2)[kInstChannels] = 9;
+    SelectOnly(3);
+    SetTimeRange(500, 500);
+  }
+
+ protected:
+  float keptRate_ = 0;
+};
+
+// The instrument window's paste inserts the copied instruments; a pasted track that plays an
+// instrument the table lacks adds a copy of it. Undo takes them out of the table again.
+TEST_F(PasteUndoTest, InstrumentsAPasteAddedLeaveWithUndoAndComeBackWithRedo) {
+  const std::string before = Names();
+  struct Case {
+    const char* name;
+    void (PasteUndoTest::*copy)();
+  } cases[] = {
+      {"the instrument window", &PasteUndoTest::CopyInstrument},
+      {"a track playing an instrument", &PasteUndoTest::CopyTrackPlayingInstrument},
+  };
+  for (const Case& c : cases) {
+    (this->*c.copy)();
+    ASSERT_NE(nullptr, GetClipboardRecord()) << c.name;
+    ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr)) << c.name;
+    ASSERT_EQ(4, gInstrumentCount) << c.name;
+    const std::string pasted = Names();
+    ASSERT_EQ(noErr, UndoLastEdit()) << c.name;
+    EXPECT_EQ(3, gInstrumentCount) << c.name;
+    EXPECT_EQ(before, Names()) << c.name;
+    ASSERT_EQ(noErr, RedoEdit()) << c.name;
+    EXPECT_EQ(pasted, Names()) << c.name;
+    ASSERT_EQ(noErr, UndoLastEdit()) << c.name;
+    GetInstrumentRecord(2)[kInstChannels] = 2;
+    ClipboardCommand(true, true);
+  }
+}
+
+// Points pasted into a bus's plug-in lane leave it with Undo, the bus's own points stay.
+TEST_F(PasteUndoTest, PointsPastedIntoAPluginLaneLeaveWithUndo) {
+  OSErr err;
+  Handle source = EnsureInsertRack(GetInstrumentRecord(gInstrumentCount) + kInstInsertRack, 48000.0f, false, &err);
+  ASSERT_EQ(noErr, err);
+  uint32_t s0 = uint32_t(TickToSamplePosition(1000, 48000.0f));
+  for (auto [offset, value] : {std::pair{100u, 0.2f}, std::pair{900u, 0.7f}}) {
+    AutomationPoint p;
+    p.SetTime(s0 + offset);
+    p.SetKind(kAutomationParameter);
+    p.SetTarget(7);
+    p.SetValue(value);
+    ASSERT_EQ(noErr, InsertAutomationPoint(AutomationListRef{source}, p, kReplaceSamePoint));
+  }
+  gEditContextKind = kContextEditorLane;
+  gLaneController = 7;
+  gCurrentViewMode = int16_t(kLanePluginParameter + 2);
+  gCurrentPaneSlot = 1;
+  SelectOnly(1);
+  SetTimeRange(1000, 1100);
+  CopyToClipboard(0, 2);
+  ASSERT_NE(nullptr, GetClipboardRecord());
+  ASSERT_NE(nullptr, EnsureInsertRack(GetInstrumentRecord(gInstrumentCount + 1) + kInstInsertRack, 48000.0f,
+                                      false, &err));
+  gCurrentPaneSlot = 2;
+  SetTimeRange(2000, 2000);
+  const std::string own = BusPoints(0);
+  ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
+  const std::string pasted = BusPoints(1);
+  ASSERT_NE("", pasted);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ("", BusPoints(1));
+  EXPECT_EQ(own, BusPoints(0));
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ(pasted, BusPoints(1));
+}
+
+}  // namespace
