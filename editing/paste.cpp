@@ -545,7 +545,13 @@ OSErr PasteAsSong() {
 
 namespace {
 
-int32_t RunDuplicate(void*) {
+int32_t RunDuplicate(void* arg) {
+  // A copy in a plug-in's lane writes the rack's points: the step keeps the racks as well.
+  if (OSErr err = KeepInstrumentTableInUndo(); err != noErr) {
+    *static_cast<bool*>(arg) = true;
+    ReportError(err);
+    return 0;
+  }
   TimeSelection range = gTimeSelection;
   uint32_t start = range.start.tick, end = range.end.tick;
   ClipboardState kept;
@@ -567,7 +573,10 @@ int32_t RunDuplicate(void*) {
 
 void DuplicateSelection() {
   if (!RequireTimeSelection()) return;
-  if (RunUndoableEdit(RunDuplicate)) SetCurrentUndoKind(kUndoKindDuplicate);
+  bool stepFailed = false;
+  if (!RunUndoableEdit(RunDuplicate, &stepFailed)) return;
+  if (stepFailed) DiscardOpenUndoRecord();  // nothing was copied
+  else SetCurrentUndoKind(kUndoKindDuplicate);
 }
 
 OSErr ExpandSequenceReference(int32_t child, uint32_t tick, uint32_t length) {

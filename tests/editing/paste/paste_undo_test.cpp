@@ -1,5 +1,6 @@
 // What Undo takes back of a paste besides the tracks: the instruments the paste added to the
-// table and the points it wrote into a plug-in's lane; Redo gives them again.
+// table and the points it or Duplicate wrote into a plug-in lane (whose clear takes only the
+// destination range at the lane's own rate); Redo gives them again.
 #include <string>
 
 #include "audio/engine/engine_state.h"
@@ -126,41 +127,62 @@ TEST_F(PasteUndoTest, InstrumentsAPasteAddedLeaveWithUndoAndComeBackWithRedo) {
   }
 }
 
-// Points pasted into a bus's plug-in lane leave it with Undo, the bus's own points stay.
-TEST_F(PasteUndoTest, PointsPastedIntoAPluginLaneLeaveWithUndo) {
-  OSErr err;
-  Handle source = EnsureInsertRack(GetInstrumentRecord(gInstrumentCount) + kInstInsertRack, 48000.0f, false, &err);
-  ASSERT_EQ(noErr, err);
-  uint32_t s0 = uint32_t(TickToSamplePosition(1000, 48000.0f));
-  for (auto [offset, value] : {std::pair{100u, 0.2f}, std::pair{900u, 0.7f}}) {
-    AutomationPoint p;
-    p.SetTime(s0 + offset);
-    p.SetKind(kAutomationParameter);
-    p.SetTarget(7);
-    p.SetValue(value);
-    ASSERT_EQ(noErr, InsertAutomationPoint(AutomationListRef{source}, p, kReplaceSamePoint));
+// Points pasted into a bus's plug-in lane, or duplicated in it, leave it with Undo; the
+// points it had stay.
+TEST_F(PasteUndoTest, PointsAPasteOrDuplicateWritesIntoAPluginLaneLeaveWithUndo) {
+  for (bool duplicate : {false, true}) {
+    OSErr err;
+    for (int32_t bus : {0, 1}) {
+      uint8_t* cell = GetInstrumentRecord(gInstrumentCount + bus) + kInstInsertRack;
+      ASSERT_NE(nullptr, EnsureInsertRack(cell, 48000.0f, false, &err));
+    }
+    Handle source(ReadU32BE(GetInstrumentRecord(gInstrumentCount) + kInstInsertRack));
+    uint32_t s0 = uint32_t(TickToSamplePosition(1000, 48000.0f));
+    for (auto [offset, value] : {std::pair{100u, 0.2f}, std::pair{900u, 0.7f}}) {
+      AutomationPoint p;
+      p.SetTime(s0 + offset);
+      p.SetKind(kAutomationParameter);
+      p.SetTarget(7);
+      p.SetValue(value);
+      ASSERT_EQ(noErr, InsertAutomationPoint(AutomationListRef{source}, p, kReplaceSamePoint));
+    }
+    gEditContextKind = kContextEditorLane;
+    gLaneController = 7;
+    gCurrentViewMode = int16_t(kLanePluginParameter + 2);
+    gCurrentPaneSlot = 1;
+    SelectOnly(1);
+    SetTimeRange(1000, 1100);
+    const std::string own[2] = {BusPoints(0), BusPoints(1)};
+    if (duplicate) {
+      DuplicateSelection();
+    } else {
+      CopyToClipboard(0, 2);
+      ASSERT_NE(nullptr, GetClipboardRecord());
+      gCurrentPaneSlot = 2;
+      SetTimeRange(2000, 2000);
+      ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
+    }
+    const std::string after[2] = {BusPoints(0), BusPoints(1)};
+    ASSERT_NE(own[duplicate ? 0 : 1], after[duplicate ? 0 : 1]) << duplicate;
+    // The lane runs at 48000 and the selection at its own rate: the copy's clear takes only
+    // the range behind the selection, never the points copied.
+    if (duplicate) EXPECT_EQ(own[0], after[0].substr(0, own[0].size()));
+    ASSERT_EQ(noErr, UndoLastEdit());
+    EXPECT_EQ(own[0], BusPoints(0)) << duplicate;
+    EXPECT_EQ(own[1], BusPoints(1)) << duplicate;
+    ASSERT_EQ(noErr, RedoEdit());
+    EXPECT_EQ(after[0], BusPoints(0)) << duplicate;
+    EXPECT_EQ(after[1], BusPoints(1)) << duplicate;
+    ResetUndoHistory();
+    ClipboardCommand(true, true);
+    for (int32_t bus : {0, 1}) {
+      uint8_t* cell = GetInstrumentRecord(gInstrumentCount + bus) + kInstInsertRack;
+      Handle rack(ReadU32BE(cell));
+      ReleaseRackPlugins(rack);
+      DisposeHandle(rack);
+      WriteU32BE(cell, 0);
+    }
   }
-  gEditContextKind = kContextEditorLane;
-  gLaneController = 7;
-  gCurrentViewMode = int16_t(kLanePluginParameter + 2);
-  gCurrentPaneSlot = 1;
-  SelectOnly(1);
-  SetTimeRange(1000, 1100);
-  CopyToClipboard(0, 2);
-  ASSERT_NE(nullptr, GetClipboardRecord());
-  ASSERT_NE(nullptr, EnsureInsertRack(GetInstrumentRecord(gInstrumentCount + 1) + kInstInsertRack, 48000.0f,
-                                      false, &err));
-  gCurrentPaneSlot = 2;
-  SetTimeRange(2000, 2000);
-  const std::string own = BusPoints(0);
-  ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
-  const std::string pasted = BusPoints(1);
-  ASSERT_NE("", pasted);
-  ASSERT_EQ(noErr, UndoLastEdit());
-  EXPECT_EQ("", BusPoints(1));
-  EXPECT_EQ(own, BusPoints(0));
-  ASSERT_EQ(noErr, RedoEdit());
-  EXPECT_EQ(pasted, BusPoints(1));
 }
 
 }  // namespace
