@@ -646,7 +646,8 @@ int32_t RunExpandReferences(void*) {
 
 void ExpandReferencesInSelection() {
   if (!RequireTimeSelection()) return;
-  RunUndoableEdit(RunExpandReferences);
+  // The references expanded are the current track's, whichever tracks are selected.
+  RunUndoableEditForCurrentTrack(RunExpandReferences);
 }
 
 OSErr PasteMediaRange(const uint8_t* trackData, uint64_t length, uint32_t destination) {

@@ -1,6 +1,7 @@
 // What Undo takes back of a paste besides the tracks: the instruments the paste added to the
 // table and the points it or Duplicate wrote into a plug-in lane (whose clear takes only the
-// destination range at the lane's own rate); Redo gives them again.
+// destination range at the lane's own rate), and the expansion of the current track's
+// sequence references; Redo gives them again.
 #include <string>
 
 #include "audio/engine/engine_state.h"
@@ -16,6 +17,8 @@
 #include "song/instruments/rack_sharing.h"
 #include "song/model/track_entries.h"
 #include "song/model/utility_track_access.h"
+#include "song/model/child_sequences.h"
+#include "song/model/song_context.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/editing/clipboard/clipboard_fixture.h"
 
@@ -183,6 +186,40 @@ TEST_F(PasteUndoTest, PointsAPasteOrDuplicateWritesIntoAPluginLaneLeaveWithUndo)
       WriteU32BE(cell, 0);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+class ExpandUndoTest : public ClipboardFixture {};
+
+// Edit item 16 expands the references of the current track, selected or not; Undo gives the
+// track back with only its reference.
+TEST_F(ExpandUndoTest, UndoTakesBackTheExpansionOfTheCurrentTrackWhenOthersAreSelected) {
+  AddSongInSlot(1, 1);
+  SelectSongIndex(0);
+  SelectSong(song_);
+  ASSERT_TRUE(SelectTrackWithNumber(1));
+  ASSERT_EQ(0, SetChildCount(1));
+  ASSERT_EQ(0, AttachSongAsChild(true, 1, 0));
+  SetEvents(1, {clip_test::Reference(100, 200)});
+  PushSongContext();
+  ASSERT_TRUE(SelectChildSequence(0));
+  SetCurrentTrackIndex(0);
+  undo_test::SetTrackEvents(clip_test::Bytes({Note(1, 10, 50), Note(50, 10, 51)}));
+  PopSongContext();
+  const std::vector<clip_test::Ev> before = EventsOf(1);
+  SelectOnly(2);
+  SelectTrackWithNumber(1);
+  SetTimeRange(1, 1000);
+  ExpandReferencesInSelection();
+  const std::vector<clip_test::Ev> expanded = EventsOf(1);
+  ASSERT_EQ(3u, expanded.size());
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(before, EventsOf(1));
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ(expanded, EventsOf(1));
 }
 
 }  // namespace
