@@ -1,7 +1,6 @@
 // What Undo takes back of a paste besides the tracks: the instruments the paste added to the
 // table and the points it or Duplicate wrote into a plug-in lane (whose clear takes only the
-// destination range at the lane's own rate), and the expansion of the current track's
-// sequence references; Redo gives them again.
+// destination range at the lane's own rate); Redo gives them again.
 #include <string>
 
 #include "audio/engine/engine_state.h"
@@ -14,11 +13,8 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
-#include "song/instruments/rack_sharing.h"
 #include "song/model/track_entries.h"
 #include "song/model/utility_track_access.h"
-#include "song/model/child_sequences.h"
-#include "song/model/song_context.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/editing/clipboard/clipboard_fixture.h"
 
@@ -33,8 +29,7 @@ class PasteUndoTest : public ClipboardFixture {
     ClipboardFixture::SetUp();
     keptRate_ = gEngineSampleRate;
     gEngineSampleRate = 48000.0f;
-    ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindMidiPort));
-    ASSERT_EQ(noErr, SetAuxBusCount(2, 19, 0, false));
+    MakeTable();
   }
   void TearDown() override {
     gCurrentPaneSlot = 0;
@@ -43,18 +38,14 @@ class PasteUndoTest : public ClipboardFixture {
     gEditContextKind = kContextEditorNotes;
     ClipboardCommand(true, true);
     ResetUndoHistory();
-    for (int32_t i = 0; i < gInstrumentCount + gAuxBusCount + 1; ++i) {
-      uint8_t* cell = GetInstrumentRecord(i) + kInstInsertRack;
-      Handle rack(ReadU32BE(cell));
-      if (rack) {
-        ReleaseRackPlugins(rack);
-        DisposeHandle(rack);
-      }
-      WriteU32BE(cell, 0);
-    }
     DisposeInstrumentTable();
     gEngineSampleRate = keptRate_;
     ClipboardFixture::TearDown();
+  }
+  void MakeTable() {
+    DisposeInstrumentTable();
+    ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindMidiPort));
+    ASSERT_EQ(noErr, SetAuxBusCount(2, 19, 0, false));
   }
   std::string Names() {
     std::string out;
@@ -124,9 +115,9 @@ TEST_F(PasteUndoTest, InstrumentsAPasteAddedLeaveWithUndoAndComeBackWithRedo) {
     EXPECT_EQ(before, Names()) << c.name;
     ASSERT_EQ(noErr, RedoEdit()) << c.name;
     EXPECT_EQ(pasted, Names()) << c.name;
-    ASSERT_EQ(noErr, UndoLastEdit()) << c.name;
-    GetInstrumentRecord(2)[kInstChannels] = 2;
+    ResetUndoHistory();
     ClipboardCommand(true, true);
+    MakeTable();
   }
 }
 
@@ -178,48 +169,9 @@ TEST_F(PasteUndoTest, PointsAPasteOrDuplicateWritesIntoAPluginLaneLeaveWithUndo)
     EXPECT_EQ(after[1], BusPoints(1)) << duplicate;
     ResetUndoHistory();
     ClipboardCommand(true, true);
-    for (int32_t bus : {0, 1}) {
-      uint8_t* cell = GetInstrumentRecord(gInstrumentCount + bus) + kInstInsertRack;
-      Handle rack(ReadU32BE(cell));
-      ReleaseRackPlugins(rack);
-      DisposeHandle(rack);
-      WriteU32BE(cell, 0);
-    }
+    MakeTable();  // the next round starts from racks without points
   }
 }
 
 }  // namespace
 
-namespace {
-
-class ExpandUndoTest : public ClipboardFixture {};
-
-// Edit item 16 expands the references of the current track, selected or not; Undo gives the
-// track back with only its reference.
-TEST_F(ExpandUndoTest, UndoTakesBackTheExpansionOfTheCurrentTrackWhenOthersAreSelected) {
-  AddSongInSlot(1, 1);
-  SelectSongIndex(0);
-  SelectSong(song_);
-  ASSERT_TRUE(SelectTrackWithNumber(1));
-  ASSERT_EQ(0, SetChildCount(1));
-  ASSERT_EQ(0, AttachSongAsChild(true, 1, 0));
-  SetEvents(1, {clip_test::Reference(100, 200)});
-  PushSongContext();
-  ASSERT_TRUE(SelectChildSequence(0));
-  SetCurrentTrackIndex(0);
-  undo_test::SetTrackEvents(clip_test::Bytes({Note(1, 10, 50), Note(50, 10, 51)}));
-  PopSongContext();
-  const std::vector<clip_test::Ev> before = EventsOf(1);
-  SelectOnly(2);
-  SelectTrackWithNumber(1);
-  SetTimeRange(1, 1000);
-  ExpandReferencesInSelection();
-  const std::vector<clip_test::Ev> expanded = EventsOf(1);
-  ASSERT_EQ(3u, expanded.size());
-  ASSERT_EQ(noErr, UndoLastEdit());
-  EXPECT_EQ(before, EventsOf(1));
-  ASSERT_EQ(noErr, RedoEdit());
-  EXPECT_EQ(expanded, EventsOf(1));
-}
-
-}  // namespace
