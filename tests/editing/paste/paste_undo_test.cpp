@@ -173,5 +173,47 @@ TEST_F(PasteUndoTest, PointsAPasteOrDuplicateWritesIntoAPluginLaneLeaveWithUndo)
   }
 }
 
+// A whole track replaced by the track window's Paste, and a track the paste made, come back
+// as they were with Undo.
+TEST_F(PasteUndoTest, TracksAPasteReplacedOrMadeComeBackWithUndo) {
+  SetEvents(1, {Note(100, 10, 70), Note(3000, 10, 71)});
+  const unsigned char theme[] = {5, 'T', 'h', 'e', 'm', 'e'};
+  SetTrackName(theme);
+  SetEvents(2, {Note(200, 10, 40)});
+  const unsigned char old[] = {3, 'O', 'l', 'd'};
+  SetTrackName(old);
+  const std::vector<uint8_t> before = clip_test::ListBytes(GetCurrentTrackEventList());
+  gEditContextKind = kContextTrackWindow;
+  Copy(1, 1, 4000);
+  SelectOnly(2);
+  SetTimeRange(1, 1);
+  ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
+  ASSERT_EQ((std::vector<clip_test::Ev>{Note(100, 10, 70), Note(3000, 10, 71)}), EventsOf(2));
+  ASSERT_EQ(noErr, UndoLastEdit());
+  SelectSong(song_);
+  ASSERT_TRUE(SelectTrackWithNumber(2));
+  EXPECT_EQ(before, clip_test::ListBytes(GetCurrentTrackEventList()));
+  Str255 name;
+  GetTrackNameText(gCurrentTrack, name);
+  EXPECT_EQ("Old", std::string(reinterpret_cast<char*>(name + 1), name[0]));
+
+  // Tracks 1 and 2 onto 3 and 4: the song has no track 4 until the paste makes it.
+  gEditContextKind = kContextEditorNotes;
+  ASSERT_FALSE(SelectTrackWithNumber(4));
+  SelectOnly(1);
+  SelectTrackSlot(2);
+  RecomputeSelectionBounds(gTrackSelection, false);
+  SetTimeRange(50, 300);
+  CopyToClipboard(0, 2);
+  SelectOnly(3);
+  SetTimeRange(500, 500);
+  ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
+  ASSERT_EQ((std::vector<clip_test::Ev>{Note(650, 10, 40)}), EventsOf(4));
+  ASSERT_EQ(noErr, UndoLastEdit());
+  SelectSong(song_);
+  EXPECT_FALSE(SelectTrackWithNumber(4));
+  EXPECT_EQ(std::vector<clip_test::Ev>{}, EventsOf(3));
+}
+
 }  // namespace
 
