@@ -15,6 +15,7 @@
 #include "editing/time_range_clear.h"
 #include "editors/automation/automation_points.h"
 #include "editors/automation/focused_plugin.h"
+#include "editors/automation/rack_focus.h"
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/memory.h"
 #include "shell/windows/editor_panes.h"
@@ -207,6 +208,18 @@ OSErr PasteRackPoints(const EventClipboardView& clip, uint32_t sourceStart, uint
   return err;
 }
 
+// The destination range in samples at the rate of the rack whose points the clear cuts: a
+// range counted at the selection's own rate would cut points outside it.
+void SetRangeSamplesAtLaneRate() {
+  Handle rack = GetFocusedAutomationListRef().rack;
+  float rate = rack ? GetRackSampleRate(rack) : 0.0f;
+  if (!(rate > 0.0f)) return;
+  for (TimePosition* at : {&gTimeSelection.start, &gTimeSelection.end}) {
+    at->sample = uint64_t(std::max<int64_t>(TickToSamplePosition(int32_t(at->tick), rate), 0));
+    at->rate = rate;
+  }
+}
+
 }  // namespace
 
 int32_t CurrentLaneIndex() { return IsNoteOrDrumView() ? -1 : GetLaneViewIndex(); }
@@ -219,7 +232,10 @@ OSErr PasteLaneOrConductor(uint32_t sourceStart, uint32_t sourceEnd, bool replac
   TimeSelection kept = gTimeSelection;
   SetTimeRange(start, uint32_t(std::min<uint64_t>(uint64_t(start) + (sourceEnd - sourceStart), kLastPasteTick)));
   UpdateEventFilters();
-  if (replace) ClearLaneRange(0);
+  if (replace) {
+    SetRangeSamplesAtLaneRate();
+    ClearLaneRange(0);
+  }
   bool conductor = header[kClipboardKind] == kClipboardKindConductor;
   EventClipboardView clip(header);
   OSErr err = conductor                ? PasteConductorRange(sourceStart, sourceEnd, d)

@@ -51,6 +51,7 @@
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_copies.h"
+#include "song/undo/undo_instruments.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -308,6 +309,7 @@ void ClearPanesAfterPaste(void (*applyCallback)()) {
 struct PasteRun {
   OSErr result = noErr;
   bool songList = false;  // the paste went into the song list's song
+  bool stepFailed = false;  // the undo step could not keep what the paste changes
   void (*applyCallback)() = nullptr;
   // The user's track selection: the undo step holds the destination tracks selected while
   // it opens, but the paste maps the clipboard onto the user's selection.
@@ -317,7 +319,18 @@ struct PasteRun {
 int32_t RunPaste(void* arg) {
   auto* run = static_cast<PasteRun*>(arg);
   RestoreTrackSelection(run->selection);
-  if (gPasteUndoKind > 0) SetCurrentUndoKind(gPasteUndoKind);
+  if (gPasteUndoKind > 0) {
+    SetCurrentUndoKind(gPasteUndoKind);
+    // The instruments, busses and master with their insert racks go into the step: a paste
+    // may add instruments and write the points of a plug-in's lane. Without them there is
+    // no paste.
+    if (OSErr err = KeepInstrumentTableInUndo(); err != noErr) {
+      run->result = err;
+      run->stepFailed = true;
+      ReportError(err);
+      return 0;
+    }
+  }
   uint8_t kind = GetClipboardRecord()[kClipboardKind];
   uint32_t start = gTimeSelection.start.tick;
   SetSongModified();
@@ -376,6 +389,7 @@ OSErr PasteFromClipboard(int32_t repeat, int32_t merge, int16_t undoKind, void (
     uint8_t scope[kTrackSelectionSize];
     DestinationScope(scope);
     RunUndoableEditInScope(RunPaste, scope, &run);
+    if (run.stepFailed) DiscardOpenUndoRecord();  // nothing was pasted
   } else {
     RunPaste(&run);
   }
@@ -531,7 +545,13 @@ OSErr PasteAsSong() {
 
 namespace {
 
-int32_t RunDuplicate(void*) {
+int32_t RunDuplicate(void* arg) {
+  // A copy in a plug-in's lane writes the rack's points: the step keeps the racks as well.
+  if (OSErr err = KeepInstrumentTableInUndo(); err != noErr) {
+    *static_cast<bool*>(arg) = true;
+    ReportError(err);
+    return 0;
+  }
   TimeSelection range = gTimeSelection;
   uint32_t start = range.start.tick, end = range.end.tick;
   ClipboardState kept;
@@ -553,7 +573,10 @@ int32_t RunDuplicate(void*) {
 
 void DuplicateSelection() {
   if (!RequireTimeSelection()) return;
-  if (RunUndoableEdit(RunDuplicate)) SetCurrentUndoKind(kUndoKindDuplicate);
+  bool stepFailed = false;
+  if (!RunUndoableEdit(RunDuplicate, &stepFailed)) return;
+  if (stepFailed) DiscardOpenUndoRecord();  // nothing was copied
+  else SetCurrentUndoKind(kUndoKindDuplicate);
 }
 
 OSErr ExpandSequenceReference(int32_t child, uint32_t tick, uint32_t length) {
@@ -628,7 +651,8 @@ int32_t RunExpandReferences(void*) {
 
 void ExpandReferencesInSelection() {
   if (!RequireTimeSelection()) return;
-  RunUndoableEdit(RunExpandReferences);
+  // The references expanded are the current track's, whichever tracks are selected.
+  RunUndoableEditForCurrentTrack(RunExpandReferences);
 }
 
 OSErr PasteMediaRange(const uint8_t* trackData, uint64_t length, uint32_t destination) {

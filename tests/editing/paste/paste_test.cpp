@@ -430,6 +430,21 @@ class ReferencePasteFixture : public PasteFixture {
     SetEvents(1, {Reference(100, 200)});
     Copy(1, 100, 300);
   }
+  // The child song and track 1's copy of it in cell 0 (made when it was attached) hold events.
+  void GiveChildEvents(const std::vector<Ev>& events) {
+    PushSongContext();
+    SelectSong(GetSongHandleAt(1));
+    SetCurrentTrackIndex(0);
+    undo_test::SetTrackEvents(clip_test::Bytes(events));
+    PopSongContext();
+    SelectSong(song_);
+    SelectTrackWithNumber(1);
+    PushSongContext();
+    ASSERT_TRUE(SelectChildSequence(0));
+    SetCurrentTrackIndex(0);
+    undo_test::SetTrackEvents(clip_test::Bytes(events));
+    PopSongContext();
+  }
 };
 
 TEST_F(ReferencePasteFixture, AReferenceOverlappingAnotherToTheSameChildIsDroppedWithError18) {
@@ -451,23 +466,28 @@ TEST_F(ReferencePasteFixture, AReferenceToAChildTheDestinationLacksIsDropped) {
 }
 
 TEST_F(ReferencePasteFixture, ExpandingAReferenceMergesItsChildAtItsTime) {
-  PushSongContext();
-  SelectSong(GetSongHandleAt(1));
-  SetCurrentTrackIndex(0);
-  undo_test::SetTrackEvents(clip_test::Bytes({Note(1, 10, 50), Note(50, 10, 51), Note(300, 10, 52)}));
-  PopSongContext();
-  // The child in cell 0 is a copy made when it was attached; give it the same events.
-  SelectSong(song_);
-  SelectTrackWithNumber(1);
-  PushSongContext();
-  ASSERT_TRUE(SelectChildSequence(0));
-  SetCurrentTrackIndex(0);
-  undo_test::SetTrackEvents(clip_test::Bytes({Note(1, 10, 50), Note(50, 10, 51), Note(300, 10, 52)}));
-  PopSongContext();
+  GiveChildEvents({Note(1, 10, 50), Note(50, 10, 51), Note(300, 10, 52)});
   SelectOnly(1);
   SetTimeRange(1, 1000);
   ExpandReferencesInSelection();
   EXPECT_EQ((std::vector<Ev>{Reference(100, 200), Note(100, 10, 50), Note(149, 10, 51)}), EventsOf(1));
+}
+
+// Edit item 16 expands the references of the current track, selected or not; Undo gives the
+// track back with only its reference, Redo expanded again.
+TEST_F(ReferencePasteFixture, UndoTakesBackTheExpansionOfTheCurrentTrackWhenOthersAreSelected) {
+  GiveChildEvents({Note(1, 10, 50), Note(50, 10, 51)});
+  const std::vector<Ev> before = EventsOf(1);
+  SelectOnly(2);
+  SelectTrackWithNumber(1);
+  SetTimeRange(1, 1000);
+  ExpandReferencesInSelection();
+  const std::vector<Ev> expanded = EventsOf(1);
+  ASSERT_EQ(3u, expanded.size());
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(before, EventsOf(1));
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ(expanded, EventsOf(1));
 }
 
 }  // namespace
