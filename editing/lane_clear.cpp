@@ -1,5 +1,6 @@
 // The clears of the editor's data lanes and panes: the lane deletes by filter, the velocity
 // lane's reset, the conductor lanes and the automation lanes.
+#include <algorithm>
 #include <cstring>
 
 #include "editing/edit_context.h"
@@ -8,6 +9,7 @@
 #include "editing/time_range_clear.h"
 #include "editors/automation/automation_points.h"
 #include "editors/automation/focused_plugin.h"
+#include "editors/automation/rack_focus.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/memory.h"
@@ -15,7 +17,9 @@
 #include "song/conductor/conductor_edits.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
+#include "song/conductor/sample_position.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/rack_automation_fields.h"
 #include "song/events/event_seek.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
@@ -65,11 +69,21 @@ void DeleteMasterVolumeLane() {
   DeleteConductorRecordsInRange(kConductorMasterVolume);
 }
 
+// A selection position as a sample position at the rate of the rack whose points are cut:
+// counted at the selection's own rate it would cut points outside the range.
+uint64_t AtRackRate(const TimePosition& at, Handle rack) {
+  float rate = rack ? GetRackSampleRate(rack) : 0.0f;
+  if (!(rate > 0.0f) || at.rate == rate) return at.sample;
+  if (at.rate > 0.0f) return ConvertPositionRate(at.sample, at.rate, rate);
+  return uint64_t(std::max<int64_t>(TickToSamplePosition(int32_t(at.tick), rate), 0));
+}
+
 void CutAutomationLane(int32_t lane, int32_t shift) {
-  Handle list = GetReferencedPointList(GetFocusedAutomationListRef());
+  AutomationListRef ref = GetFocusedAutomationListRef();
+  Handle list = GetReferencedPointList(ref);
   if (!list) return;
-  CutPointListRange(list, gTimeSelection.start.sample, gTimeSelection.end.sample, shift != 0,
-                    PointMaskForLane(lane), GetPanePluginIndex());
+  CutPointListRange(list, AtRackRate(gTimeSelection.start, ref.rack), AtRackRate(gTimeSelection.end, ref.rack),
+                    shift != 0, PointMaskForLane(lane), GetPanePluginIndex());
 }
 
 void ClearLaneByIndex(int32_t lane, int32_t shift) {

@@ -208,18 +208,6 @@ OSErr PasteRackPoints(const EventClipboardView& clip, uint32_t sourceStart, uint
   return err;
 }
 
-// The destination range in samples at the rate of the rack whose points the clear cuts: a
-// range counted at the selection's own rate would cut points outside it.
-void SetRangeSamplesAtLaneRate() {
-  Handle rack = GetFocusedAutomationListRef().rack;
-  float rate = rack ? GetRackSampleRate(rack) : 0.0f;
-  if (!(rate > 0.0f)) return;
-  for (TimePosition* at : {&gTimeSelection.start, &gTimeSelection.end}) {
-    at->sample = uint64_t(std::max<int64_t>(TickToSamplePosition(int32_t(at->tick), rate), 0));
-    at->rate = rate;
-  }
-}
-
 }  // namespace
 
 int32_t CurrentLaneIndex() { return IsNoteOrDrumView() ? -1 : GetLaneViewIndex(); }
@@ -232,10 +220,7 @@ OSErr PasteLaneOrConductor(uint32_t sourceStart, uint32_t sourceEnd, bool replac
   TimeSelection kept = gTimeSelection;
   SetTimeRange(start, uint32_t(std::min<uint64_t>(uint64_t(start) + (sourceEnd - sourceStart), kLastPasteTick)));
   UpdateEventFilters();
-  if (replace) {
-    SetRangeSamplesAtLaneRate();
-    ClearLaneRange(0);
-  }
+  if (replace) ClearLaneRange(0);
   bool conductor = header[kClipboardKind] == kClipboardKindConductor;
   EventClipboardView clip(header);
   OSErr err = conductor                ? PasteConductorRange(sourceStart, sourceEnd, d)

@@ -2,6 +2,7 @@
 // expanded, each of them once, and what the command leaves in the track.
 #include "editing/paste.h"
 #include "song/model/child_sequences.h"
+#include "song/model/track_selection.h"
 #include "tests/editing/clipboard/clipboard_fixture.h"
 #include "tests/song/sequence_references/reference_fixture.h"
 
@@ -45,6 +46,7 @@ TEST_F(ReferenceRangeExpansion, UndoGivesTheSongBackAndRedoTheExpansion) {
   SetEvents(1, {Note(10, 10), Reference(100, 200)});
   SelectOnly(1);
   SetTimeRange(1, 1000);
+  StoreSelectionInSong();  // the step keeps the selection in the song, as a change of song does
   refs_test::ExpectUndoAndRedo(ExpandReferencesInSelection);
 }
 
