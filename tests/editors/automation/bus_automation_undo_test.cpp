@@ -1,5 +1,6 @@
-// Automation edited in an aux bus's pane: the bus's points live in its rack in the instrument
-// table, outside the song's tracks. The pencil's undoable step and the value dialog's keep that
+// An aux bus's automation edited in its editor pane and from its mixer strip: the bus's points
+// live in its rack in the instrument table, outside the song's tracks. The undoable steps of
+// the pencil, the value dialog, the strip's written values and the recorded moves keep that
 // rack's list, so that Undo gives the list back as it was and Redo the edited points, and the
 // bus's engine channel plays the list that is back.
 #include <vector>
@@ -13,6 +14,12 @@
 #include "editors/automation/rack_focus.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/timeline/lane_values.h"
+#include "mixer/instrument_window/strip_menus.h"
+#include "mixer/instrument_window/window_options.h"
+#include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/value_moves.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/control_types.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "plugins/plugin_engine_hooks.h"
@@ -37,7 +44,7 @@ constexpr uint32_t kBusChannelId = 9;
 constexpr int16_t kUndoMenuItem = 1;
 constexpr int16_t kRedoMenuItem = 2;
 
-class SlotLaneUndoTest : public editors_test::LaneDragTest {
+class BusAutomationUndoTest : public editors_test::LaneDragTest {
  protected:
   void SetUp() override {
     LaneDragTest::SetUp();
@@ -95,7 +102,7 @@ class SlotLaneUndoTest : public editors_test::LaneDragTest {
   EngineChannel* channel_ = nullptr;
 };
 
-TEST_F(SlotLaneUndoTest, UndoGivesTheBusItsPointsBackAndRedoTheDrawnOnes) {
+TEST_F(BusAutomationUndoTest, UndoGivesTheBusItsPointsBackAndRedoTheDrawnOnes) {
   GiveBusAPoint();  // before the part of the lane that is drawn over
   const std::vector<Pt> before = BusPoints();
   gLaneTool = kPencilTool;
@@ -107,7 +114,7 @@ TEST_F(SlotLaneUndoTest, UndoGivesTheBusItsPointsBackAndRedoTheDrawnOnes) {
 }
 
 // The value dialog's Set over a time selection in the bus's volume lane.
-TEST_F(SlotLaneUndoTest, UndoTakesBackAValueSetInTheBussLane) {
+TEST_F(BusAutomationUndoTest, UndoTakesBackAValueSetInTheBussLane) {
   GiveBusAPoint();
   const std::vector<Pt> before = BusPoints();
   TimeSelection savedSelection = gTimeSelection;
@@ -121,6 +128,36 @@ TEST_F(SlotLaneUndoTest, UndoTakesBackAValueSetInTheBussLane) {
   gTimeSelection = savedSelection;
   gControllerEditState = savedState;
   gValueOperation = savedOperation;
+  ExpectUndoAndRedo(before);
+}
+
+// The strip's contextual menu writes its volume and pan at the song start as bus points.
+TEST_F(BusAutomationUndoTest, UndoTakesBackTheValuesWrittenFromTheBussStrip) {
+  GiveBusAPoint();
+  const std::vector<Pt> before = BusPoints();
+  int32_t savedInstrument = gCurrentInstrument;
+  gCurrentInstrument = gInstrumentCount;  // the bus's strip
+  constexpr int16_t kWriteAtStartItem = 7;
+  WriteCurrentStripValues(kWriteAtStartItem);
+  gCurrentInstrument = savedInstrument;
+  ExpectUndoAndRedo(before);
+}
+
+// Turning on the recording of moves opens the step that a pass's moves go into; a move of
+// the bus's volume becomes a point of its rack.
+TEST_F(BusAutomationUndoTest, UndoTakesBackTheMovesRecordedOnTheBus) {
+  GiveBusAPoint();
+  const std::vector<Pt> before = BusPoints();
+  static const unsigned char kTitle[] = "\003Rec";
+  Rect bounds{0, 0, 16, 60};
+  ControlRef box = NewControl(gMainEditorRecord.window, &bounds, kTitle, false, 1, 0, 1, kControlCheckBoxProc, 0);
+  ASSERT_TRUE(box);
+  uint8_t savedOptions = gInstrumentWindowOptions;
+  constexpr int16_t kRecordMovesBox = 2;
+  HandleInstrumentWindowControl(kRecordMovesBox, box);
+  EXPECT_EQ(AddStripValuePoint(GetInstrumentRecord(gInstrumentCount), kInstVolumeController, 100, 961), noErr);
+  gInstrumentWindowOptions = savedOptions;
+  DisposeControl(box);
   ExpectUndoAndRedo(before);
 }
 
