@@ -30,8 +30,8 @@
 #include "song/model/song_context.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
-#include "song/undo/undo_ring.h"
 #include "song/undo/undo_rack_states.h"
+#include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
 int32_t gLastPencilX = 0;
