@@ -26,6 +26,7 @@
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_length.h"
+#include "song/undo/undo_rack_states.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 #include "song/model/window_redraw.h"
@@ -255,7 +256,9 @@ OSErr EditAutomationPoints(Handle rack, const AutomationLaneTarget& t, uint64_t 
 
 bool ApplyAutomationValueEdit(int32_t lane) {
   AutomationEdit edit{lane, gControllerEditState.sineRamp != 0, noErr};
-  if (!RunUndoableEdit(RunAutomationEdit, &edit)) return false;
+  // A bus's or the master's rack keeps its points in the instrument table, kept by the step too.
+  int32_t keep = gCurrentPaneSlot >= 1 && lane != kLaneMasterVolume ? kKeepRackPointLists : 0;
+  if (!BeginUndoableStep(&edit, RunAutomationEdit, keep)) return false;
   if (edit.result != noErr) ReportError(edit.result);
   RedrawAll(0);
   return true;

@@ -10,6 +10,8 @@
 #include "editors/automation/automation_points.h"
 #include "platform/memory/memory.h"
 #include "shell/base/error_report.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
@@ -90,5 +92,13 @@ OSErr RefreshAutomationPlayback(Handle rack) {
 }
 
 void RefreshSongAutomationPlayback() {
-  if (gCurrentSongHandle && gEngineChannelCount > 0) ForEachTrack(RefreshSongRackVisit, nullptr);
+  if (gEngineChannelCount <= 0) return;
+  if (gCurrentSongHandle) ForEachTrack(RefreshSongRackVisit, nullptr);
+  // The racks of the instruments, the busses and the master: an undo step may keep their lists.
+  if (!gInstrumentTable) return;
+  for (int32_t i = 0; i <= GetMasterIndex(); ++i) {
+    uint8_t* record = GetInstrumentRecord(i);
+    Handle rack = record ? InstrumentView(record).InsertRack() : Handle();
+    if (RackHasAutomationFields(rack)) RefreshAutomationPlayback(rack);
+  }
 }

@@ -15,6 +15,6 @@
 // engine keeps the lock past the bound the old copy stays and kAutomationBusyErr is returned.
 constexpr OSErr kAutomationBusyErr = -1;
 OSErr RefreshAutomationPlayback(Handle rack);
-// The same for the rack of every track of the current song (after Undo and Redo exchanged the
-// tracks); nothing while the engine has no channels.
+// The same for the rack of every track of the current song and of every instrument, bus and
+// the master (after Undo and Redo exchanged them); nothing while the engine has no channels.
 void RefreshSongAutomationPlayback();

@@ -30,6 +30,7 @@
 #include "song/model/song_context.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_rack_states.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -228,7 +229,8 @@ int32_t RunLaneGesture(void* context) {
 bool RunLaneGestureStep(LaneGesture* g) {
   int32_t kind = GetCurrentLaneKind();
   if (kind == kLaneTempo) return RunUndoableEditOverAllTracks(RunLaneGesture, g) == noErr;
-  if (gCurrentPaneSlot > 0) return RunUndoableTimeSelectionEdit(RunLaneGesture, g) != 0;
+  // A bus's or the master's points live in the instrument table: the step keeps its racks' lists.
+  if (gCurrentPaneSlot > 0) return RunUndoableEditWithTimeSelection(RunLaneGesture, kKeepRackPointLists, g) != 0;
   return RunUndoableEditForCurrentTrack(RunLaneGesture, g) != 0;
 }
 

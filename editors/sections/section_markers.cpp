@@ -24,8 +24,9 @@ constexpr int16_t kCountDrop = 8;
 constexpr int16_t kRepeatLeft = 16;
 constexpr int16_t kRepeatDrop = 15;
 
+// A pane of a bus or the master shows no track, so no track's sections either.
 bool ShowsSections(const uint8_t* track) {
-  return track && (track[kTrackFlags] & kTrackLoopFlag) && GetTrackSectionList(track);
+  return gCurrentPaneSlot < 1 && track && (track[kTrackFlags] & kTrackLoopFlag) && GetTrackSectionList(track);
 }
 
 void DrawMarker(int16_t id, const Rect& frame) {

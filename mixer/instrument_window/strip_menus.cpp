@@ -38,6 +38,8 @@
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_rack_states.h"
+#include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
 namespace {
@@ -92,6 +94,7 @@ struct WriteRequest {
 
 int32_t WriteValuesStep(void* context) {
   auto* request = static_cast<WriteRequest*>(context);
+  SetCurrentUndoKind(kUndoKindEdit);  // a step without a kind would leave Undo disabled
   int32_t saved = gCurrentInstrument;
   gCurrentInstrument = request->strip;
   int32_t result = 1;
@@ -291,7 +294,8 @@ void WriteCurrentStripValues(int16_t item) {
     if (track < 0) return;
     SetCurrentTrackIndex(track);
   }
-  RunUndoableEdit(WriteValuesStep, &request);
+  // A strip that plays through a plug-in writes points into its rack in the instrument table.
+  BeginUndoableStep(&request, WriteValuesStep, kKeepRackPointLists);
 }
 
 void RunStripContextMenu(Point local) {

@@ -4,6 +4,7 @@
 #include "mixer/outputs/instrument_values.h"
 #include "platform/controls/control_types.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_rack_states.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -43,7 +44,10 @@ void HandleInstrumentWindowControl(int16_t k, ControlRef control) {
   const uint8_t bit = k == 1 ? kLinkedToEditor : kRecordValueMoves;
   const bool on = GetControlValue(control) != 0;
   gInstrumentWindowOptions = uint8_t(on ? (gInstrumentWindowOptions | bit) : (gInstrumentWindowOptions & ~bit));
-  if (on && (gInstrumentWindowOptions & kRecordValueMoves)) RunUndoableTimeSelectionEdit(OpenMoveStep);
+  // Moves of a strip that plays through a plug-in become points of its rack in the instrument
+  // table: the step keeps those racks' lists as well.
+  if (on && (gInstrumentWindowOptions & kRecordValueMoves))
+    RunUndoableEditWithTimeSelection(OpenMoveStep, kKeepRackPointLists);
 }
 
 void ClearRecordMovesOption(ControlRef box) {

@@ -91,7 +91,7 @@ int32_t BeginUndoableStep(void* context, UndoableEdit edit, int32_t keepExtra) {
   record->ownerSong = song;
   if (keepExtra && gUndoExtraStateProc) {
     DisposeUndoExtraState(&record->extraState);
-    record->extraState = gUndoExtraStateProc();
+    record->extraState = gUndoExtraStateProc(keepExtra);
   }
   HUnlock(record->spareSong);
   edit(context);

@@ -12,8 +12,9 @@
 #include "platform/memory/mac_types.h"
 
 using UndoableEdit = int32_t (*)(void* context);
-// Fills a step's extra state block when a step asks for it (keepExtra); may return 0.
-using UndoExtraStateProc = Handle (*)();
+// Fills a step's extra state block when a step asks for it (keepExtra, which it is given:
+// kKeepRackStates or kKeepRackPointLists of undo_rack_states.h); may return 0.
+using UndoExtraStateProc = Handle (*)(int32_t keepExtra);
 // Undo and Redo: the live state takes the block's, and the block the live one.
 using UndoExtraStateExchangeProc = void (*)(Handle* block);
 using UndoExtraStateDisposeProc = void (*)(Handle* block);

@@ -36,6 +36,7 @@
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/songs.h"
+#include "tests/editors/automation/table_racks.h"
 #include "tests/song/model/model_fixture.h"
 
 namespace {
@@ -394,11 +395,7 @@ class TableRackTest : public TrackRackTest {
     ASSERT_EQ(SetAuxBusCount(1, 19, 0, false), noErr);
   }
   void TearDown() override {
-    for (int32_t i = 0; i <= GetMasterIndex(); ++i) {
-      uint8_t* record = GetInstrumentRecord(i);
-      if (Handle rack{ReadU32BE(record + kInstInsertRack)}) DisposePluginRecord(rack);
-      WriteU32BE(record + kInstInsertRack, 0);
-    }
+    editors_test::DisposeTableRacks();
     DisposeInstrumentTable();
     gCurrentPaneSlot = 0;
     TrackRackTest::TearDown();

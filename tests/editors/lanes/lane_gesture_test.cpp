@@ -30,68 +30,17 @@
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
-#include "tests/editors/pane_fixture.h"
+#include "tests/editors/lanes/lane_drag_fixture.h"
 
 namespace {
 
-// The host input of a drag: one move per pump call along the path, then the release.
-std::vector<Point> gPath;
-size_t gPathStep = 0;
-UInt32 gPathModifiers = 0;  // held through the drag
-Rect gFrame;
-Point Global(Point p) { return Point{int16_t(p.v + gFrame.top), int16_t(p.h + gFrame.left)}; }
-void PathPump(EventTime) {
-  if (gPathStep < gPath.size()) PostHostMouseEvent(kEventMouseMoved, Global(gPath[gPathStep]), 1, gPathModifiers);
-  else if (gPathStep == gPath.size()) PostHostMouseEvent(kEventMouseUp, Global(gPath.back()), 1, gPathModifiers);
-  ++gPathStep;
-}
-
-class LaneGestureTest : public editors_test::PaneDrawingTest {
+class LaneGestureTest : public editors_test::LaneDragTest {
  protected:
   void SetUp() override {
-    PaneDrawingTest::SetUp();
-    ASSERT_EQ(noErr, AllocateUndoRing(8));
-    ResetUndoHistory();
-    editors_test::UseTimebase(480, 6, 8);
-    gZoomLevel = 3;
-    AddTrack(1, editors_test::NoteRecords({}));
-    AddPane(1, 0);
-    gEditorPanes[0].viewMode = uint8_t(kLaneController + kLaneViewModeOffset);
-    SelectPaneForDrawing(0);
+    LaneDragTest::SetUp();
+    ShowLanePane(uint8_t(kLaneController + kLaneViewModeOffset));
     gLaneController = 7;
-    GetWindowBounds(gMainEditorRecord.window, kWindowContentRgn, &gFrame);
-    SetPortWindowPort(gMainEditorRecord.window);
-    LoadLaneEventRect();
-    lane_ = gScratchRect;
-    // One column per pixel of the desktop; until the lane is built from the track the
-    // columns hold no values.
-    savedDesktop_ = gDesktopBounds;
-    gDesktopBounds = Rect{0, 0, 800, 4096};
-    gLaneColumns.values.assign(4096, kNoLaneValue);
-    gLaneColumns.channels.assign(4096, 0);
   }
-  void TearDown() override {
-    SetHostEventPump(nullptr);
-    FlushEvents(everyEvent, 0);
-    ResetHostInputState();
-    gLaneColumns = LaneColumns();
-    gDesktopBounds = savedDesktop_;
-    gLaneTool = kArrowTool;
-    PaneDrawingTest::TearDown();
-  }
-  // A press at from, moves along path, release at its end.
-  void Drag(Point from, const std::vector<Point>& path, bool option = false) {
-    gPathModifiers = option ? optionKey : 0;
-    PostHostMouseEvent(kEventMouseDown, Global(from), 1, gPathModifiers);
-    gPath = path.empty() ? std::vector<Point>{from} : path;
-    gPathStep = 0;
-    SetHostEventPump(PathPump);
-    HandleLaneClick(from, nullptr);
-    SetHostEventPump(nullptr);
-    FlushEvents(everyEvent, 0);
-    ResetHostInputState();
-  }
-  Point At(int16_t dx, int16_t fromBottom) { return Point{int16_t(lane_.bottom - fromBottom), int16_t(lane_.left + dx)}; }
   // The controller values of the track in time order.
   std::vector<int> Values() {
     std::vector<int> out;
@@ -101,8 +50,6 @@ class LaneGestureTest : public editors_test::PaneDrawingTest {
       if (SeqEventKind(e) == kKindController && e[kEventData1] == 7) out.push_back(e[kEventData2]);
     return out;
   }
-  Rect lane_{};
-  Rect savedDesktop_{};
 };
 
 TEST_F(LaneGestureTest, ASingleClickWritesOneEventAtTheClickColumn) {

@@ -54,6 +54,13 @@ TEST_F(SectionMarkersTest, MarkersLieAtTheSectionsStartAndEndOfALoopingTrack) {
   // The start marker's bar stands at its left edge, the end marker's at its right.
   EXPECT_EQ(kBar, Pixel(r.start.left + 1, r.start.top + 7));
   EXPECT_EQ(kBar, Pixel(r.end.right - 2, r.end.top + 7));
+  // A bus's pane over the same track shows none, and a click there opens no loop dialog.
+  gEditorPanes[0].kind = int8_t(kPaneKindPluginBase + 1);
+  Draw();
+  EXPECT_EQ(0, Count(r.start, kFlag));
+  EXPECT_EQ(-1, HitTestSectionMarkers(Point{int16_t(r.start.top + 2), int16_t(r.start.left + 2)}));
+  gEditorPanes[0].kind = 0;
+  gCurrentPaneSlot = 0;
   // A track that does not loop shows no markers.
   gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackLoopFlag);
   Draw();
