@@ -1,6 +1,5 @@
 // The clears of the editor's data lanes and panes: the lane deletes by filter, the velocity
 // lane's reset, the conductor lanes and the automation lanes.
-#include <algorithm>
 #include <cstring>
 
 #include "editing/edit_context.h"
@@ -73,9 +72,8 @@ void DeleteMasterVolumeLane() {
 // counted at the selection's own rate it would cut points outside the range.
 uint64_t AtRackRate(const TimePosition& at, Handle rack) {
   float rate = rack ? GetRackSampleRate(rack) : 0.0f;
-  if (!(rate > 0.0f) || at.rate == rate) return at.sample;
-  if (at.rate > 0.0f) return ConvertPositionRate(at.sample, at.rate, rate);
-  return uint64_t(std::max<int64_t>(TickToSamplePosition(int32_t(at.tick), rate), 0));
+  if (!(rate > 0.0f) || !(at.rate > 0.0f) || at.rate == rate) return at.sample;
+  return ConvertPositionRate(at.sample, at.rate, rate);
 }
 
 void CutAutomationLane(int32_t lane, int32_t shift) {
