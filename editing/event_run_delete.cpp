@@ -14,6 +14,7 @@
 #include "song/model/child_sequences.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/transport_hooks.h"
 #include "song/model/utility_track_access.h"
 
 namespace {
@@ -180,7 +181,11 @@ void DetachChildSequence(uint16_t reference) {
   uint8_t armed = gCursorAdvanceArmed;
   gFollowSongLinks = 0;
   if (PushSongContext() == noErr) {
-    if (SelectChildSequence(reference / 4)) DisposeChildSequence(nullptr);
+    if (SelectChildSequence(reference / 4)) {
+      // A playing clock lets go of the child first: it never finds the block disposed.
+      UnlinkChildSongFromPlayback(gCurrentSongHandle);
+      DisposeChildSequence(nullptr);
+    }
     PopSongContext();
   }
   gFollowSongLinks = 1;

@@ -500,6 +500,40 @@ void RequestTrackListReseek(Handle song, int32_t index) {
   }
 }
 
+namespace {
+
+void ForgetChildSongState(SongPlayState* s, int32_t depth) {
+  for (SongPlayState** link = &gRoot->nextActive; *link; link = &(*link)->nextActive) {
+    if (*link != s) continue;
+    *link = s->nextActive;
+    break;
+  }
+  s->nextActive = nullptr;
+  s->active = false;
+  s->song = Handle();
+  for (auto& t : s->tracks) {
+    for (SongPlayState*& child : t->children) {
+      if (child && depth < kMaxChildDepth) ForgetChildSongState(child, depth + 1);
+      child = nullptr;
+    }
+  }
+}
+
+}  // namespace
+
+void UnlinkChildSongStates(Handle song) {
+  if (!gRoot || !song) return;
+  for (auto& s : gSongStates) {
+    for (auto& t : s->tracks) {
+      for (SongPlayState*& child : t->children) {
+        if (!child || child->song != song || child == gRoot) continue;
+        ForgetChildSongState(child, 0);
+        child = nullptr;
+      }
+    }
+  }
+}
+
 void RequestTrackFlush(int32_t index) {
   if (TrackPlayState* t = GetTrackPlayState(index)) t->requests.fetch_or(kTrackRequestFlush);
 }

@@ -103,6 +103,12 @@ void RequestTrackReseek(int32_t index);
 // Track index of song holds a new event list: its cursor is found again at the next tick.
 void RequestTrackListReseek(Handle song, int32_t index);
 void RequestTrackFlush(int32_t index);
+// Takes every prepared play state of the child sequence song, and the child sequences under
+// it, out of playback before the block is disposed: out of the chain of child sequences that
+// play and out of the child slots of the tracks that start them, with its handle forgotten.
+// The states stay allocated until ReleasePlayback (queued note-offs may name their tracks).
+// Main thread, clock lock held.
+void UnlinkChildSongStates(Handle song);
 // A play setting of TrackEntry index of song changed: every prepared play state of that song
 // block takes the settings again at its next tick. Main thread.
 void RequestTrackSettingsReload(Handle song, int32_t index);

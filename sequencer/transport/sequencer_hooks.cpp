@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/threads/thread_pauses.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/sequencer_clock.h"
@@ -52,6 +53,21 @@ void TakeSongEnd(Handle song, uint32_t endTick) {
 }
 void FlushEveryNoteOffOwnerForSong() { FlushEveryNoteOffOwnerLocked(); }
 
+constexpr int32_t kUnlinkLockAttempts = 20;
+
+// The clock lets go of a child sequence before its block is disposed. The lock is the one the
+// clock tries once per fire, so a tick never waits for this; the wait here is bounded, and
+// past it the unlink goes ahead as the other edits of a playing song do.
+void UnlinkChildSong(Handle song) {
+  int32_t lock = TryLockClock(kClockOwnerHolder);
+  for (int32_t attempt = 0; lock != 0 && attempt < kUnlinkLockAttempts; ++attempt) {
+    PauseThreadMicros(kHoldClockSleepMicroseconds);
+    lock = TryLockClock(kClockOwnerHolder);
+  }
+  UnlinkChildSongStates(song);
+  UnlockClock(lock);
+}
+
 void InstallTransportHooks() {
   SongTransportHooks& hooks = gSongTransportHooks;
   hooks.isClockPlayingSong = ClockPlaysSong;
@@ -69,6 +85,7 @@ void InstallTransportHooks() {
   hooks.flushEveryNoteOffOwner = FlushEveryNoteOffOwnerForSong;
   hooks.songEndChanged = TakeSongEnd;
   hooks.trackListReplaced = RequestTrackListReseek;
+  hooks.unlinkChildSong = UnlinkChildSong;
 }
 
 constexpr int16_t kChasedSyncSource = 6;

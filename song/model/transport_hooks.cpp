@@ -67,3 +67,7 @@ void NoteSongEndChanged(Handle song, uint32_t endTick) {
 void NoteTrackListReplaced(Handle song, int32_t index) {
   if (Hooks().trackListReplaced) Hooks().trackListReplaced(song, index);
 }
+
+void UnlinkChildSongFromPlayback(Handle song) {
+  if (Hooks().unlinkChildSong) Hooks().unlinkChildSong(song);
+}

@@ -50,6 +50,10 @@ struct SongTransportHooks {
   // TrackEntry index of song holds a new event list: a clock that plays the song finds the
   // track's place in it again at its next tick. Main thread.
   void (*trackListReplaced)(Handle song, int32_t index);
+  // The child sequence song is about to be disposed: the clock takes it out of what it plays
+  // (the chain of child sequences that play and the child slots that start them), under its
+  // lock, before the block goes. Main thread.
+  void (*unlinkChildSong)(Handle song);
 };
 extern SongTransportHooks gSongTransportHooks;
 
@@ -79,3 +83,4 @@ void HoldClockNoteOutput(bool hold);
 void FlushEveryNoteOffOwner();
 void NoteSongEndChanged(Handle song, uint32_t endTick);
 void NoteTrackListReplaced(Handle song, int32_t index);
+void UnlinkChildSongFromPlayback(Handle song);

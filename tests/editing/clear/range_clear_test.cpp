@@ -11,6 +11,18 @@
 #include "song/model/track_settings.h"
 #include "sequencer/transport/transport_position.h"
 #include "song/model/track_edit_brackets.h"
+#include "platform/timing/time_manager.h"
+#include "sequencer/clock/note_off_queue.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/tick_routines.h"
+#include "sequencer/clock/tick_scheduler.h"
+#include "sequencer/clock/transport_clock.h"
+#include "sequencer/transport/sequencer_hooks.h"
+#include "song/conductor/conductor_refresh_hooks.h"
+#include "song/conductor/tempo_tables.h"
+#include "song/documents/document_hooks.h"
+#include "song/instruments/midi_hooks.h"
+#include "song/model/transport_hooks.h"
 
 using range_edit_test::Bend;
 using range_edit_test::Ctl;
@@ -181,6 +193,86 @@ TEST_F(SequenceReferenceClearTest, DeleteCursorEventDetachesAnUnreferencedChild)
   EXPECT_EQ("70:50", Rows(0));
   EXPECT_FALSE(IsChildSequenceReferenced(4));
   EXPECT_TRUE(IsChildSequenceReferenced(0));
+}
+
+// The sequencer's clock plays a song from the manual Time Manager clock; the program's
+// sequencer hooks are installed for the while and the earlier ones put back after.
+class PlayingClock {
+ public:
+  explicit PlayingClock(Handle song)
+      : transport_(gSongTransportHooks), midi_(gInstrumentMidiHooks), documents_(gDocumentHooks),
+        refresh_(gConductorRefreshHooks) {
+    InstallSequencerHooks();
+    UseManualTimeManagerClock(true);
+    gTempoTableResolution = 480;
+    BuildTempoTables();
+    TransportClock& c = gTransportClock;
+    c.lock.store(0);
+    c.flags.store(0);
+    c.tickDebt = 0;
+    c.tempoScale = 2048;
+    ResetNoteOffPool();
+    SelectTickRoutine();
+    started_ = PreparePlayback(song, 0) == noErr && InstallClockTimer(ClockTimerPlayProc, 0) == noErr;
+  }
+  ~PlayingClock() {
+    RemoveClockTimer();
+    ReleasePlayback();
+    UseManualTimeManagerClock(false);
+    gSongTransportHooks = transport_;
+    gInstrumentMidiHooks = midi_;
+    gDocumentHooks = documents_;
+    gConductorRefreshHooks = refresh_;
+  }
+  bool started() const { return started_; }
+  void RunTo(uint32_t tick) {
+    for (int32_t guard = 0; gTransportClock.songTick < tick && guard < 1000000; ++guard)
+      FireTimeManagerTasksUntil(TimeManagerNowNanos() + 50000);
+  }
+  // The songs of the chain of child sequences that play, in order.
+  static std::vector<uint32_t> PlayingChildren() {
+    std::vector<uint32_t> ids;
+    for (SongPlayState* s = GetPlayingSongState()->nextActive; s && ids.size() < 16; s = s->nextActive)
+      ids.push_back(s->song.id);
+    return ids;
+  }
+
+ private:
+  SongTransportHooks transport_;
+  InstrumentMidiHooks midi_;
+  DocumentHooks documents_;
+  ConductorRefreshHooks refresh_;
+  bool started_ = false;
+};
+
+// A clear takes the last reference of a child that plays: the clock lets go of it (the chain of
+// children that play, the track's child slot) before the child is disposed, and plays on with
+// the child that keeps its reference.
+TEST_F(SequenceReferenceClearTest, APlayingClockLetsGoOfAChildThatAClearDisposes) {
+  Fill(0, {Ref(50, 0, 400), Ref(100, 0, 400), Ref(120, 4, 400), Ctl(300)});
+  ComputeTrackEnd();
+  UpdateSongEnd();
+  const uint32_t kept = Cell(0), dropped = Cell(1);
+  PlayingClock clock(song0_);
+  ASSERT_TRUE(clock.started());
+  clock.RunTo(130);
+  ASSERT_EQ(std::vector<uint32_t>({kept, dropped}), PlayingClock::PlayingChildren());
+  TrackPlayState* track = GetPlayingSongState()->tracks[0].get();
+  Select(97, 193);
+  ClearSelection();
+  ASSERT_EQ(0u, Cell(1));
+  EXPECT_EQ(std::vector<uint32_t>({kept}), PlayingClock::PlayingChildren());
+  ASSERT_EQ(2u, track->children.size());
+  EXPECT_EQ(nullptr, track->children[1]) << "the track's slot still starts the disposed child";
+  ASSERT_NE(nullptr, track->children[0]);
+  EXPECT_EQ(kept, track->children[0]->song.id);
+  // A block allocated now may take the disposed child's place; the clock must not play it.
+  Handle after = NewHandleClear(kSongHeaderSize);
+  clock.RunTo(320);
+  EXPECT_EQ(320u, gTransportClock.songTick);
+  EXPECT_EQ(0u, gTransportClock.lock.load());
+  EXPECT_EQ(std::vector<uint32_t>({kept}), PlayingClock::PlayingChildren());
+  DisposeHandle(after);
 }
 
 TEST_F(RangeEditTest, LaneDeletesTakeOnlyTheirKindInTheRange) {

@@ -267,6 +267,32 @@ TEST_F(ClockTest, ChildSequencePlaysForItsLengthFromTheReference) {
   EXPECT_FALSE(GetPlayingSongState()->nextActive);
 }
 
+// A child sequence taken out of playback takes the sequences it started along, and the song
+// plays on without them.
+TEST_F(ClockTest, AnUnlinkedChildTakesTheSequencesItStartedAlong) {
+  TestTrack inner;
+  inner.events = {{3, 0x91, 40, 90, 1}, {20, 0x91, 41, 90, 1}};
+  TestTrack middle;
+  middle.children = {MakeSong({inner}, {})};
+  middle.references = {{1, 0, 50}};
+  middle.events = {{25, 0x91, 50, 90, 1}};
+  Handle child = MakeSong({middle}, {});
+  TestTrack parent;
+  parent.children = {child};
+  parent.references = {{10, 0, 50}};
+  parent.events = {{30, 0x90, 70, 90, 1}};
+  Play(MakeSong({parent}, {}), 15);
+  SongPlayState* started = GetPlayingSongState()->nextActive;
+  ASSERT_TRUE(started && started->nextActive) << "the child and the sequence it started play";
+  ASSERT_EQ(0, TryLockClock(kClockOwnerHolder));
+  UnlinkChildSongStates(child);
+  UnlockClock(0);
+  EXPECT_FALSE(GetPlayingSongState()->nextActive);
+  EXPECT_EQ(nullptr, GetPlayingSongState()->tracks[0]->children[0]);
+  RunTicks(40);
+  EXPECT_EQ(std::vector<uint32_t>({40, 70}), NoteOnNotes());
+}
+
 // A start inside the song keeps the bar, beat and tick counters on the meter's grid (4/4 at
 // 480 ticks a beat); the start position is the tick before the first one played.
 TEST_F(ClockTest, BeatCountersStartWhereThePlayStarts) {
