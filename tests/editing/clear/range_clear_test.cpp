@@ -12,17 +12,15 @@
 #include "sequencer/transport/transport_position.h"
 #include "song/model/track_edit_brackets.h"
 #include "platform/timing/time_manager.h"
-#include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_routines.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/transport/sequencer_hooks.h"
 #include "song/conductor/conductor_refresh_hooks.h"
-#include "song/conductor/tempo_tables.h"
 #include "song/documents/document_hooks.h"
 #include "song/instruments/midi_hooks.h"
 #include "song/model/transport_hooks.h"
+#include "tests/sequencer/clock/clock_fixture.h"
 
 using range_edit_test::Bend;
 using range_edit_test::Ctl;
@@ -202,17 +200,7 @@ class PlayingClock {
   explicit PlayingClock(Handle song)
       : transport_(gSongTransportHooks), midi_(gInstrumentMidiHooks), documents_(gDocumentHooks),
         refresh_(gConductorRefreshHooks) {
-    InstallSequencerHooks();
-    UseManualTimeManagerClock(true);
-    gTempoTableResolution = 480;
-    BuildTempoTables();
-    TransportClock& c = gTransportClock;
-    c.lock.store(0);
-    c.flags.store(0);
-    c.tickDebt = 0;
-    c.tempoScale = 2048;
-    ResetNoteOffPool();
-    SelectTickRoutine();
+    StartManualSequencerClock();
     started_ = PreparePlayback(song, 0) == noErr && InstallClockTimer(ClockTimerPlayProc, 0) == noErr;
   }
   ~PlayingClock() {

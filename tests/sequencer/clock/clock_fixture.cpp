@@ -37,11 +37,10 @@ Handle CopyToHandle(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-void ClockTest::SetUp() {
+void StartManualSequencerClock() {
   InstallSequencerHooks();
   UseManualTimeManagerClock(true);
   gTempoTableResolution = 480;
-  gSmpteRateCode = 3;
   BuildTempoTables();
   ClearConductorTimeIndex();
   TransportClock& c = gTransportClock;
@@ -54,6 +53,11 @@ void ClockTest::SetUp() {
   for (uint8_t& b : c.timeCode) b = 0;
   ResetNoteOffPool();
   SelectTickRoutine();
+}
+
+void ClockTest::SetUp() {
+  gSmpteRateCode = 3;
+  StartManualSequencerClock();
   SetDriverProcById(kRecorderProc, RecordMessage);
   gSent.clear();
 }

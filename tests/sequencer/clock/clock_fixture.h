@@ -43,6 +43,10 @@ struct TestTrack {
 // start..start + L - 2, so its end is start + L - 1.
 Handle MakeSections(const std::vector<std::array<uint32_t, 3>>& sections);
 
+// Installs the sequencer's hooks, the manual Time Manager clock and tempo tables at 480 ticks
+// per quarter, and puts the transport clock, its note-off pool and tick routine at rest.
+void StartManualSequencerClock();
+
 class ClockTest : public ::testing::Test {
  protected:
   void SetUp() override;
