@@ -238,9 +238,10 @@ class PlayingClock {
 // the child that keeps its reference.
 TEST_F(SequenceReferenceClearTest, APlayingClockLetsGoOfAChildThatAClearDisposes) {
   Fill(0, {Ref(50, 0, 400), Ref(100, 0, 400), Ref(120, 4, 400), Ctl(300)});
+  const uint32_t kept = Cell(0), dropped = Cell(1);
   ComputeTrackEnd();
   UpdateSongEnd();
-  const uint32_t kept = Cell(0), dropped = Cell(1);
+  SetCurrentTrackIndex(0);
   PlayingClock clock(song0_);
   ASSERT_TRUE(clock.started());
   clock.RunTo(130);
@@ -248,6 +249,10 @@ TEST_F(SequenceReferenceClearTest, APlayingClockLetsGoOfAChildThatAClearDisposes
   TrackPlayState* track = GetPlayingSongState()->tracks[0].get();
   Select(97, 193);
   ClearSelection();
+  ASSERT_EQ(song0_.id, gCurrentSongHandle.id);
+  SetCurrentTrackIndex(0);
+  EXPECT_EQ("50:50 300:b0", Rows(0));
+  ASSERT_EQ(kept, Cell(0));
   ASSERT_EQ(0u, Cell(1));
   EXPECT_EQ(std::vector<uint32_t>({kept}), PlayingClock::PlayingChildren());
   ASSERT_EQ(2u, track->children.size());
