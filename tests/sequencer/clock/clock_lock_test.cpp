@@ -88,6 +88,7 @@ TEST_F(ClockTest, HaltedTicksStopPlaybackAndFreeTheLock) {
   EXPECT_NE(0u, gTransportFlagWord & 0x10);
   EXPECT_TRUE(gSent.empty());
   gTransportClock.flags.store(0);
+  gTransportFlagWord = 0;  // the stop it reported is not the next test's
 }
 
 TEST_F(ClockTest, IdleFireTakesTheLockByCompareAndSwap) {
