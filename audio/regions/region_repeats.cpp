@@ -6,6 +6,7 @@
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
 #include "audio/regions/region_track_edits.h"
+#include "audio/regions/region_window_copy.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/sample_position.h"
 #include "song/model/media_hooks.h"
@@ -23,14 +24,9 @@ struct RegionPiece {
 };
 
 OSErr CutPiece(Handle list, int64_t a, int64_t b, RegionPiece* piece) {
-  piece->list = CopyRegionList(list);
-  if (!piece->list) return memFullErr;
-  OSErr err = SplitRegionAt(piece->list, a, b);
-  if (err != noErr) return err;
-  ClearRegionMarks(piece->list);
-  piece->first = RegionIndexStartingAt(piece->list, a);
-  piece->end = RegionIndexStartingAt(piece->list, b);
-  return noErr;
+  OSErr err = noErr;
+  piece->list = CutRegionWindow(list, a, b, &piece->first, &piece->end, &err);
+  return err;
 }
 
 OSErr PlaceCopies(Handle trackAudio, const RegionPiece& piece, int64_t frames, uint32_t from, uint32_t period,
