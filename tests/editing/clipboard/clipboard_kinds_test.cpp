@@ -20,6 +20,15 @@ using clip_test::Note;
 
 namespace {
 
+// A copy of the selection with room bytes of memory to spare; true when it was made.
+bool CopyWithRoom(uint64_t room) {
+  uint64_t budget = GetMemoryBudget();
+  SetMemoryBudget(GetMemoryInUse() + room);
+  CopyToClipboard(0, 2);
+  SetMemoryBudget(budget);
+  return GetClipboardRecord() != nullptr;
+}
+
 // Copies in the instrument window and the marker list take their own selection; a conductor
 // lane says which lane the conductor data came from.
 TEST_F(ClipboardFixture, EachWindowMakesItsKindOfClipboard) {
@@ -84,16 +93,12 @@ TEST_F(ClipboardFixture, ACopyThatRunsOutOfMemoryLeavesNothingBehind) {
   RecomputeSelectionBounds(gTrackSelection, false);
   SetTimeRange(97, 1200);
   CountedAlerts alerts;
-  uint64_t budget = GetMemoryBudget();
   bool copied = false;
   for (uint64_t room = 0; !copied && room < 64 * 1024; room += 128) {
     SCOPED_TRACE(room);
     ClipboardCommand(true, true);
     uint32_t handles = CountLiveHandles();
-    SetMemoryBudget(GetMemoryInUse() + room);
-    CopyToClipboard(0, 2);
-    SetMemoryBudget(budget);
-    copied = GetClipboardRecord() != nullptr;
+    copied = CopyWithRoom(room);
     if (!copied) {
       EXPECT_EQ(1, gIterationAbort) << "Cut and the other callers stop on the flag";
       EXPECT_EQ(Handle(), gClipboardPart2);
@@ -115,16 +120,12 @@ TEST_F(ClipboardFixture, ACopyWithARackTableReportsARunOutOfMemoryOnce) {
   SelectOnly(1);
   SetTimeRange(97, 193);
   CountedAlerts alerts;
-  uint64_t budget = GetMemoryBudget();
   bool copied = false;
   for (uint64_t room = 0; !copied && room < 256 * 1024; room += 64) {
     SCOPED_TRACE(room);
     ClipboardCommand(true, true);
     gAlerts = 0;
-    SetMemoryBudget(GetMemoryInUse() + room);
-    CopyToClipboard(0, 2);
-    SetMemoryBudget(budget);
-    copied = GetClipboardRecord() != nullptr;
+    copied = CopyWithRoom(room);
     if (!copied) EXPECT_EQ(1, gAlerts) << "the failure was reported " << gAlerts << " times";
     gInsufficientMemoryShown = 0;
   }
