@@ -13,6 +13,7 @@
 #include "song/conductor/conductor_map.h"
 #include "editors/timeline/click_state.h"
 #include "platform/memory/memory.h"
+#include "shell/base/error_report.h"
 #include "shell/base/iteration_abort.h"
 #include "shell/base/memory_reserve.h"
 #include "shell/windows/editor_panes.h"
@@ -90,6 +91,7 @@ OSErr NewClipboard(uint8_t kind, int32_t size, int32_t /*rackMode*/) {
     record[kClipboardKind] = kind;
     err = kind == kClipboardKindTracks || kind == kClipboardKindInstruments ? MakeClipboardRackTable(record)
                                                                          : noErr;
+    if (err != noErr) ReportError(err);  // the header's and the song's failures report themselves
   }
   if (err == noErr) {
     gClipboardPart2 = NewSnapshotHandle();

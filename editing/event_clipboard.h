@@ -20,8 +20,8 @@ extern uint8_t gClipboardOwned;  // 1 while the clipboard holds data the program
 // null without a clipboard.
 uint8_t* GetClipboardRecord();
 // Disposes the clipboard, then makes a cleared header of size bytes with kind (kinds 1 and 3
-// with the rack table) and an empty clipboard song; 0 or the memory error (gIterationAbort
-// set and nothing left behind).
+// with the rack table) and an empty clipboard song; 0 or the memory error, reported here
+// (gIterationAbort set and nothing left behind).
 OSErr NewClipboard(uint8_t kind, int32_t size, int32_t rackMode);
 OSErr ClipboardCommandMode2(uint8_t kind, int32_t size);
 // Disposes the clipboard: the rack table, the clipboard song's tracks (except for kind 3;

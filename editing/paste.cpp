@@ -586,8 +586,7 @@ OSErr ExpandSequenceReference(int32_t child, uint32_t tick, uint32_t length) {
   uint8_t selection[kTrackSelectionSize];
   SaveTrackSelection(selection);
   uint8_t options = gPasteOptions;
-  OSErr err = NewClipboard(kClipboardKindTracks, kClipboardRecordSize, 2);
-  if (err != noErr) ReportError(err);  // the merge below reports its own errors
+  OSErr err = NewClipboard(kClipboardKindTracks, kClipboardRecordSize, 2);  // reports its errors
   if (err == noErr && PushSongContext() == noErr) {
     uint8_t follow = gFollowSongLinks;
     gFollowSongLinks = 1;
@@ -596,6 +595,8 @@ OSErr ExpandSequenceReference(int32_t child, uint32_t tick, uint32_t length) {
       SetTimeRange(1, length + 1);
       FillClipboardHeader(0);
       CopyTracksToClipboard();
+      // The copy reported its failure; the walks below would clear the flag that tells it.
+      if (gIterationAbort) err = memFullErr;
     }
     gFollowSongLinks = follow;
     PopSongContext();
@@ -603,7 +604,7 @@ OSErr ExpandSequenceReference(int32_t child, uint32_t tick, uint32_t length) {
     gPasteOptions = uint8_t((options | kPasteAllConductor) & ~kPasteRepeated);
     gPasteMerge = 1;
     SetTimeRange(tick, tick);
-    if (!gIterationAbort) err = PasteIntoCurrentTrack();
+    if (err == noErr && !gIterationAbort) err = PasteIntoCurrentTrack();
     gPasteMerge = 0;
   }
   gPasteOptions = options;

@@ -218,7 +218,7 @@ bool CanReplaceKeptRun(const ClearRequest& cleared, uint32_t start) {
 uint8_t* ReplaceKeptRun(ClearRequest* cleared, const uint8_t* bytes, int32_t n, OSErr* err) {
   uint32_t offset = cleared->keptRunOffset, kept = cleared->keptRunBytes;
   if (kept < uint32_t(n)) {
-    *err = GrowEventList(int32_t(uint32_t(n) - kept));
+    *err = GrowEventList(int32_t(uint32_t(n) - kept), false);  // the paste reports it
     if (*err != noErr) {
       RemoveKeptRun(cleared);
       return nullptr;
@@ -243,7 +243,7 @@ uint8_t* InsertPastedBytes(ClearRequest* cleared, uint32_t start, const uint8_t*
   if (CanReplaceKeptRun(*cleared, start)) return ReplaceKeptRun(cleared, bytes, n, err);
   RemoveKeptRun(cleared);
   *err = EnsureTrackEventList();
-  if (*err == noErr) *err = GrowEventList(n);
+  if (*err == noErr) *err = GrowEventList(n, false);  // the paste reports it
   if (*err != noErr) return nullptr;
   InsertEventBytes(start, bytes, n, int32_t(cleared->before.bytes));
   return ListBytes(GetCurrentTrackEventList()) + gEventInsertOffset;

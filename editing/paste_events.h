@@ -28,7 +28,7 @@ OSErr PasteEventsWithMode(const PasteSource& source);
 // The source events sourceStart..sourceEnd moved in at the selection start S (the range
 // S .. S + length cleared first with replace, with the clipboard track's drumData in force
 // for the clear); each note goes through the per-note step when perNote (ending at
-// destinationEnd). 0, the memory error, or kDroppedReferencesError.
+// destinationEnd). 0, the memory error (not reported), or kDroppedReferencesError.
 OSErr MergeEventsIntoTrack(uint32_t sourceStart, uint32_t sourceEnd, bool replace,
                            uint32_t noteRangeWord, uint32_t destinationEnd, bool perNote, Handle drumData);
 // A pasted note while repeating: cut at destinationEnd, transposed (gPasteOptions bit 1),

@@ -82,7 +82,7 @@ OSErr EnsureTrackEventList() {
   return noErr;
 }
 
-OSErr GrowEventList(int32_t n) {
+OSErr GrowEventList(int32_t n, bool report) {
   Handle list = GetCurrentTrackEventList();
   if (!list) return nilHandleErr;
   int8_t state = HGetState(list);
@@ -90,7 +90,7 @@ OSErr GrowEventList(int32_t n) {
   OSErr err = SetHandleSizeWithReserve(list, GetHandleSize(list) + n);
   HSetState(list, state);
   if (err != noErr) {
-    ReportError(memFullErr);
+    if (report) ReportError(memFullErr);
     return err;
   }
   StoreListLength();

@@ -14,8 +14,9 @@ extern int32_t gEventInsertOffset;
 
 // 0, -108 or the memory error.
 OSErr EnsureTrackEventList();
-// Grows the list by n bytes with the memory reserve; a failure is reported and returned.
-OSErr GrowEventList(int32_t n);
+// Grows the list by n bytes with the memory reserve; a failure is returned, and reported
+// unless the caller reports it itself (report false).
+OSErr GrowEventList(int32_t n, bool report = true);
 // Moves the bytes from p to the end of the (already grown) list up by n.
 void ShiftEventsUp(uint8_t* p, int32_t n);
 // Moves the bytes from p to the list's end down to q.

@@ -1,7 +1,5 @@
 #include "song/undo/undo_ring.h"
 
-#include "song/undo/undo_steps.h"
-
 #include <cstdio>
 #include <new>
 

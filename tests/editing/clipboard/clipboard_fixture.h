@@ -14,6 +14,9 @@
 #include "editing/event_filters.h"
 #include "editing/paste_options.h"
 #include "editors/timeline/click_state.h"
+#include "shell/base/app_state.h"
+#include "shell/base/error_report.h"
+#include "shell/base/error_report_hooks.h"
 #include "song/events/time_selection.h"
 #include "tests/song/undo/undo_fixture.h"
 
@@ -85,6 +88,24 @@ inline std::vector<uint8_t> ListBytes(Handle list) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(list));
   return std::vector<uint8_t>(p, p + GetHandleSize(list));
 }
+
+inline int gAlerts = 0;
+
+// Alerts counted in gAlerts instead of shown, and the reporter's state put back afterwards.
+struct CountedAlerts {
+  ErrorReportHooks hooks = gErrorReportHooks;
+  uint16_t background = gAppState[3];
+  CountedAlerts() {
+    gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return int16_t(++gAlerts); };
+    gAppState[3] = 0;
+    gAlerts = 0;
+  }
+  ~CountedAlerts() {
+    gErrorReportHooks = hooks;
+    gAppState[3] = background;
+    gInsufficientMemoryShown = 0;
+  }
+};
 
 }  // namespace clip_test
 

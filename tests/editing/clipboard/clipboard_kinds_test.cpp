@@ -5,9 +5,7 @@
 
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/memory.h"
-#include "shell/base/app_state.h"
 #include "shell/base/error_report.h"
-#include "shell/base/error_report_hooks.h"
 #include "shell/base/iteration_abort.h"
 #include "shell/windows/editor_panes.h"
 #include "song/conductor/conductor_map.h"
@@ -15,28 +13,21 @@
 #include "song/model/clipboard_record.h"
 #include "tests/editing/clipboard/clipboard_fixture.h"
 
+using clip_test::CountedAlerts;
 using clip_test::Ev;
+using clip_test::gAlerts;
 using clip_test::Note;
 
 namespace {
 
-int gAlerts = 0;
-
-// Alerts counted instead of shown, and the reporter's state put back afterwards.
-struct CountedAlerts {
-  ErrorReportHooks hooks = gErrorReportHooks;
-  uint16_t background = gAppState[3];
-  CountedAlerts() {
-    gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return int16_t(++gAlerts); };
-    gAppState[3] = 0;
-    gAlerts = 0;
-  }
-  ~CountedAlerts() {
-    gErrorReportHooks = hooks;
-    gAppState[3] = background;
-    gInsufficientMemoryShown = 0;
-  }
-};
+// A copy of the selection with room bytes of memory to spare; true when it was made.
+bool CopyWithRoom(uint64_t room) {
+  uint64_t budget = GetMemoryBudget();
+  SetMemoryBudget(GetMemoryInUse() + room);
+  CopyToClipboard(0, 2);
+  SetMemoryBudget(budget);
+  return GetClipboardRecord() != nullptr;
+}
 
 // Copies in the instrument window and the marker list take their own selection; a conductor
 // lane says which lane the conductor data came from.
@@ -102,16 +93,12 @@ TEST_F(ClipboardFixture, ACopyThatRunsOutOfMemoryLeavesNothingBehind) {
   RecomputeSelectionBounds(gTrackSelection, false);
   SetTimeRange(97, 1200);
   CountedAlerts alerts;
-  uint64_t budget = GetMemoryBudget();
   bool copied = false;
   for (uint64_t room = 0; !copied && room < 64 * 1024; room += 128) {
     SCOPED_TRACE(room);
     ClipboardCommand(true, true);
     uint32_t handles = CountLiveHandles();
-    SetMemoryBudget(GetMemoryInUse() + room);
-    CopyToClipboard(0, 2);
-    SetMemoryBudget(budget);
-    copied = GetClipboardRecord() != nullptr;
+    copied = CopyWithRoom(room);
     if (!copied) {
       EXPECT_EQ(1, gIterationAbort) << "Cut and the other callers stop on the flag";
       EXPECT_EQ(Handle(), gClipboardPart2);
@@ -123,6 +110,29 @@ TEST_F(ClipboardFixture, ACopyThatRunsOutOfMemoryLeavesNothingBehind) {
   ASSERT_TRUE(copied);
   EXPECT_EQ(notes, ClipboardEventsOf(1));
   EXPECT_EQ(notes, ClipboardEventsOf(2));
+}
+
+// With an instrument table the clipboard keeps a rack table too: wherever memory runs out the
+// failure is reported, and only once.
+TEST_F(ClipboardFixture, ACopyWithARackTableReportsARunOutOfMemoryOnce) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(40, 0));
+  SetEvents(1, {Note(100, 10), Note(130, 5, 64)});
+  SelectOnly(1);
+  SetTimeRange(97, 193);
+  CountedAlerts alerts;
+  bool copied = false;
+  for (uint64_t room = 0; !copied && room < 256 * 1024; room += 64) {
+    SCOPED_TRACE(room);
+    ClipboardCommand(true, true);
+    gAlerts = 0;
+    copied = CopyWithRoom(room);
+    if (!copied) EXPECT_EQ(1, gAlerts) << "the failure was reported " << gAlerts << " times";
+    gInsufficientMemoryShown = 0;
+  }
+  ASSERT_TRUE(copied);
+  EXPECT_NE(Handle(), EventClipboardView(GetClipboardRecord()).RackTable());
+  ClipboardCommand(true, true);
+  DisposeInstrumentTable();
 }
 
 // Without the song, the clipboard song's block stays under its id (for whoever holds it) and

@@ -1,12 +1,16 @@
 // Expanding the sequence references in the time selection (Edit item 16): which references are
 // expanded, each of them once, and what the command leaves in the track.
 #include "editing/paste.h"
+#include "platform/memory/memory.h"
+#include "song/instruments/instrument_table.h"
 #include "song/model/child_sequences.h"
 #include "song/model/track_selection.h"
 #include "tests/editing/clipboard/clipboard_fixture.h"
 #include "tests/song/sequence_references/reference_fixture.h"
 
+using clip_test::CountedAlerts;
 using clip_test::Ev;
+using clip_test::gAlerts;
 using clip_test::Note;
 using clip_test::Reference;
 
@@ -48,6 +52,29 @@ TEST_F(ReferenceRangeExpansion, UndoGivesTheSongBackAndRedoTheExpansion) {
   SetTimeRange(1, 1000);
   StoreSelectionInSong();  // the step keeps the selection in the song, as a change of song does
   refs_test::ExpectUndoAndRedo(ExpandReferencesInSelection);
+}
+
+// Wherever memory runs out while a reference is expanded, the failure is reported once.
+TEST_F(ReferenceRangeExpansion, ARunOutOfMemoryIsReportedOnce) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(8, 0));
+  CountedAlerts alerts;
+  uint64_t budget = GetMemoryBudget();
+  OSErr err = memFullErr;
+  for (uint64_t room = 0; err != noErr && room < 256 * 1024; room += 64) {
+    SCOPED_TRACE(room);
+    SetEvents(1, {Reference(100, 200)});
+    SelectOnly(1);
+    gAlerts = 0;
+    SetMemoryBudget(GetMemoryInUse() + room);
+    err = ExpandSequenceReference(0, 100, 200);
+    SetMemoryBudget(budget);
+    EXPECT_LE(gAlerts, 1) << "one failure, " << gAlerts << " alerts";
+    if (err != noErr) EXPECT_EQ(1, gAlerts) << "the failure was not reported";
+    gInsufficientMemoryShown = 0;
+  }
+  EXPECT_EQ(noErr, err);
+  EXPECT_EQ((std::vector<Ev>{Reference(100, 200), Note(100, 10, 50), Note(149, 10, 51)}), EventsOf(1));
+  DisposeInstrumentTable();
 }
 
 }  // namespace
