@@ -486,13 +486,15 @@ OSErr PasteIntoTrack(int32_t number) {
   if (!SelectDestinationTrack(destination)) return StopPaste(memFullErr);
   if (!gPasteNoTrackUndo) BeginTrackEdit();
   OpenGapWithOption();
+  TrackRouting kept;
+  KeepTrackRouting(&kept);
   // A destination that routes its own channel keeps its settings.
   if (IsEmptyTrack() && !RoutesOwnChannel(gCurrentTrack)) TakeClipboardTrackSettings(entry);
   OSErr err = PasteClipboardTrack(entry);
   OSErr rackErr = PasteTrackRack(Handle(ReadU32BE(&entry[kTrackInsertRack])));
   if (rackErr != noErr) ReportError(rackErr);  // the events stay pasted without the rack
   // The instruments the clipboard track played are this table's entries, not the source's.
-  if (RoutesOwnChannel(gCurrentTrack) && RoutesOwnChannel(entry.data())) GivePastedInstruments(entry.data());
+  if (RoutesOwnChannel(gCurrentTrack) && RoutesOwnChannel(entry.data())) GivePastedInstrumentsOrKeep(entry.data(), kept);
   if (!gPasteNoTrackUndo) EndTrackEditWithCode(3);
   return err;
 }
@@ -501,6 +503,8 @@ OSErr ReplaceTrackFromClipboard(int32_t number) {
   int32_t destination = number + gPasteTrackOffset;
   if (destination < 0 || destination >= kMaxTrackNumbers) return noErr;
   if (!SelectDestinationTrack(destination)) return StopPaste(memFullErr);
+  TrackRouting kept;
+  KeepTrackRouting(&kept);
   SongCopyContext copy;
   copy.destination = gCurrentSongHandle;
   copy.trackIndex = GetCurrentTrackIndex();
@@ -522,7 +526,7 @@ OSErr ReplaceTrackFromClipboard(int32_t number) {
   }
   if (!copied) return noErr;
   ReferencePastedTrackFiles();  // its regions name their files in this song's table
-  if (RoutesOwnChannel(entry.data()) && HasValidCurrentTrack()) GivePastedInstruments(entry.data());
+  if (RoutesOwnChannel(entry.data()) && HasValidCurrentTrack()) GivePastedInstrumentsOrKeep(entry.data(), kept);
   return noErr;
 }
 

@@ -57,15 +57,36 @@ int32_t MatchPastedInstrument(int32_t clipboardIndex) {
   return AddPastedInstrument(record);
 }
 
-void GivePastedInstruments(const uint8_t* clipboardTrack) {
+bool GivePastedInstruments(const uint8_t* clipboardTrack) {
   int32_t channels = std::clamp<int32_t>(clipboardTrack[kTrackChannelCount], 1, kTrackInstrumentSlots);
   // Each clipboard instrument is matched once, however many channels name it.
   int32_t matched[256];
   std::fill(std::begin(matched), std::end(matched), -2);
+  bool all = true;
   for (int32_t ch = 0; ch < channels; ++ch) {
     uint16_t word = ReadU16BE(clipboardTrack + kTrackInstruments + 2 * ch);
     int32_t& index = matched[word >> 8];
     if (index == -2) index = MatchPastedInstrument(word >> 8);
-    if (index >= 0) WriteU16BE(gCurrentTrack + kTrackInstruments + 2 * ch, uint16_t(index << 8 | (word & 0xFF)));
+    if (index >= 0)
+      WriteU16BE(gCurrentTrack + kTrackInstruments + 2 * ch, uint16_t(index << 8 | (word & 0xFF)));
+    else
+      all = false;
   }
+  return all;
+}
+
+void KeepTrackRouting(TrackRouting* kept) {
+  kept->playsInstrument = gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument;
+  std::memcpy(kept->instruments, gCurrentTrack + kTrackInstruments, sizeof kept->instruments);
+}
+
+void RestoreTrackRouting(const TrackRouting& kept) {
+  gCurrentTrack[kTrackFlags] = uint8_t((gCurrentTrack[kTrackFlags] & ~kTrackFlagPlaysInstrument) | kept.playsInstrument);
+  std::memcpy(gCurrentTrack + kTrackInstruments, kept.instruments, sizeof kept.instruments);
+}
+
+void GivePastedInstrumentsOrKeep(const uint8_t* clipboardTrack, const TrackRouting& kept) {
+  // Instrument numbers of the clipboard's table name other entries here: a track whose
+  // instrument cannot be had plays through what it played before the paste.
+  if (!GivePastedInstruments(clipboardTrack)) RestoreTrackRouting(kept);
 }

@@ -4,12 +4,25 @@
 
 #include <cstdint>
 
+#include "song/model/song_layout.h"
+
 // The table's instrument for record i of the clipboard's rack table: an instrument equal in
 // name, part mask and each used part's channel, port, device kind and port value is reused,
 // else a copy of the clipboard's record is added. -1 when the clipboard has no such
 // instrument or the table cannot take it.
 int32_t MatchPastedInstrument(int32_t clipboardIndex);
 // The current track plays through the table the instruments the clipboard track (its fixed
-// part) names, each matched by MatchPastedInstrument; a channel whose instrument cannot be
-// had keeps its own.
-void GivePastedInstruments(const uint8_t* clipboardTrack);
+// part) names, each matched by MatchPastedInstrument; false when one of them cannot be had (its
+// channel keeps its own word).
+bool GivePastedInstruments(const uint8_t* clipboardTrack);
+
+// The current track's routing through the instrument table: its flag and instrument words.
+struct TrackRouting {
+  uint8_t playsInstrument = 0;
+  uint8_t instruments[2 * kTrackInstrumentSlots] = {};
+};
+void KeepTrackRouting(TrackRouting* kept);
+void RestoreTrackRouting(const TrackRouting& kept);
+// GivePastedInstruments; when an instrument cannot be had, the track's routing goes back to
+// kept, so that no channel plays an unrelated entry.
+void GivePastedInstrumentsOrKeep(const uint8_t* clipboardTrack, const TrackRouting& kept);

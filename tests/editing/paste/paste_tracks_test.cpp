@@ -267,6 +267,16 @@ TEST_F(PastedInstrumentTest, AFullTableAddsNothing) {
   EXPECT_EQ(-1, MatchPastedInstrument(2));
   EXPECT_EQ(kMaxInstruments, gInstrumentCount);
   EXPECT_EQ(-1, MatchPastedInstrument(7)) << "past the clipboard's instruments";
+  // An empty destination takes the name but not a routing to an unrelated entry; one that
+  // plays its own instrument keeps it.
+  SetEvents(2, {});
+  PlayInstrument(1);
+  ASSERT_EQ(noErr, PasteAt(3, 500, kContextEditorNotes));
+  EXPECT_EQ("Lead", NameOf(3));
+  EXPECT_EQ(-1, InstrumentOf(3));
+  ASSERT_EQ(noErr, PasteAt(2, 500, kContextEditorNotes));
+  EXPECT_EQ(1, InstrumentOf(2));
+  EXPECT_EQ(kMaxInstruments, gInstrumentCount);
 }
 
 }  // namespace
