@@ -278,9 +278,11 @@ void HandleLaneTitleClick(Point where) {
 }
 
 bool ChoosePanePlugin(Handle rack, int32_t index) {
-  if (!rack || index < 0 || rack != GetFocusedPluginHandle() || index == GetPanePluginIndex()) return false;
+  if (!rack || index < 0 || rack != GetFocusedPluginHandle()) return false;
   uint32_t head = FocusedChainHead();
-  if (!GetChainPlugin(head, index)) return false;
+  PluginInstance* plugin = GetChainPlugin(head, index);
+  // A pane whose plug-in left the chain shows the first one; choosing that one keeps it.
+  if (!plugin || (index == GetPanePluginIndex() && plugin->id == GetPanePluginId())) return false;
   SetPanePluginIndex(index);
   if (GetCurrentLaneKind() == kLanePluginParameter) {
     uint32_t shown = 0;
