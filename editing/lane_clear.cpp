@@ -71,9 +71,7 @@ void DeleteMasterVolumeLane() {
 // A selection position as a sample position at the rate of the rack whose points are cut:
 // counted at the selection's own rate it would cut points outside the range.
 uint64_t AtRackRate(const TimePosition& at, Handle rack) {
-  float rate = rack ? GetRackSampleRate(rack) : 0.0f;
-  if (!(rate > 0.0f) || !(at.rate > 0.0f) || at.rate == rate) return at.sample;
-  return ConvertPositionRate(at.sample, at.rate, rate);
+  return rack ? ConvertPositionRate(at.sample, at.rate, GetRackSampleRate(rack)) : at.sample;
 }
 
 void CutAutomationLane(int32_t lane, int32_t shift) {
