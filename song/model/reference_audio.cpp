@@ -1,5 +1,7 @@
 #include "song/model/reference_audio.h"
 
+#include <algorithm>
+
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/sample_position.h"
@@ -67,9 +69,7 @@ void RenumberGivenRacks(const std::vector<Handle>& racks) {
     const uint8_t* entry = GetTrackEntryAt(i);
     if (!entry) break;
     Handle rack(ReadU32BE(entry + kTrackInsertRack));
-    bool given = false;
-    for (Handle h : racks) given = given || (rack && h == rack);
-    if (!given) continue;
+    if (!rack || std::find(racks.begin(), racks.end(), rack) == racks.end()) continue;
     SetInsertRackShared(rack, 0, 1);
     any = true;
   }
