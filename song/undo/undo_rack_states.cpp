@@ -39,11 +39,16 @@ uint8_t* ListCell(Handle block, int32_t i) { return Bytes(block) + kBlockStates 
 
 Size BlockSize(int32_t count) { return kBlockStates + 8 * Size(count); }
 
-// The rack of entry i that keeps a state of its own: a live chain, not a listed copy.
-Handle OwnRackOf(int32_t i) {
+Handle EntryInsertRack(int32_t i) {
   uint8_t* entry = GetInstrumentRecord(i);
   Handle rack = entry ? InstrumentView(entry).InsertRack() : Handle();
-  return IsInsertRack(rack) && !IsInsertRackShared(rack) ? rack : Handle();
+  return IsInsertRack(rack) ? rack : Handle();
+}
+
+// The rack of entry i that keeps a state of its own: a live chain, not a listed copy.
+Handle OwnRackOf(int32_t i) {
+  Handle rack = EntryInsertRack(i);
+  return rack && !IsInsertRackShared(rack) ? rack : Handle();
 }
 
 bool MatchesLiveTable(Handle block) {
@@ -75,9 +80,8 @@ void ReopenRackFromState(Handle rack, Handle state) {
 
 // The rack record of entry i, shared or not (each rack record owns its point list).
 Handle EntryRackOf(int32_t i) {
-  uint8_t* entry = GetInstrumentRecord(i);
-  Handle rack = entry ? InstrumentView(entry).InsertRack() : Handle();
-  return IsInsertRack(rack) && RackHasAutomationFields(rack) ? rack : Handle();
+  Handle rack = EntryInsertRack(i);
+  return rack && RackHasAutomationFields(rack) ? rack : Handle();
 }
 
 // A new block of the table's shape; states and lists are filled by the caller.
