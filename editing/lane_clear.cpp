@@ -32,8 +32,6 @@ namespace {
 constexpr uint8_t kVelocityLaneReset = 64;
 constexpr int16_t kTempoViewMode = 8;
 constexpr int16_t kMasterVolumeViewMode = 15;
-constexpr int16_t kDrumViewMode = 1;
-constexpr int16_t kDrumGridViewMode = 16;
 
 uint32_t PointMaskForLane(int32_t lane) {
   switch (lane) {
@@ -100,7 +98,7 @@ void ClearLaneByIndex(int32_t lane, int32_t shift) {
   }
 }
 
-bool IsDrumView() { return gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kDrumGridViewMode; }
+bool IsDrumView() { return gCurrentViewMode == kRowViewMode || gCurrentViewMode == kRowViewMode2; }
 
 // A drum view's clear over the whole track, with no criteria narrowing it, leaves the drum map
 // only the rows of the notes the track still plays.
