@@ -602,12 +602,7 @@ TEST_F(PasteFixture, APatternToolCopiesARangeBetweenTwoListsAndRepeatsItToTheExt
 }
 
 TEST_F(PasteFixture, AWholeTrackPasteInTheTrackWindowReplacesTheTrack) {
-  SetEvents(1, {Note(100, 10, 70), Note(3000, 10, 71)});
-  const unsigned char theme[] = {5, 'T', 'h', 'e', 'm', 'e'};
-  SetTrackName(theme);
-  SetEvents(2, {Note(200, 10, 40)});
-  const unsigned char old[] = {3, 'O', 'l', 'd'};
-  SetTrackName(old);
+  SetThemeAndOldTracks();
   gEditContextKind = kContextTrackWindow;
   Copy(1, 1, 4000);
   EXPECT_EQ(noErr, PasteAt(2, 1, 1));
