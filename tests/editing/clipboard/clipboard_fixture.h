@@ -114,6 +114,7 @@ class ClipboardFixture : public UndoFixture {
  protected:
   void SetUp() override {
     UndoFixture::SetUp();
+    keptReportHooks_ = gErrorReportHooks;  // a test may answer the alerts itself
     gEditContextKind = kContextEditorNotes;
     gPasteOptions = kPasteNoSplit;
     gPasteMerge = 0;
@@ -131,6 +132,7 @@ class ClipboardFixture : public UndoFixture {
     ClipboardCommand(true, true);
     gPasteOptions = kPasteNoSplit;
     UndoFixture::TearDown();
+    gErrorReportHooks = keptReportHooks_;
   }
 
   static constexpr int32_t kTracks = 4;
@@ -186,4 +188,5 @@ class ClipboardFixture : public UndoFixture {
   }
 
   Handle song_;
+  ErrorReportHooks keptReportHooks_;
 };

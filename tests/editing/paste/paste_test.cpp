@@ -41,14 +41,12 @@ class PasteFixture : public ClipboardFixture {
   void SetUp() override {
     ClipboardFixture::SetUp();
     gReports = 0;
-    kept_ = gErrorReportHooks;
     gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
       ++gReports;
       return 1;
     };
   }
   void TearDown() override {
-    gErrorReportHooks = kept_;
     PostHostModifiersEvent(0);
     gCurrentViewMode = 0;
     ClipboardFixture::TearDown();
@@ -60,9 +58,6 @@ class PasteFixture : public ClipboardFixture {
     SetTimeRange(start, end);
     return PasteFromClipboard(repeat, merge, 0, nullptr);
   }
-
-  // Runs the range clear of the editing on a scratch track: false while it is not built.
-  ErrorReportHooks kept_;
 };
 
 struct PasteCase {
