@@ -102,10 +102,9 @@ bool PastedAudioEnd(uint32_t startTick, uint64_t* sample, float* rate) {
   if (!HasValidCurrentTrack() || gCurrentTrack[kTrackOutputKind] != kAudioTrackOutputKind) return false;
   Handle audio(ReadU32BE(gCurrentTrack + kTrackInsertRack));
   if (!audio || !IsValidHandle(audio) || !TrackAudioRegionList(audio)) return false;
-  EventClipboardView clip(GetClipboardRecord());
   *rate = TrackAudioRate(audio);
-  uint64_t length = clip.EndSample() > clip.StartSample() ? clip.EndSample() - clip.StartSample() : 0;
-  float from = clip.StartRate() > 0.0f ? clip.StartRate() : *rate;
-  *sample = uint64_t(TickToSamplePosition(int32_t(startTick), *rate)) + ScaleSamplesToRate(length, from, *rate);
+  uint32_t clipEnd = EventClipboardView(GetClipboardRecord()).EndTick();
+  ClipSamples clip = ClipboardSamples(clipEnd, clipEnd, *rate);  // the whole range
+  *sample = uint64_t(TickToSamplePosition(int32_t(startTick), *rate)) + ScaleSamplesToRate(clip.length, clip.rate, *rate);
   return true;
 }

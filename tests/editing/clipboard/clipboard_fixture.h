@@ -18,6 +18,7 @@
 #include "shell/base/error_report.h"
 #include "shell/base/error_report_hooks.h"
 #include "song/events/time_selection.h"
+#include "song/model/track_entries.h"
 #include "tests/song/undo/undo_fixture.h"
 
 namespace clip_test {
@@ -113,6 +114,7 @@ class ClipboardFixture : public UndoFixture {
  protected:
   void SetUp() override {
     UndoFixture::SetUp();
+    keptReportHooks_ = gErrorReportHooks;  // a test may answer the alerts itself
     gEditContextKind = kContextEditorNotes;
     gPasteOptions = kPasteNoSplit;
     gPasteMerge = 0;
@@ -130,6 +132,7 @@ class ClipboardFixture : public UndoFixture {
     ClipboardCommand(true, true);
     gPasteOptions = kPasteNoSplit;
     UndoFixture::TearDown();
+    gErrorReportHooks = keptReportHooks_;
   }
 
   static constexpr int32_t kTracks = 4;
@@ -159,6 +162,16 @@ class ClipboardFixture : public UndoFixture {
     return events;
   }
 
+  // Track 1 "Theme" with notes at 100 and 3000, track 2 "Old" (current) with a note at 200.
+  void SetThemeAndOldTracks() {
+    SetEvents(1, {clip_test::Note(100, 10, 70), clip_test::Note(3000, 10, 71)});
+    const unsigned char theme[] = {5, 'T', 'h', 'e', 'm', 'e'};
+    SetTrackName(theme);
+    SetEvents(2, {clip_test::Note(200, 10, 40)});
+    const unsigned char old[] = {3, 'O', 'l', 'd'};
+    SetTrackName(old);
+  }
+
   // Only track n selected, and current.
   void SelectOnly(int32_t n) {
     SelectSong(song_);
@@ -175,4 +188,5 @@ class ClipboardFixture : public UndoFixture {
   }
 
   Handle song_;
+  ErrorReportHooks keptReportHooks_;
 };

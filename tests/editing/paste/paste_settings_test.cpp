@@ -29,14 +29,12 @@ class PasteSettingsFixture : public ClipboardFixture {
   void SetUp() override {
     ClipboardFixture::SetUp();
     gReports = 0;
-    keptReports_ = gErrorReportHooks;
     gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
       ++gReports;
       return 1;
     };
   }
   void TearDown() override {
-    gErrorReportHooks = keptReports_;
     gEditorPaneCount = 0;
     gPaneVisitMask = 0;
     gCurrentViewMode = 0;
@@ -75,8 +73,6 @@ class PasteSettingsFixture : public ClipboardFixture {
     for (uint8_t* e = GetCurrentTrackEventsPtr(); SeqEventTime(e) != 0; e += GetSeqEventLength(e))
       e[kEventFlags] |= kEventSelected;
   }
-
-  ErrorReportHooks keptReports_;
 };
 
 // The conductor records at tick as {kind, value} (a meter's value is beats x 1000 + ticks

@@ -41,14 +41,12 @@ class PasteFixture : public ClipboardFixture {
   void SetUp() override {
     ClipboardFixture::SetUp();
     gReports = 0;
-    kept_ = gErrorReportHooks;
     gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
       ++gReports;
       return 1;
     };
   }
   void TearDown() override {
-    gErrorReportHooks = kept_;
     PostHostModifiersEvent(0);
     gCurrentViewMode = 0;
     ClipboardFixture::TearDown();
@@ -60,9 +58,6 @@ class PasteFixture : public ClipboardFixture {
     SetTimeRange(start, end);
     return PasteFromClipboard(repeat, merge, 0, nullptr);
   }
-
-  // Runs the range clear of the editing on a scratch track: false while it is not built.
-  ErrorReportHooks kept_;
 };
 
 struct PasteCase {
@@ -602,12 +597,7 @@ TEST_F(PasteFixture, APatternToolCopiesARangeBetweenTwoListsAndRepeatsItToTheExt
 }
 
 TEST_F(PasteFixture, AWholeTrackPasteInTheTrackWindowReplacesTheTrack) {
-  SetEvents(1, {Note(100, 10, 70), Note(3000, 10, 71)});
-  const unsigned char theme[] = {5, 'T', 'h', 'e', 'm', 'e'};
-  SetTrackName(theme);
-  SetEvents(2, {Note(200, 10, 40)});
-  const unsigned char old[] = {3, 'O', 'l', 'd'};
-  SetTrackName(old);
+  SetThemeAndOldTracks();
   gEditContextKind = kContextTrackWindow;
   Copy(1, 1, 4000);
   EXPECT_EQ(noErr, PasteAt(2, 1, 1));

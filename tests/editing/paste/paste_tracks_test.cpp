@@ -26,11 +26,9 @@ class PasteTracksTest : public ClipboardFixture {
  protected:
   void SetUp() override {
     ClipboardFixture::SetUp();
-    keptReports_ = gErrorReportHooks;
     gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return 1; };
   }
   void TearDown() override {
-    gErrorReportHooks = keptReports_;
     gCurrentViewMode = 0;
     ClipboardFixture::TearDown();
   }
@@ -58,8 +56,6 @@ class PasteTracksTest : public ClipboardFixture {
     GetTrackNameText(gCurrentTrack, name);
     return std::string(reinterpret_cast<char*>(name + 1), name[0]);
   }
-
-  ErrorReportHooks keptReports_;
 };
 
 // A paste that covers whole tracks replaces them in any context that is not a lane; a lane,

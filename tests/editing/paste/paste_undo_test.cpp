@@ -176,12 +176,7 @@ TEST_F(PasteUndoTest, PointsAPasteOrDuplicateWritesIntoAPluginLaneLeaveWithUndo)
 // A whole track replaced by the track window's Paste, and a track the paste made, come back
 // as they were with Undo.
 TEST_F(PasteUndoTest, TracksAPasteReplacedOrMadeComeBackWithUndo) {
-  SetEvents(1, {Note(100, 10, 70), Note(3000, 10, 71)});
-  const unsigned char theme[] = {5, 'T', 'h', 'e', 'm', 'e'};
-  SetTrackName(theme);
-  SetEvents(2, {Note(200, 10, 40)});
-  const unsigned char old[] = {3, 'O', 'l', 'd'};
-  SetTrackName(old);
+  SetThemeAndOldTracks();
   const std::vector<uint8_t> before = clip_test::ListBytes(GetCurrentTrackEventList());
   gEditContextKind = kContextTrackWindow;
   Copy(1, 1, 4000);

@@ -24,12 +24,7 @@ class TrackRangeMoveTest : public ClipboardFixture {
  protected:
   void SetUp() override {
     ClipboardFixture::SetUp();
-    kept_ = gErrorReportHooks;
     gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return 1; };
-  }
-  void TearDown() override {
-    gErrorReportHooks = kept_;
-    ClipboardFixture::TearDown();
   }
 
   std::string Image() { return undo_test::SongImage(song_); }
@@ -45,7 +40,6 @@ class TrackRangeMoveTest : public ClipboardFixture {
     EXPECT_TRUE(undo_test::SameImage(after, Image())) << label << ": redone";
   }
 
-  ErrorReportHooks kept_;
 };
 
 // Track 1's range 1000..1100 onto track 2 at 3000: the note at 3020 lies in the destination
