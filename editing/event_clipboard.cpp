@@ -98,8 +98,8 @@ OSErr NewClipboard(uint8_t kind, int32_t size, int32_t /*rackMode*/) {
     if (!gClipboardPart2) err = memFullErr;
   }
   if (err != noErr) {
+    gIterationAbort = 1;
     ClipboardCommand(true, true);
-    gIterationAbort = 1;  // after the disposal, whose track walks clear it
     return err;
   }
   gClipboardOwned = 1;
@@ -109,6 +109,9 @@ OSErr NewClipboard(uint8_t kind, int32_t size, int32_t /*rackMode*/) {
 OSErr ClipboardCommandMode2(uint8_t kind, int32_t size) { return NewClipboard(kind, size, 2); }
 
 void ClipboardCommand(bool disposeSong, bool /*releaseMovies*/) {
+  // The disposal's track walks have an abort flag of their own: the caller's (a copy that
+  // failed) outlives them.
+  uint8_t aborted = gIterationAbort;
   uint8_t kind = 0;
   if (uint8_t* record = GetClipboardRecord()) kind = record[kClipboardKind];
   Handle table = ClipboardRackTableOf(gClipboard);
@@ -121,6 +124,7 @@ void ClipboardCommand(bool disposeSong, bool /*releaseMovies*/) {
   DisposeClipboardFiles(gClipboard);
   if (gClipboard && IsValidHandle(gClipboard)) DisposeHandle(gClipboard);
   gClipboard = Handle();
+  gIterationAbort = aborted;
 }
 
 void SaveClipboardState(ClipboardState* record) {
@@ -172,11 +176,8 @@ void CopyIntoNewClipboard(int32_t rackMode) {
     GetClipboardRecord()[kClipboardSourceSlot] = uint8_t(gCurrentPaneSlot > 0 ? gCurrentPaneSlot : 0);
     CopyTracksToClipboard();
   }
-  if (!gIterationAbort) return;
-  // The callers (Cut, copy to a new track, track-block moves) stop on the flag: it must
-  // outlive the disposal, whose track walks clear it.
-  ClipboardCommand(true, true);
-  gIterationAbort = 1;
+  // The callers (Cut, copy to a new track, track-block moves) stop on the flag.
+  if (gIterationAbort) ClipboardCommand(true, true);
 }
 
 int32_t RunCopyStep(void* arg) {

@@ -297,13 +297,10 @@ void PlaceSelectionAfterPaste(uint32_t start, bool repeat) {
 }
 
 // A user's paste leaves the editor panes with nothing selected (the selection becomes a
-// position): the caller's procedure and the editors' second stored procedure run. The
-// visit clears the abort flag; the paste's is kept.
+// position): the caller's procedure and the editors' second stored procedure run.
 void ClearPanesAfterPaste(void (*applyCallback)()) {
   if (applyCallback) applyCallback();
-  uint8_t aborted = gIterationAbort;
   ApplySecondStoredCallback();
-  gIterationAbort = aborted;
 }
 
 struct PasteRun {

@@ -16,8 +16,9 @@ constexpr int16_t kMaskedPanes = 32;  // the visit mask has a bit for each of th
 }  // namespace
 
 void ForEachEditorPane(PaneProcedure procedure) {
-  gIterationAbort = 0;
   if (!procedure || gEditorPaneCount <= 0) return;
+  uint8_t aborted = gIterationAbort;  // the caller's: the visit stops on a flag of its own
+  gIterationAbort = 0;
   int16_t keptPane = gCurrentPaneIndex;
   int32_t keptTrack = GetCurrentTrackIndex();
   int32_t keptNumber = gCurrentTrackNumber;
@@ -30,6 +31,7 @@ void ForEachEditorPane(PaneProcedure procedure) {
   SelectEditorPaneIndex(keptPane);
   SetCurrentTrackIndex(keptTrack);
   gCurrentTrackNumber = keptNumber;
+  gIterationAbort = aborted;
 }
 
 void ApplyStoredCallback() { ForEachEditorPane(gStoredPaneProcedure); }

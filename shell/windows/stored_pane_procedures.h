@@ -13,7 +13,8 @@ extern PaneProcedure gStoredPaneProcedure;
 extern PaneProcedure gSecondStoredPaneProcedure;
 
 // Every pane of the visit mask made current with its track, in turn, for procedure; stops
-// when gIterationAbort is set. The current pane and track come back at the end.
+// when gIterationAbort is set. The current pane and track, and the caller's gIterationAbort,
+// come back at the end.
 void ForEachEditorPane(PaneProcedure procedure);
 void ApplyStoredCallback();
 void ApplySecondStoredCallback();
