@@ -23,12 +23,6 @@ struct RegionPiece {
   int32_t first = 0, end = 0;
 };
 
-OSErr CutPiece(Handle list, int64_t a, int64_t b, RegionPiece* piece) {
-  OSErr err = noErr;
-  piece->list = CutRegionWindow(list, a, b, &piece->first, &piece->end, &err);
-  return err;
-}
-
 OSErr PlaceCopies(Handle trackAudio, const RegionPiece& piece, int64_t frames, uint32_t from, uint32_t period,
                   int32_t copies) {
   float rate = TrackAudioRate(trackAudio);
@@ -52,8 +46,9 @@ OSErr RepeatRegionsAtTicks(uint32_t from, uint32_t to, uint32_t period, int32_t 
   int64_t a = FrameAt(from, rate), b = std::min(FrameAt(to, rate), RegionListEnd(list));
   if (b <= a) return noErr;
   RegionPiece piece;
+  OSErr err = noErr;
   OpenCurrentAudioEdit();
-  OSErr err = CutPiece(list, a, b, &piece);
+  piece.list = CutRegionWindow(list, a, b, &piece.first, &piece.end, &err);
   if (err == noErr) err = PlaceCopies(trackAudio, piece, b - a, from, period, copies);
   if (piece.list) DisposeHandle(piece.list);
   NormalizeRegionList(TrackAudioRegionList(trackAudio), false);

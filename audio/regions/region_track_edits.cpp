@@ -76,9 +76,10 @@ Handle AlternateTrackAudio() {
 }  // namespace
 
 OSErr InsertSilenceAtTicks(uint32_t startTick, uint32_t endTick) {
-  OSErr err = EditRecordRange(CurrentTrackAudio(), startTick, endTick, kInsertRangeSilence, true);
-  if (err == noErr && TrackAudioRegionList(CurrentTrackAudio()) && endTick > startTick)
-    ShiftRegionOverviewForInsert(startTick, endTick - startTick);
+  Handle trackAudio = CurrentTrackAudio();
+  if (!TrackAudioRegionList(trackAudio) || endTick <= startTick) return noErr;
+  OSErr err = EditRecordRange(trackAudio, startTick, endTick, kInsertRangeSilence, true);
+  if (err == noErr) ShiftRegionOverviewForInsert(startTick, endTick - startTick);
   return err;
 }
 

@@ -16,11 +16,6 @@ namespace {
 
 EditorPane* PaneAt(int16_t n) { return n >= 0 && n < gEditorPaneCount ? &gEditorPanes[n] : nullptr; }
 
-uint32_t FocusedHead() {
-  Handle rack = GetFocusedPluginHandle();
-  return rack && IsInsertRack(rack) ? GetRackChainHead(rack) : 0;
-}
-
 // The position of instance `id` in the chain from `head`; -1 when the chain does not hold it.
 int32_t ChainPositionOf(uint32_t head, uint32_t id) {
   PluginInstance* p = GetPluginInstance(head);
@@ -31,12 +26,17 @@ int32_t ChainPositionOf(uint32_t head, uint32_t id) {
 
 }  // namespace
 
+uint32_t GetFocusedChainHead() {
+  Handle rack = GetFocusedPluginHandle();
+  return rack && IsInsertRack(rack) ? GetRackChainHead(rack) : 0;
+}
+
 int32_t GetPanePluginIndexOf(int16_t n) {
   EditorPane* pane = PaneAt(n);
   if (!pane) return 0;
   int32_t kept = std::max<int16_t>(ReadI16BE(pane->editorData + kPanePluginSlot), 0);
   uint32_t id = ReadU32BE(pane->editorData + kPanePluginIdSlot);
-  uint32_t head = id && n == gCurrentPaneIndex ? FocusedHead() : 0;
+  uint32_t head = id && n == gCurrentPaneIndex ? GetFocusedChainHead() : 0;
   if (!head) return kept;
   int32_t at = ChainPositionOf(head, id);
   if (at < 0) return 0;  // its plug-in left the chain: the first one stands in
@@ -55,14 +55,14 @@ void SetPanePluginIndex(int32_t index) {
   EditorPane* pane = PaneAt(gCurrentPaneIndex);
   if (!pane) return;
   index = std::clamp(index, 0, 0x7FFF);
-  uint32_t head = FocusedHead();
+  uint32_t head = GetFocusedChainHead();
   PluginInstance* plugin = head ? GetChainPlugin(head, index) : nullptr;
   WriteI16BE(pane->editorData + kPanePluginSlot, int16_t(index));
   WriteU32BE(pane->editorData + kPanePluginIdSlot, plugin ? plugin->id : 0);
 }
 
 PluginInstance* GetFocusedPluginObject() {
-  uint32_t head = FocusedHead();
+  uint32_t head = GetFocusedChainHead();
   return head ? GetChainPlugin(head, GetPanePluginIndex()) : nullptr;
 }
 

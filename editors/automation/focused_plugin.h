@@ -14,6 +14,8 @@ struct PluginInstance;
 // stands in. A new pane (id 0) shows the chain's first plug-in.
 constexpr int32_t kPanePluginSlot = 20;
 constexpr int32_t kPanePluginIdSlot = 24;
+// The chain of the rack in focus (0 without one).
+uint32_t GetFocusedChainHead();
 // The plug-in position pane n keeps (0 for no such pane). For the current pane, the position
 // its plug-in has now in the focused rack's chain (0 when the chain no longer holds it); for
 // another pane, the position last found.

@@ -29,7 +29,6 @@
 #include "shell/windows/editor_panes.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_table.h"
-#include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_template.h"
@@ -70,12 +69,6 @@ void ReadListEntry(Handle list, int32_t n, StringPtr out, int maxLength) {
   for (int32_t i = 0; i < n && at < size; ++i) at += 1 + p[at];
   if (at >= size || at + 1 + p[at] > size) return;
   CopyPString(p + at, out, maxLength);
-}
-
-// The chain of the rack in focus (0 without one).
-uint32_t FocusedChainHead() {
-  Handle rack = GetFocusedPluginHandle();
-  return rack && IsInsertRack(rack) ? GetRackChainHead(rack) : 0;
 }
 
 int32_t FocusedParameterCount() {
@@ -269,7 +262,7 @@ void HandleLaneTitleClick(Point where) {
   if (kind == kLaneController && gCurrentPaneSlot == 0) StoreTrackLaneController(choice);
   if (kind == kLanePluginParameter) {
     uint32_t shown = uint32_t(choice);
-    AccessChainPluginTag(FocusedChainHead(), GetPanePluginIndex(), &shown, 1);
+    AccessChainPluginTag(GetFocusedChainHead(), GetPanePluginIndex(), &shown, 1);
   }
   // Interim: the instrument record's lane bytes have no home in the records yet; the pane
   // keeps the choice.
@@ -279,7 +272,7 @@ void HandleLaneTitleClick(Point where) {
 
 bool ChoosePanePlugin(Handle rack, int32_t index) {
   if (!rack || index < 0 || rack != GetFocusedPluginHandle()) return false;
-  uint32_t head = FocusedChainHead();
+  uint32_t head = GetFocusedChainHead();
   PluginInstance* plugin = GetChainPlugin(head, index);
   // A pane whose plug-in left the chain shows the first one; choosing that one keeps it.
   if (!plugin || (index == GetPanePluginIndex() && plugin->id == GetPanePluginId())) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "mixer/destinations/destination_items.h"
 #include "platform/memory/byte_order.h"
@@ -48,6 +49,16 @@ class MixerMenuTest : public UndoFixture {
   }
   void SendLevel(int32_t entry, int32_t send, uint16_t level) {
     WriteU16BE(GetInstrumentRecord(entry) + kInstSends + kInstSendSize * send, level);
+  }
+  // A new stereo plug-in instance at the end of the chain from *head, its id added to ids;
+  // null when no instance could be made.
+  static PluginInstance* AppendStereoPlugin(uint32_t* head, std::vector<uint32_t>* ids) {
+    PluginInstance* p = NewPluginInstanceRecord();
+    if (!p) return nullptr;
+    p->inputChannels = p->outputChannels = 2;
+    ids->push_back(p->id);
+    AppendToChain(head, p);
+    return p;
   }
   SInt16 resources_ = -1;
   Handle song_;

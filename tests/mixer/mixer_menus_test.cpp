@@ -30,12 +30,7 @@ class MixerMenusTest : public MixerMenuTest {
   Handle RackWithPoints(int32_t count) {
     Handle rack = NewHandleClear(kPluginRecordBytes);
     uint32_t head = 0;
-    for (int32_t i = 0; i < count; ++i) {
-      PluginInstance* p = NewPluginInstanceRecord();
-      p->inputChannels = p->outputChannels = 2;
-      plugins_.push_back(p->id);
-      AppendToChain(&head, p);
-    }
+    for (int32_t i = 0; i < count; ++i) AppendStereoPlugin(&head, &plugins_);
     SetRackChainHead(rack, head);
     Handle list = NewHandleClear((count + 1) * kAutomationRecordSize);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(HandleData(list));

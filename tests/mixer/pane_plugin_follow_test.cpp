@@ -29,13 +29,7 @@ class PanePluginFollowTest : public MixerMenuTest {
     Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, 44100.0f, false, &err);
     ASSERT_EQ(noErr, err);
     uint32_t head = 0;
-    for (int32_t i = 0; i < 3; ++i) {
-      PluginInstance* p = NewPluginInstanceRecord();
-      ASSERT_TRUE(p);
-      p->inputChannels = p->outputChannels = 2;
-      ids_.push_back(p->id);
-      AppendToChain(&head, p);
-    }
+    for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(AppendStereoPlugin(&head, &ids_));
     SetRackChainHead(rack, head);
     gEditorPaneCount = 2;
     gEditorPanes[0] = gEditorPanes[1] = EditorPane();
