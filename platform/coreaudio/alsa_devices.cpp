@@ -164,8 +164,15 @@ void DiscoverCard(int card, std::vector<AudioDeviceRecord*>* found) {
   snd_ctl_close(ctl);
 }
 
-// A PCM named by the user's configuration, when either side of it opens.
+// A PCM named by the user's configuration, when either side of it opens. A listed one is not
+// opened again to probe it: it may be running, and a second open of a running PCM can fail
+// (or start its file again).
 void DiscoverNamedPcm(const std::string& pcm, std::vector<AudioDeviceRecord*>* found) {
+  for (AudioDeviceRecord* device : AllAudioDevices()) {
+    if (device->key != "alsa:" + pcm || !device->listed.load()) continue;
+    found->push_back(device);
+    return;
+  }
   bool has[2] = {false, false};
   for (int side = 0; side < 2; ++side) {
     snd_pcm_t* probe = nullptr;
