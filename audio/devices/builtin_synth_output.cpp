@@ -4,6 +4,7 @@
 
 #include "audio/devices/coreaudio_devices.h"
 #include "platform/coreaudio/core_audio.h"
+#include "platform/coreaudio/null_device.h"
 #include "platform/coremidi/builtin_synth.h"
 
 namespace {
@@ -25,6 +26,10 @@ Float64 DeviceRate(AudioDeviceID device) {
 }
 
 void SayWhereSoundGoes(AudioDeviceID device) {
+  if (device == GetNullAudioDevice()) {
+    std::fprintf(stderr, "Zarin: sound plays through the null device and is not heard\n");
+    return;
+  }
   Str255 name;
   GetDevicePascalString(device, 0, kSideOut, kAudioDevicePropertyDeviceNameCFString, sizeof name, name);
   std::fprintf(stderr, "Zarin: sound plays through %.*s\n", int(name[0]), reinterpret_cast<const char*>(name + 1));
