@@ -62,6 +62,10 @@ void CloseQuickTimeMusicPorts() {
   for (QuickTimeMusicPort& p : gQuickTimeMusicPorts) p = QuickTimeMusicPort();
 }
 
+void PrepareQuickTimeMusicPorts() {
+  if (!gAllocator) OpenQuickTimeMusicPorts();
+}
+
 void UpdateQuickTimeMusicChannels() {
   if (gAllocator || !gCurrentSong) return;
   bool found = false;
