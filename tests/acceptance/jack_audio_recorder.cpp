@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "tests/acceptance/user_session.h"
@@ -16,8 +17,8 @@ struct JackAudioRecorder::Shared {
   std::vector<float> buffer;  // allocated before the client runs
   std::atomic<size_t> written{0};
   struct Cycle {
-    jack_nframes_t frameTime = 0;  // the server's frame time of the cycle's first frame
-    size_t at = 0;                 // where its frames begin in buffer
+    jack_time_t usecs = 0;  // the host time of the cycle's start, as the server estimates it
+    size_t at = 0;          // where its frames begin in buffer
   };
   std::vector<Cycle> cycles;  // allocated before the client runs
   std::atomic<size_t> cycleCount{0};
@@ -62,7 +63,11 @@ int JackAudioRecorder::Process(jack_nframes_t frames, void* arg) {
   size_t n = std::min<size_t>(frames, s->buffer.size() - at);
   if (n == 0 || cycle >= s->cycles.size()) return 0;
   for (size_t f = 0; f < n; ++f) s->buffer[at + f] = left[f] + right[f];
-  s->cycles[cycle] = {jack_last_frame_time(s->client), at};
+  jack_nframes_t frameTime = 0;
+  jack_time_t usecs = 0, next = 0;
+  float period = 0;
+  if (jack_get_cycle_times(s->client, &frameTime, &usecs, &next, &period) != 0) usecs = jack_get_time();
+  s->cycles[cycle] = {usecs, at};
   s->written.store(at + n, std::memory_order_release);
   s->cycleCount.store(cycle + 1, std::memory_order_release);
   return 0;
@@ -117,12 +122,13 @@ std::vector<float> JackAudioRecorder::Frames() const {
   size_t written = s_->written.load(std::memory_order_acquire);
   std::vector<float> placed;
   if (cycles == 0) return placed;
-  const jack_nframes_t first = s_->cycles[0].frameTime;
+  const double rate = SampleRate();
+  const jack_time_t first = s_->cycles[0].usecs;
   for (size_t c = 0; c < cycles; ++c) {
     const Shared::Cycle& cycle = s_->cycles[c];
     size_t end = c + 1 < cycles ? s_->cycles[c + 1].at : written;
-    size_t to = size_t(jack_nframes_t(cycle.frameTime - first));
-    if (to + (end - cycle.at) > s_->buffer.size()) break;  // the server's clock jumped: keep what fits
+    size_t to = size_t(std::llround(double(cycle.usecs - first) * rate / 1e6));
+    if (to + (end - cycle.at) > s_->buffer.size()) break;  // the clock jumped: keep what fits
     if (placed.size() < to + (end - cycle.at)) placed.resize(to + (end - cycle.at), 0.0f);
     std::copy(s_->buffer.begin() + long(cycle.at), s_->buffer.begin() + long(end), placed.begin() + long(to));
   }

@@ -1,8 +1,9 @@
 // A JACK audio capture client of the test's own: two input ports that it connects to the
 // program's audio outputs (those of the first client that came after it), keeping every frame
-// they carry from the moment it connects, as a mono sum placed at the server's frame times
-// (a cycle the server skipped under load is a gap of silence, not a jump), for the test to
-// look at. Open it before the program starts.
+// they carry from the moment it connects, as a mono sum placed by the host time of each cycle
+// (the clock the program times its notes by: a cycle that a loaded server starts late leaves a
+// gap, not a shift of all that follows), for the test to look at. Open it before the program
+// starts.
 #pragma once
 
 #include <jack/jack.h>
@@ -31,8 +32,8 @@ class JackAudioRecorder {
   bool ConnectToProgram(double seconds);
   // The name of the program's client that ConnectToProgram found.
   const std::string& ProgramClient() const { return programClient_; }
-  // The frames recorded so far (the mono sum of both ports) on the server's timeline, from
-  // the first recorded cycle on.
+  // The frames recorded so far (the mono sum of both ports) on the host's timeline, from the
+  // first recorded cycle on.
   std::vector<float> Frames() const;
   size_t FrameCount() const;
   // Cycles the server reported as overrun while recording.
