@@ -21,7 +21,9 @@
 #include "song/model/songs.h"
 #include "editors/editor_idle.h"
 #include "sequencer/midi/processor_routing.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_record.h"
 #include "song/prefs/startup_settings.h"
 #include "tests/shell/app/app_fixture.h"
@@ -69,6 +71,25 @@ TEST(NodeOutputs, OnlySwitchedOnProcessorsWithAKindArePrepared) {
   gMidiInputs = savedChain;
   gRealtimeProcessorSettings = savedSettings;
   gClickOutputPrepared = 0;
+}
+
+// A switched-on processor whose thru plays the built-in synth's QuickTime Music output opens
+// that output's note channels.
+TEST(NodeOutputs, AThruToTheQuickTimeMusicOutputOpensItsNoteChannels) {
+  CloseQuickTimeMusicPorts();
+  RealtimeProcessor* savedChain = gMidiInputs;
+  uint8_t savedSettings = gRealtimeProcessorSettings;
+  RealtimeProcessor first, second;
+  first.next = &second;
+  second.deviceKind = kDeviceKindQuickTimeMusic;
+  gMidiInputs = &first;
+  gRealtimeProcessorSettings = 1;
+  PrepareNodeOutputs();
+  EXPECT_NE(gQuickTimeMusicPorts[0].allocator, NoteAllocator(0));
+  EXPECT_EQ(GetDriverProcById(kQuickTimeMusicDriverProc), DriverProc(QuickTimeMusicSend));
+  gMidiInputs = savedChain;
+  gRealtimeProcessorSettings = savedSettings;
+  CloseQuickTimeMusicPorts();
 }
 
 TEST_F(IdleTimerTest, TheRateFollowsPlayRecordSectionModeCaptureAndTheBackground) {
