@@ -21,10 +21,12 @@ struct SongHooks {
   bool (*isPlaying)() = nullptr;
 };
 extern SongHooks gSongHooks;
+extern void (*gSongEndHook)();
 CODE
   cat > "$work/tree/song/model/songs.cpp" <<'CODE'
 #include "song/model/song_hooks.h"
 SongHooks gSongHooks{};
+void (*gSongEndHook)() = nullptr;
 static int Twice(int n) { return n * 2; }
 int CountSongs() { return Twice(1); }
 void RedrawSongs() {
@@ -39,6 +41,7 @@ int main() {
   SongHooks& hooks = gSongHooks;
   hooks.redraw = RedrawRow;
   gSongHooks.isPlaying = [] { return false; };
+  gSongEndHook = [] {};
   RedrawSongs();
 }
 CODE
@@ -57,8 +60,8 @@ static int Half(int n) { return n / 2; }
 int CountSongsHalved() { return Half(CountSongs()); }
 CODE
 echo 'int CountSongsHalved(); void T() { CountSongsHalved(); }' >> "$work/tree/tests/song/songs_test.cpp"
-expect "a procedure only a test calls" 1 "song/model/songs.cpp:9: CountSongsHalved: reached by no program code"
-expect "what only that procedure calls" 1 "song/model/songs.cpp:8: Half: reached by no program code"
+expect "a procedure only a test calls" 1 "song/model/songs.cpp:10: CountSongsHalved: reached by no program code"
+expect "what only that procedure calls" 1 "song/model/songs.cpp:9: Half: reached by no program code"
 expect "the missing lines in the list's form" 0 "CountSongsHalved | song/model/songs.cpp | ?" --write
 printf 'CountSongsHalved | song/model/songs.cpp | the jukebox\nHalf | song/model/songs.cpp | the jukebox\n' \
   > "$work/tree/tools/unreached.txt"
@@ -79,6 +82,11 @@ echo 'void T2() { gSongHooks.isPlaying = [] { return true; }; }' >> "$work/tree/
 expect "a hook entry only a test installs" 1 "song/model/song_hooks.h:4: gSongHooks.isPlaying: reached by no program code"
 echo 'gSongHooks.isPlaying | song/model/song_hooks.h | the transport' > "$work/tree/tools/unreached.txt"
 expect "the hook entry listed" 0 "0 procedures and 1 hook entries, 0 refused"
+
+# A hook of one procedure that nothing sets but to null.
+make_tree
+sed -i 's/  gSongEndHook = .*/  gSongEndHook = nullptr;/' "$work/tree/app/main.cpp"
+expect "a hook of one procedure nothing installs" 1 "song/model/song_hooks.h:7: gSongEndHook(): reached by no program code"
 
 # Lines the stripping must not take for code: a call in a comment or a string.
 make_tree
