@@ -29,7 +29,8 @@ SongHooks gSongHooks{};
 void (*gSongEndHook)() = nullptr;
 using SongWalk = int (*)(int song, int track);
 static int Twice(int n) { return n * 2; }
-int CountSongs() { return Twice(1); }
+inline __attribute__((always_inline)) int Thrice(int n) { return Twice(n) + n; }
+int CountSongs() { return Thrice(1); }
 void ReleaseSongs() {}
 struct SongLock {
   ~SongLock() { ReleaseSongs(); }
@@ -56,7 +57,8 @@ CODE
 
 source "$(dirname "$0")/expect.sh"
 
-# Among them a destructor's call and code after a procedure type with two parameters.
+# Among them a destructor's call, a procedure declared with an attribute and code after a
+# procedure type with two parameters.
 make_tree
 expect "a tree whose code main reaches" 0 "0 procedures and 0 hook entries, 0 refused"
 
@@ -67,8 +69,8 @@ static int Half(int n) { return n / 2; }
 int CountSongsHalved() { return Half(CountSongs()); }
 CODE
 echo 'int CountSongsHalved(); void T() { CountSongsHalved(); }' >> "$work/tree/tests/song/songs_test.cpp"
-expect "a procedure only a test calls" 1 "song/model/songs.cpp:16: CountSongsHalved: reached by no program code"
-expect "what only that procedure calls" 1 "song/model/songs.cpp:15: Half: reached by no program code"
+expect "a procedure only a test calls" 1 "song/model/songs.cpp:17: CountSongsHalved: reached by no program code"
+expect "what only that procedure calls" 1 "song/model/songs.cpp:16: Half: reached by no program code"
 expect "the missing lines in the list's form" 0 "CountSongsHalved | song/model/songs.cpp | ?" --write
 printf 'CountSongsHalved | song/model/songs.cpp | the jukebox\nHalf | song/model/songs.cpp | the jukebox\n' \
   > "$work/tree/tools/unreached.txt"
