@@ -176,7 +176,7 @@ void DoTrackOpsMenuItem(int16_t item) {
   SetEditContextKind();
   switch (item) {
     case 1: ExpandSequenceReferences(); break;
-    case 2: break;  // Interim: adding events to the selected tracks is not built.
+    case 2: break;  // Interim: adding events to the selected tracks is not built (its item is off).
     case 3: RunUndoableEditOverAllTracks(UnrollSelectedTracks); break;
     case 4: SplitSelectedTracksByChannel(); break;
     case kLoopSectionItem: RunSectionDialog(true, 0); break;

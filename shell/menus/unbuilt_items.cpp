@@ -1,5 +1,6 @@
 #include "shell/menus/unbuilt_items.h"
 
+#include "shell/menus/menu_routes.h"
 #include "shell/windows/menu_ids.h"
 
 namespace {
@@ -10,7 +11,7 @@ struct UnbuiltItems {
 };
 
 // File: Export Standard MIDI File, Export Audio Mix, Bounce. Edit: Extract by Criteria and
-// the selection-range dialog. Tools: the editor commands, the instrument command of item 7 and the
+// the selection-range dialog; Track Operations: Add Events to Tracks. Tools: the editor commands, the instrument command of item 7 and the
 // start-up settings. Options:
 // Speech, performance tools, the engine, device sets, controller names, nudge
 // and audio set-up. (The items whose state the menu state works out from the song, such as
@@ -18,6 +19,7 @@ struct UnbuiltItems {
 constexpr UnbuiltItems kUnbuilt[] = {
     {kFileMenuId, {9, 14, 21}},
     {kEditMenuId, {19, 24}},
+    {kTrackOpsMenuId, {2}},
     {kToolsMenuId, {3, 4, 7, 8}},
     {kOptionsMenuId, {6, 9, 11, 12, 13, 14, 16}},
 };

@@ -35,6 +35,7 @@
 #include "song/model/songs.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_numbers.h"
+#include "song/model/track_settings.h"
 #include "song/model/track_template.h"
 #include "song/model/utility_iteration.h"
 #include "song/model/utility_track_access.h"
@@ -96,12 +97,14 @@ int32_t RepairTrackAfterLoad(void*) {
   RepairTrackNumber();
   RefreshCurrentTrackDriver();
   RelinkTrackEndpointByName(gCurrentTrack);
+  PrepareTrackHandles();
   return 0;
 }
 
 // Every song and child: track numbers claimed again (a track without one, 255, gets a free
 // number), the output flag bit 0 carried into bit 1, the driver procedure of each track's
-// output refreshed, and a MIDI endpoint that is no longer found by its ID found by its name.
+// output refreshed, a MIDI endpoint that is no longer found by its ID found by its name, and
+// the track prepared (its play cursor words unplaced, its instruments those of the table).
 int32_t RepairSongAfterLoad(SongVisitRecord*) {
   if (IsSongLink()) return 0;
   RebuildTrackNumberMap();

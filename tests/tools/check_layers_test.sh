@@ -20,20 +20,7 @@ make_tree() {
     > "$work/tree/sequencer/clock/clock_timer.cpp"
 }
 
-# expect NAME STATUS PATTERN [ARGS...]: the check, given ARGS, exits with STATUS and prints
-# PATTERN.
-expect() {
-  local output status
-  output=$(python3 "$check" --root "$work/tree" "${@:4}" 2>&1)
-  status=$?
-  if [ "$status" -ne "$2" ] || ! grep -q -- "$3" <<<"$output"; then
-    echo "FAIL $1: exit $status, wanted $2 and '$3'; output:"
-    echo "$output"
-    failures=$((failures + 1))
-  else
-    echo "ok   $1"
-  fi
-}
+source "$(dirname "$0")/expect.sh"
 
 make_tree
 expect "a tree that keeps the order" 0 "layers: 0 refused"

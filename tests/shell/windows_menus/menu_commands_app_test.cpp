@@ -316,7 +316,7 @@ TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
     bool enabled;
   } cases[] = {{428, 1, true},  {428, 2, true},  {428, 7, true},  {428, 9, false}, {428, 21, false},
                {430, 13, true}, {440, 3, false}, {440, 6, true}, {440, 20, true}, {445, 8, true},
-               {445, 16, false}};
+               {445, 16, false}, {69, 1, true}, {69, 2, false}, {69, 4, true}};
   for (const Case& c : cases)
     EXPECT_EQ(IsMenuItemEnabled(GetMenuHandle(c.menu), c.item), c.enabled) << c.menu << " " << c.item;
   MenuRef view = GetMenuHandle(433);

@@ -145,8 +145,10 @@ class OldDocument {
     PutU16(&e, 68, 77);
     PutU16(&e, 14, 0x1234);
     e[80] = 2;
-    PutU16(&e, 84, 0x0300);
-    PutU16(&e, 86, 0x0500);
+    // Instrument 0 of the one-instrument table (the high byte) in both words: the low bytes
+    // show the old files' doubling.
+    PutU16(&e, 84, 0x0030);
+    PutU16(&e, 86, 0x0050);
     if (t.child) {
       AddU32(&e, 1);
       AddU32(&e, 0);
@@ -320,8 +322,8 @@ TEST_F(OldDocumentTest, AcceptedVersionsOpenIntoTodaysSong) {
       EXPECT_EQ(8192, ReadU16BE(e + kTrackCentre72)) << "the old handle word's place";
       EXPECT_EQ(version < 1050 ? 255 : 0, e[kTrackSigned107]);
       int32_t factor = version < 1121 ? 2 : 1;
-      EXPECT_EQ(0x0300 * factor, ReadU16BE(e + kTrackInstruments));
-      EXPECT_EQ(0x0500 * factor, ReadU16BE(e + kTrackInstruments + 2));
+      EXPECT_EQ(0x0030 * factor, ReadU16BE(e + kTrackInstruments));
+      EXPECT_EQ(0x0050 * factor, ReadU16BE(e + kTrackInstruments + 2));
       EXPECT_EQ(version < 1141 ? 77u : 0u, ReadU32BE(e + kTrackSetting116));
       EXPECT_EQ(version < 1543 ? -1 : 0, ReadI16BE(e + kTrackLastProgram));
       Handle sections(ReadU32BE(e + kTrackSectionList));

@@ -156,6 +156,30 @@ TEST_F(DocumentTest, TrackWithoutNumberIsAcceptedAndGivenOne) {
   EXPECT_NE(c, b);
 }
 
+// A track read from a file names instruments by number: a number past the document's table
+// becomes its last instrument, and the play cursor words the file holds are not taken as
+// positions.
+TEST_F(DocumentTest, AReadTracksInstrumentsAreThoseOfTheTableAndItsPlayCursorUnplaced) {
+  MakeSong(0, 2);
+  FillTrack(0, 3, 1);
+  ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindMidiPort));
+  uint8_t* track = GetTrackEntryAt(1);
+  track[kTrackChannelCount] = 3;
+  const uint8_t stored[3] = {1, 3, 200};
+  for (int32_t c = 0; c < 3; ++c) track[kTrackInstruments + 2 * c] = stored[c];
+  WriteU32BE(track + kTrackFirstEventOffset, 0xDEADBEEF);
+  WriteU32BE(track + kTrackPlayCursorStart, 0x7FFF0000);
+  ASSERT_EQ(noErr, Save("instruments.bysq"));
+  CloseSongDocument();
+  ResetSongDatabase();
+  ASSERT_EQ(noErr, Open("instruments.bysq"));
+  track = GetTrackEntryAt(1);
+  const uint8_t read[3] = {1, 2, 2};
+  for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(read[c], track[kTrackInstruments + 2 * c]) << c;
+  EXPECT_EQ(0u, ReadU32BE(track + kTrackFirstEventOffset));
+  EXPECT_EQ(0u, ReadU32BE(track + kTrackPlayCursorStart));
+}
+
 TEST_F(DocumentTest, VersionsAndSlotCountsOfTheHeader) {
   BuildSmallDocument();
   ASSERT_EQ(noErr, Save("v.bysq"));
