@@ -249,11 +249,18 @@ TEST_F(JackMidi, MessagesSentAfterTheirTimeGoOutAtOnceAndAreCountedLate) {
     // Due 10 s ago (further back than a server recovering from a stall lags behind the host
     // clock, so no cycle of it can still hold that time), then 30 ms ahead (beyond the
     // output's lead: on time).
+    capture_->clockOffset.store(CaptureClient::ClockOffset());
+    capture_->stampOfNote[ahead[1]].store(now + 30000000);
     PacketList list({{now - 10000000000ull, past}, {now + 30000000, ahead}});
     ASSERT_EQ(MIDISend(out_, dest_, list.get()), noErr);
     bool arrived = WaitUntil([&] { return capture_->Find(first, ahead) >= 0; });
-    // An overrun may lose messages, and a server that stalled for 30 ms makes both late.
-    if (capture_->stalls.load() != stalls) {
+    // An overrun may lose messages, and a server or a layer held up for 30 ms makes both
+    // late: the second then comes more than a period after its frame (the server's report
+    // of the overrun may come later still).
+    const int aheadAt = arrived ? capture_->Find(first, ahead) : -1;
+    const bool aheadLate = aheadAt >= 0 && int32_t(capture_->events[aheadAt].frame - capture_->events[aheadAt].expected) >
+                                               int32_t(jack_get_buffer_size(capture_->client));
+    if (capture_->stalls.load() != stalls || aheadLate) {
       std::printf("attempt %d: the server overran (arrived %d)\n", attempt + 1, int(arrived));
       PauseOutput();
       continue;

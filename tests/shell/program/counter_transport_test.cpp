@@ -116,7 +116,7 @@ class CounterTransport : public CaptureProgramTest {
   std::vector<int> PanelRect(const std::string& start) { return Rectangle(lastDump, start); }
   void ClickPanel(const std::vector<int>& r) {
     int cx = panel.left + (r[0] + r[2]) / 2, cy = panel.top + (r[1] + r[3]) / 2;
-    x.Drag(cx, cy, cx, cy);
+    x.Click(cx, cy);
   }
   void ClickButton(int n) { ClickPanel(PanelRect("counterbutton " + std::to_string(n))); }
   // Rewind while stopped, and wait until the counter shows the song's start.
@@ -147,7 +147,7 @@ class CounterTransport : public CaptureProgramTest {
   std::vector<int> PlayTwoNotes() {
     capture.KeepOnly(programClient);
     stallsBeforePlay = capture.Stalls();
-    size_t before = NoteOns(capture.Events()).size();
+    size_t before = NoteOns(capture.Events()).size(), eventsBefore = capture.Events().size();
     ClickButton(1);
     for (int i = 0; i < 200 && NoteOns(capture.Events()).size() < before + 2; ++i) usleep(50000);
     ClickButton(0);
@@ -155,6 +155,12 @@ class CounterTransport : public CaptureProgramTest {
     std::vector<CapturedEvent> played = NoteOns(capture.Events());
     std::vector<int> keys;
     for (size_t i = before; i < played.size(); ++i) keys.push_back(played[i].bytes[1]);
+    heard.str("");
+    heard << "server overruns since Play: " << capture.Stalls() - stallsBeforePlay << "; heard:";
+    std::vector<CapturedEvent> events = capture.Events();
+    for (size_t i = eventsBefore; i < events.size(); ++i)
+      if (const CapturedEvent& e = events[i]; e.size == 3 && (e.bytes[0] & 0xE0) == 0x80)
+        heard << " " << std::hex << int(e.bytes[0]) << std::dec << "/" << int(e.bytes[1]);
     return keys;
   }
 
@@ -164,6 +170,7 @@ class CounterTransport : public CaptureProgramTest {
   WindowLine panel;
   std::string lastDump;
   int32_t stallsBeforePlay = 0;
+  std::ostringstream heard;  // the note events of the last PlayTwoNotes, for a failure's message
 };
 
 TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
@@ -233,7 +240,7 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   std::vector<int> typed = PlayTwoNotes();
   ASSERT_GE(typed.size(), 2u) << "two notes came and Stop stopped" << Errors();
   if (typed[1] != typed[0] + 1 && LostCyclesSincePlay()) GTEST_SKIP() << "the server lost cycles while the notes played";
-  EXPECT_EQ(typed[0], kFirstKey + 19) << "Play starts at the typed bar";
+  EXPECT_EQ(typed[0], kFirstKey + 19) << "Play starts at the typed bar; " << heard.str();
   EXPECT_EQ(typed[1], kFirstKey + 20);
 
   // Rewind after a Play from elsewhere: the next Play starts with the song's first note.
@@ -241,7 +248,7 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   std::vector<int> rewound = PlayTwoNotes();
   ASSERT_GE(rewound.size(), 2u) << "two notes came and Stop stopped" << Errors();
   if (rewound[1] != rewound[0] + 1 && LostCyclesSincePlay()) GTEST_SKIP() << "the server lost cycles while the notes played";
-  EXPECT_EQ(rewound[0], kFirstKey) << "Play after Rewind starts at the song's start";
+  EXPECT_EQ(rewound[0], kFirstKey) << "Play after Rewind starts at the song's start; " << heard.str();
   EXPECT_EQ(rewound[1], kFirstKey + 1);
 
   // Five seconds typed into the time read-out are eight quarters at 120 and four at 240: the
@@ -252,7 +259,7 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   EXPECT_EQ(counter.text, "4:01:000 0:00:05:00") << dump;
   std::vector<int> timed = PlayTwoNotes();
   ASSERT_GE(timed.size(), 2u) << "two notes came and Stop stopped" << Errors();
-  EXPECT_EQ(timed[0], kFirstKey + 12) << "Play starts at the typed time";
+  EXPECT_EQ(timed[0], kFirstKey + 12) << "Play starts at the typed time; " << heard.str();
   EXPECT_EQ(timed[1], kFirstKey + 13);
 
   // Forward winds a bar a click as the meters say (four 4/4 bars, then 6/8 ones), Back one bar

@@ -160,6 +160,15 @@ void XServer::Wheel(int x, int y, bool up, int steps) {
   Pause(0.2);
 }
 
+void XServer::Click(int x, int y) {
+  MoveTo(x, y);
+  Pause(0.1);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+  Pause(0.2);
+}
+
 void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers,
                    double holdSeconds) {
   auto code = [this](const std::string& name) { return XKeysymToKeycode(display_, XStringToKeysym(name.c_str())); };

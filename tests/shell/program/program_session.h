@@ -50,6 +50,9 @@ class XServer {
   void Type(const std::string& text);
   // Wheel steps at a point of the program's screen: up (away from the user) or down.
   void Wheel(int x, int y, bool up, int steps);
+  // A click at a point of the program's screen: press and release at once, so that a
+  // button that repeats while held (a wind, an arrow) acts once however slow the machine.
+  void Click(int x, int y);
   // Press at one point of the program's screen, move there in steps, release at the other;
   // the modifier keysyms are held around it; the button is held still for holdSeconds first
   // (a pop-up opened by the press has shown by then).
