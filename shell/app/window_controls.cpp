@@ -99,7 +99,9 @@ int16_t GetControlCommandCode(ControlRef control) {
   if (!control) return kControlCodeNone;
   for (int16_t k = 0; k < gEditorPaneCount; ++k) {
     if (gEditorPanes[k].scrollBar != control) continue;
-    SelectEditorPane(k);
+    // The pane and its track become current; the bar keeps the value its click gave it.
+    SelectEditorPaneIndex(k);
+    SelectCurrentPaneTrack();
     return kControlCodePaneBar;
   }
   if (control == gTrackVScroll) return kControlCodeTrackVertical;
