@@ -163,6 +163,8 @@ ControlPartCode TrackWindowControl(ControlRef control, ControlPartCode part, Poi
     SetControlAction(control, gLiveScrollUPP);
     TrackControl(control, point, ControlOwnActionUPP());
     SetControlAction(control, kept);
+    // A bar that does not track live only moves its thumb: the value it was let go at acts now.
+    LiveScrollAction(control, kControlIndicatorPart);
     return kControlNoPart;
   }
   if (int16_t index = IndexIn(control, gTrackButtons, 4); index >= 0) {

@@ -243,13 +243,18 @@ void UpdatePaneScroller() {
   if (gEditorPaneCount <= 0) return;
   ControlRef bar = gEditorPanes[gCurrentPaneIndex].scrollBar;
   if (!bar) return;
-  int16_t shown = GetControlValue(bar);
-  if (IsRowMode(gCurrentViewMode)) SelectCurrentPaneTrack();
-  else shown = VisibleNoteRows(gCurrentPaneIndex);
-  // The value stays: the last rows can come to the pane's bottom, and the thumb is as long as
-  // the share of the rows shown.
-  SetControlMaximum(bar, int16_t(std::max(0, kPaneScrollMaximum - shown)));
-  SetControlViewSize(bar, shown);
+  if (IsRowMode(gCurrentViewMode)) {
+    SelectCurrentPaneTrack();
+    int16_t value = GetControlValue(bar);
+    SetControlMaximum(bar, int16_t(std::max(0, kPaneScrollMaximum - value)));
+    SetControlViewSize(bar, value);
+    return;
+  }
+  // The value stays. The panes move their rows by whole octaves, so the bar runs over every
+  // row: the last octave step brings the lowest rows in whatever the pane's height; the thumb
+  // is as long as the share of the rows shown.
+  SetControlMaximum(bar, kPaneScrollMaximum);
+  SetControlViewSize(bar, VisibleNoteRows(gCurrentPaneIndex));
 }
 
 void UpdateAllPaneScrollers() {

@@ -177,7 +177,8 @@ int16_t BottomPitchOfFirstPane() {
   return GetPitchAtY(int16_t(pane.bottom - 1 - gPaneViewOrigin));
 }
 
-// An opened MIDI file's first pane scrolls over every pitch: its bar reaches the lowest row,
+// An opened MIDI file's first pane, its bar set again from its rows, scrolls over every pitch:
+// its bar reaches the lowest row,
 // the thumb is shorter than the bar, the down arrow steps a row, and the thumb dragged keeps
 // the value it was dropped at.
 TEST_F(WindowControlsTest, AnOpenedSongsPitchViewScrollsByItsArrowAndItsThumb) {
@@ -188,6 +189,7 @@ TEST_F(WindowControlsTest, AnOpenedSongsPitchViewScrollsByItsArrowAndItsThumb) {
   ControlRef bar = gEditorPanes[0].scrollBar;
   ASSERT_NE(bar, nullptr);
   ActivateControl(bar);
+  UpdateAllPaneScrollers();  // as a new song, a view change or a zoom lays the panes out again
   int16_t maximum = GetControlMaximum(bar);
   ASSERT_GT(maximum, 12) << "the bar's range is more than the thumb";
   SetControlValue(bar, maximum);
@@ -200,18 +202,18 @@ TEST_F(WindowControlsTest, AnOpenedSongsPitchViewScrollsByItsArrowAndItsThumb) {
   ClickControl(w, bar, Point{int16_t(r.bottom - 6), h});
   EXPECT_GT(GetControlValue(bar), 10) << "the down arrow (a row, again while held)";
 
-  // The thumb from near the top of its track to the middle of the bar.
+  // The thumb from near the top of its track to three fifths down the bar.
   SetControlValue(bar, 0);
-  Point thumb{int16_t(r.top + 16 + 4), h}, middle{int16_t((r.top + r.bottom) / 2), h};
-  ClickControl(w, bar, thumb, {{kEventMouseDragged, middle}, {kEventMouseUp, middle}});
+  Point thumb{int16_t(r.top + 16 + 4), h}, lower{int16_t(r.top + (r.bottom - r.top) * 3 / 5), h};
+  ClickControl(w, bar, thumb, {{kEventMouseDragged, lower}, {kEventMouseUp, lower}});
   int16_t dropped = GetControlValue(bar);
-  EXPECT_GT(dropped, maximum / 4) << "the thumb moved the rows";
-  EXPECT_LT(dropped, maximum * 3 / 4);
+  EXPECT_GT(dropped, maximum * 3 / 5) << "the thumb moved the rows and stayed where it was let go";
+  EXPECT_LT(dropped, maximum);
   QuitApplication(0);
 }
 
 // The main editor made narrower and shorter, twice: its pane's scroll bar follows the window's
-// new right and bottom edges, and the bar's range grows by the rows the pane no longer shows.
+// new right and bottom edges, and its thumb shrinks with the rows the pane shows.
 TEST_F(WindowControlsTest, TheEditorsPaneFollowsTheWindowsNewSize) {
   StartWithSong();
   AppWindow* w = &gMainEditorRecord;
@@ -221,7 +223,7 @@ TEST_F(WindowControlsTest, TheEditorsPaneFollowsTheWindowsNewSize) {
   int16_t width = int16_t(port.right - port.left), height = int16_t(port.bottom - port.top);
   ControlRef bar = gEditorPanes[0].scrollBar;
   ASSERT_NE(bar, nullptr);
-  int16_t maximum = -1;
+  int32_t shown = 1000;
   for (int16_t less : {40, 80}) {
     SCOPED_TRACE(less);
     SetAppWindowSize(w, int16_t(width - less), int16_t(height - less));
@@ -232,8 +234,8 @@ TEST_F(WindowControlsTest, TheEditorsPaneFollowsTheWindowsNewSize) {
     EXPECT_LT(r.left, port.right);
     EXPECT_GE(r.right, port.right);
     EXPECT_LE(std::abs(r.bottom - (port.bottom - 15)), 3) << r.bottom << " in a port to " << port.bottom;
-    EXPECT_GT(GetControlMaximum(bar), maximum);
-    maximum = GetControlMaximum(bar);
+    EXPECT_LT(GetControlViewSize(bar), shown);
+    shown = GetControlViewSize(bar);
   }
   QuitApplication(0);
 }
