@@ -127,7 +127,6 @@ void AppendPanes(std::string* out) {
 }
 
 constexpr MenuID kTransformMenuId = 430;
-constexpr MenuID kToolsMenuId = 440;
 
 // A menu's title in the bar and its items where they show when it opens.
 void AppendMenuPlaces(std::string* out, MenuID id) {
@@ -147,11 +146,10 @@ void AppendMenuPlaces(std::string* out, MenuID id) {
   }
 }
 
-// The File menu, the Transform menu and the Tools menu.
+// The File menu and the Transform menu.
 void AppendFileMenu(std::string* out) {
   AppendMenuPlaces(out, kFileMenuId);
   AppendMenuPlaces(out, kTransformMenuId);
-  AppendMenuPlaces(out, kToolsMenuId);
 }
 
 // The sync source, where the MIDI clock goes and the frame-rate code.

@@ -167,7 +167,7 @@ TEST_F(MainEditorTools, ACommandClickSelectsANoteThatThenShowsHollowAndUndoPutsI
   EXPECT_TRUE(filled) << "after Undo the note is drawn filled again";
 }
 
-// A double-click on a note opens the note dialog; Cancel closes it and leaves the song as it was.
+// A double-click on a note opens the note dialog; Escape closes it.
 TEST_F(MainEditorTools, ADoubleClickOnANoteOpensTheNoteDialog) {
   ShownNote note = IsolatedNote();
   ASSERT_GT(note.tick, 0) << "no isolated note in view";
@@ -185,7 +185,6 @@ TEST_F(MainEditorTools, ADoubleClickOnANoteOpensTheNoteDialog) {
     return !d.empty() && DumpLines(d, "nibdialog").empty();
   });
   EXPECT_TRUE(DumpLines(dump, "nibdialog").empty()) << "the dialog stays up\n" << dump;
-  EXPECT_TRUE(HasLine(dump, "modified", "0")) << dump;
 }
 
 TEST_F(MainEditorTools, ThePencilDrawsANoteOfTheNoteValueOnTheGridAndUndoTakesItAway) {

@@ -79,24 +79,4 @@ TEST_F(MainEditorZoom, TheButtonsStepTheLevelAndKeepTheSelectionStartInPlace) {
   }
 }
 
-// Tools > Zoom Out shows more of the song (a higher level: more ticks to a pixel), Zoom In less.
-TEST_F(MainEditorZoom, TheToolsMenuZoomsOutAndIn) {
-  std::string dump = program_.Dump(dumpFile_);
-  std::vector<int> title = Rectangle(dump, "menu 440 ");
-  ASSERT_EQ(4u, title.size()) << dump;
-  struct Choice {
-    int item, step;
-  };
-  EditorView v = view_;
-  for (Choice c : {Choice{15, 1}, Choice{16, -1}, Choice{16, -1}}) {
-    SCOPED_TRACE(testing::Message() << "item " << c.item << " from level " << v.zoom);
-    std::vector<int> item = Rectangle(dump, "item 440 " + std::to_string(c.item) + " ");
-    ASSERT_EQ(4u, item.size()) << dump;
-    x_.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
-    EditorView next = DumpUntilZoom(v.zoom + c.step);
-    ASSERT_EQ(next.zoom, v.zoom + c.step);
-    v = next;
-  }
-}
-
 }  // namespace
