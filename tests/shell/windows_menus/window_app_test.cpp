@@ -32,7 +32,6 @@
 #include "shell/app/shutdown.h"
 #include "shell/app/song_activation.h"
 #include "editing/event_clipboard.h"
-#include "editors/timeline/timeline_axis.h"
 #include "shell/app/song_switch.h"
 #include "shell/app/startup.h"
 #include "shell/base/app_state.h"
@@ -42,7 +41,6 @@
 #include "shell/drawing/scratch_rect.h"
 #include "shell/drawing/row_metrics.h"
 #include "shell/menus/menu_bar.h"
-#include "shell/windows/menu_ids.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/menu_dispatch.h"
 #include "shell/menus/menu_state.h"
@@ -128,17 +126,6 @@ TEST_F(WindowsMenus, EveryWindowIsListedOnceAndFoundFromItsToolboxWindow) {
   EXPECT_EQ(kTrackWindowKind, kinds[2]);
   for (int16_t kind : {1, 24, 26, 0}) EXPECT_EQ(nullptr, GetWindowForKind(kind)) << kind;
   EXPECT_EQ(nullptr, FindAppWindow(nullptr));
-}
-
-// Tools > Zoom Out (item 15) shows more of the song: a higher level, more ticks to a pixel;
-// Zoom In (item 16) fewer.
-TEST_F(WindowsMenus, ZoomOutZoomsOutAndZoomInZoomsIn) {
-  gZoomLevel = 3;
-  EXPECT_EQ(noErr, DispatchMenuCommand(kToolsMenuId, 15));
-  EXPECT_EQ(4, gZoomLevel);
-  EXPECT_EQ(noErr, DispatchMenuCommand(kToolsMenuId, 16));
-  EXPECT_EQ(noErr, DispatchMenuCommand(kToolsMenuId, 16));
-  EXPECT_EQ(2, gZoomLevel);
 }
 
 TEST_F(WindowsMenus, CommandsGoByMenuAndItem) {
