@@ -18,29 +18,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/acceptance/user_session.h"
 #include "tests/shell/program/main_editor_view.h"
-#include "tests/shell/program/program_session.h"
-#include "tests/test_support.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace program_test;
+using acceptance::UserSession;
 
 const char kSongFile[] = "/usr/share/planetblupi/music/music000.mid";
-constexpr int kScreenW = 1280, kScreenH = 800;  // the test X server's screen
 constexpr int kFewestNotes = 8;
 
-// The whole screen as the X server shows it.
+// The program's screen as the X server shows it.
 struct Screen {
   std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
   uint32_t At(int x, int y) const {
-    return x < 0 || y < 0 || x >= kScreenW || y >= kScreenH ? 0 : pixels[size_t(y) * kScreenW + x];
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : pixels[size_t(y) * width + x];
   }
 };
 
-Screen Grab(XServer& x) { return Screen{x.Grab(0, 0, kScreenW, kScreenH)}; }
+Screen Grab(UserSession& s) { return Screen{s.Screen(), s.x().windowWidth(), s.x().windowHeight()}; }
 
 bool Dark(uint32_t c) { return ((c >> 16) & 0xFF) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
 bool Light(uint32_t c) { return ((c >> 16) & 0xFF) > 0xE0 && ((c >> 8) & 0xFF) > 0xE0 && (c & 0xFF) > 0xE0; }
@@ -48,28 +46,6 @@ bool Light(uint32_t c) { return ((c >> 16) & 0xFF) > 0xE0 && ((c >> 8) & 0xFF) >
 bool Coloured(uint32_t c) {
   int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
   return std::max({r, g, b}) - std::min({r, g, b}) > 40;
-}
-
-// Two pictures differ by no more than a blinking caret.
-bool AlikeScreens(const Screen& a, const Screen& b) {
-  size_t differing = 0;
-  for (size_t k = 0; k < a.pixels.size() && k < b.pixels.size(); ++k) differing += a.pixels[k] != b.pixels[k];
-  return a.pixels.size() == b.pixels.size() && differing < 64;
-}
-
-// Waits until the screen shows one picture (but for a caret) for `wanted` seconds in a row:
-// the start-up and the opening (or a scroll) are over.
-bool WaitUntilSettled(XServer& x, Program& program, double wanted = 1.5) {
-  Screen last = Grab(x);
-  double still = 0;
-  for (double waited = 0; waited < kProgramWait && program.Alive(); waited += 0.2) {
-    usleep(200000);
-    Screen now = Grab(x);
-    still = AlikeScreens(now, last) ? still + 0.2 : 0;
-    if (still >= wanted) return true;
-    last = std::move(now);
-  }
-  return false;
 }
 
 // The note pane as the screen shows it: the piano keyboard column at its left (many changes
@@ -83,7 +59,7 @@ struct Pane {
 // more than 12 pixels), and that stretch.
 int KeyChanges(const Screen& s, int x, int* top, int* bottom) {
   int best = 0, changes = 0, start = 0, last = -100;
-  for (int y = 1; y < kScreenH; ++y) {
+  for (int y = 1; y < s.height; ++y) {
     uint32_t a = s.At(x, y - 1), b = s.At(x, y);
     if (!((Dark(a) && Light(b)) || (Light(a) && Dark(b)))) continue;
     if (y - last > 12) changes = 0, start = y;
@@ -104,10 +80,10 @@ Pane FindPane(const Screen& s) {
   if (p.keyX < 0) return p;
   int y = (p.top + p.bottom) / 2, ignored = 0;
   p.left = p.keyX;
-  while (p.left < kScreenW / 2 && KeyChanges(s, p.left, &ignored, &ignored) > 4) ++p.left;
+  while (p.left < s.width / 2 && KeyChanges(s, p.left, &ignored, &ignored) > 4) ++p.left;
   p.left += 2;
   p.right = p.left;
-  while (p.right < kScreenW - 1 && !Dark(s.At(p.right, y - 30)) && !Dark(s.At(p.right, y + 30))) ++p.right;
+  while (p.right < s.width - 1 && !Dark(s.At(p.right, y - 30)) && !Dark(s.At(p.right, y + 30))) ++p.right;
   p.right -= 20;  // the pane's scroll bar
   return p;
 }
@@ -188,27 +164,6 @@ std::vector<FileNote> FirstTrackNotes() {
   return {};
 }
 
-// Types a path key by key (its characters need no shift).
-void TypePath(XServer& x, const std::string& path) {
-  for (char c : path) x.Chord({}, c == '/' ? "slash" : c == '.' ? "period" : std::string(1, c));
-}
-
-// Starts the program as a user's session starts it: only these variables, no document.
-bool StartAsUser(Program& program, const XServer& x, const zarin_test::TempFolder& home) {
-  std::map<std::string, std::string> env{{"DISPLAY", x.name()}, {"HOME", home.path()}, {"PATH", "/usr/bin:/bin"}};
-  for (const char* name : {"JACK_DEFAULT_SERVER", "JACK_NO_START_SERVER"})
-    if (const char* value = std::getenv(name)) env[name] = value;
-  std::vector<std::string> saved;
-  for (char** e = environ; *e; ++e) saved.emplace_back(*e);
-  clearenv();  // the child takes only the variables above
-  bool started = program.Start({}, env, home.File("errors.txt"), home.path());
-  for (const std::string& e : saved) {
-    size_t eq = e.find('=');
-    setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-  }
-  return started;
-}
-
 // What the pane shows of the track: the boxes, the time scale that puts them at the notes'
 // times, and the top of each pitch's row (pitches whose box stands whole in the pane).
 struct Seen {
@@ -217,9 +172,9 @@ struct Seen {
   std::map<int, int> rowOf;
 };
 
-Seen Look(XServer& x, const Pane& pane, const std::vector<FileNote>& notes, Screen* screen) {
+Seen Look(UserSession& session, const Pane& pane, const std::vector<FileNote>& notes, Screen* screen) {
   Seen seen;
-  *screen = Grab(x);
+  *screen = Grab(session);
   seen.boxes = NoteBoxes(*screen, pane);
   seen.fit = FitTimeScale(seen.boxes, notes);
   for (const Box& b : seen.boxes) {
@@ -244,31 +199,19 @@ TEST(SeeNotes, AnOpenedMidiFilesFirstTrackShowsItsNotesOnceThePitchViewIsScrolle
   if (access(kSongFile, R_OK) != 0) GTEST_SKIP() << kSongFile << " (planetblupi-music-midi) is missing";
   std::vector<FileNote> notes = FirstTrackNotes();
   ASSERT_GT(notes.size(), size_t(kFewestNotes));
-  XServer x;
+  UserSession session;
   std::string why;
-  if (!x.Start(&why)) GTEST_SKIP() << why;
-  zarin_test::TempFolder home;
-  Program program;
-  ASSERT_TRUE(StartAsUser(program, x, home));
-  auto errors = [&] { return zarin_test::ReadWholeFile(home.File("errors.txt")); };
-  // The splash gives way to the windows; the editor's pane shows its keyboard when the song is
-  // open.
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({})) << session.Errors();
+  XServer& x = session.x();
+  // The splash gives way to the windows: the editor's pane shows its keyboard.
   Screen screen;
   Pane pane;
-  for (double waited = 0; waited < kProgramWait && pane.keyX < 0 && program.Alive(); waited += 0.2) {
-    usleep(200000);
-    pane = FindPane(screen = Grab(x));
-  }
-  ASSERT_TRUE(WaitUntilSettled(x, program)) << errors();
-  // File > Open by its key, the file's path typed into the dialog's field.
-  Screen beforeOpen = Grab(x);
-  x.Chord({"Control_L"}, "o");
-  for (double waited = 0; waited < kProgramWait && AlikeScreens(Grab(x), beforeOpen); waited += 0.2) usleep(200000);
-  ASSERT_TRUE(WaitUntilSettled(x, program, 0.6));
-  TypePath(x, kSongFile);
-  x.Chord({}, "Return");
-  ASSERT_TRUE(WaitUntilSettled(x, program)) << errors();
-  pane = FindPane(screen = Grab(x));
+  ASSERT_TRUE(acceptance::WaitUntil([&] { return (pane = FindPane(screen = Grab(session))).keyX >= 0; }))
+      << "no keyboard column on the screen\n" << session.Errors();
+  ASSERT_TRUE(session.OpenWithDialog(kSongFile)) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  pane = FindPane(screen = Grab(session));
   ASSERT_GE(pane.keyX, 0) << "no keyboard column on the screen";
   ASSERT_GT(pane.right - pane.left, 200);
   ASSERT_GT(pane.bottom - pane.top, 60);
@@ -277,30 +220,30 @@ TEST(SeeNotes, AnOpenedMidiFilesFirstTrackShowsItsNotesOnceThePitchViewIsScrolle
   // on through the song to where the track's notes begin.
   int cx = pane.right - 30, cy = pane.bottom - 3;
   x.Drag(cx, cy, cx, cy);
-  WaitUntilSettled(x, program, 0.6);
-  Seen seen = Look(x, pane, notes, &screen);
+  session.WaitUntilSettled(0.6);
+  Seen seen = Look(session, pane, notes, &screen);
   for (int page = 0; page < 12 && seen.boxes.size() < 3; ++page) {
-    x.Chord({}, "Next");
-    WaitUntilSettled(x, program, 0.6);
-    seen = Look(x, pane, notes, &screen);
+    session.Key("Next");
+    session.WaitUntilSettled(0.6);
+    seen = Look(session, pane, notes, &screen);
   }
-  ASSERT_GE(seen.fit.explained, 2) << seen.boxes.size() << " boxes in the pane\n" << errors();
+  ASSERT_GE(seen.fit.explained, 2) << seen.boxes.size() << " boxes in the pane\n" << session.Errors();
   // Two octaves down by the wheel: the highest note of the bars in view goes up or out of the
   // pane. Then the wheel takes the rows back up until it shows.
   int highest = HighestPitchInView(seen, pane, notes);
   Seen before = seen;
   x.Wheel((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2, false, 24);
-  WaitUntilSettled(x, program, 0.6);
-  seen = Look(x, pane, notes, &screen);
+  session.WaitUntilSettled(0.6);
+  seen = Look(session, pane, notes, &screen);
   if (before.rowOf.count(highest) && seen.rowOf.count(highest))
     EXPECT_LT(seen.rowOf[highest], before.rowOf[highest]) << "the wheel moved no row";
   EXPECT_NE(seen.boxes.size() == before.boxes.size() && seen.rowOf == before.rowOf, true) << "the wheel moved nothing";
   for (int step = 0; step < 30 && !seen.rowOf.count(highest); ++step) {
     x.Wheel((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2, true, 4);
-    WaitUntilSettled(x, program, 0.6);
-    seen = Look(x, pane, notes, &screen);
+    session.WaitUntilSettled(0.6);
+    seen = Look(session, pane, notes, &screen);
   }
-  ASSERT_TRUE(seen.rowOf.count(highest)) << "pitch " << highest << " never came into view\n" << errors();
+  ASSERT_TRUE(seen.rowOf.count(highest)) << "pitch " << highest << " never came into view\n" << session.Errors();
   ASSERT_GE(seen.fit.explained, kFewestNotes) << seen.boxes.size() << " boxes in the pane";
   EXPECT_EQ(seen.fit.explained, int(seen.boxes.size())) << "every coloured box is a note of the track";
 
@@ -326,7 +269,6 @@ TEST(SeeNotes, AnOpenedMidiFilesFirstTrackShowsItsNotesOnceThePitchViewIsScrolle
     ++checked;
   }
   EXPECT_GE(checked, kFewestNotes);
-  program.Terminate();
 }
 
 }  // namespace
