@@ -3,6 +3,8 @@
 #include "editors/editor_hooks.h"
 #include "editors/selection/selected_panes.h"
 #include "editors/lanes/lane_columns.h"
+#include "editors/panes/grid_lines.h"
+#include "editors/rulers/bar_ruler.h"
 #include "editors/panes/timeline_zoom.h"
 
 #include "editors/editor_key_routes.h"
@@ -25,7 +27,10 @@
 #include "editors/selection/selection_tracker.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "shell/base/event_records.h"
+#include "shell/windows/counter_display.h"
 #include "shell/windows/editor_pane_hooks.h"
+#include "shell/windows/editor_panes.h"
+#include "shell/windows/window_sizing.h"
 #include "shell/windows/track_view_modes.h"
 #include "shell/windows/window_activation.h"
 #include "song/conductor/conductor_refresh_hooks.h"
@@ -63,6 +68,22 @@ void RefreshViewsAfterResolutionChange() {
   InvalidateEditorAndLanes();
 }
 
+// The grid's tuplet bits: those of the grid value when it has one of its own, else those of
+// the note value.
+uint32_t NoteValueGridFlags() {
+  return gNoteValueState.gridValue != 0 ? gNoteValueState.gridMask : gNoteValueState.noteMask;
+}
+
+// The ruler shows time code while the counter does (its mode 1).
+bool IsCounterInTimeCode() { return GetCounterMode() == 1; }
+
+// The main editor took a new size: its panes share the height it has now and their scroll
+// ranges follow the rows each shows.
+void FollowEditorSize(AppWindow*) {
+  PlaceEditorPanes();
+  UpdateAllPaneScrollers();
+}
+
 // A row of the editor shows the current track in a drum view.
 bool IsTrackInDrumView() {
   int16_t all = 0, drum = 0, note = 0;
@@ -74,10 +95,11 @@ bool IsTrackInDrumView() {
 
 namespace {
 
-// A drag in a pane with the arrow or the rectangle tool: the selection tracker, from the click.
+// A drag in a pane with the arrow or the rectangle tool: the selection tracker, from the click
+// (the second press of a double-click opens a note's or a sequence block's dialog).
 void TrackSelectionFromClick(Point where, EventRecord* event) {
   gLastMousePoint = where;
-  TrackEditorSelection(event ? event->modifiers : 0, false);
+  TrackEditorSelection(event ? event->modifiers : 0, gLastClickCount >= 2);
 }
 
 // The main editor coming to the front while stopped with the audition tool takes step input
@@ -146,6 +168,9 @@ void InstallEditorHooks() {
   gEditorPaneHooks.selectLaneController = SelectLaneController;
   gEditorPaneHooks.allowedSlotViewMode = GetAllowedViewMode;
   gZoomHooks.rebuildBendReference = BuildBendReferenceColumns;
+  SetGridFlagsSource(NoteValueGridFlags);
+  SetTimeCodeDisplaySource(IsCounterInTimeCode);
+  SetWindowScrollerProc(kMainEditorWindowKind, FollowEditorSize);
   gEditorClickRoutes.resetEventTemplate = [] {
     if (gKeyCommandHooks.resetEventTemplate) gKeyCommandHooks.resetEventTemplate();
   };

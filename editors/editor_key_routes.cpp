@@ -1,5 +1,6 @@
 #include "editors/editor_key_routes.h"
 
+#include "editing/event_cursor.h"
 #include "editing/event_filters.h"
 #include "editors/adjacent_marker.h"
 #include "editors/lanes/lane_columns.h"
@@ -17,6 +18,9 @@
 #include "shell/windows/app_windows.h"
 #include "shell/windows/counter_fields.h"
 #include "shell/windows/track_view_modes.h"
+#include "song/events/event_filter_slots.h"
+#include "song/events/event_lists.h"
+#include "song/events/time_selection.h"
 #include "song/model/window_redraw.h"
 
 namespace {
@@ -26,6 +30,14 @@ constexpr int16_t kAudioViewMode = kWaveformViewMode;
 void ToggleDottedFromKey() { ToggleTupletBit(kTupletDotted); }
 
 void GoToAdjacentMarkerFromKey(bool backward) { GoToAdjacentMarker(backward); }
+
+// 'R' and the tool bar's 'R' button: the event template loses its kind and starts again at the
+// time selection's start.
+void ResetEventTemplate() {
+  gEventCommand = 0;
+  InitSeqEventHeader(gEventTemplate, gTimeSelection.start.tick);
+  InvalidateEditorWindow();
+}
 
 // Step input swings as the pencil does: by the swing percentage where the note value takes it.
 int32_t SwungStepTicks(int32_t tick) { return SwingOffset(tick, SwingForGrid(GetNoteValue())); }
@@ -79,6 +91,7 @@ void InstallEditorKeyRoutes() {
   gKeyCommandHooks.toggleDotted = ToggleDottedFromKey;
   gKeyCommandHooks.scrollEditor = ScrollEditorFromKey;
   gKeyCommandHooks.goToAdjacentMarker = GoToAdjacentMarkerFromKey;
+  gKeyCommandHooks.resetEventTemplate = ResetEventTemplate;
   gStepInputHooks.noteValueTicks = GetNoteValue;
   gStepInputHooks.swungStepTicks = SwungStepTicks;
   gStepInputHooks.enteredNoteLength = StepEnteredNoteLength;

@@ -209,7 +209,10 @@ bool HandleTableKey(const KeyContext& k, uint8_t upper) {
     case 'E': Call(gKeyCommandHooks.selectEditTool, int16_t(4)); return true;
     case 'Q': Call(gKeyCommandHooks.selectEditTool, int16_t(0)); return true;
     case 'W': Call(gKeyCommandHooks.selectEditTool, int16_t(1)); return true;
-    case 'M': Call(gKeyCommandHooks.openMarkerDialog, SongPosition(), IsTransportPlaying()); return true;
+    case 'M':  // not taken while there is no marker dialog to open
+      if (!gKeyCommandHooks.openMarkerDialog) return false;
+      gKeyCommandHooks.openMarkerDialog(SongPosition(), IsTransportPlaying());
+      return true;
     case 'R': Call(gKeyCommandHooks.resetEventTemplate); return true;
     case '[': case '{': StepToNote(-1, Has(k, shiftKey)); return true;
     case ']': case '}': StepToNote(1, Has(k, shiftKey)); return true;

@@ -25,10 +25,10 @@ bool FollowMovieWindow() { return true; }
 WindowRefreshProc RoutineOfKind(int16_t kind) {
   switch (kind) {
     case kMainEditorWindowKind: return RefreshMainEditorCursors;
-    case kTrackWindowKind: return FollowTrackWindow;
-    case kEventListKind: return FollowEventList;
-    case kMarkerListKind: return FollowMarkerList;
-    case kConductorListKind: return FollowConductorList;
+    case kTrackWindowKind: return gWindowFollowHooks.followTrackWindow ? FollowTrackWindow : nullptr;
+    case kEventListKind: return gWindowFollowHooks.followEventList ? FollowEventList : nullptr;
+    case kMarkerListKind: return gWindowFollowHooks.followMarkerList ? FollowMarkerList : nullptr;
+    case kConductorListKind: return gWindowFollowHooks.followConductorList ? FollowConductorList : nullptr;
     case kMovieWindowKind: return FollowMovieWindow;
     default: return nullptr;
   }
@@ -76,7 +76,7 @@ void RunWindowRefreshProc() {
   // The stored choice decides, so that leaving mode 2 still erases every window's cursor.
   if (gWindowRefreshMode == 2 || gWindowRefreshProc == AnyWindowNeedsRefresh) {
     for (int16_t kind : {kMainEditorWindowKind, kTrackWindowKind, kEventListKind, kConductorListKind})
-      EraseRoutine(RoutineOfKind(kind));
+      EraseRoutine(RoutineOfKind(kind));  // a null routine erases nothing
     return;
   }
   EraseRoutine(gWindowRefreshProc);
@@ -85,7 +85,7 @@ void RunWindowRefreshProc() {
 bool AnyWindowNeedsRefresh() {
   bool moved = false;
   for (int16_t kind : {kMainEditorWindowKind, kTrackWindowKind, kEventListKind, kMarkerListKind, kConductorListKind})
-    if (IsKindVisible(kind)) moved |= RoutineOfKind(kind)();
+    if (WindowRefreshProc routine = RoutineOfKind(kind); routine && IsKindVisible(kind)) moved |= routine();
   return moved;
 }
 

@@ -9,7 +9,8 @@
 using WindowRefreshProc = bool (*)();
 
 // The follow and erase routines of the windows other than the main editor, filled by their
-// owners; a window whose entry is not filled shows no play position.
+// owners; a window whose follow entry is not filled shows no play position and is passed over
+// when the refresh window is chosen.
 struct WindowFollowHooks {
   bool (*followTrackWindow)() = nullptr;
   bool (*followEventList)() = nullptr;

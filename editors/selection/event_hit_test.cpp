@@ -78,7 +78,7 @@ int16_t HitTestLabelOrBlock(uint8_t* e, int32_t offset, int16_t flags, int16_t* 
   Rect foot, label;
   GetSysExLabelRects(tick, &foot, &label);
   if (!PtInRect(gLastMousePoint, &foot) && !PtInRect(gLastMousePoint, &label)) return 0;
-  CallOpenSysExEventDialog(offset);
+  if (!CallOpenSysExEventDialog(offset)) return 0;  // no dialog: the label takes no click
   InvalAppWindowPort(&gMainEditorRecord);
   return kHitSysExLabels;
 }

@@ -14,8 +14,10 @@ void CallOpenNoteEventDialog(int32_t offset) {
   if (gSelectionHooks.openNoteEventDialog) gSelectionHooks.openNoteEventDialog(offset);
 }
 
-void CallOpenSysExEventDialog(int32_t offset) {
-  if (gSelectionHooks.openSysExEventDialog) gSelectionHooks.openSysExEventDialog(offset);
+bool CallOpenSysExEventDialog(int32_t offset) {
+  if (!gSelectionHooks.openSysExEventDialog) return false;
+  gSelectionHooks.openSysExEventDialog(offset);
+  return true;
 }
 
 void CallTrackKeyboardAudition(int16_t y) {
@@ -38,8 +40,10 @@ bool CallClickProgramEvent(int16_t h, int16_t v) {
   return gSelectionHooks.clickProgramEvent && gSelectionHooks.clickProgramEvent(h, v);
 }
 
-void CallOpenSequenceEventDialog(int32_t offset) {
-  if (gSelectionHooks.openSequenceEventDialog) gSelectionHooks.openSequenceEventDialog(offset);
+bool CallOpenSequenceEventDialog(int32_t offset) {
+  if (!gSelectionHooks.openSequenceEventDialog) return false;
+  gSelectionHooks.openSequenceEventDialog(offset);
+  return true;
 }
 
 int16_t CallTrackRangeClipboardOp(int16_t source, int16_t target, uint32_t start, uint32_t length,

@@ -41,12 +41,14 @@ void CallLocateToPosition(uint32_t position);
 // False while nobody installed the switch.
 bool CallIsDropTimingSwitchOn();
 void CallOpenNoteEventDialog(int32_t offset);
-void CallOpenSysExEventDialog(int32_t offset);
+// False, with nothing done, while nobody installed the dialog.
+bool CallOpenSysExEventDialog(int32_t offset);
 void CallTrackKeyboardAudition(int16_t y);
 void CallClickNoteBody(uint32_t modifiers);
 void CallDragBlockEvent(int32_t offset);
 void CallDragBlockLength(int32_t offset);
-void CallOpenSequenceEventDialog(int32_t offset);
+// False, with nothing done, while nobody installed the dialog.
+bool CallOpenSequenceEventDialog(int32_t offset);
 // False while nobody installed the program lane's click.
 bool CallClickProgramEvent(int16_t h, int16_t v);
 // dragNotAcceptedErr (-1857: nothing changed) while nobody installed the operation.

@@ -148,12 +148,14 @@ void SelectRange(SelectionTracker* t, uint32_t modifiers) {
 }
 
 // A press on a sequence block: its start mark moves it (a double-click opens its dialog), its
-// end mark drags its length, its body opens its dialog; the editor is redrawn after.
-void ActOnSequenceBlock(int16_t part, bool doubleClick) {
+// end mark drags its length, its body opens its dialog; the editor is redrawn after. False
+// when it asked for the dialog and none is there: the press is not the block's.
+bool ActOnSequenceBlock(int16_t part, bool doubleClick) {
   if (part == kBlockStartMark && !doubleClick) CallDragBlockEvent(gHitEventOffset);
   else if (part == kBlockEndMark) CallDragBlockLength(gHitEventOffset);
-  else CallOpenSequenceEventDialog(gHitEventOffset);
+  else if (!CallOpenSequenceEventDialog(gHitEventOffset)) return false;
   InvalidateEditorWindow();
+  return true;
 }
 
 // A click on an event or in the left column is not a range selection: true when it was taken.
@@ -168,10 +170,7 @@ bool TakeClickOnEvent(uint32_t modifiers, bool doubleClick) {
   int16_t part = 0;
   int16_t hit = HitTestEditorEvents(mask, &part);
   if (!hit) return false;
-  if (hit == kHitSequenceBlocks) {
-    ActOnSequenceBlock(part, doubleClick);
-    return true;
-  }
+  if (hit == kHitSequenceBlocks) return ActOnSequenceBlock(part, doubleClick);
   // A plain, option or shift press on a note's body moves, copies or resizes it; the dialog
   // clicks and command's selection toggle are the note click's own.
   if (ClickOnNote(mask, modifiers, doubleClick) == 1 && !(modifiers & (cmdKey | controlKey)))

@@ -99,7 +99,9 @@ int16_t GetControlCommandCode(ControlRef control) {
   if (!control) return kControlCodeNone;
   for (int16_t k = 0; k < gEditorPaneCount; ++k) {
     if (gEditorPanes[k].scrollBar != control) continue;
-    SelectEditorPane(k);
+    // The pane and its track become current; the bar keeps the value its click gave it.
+    SelectEditorPaneIndex(k);
+    SelectCurrentPaneTrack();
     return kControlCodePaneBar;
   }
   if (control == gTrackVScroll) return kControlCodeTrackVertical;
@@ -161,6 +163,8 @@ ControlPartCode TrackWindowControl(ControlRef control, ControlPartCode part, Poi
     SetControlAction(control, gLiveScrollUPP);
     TrackControl(control, point, ControlOwnActionUPP());
     SetControlAction(control, kept);
+    // A bar that does not track live only moves its thumb: the value it was let go at acts now.
+    LiveScrollAction(control, kControlIndicatorPart);
     return kControlNoPart;
   }
   if (int16_t index = IndexIn(control, gTrackButtons, 4); index >= 0) {

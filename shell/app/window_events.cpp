@@ -117,6 +117,9 @@ bool IsClickThroughEvent(EventRef event, AppWindow*, bool) {
   GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
   GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
   GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr, sizeof button, nullptr, &button);
+  UInt32 clicks = 1;
+  GetEventParameter(event, kEventParamClickCount, typeUInt32, nullptr, sizeof clicks, nullptr, &clicks);
+  gLastClickCount = clicks;
   gLastEvent.what = mouseDown;
   gLastEvent.message = 0;
   gLastEvent.when = TickCount();

@@ -1,4 +1,5 @@
 #include "shell/base/event_records.h"
 
 EventRecord gLastEvent;
+uint32_t gLastClickCount = 1;
 Point gLastMousePoint;

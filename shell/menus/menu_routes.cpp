@@ -57,8 +57,8 @@ OSStatus HandleToolsMenuItem(int16_t item) {
     case 7: RunInstrumentMenuCommand(); break;
     case 8: RunStartupSettingsCommand(0); break;
     case 10: RunStartupSettingsCommand(1); break;
-    case 15: ZoomEditorStep(0); break;
-    case 16: ZoomEditorStep(1); break;
+    case 15: ZoomEditorStep(1); break;  // Zoom Out
+    case 16: ZoomEditorStep(0); break;  // Zoom In
     case 18: NameSelectedTracksAfterPatches(); break;
     case 20: return HandleToolsMenu(item);
     default: break;

@@ -27,6 +27,7 @@
 #include "shell/windows/tempo_display.h"
 #include "shell/windows/window_appearance.h"
 #include "shell/windows/window_clicks.h"
+#include "song/model/window_redraw.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ int32_t CounterClick(AppWindow*, Point local, EventRecord* event) {
   if (PointIn(local, kModeLabelCell)) {
     SetCounterMode(int16_t((GetCounterMode() + 1) % 3));
     RedrawPanelNow();
+    InvalidateEditorWindow();  // its ruler follows the counter's time display
     return 0;
   }
   SetCounterFont();

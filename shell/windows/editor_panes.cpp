@@ -228,20 +228,33 @@ int16_t GetPaneScrollValue() {
   return GetControlValue(gEditorPanes[gCurrentPaneIndex].scrollBar);
 }
 
+namespace {
+
+// The note rows pane n shows at once: from the top row (132) down to the pitch at its bottom.
+int16_t VisibleNoteRows(int16_t n) {
+  Rect content;
+  GetPaneContentRect(n, &content);
+  return int16_t(kPaneScrollMaximum - GetPitchAtY(int16_t(std::max(content.bottom - content.top - 1, 0))));
+}
+
+}  // namespace
+
 void UpdatePaneScroller() {
   if (gEditorPaneCount <= 0) return;
   ControlRef bar = gEditorPanes[gCurrentPaneIndex].scrollBar;
   if (!bar) return;
-  int16_t value = GetControlValue(bar);
   if (IsRowMode(gCurrentViewMode)) {
     SelectCurrentPaneTrack();
-  } else {
-    int32_t y = gEditorPanes[gCurrentPaneIndex].top - gStandardLineHeight - kPaneTitleGap - gPaneTopMargin;
-    value = GetPitchAtY(int16_t(std::max(y, 0)));
-    SetControlValue(bar, value);
+    int16_t value = GetControlValue(bar);
+    SetControlMaximum(bar, int16_t(std::max(0, kPaneScrollMaximum - value)));
+    SetControlViewSize(bar, value);
+    return;
   }
-  SetControlMaximum(bar, int16_t(std::max(0, kPaneScrollMaximum - value)));
-  SetControlViewSize(bar, value);
+  // The value stays. The panes move their rows by whole octaves, so the bar runs over every
+  // row: the last octave step brings the lowest rows in whatever the pane's height; the thumb
+  // is as long as the share of the rows shown.
+  SetControlMaximum(bar, kPaneScrollMaximum);
+  SetControlViewSize(bar, VisibleNoteRows(gCurrentPaneIndex));
 }
 
 void UpdateAllPaneScrollers() {

@@ -93,6 +93,8 @@ void EnsureEditorFitsPanes();
 void LayoutEditorPanes();
 // The panes' tops and scroll bars placed in the main editor as it stands (no resizing).
 void PlaceEditorPanes();
+// The current pane's scroll range: in note views the value (rows scrolled from the top row)
+// runs over all 132 rows, the thumb's share being the rows the pane shows; the value is kept.
 void UpdatePaneScroller();
 void UpdateAllPaneScrollers();
 int16_t GetPaneScrollValue();

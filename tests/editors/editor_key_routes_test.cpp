@@ -20,6 +20,7 @@
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/note_values.h"
+#include "editors/panes/grid_lines.h"
 #include "editors/panes/selection_hilite.h"
 #include "editors/panes/timeline_scrolling.h"
 #include "editors/rulers/bar_ruler.h"
@@ -34,10 +35,14 @@
 #include "shell/base/event_records.h"
 #include "shell/drawing/row_metrics.h"
 #include "shell/windows/app_windows.h"
+#include "shell/windows/counter_display.h"
 #include "shell/windows/editor_panes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/events/time_selection.h"
+#include "song/events/seq_event.h"
+#include "song/events/event_filter_slots.h"
+#include "song/events/event_lists.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/conductor/markers.h"
@@ -373,6 +378,42 @@ TEST_F(MarkerStripTest, AClickBesideTheMarkersOrADoubleClickOnOneOpensTheMarkerD
   EXPECT_TRUE(gDialogHit);
   EXPECT_EQ(gDialogIndex, 1);
   EXPECT_EQ(MarkerOrder(), before);
+}
+
+// 'R' takes the event template back to no kind at the time selection's start; 'M', with no
+// marker dialog to open, is not taken.
+TEST_F(EditorRoutesTest, TheRKeyStartsTheEventTemplateAgainAtTheSelectionStart) {
+  UseSong(480, 4, 4, 8);
+  gTimeSelection.start.tick = 961;
+  gTimeSelection.end.tick = 1921;
+  std::memset(gEventTemplate, 0x5A, sizeof gEventTemplate);
+  gEventCommand = 0x90;
+  Key('r');
+  EXPECT_EQ(SeqEventTime(gEventTemplate), 961u);
+  EXPECT_EQ(gEventTemplate[kEventStatus], 0);
+  EXPECT_EQ(HandleEditorKey('m', 0, -1, nullptr), 0);
+}
+
+// '3' makes the note value a triplet, and the grid follows it: thirds of a beat, then back.
+TEST_F(EditorRoutesTest, TheTripletKeyTurnsTheGridIntoThirdsOfABeat) {
+  UseSong(480, 4, 4, 8);
+  gZoomLevel = 3;
+  SeekMeterChangeAt(1, &gConductorState);
+  EXPECT_EQ(ChooseGridStep(3, gConductorState).ticks, 120);
+  Key('3');
+  EXPECT_NE(GetGridFlagWord() & kGridTripletBit, 0u);
+  EXPECT_EQ(ChooseGridStep(3, gConductorState).ticks, 160);
+  Key('3');
+  EXPECT_EQ(ChooseGridStep(3, gConductorState).ticks, 120);
+}
+
+// The ruler shows time code while the counter does, bars in its other modes.
+TEST_F(EditorRoutesTest, TheRulerFollowsTheCountersTimeDisplay) {
+  for (int16_t mode : {1, 0, 2}) {
+    SetCounterMode(mode);
+    EXPECT_EQ(IsTimeCodeDisplay(), mode == 1) << mode;
+  }
+  SetCounterMode(0);
 }
 
 TEST_F(EditorRoutesTest, TabGoesFromMarkerToMarkerOfTheTabKindsAndShiftTabBack) {

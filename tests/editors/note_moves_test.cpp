@@ -436,6 +436,12 @@ TEST_F(NoteMovesTest, ASequenceBlockMovesByItsStartMarkAndStretchesByItsEndMark)
   EXPECT_EQ(gOpenedBlockDialog, 0);
   EXPECT_EQ(SeqEventTime(block()), 401u);
   EXPECT_EQ(GetEventLongDuration(block()), 800u);
+  // With no dialog to run, the body is not the block's: the press selects time over it.
+  gSelectionHooks.openSequenceEventDialog = nullptr;
+  press(int16_t((rect().left + rect().right) / 2), 30);
+  EXPECT_GT(gTimeSelection.end.tick, gTimeSelection.start.tick);
+  EXPECT_EQ(SeqEventTime(block()), 401u);
+  gSelectionHooks.openSequenceEventDialog = [](int32_t offset) { gOpenedBlockDialog = offset; };
 
   gOpenedBlockDialog = -1;
   press(int16_t(rect().left + 5), 50);  // 200 ticks

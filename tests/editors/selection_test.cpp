@@ -245,6 +245,9 @@ TEST_F(SelectionTest, SequenceBlocksAndSysExLabelsAreHitByTheirParts) {
   EXPECT_EQ(HitAt(x, int16_t(pane.top + 40), kHitNotes | kHitSysExLabels), 4);
   EXPECT_EQ(gSysExDialogOffset, int32_t(sysex));
   EXPECT_EQ(HitAt(int16_t(x + 20), int16_t(pane.top + 40), kHitNotes | kHitSysExLabels), 0);
+  // With no dialog to run, the label takes no click.
+  gSelectionHooks.openSysExEventDialog = nullptr;
+  EXPECT_EQ(HitAt(x, int16_t(pane.top + 40), kHitNotes | kHitSysExLabels), 0);
 }
 
 TEST_F(SelectionTest, NotesAtATickAreFoundAndKeepTheirVelocityDifferences) {

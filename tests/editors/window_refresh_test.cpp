@@ -1,6 +1,6 @@
-// The periodic refresh while the song plays: the front-most visible timeline window is
-// chosen, the main editor's panes follow the clock even behind another window, and nothing
-// moves while stopped.
+// The periodic refresh while the song plays: the front-most visible timeline window that can
+// follow is chosen, the main editor's panes follow the clock even behind another window, and
+// nothing moves while stopped.
 #include "editors/follow/window_refresh.h"
 
 #include <memory>
@@ -100,6 +100,25 @@ TEST_F(WindowRefreshTest, TheFrontMostTimelineWindowIsChosenAndModeTwoRunsThemAl
   gWindowRefreshMode = 0;
   ChooseRefreshWindow();
   EXPECT_EQ(0, GetPaneCursorX(0));
+}
+
+// A window whose follow routine nobody installed (the track window's, here) is passed over:
+// the editor behind it follows the clock, alone or with every window in mode 2.
+TEST_F(WindowRefreshTest, AWindowWithoutAFollowRoutineLeavesTheChoiceToTheEditorBehindIt) {
+  gWindowFollowHooks = WindowFollowHooks();
+  InFront(&gTrackWindowRecord, kTrackWindowKind);
+  HandleEditorKey(' ', 0, -1, nullptr);
+  FollowTransportStateAtIdle();
+  RunTicks(400);
+  EXPECT_TRUE(RefreshChosenWindow());
+  EXPECT_EQ(RefreshMainEditorCursors, gWindowRefreshProc);
+  int16_t first = GetPaneCursorX(0);
+  EXPECT_GT(first, 0);
+  gWindowRefreshMode = 2;
+  ChooseRefreshWindow();
+  RunTicks(800);
+  EXPECT_TRUE(RefreshChosenWindow());
+  EXPECT_GT(GetPaneCursorX(0), first);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // value it passes, the track window's buttons step the row height and the overview's zoom
 // within their ranges, the child-sequence button's face chooses nothing, and the controls of
 // the jukebox and of plug-in editor windows are left alone.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "shell/drawing/row_metrics.h"
 #include "shell/drawing/scratch_rect.h"
 #include "shell/windows/app_windows.h"
+#include "shell/windows/editor_panes.h"
 #include "shell/windows/track_view_buttons.h"
 #include "shell/windows/window_sizing.h"
 #include "song/events/event_index.h"
@@ -163,6 +165,78 @@ TEST_F(WindowControlsTest, TheTrackWindowButtonsStepWithinTheirRanges) {
     EXPECT_NE(gSongModified, 0) << "button " << c.index;
   }
   gLastEvent.modifiers = 0;
+  QuitApplication(0);
+}
+
+// The pitch at the bottom row of the main editor's first pane at its scroll value.
+int16_t BottomPitchOfFirstPane() {
+  SelectEditorPaneIndex(0);
+  UpdatePaneViewOrigin();
+  Rect pane;
+  GetPaneContentRect(0, &pane);
+  return GetPitchAtY(int16_t(pane.bottom - 1 - gPaneViewOrigin));
+}
+
+// An opened MIDI file's first pane, its bar set again from its rows, scrolls over every pitch:
+// its bar reaches the lowest row,
+// the thumb is shorter than the bar, the down arrow steps a row, and the thumb dragged keeps
+// the value it was dropped at.
+TEST_F(WindowControlsTest, AnOpenedSongsPitchViewScrollsByItsArrowAndItsThumb) {
+  StartWithSong();
+  AppWindow* w = &gMainEditorRecord;
+  ShowWindow(w->window);
+  SelectWindow(w->window);
+  ControlRef bar = gEditorPanes[0].scrollBar;
+  ASSERT_NE(bar, nullptr);
+  ActivateControl(bar);
+  UpdateAllPaneScrollers();  // as a new song, a view change or a zoom lays the panes out again
+  int16_t maximum = GetControlMaximum(bar);
+  ASSERT_GT(maximum, 12) << "the bar's range is more than the thumb";
+  SetControlValue(bar, maximum);
+  EXPECT_EQ(BottomPitchOfFirstPane(), 0) << "the lowest row comes into view";
+
+  SetControlValue(bar, 10);
+  Rect r;
+  GetControlBounds(bar, &r);
+  int16_t h = int16_t((r.left + r.right) / 2);
+  ClickControl(w, bar, Point{int16_t(r.bottom - 6), h});
+  EXPECT_GT(GetControlValue(bar), 10) << "the down arrow (a row, again while held)";
+
+  // The thumb from near the top of its track to three fifths down the bar.
+  SetControlValue(bar, 0);
+  Point thumb{int16_t(r.top + 16 + 4), h}, lower{int16_t(r.top + (r.bottom - r.top) * 3 / 5), h};
+  ClickControl(w, bar, thumb, {{kEventMouseDragged, lower}, {kEventMouseUp, lower}});
+  int16_t dropped = GetControlValue(bar);
+  EXPECT_GT(dropped, maximum * 3 / 5) << "the thumb moved the rows and stayed where it was let go";
+  EXPECT_LT(dropped, maximum);
+  QuitApplication(0);
+}
+
+// The main editor made narrower and shorter, twice: its pane's scroll bar follows the window's
+// new right and bottom edges, and its thumb shrinks with the rows the pane shows.
+TEST_F(WindowControlsTest, TheEditorsPaneFollowsTheWindowsNewSize) {
+  StartWithSong();
+  AppWindow* w = &gMainEditorRecord;
+  ShowWindow(w->window);
+  Rect port;
+  GetWindowPortBounds(w->window, &port);
+  int16_t width = int16_t(port.right - port.left), height = int16_t(port.bottom - port.top);
+  ControlRef bar = gEditorPanes[0].scrollBar;
+  ASSERT_NE(bar, nullptr);
+  int32_t shown = 1000;
+  for (int16_t less : {40, 80}) {
+    SCOPED_TRACE(less);
+    SetAppWindowSize(w, int16_t(width - less), int16_t(height - less));
+    GetWindowPortBounds(w->window, &port);
+    ASSERT_EQ(port.bottom - port.top, height - less);
+    Rect r;
+    GetControlBounds(bar, &r);
+    EXPECT_LT(r.left, port.right);
+    EXPECT_GE(r.right, port.right);
+    EXPECT_LE(std::abs(r.bottom - (port.bottom - 15)), 3) << r.bottom << " in a port to " << port.bottom;
+    EXPECT_LT(GetControlViewSize(bar), shown);
+    shown = GetControlViewSize(bar);
+  }
   QuitApplication(0);
 }
 

@@ -167,6 +167,26 @@ TEST_F(MainEditorTools, ACommandClickSelectsANoteThatThenShowsHollowAndUndoPutsI
   EXPECT_TRUE(filled) << "after Undo the note is drawn filled again";
 }
 
+// A double-click on a note opens the note dialog; Escape closes it.
+TEST_F(MainEditorTools, ADoubleClickOnANoteOpensTheNoteDialog) {
+  ShownNote note = IsolatedNote();
+  ASSERT_GT(note.tick, 0) << "no isolated note in view";
+  Box b = BoxOf(note);
+  int ex = 0, ey = 0;
+  ASSERT_TRUE(FindEmptyPoint(b.right + 40, &ex, &ey));
+  Click(ex, ey);  // the pane (and its track) current
+  x_.DoubleClick(view_.window.left + (b.left + b.right) / 2, view_.window.top + b.top + 1);
+  std::string dump = program_test::DumpUntil(program_, dumpFile_, [](const std::string& d) {
+    return HasLine(d, "nibdialog", "Note");
+  });
+  ASSERT_TRUE(HasLine(dump, "nibdialog", "Note")) << "no note dialog\n" << dump << Errors();
+  x_.Chord({}, "Escape");
+  dump = program_test::DumpUntil(program_, dumpFile_, [](const std::string& d) {
+    return !d.empty() && DumpLines(d, "nibdialog").empty();
+  });
+  EXPECT_TRUE(DumpLines(dump, "nibdialog").empty()) << "the dialog stays up\n" << dump;
+}
+
 TEST_F(MainEditorTools, ThePencilDrawsANoteOfTheNoteValueOnTheGridAndUndoTakesItAway) {
   x_.Chord({}, "w");  // the pencil's key
   ASSERT_EQ(kPencilTool, ParseEditorView(DumpUntil([](const EditorView& v) { return v.tool == kPencilTool; })).tool);

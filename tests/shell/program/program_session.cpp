@@ -192,6 +192,18 @@ void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std
   Pause(0.2);
 }
 
+void XServer::DoubleClick(int x, int y) {
+  MoveTo(x, y);
+  Pause(0.1);
+  for (int press = 0; press < 2; ++press) {
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+    if (press == 0) Pause(0.05);
+  }
+  Pause(0.2);
+}
+
 void XServer::ResizeProgramWindow(int width, int height) {
   XResizeWindow(display_, window_, unsigned(width), unsigned(height));
   XSync(display_, False);

@@ -58,6 +58,9 @@ class XServer {
   // (a pop-up opened by the press has shown by then).
   void Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers = {},
             double holdSeconds = 0);
+  // Two presses and releases at one point of the program's screen, as quick as a user's
+  // double-click.
+  void DoubleClick(int x, int y);
   // Resizes the program's top-level window (FindProgramWindow first), as a user would.
   void ResizeProgramWindow(int width, int height);
   // The pixels (0xRRGGBB, row by row) of a rectangle of the program's screen as the X server
