@@ -57,7 +57,7 @@ std::vector<std::string> FilesNamed(const std::string& folder, const std::string
 
 // The keyboard plays notes while the panel's Record button records into the new song, on past
 // its end; saved under the name the user types into the save dialog, the song holds them in
-// order.
+// order, up to the last.
 TEST(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
   program_test::MidiKeyboard keyboard;
   if (!keyboard.Open("reckeys-")) GTEST_SKIP() << "no JACK server runs";
@@ -67,16 +67,13 @@ TEST(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
   ASSERT_TRUE(session.StartProgram({}));
   ASSERT_TRUE(WaitUntil([&] { return keyboard.Feeds("Zarin"); })) << "the program took no MIDI port";
   ASSERT_TRUE(session.WaitUntilSettled());
-  // The counter runs: it changes, and changes again as the song moves on (the first change
-  // may be the pre-roll's).
   std::vector<uint32_t> shown = Counter(session);
   Press(session, kRecordX);
-  for (int change = 0; change < 2; ++change) {
-    ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
-    shown = Counter(session);
-  }
-  // Seven notes over 2.8 s: past the end of the new song's one bar (2.2 s at 110 a minute).
-  const std::vector<uint8_t> keys = {60, 62, 64, 65, 67, 69, 71};
+  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  // Twelve notes over 4.8 s, the last ones past the end of the new song's one bar (2.2 s at
+  // 110 a minute). Those played before the song has started to move (its pre-roll) are not
+  // recorded; every one after is, in order.
+  const std::vector<uint8_t> keys = {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71};
   for (uint8_t key : keys) {
     keyboard.Send(0x90, key, 100);
     usleep(200000);  // the note is held
@@ -95,7 +92,9 @@ TEST(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
   ASSERT_TRUE(session.WaitUntilSettled());
   std::vector<int> pitches;
   for (const program_test::NoteKey& n : program_test::DocumentNotes(saved.front())) pitches.push_back(std::get<1>(n));
-  EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), pitches) << session.Errors();
+  ASSERT_GE(pitches.size(), 4u) << session.Errors();
+  ASSERT_LE(pitches.size(), keys.size());
+  EXPECT_EQ(std::vector<int>(keys.end() - long(pitches.size()), keys.end()), pitches) << session.Errors();
 }
 
 struct ClickCase {
@@ -104,7 +103,7 @@ struct ClickCase {
   double beatSeconds;  // at 120 quarters a minute
 };
 
-// A conductor-only song of the meter at 120 quarters a minute.
+// A song of the meter at 120 quarters a minute, silent for 30 s.
 std::string MeterSong(const std::string& path, const ClickCase& c) {
   Bytes conductor;
   Append(&conductor, Vlq(0));
@@ -113,8 +112,17 @@ std::string MeterSong(const std::string& path, const ClickCase& c) {
   Append(&conductor, Tempo(500000));
   Append(&conductor, Vlq(0));
   Append(&conductor, EndOfTrack());
-  Bytes file = Header(0, 1, 480);
+  // One note far on makes the song longer than the time listened to.
+  Bytes track;
+  Append(&track, Vlq(480 * 60));
+  Append(&track, Bytes{0x90, 60, 1});
+  Append(&track, Vlq(10));
+  Append(&track, Bytes{0x80, 60, 0});
+  Append(&track, Vlq(0));
+  Append(&track, EndOfTrack());
+  Bytes file = Header(1, 2, 480);
   Append(&file, Chunk("MTrk", conductor));
+  Append(&file, Chunk("MTrk", track));
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
   return path;
 }
@@ -138,11 +146,14 @@ TEST_P(MetronomeClick, TheClickButtonSwitchesTheClickOnEveryBeat) {
   Press(session, kClickX);
   size_t atPlay = recorder.FrameCount();
   Press(session, kPlayX);
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); })) << "no click heard\n"
+                                                                                     << session.Errors();
+  atPlay = recorder.FrameCount();
   ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() > atPlay + size_t(rate * 3); }));
   Press(session, kStopX);
   std::vector<float> frames = recorder.Frames();
   std::vector<double> clicks = FindOnsets(std::vector<float>(frames.begin() + long(atPlay), frames.end()), rate);
-  ASSERT_GE(clicks.size(), 5u) << "no click heard\n" << session.Errors();
+  ASSERT_GE(clicks.size(), 5u) << "no clicks heard\n" << session.Errors();
   for (size_t i = 1; i < clicks.size(); ++i)
     EXPECT_NEAR(c.beatSeconds, clicks[i] - clicks[i - 1], 0.01) << "between clicks " << i - 1 << " and " << i;
 
