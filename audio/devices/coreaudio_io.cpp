@@ -137,11 +137,22 @@ OSStatus AudioOutputProc(AudioDeviceID device, const AudioTimeStamp* now, const 
   return 0;
 }
 
+namespace {
+
+// The frames the device handed over: its own buffer size, which need not be the engine's.
+uint32_t DeviceFrames(const AudioBufferList* list) {
+  if (!list || list->mNumberBuffers == 0 || list->mBuffers[0].mNumberChannels == 0) return 0;
+  return list->mBuffers[0].mDataByteSize / (list->mBuffers[0].mNumberChannels * uint32_t(sizeof(float)));
+}
+
+}  // namespace
+
 int32_t RecordInputDispatch(const AudioBufferList* inputData, const AudioTimeStamp* inputTime, AudioInput* first,
                             int32_t which, const AudioTimeStamp*) {
   if (gCoreAudioIO.inputGuard.test_and_set(std::memory_order_acquire)) return 0;
   int32_t result = 0;
-  uint32_t frames = uint32_t(gAudioBufferFrames.load());
+  uint32_t frames = DeviceFrames(inputData);
+  if (frames == 0) frames = uint32_t(gAudioBufferFrames.load());
   for (AudioInput* input = first; input && input->hasArmedTracks && result == 0; input = input->next) {
     if (input->deviceId != kDriverIdCoreAudio || input->directInput != which) continue;
     result = CaptureRecordInput(inputData, inputTime, input, frames);

@@ -97,6 +97,21 @@ constexpr UsbKey kUsbHighKeys[] = {
 
 bool IsLetter(UInt8 c) { return c >= 'a' && c <= 'z'; }
 
+// The Mac Roman characters Option types on a US layout, a to z (the accent keys e, i, n and u
+// give their accent); Shift with Option types the plain capital but for S and M.
+constexpr UInt8 kOptionLetters[26] = {0x8C, 0xBA, 0x8D, 0xB6, 0xAB, 0xC4, 0xA9, 0xFA, 0xF6, 0xC6, 0xFB, 0xC2, 0xB5,
+                                      0xF7, 0xBF, 0xB9, 0xCF, 0xA8, 0xA7, 0xA0, 0xAC, 0xC3, 0xB7, 0xC5, 0xB4, 0xBD};
+constexpr UInt8 kOptionSpace = 0xCA;
+
+// The character of a letter or the space bar with Option held (and neither Command nor
+// Control); 0 for other keys.
+UInt8 OptionChar(UInt8 plain, bool shifted) {
+  if (plain == ' ') return kOptionSpace;
+  if (!IsLetter(plain)) return 0;
+  if (!shifted) return kOptionLetters[plain - 'a'];
+  return plain == 's' ? 0xEA : plain == 'm' ? 0xE5 : 0;
+}
+
 // The control character of a key with Control held, or the plain character when it has none.
 UInt8 ControlChar(UInt8 plain) {
   if (IsLetter(plain)) return UInt8(plain - 'a' + 1);
@@ -160,6 +175,8 @@ UInt8 CharCodeForKeyCode(UInt16 keyCode, UInt32 modifiers) {
   KeyChars chars = kTypingKeys[keyCode];
   if (modifiers & controlKey) return ControlChar(chars.plain);
   bool shifted = modifiers & shiftKey;
+  if ((modifiers & optionKey) && !(modifiers & cmdKey))
+    if (UInt8 c = OptionChar(chars.plain, shifted)) return c;
   if (IsLetter(chars.plain) && (modifiers & alphaLock)) shifted = true;
   return shifted ? chars.shifted : chars.plain;
 }

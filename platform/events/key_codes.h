@@ -121,8 +121,10 @@ enum : UInt8 {
 
 // The Mac Roman character a key types on a US layout with the given modifiers: Shift and
 // Caps Lock give capitals and the shifted symbols, Control gives control characters (a -> 1,
-// [ -> 27 ...); Command and Option leave the character alone. Function keys give 16; 0 for
-// modifier keys and codes with nothing to type.
+// [ -> 27 ...); Option alone types the US layout's Option characters on the letters and the
+// space bar (option-R 0xA8, option-space 0xCA), which the key commands answer; with Command it
+// leaves the character alone. Function keys give 16; 0 for modifier keys and codes with
+// nothing to type.
 UInt8 CharCodeForKeyCode(UInt16 keyCode, UInt32 modifiers);
 
 // The classic translation: keycode holds the key code in bits 0-6, the key-up flag in bit 7

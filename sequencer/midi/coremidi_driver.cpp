@@ -251,6 +251,23 @@ OSStatus MidiInit() {
   return ConnectMidiSources();
 }
 
+OSStatus RefreshMidiSources() {
+  if (!gMidiDriver.inputPort) return kMIDIInvalidPort;
+  ItemCount count = MIDIGetNumberOfSources();
+  int32_t next = 0;
+  for (ItemCount i = 0; i < count; ++i) {
+    while (next < kMidiInputCount && gMidiDriver.inputs[next].uniqueId != 0) ++next;
+    if (next == kMidiInputCount) break;
+    uint32_t id = GetEndpointUniqueID(MIDIGetSource(i));
+    bool taken = id == 0;
+    for (const MidiEndpointEntry& in : gMidiDriver.inputs) taken = taken || in.uniqueId == id;
+    if (!taken) SetMidiInput(next, id);
+  }
+  DisconnectMidiSources();
+  ResolveMidiEndpoints();
+  return ConnectMidiSources();
+}
+
 void MidiShutDown() {
   DisconnectMidiSources();
   if (gMidiDriver.client) MIDIClientDispose(gMidiDriver.client);

@@ -50,6 +50,10 @@ OSStatus MidiSetupClient();
 // Start-up: the client, the output procedures, endpoint counts, the saved inputs resolved,
 // the sources connected and the port table built. -1 when no input source is present.
 OSStatus MidiInit();
+// After a -1 from MidiInit (none of the inputs is present): the present sources go into the
+// free input entries (at most eight, in the order the system lists them), so that a first
+// start records from what is plugged in, and the sources are connected.
+OSStatus RefreshMidiSources();
 // Disconnects and disposes the client.
 void MidiShutDown();
 

@@ -253,7 +253,9 @@ int32_t WriteRecordedMessage(RealtimeProcessor* p, const RingMessage& m, bool pa
   RecordBuffer& r = p->record;
   if (gMidiInputFlags & kRecordWaitFirstEvent) {
     gMidiInputFlags &= ~uint32_t(kRecordWaitFirstEvent);
-    gRecordStartTick.store(m.tick - 1, std::memory_order_release);
+    // The start lies one tick before the first event; an event at the song's start (tick 0
+    // while the clock has not moved) starts there, never wrapping round to the end.
+    gRecordStartTick.store(m.tick > 0 ? m.tick - 1 : 0, std::memory_order_release);
   }
   uint8_t kind = m.status & 0xF0, channel = m.status & 0x0F;
   if ((flags & kProcessorRechannel) && outputChannel < 16) channel = outputChannel;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sequencer/clock/click_settings.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/mmc_sender.h"
@@ -99,19 +100,24 @@ void CounterButtonAction(int16_t button) {
   gClockButtonByte.store(0);
 }
 
-// Interim: nothing reads the punch and click bits yet; the recorder and the metronome will.
+// Punch arms the recorder's range (a bit of the transport flags word); click switches the
+// metronome (the click settings' active flag, which the click's render reads).
 bool IsCounterIndicatorOn(int16_t indicator) {
   switch (indicator) {
     case kIndicatorCycle: return gCycleMode != 0;
     case kIndicatorPunch: return (gTransportFlagWord & kTransportPunchArmed) != 0;
-    case kIndicatorClick: return (gTransportFlagWord & kTransportClickOn) != 0;
+    case kIndicatorClick: return (gClickSettings.flags & kClickActive) != 0;
     default: return false;
   }
 }
 
 void ToggleCounterIndicator(int16_t indicator) {
   bool on = IsCounterIndicatorOn(indicator);
-  uint32_t bit = indicator == kIndicatorPunch ? kTransportPunchArmed : kTransportClickOn;
   if (indicator == kIndicatorCycle) SetCycleMode(!on);
-  else if (indicator == kIndicatorPunch || indicator == kIndicatorClick) on ? ClearTransportFlagBits(bit) : SetTransportFlagBits(bit);
+  else if (indicator == kIndicatorPunch) on ? ClearTransportFlagBits(kTransportPunchArmed) : SetTransportFlagBits(kTransportPunchArmed);
+  else if (indicator == kIndicatorClick) SetClickActive(!on);
+}
+
+void SetClickActive(bool on) {
+  gClickSettings.flags = uint16_t(on ? gClickSettings.flags | kClickActive : gClickSettings.flags & ~kClickActive);
 }

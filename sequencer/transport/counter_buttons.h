@@ -37,10 +37,11 @@ void LocateFromCounterButton(uint32_t tick);
 uint32_t NextBarForWind(uint32_t tick);
 uint32_t PreviousBarForWind(uint32_t tick);
 
-// The counter's mode indicators: cycle (the transport's cycle mode, flags bit 0), punch and
-// click, each one bit of the transport flags word.
+// The counter's mode indicators: cycle (the transport's cycle mode, flags bit 0), punch (a bit
+// of the transport flags word) and click (the metronome: the click settings' active flag; a
+// click switched on while playing sounds from the next Play, switched off it stops at once).
 enum : int16_t { kIndicatorCycle = 0, kIndicatorPunch = 1, kIndicatorClick = 2, kCounterIndicatorCount = 3 };
 constexpr uint32_t kTransportPunchArmed = 0x100;
-constexpr uint32_t kTransportClickOn = 0x200;
 bool IsCounterIndicatorOn(int16_t indicator);
 void ToggleCounterIndicator(int16_t indicator);
+void SetClickActive(bool on);

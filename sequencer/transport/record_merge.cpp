@@ -104,6 +104,7 @@ OSErr MergeRecordBuffer(RealtimeProcessor* p, uint32_t tick) {
   }
   uint32_t before = m.merged;
   Handle copy = CopyRecordedEvents(p);
+  if (!copy && HasUnmergedRecords(p)) return memFullErr;  // kept in the buffer for the next merge
   std::vector<uint8_t> records = CopyListRecords(copy);
   if (!records.empty() && LastTick(records) + 1 > m.to && !cycleReplace) m.to = LastTick(records) + 1;
   OSErr err = noErr;
@@ -119,6 +120,14 @@ OSErr MergeRecordBuffer(RealtimeProcessor* p, uint32_t tick) {
   }
   if (copy) DisposeHandle(copy);
   return err;
+}
+
+bool HasUnmergedRecords(RealtimeProcessor* p) {
+  const uint8_t* bytes = RecordBufferBytes(p);
+  uint32_t write = p->record.write, merged = p->merge.merged;
+  if (!bytes) return false;
+  if (merged < p->record.start || merged > write) merged = p->record.start;
+  return FinishedEnd(bytes, merged, write) != merged;
 }
 
 void ResetRecordMerge(RealtimeProcessor* p) { p->merge = RecordMergeState(); }

@@ -29,6 +29,9 @@ OSErr MergeRecordedData(Handle events, bool replace, uint32_t from, uint32_t to,
 // Merges the processor's pending range up to tick into the current track: with cycle replace
 // the range is the whole cycle; when the range end lies past what was merged, the finished
 // records go in (replacing when the record options say so) and the range restarts at its end.
+// memFullErr when they could not be copied: they stay in the buffer for the next merge.
 OSErr MergeRecordBuffer(RealtimeProcessor* p, uint32_t tick);
+// Whether finished records wait in the processor's buffer that no copy took yet.
+bool HasUnmergedRecords(RealtimeProcessor* p);
 // Forgets what was merged: the next pass starts with the buffer's first record.
 void ResetRecordMerge(RealtimeProcessor* p);

@@ -45,6 +45,7 @@ constexpr int32_t kMaxPumpRounds = 64;
 // of the pass that runs wait in pending until the pass ends.
 struct RecordTarget {
   RealtimeProcessor* p = nullptr;
+  Handle song;  // the recorded song
   uint8_t track = 0;
   std::vector<uint8_t> pending;
   uint32_t lastTick = 0;   // the tick of the last event of the running pass (0: none yet)
@@ -54,9 +55,15 @@ struct RecordTarget {
   uint8_t liveTake = 0;
   size_t liveBytes = 0;
   uint32_t liveMergedTo = 0;
+  // Once the pass ended: the range its records go into (the cycle's, or up to the stop).
+  uint32_t keptFrom = 0, keptTo = 0;
+  bool keptCycle = false, keptReplace = false;
 };
 
 std::vector<RecordTarget> gTargets;
+// Targets of ended passes whose last merge failed (no memory): their records wait in the
+// buffer (or in pending) for the next merge, so that a take is never lost.
+std::vector<RecordTarget> gKeptTargets;
 bool gPassRunning = false;
 bool gPassCycles = false;
 bool gPassTakes = false;
@@ -283,11 +290,12 @@ void TakeRecordedEvents(RecordTarget& t, uint32_t restarts, uint32_t now) {
 // A straight pass merges what came in as it comes (MergeRecordBuffer on the target's track);
 // with replace the range runs from what was merged to one tick after the last event (to `to`
 // at the end of the pass). What cannot be merged stays in the buffer for the next merge.
+// While the pass runs a merge that finds no memory is tried again at the next idle, unreported.
 void MergeStraightPass(RecordTarget& t, uint32_t to) {
   if (PushSongContext() != noErr) return;
   OSErr err = SelectTargetTrack(t) ? MergeRecordBuffer(t.p, to) : OSErr(paramErr);
   PopSongContext();
-  if (err != noErr) ReportError(err);
+  if (err != noErr && (to != 0 || err != memFullErr)) ReportError(err);
 }
 
 // An emptied buffer starts again at its beginning, so a long pass never fills it.
@@ -327,15 +335,75 @@ void ServiceTargets() {
   }
 }
 
-// Each target's record buffer is let go of; answers whether one of them filled in the pass.
+bool HoldsUnmergedRecords(RecordTarget& t) { return !t.pending.empty() || HasUnmergedRecords(t.p); }
+
+// Each target's record buffer is let go of, but for a target that still holds records (its
+// last merge failed): it is kept for the next merge. Answers whether a buffer filled in the pass.
 bool ReleaseTargetBuffers() {
   bool full = false;
   for (RecordTarget& t : gTargets) {
     full = full || (TakeProcessorErrors(t.p) & kProcessorErrorRecordFull) != 0;
-    PrepareRecordBuffer(t.p, 0);
+    if (!HoldsUnmergedRecords(t)) {
+      PrepareRecordBuffer(t.p, 0);
+      continue;
+    }
+    t.p->record.active.store(0, std::memory_order_release);
+    gKeptTargets.push_back(std::move(t));
   }
   gTargets.clear();
   return full;
+}
+
+// Where a target's records go once its pass ended: the cycle range, or up to end.
+void KeepMergeRange(RecordTarget& t, uint32_t end) {
+  t.keptCycle = gPassCycles;
+  t.keptReplace = (gRecordOptions & kRecordOptionCycleReplace) == kRecordOptionCycleReplace;
+  t.keptFrom = gPassCycles ? gCycleStartPoint.tick : 0;
+  t.keptTo = gPassCycles ? gCycleStopPoint.tick : end;
+}
+
+// Merges what a kept target holds into its track, unreported; true when nothing is left (or
+// its song was closed meanwhile).
+bool MergeKeptTarget(RecordTarget& t) {
+  if (!IsValidHandle(t.song) || !*t.song) return true;
+  Handle passSong = gRecordedSong;
+  gRecordedSong = t.song;
+  if (PushSongContext() == noErr) {
+    bool selected = SelectTargetTrack(t);
+    if (selected && !t.keptCycle) MergeRecordBuffer(t.p, t.keptTo);
+    if (selected && t.keptCycle) {
+      Handle copy = CopyRecordedEvents(t.p);
+      std::vector<uint8_t> records = CopyListRecords(copy);
+      if (copy) DisposeHandle(copy);
+      t.pending.insert(t.pending.end(), records.begin(), records.end());
+      Handle list = t.pending.empty() || HasUnmergedRecords(t.p) ? Handle() : NewListHandle(t.pending);
+      if (list && MergeRecordedData(list, t.keptReplace, t.keptFrom, t.keptTo, kMergeRecordedFlags) == noErr)
+        t.pending.clear();
+      if (list) DisposeHandle(list);
+    }
+    PopSongContext();
+  }
+  gRecordedSong = passSong;
+  return !HoldsUnmergedRecords(t);
+}
+
+// Tries the kept targets again; true when none is left. Their merged songs are redrawn.
+bool MergeKeptTargets() {
+  size_t before = gKeptTargets.size();
+  for (size_t i = 0; i < gKeptTargets.size();) {
+    RecordTarget& t = gKeptTargets[i];
+    if (!MergeKeptTarget(t)) {
+      ++i;
+      continue;
+    }
+    PrepareRecordBuffer(t.p, 0);
+    gKeptTargets.erase(gKeptTargets.begin() + long(i));
+  }
+  if (gKeptTargets.size() != before) {
+    RedrawEventListAndEditor();
+    InvalidateTrackWindow();
+  }
+  return gKeptTargets.empty();
 }
 
 void ClearRecordWaits() {
@@ -444,6 +512,11 @@ OSErr StartRecordPass(bool fromIdle) {
   if (gPassRunning) return noErr;
   Handle song = TransportSong();
   if (!song || !*song) return paramErr;
+  // A pass never records over what an earlier one could not merge yet.
+  if (!MergeKeptTargets()) {
+    ReportError(memFullErr);
+    return memFullErr;
+  }
   if (!fromIdle && (C().playBits & 0x80)) {
     gClockButtonByte.fetch_or(0x04);
     gAudioClockMode = 1;
@@ -452,6 +525,7 @@ OSErr StartRecordPass(bool fromIdle) {
   SelectSong(song);
   CollectTargets();
   PopSongContext();
+  for (RecordTarget& t : gTargets) t.song = song;
   gRecordedSong = song;
   gPassRunning = true;
   if (!PrepareTargets()) {
@@ -470,7 +544,7 @@ OSErr StartRecordPass(bool fromIdle) {
   gSomethingRecorded.store(0);
   // A pass started while playing records from where the song is now.
   gPassStartTick = fromIdle ? C().songTick.load() + 1 : std::max<uint32_t>(gLocatePoint.tick, 1);
-  if (gRecordOptions & kRecordOptionClick) SetTransportFlagBits(kTransportClickOn);
+  if (gRecordOptions & kRecordOptionClick) SetClickActive(true);
   if (!fromIdle && !(gRecordOptions & kRecordOptionNoPlay)) {
     if (gRecordOptions & kRecordOptionWaitForNote) WaitForFirstNote();
     else if (!StartPassPlaying()) return kRecordCheckFailed;
@@ -486,7 +560,10 @@ OSErr StartRecordPass(bool fromIdle) {
 bool IsRecordPassWaitingForNote() { return gPassRunning && gPassWaitsForNote; }
 
 void RecordPassIdleTask() {
-  if (!gPassRunning) return;
+  if (!gPassRunning) {
+    if (!gKeptTargets.empty()) MergeKeptTargets();
+    return;
+  }
   if (gPassWaitsForNote) {
     ServiceWaitingPass();
     return;
@@ -525,6 +602,7 @@ void MergePassIntoTracks() {
   uint32_t end = stop + 1 < recordEnd ? stop + 1 : recordEnd;
   uint32_t restarts = CycleRestarts();
   for (RecordTarget& t : gTargets) {
+    KeepMergeRange(t, end);
     // The unfinished pass is kept: a take of its own, or merged into the track.
     if (gPassCycles) {
       TakeRecordedEvents(t, restarts, stop);

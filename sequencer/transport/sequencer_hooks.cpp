@@ -14,6 +14,7 @@
 #include "sequencer/midi/midi_output.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
@@ -46,9 +47,10 @@ void CacheSongList(Handle slots, Handle firstSong) {
 
 void HoldNoteOutput(bool hold) { HoldClock(hold); }
 
-// A playing pass takes a new song end at once, unless a cycle sets where it stops.
+// A playing pass takes a new song end at once, unless a cycle sets where it stops or a
+// straight record pass records past it (what it merges moves the end as it comes).
 void TakeSongEnd(Handle song, uint32_t endTick) {
-  if (!ClockPlaysSong(song) || gCycleMode) return;
+  if (!ClockPlaysSong(song) || gCycleMode || IsRecordPassRunning()) return;
   SetPlayEndTick(endTick);
 }
 void FlushEveryNoteOffOwnerForSong() { FlushEveryNoteOffOwnerLocked(); }

@@ -139,6 +139,8 @@ OSErr PrepareSongForPlay(uint32_t tick) {
     SetMidiClockPhase(int32_t(position % uint32_t(perSixteenth)),
                       int32_t(position / uint32_t(perSixteenth)));
   }
+  // A straight record pass records past the song's end (the song end follows at the stop).
+  if (IsRecordPassRunning() && !gCycleMode) gPlayEndTick = 0;
   if (gCycleMode && gCycleStopPoint.tick > tick) gPlayEndTick = gCycleStopPoint.tick;
   C().countInBarsLeft = 0;
   // A record pass counts in by the record count-in setting; its recorder waits out the count-in.

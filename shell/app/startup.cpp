@@ -372,6 +372,8 @@ void StartUpApplication(int16_t) {
     LoadAliasList(list);
   // 33.
   InstallAppEventHandlers();
+  // None of the saved MIDI inputs is present (a first start): the present sources become them.
+  if (gMidiStartStatus == -1) RefreshMidiSources();
   // 34.
   CloseSplashWindow();
   // 34-40. Interim: plug-in rescans, insert racks, audio set-up, default instruments,

@@ -15,6 +15,7 @@
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/menu_routes.h"
 #include "shell/menus/option_toggles.h"
+#include "shell/menus/window_menu_items.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/context_help.h"
 #include "shell/windows/window_sizing.h"
@@ -58,6 +59,17 @@ OSStatus DispatchByMenuId(int16_t menuId, int16_t item) {
   }
 }
 
+// Close takes the front window; when that is the floating info panel (the transport), the
+// visible window behind it goes instead, so that the panel is never closed by the key.
+WindowRef WindowToClose() {
+  WindowRef front = FrontWindow();
+  if (!front || front != GetAppWindowRef(GetWindowForKind(kInfoPanelWindowKind)) || !IsFloatingWindow(front))
+    return front;
+  for (WindowRef w = GetNextWindow(front); w; w = GetNextWindow(w))
+    if (IsWindowVisible(w)) return w;
+  return nullptr;
+}
+
 }  // namespace
 
 OSStatus HandleFileMenuAndScrollers(int16_t item) {
@@ -76,7 +88,7 @@ OSStatus HandleFileMenu(int16_t item) {
       RunOpenCommand();
       return noErr;
     case kFileCloseItem:
-      if (WindowRef front = FrontWindow()) CloseAppWindow(front);
+      if (WindowRef front = WindowToClose()) CloseAppWindow(front);
       return noErr;
     case kFileSaveItem: RunSaveCommand(); return noErr;
     case kFileSaveAsItem: RunSaveAsCommand(); return noErr;

@@ -9,6 +9,7 @@
 
 constexpr int16_t kWindowMenuBaseItems = 18;
 constexpr int16_t kLoopWindowItem = 14;
+constexpr int16_t kInfoPanelItem = 1;   // the info panel with the transport and counter
 constexpr int16_t kTakeWindowItem = 4;  // the take window, which has no kind slot
 constexpr int16_t kLoopNumberField = 5;
 constexpr uint16_t kViewMarkBit = 0x100;

@@ -100,6 +100,25 @@ TEST(RecordInputs, MissingOrShortChannelsAreReported) {
   EXPECT_EQ(TakeEngineError(), kRecordErrChannelMissing);
 }
 
+// The device's buffers need not be as long as the engine's block (a JACK period of 256 frames
+// under a block of 1024, say): a cycle records the frames the device handed over.
+TEST(RecordInputs, ACycleRecordsTheDevicesFramesWhateverTheEnginesBlock) {
+  Inputs in;
+  AudioInput input;
+  input.armed = 1;
+  input.hasArmedTracks = 1;
+  input.leftChannel = 0;
+  uint8_t buffer[kN * 2 + 2] = {};
+  RecordInto(&input, buffer, sizeof buffer);
+  TakeEngineError();
+  gAudioBufferFrames.store(kN * 4);
+  EXPECT_EQ(RecordInputDispatch(in.list(), nullptr, &input, 0, nullptr), 0);
+  EXPECT_EQ(TakeEngineError(), 0);
+  EXPECT_EQ(input.writePointer, buffer + kN * 2);
+  EXPECT_EQ(Read16(buffer + 2), 32767);  // 1.5 clamps
+  EXPECT_EQ(input.framePosition, int64_t(kN));
+}
+
 }  // namespace
 
 // With record buffers, a cycle goes into the current buffer only when all of it fits: a full

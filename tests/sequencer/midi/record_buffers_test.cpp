@@ -169,6 +169,16 @@ TEST_F(RecordTest, RechannelledInputAndTheFirstEventStart) {
   EXPECT_TRUE(gMidiInputFlags & kRecordMadeEvent);
 }
 
+// The recorded start is one tick before the first event, and never wraps below the song's start.
+TEST_F(RecordTest, TheFirstEventAtTheSongsStartStartsThere) {
+  for (uint32_t tick : {0u, 1u}) {
+    SCOPED_TRACE(tick);
+    gMidiInputFlags |= kRecordWaitFirstEvent;
+    Put(tick, 0xB0, 7, 1);
+    EXPECT_EQ(0u, gRecordStartTick.load());
+  }
+}
+
 // The buffer's end is before the handle's: what lies behind it must never change.
 TEST_F(RecordTest, AFullBufferIsNeverOverrun) {
   p->record.end = 20;

@@ -399,6 +399,37 @@ TEST_F(MidiRecord, AFullRecordBufferIsReportedOnceAndKeepsWhatFitted) {
   EXPECT_EQ((std::vector<uint8_t>{50, 60, 61}), KeysOf(armed));
 }
 
+// A pass whose last merge finds no memory loses nothing: the user is told, the notes wait in
+// the record buffer, a new pass refuses to record over them, and once memory is there again
+// they go into the track, each once.
+TEST_F(MidiRecord, APassWhoseLastMergeFailsKeepsItsNotesForTheNextMerge) {
+  ASSERT_TRUE(MakeSong());
+  SetLocatePoint(1);
+  RecordCommand();
+  ASSERT_TRUE(IsRecordPassRunning());
+  Idle(0.2);
+  uint64_t frame = 0;
+  ASSERT_TRUE(SendNote(0x90, 50, 90, &frame));  // held to the stop: nothing is merged before it
+  Idle(0.1);
+  std::vector<Played> played;
+  for (uint8_t key = 60; key < 63; ++key) ASSERT_TRUE(PlayNote(key, 0.05, 0.1, &played));
+  uint64_t budget = GetMemoryBudget();
+  SetMemoryBudget(GetMemoryInUse() + 256);
+  StopTransport(false);
+  EXPECT_EQ(1, alerts) << "the failed merge was not reported";
+  EXPECT_TRUE(KeysOf(armed).empty());
+  RecordCommand();
+  EXPECT_FALSE(IsRecordPassRunning()) << "a new pass would record over the kept notes";
+  SetMemoryBudget(budget);
+  ASSERT_TRUE(WaitUntil(5, [&] {
+    Idle(0.01);
+    return !KeysOf(armed).empty();
+  }));
+  EXPECT_EQ((std::vector<uint8_t>{50, 60, 61, 62}), KeysOf(armed));
+  Idle(0.05);
+  EXPECT_EQ(4u, KeysOf(armed).size());
+}
+
 // A pass that cannot start lets go of the record buffers it took.
 TEST_F(MidiRecord, ACancelledPassFreesItsRecordBuffers) {
   ASSERT_TRUE(MakeSong());

@@ -13,6 +13,7 @@
 #include "platform/windows/windows.h"
 #include "sequencer/clock/time_code_format.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/clock/click_settings.h"
 #include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_idle.h"
@@ -363,6 +364,7 @@ TEST_F(CounterFields, ThePanelsButtonsWindByBarsAndRewindAndItsIndicatorsToggle)
     bool was = IsCounterIndicatorOn(i);
     click(r);
     EXPECT_NE(was, IsCounterIndicatorOn(i)) << "indicator " << i;
+    if (i == kIndicatorClick) EXPECT_NE(was, (gClickSettings.flags & kClickActive) != 0) << "the metronome";
     click(r);
     EXPECT_EQ(was, IsCounterIndicatorOn(i)) << "indicator " << i;
   }

@@ -18,9 +18,12 @@
 #include "shell/app/startup.h"
 #include "shell/base/app_state.h"
 #include "shell/dialogs/value_fields.h"
+#include "shell/menus/menu_bar.h"
 #include "shell/menus/menu_dispatch.h"
+#include "shell/menus/window_menu_items.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/editor_panes.h"
+#include "shell/windows/redraw_requests.h"
 #include "shell/windows/window_clicks.h"
 #include "tests/platform/windows/windows_test_support.h"
 #include "tests/shell/app/app_fixture.h"
@@ -261,6 +264,25 @@ TEST_F(WindowEventsTest, HidingTheKeyboardWindowEndsKeyCaptureAndClearsItsShownB
   EXPECT_FALSE(gKeyboardCapture);
   EXPECT_EQ(kAppWord6InfoPanelShown, gAppState[6]);
   gAppState[6] = 0;
+  QuitApplication(0);
+}
+
+// File > Close with the floating info panel (the transport) in front closes the window behind
+// it; the panel, once closed by its box, comes back from its Window menu item.
+TEST_F(WindowEventsTest, CloseLeavesTheFloatingInfoPanelAndItsWindowMenuItemBringsItBack) {
+  StartUpApplication(40);
+  WindowRef panel = WindowOf(kInfoPanelWindowKind), editor = WindowOf(kMainEditorWindowKind);
+  ASSERT_TRUE(panel && editor);
+  BringWindowToFront(kMainEditorWindowKind);
+  BringWindowToFront(kInfoPanelWindowKind);
+  ASSERT_EQ(panel, FrontWindow());
+  HandleFileMenu(kFileCloseItem);
+  EXPECT_TRUE(IsWindowVisible(panel));
+  EXPECT_FALSE(IsWindowVisible(editor));
+  CloseAppWindow(panel);
+  ASSERT_FALSE(IsWindowVisible(panel));
+  HandleWindowMenu(kInfoPanelItem);
+  EXPECT_TRUE(IsWindowVisible(panel));
   QuitApplication(0);
 }
 

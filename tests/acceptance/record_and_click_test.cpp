@@ -1,0 +1,174 @@
+// Recording and the metronome as a user meets them (user_session.h): the info panel's
+// buttons clicked where a first start puts the panel (below the editor, at the left of the
+// screen), notes played on a JACK MIDI keyboard of the test's own, the song saved under a
+// name the user types, the program's output heard on the JACK server.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/sound_checks.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
+#include "tests/shell/program/saved_notes.h"
+#include "tests/song/smf/smf_bytes.h"
+
+namespace acceptance {
+namespace {
+
+// The info panel's button row and its buttons, in the program's window as a first start
+// places the panel.
+constexpr int kButtonRow = 591;
+constexpr int kStopX = 155, kPlayX = 175, kRecordX = 215, kClickX = 408;
+// The panel's counter: it moves while the transport runs.
+constexpr int kCounterLeft = 106, kCounterTop = 534, kCounterRight = 224, kCounterBottom = 556;
+
+void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kButtonRow); }
+
+std::vector<uint32_t> Counter(UserSession& session) {
+  return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);
+}
+
+// The non-empty files under folder and its subfolders whose names begin with prefix.
+std::vector<std::string> FilesNamed(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> found;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return found;
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name, path = folder + "/" + name;
+    struct stat st {};
+    if (name == "." || name == ".." || stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      for (const std::string& f : FilesNamed(path, prefix)) found.push_back(f);
+    } else if (name.rfind(prefix, 0) == 0 && st.st_size > 0) {
+      found.push_back(path);
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// The keyboard plays notes while the panel's Record button records into the new song, on past
+// its end; saved under the name the user types into the save dialog, the song holds them in
+// order, up to the last.
+TEST(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
+  program_test::MidiKeyboard keyboard;
+  if (!keyboard.Open("reckeys-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(WaitUntil([&] { return keyboard.Feeds("Zarin"); })) << "the program took no MIDI port";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> shown = Counter(session);
+  Press(session, kRecordX);
+  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  // Twelve notes over 4.8 s, the last ones past the end of the new song's one bar (2.2 s at
+  // 110 a minute). Those played before the song has started to move (its pre-roll) are not
+  // recorded; every one after is, in order.
+  const std::vector<uint8_t> keys = {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71};
+  for (uint8_t key : keys) {
+    keyboard.Send(0x90, key, 100);
+    usleep(200000);  // the note is held
+    keyboard.Send(0x80, key, 0);
+    usleep(200000);
+  }
+  Press(session, kStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("s", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());  // the save dialog is up
+  session.Type("recorded");
+  session.Key("Return");
+  std::vector<std::string> saved;
+  ASSERT_TRUE(WaitUntil([&] { return !(saved = FilesNamed(session.home().path(), "recorded")).empty(); }))
+      << "no document was saved\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<int> pitches;
+  for (const program_test::NoteKey& n : program_test::DocumentNotes(saved.front())) pitches.push_back(std::get<1>(n));
+  ASSERT_GE(pitches.size(), 4u) << session.Errors();
+  ASSERT_LE(pitches.size(), keys.size());
+  EXPECT_EQ(std::vector<int>(keys.end() - long(pitches.size()), keys.end()), pitches) << session.Errors();
+}
+
+struct ClickCase {
+  const char* name;
+  uint8_t numerator, denominatorPower;
+  double beatSeconds;  // at 120 quarters a minute
+};
+
+// A song of the meter at 120 quarters a minute, silent for 30 s.
+std::string MeterSong(const std::string& path, const ClickCase& c) {
+  Bytes conductor;
+  Append(&conductor, Vlq(0));
+  Append(&conductor, Meta(0x58, {c.numerator, c.denominatorPower, 24, 8}));
+  Append(&conductor, Vlq(0));
+  Append(&conductor, Tempo(500000));
+  Append(&conductor, Vlq(0));
+  Append(&conductor, EndOfTrack());
+  // One note far on makes the song longer than the time listened to.
+  Bytes track;
+  Append(&track, Vlq(480 * 60));
+  Append(&track, Bytes{0x90, 60, 1});
+  Append(&track, Vlq(10));
+  Append(&track, Bytes{0x80, 60, 0});
+  Append(&track, Vlq(0));
+  Append(&track, EndOfTrack());
+  Bytes file = Header(1, 2, 480);
+  Append(&file, Chunk("MTrk", conductor));
+  Append(&file, Chunk("MTrk", track));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
+  return path;
+}
+
+class MetronomeClick : public ::testing::TestWithParam<ClickCase> {};
+
+// With the panel's Click button on, Play clicks on every beat of the bar (quarters in 4/4,
+// eighths in 6/8); switched off again, the next Play is silent.
+TEST_P(MetronomeClick, TheClickButtonSwitchesTheClickOnEveryBeat) {
+  const ClickCase& c = GetParam();
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({MeterSong(session.home().File("meter.mid"), c)}));
+  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const double rate = recorder.SampleRate();
+
+  Press(session, kClickX);
+  size_t atPlay = recorder.FrameCount();
+  Press(session, kPlayX);
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); })) << "no click heard\n"
+                                                                                     << session.Errors();
+  atPlay = recorder.FrameCount();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() > atPlay + size_t(rate * 3); }));
+  Press(session, kStopX);
+  std::vector<float> frames = recorder.Frames();
+  std::vector<double> clicks = FindOnsets(std::vector<float>(frames.begin() + long(atPlay), frames.end()), rate);
+  ASSERT_GE(clicks.size(), 5u) << "no clicks heard\n" << session.Errors();
+  for (size_t i = 1; i < clicks.size(); ++i)
+    EXPECT_NEAR(c.beatSeconds, clicks[i] - clicks[i - 1], 0.01) << "between clicks " << i - 1 << " and " << i;
+
+  ASSERT_TRUE(session.WaitUntilSettled());
+  Press(session, kClickX);
+  atPlay = recorder.FrameCount();
+  Press(session, kPlayX);
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() > atPlay + size_t(rate * 2); }));
+  Press(session, kStopX);
+  EXPECT_FALSE(HasSound(recorder.Frames(), 0.001f, atPlay)) << "the click still sounds when switched off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MetronomeClick,
+                         ::testing::Values(ClickCase{"FourFour", 4, 2, 0.5}, ClickCase{"SixEight", 6, 3, 0.25}),
+                         [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace acceptance
