@@ -241,6 +241,13 @@ void PlayAutomationToPlugins(EngineChannel* channel, int32_t frames) {
   channel->pluginAutomationPosition += frames;
 }
 
+void RewindPluginAutomation(EngineChannel* channel, int64_t position) {
+  if (!TakeAutomationLock(channel)) return;
+  channel->pluginAutomationCursor = channel->automation ? reinterpret_cast<uint8_t*>(*channel->automation) : nullptr;
+  channel->pluginAutomationPosition = position;
+  ReleaseAutomationLock(channel);
+}
+
 void ApplyAutomationToPlugin(void* plugin, ChannelRenderState* chain, int32_t parameter, float x, bool noParameters) {
   if (parameter >= 0) {
     if (!noParameters) SetPluginParameterChecked(plugin, parameter, x);

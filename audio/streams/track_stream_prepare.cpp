@@ -6,6 +6,7 @@
 
 #include "audio/devices/audio_driver.h"
 #include "audio/render/block_conversions.h"
+#include "audio/engine/automation_records.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_thread.h"
@@ -254,6 +255,7 @@ int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
       StreamRecordRegions(channel, *record, EnterCycleLoop(channel, position));
   }
   if (int16_t err = AllocateStreamBuffers(channel)) return err;
+  RewindPluginAutomation(channel, channel->position);
   SetFloatGain(channel);
   if (mode == kPrepareNoWrapperMode) return 0;
   for (int32_t half = 0; half < 2; ++half) {

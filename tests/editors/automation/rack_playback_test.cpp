@@ -13,6 +13,7 @@
 #include "audio/engine/automation_records.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/render/channel_render.h"
+#include "audio/streams/stream_refill.h"
 #include "editors/automation/automation_points.h"
 #include "editors/automation/parameter_recording.h"
 #include "editors/automation/recorded_mix_points.h"
@@ -219,6 +220,32 @@ TEST_F(RackPlaybackTest, TheEnginePlaysParameterPointsBlockByBlock) {
   // Past the last point the cursor rests on the end record.
   PlayAutomationToPlugins(channel_, 1 << 20);
   EXPECT_EQ(channel_->pluginAutomationCursor, PointRecordAt(channel_->automation, 3));
+}
+
+// Play or a locate to a later position, with no edit: the inserts' points play from there,
+// those before it chased in the first block, the rest at their frame.
+TEST_F(RackPlaybackTest, PlayFromALaterPositionPlaysTheInsertsPointsWithoutAnEdit) {
+  device_.sampleRate = 44100.0f;
+  channel_->sampleRate = 44100.0f;
+  AddParameter(rack_, 100, 0, 3, 0.25f);
+  AddParameter(rack_, 4100, 0, 3, 0.75f);
+  AddParameter(rack_, 9000, 0, 3, 0.5f);
+  channel_->automation = GetRackAutomationList(rack_);
+  ASSERT_EQ(HandToHand(&channel_->automation), noErr);
+  const struct {
+    int64_t start;
+    float afterFirst, afterSecond;  // blocks of 50 and 150 frames
+  } cases[] = {{4000, 0.25f, 0.75f}, {8900, 0.75f, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    ForgetPluginParameters(&chain_);
+    RelocateStream(channel_, c.start);
+    EXPECT_EQ(channel_->pluginAutomationPosition, c.start);
+    PlayAutomationToPlugins(channel_, 50);
+    EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), c.afterFirst);
+    PlayAutomationToPlugins(channel_, 150);
+    EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), c.afterSecond);
+  }
 }
 
 // The render tries the lock once: while the editor holds it the block plays no automation
