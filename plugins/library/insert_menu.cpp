@@ -187,6 +187,7 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
   int32_t had = CurrentTableIndex(rack, slot);
   OSErr err = PlaceInSlot(rack, slot, int32_t(index));
   if (CountChainPlugins(GetRackChainHead(rack)) != before || CurrentTableIndex(rack, slot) != had) MarkRackSongModified(rack);
+  if (CurrentTableIndex(rack, slot) == int32_t(index)) RememberRecentPlugin(int32_t(index));
   RequestPluginWindowRefresh(kRefreshMixer);
   return err;
 }
