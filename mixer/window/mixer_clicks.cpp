@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/devices/audio_driver.h"
+#include "audio/devices/coreaudio_io.h"
 #include "editing/context_delete_hooks.h"
 #include "editors/lanes/lane_controllers.h"
 #include "mixer/knobs/knob_geometry.h"
@@ -34,7 +36,9 @@
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/library/insert_menu.h"
 #include "shell/base/app_strings.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/plugin_hooks.h"
+#include "song/instruments/rack_sharing.h"
 #include "shell/base/event_records.h"
 #include "shell/base/modifier_keys.h"
 #include "shell/dialogs/drawn_popups.h"
@@ -49,6 +53,9 @@
 #include "song/documents/document_dialog_hooks.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/plugin_records.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "platform/memory/byte_order.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_numbers.h"
@@ -515,6 +522,45 @@ void RowClick(const MixerRows& rows, int32_t row, Point p, bool expanded) {
   if (expanded) RowNameClick(rows, row);
 }
 
+bool SelectsTrack() {
+  int32_t kind = GetMixerSelectionKind();
+  return kind == kMixerSelectsTrack || kind == kMixerSelectsTrackToo;
+}
+
+// A track whose rack took an instrument plays it: the rack becomes the track's instrument and
+// the track's output that plug-in device (kind 20), registered with the others.
+void PlayTrackOnRackInstrument(Handle rack) {
+  uint8_t* cell = GetMixerSelectionRack(nullptr);
+  if (!SelectsTrack() || !cell || (GetRackFlags(rack) & kRackFlagInstrument) || !FindInstrumentInChain(GetRackChainHead(rack)))
+    return;
+  SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
+  cell[kTrackType - kTrackInsertRack] = kDeviceKindPlugin;
+  RebuildDeviceTable();
+}
+
+// The insert menu for a new slot below the rows. A track without a rack gets one for the
+// menu, kept only when a plug-in went into it.
+OSErr InsertBelowRows(const MixerRows& rows) {
+  Handle rack = rows.rack;
+  uint8_t* cell = GetMixerSelectionRack(nullptr);
+  bool made = false;
+  if (!rack) {
+    if (!cell || !SelectsTrack() || ReadU32BE(cell) != 0) return noErr;
+    OSErr err = noErr;
+    rack = EnsureInsertRack(cell, gCoreAudioDriver.sampleRate > 0.0f ? gCoreAudioDriver.sampleRate : 0.0f, false, &err);
+    if (!rack) return err;
+    made = true;
+  }
+  OSErr err = RunInsertMenu(rack, rows.count, kPluginClassAll, GlobalClickPoint());
+  if (CountChainPlugins(GetRackChainHead(rack)) > 0) {
+    PlayTrackOnRackInstrument(rack);
+  } else if (made) {
+    if (uint8_t* again = GetMixerSelectionRack(nullptr); again && ReadU32BE(again) == rack.id) WriteU32BE(again, 0);
+    DisposePluginRecord(rack);
+  }
+  return err;
+}
+
 }  // namespace
 
 bool ApplyMixerChannelChoice(int32_t result, int32_t track) {
@@ -567,8 +613,8 @@ void HandleMixerClick(int32_t content) {
     RowClick(rows, row, p, expanded);
     return;
   }
-  if (expanded && rows.rack && !rows.locked && p.v >= MixerRowsBottom(rows)) {
-    if (RunInsertMenu(rows.rack, rows.count, kPluginClassAll, GlobalClickPoint()) != noErr) return;
+  if (expanded && !rows.locked && p.v >= MixerRowsBottom(rows)) {
+    if (InsertBelowRows(rows) != noErr) return;
     UpdateMixerInsertArea();
     return;
   }

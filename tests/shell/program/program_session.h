@@ -47,9 +47,9 @@ class XServer {
   void Wheel(int x, int y, bool up, int steps);
   // Press at one point of the program's screen, move there in steps, release at the other;
   // the modifier keysyms are held around it; the button is held still for holdSeconds first
-  // (a pop-up opened by the press has shown by then).
+  // (a pop-up opened by the press has shown by then). Button 3 is the right-hand one.
   void Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers = {},
-            double holdSeconds = 0);
+            double holdSeconds = 0, int button = 1);
   // Resizes the program's top-level window (FindProgramWindow first), as a user would.
   void ResizeProgramWindow(int width, int height);
   // The pixels (0xRRGGBB, row by row) of a rectangle of the program's screen as the X server
