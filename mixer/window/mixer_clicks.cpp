@@ -538,26 +538,35 @@ void PlayTrackOnRackInstrument(Handle rack) {
   RebuildDeviceTable();
 }
 
-// The insert menu for a new slot below the rows. A track without a rack gets one for the
-// menu, kept only when a plug-in went into it.
-OSErr InsertBelowRows(const MixerRows& rows) {
-  Handle rack = rows.rack;
+// The selected channel's rack for an insert; a track without one gets one (*made set).
+Handle RackForInsert(const MixerRows& rows, bool* made) {
+  *made = false;
+  if (rows.rack || rows.locked) return rows.rack;
   uint8_t* cell = GetMixerSelectionRack(nullptr);
-  bool made = false;
-  if (!rack) {
-    if (!cell || !SelectsTrack() || ReadU32BE(cell) != 0) return noErr;
-    OSErr err = noErr;
-    rack = EnsureInsertRack(cell, gCoreAudioDriver.sampleRate > 0.0f ? gCoreAudioDriver.sampleRate : 0.0f, false, &err);
-    if (!rack) return err;
-    made = true;
-  }
-  OSErr err = RunInsertMenu(rack, rows.count, kPluginClassAll, GlobalClickPoint());
+  if (!cell || !SelectsTrack() || ReadU32BE(cell) != 0) return Handle();
+  OSErr err = noErr;
+  Handle rack = EnsureInsertRack(cell, gCoreAudioDriver.sampleRate > 0.0f ? gCoreAudioDriver.sampleRate : 0.0f, false, &err);
+  *made = bool(rack);
+  return rack;
+}
+
+// After an insert: a made rack is kept only when a plug-in went into it.
+void FinishInsert(Handle rack, bool made) {
   if (CountChainPlugins(GetRackChainHead(rack)) > 0) {
     PlayTrackOnRackInstrument(rack);
   } else if (made) {
-    if (uint8_t* again = GetMixerSelectionRack(nullptr); again && ReadU32BE(again) == rack.id) WriteU32BE(again, 0);
+    if (uint8_t* cell = GetMixerSelectionRack(nullptr); cell && ReadU32BE(cell) == rack.id) WriteU32BE(cell, 0);
     DisposePluginRecord(rack);
   }
+}
+
+// The insert menu for a new slot below the rows.
+OSErr InsertBelowRows(const MixerRows& rows) {
+  bool made = false;
+  Handle rack = RackForInsert(rows, &made);
+  if (!rack) return noErr;
+  OSErr err = RunInsertMenu(rack, rows.count, kPluginClassAll, GlobalClickPoint());
+  FinishInsert(rack, made);
   return err;
 }
 
@@ -597,6 +606,18 @@ void ClearSelectedMixerPlugins() {
   for (int32_t i = 0; i < rows.count; ++i) any = any || (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected);
   if (!any || !MixerHelper(RemoveSelectedPlugins, &rows)) return;
   UpdateMixerInsertArea();
+}
+
+OSErr InsertPluginInMixerChannel(int32_t index) {
+  MixerRows rows;
+  CollectMixerRows(&rows);
+  bool made = false;
+  Handle rack = RackForInsert(rows, &made);
+  if (!rack) return paramErr;
+  OSErr err = PlacePluginInSlot(rack, rows.count, index);
+  FinishInsert(rack, made);
+  UpdateMixerInsertArea();
+  return err;
 }
 
 void HandleMixerClick(int32_t content) {

@@ -43,6 +43,8 @@ void DisposeInsertMenu(MenuRef menu);
 // noErr, the load's error,
 // or paramErr for an item outside the menu.
 OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item);
+// The placing of a chosen plug-in (table index) in the rack's slot, as above.
+OSErr PlacePluginInSlot(Handle rack, int32_t slot, int32_t index);
 // Builds the menu, runs it at the global point and acts on the choice; noErr when nothing
 // was chosen.
 OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where);
