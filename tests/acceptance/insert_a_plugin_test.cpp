@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,11 +58,17 @@ int SynthRow() {
   return int(at - names.begin());
 }
 
-// Play for a while and stop: whether sound was heard on the JACK server meanwhile.
+// Play for at most the time (on the clock: a copy of the recording may take long on a loaded
+// machine) and stop: whether sound was heard on the JACK server meanwhile.
 bool HeardWhilePlaying(UserSession& session, JackAudioRecorder& recorder, double seconds) {
   size_t from = recorder.FrameCount();
   session.Key("space");
-  bool heard = WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); }, seconds);
+  auto start = std::chrono::steady_clock::now();
+  bool heard = false;
+  while (!heard && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+    usleep(250000);
+    heard = HasSound(recorder.Frames(), 0.01f, from);
+  }
   session.Key("space");
   return heard;
 }
