@@ -1,5 +1,6 @@
 #include "mixer/window/plugin_chooser.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "editing/paste_audio.h"
@@ -36,6 +37,20 @@ constexpr RGBColor kSelectedColour = {0x2F2F, 0x6F6F, 0xD8D8};
 uint32_t gChooserClickTime = 0;
 
 AppWindow* ChooserWindow() { return GetWindowForKind(kPluginChooserKind); }
+
+// The first row shown: the vertical bar's value.
+int32_t TopRow() {
+  AppWindow* w = ChooserWindow();
+  return w && w->vScrollBar ? GetControlValue(w->vScrollBar) : 0;
+}
+
+// The bar's range follows the rows that do not fit the window.
+void UpdateChooserBar(AppWindow* w, const Rect& all) {
+  if (!w->vScrollBar) return;
+  int32_t visible = std::max(1, (all.bottom - kChooserFirstRowTop) / kRowHeight);
+  SetControlMaximum(w->vScrollBar, int16_t(std::clamp(CountPlugins() - visible, 0, 32767)));
+  SetControlViewSize(w->vScrollBar, visible);
+}
 
 int16_t ColumnLeft(int32_t column) {
   int16_t left = 0;
@@ -99,9 +114,9 @@ void DrawTitles(int16_t right) {
   LineTo(right, int16_t(kChooserFirstRowTop - 2));
 }
 
-void DrawRow(int32_t index, int16_t right) {
+void DrawRow(int32_t index, int32_t shown, int16_t right) {
   const PluginInfo* entry = PluginInfoAt(index);
-  Rect row{int16_t(kChooserFirstRowTop + index * kRowHeight), 0, int16_t(kChooserFirstRowTop + (index + 1) * kRowHeight), right};
+  Rect row{int16_t(kChooserFirstRowTop + shown * kRowHeight), 0, int16_t(kChooserFirstRowTop + (shown + 1) * kRowHeight), right};
   bool selected = entry->entryFlags & kPluginEntrySelected;
   if (selected) {
     RGBForeColor(&kSelectedColour);
@@ -152,7 +167,7 @@ bool ContextualClick(EventRecord* event, int32_t row) {
 
 int32_t FindChooserRow(Point local) {
   if (local.v < kChooserFirstRowTop) return -1;
-  int32_t row = (local.v - kChooserFirstRowTop) / kRowHeight;
+  int32_t row = TopRow() + (local.v - kChooserFirstRowTop) / kRowHeight;
   return row < CountPlugins() ? row : -1;
 }
 
@@ -173,8 +188,10 @@ void DrawPluginChooser() {
   Rect all;
   GetWindowPortBounds(w->window, &all);
   EraseRect(&all);
+  UpdateChooserBar(w, all);
   DrawTitles(all.right);
-  for (int32_t i = 0; i < CountPlugins(); ++i) DrawRow(i, all.right);
+  for (int32_t i = TopRow(), shown = 0; i < CountPlugins() && kChooserFirstRowTop + shown * kRowHeight < all.bottom; ++i, ++shown)
+    DrawRow(i, shown, all.right);
   if (saved) SetPort(saved);
 }
 

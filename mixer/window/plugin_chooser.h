@@ -3,8 +3,8 @@
 // row of their titles. A click selects a plug-in; a double click on the selected row of a
 // usable plug-in puts it into the current track's strip of the mixer when the track has
 // audio; the row's contextual menu puts it into the current track's rack (any track).
-// Interim: no sorting, search field, column resizing, drag or scrolling yet; the contextual
-// menu offers only the current track's rack.
+// The vertical bar scrolls the rows. Interim: no sorting, search field, column resizing or drag
+// yet; the contextual menu offers only the current track's rack.
 #pragma once
 
 #include <cstdint>
