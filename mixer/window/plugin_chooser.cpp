@@ -17,7 +17,6 @@
 #include "shell/base/error_report.h"
 #include "shell/drawing/drawing_ports.h"
 #include "shell/drawing/track_text.h"
-#include "shell/menus/menu_items.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/window_clicks.h"
 #include "song/instruments/rack_sharing.h"
@@ -155,11 +154,18 @@ bool CurrentTrackHasAudio() {
 
 // The row's contextual menu; false when the click was not a contextual one.
 bool ContextualClick(EventRecord* event, int32_t row) {
-  MenuRef menu = GetMenu(kChooserMenuId);
-  int16_t item = HandleContextualMenuClick(event, menu, 0, 0, false);
-  if (menu) DisposeMenu(menu);
-  if (item < 0) return false;
-  if (item == kChooserItemIntoTrack) InsertIntoCurrentTrack(row);
+  if (!IsShowContextualMenuClick(event)) return false;
+  MenuRef menu = GetMenu(kChooserMenuId);  // a fresh copy, given back after the choice
+  if (!menu) return true;
+  InsertMenu(menu, hierMenu);
+  UInt32 selection = 0;
+  MenuID chosenMenu = 0;
+  MenuItemIndex chosenItem = 0;
+  if (ContextualMenuSelect(menu, event->where, false, 0, nullptr, nullptr, &selection, &chosenMenu, &chosenItem) == noErr &&
+      selection == kCMMenuItemSelected && chosenItem == kChooserItemIntoTrack)
+    InsertIntoCurrentTrack(row);
+  DeleteMenu(kChooserMenuId);
+  DisposeMenu(menu);
   return true;
 }
 
