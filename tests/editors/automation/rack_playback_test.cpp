@@ -248,6 +248,28 @@ TEST_F(RackPlaybackTest, PlayFromALaterPositionPlaysTheInsertsPointsWithoutAnEdi
   }
 }
 
+// A block that crosses the cycle's end plays the points up to it, then from the cycle's start
+// (the points before that chased), and the inserts' clock goes on from there.
+TEST_F(RackPlaybackTest, TheInsertsPointsFollowTheCyclesWrap) {
+  device_.sampleRate = 44100.0f;
+  AddParameter(rack_, 500, 0, 3, 0.1f);
+  AddParameter(rack_, 1500, 0, 3, 0.5f);
+  AddParameter(rack_, 1900, 0, 3, 0.9f);
+  channel_->automation = GetRackAutomationList(rack_);
+  ASSERT_EQ(HandToHand(&channel_->automation), noErr);
+  channel_->loop = 1;
+  channel_->loopStart = 1000;
+  channel_->loopEnd = 2000;
+  RewindPluginAutomation(channel_, 1000);
+  PlayAutomationToPlugins(channel_, 800);
+  EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), 0.5f);
+  PlayAutomationToPlugins(channel_, 300);  // 1800 to the end, then 1000 to 1100
+  EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), 0.1f) << "the wrap chases the cycle's start";
+  EXPECT_EQ(channel_->pluginAutomationPosition, 1100);
+  PlayAutomationToPlugins(channel_, 500);
+  EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), 0.5f);
+}
+
 // The render tries the lock once: while the editor holds it the block plays no automation
 // and the cursor waits; the next block plays it.
 TEST_F(RackPlaybackTest, ABlockRenderedWhileTheLockIsTakenPlaysNoAutomation) {
