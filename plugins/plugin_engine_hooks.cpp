@@ -10,7 +10,12 @@
 #include "plugins/plugin_output_buses.h"
 #include "plugins/plugin_parameters.h"
 #include "song/instruments/plugin_hooks.h"
+#include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_iterators.h"
 
 namespace {
 
@@ -35,13 +40,32 @@ EngineChannel* RackEngineChannel(Handle rack) {
   return id ? FindEngineChannelById(id) : nullptr;
 }
 
+// A track that plays the channel's instrument: its rack (made when missing) names the channel.
+int32_t BindTrackRack(void* arg, uint8_t* entry) {
+  auto* channel = static_cast<EngineChannel*>(arg);
+  if (!(entry[kTrackFlags] & kTrackFlagPlaysInstrument) || GetTrackInstrument(entry, 0) != channel->instrumentIndex)
+    return 0;
+  OSErr err = noErr;
+  if (Handle rack = EnsureInsertRack(entry + kTrackInsertRack, channel->sampleRate, false, &err))
+    SetRackEngineChannelId(rack, channel->id);
+  return 0;
+}
+
 }  // namespace
+
+void BindSongTrackRacks(Handle song, EngineChannel* channel) {
+  if (channel == nullptr || channel->instrumentIndex < 0 || PushSongContext() != noErr) return;
+  if (song) SetCurrentSong(song);
+  if (gCurrentSong) SearchSongTracks(BindTrackRack, channel);
+  PopSongContext();
+}
 
 void InstallPluginEngineHooks() {
   InstallPluginRenderHooks();
   gEnginePluginHooks.setParameter = SetChainPluginParameter;
   gEnginePluginHooks.findChainPlugin = ChainPluginAt;
   gEnginePluginHooks.getRackEngineChannel = RackEngineChannel;
+  gEnginePluginHooks.bindTrackRacks = BindSongTrackRacks;
   gEnginePluginHooks.rackHasPluginChain = RackHasPluginChain;
   gEnginePluginHooks.countOutputBuses = CountDeclaredOutputBuses;
   gEnginePluginHooks.getOutputBusInfo = GetDeclaredOutputBus;

@@ -215,30 +215,55 @@ void QueueRampEvent(RampList* list, void* plugin, ChannelRenderState* chain, int
   e.value = value;
 }
 
-}  // namespace
-
-void PlayAutomationToPlugins(EngineChannel* channel, int32_t frames) {
+// The points of the next `frames` frames from the cursor, at their frames from `base` on in
+// the block.
+void PlayPointSpan(EngineChannel* channel, int32_t frames, uint32_t base, RampList* list) {
   uint8_t* cursor = channel->pluginAutomationCursor;
-  if (cursor == nullptr || frames <= 0) return;
   uint64_t start = uint64_t(std::max<int64_t>(channel->pluginAutomationPosition, 0));
   uint64_t end = start + uint64_t(frames);
-  RampList list;
   for (AutomationView r{cursor}; r.Time() < kAutomationEndOfPoints && r.Time() < end; r.p += kAutomationRecordSize) {
     if (r.Kind() == kAutomationParameter && !(r.Flags() & kAutomationSkipped)) {
       void* plugin = FindChainPlugin(channel, r.PluginIndex());
       float value = Value32AsFloat(r.Value32());
       if (plugin != nullptr && r.Index() >= 0) {
-        uint32_t offset = r.Time() > start ? uint32_t(r.Time() - start) : 0;
-        QueueRampEvent(&list, plugin, channel->renderState, r.Index(), value, offset);
+        uint32_t offset = base + (r.Time() > start ? uint32_t(r.Time() - start) : 0);
+        QueueRampEvent(list, plugin, channel->renderState, r.Index(), value, offset);
       } else {
         ApplyAutomationToPlugin(plugin, channel->renderState, r.Index(), value, false);
       }
     }
     cursor = r.p + kAutomationRecordSize;
   }
-  FlushRampList(&list);
   channel->pluginAutomationCursor = cursor;
   channel->pluginAutomationPosition += frames;
+}
+
+}  // namespace
+
+void PlayAutomationToPlugins(EngineChannel* channel, int32_t frames) {
+  if (channel->pluginAutomationCursor == nullptr || frames <= 0) return;
+  RampList list;
+  // A block that crosses the cycle's end plays up to it, then from the cycle's start (the
+  // points before that chased at the wrap).
+  int64_t position = channel->pluginAutomationPosition;
+  int32_t before = frames;
+  if (channel->loop && channel->loopEnd > channel->loopStart && position < channel->loopEnd &&
+      position + frames > channel->loopEnd)
+    before = int32_t(channel->loopEnd - position);
+  PlayPointSpan(channel, before, 0, &list);
+  if (before < frames && channel->automation) {
+    channel->pluginAutomationCursor = reinterpret_cast<uint8_t*>(*channel->automation);
+    channel->pluginAutomationPosition = channel->loopStart;
+    PlayPointSpan(channel, frames - before, uint32_t(before), &list);
+  }
+  FlushRampList(&list);
+}
+
+void RewindPluginAutomation(EngineChannel* channel, int64_t position) {
+  if (!TakeAutomationLock(channel)) return;
+  channel->pluginAutomationCursor = channel->automation ? reinterpret_cast<uint8_t*>(*channel->automation) : nullptr;
+  channel->pluginAutomationPosition = position;
+  ReleaseAutomationLock(channel);
 }
 
 void ApplyAutomationToPlugin(void* plugin, ChannelRenderState* chain, int32_t parameter, float x, bool noParameters) {

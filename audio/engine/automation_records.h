@@ -75,9 +75,15 @@ void ReleaseAutomationLock(EngineChannel* channel);
 
 // Engine thread, with the channel's automation lock held: plays the plug-in parameter points
 // (kind 3, not skipped) that fall into the next `frames` frames from the channel's plug-in
-// cursor, and moves the cursor and its position past the block. Nothing without a cursor.
+// cursor, and moves the cursor and its position past the block (across the cycle's end of a
+// looping channel: back to the cycle's start). Nothing without a cursor.
 // Interim: the values are set at the block's start, not at their frame within the block.
 void PlayAutomationToPlugins(EngineChannel* channel, int32_t frames);
+// Main thread, when a channel starts or moves to position (samples at the device's rate):
+// the plug-in cursor goes back to the first point of the channel's copy and stands at the
+// position, so the first block plays the points before it (at its start) and then those it
+// holds. Taken under the channel's automation lock; left as it is when the lock stays busy.
+void RewindPluginAutomation(EngineChannel* channel, int64_t position);
 
 // A parameter number of 0 or more sets that plug-in parameter (unless noParameters);
 // negative numbers set the chain's own values: -4 input gain (x / 32768), -3 wet gain

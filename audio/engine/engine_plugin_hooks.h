@@ -59,6 +59,8 @@ struct EnginePluginHooks {
   int16_t (*getOutputBusInfo)(void* plugin, int32_t bus, PluginBusInfo* info);
   // Main thread (preparing a channel's render state; chains by their head instance id).
   uint32_t (*deviceChainHead)(uint32_t deviceId);
+  // The point list of the rack a plug-in device plays (0 for none) and the rate of its times.
+  Handle (*deviceAutomationList)(uint32_t deviceId, float* rate);
   uint32_t (*rackChainHead)(Handle rack);
   void (*assignChainIndices)(uint32_t head, uint32_t enabledOutputs, Handle automationList);
   void (*getChainChannelCounts)(uint32_t head, int32_t* firstIn, int32_t* firstOut, int32_t* largestOut,

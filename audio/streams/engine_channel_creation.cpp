@@ -144,6 +144,7 @@ void TakeTrackAudio(EngineChannel* c) {
   if (c->automation) DisposeHandle(c->automation);
   c->automation = copy;
   c->automationCursor = copy ? reinterpret_cast<uint8_t*>(*copy) : nullptr;
+  c->pluginAutomationCursor = c->automationCursor;  // the stream's preparation places it
   ReleaseAutomationLock(c);
 }
 

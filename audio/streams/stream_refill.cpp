@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/engine/automation_records.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_file_requests.h"
 #include "audio/engine/region_lookup.h"
@@ -293,6 +294,7 @@ int64_t RelocateStream(EngineChannel* c, int64_t position) {
   position = SetStreamCycleLoop(c, position);
   c->position = position;
   c->locatePosition = position;  // LocateStreamInRegions takes it to the file's rate
+  RewindPluginAutomation(c, position);
   c->locatePending.store(1, std::memory_order_release);
   return position;
 }

@@ -6,6 +6,7 @@
 
 #include "audio/devices/audio_driver.h"
 #include "audio/render/block_conversions.h"
+#include "audio/engine/automation_records.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_thread.h"
@@ -40,7 +41,25 @@ int32_t DeviceWidth(const EngineChannel* channel) {
   return channel->device ? channel->device->sampleBits : 32;
 }
 
-// A plug-in instrument's channel: its render state and its MIDI state started at the position.
+// A copy of the device's rack points for an instrument channel that has none, its times at
+// the channel's rate (none when the copy cannot be made: the instrument plays without them).
+void TakeDeviceAutomation(EngineChannel* channel, float rate) {
+  if (channel->automation || !gEnginePluginHooks.deviceAutomationList) return;
+  float listRate = 0.0f;
+  Handle copy = gEnginePluginHooks.deviceAutomationList(channel->pluginDevice, &listRate);
+  if (!copy || HandToHand(&copy) != noErr) return;
+  if (listRate > 0.0f && rate > 0.0f && listRate != rate) RescalePointTimes(copy, listRate, rate);
+  if (!TakeAutomationLock(channel)) {
+    DisposeHandle(copy);
+    return;
+  }
+  channel->automation = copy;
+  channel->automationCursor = reinterpret_cast<uint8_t*>(*copy);
+  ReleaseAutomationLock(channel);
+}
+
+// A plug-in instrument's channel: its render state and its MIDI state started at the position,
+// its rack's points played from there.
 int16_t PrepareInstrumentChannel(EngineChannel* channel, int64_t position, float rate, int32_t mode) {
   const EnginePluginHooks& h = gEnginePluginHooks;
   uint32_t head = h.deviceChainHead ? h.deviceChainHead(channel->pluginDevice) : 0;
@@ -48,6 +67,8 @@ int16_t PrepareInstrumentChannel(EngineChannel* channel, int64_t position, float
     channel->stopped = 1;  // the device lost its instrument: the channel stays silent
     return 0;
   }
+  TakeDeviceAutomation(channel, rate);
+  RewindPluginAutomation(channel, position);
   if (int16_t err = PrepareChainRenderState(head, channel, 2, mode, DeviceWidth(channel), kMaxRenderOutputs, false))
     return err;
   ChannelRenderState* state = channel->renderState;
@@ -254,6 +275,7 @@ int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
       StreamRecordRegions(channel, *record, EnterCycleLoop(channel, position));
   }
   if (int16_t err = AllocateStreamBuffers(channel)) return err;
+  RewindPluginAutomation(channel, channel->position);
   SetFloatGain(channel);
   if (mode == kPrepareNoWrapperMode) return 0;
   for (int32_t half = 0; half < 2; ++half) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/devices/audio_driver.h"
+#include "audio/devices/coreaudio_io.h"
 #include "editing/context_delete_hooks.h"
 #include "editors/lanes/lane_controllers.h"
 #include "mixer/knobs/knob_geometry.h"
@@ -34,7 +36,9 @@
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/library/insert_menu.h"
 #include "shell/base/app_strings.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/plugin_hooks.h"
+#include "song/instruments/rack_sharing.h"
 #include "shell/base/event_records.h"
 #include "shell/base/modifier_keys.h"
 #include "shell/dialogs/drawn_popups.h"
@@ -49,6 +53,9 @@
 #include "song/documents/document_dialog_hooks.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/plugin_records.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "platform/memory/byte_order.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_numbers.h"
@@ -515,6 +522,54 @@ void RowClick(const MixerRows& rows, int32_t row, Point p, bool expanded) {
   if (expanded) RowNameClick(rows, row);
 }
 
+bool SelectsTrack() {
+  int32_t kind = GetMixerSelectionKind();
+  return kind == kMixerSelectsTrack || kind == kMixerSelectsTrackToo;
+}
+
+// A track whose rack took an instrument plays it: the rack becomes the track's instrument and
+// the track's output that plug-in device (kind 20), registered with the others.
+void PlayTrackOnRackInstrument(Handle rack) {
+  uint8_t* cell = GetMixerSelectionRack(nullptr);
+  if (!SelectsTrack() || !cell || (GetRackFlags(rack) & kRackFlagInstrument) || !FindInstrumentInChain(GetRackChainHead(rack)))
+    return;
+  SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
+  cell[kTrackType - kTrackInsertRack] = kDeviceKindPlugin;
+  RebuildDeviceTable();
+}
+
+// The selected channel's rack for an insert; a track without one gets one (*made set).
+Handle RackForInsert(const MixerRows& rows, bool* made) {
+  *made = false;
+  if (rows.rack || rows.locked) return rows.rack;
+  uint8_t* cell = GetMixerSelectionRack(nullptr);
+  if (!cell || !SelectsTrack() || ReadU32BE(cell) != 0) return Handle();
+  OSErr err = noErr;
+  Handle rack = EnsureInsertRack(cell, gCoreAudioDriver.sampleRate > 0.0f ? gCoreAudioDriver.sampleRate : 0.0f, false, &err);
+  *made = bool(rack);
+  return rack;
+}
+
+// After an insert: a made rack is kept only when a plug-in went into it.
+void FinishInsert(Handle rack, bool made) {
+  if (CountChainPlugins(GetRackChainHead(rack)) > 0) {
+    PlayTrackOnRackInstrument(rack);
+  } else if (made) {
+    if (uint8_t* cell = GetMixerSelectionRack(nullptr); cell && ReadU32BE(cell) == rack.id) WriteU32BE(cell, 0);
+    DisposePluginRecord(rack);
+  }
+}
+
+// The insert menu for a new slot below the rows.
+OSErr InsertBelowRows(const MixerRows& rows) {
+  bool made = false;
+  Handle rack = RackForInsert(rows, &made);
+  if (!rack) return noErr;
+  OSErr err = RunInsertMenu(rack, rows.count, kPluginClassAll, GlobalClickPoint());
+  FinishInsert(rack, made);
+  return err;
+}
+
 }  // namespace
 
 bool ApplyMixerChannelChoice(int32_t result, int32_t track) {
@@ -553,6 +608,18 @@ void ClearSelectedMixerPlugins() {
   UpdateMixerInsertArea();
 }
 
+OSErr InsertPluginInMixerChannel(int32_t index) {
+  MixerRows rows;
+  CollectMixerRows(&rows);
+  bool made = false;
+  Handle rack = RackForInsert(rows, &made);
+  if (!rack) return paramErr;
+  OSErr err = PlacePluginInSlot(rack, rows.count, index);
+  FinishInsert(rack, made);
+  UpdateMixerInsertArea();
+  return err;
+}
+
 void HandleMixerClick(int32_t content) {
   CommitValueFieldEdit();
   if (!content) return;
@@ -567,8 +634,8 @@ void HandleMixerClick(int32_t content) {
     RowClick(rows, row, p, expanded);
     return;
   }
-  if (expanded && rows.rack && !rows.locked && p.v >= MixerRowsBottom(rows)) {
-    if (RunInsertMenu(rows.rack, rows.count, kPluginClassAll, GlobalClickPoint()) != noErr) return;
+  if (expanded && !rows.locked && p.v >= MixerRowsBottom(rows)) {
+    if (InsertBelowRows(rows) != noErr) return;
     UpdateMixerInsertArea();
     return;
   }

@@ -1,6 +1,7 @@
 // Clicks in the mixer window: the selection, the rack's power switch, output busses, the rack
 // faders and their link, and per plug-in row removing, bypassing, selecting, the program and
-// sound-bank lines, paging and the parameter knobs and values.
+// sound-bank lines, paging and the parameter knobs and values; below the rows, the insert menu
+// (a track without inserts gets its rack there).
 #pragma once
 
 #include <cstdint>
@@ -29,3 +30,7 @@ void ClearSelectedMixerPlugins();
 // Runs an edit of the mixer as one undoable step (RunUndoableEdit); 0 when the step could not
 // be kept and the edit did not run.
 int32_t MixerHelper(int32_t (*edit)(void* context), void* context);
+// Puts the plug-in of that table index after the last of the selected channel's inserts, as
+// the insert menu below the rows does: a track without a rack gets one, and a track's rack
+// that took an instrument becomes the track's instrument. noErr or the load's error.
+OSErr InsertPluginInMixerChannel(int32_t index);

@@ -88,7 +88,16 @@ bool ClassicFields(EventRef event, EventRecord* r, bool* buttonDown) {
   switch (event->eventClass) {
     case kEventClassMouse:
       switch (event->kind) {
-        case kEventMouseDown: r->what = mouseDown; *buttonDown = true; return true;
+        case kEventMouseDown: {
+          r->what = mouseDown;
+          *buttonDown = true;
+          // The classic record has no button: a secondary-button press is a control-click,
+          // the contextual-menu click every window recognises.
+          UInt16 button = kEventMouseButtonPrimary;
+          GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr, sizeof button, nullptr, &button);
+          if (button == kEventMouseButtonSecondary) r->modifiers |= controlKey;
+          return true;
+        }
         case kEventMouseUp: r->what = mouseUp; *buttonDown = false; return true;
         case kEventMouseMoved:
         case kEventMouseDragged:

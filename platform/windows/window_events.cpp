@@ -172,9 +172,29 @@ OSStatus HandleWindowMouseDown(WindowRef w, EventRef mouse) {
   return status;
 }
 
+// A content click of the secondary button that the window left to the system comes back to
+// it as what the system makes of one: a primary-button click with the control key, the
+// contextual-menu click.
+OSStatus SendSecondaryClickAsControlClick(WindowRef w, EventRef event) {
+  UInt16 button = kEventMouseButtonPrimary;
+  GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr, sizeof button, nullptr, &button);
+  if (button != kEventMouseButtonSecondary) return eventNotHandledErr;
+  EventRef click = NewWindowEventFrom(event, w, kEventWindowClickContentRgn, inContent);
+  if (!click) return memFullErr;
+  button = kEventMouseButtonPrimary;
+  UInt32 modifiers = ModifiersOf(event) | controlKey;
+  SetEventParameter(click, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
+  SetEventParameter(click, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+  OSStatus status = SendEventToEventTarget(click, w->target);
+  ReleaseEvent(click);
+  return status;
+}
+
 OSStatus HandleWindowClassEvent(WindowRef w, EventRef event) {
   Point where = MouseOf(event);
   switch (GetEventKind(event)) {
+    case kEventWindowClickContentRgn:
+      return SendSecondaryClickAsControlClick(w, event);
     case kEventWindowClickDragRgn:
       DragWindow(w, where, nullptr);
       return noErr;

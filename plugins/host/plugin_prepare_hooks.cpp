@@ -7,12 +7,22 @@
 #include "plugins/host/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/host/vst_host_callback.h"
+#include "song/instruments/rack_automation_fields.h"
 
 namespace {
 
 uint32_t DeviceChainHead(uint32_t deviceId) {
   PluginInstance* instance = GetDeviceInstance(deviceId);
   return instance ? instance->id : 0;
+}
+
+// The points of the rack whose chain the device's instrument heads (searched in the racks).
+Handle DeviceAutomationList(uint32_t deviceId, float* rate) {
+  PluginInstance* instance = GetDeviceInstance(deviceId);
+  Handle rack = instance ? FindRackForInstance(instance, nullptr) : Handle();
+  *rate = rack ? GetRackSampleRate(rack) : 0.0f;
+  return rack ? GetRackAutomationList(rack) : Handle();
 }
 
 void* ChainPlugin(uint32_t head, int32_t n) { return GetChainPlugin(head, n); }
@@ -70,6 +80,7 @@ void DisposeChannelMidiState(void* state) {
 void InstallPluginPrepareHooks() {
   EnginePluginHooks& hooks = gEnginePluginHooks;
   hooks.deviceChainHead = DeviceChainHead;
+  hooks.deviceAutomationList = DeviceAutomationList;
   hooks.rackChainHead = GetRackChainHead;
   hooks.assignChainIndices = AssignChainIndices;
   hooks.getChainChannelCounts = GetChainChannelCounts;

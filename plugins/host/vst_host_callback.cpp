@@ -1,5 +1,7 @@
 #include "plugins/host/vst_host_callback.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
@@ -12,7 +14,10 @@
 #include "plugins/host/plugin_editor_calls.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/host/plugin_programs.h"
+#include "plugins/host/plugin_settings.h"
 #include "plugins/host/vst_dispatch.h"
 #include "plugins/host/vst_time_info.h"
 #include "plugins/library/plugin_table.h"
@@ -40,6 +45,8 @@ namespace {
 constexpr uint32_t kVendorSpecificRefresh = 0xDEADBEEF;
 constexpr uint32_t kPluginInfoFixedWindow = 0x20;
 constexpr int32_t kMaxInstanceIds = 4096;
+// Set when a plug-in changed its parameter count inside a render: the idle pass takes it.
+std::atomic<uint32_t> gDeferredParameterCounts{0};
 constexpr uint32_t kDisplayDirtyGuard = kPluginStateNoRefresh;
 
 thread_local EngineChannel* tRenderChannel = nullptr;
@@ -55,15 +62,21 @@ struct CallbackCall {
 };
 using OpcodeHandler = VstIntPtr (*)(const CallbackCall& call);
 
-PluginInstance* SearchInstanceTable(AEffect* effect) {
+// Visits every instance until visit answers true; the instance it stopped at, or null.
+template <typename Visit>
+PluginInstance* VisitInstances(Visit visit) {
   int32_t left = CountPluginInstanceRecords();
   for (uint32_t id = 1; id <= uint32_t(kMaxInstanceIds) && left > 0; ++id) {
     PluginInstance* instance = GetPluginInstance(id);
     if (instance == nullptr) continue;
     --left;
-    if (instance->effect == effect) return instance;
+    if (visit(instance)) return instance;
   }
   return nullptr;
+}
+
+PluginInstance* SearchInstanceTable(AEffect* effect) {
+  return VisitInstances([effect](PluginInstance* instance) { return instance->effect == effect; });
 }
 
 void NoteUnanswered(VstInt32 opcode) {
@@ -337,7 +350,13 @@ void MarkPluginDisplayDirtyAlways(PluginInstance* instance, int32_t kind) {
 
 void RefreshVstParameterCount(PluginInstance* instance) {
   if (instance == nullptr || instance->effect == nullptr) return;
-  uint32_t count = instance->effect->numParams > 0 ? uint32_t(instance->effect->numParams) : 0;
+  // Inside a render the tables are not freed: the idle pass takes the count afterwards.
+  if (tRenderChannel != nullptr) {
+    gDeferredParameterCounts.store(1, std::memory_order_relaxed);
+    return;
+  }
+  VstInt32 reported = instance->effect->numParams;
+  uint32_t count = reported > 0 ? std::min(uint32_t(reported), kMaxPluginParameters) : 0;
   if (count == instance->parameterCount) return;
   // The tables are made with new[] when the instance opens; they are made again for the new
   // count when they are next needed.
@@ -355,15 +374,40 @@ void StorePluginRenderChannel(EngineChannel* channel) {
 }
 EngineChannel* GetPluginRenderChannel() { return tRenderChannel; }
 
+namespace {
+
+void RefreshDeferredParameterCounts() {
+  if (!gDeferredParameterCounts.exchange(0, std::memory_order_relaxed)) return;
+  VisitInstances([](PluginInstance* instance) {
+    RefreshVstParameterCount(instance);
+    return false;
+  });
+}
+
+// A plug-in that told the host to update its display may have changed its program itself:
+// the insert's program word follows it.
+void RefreshChangedPrograms() {
+  VisitInstances([](PluginInstance* instance) {
+    if (!(instance->stateFlags & kPluginStateRefreshMask)) return false;
+    PluginSettings settings;
+    SavePluginSettings(instance, &settings);
+    SetSettingsProgram(&settings, instance->programWord);
+    RefreshPluginProgram(instance, &settings);
+    instance->programWord = GetSettingsProgram(&settings);
+    return false;
+  });
+}
+
+}  // namespace
+
 void RunDeferredPluginIdle() {
-  if (!gDeferredPluginIdle || tRenderChannel != nullptr) return;
+  if (tRenderChannel != nullptr) return;
+  RefreshDeferredParameterCounts();
+  RefreshChangedPrograms();
+  if (!gDeferredPluginIdle) return;
   gDeferredPluginIdle = 0;
-  int32_t left = CountPluginInstanceRecords();
-  for (uint32_t id = 1; id <= uint32_t(kMaxInstanceIds) && left > 0; ++id) {
-    PluginInstance* instance = GetPluginInstance(id);
-    if (instance == nullptr) continue;
-    --left;
-    if (instance->stateFlags & (kPluginStateNeedsIdle | kPluginStateEditorOpen))
-      PluginIdle(instance, true);
-  }
+  VisitInstances([](PluginInstance* instance) {
+    if (instance->stateFlags & (kPluginStateNeedsIdle | kPluginStateEditorOpen)) PluginIdle(instance, true);
+    return false;
+  });
 }

@@ -53,7 +53,8 @@ void MarkPluginDisplayDirty(PluginInstance* instance, int32_t kind);
 void MarkPluginDisplayDirtyAlways(PluginInstance* instance, int32_t kind);
 
 // When the effect now reports another number of parameters: drops the instance's cached
-// parameter tables and keeps the new count.
+// parameter tables and keeps the new count, bounded as at the open. Inside a render nothing
+// is freed there: the next RunDeferredPluginIdle takes the count.
 void RefreshVstParameterCount(PluginInstance* instance);
 
 // The engine channel whose chain renders on this thread now, or null outside rendering.
@@ -64,6 +65,7 @@ void StorePluginRenderChannel(EngineChannel* channel);
 EngineChannel* GetPluginRenderChannel();
 
 // The idle work a plug-in asked for inside its own call (audioMasterIdle): when asked, each
-// instance that wants idle time or has its editor open gets its idle call (PluginIdle).
+// instance that wants idle time or has its editor open gets its idle call (PluginIdle); a
+// parameter count changed inside a render is taken.
 // Called from the application's idle pass, never from inside a plug-in or while rendering.
 void RunDeferredPluginIdle();

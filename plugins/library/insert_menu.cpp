@@ -182,11 +182,17 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
     return paramErr;
   }
   if (CurrentTableIndex(rack, slot) == int32_t(index)) return OpenSlotEditor(rack, slot);
+  return PlacePluginInSlot(rack, slot, int32_t(index));
+}
+
+OSErr PlacePluginInSlot(Handle rack, int32_t slot, int32_t index) {
+  if (!rack || !PluginInfoAt(index)) return paramErr;
   ResetPlaybackState(1);
   int32_t before = CountChainPlugins(GetRackChainHead(rack));
   int32_t had = CurrentTableIndex(rack, slot);
-  OSErr err = PlaceInSlot(rack, slot, int32_t(index));
+  OSErr err = PlaceInSlot(rack, slot, index);
   if (CountChainPlugins(GetRackChainHead(rack)) != before || CurrentTableIndex(rack, slot) != had) MarkRackSongModified(rack);
+  if (CurrentTableIndex(rack, slot) == index) RememberRecentPlugin(index);
   RequestPluginWindowRefresh(kRefreshMixer);
   return err;
 }

@@ -38,10 +38,13 @@ void DisposeInsertMenu(MenuRef menu);
 // Acts on item `item` of the built menu or of one of its submenus (the menu chosen in):
 // open the slot plug-in's editor window (also when the plug-in the slot holds is chosen),
 // remove the slot's plug-in, or place the chosen plug-in in the slot (a plug-in in a slot is
-// replaced, a new slot appends): the playback state is reset first, and a changed chain marks
-// the song modified (not the metronome's). noErr, the load's error,
+// replaced, a new slot appends): the playback state is reset first, a changed chain marks
+// the song modified (not the metronome's), and a placed plug-in heads the recent plug-ins.
+// noErr, the load's error,
 // or paramErr for an item outside the menu.
 OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item);
+// The placing of a chosen plug-in (table index) in the rack's slot, as above.
+OSErr PlacePluginInSlot(Handle rack, int32_t slot, int32_t index);
 // Builds the menu, runs it at the global point and acts on the choice; noErr when nothing
 // was chosen.
 OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where);

@@ -18,6 +18,7 @@
 #include "platform/text/pascal_strings.h"
 #include "platform/threads/cooperative_threads.h"
 #include "plugins/host/plugin_host_hooks.h"
+#include "platform/vst/vst_entry_symbols.h"
 #include "plugins/library/plugin_bundles.h"
 #include "plugins/library/plugin_examination.h"
 #include "plugins/library/plugin_info_file.h"
@@ -332,6 +333,8 @@ OSErr RegisterPluginBundle(uint32_t bundle, bool showProgress, FoundPlugin* foun
     if (showProgress) SetProgressLine(line);
     return noErr;
   }
+  // A library the folder's plug-ins share is no plug-in: it is passed over without a word.
+  if (FindVstEntryExport(GetPluginBundleExecutablePath(bundle).c_str()) == kVstEntryAbsent) return kNotPluginBundleErr;
   PluginInfo t;
   FillBundleTemplate(bundle, name, prefix, &t);
   if (ShowScanProgress(showProgress, t.name) == -128) return -128;

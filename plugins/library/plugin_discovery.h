@@ -19,7 +19,8 @@
 #include "plugins/library/plugin_table.h"
 
 enum : OSErr {
-  kNotPluginBundleErr = -2854,  // neither a ".vst" bundle nor an item with an executable
+  kNotPluginBundleErr = -2854,  // neither a ".vst" bundle nor an item with an executable, or a
+                                // library that exports no entry point (one the plug-ins share)
   kWalkFoundErr = -2019,        // a per-item procedure found what it looked for: the walk stops
 };
 

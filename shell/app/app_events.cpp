@@ -7,6 +7,7 @@
 #include "editors/main_editor_window.h"
 #include "editors/track_window_drawing.h"
 #include "mixer/window/mixer_drawing.h"
+#include "mixer/window/plugin_chooser.h"
 #include "performance/keyboard_capture.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
@@ -445,6 +446,7 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kSongListKind) DrawSongListWindow();
   if (kind == kMainEditorWindowKind) DrawMainEditorWindow();
   if (kind == kMixerKind) DrawMixerWindow();
+  if (kind == kPluginChooserKind) DrawPluginChooser();
   if (kind == kInstrumentWindowKindId) DrawInstrumentWindow();
   // Interim: the windows' owners do not draw yet; the content keeps the window's colour.
   return (kind == kRhythmToolKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;

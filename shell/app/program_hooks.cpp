@@ -22,6 +22,7 @@
 #include "mixer/destinations/destination_items.h"
 #include "media/media_hooks.h"
 #include "mixer/window/mixer_clicks.h"
+#include "mixer/window/plugin_chooser.h"
 #include "mixer/instrument_window/instrument_window_hooks.h"
 #include "media/overview/overview_hooks.h"
 #include "media/track_audio/track_audio_hooks.h"
@@ -106,6 +107,7 @@ void InstallProgramHooks() {
   InstallProgramListHooks();
   InstallSongListWindow();
   InstallMixerWindow();
+  InstallPluginChooser();
   InstallDestinationHooks();
   gContextDeleteHooks.deleteSelectedSongs = RemoveSelectedSongs;
   gEditWindowHooks.activateSelectedSong = [] { SelectSongSlot(gCurrentSongIndex); };

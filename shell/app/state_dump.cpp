@@ -127,6 +127,7 @@ void AppendPanes(std::string* out) {
 }
 
 constexpr MenuID kTransformMenuId = 430;
+constexpr MenuID kWindowMenuId = 435;
 
 // A menu's title in the bar and its items where they show when it opens.
 void AppendMenuPlaces(std::string* out, MenuID id) {
@@ -146,10 +147,11 @@ void AppendMenuPlaces(std::string* out, MenuID id) {
   }
 }
 
-// The File menu and the Transform menu.
+// The File, Transform and Window menus.
 void AppendFileMenu(std::string* out) {
   AppendMenuPlaces(out, kFileMenuId);
   AppendMenuPlaces(out, kTransformMenuId);
+  AppendMenuPlaces(out, kWindowMenuId);
 }
 
 // The sync source, where the MIDI clock goes and the frame-rate code.

@@ -16,6 +16,7 @@
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_examination.h"
 #include "plugins/library/plugin_loading.h"
+#include "plugins/library/recent_plugins.h"
 #include "shell/base/preferences_file.h"
 #include "shell/base/resource_files.h"
 #include "plugins/library/plugin_table.h"
@@ -48,6 +49,7 @@ class RackCapture : public EffectCapture {
     EffectCapture::TearDown();
     StopPluginExaminations();
     ResetPluginTable();
+    ResetRecentPlugins();
     if (resources_ != -1) CloseResFile(resources_);
   }
   // The table of plug-ins from a folder holding the delay (and the library it loads); its
@@ -136,8 +138,11 @@ TEST_F(RackCapture, APlugInFromTheMenuIsHeardBypassedAndMovedInItsRack) {
   if (delay < 0) GTEST_SKIP() << "the lsp compensation delay is not installed";
   rack_ = NewHandleClear(kPluginRecordBytes);
   gSongModified = 0;
+  LoadRecentPlugins();
   ASSERT_EQ(noErr, Choose(0, delay));
   ASSERT_EQ(1, CountChainPlugins(GetRackChainHead(rack_)));
+  ASSERT_EQ(1, CountRecentPlugins()) << "the plug-in chosen heads the recent plug-ins";
+  EXPECT_EQ(uint32_t(delay), GetRecentPlugin(0).index);
   EXPECT_EQ(1, gSongModified) << "the new plug-in is saved with the song";
   gSongModified = 0;
   ASSERT_EQ(noErr, Choose(0, delay)) << "the slot's own plug-in chosen again";

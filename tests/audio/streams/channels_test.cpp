@@ -175,6 +175,7 @@ TEST_F(Channels, AnAudioTrackPlaysOnlyWithItsReadyAudioRecordAndTakesItsAutomati
   ASSERT_EQ(GetHandleSize(c->automation), 32);
   EXPECT_EQ(std::memcmp(*c->automation, *points, 32), 0);
   EXPECT_EQ(c->automationCursor, reinterpret_cast<uint8_t*>(*c->automation));
+  EXPECT_EQ(c->pluginAutomationCursor, reinterpret_cast<uint8_t*>(*c->automation)) << "the inserts' points play too";
   DisposeHandle(points);
 }
 

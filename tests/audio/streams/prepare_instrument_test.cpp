@@ -4,6 +4,7 @@
 // channel gets holds the MIDI pools and lists, and the chain's mix kind follows the counts.
 #include <gtest/gtest.h>
 
+#include "audio/engine/automation_records.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/streams/channel_render_state.h"
 #include "audio/streams/plugin_device_channels.h"
@@ -105,6 +106,38 @@ TEST_F(PrepareInstrument, AnInstrumentChannelGetsItsRenderStateAndMidiBuffers) {
   for (int32_t i = 0; i < gEngineChannelCount; ++i)
     channels += gEngineChannelLists[i] && ChannelPluginDevice(gEngineChannelLists[i]) == kDevice;
   EXPECT_EQ(channels, 1);
+}
+
+// Play from a later place: the instrument's channel takes a copy of its rack's points at the
+// device's rate, and the inserts' cursor stands at the first point with the play position, so
+// the points are played without an edit.
+TEST_F(PrepareInstrument, AnInstrumentChannelPlaysItsRacksPointsFromThePlayPosition) {
+  Open(256);
+  PluginSong({Track({{1, 0x90, kNote, 100, 10}})}, TempoMap{});
+  PluginInstance* instrument = Plugin(ClickvoxPath());
+  ASSERT_NE(instrument, nullptr);
+  UseInstrument(instrument);
+  static Handle points;
+  points = Handle();
+  int32_t offset = -1;
+  for (uint32_t t : {1000u, 2000u}) ASSERT_EQ(AddAutomationRecord(&points, &offset, t, 500, 0, kAutomationVolume), noErr);
+  static float pointsRate;
+  pointsRate = gCoreAudioDriver.sampleRate / 2;
+  gEnginePluginHooks.deviceAutomationList = [](uint32_t id, float* rate) {
+    *rate = pointsRate;
+    return id == kDevice ? points : Handle();
+  };
+  const int64_t position = 96000;
+  ASSERT_EQ(PrepareEnginePlayback(position, nullptr, nullptr, nullptr, 0), 0);
+  gEnginePluginHooks.deviceAutomationList = nullptr;
+  EngineChannel* c = DeviceChannel();
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->automation);
+  EXPECT_NE(c->automation, points);
+  EXPECT_EQ(AutomationView{reinterpret_cast<uint8_t*>(*c->automation)}.Time(), 2000u) << "at the device's rate";
+  EXPECT_EQ(c->pluginAutomationCursor, reinterpret_cast<uint8_t*>(*c->automation));
+  EXPECT_EQ(c->pluginAutomationPosition, position);
+  DisposeHandle(points);
 }
 
 // A song whose tracks play only devices without an instrument needs no engine.

@@ -13,6 +13,7 @@
 #include "audio/engine/automation_records.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/render/channel_render.h"
+#include "audio/streams/stream_refill.h"
 #include "editors/automation/automation_points.h"
 #include "editors/automation/parameter_recording.h"
 #include "editors/automation/recorded_mix_points.h"
@@ -219,6 +220,54 @@ TEST_F(RackPlaybackTest, TheEnginePlaysParameterPointsBlockByBlock) {
   // Past the last point the cursor rests on the end record.
   PlayAutomationToPlugins(channel_, 1 << 20);
   EXPECT_EQ(channel_->pluginAutomationCursor, PointRecordAt(channel_->automation, 3));
+}
+
+// Play or a locate to a later position, with no edit: the inserts' points play from there,
+// those before it chased in the first block, the rest at their frame.
+TEST_F(RackPlaybackTest, PlayFromALaterPositionPlaysTheInsertsPointsWithoutAnEdit) {
+  device_.sampleRate = 44100.0f;
+  channel_->sampleRate = 44100.0f;
+  AddParameter(rack_, 100, 0, 3, 0.25f);
+  AddParameter(rack_, 4100, 0, 3, 0.75f);
+  AddParameter(rack_, 9000, 0, 3, 0.5f);
+  channel_->automation = GetRackAutomationList(rack_);
+  ASSERT_EQ(HandToHand(&channel_->automation), noErr);
+  const struct {
+    int64_t start;
+    float afterFirst, afterSecond;  // blocks of 50 and 150 frames
+  } cases[] = {{4000, 0.25f, 0.75f}, {8900, 0.75f, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    ForgetPluginParameters(&chain_);
+    RelocateStream(channel_, c.start);
+    EXPECT_EQ(channel_->pluginAutomationPosition, c.start);
+    PlayAutomationToPlugins(channel_, 50);
+    EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), c.afterFirst);
+    PlayAutomationToPlugins(channel_, 150);
+    EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), c.afterSecond);
+  }
+}
+
+// A block that crosses the cycle's end plays the points up to it, then from the cycle's start
+// (the points before that chased), and the inserts' clock goes on from there.
+TEST_F(RackPlaybackTest, TheInsertsPointsFollowTheCyclesWrap) {
+  device_.sampleRate = 44100.0f;
+  AddParameter(rack_, 500, 0, 3, 0.1f);
+  AddParameter(rack_, 1500, 0, 3, 0.5f);
+  AddParameter(rack_, 1900, 0, 3, 0.9f);
+  channel_->automation = GetRackAutomationList(rack_);
+  ASSERT_EQ(HandToHand(&channel_->automation), noErr);
+  channel_->loop = 1;
+  channel_->loopStart = 1000;
+  channel_->loopEnd = 2000;
+  RewindPluginAutomation(channel_, 1000);
+  PlayAutomationToPlugins(channel_, 800);
+  EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), 0.5f);
+  PlayAutomationToPlugins(channel_, 300);  // 1800 to the end, then 1000 to 1100
+  EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), 0.1f) << "the wrap chases the cycle's start";
+  EXPECT_EQ(channel_->pluginAutomationPosition, 1100);
+  PlayAutomationToPlugins(channel_, 500);
+  EXPECT_FLOAT_EQ(GetPluginParameter(&chain_, 3), 0.5f);
 }
 
 // The render tries the lock once: while the editor holds it the block plays no automation

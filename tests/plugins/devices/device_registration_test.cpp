@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_plugin_hooks.h"
 #include "audio/render/channel_render.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -13,6 +14,7 @@
 #include "plugins/host/plugin_midi_delivery.h"
 #include "plugins/plugin_engine_hooks.h"
 #include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/documents/document_file.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -154,6 +156,38 @@ TEST_F(RegistrationTest, ARackTheEngineRendersLinksItsChannelsMidiState) {
   channel->renderState = nullptr;
   ClearDeviceMidiStates();
   ReleaseEngineChannels();
+}
+
+// Play binds each track that plays the channel's instrument through the table to the channel
+// (a missing rack made at the channel's rate); a track on another instrument, or one whose
+// instrument word is not used, stays unbound.
+TEST_F(RegistrationTest, PlayBindsTheTracksOfTheChannelsInstrumentToTheChannel) {
+  InstallPluginEngineHooks();
+  ASSERT_EQ(noErr, CreateInstrumentTable(4, kDeviceKindMidiPort));
+  MakeSong(0, 3);
+  struct Track {
+    uint8_t flags;
+    uint16_t instrument;
+    bool bound;
+  } tracks[] = {{kTrackFlagPlaysInstrument, 2, true}, {kTrackFlagPlaysInstrument, 1, false}, {0, 2, false}};
+  for (int32_t i = 0; i < 3; ++i) {
+    uint8_t* entry = GetTrackEntryAt(i);
+    entry[kTrackFlags] = uint8_t((entry[kTrackFlags] & ~kTrackFlagPlaysInstrument) | tracks[i].flags);
+    WriteU16BE(entry + kTrackInstruments, uint16_t(tracks[i].instrument << 8));
+  }
+  EngineChannel channel;
+  channel.id = 41;
+  channel.instrumentIndex = 2;
+  channel.sampleRate = 48000.0f;
+  BindTrackRackToChannel(GetSongHandleAt(0), &channel);
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Handle rack(ReadU32BE(GetTrackEntryAt(i) + kTrackInsertRack));
+    EXPECT_EQ(tracks[i].bound, bool(rack));
+    if (!tracks[i].bound) continue;
+    EXPECT_EQ(41u, GetRackEngineChannelId(rack));
+    EXPECT_EQ(48000.0f, GetRackSampleRate(rack));
+  }
 }
 
 TEST_F(RegistrationTest, InstrumentAndBusDevicesRecordTheirEntry) {

@@ -21,7 +21,6 @@ struct BrokenCase {
 };
 
 const BrokenCase kBrokenCases[] = {
-    {"no_entry", "NoEntry.so", kVstNoEntryPoint, "neither \"VSTPluginMain\" nor \"main\""},
     {"bad_magic", "BadMagic.so", kProbeNoEffectErr, "without the effect magic"},
     {"null", "NullEffect.so", kProbeNoEffectErr, "answered no effect"},
     {"crash", "Crash.so", kProbeCrashedErr, "crashed"},
@@ -53,6 +52,28 @@ TEST_F(PluginBrokenFilesTest, BrokenFilesAreListedAsFailedAndRefused) {
     EXPECT_EQ(0u, PluginInfoAt(index)->openCount);
     EXPECT_EQ(0u, PluginInfoAt(index)->mainEntry);
   }
+}
+
+// A library that exports no entry point is one the folder's plug-ins share (a plug-in set
+// keeps its code in one, beside small plug-ins that load it): the scan passes it over and
+// says nothing, while a plug-in beside it is listed. Loaded directly, it is
+// refused with the reason.
+TEST_F(PluginBrokenFilesTest, ALibraryWithoutAnEntryPointIsNoPluginAndGoesUnreported) {
+  std::string bytes;
+  ASSERT_EQ(noErr, HostReadFile(FixturePlugin("no_entry"), &bytes, 64 << 20));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(plugins_.File("SharedCode.so"), bytes));
+  ASSERT_EQ(noErr, HostReadFile(FixturePlugin("synth"), &bytes, 64 << 20));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(plugins_.File("Synth.so"), bytes));
+  testing::internal::CaptureStderr();
+  ScanFolder(plugins_.path());
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(-1, FindEntry("SharedCode"));
+  EXPECT_GE(FindEntry("Tiny Works-Synth"), 0);
+  EXPECT_EQ(std::string::npos, said.find("SharedCode")) << said;
+  uint32_t module = 0;
+  ASSERT_EQ(noErr, LoadVstModule(plugins_.File("SharedCode.so").c_str(), &module));
+  EXPECT_EQ(nullptr, FindVstEntryPoint(module));
+  UnloadVstModule(module);
 }
 
 // A plug-in whose entry never returns is stopped when its time is up.

@@ -15,6 +15,7 @@
 #include "platform/windows/windows.h"
 #include "plugins/library/plugin_table.h"
 #include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_instances.h"
 #include "audio/engine/engine_channels.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/vst_dispatch.h"
@@ -315,6 +316,54 @@ TEST_F(VstHostCallbackTest, IdleInsideAPluginsCallWaitsForTheIdlePass) {
   EXPECT_EQ(gDeferredPluginIdle, 0u);
   // The plug-in did not ask for idle calls (effIdle answers 0): its flag is cleared.
   EXPECT_FALSE(plugin.instance()->stateFlags & kPluginStateNeedsIdle);
+}
+
+// A parameter count a plug-in announces later (the vendor-specific refresh) is bounded as
+// at the open, and one announced inside a render frees nothing there: the idle pass takes
+// it. Counts: far too many, none, a negative one.
+TEST_F(VstHostCallbackTest, ALateParameterCountIsBoundedAndTakenOutsideTheRender) {
+  TestVstInstance plugin(vsthost_test::kLspCompressor);
+  ASSERT_TRUE(plugin.ok());
+  PluginInstance* instance = plugin.instance();
+  AEffect* effect = plugin.effect();
+  const VstInt32 own = effect->numParams;
+  const struct {
+    VstInt32 reported;
+    uint32_t kept;
+  } cases[] = {{0x7FFFFFFF, kMaxPluginParameters}, {0, 0}, {-5, 0}, {own, uint32_t(own)}};
+  int32_t word = 1;
+  auto rendering = std::make_unique<EngineChannel>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported);
+    effect->numParams = c.reported;
+    const uint32_t before = instance->parameterCount;
+    const float* tables = instance->parameterMinimum;
+    StorePluginRenderChannel(rendering.get());
+    EXPECT_EQ(Call(kAudioMasterVendorSpecific, int32_t(0xDEADBEEF), 0, &word, effect), 1);
+    StorePluginRenderChannel(nullptr);
+    EXPECT_EQ(before, instance->parameterCount) << "changed inside the render";
+    EXPECT_EQ(tables, instance->parameterMinimum) << "freed inside the render";
+    PluginWindowsIdle();
+    EXPECT_EQ(c.kept, instance->parameterCount);
+  }
+  effect->numParams = own;
+}
+
+// A plug-in that changed its program itself and asks for a display update: the next idle
+// pass takes the plug-in's program into the insert's program word and redraws the mixer and
+// the main editor; the refresh it asked for is then done.
+TEST_F(VstHostCallbackTest, TheIdlePassTakesAProgramThePluginChose) {
+  TestVstInstance plugin(vsthost_test::kDpfSynth);
+  ASSERT_TRUE(plugin.ok());
+  PluginInstance* instance = plugin.instance();
+  instance->programWord = 7;  // what the insert knew before the plug-in changed it
+  EXPECT_EQ(Call(kAudioMasterUpdateDisplay, 0, 0, nullptr, plugin.effect()), 1);
+  gLog.refreshes.clear();
+  PluginWindowsIdle();
+  EXPECT_EQ(instance->programWord, int32_t(plugin.effect()->dispatcher(plugin.effect(), kEffGetProgram, 0, 0, nullptr, 0)));
+  EXPECT_EQ(instance->stateFlags & kPluginStateRefreshMask, 0);
+  ASSERT_FALSE(gLog.refreshes.empty());
+  EXPECT_EQ(gLog.refreshes.back() & (kRefreshMainEditor | kRefreshMixer), kRefreshMainEditor | kRefreshMixer);
 }
 
 // Clickvox asks for its folder when it is switched on and reads its two clicks there: the

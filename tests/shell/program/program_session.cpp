@@ -170,12 +170,12 @@ void XServer::Click(int x, int y) {
 }
 
 void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers,
-                   double holdSeconds) {
+                   double holdSeconds, int button) {
   auto code = [this](const std::string& name) { return XKeysymToKeycode(display_, XStringToKeysym(name.c_str())); };
   MoveTo(fromX, fromY);
   for (const std::string& m : modifiers) XTestFakeKeyEvent(display_, code(m), True, CurrentTime);
   Pause(0.1);
-  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
   XSync(display_, False);
   Pause(holdSeconds);
   constexpr int kSteps = 10;
@@ -184,7 +184,7 @@ void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std
     MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
   }
   Pause(0.1);
-  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
   XSync(display_, False);
   Pause(0.1);
   for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) XTestFakeKeyEvent(display_, code(*m), False, CurrentTime);

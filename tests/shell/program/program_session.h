@@ -55,9 +55,9 @@ class XServer {
   void Click(int x, int y);
   // Press at one point of the program's screen, move there in steps, release at the other;
   // the modifier keysyms are held around it; the button is held still for holdSeconds first
-  // (a pop-up opened by the press has shown by then).
+  // (a pop-up opened by the press has shown by then). Button 3 is the right-hand one.
   void Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers = {},
-            double holdSeconds = 0);
+            double holdSeconds = 0, int button = 1);
   // Two presses and releases at one point of the program's screen, as quick as a user's
   // double-click.
   void DoubleClick(int x, int y);

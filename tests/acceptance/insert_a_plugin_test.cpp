@@ -1,0 +1,104 @@
+// Inserting a plug-in from the plug-in chooser into a track and hearing it: a MIDI file of one
+// track whose channel volume is 0 is silent through the built-in synth; Window > Plug-in
+// Chooser lists the machine's VST plug-ins, and the contextual menu of the synthesiser's row
+// (Kars, from Debian's dpf-plugins) puts it into the current track, which then plays through
+// it: Play is heard on the JACK server. The user's plug-in variables keep LV2 plug-ins out,
+// so that the chooser's rows are the VST folders' in scan order.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/sound_checks.h"
+#include "tests/acceptance/user_session.h"
+
+namespace acceptance {
+namespace {
+
+const std::string kSystemVst = "/usr/lib/vst";
+const std::string kSynth = "Kars-vst.so";
+// Where the program shows what the test clicks (its resources place them so).
+constexpr int kWindowMenuX = 452, kWindowMenuY = 10;         // the Window menu's title
+constexpr int kChooserItemX = 499, kChooserItemY = 359;      // its Plug-in Chooser item
+constexpr int kChooserLeft = 120, kChooserTop = 100;         // the chooser's content
+constexpr int kChooserFirstRow = 56, kChooserRowHeight = 16;
+constexpr int kIntoTrackItemBelow = 36;  // a contextual menu's second item below the click
+
+// A type-0 file: channel volume 0, then a note every half second for 30 seconds.
+std::string SilentSynthSong() {
+  auto text = [](std::initializer_list<int> bytes) { std::string s; for (int b : bytes) s += char(b); return s; };
+  std::string track = text({0x00, 0xB0, 0x07, 0x00});
+  for (int i = 0; i < 60; ++i) {
+    int note = 0x3C + i % 12;
+    track += i == 0 ? text({0x00}) : text({0x81, 0x70});  // 240 ticks after the last note-off
+    track += text({0x90, note, 0x64, 0x81, 0x70, 0x80, note, 0x40});
+  }
+  track += text({0x00, 0xFF, 0x2F, 0x00});
+  std::string file = text({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0});
+  size_t n = track.size();
+  file += text({'M', 'T', 'r', 'k', int(n >> 24) & 0xFF, int(n >> 16) & 0xFF, int(n >> 8) & 0xFF, int(n) & 0xFF});
+  return file + track;
+}
+
+// The synthesiser's row: the system folder's plug-ins come in name order (a folder's inside
+// at its place), and the synthesiser's name sorts before any folder there.
+int SynthRow() {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(kSystemVst)) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  auto at = std::find(names.begin(), names.end(), kSynth);
+  if (at == names.end()) return -1;
+  for (auto n = names.begin(); n != at; ++n)
+    if (std::filesystem::is_directory(kSystemVst + "/" + *n) && n->find(".vst") == std::string::npos) return -1;
+  return int(at - names.begin());
+}
+
+// Play for at most the time (on the clock: a copy of the recording may take long on a loaded
+// machine) and stop: whether sound was heard on the JACK server meanwhile.
+bool HeardWhilePlaying(UserSession& session, JackAudioRecorder& recorder, double seconds) {
+  size_t from = recorder.FrameCount();
+  session.Key("space");
+  auto start = std::chrono::steady_clock::now();
+  bool heard = false;
+  while (!heard && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+    usleep(250000);
+    heard = HasSound(recorder.Frames(), 0.01f, from);
+  }
+  session.Key("space");
+  return heard;
+}
+
+TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  int row = SynthRow();
+  if (row < 0) GTEST_SKIP() << kSystemVst << "/" << kSynth << " is not installed where the test can find its row";
+  std::filesystem::create_directories(session.home().File("lv2"));
+  std::string song = session.home().File("quiet.mid");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(song, SilentSynthSong()));
+
+  ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
+  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_FALSE(HeardWhilePlaying(session, recorder, 3)) << "the built-in synth plays at volume 0";
+
+  program_test::XServer& x = session.x();
+  x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  int h = kChooserLeft + 60, v = kChooserTop + kChooserFirstRow + row * kChooserRowHeight + kChooserRowHeight / 2;
+  x.Drag(h, v, h, v, {}, 1.0, 3);
+  x.Drag(h + 20, v + kIntoTrackItemBelow, h + 20, v + kIntoTrackItemBelow);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(HeardWhilePlaying(session, recorder, kStepWait)) << "the synthesiser was not heard\n" << session.Errors();
+}
+
+}  // namespace
+}  // namespace acceptance

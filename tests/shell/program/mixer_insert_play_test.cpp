@@ -1,0 +1,133 @@
+// Inserting a plug-in into a track of the real zarin program as a user does, on a MIDI file's
+// song whose current track has no inserts yet: from the mixer (a right-click on its header
+// opens its menu, whose last item expands the view; a press below the rows opens the insert
+// menu) and from the plug-in chooser (Window > Plug-in Chooser lists the plug-ins; a row's
+// contextual menu puts one into the current track). The synthesiser (Kars, the only plug-in
+// of the VST folder) becomes the track's instrument, and Play is heard in the null device's
+// capture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/library/plugin_table.h"
+#include "tests/shell/program/plugin_song_program.h"
+#include "tests/shell/program/program_session.h"
+#include "tests/shell/program/wav_capture_reading.h"
+
+namespace {
+
+using namespace program_test;
+
+constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
+constexpr const char* kSong = "/usr/share/planetblupi/music/music000.mid";
+constexpr int kEditorKind = 4;
+constexpr int kChooserKind = 13;
+constexpr int kMixerKind = 14;
+constexpr int kSeparatorHeight = 9;  // a menu's separator line
+constexpr int kMenuTop = 5;          // the first item's top below the menu's
+constexpr int kChooserFirstRow = 56;
+constexpr int kChooserRowHeight = 16;
+constexpr float kHeard = 0.01f;
+
+class InsertPlay : public PluginSongProgramTest {
+ protected:
+  void SetUp() override {
+    if (access(kSong, R_OK) != 0) GTEST_SKIP() << "no " << kSong;
+    SetUpPlugins({kSynth});
+  }
+  // The program on the song, once it knows the synthesiser; the dump with the editor shown.
+  std::string StartOnSong() {
+    int32_t synth = IndexOf("Kars-vst.so");
+    EXPECT_GE(synth, 0);
+    if (synth < 0 || !ExamineInFirstRun({PluginInfoAt(synth)->uniqueId})) return "";
+    env["ZARIN_NULL_CAPTURE"] = wav_;
+    if (!program_.Start({kSong}, env, session_.File("errors.txt")) || !x.FindProgramWindow(kScreenWidth, kScreenHeight))
+      return "";
+    std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+    editor_ = WindowOfKind(shown, kEditorKind);
+    item_ = ItemHeight(shown);
+    return editor_.visible && item_ > 0 ? shown : "";
+  }
+  // The height of a menu's text item, from the File menu's first two items in the dump.
+  static int ItemHeight(const std::string& dump) {
+    std::vector<int> first = Rectangle(dump, "item 428 1 "), second = Rectangle(dump, "item 428 2 ");
+    return first.size() == 4 && second.size() == 4 ? second[1] - first[1] : 0;
+  }
+  // The middle of a pop-up's item when the menu's top stands at top, after `items` text items
+  // and `separators` separators.
+  int ItemMiddle(int top, int items, int separators) const {
+    return top + kMenuTop + items * item_ + separators * kSeparatorHeight + item_ / 2;
+  }
+  // Play from the main editor until the synthesiser is heard (or 20 s passed), then quit; the
+  // peak of what was captured.
+  float PlayAndListen() {
+    x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
+    x.Chord({}, "space");
+    for (int i = 0; i < 200 && Peak(WavSamples(zarin_test::ReadWholeFile(wav_ + ".part"))) < kHeard; ++i) usleep(100000);
+    x.Chord({}, "space");
+    x.Chord({"Control_L"}, "q");
+    if (program_.Wait(kProgramWait) < 0) program_.Terminate();
+    return Peak(WavSamples(zarin_test::ReadWholeFile(wav_)));
+  }
+  std::string Errors() { return zarin_test::ReadWholeFile(session_.File("errors.txt")); }
+
+  std::string wav_ = session_.File("heard.wav");
+  WindowLine editor_;
+  int item_ = 0;
+};
+
+TEST_F(InsertPlay, ASynthesiserInsertedFromTheMixerIsHeard) {
+  ASSERT_FALSE(StartOnSong().empty());
+  x.Chord({"Control_L"}, "7");
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kMixerKind).visible; });
+  WindowLine mixer = WindowOfKind(shown, kMixerKind);
+  ASSERT_TRUE(mixer.visible) << shown;
+  int collapsedHeight = mixer.bottom - mixer.top;
+  // The header's menu by the right-hand button; its sixth item (after three items and two
+  // separators) switches the compact view off.
+  int h = mixer.left + 300, v = mixer.top + 10;
+  x.Drag(h, v, h, v, {}, 1.0, 3);
+  x.Drag(h + 20, ItemMiddle(v, 3, 2), h + 20, ItemMiddle(v, 3, 2));
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, kMixerKind);
+    return w.visible && w.bottom - w.top > collapsedHeight;
+  });
+  mixer = WindowOfKind(shown, kMixerKind);
+  ASSERT_GT(mixer.bottom - mixer.top, collapsedHeight) << "the mixer did not expand\n" << shown;
+  // Below the rows: the insert menu, held open; its first plug-in follows four commands and
+  // a separator.
+  v = mixer.top + 70;
+  x.Drag(h, v, h + 20, ItemMiddle(v, 4, 1), {}, 1.0);
+  // The track's rows grow by the synthesiser's.
+  int expandedHeight = mixer.bottom - mixer.top;
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, kMixerKind);
+    return w.visible && w.bottom - w.top > expandedHeight;
+  });
+  mixer = WindowOfKind(shown, kMixerKind);
+  ASSERT_GT(mixer.bottom - mixer.top, expandedHeight) << "no plug-in was inserted\n" << shown << Errors();
+  EXPECT_GT(PlayAndListen(), kHeard) << "the inserted synthesiser was not heard\n" << Errors();
+}
+
+TEST_F(InsertPlay, ASynthesiserInsertedFromTheChooserIsHeard) {
+  std::string shown = StartOnSong();
+  ASSERT_FALSE(shown.empty());
+  // Window > Plug-in Chooser: the menu's title pressed, released on its 17th item.
+  std::vector<int> title = Rectangle(shown, "menu 435 "), chooserItem = Rectangle(shown, "item 435 17 ");
+  ASSERT_EQ(4u, title.size()) << shown;
+  ASSERT_EQ(4u, chooserItem.size()) << shown;
+  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (chooserItem[0] + chooserItem[2]) / 2,
+         (chooserItem[1] + chooserItem[3]) / 2, {}, 0.5);
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kChooserKind).visible; });
+  WindowLine chooser = WindowOfKind(shown, kChooserKind);
+  ASSERT_TRUE(chooser.visible) << shown;
+  // The synthesiser's row (the folder's only plug-in, the first row): its contextual menu's
+  // second item puts it into the current track.
+  int h = chooser.left + 60, v = chooser.top + kChooserFirstRow + kChooserRowHeight / 2;
+  x.Drag(h, v, h, v, {}, 1.0, 3);
+  x.Drag(h + 20, ItemMiddle(v, 1, 0), h + 20, ItemMiddle(v, 1, 0));
+  EXPECT_GT(PlayAndListen(), kHeard) << "the synthesiser from the chooser was not heard\n" << Errors();
+}
+
+}  // namespace
