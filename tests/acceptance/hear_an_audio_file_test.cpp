@@ -90,16 +90,15 @@ class HearAnAudioFile : public ::testing::Test {
     const size_t atPlay = recorder_.FrameCount();
     EXPECT_FALSE(HasSound(recorder_.Frames())) << "sound before Play";
     session_.Key("space");
-    size_t firstHeard = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-      std::vector<float> frames = recorder_.Frames();
-      firstHeard = FirstAbove(frames, atPlay, 0.01f);
-      return firstHeard < frames.size();
-    })) << "nothing heard after Space\n" << session_.Errors();
+    // Three seconds heard after Space hold the file's start (it plays at once and lasts longer
+    // than half a second).
     const double rate = recorder_.SampleRate();
+    ASSERT_TRUE(WaitUntil([&] { return recorder_.FrameCount() >= atPlay + size_t(3 * rate); }));
+    std::vector<float> frames = recorder_.Frames();
+    const size_t firstHeard = FirstAbove(frames, atPlay, 0.01f);
+    ASSERT_LT(firstHeard, frames.size()) << "nothing heard after Space\n" << session_.Errors();
     const size_t length = size_t(0.5 * rate);
-    ASSERT_TRUE(WaitUntil([&] { return recorder_.FrameCount() >= firstHeard + length + size_t(0.2 * rate); }));
-    EXPECT_GT(CorrelationWithFileStart(recorder_.Frames(), firstHeard, file_, length, rate), 0.9)
+    EXPECT_GT(CorrelationWithFileStart(frames, firstHeard, file_, length, rate), 0.9)
         << "what is heard is not the file's start (server overruns: " << recorder_.Overruns() << ")";
   }
   JackAudioRecorder recorder_;
