@@ -7,11 +7,9 @@
 
 namespace {
 
-// Interim: no media is ever attached, so there is nothing to dispose.
-void DisposeCurrentTrackMedia() {}
-
-// Interim: audio is not shown until the audio engine exists.
-bool IsAudioOnScreen() { return false; }
+// Audio tracks are shown with their waveforms: a track's region list takes part in the time
+// selection's conversions.
+bool IsAudioOnScreen() { return true; }
 
 // Interim: no jukebox yet.
 bool IsJukeboxOn() { return false; }
@@ -19,7 +17,6 @@ bool IsJukeboxOn() { return false; }
 }  // namespace
 
 void InstallMediaHooks() {
-  gSongMediaHooks.disposeTrackMedia = DisposeCurrentTrackMedia;
   gSongMediaHooks.isAudioShown = IsAudioOnScreen;
   gSongMediaHooks.isJukeboxPlaying = IsJukeboxOn;
   gSongMediaHooks.waitForOverviewThread = WaitForOverviewThread;

@@ -211,4 +211,5 @@ resource 'STR#' 505 "Application messages" {
   ""                                                          # 111
   ""                                                          # 112
   "A media file of this song was changed by another program. Its audio may not play as before."  # 113: media file changed
+  "Merge cannot mix audio into a track's audio yet. The track's audio was left as it was."  # 114: audio merge refused
 }

@@ -8,7 +8,7 @@ resource 'STR#' 169 "File dialog titles" {
   "Open"                                                    # 1
   "Save"                                                    # 2
   ""                                                        # 3
-  "Find a Missing File"                                     # 4
+  "Choose an Audio File"                                    # 4
   ""                                                        # 5
   ""                                                        # 6
   ""                                                        # 7
@@ -77,7 +77,7 @@ resource 'STR#' 149 "File dialog messages" {
   "Choose a song document, bundle or Standard MIDI File."   # 1
   "Choose a name and a place for the file."                 # 2
   ""                                                        # 3
-  "Choose the file the song refers to."                     # 4
+  "Choose the audio file to use."                           # 4
   ""                                                        # 5
   ""                                                        # 6
   "Choose a folder."                                        # 7

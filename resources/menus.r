@@ -389,6 +389,10 @@ resource 'MENU' 92 {
 
 resource 'MENU' 93 {
   i16 93 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Recent Audio Files"
+  pstring "Import Audio File…" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Clear Menu" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

@@ -132,3 +132,9 @@ void RenderPrimeState(EngineChannel* list) {
   if (before > 0 && !waits) clock.tickDebt = TickDebtForFrames(before, ListRate(list));
   if (!waits) clock.syncRunning = clock.syncStarted = 1;
 }
+
+void StartSyncAtWarmUp() {
+  if (ClockWaitsForSyncStart()) return;
+  gTransportClock.syncRunning = 1;
+  gTransportClock.syncStarted = 1;
+}

@@ -43,3 +43,7 @@ void ApplyEngineStartOffset(int64_t offset, float sampleRate);
 // reaches the song's start sets the tick debt of the frames before it and marks the slaved
 // clock running.
 void RenderPrimeState(EngineChannel* list);
+// The warm-up state's (3) first hand-off: unless the clock waits for an external sync start,
+// the slaved clock runs from here (the prime state left it stopped while the sample clock
+// was still short of the song's start).
+void StartSyncAtWarmUp();

@@ -4,17 +4,13 @@
 
 RegionMediaHooks gRegionMediaHooks = {};
 
-namespace {
-constexpr OSErr kNotInstalled = -4;
-}
-
 OSErr RegisterPastedRegionFile(const FSSpec* file, uint16_t* index, int16_t flags) {
-  return gRegionMediaHooks.registerMediaFile ? gRegionMediaHooks.registerMediaFile(file, index, flags) : kNotInstalled;
+  return gRegionMediaHooks.registerMediaFile ? gRegionMediaHooks.registerMediaFile(file, index, flags) : kRegionMediaNotInstalled;
 }
 
 OSErr CombinePastedRegions(Handle first, Handle second, Handle* combined) {
   return gRegionMediaHooks.combineRegionLists ? gRegionMediaHooks.combineRegionLists(first, second, combined)
-                                              : kNotInstalled;
+                                              : kRegionMediaNotInstalled;
 }
 
 void RefreshRegionOverview(uint32_t startTick, uint32_t endTick) {

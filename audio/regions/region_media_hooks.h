@@ -28,6 +28,9 @@ struct RegionMediaHooks {
 };
 extern RegionMediaHooks gRegionMediaHooks;
 
+// What an entry that is not installed answers (where it answers a code).
+constexpr OSErr kRegionMediaNotInstalled = -4;
+
 OSErr RegisterPastedRegionFile(const FSSpec* file, uint16_t* index, int16_t flags);
 OSErr CombinePastedRegions(Handle first, Handle second, Handle* combined);
 void RefreshRegionOverview(uint32_t startTick, uint32_t endTick);

@@ -131,9 +131,14 @@ OSErr ReplaceRegions(Handle trackAudio, int64_t a, int64_t b, Handle source, int
   if (err != noErr) return err;
   int32_t atA = RegionIndexStartingAt(list, a), atB = RegionIndexStartingAt(list, b);
   Handle pasted = source;
-  if (merge && HasAudibleRegionInRange(list, atA, atB) && HasAudibleRegionInRange(source, first, end) &&
-      MergeIntoSource(list, atA, atB, &pasted, &first, &end) != noErr)
-    pasted = source;
+  if (merge && HasAudibleRegionInRange(list, atA, atB) && HasAudibleRegionInRange(source, first, end)) {
+    // Audio that cannot be mixed is refused, never replaced: the track keeps what it holds.
+    err = MergeIntoSource(list, atA, atB, &pasted, &first, &end);
+    if (err != noErr) {
+      NormalizeRegionList(list, false);
+      return err == kRegionMediaNotInstalled ? kMixPasteUnavailable : err;
+    }
+  }
   DeleteRegionRecords(list, atA, atB);
   err = PasteRegions(pasted, first, end, list, atA, 0, 0, 0);
   if (pasted != source) DisposeHandle(pasted);
@@ -144,10 +149,16 @@ OSErr PlaceTakeRegions(Handle trackAudio, Handle take, uint32_t startTick, uint3
   float rate = TrackAudioRate(trackAudio);
   int64_t a = TickToSamplePosition(int32_t(startTick), rate);
   int64_t b = std::max(TickToSamplePosition(int32_t(endTick), rate), a);
+  return PlaceTakeRegionsAt(trackAudio, take, startTick, a, b);
+}
+
+OSErr PlaceTakeRegionsAt(Handle trackAudio, Handle take, uint32_t startTick, int64_t a, int64_t b) {
+  b = std::max(b, a);
   bool current = trackAudio == CurrentTrackAudio();
   if (current) OpenCurrentAudioEdit();
   OSErr err = ReplaceRegions(trackAudio, a, b, take, 0, CountAudioRegions(take), false);
   if (current) CloseCurrentAudioEdit();
+  uint32_t endTick = std::max(SamplePositionToTick(b, TrackAudioRate(trackAudio)) + 1, startTick);
   RefreshRegionOverview(startTick, endTick);
   return err;
 }

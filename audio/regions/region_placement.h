@@ -28,11 +28,19 @@ int32_t RegionIndexStartingAt(Handle list, int64_t position);
 // missing (they play silence). The list is normalised.
 OSErr PasteRegions(Handle source, int32_t first, int32_t end, Handle dest, int32_t index, int64_t gapStart,
                    int64_t gapEnd, int16_t mode);
+// Merging audio into audio needs the two mixed into a new file; where that cannot be done the
+// merge is refused with this code (its message says the audio was left as it was).
+constexpr OSErr kMixPasteUnavailable = 114;
+
 // Replaces [a, b) of the track audio's list by the source records [first, end); with merge and
-// audible audio on both sides, by the two mixed into a new file. A track audio without a list
-// gets one, with silence up to a.
+// audible audio on both sides, by the two mixed into a new file (kMixPasteUnavailable, or the
+// mix's error, leaves the list's audio as it was). A track audio without a list gets one, with
+// silence up to a.
 OSErr ReplaceRegions(Handle trackAudio, int64_t a, int64_t b, Handle source, int32_t first, int32_t end,
                      bool merge);
 // Places a take's records over its span from startTick to endTick, extending the list with
 // silence when the take starts after its end; the overview of the span is refreshed.
 OSErr PlaceTakeRegions(Handle trackAudio, Handle take, uint32_t startTick, uint32_t endTick);
+// The same over the span [a, b) in samples of the track audio (the take's own length, not a
+// tick's rounding of it); the overview is refreshed from startTick to the tick that holds b.
+OSErr PlaceTakeRegionsAt(Handle trackAudio, Handle take, uint32_t startTick, int64_t a, int64_t b);

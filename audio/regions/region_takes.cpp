@@ -98,11 +98,9 @@ OSErr MakeRegionFromTake(Handle trackAudio, const FSSpec* file, const TakePlacem
   Handle list;
   err = BuildTakeList(file, take, placement, &list);
   if (err == noErr) {
+    // The take replaces exactly its own frames: the audio after it keeps its sample position.
     int64_t start = TickToSamplePosition(int32_t(placement.startTick), take.rate);
-    int64_t frames = std::max<int64_t>(int64_t(take.frames) - placement.skipFrames, 0) +
-                     std::max<int64_t>(placement.leadSilence, 0);
-    uint32_t endTick = std::max(SamplePositionToTick(start + frames, take.rate), placement.startTick);
-    err = PlaceTakeRegions(trackAudio, list, placement.startTick, endTick);
+    err = PlaceTakeRegionsAt(trackAudio, list, placement.startTick, start, start + RegionListEnd(list));
   }
   // The placed copies own the alias (registered and freed, or kept by a record left missing).
   if (list) DisposeHandle(list);

@@ -147,6 +147,7 @@ void RenderStateBlock(EngineChannel* list, AudioBufferList* output, int32_t stat
     case kDriverWarmUp: {
       SetAudioDriverState(kDriverHandOff);
       if (WarmUpAtPlayRate()) return;
+      StartSyncAtWarmUp();
       for (EngineChannel* c = list; c; c = c->next) {
         c->stoppedThisCycle = c->stopped;
         if (!c->stopped) HandOffChannelToDevice(c, 0, output);

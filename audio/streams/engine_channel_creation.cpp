@@ -168,21 +168,23 @@ int64_t FillRegions(EngineChannel* c, const uint8_t* track, int16_t* err) {
   return end;
 }
 
-void PrepareDeviceForFirstChannel(AudioDriverOps* d, EngineChannel* c) {
+// The device's first channel: its rate and buffer size are applied (a device that keeps its
+// own buffer size gives it to the engine) before the channel takes the block size, and the
+// largest buffer over all devices is kept for the render buffers.
+void PrepareDeviceForFirstChannel(AudioDriverOps* d) {
   if (d->channelList) return;
-  if (d->Nothing7) d->Nothing7();
-  int32_t value = d->PassValue14 ? d->PassValue14(0) : 0;
-  if (value > gDeviceLargestValue) gDeviceLargestValue = value;
-  (void)c;
+  if (d->ApplyDeviceFormat) d->ApplyDeviceFormat(1);
+  int32_t frames = d->GetBufferFrames ? d->GetBufferFrames() : 0;
+  if (frames > gDeviceLargestValue) gDeviceLargestValue = frames;
 }
 
 // Step 10: the channel in use on its device.
 int16_t UseChannel(EngineChannel* c, AudioDriverOps* d, const TrackRoute& r, const CreateArgs& a, bool isNew) {
+  if (isNew) PrepareDeviceForFirstChannel(d);
   TakeDeviceFormat(c, d);
   if (c->frameChannels < 1) c->frameChannels = 2;
   if (int16_t err = AllocateChannelBlocks(c, c->framesPerBlock)) return err;
   if (!isNew) return 0;
-  PrepareDeviceForFirstChannel(d, c);
   if (r.plugin) {
     c->instrumentIndex = int16_t(r.instrument);
     uint8_t* record = r.instrument >= 0 ? GetInstrumentRecord(r.instrument) : nullptr;

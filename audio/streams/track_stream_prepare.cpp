@@ -10,6 +10,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_thread.h"
+#include "audio/engine/instrument_binding.h"
 #include "audio/render/channel_render.h"
 #include "audio/streams/channel_render_state.h"
 #include "audio/streams/sound_converter_decode.h"
@@ -278,6 +279,9 @@ int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
   RewindPluginAutomation(channel, channel->position);
   SetFloatGain(channel);
   if (mode == kPrepareNoWrapperMode) return 0;
+  // The channel starts at its instrument's level and pan (unity and centre without one), then
+  // at what its automation holds at the start; a channel left at gain 0 mixes nothing.
+  InitChannelLevels(channel, position);
   for (int32_t half = 0; half < 2; ++half) {
     if (int16_t err = FillHalf(channel, half)) return err;
   }

@@ -193,6 +193,9 @@ OSErr ImportAudioFile(const FSSpec* file, int32_t position, bool intoCurrentTrac
     SelectTrackNumber(previousTrack);
     return err;
   }
+  // A song in the plain mode turns to the mode that plays and shows its tracks' audio; the step
+  // and record modes stay as they are.
+  if (SongHeaderView(gCurrentSong).SongMode() == 0) SongHeaderView(gCurrentSong).SetSongMode(1);
   RecomputeSelectionBounds(gTrackSelection, true);
   if (!noRecent || converted) RememberAudioFile(file);
   RefreshImportTrackList(int16_t(gCurrentTrackNumber));

@@ -27,7 +27,8 @@ int32_t SetAudioImportUndoKind(void* context);
 // the file out of the recent audio files; allowText tries 'TEXT' files as Ogg Vorbis;
 // fileType 0 reads the Finder type; setter, when given, opens one undoable step and names it.
 // A failure of the attach is reported here; failures before it (the file's type, the
-// conversion) are only returned.
+// conversion) are only returned. A song in mode 0 turns to mode 1, the mode that plays and
+// shows its tracks' audio.
 OSErr ImportAudioFile(const FSSpec* file, int32_t position, bool intoCurrentTrack, bool noRecent, bool allowText,
                       OSType fileType, UndoKindSetter setter);
 // The Import Audio menu command: the open dialog over the import types, then ImportAudioFile.

@@ -3,11 +3,13 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_play_state.h"
 #include "media/background_jobs.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "plugins/host/insert_racks.h"
 #include "sequencer/transport/song_modes.h"
 #include "song/prefs/song_file_options.h"
 #include "shell/base/memory_reserve.h"
+#include "song/model/audio_region.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_settings.h"
@@ -62,6 +64,32 @@ void DisposeTrackAudio(uint8_t* slot) {
   if (!record || !IsValidHandle(record)) return;
   DisposeOverviewChain(record);
   DisposeRack(record);
+}
+
+void ReleaseTrackAudioMedia(Handle record) {
+  TrackAudioView v = ViewTrackAudio(record);
+  if (!v) return;
+  Handle regions = v.Regions();
+  v.SetRegions(Handle());
+  for (int32_t i = 0, n = regions && IsValidHandle(regions) ? CountAudioRegions(regions) : 0; i < n; ++i) {
+    uint8_t* region = RegionRecord(regions, i);
+    Handle alias(ReadU32BE(region + kRegionAliasAt));
+    WriteU32BE(region + kRegionAliasAt, 0);
+    if (alias && !(RegionFlags(region) & kRegionFlagCopy) && IsValidHandle(alias)) DisposeHandle(alias);
+  }
+  if (regions && IsValidHandle(regions)) DisposeHandle(regions);
+  DisposeOverviewChain(record);
+  v = ViewTrackAudio(record);
+  Handle alias = v.OverviewAlias();
+  v.SetOverviewAlias(Handle());
+  if (alias && IsValidHandle(alias)) DisposeHandle(alias);
+  v.SetMovieWord(0);
+  v.SetMovieEditState(0);
+}
+
+void ReleaseCurrentTrackMedia() {
+  if (!gCurrentTrack) return;
+  for (int32_t field : {kTrackRegionList, kTrackRegionList2}) ReleaseTrackAudioMedia(SlotHandle(gCurrentTrack + field));
 }
 
 void CopyTrackAudioOverview(Handle record, bool* failed) {

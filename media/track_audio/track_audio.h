@@ -109,6 +109,13 @@ OSErr AllocTrackAudio(uint8_t* slot);
 OSErr NewTrackAudio();
 // Disposes the record with every block it names and clears the slot.
 void DisposeTrackAudio(uint8_t* slot);
+// Releases the record's media: each region's waiting file alias (a region marked as a copy
+// shares its original's and keeps it), the region list, the overview chain and the overview
+// file's alias; the movie words are cleared. The record, its rack and automation stay.
+void ReleaseTrackAudioMedia(Handle record);
+// ReleaseTrackAudioMedia on the current track's main and alternate records (the song's
+// DisposeTrackMedia).
+void ReleaseCurrentTrackMedia();
 // For a duplicated record: a copy made while the state is kOverviewQueued gets no overview;
 // otherwise each block of the chain is replaced by a copy. Does nothing once *failed is set;
 // sets it at the first copy that fails (the chain is then cut there).

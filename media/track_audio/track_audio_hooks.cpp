@@ -79,6 +79,7 @@ void BracketTrackAudioEdit(int32_t command, int32_t phase) {
 void InstallTrackAudioHooks() {
   gRegionMediaHooks.bracketAudioEdit = BracketTrackAudioEdit;
   gSongMediaHooks.isTrackAudioReady = IsMainTrackAudioReady;
+  gSongMediaHooks.disposeTrackMedia = ReleaseCurrentTrackMedia;
   gSongMediaHooks.disposeAlternateAudio = [] {
     if (uint8_t* slot = GetRegionListCell(1)) DisposeTrackAudio(slot);
   };

@@ -23,7 +23,7 @@ struct ExtensionType {
 constexpr ExtensionType kExtensionTypes[] = {
     {"mid", FourCC("Midi")},  {"midi", FourCC("Midi")}, {"smf", FourCC("Midi")},  {"aif", FourCC("AIFF")},
     {"aiff", FourCC("AIFF")}, {"aifc", FourCC("AIFC")}, {"wav", FourCC("WAVE")},  {"wave", FourCC("WAVE")},
-    {"caf", FourCC("caff")},  {"mp3", FourCC("MPG3")},  {"ogg", FourCC("OggS")},  {"mov", FourCC("MooV")},
+    {"caf", FourCC("caff")},  {"mp3", FourCC("MPG3")},  {"ogg", FourCC("OggS")},  {"oga", FourCC("OggS")},  {"mov", FourCC("MooV")},
     {"mp4", FourCC("mpg4")},  {"m4a", FourCC("mpg4")},  {"sd2", FourCC("Sd2f")},  {"txt", FourCC("TEXT")},
     {"rsrc", FourCC("rsrc")}, {"syx", FourCC("SysX")},
 };

@@ -38,7 +38,7 @@ OSErr WriteResourceForkBytes(const FSSpec* fileSpec, const std::string& bytes);
 bool SpecHasResourceFork(const FSSpec* fileSpec);
 
 // Finder type a file name's extension stands for (case-insensitive), or 0: .mid .midi .smf
-// 'Midi', .aif .aiff 'AIFF', .aifc 'AIFC', .wav 'WAVE', .caf 'caff', .mp3 'MPG3', .ogg 'OggS',
+// 'Midi', .aif .aiff 'AIFF', .aifc 'AIFC', .wav 'WAVE', .caf 'caff', .mp3 'MPG3', .ogg .oga 'OggS',
 // .mov 'MooV', .mp4 .m4a 'mpg4', .sd2 'Sd2f', .txt 'TEXT', .rsrc 'rsrc', .syx 'SysX'.
 // A registered document extension first.
 OSType FileTypeForName(const std::string& diskName);

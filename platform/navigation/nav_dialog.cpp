@@ -400,6 +400,20 @@ std::string TypedPath(const std::string& typed) {
   return NormalizePath(typed[0] == '/' ? typed : HostJoinPath(gNav->folder, typed));
 }
 
+// A typed file that the dialog does not list (not of a kind it opens) is named in a note,
+// never passed over in silence.
+void SayNotListed(const std::string& diskName) {
+  std::string said = "\322" + diskName + "\323 cannot be chosen here.";
+  Str255 message;
+  CopyCStringToPascal(said.c_str(), message);
+  Str255 explanation;
+  CopyCStringToPascal("This dialog opens only the kinds of file it lists; the file is of another kind.", explanation);
+  AlertStdAlertParamRec param;
+  param.movable = true;
+  DialogItemIndex hit = 0;
+  StandardAlert(kAlertNoteAlert, message, explanation, &param, &hit);
+}
+
 // Return with a path typed: a folder is shown, a file listed in it is chosen. False (the
 // field left alone) when the text names nothing.
 bool GoToTypedPath(bool* answered) {
@@ -417,7 +431,7 @@ bool GoToTypedPath(bool* answered) {
   ClearField();
   const NavEntry* entry = SelectedEntry();
   if (entry && entry->diskName == HostLastComponent(path)) *answered = OpenSelected(true);
-  else SysBeep(1);  // the dialog does not list it
+  else SayNotListed(HostLastComponent(path));
   return true;
 }
 

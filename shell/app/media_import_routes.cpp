@@ -20,7 +20,9 @@ int16_t AskToConvert(ConstStr255Param name) {
 
 OSErr ChooseFolder(FSSpec* folder, int16_t prompt) { return NavChooseFolderDialog(folder, prompt); }
 
-void RefreshTrackList(int16_t track) { RefreshTrackListControl(track, false); }
+// The imported track's row and its editor panes, laid out again: an audio track's panes show
+// its waveform.
+void RefreshTrackList(int16_t track) { RefreshTrackListControl(track, true); }
 
 void RememberAudio(const FSSpec* file) { AddFileToAliasList(&gMediaFileList, file, Handle()); }
 

@@ -163,7 +163,9 @@ void RebuildRecentFileMenus() {
   const struct {
     AliasList* list;
     MenuID menu;
-  } kMenus[] = {{&gSongFileList, kRecentSongsMenuId}, {&gImportFileList, kRecentImportsMenuId}};
+  } kMenus[] = {{&gSongFileList, kRecentSongsMenuId},
+                {&gMediaFileList, kRecentAudioMenuId},
+                {&gImportFileList, kRecentImportsMenuId}};
   for (const auto& m : kMenus)
     if (MenuRef menu = GetMenuHandle(m.menu)) RebuildRecentFileMenu(m.list, menu, kRecentMenuFixedItems);
 }

@@ -52,7 +52,7 @@ OSStatus DispatchByMenuId(int16_t menuId, int16_t item) {
     case 79: HandleEditorDisplayMenu(menuId, item); return noErr;
     case kStyleMenuResId: return HandleStyleMenu(item);
     case kRecentSongsMenuId: return HandleRecentMenu(&gSongFileList, item, kFileOpenItem);
-    case 93: return HandleRecentMenu(&gMediaFileList, item, 12);
+    case kRecentAudioMenuId: return HandleRecentMenu(&gMediaFileList, item, 12);
     case kMidiResetMenuId: HandleMidiResetMenu(item); return noErr;
     case kRecentImportsMenuId: return HandleRecentMenu(&gImportFileList, item, 16);
     default: return DispatchSubmenuCommand(menuId, item);

@@ -7,6 +7,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/output_kinds.h"
 #include "song/instruments/plugin_hooks.h"
+#include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/child_sequences.h"
 #include "song/model/editor_hooks.h"
@@ -38,6 +39,13 @@ void DisposeTrackHandleField(int32_t field) {
   Handle h(ReadU32BE(gCurrentTrack + field));
   WriteU32BE(gCurrentTrack + field, 0);
   if (h) DisposeHandle(h);
+}
+
+// An audio record (+232, +256) with every block it names.
+void DisposeAudioRecordField(int32_t field) {
+  Handle h(ReadU32BE(gCurrentTrack + field));
+  WriteU32BE(gCurrentTrack + field, 0);
+  if (h) DisposePluginRecord(h);
 }
 
 }  // namespace
@@ -232,11 +240,13 @@ void FreeTrackHandles() {
   if (events && !IsHandleInUndoRing(events)) DisposeHandle(events);
   DisposeTrackHandleField(kTrackSectionList);
   DisposeTrackHandleField(kTrackExtraBlock);
+  // The audio records' media (regions, overview and its file's alias) go first; then each
+  // record with what it still names (automation, rack state), its insert rack letting go of
+  // its plug-ins before (closed at their last use).
   DisposeTrackMedia();
-  // The insert rack lets go of its plug-ins first (closed at their last use).
   ReleaseRackPlugins(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
-  DisposeTrackHandleField(kTrackRegionList);
-  DisposeTrackHandleField(kTrackRegionList2);
+  DisposeAudioRecordField(kTrackRegionList);
+  DisposeAudioRecordField(kTrackRegionList2);
   DisposeTrackHandleField(kTrackDrumData);
   if (gCurrentTrack[kTrackFlags] & kTrackFlagSolo) {
     uint8_t solo = uint8_t(gCurrentSong[kSongSoloCount] - 1);

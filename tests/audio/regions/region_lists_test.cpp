@@ -258,6 +258,23 @@ TEST_F(RegionLists, ReplacingASpan) {
   DisposeHandle(trackAudio);
 }
 
+// Merge over audible audio needs the two mixed; with no mix to be had the merge is refused and
+// the track's audio stays whole, while a merge over silence places the source as it stands.
+TEST_F(RegionLists, MergingAudioIntoAudioIsRefusedWithoutLosingIt) {
+  Handle trackAudio = NewHandleClear(158);
+  list_ = MakeList({{0, 1000}});
+  SetTrackAudioRegionList(trackAudio, list_);
+  Handle source = MakeList({{7000, 100}}, "clip");
+  EXPECT_EQ(ReplaceRegions(trackAudio, 200, 300, source, 0, 1, true), kMixPasteUnavailable);
+  EXPECT_EQ(Pieces(list_), (std::vector<Piece>{{0, 1000}}));
+  bool remove = false;
+  ASSERT_EQ(SetRegionRange(list_, 200, 300, &remove, false), noErr);
+  EXPECT_EQ(ReplaceRegions(trackAudio, 200, 300, source, 0, 1, true), noErr);
+  EXPECT_EQ(Pieces(list_), (std::vector<Piece>{{0, 200}, {7000, 100}, {300, 700}}));
+  DisposeHandle(source);
+  DisposeHandle(trackAudio);
+}
+
 TEST_F(RegionLists, CopiesMadeByEditsNeverShareTheBlockHeldInMemory) {
   list_ = MakeList({{0, 1000}});
   Handle block = NewHandleClear(2000);

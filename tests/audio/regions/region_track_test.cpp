@@ -8,9 +8,12 @@
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_loops.h"
 #include "audio/regions/region_placement.h"
+#include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_spans.h"
+#include "audio/regions/region_takes.h"
 #include "audio/regions/region_tempo_follow.h"
 #include "audio/regions/region_track_edits.h"
+#include "platform/files/files.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/playback_control.h"
@@ -23,6 +26,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
 #include "tests/song/documents/document_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -183,6 +187,53 @@ TEST_F(RegionTrack, SpanRegions) {
   DisposeHandle(plain);
   DisposeHandle(repeated);
   DisposeHandle(source);
+}
+
+// A 16-bit mono AIFF take of `frames` frames at 44100 Hz (a ramp), as a recording leaves it.
+std::string TakeFile(uint32_t frames) {
+  auto u32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  std::string comm = "COMM" + u32(18) + std::string{0, 1} + u32(frames) + std::string{0, 16} +
+                     std::string{0x40, 0x0E, char(0xAC), 0x44, 0, 0, 0, 0, 0, 0};
+  std::string data;
+  for (uint32_t f = 0; f < frames; ++f) data += std::string{char((f * 7) >> 8), char(f * 7)};
+  std::string ssnd = "SSND" + u32(8 + uint32_t(data.size())) + u32(0) + u32(0) + data;
+  return "FORM" + u32(4 + uint32_t(comm.size() + ssnd.size())) + "AIFF" + comm + ssnd;
+}
+
+// A take placed without punch replaces exactly its own frames: the audio after it keeps its
+// sample position (no tick rounding of the take's end moves it), whatever the take's length.
+TEST_F(RegionTrack, AnUnpunchedTakeLeavesTheAudioAfterItInPlace) {
+  zarin_test::TempFolder folder;
+  gRegionMediaHooks.registerMediaFile = [](const FSSpec*, uint16_t* index, int16_t) -> OSErr {
+    *index = 1;
+    return noErr;
+  };
+  WriteU16BE(HandleData(record_) + kPluginRecordChannels, 1);  // the track's format: the takes'
+  WriteU16BE(HandleData(record_) + kPluginRecordBits, 16);
+  int64_t pieceStart = 0;
+  uint32_t pieceOffset = 0;
+  PieceAt(&pieceStart, &pieceOffset);
+  ASSERT_EQ(pieceStart, start_);
+  uint32_t tick = 481;
+  for (uint32_t frames : {1000u, 1013u, 20011u}) {
+    std::string path = folder.File("take" + std::to_string(frames) + ".aif");
+    ASSERT_TRUE(zarin_test::WriteWholeFile(path, TakeFile(frames)));
+    FSSpec file;
+    ASSERT_EQ(PathToSpec(path, &file), noErr);
+    TakePlacement placement;
+    placement.startTick = tick;
+    ASSERT_EQ(MakeRegionFromTake(record_, &file, placement), noErr) << frames;
+    int64_t start = 0;
+    PieceAt(&start, &pieceOffset);
+    EXPECT_EQ(start, Position(tick)) << "the take plays from its tick, " << frames;
+    int64_t after = 0, end = 0;
+    RegionSpan(List(), 1, &after, &end);
+    EXPECT_EQ(end - after, int64_t(frames)) << "the whole take";
+    RegionSpan(List(), CountAudioRegions(List()) - 1, &after, &end);
+    EXPECT_EQ(after, start_) << "the piece after the take, " << frames;
+    EXPECT_EQ(end - after, kPieceFrames);
+  }
+  gRegionMediaHooks.registerMediaFile = nullptr;
 }
 
 }  // namespace

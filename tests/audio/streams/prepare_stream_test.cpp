@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/automation_records.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/streams/disk_thread.h"
@@ -125,6 +126,34 @@ TEST_F(PrepareStream, AStartInTheMiddleOfTheFilePlaysFromThatSample) {
 TEST_F(PrepareStream, ASixteenBitSourceOnAFloatDeviceGetsItsGain) {
   ASSERT_EQ(PrepareAudioTrackStream(&channel_, 0, 44100.0f, 0), 0);
   EXPECT_FLOAT_EQ(channel_.floatGain, 1.0f / 32768.0f);
+}
+
+// A prepared channel plays at its level: unity and centre without an instrument or points,
+// the volume and pan its automation holds at the start otherwise (a channel left at gain 0
+// would mix nothing, silently).
+TEST_F(PrepareStream, APreparedChannelTakesItsStartingLevels) {
+  struct Case {
+    bool points;
+    int64_t start;
+    int32_t left, right;
+  } cases[] = {{false, 0, 32768, 32768}, {true, 0, 16384, 0}, {true, 5000, 20000, 10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    channel_.gainLeft = channel_.gainRight = 0;
+    channel_.automation = Handle();
+    int32_t at = -1;
+    if (c.points) {
+      ASSERT_EQ(AddAutomationRecord(&channel_.automation, &at, 0, 16384, 0, 1), noErr);
+      ASSERT_EQ(AddAutomationRecord(&channel_.automation, &at, 0, 0, 0, 2), noErr);
+      ASSERT_EQ(AddAutomationRecord(&channel_.automation, &at, 4000, 20000, 0, 1), noErr);
+      ASSERT_EQ(AddAutomationRecord(&channel_.automation, &at, 4000, 0, 32, 2), noErr);
+    }
+    ASSERT_EQ(PrepareAudioTrackStream(&channel_, c.start, 44100.0f, 0), 0);
+    EXPECT_EQ(channel_.gainLeft, c.left);
+    EXPECT_EQ(channel_.gainRight, c.right);
+    if (channel_.automation) DisposeHandle(channel_.automation);
+    channel_.automation = Handle();
+  }
 }
 
 // A slot channel (a ReWire source) with nothing to stream is parked: stopped, its meters

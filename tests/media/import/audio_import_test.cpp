@@ -137,6 +137,7 @@ TEST_F(AudioImportTest, EachFileBecomesOneRegionOnANewTrackWithTheSourcesSamples
     ++tracks;
     EXPECT_EQ(std::max(tracks, 1), GetSongTrackCount());  // the empty first track takes the first file
     EXPECT_EQ(kAudioTrackOutputKind, gCurrentTrack[kTrackOutputKind]);
+    EXPECT_EQ(1, SongHeaderView(gCurrentSong).SongMode());  // the song plays and shows its audio
     const uint8_t* region = FirstRegion();
     ASSERT_NE(nullptr, region);
     EXPECT_EQ(1, CountAudioRegions(ViewTrackAudio(Record()).Regions()));
@@ -298,6 +299,7 @@ TEST_F(AudioImportTest, AFileThatIsNoAudioLeavesNothingBehind) {
     int32_t tracks = GetSongTrackCount();
     EXPECT_EQ(c.expected, Import(path));
     EXPECT_EQ(tracks, GetSongTrackCount());
+    EXPECT_EQ(0, SongHeaderView(gCurrentSong).SongMode());
     EXPECT_EQ(0, CountMovieRefs());
     std::string base = std::string(c.name).substr(0, std::string(c.name).rfind('.'));
     EXPECT_TRUE(ReadWholeFile(folder_.File(base + ".AIF")).empty());

@@ -10,6 +10,7 @@
 #include "shell/base/memory_reserve.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/media_hooks.h"
 #include "song/model/track_entries.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/prefs/song_file_options.h"
@@ -310,6 +311,39 @@ TEST_F(TrackAudioTest, ADuplicatedRecordOwnsItsRegionsAliasAndOverview) {
   DisposeTrackAudio(slot);
   EXPECT_TRUE(IsValidHandle(blocks[0]));
   DisposeTrackAudio(gCurrentTrack + kTrackRegionList);
+}
+
+// A track's contents disposed (the track deleted, the song closed) take both audio records
+// with every block they name: the regions with a region's waiting file alias, the overview
+// chain, the overview file's alias and the automation; a region marked as a copy leaves the
+// alias it shares with its original alone.
+TEST_F(TrackAudioTest, DisposingATracksContentsFreesItsAudioRecordsWholly) {
+  SongMediaHooks saved = gSongMediaHooks;
+  gSongMediaHooks.disposeTrackMedia = ReleaseCurrentTrackMedia;  // as the program installs it
+  uint32_t before = CountLiveHandles();
+  Handle shared = NewHandleClear(12);
+  std::vector<Handle> blocks;
+  for (int32_t field : {kTrackRegionList, kTrackRegionList2}) {
+    Handle record = ReadyRecord(gCurrentTrack + field);
+    Handle regions = ViewTrackAudio(record).Regions();
+    SetHandleSize(regions, 2 * 256);
+    Handle alias = NewHandleClear(12);
+    WriteU32BE(HandleData(regions) + 68, alias.id);
+    WriteU32BE(HandleData(regions) + 256 + 68, shared.id);
+    WriteU16BE(HandleData(regions) + 256 + 62, 0x0004);
+    ViewTrackAudio(record).SetOverviewAlias(NewHandleClear(12));
+    ViewTrackAudio(record).SetAutomation(NewHandleClear(32));
+    SetTrackOverview(record, Chain(3));
+    for (Handle h : {record, regions, alias, ViewTrackAudio(record).OverviewAlias(), ViewTrackAudio(record).Automation()})
+      blocks.push_back(h);
+    for (Handle b : Blocks(ViewTrackAudio(record).Overview())) blocks.push_back(b);
+  }
+  DisposeTrackContents(nullptr);
+  for (Handle h : blocks) EXPECT_FALSE(IsValidHandle(h));
+  EXPECT_TRUE(IsValidHandle(shared)) << "a copy's alias belongs to its original";
+  DisposeHandle(shared);
+  EXPECT_EQ(before, CountLiveHandles());
+  gSongMediaHooks = saved;
 }
 
 }  // namespace

@@ -128,6 +128,30 @@ TEST_F(NavDialogs, DoubleClicksAndTheEnclosingFolderButton) {
   EXPECT_EQ(GetSysBeepCount(), 1u);
 }
 
+// A path typed into the field opens a file the dialog lists; a file it does not list (another
+// kind) is named in a note that Return dismisses, and the dialog stays open; nothing is chosen.
+TEST_F(NavDialogs, ATypedPathOpensAListedFileAndNamesOneItDoesNotList) {
+  std::string inner = root.File("Beta/b.mid");
+  EXPECT_EQ(Open([inner](DialogRef) {
+              PostText(inner);
+              PostKey(kVK_Return, kReturnCharCode);
+            }),
+            inner);
+  ResetSysBeepCountForTesting();
+  std::string other = root.File("notes.txt");
+  EXPECT_EQ(Open(
+                [other](DialogRef) {
+                  PostText(other);
+                  PostKey(kVK_Return, kReturnCharCode);  // the note
+                  PostKey(kVK_Return, kReturnCharCode);  // dismissed
+                  PostKey(kVK_Escape, kEscapeCharCode);  // the dialog was still there
+                },
+                userCanceledErr),
+            "");
+  EXPECT_EQ(GetSysBeepCount(), 0u) << "told in a note, not a beep";
+  EXPECT_EQ(FrontNonFloatingWindow(), nullptr);
+}
+
 TEST_F(NavDialogs, TheScrollBarPagesThroughALongFolder) {
   mkdir(root.File("many").c_str(), 0755);
   for (int i = 0; i < 30; ++i) {

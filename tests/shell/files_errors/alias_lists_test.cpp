@@ -139,8 +139,8 @@ TEST_F(AliasListTest, MenuShowsOnlyResolvableFilesWithoutGaps) {
   DisposeMenu(menu);
 }
 
-// A document opened and a file imported show in their submenus the next time the File
-// menu's state is brought up to date (before the menu opens).
+// A document opened and a file imported (a MIDI file, an audio file) show in their submenus the
+// next time the File menu's state is brought up to date (before the menu opens).
 TEST_F(AliasListTest, OpenedAndImportedFilesFillTheirMenus) {
   InstallRecentFileHooks();
   static const unsigned char kTitle[] = "\006Recent";
@@ -148,7 +148,9 @@ TEST_F(AliasListTest, OpenedAndImportedFilesFillTheirMenus) {
     MenuID id;
     void (*remember)(const FSSpec*);
     const char* name;
-  } cases[] = {{kRecentSongsMenuId, RememberSongFile, "song"}, {kRecentImportsMenuId, RememberImportFile, "tune.mid"}};
+  } cases[] = {{kRecentSongsMenuId, RememberSongFile, "song"},
+               {kRecentAudioMenuId, [](const FSSpec* f) { AddFileToAliasList(&gMediaFileList, f, Handle()); }, "take.wav"},
+               {kRecentImportsMenuId, RememberImportFile, "tune.mid"}};
   for (const auto& c : cases) {
     MenuRef menu = NewMenu(c.id, kTitle);
     for (int i = 0; i < kRecentMenuFixedItems; ++i) AppendMenuItemTextLiteral(menu, kTitle);
@@ -163,7 +165,7 @@ TEST_F(AliasListTest, OpenedAndImportedFilesFillTheirMenus) {
     DeleteMenu(c.id);
     DisposeMenu(menu);
   }
-  for (AliasList* list : {&gSongFileList, &gImportFileList})
+  for (AliasList* list : {&gSongFileList, &gMediaFileList, &gImportFileList})
     for (int32_t i = list->count - 1; i >= 0; --i) RemoveAliasListEntry(list, i);
 }
 

@@ -12,13 +12,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/files/file_locations.h"
-#include "song/documents/document_file.h"
-#include "song/documents/document_open.h"
-#include "song/documents/document_writer.h"
-#include "song/model/song_context.h"
-#include "song/model/song_database.h"
-#include "song/model/song_layout.h"
 #include "tests/shell/program/main_editor_view.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/test_support.h"
@@ -163,8 +156,7 @@ std::string CheckSampleColumns(const EditorPicture& picture, const AudioView& a,
 }
 
 // A song document that plays the file on an audio track: the file imported by the program
-// and saved, the song then set here to the mode in which audio tracks are shown (no command
-// of the program sets it).
+// (which puts the song in the mode that shows its audio) and saved.
 bool WriteSongDocument(XServer& x, const zarin_test::TempFolder& home, const std::string& audio,
                        const std::string& document) {
   std::string dumpFile = home.File("import.txt");
@@ -178,15 +170,7 @@ bool WriteSongDocument(XServer& x, const zarin_test::TempFolder& home, const std
   x.Chord({"Super_L"}, "s");
   DumpUntil(importing, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Tones Song"); });
   x.Chord({"Super_L"}, "q");
-  if (importing.Wait(kProgramWait) != 0) return false;
-  FSSpec file;
-  PathToSpec(document, &file);
-  if (OpenSongFile(&file, 0, false) != noErr) return false;
-  SongHeaderView(gCurrentSong).SetSongMode(1);
-  OSErr err = SaveSongDocument(&file, kSongDocumentType);
-  CloseSongDocument();
-  ResetSongDatabase();
-  return err == noErr;
+  return importing.Wait(kProgramWait) == 0;
 }
 
 class MainEditorWaveform : public ::testing::Test {

@@ -32,6 +32,8 @@ TEST_F(FileKindTest, KindsByTypeAndExtension) {
       {"n", FourCC("MooV"), kFileKindMovie, FourCC("MooV")},
       {"o", FourCC("BSEQ"), kFileKindSongDocument, FourCC("BSEQ")},
       {"p.mid", kUntyped, kFileKindMidiFile, FourCC("Midi")},
+      {"bell.oga", kUntyped, kFileKindAudioFile, FourCC("OggS")},
+      {"tune.OGG", kUntyped, kFileKindAudioFile, FourCC("OggS")},
       {"q.xyz", 0, kFileKindMidiFile, FourCC("xyz ")},
   };
   for (const Case& c : cases) {

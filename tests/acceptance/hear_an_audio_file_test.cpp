@@ -1,0 +1,143 @@
+// Importing an audio file and pressing Space: a WAV file named on the command line, an Ogg
+// file chosen through File > Import Audio File > Import Audio File…; the user hears the
+// file's sound from its start on the JACK server, with nothing set up beforehand.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/sound_checks.h"
+#include "tests/acceptance/user_session.h"
+
+namespace acceptance {
+namespace {
+
+const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian's alsa-utils
+const std::string kOgg = "/usr/share/sounds/freedesktop/stereo/audio-channel-front-left.oga";  // sound-theme-freedesktop
+
+// Where File, its Import Audio File item and that item's first submenu item lie on the
+// program's screen (the menu bar at its top left).
+constexpr int kFileMenuX = 85, kMenuBarY = 9;
+constexpr int kImportItemX = 150, kImportItemY = 229;
+constexpr int kSubmenuItemX = 391;
+
+// The file's first channel, read apart from the program (libsndfile); empty when unreadable.
+std::vector<float> FileSamples(const std::string& path, double* rate) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return {};
+  std::vector<float> all(size_t(info.frames) * size_t(info.channels));
+  sf_count_t got = sf_readf_float(file, all.data(), info.frames);
+  sf_close(file);
+  std::vector<float> first;
+  for (sf_count_t f = 0; f < got; ++f) first.push_back(all[size_t(f) * size_t(info.channels)]);
+  *rate = info.samplerate;
+  return first;
+}
+
+size_t FirstAbove(const std::vector<float>& frames, size_t from, float level) {
+  for (size_t i = from; i < frames.size(); ++i)
+    if (std::fabs(frames[i]) >= level) return i;
+  return frames.size();
+}
+
+// The best normalised correlation of `length` samples of the file from its first sound with
+// the recording, over the lags that put that sound within 0.1 s of the first sound heard.
+double CorrelationWithFileStart(const std::vector<float>& heard, size_t firstHeard, const std::vector<float>& file,
+                                size_t length, double rate) {
+  float peak = 0;
+  for (float v : file) peak = std::max(peak, std::fabs(v));
+  const size_t start = FirstAbove(file, 0, peak / 20);
+  const long window = long(0.1 * rate);
+  double best = 0;
+  for (long lag = -window; lag <= window; ++lag) {
+    long at = long(firstHeard) + lag;
+    if (at < 0 || size_t(at) + length > heard.size() || start + length > file.size()) continue;
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t k = 0; k < length; ++k) {
+      double x = file[start + k], y = heard[size_t(at) + k];
+      xy += x * y;
+      xx += x * x;
+      yy += y * y;
+    }
+    if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+  }
+  return best;
+}
+
+class HearAnAudioFile : public ::testing::Test {
+ protected:
+  // The recorder and the display; false (the test skipped) when either cannot run here.
+  bool Ready(const std::string& source) {
+    if (!recorder_.Open()) return Skip("no JACK server runs");
+    std::string why;
+    if (!session_.StartDisplay(&why)) return Skip(why);
+    double rate = 0;
+    file_ = FileSamples(source, &rate);
+    if (file_.empty()) return Skip(source + " is not installed");
+    if (rate != recorder_.SampleRate()) return Skip("the server does not run at the file's rate");
+    // The user's own copy: what the import makes beside it goes into the test's home.
+    copy_ = session_.home().File(source.substr(source.rfind('/') + 1));
+    return zarin_test::WriteWholeFile(copy_, zarin_test::ReadWholeFile(source));
+  }
+  bool Skip(const std::string& why) {
+    skipped_ = why;
+    return false;
+  }
+  // Space, then the first half second of the file's sound is heard from its start.
+  void ExpectHeardFromItsStart() {
+    const size_t atPlay = recorder_.FrameCount();
+    EXPECT_FALSE(HasSound(recorder_.Frames())) << "sound before Play";
+    session_.Key("space");
+    // Three seconds heard after Space hold the file's start (it plays at once and lasts longer
+    // than half a second).
+    const double rate = recorder_.SampleRate();
+    ASSERT_TRUE(WaitUntil([&] { return recorder_.FrameCount() >= atPlay + size_t(3 * rate); }));
+    std::vector<float> frames = recorder_.Frames();
+    const size_t firstHeard = FirstAbove(frames, atPlay, 0.01f);
+    ASSERT_LT(firstHeard, frames.size()) << "nothing heard after Space\n" << session_.Errors();
+    const size_t length = size_t(0.5 * rate);
+    EXPECT_GT(CorrelationWithFileStart(frames, firstHeard, file_, length, rate), 0.9)
+        << "what is heard is not the file's start (server overruns: " << recorder_.Overruns() << ")";
+  }
+  JackAudioRecorder recorder_;
+  UserSession session_;
+  std::vector<float> file_;
+  std::string copy_;
+  std::string skipped_;
+};
+
+TEST_F(HearAnAudioFile, AWaveFileNamedOnTheCommandLinePlays) {
+  if (!Ready(kWave)) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({copy_}));
+  ASSERT_TRUE(recorder_.ConnectToProgram(kStepWait)) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ExpectHeardFromItsStart();
+}
+
+TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {
+  if (!Ready(kOgg)) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({}));
+  ASSERT_TRUE(recorder_.ConnectToProgram(kStepWait)) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  // A click opens File; the pointer goes down to Import Audio File, along it into its
+  // submenu, and a click chooses the submenu's first item.
+  program_test::XServer& x = session_.x();
+  x.Drag(kFileMenuX, kMenuBarY, kFileMenuX, kMenuBarY);
+  x.Wheel(kImportItemX, kImportItemY, false, 0);
+  x.Wheel((kImportItemX + kSubmenuItemX) / 2, kImportItemY, false, 0);
+  x.Wheel(kSubmenuItemX, kImportItemY, false, 0);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  std::vector<uint32_t> menuOpen = session_.Screen();
+  x.Drag(kSubmenuItemX, kImportItemY, kSubmenuItemX, kImportItemY);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ASSERT_NE(session_.Screen(), menuOpen) << "the submenu chose nothing";
+  session_.Type(copy_);
+  session_.Key("Return");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ExpectHeardFromItsStart();
+}
+
+}  // namespace
+}  // namespace acceptance
