@@ -4,6 +4,7 @@
 #include "editors/note_entry/note_readout.h"
 #include "platform/events/classic_events.h"
 #include "platform/windows/windows.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "shell/windows/app_windows.h"
 
 #include "song/instruments/instrument_record.h"
@@ -20,9 +21,10 @@ void EditorSecondIdle() { PollStepInput(); }
 // Interim: the track window is not built yet, so it has no idle work.
 void TrackWindowIdle() {}
 
-// Interim: no output kind needs preparing yet (the note channels and plug-in outputs come with
-// media and plug-in hosting); the click's output counts as prepared once asked for.
+// The QuickTime Music kind opens its note channels. Interim: the plug-in outputs come with
+// plug-in hosting; the click's output counts as prepared once asked for.
 void PrepareOutputForDeviceKind(uint8_t deviceKind) {
   if (gSectionMode) return;
+  if (deviceKind == kDeviceKindQuickTimeMusic) PrepareQuickTimeMusicPorts();
   if (deviceKind == kDeviceKindPlugin) gClickOutputPrepared = 1;
 }

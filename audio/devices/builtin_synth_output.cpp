@@ -1,9 +1,15 @@
 #include "audio/devices/builtin_synth_output.h"
 
+#include <cstdio>
+
+#include "audio/devices/coreaudio_devices.h"
 #include "platform/coreaudio/core_audio.h"
+#include "platform/coreaudio/null_device.h"
 #include "platform/coremidi/builtin_synth.h"
 
 namespace {
+
+AudioDeviceID gSynthOutputDevice = kAudioDeviceUnknown;  // where the program connected it
 
 // Runs on the device's real-time thread.
 void RenderSynthIntoMix(float* left, float* right, UInt32 frames, Float64 sampleRate,
@@ -19,6 +25,16 @@ Float64 DeviceRate(AudioDeviceID device) {
   return rate;
 }
 
+void SayWhereSoundGoes(AudioDeviceID device) {
+  if (device == GetNullAudioDevice()) {
+    std::fprintf(stderr, "Zarin: sound plays through the null device and is not heard\n");
+    return;
+  }
+  Str255 name;
+  GetDevicePascalString(device, 0, kSideOut, kAudioDevicePropertyDeviceNameCFString, sizeof name, name);
+  std::fprintf(stderr, "Zarin: sound plays through %.*s\n", int(name[0]), reinterpret_cast<const char*>(name + 1));
+}
+
 }  // namespace
 
 OSStatus ConnectBuiltInSynthToDevice(AudioDeviceID device) {
@@ -29,4 +45,29 @@ OSStatus ConnectBuiltInSynthToDevice(AudioDeviceID device) {
 
 OSStatus DisconnectBuiltInSynthFromDevice(AudioDeviceID device) {
   return RemoveDeviceOutputContributor(device, RenderSynthIntoMix, nullptr);
+}
+
+void ConnectBuiltInSynthToOutput() {
+  if (gCoreAudioDevices.outputDevice == kAudioDeviceUnknown) {
+    BuildAudioDeviceLists();
+    CountOutputPairs();
+  }
+  AudioDeviceID device = gCoreAudioDevices.outputDevice;
+  if (device == kAudioDeviceUnknown) {
+    std::fprintf(stderr, "Zarin: no audio output device, nothing will be heard\n");
+    return;
+  }
+  if (ConnectBuiltInSynthToDevice(device) != 0) {
+    std::fprintf(stderr, "Zarin: the audio output device could not be started, nothing will be heard\n");
+    return;
+  }
+  gSynthOutputDevice = device;
+  SayWhereSoundGoes(device);
+}
+
+void MoveBuiltInSynthToOutput(AudioDeviceID device) {
+  if (gSynthOutputDevice == kAudioDeviceUnknown || device == gSynthOutputDevice) return;
+  DisconnectBuiltInSynthFromDevice(gSynthOutputDevice);
+  gSynthOutputDevice = kAudioDeviceUnknown;
+  if (device != kAudioDeviceUnknown && ConnectBuiltInSynthToDevice(device) == 0) gSynthOutputDevice = device;
 }

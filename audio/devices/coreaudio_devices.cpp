@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/devices/audio_driver.h"
+#include "audio/devices/builtin_synth_output.h"
 #include "audio/devices/coreaudio_io.h"
 #include "audio/devices/coreaudio_settings.h"
 #include "audio/engine/record_inputs.h"
@@ -54,6 +55,7 @@ void ChooseOutputDevice(AudioDeviceID device) {
   SetPString(gCoreAudioSettings.outputName, DeviceName(device, kSideOut));
   gCoreAudioDevices.outputChannels = uint8_t(std::min<uint32_t>(CountDeviceChannels(device, kSideOut, nullptr), 255));
   KeepOutputPairInside();
+  MoveBuiltInSynthToOutput(device);
 }
 
 void UpdateInputAvailable() {

@@ -1,6 +1,7 @@
-// The ALSA backend: one device per PCM device of each sound card (playback and capture of
-// the same device number make one device), plus the PCMs that ZARIN_ALSA_PCMS names
-// (comma-separated, for example "null"). PCMs are opened only while the device runs; a
+// The ALSA backend: the system's default PCM first (what the user's sound set-up, PipeWire or
+// PulseAudio on a desktop, plays), then one device per PCM device of each sound card (playback
+// and capture of the same device number make one device), plus the PCMs that ZARIN_ALSA_PCMS
+// names (comma-separated, for example "null"). PCMs are opened only while the device runs; a
 // thread per running device reads, plays the IO procedures and writes, one buffer at a time.
 #include <alsa/asoundlib.h>
 
@@ -163,6 +164,29 @@ void DiscoverCard(int card, std::vector<AudioDeviceRecord*>* found) {
   snd_ctl_close(ctl);
 }
 
+// A PCM named by the user's configuration, when either side of it opens. A listed one is not
+// opened again to probe it: it may be running, and a second open of a running PCM can fail
+// (or start its file again).
+void DiscoverNamedPcm(const std::string& pcm, std::vector<AudioDeviceRecord*>* found) {
+  for (AudioDeviceRecord* device : AllAudioDevices()) {
+    if (device->key != "alsa:" + pcm || !device->listed.load()) continue;
+    found->push_back(device);
+    return;
+  }
+  bool has[2] = {false, false};
+  for (int side = 0; side < 2; ++side) {
+    snd_pcm_t* probe = nullptr;
+    if (snd_pcm_open(&probe, pcm.c_str(), StreamOf(side), SND_PCM_NONBLOCK) == 0) {
+      has[side] = true;
+      snd_pcm_close(probe);
+    }
+  }
+  if (!has[0] && !has[1]) return;
+  AudioDeviceRecord* device = DescribeAlsaDevice("alsa:" + pcm, "ALSA " + pcm, kAudioDeviceTransportTypeVirtual,
+                                                 has[0] ? pcm : "", has[1] ? pcm : "", pcm);
+  if (device != nullptr) found->push_back(device);
+}
+
 void DiscoverNamedPcms(std::vector<AudioDeviceRecord*>* found) {
   const char* list = std::getenv("ZARIN_ALSA_PCMS");
   if (list == nullptr) return;
@@ -173,19 +197,7 @@ void DiscoverNamedPcms(std::vector<AudioDeviceRecord*>* found) {
     if (end == std::string::npos) end = names.size();
     std::string pcm = names.substr(start, end - start);
     start = end + 1;
-    if (pcm.empty()) continue;
-    bool has[2] = {false, false};
-    for (int side = 0; side < 2; ++side) {
-      snd_pcm_t* probe = nullptr;
-      if (snd_pcm_open(&probe, pcm.c_str(), StreamOf(side), SND_PCM_NONBLOCK) == 0) {
-        has[side] = true;
-        snd_pcm_close(probe);
-      }
-    }
-    if (!has[0] && !has[1]) continue;
-    AudioDeviceRecord* device = DescribeAlsaDevice("alsa:" + pcm, "ALSA " + pcm, kAudioDeviceTransportTypeVirtual,
-                                                   has[0] ? pcm : "", has[1] ? pcm : "", pcm);
-    if (device != nullptr) found->push_back(device);
+    if (!pcm.empty() && pcm != "default") DiscoverNamedPcm(pcm, found);
   }
 }
 
@@ -286,6 +298,15 @@ void ClosePcms(AlsaState* state) {
   }
 }
 
+// A playback PCM whose buffer is as empty after a write as before it plays nothing in real
+// time (a file or null chain with no sound card at its end): the clock paces its thread.
+bool NeverFills(snd_pcm_t* pcm) {
+  snd_pcm_uframes_t buffer = 0, period = 0;
+  if (snd_pcm_get_params(pcm, &buffer, &period) < 0) return false;
+  snd_pcm_sframes_t room = snd_pcm_avail_update(pcm);
+  return room >= 0 && snd_pcm_uframes_t(room) >= buffer;
+}
+
 OSStatus AlsaStartHardware(AudioDeviceRecord* device) {
   AlsaState* state = StateOf(device);
   state->frames = std::min(device->bufferFrames.load(), device->capacityFrames);
@@ -304,6 +325,7 @@ OSStatus AlsaStartHardware(AudioDeviceRecord* device) {
     // Two buffers of silence ahead, so that the first cycle's output is not already late.
     std::vector<float> silence(size_t(state->frames) * device->sides[kSideOutput].channels * 2, 0.0f);
     snd_pcm_writei(state->pcm[kSideOutput], silence.data(), state->frames * 2);
+    if (!state->paced) state->paced = NeverFills(state->pcm[kSideOutput]);
   }
   if (state->pcm[kSideInput] != nullptr) snd_pcm_start(state->pcm[kSideInput]);
   state->quit.store(false);
@@ -356,6 +378,7 @@ const AudioBackendOps kAlsaOps = {AlsaStartHardware, AlsaStopHardware, AlsaSetSa
 
 void DiscoverAlsaDevices(std::vector<AudioDeviceRecord*>* found) {
   snd_lib_error_set_handler(QuietAlsaMessage);
+  DiscoverNamedPcm("default", found);
   int card = -1;
   while (snd_card_next(&card) == 0 && card >= 0) DiscoverCard(card, found);
   DiscoverNamedPcms(found);

@@ -38,8 +38,8 @@ jack_client_t* OpenJackClient(const char* name) {
   tLookingForServer = false;
   gMissing.store(client == nullptr);
   if (client == nullptr && !gMissingSaid.exchange(true))
-    std::fprintf(stderr, "zarin: no JACK server '%s' is running: sound goes to the null device and JACK MIDI "
-                 "ports are not available (start the JACK server and choose its device to use it)\n",
+    std::fprintf(stderr, "zarin: no JACK server '%s' is running: JACK audio and MIDI ports are not available "
+                 "(start the JACK server to use them)\n",
                  NamedJackServer().c_str());
   return client;
 }

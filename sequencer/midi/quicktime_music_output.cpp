@@ -2,6 +2,12 @@
 
 #include "sequencer/midi/midi_output.h"
 #include "song/instruments/driver_procs.h"
+#include "song/instruments/instrument_midi_options.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/utility_iteration.h"
 
 QuickTimeMusicPort gQuickTimeMusicPorts[16];
 
@@ -11,6 +17,17 @@ constexpr ComponentResult kNotOpen = -50;
 constexpr int32_t kDrumChannel = 9;
 
 NoteAllocator gAllocator = 0;
+
+// ForEachTrack: sets *found for a track that plays through the QuickTime Music output.
+int32_t NoteTrackOnQuickTimeMusic(void* found) {
+  uint8_t kind = gCurrentTrack[kTrackType];
+  if (gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument) {
+    const uint8_t* instrument = GetInstrumentRecord(GetTrackInstrument(gCurrentTrack, 0));
+    kind = instrument ? instrument[kInstDeviceKinds] : 0;
+  }
+  if (kind == kDeviceKindQuickTimeMusic) *static_cast<bool*>(found) = true;
+  return 0;
+}
 
 }  // namespace
 
@@ -33,14 +50,27 @@ ComponentResult OpenQuickTimeMusicPorts() {
     if (p.result != 0 && first == 0) first = p.result;
   }
   SetDriverProcById(kQuickTimeMusicDriverProc, QuickTimeMusicSend);
+  gQuickTimeMusicInUse = 1;
   return first;
 }
 
 void CloseQuickTimeMusicPorts() {
+  gQuickTimeMusicInUse = 0;
   SetDriverProcById(kQuickTimeMusicDriverProc, nullptr);
   if (gAllocator) CloseNoteAllocatorComponent(gAllocator);  // disposes the channels too
   gAllocator = 0;
   for (QuickTimeMusicPort& p : gQuickTimeMusicPorts) p = QuickTimeMusicPort();
+}
+
+void PrepareQuickTimeMusicPorts() {
+  if (!gAllocator) OpenQuickTimeMusicPorts();
+}
+
+void UpdateQuickTimeMusicChannels() {
+  if (gAllocator || !gCurrentSong) return;
+  bool found = false;
+  ForEachTrack(NoteTrackOnQuickTimeMusic, &found);
+  if (found) OpenQuickTimeMusicPorts();
 }
 
 int32_t QuickTimeBendValue(uint8_t data1, uint8_t data2, uint8_t range) {

@@ -23,6 +23,13 @@ extern QuickTimeMusicPort gQuickTimeMusicPorts[16];
 // procedure; the first error.
 ComponentResult OpenQuickTimeMusicPorts();
 void CloseQuickTimeMusicPorts();
+// After a song switch and before playback: opens the ports when a track of the current song
+// plays through the QuickTime Music output (its own kind, or its instrument's). Interim: the
+// sixteen ports open together and stay open (the metronome may play through them too).
+void UpdateQuickTimeMusicChannels();
+// An output of the QuickTime Music kind is about to be used (a MIDI input's thru, a chosen
+// program): its ports open when they are not.
+void PrepareQuickTimeMusicPorts();
 // The driver procedure: one MIDI message (a driver record) to the port of its channel.
 int32_t QuickTimeMusicSend(uint8_t* record, int32_t port);
 // The note allocator's pitch-bend controller value (8.8 semitones) of a 14-bit bend.

@@ -15,6 +15,7 @@
 #include "sequencer/midi/midi_clock_out.h"
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/midi/mtc_receiver.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "sequencer/midi/record_buffers.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_pass.h"
@@ -130,6 +131,7 @@ OSErr PrepareSongForPlay(uint32_t tick) {
   if (err != noErr) return err;
   // The outputs get the programs, controllers and bends in force at the start before the
   // clock runs.
+  UpdateQuickTimeMusicChannels();
   ChaseSong(song, position);
   SendSetupData(0);
   if (!(gAudioClockMode && !(C().playBits & 0x80))) {

@@ -13,6 +13,7 @@
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/midi/midi_utilities.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_engine.h"
@@ -94,6 +95,7 @@ void RefreshEngineAfterSwitch(int16_t mode) {
   InstantiatePendingInsertRacks();
   // A song made on another setup may name outputs that are not here: the user remaps them.
   if (AnyOutputMissing()) RunOutputRemapDialog(kRemapAfterSongSwitch);
+  UpdateQuickTimeMusicChannels();
   ResetNodeList();  // the thru follows the new song's tracks
   RefreshRecordTracks(mode);
   RecheckTrackModes();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "audio/devices/audio_driver.h"
+#include "audio/devices/builtin_synth_output.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/recent_plugins.h"
 #include "mixer/instrument_window/window_options.h"
@@ -350,11 +351,12 @@ void StartUpApplication(int16_t) {
   if (ReadPreferencesData(&layout, &status)) RestoreTransformController(&gPrefsSettings);
   // 29.
   LoadAliasList(&gSongFileList);
-  // 30-31. The audio output drivers; the saved devices are chosen again; then the plug-ins
-  // are found (plug-ins new to the information file are examined in the background, the idle
-  // pass takes their answers) and the recent list follows the new table. Interim: the master
-  // entry belongs to the mixer.
+  // 30-31. The audio output drivers; the saved devices are chosen again and the built-in
+  // synth plays through the output device; then the plug-ins are found (plug-ins new to the
+  // information file are examined in the background, the idle pass takes their answers) and
+  // the recent list follows the new table. Interim: the master entry belongs to the mixer.
   InstallAudioDrivers(nullptr);
+  ConnectBuiltInSynthToOutput();
   ScanAllPlugins(false);
   LoadRecentPlugins();
   // 32.

@@ -6,6 +6,7 @@
 #include "shell/base/audio_driver_lookup.h"
 #include "shell/base/audio_driver_table.h"
 #include "song/instruments/driver_procs.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/processor_chain_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -69,6 +70,8 @@ uint32_t GetDriverProcForKind(uint8_t kind) {
   const AudioDriverRecord* driver = FindAudioDriverById(kind);
   return driver ? uint32_t(kAudioDriverProcBase + driver->id) : uint32_t(kDefaultDriverProc);
 }
+
+bool IsUnservedOutputKind(uint8_t kind) { return kind <= 10 && kind != kDeviceKindQuickTimeMusic; }
 
 void RefreshCurrentTrackDriver() {
   if (!gCurrentTrack) return;

@@ -18,6 +18,9 @@ void NormalizeKindPairDefault(uint8_t* kind, uint8_t* port, int32_t unused = 255
 // The driver procedure id for a device kind: fixed ones for kinds 5, 18, 20 and 21, else the
 // procedure of the audio driver with that id, else the default procedure.
 uint32_t GetDriverProcForKind(uint8_t kind);
+// The serial and network MIDI outputs of the old set-ups (kinds 0-4 and 6-10, "MIDI Out 1"
+// and the like): nothing serves them on this system, so a track on one is heard nowhere.
+bool IsUnservedOutputKind(uint8_t kind);
 // Normalises the current track's pair (bytes 58 and 17) and stores its kind's procedure in
 // the track's procedure word (offset 208).
 void RefreshCurrentTrackDriver();

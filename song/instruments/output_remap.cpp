@@ -213,7 +213,7 @@ bool IsOutputMissing(uint8_t kind, uint8_t port, Str255 name) {
     return port < gPortCount && !IsPresentPort(port);
   }
   CopyName(BuildOutputKindName(kind, port), name);
-  return name[0] > 0 && name[1] == '[';
+  return IsUnservedOutputKind(kind) || (name[0] > 0 && name[1] == '[');
 }
 
 bool AnyOutputMissing() {

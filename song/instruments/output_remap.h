@@ -35,7 +35,8 @@ void AddPortRemap(uint8_t kind, uint8_t port, ConstStr255Param name);
 // a bracketed missing name is taken from its second character), within the name's length
 // less one: true with (18, its index).
 bool FindSimilarPort(ConstStr255Param name, uint8_t* kind, uint8_t* port);
-// True when the driver of kind does not know the port; name gets the pair's display name.
+// True when the driver of kind does not know the port (a kind nothing serves here has no
+// driver); name gets the pair's display name.
 bool IsOutputMissing(uint8_t kind, uint8_t port, Str255 name);
 // True when a track of the current song (tracks that play an instrument are left to the
 // instrument) or an enabled part of an instrument names a missing output.

@@ -5,6 +5,7 @@
 #include "platform/memory/memory.h"
 #include "shell/base/new_song_defaults.h"
 #include "song/instruments/instrument_record.h"
+#include "song/instruments/output_kinds.h"
 #include "song/instruments/plugin_hooks.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/child_sequences.h"
@@ -100,10 +101,16 @@ bool EnsureCurrentTrack() {
 
 namespace {
 
-// The default output must be one a new track can play through: a plug-in device that is gone
-// gives way to the song's first one, and without any the audio output takes its place.
+// The default output must be one a new track can play through: an output nothing serves
+// here gives way to the built-in synth; a plug-in device that is gone gives way to the song's
+// first one, and without any the audio output takes its place.
 void CheckDefaultOutput() {
   NewSongDefaults& d = gNewSongDefaults;
+  if (IsUnservedOutputKind(d.trackType)) {
+    d.trackType = kDeviceKindQuickTimeMusic;
+    d.trackMidiOutput = 0;
+    return;
+  }
   if (d.trackType != kDeviceKindPlugin) return;
   int32_t count = CountSongPluginDevices();
   for (int32_t n = 0; n < count; ++n)

@@ -25,6 +25,7 @@
 #include "song/events/event_list_merge.h"
 #include "song/events/time_selection.h"
 #include "song/instruments/instrument_record.h"
+#include "song/instruments/output_kinds.h"
 #include "song/instruments/plugin_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_slots.h"
@@ -488,11 +489,13 @@ void ApplySmfStartOffset() {
   gSongStartOffset = TimecodeToSubframes(tc);
 }
 
-// The output of the tracks the import makes, when the default is unset or an audio driver:
-// the song's first plug-in device, or the built-in synth without one.
+// The output of the tracks the import makes, when the default is unset, an audio driver or
+// an output nothing serves here: the song's first plug-in device, or the built-in synth
+// without one.
 void ChooseSmfTrackOutput() {
   NewSongDefaults& d = gNewSongDefaults;
-  if (d.trackType != kDefaultOutputUnset && !HasAudioDriverEntry(d.trackType)) return;
+  if (d.trackType != kDefaultOutputUnset && !HasAudioDriverEntry(d.trackType) && !IsUnservedOutputKind(d.trackType))
+    return;
   if (CountSongPluginDevices() > 0) {
     d.trackType = kDeviceKindPlugin;
     d.trackMidiOutput = GetSongPluginDeviceId(0);

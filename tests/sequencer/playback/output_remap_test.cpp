@@ -115,6 +115,22 @@ TEST_F(OutputRemap, TheChosenPortReplacesTheMissingOneAndTheTrackPlaysThere) {
   WaitForPassEnd(1);
 }
 
+// A song made where "MIDI Out 1" was a serial port: nothing serves it here, so the song
+// switch asks too, and the chosen port takes the track.
+TEST_F(OutputRemap, AnOutputNothingServesHereCountsAsMissing) {
+  std::vector<std::vector<SmfNote>> tracks{{{0, 0, 44, 90, 240}}};
+  ASSERT_TRUE(OpenSmfAsSong(MakeSmf(480, {{0, 500000}}, tracks), port));
+  uint8_t* track = gCurrentSong + kSongHeaderSize;
+  track[kTrackType] = 0;
+  track[kTrackMidiOutput] = 0;
+  ASSERT_TRUE(AnyOutputMissing());
+  SwitchWithAnswers(ChooseCaptureAnd(kRemapOkItem));
+  track = gCurrentSong + kSongHeaderSize;
+  EXPECT_EQ(kDeviceKindMidiPort, track[kTrackType]);
+  EXPECT_EQ(port, track[kTrackMidiOutput]);
+  EXPECT_FALSE(AnyOutputMissing());
+}
+
 TEST_F(OutputRemap, CancelLeavesTheTrackOnItsPort) {
   OpenSongOnVanishedPort();
   SwitchWithAnswers(ChooseCaptureAnd(kRemapCancelItem));

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -90,19 +92,21 @@ bool XServer::FindProgramWindow(int width, int height) {
     Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
     unsigned count = 0;
     XQueryTree(display_, root, &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count && !window_; ++i) {
+    for (unsigned i = 0; i < count; ++i) {
       XWindowAttributes a;
-      if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable && a.width == width &&
-          a.height == height) {
-        window_ = children[i];
-        originX_ = a.x;
-        originY_ = a.y;
-      }
+      if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+      bool wanted = width > 0 ? a.width == width && a.height == height : a.width * a.height > width_ * height_;
+      if (!wanted || (width > 0 && window_)) continue;
+      window_ = children[i];
+      originX_ = a.x;
+      originY_ = a.y;
+      width_ = a.width;
+      height_ = a.height;
     }
     if (children) XFree(children);
     if (window_) {
       XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
-      MoveTo(width / 2, height / 2);
+      MoveTo(width_ / 2, height_ / 2);
       XSync(display_, False);
       Pause(0.3);
       return true;
@@ -124,6 +128,23 @@ void XServer::Chord(const std::vector<std::string>& modifiers, const std::string
   XTestFakeKeyEvent(display_, code(key), False, CurrentTime);
   for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) XTestFakeKeyEvent(display_, code(*m), False, CurrentTime);
   XSync(display_, False);
+  Pause(0.2);
+}
+
+void XServer::Type(const std::string& text) {
+  const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+  for (char c : text) {
+    KeySym sym = KeySym(static_cast<unsigned char>(c));  // printable ASCII keysyms are the codes
+    KeyCode code = XKeysymToKeycode(display_, sym);
+    if (code == 0) continue;
+    bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != sym;
+    if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    XSync(display_, False);
+    Pause(0.02);
+  }
   Pause(0.2);
 }
 
@@ -185,12 +206,13 @@ std::vector<uint32_t> XServer::Grab(int left, int top, int right, int bottom) {
 Program::~Program() { EndChild(pid_, 10); }
 
 bool Program::Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                    const std::string& errorsFile, const std::string& workingFolder) {
+                    const std::string& errorsFile, const std::string& workingFolder, bool onlyThese) {
   auto dump = env.find("ZARIN_STATE_DUMP");
   if (dump != env.end()) std::remove(dump->second.c_str());
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (onlyThese) clearenv();
     unsetenv("ZARIN_HEADLESS");
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     if (!freopen(errorsFile.c_str(), "w", stderr)) _exit(126);

@@ -38,11 +38,16 @@ class XServer {
   // come up within 10 s.
   bool Start(std::string* why);
   const std::string& name() const { return name_; }
-  // The program's top-level window: waits up to 10 s for it, gives it the keyboard focus and
-  // returns its origin on the X screen; false when it never came.
-  bool FindProgramWindow(int width, int height);
+  // The program's top-level window of that size (0 x 0: of any size, the largest): waits up
+  // to 10 s for it, gives it the keyboard focus and keeps its origin and size on the X
+  // screen; false when it never came.
+  bool FindProgramWindow(int width = 0, int height = 0);
+  int windowWidth() const { return width_; }
+  int windowHeight() const { return height_; }
   // A key with modifier keysyms held around it (e.g. {"Super_L"}, "o").
   void Chord(const std::vector<std::string>& modifiers, const std::string& key);
+  // Types the text (printable ASCII) key by key, with Shift where a character needs it.
+  void Type(const std::string& text);
   // Wheel steps at a point of the program's screen: up (away from the user) or down.
   void Wheel(int x, int y, bool up, int steps);
   // Press at one point of the program's screen, move there in steps, release at the other;
@@ -63,6 +68,7 @@ class XServer {
   _XDisplay* display_ = nullptr;
   unsigned long window_ = 0;
   int originX_ = 0, originY_ = 0;
+  int width_ = 0, height_ = 0;
 };
 
 class Program {
@@ -71,12 +77,14 @@ class Program {
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
-  // Starts the program with the arguments and the environment variables (added to ours);
-  // with ZARIN_STATE_DUMP among them, waits (up to 20 s) for the first dump, which the
-  // program writes when its event loop starts.
+  // Starts the program with the arguments and the environment variables (added to ours, or
+  // with onlyThese the whole of its environment, as a user's fresh session gives it); with
+  // ZARIN_STATE_DUMP among them, waits (up to 20 s) for the first dump, which the program
+  // writes when its event loop starts.
   // workingFolder: where it runs ("" : here).
   bool Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-             const std::string& errorsFile, const std::string& workingFolder = "");
+             const std::string& errorsFile, const std::string& workingFolder = "", bool onlyThese = false);
+  pid_t pid() const { return pid_; }
   // Asks for the state dump (ZARIN_STATE_DUMP must be among the variables) and returns it;
   // "" when none came within the time.
   std::string Dump(const std::string& dumpFile, double seconds = 10);

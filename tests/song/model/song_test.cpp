@@ -49,8 +49,9 @@ TEST_F(SongTest, NewSongHasOneTrackAndEmptyLists) {
   EXPECT_EQ(' ', track.Name()[31]);
 }
 
-// A new track's default output is one it can play through: a plug-in device that is gone gives
-// way to the song's first one, and with none the audio output takes its place.
+// A new track's default output is one it can play through: an output nothing serves here
+// gives way to the built-in synth; a plug-in device that is gone gives way to the song's first
+// one, and with none the audio output takes its place.
 std::vector<uint8_t> gDevices;
 int32_t CountDevices() { return int32_t(gDevices.size()); }
 uint8_t DeviceId(int32_t n) { return gDevices[size_t(n)]; }
@@ -65,6 +66,8 @@ TEST_F(SongTest, NewTracksGetAUsableDefaultOutput) {
       {kDeviceKindPlugin, 7, {3, 7}, kDeviceKindPlugin, 7},
       {kDeviceKindPlugin, 9, {3, 7}, kDeviceKindPlugin, 3},
       {kDeviceKindMidiPort, 2, {}, kDeviceKindMidiPort, 2},
+      {0, 0, {}, kDeviceKindQuickTimeMusic, 0},  // "MIDI Out 1": nothing serves it here
+      {8, 1, {3}, kDeviceKindQuickTimeMusic, 0},
   };
   InstrumentPluginHooks saved = gInstrumentPluginHooks;
   gInstrumentPluginHooks.countSongTrackDevices = CountDevices;

@@ -360,15 +360,16 @@ TEST_F(SmfImportTest, ANewSongBringsTheMainWindowToTheFront) {
   gRedrawHooks = saved;
 }
 
-// Tracks of an import whose default output is unset or an audio driver play the song's first
-// plug-in device when it has one, else the built-in synth; a chosen MIDI output is kept. The
-// defaults are the same afterwards.
+// Tracks of an import whose default output is unset, an audio driver or an output nothing
+// serves here ("MIDI Out 1") play the song's first plug-in device when it has one, else the
+// built-in synth; a chosen MIDI output is kept. The defaults are the same afterwards.
 TEST_F(SmfImportTest, ImportedTracksPlayThePluginDeviceOrTheSynth) {
   InstrumentPluginHooks saved = gInstrumentPluginHooks;
   struct Case {
     int32_t devices;
     uint8_t defaultKind, kind, port;
-  } cases[] = {{2, 127, kDeviceKindPlugin, 7}, {0, 127, 5, 3}, {2, 18, 18, 3}, {0, 18, 18, 3}};
+  } cases[] = {{2, 127, kDeviceKindPlugin, 7}, {0, 127, 5, 3}, {2, 18, 18, 3}, {0, 18, 18, 3},
+                 {2, 0, kDeviceKindPlugin, 7}, {0, 0, 5, 3}};
   Bytes file = File({Header(0, 1, 480), Track({{0, {0xC0, 9}}, {0, EndOfTrack()}})});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.devices * 1000 + c.defaultKind);

@@ -1,0 +1,108 @@
+// Opening a MIDI file (from the command line, or with File > Open) and pressing Space: the user
+// hears it, on the JACK server when one runs, else on the ALSA default device, with nothing
+// set up beforehand.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/sound_checks.h"
+#include "tests/acceptance/user_session.h"
+
+namespace acceptance {
+namespace {
+
+const std::string kSong = "/usr/share/planetblupi/music/music000.mid";  // Debian's planetblupi-music-midi
+constexpr size_t kFirstNotes = 7;  // a piano line alone: 0, 0.37, 0.5, 1, 1.37, 1.5 and 2 s
+// What a loaded machine's server may do to them: a note lost, the others 50 ms off.
+constexpr size_t kMayMiss = 1;
+constexpr double kOnsetTolerance = 0.05;
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(HearAMidiFile, ItsFirstNotesSoundOnTheJackServerAtTheirTimes) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<double> notes = NoteOnSeconds(zarin_test::ReadWholeFile(kSong));
+  if (notes.empty()) GTEST_SKIP() << kSong << " is not installed";
+  ASSERT_GE(notes.size(), kFirstNotes);
+
+  ASSERT_TRUE(session.StartProgram({kSong}));
+  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait))
+      << "no active audio client of the program to listen to (" << recorder.ProgramClient() << ")\n"
+      << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const size_t atPlay = recorder.FrameCount();
+  EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Play";
+  session.Key("space");
+
+  const double rate = recorder.SampleRate();
+  size_t firstSound = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<float> frames = recorder.Frames();
+    for (size_t i = atPlay; i < frames.size() && !firstSound; ++i)
+      if (std::fabs(frames[i]) >= 0.01f) firstSound = i;
+    return firstSound != 0;
+  })) << "nothing heard after Space\n" << session.Errors();
+  const size_t wanted = firstSound + size_t((notes[kFirstNotes - 1] - notes[0] + 0.5) * rate);
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= wanted; }));
+
+  std::vector<float> frames = recorder.Frames();
+  std::vector<float> heard(frames.begin() + long(atPlay), frames.end());
+  EXPECT_TRUE(OnsetsMatchNotes(FindOnsets(heard, rate), notes, kFirstNotes, kMayMiss, kOnsetTolerance, &why))
+      << why << "(server overruns while recording: " << recorder.Overruns() << ")";
+  EXPECT_EQ(CountOf(session.Errors(), "Zarin: sound plays through JACK"), 1u) << session.Errors();
+}
+
+// The frames (interleaved float samples) a raw capture file holds from a byte offset on.
+std::vector<float> RawSamples(const std::string& path, size_t fromByte) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  size_t size = in ? size_t(in.tellg()) : 0;
+  if (size <= fromByte) return {};
+  std::vector<float> samples((size - fromByte) / sizeof(float));
+  in.seekg(std::streamoff(fromByte));
+  in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+  return samples;
+}
+
+size_t FileSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return in ? size_t(in.tellg()) : 0;
+}
+
+TEST(HearAMidiFile, WithoutJackItSoundsOnTheAlsaDefaultDevice) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  // The user's ALSA default device writes what it plays to a file (as float samples, the
+  // format the program asks for) and plays it nowhere.
+  const std::string raw = session.home().File("heard.raw");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(session.home().File(".asoundrc"),
+                                         "pcm.!default { type file; slave.pcm \"null\"; file \"" + raw +
+                                             "\"; format \"raw\" }\n"));
+  ASSERT_TRUE(session.StartProgram({}, {{"JACK_DEFAULT_SERVER", "none-" + std::to_string(getpid())}}));
+  constexpr size_t kSecondOfStereo = 48000 * 2 * sizeof(float);
+  ASSERT_TRUE(WaitUntil([&] { return FileSize(raw) >= kSecondOfStereo; }))
+      << "the default device never ran\n" << session.Errors();
+  ASSERT_TRUE(session.OpenWithDialog(kSong));
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const size_t atPlay = FileSize(raw);
+  EXPECT_FALSE(HasSound(RawSamples(raw, 0))) << "sound before Play";
+  session.Key("space");
+  EXPECT_TRUE(WaitUntil([&] { return HasSound(RawSamples(raw, atPlay)); })) << "nothing heard after Space";
+  EXPECT_EQ(CountOf(session.Errors(), "Zarin: sound plays through ALSA default"), 1u) << session.Errors();
+}
+
+}  // namespace
+}  // namespace acceptance

@@ -1,0 +1,52 @@
+// A JACK audio capture client of the test's own: two input ports that it connects to the
+// program's audio outputs (those of the first client that came after it), keeping every frame
+// they carry from the moment it connects, as a mono sum placed at the server's frame times
+// (a cycle the server skipped under load is a gap of silence, not a jump), for the test to
+// look at. Open it before the program starts.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace acceptance {
+
+class JackAudioRecorder {
+ public:
+  // seconds: the longest recording kept (later frames are dropped).
+  explicit JackAudioRecorder(double seconds = 120);
+  ~JackAudioRecorder();
+  JackAudioRecorder(const JackAudioRecorder&) = delete;
+  JackAudioRecorder& operator=(const JackAudioRecorder&) = delete;
+  // A client on the server JACK_DEFAULT_SERVER names (else the default one); false when no
+  // server runs. The clients with audio outputs that run already are not the program's.
+  bool Open();
+  double SampleRate() const;
+  // Waits until a client that came after Open has audio output ports, and connects the first
+  // two to ours (the program's client must be active for that); false when none came or the
+  // connection was refused.
+  bool ConnectToProgram(double seconds);
+  // The name of the program's client that ConnectToProgram found.
+  const std::string& ProgramClient() const { return programClient_; }
+  // The frames recorded so far (the mono sum of both ports) on the server's timeline, from
+  // the first recorded cycle on.
+  std::vector<float> Frames() const;
+  size_t FrameCount() const;
+  // Cycles the server reported as overrun while recording.
+  int Overruns() const;
+
+ private:
+  struct Shared;
+  static int Process(jack_nframes_t frames, void* arg);
+  static int OnXrun(void* arg);
+  std::vector<std::string> AudioClients() const;
+  bool ConnectPorts();
+  std::unique_ptr<Shared> s_;
+  std::string programClient_;
+  std::vector<std::string> before_;  // clients with audio outputs at Open
+};
+
+}  // namespace acceptance

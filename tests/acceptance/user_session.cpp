@@ -1,0 +1,78 @@
+#include "tests/acceptance/user_session.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace acceptance {
+
+namespace {
+
+// The variables a user's session gives every program; the rest of the test's environment
+// (the ZARIN_ switches of narrower tests above all) stays out.
+std::map<std::string, std::string> UserEnvironment(const std::string& display, const std::string& home) {
+  std::map<std::string, std::string> env{{"DISPLAY", display}, {"HOME", home}};
+  for (const char* name : {"PATH", "JACK_DEFAULT_SERVER"}) {
+    if (const char* value = std::getenv(name)) env[name] = value;
+  }
+  return env;
+}
+
+// Pixels that may change on a screen at rest (a blinking insertion point), and the least a
+// dialog coming up changes.
+constexpr size_t kBlink = 400;
+constexpr size_t kDialogPixels = 20000;
+
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+}  // namespace
+
+bool UserSession::StartDisplay(std::string* why) { return x_.Start(why); }
+
+bool UserSession::StartProgram(const std::vector<std::string>& args,
+                               const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> env = UserEnvironment(x_.name(), home_.path());
+  for (const auto& [name, value] : extra) env[name] = value;
+  if (!program_.Start(args, env, errorsFile_, home_.path(), true)) return false;
+  return WaitUntil([&] { return x_.FindProgramWindow() || !program_.Alive(); }) && program_.Alive();
+}
+
+bool UserSession::WaitUntilSettled(double still, double seconds) {
+  std::vector<uint32_t> last;
+  double stillFor = 0;
+  for (double waited = 0; waited < seconds && program_.Alive(); waited += 0.25) {
+    std::vector<uint32_t> now = Screen();
+    stillFor = !now.empty() && now.size() == last.size() && Differing(now, last) <= kBlink ? stillFor + 0.25 : 0;
+    if (stillFor >= still) return true;
+    last = std::move(now);
+    usleep(250000);
+  }
+  return false;
+}
+
+std::vector<uint32_t> UserSession::Screen() { return x_.Grab(0, 0, x_.windowWidth(), x_.windowHeight()); }
+
+void UserSession::Key(const std::string& key, const std::vector<std::string>& modifiers) {
+  x_.Chord(modifiers, key);
+}
+
+void UserSession::Type(const std::string& text) { x_.Type(text); }
+
+bool UserSession::OpenWithDialog(const std::string& path) {
+  if (!WaitUntilSettled()) return false;
+  std::vector<uint32_t> before = Screen();
+  Key("o", {"Control_L"});
+  // The dialog is up when a good part of the screen changed; then it finishes drawing.
+  if (!WaitUntil([&] { return Differing(Screen(), before) > kDialogPixels; }) || !WaitUntilSettled()) return false;
+  Type(path);
+  Key("Return");
+  return true;
+}
+
+std::string UserSession::Errors() const { return zarin_test::ReadWholeFile(errorsFile_); }
+
+}  // namespace acceptance

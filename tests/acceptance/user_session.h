@@ -1,0 +1,75 @@
+// The real zarin as a user meets it: an X server of its own, a fresh home folder, nothing in
+// its environment but DISPLAY, PATH, HOME and the JACK server's name (no ZARIN_ variable),
+// keys and clicks only through XTest, and what it plays read from JACK ports or from files.
+//
+// A test starts the display, puts what the user's home holds (an .asoundrc, say) into
+// home(), starts the program with the documents to open, and drives it:
+//
+//   acceptance::UserSession session;
+//   std::string why;
+//   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+//   ASSERT_TRUE(session.StartProgram({"/usr/share/.../song.mid"}));
+//   ASSERT_TRUE(session.WaitUntilSettled());
+//   session.Key("space");
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/shell/program/program_session.h"
+#include "tests/test_support.h"
+
+namespace acceptance {
+
+// How long one step of the program may take on a loaded machine before a test gives up.
+constexpr double kStepWait = program_test::kProgramWait;
+
+// Polls pred every 50 ms until it holds or the time is up; its last answer.
+template <typename Pred>
+bool WaitUntil(Pred pred, double seconds = kStepWait) {
+  for (double waited = 0;; waited += 0.05) {
+    if (pred()) return true;
+    if (waited >= seconds) return false;
+    usleep(50000);
+  }
+}
+
+class UserSession {
+ public:
+  // Starts Xvfb; false (with the reason, for a skip) when it cannot run here.
+  bool StartDisplay(std::string* why);
+  // Starts the program with the arguments (documents to open) in the user's environment,
+  // with the variables of extra added or replacing the user's (JACK_DEFAULT_SERVER naming
+  // no server, say), and waits for its window; false when no window came.
+  bool StartProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {});
+  // Waits until the screen shows one picture (but for a blinking insertion point) for `still`
+  // seconds: the start-up and the documents' opening are over; false when it kept changing.
+  bool WaitUntilSettled(double still = 1.5, double seconds = kStepWait);
+  // A key (an X keysym name: "space", "o") with modifier keysyms held around it.
+  void Key(const std::string& key, const std::vector<std::string>& modifiers = {});
+  // Types text into the focused field.
+  void Type(const std::string& text);
+  // File > Open by its key (Control-O) once the screen settled, the path typed into the
+  // dialog when it is up, Return; false when the dialog did not come.
+  bool OpenWithDialog(const std::string& path);
+  // Everything the program wrote on stderr so far.
+  std::string Errors() const;
+  // The program's screen as the X server shows it (0xRRGGBB, row by row).
+  std::vector<uint32_t> Screen();
+
+  const zarin_test::TempFolder& home() const { return home_; }
+  program_test::XServer& x() { return x_; }
+  program_test::Program& program() { return program_; }
+  pid_t pid() const { return program_.pid(); }
+
+ private:
+  zarin_test::TempFolder home_;
+  program_test::XServer x_;
+  program_test::Program program_;
+  std::string errorsFile_ = home_.File("zarin-errors.txt");
+};
+
+}  // namespace acceptance
