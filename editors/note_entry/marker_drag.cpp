@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int16_t kDragSlack = 5;  // pixels above and below the strip
-constexpr int32_t kMarkerChangeUndoKind = 12;
+constexpr int32_t kMarkerChangeUndoKind = 18;
 
 struct MarkerMove {
   int32_t index;

@@ -22,7 +22,7 @@ NotePaintSettings gNotePaintSettings;
 
 namespace {
 
-constexpr int32_t kUndoKindInsert = 2;
+constexpr int32_t kUndoKindInsert = 14;
 constexpr int32_t kMajorScale[7] = {0, 2, 4, 5, 7, 9, 11};
 
 struct PaintStroke {

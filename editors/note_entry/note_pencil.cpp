@@ -36,8 +36,8 @@ void SetCurrentChannel(int32_t channel) { gNoteEntryChannel = uint8_t(channel & 
 namespace {
 
 // The Undo item's names of the pencil's steps.
-constexpr int32_t kUndoKindInsert = 2;
-constexpr int32_t kUndoKindDelete = 3;
+constexpr int32_t kUndoKindInsert = 14;
+constexpr int32_t kUndoKindDelete = 7;
 
 struct PencilStroke {
   Point where;

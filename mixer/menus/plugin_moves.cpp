@@ -86,7 +86,7 @@ struct Move {
   OSErr chainErr = noErr;
 };
 
-constexpr int32_t kUndoKindMove = 15;
+constexpr int32_t kUndoKindMove = 24;
 
 int32_t RunMove(void* context) {
   auto* move = static_cast<Move*>(context);

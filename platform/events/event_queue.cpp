@@ -44,11 +44,22 @@ void ClearWakeFd() {
   }
 }
 
+// Sleeps until the host's input or a post of another thread arrives, at most `seconds`.
+void PollHostAndInbox(int hostFd, EventTime seconds) {
+  using namespace events_internal;
+  // Input the host read ahead is taken first: the poll sees only what is still to come.
+  PumpHost(0);
+  if (gInboxPending.load() != 0) return;
+  pollfd fds[2] = {{WakeFd(), POLLIN, 0}, {hostFd, POLLIN, 0}};
+  poll(fds, 2, int(std::ceil(seconds * 1000)));
+}
+
 // Sleeps (or lets the host pump wait) up to `seconds`, returning early when something is
 // posted from another thread.
 void SleepOrPump(EventTime seconds) {
   using namespace events_internal;
-  EventTime slice = HasHostPump() ? kUnwakeablePumpSlice : kWaitSlice;
+  int hostFd = HostInputFd();
+  EventTime slice = HasHostPump() && hostFd < 0 ? kUnwakeablePumpSlice : kWaitSlice;
   EventTime wait = std::min(seconds, slice);
   if (wait <= 0) {
     PumpHost(0);
@@ -58,7 +69,9 @@ void SleepOrPump(EventTime seconds) {
   // the flag and wakes us.
   gMainWaiting.store(true);
   if (gInboxPending.load() == 0) {
-    if (HasHostPump()) {
+    if (hostFd >= 0) {
+      PollHostAndInbox(hostFd, wait);
+    } else if (HasHostPump()) {
       PumpHost(wait);
     } else {
       pollfd fd{WakeFd(), POLLIN, 0};

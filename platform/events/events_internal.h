@@ -96,6 +96,7 @@ const std::vector<EventRef>& DispatchStack();
 EventRef MakeEventForInboxItem(const InboxItem& item);  // main thread; may merge (null)
 void PumpHost(EventTime maxWait);                      // main thread; no-op without pump
 bool HasHostPump();
+int HostInputFd();  // -1 without a pump or without a descriptor
 void CallHostWake();
 Point CurrentMouse();
 UInt32 CurrentModifiers();

@@ -18,6 +18,7 @@ std::atomic<uint32_t> gKeyWords[4] = {};  // the key map's bytes, four to a word
 std::atomic<HostWakeProcPtr> gWake{nullptr};
 HostEventPumpProcPtr gPump = nullptr;
 int gPumpDepth = 0;
+int gHostInputFd = -1;
 
 // Double-click tracking (main thread, in the order events are queued).
 struct ClickState {
@@ -201,6 +202,8 @@ void PumpHost(EventTime maxWait) {
 
 bool HasHostPump() { return gPump != nullptr; }
 
+int HostInputFd() { return gPump ? gHostInputFd : -1; }
+
 void CallHostWake() {
   HostWakeProcPtr wake = gWake.load();
   if (wake) wake();
@@ -294,6 +297,7 @@ void ResetHostInputState() {
 
 void SetHostEventPump(HostEventPumpProcPtr pump) { gPump = pump; }
 void SetHostWakeHook(HostWakeProcPtr wake) { gWake.store(wake); }
+void SetHostInputFd(int fd) { gHostInputFd = fd; }
 
 void GetKeys(UInt8* theKeys) {
   if (!theKeys) return;

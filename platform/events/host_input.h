@@ -42,3 +42,7 @@ void SetHostEventPump(HostEventPumpProcPtr pump);
 // most 10 ms in any case, so such events (and the quit signal) are seen soon without it.
 using HostWakeProcPtr = void (*)();
 void SetHostWakeHook(HostWakeProcPtr wake);
+// The file descriptor the host's input arrives on (-1: none, the default). With one, a wait
+// with nothing to do is one poll on it and on the posts of other threads, as long as the next
+// timer or deadline allows, instead of pump slices: an idle program sleeps.
+void SetHostInputFd(int fd);

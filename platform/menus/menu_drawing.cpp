@@ -31,19 +31,35 @@ void Fore(UInt32 rgb) {
   RGBForeColor(&c);
 }
 
-// The command key as shown: modifier glyphs, then the key.
+constexpr unsigned char kFloatingWindowMark = 0xC4;  // the Window menu's mark of a floating window
+
+}  // namespace
+
+namespace menus_internal {
+
+// The command key as a Linux desktop shows it: the modifier names, then the key. The command
+// key is the Ctrl key (the Windows key works as well).
 std::u32string KeyText(const MenuItemRecord& item) {
   std::u32string text;
   if (item.cmdChar == 0 || item.cmdChar == hMenuCmd || item.cmdChar < 0x20) return text;
-  if (item.modifiers & kMenuControlModifier) text.push_back(U'\u2303');
-  if (item.modifiers & kMenuOptionModifier) text.push_back(U'\u2325');
-  if (item.modifiers & kMenuShiftModifier) text.push_back(U'\u21E7');
-  if (!(item.modifiers & kMenuNoCommandModifier)) text.push_back(U'\u2318');
+  if (!(item.modifiers & kMenuNoCommandModifier) || (item.modifiers & kMenuControlModifier)) text += U"Ctrl+";
+  if (item.modifiers & kMenuShiftModifier) text += U"Shift+";
+  if (item.modifiers & kMenuOptionModifier) text += U"Alt+";
   UInt8 c = item.cmdChar;
   if (c >= 'a' && c <= 'z') c = UInt8(c - 'a' + 'A');
   text.push_back(MacRomanToUnicode(c));
   return text;
 }
+
+// An item's mark: a floating window's mark is the bullet of every other shown window.
+std::u32string MarkText(int16_t mark) {
+  if (UInt8(mark) == kFloatingWindowMark) return U"\u2022";
+  return MenuText(std::string(1, char(mark)));
+}
+
+}  // namespace menus_internal
+
+namespace {
 
 SInt16 Measure(SInt16 font, SInt16 size, Style face, const std::u32string& text) {
   return MeasureCodePoints(font, size, face, text.data(), text.size());
@@ -151,7 +167,7 @@ void DrawMenuItem(MenuRef menu, const MenuLayout& layout, MenuItemIndex index, b
   Fore(hilited ? kHighlightTextPixel : (choosable ? kTextPixel : kDisabledTextPixel));
   TextMode(srcOr);
   if (item.mark != 0 && item.cmdChar != hMenuCmd) {
-    std::u32string mark = MenuText(std::string(1, char(item.mark)));
+    std::u32string mark = MarkText(item.mark);
     MoveTo(SInt16(r.left + 3), baseline);
     DrawCodePoints(font, size, 0, mark.data(), mark.size());
   }

@@ -77,6 +77,10 @@ void DrawMenu(MenuRef menu, const MenuLayout& layout, MenuItemIndex hilited);
 void DrawMenuItem(MenuRef menu, const MenuLayout& layout, MenuItemIndex item, bool hilited);
 // Menu text in the theme's menu font (or the menu's own), Mac Roman with the mark glyphs.
 std::u32string MenuText(const std::string& macRoman);
+// An item's command key as shown ("Ctrl+Shift+Z"), empty without one.
+std::u32string KeyText(const MenuItemRecord& item);
+// An item's mark as shown.
+std::u32string MarkText(int16_t mark);
 void MenuFontOf(MenuRef menu, SInt16* font, SInt16* size);
 
 // Pixels of a screen rectangle, kept while a menu covers it.

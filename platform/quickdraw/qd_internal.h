@@ -9,6 +9,8 @@
 
 #include "platform/quickdraw/quickdraw_types.h"
 
+struct SDL_Window;
+
 namespace qd_internal {
 
 // A pixman region with automatic lifetime.
@@ -160,5 +162,9 @@ void HostShowCursor(const Cursor* cursor, bool visible);
 
 // Text (text.cpp): releases cached fonts (ShutdownScreen).
 void ReleaseFonts();
+
+// The descriptor the window's input arrives on (the X connection), -1 when unknown
+// (host_connection.cpp).
+int HostConnectionFd(SDL_Window* window);
 
 }  // namespace qd_internal

@@ -45,6 +45,11 @@ struct ScreenState {
   std::string hostProblem;  // why there is no host window although one was wanted
   bool anyDirty = false;
   int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0;
+  // The pixels as the host window last showed them: a redraw that left the pixels as they
+  // were is not shown again (a frame costs far more than the comparison). An expose or a
+  // resize shows the next frame whatever it holds.
+  std::vector<uint32_t> shown;
+  bool mustShow = true;
 };
 
 ScreenState* gScreen = nullptr;
@@ -181,6 +186,7 @@ void EnsureScreen() {
   ChooseScreenSize(s);
   OpenHostWindow(s);
   s->pixels.assign(size_t(s->capacityWidth) * s->capacityHeight, kDesktopPixel);
+  if (s->window) s->shown.assign(s->pixels.size(), kDesktopPixel);
   SetUpDevice(s);
   gScreen = s;
   InitCPort(&s->port);
@@ -316,6 +322,16 @@ Boolean ScreenHasHostWindow() {
   return gScreen->window != nullptr;
 }
 
+void SetHostWindowTitle(const char* utf8) {
+  EnsureScreen();
+  if (gScreen->window && utf8) SDL_SetWindowTitle(gScreen->window, utf8);
+}
+
+int GetHostInputFd() {
+  EnsureScreen();
+  return HostConnectionFd(gScreen->window);
+}
+
 const char* GetHostWindowProblem() {
   EnsureScreen();
   return gScreen->hostProblem.empty() ? nullptr : gScreen->hostProblem.c_str();
@@ -330,12 +346,27 @@ void* GetScreenHostWindow() {
   return gScreen->window;
 }
 
+// Copies the rows of the dirty rectangle that differ from what was shown; false when none did.
+static bool TakeChangedRows(ScreenState* s) {
+  bool changed = false;
+  size_t n = size_t(s->dirtyX2 - s->dirtyX1) * sizeof(uint32_t);
+  for (int y = s->dirtyY1; y < s->dirtyY2; ++y) {
+    size_t at = size_t(y) * s->capacityWidth + size_t(s->dirtyX1);
+    if (std::memcmp(&s->pixels[at], &s->shown[at], n) == 0) continue;
+    std::memcpy(&s->shown[at], &s->pixels[at], n);
+    changed = true;
+  }
+  return changed;
+}
+
 Boolean PresentScreen() {
   EnsureScreen();
   ScreenState* s = gScreen;
   if (!s->anyDirty) return false;
   s->anyDirty = false;
   if (!s->window) return false;
+  if (!TakeChangedRows(s) && !s->mustShow) return false;
+  s->mustShow = false;
   SDL_Rect r{s->dirtyX1, s->dirtyY1, s->dirtyX2 - s->dirtyX1, s->dirtyY2 - s->dirtyY1};
   const uint32_t* first = s->pixels.data() + size_t(r.y) * s->capacityWidth + r.x;
   SDL_UpdateTexture(s->texture, &r, first, s->capacityWidth * 4);
@@ -349,6 +380,7 @@ void MarkScreenDirty(const Rect* r) {
   EnsureScreen();
   PixMap& pm = gScreen->device.pixMap;
   if (!r) {
+    gScreen->mustShow = true;
     NotePixelsDrawn(pm, 0, 0, gScreen->width, gScreen->height);
     return;
   }

@@ -38,6 +38,11 @@ CGrafPtr GetScreenPort();
 // True when an SDL window shows the screen; the window itself (an SDL_Window*) for the
 // event layer, or null.
 Boolean ScreenHasHostWindow();
+// The host window's title, as the desktop shows it (UTF-8); nothing without a host window.
+void SetHostWindowTitle(const char* utf8);
+// The descriptor the host window's input arrives on; -1 without one, or when the window
+// system does not say.
+int GetHostInputFd();
 void* GetScreenHostWindow();
 // Why the screen has no host window although no ZARIN_HEADLESS=1 asked for none: no display
 // named, or the display or the window would not open. Null when there is a host window or
@@ -46,7 +51,8 @@ const char* GetHostWindowProblem();
 // True when nothing shows the screen to anyone: no host window, or, before the screen has
 // started, none would be made. Does not start the screen.
 Boolean IsScreenUnseen();
-// Shows what was drawn since the last present (nothing headless); true when it showed.
+// Shows what was drawn since the last present (nothing headless); true when it showed. Pixels
+// drawn again as they were are not shown again, unless the whole screen was marked dirty.
 Boolean PresentScreen();
 // Marks part of the screen (global coordinates) as drawn; null marks all of it.
 void MarkScreenDirty(const Rect* r);

@@ -1,7 +1,5 @@
 #include <pthread.h>
 
-#include <ctime>
-
 #include "platform/system/host_time.h"
 #include "platform/threads/thread_policy.h"
 #include "platform/threads/word_waits.h"
@@ -9,18 +7,10 @@
 
 namespace {
 
-// An unarmed thread waits on its slot's wake word, and so does an armed one until the last
-// stretch before its deadline, so that a removal or a new deadline from outside wakes it at
-// once; the last stretch is one absolute sleep to the deadline (seen from outside only after it).
+// A thread waits on its slot's wake word, an armed one until its deadline (an absolute wait
+// on the monotonic clock, as precise as a sleep), so that a removal or a new deadline from
+// outside wakes it at once; one wake-up a fire, which keeps an idle program asleep.
 constexpr uint64_t kIdleWaitNanos = 100000000;
-constexpr uint64_t kFinalSleepNanos = 2000000;
-
-void SleepUntil(uint64_t hostNanos) {
-  timespec until{};
-  until.tv_sec = time_t(hostNanos / 1000000000u);
-  until.tv_nsec = long(hostNanos % 1000000000u);
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-}
 
 // One turn of the timer loop; false when the task was removed and the thread should end.
 bool RunTimerTurn(TimerSlot& slot) {
@@ -32,12 +22,8 @@ bool RunTimerTurn(TimerSlot& slot) {
     WaitOnWordUntil(slot.wakeWord, seen, now + kIdleWaitNanos);
     return true;
   }
-  if (now + kFinalSleepNanos < slot.deadline) {
-    WaitOnWordUntil(slot.wakeWord, seen, slot.deadline - kFinalSleepNanos);
-    return true;
-  }
   if (now < slot.deadline) {
-    SleepUntil(slot.deadline);
+    WaitOnWordUntil(slot.wakeWord, seen, slot.deadline);
     return true;
   }
   uint32_t expected = kSlotIdle;

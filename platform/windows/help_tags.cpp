@@ -1,5 +1,6 @@
 // Help tags: the callbacks of the windows, the rest watch (an event-loop timer that polls the
-// mouse), and the tag's own window in the help layer, drawn by us.
+// mouse while it may come to rest, and sleeps from the answer to the next mouse move), and the
+// tag's own window in the help layer, drawn by us.
 #include "platform/windows/help_tags.h"
 
 #include <algorithm>
@@ -214,10 +215,12 @@ void WatchRest(EventLoopTimerRef, void*) {
     HideShownTag();
     return;
   }
-  if (gTags.asked || !gTags.displayed || Button()) return;
-  if (now - gTags.restStart < gTags.delayMs / 1000.0) return;
+  if (Button()) return;
+  if (!gTags.asked && gTags.displayed && now - gTags.restStart < gTags.delayMs / 1000.0) return;
+  if (!gTags.asked && gTags.displayed) AskForTag(mouse);
   gTags.asked = true;
-  AskForTag(mouse);
+  // Nothing to watch until the mouse moves again: the watch sleeps, a mouse move wakes it.
+  SetEventLoopTimerNextFireTime(gTags.watch, kEventDurationForever);
 }
 
 // Starts the watch, or restarts it from now.
@@ -236,6 +239,7 @@ namespace windows_internal {
 
 void NoteEventForHelpTags(EventRef event) {
   UInt32 eventClass = GetEventClass(event), kind = GetEventKind(event);
+  if (eventClass == kEventClassMouse && kind == kEventMouseMoved && gTags.watch) EnsureWatch();
   bool input = eventClass == kEventClassKeyboard ||
                (eventClass == kEventClassMouse && kind != kEventMouseMoved);
   if (!input) return;

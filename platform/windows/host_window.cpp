@@ -113,5 +113,6 @@ Boolean InstallHostWindowPump() {
   if (!ScreenHasHostWindow()) return false;
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SetHostEventPump(Pump);
+  SetHostInputFd(GetHostInputFd());
   return true;
 }

@@ -34,6 +34,7 @@
 #include "shell/dialogs/nib_dialog.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/info_panel.h"
+#include "shell/windows/song_window_title.h"
 #include "song/instruments/instrument_record.h"
 #include "song/model/audio_engine_hooks.h"
 #include "song/model/song_context.h"
@@ -202,6 +203,7 @@ void RunIdleTasks() {
   GetPort(&savedPort);
   KeyboardWindowIdle();
   RunPendingRedraws();
+  FollowDocumentName();
   if (!(gAppState[4] & kAppWord4Loading)) MidiSetupIdle();
   RunIdleTask(true);
   YieldToBackgroundJobs();

@@ -1,7 +1,5 @@
 #include "shell/app/power_notifications.h"
 
-#include <cstdio>
-
 #include "audio/engine/engine_run_state.h"
 #include "platform/power/system_power.h"
 #include "shell/base/app_state.h"
@@ -19,9 +17,7 @@ void RegisterSystemPower(PowerRegistration* record) {
   io_object_t notifier = 0;
   gRootPowerConnection = IORegisterForSystemPower(reinterpret_cast<void*>(uintptr_t(record->refcon)), &port,
                                                   HandleSystemPowerMessage, &notifier);
-  if (gRootPowerConnection == 0) {
-    std::puts("Zarin: IORegisterForSystemPower failed");
-    std::fflush(stdout);
+  if (gRootPowerConnection == 0) {  // no logind on this system: nothing to be told, nothing to say
     record->port = 0;
     record->notifier = 0;
     return;

@@ -14,8 +14,8 @@ struct PowerRegistration {
 // The root power connection, 0 while not registered.
 extern uint32_t gRootPowerConnection;
 
-// Registers for sleep notifications. When that fails, "Zarin: IORegisterForSystemPower
-// failed" goes to standard output and the program runs on without them.
+// Registers for sleep notifications. Without a system bus or logind the program runs on
+// without them, silently: such a system never sends the machine to sleep under it.
 void RegisterSystemPower(PowerRegistration* record);
 // Undoes a successful registration; after a failed one it does nothing.
 void DeregisterSystemPower(PowerRegistration* record);

@@ -17,6 +17,24 @@ constexpr int16_t kSubmenusAfterStyles[] = {85, 95, 92, 93, 96, 184, 89};
 constexpr int16_t kStyleMenuId = 73;
 constexpr MenuItemIndex kChoosableParents[] = {2, 16, 12};
 
+// Command keys that need Shift, which the menu resources cannot state: Save As (File item 7)
+// is Shift-Ctrl-S and Redo (Edit item 2) Shift-Ctrl-Z, beside Save's Ctrl-S and Undo's Ctrl-Z.
+struct ShiftedKey {
+  int16_t menu;
+  MenuItemIndex item;
+  char key;
+};
+constexpr ShiftedKey kShiftedKeys[] = {{kFileMenuId, 7, 'S'}, {kEditMenuId, 2, 'Z'}};
+
+void SetShiftedKeys() {
+  for (const ShiftedKey& k : kShiftedKeys) {
+    MenuRef menu = GetMenuHandle(k.menu);
+    if (!menu) continue;
+    SetItemCmd(menu, k.item, k.key);
+    SetMenuItemModifiers(menu, k.item, kMenuShiftModifier);
+  }
+}
+
 void InsertSubmenu(int16_t id) {
   if (GetMenuHandle(id)) return;  // loaded already (the bar loads its items' submenus)
   MenuRef menu = GetMenu(id);
@@ -68,5 +86,6 @@ void InstallMenuBar() {
   if (gFileMenu)
     for (MenuItemIndex item : kChoosableParents)
       ChangeMenuItemAttributes(gFileMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
+  SetShiftedKeys();
   SetAppMenuCommands();
 }

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/events/classic_events.h"
 #include "platform/files/folders.h"
 #include "platform/memory/byte_order.h"
@@ -11,6 +14,7 @@
 #include "platform/menus/menus.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
+#include "shell/base/app_strings.h"
 #include "shell/base/error_report.h"
 #include "shell/windows/app_windows.h"
 #include "shell/windows/menu_ids.h"
@@ -27,6 +31,7 @@ constexpr char kHelpPageBase[] = "https://www.zarin-music.example/support/index.
 constexpr int16_t kHelpToggleItem = 4;
 constexpr int16_t kLocalManualItem = 5;
 constexpr int32_t kManualTopic = 2;
+constexpr int16_t kHelpMessagesStrList = 160;  // item 1: no program opens the help
 
 HelpOpenProc gHelpOpen = OpenWithDesktop;
 
@@ -62,6 +67,16 @@ OSStatus HandleHelpPrefsItem(int16_t item, uint16_t* prefs) {
   *prefs ^= item == kHelpToggleItem ? kHelpPrefToggle : kHelpPrefLocalManual;
   ShowHelpPrefMarks(*prefs);
   return noErr;
+}
+
+// Says that the help could not be shown and where it is, so that the user can open it.
+void ReportHelpNotOpened(const std::string& target) {
+  gStringBuffer[0] = 0;
+  AppendIndString(kHelpMessagesStrList, 0);
+  size_t n = std::min<size_t>(target.size(), size_t(255 - gStringBuffer[0]));
+  std::memcpy(gStringBuffer + 1 + gStringBuffer[0], target.data(), n);
+  gStringBuffer[0] = uint8_t(gStringBuffer[0] + n);
+  ShowAlertText(gStringBuffer);
 }
 
 }  // namespace
@@ -124,11 +139,12 @@ OSStatus HandleHelpMenu(int16_t item, int32_t topic, uint16_t* helpPrefs) {
   bool local = (prefs & kHelpPrefLocalManual) || (GetCurrentKeyModifiers() & optionKey);
   if (topic != 0 && local) {
     std::string path = LocalHelpPath(topic);
-    OSStatus err = access(path.c_str(), R_OK) == 0 ? gHelpOpen(path.c_str()) : OSStatus(-43);
-    if (err != noErr) ReportError(err);
+    if (access(path.c_str(), R_OK) != 0) ReportError(-43);
+    else if (gHelpOpen(path.c_str()) != noErr) ReportHelpNotOpened(path);
     return noErr;
   }
-  gHelpOpen(HelpPageAddress(topic).c_str());
+  std::string address = HelpPageAddress(topic);
+  if (gHelpOpen(address.c_str()) != noErr) ReportHelpNotOpened(address);
   return noErr;
 }
 

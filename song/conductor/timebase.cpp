@@ -201,7 +201,7 @@ void ApplyMeterChange(int32_t endTick) {
 
 namespace {
 
-constexpr int32_t kMeterChangeUndoKind = 10;
+constexpr int32_t kMeterChangeUndoKind = 22;
 
 int32_t WriteMeterTableEntry(void* context) {
   int32_t entry = *static_cast<int32_t*>(context);

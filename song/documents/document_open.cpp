@@ -52,14 +52,12 @@ constexpr uint32_t kMaxDocumentResolution = 0xFFFF;
 
 bool IsLive(Handle h) { return h && IsValidHandle(h); }
 
-// Stationery, an ".msd" file and a file busy elsewhere open as an untitled document.
+// Stationery and a file busy elsewhere open as an untitled document. An ".msd" file does not:
+// here that is the extension the save dialog gives every song document, so an untitled
+// ".msd" would lose the name of each document the program saved (Save would ask again).
 bool OpensAsUntitled(const FSSpec* fileSpec) {
   FInfo info;
   if (FSpGetFInfo(fileSpec, &info) == noErr && (info.fdFlags & kIsStationery)) return true;
-  int n = fileSpec->name[0];
-  if (n >= 4 && fileSpec->name[n - 3] == '.' && (fileSpec->name[n - 2] | 0x20) == 'm' &&
-      (fileSpec->name[n - 1] | 0x20) == 's' && (fileSpec->name[n] | 0x20) == 'd')
-    return true;
   int16_t probe = 0;
   OSErr err = FSpOpenDF(fileSpec, fsRdWrPerm, &probe);
   if (err == noErr) FSClose(probe);

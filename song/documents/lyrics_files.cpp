@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kLyricsUndoKind = 12;  // "Marker Change"
+constexpr int32_t kLyricsUndoKind = 18;  // "Marker Change"
 
 bool IsSeparator(uint8_t c) { return c == ' ' || c < 14; }
 

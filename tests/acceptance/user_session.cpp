@@ -17,6 +17,8 @@ std::map<std::string, std::string> UserEnvironment(const std::string& display, c
   return env;
 }
 
+constexpr uint32_t kDesktopPixel = 0x5A6E82;  // the screen where no window lies
+
 // Pixels that may change on a screen at rest (a blinking insertion point), and the least a
 // dialog coming up changes.
 constexpr size_t kBlink = 400;
@@ -54,6 +56,18 @@ bool UserSession::WaitUntilSettled(double still, double seconds) {
   return false;
 }
 
+bool UserSession::WaitUntilWindowsShown(double seconds) {
+  constexpr int kBandTop = 40, kBandBottom = 200;  // below the menu bar, above the start-up picture
+  bool shown = WaitUntil(
+      [&] {
+        std::vector<uint32_t> band = x_.Grab(0, kBandTop, x_.windowWidth(), kBandBottom);
+        size_t desktop = size_t(std::count(band.begin(), band.end(), kDesktopPixel));
+        return !band.empty() && desktop < band.size() / 4;
+      },
+      seconds);
+  return shown && WaitUntilSettled();
+}
+
 std::vector<uint32_t> UserSession::Screen() { return x_.Grab(0, 0, x_.windowWidth(), x_.windowHeight()); }
 
 void UserSession::Key(const std::string& key, const std::vector<std::string>& modifiers) {
@@ -71,6 +85,18 @@ bool UserSession::OpenWithDialog(const std::string& path) {
   Type(path);
   Key("Return");
   return true;
+}
+
+bool UserSession::NameInDialog(const std::string& key, const std::vector<std::string>& modifiers,
+                               const std::string& name) {
+  if (!WaitUntilSettled()) return false;
+  std::vector<uint32_t> before = Screen();
+  Key(key, modifiers);
+  if (!WaitUntil([&] { return Differing(Screen(), before) > kDialogPixels; }) || !WaitUntilSettled()) return false;
+  Key("BackSpace");  // the proposed name is selected
+  Type(name);
+  Key("Return");
+  return WaitUntilSettled();
 }
 
 std::string UserSession::Errors() const { return zarin_test::ReadWholeFile(errorsFile_); }

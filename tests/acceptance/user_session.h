@@ -52,9 +52,16 @@ class UserSession {
   void Key(const std::string& key, const std::vector<std::string>& modifiers = {});
   // Types text into the focused field.
   void Type(const std::string& text);
+  // Waits until the program's document windows are up (its start-up picture is gone and the
+  // desktop no longer shows in the band below the menu bar), then until the screen settled.
+  bool WaitUntilWindowsShown(double seconds = kStepWait);
   // File > Open by its key (Control-O) once the screen settled, the path typed into the
   // dialog when it is up, Return; false when the dialog did not come.
   bool OpenWithDialog(const std::string& path);
+  // A command whose file dialog asks for a name (Save As by Shift-Control-S, say): the key
+  // once the screen settled, the name typed over the dialog's proposal when it is up, Return,
+  // and the screen settled again; false when the dialog did not come.
+  bool NameInDialog(const std::string& key, const std::vector<std::string>& modifiers, const std::string& name);
   // Everything the program wrote on stderr so far.
   std::string Errors() const;
   // The program's screen as the X server shows it (0xRRGGBB, row by row).

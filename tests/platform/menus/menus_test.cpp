@@ -5,6 +5,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
+#include "platform/menus/menus_internal.h"
 #include "platform/resources/resources.h"
 #include "tests/platform/windows/windows_test_support.h"
 #include "tests/test_support.h"
@@ -270,6 +271,17 @@ TEST_F(MenuTest, CommandKeysMatchWithTheirModifiers) {
   EXPECT_EQ(MenuKey('s'), 0) << "nor an item of a disabled menu";
   EnableMenuItem(file_, 0);
   HiliteMenu(0);
+}
+
+TEST_F(MenuTest, CommandKeysAreShownByTheNamesOfTheKeysToPress) {
+  using menus_internal::KeyText;
+  EXPECT_EQ(KeyText(file_->items[4]), U"Ctrl+S");
+  EXPECT_EQ(KeyText(file_->items[5]), U"Ctrl+Shift+S");
+  EXPECT_EQ(KeyText(file_->items[2]), U"") << "no key, nothing shown";
+  SetMenuItemModifiers(edit_, 1, kMenuOptionModifier);
+  EXPECT_EQ(KeyText(edit_->items[0]), U"Ctrl+Alt+Z");
+  EXPECT_EQ(menus_internal::MarkText(0xC4), U"\u2022") << "a floating window is marked as shown";
+  EXPECT_EQ(menus_internal::MarkText(checkMark), U"\u2713");
 }
 
 TEST_F(MenuTest, MenuBarPixelsInASavedPNG) {

@@ -222,6 +222,22 @@ std::vector<uint32_t> XServer::Grab(int left, int top, int right, int bottom) {
   return pixels;
 }
 
+std::string XServer::WindowTitle() {
+  if (!window_) return "";
+  Atom name = XInternAtom(display_, "_NET_WM_NAME", False), utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display_, window_, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success && data) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return title;
+}
+
 // ---- Program ----------------------------------------------------------------------------------
 
 Program::~Program() { EndChild(pid_, 10); }

@@ -66,6 +66,8 @@ class XServer {
   // The pixels (0xRRGGBB, row by row) of a rectangle of the program's screen as the X server
   // shows it; empty when it cannot be read.
   std::vector<uint32_t> Grab(int left, int top, int right, int bottom);
+  // The program's top-level window's title as the desktop shows it (UTF-8); "" without one.
+  std::string WindowTitle();
 
  private:
   void MoveTo(int x, int y);

@@ -11,13 +11,13 @@
 
 namespace {
 
-TEST(PowerNotifications, FailedRegistrationPrintsTheTextAndDeregistrationDoesNothing) {
+TEST(PowerNotifications, WithoutASystemBusRegistrationSaysNothingAndDeregistrationDoesNothing) {
   zarin_test::TempFolder folder;
   zarin_test::ScopedEnv env("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + folder.File("no_bus"));
   PowerRegistration record;
   testing::internal::CaptureStdout();
   RegisterSystemPower(&record);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Zarin: IORegisterForSystemPower failed\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(record.port, 0u);
   EXPECT_EQ(gRootPowerConnection, 0u);
   DeregisterSystemPower(&record);  // must not touch a connection that never existed

@@ -25,6 +25,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/transport_engine.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/param_text.h"
 #include "platform/text/pascal_strings.h"
 #include "plugins/plugin_host_commands.h"
 #include "shell/app/app_events.h"
@@ -741,6 +742,21 @@ TEST_F(WindowsMenus, HelpOpensTheTopicOfTheFrontWindowOrOfTheItem) {
   EXPECT_EQ(HelpPageAddress(0), gOpened[0]);
   EXPECT_EQ(std::string::npos, LocalHelpPath(2).find("Help2")) << LocalHelpPath(2);
   EXPECT_NE(std::string::npos, LocalHelpPath(5004).find("/Manual/Manual/Help5004.shtml"));
+}
+
+TEST_F(WindowsMenus, HelpSaysWhereThePageIsWhenNoProgramCanOpenIt) {
+  zarin_test::TempFolder empty;
+  zarin_test::ScopedEnv path("PATH", empty.path());  // no xdg-open to be found
+  SetHelpOpenProc(nullptr);
+  gHelpPrefs = 0;
+  ParamText(reinterpret_cast<ConstStr255Param>("\0"), nullptr, nullptr, nullptr);
+  PostKey('\r', 0x24, 0);  // answers the alert
+  DispatchMenuCommand(kHelpMenuId, 1);
+  FlushEvents(everyEvent, 0);
+  ConstStringPtr text = GetParamText(0);
+  std::string shown(reinterpret_cast<const char*>(text + 1), text[0]);
+  EXPECT_NE(std::string::npos, shown.find("xdg-open")) << shown;
+  EXPECT_NE(std::string::npos, shown.find(HelpPageAddress(0))) << shown;
 }
 
 }  // namespace

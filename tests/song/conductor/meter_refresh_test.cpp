@@ -148,7 +148,7 @@ TEST_F(MeterRefreshTest, AMeterTableEntryIsOneStepThatUndoesAndRedoes) {
   SelectTicks(1 + 2 * 1920, 1 + 4 * 1920);
   ApplyMeterTableEntry(6);  // 6/8
   ASSERT_EQ((std::vector<std::vector<int32_t>>{{3841, 6, 240}}), Meters());
-  EXPECT_EQ(10, GetCurrentUndoKind());
+  EXPECT_EQ(22, GetCurrentUndoKind());  // "Meter Change"
   EXPECT_EQ(1, gCounts.toolWindows);
   EXPECT_GT(gCounts.trackMeter, 0);
   EXPECT_EQ(int32_t(ReadU16BE(Song() + kSongTrackCount)), gCounts.trackMeter);

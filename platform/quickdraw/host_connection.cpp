@@ -1,0 +1,19 @@
+// The descriptor a host window's input arrives on, kept apart from the drawing code: the
+// window-system headers it needs define names (Cursor, Region, Status) that the Toolbox types
+// use too.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+namespace qd_internal {
+
+int HostConnectionFd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info)) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+  return -1;  // another window system: the pump waits in slices instead
+}
+
+}  // namespace qd_internal

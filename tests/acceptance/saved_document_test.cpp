@@ -1,0 +1,109 @@
+// What the user saves: a MIDI file edited by keys, the edit undone and redone by keys; Save As
+// under a new name, which titles the window, and the document opened again from the command
+// line, which holds the edit and keeps the name.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+const std::string kSong = "/usr/share/planetblupi/music/music000.mid";  // Debian's planetblupi-music-midi
+
+// Where a document of that name was saved below the folder ("" when nowhere).
+std::string FindBelow(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    if (entry.path().filename() == name) return entry.path();
+  return "";
+}
+
+// The notes, each pitch moved by `by`.
+std::multiset<program_test::NoteKey> Moved(const std::multiset<program_test::NoteKey>& notes, int by) {
+  std::multiset<program_test::NoteKey> moved;
+  for (auto [tick, pitch, velocity, duration] : notes) moved.insert({tick, pitch + by, velocity, duration});
+  return moved;
+}
+
+bool TitleHolds(UserSession& session, const std::string& text) {
+  return WaitUntil([&] { return session.x().WindowTitle().find(text) != std::string::npos; });
+}
+
+// The program started with the MIDI file, its windows up.
+class SavedDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+    ASSERT_TRUE(session.StartProgram({kSong}));
+    ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  }
+  UserSession session;
+};
+
+TEST_F(SavedDocument, ATransposeUndoneAndRedoneByKeysIsWhatTheSavedSongHolds) {
+  // The imported song has no document yet: Save asks for its name.
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L"}, "before"));
+  session.Key("a", {"Control_L"});    // Select All
+  session.Key("Up", {"Control_L"});   // a semitone up
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "edited"));
+  session.Key("z", {"Control_L"});    // Undo
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "undone"));
+  session.Key("z", {"Control_L", "Shift_L"});  // Redo
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "redone"));
+
+  std::map<std::string, std::multiset<program_test::NoteKey>> saved;
+  for (const char* name : {"before", "edited", "undone", "redone"}) {
+    std::string path;
+    ASSERT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), std::string(name) + ".msd")).empty(); }))
+        << name << " was not saved\n" << session.Errors();
+    saved[name] = program_test::DocumentNotes(path);
+  }
+  ASSERT_FALSE(saved["before"].empty());
+  EXPECT_EQ(saved["edited"], Moved(saved["before"], 1)) << "every note a semitone up";
+  EXPECT_EQ(saved["undone"], saved["before"]) << "Ctrl-Z took the edit back";
+  EXPECT_EQ(saved["redone"], saved["edited"]) << "Shift-Ctrl-Z did it again";
+}
+
+TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnderItsName) {
+  std::string why;
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L"}, "imported"));  // Save asks for a name
+  session.Key("a", {"Control_L"});   // Select All
+  session.Key("Up", {"Control_L"});  // a semitone up
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "edited1"));
+  EXPECT_TRUE(TitleHolds(session, "edited1.msd")) << session.x().WindowTitle();
+  std::string path;
+  ASSERT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), "edited1.msd")).empty(); }))
+      << session.Errors();
+  session.Key("q", {"Control_L"});  // saved: quits without a question
+  EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+
+  UserSession again;
+  ASSERT_TRUE(again.StartDisplay(&why)) << why;
+  ASSERT_TRUE(again.StartProgram({path}));
+  ASSERT_TRUE(again.WaitUntilWindowsShown()) << again.Errors();
+  EXPECT_TRUE(TitleHolds(again, "edited1.msd")) << again.x().WindowTitle();
+  // What it opened is what it writes again under another name.
+  ASSERT_TRUE(again.NameInDialog("s", {"Control_L", "Shift_L"}, "reopened"));
+  std::string reopened;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const UserSession* s : {&again, &session})  // the dialog may offer the document's folder
+      if (!(reopened = FindBelow(s->home().path(), "reopened.msd")).empty()) return true;
+    return false;
+  }))
+      << again.Errors();
+  std::multiset<program_test::NoteKey> edited = program_test::DocumentNotes(path);
+  ASSERT_FALSE(edited.empty());
+  EXPECT_NE(program_test::DocumentNotes(FindBelow(session.home().path(), "imported.msd")), edited) << "the edit was saved";
+  EXPECT_EQ(program_test::DocumentNotes(reopened), edited);
+}
+
+}  // namespace
+}  // namespace acceptance
