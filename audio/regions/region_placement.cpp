@@ -145,13 +145,6 @@ OSErr ReplaceRegions(Handle trackAudio, int64_t a, int64_t b, Handle source, int
   return err;
 }
 
-OSErr PlaceTakeRegions(Handle trackAudio, Handle take, uint32_t startTick, uint32_t endTick) {
-  float rate = TrackAudioRate(trackAudio);
-  int64_t a = TickToSamplePosition(int32_t(startTick), rate);
-  int64_t b = std::max(TickToSamplePosition(int32_t(endTick), rate), a);
-  return PlaceTakeRegionsAt(trackAudio, take, startTick, a, b);
-}
-
 OSErr PlaceTakeRegionsAt(Handle trackAudio, Handle take, uint32_t startTick, int64_t a, int64_t b) {
   b = std::max(b, a);
   bool current = trackAudio == CurrentTrackAudio();

@@ -38,9 +38,7 @@ constexpr OSErr kMixPasteUnavailable = 114;
 // silence up to a.
 OSErr ReplaceRegions(Handle trackAudio, int64_t a, int64_t b, Handle source, int32_t first, int32_t end,
                      bool merge);
-// Places a take's records over its span from startTick to endTick, extending the list with
-// silence when the take starts after its end; the overview of the span is refreshed.
-OSErr PlaceTakeRegions(Handle trackAudio, Handle take, uint32_t startTick, uint32_t endTick);
-// The same over the span [a, b) in samples of the track audio (the take's own length, not a
-// tick's rounding of it); the overview is refreshed from startTick to the tick that holds b.
+// Places a take's records over the span [a, b) in samples of the track audio (the take's own
+// length, not a tick's rounding of it), extending the list with silence when the take starts
+// after its end; the overview is refreshed from startTick to the tick that holds b.
 OSErr PlaceTakeRegionsAt(Handle trackAudio, Handle take, uint32_t startTick, int64_t a, int64_t b);
