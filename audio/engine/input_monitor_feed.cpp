@@ -15,13 +15,16 @@ constexpr uint64_t kMostLagFrames = 4096;
 
 // A float block holds samples in its source's scale (floatGain takes them to full scale), a
 // 16-bit block integers.
-void PutSample(const EngineChannel* channel, void* block, int32_t index, float value) {
+// With add, the sample joins what the block holds (the track's own audio goes on playing).
+void PutSample(const EngineChannel* channel, void* block, int32_t index, float value, bool add) {
   if (channel->sampleBits <= 16) {
-    static_cast<int16_t*>(block)[index] = SaturateToInt16(value * 32768.0f, nullptr);
+    int16_t& at = static_cast<int16_t*>(block)[index];
+    at = SaturateToInt16((add ? float(at) : 0.0f) + value * 32768.0f, nullptr);
     return;
   }
   float gain = channel->floatGain > 0.0f ? channel->floatGain : 1.0f;
-  static_cast<float*>(block)[index] = value / gain;
+  float& at = static_cast<float*>(block)[index];
+  at = (add ? at : 0.0f) + value / gain;
 }
 
 }  // namespace
@@ -57,7 +60,7 @@ void PutMonitorFrames(AudioInput* input, const float* left, uint32_t leftStride,
   input->monitorWritten.store(written + count, std::memory_order_release);
 }
 
-bool FillBlockFromMonitorFeed(EngineChannel* channel, void* block, int32_t frames) {
+bool FillBlockFromMonitorFeed(EngineChannel* channel, void* block, int32_t frames, bool add) {
   auto* input = static_cast<AudioInput*>(channel->externalSource);
   if (!input || !input->monitorRing || !block || frames <= 0) return false;
   uint64_t written = input->monitorWritten.load(std::memory_order_acquire);
@@ -70,8 +73,8 @@ bool FillBlockFromMonitorFeed(EngineChannel* channel, void* block, int32_t frame
     bool have = uint32_t(f) < count;
     float l = have ? input->monitorRing[2 * at] : 0.0f;
     float r = have ? input->monitorRing[2 * at + 1] : 0.0f;
-    PutSample(channel, block, f * fc, fc == 2 ? l : 0.5f * (l + r));
-    if (fc == 2) PutSample(channel, block, f * fc + 1, r);
+    PutSample(channel, block, f * fc, fc == 2 ? l : 0.5f * (l + r), add);
+    if (fc == 2) PutSample(channel, block, f * fc + 1, r, add);
   }
   input->monitorRead.store(read + count, std::memory_order_release);
   return true;

@@ -126,8 +126,10 @@ void MixStreamChannel(EngineChannel* c, uint32_t s, int32_t filter) {
   if (!block) return;
   c->readPointer = block + c->blockBytes;
   --c->blocksLeft;
-  // A channel an armed input feeds plays the input in place of its stream.
-  if (c->externalSource && FillBlockFromMonitorFeed(c, block, c->framesPerBlock)) c->halfReady[c->currentHalf & 1] = 1;
+  // A channel an armed input feeds plays the input with its stream (in place of a half that is
+  // not ready).
+  uint8_t& ready = c->halfReady[c->currentHalf & 1];
+  if (c->externalSource && FillBlockFromMonitorFeed(c, block, c->framesPerBlock, ready != 0)) ready = 1;
   RenderAndMixChannel(c, block, s, c->currentHalf);
 }
 

@@ -9,6 +9,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/input_monitor_feed.h"
 #include "audio/engine/record_inputs.h"
 #include "tests/audio/engine/engine_fixture.h"
 
@@ -149,3 +150,40 @@ TEST(RecordInputs, RecordBuffersTakeACycleOnlyWhenItFits) {
   // The lost cycle still counts: the frames after it keep their place in the record window.
   EXPECT_EQ(input.position, int64_t(2 * kN));
 }
+
+namespace {
+
+// The input a track hears while armed, handed through the monitor ring: added to the track's
+// own block when that block is ready (the track's audio goes on playing), in its place when
+// it is not; 16-bit blocks saturate, float blocks keep the source's scale.
+TEST(MonitorFeed, TheInputJoinsAReadyBlockAndReplacesOneThatIsNot) {
+  AudioInput input;
+  ASSERT_TRUE(AllocateMonitorFeed(&input));
+  EngineChannel channel;
+  channel.frameChannels = 2;
+  channel.externalSource = &input;
+  input.channelLink = &channel;
+  const float left[kN] = {0.25f, -0.5f, 0.75f, 0.9f}, right[kN] = {-0.125f, 0.5f, 0.0f, -0.9f};
+  for (bool add : {true, false}) {
+    SCOPED_TRACE(add);
+    channel.sampleBits = 16;
+    int16_t block[kN * 2] = {1000, -1000, 2000, -2000, 3000, -3000, 30000, -30000};  // a ramp
+    PutMonitorFrames(&input, left, 1, right, 1, kN);
+    ASSERT_TRUE(FillBlockFromMonitorFeed(&channel, block, kN, add));
+    const int16_t added[kN * 2] = {9192, -5096, -14384, 14384, 27576, -3000, 32767, -32768};
+    const int16_t replaced[kN * 2] = {8192, -4096, -16384, 16384, 24576, 0, 29491, -29491};
+    for (uint32_t i = 0; i < kN * 2; ++i) EXPECT_EQ(block[i], add ? added[i] : replaced[i]) << i;
+    channel.sampleBits = 32;
+    channel.floatGain = 1.0f / 32768.0f;  // a 16-bit source on a float device
+    float floats[kN * 2] = {100.0f, -100.0f, 200.0f, -200.0f, 300.0f, -300.0f, 400.0f, -400.0f};
+    PutMonitorFrames(&input, left, 1, right, 1, kN);
+    ASSERT_TRUE(FillBlockFromMonitorFeed(&channel, floats, kN, add));
+    EXPECT_FLOAT_EQ(floats[0], (add ? 100.0f : 0.0f) + 8192.0f);
+    EXPECT_FLOAT_EQ(floats[3], (add ? -200.0f : 0.0f) + 16384.0f);
+    EXPECT_FLOAT_EQ(floats[7], (add ? -400.0f : 0.0f) - 0.9f * 32768.0f);
+  }
+  input.channelLink = nullptr;
+  FreeMonitorFeed(&input);
+}
+
+}  // namespace

@@ -340,8 +340,8 @@ TEST_F(RecordTakes, AnArmedInputFeedsItsTracksChannelUntilTheEngineStops) {
 }
 
 // An input that feeds a channel is heard through it: a counting ramp taken by the input
-// procedure comes out of the device in place of what the channel streams, every frame one
-// step after the one before; without frames the channel is silent rather than stale.
+// procedure comes out of the device with what the channel streams, every frame one step after
+// the one before; without frames the channel plays its stream alone, never old input.
 TEST(InputMonitoring, ARampFedIntoTheInputComesOutOfItsChannel) {
   SetAudioMode(1);
   {
@@ -374,13 +374,12 @@ TEST(InputMonitoring, ARampFedIntoTheInputComesOutOfItsChannel) {
       rig.Cycle();
     }
     const float first = rig.Sample(0, 0);
-    EXPECT_GT(first, 0.0f);
-    EXPECT_NE(first, 0.25f);
+    EXPECT_GT(first, 0.25f);
     for (int32_t f = 1; f < engine_test::kFrames; ++f)
       ASSERT_NEAR(rig.Sample(0, f) - rig.Sample(0, f - 1), 1.0f / 32768.0f, 1e-7) << "frame " << f;
-    // No more input: silence, never the stream nor old input.
+    // No more input: the stream alone, never old input.
     for (int i = 0; i < 3; ++i) rig.Cycle();
-    EXPECT_EQ(rig.Sample(0, 9), 0.0f);
+    EXPECT_FLOAT_EQ(rig.Sample(0, 9), 0.25f);
     channel->externalSource = nullptr;
     input.channelLink = nullptr;
     FreeMonitorFeed(&input);
