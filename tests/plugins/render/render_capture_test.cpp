@@ -2,7 +2,7 @@
 // instrument played from a MIDI track starts each note at the very sample the tempo map gives,
 // at every buffer size; Clickvox plays the metronome's bar and beat clicks at their samples
 // across tempos, tempo changes and meters; an effect on a channel processes a ramp as its
-// parameters say.
+// parameters say; the click takes the format its device runs at.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -147,6 +147,7 @@ TEST_F(RenderCapture, TheClickTakesTheFormatTheDeviceRunsAt) {
   gClickSettings.flags = kClickActive;
   PluginSong({}, TempoMap{1200, {}}, 4, 480);
   gAudioBufferFrames.store(1024);
+  const float rate = gCoreAudioDriver.sampleRate;
   gCoreAudioDriver.sampleRate = 44100.0f;
   auto apply = gCoreAudioDriver.ApplyDeviceFormat;
   gCoreAudioDriver.ApplyDeviceFormat = [](int32_t) {
@@ -156,6 +157,7 @@ TEST_F(RenderCapture, TheClickTakesTheFormatTheDeviceRunsAt) {
   };
   int16_t err = AddPluginPlayChannels(1);
   gCoreAudioDriver.ApplyDeviceFormat = apply;
+  gCoreAudioDriver.sampleRate = rate;  // the channel keeps what it took
   SetApplicationFolder("");
   ASSERT_EQ(err, 0);
   EngineChannel* c = gCoreAudioDriver.channelList;
