@@ -168,16 +168,6 @@ int64_t FillRegions(EngineChannel* c, const uint8_t* track, int16_t* err) {
   return end;
 }
 
-// The device's first channel: its rate and buffer size are applied (a device that keeps its
-// own buffer size gives it to the engine) before the channel takes the block size, and the
-// largest buffer over all devices is kept for the render buffers.
-void PrepareDeviceForFirstChannel(AudioDriverOps* d) {
-  if (d->channelList) return;
-  if (d->ApplyDeviceFormat) d->ApplyDeviceFormat(1);
-  int32_t frames = d->GetBufferFrames ? d->GetBufferFrames() : 0;
-  if (frames > gDeviceLargestValue) gDeviceLargestValue = frames;
-}
-
 // Step 10: the channel in use on its device.
 int16_t UseChannel(EngineChannel* c, AudioDriverOps* d, const TrackRoute& r, const CreateArgs& a, bool isNew) {
   if (isNew) PrepareDeviceForFirstChannel(d);
@@ -270,6 +260,16 @@ int16_t CreateTrackChannels(const CreateArgs& a) {
 }
 
 }  // namespace
+
+// The device's first channel: its rate and buffer size are applied (a device that keeps its
+// own buffer size gives it to the engine) before the channel takes the block size, and the
+// largest buffer over all devices is kept for the render buffers.
+void PrepareDeviceForFirstChannel(AudioDriverOps* d) {
+  if (d->channelList) return;
+  if (d->ApplyDeviceFormat) d->ApplyDeviceFormat(1);
+  int32_t frames = d->GetBufferFrames ? d->GetBufferFrames() : 0;
+  if (frames > gDeviceLargestValue) gDeviceLargestValue = frames;
+}
 
 bool SongHasAudioTracks(Handle song) {
   if (!song || PushSongContext() != noErr) return false;

@@ -28,6 +28,9 @@ bool SongHasAudioTracks(Handle song);
 int16_t CreateOutputChannels(EngineChannel* channel, AudioDriverOps* device, void* plugin, int32_t mode);
 // The aux-bus and master channels (gAuxBusChannels: the busses in order, then the master).
 int16_t CreateAuxBusChannels(int32_t kind);
+// Before a device's first channel (a no-op once it has one): the device takes its rate and
+// buffer size, and the engine the buffer size the device runs at.
+void PrepareDeviceForFirstChannel(AudioDriverOps* device);
 // The channel plays on the device: its rate (and inverse), sample width (17..31 bits count as
 // 32), block frames and unity float scales.
 void TakeDeviceFormat(EngineChannel* channel, AudioDriverOps* device);

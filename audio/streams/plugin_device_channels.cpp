@@ -5,6 +5,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
+#include "audio/streams/engine_channel_creation.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "song/instruments/instrument_record.h"
@@ -55,6 +56,7 @@ bool DeviceHasChannel(uint32_t id) {
 int16_t MakeDeviceChannel(Handle song, uint32_t id, AudioDriverOps* device) {
   EngineChannel* c = nullptr;
   if (int16_t err = ClaimEngineChannel(&c)) return err;
+  PrepareDeviceForFirstChannel(device);
   int32_t frames = gAudioBufferFrames.load();
   c->frameChannels = c->sourceChannels = kInstrumentChannels;
   c->sampleBits = kInstrumentSampleBits;

@@ -3,6 +3,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/render/channel_render.h"
+#include "audio/streams/engine_channel_creation.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
@@ -91,6 +92,7 @@ int16_t AddClickChannel(uint32_t tick) {
   if (!gClickMidi) gClickMidi = NewPluginMidiState(nullptr, kClickPluginDeviceId);
   if (!gClickMidi) return kEngineErrNoMemory;
   click->receivesMidi = 1;
+  PrepareDeviceForFirstChannel(device);  // the click is often the device's first channel
   PrepareClickPlugin(click, device);
   EngineChannel* c = HeldClickChannel();
   if (!c) {

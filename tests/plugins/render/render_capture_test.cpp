@@ -2,7 +2,7 @@
 // instrument played from a MIDI track starts each note at the very sample the tempo map gives,
 // at every buffer size; Clickvox plays the metronome's bar and beat clicks at their samples
 // across tempos, tempo changes and meters; an effect on a channel processes a ramp as its
-// parameters say.
+// parameters say; the click takes the format its device runs at.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -17,6 +17,7 @@
 #include "audio/devices/coreaudio_settings.h"
 #include "audio/engine/audio_hooks.h"
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_run_state.h"
 #include "audio/engine/engine_start.h"
@@ -135,6 +136,44 @@ TEST_F(RenderCapture, PlayGivesTheClickItsOwnChannelThroughClickvox) {
   std::vector<float> heard = PlayFor(exact.back() + 4 * kMatchSamples);
   SetApplicationFolder("");
   ExpectOnsets(heard, exact, waves);
+}
+
+// A device that keeps its own format (a server's 256 frames at 48 kHz) while the settings still
+// hold 1024 frames at 44.1 kHz: the click's channel, its first on the device, takes the
+// running format, so at 120 quarters a minute the clicks fall 24000 samples apart.
+TEST_F(RenderCapture, TheClickTakesTheFormatTheDeviceRunsAt) {
+  Open(256);
+  SetApplicationFolder(std::filesystem::path(ClickvoxPath()).parent_path().string());
+  gClickSettings.flags = kClickActive;
+  PluginSong({}, TempoMap{1200, {}}, 4, 480);
+  gAudioBufferFrames.store(1024);
+  const float rate = gCoreAudioDriver.sampleRate;
+  gCoreAudioDriver.sampleRate = 44100.0f;
+  auto apply = gCoreAudioDriver.ApplyDeviceFormat;
+  gCoreAudioDriver.ApplyDeviceFormat = [](int32_t) {
+    gCoreAudioDriver.sampleRate = 48000.0f;
+    gAudioBufferFrames.store(256);
+    return int16_t(0);
+  };
+  int16_t err = AddPluginPlayChannels(1);
+  gCoreAudioDriver.ApplyDeviceFormat = apply;
+  gCoreAudioDriver.sampleRate = rate;  // the channel keeps what it took
+  SetApplicationFolder("");
+  ASSERT_EQ(err, 0);
+  EngineChannel* c = gCoreAudioDriver.channelList;
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->sampleRate, 48000.0f);
+  ASSERT_EQ(c->framesPerBlock, 256);
+  auto* midi = static_cast<PluginMidiState*>(static_cast<ChannelRenderState*>(c->renderState)->midiState);
+  std::vector<int64_t> clicks;
+  for (int64_t block = 0; block * 256 < 80000; ++block) {
+    MidiEventList* list = ScheduleBufferEvents(midi, 256, nullptr);
+    for (int32_t i = 0; i < list->numEvents; ++i) {
+      const PluginMidiEvent* e = list->events[i];
+      if ((uint8_t(e->midiData[0]) & 0xF0) == 0x90 && e->midiData[2] != 0) clicks.push_back(block * 256 + e->deltaFrames);
+    }
+  }
+  EXPECT_EQ(clicks, (std::vector<int64_t>{0, 24000, 48000, 72000}));
 }
 
 // A delay plug-in on a channel (lsp's compensation delay): with its delay and output gain set
