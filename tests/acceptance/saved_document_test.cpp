@@ -74,13 +74,18 @@ TEST_F(SavedDocument, ATransposeUndoneAndRedoneByKeysIsWhatTheSavedSongHolds) {
 
 TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnderItsName) {
   std::string why;
-  ASSERT_TRUE(session.NameInDialog("s", {"Control_L"}, "imported"));  // Save asks for a name
+  // Straight after the import, with nothing saved yet.
   session.Key("a", {"Control_L"});   // Select All
   session.Key("Up", {"Control_L"});  // a semitone up
   ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "edited1"));
   EXPECT_TRUE(TitleHolds(session, "edited1.msd")) << session.x().WindowTitle();
   std::string path;
   ASSERT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), "edited1.msd")).empty(); }))
+      << session.Errors();
+  session.Key("z", {"Control_L"});  // Undo: the imported notes, saved under another name
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "imported"));
+  std::string imported;
+  ASSERT_TRUE(WaitUntil([&] { return !(imported = FindBelow(session.home().path(), "imported.msd")).empty(); }))
       << session.Errors();
   session.Key("q", {"Control_L"});  // saved: quits without a question
   EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
@@ -100,8 +105,9 @@ TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnd
   }))
       << again.Errors();
   std::multiset<program_test::NoteKey> edited = program_test::DocumentNotes(path);
-  ASSERT_FALSE(edited.empty());
-  EXPECT_NE(program_test::DocumentNotes(FindBelow(session.home().path(), "imported.msd")), edited) << "the edit was saved";
+  std::multiset<program_test::NoteKey> before = program_test::DocumentNotes(imported);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(edited, Moved(before, 1)) << "every note of the import, a semitone up, was saved";
   EXPECT_EQ(program_test::DocumentNotes(reopened), edited);
 }
 
