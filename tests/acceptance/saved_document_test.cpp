@@ -1,6 +1,7 @@
 // What the user saves: a MIDI file edited by keys, the edit undone and redone by keys; Save As
 // under a new name, which titles the window, and the document opened again from the command
-// line, which holds the edit and keeps the name.
+// line, which holds the edit and keeps the name; that document opens even when a Save As typed
+// at start-up comes before it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -109,6 +110,24 @@ TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnd
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(edited, Moved(before, 1)) << "every note of the import, a semitone up, was saved";
   EXPECT_EQ(program_test::DocumentNotes(reopened), edited);
+}
+
+// Keys typed while the program still starts may come before the command line's document
+// opens, and Save As's dialog with them: the document opens all the same, whole.
+TEST(SavedDocumentAtStart, TheCommandLineDocumentOpensAfterASaveAsTypedBeforeIt) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  ASSERT_TRUE(session.StartProgram({kSong}));
+  session.Key("a", {"Control_L"});
+  session.Key("Up", {"Control_L"});
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "early")) << session.Errors();
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "later")) << session.Errors();
+  std::string later;
+  ASSERT_TRUE(WaitUntil([&] { return !(later = FindBelow(session.home().path(), "later.msd")).empty(); }))
+      << session.Errors();
+  EXPECT_FALSE(program_test::DocumentNotes(later).empty()) << "the imported notes";
 }
 
 }  // namespace
