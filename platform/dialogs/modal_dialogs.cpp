@@ -181,7 +181,9 @@ DialogItemIndex RunModalDialog(DialogRef dialog, ModalFilterUPP filter) {
       continue;
     }
     DialogItemIndex hit = 0;
-    if (filter(dialog, &event, &hit)) return hit;
+    bool ended = filter(dialog, &event, &hit);
+    if (got) HoldAppleEventUntilModalEnds(&event);
+    if (ended) return hit;
     if (!IsLiveDialog(dialog)) return 0;
     if (!got) {
       IdleControls(dialog->window);

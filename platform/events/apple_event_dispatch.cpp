@@ -28,6 +28,9 @@ std::atomic<bool> gSignalQuitWaiting{false};
 // the program to be back outside every modal dialog.
 int gModalDialogDepth = 0;
 bool gQuitDeferred = false;
+// Other Apple events a modal dialog's loop took and nothing processed (a document to open,
+// say): posted again once the program is back outside every modal dialog.
+std::deque<AppleEvent> gHeldForModal;
 
 AEHandlerEntry* FindEntry(AEEventClass eventClass, AEEventID eventID) {
   for (AEHandlerEntry& e : gHandlers)
@@ -309,6 +312,24 @@ Boolean IsQuitAppleEventRecord(const EventRecord* event) {
 void NoteModalDialogEntered() { ++gModalDialogDepth; }
 void NoteModalDialogLeft() {
   if (gModalDialogDepth > 0) --gModalDialogDepth;
+  if (gModalDialogDepth > 0) return;
+  while (!gHeldForModal.empty()) {
+    PostAppleEvent(&gHeldForModal.front());
+    AEDisposeDesc(&gHeldForModal.front());
+    gHeldForModal.pop_front();
+  }
+}
+
+void HoldAppleEventUntilModalEnds(const EventRecord* event) {
+  if (!event || event->what != kHighLevelEvent || IsQuitAppleEventRecord(event)) return;
+  AEEventID eventID = (UInt32(UInt16(event->where.v)) << 16) | UInt16(event->where.h);
+  for (auto it = gWaiting.begin(); it != gWaiting.end(); ++it) {
+    if (Matches(&*it, event->message, eventID)) {
+      gHeldForModal.push_back(*it);
+      gWaiting.erase(it);
+      return;
+    }
+  }
 }
 
 void DeferQuitUntilModalEnds(const EventRecord* quitEvent) {

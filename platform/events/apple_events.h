@@ -231,6 +231,9 @@ void NoteModalDialogLeft();
 // Takes the quit event of the record (kept for AEProcessAppleEvent) and keeps it for later.
 void DeferQuitUntilModalEnds(const EventRecord* quitEvent);
 Boolean IsQuitDeferred();
+// Any other Apple event that reached a modal dialog's loop and that its filter did not process
+// (a document to open, say) is kept and posted again when the last modal dialog ends.
+void HoldAppleEventUntilModalEnds(const EventRecord* event);
 
 // --- File specifications ----------------------------------------------------------------------
 

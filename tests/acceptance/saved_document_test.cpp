@@ -1,6 +1,7 @@
 // What the user saves: a MIDI file edited by keys, the edit undone and redone by keys; Save As
 // under a new name, which titles the window, and the document opened again from the command
-// line, which holds the edit and keeps the name.
+// line, which holds the edit and keeps the name; that document opens even when a Save As typed
+// at start-up comes before it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@ class SavedDocument : public ::testing::Test {
     if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
     ASSERT_TRUE(session.StartProgram({kSong}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+    // The windows come up before the command line's song is open: the window is titled by it.
+    ASSERT_TRUE(TitleHolds(session, "Untitled")) << session.x().WindowTitle();
   }
   UserSession session;
 };
@@ -74,13 +77,18 @@ TEST_F(SavedDocument, ATransposeUndoneAndRedoneByKeysIsWhatTheSavedSongHolds) {
 
 TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnderItsName) {
   std::string why;
-  ASSERT_TRUE(session.NameInDialog("s", {"Control_L"}, "imported"));  // Save asks for a name
+  // Straight after the import, with nothing saved yet.
   session.Key("a", {"Control_L"});   // Select All
   session.Key("Up", {"Control_L"});  // a semitone up
   ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "edited1"));
   EXPECT_TRUE(TitleHolds(session, "edited1.msd")) << session.x().WindowTitle();
   std::string path;
   ASSERT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), "edited1.msd")).empty(); }))
+      << session.Errors();
+  session.Key("z", {"Control_L"});  // Undo: the imported notes, saved under another name
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "imported"));
+  std::string imported;
+  ASSERT_TRUE(WaitUntil([&] { return !(imported = FindBelow(session.home().path(), "imported.msd")).empty(); }))
       << session.Errors();
   session.Key("q", {"Control_L"});  // saved: quits without a question
   EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
@@ -100,9 +108,28 @@ TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnd
   }))
       << again.Errors();
   std::multiset<program_test::NoteKey> edited = program_test::DocumentNotes(path);
-  ASSERT_FALSE(edited.empty());
-  EXPECT_NE(program_test::DocumentNotes(FindBelow(session.home().path(), "imported.msd")), edited) << "the edit was saved";
+  std::multiset<program_test::NoteKey> before = program_test::DocumentNotes(imported);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(edited, Moved(before, 1)) << "every note of the import, a semitone up, was saved";
   EXPECT_EQ(program_test::DocumentNotes(reopened), edited);
+}
+
+// Keys typed while the program still starts may come before the command line's document
+// opens, and Save As's dialog with them: the document opens all the same, whole.
+TEST(SavedDocumentAtStart, TheCommandLineDocumentOpensAfterASaveAsTypedBeforeIt) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  ASSERT_TRUE(session.StartProgram({kSong}));
+  session.Key("a", {"Control_L"});
+  session.Key("Up", {"Control_L"});
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "early")) << session.Errors();
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "later")) << session.Errors();
+  std::string later;
+  ASSERT_TRUE(WaitUntil([&] { return !(later = FindBelow(session.home().path(), "later.msd")).empty(); }))
+      << session.Errors();
+  EXPECT_FALSE(program_test::DocumentNotes(later).empty()) << "the imported notes";
 }
 
 }  // namespace

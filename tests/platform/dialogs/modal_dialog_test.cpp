@@ -2,7 +2,7 @@
 // Return/Enter and Escape/Command-period press the default and cancel items (only without a
 // filter, or when the filter asks for it), typing reports the enabled edit item, and the filter
 // sees every event; a quit while the dialog runs ends it as cancelled and comes back once no
-// modal dialog runs.
+// modal dialog runs, and another Apple event the dialog leaves alone comes back the same way.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -208,6 +208,43 @@ TEST_F(ModalDialogs, AQuitEndsTheDialogAndComesBackOutsideIt) {
     EXPECT_EQ(Run(), kCheck) << "and it is handed on once";
     EXPECT_EQ(QuitsOutsideTheDialog(), 0);
   }
+}
+
+int gOpensHandled = 0;
+
+OSErr CountOpen(const AppleEvent*, AppleEvent*, SRefCon) {
+  ++gOpensHandled;
+  return noErr;
+}
+
+// Ends the dialog at the first Apple event, leaving it alone.
+Boolean EndAtAppleEvent(DialogRef, EventRecord* event, DialogItemIndex* hit) {
+  *hit = kCancel;
+  return event->what == kHighLevelEvent;
+}
+
+// Ends the dialog at the first Apple event, which it processes.
+Boolean ProcessAppleEvent(DialogRef, EventRecord* event, DialogItemIndex* hit) {
+  *hit = kCancel;
+  return event->what == kHighLevelEvent && AEProcessAppleEvent(event) == noErr;
+}
+
+TEST_F(ModalDialogs, AnAppleEventTheDialogLeavesAloneComesBackOutsideIt) {
+  struct Case {
+    ModalFilterUPP filter;
+    int insideTheDialog;
+  } cases[] = {{EndAtAppleEvent, 0}, {ProcessAppleEvent, 1}};
+  AEInstallEventHandler(kCoreEventClass, kAEOpenDocuments, CountOpen, 0, false);
+  for (const Case& k : cases) {
+    gOpensHandled = 0;
+    PostOpenDocumentsEventForPaths({"/tmp/no-such-song.mid"});  // the program's command line
+    EXPECT_EQ(Run(k.filter), kCancel);
+    EXPECT_EQ(gOpensHandled, k.insideTheDialog);
+    EventRecord event;
+    while (WaitNextEvent(highLevelEventMask, &event, 0, nullptr)) AEProcessAppleEvent(&event);
+    EXPECT_EQ(gOpensHandled, 1) << "the document to open is not lost, nor opened twice";
+  }
+  AERemoveEventHandler(kCoreEventClass, kAEOpenDocuments, CountOpen, false);
 }
 
 TEST(ModalDialogWithoutDialog, ReturnsAtOnce) {
