@@ -25,12 +25,34 @@ bool DefaultFrame(int16_t kind, Rect* frame) {
          frame->bottom > frame->top && frame->right > frame->left;
 }
 
+// The content rectangle a window's frame may take on the desktop: the positioning bounds
+// less the window's title bar and borders.
+Rect ContentRoom(WindowRef window) {
+  Rect room, structure, content;
+  GetWindowPositioningBounds(&room);
+  GetWindowBounds(window, kWindowStructureRgn, &structure);
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  room.top = int16_t(room.top + content.top - structure.top);
+  room.left = int16_t(room.left + content.left - structure.left);
+  room.bottom = int16_t(room.bottom - (structure.bottom - content.bottom));
+  room.right = int16_t(room.right - (structure.right - content.right));
+  return room;
+}
+
+// The window at its default frame, sized within its limits, then moved and cut so that it
+// lies on the desktop.
 void ResetWindowFrame(AppWindow* w, const Rect& frame) {
+  WindowRef window = GetAppWindowRef(w);
   Rect limits;
   GetWindowSizeLimits(w, &limits);
+  Rect room = ContentRoom(window);
   int16_t width = std::clamp<int16_t>(int16_t(frame.right - frame.left), limits.left, limits.right);
   int16_t height = std::clamp<int16_t>(int16_t(frame.bottom - frame.top), limits.top, limits.bottom);
-  MoveWindow(GetAppWindowRef(w), frame.left, frame.top, false);
+  width = std::min<int16_t>(width, int16_t(std::max(0, room.right - room.left)));
+  height = std::min<int16_t>(height, int16_t(std::max(0, room.bottom - room.top)));
+  int16_t left = std::clamp<int16_t>(frame.left, room.left, std::max<int16_t>(room.left, int16_t(room.right - width)));
+  int16_t top = std::clamp<int16_t>(frame.top, room.top, std::max<int16_t>(room.top, int16_t(room.bottom - height)));
+  MoveWindow(window, left, top, false);
   SetAppWindowSize(w, width, height);
 }
 

@@ -1,8 +1,8 @@
 // What a new user meets in the zarin program on a private X server: the Control key is the
 // command key, in menus and in text fields; File > Open of a second MIDI file shows its
 // tracks at once and lists both songs; resizing the program's window keeps every window on
-// it; the about texts can be read; a quit request (SIGTERM) while an alert is up ends the
-// alert and quits in order.
+// it, and so does Tools > Reset Window Positions; the about texts can be read; a quit request
+// (SIGTERM) while an alert is up ends the alert and quits in order.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -228,3 +228,30 @@ TEST_F(FirstContact, AQuitRequestWithAnAlertUpQuitsInOrder) {
 }
 
 }  // namespace
+
+// Tools > Reset Window Positions with the Instruments window open: every window it places
+// lies on the screen.
+TEST_F(FirstContact, ResetWindowPositionsKeepsTheWindowsOnTheScreen) {
+  constexpr int kInstrumentsKind = 6;
+  ASSERT_TRUE(Start({zarin_test::FixturePath("smf/format2.mid")}));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  Until([](const std::string& d) { return HasLine(d, "track", "Pattern"); });
+  x.Chord({"Control_L"}, "6");
+  std::string dump = Until([](const std::string& d) { return WindowOfKind(d, kInstrumentsKind).visible; });
+  std::vector<int> title = Rectangle(dump, "menu 440 "), item = Rectangle(dump, "item 440 20 ");
+  ASSERT_EQ(4u, title.size()) << dump;
+  ASSERT_EQ(4u, item.size()) << dump;
+  constexpr int kEditorKind = 4;  // opened below its default place, so the reset moves it
+  WindowLine before = WindowOfKind(dump, kEditorKind);
+  ASSERT_TRUE(before.visible) << dump;
+  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  dump = Until([&](const std::string& d) { return WindowOfKind(d, kEditorKind).top != before.top; });
+  ASSERT_NE(WindowOfKind(dump, kEditorKind).top, before.top) << dump;
+  for (const WindowLine& w : Windows(dump)) {
+    if (!w.visible) continue;
+    EXPECT_GE(w.left, 0) << w.kind;
+    EXPECT_LE(w.right, kScreenWidth) << w.kind << "\n" << dump;
+    EXPECT_LE(w.bottom, kScreenHeight) << w.kind;
+  }
+  program.Terminate();
+}
