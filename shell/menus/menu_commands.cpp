@@ -25,37 +25,6 @@ bool DefaultFrame(int16_t kind, Rect* frame) {
          frame->bottom > frame->top && frame->right > frame->left;
 }
 
-// The content rectangle a window's frame may take on the desktop: the positioning bounds
-// less the window's title bar and borders.
-Rect ContentRoom(WindowRef window) {
-  Rect room, structure, content;
-  GetWindowPositioningBounds(&room);
-  GetWindowBounds(window, kWindowStructureRgn, &structure);
-  GetWindowBounds(window, kWindowContentRgn, &content);
-  room.top = int16_t(room.top + content.top - structure.top);
-  room.left = int16_t(room.left + content.left - structure.left);
-  room.bottom = int16_t(room.bottom - (structure.bottom - content.bottom));
-  room.right = int16_t(room.right - (structure.right - content.right));
-  return room;
-}
-
-// The window at its default frame, sized within its limits, then moved and cut so that it
-// lies on the desktop.
-void ResetWindowFrame(AppWindow* w, const Rect& frame) {
-  WindowRef window = GetAppWindowRef(w);
-  Rect limits;
-  GetWindowSizeLimits(w, &limits);
-  Rect room = ContentRoom(window);
-  int16_t width = std::clamp<int16_t>(int16_t(frame.right - frame.left), limits.left, limits.right);
-  int16_t height = std::clamp<int16_t>(int16_t(frame.bottom - frame.top), limits.top, limits.bottom);
-  width = std::min<int16_t>(width, int16_t(std::max(0, room.right - room.left)));
-  height = std::min<int16_t>(height, int16_t(std::max(0, room.bottom - room.top)));
-  int16_t left = std::clamp<int16_t>(frame.left, room.left, std::max<int16_t>(room.left, int16_t(room.right - width)));
-  int16_t top = std::clamp<int16_t>(frame.top, room.top, std::max<int16_t>(room.top, int16_t(room.bottom - height)));
-  MoveWindow(window, left, top, false);
-  SetAppWindowSize(w, width, height);
-}
-
 PluginMenuQuery gPluginMenuQuery = nullptr;
 
 }  // namespace
@@ -97,7 +66,7 @@ void ResetWindowPositions() {
   for (int16_t kind = kSongListKind; kind < int16_t(std::size(kDefaultFrameWind)); ++kind) {
     AppWindow* w = GetWindowForKind(kind);
     Rect frame;
-    if (GetAppWindowRef(w) && DefaultFrame(kind, &frame)) ResetWindowFrame(w, frame);
+    if (GetAppWindowRef(w) && DefaultFrame(kind, &frame)) PlaceAppWindowOnDesktop(w, frame);
   }
   RecordWindowLayoutFromWindows(false);
   LoadTrackWindowBounds();

@@ -255,3 +255,35 @@ TEST_F(FirstContact, ResetWindowPositionsKeepsTheWindowsOnTheScreen) {
   }
   program.Terminate();
 }
+
+// A drag of a window's grow box (its content's bottom right corner) resizes the window: the
+// track window, the editor, the song list and the event list grow narrower by the drag, and
+// lower. Each is clicked in its title bar first: a click in the grow box of a window
+// behind only brings it to the front. A window shown from the Window menu lies on the screen
+// wholly, so its grow box is in reach.
+TEST_F(FirstContact, DraggingTheGrowBoxResizesTheWindow) {
+  ASSERT_TRUE(Start({zarin_test::FixturePath("smf/format2.mid")}));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string dump = Until([](const std::string& d) { return HasLine(d, "track", "Pattern"); });
+  const struct {
+    int kind;
+    const char* key;  // Control with it shows the window ("": shown at start)
+  } cases[] = {{kTrackWindowKind, ""}, {4, ""}, {kSongListKind, "2"}, {7, "5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    if (*c.key) x.Chord({"Control_L"}, c.key);
+    dump = Until([&](const std::string& d) { return WindowOfKind(d, c.kind).visible; });
+    WindowLine before = WindowOfKind(dump, c.kind);
+    ASSERT_TRUE(before.visible) << dump;
+    x.Click((before.left + before.right) / 2, before.top - 6);  // its title bar: in front
+    int fromX = before.right - 4, fromY = before.bottom - 4;
+    x.Drag(fromX, fromY, fromX - 60, fromY - 40);
+    dump = Until([&](const std::string& d) { return WindowOfKind(d, c.kind).right != before.right; }, 10);
+    WindowLine after = WindowOfKind(dump, c.kind);
+    EXPECT_EQ(after.right - before.right, -60) << dump;
+    EXPECT_LT(after.bottom, before.bottom);  // the lists keep whole rows
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+  }
+  program.Terminate();
+}
