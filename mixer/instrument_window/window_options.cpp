@@ -28,7 +28,7 @@ int32_t OpenMoveStep(void*) {
 
 void MakeInstrumentWindowControls(WindowRef window, ControlRef run[4]) {
   if (!window) return;
-  Rect send{2, 120, 20, 250}, link{3, 260, 19, 380}, record{3, 390, 19, 500};
+  Rect send{2, 120, 20, 290}, link{3, 300, 19, 420}, record{3, 430, 19, 540};
   run[0] = NewControl(window, &send, kSendTitle, true, 0, kSendMenuId, 40, kControlPopupButtonProc, 0);
   run[1] = NewControl(window, &link, kLinkTitle, true, 0, 0, 1, kControlCheckBoxProc, 0);
   run[2] = NewControl(window, &record, kRecordTitle, true, 0, 0, 1, kControlCheckBoxProc, 0);

@@ -128,6 +128,7 @@ void AppendPanes(std::string* out) {
 
 constexpr MenuID kTransformMenuId = 430;
 constexpr MenuID kWindowMenuId = 435;
+constexpr MenuID kToolsMenuId = 440;
 
 // A menu's title in the bar and its items where they show when it opens.
 void AppendMenuPlaces(std::string* out, MenuID id) {
@@ -147,10 +148,11 @@ void AppendMenuPlaces(std::string* out, MenuID id) {
   }
 }
 
-// The File, Transform and Window menus.
+// The File, Transform, Tools and Window menus.
 void AppendFileMenu(std::string* out) {
   AppendMenuPlaces(out, kFileMenuId);
   AppendMenuPlaces(out, kTransformMenuId);
+  AppendMenuPlaces(out, kToolsMenuId);
   AppendMenuPlaces(out, kWindowMenuId);
 }
 

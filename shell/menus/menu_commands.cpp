@@ -25,15 +25,6 @@ bool DefaultFrame(int16_t kind, Rect* frame) {
          frame->bottom > frame->top && frame->right > frame->left;
 }
 
-void ResetWindowFrame(AppWindow* w, const Rect& frame) {
-  Rect limits;
-  GetWindowSizeLimits(w, &limits);
-  int16_t width = std::clamp<int16_t>(int16_t(frame.right - frame.left), limits.left, limits.right);
-  int16_t height = std::clamp<int16_t>(int16_t(frame.bottom - frame.top), limits.top, limits.bottom);
-  MoveWindow(GetAppWindowRef(w), frame.left, frame.top, false);
-  SetAppWindowSize(w, width, height);
-}
-
 PluginMenuQuery gPluginMenuQuery = nullptr;
 
 }  // namespace
@@ -75,7 +66,7 @@ void ResetWindowPositions() {
   for (int16_t kind = kSongListKind; kind < int16_t(std::size(kDefaultFrameWind)); ++kind) {
     AppWindow* w = GetWindowForKind(kind);
     Rect frame;
-    if (GetAppWindowRef(w) && DefaultFrame(kind, &frame)) ResetWindowFrame(w, frame);
+    if (GetAppWindowRef(w) && DefaultFrame(kind, &frame)) PlaceAppWindowOnDesktop(w, frame);
   }
   RecordWindowLayoutFromWindows(false);
   LoadTrackWindowBounds();

@@ -7,6 +7,7 @@
 #include "shell/windows/track_view_modes.h"
 #include "shell/windows/track_window_scroll.h"
 #include "shell/windows/window_menu_hooks.h"
+#include "shell/windows/window_sizing.h"
 #include "song/model/redraw_hooks.h"
 
 namespace {
@@ -25,6 +26,7 @@ void SongLengthChanged() { RefreshSongPositionFields(kRefreshSongLengthBar | kRe
 void BringWindowToFront(int16_t kind) {
   WindowRef window = GetAppWindowRef(GetWindowForKind(kind));
   if (!window || (window == GetFrontDocWindow() && IsWindowVisible(window))) return;
+  KeepAppWindowOnDesktop(GetWindowForKind(kind));
   ShowWindow(window);
   SelectWindow(window);
   if (gWindowMenuHooks.markWindowMenuItems) gWindowMenuHooks.markWindowMenuItems();

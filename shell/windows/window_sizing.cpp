@@ -7,6 +7,7 @@
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/screen.h"
+#include "platform/windows/windows.h"
 #include "shell/base/app_state.h"
 #include "shell/dialogs/value_fields.h"
 #include "shell/drawing/drawing_ports.h"
@@ -275,6 +276,49 @@ void UpdateWindowScrollers(AppWindow* w) {
 }
 
 void RelayoutWindowContent(AppWindow* w) { RunKindProc(gRelayoutProcs, w); }
+
+namespace {
+
+// The content rectangle a window may take on the desktop: the positioning bounds less the
+// window's title bar and borders.
+Rect ContentRoom(WindowRef window) {
+  Rect room, structure, content;
+  GetWindowPositioningBounds(&room);
+  GetWindowBounds(window, kWindowStructureRgn, &structure);
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  room.top = int16_t(room.top + content.top - structure.top);
+  room.left = int16_t(room.left + content.left - structure.left);
+  room.bottom = int16_t(room.bottom - (structure.bottom - content.bottom));
+  room.right = int16_t(room.right - (structure.right - content.right));
+  return room;
+}
+
+}  // namespace
+
+void PlaceAppWindowOnDesktop(AppWindow* w, const Rect& frame) {
+  WindowRef window = GetAppWindowRef(w);
+  if (!window) return;
+  Rect limits;
+  GetWindowSizeLimits(w, &limits);
+  Rect room = ContentRoom(window);
+  int16_t width = std::clamp<int16_t>(int16_t(frame.right - frame.left), limits.left, limits.right);
+  int16_t height = std::clamp<int16_t>(int16_t(frame.bottom - frame.top), limits.top, limits.bottom);
+  width = std::min<int16_t>(width, int16_t(std::max(0, room.right - room.left)));
+  height = std::min<int16_t>(height, int16_t(std::max(0, room.bottom - room.top)));
+  int16_t left = std::clamp<int16_t>(frame.left, room.left, std::max<int16_t>(room.left, int16_t(room.right - width)));
+  int16_t top = std::clamp<int16_t>(frame.top, room.top, std::max<int16_t>(room.top, int16_t(room.bottom - height)));
+  MoveWindow(window, left, top, false);
+  SetAppWindowSize(w, width, height);
+}
+
+void KeepAppWindowOnDesktop(AppWindow* w) {
+  WindowRef window = GetAppWindowRef(w);
+  if (!window) return;
+  Rect content, room = ContentRoom(window);
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  if (content.left < room.left || content.top < room.top || content.right > room.right || content.bottom > room.bottom)
+    PlaceAppWindowOnDesktop(w, content);
+}
 
 void HandleGrowClick(const EventRecord* event, AppWindow* w) {
   WindowRef window = GetAppWindowRef(w);

@@ -45,6 +45,12 @@ void GetWindowSizeLimits(const AppWindow* w, Rect* limits);
 // The single path by which the program sizes its windows.
 void ResizeAppWindow(AppWindow* w, int16_t width, int16_t height, bool force);
 void SetAppWindowSize(AppWindow* w, int16_t width, int16_t height);
+// Puts the window at the frame (content, global), sized within its limits, moved and cut so
+// that the whole window lies on the desktop.
+void PlaceAppWindowOnDesktop(AppWindow* w, const Rect& frame);
+// The same for a window that does not lie wholly on the desktop where it is (its grow box
+// and borders out of reach); one that does is left alone.
+void KeepAppWindowOnDesktop(AppWindow* w);
 void SetAppWindowHeight(AppWindow* w, int16_t height);
 void SizeWindowNoUpdate(WindowRef window, int16_t width, int16_t height);
 void SizeInstrumentWindowToContent();

@@ -1,8 +1,8 @@
 // What a new user meets in the zarin program on a private X server: the Control key is the
 // command key, in menus and in text fields; File > Open of a second MIDI file shows its
 // tracks at once and lists both songs; resizing the program's window keeps every window on
-// it; the about texts can be read; a quit request (SIGTERM) while an alert is up ends the
-// alert and quits in order.
+// it, and so does Tools > Reset Window Positions; the about texts can be read; a quit request
+// (SIGTERM) while an alert is up ends the alert and quits in order.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -228,3 +228,62 @@ TEST_F(FirstContact, AQuitRequestWithAnAlertUpQuitsInOrder) {
 }
 
 }  // namespace
+
+// Tools > Reset Window Positions with the Instruments window open: every window it places
+// lies on the screen.
+TEST_F(FirstContact, ResetWindowPositionsKeepsTheWindowsOnTheScreen) {
+  constexpr int kInstrumentsKind = 6;
+  ASSERT_TRUE(Start({zarin_test::FixturePath("smf/format2.mid")}));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  Until([](const std::string& d) { return HasLine(d, "track", "Pattern"); });
+  x.Chord({"Control_L"}, "6");
+  std::string dump = Until([](const std::string& d) { return WindowOfKind(d, kInstrumentsKind).visible; });
+  std::vector<int> title = Rectangle(dump, "menu 440 "), item = Rectangle(dump, "item 440 20 ");
+  ASSERT_EQ(4u, title.size()) << dump;
+  ASSERT_EQ(4u, item.size()) << dump;
+  constexpr int kEditorKind = 4;  // opened below its default place, so the reset moves it
+  WindowLine before = WindowOfKind(dump, kEditorKind);
+  ASSERT_TRUE(before.visible) << dump;
+  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  dump = Until([&](const std::string& d) { return WindowOfKind(d, kEditorKind).top != before.top; });
+  ASSERT_NE(WindowOfKind(dump, kEditorKind).top, before.top) << dump;
+  for (const WindowLine& w : Windows(dump)) {
+    if (!w.visible) continue;
+    EXPECT_GE(w.left, 0) << w.kind;
+    EXPECT_LE(w.right, kScreenWidth) << w.kind << "\n" << dump;
+    EXPECT_LE(w.bottom, kScreenHeight) << w.kind;
+  }
+  program.Terminate();
+}
+
+// A drag of a window's grow box (its content's bottom right corner) resizes the window: the
+// track window, the editor, the song list and the event list grow narrower by the drag, and
+// lower. Each is clicked in its title bar first: a click in the grow box of a window
+// behind only brings it to the front. A window shown from the Window menu lies on the screen
+// wholly, so its grow box is in reach.
+TEST_F(FirstContact, DraggingTheGrowBoxResizesTheWindow) {
+  ASSERT_TRUE(Start({zarin_test::FixturePath("smf/format2.mid")}));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string dump = Until([](const std::string& d) { return HasLine(d, "track", "Pattern"); });
+  const struct {
+    int kind;
+    const char* key;  // Control with it shows the window ("": shown at start)
+  } cases[] = {{kTrackWindowKind, ""}, {4, ""}, {kSongListKind, "2"}, {7, "5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    if (*c.key) x.Chord({"Control_L"}, c.key);
+    dump = Until([&](const std::string& d) { return WindowOfKind(d, c.kind).visible; });
+    WindowLine before = WindowOfKind(dump, c.kind);
+    ASSERT_TRUE(before.visible) << dump;
+    x.Click((before.left + before.right) / 2, before.top - 6);  // its title bar: in front
+    int fromX = before.right - 4, fromY = before.bottom - 4;
+    x.Drag(fromX, fromY, fromX - 60, fromY - 40);
+    dump = Until([&](const std::string& d) { return WindowOfKind(d, c.kind).right != before.right; }, 10);
+    WindowLine after = WindowOfKind(dump, c.kind);
+    EXPECT_EQ(after.right - before.right, -60) << dump;
+    EXPECT_LT(after.bottom, before.bottom);  // the lists keep whole rows
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+  }
+  program.Terminate();
+}
