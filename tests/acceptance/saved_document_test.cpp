@@ -64,12 +64,13 @@ TEST_F(SavedDocument, ATransposeUndoneAndRedoneByKeysIsWhatTheSavedSongHolds) {
 
   std::map<std::string, std::multiset<program_test::NoteKey>> saved;
   for (const char* name : {"before", "edited", "undone", "redone"}) {
-    std::string path;
-    ASSERT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), std::string(name) + ".msd")).empty(); }))
-        << name << " was not saved\n" << session.Errors();
-    saved[name] = program_test::DocumentNotes(path);
+    // The file is there as soon as the save begins: its notes are read once it is whole.
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::string path = FindBelow(session.home().path(), std::string(name) + ".msd");
+      return !path.empty() && !(saved[name] = program_test::DocumentNotes(path)).empty();
+    })) << name << " was not saved with its notes\n"
+        << session.Errors();
   }
-  ASSERT_FALSE(saved["before"].empty());
   EXPECT_EQ(saved["edited"], Moved(saved["before"], 1)) << "every note a semitone up";
   EXPECT_EQ(saved["undone"], saved["before"]) << "Ctrl-Z took the edit back";
   EXPECT_EQ(saved["redone"], saved["edited"]) << "Shift-Ctrl-Z did it again";

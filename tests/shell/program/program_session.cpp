@@ -41,6 +41,10 @@ void EndChild(pid_t pid, double seconds) {
   waitpid(pid, nullptr, 0);
 }
 
+// A window the program closes between the test's query and its request is no reason to end
+// the test: the request fails and the caller finds nothing.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 // ---- XServer ----------------------------------------------------------------------------------
@@ -83,6 +87,7 @@ bool XServer::Start(std::string* why) {
       if (!display_) Pause(0.05);
     }
   }
+  if (display_) XSetErrorHandler(IgnoreXError);
   if (!display_) *why = "Xvfb did not start";
   // A window the program closes while a test looks at it (its start-up picture, a dialog) is
   // no reason to end the test: Xlib's own handler would exit the process on that error.
