@@ -89,9 +89,6 @@ bool XServer::Start(std::string* why) {
   }
   if (display_) XSetErrorHandler(IgnoreXError);
   if (!display_) *why = "Xvfb did not start";
-  // A window the program closes while a test looks at it (its start-up picture, a dialog) is
-  // no reason to end the test: Xlib's own handler would exit the process on that error.
-  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   return display_ != nullptr;
 }
 
