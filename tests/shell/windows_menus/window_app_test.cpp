@@ -12,6 +12,7 @@
 #include "song/model/song_layout.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_record.h"
+#include "shell/drawing/screen_bounds.h"
 #include "shell/windows/target_pane.h"
 #include "shell/app/idle_steps.h"
 #include "song/model/song_context.h"
@@ -683,7 +684,13 @@ TEST_F(WindowsMenus, ResettingWindowPositionsPutsThemBackWithinTheirLimits) {
   SizeWindow(songs, 900, 90, false);
   EXPECT_EQ(noErr, DispatchMenuCommand(kToolsMenuId, 20));
   Rect reset = Frame(songs, kWindowContentRgn);
-  EXPECT_EQ(home.left, reset.left);
+  Rect structure;
+  GetWindowBounds(songs, kWindowStructureRgn, &structure);
+  // Its own frame, but moved in as far as the desktop asks when that frame runs past it.
+  if (home.left + (structure.right - reset.left) <= gDesktopBounds.right)
+    EXPECT_EQ(home.left, reset.left);
+  else
+    EXPECT_EQ(gDesktopBounds.right, structure.right);
   EXPECT_EQ(home.top, reset.top);
   EXPECT_EQ(std::min<int>(home.right - home.left, gSongListWidth), reset.right - reset.left);
   Rect limits;
