@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/app/app_entry.h"
-#include "shell/app/command_line.h"
+#include "application/app/app_entry.h"
+#include "application/app/command_line.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> documents;

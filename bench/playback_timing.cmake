@@ -7,4 +7,4 @@ add_executable(playback_timing_bench playback_timing_bench.cpp
   ${CMAKE_SOURCE_DIR}/tests/song/smf/smf_test_setup.cpp)
 target_include_directories(playback_timing_bench PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(playback_timing_bench PRIVATE
-  -Wl,--start-group sequencer song shell -Wl,--end-group PkgConfig::ZARIN_BENCH_JACK benchmark::benchmark)
+  -Wl,--start-group sequencer song base toolkit application -Wl,--end-group PkgConfig::ZARIN_BENCH_JACK benchmark::benchmark)

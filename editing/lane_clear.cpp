@@ -12,7 +12,7 @@
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/memory.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/conductor_edits.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"

@@ -11,7 +11,7 @@
 #include "performance/zodaruzi_confirm.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_position.h"
-#include "shell/base/iteration_abort.h"
+#include "base/iteration_abort.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/plugin_hooks.h"

@@ -6,7 +6,7 @@
 #include "editing/event_clipboard.h"
 #include "editing/paste.h"
 #include "editing/time_range_clear.h"
-#include "shell/base/iteration_abort.h"
+#include "base/iteration_abort.h"
 #include "song/events/time_selection.h"
 #include "song/model/clipboard_record.h"
 #include "song/model/song_layout.h"

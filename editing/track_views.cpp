@@ -1,6 +1,6 @@
 #include "editing/track_views.h"
 
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_layout.h"
 
 bool IsAudioViewMode(uint8_t mode) { return mode == 9 || mode == 10 || mode == 11 || mode == 13 || mode == 14; }

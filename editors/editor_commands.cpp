@@ -1,7 +1,7 @@
 #include "editors/editor_commands.h"
 
-#include "shell/drawing/drawing_ports.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/windows/app_windows.h"
 
 int32_t RunEditorCommand3(int32_t, int32_t) { return 0; }
 

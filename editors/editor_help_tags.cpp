@@ -9,12 +9,12 @@
 #include "editors/toolbar/toolbar_layout.h"
 #include "editors/views/pane_header_clicks.h"
 #include "platform/quickdraw/geometry.h"
-#include "shell/base/position_formats.h"
-#include "shell/dialogs/note_names.h"
-#include "shell/drawing/row_metrics.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/windows/editor_panes.h"
-#include "shell/windows/help_tag_strings.h"
+#include "base/position_formats.h"
+#include "toolkit/dialogs/note_names.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/help_tag_strings.h"
 #include "song/conductor/conductor_map.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/events/classic_events.h"
 #include "platform/windows/windows.h"
 #include "sequencer/midi/quicktime_music_output.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 
 #include "song/instruments/instrument_record.h"
 #include "song/model/songs.h"

@@ -9,7 +9,7 @@
 #include "platform/events/classic_events.h"
 
 struct KeyCommandHooks {
-  // The application (shell/app).
+  // The application (application/app).
   void (*locateToPosition)(uint32_t tick) = nullptr;
   void (*showContextHelp)() = nullptr;
   // The idle pass's transport follower, run at once by a key that must see its stop handled

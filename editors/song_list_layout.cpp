@@ -7,8 +7,8 @@
 #include "editors/song_list_scroll.h"
 #include "editors/song_list_settings.h"
 #include "platform/windows/windows.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/window_sizing.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_sizing.h"
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
 

@@ -4,9 +4,9 @@
 
 #include "editors/song_list_layout.h"
 #include "platform/controls/controls.h"
-#include "shell/drawing/drawing_ports.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/window_sizing.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_sizing.h"
 #include "song/model/song_context.h"
 
 namespace {

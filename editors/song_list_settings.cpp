@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "editors/song_list_layout.h"
-#include "shell/dialogs/dialog_controls.h"
-#include "shell/dialogs/dialog_toolkit.h"
-#include "shell/drawing/drawing_ports.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/dialogs/dialog_controls.h"
+#include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/model/song_context.h"
 
 SongListSettings& gSongListSettings = gWindowLayout.songList;

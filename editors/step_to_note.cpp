@@ -3,7 +3,7 @@
 #include "editors/follow/play_cursor.h"
 #include "editors/transport_keys.h"
 #include "platform/memory/memory.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
 #include "song/model/utility_track_access.h"

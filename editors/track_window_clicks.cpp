@@ -3,8 +3,8 @@
 #include "editors/track_meters.h"
 #include "editors/tracklist/track_list_clicks.h"
 #include "editors/tracklist/track_list_hooks.h"
-#include "shell/dialogs/value_fields.h"
-#include "shell/windows/window_clicks.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "toolkit/windows/window_clicks.h"
 
 int32_t ClickTrackWindow(AppWindow* w, Point local, EventRecord* event) {
   CommitValueFieldEdit();

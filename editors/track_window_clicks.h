@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/events/classic_events.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 
 // The track window's content click (local point, the window's port current).
 int32_t ClickTrackWindow(AppWindow* w, Point local, EventRecord* event);

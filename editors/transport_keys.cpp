@@ -9,7 +9,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_requests.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/song_context.h"
 

@@ -8,8 +8,8 @@
 #include "media/ogg_vorbis_file.h"
 #include "platform/files/catalog.h"
 #include "platform/files/forks.h"
-#include "shell/base/progress_hooks.h"
-#include "shell/base/resource_files.h"
+#include "base/progress_hooks.h"
+#include "base/resource_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/files/forks.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_engine.h"
-#include "shell/base/progress_hooks.h"
+#include "base/progress_hooks.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "mixer/meters/instrument_meters.h"
 #include "mixer/window/mixer_drawing.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 
 void MixerMetersIdle() { MixerRefreshIdle(); }
 

@@ -11,7 +11,7 @@
 #include "audio/engine/record_inputs.h"
 #include "platform/coreaudio/audio_hardware.h"
 #include "sequencer/clock/transport_clock.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/threads/thread_pauses.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/transport_engine.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/sample_position.h"

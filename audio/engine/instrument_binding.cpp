@@ -4,7 +4,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_run_state.h"
-#include "shell/base/audio_driver_lookup.h"
+#include "base/audio_driver_lookup.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/instruments/output_kinds.h"

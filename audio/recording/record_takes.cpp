@@ -18,7 +18,7 @@
 #include "sequencer/transport/song_modes.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_tempo.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/conductor/sample_position.h"
 #include "song/instruments/plugin_records.h"
 #include "song/model/audio_region.h"

@@ -8,7 +8,7 @@
 #include "audio/regions/region_track_edits.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/conductor/conductor_refresh_hooks.h"
 #include "song/conductor/sample_position.h"
 #include "song/instruments/plugin_records.h"

@@ -7,7 +7,7 @@
 #include "audio/engine/engine_thread.h"
 #include "audio/streams/stream_reads.h"
 #include "sequencer/clock/sequencer_clock.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 
 namespace {
 

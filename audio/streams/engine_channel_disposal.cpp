@@ -14,7 +14,7 @@
 #include "audio/streams/stream_regions.h"
 #include "audio/streams/stream_stop.h"
 #include "platform/threads/thread_pauses.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"

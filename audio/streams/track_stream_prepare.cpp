@@ -23,7 +23,7 @@
 #include "audio/streams/stream_stop.h"
 #include "platform/system/host_time.h"
 #include "platform/threads/thread_pauses.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/conductor/sample_position.h"
 #include "song/model/song_context.h"
 #include "song/model/track_entries.h"

@@ -12,9 +12,9 @@
 #include "editors/automation/rack_focus.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/nib_dialog_text.h"
-#include "shell/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 #include "platform/text/pascal_strings.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_parameters.h"
-#include "shell/base/arithmetic.h"
-#include "shell/windows/editor_panes.h"
+#include "base/arithmetic.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/conductor_edits.h"
 #include "song/conductor/conductor_lock_state.h"
 #include "song/conductor/conductor_map.h"
@@ -30,7 +30,7 @@
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 #include "song/model/window_redraw.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "editing/transforms/transform_frame.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include "editing/transforms/value_settings.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/nib_dialog_text.h"
-#include "shell/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "editors/lanes/lane_controllers.h"
 #include "editors/timeline/lane_values.h"
-#include "shell/dialogs/nib_dialog_events.h"
-#include "shell/windows/track_view_modes.h"
+#include "toolkit/dialogs/nib_dialog_events.h"
+#include "toolkit/windows/track_view_modes.h"
 
 namespace {
 

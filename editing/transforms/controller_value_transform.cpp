@@ -9,7 +9,7 @@
 #include "editing/transforms/value_settings.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/song_modes.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/conductor/timebase.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
@@ -21,7 +21,7 @@
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 
 uint8_t gValueOperation = kValueSet;
 uint8_t gControllerTarget = kTargetModulation;

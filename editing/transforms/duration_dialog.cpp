@@ -4,10 +4,10 @@
 #include "editing/transforms/duration_transform.h"
 #include "editing/transforms/note_value_picture.h"
 #include "editing/transforms/transform_frame.h"
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/nib_dialog_arrows.h"
-#include "shell/dialogs/nib_dialog_text.h"
-#include "shell/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog_arrows.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 #include "song/conductor/timebase.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "platform/system/sys_beep.h"
-#include "shell/dialogs/nib_dialog.h"
-#include "shell/base/app_strings.h"
-#include "shell/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "base/app_strings.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/song_context.h"
 

@@ -5,8 +5,8 @@
 
 #include "editing/edit_commands.h"
 #include "editing/transforms/transform_frame.h"
-#include "shell/base/busy_cursor.h"
-#include "shell/base/random_numbers.h"
+#include "base/busy_cursor.h"
+#include "base/random_numbers.h"
 #include "song/conductor/conductor_lock_state.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"

@@ -2,9 +2,9 @@
 #include "editing/edit_commands.h"
 #include "editing/transforms/humanize.h"
 #include "editing/transforms/transform_frame.h"
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/nib_dialog_text.h"
-#include "shell/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "editing/paste_options.h"
-#include "shell/dialogs/dialog_list.h"
+#include "toolkit/dialogs/dialog_list.h"
 
 // Flags of gRepeatTransposition beside those of editing/paste_options.h.
 constexpr uint16_t kTransposeModeMask = 0x0003;     // 0 steps, 1 scale to scale, 2 one note, 3 keep

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/dialogs/note_names.h"
-#include "shell/dialogs/value_drag.h"
+#include "toolkit/dialogs/note_names.h"
+#include "toolkit/dialogs/value_drag.h"
 
 bool gNoteValueTyped = false;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/dialogs/value_fields.h"
+#include "toolkit/dialogs/value_fields.h"
 
 // Commits a pending entry, then drags value over 0..127 in the field of gScratchRect with the
 // note's name shown in spelling style; typed text goes through ApplyTypedValue. changeProc

@@ -6,8 +6,8 @@
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
-#include "shell/dialogs/nib_dialog.h"
-#include "shell/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 #include "song/conductor/timebase.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "editing/event_cursor.h"
 #include "editing/transforms/transform_frame.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_filter_slots.h"
 #include "song/events/seq_event.h"

@@ -4,7 +4,7 @@
 
 #include "editing/transforms/quantize_grid.h"
 #include "editing/transforms/transform_frame.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/events/event_sort.h"
 #include "song/model/song_context.h"
 #include "song/model/track_edit_brackets.h"

@@ -7,7 +7,7 @@
 #include "editing/transforms/transform_frame.h"
 #include "editing/transforms/value_settings.h"
 #include "platform/memory/memory.h"
-#include "shell/base/busy_cursor.h"
+#include "base/busy_cursor.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"

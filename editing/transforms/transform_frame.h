@@ -34,7 +34,7 @@
 
 #include <cstdint>
 
-#include "shell/dialogs/nib_dialog.h"
+#include "toolkit/dialogs/nib_dialog.h"
 #include "song/model/utility_iteration.h"
 
 // The dialog record of a transform dialog. settings, appliesItself and applied are the three

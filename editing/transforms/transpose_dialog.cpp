@@ -12,12 +12,12 @@
 #include "platform/menus/menus.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/controls/controls.h"
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/nib_dialog_events.h"
-#include "shell/dialogs/nib_dialog_arrows.h"
-#include "shell/dialogs/nib_dialog_text.h"
-#include "shell/dialogs/nib_dialog_views.h"
-#include "shell/dialogs/note_names.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog_events.h"
+#include "toolkit/dialogs/nib_dialog_arrows.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/note_names.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "editing/transforms/value_dialogs.h"
 #include "editing/transforms/value_settings.h"
 #include "editing/transforms/velocity_transform.h"
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/nib_dialog_text.h"
-#include "shell/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "editing/event_cursor.h"
 #include "editing/transforms/transform_frame.h"
 #include "editing/transforms/value_settings.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"

@@ -9,7 +9,7 @@
 #include "audio/engine/engine_state.h"
 #include "editors/automation/automation_points.h"
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"

@@ -9,7 +9,7 @@
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_parameters.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/instruments/rack_sharing.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/transport/transport_tempo.h"
-#include "shell/drawing/drawing_ports.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/info_panel.h"
-#include "shell/windows/window_activation.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/info_panel.h"
+#include "toolkit/windows/window_activation.h"
 
 namespace {
 

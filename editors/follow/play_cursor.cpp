@@ -12,15 +12,15 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/transport_engine.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
-#include "shell/drawing/drawing_ports.h"
+#include "toolkit/drawing/drawing_ports.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "editors/follow/play_cursor.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 
 WindowFollowHooks gWindowFollowHooks;
 WindowRefreshProc gWindowRefreshProc = nullptr;

@@ -5,8 +5,8 @@
 #include "editors/lanes/lane_scale.h"
 #include "editors/timeline/lane_values.h"
 #include "editors/timeline/timeline_axis.h"
-#include "shell/drawing/screen_bounds.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/screen_bounds.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 

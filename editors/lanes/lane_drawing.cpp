@@ -20,11 +20,11 @@
 #include "platform/quickdraw/text.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/windows/windows.h"
-#include "shell/dialogs/note_names.h"
-#include "shell/drawing/screen_bounds.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/drawing/text_drawing.h"
-#include "shell/windows/window_appearance.h"
+#include "toolkit/dialogs/note_names.h"
+#include "toolkit/drawing/screen_bounds.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/window_appearance.h"
 #include "song/instruments/instrument_table.h"
 
 bool gLaneBackdropHidden = false;

@@ -8,7 +8,7 @@
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
-#include "shell/windows/track_view_modes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/instruments/instrument_table.h"
 
 LaneScaleRecord gLaneScale;

@@ -17,8 +17,8 @@
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/text/pascal_strings.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/drawing/text_drawing.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/text_drawing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "editors/timeline/timeline_axis.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/colors.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/events/seq_event.h"
 #include "song/model/track_length.h"
 #include "song/model/song_context.h"

@@ -7,7 +7,7 @@
 #include "editors/rulers/bar_ruler.h"
 #include "editors/timeline/click_state.h"
 #include "platform/events/classic_events.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 
 enum EditTool : int16_t {
   kArrowTool = 0,

@@ -5,7 +5,7 @@
 #include "editors/note_entry/note_values.h"
 #include "editors/timeline/timeline_axis.h"
 #include "platform/events/classic_events.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
-#include "shell/base/arithmetic.h"
-#include "shell/windows/editor_panes.h"
+#include "base/arithmetic.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/timebase.h"
 #include "song/model/window_redraw.h"
 

@@ -11,7 +11,7 @@
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/events/seq_event.h"
 
 namespace {

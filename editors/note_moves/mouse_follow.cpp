@@ -3,8 +3,8 @@
 #include "platform/quickdraw/regions.h"
 #include "platform/windows/mouse_tracking.h"
 #include "platform/windows/windows.h"
-#include "shell/base/event_records.h"
-#include "shell/windows/app_windows.h"
+#include "base/event_records.h"
+#include "toolkit/windows/app_windows.h"
 
 MouseFollowStep FollowEditorMouse(Point* where, uint32_t* modifiers) {
   CGrafPtr port = gMainEditorRecord.window ? GetWindowPort(gMainEditorRecord.window) : nullptr;

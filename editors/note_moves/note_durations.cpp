@@ -12,7 +12,7 @@
 #include "editors/timeline/timeline_axis.h"
 #include "platform/quickdraw/cursors.h"
 #include "platform/memory/memory.h"
-#include "shell/base/event_records.h"
+#include "base/event_records.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
 #include "song/model/track_edit_brackets.h"

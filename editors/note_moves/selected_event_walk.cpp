@@ -5,7 +5,7 @@
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/panes/pane_stack.h"
 #include "platform/memory/memory.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/events/event_filter_slots.h"

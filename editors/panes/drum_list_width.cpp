@@ -1,7 +1,7 @@
 #include "editors/panes/drum_list_width.h"
 
 #include "editors/timeline/timeline_axis.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/window_redraw.h"

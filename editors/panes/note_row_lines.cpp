@@ -9,8 +9,8 @@
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/pens.h"
-#include "shell/drawing/row_metrics.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/windows/editor_panes.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
-#include "shell/drawing/screen_bounds.h"
-#include "shell/windows/window_appearance.h"
+#include "toolkit/drawing/screen_bounds.h"
+#include "toolkit/windows/window_appearance.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
-#include "shell/drawing/row_metrics.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 

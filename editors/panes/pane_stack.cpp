@@ -16,12 +16,12 @@
 #include "platform/quickdraw/regions.h"
 #include "platform/quickdraw/text.h"
 #include "platform/windows/windows.h"
-#include "shell/drawing/drawing_ports.h"
-#include "shell/drawing/row_metrics.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/drawing/text_drawing.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/window_redraw.h"
 
 uint8_t gNoteRowStyle = kPianoRowLines;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/memory/memory.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/nib_dialog.h"
-#include "shell/dialogs/nib_dialog_events.h"
-#include "shell/dialogs/nib_dialog_text.h"
-#include "shell/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/dialogs/nib_dialog_events.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 #include "song/events/time_selection.h"
 #include "song/events/utility_event_selection.h"
 #include "song/model/song_context.h"

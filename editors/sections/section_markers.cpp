@@ -10,7 +10,7 @@
 #include "platform/quickdraw/text.h"
 #include "platform/text/pascal_strings.h"
 #include "sequencer/clock/sequencer_clock.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 

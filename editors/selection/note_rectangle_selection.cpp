@@ -2,8 +2,8 @@
 
 #include "editors/selection/event_hit_test.h"
 #include "editors/timeline/click_state.h"
-#include "shell/drawing/drawing_ports.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/utility_track_access.h"

@@ -1,7 +1,7 @@
 #include "editors/selection/selected_panes.h"
 
-#include "shell/windows/editor_panes.h"
-#include "shell/windows/stored_pane_procedures.h"
+#include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/stored_pane_procedures.h"
 #include "song/events/utility_event_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/track_selection.h"

@@ -7,7 +7,7 @@
 // the tempo pane name no track); it is stored in the song and the windows are redrawn.
 void ApplySelectedPanes();
 
-// The editors' stored pane procedures (shell/windows/stored_pane_procedures.h): the first
+// The editors' stored pane procedures (toolkit/windows/stored_pane_procedures.h): the first
 // makes the events of the time selection the selected ones of a track pane's track, the
 // second leaves none of them selected.
 void InstallStoredPaneProcedures();

@@ -8,8 +8,8 @@
 #include "platform/events/carbon_events.h"
 #include "platform/windows/windows.h"
 #include "sequencer/transport/record_takes.h"
-#include "shell/dialogs/nib_dialog_views.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
+#include "toolkit/windows/app_windows.h"
 
 namespace {
 

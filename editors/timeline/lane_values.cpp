@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "shell/base/arithmetic.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/windows/editor_panes.h"
-#include "shell/windows/track_view_modes.h"
+#include "base/arithmetic.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/windows/windows.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/conductor/sample_position.h"
 #include "song/conductor/timebase.h"
 #include "song/events/time_selection.h"

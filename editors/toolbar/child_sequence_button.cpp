@@ -1,7 +1,7 @@
 #include "editors/toolbar/child_sequence_button.h"
 
 #include "editors/toolbar/toolbar_layout.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/model/song_iterators.h"
 
 ControlRef gEditorChildSequenceButton = nullptr;

@@ -9,8 +9,8 @@
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
-#include "shell/drawing/text_drawing.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/editor_panes.h"
 
 namespace {
 

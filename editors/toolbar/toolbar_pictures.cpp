@@ -7,7 +7,7 @@
 #include "platform/quickdraw/pictures.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 
 namespace {
 

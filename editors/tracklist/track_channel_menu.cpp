@@ -11,7 +11,7 @@
 #include "platform/resources/resource_manager.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/transport/song_modes.h"
-#include "shell/dialogs/drawn_popups.h"
+#include "toolkit/dialogs/drawn_popups.h"
 #include "song/instruments/output_kinds.h"
 #include "song/instruments/track_audio_kinds.h"
 #include "song/model/song_context.h"

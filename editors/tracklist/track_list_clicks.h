@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/events/classic_events.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 
 // The row kind the track contextual menu is given for a track row of the list.
 constexpr int16_t kTrackListRowKind = 0;

@@ -5,12 +5,12 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/menus/menus.h"
-#include "shell/base/resource_files.h"
-#include "shell/drawing/drawing_ports.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/drawing/screen_bounds.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/window_sizing.h"
+#include "base/resource_files.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/screen_bounds.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_sizing.h"
 #include "song/model/song_context.h"
 #include "song/prefs/window_layout.h"
 

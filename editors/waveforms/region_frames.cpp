@@ -12,7 +12,7 @@
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
-#include "shell/drawing/scratch_rect.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "song/conductor/sample_position.h"
 #include "song/model/audio_region.h"
 

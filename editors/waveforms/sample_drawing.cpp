@@ -12,7 +12,7 @@
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/pens.h"
-#include "shell/drawing/scratch_rect.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "song/model/audio_region.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "song/model/songs.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/conductor/sample_position.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/documents/document_hooks.h"

@@ -5,8 +5,8 @@
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/app_state.h"
-#include "shell/base/error_report.h"
+#include "base/app_state.h"
+#include "base/error_report.h"
 
 Handle gMediaFileSizes;
 

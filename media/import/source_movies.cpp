@@ -1,6 +1,6 @@
 #include "media/import/source_movies.h"
 
-#include "shell/base/progress_hooks.h"
+#include "base/progress_hooks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 
 namespace {
 

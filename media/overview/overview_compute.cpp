@@ -14,7 +14,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/system/host_time.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/conductor/sample_position.h"
 #include "song/documents/media_references.h"
 

@@ -4,7 +4,7 @@
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/documents/document_input.h"
 #include "song/documents/new_file_writer.h"
 

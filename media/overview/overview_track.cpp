@@ -6,7 +6,7 @@
 #include "media/overview/overview_edits.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/threads/cooperative_threads.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/model/song_context.h"
 #include "song/model/utility_track_access.h"
 

@@ -7,7 +7,7 @@
 #include "media/overview/overview_compute.h"
 #include "media/track_audio/sample_access.h"
 #include "platform/memory/byte_order.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/documents/media_references.h"
 #include "song/model/audio_region.h"
 

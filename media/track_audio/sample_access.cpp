@@ -11,7 +11,7 @@
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/documents/media_references.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"

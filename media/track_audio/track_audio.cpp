@@ -8,7 +8,7 @@
 #include "plugins/host/insert_racks.h"
 #include "sequencer/transport/song_modes.h"
 #include "song/prefs/song_file_options.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/events/classic_events.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 
 // The click handler of the instrument window (local point, the event being handled).
 int32_t HandleInstrumentWindowClick(AppWindow* w, Point local, EventRecord* event);

@@ -8,7 +8,7 @@
 #include "mixer/outputs/instrument_values.h"
 #include "mixer/outputs/value_moves.h"
 #include "platform/memory/byte_order.h"
-#include "shell/windows/instrument_strip_layout.h"
+#include "toolkit/windows/instrument_strip_layout.h"
 #include "song/conductor/conductor_map.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"

@@ -4,14 +4,14 @@
 
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/pens.h"
-#include "shell/base/arithmetic.h"
-#include "shell/base/event_records.h"
-#include "shell/drawing/color_helpers.h"
-#include "shell/drawing/row_metrics.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/drawing/screen_bounds.h"
-#include "shell/windows/instrument_strip_layout.h"
-#include "shell/windows/window_appearance.h"
+#include "base/arithmetic.h"
+#include "base/event_records.h"
+#include "toolkit/drawing/color_helpers.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/screen_bounds.h"
+#include "toolkit/windows/instrument_strip_layout.h"
+#include "toolkit/windows/window_appearance.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "plugins/host/plugin_settings.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/resource_files.h"
-#include "shell/windows/menu_building.h"
+#include "base/resource_files.h"
+#include "toolkit/windows/menu_building.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "plugins/host/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/dialogs/dialog_controls.h"
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/dialog_toolkit.h"
-#include "shell/dialogs/nib_dialog.h"
-#include "shell/dialogs/nib_dialog_events.h"
-#include "shell/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/dialog_controls.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/dialogs/nib_dialog_events.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_host_hooks.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/output_bindings.h"

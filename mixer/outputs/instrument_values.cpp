@@ -12,7 +12,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/sysex_sender.h"
 #include "sequencer/midi/midi_short_messages.h"
-#include "shell/drawing/row_metrics.h"
+#include "toolkit/drawing/row_metrics.h"
 #include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"

@@ -4,7 +4,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/busy_cursor.h"
-#include "shell/base/progress_hooks.h"
+#include "base/busy_cursor.h"
+#include "base/progress_hooks.h"
 
 namespace {
 

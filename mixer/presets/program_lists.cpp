@@ -19,8 +19,8 @@
 #include "plugins/host/plugin_programs.h"
 #include "plugins/host/plugin_state.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/error_report.h"
-#include "shell/base/modifier_keys.h"
+#include "base/error_report.h"
+#include "base/modifier_keys.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "plugins/host/plugin_programs.h"
 #include "plugins/host/plugin_state.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/error_report.h"
-#include "song/dialogs/file_dialogs.h"
+#include "base/error_report.h"
+#include "song_dialogs/file_dialogs.h"
 #include "song/model/song_context.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/resources/resource_manager.h"
 #include "platform/text/text_case.h"
 #include "plugins/host/plugin_preset_lists.h"
-#include "shell/base/file_access.h"
-#include "shell/base/file_replacement.h"
+#include "base/file_access.h"
+#include "base/file_replacement.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/drawing/drawing_ports.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/windows/app_windows.h"
 
 InstrumentRedrawRange gInstrumentRedrawRange;
 

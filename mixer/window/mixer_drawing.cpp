@@ -16,14 +16,14 @@
 #include "plugins/host/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
-#include "shell/base/app_strings.h"
-#include "shell/base/pen_numbers.h"
-#include "shell/drawing/bitmap_resources.h"
-#include "shell/drawing/drawing_ports.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/drawing/track_text.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/window_sizing.h"
+#include "base/app_strings.h"
+#include "base/pen_numbers.h"
+#include "toolkit/drawing/bitmap_resources.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/track_text.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_sizing.h"
 
 uint8_t gRackPower = 1;
 int16_t gMixerRedrawFirst = 32767;

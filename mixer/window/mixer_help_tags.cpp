@@ -9,8 +9,8 @@
 #include "platform/text/pascal_strings.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/windows/help_tag_strings.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/help_tag_strings.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "plugins/host/plugin_instances.h"
 #include "plugins/library/plugin_table.h"
 #include "sequencer/transport/playback_stop.h"
-#include "shell/base/error_report.h"
-#include "shell/base/idle_flag.h"
+#include "base/error_report.h"
+#include "base/idle_flag.h"
 
 namespace {
 

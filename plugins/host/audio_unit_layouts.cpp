@@ -9,7 +9,7 @@
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/busy_cursor.h"
+#include "base/busy_cursor.h"
 #include "song/documents/playback_reset.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "plugins/host/vst_dispatch.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/idle_flag.h"
+#include "base/idle_flag.h"
 
 namespace {
 

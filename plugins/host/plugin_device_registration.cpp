@@ -18,7 +18,7 @@
 #include "plugins/host/plugin_midi_delivery.h"
 #include "sequencer/clock/click_settings.h"
 #include "sequencer/clock/click_track.h"
-#include "shell/base/progress_hooks.h"
+#include "base/progress_hooks.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_sharing.h"

@@ -13,7 +13,7 @@
 #include "plugins/host/vst_dispatch.h"
 #include "plugins/host/vst_host_callback.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/app_state.h"
+#include "base/app_state.h"
 
 namespace {
 

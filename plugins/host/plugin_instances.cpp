@@ -16,7 +16,7 @@
 #include "plugins/host/vst_host_callback.h"
 #include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 
 int16_t gRenderQualityIndex = 0;
 

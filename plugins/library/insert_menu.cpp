@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "shell/base/resource_files.h"
+#include "base/resource_files.h"
 #include "song/documents/playback_reset.h"
 #include "song/model/song_context.h"
 

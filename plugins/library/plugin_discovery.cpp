@@ -24,9 +24,9 @@
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table_entries.h"
-#include "shell/base/busy_cursor.h"
-#include "shell/base/modifier_keys.h"
-#include "shell/base/progress_hooks.h"
+#include "base/busy_cursor.h"
+#include "base/modifier_keys.h"
+#include "base/progress_hooks.h"
 
 namespace {
 

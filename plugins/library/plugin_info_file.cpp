@@ -14,11 +14,11 @@
 #include "platform/text/pascal_strings.h"
 #include "platform/text/text_case.h"
 #include "plugins/library/plugin_discovery.h"
-#include "shell/base/bmid_resources.h"
-#include "shell/base/error_report.h"
-#include "shell/base/file_access.h"
-#include "shell/base/preferences_file.h"
-#include "shell/base/resource_files.h"
+#include "base/bmid_resources.h"
+#include "base/error_report.h"
+#include "base/file_access.h"
+#include "base/preferences_file.h"
+#include "base/resource_files.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/memory/memory.h"
 #include "platform/resources/resources.h"
 #include "plugins/library/plugin_info_file.h"
-#include "shell/base/preferences_file.h"
+#include "base/preferences_file.h"
 
 namespace {
 

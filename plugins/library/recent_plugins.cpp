@@ -8,8 +8,8 @@
 #include "platform/resources/resources.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/bmid_resources.h"
-#include "shell/base/resource_files.h"
+#include "base/bmid_resources.h"
+#include "base/resource_files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_utilities.h"
 #include "sequencer/transport/sync_source.h"
-#include "shell/base/position_formats.h"
+#include "base/position_formats.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
 

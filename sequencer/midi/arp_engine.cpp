@@ -12,7 +12,7 @@
 #include "sequencer/midi/arp_step_timing.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/record_start_hooks.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/model/key_codes.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "sequencer/midi/arp_step_timing.h"
 
 #include "platform/memory/byte_order.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 
 namespace {
 

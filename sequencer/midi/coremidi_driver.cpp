@@ -24,7 +24,7 @@
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_tempo.h"
-#include "shell/base/app_strings.h"
+#include "base/app_strings.h"
 
 MidiDriverState gMidiDriver;
 uint16_t gMidiPrefs = kMidiPrefHostTimeStamps;

@@ -13,7 +13,7 @@
 #include "sequencer/midi/midi_output.h"
 #include "sequencer/midi/volume_controllers.h"
 #include "sequencer/transport/transport_engine.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_seek.h"
 #include "song/events/seq_event.h"

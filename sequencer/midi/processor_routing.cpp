@@ -4,7 +4,7 @@
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/midi/realtime_processor_chain.h"
 #include "sequencer/midi/realtime_processors.h"
-#include "shell/base/audio_driver_lookup.h"
+#include "base/audio_driver_lookup.h"
 #include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"

@@ -4,8 +4,8 @@
 #include "platform/threads/word_waits.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
-#include "shell/base/error_report.h"
-#include "shell/base/memory_reserve.h"
+#include "base/error_report.h"
+#include "base/memory_reserve.h"
 
 uint32_t gSysExRecordBytes = kDefaultSysExRecordBytes;
 Handle gSysExRecordBlock;

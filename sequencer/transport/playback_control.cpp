@@ -25,7 +25,7 @@
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "sequencer/transport/sync_source.h"
-#include "shell/base/app_state.h"
+#include "base/app_state.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/instruments/instrument_record.h"

@@ -22,7 +22,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_requests.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"

@@ -12,7 +12,7 @@
 #include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_audio_hooks.h"
-#include "shell/base/app_state.h"
+#include "base/app_state.h"
 #include "song/conductor/song_start_offset.h"
 
 uint8_t gMovieFollowMode = 1;

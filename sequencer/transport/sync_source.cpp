@@ -9,7 +9,7 @@
 #include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_tempo.h"
-#include "shell/base/app_state.h"
+#include "base/app_state.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/documents/document_file.h"
 #include "song/model/song_context.h"

@@ -24,7 +24,7 @@
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "sequencer/transport/sync_source.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/conductor/conductor_time.h"
 #include "song/model/audio_engine_hooks.h"
 #include "song/model/song_context.h"

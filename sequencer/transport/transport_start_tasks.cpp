@@ -10,7 +10,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/transport_tempo.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/events/play_range.h"
 #include "song/model/window_redraw.h"
 

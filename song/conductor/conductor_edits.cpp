@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shell/base/arithmetic.h"
-#include "shell/base/busy_cursor.h"
+#include "base/arithmetic.h"
+#include "base/busy_cursor.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_refresh_hooks.h"
 #include "song/conductor/markers.h"

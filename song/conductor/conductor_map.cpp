@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/memory_reserve.h"
+#include "base/error_report.h"
+#include "base/memory_reserve.h"
 #include "song/conductor/conductor_edits.h"
 #include "song/conductor/tempo_scaling.h"
 #include "song/events/utility_event_selection.h"

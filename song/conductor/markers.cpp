@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/memory_reserve.h"
+#include "base/error_report.h"
+#include "base/memory_reserve.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_refresh_hooks.h"
 #include "song/conductor/conductor_time.h"

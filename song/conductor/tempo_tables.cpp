@@ -7,7 +7,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
-#include "shell/base/resource_files.h"
+#include "base/resource_files.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/transport_hooks.h"
 

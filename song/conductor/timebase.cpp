@@ -1,7 +1,7 @@
 #include "song/conductor/timebase.h"
 
-#include "shell/base/arithmetic.h"
-#include "shell/base/busy_cursor.h"
+#include "base/arithmetic.h"
+#include "base/busy_cursor.h"
 #include "song/conductor/conductor_document_header.h"
 #include "song/conductor/conductor_edits.h"
 #include "song/conductor/conductor_lock_state.h"

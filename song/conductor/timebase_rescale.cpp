@@ -1,6 +1,6 @@
 #include "song/conductor/timebase_rescale.h"
 
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
 #include "song/conductor/timebase.h"

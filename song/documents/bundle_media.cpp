@@ -7,7 +7,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/text/pascal_strings.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"
 #include "song/documents/document_input.h"

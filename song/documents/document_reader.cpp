@@ -6,8 +6,8 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
-#include "shell/base/progress_hooks.h"
+#include "base/memory_reserve.h"
+#include "base/progress_hooks.h"
 #include "song/documents/bundle_media.h"
 #include "song/documents/document_input.h"
 #include "song/documents/document_sections.h"

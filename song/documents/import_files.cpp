@@ -3,9 +3,9 @@
 #include "platform/files/sidecars.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/file_access.h"
-#include "shell/base/memory_reserve.h"
+#include "base/error_report.h"
+#include "base/file_access.h"
+#include "base/memory_reserve.h"
 
 OSErr OpenFileForImport(const FSSpec* fileSpec, int16_t* outSavedStream, OSType* outType) {
   *outSavedStream = gStreamRefNum;

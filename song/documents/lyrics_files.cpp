@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/file_access.h"
-#include "shell/base/memory_reserve.h"
+#include "base/error_report.h"
+#include "base/file_access.h"
+#include "base/memory_reserve.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/markers.h"
 #include "song/conductor/timebase.h"

@@ -8,7 +8,7 @@
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"

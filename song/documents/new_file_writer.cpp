@@ -1,9 +1,9 @@
 #include "song/documents/new_file_writer.h"
 
-#include "shell/base/busy_cursor.h"
-#include "shell/base/error_report.h"
-#include "shell/base/file_access.h"
-#include "shell/base/file_replacement.h"
+#include "base/busy_cursor.h"
+#include "base/error_report.h"
+#include "base/file_access.h"
+#include "base/file_replacement.h"
 #include "song/documents/document_file.h"
 
 OSErr WriteNewFileQuietly(const FSSpec* fileSpec, OSType type, FileWriterProc writer, void* writerArg) {

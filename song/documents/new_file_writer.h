@@ -9,7 +9,7 @@
 using FileWriterProc = OSErr (*)(void* writerArg);
 
 // Writes a file of the given type (creator 'V|ov') with writer, through
-// ReplaceFileThroughStream (shell/base/file_replacement.h): only when all of it was written
+// ReplaceFileThroughStream (base/file_replacement.h): only when all of it was written
 // and has reached the disk does it take the target's place (an existing target keeps its
 // Finder info and resource fork). On any error the temporary file is deleted and the target
 // stays exactly as it was. The error is reported, naming the file, and returned.

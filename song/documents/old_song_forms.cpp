@@ -5,11 +5,11 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_input.h"
 #include "song/events/seq_event.h"
-#include "shell/base/new_song_defaults.h"
+#include "base/new_song_defaults.h"
 #include "song/model/song_layout.h"
 
 namespace {

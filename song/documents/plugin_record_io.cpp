@@ -2,7 +2,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/instruments/insert_rack_state.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "song/documents/save_commands.h"
 
 #include "platform/dialogs/param_text.h"
-#include "shell/base/error_report.h"
-#include "shell/base/untitled_name.h"
+#include "base/error_report.h"
+#include "base/untitled_name.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/file_access.h"
-#include "shell/base/iteration_abort.h"
-#include "shell/base/memory_reserve.h"
+#include "base/error_report.h"
+#include "base/file_access.h"
+#include "base/iteration_abort.h"
+#include "base/memory_reserve.h"
 #include "song/conductor/timebase.h"
 #include "song/documents/import_files.h"
 #include "song/events/data_events.h"

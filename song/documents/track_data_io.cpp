@@ -6,8 +6,8 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
-#include "shell/base/memory_reserve.h"
+#include "base/file_access.h"
+#include "base/memory_reserve.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_input.h"
 #include "song/documents/old_song_forms.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/base/iteration_abort.h"
+#include "base/iteration_abort.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/utility_track_access.h"

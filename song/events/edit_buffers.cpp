@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/arithmetic.h"
-#include "shell/base/error_report.h"
-#include "shell/base/memory_reserve.h"
+#include "base/arithmetic.h"
+#include "base/error_report.h"
+#include "base/memory_reserve.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/random_numbers.h"
+#include "base/random_numbers.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/events/seq_event.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "platform/memory/memory.h"
 #include "platform/text/pascal_strings.h"
-#include "shell/base/error_report.h"
-#include "shell/base/memory_reserve.h"
-#include "shell/base/untitled_name.h"
+#include "base/error_report.h"
+#include "base/memory_reserve.h"
+#include "base/untitled_name.h"
 #include "song/events/event_index.h"
 #include "song/model/editor_hooks.h"
 #include "song/model/handle_bytes.h"

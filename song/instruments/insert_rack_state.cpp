@@ -5,9 +5,9 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
-#include "shell/base/iteration_abort.h"
-#include "shell/base/memory_reserve.h"
+#include "base/file_access.h"
+#include "base/iteration_abort.h"
+#include "base/memory_reserve.h"
 #include "song/documents/document_input.h"
 #include "song/instruments/plugin_hooks.h"
 #include "song/instruments/plugin_records.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/app_state.h"
-#include "shell/base/audio_driver_lookup.h"
+#include "base/app_state.h"
+#include "base/audio_driver_lookup.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/instruments/plugin_hooks.h"

@@ -1,7 +1,7 @@
 // Sending MIDI to the instruments of the table.
 #include "platform/memory/byte_order.h"
 #include "platform/system/host_time.h"
-#include "shell/base/busy_cursor.h"
+#include "base/busy_cursor.h"
 #include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_midi_options.h"
 #include "song/instruments/instrument_table.h"

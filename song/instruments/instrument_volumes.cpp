@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/memory/byte_order.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 

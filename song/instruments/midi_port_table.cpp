@@ -4,7 +4,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/bmid_resources.h"
+#include "base/bmid_resources.h"
 
 Handle gPortTable;
 uint8_t gPortCount = 0;

@@ -7,8 +7,8 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/audio_driver_lookup.h"
-#include "shell/base/error_report.h"
+#include "base/audio_driver_lookup.h"
+#include "base/error_report.h"
 #include "song/documents/instrument_table_io.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"

@@ -2,9 +2,9 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/text/pascal_strings.h"
-#include "shell/base/app_strings.h"
-#include "shell/base/audio_driver_lookup.h"
-#include "shell/base/audio_driver_table.h"
+#include "base/app_strings.h"
+#include "base/audio_driver_lookup.h"
+#include "base/audio_driver_table.h"
 #include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/processor_chain_hooks.h"

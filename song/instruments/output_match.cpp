@@ -1,6 +1,6 @@
 #include "song/instruments/output_match.h"
 
-#include "shell/base/audio_driver_lookup.h"
+#include "base/audio_driver_lookup.h"
 #include "song/instruments/instrument_table.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/documents/document_input.h"
 #include "song/documents/old_document_forms.h"
 #include "song/instruments/insert_rack_state.h"

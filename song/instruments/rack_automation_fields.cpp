@@ -2,7 +2,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_sharing.h"
 

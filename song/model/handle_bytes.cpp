@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/memory_reserve.h"
+#include "base/error_report.h"
+#include "base/memory_reserve.h"
 
 OSErr InsertHandleBytes(Handle h, int32_t offset, int32_t n, bool quiet) {
   Size size = GetHandleSize(h);

@@ -1,7 +1,7 @@
 #include "song/model/key_codes.h"
 
 #include "platform/text/pascal_strings.h"
-#include "shell/base/app_strings.h"
+#include "base/app_strings.h"
 #include "song/conductor/conductor_map.h"
 
 const uint8_t gFifthsOfPitchClass[12] = {0, 7, 2, 9, 4, 11, 6, 1, 8, 3, 10, 5};

@@ -19,9 +19,9 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/base/busy_cursor.h"
-#include "shell/base/error_report.h"
-#include "shell/base/progress_hooks.h"
+#include "base/busy_cursor.h"
+#include "base/error_report.h"
+#include "base/progress_hooks.h"
 #include "song/conductor/markers.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"

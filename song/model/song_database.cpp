@@ -1,8 +1,8 @@
 #include "song/model/song_database.h"
 
 #include "platform/memory/memory.h"
-#include "shell/base/fatal_stop.h"
-#include "shell/base/memory_reserve.h"
+#include "base/fatal_stop.h"
+#include "base/memory_reserve.h"
 #include "song/events/event_index.h"
 #include "song/model/song_context.h"
 #include "song/model/song_iterators.h"

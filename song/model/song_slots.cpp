@@ -1,7 +1,7 @@
 #include "song/model/song_slots.h"
 
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
 #include "song/model/transport_hooks.h"

@@ -4,8 +4,8 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/iteration_abort.h"
-#include "shell/base/memory_reserve.h"
+#include "base/iteration_abort.h"
+#include "base/memory_reserve.h"
 #include "song/instruments/controller_tables.h"
 #include "song/model/song_context.h"
 #include "song/model/song_iterators.h"

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/memory_reserve.h"
+#include "base/error_report.h"
+#include "base/memory_reserve.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/events/event_index.h"
@@ -18,7 +18,7 @@
 #include "song/model/transport_hooks.h"
 #include "song/model/utility_iteration.h"
 #include "song/model/utility_track_access.h"
-#include "shell/base/new_song_defaults.h"
+#include "base/new_song_defaults.h"
 #include "song/undo/undo_ring.h"
 
 Handle gSongHandles;

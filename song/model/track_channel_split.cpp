@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"

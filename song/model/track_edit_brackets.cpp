@@ -1,7 +1,7 @@
 #include "song/model/track_edit_brackets.h"
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/events/event_seek.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/rack_sharing.h"

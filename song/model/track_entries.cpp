@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/new_song_defaults.h"
+#include "base/new_song_defaults.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/output_kinds.h"
 #include "song/instruments/plugin_hooks.h"

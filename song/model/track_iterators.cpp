@@ -1,6 +1,6 @@
 #include "song/model/track_iterators.h"
 
-#include "shell/base/busy_cursor.h"
+#include "base/busy_cursor.h"
 #include "song/model/media_hooks.h"
 #include "song/model/region_lists.h"
 #include "song/model/song_context.h"

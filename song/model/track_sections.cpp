@@ -5,7 +5,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/events/event_seek.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/untitled_name.h"
+#include "base/untitled_name.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_index.h"
 #include "song/events/seq_event.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/base/iteration_abort.h"
+#include "base/iteration_abort.h"
 
 using TrackCallback = int32_t (*)(void* arg);
 

@@ -1,7 +1,7 @@
 #include "song/prefs/drum_map_files.h"
 
 #include "platform/text/pascal_strings.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/documents/import_files.h"
 
 Handle ImportDrumMapFile(const FSSpec* fileSpec, StringPtr fileName, OSErr* err) {

@@ -5,7 +5,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/documents/checked_blocks.h"
 #include "song/documents/document_input.h"
 #include "song/instruments/instrument_assignments.h"

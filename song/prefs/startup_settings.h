@@ -86,7 +86,7 @@ enum : int32_t {
   kSetChaseRange = 59,         // u16
   kSetRefreshPeriod = 65,      // u32, 0 reads as the built-in period
   kSetDisplayColours = 90,     // 40 bytes (from 918): the dialog's three colours
-  // What new songs and tracks take (shell/base/new_song_defaults.h).
+  // What new songs and tracks take (base/new_song_defaults.h).
   kSetNewTrackKind = 23,       // u8 the default output of new tracks: kind,
   kSetNewTrackPort = 24,       // u8 port
   kSetNewTrackChannel = 25,    // u8 and channel

@@ -1,6 +1,6 @@
 #include "song/smf/smf_import_state.h"
 
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 
 Handle gSmfChunk;
 uint16_t gSmfFormat = 0;

@@ -2,8 +2,8 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
-#include "shell/base/memory_reserve.h"
+#include "base/file_access.h"
+#include "base/memory_reserve.h"
 #include "song/smf/smf_import_state.h"
 
 namespace {

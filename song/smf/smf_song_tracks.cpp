@@ -5,7 +5,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/text/pascal_strings.h"
-#include "shell/base/untitled_name.h"
+#include "base/untitled_name.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
 #include "song/instruments/instrument_record.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/memory_reserve.h"
+#include "base/error_report.h"
+#include "base/memory_reserve.h"
 #include "song/conductor/conductor_map.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_sharing.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_index.h"
 #include "song/instruments/instrument_assignments.h"

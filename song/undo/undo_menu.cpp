@@ -1,7 +1,7 @@
 #include "song/undo/undo_menu.h"
 
-#include "shell/base/app_strings.h"
-#include "shell/base/undo_edit_menu.h"
+#include "base/app_strings.h"
+#include "base/undo_edit_menu.h"
 #include "song/undo/undo_ring.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/instruments/insert_rack_state.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"

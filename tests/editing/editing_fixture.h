@@ -10,7 +10,7 @@
 #include "editing/edit_context.h"
 #include "editing/event_filters.h"
 #include "editors/timeline/click_state.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/events/time_selection.h"
 #include "song/model/redraw_hooks.h"
 #include "tests/song/undo/undo_fixture.h"

@@ -7,8 +7,8 @@
 #include "editors/editor_hooks.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/grid_snapping.h"
-#include "shell/base/position_formats.h"
-#include "shell/dialogs/note_names.h"
+#include "base/position_formats.h"
+#include "toolkit/dialogs/note_names.h"
 #include "song/conductor/conductor_map.h"
 #include "editors/panes/pane_headers.h"
 #include "editors/panes/pane_stack.h"
@@ -17,8 +17,8 @@
 #include "editors/views/pane_header_clicks.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
-#include "shell/drawing/row_metrics.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/windows/editor_panes.h"
 #include "tests/editors/toolbar_editor_fixture.h"
 
 namespace editors_test {

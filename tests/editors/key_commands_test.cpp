@@ -14,8 +14,8 @@
 #include "platform/windows/windows.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/transport_engine.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/events/seq_event.h"
@@ -29,7 +29,7 @@
 #include "editors/editor_hooks.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/note_values.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/conductor/timebase.h"
 
 namespace editors_test {

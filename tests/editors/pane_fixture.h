@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/quickdraw/quickdraw.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 #include "tests/test_support.h"
 
 namespace editors_test {

@@ -5,7 +5,7 @@
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "editors/panes/pane_stack.h"

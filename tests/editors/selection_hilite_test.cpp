@@ -4,9 +4,9 @@
 #include "editors/panes/pane_stack.h"
 #include "editors/panes/selection_hilite.h"
 #include "editors/timeline/timeline_axis.h"
-#include "shell/drawing/row_metrics.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/events/time_selection.h"
 #include "tests/editors/pane_fixture.h"
 

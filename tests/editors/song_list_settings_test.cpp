@@ -5,8 +5,8 @@
 #include <string>
 
 #include "editors/song_list_settings.h"
-#include "shell/dialogs/dialog_toolkit.h"
-#include "shell/dialogs/name_dialog.h"
+#include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/name_dialog.h"
 #include "song/model/song_context.h"
 #include "tests/shell/dialogs/dialog_test_support.h"
 

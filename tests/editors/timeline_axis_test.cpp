@@ -9,8 +9,8 @@
 #include "editors/timeline/number_text.h"
 #include "editors/timeline/polar_points.h"
 #include "editors/timeline/timeline_axis.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/sample_position.h"
 #include "tests/song/conductor/conductor_fixture.h"
 

@@ -8,8 +8,8 @@
 #include "editors/toolbar/toolbar_layout.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
-#include "shell/drawing/row_metrics.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 
 namespace editors_test {

@@ -8,8 +8,8 @@
 #include "editors/track_meters.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/system/host_time.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/drawing/screen_bounds.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/screen_bounds.h"
 
 namespace {
 

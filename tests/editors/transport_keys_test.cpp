@@ -20,7 +20,7 @@
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_requests.h"
-#include "shell/app/transport_follower.h"
+#include "application/app/transport_follower.h"
 #include "song/events/play_range.h"
 #include "tests/sequencer/transport/transport_fixture.h"
 

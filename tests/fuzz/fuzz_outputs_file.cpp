@@ -10,7 +10,7 @@
 #include "platform/files/files.h"
 #include "platform/files/forks.h"
 #include "platform/memory/memory.h"
-#include "shell/base/preferences_file.h"
+#include "base/preferences_file.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/plugin_hooks.h"
 #include "song/instruments/plugin_records.h"

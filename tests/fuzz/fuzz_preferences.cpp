@@ -6,7 +6,7 @@
 
 #include "platform/files/files.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/documents/document_input.h"
 #include "song/prefs/preferences_reader.h"
 #include "tests/fuzz/fuzz_input_file.h"

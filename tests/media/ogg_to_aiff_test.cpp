@@ -13,7 +13,7 @@
 #include "media/ogg_vorbis_file.h"
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
-#include "shell/base/progress_hooks.h"
+#include "base/progress_hooks.h"
 #include "tests/media/ogg_files.h"
 #include "tests/test_support.h"
 

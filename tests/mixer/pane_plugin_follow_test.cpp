@@ -12,7 +12,7 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/library/insert_menu.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/undo/undo_exchange.h"

@@ -8,9 +8,9 @@
 
 #include "editors/tracklist/track_menu_hooks.h"
 #include "editors/tracklist/track_menus.h"
-#include "shell/base/undo_edit_menu.h"
-#include "shell/dialogs/drawn_popups.h"
-#include "shell/windows/window_menu_hooks.h"
+#include "base/undo_edit_menu.h"
+#include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/windows/window_menu_hooks.h"
 #include "song/events/time_selection.h"
 #include "song/instruments/processor_chain_hooks.h"
 #include "song/model/song_context.h"

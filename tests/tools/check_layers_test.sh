@@ -11,7 +11,7 @@ failures=0
 make_tree() {
   rm -rf "$work/tree"
   mkdir -p "$work/tree/tools" "$work/tree/song/model" "$work/tree/sequencer/clock" \
-    "$work/tree/shell/base" "$work/tree/platform/threads"
+    "$work/tree/base" "$work/tree/platform/threads"
   cp "$source_root/tools/layers.txt" "$work/tree/tools/"
   echo '#pragma once' > "$work/tree/sequencer/clock/clock_timer.h"
   echo '#pragma once' > "$work/tree/song/model/songs.h"
@@ -30,8 +30,12 @@ echo '#include "sequencer/clock/clock_timer.h"' > "$work/tree/song/model/songs.c
 expect "an include of a higher layer" 1 "song/model/songs.cpp:1: song includes sequencer/clock/clock_timer.h of the higher layer sequencer"
 
 make_tree
-echo '#include "song/model/songs.h"' > "$work/tree/shell/base/file_access.cpp"
+echo '#include "song/model/songs.h"' > "$work/tree/base/file_access.cpp"
 expect "the base including the song model" 1 "base includes song/model/songs.h"
+
+make_tree
+sed -i 's#^base: base$#base: base song/base#' "$work/tree/tools/layers.txt"
+expect "a top-level folder of two layers" 1 "song/ holds libraries of the layers base, song"
 
 make_tree
 printf 'void Wait() {\n  usleep(10);\n}\n' > "$work/tree/song/model/songs.cpp"

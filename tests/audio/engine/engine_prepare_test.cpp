@@ -20,7 +20,7 @@
 #include "plugins/plugin_hooks.h"
 #include "plugins/plugin_output_buses.h"
 #include "sequencer/clock/transport_clock.h"
-#include "shell/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "song/instruments/plugin_hooks.h"
 
 namespace {

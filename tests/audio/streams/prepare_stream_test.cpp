@@ -26,7 +26,7 @@
 #include "platform/memory/memory.h"
 #include "platform/memory/byte_order.h"
 #include "platform/threads/thread_pauses.h"
-#include "shell/base/error_report_hooks.h"
+#include "base/error_report_hooks.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"

@@ -30,7 +30,7 @@
 #include "sequencer/transport/transport_tempo.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
-#include "shell/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "song/instruments/driver_procs.h"
 #include "tests/audio/engine/engine_fixture.h"
 #include "tests/audio/transport/capture_fixture.h"

@@ -16,7 +16,7 @@
 #include "editors/automation/automation_points.h"
 #include "editors/automation/focused_plugin.h"
 #include "editors/timeline/lane_values.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/sample_position.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"

@@ -3,7 +3,7 @@
 #include "range_edit_fixture.h"
 
 #include "editors/timeline/click_state.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/model/child_sequences.h"
 #include "song/model/redraw_hooks.h"
 #include "song/model/song_copies.h"

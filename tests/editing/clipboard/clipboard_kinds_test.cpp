@@ -5,9 +5,9 @@
 
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/iteration_abort.h"
-#include "shell/windows/editor_panes.h"
+#include "base/error_report.h"
+#include "base/iteration_abort.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/clipboard_record.h"

@@ -4,9 +4,9 @@
 
 #include "editing/edit_commands.h"
 #include "editors/key_command_hooks.h"
-#include "shell/app/program_hooks.h"
-#include "shell/base/event_records.h"
-#include "shell/windows/app_windows.h"
+#include "application/app/program_hooks.h"
+#include "base/event_records.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/conductor/markers.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"

@@ -10,7 +10,7 @@
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/resources/resources.h"
-#include "shell/base/undo_edit_menu.h"
+#include "base/undo_edit_menu.h"
 #include "song/model/song_database.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"

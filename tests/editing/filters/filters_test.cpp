@@ -5,7 +5,7 @@
 
 #include "editing/event_cursor.h"
 #include "editing/selection_spans.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/conductor/conductor_map.h"
 #include "tests/editing/editing_fixture.h"
 

@@ -18,7 +18,7 @@
 #include "song/documents/document_file.h"
 #include "song/documents/media_references.h"
 #include "song/model/clipboard_record.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/sample_position.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_sharing.h"

@@ -8,7 +8,7 @@
 #include "editing/paste.h"
 #include "editors/automation/automation_points.h"
 #include "editors/timeline/lane_values.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/sample_position.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"

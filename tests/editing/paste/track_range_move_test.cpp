@@ -9,7 +9,7 @@
 #include "editing/event_clipboard.h"
 #include "editing/track_range_move.h"
 #include "editors/selection/selection_hooks.h"
-#include "shell/base/error_report_hooks.h"
+#include "base/error_report_hooks.h"
 #include "song/conductor/markers.h"
 #include "song/model/track_entries.h"
 #include "song/undo/undo_exchange.h"

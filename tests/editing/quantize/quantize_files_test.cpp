@@ -11,7 +11,7 @@
 #include "editing/transforms/quantize_grid.h"
 #include "editing/transforms/quantize_run.h"
 #include "platform/memory/memory.h"
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/events/seq_event.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/memory/mac_types.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 #include "tests/test_support.h"
 
 namespace edit_test {

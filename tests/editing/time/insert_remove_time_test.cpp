@@ -13,7 +13,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/memory.h"
-#include "shell/windows/app_windows.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"

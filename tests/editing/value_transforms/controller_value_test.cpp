@@ -9,7 +9,7 @@
 #include "editing/edit_context.h"
 #include "editing/transforms/value_dialogs.h"
 #include "editors/timeline/lane_values.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "tests/editing/value_transforms/value_transform_fixture.h"

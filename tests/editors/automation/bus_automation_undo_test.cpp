@@ -23,7 +23,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "plugins/plugin_engine_hooks.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/events/time_selection.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"

@@ -7,7 +7,7 @@
 #include "platform/windows/windows.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/plugin_host_commands.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/instruments/plugin_hooks.h"

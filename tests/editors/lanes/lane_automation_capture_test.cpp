@@ -32,7 +32,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_engine.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/sample_position.h"
 #include "song/documents/document_file.h"
 #include "song/documents/media_references.h"

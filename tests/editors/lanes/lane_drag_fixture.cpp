@@ -8,9 +8,9 @@
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
 #include "platform/windows/windows.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/drawing/screen_bounds.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/screen_bounds.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/undo/undo_ring.h"
 
 namespace editors_test {

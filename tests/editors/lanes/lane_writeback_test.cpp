@@ -9,7 +9,7 @@
 #include "editors/lanes/lane_tools.h"
 #include "editors/lanes/lane_writeback.h"
 #include "editors/timeline/timeline_axis.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/conductor/conductor_map.h"
 #include "tests/editing/clear/range_edit_fixture.h"
 

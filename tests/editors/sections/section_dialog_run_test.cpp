@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "editors/sections/section_dialog.h"
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/nib_dialog.h"
-#include "shell/dialogs/nib_dialog_views.h"
-#include "shell/menus/menu_dispatch.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
+#include "application/menus/menu_dispatch.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"

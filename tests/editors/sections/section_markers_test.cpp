@@ -11,7 +11,7 @@
 #include "platform/quickdraw/geometry.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resources.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/track_length.h"
 #include "tests/editors/pane_fixture.h"

@@ -13,7 +13,7 @@
 #include "editors/tracklist/track_value_cells.h"
 #include "mixer/window/mixer_selection.h"
 #include "platform/memory/byte_order.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_entries.h"

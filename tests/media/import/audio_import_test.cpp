@@ -26,7 +26,7 @@
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/error_report_hooks.h"
+#include "base/error_report_hooks.h"
 #include "song/conductor/conductor_map.h"
 #include "song/documents/document_file.h"
 #include "song/instruments/instrument_table.h"

@@ -9,7 +9,7 @@
 #include "media/overview/overview_edits.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "tests/media/overview/overview_fixture.h"
 
 namespace {

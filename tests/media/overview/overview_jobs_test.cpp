@@ -15,7 +15,7 @@
 #include "platform/memory/memory.h"
 #include "song/documents/document_file.h"
 #include "platform/threads/cooperative_threads.h"
-#include "shell/base/app_state.h"
+#include "base/app_state.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/song_list_slots.h"

@@ -7,7 +7,7 @@
 #include "media/background_jobs.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/memory/memory.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/media_hooks.h"

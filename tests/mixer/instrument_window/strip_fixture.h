@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "platform/windows/windows.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/instrument_strip_layout.h"
-#include "shell/windows/window_sizing.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/instrument_strip_layout.h"
+#include "toolkit/windows/window_sizing.h"
 #include "song/instruments/instrument_table.h"
 #include "tests/test_support.h"
 

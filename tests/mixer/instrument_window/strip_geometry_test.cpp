@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "mixer/instrument_window/strip_clicks.h"
-#include "shell/windows/instrument_strip_layout.h"
+#include "toolkit/windows/instrument_strip_layout.h"
 #include "song/instruments/instrument_volumes.h"
-#include "shell/drawing/scratch_rect.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/ports.h"
 #include "mixer/instrument_window/strip_drawing.h"

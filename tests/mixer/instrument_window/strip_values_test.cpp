@@ -9,7 +9,7 @@
 #include "mixer/instrument_window/strip_menus.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/outputs/instrument_values.h"
-#include "shell/base/event_records.h"
+#include "base/event_records.h"
 #include "song/instruments/instrument_volumes.h"
 #include "tests/mixer/instrument_window/strip_fixture.h"
 

@@ -4,8 +4,8 @@
 
 #include "mixer/knobs/knob_geometry.h"
 #include "platform/quickdraw/quickdraw.h"
-#include "shell/base/event_records.h"
-#include "shell/drawing/scratch_rect.h"
+#include "base/event_records.h"
+#include "toolkit/drawing/scratch_rect.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "plugins/host/plugin_state.h"
 #include "plugins/host/vst_dispatch.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/error_report_hooks.h"
+#include "base/error_report_hooks.h"
 #include "tests/plugins/vsthost/vst_test_instance.h"
 #include "tests/test_support.h"
 

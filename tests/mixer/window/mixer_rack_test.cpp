@@ -31,7 +31,7 @@
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/event_records.h"
+#include "base/event_records.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"

@@ -17,7 +17,7 @@
 #include "plugins/host/vst_time_info.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/clock/transport_clock.h"
-#include "shell/windows/editor_panes.h"
+#include "toolkit/windows/editor_panes.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/conductor/timebase.h"
 #include "song/documents/document_file.h"

@@ -7,7 +7,7 @@
 #include "platform/resources/resources.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/plugin_editor_calls.h"
-#include "shell/base/app_state.h"
+#include "base/app_state.h"
 #include "tests/test_support.h"
 
 namespace {

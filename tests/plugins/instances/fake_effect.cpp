@@ -9,7 +9,7 @@ uint32_t gFakeEntryCurrentInstance = 0;
 bool gFakeEntryAsksIdle = false;
 
 #include "platform/resources/resource_manager.h"
-#include "shell/base/app_state.h"
+#include "base/app_state.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_probe.h"
-#include "shell/base/busy_cursor.h"
-#include "shell/base/progress_hooks.h"
+#include "base/busy_cursor.h"
+#include "base/progress_hooks.h"
 #include "tests/plugins/library/plugin_library_fixture.h"
 
 namespace {

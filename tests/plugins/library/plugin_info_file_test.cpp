@@ -11,9 +11,9 @@
 #include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table_entries.h"
 #include "plugins/library/recent_plugins.h"
-#include "shell/base/bmid_resources.h"
-#include "shell/base/preferences_file.h"
-#include "shell/base/resource_files.h"
+#include "base/bmid_resources.h"
+#include "base/preferences_file.h"
+#include "base/resource_files.h"
 #include "tests/plugins/library/plugin_library_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "plugins/library/plugin_examination.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/recent_plugins.h"
-#include "shell/base/preferences_file.h"
+#include "base/preferences_file.h"
 #include "tests/plugins/library/plugin_test_folders.h"
 
 void PluginLibraryTest::SetUp() {

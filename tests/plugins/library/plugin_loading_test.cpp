@@ -16,10 +16,10 @@
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_loading.h"
 #include "sequencer/clock/click_track.h"
-#include "shell/base/bmid_resources.h"
+#include "base/bmid_resources.h"
 #include "song/instruments/plugin_hooks.h"
-#include "shell/base/preferences_file.h"
-#include "shell/base/resource_files.h"
+#include "base/preferences_file.h"
+#include "base/resource_files.h"
 #include "tests/plugins/library/plugin_library_fixture.h"
 
 namespace {

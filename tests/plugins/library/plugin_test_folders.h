@@ -7,7 +7,7 @@
 
 #include "platform/files/folders.h"
 #include "plugins/library/plugin_info_file.h"
-#include "shell/base/preferences_file.h"
+#include "base/preferences_file.h"
 #include "tests/test_support.h"
 
 inline void UsePluginTestFolders(const zarin_test::TempFolder& home, const zarin_test::TempFolder& prefs,

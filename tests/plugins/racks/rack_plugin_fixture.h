@@ -21,7 +21,7 @@
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/preferences_file.h"
+#include "base/preferences_file.h"
 #include "platform/files/folders.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"

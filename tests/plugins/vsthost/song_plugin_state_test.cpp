@@ -20,7 +20,7 @@
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
-#include "shell/base/preferences_file.h"
+#include "base/preferences_file.h"
 #include "song/documents/document_open.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/rack_automation_fields.h"

@@ -18,7 +18,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
-#include "shell/base/error_report_hooks.h"
+#include "base/error_report_hooks.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/documents/document_hooks.h"

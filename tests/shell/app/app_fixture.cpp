@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "platform/events/classic_events.h"
-#include "shell/app/app_entry.h"
-#include "shell/app/idle_tasks.h"
-#include "shell/app/shutdown.h"
-#include "shell/app/startup.h"
-#include "shell/base/app_state.h"
-#include "shell/base/idle_flag.h"
+#include "application/app/app_entry.h"
+#include "application/app/idle_tasks.h"
+#include "application/app/shutdown.h"
+#include "application/app/startup.h"
+#include "base/app_state.h"
+#include "base/idle_flag.h"
 #include "song/prefs/window_layout.h"
 #include "tests/platform/controls/ui_test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/events/apple_events.h"
 #include "platform/events/event_types.h"
-#include "shell/app/apple_event_handlers.h"
+#include "application/app/apple_event_handlers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/transport_clock.h"
-#include "shell/app/random_table_refresh.h"
+#include "application/app/random_table_refresh.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/transport_start_tasks.h"
-#include "shell/app/transport_follower.h"
+#include "application/app/transport_follower.h"
 #include "song/events/play_range.h"
 #include "tests/sequencer/transport/transport_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs.h"
-#include "shell/dialogs/dialog_alerts.h"
-#include "shell/dialogs/dialog_state.h"
+#include "toolkit/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
 
 namespace classic_dialog_test {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "sequencer/clock/time_code_format.h"
-#include "song/dialogs/marker_dialog_fields.h"
+#include "song_dialogs/marker_dialog_fields.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/song/conductor/conductor_fixture.h"
 

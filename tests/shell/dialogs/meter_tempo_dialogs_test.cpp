@@ -2,12 +2,12 @@
 // the typed meter, key and tempo into the conductor map, Cancel changes nothing.
 #include <gtest/gtest.h>
 
-#include "shell/base/position_formats.h"
-#include "shell/dialogs/dialog_arrows.h"
-#include "shell/dialogs/dialog_toolkit.h"
-#include "shell/settings/meter_tempo_dialogs.h"
-#include "song/dialogs/meter_key_dialog.h"
-#include "song/dialogs/tempo_dialog.h"
+#include "base/position_formats.h"
+#include "toolkit/dialogs/dialog_arrows.h"
+#include "toolkit/dialogs/dialog_toolkit.h"
+#include "application/settings/meter_tempo_dialogs.h"
+#include "song_dialogs/meter_key_dialog.h"
+#include "song_dialogs/tempo_dialog.h"
 #include "song/model/key_codes.h"
 #include "tests/shell/dialogs/dialog_test_support.h"
 #include "tests/song/conductor/conductor_fixture.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/text/pascal_strings.h"
-#include "shell/dialogs/nib_dialog.h"
-#include "shell/dialogs/nib_dialog_text.h"
-#include "shell/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 #include "tests/platform/controls/ui_test_support.h"
 
 namespace ui_test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sequencer/midi/coremidi_driver.h"
-#include "shell/dialogs/note_names.h"
+#include "toolkit/dialogs/note_names.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/key_codes.h"
 #include "tests/platform/controls/ui_test_support.h"

@@ -2,8 +2,8 @@
 
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/pens.h"
-#include "shell/drawing/scratch_rect.h"
-#include "shell/drawing/text_drawing.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "tests/shell/drawing/drawing_test_support.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include "platform/quickdraw/screen.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resource_manager.h"
-#include "shell/base/app_state.h"
-#include "shell/base/resource_files.h"
-#include "shell/dialogs/drawn_popups.h"
-#include "shell/dialogs/progress_dialog.h"
-#include "shell/dialogs/value_fields.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/editor_panes.h"
+#include "base/app_state.h"
+#include "base/resource_files.h"
+#include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/dialogs/progress_dialog.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
 
 namespace fields_test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/text/pascal_strings.h"
-#include "shell/base/sort_array.h"
+#include "base/sort_array.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/text/pascal_strings.h"
-#include "shell/drawing/text_drawing.h"
-#include "shell/drawing/track_text.h"
+#include "toolkit/drawing/text_drawing.h"
+#include "toolkit/drawing/track_text.h"
 #include "tests/shell/fields/fields_fixture.h"
 
 namespace fields_test {

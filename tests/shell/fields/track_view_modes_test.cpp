@@ -3,12 +3,12 @@
 // mode shows, the current row following the current track, and the track window's scroll bar
 // in bars.
 #include "platform/memory/memory.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/counter_display.h"
-#include "shell/windows/editor_panes.h"
-#include "shell/windows/redraw_requests.h"
-#include "shell/windows/track_view_modes.h"
-#include "shell/windows/track_window_scroll.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/counter_display.h"
+#include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/redraw_requests.h"
+#include "toolkit/windows/track_view_modes.h"
+#include "toolkit/windows/track_window_scroll.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/track_time_formats.h"
 #include "song/model/song_context.h"

@@ -6,10 +6,10 @@
 
 #include "platform/files/folders.h"
 #include "platform/quickdraw/cursors.h"
-#include "shell/base/resource_files.h"
-#include "shell/dialogs/value_drag.h"
-#include "shell/dialogs/value_fields.h"
-#include "shell/drawing/scratch_rect.h"
+#include "base/resource_files.h"
+#include "toolkit/dialogs/value_drag.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "tests/shell/fields/fields_fixture.h"
 
 namespace fields_test {

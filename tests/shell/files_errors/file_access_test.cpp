@@ -8,9 +8,9 @@
 #include "platform/files/files.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
-#include "shell/base/file_access.h"
-#include "shell/base/iteration_abort.h"
+#include "base/error_report.h"
+#include "base/file_access.h"
+#include "base/iteration_abort.h"
 #include "song/documents/plugin_record_io.h"
 #include "tests/test_support.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sequencer/midi/midi_chase.h"
-#include "shell/settings/chase_dialog.h"
+#include "application/settings/chase_dialog.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/shell/nib_dialogs/nib_dialog_fixture.h"
 

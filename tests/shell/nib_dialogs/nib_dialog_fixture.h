@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "shell/dialogs/dialog_alerts.h"
-#include "shell/dialogs/dialog_state.h"
-#include "shell/dialogs/nib_dialog.h"
-#include "shell/dialogs/nib_dialog_events.h"
-#include "shell/dialogs/nib_dialog_text.h"
-#include "shell/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/dialogs/nib_dialog_events.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 #include "tests/platform/controls/ui_test_support.h"
 
 namespace nib_test {

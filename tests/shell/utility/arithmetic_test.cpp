@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shell/base/arithmetic.h"
+#include "base/arithmetic.h"
 
 namespace {
 

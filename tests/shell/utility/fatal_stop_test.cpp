@@ -4,8 +4,8 @@
 
 #include "platform/dialogs/param_text.h"
 #include "platform/memory/memory.h"
-#include "shell/base/error_report_hooks.h"
-#include "shell/base/fatal_stop.h"
+#include "base/error_report_hooks.h"
+#include "base/fatal_stop.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "shell/base/app_strings.h"
-#include "shell/base/position_formats.h"
+#include "base/app_strings.h"
+#include "base/position_formats.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "platform/system/quickdraw_random.h"
 #include "sequencer/midi/realtime_processor_chain.h"
 #include "sequencer/midi/realtime_processors.h"
-#include "shell/app/engine_state_tests.h"
-#include "shell/base/busy_cursor.h"
-#include "shell/base/event_records.h"
-#include "shell/base/modifier_keys.h"
-#include "shell/base/random_numbers.h"
+#include "application/app/engine_state_tests.h"
+#include "base/busy_cursor.h"
+#include "base/event_records.h"
+#include "base/modifier_keys.h"
+#include "base/random_numbers.h"
 #include "song/instruments/processor_chain_hooks.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // menu helpers that enable items by masks and lists.
 #include <gtest/gtest.h>
 
-#include "shell/menus/edit_menu_state.h"
-#include "shell/menus/menu_bar.h"
-#include "shell/menus/menu_items.h"
-#include "shell/windows/app_windows.h"
-#include "shell/windows/menu_building.h"
+#include "application/menus/edit_menu_state.h"
+#include "application/menus/menu_bar.h"
+#include "application/menus/menu_items.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/menu_building.h"
 #include "platform/memory/memory.h"
 #include "song/model/clipboard_record.h"
 #include "song/model/songs.h"

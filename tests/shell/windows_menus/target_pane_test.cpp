@@ -2,8 +2,8 @@
 // pane n); track 2 has a child sequence.
 #include <gtest/gtest.h>
 
-#include "shell/windows/editor_panes.h"
-#include "shell/windows/target_pane.h"
+#include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/target_pane.h"
 #include "song/model/songs.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_entries.h"

@@ -10,7 +10,7 @@
 
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_tempo.h"
-#include "shell/app/program_hooks.h"
+#include "application/app/program_hooks.h"
 #include "song/conductor/conductor_document_header.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_time.h"

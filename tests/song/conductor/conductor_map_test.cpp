@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "conductor_fixture.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/conductor/conductor_edits.h"
 
 namespace {

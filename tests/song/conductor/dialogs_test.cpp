@@ -2,8 +2,8 @@
 #include "conductor_fixture.h"
 #include "editors/scale_time/scale_time.h"
 #include "platform/system/sys_beep.h"
-#include "song/dialogs/meter_key_dialog.h"
-#include "song/dialogs/tempo_dialog.h"
+#include "song_dialogs/meter_key_dialog.h"
+#include "song_dialogs/tempo_dialog.h"
 #include "song/model/key_codes.h"
 
 namespace {

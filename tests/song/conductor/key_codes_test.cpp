@@ -2,7 +2,7 @@
 #include <string>
 
 #include "conductor_fixture.h"
-#include "shell/dialogs/note_names.h"
+#include "toolkit/dialogs/note_names.h"
 #include "song/model/key_codes.h"
 
 namespace {

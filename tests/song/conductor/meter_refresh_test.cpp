@@ -6,9 +6,9 @@
 
 #include "conductor_fixture.h"
 #include "sequencer/transport/transport_position.h"
-#include "shell/dialogs/drawn_popups.h"
+#include "toolkit/dialogs/drawn_popups.h"
 #include "song/conductor/conductor_refresh_hooks.h"
-#include "song/dialogs/meter_popup.h"
+#include "song_dialogs/meter_popup.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/undo/undo_exchange.h"

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_open.h"
 #include "song/model/song_database.h"

@@ -11,7 +11,7 @@
 
 #include "platform/files/files.h"
 #include "platform/memory/mac_types.h"
-#include "shell/base/error_report_hooks.h"
+#include "base/error_report_hooks.h"
 #include "tests/test_support.h"
 
 namespace doc_test {

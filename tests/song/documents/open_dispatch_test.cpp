@@ -1,7 +1,7 @@
 // The open dispatcher: song documents, MIDI files into a free song slot, missing files and
 // kinds that open nothing.
 #include "platform/memory/memory.h"
-#include "shell/menus/alias_lists.h"
+#include "application/menus/alias_lists.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"
 #include "song/documents/document_open.h"

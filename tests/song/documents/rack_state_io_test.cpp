@@ -9,8 +9,8 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
-#include "shell/base/iteration_abort.h"
+#include "base/file_access.h"
+#include "base/iteration_abort.h"
 #include "song/documents/document_input.h"
 #include "song/instruments/insert_rack_state.h"
 #include "song/instruments/plugin_records.h"

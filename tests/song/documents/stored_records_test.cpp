@@ -4,7 +4,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/conductor/conductor_map.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_input.h"

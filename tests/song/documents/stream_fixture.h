@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/files/files.h"
-#include "shell/base/file_access.h"
+#include "base/file_access.h"
 #include "song/documents/document_input.h"
 #include "tests/song/documents/document_fixture.h"
 

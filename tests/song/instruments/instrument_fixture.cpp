@@ -4,7 +4,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "shell/app/program_hooks.h"
+#include "application/app/program_hooks.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"

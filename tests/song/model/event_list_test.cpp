@@ -1,7 +1,7 @@
 // Event lists: record lengths, walks in both directions, insertion, the end of a track.
 #include <algorithm>
 
-#include "shell/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "song/model/track_length.h"
 #include "tests/song/model/model_fixture.h"
 

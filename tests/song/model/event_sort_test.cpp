@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <random>
 
-#include "shell/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "song/events/event_index.h"
 #include "song/events/event_sort.h"
 #include "song/model/songs.h"

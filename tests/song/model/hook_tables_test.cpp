@@ -2,7 +2,7 @@
 // model answers while an entry is not installed, and that the program installs them.
 #include <gtest/gtest.h>
 
-#include "shell/app/program_hooks.h"
+#include "application/app/program_hooks.h"
 #include "song/conductor/tempo_scaling.h"
 #include "song/documents/document_hooks.h"
 #include "song/model/audio_engine_hooks.h"

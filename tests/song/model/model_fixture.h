@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/memory/memory.h"
-#include "shell/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"

@@ -1,7 +1,7 @@
 // Songs, tracks, child sequences, track numbers and track lengths.
 #include <vector>
 
-#include "shell/base/new_song_defaults.h"
+#include "base/new_song_defaults.h"
 #include "song/conductor/conductor_map.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/plugin_hooks.h"

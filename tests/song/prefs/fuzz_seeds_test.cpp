@@ -19,7 +19,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_fork.h"
-#include "shell/base/resource_files.h"
+#include "base/resource_files.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/documents/import_files.h"
 #include "song/instruments/instrument_table.h"

@@ -3,7 +3,7 @@
 // 0, cancelling, and Undo and Redo of the command.
 #include <gtest/gtest.h>
 
-#include "shell/base/progress_hooks.h"
+#include "base/progress_hooks.h"
 #include "song/conductor/markers.h"
 #include "song/model/child_sequences.h"
 #include "song/model/sequence_references.h"

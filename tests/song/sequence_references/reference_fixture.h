@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/progress_hooks.h"
+#include "base/progress_hooks.h"
 #include "song/events/seq_event.h"
 #include "song/model/child_sequences.h"
 #include "song/model/song_copies.h"

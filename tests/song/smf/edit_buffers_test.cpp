@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-#include "shell/base/error_report.h"
+#include "base/error_report.h"
 #include "song/events/edit_buffers.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/files/sidecars.h"
 #include "platform/memory/byte_order.h"
-#include "shell/base/memory_reserve.h"
+#include "base/memory_reserve.h"
 #include "song/conductor/markers.h"
 #include "song/documents/import_files.h"
 #include "song/documents/lyrics_files.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/error_report.h"
-#include "shell/base/undo_palette.h"
+#include "base/error_report.h"
+#include "base/undo_palette.h"
 #include "song/model/linked_song_swap.h"
 #include "song/model/song_bodies.h"
 #include "song/model/song_copies.h"

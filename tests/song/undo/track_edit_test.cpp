@@ -5,7 +5,7 @@
 
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
-#include "shell/app/program_hooks.h"
+#include "application/app/program_hooks.h"
 #include "song/documents/playback_reset.h"
 #include "song/events/step_entry_events.h"
 #include "song/events/time_selection.h"

@@ -18,7 +18,7 @@
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_instances.h"
-#include "shell/app/program_hooks.h"
+#include "application/app/program_hooks.h"
 #include "song/events/event_index.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"

@@ -9,7 +9,7 @@
 #include "platform/files/files.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resources.h"
-#include "shell/base/undo_edit_menu.h"
+#include "base/undo_edit_menu.h"
 #include "song/model/song_database.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_menu.h"

@@ -1,0 +1,5 @@
+#include "application/settings/setup_dialogs.h"
+
+void RunControllerNamesDialog() {}
+
+bool RunAudioSetupDialog() { return false; }

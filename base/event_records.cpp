@@ -1,0 +1,5 @@
+#include "base/event_records.h"
+
+EventRecord gLastEvent;
+uint32_t gLastClickCount = 1;
+Point gLastMousePoint;

@@ -1,0 +1,3 @@
+#include "base/iteration_abort.h"
+
+uint8_t gIterationAbort = 0;

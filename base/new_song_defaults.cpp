@@ -1,0 +1,3 @@
+#include "base/new_song_defaults.h"
+
+NewSongDefaults gNewSongDefaults;

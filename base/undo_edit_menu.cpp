@@ -1,0 +1,3 @@
+#include "base/undo_edit_menu.h"
+
+MenuRef gEditMenu = nullptr;

@@ -1,5 +1,0 @@
-#include "shell/base/event_records.h"
-
-EventRecord gLastEvent;
-uint32_t gLastClickCount = 1;
-Point gLastMousePoint;

@@ -1,3 +1,0 @@
-#include "shell/base/new_song_defaults.h"
-
-NewSongDefaults gNewSongDefaults;

@@ -1,3 +1,0 @@
-#include "shell/base/undo_edit_menu.h"
-
-MenuRef gEditMenu = nullptr;

@@ -1,5 +1,0 @@
-#include "shell/settings/setup_dialogs.h"
-
-void RunControllerNamesDialog() {}
-
-bool RunAudioSetupDialog() { return false; }

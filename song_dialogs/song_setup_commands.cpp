@@ -1,0 +1,13 @@
+#include "song_dialogs/song_setup_commands.h"
+
+#include "song/conductor/timebase.h"
+
+void RunAssignDialog(uint8_t*, int32_t, int32_t, int32_t, int32_t) {}
+
+void RunInstrumentMenuCommand() {}
+
+void RunStartupSettingsCommand(int32_t) {}
+
+void ApplyTimebaseOption(int16_t) { ApplyTimebase(); }
+
+void RunDeviceSetsDialog() {}
