@@ -1,6 +1,7 @@
 // The track menus a pane header opens: a contextual click whose menu choice is the rename
 // item runs the track's pop-up over the lane field, where a chosen instrument becomes the
-// track's; the output field runs the same pop-up; the tempo view opens no menu.
+// track's; the output field runs the same pop-up; the tempo view opens no menu; the length
+// field of a bus's row drags the song's length.
 #include <gtest/gtest.h>
 
 #include "editors/panes/pane_headers.h"
@@ -8,6 +9,10 @@
 #include "editors/views/pane_header_clicks.h"
 #include "editors/views/view_modes.h"
 #include "platform/quickdraw/ports.h"
+#include "shell/dialogs/value_fields.h"
+#include "song/conductor/conductor_map.h"
+#include "song/conductor/markers.h"
+#include "song/model/track_length.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/drawn_popups.h"
 #include "shell/drawing/row_metrics.h"
@@ -117,6 +122,42 @@ TEST_F(PaneHeaderMenus, TheOutputFieldRunsTheTracksPopUpThere) {
   HandlePaneHeaderClick(click, &event);
   SelectTrackNumber(1);
   EXPECT_EQ(2, GetTrackInstrument(gCurrentTrack, 0));
+}
+
+// On a row of its own (here the first entry after the instruments) the length field is the
+// song's: dragged far down, it stops at the bar that holds the last marker, a marker on a bar
+// line holding the bar that begins there.
+TEST_F(PaneHeaderMenus, TheSongLengthCannotBeDraggedBelowTheLastMarker) {
+  gEditorPanes[0].kind = int8_t(kPaneKindPluginBase + 1);
+  SelectEditorPane(0);
+  struct Case { int32_t markerTick; uint32_t bars; };
+  const Case cases[] = {{BarToTick(8), 9}, {BarToTick(8) - 1, 8}, {BarToTick(3) + 7, 4}};
+  for (const Case& c : cases) {
+    for (int32_t n = CountMarkers() - 1; n >= 0; --n) DeleteMarker(GetMarkerAt(n));
+    ASSERT_EQ(noErr, AddMarker(reinterpret_cast<const unsigned char*>("\003End"), uint32_t(c.markerTick), 0, 0, 0));
+    SongHeaderView(gCurrentSong).SetBars(20);
+    SetSongEndTick(uint32_t(BarToTick(20)));
+    Rect strip{};
+    ASSERT_TRUE(GetPaneHeaderRectOf(0, &strip));
+    Rect field = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderLengthColumn);
+    Point click = At((field.top + field.bottom) / 2, (field.left + field.right) / 2);
+    Point at = click;
+    LocalToGlobal(&at);
+    std::vector<Step> script;
+    for (int k = 1; k <= 16; ++k) {  // each step down wants a move of its own
+      script.push_back(Move(At(at.v + 6 * k, at.h)));
+      script.push_back(Hold(2));
+    }
+    script.push_back(Up(At(at.v + 6 * 16, at.h)));
+    PressAt(at);
+    RunScript(std::move(script));
+    EventRecord event{};
+    event.what = mouseDown;
+    event.where = at;
+    HandlePaneHeaderClick(click, &event);
+    CommitValueFieldEdit();
+    EXPECT_EQ(c.bars, SongHeaderView(gCurrentSong).Bars()) << c.markerTick;
+  }
 }
 
 }  // namespace
