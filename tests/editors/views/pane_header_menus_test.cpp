@@ -1,12 +1,14 @@
 // The track menus a pane header opens: a contextual click whose menu choice is the rename
 // item runs the track's pop-up over the lane field, where a chosen instrument becomes the
 // track's; the output field runs the same pop-up; the tempo view opens no menu; the length
-// field of a bus's row drags the song's length.
+// field of a bus's row drags the song's length; the lane field's row choices give the pane
+// the kind, slot and mode of the row chosen.
 #include <gtest/gtest.h>
 
 #include "editors/panes/pane_headers.h"
 #include "editors/tracklist/track_menus.h"
 #include "editors/views/pane_header_clicks.h"
+#include "editors/views/pane_row_popup.h"
 #include "editors/views/view_modes.h"
 #include "platform/quickdraw/ports.h"
 #include "shell/dialogs/value_fields.h"
@@ -157,6 +159,33 @@ TEST_F(PaneHeaderMenus, TheSongLengthCannotBeDraggedBelowTheLastMarker) {
     HandlePaneHeaderClick(click, &event);
     CommitValueFieldEdit();
     EXPECT_EQ(c.bars, SongHeaderView(gCurrentSong).Bars()) << c.markerTick;
+  }
+}
+
+// With two aux busses the choices are the track, the tempo and master volume lanes, both
+// busses and the master; each gives the pane its kind, the slot of its entry (the master's
+// comes after the busses) and a mode that row has; back on the track the mode it remembers.
+TEST_F(PaneHeaderMenus, EachRowChoiceShowsItsRow) {
+  ASSERT_EQ(noErr, SetAuxBusCount(2, kDeviceKindPlugin, 0, false));
+  int32_t choices[16];
+  int16_t count = GetPaneRowChoices(choices, 16);
+  const int32_t listed[] = {kTrackRowChoice, kTempoRowChoice, kMasterVolumeRowChoice, 5, 6, 7};
+  ASSERT_EQ(int16_t(std::size(listed)), count);
+  for (int16_t k = 0; k < count; ++k) EXPECT_EQ(listed[k], choices[k]) << k;
+  SelectEditorPane(0);
+  gCurrentTrack[kTrackViewMode] = 4;  // the velocity lane
+  struct Case { int32_t choice; int8_t kind; int16_t slot, mode; };
+  const Case cases[] = {
+      {kTempoRowChoice, 1, 0, kTempoViewMode},  {kTrackRowChoice, 0, 0, 4},
+      {kMasterVolumeRowChoice, 2, 3, kMasterViewMode}, {5, 6, 1, kPluginParameterViewMode},
+      {6, 7, 2, kPluginParameterViewMode},       {7, 8, 3, kMasterViewMode},
+      {kTrackRowChoice, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    ApplyPaneRowChoice(c.choice);
+    EXPECT_EQ(c.kind, gEditorPanes[0].kind) << c.choice;
+    EXPECT_EQ(c.slot, gCurrentPaneSlot) << c.choice;
+    EXPECT_EQ(c.mode, gCurrentViewMode) << c.choice;
   }
 }
 
