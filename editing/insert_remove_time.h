@@ -1,6 +1,14 @@
 // Insert time opens a gap the length of the time selection at its start; Remove time takes
 // the selected time out and closes the gap, across events, regions, automation, sections,
 // the conductor map and the markers.
+//
+// InsertTime, RemoveTime and InsertTimeInSong move events (notes cut at the insertion point),
+// sections, the alternate region list, and the track's own regions and automation points in an
+// audio-area context or with an instrument track's events. With the Option key the busses' and the
+// master's automation move too, with the instrument table kept in the step; the conductor map, the
+// conductor end and the markers move with the whole song or the Option key. One undoable step; the
+// first failure is reported once by the callers (ReportInsertTimeError); a removal with an empty
+// tick range is refused with text 17.
 #pragma once
 
 #include <cstdint>

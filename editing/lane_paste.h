@@ -1,5 +1,13 @@
 // The paste into a data lane of the main editor or into the conductor map: clipboard events
 // become lane values, clipboard conductor records become records or lane values.
+//
+// A lane copy from a plug-in pane keeps only its lane's points in the rack table's copy of the
+// slot's rack; its paste clears the destination range at the lane rack's rate and puts them at the
+// paste point rescaled to that rate, parameter points retargeted to gLaneController.
+// WriteLaneValue writes controller events of gLaneController in lane 1 and parameter points in
+// lane 10. A conductor-list clipboard copied from the song's start first sets its meter, tempo and
+// key at the paste point where they differ there, tick counts and tempo taken to the destination's
+// resolution.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,31 @@
 // Paste, Merge and Duplicate: the clipboard into the current song at the time selection's
 // start, track by track; and the operations that run the clipboard machinery on a temporary
 // clipboard (track-block moves, sequence-reference expansion, audio stretches).
+//
+// PasteFromClipboard works by context. A user's paste and Duplicate keep the instrument table with
+// its racks in their undo step (KeepInstrumentTableInUndo), so Undo takes back the instruments
+// they add and the points they write into a plug-in lane. Clipboard track n goes onto track n +
+// gPasteTrackOffset; destinations outside 0..47 are left out. Whole tracks are replaced in any
+// context but a data lane when the paste covers them with the whole note range
+// (ShouldReplaceTracks), except a destination with events that the clipboard track brings none
+// for, which is pasted into. The song list pastes any clipboard's tracks and takes the song's
+// settings from its own. The clipboard track's drum map is in force for the clear of the
+// destination range.
+//
+// An empty destination that does not route its own channel takes the clipboard track's name,
+// settings and routing; one that routes its own channel plays the clipboard track's instruments as
+// this table's entries (paste_instrument.h). A destination channel without plug-ins takes a copy
+// of the clipboard track's saved rack (GiveRackSavedState, also when the track is replaced whole)
+// and the paste opens its plug-ins afresh (InstantiatePendingInsertRacks), so Undo and Redo keep
+// them as any track edit does. The clipboard track's audio of each copy is placed beside its
+// events (paste_audio.h).
+//
+// Repeats are counted in ticks and never loop on an empty range; they are transposed by semitones
+// or by the transpose settings' step scale (a track with a drum map keeps its notes and sets the
+// refused flag, 0x0400, which a user's paste reports with text 39). Pasted notes get rows in a
+// drum map (AssignDrumSlot, song/model/track_drum_map). A plug-in pane's clipboard is pasted once,
+// only into the lane editor's focused plug-in lane (its tracks' events stay out). Pasted
+// references are checked (error 18).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,19 @@
 // The audio step of a paste: the audio regions of the clipboard track's pasted range placed
 // at the paste point of the current (destination) track, and the sample form of the position
 // a paste leaves the time selection at. Main thread, inside the paste's track edit.
+//
+// PasteTrackAudio cuts the clipboard range's regions from a copy of its list, takes the
+// clipboard's sample positions to the destination's rate, and replaces the span from the paste
+// point in the destination's track audio (made at the clipboard track's rate when missing) with
+// them, or mixes them in for Merge through ReplaceRegions, inside the live audio-edit bracket.
+// Each placed region, and each region of a track replaced whole, names its own file in the
+// destination's table (ReferencePastedRegionFiles: an index whose entry holds another alias than
+// the kept one is replaced by the file's entry found or registered through
+// gRegionMediaHooks.registerMediaFile, the track keeping its rate; a file that cannot be had, or a
+// copy that named none where the destination names one, leaves the region missing, 0x10). An empty
+// destination of an audio clipboard track becomes an audio track, and a track with audible regions
+// counts as not empty. After an unrepeated paste into the current audio track the selection ends
+// at the paste point's sample position plus the clipboard's sample length at the track's rate.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,9 @@
 // The instrument a pasted track plays: the clipboard's copy of the instrument record found in
 // the instrument table, or added to it.
+//
+// MatchPastedInstrument reuses an equal entry, else adds a copy (AddPastedInstrument of
+// song/instruments). A track whose instrument the table cannot take keeps the routing it had; an
+// instrument added by a paste leaves again with its Undo.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,11 @@
 // Moving or copying a block of tracks by dragging it in the track overview or the editor: the
 // range goes through a temporary clipboard (the user's is set aside meanwhile), and the cut
 // and the paste make one undo step over the source and destination tracks.
+//
+// TrackRangeClipboardOp copies the source block through a temporary clipboard, clears it from the
+// source tracks unless it copies, and pastes it onto the destination block kept within tracks
+// 0..47, all as one undo step of kind 25 over both blocks (RunUndoableEditKeepingTracks). The
+// markers stay when the block holds every track. MoveDroppedTrackRange is the editor drop's entry.
 #pragma once
 
 #include <cstdint>

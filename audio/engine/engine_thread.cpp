@@ -4,6 +4,7 @@
 
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_prepare.h"
 #include "audio/render/mix_cycle.h"
 #include "audio/streams/stream_reads.h"
 #include "platform/coreaudio/audio_host_time.h"
@@ -52,7 +53,8 @@ int32_t RunMessage(EngineWorker* worker, const EngineMessage& m, bool* quit) {
     case kEngineMsgReaderHalf1:
       return m.object ? RunStreamDecode(static_cast<EngineChannel*>(m.object), m.code - 4) : 0;
     case kEngineMsgMixCycle: {
-      if (m.object && m.object == gEngineRecordObject.load()) gEngineSampleClock.fetch_add(gAudioBufferFrames.load());
+      if (m.object && m.object == gEngineRecordObject.load())
+        AdvanceEngineSampleClock(static_cast<EngineChannel*>(m.object), gAudioBufferFrames.load());
       int32_t result = MixEngineCycle(static_cast<EngineChannel*>(m.object), nullptr, nullptr, worker,
                                       worker->mixChannelFilter);
       worker->cyclesMixed.fetch_add(1, std::memory_order_release);

@@ -5,6 +5,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_start.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/engine/record_input_commits.h"
@@ -100,7 +101,7 @@ void HandOffChannelToDevice(EngineChannel* channel, uint32_t selector, void* out
 
 int32_t HandOffToMixer(EngineChannel* list, AudioBufferList* output, void (*routine)(EngineChannel*, uint32_t, void*)) {
   if (GetAudioMode() == 1) {
-    if (list == gEngineRecordObject.load()) gEngineSampleClock.fetch_add(gAudioBufferFrames.load());
+    if (list == gEngineRecordObject.load()) AdvanceEngineSampleClock(list, gAudioBufferFrames.load());
     return MixEngineCycle(list, routine, output, nullptr, 0);
   }
   AudioDriverOps* device = list->device;

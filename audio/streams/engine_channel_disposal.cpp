@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include "audio/engine/automation_records.h"
+#include "audio/engine/engine_play_state.h"
 #include "audio/engine/engine_run_state.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/render/channel_render.h"
@@ -108,6 +109,7 @@ void DisposeEngineChannel(EngineChannel* c, uint32_t, int32_t mode) {
   }
   for (EngineChannel* other : gEngineChannelLists) ForgetChannel(other, c);
   for (EngineChannel* other = gAuxBusChannels; other; other = other->next) ForgetChannel(other, c);
+  ForgetChannelConductorPosition(c);
   UnlinkFromDevice(c);
   c->slotRecord = nullptr;
   FreeStreamBuffers(c);

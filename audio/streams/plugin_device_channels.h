@@ -1,6 +1,10 @@
 // The engine channels of the plug-in devices that the song's tracks play: one channel per
 // device (its tracks' events reach the instrument through the channel's MIDI state), with
 // the device's chain as its render state. Main thread, while playback is prepared.
+//
+// CreatePluginDeviceChannels gives each plug-in device (kind 20) that a track of the transport's
+// song plays one channel, adopting the one channel creation made for its tracks. For now the
+// device table's instance stands for the chain of a track device.
 #pragma once
 
 #include <cstdint>

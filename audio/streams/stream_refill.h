@@ -11,6 +11,37 @@
 // which serves them in that order. Neither allocates or takes a lock. The locate calls run on
 // the main thread: the next refill takes the locate over (locatePending), so the engine thread
 // never waits for them.
+//
+// Requests: RequestStreamHalf (where the mix cycle's RequestHalfRefill asks, or the preparation)
+// takes a request of the pool for each region part read from a file (ReadRegionData; memory and
+// silence are served at once), then posts the half's decode (DecodeRequestedHalf). The decode is
+// counted first, so the half is not served before it has run. A pool with no request left is error
+// 100 and stops the channel for the run; so does a mix-cycle refill that cannot be posted (its
+// error is latched). The mix cycle's refills always go to the disk worker: never a file read on
+// the engine thread.
+//
+// The walk goes from refillPosition (frames at the file's rate) region by region into the
+// decoder's input (inputBytesPerCall) or, without a decoder, into the half itself with big-endian
+// samples swapped to host order, then decodes; after the last region come silence and halfAtEnd (a
+// looping channel starts at the first region again). While the transport cycles, the channel's
+// loop (SetStreamCycleLoop, from the preparation and RelocateStream: the cycle's start and stop
+// ticks as loopStart/loopEnd at the channel's rate, the positions the mix cycle's segments jump
+// between, and as loopBase/loopLength in bytes of the file's frames) sends the walk back to the
+// loop's start at its end (FoldIntoLoop, silence after the last region up to it), so the halves
+// follow the mix cycle's jump. A reverse channel's half holds, forwards, the frames before the
+// walk's position, which moves back (silence before the track's start; the mix cycle, and the
+// preparation for the first half, turn it round with ReverseFrames). A short or failed read or a
+// decoder error is silence and a latched error. A source of more than two channels already in the
+// engine's format goes through the converter (its first two sides), never copied as it stands.
+//
+// Locates: LocateStreamInRegions (rescaled to the file's rate), RelocateStream (the cycle's loop
+// taken, the position folded into it, locatePending for the next refill),
+// WaitForStreamsAfterLocate (bounded; gRefillPending); the mix cycle's WaitForDiskRefill asks at
+// once for the refill of each located channel's pendingHalf, waking the disk, and waits at most
+// one buffer.
+//
+// Not done: region repeat counts (no field of the region record holds them yet) and the transport
+// display's blink while waiting (no such bit exists).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 // table marks missing (or names no entry of it) is flagged missing and plays silence; a short
 // region is read into a block in memory once, so its few bytes never cost a disk request
 // while the engine plays. Main thread, while the engine is held.
+//
+// A missing region is flagged 0x10. A region of at most 2048 bytes is read from its file's open
+// fork into a block in memory (flag 0x40), freed with the channel's region copy.
 #pragma once
 
 #include <cstdint>

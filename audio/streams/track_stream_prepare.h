@@ -3,6 +3,30 @@
 // output buffers and both stream halves filled before the engine starts; a channel with an
 // insert chain (a plug-in instrument's channel) gets its render state (channel_render_state).
 // Main thread, while the engine is held.
+//
+// PrepareAudioTrackStream positions an audio track's stream at its start, makes its missing
+// decoded and output halves, sets the float gain of its source width (1 / 2^(width - 1), float
+// sources 1.0) and fills both halves through the stream reads' work requests, each wait bounded (2
+// s, then error 47, never a spin for ever). A channel without regions is fed by a source of its
+// own and left as it is. A slot channel with nothing to stream is parked.
+//
+// Order for an audio track's channel: its source format, rate and regions come from the track's
+// audio record (GetActiveTrackAudio through gStreamMediaHooks); the regions are checked
+// (stream_regions.h); each region reads the fork of its own file (stamped into the channel's copy
+// of the region at +140 from the song's referenced-file table); a channel handed a fork and a file
+// description (foreign formats such as WAVE, which the record does not describe) reads every
+// region from that fork. The track's own insert rack (the rack part of its audio record,
+// GetTrackInsertRack) gives the channel a render state when it holds a chain, made before the
+// decoder so that the chain takes the decoded stream. Then OpenSoundConverters installs the
+// decoder at the device's rate, width and block frames (opened afresh at every preparation); the
+// stream's blocks take the decoder's size and float devices scale the stream by its source width
+// (wetScale, dryScale: 1.0 for float sources and the Sound Converter's output); the channel gets
+// the region walk as its reader and is located at the position with blocksLeft a whole half. A
+// decoder that cannot be set up is reported and leaves that track silent while the song plays on.
+//
+// Decode requests (codes 4 and 5, DecodeStreamHalf) run the channel's decodeProc (a channel
+// without one is fed by its reader): a failed decode leaves its half silent and keeps the error in
+// pendingError, reported when the channel is disposed, without halting the engine.
 #pragma once
 
 #include <cstdint>

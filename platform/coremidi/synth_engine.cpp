@@ -27,6 +27,10 @@ constexpr double kDefaultRate = 48000.0;
 // A note-on this late when its buffer is finally rendered (nobody rendered for a while) is
 // dropped rather than sounded; everything else is still applied.
 constexpr uint64_t kStaleNoteNanos = 250 * 1000 * 1000;
+// Once no voice has sounded for this long the reverb and chorus tails have died away, and a
+// buffer with no event due is silence: it is written as zeros without running the synth, so a
+// stopped program costs next to nothing on the audio thread.
+constexpr double kQuietTailSeconds = 2.0;
 
 struct Engine {
   fluid_settings_t* settings = nullptr;
@@ -34,6 +38,7 @@ struct Engine {
   int fontID = -1;
   double rate = 0;
   uint64_t framesRendered = 0;  // render thread only
+  uint64_t quietFrames = 0;     // render thread only: frames rendered since the last voice ended
 };
 
 // FluidSynth computes sound in blocks of this many frames; an event takes effect at the start
@@ -217,6 +222,8 @@ void SnapToBlocks(Engine* e, uint32_t frames) {
   }
 }
 
+bool IsQuiet(const Engine* e) { return double(e->quietFrames) >= kQuietTailSeconds * e->rate; }
+
 void RenderEvents(Engine* e, float* left, float* right, uint32_t frames) {
   SynthState& s = St();
   SnapToBlocks(e, frames);
@@ -228,6 +235,11 @@ void RenderEvents(Engine* e, float* left, float* right, uint32_t frames) {
     const PendingEvent& y = s.pending[b];
     return x.offset != y.offset ? x.offset < y.offset : int32_t(x.event.seq - y.event.seq) < 0;
   });
+  if (dueCount == 0 && IsQuiet(e)) {
+    std::fill(left, left + frames, 0.0f);
+    std::fill(right, right + frames, 0.0f);
+    return;
+  }
   uint32_t done = 0;
   for (size_t k = 0; k < dueCount; ++k) {
     const PendingEvent& p = s.pending[s.due[k]];
@@ -239,6 +251,7 @@ void RenderEvents(Engine* e, float* left, float* right, uint32_t frames) {
   }
   if (frames > done) fluid_synth_write_float(e->synth, int(frames - done), left, int(done), 1, right, int(done), 1);
   e->framesRendered += frames;
+  e->quietFrames = fluid_synth_get_active_voice_count(e->synth) > 0 ? 0 : e->quietFrames + frames;
   size_t kept = 0;
   for (size_t i = 0; i < s.pendingCount; ++i)
     if (s.pending[i].offset >= frames) s.pending[kept++] = s.pending[i];

@@ -9,6 +9,10 @@
 // Threads: the engine thread while a unit renders, the main thread when a unit asks outside
 // rendering. They read shared state without locks, never allocate or block, and write only the
 // calling thread's next-beat cache and the instance's transport bit.
+//
+// GetBeatAndTempo, GetMusicalTimeLocation and GetTransportState. The tempo is the render channel's
+// tempo word (the alternative word for state flag 0x80). Each thread keeps a next-beat cache, made
+// stale by ResetNextBeatCache.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The component side of a plug-in instance: opening and closing the component, its sample
 // rate, block size, latency, resume and suspend, as the instance code (plugin_instances.h)
 // runs them for a record whose plug-in is a component. Main thread.
+//
+// A reported latency below 5.0 is taken as seconds.
 #pragma once
 
 #include <cstdint>

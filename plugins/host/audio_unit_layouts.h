@@ -6,6 +6,9 @@
 //
 // The engine takes at most 32 channels on each side and at most 16 buses. Main thread, with the
 // engine stopped or idle.
+//
+// NegotiateAudioUnitFormats runs at open; ChooseChannelConfig takes the largest output of at most
+// 32 for a wanted -2; SetPluginChannelCounts; ChooseChannelCountMenu is the mixer's pop-up.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,14 @@
 //
 // Engine thread (or the device's IO thread when the engine mixes inline) only: nothing here
 // allocates, locks or waits; the main thread changes a chain only with the engine stopped.
+//
+// RenderInsertChain swaps the signal between the two scratch tables insert by insert: bypass,
+// mix-back of an instrument behind a source, processReplacing (or cleared outputs and process), a
+// component's render per bus. Every VST call gets pointer tables of the plug-in's own length:
+// surplus inputs read a silent buffer, surplus outputs write a discard buffer. A bypassed
+// instrument is silent, never stale. A bypass goes to a format converter anywhere in the chain,
+// and with one every plug-in is resumed and suspended with the chain. Benchmark:
+// bench/plugin_render_bench.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,10 @@
 // The song time an engine channel's plug-ins are told: the tempo words and the latency offset
 // that the host's time callbacks read of the channel whose chain renders (EngineChannel's
 // tempoWord, alternativeTempoWord, latencyOffset, latencyWord).
+//
+// The tempo words come from the block scheduler and ApplyTempoToPluginChannels; latencyOffset is
+// the start delay still ahead when the chain is about to render; latencyWord is the chain's
+// latency from the render state's preparation.
 #pragma once
 
 #include <cstdint>

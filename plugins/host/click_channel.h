@@ -1,6 +1,9 @@
 // The metronome's click through its plug-in: when the click plays through a plug-in (device
 // kind 20) and is on, Play gives Clickvox (opened through FindClickPlugin, device 254) an
 // engine channel of its own, whose MIDI state places each bar and beat click at its sample.
+//
+// The click settings are gClickSettings (sequencer/clock/click_settings); AddClickChannel is the
+// hook entry addPlayChannels that Play's preparation calls.
 #pragma once
 
 #include <cstdint>

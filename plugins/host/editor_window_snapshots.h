@@ -1,6 +1,9 @@
 // The shown state of the plug-in editor windows as an undo step keeps it: a block of 20-byte
 // big-endian entries, one per window: the instance id (u32), the visible byte, three zero
 // bytes, and the instance's three format words. Main thread only.
+//
+// SnapshotEditorWindows, RestoreEditorWindows and KeepPluginWindowStates, reached by the undo
+// steps through gUndoWindowStateHooks.
 #pragma once
 
 #include "platform/memory/mac_types.h"

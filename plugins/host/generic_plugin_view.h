@@ -3,6 +3,10 @@
 // and its arrows; then one row per parameter of the page: its name, a slider, and its display
 // text with its unit label. A click or drag on a slider sets the parameter; the gesture is
 // recorded as automation of the plug-in's rack. Main thread only.
+//
+// A click or drag sets the parameter with SetPluginParameterChecked mode 2, a switch toggles, and
+// the gesture's first and last values are recorded with RecordParameterAutomation at the current
+// position.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,24 @@
 // entry, settings record fields, parameter values and opaque state (a VST chunk or a
 // component's class information). Songs keep their racks this way; the states read with a
 // song wait in their racks until the host instantiates them. Main thread only.
+//
+// SaveRackPluginStates: a rack without plug-ins saves the bare header (the song file keeps no
+// state for it). Each record carries the file alias, a sound-bank alias, the 96-byte preset record
+// when there is no opaque state, and the editor window's frame: the open window's content, else
+// the frame the instance kept (editorPosition, editorSize, editorPage). A window shown when the
+// state was made sets bit 0x80 of the record's flags word (kRackPluginEditorShown), and applying
+// opens it again; a kept place beyond the screen's right or bottom edge comes back at 0, 0.
+//
+// ApplyRackPluginStates unlocks the rack and restores the settings, the MIDI filter, a component's
+// channel counts, the sound bank (resolved from its alias), the program the record names (chosen
+// before state and values; its factory slot then takes the values and the program's name), state
+// and values, and registers each plug-in's patch names. Options: kRackApplyKeepEditorFrame leaves
+// the frames alone; kRackApplyReceivesMidi brings back a VST plug-in's receives-MIDI byte (the
+// pending states of songs and copies ask for it).
+//
+// InstantiatePendingRackStates shows a progress line per plug-in; a state whose plug-ins the table
+// does not hold stays pending and is written back, one without plug-ins is dropped. The stream
+// form and its older versions are read in song/instruments/insert_rack_state.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 //   +32 f32 the rate of the automation times, +142 the engine channel, +150 the automation
 //      point list (song/instruments/rack_automation_fields.h)
 // A block shorter than the record (at least 8 bytes) is still a rack without automation.
+//
+// RestoreChainSnapshot moves a chain with its parameter points renumbered.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,24 @@
 // view of its parameters (generic_plugin_view.h); made, named, placed at the frame its song
 // kept, shown, hidden and closed here, and found through their records
 // (plugin_window_records.h). Main thread only.
+//
+// CreatePluginEditorWindow is for a plug-in with an editor or with parameters: the generic view's
+// size (800 x 600 when it has none); a classic window, or a compositing document window for
+// plug-in flag 0x100; the program's window handlers through
+// gPluginHostHooks.installWindowHandlers. It is placed at the instance's kept frame; a place
+// outside the main screen moves to left 25 halfway down; with none kept it is cascaded.
+// OpenPluginEditorWindow makes or shows and selects it (a closed view needs 64 KB in one piece;
+// failures are reported, cancels are silent).
+//
+// ClosePluginEditorWindows gives the frame and page back to the instance for its song.
+// PluginEditorClosesItself is only for a plug-in's own attached editor; the generic windows are
+// hidden. RetitlePluginWindows names them "track:plug-in", with "S<n>:" and the destination label
+// for another song's track, else the plug-in's or device's name. IdlePluginEditorWindows runs
+// PluginIdle and redraws when the page's values changed. PassKeyToPluginWindow hands keys for a
+// plug-in editor window in front to the plug-in's own editor (filled into
+// gKeyCommandHooks.passKeyToPluginWindow by InstallEditorKeyRoutes).
+//
+// A plug-in's own X11 editor is never embedded: every plug-in shows the generic view.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,22 @@
 // values other parts read through the host, and an instance's sound bank, parameter
 // information and factory presets. Main thread only; the engine renders an instance only
 // between ResumePlugin and SuspendPlugin.
+//
+// OpenPluginInstance answers the plug-in's id, or 0 with error 73, 77 or 78 in its out value. More
+// than 128 outputs or inputs are refused, parameter and program counts are bounded to 65536, and
+// an effect refused after its entry point made it is closed again. The record keeps at most 32
+// channels a side, while the render sizes a VST call's pointer tables by the effect's own counts
+// (at most 128). Factory presets are cached as {number, name} entries; the sound bank is a 70-byte
+// big-endian image (SoundBankImageToFile, FileToSoundBankImage).
+//
+// ReleasePluginInstance closes an instance at its last use: it stops the engine while a channel
+// renders it and unlinks it from the devices; an instance a load opened (countsOpen) lowers its
+// entry's open count, and the entry's code is unloaded with the last (ReleaseInstanceCode). While
+// only undo steps and removed inserts hold an instance its editor window is hidden; when it
+// closes, its editor windows close (ClosePluginEditorWindows), the performance tools forget it
+// (ForgetPluginInstance) and the lists are redrawn. A component's fast-dispatch procedures are
+// fetched at open (renderProc, midiProc for one that takes MIDI, dispatchStorage) and the render
+// calls them.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,42 @@
 //
 // Engine thread: nothing allocates or locks (all events come from the state's own pool; the
 // tracks are guarded by their atomic busy words).
+//
+// ScheduleBufferEvents cuts the block at tempo records and the cycle end; pieces start at
+// fractional samples, so each event lands on floor(exact sample + 0.001). QueuePluginMidiEvent
+// reads the tracks of the device (track type 20 with port = device id, or an instrument-table
+// entry whose first part is of kind 20) through per-track render cursors in the channel's
+// PluginMidiState (plugin_track_walk.h: looping tracks wrap, section tracks play their sections,
+// sequence references start their child sequences at their samples, up to 8 at once, whose tracks
+// on the device play too; tracks not on the device only start children). The clock's rules for a
+// track's events hold: mute marks 0x82, the drum map's sounding flag, marked controllers and
+// programs not re-sent after a wrap, velocity offset kept to 1..127, transposition folded by
+// octaves, bank selects into the track's instrument, controllers through MapVolumeController,
+// programs stored in the track's entry.
+//
+// A track being edited (the track-edit brackets) is passed over, and gEngineBusyByte is held while
+// the tracks are walked. The end of the play range (gPlayEndTick) jumps to the play start with the
+// cycle on (notes still sounding end one sample before the jump) and drops the rest of the block
+// with it off; a repeating song starts again at its end tick. The channel's latencyOffset (its
+// start delay still ahead) moves the block's song events behind it (none when it covers the block)
+// and lets the click sound while it lasts. Notes carry their length (in samples at the tempo where
+// they sound, also in loops, sections and children) and end in the block they reach; events the
+// free list has no room for wait at their cursor for the next block.
+//
+// QueueClickEvents adds the metronome's beats from the meter; live input comes from the device's
+// ring (plugin_midi_ring.h); every block is sorted stably, with a key's release before its new
+// strike. SendChainMidi filters by each plug-in's kind, channel and controller masks (bank selects
+// kept, host program changes to the processor ring with the chain's head id) and hands a component
+// its events through its fast-dispatch MIDI procedure when it has one. Once the chain took the
+// block's MIDI the render state's busy byte is cleared (a faded stop waits for it).
+//
+// A stop (StopStreamsAndWait) and a locate (SetLocatePoint, through
+// gTransportAudioHooks.releasePluginNotes) release every device's sounding notes at its next block
+// (gEnginePluginHooks.releaseChannelNotes: ResetDeviceMidiStates); a cycle or song-repeat jump
+// clears the transport copy of the device's instance (receiverId, set when a channel is attached
+// to the device). The send procedure of device kind 20 (InstallPluginInstrumentOutput, driver
+// procedure 4) queues what the real-time processors' thru, note auditions and broadcasts send to a
+// device into its live ring (QueueDeviceLiveEvent); the clock sends plug-in devices nothing.
 #pragma once
 
 #include <atomic>

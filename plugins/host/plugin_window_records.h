@@ -1,6 +1,10 @@
 // The open plug-in editor windows: one record per window, in the order they were made. A
 // record's index + 20 is its item in the Window menu; the record id the window dispatch
 // passes around is the index + 1. The records live in memory only. Main thread only.
+//
+// At most 64 records. FindPluginWindowRecord, GetPluginEditorWindowIndex and
+// FindPluginWindowOfInstance find them; a record whose window was disposed is dropped when the
+// list is read.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,10 @@
 // The current instance is per thread: the main thread's opening and dispatcher calls and the
 // engine thread's render each see their own, so a callback never takes the instance of a
 // call on another thread.
+//
+// gOpeningPlugin holds an instance id, or kOpeningPluginPending while an entry point runs.
+// Code-fragment glue does not exist on this platform: MakeCfmGlue and MakeTransitionVector answer
+// null, and entry points flagged as vectors fail with 77.
 #pragma once
 
 #include <cstdint>

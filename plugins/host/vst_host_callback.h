@@ -3,6 +3,27 @@
 // instance and the rack that hold it, and the few host words that the callback reads
 // (the chain rendering now, the idle request of a plug-in still being opened, the record of
 // opcodes nobody answers).
+//
+// HandleAudioMasterCall has one handler per published opcode; the rest are recorded in
+// gUnansweredOpcodes. It answers the vendor and product strings, the canDo table, and for
+// audioMasterGetDirectory the folder of the plug-in's own file. FindInstanceForEffect looks at
+// this thread's current instance first (gOpeningPlugin, thread-local, vst_dispatch.h), then the
+// instance table; FindRackForInstance walks the instruments and every song's tracks.
+// audioMasterIdle only asks for idle work, which RunDeferredPluginIdle does from the idle pass,
+// never inside a plug-in's call or while rendering.
+//
+// The render channel of the calling thread (StorePluginRenderChannel, GetPluginRenderChannel) is
+// thread-local. The time record (FillVstTimeInfo, vst_time_info.h): a known instance fills its own
+// timeInfo, a caller that is no instance yet a record of its thread; the position comes from the
+// render channel, else from the engine's sample clock plus the clock's offset read through the
+// song's tempo map (SamplePositionToCallbackTick); bars and meter from the playing song's map.
+//
+//
+// audioMasterProcessEvents sends a plug-in's events whatever its open flags (flag 0x10 decides the
+// answer only); PlanPluginOutputNoteOff (plugin_midi_delivery.h) gives an outgoing note with a
+// length its note-off (own channel, later tick, note-ons only). audioMasterSizeWindow keeps the
+// requested size in the instance's editorBounds (the editor's rectangle) even when the entry keeps
+// the window's size.
 #pragma once
 
 #include <cstdint>

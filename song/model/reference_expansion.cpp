@@ -1,4 +1,21 @@
 // Expanding a track's sequence references into plain events of its song (track command 1).
+//
+// ExpandSequenceReferences expands the current track's references into the song's tracks: the
+// child plays from its tick 1 at the reference, repeated while shorter, notes cut at the
+// reference's end; a track is made for every output the children play, and a marker from the
+// child's name. The child tracks' audio regions are placed at each repeat at the rate of the track
+// they go to (CopyRegionsInWindow through gSongAudioEngineHooks, never past the repeat's end
+// tick); a track without an audio record is given a copy of the child track's rack without its
+// audio (GiveTrackChildRack: plug-ins listed as shared, the cached engine channel cleared). Then
+// the children are dropped, empty tracks removed, the given racks play their plug-ins again and
+// the plug-in device table is registered afresh (RenumberGivenRacks).
+//
+// Progress goes through gProgressHooks; a cancel or a failed copy takes the step back with
+// CancelLastEdit. Children of length 0 copy nothing; the children's own references and their
+// alternate audio records (+256) are not copied. The tracks the expansion makes or fills sound as
+// the song's solo and mute say (UpdateTrackMuteFlag) and leave a child track's solo behind. One
+// undoable step (RunUndoableEditOverAllTracks: every track number in scope, the song's stored
+// track selection kept); callers do not wrap it.
 #include <cstring>
 #include <vector>
 

@@ -1,4 +1,12 @@
 // Splitting a track into one track per MIDI channel (track command 4).
+//
+// SplitSelectedTracksByChannel makes a new selected track per channel, in ascending order;
+// references and variable records stay, tracks the command made are not split again, and events of
+// a channel that got no track stay in the source. The new tracks sound as the song's solo and mute
+// say (UpdateTrackMuteFlag). When a row of the editor shows the source in a drum view, each new
+// track takes a copy of the source's drum map with rows added for its own notes, or the drum set
+// of its output when the source has none. One undoable step (RunUndoableEditOverAllTracks);
+// callers do not wrap it.
 #include <vector>
 
 #include "platform/memory/memory.h"

@@ -258,6 +258,39 @@ TEST(MixOutput, AReverseChannelPlaysTheNextHalfBackwards) {
   SetAudioMode(3);
 }
 
+// The engine clock runs the record object's way, whether the device's procedure mixes inline or
+// hands the cycle to the engine thread: a reverse record object counts it down as far as a
+// forward one counts it up.
+TEST(MixOutput, AReverseRecordObjectCountsTheSampleClockDown) {
+  for (int32_t mode : {1, 3}) {
+    int64_t moved[2] = {0, 0};
+    for (uint8_t reverse : {0, 1}) {
+      SetAudioMode(mode);
+      if (mode == 3) ASSERT_EQ(StartEngineThread(), 0);
+      {
+        EngineRig rig;
+        rig.AddRampChannel(1, 32, 2)->reverse = reverse;
+        gEngineRecordObject.store(rig.driver.channelList);
+        gEngineSampleClock.store(0);
+        uint32_t mixed = gEngineQueue.cyclesMixed.load();
+        rig.Cycle();  // prime
+        for (int i = 0; i < 4; ++i) {
+          rig.WaitForRefills();
+          rig.Cycle();
+          if (mode == 3) ASSERT_TRUE(rig.WaitForMixes(++mixed)) << "cycle " << i;
+        }
+        moved[reverse] = gEngineSampleClock.load();
+        gEngineRecordObject.store(nullptr);
+        EXPECT_EQ(gEngineError.load(), 0);
+      }
+      if (mode == 3) EXPECT_TRUE(StopRealtimeThread(&gEngineQueue, 2000));
+    }
+    EXPECT_GE(moved[0], 3 * kFrames) << "mode " << mode;
+    EXPECT_EQ(moved[1], -moved[0]) << "mode " << mode;
+  }
+  SetAudioMode(3);
+}
+
 TEST(MixOutput, CycleFiltersAndHeldWorkers) {
   SetAudioMode(1);
   EngineRig rig;

@@ -9,6 +9,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/automation_records.h"
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_play_state.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/engine/region_lookup.h"
@@ -304,8 +305,12 @@ TEST_F(Channels, APluginWithThreeOutputBussesGetsTwoFurtherStereoChannels) {
   EXPECT_EQ(gEngineChannelLists[1]->stopped, 0);
   EXPECT_EQ(gEngineChannelLists[2]->stopped, 1) << "a bus to port 11 plays nothing";
   EXPECT_EQ(DeviceList(), (std::vector<EngineChannel*>{owner, gEngineChannelLists[2], gEngineChannelLists[1]}));
-  // Disposing a further channel takes it out of its owner's list and off the device.
+  // Disposing a further channel takes it out of its owner's list and off the device, and
+  // forgets its conductor position (a channel made later at its address starts without it).
+  GetChannelConductorPosition(gEngineChannelLists[2])->positionTicks = 1500.7;
   DisposeEngineChannel(gEngineChannelLists[2], 0, 0);
+  EXPECT_EQ(GetChannelConductorPosition(gEngineChannelLists[2])->positionTicks, 0.0);
+  ForgetChannelConductorPosition(gEngineChannelLists[2]);
   EXPECT_EQ(owner->linkedChannels[0], gEngineChannelLists[1]);
   EXPECT_EQ(owner->linkedChannels[1], nullptr);
   EXPECT_EQ(DeviceList(), (std::vector<EngineChannel*>{owner, gEngineChannelLists[1]}));

@@ -45,6 +45,20 @@ class BuiltInSynth : public ::testing::Test {
     return left;
   }
 
+  // A note stamped 10 ms into a buffer a second ahead starts on frame 480, within half a
+  // synth block.
+  void ExpectANoteStartsOnItsStamp() {
+  const MIDITimeStamp start = HostTimeNanos() + 1000000000ull;  // a buffer a second ahead
+  Send({0x90, 60, 127}, start + 10000000);                       // 10 ms into it: frame 480
+  std::vector<float> left(2048), right(2048);
+  RenderBuiltInSynthAt(left.data(), right.data(), 2048, kRate, start);
+  size_t first = 0;
+  while (first < left.size() && std::fabs(left[first]) < 1e-6f) ++first;
+  EXPECT_GE(first, 480u - 32);
+  EXPECT_LE(first, 480u + 32 + 16);  // and a few frames of the attack's first rise
+  EXPECT_GT(Rms(left, first, first + 480), kAudible);
+  }
+
   zarin_test::ScopedEnv drivers_{"ZARIN_MIDI_DRIVERS", "none"};
   MIDIClientRef client_ = 0;
   MIDIPortRef out_ = 0;
@@ -61,16 +75,21 @@ TEST_F(BuiltInSynth, NoteOnSoundsAndNoteOffDiesAway) {
   EXPECT_LT(Rms(after, after.size() - size_t(0.25 * kRate), after.size()), kSilent);
 }
 
-TEST_F(BuiltInSynth, EventStartsWithinHalfASynthBlockOfItsStamp) {
-  const MIDITimeStamp start = HostTimeNanos() + 1000000000ull;  // a buffer a second ahead
-  Send({0x90, 60, 127}, start + 10000000);                       // 10 ms into it: frame 480
-  std::vector<float> left(2048), right(2048);
-  RenderBuiltInSynthAt(left.data(), right.data(), 2048, kRate, start);
-  size_t first = 0;
-  while (first < left.size() && std::fabs(left[first]) < 1e-6f) ++first;
-  EXPECT_GE(first, 480u - 32);
-  EXPECT_LE(first, 480u + 32 + 16);  // and a few frames of the attack's first rise
-  EXPECT_GT(Rms(left, first, first + 480), kAudible);
+TEST_F(BuiltInSynth, EventStartsWithinHalfASynthBlockOfItsStamp) { ExpectANoteStartsOnItsStamp(); }
+
+// A silent synth stops running once its tails have died away: the stop must not cut a tail
+// short, and a note after a long silence still starts on its stamp.
+TEST_F(BuiltInSynth, ASilenceLongerThanTheTailsIsSkippedWithoutCuttingThemOrMovingNotes) {
+  Send({0x90, 48, 127});
+  Render(0.3);
+  Send({0x80, 48, 0});
+  std::vector<float> after = Render(6.0);
+  size_t last = after.size();
+  while (last > 0 && after[last - 1] == 0.0f) --last;
+  ASSERT_LT(last, after.size()) << "the synth still runs six seconds after its last note";
+  const size_t window = std::min(last, size_t(0.02 * kRate));
+  EXPECT_LT(Rms(after, last - window, last), kSilent) << "the tail was cut while audible";
+  ExpectANoteStartsOnItsStamp();
 }
 
 TEST_F(BuiltInSynth, FlushDropsWhatIsNotYetDue) {
