@@ -36,6 +36,9 @@ class JackAudioRecorder {
   // first recorded cycle on.
   std::vector<float> Frames() const;
   size_t FrameCount() const;
+  // The server's frame time of a frame of Frames() (of the cycle that holds it, or the
+  // nearest cycle before it); 0 before anything was recorded.
+  jack_nframes_t FrameTimeAt(size_t index) const;
   // Cycles the server reported as overrun while recording.
   int Overruns() const;
 
