@@ -40,6 +40,10 @@ bool WaitUntil(Pred pred, double seconds = kStepWait) {
   }
 }
 
+// Where a file of that name lies below the folder (a document the user saved, say); "" when
+// nowhere.
+std::string FindBelow(const std::string& folder, const std::string& name);
+
 class UserSession {
  public:
   // Starts Xvfb; false (with the reason, for a skip) when it cannot run here.
