@@ -140,18 +140,18 @@ std::vector<float> JackAudioRecorder::Frames() const {
   return placed;
 }
 
-jack_nframes_t JackAudioRecorder::FrameTimeAt(size_t index) const {
+std::vector<float> JackAudioRecorder::RawFrames() const {
+  size_t written = s_->written.load(std::memory_order_acquire);
+  return std::vector<float>(s_->buffer.begin(), s_->buffer.begin() + long(written));
+}
+
+size_t JackAudioRecorder::RawFrameCount() const { return s_->written.load(std::memory_order_acquire); }
+
+jack_nframes_t JackAudioRecorder::FrameTimeAt(size_t rawIndex) const {
   size_t cycles = s_->cycleCount.load(std::memory_order_acquire);
-  if (cycles == 0) return 0;
-  const double rate = SampleRate();
-  const jack_time_t first = s_->cycles[0].usecs;
-  jack_nframes_t found = s_->cycles[0].frameTime;
-  for (size_t c = 0; c < cycles; ++c) {
-    const jack_time_t usecs = s_->cycles[c].usecs;
-    size_t to = usecs > first ? size_t(std::llround(double(usecs - first) * rate / 1e6)) : 0;
-    if (to > index) break;
-    found = s_->cycles[c].frameTime + jack_nframes_t(index - to);
-  }
+  jack_nframes_t found = 0;
+  for (size_t c = 0; c < cycles && s_->cycles[c].at <= rawIndex; ++c)
+    found = s_->cycles[c].frameTime + jack_nframes_t(rawIndex - s_->cycles[c].at);
   return found;
 }
 

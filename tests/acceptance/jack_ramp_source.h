@@ -33,8 +33,13 @@ class JackRampSource {
   // Connects the ramp to the named input port (a client's "name:port"), waiting up to the
   // time for the port to appear; false when it did not.
   bool ConnectTo(const std::string& port, double seconds);
+  // From the next cycle on the port plays silence (the player stops), or the ramp again.
+  void Mute(bool mute) { muted_.store(mute); }
   // The frames of one server cycle.
   int32_t CycleFrames() const { return client_ ? int32_t(jack_get_buffer_size(client_)) : 0; }
+  // The latency the server gives the named port ("client:port") on the side (capture: from
+  // the capture ports to it; else from it to the playback ports), in frames; 0 for no port.
+  int32_t PortLatency(const std::string& port, bool capture) const;
   // Cycles the server reported as overrun since the client opened.
   int Overruns() const { return overruns_.load(); }
 
@@ -44,6 +49,7 @@ class JackRampSource {
   jack_client_t* client_ = nullptr;
   jack_port_t* port_ = nullptr;
   std::atomic<int> overruns_{0};
+  std::atomic<bool> muted_{false};
 };
 
 }  // namespace acceptance

@@ -27,13 +27,46 @@ namespace {
 
 // The info panel's button row and its buttons where a first start places the panel.
 constexpr int kButtonRow = 591;
-constexpr int kStopX = 155, kRecordX = 215;
+constexpr int kRewindX = 115, kStopX = 155, kPlayX = 175, kRecordX = 215;
 
 // How far the take's start may lie from the input that came in while the song's start
 // sounded: 10 ms at 48 kHz.
 constexpr int32_t kPlacementFrames = 480;
 
 void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kButtonRow); }
+
+// Presses the button (Record or Play, the song standing where the user put it) and waits
+// until the other track's burst is heard: the index in the recorder's raw frames of its first
+// sample, or -1 when nothing was heard.
+long PressUntilTheSongsStart(UserSession& session, JackAudioRecorder& recorder, int button) {
+  const size_t from = recorder.RawFrameCount();
+  Press(session, button);
+  if (!WaitUntil([&] { return HasSound(recorder.RawFrames(), 0.05f, from); })) return -1;
+  std::vector<float> heard = recorder.RawFrames();
+  size_t start = from;
+  while (std::fabs(heard[start]) < 0.05f) ++start;
+  return long(start);
+}
+
+// The best normalised correlation of `length` frames heard from `first` on with the take from
+// `at` on, over the take's places up to `within` frames either side; that place goes to lag.
+double LikenessToTake(const std::vector<float>& heard, size_t first, const std::vector<short>& take, long at,
+                      size_t length, long within, long* lag) {
+  double best = 0;
+  for (long d = -within; d <= within; ++d) {
+    if (at + d < 0 || size_t(at + d) + length > take.size() || first + length > heard.size()) continue;
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t k = 0; k < length; ++k) {
+      double x = take[size_t(at + d) + k], y = heard[first + k];
+      xy += x * y;
+      xx += x * x;
+      yy += y * y;
+    }
+    double likeness = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+    if (likeness > best) best = likeness, *lag = d;
+  }
+  return best;
+}
 
 // A mono 16-bit WAV file of the samples at the rate; false when it could not be written.
 bool WriteWave(const std::string& path, const std::vector<short>& samples, int rate) {
@@ -129,16 +162,11 @@ TEST(RecordAudio, ARampFromAJackInputIsTheTakeFromWhereRecordingStartedToStop) {
   ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
   const std::set<std::string> before = AudioFilesBelow(session.home().path());
 
-  const size_t atRecord = recorder.FrameCount();
   const int overrunsAtRecord = ramp.Overruns();
-  Press(session, kRecordX);
-  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.05f, atRecord); }))
-      << "the song did not start: the other track was not heard\n" << session.Errors();
-  std::vector<float> heard = recorder.Frames();
-  size_t songStart = atRecord;
-  while (std::fabs(heard[songStart]) < 0.05f) ++songStart;
-  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() > songStart + size_t(2 * rate); }));
-  const size_t atStop = recorder.FrameCount();
+  const long songStart = PressUntilTheSongsStart(session, recorder, kRecordX);
+  ASSERT_GE(songStart, 0) << "the song did not start: the other track was not heard\n" << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.RawFrameCount() > size_t(songStart) + size_t(2 * rate); }));
+  const size_t atStop = recorder.RawFrameCount();
   Press(session, kStopX);
   ASSERT_TRUE(session.WaitUntilSettled());
   const bool overran = ramp.Overruns() != overrunsAtRecord;
@@ -157,11 +185,41 @@ TEST(RecordAudio, ARampFromAJackInputIsTheTakeFromWhereRecordingStartedToStop) {
   const int32_t startFrame = int32_t(recorder.FrameTimeAt(songStart) % kRampPeriod);
   const int32_t off = RampDistance(RampFrame(take.samples.front()), startFrame);
   if (overran && std::abs(off) > kPlacementFrames)
-    GTEST_SKIP() << "the server overran while recording; the take starts " << off << " frames off";
-  EXPECT_LE(std::abs(off), kPlacementFrames) << "the take starts " << off << " frames from the song's start";
+    std::cout << "the take's start not judged: the server overran while recording (" << off << " frames off)\n";
+  else
+    EXPECT_LE(std::abs(off), kPlacementFrames) << "the take starts " << off << " frames from the song's start";
   // Where it ends: at Stop, not before.
   const int64_t heldFrames = int64_t(recorder.FrameTimeAt(atStop)) - int64_t(recorder.FrameTimeAt(songStart));
   EXPECT_GE(span, heldFrames - kPlacementFrames) << "the take ends before Stop was pressed";
+
+  // Played from the start, the take is heard where it was played along: a player hears the
+  // song's start as late as the server's playback latency says, and what they play reaches the
+  // program as late as its capture latency says; the take from that much after its start is
+  // what sounds from the song's start on (after the burst).
+  const int32_t latency = ramp.PortLatency(recorder.ProgramClient() + ":out_1", false) +
+                          ramp.PortLatency(recorder.ProgramClient() + ":in_1", true);
+  ramp.Mute(true);  // the armed track lets its input through while it plays
+  Press(session, kRewindX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int overrunsAtPlay = recorder.Overruns();
+  const long playStart = PressUntilTheSongsStart(session, recorder, kPlayX);
+  ASSERT_GE(playStart, 0) << "nothing was heard from the song's start\n" << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.RawFrameCount() > size_t(playStart) + size_t(2 * rate); }));
+  Press(session, kStopX);
+  const long afterBurst = rate / 5;
+  const size_t length = size_t(rate);  // a ramp's wrap lies within a second and a half
+  long lag = 0;
+  const double likeness = LikenessToTake(recorder.RawFrames(), size_t(playStart + afterBurst), take.samples,
+                                         afterBurst + latency, length, rate / 10, &lag);
+  // Cycles the server could not finish leave holes in what was heard: the likeness tells
+  // nothing then; a take heard whole tells its place all the same.
+  if (likeness <= 0.99 && recorder.Overruns() != overrunsAtPlay) {
+    std::cout << "the take's playing not judged: the server overran (likeness " << likeness << ")\n";
+  } else {
+    EXPECT_GT(likeness, 0.99) << "what plays from the song's start is not the take";
+    EXPECT_LE(std::abs(lag), kPlacementFrames) << "the take plays " << lag << " frames off the place "
+                                               << latency << " frames into it that the server's latency gives";
+  }
 }
 
 }  // namespace
