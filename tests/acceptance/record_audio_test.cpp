@@ -207,7 +207,7 @@ TEST(RecordAudio, ARampFromAJackInputIsTheTakeFromWhereRecordingStartedToStop) {
   ASSERT_TRUE(WaitUntil([&] { return recorder.RawFrameCount() > size_t(playStart) + size_t(2 * rate); }));
   Press(session, kStopX);
   const long afterBurst = rate / 5;
-  const size_t length = size_t(rate);  // a ramp's wrap lies within a second and a half
+  const size_t length = size_t(3 * rate / 2);  // holds a wrap of the ramp, which fixes the place
   long lag = 0;
   const double likeness = LikenessToTake(recorder.RawFrames(), size_t(playStart + afterBurst), take.samples,
                                          afterBurst + latency, length, rate / 10, &lag);
