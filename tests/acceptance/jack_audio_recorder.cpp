@@ -17,8 +17,9 @@ struct JackAudioRecorder::Shared {
   std::vector<float> buffer;  // allocated before the client runs
   std::atomic<size_t> written{0};
   struct Cycle {
-    jack_time_t usecs = 0;  // the host time of the cycle's start, as the server estimates it
-    size_t at = 0;          // where its frames begin in buffer
+    jack_time_t usecs = 0;       // the host time of the cycle's start, as the server estimates it
+    size_t at = 0;               // where its frames begin in buffer
+    jack_nframes_t frameTime = 0;  // the server's frame time of its first frame
   };
   std::vector<Cycle> cycles;  // allocated before the client runs
   std::atomic<size_t> cycleCount{0};
@@ -66,8 +67,11 @@ int JackAudioRecorder::Process(jack_nframes_t frames, void* arg) {
   jack_nframes_t frameTime = 0;
   jack_time_t usecs = 0, next = 0;
   float period = 0;
-  if (jack_get_cycle_times(s->client, &frameTime, &usecs, &next, &period) != 0) usecs = jack_get_time();
-  s->cycles[cycle] = {usecs, at};
+  if (jack_get_cycle_times(s->client, &frameTime, &usecs, &next, &period) != 0) {
+    usecs = jack_get_time();
+    frameTime = jack_last_frame_time(s->client);
+  }
+  s->cycles[cycle] = {usecs, at, frameTime};
   s->written.store(at + n, std::memory_order_release);
   s->cycleCount.store(cycle + 1, std::memory_order_release);
   return 0;
@@ -127,12 +131,28 @@ std::vector<float> JackAudioRecorder::Frames() const {
   for (size_t c = 0; c < cycles; ++c) {
     const Shared::Cycle& cycle = s_->cycles[c];
     size_t end = c + 1 < cycles ? s_->cycles[c + 1].at : written;
-    size_t to = size_t(std::llround(double(cycle.usecs - first) * rate / 1e6));
+    // A loaded server may estimate a cycle's start before the first one's: it goes first.
+    size_t to = cycle.usecs > first ? size_t(std::llround(double(cycle.usecs - first) * rate / 1e6)) : 0;
     if (to + (end - cycle.at) > s_->buffer.size()) break;  // the clock jumped: keep what fits
     if (placed.size() < to + (end - cycle.at)) placed.resize(to + (end - cycle.at), 0.0f);
     std::copy(s_->buffer.begin() + long(cycle.at), s_->buffer.begin() + long(end), placed.begin() + long(to));
   }
   return placed;
+}
+
+std::vector<float> JackAudioRecorder::RawFrames() const {
+  size_t written = s_->written.load(std::memory_order_acquire);
+  return std::vector<float>(s_->buffer.begin(), s_->buffer.begin() + long(written));
+}
+
+size_t JackAudioRecorder::RawFrameCount() const { return s_->written.load(std::memory_order_acquire); }
+
+jack_nframes_t JackAudioRecorder::FrameTimeAt(size_t rawIndex) const {
+  size_t cycles = s_->cycleCount.load(std::memory_order_acquire);
+  jack_nframes_t found = 0;
+  for (size_t c = 0; c < cycles && s_->cycles[c].at <= rawIndex; ++c)
+    found = s_->cycles[c].frameTime + jack_nframes_t(rawIndex - s_->cycles[c].at);
+  return found;
 }
 
 size_t JackAudioRecorder::FrameCount() const { return Frames().size(); }

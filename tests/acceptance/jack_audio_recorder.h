@@ -36,6 +36,12 @@ class JackAudioRecorder {
   // first recorded cycle on.
   std::vector<float> Frames() const;
   size_t FrameCount() const;
+  // The frames recorded so far as the cycles brought them, one after the other (a cycle the
+  // server skipped leaves no gap): what the program played, frame for frame.
+  std::vector<float> RawFrames() const;
+  size_t RawFrameCount() const;
+  // The server's frame time of a frame of RawFrames(); 0 before anything was recorded.
+  jack_nframes_t FrameTimeAt(size_t rawIndex) const;
   // Cycles the server reported as overrun while recording.
   int Overruns() const;
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <set>
 
@@ -16,14 +15,6 @@ namespace acceptance {
 namespace {
 
 const std::string kSong = "/usr/share/planetblupi/music/music000.mid";  // Debian's planetblupi-music-midi
-
-// Where a document of that name was saved below the folder ("" when nowhere).
-std::string FindBelow(const std::string& folder, const std::string& name) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-    if (entry.path().filename() == name) return entry.path();
-  return "";
-}
 
 // The notes, each pitch moved by `by`.
 std::multiset<program_test::NoteKey> Moved(const std::multiset<program_test::NoteKey>& notes, int by) {
