@@ -3,6 +3,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -104,15 +105,20 @@ class ClockWander {
       min_.store(wander);
       max_.store(wander);
       early_.store(early);
+      late_.store(-early);
     }
     if (wander < min_.load()) min_.store(wander);
     if (wander > max_.load()) max_.store(wander);
     if (early > early_.load()) early_.store(early);
+    if (-early > late_.load()) late_.store(-early);
     if (double(early) > kEarlyDisturbedMicros) lastEarly_.store(jack_get_time());
   }
   void Mark() { mark_.store(true); }
   double Micros() const { return double(max_.load() - min_.load()) / 1000; }
   double EarlyMicros() const { return double(early_.load()); }
+  // How far the start times JACK gave the cycles since Mark lay from when they ran, either
+  // way, at most: frame times (and stamps taken from them) are off the host clock by that.
+  double OffMicros() const { return double(std::max(early_.load(), late_.load())); }
   // Whether no cycle has run too early for this long.
   bool OnTimeFor(double micros) const { return double(jack_get_time() - lastEarly_.load()) > micros; }
 
@@ -121,7 +127,7 @@ class ClockWander {
   bool haveFirst_ = false;
   std::atomic<bool> mark_{false};
   std::atomic<int64_t> min_{0}, max_{0};
-  std::atomic<int64_t> early_{0};  // microseconds
+  std::atomic<int64_t> early_{0}, late_{0};  // microseconds
   std::atomic<jack_time_t> lastEarly_{0};
 };
 
