@@ -36,7 +36,11 @@ class JackAudioRecorder {
   // first recorded cycle on.
   std::vector<float> Frames() const;
   size_t FrameCount() const;
-  // Cycles the server reported as overrun while recording.
+  // Cycles the server reported as overrun while recording, and cycles the process callback
+  // saw disturbed: run long after the one before, or far from the start time the server gave
+  // them (its clock swings for a second or two after an overrun, and Frames() then places
+  // them off their true spacing). The report of an overrun comes on a thread of its own and
+  // can come late; the callback's own count does not.
   int Overruns() const;
 
  private:
