@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/acceptance/user_session.h"
@@ -25,7 +26,17 @@ struct JackAudioRecorder::Shared {
   std::atomic<size_t> cycleCount{0};
   std::atomic<bool> recording{false};
   std::atomic<int> overruns{0};
+  jack_time_t lastRun = 0;  // when the callback last ran (process thread)
 };
+
+namespace {
+
+// A cycle whose callback ran this far from the start time the server gave it, or this long
+// after the one before (in periods), was disturbed.
+constexpr int64_t kCycleOffMicros = 5000;
+constexpr int64_t kStallPeriods = 3;
+
+}  // namespace
 
 JackAudioRecorder::JackAudioRecorder(double seconds) : s_(std::make_unique<Shared>()) {
   s_->buffer.resize(size_t(seconds * 192000));  // room enough at any rate the server runs
@@ -67,10 +78,15 @@ int JackAudioRecorder::Process(jack_nframes_t frames, void* arg) {
   jack_nframes_t frameTime = 0;
   jack_time_t usecs = 0, next = 0;
   float period = 0;
+  const jack_time_t now = jack_get_time();
   if (jack_get_cycle_times(s->client, &frameTime, &usecs, &next, &period) != 0) {
-    usecs = jack_get_time();
+    usecs = now;
     frameTime = jack_last_frame_time(s->client);
   }
+  const int64_t periodMicros = int64_t(frames) * 1000000 / int64_t(jack_get_sample_rate(s->client));
+  const bool stalled = s->lastRun != 0 && int64_t(now - s->lastRun) > kStallPeriods * periodMicros;
+  if (stalled || std::llabs(int64_t(usecs) - int64_t(now)) > kCycleOffMicros) s->overruns.fetch_add(1);
+  s->lastRun = now;
   s->cycles[cycle] = {usecs, at, frameTime};
   s->written.store(at + n, std::memory_order_release);
   s->cycleCount.store(cycle + 1, std::memory_order_release);

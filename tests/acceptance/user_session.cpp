@@ -78,6 +78,8 @@ bool UserSession::WaitUntilWindowsShown(double seconds) {
 
 std::vector<uint32_t> UserSession::Screen() { return x_.Grab(0, 0, x_.windowWidth(), x_.windowHeight()); }
 
+size_t UserSession::ChangedPixels(const std::vector<uint32_t>& before) { return Differing(Screen(), before); }
+
 void UserSession::Key(const std::string& key, const std::vector<std::string>& modifiers) {
   x_.Chord(modifiers, key);
 }

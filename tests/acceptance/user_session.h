@@ -73,6 +73,8 @@ class UserSession {
   std::string Errors() const;
   // The program's screen as the X server shows it (0xRRGGBB, row by row).
   std::vector<uint32_t> Screen();
+  // How many pixels of the screen differ from an earlier one.
+  size_t ChangedPixels(const std::vector<uint32_t>& before);
 
   const zarin_test::TempFolder& home() const { return home_; }
   program_test::XServer& x() { return x_; }
