@@ -7,8 +7,7 @@ uint8_t gAudioModeRecord[8] = {};
 uint8_t gAudioSuspended = 0;
 int32_t gOutputDevicesRunning = 1;
 
-// Interim: only the flag.
 void MarkAudioSuspend() { gAudioSuspended = 1; }
 
-// Interim: no output devices are open yet.
+// The flag is kept (see the header).
 void SetOutputDevicesRunning(int32_t flag) { gOutputDevicesRunning = flag; }
