@@ -1,5 +1,7 @@
 #include "audio/engine/engine_run_state.h"
 
+#include "audio/engine/engine_prepare.h"
+
 EngineChannel* gEngineChannels = nullptr;
 EngineChannel* gAuxBusChannels = nullptr;
 uint32_t gEngineStateWords[2] = {0, 0};
@@ -9,5 +11,7 @@ int32_t gOutputDevicesRunning = 1;
 
 void MarkAudioSuspend() { gAudioSuspended = 1; }
 
-// The flag is kept (see the header).
-void SetOutputDevicesRunning(int32_t flag) { gOutputDevicesRunning = flag; }
+void SetOutputDevicesRunning(int32_t flag) {
+  gOutputDevicesRunning = flag;
+  if (flag == 0) StopOutputDevices(0);
+}

@@ -23,8 +23,8 @@ void StopAudioEngine(int32_t mode);
 // Sets the audio-suspend flag: the next stop of the devices is forced.
 void MarkAudioSuspend();
 extern uint8_t gAudioSuspended;
-// Calls the run procedure of every open output device. Interim: the host audio driver has
-// no run procedure yet (audio/devices); the last flag is kept so that the power handling can
-// be checked.
+// The output devices' run state: 0 (system sleep) stops every open output device through its
+// stop procedure (forced once the audio is marked suspended); any other flag starts nothing,
+// as the devices start again with the next playback. The last flag is kept.
 void SetOutputDevicesRunning(int32_t flag);
 extern int32_t gOutputDevicesRunning;
