@@ -10,7 +10,7 @@ resource 'STR#' 138 "Destination texts" {
   "Send"                                                    # 6: the program field while a send is shown
   ""                                                        # 7
   ""                                                        # 8
-  ""                                                        # 9
+  "Aux "                                                    # 9: a new aux bus's name, its number follows
   "Master"                                                  # 10: the master strip and the label column
   "Several"                                                 # 11: more than one output part in use
   "Part Off"                                                # 12: the shown output part is not in use

@@ -6,7 +6,7 @@
 #include "platform/memory/memory.h"
 #include "shell/base/app_strings.h"
 #include "shell/base/error_report.h"
-#include "shell/base/undo_palette.h"
+#include "shell/base/program_palette.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/child_sequences.h"
 #include "song/model/song_context.h"
