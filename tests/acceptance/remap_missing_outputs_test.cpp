@@ -42,16 +42,16 @@ constexpr uint32_t kBlack = 0x000000;
 // its own output rather than an instrument of the table, and saves it again; false when the
 // document could not be read or written.
 bool MoveTracksToMidiOut1(const std::string& path) {
-  FSSpec spec;
-  PathToSpec(path, &spec);
-  if (OpenSongFile(&spec, 0, false) != noErr) return false;
+  FSSpec document;
+  PathToSpec(path, &document);
+  if (OpenSongFile(&document, 0, false) != noErr) return false;
   for (int32_t t = 0; t < GetSongTrackCount(); ++t) {
     SetCurrentTrackIndex(t);
     gCurrentTrack[kTrackType] = 0;
     gCurrentTrack[kTrackMidiOutput] = 0;
     gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
   }
-  bool saved = SaveSongDocument(&spec, 0) == noErr;
+  bool saved = SaveSongDocument(&document, 0) == noErr;
   CloseSongDocument();
   ResetSongDatabase();
   return saved;
