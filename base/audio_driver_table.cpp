@@ -1,6 +1,7 @@
 #include "base/audio_driver_table.h"
 
-// Interim: the one host driver, without its channel-count procedures.
+// The one host driver. Interim: its record has no channel-count procedures yet (the counts
+// the host driver of audio/devices knows), so nothing bounds a saved output pair by them.
 const AudioDriverRecord gAudioDriverTable[] = {
     {19, "Audio Output"},
 };

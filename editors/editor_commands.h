@@ -6,7 +6,7 @@
 
 #include "editors/follow/window_refresh.h"
 
-// The commands of tools menu items 3 and 4. Interim: the editors are not built yet; nothing
-// is done and 0 is returned.
+// The commands of tools menu items 3 and 4 ("Editor Command", "Editor Layout"). Interim: what
+// they do is not built yet (the editors' commands); nothing is done and 0 is returned.
 int32_t RunEditorCommand3(int32_t a, int32_t b);
 int32_t RunEditorCommand4(int32_t a, int32_t b);

@@ -45,23 +45,29 @@
 
 namespace {
 
-// Interim: marks the track armed (bit 0x10 of its type byte); no recording inputs exist.
+// Marks the track armed (bit 0x10 of its type byte). Interim: the recording record's input
+// flag is not cleared and the armed inputs are not counted (false) until audio recording's
+// record inputs take this step.
 bool ArmTrackForRecording(bool skipArm, bool) {
   if (!skipArm && gCurrentTrack) gCurrentTrack[kTrackModeFlags] |= kTrackModeArmed;
   return false;
 }
 
-// Interim: no editor records exist yet.
+// Interim: the list editors (event list and the other list windows), whose open records keep
+// entry indexes, are not built yet; nothing else keeps one.
 void LowerEntryIndexes(int32_t) {}
 
-// Interim: no editor rows exist yet.
-void MarkRowsForRedraw() {}
+// The panes drop the place their note drawing last started from and the editor is redrawn.
+void MarkRowsForRedraw() {
+  MarkEditorPanesDirty();
+  InvalidateEditorWindow();
+}
 
-// Interim: no track window exists yet.
-void InvalidateTrackRow() {}
+// The track window shows the current track's name and number on its row: it is redrawn.
+void InvalidateTrackRow() { InvalidateTrackWindow(); }
 
-// Interim: the panes are laid out again and the editor redrawn; no editor keeps ticks of its
-// own yet.
+// The note values follow the new resolution, the panes are laid out again and the editor
+// redrawn.
 void RefreshViewsAfterResolutionChange() {
   RecomputeNoteValuesForResolution();
   MarkEditorPanesDirty();

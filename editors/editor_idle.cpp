@@ -18,11 +18,13 @@ void EditorIdle() {
   if (gMainEditorRecord.window && FrontWindow() == gMainEditorRecord.window && !Button()) UpdateReadoutAtMouse();
 }
 void EditorSecondIdle() { PollStepInput(); }
-// Interim: the track window is not built yet, so it has no idle work.
+// The track window has no idle work of its own: its meters and rows are redrawn by the steps
+// that change them.
 void TrackWindowIdle() {}
 
-// The QuickTime Music kind opens its note channels. Interim: the plug-in outputs come with
-// plug-in hosting; the click's output counts as prepared once asked for.
+// The QuickTime Music kind opens its note channels. Interim: a plug-in device kind does not
+// yet prepare the engine at the locate point (the audio engine's preparation for the song's
+// track devices); the click's output counts as prepared once asked for.
 void PrepareOutputForDeviceKind(uint8_t deviceKind) {
   if (gSectionMode) return;
   if (deviceKind == kDeviceKindQuickTimeMusic) PrepareQuickTimeMusicPorts();

@@ -51,8 +51,9 @@ int32_t HighestNote() {
   return highest;
 }
 
-// Interim: a pane made for a song takes no stored row of its track; once per song each pane is
-// scrolled so that its track's highest note lies in the top octave shown.
+// Interim: until the song's stored pane table is restored, a pane takes no stored row of its
+// track; once per song each pane is scrolled so that its track's highest note lies in the top
+// octave shown.
 void ScrollPanesToNotes() {
   if (gPanesScrolled) return;
   gPanesScrolled = true;
@@ -67,7 +68,8 @@ void ScrollPanesToNotes() {
   }
 }
 
-// Interim: the view-mode commands that add panes are not built; a song gets one pane.
+// Interim: a song's stored pane table (the document's window table) is not restored yet, so a
+// song without panes gets one showing its current track; the user adds the others.
 void EnsurePaneForCurrentTrack() {
   if (gEditorPaneCount > 0 || !gCurrentSong || !gCurrentTrack || ReadU16BE(gCurrentSong + kSongTrackCount) == 0) return;
   uint8_t number = TrackEntryView(gCurrentTrack).Number();

@@ -5,7 +5,7 @@
 
 int32_t gOverviewThreadCount = 0;
 uint8_t gOverviewWaitRequest = 0;
-// Interim: video capture is not built yet, so it stays 0.
+// Interim: video capture (media's movie recording) is not built yet, so it stays 0.
 uint32_t gSequenceGrabber = 0;
 
 void WaitForOverviewThread() {

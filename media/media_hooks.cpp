@@ -11,7 +11,7 @@ namespace {
 // selection's conversions.
 bool IsAudioOnScreen() { return true; }
 
-// Interim: no jukebox yet.
+// Interim: the jukebox (media) is not built, so it never plays.
 bool IsJukeboxOn() { return false; }
 
 }  // namespace

@@ -12,5 +12,6 @@ void HandleInstrumentWindowMenu(int16_t item);
 
 constexpr int32_t kPluginDialogUnavailable = -4;
 // Runs the offline plug-in processing dialog for the selection; negative: cancelled or
-// failed. Interim: plug-ins are not loaded yet, so the dialog is unavailable.
+// failed. Interim: the offline processing dialog is not built yet; the answer is
+// kPluginDialogUnavailable.
 int32_t RunMixerPluginDialog(int32_t pluginId, int32_t a, int32_t b, int32_t flags);

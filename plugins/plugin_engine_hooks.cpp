@@ -19,8 +19,8 @@
 
 namespace {
 
-// The plug-in at the position of the channel's chain. Interim for a render state whose head
-// is no open instance (a chain made by hand): the render state itself, found at position 0.
+// The plug-in at the position of the channel's chain; for a render state whose head is no open
+// instance (a chain made by hand) the render state itself, found at position 0.
 void* ChainPluginAt(EngineChannel* channel, int32_t position) {
   if (channel == nullptr || channel->renderState == nullptr) return nullptr;
   void* head = channel->renderState->chainHead;
@@ -28,7 +28,7 @@ void* ChainPluginAt(EngineChannel* channel, int32_t position) {
   return position == 0 ? channel->renderState : nullptr;
 }
 
-// An open instance's parameter is set in the plug-in; the interim keeps anything else's.
+// An open instance's parameter is set in the plug-in; the fixed table keeps anything else's.
 int32_t SetChainPluginParameter(void* plugin, int32_t parameter, float value) {
   if (IsLivePluginInstance(plugin)) return SetEngineParameter(plugin, parameter, value);
   return KeepPluginParameter(plugin, parameter, value);

@@ -17,15 +17,16 @@ OSStatus HandlePluginWindowMenuItem(int16_t item);
 // another song.
 void UpdatePluginWindowMenu(MenuRef windowMenu, int16_t baseItems);
 
-// Track commands item 5: a plug-in over the selected tracks. Interim: no plug-ins are loaded,
-// so nothing is processed; returns 0.
+// Track commands item 5: a plug-in over the selected tracks. Interim: the offline processing of
+// tracks through a plug-in (the mixer's offline plug-in dialog) is not built; nothing is
+// processed; returns 0.
 int32_t RunPluginOnSelectedTracks();
 
 // The ReWire state word (bit 2 enabled, bit 3 transport sync, bit 4 tempo sync) and whether
-// ReWire is available. Interim: ReWire does not exist on this system; both stay 0.
+// ReWire is available. Interim: ReWire (plug-ins) is not built; both stay 0.
 extern uint16_t gReWireState;
 extern uint8_t gReWireAvailable;
 extern int16_t gReWireCurrentDevice;
 // ReWire codes: 0 opens at start-up, 4 closes at the end; the ReWire menu passes its items.
-// Interim: nothing to open while ReWire is unavailable.
+// Nothing to open while ReWire is unavailable.
 void RunReWireCommand(int16_t command);

@@ -4,9 +4,9 @@
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/vst_host_callback.h"
 
-// Interim: ReWire does not exist on this system, so the pass delivers the component
-// listeners' notifications, the idle plug-ins asked for inside their own calls and the editor
-// windows' idle; no menus to refresh.
+// The pass delivers the component listeners' notifications, the idle plug-ins asked for inside
+// their own calls and the editor windows' idle. Interim: ReWire's idle step and the plug-in
+// menus' refresh wait for ReWire and the plug-in menus (plug-ins).
 void PluginWindowsIdle() {
   DeliverAudioUnitListenerNotifications();
   RunDeferredPluginIdle();

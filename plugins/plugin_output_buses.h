@@ -8,9 +8,10 @@
 
 #include "audio/engine/engine_plugin_hooks.h"
 
-// Interim until plug-ins load: the host registers the buses a plug-in declares here (at most
-// kMaxPluginOutputBuses per plug-in, for at most 64 plug-ins; -108 when the table is full).
-// A count of 0 forgets the plug-in.
+// The buses a plug-in declares (at most kMaxPluginOutputBuses per plug-in, for at most 64
+// plug-ins; -108 when the table is full). A count of 0 forgets the plug-in. Interim: the host
+// does not register an open instance's output buses here yet (its bus bytes in
+// plugins/host/insert_chains), so the engine is told of none.
 int16_t SetPluginOutputBuses(void* plugin, const PluginBusInfo* buses, int32_t count);
 // The number of output buses declared for a plug-in (0 for none or an unknown plug-in).
 int32_t CountDeclaredOutputBuses(void* plugin);

@@ -1,6 +1,7 @@
-// Plug-in parameters as automation sets them. Interim until plug-ins load: the values are kept
-// in a fixed table (256 values) and answered by GetPluginParameter. Never allocates, so the
-// engine thread may set them.
+// Parameters that automation sets on a chain whose head is no open plug-in instance (a chain a
+// caller made by hand): the values are kept in a fixed table (256 values) and answered by
+// GetPluginParameter. An open instance's parameters are the plug-in's own
+// (plugins/host/plugin_parameters.h). Never allocates, so the engine thread may set them.
 #pragma once
 
 #include <cstdint>

@@ -2,20 +2,20 @@
 # label of a destination of that kind in the go-to menus (the number and name follow); items
 # 30-35 are the window's menu of shown strips.
 resource 'STR#' 138 "Destination texts" {
-  "Output"                                                  # 1: the output field
-  "Channel"                                                 # 2: the channel field
-  "Program"                                                 # 3: the program or plug-in field
+  "Out"                                                     # 1: the output field
+  "Chan"                                                    # 2: the channel field
+  "Prog"                                                    # 3: the program or plug-in field
   "Pan"                                                     # 4: the pan field
-  "Volume"                                                  # 5: the volume field
+  "Vol"                                                     # 5: the volume field
   "Send"                                                    # 6: the program field while a send is shown
   ""                                                        # 7
   ""                                                        # 8
-  ""                                                        # 9
+  "Aux "                                                    # 9: a new aux bus's name, its number follows
   "Master"                                                  # 10: the master strip and the label column
   "Several"                                                 # 11: more than one output part in use
   "Part Off"                                                # 12: the shown output part is not in use
   "No Output"                                               # 13: no output part in use
-  "Patches"                                                 # 14: the patch-list field
+  "Patch"                                                   # 14: the patch-list field
   ""                                                        # 15
   ""                                                        # 16
   "Instruments"                                             # 17: the column heading

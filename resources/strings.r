@@ -1,3 +1,6 @@
+# The default document name (GetUntitledName).
+resource 'STR ' 129 "Untitled name" { "Untitled" }
+
 # The general text list. GetAppString(n) reads item n + 1; items not used are empty.
 resource 'STR#' 129 "General texts" {
   ""                                                        # 1

@@ -448,7 +448,8 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kMixerKind) DrawMixerWindow();
   if (kind == kPluginChooserKind) DrawPluginChooser();
   if (kind == kInstrumentWindowKindId) DrawInstrumentWindow();
-  // Interim: the windows' owners do not draw yet; the content keeps the window's colour.
+  // Interim: the rhythm tool (performance tools), the jukebox (media) and the loop window
+  // (transport) do not draw yet; the content keeps the window's colour.
   return (kind == kRhythmToolKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;
 }
 
@@ -505,7 +506,7 @@ int32_t HandleDialogEvent(EventRecord* event) {
   DialogItemIndex item = 0;
   if (!DialogSelect(event, &dialog, &item) || !dialog) return DispatchEventRecord(event);
   if (IsProgressDialogWindow(GetDialogWindow(dialog))) SetProgressStop(item);
-  // Interim: the jukebox's items go to the jukebox, which is not built yet.
+  // Interim: the jukebox's items go to the jukebox (media), which is not built yet.
   return 1;
 }
 

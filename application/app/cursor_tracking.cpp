@@ -6,6 +6,10 @@
 #include "editors/selection/event_hit_test.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
+#include "editors/track_window_drawing.h"
+#include "editors/tracklist/track_list_cells.h"
+#include "editors/tracklist/track_list_columns.h"
+#include "editors/views/pane_header_clicks.h"
 #include "platform/quickdraw/cursors.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
@@ -13,6 +17,8 @@
 #include "base/app_state.h"
 #include "base/busy_cursor.h"
 #include "base/event_records.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
@@ -37,7 +43,7 @@ namespace {
 constexpr int16_t kCrosshairCursor = 502, kVelocityCursor = 503, kPaneDividerCursor = 505,
                   kBarLineCursor = 506, kNoteStartCursor = 507, kNoteEndCursor = 509,
                   kEraseCursor = 510, kPaintCursor = 1053;
-constexpr int16_t kIBeamCursor = 4, kOpenHandCursor = 9, kLastThemeCursor = 17;
+constexpr int16_t kIBeamCursor = 4, kOpenHandCursor = 9, kResizeLeftRightCursor = 17, kLastThemeCursor = 17;
 constexpr uint32_t kThemeCursorAppearance = 0x10F;
 constexpr int16_t kFirstPluginWindowItem = 20;
 constexpr uint8_t kAudioViewMode = 9;
@@ -104,9 +110,19 @@ int16_t EditHandleCursor(int16_t cursor, const Keys& k) {
   }
 }
 
+// Over a pane header: the divider above any pane but the first, and the drum column's edge,
+// show that they can be dragged.
+int16_t PaneHeaderCursor(int16_t zone, int16_t pane) {
+  if (zone == kHeaderHitDivider && pane > 0) return kPaneDividerCursor;
+  if (zone == kHeaderHitDrumDivider) return kBarLineCursor;
+  return 0;
+}
+
 // The cursor over a pane of the main editor (the pane under the mouse is made current).
 int16_t EditorPaneCursor(const Keys& k) {
-  gEditorHoverZone = 0;  // Interim: the pane headers' zones are not hit-tested yet.
+  int16_t pane = -1;
+  gEditorHoverZone = uint8_t(HitPaneHeader(gLastMousePoint, nullptr, &pane));
+  if (gEditorHoverZone != kHeaderHitContent) return PaneHeaderCursor(gEditorHoverZone, pane);
   // Selected for the tests only: the pane's scroll and the editor's redraw stay as they are.
   SelectPaneAtMouse();
   if (!IsDrumOrNoteMode(uint8_t(gCurrentViewMode))) {
@@ -144,6 +160,20 @@ int16_t MainEditorCursor(bool changed, uint8_t moved, uint8_t* result) {
   SelectEditorPaneIndex(keptPane);
   SetCurrentTrackIndex(keptTrackIndex);
   gCurrentTrackNumber = keptTrackNumber;
+  return cursor;
+}
+
+// The track window: the resize cursor over a column edge of the track list's header.
+int16_t TrackWindowCursor(const AppWindow* tracks, int16_t cursor) {
+  WindowRef w = GetAppWindowRef(tracks);
+  if (!w) return cursor;
+  SetPortWindowPort(w);
+  GlobalToLocalEventMouse();
+  LoadAppWindowContentRect(tracks);
+  int32_t edge = -1;
+  int16_t width = int16_t(gScratchRect.right - gScratchRect.left);
+  if (FindTrackListElement(gLastMousePoint, ReadTrackListColumns(), width, &edge) == kElementColumnEdge)
+    return kResizeLeftRightCursor;
   return cursor;
 }
 
@@ -214,8 +244,9 @@ uint8_t AdjustCursorForWindow(bool keepCursor, WindowRef* under) {
   if (IsAppWindowVisible(&gMainEditorRecord)) cursor = MainEditorCursor(changed, moved, &result);
   AppWindow* front = GetFrontAppWindow();
   if (front && front->kind == kNotepadKind) cursor = NotepadCursor(front, cursor);
-  // Interim: the other windows' own cursors (track list columns, chooser, jukebox, remote
-  // control, on-screen keyboard) come with those windows.
+  if (front && front->kind == kTrackWindowKind && changed) cursor = TrackWindowCursor(front, cursor);
+  // Interim: the other windows' own cursors (chooser, jukebox, remote control, on-screen
+  // keyboard) come with those windows.
   // The window under the event's global mouse location (gLastMousePoint is local to the
   // editor only when the editor's part ran).
   WindowRef win = nullptr;

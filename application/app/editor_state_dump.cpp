@@ -49,14 +49,19 @@ void AppendNoteRows(std::string* out) {
   *out += "\n";
 }
 
-// Each pane header's view-mode field (window coordinates) and the drawn pop-ups' row height
-// and margin as the last pop-up laid them out.
+// Each pane header's view-mode field, its row (the pane's kind, its lane and the lane field,
+// window coordinates) and the drawn pop-ups' row height and margin as the last pop-up laid
+// them out.
 void AppendViewModeFields(std::string* out) {
   int16_t saved = gCurrentPaneIndex;
   for (int16_t k = 0; k < gEditorPaneCount; ++k) {
     SelectEditorPaneIndex(k);
     Rect r = GetPaneHeaderModeField();
     *out += "viewmodefield" + Numbers({k, r.left, r.top, r.right, r.bottom}) + "\n";
+    Rect strip{};
+    GetPaneHeaderRectOf(k, &strip);
+    Rect lane = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderTitleColumn);
+    *out += "panerow" + Numbers({k, gEditorPanes[k].kind, gEditorPanes[k].lane, lane.left, lane.top, lane.right, lane.bottom}) + "\n";
   }
   if (gEditorPaneCount > 0) SelectEditorPaneIndex(saved);
   *out += "popuprows" + Numbers({gPopUp.lineHeight, gPopUp.margin}) + "\n";

@@ -84,8 +84,9 @@ OSStatus HandleFileMenu(int16_t item) {
       if (AskToSaveChanges(kNewCommand) == 0) StartNewSongWorkspace(1);
       return noErr;
     case kFileOpenItem:
-      // The open dialog, then the open dispatch; a cancel opens nothing.
-      RunOpenCommand();
+      // The open dialog, then the open dispatch; a cancel opens nothing. What opened becomes
+      // the current song: its windows, titles among them, are brought up to it.
+      if (RunOpenCommand() != userCanceledErr) RefreshAfterSongSwitch(1);
       return noErr;
     case kFileCloseItem:
       if (WindowRef front = WindowToClose()) CloseAppWindow(front);

@@ -77,7 +77,8 @@ void ReleaseAutomationLock(EngineChannel* channel);
 // (kind 3, not skipped) that fall into the next `frames` frames from the channel's plug-in
 // cursor, and moves the cursor and its position past the block (across the cycle's end of a
 // looping channel: back to the cycle's start). Nothing without a cursor.
-// Interim: the values are set at the block's start, not at their frame within the block.
+// Each value goes to its plug-in as an event at its frame within the block; a plug-in that
+// takes no scheduled events has the values set one by one before the block renders.
 void PlayAutomationToPlugins(EngineChannel* channel, int32_t frames);
 // Main thread, when a channel starts or moves to position (samples at the device's rate):
 // the plug-in cursor goes back to the first point of the channel's copy and stands at the

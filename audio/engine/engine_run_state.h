@@ -1,8 +1,8 @@
 // The audio engine's channel lists, its state words and its mode record, and the calls that
 // stop, suspend and run it.
 //
-// The channel record itself is the engine's (engine_channels.h). Interim: the two lists and
-// the stop and power calls below; the engine's preparation and stop come later.
+// The channel record itself is the engine's (engine_channels.h); the engine's preparation and
+// stop are in engine_prepare.h.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,11 @@ extern uint8_t gAudioModeRecord[8];
 
 // Stops every engine channel (mode 1 holds them in place): engine_prepare.h.
 void StopAudioEngine(int32_t mode);
-// Sets the audio-suspend flag. Interim: only the flag.
+// Sets the audio-suspend flag: the next stop of the devices is forced.
 void MarkAudioSuspend();
 extern uint8_t gAudioSuspended;
-// Calls the run procedure of every open output device. Interim: no devices are open yet;
-// the last flag is kept so that the power handling can be checked.
+// The output devices' run state: 0 (system sleep) stops every open output device through its
+// stop procedure (forced once the audio is marked suspended); any other flag starts nothing,
+// as the devices start again with the next playback. The last flag is kept.
 void SetOutputDevicesRunning(int32_t flag);
 extern int32_t gOutputDevicesRunning;

@@ -5,7 +5,7 @@
 std::atomic<uint8_t> gEngineBusyByte{0};
 int32_t gLastEngineTrackCommand[2] = {0, 0};
 
-// Interim: the command is noted and agreed to.
+// Noted and agreed to (see the header).
 int32_t PostEngineTrackCommand(int32_t command, int32_t argument) {
   gLastEngineTrackCommand[0] = command;
   gLastEngineTrackCommand[1] = argument;

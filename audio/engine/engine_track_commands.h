@@ -1,7 +1,7 @@
-// Interim: the audio engine's busy byte (set by the engine thread while it works on a
-// track's data) and the track commands it takes. No engine thread exists yet: nothing sets
-// the byte, and every command is agreed to. The song model reaches both through its audio
-// engine hooks (song/model/audio_engine_hooks.h).
+// The audio engine's busy byte (set by the engine thread while its plug-in track walk works on
+// a track's data) and the track commands it takes. The song model reaches both through its
+// audio engine hooks (song/model/audio_engine_hooks.h). Interim: the engine does not act on
+// track commands yet (the track-edit brackets' 3 and 9): each is noted and agreed to.
 #pragma once
 
 #include <atomic>

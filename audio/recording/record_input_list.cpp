@@ -5,6 +5,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/input_monitor_feed.h"
 #include "audio/engine/plugin_bus_binding.h"
+#include "audio/engine/record_input_commits.h"
 #include "audio/recording/record_buffers.h"
 #include "audio/recording/record_files.h"
 #include "song/model/song_context.h"
@@ -24,9 +25,17 @@ bool IsRecordEnabledAudioTrack(const uint8_t* track) {
   return track && track[kTrackOutputKind] == kAudioTrackOutputKind && (track[kTrackModeFlags] & kTrackModeArmed);
 }
 
-// A track's record names no input channel of its own: its input records the driver's chosen
-// channels until the audio set-up gives it a pair (SetRecordInputPair).
-uint16_t TrackInputChannel(const uint8_t*) { return kNoInputChannel; }
+// The pair of device inputs the track's channel column chose (+137 on the device at +136), or
+// none when the track names no device with a driver here or takes its own channel.
+uint16_t TrackInputChannel(const uint8_t* track) {
+  if (!track || (track[kTrackModeFlags] & kTrackOwnChannelFlag)) return kNoInputChannel;
+  AudioDriverOps* driver = FindInputDriver(track[kTrackDeviceChannel1]);
+  return driver && driver->driverId == track[kTrackDeviceChannel1] ? track[kTrackDeviceChannel2] : kNoInputChannel;
+}
+
+uint8_t TrackChannelMode(const uint8_t* track) {
+  return track ? uint8_t((track[kTrackModeFlags] & kTrackChannelModeMask) >> kTrackChannelModeShift) : 0;
+}
 
 AudioInput* NextInput(AudioInput* previous) {
   if (previous->next) return previous->next;
@@ -43,14 +52,22 @@ void ComputeDeviceBufferBytes(AudioInput* input, AudioDriverOps* driver) {
 }
 
 // Gives the input its channels through the driver; 110 (channels beyond the device) counts as
-// success when the driver offers its channel count and that count is 0 (no device to check).
-int16_t AssignDriverChannels(AudioInput* input, uint8_t* track) {
+// success when the driver offers its channel count and that count is 0 (no device to check:
+// the input then takes the pair as it is). An input on a pair records the side its track's
+// mode names, both sides in stereo.
+int16_t AssignDriverChannels(AudioInput* input, const uint8_t* track) {
   AudioDriverOps* driver = FindInputDriver(input->deviceId);
   if (!driver || !driver->SetRecordInputChannels) return 0;
-  int32_t channel = input->inputChannel == kNoInputChannel ? -1 : input->inputChannel;
+  const bool onPair = input->inputChannel != kNoInputChannel;
+  const uint8_t mode = TrackChannelMode(track);
+  if (onPair) input->channels = mode == kTrackChannelModeStereo ? 2 : 1;
+  int32_t channel = onPair ? input->inputChannel : -1;
   int16_t err = driver->SetRecordInputChannels(input, channel, input->channels > 1 ? 1 : 0);
-  if (err == kRecordErrChannelRange && driver->CountInputChannels && driver->CountInputChannels() == 0) err = 0;
-  (void)track;
+  if (err == kRecordErrChannelRange && driver->CountInputChannels && driver->CountInputChannels() == 0) {
+    err = 0;
+    if (onPair) AssignRecordInputChannels(input, channel, input->channels, 0, 0);
+  }
+  if (err == 0 && onPair && input->channels == 1 && mode == kTrackChannelModeLeft) input->leftChannel = 2 * channel;
   return err;
 }
 
@@ -60,7 +77,10 @@ int16_t SetUpTrackInput(AudioInput* input, uint8_t* track, int32_t index) {
   input->trackIndex = uint16_t(index);
   input->armed = 1;
   input->hasArmedTracks = 1;
-  int16_t err = SetDefaultInputFormat(input, kDefaultInputDevice);
+  // The static input outlives the list: a stereo pair an earlier track chose is not kept.
+  if (input == &gStaticRecordInput && input->inputChannel == kNoInputChannel) input->channels = 1;
+  int32_t device = input->inputChannel == kNoInputChannel ? kDefaultInputDevice : track[kTrackDeviceChannel1];
+  int16_t err = SetDefaultInputFormat(input, device);
   if (err == 0) err = AssignDriverChannels(input, track);
   if (err == 0 && input->channels != 1) ComputeDeviceBufferBytes(input, FindInputDriver(input->deviceId));
   return err;
@@ -175,7 +195,7 @@ void DisposeAllRecordInputs() {
 int16_t SetRecordInputPair(AudioInput* input, int32_t pair) {
   if (!input) return kRecordBadParam;
   input->inputChannel = pair < 0 ? kNoInputChannel : uint16_t(pair);
-  int16_t err = AssignDriverChannels(input, nullptr);
+  int16_t err = AssignDriverChannels(input, GetTrackEntryAt(input->trackIndex));
   ComputeDeviceBufferBytes(input, FindInputDriver(input->deviceId));
   return err;
 }

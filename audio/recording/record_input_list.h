@@ -62,7 +62,8 @@ AudioInput* FindRecordInputForTrack(int32_t trackIndex);
 void DisposeRecordInput(AudioInput* input);
 // DisposeRecordInput for all; every input but the static one is freed.
 void DisposeAllRecordInputs();
-// Gives an input the device pair it records (-1: the driver's chosen channels); 0 or 110.
+// Gives an input the device pair it records (-1: the driver's chosen channels), taking the
+// side or both sides its track's channel mode names; 0 or 110.
 int16_t SetRecordInputPair(AudioInput* input, int32_t pair);
 // The set-up window's checks: two inputs on one device whose direct-input flag and channels
 // overlap (a stereo input counts its second channel too); whether an input uses the channel.

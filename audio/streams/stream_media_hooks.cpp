@@ -6,20 +6,29 @@
 
 StreamMediaHooks gStreamMediaHooks = {};
 
-// Interim: media owns the classes; these are the rules the decoders rely on.
+namespace {
+
+// Compressed 8-bit codes: their bytes are no samples.
+bool IsCompressedFormat(OSType format) {
+  return format == FourCC("ACE2") || format == FourCC("ACE8") || format == FourCC("MAC3") || format == FourCC("MAC6");
+}
+
+}  // namespace
+
+// The rules in their order: the compressed codes and widths above 32 bits, offset binary, any
+// other 8-bit code but 'lpcm' (before the little-endian codes), then the code alone.
 int16_t ClassifySampleFormat(OSType format, int16_t width) {
-  if (width > 32) return kFormatClassForeign;
+  if (IsCompressedFormat(format) || width > 32) return kFormatClassForeign;
+  if (format == 0 || format == FourCC("raw ")) return kFormatClassUnsigned;
+  if (width == 8 && format != FourCC("lpcm")) return kFormatClassSignedBig;
   switch (format) {
-    case 0:
-    case FourCC("raw "): return kFormatClassUnsigned;
     case FourCC("NONE"):
     case FourCC("in24"):
     case FourCC("twos"): return kFormatClassSignedBig;
     case FourCC("fl32"): return kFormatClassFloat;
     case FourCC("sowt"):
     case FourCC("23ni"): return kFormatClassLittle;
-    case FourCC("lpcm"): return kFormatClassForeign;
-    default: return width == 8 ? kFormatClassSignedBig : kFormatClassForeign;
+    default: return kFormatClassForeign;
   }
 }
 

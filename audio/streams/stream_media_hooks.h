@@ -52,8 +52,8 @@ struct StreamMediaHooks {
 };
 extern StreamMediaHooks gStreamMediaHooks;
 
-// The engine's own sample-format classes. Interim until media owns it: the rules as the
-// decoders rely on them.
+// The class of a sample format: how its samples are read, 0 when they are not plain samples.
+// The one set of rules for the decoders, media's sample reads, the overviews and the waveforms.
 int16_t ClassifySampleFormat(OSType format, int16_t width);
 // 0 when the description carries a WAVE format, else ClassifySampleFormat (width 16 when a
 // description is given).

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Interim: the swing percentage (20..80; 0 and 50 mean none) lives here until the
-// arpeggiator slot record that holds it is built.
+// performance tools make the arpeggiator's current slot, whose pattern byte holds it
+// (sequencer/midi/arp_slots.h: nothing makes a slot yet).
 extern uint8_t gSwingPercent;
 // The tick all snapping is relative to.
 extern int32_t gGridOriginTick;

@@ -22,7 +22,7 @@
 TimeFitRequest gLastTimeFit;
 ScaleTimeSettings gScaleTimeSettings;
 
-// Interim: the request is kept; the editors' scale-time operation will stretch the events.
+// The request is kept (see the header).
 void FitSelectionToTime(uint32_t currentTime, uint32_t newTime) {
   gLastTimeFit.currentTime = currentTime;
   gLastTimeFit.newTime = newTime;
@@ -52,7 +52,7 @@ uint32_t ScaleLength(uint32_t length, uint32_t limit, int32_t oldResolution,
 
 }  // namespace
 
-// Interim: stands for the editors' scale time until it exists.
+// Stands for the editors' scale time over the whole song (see the header).
 void ScaleCurrentTrackToResolution(int32_t oldResolution, int32_t newResolution) {
   if (!gCurrentSong || !gCurrentTrack || oldResolution <= 0 || newResolution <= 0) return;
   TrackEntryView track(gCurrentTrack);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "audio/devices/coreaudio_devices.h"
+#include "audio/recording/record_input_list.h"
 #include "editors/tracklist/track_menus.h"
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
@@ -154,12 +155,22 @@ int32_t StoreChannelChoice(void* context) {
   return 1;
 }
 
+// An armed audio track's input takes the new choice at once (its monitoring too); a take in
+// progress keeps the channels it started with.
+void RetuneArmedInput() {
+  AudioInput* input = FindRecordInputForTrack(GetCurrentTrackIndex());
+  if (!input || input->recording || gCurrentTrack[kTrackOutputKind] != kAudioTrackOutputKind) return;
+  bool onPair = !HasOwnChannel() && gCurrentTrack[kTrackDeviceChannel1] != kNoDevice;
+  SetRecordInputPair(input, onPair ? gCurrentTrack[kTrackDeviceChannel2] : -1);
+}
+
 }  // namespace
 
 void ChooseDeviceChannelItem(const DeviceChannelLayout& l, int32_t i) {
   if (!gCurrentTrack || i < 0 || i >= l.count || i == l.noneItem + 1) return;
   ChannelChoice choice{&l, i};
   if (!RunUndoableEditForCurrentTrack(StoreChannelChoice, &choice)) return;
+  RetuneArmedInput();
   InvalidateTrackWindow();
   InvalidateEditorWindow();
 }

@@ -110,11 +110,7 @@ void RunTrackInstrumentPopUp(int16_t track, const Rect* cell);
 // --- the device-channel menu of column 6 ---------------------------------------------------
 
 constexpr int16_t kChannelModeTexts = 166;
-// The track's mode byte (+59, the low byte of the track word at +58): bit 5 the track's own
-// channel, bits 6-7 the channel mode.
-constexpr uint8_t kTrackOwnChannelFlag = 0x20;
-constexpr uint8_t kTrackChannelModeMask = 0xC0;
-constexpr int32_t kTrackChannelModeShift = 6;
+// The track's mode byte (+59): kTrackOwnChannelFlag and the channel mode (song_layout.h).
 
 // What the menu's items are, counted from 0.
 struct DeviceChannelLayout {

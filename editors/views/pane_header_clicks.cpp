@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "editors/lanes/lane_columns.h"
-#include "editors/lanes/lane_controllers.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/panes/drum_list_width.h"
 #include "editors/panes/pane_headers.h"
 #include "editors/tracklist/track_menus.h"
+#include "editors/views/pane_row_popup.h"
 #include "editors/views/track_switches.h"
 #include "editors/views/view_modes.h"
 #include "mixer/instrument_window/strip_values.h"
@@ -23,6 +23,7 @@
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/markers.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
@@ -129,20 +130,25 @@ void OutputFieldClick(const Rect& strip) {
   RunTrackInstrumentPopUp(gCurrentTrack[kTrackNumber], &field);
 }
 
-// A lane view's title hands the click to the lane's own pop-up.
-void LaneFieldClick(Point where) {
-  int16_t mode = gCurrentViewMode;
-  bool laneView = (mode >= 2 && mode <= 7) || (mode >= 10 && mode <= 14);
-  if (laneView) HandleLaneTitleClick(where);
+// The lane field chooses what the pane shows: its track, the tempo or master volume lane, a
+// bus's or the master's row.
+void LaneFieldClick(const Rect& strip) {
+  RunPaneRowPopUp(GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderTitleColumn));
 }
 
-// The longest track's end: a song cannot be made shorter than its events.
-int32_t LastEventBar() {
+// A song cannot be made shorter than its events (the longest track's end) nor end before the
+// bar that holds its last marker.
+int32_t LeastSongBars() {
   uint32_t longest = 0;
   int32_t count = gCurrentSong ? SongHeaderView(gCurrentSong).TrackCount() : 0;
   for (int32_t i = 0; i < count; ++i)
     if (const uint8_t* t = GetTrackEntryAt(i)) longest = std::max(longest, TrackEntryView(const_cast<uint8_t*>(t)).TickLength());
-  return std::max(TickToBarRoundedUp(int32_t(std::min<uint32_t>(longest, INT32_MAX))), 1);
+  int32_t bars = TickToBarRoundedUp(int32_t(std::min<uint32_t>(longest, INT32_MAX)));
+  for (int32_t n = 0, markers = CountMarkers(); n < markers; ++n) {
+    uint32_t tick = MarkerTick(GetMarkerAt(n));
+    bars = std::max(bars, TickToBarRoundedUp(int32_t(std::min<uint32_t>(tick, INT32_MAX - 1)) + 1));
+  }
+  return std::max(bars, 1);
 }
 
 void SetSongLengthFromBars(int32_t bars) {
@@ -161,7 +167,7 @@ void LengthFieldClick(const Rect& strip) {
   }
   if (!gCurrentSong) return;
   int32_t bars = TickToBarRoundedUp(int32_t(std::min<uint32_t>(SongHeaderView(gCurrentSong).EndTick(), INT32_MAX)));
-  int32_t least = LastEventBar();
+  int32_t least = LeastSongBars();
   TrackValueDragDefault(SetSongLengthFromBars, least, kMaxLengthBars, std::max(bars, least), kLengthDigits);
 }
 
@@ -199,7 +205,7 @@ void PaneFieldClick(int16_t code, int16_t pane, Point where, const Rect& strip, 
     case kHeaderHitContextMenu: TrackPopUpOverLaneField(strip); break;
     case kHeaderHitLane:
       if ((mods & optionKey) && !IsTempoView()) TrackPopUpOverLaneField(strip);
-      else LaneFieldClick(where);
+      else LaneFieldClick(strip);
       break;
     case kHeaderHitViewMode: RunViewModePopUp(); break;
     case kHeaderHitLength: LengthFieldClick(strip); break;

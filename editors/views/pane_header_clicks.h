@@ -1,7 +1,8 @@
 // What a click in a pane's header strip does: selecting panes, dragging the divider above a
-// pane or the drum column's edge, removing and collapsing panes, the view-mode and lane
-// pop-ups, the insert menu, the length field and the toggle columns (record, mute, solo, play
-// switch) of the pane's track or instrument row.
+// pane or the drum column's edge, removing and collapsing panes, the view-mode pop-up and the
+// lane field's row pop-up, the insert menu, the length field (a track's own length, or on a
+// row of its own the song's, never below its events and its last marker) and the toggle
+// columns (record, mute, solo, play switch) of the pane's track or instrument row.
 #pragma once
 
 #include <cstdint>

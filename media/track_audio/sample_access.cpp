@@ -25,10 +25,6 @@ constexpr int32_t kToleranceCount = 4;
 constexpr int32_t kNarrowTolerance[kToleranceCount] = {0, 127, 5, 1};
 constexpr int32_t kWideTolerance[kToleranceCount] = {0, 32767, 64, 1};
 
-bool IsUnreadableCode(OSType code) {
-  return code == FourCC("ACE2") || code == FourCC("ACE8") || code == FourCC("MAC3") || code == FourCC("MAC6");
-}
-
 int32_t BytesPerSample(int16_t bits) { return (bits + 7) / 8; }
 
 // The byte position of a sample (mono and stereo).
@@ -49,24 +45,14 @@ double SampleOf(const uint8_t* buffer, int64_t frame, int16_t bits, int16_t chan
 
 }  // namespace
 
-int16_t ClassifySampleEncoding(OSType code, int16_t bits) {
-  if (IsUnreadableCode(code) || bits > 32) return kSampleClassUnreadable;
-  if (code == 0 || code == FourCC("raw ")) return kSampleClassUnsigned;
-  if (bits == 8 && code != FourCC("lpcm")) return kSampleClassSignedBig;
-  if (code == FourCC("NONE") || code == FourCC("in24") || code == FourCC("twos")) return kSampleClassSignedBig;
-  if (code == FourCC("fl32")) return kSampleClassFloatBig;
-  if (code == FourCC("sowt") || code == kLittleInt32) return kSampleClassSignedLittle;
-  return kSampleClassUnreadable;
-}
-
 int16_t ClassifyDecodedEncoding(OSType code, int16_t bits, const uint32_t* decoderActive) {
   if (decoderActive && *decoderActive) return kSampleClassUnreadable;
-  return ClassifySampleEncoding(code, decoderActive ? int16_t(16) : bits);
+  return ClassifySampleFormat(code, decoderActive ? int16_t(16) : bits);
 }
 
 bool IsBigEndianReadable(OSType code, int16_t bits) {
   if (code == FourCC("sowt") || code == kLittleInt32) return false;
-  return ClassifySampleEncoding(code, bits) != kSampleClassUnreadable;
+  return ClassifySampleFormat(code, bits) != kSampleClassUnreadable;
 }
 
 float PowerOfTwo(int16_t n) { return std::ldexp(1.0f, n); }
@@ -203,7 +189,7 @@ OSErr SnapToZeroCrossing(Handle record, int64_t position, uint16_t direction, in
   if (OSErr err = ReadRegionListFrames(buffer.data(), start, v.Regions(), frames, kSnapBufferBytes)) return err;
   int16_t index = int16_t(std::clamp<int32_t>(toleranceIndex, 0, kToleranceCount - 1));
   int32_t tolerance = bits <= 8 ? kNarrowTolerance[index] : kWideTolerance[index];
-  int16_t cls = ClassifySampleEncoding(v.Encoding(), bits);
+  int16_t cls = ClassifySampleFormat(v.Encoding(), bits);
   int64_t at = position - start;
   int64_t back = (direction & kSnapBackward) ? FindZeroCrossing(buffer.data(), at, -1, frames, bits, channels, tolerance, cls) : -1;
   int64_t fore = (direction & kSnapForward) ? FindZeroCrossing(buffer.data(), at, 1, frames, bits, channels, tolerance, cls) : -1;

@@ -8,21 +8,21 @@
 
 #include <cstdint>
 
+#include "audio/streams/stream_media_hooks.h"
 #include "platform/memory/mac_types.h"
 
-// Classes of ClassifySampleEncoding.
-constexpr int16_t kSampleClassUnreadable = 0;
-constexpr int16_t kSampleClassUnsigned = 1;     // offset binary: 'raw ' and code 0
-constexpr int16_t kSampleClassSignedBig = 2;    // 'NONE', 'twos', 'in24', any 8-bit code but 'lpcm'
-constexpr int16_t kSampleClassFloatBig = 3;     // 'fl32'
-constexpr int16_t kSampleClassSignedLittle = 4; // 'sowt', '23ni'
+// Classes of ClassifySampleFormat (audio/streams/stream_media_hooks.h).
+constexpr int16_t kSampleClassUnreadable = kFormatClassForeign;
+constexpr int16_t kSampleClassUnsigned = kFormatClassUnsigned;       // offset binary: 'raw ' and code 0
+constexpr int16_t kSampleClassSignedBig = kFormatClassSignedBig;     // 'NONE', 'twos', 'in24', any 8-bit code but 'lpcm'
+constexpr int16_t kSampleClassFloatBig = kFormatClassFloat;          // 'fl32'
+constexpr int16_t kSampleClassSignedLittle = kFormatClassLittle;     // 'sowt', '23ni'
 
 // A region without a frame size.
 constexpr OSErr kNoFrameSizeErr = -909;
 // No zero crossing near the position.
 constexpr OSErr kNoZeroCrossingErr = -43;
 
-int16_t ClassifySampleEncoding(OSType code, int16_t bits);
 // 0 when a decoder record is given and its decoder-active word is set; else the class of the
 // code, for 16 bits when a record is given (the converter delivers 16-bit samples).
 int16_t ClassifyDecodedEncoding(OSType code, int16_t bits, const uint32_t* decoderActive);

@@ -26,6 +26,7 @@
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/drawing/track_text.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/instrument_strip_layout.h"
 #include "toolkit/windows/window_appearance.h"
@@ -53,6 +54,7 @@ constexpr Pattern kBlackPattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}
 constexpr int16_t kLabels[][2] = {{kStripOutput, 1}, {kStripChannel, 2}, {kStripPatchList, 14}, {kStripProgram, 3},
                                   {kStripPanValue, 4}, {kStripVolumeValue, 5}};
 constexpr int16_t kSendPlaceLabel = 6;
+constexpr int16_t kLabelLeft = 6;
 constexpr int16_t kTextFields[] = {kStripOutput, kStripChannel, kStripPatchList, kStripProgram, kStripPanValue,
                                    kStripVolumeValue};
 
@@ -86,10 +88,13 @@ void ChooseFont() {
   gStripLineHeight = info.ascent + info.descent < 12 ? int16_t(12) : height;
 }
 
+// Centred in r, cut with the dots to its width: a long value stays out of the next strip.
 void DrawCentred(ConstStr255Param text, const Rect& r) {
-  int16_t width = StringWidth(text);
+  Str255 fitted;
+  TruncatePStringToWidth(text, fitted, int16_t(r.right - r.left), kTruncateWithEllipsis);
+  int16_t width = StringWidth(fitted);
   MoveTo(int16_t((r.left + r.right - width) / 2), int16_t(r.bottom - 2));
-  DrawString(text);
+  DrawString(fitted);
 }
 
 void OutputText(const uint8_t* r, Str255 text) {
@@ -266,11 +271,13 @@ void DrawLabelColumn() {
   for (const auto& [element, item] : kLabels) {
     // While a send is shown the program row holds the send's place before or after the fader.
     StrText(element == kStripProgram && sendShown ? kSendPlaceLabel : item, text);
-    MoveTo(6, int16_t(gStripTop + gStripElementRects[element].bottom - 2));
+    // The first strip covers whatever of a label passes the column.
+    TruncatePStringToWidth(text, text, int16_t(kStripColumnLeft - kLabelLeft), kTruncateWithEllipsis);
+    MoveTo(kLabelLeft, int16_t(gStripTop + gStripElementRects[element].bottom - 2));
     DrawString(text);
   }
   StrText(17, text);
-  MoveTo(6, 14);
+  MoveTo(kLabelLeft, 14);
   DrawString(text);
 }
 

@@ -28,7 +28,9 @@ int32_t OpenMoveStep(void*) {
 
 void MakeInstrumentWindowControls(WindowRef window, ControlRef run[4]) {
   if (!window) return;
-  Rect send{2, 120, 20, 290}, link{3, 300, 19, 420}, record{3, 430, 19, 540};
+  // The send selector right of the column heading, inside the narrowest window (five strips
+  // and the label column); the check boxes follow it where the window is wider.
+  Rect send{2, 72, 20, 226}, link{3, 232, 19, 352}, record{3, 360, 19, 470};
   run[0] = NewControl(window, &send, kSendTitle, true, 0, kSendMenuId, 40, kControlPopupButtonProc, 0);
   run[1] = NewControl(window, &link, kLinkTitle, true, 0, 0, 1, kControlCheckBoxProc, 0);
   run[2] = NewControl(window, &record, kRecordTitle, true, 0, 0, 1, kControlCheckBoxProc, 0);

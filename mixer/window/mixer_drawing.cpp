@@ -540,11 +540,16 @@ void RedrawMixerRange() {
   ResetMixerRedrawRange();
 }
 
+// The height the window was last sized to for its rows (-1: never): the window follows its
+// rows only when they change, so a size the user gives it stays until then.
+static int16_t gMixerRowsHeight = -1;
+
 // Sizing a window makes its port current: the caller's port is kept.
 static void SizeMixerWindow(AppWindow* w, int16_t height) {
   GrafPtr saved = nullptr;
   GetPort(&saved);
   SetAppWindowSize(w, kMixerWidth, height);
+  gMixerRowsHeight = height;
   if (saved) SetPort(saved);
 }
 
@@ -574,10 +579,8 @@ void UpdateMixerInsertArea() {
 static void FollowRowsHeight(const MixerRows& rows) {
   AppWindow* w = GetWindowForKind(kMixerKind);
   if (!w || !w->window) return;
-  Rect bounds;
-  GetWindowPortBounds(w->window, &bounds);
   int16_t wanted = MixerWindowHeight(rows.heights, rows.count, gMixerExpanded != 0);
-  if (bounds.bottom - bounds.top == wanted && bounds.right - bounds.left == kMixerWidth) return;
+  if (wanted == gMixerRowsHeight) return;
   SizeMixerWindow(w, wanted);
   RedrawAppWindow(w);
 }

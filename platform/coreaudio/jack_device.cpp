@@ -202,13 +202,20 @@ OSStatus JackSetBufferFrames(AudioDeviceRecord* device, UInt32 frames) {
   return frames == device->bufferFrames.load() ? kAudioHardwareNoError : kAudioHardwareIllegalOperationError;
 }
 
-UInt32 JackLatency(AudioDeviceRecord*, int side) {
+// The latency beyond what the cycle's time stamps hold. JackProcess stamps the input one buffer
+// before the cycle and the output one buffer after it; the server's port latencies count those
+// two buffers too (in its capture latency and in the periods of its playback latency), so they
+// come off the playback side, and a take recorded along to the output is placed by the
+// server's latency, not by twice the buffering.
+UInt32 JackLatency(AudioDeviceRecord* device, int side) {
   if (gJack.client == nullptr || gJack.physical[side].empty()) return 0;
   jack_port_t* port = jack_port_by_name(gJack.client, gJack.physical[side][0].c_str());
   if (port == nullptr) return 0;
   jack_latency_range_t range{0, 0};
   jack_port_get_latency_range(port, side == kSideOutput ? JackPlaybackLatency : JackCaptureLatency, &range);
-  return range.max;
+  if (side != kSideOutput) return range.max;
+  const UInt32 stamped = 2 * device->bufferFrames.load();
+  return range.max > stamped ? range.max - stamped : 0;
 }
 
 const AudioBackendOps kJackOps = {JackStartHardware, JackStopHardware, JackSetSampleRate, JackSetBufferFrames,

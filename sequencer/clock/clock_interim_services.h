@@ -1,7 +1,7 @@
-// Interim: services of other parts of the sequencer engine that the clock and the tick
-// scheduler call (keyboard poll, the transport's stop and cycle, engine errors).
-// Each keeps its final name and does the least that keeps the clock correct until its own
-// part is built. The note-off report to a real-time processor is the real one.
+// Services of other parts of the sequencer engine that the clock and the tick scheduler call:
+// the note-off report to a real-time processor, the transport's stop from the clock, the
+// engine error latch, the host-time base and the note-input flags. Interim: the keyboard poll
+// after a fire does nothing until the on-screen keyboard (performance tools) is built.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ extern uint32_t gNoteInputFlags;
 // The first latched engine error (0 none).
 extern int16_t gLatchedEngineError;
 
-// Keyboard poll after a fire: nothing yet.
+// Keyboard poll after a fire: nothing yet (see above).
 void PollKeyboardFromClock();
 // Reports a note-off to a real-time processor: {tick, note-off status, note, velocity 64}
 // into its input ring (counted when the ring took it).

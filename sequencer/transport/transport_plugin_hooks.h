@@ -19,7 +19,8 @@ struct TransportPluginHooks {
 extern TransportPluginHooks gTransportPluginHooks;
 
 void ApplyTempoToDevices(int32_t tempo);
-// Interim (not installed): the devices are not told.
+// Interim (not installed): the plug-in host takes no transport messages for its devices yet;
+// the devices are not told.
 void PassDeviceTransportMessage(int32_t kind);
 // Not installed: nothing.
 void ResetInstrumentRacks();

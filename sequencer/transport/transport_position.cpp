@@ -1,16 +1,16 @@
 #include "sequencer/transport/transport_position.h"
 
-#include <cstring>
-
-#include "platform/memory/byte_order.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/model/song_context.h"
 
-uint8_t gTransportPositionBlock[kTransportPositionBlockSize] = {};
 uint32_t gTransportFlagWord = 0;
 uint8_t gTransportStatusByte = 0;
 
-uint32_t ReadSongPositionTick() { return ReadU32BE(gTransportPositionBlock); }
+uint32_t ReadSongPositionTick() {
+  return IsClockTaskPlaying() ? gTransportClock.songTick.load() : gLocatePoint.tick;
+}
 
 namespace {
 
@@ -28,8 +28,7 @@ void PrepareSectionPlayback(bool sectionReset) {
 }  // namespace
 
 void ResetTransportForEdit(bool prepare, bool sectionReset, bool keepPosition) {
-  uint8_t kept[kTransportPositionBlockSize];
-  if (keepPosition) std::memcpy(kept, gTransportPositionBlock, sizeof kept);
+  const LocatePoint kept = gLocatePoint;
   if (prepare) PrepareSectionPlayback(sectionReset);
-  if (keepPosition) std::memcpy(gTransportPositionBlock, kept, sizeof kept);
+  if (keepPosition) gLocatePoint = kept;
 }

@@ -4,8 +4,10 @@
 // edit views after a resolution change and the per-track meter procedure.
 // The transport entry is installed by the sequencer (InstallSequencerHooks), the engine entry
 // by the audio engine (InstallAudioHooks), the edit views' entry by the editors
-// (InstallEditorHooks), the audio entries by the region edits (InstallRegionHooks). Interim: the waveform overviews, the tool windows and the per-track
-// meter procedure have no owner yet. An entry not installed does nothing. Main thread only.
+// (InstallEditorHooks), the audio entries by the region edits (InstallRegionHooks), the
+// overviews' entry by media (the overview hooks). An entry not installed does nothing. Main
+// thread only. Interim: the tool windows (performance tools) and the per-track meter
+// procedure (the editors) have no owner yet.
 #pragma once
 
 #include <cstdint>

@@ -78,7 +78,8 @@ int16_t AskToSaveChanges(int16_t command);
 // dialog is up any more: true when the open was deferred. Not installed: false (it runs now).
 bool DeferOpenWhileModal(int32_t arg);
 
-// Importers the open dispatcher hands files to. Interim: unimpErr.
+// Importers the open dispatcher hands files to: audio files to media's import. Not installed:
+// unimpErr. Interim: the jukebox's play lists and movies have no importer yet.
 OSErr ImportAudioFileDocument(const FSSpec* fileSpec, OSType type, int32_t arg);
 OSErr OpenJukeboxPlayList(const FSSpec* fileSpec);
 OSErr OpenMovieDocument(const FSSpec* fileSpec);
@@ -94,13 +95,14 @@ void ApplyDocumentHeaderSettings(const uint8_t* header);
 // The other way, for a header about to be saved: the program's font name and window style go
 // into it. Not installed, the header keeps what it holds.
 void CaptureDocumentHeaderSettings(uint8_t* header);
-// The document-wide blocks of the slots. Interim: kept in the document's slots, applied by
-// their owners once those exist.
+// The document-wide blocks of the slots, applied by their owners (the MIDI ports' set-up by
+// the sequencer). Interim: the notepad and the audio engine's block have no owner yet; their
+// blocks stay in the document's slots (and are saved again).
 void LoadNotepadText(Handle rtf);
 void ApplyMidiPortSetup(bool defaults);
 void HandBlockToAudioEngine(Handle block);
-// Saved insert racks waiting in plug-in records (flag 0x10 of byte +37). Interim: no plug-in
-// host exists, so the states stay pending (and are written back on save).
+// Saved insert racks waiting in plug-in records (flag 0x10 of byte +37), made by the plug-in
+// host. Not installed: the states stay pending (and are written back on save).
 void InstantiatePendingInsertRacks();
 // The plug-in device table the document brought (header slot 8, already widened) taken for
 // the document's file version; and the table emptied before the document is closed. Not

@@ -14,6 +14,8 @@ uint8_t gDefaultBendRange = 2;
 
 namespace {
 
+constexpr int16_t kNoneText = 23;  // of the general texts: a program number that is not set
+
 bool TrackPlaysThroughTable(const uint8_t* track) {
   return track && (track[kTrackFlags] & kTrackFlagPlaysInstrument);
 }
@@ -92,11 +94,7 @@ void NumberInstrumentsForDisplay(uint8_t* records) {
 }
 
 StringPtr FormatProgramNumber(int32_t n, bool fromOne) {
-  if (n < 0) {
-    // Interim: the "none" text comes from the application's resources once authored.
-    CopyCStringToPascal("None", gStringBuffer);
-    return gStringBuffer;
-  }
+  if (n < 0) return GetAppString(kNoneText);
   NumToString(fromOne ? n + 1 : n, gStringBuffer);
   return gStringBuffer;
 }

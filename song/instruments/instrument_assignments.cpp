@@ -1,4 +1,4 @@
 #include "song/instruments/instrument_assignments.h"
 
-// Interim: no assignments exist until the sequencer is built.
+// Empty until the assignments are built (see the header).
 Handle gInstrumentAssignments;

@@ -1,5 +1,6 @@
-// Interim: the sequencer's instrument assignments as one block (undo steps of kind 49 keep a
-// copy of it); nothing fills it until the sequencer is built.
+// The sequencer's instrument assignments as one block (undo steps of kind 49 keep a copy of
+// it). Interim: nothing fills it until the instrument assignments (their matching of tracks
+// to instruments, their bank lists and controller names, sequencer/midi) are built.
 #pragma once
 
 #include "platform/memory/mac_types.h"

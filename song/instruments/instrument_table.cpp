@@ -382,10 +382,8 @@ StringPtr GetInstrumentDefaultName(int32_t n) {
   gStringBuffer[0] = 0;
   bool master = n == gAuxBusCount;
   AppendIndString(kInstrumentTextList, master ? kMasterNameItem : kAuxBusNameItem);
-  if (gStringBuffer[0] == 0) {
-    // Interim: the texts come from the application's resources once they are authored.
-    CopyCStringToPascal(master ? "Master" : "Aux ", gStringBuffer);
-  }
+  // Without the application's texts (no resource file) the names are still given.
+  if (gStringBuffer[0] == 0) CopyCStringToPascal(master ? "Master" : "Aux ", gStringBuffer);
   if (master) return gStringBuffer;
   Str255 number;
   NumToString(n + 1, number);

@@ -6,6 +6,7 @@
 #include "base/arithmetic.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/model/window_redraw.h"
 
 int32_t gMasterGain = 4096;
 int32_t gMasterCurveGain = 4096;
@@ -63,9 +64,12 @@ void SetSendBus(uint8_t* record, int32_t s, uint8_t bus) {
   *flags = uint8_t((*flags & 0xF0) | (bus & 0x0F));
 }
 
-// Interim: the strip and the instrument window are not redrawn until they exist.
+// The mixer and the instrument window show the group: both are redrawn when it changes.
 void SetInstrumentLinkGroup(uint8_t* record, uint8_t group) {
-  if (record[kInstLinkGroup] != group) record[kInstLinkGroup] = group;
+  if (record[kInstLinkGroup] == group) return;
+  InvalidateMixerWindow();
+  InvalidateInstrumentWindow();
+  record[kInstLinkGroup] = group;
 }
 
 void RebuildLinkGroups() {

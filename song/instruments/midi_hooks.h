@@ -29,8 +29,9 @@ extern InstrumentMidiHooks gInstrumentMidiHooks;
 int32_t SendToThruPorts(uint8_t* record, int32_t onlyUsed);
 // Not installed: nothing is pending; answers 0.
 int32_t FlushPendingNoteOffs();
-// Interim: there is no MIDI client to register with, so unless an entry is installed the id
-// stays as it is.
+// Interim: the MIDI side registers no port again yet (the port table keeps absent devices'
+// entries, sequencer/midi/midi_port_build.h); unless an entry is installed the id stays as it
+// is.
 void ReRegisterPort(uint16_t* portId);
 // Not installed: there are no processors; answers -1.
 int32_t GetFirstProcessorFlags();

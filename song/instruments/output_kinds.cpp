@@ -17,7 +17,7 @@ bool KeepsBoth(uint8_t kind) { return (kind >= 18 && kind <= 20) || (kind >= 22 
 
 bool KeepsPortAfterMapping(uint8_t kind) { return kind == 2 || kind == 3 || kind == 6 || kind == 14; }
 
-// Interim: the fixed names come from the application's name lists once they are authored.
+// The fixed names of the output kinds 0-24.
 const char* const kKindNames[25] = {
     "MIDI Out 1",  "MIDI Out 2",    "MIDI Out 3",  "MIDI Out 4",  "Serial",
     "GM Synth",    "MIDI Network",  "MIDI Out 1",  "MIDI Out 2",  "MIDI Out 3",

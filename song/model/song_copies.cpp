@@ -6,7 +6,7 @@
 #include "platform/memory/memory.h"
 #include "base/app_strings.h"
 #include "base/error_report.h"
-#include "base/undo_palette.h"
+#include "base/program_palette.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/child_sequences.h"
 #include "song/model/song_context.h"

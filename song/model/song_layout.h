@@ -216,6 +216,12 @@ constexpr uint8_t kTrackModeTwinSections = 0x02;
 constexpr uint8_t kTrackModeHandlesBit = 0x04;
 constexpr uint8_t kTrackModeTemplateBit = 0x08;
 constexpr uint8_t kTrackModeArmed = 0x10;
+// The device channel a track's channel column chose: bit 5 the track's own channel, bits 6-7
+// which of the pair at +137 (on the device at +136) it takes.
+constexpr uint8_t kTrackOwnChannelFlag = 0x20;
+constexpr uint8_t kTrackChannelModeMask = 0xC0;
+constexpr int32_t kTrackChannelModeShift = 6;
+constexpr uint8_t kTrackChannelModeLeft = 0, kTrackChannelModeRight = 1, kTrackChannelModeStereo = 2;
 constexpr uint8_t kTrackModePref40 = 0x40;
 constexpr uint8_t kTrackModePref80 = 0x80;
 // TrackEntry byte 121.

@@ -59,9 +59,13 @@ extern SongTransportHooks gSongTransportHooks;
 
 // Not installed: false.
 bool IsClockPlayingSong(Handle song);
-// Interim: no section playback runs; unless an entry is installed, false.
+// True while the current song takes part in section playback. Interim: section mode (child
+// sequences played as sections) is not built, so nothing sets gSectionMode; unless an entry
+// is installed, false.
 bool IsCurrentSongPlaying();
-// Interim: the clock keeps no pointers into songs yet; unless entries are installed, nothing.
+// The clock keeps no pointers into a song's block (it reads songs through their handles and is
+// told of replaced lists and changed settings), so there is nothing to detach; unless entries
+// are installed, nothing.
 void DetachPlayingCopy();
 void ReattachPlayingCopy();
 // Not installed: 0 (nothing holds the lock), and the code comes back.

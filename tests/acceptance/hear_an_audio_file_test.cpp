@@ -21,6 +21,8 @@ const std::string kOgg = "/usr/share/sounds/freedesktop/stereo/audio-channel-fro
 constexpr int kFileMenuX = 85, kMenuBarY = 9;
 constexpr int kImportItemX = 150, kImportItemY = 229;
 constexpr int kSubmenuItemX = 391;
+// The least an opened menu changes on the screen.
+constexpr size_t kMenuPixels = 2000;
 
 // The file's first channel, read apart from the program (libsndfile); empty when unreadable.
 std::vector<float> FileSamples(const std::string& path, double* rate) {
@@ -91,14 +93,21 @@ class HearAnAudioFile : public ::testing::Test {
     const int overrunsAtPlay = recorder_.Overruns();
     EXPECT_FALSE(HasSound(recorder_.Frames())) << "sound before Play";
     session_.Key("space");
-    // Three seconds heard after Space hold the file's start (it plays at once and lasts longer
-    // than half a second).
+    // The file's start is heard once the program has taken the key: a key pressed while the
+    // program still starts (its plug-in scan behind the start-up picture, seconds on a loaded
+    // machine) waits for the start to end. Then half a second of it and the lags the
+    // comparison tries.
     const double rate = recorder_.SampleRate();
-    ASSERT_TRUE(WaitUntil([&] { return recorder_.FrameCount() >= atPlay + size_t(3 * rate); }));
-    std::vector<float> frames = recorder_.Frames();
-    const size_t firstHeard = FirstAbove(frames, atPlay, 0.01f);
-    ASSERT_LT(firstHeard, frames.size()) << "nothing heard after Space\n" << session_.Errors();
     const size_t length = size_t(0.5 * rate);
+    size_t firstHeard = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::vector<float> heard = recorder_.Frames();
+      firstHeard = FirstAbove(heard, atPlay, 0.01f);
+      return firstHeard < heard.size();
+    })) << "nothing heard after Space\n"
+        << session_.Errors();
+    ASSERT_TRUE(WaitUntil([&] { return recorder_.FrameCount() >= firstHeard + length + size_t(0.1 * rate); }));
+    std::vector<float> frames = recorder_.Frames();
     const double likeness = CorrelationWithFileStart(frames, firstHeard, file_, length, rate);
     // Cycles the server could not finish in time leave holes in what the recorder heard, so
     // the comparison tells nothing about the program then.
@@ -130,7 +139,13 @@ TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {
   // A click opens File; the pointer goes down to Import Audio File, along it into its
   // submenu, and a click chooses the submenu's first item.
   program_test::XServer& x = session_.x();
+  // A click made while the program still starts (its plug-in scan, behind the start-up
+  // picture, can leave the screen still for seconds) waits until the start has ended: the
+  // pointer moves on once the menu is open.
+  const std::vector<uint32_t> beforeMenu = session_.Screen();
   x.Drag(kFileMenuX, kMenuBarY, kFileMenuX, kMenuBarY);
+  ASSERT_TRUE(WaitUntil([&] { return session_.ChangedPixels(beforeMenu) > kMenuPixels; })) << "File did not open";
+  ASSERT_TRUE(session_.WaitUntilSettled());
   x.Wheel(kImportItemX, kImportItemY, false, 0);
   x.Wheel((kImportItemX + kSubmenuItemX) / 2, kImportItemY, false, 0);
   x.Wheel(kSubmenuItemX, kImportItemY, false, 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/acceptance/user_session.h"
@@ -17,14 +18,25 @@ struct JackAudioRecorder::Shared {
   std::vector<float> buffer;  // allocated before the client runs
   std::atomic<size_t> written{0};
   struct Cycle {
-    jack_time_t usecs = 0;  // the host time of the cycle's start, as the server estimates it
-    size_t at = 0;          // where its frames begin in buffer
+    jack_time_t usecs = 0;       // the host time of the cycle's start, as the server estimates it
+    size_t at = 0;               // where its frames begin in buffer
+    jack_nframes_t frameTime = 0;  // the server's frame time of its first frame
   };
   std::vector<Cycle> cycles;  // allocated before the client runs
   std::atomic<size_t> cycleCount{0};
   std::atomic<bool> recording{false};
   std::atomic<int> overruns{0};
+  jack_time_t lastRun = 0;  // when the callback last ran (process thread)
 };
+
+namespace {
+
+// A cycle whose callback ran this far from the start time the server gave it, or this long
+// after the one before (in periods), was disturbed.
+constexpr int64_t kCycleOffMicros = 5000;
+constexpr int64_t kStallPeriods = 3;
+
+}  // namespace
 
 JackAudioRecorder::JackAudioRecorder(double seconds) : s_(std::make_unique<Shared>()) {
   s_->buffer.resize(size_t(seconds * 192000));  // room enough at any rate the server runs
@@ -66,8 +78,16 @@ int JackAudioRecorder::Process(jack_nframes_t frames, void* arg) {
   jack_nframes_t frameTime = 0;
   jack_time_t usecs = 0, next = 0;
   float period = 0;
-  if (jack_get_cycle_times(s->client, &frameTime, &usecs, &next, &period) != 0) usecs = jack_get_time();
-  s->cycles[cycle] = {usecs, at};
+  const jack_time_t now = jack_get_time();
+  if (jack_get_cycle_times(s->client, &frameTime, &usecs, &next, &period) != 0) {
+    usecs = now;
+    frameTime = jack_last_frame_time(s->client);
+  }
+  const int64_t periodMicros = int64_t(frames) * 1000000 / int64_t(jack_get_sample_rate(s->client));
+  const bool stalled = s->lastRun != 0 && int64_t(now - s->lastRun) > kStallPeriods * periodMicros;
+  if (stalled || std::llabs(int64_t(usecs) - int64_t(now)) > kCycleOffMicros) s->overruns.fetch_add(1);
+  s->lastRun = now;
+  s->cycles[cycle] = {usecs, at, frameTime};
   s->written.store(at + n, std::memory_order_release);
   s->cycleCount.store(cycle + 1, std::memory_order_release);
   return 0;
@@ -127,12 +147,28 @@ std::vector<float> JackAudioRecorder::Frames() const {
   for (size_t c = 0; c < cycles; ++c) {
     const Shared::Cycle& cycle = s_->cycles[c];
     size_t end = c + 1 < cycles ? s_->cycles[c + 1].at : written;
-    size_t to = size_t(std::llround(double(cycle.usecs - first) * rate / 1e6));
+    // A loaded server may estimate a cycle's start before the first one's: it goes first.
+    size_t to = cycle.usecs > first ? size_t(std::llround(double(cycle.usecs - first) * rate / 1e6)) : 0;
     if (to + (end - cycle.at) > s_->buffer.size()) break;  // the clock jumped: keep what fits
     if (placed.size() < to + (end - cycle.at)) placed.resize(to + (end - cycle.at), 0.0f);
     std::copy(s_->buffer.begin() + long(cycle.at), s_->buffer.begin() + long(end), placed.begin() + long(to));
   }
   return placed;
+}
+
+std::vector<float> JackAudioRecorder::RawFrames() const {
+  size_t written = s_->written.load(std::memory_order_acquire);
+  return std::vector<float>(s_->buffer.begin(), s_->buffer.begin() + long(written));
+}
+
+size_t JackAudioRecorder::RawFrameCount() const { return s_->written.load(std::memory_order_acquire); }
+
+jack_nframes_t JackAudioRecorder::FrameTimeAt(size_t rawIndex) const {
+  size_t cycles = s_->cycleCount.load(std::memory_order_acquire);
+  jack_nframes_t found = 0;
+  for (size_t c = 0; c < cycles && s_->cycles[c].at <= rawIndex; ++c)
+    found = s_->cycles[c].frameTime + jack_nframes_t(rawIndex - s_->cycles[c].at);
+  return found;
 }
 
 size_t JackAudioRecorder::FrameCount() const { return Frames().size(); }

@@ -36,7 +36,17 @@ class JackAudioRecorder {
   // first recorded cycle on.
   std::vector<float> Frames() const;
   size_t FrameCount() const;
-  // Cycles the server reported as overrun while recording.
+  // The frames recorded so far as the cycles brought them, one after the other (a cycle the
+  // server skipped leaves no gap): what the program played, frame for frame.
+  std::vector<float> RawFrames() const;
+  size_t RawFrameCount() const;
+  // The server's frame time of a frame of RawFrames(); 0 before anything was recorded.
+  jack_nframes_t FrameTimeAt(size_t rawIndex) const;
+  // Cycles the server reported as overrun while recording, and cycles the process callback
+  // saw disturbed: run long after the one before, or far from the start time the server gave
+  // them (its clock swings for a second or two after an overrun, and Frames() then places
+  // them off their true spacing). The report of an overrun comes on a thread of its own and
+  // can come late; the callback's own count does not.
   int Overruns() const;
 
  private:

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <set>
 
@@ -16,14 +15,6 @@ namespace acceptance {
 namespace {
 
 const std::string kSong = "/usr/share/planetblupi/music/music000.mid";  // Debian's planetblupi-music-midi
-
-// Where a document of that name was saved below the folder ("" when nowhere).
-std::string FindBelow(const std::string& folder, const std::string& name) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-    if (entry.path().filename() == name) return entry.path();
-  return "";
-}
 
 // The notes, each pitch moved by `by`.
 std::multiset<program_test::NoteKey> Moved(const std::multiset<program_test::NoteKey>& notes, int by) {
@@ -126,11 +117,19 @@ TEST(SavedDocumentAtStart, TheCommandLineDocumentOpensAfterASaveAsTypedBeforeIt)
   session.Key("a", {"Control_L"});
   session.Key("Up", {"Control_L"});
   ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "early")) << session.Errors();
-  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "later")) << session.Errors();
-  std::string later;
-  ASSERT_TRUE(WaitUntil([&] { return !(later = FindBelow(session.home().path(), "later.msd")).empty(); }))
-      << session.Errors();
-  EXPECT_FALSE(program_test::DocumentNotes(later).empty()) << "the imported notes";
+  // The document opens at the program's next idle pass once the dialog has gone; on a loaded
+  // machine a key typed as the screen settles may come first. Each further Save As shows
+  // whether it has opened: its file holds the imported notes.
+  std::multiset<program_test::NoteKey> later;
+  for (int i = 1; i <= 5 && later.empty(); ++i) {
+    const std::string name = "later" + std::to_string(i);
+    ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) << session.Errors();
+    std::string path;
+    ASSERT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), name + ".msd")).empty(); }))
+        << session.Errors();
+    later = program_test::DocumentNotes(path);
+  }
+  EXPECT_FALSE(later.empty()) << "the imported notes";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace acceptance {
 
@@ -32,6 +33,13 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 }
 
 }  // namespace
+
+std::string FindBelow(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    if (entry.path().filename() == name) return entry.path();
+  return "";
+}
 
 bool UserSession::StartDisplay(std::string* why) { return x_.Start(why); }
 
@@ -69,6 +77,8 @@ bool UserSession::WaitUntilWindowsShown(double seconds) {
 }
 
 std::vector<uint32_t> UserSession::Screen() { return x_.Grab(0, 0, x_.windowWidth(), x_.windowHeight()); }
+
+size_t UserSession::ChangedPixels(const std::vector<uint32_t>& before) { return Differing(Screen(), before); }
 
 void UserSession::Key(const std::string& key, const std::vector<std::string>& modifiers) {
   x_.Chord(modifiers, key);

@@ -15,6 +15,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,15 +28,21 @@ namespace acceptance {
 // How long one step of the program may take on a loaded machine before a test gives up.
 constexpr double kStepWait = program_test::kProgramWait;
 
-// Polls pred every 50 ms until it holds or the time is up; its last answer.
+// Polls pred every 50 ms until it holds or the time (on the clock, however long pred takes)
+// is up; its last answer.
 template <typename Pred>
 bool WaitUntil(Pred pred, double seconds = kStepWait) {
-  for (double waited = 0;; waited += 0.05) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
     if (pred()) return true;
-    if (waited >= seconds) return false;
+    if (std::chrono::steady_clock::now() >= end) return false;
     usleep(50000);
   }
 }
+
+// Where a file of that name lies below the folder (a document the user saved, say); "" when
+// nowhere.
+std::string FindBelow(const std::string& folder, const std::string& name);
 
 class UserSession {
  public:
@@ -66,6 +73,8 @@ class UserSession {
   std::string Errors() const;
   // The program's screen as the X server shows it (0xRRGGBB, row by row).
   std::vector<uint32_t> Screen();
+  // How many pixels of the screen differ from an earlier one.
+  size_t ChangedPixels(const std::vector<uint32_t>& before);
 
   const zarin_test::TempFolder& home() const { return home_; }
   program_test::XServer& x() { return x_; }

@@ -9,6 +9,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "base/app_state.h"
+#include "base/program_palette.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/screen_bounds.h"
 
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int32_t kContrastBand = 26367;
 constexpr int32_t kLightLuminance = 61439;
-
-constexpr RGBColor kPalette[8] = {
-    {0xFFFF, 0, 0},      {0, 0xFFFF, 0},      {0, 0, 0xFFFF},      {0xFFFF, 0xFFFF, 0},
-    {0xFFFF, 0, 0xFFFF}, {0, 0xFFFF, 0xFFFF}, {0xFFFF, 0x8000, 0}, {0xFFFF, 0xFFFF, 0xC000}};
 
 uint16_t Clamp16(int32_t v) { return uint16_t(std::clamp(v, 0, 65535)); }
 
@@ -82,13 +79,9 @@ void SetBackWhite() {
 
 const RGBColor* GetPaletteColor(int32_t n) {
   static RGBColor result;
-  if (n <= 0) {
-    result = RGBColor{0xE000, 0xE000, 0xE000};
-    return &result;
-  }
-  int32_t shift = ((n - 1) % 16) / 8;
-  const RGBColor& c = kPalette[(n - 1) % 8];
-  result = RGBColor{uint16_t(c.red >> shift), uint16_t(c.green >> shift), uint16_t(c.blue >> shift)};
+  uint16_t rgb[3];
+  GetPaletteColor(n, rgb);
+  result = RGBColor{rgb[0], rgb[1], rgb[2]};
   return &result;
 }
 

@@ -123,6 +123,47 @@ void PretendRecorded(AudioInput* input, const std::vector<uint8_t>& bytes) {
   input->writePointer = input->buffers[0];
 }
 
+// Starts the takes punched in and out at the ticks and opens their windows with no driver in
+// the list (no driver latency); FinishAndReadTake puts it back.
+void StartPunchedTakes(int32_t inTick, int32_t outTick) {
+  gAudioRecordStartTick = 1;
+  gAudioPunchInTick = inTick;
+  gAudioPunchOutTick = outTick;
+  ASSERT_EQ(StartAudioRecording(), 0);
+  gOutputDevices = nullptr;
+  OpenRecordWindows();
+}
+
+// Feeds the input in device cycles of 100 frames from frame 0 until past `until`, from a
+// device of `inputs` interleaved channels whose channel ch holds value(frame, ch) / 32768.
+template <typename Value>
+void FeedCycles(AudioInput* input, UInt32 inputs, int64_t until, Value value) {
+  constexpr UInt32 kCycle = 100;
+  std::vector<float> block(kCycle * inputs);
+  AudioBufferList list;
+  list.mNumberBuffers = 1;
+  list.mBuffers[0] = AudioBuffer{inputs, UInt32(block.size() * sizeof(float)), block.data()};
+  for (int64_t n = 0; n < until + 3 * kCycle; n += kCycle) {
+    for (UInt32 f = 0; f < kCycle; ++f)
+      for (UInt32 ch = 0; ch < inputs; ++ch) block[f * inputs + ch] = float(value(n + f, ch)) / 32768.0f;
+    ASSERT_EQ(CaptureRecordInput(&list, nullptr, input, kCycle), 0);
+  }
+}
+
+// Finishes the input's take (recorded with no driver in the list: no driver latency), puts
+// the driver back and reads the take's file whole: its frames interleaved, its format in info.
+std::vector<short> FinishAndReadTake(AudioInput* input, SF_INFO* info) {
+  gEngineError.store(0);
+  EXPECT_EQ(FinishRecordInput(input), 0);
+  gOutputDevices = &gCoreAudioDriver;
+  SNDFILE* file = sf_open(SpecToPath(&input->file).c_str(), SFM_READ, info);
+  if (!file) return {};
+  std::vector<short> read(size_t(info->frames * info->channels));
+  EXPECT_EQ(sf_readf_short(file, read.data(), info->frames), info->frames);
+  sf_close(file);
+  return read;
+}
+
 }  // namespace
 
 TEST(RecordBufferSizes, AreWholeDeviceBuffersOfTheSetting) {
@@ -259,41 +300,58 @@ TEST_F(RecordTakes, APunchedTakeKeepsTheFramesBetweenThePunchSamples) {
   AudioInput* input = gRecordInputs;
   input->directInput = 1;
   input->leftChannel = input->rightChannel = 0;
-  gAudioRecordStartTick = 1;
-  gAudioPunchInTick = 481;
-  gAudioPunchOutTick = 1201;
-  ASSERT_EQ(StartAudioRecording(), 0);
-  gOutputDevices = nullptr;  // no driver latency
-  OpenRecordWindows();
+  ASSERT_NO_FATAL_FAILURE(StartPunchedTakes(481, 1201));
   const int64_t in = TickToSamplePosition(481, input->sampleRate) - int64_t(input->recordStart);
   const int64_t out = TickToSamplePosition(1201, input->sampleRate) - int64_t(input->recordStart);
   ASSERT_NE(in % 100, 0);
   ASSERT_NE(out % 100, 0);
-  constexpr UInt32 kCycle = 100;
-  std::vector<float> ramp(kCycle);
-  AudioBufferList list;
-  list.mNumberBuffers = 1;
-  list.mBuffers[0] = AudioBuffer{1, kCycle * sizeof(float), ramp.data()};
-  for (int64_t n = 0; n < out + 3 * kCycle; n += kCycle) {
-    for (UInt32 f = 0; f < kCycle; ++f) ramp[f] = float(int16_t(n + f)) / 32768.0f;
-    ASSERT_EQ(CaptureRecordInput(&list, nullptr, input, kCycle), 0);
-  }
-  gEngineError.store(0);
-  ASSERT_EQ(FinishRecordInput(input), 0);
-  gOutputDevices = &gCoreAudioDriver;
+  ASSERT_NO_FATAL_FAILURE(FeedCycles(input, 1, out, [](int64_t n, UInt32) { return int16_t(n); }));
   SF_INFO info{};
-  SNDFILE* file = sf_open(SpecToPath(&input->file).c_str(), SFM_READ, &info);
-  ASSERT_NE(file, nullptr);
+  std::vector<short> read = FinishAndReadTake(input, &info);
   ASSERT_EQ(info.frames, out - in);
-  std::vector<short> read(size_t(info.frames));
-  EXPECT_EQ(sf_read_short(file, read.data(), info.frames), info.frames);
-  sf_close(file);
+  ASSERT_EQ(read.size(), size_t(out - in));
   for (size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], int16_t(in + int64_t(i))) << "frame " << i;
   int64_t start = -1;
   const uint8_t* region = TakeRegion(&start);
   ASSERT_NE(region, nullptr);
   EXPECT_EQ(start, in);
   EXPECT_EQ(RegionLength(region), out - in);
+}
+
+// The pair and side chosen in the track's channel column are what the take holds: the device
+// gives four inputs, each a ramp of its own (channel c counts from c x 8192), and the track set
+// to the second pair records the third input (left), the fourth (right) or both (stereo). The
+// stereo take goes to the other track (a track keeps the format of the audio it holds).
+TEST_F(RecordTakes, ATrackOnTheSecondInputPairRecordsThatPair) {
+  struct Case {
+    int32_t track;
+    uint8_t mode;
+    std::vector<int32_t> channels;  // the device inputs the file holds, in order
+  } cases[] = {{0, kTrackChannelModeLeft, {2}}, {0, kTrackChannelModeRight, {3}}, {1, kTrackChannelModeStereo, {2, 3}}};
+  gRecordSettings.bufferBytes = 1u << 20;  // the take fits one buffer: no disk thread needed
+  for (const Case& c : cases) {
+    gCurrentTrack[kTrackModeFlags] &= uint8_t(~kTrackModeArmed);
+    SetCurrentTrackIndex(c.track);
+    gCurrentTrack[kTrackModeFlags] |= kTrackModeArmed;
+    gCurrentTrack[kTrackDeviceChannel1] = kDriverIdCoreAudio;
+    gCurrentTrack[kTrackDeviceChannel2] = 1;
+    gCurrentTrack[kTrackModeFlags] = uint8_t((gCurrentTrack[kTrackModeFlags] & ~kTrackChannelModeMask) |
+                                             (c.mode << kTrackChannelModeShift));
+    ASSERT_EQ(SetupRecordInputs(1, c.track, false), 0);
+    AudioInput* input = gRecordInputs;
+    ASSERT_NO_FATAL_FAILURE(StartPunchedTakes(481, 961));
+    const int64_t out = TickToSamplePosition(961, input->sampleRate) - int64_t(input->recordStart);
+    auto inputs = [](int64_t n, UInt32 ch) { return int16_t(ch * 8192 + n % 8192); };
+    ASSERT_NO_FATAL_FAILURE(FeedCycles(input, 4, out, inputs));
+    SF_INFO info{};
+    std::vector<short> read = FinishAndReadTake(input, &info);
+    ASSERT_EQ(info.channels, int(c.channels.size()));
+    ASSERT_GT(read.size(), 0u);
+    for (size_t i = 0; i < read.size(); ++i) {
+      int32_t wanted = c.channels[i % c.channels.size()];
+      ASSERT_EQ(read[i] / 8192, wanted) << "mode " << int(c.mode) << " sample " << i;
+    }
+  }
 }
 
 // The engine's preparation gives an armed input the channel of its track as the channel's

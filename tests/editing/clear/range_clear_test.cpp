@@ -9,6 +9,7 @@
 #include "song/model/song_copies.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_settings.h"
+#include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "song/model/track_edit_brackets.h"
 #include "platform/timing/time_manager.h"
@@ -336,7 +337,7 @@ TEST_F(RangeEditTest, TheTrackEditClosesWheneverItWasOpened) {
   for (uint8_t flags : {kClearFlagsNoUndoKind, kClearFlagsCut, kClearKeepLength}) {
     Fill(0, {Note(50, 10), Note(300, 10)});
     Select(97, 193);
-    WriteU32BE(gTransportPositionBlock, 1);
+    gLocatePoint.tick = 1;
     WriteU32BE(gCurrentTrack + kTrackPlayCursorStart, 0);
     ClearRequest request;
     request.flags = flags;
@@ -345,7 +346,6 @@ TEST_F(RangeEditTest, TheTrackEditClosesWheneverItWasOpened) {
     bool opened = flags & kClearOwnUndoStep;
     EXPECT_EQ(opened ? 1u : 0u, ReadU32BE(gCurrentTrack + kTrackPlayCursorStart)) << int(flags);
   }
-  std::memset(gTransportPositionBlock, 0, sizeof gTransportPositionBlock);
 }
 
 // The track end after a clear takes the records ahead of the range from the clear's own walk

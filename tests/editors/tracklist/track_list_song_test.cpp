@@ -20,7 +20,10 @@
 #include "song/model/track_selection.h"
 #include "song/model/track_settings.h"
 #include "song/model/transport_hooks.h"
+#include "song/conductor/track_time_formats.h"
+#include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
+#include "song/model/window_redraw.h"
 #include "song/prefs/window_layout.h"
 #include "tests/editing/round_trips/edit_song_fixture.h"
 
@@ -209,6 +212,22 @@ TEST_F(TrackListSongTest, ColumnPositionsAreKeptWithTheSongAndTheLayout) {
   EXPECT_EQ(338 + 17, ReadU16BE(gCurrentSong + kSongColumns + 4));
   EXPECT_EQ(338 + 17, gWindowLayout.viewValues[2]);
   EXPECT_EQ(900, ReadTrackListColumns().right[kTrackListColumns - 1]);
+}
+
+TEST_F(TrackListSongTest, ALongerTrackRedrawsTheTrackWindowAndALaterOriginTheEditorRows) {
+  constexpr int kTrackWindow = 5, kEditor = 4;
+  MakeSong(2, 480, 6, 8);
+  UseTrack(1);
+  uint32_t before = gRedrawRequests[kTrackWindow];
+  SetTrackEvents({{1, 0x90, 60, 240}, {4801, 0x90, 64, 240}});
+  ComputeTrackEnd(nullptr);
+  EXPECT_GT(gRedrawRequests[kTrackWindow], before) << "the row shows the new length";
+
+  gEditorPanesDirty = 0;
+  before = gRedrawRequests[kEditor];
+  ScrollTrackWindowTo(4 * 6 * 240 + 1);
+  EXPECT_EQ(1, gEditorPanesDirty) << "the panes' note drawing starts again from the list head";
+  EXPECT_GT(gRedrawRequests[kEditor], before);
 }
 
 }  // namespace

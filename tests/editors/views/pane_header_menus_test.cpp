@@ -1,13 +1,20 @@
 // The track menus a pane header opens: a contextual click whose menu choice is the rename
 // item runs the track's pop-up over the lane field, where a chosen instrument becomes the
-// track's; the output field runs the same pop-up; the tempo view opens no menu.
+// track's; the output field runs the same pop-up; the tempo view opens no menu; the length
+// field of a bus's row drags the song's length; the lane field's row choices give the pane
+// the kind, slot and mode of the row chosen.
 #include <gtest/gtest.h>
 
 #include "editors/panes/pane_headers.h"
 #include "editors/tracklist/track_menus.h"
 #include "editors/views/pane_header_clicks.h"
+#include "editors/views/pane_row_popup.h"
 #include "editors/views/view_modes.h"
 #include "platform/quickdraw/ports.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "song/conductor/conductor_map.h"
+#include "song/conductor/markers.h"
+#include "song/model/track_length.h"
 #include "platform/windows/windows.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/drawing/row_metrics.h"
@@ -117,6 +124,69 @@ TEST_F(PaneHeaderMenus, TheOutputFieldRunsTheTracksPopUpThere) {
   HandlePaneHeaderClick(click, &event);
   SelectTrackNumber(1);
   EXPECT_EQ(2, GetTrackInstrument(gCurrentTrack, 0));
+}
+
+// On a row of its own (here the first entry after the instruments) the length field is the
+// song's: dragged far down, it stops at the bar that holds the last marker, a marker on a bar
+// line holding the bar that begins there.
+TEST_F(PaneHeaderMenus, TheSongLengthCannotBeDraggedBelowTheLastMarker) {
+  gEditorPanes[0].kind = int8_t(kPaneKindPluginBase + 1);
+  SelectEditorPane(0);
+  struct Case { int32_t markerTick; uint32_t bars; };
+  const Case cases[] = {{BarToTick(8), 9}, {BarToTick(8) - 1, 8}, {BarToTick(3) + 7, 4}};
+  for (const Case& c : cases) {
+    for (int32_t n = CountMarkers() - 1; n >= 0; --n) DeleteMarker(GetMarkerAt(n));
+    ASSERT_EQ(noErr, AddMarker(reinterpret_cast<const unsigned char*>("\003End"), uint32_t(c.markerTick), 0, 0, 0));
+    SongHeaderView(gCurrentSong).SetBars(20);
+    SetSongEndTick(uint32_t(BarToTick(20)));
+    Rect strip{};
+    ASSERT_TRUE(GetPaneHeaderRectOf(0, &strip));
+    Rect field = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderLengthColumn);
+    Point click = At((field.top + field.bottom) / 2, (field.left + field.right) / 2);
+    Point at = click;
+    LocalToGlobal(&at);
+    std::vector<Step> script;
+    for (int k = 1; k <= 16; ++k) {  // each step down wants a move of its own
+      script.push_back(Move(At(at.v + 6 * k, at.h)));
+      script.push_back(Hold(2));
+    }
+    script.push_back(Up(At(at.v + 6 * 16, at.h)));
+    PressAt(at);
+    RunScript(std::move(script));
+    EventRecord event{};
+    event.what = mouseDown;
+    event.where = at;
+    HandlePaneHeaderClick(click, &event);
+    CommitValueFieldEdit();
+    EXPECT_EQ(c.bars, SongHeaderView(gCurrentSong).Bars()) << c.markerTick;
+  }
+}
+
+// With two aux busses the choices are the track, the tempo and master volume lanes, both
+// busses and the master; each gives the pane its kind, the slot of its entry (the master's
+// comes after the busses) and a mode that row has; back on the track the mode it remembers.
+TEST_F(PaneHeaderMenus, EachRowChoiceShowsItsRow) {
+  ASSERT_EQ(noErr, SetAuxBusCount(2, kDeviceKindPlugin, 0, false));
+  int32_t choices[16];
+  int16_t count = GetPaneRowChoices(choices, 16);
+  const int32_t listed[] = {kTrackRowChoice, kTempoRowChoice, kMasterVolumeRowChoice, 5, 6, 7};
+  ASSERT_EQ(int16_t(std::size(listed)), count);
+  for (int16_t k = 0; k < count; ++k) EXPECT_EQ(listed[k], choices[k]) << k;
+  SelectEditorPane(0);
+  gCurrentTrack[kTrackViewMode] = 4;  // the velocity lane
+  struct Case { int32_t choice; int8_t kind; int16_t slot, mode; };
+  const Case cases[] = {
+      {kTempoRowChoice, 1, 0, kTempoViewMode},  {kTrackRowChoice, 0, 0, 4},
+      {kMasterVolumeRowChoice, 2, 3, kMasterViewMode}, {5, 6, 1, kPluginParameterViewMode},
+      {6, 7, 2, kPluginParameterViewMode},       {7, 8, 3, kMasterViewMode},
+      {kTrackRowChoice, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    ApplyPaneRowChoice(c.choice);
+    EXPECT_EQ(c.kind, gEditorPanes[0].kind) << c.choice;
+    EXPECT_EQ(c.slot, gCurrentPaneSlot) << c.choice;
+    EXPECT_EQ(c.mode, gCurrentViewMode) << c.choice;
+  }
 }
 
 }  // namespace

@@ -34,10 +34,10 @@ TEST(SampleClasses, FollowTheTableInItsOrder) {
       {FourCC("raw "), 8, 1, true},   {FourCC("ACE2"), 8, 0, false},  {FourCC("MAC6"), 8, 0, false}, {FourCC("NONE"), 40, 0, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.cls, ClassifySampleEncoding(c.code, c.bits)) << std::hex << c.code << " " << c.bits;
+    EXPECT_EQ(c.cls, ClassifySampleFormat(c.code, c.bits)) << std::hex << c.code << " " << c.bits;
     EXPECT_EQ(c.bigEndianReadable, IsBigEndianReadable(c.code, c.bits)) << std::hex << c.code << " " << c.bits;
   }
-  EXPECT_EQ(kSampleClassUnsigned, ClassifySampleEncoding(0, 16));
+  EXPECT_EQ(kSampleClassUnsigned, ClassifySampleFormat(0, 16));
   uint32_t active = 1, idle = 0;
   EXPECT_EQ(0, ClassifyDecodedEncoding(FourCC("NONE"), 16, &active));
   EXPECT_EQ(2, ClassifyDecodedEncoding(FourCC("NONE"), 40, &idle));  // the converter gives 16 bits

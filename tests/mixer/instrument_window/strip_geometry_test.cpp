@@ -1,6 +1,7 @@
 // Where the instrument window's strips lie and which strip a click names: instruments in
 // display order beside the label column, hidden ones left out, the busses and the master
-// after a one-strip gap; the fader's travel; the shown send.
+// after a one-strip gap; the fader's travel; the shown send; labels and values cut to their
+// cells.
 #include <gtest/gtest.h>
 
 #include "mixer/instrument_window/strip_clicks.h"
@@ -12,6 +13,8 @@
 #include "mixer/instrument_window/strip_drawing.h"
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/outputs/instrument_values.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
 #include "platform/system/sys_beep.h"
 #include "tests/mixer/instrument_window/strip_fixture.h"
 
@@ -147,6 +150,65 @@ TEST_F(StripTest, AValueWhoseChangesAreSentShowsItsMark) {
   DrawInstrumentWindow();
   EXPECT_EQ(0, DarkInSendCorner(kStripPanValue));
   EXPECT_GT(DarkInSendCorner(kStripVolumeValue), 0);
+}
+
+
+// Dark pixels in the columns [left, right) over the rows of a strip element.
+int DarkBeside(int16_t element, int16_t left, int16_t right) {
+  ElementRect(element);
+  Rect row = gScratchRect;
+  SetPortWindowPort(gInstrumentWindowRecord.window);
+  int dark = 0;
+  for (int16_t v = row.top; v < row.bottom; ++v)
+    for (int16_t h = left; h < right; ++h) {
+      RGBColor c;
+      GetCPixel(h, v, &c);
+      dark += c.red < 0x8000 && c.green < 0x8000 && c.blue < 0x8000;
+    }
+  return dark;
+}
+
+// A label wider than the label column, and a value wider than its field, are cut with the
+// dots: nothing of them passes into the strip beside, which would hide the rest of a label
+// or write a value over its neighbour's.
+TEST_F(StripTest, LabelsAndValuesAreCutToTheirCells) {
+  constexpr int16_t kTextRows[] = {kStripOutput, kStripChannel, kStripPatchList, kStripProgram, kStripPanValue,
+                                   kStripVolumeValue};
+  struct AppTexts {  // the program's labels
+    SInt16 file = -1;
+    ~AppTexts() {
+      if (file > 0) CloseResFile(file);
+    }
+  } texts;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &texts.file));
+  MakeWindow(1, 0, kWide);
+  uint8_t* r = GetInstrumentRecord(0);
+  r[kInstPartMask] = 1;
+  r[kInstDeviceKinds] = kDeviceKindQuickTimeMusic;  // the built-in synth: a long name
+  r[kInstNoDisplayNumber] = 1;  // hidden: the column beside the labels stays empty
+  RebuildInstrumentState();
+  const int16_t masterLeft = GetStripLeft(GetMasterIndex());
+  ASSERT_GT(masterLeft, kStripColumnLeft + 10);
+  DrawInstrumentWindow();
+  gCurrentInstrument = GetMasterIndex();
+  for (int16_t element : kTextRows) {
+    SCOPED_TRACE(element);
+    EXPECT_GT(DarkBeside(element, 0, kStripColumnLeft), 0) << "the label is drawn";
+    EXPECT_EQ(DarkBeside(element, kStripColumnLeft, masterLeft), 0) << "the label stays in its column";
+  }
+
+  r[kInstNoDisplayNumber] = 0;
+  RebuildInstrumentState();
+  DrawInstrumentWindow();
+  gCurrentInstrument = 0;
+  const int16_t right = int16_t(GetStripLeft(0) + gInstrumentStripWidth);
+  ASSERT_LT(right + 2, GetStripLeft(GetMasterIndex())) << "an empty strip's gap before the master";
+  for (int16_t element : kTextRows) {
+    SCOPED_TRACE(element);
+    EXPECT_GT(DarkBeside(element, GetStripLeft(0), right), 0) << "the value is drawn";
+    EXPECT_EQ(DarkBeside(element, int16_t(right + 1), GetStripLeft(GetMasterIndex())), 0)
+        << "the value stays in its strip";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "mixer/outputs/instrument_values.h"
 #include "base/event_records.h"
 #include "song/instruments/instrument_volumes.h"
+#include "song/model/window_redraw.h"
 #include "tests/mixer/instrument_window/strip_fixture.h"
 
 namespace {
@@ -78,7 +79,10 @@ TEST_F(StripTest, LinkingJoinsTheSelectedStripsAndStripsOnTheSameDeviceVolumeTak
   for (int32_t i : {1, 2, 3}) SetStripSelected(i, true);
   for (uint16_t modifiers : {uint16_t(0), uint16_t(optionKey)}) {
     gLastEvent.modifiers = modifiers;
+    constexpr int kMixerKind = 14;
+    const uint32_t mixerRedraws = gRedrawRequests[kMixerKind];
     LinkSelectedStrips();
+    EXPECT_GT(gRedrawRequests[kMixerKind], mixerRedraws) << "the mixer's strips show the new group";
     EXPECT_EQ(GetInstrumentRecord(0)[kInstLinkGroup], 0) << "left alone in its old group";
     EXPECT_EQ(GetInstrumentRecord(4)[kInstLinkGroup], 2);
     for (int32_t i : {1, 2, 3}) EXPECT_EQ(GetInstrumentRecord(i)[kInstLinkGroup], 1) << "the lowest free group";

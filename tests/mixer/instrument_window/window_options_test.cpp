@@ -1,5 +1,6 @@
 // The instrument window's row of controls as drawn in our fonts: the send selector shows its
-// longest item whole, the check boxes their titles, and no control lies over another.
+// longest item whole, even in the narrowest window, the check boxes their titles, and no
+// control lies over another.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "platform/controls/control_internal.h"
 #include "platform/controls/control_parts.h"
 #include "platform/menus/menus.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_sizing.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/test_support.h"
 
@@ -40,6 +43,12 @@ TEST_F(InstrumentWindowControls, TheSendSelectorAndTheCheckBoxesShowTheirWholeTe
     Rect r = CheckTitleRect(run[k]);
     EXPECT_LE(ControlTextWidth(run[k], Text(title), title[0]), r.right - r.left) << "\"" << Text(title) << "\" is cut";
   }
+  AppWindow narrowest;
+  narrowest.kind = kInstrumentWindowKindId;
+  Rect limits, send;
+  GetWindowSizeLimits(&narrowest, &limits);
+  GetControlBounds(run[0], &send);
+  EXPECT_LE(send.right, limits.left) << "the send selector shows whole in the narrowest window";
   for (int a = 0; a < 3; ++a)
     for (int b = a + 1; b < 3; ++b) {
       Rect ra, rb, common;

@@ -195,7 +195,37 @@ constexpr double kTolerancePeriods = 1.05;
 
 // After an overrun the layer keeps its frame line (messages wait the time the server lost)
 // while output goes on; a pause this long makes it lay a new one on the server's timing.
-void PauseOutput() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+// The server's clock swings for a second or two after an overrun: the pause also waits (at
+// most five seconds) until the capture's cycles have run on time for half a second.
+void PauseOutput(const CaptureClient& capture) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 500 && !capture.wander.OnTimeFor(500000); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A message reaches its frame only when it is queued before the cycle holding that frame
+// begins: a period before its stamp, and earlier by as much as a cycle may run before its
+// stated start without the test counting it. The test's thread can be held up between
+// reading the clock and the send's return (a loaded machine): the message is then rightly
+// late. sentNanos is the host time after the send.
+bool SentInTime(int attempt, uint64_t sentNanos, uint64_t stamp, jack_client_t* client) {
+  const uint64_t period = uint64_t(jack_get_buffer_size(client)) * 1000000000 / jack_get_sample_rate(client);
+  const uint64_t early = uint64_t(jack_test::ClockWander::kEarlyDisturbedMicros * 1000);
+  if (sentNanos + period + early <= stamp) return true;
+  std::printf("attempt %d: the send ended only %.1f ms before its stamp\n", attempt + 1,
+              (double(stamp) - double(sentNanos)) / 1e6);
+  return false;
+}
+
+// Whether a cycle since the attempt's mark ran so far before the start time the server gave
+// it that messages stamped ahead could miss their frames.
+bool RanBeforeItsTime(int attempt, const CaptureClient& capture) {
+  const double early = capture.wander.EarlyMicros();
+  if (early <= jack_test::ClockWander::kEarlyDisturbedMicros) return false;
+  std::printf("attempt %d: a cycle ran %.1f ms before its start (the server's clock swings after an overrun)\n",
+              attempt + 1, early / 1000);
+  return true;
+}
 
 TEST_F(JackMidi, FutureStampedNotesArriveAtTheirFrames) {
   const double tolerance = kTolerancePeriods * jack_get_buffer_size(capture_->client);
@@ -212,10 +242,15 @@ TEST_F(JackMidi, FutureStampedNotesArriveAtTheirFrames) {
     capture_->stampOfNote[off].store(now + 35000000);
     PacketList list({{now + 20000000, bytes[0]}, {now + 35000000, bytes[1]}});
     ASSERT_EQ(MIDISend(out_, dest_, list.get()), noErr);
+    const bool inTime = SentInTime(attempt, HostTimeNanos(), now + 20000000, capture_->client);
     bool arrived = WaitUntil([&] { return capture_->Find(first, bytes[1]) >= 0; });
+    if (!inTime || RanBeforeItsTime(attempt, *capture_)) {
+      PauseOutput(*capture_);
+      continue;
+    }
     if (capture_->stalls.load() != stalls) {  // overrun: events may be late or lost
       std::printf("attempt %d: the server overran (arrived %d)\n", attempt + 1, int(arrived));
-      PauseOutput();
+      PauseOutput(*capture_);
       continue;
     }
 
@@ -225,7 +260,7 @@ TEST_F(JackMidi, FutureStampedNotesArriveAtTheirFrames) {
     EXPECT_LT(at[0], at[1]) << "the notes came out of order";
     // A server that ran late: its frames are off the host clock the stamps are on.
     if (capture_->wander.Micros() > jack_test::ClockWander::kDisturbedMicros) {
-      PauseOutput();
+      PauseOutput(*capture_);
       continue;
     }
     for (int i = 0; i < 2; ++i) {
@@ -235,7 +270,7 @@ TEST_F(JackMidi, FutureStampedNotesArriveAtTheirFrames) {
     }
     return;
   }
-  GTEST_SKIP() << "the JACK server overran in every attempt (machine overloaded)";
+  GTEST_SKIP() << "the JACK server overran or the send was held up in every attempt (machine overloaded)";
 }
 
 TEST_F(JackMidi, MessagesSentAfterTheirTimeGoOutAtOnceAndAreCountedLate) {
@@ -244,6 +279,7 @@ TEST_F(JackMidi, MessagesSentAfterTheirTimeGoOutAtOnceAndAreCountedLate) {
     const uint64_t late = JackMidiLateCount();
     const int stalls = capture_->stalls.load();
     const int first = capture_->count.load();
+    capture_->wander.Mark();
     const uint64_t now = HostTimeNanos();
     const std::vector<Byte> past = {0x92, Byte(20 + 2 * attempt), 1}, ahead = {0x92, Byte(21 + 2 * attempt), 1};
     // Due 10 s ago (further back than a server recovering from a stall lags behind the host
@@ -253,7 +289,12 @@ TEST_F(JackMidi, MessagesSentAfterTheirTimeGoOutAtOnceAndAreCountedLate) {
     capture_->stampOfNote[ahead[1]].store(now + 30000000);
     PacketList list({{now - 10000000000ull, past}, {now + 30000000, ahead}});
     ASSERT_EQ(MIDISend(out_, dest_, list.get()), noErr);
+    const bool inTime = SentInTime(attempt, HostTimeNanos(), now + 30000000, capture_->client);
     bool arrived = WaitUntil([&] { return capture_->Find(first, ahead) >= 0; });
+    if (!inTime || RanBeforeItsTime(attempt, *capture_)) {
+      PauseOutput(*capture_);
+      continue;
+    }
     // An overrun may lose messages, and a server or a layer held up for 30 ms makes both
     // late: the second then comes more than a period after its frame (the server's report
     // of the overrun may come later still).
@@ -262,7 +303,7 @@ TEST_F(JackMidi, MessagesSentAfterTheirTimeGoOutAtOnceAndAreCountedLate) {
                                                int32_t(jack_get_buffer_size(capture_->client));
     if (capture_->stalls.load() != stalls || aheadLate) {
       std::printf("attempt %d: the server overran (arrived %d)\n", attempt + 1, int(arrived));
-      PauseOutput();
+      PauseOutput(*capture_);
       continue;
     }
 
@@ -274,7 +315,7 @@ TEST_F(JackMidi, MessagesSentAfterTheirTimeGoOutAtOnceAndAreCountedLate) {
     EXPECT_EQ(JackMidiLateCount() - late, 1u);
     return;
   }
-  GTEST_SKIP() << "the JACK server overran in every attempt (machine overloaded)";
+  GTEST_SKIP() << "the JACK server overran or the send was held up in every attempt (machine overloaded)";
 }
 
 TEST_F(JackMidi, InputIsStampedWithTheHostTimeOfItsFrame) {
@@ -298,7 +339,7 @@ TEST_F(JackMidi, InputIsStampedWithTheHostTimeOfItsFrame) {
     bool arrived = WaitUntil([&] { return !find().bytes.empty(); });
     if (player_->stalls.load() != stalls) {  // overrun: the note may be late or lost
       std::printf("attempt %d: the server overran (arrived %d)\n", attempt + 1, int(arrived));
-      PauseOutput();
+      PauseOutput(*capture_);
       continue;
     }
 

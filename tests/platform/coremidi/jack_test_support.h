@@ -3,6 +3,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -77,9 +78,16 @@ inline void IsolateClients(jack_client_t* client, const std::vector<std::string>
 // reports less the nominal time of the cycle's first frame (counted from the first cycle
 // seen), its spread since Mark. A server kept from running on time (an overloaded machine)
 // wanders, and frame times then do not match host times. Follow runs in the process callback.
+//
+// Also how far a cycle ran before the start time JACK gave it, at most since Mark. A healthy
+// cycle runs at or after its start; after an overrun the server's estimate of its cycle times
+// swings for a second or two, and cycles then run up to tens of milliseconds before their
+// stated start: a message stamped that little ahead finds its frame already gone, though
+// the spread above stays small.
 class ClockWander {
  public:
   static constexpr double kDisturbedMicros = 500;  // a wander past this spoils a timing check
+  static constexpr double kEarlyDisturbedMicros = 1000;  // a cycle this early spoils output timing
 
   void Follow(jack_client_t* client, jack_nframes_t start, jack_nframes_t sampleRate) {
     jack_nframes_t frame = 0;
@@ -92,21 +100,35 @@ class ClockWander {
     }
     int64_t nominal = int64_t(uint64_t(start - firstFrame_) * 1000000000 / sampleRate);
     int64_t wander = int64_t(startUs) * 1000 - nominal;
+    int64_t early = int64_t(startUs) - int64_t(jack_get_time());
     if (mark_.exchange(false)) {
       min_.store(wander);
       max_.store(wander);
+      early_.store(early);
+      late_.store(-early);
     }
     if (wander < min_.load()) min_.store(wander);
     if (wander > max_.load()) max_.store(wander);
+    if (early > early_.load()) early_.store(early);
+    if (-early > late_.load()) late_.store(-early);
+    if (double(early) > kEarlyDisturbedMicros) lastEarly_.store(jack_get_time());
   }
   void Mark() { mark_.store(true); }
   double Micros() const { return double(max_.load() - min_.load()) / 1000; }
+  double EarlyMicros() const { return double(early_.load()); }
+  // How far the start times JACK gave the cycles since Mark lay from when they ran, either
+  // way, at most: frame times (and stamps taken from them) are off the host clock by that.
+  double OffMicros() const { return double(std::max(early_.load(), late_.load())); }
+  // Whether no cycle has run too early for this long.
+  bool OnTimeFor(double micros) const { return double(jack_get_time() - lastEarly_.load()) > micros; }
 
  private:
   jack_nframes_t firstFrame_ = 0;
   bool haveFirst_ = false;
   std::atomic<bool> mark_{false};
   std::atomic<int64_t> min_{0}, max_{0};
+  std::atomic<int64_t> early_{0}, late_{0};  // microseconds
+  std::atomic<jack_time_t> lastEarly_{0};
 };
 
 }  // namespace jack_test

@@ -54,6 +54,9 @@ class JackCapture {
   // kept from running on time wanders; frame spacing cannot then be judged by host time.
   void MarkClock() { s_->wander.Mark(); }
   double ClockWanderMicros() const { return s_->wander.Micros(); }
+  // How far the cycle start times JACK reports lay from when the cycles ran since MarkClock:
+  // the host times of frames are off by that much.
+  double ClockOffMicros() const { return s_->wander.OffMicros(); }
 
  private:
   // What the process callback uses. Shared with the thread that closes the client, so that

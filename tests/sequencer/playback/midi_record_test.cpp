@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -467,30 +468,46 @@ TEST_F(MidiRecord, TheRecordCountInIsWaitedOut) {
 
 // A pass that waits for its first note does not play until the note comes: a controller moved
 // before it is dropped, the note lands on the locate point (no count-in is played, though one
-// is set) and the notes after it follow from there.
+// is set) and the notes after it follow from there. The later note's tick comes from its
+// stamp, which the server's frame clock gives: after an overrun that clock swings off the host
+// clock by tens of milliseconds for a second or two, and a pass played meanwhile is played
+// again.
 TEST_F(MidiRecord, AWaitingPassStartsPlayingAtItsFirstNote) {
-  ASSERT_TRUE(MakeSong());
-  gRecordOptions = kRecordOptionWaitForNote;
-  gRecordCountInBars = 1;
-  SetLocatePoint(1441);  // bar 2 of 6/8
-  RecordCommand();
-  ASSERT_TRUE(IsRecordPassRunning());
-  ASSERT_TRUE(WaitUntil(2, [&] { return player.Send(0xB0, 7, 99); }));
-  Idle(0.3);
-  EXPECT_FALSE(IsClockTaskPlaying()) << "the pass played before a note came";
-  std::vector<Played> played;
-  ASSERT_TRUE(PlayNote(60, 0.1, 0.4, &played));
-  EXPECT_TRUE(IsClockTaskPlaying());
-  EXPECT_FALSE(IsCountingIn());
-  ASSERT_TRUE(PlayNote(62, 0.1, 0.1, &played));
-  StopTransport(false);
-  std::vector<RecordedNote> notes = NotesOf(armed);
-  ASSERT_EQ(2u, notes.size());
-  EXPECT_EQ(1441u, notes[0].tick);
-  // Half a second at 120 a quarter is 480 ticks; the clock starts within an idle pass.
-  uint32_t after = 1441 + uint32_t((played[1].onFrame - played[0].onFrame) * 480 / 500000);
-  EXPECT_NEAR(double(after), double(notes[1].tick), 40.0);
-  EXPECT_EQ(0, CountControllers(armed)) << "what came before the first note was recorded";
+  constexpr int32_t kAttempts = 5;
+  constexpr double kClockOffMicros = 20000;  // half the tolerance below
+  for (int32_t attempt = 1; attempt <= kAttempts; ++attempt) {
+    ASSERT_TRUE(MakeSong());
+    gRecordOptions = kRecordOptionWaitForNote;
+    gRecordCountInBars = 1;
+    SetLocatePoint(1441);  // bar 2 of 6/8
+    RecordCommand();
+    ASSERT_TRUE(IsRecordPassRunning());
+    ASSERT_TRUE(WaitUntil(2, [&] { return player.Send(0xB0, 7, 99); }));
+    Idle(0.3);
+    EXPECT_FALSE(IsClockTaskPlaying()) << "the pass played before a note came";
+    capture.MarkClock();
+    std::vector<Played> played;
+    ASSERT_TRUE(PlayNote(60, 0.1, 0.4, &played));
+    EXPECT_TRUE(IsClockTaskPlaying());
+    EXPECT_FALSE(IsCountingIn());
+    ASSERT_TRUE(PlayNote(62, 0.1, 0.1, &played));
+    StopTransport(false);
+    std::vector<RecordedNote> notes = NotesOf(armed);
+    if (capture.ClockOffMicros() > kClockOffMicros && attempt < kAttempts) {
+      std::printf("attempt %d: the server's clock was %.1f ms off the host clock\n", attempt,
+                  capture.ClockOffMicros() / 1000);
+      continue;
+    }
+    if (capture.ClockOffMicros() > kClockOffMicros)
+      GTEST_SKIP() << "the server's clock swung off the host clock in every attempt (machine overloaded)";
+    ASSERT_EQ(2u, notes.size());
+    EXPECT_EQ(1441u, notes[0].tick);
+    // Half a second at 120 a quarter is 480 ticks; the clock starts within an idle pass.
+    uint32_t after = 1441 + uint32_t((played[1].onFrame - played[0].onFrame) * 480 / 500000);
+    EXPECT_NEAR(double(after), double(notes[1].tick), 40.0);
+    EXPECT_EQ(0, CountControllers(armed)) << "what came before the first note was recorded";
+    return;
+  }
 }
 
 // A Stop before the first note ends the wait: nothing is recorded and the transport is stopped.

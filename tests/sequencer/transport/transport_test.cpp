@@ -52,6 +52,7 @@ TEST_F(TransportTest, PlayFromALocatePointPlaysTheSongFromThere) {
   Handle song = MakeSong({track}, {{1800, 600}});
   gTransportSong = song;
   SetLocatePoint(960);
+  EXPECT_EQ(960u, ReadSongPositionTick()) << "stopped, the song position is the located tick";
   ::Play(gLocatePoint.tick);
   ASSERT_TRUE(IsClockTaskPlaying());
   // The program and the last volume before the locate point went out before the clock ran.
@@ -60,6 +61,10 @@ TEST_F(TransportTest, PlayFromALocatePointPlaysTheSongFromThere) {
   EXPECT_EQ((std::array<uint8_t, 2>{0xC0, 5}), (std::array<uint8_t, 2>{chased[0].status, chased[0].data1}));
   EXPECT_EQ((std::array<uint8_t, 3>{0xB0, 7, 70}),
             (std::array<uint8_t, 3>{chased[1].status, chased[1].data1, chased[1].data2}));
+  RunTicks(1500);
+  ASSERT_TRUE(IsClockTaskPlaying());
+  EXPECT_EQ(gTransportClock.songTick.load(), ReadSongPositionTick()) << "playing, it is the clock's tick";
+  EXPECT_GT(ReadSongPositionTick(), 1440u);
   RunTicks(2500);
 
   std::vector<SentMessage> ons = NoteOns();

@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "editors/note_entry/editor_clicks.h"
+#include "editors/panes/drum_list_width.h"
+#include "editors/panes/pane_headers.h"
 #include "editors/timeline/click_state.h"
+#include "editors/tracklist/track_list_columns.h"
+#include "editors/views/pane_header_clicks.h"
 #include "platform/quickdraw/cursors.h"
 #include "platform/system/quickdraw_random.h"
 #include "platform/windows/windows.h"
@@ -16,6 +20,7 @@
 #include "base/app_state.h"
 #include "base/busy_cursor.h"
 #include "base/event_records.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/track_view_modes.h"
@@ -181,6 +186,60 @@ TEST_F(CursorTrackingTest, APassOverTheMainEditorShowsTheToolsCursor) {
   EXPECT_EQ(1, AdjustCursorForWindow(false, nullptr));
   EXPECT_EQ(0, GetCursorResourceId());
   gNoteTool = kArrowTool;
+}
+
+// The dividers that can be dragged show a drag cursor when the mouse rests on them: the header
+// of a pane below the first (505), the drum column's edge in a drum view (506), a column edge of
+// the track list's header (the left-right resize cursor); elsewhere in a header the arrow.
+TEST_F(CursorTrackingTest, DividersShowTheirDragCursors) {
+  WindowRef editor = GetAppWindowRef(&gMainEditorRecord);
+  WindowRef tracks = GetAppWindowRef(GetWindowForKind(kTrackWindowKind));
+  ASSERT_TRUE(editor && tracks);
+  ASSERT_EQ(1, gEditorPaneCount);
+  ShowWindow(editor);
+  SelectWindow(editor);
+  GetPaneContentRect(0, &gScratchRect);
+  ASSERT_EQ(noErr, CreateEditorPane(int16_t((gScratchRect.top + gScratchRect.bottom) / 2), true, 0));
+  gEditorPanes[0].viewMode = kRowViewMode;
+  SelectEditorPaneIndex(0);
+  UpdateDrumListWidth();
+  SetThemeCursor(kThemeResizeLeftRightCursor);
+  const Cursor resize = Current();
+  // A point of pane k's header that is in no field (the divider zone).
+  auto dividerPoint = [](int16_t k) {
+    Rect strip{};
+    EXPECT_TRUE(GetPaneHeaderRectOf(k, &strip));
+    int16_t pane = -1;
+    for (int16_t h = int16_t(strip.right - 1); h > strip.left; --h) {
+      Point p{int16_t(strip.bottom - 2), h};
+      if (HitPaneHeader(p, nullptr, &pane) == kHeaderHitDivider) return p;
+    }
+    ADD_FAILURE() << "no divider zone in pane " << k;
+    return Point{};
+  };
+  Rect strip0{};
+  ASSERT_TRUE(GetPaneHeaderRectOf(0, &strip0));
+  const Point drumEdge{int16_t(strip0.bottom - 2), gDrumListWidth};
+  const TrackListColumns columns = ReadTrackListColumns();
+  const Point columnEdge{15, int16_t(columns.right[0])};
+  struct Case { const char* what; WindowRef window; Point local; Cursor expected; };
+  const Case cases[] = {
+      {"the header of the second pane", editor, dividerPoint(1), Resource(505)},
+      {"the first pane's header", editor, dividerPoint(0), qd.arrow},
+      {"the drum column's edge", editor, drumEdge, Resource(506)},
+      {"a column edge of the track list", tracks, columnEdge, resize},
+      {"the track list header between edges", tracks, Point{15, int16_t(columns.right[0] - 12)}, qd.arrow},
+  };
+  UInt32 when = 1000;
+  for (const Case& c : cases) {
+    SelectWindow(c.window);
+    Rect content{};
+    GetWindowBounds(c.window, kWindowContentRgn, &content);
+    SetCursorResource(502);
+    gLastEvent = EventRecord{nullEvent, 0, when++, Point{int16_t(content.top + c.local.v), int16_t(content.left + c.local.h)}, 0};
+    AdjustCursorForWindow(false, nullptr);
+    EXPECT_TRUE(Same(c.expected, Current())) << c.what;
+  }
 }
 
 // With the notepad in front its text area shows the I-beam; outside it the arrow.

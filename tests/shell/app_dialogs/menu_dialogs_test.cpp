@@ -13,6 +13,7 @@
 #include "application/menus/dialog_menu_commands.h"
 #include "application/menus/menu_bar.h"
 #include "application/menus/menu_dispatch.h"
+#include "application/menus/menu_state.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/shell/app/app_fixture.h"
 
@@ -20,6 +21,7 @@ namespace app_test {
 namespace {
 
 constexpr int16_t kCancel = 2;
+constexpr int16_t kOptionsNudgeItem = 14;
 std::string gSeenTitle;
 
 // Once a dialog is up: note its title and click its Cancel button.
@@ -53,8 +55,11 @@ TEST_F(AppTest, MenuItemsOpenTheirDialogs) {
   MenuCommand command = 0;
   GetMenuItemCommandID(GetMenuHandle(kAppMenuId), kAppPreferencesItem, &command);
   EXPECT_EQ(command, kHICommandPreferences);  // the command path reaches the same dialog
+  UpdateMenuState();
+  EXPECT_TRUE(IsMenuItemEnabled(GetMenuHandle(kOptionsMenuId), kOptionsNudgeItem)) << "the nudge dialog is built";
   const MenuDialogCase cases[] = {
       {"chase options", kOptionsMenuId, kOptionsChaseItem, "Chase Options"},
+      {"nudge", kOptionsMenuId, kOptionsNudgeItem, "Nudge"},
       {"tempo", kTransformMenuId, kTransformTempoItem, "Tempo"},
       {"time and key signature", kTransformMenuId, kTransformSignatureItem, "Time and Key Signature"},
       {"preferences", kAppMenuId, kAppPreferencesItem, "Preferences"},

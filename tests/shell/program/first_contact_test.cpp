@@ -257,8 +257,9 @@ TEST_F(FirstContact, ResetWindowPositionsKeepsTheWindowsOnTheScreen) {
 }
 
 // A drag of a window's grow box (its content's bottom right corner) resizes the window: the
-// track window, the editor, the song list and the event list grow narrower by the drag, and
-// lower. Each is clicked in its title bar first: a click in the grow box of a window
+// track window, the editor, the song list, the event list and the mixer grow narrower by the
+// drag, and lower; the mixer keeps the size it was given (only a change of its rows sizes it
+// again). Each is clicked in its title bar first: a click in the grow box of a window
 // behind only brings it to the front. A window shown from the Window menu lies on the screen
 // wholly, so its grow box is in reach.
 TEST_F(FirstContact, DraggingTheGrowBoxResizesTheWindow) {
@@ -268,11 +269,18 @@ TEST_F(FirstContact, DraggingTheGrowBoxResizesTheWindow) {
   const struct {
     int kind;
     const char* key;  // Control with it shows the window ("": shown at start)
-  } cases[] = {{kTrackWindowKind, ""}, {4, ""}, {kSongListKind, "2"}, {7, "5"}};
+  } cases[] = {{kTrackWindowKind, ""}, {4, ""}, {kSongListKind, "2"}, {7, "5"}, {14, "7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     if (*c.key) x.Chord({"Control_L"}, c.key);
-    dump = Until([&](const std::string& d) { return WindowOfKind(d, c.kind).visible; });
+    // Shown, and settled: the mixer takes the height of its rows on an idle pass after it shows.
+    WindowLine last;
+    dump = Until([&](const std::string& d) {
+      WindowLine w = WindowOfKind(d, c.kind);
+      bool same = w.visible && w.left == last.left && w.top == last.top && w.right == last.right && w.bottom == last.bottom;
+      last = w;
+      return same;
+    });
     WindowLine before = WindowOfKind(dump, c.kind);
     ASSERT_TRUE(before.visible) << dump;
     x.Click((before.left + before.right) / 2, before.top - 6);  // its title bar: in front

@@ -1,6 +1,7 @@
 // The view modes of the real program's editor panes, switched as a user does: a view key
 // ('K', the controller lane) and the view-mode pop-up of the pane header's mode field, whose
-// current row lies under the pointer, so that a release some rows below chooses another mode.
+// current row lies under the pointer, so that a release some rows below chooses another mode;
+// and the row pop-up of the header's lane field, which chooses what the pane shows.
 #include <gtest/gtest.h>
 
 #include "tests/shell/program/main_editor_view.h"
@@ -66,11 +67,32 @@ class MainEditorViewModes : public ::testing::Test {
     }
     return 0;
   }
-  // Press on the mode field and release `rows` rows below the current mode's row.
+  // Press on the mode field and release `rows` rows below the current mode's row (above it
+  // for a negative count).
   void ChooseRowsBelow(const std::vector<int>& f, int rows, int height) {
     int x = f[0] + 8;
     x_.Drag(view_.window.left + x, view_.window.top + f[1] + 3, view_.window.left + x + 4,
             view_.window.top + f[1] + rows * height + height / 2, {}, 1.0);
+  }
+  // The first pane's row: its kind and lane field (left, top, right, bottom); empty when none.
+  std::vector<int> PaneRow(const std::string& dump) {
+    std::vector<std::string> lines = DumpLines(dump, "panerow");
+    std::vector<int> r(6);
+    if (lines.empty() || sscanf(lines.front().c_str(), "%*d %d %d %d %d %d %d", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]) != 6)
+      return {};
+    return {r[0], r[2], r[3], r[4], r[5]};
+  }
+  // Waits for the first pane's kind to satisfy pred; its kind and view mode (-1 when never).
+  template <typename Pred>
+  std::pair<int, int> RowUntil(Pred pred) {
+    for (int tries = 0; tries < 40; ++tries) {
+      std::string dump = program_.Dump(dumpFile_);
+      std::vector<int> row = PaneRow(dump);
+      EditorView v = ParseEditorView(dump);
+      if (!row.empty() && v.valid && pred(row[0])) return {row[0], v.panes.front().viewMode};
+      usleep(250000);
+    }
+    return {-1, -1};
   }
 
   XServer x_;
@@ -107,6 +129,32 @@ TEST_F(MainEditorViewModes, ReleasingOnAnotherRowOfThePopUpChoosesThatMode) {
   ASSERT_EQ(0, ModeOfFirstPane(3, 0));
   ChooseRowsBelow(field, 5, height);
   EXPECT_EQ(4, ModeOfFirstPane(10, 4)) << "the velocity lane" << Errors();
+}
+
+// The lane field's pop-up lists the track, Tempo, Master Volume, then the aux busses and the
+// master: a release two rows below the track shows the master volume lane (kind 2), one row
+// further the first entry after the instruments as a row of its own with a mode such a row has,
+// and three rows up from there the track again in the mode it remembers.
+TEST_F(MainEditorViewModes, TheLaneFieldChoosesWhatThePaneShows) {
+  ASSERT_EQ(0, view_.panes.front().viewMode);
+  std::vector<int> row = PaneRow(program_.Dump(dumpFile_));
+  ASSERT_EQ(5u, row.size());
+  ASSERT_EQ(0, row[0]) << "a track row";
+  std::vector<int> field{row[1], row[2], row[3], row[4]};
+  ChooseRowsBelow(field, 0, 1);  // lays the pop-up out once: its row height
+  int height = PopUpRowHeight();
+  ASSERT_GT(height, 0);
+  EXPECT_EQ(0, RowUntil([](int kind) { return kind == 0; }).first) << "the current row keeps the track";
+  ChooseRowsBelow(field, 2, height);
+  EXPECT_EQ(2, RowUntil([](int kind) { return kind == 2; }).first) << "the master volume lane" << Errors();
+  ChooseRowsBelow(field, 1, height);
+  std::pair<int, int> entry = RowUntil([](int kind) { return kind >= 6; });
+  EXPECT_GE(entry.first, 6) << "a bus's or the master's row" << Errors();
+  EXPECT_TRUE(entry.second == 10 || entry.second == 11 || entry.second == 12 || entry.second == 15) << entry.second;
+  ChooseRowsBelow(field, -3, height);
+  std::pair<int, int> track = RowUntil([](int kind) { return kind == 0; });
+  EXPECT_EQ(0, track.first) << "the track again" << Errors();
+  EXPECT_EQ(0, track.second) << "in the mode it remembers";
 }
 
 }  // namespace

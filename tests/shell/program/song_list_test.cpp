@@ -1,9 +1,13 @@
 // The song list of the real zarin program on a private X server: with two songs open (two
 // MIDI files of the test's own, the second opened into the next slot), a click on a song's
 // row makes it the current song: the main editor shows that song's notes and the track
-// window's title names it; a click on the other row brings the other song back. The list's
-// header settings are kept in the preferences and come back after a restart.
+// window's title names it; a click on the other row brings the other song back. File > Open
+// names the track window after the file it opened. The list's header settings are kept in the
+// preferences and come back after a restart.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -142,6 +146,27 @@ TEST_F(SongList, ARowClickMakesItsSongCurrentInTheEditorAndTheTrackWindow) {
     EXPECT_EQ(WindowTitle(dump, kTrackWindowKind), c.title);
     EXPECT_TRUE(WindowOfKind(dump, kSongListKind).visible) << "the list stays open";
   }
+  program.Terminate();
+}
+
+// Started without a document, File > Open of a MIDI file without a song name puts it in the
+// bare first song: the track window is named after the file at once, as from the command line.
+// The name is typed into the dialog, as a user does.
+TEST_F(SongList, TheOpenDialogsSongNamesTheTrackWindowAfterItsFile) {
+  const std::string song = "/usr/share/planetblupi/music/music000.mid";  // Debian's planetblupi-music-midi
+  if (access(song.c_str(), R_OK) != 0) GTEST_SKIP() << song << " is not installed";
+  mkdir(home.File("docs").c_str(), 0755);
+  zarin_test::WriteWholeFile(home.File("docs/tune.mid"), zarin_test::ReadWholeFile(song));
+  env["HOME"] = home.File("docs");  // where the dialog starts
+  ASSERT_TRUE(program.Start({}, env, home.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string dump = Until([](const std::string& d) { return WindowTitle(d, kTrackWindowKind) == "Song 1: Untitled"; });
+  ASSERT_EQ(WindowTitle(dump, kTrackWindowKind), "Song 1: Untitled") << dump << Errors();
+  x.Chord({"Control_L"}, "o");
+  for (const char* key : {"t", "u", "n", "e", "period", "m", "i", "d"}) x.Chord({}, key);
+  x.Chord({}, "Return");
+  dump = Until([](const std::string& d) { return WindowTitle(d, kTrackWindowKind) == "Song 1: tune.mid"; });
+  EXPECT_EQ(WindowTitle(dump, kTrackWindowKind), "Song 1: tune.mid") << dump << Errors();
   program.Terminate();
 }
 

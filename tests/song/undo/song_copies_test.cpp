@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/error_report.h"
-#include "base/undo_palette.h"
 #include "song/model/linked_song_swap.h"
 #include "song/model/song_bodies.h"
 #include "song/model/song_copies.h"
@@ -59,9 +58,9 @@ TEST_F(SongCopiesTest, ALinkShellHoldsNoHandlesOfTheSongItStandsFor) {
   std::vector<uint32_t> handles;
   undo_test::CollectSongHandles(link, &handles);
   EXPECT_EQ(std::vector<uint32_t>{link.id}, handles);
-  uint16_t rgb[3];
-  GetPaletteColor(2, rgb);
-  EXPECT_EQ(rgb[0], ReadU16BE(l + kSongColour));
+  // Slot 1's link takes the program palette's colour 2, the one the windows draw green with.
+  const uint16_t green[3] = {0, 0xFFFF, 0};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(green[i], ReadU16BE(l + kSongColour + 2 * i)) << i;
   // The linked song is reached through its id.
   SelectSong(link);
   EXPECT_EQ(song1_, FindLinkedSong());

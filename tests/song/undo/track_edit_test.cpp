@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "application/app/program_hooks.h"
@@ -29,7 +30,7 @@ class TrackEditTest : public UndoFixture {
   }
   void TearDown() override {
     gTrackEditWaitLimit = savedLimit_;
-    std::memset(gTransportPositionBlock, 0, sizeof gTransportPositionBlock);
+    gLocatePoint.tick = 1;
     gTransportFlagWord = 0;
     UndoFixture::TearDown();
   }
@@ -75,7 +76,7 @@ TEST_F(TrackEditTest, TheEndRelocatesThePlayCursorAtTheSongPosition) {
     uint32_t cursor;  // offset + 1, 0 none
   } cases[] = {{1, 1}, {480, 15}, {500, 23}, {960, 23}, {961, 0}};
   for (const auto& c : cases) {
-    WriteU32BE(gTransportPositionBlock, c.position);
+    gLocatePoint.tick = c.position;
     WriteU32BE(gCurrentTrack + kTrackPlayCursorStart, 0);
     gCurrentTrack[kTrackPlayFlags] = 0;
     EndTrackEdit();
@@ -163,7 +164,7 @@ TEST_F(TrackEditTest, ThePositionIsPutBackOnlyWhenItWasKept) {
   for (const auto& c : cases) {
     gSectionMode = c.sectionMode;
     gTransportFlagWord = kTransportFlagPlayPending;
-    WriteU32BE(gTransportPositionBlock, 777);
+    gLocatePoint.tick = 777;
     ResetPlaybackState(0);
     EXPECT_EQ(777u, GetSongPositionTick()) << int(c.sectionMode);
     EXPECT_EQ(c.flagsAfter, gTransportFlagWord) << int(c.sectionMode);
