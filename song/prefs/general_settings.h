@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
+#include "song/events/time_selection.h"  // kDefaultSampleRate
 #include "song/prefs/preferences_reader.h"
 
 constexpr int16_t kGeneralSettingsId = 128;
@@ -56,7 +57,6 @@ enum GeneralEditValue : int32_t {
 };
 
 constexpr OSErr kGeneralSettingsDamaged = kPrefsDamagedErr;
-constexpr float kDefaultSampleRate = 44100.0f;
 constexpr int32_t kMaxSavedFontName = 31;
 
 struct GeneralSettings {

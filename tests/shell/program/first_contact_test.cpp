@@ -51,6 +51,16 @@ std::vector<uint32_t> ListRows(XServer& x, const std::string& dump, int kind, in
   return x.Grab(w.left, top, std::min(w.right, w.left + 200), top + rows * kRowHeight);
 }
 
+// Polls the screen until the test holds, up to the time; whether it held.
+template <typename Test>
+bool ScreenUntil(Test test, double seconds = kProgramWait) {
+  for (double waited = 0; waited < seconds; waited += 0.1) {
+    if (test()) return true;
+    usleep(100000);
+  }
+  return test();
+}
+
 // How many pixels of a list row are not its white background.
 int InkedPixels(const std::vector<uint32_t>& pixels) {
   return int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0xFFFFFF; }));
@@ -76,14 +86,19 @@ TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   dump = Until([](const std::string& d) { return HasLine(d, "track", "Bass"); });
   ASSERT_TRUE(HasLine(dump, "track", "Bass")) << dump << Errors();
   EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"2"});
-  usleep(500000);  // the next update
-  EXPECT_NE(ListRows(x, dump, kTrackWindowKind, kTrackListTop, 2), tracksBefore) << "the new song's tracks show";
+  EXPECT_TRUE(ScreenUntil([&] { return ListRows(x, dump, kTrackWindowKind, kTrackListTop, 2) != tracksBefore; }))
+      << "the new song's tracks show";
   x.Chord({"Control_L"}, "2");
   dump = Until([](const std::string& d) { return WindowOfKind(d, kSongListKind).visible; });
-  usleep(500000);
-  std::vector<uint32_t> songsAfter = ListRows(x, dump, kSongListKind, kSongListTop, 2);
+  // The song list redraws on its next update: until its second slot changes.
+  size_t half = songsBefore.size() / 2;
+  std::vector<uint32_t> songsAfter;
+  ScreenUntil([&] {
+    songsAfter = ListRows(x, dump, kSongListKind, kSongListTop, 2);
+    return songsAfter.size() == songsBefore.size() &&
+           !std::equal(songsAfter.begin() + long(half), songsAfter.end(), songsBefore.begin() + long(half));
+  });
   ASSERT_EQ(songsAfter.size(), songsBefore.size()) << dump;
-  size_t half = songsAfter.size() / 2;
   EXPECT_GT(InkedPixels({songsAfter.begin(), songsAfter.begin() + long(half)}), 0) << "the first song is listed";
   EXPECT_NE(std::vector<uint32_t>(songsAfter.begin() + long(half), songsAfter.end()),
             std::vector<uint32_t>(songsBefore.begin() + long(half), songsBefore.end()))
@@ -206,12 +221,15 @@ TEST_F(FirstContact, TheAboutTextsCanBeRead) {
   std::vector<uint32_t> before = x.Grab(left, top, left + 360, top + 150);
   int zarinX = file[0] - 25, titleY = (file[1] + file[3]) / 2;
   x.Drag(zarinX, titleY, zarinX + 40, file[3] + 10);  // the first item: About Zarin
-  usleep(800000);
-  std::vector<uint32_t> after = x.Grab(left, top, left + 360, top + 150);
   // Pixels that turned dark: the about window's text, whatever of the windows behind was dark.
   std::vector<uint32_t> turned;
-  for (size_t k = 0; k < after.size() && k < before.size(); ++k)
-    if (DarkPixels({after[k]}) && !DarkPixels({before[k]})) turned.push_back(after[k]);
+  ScreenUntil([&] {
+    std::vector<uint32_t> after = x.Grab(left, top, left + 360, top + 150);
+    turned.clear();
+    for (size_t k = 0; k < after.size() && k < before.size(); ++k)
+      if (DarkPixels({after[k]}) && !DarkPixels({before[k]})) turned.push_back(after[k]);
+    return turned.size() > 200;
+  });
   EXPECT_GT(int(turned.size()), 200) << "dark text where the about window shows";
   program.Terminate();
 }
