@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,7 +22,8 @@ class JackDeviceTest : public AudioTest {
   void SetUp() override {
     AudioTest::SetUp();
     if (!JackServerRunning()) GTEST_SKIP() << "no JACK server runs (tools/services start)";
-    jack_ = FindDeviceNamed("JACK (default)");
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    jack_ = FindDeviceNamed("JACK (" + std::string(server != nullptr && *server ? server : "default") + ")");
     ASSERT_NE(jack_, kAudioDeviceUnknown);
   }
   AudioDeviceID jack_ = kAudioDeviceUnknown;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/coremidi/midi_drivers.h"
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/sequencer_clock.h"
@@ -45,7 +46,7 @@ bool HasMessage(const std::vector<CapturedMidi>& events, const Bytes& want) {
 }
 
 class TimeCodeSync : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     if (!capture.Open("tccap-")) GTEST_SKIP() << "no JACK server runs (tools/services start starts one)";
     ASSERT_TRUE(player.Open("tcplay-"));
@@ -89,14 +90,30 @@ class TimeCodeSync : public ::testing::Test {
     gSongStartOffset = 0;
     return song;
   }
-  bool WaitForMessage(size_t from, const Bytes& want) {
+  // Waits (at most 3 s) for the message among what the capture took since from. A message
+  // that does not come while the server was late with a cycle or missed one (a loaded
+  // machine) may have been dropped by the server rather than left unsent: that marks the pass
+  // as lost (lostPass_) instead of failing it. Else a missing message fails the test.
+  bool WaitForMessage(size_t from, const Bytes& want, const char* fault) {
+    const int32_t stalls = stallsAtStep_;
     if (WaitUntil(3, [&] { return HasMessage(capture.Events(from), want); })) return true;
+    if (capture.Stalls() != stalls) {
+      lostPass_ = true;
+      return false;
+    }
     for (const CapturedMidi& m : capture.Events(from)) {
       std::string text;
       for (uint16_t i = 0; i < m.size; ++i) text += " " + std::to_string(m.bytes[i]);
       ADD_FAILURE() << "captured:" << text;
     }
+    ADD_FAILURE() << fault << " (sent messages dropped " << JackMidiDropCount() << ", late " << JackMidiLateCount()
+                  << ")";
     return false;
+  }
+  // The capture's count before the step that sends a message, and the server's stalls then.
+  size_t StepStart() {
+    stallsAtStep_ = capture.Stalls();
+    return capture.Count();
   }
   // The eight quarter frames of one time code (rate: 0 24, 1 25, 2 29.97 drop, 3 30).
   bool SendQuarterFrames(uint8_t hh, uint8_t mm, uint8_t ss, uint8_t ff, uint8_t rate) {
@@ -151,43 +168,63 @@ class TimeCodeSync : public ::testing::Test {
   JackPlayer player;
   int32_t port = -1;
   int32_t sentPieces_ = 0;
+  int32_t stallsAtStep_ = 0;
+  bool lostPass_ = false;
 };
 
-// At 120 beats a minute and 480 ticks a quarter, 960 ticks a second. Two bars in 4/4 are
-// four seconds: 00:00:04:00 at 30 frames (rate bits 0x60).
-TEST_F(TimeCodeSync, MachineControlLocatesPlaysAndStopsTheRecorder) {
-  ASSERT_TRUE(MakeSong());
-  size_t from = capture.Count();
+// One pass of the machine-control steps. At 120 beats a minute and 480 ticks a quarter, 960
+// ticks a second. Two bars in 4/4 are four seconds: 00:00:04:00 at 30 frames (rate bits
+// 0x60). Ends early when a step fails or the pass is lost (lostPass_).
+void MachineControlPass(TimeCodeSync& t) {
+  ASSERT_TRUE(t.MakeSong());
+  size_t from = t.StepStart();
   SetSyncSource(kSyncSourceMachineControl);
-  EXPECT_TRUE(WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x0D, 0xF7})) << "no MMC reset on choosing the source";
+  if (!t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x0D, 0xF7}, "no MMC reset on choosing the source")) return;
 
-  from = capture.Count();
+  from = t.StepStart();
   SetLocatePoint(1 + 3840);
   StoreClockLocatePosition(gLocatePoint.tick);
-  EXPECT_TRUE(WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x60, 0, 4, 0, 0, 0xF7}))
-      << "locating while stopped does not wind the recorder";
+  if (!t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x60, 0, 4, 0, 0, 0xF7},
+                        "locating while stopped does not wind the recorder"))
+    return;
 
-  from = capture.Count();
+  from = t.StepStart();
   Play(gLocatePoint.tick);
-  EXPECT_TRUE(WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x60, 0, 4, 0, 0, 0xF7}))
-      << "Play does not locate the recorder";
-  EXPECT_TRUE(WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x03, 0xF7})) << "Play does not start the recorder";
+  if (!t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x60, 0, 4, 0, 0, 0xF7},
+                        "Play does not locate the recorder") ||
+      !t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x03, 0xF7}, "Play does not start the recorder"))
+    return;
 
   // Punched in while the pass plays: the idle pass tells the recorder to record.
-  from = capture.Count();
+  from = t.StepStart();
   gPunchedIn = 1;
   SequencerIdleTaskService();
   SequencerIdleTaskService();
-  EXPECT_TRUE(WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x06, 0xF7})) << "no record strobe when punched in";
-  const std::vector<CapturedMidi> punched = capture.Events(from);
+  if (!t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x06, 0xF7}, "no record strobe when punched in")) return;
+  const std::vector<CapturedMidi> punched = t.capture.Events(from);
   EXPECT_EQ(1, std::count_if(punched.begin(), punched.end(),
                              [](const CapturedMidi& m) { return m.size == 6 && m.bytes[4] == 0x06; }))
       << "the strobe goes out once";
   gPunchedIn = 0;
 
-  from = capture.Count();
+  from = t.StepStart();
   StopTransport(false);
-  EXPECT_TRUE(WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7})) << "Stop does not stop the recorder";
+  t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7}, "Stop does not stop the recorder");
+}
+
+// A pass the server lost is made again from a fresh start, up to three times.
+TEST_F(TimeCodeSync, MachineControlLocatesPlaysAndStopsTheRecorder) {
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass > 0) {
+      TearDown();
+      lostPass_ = false;
+      SetUp();
+      if (HasFatalFailure() || IsSkipped()) return;
+    }
+    MachineControlPass(*this);
+    if (!lostPass_) return;
+  }
+  ADD_FAILURE() << "the server was late with cycles while a message was awaited in each of three passes";
 }
 
 // Without machine control nothing goes to the recorder.
