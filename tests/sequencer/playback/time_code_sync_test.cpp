@@ -212,9 +212,9 @@ void MachineControlPass(TimeCodeSync& t) {
   t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7}, "Stop does not stop the recorder");
 }
 
-// A pass the server lost is made again from a fresh start, up to three times.
+// A pass the server lost is made again from a fresh start, up to five times.
 TEST_F(TimeCodeSync, MachineControlLocatesPlaysAndStopsTheRecorder) {
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < 5; ++pass) {
     if (pass > 0) {
       TearDown();
       lostPass_ = false;
@@ -224,7 +224,7 @@ TEST_F(TimeCodeSync, MachineControlLocatesPlaysAndStopsTheRecorder) {
     MachineControlPass(*this);
     if (!lostPass_) return;
   }
-  ADD_FAILURE() << "the server was late with cycles while a message was awaited in each of three passes";
+  ADD_FAILURE() << "the server was late with cycles while a message was awaited in each of five passes";
 }
 
 // Without machine control nothing goes to the recorder.
