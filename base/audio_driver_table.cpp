@@ -1,7 +1,8 @@
 #include "base/audio_driver_table.h"
 
-// The one host driver. Interim: its record has no channel-count procedures yet (the counts
-// the host driver of audio/devices knows), so nothing bounds a saved output pair by them.
+// The one host driver, by id and name. Its procedures are in its driver record of
+// audio/devices (audio_driver.h); the channel counts there bound the saved output pair when
+// the driver starts.
 const AudioDriverRecord gAudioDriverTable[] = {
     {19, "Audio Output"},
 };

@@ -52,7 +52,8 @@ resource 'STR#' 184 "Plug-in kinds" {
 }
 
 # A chooser row's contextual menu: item 2 puts the plug-in into the current track's rack.
-# Interim: the new-instrument, category and show-file items are not offered yet.
+# Interim: the new-instrument, category and show-file items are not offered until the plug-in
+# chooser (mixer) handles them.
 resource 'MENU' 182 {
   i16 182 u16 0 u16 0 u32 0 u32 0x00000005 pstring "Plug-in"
   pstring "New Instrument" u8 0 u8 0 u8 0 u8 0

@@ -7,15 +7,18 @@
 // The controller assignment dialog of a strip value: the template handle at templateField of
 // the instrument record, the controller number at valueField, the record's flag bit that
 // sends the value through the template, and the value's kind (1 volume, 2 pan). Interim: the
-// dialog is not built yet; nothing is shown and nothing changes.
+// dialog (the instrument dialogs, song_dialogs) is not built yet; nothing is shown and nothing
+// changes.
 void RunAssignDialog(uint8_t* record, int32_t templateField, int32_t valueField, int32_t flagBit, int32_t kind);
-// Tools item 7. Interim: nothing is done.
+// Tools item 7. Interim: nothing is done until the instrument table's commands (song/instruments)
+// are built.
 void RunInstrumentMenuCommand();
 // Tools item 8 (mode 0) and item 10 (mode 1, followed by opening the start-up song).
-// Interim: the start-up settings dialog is not built yet; nothing is changed.
+// Interim: the start-up settings dialog (song/prefs) is not built yet; nothing is changed.
 void RunStartupSettingsCommand(int32_t mode);
 // Options item 10 (option 1) and the audio set-up's follow-up (option 3): the timebase is
 // derived again from the current song's resolution.
 void ApplyTimebaseOption(int16_t option);
-// Options item 12. Interim: the device sets dialog is not built yet; nothing is shown.
+// Options item 12. Interim: the device sets dialog (song_dialogs) is not built yet; nothing is
+// shown.
 void RunDeviceSetsDialog();

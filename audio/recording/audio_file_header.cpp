@@ -28,6 +28,21 @@ OSErr WriteAudioFileHeader(int16_t fork, int16_t channels, int16_t bits, OSType 
   return unimpErr;
 }
 
+OSErr RewriteUnpackedAudioFile(int16_t fork, bool caf, const uint8_t* description, float rate,
+                               uint32_t sampleBytes) {
+  int16_t channels = ReadI16BE(description + kSoundDescChannels);
+  int16_t bits = ReadI16BE(description + kSoundDescBits);
+  OSType format = ReadU32BE(description + kSoundDescFormat);
+  double hz = rate > 0.0f ? double(rate) : ReadU32BE(description + kSoundDescRate) / 65536.0;
+  if (channels < 1 || bits < 1 || bits > 64 || !(hz > 0.0)) return kAudioFormatUnsupportedErr;
+  SInt64 size = 0;
+  if (OSErr err = FSGetForkSize(fork, &size)) return err;
+  int32_t headerLength = caf ? kCafHeaderLength : AiffHeaderLength(format);
+  if (size != SInt64(headerLength) + sampleBytes) return kAudioFormatUnsupportedErr;
+  if (OSErr err = FSSetForkPosition(fork, fsFromStart, 0)) return err;
+  return WriteAudioFileHeader(fork, channels, bits, format, sampleBytes, hz, caf ? kCafFileType : kAiffFileType);
+}
+
 OSErr ReadAudioFileHeader(int16_t fork, uint8_t* description, uint64_t* frameCount,
                           uint32_t* dataOffset, float* rate) {
   WriteU32BE(description + kSoundDescFlags, 0);

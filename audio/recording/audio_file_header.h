@@ -47,6 +47,14 @@ OSErr CreateAudioRecordFile(int16_t fork, int16_t channels, int16_t bits, OSType
 OSErr WriteAudioFileHeader(int16_t fork, int16_t channels, int16_t bits, OSType formatCode,
                            uint64_t byteCount, double rate, OSType fileType);
 
+// An audio file unpacked from a bundle document, its header followed by sampleBytes of
+// samples: the header is written again at the start, as CAF or AIFF as the file came, from
+// the document's sound description (format, channels, bits) with rate, or the description's
+// rate when rate is not above 0. A description the writers cannot describe, or a header that
+// would not end where the samples begin, gives kAudioFormatUnsupportedErr, nothing written.
+OSErr RewriteUnpackedAudioFile(int16_t fork, bool caf, const uint8_t* description, float rate,
+                               uint32_t sampleBytes);
+
 // Reads an audio file's header from position 0 of the fork: clears the description's flags,
 // tries CAF, else rewinds and reads AIFF or AIFF-C. On success the description's format,
 // channels, bits and rate, the frame count, the data offset and the rate are set.

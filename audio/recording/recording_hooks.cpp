@@ -5,6 +5,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_prepare_hooks.h"
+#include "audio/recording/audio_file_header.h"
 #include "audio/recording/input_monitoring.h"
 #include "audio/recording/record_input_list.h"
 #include "audio/recording/record_takes.h"
@@ -14,6 +15,7 @@
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_engine.h"
+#include "song/documents/document_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 
@@ -93,4 +95,5 @@ void InstallRecordingHooks() {
   gEnginePrepareHooks.prepareRecordInputs = PrepareInputsForEngine;
   gEnginePrepareHooks.finishRecordInputs = FinishInputsForEngine;
   gTransportAudioHooks.startRecordingWhilePlaying = StartTakesWhilePlaying;
+  gDocumentHooks.rewriteUnpackedAudioHeader = RewriteUnpackedAudioFile;
 }

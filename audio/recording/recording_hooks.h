@@ -18,6 +18,7 @@ struct RecordingMediaHooks {
 };
 extern RecordingMediaHooks gRecordingMediaHooks;
 
-// Fills gEnginePrepareHooks (record inputs around the engine's preparation and stop) and the
-// transport's start of takes while playing with recording's entries.
+// Fills gEnginePrepareHooks (record inputs around the engine's preparation and stop), the
+// transport's start of takes while playing and the documents' header writer for unpacked
+// audio files with recording's entries.
 void InstallRecordingHooks();

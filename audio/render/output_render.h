@@ -4,7 +4,8 @@
 // the engine thread mix the next block.
 //
 // Play rates other than 1.0 and their fades are in play_rate_output.h. Interim: no output
-// unit (an effect over the whole device output) is opened yet.
+// unit (an effect over the whole device output, chosen by plug-in id) is opened until the
+// output unit of this render path and its choice are built.
 #pragma once
 
 #include <atomic>

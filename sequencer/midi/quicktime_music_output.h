@@ -25,7 +25,8 @@ ComponentResult OpenQuickTimeMusicPorts();
 void CloseQuickTimeMusicPorts();
 // After a song switch and before playback: opens the ports when a track of the current song
 // plays through the QuickTime Music output (its own kind, or its instrument's). Interim: the
-// sixteen ports open together and stay open (the metronome may play through them too).
+// sixteen ports open together and stay open (the metronome may play through them too) until
+// the QuickTime Music note channels of media open and close them by port.
 void UpdateQuickTimeMusicChannels();
 // An output of the QuickTime Music kind is about to be used (a MIDI input's thru, a chosen
 // program): its ports open when they are not.

@@ -1,4 +1,4 @@
-// Interim: no output takes tempo messages yet. The MIDI clock the program sends follows the
+// Interim: no MIDI output (sequencer/midi) takes tempo messages yet. The MIDI clock the program sends follows the
 // clock's period by itself, so a changed tempo reaches it through ApplyTempo.
 #include "sequencer/midi/tempo_output.h"
 

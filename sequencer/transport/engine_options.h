@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Options item 11. Interim: the dialog is not built yet; nothing is shown.
+// Options item 11. Interim: the sequencer engine's options dialog (sequencer/transport) is not
+// built yet; nothing is shown.
 void RunSequencerOptionDialog(int16_t item);
 
 // The loop window's count: the repeats asked for and the passes played so far.

@@ -21,7 +21,8 @@ struct MovieSyncHooks {
 };
 extern MovieSyncHooks gMovieSyncHooks;
 
-// Interim (not installed): no movie, nothing read, nothing set.
+// Interim (not installed until the movie sync of media is built): no movie, nothing read,
+// nothing set.
 bool SongMovieAttached();
 bool ReadMovieTime(TimeValue* out);
 void SetMovieTimeValue(const TimeValue& time);

@@ -105,7 +105,7 @@ OSErr UnpackEntry(UnpackState& state, uint8_t* entry, uint32_t n, int32_t index)
     err = GetDocumentInputError();
     if (err == noErr) err = CopyDocumentBytes(fork, samples, state.buffer);
     if (err == noErr)
-      err = RewriteUnpackedAudioHeader(fork, caf, description, ReadF32BE(entry + 28));
+      err = RewriteUnpackedAudioHeader(fork, caf, description, ReadF32BE(entry + 28), samples);
   }
   if (fork != 0) {
     OSErr closeErr = FSClose(fork);

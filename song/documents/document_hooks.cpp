@@ -28,9 +28,10 @@ void ForgetReferencedAudioFile(uint8_t* entry) {
   if (gDocumentHooks.forgetReferencedAudioFile) gDocumentHooks.forgetReferencedAudioFile(entry);
 }
 
-OSErr RewriteUnpackedAudioHeader(int16_t fork, bool caf, const uint8_t* description, float rate) {
+OSErr RewriteUnpackedAudioHeader(int16_t fork, bool caf, const uint8_t* description, float rate,
+                                 uint32_t sampleBytes) {
   if (!gDocumentHooks.rewriteUnpackedAudioHeader) return unimpErr;
-  return gDocumentHooks.rewriteUnpackedAudioHeader(fork, caf, description, rate);
+  return gDocumentHooks.rewriteUnpackedAudioHeader(fork, caf, description, rate, sampleBytes);
 }
 
 void StopPlaybackForOpen(bool movie) {

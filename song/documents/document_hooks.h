@@ -21,7 +21,7 @@ struct DocumentHooks {
   OSErr (*registerReferencedAudioFile)(uint8_t* entry, const FSSpec* file);
   void (*forgetReferencedAudioFile)(uint8_t* entry);
   OSErr (*rewriteUnpackedAudioHeader)(int16_t fork, bool caf, const uint8_t* description,
-                                      float rate);
+                                      float rate, uint32_t sampleBytes);  // the audio file headers
   void (*stopPlaybackForOpen)(bool movie);      // the transport
   int16_t (*askToSaveChanges)(int16_t command);  // the document windows
   OSErr (*importAudioFileDocument)(const FSSpec* fileSpec, OSType type, int32_t arg);  // media
@@ -61,9 +61,10 @@ int16_t AskAfterFailedFind(ConstStr255Param name);
 OSErr ReadReferencedAudioHeader(uint8_t* entry, int16_t fork);
 OSErr RegisterReferencedAudioFile(uint8_t* entry, const FSSpec* file);
 void ForgetReferencedAudioFile(uint8_t* entry);
-// Rewrites the header of an unpacked audio file from its 28-byte sound description.
-// Interim: no header writer exists yet (unimpErr).
-OSErr RewriteUnpackedAudioHeader(int16_t fork, bool caf, const uint8_t* description, float rate);
+// Rewrites the header of an unpacked audio file (its sampleBytes of samples at the end) from
+// its 28-byte sound description. Not installed: unimpErr.
+OSErr RewriteUnpackedAudioHeader(int16_t fork, bool caf, const uint8_t* description, float rate,
+                                 uint32_t sampleBytes);
 
 // Playback: stops the sequencer (and movies unless movie is set). Not installed: nothing plays.
 void StopPlaybackForOpen(bool movie);

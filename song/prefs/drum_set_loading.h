@@ -15,5 +15,6 @@ constexpr Size kDrumMapExtraBytes = 430;
 // failure is reported and leaves no map.
 void LoadTrackDrumMap(int16_t setId);
 // The drum set of the current track's output loaded into it. Interim: the sets are not yet
-// tied to output devices ('DIDS'), so the preferences file's first set is loaded.
+// tied to output devices ('DIDS') until the drum set manager (song/prefs) is built, so the
+// preferences file's first set is loaded.
 void LoadDrumSetForCurrentOutput();

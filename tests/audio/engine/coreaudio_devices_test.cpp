@@ -317,6 +317,17 @@ TEST_F(CoreAudioDevicesTest, SavedDevicesAreChosenAgainAtTheNextStart) {
   gOutputDevices = before;
   gCoreAudioDriver.next = nullptr;
 
+  // A saved output pair the device does not have: the driver plays on pair 0.
+  Restart();
+  SetText(gCoreAudioSettings.outputName, "Null Output");
+  gCoreAudioSettings.firstChannel = 6;
+  gCoreAudioSettings.secondChannel = 7;
+  Str255 nullInput;
+  SetText(nullInput, "Null Output");
+  EXPECT_EQ(SelectSavedAudioDevices(nullInput), 0);
+  ASSERT_EQ(gCoreAudioDevices.outputDevice, null_);
+  EXPECT_EQ(gCoreAudioDriver.outputPair, 0);  // the null device has one pair
+
   // A device that is gone: the default output device instead.
   Restart();
   SetText(gCoreAudioSettings.outputName, "No Such Device");

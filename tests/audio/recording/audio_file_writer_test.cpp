@@ -8,15 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "audio/recording/aiff_header.h"
 #include "audio/recording/audio_file_header.h"
 #include "audio/recording/caf_header.h"
+#include "audio/recording/recording_hooks.h"
 #include "platform/files/file_faults.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "song/documents/document_hooks.h"
 #include "tests/audio/recording/header_files.h"
 
 using zarin_test::ForkFile;
@@ -309,3 +312,82 @@ TEST(AudioFileHeader, ThePreferenceBitPicksAiffOrCafAndOtherTypesWriteNothing) {
 }
 
 }  // namespace
+
+// An audio file unpacked from a bundle document: a placeholder header of the writer's length,
+// then the samples; the document's sound description (through the documents' hook, as the
+// program installs it) gives the file a header that other readers read.
+TEST(UnpackedAudioFile, TheHeaderIsWrittenFromTheDescriptionOverThePlaceholder) {
+  InstallRecordingHooks();
+  struct Case {
+    bool caf;
+    SampleFormat format;
+    int16_t channels;
+    float entryRate;     // 0: the description's
+    uint32_t descRate;   // 16.16
+    double expectedRate;
+  };
+  const Case cases[] = {
+      {false, kSampleFormats[1], 2, 44100.0f, RateToFixed(22050.0), 44100.0},
+      {true, kSampleFormats[3], 1, 0.0f, RateToFixed(22050.0), 22050.0},
+      {true, kSampleFormats[2], 2, 0.0f, RateToFixed(48000.0), 48000.0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> data = SoundData(c.format, c.channels);
+    int32_t headerLength = c.caf ? kCafHeaderLength : AiffHeaderLength(c.format.code);
+    std::vector<uint8_t> bytes(size_t(headerLength), 0xEE);
+    if (c.caf) WriteU32BE(bytes.data(), kCafFileType);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    uint8_t desc[kSoundDescSize] = {};
+    WriteU32BE(desc + kSoundDescFormat, c.format.code);
+    WriteU16BE(desc + kSoundDescChannels, uint16_t(c.channels));
+    WriteU16BE(desc + kSoundDescBits, uint16_t(c.format.bits));
+    WriteU32BE(desc + kSoundDescRate, c.descRate);
+
+    ForkFile file(bytes);
+    ASSERT_NE(file.fork(), 0);
+    ASSERT_EQ(RewriteUnpackedAudioHeader(file.fork(), c.caf, desc, c.entryRate, uint32_t(data.size())), noErr)
+        << c.caf << " " << c.format.bits;
+    FSFlushFork(file.fork());
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(file.path().c_str(), SFM_READ, &info);
+    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.samplerate, int(c.expectedRate));
+    EXPECT_EQ(info.channels, c.channels);
+    EXPECT_EQ(info.frames, kFrames);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, c.caf ? SF_FORMAT_CAF : SF_FORMAT_AIFF);
+    sf_command(sf, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+    std::vector<double> got(size_t(kFrames) * c.channels);
+    EXPECT_EQ(sf_readf_double(sf, got.data(), kFrames), kFrames);
+    sf_close(sf);
+    for (int32_t n = 0; n < kFrames; n += 97)
+      ASSERT_EQ(got[size_t(n * c.channels)], SampleValue(c.format, n, 0)) << "frame " << n;
+  }
+
+  // A description the writers cannot describe, or a header that would not end where the
+  // samples begin: refused, the file as it was.
+  std::vector<uint8_t> data = SoundData(kSampleFormats[1], 2);
+  uint8_t good[kSoundDescSize] = {};
+  WriteU32BE(good + kSoundDescFormat, kFormatNone);
+  WriteU16BE(good + kSoundDescChannels, 2);
+  WriteU16BE(good + kSoundDescBits, 16);
+  WriteU32BE(good + kSoundDescRate, RateToFixed(44100.0));
+  struct Refused {
+    int32_t headerLength;
+    int32_t field;
+    uint16_t value;
+  };
+  const int32_t aiff = AiffHeaderLength(kFormatNone);
+  for (const Refused& r : {Refused{aiff + 4, 0, 0}, Refused{aiff - 2, 0, 0},
+                           Refused{aiff, kSoundDescChannels, 0}, Refused{aiff, kSoundDescBits, 0}}) {
+    uint8_t desc[kSoundDescSize];
+    std::memcpy(desc, good, sizeof desc);
+    if (r.field) WriteU16BE(desc + r.field, r.value);
+    std::vector<uint8_t> bytes(size_t(r.headerLength), 0xEE);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    ForkFile file(bytes);
+    EXPECT_EQ(RewriteUnpackedAudioHeader(file.fork(), false, desc, 0.0f, uint32_t(data.size())),
+              kAudioFormatUnsupportedErr)
+        << r.headerLength << " " << r.field;
+    EXPECT_EQ(file.Bytes(), bytes);
+  }
+}
