@@ -1,6 +1,6 @@
 #include "application/app/command_events.h"
 
-#include "performance/keyboard_capture.h"
+#include "performance/performance_tools.h"
 #include "platform/menus/menus.h"
 #include "plugins/plugin_host_commands.h"
 #include "application/app/app_entry.h"
