@@ -103,11 +103,11 @@ void RunEditItem(int16_t item) {
     case kExpandReferencesItem: ExpandReferencesInSelection(); break;
     case kMergeItem: RunPaste(1, kUndoKindMerge); break;
     case kCopyToNewTrackItem: CopySelectionToNewTrack(IsOptionModifierDown()); break;
-    case kExtractItem: break;  // Interim: the extract-by-criteria dialog is not built.
+    case kExtractItem: break;  // Interim: extract by criteria (editing) is not built.
     case kRemoveTimeItem: RemoveTime(IsEditorContext(), IsOptionModifierDown(), kUndoKindRemoveTime); break;
     case kInsertTimeItem: InsertTime(IsEditorContext()); break;
     case kSelectAllItem: SelectAllInContext(); break;
-    case kSelectionRangeItem: break;  // Interim: the selection-range dialog is not built.
+    case kSelectionRangeItem: break;  // Interim: the selection-range dialog (editing) is not built.
     default: break;
   }
 }
@@ -176,7 +176,7 @@ void DoTrackOpsMenuItem(int16_t item) {
   SetEditContextKind();
   switch (item) {
     case 1: ExpandSequenceReferences(); break;
-    case 2: break;  // Interim: adding events to the selected tracks is not built (its item is off).
+    case 2: break;  // Interim: adding events to the selected tracks (editing) is not built (its item is off).
     case 3: RunUndoableEditOverAllTracks(UnrollSelectedTracks); break;
     case 4: SplitSelectedTracksByChannel(); break;
     case kLoopSectionItem: RunSectionDialog(true, 0); break;

@@ -8,7 +8,7 @@
 #include "editing/record_tracks.h"
 #include "editing/time_range_clear.h"
 #include "editors/views/track_switches.h"
-#include "performance/zodaruzi_confirm.h"
+#include "performance/performance_tools.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_position.h"
 #include "base/iteration_abort.h"

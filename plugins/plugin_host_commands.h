@@ -27,6 +27,8 @@ int32_t RunPluginOnSelectedTracks();
 extern uint16_t gReWireState;
 extern uint8_t gReWireAvailable;
 extern int16_t gReWireCurrentDevice;
-// ReWire codes: 0 opens at start-up, 4 closes at the end; the ReWire menu passes its items.
-// Nothing to open while ReWire is unavailable.
+// ReWire codes: kReWireOpen at start-up, kReWireClose when the event loop ends; the ReWire menu
+// passes its items. Nothing to open while ReWire is unavailable.
+constexpr int16_t kReWireOpen = 0;
+constexpr int16_t kReWireClose = 4;
 void RunReWireCommand(int16_t command);

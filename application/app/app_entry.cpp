@@ -9,6 +9,7 @@
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
 #include "application/app/state_dump.h"
+#include "plugins/plugin_host_commands.h"
 #include "song/model/song_context.h"
 
 uint8_t gQuitFlag = 0;
@@ -19,7 +20,7 @@ void RunEventLoopUntilQuit() {
     RunApplicationEventLoop();
     gQuitFlag = (gQuitFlag == 2) ? 0 : 1;
     if (gQuitFlag != 0) {
-      // Interim: ReWire is not built, so there is no ReWire connection to close here.
+      RunReWireCommand(kReWireClose);
       break;
     }
   }

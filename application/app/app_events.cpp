@@ -8,7 +8,7 @@
 #include "editors/track_window_drawing.h"
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/plugin_chooser.h"
-#include "performance/keyboard_capture.h"
+#include "performance/performance_tools.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
 #include "platform/events/key_codes.h"

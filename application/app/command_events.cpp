@@ -1,6 +1,6 @@
 #include "application/app/command_events.h"
 
-#include "performance/keyboard_capture.h"
+#include "performance/performance_tools.h"
 #include "platform/menus/menus.h"
 #include "plugins/plugin_host_commands.h"
 #include "application/app/app_entry.h"
@@ -45,8 +45,8 @@ bool HandleProgramCommand(UInt32 id) {
     case FourCC("PISD"): SetKeyboardCapture(true); return true;
     case FourCC("PISC"): SetKeyboardCapture(false); return true;
     // Interim: the open-document queue (the editors), the mixer's insert selection, the new
-    // marker dialog and the jukebox are not built yet; their commands are taken and do
-    // nothing.
+    // marker dialog (song dialogs) and the jukebox (media) are not built yet; their commands
+    // are taken and do nothing.
     case FourCC("OpFi"):
     case FourCC("MxIP"):
     case FourCC("NewM"):

@@ -220,8 +220,8 @@ int16_t GetSelectionHandCursor(int16_t fallback) {
   return gTimeSelection.start.tick <= t && t <= gTimeSelection.end.tick ? kOpenHandCursor : fallback;
 }
 
-// Interim: the audio regions' edge and body tests are not built yet, so no region edge or
-// body is found under the mouse and the answer is always the arrow.
+// Interim: the audio regions' edge and body tests (media's region trimming) are not built yet,
+// so no region edge or body is found under the mouse and the answer is always the arrow.
 int16_t GetAudioRegionCursor() { return 0; }
 
 void ApplyCursorCode(int16_t c, int16_t item) {
@@ -245,8 +245,9 @@ uint8_t AdjustCursorForWindow(bool keepCursor, WindowRef* under) {
   AppWindow* front = GetFrontAppWindow();
   if (front && front->kind == kNotepadKind) cursor = NotepadCursor(front, cursor);
   if (front && front->kind == kTrackWindowKind && changed) cursor = TrackWindowCursor(front, cursor);
-  // Interim: the other windows' own cursors (chooser, jukebox, remote control, on-screen
-  // keyboard) come with those windows.
+  // Interim: the other windows' own cursors come with their owners: the chooser's hit codes
+  // (plug-ins), the jukebox (media), the remote control and the on-screen keyboard
+  // (performance tools).
   // The window under the event's global mouse location (gLastMousePoint is local to the
   // editor only when the editor's part ran).
   WindowRef win = nullptr;

@@ -7,7 +7,7 @@
 #include "editors/track_meters.h"
 #include "media/background_jobs.h"
 #include "mixer/mixer_idle.h"
-#include "performance/performance_idle.h"
+#include "performance/performance_tools.h"
 #include "platform/controls/controls.h"
 #include "platform/coremidi/core_midi.h"
 #include "platform/quickdraw/pens.h"

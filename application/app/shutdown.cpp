@@ -6,6 +6,7 @@
 #include "audio/devices/audio_driver.h"
 #include "editing/event_clipboard.h"
 #include "media/background_jobs.h"
+#include "performance/performance_tools.h"
 #include "plugins/library/plugin_examination.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/clock/sequencer_clock.h"
@@ -35,7 +36,9 @@ bool gShuttingDown = false;
 void QuitApplication(int16_t exitNow) {
   if (!gShuttingDown) {
     gShuttingDown = true;
-    // 1. Interim: the performance tools and the remote-control presets are not built yet.
+    // 1. The performance tools' service step. Interim: the remote-control presets (performance
+    // tools) are not built yet, so none are saved.
+    PerformanceToolsService();
     // 2. Idle work stops, then playback.
     SetIdleFlag(1);
     RemoveIdleTimer();

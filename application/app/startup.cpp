@@ -16,6 +16,7 @@
 #include "audio/devices/builtin_synth_output.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/recent_plugins.h"
+#include "plugins/plugin_host_commands.h"
 #include "mixer/instrument_window/window_options.h"
 #include "platform/events/apple_events.h"
 #include "platform/files/folders.h"
@@ -376,8 +377,11 @@ void StartUpApplication(int16_t) {
   if (gMidiStartStatus == -1) RefreshMidiSources();
   // 34.
   CloseSplashWindow();
-  // 34-40. Interim: plug-in rescans, insert racks, audio set-up, default instruments,
-  // ReWire, the remote-control presets and the record track.
+  // 34-36. Interim: the plug-in rescan and the saved insert racks (plug-ins), the audio set-up
+  // dialog (settings) and the default instruments (instruments) are not built yet.
+  // 37. ReWire opens. Interim: the remote-control presets (performance tools) are not built.
+  RunReWireCommand(kReWireOpen);
+  // 40. Interim: the record track is not set again (editors' record arming).
   gAppState[0] |= kAppWord0SuspendResume;
   gStartUpComplete = true;
 }

@@ -32,8 +32,9 @@ enum : int16_t {
 extern AppWindow* gControlClickWindow;
 // The thumb's value last seen by live tracking.
 extern int32_t gLiveScrollValue;
-// Interim: the transport's two buttons and the instrument and remote windows' control runs
-// are not made as controls yet; a null entry matches no control.
+// The instrument window's control run is made at start-up. Interim: the transport's two buttons
+// (the transport) and the remote control's run (performance tools) are not made as controls
+// yet; a null entry matches no control.
 extern ControlRef gTransportButtons[2];
 extern ControlRef gInstrumentControlRun[4];
 extern ControlRef gRemoteControlRun[5];

@@ -7,7 +7,7 @@
 #include "media/audio_file_commands.h"
 #include "media/import/audio_import.h"
 #include "mixer/mixer_commands.h"
-#include "performance/performance_options.h"
+#include "performance/performance_tools.h"
 #include "plugins/plugin_host_commands.h"
 #include "sequencer/transport/engine_options.h"
 #include "application/menus/dialog_menu_commands.h"

@@ -1,6 +1,6 @@
 #include "editors/lanes/modifier_keys.h"
 
-#include "performance/keyboard_capture.h"
+#include "performance/performance_tools.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 

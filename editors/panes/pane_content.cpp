@@ -74,7 +74,7 @@ bool DrawPaneByViewMode(bool withLeftColumn, bool isCurrentPane) {
   Handle list = gCurrentTrack ? TrackEntryView(gCurrentTrack).EventList() : Handle();
   int8_t state = list ? HGetState(list) : 0;
   if (list) HLock(list);
-  // Interim: the drum view is drawn by its own owner once it is built; its panes show the
+  // Interim: the drum view is drawn by the drum editor once it is built; its panes show the
   // background only.
   int16_t drawingClass = GetPaneDrawingClass();
   bool bent = drawingClass == kNoteRowsClass && gCurrentTrack && DrawNoteRowsContent();

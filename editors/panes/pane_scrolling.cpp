@@ -78,7 +78,7 @@ void ScrollVerticalAction(ControlRef control, ControlPartCode part) {
   if ((step < 0 && value <= 0) || (step > 0 && value >= maximum)) return;
   if (step != 0) SetControlValue(control, int16_t(std::clamp<int32_t>(value + step, 0, maximum)));
   SelectPaneForDrawing(pane);
-  // Interim: a drum view's value belongs in its drum map once the drum views are built; the
+  // Interim: a drum view's value belongs in its drum map once the drum editor is built; the
   // track's byte keeps it meanwhile.
   if (gCurrentTrack) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
   RedrawOnePane();

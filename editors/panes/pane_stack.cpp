@@ -122,7 +122,8 @@ void DrawPaneBackground(int16_t index) {
   BackColor(whiteColor);
   bool noteView = GetPaneDrawingClass() == kNoteRowsClass;
   if (noteView) DrawNoteRowLines(false);
-  // Interim: the drum list and lane backgrounds come with their views.
+  // Interim: the drum list's background comes with the drum editor; a lane draws its own
+  // backdrop with its contents.
   DrawPaneBarLines(GetTimelineRightTick(), TickToBar(gTimelineLeftTick), gScratchRect.top, gScratchRect.right,
                    !noteView || gNoteGridLines != 0);
   if (noteView) DrawNoteRowLines(true);
@@ -176,7 +177,7 @@ void DrawPaneLeftColumn() {
   Rect below = column;
   below.top = pane.top;
   ClipRect(&below);
-  // Interim: drum names and the audio column come with their views.
+  // Interim: the drum names come with the drum editor, the audio track's column with media.
   if (GetPaneDrawingClass() == kNoteRowsClass) DrawKeyboardColumn(below);
   if (GetPaneDrawingClass() == kLaneClass && gLaneScaleColumnProc) gLaneScaleColumnProc();
   UpdateDefaultFontInfo();

@@ -19,14 +19,12 @@
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 
-TimeFitRequest gLastTimeFit;
 ScaleTimeSettings gScaleTimeSettings;
 
-// The request is kept (see the header).
 void FitSelectionToTime(uint32_t currentTime, uint32_t newTime) {
-  gLastTimeFit.currentTime = currentTime;
-  gLastTimeFit.newTime = newTime;
-  ++gLastTimeFit.count;
+  if (currentTime == 0 || newTime == 0) return;
+  auto ratioTerm = [](uint32_t t) { return int32_t(std::min<uint32_t>(t, INT32_MAX)); };
+  ScaleTimeSelection(kScaleTempoMap, ratioTerm(newTime), ratioTerm(currentTime), kScaleKeepsRatioOrder);
 }
 
 namespace {

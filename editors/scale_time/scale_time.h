@@ -1,20 +1,15 @@
 // Scale time: the time selection of the selected tracks stretched or compressed by a ratio,
 // every event moving proportionally from the selection's start, lengths scaling with it, and
-// on request the tempo map of the range following. Interim: FitSelectionToTime (the tempo
-// dialog's request) only records its request, and the resolution change scales the current
-// track on its own.
+// on request the tempo map of the range following; FitSelectionToTime is the tempo dialog's
+// request. Interim: the resolution change scales the current track on its own.
 #pragma once
 
 #include <cstdint>
 
-// Stretches the time selection so that it lasts newTime subframes instead of currentTime.
-// Interim: the two times are kept in gLastTimeFit and nothing is stretched.
-struct TimeFitRequest {
-  uint32_t currentTime = 0;
-  uint32_t newTime = 0;
-  uint32_t count = 0;
-};
-extern TimeFitRequest gLastTimeFit;
+// Stretches the time selection of the selected tracks so that it lasts newTime subframes
+// instead of currentTime: ScaleTimeSelection by newTime / currentTime with the tempo changes of
+// the range moving along, so the range's real time scales by the same ratio. Nothing for a
+// time of 0.
 void FitSelectionToTime(uint32_t currentTime, uint32_t newTime);
 
 // Interim for the editors' scale time over the whole song (edit context 3), as the

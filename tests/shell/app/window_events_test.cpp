@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <ios>
 
-#include "performance/keyboard_capture.h"
+#include "performance/performance_tools.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
 #include "platform/events/host_input.h"

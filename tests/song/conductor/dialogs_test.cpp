@@ -4,7 +4,13 @@
 #include "platform/system/sys_beep.h"
 #include "song_dialogs/meter_key_dialog.h"
 #include "song_dialogs/tempo_dialog.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
 #include "song/model/key_codes.h"
+#include "song/model/track_selection.h"
+#include "song/model/utility_track_access.h"
+
+#include <cstring>
 
 namespace {
 
@@ -93,17 +99,35 @@ TEST_F(DialogTest, AGradualChangeAtTwoTicksPerQuarterStillAdvances) {
   EXPECT_EQ(std::make_pair(50, 1200), t.back());
 }
 
-TEST_F(DialogTest, FitToTimeHandsTheDurationsToTheEditors) {
+// Fit to time stretches the selection of the selected tracks, and the tempo changes inside it,
+// so that it lasts the typed time: here 3/5 of its 4500 subframes.
+TEST_F(DialogTest, FitToTimeStretchesTheSelectionToTheTypedTime) {
+  TempoAt(1201, 600);
+  SelectTrackNumber(0);
+  ASSERT_TRUE(HasValidCurrentTrack());
+  ASSERT_EQ(noErr, EnsureTrackEventList());
+  std::vector<uint8_t> bytes(3 * kLongEventSize + kEndRecordSize, 0);
+  const uint32_t ticks[] = {1001, 1501, 2101};  // the start, inside, behind the range
+  for (int32_t i = 0; i < 3; ++i) FillLongEvent(&bytes[i * kLongEventSize], ticks[i], 0x90, 60, 100, 100);
+  Handle list = GetCurrentTrackEventList();
+  SetHandleSize(list, Size(bytes.size()));
+  std::memcpy(HandleData(list), bytes.data(), bytes.size());
+  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+  SelectAllTracks();
   SelectTicks(1001, 2001);
+  ASSERT_EQ(4500u, TickToTimeFrom(1001, 2001));
   TempoDialogFields f = GetTempoDialogDefaults();
   f.mode = kTempoModeFitToTime;
   f.showsDuration = false;
-  f.time = 4000;  // the range's end at 4000 subframes: it lasts 1500 instead of 2500
-  uint32_t fits = gLastTimeFit.count;
+  f.time = TickToTime(1001) + 2700;  // the range's end, 2700 subframes after its start
   ApplyTempoDialog(f);
-  EXPECT_EQ(fits + 1, gLastTimeFit.count);
-  EXPECT_EQ(2500u, gLastTimeFit.currentTime);
-  EXPECT_EQ(1500u, gLastTimeFit.newTime);
+  auto* e = reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList()));
+  EXPECT_EQ(1001u, SeqEventTime(e));
+  EXPECT_EQ(1301u, SeqEventTime(e + kLongEventSize));
+  EXPECT_EQ(60u, GetNoteDuration(e + kLongEventSize));
+  EXPECT_EQ(2101u, SeqEventTime(e + 2 * kLongEventSize));
+  EXPECT_EQ(1601u, gTimeSelection.end.tick);
+  EXPECT_EQ(2700u, TickToTimeFrom(1001, 1601));
 }
 
 TEST_F(DialogTest, AMeterChangeOverBarsRoundsTheRangeToWholeNewBars) {

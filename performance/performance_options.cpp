@@ -1,3 +1,0 @@
-#include "performance/performance_options.h"
-
-void RunPerformanceOptionDialog() {}
