@@ -3,10 +3,10 @@
 // instrument outputs (device kind 20) puts what the MIDI thru, auditions and broadcasts send
 // to a device into its ring.
 #include "platform/audiounit/audio_unit.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
-#include "plugins/host/plugin_midi_delivery.h"
-#include "plugins/host/plugin_midi_lists.h"
+#include "plugins/render/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_lists.h"
 #include "plugins/host/vst_dispatch.h"
 #include "sequencer/midi/midi_output.h"
 #include "sequencer/midi/realtime_processors.h"

@@ -1,4 +1,4 @@
-#include "plugins/host/chain_render.h"
+#include "plugins/render/chain_render.h"
 
 #include <cstring>
 

@@ -1,16 +1,16 @@
-#include "plugins/host/plugin_render_hooks.h"
+#include "plugins/render/plugin_render_hooks.h"
 
 #include <atomic>
 
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/render/channel_render.h"
-#include "plugins/host/chain_render.h"
-#include "plugins/host/click_channel.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/render/chain_render.h"
+#include "plugins/render/click_channel.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
-#include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_delivery.h"
 #include "plugins/host/plugin_parameters.h"
-#include "plugins/host/plugin_prepare_hooks.h"
+#include "plugins/render/plugin_prepare_hooks.h"
 #include "plugins/host/vst_host_callback.h"
 
 namespace {

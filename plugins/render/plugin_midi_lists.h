@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_delivery.h"
 
 // A free event, taken off the free list, or null when it is empty.
 PluginMidiEvent* TakeFreeEvent(PluginMidiState* state);

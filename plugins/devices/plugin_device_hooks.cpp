@@ -1,6 +1,6 @@
 // The device table as the instrument table and the song model reach it.
 #include "plugins/host/insert_racks.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "sequencer/transport/transport_plugin_hooks.h"
 #include "song/documents/document_hooks.h"
 #include "song/instruments/plugin_hooks.h"

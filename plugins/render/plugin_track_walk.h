@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_delivery.h"
 
 // TrackEntry i of a song block (null past the tracks or in a damaged block).
 uint8_t* TrackEntryAt(uint8_t* song, int32_t index);

@@ -2,8 +2,8 @@
 // play, the current track's device and the rack whose chain plays a device.
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "plugins/host/plugin_device_table.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_device_table.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/plugin_table.h"

@@ -6,9 +6,9 @@
 
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_track_commands.h"
-#include "plugins/host/plugin_midi_delivery.h"
-#include "plugins/host/plugin_midi_lists.h"
-#include "plugins/host/plugin_track_walk.h"
+#include "plugins/render/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_lists.h"
+#include "plugins/render/plugin_track_walk.h"
 #include "sequencer/clock/clock_interim_services.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/tick_scheduler.h"

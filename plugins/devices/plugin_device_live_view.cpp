@@ -15,8 +15,8 @@
 #include <new>
 
 #include "platform/threads/thread_pauses.h"
-#include "plugins/host/plugin_device_table.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_device_table.h"
+#include "plugins/devices/plugin_devices.h"
 
 namespace {
 

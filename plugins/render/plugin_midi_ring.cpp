@@ -1,4 +1,4 @@
-#include "plugins/host/plugin_midi_ring.h"
+#include "plugins/render/plugin_midi_ring.h"
 
 namespace {
 

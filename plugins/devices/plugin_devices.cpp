@@ -1,10 +1,10 @@
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 
 #include <cstring>
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "plugins/host/plugin_device_table.h"
+#include "plugins/devices/plugin_device_table.h"
 #include "plugins/host/plugin_instance.h"
 #include "song/documents/document_file.h"
 

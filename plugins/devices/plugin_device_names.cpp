@@ -5,8 +5,8 @@
 
 #include "platform/memory/memory.h"
 #include "plugins/host/insert_chains.h"
-#include "plugins/host/plugin_device_table.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_device_table.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/plugin_table.h"
 #include "sequencer/midi/midi_port_build.h"

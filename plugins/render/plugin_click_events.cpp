@@ -2,8 +2,8 @@
 // placed at the beat's sample.
 #include <cmath>
 
-#include "plugins/host/plugin_midi_delivery.h"
-#include "plugins/host/plugin_midi_lists.h"
+#include "plugins/render/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_lists.h"
 #include "sequencer/clock/click_settings.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/song_layout.h"

@@ -1,8 +1,8 @@
-#include "plugins/host/plugin_track_walk.h"
+#include "plugins/render/plugin_track_walk.h"
 
 #include <cmath>
 
-#include "plugins/host/plugin_midi_lists.h"
+#include "plugins/render/plugin_midi_lists.h"
 #include "sequencer/clock/section_reader.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "song/events/seq_event.h"

@@ -1,12 +1,12 @@
-#include "plugins/host/plugin_prepare_hooks.h"
+#include "plugins/render/plugin_prepare_hooks.h"
 
 #include "audio/engine/engine_plugin_hooks.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
-#include "plugins/host/plugin_device_table.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_device_table.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
-#include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_delivery.h"
 #include "plugins/host/vst_host_callback.h"
 #include "song/instruments/rack_automation_fields.h"
 

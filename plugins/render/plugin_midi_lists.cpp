@@ -1,4 +1,4 @@
-#include "plugins/host/plugin_midi_lists.h"
+#include "plugins/render/plugin_midi_lists.h"
 
 #include "sequencer/clock/transport_clock.h"
 #include "song/conductor/conductor_map.h"

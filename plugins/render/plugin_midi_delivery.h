@@ -51,7 +51,7 @@
 
 #include "platform/memory/mac_types.h"
 #include "platform/vst/vst_records.h"
-#include "plugins/host/plugin_midi_ring.h"
+#include "plugins/render/plugin_midi_ring.h"
 
 struct PluginInstance;
 struct EngineChannel;

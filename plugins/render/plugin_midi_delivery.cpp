@@ -1,4 +1,4 @@
-#include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_delivery.h"
 
 #include <atomic>
 #include <new>
@@ -6,7 +6,7 @@
 #include "audio/engine/engine_channels.h"
 #include "plugins/host/channel_song_time.h"
 #include "plugins/host/plugin_instance.h"
-#include "plugins/host/plugin_midi_lists.h"
+#include "plugins/render/plugin_midi_lists.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/playback_control.h"
