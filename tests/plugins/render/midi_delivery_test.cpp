@@ -25,7 +25,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/track_edit_brackets.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "tests/plugins/render/render_fixture.h"
 #include "tests/sequencer/clock/clock_fixture.h"
 #include "tests/sequencer/transport/transport_fixture.h"

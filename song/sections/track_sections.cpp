@@ -1,4 +1,4 @@
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 
 #include <algorithm>
 #include <cstring>

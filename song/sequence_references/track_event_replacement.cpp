@@ -1,4 +1,4 @@
-#include "song/model/track_event_replacement.h"
+#include "song/sequence_references/track_event_replacement.h"
 
 #include <cstring>
 

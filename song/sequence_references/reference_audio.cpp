@@ -1,4 +1,4 @@
-#include "song/model/reference_audio.h"
+#include "song/sequence_references/reference_audio.h"
 
 #include <algorithm>
 

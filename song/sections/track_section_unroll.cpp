@@ -13,7 +13,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_length.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/utility_track_access.h"
 
 namespace {

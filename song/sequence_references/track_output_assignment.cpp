@@ -1,4 +1,4 @@
-#include "song/model/track_output_assignment.h"
+#include "song/sequence_references/track_output_assignment.h"
 
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"

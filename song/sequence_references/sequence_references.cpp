@@ -1,4 +1,4 @@
-#include "song/model/sequence_references.h"
+#include "song/sequence_references/sequence_references.h"
 
 #include <vector>
 
