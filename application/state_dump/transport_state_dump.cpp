@@ -1,4 +1,4 @@
-#include "application/app/transport_state_dump.h"
+#include "application/state_dump/transport_state_dump.h"
 
 #include "editors/follow/play_cursor.h"
 #include "editors/follow/step_input.h"

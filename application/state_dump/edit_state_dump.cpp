@@ -1,4 +1,4 @@
-#include "application/app/edit_state_dump.h"
+#include "application/state_dump/edit_state_dump.h"
 
 #include "platform/memory/memory.h"
 #include "song/model/clipboard_record.h"

@@ -1,4 +1,4 @@
-#include "application/app/track_meter_state_dump.h"
+#include "application/state_dump/track_meter_state_dump.h"
 
 #include "editors/track_meters.h"
 #include "platform/quickdraw/ports.h"

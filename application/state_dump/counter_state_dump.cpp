@@ -1,4 +1,4 @@
-#include "application/app/counter_state_dump.h"
+#include "application/state_dump/counter_state_dump.h"
 
 #include "platform/quickdraw/ports.h"
 #include "sequencer/transport/counter_buttons.h"

@@ -1,4 +1,4 @@
-#include "application/app/instrument_window_state_dump.h"
+#include "application/state_dump/instrument_window_state_dump.h"
 
 #include "mixer/instrument_window/strip_drawing.h"
 #include "mixer/instrument_window/strip_geometry.h"

@@ -1,4 +1,4 @@
-#include "application/app/song_list_state_dump.h"
+#include "application/state_dump/song_list_state_dump.h"
 
 #include "editors/song_list_settings.h"
 

@@ -1,4 +1,4 @@
-#include "application/app/editor_state_dump.h"
+#include "application/state_dump/editor_state_dump.h"
 
 #include <cstdio>
 

@@ -20,7 +20,7 @@
 //   open <kind> <result>            the open dispatch's last kind byte and result
 //   transport <playing 0/1> <tick>  whether the clock plays, and the song position
 // the lines of playing from the main editor (transport_state_dump.h)
-// and the main editor's lines (application/app/editor_state_dump.h).
+// and the main editor's lines (application/state_dump/editor_state_dump.h).
 // The file is replaced whole each time, so a reader never sees half of it.
 #pragma once
 

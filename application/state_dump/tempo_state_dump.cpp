@@ -1,4 +1,4 @@
-#include "application/app/tempo_state_dump.h"
+#include "application/state_dump/tempo_state_dump.h"
 
 #include "platform/memory/byte_order.h"
 #include "sequencer/midi/midi_utilities.h"

@@ -1,4 +1,4 @@
-#include "application/app/state_dump_notes.h"
+#include "application/state_dump/state_dump_notes.h"
 
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/panes/pane_stack.h"
