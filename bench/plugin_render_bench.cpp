@@ -14,7 +14,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/render/channel_render.h"
 #include "platform/vst/vst_loader.h"
-#include "plugins/host/chain_render.h"
+#include "plugins/render/chain_render.h"
 #include "plugins/host/plugin_instance.h"
 
 namespace {

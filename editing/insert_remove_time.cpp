@@ -29,7 +29,7 @@
 #include "song/model/songs.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_length.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/track_selection.h"
 #include "song/model/track_settings.h"
 #include "song/model/track_template.h"

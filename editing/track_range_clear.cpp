@@ -24,7 +24,7 @@
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_length.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/track_selection.h"
 #include "song/model/track_settings.h"
 #include "song/model/track_template.h"

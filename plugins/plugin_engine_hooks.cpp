@@ -6,7 +6,7 @@
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
-#include "plugins/host/plugin_render_hooks.h"
+#include "plugins/render/plugin_render_hooks.h"
 #include "plugins/plugin_output_buses.h"
 #include "plugins/plugin_parameters.h"
 #include "song/instruments/plugin_hooks.h"

@@ -4,8 +4,8 @@
 #include "plugins/host/editor_window_snapshots.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
-#include "plugins/host/plugin_devices.h"
-#include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/devices/plugin_devices.h"
+#include "plugins/render/plugin_midi_delivery.h"
 #include "song/instruments/plugin_hooks.h"
 #include "song/undo/undo_window_states.h"
 

@@ -10,7 +10,7 @@
 #include "platform/menus/menus.h"
 #include "platform/system/sys_beep.h"
 #include "platform/text/pascal_strings.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"

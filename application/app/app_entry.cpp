@@ -8,7 +8,7 @@
 #include "application/app/power_notifications.h"
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
-#include "application/app/state_dump.h"
+#include "application/state_dump/state_dump.h"
 #include "plugins/plugin_host_commands.h"
 #include "song/model/song_context.h"
 

@@ -15,7 +15,7 @@
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
-#include "song/model/sequence_references.h"
+#include "song/sequence_references/sequence_references.h"
 #include "song/model/song_context.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_iterators.h"

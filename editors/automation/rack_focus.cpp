@@ -10,7 +10,7 @@
 #include "platform/windows/windows.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/plugin_host_commands.h"
 #include "toolkit/windows/editor_panes.h"

@@ -12,7 +12,7 @@
 #include "song/instruments/instrument_volumes.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
-#include "song/model/track_event_replacement.h"
+#include "song/sequence_references/track_event_replacement.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "song/model/track_length.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 
 namespace {
 

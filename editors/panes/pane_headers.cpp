@@ -29,7 +29,7 @@
 #include "song/instruments/instrument_table.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "base/app_state.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/media_hooks.h"

@@ -15,7 +15,7 @@
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_length.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 

@@ -11,7 +11,7 @@
 #include "song/events/utility_event_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"

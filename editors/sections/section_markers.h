@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/quickdraw/quickdraw_types.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 
 constexpr int16_t kSectionStartPicture = 456;
 constexpr int16_t kSectionEndPicture = 457;

@@ -14,7 +14,7 @@
 #include "song/instruments/output_kinds.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_output_assignment.h"
+#include "song/sequence_references/track_output_assignment.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_ring.h"

@@ -6,7 +6,7 @@
 #include "mixer/window/mixer_selection.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/sys_beep.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/gray_outline_drag.h"
 #include "song/events/event_index.h"

@@ -23,7 +23,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_length.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 
 uint8_t gRegionDisplay = 1;
 uint8_t gLargeOverviews = 0;

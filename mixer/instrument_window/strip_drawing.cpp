@@ -12,7 +12,7 @@
 #include "platform/quickdraw/colors.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"

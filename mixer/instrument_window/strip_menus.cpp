@@ -34,7 +34,7 @@
 #include "song/model/songs.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_numbers.h"
-#include "song/model/track_output_assignment.h"
+#include "song/sequence_references/track_output_assignment.h"
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"

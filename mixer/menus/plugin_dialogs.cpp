@@ -6,7 +6,7 @@
 #include "platform/text/pascal_strings.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/insert_chains.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/plugin_table.h"
 #include "toolkit/dialogs/dialog_controls.h"

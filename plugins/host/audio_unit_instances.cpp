@@ -14,7 +14,7 @@
 #include "plugins/host/audio_unit_callbacks.h"
 #include "plugins/host/audio_unit_layouts.h"
 #include "plugins/host/audio_unit_listeners.h"
-#include "plugins/host/chain_render.h"
+#include "plugins/render/chain_render.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/library/plugin_table.h"
 #include "sequencer/transport/playback_stop.h"

@@ -3,7 +3,7 @@
 #include "audio/engine/engine_channels.h"
 #include "platform/memory/memory.h"
 #include "plugins/host/plugin_instance.h"
-#include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_delivery.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/tempo_scaling.h"
 

@@ -10,7 +10,7 @@
 #include "platform/quickdraw/text.h"
 #include "platform/windows/mouse_tracking.h"
 #include "platform/windows/windows.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/host/plugin_window_records.h"

@@ -11,7 +11,7 @@
 #include "plugins/host/generic_plugin_view.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_editor_calls.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"

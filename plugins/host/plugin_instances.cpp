@@ -11,7 +11,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/vst/vst_loader.h"
 #include "plugins/host/audio_unit_instances.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/vst_dispatch.h"
 #include "plugins/host/vst_host_callback.h"
 #include "plugins/library/plugin_list_state.h"

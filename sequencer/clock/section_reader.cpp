@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 
 int32_t CountSections(Handle sections) { return CountSectionEntries(sections); }
 

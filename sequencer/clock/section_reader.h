@@ -1,7 +1,7 @@
 // The section reader of looping tracks: a track whose section list holds entries plays its
 // sections in turn, each its repeat count of times, instead of looping its whole length.
 //
-// The list is the song model's (song/model/track_sections.h): each entry's start and end,
+// The list is the song model's (song/sections/track_sections.h): each entry's start and end,
 // the section playing its ticks start..end - 1, and its repeat count (0: endlessly). The
 // reader's own state (which section, how many repeats) lives in the track's play state, so
 // the clock task never writes the list.

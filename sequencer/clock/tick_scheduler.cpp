@@ -23,7 +23,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 
 uint32_t gPlayEndTick = 0;
 

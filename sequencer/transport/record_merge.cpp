@@ -11,7 +11,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
-#include "song/model/track_event_replacement.h"
+#include "song/sequence_references/track_event_replacement.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 

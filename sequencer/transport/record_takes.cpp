@@ -7,9 +7,9 @@
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/track_entries.h"
-#include "song/model/track_event_replacement.h"
+#include "song/sequence_references/track_event_replacement.h"
 #include "song/model/track_numbers.h"
-#include "song/model/track_output_assignment.h"
+#include "song/sequence_references/track_output_assignment.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 

@@ -16,7 +16,7 @@
 #include "song/instruments/plugin_records.h"
 #include "song/model/media_hooks.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 
 namespace {
 

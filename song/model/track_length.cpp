@@ -11,7 +11,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/transport_hooks.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_template.h"
 #include "song/model/utility_track_access.h"

@@ -4,7 +4,7 @@
 #include "editors/note_drawing/event_labels.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/note_drawing/track_note_walk.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/timeline/timeline_axis.h"
 #include "platform/memory/memory.h"

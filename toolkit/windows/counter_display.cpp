@@ -28,7 +28,7 @@
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/model/song_context.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 
 uint16_t gCounterDisplayFlags = 0xFFFF;
 int32_t gCounterShownPosition = kCounterPositionUnshown;

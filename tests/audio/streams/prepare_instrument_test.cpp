@@ -9,7 +9,7 @@
 #include "audio/streams/channel_render_state.h"
 #include "audio/streams/plugin_device_channels.h"
 #include "audio/streams/track_stream_prepare.h"
-#include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_delivery.h"
 #include "tests/plugins/render/render_capture_fixture.h"
 
 namespace {

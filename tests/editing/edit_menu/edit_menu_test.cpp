@@ -22,7 +22,7 @@
 #include "song/model/child_sequences.h"
 #include "song/model/song_context.h"
 #include "song/undo/undo_exchange.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/undo/undo_steps.h"
 #include "tests/editing/editing_fixture.h"
 

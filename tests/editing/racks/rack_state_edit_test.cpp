@@ -12,7 +12,7 @@
 #include "editing/track_commands.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/library/plugin_loading.h"

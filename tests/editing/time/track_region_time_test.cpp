@@ -13,7 +13,7 @@
 #include "song/instruments/rack_automation_fields.h"
 #include "song/model/audio_region.h"
 #include "song/model/redraw_hooks.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/transport_hooks.h"
 
 using range_edit_test::Ctl;

@@ -21,7 +21,7 @@
 #include "sequencer/midi/recorder_hooks.h"
 #include "sequencer/transport/record_merge.h"
 #include "song/instruments/instrument_volumes.h"
-#include "song/model/track_event_replacement.h"
+#include "song/sequence_references/track_event_replacement.h"
 #include "song/conductor/sample_position.h"
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/byte_order.h"

@@ -12,7 +12,7 @@
 #include "song/model/song_database.h"
 #include "song/model/songs.h"
 #include "song/model/track_numbers.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_ring.h"

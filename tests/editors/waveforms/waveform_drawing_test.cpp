@@ -30,7 +30,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_length.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/utility_track_access.h"
 #include "tests/editors/pane_fixture.h"
 #include "tests/media/overview/overview_fixture.h"

@@ -8,7 +8,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "sequencer/clock/click_settings.h"
 #include "sequencer/clock/click_track.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/memory/mac_types.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "tests/song/documents/document_fixture.h"
 
 namespace device_test {

@@ -9,11 +9,11 @@
 
 #include "audio/engine/engine_plugin_hooks.h"
 #include "platform/audiounit/audio_unit.h"
-#include "plugins/host/chain_render.h"
+#include "plugins/render/chain_render.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_parameters.h"
-#include "plugins/host/plugin_render_hooks.h"
+#include "plugins/render/plugin_render_hooks.h"
 #include "plugins/library/plugin_table.h"
 #include "tests/plugins/instances/chain_fixture.h"
 #include "tests/plugins/instances/component_entry.h"

@@ -8,7 +8,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/render/channel_render.h"
 #include "audio/devices/audio_driver.h"
-#include "plugins/host/chain_render.h"
+#include "plugins/render/chain_render.h"
 #include "tests/plugins/render/render_fixture.h"
 
 namespace {

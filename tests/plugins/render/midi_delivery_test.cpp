@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "audio/engine/engine_channels.h"
-#include "plugins/host/plugin_render_hooks.h"
+#include "plugins/render/plugin_render_hooks.h"
 #include "audio/render/channel_render.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "platform/memory/byte_order.h"
-#include "plugins/host/plugin_midi_delivery.h"
+#include "plugins/render/plugin_midi_delivery.h"
 #include "sequencer/clock/click_settings.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
@@ -25,7 +25,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/track_edit_brackets.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "tests/plugins/render/render_fixture.h"
 #include "tests/sequencer/clock/clock_fixture.h"
 #include "tests/sequencer/transport/transport_fixture.h"

@@ -13,7 +13,7 @@
 #include "audio/streams/plugin_device_channels.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
-#include "plugins/host/plugin_devices.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_examination.h"

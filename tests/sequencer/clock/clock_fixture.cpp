@@ -17,7 +17,7 @@
 #include "song/events/seq_event.h"
 #include "song/instruments/driver_procs.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 
 std::vector<SentMessage> gSent;
 

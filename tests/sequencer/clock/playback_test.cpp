@@ -12,7 +12,7 @@
 #include "platform/memory/memory.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/section_reader.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_routines.h"
 #include "sequencer/clock/tick_scheduler.h"

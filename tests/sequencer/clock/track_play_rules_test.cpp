@@ -23,7 +23,7 @@
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_event_replacement.h"
+#include "song/sequence_references/track_event_replacement.h"
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/transport_hooks.h"

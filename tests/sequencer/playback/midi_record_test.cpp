@@ -38,7 +38,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/track_entries.h"
-#include "song/model/track_event_replacement.h"
+#include "song/sequence_references/track_event_replacement.h"
 #include "song/model/utility_track_access.h"
 #include "tests/platform/coremidi/midi_test_support.h"
 #include "tests/sequencer/playback/jack_capture.h"

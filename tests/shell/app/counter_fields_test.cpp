@@ -36,7 +36,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "toolkit/windows/window_appearance.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/shell/app/app_fixture.h"

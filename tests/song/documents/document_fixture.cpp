@@ -34,7 +34,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "song/model/songs.h"
 #include "song/model/track_entries.h"
 #include "song/model/utility_iteration.h"

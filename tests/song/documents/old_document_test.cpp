@@ -22,7 +22,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "tests/song/documents/document_fixture.h"
 
 namespace doc_test {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "song/model/songs.h"
-#include "song/model/track_sections.h"
+#include "song/sections/track_sections.h"
 #include "tests/song/model/model_fixture.h"
 
 class SectionTest : public SongModelTest {

@@ -4,9 +4,9 @@
 
 #include "song/instruments/instrument_table.h"
 #include "song/model/editor_hooks.h"
-#include "song/model/sequence_references.h"
+#include "song/sequence_references/sequence_references.h"
 #include "song/model/track_drum_map.h"
-#include "song/model/track_output_assignment.h"
+#include "song/sequence_references/track_output_assignment.h"
 #include "song/model/track_settings.h"
 #include "tests/song/sequence_references/reference_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/model/audio_region.h"
-#include "song/model/sequence_references.h"
+#include "song/sequence_references/sequence_references.h"
 #include "tests/song/sequence_references/reference_fixture.h"
 
 namespace {

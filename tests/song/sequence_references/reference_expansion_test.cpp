@@ -6,7 +6,7 @@
 #include "base/progress_hooks.h"
 #include "song/conductor/markers.h"
 #include "song/model/child_sequences.h"
-#include "song/model/sequence_references.h"
+#include "song/sequence_references/sequence_references.h"
 #include "song/model/song_copies.h"
 #include "tests/song/sequence_references/reference_fixture.h"
 

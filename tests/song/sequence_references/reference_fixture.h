@@ -14,7 +14,7 @@
 #include "song/model/child_sequences.h"
 #include "song/model/song_copies.h"
 #include "song/model/track_entries.h"
-#include "song/model/track_event_replacement.h"
+#include "song/sequence_references/track_event_replacement.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/song/undo/undo_fixture.h"
 

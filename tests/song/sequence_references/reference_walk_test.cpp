@@ -4,7 +4,7 @@
 
 #include "song/events/event_filter.h"
 #include "song/events/time_selection.h"
-#include "song/model/sequence_references.h"
+#include "song/sequence_references/sequence_references.h"
 #include "song/model/song_copies.h"
 #include "tests/song/sequence_references/reference_fixture.h"
 
