@@ -3,6 +3,9 @@
 //   open / read  and  save / write   (target: at most 3).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,13 +104,25 @@ void PlainRead() {
   benchmark::DoNotOptimize(n);
 }
 
-// The same bytes to a new file beside, renamed over the copy (as a safe save does).
+// The same bytes to a new file beside, its data synced to the disk, renamed over the copy and
+// the folder synced (as a safe save does).
 void PlainWrite() {
   std::string temp = gCopyPath + ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  std::fwrite(gBytes.data(), 1, gBytes.size(), f);
-  std::fclose(f);
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) std::abort();
+  for (size_t done = 0; done < gBytes.size();) {
+    ssize_t n = write(fd, gBytes.data() + done, gBytes.size() - done);
+    if (n <= 0) std::abort();
+    done += size_t(n);
+  }
+  fdatasync(fd);
+  close(fd);
   std::rename(temp.c_str(), gCopyPath.c_str());
+  int folder = open(gFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
 }
 
 void BM_OpenDocument(benchmark::State& state) {

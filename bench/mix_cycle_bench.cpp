@@ -1,7 +1,11 @@
 // The cost of one engine mix cycle for 8, 32 and 128 channels at 64, 256 and 1024 frames, as
-// nanoseconds per channel-frame, beside a memcpy of the same number of sample bytes measured
-// in the same run, batch for batch (the ratio is mix time / memcpy time). The wall time that
-// the library reports per iteration covers one batch of each.
+// nanoseconds per channel-frame, beside a memcpy of the same sample bytes measured in the same
+// run, batch for batch (the ratio is mix time / memcpy time): each channel's next block of its
+// halves copied into its own mix half, the buffers the mix reads and writes. The mix's time
+// includes the disk worker's wake-ups for the refills it asks for (one a batch here, all
+// channels turning halves in the same cycle), which a loaded machine makes costly when the
+// woken worker takes the mixing thread's processor; ratio_without_wakes leaves them out. The
+// wall time that the library reports per iteration covers one batch of each.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,27 +71,48 @@ struct Bed {
   }
 };
 
-// Mix cycles and copies of the same number of sample bytes alternate in batches, so that
-// both are measured under the same load and cache conditions.
+// Mix cycles and copies of the same sample bytes alternate in batches, so that both are
+// measured under the same load and cache conditions.
 constexpr int kBatch = 16;
+
+// The anchor's cycle: every channel's block at its own cursor through both halves copied into
+// the channel's mix half, the halves taken in turn as the mix takes them.
+struct CopyCursor {
+  int32_t block = 0;
+  uint32_t selector = 0;
+};
+
+void CopyCycle(const Bed& bed, CopyCursor* cursor) {
+  const uint32_t s = cursor->selector;
+  const int32_t blocks = bed.channels.empty() ? 1 : 2 * bed.channels[0]->blocksPerHalf;
+  for (EngineChannel* c : bed.channels) {
+    const int32_t half = cursor->block / c->blocksPerHalf, at = cursor->block % c->blocksPerHalf;
+    const auto* from = static_cast<const uint8_t*>(c->halfBuffer[half]) + size_t(at) * size_t(c->blockBytes);
+    std::memcpy(c->mixBuffer[s], from, size_t(c->blockBytes));
+    benchmark::DoNotOptimize(c->mixBuffer[s]);
+  }
+  benchmark::ClobberMemory();
+  cursor->block = (cursor->block + 1) % blocks;
+  cursor->selector ^= 1u;
+}
 
 void BM_MixCycle(benchmark::State& state) {
   int32_t count = int32_t(state.range(0)), frames = int32_t(state.range(1));
   Bed bed(count, frames);
-  // The same number of sample bytes: each channel's stereo Float32 block.
-  size_t bytes = size_t(count) * size_t(frames) * 2 * sizeof(float);
-  std::vector<float> from(bytes / 4 + 1, 0.25f), to(bytes / 4 + 1);
-  double mixNanos = 0, copyNanos = 0;
+  CopyCursor cursor;
+  double mixNanos = 0, copyNanos = 0, wakeNanos = 0;
   int64_t batches = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < kBatch; ++k) MixEngineCycle(bed.driver.channelList, nullptr, nullptr, &gDiskQueue, -1);
-    auto t1 = std::chrono::steady_clock::now();
-    for (int k = 0; k < kBatch; ++k) {
-      std::memcpy(to.data(), from.data(), bytes);
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
+    std::chrono::steady_clock::time_point mixed;
+    {
+      DeferredWorkerSignals wakeAfterBatch;  // the disk worker's wake-ups, timed on their own
+      for (int k = 0; k < kBatch; ++k) MixEngineCycle(bed.driver.channelList, nullptr, nullptr, &gDiskQueue, -1);
+      mixed = std::chrono::steady_clock::now();
     }
+    auto t1 = std::chrono::steady_clock::now();
+    wakeNanos += std::chrono::duration<double, std::nano>(t1 - mixed).count();
+    for (int k = 0; k < kBatch; ++k) CopyCycle(bed, &cursor);
     auto t2 = std::chrono::steady_clock::now();
     mixNanos += std::chrono::duration<double, std::nano>(t1 - t0).count();
     copyNanos += std::chrono::duration<double, std::nano>(t2 - t1).count();
@@ -97,6 +122,7 @@ void BM_MixCycle(benchmark::State& state) {
   state.counters["ns_per_channel_frame"] = mixNanos / channelFrames;
   state.counters["memcpy_ns_per_channel_frame"] = copyNanos / channelFrames;
   state.counters["ratio_to_memcpy"] = copyNanos > 0 ? mixNanos / copyNanos : 0;
+  state.counters["ratio_without_wakes"] = copyNanos > 0 ? (mixNanos - wakeNanos) / copyNanos : 0;
   state.counters["underruns"] = gEngineError.load() == kEngineErrUnderrun ? 1 : 0;
 }
 

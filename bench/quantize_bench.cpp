@@ -1,11 +1,14 @@
-// Quantize of 1,000,000 notes beside the song model's sort of 1,000,000 events in the same run.
-// The notes lie in time order, each up to half a sixteenth off the grid, so that quantize moves
-// most of them and sorts the list afterwards; the sort gets the same number of events in random
-// time order. The counters give the sort's time and the ratio (the goal: within 2 times the sort).
+// Quantize of 1,000,000 notes beside std::stable_sort of the same notes in the same run. The
+// notes lie in time order, each up to half a sixteenth off the grid, so that quantize moves
+// most of them and sorts the list afterwards; the anchor does the same work on a plain copy of
+// the records: each time put on the nearest sixteenth, then a stable sort by time. The
+// counters give the anchor's time and the ratio (the goal: within 2 times the anchor).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -13,7 +16,6 @@
 #include "platform/memory/memory.h"
 #include "song/conductor/timebase.h"
 #include "song/events/event_lists.h"
-#include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_database.h"
@@ -41,22 +43,18 @@ std::vector<uint8_t> PlayedNotes(int n) {
   return bytes;
 }
 
-// n notes and controllers at random times.
-std::vector<uint8_t> RandomEvents(int n) {
-  std::mt19937 rng(12345);
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < n; ++i) {
-    size_t at = bytes.size();
-    uint32_t time = 1 + rng() % 100000000;
-    if (rng() % 2) {
-      bytes.resize(at + kLongEventSize);
-      FillLongEvent(&bytes[at], time, 0x90, uint8_t(rng() % 128), 100, uint16_t(1 + rng() % 480));
-    } else {
-      bytes.resize(at + kShortEventSize);
-      FillShortEvent(&bytes[at], time, 0xB0, 7, uint8_t(rng() % 128));
-    }
+// The anchor: the notes as plain records, each time moved to the nearest grid line, then
+// sorted by time keeping the order of equal times.
+using NoteRecord = std::array<uint8_t, kLongEventSize>;
+
+void QuantizeAndStableSort(std::vector<NoteRecord>* records, uint32_t grid) {
+  for (NoteRecord& r : *records) {
+    uint32_t t = SeqEventTime(r.data()) - 1;
+    SetSeqEventTime(r.data(), (t + grid / 2) / grid * grid + 1);
   }
-  return bytes;
+  std::stable_sort(records->begin(), records->end(), [](const NoteRecord& a, const NoteRecord& b) {
+    return SeqEventTime(a.data()) < SeqEventTime(b.data());
+  });
 }
 
 // The share of the current track's notes that start on the grid.
@@ -78,22 +76,24 @@ Handle TrackWith(const std::vector<uint8_t>& bytes) {
   return GetCurrentTrackEventList();
 }
 
-void BM_QuantizeMillionNotesBesideSort(benchmark::State& state) {
+void BM_QuantizeMillionNotesBesideStableSort(benchmark::State& state) {
   const int n = int(state.range(0));
   gTicksPerQuarter = 480;
   ApplyTimebase();
   const std::vector<uint8_t> notes = PlayedNotes(n);
-  const std::vector<uint8_t> events = RandomEvents(n);
+  std::vector<NoteRecord> records(static_cast<size_t>(n));
+  std::memcpy(records.data(), notes.data(), notes.size());
   QuantizeSettings settings;
   InitQuantizeSettings(&settings);
   SetQuantizeU32(&settings, kQuantizeGrid, gNoteValueTicks[12]);  // sixteenths
   QuantizeRun run{&settings, {}};
   double sortSeconds = 0, quantizeSeconds = 0, onGrid = 0;
   for (auto _ : state) {
-    Handle list = TrackWith(events);
+    std::vector<NoteRecord> copy = records;
     Clock::time_point start = Clock::now();
-    SortEventList(list);
+    QuantizeAndStableSort(&copy, gNoteValueTicks[12]);
     sortSeconds += Seconds(start);
+    benchmark::DoNotOptimize(copy.data());
 
     TrackWith(notes);
     SetTimeRange(1, 0x7ffffff0);
@@ -104,13 +104,13 @@ void BM_QuantizeMillionNotesBesideSort(benchmark::State& state) {
     benchmark::DoNotOptimize(GetCurrentTrackEventsPtr());
   }
   const double iterations = double(state.iterations());
-  state.counters["sort_ms"] = 1000 * sortSeconds / iterations;
+  state.counters["stable_sort_ms"] = 1000 * sortSeconds / iterations;
   state.counters["quantize_ms"] = 1000 * quantizeSeconds / iterations;
   state.counters["ratio"] = quantizeSeconds / sortSeconds;
   state.counters["on_grid"] = onGrid;  // 1 when every note was quantized
   state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
-BENCHMARK(BM_QuantizeMillionNotesBesideSort)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QuantizeMillionNotesBesideStableSort)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Importing a Standard MIDI File of 1,000,000 events (made here: a tempo track and 16
 // tracks of notes, controllers and pitch bends, mostly under running status), side by side
 // with midicsv converting the same file to text. The import's counters give midicsv's time
-// on the file and the ratio of the two.
+// on the file and the ratio of the two; a first import in a fresh process (this program run
+// again with --import-once FILE, the import timed inside it) is set beside midicsv.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -115,22 +116,43 @@ void ResetSongs() {
   ResetSongDatabase();
 }
 
-// Seconds midicsv takes to convert the file, its text written to output (/dev/null: thrown
-// away); negative when it cannot be run.
-double TimeMidicsv(const std::string& path, const char* output = "/dev/null") {
+// Seconds a program takes as a whole process, its output written to output; negative when it
+// cannot be run or fails.
+double TimeProcess(const char* program, const char* const* argv, const char* output) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const char* argv[] = {"midicsv", path.c_str(), nullptr};
   auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "midicsv", &actions, nullptr, const_cast<char**>(argv), environ);
+  int rc = posix_spawnp(&pid, program, &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// Seconds midicsv takes to convert the file, its text written to output (/dev/null: thrown
+// away); negative when it cannot be run.
+double TimeMidicsv(const std::string& path, const char* output = "/dev/null") {
+  const char* argv[] = {"midicsv", path.c_str(), nullptr};
+  return TimeProcess("midicsv", argv, output);
+}
+
+constexpr const char* kImportOnce = "--import-once";
+
+// Seconds a first import in a fresh process takes: this program started anew imports the
+// file once and prints the time of the import alone (its start-up is not the import's).
+double TimeColdImport(const std::string& path) {
+  const std::string report = path + ".cold";
+  const char* argv[] = {"smf_bench", kImportOnce, path.c_str(), nullptr};
+  double seconds = TimeProcess("/proc/self/exe", argv, report.c_str()) < 0 ? -1 : 0;
+  FILE* f = std::fopen(report.c_str(), "r");
+  if (!f || std::fscanf(f, "%lf", &seconds) != 1) seconds = -1;
+  if (f) std::fclose(f);
+  std::remove(report.c_str());
+  return seconds;
 }
 
 double MedianMidicsvSeconds(const char* output) {
@@ -196,6 +218,47 @@ void BM_MidicsvMillionEventSmf(benchmark::State& state) {
 }
 BENCHMARK(BM_MidicsvMillionEventSmf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A first import in a fresh process beside midicsv on the same file, each started anew,
+// in turn; the counter is the ratio of the medians.
+void BM_ColdImportMillionEventSmf(benchmark::State& state) {
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    double a = TimeColdImport(BenchFile()), b = TimeMidicsv(BenchFile());
+    if (a < 0 || b < 0) {
+      state.SkipWithError(a < 0 ? "the import failed" : "midicsv (Debian package midicsv) is not installed");
+      return;
+    }
+    ours.push_back(a);
+    theirs.push_back(b);
+    state.SetIterationTime(a);
+  }
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  state.counters["cold_import_ms"] = ours[ours.size() / 2] * 1000;
+  state.counters["midicsv_ms"] = theirs[theirs.size() / 2] * 1000;
+  state.counters["cold_import_per_midicsv"] = ours[ours.size() / 2] / theirs[theirs.size() / 2];
+}
+BENCHMARK(BM_ColdImportMillionEventSmf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// One import of the file named, in this fresh process; prints its seconds.
+int ImportOnce(const char* path) {
+  FSSpec fileSpec;
+  if (PathToSpec(path, &fileSpec) != noErr) return 2;
+  EnsureTempoTables();
+  ResetSongs();
+  auto start = std::chrono::steady_clock::now();
+  if (ImportStandardMidiFile(&fileSpec, 0) != noErr) return 1;
+  std::printf("%.9f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kImportOnce) return ImportOnce(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,6 +1,7 @@
 #include "audio/render/stream_block_mix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "audio/engine/automation_records.h"
@@ -66,11 +67,48 @@ void WriteIntSegment(const SourceBlock& src, float* out, int32_t first, int32_t 
   }
 }
 
+// A side's sample times its gain; at gain 0 exactly 0, whatever the sample (the mask clears
+// the product's bits, so that the loops stay free of branches).
+struct SideGain {
+  float gain;
+  uint32_t mask;
+  explicit SideGain(float g) : gain(g), mask(g == 0.0f ? 0u : ~0u) {}
+  float Apply(float v) const { return std::bit_cast<float>(std::bit_cast<uint32_t>(v * gain) & mask); }
+};
+
+// Float32 frames times the side gains, without a branch in the loop so that it vectorises (and
+// with the wider vectors where the processor has them).
+__attribute__((target_clones("avx2", "default"))) void ScaleFloat32Frames(const uint8_t* bytes, int32_t stride,
+                                                                         float* __restrict out, int32_t first,
+                                                                         int32_t count, SideGain l, SideGain r) {
+  if (stride > 1) {
+    for (int32_t f = first; f < first + count; ++f) {
+      float a, b;
+      std::memcpy(&a, bytes + 8 * size_t(f), sizeof a);
+      std::memcpy(&b, bytes + 8 * size_t(f) + 4, sizeof b);
+      out[2 * f] = l.Apply(a);
+      out[2 * f + 1] = r.Apply(b);
+    }
+    return;
+  }
+  for (int32_t f = first; f < first + count; ++f) {
+    float v;
+    std::memcpy(&v, bytes + 4 * size_t(f), sizeof v);
+    out[2 * f] = l.Apply(v);
+    out[2 * f + 1] = r.Apply(v);
+  }
+}
+
 // Float segment: out = sample x side gain x wetScale / 32768.
 void WriteFloatSegment(const SourceBlock& src, float* out, int32_t first, int32_t count, float gl, float gr) {
+  const SideGain l(gl), r(gr);
+  if (src.bytesPerSample == 4) {
+    ScaleFloat32Frames(src.bytes, src.stride, out, first, count, l, r);
+    return;
+  }
   for (int32_t f = first; f < first + count; ++f) {
-    out[2 * f] = gl == 0.0f ? 0.0f : src.Float(f, 0) * gl;
-    out[2 * f + 1] = gr == 0.0f ? 0.0f : src.Float(f, 1) * gr;
+    out[2 * f] = l.Apply(src.Float(f, 0));
+    out[2 * f + 1] = r.Apply(src.Float(f, 1));
   }
 }
 

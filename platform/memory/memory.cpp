@@ -1,6 +1,10 @@
 // Handles as 32-bit ids over a paged slot table, with a byte budget.
 #include "platform/memory/memory.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +169,9 @@ bool Reserve(uint64_t bytes) {
 }
 
 void Release(uint64_t bytes) { gInUse = bytes > gInUse ? 0 : gInUse - bytes; }
+
+// Room below this is not worth trimming.
+constexpr uint32_t kTrimSlack = 4096;
 
 uint32_t RoundCapacity(uint32_t size) { return size < 8 ? 8 : (size + 15) & ~15u; }
 
@@ -350,6 +357,34 @@ void SetHandleSize(Handle h, Size newSize) {
   }
   slot->size = size;
   tMemErr = noErr;
+}
+
+void TrimHandle(Handle h) {
+  std::lock_guard<std::mutex> lock(gMemoryMutex);
+  Slot* slot = LookUp(h);
+  if (!slot) return;
+  tMemErr = noErr;
+  uint32_t capacity = RoundCapacity(slot->size);
+  if (!slot->data || (slot->state & kHandleLockedBit) || slot->held - capacity < kTrimSlack) return;
+  // Shrinking a block in place: the allocator splits it where it lies (pages of its own are
+  // unmapped at the end).
+  char* trimmed = static_cast<char*>(std::realloc(slot->data, capacity));
+  if (!trimmed) return;
+  Release(slot->capacity - capacity);
+  slot->data = trimmed;
+  slot->capacity = slot->held = capacity;
+}
+
+void PrepareHandlePages(Handle h, Size bytes) {
+  std::lock_guard<std::mutex> lock(gMemoryMutex);
+  Slot* slot = LookUp(h);
+  if (!slot || !slot->data || bytes <= 0) return;
+  tMemErr = noErr;
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (uintptr_t(slot->data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (uintptr_t(slot->data) + std::min<uint32_t>(uint32_t(bytes), slot->capacity)) & ~(page - 1);
+  // Only whole pages inside the block; a kernel without the advice faults them in as before.
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 void HLock(Handle h) {

@@ -26,6 +26,12 @@ Handle NewHandleClear(Size byteCount);
 void DisposeHandle(Handle h);
 Size GetHandleSize(Handle h);
 void SetHandleSize(Handle h, Size newSize);
+// Gives the room a handle holds beyond its size back to the allocator where the block lies:
+// nothing is copied (a shrunk handle otherwise keeps its room). A locked handle keeps it.
+void TrimHandle(Handle h);
+// Makes the pages of a handle's first bytes ready in one call rather than one fault at the
+// first write to each (a block about to be written from its start); the block is unchanged.
+void PrepareHandlePages(Handle h, Size bytes);
 void HLock(Handle h);
 void HUnlock(Handle h);
 void HLockHi(Handle h);

@@ -136,20 +136,10 @@ Handle ReleaseEditBuffer(EditBuffer* state, bool keep) { return DisposeEditBuffe
 
 OSErr ResizeEditBuffer(EditBuffer* state, Size newSize) {
   if (!state->work || newSize < 0) return nilHandleErr;
-  Size old = GetHandleSize(state->work);
-  if (newSize < old) {
-    Handle fresh = NewHandle(newSize);
-    if (fresh) {
-      std::memcpy(HandleData(fresh), HandleData(state->work), size_t(newSize));
-      int16_t word = state->stateWord;
-      uint8_t byte = state->stateByte;
-      DisposeEditBuffer(state, false, false);
-      state->work = fresh;
-      state->stateWord = word;
-      state->stateByte = byte;
-      return noErr;
-    }
-  }
+  const bool shrinks = newSize < GetHandleSize(state->work);
   SetHandleSize(state->work, newSize);
-  return MemError();
+  OSErr err = MemError();
+  // A shrunk buffer gives its room back where it lies: no copy of the list, no fresh pages.
+  if (err == noErr && shrinks) TrimHandle(state->work);
+  return err;
 }

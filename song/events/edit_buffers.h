@@ -65,8 +65,8 @@ int32_t CloseEditBuffer(EditBuffer* state);
 // it), else disposed. With disposeIndex the index handle is disposed too.
 Handle DisposeEditBuffer(EditBuffer* state, bool keep, bool disposeIndex);
 Handle ReleaseEditBuffer(EditBuffer* state, bool keep);
-// Shrinks by moving the used bytes to a new block of newSize (so the memory is given back);
-// when that fails, and for growth, resizes in place. Returns the Memory Manager error.
+// Resizes the work block; a shrink gives the room beyond newSize back in place (the list is
+// not copied). Returns the Memory Manager error.
 OSErr ResizeEditBuffer(EditBuffer* state, Size newSize);
 // Bytes written so far (cursor - base) of an open buffer.
 inline uint32_t EditBufferUsed(const EditBuffer* state) {

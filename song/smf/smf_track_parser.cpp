@@ -1,5 +1,6 @@
 #include "song/smf/smf_track_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/byte_order.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int32_t kNoteSlots = 16 * 128;
 constexpr int32_t kNone = -1;
 constexpr uint8_t kDefaultReleaseVelocity = 64;
+constexpr Size kPreparedListBytes = 16 << 20;  // a track's list pages made ready at most
 
 // Notes waiting for their note-off, first in first out per channel and key. The first
 // waiting note of a key sits in its slot; further ones (rare) wait in a pool behind it.
@@ -357,11 +359,19 @@ OSErr ParseSmfTrackBytes(const uint8_t* data, uint32_t length, const SmfTrackOpt
   parser.info = info;
   parser.tick = SmfTimeToTick(options->timing, 0);
   parser.lastTick = parser.tick;
-  // A note-on under running status takes 3 bytes of the file for 14 of the list, but its
-  // note-off none, and other events less: three times the chunk holds most files, and the
-  // buffer grows for the others.
-  OSErr err = AllocateEditBufferBytes(&parser.buffer, length * 3 + 64);
+  // A note-on under running status takes 3 bytes of the file for 14 of the list, its
+  // note-off none, and other events less: 14/3 of the chunk holds every track of channel
+  // messages, so the list is never moved while it is parsed. Its pages (up to a bound) are
+  // made ready in one call, and the room left over is given back in place when it closes
+  // (the next track's list takes those pages). Where that much does not fit, three times
+  // the chunk holds most files, and the buffer grows for the others.
+  auto room = [length](uint64_t times, uint64_t per) {
+    return uint32_t(std::min<uint64_t>(uint64_t(length) * times / per + 64, 0x7fffffffu));
+  };
+  OSErr err = AllocateEditBufferBytes(&parser.buffer, room(14, 3));
+  if (err != noErr) err = AllocateEditBufferBytes(&parser.buffer, room(3, 1));
   if (err != noErr) return err;
+  PrepareHandlePages(parser.buffer.work, std::min<Size>(GetHandleSize(parser.buffer.work), kPreparedListBytes));
   OpenEditBuffer(&parser.buffer);
   uint32_t endOfTrack = 0;
   ParseEvents(&parser, data, data + length, options, &endOfTrack);

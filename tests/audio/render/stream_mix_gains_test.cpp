@@ -132,3 +132,29 @@ TEST(StreamMixGains, AChannelThatIsNotAudibleOrNotReadyLeavesItsHalfEmpty) {
     EXPECT_EQ(ch->position, variant == 2 ? 0 : kBlockFrames) << variant;
   }
 }
+
+// A hard-panned float channel leaves its silent side at exactly +0, whatever the samples hold
+// (a negative sample would give -0, a NaN or an infinity would carry on into every bus).
+TEST(StreamMixGains, AFloatSideAtGainZeroIsExactlySilentWhateverItsSamples) {
+  const struct { int32_t pan, channels, silent; } kCases[] = {{0, 2, 1}, {127, 2, 0}, {0, 1, 1}, {127, 1, 0}};
+  for (const auto& c : kCases) {
+    TestChannel ch(32, c.channels);
+    ch->volume = 32768;
+    ch->wetScale = 1.0f;
+    ch->automation = MakeAutomation({{0, 0, int16_t(c.pan), kAutomationPan}});
+    ch->automationCursor = FindAutomationRecord(ch->automation, 0);
+    std::vector<float> block = RampFloat(kBlockFrames, c.channels, 0.01f);
+    const float odd[] = {std::nanf(""), -INFINITY, INFINITY, -0.5f};
+    for (size_t i = 0; i < block.size(); ++i)
+      if (i % 3 == 0) block[i] = odd[(i / 3) % 4];
+    MixStreamBlock(ch.channel, block.data(), 0, 1, 4, c.channels);
+    const int32_t gain = c.silent == 1 ? ch->gainLeft : ch->gainRight;
+    for (int32_t f = 0; f < kBlockFrames; ++f) {
+      const float quiet = ch.Out(0, f, c.silent);
+      EXPECT_TRUE(quiet == 0.0f && !std::signbit(quiet)) << "pan " << c.pan << ", frame " << f << ": " << quiet;
+      const float in = block[size_t(f * c.channels + (c.channels > 1 ? 1 - c.silent : 0))];
+      const float want = in * float(gain) / 32768.0f, got = ch.Out(0, f, 1 - c.silent);
+      EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << "pan " << c.pan << ", frame " << f;
+    }
+  }
+}

@@ -43,6 +43,35 @@ TEST_F(MemoryTest, GrowthKeepsContentsAndShrinkNeverFails) {
   DisposeHandle(h);
 }
 
+// A shrunk handle keeps its room until trimmed; trimming gives the room back to the budget,
+// keeps the bytes, and the handle grows again as before. Making pages ready changes no byte.
+TEST_F(MemoryTest, TrimGivesRoomBackAndPreparedPagesKeepTheirBytes) {
+  constexpr Size kBig = 3 << 20;  // a block with pages of its own
+  Handle h = NewHandle(kBig);
+  ASSERT_TRUE(h);
+  for (Size i = 0; i < kBig; i += 997) (*h)[i] = char(i % 251);
+  PrepareHandlePages(h, kBig);
+  bool same = true;
+  for (Size i = 0; i < kBig; i += 997) same = same && (*h)[i] == char(i % 251);
+  EXPECT_TRUE(same);
+  const uint64_t full = GetMemoryInUse();
+  SetHandleSize(h, 5000);
+  EXPECT_EQ(GetMemoryInUse(), full);  // a shrink alone keeps the room
+  HLock(h);
+  TrimHandle(h);
+  EXPECT_EQ(GetMemoryInUse(), full);  // a locked block keeps it too
+  HUnlock(h);
+  TrimHandle(h);
+  EXPECT_EQ(MemError(), noErr);
+  EXPECT_LE(GetMemoryInUse() + uint64_t(kBig) - 8192, full);
+  ASSERT_EQ(GetHandleSize(h), 5000);
+  for (Size i = 0; i < 5000; i += 997) EXPECT_EQ((*h)[i], char(i % 251)) << i;
+  SetHandleSize(h, 20000);
+  EXPECT_EQ(MemError(), noErr);
+  EXPECT_EQ((*h)[4985], char(4985 % 251));
+  DisposeHandle(h);
+}
+
 TEST_F(MemoryTest, LockedBlockNeverMovesAndRefusesGrowthPastCapacity) {
   SetHandleMoveDebug(true);
   Handle h = NewHandle(16);

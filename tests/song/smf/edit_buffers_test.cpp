@@ -112,6 +112,22 @@ TEST_F(EditBufferTest, WrittenBytesAreKeptAndTheBlockShrinks) {
   DisposeHandle(list);
 }
 
+// Closing gives the room beyond the list back to the budget, the list's bytes in place.
+TEST_F(EditBufferTest, ClosingGivesTheUnusedRoomBack) {
+  constexpr uint32_t kRoom = 1 << 20;
+  EditBuffer buffer;
+  ASSERT_EQ(noErr, AllocateEditBufferBytes(&buffer, kRoom));
+  OpenEditBuffer(&buffer);
+  for (int i = 0; i < 300; ++i) *buffer.cursor++ = uint8_t(i * 7);
+  const uint64_t open = GetMemoryInUse();
+  EXPECT_EQ(0, CloseEditBuffer(&buffer));
+  EXPECT_LE(GetMemoryInUse() + kRoom - 8192, open);
+  Handle list = ReleaseEditBuffer(&buffer, true);
+  ASSERT_EQ(300 + kEditBufferEndRecord, GetHandleSize(list));
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(uint8_t(i * 7), uint8_t(HandleData(list)[i])) << i;
+  DisposeHandle(list);
+}
+
 TEST_F(EditBufferTest, OverflowIsReportedAndTheListStillEnds) {
   EditBuffer buffer;
   ASSERT_EQ(noErr, AllocateEditBufferBytes(&buffer, 512));
