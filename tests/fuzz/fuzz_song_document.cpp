@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int forks = CountOpenForks();
   OpenSongFile(&fileSpec, int16_t(size % 2), false);
   ResetWorld();
+  CheckBystanders();
   if (CountLiveHandles() != gBaseline) std::abort();
   if (CountOpenForks() != forks) std::abort();
-  CheckBystanders();
   EmptyFuzzFolder();  // the files a bundle unpacked next to the document
   return 0;
 }

@@ -177,5 +177,25 @@ TEST_F(StoredHandleTest, WordsOfTheFileNeverNameTheSessionsHandles) {
   ExpectBystandersIntact("after closing the document");
 }
 
+// A document of a form that keeps its slots' presence words in the header's first 256 bytes
+// (files up to version 1616), cut short inside them: every presence word names a live block,
+// and whatever the header was read, the failed open disposes none of them.
+TEST_F(StoredHandleTest, HeaderCutShortDisposesNothingItsWordsName) {
+  MakeBystanders();
+  constexpr uint16_t kOldForm = 1600;
+  constexpr int32_t kPresenceWords[] = {4, 14, 20, 24, 28, 32, 106, 110, 114, 120, 124, 132};
+  std::string header(256, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(header.data());
+  WriteU16BE(p + kFileHeaderSlotCount, 32);
+  WriteU16BE(p + kFileHeaderVersion, kOldForm);
+  for (int32_t at : kPresenceWords) WriteU32BE(p + at, NextBystander());
+  WriteU32BE(p + kFileHeaderResolution, 384);
+  for (size_t length : {36u, 40u, 117u, 118u, 200u, 255u, 256u}) {
+    WriteFile("cut", header.substr(0, length));
+    EXPECT_NE(noErr, Open("cut")) << length;
+    ExpectBystandersIntact(("a header of " + std::to_string(length) + " bytes").c_str());
+  }
+}
+
 }  // namespace
 }  // namespace doc_test
