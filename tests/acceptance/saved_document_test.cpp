@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -26,6 +27,18 @@ std::multiset<program_test::NoteKey> Moved(const std::multiset<program_test::Not
 
 bool TitleHolds(UserSession& session, const std::string& text) {
   return WaitUntil([&] { return session.x().WindowTitle().find(text) != std::string::npos; });
+}
+
+// The file Save As wrote under name in one of the sessions' homes (the dialog may offer the
+// open document's folder), or "" when none came.
+std::string FindSaved(std::initializer_list<const UserSession*> sessions, const std::string& name) {
+  std::string path;
+  WaitUntil([&] {
+    for (const UserSession* s : sessions)
+      if (!(path = FindBelow(s->home().path(), name)).empty()) return true;
+    return false;
+  });
+  return path;
 }
 
 // The program started with the MIDI file, its windows up.
@@ -93,13 +106,8 @@ TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnd
   EXPECT_TRUE(TitleHolds(again, "edited1.msd")) << again.x().WindowTitle();
   // What it opened is what it writes again under another name.
   ASSERT_TRUE(again.NameInDialog("s", {"Control_L", "Shift_L"}, "reopened"));
-  std::string reopened;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const UserSession* s : {&again, &session})  // the dialog may offer the document's folder
-      if (!(reopened = FindBelow(s->home().path(), "reopened.msd")).empty()) return true;
-    return false;
-  }))
-      << again.Errors();
+  const std::string reopened = FindSaved({&again, &session}, "reopened.msd");
+  ASSERT_FALSE(reopened.empty()) << again.Errors();
   std::multiset<program_test::NoteKey> edited = program_test::DocumentNotes(path);
   std::multiset<program_test::NoteKey> before = program_test::DocumentNotes(imported);
   ASSERT_FALSE(before.empty());
@@ -132,13 +140,8 @@ TEST_F(SavedDocument, ADocumentCopiedWithoutExtensionOrSideFileOpens) {
   ASSERT_TRUE(again.WaitUntilWindowsShown()) << again.Errors();
   EXPECT_TRUE(TitleHolds(again, "named copy")) << again.x().WindowTitle() << "\n" << again.Errors();
   ASSERT_TRUE(again.NameInDialog("s", {"Control_L", "Shift_L"}, "reopened"));
-  std::string reopened;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const UserSession* s : {&again, &session})  // the dialog may offer the document's folder
-      if (!(reopened = FindBelow(s->home().path(), "reopened.msd")).empty()) return true;
-    return false;
-  }))
-      << again.Errors();
+  const std::string reopened = FindSaved({&again, &session}, "reopened.msd");
+  ASSERT_FALSE(reopened.empty()) << again.Errors();
   EXPECT_EQ(program_test::DocumentNotes(reopened), notes);
 }
 
