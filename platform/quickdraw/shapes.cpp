@@ -107,17 +107,32 @@ void LineArea(Point a, Point b, Point pen, PixRegion* out, const Rect* limit) {
   int pw = pen.h, ph = pen.v;
   if (pw <= 0 || ph <= 0) return;
   if (limit && !PenLineMeetsLimit(a, b, pw, ph, *limit)) return;
-  // The span of the one-pixel line on each of its rows (Bresenham).
   int y0 = std::min(a.v, b.v), y1 = std::max(a.v, b.v);
-  std::vector<std::pair<int, int>> spans(size_t(y1 - y0 + 1), {INT32_MAX, INT32_MIN});
+  int firstRow = y0, endRow = y1 + ph;
+  if (limit) {
+    firstRow = std::max(firstRow, int(limit->top));
+    endRow = std::min(endRow, int(limit->bottom));
+  }
+  std::vector<pixman_box32_t> boxes;
+  // The span of the one-pixel line on each row the pen rows below reach (Bresenham): a long
+  // line keeps only the spans of the rows inside the limit, and its walk stops past them.
+  int keepLo = std::max(y0, firstRow - ph + 1), keepHi = std::min(y1, endRow - 1);
+  if (keepLo > keepHi) {
+    out->FromBoxes(boxes);
+    return;
+  }
+  std::vector<std::pair<int, int>> spans(size_t(keepHi - keepLo + 1), {INT32_MAX, INT32_MIN});
   int x = a.h, y = a.v, xe = b.h, ye = b.v;
   int dx = std::abs(xe - x), dy = -std::abs(ye - y);
   int sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
   int err = dx + dy;
   while (true) {
-    auto& s = spans[size_t(y - y0)];
-    s = {std::min(s.first, x), std::max(s.second, x)};
+    if (y >= keepLo && y <= keepHi) {
+      auto& s = spans[size_t(y - keepLo)];
+      s = {std::min(s.first, x), std::max(s.second, x)};
+    }
     if (x == xe && y == ye) break;
+    if ((sy > 0 && y > keepHi) || (sy < 0 && y < keepLo)) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -130,17 +145,11 @@ void LineArea(Point a, Point b, Point pen, PixRegion* out, const Rect* limit) {
   }
   // The pen covers rows y .. y + ph - 1 of each point. A line's spans move one way only,
   // so the union over a window of rows is set by the window's two end rows.
-  std::vector<pixman_box32_t> boxes;
   boxes.reserve(spans.size() + size_t(ph));
-  int firstRow = y0, endRow = y1 + ph;
-  if (limit) {
-    firstRow = std::max(firstRow, int(limit->top));
-    endRow = std::min(endRow, int(limit->bottom));
-  }
   for (int row = firstRow; row < endRow; ++row) {
     int lo = std::max(y0, row - ph + 1), hi = std::min(y1, row);
-    const auto& first = spans[size_t(lo - y0)];
-    const auto& last = spans[size_t(hi - y0)];
+    const auto& first = spans[size_t(lo - keepLo)];
+    const auto& last = spans[size_t(hi - keepLo)];
     int left = std::min(first.first, last.first), right = std::max(first.second, last.second);
     boxes.push_back({left, row, right + pw, row + 1});
   }

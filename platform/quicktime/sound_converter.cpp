@@ -13,6 +13,9 @@ struct SoundConverterRecord {
   AVCodecContext* context = nullptr;
   AVCodecParserContext* parser = nullptr;
   SwrContext* resampler = nullptr;
+  int resamplerRate = 0;  // the input the resampler was made for: rate, sample format, channels
+  int resamplerFormat = -1;
+  int resamplerChannels = 0;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   std::vector<uint8_t> waveFormat;
@@ -122,6 +125,14 @@ OSErr OpenCodec(SoundConverterRecord* c) {
 // Appends a decoded frame to the output queue in the output's format and rate.
 OSErr QueueFrame(SoundConverterRecord* c, AVFrame* f) {
   if (!c->resampler && !f) return 0;
+  // A stream may change its rate, sample format or channels part way (MP3 frames can): the
+  // resampler gives up what it holds and is made again for the frames that follow.
+  if (c->resampler && f &&
+      (f->sample_rate != c->resamplerRate || f->format != c->resamplerFormat ||
+       f->ch_layout.nb_channels != c->resamplerChannels)) {
+    QueueFrame(c, nullptr);
+    Ffmpeg().swr_free(&c->resampler);
+  }
   if (!c->resampler) {
     AVChannelLayout outLayout;
     Ffmpeg().av_channel_layout_default(&outLayout, std::max<int>(1, c->output.numChannels));
@@ -129,6 +140,9 @@ OSErr QueueFrame(SoundConverterRecord* c, AVFrame* f) {
                                 int(c->output.sampleRate >> 16), &f->ch_layout, AVSampleFormat(f->format),
                                 f->sample_rate, 0, nullptr);
     if (r < 0 || Ffmpeg().swr_init(c->resampler) < 0) return kBadFormatErr;
+    c->resamplerRate = f->sample_rate;
+    c->resamplerFormat = f->format;
+    c->resamplerChannels = f->ch_layout.nb_channels;
   }
   int outFrames = Ffmpeg().swr_get_out_samples(c->resampler, f ? f->nb_samples : 0);
   if (outFrames <= 0) return 0;

@@ -20,7 +20,7 @@
 namespace {
 
 
-OSErr ReadHeader(StagedDocument* doc) {
+OSErr ReadHeaderPieces(StagedDocument* doc) {
   uint8_t* header = doc->header;
   if (ReadDocumentBytes(header, kFileHeaderFirstPiece) != noErr) return GetDocumentInputError();
   doc->version = ReadU16BE(header + kFileHeaderVersion);
@@ -35,10 +35,19 @@ OSErr ReadHeader(StagedDocument* doc) {
     if (!IsHeaderPieceStored(piece, doc->version)) continue;
     ReadDocumentBytes(header + kFileHeaderPieces[piece][0], uint32_t(kFileHeaderPieces[piece][1]));
   }
+  if (GetDocumentInputError() != noErr) return GetDocumentInputError();
   if (doc->version < kOldestSongFileVersion) MoveOldSlotPresenceWords(header);
   header[kFileHeaderFontName] = std::min(header[kFileHeaderFontName], kMaxFontNameLength);
   header[kFileHeaderPortCount] = 0;
   return GetDocumentInputError();
+}
+
+// A header that could not be read whole leaves no word of the file in its handle slots: they
+// name no block the reader made, and disposing the staged document must not take them for one.
+OSErr ReadHeader(StagedDocument* doc) {
+  OSErr err = ReadHeaderPieces(doc);
+  if (err != noErr) std::memset(doc->header + kFileHeaderSlots, 0, kDocumentSlotCount * kHandleSlotSize);
+  return err;
 }
 
 // The song slot table: which slots hold a song record (slot 0 always does). A song beyond

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "platform/files/forks.h"
+#include "platform/memory/byte_order.h"
+#include "song/documents/document_file.h"
+
 namespace {
 
 constexpr int kMaxExtension = 5;  // dot included
@@ -61,6 +65,56 @@ OSType TypeFromExtension(ConstStr255Param extension) {
   return extension[0] > 1 ? type : 0;
 }
 
+constexpr int32_t kHeaderBytes = 20;  // a document's first piece; every magic below fits
+constexpr uint8_t kMaxFrameRateCode = 3;
+constexpr uint32_t kMaxResolution = 0xFFFF;
+
+bool StartsWith(const uint8_t* p, int32_t n, int32_t at, const char* magic) {
+  int32_t length = int32_t(std::strlen(magic));
+  return n >= at + length && std::memcmp(p + at, magic, size_t(length)) == 0;
+}
+
+// The first piece of a song document's header: a slot count and version the reader takes,
+// a frame-rate code and a resolution in their ranges.
+bool IsDocumentHeader(const uint8_t* p, int32_t n) {
+  if (n < kHeaderBytes) return false;
+  uint16_t version = ReadU16BE(p + kFileHeaderVersion);
+  return ReadU16BE(p + kFileHeaderSlotCount) <= kMaxDocumentSlotCount && version != 0 &&
+         version <= gSongFileVersion && p[kFileHeaderFrameRate] <= kMaxFrameRateCode &&
+         ReadU32BE(p + kFileHeaderResolution) <= kMaxResolution;
+}
+
+bool IsMpegAudioHeader(const uint8_t* p, int32_t n) {
+  if (StartsWith(p, n, 0, "ID3")) return true;
+  return n >= 4 && p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && (p[1] & 0x06) != 0;
+}
+
+// The type the first bytes of a file stand for, or 0.
+OSType TypeFromFirstBytes(const uint8_t* p, int32_t n) {
+  if (StartsWith(p, n, 0, "MThd")) return FourCC("Midi");
+  if (StartsWith(p, n, 0, "RIFF") && StartsWith(p, n, 8, "WAVE")) return FourCC("WAVE");
+  if (StartsWith(p, n, 0, "FORM") && StartsWith(p, n, 8, "AIFF")) return FourCC("AIFF");
+  if (StartsWith(p, n, 0, "FORM") && StartsWith(p, n, 8, "AIFC")) return FourCC("AIFC");
+  if (StartsWith(p, n, 0, "OggS")) return FourCC("OggS");
+  if (StartsWith(p, n, 0, "fLaC")) return FourCC("FLAC");
+  if (StartsWith(p, n, 0, "caff")) return FourCC("caff");
+  if (IsMpegAudioHeader(p, n)) return FourCC("MPG3");
+  if (IsDocumentHeader(p, n)) return kSongDocumentType;
+  return 0;
+}
+
+// The type a file's own first bytes stand for, or 0 when it cannot be read or is none.
+OSType TypeFromContent(const FSSpec* fileSpec) {
+  int16_t refNum = 0;
+  if (FSpOpenDF(fileSpec, fsRdPerm, &refNum) != noErr) return 0;
+  uint8_t bytes[kHeaderBytes] = {};
+  SInt32 count = kHeaderBytes;
+  OSErr err = FSRead(refNum, &count, bytes);
+  FSClose(refNum);
+  if (err != noErr && err != eofErr) return 0;
+  return TypeFromFirstBytes(bytes, count);
+}
+
 }  // namespace
 
 void GetNameExtension(ConstStr255Param name, StringPtr extension) {
@@ -104,9 +158,17 @@ int16_t GetFileKind(const FSSpec* fileSpec, OSType* outType) {
   OSType type = info.fdType;
   bool byExtension = type == 0 || type == FourCC("TEXT");
   if (type == 0) type = TypeFromExtension(extension);
+  bool untyped = info.fdType == 0;
   if (byExtension) {
     for (const ExtensionRule& rule : kExtensionRules)
-      if (EqualsIgnoringCase(extension, rule.extension)) type = rule.type;
+      if (EqualsIgnoringCase(extension, rule.extension)) {
+        type = rule.type;
+        untyped = false;
+      }
+  }
+  // Neither a side file nor the name says what the file is: its first bytes do.
+  if (untyped && FileKindForType(type) == kFileKindMidiFile) {
+    if (OSType found = TypeFromContent(fileSpec)) type = found;
   }
   if (outType) *outType = type;
   return FileKindForType(type);

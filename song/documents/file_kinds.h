@@ -1,5 +1,6 @@
 // The kinds of files the program opens, told by their Finder type and, for files without a
-// type (or of type 'TEXT'), by their name's extension.
+// type (or of type 'TEXT'), by their name's extension; a file that neither names is told by
+// its first bytes (a song document's header, a MIDI file's, an audio file's).
 #pragma once
 
 #include <cstdint>

@@ -187,9 +187,11 @@ OSErr ReadInsertRackState(Handle* cell) {
   }
   uint32_t version = ReadU32BE(Bytes(state) + kRackStateVersionAt);
   OSErr err = UpgradeRackState(state, version);
-  if (err == noErr) err = ReadRecordBlocks(state, version);
+  // Until their blocks are read, the records' handle words are the file's: a state refused
+  // before goes alone, never taking them for blocks of its own.
+  if (err != noErr) DisposeHandle(state);
+  else if ((err = ReadRecordBlocks(state, version)) != noErr) DisposeInsertRackState(&state);
   if (err != noErr) {
-    DisposeInsertRackState(&state);
     gIterationAbort = 1;
     return FailDocumentInput(err == paramErr ? kBadPluginRecordErr : err);
   }

@@ -12,6 +12,7 @@
 #include "song/documents/old_document_forms.h"
 #include "song/instruments/insert_rack_state.h"
 #include "song/instruments/rack_automation_fields.h"
+#include "song/model/audio_region.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ OSErr ReadPluginRecord(uint8_t* slot, bool present, int32_t kind, bool trackMain
   ReadPresentBlock(p + kPluginRecordRegions, regions2);
   Handle regions(ReadU32BE(p + kPluginRecordRegions));
   if (WidenOldRegionList(regions, GetDocumentInputVersion()) != noErr) FailDocumentInput(memFullErr);
+  ForgetStoredRegionHandles(regions);
   ReadRackStateSlot(p + kPluginRecordRackState, rackState);
   ReadPresentBlock(p + kPluginRecordTail, tail);
   err = GetDocumentInputError();

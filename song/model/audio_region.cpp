@@ -33,3 +33,11 @@ bool HasAudibleRegionInRange(Handle regionList, int32_t first, int32_t end) {
 bool HasAudibleRegions(Handle regionList) {
   return HasAudibleRegionInRange(regionList, 0, CountAudioRegions(regionList));
 }
+
+void ForgetStoredRegionHandles(Handle regionList) {
+  for (int32_t i = 0; i < CountAudioRegions(regionList); ++i) {
+    uint8_t* region = RegionRecord(regionList, i);
+    WriteU32BE(region + kRegionAliasAt, 0);
+    WriteU16BE(region + kRegionFlagsAt, uint16_t(RegionFlags(region) & ~kRegionFlagInMemory));
+  }
+}

@@ -80,3 +80,8 @@ uint8_t* RegionRecord(Handle regionList, int32_t i);
 // True when a record of [first, end) without the silence flag has a non-zero length.
 bool HasAudibleRegionInRange(Handle regionList, int32_t first, int32_t end);
 bool HasAudibleRegions(Handle regionList);
+
+// A list just read from a file names no block of this session: each record's alias word (+68)
+// is cleared, and so is its in-memory flag, without which the word +136 names no block (it
+// keeps what the file holds there).
+void ForgetStoredRegionHandles(Handle regionList);

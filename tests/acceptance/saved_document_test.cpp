@@ -1,10 +1,12 @@
 // What the user saves: a MIDI file edited by keys, the edit undone and redone by keys; Save As
 // under a new name, which titles the window, and the document opened again from the command
 // line, which holds the edit and keeps the name; that document opens even when a Save As typed
-// at start-up comes before it.
+// at start-up comes before it, and when a copy has lost its extension and side file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -25,6 +27,18 @@ std::multiset<program_test::NoteKey> Moved(const std::multiset<program_test::Not
 
 bool TitleHolds(UserSession& session, const std::string& text) {
   return WaitUntil([&] { return session.x().WindowTitle().find(text) != std::string::npos; });
+}
+
+// The file Save As wrote under name in one of the sessions' homes (the dialog may offer the
+// open document's folder), or "" when none came.
+std::string FindSaved(std::initializer_list<const UserSession*> sessions, const std::string& name) {
+  std::string path;
+  WaitUntil([&] {
+    for (const UserSession* s : sessions)
+      if (!(path = FindBelow(s->home().path(), name)).empty()) return true;
+    return false;
+  });
+  return path;
 }
 
 // The program started with the MIDI file, its windows up.
@@ -92,18 +106,43 @@ TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnd
   EXPECT_TRUE(TitleHolds(again, "edited1.msd")) << again.x().WindowTitle();
   // What it opened is what it writes again under another name.
   ASSERT_TRUE(again.NameInDialog("s", {"Control_L", "Shift_L"}, "reopened"));
-  std::string reopened;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const UserSession* s : {&again, &session})  // the dialog may offer the document's folder
-      if (!(reopened = FindBelow(s->home().path(), "reopened.msd")).empty()) return true;
-    return false;
-  }))
-      << again.Errors();
+  const std::string reopened = FindSaved({&again, &session}, "reopened.msd");
+  ASSERT_FALSE(reopened.empty()) << again.Errors();
   std::multiset<program_test::NoteKey> edited = program_test::DocumentNotes(path);
   std::multiset<program_test::NoteKey> before = program_test::DocumentNotes(imported);
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(edited, Moved(before, 1)) << "every note of the import, a semitone up, was saved";
   EXPECT_EQ(program_test::DocumentNotes(reopened), edited);
+}
+
+// A document copied by a tool that keeps neither its extension nor its side file opens from
+// the command line as the document it is, known by its header.
+TEST_F(SavedDocument, ADocumentCopiedWithoutExtensionOrSideFileOpens) {
+  std::string why;
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "named"));
+  std::string path;
+  ASSERT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), "named.msd")).empty(); }))
+      << session.Errors();
+  session.Key("q", {"Control_L"});  // saved: quits without a question
+  EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+  std::multiset<program_test::NoteKey> notes = program_test::DocumentNotes(path);
+  ASSERT_FALSE(notes.empty());
+  const std::string copy = session.home().path() + "/named copy";
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream out(copy, std::ios::binary);
+    out << in.rdbuf();
+  }
+
+  UserSession again;
+  ASSERT_TRUE(again.StartDisplay(&why)) << why;
+  ASSERT_TRUE(again.StartProgram({copy}));
+  ASSERT_TRUE(again.WaitUntilWindowsShown()) << again.Errors();
+  EXPECT_TRUE(TitleHolds(again, "named copy")) << again.x().WindowTitle() << "\n" << again.Errors();
+  ASSERT_TRUE(again.NameInDialog("s", {"Control_L", "Shift_L"}, "reopened"));
+  const std::string reopened = FindSaved({&again, &session}, "reopened.msd");
+  ASSERT_FALSE(reopened.empty()) << again.Errors();
+  EXPECT_EQ(program_test::DocumentNotes(reopened), notes);
 }
 
 // Keys typed while the program still starts may come before the command line's document

@@ -1,11 +1,14 @@
 #include "tests/fuzz/fuzz_input_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "platform/files/file_locations.h"
 
@@ -52,11 +55,23 @@ FSSpec WriteFuzzFile(const char* name, const uint8_t* data, size_t size) {
 }
 
 FSSpec WriteFuzzFileAt(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  // Written without a stdio buffer: its allocation, filled by the sanitizer, cost more than
+  // the write.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) std::abort();
+  for (size_t done = 0; done < size;) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) std::abort();
+    done += size_t(n);
+  }
+  close(fd);
+  // The same few paths are written for every input: each one's location is found once.
+  static std::map<std::string, FSSpec> locations;
+  auto known = locations.find(path);
+  if (known != locations.end()) return known->second;
   FSSpec fileSpec;
   if (PathToSpec(path, &fileSpec) != noErr) std::abort();
+  locations.emplace(path, fileSpec);
   return fileSpec;
 }

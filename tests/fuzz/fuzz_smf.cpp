@@ -33,6 +33,7 @@ bool SetUp() {
   gConductorState.tempo = 1200;
   ApplyTimebase();
   gStartState = gConductorState;
+  ResetSongDatabase();
   return true;
 }
 
@@ -63,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   FSSpec fileSpec = WriteFuzzFile("input.mid", data, size);
   ResetTimes();
-  ResetSongDatabase();
   for (uint32_t merge : {0u, 961u}) {
     uint32_t handles = CountLiveHandles();
     OSErr err = ImportStandardMidiFile(&fileSpec, merge);
@@ -71,5 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (err != noErr && CountLiveHandles() != handles) std::abort();
     if (err == noErr) CheckTracks();
   }
+  // The songs go with the input that made them: an input that frees what it allocates is not
+  // searched for leaks.
+  ResetSongDatabase();
   return 0;
 }

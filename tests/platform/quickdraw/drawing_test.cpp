@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/quickdraw/qd_internal.h"
 #include "tests/platform/quickdraw/qd_test_support.h"
 
 namespace {
@@ -254,6 +255,32 @@ TEST(Shapes, LinesCarryThePenRectangle) {
   MoveTo(30, 50);
   Line(20, 0);
   EXPECT_EQ(CountColor(Rect{40, 0, 60, 100}, kBlack), 21 * 3);
+}
+
+// A line's area within a limit is the part of its whole area that lies there, for lines that
+// cross the limit from far outside it (a clipped line keeps only the rows it needs).
+TEST(Shapes, LineAreaWithinALimitIsTheWholeLinesAreaThere) {
+  const Rect limit{10, 20, 74, 84};  // top, left, bottom, right
+  struct Case {
+    Point a, b, pen;
+  } cases[] = {
+      {{-30000, -20000}, {30000, 25000}, {1, 1}},  // steep, down to the right
+      {{30000, -400}, {-30000, 700}, {3, 2}},      // shallow, down to the left
+      {{32767, 30}, {-32768, 50}, {1, 4}},
+      {{40, -32768}, {45, 32767}, {2, 5}},
+      {{50, 70}, {50, 60}, {2, 2}},                // inside, upward
+      {{-500, 15}, {500, 15}, {1, 1}},             // one row
+      {{0, 0}, {5, 5}, {1, 1}},                    // outside
+  };
+  for (const Case& c : cases) {
+    qd_internal::PixRegion whole, within;
+    qd_internal::LineArea(c.a, c.b, c.pen, &whole);
+    whole.Intersect(qd_internal::PixRegion(limit));
+    qd_internal::LineArea(c.a, c.b, c.pen, &within, &limit);
+    within.Intersect(qd_internal::PixRegion(limit));  // the limit bounds the rows it builds
+    within.Xor(whole);
+    EXPECT_TRUE(within.Empty()) << c.a.h << "," << c.a.v << " to " << c.b.h << "," << c.b.v;
+  }
 }
 
 TEST(Shapes, RegionsPaintAndFrame) {

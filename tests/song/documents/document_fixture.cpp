@@ -29,6 +29,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/plugin_records.h"
+#include "song/model/audio_region.h"
 #include "song/model/child_sequences.h"
 #include "song/model/song_bodies.h"
 #include "song/model/song_context.h"
@@ -254,7 +255,8 @@ Handle DocumentTest::MakePluginRecord(uint8_t seed) {
   std::memset(p + kPluginRecordSlotsStart, 0, kPluginRecordBytes - kPluginRecordSlotsStart);
   std::memset(p + 86, 0, 4);  // no movie of the writing session (a reader clears them)
   std::memset(p + 94, 0, 4);
-  Handle regions = NewFilledHandle(2 * 256, seed);
+  Handle regions = NewFilledHandle(2 * kRegionSize, seed);
+  ForgetStoredRegionHandles(regions);  // as a saved region: no file waiting, no block in memory
   Handle tail = NewHandleClear(32);
   (*tail)[12] = 1;
   (*tail)[16 + 12] = 2;

@@ -1,5 +1,11 @@
-// File kinds by Finder type and, for untyped and text files, by extension.
+// File kinds by Finder type and, for untyped and text files, by extension; files that say
+// neither, by their first bytes.
 #include "song/documents/file_kinds.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "song/documents/document_file.h"
 #include "tests/song/documents/document_fixture.h"
 
 namespace doc_test {
@@ -47,6 +53,48 @@ TEST_F(FileKindTest, KindsByTypeAndExtension) {
     OSType type = 1;
     EXPECT_EQ(c.kind, GetFileKind(&fileSpec, &type)) << c.name;
     EXPECT_EQ(c.resultType, type) << c.name;
+  }
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Real files under names that say nothing (no extension, or one the program does not know)
+// and without side files; what is none of the kinds keeps the answer the name gives.
+TEST_F(FileKindTest, FilesThatNameNoTypeAreKnownByTheirFirstBytes) {
+  BuildSmallDocument();
+  ASSERT_EQ(noErr, Save("doc.bysq"));
+  const std::string document = ReadFile("doc.bysq");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int16_t kind;
+    OSType type;
+  } cases[] = {
+      {"song", document, kFileKindSongDocument, kSongDocumentType},
+      {"Song v1.2", document, kFileKindSongDocument, kSongDocumentType},
+      {"tune", FileBytes("/usr/share/planetblupi/music/music001.mid"), kFileKindMidiFile, FourCC("Midi")},
+      {"take.1", FileBytes("/usr/share/sounds/alsa/Front_Left.wav"), kFileKindAudioFile, FourCC("WAVE")},
+      {"bell", FileBytes("/usr/share/sounds/freedesktop/stereo/bell.oga"), kFileKindAudioFile, FourCC("OggS")},
+      {"clip", FileBytes(ZARIN_FUZZ_SEEDS "/sound_converter/front_left.aiff"), kFileKindAudioFile,
+       FourCC("AIFF")},
+      {"voice", FileBytes("/usr/lib/google-cloud-sdk/platform/gsutil/gslib/tests/test_data/test.mp3"),
+       kFileKindAudioFile, FourCC("MPG3")},
+      {"notes", "Hello, this is plain text and not a song.\n", kFileKindMidiFile, 0},
+      {"notes.xyz", "Hello, this is plain text and not a song.\n", kFileKindMidiFile, FourCC("xyz ")},
+      {"short", "MT", kFileKindMidiFile, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(c.bytes.size(), 2u) << c.name << ": the file it is made from is missing";
+    WriteFile(c.name, c.bytes);
+    FSSpec fileSpec = FileSpecNamed(c.name);
+    OSType type = 1;
+    EXPECT_EQ(c.kind, GetFileKind(&fileSpec, &type)) << c.name;
+    EXPECT_EQ(c.type, type) << c.name;
   }
 }
 

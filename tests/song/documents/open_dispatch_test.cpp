@@ -52,6 +52,24 @@ TEST_F(OpenDispatchTest, SongDocumentOpensThroughTheDispatcher) {
   EXPECT_EQ(songs, SnapshotSongs());
 }
 
+// A document whose name lost its extension (or has a dot of its own) and that has no side
+// file is known by its header, and opens as the document it is.
+TEST_F(OpenDispatchTest, DocumentWithoutExtensionOrSideFileOpensByItsHeader) {
+  BuildSmallDocument();
+  std::string songs = SnapshotSongs();
+  ASSERT_EQ(noErr, Save("doc.bysq"));
+  for (const char* name : {"doc", "Song v1.2"}) {
+    WriteFile(name, ReadFile("doc.bysq"));
+    CloseSongDocument();
+    ResetSongDatabase();
+    gOpenKind = 0;
+    FSSpec fileSpec = FileSpecNamed(name);
+    EXPECT_EQ(noErr, OpenDocumentSpec(&fileSpec, 0, 0)) << name;
+    EXPECT_EQ(kOpenKindSongDocument, gOpenKind) << name;
+    EXPECT_EQ(songs, SnapshotSongs()) << name;
+  }
+}
+
 TEST_F(OpenDispatchTest, MissingFileAndPresetsOpenNothing) {
   BuildSmallDocument();
   std::string songs = SnapshotSongs();

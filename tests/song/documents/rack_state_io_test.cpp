@@ -215,5 +215,31 @@ TEST_F(RackStateIoTest, FailedBlockReadFreesOnlyWhatItRead) {
   DisposeHandle(bystander);
 }
 
+// A state refused for its form (a later one, records that do not fit) has had none of its
+// blocks read: its records' handle words are still the file's, and a live handle whose id
+// one of them holds is left alone.
+TEST_F(RackStateIoTest, RefusedStateFreesNoHandleItsWordsName) {
+  struct Row {
+    const char* what;
+    std::string header;
+    std::string record;
+    int32_t word;  // the record's handle word that names the live handle
+  } rows[] = {
+      {"a later form", Header(kRackStateHeaderBytes, 1, 5), Record(108, 1, 0, 0), kRackPluginAlias},
+      {"more plug-ins than records", Header(kRackStateHeaderBytes, 2, 4), Record(108, 1, 0, 0), kRackPluginBankAlias},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Handle bystander = NewHandle(8);
+    PutU32(&row.record, row.word, bystander.id);
+    BeginInput(Sized(row.header + row.record) + U32(0));
+    Handle state;
+    EXPECT_EQ(kBadPluginRecordErr, ReadInsertRackState(&state));
+    EXPECT_TRUE(IsValidHandle(bystander)) << "a word from the file freed a live handle";
+    if (IsValidHandle(bystander)) DisposeHandle(bystander);
+    CloseStreamFile();
+  }
+}
+
 }  // namespace
 }  // namespace doc_test
