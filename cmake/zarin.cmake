@@ -211,7 +211,7 @@ function(zarin_test name)
   endif()
   zarin_unity(${name})
   # GoogleTest and the standard headers come precompiled (tests/CMakeLists.txt).
-  target_compile_options(${name} PRIVATE ${ZARIN_TEST_SYSTEM_FLAGS})
+  target_compile_options(${name} PRIVATE ${ZARIN_TEST_FLAGS})
   target_precompile_headers(${name} REUSE_FROM zarin_test_headers)
   if(ZARIN_TEST_LAUNCHER)
     set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER ${ZARIN_TEST_LAUNCHER})
