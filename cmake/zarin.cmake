@@ -210,6 +210,12 @@ function(zarin_test name)
     set(serial RUN_SERIAL TRUE LABELS realtime)
   endif()
   zarin_unity(${name})
+  # GoogleTest and the standard headers come precompiled (tests/CMakeLists.txt).
+  target_compile_options(${name} PRIVATE ${ZARIN_TEST_FLAGS})
+  target_precompile_headers(${name} REUSE_FROM zarin_test_headers)
+  if(ZARIN_TEST_LAUNCHER)
+    set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER ${ZARIN_TEST_LAUNCHER})
+  endif()
   zarin_note_sources(${name} ${ARG_SOURCES})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${serial})

@@ -6,6 +6,7 @@
 // from: the saved document holds them there, and after one Undo it saves as before the drag.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
@@ -40,6 +41,25 @@ bool ShowsPitch(const EditorView& v, int pitch) {
   for (const ShownNote& n : v.shown)
     if (n.pitch == pitch) return true;
   return false;
+}
+
+// What tells one writing of a file from the next: its inode and its time of change.
+std::tuple<ino_t, long, long> FileStamp(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {0, 0, 0};
+  return {st.st_ino, long(st.st_ctim.tv_sec), st.st_ctim.tv_nsec};
+}
+
+// Ctrl-S, then the wait until the document is clean and its file written anew (false when it
+// is not, within the wait); the last dump in *dump.
+bool SaveAnew(XServer& x, Program& program, const std::string& dumpFile, const std::string& document,
+              std::string* dump) {
+  auto saved = [&, stamp = FileStamp(document)](const std::string& d) {
+    return HasLine(d, "modified", "0") && FileStamp(document) != stamp;
+  };
+  x.Chord({"Control_L"}, "s");
+  *dump = DumpUntil(program, dumpFile, saved);
+  return saved(*dump);
 }
 
 TEST(MainEditorCutPaste, NotesCutAndPastedFurtherOnAreSavedAtTheirNewPlace) {
@@ -134,9 +154,8 @@ TEST(MainEditorCutPaste, NotesCutAndPastedFurtherOnAreSavedAtTheirNewPlace) {
   view = viewUntil([&](const EditorView& v) { return v.selectedCount == 2 && v.selectionStart < pasteAt; });
   ASSERT_EQ(2, view.selectedCount) << program.Dump(dumpFile);
   const int64_t dragStart = view.selectionStart, dragLength = view.selectionEnd - view.selectionStart;
-  x.Chord({"Control_L"}, "s");  // with the band's selection, as Undo is to give it back
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
-  usleep(300000);
+  // Saved with the band's selection, as Undo is to give it back.
+  ASSERT_TRUE(SaveAnew(x, program, dumpFile, document, &dump)) << "Save wrote no file\n" << dump;
   std::string beforeDrag = zarin_test::ReadWholeFile(document);
   int pressX = view.window.left + TickX(view, pasteAt + kQuarter / 2);
   int pressY = view.window.top + RowTop(view, pane, 63) + view.noteHeight / 2;
@@ -167,9 +186,7 @@ TEST(MainEditorCutPaste, NotesCutAndPastedFurtherOnAreSavedAtTheirNewPlace) {
   };
   view = viewUntil(backAtPaste);
   ASSERT_TRUE(backAtPaste(view)) << "Undo left the moved notes\n" << program.Dump(dumpFile);
-  x.Chord({"Control_L"}, "s");
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
-  usleep(300000);
+  ASSERT_TRUE(SaveAnew(x, program, dumpFile, document, &dump)) << "Save wrote no file\n" << dump;
   EXPECT_TRUE(zarin_test::ReadWholeFile(document) == beforeDrag) << "the undone document differs\n" << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
