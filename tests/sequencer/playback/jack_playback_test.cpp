@@ -455,15 +455,28 @@ TEST_F(JackPlayback, QuitWhilePlayingStopsTheClockAndEndsTheSoundingNotes) {
   std::vector<std::vector<SmfNote>> tracks{{{0, 2, 70, 100, 7680}, {960, 2, 72, 100, 240}}};
   Handle song = OpenSmfAsSong(MakeSmf(480, {{0, 500000}}, tracks), port);
   ASSERT_TRUE(song);
-  int32_t stalls = 0;
-  size_t from = BeginPass(&stalls);
-  Play(1);
   auto noteOn = [](const CapturedMidi& m) { return m.size == 3 && m.bytes[0] == 0x92 && m.bytes[1] == 70 && m.bytes[2] > 0; };
-  ASSERT_TRUE(WaitUntil(3, [&] {
-    auto events = capture.Events(from);
-    return std::any_of(events.begin(), events.end(), noteOn);
-  })) << "the long note did not start";
+  // The start is played again when the server overran while it was awaited (an overrun may
+  // lose events); without an overrun a missing start fails.
+  int32_t stalls = 0;
+  size_t from = 0;
+  bool started = false;
+  for (int pass = 0; pass < 5 && !started; ++pass) {
+    if (pass > 0) {
+      StopTransport(false);
+      WaitForPassEnd(1);
+    }
+    from = BeginPass(&stalls);
+    Play(1);
+    started = WaitUntil(3, [&] {
+      auto events = capture.Events(from);
+      return std::any_of(events.begin(), events.end(), noteOn);
+    });
+    ASSERT_TRUE(started || capture.Stalls() != stalls) << "the long note did not start";
+  }
+  if (!started) GTEST_SKIP() << "the JACK server overran and lost the note's start in every pass";
   ASSERT_TRUE(IsClockTaskPlaying());
+  stalls = capture.Stalls();
   QuitApplication(0);
   EXPECT_FALSE(IsClockTaskPlaying()) << "the clock still plays after quit";
   WaitUntil(3, [&] {
@@ -473,6 +486,8 @@ TEST_F(JackPlayback, QuitWhilePlayingStopsTheClockAndEndsTheSoundingNotes) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the second note's tick
   auto events = capture.Events(from);
   auto off = std::find_if(events.begin(), events.end(), [](const CapturedMidi& m) { return IsNoteOff(m, 2, 70); });
+  if (off == events.end() && capture.Stalls() != stalls)
+    GTEST_SKIP() << "the JACK server overran while the note was ended at quit";
   ASSERT_NE(off, events.end()) << "the sounding note was not ended at quit";
   EXPECT_TRUE(std::none_of(off, events.end(), [](const CapturedMidi& m) {
     return (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
