@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/audiounit/audio_unit_types.h"
 #include "platform/coreaudio/audio_types.h"
@@ -237,7 +238,12 @@ using AudioUnitPropertyListenerProc = void (*)(void* refCon, AudioUnit unit,
                                                AudioUnitPropertyID id, AudioUnitScope scope,
                                                AudioUnitElement element);
 
-// Components.
+// Components. The first call that needs them looks at every plug-in installed (LV2's
+// descriptions), which takes a while with many installed: StartLoadingComponents does it on a
+// thread of its own, and ComponentsLoaded says when it is done (a call that needs them
+// meanwhile waits for it).
+void StartLoadingComponents();
+bool ComponentsLoaded();
 Component FindNextComponent(Component after, const ComponentDescription* looking);
 int32_t CountComponents(const ComponentDescription* looking);
 // The description and the name "Maker: Plug-in" (a Pascal string of at most 255 bytes).
@@ -248,6 +254,13 @@ int32_t GetComponentVersion(Component component);
 OSErr OpenAComponent(Component component, ComponentInstance* instance);
 ComponentInstance OpenComponent(Component component);
 OSErr CloseComponent(ComponentInstance instance);
+// What names a component between runs (its LV2 plug-in's URI) and the file of its code ("" when
+// its description names none).
+OSErr GetComponentIdentity(Component component, std::string* identity, std::string* codePath);
+// Opens and initialises the component of that identity in this process as the program would,
+// and lets it go: false and the reason in words when it cannot be used. Only the examination
+// helper calls it (a plug-in that crashes or hangs there takes only that process).
+bool ExamineComponentHere(const char* identity, std::string* reason);
 
 // Instances. Properties and their data (all in memory, native byte order):
 //   ClassInfo (0, global): a CFDataRef, the unit's whole state as a block of bytes. Getting it

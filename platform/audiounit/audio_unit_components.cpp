@@ -1,6 +1,9 @@
 // The components: the LV2 plug-ins found, described as effects, instruments, music effects and
 // generators with stable codes and a "Maker: Plug-in" name; opening and closing instances.
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -12,6 +15,8 @@
 #include "platform/audiounit/lv2_world.h"
 
 namespace {
+
+std::atomic<bool> gComponentsLoaded{false};
 
 constexpr char kCodeLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -144,8 +149,16 @@ OSType StableFourCC(const std::string& text, uint32_t salt) {
 
 const std::vector<Lv2Component>& Lv2Components() {
   static const std::vector<Lv2Component>* table = new std::vector<Lv2Component>(BuildTable());
+  gComponentsLoaded.store(true, std::memory_order_release);
   return *table;
 }
+
+void StartLoadingComponents() {
+  static std::once_flag started;
+  std::call_once(started, [] { std::thread([] { Lv2Components(); }).detach(); });
+}
+
+bool ComponentsLoaded() { return gComponentsLoaded.load(std::memory_order_acquire); }
 
 const Lv2Component* Lv2ComponentFor(Component component) {
   const std::vector<Lv2Component>& table = Lv2Components();

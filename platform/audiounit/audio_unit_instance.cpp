@@ -103,18 +103,27 @@ void ReleaseAudioUnit(AudioUnit unit) {
 
 OSStatus OpenAudioUnitInstance(Component component, AudioUnit* unit) {
   *unit = 0;
-  FreeRetiredUnits();
   const Lv2Component* c = Lv2ComponentFor(component);
   if (c == nullptr) return invalidComponentID;
+  return OpenLv2Unit(component, c->plugin, c->uri, unit, nullptr);
+}
+
+OSStatus OpenLv2Unit(Component component, const LilvPlugin* plugin, const std::string& uri, AudioUnit* unit,
+                     std::string* why) {
+  *unit = 0;
+  FreeRetiredUnits();
   auto u = std::make_unique<AudioUnitInstance>();
   u->component = component;
-  u->plugin = c->plugin;
-  u->uri = c->uri;
+  u->plugin = plugin;
+  u->uri = uri;
   std::string reason;
-  if (!lilv_plugin_verify(c->plugin)) return Refuse(c->uri, "its description is incomplete");
-  if (!HostHasRequiredFeatures(c->plugin, &reason))
-    return Refuse(c->uri, "it requires the feature " + reason + ", which this host does not provide");
-  if (!ReadLv2Ports(u.get(), &reason)) return Refuse(c->uri, reason);
+  if (!lilv_plugin_verify(plugin)) reason = "its description is incomplete";
+  else if (!HostHasRequiredFeatures(plugin, &reason)) reason = "it requires the feature " + reason + ", which this host does not provide";
+  else if (ReadLv2Ports(u.get(), &reason)) reason.clear();
+  if (!reason.empty()) {
+    if (why != nullptr) *why = reason;
+    return Refuse(uri, reason);
+  }
   for (uint32_t i = 0; i < kSlotCount; ++i) {
     AudioUnitSlot& slot = gSlots[i];
     if (slot.unit.load(std::memory_order_relaxed) != nullptr) continue;

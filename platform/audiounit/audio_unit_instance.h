@@ -134,6 +134,10 @@ void ReleaseAudioUnit(AudioUnit unit);
 // Opens a unit of the component (its ports checked, refused with a message on standard error
 // when the plug-in cannot be hosted); closing uninitialises it.
 OSStatus OpenAudioUnitInstance(Component component, AudioUnit* unit);
+// The same for a plug-in of the world (component 0 for one outside the table); *why, when
+// given, gets the reason of a refusal.
+OSStatus OpenLv2Unit(Component component, const LilvPlugin* plugin, const std::string& uri, AudioUnit* unit,
+                     std::string* why);
 bool CloseAudioUnitInstance(AudioUnit unit);
 
 // Reads the plug-in's ports into the unit; false (with the reason) when a port is missing,

@@ -75,10 +75,9 @@ void ConnectFixedPorts(AudioUnitInstance* u) {
 // handlers behind that would run in unmapped code after the last instance is freed.
 void KeepCodeLoaded(const LilvPlugin* plugin) {
   static std::set<std::string>* kept = new std::set<std::string>();
-  char* path = lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_library_uri(plugin)), nullptr);
-  if (path == nullptr) return;
-  if (kept->insert(path).second) dlopen(path, RTLD_NOW | RTLD_NODELETE);
-  lilv_free(path);
+  std::string path = Lv2PluginCodePath(plugin);
+  if (path.empty()) return;
+  if (kept->insert(path).second) dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
 }  // namespace

@@ -128,6 +128,22 @@ std::string Lv2NodeText(const LilvNode* node) {
   return text != nullptr ? std::string(text) : std::string();
 }
 
+std::string Lv2PluginCodePath(const LilvPlugin* plugin) {
+  const LilvNode* library = lilv_plugin_get_library_uri(plugin);
+  if (library == nullptr || !lilv_node_is_uri(library)) return std::string();
+  char* path = lilv_file_uri_parse(lilv_node_as_uri(library), nullptr);
+  std::string text = path != nullptr ? std::string(path) : std::string();
+  lilv_free(path);
+  return text;
+}
+
+const LilvPlugin* Lv2PluginForUri(const char* uri) {
+  LilvNode* node = lilv_new_uri(Lv2World(), uri);
+  const LilvPlugin* plugin = node != nullptr ? lilv_plugins_get_by_uri(lilv_world_get_all_plugins(Lv2World()), node) : nullptr;
+  lilv_node_free(node);
+  return plugin;
+}
+
 bool Lv2PluginIsA(const LilvPlugin* plugin, const LilvNode* classUri) {
   const LilvPluginClasses* classes = lilv_world_get_plugin_classes(Lv2World());
   const LilvPluginClass* cls = lilv_plugin_get_class(plugin);

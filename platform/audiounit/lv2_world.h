@@ -52,5 +52,9 @@ LV2_URID Lv2Map(const char* uri);
 
 // The text of a node (null: empty).
 std::string Lv2NodeText(const LilvNode* node);
+// The file of the plug-in's code ("" when its description names none).
+std::string Lv2PluginCodePath(const LilvPlugin* plugin);
+// The plug-in of a URI in the world, or null.
+const LilvPlugin* Lv2PluginForUri(const char* uri);
 // Whether the plug-in's class is the given one or descends from it.
 bool Lv2PluginIsA(const LilvPlugin* plugin, const LilvNode* classUri);

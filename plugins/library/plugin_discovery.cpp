@@ -1,6 +1,7 @@
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_list_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/vst/vst_entry_symbols.h"
 #include "plugins/library/plugin_bundles.h"
 #include "plugins/library/plugin_examination.h"
+#include "plugins/library/plugin_probe.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table_entries.h"
@@ -37,6 +39,7 @@ constexpr int32_t kYieldEvery = 4;  // without progress: other threads get a tur
 
 int32_t gScanProgressCount = 0;
 bool gScanning = false;
+bool gComponentsPending = false;  // listed from the information file; looked at when loaded
 int32_t gBundleDepth = 0;
 
 bool ContainsDisable(const std::string& name) {
@@ -74,6 +77,7 @@ void FillBundleTemplate(uint32_t bundle, const std::string& name, ConstStr255Par
   ReadBundleVersion(bundle, &info->version);
   std::string path = GetPluginBundlePath(bundle);
   std::snprintf(info->path, sizeof info->path, "%s", path.c_str());
+  SetPluginCodeFile(info, GetPluginBundleExecutablePath(bundle));
 }
 
 // The kind of a walked file from its type.
@@ -133,7 +137,95 @@ OSErr ScanFolderList(bool showProgress, FoundPlugin* found, int16_t domain) {
   return first;
 }
 
+// A component the information file remembers, listed while the components are being looked
+// at: only when its code is still the code it was examined with.
+void ListRememberedComponent(const PluginCacheRecord& record, void* data) {
+  uint8_t kind = record.bytes[kCacheKind];
+  if (!IsAudioUnitKind(kind) || record.bytes[kCacheExamined] == 0) return;
+  std::string identity = CacheRecordIdentity(record);
+  if (identity.empty() || identity.size() >= size_t(kPluginIdentityBytes)) return;
+  PluginInfo t;
+  t.kind = kind;
+  t.componentType = CacheRecordU32(record, kCacheComponentType);
+  t.componentSubType = CacheRecordU32(record, kCacheComponentSubType);
+  t.componentManufacturer = CacheRecordU32(record, kCacheComponentMaker);
+  t.uniqueId = CacheRecordU32(record, kCacheUniqueId);
+  t.version = CacheRecordU32(record, kCacheVersion);
+  std::memcpy(t.name, record.bytes + kCacheFullName, kPluginNameBytes);
+  if (t.name[0] > kPluginNameMax) t.name[0] = kPluginNameMax;
+  t.prefixLength = record.bytes[kCachePrefixLength] < t.name[0] ? record.bytes[kCachePrefixLength] : 0;
+  std::memcpy(t.identity, identity.data(), identity.size());
+  SetPluginCodeFile(&t, CacheRecordCodePath(record));
+  if (!CacheRecordExaminedSameCode(record, &t)) return;
+  auto* found = static_cast<FoundPlugin*>(data);
+  found->pluginTemplate = &t;
+  found->kind = kind;
+  found->fromWalk = 0;
+  RecordFoundPlugin(found);
+  found->pluginTemplate = nullptr;
+}
+
+// A listed component that the components no longer hold cannot be used.
+void MarkVanishedComponents() {
+  for (int32_t i = 0; i < CountPlugins(); ++i) {
+    PluginInfo* entry = PluginInfoAt(i);
+    if (!IsAudioUnitKind(entry->kind) || entry->failure != noErr) continue;
+    ComponentDescription looking;
+    looking.componentType = entry->componentType;
+    looking.componentSubType = entry->componentSubType;
+    looking.componentManufacturer = entry->componentManufacturer;
+    if (FindNextComponent(0, &looking) != 0) continue;
+    entry->failure = kProbeRefusedErr;
+    std::snprintf(entry->message, sizeof entry->message, "%s", "it is no longer installed");
+    entry->entryFlags &= uint8_t(~kPluginEntryUsable);
+  }
+}
+
+// A scan's start: the information file's records (an empty cache when it has none).
+Handle BeginScan(bool purge, OSErr* cacheErr) {
+  gScanning = true;
+  Handle cache = OpenPluginInfoFile(purge, cacheErr);
+  if (!cache && *cacheErr == noErr) cache = NewHandle(0);
+  return cache;
+}
+
+// A scan's end: the records written back, what is new examined, the menus and windows told.
+void EndScan(Handle cache, OSErr cacheErr, int32_t firstNew) {
+  if (cacheErr == noErr) WritePluginInfoFile(cache);
+  if (cache) DisposeHandle(cache);
+  ExamineNewPlugins(firstNew);
+  MarkPluginListChanged();
+  RequestPluginWindowRefresh(kRefreshMixer);
+  gScanning = false;
+}
+
+// The components: looked at now when they are loaded, else listed from the information file
+// and looked at when the thread that loads them is done (FinishComponentScan).
+OSErr ScanOrListComponents(FoundPlugin* found, bool showProgress) {
+  if (ComponentsLoaded()) return ScanAudioUnits(found, showProgress);
+  ForEachCachedRecord(found->cache, ListRememberedComponent, found);
+  found->result = noErr;
+  gComponentsPending = true;
+  StartLoadingComponents();
+  return noErr;
+}
+
 }  // namespace
+
+bool FinishComponentScan() {
+  if (!gComponentsPending) return true;
+  if (gScanning || !ComponentsLoaded()) return false;
+  gComponentsPending = false;
+  OSErr cacheErr = noErr;
+  Handle cache = BeginScan(false, &cacheErr);
+  int32_t firstNew = CountPlugins();
+  FoundPlugin found;
+  found.cache = cache;
+  ScanAudioUnits(&found, false);
+  MarkVanishedComponents();
+  EndScan(cache, cacheErr, firstNew);
+  return true;
+}
 
 void ResetScanProgressCount() { gScanProgressCount = 0; }
 
@@ -174,58 +266,74 @@ std::vector<std::string> SplitFolderList(const std::string& paths) {
   return folders;
 }
 
-// The system domain's folders; ZARIN_VST_SYSTEM_PATH, when set, names them instead (empty:
-// none), for installations that keep their plug-ins elsewhere and for isolated sessions.
-std::vector<std::string> SystemVstFolders() {
+// The system domain's folders, the Linux VST folders beside the VST ones; ZARIN_VST_SYSTEM_PATH,
+// when set, names them instead (empty: none), for installations that keep their plug-ins
+// elsewhere and for isolated sessions.
+std::vector<std::string> SystemVstFolders(const std::string& root) {
   if (const char* list = std::getenv("ZARIN_VST_SYSTEM_PATH")) return SplitFolderList(list);
-  return {"/usr/local/lib/vst", "/usr/lib/vst"};
+  std::vector<std::string> folders;
+  for (const char* folder : {"/usr/local/lib/vst", "/usr/local/lib/lxvst", "/usr/lib/vst", "/usr/lib/lxvst"})
+    folders.push_back(root + folder);
+  return folders;
 }
 
-}  // namespace
-
-std::vector<std::string> GetVstFolders(int16_t domain) {
-  std::vector<std::string> candidates;
-  if (domain == kUserDomain) {
-    const char* list = std::getenv("VST_PATH");
-    candidates = SplitFolderList(list != nullptr ? list : "");
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') candidates.push_back(HostJoinPath(home, ".vst"));
-  } else if (domain == kOnSystemDisk) {
-    candidates = SystemVstFolders();
+std::vector<std::string> DomainCandidates(int16_t domain, const std::string& root) {
+  if (domain == kOnSystemDisk) return SystemVstFolders(root);
+  if (domain != kUserDomain) return {};
+  const char* list = std::getenv("VST_PATH");
+  std::vector<std::string> candidates = SplitFolderList(list != nullptr ? list : "");
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') {
+    candidates.push_back(HostJoinPath(home, ".vst"));
+    candidates.push_back(HostJoinPath(home, ".lxvst"));
   }
+  return candidates;
+}
+
+// The existing folders of a list, each once (two names of one folder, through a link, count
+// once), leaving out those of `taken`.
+std::vector<std::string> ExistingFolders(const std::vector<std::string>& candidates, std::vector<std::string>* taken) {
   std::vector<std::string> folders;
   for (const std::string& path : candidates) {
     bool isFolder = false;
-    if (HostPathExists(path, &isFolder) && isFolder) folders.push_back(NormalizePath(path));
+    if (!HostPathExists(path, &isFolder) || !isFolder) continue;
+    char* real = realpath(path.c_str(), nullptr);
+    std::string same = real != nullptr ? std::string(real) : NormalizePath(path);
+    std::free(real);
+    if (std::find(taken->begin(), taken->end(), same) != taken->end()) continue;
+    taken->push_back(same);
+    folders.push_back(NormalizePath(path));
   }
   return folders;
 }
 
+}  // namespace
+
+std::vector<std::string> GetVstFolders(int16_t domain, const std::string& root) {
+  std::vector<std::string> taken;
+  std::vector<std::string> system = ExistingFolders(DomainCandidates(kOnSystemDisk, root), &taken);
+  if (domain == kOnSystemDisk) return system;
+  return ExistingFolders(DomainCandidates(domain, root), &taken);
+}
+
 OSErr ScanAllPlugins(bool showProgress) {
   if (gScanning) return -4;
-  gScanning = true;
   ResetScanProgressCount();
   OSErr cacheErr = noErr;
-  Handle cache = OpenPluginInfoFile(IsOptionModifierDown(), &cacheErr);
-  if (!cache && cacheErr == noErr) cache = NewHandle(0);
+  Handle cache = BeginScan(IsOptionModifierDown(), &cacheErr);
   int32_t firstNew = CountPlugins();
   if (showProgress) BeginProgress(kProgressScanningPlugins, 0);
   FoundPlugin found;
   found.cache = cache;
   found.showProgress = showProgress;
-  OSErr err = ScanAudioUnits(&found, showProgress);
+  OSErr err = ScanOrListComponents(&found, showProgress);
   if (err == noErr) err = ScanVstFolders(showProgress, &found, kOnSystemDisk);
   if (err != -128) {
     OSErr user = ScanVstFolders(showProgress, &found, kUserDomain);
     if (err == noErr || user == -128) err = user;
   }
   if (showProgress) EndProgress();
-  if (cacheErr == noErr) WritePluginInfoFile(cache);
-  if (cache) DisposeHandle(cache);
-  ExamineNewPlugins(firstNew);
-  MarkPluginListChanged();
-  RequestPluginWindowRefresh(kRefreshMixer);
-  gScanning = false;
+  EndScan(cache, cacheErr, firstNew);
   return err;
 }
 
@@ -271,6 +379,11 @@ int32_t ScanComponentType(bool showProgress, FoundPlugin* found, uint8_t kind, O
     t.version = ((v >> 8) & 0xff00) + ((v >> 4) & 0x0ff0) + (v & 0xff);
     t.name[0] = name[0] > kPluginNameMax ? uint8_t(kPluginNameMax) : name[0];
     std::memcpy(t.name + 1, name + 1, t.name[0]);
+    std::string identity, code;
+    if (GetComponentIdentity(c, &identity, &code) == noErr) {
+      std::snprintf(t.identity, sizeof t.identity, "%s", identity.c_str());
+      SetPluginCodeFile(&t, code);
+    }
     if (ShowScanProgress(showProgress, t.name) == -128) {
       found->result = -128;
       break;

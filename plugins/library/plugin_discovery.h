@@ -3,11 +3,13 @@
 // bundles from the VST folders, resource-file plug-ins from walking the same folders. What
 // the information file keeps about a plug-in is merged into its entry.
 //
-// The VST folders: each folder of VST_PATH (colon-separated), then ~/.vst,
-// /usr/local/lib/vst and /usr/lib/vst, each searched with its sub-folders. A VST that the
-// information file does not know yet is examined once in a child process (its id, name,
-// vendor, category, channel counts and flags are read and cached), so that a plug-in that
-// crashes or hangs while it starts is listed as failed and the program goes on.
+// The VST folders: /usr/local/lib/vst, /usr/local/lib/lxvst, /usr/lib/vst and /usr/lib/lxvst,
+// then each folder of VST_PATH (colon-separated), ~/.vst and ~/.lxvst, each searched once
+// (a folder named twice, or through a link, counts once) with its sub-folders. A plug-in (VST
+// or component) that the information file has no examination's answer for, for its present
+// code, is examined in a child process before the program may load it (plugin_examination.h),
+// so that a plug-in that crashes or hangs while it starts is listed as failed and the program
+// goes on.
 #pragma once
 
 #include <cstdint>
@@ -43,17 +45,24 @@ struct FoundPlugin {
 };
 
 // Full scan: components, then the VST folders. 0, -4 when called without showProgress's
-// owner flag (see below), -128 when cancelled, or the first file error.
+// owner flag (see below), -128 when cancelled, or the first file error. The first scan does
+// not wait for the components to be loaded (platform/audiounit): it lists those the
+// information file remembers, unchanged, and FinishComponentScan looks at them once loaded.
 OSErr ScanAllPlugins(bool showProgress);
+// The components' part of a scan that did not wait for them, once they are loaded: new and
+// changed ones are listed and examined, vanished ones marked not usable, the menus follow.
+// True when nothing is left to do (the examination's service calls it each idle pass).
+bool FinishComponentScan();
 // The component scan; ScanComponentType answers the number of units recorded.
 OSErr ScanAudioUnits(FoundPlugin* found, bool showProgress);
 int32_t ScanComponentType(bool showProgress, FoundPlugin* found, uint8_t kind, OSType type,
                           OSType subtype);
-// The VST folders of a domain: kOnSystemDisk gives the system folders (/usr/local/lib/vst,
-// /usr/lib/vst), kUserDomain the user's (VST_PATH, ~/.vst). fnfErr when none exists.
+// The VST folders of a domain: kOnSystemDisk gives the system folders, kUserDomain the
+// user's (VST_PATH, ~/.vst, ~/.lxvst) that are not system folders too. fnfErr when none exists.
 OSErr ScanVstFolders(bool showProgress, FoundPlugin* found, int16_t domain);
-// The folders of a domain, in scan order.
-std::vector<std::string> GetVstFolders(int16_t domain);
+// The existing folders of a domain, in scan order; root is put before the system folders'
+// names (the system's own: "").
+std::vector<std::string> GetVstFolders(int16_t domain, const std::string& root = "");
 // The bundles of one folder, recursing into folders that hold no executable (their name is
 // the prefix of what they hold) unless their upper-cased name contains "DISABLE".
 OSErr EnumerateBundlesInFolder(bool showProgress, FoundPlugin* found, const std::string& folder,

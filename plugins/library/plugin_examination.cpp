@@ -1,6 +1,7 @@
 #include "plugins/library/plugin_examination.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,45 +12,43 @@
 #include "platform/memory/memory.h"
 #include "platform/vst/vst_interface.h"
 #include "plugins/library/plugin_bundles.h"
+#include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_info_file.h"
+#include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_name_split.h"
 
 namespace {
 
 bool NeedsExamination(const PluginInfo* entry) {
-  return entry->kind == kPluginKindVstBundle && entry->bundle != 0 && entry->uniqueId == 0 &&
-         entry->failure == noErr;
+  if (entry->examined || entry->failure != noErr) return false;
+  if (entry->kind == kPluginKindVstBundle) return entry->bundle != 0;
+  return IsAudioUnitKind(entry->kind) && entry->identity[0] != '\0';
 }
 
 void ReportFailure(const PluginInfo* entry) {
   std::fprintf(stderr, "Plug-in \"%.*s\" (%s) cannot be used: %s\n", entry->name[0],
-               reinterpret_cast<const char*>(entry->name + 1), entry->path, entry->message);
+               reinterpret_cast<const char*>(entry->name + 1), PluginIdentity(entry), entry->message);
 }
 
 struct Pending {
   int32_t index;
-  std::string path;
-  int32_t timeoutMs = kExaminationTimeoutMs;
+  PluginProbeKind kind;
+  std::string target;  // a VST's code file or a component's identity
 };
 
 std::deque<Pending> gQueue;
 std::vector<int32_t> gRunningIndexes;
-std::vector<int32_t> gRunningTimeouts;  // beside gRunningIndexes
 
-// Forgets a running examination; its time limit.
-int32_t TakeRunning(int32_t index) {
-  int32_t timeout = kExaminationTimeoutMs;
+void TakeRunning(int32_t index) {
   for (size_t i = 0; i < gRunningIndexes.size(); ++i) {
     if (gRunningIndexes[i] != index) continue;
-    timeout = gRunningTimeouts[i];
     gRunningIndexes.erase(gRunningIndexes.begin() + long(i));
-    gRunningTimeouts.erase(gRunningTimeouts.begin() + long(i));
-    break;
+    return;
   }
-  return timeout;
 }
 
-// The answered entries' records, written to the file at once.
+// The answered entries' records (failures too: a plug-in is not examined again until its code
+// changes), written to the file at once.
 void StoreAnswers(const std::vector<int32_t>& indexes) {
   OSErr err = noErr;
   Handle cache = OpenPluginInfoFile(false, &err);
@@ -69,23 +68,26 @@ void StartQueuedExaminations() {
     Pending next = gQueue.front();
     gQueue.pop_front();
     PluginProbeResult failed;
-    if (StartVstProbe(next.path.c_str(), next.timeoutMs, next.index, &failed)) {
+    if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed)) {
       gRunningIndexes.push_back(next.index);
-      gRunningTimeouts.push_back(next.timeoutMs);
     } else if (PluginInfo* entry = PluginInfoAt(next.index)) {
       ApplyProbeResult(entry, failed);
+      entry->examined = 0;  // the examination itself could not start: tried again next run
     }
   }
 }
 
 void ApplyProbeResult(PluginInfo* entry, const PluginProbeResult& result) {
+  entry->examined = 1;
+  entry->failure = result.status;
+  std::snprintf(entry->message, sizeof entry->message, "%s", result.status != noErr ? result.message : "");
   if (result.status != noErr) {
-    entry->failure = result.status;
-    std::snprintf(entry->message, sizeof entry->message, "%s", result.message);
     entry->entryFlags &= uint8_t(~kPluginEntryUsable);
     ReportFailure(entry);
     return;
   }
+  entry->entryFlags |= kPluginEntryUsable;
+  if (IsAudioUnitKind(entry->kind)) return;  // its description told the rest
   entry->uniqueId = result.uniqueId;
   entry->inputCount = uint16_t(result.inputs < 0 ? 0 : result.inputs);
   entry->outputCount = uint16_t(result.outputs < 0 ? 0 : result.outputs);
@@ -100,36 +102,36 @@ void ApplyProbeResult(PluginInfo* entry, const PluginProbeResult& result) {
 
 void ExamineNewPlugins(int32_t firstIndex) {
   for (int32_t i = firstIndex; i < CountPlugins(); ++i) {
-    const PluginInfo* entry = PluginInfoAt(i);
+    PluginInfo* entry = PluginInfoAt(i);
     if (!NeedsExamination(entry)) continue;
-    bool known = false;
-    for (const Pending& pending : gQueue) known = known || pending.index == i;
-    for (int32_t index : gRunningIndexes) known = known || index == i;
-    if (!known) gQueue.push_back(Pending{i, GetPluginBundleExecutablePath(entry->bundle)});
+    // Not usable until its examination answers: the program never starts it before.
+    entry->failure = kPluginBeingExaminedErr;
+    std::snprintf(entry->message, sizeof entry->message, "%s", "it is being examined");
+    entry->entryFlags &= uint8_t(~kPluginEntryUsable);
+    if (IsAudioUnitKind(entry->kind)) gQueue.push_back(Pending{i, kProbeComponent, entry->identity});
+    else gQueue.push_back(Pending{i, kProbeVst, GetPluginBundleExecutablePath(entry->bundle)});
   }
 }
 
 int32_t ServicePluginExaminations(int32_t waitMs) {
   std::vector<int32_t> answered;
+  bool componentsDone = FinishComponentScan();
   StartQueuedExaminations();
   PluginProbeResult results[kParallelExaminations];
   int32_t tags[kParallelExaminations];
   int32_t n = CollectVstProbes(waitMs, results, tags, kParallelExaminations);
   for (int32_t k = 0; k < n; ++k) {
-    int32_t timeout = TakeRunning(tags[k]);
+    TakeRunning(tags[k]);
     PluginInfo* entry = PluginInfoAt(tags[k]);
     if (entry == nullptr) continue;
-    // A busy machine may hold an examination up: one more try with a longer limit.
-    if (results[k].status == kProbeTimedOutErr && timeout == kExaminationTimeoutMs) {
-      gQueue.push_back(Pending{tags[k], GetPluginBundleExecutablePath(entry->bundle),
-                               kExaminationRetryTimeoutMs});
-      continue;
-    }
     ApplyProbeResult(entry, results[k]);
-    if (results[k].status == noErr) answered.push_back(tags[k]);
+    answered.push_back(tags[k]);
   }
-  if (!answered.empty()) StoreAnswers(answered);
-  return int32_t(gQueue.size()) + CountRunningVstProbes();
+  if (!answered.empty()) {
+    StoreAnswers(answered);
+    MarkPluginListChanged();  // the chooser and the menus show what the answers changed
+  }
+  return int32_t(gQueue.size()) + CountRunningVstProbes() + (componentsDone ? 0 : 1);
 }
 
 bool WaitForPluginExaminations(int32_t timeoutMs) {
@@ -137,6 +139,7 @@ bool WaitForPluginExaminations(int32_t timeoutMs) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     if (ServicePluginExaminations(100) == 0) return true;
+    if (CountRunningVstProbes() == 0) usleep(10000);  // the components are still being loaded
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     int64_t ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
@@ -148,5 +151,4 @@ void StopPluginExaminations() {
   StopVstProbes();
   gQueue.clear();
   gRunningIndexes.clear();
-  gRunningTimeouts.clear();
 }

@@ -1,8 +1,11 @@
-// Examining the VST plug-ins that discovery found and the information file does not know
-// yet: each is started once in a child process (plugin_probe.h), and what it says about
-// itself (id, channel counts, whether it is an instrument, its editor, its vendor) goes into
-// its entry and the information file. A plug-in that cannot be examined stays listed, not
-// usable, with the reason in its entry's message and on standard error.
+// Examining the plug-ins (VSTs and components) that discovery found and the information file
+// has no answer for, for the code they have now: each is started once in a child process
+// (plugin_probe.h) before the program may load it, and what a VST says about itself (id,
+// channel counts, whether it is an instrument, its editor, its vendor) goes into its entry.
+// The answer, a failure too, goes into the information file, so that a start with nothing
+// changed examines nothing. Until it answers a plug-in is listed as not usable ("being
+// examined"); one that crashes, hangs or lacks its code stays so, with the reason in its
+// entry's message and on standard error. The chooser and the menus follow each answer.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +14,15 @@
 #include "plugins/library/plugin_probe.h"
 #include "plugins/library/plugin_table.h"
 
-constexpr int32_t kExaminationTimeoutMs = 20000;
-constexpr int32_t kExaminationRetryTimeoutMs = 60000;  // a second try after running out of time
+// An examination's own time (see plugin_probe.h): a plug-in that hangs costs no more.
+constexpr int32_t kExaminationTimeoutMs = 4000;
 constexpr int32_t kParallelExaminations = 4;
 
-// Queues the VST bundle entries from firstIndex on whose id is not known; the next
+enum : OSErr {
+  kPluginBeingExaminedErr = -2810,  // queued or running: not usable yet
+};
+
+// Queues the entries from firstIndex on that have no examination's answer; the next
 // ServicePluginExaminations starts them (the idle pass, so that start-up does not share the
 // machine with them) and takes their answers: a scan does not wait for them.
 void ExamineNewPlugins(int32_t firstIndex);

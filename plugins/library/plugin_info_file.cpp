@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/files/catalog.h"
 #include "platform/files/file_locations.h"
@@ -23,15 +24,61 @@
 namespace {
 
 const unsigned char kInfoFileName[] = "\027RuvokTechHostPluginInfo";
-constexpr uint32_t kInfoFileFormat = 1;
+constexpr uint32_t kInfoFileFormat = 2;
+constexpr uint32_t kClassicFileFormat = 1;
 constexpr int32_t kInfoHeaderBytes = 8;
 constexpr int32_t kInfoFileSetAsideMessage = 89;
 
 FSSpec gPluginInfoFileSpec;
 bool gHaveInfoFileSpec = false;
 
+// 128-byte records as in-memory records (the rest of each zeroed); nil when memory is short.
+Handle ExpandClassicRecords(const char* bytes, int32_t n) {
+  Handle block = NewHandleClear(Size(n * kPluginRecordSize));
+  if (!block) return Handle();
+  for (int32_t i = 0; i < n; ++i)
+    std::memcpy(*block + i * kPluginRecordSize, bytes + i * kPluginCacheRecordSize, kPluginCacheRecordSize);
+  return block;
+}
+
+uint16_t IdentityLength(const uint8_t* record) {
+  uint16_t n = ReadU16BE(record + kCacheIdentityLength);
+  return n < kPluginIdentityBytes ? n : uint16_t(kPluginIdentityBytes - 1);
+}
+
+uint16_t CodePathLength(const uint8_t* record) {
+  uint16_t n = ReadU16BE(record + kCacheCodePathLength);
+  return n < kPluginCodePathBytes ? n : uint16_t(kPluginCodePathBytes - 1);
+}
+
+// The records of format 2: false when a length does not fit (the file is damaged).
+bool DecodeRecords(const uint8_t* bytes, uint32_t n, Handle* block) {
+  std::vector<uint8_t> records;
+  uint32_t at = 0;
+  while (at < n) {
+    if (n - at < 2) return false;
+    uint32_t length = ReadU16BE(bytes + at);
+    at += 2;
+    if (length < kCacheIdentity || length > n - at) return false;
+    const uint8_t* from = bytes + at;
+    uint32_t identity = ReadU16BE(from + kCacheIdentityLength), code = ReadU16BE(from + kCacheCodePathLength);
+    if (identity >= uint32_t(kPluginIdentityBytes) || code >= uint32_t(kPluginCodePathBytes) ||
+        length != uint32_t(kCacheIdentity) + identity + code)
+      return false;
+    size_t start = records.size();
+    records.resize(start + kPluginRecordSize, 0);
+    std::memcpy(records.data() + start, from, size_t(kCacheIdentity) + identity);
+    std::memcpy(records.data() + start + kCacheCodePath, from + kCacheIdentity + identity, code);
+    at += length;
+  }
+  if (records.empty()) return true;
+  *block = NewHandle(Size(records.size()));
+  if (*block) std::memcpy(**block, records.data(), records.size());
+  return true;
+}
+
 // Reads the data-fork form. noErr with the block (nil when empty or out of memory), or an
-// error; *absent when the fork does not hold the current form; *damaged when its count does
+// error; *absent when the fork does not hold a data-fork form; *damaged when its counts do
 // not fit its size.
 OSErr ReadDataForkForm(const FSSpec* location, Handle* block, bool* absent, bool* damaged) {
   *block = Handle();
@@ -45,21 +92,22 @@ OSErr ReadDataForkForm(const FSSpec* location, Handle* block, bool* absent, bool
   uint32_t count = kInfoHeaderBytes;
   err = FetchForkSize(ref, &size);
   if (err == noErr && size >= kInfoHeaderBytes) err = ReadFork(ref, &count, header);
-  if (err == noErr && size >= kInfoHeaderBytes && ReadU32BE(header) == kInfoFileFormat) {
+  uint32_t format = err == noErr && size >= kInfoHeaderBytes ? ReadU32BE(header) : 0;
+  if (format == kInfoFileFormat || format == kClassicFileFormat) {
     *absent = false;
     uint32_t n = ReadU32BE(header + 4);
-    if (n % kPluginCacheRecordSize != 0 || int64_t(n) > size - kInfoHeaderBytes) {
+    if ((format == kClassicFileFormat && n % kPluginCacheRecordSize != 0) || int64_t(n) > size - kInfoHeaderBytes) {
       *damaged = true;
     } else if (n > 0) {
-      *block = NewHandle(Size(n));
-      if (*block) {
-        count = n;
-        err = ReadFork(ref, &count, **block);
-        if (err != noErr || count != n) {
-          DisposeHandle(*block);
-          *block = Handle();
-          if (err == noErr) err = eofErr;
-        }
+      std::vector<char> bytes;
+      bytes.resize(n);  // at most the file's size
+      count = n;
+      err = ReadFork(ref, &count, bytes.data());
+      if (err == noErr && count != n) err = eofErr;
+      if (err == noErr && format == kClassicFileFormat) {
+        *block = ExpandClassicRecords(bytes.data(), int32_t(n / kPluginCacheRecordSize));
+      } else if (err == noErr) {
+        *damaged = !DecodeRecords(reinterpret_cast<const uint8_t*>(bytes.data()), n, block);
       }
     }
   }
@@ -129,43 +177,97 @@ Handle ReadResourceForms(const FSSpec* location, bool purge, OSErr* error) {
   }
   CloseResFileUseApp(ref);
   *error = noErr;
-  return block;
+  if (!block) return block;
+  Handle expanded = ExpandClassicRecords(*block, GetHandleSize(block) / kPluginCacheRecordSize);
+  DisposeHandle(block);
+  return expanded;
 }
 
-// The data fork's bytes: format, count, records.
+// The data fork's bytes: format, count, records (each its length, fixed part, identity and
+// code path).
 std::string CacheFileBytes(Handle cache) {
-  uint32_t n = cache ? uint32_t(GetHandleSize(cache)) : 0;
+  int32_t n = cache ? GetHandleSize(cache) / kPluginRecordSize : 0;
+  std::string records;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t* record = reinterpret_cast<uint8_t*>(*cache) + i * kPluginRecordSize;
+    uint16_t identity = IdentityLength(record), code = CodePathLength(record);
+    uint8_t fixed[kCacheIdentity];
+    std::memcpy(fixed, record, kCacheIdentity);
+    WriteU16BE(fixed + kCacheIdentityLength, identity);
+    WriteU16BE(fixed + kCacheCodePathLength, code);
+    uint8_t length[2];
+    WriteU16BE(length, uint16_t(kCacheIdentity + identity + code));
+    records.append(reinterpret_cast<const char*>(length), 2);
+    records.append(reinterpret_cast<const char*>(fixed), kCacheIdentity);
+    records.append(reinterpret_cast<const char*>(record + kCacheIdentity), identity);
+    records.append(reinterpret_cast<const char*>(record + kCacheCodePath), code);
+  }
   uint8_t header[kInfoHeaderBytes];
   WriteU32BE(header, kInfoFileFormat);
-  WriteU32BE(header + 4, n);
-  std::string bytes(reinterpret_cast<const char*>(header), kInfoHeaderBytes);
-  if (n > 0) bytes.append(*cache, n);
-  return bytes;
-}
-
-// The index of the record whose name equals key (length included), or -1.
-int32_t FindRecordIndex(Handle cache, ConstStr255Param key) {
-  if (!cache) return -1;
-  int32_t n = GetHandleSize(cache) / kPluginCacheRecordSize;
-  for (int32_t i = 0; i < n; ++i) {
-    const uint8_t* name = reinterpret_cast<uint8_t*>(*cache) + i * kPluginCacheRecordSize + kCacheName;
-    if (std::memcmp(name, key, size_t(key[0]) + 1) == 0) return i;
-  }
-  return -1;
-}
-
-PluginCacheRecord RecordAt(Handle cache, int32_t i) {
-  PluginCacheRecord record;
-  std::memcpy(record.bytes, *cache + i * kPluginCacheRecordSize, kPluginCacheRecordSize);
-  return record;
-}
-
-void StoreRecord(Handle cache, int32_t i, const PluginCacheRecord& record) {
-  std::memcpy(*cache + i * kPluginCacheRecordSize, record.bytes, kPluginCacheRecordSize);
+  WriteU32BE(header + 4, uint32_t(records.size()));
+  return std::string(reinterpret_cast<const char*>(header), kInfoHeaderBytes) + records;
 }
 
 void EntryKey(const PluginInfo* entry, Str255 key) {
   StripNamePrefix(entry->prefixLength, entry->name, key);
+}
+
+// The index of the entry's record, or -1: the record of its identity, else a record without
+// an identity (an earlier version's) whose name equals its key (length included).
+int32_t FindRecordIndex(Handle cache, const PluginInfo* entry) {
+  if (!cache) return -1;
+  Str255 key;
+  EntryKey(entry, key);
+  std::string identity = PluginIdentity(entry);
+  int32_t n = GetHandleSize(cache) / kPluginRecordSize;
+  int32_t byName = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t* record = reinterpret_cast<uint8_t*>(*cache) + i * kPluginRecordSize;
+    uint16_t length = IdentityLength(record);
+    if (length == 0) {
+      if (byName < 0 && key[0] > 0 && std::memcmp(record + kCacheName, key, size_t(key[0]) + 1) == 0) byName = i;
+    } else if (length == identity.size() && std::memcmp(record + kCacheIdentity, identity.data(), length) == 0) {
+      return i;
+    }
+  }
+  return byName;
+}
+
+PluginCacheRecord RecordAt(Handle cache, int32_t i) {
+  PluginCacheRecord record;
+  std::memcpy(record.bytes, *cache + i * kPluginRecordSize, kPluginRecordSize);
+  return record;
+}
+
+void StoreRecord(Handle cache, int32_t i, const PluginCacheRecord& record) {
+  std::memcpy(*cache + i * kPluginRecordSize, record.bytes, kPluginRecordSize);
+}
+
+void SetRecordBytes(PluginCacheRecord* record, int32_t offset, int32_t lengthAt, int32_t room, const char* text) {
+  size_t n = strnlen(text, size_t(room - 1));
+  std::memset(record->bytes + offset, 0, size_t(room));
+  std::memcpy(record->bytes + offset, text, n);
+  WriteU16BE(record->bytes + lengthAt, uint16_t(n));
+}
+
+// What the entry's examination said and what lists it again before it is looked at.
+void StoreExamination(PluginCacheRecord* record, const PluginInfo* entry) {
+  SetRecordBytes(record, kCacheIdentity, kCacheIdentityLength, kPluginIdentityBytes, PluginIdentity(entry));
+  SetRecordBytes(record, kCacheCodePath, kCacheCodePathLength, kPluginCodePathBytes, entry->codePath);
+  SetCacheRecordU32(record, kCacheCodeSize, entry->codeSize);
+  WriteU64BE(record->bytes + kCacheCodeModified, uint64_t(entry->codeModified));
+  record->bytes[kCacheExamined] = entry->examined;
+  record->bytes[kCacheKind] = entry->kind;
+  WriteU16BE(record->bytes + kCacheFailure, uint16_t(entry->examined ? entry->failure : 0));
+  SetCacheRecordU32(record, kCacheComponentType, entry->componentType);
+  SetCacheRecordU32(record, kCacheComponentSubType, entry->componentSubType);
+  SetCacheRecordU32(record, kCacheComponentMaker, entry->componentManufacturer);
+  std::memcpy(record->bytes + kCacheFullName, entry->name, kPluginNameBytes);
+  record->bytes[kCachePrefixLength] = entry->prefixLength;
+  size_t message = entry->examined ? strnlen(entry->message, kPluginMessageBytes - 1) : 0;
+  record->bytes[kCacheMessageLength] = uint8_t(message);
+  std::memset(record->bytes + kCacheMessage, 0, kPluginMessageBytes);
+  std::memcpy(record->bytes + kCacheMessage, entry->message, message);
 }
 
 // The entry's values into its record (appended when there is none). False when memory is
@@ -175,10 +277,10 @@ bool StoreEntry(Handle* cache, const PluginInfo* entry) {
   EntryKey(entry, key);
   if (!*cache) *cache = NewHandle(0);
   if (!*cache) return false;
-  int32_t i = FindRecordIndex(*cache, key);
+  int32_t i = FindRecordIndex(*cache, entry);
   if (i < 0) {
-    i = GetHandleSize(*cache) / kPluginCacheRecordSize;
-    SetHandleSize(*cache, Size((i + 1) * kPluginCacheRecordSize));
+    i = GetHandleSize(*cache) / kPluginRecordSize;
+    SetHandleSize(*cache, Size((i + 1) * kPluginRecordSize));
     if (MemError() != noErr) return false;
     PluginCacheRecord empty;
     SetCacheRecordText(&empty, kCacheName, key);
@@ -201,6 +303,8 @@ bool StoreEntry(Handle* cache, const PluginInfo* entry) {
   Str255 category;
   GetCategoryName(entry->category, category);
   SetCacheRecordText(&record, kCacheCategoryName, category);
+  SetCacheRecordText(&record, kCacheName, key);
+  StoreExamination(&record, entry);
   StoreRecord(*cache, i, record);
   return true;
 }
@@ -291,9 +395,7 @@ OSErr WritePluginInfoFile(Handle cache) {
 
 bool FindCachedPluginRecord(Handle cache, PluginInfo* entry, PluginCacheRecord* record) {
   *record = PluginCacheRecord();
-  Str255 key;
-  EntryKey(entry, key);
-  int32_t i = key[0] > 0 ? FindRecordIndex(cache, key) : -1;
+  int32_t i = entry->name[0] > 0 ? FindRecordIndex(cache, entry) : -1;
   if (i < 0) return false;
   *record = RecordAt(cache, i);
   entry->category = FindCategoryNumber(CacheRecordText(*record, kCacheCategoryName));
@@ -345,4 +447,28 @@ void StripNamePrefix(uint8_t prefixLength, ConstStr255Param name, Str255 key) {
   if (n > kPluginKeyMax) n = kPluginKeyMax;
   key[0] = n;
   std::memcpy(key + 1, name + 1 + skip, n);
+}
+
+const char* PluginIdentity(const PluginInfo* entry) {
+  return IsAudioUnitKind(entry->kind) ? entry->identity : entry->path;
+}
+
+std::string CacheRecordIdentity(const PluginCacheRecord& record) {
+  return std::string(reinterpret_cast<const char*>(record.bytes + kCacheIdentity), IdentityLength(record.bytes));
+}
+
+std::string CacheRecordCodePath(const PluginCacheRecord& record) {
+  return std::string(reinterpret_cast<const char*>(record.bytes + kCacheCodePath), CodePathLength(record.bytes));
+}
+
+bool CacheRecordExaminedSameCode(const PluginCacheRecord& record, const PluginInfo* entry) {
+  return record.bytes[kCacheExamined] != 0 && IdentityLength(record.bytes) > 0 &&
+         CacheRecordU32(record, kCacheCodeSize) == entry->codeSize &&
+         int64_t(ReadU64BE(record.bytes + kCacheCodeModified)) == entry->codeModified &&
+         CacheRecordCodePath(record) == entry->codePath;
+}
+
+void ForEachCachedRecord(Handle cache, void (*visit)(const PluginCacheRecord& record, void* data), void* data) {
+  int32_t n = cache ? GetHandleSize(cache) / kPluginRecordSize : 0;
+  for (int32_t i = 0; i < n; ++i) visit(RecordAt(cache, i), data);
 }

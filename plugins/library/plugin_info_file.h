@@ -4,24 +4,31 @@
 // without loading every plug-in.
 //
 // "RuvokTechHostPluginInfo" in the Preferences folder, creator 'V|ov', type 'CATS'. Its data
-// fork, big-endian: u32 format 1, u32 byte count N (a multiple of 128, at most the bytes
-// that follow), N bytes of 128-byte records (PluginCacheRecord below). Older forms in its
-// resource fork ('BMID' 148 of 128-byte records, 'BMID' 136 of 96-byte records without the
-// vendor prefix) are read once and converted. A data fork whose count does not fit its size
-// is damaged: it is set aside (".damaged" added to its name) with a note, and the scan goes
-// on without cached values.
+// fork, big-endian: u32 format 2, u32 byte count N (at most the bytes that follow), then
+// records, each a u16 length L and L bytes: the fixed part of PluginCacheRecord below
+// (kCacheIdentity bytes), its identity and its code path (their lengths in the fixed part, L
+// their sum). Each record is keyed by its plug-in's whole identity (a VST's path, a
+// component's URI), so no two plug-ins share one; a record without an identity (from an
+// earlier version) is taken over by the first plug-in of its name.
 //
-// In memory the records are one handle of back-to-back 128-byte records (the cache).
+// Earlier forms still read: format 1 (u32 1, u32 N a multiple of 128, N bytes of 128-byte
+// records: the first 128 bytes below), and in the resource fork 'BMID' 148 of 128-byte records
+// or 'BMID' 136 of 96-byte records without the vendor prefix (read once and converted). A data
+// fork whose counts or lengths do not fit its size is damaged: it is set aside (".damaged"
+// added to its name) with a note, and the scan goes on without cached values.
+//
+// In memory the records are one handle of back-to-back kPluginRecordSize records (the cache).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/files/file_types.h"
 #include "platform/memory/mac_types.h"
 #include "plugins/library/plugin_table.h"
 
 constexpr OSType kPluginInfoFileType = FourCC("CATS");
-constexpr int32_t kPluginCacheRecordSize = 128;
+constexpr int32_t kPluginCacheRecordSize = 128;  // the records of format 1 and the resources
 constexpr int32_t kOldPluginCacheRecordSize = 96;
 constexpr int16_t kPluginCacheResId = 148;
 constexpr int16_t kOldPluginCacheResId = 136;
@@ -40,6 +47,25 @@ enum : int32_t {
   kCacheReserved = 112,     // u32, 0
   kCacheLoadCount = 116,    // u32
   kCacheFirstSeen = 120,    // f64, seconds since 2001
+  // Format 2 only: what the plug-in's examination said, and what lists a component before
+  // the components are looked at again.
+  kCacheCodeSize = 128,       // u32, the code file's size when it was examined (low 32 bits)
+  kCacheExamined = 132,       // u8: 0 not examined, 1 examined (usable unless kCacheFailure)
+  kCacheKind = 133,           // u8, the entry's kind
+  kCacheFailure = 134,        // i16, why it cannot be used, 0 when it can
+  kCacheCodeModified = 136,   // s64, the code file's modification time, ns since 1970
+  kCacheComponentType = 144,  // u32 x 3: a component's type, subtype and manufacturer
+  kCacheComponentSubType = 148,
+  kCacheComponentMaker = 152,
+  kCacheIdentityLength = 156, // u16
+  kCacheCodePathLength = 158, // u16
+  kCacheFullName = 160,       // Str57, the whole name, vendor prefix included
+  kCachePrefixLength = 218,   // u8
+  kCacheMessageLength = 219,  // u8
+  kCacheMessage = 220,        // 160 bytes, the reason in words
+  kCacheIdentity = 380,       // the identity, then the code path (in memory: at kCacheCodePath)
+  kCacheCodePath = kCacheIdentity + kPluginIdentityBytes,
+  kPluginRecordSize = kCacheCodePath + kPluginCodePathBytes,
 };
 
 // The operations of AccessCachedPluginRecord.
@@ -47,7 +73,7 @@ constexpr OSType kCacheGet = 'G';
 constexpr OSType kCacheStore = 'S';
 
 struct PluginCacheRecord {
-  uint8_t bytes[kPluginCacheRecordSize] = {};
+  uint8_t bytes[kPluginRecordSize] = {};
 };
 
 // Field access of a record.
@@ -72,8 +98,9 @@ Handle OpenPluginInfoFile(bool purge, OSErr* error);
 // or open error.
 OSErr WritePluginInfoFile(Handle cache);
 
-// The record of an entry (by its name without prefix): true and the record, the entry's
-// category and plug-in flags taken from it; false and a zeroed record when there is none.
+// The record of an entry (by its identity, else a record without one by its name without
+// prefix): true and the record, the entry's category and plug-in flags taken from it; false
+// and a zeroed record when there is none.
 bool FindCachedPluginRecord(Handle cache, PluginInfo* entry, PluginCacheRecord* record);
 // 'G' (get, as FindCachedPluginRecord) or 'S' (store the entry's values). Without a cache
 // the file is opened, worked on, written back after a store, and let go. An entry with an
@@ -89,3 +116,13 @@ void GetCategoryName(uint32_t n, Str255 text);
 uint32_t FindCategoryNumber(ConstStr255Param text);
 // The key of a name: the characters after the prefix, at most 31.
 void StripNamePrefix(uint8_t prefixLength, ConstStr255Param name, Str255 key);
+// What names an entry's plug-in between runs: a component's identity, else its file's path
+// ("" for none).
+const char* PluginIdentity(const PluginInfo* entry);
+// A record's identity and code path.
+std::string CacheRecordIdentity(const PluginCacheRecord& record);
+std::string CacheRecordCodePath(const PluginCacheRecord& record);
+// Whether the record holds an examination's answer for the code the entry has now.
+bool CacheRecordExaminedSameCode(const PluginCacheRecord& record, const PluginInfo* entry);
+// Calls visit for every record of the cache (components listed before they are looked at).
+void ForEachCachedRecord(Handle cache, void (*visit)(const PluginCacheRecord& record, void* data), void* data);

@@ -187,9 +187,9 @@ OSErr LoadVstPlugin(int32_t index, double sampleRate, int16_t, uint32_t* chainHe
   if (entry == nullptr) return paramErr;
   if ((flags & kLoadCheckLimit) && CheckPluginLimit() != noErr) return paramErr;
   OSErr err = noErr;
-  if (IsAudioUnitKind(entry->kind)) {
-  } else if (entry->failure != noErr) {
-    err = kPluginOpenFailed;  // it failed its examination: never started in the program
+  if (entry->failure != noErr) {
+    err = kPluginOpenFailed;  // it failed its examination or is being examined: never started here
+  } else if (IsAudioUnitKind(entry->kind)) {
   } else if (entry->kind == kPluginKindVstBundle && entry->bundle != 0) {
     err = LoadBundleCode(entry);
   } else {

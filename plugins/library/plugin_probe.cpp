@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audiounit/audio_unit.h"
 #include "platform/files/folders.h"
 #include "platform/files/host_files.h"
 #include "platform/vst/vst_interface.h"
@@ -80,6 +81,13 @@ void ExamineVstPluginHere(const char* path, PluginProbeResult* result) {
   effect->dispatcher(effect, kEffClose, 0, 0, nullptr, 0.0f);
 }
 
+void ExamineComponentPluginHere(const char* identity, PluginProbeResult* result) {
+  std::string reason;
+  if (ExamineComponentHere(identity, &reason)) return;
+  result->status = kProbeRefusedErr;
+  CopyText(result->message, sizeof result->message, reason.c_str());
+}
+
 namespace {
 
 bool WriteAll(int fd, const void* bytes, size_t size) {
@@ -106,7 +114,7 @@ std::string ProbeHelperPath() {
 
 // A new process for the examination: the helper program when there is one (a fresh process
 // that shares nothing with the program), else a copy of this one.
-pid_t SpawnExamination(const char* path, int writeFd, int readFd) {
+pid_t SpawnExamination(PluginProbeKind kind, const char* path, int writeFd, int readFd) {
   std::string helper = ProbeHelperPath();
   if (!helper.empty()) {
     posix_spawn_file_actions_t actions;
@@ -114,7 +122,11 @@ pid_t SpawnExamination(const char* path, int writeFd, int readFd) {
     // The read end closes at the exec by itself (close-on-exec); closing it here would close
     // the answer's descriptor 3 when the read end is descriptor 3.
     posix_spawn_file_actions_adddup2(&actions, writeFd, 3);
-    char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(path), nullptr};
+    char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(path), nullptr, nullptr};
+    if (kind == kProbeComponent) {
+      argv[1] = const_cast<char*>(kProbeComponentOption);
+      argv[2] = const_cast<char*>(path);
+    }
     pid_t pid = -1;
     int failed = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -123,7 +135,7 @@ pid_t SpawnExamination(const char* path, int writeFd, int readFd) {
   pid_t pid = fork();
   if (pid == 0) {
     close(readFd);
-    _exit(RunProbeHelper(path, writeFd));
+    _exit(RunProbeHelper(kind, path, writeFd));
   }
   return pid;
 }
@@ -133,7 +145,8 @@ struct RunningProbe {
   int fd = -1;
   int32_t index = 0;
   std::vector<char> bytes;
-  int64_t deadline = 0;
+  int64_t started = 0;
+  int32_t limitMs = 0;
 };
 
 int64_t NowMs() {
@@ -142,7 +155,30 @@ int64_t NowMs() {
   return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool StartProbe(const char* path, int32_t index, int32_t timeoutMs, RunningProbe* probe,
+// How long the process has waited for a processor (the second figure of its schedstat, in
+// nanoseconds); 0 when the system does not say.
+int64_t WaitedForProcessorMs(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/schedstat", int(pid));
+  FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return 0;
+  unsigned long long running = 0, waiting = 0;
+  int read = std::fscanf(file, "%llu %llu", &running, &waiting);
+  std::fclose(file);
+  return read == 2 ? int64_t(waiting / 1000000) : 0;
+}
+
+// What is left of the examination's time: its own time, not counting what it spent waiting
+// for a processor on a busy machine (it runs niced), and never beyond kProbeLongestWaitMs.
+int64_t TimeLeftMs(const RunningProbe& probe, int64_t now) {
+  int64_t spent = now - probe.started;
+  int64_t left = kProbeLongestWaitMs - spent;
+  if (spent >= probe.limitMs) spent -= WaitedForProcessorMs(probe.pid);
+  int64_t own = probe.limitMs - spent;
+  return own < left ? own : left;
+}
+
+bool StartProbe(PluginProbeKind kind, const char* path, int32_t index, int32_t timeoutMs, RunningProbe* probe,
                 PluginProbeResult* result) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -150,7 +186,7 @@ bool StartProbe(const char* path, int32_t index, int32_t timeoutMs, RunningProbe
     CopyText(result->message, sizeof result->message, std::strerror(errno));
     return false;
   }
-  pid_t pid = SpawnExamination(path, fds[1], fds[0]);
+  pid_t pid = SpawnExamination(kind, path, fds[1], fds[0]);
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);
@@ -158,7 +194,7 @@ bool StartProbe(const char* path, int32_t index, int32_t timeoutMs, RunningProbe
     CopyText(result->message, sizeof result->message, std::strerror(errno));
     return false;
   }
-  *probe = RunningProbe{pid, fds[0], index, {}, NowMs() + timeoutMs};
+  *probe = RunningProbe{pid, fds[0], index, {}, NowMs(), timeoutMs};
   return true;
 }
 
@@ -174,6 +210,7 @@ bool DrainProbe(RunningProbe* probe) {
 }
 
 void FinishProbe(RunningProbe* probe, bool timedOut, PluginProbeResult* result) {
+  int32_t seconds = int32_t((NowMs() - probe->started + 500) / 1000);
   close(probe->fd);
   if (timedOut) kill(probe->pid, SIGKILL);
   int status = 0;
@@ -181,7 +218,8 @@ void FinishProbe(RunningProbe* probe, bool timedOut, PluginProbeResult* result) 
   }
   if (timedOut) {
     result->status = kProbeTimedOutErr;
-    CopyText(result->message, sizeof result->message, "it did not answer in time and was stopped");
+    std::snprintf(result->message, sizeof result->message,
+                  "it did not answer in time (%d seconds) and was stopped", seconds);
   } else if (WIFSIGNALED(status)) {
     result->status = kProbeCrashedErr;
     std::snprintf(result->message, sizeof result->message, "it crashed (%s) when it was started",
@@ -206,10 +244,11 @@ std::vector<RunningProbe> gRunning;
 
 }  // namespace
 
-bool StartVstProbe(const char* path, int32_t timeoutMs, int32_t tag, PluginProbeResult* failed) {
+bool StartPluginProbe(PluginProbeKind kind, const char* target, int32_t timeoutMs, int32_t tag,
+                      PluginProbeResult* failed) {
   *failed = PluginProbeResult();
   RunningProbe probe;
-  if (!StartProbe(path, tag, timeoutMs, &probe, failed)) return false;
+  if (!StartProbe(kind, target, tag, timeoutMs, &probe, failed)) return false;
   gRunning.push_back(probe);
   return true;
 }
@@ -221,7 +260,8 @@ int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* ta
   int64_t wait = waitMs;
   for (const RunningProbe& probe : gRunning) {
     fds.push_back(pollfd{probe.fd, POLLIN, 0});
-    if (probe.deadline - now < wait) wait = probe.deadline - now;
+    int64_t left = TimeLeftMs(probe, now);
+    if (left < wait) wait = left;
   }
   poll(fds.data(), fds.size(), int(wait > 0 ? wait : 0));
   now = NowMs();
@@ -229,7 +269,7 @@ int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* ta
   for (size_t i = gRunning.size(); i-- > 0 && finished < max;) {
     RunningProbe& probe = gRunning[i];
     bool done = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && DrainProbe(&probe);
-    bool late = !done && now >= probe.deadline;
+    bool late = !done && TimeLeftMs(probe, now) <= 0;
     if (!done && !late) continue;
     results[finished] = PluginProbeResult();
     FinishProbe(&probe, late, &results[finished]);
@@ -239,14 +279,15 @@ int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* ta
   return finished;
 }
 
-int RunProbeHelper(const char* path, int fd) {
+int RunProbeHelper(PluginProbeKind kind, const char* path, int fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (nice(19) == -1) {
   }  // the program comes first
   int quiet = open("/dev/null", O_WRONLY);
   if (quiet >= 0) dup2(quiet, STDOUT_FILENO);  // what the plug-in prints goes nowhere
   PluginProbeResult answer;
-  ExamineVstPluginHere(path, &answer);
+  if (kind == kProbeComponent) ExamineComponentPluginHere(path, &answer);
+  else ExamineVstPluginHere(path, &answer);
   return WriteAll(fd, &answer, sizeof answer) ? 0 : 1;
 }
 
@@ -260,19 +301,19 @@ void StopVstProbes() {
   gRunning.clear();
 }
 
-void ProbeVstPlugin(const char* path, int32_t timeoutMs, PluginProbeResult* result) {
+void ProbePlugin(PluginProbeKind kind, const char* target, int32_t timeoutMs, PluginProbeResult* result) {
   RunningProbe probe;
   *result = PluginProbeResult();
-  if (!StartProbe(path, 0, timeoutMs, &probe, result)) return;
+  if (!StartProbe(kind, target, 0, timeoutMs, &probe, result)) return;
   for (;;) {
     pollfd fd{probe.fd, POLLIN, 0};
-    int64_t left = probe.deadline - NowMs();
+    int64_t left = TimeLeftMs(probe, NowMs());
     poll(&fd, 1, int(left > 0 ? left : 0));
     if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && DrainProbe(&probe)) {
       FinishProbe(&probe, false, result);
       return;
     }
-    if (NowMs() >= probe.deadline) {
+    if (TimeLeftMs(probe, NowMs()) <= 0) {
       FinishProbe(&probe, true, result);
       return;
     }

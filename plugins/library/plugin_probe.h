@@ -1,6 +1,10 @@
-// Examining a VST without putting the program at risk: a child process loads the plug-in's
-// code, opens the effect and reports what it says about itself; a plug-in that crashes,
-// hangs or answers nothing is reported as failed with the reason.
+// Examining a plug-in without putting the program at risk: a child process loads a VST's code,
+// opens the effect and reports what it says about itself, or opens and initialises a component
+// (an LV2 plug-in) as the program would; a plug-in that crashes, hangs, lacks its code or
+// answers nothing is reported as failed with the reason.
+//
+// An examination's time is its own: what it spent waiting for a processor (it runs niced, and
+// the machine may be busy) is not counted, but none runs longer than kProbeLongestWaitMs.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +15,12 @@ enum : OSErr {
   kProbeCrashedErr = -2806,   // the plug-in crashed while it was examined
   kProbeTimedOutErr = -2807,  // the plug-in did not answer in time
   kProbeNoEffectErr = -2808,  // the entry point answered no effect (or a wrong magic)
+  kProbeRefusedErr = -2809,   // a component that cannot be used (missing code, no instance)
 };
+
+enum PluginProbeKind : uint8_t { kProbeVst, kProbeComponent };
+
+constexpr int32_t kProbeLongestWaitMs = 60000;
 
 struct PluginProbeResult {
   OSErr status = noErr;       // noErr, a loader error or one of the codes above
@@ -27,10 +36,11 @@ struct PluginProbeResult {
   char message[160] = {};     // why it failed
 };
 
-// Starts examining the shared object at path in a child process that may take timeoutMs;
-// tag names it in CollectVstProbes. False (and the reason in *failed) when no child could
-// be started.
-bool StartVstProbe(const char* path, int32_t timeoutMs, int32_t tag, PluginProbeResult* failed);
+// Starts examining a plug-in (a VST's shared object by its path, a component by its identity)
+// in a child process that may take timeoutMs; tag names it in CollectVstProbes. False (and
+// the reason in *failed) when no child could be started.
+bool StartPluginProbe(PluginProbeKind kind, const char* target, int32_t timeoutMs, int32_t tag,
+                      PluginProbeResult* failed);
 // Waits at most waitMs for running examinations; puts up to max finished ones (a plug-in
 // that ran out of time is stopped) into results and tags; answers how many.
 int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* tags, int32_t max);
@@ -39,14 +49,18 @@ int32_t CountRunningVstProbes();
 // Stops every running examination (quit).
 void StopVstProbes();
 
-// Examines the shared object at path and waits for the answer (at most timeoutMs).
-void ProbeVstPlugin(const char* path, int32_t timeoutMs, PluginProbeResult* result);
+// Examines a plug-in and waits for the answer (at most timeoutMs of its own time).
+void ProbePlugin(PluginProbeKind kind, const char* target, int32_t timeoutMs, PluginProbeResult* result);
 
 // The examination itself, in the process that runs it: loads the code, opens the effect and
 // fills result. Only the helper program (or a child of this process) calls it.
 void ExamineVstPluginHere(const char* path, PluginProbeResult* result);
+void ExamineComponentPluginHere(const char* identity, PluginProbeResult* result);
 // The helper program that examines one plug-in, "zarin-plugin-probe" beside the program;
 // where it is missing the examination runs in a copy of this process instead.
 constexpr const char* kProbeHelperName = "zarin-plugin-probe";
-// Runs the helper program's work: examines path and writes the result's bytes to fd.
-int RunProbeHelper(const char* path, int fd);
+// Its option that names a component ("zarin-plugin-probe --component URI"); a VST is named by
+// its path alone.
+constexpr const char* kProbeComponentOption = "--component";
+// Runs the helper program's work: examines the plug-in and writes the result's bytes to fd.
+int RunProbeHelper(PluginProbeKind kind, const char* path, int fd);

@@ -53,6 +53,8 @@ enum : uint32_t {
 constexpr int32_t kPluginNameBytes = 58;  // length byte + up to 57 characters
 constexpr int32_t kPluginNameMax = 57;
 constexpr int32_t kPluginMessageBytes = 160;
+constexpr int32_t kPluginIdentityBytes = 1024;
+constexpr int32_t kPluginCodePathBytes = 512;
 
 struct PluginInfo {
   Handle alias;                  // alias record of a resource-file plug-in's file
@@ -80,9 +82,18 @@ struct PluginInfo {
   uint32_t loadCount = 0;
   uint8_t prefixLength = 0;
   char path[1024] = {};          // the plug-in's file (a bundle's or shared object's path)
-  // In memory only: why the plug-in could not be examined or loaded (0 and "" when it could).
+  // Why the plug-in could not be examined or loaded (0 and "" when it could); kept in the
+  // information file for an examination's answer.
   int16_t failure = 0;
   char message[kPluginMessageBytes] = {};
+  // What names a component between runs (its URI); a VST is named by its path.
+  char identity[kPluginIdentityBytes] = {};
+  // The file of the plug-in's code and its size and modification time (ns since 1970) when it
+  // was found: a plug-in whose code changed is examined again.
+  char codePath[kPluginCodePathBytes] = {};
+  uint32_t codeSize = 0;
+  int64_t codeModified = 0;
+  uint8_t examined = 0;          // 1: its examination's answer is known (this run or remembered)
 };
 
 // The number of entries.

@@ -1,5 +1,9 @@
 #include "plugins/library/plugin_table_entries.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -51,6 +55,24 @@ void FillFromTemplate(PluginInfo* entry, const PluginInfo& from) {
   std::memcpy(entry->path, from.path, sizeof entry->path);
   entry->failure = from.failure;
   std::memcpy(entry->message, from.message, sizeof entry->message);
+  std::memcpy(entry->identity, from.identity, sizeof entry->identity);
+  std::memcpy(entry->codePath, from.codePath, sizeof entry->codePath);
+  entry->codeSize = from.codeSize;
+  entry->codeModified = from.codeModified;
+}
+
+// An examination's answer kept for the code the entry has now: a plug-in that failed stays
+// failed with its reason; one that changed is examined again.
+void MergeExamination(PluginInfo* entry, const PluginCacheRecord& record) {
+  if (entry->examined || !CacheRecordExaminedSameCode(record, entry)) return;
+  entry->examined = 1;
+  int16_t failure = int16_t(CacheRecordU16(record, kCacheFailure));
+  if (failure == noErr) return;
+  entry->failure = failure;
+  size_t n = std::min<size_t>(record.bytes[kCacheMessageLength], sizeof entry->message - 1);
+  std::memcpy(entry->message, record.bytes + kCacheMessage, n);
+  entry->message[n] = '\0';
+  entry->entryFlags &= uint8_t(~kPluginEntryUsable);
 }
 
 // A VST entry takes the cached vendor prefix, id, flags and channel counts.
@@ -82,8 +104,11 @@ void MergeCachedRecord(PluginInfo* entry, Handle cache) {
   uint32_t cachedId = CacheRecordU32(record, kCacheUniqueId);
   if (cachedId != 0) entry->loadCount = CacheRecordU32(record, kCacheLoadCount);
   entry->firstSeen = CacheRecordFirstSeen(record);
-  bool writeBack = false;
+  // A record an earlier version kept under the name is taken over at once, so that no other
+  // plug-in of that name takes it too.
+  bool writeBack = CacheRecordIdentity(record).empty() && PluginIdentity(entry)[0] != '\0';
   if (IsVstKind(entry->kind) && cachedId != 0) MergeCachedVst(entry, record, &writeBack);
+  MergeExamination(entry, record);
   if (entry->kind == kPluginKindAuV1Music || entry->kind == kPluginKindAuMusic ||
       entry->kind == kPluginKindAuGenerator)
     entry->entryFlags |= kPluginEntryInstrument;
@@ -153,4 +178,12 @@ int32_t FindPluginBySpec(const FSSpec* location) {
     }
   }
   return -1;
+}
+
+void SetPluginCodeFile(PluginInfo* entry, const std::string& path) {
+  std::snprintf(entry->codePath, sizeof entry->codePath, "%s", path.c_str());
+  struct stat about;
+  bool present = !path.empty() && stat(path.c_str(), &about) == 0;
+  entry->codeSize = present ? uint32_t(about.st_size) : 0;
+  entry->codeModified = present ? int64_t(about.st_mtim.tv_sec) * 1000000000 + about.st_mtim.tv_nsec : 0;
 }

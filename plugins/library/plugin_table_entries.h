@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/files/file_types.h"
 #include "platform/memory/mac_types.h"
@@ -20,3 +21,6 @@ OSErr ResolvePluginFile(const PluginInfo* entry, FSSpec* location);
 // Whether the cached record makes a VST entry an instrument: cached flag 0x40, or no inputs
 // with outputs.
 bool CachedRecordIsInstrument(uint32_t cachedFlags, uint16_t inputs, uint16_t outputs);
+// Sets the entry's code file (path; "" leaves none) with its present size and modification
+// time (0 when the file is missing).
+void SetPluginCodeFile(PluginInfo* entry, const std::string& path);

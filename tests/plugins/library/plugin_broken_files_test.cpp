@@ -41,15 +41,7 @@ TEST_F(PluginBrokenFilesTest, BrokenFilesAreListedAsFailedAndRefused) {
     std::string name(c.name);
     SCOPED_TRACE(name);
     int32_t index = FindEntry(name.substr(0, name.size() - 3));
-    ASSERT_GE(index, 0);
-    PluginInfo* entry = PluginInfoAt(index);
-    EXPECT_EQ(c.failure, entry->failure);
-    EXPECT_NE(std::string::npos, std::string(entry->message).find(c.message)) << entry->message;
-    EXPECT_EQ(0, entry->entryFlags & kPluginEntryUsable);
-    uint32_t head = 0;
-    EXPECT_EQ(kPluginOpenFailed, LoadPlugin(index, 44100.0, 0, &head, kLoadSilent | kLoadNoInsert));
-    EXPECT_EQ(0u, head);
-    EXPECT_EQ(0u, PluginInfoAt(index)->openCount);
+    ExpectFailedAndRefused(index, c.failure, c.message);
     EXPECT_EQ(0u, PluginInfoAt(index)->mainEntry);
   }
 }
@@ -79,7 +71,7 @@ TEST_F(PluginBrokenFilesTest, ALibraryWithoutAnEntryPointIsNoPluginAndGoesUnrepo
 // A plug-in whose entry never returns is stopped when its time is up.
 TEST(PluginProbe, APluginThatHangsIsStopped) {
   PluginProbeResult result;
-  ProbeVstPlugin((std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_hang.so").c_str(), 1500,
+  ProbePlugin(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_hang.so").c_str(), 1500,
                  &result);
   EXPECT_EQ(kProbeTimedOutErr, result.status);
   EXPECT_NE(std::string::npos, std::string(result.message).find("did not answer in time"));
@@ -87,7 +79,7 @@ TEST(PluginProbe, APluginThatHangsIsStopped) {
 
 TEST(PluginProbe, AWorkingPluginTellsWhatItIs) {
   PluginProbeResult result;
-  ProbeVstPlugin((std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_synth.so").c_str(), 60000,
+  ProbePlugin(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_synth.so").c_str(), 60000,
                  &result);
   ASSERT_EQ(noErr, result.status) << result.message;
   EXPECT_EQ(FourCC("TySy"), result.uniqueId);
@@ -95,7 +87,7 @@ TEST(PluginProbe, AWorkingPluginTellsWhatItIs) {
   EXPECT_EQ(2, result.outputs);
   EXPECT_TRUE(result.hasVstMain);
   EXPECT_STREQ("Tiny Works", result.vendor);
-  ProbeVstPlugin((std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_main_only.so").c_str(),
+  ProbePlugin(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_main_only.so").c_str(),
                  60000, &result);
   ASSERT_EQ(noErr, result.status) << result.message;
   EXPECT_FALSE(result.hasVstMain);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files/catalog.h"
+#include "platform/files/folders.h"
 #include "platform/files/sidecars.h"
 #include "platform/files/file_locations.h"
 #include "platform/files/host_files.h"
@@ -95,11 +96,9 @@ TEST_F(PluginDiscoveryTest, TheInstalledPluginsAreListedAndRememberedWithoutASec
 
   ResetPluginTable();
   ASSERT_EQ(noErr, ScanAllPlugins(false));
-  int32_t waiting = 0;
+  // Nothing is examined again, what failed before neither.
   for (int32_t i = 0; i < CountPlugins(); ++i)
-    if (PluginInfoAt(i)->uniqueId == 0 && PluginInfoAt(i)->failure == noErr) ++waiting;
-  // Only what failed before (the core library) is examined again.
-  EXPECT_LE(waiting, core >= 0 ? 1 : 0);
+    EXPECT_NE(kPluginBeingExaminedErr, PluginInfoAt(i)->failure) << EntryName(PluginInfoAt(i));
   EXPECT_EQ(count, CountPlugins());
   ExpectRealPlugins("remembered");
 
@@ -270,6 +269,41 @@ TEST_F(PluginDiscoveryTest, AVstFolderTakesItsInfo) {
   ASSERT_GE(index, 0);
   EXPECT_EQ(0x125u, PluginInfoAt(index)->version);
   EXPECT_EQ(FourCC("TySy"), PluginInfoAt(index)->uniqueId);
+}
+
+// The Linux VST folders beside the VST ones, each searched once: a folder tree stands for the
+// system's (/usr/local/lib/lxvst, /usr/lib/lxvst, with /usr/lib/vst a link to the latter) and
+// the user's (~/.lxvst, and VST_PATH naming a system folder again).
+TEST_F(PluginDiscoveryTest, TheLinuxVstFoldersAreSearchedEachOnce) {
+  unsetenv("ZARIN_VST_SYSTEM_PATH");
+  zarin_test::TempFolder root;
+  std::string synth;
+  ASSERT_EQ(noErr, HostReadFile(FixturePlugin("synth"), &synth, 64 << 20));
+  const std::string lxvst = root.File("usr/lib/lxvst"), local = root.File("usr/local/lib/lxvst");
+  const std::string mine = home_.File(".lxvst");
+  for (const std::string& folder : {lxvst, local, mine}) ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(lxvst + "/Linux.so", synth));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(local + "/Local.so", synth));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(mine + "/Mine.so", synth));
+  ASSERT_EQ(0, symlink(lxvst.c_str(), root.File("usr/lib/vst").c_str()));
+  zarin_test::ScopedEnv named("VST_PATH", lxvst);
+
+  std::vector<std::string> system = GetVstFolders(kOnSystemDisk, root.path());
+  std::vector<std::string> user = GetVstFolders(kUserDomain, root.path());
+  EXPECT_EQ((std::vector<std::string>{local, root.File("usr/lib/vst")}), system);
+  EXPECT_EQ(std::vector<std::string>{mine}, user);
+  FoundPlugin found;
+  found.cache = Handle();
+  for (const std::vector<std::string>* folders : {&system, &user})
+    for (const std::string& folder : *folders) ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, folder, nullptr));
+  ExamineNewPlugins(0);
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  EXPECT_EQ(3, CountPlugins());
+  for (const char* name : {"Tiny Works-Linux", "Tiny Works-Local", "Tiny Works-Mine"}) {
+    int32_t index = FindEntry(name);
+    ASSERT_GE(index, 0) << name;
+    EXPECT_NE(0, PluginInfoAt(index)->entryFlags & kPluginEntryUsable) << name;
+  }
 }
 
 }  // namespace

@@ -51,10 +51,12 @@ TEST_F(PluginInfoFileTest, ARecordIsStoredBigEndianAndReadBack) {
   entry.firstSeen = 123456.5;
   ASSERT_EQ(noErr, AccessCachedPluginRecord(&entry, kCacheStore, nullptr, Handle()));
 
+  // One record of its length and fixed part (no identity or code path: the entry has no file).
   std::string file = zarin_test::ReadWholeFile(InfoFilePath());
-  ASSERT_EQ(8u + 128u, file.size());
-  EXPECT_EQ(Header(1, 128), file.substr(0, 8));
-  const uint8_t* r = reinterpret_cast<const uint8_t*>(file.data()) + 8;
+  ASSERT_EQ(8u + 2u + uint32_t(kCacheIdentity), file.size());
+  EXPECT_EQ(Header(2, 2 + kCacheIdentity), file.substr(0, 8));
+  EXPECT_EQ(kCacheIdentity, ReadU16BE(file.data() + 8));
+  const uint8_t* r = reinterpret_cast<const uint8_t*>(file.data()) + 10;
   EXPECT_EQ("Maker", Text(r + kCacheVendorPrefix));
   EXPECT_EQ("Product", Text(r + kCacheName));
   Str255 category;
@@ -79,18 +81,27 @@ TEST_F(PluginInfoFileTest, ARecordIsStoredBigEndianAndReadBack) {
   EXPECT_EQ(7u, CacheRecordU32(record, kCacheLoadCount));
 }
 
-TEST_F(PluginInfoFileTest, RecordKeysFollowTheNameWithoutPrefixAndItsFirst31Characters) {
+// A record is keyed by the plug-in's file (or a component's identity): two plug-ins whose names
+// share their first 31 characters keep a record each. An entry without a file is keyed by its
+// name without prefix, as the records of earlier versions are.
+TEST_F(PluginInfoFileTest, RecordKeysFollowTheIdentityElseTheNameWithoutPrefix) {
   std::string longName = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde";  // 31 characters
   PluginInfo first;
   SetName(&first, longName + "-one");
+  std::strcpy(first.path, "/plugins/one.so");
   first.uniqueId = 1;
   PluginInfo second;
   SetName(&second, longName + "-two");
+  std::strcpy(second.path, "/plugins/two.so");
   second.uniqueId = 2;
   Handle cache = NewHandle(0);
   AccessCachedPluginRecord(&first, kCacheStore, nullptr, cache);
   AccessCachedPluginRecord(&second, kCacheStore, nullptr, cache);
-  EXPECT_EQ(128, GetHandleSize(cache));  // one shared record
+  EXPECT_EQ(2 * kPluginRecordSize, GetHandleSize(cache));
+  PluginCacheRecord record;
+  ASSERT_TRUE(FindCachedPluginRecord(cache, &second, &record));
+  EXPECT_EQ(2u, CacheRecordU32(record, kCacheUniqueId));
+  EXPECT_EQ("/plugins/two.so", CacheRecordIdentity(record));
 
   // A plug-in whose name gains a vendor prefix keeps its record.
   PluginInfo plain;
@@ -101,8 +112,7 @@ TEST_F(PluginInfoFileTest, RecordKeysFollowTheNameWithoutPrefixAndItsFirst31Char
   SetName(&prefixed, "Acme-Delay", 5);
   prefixed.uniqueId = 6;
   AccessCachedPluginRecord(&prefixed, kCacheStore, nullptr, cache);
-  EXPECT_EQ(256, GetHandleSize(cache));
-  PluginCacheRecord record;
+  EXPECT_EQ(3 * kPluginRecordSize, GetHandleSize(cache));
   PluginInfo lookup;
   SetName(&lookup, "Delay");
   ASSERT_TRUE(FindCachedPluginRecord(cache, &lookup, &record));
@@ -112,34 +122,51 @@ TEST_F(PluginInfoFileTest, RecordKeysFollowTheNameWithoutPrefixAndItsFirst31Char
   // A category name no longer known reads back as category 0; an empty name is never stored.
   PluginCacheRecord odd = record;
   SetCacheRecordText(&odd, kCacheCategoryName, reinterpret_cast<const uint8_t*>("\007Vintage"));
-  std::memcpy(*cache + 128, odd.bytes, 128);
+  std::memcpy(*cache + 2 * kPluginRecordSize, odd.bytes, kPluginRecordSize);
   lookup.category = 9;
   ASSERT_TRUE(FindCachedPluginRecord(cache, &lookup, &record));
   EXPECT_EQ(0u, lookup.category);
   PluginInfo nameless;
   EXPECT_EQ(paramErr, AccessCachedPluginRecord(&nameless, kCacheStore, nullptr, cache));
-  EXPECT_EQ(256, GetHandleSize(cache));
+  EXPECT_EQ(3 * kPluginRecordSize, GetHandleSize(cache));
   DisposeHandle(cache);
 }
 
 struct DamagedCase {
   const char* what;
+  uint32_t format;
   uint32_t count;
-  int32_t recordBytes;
+  std::string records;
 };
+
+// A record of the current form: its length word, then `fixed` bytes of which the identity's
+// and code path's lengths say so much, then `rest` bytes.
+std::string RecordBytes(uint16_t length, uint16_t identity, uint16_t code, size_t rest) {
+  std::string bytes(2 + kCacheIdentity + rest, 'x');
+  WriteU16BE(bytes.data(), length);
+  WriteU16BE(bytes.data() + 2 + kCacheIdentityLength, identity);
+  WriteU16BE(bytes.data() + 2 + kCacheCodePathLength, code);
+  return bytes;
+}
 
 // A count that does not fit the file: the file is set aside and a new, empty one is made;
 // nothing is allocated from the count, nothing crashes, the table can be filled anyway.
 TEST_F(PluginInfoFileTest, ADamagedFileIsSetAsideAndAnEmptyOneTakesItsPlace) {
+  const std::string fits = RecordBytes(kCacheIdentity + 4, 2, 2, 4);
   const DamagedCase kCases[] = {
-      {"not a multiple of 128", 100, 128},
-      {"more than the file holds", 256, 128},
-      {"a huge count", 0xFFFFFF80u, 128},
-      {"a negative count", 0x80000000u, 0},
+      {"not a multiple of 128", 1, 100, std::string(128, 'x')},
+      {"more than the file holds", 1, 256, std::string(128, 'x')},
+      {"a huge count", 1, 0xFFFFFF80u, std::string(128, 'x')},
+      {"a negative count", 1, 0x80000000u, ""},
+      {"a record past the end", 2, uint32_t(fits.size()), RecordBytes(kCacheIdentity + 40, 20, 20, 4)},
+      {"a record shorter than its fixed part", 2, 2 + 100, RecordBytes(100, 0, 0, 0).substr(0, 102)},
+      {"lengths that do not add up", 2, uint32_t(fits.size()), RecordBytes(kCacheIdentity + 4, 3, 2, 4)},
+      {"an identity longer than any", 2, uint32_t(fits.size()), RecordBytes(kCacheIdentity + 4, 0xFFFF, 5, 4)},
+      {"half a length word", 2, uint32_t(fits.size() + 1), fits + "x"},
   };
   for (const DamagedCase& c : kCases) {
     SCOPED_TRACE(c.what);
-    std::string damaged = Header(1, c.count) + std::string(size_t(c.recordBytes), 'x');
+    std::string damaged = Header(c.format, c.count) + c.records;
     ASSERT_TRUE(zarin_test::WriteWholeFile(InfoFilePath(), damaged));
     OSErr err = noErr;
     Handle cache = OpenPluginInfoFile(false, &err);
@@ -147,7 +174,7 @@ TEST_F(PluginInfoFileTest, ADamagedFileIsSetAsideAndAnEmptyOneTakesItsPlace) {
     EXPECT_EQ(0, cache ? GetHandleSize(cache) : 0);
     if (cache) DisposeHandle(cache);
     EXPECT_EQ(damaged, zarin_test::ReadWholeFile(InfoFilePath() + ".damaged"));
-    EXPECT_EQ(Header(1, 0), zarin_test::ReadWholeFile(InfoFilePath()));
+    EXPECT_EQ(Header(2, 0), zarin_test::ReadWholeFile(InfoFilePath()));
     PluginInfo entry;
     SetName(&entry, "After");
     EXPECT_EQ(noErr, AddPluginTableEntry(nullptr, Handle(), &entry, kPluginKindVstBundle, Handle()));
@@ -176,7 +203,7 @@ TEST_F(PluginInfoFileTest, OlderResourceFormsAreConverted) {
   Handle cache = OpenPluginInfoFile(false, &err);
   ASSERT_EQ(noErr, err);
   ASSERT_TRUE(cache);
-  ASSERT_EQ(2 * 128, GetHandleSize(cache));
+  ASSERT_EQ(2 * kPluginRecordSize, GetHandleSize(cache));
   PluginCacheRecord record;
   std::memcpy(record.bytes, *cache, 128);
   EXPECT_EQ(0, record.bytes[kCacheVendorPrefix]);
@@ -186,8 +213,8 @@ TEST_F(PluginInfoFileTest, OlderResourceFormsAreConverted) {
   EXPECT_EQ(99.0, CacheRecordFirstSeen(record));
   DisposeHandle(cache);
   std::string file = zarin_test::ReadWholeFile(InfoFilePath());
-  EXPECT_EQ(Header(1, 256), file.substr(0, 8));
-  EXPECT_EQ(8u + 256u, file.size());
+  EXPECT_EQ(Header(2, 2 * (2 + kCacheIdentity)), file.substr(0, 8));
+  EXPECT_EQ(8u + 2u * (2u + kCacheIdentity), file.size());
 }
 
 TEST_F(PluginInfoFileTest, APurgeDropsEmptyAndUselessRecordsOfTheResourceForm) {
@@ -208,7 +235,7 @@ TEST_F(PluginInfoFileTest, APurgeDropsEmptyAndUselessRecordsOfTheResourceForm) {
   OSErr err = noErr;
   Handle cache = OpenPluginInfoFile(true, &err);
   ASSERT_TRUE(cache);
-  ASSERT_EQ(128, GetHandleSize(cache));
+  ASSERT_EQ(kPluginRecordSize, GetHandleSize(cache));
   EXPECT_EQ(0, std::memcmp(*cache + kCacheName, "\004Keep", 5));
   DisposeHandle(cache);
 }
@@ -246,7 +273,7 @@ TEST_F(PluginInfoFileTest, ANewEntryTakesItsCachedRecord) {
   SetName(&fresh, "Fresh");
   ASSERT_EQ(noErr, AddPluginTableEntry(nullptr, Handle(), &fresh, kPluginKindVstBundle, cache, &index));
   EXPECT_GT(PluginInfoAt(index)->firstSeen, 700000000.0);  // after 2023
-  EXPECT_EQ(256, GetHandleSize(cache));
+  EXPECT_EQ(2 * kPluginRecordSize, GetHandleSize(cache));
   EXPECT_EQ(-4, AddPluginTableEntry(nullptr, Handle(), &fresh, kPluginKindOldCode, cache));
   DisposeHandle(cache);
 }

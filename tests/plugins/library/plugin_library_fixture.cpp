@@ -6,6 +6,7 @@
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_examination.h"
 #include "plugins/library/plugin_info_file.h"
+#include "plugins/library/plugin_loading.h"
 #include "plugins/library/recent_plugins.h"
 #include "base/preferences_file.h"
 #include "tests/plugins/library/plugin_test_folders.h"
@@ -53,4 +54,16 @@ std::string PluginLibraryTest::FixturePlugin(const std::string& kind) {
 
 std::string PluginLibraryTest::InfoFilePath() const {
   return prefs_.File("RuvokTechHostPluginInfo");
+}
+
+void PluginLibraryTest::ExpectFailedAndRefused(int32_t index, OSErr failure, const char* message) {
+  ASSERT_GE(index, 0);
+  PluginInfo* entry = PluginInfoAt(index);
+  EXPECT_EQ(failure, entry->failure);
+  EXPECT_NE(std::string::npos, std::string(entry->message).find(message)) << entry->message;
+  EXPECT_EQ(0, entry->entryFlags & kPluginEntryUsable);
+  uint32_t head = 0;
+  EXPECT_EQ(kPluginOpenFailed, LoadPlugin(index, 44100.0, 0, &head, kLoadSilent | kLoadNoInsert));
+  EXPECT_EQ(0u, head);
+  EXPECT_EQ(0u, PluginInfoAt(index)->openCount);
 }

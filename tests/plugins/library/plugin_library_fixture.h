@@ -15,6 +15,9 @@ class PluginLibraryTest : public ::testing::Test {
   // The index of the entry whose name is name, or -1.
   static int32_t FindEntry(const std::string& name);
   static std::string EntryName(const PluginInfo* entry);
+  // The entry is listed as failed with the reason (part of its message), not usable, and
+  // loading it is refused without an instance.
+  static void ExpectFailedAndRefused(int32_t index, OSErr failure, const char* message);
 
  protected:
   void SetUp() override;

@@ -35,8 +35,8 @@ class PluginLoadingTest : public PluginLibraryTest {
   }
   uint32_t CachedLoadCount(const std::string& key) {
     std::string file = zarin_test::ReadWholeFile(InfoFilePath());
-    for (size_t at = 8; at + 128 <= file.size(); at += 128) {
-      const char* record = file.data() + at;
+    for (size_t at = 8; at + 2 + kCacheIdentity <= file.size(); at += 2 + ReadU16BE(file.data() + at)) {
+      const char* record = file.data() + at + 2;
       if (std::string(record + kCacheName + 1, uint8_t(record[kCacheName])) == key)
         return ReadU32BE(record + kCacheLoadCount);
     }

@@ -1,0 +1,142 @@
+// Components (LV2 plug-ins) are examined in a process of their own before the program may
+// start them: one that crashes or hangs while it is made, or whose code file is missing, is
+// listed as failed with the reason and refused; the answer is remembered for the code it was
+// given, so that the next run examines nothing. Each plug-in keeps a record of its own in the
+// information file, however long the beginning its name shares with others.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/library/plugin_discovery.h"
+#include "plugins/library/plugin_examination.h"
+#include "plugins/library/plugin_info_file.h"
+#include "plugins/library/plugin_loading.h"
+#include "plugins/library/plugin_probe.h"
+#include "tests/plugins/library/plugin_library_fixture.h"
+
+namespace {
+
+constexpr const char* kUnsafe = "http://zarin.invalid/lv2/unsafe/";
+constexpr int32_t kExaminationWait = 120000;
+constexpr uint32_t kQuiet = kLoadSilent | kLoadNoInsert;
+
+class ComponentExaminationTest : public PluginLibraryTest {
+ protected:
+  void SetUp() override {
+    PluginLibraryTest::SetUp();
+    // Before anything looks at the components: they are read once per process. No VST
+    // folder is searched (the scan says so with fnfErr).
+    setenv("LV2_PATH", ZARIN_TEST_LV2_UNSAFE, 1);
+    setenv("ZARIN_VST_SYSTEM_PATH", "", 1);
+  }
+  static int32_t FindIdentity(const std::string& identity) {
+    for (int32_t i = 0; i < CountPlugins(); ++i)
+      if (identity == PluginInfoAt(i)->identity) return i;
+    return -1;
+  }
+  void ScanAndWait() {
+    ASSERT_EQ(fnfErr, ScanAllPlugins(false));
+    ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  }
+  // The records of the information file as the program reads them.
+  std::vector<PluginCacheRecord> Records() {
+    OSErr err = noErr;
+    Handle cache = OpenPluginInfoFile(false, &err);
+    std::vector<PluginCacheRecord> records;
+    ForEachCachedRecord(cache, [](const PluginCacheRecord& r, void* to) {
+      static_cast<std::vector<PluginCacheRecord>*>(to)->push_back(r);
+    }, &records);
+    if (cache) DisposeHandle(cache);
+    return records;
+  }
+};
+
+struct UnsafeCase {
+  const char* identity;
+  OSErr failure;
+  const char* message;  // part of the reason
+};
+
+const UnsafeCase kUnsafeCases[] = {
+    {"http://zarin.invalid/lv2/unsafe/crash", kProbeCrashedErr, "crashed"},
+    {"http://zarin.invalid/lv2/unsafe/hang", kProbeTimedOutErr, "did not answer in time"},
+    {"http://zarin.invalid/lv2/missing", kProbeRefusedErr, "zarin_lv2_missing.so is missing"},
+};
+
+void ExpectUnsafeRefused(const char* when) {
+  for (const UnsafeCase& c : kUnsafeCases) {
+    SCOPED_TRACE(std::string(when) + ": " + c.identity);
+    int32_t index = -1;
+    for (int32_t i = 0; i < CountPlugins(); ++i)
+      if (std::string(c.identity) == PluginInfoAt(i)->identity) index = i;
+    PluginLibraryTest::ExpectFailedAndRefused(index, c.failure, c.message);
+  }
+}
+
+TEST_F(ComponentExaminationTest, UnsafeComponentsAreListedAsFailedRefusedAndRemembered) {
+  ScanAndWait();
+  ExpectUnsafeRefused("examined");
+  int32_t steady = FindIdentity(std::string(kUnsafe) + "steady");
+  ASSERT_GE(steady, 0);
+  EXPECT_EQ(noErr, PluginInfoAt(steady)->failure) << PluginInfoAt(steady)->message;
+  EXPECT_NE(0, PluginInfoAt(steady)->entryFlags & kPluginEntryUsable);
+  uint32_t head = 0;
+  ASSERT_EQ(noErr, LoadPlugin(steady, 44100.0, 0, &head, kQuiet));
+  EXPECT_NE(0u, head);
+  ReleaseChainPlugins(head);
+
+  // The next run: the answers come from the information file, nothing is examined again.
+  int32_t count = CountPlugins();
+  ResetPluginTable();
+  ASSERT_EQ(fnfErr, ScanAllPlugins(false));
+  EXPECT_EQ(count, CountPlugins());
+  for (int32_t i = 0; i < CountPlugins(); ++i)
+    EXPECT_NE(kPluginBeingExaminedErr, PluginInfoAt(i)->failure) << PluginInfoAt(i)->identity;
+  ExpectUnsafeRefused("remembered");
+  EXPECT_EQ(noErr, PluginInfoAt(FindIdentity(std::string(kUnsafe) + "steady"))->failure);
+}
+
+// Twenty plug-ins whose names share their first 31 characters and more keep twenty records; a
+// record an earlier version kept under that name is taken over by one of them, not shared.
+TEST_F(ComponentExaminationTest, PluginsSharingALongNameBeginningKeepARecordEach) {
+  const std::string key = "Zarin Tests: Gain with a very l";  // the first 31 characters
+  std::string classic(8 + 128, '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(classic.data());
+  WriteU32BE(bytes, 1);
+  WriteU32BE(bytes + 4, 128);
+  bytes[8 + kCacheName] = uint8_t(key.size());
+  std::memcpy(bytes + 8 + kCacheName + 1, key.data(), key.size());
+  WriteU32BE(bytes + 8 + kCacheUniqueId, 1);  // it was loaded: its counts are taken over
+  WriteU32BE(bytes + 8 + kCacheLoadCount, 5);
+  ASSERT_TRUE(zarin_test::WriteWholeFile(InfoFilePath(), classic));
+
+  ScanAndWait();
+  std::vector<std::string> identities;
+  uint32_t loads = 0;
+  for (const PluginCacheRecord& r : Records()) {
+    std::string identity = CacheRecordIdentity(r);
+    if (identity.find(std::string(kUnsafe) + "long-") != 0) continue;
+    identities.push_back(identity);
+    loads += CacheRecordU32(r, kCacheLoadCount);
+  }
+  std::sort(identities.begin(), identities.end());
+  ASSERT_EQ(20u, identities.size());
+  EXPECT_EQ(identities.end(), std::adjacent_find(identities.begin(), identities.end()));
+  EXPECT_EQ(5u, loads);  // the earlier record went to one of them
+  EXPECT_EQ(2u, ReadU32BE(zarin_test::ReadWholeFile(InfoFilePath()).data()));
+  for (int32_t n = 0; n < 20; ++n) {
+    char identity[80];
+    std::snprintf(identity, sizeof identity, "%slong-%02d", kUnsafe, int(n));
+    int32_t index = FindIdentity(identity);
+    ASSERT_GE(index, 0) << identity;
+    EXPECT_EQ(noErr, PluginInfoAt(index)->failure) << identity;
+  }
+}
+
+}  // namespace
