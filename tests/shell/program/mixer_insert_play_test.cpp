@@ -7,6 +7,9 @@
 // capture.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,69 @@ TEST_F(InsertPlay, ASynthesiserInsertedFromTheChooserIsHeard) {
   x.Drag(h, v, h, v, {}, 1.0, 3);
   x.Drag(h + 20, ItemMiddle(v, 1, 0), h + 20, ItemMiddle(v, 1, 0));
   EXPECT_GT(PlayAndListen(), kHeard) << "the synthesiser from the chooser was not heard\n" << Errors();
+}
+
+// LV2 plug-ins that crash when they are made, hang, or lack their code file: the program
+// examines each in a process of its own before it may start one, lists them as failed with
+// the reason, refuses to put them into a track from the chooser, and plays on.
+class UnsafeComponents : public InsertPlay {
+ protected:
+  void SetUp() override {
+    if (access(kSong, R_OK) != 0) GTEST_SKIP() << "no " << kSong;
+    SetUpPlugins({});
+    std::filesystem::create_directories(session_.File("lv2"));
+    for (const char* bundle : {"zarin-unsafe.lv2", "zarin-missing.lv2"})
+      std::filesystem::copy(std::string(ZARIN_TEST_LV2_UNSAFE) + "/" + bundle, session_.File("lv2/") + bundle,
+                            std::filesystem::copy_options::recursive);
+  }
+  // The program on the song with the plug-ins in its LV2 folder; false when it did not come.
+  bool Start() {
+    env = SessionEnvironment(x, session_, dumpFile);
+    env.insert_or_assign("ZARIN_AUDIO_DEVICE", std::string("Null Output"));
+    env["ZARIN_NULL_CAPTURE"] = wav_;
+    if (!program_.Start({kSong}, env, session_.File("errors.txt")) || !x.FindProgramWindow(kScreenWidth, kScreenHeight))
+      return false;
+    std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+    editor_ = WindowOfKind(shown, kEditorKind);
+    item_ = ItemHeight(shown);
+    return editor_.visible && item_ > 0;
+  }
+};
+
+TEST_F(UnsafeComponents, AreListedAsFailedAndNeverStartedWhileTheProgramPlaysOn) {
+  ASSERT_TRUE(Start()) << Errors();
+  // Each examination's answer, in words on standard error.
+  const char* kReasons[] = {"(http://zarin.invalid/lv2/missing) cannot be used: its code file",
+                            "(http://zarin.invalid/lv2/unsafe/crash) cannot be used: it crashed",
+                            "(http://zarin.invalid/lv2/unsafe/hang) cannot be used: it did not answer in time"};
+  auto answered = [&] {
+    std::string said = Errors();
+    for (const char* reason : kReasons)
+      if (said.find(reason) == std::string::npos) return false;
+    return true;
+  };
+  for (int i = 0; i < 1200 && !answered(); ++i) usleep(100000);
+  ASSERT_TRUE(answered()) << Errors();
+
+  // Window > Plug-in Chooser. Its rows follow the plug-ins' URIs: missing, crash, hang first.
+  std::string shown = program_.Dump(dumpFile);
+  std::vector<int> title = Rectangle(shown, "menu 435 "), chooserItem = Rectangle(shown, "item 435 17 ");
+  ASSERT_EQ(4u, title.size()) << shown;
+  ASSERT_EQ(4u, chooserItem.size()) << shown;
+  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (chooserItem[0] + chooserItem[2]) / 2,
+         (chooserItem[1] + chooserItem[3]) / 2, {}, 0.5);
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kChooserKind).visible; });
+  WindowLine chooser = WindowOfKind(shown, kChooserKind);
+  ASSERT_TRUE(chooser.visible) << shown;
+  for (int row = 0; row < 3; ++row) {
+    // The row's contextual menu, its second item: into the current track.
+    int h = chooser.left + 60, v = chooser.top + kChooserFirstRow + row * kChooserRowHeight + kChooserRowHeight / 2;
+    x.Drag(h, v, h, v, {}, 1.0, 3);
+    x.Drag(h + 20, ItemMiddle(v, 1, 0), h + 20, ItemMiddle(v, 1, 0));
+    ASSERT_FALSE(program_.Dump(dumpFile).empty()) << "the program stopped answering\n" << Errors();
+  }
+  EXPECT_EQ(std::string::npos, Errors().find("could not be instantiated")) << Errors();
+  EXPECT_GT(PlayAndListen(), kHeard) << "the song was not heard\n" << Errors();
 }
 
 }  // namespace
