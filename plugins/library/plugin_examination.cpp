@@ -1,7 +1,6 @@
 #include "plugins/library/plugin_examination.h"
 
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/memory/memory.h"
+#include "platform/threads/thread_pauses.h"
 #include "platform/vst/vst_interface.h"
 #include "plugins/library/plugin_bundles.h"
 #include "plugins/library/plugin_discovery.h"
@@ -139,7 +139,7 @@ bool WaitForPluginExaminations(int32_t timeoutMs) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     if (ServicePluginExaminations(100) == 0) return true;
-    if (CountRunningVstProbes() == 0) usleep(10000);  // the components are still being loaded
+    if (CountRunningVstProbes() == 0) PauseThreadMicros(10000);  // the components are still being loaded
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     int64_t ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
