@@ -4,6 +4,10 @@
 
 #include "platform/files/host_files.h"
 #include "platform/vst/vst_loader.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/library/plugin_discovery.h"
+#include "plugins/library/plugin_examination.h"
+#include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_probe.h"
 #include "plugins/library/plugin_table_entries.h"
@@ -66,6 +70,30 @@ TEST_F(PluginBrokenFilesTest, ALibraryWithoutAnEntryPointIsNoPluginAndGoesUnrepo
   ASSERT_EQ(noErr, LoadVstModule(plugins_.File("SharedCode.so").c_str(), &module));
   EXPECT_EQ(nullptr, FindVstEntryPoint(module));
   UnloadVstModule(module);
+}
+
+// A new plug-in is listed at once but not usable, and never loaded in the program, until its
+// examination answers; the answer makes it usable and tells the chooser and the menus.
+TEST_F(PluginBrokenFilesTest, APluginIsNotStartedBeforeItsExaminationAnswers) {
+  std::string bytes;
+  ASSERT_EQ(noErr, HostReadFile(FixturePlugin("synth"), &bytes, 64 << 20));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(plugins_.File("Synth.so"), bytes));
+  FoundPlugin found;
+  found.cache = Handle();
+  ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, plugins_.path(), nullptr));
+  ExamineNewPlugins(0);
+  ASSERT_EQ(1, CountPlugins());
+  ExpectFailedAndRefused(0, kPluginBeingExaminedErr, "being examined");
+  EXPECT_EQ(0u, PluginInfoAt(0)->mainEntry);
+  gPluginMenusStale = 0;
+  ASSERT_TRUE(WaitForPluginExaminations(120000));
+  EXPECT_EQ(1, gPluginMenusStale);
+  EXPECT_EQ(noErr, PluginInfoAt(0)->failure);
+  EXPECT_NE(0, PluginInfoAt(0)->entryFlags & kPluginEntryUsable);
+  uint32_t head = 0;
+  ASSERT_EQ(noErr, LoadPlugin(0, 44100.0, 0, &head, kLoadSilent | kLoadNoInsert));
+  EXPECT_NE(0u, head);
+  ReleaseChainPlugins(head);
 }
 
 // A plug-in whose entry never returns is stopped when its time is up.
