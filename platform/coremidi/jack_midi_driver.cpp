@@ -7,8 +7,9 @@
 //
 // A server that stalls delays output, never loses it: what a cycle could not take (more than
 // the pending list holds, more than a port's buffer holds) waits in order for the next
-// cycles. Only a send that finds the queue full loses its message; it is counted with the
-// layer's lost output (NoteMidiOutputLost), which the MIDI thread reports.
+// cycles. Only a send that finds the queue full loses its message (or an event larger than a
+// whole port buffer); it is counted with the layer's lost output (NoteMidiOutputLost), which
+// the MIDI thread reports.
 //
 // The client's name can be set with ZARIN_JACK_CLIENT_NAME; ZARIN_JACK_MIDI_QUEUE makes the
 // queue hold fewer messages (a fault put in by tests). Clients whose names begin with
@@ -213,7 +214,8 @@ void GatherOutput(JackState& j, jack_nframes_t start, jack_time_t startUs, jack_
 
 // Writes the cycle's due events in order. A port whose buffer is full takes nothing more this
 // cycle: its event and those after it stay pending (due at once in the next cycle), so that
-// a burst larger than a buffer goes out late and in order rather than lost.
+// a burst larger than a buffer goes out late and in order rather than lost. An event that
+// even an empty buffer does not take is lost, and counted.
 void WriteOutput(JackState& j, jack_nframes_t frames) {
   size_t dueCount = 0;
   for (size_t i = 0; i < j.pendingCount; ++i)
@@ -231,6 +233,10 @@ void WriteOutput(JackState& j, jack_nframes_t frames) {
       slot.lastWrite = at;
       p.offset = kWritten;
       j.written.fetch_add(1, std::memory_order_relaxed);
+    } else if (!slot.full && jack_midi_get_event_count(slot.buffer) == 0) {
+      p.offset = kWritten;  // more than an empty buffer takes: it never could go out
+      j.dropped.fetch_add(1, std::memory_order_relaxed);
+      NoteMidiOutputLost();
     } else {
       slot.full = true;
       p.offset = frames;
