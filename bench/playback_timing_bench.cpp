@@ -3,7 +3,9 @@
 // client made here. Every note-on and note-off is matched with the time the conductor map
 // gives for its tick; after the constant latency (the median offset) the report gives the
 // median, p99 and largest timing error, and the drift: the mean error of the last second less
-// that of the first. Needs a JACK server (tools/services start).
+// that of the first. It counts too what the MIDI layer wrote into its JACK port, what it
+// counted as lost, and what the capture client received: the server lost the difference
+// between the first and the last. Needs a JACK server (tools/services start).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/coremidi/midi_drivers.h"
 #include "platform/coremidi/midi_services.h"
 #include "sequencer/transport/transport_engine.h"
 #include "tests/sequencer/playback/jack_capture.h"
@@ -90,9 +93,11 @@ void BM_DenseSongTimingOnJack(benchmark::State& state) {
   double songSeconds = ConductorMicros(song, kBars * kBar + 1) / 1e6;
   TimingResult r;
   int32_t stalls = 0;
+  uint64_t written = 0, lost = 0, received = 0;
   for (auto _ : state) {
     size_t from = capture.Count();
     stalls = capture.Stalls();
+    const uint64_t writtenBefore = JackMidiWrittenCount(), lostBefore = MidiOutputLostCount();
     auto start = std::chrono::steady_clock::now();
     Play(1);
     auto until = start + std::chrono::duration<double>(songSeconds + 5);
@@ -102,9 +107,13 @@ void BM_DenseSongTimingOnJack(benchmark::State& state) {
     }
     StopTransport(false);
     WaitForPassEnd(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // What the layer wrote at the stop arrives a cycle or two later.
+    WaitUntil(2, [&] { return capture.Count() - from >= JackMidiWrittenCount() - writtenBefore; });
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     stalls = capture.Stalls() - stalls;
+    written = JackMidiWrittenCount() - writtenBefore;
+    lost = MidiOutputLostCount() - lostBefore;
+    received = capture.Count() - from;
     r = CompareTiming(capture, capture.Events(from), expected, song);
   }
   if (const char* dump = std::getenv("ZARIN_TIMING_DUMP")) {
@@ -125,6 +134,10 @@ void BM_DenseSongTimingOnJack(benchmark::State& state) {
   ReportErrors(state, "host_", r.hostErrorsMicros, r.errorIndex, expected, song, songSeconds);
   state.counters["latency_ms"] = double(MIDIGetSendLeadNanos()) / 1e6;
   state.counters["server_overruns"] = stalls;
+  state.counters["layer_written"] = double(written);
+  state.counters["layer_lost"] = double(lost);
+  state.counters["received"] = double(received);
+  state.counters["server_lost"] = double(written) - double(received);
   StopSequencerMidi();
   capture.Close();
 }

@@ -5,7 +5,14 @@
 // coming, see FrameLine); received events are stamped with the host time of their frame and
 // queued for the MIDI thread.
 //
-// The client's name can be set with ZARIN_JACK_CLIENT_NAME. Clients whose names begin with
+// A server that stalls delays output, never loses it: what a cycle could not take (more than
+// the pending list holds, more than a port's buffer holds) waits in order for the next
+// cycles. Only a send that finds the queue full loses its message (or an event larger than a
+// whole port buffer); it is counted with the layer's lost output (NoteMidiOutputLost), which
+// the MIDI thread reports.
+//
+// The client's name can be set with ZARIN_JACK_CLIENT_NAME; ZARIN_JACK_MIDI_QUEUE makes the
+// queue hold fewer messages (a fault put in by tests). Clients whose names begin with
 // "Zarin" are left out, so that two programs of ours on one server do not mirror each other's
 // ports without end.
 #include <jack/jack.h>
@@ -31,6 +38,7 @@
 #include "platform/coremidi/midi_message_split.h"
 #include "platform/coremidi/midi_registry.h"
 #include "platform/coremidi/midi_server.h"
+#include "platform/coremidi/midi_services.h"
 #include "platform/system/host_time.h"
 
 namespace {
@@ -69,6 +77,7 @@ struct PortSlot {
   // Process thread:
   void* buffer = nullptr;
   jack_nframes_t lastWrite = 0;
+  bool full = false;  // the buffer took no more this cycle
 };
 
 // The line that stamps are placed on: a frame and the host time of one cycle, and the nominal
@@ -93,8 +102,10 @@ struct JackState {
   PortSlot slots[kMaxPorts];
   LockFreeQueue<OutEvent, kQueueSize> queue;
   std::atomic<uint32_t> seq{0};
-  std::atomic<uint64_t> dropped{0};
+  size_t queueLimit = kQueueSize;     // messages the queue may hold (ZARIN_JACK_MIDI_QUEUE)
+  std::atomic<uint64_t> dropped{0};  // output lost to a full queue, input to the MIDI thread's
   std::atomic<uint64_t> late{0};
+  std::atomic<uint64_t> written{0};  // output messages written into the ports' buffers
   // Process thread:
   Pending pending[kPendingSize];
   size_t pendingCount = 0;
@@ -135,6 +146,8 @@ void MeasureClockOffset(JackState& j) {
   j.offsetKnown.store(true, std::memory_order_release);
 }
 
+// The offset of a pending event once written (it then leaves the pending list).
+constexpr uint32_t kWritten = UINT32_MAX;
 // Events further ahead than this many periods stay queued until they come nearer.
 constexpr int64_t kPlacementHorizonPeriods = 2;
 // The frame line (see FrameLine) is laid again after the output was idle this long, or when
@@ -199,6 +212,10 @@ void GatherOutput(JackState& j, jack_nframes_t start, jack_time_t startUs, jack_
   j.pendingCount = kept;
 }
 
+// Writes the cycle's due events in order. A port whose buffer is full takes nothing more this
+// cycle: its event and those after it stay pending (due at once in the next cycle), so that
+// a burst larger than a buffer goes out late and in order rather than lost. An event that
+// even an empty buffer does not take is lost, and counted.
 void WriteOutput(JackState& j, jack_nframes_t frames) {
   size_t dueCount = 0;
   for (size_t i = 0; i < j.pendingCount; ++i)
@@ -209,16 +226,25 @@ void WriteOutput(JackState& j, jack_nframes_t frames) {
     return x.offset != y.offset ? x.offset < y.offset : int32_t(x.event.seq - y.event.seq) < 0;
   });
   for (size_t k = 0; k < dueCount; ++k) {
-    const Pending& p = j.pending[j.due[k]];
+    Pending& p = j.pending[j.due[k]];
     PortSlot& slot = j.slots[p.event.slot];
     jack_nframes_t at = std::max<jack_nframes_t>(p.offset, slot.lastWrite);
-    if (jack_midi_event_write(slot.buffer, at, p.event.data, p.event.length) != 0)
+    if (!slot.full && jack_midi_event_write(slot.buffer, at, p.event.data, p.event.length) == 0) {
+      slot.lastWrite = at;
+      p.offset = kWritten;
+      j.written.fetch_add(1, std::memory_order_relaxed);
+    } else if (!slot.full && jack_midi_get_event_count(slot.buffer) == 0) {
+      p.offset = kWritten;  // more than an empty buffer takes: it never could go out
       j.dropped.fetch_add(1, std::memory_order_relaxed);
-    slot.lastWrite = at;
+      NoteMidiOutputLost();
+    } else {
+      slot.full = true;
+      p.offset = frames;
+    }
   }
   size_t kept = 0;
   for (size_t i = 0; i < j.pendingCount; ++i)
-    if (j.pending[i].offset >= frames) j.pending[kept++] = j.pending[i];
+    if (j.pending[i].offset != kWritten) j.pending[kept++] = j.pending[i];
   j.pendingCount = kept;
 }
 
@@ -257,6 +283,7 @@ int Process(jack_nframes_t frames, void* client) {
     jack_port_t* port = slot.port.load();
     slot.buffer = port != nullptr ? jack_port_get_buffer(port, frames) : nullptr;
     slot.lastWrite = 0;
+    slot.full = false;
     if (slot.buffer != nullptr && slot.output) jack_midi_clear_buffer(slot.buffer);
   }
   GatherOutput(j, start, startUs, frames);
@@ -403,6 +430,8 @@ bool OpenJackMidi() {
   j.client = client;
   j.pendingCount = 0;
   j.line = FrameLine();
+  const char* limit = std::getenv("ZARIN_JACK_MIDI_QUEUE");
+  j.queueLimit = limit != nullptr && std::atoi(limit) > 0 ? std::min<size_t>(size_t(std::atoi(limit)), kQueueSize) : kQueueSize;
   j.sampleRate = jack_get_sample_rate(client);
   MeasureClockOffset(j);
   OnBufferSize(jack_get_buffer_size(client), nullptr);
@@ -475,8 +504,9 @@ bool SendJackMidi(uint32_t portSlot, const MIDIPacket* packet) {
       ev.length = uint16_t(std::min(length - at, kEventBytes));
       std::memcpy(ev.data, bytes + at, ev.length);
       ev.seq = j.seq.fetch_add(1, std::memory_order_relaxed);
-      if (!j.queue.TryPush(ev)) {
+      if (j.queue.Count() >= j.queueLimit || !j.queue.TryPush(ev)) {
         j.dropped.fetch_add(1, std::memory_order_relaxed);
+        NoteMidiOutputLost();
         queued = false;
         return;
       }
@@ -498,5 +528,7 @@ void FlushJackMidi(uint32_t portSlot) {
 uint64_t JackMidiDropCount() { return J().dropped.load(); }
 
 uint64_t JackMidiLateCount() { return J().late.load(); }
+
+uint64_t JackMidiWrittenCount() { return J().written.load(); }
 
 uint64_t JackMidiPeriodNanos() { return J().open.load() ? J().periodNanos.load() : 0; }

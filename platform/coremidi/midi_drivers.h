@@ -20,6 +20,7 @@ bool SendJackMidi(uint32_t portSlot, const MIDIPacket* packet);
 void FlushJackMidi(uint32_t portSlot);  // kAllMidiPorts: every port
 uint64_t JackMidiDropCount();
 uint64_t JackMidiLateCount();  // messages that came after their stamp's frame had gone by
+uint64_t JackMidiWrittenCount();  // output messages written into the ports' buffers
 uint64_t JackMidiPeriodNanos();  // one process cycle; 0 while closed
 
 // ---- ALSA sequencer: one client with one input and one output port; every other client's

@@ -132,6 +132,23 @@ void DeliverQueued() {
   }
 }
 
+// ---- lost output
+
+// Sends that could not be made, and how many of them had been lost when that was said (none
+// said yet while gLostSaid is kNoneSaid).
+constexpr uint64_t kNoneSaid = UINT64_MAX;
+std::atomic<uint64_t> gLostOutput{0};
+uint64_t gLostSaid = kNoneSaid;
+
+// MIDI thread: the first loss is said once, with the count so far.
+void SayFirstLostOutput() {
+  const uint64_t lost = gLostOutput.load(std::memory_order_relaxed);
+  if (lost == 0 || gLostSaid != kNoneSaid) return;
+  std::fprintf(stderr, "Zarin: MIDI output fell behind; %llu message%s could not be sent and %s lost\n",
+               static_cast<unsigned long long>(lost), lost == 1 ? "" : "s", lost == 1 ? "is" : "are");
+  gLostSaid = lost;
+}
+
 // ---- the thread
 
 void ServerLoop() {
@@ -160,6 +177,7 @@ void ServerLoop() {
     if (work & kMidiRequestAlsaRescan) RescanAlsaSeq(true);
     ServiceJackMidi();
     ServiceBuiltInSynth();
+    SayFirstLostOutput();
   }
   s.threadID.store(std::thread::id());
   s.exited.store(true);
@@ -256,6 +274,10 @@ bool QueueMidiDelivery(MIDIObjectRef target, MidiDeliveryMode mode, uint32_t bat
 }
 
 uint64_t MidiDeliveryDropCount() { return S().dropped.load(); }
+
+void NoteMidiOutputLost() { gLostOutput.fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t MidiOutputLostCount() { return gLostOutput.load(std::memory_order_relaxed); }
 
 MidiDeliveryGuard::MidiDeliveryGuard() {
   if (OnMidiServerThread()) return;

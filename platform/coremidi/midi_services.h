@@ -87,6 +87,12 @@ UInt64 MIDIGetSendLeadNanos();
 constexpr UInt64 kMidiSendLeadMarginNanos = 1500000;
 // Drops what was sent to dest (0 = every destination) and is not yet due.
 OSStatus MIDIFlushOutput(MIDIEndpointRef dest);
+// A message meant for a destination that could not be sent (a driver's queue full, say):
+// counted, lock-free, from any thread. The MIDI thread says so on standard error once, soon
+// after the first is lost, with the count so far.
+void NoteMidiOutputLost();
+// Messages lost so far, since the program started.
+uint64_t MidiOutputLostCount();
 
 // Virtual endpoints, owned by a client. MIDIReceived hands packets from a virtual source to
 // every input port connected to it (a stamp of 0 becomes the current host time).

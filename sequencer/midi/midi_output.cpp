@@ -55,7 +55,10 @@ OSStatus MidiSendPacket(const uint8_t* record, MIDIEndpointRef destination) {
   MIDIPacket* packet = MIDIPacketListInit(list);
   if (!MIDIPacketListAdd(list, sizeof buffer, packet, MidiSendStamp(), ByteCount(n), record + kMidiMessageHeader))
     return kMIDIMessageSendErr;
-  if (!LockMidiOutput()) return kMIDIMessageSendErr;
+  if (!LockMidiOutput()) {
+    NoteMidiOutputLost();  // another sender held the output past the bounded wait
+    return kMIDIMessageSendErr;
+  }
   OSStatus status = MIDISend(gMidiOutputPort, destination, list);
   UnlockMidiOutput();
   return status;

@@ -35,7 +35,8 @@ static_assert(sizeof(MidiMessage) == kMidiMessageHeader + kMidiMessageMaxBytes);
 void BuildMidiMessage(MidiMessage* m, uint8_t status, uint8_t data1, uint8_t data2, uint8_t origin);
 
 // The output lock: re-entrant for the thread that holds it. A wait for it is bounded
-// (kMidiOutputLockMicros); a send that cannot get the lock in time fails.
+// (kMidiOutputLockMicros); a send that cannot get the lock in time fails and is counted as
+// lost output (NoteMidiOutputLost).
 constexpr uint32_t kMidiOutputLockMicros = 200000;
 bool LockMidiOutput();
 void UnlockMidiOutput();

@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
@@ -23,6 +24,19 @@ constexpr int kImportItemX = 150, kImportItemY = 229;
 constexpr int kSubmenuItemX = 391;
 // The least an opened menu changes on the screen.
 constexpr size_t kMenuPixels = 2000;
+// A band of the submenu's first item, and how many of its pixels change at least when the
+// submenu opens over what lay there.
+constexpr int kSubmenuBandLeft = kSubmenuItemX - 40, kSubmenuBandRight = kSubmenuItemX + 60;
+constexpr int kSubmenuBandTop = kImportItemY - 6, kSubmenuBandBottom = kImportItemY + 6;
+constexpr size_t kSubmenuBandPixels = 200;
+
+// The AIFF file an import of an Ogg file writes beside it, in the folder; "" while none.
+std::string ConvertedFile(const std::string& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.path().extension() == ".AIF" && entry.path().filename().string()[0] != '.') return entry.path();
+  return "";
+}
 
 // The file's first channel, read apart from the program (libsndfile); empty when unreadable.
 std::vector<float> FileSamples(const std::string& path, double* rate) {
@@ -146,16 +160,28 @@ TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {
   x.Drag(kFileMenuX, kMenuBarY, kFileMenuX, kMenuBarY);
   ASSERT_TRUE(WaitUntil([&] { return session_.ChangedPixels(beforeMenu) > kMenuPixels; })) << "File did not open";
   ASSERT_TRUE(session_.WaitUntilSettled());
+  // Moves the program takes late come as one (to where the pointer is by then): the pointer
+  // goes on into the submenu only once the submenu is seen open, or a move straight past
+  // Import Audio File would find no submenu there and the click would choose nothing.
+  auto submenuBand = [&] { return x.Grab(kSubmenuBandLeft, kSubmenuBandTop, kSubmenuBandRight, kSubmenuBandBottom); };
+  const std::vector<uint32_t> withoutSubmenu = submenuBand();
   x.Wheel(kImportItemX, kImportItemY, false, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Differing(submenuBand(), withoutSubmenu) > kSubmenuBandPixels; }))
+      << "Import Audio File's submenu did not open";
+  ASSERT_TRUE(session_.WaitUntilSettled());
   x.Wheel((kImportItemX + kSubmenuItemX) / 2, kImportItemY, false, 0);
   x.Wheel(kSubmenuItemX, kImportItemY, false, 0);
   ASSERT_TRUE(session_.WaitUntilSettled());
-  std::vector<uint32_t> menuOpen = session_.Screen();
   x.Drag(kSubmenuItemX, kImportItemY, kSubmenuItemX, kImportItemY);
-  ASSERT_TRUE(session_.WaitUntilSettled());
-  ASSERT_NE(session_.Screen(), menuOpen) << "the submenu chose nothing";
+  // The path is typed only into the Open dialog (typed into the song's windows, its letters
+  // would be commands), and Space waits for the import: the Ogg file converted into an AIFF
+  // file beside it, and the screen settled with its track.
+  ASSERT_TRUE(session_.WaitUntilDialogUp(beforeMenu)) << "the submenu chose nothing: no Open dialog came";
   session_.Type(copy_);
   session_.Key("Return");
+  const std::string folder = session_.home().path();
+  ASSERT_TRUE(WaitUntil([&] { return !ConvertedFile(folder).empty(); })) << "the import wrote no AIFF file\n"
+                                                                          << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
   ExpectHeardFromItsStart();
 }

@@ -25,14 +25,14 @@ constexpr uint32_t kDesktopPixel = 0x5A6E82;  // the screen where no window lies
 constexpr size_t kBlink = 400;
 constexpr size_t kDialogPixels = 20000;
 
+}  // namespace
+
 size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
   if (a.size() != b.size()) return std::max(a.size(), b.size());
   size_t n = 0;
   for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
   return n;
 }
-
-}  // namespace
 
 std::string FindBelow(const std::string& folder, const std::string& name) {
   std::error_code error;
@@ -86,12 +86,15 @@ void UserSession::Key(const std::string& key, const std::vector<std::string>& mo
 
 void UserSession::Type(const std::string& text) { x_.Type(text); }
 
+bool UserSession::WaitUntilDialogUp(const std::vector<uint32_t>& before, double seconds) {
+  return WaitUntil([&] { return Differing(Screen(), before) > kDialogPixels; }, seconds) && WaitUntilSettled();
+}
+
 bool UserSession::OpenWithDialog(const std::string& path) {
   if (!WaitUntilSettled()) return false;
   std::vector<uint32_t> before = Screen();
   Key("o", {"Control_L"});
-  // The dialog is up when a good part of the screen changed; then it finishes drawing.
-  if (!WaitUntil([&] { return Differing(Screen(), before) > kDialogPixels; }) || !WaitUntilSettled()) return false;
+  if (!WaitUntilDialogUp(before)) return false;
   Type(path);
   Key("Return");
   return true;
@@ -102,7 +105,7 @@ bool UserSession::NameInDialog(const std::string& key, const std::vector<std::st
   if (!WaitUntilSettled()) return false;
   std::vector<uint32_t> before = Screen();
   Key(key, modifiers);
-  if (!WaitUntil([&] { return Differing(Screen(), before) > kDialogPixels; }) || !WaitUntilSettled()) return false;
+  if (!WaitUntilDialogUp(before)) return false;
   Key("BackSpace");  // the proposed name is selected
   Type(name);
   Key("Return");

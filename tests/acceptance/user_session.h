@@ -40,6 +40,9 @@ bool WaitUntil(Pred pred, double seconds = kStepWait) {
   }
 }
 
+// How many pixels of two pictures of one place differ (all of them when their sizes differ).
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
+
 // Where a file of that name lies below the folder (a document the user saved, say); "" when
 // nowhere.
 std::string FindBelow(const std::string& folder, const std::string& name);
@@ -62,6 +65,9 @@ class UserSession {
   // Waits until the program's document windows are up (its start-up picture is gone and the
   // desktop no longer shows in the band below the menu bar), then until the screen settled.
   bool WaitUntilWindowsShown(double seconds = kStepWait);
+  // Waits until a dialog is up over the screen `before` (a good part of it changed) and has
+  // finished drawing; false when none came.
+  bool WaitUntilDialogUp(const std::vector<uint32_t>& before, double seconds = kStepWait);
   // File > Open by its key (Control-O) once the screen settled, the path typed into the
   // dialog when it is up, Return; false when the dialog did not come.
   bool OpenWithDialog(const std::string& path);

@@ -3,6 +3,7 @@
 // Skipped when no JACK server runs.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <fcntl.h>
 #include <jack/midiport.h>
 #include <unistd.h>
 
@@ -58,6 +59,11 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
   // be trusted across them, and events may be lost in them.
   std::atomic<int> stalls{0};
   uint64_t lastCycle = 0;
+  // Numbered system-exclusive messages (F0 7D hi lo ...): how many came, the last number, and
+  // whether one came after a higher one.
+  std::atomic<int> numbered{0};
+  std::atomic<int> lastNumber{-1};
+  std::atomic<bool> numberOutOfOrder{false};
   jack_test::ClockWander wander;
 
   static int Process(jack_nframes_t frames, void* arg) {
@@ -72,7 +78,15 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
     for (uint32_t i = 0; inBuffer != nullptr && i < jack_midi_get_event_count(inBuffer); ++i) {
       jack_midi_event_t ev;
       int n = c->count.load();
-      if (jack_midi_event_get(&ev, inBuffer, i) != 0 || n >= 64) continue;
+      if (jack_midi_event_get(&ev, inBuffer, i) != 0) continue;
+      if (ev.size >= 4 && ev.buffer[0] == 0xF0 && ev.buffer[1] == 0x7D) {
+        const int number = ev.buffer[2] << 7 | ev.buffer[3];
+        if (number <= c->lastNumber.load()) c->numberOutOfOrder.store(true);
+        c->lastNumber.store(number);
+        c->numbered.fetch_add(1);
+        continue;
+      }
+      if (n >= 64) continue;
       c->events[n].frame = start + ev.time;
       c->events[n].size = std::min<size_t>(ev.size, 3);
       std::copy(ev.buffer, ev.buffer + c->events[n].size, c->events[n].bytes);
@@ -353,6 +367,110 @@ TEST_F(JackMidi, InputIsStampedWithTheHostTimeOfItsFrame) {
     return;
   }
   GTEST_SKIP() << "the JACK server overran in every attempt (machine overloaded)";
+}
+
+// Numbered system-exclusive messages of 200 bytes, each sent on its own, due at once.
+void SendNumbered(MIDIPortRef out, MIDIEndpointRef dest, int from, int count) {
+  for (int k = from; k < from + count; ++k) {
+    std::vector<Byte> bytes(200, Byte(k % 128));
+    bytes[0] = 0xF0;
+    bytes[1] = 0x7D;
+    bytes[2] = Byte(k >> 7 & 127);
+    bytes[3] = Byte(k & 127);
+    bytes.back() = 0xF7;
+    PacketList list({{0, bytes}});
+    MIDISend(out, dest, list.get());
+  }
+}
+
+// 1200 messages of 200 bytes sent at once hold several times what one cycle's port buffer
+// takes: the cycles after write the rest, in order, and none is lost or counted lost. What the
+// layer wrote is counted by the layer itself; what arrived is judged only over a run without
+// an overrun (a server that overruns may lose what was written).
+TEST_F(JackMidi, MoreThanAPortBufferHoldsGoesOutOverTheNextCyclesInOrder) {
+  constexpr uint64_t kMessages = 1200;
+  Isolate();
+  const int stalls = capture_->stalls.load();
+  const uint64_t written = JackMidiWrittenCount(), dropped = JackMidiDropCount(), lost = MidiOutputLostCount();
+  SendNumbered(out_, dest_, 0, int(kMessages));
+  EXPECT_TRUE(WaitUntil([&] { return JackMidiWrittenCount() - written >= kMessages; }))
+      << JackMidiWrittenCount() - written << " of " << kMessages << " written";
+  EXPECT_EQ(JackMidiDropCount() - dropped, 0u);
+  EXPECT_EQ(MidiOutputLostCount() - lost, 0u);
+  const bool arrived = WaitUntil([&] { return uint64_t(capture_->numbered.load()) >= kMessages; });
+  if (capture_->stalls.load() != stalls) return (void)std::printf("the server overran: what arrived is not judged\n");
+  EXPECT_TRUE(arrived) << capture_->numbered.load() << " of " << kMessages << " came";
+  EXPECT_FALSE(capture_->numberOutOfOrder.load());
+}
+
+// The queue cut to 8 messages (a fault put in): a burst loses messages at the send, and only
+// there. Each is counted, what came is what was not counted, in order, and the layer says
+// so once on standard error, with the count, however many are lost later.
+class JackMidiWithATinyQueue : public JackMidi {
+ protected:
+  zarin_test::ScopedEnv tiny_{"ZARIN_JACK_MIDI_QUEUE", "8"};
+};
+
+// Standard error into a file for the object's lifetime.
+class StderrToFile {
+ public:
+  explicit StderrToFile(const std::string& path) : path_(path) {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+  }
+  ~StderrToFile() {
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  std::string Text() const {
+    std::fflush(stderr);
+    return zarin_test::ReadWholeFile(path_);
+  }
+
+ private:
+  std::string path_;
+  int saved_ = -1;
+};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(JackMidiWithATinyQueue, MessagesLostToAFullQueueAreCountedAndSaidOnce) {
+  constexpr uint64_t kMessages = 300;
+  zarin_test::TempFolder folder;
+  StderrToFile errors(folder.File("stderr.txt"));
+  const std::string said = "MIDI output fell behind";
+  Isolate();
+  const int stalls = capture_->stalls.load();
+  const uint64_t written = JackMidiWrittenCount(), dropped = JackMidiDropCount(), lost = MidiOutputLostCount();
+  auto accountedFor = [&](uint64_t sent) {
+    return WaitUntil([&] { return JackMidiWrittenCount() - written + MidiOutputLostCount() - lost >= sent; });
+  };
+  SendNumbered(out_, dest_, 0, int(kMessages));
+  EXPECT_TRUE(accountedFor(kMessages));
+  EXPECT_GT(MidiOutputLostCount() - lost, 0u);
+  EXPECT_TRUE(WaitUntil([&] { return Occurrences(errors.Text(), said) > 0; })) << errors.Text();
+  SendNumbered(out_, dest_, int(kMessages), int(kMessages));  // lost again: not said again
+  EXPECT_TRUE(accountedFor(2 * kMessages));
+  const uint64_t lostNow = MidiOutputLostCount() - lost;
+  EXPECT_EQ(JackMidiWrittenCount() - written + lostNow, 2 * kMessages);
+  EXPECT_EQ(JackMidiDropCount() - dropped, lostNow);
+  const std::string text = errors.Text();
+  EXPECT_EQ(Occurrences(text, said), 1u) << text;
+  EXPECT_NE(text.find(" could not be sent"), std::string::npos) << text;
+  // What the layer wrote arrives, in order, unless the server overran meanwhile.
+  const bool arrived = WaitUntil([&] { return uint64_t(capture_->numbered.load()) + lostNow >= 2 * kMessages; });
+  if (capture_->stalls.load() != stalls) return (void)std::printf("the server overran: what arrived is not judged\n");
+  EXPECT_TRUE(arrived) << capture_->numbered.load() << " came, " << lostNow << " lost, of " << 2 * kMessages;
+  EXPECT_FALSE(capture_->numberOutOfOrder.load());
 }
 
 TEST_F(JackMidi, EndpointIDsAreTheSameAfterARestart) {
