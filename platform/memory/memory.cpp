@@ -64,13 +64,29 @@ constexpr int kTrimThreshold = 64 << 20;   // free bytes kept at the heap's top
 // The stretches are address space until written; where the system gives no huge pages the
 // advice is ignored and pages come as before.
 constexpr int kHeapStep = 32 << 20;
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+constexpr uintptr_t kChunkHeader = 16;  // the allocator's bytes before each block
 uintptr_t gHeapAdvisedTo = 0;  // the heap's end when it was last advised
+void* gHeapFiller = nullptr;
 
 void AdviseHeapGrowth() {
   uintptr_t top = uintptr_t(sbrk(0));
   if (top > gHeapAdvisedTo)
     madvise(reinterpret_cast<void*>(gHeapAdvisedTo), top - gHeapAdvisedTo, MADV_HUGEPAGE);
   gHeapAdvisedTo = top;
+}
+
+// The huge page the heap's free top starts in already holds written blocks in small pages,
+// and so would every block cut from it. The stretch up to the next huge page boundary goes to
+// one block that is kept and never written (address space only), so that the blocks after it
+// start in pages of their own; the heap from that boundary on is advised.
+void StartHeapAtHugeBoundary() {
+  uintptr_t top = uintptr_t(sbrk(0));
+  uintptr_t from = top - mallinfo2().keepcost;  // where the free top begins
+  uintptr_t boundary = (from + 2 * kChunkHeader + kHugePage - 1) & ~(kHugePage - 1);
+  gHeapFiller = std::malloc(boundary - kChunkHeader - from - kChunkHeader / 2);
+  gHeapAdvisedTo = gHeapFiller ? boundary : top;
+  AdviseHeapGrowth();
 }
 
 // Freed large blocks (2 MB and more) are kept, a few of them, for the next large block of
@@ -152,11 +168,13 @@ char* AcquireBlock(uint32_t bytes, uint32_t* held) {
 }
 
 void TuneAllocator() {
-  static const bool tuned = mallopt(M_MMAP_THRESHOLD, kMapThreshold) &&
-                            mallopt(M_TRIM_THRESHOLD, kTrimThreshold) &&
-                            mallopt(M_TOP_PAD, kHeapStep);
+  static const bool tuned = [] {
+    bool done = mallopt(M_MMAP_THRESHOLD, kMapThreshold) && mallopt(M_TRIM_THRESHOLD, kTrimThreshold) &&
+                mallopt(M_TOP_PAD, kHeapStep);
+    StartHeapAtHugeBoundary();
+    return done;
+  }();
   (void)tuned;
-  if (gHeapAdvisedTo == 0) gHeapAdvisedTo = uintptr_t(sbrk(0));  // the heap so far is in use
 }
 
 uint64_t Budget() {
