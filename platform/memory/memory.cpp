@@ -57,6 +57,38 @@ uint64_t ParseBudget(const char* text) {
 constexpr int kMapThreshold = 32 << 20;    // blocks above this get pages of their own
 constexpr int kTrimThreshold = 64 << 20;   // free bytes kept at the heap's top
 
+// The heap grows by large steps, and each new stretch is asked to be backed by huge pages
+// before anything is written there: a list of megabytes written into fresh memory then
+// faults once per 2 MB instead of once per 4 KB page. In a virtual machine a fault costs tens
+// of microseconds, which made a first import or open several times slower than the next.
+// The stretches are address space until written; where the system gives no huge pages the
+// advice is ignored and pages come as before.
+constexpr int kHeapStep = 32 << 20;
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+constexpr uintptr_t kChunkHeader = 16;  // the allocator's bytes before each block
+uintptr_t gHeapAdvisedTo = 0;  // the heap's end when it was last advised
+void* gHeapFiller = nullptr;
+
+void AdviseHeapGrowth() {
+  uintptr_t top = uintptr_t(sbrk(0));
+  if (top > gHeapAdvisedTo)
+    madvise(reinterpret_cast<void*>(gHeapAdvisedTo), top - gHeapAdvisedTo, MADV_HUGEPAGE);
+  gHeapAdvisedTo = top;
+}
+
+// The huge page the heap's free top starts in already holds written blocks in small pages,
+// and so would every block cut from it. The stretch up to the next huge page boundary goes to
+// one block that is kept and never written (address space only), so that the blocks after it
+// start in pages of their own; the heap from that boundary on is advised.
+void StartHeapAtHugeBoundary() {
+  uintptr_t top = uintptr_t(sbrk(0));
+  uintptr_t from = top - mallinfo2().keepcost;  // where the free top begins
+  uintptr_t boundary = (from + 2 * kChunkHeader + kHugePage - 1) & ~(kHugePage - 1);
+  gHeapFiller = std::malloc(boundary - kChunkHeader - from - kChunkHeader / 2);
+  gHeapAdvisedTo = gHeapFiller ? boundary : top;
+  AdviseHeapGrowth();
+}
+
 // Freed large blocks (2 MB and more) are kept, a few of them, for the next large block of
 // about their size: the allocator hands out fresh pages for a large block whenever its free
 // memory lies in pieces, and in a virtual machine every fresh page is a fault of tens of
@@ -131,12 +163,17 @@ char* AcquireBlock(uint32_t bytes, uint32_t* held) {
     data = static_cast<char*>(std::malloc(bytes));
   }
   *held = data ? bytes : 0;
+  AdviseHeapGrowth();
   return data;
 }
 
 void TuneAllocator() {
-  static const bool tuned = mallopt(M_MMAP_THRESHOLD, kMapThreshold) &&
-                            mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  static const bool tuned = [] {
+    bool done = mallopt(M_MMAP_THRESHOLD, kMapThreshold) && mallopt(M_TRIM_THRESHOLD, kTrimThreshold) &&
+                mallopt(M_TOP_PAD, kHeapStep);
+    StartHeapAtHugeBoundary();
+    return done;
+  }();
   (void)tuned;
 }
 
@@ -249,6 +286,7 @@ Handle MakeHandle(Size byteCount, bool clear) {
     if (capacity >= kLargeBlock) DropKeptBlocks();
     block = std::calloc(capacity, 1);
     if (!block && gKeptCount > 0) DropKeptBlocks(), block = std::calloc(capacity, 1);
+    AdviseHeapGrowth();
   } else if (index) {
     block = AcquireBlock(capacity, &held);
     if (block && clear) std::memset(block, 0, capacity);
