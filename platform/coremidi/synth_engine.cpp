@@ -1,9 +1,14 @@
 // The built-in synth's engine: FluidSynth fed through a lock-free queue, rendered by the
-// audio layer's output thread.
+// audio layer's output thread. A loader thread of its own opens the sound font (after the
+// layer starts, beside the program's start) and reads the samples of the presets the render
+// thread asks for (synth_presets.h).
 #include "platform/coremidi/synth_engine.h"
 
 #include <fluidsynth.h>
+#include <semaphore.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -15,9 +20,10 @@
 #include <thread>
 
 #include "platform/coremidi/builtin_synth.h"
-#include "platform/threads/lock_free_queue.h"
 #include "platform/coremidi/midi_server.h"
+#include "platform/coremidi/synth_presets.h"
 #include "platform/system/host_time.h"
+#include "platform/threads/lock_free_queue.h"
 
 namespace {
 
@@ -36,6 +42,8 @@ struct Engine {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   int fontID = -1;
+  SynthPresets presets;
+  uint64_t generation = 0;  // one for each engine built
   double rate = 0;
   uint64_t framesRendered = 0;  // render thread only
   uint64_t quietFrames = 0;     // render thread only: frames rendered since the last voice ended
@@ -48,6 +56,8 @@ constexpr uint32_t kSynthBlock = 64;
 struct PendingEvent {
   SynthEvent event;
   uint32_t offset = 0;
+  bool held = false;  // waited for its preset's samples: never dropped as stale
+  bool done = false;  // applied in this buffer
 };
 
 struct SynthState {
@@ -63,10 +73,23 @@ struct SynthState {
   std::mutex buildLock;  // builds and swaps of the engine
   std::atomic<double> engineRate{0};   // of the published engine, 0 when none
   std::atomic<bool> engineLoaded{false};
+  std::atomic<MIDITimeStamp> readySince{0};  // host time the engine was published
+  // The loader thread; its life under loaderLock.
+  std::mutex loaderLock;
+  std::thread loader;
+  sem_t loaderWake;
+  std::atomic<bool> loaderStop{false};
+  std::atomic<bool> fontFailed{false};
   // Render thread only:
   PendingEvent pending[kPendingSize];
   size_t pendingCount = 0;
   uint32_t due[kPendingSize];
+  uint64_t channelsOf = 0;  // the generation of the engine the channel state below is of
+  bool drum[kSynthChannels] = {};
+  bool hasPreset[kSynthChannels] = {};
+  bool wakeLoader = false;
+
+  SynthState() { sem_init(&loaderWake, 0, 0); }
 };
 
 // Never freed: the render thread may run while the layer shuts down.
@@ -84,17 +107,23 @@ Engine* BuildEngine(double rate) {
   std::call_once(logOnce, [] {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, QuietLog, nullptr);
   });
+  static std::atomic<uint64_t> generations{0};
   auto* e = new Engine;
+  e->generation = ++generations;
   e->settings = new_fluid_settings();
   fluid_settings_setnum(e->settings, "synth.sample-rate", rate);
   fluid_settings_setint(e->settings, "synth.threadsafe-api", 0);
   fluid_settings_setint(e->settings, "synth.midi-channels", kSynthChannels);
   fluid_settings_setint(e->settings, "synth.lock-memory", 0);
   fluid_settings_setint(e->settings, "synth.cpu-cores", 1);
+  // Samples are read when a preset is first pinned, not with the font (which reads only the
+  // headers); channels get no preset until the render thread selects one.
+  fluid_settings_setint(e->settings, "synth.dynamic-sample-loading", 1);
   e->synth = new_fluid_synth(e->settings);
   e->rate = rate;
   const char* path = SynthSoundFontPath();
-  if (e->synth != nullptr && path != nullptr) e->fontID = fluid_synth_sfload(e->synth, path, 1);
+  if (e->synth != nullptr && path != nullptr) e->fontID = fluid_synth_sfload(e->synth, path, 0);
+  if (e->fontID >= 0) ListSynthPresets(&e->presets, e->synth, e->fontID);
   return e;
 }
 
@@ -112,6 +141,7 @@ bool SwapEngine(Engine* next) {
   SynthState& s = St();
   s.engineRate.store(next != nullptr ? next->rate : 0.0);
   s.engineLoaded.store(next != nullptr && next->fontID >= 0);
+  s.readySince.store(HostTimeNanos());
   Engine* old = s.engine.exchange(next);
   for (int i = 0; i < 2000 && s.renderers.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (s.renderers.load() != 0) {
@@ -186,19 +216,129 @@ bool IsNoteOn(const SynthEvent& ev) {
   return ev.kind == kSynthMidi && ev.length >= 3 && (ev.data[0] & 0xF0) == 0x90 && ev.data[2] != 0;
 }
 
+// ---- preset selection (render thread)
+
+constexpr int kDrumChannel = 9;  // FluidSynth's drum channel after a reset
+
+void ResetChannelState(const Engine* e) {
+  SynthState& s = St();
+  for (int ch = 0; ch < kSynthChannels; ++ch) {
+    s.drum[ch] = ch == kDrumChannel;
+    s.hasPreset[ch] = false;  // the font is loaded without selecting presets
+  }
+  s.channelsOf = e->generation;
+}
+
+bool IsSystemReset(const SynthEvent& ev) {
+  if (ev.kind != kSynthMidi || ev.length == 0) return false;
+  if (ev.data[0] == 0xFF) return true;
+  // General MIDI (1 or 2) System On resets the synth as well.
+  return ev.data[0] == 0xF0 && ev.length >= 5 && ev.data[1] == 0x7E && ev.data[3] == 0x09 &&
+         (ev.data[4] == 0x01 || ev.data[4] == 0x03);
+}
+
+uint32_t ChannelBits(const SynthEvent& ev) {
+  if (ev.kind == kSynthMidi && ev.length > 0 && ev.data[0] >= 0xF0) return ~0u;
+  return 1u << (ev.channel % kSynthChannels);
+}
+
+// The channel's program as FluidSynth holds it (its bank after any bank select).
+void ChannelProgram(const Engine* e, int ch, int* bank, int* program) {
+  int font = 0;
+  *bank = 0;
+  *program = 0;
+  fluid_synth_get_program(e->synth, ch, &font, bank, program);
+}
+
+// The presets an event selects (none: -1), and whether it selects any.
+struct Selection {
+  bool selects = false;
+  int presets[2] = {-1, -1};
+};
+
+Selection SelectionOf(const Engine* e, const SynthEvent& ev) {
+  SynthState& s = St();
+  const int ch = ev.channel % kSynthChannels;
+  const Byte* d = ev.data;
+  Selection sel;
+  if (ev.kind == kSynthInstrument) {
+    const bool drum = d[3] != 0;
+    const int program = d[2] & 0x7F;
+    sel.selects = true;
+    sel.presets[0] = FindSynthPreset(e->presets, drum ? 128 : (d[0] << 7) | d[1], program);
+    if (sel.presets[0] < 0) sel.presets[0] = FindSynthPreset(e->presets, drum ? 128 : 0, drum ? 0 : program);
+  } else if (IsSystemReset(ev)) {
+    sel.selects = true;
+    sel.presets[0] = FindSynthPreset(e->presets, 0, 0);
+    sel.presets[1] = FindSynthPreset(e->presets, 128, 0);
+  } else if (ev.kind == kSynthMidi && Complete(ev) && ((d[0] & 0xF0) == 0xC0 || (IsNoteOn(ev) && !s.hasPreset[ch]))) {
+    int bank = 0, program = 0;
+    ChannelProgram(e, ch, &bank, &program);
+    if ((d[0] & 0xF0) == 0xC0) program = d[1] & 0x7F;
+    sel.selects = true;
+    sel.presets[0] = ProgramChangePreset(e->presets, bank, program, s.drum[ch]);
+  }
+  return sel;
+}
+
+// Applies an event that selects presets, and follows the channels' state.
+void ApplySelecting(Engine* e, const SynthEvent& ev) {
+  SynthState& s = St();
+  const int ch = ev.channel % kSynthChannels;
+  if (IsSystemReset(ev)) {
+    Apply(e, ev);
+    ResetChannelState(e);
+    std::fill(s.hasPreset, s.hasPreset + kSynthChannels, true);
+    return;
+  }
+  if (ev.kind == kSynthInstrument) s.drum[ch] = ev.data[3] != 0;
+  if (ev.kind == kSynthMidi && (ev.data[0] & 0xF0) == 0x90) {  // a channel's first note: its program
+    int bank = 0, program = 0;
+    ChannelProgram(e, ch, &bank, &program);
+    fluid_synth_program_change(e->synth, ch, program);
+  }
+  Apply(e, ev);
+  s.hasPreset[ch] = true;
+}
+
+// Applies an event now, or false when it must wait for its presets' samples.
+bool TryApply(Engine* e, const SynthEvent& ev) {
+  SynthState& s = St();
+  if (s.channelsOf != e->generation) ResetChannelState(e);
+  Selection sel = SelectionOf(e, ev);
+  if (!sel.selects) {
+    Apply(e, ev);
+    return true;
+  }
+  bool ready = true;
+  for (int preset : sel.presets) {
+    if (SynthPresetReady(e->presets, preset)) continue;
+    ready = false;
+    if (AskForSynthPreset(&e->presets, preset)) s.wakeLoader = true;
+  }
+  if (!ready || !BeginSynthPresetSelection()) return false;
+  ApplySelecting(e, ev);
+  EndSynthPresetSelection();
+  return true;
+}
+
 // Moves queued events into the pending list and gives each its offset in this buffer
-// (frames when it is not yet due). Drops flushed events and stale note-ons.
+// (frames when it is not yet due). Drops flushed events and stale note-ons (but those that
+// waited for the synth to load).
 void GatherPending(uint32_t frames, double rate, MIDITimeStamp t0) {
   SynthState& s = St();
-  while (s.pendingCount < kPendingSize && s.queue.TryPop(&s.pending[s.pendingCount].event)) ++s.pendingCount;
+  SynthEvent ev;
+  while (s.pendingCount < kPendingSize && s.queue.TryPop(&ev)) s.pending[s.pendingCount++] = PendingEvent{ev};
   const uint32_t epoch = s.epoch.load(std::memory_order_acquire);
   const MIDITimeStamp flushTime = s.flushTime.load(std::memory_order_relaxed);
+  const MIDITimeStamp readySince = s.readySince.load(std::memory_order_relaxed);
   size_t kept = 0;
   for (size_t i = 0; i < s.pendingCount; ++i) {
     PendingEvent p = s.pending[i];
     const MIDITimeStamp stamp = p.event.stamp;
     if (p.event.epoch != epoch && stamp > flushTime) continue;
-    if (stamp != 0 && stamp + kStaleNoteNanos < t0 && IsNoteOn(p.event)) continue;
+    const bool waited = p.held || stamp < readySince;
+    if (!waited && stamp != 0 && stamp + kStaleNoteNanos < t0 && IsNoteOn(p.event)) continue;
     if (stamp <= t0) {
       p.offset = 0;
     } else {
@@ -224,6 +364,9 @@ void SnapToBlocks(Engine* e, uint32_t frames) {
 
 bool IsQuiet(const Engine* e) { return double(e->quietFrames) >= kQuietTailSeconds * e->rate; }
 
+// Applies the due events in order, writing the sound up to each. An event whose preset is
+// not in memory waits (and asks the loader for it), and so does every later event of its
+// channel; a system message waits for every channel.
 void RenderEvents(Engine* e, float* left, float* right, uint32_t frames) {
   SynthState& s = St();
   SnapToBlocks(e, frames);
@@ -241,21 +384,30 @@ void RenderEvents(Engine* e, float* left, float* right, uint32_t frames) {
     return;
   }
   uint32_t done = 0;
+  uint32_t waiting = 0;  // channels (bits) with an event that waits
   for (size_t k = 0; k < dueCount; ++k) {
-    const PendingEvent& p = s.pending[s.due[k]];
+    PendingEvent& p = s.pending[s.due[k]];
     if (p.offset > done) {
       fluid_synth_write_float(e->synth, int(p.offset - done), left, int(done), 1, right, int(done), 1);
       done = p.offset;
     }
-    Apply(e, p.event);
+    const uint32_t channels = ChannelBits(p.event);
+    if ((waiting & channels) == 0 && TryApply(e, p.event)) {
+      p.done = true;
+    } else {
+      p.held = true;
+      waiting |= channels;
+    }
   }
   if (frames > done) fluid_synth_write_float(e->synth, int(frames - done), left, int(done), 1, right, int(done), 1);
   e->framesRendered += frames;
   e->quietFrames = fluid_synth_get_active_voice_count(e->synth) > 0 ? 0 : e->quietFrames + frames;
   size_t kept = 0;
   for (size_t i = 0; i < s.pendingCount; ++i)
-    if (s.pending[i].offset >= frames) s.pending[kept++] = s.pending[i];
+    if (!s.pending[i].done) s.pending[kept++] = s.pending[i];
   s.pendingCount = kept;
+  if (s.wakeLoader) sem_post(&s.loaderWake);
+  s.wakeLoader = false;
 }
 
 }  // namespace
@@ -285,33 +437,82 @@ void FlushSynthEvents() {
 
 uint64_t SynthDropCount() { return St().dropped.load(); }
 
+namespace {
+
+// Rebuilds the published engine at the wanted rate when it runs at another, with the same
+// presets pinned (their samples come from FluidSynth's cache, not the file). Needs buildLock.
+OSStatus RebuildForRateLocked(double sampleRate) {
+  SynthState& s = St();
+  Engine* current = s.engine.load();
+  if (current == nullptr) return kMIDIServerStartErr;
+  if (current->rate == sampleRate) return noErr;
+  Engine* next = BuildEngine(sampleRate);
+  if (next->fontID >= 0) PinSameSynthPresets(current->presets, &next->presets);
+  SwapEngine(next);
+  return noErr;
+}
+
+// Loader thread: the first engine, at the rate the audio layer wants. Needs buildLock.
+void BuildFirstEngineLocked() {
+  SynthState& s = St();
+  double rate = s.wantedRate.load();
+  Engine* e = BuildEngine(rate > 0 ? rate : kDefaultRate);
+  if (e->fontID < 0) {
+    FreeEngine(e);
+    s.fontFailed.store(true);
+    RequestMidiServerWork(kMidiRequestSynthRate);  // the MIDI thread takes the destination offline
+    return;
+  }
+  SwapEngine(e);
+}
+
+void LoaderLoop() {
+  SynthState& s = St();
+  for (;;) {
+    while (sem_wait(&s.loaderWake) != 0 && errno == EINTR) {
+    }
+    if (s.loaderStop.load()) return;
+    std::lock_guard<std::mutex> guard(s.buildLock);
+    if (s.engine.load() == nullptr && !s.fontFailed.load()) BuildFirstEngineLocked();
+    const double wanted = s.wantedRate.load();
+    if (wanted > 0) RebuildForRateLocked(wanted);
+    if (Engine* e = s.engine.load()) PinAskedSynthPresets(&e->presets);
+  }
+}
+
+}  // namespace
+
 bool StartSynthEngine() {
   SynthState& s = St();
-  std::lock_guard<std::mutex> guard(s.buildLock);
-  if (s.engine.load() == nullptr) {
-    double rate = s.wantedRate.load();
-    SwapEngine(BuildEngine(rate > 0 ? rate : kDefaultRate));
+  if (SynthSoundFontPath() == nullptr) return false;
+  std::lock_guard<std::mutex> guard(s.loaderLock);
+  if (!s.loader.joinable()) {
+    s.loaderStop.store(false);
+    s.fontFailed.store(false);
+    s.loader = std::thread(LoaderLoop);
   }
-  return s.engineLoaded.load();
+  sem_post(&s.loaderWake);
+  return true;
 }
+
+bool SynthEngineFailed() { return St().fontFailed.load(); }
 
 void StopSynthEngine() {
   SynthState& s = St();
+  {
+    std::lock_guard<std::mutex> guard(s.loaderLock);
+    if (s.loader.joinable()) {
+      s.loaderStop.store(true);
+      sem_post(&s.loaderWake);
+      s.loader.join();
+    }
+  }
   std::lock_guard<std::mutex> guard(s.buildLock);
   // With no engine published a render leaves the pending events alone, so they can go.
   if (SwapEngine(nullptr)) s.pendingCount = 0;
   SynthEvent ev;
   while (s.queue.TryPop(&ev)) {
   }
-}
-
-// Rebuilds the published engine at the wanted rate when it runs at another. Needs buildLock.
-OSStatus RebuildForRateLocked(double sampleRate) {
-  SynthState& s = St();
-  Engine* current = s.engine.load();
-  if (current == nullptr) return kMIDIServerStartErr;
-  if (current->rate != sampleRate) SwapEngine(BuildEngine(sampleRate));
-  return noErr;
 }
 
 void ServiceSynthEngine() {
@@ -322,16 +523,23 @@ void ServiceSynthEngine() {
   RebuildForRateLocked(wanted);
 }
 
+// Before the first engine is published this only says the rate: the loader builds the synth
+// at it, away from the caller (the program's start).
 OSStatus PrepareBuiltInSynth(double sampleRate) {
   if (!(sampleRate >= 8000.0 && sampleRate <= 384000.0)) return paramErr;
   EnsureMidiServices();
   SynthState& s = St();
-  std::lock_guard<std::mutex> guard(s.buildLock);
   s.wantedRate.store(sampleRate);
+  if (s.engine.load() == nullptr) {
+    sem_post(&s.loaderWake);
+    if (SynthSoundFontPath() == nullptr) return kMIDIServerStartErr;
+    return noErr;
+  }
+  std::lock_guard<std::mutex> guard(s.buildLock);
   return RebuildForRateLocked(sampleRate);
 }
 
-Boolean BuiltInSynthIsReady() { return St().engineLoaded.load(); }
+Boolean BuiltInSynthIsReady() { return !St().fontFailed.load() && SynthSoundFontPath() != nullptr; }
 
 double BuiltInSynthSampleRate() { return St().engineRate.load(); }
 
@@ -352,9 +560,9 @@ void RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sam
   if (e == nullptr || e->synth == nullptr || e->rate != sampleRate) {
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
-    if (e != nullptr && sampleRate > 0 && s.wantedRate.load(std::memory_order_relaxed) != sampleRate) {
-      s.wantedRate.store(sampleRate);
-      RequestMidiServerWork(kMidiRequestSynthRate);
+    if (sampleRate > 0 && s.wantedRate.load(std::memory_order_relaxed) != sampleRate) {
+      s.wantedRate.store(sampleRate);  // the loader builds the first engine at it
+      if (e != nullptr) RequestMidiServerWork(kMidiRequestSynthRate);
     }
   } else {
     GatherPending(frames, sampleRate, firstFrameTime);

@@ -33,9 +33,12 @@ bool QueueSynthEvent(SynthEvent event);
 void FlushSynthEvents();
 uint64_t SynthDropCount();
 
-// Loads the synth (on the calling thread) when it is not loaded. False without a sound font.
+// Starts the synth's loader thread, which opens the sound font and publishes the synth (the
+// caller does not wait for it). False without a sound font.
 bool StartSynthEngine();
-// Frees the synth once no render is using it.
+// True when the sound font could not be opened (the destination goes offline).
+bool SynthEngineFailed();
+// Stops the loader and frees the synth once no render is using it.
 void StopSynthEngine();
 // MIDI thread: rebuilds the synth when a render asked for another rate.
 void ServiceSynthEngine();
