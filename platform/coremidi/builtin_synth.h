@@ -9,8 +9,8 @@
 // events survives whatever constant latency the output adds. FluidSynth works in blocks of 64
 // frames: an event starts on the block boundary nearest its frame (within 32 frames).
 //
-// The sound font opens behind the layer's start, on a thread of the synth's own, and a
-// preset's samples are read only once something plays it: events that need a preset still
+// The sound font opens on a thread of the synth's own once the audio layer has said the rate
+// (the caller does not wait), and a preset's samples are read only once something plays it: events that need a preset still
 // being read wait for it (with the later events of their channel) and then take effect at
 // once, late rather than lost.
 #pragma once

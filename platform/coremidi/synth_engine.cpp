@@ -5,6 +5,7 @@
 #include "platform/coremidi/synth_engine.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
 #include <semaphore.h>
 #include <unistd.h>
 
@@ -84,9 +85,7 @@ struct SynthState {
   PendingEvent pending[kPendingSize];
   size_t pendingCount = 0;
   uint32_t due[kPendingSize];
-  uint64_t channelsOf = 0;  // the generation of the engine the channel state below is of
-  bool drum[kSynthChannels] = {};
-  bool hasPreset[kSynthChannels] = {};
+  SynthChannels channels;
   bool wakeLoader = false;
 
   SynthState() { sem_init(&loaderWake, 0, 0); }
@@ -154,17 +153,6 @@ bool SwapEngine(Engine* next) {
 
 // ---- applying events (render thread)
 
-void ApplyInstrument(Engine* e, int ch, const Byte* d) {
-  int bank = (d[0] << 7) | d[1];
-  int program = d[2] & 0x7F;
-  bool drum = d[3] != 0;
-  fluid_synth_set_channel_type(e->synth, ch, drum ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
-  if (e->fontID < 0) return;
-  if (drum) bank = 128;
-  if (fluid_synth_program_select(e->synth, ch, e->fontID, bank, program) != FLUID_OK)
-    fluid_synth_program_select(e->synth, ch, e->fontID, drum ? 128 : 0, drum ? 0 : program);
-}
-
 void ApplyMidi(Engine* e, int ch, const Byte* d, int n) {
   Byte status = d[0];
   int d1 = n > 1 ? d[1] : 0;
@@ -175,7 +163,7 @@ void ApplyMidi(Engine* e, int ch, const Byte* d, int n) {
     case 0x90: d2 == 0 ? fluid_synth_noteoff(fs, ch, d1) : fluid_synth_noteon(fs, ch, d1, d2); break;
     case 0xA0: fluid_synth_key_pressure(fs, ch, d1, d2); break;
     case 0xB0: fluid_synth_cc(fs, ch, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(fs, ch, d1); break;
+    // Program changes and instruments: TryApply.
     case 0xD0: fluid_synth_channel_pressure(fs, ch, d1); break;
     case 0xE0: fluid_synth_pitch_bend(fs, ch, (d2 << 7) | d1); break;
     default:
@@ -202,7 +190,6 @@ void Apply(Engine* e, const SynthEvent& ev) {
     case kSynthMidi:
       if (Complete(ev)) ApplyMidi(e, ch, ev.data, ev.length);
       break;
-    case kSynthInstrument: ApplyInstrument(e, ch, ev.data); break;
     case kSynthBendRange: fluid_synth_pitch_wheel_sens(e->synth, ch, ev.data[0]); break;
     case kSynthResetChannel:
       fluid_synth_all_sounds_off(e->synth, ch);
@@ -218,17 +205,6 @@ bool IsNoteOn(const SynthEvent& ev) {
 
 // ---- preset selection (render thread)
 
-constexpr int kDrumChannel = 9;  // FluidSynth's drum channel after a reset
-
-void ResetChannelState(const Engine* e) {
-  SynthState& s = St();
-  for (int ch = 0; ch < kSynthChannels; ++ch) {
-    s.drum[ch] = ch == kDrumChannel;
-    s.hasPreset[ch] = false;  // the font is loaded without selecting presets
-  }
-  s.channelsOf = e->generation;
-}
-
 bool IsSystemReset(const SynthEvent& ev) {
   if (ev.kind != kSynthMidi || ev.length == 0) return false;
   if (ev.data[0] == 0xFF) return true;
@@ -237,87 +213,54 @@ bool IsSystemReset(const SynthEvent& ev) {
          (ev.data[4] == 0x01 || ev.data[4] == 0x03);
 }
 
+bool IsProgramChange(const SynthEvent& ev) {
+  return ev.kind == kSynthMidi && ev.length >= 2 && (ev.data[0] & 0xF0) == 0xC0;
+}
+
 uint32_t ChannelBits(const SynthEvent& ev) {
   if (ev.kind == kSynthMidi && ev.length > 0 && ev.data[0] >= 0xF0) return ~0u;
   return 1u << (ev.channel % kSynthChannels);
 }
 
-// The channel's program as FluidSynth holds it (its bank after any bank select).
-void ChannelProgram(const Engine* e, int ch, int* bank, int* program) {
-  int font = 0;
-  *bank = 0;
-  *program = 0;
-  fluid_synth_get_program(e->synth, ch, &font, bank, program);
+// True when the presets' samples are in memory; asks the loader for those that are not.
+bool PresetsReady(Engine* e, const int (&presets)[2]) {
+  bool ready = true;
+  for (int preset : presets) {
+    if (SynthPresetReady(e->presets, preset)) continue;
+    ready = false;
+    if (AskForSynthPreset(&e->presets, preset)) St().wakeLoader = true;
+  }
+  return ready;
 }
 
-// The presets an event selects (none: -1), and whether it selects any.
-struct Selection {
-  bool selects = false;
-  int presets[2] = {-1, -1};
-};
-
-Selection SelectionOf(const Engine* e, const SynthEvent& ev) {
-  SynthState& s = St();
-  const int ch = ev.channel % kSynthChannels;
-  const Byte* d = ev.data;
-  Selection sel;
-  if (ev.kind == kSynthInstrument) {
-    const bool drum = d[3] != 0;
-    const int program = d[2] & 0x7F;
-    sel.selects = true;
-    sel.presets[0] = FindSynthPreset(e->presets, drum ? 128 : (d[0] << 7) | d[1], program);
-    if (sel.presets[0] < 0) sel.presets[0] = FindSynthPreset(e->presets, drum ? 128 : 0, drum ? 0 : program);
-  } else if (IsSystemReset(ev)) {
-    sel.selects = true;
-    sel.presets[0] = FindSynthPreset(e->presets, 0, 0);
-    sel.presets[1] = FindSynthPreset(e->presets, 128, 0);
-  } else if (ev.kind == kSynthMidi && Complete(ev) && ((d[0] & 0xF0) == 0xC0 || (IsNoteOn(ev) && !s.hasPreset[ch]))) {
-    int bank = 0, program = 0;
-    ChannelProgram(e, ch, &bank, &program);
-    if ((d[0] & 0xF0) == 0xC0) program = d[1] & 0x7F;
-    sel.selects = true;
-    sel.presets[0] = ProgramChangePreset(e->presets, bank, program, s.drum[ch]);
-  }
-  return sel;
-}
-
-// Applies an event that selects presets, and follows the channels' state.
-void ApplySelecting(Engine* e, const SynthEvent& ev) {
-  SynthState& s = St();
-  const int ch = ev.channel % kSynthChannels;
-  if (IsSystemReset(ev)) {
-    Apply(e, ev);
-    ResetChannelState(e);
-    std::fill(s.hasPreset, s.hasPreset + kSynthChannels, true);
-    return;
-  }
-  if (ev.kind == kSynthInstrument) s.drum[ch] = ev.data[3] != 0;
-  if (ev.kind == kSynthMidi && (ev.data[0] & 0xF0) == 0x90) {  // a channel's first note: its program
-    int bank = 0, program = 0;
-    ChannelProgram(e, ch, &bank, &program);
-    fluid_synth_program_change(e->synth, ch, program);
-  }
-  Apply(e, ev);
-  s.hasPreset[ch] = true;
-}
-
-// Applies an event now, or false when it must wait for its presets' samples.
+// Applies an event now, or false when it must wait for its presets' samples: a reset (which
+// selects the default presets on every channel) or the first note of a channel since its
+// instrument changed.
 bool TryApply(Engine* e, const SynthEvent& ev) {
-  SynthState& s = St();
-  if (s.channelsOf != e->generation) ResetChannelState(e);
-  Selection sel = SelectionOf(e, ev);
-  if (!sel.selects) {
+  SynthChannels& channels = St().channels;
+  if (channels.generation != e->generation) ResetSynthChannels(&channels, e->generation, false);
+  const int ch = ev.channel % kSynthChannels;
+  int presets[2] = {-1, -1};
+  const bool reset = IsSystemReset(ev);
+  if (ev.kind == kSynthInstrument) {
+    FollowSynthInstrument(&channels, e->presets, ch, ev.data);
+    return true;
+  } else if (IsProgramChange(ev)) {
+    FollowSynthProgramChange(&channels, e->presets, ch, ev.data[1] & 0x7F);
+    return true;
+  } else if (reset) {
+    presets[0] = FindSynthPreset(e->presets, 0, 0);
+    presets[1] = FindSynthPreset(e->presets, 128, 0);
+  } else if (IsNoteOn(ev) && channels.stale[ch]) {
+    presets[0] = SynthPresetForNote(channels, e->presets, ch);
+  } else {
     Apply(e, ev);
     return true;
   }
-  bool ready = true;
-  for (int preset : sel.presets) {
-    if (SynthPresetReady(e->presets, preset)) continue;
-    ready = false;
-    if (AskForSynthPreset(&e->presets, preset)) s.wakeLoader = true;
-  }
-  if (!ready || !BeginSynthPresetSelection()) return false;
-  ApplySelecting(e, ev);
+  if (!PresetsReady(e, presets) || !BeginSynthPresetSelection()) return false;
+  if (!reset) SelectSynthPresetForNote(&channels, e->presets, ch, presets[0]);
+  Apply(e, ev);
+  if (reset) ResetSynthChannels(&channels, e->generation, true);
   EndSynthPresetSelection();
   return true;
 }
@@ -453,10 +396,9 @@ OSStatus RebuildForRateLocked(double sampleRate) {
 }
 
 // Loader thread: the first engine, at the rate the audio layer wants. Needs buildLock.
-void BuildFirstEngineLocked() {
+void BuildFirstEngineLocked(double rate) {
   SynthState& s = St();
-  double rate = s.wantedRate.load();
-  Engine* e = BuildEngine(rate > 0 ? rate : kDefaultRate);
+  Engine* e = BuildEngine(rate);
   if (e->fontID < 0) {
     FreeEngine(e);
     s.fontFailed.store(true);
@@ -466,6 +408,10 @@ void BuildFirstEngineLocked() {
   SwapEngine(e);
 }
 
+// Builds the synth once the audio layer has said its rate (so that it is built once, at the
+// rate it renders at), rebuilds it for another, and pins the presets the render thread asked
+// for. Opening a font and reading samples leaves freed blocks behind: they go back to the
+// system.
 void LoaderLoop() {
   SynthState& s = St();
   for (;;) {
@@ -473,10 +419,12 @@ void LoaderLoop() {
     }
     if (s.loaderStop.load()) return;
     std::lock_guard<std::mutex> guard(s.buildLock);
-    if (s.engine.load() == nullptr && !s.fontFailed.load()) BuildFirstEngineLocked();
     const double wanted = s.wantedRate.load();
-    if (wanted > 0) RebuildForRateLocked(wanted);
+    if (wanted <= 0) continue;
+    if (s.engine.load() == nullptr && !s.fontFailed.load()) BuildFirstEngineLocked(wanted);
+    RebuildForRateLocked(wanted);
     if (Engine* e = s.engine.load()) PinAskedSynthPresets(&e->presets);
+    malloc_trim(0);
   }
 }
 
@@ -561,8 +509,9 @@ void RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sam
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
     if (sampleRate > 0 && s.wantedRate.load(std::memory_order_relaxed) != sampleRate) {
-      s.wantedRate.store(sampleRate);  // the loader builds the first engine at it
+      s.wantedRate.store(sampleRate);
       if (e != nullptr) RequestMidiServerWork(kMidiRequestSynthRate);
+      else sem_post(&s.loaderWake);  // the loader builds the first engine at it
     }
   } else {
     GatherPending(frames, sampleRate, firstFrameTime);

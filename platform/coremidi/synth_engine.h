@@ -33,8 +33,9 @@ bool QueueSynthEvent(SynthEvent event);
 void FlushSynthEvents();
 uint64_t SynthDropCount();
 
-// Starts the synth's loader thread, which opens the sound font and publishes the synth (the
-// caller does not wait for it). False without a sound font.
+// Starts the synth's loader thread, which opens the sound font and publishes the synth once a
+// rate is known (PrepareBuiltInSynth, or a first render); the caller does not wait for it.
+// False without a sound font.
 bool StartSynthEngine();
 // True when the sound font could not be opened (the destination goes offline).
 bool SynthEngineFailed();

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kDrumBank = 128;
+constexpr int kDrumChannel = 9;        // FluidSynth's drum channel after a reset
+constexpr int kChannelsProgram = -2;   // SynthChannels::wanted: the program FluidSynth holds
 
 // Pinning a preset touches the samples' use counts that a selection on the render thread
 // touches too: the two never run at once. Each side raises its flag and then looks at the
@@ -85,6 +87,47 @@ bool AskForSynthPreset(SynthPresets* presets, int index) {
   if (index < 0 || size_t(index) >= presets->count) return false;
   uint8_t cold = kPresetCold;
   return presets->slots[index].state.compare_exchange_strong(cold, kPresetAsked);
+}
+
+void ResetSynthChannels(SynthChannels* channels, uint64_t generation, bool selected) {
+  channels->generation = generation;
+  for (int ch = 0; ch < kSynthChannels; ++ch) {
+    channels->drum[ch] = ch == kDrumChannel;
+    channels->stale[ch] = !selected;
+    channels->wanted[ch] = kChannelsProgram;
+  }
+}
+
+void FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets, int ch, const uint8_t* data) {
+  const bool drum = data[3] != 0;
+  const int program = data[2] & 0x7F;
+  fluid_synth_set_channel_type(presets.synth, ch, drum ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+  int preset = FindSynthPreset(presets, drum ? kDrumBank : (data[0] << 7) | data[1], program);
+  if (preset < 0) preset = FindSynthPreset(presets, drum ? kDrumBank : 0, drum ? 0 : program);
+  channels->drum[ch] = drum;
+  channels->wanted[ch] = preset;
+  channels->stale[ch] = true;
+}
+
+void FollowSynthProgramChange(SynthChannels* channels, const SynthPresets& presets, int ch, int program) {
+  int font = 0, bank = 0, held = 0;
+  fluid_synth_get_program(presets.synth, ch, &font, &bank, &held);  // the bank after any bank select
+  channels->wanted[ch] = ProgramChangePreset(presets, bank, program, channels->drum[ch]);
+  channels->stale[ch] = true;
+}
+
+int SynthPresetForNote(const SynthChannels& channels, const SynthPresets& presets, int ch) {
+  if (channels.wanted[ch] != kChannelsProgram) return channels.wanted[ch];
+  int font = 0, bank = 0, program = 0;
+  fluid_synth_get_program(presets.synth, ch, &font, &bank, &program);
+  return ProgramChangePreset(presets, bank, program, channels.drum[ch]);
+}
+
+void SelectSynthPresetForNote(SynthChannels* channels, const SynthPresets& presets, int ch, int preset) {
+  channels->stale[ch] = false;
+  if (preset < 0 || size_t(preset) >= presets.count) return;  // none: the channel keeps what it had
+  const uint32_t key = presets.slots[preset].key;
+  fluid_synth_program_select(presets.synth, ch, presets.fontID, int(key >> 7), int(key & 0x7F));
 }
 
 bool BeginSynthPresetSelection() {

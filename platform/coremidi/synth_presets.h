@@ -6,9 +6,10 @@
 // time the preset is pinned or selected on a channel. A selection of a preset whose samples
 // are not in memory reads the font file on the thread that selects, so the render thread
 // selects only presets the synth's loader thread has pinned; for the others it asks, holds
-// the events that need them, and takes them up once the loader is done. Pinned presets stay
-// pinned while the synth lives (their samples are shared with a rebuilt synth through
-// FluidSynth's sample cache).
+// the events that need them, and takes them up once the loader is done. A program change or
+// an instrument only notes the channel's preset: the channel selects it at its next note, so
+// an instrument that nothing plays is never read. Pinned presets stay pinned while the synth
+// lives (their samples are shared with a rebuilt synth through FluidSynth's sample cache).
 #pragma once
 
 #include <fluidsynth.h>
@@ -17,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "platform/coremidi/synth_engine.h"
 
 enum SynthPresetState : uint8_t {
   kPresetCold = 0,    // samples not in memory
@@ -54,6 +57,24 @@ bool AskForSynthPreset(SynthPresets* presets, int index);
 // while the loader is pinning, then the event waits for the next buffer.
 bool BeginSynthPresetSelection();
 void EndSynthPresetSelection();
+
+// Which preset each channel of a synth plays (render thread only).
+struct SynthChannels {
+  uint64_t generation = 0;  // of the synth they are of
+  bool drum[kSynthChannels] = {};
+  bool stale[kSynthChannels] = {};  // the preset to play is not selected yet
+  int wanted[kSynthChannels] = {};  // a preset, -1 for none, or the channel's program as FluidSynth holds it
+};
+
+// FluidSynth's channels after a reset (channel 10 drums, program 0), their presets selected
+// by the reset or not (a font opened without selecting any).
+void ResetSynthChannels(SynthChannels* channels, uint64_t generation, bool selected);
+// An instrument (bank MSB, bank LSB, program, drum 0/1) or a program change: notes the preset.
+void FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets, int ch, const uint8_t* data);
+void FollowSynthProgramChange(SynthChannels* channels, const SynthPresets& presets, int ch, int program);
+// The preset a note on a stale channel needs (-1: none), and its selection.
+int SynthPresetForNote(const SynthChannels& channels, const SynthPresets& presets, int ch);
+void SelectSynthPresetForNote(SynthChannels* channels, const SynthPresets& presets, int ch, int preset);
 
 // Loader thread: pins every asked preset. Never runs while the render thread selects.
 void PinAskedSynthPresets(SynthPresets* presets);
