@@ -6,6 +6,7 @@
 
 #include <fluidsynth.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <semaphore.h>
 #include <unistd.h>
 
@@ -235,7 +236,7 @@ bool PresetsReady(Engine* e, const int (&presets)[2]) {
 
 // Applies an event now, or false when it must wait for its presets' samples: a reset (which
 // selects the default presets on every channel) or the first note of a channel since its
-// instrument changed.
+// instrument changed. A program change or a chosen instrument asks for its samples at once.
 bool TryApply(Engine* e, const SynthEvent& ev) {
   SynthChannels& channels = St().channels;
   if (channels.generation != e->generation) ResetSynthChannels(&channels, e->generation, false);
@@ -243,10 +244,12 @@ bool TryApply(Engine* e, const SynthEvent& ev) {
   int presets[2] = {-1, -1};
   const bool reset = IsSystemReset(ev);
   if (ev.kind == kSynthInstrument) {
-    FollowSynthInstrument(&channels, e->presets, ch, ev.data);
+    const int preset = FollowSynthInstrument(&channels, e->presets, ch, ev.data);
+    if (ev.data[4] != 0 && AskForSynthPreset(&e->presets, preset)) St().wakeLoader = true;
     return true;
   } else if (IsProgramChange(ev)) {
-    FollowSynthProgramChange(&channels, e->presets, ch, ev.data[1] & 0x7F);
+    const int preset = FollowSynthProgramChange(&channels, e->presets, ch, ev.data[1] & 0x7F);
+    if (AskForSynthPreset(&e->presets, preset)) St().wakeLoader = true;
     return true;
   } else if (reset) {
     presets[0] = FindSynthPreset(e->presets, 0, 0);
@@ -414,6 +417,7 @@ void BuildFirstEngineLocked(double rate) {
 // system.
 void LoaderLoop() {
   SynthState& s = St();
+  pthread_setname_np(pthread_self(), kSynthLoaderThreadName);
   for (;;) {
     while (sem_wait(&s.loaderWake) != 0 && errno == EINTR) {
     }

@@ -98,7 +98,7 @@ void ResetSynthChannels(SynthChannels* channels, uint64_t generation, bool selec
   }
 }
 
-void FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets, int ch, const uint8_t* data) {
+int FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets, int ch, const uint8_t* data) {
   const bool drum = data[3] != 0;
   const int program = data[2] & 0x7F;
   fluid_synth_set_channel_type(presets.synth, ch, drum ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
@@ -107,13 +107,15 @@ void FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets,
   channels->drum[ch] = drum;
   channels->wanted[ch] = preset;
   channels->stale[ch] = true;
+  return preset;
 }
 
-void FollowSynthProgramChange(SynthChannels* channels, const SynthPresets& presets, int ch, int program) {
+int FollowSynthProgramChange(SynthChannels* channels, const SynthPresets& presets, int ch, int program) {
   int font = 0, bank = 0, held = 0;
   fluid_synth_get_program(presets.synth, ch, &font, &bank, &held);  // the bank after any bank select
   channels->wanted[ch] = ProgramChangePreset(presets, bank, program, channels->drum[ch]);
   channels->stale[ch] = true;
+  return channels->wanted[ch];
 }
 
 int SynthPresetForNote(const SynthChannels& channels, const SynthPresets& presets, int ch) {

@@ -7,8 +7,10 @@
 // are not in memory reads the font file on the thread that selects, so the render thread
 // selects only presets the synth's loader thread has pinned; for the others it asks, holds
 // the events that need them, and takes them up once the loader is done. A program change or
-// an instrument only notes the channel's preset: the channel selects it at its next note, so
-// an instrument that nothing plays is never read. Pinned presets stay pinned while the synth
+// an instrument only notes the channel's preset: the channel selects it at its next note. A
+// program change, or an instrument chosen for a channel, asks for the samples at once (they
+// are likely in memory by the first note); the instrument a channel opens with is read at
+// its first note, so the channels opened but never played cost nothing. Pinned presets stay pinned while the synth
 // lives (their samples are shared with a rebuilt synth through FluidSynth's sample cache).
 #pragma once
 
@@ -69,9 +71,10 @@ struct SynthChannels {
 // FluidSynth's channels after a reset (channel 10 drums, program 0), their presets selected
 // by the reset or not (a font opened without selecting any).
 void ResetSynthChannels(SynthChannels* channels, uint64_t generation, bool selected);
-// An instrument (bank MSB, bank LSB, program, drum 0/1) or a program change: notes the preset.
-void FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets, int ch, const uint8_t* data);
-void FollowSynthProgramChange(SynthChannels* channels, const SynthPresets& presets, int ch, int program);
+// An instrument (bank MSB, bank LSB, program, drum 0/1) or a program change: notes the
+// preset, and returns it (-1: none).
+int FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets, int ch, const uint8_t* data);
+int FollowSynthProgramChange(SynthChannels* channels, const SynthPresets& presets, int ch, int program);
 // The preset a note on a stale channel needs (-1: none), and its selection.
 int SynthPresetForNote(const SynthChannels& channels, const SynthPresets& presets, int ch);
 void SelectSynthPresetForNote(SynthChannels* channels, const SynthPresets& presets, int ch, int preset);

@@ -60,8 +60,9 @@ class UserSession {
   // Types text into the focused field.
   void Type(const std::string& text);
   // Waits until the program's document windows are up (its start-up picture is gone and the
-  // desktop no longer shows in the band below the menu bar), then until the screen settled.
-  bool WaitUntilWindowsShown(double seconds = kStepWait);
+  // desktop no longer shows in the band below the menu bar), then (with settle) until the
+  // screen settled.
+  bool WaitUntilWindowsShown(double seconds = kStepWait, bool settle = true);
   // File > Open by its key (Control-O) once the screen settled, the path typed into the
   // dialog when it is up, Return; false when the dialog did not come.
   bool OpenWithDialog(const std::string& path);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/coremidi/core_midi.h"
+#include "platform/coremidi/synth_engine.h"
 #include "platform/system/host_time.h"
 #include "tests/platform/coremidi/midi_test_support.h"
 #include "tests/test_support.h"
@@ -35,13 +37,25 @@ bool WaitUntil(Pred pred, double seconds = kLoadWait) {
   return true;
 }
 
-// Bytes this thread has read through system calls (its rchar).
-uint64_t BytesThisThreadRead() {
-  std::ifstream io("/proc/thread-self/io");
+// Bytes a thread has read through system calls (its rchar).
+uint64_t BytesRead(const std::string& task) {
+  std::ifstream io(task + "/io");
   std::string key;
   uint64_t value = 0;
   while (io >> key >> value)
     if (key == "rchar:") return value;
+  return 0;
+}
+
+uint64_t BytesThisThreadRead() { return BytesRead("/proc/thread-self"); }
+
+// Bytes the synth's loader thread has read (0 while it does not run).
+uint64_t BytesTheLoaderRead() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == kSynthLoaderThreadName) return BytesRead(task.path());
+  }
   return 0;
 }
 
@@ -208,6 +222,17 @@ TEST_F(BuiltInSynth, TheRenderThreadReadsNoSamplesAndTheNotesThatWaitedSound) {
   std::vector<float> held = Render(0.3);
   EXPECT_GT(Rms(held, 0, held.size()), kAudible);
   EXPECT_LT(BytesThisThreadRead() - before, 64u * 1024) << "the render thread read the sound font";
+}
+
+// A program change is heard at the channel's next note: the loader reads the instrument's
+// samples as soon as the change arrives, not at that note (until then it reads nothing).
+TEST_F(BuiltInSynth, AProgramChangeReadsItsInstrumentBeforeANotePlaysIt) {
+  const uint64_t before = BytesTheLoaderRead();
+  Send({0xC3, 40});  // violin, on a channel that plays no note
+  EXPECT_TRUE(WaitUntil([&] {
+    Render(0.01);
+    return BytesTheLoaderRead() > before;
+  })) << "the violin's samples were not read";
 }
 
 // A note sent before the synth has opened its font (right after the program started) is
