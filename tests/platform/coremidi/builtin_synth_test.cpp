@@ -28,13 +28,8 @@ constexpr double kSilent = 1e-5;
 constexpr double kLoadWait = 60.0;  // seconds a loaded machine may take to read the font
 
 template <typename Pred>
-bool WaitUntil(Pred pred, double seconds = kLoadWait) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+bool WaitUntil(Pred pred) {
+  return midi_test::WaitUntil(pred, kLoadWait);
 }
 
 // Bytes a thread has read through system calls (its rchar).

@@ -1,5 +1,5 @@
 // Helpers for the MIDI tests: a read procedure that records what it gets, packet lists built
-// from byte vectors, endpoints found by name, and RMS over sample buffers.
+// from byte vectors, endpoints found by name, RMS over sample buffers, and a bounded wait.
 #pragma once
 
 #include <chrono>
@@ -17,6 +17,17 @@ namespace midi_test {
 
 // Set before main so that no JACK client of the tests starts a server.
 inline const bool kNoJackAutostart = (setenv("JACK_NO_START_SERVER", "1", 1), true);
+
+// Polls pred every 5 ms until it holds or the seconds are up; its last answer.
+template <typename Pred>
+bool WaitUntil(Pred pred, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 struct ReceivedPacket {
   MIDITimeStamp stamp = 0;
