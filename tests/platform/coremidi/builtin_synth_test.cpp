@@ -91,14 +91,6 @@ class BuiltInSynth : public ::testing::Test {
     });
   }
 
-  // Plays a piano note until it has died away, so that the piano's samples are in memory.
-  void LoadThePiano() {
-    Send({0x90, 60, 100});
-    ASSERT_TRUE(RenderUntilSound());
-    Send({0x80, 60, 0});
-    Render(6.0);
-  }
-
   // A note stamped 10 ms into a buffer a second ahead starts on frame 480, within half a
   // synth block.
   void ExpectANoteStartsOnItsStamp() {
@@ -131,7 +123,7 @@ TEST_F(BuiltInSynth, NoteOnSoundsAndNoteOffDiesAway) {
 }
 
 TEST_F(BuiltInSynth, EventStartsWithinHalfASynthBlockOfItsStamp) {
-  LoadThePiano();
+  ASSERT_TRUE(midi_test::LoadTheSynthPiano(out_, synth_));
   ExpectANoteStartsOnItsStamp();
 }
 
