@@ -10,8 +10,10 @@
 // frames: an event starts on the block boundary nearest its frame (within 32 frames).
 //
 // The sound font opens on a thread of the synth's own once the audio layer has said the rate
-// (the caller does not wait), and a preset's samples are read only once something plays it: events that need a preset still
-// being read wait for it (with the later events of their channel) and then take effect at
+// (the caller does not wait). An instrument's samples are read when a program change, or an
+// instrument chosen for a note channel, names it, and otherwise (the instrument a channel
+// opens with, the defaults) at the first note that plays it. Events that need samples still
+// being read wait for them (with the later events of their channel) and then take effect at
 // once, late rather than lost.
 #pragma once
 
