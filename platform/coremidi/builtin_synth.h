@@ -8,6 +8,13 @@
 // the host time given (RenderBuiltInSynth: the time of the call), so the relative timing of
 // events survives whatever constant latency the output adds. FluidSynth works in blocks of 64
 // frames: an event starts on the block boundary nearest its frame (within 32 frames).
+//
+// The sound font opens on a thread of the synth's own once the audio layer has said the rate
+// (the caller does not wait). An instrument's samples are read when a program change, or an
+// instrument chosen for a note channel, names it, and otherwise (the instrument a channel
+// opens with, the defaults) at the first note that plays it. Events that need samples still
+// being read wait for them (with the later events of their channel) and then take effect at
+// once, late rather than lost.
 #pragma once
 
 #include <cstdint>
@@ -16,21 +23,23 @@
 
 inline constexpr const char* kBuiltInSynthName = "Zarin GM Synth";
 
-// Real-time safe (no allocation, no lock, no wait). Writes frames samples of each channel
-// (silence while the synth is not loaded, while another thread is rendering, and while the
-// synth is being rebuilt for a new sampleRate: a first call at a rate other than the
+// Real-time safe (no allocation, no lock, no wait, no file read). Writes frames samples of
+// each channel (silence while the synth is not loaded, while another thread is rendering, and
+// while the synth is being rebuilt for a new sampleRate: a first call at a rate other than the
 // prepared one asks the MIDI thread to rebuild it).
 void RenderBuiltInSynth(float* left, float* right, uint32_t frames, double sampleRate);
 void RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sampleRate,
                           MIDITimeStamp firstFrameTime);
 
-// Not real-time: makes the synth run at sampleRate, rebuilding it (and loading its sound font
-// again: tens to hundreds of milliseconds) when the rate differs. The audio layer calls this
-// before it starts rendering. The MIDI layer must be running (any MIDI call starts it).
+// Not real-time: makes the synth run at sampleRate. Before the synth is first loaded this
+// only tells the loader the rate and returns; later it rebuilds the synth (opening its sound
+// font again: tens to hundreds of milliseconds) when the rate differs. The audio layer calls
+// this before it starts rendering. The MIDI layer must be running (any MIDI call starts it).
 // Channel state (programs, controllers) is not carried over a rebuild.
 OSStatus PrepareBuiltInSynth(double sampleRate);
 
-// True when the synth is loaded with a sound font (the destination is offline otherwise).
+// True when the synth has a sound font, loaded or loading (the destination is offline
+// otherwise).
 Boolean BuiltInSynthIsReady();
 // The sample rate the synth runs at (0 when it is not loaded).
 double BuiltInSynthSampleRate();

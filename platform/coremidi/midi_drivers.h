@@ -34,11 +34,11 @@ bool SendAlsaSeq(uint32_t address, const MIDIPacket* packet);
 void FlushAlsaSeq(uint32_t address);  // kAllMidiPorts: every destination
 
 // ---- the built-in synth destination
-bool StartBuiltInSynthDriver(bool notify);  // registers the destination (offline without a sound font)
+bool StartBuiltInSynthDriver(bool notify);  // registers the destination (offline without a sound font); the font loads behind
 void StopBuiltInSynthDriver();
 bool SendBuiltInSynth(const MIDIPacket* packet);
 void FlushBuiltInSynth();
-void ServiceBuiltInSynth();  // MIDI thread: rebuilds the synth when the render rate changed
+void ServiceBuiltInSynth();  // MIDI thread: rebuilds the synth when the render rate changed, takes it offline when its font failed
 
 constexpr uint32_t kAllMidiPorts = 0xFFFFFFFFu;
 

@@ -63,12 +63,14 @@ bool IsDrumKit(SInt32 number) { return ((number - 1) >> 7) == (kFirstDrumkit >> 
 
 Byte Clamp7(SInt32 v) { return Byte(std::clamp<SInt32>(v, 0, 127)); }
 
-bool SendInstrument(int synthChannel, SInt32 number) {
+// chosen: the instrument was chosen for the channel (not the one it opened with), so the synth
+// reads its samples at once rather than at the channel's first note.
+bool SendInstrument(int synthChannel, SInt32 number, bool chosen) {
   SInt32 n = number - 1;
   bool drum = IsDrumKit(number);
   Byte msb = drum ? 0 : Byte((n >> 14) & 127);
   Byte lsb = drum ? 0 : Byte((n >> 7) & 127);
-  return Send(synthChannel, kSynthInstrument, {msb, lsb, Byte(n & 127), Byte(drum ? 1 : 0)});
+  return Send(synthChannel, kSynthInstrument, {msb, lsb, Byte(n & 127), Byte(drum ? 1 : 0), Byte(chosen ? 1 : 0)});
 }
 
 void CopyPascal(const char* text, unsigned char* out, size_t capacity) {
@@ -119,7 +121,7 @@ ComponentResult NANewNoteChannel(NoteAllocator na, NoteRequest* noteRequest, Not
     int synthChannel = kFirstNoteChannel + i;
     Send(synthChannel, kSynthResetChannel, {});
     Send(synthChannel, kSynthBendRange, {Byte(kBendSemitones)});
-    SendInstrument(synthChannel, instrument);
+    SendInstrument(synthChannel, instrument, false);
     n.owner[i].store(na, std::memory_order_relaxed);
     n.channel[i].store(nc, std::memory_order_release);
     *outChannel = nc;
@@ -169,7 +171,7 @@ ComponentResult NASetController(NoteAllocator na, NoteChannel noteChannel, SInt3
 ComponentResult NASetInstrumentNumber(NoteAllocator na, NoteChannel noteChannel, SInt32 instrumentNumber) {
   int ch = SynthChannelOf(na, noteChannel);
   if (ch < 0 || !ValidInstrument(instrumentNumber)) return paramErr;
-  return SendInstrument(ch, instrumentNumber) ? noErr : memFullErr;
+  return SendInstrument(ch, instrumentNumber, true) ? noErr : memFullErr;
 }
 
 ComponentResult NAStuffToneDescription(NoteAllocator na, SInt32 gmNumber, ToneDescription* td) {

@@ -9,8 +9,12 @@
 #include "platform/coremidi/midi_registry.h"
 #include "platform/coremidi/synth_engine.h"
 
-bool StartBuiltInSynthDriver(bool notify) {
-  bool loaded = StartSynthEngine();
+namespace {
+
+bool gSynthOffline = true;  // MIDI thread, and the layer's start and stop
+
+void PublishSynthEndpoint(bool offline, bool notify) {
+  gSynthOffline = offline;
   MidiEndpointSpec endpointSpec;
   endpointSpec.deviceKey = "synth:device";
   endpointSpec.deviceName = kBuiltInSynthName;
@@ -20,14 +24,22 @@ bool StartBuiltInSynthDriver(bool notify) {
   endpointSpec.entityName = kBuiltInSynthName;
   endpointSpec.endpointKey = "synth:destination";
   endpointSpec.endpointName = kBuiltInSynthName;
-  endpointSpec.offline = !loaded;
+  endpointSpec.offline = offline;
   std::lock_guard<std::mutex> guard(MidiRegistryLock());
   ReconcileMidiDriverLocked(kMidiDriverSynth, {endpointSpec}, notify);
   for (MIDIObjectRef ref : MidiObjectsOfDriverLocked(kMidiDriverSynth)) {
     MidiObject* obj = FindMidiObjectLocked(ref);
     if (obj->kind == kMidiKindDevice) SetMidiIntegerPropertyLocked(obj, "supportsGeneralMIDI", 1);
   }
-  return loaded;
+}
+
+}  // namespace
+
+// Online while the sound font loads; offline once it turns out unreadable.
+bool StartBuiltInSynthDriver(bool notify) {
+  bool present = StartSynthEngine();
+  PublishSynthEndpoint(!present, notify);
+  return present;
 }
 
 void StopBuiltInSynthDriver() {
@@ -55,4 +67,7 @@ bool SendBuiltInSynth(const MIDIPacket* packet) {
 
 void FlushBuiltInSynth() { FlushSynthEvents(); }
 
-void ServiceBuiltInSynth() { ServiceSynthEngine(); }
+void ServiceBuiltInSynth() {
+  ServiceSynthEngine();
+  if (!gSynthOffline && SynthEngineFailed()) PublishSynthEndpoint(true, true);
+}

@@ -1,9 +1,16 @@
 // The built-in synth's engine: FluidSynth fed through a lock-free queue, rendered by the
-// audio layer's output thread.
+// audio layer's output thread. A loader thread of its own opens the sound font (after the
+// layer starts, beside the program's start) and reads the samples of the presets the render
+// thread asks for (synth_presets.h).
 #include "platform/coremidi/synth_engine.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -15,9 +22,10 @@
 #include <thread>
 
 #include "platform/coremidi/builtin_synth.h"
-#include "platform/threads/lock_free_queue.h"
 #include "platform/coremidi/midi_server.h"
+#include "platform/coremidi/synth_presets.h"
 #include "platform/system/host_time.h"
+#include "platform/threads/lock_free_queue.h"
 
 namespace {
 
@@ -36,6 +44,8 @@ struct Engine {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   int fontID = -1;
+  SynthPresets presets;
+  uint64_t generation = 0;  // one for each engine built
   double rate = 0;
   uint64_t framesRendered = 0;  // render thread only
   uint64_t quietFrames = 0;     // render thread only: frames rendered since the last voice ended
@@ -48,6 +58,8 @@ constexpr uint32_t kSynthBlock = 64;
 struct PendingEvent {
   SynthEvent event;
   uint32_t offset = 0;
+  bool held = false;  // waited for its preset's samples: never dropped as stale
+  bool done = false;  // applied in this buffer
 };
 
 struct SynthState {
@@ -63,10 +75,21 @@ struct SynthState {
   std::mutex buildLock;  // builds and swaps of the engine
   std::atomic<double> engineRate{0};   // of the published engine, 0 when none
   std::atomic<bool> engineLoaded{false};
+  std::atomic<MIDITimeStamp> readySince{0};  // host time the engine was published
+  // The loader thread; its life under loaderLock.
+  std::mutex loaderLock;
+  std::thread loader;
+  sem_t loaderWake;
+  std::atomic<bool> loaderStop{false};
+  std::atomic<bool> fontFailed{false};
   // Render thread only:
   PendingEvent pending[kPendingSize];
   size_t pendingCount = 0;
   uint32_t due[kPendingSize];
+  SynthChannels channels;
+  bool wakeLoader = false;
+
+  SynthState() { sem_init(&loaderWake, 0, 0); }
 };
 
 // Never freed: the render thread may run while the layer shuts down.
@@ -84,17 +107,23 @@ Engine* BuildEngine(double rate) {
   std::call_once(logOnce, [] {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, QuietLog, nullptr);
   });
+  static std::atomic<uint64_t> generations{0};
   auto* e = new Engine;
+  e->generation = ++generations;
   e->settings = new_fluid_settings();
   fluid_settings_setnum(e->settings, "synth.sample-rate", rate);
   fluid_settings_setint(e->settings, "synth.threadsafe-api", 0);
   fluid_settings_setint(e->settings, "synth.midi-channels", kSynthChannels);
   fluid_settings_setint(e->settings, "synth.lock-memory", 0);
   fluid_settings_setint(e->settings, "synth.cpu-cores", 1);
+  // Samples are read when a preset is first pinned, not with the font (which reads only the
+  // headers); channels get no preset until the render thread selects one.
+  fluid_settings_setint(e->settings, "synth.dynamic-sample-loading", 1);
   e->synth = new_fluid_synth(e->settings);
   e->rate = rate;
   const char* path = SynthSoundFontPath();
-  if (e->synth != nullptr && path != nullptr) e->fontID = fluid_synth_sfload(e->synth, path, 1);
+  if (e->synth != nullptr && path != nullptr) e->fontID = fluid_synth_sfload(e->synth, path, 0);
+  if (e->fontID >= 0) ListSynthPresets(&e->presets, e->synth, e->fontID);
   return e;
 }
 
@@ -112,6 +141,7 @@ bool SwapEngine(Engine* next) {
   SynthState& s = St();
   s.engineRate.store(next != nullptr ? next->rate : 0.0);
   s.engineLoaded.store(next != nullptr && next->fontID >= 0);
+  s.readySince.store(HostTimeNanos());
   Engine* old = s.engine.exchange(next);
   for (int i = 0; i < 2000 && s.renderers.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (s.renderers.load() != 0) {
@@ -124,17 +154,6 @@ bool SwapEngine(Engine* next) {
 
 // ---- applying events (render thread)
 
-void ApplyInstrument(Engine* e, int ch, const Byte* d) {
-  int bank = (d[0] << 7) | d[1];
-  int program = d[2] & 0x7F;
-  bool drum = d[3] != 0;
-  fluid_synth_set_channel_type(e->synth, ch, drum ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
-  if (e->fontID < 0) return;
-  if (drum) bank = 128;
-  if (fluid_synth_program_select(e->synth, ch, e->fontID, bank, program) != FLUID_OK)
-    fluid_synth_program_select(e->synth, ch, e->fontID, drum ? 128 : 0, drum ? 0 : program);
-}
-
 void ApplyMidi(Engine* e, int ch, const Byte* d, int n) {
   Byte status = d[0];
   int d1 = n > 1 ? d[1] : 0;
@@ -145,7 +164,7 @@ void ApplyMidi(Engine* e, int ch, const Byte* d, int n) {
     case 0x90: d2 == 0 ? fluid_synth_noteoff(fs, ch, d1) : fluid_synth_noteon(fs, ch, d1, d2); break;
     case 0xA0: fluid_synth_key_pressure(fs, ch, d1, d2); break;
     case 0xB0: fluid_synth_cc(fs, ch, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(fs, ch, d1); break;
+    // Program changes and instruments: TryApply.
     case 0xD0: fluid_synth_channel_pressure(fs, ch, d1); break;
     case 0xE0: fluid_synth_pitch_bend(fs, ch, (d2 << 7) | d1); break;
     default:
@@ -172,7 +191,6 @@ void Apply(Engine* e, const SynthEvent& ev) {
     case kSynthMidi:
       if (Complete(ev)) ApplyMidi(e, ch, ev.data, ev.length);
       break;
-    case kSynthInstrument: ApplyInstrument(e, ch, ev.data); break;
     case kSynthBendRange: fluid_synth_pitch_wheel_sens(e->synth, ch, ev.data[0]); break;
     case kSynthResetChannel:
       fluid_synth_all_sounds_off(e->synth, ch);
@@ -186,19 +204,87 @@ bool IsNoteOn(const SynthEvent& ev) {
   return ev.kind == kSynthMidi && ev.length >= 3 && (ev.data[0] & 0xF0) == 0x90 && ev.data[2] != 0;
 }
 
+// ---- preset selection (render thread)
+
+bool IsSystemReset(const SynthEvent& ev) {
+  if (ev.kind != kSynthMidi || ev.length == 0) return false;
+  if (ev.data[0] == 0xFF) return true;
+  // General MIDI (1 or 2) System On resets the synth as well.
+  return ev.data[0] == 0xF0 && ev.length >= 5 && ev.data[1] == 0x7E && ev.data[3] == 0x09 &&
+         (ev.data[4] == 0x01 || ev.data[4] == 0x03);
+}
+
+bool IsProgramChange(const SynthEvent& ev) {
+  return ev.kind == kSynthMidi && ev.length >= 2 && (ev.data[0] & 0xF0) == 0xC0;
+}
+
+uint32_t ChannelBits(const SynthEvent& ev) {
+  if (ev.kind == kSynthMidi && ev.length > 0 && ev.data[0] >= 0xF0) return ~0u;
+  return 1u << (ev.channel % kSynthChannels);
+}
+
+// True when the presets' samples are in memory; asks the loader for those that are not.
+bool PresetsReady(Engine* e, const int (&presets)[2]) {
+  bool ready = true;
+  for (int preset : presets) {
+    if (SynthPresetReady(e->presets, preset)) continue;
+    ready = false;
+    if (AskForSynthPreset(&e->presets, preset)) St().wakeLoader = true;
+  }
+  return ready;
+}
+
+// Applies an event now, or false when it must wait for its presets' samples: a reset (which
+// selects the default presets on every channel) or the first note of a channel since its
+// instrument changed. A program change or a chosen instrument asks for its samples at once.
+bool TryApply(Engine* e, const SynthEvent& ev) {
+  SynthChannels& channels = St().channels;
+  if (channels.generation != e->generation) ResetSynthChannels(&channels, e->generation, false);
+  const int ch = ev.channel % kSynthChannels;
+  int presets[2] = {-1, -1};
+  const bool reset = IsSystemReset(ev);
+  if (ev.kind == kSynthInstrument) {
+    const int preset = FollowSynthInstrument(&channels, e->presets, ch, ev.data);
+    if (ev.data[4] != 0 && AskForSynthPreset(&e->presets, preset)) St().wakeLoader = true;
+    return true;
+  } else if (IsProgramChange(ev)) {
+    const int preset = FollowSynthProgramChange(&channels, e->presets, ch, ev.data[1] & 0x7F);
+    if (AskForSynthPreset(&e->presets, preset)) St().wakeLoader = true;
+    return true;
+  } else if (reset) {
+    presets[0] = FindSynthPreset(e->presets, 0, 0);
+    presets[1] = FindSynthPreset(e->presets, 128, 0);
+  } else if (IsNoteOn(ev) && channels.stale[ch]) {
+    presets[0] = SynthPresetForNote(channels, e->presets, ch);
+  } else {
+    Apply(e, ev);
+    return true;
+  }
+  if (!PresetsReady(e, presets) || !BeginSynthPresetSelection()) return false;
+  if (!reset) SelectSynthPresetForNote(&channels, e->presets, ch, presets[0]);
+  Apply(e, ev);
+  if (reset) ResetSynthChannels(&channels, e->generation, true);
+  EndSynthPresetSelection();
+  return true;
+}
+
 // Moves queued events into the pending list and gives each its offset in this buffer
-// (frames when it is not yet due). Drops flushed events and stale note-ons.
+// (frames when it is not yet due). Drops flushed events and stale note-ons (but those that
+// waited for the synth to load).
 void GatherPending(uint32_t frames, double rate, MIDITimeStamp t0) {
   SynthState& s = St();
-  while (s.pendingCount < kPendingSize && s.queue.TryPop(&s.pending[s.pendingCount].event)) ++s.pendingCount;
+  SynthEvent ev;
+  while (s.pendingCount < kPendingSize && s.queue.TryPop(&ev)) s.pending[s.pendingCount++] = PendingEvent{ev};
   const uint32_t epoch = s.epoch.load(std::memory_order_acquire);
   const MIDITimeStamp flushTime = s.flushTime.load(std::memory_order_relaxed);
+  const MIDITimeStamp readySince = s.readySince.load(std::memory_order_relaxed);
   size_t kept = 0;
   for (size_t i = 0; i < s.pendingCount; ++i) {
     PendingEvent p = s.pending[i];
     const MIDITimeStamp stamp = p.event.stamp;
     if (p.event.epoch != epoch && stamp > flushTime) continue;
-    if (stamp != 0 && stamp + kStaleNoteNanos < t0 && IsNoteOn(p.event)) continue;
+    const bool waited = p.held || stamp < readySince;
+    if (!waited && stamp != 0 && stamp + kStaleNoteNanos < t0 && IsNoteOn(p.event)) continue;
     if (stamp <= t0) {
       p.offset = 0;
     } else {
@@ -224,6 +310,9 @@ void SnapToBlocks(Engine* e, uint32_t frames) {
 
 bool IsQuiet(const Engine* e) { return double(e->quietFrames) >= kQuietTailSeconds * e->rate; }
 
+// Applies the due events in order, writing the sound up to each. An event whose preset is
+// not in memory waits (and asks the loader for it), and so does every later event of its
+// channel; a system message waits for every channel.
 void RenderEvents(Engine* e, float* left, float* right, uint32_t frames) {
   SynthState& s = St();
   SnapToBlocks(e, frames);
@@ -241,21 +330,30 @@ void RenderEvents(Engine* e, float* left, float* right, uint32_t frames) {
     return;
   }
   uint32_t done = 0;
+  uint32_t waiting = 0;  // channels (bits) with an event that waits
   for (size_t k = 0; k < dueCount; ++k) {
-    const PendingEvent& p = s.pending[s.due[k]];
+    PendingEvent& p = s.pending[s.due[k]];
     if (p.offset > done) {
       fluid_synth_write_float(e->synth, int(p.offset - done), left, int(done), 1, right, int(done), 1);
       done = p.offset;
     }
-    Apply(e, p.event);
+    const uint32_t channels = ChannelBits(p.event);
+    if ((waiting & channels) == 0 && TryApply(e, p.event)) {
+      p.done = true;
+    } else {
+      p.held = true;
+      waiting |= channels;
+    }
   }
   if (frames > done) fluid_synth_write_float(e->synth, int(frames - done), left, int(done), 1, right, int(done), 1);
   e->framesRendered += frames;
   e->quietFrames = fluid_synth_get_active_voice_count(e->synth) > 0 ? 0 : e->quietFrames + frames;
   size_t kept = 0;
   for (size_t i = 0; i < s.pendingCount; ++i)
-    if (s.pending[i].offset >= frames) s.pending[kept++] = s.pending[i];
+    if (!s.pending[i].done) s.pending[kept++] = s.pending[i];
   s.pendingCount = kept;
+  if (s.wakeLoader) sem_post(&s.loaderWake);
+  s.wakeLoader = false;
 }
 
 }  // namespace
@@ -285,33 +383,88 @@ void FlushSynthEvents() {
 
 uint64_t SynthDropCount() { return St().dropped.load(); }
 
+namespace {
+
+// Rebuilds the published engine at the wanted rate when it runs at another, with the same
+// presets pinned (their samples come from FluidSynth's cache, not the file). Needs buildLock.
+OSStatus RebuildForRateLocked(double sampleRate) {
+  SynthState& s = St();
+  Engine* current = s.engine.load();
+  if (current == nullptr) return kMIDIServerStartErr;
+  if (current->rate == sampleRate) return noErr;
+  Engine* next = BuildEngine(sampleRate);
+  if (next->fontID >= 0) PinSameSynthPresets(current->presets, &next->presets);
+  SwapEngine(next);
+  return noErr;
+}
+
+// Loader thread: the first engine, at the rate the audio layer wants. Needs buildLock.
+void BuildFirstEngineLocked(double rate) {
+  SynthState& s = St();
+  Engine* e = BuildEngine(rate);
+  if (e->fontID < 0) {
+    FreeEngine(e);
+    s.fontFailed.store(true);
+    RequestMidiServerWork(kMidiRequestSynthRate);  // the MIDI thread takes the destination offline
+    return;
+  }
+  SwapEngine(e);
+}
+
+// Builds the synth once the audio layer has said its rate (so that it is built once, at the
+// rate it renders at), rebuilds it for another, and pins the presets the render thread asked
+// for. Opening a font and reading samples leaves freed blocks behind: they go back to the
+// system.
+void LoaderLoop() {
+  SynthState& s = St();
+  pthread_setname_np(pthread_self(), kSynthLoaderThreadName);
+  for (;;) {
+    while (sem_wait(&s.loaderWake) != 0 && errno == EINTR) {
+    }
+    if (s.loaderStop.load()) return;
+    std::lock_guard<std::mutex> guard(s.buildLock);
+    const double wanted = s.wantedRate.load();
+    if (wanted <= 0) continue;
+    if (s.engine.load() == nullptr && !s.fontFailed.load()) BuildFirstEngineLocked(wanted);
+    RebuildForRateLocked(wanted);
+    if (Engine* e = s.engine.load()) PinAskedSynthPresets(&e->presets);
+    malloc_trim(0);
+  }
+}
+
+}  // namespace
+
 bool StartSynthEngine() {
   SynthState& s = St();
-  std::lock_guard<std::mutex> guard(s.buildLock);
-  if (s.engine.load() == nullptr) {
-    double rate = s.wantedRate.load();
-    SwapEngine(BuildEngine(rate > 0 ? rate : kDefaultRate));
+  if (SynthSoundFontPath() == nullptr) return false;
+  std::lock_guard<std::mutex> guard(s.loaderLock);
+  if (!s.loader.joinable()) {
+    s.loaderStop.store(false);
+    s.fontFailed.store(false);
+    s.loader = std::thread(LoaderLoop);
   }
-  return s.engineLoaded.load();
+  sem_post(&s.loaderWake);
+  return true;
 }
+
+bool SynthEngineFailed() { return St().fontFailed.load(); }
 
 void StopSynthEngine() {
   SynthState& s = St();
+  {
+    std::lock_guard<std::mutex> guard(s.loaderLock);
+    if (s.loader.joinable()) {
+      s.loaderStop.store(true);
+      sem_post(&s.loaderWake);
+      s.loader.join();
+    }
+  }
   std::lock_guard<std::mutex> guard(s.buildLock);
   // With no engine published a render leaves the pending events alone, so they can go.
   if (SwapEngine(nullptr)) s.pendingCount = 0;
   SynthEvent ev;
   while (s.queue.TryPop(&ev)) {
   }
-}
-
-// Rebuilds the published engine at the wanted rate when it runs at another. Needs buildLock.
-OSStatus RebuildForRateLocked(double sampleRate) {
-  SynthState& s = St();
-  Engine* current = s.engine.load();
-  if (current == nullptr) return kMIDIServerStartErr;
-  if (current->rate != sampleRate) SwapEngine(BuildEngine(sampleRate));
-  return noErr;
 }
 
 void ServiceSynthEngine() {
@@ -322,16 +475,23 @@ void ServiceSynthEngine() {
   RebuildForRateLocked(wanted);
 }
 
+// Before the first engine is published this only says the rate: the loader builds the synth
+// at it, away from the caller (the program's start).
 OSStatus PrepareBuiltInSynth(double sampleRate) {
   if (!(sampleRate >= 8000.0 && sampleRate <= 384000.0)) return paramErr;
   EnsureMidiServices();
   SynthState& s = St();
-  std::lock_guard<std::mutex> guard(s.buildLock);
   s.wantedRate.store(sampleRate);
+  if (s.engine.load() == nullptr) {
+    sem_post(&s.loaderWake);
+    if (SynthSoundFontPath() == nullptr) return kMIDIServerStartErr;
+    return noErr;
+  }
+  std::lock_guard<std::mutex> guard(s.buildLock);
   return RebuildForRateLocked(sampleRate);
 }
 
-Boolean BuiltInSynthIsReady() { return St().engineLoaded.load(); }
+Boolean BuiltInSynthIsReady() { return !St().fontFailed.load() && SynthSoundFontPath() != nullptr; }
 
 double BuiltInSynthSampleRate() { return St().engineRate.load(); }
 
@@ -352,9 +512,10 @@ void RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sam
   if (e == nullptr || e->synth == nullptr || e->rate != sampleRate) {
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
-    if (e != nullptr && sampleRate > 0 && s.wantedRate.load(std::memory_order_relaxed) != sampleRate) {
+    if (sampleRate > 0 && s.wantedRate.load(std::memory_order_relaxed) != sampleRate) {
       s.wantedRate.store(sampleRate);
-      RequestMidiServerWork(kMidiRequestSynthRate);
+      if (e != nullptr) RequestMidiServerWork(kMidiRequestSynthRate);
+      else sem_post(&s.loaderWake);  // the loader builds the first engine at it
     }
   } else {
     GatherPending(frames, sampleRate, firstFrameTime);

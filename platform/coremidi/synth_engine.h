@@ -12,7 +12,7 @@ constexpr size_t kSynthEventBytes = 28;       // longer system-exclusive blocks 
 
 enum SynthEventKind : uint8_t {
   kSynthMidi = 0,         // data: one MIDI message; its channel is the event's channel
-  kSynthInstrument = 1,   // data: bank MSB, bank LSB, program, drum (0/1)
+  kSynthInstrument = 1,   // data: bank MSB, bank LSB, program, drum (0/1), read its samples now (0/1)
   kSynthBendRange = 2,    // data: semitones
   kSynthResetChannel = 3, // sound off, controllers reset
 };
@@ -33,9 +33,15 @@ bool QueueSynthEvent(SynthEvent event);
 void FlushSynthEvents();
 uint64_t SynthDropCount();
 
-// Loads the synth (on the calling thread) when it is not loaded. False without a sound font.
+inline constexpr const char* kSynthLoaderThreadName = "zarin-gm-loader";
+
+// Starts the synth's loader thread, which opens the sound font and publishes the synth once a
+// rate is known (PrepareBuiltInSynth, or a first render); the caller does not wait for it.
+// False without a sound font.
 bool StartSynthEngine();
-// Frees the synth once no render is using it.
+// True when the sound font could not be opened (the destination goes offline).
+bool SynthEngineFailed();
+// Stops the loader and frees the synth once no render is using it.
 void StopSynthEngine();
 // MIDI thread: rebuilds the synth when a render asked for another rate.
 void ServiceSynthEngine();

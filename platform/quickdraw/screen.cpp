@@ -110,6 +110,11 @@ void OpenHostWindow(ScreenState* s) {
   // Only the displays named: SDL would otherwise take another driver that shows nothing.
   const char* x11 = std::getenv("DISPLAY");
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 && *x11 ? "x11,wayland" : "wayland", SDL_HINT_DEFAULT);
+  // The screen is drawn here and only copied to the window: SDL's software renderer does that
+  // without an OpenGL driver (which, with no graphics card, brings a whole compiler with it:
+  // some 90 MB of the program's resident memory).
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     s->hostProblem = "cannot open " + DisplayName() + " (" + SDL_GetError() + ")";
     return;

@@ -26,21 +26,9 @@ size_t CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-TEST(HearAMidiFile, ItsFirstNotesSoundOnTheJackServerAtTheirTimes) {
-  JackAudioRecorder recorder;
-  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
-  UserSession session;
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  std::vector<double> notes = NoteOnSeconds(zarin_test::ReadWholeFile(kSong));
-  if (notes.empty()) GTEST_SKIP() << kSong << " is not installed";
-  ASSERT_GE(notes.size(), kFirstNotes);
-
-  ASSERT_TRUE(session.StartProgram({kSong}));
-  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait))
-      << "no active audio client of the program to listen to (" << recorder.ProgramClient() << ")\n"
-      << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled());
+// Space, then the song's first notes heard from the recorder at their times (but mayMiss).
+void ExpectTheFirstNotesAfterSpace(UserSession& session, JackAudioRecorder& recorder, const std::vector<double>& notes,
+                                   size_t mayMiss) {
   const size_t atPlay = recorder.FrameCount();
   EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Play";
   session.Key("space");
@@ -58,10 +46,39 @@ TEST(HearAMidiFile, ItsFirstNotesSoundOnTheJackServerAtTheirTimes) {
 
   std::vector<float> frames = recorder.Frames();
   std::vector<float> heard(frames.begin() + long(atPlay), frames.end());
-  EXPECT_TRUE(OnsetsMatchNotes(FindOnsets(heard, rate), notes, kFirstNotes, kMayMiss, kOnsetTolerance, &why))
+  std::string why;
+  EXPECT_TRUE(OnsetsMatchNotes(FindOnsets(heard, rate), notes, kFirstNotes, mayMiss, kOnsetTolerance, &why))
       << why << "(server overruns while recording: " << recorder.Overruns() << ")";
   EXPECT_EQ(CountOf(session.Errors(), "Zarin: sound plays through JACK"), 1u) << session.Errors();
 }
+
+// Starts the program with the song while the recorder listens to it on the JACK server (the
+// test is skipped when it cannot run here), waits until the screen settled or (settle false)
+// only until the song's window shows, then Space and the first notes. Right after the start
+// the first note may wait while the synth reads its instrument: it must sound, but may be late.
+void HearTheFirstNotes(bool settle) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<double> notes = NoteOnSeconds(zarin_test::ReadWholeFile(kSong));
+  if (notes.empty()) GTEST_SKIP() << kSong << " is not installed";
+  ASSERT_GE(notes.size(), kFirstNotes);
+  ASSERT_TRUE(session.StartProgram({kSong}));
+  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait))
+      << "no active audio client of the program to listen to (" << recorder.ProgramClient() << ")\n"
+      << session.Errors();
+  if (settle) ASSERT_TRUE(session.WaitUntilSettled());
+  else ASSERT_TRUE(session.WaitUntilWindowsShown(kStepWait, false)) << "the song's window never showed";
+  ExpectTheFirstNotesAfterSpace(session, recorder, notes, settle ? kMayMiss : kMayMiss + 1);
+}
+
+TEST(HearAMidiFile, ItsFirstNotesSoundOnTheJackServerAtTheirTimes) { HearTheFirstNotes(true); }
+
+// The synth opens its sound font, and reads an instrument's samples, behind the start: Space
+// pressed as soon as the song's window shows still plays the first notes, none lost.
+TEST(HearAMidiFile, ItsFirstNotesSoundWhenPlayedAsSoonAsTheSongShows) { HearTheFirstNotes(false); }
 
 // The frames (interleaved float samples) a raw capture file holds from a byte offset on.
 std::vector<float> RawSamples(const std::string& path, size_t fromByte) {

@@ -64,7 +64,7 @@ bool UserSession::WaitUntilSettled(double still, double seconds) {
   return false;
 }
 
-bool UserSession::WaitUntilWindowsShown(double seconds) {
+bool UserSession::WaitUntilWindowsShown(double seconds, bool settle) {
   constexpr int kBandTop = 40, kBandBottom = 200;  // below the menu bar, above the start-up picture
   bool shown = WaitUntil(
       [&] {
@@ -73,7 +73,7 @@ bool UserSession::WaitUntilWindowsShown(double seconds) {
         return !band.empty() && desktop < band.size() / 4;
       },
       seconds);
-  return shown && WaitUntilSettled();
+  return shown && (!settle || WaitUntilSettled());
 }
 
 std::vector<uint32_t> UserSession::Screen() { return x_.Grab(0, 0, x_.windowWidth(), x_.windowHeight()); }

@@ -63,8 +63,9 @@ class UserSession {
   // Types text into the focused field.
   void Type(const std::string& text);
   // Waits until the program's document windows are up (its start-up picture is gone and the
-  // desktop no longer shows in the band below the menu bar), then until the screen settled.
-  bool WaitUntilWindowsShown(double seconds = kStepWait);
+  // desktop no longer shows in the band below the menu bar), then (with settle) until the
+  // screen settled.
+  bool WaitUntilWindowsShown(double seconds = kStepWait, bool settle = true);
   // Waits until a dialog is up over the screen `before` (a good part of it changed) and has
   // finished drawing; false when none came.
   bool WaitUntilDialogUp(const std::vector<uint32_t>& before, double seconds = kStepWait);

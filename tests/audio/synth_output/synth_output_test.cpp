@@ -12,6 +12,7 @@
 #include "platform/coremidi/builtin_synth.h"
 #include "platform/coremidi/core_midi.h"
 #include "platform/text/core_foundation.h"
+#include "tests/platform/coremidi/midi_test_support.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -27,11 +28,7 @@ void Send(MIDIPortRef port, MIDIEndpointRef dest, uint8_t status, uint8_t data1,
   ASSERT_EQ(MIDISend(port, dest, list), 0);
 }
 
-double Rms(const std::vector<float>& samples, size_t from, size_t to) {
-  double sum = 0;
-  for (size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
-  return to > from ? std::sqrt(sum / double(to - from)) : 0;
-}
+using midi_test::Rms;
 
 TEST(BuiltInSynthOutput, NotesAreHeardInTheNullDeviceCapture) {
   setenv("ZARIN_MIDI_DRIVERS", "synth", 1);
@@ -45,10 +42,11 @@ TEST(BuiltInSynthOutput, NotesAreHeardInTheNullDeviceCapture) {
 
   AudioDeviceID device = GetNullAudioDevice();
   ASSERT_EQ(SetNullDeviceManualMode(true), 0);
+  ASSERT_EQ(ConnectBuiltInSynthToDevice(device), 0);
+  ASSERT_TRUE(midi_test::LoadTheSynthPiano(port, synth)) << "the synth never sounded";
   zarin_test::TempFolder folder;
   std::string wav = folder.File("synth.wav");
   ASSERT_EQ(SetNullDeviceCapturePath(wav.c_str()), 0);
-  ASSERT_EQ(ConnectBuiltInSynthToDevice(device), 0);
 
   RunNullDeviceCycles(40);              // silence before the note
   Send(port, synth, 0x90, 60, 110);

@@ -32,6 +32,7 @@
 #include "song/model/song_layout.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "song/instruments/driver_procs.h"
+#include "tests/platform/coremidi/midi_test_support.h"
 #include "tests/audio/engine/engine_fixture.h"
 #include "tests/audio/transport/capture_fixture.h"
 #include "tests/sequencer/transport/transport_fixture.h"
@@ -138,6 +139,7 @@ TEST_F(TransportAudio, TheSynthSoundsFromTheDeviceStartUntilStop) {
   ASSERT_NE(gSynth, 0u);
   if (!BuiltInSynthIsReady()) GTEST_SKIP() << "no General MIDI sound font installed";
   ASSERT_EQ(ConnectBuiltInSynthToDevice(device_), 0);
+  ASSERT_TRUE(midi_test::LoadTheSynthPiano(gSynthPort, gSynth)) << "the synth never sounded";
   SetDriverProcById(kRecorderProc, SendToSynth);
   gNotesToSynth = 0;
   gTransportSong = MakeSong({Track({{10, 0x90, 60, 110, 30000}})}, {});

@@ -1,10 +1,17 @@
 // The built-in General MIDI synth with the real sound font: sound after a note-on, silence
-// after its note-off, events on their sample, and the note allocator's channels.
+// after its note-off, events on their sample, and the note allocator's channels. The font opens
+// in the background and a preset's samples are read when something first plays it: the tests
+// wait for the synth, and render until a first note of a new instrument sounds.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/coremidi/core_midi.h"
+#include "platform/coremidi/synth_engine.h"
 #include "platform/system/host_time.h"
 #include "tests/platform/coremidi/midi_test_support.h"
 #include "tests/test_support.h"
@@ -18,6 +25,34 @@ constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 256;
 constexpr double kAudible = 1e-3;
 constexpr double kSilent = 1e-5;
+constexpr double kLoadWait = 60.0;  // seconds a loaded machine may take to read the font
+
+template <typename Pred>
+bool WaitUntil(Pred pred) {
+  return midi_test::WaitUntil(pred, kLoadWait);
+}
+
+// Bytes a thread has read through system calls (its rchar).
+uint64_t BytesRead(const std::string& task) {
+  std::ifstream io(task + "/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+uint64_t BytesThisThreadRead() { return BytesRead("/proc/thread-self"); }
+
+// Bytes the synth's loader thread has read (0 while it does not run).
+uint64_t BytesTheLoaderRead() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == kSynthLoaderThreadName) return BytesRead(task.path());
+  }
+  return 0;
+}
 
 class BuiltInSynth : public ::testing::Test {
  protected:
@@ -27,6 +62,7 @@ class BuiltInSynth : public ::testing::Test {
     synth_ = MIDIGetDestination(0);
     ASSERT_TRUE(BuiltInSynthIsReady()) << "the General MIDI sound font (fluid-soundfont-gm) is missing";
     ASSERT_EQ(PrepareBuiltInSynth(kRate), noErr);
+    ASSERT_TRUE(WaitUntil([] { return BuiltInSynthSampleRate() == kRate; })) << "the sound font never loaded";
   }
   void TearDown() override { ShutDownMidiServices(); }
 
@@ -43,6 +79,16 @@ class BuiltInSynth : public ::testing::Test {
       RenderBuiltInSynth(&left[at], &right[at], n, kRate);
     }
     return left;
+  }
+
+  // Renders block by block until the synth sounds (what was sent waits while its preset's
+  // samples are read); false when it stays silent for kLoadWait seconds.
+  bool RenderUntilSound(double rate = kRate) {
+    std::vector<float> left(kBlock), right(kBlock);
+    return WaitUntil([&] {
+      RenderBuiltInSynth(left.data(), right.data(), kBlock, rate);
+      return Rms(left, 0, kBlock) > kAudible;
+    });
   }
 
   // A note stamped 10 ms into a buffer a second ahead starts on frame 480, within half a
@@ -68,6 +114,7 @@ class BuiltInSynth : public ::testing::Test {
 TEST_F(BuiltInSynth, NoteOnSoundsAndNoteOffDiesAway) {
   EXPECT_LT(Rms(Render(0.1), 0, size_t(0.1 * kRate)), kSilent);
   Send({0x90, 60, 110});
+  ASSERT_TRUE(RenderUntilSound()) << "the first note never sounded";
   std::vector<float> held = Render(0.5);
   EXPECT_GT(Rms(held, 0, held.size()), kAudible);
   Send({0x80, 60, 0});
@@ -75,12 +122,16 @@ TEST_F(BuiltInSynth, NoteOnSoundsAndNoteOffDiesAway) {
   EXPECT_LT(Rms(after, after.size() - size_t(0.25 * kRate), after.size()), kSilent);
 }
 
-TEST_F(BuiltInSynth, EventStartsWithinHalfASynthBlockOfItsStamp) { ExpectANoteStartsOnItsStamp(); }
+TEST_F(BuiltInSynth, EventStartsWithinHalfASynthBlockOfItsStamp) {
+  ASSERT_TRUE(midi_test::LoadTheSynthPiano(out_, synth_));
+  ExpectANoteStartsOnItsStamp();
+}
 
 // A silent synth stops running once its tails have died away: the stop must not cut a tail
 // short, and a note after a long silence still starts on its stamp.
 TEST_F(BuiltInSynth, ASilenceLongerThanTheTailsIsSkippedWithoutCuttingThemOrMovingNotes) {
   Send({0x90, 48, 127});
+  ASSERT_TRUE(RenderUntilSound());
   Render(0.3);
   Send({0x80, 48, 0});
   std::vector<float> after = Render(6.0);
@@ -106,12 +157,7 @@ TEST_F(BuiltInSynth, OtherRateIsSilentUntilPrepared) {
   EXPECT_EQ(Rms(left, 0, kBlock), 0.0);
   ASSERT_EQ(PrepareBuiltInSynth(44100.0), noErr);
   EXPECT_EQ(BuiltInSynthSampleRate(), 44100.0);
-  double sum = 0;
-  for (int i = 0; i < 40; ++i) {
-    RenderBuiltInSynth(left.data(), right.data(), kBlock, 44100.0);
-    sum += Rms(left, 0, kBlock);
-  }
-  EXPECT_GT(sum / 40, kAudible);  // the queued note survived the rebuild
+  EXPECT_TRUE(RenderUntilSound(44100.0)) << "the queued note did not survive the rebuild";
 }
 
 TEST_F(BuiltInSynth, NoteChannelsPlayTheirInstruments) {
@@ -127,6 +173,7 @@ TEST_F(BuiltInSynth, NoteChannelsPlayTheirInstruments) {
 
   ASSERT_EQ(NASetController(na, channel, kControllerVolume, 127 << 8), noErr);
   ASSERT_EQ(NAPlayNote(na, channel, 69, 100), noErr);
+  ASSERT_TRUE(RenderUntilSound()) << "the violin never sounded";
   std::vector<float> held = Render(0.5);
   EXPECT_GT(Rms(held, 0, held.size()), kAudible);
   ASSERT_EQ(NAPlayNote(na, channel, 69, 0), noErr);
@@ -147,6 +194,56 @@ TEST_F(BuiltInSynth, NoteChannelsPlayTheirInstruments) {
   EXPECT_EQ(NANewNoteChannel(na, &request, &none), noErr);
   EXPECT_EQ(CloseNoteAllocatorComponent(na), noErr);
   EXPECT_EQ(NAPlayNote(na, more[0], 60, 100), paramErr);
+}
+
+// Selecting an instrument whose samples are not in memory would read them from the font on
+// the thread that renders: the audio thread. It must read nothing there, and the notes that
+// waited for the samples still sound, in their order, once they are in.
+TEST_F(BuiltInSynth, TheRenderThreadReadsNoSamplesAndTheNotesThatWaitedSound) {
+  const uint64_t before = BytesThisThreadRead();
+  Send({0xC0, 40});              // violin
+  Send({0xC9, 0});               // the standard drum kit
+  Send({0x90, 69, 110});
+  Send({0x99, 38, 110});         // a snare
+  ASSERT_TRUE(RenderUntilSound()) << "the notes that waited for their samples were lost";
+  std::vector<float> held = Render(0.3);
+  EXPECT_GT(Rms(held, 0, held.size()), kAudible);
+  EXPECT_LT(BytesThisThreadRead() - before, 64u * 1024) << "the render thread read the sound font";
+}
+
+// A program change is heard at the channel's next note: the loader reads the instrument's
+// samples as soon as the change arrives, not at that note (until then it reads nothing).
+TEST_F(BuiltInSynth, AProgramChangeReadsItsInstrumentBeforeANotePlaysIt) {
+  const uint64_t before = BytesTheLoaderRead();
+  Send({0xC3, 40});  // violin, on a channel that plays no note
+  EXPECT_TRUE(WaitUntil([&] {
+    Render(0.01);
+    return BytesTheLoaderRead() > before;
+  })) << "the violin's samples were not read";
+}
+
+// A note sent before the synth has opened its font (right after the program started) is
+// held, not dropped as stale, even when the font takes longer than the stale limit to open.
+TEST(BuiltInSynthStart, ANoteSentWhileTheFontOpensSoundsOnceItIsOpen) {
+  zarin_test::ScopedEnv drivers{"ZARIN_MIDI_DRIVERS", "none"};
+  MIDIClientRef client = 0;
+  MIDIPortRef out = 0;
+  ASSERT_EQ(MIDIClientCreate(CFSTR("Tests"), nullptr, nullptr, &client), noErr);
+  ASSERT_EQ(MIDIOutputPortCreate(client, CFSTR("Out"), &out), noErr);
+  ASSERT_EQ(PrepareBuiltInSynth(kRate), noErr);
+  if (BuiltInSynthSampleRate() != 0) GTEST_SKIP() << "the font opened before a note could be sent";
+  const MIDITimeStamp sent = HostTimeNanos();
+  PacketList list({{sent, {0x90, 64, 110}}});
+  ASSERT_EQ(MIDISend(out, MIDIGetDestination(0), list.get()), noErr);
+  ASSERT_TRUE(WaitUntil([] { return BuiltInSynthSampleRate() == kRate; })) << "the sound font never loaded";
+  // Later than any stale note could be when it is first rendered.
+  ASSERT_TRUE(WaitUntil([&] { return HostTimeNanos() > sent + 400000000ull; }));
+  std::vector<float> left(kBlock), right(kBlock);
+  EXPECT_TRUE(WaitUntil([&] {
+    RenderBuiltInSynth(left.data(), right.data(), kBlock, kRate);
+    return Rms(left, 0, kBlock) > kAudible;
+  })) << "the note sent while the font opened was lost";
+  ShutDownMidiServices();
 }
 
 TEST_F(BuiltInSynth, ToneDescriptionsNameTheInstrument) {

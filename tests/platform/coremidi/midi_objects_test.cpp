@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "platform/coremidi/builtin_synth.h"
 #include "platform/coremidi/core_midi.h"
 #include "tests/platform/coremidi/midi_test_support.h"
 #include "tests/test_support.h"
@@ -61,6 +62,28 @@ TEST_F(MidiObjects, BuiltInSynthIsDestinationZeroWithItsDeviceAndEntity) {
   EXPECT_EQ(found, synth);
   EXPECT_EQ(type, kMIDIObjectType_Destination);
   EXPECT_EQ(MIDIObjectFindByUniqueID(0, &found, &type), kMIDIObjectNotFound);
+}
+
+// The font opens in the background: one that is no sound font takes the synth offline once
+// that is found out, and a missing one at once.
+TEST_F(MidiObjects, TheBuiltInSynthGoesOfflineWhenItsSoundFontCannotBeOpened) {
+  zarin_test::TempFolder folder;
+  const std::string notAFont = folder.File("not-a-font.sf2");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(notAFont, std::string(4096, 'x')));
+  struct Case {
+    std::string font;
+    const char* what;
+  };
+  for (const Case& c : {Case{notAFont, "not a sound font"}, Case{folder.File("missing.sf2"), "missing"}}) {
+    zarin_test::ScopedEnv font{"ZARIN_GM_SOUNDFONT", c.font.c_str()};
+    MIDIClientRef client = 0;
+    ASSERT_EQ(MIDIClientCreate(CFSTR("Tests"), nullptr, nullptr, &client), noErr);
+    PrepareBuiltInSynth(48000.0);
+    EXPECT_TRUE(midi_test::WaitUntil([] { return IntegerProperty(MIDIGetDestination(0), kMIDIPropertyOffline) == 1; }, 30))
+        << c.what;
+    EXPECT_FALSE(BuiltInSynthIsReady()) << c.what;
+    ShutDownMidiServices();
+  }
 }
 
 TEST_F(MidiObjects, VirtualEndpointsCarryTheirOwnProperties) {

@@ -1,5 +1,6 @@
 // Helpers for the MIDI tests: a read procedure that records what it gets, packet lists built
-// from byte vectors, endpoints found by name, and RMS over sample buffers.
+// from byte vectors, endpoints found by name, RMS over sample buffers, a bounded wait, and the
+// built-in synth made ready to sound at once.
 #pragma once
 
 #include <chrono>
@@ -11,12 +12,24 @@
 #include <thread>
 #include <vector>
 
+#include "platform/coremidi/builtin_synth.h"
 #include "platform/coremidi/core_midi.h"
 
 namespace midi_test {
 
 // Set before main so that no JACK client of the tests starts a server.
 inline const bool kNoJackAutostart = (setenv("JACK_NO_START_SERVER", "1", 1), true);
+
+// Polls pred every 5 ms until it holds or the seconds are up; its last answer.
+template <typename Pred>
+bool WaitUntil(Pred pred, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 struct ReceivedPacket {
   MIDITimeStamp stamp = 0;
@@ -121,6 +134,36 @@ inline double Rms(const std::vector<float>& samples, size_t from, size_t to) {
   double sum = 0;
   for (size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
   return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+// The built-in synth opens its font (at the rate it was prepared for) and reads an instrument at
+// its first note in the background. Waits for the font, sends a piano note to dest through
+// port until it is heard, then lets it die away: from then on a piano note sounds at once.
+// False when that took more than seconds.
+inline bool LoadTheSynthPiano(MIDIPortRef port, MIDIEndpointRef dest, double seconds = 60) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  auto send = [&](Byte status, Byte velocity) {
+    Byte buffer[64];
+    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+    const Byte bytes[3] = {status, 60, velocity};
+    MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), 0, 3, bytes);
+    MIDISend(port, dest, list);
+  };
+  if (!WaitUntil([] { return BuiltInSynthSampleRate() > 0; }, seconds)) return false;
+  const double rate = BuiltInSynthSampleRate();
+  constexpr uint32_t kFrames = 256;
+  std::vector<float> left(kFrames), right(kFrames);
+  send(0x90, 110);
+  bool heard = false;
+  while (!heard && std::chrono::steady_clock::now() < end) {
+    RenderBuiltInSynth(left.data(), right.data(), kFrames, rate);
+    heard = Rms(left, 0, kFrames) > 1e-3;
+    if (!heard) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  send(0x80, 0);
+  for (double rendered = 0; heard && rendered < 6.0; rendered += kFrames / rate)
+    RenderBuiltInSynth(left.data(), right.data(), kFrames, rate);
+  return heard;
 }
 
 }  // namespace midi_test
