@@ -40,12 +40,13 @@ namespace {
 
 FSSpec gPrefsFile;
 std::string gSidecarPath;
+std::string gAsidePath;  // where a damaged file is set aside
 AppleDoubleInfo gSidecar;  // the sidecar as the preferences file was made, fork aside
 uint32_t gBaseline = 0;
 
-// The sidecar as it is now; a missing one reads as empty. False when it cannot be read.
-bool ReadSidecar(AppleDoubleInfo* info) {
-  int fd = open(gSidecarPath.c_str(), O_RDONLY | O_CLOEXEC);
+// A sidecar as it is now; a missing one reads as empty. False when it cannot be read.
+bool ReadSidecar(const std::string& path, AppleDoubleInfo* info) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   std::string bytes;
   char buffer[16384];
@@ -70,17 +71,24 @@ void WriteFork(const std::string& fork) {
 // A damaged file was set aside: its copy must hold the input's bytes. The copy goes, so that
 // the next input finds the usual folder.
 bool WasSetAsideWhole(const std::string& fork) {
+  AppleDoubleInfo kept;
+  bool whole = access(gAsidePath.c_str(), F_OK) == 0 && ReadSidecar(SidecarPathFor(gAsidePath), &kept) &&
+               kept.resourceFork == fork;
+  unlink(gAsidePath.c_str());
+  unlink(SidecarPathFor(gAsidePath).c_str());
+  return whole;
+}
+
+// The place a damaged preferences file is set aside at: its name with ".damaged" added.
+std::string AsidePath() {
   Str255 name;
   PLstrcpy(name, gPrefsFile.name);
   const unsigned char kSuffix[] = "\010.damaged";
   if (name[0] > 31 - kSuffix[0]) name[0] = uint8_t(31 - kSuffix[0]);
   AppendPString(name, kSuffix);
   FSSpec aside;
-  if (FSMakeFSSpec(gPrefsFile.vRefNum, gPrefsFile.parID, name, &aside) != noErr) return false;
-  std::string kept;
-  bool whole = ReadResourceForkBytes(&aside, &kept) == noErr && kept == fork;
-  FSpDelete(&aside);
-  return whole;
+  if (FSMakeFSSpec(gPrefsFile.vRefNum, gPrefsFile.parID, name, &aside) != fnfErr) std::abort();
+  return SpecToPath(&aside);
 }
 
 bool SetUp() {
@@ -92,7 +100,8 @@ bool SetUp() {
   CloseFork(refNum);
   gSidecarPath = SidecarPathFor(SpecToPath(&gPrefsFile));
   if (WriteResourceForkBytes(&gPrefsFile, std::string(1, '\0')) != noErr) std::abort();
-  if (!ReadSidecar(&gSidecar) || !gSidecar.hasResourceFork) std::abort();
+  if (!ReadSidecar(gSidecarPath, &gSidecar) || !gSidecar.hasResourceFork) std::abort();
+  gAsidePath = AsidePath();
   gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return 1; };
   ResetSongDatabase();
   gBaseline = CountLiveHandles();
@@ -125,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadPrefsResources();
   UseAppResFile();
   AppleDoubleInfo now;
-  if (!ReadSidecar(&now)) std::abort();
+  if (!ReadSidecar(gSidecarPath, &now)) std::abort();
   const std::string& after = now.resourceFork;
   if (!fork.empty() && after != fork && !WasSetAsideWhole(fork)) std::abort();
   if (CountOpenForks() != forks || CountLiveHandles() != gBaseline) std::abort();
