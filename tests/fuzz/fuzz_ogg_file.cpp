@@ -2,9 +2,12 @@
 // that import uses, and the comment reader of the jukebox. Whatever the bytes, each returns;
 // a conversion either succeeds with an AIFF file whose header our reader takes and whose sound
 // data fills the file, or fails with an error and leaves no file; no fork is left open.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "audio/recording/aiff_header.h"
 #include "audio/recording/audio_file_header.h"
@@ -41,14 +44,28 @@ void CheckConverted(const FSSpec* spec) {
 // (none of ours: every stream opened is cleared); its leak reports are not the reader's faults.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
 
+// The converted file's place, found once: it never exists between inputs.
+struct Destination {
+  FSSpec spec;
+  std::string path;
+};
+
+const Destination& OutputFile() {
+  static const Destination output = [] {
+    Destination d{WriteFuzzFile("output.AIF", nullptr, 0), ""};
+    d.path = SpecToPath(&d.spec);
+    FSpDelete(&d.spec);
+    return d;
+  }();
+  return output;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FSSpec source = WriteFuzzFile("input.ogg", data, size);
-  FSSpec destination = WriteFuzzFile("output.AIF", nullptr, 0);
-  FSpDelete(&destination);
+  FSSpec destination = OutputFile().spec;
   int forks = CountOpenForks();
   OSErr err = ConvertOggToAiffFile(&source, &destination);
-  FSSpec probe;
-  bool exists = PathToSpec(SpecToPath(&destination), &probe) == noErr;
+  bool exists = access(OutputFile().path.c_str(), F_OK) == 0;
   if (err == noErr) {
     if (!exists) std::abort();
     CheckConverted(&destination);

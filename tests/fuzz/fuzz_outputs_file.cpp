@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/files/file_locations.h"
@@ -21,6 +22,7 @@
 namespace {
 
 uint32_t gBaseline = 0;
+std::string gStartTable;  // the table every input meets: refused inputs leave it so
 
 void ResetTable() {
   DisposeInstrumentTable();
@@ -36,12 +38,15 @@ bool SetUp() {
   ResetSongDatabase();
   ResetTable();
   gBaseline = CountLiveHandles();
+  if (gInstrumentTable)
+    gStartTable.assign(HandleData(gInstrumentTable), size_t(GetHandleSize(gInstrumentTable)));
   return true;
 }
 
-std::string TableBytes() {
-  if (!gInstrumentTable) return std::string();
-  return std::string(HandleData(gInstrumentTable), size_t(GetHandleSize(gInstrumentTable)));
+bool TableIsAtStart() {
+  if (!gInstrumentTable) return gStartTable.empty();
+  return size_t(GetHandleSize(gInstrumentTable)) == gStartTable.size() &&
+         std::memcmp(HandleData(gInstrumentTable), gStartTable.data(), gStartTable.size()) == 0;
 }
 
 }  // namespace
@@ -56,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   static const std::string path = SpecToPath(&fileSpec);
   WriteFuzzFileAt(path, data, size);
-  std::string before = TableBytes();
   int forks = CountOpenForks();
   OSErr err = ReadOutputsFile(false);
   if (CountOpenForks() != forks) std::abort();
-  if (err != noErr && TableBytes() != before) std::abort();
-  ResetTable();
+  // A refused file leaves the table as the next input must meet it; a taken one is put back.
+  if (err != noErr && !TableIsAtStart()) std::abort();
+  if (err == noErr) ResetTable();
   if (CountLiveHandles() != gBaseline) std::abort();
   return 0;
 }

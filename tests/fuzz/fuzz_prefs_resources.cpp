@@ -4,11 +4,21 @@
 // byte for byte as it was, or, when it is damaged, the file is set aside whole as
 // "<name>.damaged" and a new one is made. Only a file without a fork is given an empty map.
 // The fork is closed and no handle is left behind.
+//
+// The input is laid in the file's sidecar and read back from it directly (the sidecar
+// routines' atomic replacement and folder look-ups cost more than the reading under test);
+// the alert that tells of a damaged file is answered without a console line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "base/error_report_hooks.h"
+#include "platform/files/apple_double.h"
 #include "platform/files/files.h"
 #include "platform/files/forks.h"
 #include "platform/files/sidecars.h"
@@ -29,22 +39,56 @@
 namespace {
 
 FSSpec gPrefsFile;
+std::string gSidecarPath;
+std::string gAsidePath;  // where a damaged file is set aside
+AppleDoubleInfo gSidecar;  // the sidecar as the preferences file was made, fork aside
 uint32_t gBaseline = 0;
+
+// A sidecar as it is now; a missing one reads as empty. False when it cannot be read.
+bool ReadSidecar(const std::string& path, AppleDoubleInfo* info) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  std::string bytes;
+  char buffer[16384];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(n));
+  close(fd);
+  return ParseAppleDouble(bytes, info) == noErr;
+}
+
+// Lays the input in the sidecar, as the sidecar routines would have written it.
+void WriteFork(const std::string& fork) {
+  if (fork.empty()) {
+    if (WriteResourceForkBytes(&gPrefsFile, fork) != noErr) std::abort();
+    return;
+  }
+  AppleDoubleInfo info = gSidecar;
+  info.hasResourceFork = true;
+  info.resourceFork = fork;
+  std::string bytes = BuildAppleDouble(info);
+  WriteFuzzFileAt(gSidecarPath, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
 // A damaged file was set aside: its copy must hold the input's bytes. The copy goes, so that
 // the next input finds the usual folder.
 bool WasSetAsideWhole(const std::string& fork) {
+  AppleDoubleInfo kept;
+  bool whole = access(gAsidePath.c_str(), F_OK) == 0 && ReadSidecar(SidecarPathFor(gAsidePath), &kept) &&
+               kept.resourceFork == fork;
+  unlink(gAsidePath.c_str());
+  unlink(SidecarPathFor(gAsidePath).c_str());
+  return whole;
+}
+
+// The place a damaged preferences file is set aside at: its name with ".damaged" added.
+std::string AsidePath() {
   Str255 name;
   PLstrcpy(name, gPrefsFile.name);
   const unsigned char kSuffix[] = "\010.damaged";
   if (name[0] > 31 - kSuffix[0]) name[0] = uint8_t(31 - kSuffix[0]);
   AppendPString(name, kSuffix);
   FSSpec aside;
-  if (FSMakeFSSpec(gPrefsFile.vRefNum, gPrefsFile.parID, name, &aside) != noErr) return false;
-  std::string kept;
-  bool whole = ReadResourceForkBytes(&aside, &kept) == noErr && kept == fork;
-  FSpDelete(&aside);
-  return whole;
+  if (FSMakeFSSpec(gPrefsFile.vRefNum, gPrefsFile.parID, name, &aside) != fnfErr) std::abort();
+  return SpecToPath(&aside);
 }
 
 bool SetUp() {
@@ -54,6 +98,11 @@ bool SetUp() {
   int16_t refNum = 0;
   if (OpenPrefsDataFork(&refNum) != noErr) std::abort();
   CloseFork(refNum);
+  gSidecarPath = SidecarPathFor(SpecToPath(&gPrefsFile));
+  if (WriteResourceForkBytes(&gPrefsFile, std::string(1, '\0')) != noErr) std::abort();
+  if (!ReadSidecar(gSidecarPath, &gSidecar) || !gSidecar.hasResourceFork) std::abort();
+  gAsidePath = AsidePath();
+  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return 1; };
   ResetSongDatabase();
   gBaseline = CountLiveHandles();
   return true;
@@ -80,12 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = SetUp();
   (void)ready;
   std::string fork(reinterpret_cast<const char*>(data), size);
-  if (WriteResourceForkBytes(&gPrefsFile, fork) != noErr) std::abort();
+  WriteFork(fork);
   int forks = CountOpenForks();
   ReadPrefsResources();
   UseAppResFile();
-  std::string after;
-  if (ReadResourceForkBytes(&gPrefsFile, &after) != noErr) std::abort();
+  AppleDoubleInfo now;
+  if (!ReadSidecar(gSidecarPath, &now)) std::abort();
+  const std::string& after = now.resourceFork;
   if (!fork.empty() && after != fork && !WasSetAsideWhole(fork)) std::abort();
   if (CountOpenForks() != forks || CountLiveHandles() != gBaseline) std::abort();
   return 0;

@@ -31,13 +31,15 @@ void ResetWorld() {
   ResetSongDatabase();
 }
 
+// What each bystander holds, kept aside so that each check is one comparison (a byte loop
+// here, traced for coverage like all of the target, cost more than reading the document).
+uint8_t gBystanderBytes[kBystanders][8 + 4 * 64];
+
 void CheckBystanders() {
   for (int i = 0; i < kBystanders; ++i) {
     Handle h = gBystanders[i];
     if (!IsValidHandle(h) || GetHandleSize(h) != BystanderSize(i)) std::abort();
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(h));
-    for (Size at = 0; at < BystanderSize(i); ++at)
-      if (p[at] != BystanderByte(i, at)) std::abort();
+    if (std::memcmp(HandleData(h), gBystanderBytes[i], size_t(BystanderSize(i))) != 0) std::abort();
   }
 }
 
@@ -46,8 +48,8 @@ void CheckBystanders() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (int i = 0; i < kBystanders; ++i) {
     gBystanders[i] = NewHandle(BystanderSize(i));
-    uint8_t* p = reinterpret_cast<uint8_t*>(HandleData(gBystanders[i]));
-    for (Size at = 0; at < BystanderSize(i); ++at) p[at] = BystanderByte(i, at);
+    for (Size at = 0; at < BystanderSize(i); ++at) gBystanderBytes[i][at] = BystanderByte(i, at);
+    std::memcpy(HandleData(gBystanders[i]), gBystanderBytes[i], size_t(BystanderSize(i)));
   }
   ResetWorld();
   gBaseline = CountLiveHandles();

@@ -4,11 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/quicktime/sound_converter.h"
 
 namespace {
+
+// Output is asked for in blocks of 64 KB: with smaller ones, a stream that decodes to much
+// more than it takes in (a low-rate MP3 resampled up) leaves megabytes waiting in the
+// converter, and moving them along for every block cost more than the decoding.
+constexpr uint32_t kBlock = 65536;
 
 struct Feed {
   const uint8_t* data;
@@ -49,11 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (waveBytes >= 16 && waveBytes + 2 <= size) SoundConverterSetInfo(c, kSoundConverterInfoWave, data + 2, uint32_t(waveBytes));
   if (SoundConverterBeginConversion(c) == 0) {
     Feed feed{data, size, 2, {}};
-    std::vector<uint8_t> block(4096 + 16, 0x5A);
+    // One block for the process: filling a fresh one for every input cost more than the
+    // conversion. Only the guard bytes past its end are set again.
+    static std::vector<uint8_t> block(kBlock + 16);
+    std::memset(block.data() + kBlock, 0x5A, 16);
     for (int i = 0; i < 64; ++i) {
       uint32_t bytes = 0, frames = 0, flags = 0;
-      SoundConverterFillBuffer(c, Supply, &feed, block.data(), 4096, &bytes, &frames, &flags);
-      if (bytes > 4096 || block[4096] != 0x5A) std::abort();
+      SoundConverterFillBuffer(c, Supply, &feed, block.data(), kBlock, &bytes, &frames, &flags);
+      if (bytes > kBlock || block[kBlock] != 0x5A) std::abort();
       if (flags && feed.at >= size) break;
     }
   }
