@@ -12,6 +12,7 @@
 // setup 0: a first start (a fresh home: the plug-ins are examined in the background after the
 // window is up). setup 1: a second start with the same home (the plug-ins remembered).
 #include <benchmark/benchmark.h>
+#include "bench/program_launch.h"
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -29,31 +30,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  freopen(out.c_str(), "w", stdout);
-  freopen(out.c_str(), "a", stderr);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  execve(argv[0], argv.data(), envp.data());
-  _exit(127);
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(50000);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
+using bench_launch::Clock;
+using bench_launch::SecondsSince;
+using bench_launch::Spawn;
+using bench_launch::Stop;
 
 // User and system processor seconds of the process so far (fields 14 and 15 of its stat).
 double ProcessorSeconds(pid_t pid) {
@@ -105,18 +85,8 @@ void WaitIdle(pid_t pid) {
   }
 }
 
-struct Display {
-  pid_t pid = -1;
-  std::string name;
-  Display() {
-    for (int n = 121; n < 160 && pid < 0; ++n) {
-      if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) continue;
-      name = ":" + std::to_string(n);
-      pid = Spawn({"/usr/bin/Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, "/dev/null");
-      for (int i = 0; i < 100 && access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0; ++i) usleep(50000);
-    }
-  }
-  ~Display() { Stop(pid); }
+struct Display : bench_launch::Display {
+  Display() : bench_launch::Display(121) {}
 };
 
 double Median(std::vector<double> values) {
