@@ -13,6 +13,7 @@
 // the background. BM_FirstNoteOfAnInstrument: how late the first note of an instrument whose
 // samples are not yet in memory sounds (rendered in real time, buffer by buffer).
 #include <benchmark/benchmark.h>
+#include "bench/program_launch.h"
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -32,31 +33,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  freopen(out.c_str(), "w", stdout);
-  freopen(out.c_str(), "a", stderr);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  execve(argv[0], argv.data(), envp.data());
-  _exit(127);
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(50000);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
+using bench_launch::Clock;
+using bench_launch::SecondsSince;
+using bench_launch::Spawn;
+using bench_launch::Stop;
 
 // A field of /proc/PID/smaps_rollup in kB (0 when the process is gone).
 long RollupKb(pid_t pid, const std::string& field) {
@@ -82,18 +62,8 @@ long SettledRssKb(pid_t pid) {
   return last;
 }
 
-struct Display {
-  pid_t pid = -1;
-  std::string name;
-  Display() {
-    for (int n = 91; n < 120 && pid < 0; ++n) {
-      if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) continue;
-      name = ":" + std::to_string(n);
-      pid = Spawn({"/usr/bin/Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, "/dev/null");
-      for (int i = 0; i < 100 && access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0; ++i) usleep(50000);
-    }
-  }
-  ~Display() { Stop(pid); }
+struct Display : bench_launch::Display {
+  Display() : bench_launch::Display(91) {}
 };
 
 enum Setup { kAsInstalled = 0, kNoPlugins = 1, kNoPluginsNorFont = 2 };
