@@ -163,6 +163,8 @@ TEST_F(TrackWindowTest, RowsShowTheirSwitchesAndTheSelectedNameInTheSelectionCol
   RGBColor hilite{0x2000, 0x4000, 0xC000};
   LMSetHiliteRGB(&hilite);
   DrawWindowContent(window, kTrackWindowKind);
+  EXPECT_EQ(1, GetCurrentTrackIndex()) << "drawing the rows leaves the current track as it was";
+  EXPECT_EQ(GetTrackEntryAt(1), gCurrentTrack);
 
   LoadAppWindowContentRect(record);
   const uint32_t background = ui_test::PortPixel(window, Point{int16_t(kTrackListTop + 3 * gTrackRowHeight), 1});
