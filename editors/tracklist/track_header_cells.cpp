@@ -122,11 +122,6 @@ void SetListTextColour() {
   SetForeColorIndex(kTrackListTextColour);
 }
 
-void SetListBackColour() {
-  SetBackWhite();
-  SetPanelBackColor(kTrackListBackColour);
-}
-
 void DrawColumnCell(int32_t n, const Rect& cell, int16_t baseline) {
   Str255 text{};
   switch (n) {
@@ -183,7 +178,7 @@ void GetTrackValueCellText(int32_t n, Str255 text) {
 void GetTrackChannelCellText(Str255 text) {
   Str255 destination;
   GetDestinationText(destination);
-  if (!GetDeviceChannelText(text)) return CopyText(text, destination);
+  if (!GetDeviceChannelText(text) || text[0] == 0) return CopyText(text, destination);
   Append(text, kSeparatorText);
   Append(text, destination);
 }
