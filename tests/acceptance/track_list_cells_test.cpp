@@ -2,8 +2,7 @@
 // command line, its tracks' rows clicked where a first start places the track window (at the
 // top left of the screen): the mute, solo and record switches, the track contextual menu's
 // Rename with a new name typed, the column menu showing the channel column and the channel
-// pop-up choosing a JACK MIDI synth of the test's own; the song saved under a typed name
-// holds each change, and Space plays the track into that synth.
+// pop-up choosing the built-in synth; the song saved under a typed name holds each change.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +11,6 @@
 
 #include "song/model/song_layout.h"
 #include "tests/acceptance/user_session.h"
-#include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
@@ -24,7 +22,7 @@ const std::string kSong = "/usr/share/planetblupi/music/music001.mid";  // Debia
 // 16 pixels below the 31 of the header, and the cells of a row (x in the window).
 constexpr int kContentLeft = 4, kContentTop = 46;
 constexpr int kListTop = 31, kRowHeight = 16;
-constexpr int kRecordX = 24, kMuteX = 36, kSoloX = 48, kNameX = 120, kChannelX = 380;
+constexpr int kRecordLeft = 19, kRecordX = 24, kMuteX = 36, kSoloX = 48, kNameX = 120, kChannelX = 380;
 // The song field's frame (its top left corner) and the column box of the header.
 constexpr int kSongFieldX = 14, kSongFieldY = 3;
 constexpr int kColumnBoxX = 9, kColumnBoxY = 25, kColumnBoxBottom = 31;
@@ -36,6 +34,21 @@ int ScreenX(int x) { return kContentLeft + x; }
 int ScreenY(int y) { return kContentTop + y; }
 int RowY(int row) { return kContentTop + kListTop + row * kRowHeight + kRowHeight / 2; }
 
+// The track window drawn where a first start places it (the song field's frame at the top of
+// its header, on the list's background) with the song's first row (the record box's left line
+// beside the gap left of it), then the screen settled.
+bool TrackWindowShown(UserSession& session) {
+  return WaitUntil([&] {
+           std::vector<uint32_t> corner = session.x().Grab(ScreenX(kSongFieldX), ScreenY(kSongFieldY) - 2,
+                                                           ScreenX(kSongFieldX) + 1, ScreenY(kSongFieldY) + 1);
+           std::vector<uint32_t> box = session.x().Grab(ScreenX(kRecordLeft) - 1, RowY(0), ScreenX(kRecordLeft) + 1,
+                                                        RowY(0) + 1);
+           return corner.size() == 3 && corner[2] != corner[0] && corner[0] == corner[1] && box.size() == 2 &&
+                  box[0] != box[1] && box[0] == corner[0];
+         }) &&
+         session.WaitUntilSettled();
+}
+
 class TrackListCells : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,14 +57,7 @@ class TrackListCells : public ::testing::Test {
     if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
     ASSERT_TRUE(session.StartProgram({kSong}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-    // The track window drawn where a first start places it: the song field's frame at the top
-    // of its header, on the list's background.
-    ASSERT_TRUE(WaitUntil([&] {
-      std::vector<uint32_t> corner = session.x().Grab(ScreenX(kSongFieldX), ScreenY(kSongFieldY) - 2,
-                                                      ScreenX(kSongFieldX) + 1, ScreenY(kSongFieldY) + 1);
-      return corner.size() == 3 && corner[2] != corner[0] && corner[0] == corner[1];
-    })) << session.Errors();
-    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+    ASSERT_TRUE(TrackWindowShown(session)) << session.Errors();
   }
   // A click that changes the screen, then the screen settled.
   void ClickAndSettle(int x, int y) {
