@@ -11,7 +11,6 @@
 #include "platform/quickdraw/text.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
-#include "base/pen_numbers.h"
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/row_metrics.h"
