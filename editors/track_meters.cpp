@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editors/track_window_drawing.h"
+#include "editors/tracklist/track_list_columns.h"
 #include "media/overview/overview_track.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/memory/byte_order.h"
@@ -37,6 +38,7 @@ RGBColor gMeterEraseColor = {0x55F0, 0x5208, 0x5208};
 namespace {
 
 constexpr int32_t kSegmentShade = 7000;
+constexpr int32_t kMeterAfterColumn = 7;  // the inserts, the last column with cells
 
 MeterStateView StateOf(int32_t track, int32_t channel) {
   return MeterStateView(gMeterStates + (2 * track + channel) * kMeterStateSize);
@@ -85,12 +87,17 @@ bool LoadTrackListRect(Rect* list, int32_t* first) {
   return list->bottom > list->top;
 }
 
+// The meters stand right of the track cells (from column 8 on, which holds no cell).
+int16_t MeterColumnLeft(const Rect& list) {
+  return int16_t(list.left + ReadTrackListColumns().right[kMeterAfterColumn] + kTrackMeterGap);
+}
+
 // The meter column of the first row shown, in gScratchRect (empty without the window).
 void LoadMeterColumnRect() {
   Rect list{};
   int32_t first = 0;
   if (!LoadTrackListRect(&list, &first)) list = Rect{0, 0, 0, 0};
-  int16_t left = int16_t(list.left + gTrackColumnWidth + kTrackMeterGap);
+  int16_t left = MeterColumnLeft(list);
   SetRectFields(&gScratchRect, left, list.top, int16_t(left + kTrackMeterWidth),
                 int16_t(list.top + std::max<int16_t>(gTrackRowHeight, 1)));
 }
@@ -138,7 +145,7 @@ bool LoadTrackMeterRowRect(int32_t track) {
   int32_t height = std::max<int16_t>(gTrackRowHeight, 1);
   int32_t top = list.top + (track - first) * height;
   if (top >= list.bottom) return false;
-  int16_t left = int16_t(list.left + gTrackColumnWidth + kTrackMeterGap);
+  int16_t left = MeterColumnLeft(list);
   SetRectFields(&gScratchRect, left, int16_t(top), int16_t(left + kTrackMeterWidth),
                 int16_t(std::min<int32_t>(top + height, list.bottom)));
   return true;

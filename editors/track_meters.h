@@ -14,7 +14,7 @@ constexpr int32_t kMeterStateSize = 8;
 constexpr uint32_t kMeterPeakHoldTicks = 60;
 constexpr int16_t kMeterMostSegments = 255;
 constexpr int16_t kMeterFallPerUpdate = 2;
-// The meter column right of the name column, and its width.
+// The meter column right of the track cells (from column 8 of the track list), and its width.
 constexpr int16_t kTrackMeterGap = 4;
 constexpr int16_t kTrackMeterWidth = 50;
 

@@ -1,5 +1,6 @@
-// The track window's update: one row per track of the current song, from the window's
-// vertical scroll position down, showing the track's number (counted from 1) and name.
+// The track window's update: the header with the song field, the column box and the column
+// headings, then one row per track of the current song from the window's vertical scroll
+// position down, each with its cells (editors/tracklist/track_header_cells.h) and its meter.
 #pragma once
 
 #include <cstdint>

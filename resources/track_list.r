@@ -42,3 +42,22 @@ resource 'STR#' 189 "Track list help tags" {
 resource 'STR#' 188 "Track list messages" {
   "This instrument has no settings dialog."                                    # 1
 }
+
+# The headings above the track list's columns: items 1 to 11 for columns 0 to 10, then the
+# record, mute and solo switches.
+resource 'STR#' 190 "Track list headings" {
+  "Name"                                                                       # 1: column 0
+  "Patch"                                                                      # 2
+  "Prg"                                                                        # 3
+  "A"                                                                          # 4
+  "B"                                                                          # 5
+  "C"                                                                          # 6
+  "Channel"                                                                    # 7
+  "Inserts"                                                                    # 8
+  "Level"                                                                      # 9: the meters
+  ""                                                                           # 10
+  ""                                                                           # 11
+  "R"                                                                          # 12
+  "M"                                                                          # 13
+  "S"                                                                          # 14
+}

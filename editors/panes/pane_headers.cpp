@@ -174,26 +174,6 @@ void DrawOutputColumn(const Header& h) {
   DrawTextAt(h, column.left, column.right, name);
 }
 
-// The names of the rack's plug-ins joined by ",", until the text is as wide as width; false
-// when the rack runs no chain (none, its inserts off, or shared).
-bool GetChainNamesText(Handle rack, int16_t width, Str255 text) {
-  text[0] = 0;
-  if (!IsInsertRack(rack) || (GetRackFlags(rack) & kRackFlagInsertsOff)) return false;
-  uint32_t head = GetRackChainHead(rack);
-  if (!head) return false;
-  for (int32_t n = 0; n < kMaxChainNames && StringWidth(text) < width; ++n) {
-    const PluginInstance* plugin = GetChainPlugin(head, n);
-    if (!plugin) break;
-    uint8_t name[kPluginInstanceNameBytes];
-    GetPluginInstanceName(plugin, name);
-    if (n > 0 && text[0] < 255) text[++text[0]] = ',';
-    int32_t room = std::min<int32_t>(name[0], 255 - text[0]);
-    std::memcpy(text + text[0] + 1, name + 1, size_t(room));
-    text[0] = uint8_t(text[0] + room);
-  }
-  return true;
-}
-
 // The plug-ins of the pane's rack; a track pane without a chain shows what it has instead.
 void DrawChainColumn(const Header& h) {
   Rect column = GetPaneHeaderColumnRect(h.strip, h.line, kHeaderChainColumn);
@@ -226,35 +206,20 @@ void DrawClassicSeparators(const Header& h) {
 bool IsButtonOn(const Header& h, int32_t i) {
   if (h.instrument) return (i == 1 && (h.instrument[kInstFlags] & kInstrumentMuteBit)) ||
                            (i == 2 && (h.instrument[kInstFlags] & kInstrumentSoloBit));
-  if (!h.track) return false;
-  uint8_t flags = TrackEntryView(h.track).Flags();
-  switch (i) {
-    case 0: return h.track[kTrackModeFlags] & kTrackModeArmed;
-    // The mute the user sets, not the audible bit derived from it (stale until the next play).
-    case 1: return flags & kTrackFlagMute;
-    case 2: return flags & kTrackFlagSolo;
-    default: return false;
-  }
+  return i <= kSwitchSolo && IsTrackSwitchOn(h.track, TrackSwitch(i));
 }
 
 void DrawButtons(const Header& h) {
   ClipRect(&h.strip);
   for (int32_t i = 0; i < kHeaderButtonCount; ++i) {
     Rect b = GetPaneHeaderButtonRect(h.strip, h.line, int16_t(i));
-    EraseRect(&b);
-    FrameRect(&b);
     if (!kButtonLetters[i]) {
-      if (h.track && (TrackEntryView(h.track).Flags() & kTrackFlag40))
-        DrawBitmapResource(nullptr, b.left, b.top, 0, TrackEntryView(h.track).SectionList() ? kSectionsBitmap : kPatternBitmap);
+      EraseRect(&b);
+      FrameRect(&b);
+      DrawLoopSwitchMark(b, h.track);
       continue;
     }
-    if (IsButtonOn(h, i)) {
-      PaintRect(&b);
-      TextMode(srcBic);
-    }
-    MoveTo(int16_t(b.left + (h.line - CharWidth(kButtonLetters[i])) / 2), int16_t(b.bottom - 2));
-    DrawChar(kButtonLetters[i]);
-    TextMode(srcOr);
+    DrawSwitchBox(b, kButtonLetters[i], IsButtonOn(h, i));
   }
 }
 
@@ -406,5 +371,52 @@ bool DragPaneDivider(int16_t index, Point start) {
   gEditorPanes[index].top = uint16_t(std::max<int32_t>(gEditorPanes[index].top + dv, gEditorPanes[index - 1].top));
   LayoutEditorPanes();
   UpdateAllPaneScrollers();
+  return true;
+}
+
+bool IsTrackSwitchOn(const uint8_t* track, TrackSwitch which) {
+  if (!track) return false;
+  switch (which) {
+    case kSwitchRecord: return (track[kTrackModeFlags] & kTrackModeArmed) != 0;
+    case kSwitchMute: return (track[kTrackFlags] & kTrackFlagMute) != 0;
+    case kSwitchSolo: return (track[kTrackFlags] & kTrackFlagSolo) != 0;
+  }
+  return false;
+}
+
+void DrawLoopSwitchMark(const Rect& box, uint8_t* track) {
+  if (track && (TrackEntryView(track).Flags() & kTrackFlag40))
+    DrawBitmapResource(nullptr, box.left, box.top, 0, TrackEntryView(track).SectionList() ? kSectionsBitmap : kPatternBitmap);
+}
+
+void DrawSwitchBox(const Rect& box, char letter, bool on) {
+  EraseRect(&box);
+  FrameRect(&box);
+  if (on) {
+    PaintRect(&box);
+    TextMode(srcBic);
+  }
+  MoveTo(int16_t(box.left + (box.right - box.left - CharWidth(letter)) / 2), int16_t(box.bottom - 2));
+  DrawChar(letter);
+  TextMode(srcOr);
+}
+
+// The names of the rack's plug-ins joined by ",", until the text is as wide as width; false
+// when the rack runs no chain (none, its inserts off, or shared).
+bool GetChainNamesText(Handle rack, int16_t width, Str255 text) {
+  text[0] = 0;
+  if (!IsInsertRack(rack) || (GetRackFlags(rack) & kRackFlagInsertsOff)) return false;
+  uint32_t head = GetRackChainHead(rack);
+  if (!head) return false;
+  for (int32_t n = 0; n < kMaxChainNames && StringWidth(text) < width; ++n) {
+    const PluginInstance* plugin = GetChainPlugin(head, n);
+    if (!plugin) break;
+    uint8_t name[kPluginInstanceNameBytes];
+    GetPluginInstanceName(plugin, name);
+    if (n > 0 && text[0] < 255) text[++text[0]] = ',';
+    int32_t room = std::min<int32_t>(name[0], 255 - text[0]);
+    std::memcpy(text + text[0] + 1, name + 1, size_t(room));
+    text[0] = uint8_t(text[0] + room);
+  }
   return true;
 }

@@ -41,6 +41,21 @@ Rect GetPaneHeaderButtonRect(const Rect& strip, int16_t line, int16_t button);
 Rect GetPaneHeaderCloseBox(const Rect& strip, int16_t line);
 Rect GetPaneHeaderCollapseBox(const Rect& strip, int16_t line);
 void DrawPaneHeader(bool isCurrent);
+
+// The record, mute and solo switches, shared with the track list's rows.
+enum TrackSwitch : int16_t { kSwitchRecord = 0, kSwitchMute = 1, kSwitchSolo = 2 };
+// The switch of a track entry: armed (its mode byte), or the mute or solo the user set (not
+// the audible bit derived from them, which is stale until the next play).
+bool IsTrackSwitchOn(const uint8_t* track, TrackSwitch which);
+// A switch box: erased and framed, its letter centred near the bottom; painted with the
+// letter cleared out of it while on.
+void DrawSwitchBox(const Rect& box, char letter, bool on);
+// The play switch's mark of a track whose loop flag is set (the pattern or, with a section
+// list, the sections picture) at the box's top left; nothing otherwise.
+void DrawLoopSwitchMark(const Rect& box, uint8_t* track);
+// The names of the rack's plug-ins joined by ",", until the text is as wide as width; false
+// when the rack runs no chain (none, its inserts off, or shared).
+bool GetChainNamesText(Handle rack, int16_t width, Str255 text);
 // The view-mode field of the current pane's header (empty when the header is not shown).
 Rect GetPaneHeaderModeField();
 // Drags the divider above pane index (> 0) from start (local) as a gray outline of its

@@ -38,8 +38,6 @@ uint8_t TrackAudioDeviceKind() {
   return kind == 17 || kind == 19 || kind == 23 || kind == 24 ? kind : kAudioDevice;
 }
 
-uint8_t TrackMode() { return uint8_t((gCurrentTrack[kTrackModeFlags] & kTrackChannelModeMask) >> kTrackChannelModeShift); }
-bool HasOwnChannel() { return (gCurrentTrack[kTrackModeFlags] & kTrackOwnChannelFlag) != 0; }
 
 void SetTrackModeBits(uint8_t mode, bool own) {
   uint8_t other = gCurrentTrack[kTrackModeFlags] & uint8_t(~(kTrackChannelModeMask | kTrackOwnChannelFlag));
@@ -101,6 +99,12 @@ void BuildPopUp(const DeviceChannelLayout& layout, int32_t channels) {
 
 }  // namespace
 
+uint8_t GetTrackChannelMode() {
+  return uint8_t((gCurrentTrack[kTrackModeFlags] & kTrackChannelModeMask) >> kTrackChannelModeShift);
+}
+
+bool TrackHasOwnChannel() { return (gCurrentTrack[kTrackModeFlags] & kTrackOwnChannelFlag) != 0; }
+
 bool DeviceHasOwnChannels(uint8_t deviceKind) { return deviceKind == 17 || deviceKind == 19 || deviceKind == 24; }
 
 DeviceChannelLayout LayoutDeviceChannelMenu(int32_t channels, uint8_t deviceKind, int32_t endpoints) {
@@ -119,8 +123,8 @@ DeviceChannelLayout LayoutDeviceChannelMenu(int32_t channels, uint8_t deviceKind
 
 int32_t CheckedDeviceChannelItem(const DeviceChannelLayout& l) {
   if (!gCurrentTrack) return -1;
-  int32_t mode = TrackMode();
-  if (HasOwnChannel()) return l.ownFirst >= 0 ? l.ownFirst + mode : -1;
+  int32_t mode = GetTrackChannelMode();
+  if (TrackHasOwnChannel()) return l.ownFirst >= 0 ? l.ownFirst + mode : -1;
   int32_t item = kModes * gCurrentTrack[kTrackDeviceChannel2] + mode + kModes;
   return item < kModes * (1 + l.pairs) ? item : -1;
 }
@@ -144,7 +148,7 @@ int32_t StoreChannelChoice(void* context) {
     gCurrentTrack[kTrackDeviceChannel1] = TrackAudioDeviceKind();
     SetTrackModeBits(uint8_t(i % kModes), true);
   } else {
-    bool own = HasOwnChannel() && i < kModes;
+    bool own = TrackHasOwnChannel() && i < kModes;
     if (i >= kModes) {
       gCurrentTrack[kTrackDeviceChannel1] = TrackAudioDeviceKind();
       gCurrentTrack[kTrackDeviceChannel2] = uint8_t(i / kModes - 1);
@@ -160,7 +164,7 @@ int32_t StoreChannelChoice(void* context) {
 void RetuneArmedInput() {
   AudioInput* input = FindRecordInputForTrack(GetCurrentTrackIndex());
   if (!input || input->recording || gCurrentTrack[kTrackOutputKind] != kAudioTrackOutputKind) return;
-  bool onPair = !HasOwnChannel() && gCurrentTrack[kTrackDeviceChannel1] != kNoDevice;
+  bool onPair = !TrackHasOwnChannel() && gCurrentTrack[kTrackDeviceChannel1] != kNoDevice;
   SetRecordInputPair(input, onPair ? gCurrentTrack[kTrackDeviceChannel2] : -1);
 }
 
@@ -185,7 +189,7 @@ void RunTrackDeviceChannelMenu(int16_t track, const Rect* cell) {
   int32_t endpoints = !channelsShown || IsInstrumentTrack() ? int32_t(MIDIGetNumberOfDestinations()) : -1;
   DeviceChannelLayout layout = LayoutDeviceChannelMenu(channels, device, endpoints);
   if (!channelsShown) layout = {0, -1, 0, 2, endpoints, 2 + endpoints};  // the endpoints alone
-  if (!DeviceHasOwnChannels(device) && channelsShown) SetTrackModeBits(TrackMode(), false);
+  if (!DeviceHasOwnChannels(device) && channelsShown) SetTrackModeBits(GetTrackChannelMode(), false);
   Point at{int16_t(cell->top + 1), int16_t(cell->left + 1)};
   LocalToGlobal(&at);
   BuildPopUp(layout, channels);

@@ -121,6 +121,9 @@ struct DeviceChannelLayout {
   int32_t endpoints = 0;
   int32_t count = 0;
 };
+// The current track's channel mode (0..2) and whether it takes the device's own channel.
+uint8_t GetTrackChannelMode();
+bool TrackHasOwnChannel();
 // The device kinds whose tracks may take the device's own channel.
 bool DeviceHasOwnChannels(uint8_t deviceKind);
 // The layout for `channels` device channels, a device of kind deviceKind, and an instrument

@@ -71,6 +71,9 @@ void RenameTrackInPlace(int32_t index) {
     Str255 name;
     GetTrackNameText(gCurrentTrack, name);
     int16_t answer = EditNameInDialogWithTabs(NameCellTopLeft(index), name, kTrackNameLength);
+    // The windows drawn while the dialog was up (the editor's panes) may have made another
+    // track current: the name goes to the row's own.
+    if (answer != 0) SetCurrentTrackIndex(index);
     if (answer == 0 || !StoreTrackName(name) || answer == 1) return;
     int32_t next = FindNextTrackNumber(gCurrentTrack[kTrackNumber], answer == kNameTabbedBackward ? -1 : 1);
     index = next < 0 ? -1 : FindTrackIndexByNumber(next);

@@ -120,11 +120,16 @@ TEST_F(SongListDialogs, TheNameEditorTakesTheTypedNameCutToItsLengthOnlyOnOK) {
   }
 }
 
-TEST_F(SongListDialogs, TabAndShiftTabAcceptTheNameAndSayWhichWayToGoOn) {
+// Return accepts the name where it is (the field is item 1, OK item 2).
+TEST_F(SongListDialogs, TabAndShiftTabAcceptTheNameAndSayWhichWayToGoOnReturnAcceptsIt) {
   struct Case {
+    uint16_t key;
+    char character;
     uint32_t modifiers;
     int16_t answer;
-  } const kCases[] = {{0, kNameTabbedForward}, {shiftKey, kNameTabbedBackward}};
+  } const kCases[] = {{kVK_Tab, '\t', 0, kNameTabbedForward},
+                      {kVK_Tab, '\t', shiftKey, kNameTabbedBackward},
+                      {kVK_Return, '\r', 0, 1}};
   for (const Case& c : kCases) {
     Str255 name = "\005Intro";
     int16_t answer = -1;
@@ -133,7 +138,7 @@ TEST_F(SongListDialogs, TabAndShiftTabAcceptTheNameAndSayWhichWayToGoOn) {
           return answer != 0;
         },
         {[&](DialogRef d) { TypeInto(d, 1, "Verse"); },
-         [&](DialogRef) { ui_test::PostKey(kVK_Tab, '\t', c.modifiers); }});
+         [&](DialogRef) { ui_test::PostKey(c.key, c.character, c.modifiers); }});
     EXPECT_EQ(c.answer, answer);
     EXPECT_EQ("Verse", std::string(reinterpret_cast<char*>(name + 1), name[0]));
   }

@@ -17,15 +17,30 @@ constexpr int16_t kNameItem = 1, kAcceptItem = 2, kCancelItem = 3;
 
 int16_t gNameTab = 0;
 
-// Tab and Shift-Tab accept the name and say which way to go on; other events as always.
-bool TabbingFilter() {
+bool IsKey(const EventRecord* e, char c) {
+  return e && (e->what == keyDown || e->what == autoKey) && char(e->message & charCodeMask) == c;
+}
+
+// Return and Enter accept the name (the shared filter would report the name's field, item 1,
+// for them); other events as always.
+bool NameFilter() {
   const EventRecord* e = gFilterEvent;
-  if (e && (e->what == keyDown || e->what == autoKey) && (e->message & charCodeMask) == '\t') {
-    gNameTab = (e->modifiers & shiftKey) ? kNameTabbedBackward : kNameTabbedForward;
+  if (IsKey(e, '\r') || IsKey(e, 0x03)) {
     ReportFilterItem(kAcceptItem);
     return true;
   }
   return SharedModalFilter();
+}
+
+// Tab and Shift-Tab accept the name too and say which way to go on.
+bool TabbingFilter() {
+  const EventRecord* e = gFilterEvent;
+  if (IsKey(e, '\t')) {
+    gNameTab = (e->modifiers & shiftKey) ? kNameTabbedBackward : kNameTabbedForward;
+    ReportFilterItem(kAcceptItem);
+    return true;
+  }
+  return NameFilter();
 }
 
 int16_t RunNameDialog(Point globalTopLeft, Str255 name, uint8_t maxLength, bool tabs) {
@@ -38,7 +53,7 @@ int16_t RunNameDialog(Point globalTopLeft, Str255 name, uint8_t maxLength, bool 
   gNameTab = 0;
   int16_t item = 0;
   do {
-    gDialogFilterHook = tabs ? TabbingFilter : SharedModalFilter;
+    gDialogFilterHook = tabs ? TabbingFilter : NameFilter;
     item = ModalDialogKeepResFile();
   } while (item != kAcceptItem && item != kCancelItem && item != 0);
   bool accepted = item == kAcceptItem;

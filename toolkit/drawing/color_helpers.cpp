@@ -144,18 +144,31 @@ bool PickColorWithDialog(ConstStr255Param prompt, uint8_t* rgb8) {
   return true;
 }
 
+namespace {
+
+// The highlight colour as back colour, with black or white as a readable fore colour.
+void SetHiliteBackAndContrast() {
+  RGBColor hilite;
+  LMGetHiliteRGB(&hilite);
+  RGBBackColor(&hilite);
+  static constexpr RGBColor kBlack{0, 0, 0};
+  static constexpr RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+  RGBForeColor(IsDarkColor(&hilite) ? &kWhite : &kBlack);
+}
+
+}  // namespace
+
 void SetHiliteBackColor() {
   if (gScreenDepthIndex > 2) {
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
-    RGBColor hilite;
-    LMGetHiliteRGB(&hilite);
-    RGBBackColor(&hilite);
-    static constexpr RGBColor kBlack{0, 0, 0};
-    static constexpr RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
-    RGBForeColor(IsDarkColor(&hilite) ? &kWhite : &kBlack);
+    SetHiliteBackAndContrast();
   }
   TextMode(0);
+}
+
+void SetHiliteColors() {
+  if (gScreenDepthIndex > 0) SetHiliteBackAndContrast();
 }
 
 void ClearHiliteModeBit() { LMSetHiliteMode(uint8_t(LMGetHiliteMode() & 127)); }

@@ -47,6 +47,10 @@ bool PickColorWithDialog(ConstStr255Param prompt, uint8_t* rgb8);
 // On a deep colour screen: highlight colour as back colour with a readable fore colour.
 // TextMode srcCopy in any case.
 void SetHiliteBackColor();
+// The selection colours: on a screen deeper than 1 bit, the highlight colour as back colour
+// and black or white, whichever stands apart from it, as fore colour; a 1-bit screen keeps
+// the port's colours. The text mode is left alone.
+void SetHiliteColors();
 void ClearHiliteModeBit();
 void InvertScratchRect();
 void InvertScratchRectIfHilite();

@@ -151,6 +151,11 @@ inline int CountDark(WindowRef w, const Rect& r) {
   return n;
 }
 
+// Pixels inside a rectangle of the window that differ from the background colour.
+inline int CountInk(WindowRef w, const Rect& r, uint32_t background) {
+  return (r.bottom - r.top) * (r.right - r.left) - CountPortColor(w, r, background);
+}
+
 constexpr uint32_t kAccentPixel = 0x2F6FD8;
 
 // Pixels (0xRRGGBB) of an 8-bit RGB PNG, row by row, with its size.

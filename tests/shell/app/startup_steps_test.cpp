@@ -55,12 +55,16 @@ std::string ManyTrackSmf(int tracks) {
 }
 
 // The dark pixels of the track window's list below the header.
+// The pixels apart from the list's background (its bottom left corner) in the rows' cells left
+// of the names (the lines between the columns lie further right).
 int ListInk() {
   AppWindow* record = GetWindowForKind(kTrackWindowKind);
   LoadAppWindowContentRect(record);
   Rect list = gScratchRect;
   list.top = int16_t(list.top + kTrackListTop);
-  return ui_test::CountDark(GetAppWindowRef(record), list);
+  list.right = gTrackColumnWidth;
+  WindowRef window = GetAppWindowRef(record);
+  return ui_test::CountInk(window, list, ui_test::PortPixel(window, Point{int16_t(list.bottom - 1), list.left}));
 }
 
 TEST_F(StartupStepsTest, TheListWindowsGetTheirScrollBarsAndTheTrackWindowsBarScrollsItsRows) {

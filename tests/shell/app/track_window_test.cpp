@@ -12,6 +12,7 @@
 #include "application/app/window_help_tags.h"
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
+#include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/resources/resource_manager.h"
 #include "toolkit/drawing/drawing_ports.h"
@@ -51,8 +52,9 @@ bool TrackWindowTag(Point local, Str255 title, Str255 text) {
 
 using TrackWindowTest = AppTest;
 
-// The dark pixels of each row band of the name column, then of everything below the last
-// band that holds a track.
+// The pixels apart from the list's background (its bottom left corner, below the rows) of
+// each row band of the cells left of the name, then of the same columns below the last band
+// that holds a track (the lines between the columns lie further right).
 struct RowInk {
   std::vector<int> bands;
   int below = 0;
@@ -64,14 +66,15 @@ RowInk ReadRowInk(int32_t rows) {
   LoadAppWindowContentRect(record);
   Rect content = gScratchRect;
   int16_t top = int16_t(content.top + kTrackListTop);
+  const uint32_t background = ui_test::PortPixel(window, Point{int16_t(content.bottom - 1), content.left});
   RowInk ink;
   for (int32_t i = 0; i < rows; ++i) {
     Rect band{int16_t(top + i * gTrackRowHeight), content.left, int16_t(top + (i + 1) * gTrackRowHeight),
               gTrackColumnWidth};
-    ink.bands.push_back(ui_test::CountDark(window, band));
+    ink.bands.push_back(ui_test::CountInk(window, band, background));
   }
-  Rect rest{int16_t(top + rows * gTrackRowHeight), content.left, content.bottom, content.right};
-  ink.below = ui_test::CountDark(window, rest);
+  Rect rest{int16_t(top + rows * gTrackRowHeight), content.left, content.bottom, gTrackColumnWidth};
+  ink.below = ui_test::CountInk(window, rest, background);
   return ink;
 }
 
@@ -136,6 +139,48 @@ TEST_F(TrackWindowTest, RowsFollowTheScrollValueAndTheRowHeight) {
   EXPECT_GT(tall.bands[0], 0);
   EXPECT_GT(tall.bands[1], 0);
   EXPECT_EQ(0, tall.below);
+  QuitApplication(0);
+}
+
+// Each row draws its own switches and its name: a muted track's mute box is filled, an armed
+// one's record box, and only a selected track's name stands in the selection colour.
+TEST_F(TrackWindowTest, RowsShowTheirSwitchesAndTheSelectedNameInTheSelectionColour) {
+  StartUpApplication(40);
+  PostOpenThenQuit("smf/tempo_track_notes.mid");
+  ASSERT_TRUE(RunUntilQuit());
+  ASSERT_EQ(2, GetSongTrackCount());
+  AppWindow* record = GetWindowForKind(kTrackWindowKind);
+  WindowRef window = GetAppWindowRef(record);
+  SetWindowScrollValue(record, gTrackVScroll, false, 0);
+  for (int32_t i = 0; i < 2; ++i) {
+    GetTrackEntryAt(i)[kTrackFlags] &= uint8_t(~(kTrackFlagMute | kTrackFlagSolo));
+    GetTrackEntryAt(i)[kTrackModeFlags] &= uint8_t(~kTrackModeArmed);
+  }
+  GetTrackEntryAt(1)[kTrackFlags] |= kTrackFlagMute;
+  GetTrackEntryAt(0)[kTrackModeFlags] |= kTrackModeArmed;
+  SetCurrentTrackIndex(1);
+  SelectCurrentTrackOnly(false);
+  RGBColor hilite{0x2000, 0x4000, 0xC000};
+  LMSetHiliteRGB(&hilite);
+  DrawWindowContent(window, kTrackWindowKind);
+  EXPECT_EQ(1, GetCurrentTrackIndex()) << "drawing the rows leaves the current track as it was";
+  EXPECT_EQ(GetTrackEntryAt(1), gCurrentTrack);
+
+  LoadAppWindowContentRect(record);
+  const uint32_t background = ui_test::PortPixel(window, Point{int16_t(kTrackListTop + 3 * gTrackRowHeight), 1});
+  auto row = [](int32_t i, int16_t left, int16_t right) {
+    int16_t top = int16_t(kTrackListTop + i * gTrackRowHeight);
+    return Rect{int16_t(top + 1), left, int16_t(top + gTrackRowHeight - 1), right};
+  };
+  auto ink = [&](const Rect& r) { return ui_test::CountInk(window, r, background); };
+  const Rect record0 = row(0, 20, 29), record1 = row(1, 20, 29), mute0 = row(0, 32, 41), mute1 = row(1, 32, 41);
+  // The same letter in both boxes: a filled box shows its area less the letter, an empty one
+  // the letter and its frame.
+  EXPECT_GT(ink(mute1), ink(mute0) + 20) << "the muted track's box is filled";
+  EXPECT_GT(ink(record0), ink(record1) + 20) << "the armed track's box is filled";
+  const uint32_t selection = PixelFromRGB(hilite) & 0xFFFFFF;
+  EXPECT_GT(ui_test::CountPortColor(window, row(1, 96, 170), selection), 100) << "the selected name";
+  EXPECT_EQ(0, ui_test::CountPortColor(window, row(0, 96, 170), selection)) << "a name not selected";
   QuitApplication(0);
 }
 

@@ -86,7 +86,8 @@ void RecordTopRow() {
   LoadAppWindowContentRect(w);
   Rect band{int16_t(gScratchRect.top + kTrackListTop), gScratchRect.left,
             int16_t(gScratchRect.top + kTrackListTop + gTrackRowHeight), gTrackColumnWidth};
-  gSeen.push_back({GetControlValue(gTrackVScroll), ui_test::CountDark(w->window, band) > 0});
+  const uint32_t background = ui_test::PortPixel(w->window, Point{int16_t(gScratchRect.bottom - 1), gScratchRect.left});
+  gSeen.push_back({GetControlValue(gTrackVScroll), ui_test::CountInk(w->window, band, background) > 0});
 }
 
 TEST_F(WindowControlsTest, DraggingTheThumbRedrawsTheRowsAtEveryValueItPasses) {

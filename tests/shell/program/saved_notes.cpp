@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/files/file_locations.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "song/documents/document_open.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_database.h"
+#include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
 #include "tests/test_support.h"
@@ -64,6 +68,29 @@ std::vector<EventKey> DocumentEvents(const std::string& path, int kind) {
     if (SeqEventKind(p) == kind) events.push_back(EventKey{SeqEventTime(p), p[kEventStatus], p[kEventData1], p[kEventData2]});
   });
   return events;
+}
+
+std::vector<SavedTrack> DocumentTracks(const std::string& path) {
+  std::vector<SavedTrack> tracks;
+  FSSpec location;
+  PathToSpec(path, &location);
+  EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
+  for (int32_t t = 0; t < GetSongTrackCount(); ++t) {
+    const uint8_t* entry = GetTrackEntryAt(t);
+    Str255 name;
+    GetTrackNameText(entry, name);
+    SavedTrack track;
+    track.name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+    track.flags = entry[kTrackFlags];
+    track.modeFlags = entry[kTrackModeFlags];
+    track.endpointId = ReadU32BE(entry + kTrackEndpointId);
+    const uint8_t* stored = entry + kTrackEndpointName;
+    track.endpointName.assign(reinterpret_cast<const char*>(stored + 1), std::min<int>(stored[0], kTrackEndpointNameSize - 1));
+    tracks.push_back(track);
+  }
+  CloseSongDocument();
+  ResetSongDatabase();
+  return tracks;
 }
 
 }  // namespace program_test

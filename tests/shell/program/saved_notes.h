@@ -26,4 +26,15 @@ using EventKey = std::tuple<long, int, int, int>;
 // track of the document, in the order the tracks hold them.
 std::vector<EventKey> DocumentEvents(const std::string& path, int kind);
 
+// What the document keeps of each track's row in the track list: its name, its flags (mute,
+// solo), its mode byte (record arm, channel mode) and the destination it plays to.
+struct SavedTrack {
+  std::string name;
+  int flags = 0;
+  int modeFlags = 0;
+  unsigned endpointId = 0;
+  std::string endpointName;
+};
+std::vector<SavedTrack> DocumentTracks(const std::string& path);
+
 }  // namespace program_test

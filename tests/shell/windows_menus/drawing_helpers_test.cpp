@@ -11,6 +11,7 @@
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/row_metrics.h"
+#include "toolkit/drawing/screen_bounds.h"
 #include "tests/platform/quickdraw/qd_test_support.h"
 #include "tests/test_support.h"
 
@@ -54,6 +55,38 @@ TEST_F(ColourDrawing, ColourCallsLeaveThePortAloneWhileColourDrawingIsOff) {
   GetBackColor(&back);
   EXPECT_EQ((RGBColor{0, 0, 0xFFFF}), fore);
   EXPECT_EQ(red, back);
+}
+
+// The selection colours: the highlight colour behind, black or white in front, whichever
+// stands apart from it; a 1-bit screen keeps what the port had.
+TEST_F(ColourDrawing, SelectionColoursTakeTheHighlightWithAContrastingText) {
+  const int32_t savedDepth = gScreenDepthIndex;
+  RGBColor savedHilite;
+  LMGetHiliteRGB(&savedHilite);
+  struct Case {
+    int32_t depthIndex;
+    RGBColor hilite, fore, back;
+  } cases[] = {
+      {0, {0x2000, 0x2000, 0x8000}, {0x1111, 0x2222, 0x3333}, {0x4444, 0x5555, 0x6666}},  // 1 bit: as it was
+      {1, {0x2000, 0x2000, 0x8000}, {0xFFFF, 0xFFFF, 0xFFFF}, {0x2000, 0x2000, 0x8000}},  // dark: white text
+      {3, {0xFFFF, 0xFFFF, 0x8000}, {0, 0, 0}, {0xFFFF, 0xFFFF, 0x8000}},                 // light: black text
+      {2, {0x7FFF, 0x7FFF, 0x8000}, {0, 0, 0}, {0x7FFF, 0x7FFF, 0x8000}},                 // just light
+      {2, {0x7FFF, 0x7FFF, 0x7FFF}, {0xFFFF, 0xFFFF, 0xFFFF}, {0x7FFF, 0x7FFF, 0x7FFF}},  // just dark
+  };
+  for (const Case& c : cases) {
+    gScreenDepthIndex = c.depthIndex;
+    LMSetHiliteRGB(&c.hilite);
+    RGBColor fore{0x1111, 0x2222, 0x3333}, back{0x4444, 0x5555, 0x6666};
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+    SetHiliteColors();
+    GetForeColor(&fore);
+    GetBackColor(&back);
+    EXPECT_EQ(c.fore, fore) << c.depthIndex << " " << c.hilite.red;
+    EXPECT_EQ(c.back, back) << c.depthIndex << " " << c.hilite.red;
+  }
+  gScreenDepthIndex = savedDepth;
+  LMSetHiliteRGB(&savedHilite);
 }
 
 TEST_F(ColourDrawing, LuminanceBlendAndLightness) {
