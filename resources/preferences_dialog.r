@@ -37,13 +37,13 @@ resource 'DITL' 144 "Display and options" {
   i16 24
   u32 0 i16 44 i16 14 i16 60 i16 300 u8 136 pstring "Display" u8 0  # 1
   u32 0 i16 0 i16 0 i16 0 i16 0 u8 136 u8 0  # 2
-  u32 0 i16 66 i16 24 i16 84 i16 200 u8 6 pstring "Names first" u8 0  # 3
-  u32 0 i16 86 i16 24 i16 104 i16 200 u8 6 pstring "Numbers first" u8 0  # 4
+  u32 0 i16 66 i16 24 i16 84 i16 200 u8 6 pstring "Note-off ends newest"  # 3
+  u32 0 i16 86 i16 24 i16 104 i16 200 u8 6 pstring "Note-off ends oldest"  # 4
   u32 0 i16 110 i16 24 i16 128 i16 260 u8 5 pstring "Show track numbers"  # 5
   u32 0 i16 66 i16 280 i16 84 i16 526 u8 6 pstring "Middle C is C3"  # 6
   u32 0 i16 86 i16 280 i16 104 i16 526 u8 6 pstring "Middle C is C4"  # 7
   u32 0 i16 110 i16 280 i16 128 i16 526 u8 5 pstring "Pass MIDI input through" u8 0  # 8
-  u32 0 i16 66 i16 204 i16 104 i16 260 u8 8 pstring "Order" u8 0  # 9
+  u32 0 i16 66 i16 204 i16 104 i16 260 u8 8 pstring "Repeats" u8 0  # 9
   u32 0 i16 138 i16 24 i16 156 i16 260 u8 6 pstring "Windows open in place" u8 0  # 10
   u32 0 i16 158 i16 24 i16 176 i16 260 u8 6 pstring "Windows open near the mouse" u8 0  # 11
   u32 0 i16 188 i16 24 i16 204 i16 110 u8 136 pstring "Colours:"  # 12
