@@ -17,6 +17,12 @@ std::string RectText(const Rect& r) {
          std::to_string(r.bottom);
 }
 
+std::string ItemText(DialogItemHandle handle) {
+  Str255 text{};
+  if (handle) GetDialogItemText(handle, text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
 void AppendDialogItems(std::string* out, DialogRef dialog) {
   WindowRef window = GetDialogWindow(dialog);
   for (DialogItemIndex item = 1; item <= CountDITL(dialog); ++item) {
@@ -33,7 +39,7 @@ void AppendDialogItems(std::string* out, DialogRef dialog) {
                         : -1;
     *out += "ditem " + std::to_string(item) + " " +
             RectText(Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h}) + " " + std::to_string(value) +
-            "\n";
+            " " + ItemText(handle) + "\n";
   }
 }
 

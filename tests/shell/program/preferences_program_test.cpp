@@ -2,7 +2,9 @@
 // application menu with the mouse: a radio button changed and confirmed with OK is in force at
 // once and again after quitting and starting the program; the same radio changed back, the
 // next page chosen with the page pop-up (the change kept while the dialog runs) and the dialog
-// left with Cancel changes nothing, neither in the running program nor after a restart.
+// left with Cancel changes nothing, neither in the running program nor after a restart. A
+// number typed out of its range is refused with a message, and the field keeps its last good
+// value.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -42,6 +44,26 @@ std::vector<int> DialogItem(const std::string& dump, int item) {
     if (in && n == item) return v;
   }
   return {};
+}
+
+// The item's text from the dump's "ditem" lines ("" when absent).
+std::string DialogItemText(const std::string& dump, int item) {
+  for (const std::string& line : DumpLines(dump, "ditem")) {
+    std::istringstream in(line);
+    int n = 0, skip = 0;
+    in >> n >> skip >> skip >> skip >> skip >> skip;
+    std::string text;
+    if (in && n == item) return std::getline(in >> std::ws, text) ? text : "";
+  }
+  return "";
+}
+
+// The number of alerts shown (the dump's "alerts" line); -1 without one.
+int AlertsShown(const std::string& dump) {
+  std::vector<std::string> lines = DumpLines(dump, "alerts");
+  int count = -1;
+  if (!lines.empty()) std::istringstream(lines[0]) >> count;
+  return count;
 }
 
 bool DialogShown(const std::string& dump) { return HasLine(dump, "dialog", "Preferences"); }
@@ -91,6 +113,12 @@ class PreferencesSession {
     int x = (popUp[0] + popUp[2]) / 2, y = (popUp[1] + popUp[3]) / 2;
     x_.Drag(x, y, x, y + (first[3] - first[1]), {}, 0.5);
     return DumpUntil(*program_, dumpFile_, [page](const std::string& d) { return PrefsField(d, 3) == page; });
+  }
+  void Type(const std::string& text) { x_.Type(text); }
+  void Return() { x_.Chord({}, "Return"); }
+  template <typename Pred>
+  std::string DumpWhen(Pred pred) {
+    return DumpUntil(*program_, dumpFile_, pred);
   }
   void Quit() {
     x_.Chord({"Control_L"}, "q");
@@ -152,6 +180,42 @@ TEST(PreferencesProgram, OkKeepsAChangeAfterARestartAndCancelChangesNothing) {
 
   dump = session.Start();
   EXPECT_NE(MidiPrefs(dump) & kMiddleCOctave4Bit, 0) << "Cancel changed the saved setting\n" << dump;
+  session.Quit();
+}
+
+TEST(PreferencesProgram, ANumberOutOfRangeIsRefusedWithAMessageAndTheLastGoodValueKept) {
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  PreferencesSession session(x, home);
+  constexpr int kEventBuffer = kCommonItems + 4;  // the memory page's first field, in K (0..2048)
+
+  std::string dump = session.Start();
+  dump = session.OpenPreferences(dump);
+  ASSERT_TRUE(DialogShown(dump)) << dump << session.Errors();
+  dump = session.NextPage(dump, 1);
+  dump = session.NextPage(dump, 2);
+  ASSERT_EQ(PrefsField(dump, 3), 2) << "the memory page is not shown\n" << dump;
+  ASSERT_EQ(DialogItemText(dump, kEventBuffer), "64") << dump;
+  const int alerts = AlertsShown(dump);
+  ASSERT_GE(alerts, 0) << dump;
+
+  // The first field has the focus with its text selected: typed over, then OK.
+  session.Type("5000");
+  dump = session.DumpWhen([](const std::string& d) { return DialogItemText(d, kEventBuffer) == "5000"; });
+  ASSERT_EQ(DialogItemText(dump, kEventBuffer), "5000") << dump;
+  dump = session.ClickItem(dump, kOk, [alerts](const std::string& d) { return AlertsShown(d) > alerts; });
+  ASSERT_EQ(AlertsShown(dump), alerts + 1) << "no message for the number out of range\n" << dump;
+  session.Return();
+  dump = session.DumpWhen([](const std::string& d) {
+    return DialogShown(d) && DialogItemText(d, kEventBuffer) == "64";
+  });
+  EXPECT_TRUE(DialogShown(dump)) << "the dialog did not stay open\n" << dump;
+  EXPECT_EQ(DialogItemText(dump, kEventBuffer), "64") << "the last good value is not back\n" << dump;
+  EXPECT_EQ(PrefsField(dump, 3), 2) << "the page did not stay\n" << dump;
+  dump = session.ClickItem(dump, kCancel, [](const std::string& d) { return !DialogShown(d); });
+  EXPECT_FALSE(DialogShown(dump)) << dump;
   session.Quit();
 }
 
