@@ -37,13 +37,13 @@ resource 'DITL' 144 "Display and options" {
   i16 24
   u32 0 i16 44 i16 14 i16 60 i16 300 u8 136 pstring "Display" u8 0  # 1
   u32 0 i16 0 i16 0 i16 0 i16 0 u8 136 u8 0  # 2
-  u32 0 i16 66 i16 24 i16 84 i16 200 u8 6 pstring "Names first" u8 0  # 3
-  u32 0 i16 86 i16 24 i16 104 i16 200 u8 6 pstring "Numbers first" u8 0  # 4
+  u32 0 i16 66 i16 24 i16 84 i16 200 u8 6 pstring "Note-off ends newest"  # 3
+  u32 0 i16 86 i16 24 i16 104 i16 200 u8 6 pstring "Note-off ends oldest"  # 4
   u32 0 i16 110 i16 24 i16 128 i16 260 u8 5 pstring "Show track numbers"  # 5
   u32 0 i16 66 i16 280 i16 84 i16 526 u8 6 pstring "Middle C is C3"  # 6
   u32 0 i16 86 i16 280 i16 104 i16 526 u8 6 pstring "Middle C is C4"  # 7
   u32 0 i16 110 i16 280 i16 128 i16 526 u8 5 pstring "Pass MIDI input through" u8 0  # 8
-  u32 0 i16 66 i16 204 i16 104 i16 260 u8 8 pstring "Order" u8 0  # 9
+  u32 0 i16 66 i16 204 i16 104 i16 260 u8 8 pstring "Repeats" u8 0  # 9
   u32 0 i16 138 i16 24 i16 156 i16 260 u8 6 pstring "Windows open in place" u8 0  # 10
   u32 0 i16 158 i16 24 i16 176 i16 260 u8 6 pstring "Windows open near the mouse" u8 0  # 11
   u32 0 i16 188 i16 24 i16 204 i16 110 u8 136 pstring "Colours:"  # 12
@@ -57,7 +57,7 @@ resource 'DITL' 144 "Display and options" {
   u32 0 i16 0 i16 0 i16 0 i16 0 u8 136 u8 0  # 20
   u32 0 i16 138 i16 280 i16 156 i16 526 u8 5 pstring "Stop at the song end"  # 21
   u32 0 i16 158 i16 280 i16 176 i16 526 u8 5 pstring "Record audio as AIFF"  # 22
-  u32 0 i16 216 i16 280 i16 234 i16 526 u8 5 pstring "Send to every MIDI destination"  # 23
+  u32 0 i16 216 i16 280 i16 234 i16 526 u8 5 pstring "Two or more MIDI destinations" u8 0  # 23
   u32 0 i16 236 i16 280 i16 254 i16 526 u8 5 pstring "Show the splash window"  # 24
   u32 0 i16 256 i16 280 i16 274 i16 526 u8 5 pstring "Show tool tips"  # 25
 }
@@ -104,14 +104,15 @@ resource 'DITL' 153 "About settings" {
   u32 0 i16 44 i16 14 i16 120 i16 526 u8 136 pstring "The settings are saved in the preferences file when you click OK. Cancel puts back every setting as it was when the dialog opened."
 }
 
-# Page 5: drawing options and the display refresh period.
+# Page 5: drawing options (the jukebox keeps three of its options in the same word) and the
+# display refresh period.
 resource 'DITL' 155 "Drawing" {
   i16 7
   u32 0 i16 44 i16 14 i16 60 i16 300 u8 136 pstring "Drawing" u8 0  # 1
-  u32 0 i16 66 i16 24 i16 84 i16 400 u8 5 pstring "Smooth scrolling"  # 2
-  u32 0 i16 86 i16 24 i16 104 i16 400 u8 5 pstring "Draw notes with velocity shading"  # 3
+  u32 0 i16 66 i16 24 i16 84 i16 400 u8 5 pstring "Jukebox: folder option"  # 2
+  u32 0 i16 86 i16 24 i16 104 i16 400 u8 5 pstring "Jukebox: fit columns to contents"  # 3
   u32 0 i16 106 i16 24 i16 124 i16 400 u8 5 pstring "Draw notes in one colour"  # 4
-  u32 0 i16 126 i16 24 i16 144 i16 400 u8 5 pstring "Show the song position line" u8 0  # 5
+  u32 0 i16 126 i16 24 i16 144 i16 400 u8 5 pstring "Jukebox: open the last list at start"  # 5
   u32 0 i16 160 i16 24 i16 176 i16 250 u8 136 pstring "Display refresh period (microseconds):"  # 6
   u32 0 i16 160 i16 260 i16 176 i16 340 u8 16 u8 0  # 7
   u32 0 i16 150 i16 346 i16 186 i16 362 u8 0 u8 0  # 8

@@ -1,3 +1,4 @@
+#include "application/app/startup_record.h"
 #include "application/app/startup.h"
 #include "application/app/window_help_tags.h"
 #include "application/app/window_controls.h"
@@ -325,10 +326,11 @@ void StartUpApplication(int16_t) {
   if (IsColorDrawingOn() && !gStyleColourTable) FatalResourceStop(128);
   // 22.
   InstallMenuBar();
-  // 23. The tempo of the current song into the clock; the general settings record. Interim:
-  // chord and scale presets and the start-up record check belong to subsystems not built
-  // yet. The idle clock task runs.
+  // 23. The tempo of the current song into the clock; the start-up record; the general
+  // settings record. Interim: chord and scale presets belong to subsystems not built yet.
+  // The idle clock task runs.
   RefreshTempo();
+  CheckStartupRecord();
   ApplyGeneralSettings();
   InstallClockTimer(ClockTimerIdleProc, 1);
   gStartUpReachedDevices = true;

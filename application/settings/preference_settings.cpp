@@ -14,6 +14,7 @@
 #include "application/settings/chase_dialog.h"
 #include "application/settings/preferences_dialog.h"
 #include "toolkit/windows/context_help.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "song/conductor/timebase.h"
 
 namespace {
@@ -58,7 +59,7 @@ void StoreDialogValues(PrefsSettings* s) {
   for (const PrefsNumberField& f : kMemoryPageFields)
     if (const uint32_t* value = MemoryPageValue(&v, f.item)) SetSetting(s, MemoryField(f.item), *value);
   SetSetting(s, kSetRefreshPeriod, v.refreshPeriod);
-  SetSetting(s, kSetDrawPrefs, v.drawPrefs);
+  SetSetting(s, kSetDrawPrefs, gDrawPrefs);
   SetSetting(s, kSetWindowOptions, v.windowOptions);
   SetSetting(s, kSetDisplayOption, v.displayOption);
   SetSetting(s, kSetTransportOption, v.transportOption);
@@ -78,7 +79,7 @@ void LoadDialogValues(const PrefsSettings* s) {
   uint32_t period = GetSetting(s, kSetRefreshPeriod);
   v.refreshPeriod = period == 0 ? uint32_t(kDefaultRefreshPeriod)
                                 : std::clamp<uint32_t>(period, kMinRefreshPeriod, kMaxRefreshPeriod);
-  v.drawPrefs = uint16_t(GetSetting(s, kSetDrawPrefs));
+  gDrawPrefs = uint16_t(GetSetting(s, kSetDrawPrefs));
   v.windowOptions = uint16_t(GetSetting(s, kSetWindowOptions));
   v.displayOption = uint8_t(GetSetting(s, kSetDisplayOption) & 0x1);
   v.transportOption = uint8_t(GetSetting(s, kSetTransportOption) & 0x1);

@@ -2,7 +2,10 @@
 #include "application/settings/preferences_dialog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
+#include "platform/resources/resource_manager.h"
 #include "platform/resources/resources.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
@@ -11,7 +14,9 @@
 #include "base/arithmetic.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "application/settings/preferences_pages.h"
+#include "song/model/window_redraw.h"
 #include "song/prefs/preferences_writer.h"
 #include "song/undo/undo_ring.h"
 
@@ -20,19 +25,23 @@ PreferenceValues gPreferenceValues;
 int16_t gPreferencesLastPage = 0;
 
 const PrefsNumberField kMemoryPageFields[7] = {
-    {4, 0, 2048, true},    {5, 4, 512, true},  {6, 2, 8, false},
-    {7, 4, 512, true},     {17, 0, 2000, false},
-    {20, kMinUndoLevels, kMaxUndoLevelsSetting, false},
-    {21, 0, 100000, false},
+    {4, 0, 2048, true, 8},    {5, 4, 512, true, 9},  {6, 2, 8, false, 10},
+    {7, 4, 512, true, 11},    {17, 0, 2000, false, 12},
+    {20, kMinUndoLevels, kMaxUndoLevelsSetting, false, 13},
+    {21, 0, 100000, false, 14},
 };
 
 namespace {
+
+constexpr int16_t kPrefsMessagesList = 146;
+constexpr int16_t kOutOfRangeMessage = 2;
 
 // Everything Cancel puts back. The undo level count is only applied when the dialog ends with
 // OK, so it needs no copy.
 struct PreferencesCopy {
   PreferenceValues values;
   uint16_t midiPrefs = 0;
+  uint16_t drawPrefs = 0;
   uint8_t syncMode = 0;
 };
 
@@ -40,6 +49,7 @@ PreferencesCopy TakeCopies() {
   PreferencesCopy copy;
   copy.values = gPreferenceValues;
   copy.midiPrefs = gMidiPrefs;
+  copy.drawPrefs = gDrawPrefs;
   copy.syncMode = GetSyncModeByte();
   return copy;
 }
@@ -47,6 +57,7 @@ PreferencesCopy TakeCopies() {
 void RestoreCopies(const PreferencesCopy& copy) {
   gPreferenceValues = copy.values;
   gMidiPrefs = copy.midiPrefs;
+  gDrawPrefs = copy.drawPrefs;
   SetSyncModeByte(copy.syncMode);
 }
 
@@ -87,6 +98,24 @@ int32_t ClampMemoryPageValue(const PrefsNumberField& field, int32_t shown) {
   return ClampOrBeep(field.minimum, field.maximum, shown);
 }
 
+void FormatOutOfRangeMessage(ConstStr255Param label, const PrefsNumberField& field, int32_t lastGood,
+                             Str255 message) {
+  std::string name(reinterpret_cast<const char*>(label + 1), label[0]);
+  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+  Str255 pattern;
+  GetIndString(pattern, kPrefsMessagesList, kOutOfRangeMessage);
+  std::string text(reinterpret_cast<const char*>(pattern + 1), pattern[0]);
+  const std::string parts[4] = {name, std::to_string(field.minimum), std::to_string(field.maximum),
+                                std::to_string(lastGood)};
+  for (int i = 0; i < 4; ++i) {
+    std::string key = "^" + std::to_string(i);
+    if (size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), parts[i]);
+  }
+  size_t length = std::min<size_t>(text.size(), 255);
+  message[0] = uint8_t(length);
+  std::memcpy(message + 1, text.data(), length);
+}
+
 uint32_t* MemoryPageValue(PreferenceValues* values, int16_t item) {
   switch (item) {
     case 4: return &values->eventBufferBytes;
@@ -123,5 +152,7 @@ int16_t RunPreferencesDialog() {
   else RestoreCopies(copy);
   CloseCurrentDialog();
   SetDialogFontId(font);
+  // The windows drawn again for the new drawing settings.
+  if (hit != kPrefsCancelItem) RedrawAll(1);
   return hit;
 }

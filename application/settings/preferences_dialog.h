@@ -25,7 +25,8 @@ enum : int16_t {
   kPrefsPagePopUpItem = 4,
 };
 
-// Settings the dialog edits that no other part of the program keeps yet.
+// Settings the dialog edits that no other part of the program keeps yet. (The drawing
+// preference word it edits is the drawing code's own, gDrawPrefs.)
 struct PreferenceValues {
   uint32_t eventBufferBytes = 64 * 1024;         // page 3 item 4
   uint32_t inputBufferBytes = 0xF000;            // item 5
@@ -34,7 +35,6 @@ struct PreferenceValues {
   uint32_t eventsPerPass = 100;                  // item 17
   uint32_t undoEventLimit = 20000;               // item 21
   uint32_t refreshPeriod = 100000;               // page 5 item 7, microseconds
-  uint16_t drawPrefs = 0x0400;                   // page 1 item 18, page 5 items 2..5
   uint16_t windowOptions = 0;                    // bits 0x2000 and 0x4000
   uint8_t displayOption = 0;                     // page 1 item 5
   uint8_t transportOption = 0;                   // page 1 item 21
@@ -47,13 +47,14 @@ extern PreferenceValues gPreferenceValues;
 // The page shown last, preselected at the next open.
 extern int16_t gPreferencesLastPage;
 
-// The number fields of the "Memory and Undo" page: item, range (the arrows and OK agree) and
-// whether the value is shown in kilobytes.
+// The number fields of the "Memory and Undo" page: item, range (the arrows and OK agree),
+// whether the value is shown in kilobytes, and the label item that names it.
 struct PrefsNumberField {
   int16_t item;
   int32_t minimum;
   int32_t maximum;
   bool kilobytes;
+  int16_t label;
 };
 constexpr int32_t kMinUndoLevels = 1;
 // The same bound as the preferences file's, so a saved count reads back unchanged.
@@ -61,8 +62,12 @@ constexpr int32_t kMaxUndoLevelsSetting = int32_t(kMaxUndoLevels);
 extern const PrefsNumberField kMemoryPageFields[7];
 // The field of a page item, or null.
 const PrefsNumberField* FindMemoryPageField(int16_t item);
-// A typed value held inside the field's range (a beep when it was outside).
+// A value held inside the field's range (a beep when it was outside): what the arrows step.
 int32_t ClampMemoryPageValue(const PrefsNumberField& field, int32_t shown);
+// The message that refuses a typed value outside the field's range: the field's label (its
+// colon dropped), the range and the last good value, which the field keeps.
+void FormatOutOfRangeMessage(ConstStr255Param label, const PrefsNumberField& field, int32_t lastGood,
+                             Str255 message);
 // Where values keeps memory-page item `item`; null for other items and for the undo levels
 // (item 20), which stay pending until OK.
 uint32_t* MemoryPageValue(PreferenceValues* values, int16_t item);

@@ -7,6 +7,7 @@
 #include "sequencer/transport/playback_stop.h"
 #include "base/app_state.h"
 #include "base/arithmetic.h"
+#include "base/error_report.h"
 #include "base/event_records.h"
 #include "toolkit/dialogs/color_swatches.h"
 #include "toolkit/dialogs/dialog_arrows.h"
@@ -15,6 +16,7 @@
 #include "toolkit/dialogs/note_names.h"
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "application/settings/preference_settings.h"
 #include "application/settings/preferences_dialog.h"
 #include "song/prefs/preferences_writer.h"
@@ -58,17 +60,39 @@ bool IsEndingHit() {
          gDialogItemHit == kPrefsPagePopUpItem;
 }
 
+// A typed number outside its field's range is refused: the message names the field, its
+// range and the last good value, which the field shows again with its text selected and the
+// focus; the page stays. True when the typed value is inside the range.
+bool CheckNumberField(const PrefsNumberField& f, int32_t lastGood) {
+  int32_t typed = GetDialogItemNumber(f.item);
+  if (typed >= f.minimum && typed <= f.maximum) return true;
+  Str255 message;
+  FormatOutOfRangeMessage(GetDialogItemString(f.label), f, lastGood, message);
+  ShowAlertText(message);
+  SetDialogItemNumber(lastGood, f.item);
+  SelectDialogItemAllText(f.item);
+  gDialogFocusItem = uint32_t(f.item);
+  return false;
+}
+
 // Runs the page's loop: handle(hit) for every hit that does not end the page; item 3 applies
-// the clock source and the page goes on. A dialog that went away counts as cancelled.
-int16_t RunPageLoop(void (*handle)()) {
+// the clock source and the page goes on. OK and a page change first check the page's typed
+// numbers (check), and a refused one keeps the page. A dialog that went away counts as
+// cancelled.
+int16_t RunPageLoop(void (*handle)(), bool (*check)()) {
   for (;;) {
     RunModalDialog();
     if (!gCurrentDialog || !IsValidDialog(gCurrentDialog)) return kPrefsCancelItem;
-    if (IsEndingHit()) return gDialogItemHit;
+    if (IsEndingHit()) {
+      if (gDialogItemHit == kPrefsCancelItem || check()) return gDialogItemHit;
+      continue;
+    }
     if (gDialogItemHit == kPrefsApplyClockItem) ApplyPendingClockSource();
     else handle();
   }
 }
+
+bool NothingToCheck() { return true; }
 
 // --- Page 0: display and options -----------------------------------------------------------
 
@@ -80,7 +104,7 @@ BitItem* DisplayBits() {
   static BitItem items[kDisplayBitCount];
   items[0] = {5, nullptr, &V().displayOption, 0x1, false};
   items[1] = {17, &V().windowOptions, nullptr, 0x4000, false};
-  items[2] = {18, &V().drawPrefs, nullptr, 0x0400, true};
+  items[2] = {18, &gDrawPrefs, nullptr, 0x0400, true};
   items[3] = {19, &gMidiPrefs, nullptr, 0x0010, false};
   items[4] = {21, nullptr, &V().transportOption, 0x1, false};
   items[5] = {22, &gMidiPrefs, nullptr, 0x0080, false};
@@ -215,6 +239,12 @@ void HandleMemoryHit() {
   if (f) RunRepeatButtonForFocus(f->minimum, f->maximum);
 }
 
+bool CheckMemoryPage() {
+  for (const PrefsNumberField& f : kMemoryPageFields)
+    if (!CheckNumberField(f, ShownValue(f))) return false;
+  return true;
+}
+
 void StoreMemoryPage() {
   StopIfPlaying(false);
   for (const PrefsNumberField& f : kMemoryPageFields) {
@@ -227,11 +257,15 @@ void StoreMemoryPage() {
 // --- Page 4: drawing -----------------------------------------------------------------------
 
 const BitItem kDrawingBits[] = {
-    {2, &gPreferenceValues.drawPrefs, nullptr, 0x8000, false},
-    {3, &gPreferenceValues.drawPrefs, nullptr, 0x4000, false},
-    {4, &gPreferenceValues.drawPrefs, nullptr, 0x2000, false},
-    {5, &gPreferenceValues.drawPrefs, nullptr, 0x1000, false},
+    {2, &gDrawPrefs, nullptr, 0x8000, false},
+    {3, &gDrawPrefs, nullptr, 0x4000, false},
+    {4, &gDrawPrefs, nullptr, 0x2000, false},
+    {5, &gDrawPrefs, nullptr, 0x1000, false},
 };
+
+const PrefsNumberField kRefreshPeriodField{7, kMinRefreshPeriod, kMaxRefreshPeriod, false, 6};
+
+bool CheckDrawingPage() { return CheckNumberField(kRefreshPeriodField, int32_t(V().refreshPeriod)); }
 
 void ShowDrawingPage() {
   ShowBits(kDrawingBits, 4);
@@ -257,15 +291,16 @@ void HandleNothing() {}
 struct PageProcs {
   void (*show)();
   void (*handle)();
+  bool (*check)();
   void (*store)();
 };
 
 const PageProcs kPages[kPreferencesPageCount] = {
-    {ShowDisplayPage, HandleDisplayHit, StoreDisplayPage},
-    {ShowClockPage, HandleClockHit, StoreClockPage},
-    {ShowMemoryPage, HandleMemoryHit, StoreMemoryPage},
-    {HandleNothing, HandleNothing, HandleNothing},
-    {ShowDrawingPage, HandleDrawingHit, StoreDrawingPage},
+    {ShowDisplayPage, HandleDisplayHit, NothingToCheck, StoreDisplayPage},
+    {ShowClockPage, HandleClockHit, NothingToCheck, StoreClockPage},
+    {ShowMemoryPage, HandleMemoryHit, CheckMemoryPage, StoreMemoryPage},
+    {HandleNothing, HandleNothing, NothingToCheck, HandleNothing},
+    {ShowDrawingPage, HandleDrawingHit, CheckDrawingPage, StoreDrawingPage},
 };
 
 }  // namespace
@@ -275,7 +310,7 @@ int16_t RunPreferencesPage(int16_t page) {
   const PageProcs& procs = kPages[page];
   sShownPage = page;
   procs.show();
-  int16_t hit = RunPageLoop(procs.handle);
+  int16_t hit = RunPageLoop(procs.handle, procs.check);
   if (hit != kPrefsCancelItem) procs.store();
   sShownPage = -1;
   return hit;

@@ -1,5 +1,6 @@
 #include "application/state_dump/state_dump.h"
 #include "application/state_dump/counter_state_dump.h"
+#include "application/state_dump/dialog_state_dump.h"
 #include "application/state_dump/edit_state_dump.h"
 #include "application/state_dump/editor_state_dump.h"
 #include "application/state_dump/tempo_state_dump.h"
@@ -148,8 +149,9 @@ void AppendMenuPlaces(std::string* out, MenuID id) {
   }
 }
 
-// The File, Transform, Tools and Window menus.
+// The application, File, Transform, Tools and Window menus.
 void AppendFileMenu(std::string* out) {
+  AppendMenuPlaces(out, kAppMenuId);
   AppendMenuPlaces(out, kFileMenuId);
   AppendMenuPlaces(out, kTransformMenuId);
   AppendMenuPlaces(out, kToolsMenuId);
@@ -211,6 +213,7 @@ std::string FormatStateDump() {
   AppendPaneNotes(&out);
   AppendFileMenu(&out);
   AppendNibDialog(&out);
+  AppendDialogStateDump(&out);
   out += "alerts " + std::to_string(CountAlertsShown()) + " " + std::to_string(GetLastAlertId()) + "\n";
   AppendSync(&out);
   AppendTransport(&out);

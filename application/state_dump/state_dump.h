@@ -12,13 +12,15 @@
 //                                   each program window, its content in global coordinates
 //   menu <id> <left> <top> <right> <bottom> <title>
 //   item <menu id> <number> <left> <top> <right> <bottom> <text>
-//                                   the File menu's title in the bar and its items where
-//                                   they show when it opens (global coordinates)
+//                                   the application, File, Transform, Tools and Window menus'
+//                                   titles in the bar and their items where they show when
+//                                   they open (global coordinates)
 //   sync <source> <clock out> <frame-rate code>
 //                                   the sync source; "sync-outputs" when MIDI clock goes to
 //                                   the sync outputs, else the clock's send procedure id
 //   open <kind> <result>            the open dispatch's last kind byte and result
 //   transport <playing 0/1> <tick>  whether the clock plays, and the song position
+// the classic dialog's and the preferences' lines (dialog_state_dump.h),
 // the lines of playing from the main editor (transport_state_dump.h)
 // and the main editor's lines (application/state_dump/editor_state_dump.h).
 // The file is replaced whole each time, so a reader never sees half of it.

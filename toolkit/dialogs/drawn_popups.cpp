@@ -16,6 +16,7 @@
 #include "platform/text/pascal_strings.h"
 #include "platform/windows/appearance.h"
 #include "platform/windows/windows.h"
+#include "sequencer/midi/coremidi_driver.h"
 #include "base/app_state.h"
 #include "base/app_strings.h"
 #include "base/event_records.h"
@@ -30,7 +31,6 @@
 
 PopUpBuildState gPopUp;
 int32_t gPopUpChoice = -1;
-uint8_t gPopUpPreferences = 0;
 
 namespace {
 
@@ -337,7 +337,7 @@ void GetPopUpItemText(int32_t n, Str255 text) {
 
 int32_t PopUpMenuEx(int16_t v, int16_t h, int32_t current, bool contextual) {
   gPopUpChoice = -1;
-  if (gPopUp.specialMode == 0 && (gPopUpPreferences & kPrefStandardPopUps)) {
+  if (gPopUp.specialMode == 0 && (gMidiPrefs & kPrefStandardPopUps)) {
     int32_t result = ShowStandardPopUp(v, h, current);
     DisposeItemText();
     return result;

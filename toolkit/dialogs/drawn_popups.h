@@ -47,9 +47,9 @@ enum : uint32_t { kPopUpGlyphMode = 1 };
 extern PopUpBuildState gPopUp;
 // The zero-based chosen item, -1 for none.
 extern int32_t gPopUpChoice;
-// The user's pop-up preferences: bit 0x10 asks for standard menus instead of drawn ones.
-extern uint8_t gPopUpPreferences;
-constexpr uint8_t kPrefStandardPopUps = 0x10;
+// The bit of the MIDI preference word (gMidiPrefs, the Preferences dialog's first page) that
+// asks for standard menus instead of drawn pop-ups.
+constexpr uint16_t kPrefStandardPopUps = 0x10;
 
 // Starts a pop-up's items. It leaves the pop-up window's port current (the items are measured
 // there): take a local point to the screen before calling it.

@@ -2,15 +2,11 @@
 
 #include "platform/quickdraw/text.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/list_font.h"
 #include "toolkit/windows/window_appearance.h"
 #include "song/documents/document_hooks.h"
-#include "song/model/window_redraw.h"
 
-void SetDocumentFont(ConstStr255Param name) {
-  SetDefaultFontByName(name);
-  UpdateDefaultFontInfo();
-  RedrawAll(1);
-}
+void SetDocumentFont(ConstStr255Param name) { SetListFontByName(name, gDefaultFontSize, true); }
 
 void ApplyDocumentAppearance(int16_t styleId) {
   gCurrentStyleId = styleId;

@@ -5,7 +5,8 @@
 
 #include "platform/memory/mac_types.h"
 
-// The program's font becomes the named family; the windows are drawn again with it.
+// The list font becomes the named family (SetListFontByName at the present size); the
+// windows are laid out and drawn again with it.
 void SetDocumentFont(ConstStr255Param name);
 // The document's window appearance style becomes the current one and is set up again.
 void ApplyDocumentAppearance(int16_t styleId);

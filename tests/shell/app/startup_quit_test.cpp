@@ -28,6 +28,9 @@
 #include "application/app/app_entry.h"
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
+#include "application/app/startup_record.h"
+#include "base/bmid_resources.h"
+#include "platform/resources/resource_manager.h"
 #include "base/audio_setup_output.h"
 #include "base/error_report.h"
 #include "base/error_report_hooks.h"
@@ -44,6 +47,7 @@
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/screen.h"
 #include "base/bmid_resources.h"
+#include "platform/resources/resource_manager.h"
 #include "base/preferences_file.h"
 #include "base/resource_files.h"
 #include "toolkit/drawing/row_metrics.h"
@@ -274,6 +278,46 @@ TEST_F(StartupQuitTest, ADamagedGeneralSettingsRecordChangesNothing) {
     EXPECT_EQ(10, gDefaultFontSize);
     EXPECT_EQ(kDefaultTicksPerQuarter, gTicksPerQuarter);
     EXPECT_EQ(4, CurrentSongMeter().beats);
+    QuitApplication(0);
+  }
+  ResetProgramSettings();
+}
+
+// The start-up record: a copy in the preferences file that is damaged is passed over for the
+// application's, and the launch marker the preferences keep ends up 1 after every start.
+TEST_F(StartupQuitTest, TheStartupRecordIsCheckedAndItsLaunchMarkerSet) {
+  struct Case {
+    int32_t length;  // of the copy put into the preferences file (0: none)
+    uint32_t marker;
+    bool keptInPrefs;  // a good record with marker 1 is in the preferences file afterwards
+  } cases[] = {{0, 0, false}, {10, 1, true}, {543, 1, true}, {kStartupRecordSize, 0, true},
+               {kStartupRecordSize, 7, true}, {kStartupRecordSize, 1, true}};
+  StartUpApplication(40);
+  QuitApplication(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    ASSERT_EQ(noErr, UsePrefsResFile());
+    RemoveSettingsResource(kStartupRecordId);
+    if (c.length) {
+      Handle copy = NewHandleClear(c.length);
+      if (c.length >= 8) WriteU32BE(*copy + kLaunchMarkerOffset, c.marker);
+      ASSERT_EQ(noErr, WriteBMIDResource(&copy, kStartupRecordId, nullptr, true));
+      DisposeHandle(copy);
+    }
+    CloseResFileUseApp(gPrefsResFile);
+    gPrefsResFile = -1;
+
+    gQuitFlag = 0;
+    StartUpApplication(40);
+    ASSERT_EQ(noErr, UsePrefsResFile());
+    Handle kept = Get1Resource(kSettingsResType, kStartupRecordId);
+    EXPECT_EQ(c.keptInPrefs, kept != nullptr);
+    if (kept) {
+      EXPECT_EQ(kStartupRecordSize, GetHandleSize(kept));
+      EXPECT_EQ(1u, ReadU32BE(*kept + kLaunchMarkerOffset));
+      ReleaseResource(kept);
+    }
+    UseAppResFile();
     QuitApplication(0);
   }
   ResetProgramSettings();

@@ -7,6 +7,7 @@
 #include "application/settings/chase_dialog.h"
 #include "application/settings/preference_settings.h"
 #include "application/settings/preferences_dialog.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "tests/shell/app/app_fixture.h"
 
 namespace app_test {
@@ -20,7 +21,6 @@ void ExpectSameValues(const PreferenceValues& a, const PreferenceValues& b) {
   EXPECT_EQ(a.eventsPerPass, b.eventsPerPass);
   EXPECT_EQ(a.undoEventLimit, b.undoEventLimit);
   EXPECT_EQ(a.refreshPeriod, b.refreshPeriod);
-  EXPECT_EQ(a.drawPrefs, b.drawPrefs);
   EXPECT_EQ(a.windowOptions, b.windowOptions);
   EXPECT_EQ(a.displayOption, b.displayOption);
   EXPECT_EQ(a.transportOption, b.transportOption);
@@ -39,7 +39,7 @@ TEST_F(AppTest, DialogSettingsSurviveQuitAndRestart) {
   v.eventsPerPass = 1500;
   v.undoEventLimit = 777;
   v.refreshPeriod = 222000;
-  v.drawPrefs = 0x9000;
+  gDrawPrefs = 0x9400;  // the drawing code's own word, classic text among its bits
   v.windowOptions = 0x6000;
   v.displayOption = 1;
   v.transportOption = 1;
@@ -53,6 +53,7 @@ TEST_F(AppTest, DialogSettingsSurviveQuitAndRestart) {
   gMidiPrefs = uint16_t(gMidiPrefs ^ 0x0080);
   const uint16_t midi = gMidiPrefs;
   QuitApplication(0);
+  gDrawPrefs = 0;
 
   gPreferenceValues = PreferenceValues{};
   gChaseFilter = kChaseFilterDefault;
@@ -60,12 +61,14 @@ TEST_F(AppTest, DialogSettingsSurviveQuitAndRestart) {
   gMidiPrefs = uint16_t(midi ^ 0x0080);
   StartUpApplication(40);
   ExpectSameValues(gPreferenceValues, saved);
+  EXPECT_EQ(gDrawPrefs, 0x9400);
   EXPECT_EQ(gChaseFilter, 0x8412);
   EXPECT_EQ(gChaseSettings.rangeBars, 12);
   EXPECT_EQ(gChaseSettings.pauseTicks, 30);
   EXPECT_EQ(gChaseSettings.burstCount, 4);
   EXPECT_EQ(gMidiPrefs & 0x00FE, midi & 0x00FE);
   QuitApplication(0);
+  gDrawPrefs = 0;
 }
 
 TEST(DialogSettingsRecord, ValuesFromAFileStayInsideTheDialogsRanges) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "sequencer/midi/coremidi_driver.h"
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
 #include "platform/menus/menus.h"
@@ -128,7 +129,7 @@ TEST_F(DrawnPopUpTest, ColumnsBeyondTheScreenScrollOutOfView) {
 }
 
 TEST_F(DrawnPopUpTest, ThePreferenceAsksForAStandardMenu) {
-  gPopUpPreferences = kPrefStandardPopUps;
+  gMidiPrefs |= kPrefStandardPopUps;
   static const unsigned char kNoTitle[] = {0};
   for (int target : {2, 1}) {  // item 1 is disabled
     Build(4);

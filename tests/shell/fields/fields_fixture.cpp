@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "sequencer/midi/coremidi_driver.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/host_input.h"
 #include "platform/quickdraw/ports.h"
@@ -112,7 +113,7 @@ void FieldsTest::SetUp() {
   SetPortWindowPort(window_);
   ResetValueField();
   gPopUpChoice = -1;
-  gPopUpPreferences = 0;
+  gMidiPrefs &= uint16_t(~kPrefStandardPopUps);
 }
 
 void FieldsTest::TearDown() {

@@ -1,9 +1,11 @@
 // The Preferences dialog from the program's own resources, driven by posted input: edits on
 // several pages are all put back by Cancel, kept by OK, colours picked from the swatches of
-// the first page likewise, and the number fields of the memory page (the undo levels among
-// them) stay inside one range for the arrows and for OK.
+// the first page likewise; the number fields of the memory page (the undo levels among them)
+// stay inside one range for the arrows, and a typed number outside it is refused with a
+// message while the field keeps its last good value.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/dialogs/color_picker.h"
@@ -12,6 +14,7 @@
 #include "base/app_state.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "application/settings/preferences_dialog.h"
 #include "song/prefs/preferences_writer.h"
 #include "song/prefs/startup_settings.h"
@@ -35,14 +38,18 @@ class PreferencesDialogTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     ResetDialogState();
-    resources = std::make_unique<ScopedResources>(
-        zarin_test::ReadWholeFile(ZARIN_PREFERENCES_DIALOG_SOURCE));
+    InstallErrorReportHooks();
+    resources = std::make_unique<ScopedResources>(zarin_test::ReadWholeFile(ZARIN_PREFERENCES_DIALOG_SOURCE) +
+                                                  zarin_test::ReadWholeFile(ZARIN_PREFERENCES_TEXTS_SOURCE) +
+                                                  zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
     savedMidiPrefs = gMidiPrefs;
+    savedDrawPrefs = gDrawPrefs;
     gPreferenceValues = PreferenceValues{};
     AllocateUndoRing(kDefaultUndoLevels);
   }
   void TearDown() override {
     gMidiPrefs = savedMidiPrefs;
+    gDrawPrefs = savedDrawPrefs;
     gPreferenceValues = PreferenceValues{};
     AllocateUndoRing(kDefaultUndoLevels);
     resources.reset();
@@ -58,6 +65,7 @@ class PreferencesDialogTest : public UiTest {
   }
   std::unique_ptr<ScopedResources> resources;
   uint16_t savedMidiPrefs = 0;
+  uint16_t savedDrawPrefs = 0;
 };
 
 // Chooses a page: the pop-up opens with its current item under the mouse, so a click on it
@@ -94,6 +102,7 @@ WhenDialogUp::Step Arrow(int16_t pageItem, bool up) {
 
 TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
   gMidiPrefs = 0x0008;
+  gDrawPrefs = 0;
   PreferenceValues before = gPreferenceValues;
   EXPECT_EQ(Run({Click(19), Click(18), Click(7),          // display page: bits and middle C
                  GoToPage(2), Type(20, "5"), Type(5, "100"),  // memory page
@@ -103,7 +112,7 @@ TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
                 0),
             kPrefsCancelItem);
   EXPECT_EQ(gMidiPrefs, 0x0008);
-  EXPECT_EQ(gPreferenceValues.drawPrefs, before.drawPrefs);
+  EXPECT_EQ(gDrawPrefs, 0);
   EXPECT_EQ(gPreferenceValues.inputBufferBytes, before.inputBufferBytes);
   EXPECT_EQ(gUndoLevels, kDefaultUndoLevels);
   EXPECT_EQ(gPreferencesLastPage, 1);  // the page shown last is kept for the next open
@@ -112,7 +121,7 @@ TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
 TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
   gMidiPrefs = 0;
   EXPECT_EQ(Run({Click(19), Click(7),                      // display page
-                 GoToPage(2), Type(20, "12"), Type(5, "3000"), Type(6, "1"),
+                 GoToPage(2), Type(20, "12"), Type(5, "300"), Type(6, "3"),
                  GoToPage(4), Click(3),
                  Press(kPrefsOkItem)},
                 0),
@@ -120,9 +129,9 @@ TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
   EXPECT_EQ(gMidiPrefs, 0x0010 | 0x0004);
   EXPECT_EQ(gUndoLevels, 12);
   ASSERT_NE(gUndoRing, nullptr);
-  EXPECT_EQ(gPreferenceValues.inputBufferBytes, 512u * 1024);  // held at 512 K
-  EXPECT_EQ(gPreferenceValues.bufferCount, 2u);
-  EXPECT_EQ(gPreferenceValues.drawPrefs & 0x4000, 0x4000);
+  EXPECT_EQ(gPreferenceValues.inputBufferBytes, 300u * 1024);
+  EXPECT_EQ(gPreferenceValues.bufferCount, 3u);
+  EXPECT_EQ(gDrawPrefs & 0x4000, 0x4000);  // the drawing code's own word
 }
 
 TEST_F(PreferencesDialogTest, ApplyClockTakesEffectAtOnceAndTheDialogGoesOn) {
@@ -219,9 +228,6 @@ TEST_F(PreferencesDialogTest, UndoLevelsStayWithinOneToTenTwentyFour) {
                {100000, 1024}};
   for (const Case& c : cases) EXPECT_EQ(ClampMemoryPageValue(*undo, c.typed), c.stored) << c.typed;
 
-  // Typed 0 and OK: one level, never none.
-  Run({Type(20, "0"), Press(kPrefsOkItem)}, 2);
-  EXPECT_EQ(gUndoLevels, 1);
   // The arrows stop at the same ends.
   Run({Type(20, "1"), Click(20), Arrow(1, false), Press(kPrefsOkItem)}, 2);
   EXPECT_EQ(gUndoLevels, 1);
@@ -245,6 +251,83 @@ TEST_F(PreferencesDialogTest, EveryMemoryFieldHasOneRangeForArrowsAndOk) {
     EXPECT_EQ(ClampMemoryPageValue(*f, c.low), c.low) << c.item;
   }
   EXPECT_EQ(FindMemoryPageField(8), nullptr);
+}
+
+// The field's text as the dialog shows it.
+std::string PageItemText(DialogRef dialog, int16_t pageItem) {
+  return classic_dialog_test::ItemText(dialog, DialogItemIndex(kBase + pageItem));
+}
+
+// A typed number outside its range, on OK or on a page change: one message, the dialog stays
+// on the page with the last good value in the field, and nothing of the refused value is kept.
+TEST_F(PreferencesDialogTest, ANumberOutOfRangeIsRefusedAndTheLastGoodValueKept) {
+  struct Case {
+    int16_t page, item;
+    const char* typed;
+    const char* kept;  // what the field shows after the message
+    bool byPageChange;
+  } cases[] = {
+      {2, 20, "0", "48", false},       // undo levels: never none
+      {2, 20, "1025", "48", true},     // nor more than the file keeps
+      {2, 5, "3000", "60", false},     // the MIDI input buffer in K (60 K = 0xF000 bytes)
+      {2, 6, "1", "6", true},          // the buffer count
+      {2, 21, "100001", "20000", false},
+      {4, 7, "9999", "100000", false},  // the refresh period
+      {4, 7, "500001", "100000", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in item " + std::to_string(c.item));
+    gPreferenceValues = PreferenceValues{};
+    AllocateUndoRing(kDefaultUndoLevels);
+    int32_t alerts = CountAlertsShown();
+    static std::string shownAfter;
+    static int32_t alertsAfter;
+    shownAfter.clear();
+    int16_t item = c.item;
+    WhenDialogUp::Step leave = c.byPageChange ? GoToPage(c.page == 2 ? 4 : 2) : Press(kPrefsOkItem);
+    EXPECT_EQ(Run({Type(item, c.typed), leave,
+                   [](DialogRef alert) { PostReturn(); (void)alert; },
+                   [item](DialogRef dialog) {
+                     shownAfter = PageItemText(dialog, item);
+                     alertsAfter = CountAlertsShown();
+                     ClickItem(dialog, kPrefsOkItem);
+                   }},
+                  c.page),
+              kPrefsOkItem);
+    EXPECT_EQ(alertsAfter, alerts + 1) << "one message for the refused number";
+    EXPECT_EQ(shownAfter, c.kept);
+    EXPECT_EQ(gPreferencesLastPage, c.page) << "the page stays";
+    EXPECT_EQ(gUndoLevels, kDefaultUndoLevels);
+    const PreferenceValues standard;
+    EXPECT_EQ(gPreferenceValues.inputBufferBytes, standard.inputBufferBytes);
+    EXPECT_EQ(gPreferenceValues.bufferCount, standard.bufferCount);
+    EXPECT_EQ(gPreferenceValues.undoEventLimit, standard.undoEventLimit);
+    EXPECT_EQ(gPreferenceValues.refreshPeriod, standard.refreshPeriod);
+  }
+}
+
+TEST(PreferencesMessages, TheRefusalNamesTheFieldItsRangeAndTheKeptValue) {
+  ScopedResources texts(zarin_test::ReadWholeFile(ZARIN_PREFERENCES_TEXTS_SOURCE));
+  struct Case {
+    const char* label;
+    int16_t item;
+    int32_t kept;
+    const char* message;
+  } cases[] = {
+      {"Undo levels:", 20, 48, "Undo levels must be between 1 and 1024. The last good value, 48, is kept."},
+      {"MIDI input buffer (K):", 5, 60,
+       "MIDI input buffer (K) must be between 4 and 512. The last good value, 60, is kept."},
+      {"Buffers", 6, 6, "Buffers must be between 2 and 8. The last good value, 6, is kept."},
+  };
+  for (const Case& c : cases) {
+    const PrefsNumberField* f = FindMemoryPageField(c.item);
+    ASSERT_NE(f, nullptr);
+    Str255 label, message;
+    label[0] = uint8_t(std::strlen(c.label));
+    std::memcpy(label + 1, c.label, label[0]);
+    FormatOutOfRangeMessage(label, *f, c.kept, message);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(message + 1), message[0]), c.message);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/windows/windows.h"
 #include "plugins/plugin_host_commands.h"
 #include "sequencer/transport/engine_options.h"
+#include "toolkit/windows/list_font.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/drawing/track_row_font.h"
@@ -178,6 +179,8 @@ class RowFont : public ResourceFixture {
   void TearDown() override {
     ReleaseBarHeaderIcon();
     gDefaultFontSize = savedSize_;
+    gDefaultFontId = savedFont_;
+    gTrackRowHeight = savedRow_;
     gStandardLineHeight = savedLine_;
     gPaneTopMargin = savedMargin_;
     UpdateDefaultFontInfo();
@@ -189,7 +192,32 @@ class RowFont : public ResourceFixture {
     return int16_t(info.ascent + info.descent + info.leading);
   }
   int16_t savedSize_ = gDefaultFontSize, savedLine_ = gStandardLineHeight, savedMargin_ = gPaneTopMargin;
+  int16_t savedFont_ = gDefaultFontId, savedRow_ = gTrackRowHeight;
 };
+
+// The list font: font 0 is font 1 at 9 points; a size of 0 or less gives 9, above 16 gives 16;
+// the track rows are never lower than a list line.
+TEST_F(RowFont, TheListFontKeepsItsSizeWithinOneToSixteenAndTheRowsFollow) {
+  struct Case {
+    int16_t id, size, wantId, wantSize;
+  } cases[] = {{0, 12, 1, 9}, {4, 0, 4, 9}, {4, -3, 4, 9}, {4, 17, 4, 16},
+               {4, 200, 4, 16}, {4, 16, 4, 16}, {1, 12, 1, 12}};
+  for (const Case& c : cases) {
+    gTrackRowHeight = 11;
+    SetListFont(c.id, c.size, false);
+    EXPECT_EQ(c.wantId, gDefaultFontId) << c.id << " " << c.size;
+    EXPECT_EQ(c.wantSize, gDefaultFontSize) << c.id << " " << c.size;
+    EXPECT_GE(gTrackRowHeight, gStandardLineHeight) << c.id << " " << c.size;
+  }
+  // By name: an empty name is font 1; a long name is kept to 63 characters.
+  SetListFontByName(PStr(""), 10, false);
+  EXPECT_EQ(1, gDefaultFontId);
+  EXPECT_EQ(10, gDefaultFontSize);
+  const std::string longName(70, 'x');
+  SetListFontByName(PStr(longName.c_str()), 10, false);
+  EXPECT_EQ(kMaxListFontName, gListFontName[0]);
+  EXPECT_EQ(1, gDefaultFontId) << "no family of that name";
+}
 
 TEST_F(RowFont, TheFontStepsIntoTheRowRangeAndTheHeightsFollow) {
   gDefaultFontSize = 72;
