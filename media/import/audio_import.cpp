@@ -82,6 +82,25 @@ OSErr ConvertSourceToAiff(const FSSpec* file, bool textLike, FSSpec* converted) 
   return err;
 }
 
+// A folder that refused the new file: the check before the conversion passed (a permission
+// the writer meets only when it creates, a user the system lets past), the write did not.
+bool IsRefusedWrite(OSErr err) {
+  return err == permErr || err == wrPermErr || err == wPrErr || err == vLckdErr || err == afpAccessDenied;
+}
+
+// The source's sound as a new AIFF file in the media folder. When the source's own folder was
+// taken as that folder and refuses the file, the folder is dropped and the user chooses one,
+// as for a folder the check finds locked.
+OSErr ConvertSource(const FSSpec* file, OSType fileType, bool allowText, bool besideSource, FSSpec* converted) {
+  bool textLike = fileType == FourCC("TEXT") || fileType == FourCC("UNKN");
+  bool ogg = IsOggType(fileType, allowText);
+  OSErr err = ogg ? DecodeOggSource(file, converted) : ConvertSourceToAiff(file, textLike, converted);
+  if (!besideSource || !IsRefusedWrite(err)) return err;
+  gMediaFolderVRefNum = 0;
+  gMediaFolderDirID = 0;
+  return ogg ? DecodeOggSource(file, converted) : ConvertSourceToAiff(file, textLike, converted);
+}
+
 struct ImportTarget {
   const FSSpec* file;
   uint16_t flags;
@@ -168,15 +187,12 @@ OSErr ImportAudioFile(const FSSpec* file, int32_t position, bool intoCurrentTrac
     if (OSErr err = FSpGetFInfo(file, &info)) return err;
     fileType = info.fdType;
   }
-  if (gMediaFolderVRefNum == 0) SetMediaDestinationFolder(file);
+  bool besideSource = gMediaFolderVRefNum == 0 && SetMediaDestinationFolder(file) == noErr;
   FSSpec source = *file;
   bool converted = !IsStreamableType(fileType);
   if (converted) {
-    bool textLike = fileType == FourCC("TEXT") || fileType == FourCC("UNKN");
     if (fileType == FourCC("TEXT") && !allowText) return kNotAudioFileErr;
-    OSErr err = IsOggType(fileType, allowText) ? DecodeOggSource(file, &source)
-                                                : ConvertSourceToAiff(file, textLike, &source);
-    if (err != noErr) return err;
+    if (OSErr err = ConvertSource(file, fileType, allowText, besideSource, &source)) return err;
   }
   if (setter && gCurrentSong) {
     if (OSErr err = RunUndoableEditClearingScope(setter)) {

@@ -319,31 +319,66 @@ bool ConfirmReplace(ConstStr255Param name) {
 }
 
 // A typed name without an extension gets the document's, unless it names a file of the
-// shown folder as it stands (the user picked that one).
-void AddDocumentExtension(Str255 name) {
+// folder as it stands (the user picked that one).
+void AddDocumentExtension(const std::string& folder, Str255 name) {
   ConstStr255Param extension = gNav->run->options->fileExtension;
   if (extension[0] == 0 || name[0] == 0 || std::memchr(name + 1, '.', name[0])) return;
   if (size_t(name[0]) + 1 + extension[0] > kMaxMacNameLength) return;
   FSSpec existing;
-  if (FSMakeFSSpec(kZarinVRefNum, DirIDForPath(gNav->folder), name, &existing) == noErr) return;
+  if (FSMakeFSSpec(kZarinVRefNum, DirIDForPath(folder), name, &existing) == noErr) return;
   name[++name[0]] = '.';
   std::memcpy(name + name[0] + 1, extension + 1, extension[0]);
   name[0] = UInt8(name[0] + extension[0]);
 }
 
-// The name field's text as a file in the shown folder (with the document extension added);
-// false (with a beep) for an empty or impossible name, or the name of a folder; false too
-// when an existing file is not to be replaced.
+// The typed path as a host path: "~" is the home folder, a relative path starts in the
+// shown folder.
+std::string TypedPath(const std::string& typed) {
+  const char* home = std::getenv("HOME");
+  if (typed[0] == '~' && home && (typed.size() == 1 || typed[1] == '/')) return NormalizePath(home + typed.substr(1));
+  return NormalizePath(typed[0] == '/' ? typed : HostJoinPath(gNav->folder, typed));
+}
+
+// A name typed with '/' is a path (from the shown folder, "~" or absolute), unless it names a
+// file listed there as it stands: the file goes into the path's folder, never into the shown
+// one under a name that holds the path. False when the path's folder does not exist.
+bool SplitTypedSavePath(Str255 name, std::string* folder) {
+  *folder = gNav->folder;
+  bool path = (name[0] > 0 && name[1] == '~') || std::memchr(name + 1, '/', name[0]);
+  FSSpec listed;
+  if (!path || FSMakeFSSpec(kZarinVRefNum, DirIDForPath(*folder), name, &listed) == noErr) return true;
+  std::string full = TypedPath(FromPString(name));
+  bool isFolder = false;
+  *folder = HostParentPath(full);
+  if (!HostPathExists(*folder, &isFolder) || !isFolder) return false;
+  if (HostPathExists(full, &isFolder) && isFolder) *folder = full;
+  std::string leaf = *folder == full ? "" : HostLastComponent(full);
+  name[0] = UInt8(std::min<size_t>(leaf.size(), 255));
+  std::memcpy(name + 1, leaf.data(), name[0]);
+  return true;
+}
+
+// The name field's text as a file in the shown folder, or in the folder of a typed path
+// (with the document extension added); false (with a beep) for an empty or impossible name,
+// a missing folder, or the name of a folder (a typed folder is shown); false too when an
+// existing file is not to be replaced.
 bool ChooseSaveName() {
   Str255 name;
   GetDialogItemText(ItemHandle(kNavNameItem), name);
-  AddDocumentExtension(name);
+  std::string folder;
+  if (!SplitTypedSavePath(name, &folder)) return SysBeep(1), false;
+  if (name[0] == 0 && folder != gNav->folder) {
+    ShowFolder(folder, "");
+    ClearField();
+    return false;
+  }
+  AddDocumentExtension(folder, name);
   FSSpec fileSpec;
-  bool folder = false;
+  bool isFolder = false;
   bool usable = name[0] > 0 && name[0] <= kMaxMacNameLength && !std::memchr(name + 1, ':', name[0]) &&
                 name[1] != '.';
-  OSErr err = usable ? FSMakeFSSpec(kZarinVRefNum, DirIDForPath(gNav->folder), name, &fileSpec) : bdNamErr;
-  if ((err != noErr && err != fnfErr) || (err == noErr && SpecExists(&fileSpec, &folder) && folder)) {
+  OSErr err = usable ? FSMakeFSSpec(kZarinVRefNum, DirIDForPath(folder), name, &fileSpec) : bdNamErr;
+  if ((err != noErr && err != fnfErr) || (err == noErr && SpecExists(&fileSpec, &isFolder) && isFolder)) {
     SysBeep(1);
     return false;
   }
@@ -390,14 +425,6 @@ void SelectByTypedName() {
   if (typed.empty() || typed.find('/') != std::string::npos || typed[0] == '~') return;
   for (size_t i = 0; i < gNav->entries.size(); ++i)
     if (StartsWithIgnoringCase(gNav->entries[i].diskName, typed)) return Select(int(i));
-}
-
-// The typed path as a host path: "~" is the home folder, a relative path starts in the
-// shown folder.
-std::string TypedPath(const std::string& typed) {
-  const char* home = std::getenv("HOME");
-  if (typed[0] == '~' && home && (typed.size() == 1 || typed[1] == '/')) return NormalizePath(home + typed.substr(1));
-  return NormalizePath(typed[0] == '/' ? typed : HostJoinPath(gNav->folder, typed));
 }
 
 // A typed file that the dialog does not list (not of a kind it opens) is named in a note,

@@ -10,8 +10,11 @@
 // (Command-up goes to the enclosing folder); the mouse wheel scrolls the list. In the open and
 // choose-folder dialogs the field below the list takes a name or a path: typing selects the
 // first entry that begins with the name, and Return with a path (from the shown folder, "~"
-// for the home folder, or absolute) shows that folder or opens that file. Cancel answers
-// userCanceledErr.
+// for the home folder, or absolute) shows that folder or opens that file. In the save dialog
+// a name typed with '/' is such a path too: the file is named in the path's folder (a path to
+// a folder shows it; a missing folder beeps), never in the shown folder under a name that
+// holds the path; a listed file whose name shows a '/' is still chosen by that name. Cancel
+// answers userCanceledErr.
 //
 // Replies hold their choice as 'fss ' items in reply->selection (read them with
 // AEGetNthFSSpec); a reply must be given back with NavDisposeReply. The last folder shown is

@@ -3,7 +3,10 @@
 // line, which holds the edit and keeps the name; that document opens even when a Save As typed
 // at start-up comes before it, and when a copy has lost its extension and side file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <initializer_list>
@@ -143,6 +146,26 @@ TEST_F(SavedDocument, ADocumentCopiedWithoutExtensionOrSideFileOpens) {
   const std::string reopened = FindSaved({&again, &session}, "reopened.msd");
   ASSERT_FALSE(reopened.empty()) << again.Errors();
   EXPECT_EQ(program_test::DocumentNotes(reopened), notes);
+}
+
+// A path typed for File > Open while the imported song is unsaved meets the save-changes
+// question first, whose "s" saves: the rest of the path lands in the save dialog, which finds
+// no such folder and writes nothing. A path typed where a name is asked for is a path: Save
+// As with "songs/kept" writes into the home's songs folder. No file is named after a path.
+TEST_F(SavedDocument, APathTypedWhereANameIsAskedForIsNeverAFileName) {
+  const std::string wave = "/usr/share/sounds/alsa/Rear_Center.wav";  // Debian's alsa-utils
+  if (access(wave.c_str(), R_OK) != 0) GTEST_SKIP() << wave << " is not installed";
+  ASSERT_TRUE(session.OpenWithDialog(wave));
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Escape");  // the save dialog, still up, and the open it stood before
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string songs = session.home().path() + "/songs";
+  ASSERT_EQ(mkdir(songs.c_str(), 0755), 0);
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "songs/kept"));
+  EXPECT_TRUE(WaitUntil([&] { return !FindBelow(songs, "kept.msd").empty(); })) << session.Errors();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.home().path(), error))
+    EXPECT_EQ(entry.path().filename().string().find(':'), std::string::npos) << entry.path();
 }
 
 // Keys typed while the program still starts may come before the command line's document

@@ -23,6 +23,8 @@
 #include "media/import/movie_references.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/files/aliases.h"
+#include "platform/files/file_faults.h"
+#include "platform/files/file_locations.h"
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -251,6 +253,33 @@ TEST_F(AudioImportTest, NewNamesCountUpBesideTheSource) {
     EXPECT_EQ(std::string(expected), std::string(reinterpret_cast<const char*>(record.file.name + 1), record.file.name[0]));
     ASSERT_TRUE(WriteWholeFile(folder_.File(expected), "x"));
   }
+}
+
+// A source folder that refuses the converted file (as a system folder refuses a normal user;
+// the create is made to fail, since root writes anywhere) is dropped: the user chooses the
+// media folder and the file goes there; nothing is left beside the source.
+std::string gChosenMediaFolder;
+int32_t gFoldersAsked = 0;
+OSErr ChooseTestFolder(FSSpec* folder, int16_t) {
+  ++gFoldersAsked;
+  return PathToSpec(gChosenMediaFolder, folder);
+}
+
+TEST_F(AudioImportTest, ASourceFolderThatRefusesTheConvertedFileLetsTheUserChooseOne) {
+  const std::string wave = "/usr/share/sounds/alsa/Front_Center.wav";
+  std::string source = folder_.File("Front_Center.wav");
+  if (!RunCommand("cp '" + wave + "' '" + source + "'")) GTEST_SKIP() << wave << " is not installed";
+  TempFolder media;
+  gChosenMediaFolder = media.path();
+  gFoldersAsked = 0;
+  gMediaImportHooks.chooseMediaFolder = ChooseTestFolder;
+  InjectFileFault(kFileFaultCreate, 1, permErr);
+  EXPECT_EQ(noErr, Import(source));
+  ClearFileFault();
+  EXPECT_EQ(1, gFoldersAsked);
+  EXPECT_FALSE(ReadWholeFile(media.File("Front_Center.AIF")).empty());
+  EXPECT_TRUE(ReadWholeFile(folder_.File("Front_Center.AIF")).empty());
+  EXPECT_EQ(1, CountMovieRefs());
 }
 
 TEST_F(AudioImportTest, UnplayableDataIsConvertedOnlyWhenTheUserAgrees) {

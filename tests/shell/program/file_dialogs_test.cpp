@@ -173,6 +173,46 @@ TEST_F(FileDialogs, SaveReplacesOnlyAFileOfTheSameKind) {
   EXPECT_NE(stat(folder.File("New Song.msd").c_str(), &st), 0);
 }
 
+// A name typed with '/' is a path: the file goes into that folder (from the shown folder, "~"
+// or absolute); a path whose folder is missing chooses nothing (the dialog stays, Escape
+// cancels) and never becomes a file of the shown folder named after the path. A listed file
+// whose name shows a '/' (a ':' on disk) is still chosen by its name.
+TEST_F(FileDialogs, SaveTakesATypedPathAsAPathNeverAsAName) {
+  mkdir(folder.File("sub").c_str(), 0755);
+  zarin_test::WriteWholeFile(folder.File("a:b.msd"), "x");
+  const char* home = std::getenv("HOME");
+  std::string savedHome = home ? home : "";
+  setenv("HOME", folder.File("sub").c_str(), 1);
+  struct Case {
+    std::string typed;
+    OSErr expect;
+    std::string chosen;
+  } cases[] = {{"sub/Song", noErr, "sub/Song.msd"},
+               {"~/Home Song", noErr, "sub/Home Song.msd"},
+               {folder.File("sub/Whole"), noErr, "sub/Whole.msd"},
+               {"a/b.msd", noErr, "a:b.msd"},
+               {"r/share/sounds/alsa/Rear_Center.wav", userCanceledErr, ""},
+               {"ts/fixtures/smf/tempo_track_notes.mid", userCanceledErr, ""}};
+  for (const Case& c : cases) {
+    gInput = [c](DialogRef) {
+      Key(kVK_Delete, kBackspaceCharCode);
+      Type(c.typed);
+      Key(kVK_Return, kReturnCharCode);
+      Key(kVK_Return, kReturnCharCode);  // replaces a file that has the name
+      Key(kVK_Escape, kEscapeCharCode);  // a dialog still up is cancelled
+    };
+    ui_test::ModalGuard guard;
+    FSSpec fileSpec;
+    bool bundle = false;
+    const unsigned char untitled[] = "\010Untitled";
+    EXPECT_EQ(ChooseSaveFile(kSongDocumentType, kSaveDialogKind, untitled, &fileSpec, &bundle), c.expect) << c.typed;
+    if (c.expect == noErr) EXPECT_EQ(SpecToPath(&fileSpec), folder.File(c.chosen)) << c.typed;
+    NavSetStartFolder(folder.path().c_str());
+    FlushEventQueue(GetMainEventQueue());
+  }
+  setenv("HOME", savedHome.c_str(), 1);
+}
+
 TEST_F(FileDialogs, SaveAsAsksAboutABundleAndCancelAnswersUserCanceled) {
   gInput = [](DialogRef dialog) {
     DialogItemType type;
