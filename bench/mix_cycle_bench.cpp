@@ -5,14 +5,11 @@
 // includes the disk worker's wake-ups for the refills it asks for (one a batch here, all
 // channels turning halves in the same cycle), which a loaded machine makes costly when the
 // woken worker takes the mixing thread's processor; ratio_without_wakes leaves them out and
-// wake_us_per_batch shows them. On a shared processor most of that is other processes running
-// in their turn: ratio_cpu counts the process's own processor time instead (the mix with its
-// wake-ups and the worker's refills, less the copies' time, over the copies' time). The wall
-// time that the library reports per iteration covers one batch of each.
+// wake_us_per_batch shows them (on a shared processor mostly other processes running in their
+// turn). The wall time that the library reports per iteration covers one batch of each.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -100,12 +97,6 @@ void CopyCycle(const Bed& bed, CopyCursor* cursor) {
   cursor->selector ^= 1u;
 }
 
-double ProcessCpuNanos() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
-
 // One batch of copy cycles; its nanoseconds.
 double CopyBatch(const Bed& bed, CopyCursor* cursor) {
   auto t0 = std::chrono::steady_clock::now();
@@ -119,7 +110,6 @@ void BM_MixCycle(benchmark::State& state) {
   CopyCursor cursor;
   double mixNanos = 0, copyNanos = 0, wakeNanos = 0;
   int64_t batches = 0;
-  const double cpuBefore = ProcessCpuNanos();
   for (auto _ : state) {
     // The two take turns at going first: the one that goes second finds the blocks the other
     // has just read in the cache.
@@ -138,13 +128,11 @@ void BM_MixCycle(benchmark::State& state) {
     if (!copyFirst) copyNanos += CopyBatch(bed, &cursor);
     ++batches;
   }
-  const double cpuNanos = ProcessCpuNanos() - cpuBefore;
   double channelFrames = double(count) * frames * double(kBatch) * double(batches ? batches : 1);
   state.counters["ns_per_channel_frame"] = mixNanos / channelFrames;
   state.counters["memcpy_ns_per_channel_frame"] = copyNanos / channelFrames;
   state.counters["ratio_to_memcpy"] = copyNanos > 0 ? mixNanos / copyNanos : 0;
   state.counters["ratio_without_wakes"] = copyNanos > 0 ? (mixNanos - wakeNanos) / copyNanos : 0;
-  state.counters["ratio_cpu"] = copyNanos > 0 ? (cpuNanos - copyNanos) / copyNanos : 0;
   state.counters["wake_us_per_batch"] = wakeNanos / 1000.0 / double(batches ? batches : 1);
   state.counters["underruns"] = gEngineError.load() == kEngineErrUnderrun ? 1 : 0;
 }
