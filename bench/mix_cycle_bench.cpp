@@ -4,8 +4,9 @@
 // halves copied into its own mix half, the buffers the mix reads and writes. The mix's time
 // includes the disk worker's wake-ups for the refills it asks for (one a batch here, all
 // channels turning halves in the same cycle), which a loaded machine makes costly when the
-// woken worker takes the mixing thread's processor; ratio_without_wakes leaves them out. The
-// wall time that the library reports per iteration covers one batch of each.
+// woken worker takes the mixing thread's processor; ratio_without_wakes leaves them out and
+// wake_us_per_batch shows them (on a shared processor mostly other processes running in their
+// turn). The wall time that the library reports per iteration covers one batch of each.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -96,6 +97,13 @@ void CopyCycle(const Bed& bed, CopyCursor* cursor) {
   cursor->selector ^= 1u;
 }
 
+// One batch of copy cycles; its nanoseconds.
+double CopyBatch(const Bed& bed, CopyCursor* cursor) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < kBatch; ++k) CopyCycle(bed, cursor);
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void BM_MixCycle(benchmark::State& state) {
   int32_t count = int32_t(state.range(0)), frames = int32_t(state.range(1));
   Bed bed(count, frames);
@@ -103,6 +111,10 @@ void BM_MixCycle(benchmark::State& state) {
   double mixNanos = 0, copyNanos = 0, wakeNanos = 0;
   int64_t batches = 0;
   for (auto _ : state) {
+    // The two take turns at going first: the one that goes second finds the blocks the other
+    // has just read in the cache.
+    const bool copyFirst = batches % 2 != 0;
+    if (copyFirst) copyNanos += CopyBatch(bed, &cursor);
     auto t0 = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point mixed;
     {
@@ -112,10 +124,8 @@ void BM_MixCycle(benchmark::State& state) {
     }
     auto t1 = std::chrono::steady_clock::now();
     wakeNanos += std::chrono::duration<double, std::nano>(t1 - mixed).count();
-    for (int k = 0; k < kBatch; ++k) CopyCycle(bed, &cursor);
-    auto t2 = std::chrono::steady_clock::now();
     mixNanos += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    copyNanos += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    if (!copyFirst) copyNanos += CopyBatch(bed, &cursor);
     ++batches;
   }
   double channelFrames = double(count) * frames * double(kBatch) * double(batches ? batches : 1);
@@ -123,6 +133,7 @@ void BM_MixCycle(benchmark::State& state) {
   state.counters["memcpy_ns_per_channel_frame"] = copyNanos / channelFrames;
   state.counters["ratio_to_memcpy"] = copyNanos > 0 ? mixNanos / copyNanos : 0;
   state.counters["ratio_without_wakes"] = copyNanos > 0 ? (mixNanos - wakeNanos) / copyNanos : 0;
+  state.counters["wake_us_per_batch"] = wakeNanos / 1000.0 / double(batches ? batches : 1);
   state.counters["underruns"] = gEngineError.load() == kEngineErrUnderrun ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "audio/render/mix_cycle.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "audio/devices/audio_driver.h"
@@ -165,6 +166,18 @@ void MixChannelInCycle(EngineChannel* c, uint32_t s, EngineWorker* worker, int32
 
 namespace {
 
+// The next channel's stream block is brought into the cache while this channel mixes: the
+// processor's own prefetching starts afresh at each block and comes a few lines late. A block
+// that turns out to come from the other half, or none, costs only the hints.
+constexpr int32_t kCacheLineBytes = 64;
+constexpr int32_t kPrefetchBytes = 4096;
+
+void PrefetchStreamBlock(const EngineChannel* c) {
+  if (!c || !c->readPointer) return;
+  const int32_t bytes = std::min(c->blockBytes, kPrefetchBytes);
+  for (int32_t at = 0; at < bytes; at += kCacheLineBytes) __builtin_prefetch(c->readPointer + at);
+}
+
 bool Selected(const EngineChannel* c, int32_t filter) {
   return c && !c->stopped && (filter < 0 || c->channelNumber == filter);
 }
@@ -254,6 +267,7 @@ int32_t MixEngineCycle(EngineChannel* list, ChannelCycleRoutine routine, void* r
     if (device) device->routineSelector.fetch_xor(1);
   }
   for (EngineChannel* c = list; c; c = c->next) {
+    PrefetchStreamBlock(c->next);
     if (c->stopped) continue;
     if (filter >= 0 && c->channelNumber != filter) continue;
     MixChannelInCycle(c, s, worker, filter, routine != nullptr);

@@ -76,13 +76,50 @@ struct SideGain {
   float Apply(float v) const { return std::bit_cast<float>(std::bit_cast<uint32_t>(v * gain) & mask); }
 };
 
-// Float32 frames times the side gains, without a branch in the loop so that it vectorises (and
-// with the wider vectors where the processor has them).
+// Four stereo Float32 frames (8 samples) for one vector operation, loaded and stored through
+// memcpy (the blocks need not be aligned).
+using FrameVector = float __attribute__((vector_size(32)));
+using FrameBits = uint32_t __attribute__((vector_size(32)));
+constexpr int32_t kVectorFrames = 4;
+constexpr int32_t kVectorsPerPass = 4;
+
+// Interleaved stereo frames from f on, a pass of four vectors while whole passes fit before
+// end; answers the first frame left. The side masks are applied only when a side's gain is 0.
+template <bool kMasked>
+[[gnu::always_inline]] inline int32_t ScaleStereoVectors(const uint8_t* bytes, float* __restrict out, int32_t f,
+                                                         int32_t end, SideGain l, SideGain r) {
+  FrameVector gain;
+  FrameBits mask;
+  for (int32_t k = 0; k < 2 * kVectorFrames; k += 2) {
+    gain[k] = l.gain;
+    gain[k + 1] = r.gain;
+    mask[k] = l.mask;
+    mask[k + 1] = r.mask;
+  }
+  constexpr int32_t kPassFrames = kVectorFrames * kVectorsPerPass;
+  for (; f + kPassFrames <= end; f += kPassFrames) {
+    for (int32_t part = 0; part < kVectorsPerPass; ++part) {
+      const size_t at = 2 * size_t(f + part * kVectorFrames);
+      FrameVector v;
+      std::memcpy(&v, bytes + 4 * at, sizeof v);
+      v *= gain;
+      if constexpr (kMasked) v = (FrameVector)((FrameBits)v & mask);  // a vector cast keeps the bits
+      std::memcpy(out + at, &v, sizeof v);
+    }
+  }
+  return f;
+}
+
+// Float32 frames times the side gains, without a branch in the loops (and with the wider
+// vectors where the processor has them).
 __attribute__((target_clones("avx2", "default"))) void ScaleFloat32Frames(const uint8_t* bytes, int32_t stride,
                                                                          float* __restrict out, int32_t first,
                                                                          int32_t count, SideGain l, SideGain r) {
+  const int32_t end = first + count;
   if (stride > 1) {
-    for (int32_t f = first; f < first + count; ++f) {
+    int32_t f = (l.mask & r.mask) != 0 ? ScaleStereoVectors<false>(bytes, out, first, end, l, r)
+                                       : ScaleStereoVectors<true>(bytes, out, first, end, l, r);
+    for (; f < end; ++f) {
       float a, b;
       std::memcpy(&a, bytes + 8 * size_t(f), sizeof a);
       std::memcpy(&b, bytes + 8 * size_t(f) + 4, sizeof b);
@@ -91,7 +128,7 @@ __attribute__((target_clones("avx2", "default"))) void ScaleFloat32Frames(const 
     }
     return;
   }
-  for (int32_t f = first; f < first + count; ++f) {
+  for (int32_t f = first; f < end; ++f) {
     float v;
     std::memcpy(&v, bytes + 4 * size_t(f), sizeof v);
     out[2 * f] = l.Apply(v);

@@ -1,6 +1,7 @@
 #include "audio/render/stream_segments.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "audio/engine/automation_records.h"
 #include "audio/engine/engine_channels.h"
@@ -74,8 +75,13 @@ int32_t DelaySegment(EngineChannel* c, int32_t left) {
   return segment;
 }
 
+// The lock is tried only when the channel has a list: a locked instruction waits for the
+// stores of the blocks before it, a channel and a block at a time. The handle is read unlocked
+// only to learn that; a list installed while the block walks plays from the next block on,
+// as when the lock is busy (the installer sets the cursor).
 bool TryAutomation(EngineChannel* c) {
   if (gAudioEnginePlayState == kPlayStateHeld) return false;
+  if (std::atomic_ref<uint32_t>(c->automation.id).load(std::memory_order_relaxed) == 0) return false;
   uint32_t expected = 0;
   return c->automationLock.compare_exchange_strong(expected, 1, std::memory_order_acquire);
 }

@@ -11,10 +11,10 @@ struct EngineChannel;
 
 using SegmentWriter = void (*)(void* context, int32_t firstFrame, int32_t frames);
 
-// Walks `frames` frames: tries the automation lock once (no automation for the block when it
-// is busy or the engine holds in place), calls write for each segment, and stores the new
-// position (and the cursor, when the lock was held). Answers the frames walked; a segment of 0
-// frames ends the walk early.
+// Walks `frames` frames: tries the automation lock once when the channel has an automation
+// list (no automation for the block when it is busy or the engine holds in place), calls write
+// for each segment, and stores the new position (and the cursor, when the lock was held).
+// Answers the frames walked; a segment of 0 frames ends the walk early.
 int32_t WalkStreamSegments(EngineChannel* channel, int32_t frames, SegmentWriter write, void* context);
 
 template <typename Write>
