@@ -92,6 +92,9 @@ int FirstBlockX(UserSession& session, int row, int from, bool (*colour)(uint32_t
 constexpr int kZoomOutX = 1198, kZoomOutY = 200;
 // The song is opened at 384 ticks a quarter; six steps out make a pixel 64 ticks.
 constexpr int kSongResolution = 384, kZoomSteps = 6;
+// Rows of the editor below the track window as a first start places it: its pane header (the
+// track's number and name) and its bar ruler.
+constexpr int kEditorLeft = 30, kPaneHeaderY = 316, kEditorRulerY = 296;
 // The strips' right edge on the screen; the width of an event block at a single tick.
 constexpr int kStripsRight = 1220, kOtherBlockWidth = 2;
 
@@ -133,6 +136,19 @@ TEST(TrackOverview, StripsShowBlocksWhereTheTracksHaveNotes) {
     else
       EXPECT_EQ(-1, x) << "row " << row << " has no note in view";
   }
+
+  // A click on the bass strip far into the song leaves the editor where it is; a double-click
+  // there opens the bass track in the editor at that bar: its pane header and its ruler change.
+  const int clickX = origin + 600, bassRow = 2;
+  auto editorHeader = [&] { return session.x().Grab(kEditorLeft, kPaneHeaderY, kEditorLeft + 200, kPaneHeaderY + 1); };
+  auto editorRuler = [&] { return session.x().Grab(kEditorLeft, kEditorRulerY, kEditorLeft + 600, kEditorRulerY + 1); };
+  const std::vector<uint32_t> header = editorHeader(), ruler = editorRuler();
+  session.x().Click(clickX, RowY(bassRow));
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  EXPECT_EQ(ruler, editorRuler()) << "a single click does not move the editor";
+  session.x().DoubleClick(clickX, RowY(bassRow));
+  EXPECT_TRUE(WaitUntil([&] { return editorRuler() != ruler && editorHeader() != header; }))
+      << "the double-click shows the track at its bar in the editor";
 }
 
 }  // namespace
