@@ -38,7 +38,6 @@ RGBColor gMeterEraseColor = {0x55F0, 0x5208, 0x5208};
 namespace {
 
 constexpr int32_t kSegmentShade = 7000;
-constexpr int32_t kMeterAfterColumn = 7;  // the inserts, the last column with cells
 
 MeterStateView StateOf(int32_t track, int32_t channel) {
   return MeterStateView(gMeterStates + (2 * track + channel) * kMeterStateSize);

@@ -17,6 +17,7 @@ constexpr int16_t kMeterFallPerUpdate = 2;
 // The meter column right of the track cells (from column 8 of the track list), and its width.
 constexpr int16_t kTrackMeterGap = 4;
 constexpr int16_t kTrackMeterWidth = 50;
+constexpr int32_t kMeterAfterColumn = 7;  // the inserts, the last column with cells
 
 // One meter bar's state, a big-endian byte image:
 //   0 u32 peak-hold deadline (ticks)   4 u8 peak segment   5 u8 drawn segments

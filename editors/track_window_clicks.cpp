@@ -3,6 +3,7 @@
 #include "editors/track_meters.h"
 #include "editors/tracklist/track_list_clicks.h"
 #include "editors/tracklist/track_list_hooks.h"
+#include "editors/tracklist/track_overview_clicks.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/window_clicks.h"
 
@@ -14,4 +15,7 @@ int32_t ClickTrackWindow(AppWindow* w, Point local, EventRecord* event) {
   return 1;
 }
 
-void InstallTrackWindowClicks() { SetWindowClickProc(kTrackWindowKind, ClickTrackWindow); }
+void InstallTrackWindowClicks() {
+  SetWindowClickProc(kTrackWindowKind, ClickTrackWindow);
+  gTrackListHooks.trackOverviewClick = TrackOverviewClick;
+}

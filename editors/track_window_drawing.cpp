@@ -3,6 +3,8 @@
 #include "editors/track_meters.h"
 #include "editors/tracklist/track_header_cells.h"
 #include "editors/tracklist/track_list_columns.h"
+#include "editors/tracklist/track_overview_drawing.h"
+#include "editors/tracklist/track_overview_geometry.h"
 
 #include <algorithm>
 
@@ -80,6 +82,7 @@ void DrawTrackWindow() {
     const int32_t count = GetSongTrackCount();
     for (int32_t i = std::max<int32_t>(GetTrackWindowVScroll(), 0); i < count; ++i) DrawTrackMeterRow(i);
   }
+  DrawTrackOverview(GetOverviewFrame(), content.bottom);
   ClipToPortBounds();
   ForeColor(blackColor);
   SetBackWhite();

@@ -1,4 +1,5 @@
 #include "editors/tracklist/track_list_clicks.h"
+#include "editors/tracklist/track_overview_geometry.h"
 
 #include <algorithm>
 
@@ -172,6 +173,7 @@ int32_t RowClick(const ClickPlace& c, TrackListElement element) {
 
 int32_t HandleTrackWindowClick(AppWindow* w, Point local, EventRecord* event) {
   if (!gCurrentSong || !GetAppWindowRef(w)) return 0;
+  if (local.h >= GetOverviewFrame().originX) return 0;  // the overview's
   LoadAppWindowContentRect(w);
   ClickPlace c{w, local, event, int16_t(gScratchRect.right - gScratchRect.left), ReadTrackListColumns(),
                int16_t(gScratchRect.bottom - gScratchRect.top)};
