@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "platform/memory/mac_types.h"
+
 constexpr uint16_t kClickActive = 0x100;
 constexpr int32_t kClickAccentSlots = 3;
 
