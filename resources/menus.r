@@ -208,6 +208,7 @@ resource 'MENU' 445 {
   pstring "Audio Device Set-up…" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Event Dialog Settings…" u8 0 u8 0 u8 0 u8 0
+  pstring "Click Settings…" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

@@ -131,6 +131,7 @@ void ReadFontSettings() {
 }
 
 void ApplyGeneralSettings() {
+  LoadClickSettings();
   GeneralSettings s;
   bool found = ReadRecord(&s);
   if (found) ApplyAudioSettings(s);

@@ -12,6 +12,7 @@ enum : int16_t {
   kAppAboutItem = 1,
   kAppPreferencesItem = 3,
   kOptionsChaseItem = 8,
+  kOptionsClickItem = 19,
   kTransformTempoItem = 13,
   kTransformSignatureItem = 14,
 };

@@ -17,6 +17,7 @@
 #include "application/menus/option_toggles.h"
 #include "application/menus/track_menu_commands.h"
 #include "application/menus/track_patch_names.h"
+#include "application/settings/click_settings_dialog.h"
 #include "application/settings/setup_dialogs.h"
 #include "song_dialogs/new_instrument_dialog.h"
 #include "song_dialogs/song_setup_commands.h"
@@ -82,6 +83,7 @@ OSStatus HandleOptionsMenuItem(int16_t item) {
       if (RunAudioSetupDialog()) ApplyTimebaseOption(kTimebaseAfterAudioSetup);
       break;
     case 18: RunOptions18Dialog(); break;
+    case kOptionsClickItem: OpenClickSettingsWindow(); break;
     default: break;
   }
   return noErr;

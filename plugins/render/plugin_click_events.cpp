@@ -42,7 +42,7 @@ MeterSpan MeterAt(uint8_t* song, double tick) {
 
 uint8_t ClickVelocity(const ClickNote& click, int32_t beatOfBar) {
   for (const ClickAccent& a : gClickSettings.accents)
-    if (a.beat != 0 && a.beat == beatOfBar) return a.velocity;
+    if (ClickAccentApplies(a, beatOfBar)) return a.velocity;
   return click.velocity;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -32,6 +33,9 @@ constexpr int kStopX = 155, kPlayX = 175, kRecordX = 215, kClickX = 408;
 constexpr int kCounterLeft = 106, kCounterTop = 534, kCounterRight = 224, kCounterBottom = 556;
 
 void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kButtonRow); }
+
+// Options > Click Settings…: the menu's title and its last item, where a first start draws them.
+constexpr int kOptionsX = 380, kMenuBarY = 9, kClickSettingsX = 413, kClickSettingsY = 322;
 
 std::vector<uint32_t> Counter(UserSession& session) {
   return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);
@@ -170,6 +174,99 @@ TEST_P(MetronomeClick, TheClickButtonSwitchesTheClickOnEveryBeat) {
   ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() > atPlay + size_t(rate * 2); }));
   Press(session, kStopX);
   EXPECT_FALSE(HasSound(recorder.Frames(), 0.001f, atPlay)) << "the click still sounds when switched off";
+}
+
+// The loudest sample from frame `from` on.
+float Peak(const std::vector<float>& frames, size_t from) {
+  float peak = 0.0f;
+  for (size_t k = from; k < frames.size(); ++k) peak = std::max(peak, std::fabs(frames[k]));
+  return peak;
+}
+
+// Plays for two seconds (the Click button already on) and answers the loudest click heard.
+float ClickPeak(UserSession& session, JackAudioRecorder& recorder) {
+  const size_t atPlay = recorder.FrameCount();
+  Press(session, kPlayX);
+  WaitUntil([&] { return recorder.FrameCount() > atPlay + size_t(recorder.SampleRate() * 2); });
+  Press(session, kStopX);
+  session.WaitUntilSettled();
+  return Peak(recorder.Frames(), atPlay);
+}
+
+// Options > Click Settings…, once the screen settled; the focus is in the bar click's note.
+bool OpenClickSettings(UserSession& session) {
+  if (!session.WaitUntilSettled()) return false;
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kOptionsX, kMenuBarY, kClickSettingsX, kClickSettingsY);
+  return WaitUntil([&] { return session.ChangedPixels(before) > 20000; }) && session.WaitUntilSettled();
+}
+
+// Types both clicks' levels (Tab leads from the bar's note to its length and level, then on
+// through the beat's channel, note and length to its level).
+void TypeLevels(UserSession& session, const std::string& bar, const std::string& beat) {
+  session.Key("Tab");
+  session.Key("Tab");
+  session.Type(bar);
+  for (int k = 0; k < 4; ++k) session.Key("Tab");
+  session.Type(beat);
+}
+
+// The click settings dialog sets the level of the clicks that are heard: lowered and
+// confirmed, the clicks sound softer at once; a level out of range is refused (the dialog
+// stays up, Return does not confirm it); Cancel changes nothing; and after quitting and
+// starting again the lower level is still what sounds.
+TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string song = MeterSong(session.home().File("meter.mid"), ClickCase{"FourFour", 4, 2, 0.5});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  Press(session, kClickX);
+  const float loud = ClickPeak(session, recorder);
+  ASSERT_GT(loud, 0.05f) << "no click heard\n" << session.Errors();
+
+  // A level out of range is refused with a message and the dialog stays up; Cancel then
+  // leaves the click as it was.
+  ASSERT_TRUE(OpenClickSettings(session)) << "no click settings dialog\n" << session.Errors();
+  TypeLevels(session, "300", "12");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> withMessage = session.Screen();
+  session.Key("Return");  // the message's OK
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_GT(session.ChangedPixels(withMessage), 1000u) << "no message for the refused level";
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_GT(ClickPeak(session, recorder), loud * 0.8f) << "a refused level changed the click";
+
+  ASSERT_TRUE(OpenClickSettings(session));
+  TypeLevels(session, "12", "12");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const float soft = ClickPeak(session, recorder);
+  EXPECT_GT(soft, 0.0f) << "the click went silent";
+  EXPECT_LT(soft, loud * 0.3f) << "the lower level was not heard";
+
+  ASSERT_TRUE(OpenClickSettings(session));
+  TypeLevels(session, "127", "127");
+  session.Key("Escape");  // Cancel
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_LT(ClickPeak(session, recorder), loud * 0.3f) << "Cancel changed the level";
+
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L"}, "metered"));  // saved: quits without a question
+  session.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  Press(session, kClickX);
+  const float restarted = ClickPeak(session, recorder);
+  EXPECT_GT(restarted, 0.0f) << "no click after the restart";
+  EXPECT_LT(restarted, loud * 0.3f) << "the level was not kept after a restart";
 }
 
 INSTANTIATE_TEST_SUITE_P(Meters, MetronomeClick,

@@ -206,6 +206,17 @@ uint8_t GetDialogNumberInRange(WindowRef window, int32_t min, int32_t max, int32
   return 0;
 }
 
+uint8_t GetDialogNoteInRange(WindowRef window, int32_t* out, int32_t id) {
+  if (!gDialogInputValid) return 0;
+  int32_t note = GetDialogNoteValue(window, id);
+  if (note >= 0 && note <= 127) {
+    *out = note;
+    return gDialogInputValid;
+  }
+  RefuseDialogField(window, id);
+  return 0;
+}
+
 uint8_t GetDialogDoubleInRange(WindowRef window, double min, double max, double* out, int32_t id) {
   if (!gDialogInputValid) return 0;
   double value = GetDialogDouble(window, id);

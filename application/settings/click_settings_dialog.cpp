@@ -1,0 +1,132 @@
+#include "application/settings/click_settings_dialog.h"
+
+#include "application/app/general_settings.h"
+#include "editing/transforms/transform_frame.h"
+#include "sequencer/clock/click_settings.h"
+#include "base/error_report.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog_arrows.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
+
+namespace {
+
+constexpr int32_t kBuiltInCommand = 6;
+constexpr int32_t kBarFields = 7;      // 7..10: channel, note, length, level of the bar click
+constexpr int32_t kBeatFields = 11;    // 11..14: the same of the other beats
+constexpr int32_t kAccentBoxes = 15;   // 15..17
+constexpr int32_t kAccentBeats = 18;   // 18..20
+constexpr int32_t kAccentLevels = 21;  // 21..23
+constexpr int32_t kArrows = 25;
+constexpr int32_t kLastField = 23;
+
+// The values being edited; the settings take them only on a confirm that passed.
+ClickFieldValues gEdited;
+
+const TransformField kNumberFields[] = {
+    {7, 1, 16, &gEdited.channel[0]},        {9, 0, kClickMaxLength, &gEdited.length[0]},
+    {10, 0, 127, &gEdited.level[0]},        {11, 1, 16, &gEdited.channel[1]},
+    {13, 0, kClickMaxLength, &gEdited.length[1]}, {14, 0, 127, &gEdited.level[1]},
+    {18, 1, kClickMaxAccentBeat, &gEdited.accentBeat[0]}, {19, 1, kClickMaxAccentBeat, &gEdited.accentBeat[1]},
+    {20, 1, kClickMaxAccentBeat, &gEdited.accentBeat[2]}, {21, 0, 127, &gEdited.accentLevel[0]},
+    {22, 0, 127, &gEdited.accentLevel[1]}, {23, 0, 127, &gEdited.accentLevel[2]},
+};
+constexpr int32_t kNumberFieldCount = int32_t(sizeof kNumberFields / sizeof kNumberFields[0]);
+
+// The built-in click: channel 1, notes 75 and 85 (Clickvox's bar and beat samples), length
+// 40, levels 127 and 40.
+constexpr ClickFieldValues kBuiltIn = {{1, 1}, {75, 85}, {40, 40}, {127, 40}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
+
+void ShowFields(TransformDialog* d, const ClickFieldValues& v) {
+  gEdited = v;
+  ShowTransformFields(d, kNumberFields, kNumberFieldCount);
+  SetDialogNoteName(&d->base, v.note[0], kBarFields + 1);
+  SetDialogNoteName(&d->base, v.note[1], kBeatFields + 1);
+  for (int32_t k = 0; k < 3; ++k) SetDialogViewValue(d->base.window, kAccentBoxes + k, v.accentOn[k]);
+}
+
+OSStatus Confirm(TransformDialog* d) {
+  WindowRef w = d->base.window;
+  BeginTransformConfirm();
+  ReadTransformFields(w, kNumberFields, kNumberFieldCount);
+  GetDialogNoteInRange(w, &gEdited.note[0], kBarFields + 1);
+  GetDialogNoteInRange(w, &gEdited.note[1], kBeatFields + 1);
+  for (int32_t k = 0; k < 3; ++k) gEdited.accentOn[k] = GetDialogViewValue(w, kAccentBoxes + k) != 0;
+  if (!gDialogInputValid) return noErr;  // refused: the dialog stays up, nothing applied
+  ClickSettingsFromFields(gEdited, &gClickSettings);
+  if (OSErr err = SaveClickSettings(); err != noErr) ReportError(err);
+  SaveSetupResource();
+  return EndTransformConfirm(d);
+}
+
+OSStatus HandleClickSettingsEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
+  TransformDialog* d = static_cast<TransformDialog*>(data);
+  UInt32 command = 0;
+  OSStatus result = BeginTransformEvent(callRef, event, d, kTransformValidates, &command);
+  if (result != kTransformCommandPending) return result;
+  if (command >= UInt32(kBarFields) && command <= UInt32(kLastField)) {
+    gDialogFocusItem = command;
+    return noErr;
+  }
+  if (command == UInt32(kBuiltInCommand)) {
+    ClickFieldValues v = kBuiltIn;
+    for (int32_t k = 0; k < 3; ++k) v.accentBeat[k] = gEdited.accentBeat[k], v.accentLevel[k] = gEdited.accentLevel[k];
+    ShowFields(d, v);
+    return noErr;
+  }
+  if (command == kHICommandOK) return Confirm(d);
+  if (command == kHICommandCancel) return EndTransformDialog(d);
+  return eventNotHandledErr;
+}
+
+// The arrows step the focus field: notes by name, the others within their field's range.
+void StepClickField(ControlRef control, ControlPartCode part) {
+  NibDialog* dialog = static_cast<NibDialog*>(GetControlReference(control));
+  if (dialog && (gDialogFocusItem == uint32_t(kBarFields + 1) || gDialogFocusItem == uint32_t(kBeatFields + 1))) {
+    StepDialogMidiValue(dialog, int32_t(gDialogFocusItem), part, false);
+    return;
+  }
+  StepTransformArrowField(control, part, kNumberFields, kNumberFieldCount);
+}
+
+}  // namespace
+
+void ClickFieldsFromSettings(const ClickSettings& s, ClickFieldValues* v) {
+  const ClickNote* notes[2] = {&s.bar, &s.beat};
+  for (int32_t i = 0; i < 2; ++i) {
+    v->channel[i] = (notes[i]->status & 0x0F) + 1;
+    v->note[i] = notes[i]->note;
+    v->length[i] = notes[i]->length > kClickMaxLength ? kClickMaxLength : notes[i]->length;
+    v->level[i] = notes[i]->velocity;
+  }
+  for (int32_t k = 0; k < kClickAccentSlots; ++k) {
+    const ClickAccent& a = s.accents[k];
+    v->accentOn[k] = !a.off && a.beat != 0;
+    v->accentBeat[k] = a.beat == 0 ? 1 : a.beat;
+    v->accentLevel[k] = a.velocity;
+  }
+}
+
+void ClickSettingsFromFields(const ClickFieldValues& v, ClickSettings* s) {
+  ClickNote* notes[2] = {&s->bar, &s->beat};
+  for (int32_t i = 0; i < 2; ++i)
+    *notes[i] = ClickNote{uint8_t(0x90 | ((v.channel[i] - 1) & 0x0F)), uint8_t(v.note[i]), uint8_t(v.level[i]),
+                          uint16_t(v.length[i])};
+  for (int32_t k = 0; k < kClickAccentSlots; ++k)
+    s->accents[k] = ClickAccent{uint8_t(v.accentBeat[k]), uint8_t(v.accentLevel[k]), v.accentOn[k] == 0};
+}
+
+int32_t OpenClickSettingsWindow() {
+  TransformDialog d;
+  OSStatus err = CreateTransformDialog("zarin", &d, HandleClickSettingsEvent, kClickSettingsHelpTopic);
+  int32_t result = err;
+  if (err == noErr) {
+    ClickFieldValues v;
+    ClickFieldsFromSettings(gClickSettings, &v);
+    ShowFields(&d, v);
+    InstallTransformArrows(&d, kArrows, StepClickField);
+    result = RunTransformDialog(&d, kBarFields + 1) ? 1 : 0;
+  }
+  DisposeNibDialog(&d.base);
+  return result;
+}
