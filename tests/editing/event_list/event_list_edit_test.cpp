@@ -14,7 +14,10 @@
 #include "platform/events/key_codes.h"
 #include "platform/windows/windows.h"
 #include "toolkit/dialogs/value_fields.h"
+#include "sequencer/transport/transport_engine.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_scroll_bars.h"
+#include "toolkit/drawing/drawing_ports.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
 #include "tests/editing/event_list/event_list_fixture.h"
@@ -28,7 +31,7 @@ class EventListEditTest : public EventListTest {
  protected:
   void SetUp() override {
     EventListTest::SetUp();
-    CreatePlaceholderAppWindow(&listSlot_, &gEventListRecord, kEventListKind, "Event List", Rect{60, 20, 560, 620});
+    CreatePlaceholderAppWindow(GetWindowSlot(kEventListKind), &gEventListRecord, kEventListKind, "Event List", Rect{60, 20, 560, 620});
     ASSERT_NE(gEventListRecord.window, nullptr);
     ShowWindow(gEventListRecord.window);
     LayOutEventListColumns();
@@ -65,7 +68,6 @@ class EventListEditTest : public EventListTest {
     SetEventListFieldValue(&gEventListEdit, field, value);
     return GetEventListFieldValue(gEventListEdit, field);
   }
-  AppWindow* listSlot_ = nullptr;
 };
 
 bool IsTimeField(int16_t field) { return field <= kEventFieldTick; }
@@ -260,6 +262,49 @@ TEST_F(EventListEditTest, AnInsertedDataEventIsListedWithItsByteCount) {
   ASSERT_EQ(4u, rows.size());
   EXPECT_EQ("1|01|000|||System Exclusive||SysEx (2)|||", rows[1]);
   EXPECT_EQ(0u, rows[2].find("1|02|000|||Note|1|C3|"));
+}
+
+}  // namespace
+}  // namespace event_list_test
+
+namespace event_list_test {
+namespace {
+
+// A list window three rows high with its scroll bar, as the program makes it.
+class EventListFollowTest : public EventListTest {
+ protected:
+  void SetUp() override {
+    EventListTest::SetUp();
+    EventListGeometry g = GetEventListGeometry();
+    CreatePlaceholderAppWindow(GetWindowSlot(kEventListKind), &gEventListRecord, kEventListKind, "Event List",
+                               Rect{60, 20, int16_t(60 + g.listTop + 3 * g.lineHeight + 2), 620});
+    ASSERT_NE(gEventListRecord.window, nullptr);
+    LayOutEventListColumns();
+    ASSERT_NE(nullptr, NewAppWindowControl(&gEventListRecord, kEventListScrollBarId, false, nullptr, nullptr));
+    ShowWindow(gEventListRecord.window);
+    ASSERT_EQ(3, CountVisibleEventListRows());
+  }
+  static constexpr int16_t kEventListScrollBarId = 131;
+};
+
+TEST_F(EventListFollowTest, TheMarkerFollowsTheSongPositionAndTheListScrollsToIt) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}, {481, 0xB0, 7, 1}, {961, 0x90, 62, 100, 64}, {1441, 0xB0, 7, 2}, {1921, 0x90, 64, 90, 64},
+       {2401, 0xB0, 7, 3}});
+  UpdateEventListScroller(&gEventListRecord);
+  SetLocatePoint(481);
+  EXPECT_TRUE(FollowSongPositionInEventList());
+  EXPECT_EQ(1, gEventListState.playMarkerRow);
+  EXPECT_EQ(0, GetEventListTopRow());
+  EXPECT_FALSE(FollowSongPositionInEventList()) << "the marker stays where it is";
+  SetLocatePoint(1900);  // the next event to play is the fifth
+  EXPECT_TRUE(FollowSongPositionInEventList());
+  EXPECT_EQ(4, GetEventListTopRow()) << "the playing row scrolled to the top";
+  EXPECT_EQ(0, gEventListState.playMarkerRow);
+  ApplyEventListFilterChoice(1, false, false);  // notes hidden: the row counts listed events only
+  SetLocatePoint(2401);
+  EXPECT_TRUE(FollowSongPositionInEventList());
+  EXPECT_EQ(2, GetEventListTopRow() + gEventListState.playMarkerRow);
 }
 
 }  // namespace
