@@ -1,6 +1,7 @@
 // The event list in the real program: opened from the Window menu with the mouse, it lists
 // the notes of a played file one row each; a velocity and a pitch typed into their cells
-// change that note alone in the saved song, and Undo gives the saved song back as it was.
+// change that note alone in the saved song, Undo gives the saved song back as it was, and a
+// row selected in the mark column is deleted with the Delete key.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -49,7 +50,7 @@ void ClickCell(XServer& x, const WindowLine& w, const ListPlaces& p, int row, in
   x.Click(w.left + (p.left[column] + p.right[column]) / 2, w.top + p.listTop + row * p.lineHeight + p.lineHeight / 2);
 }
 
-TEST(EventList, TypedCellsChangeTheirNoteAloneAndUndoGivesTheSongBack) {
+TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemovesARow) {
   XServer x;
   std::string why;
   if (!x.Start(&why)) GTEST_SKIP() << why;
@@ -122,6 +123,18 @@ TEST(EventList, TypedCellsChangeTheirNoteAloneAndUndoGivesTheSongBack) {
   x.Chord({"Control_L"}, "s");
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
   EXPECT_EQ(before, DocumentNotes(document)) << dump;
+
+  // A row selected in the mark column and Delete: that note leaves the song.
+  x.Click(w.left + (list.left[0] + list.right[0]) / 2, w.top + list.listTop + 3 * list.lineHeight + list.lineHeight / 2);
+  x.Chord({}, "BackSpace");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() == 4; });
+  ASSERT_EQ(4u, ParseList(dump).cells.size()) << "the selected row stays\n" << dump;
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
+  std::multiset<NoteKey> left;
+  for (const NoteKey& n : before)
+    if (std::get<1>(n) != 65) left.insert(n);
+  EXPECT_EQ(left, DocumentNotes(document)) << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
