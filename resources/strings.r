@@ -19,13 +19,13 @@ resource 'STR#' 129 "General texts" {
   ""                                                        # 14
   ""                                                        # 15
   ""                                                        # 16
-  ""                                                        # 17
-  ""                                                        # 18
-  ""                                                        # 19
-  ""                                                        # 20
-  ""                                                        # 21
-  ""                                                        # 22
-  ""                                                        # 23
+  "Insert"                                                  # 17: the event list's insert button
+  "Filter"                                                  # 18: the event list's filter button
+  "Bar"                                                     # 19: before the event list's bar field
+  "Insert"                                                  # 20: title of the event list's insert pop-up
+  "Hide"                                                    # 21: title of the event list's filter pop-up
+  "Hide Only"                                               # 22: the same with Shift
+  "Show Only"                                               # 23: the same with Option
   "None"                                                    # 24: none (GetAppString 23)
   ""                                                        # 25
   "-"                                                       # 26: the instrument pop-up's separator

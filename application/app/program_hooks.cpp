@@ -11,6 +11,7 @@
 #include "editing/edit_window_hooks.h"
 #include "song/model/song_context.h"
 #include "editing/editing_hooks.h"
+#include "editing/event_list/event_list_window.h"
 #include "editors/editor_hooks.h"
 #include "editors/takes/take_window.h"
 #include "editors/tracklist/track_list_hooks.h"
@@ -106,6 +107,7 @@ void InstallProgramHooks() {
   InstallInsertRackStateHooks();
   InstallProgramListHooks();
   InstallSongListWindow();
+  InstallEventListWindow();
   InstallMixerWindow();
   InstallPluginChooser();
   InstallDestinationHooks();

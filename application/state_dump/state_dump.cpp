@@ -30,6 +30,7 @@
 #include "plugins/plugin_host_commands.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "application/state_dump/event_list_state_dump.h"
 #include "application/state_dump/song_list_state_dump.h"
 #include "application/state_dump/state_dump_notes.h"
 #include "toolkit/windows/window_sizing.h"
@@ -227,6 +228,7 @@ std::string FormatStateDump() {
   AppendInstrumentWindowState(&out);
   AppendCounterStateDump(&out);
   AppendSongListStateDump(&out);
+  AppendEventListStateDump(&out);
   AppendEditStateDump(&out);
   return out;
 }

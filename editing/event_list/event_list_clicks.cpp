@@ -1,0 +1,235 @@
+#include "editing/event_list/event_list_clicks.h"
+
+#include <algorithm>
+
+#include "editing/event_list/event_list_edit.h"
+#include "editing/event_list/event_list_menus.h"
+#include "editing/event_list/event_list_rows.h"
+#include "editing/event_list/event_list_state.h"
+#include "editing/event_list/event_list_window.h"
+#include "editing/selection_spans.h"
+#include "editing/transforms/note_value_fields.h"
+#include "editors/key_command_hooks.h"
+#include "base/modifier_keys.h"
+#include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/ports.h"
+#include "song/conductor/conductor_map.h"
+#include "song/events/seq_event.h"
+#include "song/model/track_numbers.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/utility_track_access.h"
+#include "song/model/window_redraw.h"
+#include "toolkit/dialogs/value_drag.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/text_drawing.h"
+
+namespace {
+
+
+int16_t gOpenField = kEventFieldNone;
+int16_t gNextFieldH = 0;
+
+bool IsEditOpen() { return !EmptyRect(&gEventListState.editRect) && gEventListEdit.open; }
+
+void ForgetEdit() {
+  CloseEventListEditCopy();
+  gEventListState.editRect = Rect{};
+  gOpenField = kEventFieldNone;
+}
+
+void ApplyOpenEdit() {
+  if (!IsEditOpen()) return;
+  int32_t row = gEventListEdit.row;
+  ApplyEventListEdit(&gEventListEdit);
+  ForgetEdit();
+  RedrawEventListRow(row);
+}
+
+void OpenNextField() {
+  gEventListState.editLock = 1;
+  EditEventListField(gEventListEdit.row, gNextFieldH);
+  gEventListState.editLock = 0;
+}
+
+// A field's value reached the edit (a drag step or the commit): after the commit, Tab opens
+// the row's next field and anything else writes the event back.
+void CommitField(int32_t value) {
+  if (!IsEditOpen() || gOpenField == kEventFieldNone) return;
+  SetEventListFieldValue(&gEventListEdit, gOpenField, value);
+  if (gEventListState.editLock) return;  // another field of the row takes over
+  EventListFieldSpec spec = GetEventListFieldSpec(gEventListEdit, gOpenField);
+  bool tab = (gValueField.flags & kValueFieldTabBit) == 0;
+  if (tab && spec.next != kEventFieldApply) {
+    EventListFieldSpec next = GetEventListFieldSpec(gEventListEdit, spec.next);
+    gNextFieldH = int16_t(gEventListState.columnLeft[next.column] + (next.field == kEventFieldChannel ? 4 : 2));
+    gValueField.afterProc = OpenNextField;
+  } else {
+    gValueField.afterProc = ApplyOpenEdit;
+  }
+}
+
+// The field's cell: its column (the bend value over columns 8 and 9) in the edit's row.
+void SetFieldScratchRect(const EventListFieldSpec& spec) {
+  int16_t last = spec.field == kEventFieldBend ? int16_t(kEventListData2Column) : spec.column;
+  gScratchRect = gEventListState.editRect;
+  gScratchRect.left = int16_t(gEventListState.columnLeft[spec.column] - 2);
+  gScratchRect.right = int16_t(gEventListState.columnRight[last] + 2);
+}
+
+void OpenField(int16_t field) {
+  EventListFieldSpec spec = GetEventListFieldSpec(gEventListEdit, field);
+  AppWindow* w = GetWindowForKind(kEventListKind);
+  FocusAppWindow(w);
+  RestoreDefaultTextFont();
+  SetFieldScratchRect(spec);
+  gOpenField = field;
+  int32_t value = GetEventListFieldValue(gEventListEdit, field);
+  if (field == kEventFieldNote) {
+    DragMidiValue(CommitField, value, (gEventListEdit.copy[kEventFlags] & kEventSpellingMask) >> kEventSpellingShift);
+    gValueField.maxTextLength = spec.width;  // a name with its accidental and octave
+    return;
+  }
+  TrackValueDragDefault(CommitField, spec.minimum, spec.maximum, value, spec.width);
+}
+
+void SelectRowEvent(uint8_t* event, int16_t mode, bool* select) {
+  bool selected = (event[kEventFlags] & kEventSelected) != 0;
+  if (mode == 3 && *select == selected) *select = !selected;  // the first row fixes the choice
+  if (*select) event[kEventFlags] |= kEventSelected;
+  else event[kEventFlags] &= uint8_t(~kEventSelected);
+}
+
+void ClearEventSelection() {
+  EventListSpan span = GetShownEventList();
+  for (uint8_t* p = span.first; p && p < span.end; p = NextListedRecord(span, p)) p[kEventFlags] &= uint8_t(~kEventSelected);
+}
+
+// The mark column: rows selected as the mouse moves over them while it is down.
+void TrackRowSelection(int32_t row) {
+  bool shift = IsShiftModifierDown(), command = IsCommandModifierDown();
+  if (!shift && !command) ClearEventSelection();
+  int16_t mode = command ? 3 : 2;
+  bool select = true, first = true;
+  uint32_t earliest = UINT32_MAX;
+  int32_t last = -1;
+  int32_t visible = CountVisibleEventListRows();
+  for (int32_t guard = 0; guard < 1000000; ++guard) {
+    if (row != last) {
+      uint8_t* event = EventAtRow(row);
+      if (event && SeqEventTime(event) != 0) {
+        if (first) SelectRowEvent(event, mode, &select);
+        else if (select) event[kEventFlags] |= kEventSelected;
+        else event[kEventFlags] &= uint8_t(~kEventSelected);
+        first = false;
+        earliest = std::min(earliest, SeqEventTime(event));
+        RedrawEventListRow(row);
+      }
+      last = row;
+    }
+    if (!StillDown()) break;
+    Point mouse;
+    GetMouse(&mouse);
+    EventListGeometry g = GetEventListGeometry();
+    if (mouse.v < g.listTop) ScrollEventList(20);
+    else if (mouse.v >= g.listTop + visible * g.lineHeight) ScrollEventList(21);
+    row = std::clamp<int32_t>((mouse.v - g.listTop) / g.lineHeight, 0, visible - 1);
+  }
+  if (earliest == UINT32_MAX) return;
+  SpanSelectedEvents();
+  if (gKeyCommandHooks.locateToPosition) gKeyCommandHooks.locateToPosition(earliest);
+  InvalidateEditorWindow();
+}
+
+void ChooseTypedTrack(int32_t value) { ChooseEventListTrack(value - 1); }
+
+void GoToTypedBar(int32_t value) {
+  uint32_t tick = uint32_t(std::max(BarToTick(value - 1), 1));
+  if (gKeyCommandHooks.locateToPosition) gKeyCommandHooks.locateToPosition(tick);
+  ScrollEventListToTime(tick);
+}
+
+void ClickHeader(Point local, const EventListGeometry& g) {
+  if (PtInRect(local, &g.trackBox)) {
+    CloseEventListEdit();
+    gScratchRect = g.trackBox;
+    gScratchRect.left = int16_t(g.trackBox.left + 30);
+    gScratchRect.right = int16_t(gScratchRect.left + 30);
+    TrackValueDragDefault(ChooseTypedTrack, 1, kMaxTrackNumbers, gCurrentTrackNumber + 1, 2);
+  } else if (PtInRect(local, &g.insertButton)) {
+    CloseEventListEdit();
+    RunEventListInsertMenu(g.insertButton);
+  } else if (PtInRect(local, &g.filterButton)) {
+    CloseEventListEdit();
+    RunEventListFilterMenu(g.filterButton);
+  } else if (PtInRect(local, &g.barField)) {
+    CloseEventListEdit();
+    gScratchRect = g.barField;
+    InsetRect(&gScratchRect, 2, 2);
+    EventListSpan span = GetShownEventList();
+    int32_t bar = 0, beat = 0, tick = 0;
+    uint8_t* top = span.first ? GetEventListTopEvent(span) : nullptr;
+    if (top && SeqEventTime(top) != 0) TickToBarBeatTick(int32_t(std::min<uint32_t>(SeqEventTime(top), INT32_MAX)), &bar, &beat, &tick);
+    TrackValueDragDefault(GoToTypedBar, 1, kEventListMaxBar, bar + 1, 4);
+  }
+}
+
+}  // namespace
+
+void ClearHiddenEventSelection() {
+  Handle list = GetCurrentTrackEventList();
+  EventListSpan span = GetEventListSpan(list);
+  for (uint8_t* p = span.first; p && p < span.end; p = NextListedRecord(span, p))
+    if (!IsListedEvent(p)) p[kEventFlags] &= uint8_t(~kEventSelected);
+}
+
+void CloseEventListEdit() {
+  if (!gEventListState.editLock) CommitValueFieldEdit();
+  gEventListState.editLock = 0;
+  ForgetEdit();
+}
+
+void EditEventListField(int32_t row, int16_t h) {
+  if (!IsEditOpen()) {
+    uint8_t* event = EventAtRow(row);
+    EventListSpan span = GetShownEventList();
+    if (!event || !span.first || SeqEventTime(event) == 0) return;
+    if (!OpenEventListEdit(int32_t(event - span.first), row, GetEventListProgramBase())) return;
+    gEventListState.editRect = GetEventListRowRect(row);
+  }
+  gEventListState.editRect.top = int16_t(GetEventListRowRect(row).top + 1);
+  gEventListState.editRect.bottom = int16_t(GetEventListRowRect(row).bottom - 1);
+  int16_t column = FindEventListColumn(int16_t(h + 2));
+  uint8_t status = gEventListEdit.copy[kEventStatus];
+  int16_t field = column < 0 ? int16_t(kEventFieldNone) : FindEventListField(status, column);
+  // Interim: a data event's bytes are not edited here (its editor, the system-exclusive
+  // dialog, is not built); its time fields are.
+  if (field == kEventFieldNone) {
+    CloseEventListEdit();
+    return;
+  }
+  if (IsValueFieldActive()) {
+    gEventListState.editLock = 1;
+    CommitValueFieldEdit();
+    gEventListState.editLock = 0;
+  }
+  OpenField(field);
+}
+
+int32_t HandleEventListClick(AppWindow*, Point local, EventRecord* event) {
+  if (IsEditOpen() && !PtInRect(local, &gEventListState.editRect)) CloseEventListEdit();
+  EventListGeometry g = GetEventListGeometry();
+  if (local.v < g.listTop) {
+    ClickHeader(local, g);
+    return 1;
+  }
+  int32_t row = (local.v - g.listTop) / g.lineHeight;
+  uint8_t* shown = EventAtRow(row);
+  if (row >= CountVisibleEventListRows() || !shown || SeqEventTime(shown) == 0) return 1;
+  (void)event;
+  if (local.h < gEventListState.columnRight[kEventListMarkColumn]) TrackRowSelection(row);
+  else EditEventListField(row, local.h);
+  return 1;
+}

@@ -1,0 +1,217 @@
+#include "editing/event_list/event_list_edit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "editing/event_list/event_list_rows.h"
+#include "editing/event_list/event_list_state.h"
+#include "editing/transforms/event_dialog_fields.h"
+#include "platform/memory/memory.h"
+#include "song/conductor/conductor_map.h"
+#include "song/events/event_lists.h"
+#include "song/model/song_context.h"
+#include "song/model/track_edit_brackets.h"
+#include "song/model/track_length.h"
+#include "song/model/utility_track_access.h"
+#include "song/model/window_redraw.h"
+#include "song/undo/undo_ring.h"
+#include "song/undo/undo_steps.h"
+
+EventListEdit gEventListEdit;
+
+namespace {
+
+constexpr int32_t kUndoKindEventChange = 25;
+constexpr int32_t kMaxLongLength = 0xFFFFFF;
+
+bool IsChannelKind(uint8_t kind) { return kind >= kKindNote && kind <= kKindPitchBend; }
+
+// The field after the channel, by kind.
+int16_t FirstDataField(uint8_t kind) {
+  switch (kind) {
+    case kKindNote:
+    case kKindPolyPressure: return kEventFieldNote;
+    case kKindController: return kEventFieldController;
+    case kKindProgram: return kEventFieldProgram;
+    case kKindChannelPressure: return kEventFieldPressure;
+    case kKindPitchBend: return kEventFieldBend;
+    default: return kEventFieldApply;
+  }
+}
+
+int16_t FieldAfterTick(uint8_t kind) {
+  if (kind == kKindSequenceRef) return kEventFieldLongLength;
+  return IsChannelKind(kind) ? int16_t(kEventFieldChannel) : int16_t(kEventFieldApply);
+}
+
+uint8_t* EventAtOffset(int32_t offset) {
+  Handle list = GetCurrentTrackEventList();
+  if (!list || offset < 0 || offset + kShortEventSize > GetHandleSize(list)) return nullptr;
+  uint8_t* e = reinterpret_cast<uint8_t*>(HandleData(list)) + offset;
+  uint32_t length = SeqEventLengthWithin(e, uint32_t(GetHandleSize(list) - offset));
+  return length == 0 || SeqEventTime(e) == 0 ? nullptr : e;
+}
+
+// The record with the edit's tick and status: in place, or moved after the events of its new
+// tick (14-byte kinds with the kind marker 1 and no selection or marks).
+int32_t WriteEditBack(void* context) {
+  auto* edit = static_cast<EventListEdit*>(context);
+  uint8_t* event = EventAtOffset(edit->offset);
+  if (!event || BeginTrackEdit() != noErr) return 0;
+  SetCurrentUndoKind(kUndoKindEventChange);
+  uint32_t length = GetSeqEventLength(event);
+  uint32_t copied = std::min<uint32_t>(length, kLongEventSize);
+  uint32_t tick = SeqEventTime(edit->copy);
+  if (tick == SeqEventTime(event)) {
+    std::memcpy(event, edit->copy, copied);
+  } else {
+    std::vector<uint8_t> record(event, event + length);
+    std::memcpy(record.data(), edit->copy, copied);
+    record[kEventFlags] &= uint8_t(~(kEventSelected | kEventMarks));
+    if (length == kLongEventSize) record[kEventKindMarker] = kLongMarker;
+    RemoveEventAt(event, GetCurrentTrackEventList());
+    InsertEventBytes(tick, record.data(), int32_t(length));
+    edit->offset = gEventInsertOffset;
+  }
+  EndTrackEdit();
+  TrackLengthAtLeast(RecordLastTick(edit->copy));
+  return 1;
+}
+
+}  // namespace
+
+bool OpenEventListEdit(int32_t offset, int32_t row, int32_t programBase) {
+  uint8_t* event = EventAtOffset(offset);
+  if (!event) return false;
+  EventListEdit& e = gEventListEdit;
+  e = EventListEdit();
+  std::memcpy(e.copy, event, std::min<uint32_t>(GetSeqEventLength(event), kLongEventSize));
+  e.offset = offset;
+  e.row = row;
+  e.channel = EventChannel(event);
+  e.programBase = programBase;
+  int32_t bar = 0, beat = 0, tick = 0;
+  TickToBarBeatTick(int32_t(std::min<uint32_t>(SeqEventTime(event), INT32_MAX)), &bar, &beat, &tick);
+  e.bar = bar + 1;
+  e.beat = beat + 1;
+  e.tick = tick;
+  e.open = true;
+  return true;
+}
+
+void CloseEventListEditCopy() { gEventListEdit.open = false; }
+
+int16_t FindEventListField(uint8_t status, int16_t column) {
+  uint8_t kind = status & 0xF0;
+  switch (column) {
+    case kEventListBarColumn: return kEventFieldBar;
+    case kEventListBeatColumn: return kEventFieldBeat;
+    case kEventListTickColumn: return kEventFieldTick;
+    case kEventListChannelColumn: return IsChannelKind(kind) ? int16_t(kEventFieldChannel) : int16_t(kEventFieldNone);
+    case kEventListData1Column: {
+      int16_t f = FirstDataField(kind);
+      return f == kEventFieldApply ? int16_t(kEventFieldNone) : f;
+    }
+    case kEventListData2Column:
+      if (kind == kKindNote) return kEventFieldVelocity;
+      if (kind == kKindPolyPressure || kind == kKindController) return kEventFieldData2;
+      return kind == kKindPitchBend ? int16_t(kEventFieldBend) : int16_t(kEventFieldNone);
+    case kEventListData3Column: return kind == kKindNote ? int16_t(kEventFieldRelease) : int16_t(kEventFieldNone);
+    case kEventListLengthColumn:
+      if (kind == kKindNote) return kEventFieldDuration;
+      return kind == kKindSequenceRef ? int16_t(kEventFieldLongLength) : int16_t(kEventFieldNone);
+    default: return kEventFieldNone;
+  }
+}
+
+EventListFieldSpec GetEventListFieldSpec(const EventListEdit& edit, int16_t field) {
+  uint8_t kind = SeqEventKind(edit.copy);
+  EventMeter meter = GetEventMeter(SeqEventTime(edit.copy));
+  switch (field) {
+    case kEventFieldBar: return {field, kEventListBarColumn, 1, kEventListMaxBar, 4, kEventFieldBeat};
+    case kEventFieldBeat: return {field, kEventListBeatColumn, 1, meter.beatsPerBar, 2, kEventFieldTick};
+    case kEventFieldTick: return {field, kEventListTickColumn, 0, meter.ticksPerBeat, 3, FieldAfterTick(kind)};
+    case kEventFieldChannel: return {field, kEventListChannelColumn, 1, 16, 2, FirstDataField(kind)};
+    case kEventFieldNote:
+      return {field, kEventListData1Column, 0, 127, 4,
+              kind == kKindNote ? int16_t(kEventFieldVelocity) : int16_t(kEventFieldData2)};
+    case kEventFieldVelocity: return {field, kEventListData2Column, 0, 127, 3, kEventFieldRelease};
+    case kEventFieldRelease: return {field, kEventListData3Column, 0, 127, 3, kEventFieldDuration};
+    case kEventFieldDuration: return {field, kEventListLengthColumn, 0, 65535, 8, kEventFieldApply};
+    case kEventFieldData2: return {field, kEventListData2Column, 0, 127, 3, kEventFieldApply};
+    case kEventFieldController: return {field, kEventListData1Column, 0, 127, 4, kEventFieldData2};
+    case kEventFieldProgram:
+      return {field, kEventListData1Column, edit.programBase, edit.programBase + 127, 3, kEventFieldApply};
+    case kEventFieldPressure: return {field, kEventListData1Column, 0, 127, 4, kEventFieldApply};
+    case kEventFieldBend: return {field, kEventListData1Column, -kBendCentre, kBendCentre - 1, 6, kEventFieldApply};
+    case kEventFieldLongLength: return {field, kEventListLengthColumn, 0, kMaxLongLength, 8, kEventFieldApply};
+    default: return {};
+  }
+}
+
+int32_t GetEventListFieldValue(const EventListEdit& edit, int16_t field) {
+  const uint8_t* c = edit.copy;
+  switch (field) {
+    case kEventFieldBar: return edit.bar;
+    case kEventFieldBeat: return edit.beat;
+    case kEventFieldTick: return edit.tick;
+    case kEventFieldChannel: return edit.channel + 1;
+    case kEventFieldNote:
+    case kEventFieldController:
+    case kEventFieldPressure: return c[kEventData1] & 0x7F;
+    case kEventFieldVelocity:
+    case kEventFieldData2: return c[kEventData2] & 0x7F;
+    case kEventFieldRelease: return c[kEventData3] & 0x7F;
+    case kEventFieldDuration: return GetNoteDuration(c);
+    case kEventFieldProgram: return (c[kEventData1] & 0x7F) + edit.programBase;
+    case kEventFieldBend: return (c[kEventData1] & 0x7F) + 128 * (c[kEventData2] & 0x7F) - kBendCentre;
+    case kEventFieldLongLength: return int32_t(GetEventLongDuration(c));
+    default: return 0;
+  }
+}
+
+void SetEventListFieldValue(EventListEdit* edit, int16_t field, int32_t value) {
+  EventListFieldSpec spec = GetEventListFieldSpec(*edit, field);
+  if (spec.field == kEventFieldNone) return;
+  value = std::clamp(value, spec.minimum, spec.maximum);
+  uint8_t* c = edit->copy;
+  switch (field) {
+    case kEventFieldBar: edit->bar = value; break;
+    case kEventFieldBeat: edit->beat = value; break;
+    case kEventFieldTick: edit->tick = value; break;
+    case kEventFieldChannel: edit->channel = uint8_t(value - 1); break;
+    case kEventFieldNote:
+    case kEventFieldController:
+    case kEventFieldPressure: c[kEventData1] = uint8_t(value); break;
+    case kEventFieldVelocity: c[kEventData2] = uint8_t((c[kEventData2] & kVelocityTopBit) | value); break;
+    case kEventFieldData2: c[kEventData2] = uint8_t(value); break;
+    case kEventFieldRelease: c[kEventData3] = uint8_t(value); break;
+    case kEventFieldDuration: SetNoteDuration(c, uint16_t(value)); break;
+    case kEventFieldProgram: c[kEventData1] = uint8_t(value - edit->programBase); break;
+    case kEventFieldBend:
+      c[kEventData1] = uint8_t((value + kBendCentre) & 0x7F);
+      c[kEventData2] = uint8_t(((value + kBendCentre) >> 7) & 0x7F);
+      break;
+    case kEventFieldLongLength: SetEventLongDuration(c, uint32_t(value)); break;
+    default: break;
+  }
+}
+
+uint32_t GetEventListEditTick(const EventListEdit& edit) {
+  return uint32_t(std::max(1, BarBeatTickToTick(edit.bar - 1, edit.beat - 1, edit.tick)));
+}
+
+int32_t ApplyEventListEdit(EventListEdit* edit) {
+  uint8_t* event = EventAtOffset(edit->offset);
+  if (!event) return 0;
+  uint8_t kind = SeqEventKind(event);
+  if (IsChannelKind(kind)) edit->copy[kEventStatus] = uint8_t(kind | (edit->channel & 0x0F));
+  SetSeqEventTime(edit->copy, GetEventListEditTick(*edit));
+  if (!RunUndoableEditForCurrentTrack(WriteEditBack, edit)) return 0;
+  SetSongModified();
+  UpdateSongEnd();
+  InvalidateEditorWindow();
+  RedrawEventListWindow();
+  return 1;
+}

@@ -1,0 +1,74 @@
+// Editing one event of the event list in place: the edit copy an open edit works on, the
+// fields a click opens by kind and column with their ranges and the field that follows each
+// (the number fields of the shell read the typed text; a note field also takes a note name),
+// and the write-back of the copy into the current track as one undoable step.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory/mac_types.h"
+#include "song/events/seq_event.h"
+
+enum EventListField : int16_t {
+  kEventFieldNone = -1,
+  kEventFieldBar = 0,
+  kEventFieldBeat,
+  kEventFieldTick,
+  kEventFieldChannel,
+  kEventFieldNote,       // note and polyphonic pressure: data byte 1 as a note
+  kEventFieldVelocity,   // note: data byte 2 (its top bit is kept)
+  kEventFieldRelease,    // note: data byte 3
+  kEventFieldDuration,   // note: 16-bit duration
+  kEventFieldData2,      // polyphonic pressure, controller value: data byte 2
+  kEventFieldController, // controller number: data byte 1
+  kEventFieldProgram,    // program: data byte 1, shown from the program base
+  kEventFieldPressure,   // channel pressure: data byte 1
+  kEventFieldBend,       // pitch bend: -8192..8191 over data bytes 1 and 2
+  kEventFieldLongLength, // long event: 24-bit length
+  kEventFieldCount,
+};
+// The highest bar a bar field takes.
+constexpr int32_t kEventListMaxBar = 9999;
+// Not a field: the edit is written back.
+constexpr int16_t kEventFieldApply = 100;
+
+// The edit open on one event of the current track (in memory only).
+struct EventListEdit {
+  bool open = false;
+  uint8_t copy[kLongEventSize] = {};  // the edited record's first 14 bytes
+  int32_t offset = -1;                // the event's byte offset in the current track's list
+  int32_t row = -1;                   // its visible row
+  uint8_t channel = 0;
+  int32_t bar = 1, beat = 1, tick = 0; // bar and beat from 1
+  int32_t programBase = 0;            // 1 when the track's instrument counts programs from 1
+};
+extern EventListEdit gEventListEdit;
+
+// A field's limits, its text width in digits, the column it lies in and what follows it.
+struct EventListFieldSpec {
+  int16_t field = kEventFieldNone;
+  int16_t column = 0;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  int16_t width = 0;
+  int16_t next = kEventFieldApply;
+};
+
+// Opens the edit on the event at offset of the current track's list: the copy, its channel
+// and its time split by the meter map. False for an offset that holds no event.
+bool OpenEventListEdit(int32_t offset, int32_t row, int32_t programBase);
+void CloseEventListEditCopy();
+// The field a click in column opens on an event of that status; kEventFieldNone for none.
+int16_t FindEventListField(uint8_t status, int16_t column);
+// The field's limits for the open edit (the beat and tick by the meter at the event).
+EventListFieldSpec GetEventListFieldSpec(const EventListEdit& edit, int16_t field);
+int32_t GetEventListFieldValue(const EventListEdit& edit, int16_t field);
+// Stores the value, held within the field's limits, into the edit.
+void SetEventListFieldValue(EventListEdit* edit, int16_t field, int32_t value);
+// The tick the edit's time fields give (at least 1).
+uint32_t GetEventListEditTick(const EventListEdit& edit);
+// Writes the edit back into the current track as one undoable step ("Event Change"): in place
+// when its tick is unchanged, else taken out and inserted after the events of its new tick;
+// the track end grows to hold it, the song is marked modified and the windows redrawn. 1
+// when the step ran, 0 when the event is gone or nothing could be kept for undo.
+int32_t ApplyEventListEdit(EventListEdit* edit);

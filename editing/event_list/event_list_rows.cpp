@@ -1,0 +1,186 @@
+#include "editing/event_list/event_list_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/position_formats.h"
+#include "platform/memory/memory.h"
+#include "platform/text/pascal_strings.h"
+#include "song/conductor/conductor_map.h"
+#include "song/events/data_events.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
+#include "toolkit/dialogs/note_names.h"
+
+namespace {
+
+
+void SetCell(EventListRowText* row, int16_t column, ConstStr255Param text, int16_t lastColumn = -1) {
+  uint8_t n = std::min<uint8_t>(text[0], 31);
+  row->cell[column][0] = n;
+  std::memcpy(row->cell[column] + 1, text + 1, n);
+  row->lastColumn[column] = lastColumn < 0 ? column : lastColumn;
+}
+
+void SetNumberCell(EventListRowText* row, int16_t column, int32_t n, int16_t width = 0, int16_t lastColumn = -1) {
+  Str255 text;
+  FormatNumberZeroPadded(text, n, width);
+  SetCell(row, column, text, lastColumn);
+}
+
+void SetTimeCells(EventListRowText* row, uint32_t tick) {
+  int32_t bar = 0, beat = 0, inBeat = 0;
+  TickToBarBeatTick(int32_t(std::min<uint32_t>(tick, INT32_MAX)), &bar, &beat, &inBeat);
+  SetNumberCell(row, kEventListBarColumn, bar + 1);
+  SetNumberCell(row, kEventListBeatColumn, beat + 1, 2);
+  SetNumberCell(row, kEventListTickColumn, inBeat, 3);
+}
+
+// The second byte of program and pressure events holds 128 when there is none.
+void SetOptionalByte(EventListRowText* row, int16_t column, uint8_t value) {
+  if (value < 128) SetNumberCell(row, column, value);
+}
+
+void SetDataEventCell(EventListRowText* row, const uint8_t* event) {
+  // The name, then the message's byte count with its leading F0 (which is not stored).
+  Str255 text;
+  text[0] = 0;
+  uint32_t length = GetSeqEventLength(event);
+  if (length >= uint32_t(kDataEventOverhead)) {
+    const uint8_t* name = event + kDataEventName;
+    text[0] = std::min<uint8_t>(name[0], kDataEventNameSize - 1);
+    std::memcpy(text + 1, name + 1, text[0]);
+  }
+  PLstrcat(text, reinterpret_cast<ConstStr255Param>("\002 ("));
+  Str255 count;
+  NumToString(long(std::min<uint32_t>(GetDataEventLength(event), kMaxDataEventCount)) + 1, count);
+  PLstrcat(text, count);
+  PLstrcat(text, reinterpret_cast<ConstStr255Param>("\001)"));
+  SetCell(row, kEventListData1Column, text, kEventListLengthColumn);
+}
+
+void SetKindCells(EventListRowText* row, const uint8_t* event, int32_t programBase) {
+  uint8_t kind = SeqEventKind(event);
+  if (kind >= kKindNote && kind <= kKindPitchBend) SetNumberCell(row, kEventListChannelColumn, EventChannel(event) + 1);
+  uint8_t d1 = event[kEventData1], d2 = event[kEventData2];
+  Str255 name;
+  switch (kind) {
+    case kKindNote:
+      SetCell(row, kEventListData1Column, MakeNoteName(name, d1 & 0x7F, (event[kEventFlags] & kEventSpellingMask) >> kEventSpellingShift));
+      SetNumberCell(row, kEventListData2Column, d2 & 0x7F);
+      SetNumberCell(row, kEventListData3Column, event[kEventData3] & 0x7F);
+      if (GetNoteDuration(event) == 0) SetCell(row, kEventListLengthColumn, reinterpret_cast<ConstStr255Param>("\003..."));
+      else SetNumberCell(row, kEventListLengthColumn, GetNoteDuration(event));
+      return;
+    case kKindPolyPressure:
+      SetCell(row, kEventListData1Column, MakeNoteName(name, d1 & 0x7F, 0));
+      SetNumberCell(row, kEventListData2Column, d2 & 0x7F);
+      return;
+    case kKindController:
+      SetNumberCell(row, kEventListData1Column, d1 & 0x7F);
+      SetOptionalByte(row, kEventListData2Column, d2);
+      return;
+    case kKindProgram:
+      SetNumberCell(row, kEventListData1Column, (d1 & 0x7F) + programBase);
+      SetOptionalByte(row, kEventListData2Column, d2);
+      return;
+    case kKindChannelPressure:
+      SetNumberCell(row, kEventListData1Column, d1 & 0x7F);
+      SetOptionalByte(row, kEventListData2Column, d2);
+      return;
+    case kKindPitchBend:
+      SetNumberCell(row, kEventListData1Column, (d1 & 0x7F) + 128 * (d2 & 0x7F) - kBendCentre, 0, kEventListData2Column);
+      return;
+    case kKindVariable: SetDataEventCell(row, event); return;
+    case kKindSequenceRef: SetNumberCell(row, kEventListLengthColumn, int32_t(GetEventLongDuration(event)), 7); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+int16_t EventListMaskBit(uint8_t status) {
+  switch (status & 0xF0) {
+    case kKindNote: return 0;
+    case kKindPolyPressure: return 1;
+    case kKindController: return 2;
+    case kKindProgram: return 3;
+    case kKindChannelPressure: return 4;
+    case kKindPitchBend: return 5;
+    case kKindVariable: return 6;
+    case kKindSequenceRef: return 7;
+    default: return -1;
+  }
+}
+
+bool IsListedEvent(const uint8_t* event) {
+  int16_t bit = EventListMaskBit(event[kEventStatus]);
+  if (bit < 0 || !(gEventListState.displayMask & (1u << bit))) return false;
+  if (SeqEventKind(event) != kKindController) return true;
+  uint8_t n = event[kEventData1] & 0x7F;
+  return (gEventListState.controllerMask[n >> 3] & (1u << (n & 7))) != 0;
+}
+
+EventListSpan GetEventListSpan(Handle list) {
+  EventListSpan span;
+  if (!list || GetHandleSize(list) < kEndRecordSize) return span;
+  span.first = reinterpret_cast<uint8_t*>(HandleData(list));
+  span.end = FindEventListEnd(span.first, GetHandleSize(list));
+  return span;
+}
+
+uint8_t* NextListedRecord(const EventListSpan& span, uint8_t* event) {
+  if (!span.end || event >= span.end) return span.end;
+  uint32_t length = SeqEventLengthWithin(event, uint32_t(span.end - event));
+  return length == 0 ? span.end : event + length;
+}
+
+uint8_t* ListedEventAtRow(const EventListSpan& span, int32_t row) {
+  uint8_t* p = span.first;
+  while (p && p < span.end) {
+    if (IsListedEvent(p) && row-- <= 0) return p;
+    p = NextListedRecord(span, p);
+  }
+  return span.end;
+}
+
+int32_t CountListedBefore(const EventListSpan& span, const uint8_t* event) {
+  int32_t n = 0;
+  for (uint8_t* p = span.first; p && p < span.end && p < event; p = NextListedRecord(span, p))
+    if (IsListedEvent(p)) ++n;
+  return n;
+}
+
+int32_t CountListedEvents(const EventListSpan& span) { return CountListedBefore(span, span.end); }
+
+uint8_t* FirstRecordAtOrAfter(const EventListSpan& span, uint32_t tick) {
+  uint8_t* p = span.first;
+  while (p && p < span.end && SeqEventTime(p) < tick) p = NextListedRecord(span, p);
+  return p ? p : span.end;
+}
+
+int16_t EventListKindTextItem(const uint8_t* event) {
+  switch (SeqEventKind(event)) {
+    case kKindNote: return (event[kEventData2] & kVelocityTopBit) ? kEventListMutedNoteText : kEventListNoteText;
+    case kKindPolyPressure: return kEventListPolyText;
+    case kKindController: return kEventListControllerText;
+    case kKindProgram: return kEventListProgramText;
+    case kKindChannelPressure: return kEventListPressureText;
+    case kKindPitchBend: return kEventListBendText;
+    case kKindVariable: return kEventListDataEventText;
+    case kKindSequenceRef: return kEventListLongEventText;
+    case kKindEnd: return kEventListEndText;
+    default: return kEventListOtherText;
+  }
+}
+
+void FormatEventListRow(const uint8_t* event, uint32_t trackLength, int32_t programBase, EventListRowText* row) {
+  for (int16_t c = 0; c < kEventListColumnCount; ++c) {
+    row->cell[c][0] = 0;
+    row->lastColumn[c] = c;
+  }
+  bool end = SeqEventKind(event) == kKindEnd;
+  SetTimeCells(row, end ? std::max<uint32_t>(trackLength, 1) : SeqEventTime(event));
+  SetCell(row, kEventListKindColumn, GetEventListText(EventListKindTextItem(event)));
+  if (!end) SetKindCells(row, event, programBase);
+}

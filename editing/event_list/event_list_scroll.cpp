@@ -1,0 +1,143 @@
+#include <algorithm>
+
+#include "editing/event_list/event_list_edit.h"
+#include "editing/event_list/event_list_state.h"
+#include "editing/event_list/event_list_window.h"
+#include "editors/follow/play_cursor.h"
+#include "editors/note_moves/follow_hold.h"
+#include "editors/toolbar/toolbar_fields.h"
+#include "platform/controls/controls.h"
+#include "platform/memory/memory.h"
+#include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/ports.h"
+#include "song/instruments/instrument_record.h"
+#include "song/events/seq_event.h"
+#include "song/model/utility_track_access.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/windows/window_scroll_bars.h"
+
+namespace {
+
+enum : int16_t { kLineUp = 20, kLineDown = 21, kPageUp = 22, kPageDown = 23, kThumb = 129 };
+
+ControlRef ListScrollBar() {
+  AppWindow* w = GetWindowForKind(kEventListKind);
+  return w ? w->vScrollBar : nullptr;
+}
+
+int32_t Scale() { return std::max<int32_t>(gEventListState.scrollScale, 1); }
+
+void SetTopRow(int32_t row) {
+  if (ControlRef bar = ListScrollBar()) SetControlValue(bar, int16_t(std::clamp<int32_t>(row / Scale(), 0, 32767)));
+  gEventListState.rebuild = 1;
+}
+
+// The rows drawn again in the window's port.
+void RedrawRows() {
+  AppWindow* w = GetWindowForKind(kEventListKind);
+  if (!IsAppWindowVisible(w)) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  FocusAppWindow(w);
+  Rect list = GetEventListRowRect(0);
+  list.bottom = GetEventListGeometry().listBottom;
+  EraseRect(&list);
+  DrawEventListRows();
+  if (saved) SetPort(saved);
+}
+
+// The event that plays next on the current track: the first at or after the song position.
+uint8_t* PlayingEvent(const EventListSpan& span) { return FirstRecordAtOrAfter(span, GetPanePlayPosition()); }
+
+}  // namespace
+
+EventListSpan GetShownEventList() { return GetEventListSpan(GetCurrentTrackEventList()); }
+
+int32_t GetEventListProgramBase() {
+  const uint8_t* record = GetFieldInstrumentRecord();
+  return record && TrackPlaysInstrument() && (record[kInstOptions] & kInstOptionProgramsFromOne) ? 1 : 0;
+}
+
+int32_t GetEventListTopRow() {
+  ControlRef bar = ListScrollBar();
+  return bar ? GetControlValue(bar) * Scale() : 0;
+}
+
+uint8_t* GetEventListTopEvent(const EventListSpan& span) {
+  uint8_t* top = ListedEventAtRow(span, GetEventListTopRow());
+  if (span.first && top) gEventListState.topRowOffset = uint32_t(top - span.first);
+  gEventListState.topRowTrack = uint32_t(gCurrentTrackNumber);
+  gEventListState.rebuild = 0;
+  return top;
+}
+
+uint8_t* EventAtRow(int32_t row) {
+  EventListSpan span = GetShownEventList();
+  if (!span.first || row < 0) return nullptr;
+  uint8_t* p = GetEventListTopEvent(span);
+  while (p < span.end) {
+    if (IsListedEvent(p) && row-- == 0) return p;
+    p = NextListedRecord(span, p);
+  }
+  return row == 0 ? span.end : nullptr;
+}
+
+void UpdateEventListScroller(AppWindow* w) {
+  if (!w || !w->vScrollBar) return;
+  int32_t rows = CountListedEvents(GetShownEventList()) + 1;  // and the end row
+  gEventListState.scrollScale = SetEventListScrollRange(w->vScrollBar, rows, int16_t(std::min<int32_t>(CountVisibleEventListRows(), 32767)));
+}
+
+void ScrollEventList(int16_t part) {
+  ControlRef bar = ListScrollBar();
+  if (!bar) return;
+  EraseEventListMarker();
+  int32_t page = std::max<int32_t>(CountVisibleEventListRows() - 1, 1) / Scale();
+  int32_t value = GetControlValue(bar);
+  switch (part) {
+    case kLineUp: value -= 1; break;
+    case kLineDown: value += 1; break;
+    case kPageUp: value -= std::max<int32_t>(page, 1); break;
+    case kPageDown: value += std::max<int32_t>(page, 1); break;
+    case kThumb: break;
+    default: return;
+  }
+  SetControlValue(bar, int16_t(std::clamp<int32_t>(value, 0, GetControlMaximum(bar))));
+  gEventListState.rebuild = 1;
+  RedrawRows();
+}
+
+void ScrollEventListToTime(uint32_t tick) {
+  EventListSpan span = GetShownEventList();
+  if (!span.first) return;
+  SetTopRow(CountListedBefore(span, FirstRecordAtOrAfter(span, tick)));
+  RedrawRows();
+}
+
+void EraseEventListMarker() {
+  int32_t row = gEventListState.playMarkerRow;
+  gEventListState.playMarkerRow = -1;
+  if (row >= 0) RedrawEventListRow(row);
+}
+
+bool FollowSongPositionInEventList() {
+  EventListSpan span = GetShownEventList();
+  if (!span.first) return false;
+  int32_t row = CountListedBefore(span, PlayingEvent(span));
+  int32_t top = GetEventListTopRow(), visible = CountVisibleEventListRows();
+  bool fieldHere = IsValueFieldActive() && gValueField.port == GetWindowPort(GetAppWindowRef(GetWindowForKind(kEventListKind)));
+  bool editOpen = !EmptyRect(&gEventListState.editRect);
+  if (!fieldHere && gFollowHold == 0 && (row < top || row >= top + visible) && !editOpen) {
+    gEventListState.playMarkerRow = -1;
+    SetTopRow(row);
+    RedrawRows();
+    top = GetEventListTopRow();
+  }
+  int32_t shown = row - top;
+  if (shown < 0 || shown >= visible || shown == gEventListState.playMarkerRow) return false;
+  EraseEventListMarker();
+  gEventListState.playMarkerRow = shown;
+  RedrawEventListRow(shown);
+  return true;
+}

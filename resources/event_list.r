@@ -1,0 +1,46 @@
+# The event list window's texts: the insert and filter pop-ups' items (1-8), the kinds'
+# labels in the rows (1, 7, 9-17), the track line, the set-up events item and the column
+# titles. Item 7 is the widest label: the kind column is made as wide as it.
+
+resource 'STR#' 141 "Event list texts" {
+  "Note"                                                    # 1: note (pop-ups and rows)
+  "Poly Pressure"                                           # 2
+  "Controller"                                              # 3
+  "Program Change"                                          # 4
+  "Channel Pressure"                                        # 5
+  "Pitch Bend"                                              # 6
+  "System Exclusive"                                        # 7: data events (pop-ups and rows)
+  "Sequence"                                                # 8: long events (filter pop-up)
+  "Muted Note"                                              # 9: a note whose velocity byte has its top bit
+  "Poly Press."                                             # 10: row labels
+  "Control"                                                 # 11
+  "Program"                                                 # 12
+  "Ch. Press."                                              # 13
+  "Bend"                                                    # 14
+  "Sequence"                                                # 15
+  "Other"                                                   # 16
+  "End"                                                     # 17: the end row
+  ""                                                        # 18
+  ""                                                        # 19
+  ""                                                        # 20
+  ""                                                        # 21
+  "Track "                                                  # 22: before the track's number
+  ""                                                        # 23
+  "Set-up Events"                                           # 24: insert pop-up item 8
+  ""                                                        # 25
+  ""                                                        # 26
+  ""                                                        # 27
+  "Event"                                                   # 28: the kind column's title
+  ""                                                        # 29
+  ""                                                        # 30
+  ""                                                        # 31
+  ""                                                        # 32
+  "h"                                                       # 33: time-code column titles
+  "m"                                                       # 34
+  "s"                                                       # 35
+  "f"                                                       # 36
+  "sf"                                                      # 37
+  ""                                                        # 38
+  "Controllers…"                                            # 39: the controller filter
+  "Position"                                                # 40: the time column's title
+}

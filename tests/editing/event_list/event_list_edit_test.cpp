@@ -1,0 +1,311 @@
+// Editing the event list's cells: typed texts read as each field's value and held within its
+// limits (the beat and tick by the meter at the event, in 4/4 and in 6/8 at an odd
+// resolution), the edit written back in place or moved after the events of its new tick as
+// one undoable step, and the insert of new events.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "editing/event_list/event_list_edit.h"
+#include "editing/event_list/event_list_menus.h"
+#include "editors/timeline/lane_values.h"
+#include "editing/event_list/event_list_clicks.h"
+#include "editing/event_list/event_list_window.h"
+#include "platform/events/key_codes.h"
+#include "platform/windows/windows.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "sequencer/transport/transport_engine.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_scroll_bars.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "song/events/seq_event.h"
+#include "song/model/song_context.h"
+#include "tests/editing/event_list/event_list_fixture.h"
+
+namespace event_list_test {
+namespace {
+
+using value_test::Ev;
+
+class EventListEditTest : public EventListTest {
+ protected:
+  void SetUp() override {
+    EventListTest::SetUp();
+    CreatePlaceholderAppWindow(GetWindowSlot(kEventListKind), &gEventListRecord, kEventListKind, "Event List", Rect{60, 20, 560, 620});
+    ASSERT_NE(gEventListRecord.window, nullptr);
+    ShowWindow(gEventListRecord.window);
+    LayOutEventListColumns();
+  }
+  void TearDown() override {
+    ResetValueField();
+    CloseEventListEditCopy();
+    EventListTest::TearDown();
+  }
+  // Opens the edit on record n of the current track.
+  void Open(int32_t n, int32_t programBase = 0) { ASSERT_TRUE(OpenEventListEdit(OffsetOf(n), n, programBase)); }
+  // A click in the middle of a cell of a visible row, the text typed and Return, as the
+  // window's click and the keys reach the list.
+  void TypeIntoCell(int32_t row, int16_t column, const char* text) {
+    EventListGeometry g = GetEventListGeometry();
+    Point where{int16_t(g.listTop + row * g.lineHeight + g.lineHeight / 2),
+                int16_t((gEventListState.columnLeft[column] + gEventListState.columnRight[column]) / 2)};
+    EventRecord click{};
+    HandleEventListClick(&gEventListRecord, where, &click);
+    ASSERT_TRUE(IsValueFieldActive()) << "no field opened";
+    for (const char* c = text; *c && HandleValueFieldKeyIfActive(uint8_t(*c)); ++c) {}
+    HandleValueFieldKeyIfActive(kReturnCharCode);
+    EXPECT_FALSE(IsValueFieldActive());
+  }
+  // Record n's value of the field after the edit.
+  int32_t ValueOf(int32_t n, int16_t field) {
+    Open(n);
+    int32_t value = GetEventListFieldValue(gEventListEdit, field);
+    CloseEventListEditCopy();
+    return value;
+  }
+  // The field set to value, then read back through the edit.
+  int32_t Set(int16_t field, int32_t value) {
+    SetEventListFieldValue(&gEventListEdit, field, value);
+    return GetEventListFieldValue(gEventListEdit, field);
+  }
+};
+
+bool IsTimeField(int16_t field) { return field <= kEventFieldTick; }
+
+// Texts typed into a cell of the list as the user types them, each committed with Return: the
+// field's value held within its limits (the beat and tick by the meter at the event), a text
+// the field does not take leaving the value as it was. Time fields give the event's new tick.
+// A note, a controller, a program and a bend, in 4/4 at 480 and 6/8 at 97 ticks a quarter.
+TEST_F(EventListEditTest, TextsTypedIntoCellsGiveValuesWithinTheirLimits) {
+  const struct {
+    int32_t resolution, numerator, denominator;
+    Ev event;
+    int16_t column, field;
+    const char* text;
+    int32_t result;  // the value, or for a time field the event's tick
+  } kCases[] = {
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListBarColumn, kEventFieldBar, "3", 3841},
+      {480, 4, 4, {1921, 0x90, 60, 100, 64}, kEventListBarColumn, kEventFieldBar, "0", 1},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListBarColumn, kEventFieldBar, "9999", 1 + 9998 * 1920},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListBarColumn, kEventFieldBar, "12000", 1 + 1199 * 1920},  // 4 digits
+      {480, 4, 4, {1921, 0x90, 60, 100, 64}, kEventListBarColumn, kEventFieldBar, "x", 1921},
+      {480, 4, 4, {1921, 0x90, 60, 100, 64}, kEventListBarColumn, kEventFieldBar, "", 1921},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListBeatColumn, kEventFieldBeat, "4", 1441},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListBeatColumn, kEventFieldBeat, "5", 1441},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListTickColumn, kEventFieldTick, "480", 481},  // ticks per beat
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListTickColumn, kEventFieldTick, "481", 481},
+      {97, 6, 8, {1, 0x90, 60, 100, 64}, kEventListBeatColumn, kEventFieldBeat, "6", 241},
+      {97, 6, 8, {1, 0x90, 60, 100, 64}, kEventListBeatColumn, kEventFieldBeat, "7", 241},
+      {97, 6, 8, {289, 0x90, 60, 100, 64}, kEventListTickColumn, kEventFieldTick, "48", 337},
+      {97, 6, 8, {289, 0x90, 60, 100, 64}, kEventListTickColumn, kEventFieldTick, "60", 337},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListChannelColumn, kEventFieldChannel, "17", 16},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListChannelColumn, kEventFieldChannel, "0", 1},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListData1Column, kEventFieldNote, "64", 64},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListData1Column, kEventFieldNote, "E4", 76},  // middle C is C3
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListData1Column, kEventFieldNote, "F#2", 54},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListData1Column, kEventFieldNote, "200", 127},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListData1Column, kEventFieldNote, "Q", 60},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListData2Column, kEventFieldVelocity, "127", 127},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListData2Column, kEventFieldVelocity, "-3", 100},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListData3Column, kEventFieldRelease, "40", 40},
+      {480, 4, 4, {1, 0x90, 60, 100, 64}, kEventListLengthColumn, kEventFieldDuration, "70000", 65535},
+      {480, 4, 4, {1, 0xB0, 7, 10}, kEventListData1Column, kEventFieldController, "74", 74},
+      {480, 4, 4, {1, 0xB0, 7, 10}, kEventListData2Column, kEventFieldData2, "128", 127},
+      {480, 4, 4, {1, 0xC0, 4, 128}, kEventListData1Column, kEventFieldProgram, "128", 127},
+      {480, 4, 4, {1, 0xE0, 0, 64}, kEventListData1Column, kEventFieldBend, "-8192", -8192},
+      {480, 4, 4, {1, 0xE0, 0, 64}, kEventListData1Column, kEventFieldBend, "-9000", -8192},
+      {480, 4, 4, {1, 0xE0, 0, 64}, kEventListData1Column, kEventFieldBend, "9000", 8191},
+      {97, 6, 8, {1, 0xE0, 0, 64}, kEventListData1Column, kEventFieldBend, "-1", -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator) + " at " +
+                 std::to_string(c.resolution) + ", field " + std::to_string(c.field) + " '" + c.text + "'");
+    MakeOneTrackSong(c.resolution, c.numerator, c.denominator);
+    Put({c.event});
+    TypeIntoCell(0, c.column, c.text);
+    if (IsTimeField(c.field)) EXPECT_EQ(uint32_t(c.result), Events().at(0).tick);
+    else EXPECT_EQ(c.result, ValueOf(0, c.field));
+  }
+}
+
+TEST_F(EventListEditTest, ValuesReachTheirBytes) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 0x80 | 100, 64}, {2, 0xE0, 0, 64}, {3, 0xC0, 4, 128}});
+  Open(0);
+  Set(kEventFieldVelocity, 50);
+  EXPECT_EQ(0x80 | 50, gEventListEdit.copy[kEventData2]) << "the velocity byte keeps its top bit";
+  Open(1);
+  Set(kEventFieldBend, -8192);
+  EXPECT_EQ(0, gEventListEdit.copy[kEventData1]);
+  EXPECT_EQ(0, gEventListEdit.copy[kEventData2]);
+  Set(kEventFieldBend, 8191);
+  EXPECT_EQ(0x7F, gEventListEdit.copy[kEventData1]);
+  EXPECT_EQ(0x7F, gEventListEdit.copy[kEventData2]);
+  Set(kEventFieldBend, 1);
+  EXPECT_EQ(1, gEventListEdit.copy[kEventData1]);
+  EXPECT_EQ(64, gEventListEdit.copy[kEventData2]);
+  Open(2, 1);  // an instrument counting programs from 1
+  EXPECT_EQ(5, GetEventListFieldValue(gEventListEdit, kEventFieldProgram));
+  EXPECT_EQ(1, Set(kEventFieldProgram, 0));
+  EXPECT_EQ(0, gEventListEdit.copy[kEventData1]);
+}
+
+// The time fields as the edit opens them give the event's own tick back, whatever the meter:
+// an edit that changes nothing leaves the event where it was.
+TEST_F(EventListEditTest, TheOpenedTimeGivesTheSameTick) {
+  const struct {
+    int32_t resolution, numerator, denominator;
+  } kMeters[] = {{480, 4, 4}, {97, 6, 8}, {97, 4, 4}, {480, 6, 8}};
+  for (const auto& m : kMeters) {
+    MakeOneTrackSong(m.resolution, m.numerator, m.denominator);
+    for (uint32_t tick : {1u, 2u, 47u, 48u, 49u, 96u, 97u, 288u, 289u, 480u, 481u, 1920u, 1921u, 5000u}) {
+      SCOPED_TRACE(std::to_string(m.numerator) + "/" + std::to_string(m.denominator) + " at " +
+                   std::to_string(m.resolution) + ", tick " + std::to_string(tick));
+      Put({{tick, 0xB0, 7, 10}});
+      Open(0);
+      EXPECT_EQ(tick, GetEventListEditTick(gEventListEdit));
+    }
+  }
+}
+
+TEST_F(EventListEditTest, AnEditInPlaceChangesThatEventAloneAndUndoes) {
+  MakeOneTrackSong(97, 6, 8);
+  Put({{1, 0x90, 60, 100, 64}, {49, 0x90, 62, 90, 64}, {97, 0xB0, 7, 10}});
+  gSongModified = 0;
+  const std::string before = SavedDocument();
+  Open(1);
+  Set(kEventFieldVelocity, 33);
+  Set(kEventFieldNote, 69);
+  Set(kEventFieldChannel, 5);
+  ASSERT_EQ(1, ApplyEventListEdit(&gEventListEdit));
+  EXPECT_EQ((std::vector<Ev>{{1, 0x90, 60, 100, 64}, {49, 0x94, 69, 33, 64}, {97, 0xB0, 7, 10}}), Events());
+  EXPECT_NE(0, gSongModified);
+  ExpectUndoRestores(before);
+}
+
+TEST_F(EventListEditTest, ANewTimeMovesTheEventAfterTheEventsOfItsTick) {
+  MakeOneTrackSong(97, 6, 8);
+  Put({{1, 0x90, 60, 100, 64}, {145, 0xB0, 7, 10}, {145, 0x90, 64, 80, 0}, {300, 0xE0, 0, 64}});
+  const std::string before = SavedDocument();
+  Open(0);
+  Set(kEventFieldBeat, 4);  // 3 eighths of 48 on: tick 145
+  ASSERT_EQ(1, ApplyEventListEdit(&gEventListEdit));
+  EXPECT_EQ((std::vector<Ev>{{145, 0xB0, 7, 10}, {145, 0x90, 64, 80, 0}, {145, 0x90, 60, 100, 64}, {300, 0xE0, 0, 64}}),
+            Events());
+  ExpectUndoRestores(before);
+  Open(3);
+  Set(kEventFieldBar, 2);
+  Set(kEventFieldBeat, 1);
+  Set(kEventFieldTick, 0);
+  ASSERT_EQ(1, ApplyEventListEdit(&gEventListEdit));
+  EXPECT_EQ((std::vector<Ev>{{1, 0x90, 60, 100, 64}, {145, 0xB0, 7, 10}, {145, 0x90, 64, 80, 0}, {289, 0xE0, 0, 64}}),
+            Events()) << "moved back before its old place";
+}
+
+TEST_F(EventListEditTest, TheTickOfTicksPerBeatIsTheNextBeat) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0xB0, 7, 10}});
+  Open(0);
+  Set(kEventFieldTick, 480);
+  EXPECT_EQ(481u, GetEventListEditTick(gEventListEdit));
+}
+
+TEST_F(EventListEditTest, ANoteMovedPastTheTrackEndLengthensTheTrack) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}});
+  StoreTrackLength(1920);
+  Open(0);
+  Set(kEventFieldBar, 9);
+  ASSERT_EQ(1, ApplyEventListEdit(&gEventListEdit));
+  EXPECT_GE(GetTrackLength(), 15361u + 120 - 1);
+}
+
+TEST_F(EventListEditTest, AGoneEventIsNotWritten) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}});
+  Open(0);
+  gEventListEdit.offset = 14 * 5;  // beyond the list
+  EXPECT_EQ(0, ApplyEventListEdit(&gEventListEdit));
+  EXPECT_EQ((std::vector<Ev>{{1, 0x90, 60, 100, 64}}), Events());
+}
+
+TEST_F(EventListEditTest, InsertsTakeTheirKindAfterTheEventsOfTheirTick) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{100, 0xB0, 1, 5}, {200, 0x90, 60, 100, 64}});
+  const std::string before = SavedDocument();
+  EXPECT_EQ(kInsertValueTooLarge, InsertEventOfKind(kInsertNote, 100, 128));
+  EXPECT_EQ(before, SavedDocument()) << "a value above 127 changes nothing";
+  gLaneController = 300;  // above 127: volume
+  ASSERT_EQ(noErr, InsertEventOfKind(kInsertController, 100, 60));
+  ASSERT_EQ(noErr, InsertEventOfKind(kInsertPitchBend, 100, 60));
+  ASSERT_EQ(noErr, InsertEventOfKind(kInsertChannelPressure, 200, 60));
+  const std::vector<Ev> events = Events();
+  ASSERT_EQ(5u, events.size());
+  EXPECT_EQ((Ev{100, 0xB0, 1, 5}), events[0]);
+  EXPECT_EQ((Ev{100, 0xB0, 7, 0}), events[1]);
+  EXPECT_EQ((Ev{100, 0xE0, 0, 64}), events[2]);
+  EXPECT_EQ(200u, events[4].tick);
+  EXPECT_EQ(0xD0, events[4].status);
+  EXPECT_EQ(128, events[4].d2) << "no second byte";
+  Edit(edit_test::kUndoItem);
+  Edit(edit_test::kUndoItem);
+  Edit(edit_test::kUndoItem);
+  EXPECT_EQ(before, SavedDocument());
+}
+
+TEST_F(EventListEditTest, AnInsertedDataEventIsListedWithItsByteCount) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}});
+  ASSERT_EQ(noErr, InsertEventOfKind(kInsertDataEvent, 1, 60));
+  ASSERT_EQ(noErr, InsertEventOfKind(kInsertNote, 481, 60));
+  const std::vector<std::string> rows = Rows();
+  ASSERT_EQ(4u, rows.size());
+  EXPECT_EQ("1|01|000|||System Exclusive||SysEx (2)|||", rows[1]);
+  EXPECT_EQ(0u, rows[2].find("1|02|000|||Note|1|C3|"));
+}
+
+}  // namespace
+}  // namespace event_list_test
+
+namespace event_list_test {
+namespace {
+
+// A list window three rows high with its scroll bar, as the program makes it.
+class EventListFollowTest : public EventListTest {
+ protected:
+  void SetUp() override {
+    EventListTest::SetUp();
+    EventListGeometry g = GetEventListGeometry();
+    CreatePlaceholderAppWindow(GetWindowSlot(kEventListKind), &gEventListRecord, kEventListKind, "Event List",
+                               Rect{60, 20, int16_t(60 + g.listTop + 3 * g.lineHeight + 2), 620});
+    ASSERT_NE(gEventListRecord.window, nullptr);
+    LayOutEventListColumns();
+    ASSERT_NE(nullptr, NewAppWindowControl(&gEventListRecord, kEventListScrollBarId, false, nullptr, nullptr));
+    ShowWindow(gEventListRecord.window);
+    ASSERT_EQ(3, CountVisibleEventListRows());
+  }
+  static constexpr int16_t kEventListScrollBarId = 131;
+};
+
+TEST_F(EventListFollowTest, TheMarkerFollowsTheSongPositionAndTheListScrollsToIt) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}, {481, 0xB0, 7, 1}, {961, 0x90, 62, 100, 64}, {1441, 0xB0, 7, 2}, {1921, 0x90, 64, 90, 64},
+       {2401, 0xB0, 7, 3}});
+  UpdateEventListScroller(&gEventListRecord);
+  SetLocatePoint(481);
+  EXPECT_TRUE(FollowSongPositionInEventList());
+  EXPECT_EQ(1, gEventListState.playMarkerRow);
+  EXPECT_EQ(0, GetEventListTopRow());
+  EXPECT_FALSE(FollowSongPositionInEventList()) << "the marker stays where it is";
+  SetLocatePoint(1900);  // the next event to play is the fifth
+  EXPECT_TRUE(FollowSongPositionInEventList());
+  EXPECT_EQ(4, GetEventListTopRow()) << "the playing row scrolled to the top";
+  EXPECT_EQ(0, gEventListState.playMarkerRow);
+  ApplyEventListFilterChoice(1, false, false);  // notes hidden: the row counts listed events only
+  SetLocatePoint(2401);
+  EXPECT_TRUE(FollowSongPositionInEventList());
+  EXPECT_EQ(2, GetEventListTopRow() + gEventListState.playMarkerRow);
+}
+
+}  // namespace
+}  // namespace event_list_test
