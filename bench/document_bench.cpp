@@ -1,12 +1,15 @@
 // Opening and saving a song document of 1,000,000 events, side by side with a plain read and
 // a plain write of the same bytes. After the benchmarks the ratios are printed:
-//   open / read  and  save / write   (target: at most 3).
+//   open / read  and  save / write   (target: at most 2 and 3).
+// Each ratio is the median over pairs of runs made back to back, so that both runs of a pair
+// meet the same load on a shared machine, in processor time.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,16 +149,38 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 
-// Best of n runs, in seconds.
-double BestOf(int n, void (*run)()) {
-  double best = 1e9;
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The processor time of one run, the kernel's part included: on a shared machine the time
+// other processes take the processor from this one does not count.
+double SecondsOf(void (*run)()) {
+  double start = ThreadSeconds();
+  run();
+  return ThreadSeconds() - start;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Paired {
+  double a, b, ratio;  // the medians of a's and b's seconds and of a / b over the pairs
+};
+
+// n pairs of runs of a and b in turn.
+Paired RunPairs(int n, void (*a)(), void (*b)()) {
+  std::vector<double> as, bs, ratios;
   for (int i = 0; i < n; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (s < best) best = s;
+    as.push_back(SecondsOf(a));
+    bs.push_back(SecondsOf(b));
+    ratios.push_back(as.back() / bs.back());
   }
-  return best;
+  return Paired{Median(as), Median(bs), Median(ratios)};
 }
 
 }  // namespace
@@ -164,13 +189,11 @@ int main(int argc, char** argv) {
   MakeDocument();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  double open = BestOf(5, OpenDocument);
-  double read = BestOf(5, PlainRead);
-  double save = BestOf(5, SaveDocument);
-  double write = BestOf(5, PlainWrite);
-  std::printf("document of %d events, %zu bytes\n", kEvents, gBytes.size());
-  std::printf("open %.4f s, plain read %.4f s, ratio %.2f\n", open, read, open / read);
-  std::printf("save %.4f s, plain write %.4f s, ratio %.2f\n", save, write, save / write);
+  Paired open = RunPairs(21, OpenDocument, PlainRead);
+  Paired save = RunPairs(9, SaveDocument, PlainWrite);
+  std::printf("document of %d events, %zu bytes (medians of pairs)\n", kEvents, gBytes.size());
+  std::printf("open %.4f s, plain read %.4f s, ratio %.2f\n", open.a, open.b, open.ratio);
+  std::printf("save %.4f s, plain write %.4f s, ratio %.2f\n", save.a, save.b, save.ratio);
   std::remove(gDocumentPath.c_str());
   std::remove(gCopyPath.c_str());
   std::string sidecar = gFolder + "/._million.bysq";

@@ -171,6 +171,12 @@ OSErr WriteBackResourceFork(OpenFork* fork) {
   return err;
 }
 
+// A read or a move from past the end: the mark goes to the end.
+OSErr MarkPastEnd(OpenFork* fork, SInt64 size) {
+  fork->mark = UInt64(size);
+  return eofErr;
+}
+
 OSErr ReadData(OpenFork* fork, SInt64 position, ByteCount count, void* buffer, ByteCount* actual) {
   char* out = static_cast<char*>(buffer);
   while (*actual < count) {
@@ -244,17 +250,20 @@ OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffs
   SInt64 position = 0;
   OSErr err = TargetPosition(*fork, positionMode, positionOffset, &position);
   if (err != noErr) return err;
-  SInt64 size = ForkSize(*fork);
-  if (size >= 0 && position > size) {
-    fork->mark = UInt64(size);
-    return eofErr;
-  }
   if (fork->resource) {
+    SInt64 size = ForkSize(*fork);
+    if (position > size) return MarkPastEnd(fork.get(), size);
     actual = ByteCount(std::min<UInt64>(requestCount, UInt64(size - position)));
     std::memcpy(buffer, fork->bytes.data() + position, actual);
     err = actual < requestCount ? eofErr : OSErr(noErr);
   } else {
+    // The file's size is asked only when the read comes back short (a read from past the end
+    // reads nothing): documents are read in many pieces, and each question is a system call.
     err = ReadData(fork.get(), position, requestCount, buffer, &actual);
+    if (actual < requestCount || requestCount == 0) {
+      SInt64 size = ForkSize(*fork);
+      if (size >= 0 && position > size) return MarkPastEnd(fork.get(), size);
+    }
   }
   fork->mark = UInt64(position) + actual;
   if (actualCount) *actualCount = actual;
@@ -296,10 +305,7 @@ OSErr FSSetForkPosition(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 posit
   OSErr err = TargetPosition(*fork, positionMode, positionOffset, &position);
   if (err != noErr) return err;
   SInt64 size = ForkSize(*fork);
-  if (size >= 0 && position > size) {
-    fork->mark = UInt64(size);
-    return eofErr;
-  }
+  if (size >= 0 && position > size) return MarkPastEnd(fork.get(), size);
   fork->mark = UInt64(position);
   return noErr;
 }

@@ -54,9 +54,10 @@ OSErr ReadHeader(StagedDocument* doc) {
 // slot 15 makes the document damaged.
 OSErr ReadSongSlotTable(StagedDocument* doc, std::vector<bool>* present) {
   present->assign(size_t(doc->slotCount), false);
+  std::vector<uint8_t> words(size_t(doc->slotCount) * 4);  // read in one piece, not word by word
+  if (ReadDocumentBytes(words.data(), uint32_t(words.size())) != noErr) return GetDocumentInputError();
   for (int32_t i = 0; i < doc->slotCount; ++i) {
-    uint32_t word = 0;
-    if (ReadDocumentU32(&word) != noErr) return GetDocumentInputError();
+    uint32_t word = ReadU32BE(&words[size_t(i) * 4]);
     (*present)[size_t(i)] = i == 0 || word != 0;
     if (word != 0 && i >= kMaxDocumentSongs) return FailDocumentInput(kDocumentDamagedErr);
   }

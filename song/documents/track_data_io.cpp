@@ -34,7 +34,7 @@ constexpr int32_t kAlternateWord = 4;
 constexpr int32_t kAudioField = 2;   // index of +232 in kTrackHandleFields
 constexpr int32_t kAudio2Field = 5;  // index of +256
 constexpr int32_t kExtraDropBytes = 4;
-constexpr uint32_t kEventReadPiece = 128 * 1024;  // bytes of an event list read at once
+constexpr uint32_t kEventReadPiece = 256 * 1024;  // bytes of an event list read at once
 
 bool IsPluginField(int32_t i) { return i == kAudioField || i == kAudio2Field; }
 

@@ -40,6 +40,14 @@ TEST(ForksTest, ShortReadGivesEofErrWithTheCount) {
   EXPECT_EQ(mark, 10);
   EXPECT_EQ(FSReadFork(ref, fsAtMark, 0, 1, buf, &count), eofErr);
   EXPECT_EQ(count, 0u);
+  // A read from past the end, of bytes or of none, reads nothing and leaves the mark at the end.
+  for (ByteCount want : {ByteCount(4), ByteCount(0)}) {
+    count = 99;
+    EXPECT_EQ(FSReadFork(ref, fsFromStart, 20, want, buf, &count), eofErr) << want;
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(FSGetForkPosition(ref, &mark), noErr);
+    EXPECT_EQ(mark, 10) << want;
+  }
   ASSERT_EQ(FSCloseFork(ref), noErr);
   EXPECT_EQ(ReadWholeFile(tmp.File("f")), "0123456789");
 }
