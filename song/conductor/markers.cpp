@@ -1,6 +1,7 @@
 #include "song/conductor/markers.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/memory/memory.h"
 #include "base/error_report.h"
@@ -215,6 +216,42 @@ OSErr StoreMarker(ConstStr255Param name, uint32_t tick, uint8_t kind, uint8_t fl
   uint8_t* base = ListData(list.handle);
   if (!existing) WriteU32BE(base, ReadU32BE(base) + 1);
   FillMarker(base + at, copy, tick, kind, flags, time, value, length);
+  return noErr;
+}
+
+OSErr StoreMarkerRun(const std::vector<std::vector<uint8_t>>& names, uint32_t tick, uint8_t kind) {
+  if (names.empty()) return noErr;
+  MarkerList list = CurrentList();
+  if (!list) return paramErr;
+  Size listSize = GetHandleSize(list.handle);
+  Size added = 0;
+  for (const std::vector<uint8_t>& name : names) added += MarkerRecordSizeFor(int32_t(name.size()), kind);
+  std::vector<uint8_t> old(list.base, list.base + listSize);
+  OSErr err = SetHandleSizeWithReserve(list.handle, listSize + added);
+  if (err != noErr) {
+    AlertInsufficientMemory(err);
+    return err;
+  }
+  uint8_t* to = ListData(list.handle) + kMarkerListHeader;
+  const uint8_t* from = old.data() + kMarkerListHeader;
+  for (const std::vector<uint8_t>& name : names) {
+    // The markers at or before this tick stay in front (the later names' ticks are greater).
+    const uint8_t* stop = from;
+    while (MarkerTick(stop) != kMarkerEndTick && MarkerTick(stop) <= tick) stop += RecordSizeWithin(stop, 1 << 30);
+    std::memcpy(to, from, size_t(stop - from));
+    to += stop - from;
+    from = stop;
+    Str255 copy;
+    copy[0] = uint8_t(name.size());
+    std::memcpy(copy + 1, name.data(), name.size());
+    int32_t size = MarkerRecordSizeFor(copy[0], kind);
+    std::memset(to, 0, size_t(size));
+    FillMarker(to, copy, tick++, kind, 0, 0, 0, 0);
+    to += size;
+  }
+  std::memcpy(to, from, size_t(old.data() + listSize - from));
+  uint8_t* base = ListData(list.handle);
+  WriteU32BE(base, ReadU32BE(base) + uint32_t(names.size()));
   return noErr;
 }
 

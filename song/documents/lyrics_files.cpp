@@ -62,14 +62,7 @@ void MoveMarker(uint8_t* record, uint32_t tick) {
 }
 
 OSErr AddLyricWords(const std::vector<std::vector<uint8_t>>& words, uint32_t tick) {
-  Str255 name;
-  for (const std::vector<uint8_t>& w : words) {
-    name[0] = uint8_t(w.size());
-    std::memcpy(name + 1, w.data(), w.size());
-    OSErr err = StoreMarker(name, tick++, kLyricMarkerKind, 0, 0, 0, nullptr, 0);
-    if (err != noErr) return err;
-  }
-  return noErr;
+  return StoreMarkerRun(words, tick, kLyricMarkerKind);
 }
 
 // Reads the stream's whole file into a new handle, one byte more set to 0.
@@ -175,8 +168,10 @@ void PlaceLyricMarkers(int32_t limit, uint32_t start) {
   while (!cursor.AtEnd() && SeqEventTime(cursor.list + cursor.at) < start) cursor.StepPast();
   uint32_t previous = start;
   int32_t count = CountMarkers();
+  uint8_t* next = GetMarkerAt(0);  // walked record by record: moving a marker keeps its size
   for (int32_t i = 0; i < count; ++i) {
-    uint8_t* record = GetMarkerAt(i);
+    uint8_t* record = next;
+    next = GetNextMarker(record);
     if (MarkerKind(record) != kLyricMarkerKind) continue;
     if (limit < 0 ? MarkerTick(record) < start : i < limit) continue;
     uint32_t tick = previous + uint32_t(gTicksPerQuarter);

@@ -45,14 +45,23 @@ OSErr ReadSections(PreferencesData* data) {
 
 }  // namespace
 
+// The record's fields that a file of this version holds lie one after another: they are read
+// in one piece, then each one whose value counts is copied to its place in the record.
 OSErr ReadSettingsRecord(PrefsSettings* s, uint16_t version) {
+  uint32_t size = 0;
+  for (int32_t i = 0; i < kSettingsFieldCount; ++i) {
+    const SettingsField& f = GetSettingsField(i);
+    if (version >= f.presentFrom) size += f.width;
+  }
   uint8_t buffer[kSettingsRecordSize];
+  OSErr err = ReadDocumentBytes(buffer, size);
+  if (err != noErr) return err;
+  const uint8_t* field = buffer;
   for (int32_t i = 0; i < kSettingsFieldCount; ++i) {
     const SettingsField& f = GetSettingsField(i);
     if (version < f.presentFrom) continue;
-    OSErr err = ReadDocumentBytes(buffer, f.width);
-    if (err != noErr) return err;
-    if (version >= f.usedFrom) std::memcpy(s->record + f.offset, buffer, f.width);
+    if (version >= f.usedFrom) std::memcpy(s->record + f.offset, field, f.width);
+    field += f.width;
   }
   return noErr;
 }

@@ -39,7 +39,7 @@ struct PreferencesData {
 // positioned at its start).
 OSErr ReadPreferencesStream(PreferencesData* data);
 // The settings record's fields of a file of this version, into s (fields the version does
-// not hold keep their values).
+// not hold keep their values; a file too short for the record changes none).
 OSErr ReadSettingsRecord(PrefsSettings* s, uint16_t version);
 // Makes what was read the program's: the settings (and the live settings they carry), the
 // drawing block, the pane table, the instrument table and the assignments. data keeps only

@@ -191,4 +191,34 @@ TEST_F(MarkersTest, DialogBarsAreClampedToTheBar) {
   EXPECT_EQ(7000u, GetLastMarkerEnd());
 }
 
+TEST_F(MarkersTest, ARunOfMarkersLandsWhereStoringThemOneByOneWould) {
+  // Markers of the run's ticks, one of another kind, one out of order and a name of odd
+  // length: the run must leave the very bytes the single stores leave.
+  std::vector<std::vector<uint8_t>> names;
+  for (const char* word : {"one ", "two", "three ", "four", "five"}) names.emplace_back(word, word + std::strlen(word));
+  auto build = [&] {
+    Add("before", 99);
+    Add("at", 101, 0);
+    Add("late", 500);
+    Add("early", 102);
+    WriteU32BE(GetMarkerAt(2), 90);  // out of order, as a damaged file may leave it
+  };
+  build();
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::vector<uint8_t> p(1, uint8_t(names[i].size()));
+    p.insert(p.end(), names[i].begin(), names[i].end());
+    ASSERT_EQ(noErr, StoreMarker(p.data(), 100 + uint32_t(i), 3, 0, 0, 0, nullptr, 0));
+  }
+  std::string one(HandleData(List()), size_t(GetHandleSize(List())));
+  SetHandleSize(List(), 8);
+  WriteU32BE(reinterpret_cast<uint8_t*>(HandleData(List())), 0);
+  WriteU32BE(reinterpret_cast<uint8_t*>(HandleData(List())) + 4, kMarkerEndTick);
+  build();
+  ASSERT_EQ(noErr, StoreMarkerRun(names, 100, 3));
+  std::string run(HandleData(List()), size_t(GetHandleSize(List())));
+  EXPECT_EQ(one, run);
+  EXPECT_EQ((std::vector<std::string>{"before", "one ", "at", "early", "two", "three ", "four", "five", "late"}),
+            Names());
+}
+
 }  // namespace
