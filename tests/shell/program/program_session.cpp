@@ -195,7 +195,7 @@ void XServer::Wheel(int x, int y, bool up, int steps) {
     XSync(display_, False);
     Pause(0.05);
   }
-  Settle();
+  Pause(0.2);  // not Settle, as after Drag: the pointer may move over an open menu
 }
 
 void XServer::Click(int x, int y) {
@@ -227,7 +227,9 @@ void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std
   Pause(0.1);
   for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) XTestFakeKeyEvent(display_, code(*m), False, CurrentTime);
   XSync(display_, False);
-  Settle();
+  // Not Settle: a settle request that comes while a pop-up menu the release left open waits
+  // for a click closes it (not understood yet).
+  Pause(0.2);
 }
 
 void XServer::DoubleClick(int x, int y) {

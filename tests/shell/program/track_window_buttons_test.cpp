@@ -127,9 +127,10 @@ TEST_F(TrackWindowButtons, RowHeightAndZoomStepWithinTheirRanges) {
     SCOPED_TRACE("button " + std::to_string(s.index) + " to height " + std::to_string(s.height) + " zoom " +
                  std::to_string(s.zoom));
     if (s.index == 3 && s.zoom == 1 && Zoom(dump) == 1) {
-      // At zoom 1 the press changes nothing to wait for: the drag returns once it was served.
+      // At zoom 1 the press changes nothing to wait for: a moment for it to be served.
       Spot p = ButtonMiddle(dump, 3);
       x.Drag(p.h, p.v, p.h, p.v);
+      usleep(500000);
       dump = program.Dump(dumpFile, 2);
     } else {
       dump = Press(dump, s.index, s.modifiers, s.height, s.zoom);
