@@ -9,6 +9,7 @@
 #include "mixer/mixer_idle.h"
 #include "performance/performance_tools.h"
 #include "platform/controls/controls.h"
+#include "platform/events/host_input.h"
 #include "platform/coremidi/core_midi.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
@@ -165,7 +166,18 @@ void PrepareNodeOutputs() {
     if (p->deviceKind && !(p->flags & kProcessorSwitchedOff)) PrepareOutputForDeviceKind(p->deviceKind);
 }
 
+namespace {
+
+// Work the idle passes still do without further input: a window redraw asked for, plug-ins
+// being examined, waveform overviews being computed. A settle request waits for it.
+Boolean IsIdleWorkPending() {
+  return gPendingWindowRefresh != 0 || gOverviewThreadCount != 0 || CountPendingPluginExaminations() > 0;
+}
+
+}  // namespace
+
 void InstallIdleTimer() {
+  SetSettleWorkPendingHook(IsIdleWorkPending);
   RemoveIdleTimer();
   gIdleTimer.loop = GetMainEventLoop();
   InstallEventLoopTimer(gIdleTimer.loop, kIdleFirstInterval, kIdleFirstInterval, RunIdleTimer,

@@ -119,6 +119,8 @@ bool PushInbox(const InboxItem& item) {
   return true;
 }
 
+bool InboxPending() { return gInboxPending.load() != 0; }
+
 void DrainInbox() {
   if (!IsMainThread()) return;
   InboxItem item;
@@ -149,6 +151,7 @@ EventRef TakeQueuedAt(size_t index) {
   EventRef event = gQueue[index].event;
   gQueue.erase(gQueue.begin() + ptrdiff_t(index));
   event->queued.store(false);
+  NoteEventTaken();
   return event;
 }
 
@@ -169,6 +172,7 @@ WaitEnd WaitUntil(EventTime deadline, bool stopOnQuit, const std::function<bool(
     if (ready()) return WaitEnd::kReady;
     EventTime now = GetCurrentEventTime();
     if (deadline >= 0 && now >= deadline) return WaitEnd::kTimedOut;
+    AnswerHostSettleRequest();  // nothing to do now: perhaps settled
     EventTime until = deadline >= 0 ? deadline : kNever;
     EventTime nextTimer = NextTimerFireTime();
     if (nextTimer >= 0) until = std::min(until, nextTimer);

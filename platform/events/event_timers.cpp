@@ -11,6 +11,7 @@ struct OpaqueEventLoopTimerRef {
   EventTime nextFire = kEventDurationForever;  // absolute; negative: dormant
   EventTimerInterval interval = 0;
   uint64_t order = 0;
+  uint64_t turnStamp = 0;  // when its last call began (settle_answer.cpp)
   bool removed = false;
   bool firing = false;
 };
@@ -75,6 +76,15 @@ EventTime NextTimerFireTime() {
   return next;
 }
 
+bool TimersHadTurnSince(uint64_t stamp, EventTime horizon) {
+  EventTime until = GetCurrentEventTime() + horizon;
+  for (EventLoopTimerRef t : gTimers) {
+    if (t->removed || t->firing || t->nextFire < 0 || t->nextFire > until) continue;
+    if (t->turnStamp <= stamp) return false;
+  }
+  return true;
+}
+
 void SetManualClockTime(EventTime time) {
   if (time > gManualTime.load()) gManualTime.store(time);
 }
@@ -137,6 +147,7 @@ ItemCount FireDueEventLoopTimers() {
     // Re-arm before the call, so that the call may set its own next time or remove itself.
     t->nextFire = t->interval > 0 ? NextPeriodicFire(t, now) : kEventDurationForever;
     t->firing = true;
+    t->turnStamp = events_internal::NextSettleStamp();
     t->proc(t, t->userData);
     t->firing = false;
     ++fired;

@@ -66,6 +66,7 @@ struct InboxItem {
 bool IsMainThread();
 bool PushInbox(const InboxItem& item);  // false when full (counted as dropped)
 void DrainInbox();                      // main thread: inbox -> main queue
+bool InboxPending();                    // something posted is not in the main queue yet
 std::deque<QueueEntry>& MainQueue();    // main thread
 void InsertQueued(EventRef event, EventPriority priority);  // takes the reference
 // Removes the entry at index; returns its event (the queue's reference passes to the caller).
@@ -84,7 +85,16 @@ EventTime DeadlineAfter(EventTimeout timeout);
 // --- Loops and timers (event_loop.cpp, event_timers.cpp) ---
 bool InnermostLoopQuitRequested();
 EventTime NextTimerFireTime();  // kEventDurationForever when none
+// True when every live timer that is armed, not in its call and due within horizon seconds
+// began its last call after the stamp (settle_answer.cpp).
+bool TimersHadTurnSince(uint64_t stamp, EventTime horizon);
 void SetManualClockTime(EventTime time);
+
+// --- Settle requests (settle_answer.cpp) ---
+uint64_t NextSettleStamp();
+void NoteEventTaken();  // an event left the queue
+// Main thread, about to sleep: answers a waiting settle request when the program is settled.
+void AnswerHostSettleRequest();
 
 // --- Dispatch (event_targets.cpp) ---
 // Sends an event taken from the queue to the dispatcher target.

@@ -33,6 +33,19 @@ OSStatus PostHostActivation(Boolean active);
 // Caps Lock's toggle state stays.
 void ResetHostInputState();
 
+// A settle request the pump read from the host's input stream (main thread), behind the input
+// sent before it. The settled hook is called with its serial, on the main thread, once that
+// input has been handled and the program waits for more: nothing in the queue, what was drawn
+// shown, and each timer due within 1.5 s has begun a turn since the last event left the queue
+// (settle_answer.cpp). A newer request replaces one not answered yet.
+void PostHostSettleRequest(UInt32 serial);
+using HostSettledProcPtr = void (*)(UInt32 serial);
+void SetHostSettledHook(HostSettledProcPtr settled);
+// Installed by the program: true while it still has work it does without further input (in
+// its idle passes, say); no settle request is answered then.
+using SettleWorkPendingProcPtr = Boolean (*)();
+void SetSettleWorkPendingHook(SettleWorkPendingProcPtr pending);
+
 // The pump: called on the main thread with the longest time it may wait for host input
 // (0: do not wait). It posts what came with the calls above. Null: no host (tests).
 using HostEventPumpProcPtr = void (*)(EventTime maxWait);

@@ -8,6 +8,7 @@
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/screen.h"
+#include "platform/windows/host_settle.h"
 #include "platform/windows/windows.h"
 
 namespace {
@@ -55,6 +56,8 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
 }
 
 void Translate(const SDL_Event& e) {
+  uint32_t serial = 0;
+  if (HostSettleRequestOf(e, &serial)) PostHostSettleRequest(serial);
   switch (e.type) {
     case SDL_QUIT: RequestQuit(); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
@@ -82,6 +85,8 @@ void Translate(const SDL_Event& e) {
 }
 
 void Pump(EventTime maxWait) { PumpHostWindow(maxWait); }
+
+void AnswerSettled(UInt32 serial) { AnswerHostSettleRequest(GetScreenHostWindow(), serial); }
 
 }  // namespace
 
@@ -114,5 +119,7 @@ Boolean InstallHostWindowPump() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SetHostEventPump(Pump);
   SetHostInputFd(GetHostInputFd());
+  ListenForHostSettleRequests();
+  SetHostSettledHook(AnswerSettled);
   return true;
 }

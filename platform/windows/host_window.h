@@ -5,7 +5,8 @@
 // given, and turns it into Mac input: mouse moves, buttons (left 1, right 2, middle 3) and
 // wheel steps, keys as virtual key codes (Control is Command, and so is the Windows key; Alt is
 // Option: see MacKeyCodeForUsbUsage), focus changes into application activation; an exposed window is shown again in
-// full, and closing the host window asks the program to quit (a quit Apple event).
+// full, and closing the host window asks the program to quit (a quit Apple event). A settle
+// request from another client (host_settle.h) goes to the event layer, and its answer back.
 // Headless, there is no pump and nothing here does anything.
 #pragma once
 

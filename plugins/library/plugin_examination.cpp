@@ -134,6 +134,8 @@ int32_t ServicePluginExaminations(int32_t waitMs) {
   return int32_t(gQueue.size()) + CountRunningVstProbes() + (componentsDone ? 0 : 1);
 }
 
+int32_t CountPendingPluginExaminations() { return int32_t(gQueue.size()) + CountRunningVstProbes(); }
+
 bool WaitForPluginExaminations(int32_t timeoutMs) {
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);

@@ -32,6 +32,8 @@ void StartQueuedExaminations();
 // entries and the information file. Answers how many examinations are still queued or
 // running. The idle pass calls it with 0.
 int32_t ServicePluginExaminations(int32_t waitMs);
+// Examinations queued or running (none serviced).
+int32_t CountPendingPluginExaminations();
 // Services until every examination has answered or timeoutMs has passed; true when done.
 bool WaitForPluginExaminations(int32_t timeoutMs);
 // Stops the running examinations and forgets the queued ones (quit, tests).

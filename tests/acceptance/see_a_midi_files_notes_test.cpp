@@ -220,11 +220,11 @@ TEST(SeeNotes, AnOpenedMidiFilesFirstTrackShowsItsNotesOnceThePitchViewIsScrolle
   // on through the song to where the track's notes begin.
   int cx = pane.right - 30, cy = pane.bottom - 3;
   x.Drag(cx, cy, cx, cy);
-  session.WaitUntilSettled(0.6);
+  session.WaitUntilSettled();
   Seen seen = Look(session, pane, notes, &screen);
   for (int page = 0; page < 12 && seen.boxes.size() < 3; ++page) {
     session.Key("Next");
-    session.WaitUntilSettled(0.6);
+    session.WaitUntilSettled();
     seen = Look(session, pane, notes, &screen);
   }
   ASSERT_GE(seen.fit.explained, 2) << seen.boxes.size() << " boxes in the pane\n" << session.Errors();
@@ -233,14 +233,14 @@ TEST(SeeNotes, AnOpenedMidiFilesFirstTrackShowsItsNotesOnceThePitchViewIsScrolle
   int highest = HighestPitchInView(seen, pane, notes);
   Seen before = seen;
   x.Wheel((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2, false, 24);
-  session.WaitUntilSettled(0.6);
+  session.WaitUntilSettled();
   seen = Look(session, pane, notes, &screen);
   if (before.rowOf.count(highest) && seen.rowOf.count(highest))
     EXPECT_LT(seen.rowOf[highest], before.rowOf[highest]) << "the wheel moved no row";
   EXPECT_NE(seen.boxes.size() == before.boxes.size() && seen.rowOf == before.rowOf, true) << "the wheel moved nothing";
   for (int step = 0; step < 30 && !seen.rowOf.count(highest); ++step) {
     x.Wheel((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2, true, 4);
-    session.WaitUntilSettled(0.6);
+    session.WaitUntilSettled();
     seen = Look(session, pane, notes, &screen);
   }
   ASSERT_TRUE(seen.rowOf.count(highest)) << "pitch " << highest << " never came into view\n" << session.Errors();

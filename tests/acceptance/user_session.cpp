@@ -20,9 +20,7 @@ std::map<std::string, std::string> UserEnvironment(const std::string& display, c
 
 constexpr uint32_t kDesktopPixel = 0x5A6E82;  // the screen where no window lies
 
-// Pixels that may change on a screen at rest (a blinking insertion point), and the least a
-// dialog coming up changes.
-constexpr size_t kBlink = 400;
+// The least a dialog coming up changes.
 constexpr size_t kDialogPixels = 20000;
 
 }  // namespace
@@ -51,17 +49,8 @@ bool UserSession::StartProgram(const std::vector<std::string>& args,
   return WaitUntil([&] { return x_.FindProgramWindow() || !program_.Alive(); }) && program_.Alive();
 }
 
-bool UserSession::WaitUntilSettled(double still, double seconds) {
-  std::vector<uint32_t> last;
-  double stillFor = 0;
-  for (double waited = 0; waited < seconds && program_.Alive(); waited += 0.25) {
-    std::vector<uint32_t> now = Screen();
-    stillFor = !now.empty() && now.size() == last.size() && Differing(now, last) <= kBlink ? stillFor + 0.25 : 0;
-    if (stillFor >= still) return true;
-    last = std::move(now);
-    usleep(250000);
-  }
-  return false;
+bool UserSession::WaitUntilSettled(double seconds) {
+  return program_.Alive() && x_.Settle(seconds) && program_.Alive();
 }
 
 bool UserSession::WaitUntilWindowsShown(double seconds, bool settle) {

@@ -55,9 +55,10 @@ class UserSession {
   // with the variables of extra added or replacing the user's (JACK_DEFAULT_SERVER naming
   // no server, say), and waits for its window; false when no window came.
   bool StartProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {});
-  // Waits until the screen shows one picture (but for a blinking insertion point) for `still`
-  // seconds: the start-up and the documents' opening are over; false when it kept changing.
-  bool WaitUntilSettled(double still = 1.5, double seconds = kStepWait);
+  // Waits until the program has handled everything sent to it so far and drawn what follows
+  // from it (program_test::XServer::Settle): the start-up and the documents' opening are
+  // over; false when it did not settle within the time or ended.
+  bool WaitUntilSettled(double seconds = kStepWait);
   // A key (an X keysym name: "space", "o") with modifier keysyms held around it.
   void Key(const std::string& key, const std::vector<std::string>& modifiers = {});
   // Types text into the focused field.

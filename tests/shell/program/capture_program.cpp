@@ -196,4 +196,14 @@ bool CaptureProgramTest::BringEditorToFront() {
   return Numbers(dump, "front") == std::vector<int64_t>{kMainEditorKind};
 }
 
+long CaptureProgramTest::NoteOnsAfterStop() {
+  // Cycles the program's JACK output may place a note ahead, and the stretch watched after
+  // them: a quarter of a second of the test server's 256-frame periods.
+  constexpr int kOnTheirWay = 8, kWatched = 48;
+  if (!x.Settle() || !capture.WaitForCycles(kOnTheirWay, kProgramWait)) return -1;
+  size_t before = NoteOns(capture.Events()).size();
+  if (!capture.WaitForCycles(kWatched, kProgramWait)) return -1;
+  return long(NoteOns(capture.Events()).size() - before);
+}
+
 }  // namespace program_test

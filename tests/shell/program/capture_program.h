@@ -68,6 +68,11 @@ class CaptureProgramTest : public ::testing::Test {
   void QuitProgram();
   // Brings the main editor to the front (a click in its title bar).
   bool BringEditorToFront();
+  // After a stop: waits until the program settled and the notes it may still have had on
+  // their way came (the cycles its output places ahead), then for a stretch of cycles more;
+  // the note-ons captured in that stretch (none when the transport stopped). -1 when the
+  // program did not settle or the server ran no cycles.
+  long NoteOnsAfterStop();
 
   XServer x;
   zarin_test::TempFolder home;

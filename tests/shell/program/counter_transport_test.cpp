@@ -219,10 +219,7 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   std::vector<CapturedEvent> played = NoteOns(capture.Events());
   ASSERT_GT(played.size(), before + 4) << Errors();
   EXPECT_EQ(played[before].bytes[1], kFirstKey) << "the first note of the song first";
-  usleep(800000);
-  size_t afterStop = NoteOns(capture.Events()).size();
-  usleep(800000);
-  EXPECT_EQ(NoteOns(capture.Events()).size(), afterStop) << "no note after Stop";
+  EXPECT_EQ(NoteOnsAfterStop(), 0) << "no note after Stop";
 
   // Rewind: the counter shows the song's start.
   ClickButton(3);

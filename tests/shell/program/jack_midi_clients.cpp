@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "tests/platform/coremidi/jack_test_support.h"
@@ -64,6 +65,7 @@ struct MidiCapture::Shared {
   std::array<CapturedEvent, kCaptureCapacity> events;
   std::atomic<size_t> count{0};
   std::atomic<int32_t> stalls{0};
+  std::atomic<uint64_t> cycles{0};
 };
 
 MidiCapture::MidiCapture() : s_(std::make_shared<Shared>()) {}
@@ -99,7 +101,18 @@ int MidiCapture::Process(jack_nframes_t frames, void* arg) {
     std::memcpy(out.bytes, e.buffer, out.size);
     s.count.store(at + 1, std::memory_order_release);
   }
+  s.cycles.fetch_add(1, std::memory_order_release);
   return 0;
+}
+
+bool MidiCapture::WaitForCycles(int cycles, double seconds) {
+  const uint64_t until = s_->cycles.load(std::memory_order_acquire) + uint64_t(cycles);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (s_->cycles.load(std::memory_order_acquire) < until) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    usleep(2000);
+  }
+  return true;
 }
 
 uint32_t MidiCapture::SampleRate() const { return s_->client ? jack_get_sample_rate(s_->client) : 48000; }

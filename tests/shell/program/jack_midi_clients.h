@@ -37,6 +37,9 @@ class MidiCapture {
   std::vector<CapturedEvent> Events() const;
   // Cycles the server reported as overrun so far: events of such a cycle may be lost.
   int32_t Stalls() const;
+  // Waits (up to the time) until the client has run that many more cycles: every client
+  // feeding it has run them too. False when it did not.
+  bool WaitForCycles(int cycles, double seconds);
 
  private:
   struct Shared;

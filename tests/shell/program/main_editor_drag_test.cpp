@@ -123,7 +123,6 @@ TEST(MainEditorDrag, ADraggedNoteIsSavedMovedAndUndoSavesTheDocumentAsBefore) {
   ASSERT_TRUE(NoteOfPitch(DumpNotes(dump), 64)) << dump;
   x.Chord({"Control_L"}, "s");
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
-  usleep(300000);
   EXPECT_TRUE(zarin_test::ReadWholeFile(document) == beforeDrag) << "the undone document differs\n" << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);

@@ -78,7 +78,6 @@ class MainEditorLaneDrawing : public ::testing::Test {
     DumpUntil(program_, dumpFile_, [](const std::string& d) {
       return HasLine(d, "modified", "0") && HasLine(d, "document", "Lane Song");
     });
-    usleep(300000);
   }
   // The pane in a lane (its key), with the pencil as the lane tool; the lane's graph.
   LaneGraph ShowLane(const std::string& key, int viewMode) {

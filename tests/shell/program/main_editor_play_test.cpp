@@ -84,8 +84,7 @@ TEST_F(MainEditorPlay, ThePlayKeyPlaysFromTheLocatedBarAndTheStopKeyStops) {
   ASSERT_GE(played.size(), before + kHeard) << Errors();
   played.erase(played.begin(), played.begin() + long(before));
 
-  usleep(1000000);
-  EXPECT_EQ(NoteOns(capture.Events()).size(), before + played.size()) << "no note after the stop key";
+  EXPECT_EQ(NoteOnsAfterStop(), 0) << "no note after the stop key";
   EXPECT_FALSE(Playing(program.Dump(dumpFile))) << "the transport stays stopped";
 
   std::string keys;

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -112,12 +114,43 @@ bool XServer::FindProgramWindow(int width, int height) {
     if (window_) {
       XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
       MoveTo(width_ / 2, height_ / 2);
-      XSync(display_, False);
-      Pause(0.3);
-      return true;
+      return Settle();
     }
     Pause(0.1);
   }
+  return false;
+}
+
+bool XServer::Settle(double seconds) {
+  if (!window_) return false;
+  const Atom request = XInternAtom(display_, "_ZARIN_SETTLE", False);
+  const Atom answer = XInternAtom(display_, "_ZARIN_SETTLED", False);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window_;
+  e.xclient.message_type = request;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = ++settleSerial_;
+  XSendEvent(display_, window_, False, NoEventMask, &e);
+  XSync(display_, False);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long answered = 0;
+    if (XGetWindowProperty(display_, window_, answer, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success)
+      return false;  // the window is gone: the program quit
+    if (data) {
+      if (format == 32 && count == 1) answered = *reinterpret_cast<long*>(data);
+      XFree(data);
+    }
+    if (answered == settleSerial_) return true;
+    Pause(0.005);
+  } while (std::chrono::steady_clock::now() < end);
+  std::fprintf(stderr, "the program did not settle within %.0f s (request %ld)\n", seconds, settleSerial_);
   return false;
 }
 
@@ -133,7 +166,7 @@ void XServer::Chord(const std::vector<std::string>& modifiers, const std::string
   XTestFakeKeyEvent(display_, code(key), False, CurrentTime);
   for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) XTestFakeKeyEvent(display_, code(*m), False, CurrentTime);
   XSync(display_, False);
-  Pause(0.2);
+  Settle();
 }
 
 void XServer::Type(const std::string& text) {
@@ -148,9 +181,9 @@ void XServer::Type(const std::string& text) {
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
     XSync(display_, False);
-    Pause(0.02);
+    Pause(0.02);  // a typist's pace
   }
-  Pause(0.2);
+  Settle();
 }
 
 void XServer::Wheel(int x, int y, bool up, int steps) {
@@ -162,7 +195,7 @@ void XServer::Wheel(int x, int y, bool up, int steps) {
     XSync(display_, False);
     Pause(0.05);
   }
-  Pause(0.2);
+  Pause(0.2);  // not Settle, as after Drag: the pointer may move over an open menu
 }
 
 void XServer::Click(int x, int y) {
@@ -171,7 +204,7 @@ void XServer::Click(int x, int y) {
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   XSync(display_, False);
-  Pause(0.2);
+  Settle();
 }
 
 void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers,
@@ -194,6 +227,8 @@ void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std
   Pause(0.1);
   for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) XTestFakeKeyEvent(display_, code(*m), False, CurrentTime);
   XSync(display_, False);
+  // Not Settle: a settle request that comes while a pop-up menu the release left open waits
+  // for a click closes it (not understood yet).
   Pause(0.2);
 }
 
@@ -206,13 +241,13 @@ void XServer::DoubleClick(int x, int y) {
     XSync(display_, False);
     if (press == 0) Pause(0.05);
   }
-  Pause(0.2);
+  Settle();
 }
 
 void XServer::ResizeProgramWindow(int width, int height) {
   XResizeWindow(display_, window_, unsigned(width), unsigned(height));
   XSync(display_, False);
-  Pause(0.3);
+  Settle();
 }
 
 std::vector<uint32_t> XServer::Grab(int left, int top, int right, int bottom) {

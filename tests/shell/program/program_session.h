@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -40,10 +41,17 @@ class XServer {
   const std::string& name() const { return name_; }
   // The program's top-level window of that size (0 x 0: of any size, the largest): waits up
   // to 10 s for it, gives it the keyboard focus and keeps its origin and size on the X
-  // screen; false when it never came.
+  // screen, and waits until the program settled; false when it never came.
   bool FindProgramWindow(int width = 0, int height = 0);
+  // Waits (up to the time) until the program has handled the input sent to it so far, drawn
+  // and shown what follows from it, and waits for more: sends its window a settle request
+  // behind that input and waits for the answer (platform/windows/host_settle.h). Every input
+  // below ends with it. False when no answer came (the program hangs, busy, or ended).
+  bool Settle(double seconds = kProgramWait);
   int windowWidth() const { return width_; }
   int windowHeight() const { return height_; }
+  // Each input below but Wheel and Drag waits until the program settled (Settle) before it
+  // returns; those two pause a moment instead, as a menu may be open under the pointer.
   // A key with modifier keysyms held around it (e.g. {"Super_L"}, "o").
   void Chord(const std::vector<std::string>& modifiers, const std::string& key);
   // Types the text (printable ASCII) key by key, with Shift where a character needs it.
@@ -54,8 +62,8 @@ class XServer {
   // button that repeats while held (a wind, an arrow) acts once however slow the machine.
   void Click(int x, int y);
   // Press at one point of the program's screen, move there in steps, release at the other;
-  // the modifier keysyms are held around it; the button is held still for holdSeconds first
-  // (a pop-up opened by the press has shown by then). Button 3 is the right-hand one.
+  // the modifier keysyms are held around it; the button is held still for holdSeconds first,
+  // as a user holds it to open a pop-up that a longer press opens. Button 3 is the right-hand one.
   void Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers = {},
             double holdSeconds = 0, int button = 1);
   // Two presses and releases at one point of the program's screen, as quick as a user's
@@ -75,6 +83,7 @@ class XServer {
   std::string name_;
   _XDisplay* display_ = nullptr;
   unsigned long window_ = 0;
+  long settleSerial_ = 0;
   int originX_ = 0, originY_ = 0;
   int width_ = 0, height_ = 0;
 };
@@ -132,10 +141,11 @@ std::map<std::string, std::string> SessionEnvironment(const XServer& x, const za
 template <typename Pred>
 std::string DumpUntil(Program& program, const std::string& file, Pred pred, double seconds = kProgramWait) {
   std::string dump;
-  for (double waited = 0; waited < seconds && program.Alive(); waited += 0.3) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (program.Alive()) {
     dump = program.Dump(file, 2);
-    if (pred(dump)) return dump;
-    usleep(200000);
+    if (pred(dump) || std::chrono::steady_clock::now() >= end) return dump;
+    usleep(50000);
   }
   return dump;
 }
