@@ -7,6 +7,7 @@
 #include "editors/tracklist/track_list_columns.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_index.h"
+#include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
