@@ -60,10 +60,10 @@ void CommitField(int32_t value) {
   if (!IsEditOpen() || gOpenField == kEventFieldNone) return;
   SetEventListFieldValue(&gEventListEdit, gOpenField, value);
   if (gEventListState.editLock) return;  // another field of the row takes over
-  EventListFieldSpec spec = GetEventListFieldSpec(gEventListEdit, gOpenField);
+  EventListFieldSpec layout = GetEventListFieldSpec(gEventListEdit, gOpenField);
   bool tab = (gValueField.flags & kValueFieldTabBit) == 0;
-  if (tab && spec.next != kEventFieldApply) {
-    EventListFieldSpec next = GetEventListFieldSpec(gEventListEdit, spec.next);
+  if (tab && layout.next != kEventFieldApply) {
+    EventListFieldSpec next = GetEventListFieldSpec(gEventListEdit, layout.next);
     gNextFieldH = int16_t(gEventListState.columnLeft[next.column] + (next.field == kEventFieldChannel ? 4 : 2));
     gValueField.afterProc = OpenNextField;
   } else {
@@ -72,27 +72,27 @@ void CommitField(int32_t value) {
 }
 
 // The field's cell: its column (the bend value over columns 8 and 9) in the edit's row.
-void SetFieldScratchRect(const EventListFieldSpec& spec) {
-  int16_t last = spec.field == kEventFieldBend ? int16_t(kEventListData2Column) : spec.column;
+void SetFieldScratchRect(const EventListFieldSpec& layout) {
+  int16_t last = layout.field == kEventFieldBend ? int16_t(kEventListData2Column) : layout.column;
   gScratchRect = gEventListState.editRect;
-  gScratchRect.left = int16_t(gEventListState.columnLeft[spec.column] - 2);
+  gScratchRect.left = int16_t(gEventListState.columnLeft[layout.column] - 2);
   gScratchRect.right = int16_t(gEventListState.columnRight[last] + 2);
 }
 
 void OpenField(int16_t field) {
-  EventListFieldSpec spec = GetEventListFieldSpec(gEventListEdit, field);
+  EventListFieldSpec layout = GetEventListFieldSpec(gEventListEdit, field);
   AppWindow* w = GetWindowForKind(kEventListKind);
   FocusAppWindow(w);
   RestoreDefaultTextFont();
-  SetFieldScratchRect(spec);
+  SetFieldScratchRect(layout);
   gOpenField = field;
   int32_t value = GetEventListFieldValue(gEventListEdit, field);
   if (field == kEventFieldNote) {
     DragMidiValue(CommitField, value, (gEventListEdit.copy[kEventFlags] & kEventSpellingMask) >> kEventSpellingShift);
-    gValueField.maxTextLength = spec.width;  // a name with its accidental and octave
+    gValueField.maxTextLength = layout.width;  // a name with its accidental and octave
     return;
   }
-  TrackValueDragDefault(CommitField, spec.minimum, spec.maximum, value, spec.width);
+  TrackValueDragDefault(CommitField, layout.minimum, layout.maximum, value, layout.width);
 }
 
 void SelectRowEvent(uint8_t* event, int16_t mode, bool* select) {

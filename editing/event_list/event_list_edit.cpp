@@ -172,9 +172,9 @@ int32_t GetEventListFieldValue(const EventListEdit& edit, int16_t field) {
 }
 
 void SetEventListFieldValue(EventListEdit* edit, int16_t field, int32_t value) {
-  EventListFieldSpec spec = GetEventListFieldSpec(*edit, field);
-  if (spec.field == kEventFieldNone) return;
-  value = std::clamp(value, spec.minimum, spec.maximum);
+  EventListFieldSpec layout = GetEventListFieldSpec(*edit, field);
+  if (layout.field == kEventFieldNone) return;
+  value = std::clamp(value, layout.minimum, layout.maximum);
   uint8_t* c = edit->copy;
   switch (field) {
     case kEventFieldBar: edit->bar = value; break;
