@@ -17,6 +17,7 @@
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/window_activation.h"
 #include "toolkit/windows/window_clicks.h"
