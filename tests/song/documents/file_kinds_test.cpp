@@ -80,7 +80,7 @@ TEST_F(FileKindTest, FilesThatNameNoTypeAreKnownByTheirFirstBytes) {
       {"tune", FileBytes("/usr/share/planetblupi/music/music001.mid"), kFileKindMidiFile, FourCC("Midi")},
       {"take.1", FileBytes("/usr/share/sounds/alsa/Front_Left.wav"), kFileKindAudioFile, FourCC("WAVE")},
       {"bell", FileBytes("/usr/share/sounds/freedesktop/stereo/bell.oga"), kFileKindAudioFile, FourCC("OggS")},
-      {"clip", FileBytes(ZARIN_FUZZ_SEEDS "/sound_converter/front_left.aiff"), kFileKindAudioFile,
+      {"clip", FileBytes(ZARIN_FUZZ_SEEDS "/audio_file_header/pluck_pcm8.aiff"), kFileKindAudioFile,
        FourCC("AIFF")},
       {"voice", FileBytes("/usr/lib/google-cloud-sdk/platform/gsutil/gslib/tests/test_data/test.mp3"),
        kFileKindAudioFile, FourCC("MPG3")},
