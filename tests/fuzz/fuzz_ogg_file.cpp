@@ -22,9 +22,9 @@
 namespace {
 
 // The converted file: a header our reader takes, 16-bit frames that fill the data to the end.
-void CheckConverted(const FSSpec* spec) {
+void CheckConverted(const FSSpec* file) {
   int16_t fork = 0;
-  if (FSpOpenDF(spec, fsRdPerm, &fork) != noErr) std::abort();
+  if (FSpOpenDF(file, fsRdPerm, &fork) != noErr) std::abort();
   uint8_t description[kSoundDescSize] = {};
   uint64_t frames = 0;
   uint32_t offset = 0;
@@ -46,15 +46,15 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfil
 
 // The converted file's place, found once: it never exists between inputs.
 struct Destination {
-  FSSpec spec;
+  FSSpec file;
   std::string path;
 };
 
 const Destination& OutputFile() {
   static const Destination output = [] {
     Destination d{WriteFuzzFile("output.AIF", nullptr, 0), ""};
-    d.path = SpecToPath(&d.spec);
-    FSpDelete(&d.spec);
+    d.path = SpecToPath(&d.file);
+    FSpDelete(&d.file);
     return d;
   }();
   return output;
@@ -62,7 +62,7 @@ const Destination& OutputFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FSSpec source = WriteFuzzFile("input.ogg", data, size);
-  FSSpec destination = OutputFile().spec;
+  FSSpec destination = OutputFile().file;
   int forks = CountOpenForks();
   OSErr err = ConvertOggToAiffFile(&source, &destination);
   bool exists = access(OutputFile().path.c_str(), F_OK) == 0;
