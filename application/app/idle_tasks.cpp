@@ -170,8 +170,11 @@ namespace {
 
 // Work the idle passes still do without further input: a window redraw asked for, plug-ins
 // being examined, waveform overviews being computed. A settle request waits for it.
-Boolean IsIdleWorkPending() {
-  return gPendingWindowRefresh != 0 || gOverviewThreadCount != 0 || CountPendingPluginExaminations() > 0;
+// Plug-in examinations run in the background and may take a minute on a first start: only a
+// request that asks for background work waits for them.
+Boolean IsIdleWorkPending(UInt32 flags) {
+  if (gPendingWindowRefresh != 0 || gOverviewThreadCount != 0) return true;
+  return (flags & kSettleAfterBackgroundWork) != 0 && CountPendingPluginExaminations() > 0;
 }
 
 }  // namespace

@@ -37,13 +37,16 @@ void ResetHostInputState();
 // sent before it. The settled hook is called with its serial, on the main thread, once that
 // input has been handled and the program waits for more: nothing in the queue, what was drawn
 // shown, and each timer due within 1.5 s has begun a turn since the last event left the queue
-// (settle_answer.cpp). A newer request replaces one not answered yet.
-void PostHostSettleRequest(UInt32 serial);
+// (settle_answer.cpp). A newer request replaces one not answered yet. The flags say what
+// else the answer waits for (kSettleAfterBackgroundWork: the program's background work too,
+// the examination of new plug-ins, say, which can take a minute on a first start).
+enum : UInt32 { kSettleAfterBackgroundWork = 1 };
+void PostHostSettleRequest(UInt32 serial, UInt32 flags = 0);
 using HostSettledProcPtr = void (*)(UInt32 serial);
 void SetHostSettledHook(HostSettledProcPtr settled);
 // Installed by the program: true while it still has work it does without further input (in
-// its idle passes, say); no settle request is answered then.
-using SettleWorkPendingProcPtr = Boolean (*)();
+// its idle passes, say); no settle request is answered then. It is given the request's flags.
+using SettleWorkPendingProcPtr = Boolean (*)(UInt32 flags);
 void SetSettleWorkPendingHook(SettleWorkPendingProcPtr pending);
 
 // The pump: called on the main thread with the longest time it may wait for host input

@@ -16,6 +16,7 @@ HostSettledProcPtr gSettled = nullptr;
 SettleWorkPendingProcPtr gWorkPending = nullptr;
 bool gRequested = false;
 UInt32 gSerial = 0;
+UInt32 gFlags = 0;
 uint64_t gStamp = 0;      // counts requests, events taken and timer turns, in order
 uint64_t gBusyStamp = 0;  // the last request or event taken
 
@@ -31,16 +32,17 @@ void AnswerHostSettleRequest() {
   if (!gRequested) return;
   PumpHost(0);  // shows what was drawn, takes input that came meanwhile
   if (InboxPending() || !MainQueue().empty() || !TimersHadTurnSince(gBusyStamp, kSettleTimerHorizon)) return;
-  if (gWorkPending && gWorkPending()) return;
+  if (gWorkPending && gWorkPending(gFlags)) return;
   gRequested = false;
   if (gSettled) gSettled(gSerial);
 }
 
 }  // namespace events_internal
 
-void PostHostSettleRequest(UInt32 serial) {
+void PostHostSettleRequest(UInt32 serial, UInt32 flags) {
   gRequested = true;
   gSerial = serial;
+  gFlags = flags;
   gBusyStamp = ++gStamp;
 }
 

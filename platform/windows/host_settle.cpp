@@ -23,7 +23,7 @@ Atom SettleAtom(Display* display, bool answer) {
 
 void ListenForHostSettleRequests() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
 
-bool HostSettleRequestOf(const SDL_Event& event, uint32_t* serial) {
+bool HostSettleRequestOf(const SDL_Event& event, uint32_t* serial, uint32_t* flags) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
     return false;
@@ -31,10 +31,12 @@ bool HostSettleRequestOf(const SDL_Event& event, uint32_t* serial) {
   if (x.type != ClientMessage || x.xclient.format != 32) return false;
   if (x.xclient.message_type != SettleAtom(x.xclient.display, false)) return false;
   *serial = uint32_t(x.xclient.data.l[0]);
+  *flags = uint32_t(x.xclient.data.l[1]);
   return true;
 #else
   (void)event;
   (void)serial;
+  (void)flags;
   return false;
 #endif
 }

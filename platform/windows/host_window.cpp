@@ -56,8 +56,8 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
 }
 
 void Translate(const SDL_Event& e) {
-  uint32_t serial = 0;
-  if (HostSettleRequestOf(e, &serial)) PostHostSettleRequest(serial);
+  uint32_t serial = 0, flags = 0;
+  if (HostSettleRequestOf(e, &serial, &flags)) PostHostSettleRequest(serial, flags);
   switch (e.type) {
     case SDL_QUIT: RequestQuit(); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;

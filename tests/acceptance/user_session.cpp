@@ -53,6 +53,10 @@ bool UserSession::WaitUntilSettled(double seconds) {
   return program_.Alive() && x_.Settle(seconds) && program_.Alive();
 }
 
+bool UserSession::WaitUntilPluginsExamined(double seconds) {
+  return program_.Alive() && x_.Settle(seconds, true) && program_.Alive();
+}
+
 bool UserSession::WaitUntilWindowsShown(double seconds, bool settle) {
   constexpr int kBandTop = 40, kBandBottom = 200;  // below the menu bar, above the start-up picture
   bool shown = WaitUntil(

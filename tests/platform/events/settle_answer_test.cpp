@@ -83,4 +83,26 @@ TEST_F(SettleAnswerTest, EachRequestIsAnsweredOnceAndANewerOneReplacesAnOlder) {
   EXPECT_EQ(state_.log, (std::vector<std::string>{"idle", "answer 7", "idle"}));
 }
 
+// The program's own background work (plug-in examinations, say): pending until the test says
+// it is done; a request waits for it only when it asks to.
+bool gBackgroundBusy = false;
+Boolean BackgroundWorkPending(UInt32 flags) { return (flags & kSettleAfterBackgroundWork) != 0 && gBackgroundBusy; }
+
+TEST_F(SettleAnswerTest, OnlyARequestThatAsksForItWaitsForBackgroundWork) {
+  SetSettleWorkPendingHook(BackgroundWorkPending);
+  gBackgroundBusy = true;
+  PostHostSettleRequest(1);
+  RunCurrentEventLoop(0.25);
+  EXPECT_EQ(state_.log, (std::vector<std::string>{"idle", "answer 1", "idle"}));
+  state_.log.clear();
+  PostHostSettleRequest(2, kSettleAfterBackgroundWork);
+  RunCurrentEventLoop(0.25);
+  EXPECT_EQ(state_.log, (std::vector<std::string>{"idle"}));  // turns of the timer, no answer
+  gBackgroundBusy = false;
+  state_.log.clear();
+  RunCurrentEventLoop(0.15);
+  EXPECT_EQ(state_.log, (std::vector<std::string>{"answer 2", "idle"}));
+  SetSettleWorkPendingHook(nullptr);
+}
+
 }  // namespace

@@ -121,7 +121,7 @@ bool XServer::FindProgramWindow(int width, int height) {
   return false;
 }
 
-bool XServer::Settle(double seconds) {
+bool XServer::Settle(double seconds, bool afterBackgroundWork) {
   if (!window_) return false;
   const Atom request = XInternAtom(display_, "_ZARIN_SETTLE", False);
   const Atom answer = XInternAtom(display_, "_ZARIN_SETTLED", False);
@@ -131,6 +131,7 @@ bool XServer::Settle(double seconds) {
   e.xclient.message_type = request;
   e.xclient.format = 32;
   e.xclient.data.l[0] = ++settleSerial_;
+  e.xclient.data.l[1] = afterBackgroundWork ? 1 : 0;  // the program's kSettleAfterBackgroundWork
   XSendEvent(display_, window_, False, NoEventMask, &e);
   XSync(display_, False);
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -46,8 +46,10 @@ class XServer {
   // Waits (up to the time) until the program has handled the input sent to it so far, drawn
   // and shown what follows from it, and waits for more: sends its window a settle request
   // behind that input and waits for the answer (platform/windows/host_settle.h). Every input
-  // below ends with it. False when no answer came (the program hangs, busy, or ended).
-  bool Settle(double seconds = kProgramWait);
+  // below ends with it. False when no answer came (the program hangs, busy, or ended). With
+  // afterBackgroundWork the answer waits for the program's background work too (the first
+  // start's examination of the machine's plug-ins).
+  bool Settle(double seconds = kProgramWait, bool afterBackgroundWork = false);
   int windowWidth() const { return width_; }
   int windowHeight() const { return height_; }
   // Each input below but Wheel and Drag waits until the program settled (Settle) before it
