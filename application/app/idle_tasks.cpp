@@ -75,10 +75,14 @@ void ReinstallIdleTimer(EventTimerInterval interval) {
 // The idle pass runs unless a nib dialog has the idle step to itself, drawing is suppressed,
 // an event handler runs, there is no current song or the undo code holds it, or the port is
 // invalid. False when it did not run.
+bool IdlePassHeldOff() {
+  if (gAppState[1] & kAppWord1DrawingSuppressed) return true;
+  return GetIdleFlag() != 0 || !gCurrentSongHandle || IsSongHeldByUndo(gCurrentSongHandle);
+}
+
 bool RunIdlePassIfAllowed() {
   if (ServeNibDialogIdle()) return false;
-  if (gAppState[1] & kAppWord1DrawingSuppressed) return false;
-  if (GetIdleFlag() != 0 || !gCurrentSongHandle || IsSongHeldByUndo(gCurrentSongHandle)) return false;
+  if (IdlePassHeldOff()) return false;
   GrafPtr port = nullptr;
   GetPort(&port);
   if (!port) return true;  // nothing can be drawn: the pass is left out, not replaced
@@ -172,8 +176,11 @@ namespace {
 // being examined, waveform overviews being computed. A settle request waits for it.
 // Plug-in examinations run in the background and may take a minute on a first start: only a
 // request that asks for background work waits for them.
+// A redraw left to the idle pass waits while the pass is held off (a modal dialog runs, say):
+// it is done once the user closes the dialog, so the program has settled meanwhile.
 Boolean IsIdleWorkPending(UInt32 flags) {
-  if (gPendingWindowRefresh != 0 || gOverviewThreadCount != 0) return true;
+  if (gOverviewThreadCount != 0) return true;
+  if (gPendingWindowRefresh != 0 && !gCurrentNibDialog && !IdlePassHeldOff()) return true;
   return (flags & kSettleAfterBackgroundWork) != 0 && CountPendingPluginExaminations() > 0;
 }
 
