@@ -196,7 +196,7 @@ void XServer::Wheel(int x, int y, bool up, int steps) {
     XSync(display_, False);
     Pause(0.05);
   }
-  Pause(0.2);  // not Settle, as after Drag: the pointer may move over an open menu
+  Settle();
 }
 
 void XServer::Click(int x, int y) {
@@ -228,9 +228,7 @@ void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std
   Pause(0.1);
   for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) XTestFakeKeyEvent(display_, code(*m), False, CurrentTime);
   XSync(display_, False);
-  // Not Settle: a settle request that comes while a pop-up menu the release left open waits
-  // for a click closes it (not understood yet).
-  Pause(0.2);
+  Settle();
 }
 
 void XServer::DoubleClick(int x, int y) {

@@ -52,8 +52,8 @@ class XServer {
   bool Settle(double seconds = kProgramWait, bool afterBackgroundWork = false);
   int windowWidth() const { return width_; }
   int windowHeight() const { return height_; }
-  // Each input below but Wheel and Drag waits until the program settled (Settle) before it
-  // returns; those two pause a moment instead, as a menu may be open under the pointer.
+  // Each input below waits until the program settled (Settle) before it returns (a pop-up menu
+  // left open, waiting for a click, is settled).
   // A key with modifier keysyms held around it (e.g. {"Super_L"}, "o").
   void Chord(const std::vector<std::string>& modifiers, const std::string& key);
   // Types the text (printable ASCII) key by key, with Shift where a character needs it.
