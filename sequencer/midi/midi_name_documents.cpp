@@ -1,0 +1,184 @@
+#include "sequencer/midi/midi_name_documents.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/file_access.h"
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "platform/text/mac_roman.h"
+#include "sequencer/midi/instrument_definitions.h"
+#include "sequencer/midi/patch_name_lists.h"
+#include "song/instruments/instrument_assignments.h"
+
+namespace {
+
+bool IsElement(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+// An attribute as a Mac Roman Pascal string of at most 255 characters; false when absent.
+bool Attribute(const xmlNode* node, const char* name, StringPtr out) {
+  out[0] = 0;
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  if (!value) return false;
+  UTF8ToPString(reinterpret_cast<const char*>(value), out, 255);
+  xmlFree(value);
+  return true;
+}
+
+// A number attribute from its first 15 characters; false when absent, not a number or
+// outside 0..max.
+bool NumberAttribute(const xmlNode* node, const char* name, int32_t max, int32_t* out) {
+  Str255 text;
+  if (!Attribute(node, name, text)) return false;
+  int32_t length = text[0] > 15 ? 15 : text[0], i = 1;
+  while (i <= length && text[i] == ' ') ++i;
+  if (i > length) return false;
+  int64_t n = 0;
+  for (; i <= length && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
+  while (i <= length && text[i] == ' ') ++i;
+  if (i <= length || n > max) return false;
+  *out = int32_t(n);
+  return true;
+}
+
+struct Walk {
+  const AssignmentOutput& output;
+  int32_t current = -1;
+  OSErr err = noErr;
+};
+
+void BeginPatchBank(Walk& w, ConstStr255Param name) {
+  uint16_t listId = 0;
+  int32_t old = FindAssignmentByName(w.output, name);
+  if (old >= 0) {
+    listId = ReadU16BE(AssignmentRecord(old) + kAsgListId);
+    DisposeInstrumentAssignment(old);
+  }
+  w.current = AddInstrumentAssignment(w.output, 0xFFFF, name, listId);
+  Handle list = w.current >= 0 ? NewPatchNameList() : Handle();
+  if (!list) {
+    if (w.current >= 0) DisposeInstrumentAssignment(w.current);
+    w.current = -1;
+    w.err = memFullErr;
+    return;
+  }
+  SetAssignmentHandle(w.current, kAssignmentPatchNames, list);
+  SetAssignmentBankLabel(w.current, name);
+  AssignmentRecord(w.current)[kAsgListKind] = kListPatchBank;
+}
+
+void ReadMidiCommands(Walk& w, const xmlNode* commands) {
+  if (w.current < 0 || AssignmentHandle(w.current, kAssignmentBankMessages)) return;
+  int32_t bank = 0;
+  bool any = false;
+  for (const xmlNode* c = commands->children; c; c = c->next) {
+    int32_t control = 0, value = 0;
+    if (!IsElement(c, "ControlChange") || !NumberAttribute(c, "Control", 127, &control) ||
+        !NumberAttribute(c, "Value", 127, &value))
+      continue;
+    if (control == 0) bank = (bank & 127) | (value << 7);
+    else if (control == 32) bank = (bank & ~127) | value;
+    else continue;
+    any = true;
+  }
+  if (!any) return;
+  Handle messages = NewBankMessages(bank, 0);
+  if (!messages) {
+    w.err = memFullErr;
+    return;
+  }
+  SetAssignmentHandle(w.current, kAssignmentBankMessages, messages);
+}
+
+void VisitElement(Walk& w, const xmlNode* node) {
+  Str255 name;
+  bool named = Attribute(node, "Name", name);
+  if (IsElement(node, "PatchBank") && named) {
+    BeginPatchBank(w, name);
+  } else if (IsElement(node, "PatchNameList") && named) {
+    w.current = FindAssignmentByName(w.output, name);
+  } else if (IsElement(node, "Patch") && named && w.current >= 0) {
+    int32_t program = 0;
+    if (NumberAttribute(node, "ProgramChange", 127, &program)) {
+      OSErr err = SetPatchName(AssignmentHandle(w.current, kAssignmentPatchNames), program, name);
+      if (err != noErr) w.err = err;
+    }
+  }
+}
+
+// Depth-first over every element, without recursion: the document's depth never reaches the
+// stack. MIDICommands is read whole and not descended into.
+void WalkDocument(Walk& w, const xmlNode* root) {
+  const xmlNode* node = root;
+  while (node && w.err == noErr) {
+    bool descend = true;
+    if (node->type == XML_ELEMENT_NODE) {
+      if (IsElement(node, "MIDICommands")) {
+        ReadMidiCommands(w, node);
+        descend = false;
+      } else {
+        VisitElement(w, node);
+      }
+    }
+    if (descend && node->children) {
+      node = node->children;
+      continue;
+    }
+    while (node && node != root && !node->next) node = node->parent;
+    if (!node || node == root) break;
+    node = node->next;
+  }
+}
+
+// The text begins with the XML declaration (after a byte-order mark and white space).
+bool HasDeclaration(const uint8_t* text, size_t size) {
+  size_t at = 0;
+  if (size >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) at = 3;
+  while (at < size && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+  return size - at >= 5 && std::memcmp(text + at, "<?xml", 5) == 0;
+}
+
+}  // namespace
+
+OSErr ReadMidiNameDocumentText(const uint8_t* text, size_t size, const AssignmentOutput& output) {
+  if (size > kMaxMidiNameDocumentBytes || !HasDeclaration(text, size)) return kNotMidiNameDocumentErr;
+  // No network, no external entities or document types are loaded; the parser's own depth
+  // and size limits stay on.
+  xmlDoc* doc = xmlReadMemory(reinterpret_cast<const char*>(text), int(size), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
+  if (!root || !IsElement(root, "MIDINameDocument")) {
+    if (doc) xmlFreeDoc(doc);
+    return kNotMidiNameDocumentErr;
+  }
+  Handle saved = gInstrumentAssignments;
+  Handle work;
+  OSErr err = DuplicateAssignmentTable(saved, &work);
+  if (err == noErr) {
+    gInstrumentAssignments = work;
+    Walk w{output};
+    WalkDocument(w, root);
+    err = w.err;
+    if (err != noErr) {
+      DisposeAssignmentTableBlock(&gInstrumentAssignments);
+      gInstrumentAssignments = saved;
+    } else {
+      DisposeAssignmentTableBlock(&saved);
+    }
+  }
+  xmlFreeDoc(doc);
+  return err;
+}
+
+OSErr ReadMidiNameDocument(const FSSpec* fileSpec, const AssignmentOutput& output) {
+  std::vector<uint8_t> text;
+  OSErr err = ReadWholeFileBytes(fileSpec, kMaxMidiNameDocumentBytes, kNotMidiNameDocumentErr, &text);
+  if (err != noErr) return err;
+  return ReadMidiNameDocumentText(text.data(), text.size(), output);
+}
