@@ -3,7 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/text/mac_roman.h"
+#include "platform/text/pascal_strings.h"
 #include "sequencer/midi/instrument_definitions.h"
 #include "sequencer/midi/patch_name_lists.h"
 #include "song/instruments/instrument_assignments.h"
@@ -47,13 +51,25 @@ bool NumberAttribute(const xmlNode* node, const char* name, int32_t max, int32_t
   return true;
 }
 
+using NameArray = std::array<std::string, kPatchNameCount>;
+
 struct Walk {
   const AssignmentOutput& output;
   int32_t current = -1;
   OSErr err = noErr;
+  // Lists named by PatchNameList that are no bank of the output: kept here for the banks
+  // that use them by name (UsesPatchNameList).
+  std::map<std::string, NameArray> namedLists;
+  NameArray* pending = nullptr;
+  std::vector<std::pair<std::string, std::string>> uses;  // bank name, list name
 };
 
+std::string Key(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
 void BeginPatchBank(Walk& w, ConstStr255Param name) {
+  w.pending = nullptr;
+  std::string bank = Key(name).substr(0, kAsgNameMax);
+  std::erase_if(w.uses, [&](const auto& use) { return use.first == bank; });
   uint16_t listId = 0;
   int32_t old = FindAssignmentByName(w.output, name);
   if (old >= 0) {
@@ -96,20 +112,70 @@ void ReadMidiCommands(Walk& w, const xmlNode* commands) {
   SetAssignmentHandle(w.current, kAssignmentBankMessages, messages);
 }
 
+// The program of a Patch: its ProgramChange, else the ProgramChange Number of its
+// PatchMIDICommands.
+bool PatchProgram(const xmlNode* patch, int32_t* program) {
+  if (NumberAttribute(patch, "ProgramChange", 127, program)) return true;
+  for (const xmlNode* c = patch->children; c; c = c->next) {
+    if (!IsElement(c, "PatchMIDICommands")) continue;
+    for (const xmlNode* m = c->children; m; m = m->next)
+      if (IsElement(m, "ProgramChange") && NumberAttribute(m, "Number", 127, program)) return true;
+  }
+  return false;
+}
+
+void SelectPatchNameList(Walk& w, ConstStr255Param name) {
+  w.current = FindAssignmentByName(w.output, name);
+  w.pending = w.current < 0 ? &w.namedLists[Key(name)] : nullptr;
+}
+
+void SetPatch(Walk& w, const xmlNode* node, ConstStr255Param name) {
+  int32_t program = 0;
+  if (!PatchProgram(node, &program)) return;
+  if (w.current >= 0) {
+    OSErr err = SetPatchName(AssignmentHandle(w.current, kAssignmentPatchNames), program, name);
+    if (err != noErr) w.err = err;
+  } else if (w.pending) {
+    (*w.pending)[size_t(program)] = Key(name);
+  }
+}
+
 void VisitElement(Walk& w, const xmlNode* node) {
   Str255 name;
   bool named = Attribute(node, "Name", name);
   if (IsElement(node, "PatchBank") && named) {
     BeginPatchBank(w, name);
   } else if (IsElement(node, "PatchNameList") && named) {
-    w.current = FindAssignmentByName(w.output, name);
-  } else if (IsElement(node, "Patch") && named && w.current >= 0) {
-    int32_t program = 0;
-    if (NumberAttribute(node, "ProgramChange", 127, &program)) {
-      OSErr err = SetPatchName(AssignmentHandle(w.current, kAssignmentPatchNames), program, name);
-      if (err != noErr) w.err = err;
+    SelectPatchNameList(w, name);
+  } else if (IsElement(node, "UsesPatchNameList") && named && w.current >= 0) {
+    const uint8_t* r = AssignmentRecord(w.current);
+    w.uses.push_back({std::string(reinterpret_cast<const char*>(r + kAsgName + 1), r[kAsgName]), Key(name)});
+  } else if (IsElement(node, "Patch") && named) {
+    SetPatch(w, node, name);
+  }
+}
+
+// Banks that use a list by name take its names, from the lists kept in the walk or from an
+// assignment of that name.
+OSErr ResolveUsedLists(Walk& w) {
+  for (const auto& [bankName, listName] : w.uses) {
+    Str255 bank, list;
+    CopyCStringToPascal(bankName.c_str(), bank);
+    CopyCStringToPascal(listName.c_str(), list);
+    int32_t entry = FindAssignmentByName(w.output, bank);
+    if (entry < 0) continue;
+    auto kept = w.namedLists.find(listName);
+    int32_t source = kept == w.namedLists.end() ? FindAssignmentByName(w.output, list) : -1;
+    for (int32_t n = 0; n < kPatchNameCount; ++n) {
+      Str255 text;
+      if (kept != w.namedLists.end()) CopyCStringToPascal(kept->second[size_t(n)].c_str(), text);
+      else GetPatchName(AssignmentHandle(source, kAssignmentPatchNames), n, text);
+      if (!text[0]) continue;
+      OSErr err = SetPatchName(AssignmentHandle(entry, kAssignmentPatchNames), n, text);
+      if (err != noErr) return err;
     }
   }
+  return noErr;
 }
 
 // Depth-first over every element, without recursion: the document's depth never reaches the
@@ -162,9 +228,9 @@ OSErr ReadMidiNameDocumentText(const uint8_t* text, size_t size, const Assignmen
   OSErr err = DuplicateAssignmentTable(saved, &work);
   if (err == noErr) {
     gInstrumentAssignments = work;
-    Walk w{output};
+    Walk w{output, -1, noErr, {}, nullptr, {}};
     WalkDocument(w, root);
-    err = w.err;
+    err = w.err != noErr ? w.err : ResolveUsedLists(w);
     if (err != noErr) {
       DisposeAssignmentTableBlock(&gInstrumentAssignments);
       gInstrumentAssignments = saved;

@@ -5,9 +5,12 @@
 // Every element is visited depth-first; only these act:
 //   PatchBank Name=          a new patch list of that name (one of the same name for the
 //                            output is replaced, its list id kept), the current list;
-//   PatchNameList Name=      the existing list of that name becomes current (none when there
-//                            is none); without a Name the list of its bank stays current;
-//   Patch Name= ProgramChange=   entry 0..127 of the current list;
+//   PatchNameList Name=      the existing list of that name becomes current; when the output
+//                            has none, the names go to a list kept for the banks that use
+//                            it by name; without a Name the list of its bank stays current;
+//   UsesPatchNameList Name=  the bank takes that list's names once the walk is done;
+//   Patch Name= ProgramChange=   entry 0..127 of the current list (without ProgramChange,
+//                            the Number of a ProgramChange in its PatchMIDICommands);
 //   MIDICommands             when the current list has no bank messages: its ControlChange
 //                            children (Control 0: bits 7..13, Control 32: bits 0..6) give
 //                            the bank, and the list gets its bank messages.
