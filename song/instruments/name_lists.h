@@ -26,6 +26,9 @@ struct NameListResult {
 // that does not hold its strings, or an event block that is not a list), the memory error or
 // the file error; the error is reported. On an error both handles are null.
 OSErr ImportNameList(const FSSpec* fileSpec, NameListResult* result);
+// An event list block: whole records up to an end record that closes the block (the list's
+// users take the block's last bytes for its end).
+bool IsValidEventList(Handle list);
 // Checks a names block: u16 count, then count strings that all fit.
 bool IsValidNameList(Handle names);
 // Builds a names block from count() strings, string(i, out) each; null when a string cannot
