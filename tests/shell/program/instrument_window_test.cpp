@@ -4,7 +4,8 @@
 // fader and turning its pan knob must send the values the fader and the knob give to that
 // instrument's channel; its mute and solo lamps silence the strips they should while the
 // song plays (the main volume controller goes to 0 and comes back); the strips' meters rise
-// with the notes played.
+// with the notes played; a strip whose port has a patch list chooses its patches by name and
+// sends the list's bank with them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,7 +14,12 @@
 #include <sstream>
 #include <vector>
 
+#include "base/preferences_file.h"
+#include "platform/files/folders.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/instrument_definitions.h"
+#include "sequencer/midi/program_names_file.h"
+#include "song/instruments/instrument_assignments.h"
 #include "song/conductor/timebase.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
@@ -315,6 +321,76 @@ TEST_F(InstrumentWindow, MuteAndSoloSilenceTheirStripsWhileTheSongPlaysAndTheMet
   for (int i = 0; i < 40 && NoteOnsOn(capture.Events(), 0) == notesBefore; ++i) usleep(50000);
   EXPECT_GT(NoteOnsOn(capture.Events(), 0), notesBefore) << "the song went on playing";
   x.Chord({}, "space");
+  Quit();
+}
+
+// A program-names file in the preferences folder gives the capture port a patch list with a
+// bank. The first strip shows the list; its program field's pop-up shows the list's names,
+// and choosing a patch sends the list's bank select before the program change.
+TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank) {
+  std::string why;
+  ASSERT_TRUE(SaveSongOnCapture(&why)) << why;
+  const std::string prefs = home.File("config") + "/Zarin";
+  ASSERT_EQ(0, system(("mkdir -p '" + prefs + "'").c_str()));
+  RegisterStandardFolder(kPreferencesFolderType, prefs);
+  ForgetPrefsFileSpec();
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);
+  std::string text = ".Patch Names\r\n[Ramp Bank]\r\n0=First Patch\r\n1=Second\r\n2=Third\r\n3=Fourth Patch\r\n"
+                     ".Instrument Definitions\r\n[Capture]\r\nPatch[133]=Ramp Bank\r\n";
+  AssignmentOutput output{kDeviceKindMidiPort, uint8_t(port), 0, 0};
+  ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), output));
+  ASSERT_EQ(noErr, WriteProgramNamesFile());
+  ForgetPrefsFileSpec();
+
+  std::string dump = StartWithStrips(&why);
+  ASSERT_FALSE(dump.empty()) << why;
+  auto patchLine = [](const std::string& d) {
+    for (const std::string& line : DumpLines(d, "strippatch"))
+      if (line.rfind("0 ", 0) == 0) return line;
+    return std::string();
+  };
+  dump = Until([&](const std::string& d) { return patchLine(d).find("Ramp Bank") != std::string::npos; }, 5);
+  std::string line = patchLine(dump);
+  ASSERT_NE(std::string::npos, line.find("Ramp Bank")) << dump << Errors();
+  int f[8] = {}, program = 0;
+  ASSERT_EQ(9, sscanf(line.c_str(), "%*d %d %d %d %d %d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
+                      &f[6], &f[7], &program)) << line;
+
+  // A press and release on the field chooses the row under the mouse: the first patch. The
+  // pop-up is laid out then, which gives its row height.
+  const int x0 = (f[0] + f[2]) / 2, y0 = (f[1] + f[3]) / 2;
+  x.Drag(x0, y0, x0, y0, {}, 1.0);
+  dump = Until([&](const std::string& d) { return patchLine(d).find(" 0 Ramp Bank") != std::string::npos; }, 5);
+  ASSERT_NE(std::string::npos, patchLine(dump).find(" 0 Ramp Bank")) << dump;
+  int height = 0, margin = 0;
+  std::vector<std::string> rows = DumpLines(dump, "popuprows");
+  ASSERT_FALSE(rows.empty()) << dump;
+  ASSERT_EQ(2, sscanf(rows.front().c_str(), "%d %d", &height, &margin));
+  ASSERT_GT(height, 0);
+  auto programs = [&] {
+    std::vector<int> out;
+    for (const CapturedEvent& e : capture.Events())
+      if (e.size == 2 && e.bytes[0] == 0xC0) out.push_back(e.bytes[1]);
+    return out;
+  };
+  for (int i = 0; i < 60 && programs().empty(); ++i) usleep(50000);
+  ASSERT_EQ(std::vector<int>{0}, programs());
+  EXPECT_EQ(std::vector<int>{1}, ControllerValues(capture.Events(), 0, 0)) << "bank 133: MSB 1";
+  EXPECT_EQ(std::vector<int>{5}, ControllerValues(capture.Events(), 0, 32)) << "bank 133: LSB 5";
+  EXPECT_EQ(0u, CountValues(1, 0)) << "the other strip's channel is left alone";
+
+  // Now the first patch is current and under the mouse: three rows down is the fourth.
+  x.Drag(x0, y0, x0 + 2, y0 + 3 * height, {}, 1.0);
+  dump = Until([&](const std::string& d) { return patchLine(d).find(" 3 Ramp Bank") != std::string::npos; }, 5);
+  EXPECT_NE(std::string::npos, patchLine(dump).find(" 3 Ramp Bank")) << dump;
+  for (int i = 0; i < 60 && programs().size() < 2; ++i) usleep(50000);
+  EXPECT_EQ((std::vector<int>{0, 3}), programs());
+  // The bank comes again before the program: MSB, LSB, program in that order.
+  std::vector<std::vector<int>> order;
+  for (const CapturedEvent& e : capture.Events())
+    if ((e.bytes[0] == 0xB0 && (e.bytes[1] == 0 || e.bytes[1] == 32)) || e.bytes[0] == 0xC0)
+      order.push_back({e.bytes[0], e.bytes[1]});
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0}, {0xB0, 32}, {0xC0, 0}, {0xB0, 0}, {0xB0, 32}, {0xC0, 3}}), order);
   Quit();
 }
 
