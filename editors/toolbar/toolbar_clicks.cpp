@@ -11,6 +11,7 @@
 #include "editors/toolbar/zoom_buttons.h"
 #include "mixer/meters/instrument_meters.h"
 #include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/patch_choice.h"
 #include "platform/dialogs/color_picker.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/drawing.h"
@@ -199,6 +200,21 @@ void SetCurrentPanValue(int32_t value) {
   InvalidateEditorWindow();
 }
 
+// The program field of a track that plays an instrument with a patch list: the list's names;
+// a choice goes out with the list's bank and becomes the track's program.
+bool ProgramFieldClick() {
+  if (!HasInstrumentFields()) return false;
+  int32_t chosen = -1;
+  if (!ChooseInstrumentPatchByName(GetTrackInstrument(gCurrentTrack, 0), &chosen)) return false;
+  if (chosen < 0) return true;
+  gCurrentTrack[kTrackProgram] = uint8_t(chosen);
+  WriteU16BE(gCurrentTrack + kTrackLastProgram, uint16_t(chosen));
+  SetSongModified();
+  InvalidateTrackWindow();
+  InvalidateEditorWindow();
+  return true;
+}
+
 bool HandleToolbarFieldClick(Point where, EventRecord* event) {
   ToolbarField field = HitTestToolbarFields(where);
   uint16_t modifiers = event ? event->modifiers : 0;
@@ -215,6 +231,7 @@ bool HandleToolbarFieldClick(Point where, EventRecord* event) {
       else ChannelPopUp();
       return true;
     case kSwingField: DragField(field, ChangeSwing, 20, 80, gSwingPercent ? gSwingPercent : 50); return true;
+    case kProgramField: return ProgramFieldClick();
     case kVolumeField:
       if (!HasInstrumentFields()) return false;
       DragField(field, SetCurrentVolumeValue, 0, 127, GetInstrumentVolume(GetFieldInstrumentRecord()));

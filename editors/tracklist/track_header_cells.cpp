@@ -22,6 +22,7 @@
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_port_build.h"
 #include "sequencer/transport/song_modes.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
@@ -159,7 +160,7 @@ void DrawLengthAndMargin(int16_t top, int16_t bottom, int16_t baseline) {
 void GetTrackPatchCellText(Str255 text) {
   const int16_t patch = ReadI16BE(gCurrentTrack + kTrackLastProgram);
   if (patch < 0) CopyText(text, kEmptyText);
-  else NumberText(patch, text);
+  else if (!GetTrackPatchName(gCurrentTrack, patch, text)) NumberText(patch, text);
 }
 
 void GetTrackProgramCellText(Str255 text) {

@@ -22,7 +22,8 @@ constexpr int16_t kTrackListBackColour = 9;
 
 // --- what the cells show (no drawing) -------------------------------------------------------
 
-// Column 1: the patch (+122, signed), "--" when negative.
+// Column 1: the patch (+122, signed), "--" when negative; its name when the track's instrument
+// assignment names it.
 void GetTrackPatchCellText(Str255 text);
 // Column 2: the program (+106) as the track numbers programs; empty when negative.
 void GetTrackProgramCellText(Str255 text);

@@ -8,6 +8,7 @@
 #include "mixer/instrument_window/strip_drawing.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/patch_choice.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/text/pascal_strings.h"
@@ -114,25 +115,7 @@ void ClickStripPatchList() {
 }
 
 bool ClickStripPatchNames() {
-  uint8_t* r = CurrentInstrumentRecord();
-  int32_t entry = FindInstrumentEntryAssignment(gCurrentInstrument);
-  if (!r || entry < 0) return false;
-  Handle names = AssignmentHandle(entry, kAssignmentPatchNames);
-  Point mouse{};
-  GetGlobalMouse(&mouse);
-  BeginPopUpMenu();
-  for (int32_t n = 0; n < kPatchNameCount; ++n) {
-    Str255 name;
-    GetPatchName(names, n, name);
-    if (!name[0]) NumToString(n + ((r[kInstOptions] & kInstOptionProgramsFromOne) ? 1 : 0), name);
-    AddPopUpItem(name);
-  }
-  int32_t program = int8_t(r[kInstProgram]);
-  if (program >= 0) MarkPopUpItem(program);
-  if (PopUpMenuAtPoint(mouse.v, mouse.h, program < 0 ? 0 : program) == 0 || gPopUpChoice < 0) return true;
-  SendAssignmentBank(entry, gCurrentInstrument);
-  r = CurrentInstrumentRecord();
-  SendProgramChange(r, gPopUpChoice + ((r[kInstOptions] & kInstOptionProgramsFromOne) ? 1 : 0));
+  if (!ChooseInstrumentPatchByName(gCurrentInstrument)) return false;
   RedrawStripElement(kStripProgram);
   return true;
 }

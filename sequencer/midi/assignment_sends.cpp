@@ -4,6 +4,8 @@
 #include "platform/memory/memory.h"
 #include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/midi_short_messages.h"
+#include "sequencer/midi/patch_name_lists.h"
+#include "song/model/song_layout.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -31,6 +33,25 @@ int32_t FindInstrumentEntryAssignment(int32_t index) {
   if (!r) return -1;
   return FindAssignmentForBank(InstrumentAssignmentOutput(r), r[kInstChannels] & 15,
                                int32_t(ReadU32BE(r + kInstBank) & 0x3FFF));
+}
+
+int32_t FindTrackInstrumentAssignment(const uint8_t* track) {
+  if (!track) return -1;
+  if (TrackUsesInstrumentSlots(track)) return FindInstrumentEntryAssignment(GetTrackInstrument(track, 0));
+  uint8_t port = 0, device = 0, channel = 0;
+  GetTrackRouting(track, 0, &port, &device, &channel);
+  AssignmentOutput output;
+  output.kind = device;
+  output.port = port;
+  int32_t entry = FindInstrumentAssignment(output, channel & 15, ReadU16BE(track + kTrackBank));
+  return entry >= 0 ? entry : FindNextAssignment(output, channel & 15, CountAssignmentSlots() - 1);
+}
+
+bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name) {
+  name[0] = 0;
+  if (program < 0 || program >= kPatchNameCount) return false;
+  int32_t entry = FindTrackInstrumentAssignment(track);
+  return entry >= 0 && GetPatchName(AssignmentHandle(entry, kAssignmentPatchNames), program, name) && name[0];
 }
 
 void SendAssignmentBank(int32_t entry, int32_t index) {

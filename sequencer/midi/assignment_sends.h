@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/memory/mac_types.h"
 #include "sequencer/midi/assignment_table.h"
 
 // The output of an instrument record's part 0 (its port value as the port id).
@@ -17,6 +18,13 @@ AssignmentOutput InstrumentAssignmentOutput(const uint8_t* record);
 int32_t FindAssignmentForBank(const AssignmentOutput& output, int32_t channel, int32_t bank);
 // The assignment of instrument entry index (see above); -1 when none.
 int32_t FindInstrumentEntryAssignment(int32_t index);
+// The assignment of a track: that of the instrument entry it plays; for a track on its own
+// output, the one of the output and the track's first channel whose list id is the track's
+// bank word, else the first of them. -1 when none.
+int32_t FindTrackInstrumentAssignment(const uint8_t* track);
+// The name of program in the track's assignment into name; false when there is none (no
+// assignment, no program, or an empty name).
+bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name);
 // Sends the assignment's bank-select messages to instrument index's output part 0 on its
 // channel: control changes (the entry's bank word follows them) and program changes.
 // Interim: a system-exclusive message among them is not sent until the output can send
