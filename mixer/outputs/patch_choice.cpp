@@ -9,6 +9,12 @@
 #include "song/instruments/instrument_table.h"
 #include "toolkit/dialogs/drawn_popups.h"
 
+namespace {
+
+constexpr uint32_t kPatchRowsPerColumn = 25;
+
+}  // namespace
+
 bool ChooseInstrumentPatchByName(int32_t index, int32_t* chosen) {
   if (chosen) *chosen = -1;
   int32_t entry = FindInstrumentEntryAssignment(index);
@@ -19,6 +25,7 @@ bool ChooseInstrumentPatchByName(int32_t index, int32_t* chosen) {
   Point mouse{};
   GetGlobalMouse(&mouse);
   BeginPopUpMenu();
+  gPopUp.rowsPerColumn = kPatchRowsPerColumn;
   for (int32_t n = 0; n < kPatchNameCount; ++n) {
     Str255 name;
     GetPatchName(names, n, name);
