@@ -1,6 +1,7 @@
 #include "sequencer/midi/assignment_table.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/untitled_name.h"
 #include "platform/memory/byte_order.h"
@@ -144,7 +145,12 @@ uint16_t MakeListIdFromName(ConstStr255Param name) {
     for (int32_t i = 2; i <= name[0]; ++i) id = uint16_t(id + name[i]);
   }
   if (id == 0) id = uint16_t(Random());
-  for (int32_t guard = 0; (id == 0 || IsListIdTaken(id)) && guard < 0x10000; ++guard) ++id;
+  // The ids in use, once: a table of lists whose names give one id stays quick.
+  std::vector<bool> taken(0x10000, false);
+  taken[0] = true;
+  for (int32_t i = 0; i < CountAssignmentSlots(); ++i)
+    if (IsAssignmentInUse(i)) taken[ReadU16BE(AssignmentRecord(i) + kAsgListId)] = true;
+  for (int32_t guard = 0; taken[id] && guard < 0x10000; ++guard) ++id;
   return id;
 }
 

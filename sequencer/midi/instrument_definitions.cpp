@@ -96,9 +96,9 @@ int32_t FindList(const AssignmentOutput& output, ConstStr255Param name, const ch
 }
 
 // The kinds a list of this kind replaces or inherits from: patch lists also meet the finished
-// patch lists of an earlier reading.
+// patch lists of an earlier reading and the banks of MIDI name documents.
 const char* KindsLike(uint8_t kind) {
-  if (kind == kListPatchesReading) return "tC";
+  if (kind == kListPatchesReading) return "tCT";
   return kind == kListNotes ? "D" : "O";
 }
 
@@ -153,25 +153,36 @@ OSErr ReadNumberedLine(int32_t entry, const Line& line) {
   return SetPatchName(AssignmentHandle(entry, kAssignmentPatchNames), n, text);
 }
 
-// Each list takes, for its empty entries, its base's entries; passes repeat while anything
-// changed, so that a chain of bases reaches its end whatever order the lists came in.
+// Fills the list's empty entries from its base's, after the base has taken its own base's
+// (a chain resolves whatever order its lists came in; a cycle stops where it closes).
+OSErr ResolveBase(ReadState& s, const std::vector<Inherit>& inherits, size_t i, std::vector<uint8_t>* state) {
+  enum : uint8_t { kOpen, kResolving, kDone };
+  if ((*state)[i] != kOpen) return noErr;
+  (*state)[i] = kResolving;
+  const Inherit& in = inherits[i];
+  int32_t base = FindList(s.output, in.base, KindsLike(ListKind(in.entry)));
+  if (base < 0 || base == in.entry) return (*state)[i] = kDone, noErr;
+  for (size_t k = 0; k < inherits.size(); ++k) {
+    if (inherits[k].entry != base) continue;
+    OSErr err = ResolveBase(s, inherits, k, state);
+    if (err != noErr) return err;
+  }
+  for (int32_t n = 0; n < kPatchNameCount; ++n) {
+    Str255 mine, theirs;
+    GetPatchName(AssignmentHandle(in.entry, kAssignmentPatchNames), n, mine);
+    if (mine[0] || !GetPatchName(AssignmentHandle(base, kAssignmentPatchNames), n, theirs) || !theirs[0]) continue;
+    OSErr err = SetPatchName(AssignmentHandle(in.entry, kAssignmentPatchNames), n, theirs);
+    if (err != noErr) return err;
+  }
+  (*state)[i] = kDone;
+  return noErr;
+}
+
 OSErr ResolveBases(ReadState& s, const std::vector<Inherit>& inherits) {
-  for (size_t pass = 0; pass <= inherits.size(); ++pass) {
-    bool changed = false;
-    for (const Inherit& in : inherits) {
-      int32_t base = FindList(s.output, in.base, KindsLike(ListKind(in.entry)));
-      if (base < 0 || base == in.entry) continue;
-      for (int32_t n = 0; n < kPatchNameCount; ++n) {
-        Str255 mine, theirs;
-        GetPatchName(AssignmentHandle(in.entry, kAssignmentPatchNames), n, mine);
-        if (mine[0] || !GetPatchName(AssignmentHandle(base, kAssignmentPatchNames), n, theirs) || !theirs[0])
-          continue;
-        OSErr err = SetPatchName(AssignmentHandle(in.entry, kAssignmentPatchNames), n, theirs);
-        if (err != noErr) return err;
-        changed = true;
-      }
-    }
-    if (!changed) break;
+  std::vector<uint8_t> state(inherits.size(), 0);
+  for (size_t i = 0; i < inherits.size(); ++i) {
+    OSErr err = ResolveBase(s, inherits, i, &state);
+    if (err != noErr) return err;
   }
   return noErr;
 }
