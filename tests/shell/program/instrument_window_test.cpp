@@ -339,8 +339,10 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
                      ".Instrument Definitions\r\n[Capture]\r\nPatch[133]=Ramp Bank\r\n";
   AssignmentOutput output{kDeviceKindMidiPort, uint8_t(port), 0, 0};
   ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), output));
-  ASSERT_EQ(noErr, WriteProgramNamesFile());
+  OSErr written = WriteProgramNamesFile();
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);  // the program reads them from the file
   ForgetPrefsFileSpec();
+  ASSERT_EQ(noErr, written);
 
   std::string dump = StartWithStrips(&why);
   ASSERT_FALSE(dump.empty()) << why;
@@ -355,18 +357,26 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   int f[8] = {}, program = 0;
   ASSERT_EQ(9, sscanf(line.c_str(), "%*d %d %d %d %d %d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
                       &f[6], &f[7], &program)) << line;
+  EXPECT_EQ(-1, program);
 
-  // A press and release on the field chooses the row under the mouse: the first patch. The
-  // pop-up is laid out then, which gives its row height.
+  // A press and release on the field chooses the row under the mouse (where the pop-up stands
+  // depends on the screen: any patch). The pop-up is laid out then, which gives its rows.
   const int x0 = (f[0] + f[2]) / 2, y0 = (f[1] + f[3]) / 2;
+  auto shownProgram = [&](const std::string& d) {
+    int g[8] = {}, p = -1;
+    sscanf(patchLine(d).c_str(), "%*d %d %d %d %d %d %d %d %d %d", &g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &p);
+    return p;
+  };
   x.Drag(x0, y0, x0, y0, {}, 1.0);
-  dump = Until([&](const std::string& d) { return patchLine(d).find(" 0 Ramp Bank") != std::string::npos; }, 5);
-  ASSERT_NE(std::string::npos, patchLine(dump).find(" 0 Ramp Bank")) << dump;
-  int height = 0, margin = 0;
+  dump = Until([&](const std::string& d) { return shownProgram(d) >= 0; }, 5);
+  const int first = shownProgram(dump);
+  ASSERT_GE(first, 0) << dump;
+  int height = 0, margin = 0, rowsPerColumn = 0, firstShown = 0;
   std::vector<std::string> rows = DumpLines(dump, "popuprows");
   ASSERT_FALSE(rows.empty()) << dump;
-  ASSERT_EQ(2, sscanf(rows.front().c_str(), "%d %d", &height, &margin));
+  ASSERT_EQ(4, sscanf(rows.front().c_str(), "%d %d %d %d", &height, &margin, &rowsPerColumn, &firstShown));
   ASSERT_GT(height, 0);
+  ASSERT_GT(rowsPerColumn, 1);
   auto programs = [&] {
     std::vector<int> out;
     for (const CapturedEvent& e : capture.Events())
@@ -374,23 +384,27 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
     return out;
   };
   for (int i = 0; i < 60 && programs().empty(); ++i) usleep(50000);
-  ASSERT_EQ(std::vector<int>{0}, programs());
+  ASSERT_EQ(std::vector<int>{first}, programs());
   EXPECT_EQ(std::vector<int>{1}, ControllerValues(capture.Events(), 0, 0)) << "bank 133: MSB 1";
   EXPECT_EQ(std::vector<int>{5}, ControllerValues(capture.Events(), 0, 32)) << "bank 133: LSB 5";
   EXPECT_EQ(0u, CountValues(1, 0)) << "the other strip's channel is left alone";
 
-  // Now the first patch is current and under the mouse: three rows down is the fourth.
-  x.Drag(x0, y0, x0 + 2, y0 + 3 * height, {}, 1.0);
-  dump = Until([&](const std::string& d) { return patchLine(d).find(" 3 Ramp Bank") != std::string::npos; }, 5);
-  EXPECT_NE(std::string::npos, patchLine(dump).find(" 3 Ramp Bank")) << dump;
+  // Now that patch is current and under the mouse: the row below it (above, at a column's
+  // foot) is the next (previous) patch.
+  const bool foot = (first - firstShown) % rowsPerColumn == rowsPerColumn - 1 || first == 127;
+  const int second = foot ? first - 1 : first + 1;
+  x.Drag(x0, y0, x0 + 2, y0 + (foot ? -height : height), {}, 1.0);
+  dump = Until([&](const std::string& d) { return shownProgram(d) == second; }, 5);
+  EXPECT_EQ(second, shownProgram(dump)) << dump;
   for (int i = 0; i < 60 && programs().size() < 2; ++i) usleep(50000);
-  EXPECT_EQ((std::vector<int>{0, 3}), programs());
+  EXPECT_EQ((std::vector<int>{first, second}), programs());
   // The bank comes again before the program: MSB, LSB, program in that order.
   std::vector<std::vector<int>> order;
   for (const CapturedEvent& e : capture.Events())
     if ((e.bytes[0] == 0xB0 && (e.bytes[1] == 0 || e.bytes[1] == 32)) || e.bytes[0] == 0xC0)
       order.push_back({e.bytes[0], e.bytes[1]});
-  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0}, {0xB0, 32}, {0xC0, 0}, {0xB0, 0}, {0xB0, 32}, {0xC0, 3}}), order);
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0}, {0xB0, 32}, {0xC0, first}, {0xB0, 0}, {0xB0, 32}, {0xC0, second}}),
+            order);
   Quit();
 }
 
