@@ -5,7 +5,8 @@
 // instrument's channel; its mute and solo lamps silence the strips they should while the
 // song plays (the main volume controller goes to 0 and comes back); the strips' meters rise
 // with the notes played; a strip whose port has a patch list chooses its patches by name and
-// sends the list's bank with them.
+// sends the list's bank with them; the strip's patch-list chooser imports definition files
+// and MIDI name documents (a damaged file is refused with an alert) and saves them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -405,6 +406,90 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
       order.push_back({e.bytes[0], e.bytes[1]});
   EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0}, {0xB0, 32}, {0xC0, first}, {0xB0, 0}, {0xB0, 32}, {0xC0, second}}),
             order);
+  Quit();
+}
+
+// The strip's patch-list chooser as a user meets it: it imports an instrument definition file
+// through the open dialog (the strip shows the list, the program-names file keeps it), then
+// imports a MIDI name document another program ships, and saves the port's lists as a
+// definition file that holds both.
+TEST_F(InstrumentWindow, ThePatchListChooserImportsDefinitionsAndNameDocumentsAndSavesThem) {
+  std::string why;
+  ASSERT_TRUE(SaveSongOnCapture(&why)) << why;
+  const std::string definitions = home.File("ramp.ins");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(definitions, ".Patch Names\n[Ramp Bank]\n0=First Patch\r\n1=Second\r"
+                                                       ".Instrument Definitions\n[Capture]\nPatch[0]=Ramp Bank\n"));
+  const std::string document = "/usr/share/ardour7/patchfiles/Roland_RS_5_9.midnam";
+  if (zarin_test::ReadWholeFile(document).empty()) GTEST_SKIP() << "the ardour-data package is a test dependency";
+  std::string dump = StartWithStrips(&why);
+  ASSERT_FALSE(dump.empty()) << why;
+  auto field = [&](const std::string& d) {
+    std::vector<int> f(4, 0);
+    for (const std::string& line : DumpLines(d, "strippatch"))
+      if (line.rfind("0 ", 0) == 0) sscanf(line.c_str(), "%*d %*d %*d %*d %*d %d %d %d %d", &f[0], &f[1], &f[2], &f[3]);
+    return f;
+  };
+  auto listName = [&](const std::string& d) {
+    for (const std::string& line : DumpLines(d, "strippatch"))
+      if (line.rfind("0 ", 0) == 0) return line;
+    return std::string();
+  };
+  std::vector<int> f = field(dump);
+  ASSERT_GT(f[2], f[0]) << dump;
+  const int fx = (f[0] + f[2]) / 2, fy = (f[1] + f[3]) / 2;
+  // Without lists the chooser holds the two imports and the save: the first is under the mouse.
+  // The keys typed next wait in the queue for the open dialog the choice brings up.
+  x.Drag(fx, fy, fx, fy, {}, 1.0);
+  x.Type(definitions);
+  x.Chord({}, "Return");
+  dump = Until([&](const std::string& d) { return listName(d).find("Ramp Bank") != std::string::npos; });
+  ASSERT_NE(std::string::npos, listName(dump).find("Ramp Bank")) << dump << Errors();
+  EXPECT_NE(std::string::npos, zarin_test::ReadWholeFile(home.File("config") + "/Zarin/ZarinProgramNames").find("Second"))
+      << "the program-names file keeps the list";
+
+  // Now the list, a separator, then the imports: definitions two rows below the list, the
+  // name document three. A damaged definition file is refused with an alert and changes
+  // nothing.
+  int height = 0;
+  std::vector<std::string> rows = DumpLines(dump, "popuprows");
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(1, sscanf(rows.front().c_str(), "%d", &height));
+  const std::string programNames = home.File("config") + "/Zarin/ZarinProgramNames";
+  const std::string keptBefore = zarin_test::ReadWholeFile(programNames);
+  const std::string damaged = home.File("damaged.ins");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(damaged, std::string(".Patch Names\n[Ramp Bank]\n0=Gone\0\x01\n", 34)));
+  x.Drag(fx, fy, fx + 2, fy + 2 * height, {}, 1.0);
+  x.Type(damaged);
+  x.Chord({}, "Return");
+  dump = Until([](const std::string& d) { return HasLine(d, "alerts", "1 "); });
+  ASSERT_TRUE(HasLine(dump, "alerts", "1 ")) << dump << Errors();
+  x.Chord({}, "Return");  // the alert goes; the clicks after it wait behind the key
+  dump = Until([](const std::string&) { return true; });
+  EXPECT_NE(std::string::npos, listName(dump).find("Ramp Bank")) << dump;
+  EXPECT_EQ(keptBefore, zarin_test::ReadWholeFile(programNames));
+  x.Drag(fx, fy, fx + 2, fy + 3 * height, {}, 1.0);
+  x.Type(document);
+  x.Chord({}, "Return");
+  // Its six banks follow the list in the chooser; after them a separator, the two imports and
+  // the save, ten rows below the list's. The save dialog takes a path; the file holds the
+  // list and the banks with their bank numbers.
+  const std::string saved = home.File("saved.ins");
+  for (int i = 0; i < 100 && zarin_test::ReadWholeFile(programNames).find("Rhythm Kits") == std::string::npos; ++i)
+    usleep(100000);
+  ASSERT_NE(std::string::npos, zarin_test::ReadWholeFile(programNames).find("Rhythm Kits")) << Errors();
+  x.Drag(fx, fy, fx + 2, fy + 10 * height, {}, 1.0);
+  x.Chord({"Control_L"}, "a");
+  x.Type(saved);
+  x.Chord({}, "Return");
+  std::string text;
+  for (int i = 0; i < 100 && text.find("Rhythm Kits") == std::string::npos; ++i) {
+    usleep(100000);
+    text = zarin_test::ReadWholeFile(saved);
+  }
+  EXPECT_NE(std::string::npos, text.find("[Ramp Bank]\n0=First Patch\n1=Second\n")) << text << Errors();
+  EXPECT_NE(std::string::npos, text.find("[User Tones]\n0=RS Piano\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("Patch[8192]=User Tones\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("Patch[0]=Ramp Bank\n")) << text;
   Quit();
 }
 
