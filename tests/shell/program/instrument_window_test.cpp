@@ -336,8 +336,9 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   RegisterStandardFolder(kPreferencesFolderType, prefs);
   ForgetPrefsFileSpec();
   DisposeAssignmentTableBlock(&gInstrumentAssignments);
-  std::string text = ".Patch Names\r\n[Ramp Bank]\r\n0=First Patch\r\n1=Second\r\n2=Third\r\n3=Fourth Patch\r\n"
-                     ".Instrument Definitions\r\n[Capture]\r\nPatch[133]=Ramp Bank\r\n";
+  std::string text = ".Patch Names\r\n[Ramp Bank]\r\n";
+  for (int n = 0; n < 128; ++n) text += std::to_string(n) + "=Ramp " + std::to_string(n) + "\r\n";
+  text += ".Instrument Definitions\r\n[Capture]\r\nPatch[133]=Ramp Bank\r\n";
   AssignmentOutput output{kDeviceKindMidiPort, uint8_t(port), 0, 0};
   ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), output));
   OSErr written = WriteProgramNamesFile();
@@ -355,10 +356,10 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   dump = Until([&](const std::string& d) { return patchLine(d).find("Ramp Bank") != std::string::npos; }, 5);
   std::string line = patchLine(dump);
   ASSERT_NE(std::string::npos, line.find("Ramp Bank")) << dump << Errors();
-  int f[8] = {}, program = 0;
+  int f[8] = {}, programAtStart = 0;
   ASSERT_EQ(9, sscanf(line.c_str(), "%*d %d %d %d %d %d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
-                      &f[6], &f[7], &program)) << line;
-  EXPECT_EQ(-1, program);
+                      &f[6], &f[7], &programAtStart)) << line;
+  EXPECT_EQ(-1, programAtStart);
 
   // A press and release on the field chooses the row under the mouse (where the pop-up stands
   // depends on the screen: any patch). The pop-up is laid out then, which gives its rows.
@@ -406,7 +407,36 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
       order.push_back({e.bytes[0], e.bytes[1]});
   EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0}, {0xB0, 32}, {0xC0, first}, {0xB0, 0}, {0xB0, 32}, {0xC0, second}}),
             order);
-  Quit();
+
+  // The editor's patch field names the patch of its track, which plays the first strip; its
+  // program field's pop-up chooses by name there too, the bank first.
+  x.Chord({"Control_L"}, "4");  // Window > Editor
+  auto toolbar = [](const std::string& d) {
+    std::vector<std::string> lines = DumpLines(d, "toolbarprogram");
+    return lines.empty() ? std::string() : lines.front();
+  };
+  const std::string secondName = "Ramp " + std::to_string(second);
+  dump = Until([&](const std::string& d) { return toolbar(d).find(secondName) != std::string::npos; }, 5);
+  ASSERT_NE(std::string::npos, toolbar(dump).find(secondName)) << dump;
+  int t[4] = {};
+  ASSERT_EQ(4, sscanf(toolbar(dump).c_str(), "%d %d %d %d", &t[0], &t[1], &t[2], &t[3]));
+  const int tx = (t[0] + t[2]) / 2, ty = (t[1] + t[3]) / 2;
+  const size_t before = programs().size();
+  x.Drag(tx, ty, tx, ty, {}, 1.0);
+  for (int i = 0; i < 60 && programs().size() == before; ++i) usleep(50000);
+  ASSERT_EQ(before + 1, programs().size());
+  const int third = programs().back();
+  dump = Until([&](const std::string& d) { return toolbar(d).find("Ramp " + std::to_string(third)) != std::string::npos; }, 5);
+  EXPECT_NE(std::string::npos, toolbar(dump).find("Ramp " + std::to_string(third))) << dump;
+  std::vector<CapturedEvent> events = capture.Events();
+  ASSERT_GE(events.size(), 3u);
+  std::vector<std::vector<int>> last;
+  for (size_t k = events.size() - 3; k < events.size(); ++k) {
+    const CapturedEvent& e = events[k];
+    last.push_back(std::vector<int>(e.bytes, e.bytes + e.size));
+  }
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, third}}), last);
+  program.Terminate();  // the track's new program would ask about saving the song
 }
 
 // The strip's patch-list chooser as a user meets it: it imports an instrument definition file
