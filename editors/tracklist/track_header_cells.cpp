@@ -157,11 +157,13 @@ void DrawLengthAndMargin(int16_t top, int16_t bottom, int16_t baseline) {
 
 }  // namespace
 
-void GetTrackPatchCellText(Str255 text) {
-  const int16_t patch = ReadI16BE(gCurrentTrack + kTrackLastProgram);
+void GetTrackPatchText(const uint8_t* track, Str255 text) {
+  const int16_t patch = ReadI16BE(track + kTrackLastProgram);
   if (patch < 0) CopyText(text, kEmptyText);
-  else if (!GetTrackPatchName(gCurrentTrack, patch, text)) NumberText(patch, text);
+  else if (!GetTrackPatchName(track, patch, text)) NumberText(patch, text);
 }
+
+void GetTrackPatchCellText(Str255 text) { GetTrackPatchText(gCurrentTrack, text); }
 
 void GetTrackProgramCellText(Str255 text) {
   const int32_t shown = ToDisplayProgramNumber(int8_t(gCurrentTrack[kTrackSigned106]));

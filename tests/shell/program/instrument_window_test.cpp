@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -436,6 +437,13 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
     last.push_back(std::vector<int>(e.bytes, e.bytes + e.size));
   }
   EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, third}}), last);
+  // The track row names it too.
+  auto rowShows = [&](const std::string& d) {
+    std::vector<std::string> rows = DumpLines(d, "trackpatch");
+    return std::find(rows.begin(), rows.end(), "1 Ramp " + std::to_string(third)) != rows.end();
+  };
+  dump = Until(rowShows, 5);
+  EXPECT_TRUE(rowShows(dump)) << dump;
   program.Terminate();  // the track's new program would ask about saving the song
 }
 
