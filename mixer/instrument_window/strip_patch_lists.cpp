@@ -22,6 +22,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/output_kinds.h"
+#include "song/model/window_redraw.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/windows/instrument_strip_layout.h"
 
@@ -41,10 +42,18 @@ void AddEntryName(int32_t entry) {
   AddPopUpItem(name);
 }
 
+// The lists read are kept in the program-names file, and every window that names patches
+// shows them.
 void KeepImported(OSErr err, const FSSpec& fileSpec) {
-  if (err == noErr) err = WriteProgramNamesFile();
-  if (err != noErr) ReportFileError(err, fileSpec.name, kFileActionRead);
+  if (err != noErr) {
+    ReportFileError(err, fileSpec.name, kFileActionRead);
+  } else if ((err = WriteProgramNamesFile()) != noErr) {
+    FSSpec names;
+    if (GetProgramNamesFileSpec(&names) == noErr) ReportFileError(err, names.name, kFileActionSave);
+  }
   InvalidateInstrumentWindow();
+  InvalidateTrackWindow();
+  InvalidateEditorWindow();
 }
 
 void Import(int16_t what, const AssignmentOutput& output) {
