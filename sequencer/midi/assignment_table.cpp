@@ -118,13 +118,6 @@ int32_t FindAssignmentByName(const AssignmentOutput& output, ConstStr255Param na
   return -1;
 }
 
-int32_t CountAssignmentsForOutput(const AssignmentOutput& output) {
-  int32_t count = 0;
-  for (int32_t i = 0; i < CountAssignmentSlots(); ++i)
-    if (IsAssignmentInUse(i) && AssignmentMatchesOutput(i, output)) ++count;
-  return count;
-}
-
 void SetAssignmentName(int32_t n, ConstStr255Param name) {
   uint8_t* r = AssignmentRecord(n);
   if (!r) return;

@@ -75,7 +75,6 @@ int32_t FindInstrumentAssignment(const AssignmentOutput& output, int32_t channel
 int32_t FindNextAssignment(const AssignmentOutput& output, int32_t channel, int32_t start);
 // The first entry of the output whose name equals the first 31 characters of name; -1.
 int32_t FindAssignmentByName(const AssignmentOutput& output, ConstStr255Param name);
-int32_t CountAssignmentsForOutput(const AssignmentOutput& output);
 
 // A new entry for the output: a free record or the table grown by one; mask, output, name
 // (the untitled name when empty) with its checksum, the creation byte and a list id (listId,

@@ -30,13 +30,6 @@ Handle NewPatchNameList() {
   return list;
 }
 
-int32_t CountPatchNames(Handle list) {
-  if (!list || !IsValidHandle(list) || GetHandleSize(list) < 2) return 0;
-  int32_t count = ReadU16BE(reinterpret_cast<const uint8_t*>(*list));
-  while (count > 0 && NameOffset(list, count - 1) < 0) --count;
-  return count;
-}
-
 bool GetPatchName(Handle list, int32_t n, StringPtr out) {
   out[0] = 0;
   int32_t at = NameOffset(list, n);

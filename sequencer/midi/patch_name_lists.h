@@ -12,8 +12,6 @@ constexpr int32_t kPatchNameCount = 128;
 
 // A list of 128 empty names, or null when memory is short.
 Handle NewPatchNameList();
-// The number of names the list holds whole (at most its count).
-int32_t CountPatchNames(Handle list);
 // Name n of the list into out (empty when the list does not hold it); true when held.
 bool GetPatchName(Handle list, int32_t n, StringPtr out);
 // Replaces name n (0..count-1) with name; 0, paramErr for an entry the list does not hold,

@@ -183,7 +183,7 @@ TEST_F(MidiNameDocumentsTest, AShippedDocumentCutAnywhereNeverBreaksTheTable) {
     if (cut % 2) damaged += std::string("\xFF\xFE<\0>", 5) + text.substr(cut);
     OSErr err = Read(damaged);
     if (err != noErr) EXPECT_EQ(before, TableSnapshot()) << cut;
-    EXPECT_EQ(1, CountAssignmentsForOutput(port_) > 0) << cut;
+    EXPECT_FALSE(ListsOf(port_).empty()) << cut;
   }
 }
 
