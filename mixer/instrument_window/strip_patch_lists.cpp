@@ -1,6 +1,5 @@
 #include "mixer/instrument_window/strip_patch_lists.h"
 
-#include <cstring>
 #include <vector>
 
 #include "base/app_strings.h"
@@ -35,8 +34,7 @@ constexpr OSType kTextType = FourCC("TEXT");
 
 void AddEntryName(int32_t entry) {
   Str255 name;
-  const uint8_t* r = AssignmentRecord(entry);
-  std::memcpy(name, r + kAsgName, size_t(r[kAsgName]) + 1);
+  GetAssignmentName(entry, name);
   const unsigned char kNoName[] = "\002--";
   if (!name[0]) PLstrcpy(name, kNoName);
   AddPopUpItem(name);
@@ -84,8 +82,7 @@ void GetStripPatchListName(int32_t index, StringPtr text) {
   text[0] = 0;
   int32_t entry = FindInstrumentEntryAssignment(index);
   if (entry < 0) return;
-  const uint8_t* r = AssignmentRecord(entry);
-  std::memcpy(text, r + kAsgName, size_t(r[kAsgName]) + 1);
+  GetAssignmentName(entry, text);
 }
 
 void ClickStripPatchList() {

@@ -7,6 +7,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/system/quickdraw_random.h"
+#include "platform/text/pascal_strings.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_assignments.h"
 
@@ -27,7 +28,7 @@ bool HasChannel(const uint8_t* r, int32_t channel) {
 
 bool SameName(const uint8_t* r, ConstStr255Param name) {
   int32_t n = name[0] > kAsgNameMax ? kAsgNameMax : name[0];
-  return r[kAsgName] == n && std::memcmp(r + kAsgName + 1, name + 1, size_t(n)) == 0;
+  return r[kAsgName] == n && std::memcmp(r + kAsgName + 1, name + 1, size_t(n)) == 0;  // n <= 31
 }
 
 bool IsListIdTaken(uint16_t id) {
@@ -116,6 +117,16 @@ int32_t FindAssignmentByName(const AssignmentOutput& output, ConstStr255Param na
     if (IsAssignmentInUse(i) && AssignmentMatchesOutput(i, output) && SameName(AssignmentRecord(i), name))
       return i;
   return -1;
+}
+
+void GetAssignmentName(int32_t n, StringPtr name) {
+  name[0] = 0;
+  if (const uint8_t* r = AssignmentRecord(n)) CopyPString(r + kAsgName, name, kAsgNameMax);
+}
+
+void GetAssignmentBankLabel(int32_t n, StringPtr label) {
+  label[0] = 0;
+  if (const uint8_t* r = AssignmentRecord(n)) CopyPString(r + kAsgBankLabel, label, kAsgBankLabelMax);
 }
 
 void SetAssignmentName(int32_t n, ConstStr255Param name) {

@@ -91,6 +91,10 @@ OSErr DuplicateAssignmentTable(Handle table, Handle* copy);
 // A list id from a name: (first character x 512) & 0xFE00 plus the other characters, a
 // random one for 0, then raised while another entry in use has it (never 0).
 uint16_t MakeListIdFromName(ConstStr255Param name);
+// The entry's name (never more than 31 characters, whatever its length byte says: a table read
+// from a file is not trusted) and its bank label (at most 5).
+void GetAssignmentName(int32_t n, StringPtr name);
+void GetAssignmentBankLabel(int32_t n, StringPtr label);
 // The name cut to 31 characters with its checksum, and the bank label cut to 5.
 void SetAssignmentName(int32_t n, ConstStr255Param name);
 void SetAssignmentBankLabel(int32_t n, ConstStr255Param label);

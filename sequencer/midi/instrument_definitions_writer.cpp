@@ -19,8 +19,9 @@ constexpr OSType kCreator = FourCC("V|ov");
 void AddText(std::string* out, ConstStr255Param s) { out->append(reinterpret_cast<const char*>(s + 1), s[0]); }
 
 void AddName(std::string* out, int32_t entry) {
-  const uint8_t* r = AssignmentRecord(entry);
-  out->append(reinterpret_cast<const char*>(r + kAsgName + 1), r[kAsgName]);
+  Str255 name;
+  GetAssignmentName(entry, name);
+  AddText(out, name);
 }
 
 // "n=text" for every non-empty name of the list, then an empty line.
@@ -78,12 +79,13 @@ void AddBankLine(std::string* out, int32_t entry) {
   Handle messages = AssignmentHandle(entry, kAssignmentBankMessages);
   if (!messages) return;
   int32_t bank = ReadBankNumber(messages);
-  const uint8_t* r = AssignmentRecord(entry);
+  Str255 name;
+  GetAssignmentName(entry, name);
   if (bank >= 0) {
     *out += "Patch[" + std::to_string(bank) + "]=";
   } else {
     std::string hex = MessagesAsHex(messages);
-    if (hex.empty() || int32_t(hex.size()) > 250 - r[kAsgName]) return;
+    if (hex.empty() || int32_t(hex.size()) > 250 - name[0]) return;
     *out += "MIDIS[" + hex + "]=";
   }
   AddName(out, entry);

@@ -148,8 +148,9 @@ void VisitElement(Walk& w, const xmlNode* node) {
   } else if (IsElement(node, "PatchNameList") && named) {
     SelectPatchNameList(w, name);
   } else if (IsElement(node, "UsesPatchNameList") && named && w.current >= 0) {
-    const uint8_t* r = AssignmentRecord(w.current);
-    w.uses.push_back({std::string(reinterpret_cast<const char*>(r + kAsgName + 1), r[kAsgName]), Key(name)});
+    Str255 bank;
+    GetAssignmentName(w.current, bank);
+    w.uses.push_back({Key(bank), Key(name)});
   } else if (IsElement(node, "Patch") && named) {
     SetPatch(w, node, name);
   }

@@ -5,6 +5,7 @@
 #include "base/preferences_file.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/assignment_table.h"
 #include "sequencer/midi/patch_name_lists.h"
 #include "song/documents/document_input.h"
 #include "song/instruments/instrument_assignments.h"
@@ -17,7 +18,8 @@ constexpr OSType kProgramNamesType = FourCC("MPN ");
 constexpr OSType kCreator = FourCC("V|ov");
 constexpr int32_t kSetAsideMessage = 115;
 
-// Every record's blocks fit their bytes: whole name lists, a closed event list.
+// Every record's blocks fit their bytes (whole name lists, a closed event list) and its name
+// and bank label their fields.
 bool IsSoundTable(Handle table) {
   if (!table) return true;
   const uint8_t* base = reinterpret_cast<const uint8_t*>(*table);
@@ -28,7 +30,7 @@ bool IsSoundTable(Handle table) {
     Handle messages(ReadU32BE(r + kAssignmentBankMessages));
     Handle controllers(ReadU32BE(r + kAssignmentControllerNames));
     if ((names && !IsWholePatchNameList(names)) || (controllers && !IsWholePatchNameList(controllers)) ||
-        (messages && !IsValidEventList(messages)))
+        (messages && !IsValidEventList(messages)) || r[kAsgName] > kAsgNameMax || r[kAsgBankLabel] > kAsgBankLabelMax)
       return false;
   }
   return true;

@@ -51,9 +51,12 @@ inline std::map<std::string, ListView> ListsOf(const AssignmentOutput& output) {
     if (!IsAssignmentInUse(i) || !AssignmentMatchesOutput(i, output)) continue;
     const uint8_t* r = AssignmentRecord(i);
     ListView v;
-    v.name = Text(r + kAsgName);
+    Str255 text;
+    GetAssignmentName(i, text);
+    v.name = Text(text);
     v.listId = ReadU16BE(r + kAsgListId);
-    v.bankLabel = Text(r + kAsgBankLabel);
+    GetAssignmentBankLabel(i, text);
+    v.bankLabel = Text(text);
     v.kind = r[kAsgListKind];
     v.names = NamesOf(AssignmentHandle(i, kAssignmentPatchNames));
     v.bankMessages = HandleBytes(AssignmentHandle(i, kAssignmentBankMessages));

@@ -69,6 +69,8 @@ TEST_F(ProgramNamesFileTest, ADamagedFileIsRefusedAndSetAsideAtStartUp) {
       {"a table of part of a record", with(2, std::string("\0\0\0\x7F", 4))},
       {"more names than the list holds", with(names + 4, "\x7F\xFF")},
       {"a name longer than the list", with(names + 6, "\xFF")},
+      {"a list name longer than its field", with(2 + 4 + kAsgName, "\x60")},
+      {"a bank label longer than its field", with(2 + 4 + kAsgBankLabel, "\x06")},
       {"a newer version", with(0, "\x7F\x00")},
       {"an older version", with(0, std::string("\x01\x00", 2))},
   };
