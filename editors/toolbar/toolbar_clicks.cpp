@@ -8,11 +8,13 @@
 #include "editors/note_entry/note_values.h"
 #include "editors/toolbar/toolbar_fields.h"
 #include "editors/toolbar/toolbar_layout.h"
+#include "editors/toolbar/track_patch_events.h"
 #include "editors/toolbar/zoom_buttons.h"
 #include "mixer/meters/instrument_meters.h"
 #include "mixer/outputs/instrument_values.h"
 #include "mixer/outputs/patch_choice.h"
 #include "platform/dialogs/color_picker.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
@@ -201,14 +203,17 @@ void SetCurrentPanValue(int32_t value) {
 }
 
 // The program field of a track that plays an instrument with a patch list: the list's names;
-// a choice goes out with the list's bank and becomes the track's program.
+// a choice goes out with the list's bank, becomes the track's program and is written into the
+// track as its initial bank select and program change.
 bool ProgramFieldClick() {
   if (!HasInstrumentFields()) return false;
-  int32_t chosen = -1;
-  if (!ChooseInstrumentPatchByName(GetTrackInstrument(gCurrentTrack, 0), &chosen)) return false;
+  int32_t chosen = -1, instrument = GetTrackInstrument(gCurrentTrack, 0);
+  if (!ChooseInstrumentPatchByName(instrument, &chosen)) return false;
   if (chosen < 0) return true;
   gCurrentTrack[kTrackProgram] = uint8_t(chosen);
   WriteU16BE(gCurrentTrack + kTrackLastProgram, uint16_t(chosen));
+  int32_t entry = FindInstrumentEntryAssignment(instrument);
+  WriteTrackPatch(GetInstrumentRecord(instrument)[kInstChannels], AssignmentHandle(entry, kAssignmentBankMessages), chosen);
   SetSongModified();
   InvalidateTrackWindow();
   InvalidateEditorWindow();

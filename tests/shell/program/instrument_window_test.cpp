@@ -423,6 +423,14 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   ASSERT_EQ(4, sscanf(toolbar(dump).c_str(), "%d %d %d %d", &t[0], &t[1], &t[2], &t[3]));
   const int tx = (t[0] + t[2]) / 2, ty = (t[1] + t[3]) / 2;
   const size_t before = programs().size();
+  auto eventBytes = [](const std::string& d) {
+    long bytes = -1;
+    for (const std::string& line : DumpLines(d, "events"))
+      if (line.rfind("1 ", 0) == 0) bytes = std::stol(line.substr(2));
+    return bytes;
+  };
+  const long bytesBefore = eventBytes(dump);
+  ASSERT_GT(bytesBefore, 0) << dump;
   x.Drag(tx, ty, tx, ty, {}, 1.0);
   for (int i = 0; i < 60 && programs().size() == before; ++i) usleep(50000);
   ASSERT_EQ(before + 1, programs().size());
@@ -437,6 +445,9 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
     last.push_back(std::vector<int>(e.bytes, e.bytes + e.size));
   }
   EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, third}}), last);
+  // The choice is written into the track: the bank's two controllers and the program change.
+  dump = Until([&](const std::string& d) { return eventBytes(d) == bytesBefore + 3 * 8; }, 5);
+  EXPECT_EQ(bytesBefore + 3 * 8, eventBytes(dump)) << dump;
   // The track row names it too.
   auto rowShows = [&](const std::string& d) {
     std::vector<std::string> rows = DumpLines(d, "trackpatch");
