@@ -83,6 +83,7 @@ void GetStripPatchListName(int32_t index, StringPtr text) {
   int32_t entry = FindInstrumentEntryAssignment(index);
   if (entry < 0) return;
   GetAssignmentName(entry, text);
+  if (text[0] == 0) GetAssignmentBankLabel(entry, text);  // the short name
 }
 
 void ClickStripPatchList() {

@@ -10,7 +10,8 @@
 #include "platform/memory/mac_types.h"
 
 void ClickStripPatchList();
-// The name of the patch list of instrument index into text (empty when it has none).
+// The name of the patch list of instrument index into text, else its bank label (empty when
+// it has none).
 void GetStripPatchListName(int32_t index, StringPtr text);
 // The patch-name pop-up of the current strip when it has a patch list: true when the strip
 // has one (a chosen patch is sent with its list's bank and becomes the strip's program).
