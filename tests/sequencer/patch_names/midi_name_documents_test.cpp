@@ -143,6 +143,17 @@ TEST_F(MidiNameDocumentsTest, NamesBanksAndReplacedListsFollowTheDocument) {
   EXPECT_EQ("", lists["Rock & Roll Bank"].bankMessages);
 }
 
+// Entities each ten times the one before: a name of 10^9 characters if they were expanded.
+std::string Laughs() {
+  std::string text = "<?xml version=\"1.0\"?><!DOCTYPE MIDINameDocument [<!ENTITY l0 \"lol\">";
+  for (int i = 1; i <= 9; ++i) {
+    text += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) text += "&l" + std::to_string(i - 1) + ";";
+    text += "\">";
+  }
+  return text + "]><MIDINameDocument><PatchBank Name=\"&l9;\"/></MIDINameDocument>";
+}
+
 TEST_F(MidiNameDocumentsTest, DocumentsThatAreDamagedOrOfAnotherKindChangeNothing) {
   ASSERT_EQ(noErr, Read(Document("<PatchBank Name=\"Kept\"><PatchNameList><Patch Name=\"A\" ProgramChange=\"0\"/>"
                                  "</PatchNameList></PatchBank>")));
@@ -160,6 +171,7 @@ TEST_F(MidiNameDocumentsTest, DocumentsThatAreDamagedOrOfAnotherKindChangeNothin
       {"nested too deep", "<?xml version=\"1.0\"?><MIDINameDocument>" + deep},
       {"external entity", "<?xml version=\"1.0\"?><!DOCTYPE MIDINameDocument [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                           "<MIDINameDocument><PatchBank Name=\"&x;\"/></MIDINameDocument>"},
+      {"entities that grow without end", Laughs()},
       {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
       {"empty", ""},
   };
