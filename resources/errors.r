@@ -59,6 +59,9 @@ resource 'SERR' 128 "Error texts" {
     -2087 "A block of the file is larger than the file allows."
     -2088 "A block of the file is damaged."
     -2089 "The preset file is damaged: its sizes and counts do not fit the file."
+    -2095 "The file is not an instrument definition file, or it is damaged. Nothing was changed."
+    -2096 "The file is not a MIDI name document, or it is damaged. Nothing was changed."
+    -2097 "The program-names file is damaged."
     -2110 "The file's path is too long."
     -5000 "Access to the item was denied."
   }
@@ -212,4 +215,5 @@ resource 'STR#' 505 "Application messages" {
   ""                                                          # 112
   "A media file of this song was changed by another program. Its audio may not play as before."  # 113: media file changed
   "Merge cannot mix audio into a track's audio yet. The track's audio was left as it was."  # 114: audio merge refused
+  "The program-names file is damaged. It was set aside, and the patch names of the preferences are used."  # 115: program names set aside
 }

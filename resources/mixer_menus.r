@@ -51,3 +51,10 @@ resource 'STR#' 215 "Mixer menu texts" {
   "New Aux Buss"                                            # 1: the send menu's new bus
   "Multiple Outputs"                                        # 2: the track output's count
 }
+
+# The instrument strip's patch-list chooser: after the assignments of the strip's output.
+resource 'STR#' 216 "Patch list chooser" {
+  "Import Instrument Definitions…"                          # 1: reads a definition file
+  "Import MIDI Name Document…"                              # 2: reads a MIDI name document
+  "Save Instrument Definitions…"                            # 3: writes the output's lists
+}

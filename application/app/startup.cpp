@@ -37,6 +37,7 @@
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_utilities.h"
 #include "sequencer/midi/port_instruments.h"
+#include "sequencer/midi/program_names_file.h"
 #include "sequencer/transport/playback_stop.h"
 #include "application/app/app_events.h"
 #include "application/app/apple_event_handlers.h"
@@ -336,9 +337,10 @@ void StartUpApplication(int16_t) {
   gStartUpReachedDevices = true;
   // 24. The open-file limit; its result is kept apart from the MIDI start-up's.
   gOpenFileLimitStatus = RaiseOpenFileLimit(kWantedOpenFiles);
-  // 25. MIDI start-up (its status is kept for the MIDI set-up notice), then the instruments
-  // for the ports.
+  // 25. MIDI start-up (its status is kept for the MIDI set-up notice), the patch names, then
+  // the instruments for the ports.
   gMidiStartStatus = MidiInit();
+  LoadProgramNames();
   CreateStartupInstruments();
   // 26. The channel shown for the current track, and the track rows follow the list font's
   // line height.

@@ -64,7 +64,7 @@ void AppendViewModeFields(std::string* out) {
     *out += "panerow" + Numbers({k, gEditorPanes[k].kind, gEditorPanes[k].lane, lane.left, lane.top, lane.right, lane.bottom}) + "\n";
   }
   if (gEditorPaneCount > 0) SelectEditorPaneIndex(saved);
-  *out += "popuprows" + Numbers({gPopUp.lineHeight, gPopUp.margin}) + "\n";
+  *out += "popuprows" + Numbers({gPopUp.lineHeight, gPopUp.margin, int32_t(gPopUp.rowsPerColumn), gPopUp.firstShown}) + "\n";
 }
 
 void AppendPanes(std::string* out) {

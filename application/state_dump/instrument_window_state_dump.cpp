@@ -2,6 +2,7 @@
 
 #include "mixer/instrument_window/strip_drawing.h"
 #include "mixer/instrument_window/strip_geometry.h"
+#include "mixer/instrument_window/strip_patch_lists.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/meters/instrument_meters.h"
 #include "mixer/outputs/instrument_values.h"
@@ -39,6 +40,16 @@ void AppendStrip(std::string* out, int32_t index) {
   *out += Global(gScratchRect) + " " + std::to_string(GetShownLevel(r, 0)) + " " + std::to_string(GetShownLevel(r, 1)) + "\n";
 }
 
+// The program and patch-list fields of a strip, its program and the patch list's name (the
+// rest of the line).
+void AppendStripPatchFields(std::string* out, int32_t index) {
+  const uint8_t* r = GetInstrumentRecord(index);
+  Str255 name;
+  GetStripPatchListName(index, name);
+  *out += "strippatch " + std::to_string(index) + Element(kStripProgram) + Element(kStripPatchList) + " " +
+          std::to_string(int8_t(r[kInstProgram])) + " " + std::string(reinterpret_cast<const char*>(name + 1), name[0]) + "\n";
+}
+
 }  // namespace
 
 void AppendInstrumentWindowState(std::string* out) {
@@ -54,6 +65,7 @@ void AppendInstrumentWindowState(std::string* out) {
     if (!IsStripShown(i)) continue;
     gCurrentInstrument = i;
     AppendStrip(out, i);
+    if (i < gInstrumentCount) AppendStripPatchFields(out, i);
   }
   if (IsSendButtonShown()) {
     gCurrentInstrument = GetMasterIndex();

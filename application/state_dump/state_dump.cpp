@@ -7,6 +7,7 @@
 #include "application/state_dump/transport_state_dump.h"
 #include "application/state_dump/instrument_window_state_dump.h"
 #include "application/state_dump/track_meter_state_dump.h"
+#include "editors/tracklist/track_header_cells.h"
 #include "editors/note_entry/editor_clicks.h"
 
 #include <csignal>
@@ -71,6 +72,8 @@ void AppendSong(std::string* out) {
     if (track) GetTrackNameText(track, name);
     if (name[0] != 0) *out += "track " + std::to_string(i + 1) + " " + PascalText(name) + "\n";
     if (track) *out += "events " + std::to_string(i + 1) + " " + std::to_string(ReadU32BE(track + kTrackEventBytes)) + "\n";
+    if (track) GetTrackPatchText(track, name);
+    if (track) *out += "trackpatch " + std::to_string(i + 1) + " " + PascalText(name) + "\n";
   }
   *out += "tools " + std::to_string(gNoteTool) + " " + std::to_string(gLaneTool) + "\n";
 }

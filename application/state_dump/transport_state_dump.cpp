@@ -5,6 +5,8 @@
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/note_values.h"
 #include "editors/timeline/timeline_axis.h"
+#include "editors/toolbar/toolbar_fields.h"
+#include "editors/toolbar/toolbar_layout.h"
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -69,6 +71,16 @@ void AppendEditorAxis(std::string* out) {
   Point topLeft{gEditorToolbarTop, gEditorToolbarLeft};
   QDLocalToGlobalPoint(GetWindowPort(editor), &topLeft);
   *out += Line("toolbarscreen", {topLeft.h, topLeft.v});
+  // The program field on the screen, then the patch field's text (the rest of the line).
+  Rect field = GetToolbarFieldRect(kProgramField);
+  Point fieldTopLeft{field.top, field.left}, fieldBottomRight{field.bottom, field.right};
+  QDLocalToGlobalPoint(GetWindowPort(editor), &fieldTopLeft);
+  QDLocalToGlobalPoint(GetWindowPort(editor), &fieldBottomRight);
+  std::string program = Line("toolbarprogram", {fieldTopLeft.h, fieldTopLeft.v, fieldBottomRight.h, fieldBottomRight.v});
+  Str255 patch;
+  GetPatchFieldText(patch);
+  program.pop_back();
+  *out += program + " " + std::string(reinterpret_cast<const char*>(patch + 1), patch[0]) + "\n";
   for (int16_t k = 0; k < gEditorPaneCount; ++k) *out += Line("cursor", {k, GetPaneCursorX(k)});
 }
 

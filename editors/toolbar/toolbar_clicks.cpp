@@ -8,10 +8,13 @@
 #include "editors/note_entry/note_values.h"
 #include "editors/toolbar/toolbar_fields.h"
 #include "editors/toolbar/toolbar_layout.h"
+#include "editors/toolbar/track_patch_events.h"
 #include "editors/toolbar/zoom_buttons.h"
 #include "mixer/meters/instrument_meters.h"
 #include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/patch_choice.h"
 #include "platform/dialogs/color_picker.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
@@ -199,6 +202,24 @@ void SetCurrentPanValue(int32_t value) {
   InvalidateEditorWindow();
 }
 
+// The program field of a track that plays an instrument with a patch list: the list's names;
+// a choice goes out with the list's bank, becomes the track's program and is written into the
+// track as its initial bank select and program change.
+bool ProgramFieldClick() {
+  if (!HasInstrumentFields()) return false;
+  int32_t chosen = -1, instrument = GetTrackInstrument(gCurrentTrack, 0);
+  if (!ChooseInstrumentPatchByName(instrument, &chosen)) return false;
+  if (chosen < 0) return true;
+  gCurrentTrack[kTrackProgram] = uint8_t(chosen);
+  WriteU16BE(gCurrentTrack + kTrackLastProgram, uint16_t(chosen));
+  int32_t entry = FindInstrumentEntryAssignment(instrument);
+  WriteTrackPatch(GetInstrumentRecord(instrument)[kInstChannels], AssignmentHandle(entry, kAssignmentBankMessages), chosen);
+  SetSongModified();
+  InvalidateTrackWindow();
+  InvalidateEditorWindow();
+  return true;
+}
+
 bool HandleToolbarFieldClick(Point where, EventRecord* event) {
   ToolbarField field = HitTestToolbarFields(where);
   uint16_t modifiers = event ? event->modifiers : 0;
@@ -215,6 +236,7 @@ bool HandleToolbarFieldClick(Point where, EventRecord* event) {
       else ChannelPopUp();
       return true;
     case kSwingField: DragField(field, ChangeSwing, 20, 80, gSwingPercent ? gSwingPercent : 50); return true;
+    case kProgramField: return ProgramFieldClick();
     case kVolumeField:
       if (!HasInstrumentFields()) return false;
       DragField(field, SetCurrentVolumeValue, 0, 127, GetInstrumentVolume(GetFieldInstrumentRecord()));

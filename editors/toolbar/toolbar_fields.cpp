@@ -17,6 +17,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "base/position_formats.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/editor_panes.h"
@@ -160,6 +161,7 @@ void GetProgramFieldText(Str255 text) {
 void GetPatchFieldText(Str255 text) {
   text[0] = 0;
   if (!gCurrentTrack || (gCurrentTrack[kTrackProgram] & kNoProgram)) return;
+  if (GetTrackPatchName(gCurrentTrack, gCurrentTrack[kTrackProgram], text)) return;
   FormatNumberZeroPadded(text, gCurrentTrack[kTrackProgram], kPatchDigits);
 }
 

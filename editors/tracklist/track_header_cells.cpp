@@ -22,6 +22,7 @@
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_port_build.h"
 #include "sequencer/transport/song_modes.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
@@ -156,11 +157,13 @@ void DrawLengthAndMargin(int16_t top, int16_t bottom, int16_t baseline) {
 
 }  // namespace
 
-void GetTrackPatchCellText(Str255 text) {
-  const int16_t patch = ReadI16BE(gCurrentTrack + kTrackLastProgram);
+void GetTrackPatchText(const uint8_t* track, Str255 text) {
+  const int16_t patch = ReadI16BE(track + kTrackLastProgram);
   if (patch < 0) CopyText(text, kEmptyText);
-  else NumberText(patch, text);
+  else if (!GetTrackPatchName(track, patch, text)) NumberText(patch, text);
 }
+
+void GetTrackPatchCellText(Str255 text) { GetTrackPatchText(gCurrentTrack, text); }
 
 void GetTrackProgramCellText(Str255 text) {
   const int32_t shown = ToDisplayProgramNumber(int8_t(gCurrentTrack[kTrackSigned106]));

@@ -6,6 +6,7 @@
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/instrument_window/strip_menus.h"
 #include "mixer/instrument_window/strip_order.h"
+#include "mixer/instrument_window/strip_patch_lists.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "editors/toolbar/toolbar_clicks.h"
 #include "mixer/knobs/knob_geometry.h"
@@ -160,7 +161,8 @@ void ClickStripOutput() {
 }
 
 // The value clicks: volume for every strip, pan for instruments and busses, the program (or
-// the rack's plug-in menu) for every strip, the channel and output for instruments.
+// the rack's plug-in menu) for every strip, the channel, patch list and output for
+// instruments.
 bool ClickValueField() {
   const bool instrument = gCurrentInstrument < gInstrumentCount;
   if (MouseIn(kStripVolumeValue)) return ClickVolumeValue(), true;
@@ -168,6 +170,7 @@ bool ClickValueField() {
   if (MouseIn(kStripProgram)) return ClickStripProgram(), true;
   if (!instrument) return false;
   if (MouseIn(kStripChannel)) return ClickStripChannel(), true;
+  if (MouseIn(kStripPatchList)) return ClickStripPatchList(), true;
   if (MouseIn(kStripOutput)) return ClickStripOutput(), true;
   return false;
 }

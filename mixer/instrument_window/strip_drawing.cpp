@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "mixer/instrument_window/strip_geometry.h"
+#include "mixer/instrument_window/strip_patch_lists.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/instrument_window/window_options.h"
 #include "mixer/knobs/knob_geometry.h"
@@ -127,6 +128,12 @@ void ProgramText(const uint8_t* r, Str255 text) {
   int32_t program = int8_t(r[kInstProgram]);
   if (program < 0) return EmptyText(text);
   NumberText(program + ((r[kInstOptions] & kInstOptionProgramsFromOne) ? 1 : 0), text);
+}
+
+// The name of the strip's patch list, else "--".
+void PatchListText(Str255 text) {
+  GetStripPatchListName(gCurrentInstrument, text);
+  if (text[0] == 0) EmptyText(text);
 }
 
 void FillStripBackground(const Rect& r, int32_t index) {
@@ -347,7 +354,7 @@ void GetStripFieldText(int16_t element, Str255 text) {
   switch (element) {
     case kStripOutput: return OutputText(r, text);
     case kStripChannel: return NumberText(r[kInstChannels] + 1, text);
-    case kStripPatchList: return EmptyText(text);  // no instrument definitions are loaded
+    case kStripPatchList: return PatchListText(text);
     case kStripProgram: return ProgramText(r, text);
     case kStripPanValue: return NumberText(GetCurrentStripPan(), text);
     case kStripVolumeValue: return NumberText(GetCurrentStripVolume(), text);

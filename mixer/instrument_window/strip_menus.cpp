@@ -6,6 +6,7 @@
 #include "mixer/destinations/destination_items.h"
 #include "mixer/instrument_window/strip_drawing.h"
 #include "mixer/instrument_window/strip_geometry.h"
+#include "mixer/instrument_window/strip_patch_lists.h"
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/outputs/instrument_values.h"
 #include "mixer/outputs/value_marks.h"
@@ -261,6 +262,7 @@ void ClickStripProgram() {
   if (!r) return;
   if (ShownSendOf(gCurrentInstrument) >= 0) return PreFaderPopUp();
   if (r[kInstDeviceKinds] == kDeviceKindPlugin || gCurrentInstrument >= gInstrumentCount) return RunStripPluginMenu(r);
+  if (ClickStripPatchNames()) return;
   const bool fromOne = (r[kInstOptions] & kInstOptionProgramsFromOne) != 0;
   int32_t program = int8_t(r[kInstProgram]), chosen = -1;
   int32_t first = fromOne ? 1 : 0;

@@ -12,10 +12,6 @@
 #include "song/events/old_event_lists.h"
 #include "song/events/seq_event.h"
 
-namespace {
-
-// The event block must be a list: whole records up to an end record that closes the block
-// (the list's users take the block's last bytes for its end).
 bool IsValidEventList(Handle list) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(list));
   uint32_t size = uint32_t(GetHandleSize(list));
@@ -28,6 +24,8 @@ bool IsValidEventList(Handle list) {
   }
   return false;
 }
+
+namespace {
 
 OSErr ReadNameListBlocks(OSType type, NameListResult* result) {
   if (type == kNameList2Type) {

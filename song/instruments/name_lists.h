@@ -21,11 +21,14 @@ struct NameListResult {
 };
 
 // Reads the name list at fileSpec. Any type other than 'MPNM' and 'MPN2' would be an instrument
-// definition text file, whose reader belongs to the sequencer and is not there yet: such
-// files are refused with -4. Returns 0, -39 (a size beyond the file), -50 (a names block
+// definition text file, which the sequencer reads into instrument assignments
+// (sequencer/midi/instrument_definitions.h): such files are refused here with -4. Returns 0, -39 (a size beyond the file), -50 (a names block
 // that does not hold its strings, or an event block that is not a list), the memory error or
 // the file error; the error is reported. On an error both handles are null.
 OSErr ImportNameList(const FSSpec* fileSpec, NameListResult* result);
+// An event list block: whole records up to an end record that closes the block (the list's
+// users take the block's last bytes for its end).
+bool IsValidEventList(Handle list);
 // Checks a names block: u16 count, then count strings that all fit.
 bool IsValidNameList(Handle names);
 // Builds a names block from count() strings, string(i, out) each; null when a string cannot

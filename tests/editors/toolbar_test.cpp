@@ -9,16 +9,21 @@
 #include "editors/toolbar/toolbar_fields.h"
 #include "editors/toolbar/toolbar_layout.h"
 #include "editors/toolbar/toolbar_pictures.h"
+#include "editors/toolbar/track_patch_events.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resources.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "platform/quickdraw/text.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/editor_panes.h"
+#include "sequencer/midi/assignment_table.h"
+#include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/utility_track_access.h"
 #include "tests/editors/pane_fixture.h"
 
 namespace editors_test {
@@ -223,4 +228,36 @@ TEST_F(ToolbarTest, TheFrozenLineFollowsTheShownTrackNotTheEngine) {
 }
 
 }  // namespace
+// The track's initial patch: the bank's controllers and the program as flagged records at the
+// old records' time; a second choice replaces them, and the track's other records stay.
+TEST_F(ToolbarTest, AChosenPatchIsWrittenAsTheTracksFlaggedBankAndProgramRecords) {
+  AddTrack(1, NoteRecords({{1, 60, 96}, {481, 62, 96}}));
+  auto records = [] {
+    std::vector<std::vector<int>> out;
+    Handle list = GetCurrentTrackEventList();
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(*list);
+    uint32_t size = uint32_t(GetHandleSize(list));
+    for (uint32_t at = 0; at < size && SeqEventTime(p + at);) {
+      uint32_t length = SeqEventLengthWithin(p + at, size - at);
+      if (!length) break;
+      out.push_back({int(SeqEventTime(p + at)), p[at + kEventFlags], p[at + kEventStatus], p[at + kEventData1]});
+      at += length;
+    }
+    EXPECT_EQ(ReadU32BE(gCurrentTrack + kTrackEventBytes), size) << "the stored length follows the list";
+    return out;
+  };
+  Handle bank133 = NewBankMessages(133, 0), bank2 = NewBankMessages(2, 1);
+  ASSERT_EQ(noErr, WriteTrackPatch(3, bank133, 5));
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 0, 0x90, 60}, {1, 4, 0xB3, 0}, {1, 4, 0xB3, 32}, {1, 8, 0xC3, 5},
+                                           {481, 0, 0x90, 62}}),
+            records());
+  ASSERT_EQ(noErr, WriteTrackPatch(3, bank2, 7));
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 0, 0x90, 60}, {1, 4, 0xB3, 0}, {1, 8, 0xC3, 7}, {481, 0, 0x90, 62}}),
+            records());
+  ASSERT_EQ(noErr, WriteTrackPatch(3, Handle(), 9));  // no bank: the program alone
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 0, 0x90, 60}, {1, 8, 0xC3, 9}, {481, 0, 0x90, 62}}), records());
+  DisposeHandle(bank133);
+  DisposeHandle(bank2);
+}
+
 }  // namespace editors_test

@@ -4,16 +4,24 @@
 // fader and turning its pan knob must send the values the fader and the knob give to that
 // instrument's channel; its mute and solo lamps silence the strips they should while the
 // song plays (the main volume controller goes to 0 and comes back); the strips' meters rise
-// with the notes played.
+// with the notes played; a strip whose port has a patch list chooses its patches by name and
+// sends the list's bank with them; the strip's patch-list chooser imports definition files
+// and MIDI name documents (a damaged file is refused with an alert) and saves them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <vector>
 
+#include "base/preferences_file.h"
+#include "platform/files/folders.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/instrument_definitions.h"
+#include "sequencer/midi/program_names_file.h"
+#include "song/instruments/instrument_assignments.h"
 #include "song/conductor/timebase.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
@@ -315,6 +323,222 @@ TEST_F(InstrumentWindow, MuteAndSoloSilenceTheirStripsWhileTheSongPlaysAndTheMet
   for (int i = 0; i < 40 && NoteOnsOn(capture.Events(), 0) == notesBefore; ++i) usleep(50000);
   EXPECT_GT(NoteOnsOn(capture.Events(), 0), notesBefore) << "the song went on playing";
   x.Chord({}, "space");
+  Quit();
+}
+
+// A program-names file in the preferences folder gives the capture port a patch list with a
+// bank. The first strip shows the list; its program field's pop-up shows the list's names,
+// and choosing a patch sends the list's bank select before the program change.
+TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank) {
+  std::string why;
+  ASSERT_TRUE(SaveSongOnCapture(&why)) << why;
+  const std::string prefs = home.File("config") + "/Zarin";
+  ASSERT_EQ(0, system(("mkdir -p '" + prefs + "'").c_str()));
+  RegisterStandardFolder(kPreferencesFolderType, prefs);
+  ForgetPrefsFileSpec();
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);
+  std::string text = ".Patch Names\r\n[Ramp Bank]\r\n";
+  for (int n = 0; n < 128; ++n) text += std::to_string(n) + "=Ramp " + std::to_string(n) + "\r\n";
+  text += ".Instrument Definitions\r\n[Capture]\r\nPatch[133]=Ramp Bank\r\n";
+  AssignmentOutput output{kDeviceKindMidiPort, uint8_t(port), 0, 0};
+  ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), output));
+  OSErr written = WriteProgramNamesFile();
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);  // the program reads them from the file
+  ForgetPrefsFileSpec();
+  ASSERT_EQ(noErr, written);
+
+  std::string dump = StartWithStrips(&why);
+  ASSERT_FALSE(dump.empty()) << why;
+  auto patchLine = [](const std::string& d) {
+    for (const std::string& line : DumpLines(d, "strippatch"))
+      if (line.rfind("0 ", 0) == 0) return line;
+    return std::string();
+  };
+  dump = Until([&](const std::string& d) { return patchLine(d).find("Ramp Bank") != std::string::npos; }, 5);
+  std::string line = patchLine(dump);
+  ASSERT_NE(std::string::npos, line.find("Ramp Bank")) << dump << Errors();
+  int f[8] = {}, programAtStart = 0;
+  ASSERT_EQ(9, sscanf(line.c_str(), "%*d %d %d %d %d %d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
+                      &f[6], &f[7], &programAtStart)) << line;
+  EXPECT_EQ(-1, programAtStart);
+
+  // A press and release on the field chooses the row under the mouse (where the pop-up stands
+  // depends on the screen: any patch). The pop-up is laid out then, which gives its rows.
+  const int x0 = (f[0] + f[2]) / 2, y0 = (f[1] + f[3]) / 2;
+  auto shownProgram = [&](const std::string& d) {
+    int g[8] = {}, p = -1;
+    sscanf(patchLine(d).c_str(), "%*d %d %d %d %d %d %d %d %d %d", &g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &p);
+    return p;
+  };
+  x.Drag(x0, y0, x0, y0, {}, 1.0);
+  dump = Until([&](const std::string& d) { return shownProgram(d) >= 0; }, 5);
+  const int first = shownProgram(dump);
+  ASSERT_GE(first, 0) << dump;
+  int height = 0, margin = 0, rowsPerColumn = 0, firstShown = 0;
+  std::vector<std::string> rows = DumpLines(dump, "popuprows");
+  ASSERT_FALSE(rows.empty()) << dump;
+  ASSERT_EQ(4, sscanf(rows.front().c_str(), "%d %d %d %d", &height, &margin, &rowsPerColumn, &firstShown));
+  ASSERT_GT(height, 0);
+  ASSERT_GT(rowsPerColumn, 1);
+  auto programs = [&] {
+    std::vector<int> out;
+    for (const CapturedEvent& e : capture.Events())
+      if (e.size == 2 && e.bytes[0] == 0xC0) out.push_back(e.bytes[1]);
+    return out;
+  };
+  for (int i = 0; i < 60 && programs().empty(); ++i) usleep(50000);
+  ASSERT_EQ(std::vector<int>{first}, programs());
+  EXPECT_EQ(std::vector<int>{1}, ControllerValues(capture.Events(), 0, 0)) << "bank 133: MSB 1";
+  EXPECT_EQ(std::vector<int>{5}, ControllerValues(capture.Events(), 0, 32)) << "bank 133: LSB 5";
+  EXPECT_EQ(0u, CountValues(1, 0)) << "the other strip's channel is left alone";
+
+  // Now that patch is current and under the mouse: the row below it (above, at a column's
+  // foot) is the next (previous) patch.
+  const bool foot = (first - firstShown) % rowsPerColumn == rowsPerColumn - 1 || first == 127;
+  const int second = foot ? first - 1 : first + 1;
+  x.Drag(x0, y0, x0 + 2, y0 + (foot ? -height : height), {}, 1.0);
+  dump = Until([&](const std::string& d) { return shownProgram(d) == second; }, 5);
+  EXPECT_EQ(second, shownProgram(dump)) << dump;
+  for (int i = 0; i < 60 && programs().size() < 2; ++i) usleep(50000);
+  EXPECT_EQ((std::vector<int>{first, second}), programs());
+  // The bank comes again before the program: MSB, LSB, program in that order.
+  std::vector<std::vector<int>> order;
+  for (const CapturedEvent& e : capture.Events())
+    if ((e.bytes[0] == 0xB0 && (e.bytes[1] == 0 || e.bytes[1] == 32)) || e.bytes[0] == 0xC0)
+      order.push_back({e.bytes[0], e.bytes[1]});
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0}, {0xB0, 32}, {0xC0, first}, {0xB0, 0}, {0xB0, 32}, {0xC0, second}}),
+            order);
+
+  // The editor's patch field names the patch of its track, which plays the first strip; its
+  // program field's pop-up chooses by name there too, the bank first.
+  x.Chord({"Control_L"}, "4");  // Window > Editor
+  auto toolbar = [](const std::string& d) {
+    std::vector<std::string> lines = DumpLines(d, "toolbarprogram");
+    return lines.empty() ? std::string() : lines.front();
+  };
+  const std::string secondName = "Ramp " + std::to_string(second);
+  dump = Until([&](const std::string& d) { return toolbar(d).find(secondName) != std::string::npos; }, 5);
+  ASSERT_NE(std::string::npos, toolbar(dump).find(secondName)) << dump;
+  int t[4] = {};
+  ASSERT_EQ(4, sscanf(toolbar(dump).c_str(), "%d %d %d %d", &t[0], &t[1], &t[2], &t[3]));
+  const int tx = (t[0] + t[2]) / 2, ty = (t[1] + t[3]) / 2;
+  const size_t before = programs().size();
+  auto eventBytes = [](const std::string& d) {
+    long bytes = -1;
+    for (const std::string& line : DumpLines(d, "events"))
+      if (line.rfind("1 ", 0) == 0) bytes = std::stol(line.substr(2));
+    return bytes;
+  };
+  const long bytesBefore = eventBytes(dump);
+  ASSERT_GT(bytesBefore, 0) << dump;
+  x.Drag(tx, ty, tx, ty, {}, 1.0);
+  for (int i = 0; i < 60 && programs().size() == before; ++i) usleep(50000);
+  ASSERT_EQ(before + 1, programs().size());
+  const int third = programs().back();
+  dump = Until([&](const std::string& d) { return toolbar(d).find("Ramp " + std::to_string(third)) != std::string::npos; }, 5);
+  EXPECT_NE(std::string::npos, toolbar(dump).find("Ramp " + std::to_string(third))) << dump;
+  std::vector<CapturedEvent> events = capture.Events();
+  ASSERT_GE(events.size(), 3u);
+  std::vector<std::vector<int>> last;
+  for (size_t k = events.size() - 3; k < events.size(); ++k) {
+    const CapturedEvent& e = events[k];
+    last.push_back(std::vector<int>(e.bytes, e.bytes + e.size));
+  }
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, third}}), last);
+  // The choice is written into the track: the bank's two controllers and the program change.
+  dump = Until([&](const std::string& d) { return eventBytes(d) == bytesBefore + 3 * 8; }, 5);
+  EXPECT_EQ(bytesBefore + 3 * 8, eventBytes(dump)) << dump;
+  // The track row names it too.
+  auto rowShows = [&](const std::string& d) {
+    std::vector<std::string> rows = DumpLines(d, "trackpatch");
+    return std::find(rows.begin(), rows.end(), "1 Ramp " + std::to_string(third)) != rows.end();
+  };
+  dump = Until(rowShows, 5);
+  EXPECT_TRUE(rowShows(dump)) << dump;
+  program.Terminate();  // the track's new program would ask about saving the song
+}
+
+// The strip's patch-list chooser as a user meets it: it imports an instrument definition file
+// through the open dialog (the strip shows the list, the program-names file keeps it), then
+// imports a MIDI name document another program ships, and saves the port's lists as a
+// definition file that holds both.
+TEST_F(InstrumentWindow, ThePatchListChooserImportsDefinitionsAndNameDocumentsAndSavesThem) {
+  std::string why;
+  ASSERT_TRUE(SaveSongOnCapture(&why)) << why;
+  const std::string definitions = home.File("ramp.ins");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(definitions, ".Patch Names\n[Ramp Bank]\n0=First Patch\r\n1=Second\r"
+                                                       ".Instrument Definitions\n[Capture]\nPatch[0]=Ramp Bank\n"));
+  const std::string document = "/usr/share/ardour7/patchfiles/Roland_RS_5_9.midnam";
+  if (zarin_test::ReadWholeFile(document).empty()) GTEST_SKIP() << "the ardour-data package is a test dependency";
+  std::string dump = StartWithStrips(&why);
+  ASSERT_FALSE(dump.empty()) << why;
+  auto field = [&](const std::string& d) {
+    std::vector<int> f(4, 0);
+    for (const std::string& line : DumpLines(d, "strippatch"))
+      if (line.rfind("0 ", 0) == 0) sscanf(line.c_str(), "%*d %*d %*d %*d %*d %d %d %d %d", &f[0], &f[1], &f[2], &f[3]);
+    return f;
+  };
+  auto listName = [&](const std::string& d) {
+    for (const std::string& line : DumpLines(d, "strippatch"))
+      if (line.rfind("0 ", 0) == 0) return line;
+    return std::string();
+  };
+  std::vector<int> f = field(dump);
+  ASSERT_GT(f[2], f[0]) << dump;
+  const int fx = (f[0] + f[2]) / 2, fy = (f[1] + f[3]) / 2;
+  // Without lists the chooser holds the two imports and the save: the first is under the mouse.
+  // The keys typed next wait in the queue for the open dialog the choice brings up.
+  x.Drag(fx, fy, fx, fy, {}, 1.0);
+  x.Type(definitions);
+  x.Chord({}, "Return");
+  dump = Until([&](const std::string& d) { return listName(d).find("Ramp Bank") != std::string::npos; });
+  ASSERT_NE(std::string::npos, listName(dump).find("Ramp Bank")) << dump << Errors();
+  EXPECT_NE(std::string::npos, zarin_test::ReadWholeFile(home.File("config") + "/Zarin/ZarinProgramNames").find("Second"))
+      << "the program-names file keeps the list";
+
+  // Now the list, a separator, then the imports: definitions two rows below the list, the
+  // name document three. A damaged definition file is refused with an alert and changes
+  // nothing.
+  int height = 0;
+  std::vector<std::string> rows = DumpLines(dump, "popuprows");
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(1, sscanf(rows.front().c_str(), "%d", &height));
+  const std::string programNames = home.File("config") + "/Zarin/ZarinProgramNames";
+  const std::string keptBefore = zarin_test::ReadWholeFile(programNames);
+  const std::string damaged = home.File("damaged.ins");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(damaged, std::string(".Patch Names\n[Ramp Bank]\n0=Gone\0\x01\n", 34)));
+  x.Drag(fx, fy, fx + 2, fy + 2 * height, {}, 1.0);
+  x.Type(damaged);
+  x.Chord({}, "Return");
+  dump = Until([](const std::string& d) { return HasLine(d, "alerts", "1 "); });
+  ASSERT_TRUE(HasLine(dump, "alerts", "1 ")) << dump << Errors();
+  x.Chord({}, "Return");  // the alert goes; the clicks after it wait behind the key
+  dump = Until([](const std::string&) { return true; });
+  EXPECT_NE(std::string::npos, listName(dump).find("Ramp Bank")) << dump;
+  EXPECT_EQ(keptBefore, zarin_test::ReadWholeFile(programNames));
+  x.Drag(fx, fy, fx + 2, fy + 3 * height, {}, 1.0);
+  x.Type(document);
+  x.Chord({}, "Return");
+  // Its six banks follow the list in the chooser; after them a separator, the two imports and
+  // the save, ten rows below the list's. The save dialog takes a path; the file holds the
+  // list and the banks with their bank numbers.
+  const std::string saved = home.File("saved.ins");
+  for (int i = 0; i < 100 && zarin_test::ReadWholeFile(programNames).find("Rhythm Kits") == std::string::npos; ++i)
+    usleep(100000);
+  ASSERT_NE(std::string::npos, zarin_test::ReadWholeFile(programNames).find("Rhythm Kits")) << Errors();
+  x.Drag(fx, fy, fx + 2, fy + 10 * height, {}, 1.0);
+  x.Chord({"Control_L"}, "a");
+  x.Type(saved);
+  x.Chord({}, "Return");
+  std::string text;
+  for (int i = 0; i < 100 && text.find("Rhythm Kits") == std::string::npos; ++i) {
+    usleep(100000);
+    text = zarin_test::ReadWholeFile(saved);
+  }
+  EXPECT_NE(std::string::npos, text.find("[Ramp Bank]\n0=First Patch\n1=Second\n")) << text << Errors();
+  EXPECT_NE(std::string::npos, text.find("[User Tones]\n0=RS Piano\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("Patch[8192]=User Tones\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("Patch[0]=Ramp Bank\n")) << text;
   Quit();
 }
 

@@ -1,0 +1,78 @@
+#include "editors/toolbar/track_patch_events.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/memory/memory.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
+#include "song/model/track_edit_brackets.h"
+#include "song/model/utility_track_access.h"
+
+namespace {
+
+struct PatchRecord {
+  uint8_t status, data1, data2, flag;
+};
+
+// The bank list's controllers and program changes, moved to the channel.
+std::vector<PatchRecord> BankRecords(Handle messages, int32_t channel) {
+  std::vector<PatchRecord> records;
+  if (!messages || !IsValidHandle(messages)) return records;
+  uint32_t size = uint32_t(GetHandleSize(messages));
+  for (uint32_t at = 0; at < size;) {
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(*messages) + at;
+    uint32_t length = SeqEventLengthWithin(e, size - at);
+    if (length == 0 || SeqEventTime(e) == 0) break;
+    if (SeqEventKind(e) == kKindController || SeqEventKind(e) == kKindProgram)
+      records.push_back({uint8_t(SeqEventKind(e) | (channel & 15)), uint8_t(e[kEventData1] & 127),
+                         uint8_t(e[kEventData2] & 127), kTrackBankRecordFlag});
+    at += length;
+  }
+  return records;
+}
+
+void InsertRecord(const PatchRecord& r, uint32_t t) {
+  FillShortEvent(gEventTemplate, t, r.status, r.data1, r.data2);
+  gEventTemplate[kEventFlags] = r.flag;
+  InsertShortTemplate(t);
+}
+
+}  // namespace
+
+uint32_t RemoveFlaggedEvents(uint8_t bit) {
+  uint32_t first = 0;
+  Handle list = GetCurrentTrackEventList();
+  for (uint32_t at = 0; list && at < uint32_t(GetHandleSize(list));) {
+    uint8_t* e = reinterpret_cast<uint8_t*>(*list) + at;
+    uint32_t length = SeqEventLengthWithin(e, uint32_t(GetHandleSize(list)) - at);
+    if (length == 0 || SeqEventTime(e) == 0) break;
+    if (!(e[kEventFlags] & bit)) {
+      at += length;
+      continue;
+    }
+    if (!first) first = SeqEventTime(e);
+    RemoveCursorEvent(e);
+    list = GetCurrentTrackEventList();
+  }
+  return first ? first : 1;
+}
+
+OSErr WriteTrackPatch(int32_t channel, Handle bankMessages, int32_t program) {
+  std::vector<PatchRecord> records = BankRecords(bankMessages, channel);
+  records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), 0, kTrackProgramRecordFlag});
+  OSErr err = EnsureTrackEventList();
+  if (err != noErr) return err;
+  err = BeginTrackEdit();
+  if (err != noErr) return err;
+  // The room for every new record first, behind the end record; each insert takes its part.
+  // A failure leaves the track's records as they were.
+  err = GrowEventList(int32_t(records.size()) * kShortEventSize);
+  if (err == noErr) {
+    uint32_t bankTime = RemoveFlaggedEvents(kTrackBankRecordFlag);
+    uint32_t programTime = std::max(bankTime, RemoveFlaggedEvents(kTrackProgramRecordFlag));
+    for (const PatchRecord& r : records) InsertRecord(r, r.flag == kTrackBankRecordFlag ? bankTime : programTime);
+  }
+  EndTrackEdit();
+  return err;
+}

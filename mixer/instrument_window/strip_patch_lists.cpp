@@ -1,0 +1,128 @@
+#include "mixer/instrument_window/strip_patch_lists.h"
+
+#include <vector>
+
+#include "base/app_strings.h"
+#include "base/error_report.h"
+#include "mixer/instrument_window/strip_drawing.h"
+#include "mixer/instrument_window/strip_values.h"
+#include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/patch_choice.h"
+#include "platform/menus/menus.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/text/pascal_strings.h"
+#include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/instrument_definitions.h"
+#include "sequencer/midi/midi_name_documents.h"
+#include "sequencer/midi/patch_name_lists.h"
+#include "sequencer/midi/program_names_file.h"
+#include "song/documents/document_dialog_hooks.h"
+#include "song/documents/import_files.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+#include "song/instruments/output_kinds.h"
+#include "song/model/window_redraw.h"
+#include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/windows/instrument_strip_layout.h"
+
+namespace {
+
+constexpr int16_t kChooserTexts = 216;
+enum : int16_t { kImportDefinitions = 1, kImportNameDocument, kSaveDefinitions };
+constexpr int16_t kSaveDialogKind = 24;
+constexpr OSType kTextType = FourCC("TEXT");
+
+void AddEntryName(int32_t entry) {
+  Str255 name;
+  GetAssignmentName(entry, name);
+  const unsigned char kNoName[] = "\002--";
+  if (!name[0]) PLstrcpy(name, kNoName);
+  AddPopUpItem(name);
+}
+
+// The lists read are kept in the program-names file, and every window that names patches
+// shows them.
+void KeepImported(OSErr err, const FSSpec& fileSpec) {
+  if (err != noErr) {
+    ReportFileError(err, fileSpec.name, kFileActionRead);
+  } else if ((err = WriteProgramNamesFile()) != noErr) {
+    FSSpec names;
+    if (GetProgramNamesFileSpec(&names) == noErr) ReportFileError(err, names.name, kFileActionSave);
+  }
+  InvalidateInstrumentWindow();
+  InvalidateTrackWindow();
+  InvalidateEditorWindow();
+}
+
+void Import(int16_t what, const AssignmentOutput& output) {
+  FSSpec fileSpec;
+  OSErr err = RunNavGetFileDialog(0, nullptr, &fileSpec, kImportDialogNameList, 0);
+  if (err != noErr) return;
+  if (what == kImportDefinitions) err = ReadInstrumentDefinitionsFile(&fileSpec, output);
+  else err = ReadMidiNameDocument(&fileSpec, output);
+  KeepImported(err, fileSpec);
+}
+
+void SaveDefinitions(const AssignmentOutput& output) {
+  Str255 outputName, fileName;
+  PLstrcpy(outputName, GetOutputKindName(output.kind, output.port));
+  PLstrcpy(fileName, outputName);
+  if (fileName[0] > 27) fileName[0] = 27;
+  const unsigned char kExtension[] = "\004.ins";
+  AppendPString(fileName, kExtension);
+  FSSpec fileSpec;
+  if (ChooseSaveFile(kTextType, kSaveDialogKind, fileName, &fileSpec, nullptr) != noErr) return;
+  OSErr err = WriteInstrumentDefinitionsFile(&fileSpec, output, outputName);
+  if (err != noErr) ReportFileError(err, fileSpec.name, kFileActionSave);
+}
+
+}  // namespace
+
+void GetStripPatchListName(int32_t index, StringPtr text) {
+  text[0] = 0;
+  int32_t entry = FindInstrumentEntryAssignment(index);
+  if (entry < 0) return;
+  GetAssignmentName(entry, text);
+  if (text[0] == 0) GetAssignmentBankLabel(entry, text);  // the short name
+}
+
+void ClickStripPatchList() {
+  uint8_t* r = CurrentInstrumentRecord();
+  if (!r || gCurrentInstrument >= gInstrumentCount) return;
+  AssignmentOutput output = InstrumentAssignmentOutput(r);
+  int32_t current = FindInstrumentEntryAssignment(gCurrentInstrument);
+  Point mouse{};
+  GetGlobalMouse(&mouse);
+  BeginPopUpMenu();
+  std::vector<int32_t> entries;
+  for (int32_t i = 0; i < CountAssignmentSlots(); ++i) {
+    if (!IsAssignmentInUse(i) || !AssignmentMatchesOutput(i, output)) continue;
+    AddEntryName(i);
+    if (i == current) MarkPopUpItem(int32_t(entries.size()));
+    entries.push_back(i);
+  }
+  const unsigned char kSeparator[] = "\001-";
+  if (!entries.empty()) AddPopUpItem(kSeparator);
+  int32_t commands = int32_t(entries.size()) + (entries.empty() ? 0 : 1);
+  for (int16_t n = kImportDefinitions; n <= kSaveDefinitions; ++n) {
+    gStringBuffer[0] = 0;
+    AppendIndString(kChooserTexts, int16_t(n - 1));
+    AddPopUpItem(gStringBuffer);
+  }
+  if (entries.empty()) DisablePopUpItem(commands + kSaveDefinitions - 1);
+  if (PopUpMenuAtPoint(mouse.v, mouse.h, 0) == 0 || gPopUpChoice < 0) return;
+  if (gPopUpChoice < int32_t(entries.size())) {
+    SendAssignmentBank(entries[size_t(gPopUpChoice)], gCurrentInstrument);
+    InvalidateInstrumentWindow();
+    return;
+  }
+  int16_t command = int16_t(gPopUpChoice - commands + 1);
+  if (command == kSaveDefinitions) SaveDefinitions(output);
+  else if (command >= kImportDefinitions) Import(command, output);
+}
+
+bool ClickStripPatchNames() {
+  if (!ChooseInstrumentPatchByName(gCurrentInstrument)) return false;
+  RedrawStripElement(kStripProgram);
+  return true;
+}

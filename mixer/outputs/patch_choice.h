@@ -1,0 +1,12 @@
+// Choosing an instrument's patch by name: the pop-up of the patch names of the instrument
+// entry's assignment (sequencer/midi/assignment_sends.h), and sending the choice with the
+// list's bank. Used by the instrument strip's program field and the editor's program field.
+#pragma once
+
+#include <cstdint>
+
+// With an assignment for instrument index: the pop-up of its names at the mouse, the current
+// program marked; a choice sends the list's bank, then the program change, and becomes the
+// instrument's program (*chosen, when given, the program 0..127). False when the instrument
+// has no assignment (nothing is shown then).
+bool ChooseInstrumentPatchByName(int32_t index, int32_t* chosen = nullptr);

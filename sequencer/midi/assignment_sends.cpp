@@ -1,0 +1,75 @@
+#include "sequencer/midi/assignment_sends.h"
+
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "sequencer/midi/instrument_routing.h"
+#include "sequencer/midi/midi_short_messages.h"
+#include "sequencer/midi/patch_name_lists.h"
+#include "song/model/song_layout.h"
+#include "song/events/seq_event.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+
+AssignmentOutput InstrumentAssignmentOutput(const uint8_t* record) {
+  AssignmentOutput output;
+  output.kind = record[kInstDeviceKinds];
+  output.port = record[kInstPorts];
+  output.outputId = ReadU16BE(record + kInstPortValues);
+  return output;
+}
+
+int32_t FindAssignmentForBank(const AssignmentOutput& output, int32_t channel, int32_t bank) {
+  int32_t first = FindNextAssignment(output, channel, CountAssignmentSlots() - 1);
+  for (int32_t n = first; n >= 0;) {
+    if (ReadBankNumber(AssignmentHandle(n, kAssignmentBankMessages)) == bank) return n;
+    n = FindNextAssignment(output, channel, n);
+    if (n == first) break;
+  }
+  return first;
+}
+
+int32_t FindInstrumentEntryAssignment(int32_t index) {
+  const uint8_t* r = index >= 0 && index < gInstrumentCount ? GetInstrumentRecord(index) : nullptr;
+  if (!r) return -1;
+  return FindAssignmentForBank(InstrumentAssignmentOutput(r), r[kInstChannels] & 15,
+                               int32_t(ReadU32BE(r + kInstBank) & 0x3FFF));
+}
+
+int32_t FindTrackInstrumentAssignment(const uint8_t* track) {
+  if (!track) return -1;
+  if (TrackUsesInstrumentSlots(track)) return FindInstrumentEntryAssignment(GetTrackInstrument(track, 0));
+  uint8_t port = 0, device = 0, channel = 0;
+  GetTrackRouting(track, 0, &port, &device, &channel);
+  AssignmentOutput output;
+  output.kind = device;
+  output.port = port;
+  int32_t entry = FindInstrumentAssignment(output, channel & 15, ReadU16BE(track + kTrackBank));
+  return entry >= 0 ? entry : FindNextAssignment(output, channel & 15, CountAssignmentSlots() - 1);
+}
+
+bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name) {
+  name[0] = 0;
+  if (program < 0 || program >= kPatchNameCount) return false;
+  int32_t entry = FindTrackInstrumentAssignment(track);
+  return entry >= 0 && GetPatchName(AssignmentHandle(entry, kAssignmentPatchNames), program, name) && name[0];
+}
+
+void SendAssignmentBank(int32_t entry, int32_t index) {
+  Handle messages = AssignmentHandle(entry, kAssignmentBankMessages);
+  uint8_t* r = index >= 0 && index < gInstrumentCount ? GetInstrumentRecord(index) : nullptr;
+  if (!messages || !r) return;
+  uint32_t size = uint32_t(GetHandleSize(messages));
+  for (uint32_t at = 0; at < size;) {
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(*messages) + at;
+    uint32_t length = SeqEventLengthWithin(e, size - at);
+    if (length == 0 || SeqEventTime(e) == 0) break;
+    uint8_t kind = SeqEventKind(e), status = uint8_t(kind | (r[kInstChannels] & 15));
+    if (kind == kKindController || kind == kKindProgram) {
+      uint8_t d1 = e[kEventData1] & 127, d2 = e[kEventData2] & 127;
+      SendShortMessage(ReadU32BE(r + kInstDriverProcs), r[kInstPorts], status, d1, d2);
+      if (kind == kKindController) TrackInstrumentController(index, d1, d2);
+      r = GetInstrumentRecord(index);
+    }
+    at += length;
+  }
+}

@@ -1,0 +1,32 @@
+// The instrument assignment of an instrument entry, and sending an assignment's bank to the
+// entry's output.
+//
+// An entry's assignment is the one of its output part 0 and channel whose bank is the bank
+// the entry's output is in (Instrument +108, which the bank-select messages sent to it keep
+// up to date); when none has that bank, the first of the output and channel.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory/mac_types.h"
+#include "sequencer/midi/assignment_table.h"
+
+// The output of an instrument record's part 0 (its port value as the port id).
+AssignmentOutput InstrumentAssignmentOutput(const uint8_t* record);
+// The entry of the output and channel whose bank number is bank, else the first entry of the
+// output and channel; -1 when there is none.
+int32_t FindAssignmentForBank(const AssignmentOutput& output, int32_t channel, int32_t bank);
+// The assignment of instrument entry index (see above); -1 when none.
+int32_t FindInstrumentEntryAssignment(int32_t index);
+// The assignment of a track: that of the instrument entry it plays; for a track on its own
+// output, the one of the output and the track's first channel whose list id is the track's
+// bank word, else the first of them. -1 when none.
+int32_t FindTrackInstrumentAssignment(const uint8_t* track);
+// The name of program in the track's assignment into name; false when there is none (no
+// assignment, no program, or an empty name).
+bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name);
+// Sends the assignment's bank-select messages to instrument index's output part 0 on its
+// channel: control changes (the entry's bank word follows them) and program changes.
+// Interim: a system-exclusive message among them is not sent until the output can send
+// system-exclusive data from the main thread.
+void SendAssignmentBank(int32_t entry, int32_t index);

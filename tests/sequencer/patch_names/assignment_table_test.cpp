@@ -1,0 +1,98 @@
+// Matching assignments to outputs and channels, list ids, and the bank an instrument entry is
+// in choosing its list.
+#include "sequencer/midi/assignment_table.h"
+
+#include "patch_names_fixture.h"
+#include "sequencer/midi/assignment_sends.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+
+namespace {
+
+using namespace patch_names_test;
+
+class AssignmentTableTest : public PatchNamesTest {
+ protected:
+  int32_t Add(const AssignmentOutput& output, uint16_t mask, const char* name, int32_t bank = -1,
+              uint16_t listId = 0) {
+    Str255 text;
+    text[0] = uint8_t(std::strlen(name));
+    std::memcpy(text + 1, name, text[0]);
+    int32_t n = AddInstrumentAssignment(output, mask, text, listId);
+    EXPECT_GE(n, 0);
+    SetAssignmentHandle(n, kAssignmentPatchNames, NewPatchNameList());
+    if (bank >= 0) SetAssignmentHandle(n, kAssignmentBankMessages, NewBankMessages(bank, 0));
+    return n;
+  }
+  void TearDown() override {
+    gMatchAssignmentsByPortId = false;
+    PatchNamesTest::TearDown();
+  }
+};
+
+TEST_F(AssignmentTableTest, ChannelsPortsAndPluginsFindTheirOwnAssignments) {
+  AssignmentOutput other{kAsgKindPortTable, 4, 0x5522, 0};
+  int32_t one = Add(port_, 0x0001, "Channel One", -1, 700);
+  int32_t two = Add(port_, 0x0002, "Channel Two", -1, 700);  // the same list id asked for
+  int32_t elsewhere = Add(other, 0xFFFF, "Other Port", -1, 900);
+  uint16_t idTwo = ReadU16BE(AssignmentRecord(two) + kAsgListId);
+  EXPECT_EQ(700, ReadU16BE(AssignmentRecord(one) + kAsgListId));
+  EXPECT_NE(700, idTwo) << "list ids stay unique";
+  EXPECT_EQ(one, FindInstrumentAssignment(port_, 0, 700));
+  EXPECT_EQ(-1, FindInstrumentAssignment(port_, 1, 700)) << "channel 2 is not in the first mask";
+  EXPECT_EQ(two, FindInstrumentAssignment(port_, 1, idTwo));
+  EXPECT_EQ(-1, FindInstrumentAssignment(port_, 0, 900)) << "another port's list";
+  EXPECT_EQ(elsewhere, FindInstrumentAssignment(other, 15, 900));
+
+  // The port moved to another number: only with matching by port id is it found again.
+  AssignmentOutput moved{kAsgKindPortTable, 7, 0x4411, 0};
+  EXPECT_EQ(-1, FindInstrumentAssignment(moved, 0, 700));
+  gMatchAssignmentsByPortId = true;
+  EXPECT_EQ(one, FindInstrumentAssignment(moved, 0, 700));
+  gMatchAssignmentsByPortId = false;
+
+  // Plug-in instruments: a per-instance list matches its instance; another matches every
+  // instance of the plug-in by its unique ID.
+  AssignmentOutput instanceA{kAsgKindPlugin, 1, 0xA1, 0x5A5A}, instanceB{kAsgKindPlugin, 2, 0xB2, 0x5A5A};
+  int32_t shared = Add(instanceA, 0xFFFF, "Any Instance", -1, 300);
+  int32_t own = Add(instanceA, 0xFFFF, "Instance A", -1, 301);
+  AssignmentRecord(own)[kAsgListKind] = kListPluginInstance;
+  EXPECT_EQ(shared, FindInstrumentAssignment(instanceB, 3, 300));
+  EXPECT_EQ(own, FindInstrumentAssignment(instanceA, 3, 301));
+  EXPECT_EQ(-1, FindInstrumentAssignment(instanceB, 3, 301));
+
+  // Cyclic search from an entry: the next of the output and channel, the start itself last.
+  EXPECT_EQ(one, FindNextAssignment(port_, 0, one));
+  EXPECT_EQ(two, FindNextAssignment(port_, 1, elsewhere));
+
+  // A freed entry is taken again before the table grows.
+  int32_t slots = CountAssignmentSlots();
+  DisposeInstrumentAssignment(one);
+  EXPECT_EQ(one, Add(port_, 0x0001, "Again"));
+  EXPECT_EQ(slots, CountAssignmentSlots());
+}
+
+TEST_F(AssignmentTableTest, AnInstrumentEntryTakesTheListOfTheBankItsOutputIsIn) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(1, kDeviceKindMidiPort));
+  uint8_t* r = GetInstrumentRecord(0);
+  r[kInstPorts] = port_.port;
+  WriteU16BE(r + kInstPortValues, uint16_t(port_.outputId));
+  r[kInstChannels] = 2;
+  EXPECT_EQ(-1, FindInstrumentEntryAssignment(0));
+  int32_t low = Add(port_, 0xFFFF, "Bank 0", 0);
+  int32_t high = Add(port_, 0xFFFF, "Bank 133", 133);
+  Add(port_, 0x0001, "Channel 1 Only", 140);
+  struct Case {
+    uint32_t bank;
+    int32_t entry;
+  } cases[] = {{0, low}, {133, high}, {140, low}, {77, low}};  // 140: not on channel 3
+  for (const Case& c : cases) {
+    WriteU32BE(GetInstrumentRecord(0) + kInstBank, c.bank);
+    EXPECT_EQ(c.entry, FindInstrumentEntryAssignment(0)) << c.bank;
+  }
+  Str255 name;
+  EXPECT_FALSE(GetTrackPatchName(nullptr, 0, name));
+  DisposeInstrumentTable();
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Instrument definition files: reading, "BasedOn", the line rules, bank methods, damaged
+// files, and writing that reads back the same.
+#include "sequencer/midi/instrument_definitions.h"
+
+#include <array>
+#include <string>
+
+#include "patch_names_fixture.h"
+#include "platform/files/file_locations.h"
+#include "song/events/seq_event.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace patch_names_test;
+
+// Event bytes: an 8-byte short event at tick 1 per (status, data 1, data 2).
+std::string Events(std::initializer_list<std::array<uint8_t, 3>> events, bool end = true) {
+  std::string out;
+  for (const auto& e : events) out += std::string("\0\0\0\1\0", 5) + char(e[0]) + char(e[1]) + char(e[2]);
+  if (end) out += std::string(kEndRecordSize, '\0');
+  return out;
+}
+
+class InstrumentDefinitionsTest : public PatchNamesTest {
+ protected:
+  OSErr Read(const std::string& text) {
+    return ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), port_);
+  }
+};
+
+// A device with two banks, controller names, a bank chosen by a system-exclusive message,
+// comments, an ignored section and lines that are not keys.
+const char kDevice[] =
+    "; made by hand\r\n"
+    ".Patch Names\r\n"
+    "stray line before any list\n"
+    "[Ramp Presets]\n"
+    "0=Piano One\n"
+    "1=Bright Piano\n"
+    "12=Glass & Steel\n"
+    "127=Last One\n"
+    "[Ramp User]\n"
+    "0=User Pad\n"
+    "64=User Lead\n"
+    "[Ramp Special]\n"
+    "5=Special Five\n"
+    ".Controller Names\n"
+    "[Ramp Controls]\n"
+    "1=Mod Wheel\n"
+    "74=Brightness\n"
+    ".RPN Names\n"
+    "[Ignored]\n"
+    "0=Pitch Bend Range\n"
+    ".Instrument Definitions\n"
+    "Patch[0]=Ramp Presets\n"  // before any definition: ignored
+    "[Ramp 2000]\n"
+    "; a comment\n"
+    "  Control=Ramp Controls\n"
+    "Patch[133]=Ramp Presets\n"
+    "BankSelMethod=0\n"
+    "Patch[8192]=Ramp User\n"
+    "MIDIS[F0431001F7B00105]=Ramp Special\n";
+
+TEST_F(InstrumentDefinitionsTest, ADeviceFileGivesItsListsBanksAndControllerNames) {
+  ASSERT_EQ(noErr, Read(kDevice));
+  auto lists = ListsOf(port_);
+  ASSERT_EQ(3u, lists.size());
+  const ListView& presets = lists["Ramp Presets"];
+  EXPECT_EQ((std::map<int32_t, std::string>{{0, "Piano One"}, {1, "Bright Piano"}, {12, "Glass & Steel"}, {127, "Last One"}}),
+            presets.names);
+  EXPECT_EQ(kListPatches, presets.kind);
+  EXPECT_EQ("Ramp ", presets.bankLabel);
+  // Bank 133: controller 0 = 1, controller 32 = 5, then the end record.
+  EXPECT_EQ(Events({{0xB0, 0, 1}, {0xB0, 32, 5}}), presets.bankMessages);
+  EXPECT_EQ((std::map<int32_t, std::string>{{1, "Mod Wheel"}, {74, "Brightness"}}), presets.controllers);
+  EXPECT_EQ(char(0x40), presets.namedControllers[0]);  // controller 1
+  EXPECT_EQ(char(0x20), presets.namedControllers[9]);  // controller 74
+  EXPECT_EQ(Events({{0xB0, 0, 64}, {0xB0, 32, 0}}), lists["Ramp User"].bankMessages);
+  // The system-exclusive message is a data event, the control change a message after it.
+  const std::string& special = lists["Ramp Special"].bankMessages;
+  ASSERT_GT(special.size(), 30u);
+  EXPECT_EQ(char(kKindVariable), special[kEventStatus]);
+  EXPECT_NE(std::string::npos, special.find(std::string("\x43\x10\x01\xF7", 4)));
+  EXPECT_NE(std::string::npos, special.find(Events({{0xB0, 1, 5}})));
+  EXPECT_EQ(lists.end(), lists.find("Ignored"));
+  EXPECT_EQ(lists.end(), lists.find("Ramp Controls"));  // controller lists go once used
+}
+
+TEST_F(InstrumentDefinitionsTest, BasedOnChainsFillOnlyTheEmptyEntriesInAnyOrder) {
+  // Top names Middle, which names Base; Top comes first, so one pass in file order would
+  // leave Base's entries out of Top. Loop and Self name a cycle and themselves.
+  std::string text = ".Patch Names\n[Top]\nBasedOn=Middle\n";
+  for (int n = 0; n <= 9; ++n) text += std::to_string(n) + "=Top " + std::to_string(n) + "\n";
+  text += "[Middle]\nBasedOn=Base\n10=Middle 10\n[Base]\n";
+  for (int n = 0; n <= 127; ++n) text += std::to_string(n) + "=Base " + std::to_string(n) + "\n";
+  text += "[Loop A]\nBasedOn=Loop B\n1=A\n[Loop B]\nBasedOn=Loop A\n2=B\n[Self]\nBasedOn=Self\n3=S\n";
+  ASSERT_EQ(noErr, Read(text));
+  auto lists = ListsOf(port_);
+  const auto& top = lists["Top"].names;
+  ASSERT_EQ(128u, top.size());
+  for (int n = 0; n <= 9; ++n) EXPECT_EQ("Top " + std::to_string(n), top.at(n));
+  EXPECT_EQ("Middle 10", top.at(10));
+  for (int n = 11; n <= 127; ++n) EXPECT_EQ("Base " + std::to_string(n), top.at(n));
+  EXPECT_EQ("Base 0", lists["Middle"].names.at(0));
+  EXPECT_EQ((std::map<int32_t, std::string>{{1, "A"}, {2, "B"}}), lists["Loop A"].names);
+  EXPECT_EQ((std::map<int32_t, std::string>{{1, "A"}, {2, "B"}}), lists["Loop B"].names);
+  EXPECT_EQ((std::map<int32_t, std::string>{{3, "S"}}), lists["Self"].names);
+}
+
+TEST_F(InstrumentDefinitionsTest, LineEndsLongLinesAndSpacesFollowTheLineRules) {
+  std::string longName(300, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::map<int32_t, std::string> names;
+  } cases[] = {
+      {"LF", ".Patch Names\n[L]\n1=One\n2=Two\n", {{1, "One"}, {2, "Two"}}},
+      {"CR", ".Patch Names\r[L]\r1=One\r2=Two\r", {{1, "One"}, {2, "Two"}}},
+      {"CR LF", ".Patch Names\r\n[L]\r\n1=One\r\n2=Two\r\n", {{1, "One"}, {2, "Two"}}},
+      {"mixed, no end", ".Patch Names\r\n[L]\n1=One\r2=Two", {{1, "One"}, {2, "Two"}}},
+      {"trailing spaces", ".Patch Names   \n[L]  \n1=One   \n", {{1, "One"}}},
+      // A line is cut at 255 characters and the rest is dropped, not read as a line of its own.
+      {"overlong", ".Patch Names\n[L]\n5=" + longName + "\n6=After\n",
+       {{5, longName.substr(0, 253)}, {6, "After"}}},
+      {"overlong hides a key", ".Patch Names\n[L]\n5=" + std::string(253, 'y') + "\r" "7=Kept\n8=" + std::string(260, 'z') + "9=Lost\n",
+       {{5, std::string(253, 'y')}, {7, "Kept"}, {8, std::string(253, 'z')}}},
+      {"numbers above 127", ".Patch Names\n[L]\n128=No\n1000=No\n127=Yes\n", {{127, "Yes"}}},
+      {"no equals sign", ".Patch Names\n[L]\n4 Four\n4=Four\n", {{4, "Four"}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(noErr, Read(c.text)) << c.what;
+    auto lists = ListsOf(port_);
+    ASSERT_EQ(1u, lists.count("L")) << c.what;
+    EXPECT_EQ(c.names, lists["L"].names) << c.what;
+  }
+}
+
+TEST_F(InstrumentDefinitionsTest, ALongListNameKeeps29CharactersAndTwoLettersOfItsSum) {
+  std::string name = "Forty Characters Of Patch List Name Here";
+  ASSERT_EQ(40u, name.size());
+  uint16_t sum = 0;
+  for (char c : name) sum = uint16_t(sum + uint8_t(c));
+  std::string expected = name.substr(0, 29) + char('A' + (sum & 31)) + char('A' + ((sum >> 5) & 31));
+  // The cut name is also what "Patch" lines and "BasedOn" name.
+  ASSERT_EQ(noErr, Read(".Patch Names\n[" + name + "]\n1=One\n[Other]\nBasedOn=" + name +
+                        "\n.Instrument Definitions\n[D]\nPatch[3]=" + name + "\n"));
+  auto lists = ListsOf(port_);
+  ASSERT_EQ(1u, lists.count(expected));
+  EXPECT_EQ(31u, expected.size());
+  EXPECT_EQ("One", lists["Other"].names.at(1));
+  EXPECT_FALSE(lists[expected].bankMessages.empty());
+}
+
+TEST_F(InstrumentDefinitionsTest, BankMethodsGiveTheirMessagesAndAStarBankChangesNothing) {
+  struct Case {
+    int method;
+    std::string bank;
+    std::string messages;  // empty: none
+  } cases[] = {
+      {0, "300", Events({{0xB0, 0, 2}, {0xB0, 32, 44}})},
+      {1, "300", Events({{0xB0, 0, 44}})},
+      {2, "300", Events({{0xB0, 32, 2}})},
+      {2, "44", Events({{0xB0, 32, 44}})},
+      {3, "5", Events({{0xC0, 105, 0}})},
+      {3, "90", Events({{0xC0, 127, 0}})},
+      {0, "*", ""},
+      {0, "12x", ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(noErr, Read(".Patch Names\n[L]\n0=Zero\n.Instrument Definitions\n[D]\nBankSelMethod=" +
+                          std::to_string(c.method) + "\nPatch[" + c.bank + "]=L\n"));
+    std::string got = ListsOf(port_)["L"].bankMessages;
+    if (c.messages.empty()) {
+      EXPECT_EQ("", got) << c.method << " " << c.bank;
+    } else {
+      EXPECT_EQ(c.messages, got) << c.method << " " << c.bank;
+    }
+  }
+}
+
+TEST_F(InstrumentDefinitionsTest, ADamagedFileIsRefusedAndChangesNothing) {
+  ASSERT_EQ(noErr, Read(kDevice));
+  std::string before = TableSnapshot();
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"binary bytes", std::string(".Patch Names\n[Ramp Presets]\n0=Gone\0\x01\x02\n1=Also\n", 45)},
+      {"a song file", std::string("MThd\0\0\0\6\0\1\0\2\1\xE0", 14)},
+      {"text without sections", "[Ramp Presets]\n0=Gone\n"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kNotDefinitionFileErr, Read(c.text)) << c.what;
+    EXPECT_EQ(before, TableSnapshot()) << c.what;
+  }
+}
+
+TEST_F(InstrumentDefinitionsTest, AWrittenFileReadsBackAsTheSameAssignments) {
+  ASSERT_EQ(noErr, Read(kDevice));
+  AssignmentOutput other{kAsgKindPortTable, 4, 0x5522, 0};
+  ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(".Patch Names\n[Elsewhere]\n1=X\n"),
+                                                29, other));
+  auto before = ListsOf(port_);
+  zarin_test::TempFolder folder;
+  FSSpec fileSpec;
+  ASSERT_EQ(fnfErr, PathToSpec(folder.File("Ramp 2000.ins"), &fileSpec));  // not there yet
+  const unsigned char kOutputName[] = "\011Ramp 2000";
+  ASSERT_EQ(noErr, WriteInstrumentDefinitionsFile(&fileSpec, port_, kOutputName));
+  std::string written = zarin_test::ReadWholeFile(folder.File("Ramp 2000.ins"));
+  EXPECT_EQ(std::string::npos, written.find("Elsewhere"));  // another output's list stays out
+  EXPECT_NE(std::string::npos, written.find("[Ramp 2000]\n"));
+
+  SetUp();
+  ASSERT_EQ(noErr, ReadInstrumentDefinitionsFile(&fileSpec, port_));
+  auto after = ListsOf(port_);
+  EXPECT_EQ(before, after);
+  // Written again, the text is the same.
+  EXPECT_EQ(written, WriteInstrumentDefinitionText(port_, kOutputName));
+}
+
+}  // namespace
