@@ -4,6 +4,7 @@
 #include "platform/menus/menus.h"
 #include "plugins/plugin_host_commands.h"
 #include "application/app/app_entry.h"
+#include "application/app/open_document_queue.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "application/menus/menu_bar.h"
@@ -44,10 +45,9 @@ bool HandleProgramCommand(UInt32 id) {
     case FourCC("GltD"): GlobalEditCommand(); return true;
     case FourCC("PISD"): SetKeyboardCapture(true); return true;
     case FourCC("PISC"): SetKeyboardCapture(false); return true;
-    // Interim: the open-document queue (the editors), the mixer's insert selection, the new
-    // marker dialog (song dialogs) and the jukebox (media) are not built yet; their commands
-    // are taken and do nothing.
-    case FourCC("OpFi"):
+    case kOpenDocumentsCommand: DrainOpenDocumentQueue(); return true;
+    // Interim: the mixer's insert selection, the new marker dialog (song dialogs) and the
+    // jukebox (media) are not built yet; their commands are taken and do nothing.
     case FourCC("MxIP"):
     case FourCC("NewM"):
     case FourCC("HjbP"): return true;

@@ -1,5 +1,6 @@
 #include "application/app/startup_record.h"
 #include "application/app/startup.h"
+#include "application/app/window_drags.h"
 #include "application/app/window_help_tags.h"
 #include "application/app/window_controls.h"
 
@@ -246,7 +247,7 @@ void CheckSystemAndInstallHandlers() {
   if (gAppState[4] & kAppWord4ScriptCount) gAppState[7] = uint16_t(Ask(gestaltScriptCount, &ok) & 0xFFFF);
   gAppState[1] |= kAppWord1StartUpFlags;
   if (Ask(gestaltWindowMgrAttr, &ok) & kGestaltWindowExtendedBit && ok) gAppState[4] |= kAppWord4ExtendedWindows;
-  // Interim: the drag handlers belong to drag and drop, which is not built yet.
+  InstallWindowDragHandlers();
 }
 
 namespace {
