@@ -1,5 +1,6 @@
 #include "application/app/startup_record.h"
 #include "application/app/startup.h"
+#include "application/app/open_document_queue.h"
 #include "application/app/window_drags.h"
 #include "application/app/window_help_tags.h"
 #include "application/app/window_controls.h"
@@ -387,6 +388,9 @@ void StartUpApplication(int16_t) {
   // 40. Interim: the record track is not set again (editors' record arming).
   gAppState[0] |= kAppWord0SuspendResume;
   gStartUpComplete = true;
+  // Files dropped while the program started wait in the open-document queue: its command is
+  // posted again, in case a loop of the start-up took the first one.
+  if (gOpenDocumentQueue) PostCommandEvent(kOpenDocumentsCommand);
 }
 
 void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t) {

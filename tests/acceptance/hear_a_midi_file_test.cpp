@@ -1,6 +1,6 @@
-// Opening a MIDI file (from the command line, or with File > Open) and pressing Space: the user
-// hears it, on the JACK server when one runs, else on the ALSA default device, with nothing
-// set up beforehand.
+// Opening a MIDI file (from the command line, with File > Open, or dropped on the main editor
+// from the desktop) and pressing Space: the user hears it, on the JACK server when one runs,
+// else on the ALSA default device, with nothing set up beforehand.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/acceptance/xdnd_drag_source.h"
 
 namespace acceptance {
 namespace {
@@ -19,6 +20,9 @@ constexpr size_t kFirstNotes = 7;  // a piano line alone: 0, 0.37, 0.5, 1, 1.37,
 // What a loaded machine's server may do to them: a note lost, the others 50 ms off.
 constexpr size_t kMayMiss = 1;
 constexpr double kOnsetTolerance = 0.05;
+// A point of the main editor's panes as a first start places the editor (below the track
+// window) on the screen.
+constexpr int kEditorX = 400, kEditorY = 380;
 
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -79,6 +83,27 @@ TEST(HearAMidiFile, ItsFirstNotesSoundOnTheJackServerAtTheirTimes) { HearTheFirs
 // The synth opens its sound font, and reads an instrument's samples, behind the start: Space
 // pressed as soon as the song's window shows still plays the first notes, none lost.
 TEST(HearAMidiFile, ItsFirstNotesSoundWhenPlayedAsSoonAsTheSongShows) { HearTheFirstNotes(false); }
+
+// Dropped from the desktop on the main editor of a program started without a document (a drag
+// source of the test's own on the X display, as a file manager drops files), the file becomes
+// the song: Space plays its first notes.
+TEST(HearAMidiFile, DroppedOnTheEditorFromTheDesktopItsFirstNotesSound) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<double> notes = NoteOnSeconds(zarin_test::ReadWholeFile(kSong));
+  if (notes.empty()) GTEST_SKIP() << kSong << " is not installed";
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  program_test::XServer& x = session.x();
+  ASSERT_TRUE(DropFilesWithXdnd(x.name(), x.originX() + kEditorX, x.originY() + kEditorY, {kSong}, kStepWait, &why))
+      << why << "\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ExpectTheFirstNotesAfterSpace(session, recorder, notes, kMayMiss);
+}
 
 // The frames (interleaved float samples) a raw capture file holds from a byte offset on.
 std::vector<float> RawSamples(const std::string& path, size_t fromByte) {

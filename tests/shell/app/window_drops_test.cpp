@@ -77,13 +77,12 @@ TEST(WindowDragFlavors, EachWindowKindTakesItsFlavoursAndFilesWhereItTakesFiles)
   }
 }
 
-class WindowDrops : public AppTest {
+class DropTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
     for (const std::string& file : {kSong, kOtherSong, kWave})
       if (access(file.c_str(), R_OK) != 0) GTEST_SKIP() << file << " is not installed";
-    StartUpApplication(40);
     gOpenDocumentSpec = FSSpec();
   }
   void TearDown() override {
@@ -140,6 +139,27 @@ class WindowDrops : public AppTest {
     if (gUntil && gUntil()) gQuitFlag = 1;
   }
 };
+
+class WindowDrops : public DropTest {
+ protected:
+  void SetUp() override {
+    DropTest::SetUp();
+    if (!IsSkipped()) StartUpApplication(40);
+  }
+};
+
+// A file dropped while the program starts waits in the queue, and opens once the start-up is
+// over, even when a loop of the start-up took the command the drop posted.
+TEST_F(DropTest, AFileDroppedWhileTheProgramStartsOpensOnceItIsReady) {
+  FSSpec file{};
+  ASSERT_EQ(noErr, PathToSpec(kSong, &file));
+  uint8_t request[kOpenDocumentRequestBytes];
+  MakeOpenDocumentRequest(&file, kTrackWindowKind, 0, 0, request);
+  ASSERT_EQ(noErr, QueueOpenDocument(1, request));
+  FlushEventQueue(GetMainEventQueue());
+  StartUpApplication(40);
+  EXPECT_TRUE(RunUntil([] { return LastOpened(kSong); })) << "the file dropped during the start never opened";
+}
 
 // A MIDI file or a WAV file dropped on the main editor or the track window is queued and
 // opened by the event loop (the MIDI file as a song of its own, the WAV file imported); the

@@ -48,6 +48,9 @@ class XServer {
   // behind that input and waits for the answer (platform/windows/host_settle.h). Every input
   // below ends with it. False when no answer came (the program hangs, busy, or ended).
   bool Settle(double seconds = kProgramWait);
+  // Where the program's window lies on the X screen (FindProgramWindow first).
+  int originX() const { return originX_; }
+  int originY() const { return originY_; }
   int windowWidth() const { return width_; }
   int windowHeight() const { return height_; }
   // Each input below but Wheel and Drag waits until the program settled (Settle) before it
