@@ -11,7 +11,7 @@
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
-#include "tests/acceptance/xdnd_drag_source.h"
+#include "tests/shell/program/xdnd_drag_source.h"
 
 namespace acceptance {
 namespace {
@@ -160,7 +160,7 @@ TEST_F(HearAnAudioFile, AWaveFileDroppedOnTheTrackWindowPlays) {
   ASSERT_TRUE(session_.WaitUntilSettled());
   program_test::XServer& x = session_.x();
   std::string why;
-  ASSERT_TRUE(DropFilesWithXdnd(x.name(), x.originX() + kTrackRowsX, x.originY() + kTrackRowsY, {copy_}, kStepWait, &why))
+  ASSERT_TRUE(program_test::DropFilesWithXdnd(x.name(), x.originX() + kTrackRowsX, x.originY() + kTrackRowsY, {copy_}, kStepWait, &why))
       << why << "\n" << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
   ExpectHeardFromItsStart();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace acceptance {
+namespace program_test {
 
 // Drops the files (absolute paths) at the point of the X screen of display `display`. True
 // once the target said it took the drop; false (with the reason) when no window there takes
@@ -16,4 +16,4 @@ namespace acceptance {
 bool DropFilesWithXdnd(const std::string& display, int screenX, int screenY, const std::vector<std::string>& paths,
                        double seconds, std::string* why);
 
-}  // namespace acceptance
+}  // namespace program_test

@@ -1,4 +1,4 @@
-#include "tests/acceptance/xdnd_drag_source.h"
+#include "tests/shell/program/xdnd_drag_source.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-namespace acceptance {
+namespace program_test {
 namespace {
 
 constexpr long kXdndVersion = 5;
@@ -174,4 +174,4 @@ bool DropFilesWithXdnd(const std::string& display, int screenX, int screenY, con
   return done;
 }
 
-}  // namespace acceptance
+}  // namespace program_test
