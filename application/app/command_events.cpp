@@ -45,7 +45,6 @@ bool HandleProgramCommand(UInt32 id) {
     case FourCC("GltD"): GlobalEditCommand(); return true;
     case FourCC("PISD"): SetKeyboardCapture(true); return true;
     case FourCC("PISC"): SetKeyboardCapture(false); return true;
-    case kOpenDocumentsCommand: DrainOpenDocumentQueue(); return true;
     // Interim: the mixer's insert selection, the new marker dialog (song dialogs) and the
     // jukebox (media) are not built yet; their commands are taken and do nothing.
     case FourCC("MxIP"):
@@ -64,11 +63,17 @@ bool HandleAlertAnswerCommand(UInt32 id) {
 }  // namespace
 
 OSStatus HandleCommandEvent(EventRef event) {
-  if (IsValueFieldActive()) return kNotHandled;
   HICommand command;
   if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
                         &command) != noErr)
     return kNotHandled;
+  // The open-document queue holds its files while a field is edited and tries again later; a
+  // command left unhandled here would leave them waiting for good.
+  if (command.commandID == kOpenDocumentsCommand) {
+    DrainOpenDocumentQueue();
+    return noErr;
+  }
+  if (IsValueFieldActive()) return kNotHandled;
   if (HandleProgramCommand(command.commandID) || HandleAlertAnswerCommand(command.commandID)) return noErr;
   MenuRef menu = command.menu.menuRef;
   if (!(command.attributes & kHICommandFromMenu) || !menu) return kNotHandled;

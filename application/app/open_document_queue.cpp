@@ -15,6 +15,7 @@
 #include "song/documents/open_dispatch.h"
 #include "song/documents/playback_reset.h"
 #include "song/smf/smf_import_state.h"
+#include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
 
 Handle gOpenDocumentQueue = nullptr;
@@ -105,9 +106,10 @@ OSErr QueueOpenDocument(UInt32 answer, const uint8_t request[kOpenDocumentReques
 
 void DrainOpenDocumentQueue() {
   if (!gOpenDocumentQueue) return;
-  // A document still loading, or a dialog up: the requests wait, and are tried again (a
-  // queue that only waited for the command would never open once the command had passed).
-  if ((gAppState[4] & kAppWord4Loading) || IsInModalPhase()) {
+  // A document still loading, a dialog up or a value field being edited: the requests wait,
+  // and are tried again (a queue that only waited for the command would never open once the
+  // command had passed).
+  if ((gAppState[4] & kAppWord4Loading) || IsInModalPhase() || IsValueFieldActive()) {
     RetryLater();
     return;
   }

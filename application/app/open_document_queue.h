@@ -27,8 +27,9 @@ FSSpec OpenDocumentRequestSpec(const uint8_t* request);
 // brings the main editor to the front and posts kOpenDocumentsCommand. memFullErr when the
 // queue cannot be made, the growth's error (the queue unchanged) when it cannot grow.
 OSErr QueueOpenDocument(UInt32 answer, const uint8_t request[kOpenDocumentRequestBytes]);
-// kOpenDocumentsCommand: opens what the queue holds. While a document loads or a dialog is
-// up the queue stays and the command is posted again a moment later. One request goes to the
+// kOpenDocumentsCommand: opens what the queue holds. While a document loads, a dialog is up
+// or a value field is being edited the queue stays and the command is posted again a moment
+// later. One request goes to the
 // open dispatch as a plain open (a MIDI file to its import); of several the first is opened
 // plainly and the others without a save question; an import that failed hard ends the run.
 // Once something opened, the windows show the new song.

@@ -22,6 +22,7 @@
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
 #include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
 #include "tests/shell/app/app_fixture.h"
 
@@ -87,6 +88,7 @@ class DropTest : public AppTest {
   }
   void TearDown() override {
     gDialogBusy = 0;
+    gValueField.flags = 0;
     gAppState[4] &= uint16_t(~kAppWord4Loading);
     DisposeHandleAndClear(&gOpenDocumentQueue);
     QuitApplication(0);
@@ -197,14 +199,16 @@ TEST_F(WindowDrops, FilesDroppedOnTheWindowsThatTakeThemOpenFromTheEventLoop) {
   }
 }
 
-// A drop that comes while a document loads, or while a dialog is up, waits in the queue when
-// the event loop first looks at it, and opens once the program is free again.
-TEST_F(WindowDrops, ADropWaitsWhileADocumentLoadsOrADialogIsUpAndOpensAfter) {
-  enum Hold { kLoading, kDialog };
-  for (Hold hold : {kLoading, kDialog}) {
-    SCOPED_TRACE(hold == kLoading ? "loading" : "dialog");
+// A drop that comes while a document loads, a dialog is up or a value field is edited waits
+// in the queue when the event loop first looks at it, and opens once the program is free
+// again.
+TEST_F(WindowDrops, ADropWaitsWhileTheProgramIsBusyAndOpensAfter) {
+  enum Hold { kLoading, kDialog, kValueField };
+  for (Hold hold : {kLoading, kDialog, kValueField}) {
+    SCOPED_TRACE(hold == kLoading ? "loading" : hold == kDialog ? "dialog" : "value field");
     if (hold == kLoading) gAppState[4] |= kAppWord4Loading;
-    else gDialogBusy = 1;
+    else if (hold == kDialog) gDialogBusy = 1;
+    else gValueField.flags = 1;
     Point where{};
     ASSERT_TRUE(PointOver(&gTrackWindowRecord, &where));
     gOpenDocumentSpec = FSSpec();
@@ -216,6 +220,7 @@ TEST_F(WindowDrops, ADropWaitsWhileADocumentLoadsOrADialogIsUpAndOpensAfter) {
       EXPECT_NE(kSong, SpecToPath(&gOpenDocumentSpec));
       gAppState[4] &= uint16_t(~kAppWord4Loading);
       gDialogBusy = 0;
+      gValueField.flags = 0;
     });
     EXPECT_TRUE(RunUntil([] { return LastOpened(kSong); })) << "the waiting drop never opened";
   }
