@@ -4,6 +4,7 @@
 #include "platform/menus/menus.h"
 #include "plugins/plugin_host_commands.h"
 #include "application/app/app_entry.h"
+#include "application/app/open_document_queue.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "application/menus/menu_bar.h"
@@ -44,10 +45,8 @@ bool HandleProgramCommand(UInt32 id) {
     case FourCC("GltD"): GlobalEditCommand(); return true;
     case FourCC("PISD"): SetKeyboardCapture(true); return true;
     case FourCC("PISC"): SetKeyboardCapture(false); return true;
-    // Interim: the open-document queue (the editors), the mixer's insert selection, the new
-    // marker dialog (song dialogs) and the jukebox (media) are not built yet; their commands
-    // are taken and do nothing.
-    case FourCC("OpFi"):
+    // Interim: the mixer's insert selection, the new marker dialog (song dialogs) and the
+    // jukebox (media) are not built yet; their commands are taken and do nothing.
     case FourCC("MxIP"):
     case FourCC("NewM"):
     case FourCC("HjbP"): return true;
@@ -64,11 +63,17 @@ bool HandleAlertAnswerCommand(UInt32 id) {
 }  // namespace
 
 OSStatus HandleCommandEvent(EventRef event) {
-  if (IsValueFieldActive()) return kNotHandled;
   HICommand command;
   if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
                         &command) != noErr)
     return kNotHandled;
+  // The open-document queue holds its files while a field is edited and tries again later; a
+  // command left unhandled here would leave them waiting for good.
+  if (command.commandID == kOpenDocumentsCommand) {
+    DrainOpenDocumentQueue();
+    return noErr;
+  }
+  if (IsValueFieldActive()) return kNotHandled;
   if (HandleProgramCommand(command.commandID) || HandleAlertAnswerCommand(command.commandID)) return noErr;
   MenuRef menu = command.menu.menuRef;
   if (!(command.attributes & kHICommandFromMenu) || !menu) return kNotHandled;

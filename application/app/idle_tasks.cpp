@@ -14,6 +14,7 @@
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/resources/resource_manager.h"
+#include "platform/system/host_time.h"
 #include "platform/threads/cooperative_threads.h"
 #include "platform/windows/windows.h"
 #include "plugins/devices/plugin_devices.h"
@@ -26,6 +27,7 @@
 #include "sequencer/midi/realtime_processors.h"
 #include "song/prefs/startup_settings.h"
 #include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/time_code_follow.h"
 #include "sequencer/transport/transport_idle.h"
 #include "application/app/app_entry.h"
 #include "application/app/idle_steps.h"
@@ -144,6 +146,7 @@ void RunForegroundSteps() {
   if (!editorPolls && !(gTransportClock.flags.load() & kClockFlagStartBlocked)) DropLastInputNote();
   PositionDisplayIdle();
   RedrawCounterWindow();
+  CheckTimeCodeInput(TickCount());
   UpdateBeatIndicator();
   RefreshRandomTableRow();
 }

@@ -1,5 +1,7 @@
 #include "application/app/startup_record.h"
 #include "application/app/startup.h"
+#include "application/app/open_document_queue.h"
+#include "application/app/window_drags.h"
 #include "application/app/window_help_tags.h"
 #include "application/app/window_controls.h"
 
@@ -247,7 +249,7 @@ void CheckSystemAndInstallHandlers() {
   if (gAppState[4] & kAppWord4ScriptCount) gAppState[7] = uint16_t(Ask(gestaltScriptCount, &ok) & 0xFFFF);
   gAppState[1] |= kAppWord1StartUpFlags;
   if (Ask(gestaltWindowMgrAttr, &ok) & kGestaltWindowExtendedBit && ok) gAppState[4] |= kAppWord4ExtendedWindows;
-  // Interim: the drag handlers belong to drag and drop, which is not built yet.
+  InstallWindowDragHandlers();
 }
 
 namespace {
@@ -388,6 +390,9 @@ void StartUpApplication(int16_t) {
   // 40. Interim: the record track is not set again (editors' record arming).
   gAppState[0] |= kAppWord0SuspendResume;
   gStartUpComplete = true;
+  // Files dropped while the program started wait in the open-document queue: its command is
+  // posted again, in case a loop of the start-up took the first one.
+  if (gOpenDocumentQueue) PostCommandEvent(kOpenDocumentsCommand);
 }
 
 void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t) {

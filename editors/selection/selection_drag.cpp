@@ -182,15 +182,14 @@ bool AcceptsDragFlavor(FlavorType flavor) {
   return flavor == kEditorSelectionFlavor && gSnapSwitch == 0;
 }
 
-namespace {
-
-// The flavour of the drag's first item, or 0.
 FlavorType FirstDragFlavor(DragRef drag) {
   DragItemRef item = 0;
   FlavorType type = 0;
   if (GetDragItemReferenceNumber(drag, 1, &item) != noErr || GetFlavorType(drag, item, 1, &type) != noErr) return 0;
   return type;
 }
+
+namespace {
 
 // Where the selection's start lands for a drop at x: moved by the pointer since the drag
 // began, on the grid unless the drop is timed by its position (a drop where the drag began

@@ -34,6 +34,8 @@ int32_t TrackEditorDrag(DragRef drag);
 // time: with the drop timing switch on, any flavour but promised files; otherwise only the
 // editor's own flavour, and only while the editor does not snap.
 bool AcceptsDragFlavor(FlavorType flavor);
+// The flavour of the drag's first item (its first flavour), or 0.
+FlavorType FirstDragFlavor(DragRef drag);
 // The drop of the editor's own selection: the range moves by the pointer's move in time
 // (its new start snapped to the grid unless AcceptsDragFlavor takes the drag's flavour), to
 // the track of the pane under the drop when that is another of the same kind (audio or MIDI).

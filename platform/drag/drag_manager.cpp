@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
+#include "platform/files/file_locations.h"
+#include "platform/files/sidecars.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/mouse_tracking.h"
 
@@ -85,8 +88,20 @@ OSErr Receive(WindowRef window, DragRef drag) {
   if (!window) return dragNotAcceptedErr;
   auto handlers = gReceiveHandlers;
   for (const auto& h : handlers)
-    if (!h.window || h.window == window) return h.proc(window, h.refCon, drag);
+    if (h.window == window) return h.proc(window, h.refCon, drag);
+  for (const auto& h : handlers)
+    if (!h.window) return h.proc(window, h.refCon, drag);
   return dragNotAcceptedErr;
+}
+
+void Enter(WindowRef window, DragRef drag) {
+  SendTracking(kDragTrackingEnterHandler, window, drag);
+  SendTracking(kDragTrackingEnterWindow, window, drag);
+}
+
+void Leave(WindowRef window, DragRef drag) {
+  SendTracking(kDragTrackingLeaveWindow, window, drag);
+  SendTracking(kDragTrackingLeaveHandler, window, drag);
 }
 
 WindowRef WindowUnder(Point global) {
@@ -97,10 +112,10 @@ WindowRef WindowUnder(Point global) {
 
 void MoveOver(DragRef drag, WindowRef* current, WindowRef under) {
   if (under != *current) {
-    SendTracking(kDragTrackingLeaveWindow, *current, drag);
+    Leave(*current, drag);
     if (*current == drag->sender) drag->attributes |= kDragHasLeftSenderWindow;
     *current = under;
-    SendTracking(kDragTrackingEnterWindow, under, drag);
+    Enter(under, drag);
   }
   if (under == drag->sender)
     drag->attributes |= kDragInsideSenderWindow;
@@ -291,7 +306,7 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
     MouseTrackingResult result = kMouseTrackingMouseUp;
     TrackMouseLocationWithOptions(GetScreenPort(), 0, kEventDurationForever, &where, &modifiers, &result);
     if (result == kMouseTrackingUserCancelled) {
-      SendTracking(kDragTrackingLeaveWindow, current, drag);
+      Leave(current, drag);
       return userCanceledErr;
     }
     drag->mouse = drag->pinned = where;
@@ -299,8 +314,68 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
     MoveOver(drag, &current, WindowUnder(where));
     if (result == kMouseTrackingMouseUp) {
       drag->upModifiers = SInt16(modifiers);
-      SendTracking(kDragTrackingLeaveWindow, current, drag);
+      Leave(current, drag);
       return Receive(current, drag);
     }
   }
+}
+
+namespace {
+
+// One 'hfs ' item per file that can be named; the number of items made.
+UInt16 AddFileItems(DragRef drag, const std::vector<std::string>& paths) {
+  UInt16 count = 0;
+  for (const std::string& path : paths) {
+    if (count >= kMaxDragItems) break;
+    HFSFlavor file;
+    OSErr err = PathToSpec(path, &file.fileSpec);
+    if (err != noErr && err != fnfErr) continue;
+    FInfo info{};
+    if (FSpGetFInfo(&file.fileSpec, &info) == noErr) {
+      file.fileType = info.fdType;
+      file.fileCreator = info.fdCreator;
+      file.fdFlags = info.fdFlags;
+    }
+    ++count;
+    AddDragItemFlavor(drag, count, kDragFlavorTypeHFS, &file, sizeof file, 0);
+  }
+  return count;
+}
+
+OSStatus HandleHostDrop(EventHandlerCallRef, EventRef event, void*) {
+  Point where{};
+  UInt32 modifiers = 0;
+  GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
+  GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+  ReceiveHostFileDrop(where, GetHostDropPaths(event), modifiers);
+  return noErr;  // a drop nobody takes is over all the same
+}
+
+}  // namespace
+
+OSErr ReceiveHostFileDrop(Point globalWhere, const std::vector<std::string>& paths, UInt32 modifiers) {
+  WindowRef window = WindowUnder(globalWhere);
+  if (!window) return dragNotAcceptedErr;
+  DragRef drag = nullptr;
+  OSErr err = NewDrag(&drag);
+  if (err != noErr) return err;
+  if (AddFileItems(drag, paths) == 0) {
+    DisposeDrag(drag);
+    return dragNotAcceptedErr;
+  }
+  drag->origMouse = drag->mouse = drag->pinned = globalWhere;
+  drag->downModifiers = drag->modifiers = drag->upModifiers = SInt16(modifiers);
+  Enter(window, drag);
+  SendTracking(kDragTrackingInWindow, window, drag);
+  Leave(window, drag);
+  err = Receive(window, drag);
+  DisposeDrag(drag);
+  return err;
+}
+
+OSStatus InstallHostDropReceiver() {
+  static EventHandlerRef installed = nullptr;
+  if (installed) return noErr;
+  const EventTypeSpec types[] = {{kEventClassHostDrop, kEventHostDropFiles}};
+  return InstallApplicationEventHandler(HandleHostDrop, GetEventTypeCount(types), types, nullptr, &installed);
 }

@@ -2,10 +2,16 @@
 // and bounds; TrackDrag follows the mouse over the program's windows, telling their tracking
 // handlers as the pointer enters, moves in and leaves them, and hands the drop to the receive
 // handler of the window under the release. The desktop is not reached: a release outside
-// every window is not accepted (dragNotAcceptedErr). Main thread only.
+// every window is not accepted (dragNotAcceptedErr). Files the desktop drops on the host
+// window come in as a drag of 'hfs ' items, delivered the same way at the drop's point
+// (ReceiveHostFileDrop). Main thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/events/classic_events.h"
+#include "platform/files/file_types.h"
 #include "platform/quickdraw/quickdraw_types.h"
 #include "platform/windows/windows.h"
 
@@ -38,6 +44,15 @@ enum : OSErr {
   duplicateHandlerErr = -1855,
   handlerNotFoundErr = -1856,
   dragNotAcceptedErr = -1857,
+};
+// A file: the flavour's data is an HFSFlavor (in memory only, never stored).
+constexpr FlavorType kDragFlavorTypeHFS = 0x68667320;         // 'hfs '
+constexpr FlavorType kDragFlavorTypePromiseHFS = 0x70686673;  // 'phfs'
+struct HFSFlavor {
+  OSType fileType = 0;
+  OSType fileCreator = 0;
+  UInt16 fdFlags = 0;
+  FSSpec fileSpec;
 };
 // Bounds on what one drag holds.
 constexpr UInt16 kMaxDragItems = 256;
@@ -74,7 +89,11 @@ OSErr HideDragHilite(DragRef drag);
 Boolean IsDragHiliteShown(DragRef drag);
 
 // window null: every window. One handler may serve several windows; the same pair twice is
-// duplicateHandlerErr.
+// duplicateHandlerErr. The tracking handlers of a window and those of every window are all
+// told, each message in the order they were installed: enter-handler and enter-window when
+// the pointer comes into the window, in-window at each step, leave-window and leave-handler
+// when it goes. The drop goes to the first receive handler installed for the window itself,
+// else to the first of those for every window, and its answer is the drag's.
 OSErr InstallTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window, void* refCon);
 OSErr InstallReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window, void* refCon);
 OSErr RemoveTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window);
@@ -84,3 +103,13 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window);
 // handler's answer, dragNotAcceptedErr where no window takes the drop, userCanceledErr on
 // Escape. The region (global) is the drag's outline.
 OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion);
+
+// Files dropped on the host window at a global point: a drag of one 'hfs ' item per file
+// that can be named (a path that names no place in a folder is left out; a missing file is
+// kept, opening it says so), up to kMaxDragItems, told to the tracking handlers of the window
+// under the point as a drag that enters it, rests there and leaves, then received there.
+// The receive handler's answer; dragNotAcceptedErr where no window is, or no file is left.
+OSErr ReceiveHostFileDrop(Point globalWhere, const std::vector<std::string>& paths, UInt32 modifiers);
+// The drops the host queues (kEventClassHostDrop) reach ReceiveHostFileDrop through a
+// handler on the application's event target.
+OSStatus InstallHostDropReceiver();

@@ -35,6 +35,8 @@ enum : UInt32 {
   // Classic events posted with PostEvent that have no Carbon class of their own
   // (disk, app-defined, OS events): the kind is the classic event code.
   kEventClassClassicEvent = FourCC("zcls"),
+  // Files the desktop dropped on the host window (host_input.h).
+  kEventClassHostDrop = FourCC("zdrp"),
 };
 
 enum : UInt32 {
@@ -61,6 +63,8 @@ enum : UInt32 {
 };
 
 enum : UInt32 { kEventAppleEvent = 1 };
+
+enum : UInt32 { kEventHostDropFiles = 1 };
 
 enum : UInt32 {
   kEventCommandProcess = 1,
@@ -140,6 +144,8 @@ enum : EventParamName {
   kEventParamAEEventID = FourCC("evid"),            // typeType
   // The exact classic message of an event posted with PostEvent (typeUInt32).
   kEventParamClassicMessage = FourCC("zmsg"),
+  // The paths of dropped files (typeUTF8Text, each ended by a zero byte).
+  kEventParamHostDropPaths = FourCC("zpth"),
 };
 
 enum : UInt16 {

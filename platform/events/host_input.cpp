@@ -289,6 +289,39 @@ OSStatus PostHostActivation(Boolean active) {
   return Push(item);
 }
 
+OSStatus PostHostFileDrop(Point globalWhere, const std::vector<std::string>& paths, UInt32 modifiers) {
+  std::string joined;
+  for (const std::string& path : paths)
+    if (!path.empty() && path.find('\0') == std::string::npos) joined += path + '\0';
+  if (joined.empty()) return paramErr;
+  EventRef event = nullptr;
+  OSStatus err = CreateEvent(nullptr, kEventClassHostDrop, kEventHostDropFiles, 0, kEventAttributeUserEvent, &event);
+  if (err != noErr) return err;
+  SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof(Point), &globalWhere);
+  SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof(UInt32), &modifiers);
+  SetEventParameter(event, kEventParamHostDropPaths, typeUTF8Text, joined.size(), joined.data());
+  err = PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+  ReleaseEvent(event);
+  return err;
+}
+
+std::vector<std::string> GetHostDropPaths(EventRef event) {
+  std::vector<std::string> paths;
+  ByteCount size = 0;
+  if (!event || GetEventClass(event) != kEventClassHostDrop ||
+      GetEventParameter(event, kEventParamHostDropPaths, typeUTF8Text, nullptr, 0, &size, nullptr) != noErr)
+    return paths;
+  std::string joined(size, '\0');
+  GetEventParameter(event, kEventParamHostDropPaths, typeUTF8Text, nullptr, size, nullptr, joined.data());
+  for (size_t at = 0; at < joined.size();) {
+    size_t end = joined.find('\0', at);
+    if (end == std::string::npos) end = joined.size();
+    if (end > at) paths.push_back(joined.substr(at, end - at));
+    at = end + 1;
+  }
+  return paths;
+}
+
 void ResetHostInputState() {
   for (auto& word : gKeyWords) word.store(0);
   gButtons.store(0);

@@ -9,6 +9,9 @@
 // waiting, so that polling code sees fresh input.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/events/carbon_events.h"
 
 // kind: kEventMouseDown, kEventMouseUp or kEventMouseMoved (a move with a button down is
@@ -29,6 +32,13 @@ OSStatus PostHostKeyEvent(UInt32 kind, UInt16 keyCode, UInt32 modifiers, SInt16 
 OSStatus PostHostModifiersEvent(UInt32 modifiers);
 // The host window gained (kEventAppActivated) or lost (kEventAppDeactivated) the focus.
 OSStatus PostHostActivation(Boolean active);
+// Files the desktop dropped on the host window at a global point (main thread): queues one
+// kEventClassHostDrop / kEventHostDropFiles event with the point (kEventParamMouseLocation),
+// the modifiers and the paths in order (kEventParamHostDropPaths). Nothing is queued for
+// no paths (paramErr).
+OSStatus PostHostFileDrop(Point globalWhere, const std::vector<std::string>& paths, UInt32 modifiers);
+// The paths of such an event, in order; empty for any other event.
+std::vector<std::string> GetHostDropPaths(EventRef event);
 // Forgets held keys and buttons (after the host window lost the focus); queues nothing.
 // Caps Lock's toggle state stays.
 void ResetHostInputState();

@@ -8,12 +8,14 @@
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/screen.h"
+#include "platform/windows/host_drops.h"
 #include "platform/windows/host_settle.h"
 #include "platform/windows/windows.h"
 
 namespace {
 
 EventTime gLastQuitRequest = -1e9;
+HostDropCollector gDrop;
 
 void RequestQuit() {
   EventTime now = GetCurrentEventTime();
@@ -58,6 +60,10 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
 void Translate(const SDL_Event& e) {
   uint32_t serial = 0, flags = 0;
   if (HostSettleRequestOf(e, &serial, &flags)) PostHostSettleRequest(serial, flags);
+  if (CollectHostDrop(e, &gDrop)) {
+    PostHostFileDrop(Point{SInt16(gDrop.y), SInt16(gDrop.x)}, gDrop.paths, CurrentModifiers());
+    gDrop = HostDropCollector();
+  }
   switch (e.type) {
     case SDL_QUIT: RequestQuit(); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
@@ -120,6 +126,7 @@ Boolean InstallHostWindowPump() {
   SetHostEventPump(Pump);
   SetHostInputFd(GetHostInputFd());
   ListenForHostSettleRequests();
+  ListenForHostDrops();
   SetHostSettledHook(AnswerSettled);
   return true;
 }

@@ -10,9 +10,24 @@
 #include "sequencer/transport/transport_tempo.h"
 #include "song/conductor/tempo_tables.h"
 
+uint32_t gTimeCodeDropoutTicks = kDefaultTimeCodeDropoutTicks;
+uint8_t gTimeCodeWatchFlags = kTimeCodeWatchOn;
+
 namespace {
 
 uint32_t gTakenCount = 0;
+// The received position at the watch's last look, and the tick count when it last changed
+// (or when the watch began).
+int64_t gWatchedPosition = -1;
+uint32_t gWatchedSince = 0;
+
+constexpr uint8_t kPlayBitStarting = 0x10;
+
+bool IsChasingTimeCode() {
+  const TransportClock& c = gTransportClock;
+  return (gTimeCodeWatchFlags & kTimeCodeWatchOn) && IsClockTaskPlaying() && c.syncRunning && c.syncStarted &&
+         (c.playBits & kPlayBitTimeCode);
+}
 
 bool IsTimeCodeSource() {
   return gClockSyncSource == kSyncSourceTimeCode || gClockSyncSource == kSyncSourceMachineControl;
@@ -45,4 +60,25 @@ bool LocateToReceivedTimeCode() {
   if (position < 0) return false;
   MoveSongTo(position);
   return true;
+}
+
+bool CheckTimeCodeInput(uint32_t now) {
+  int64_t position = gMtcReceivedPosition.load(std::memory_order_relaxed);
+  if (!IsChasingTimeCode() || position != gWatchedPosition) {
+    gWatchedPosition = position;
+    gWatchedSince = now;
+    return false;
+  }
+  if (now - gWatchedSince <= gTimeCodeDropoutTicks) return false;
+  StopChasingTimeCode();
+  return true;
+}
+
+void StopChasingTimeCode() {
+  HaltSequencerTicks();
+  TransportClock& c = gTransportClock;
+  c.syncRunning = 0;
+  c.syncStarted = 0;
+  c.playBits &= uint8_t(~kPlayBitStarting);
+  c.runBits &= uint8_t(~1);
 }

@@ -1,6 +1,6 @@
-// Opening a MIDI file (from the command line, or with File > Open) and pressing Space: the user
-// hears it, on the JACK server when one runs, else on the ALSA default device, with nothing
-// set up beforehand.
+// Opening a MIDI file (from the command line, with File > Open, or dropped on the main editor
+// from the desktop) and pressing Space: the user hears it, on the JACK server when one runs,
+// else on the ALSA default device, with nothing set up beforehand.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/xdnd_drag_source.h"
 
 namespace acceptance {
 namespace {
@@ -19,6 +20,9 @@ constexpr size_t kFirstNotes = 7;  // a piano line alone: 0, 0.37, 0.5, 1, 1.37,
 // What a loaded machine's server may do to them: a note lost, the others 50 ms off.
 constexpr size_t kMayMiss = 1;
 constexpr double kOnsetTolerance = 0.05;
+// A point of the main editor's panes as a first start places the editor (below the track
+// window) on the screen.
+constexpr int kEditorX = 400, kEditorY = 380;
 
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -52,11 +56,17 @@ void ExpectTheFirstNotesAfterSpace(UserSession& session, JackAudioRecorder& reco
   EXPECT_EQ(CountOf(session.Errors(), "Zarin: sound plays through JACK"), 1u) << session.Errors();
 }
 
-// Starts the program with the song while the recorder listens to it on the JACK server (the
-// test is skipped when it cannot run here), waits until the screen settled or (settle false)
-// only until the song's window shows, then Space and the first notes. Right after the start
-// the first note may wait while the synth reads its instrument: it must sound, but may be late.
-void HearTheFirstNotes(bool settle) {
+// How the song comes and when Space is pressed: named on the command line, Space once the
+// screen settled or as soon as the song's window shows; or dropped from the desktop on the
+// main editor of a program started without a document (a drag source of the test's own on the
+// X display, as a file manager drops files), Space once the screen settled.
+enum SongStart { kSettled, kAsSoonAsShown, kDroppedOnEditor };
+
+// Starts the program while the recorder listens to it on the JACK server (the test is skipped
+// when it cannot run here), brings the song in, then Space and the first notes. Right after
+// the start the first note may wait while the synth reads its instrument: it must sound, but
+// may be late.
+void HearTheFirstNotes(SongStart start) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
   UserSession session;
@@ -65,20 +75,29 @@ void HearTheFirstNotes(bool settle) {
   std::vector<double> notes = NoteOnSeconds(zarin_test::ReadWholeFile(kSong));
   if (notes.empty()) GTEST_SKIP() << kSong << " is not installed";
   ASSERT_GE(notes.size(), kFirstNotes);
-  ASSERT_TRUE(session.StartProgram({kSong}));
+  ASSERT_TRUE(session.StartProgram(start == kDroppedOnEditor ? std::vector<std::string>{} : std::vector{kSong}));
   ASSERT_TRUE(recorder.ConnectToProgram(kStepWait))
       << "no active audio client of the program to listen to (" << recorder.ProgramClient() << ")\n"
       << session.Errors();
-  if (settle) ASSERT_TRUE(session.WaitUntilSettled());
+  if (start == kDroppedOnEditor) {
+    ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+    program_test::XServer& x = session.x();
+    ASSERT_TRUE(program_test::DropFilesWithXdnd(x.name(), x.originX() + kEditorX, x.originY() + kEditorY, {kSong}, kStepWait, &why))
+        << why << "\n" << session.Errors();
+  }
+  if (start != kAsSoonAsShown) ASSERT_TRUE(session.WaitUntilSettled());
   else ASSERT_TRUE(session.WaitUntilWindowsShown(kStepWait, false)) << "the song's window never showed";
-  ExpectTheFirstNotesAfterSpace(session, recorder, notes, settle ? kMayMiss : kMayMiss + 1);
+  ExpectTheFirstNotesAfterSpace(session, recorder, notes, start == kAsSoonAsShown ? kMayMiss + 1 : kMayMiss);
 }
 
-TEST(HearAMidiFile, ItsFirstNotesSoundOnTheJackServerAtTheirTimes) { HearTheFirstNotes(true); }
+TEST(HearAMidiFile, ItsFirstNotesSoundOnTheJackServerAtTheirTimes) { HearTheFirstNotes(kSettled); }
 
 // The synth opens its sound font, and reads an instrument's samples, behind the start: Space
 // pressed as soon as the song's window shows still plays the first notes, none lost.
-TEST(HearAMidiFile, ItsFirstNotesSoundWhenPlayedAsSoonAsTheSongShows) { HearTheFirstNotes(false); }
+TEST(HearAMidiFile, ItsFirstNotesSoundWhenPlayedAsSoonAsTheSongShows) { HearTheFirstNotes(kAsSoonAsShown); }
+
+// Dropped on the main editor, the file becomes the song.
+TEST(HearAMidiFile, DroppedOnTheEditorFromTheDesktopItsFirstNotesSound) { HearTheFirstNotes(kDroppedOnEditor); }
 
 // The frames (interleaved float samples) a raw capture file holds from a byte offset on.
 std::vector<float> RawSamples(const std::string& path, size_t fromByte) {

@@ -1,6 +1,7 @@
-// Importing an audio file and pressing Space: a WAV file named on the command line, an Ogg
-// file chosen through File > Import Audio File > Import Audio File…; the user hears the
-// file's sound from its start on the JACK server, with nothing set up beforehand.
+// Importing an audio file and pressing Space: a WAV file named on the command line or dropped
+// on the track window from the desktop, an Ogg file chosen through File > Import Audio File >
+// Import Audio File…; the user hears the file's sound from its start on the JACK server, with
+// nothing set up beforehand.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -10,6 +11,7 @@
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/xdnd_drag_source.h"
 
 namespace acceptance {
 namespace {
@@ -29,6 +31,10 @@ constexpr size_t kMenuPixels = 2000;
 constexpr int kSubmenuBandLeft = kSubmenuItemX - 40, kSubmenuBandRight = kSubmenuItemX + 60;
 constexpr int kSubmenuBandTop = kImportItemY - 6, kSubmenuBandBottom = kImportItemY + 6;
 constexpr size_t kSubmenuBandPixels = 200;
+
+// A point of the track window's rows as a first start places the window (at the screen's top
+// left).
+constexpr int kTrackRowsX = 124, kTrackRowsY = 85;
 
 // The AIFF file an import of an Ogg file writes beside it, in the folder; "" while none.
 std::string ConvertedFile(const std::string& folder) {
@@ -141,6 +147,21 @@ TEST_F(HearAnAudioFile, AWaveFileNamedOnTheCommandLinePlays) {
   if (!Ready(kWave)) GTEST_SKIP() << skipped_;
   ASSERT_TRUE(session_.StartProgram({copy_}));
   ASSERT_TRUE(recorder_.ConnectToProgram(kStepWait)) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ExpectHeardFromItsStart();
+}
+
+// Dropped from the desktop (a drag source of the test's own on the X display, as a file
+// manager drops files) on the track window of a program started without a document.
+TEST_F(HearAnAudioFile, AWaveFileDroppedOnTheTrackWindowPlays) {
+  if (!Ready(kWave)) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({}));
+  ASSERT_TRUE(recorder_.ConnectToProgram(kStepWait)) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  program_test::XServer& x = session_.x();
+  std::string why;
+  ASSERT_TRUE(program_test::DropFilesWithXdnd(x.name(), x.originX() + kTrackRowsX, x.originY() + kTrackRowsY, {copy_}, kStepWait, &why))
+      << why << "\n" << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
   ExpectHeardFromItsStart();
 }

@@ -1,11 +1,14 @@
 // The screen's drag: items and flavours as given, tracking messages to the windows the pointer
-// crosses, and the drop handed to the window under the release, driven by host mouse events.
+// crosses, and the drop handed to the window under the release, driven by host mouse events;
+// files dropped by the desktop arrive the same way, as 'hfs ' items.
 #include "platform/drag/drag_manager.h"
 
 #include <string>
 #include <vector>
 
+#include "platform/files/file_locations.h"
 #include "tests/platform/windows/windows_test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -21,12 +24,13 @@ class DragTest : public WindowTest {
     DisposeDrag(drag_);
     RemoveTrackingHandler(RecordTracking, nullptr);
     RemoveReceiveHandler(RecordReceive, nullptr);
+    if (b_) RemoveReceiveHandler(OwnReceive, b_);
     WindowTest::TearDown();
   }
 
   static OSErr RecordTracking(DragTrackingMessage message, WindowRef window, void* refCon, DragRef drag) {
     auto* self = static_cast<DragTest*>(refCon);
-    static const char* kNames[] = {"", "", "enter", "in", "leave"};
+    static const char* kNames[] = {"", "enter-handler", "enter", "in", "leave", "leave-handler"};
     std::string name = window == self->a_ ? "A:" : window == self->b_ ? "B:" : "?:";
     name += kNames[message];
     // Moves inside a window are told once in the log.
@@ -41,7 +45,32 @@ class DragTest : public WindowTest {
     Point mouse;
     GetDragMouse(drag, &mouse, nullptr);
     self->dropAt_ = mouse;
+    self->files_.clear();
+    UInt16 count = 0;
+    CountDragItems(drag, &count);
+    for (UInt16 i = 1; i <= count; ++i) {
+      DragItemRef item = 0;
+      HFSFlavor file;
+      Size size = sizeof file;
+      GetDragItemReferenceNumber(drag, i, &item);
+      if (GetFlavorData(drag, item, kDragFlavorTypeHFS, &file, &size, 0) == noErr && size == Size(sizeof file))
+        self->files_.push_back(SpecToPath(&file.fileSpec));
+    }
+    self->calls_.push_back("all");
     return window == self->a_ ? dragNotAcceptedErr : noErr;
+  }
+
+  static OSErr OwnReceive(WindowRef, void* refCon, DragRef) {
+    static_cast<DragTest*>(refCon)->calls_.push_back("own");
+    return noErr;
+  }
+
+  // A from x 100 to 400, B from 500 to 800, both from y 100 to 300.
+  void ShowTwoWindows() {
+    a_ = NewDocument(Rect{100, 100, 300, 400});
+    b_ = NewDocument(Rect{100, 500, 300, 800});
+    ShowWindow(a_);
+    ShowWindow(b_);
   }
 
   OSErr Track(std::vector<Point> path) {
@@ -58,6 +87,8 @@ class DragTest : public WindowTest {
   WindowRef received_ = nullptr;
   DragAttributes attributes_ = 0;
   Point dropAt_{};
+  std::vector<std::string> files_;  // the paths of the dropped 'hfs ' items
+  std::vector<std::string> calls_;  // which receive handler took each drop
 };
 
 TEST_F(DragTest, ItemsKeepTheirFlavoursAndRefuseWhatTheyDoNotHold) {
@@ -102,15 +133,13 @@ TEST_F(DragTest, ItemsKeepTheirFlavoursAndRefuseWhatTheyDoNotHold) {
 }
 
 TEST_F(DragTest, TheWindowsCrossedAreToldAndTheOneUnderTheReleaseTakesTheDrop) {
-  a_ = NewDocument(Rect{100, 100, 300, 400});
-  b_ = NewDocument(Rect{100, 500, 300, 800});
-  ShowWindow(a_);
-  ShowWindow(b_);
+  ShowTwoWindows();
   ASSERT_EQ(noErr, InstallTrackingHandler(RecordTracking, nullptr, this));
   ASSERT_EQ(duplicateHandlerErr, InstallTrackingHandler(RecordTracking, nullptr, this));
   ASSERT_EQ(noErr, InstallReceiveHandler(RecordReceive, nullptr, this));
   EXPECT_EQ(noErr, Track({{150, 200}, {160, 250}, {180, 450}, {200, 600}, {210, 620}}));
-  EXPECT_EQ(log_, (std::vector<std::string>{"A:enter", "A:in", "A:leave", "B:enter", "B:in", "B:leave"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"A:enter-handler", "A:enter", "A:in", "A:leave", "A:leave-handler",
+                                             "B:enter-handler", "B:enter", "B:in", "B:leave", "B:leave-handler"}));
   EXPECT_EQ(received_, b_);
   EXPECT_EQ(dropAt_.h, 620);
   EXPECT_EQ(dropAt_.v, 210);
@@ -138,6 +167,71 @@ TEST_F(DragTest, EscapeCancelsTheDrag) {
   EXPECT_EQ(userCanceledErr, TrackDrag(drag_, &down, nullptr));
   EXPECT_EQ(received_, nullptr);
   PostMouse(kEventMouseUp, 220, 160);
+}
+
+// Files dropped by the desktop: the window under the point is told of a drag that comes in,
+// rests and leaves, and receives one 'hfs ' item per file in order (a missing file kept, a
+// path into no folder left out); no window under the point, or no file, is not accepted.
+TEST_F(DragTest, FilesDroppedByTheDesktopReachTheWindowUnderThePoint) {
+  ShowTwoWindows();
+  ASSERT_EQ(noErr, InstallTrackingHandler(RecordTracking, nullptr, this));
+  ASSERT_EQ(noErr, InstallReceiveHandler(RecordReceive, nullptr, this));
+  zarin_test::TempFolder folder;
+  const std::string song = "/usr/share/planetblupi/music/music001.mid", missing = folder.File("gone.mid");
+  struct Case {
+    Point where;
+    std::vector<std::string> paths;
+    OSErr result;
+    WindowRef received;
+    std::vector<std::string> files;
+  } cases[] = {
+      {{210, 620}, {song, missing, "/no/such/folder/x.mid"}, noErr, b_, {song, missing}},
+      {{150, 200}, {song}, dragNotAcceptedErr, a_, {song}},  // A's handler refuses it
+      {{180, 450}, {song}, dragNotAcceptedErr, nullptr, {}},  // between the windows
+      {{210, 620}, {"/no/such/folder/x.mid"}, dragNotAcceptedErr, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    files_.clear();
+    received_ = nullptr;
+    EXPECT_EQ(c.result, ReceiveHostFileDrop(c.where, c.paths, 0)) << c.paths.front();
+    EXPECT_EQ(received_, c.received) << c.paths.front();
+    EXPECT_EQ(files_, c.files);
+    if (!c.received) continue;
+    std::string w = c.received == a_ ? "A:" : "B:";
+    EXPECT_EQ(log_, (std::vector<std::string>{w + "enter-handler", w + "enter", w + "in", w + "leave", w + "leave-handler"}));
+    EXPECT_EQ(dropAt_.h, c.where.h);
+    EXPECT_EQ(dropAt_.v, c.where.v);
+    EXPECT_FALSE(attributes_ & kDragInsideSenderApplication);
+  }
+}
+
+// A window's own receive handler takes the drop before one for every window, whichever was
+// installed first; a window without its own still reaches the one for every window.
+TEST_F(DragTest, AWindowsOwnReceiveHandlerComesFirst) {
+  ShowTwoWindows();
+  ASSERT_EQ(noErr, InstallReceiveHandler(RecordReceive, nullptr, this));
+  ASSERT_EQ(noErr, InstallReceiveHandler(OwnReceive, b_, this));
+  const std::string song = "/usr/share/planetblupi/music/music001.mid";
+  EXPECT_EQ(noErr, ReceiveHostFileDrop(Point{210, 620}, {song}, 0));
+  EXPECT_EQ(dragNotAcceptedErr, ReceiveHostFileDrop(Point{150, 200}, {song}, 0));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"own", "all"}));
+}
+
+// The host's drop event, queued as the desktop's drop comes in, is delivered by the event
+// loop through the receiver's handler on the application target.
+TEST_F(DragTest, TheHostsDropEventIsDeliveredFromTheEventLoop) {
+  b_ = NewDocument(Rect{100, 500, 300, 800});
+  ShowWindow(b_);
+  ASSERT_EQ(noErr, InstallReceiveHandler(RecordReceive, nullptr, this));
+  ASSERT_EQ(noErr, InstallHostDropReceiver());
+  const std::string song = "/usr/share/planetblupi/music/music001.mid", wave = "/usr/share/sounds/alsa/Front_Center.wav";
+  ASSERT_EQ(noErr, PostHostFileDrop(Point{210, 620}, {song, wave}, 0));
+  EXPECT_EQ(paramErr, PostHostFileDrop(Point{210, 620}, {}, 0));
+  EXPECT_EQ(received_, nullptr);  // nothing before the loop takes the event
+  DispatchQueuedEvents();
+  EXPECT_EQ(received_, b_);
+  EXPECT_EQ(files_, (std::vector<std::string>{song, wave}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The transport on the manual Time Manager clock: playing from a locate point, the count-in,
-// the cycle between the locators, what Stop sends, and the idle-task stack.
+// the cycle between the locators, what Stop sends, the idle-task stack, and a pass on time
+// code that stops when the time code does.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -11,10 +12,12 @@
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_clock_out.h"
+#include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/transport/count_in.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/playback_stop.h"
 #include "sequencer/transport/sync_source.h"
+#include "sequencer/transport/time_code_follow.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
@@ -291,6 +294,63 @@ TEST_F(TransportTest, PlayWhileTicksAreHaltedDoesNothing) {
   EXPECT_FALSE(IsClockTaskPlaying());
   EXPECT_EQ(0, IdleTaskDepth());
   gTransportClock.flags.fetch_and(~kClockFlagHalted);
+}
+
+// A pass that follows time code (started by the reference) runs on while the received
+// position keeps changing; once it has stood still longer than the drop-out time the pass
+// stops and its held note ends. A pass that follows nothing, or with the watch off, is left
+// alone.
+TEST_F(TransportTest, APassOnTimeCodeStopsWhenTheTimeCodeStops) {
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 30000}})}, {});
+  struct Case {
+    const char* name;
+    bool following;
+    uint8_t watch;
+    bool timeCodeRuns;
+    bool stops;
+  } cases[] = {
+      {"time code stops", true, kTimeCodeWatchOn, false, true},
+      {"time code runs", true, kTimeCodeWatchOn, true, false},
+      {"no time code followed", false, kTimeCodeWatchOn, false, false},
+      {"watch off", true, 0, false, false},
+  };
+  constexpr uint32_t kStart = 5000, kLooks = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gTimeCodeWatchFlags = c.watch;
+    ::Play(1);
+    ASSERT_TRUE(IsClockTaskPlaying());
+    RunTicks(10);
+    gTransportClock.syncRunning = c.following;
+    gTransportClock.syncStarted = c.following;
+    gTransportClock.playBits |= kPlayBitTimeCode;
+    int64_t position = 1000;
+    gMtcReceivedPosition.store(position);
+    uint32_t stoppedAt = 0;
+    for (uint32_t now = kStart; now <= kStart + kLooks && stoppedAt == 0; now += 5) {
+      if (c.timeCodeRuns) gMtcReceivedPosition.store(position += 40);
+      if (CheckTimeCodeInput(now)) stoppedAt = now;
+    }
+    EXPECT_EQ(c.stops, stoppedAt != 0);
+    if (c.stops) {
+      EXPECT_GT(stoppedAt, kStart + gTimeCodeDropoutTicks) << "not before the drop-out time";
+      EXPECT_LE(stoppedAt, kStart + gTimeCodeDropoutTicks + 5);
+      EXPECT_EQ(0, gTransportClock.syncRunning + gTransportClock.syncStarted);
+      gSent.clear();
+      FireTimeManagerTasksUntil(TimeManagerNowNanos() + 50000000);  // the clock's next fires
+      EXPECT_FALSE(IsClockTaskPlaying());
+      DrainIdleTasks();
+      EXPECT_TRUE(std::any_of(gSent.begin(), gSent.end(), [](const SentMessage& m) { return IsNoteOff(m) && m.data1 == 60; }))
+          << "the held note ends";
+    } else {
+      EXPECT_TRUE(IsClockTaskPlaying());
+      StopTransport(false);
+    }
+    gTransportClock.playBits &= uint8_t(~kPlayBitTimeCode);
+    gTransportClock.syncRunning = gTransportClock.syncStarted = 0;
+    gMtcReceivedPosition.store(-1);
+  }
+  gTimeCodeWatchFlags = kTimeCodeWatchOn;
 }
 
 int gTaskRuns = 0;

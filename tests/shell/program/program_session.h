@@ -50,6 +50,9 @@ class XServer {
   // afterBackgroundWork the answer waits for the program's background work too (the first
   // start's examination of the machine's plug-ins).
   bool Settle(double seconds = kProgramWait, bool afterBackgroundWork = false);
+  // Where the program's window lies on the X screen (FindProgramWindow first).
+  int originX() const { return originX_; }
+  int originY() const { return originY_; }
   int windowWidth() const { return width_; }
   int windowHeight() const { return height_; }
   // Each input below waits until the program settled (Settle) before it returns (a pop-up menu

@@ -1,0 +1,204 @@
+#include "application/app/window_drags.h"
+
+#include <algorithm>
+
+#include "application/app/app_events.h"
+#include "application/app/open_document_queue.h"
+#include "editors/selection/selection_drag.h"
+#include "editors/track_window_drawing.h"
+#include "editors/tracklist/track_list_cells.h"
+#include "editors/tracklist/track_overview_geometry.h"
+#include "mixer/menus/plugin_moves.h"
+#include "platform/files/aliases.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/regions.h"
+#include "song/documents/file_kinds.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
+
+WindowDragState gWindowDragState;
+
+namespace {
+
+constexpr int32_t kMaxTrackRows = 48;
+
+bool ItemHasFlavor(DragRef drag, DragItemRef item, FlavorType type) {
+  Size size = 0;
+  return GetFlavorDataSize(drag, item, type, &size) == noErr;
+}
+
+bool DragOffers(DragRef drag, FlavorType type) {
+  UInt16 count = 0;
+  CountDragItems(drag, &count);
+  for (UInt16 i = 1; i <= count; ++i) {
+    DragItemRef item = 0;
+    if (GetDragItemReferenceNumber(drag, i, &item) == noErr && ItemHasFlavor(drag, item, type)) return true;
+  }
+  return false;
+}
+
+// The mouse of the drag in the window's coordinates.
+Point GetDragLocalMouse(DragRef drag, WindowRef window) {
+  Point mouse{};
+  GetDragMouse(drag, &mouse, nullptr);
+  QDGlobalToLocalPoint(GetWindowPort(window), &mouse);
+  return mouse;
+}
+
+// The track row under the point (within the rows shown and the song's 48): its rectangle,
+// the row's index + 1, or 0.
+int16_t TrackRowTarget(WindowRef window, Point local, Rect* r) {
+  OverviewFrame f = GetOverviewFrame();
+  int32_t row = TrackListRowAt(local.v, f.firstRow, f.rowHeight);
+  Rect port;
+  GetWindowPortBounds(window, &port);
+  int32_t shown = f.rowHeight > 0 ? (port.bottom - kTrackListTop) / f.rowHeight : 0;
+  if (row < f.firstRow || row >= std::min<int32_t>(f.firstRow + shown, kMaxTrackRows)) return 0;
+  r->top = int16_t(kTrackListTop + (row - f.firstRow) * f.rowHeight);
+  r->bottom = int16_t(r->top + f.rowHeight);
+  r->left = port.left;
+  r->right = port.right;
+  return int16_t(row + 1);
+}
+
+// The pane under the point: its rectangle, the pane's index + 1, or 0.
+int16_t PaneTarget(Point local, Rect* r) {
+  int16_t pane = FindEditorPaneAt(local.v);
+  if (pane < 0) return 0;
+  GetPaneContentRect(pane, r);
+  return int16_t(pane + 1);
+}
+
+void RemoveTargetHilite(WindowDragState* state, DragRef drag) {
+  if (!(state->flags & kDragTargetHilited)) return;
+  HideDragHilite(drag);
+  state->flags &= uint8_t(~kDragTargetHilited);
+}
+
+// The drop target under the mouse, shown with the drag's highlight of its rectangle.
+void ShowDropTarget(WindowDragState* state, WindowRef window, DragRef drag) {
+  Point local = GetDragLocalMouse(drag, window);
+  Rect r{};
+  int16_t target = 0;
+  if (state->kind == kTrackWindowKind) target = TrackRowTarget(window, local, &r);
+  else if (state->kind == kMainEditorWindowKind) target = PaneTarget(local, &r);
+  if (target == state->target) return;
+  RemoveTargetHilite(state, drag);
+  state->target = target;
+  if (target == 0) return;
+  if (!state->hilite) state->hilite = NewRgn();
+  RectRgn(state->hilite, &r);
+  ShowDragHilite(drag, state->hilite, true);
+  state->flags |= kDragTargetHilited;
+}
+
+void BeginDrag(WindowDragState* state) {
+  RgnHandle hilite = state->hilite;
+  *state = WindowDragState();
+  state->hilite = hilite;
+  AppWindow* conductor = GetWindowForKind(kConductorListKind);
+  if (IsAppWindowVisible(conductor)) HideAppWindow(conductor->window, false);
+}
+
+// A file item's specification, its alias resolved; false for no file, or a folder.
+bool DroppedFile(DragRef drag, DragItemRef item, HFSFlavor* file) {
+  Size size = sizeof *file;
+  if (GetFlavorData(drag, item, kDragFlavorTypeHFS, file, &size, 0) != noErr || size != Size(sizeof *file)) return false;
+  file->fileSpec.name[0] = std::min<uint8_t>(file->fileSpec.name[0], 63);
+  Boolean folder = false, aliased = false;
+  return ResolveAliasFile(&file->fileSpec, true, &folder, &aliased) == noErr && !folder;
+}
+
+}  // namespace
+
+FlavorType GetAcceptedDragFlavor(int16_t kind, DragRef drag, bool* files) {
+  *files = true;
+  switch (kind) {
+    case kMainEditorWindowKind: {
+      FlavorType offered = FirstDragFlavor(drag);
+      bool own = offered == kEditorSelectionFlavor || offered == kRegionDragFlavor || offered == kPluginDragFlavor ||
+                 offered == kDragFlavorTypePromiseHFS;
+      return own ? offered : kDragFlavorTypeHFS;
+    }
+    case kTrackWindowKind: return DragOffers(drag, kPluginDragFlavor) ? kPluginDragFlavor : kDragFlavorTypeHFS;
+    case kInstrumentWindowKindId:
+    case kPluginChooserKind:
+    case kMixerKind: *files = false; return kPluginDragFlavor;
+    case kJukeboxKind: return kDragFlavorTypeHFS;
+    case kKeyboardWindowKind:
+      return DragOffers(drag, kDragFlavorTypePromiseHFS) ? kDragFlavorTypePromiseHFS : kDragFlavorTypeHFS;
+    default: *files = false; return 0;
+  }
+}
+
+bool CanAcceptDrag(WindowDragState* state, int16_t kind, DragRef drag) {
+  state->flags &= uint8_t(~kDragAcceptable);
+  bool files = false;
+  FlavorType flavor = GetAcceptedDragFlavor(kind, drag, &files);
+  UInt16 count = 0;
+  if (flavor == 0 || CountDragItems(drag, &count) != noErr || count == 0) return false;
+  for (UInt16 i = 1; i <= count; ++i) {
+    DragItemRef item = 0;
+    GetDragItemReferenceNumber(drag, i, &item);
+    if (ItemHasFlavor(drag, item, flavor)) continue;
+    if (files && (ItemHasFlavor(drag, item, kDragFlavorTypeHFS) || ItemHasFlavor(drag, item, kDragFlavorTypePromiseHFS)))
+      continue;
+    return false;
+  }
+  state->flavor = flavor;
+  state->flags |= kDragAcceptable;
+  return true;
+}
+
+OSErr TrackDragInWindow(DragTrackingMessage message, WindowRef window, void* refCon, DragRef drag) {
+  auto* state = static_cast<WindowDragState*>(refCon);
+  AppWindow* w = FindAppWindow(window);
+  switch (message) {
+    case kDragTrackingEnterHandler: BeginDrag(state); break;
+    case kDragTrackingEnterWindow:
+      state->target = 0;
+      state->kind = w ? w->kind : 0;
+      state->flags |= kDragInsideWindow;
+      break;
+    case kDragTrackingInWindow:
+      if (w && CanAcceptDrag(state, w->kind, drag)) ShowDropTarget(state, window, drag);
+      break;
+    case kDragTrackingLeaveWindow:
+      RemoveTargetHilite(state, drag);
+      state->target = 0;
+      state->flags &= uint8_t(~kDragInsideWindow);
+      break;
+    case kDragTrackingLeaveHandler:
+      if (gTrackWindowRecord.window) InvalAppWindowPort(&gTrackWindowRecord);
+      break;
+  }
+  return noErr;
+}
+
+OSErr ReceiveDragInWindow(WindowRef window, void* refCon, DragRef drag) {
+  auto* state = static_cast<WindowDragState*>(refCon);
+  AppWindow* w = FindAppWindow(window);
+  if (!w || !CanAcceptDrag(state, w->kind, drag)) return dragNotAcceptedErr;
+  UInt16 count = 0, queued = 0;
+  CountDragItems(drag, &count);
+  for (UInt16 i = 1; i <= count; ++i) {
+    DragItemRef item = 0;
+    HFSFlavor file;
+    if (GetDragItemReferenceNumber(drag, i, &item) != noErr || !DroppedFile(drag, item, &file)) continue;
+    uint8_t request[kOpenDocumentRequestBytes];
+    MakeOpenDocumentRequest(&file.fileSpec, w->kind, file.fileType, file.fileCreator, request);
+    OSType type = 0;
+    if (QueueOpenDocument(UInt32(uint16_t(GetFileKind(&file.fileSpec, &type))), request) == noErr) ++queued;
+  }
+  RemoveTargetHilite(state, drag);
+  state->target = 0;
+  InvalAppWindowPort(w);
+  return queued > 0 ? OSErr(noErr) : OSErr(dragNotAcceptedErr);
+}
+
+void InstallWindowDragHandlers() {
+  InstallTrackingHandler(TrackDragInWindow, nullptr, &gWindowDragState);
+  InstallReceiveHandler(ReceiveDragInWindow, nullptr, &gWindowDragState);
+  InstallHostDropReceiver();
+}
