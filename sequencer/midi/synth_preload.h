@@ -10,8 +10,8 @@
 // The instruments the current song's tracks select on the built-in synth (through the
 // QuickTime Music output or a port of the synth's destination, their own or their
 // instrument's): every program change, with the bank selected before it on its track and
-// channel (channel 10 a drum kit), and the instrument a channel opens with when a note plays
-// on it before any program change does. Each once.
+// channel (channel 10 a drum kit), and, when any track plays the synth, the piano and the
+// standard kit that a channel opens with and every reset selects. Each once.
 std::vector<BuiltInSynthInstrument> SongSynthInstruments();
 // Asks the synth to read the samples of SongSynthInstruments.
 void PreloadSongSynthInstruments();
