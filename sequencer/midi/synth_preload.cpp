@@ -5,6 +5,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/midi/instrument_routing.h"
 #include "song/events/event_seek.h"
 #include "song/events/seq_event.h"
@@ -12,6 +13,7 @@
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
 #include "song/model/song_layout.h"
+#include "song/model/song_context.h"
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
 
@@ -101,7 +103,20 @@ std::vector<BuiltInSynthInstrument> SongSynthInstruments() {
   return scan.found;
 }
 
+namespace {
+
+uint32_t gAskedAtEdit = 0;  // gSongEditCount when the synth was last asked
+
+}  // namespace
+
 void PreloadSongSynthInstruments() {
+  gAskedAtEdit = gSongEditCount;
   const std::vector<BuiltInSynthInstrument> instruments = SongSynthInstruments();
   PreloadBuiltInSynthInstruments(instruments.data(), instruments.size());
+}
+
+bool PreloadEditedSongSynthInstruments() {
+  if (gSongEditCount == gAskedAtEdit || !gCurrentSong || IsClockTaskPlaying()) return false;
+  PreloadSongSynthInstruments();
+  return true;
 }

@@ -15,3 +15,6 @@
 std::vector<BuiltInSynthInstrument> SongSynthInstruments();
 // Asks the synth to read the samples of SongSynthInstruments.
 void PreloadSongSynthInstruments();
+// The same from the idle pass once a song was edited (a program changed, say) since it last
+// asked, while the song does not play; true when it asked.
+bool PreloadEditedSongSynthInstruments();

@@ -122,4 +122,18 @@ TEST_F(SynthPreload, TheInstrumentsATrackSelectsOnTheSynth) {
   }
 }
 
+// An edit of the song (a program changed) asks again at the next idle pass, once; nothing is
+// asked while nothing changed.
+TEST_F(SynthPreload, AnEditedSongAsksAgainOnceAtTheNextIdlePass) {
+  SynthPort();
+  CurrentSong({"note channels", {}, {{1, 0xC0, 40, 0, 0}}, {}});
+  PreloadSongSynthInstruments();  // the song became current
+  EXPECT_FALSE(PreloadEditedSongSynthInstruments());
+  uint8_t* list = reinterpret_cast<uint8_t*>(*Handle(ReadU32BE(gCurrentSong + kSongHeaderSize + kTrackEventList)));
+  list[kEventData1] = 41;
+  SetSongModified();
+  EXPECT_TRUE(PreloadEditedSongSynthInstruments());
+  EXPECT_FALSE(PreloadEditedSongSynthInstruments());
+}
+
 }  // namespace
