@@ -21,8 +21,11 @@ namespace {
 using namespace program_test;
 
 constexpr double kRate = 48000.0;
-// Reading an instrument's samples held a first note back 50 to 180 ms.
-constexpr double kTolerance = 0.010;
+// Reading an instrument's samples held a first note back 50 to 180 ms (less when the font is
+// in the page cache already: the state dump's check is the one that shows the samples read
+// ahead). A note of the note channels takes effect at the start of the null device's next
+// buffer (512 frames, 10.7 ms): one may fall a buffer apart from where it fell in the other play.
+constexpr double kTolerance = 0.020;
 constexpr size_t kNotes = 2;  // the first note, against the next
 
 struct Instrument {
