@@ -25,6 +25,7 @@
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/processor_routing.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "sequencer/midi/synth_preload.h"
 #include "song/prefs/startup_settings.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/time_code_follow.h"
@@ -160,6 +161,7 @@ void RunTransportSteps() {
   RefreshRandomTableRow();
   TempoFollowerIdle();
   PerformanceToolsService();
+  PreloadEditedSongSynthInstruments();  // the synth reads a song's new programs before Play
   if (!IsOfflineRenderRunning() && CountSongTrackDevices(0) > 0 && !gClickOutputPrepared)
     PrepareOutputForDeviceKind(kDeviceKindPlugin);
   PrepareNodeOutputs();

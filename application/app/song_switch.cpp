@@ -14,6 +14,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/midi/midi_utilities.h"
 #include "sequencer/midi/quicktime_music_output.h"
+#include "sequencer/midi/synth_preload.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_engine.h"
@@ -90,12 +91,14 @@ void RefreshRecordTracks(int16_t mode) {
 }
 
 // The engine settings the new song brings: its saved insert racks, the document's sync
-// source, and, while the clock runs on its own and plays nothing, the song's tempo.
+// source, the built-in synth's instruments it plays (read ahead), and, while the clock runs
+// on its own and plays nothing, the song's tempo.
 void RefreshEngineAfterSwitch(int16_t mode) {
   InstantiatePendingInsertRacks();
   // A song made on another setup may name outputs that are not here: the user remaps them.
   if (AnyOutputMissing()) RunOutputRemapDialog(kRemapAfterSongSwitch);
   UpdateQuickTimeMusicChannels();
+  PreloadSongSynthInstruments();  // read before Play, not at the first notes
   ResetNodeList();  // the thru follows the new song's tracks
   RefreshRecordTracks(mode);
   RecheckTrackModes();

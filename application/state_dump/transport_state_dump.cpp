@@ -11,6 +11,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/synth_preload.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
 #include "toolkit/windows/app_windows.h"
@@ -64,6 +65,13 @@ void AppendTrackOutputs(std::string* out) {
       *out += Line("output", {i + 1, t[kTrackType], t[kTrackMidiOutput], ReadU32BE(t + kTrackSetting208), t[kTrackFlags]});
 }
 
+// The built-in synth's instruments the current song plays, and whether their samples are read.
+void AppendSynthInstruments(std::string* out) {
+  if (!gCurrentSong) return;
+  for (const BuiltInSynthInstrument& i : SongSynthInstruments())
+    *out += Line("synthinstrument", {i.bankMsb, i.bankLsb, i.program, i.drum ? 1 : 0, BuiltInSynthInstrumentLoaded(i) ? 1 : 0});
+}
+
 void AppendEditorAxis(std::string* out) {
   WindowRef editor = GetAppWindowRef(&gMainEditorRecord);
   if (!editor) return;
@@ -93,6 +101,7 @@ void AppendPlayStateDump(std::string* out) {
   AppendPorts(out);
   AppendSources(out);
   AppendTrackOutputs(out);
+  AppendSynthInstruments(out);
   AppendEditorAxis(out);
   *out += Line("selection", {gTimeSelection.start.tick, gTimeSelection.end.tick});
   *out += Line("step", {gStepCounter, gStepChordPending, StepNoteValueTicks()});

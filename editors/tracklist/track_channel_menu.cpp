@@ -10,6 +10,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/resources/resource_manager.h"
+#include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/transport/song_modes.h"
 #include "toolkit/dialogs/drawn_popups.h"
@@ -55,6 +56,7 @@ void StoreEndpoint(int32_t destination) {
   // The port value: the destination's place among the endpoints, from 1 (0 means none).
   WriteU16BE(gCurrentTrack + kTrackPortValue, uint16_t(destination + 1));
   RefreshCurrentTrackDriver();
+  RefreshTrackDestination(gCurrentSongHandle, GetCurrentTrackIndex());  // a playing track too
 }
 
 void AddText(int16_t list, int16_t item, ConstStr255Param prefix = nullptr) {

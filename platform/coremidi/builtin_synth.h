@@ -10,13 +10,15 @@
 // frames: an event starts on the block boundary nearest its frame (within 32 frames).
 //
 // The sound font opens on a thread of the synth's own once the audio layer has said the rate
-// (the caller does not wait). An instrument's samples are read when a program change, or an
-// instrument chosen for a note channel, names it, and otherwise (the instrument a channel
-// opens with, the defaults) at the first note that plays it. Events that need samples still
+// (the caller does not wait). An instrument's samples are read when a song that plays it is
+// opened (PreloadBuiltInSynthInstruments), when a program change, or an instrument chosen for
+// a note channel, names it, and otherwise (the instrument a channel opens with, the defaults)
+// at the first note that plays it. Events that need samples still
 // being read wait for them (with the later events of their channel) and then take effect at
 // once, late rather than lost.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/coremidi/midi_types.h"
@@ -37,6 +39,20 @@ void RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sam
 // this before it starts rendering. The MIDI layer must be running (any MIDI call starts it).
 // Channel state (programs, controllers) is not carried over a rebuild.
 OSStatus PrepareBuiltInSynth(double sampleRate);
+
+// An instrument of the synth as a channel selects it: bank select MSB and LSB, program, and
+// whether it is a drum kit (a drum channel: bank and program choose among the kits).
+struct BuiltInSynthInstrument {
+  uint8_t bankMsb = 0, bankLsb = 0, program = 0;
+  bool drum = false;
+};
+// Not real-time: the instruments a song is about to play. Their samples are read by the
+// synth's own loader thread now (or as soon as its font is open), so that their first notes
+// do not wait for them; the caller does not wait. Samples once read stay in memory.
+void PreloadBuiltInSynthInstruments(const BuiltInSynthInstrument* instruments, size_t count);
+// Whether the samples of the preset the instrument selects are in memory (false while the
+// synth is not loaded).
+Boolean BuiltInSynthInstrumentLoaded(const BuiltInSynthInstrument& instrument);
 
 // True when the synth has a sound font, loaded or loading (the destination is offline
 // otherwise).

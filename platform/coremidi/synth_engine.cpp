@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/coremidi/builtin_synth.h"
 #include "platform/coremidi/midi_server.h"
@@ -82,6 +83,10 @@ struct SynthState {
   sem_t loaderWake;
   std::atomic<bool> loaderStop{false};
   std::atomic<bool> fontFailed{false};
+  // The instruments asked for ahead (PreloadBuiltInSynthInstruments), kept for an engine built
+  // later too; main thread and loader.
+  std::mutex wantedLock;
+  std::vector<BuiltInSynthInstrument> wanted;
   // Render thread only:
   PendingEvent pending[kPendingSize];
   size_t pendingCount = 0;
@@ -411,6 +416,15 @@ void BuildFirstEngineLocked(double rate) {
   SwapEngine(e);
 }
 
+// Loader thread, buildLock held: marks the presets of the instruments asked for ahead, for
+// PinAskedSynthPresets to read.
+void AskForWantedPresets(Engine* e) {
+  SynthState& s = St();
+  std::lock_guard<std::mutex> guard(s.wantedLock);
+  for (const BuiltInSynthInstrument& i : s.wanted)
+    AskForSynthPreset(&e->presets, InstrumentSynthPreset(e->presets, i.bankMsb, i.bankLsb, i.program, i.drum));
+}
+
 // Builds the synth once the audio layer has said its rate (so that it is built once, at the
 // rate it renders at), rebuilds it for another, and pins the presets the render thread asked
 // for. Opening a font and reading samples leaves freed blocks behind: they go back to the
@@ -427,7 +441,10 @@ void LoaderLoop() {
     if (wanted <= 0) continue;
     if (s.engine.load() == nullptr && !s.fontFailed.load()) BuildFirstEngineLocked(wanted);
     RebuildForRateLocked(wanted);
-    if (Engine* e = s.engine.load()) PinAskedSynthPresets(&e->presets);
+    if (Engine* e = s.engine.load()) {
+      AskForWantedPresets(e);
+      PinAskedSynthPresets(&e->presets);
+    }
     malloc_trim(0);
   }
 }
@@ -489,6 +506,32 @@ OSStatus PrepareBuiltInSynth(double sampleRate) {
   }
   std::lock_guard<std::mutex> guard(s.buildLock);
   return RebuildForRateLocked(sampleRate);
+}
+
+void PreloadBuiltInSynthInstruments(const BuiltInSynthInstrument* instruments, size_t count) {
+  if (instruments == nullptr || count == 0) return;
+  SynthState& s = St();
+  {
+    std::lock_guard<std::mutex> guard(s.wantedLock);
+    for (size_t n = 0; n < count; ++n) {
+      const BuiltInSynthInstrument& i = instruments[n];
+      auto same = [&i](const BuiltInSynthInstrument& w) {
+        return w.bankMsb == i.bankMsb && w.bankLsb == i.bankLsb && w.program == i.program && w.drum == i.drum;
+      };
+      if (std::find_if(s.wanted.begin(), s.wanted.end(), same) == s.wanted.end()) s.wanted.push_back(i);
+    }
+  }
+  sem_post(&s.loaderWake);
+}
+
+Boolean BuiltInSynthInstrumentLoaded(const BuiltInSynthInstrument& i) {
+  SynthState& s = St();
+  s.renderers.fetch_add(1);  // the engine is not freed under this look (SwapEngine waits)
+  Engine* e = s.engine.load();
+  bool loaded = e != nullptr && e->fontID >= 0 &&
+                SynthPresetReady(e->presets, InstrumentSynthPreset(e->presets, i.bankMsb, i.bankLsb, i.program, i.drum));
+  s.renderers.fetch_sub(1);
+  return loaded;
 }
 
 Boolean BuiltInSynthIsReady() { return !St().fontFailed.load() && SynthSoundFontPath() != nullptr; }

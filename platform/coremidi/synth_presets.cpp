@@ -98,12 +98,16 @@ void ResetSynthChannels(SynthChannels* channels, uint64_t generation, bool selec
   }
 }
 
+int InstrumentSynthPreset(const SynthPresets& presets, int bankMsb, int bankLsb, int program, bool drum) {
+  program &= 0x7F;
+  int preset = FindSynthPreset(presets, drum ? kDrumBank : ((bankMsb & 0x7F) << 7) | (bankLsb & 0x7F), program);
+  return preset >= 0 ? preset : FindSynthPreset(presets, drum ? kDrumBank : 0, drum ? 0 : program);
+}
+
 int FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets, int ch, const uint8_t* data) {
   const bool drum = data[3] != 0;
-  const int program = data[2] & 0x7F;
   fluid_synth_set_channel_type(presets.synth, ch, drum ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
-  int preset = FindSynthPreset(presets, drum ? kDrumBank : (data[0] << 7) | data[1], program);
-  if (preset < 0) preset = FindSynthPreset(presets, drum ? kDrumBank : 0, drum ? 0 : program);
+  const int preset = InstrumentSynthPreset(presets, data[0], data[1], data[2], drum);
   channels->drum[ch] = drum;
   channels->wanted[ch] = preset;
   channels->stale[ch] = true;

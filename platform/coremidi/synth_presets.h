@@ -50,6 +50,9 @@ int FindSynthPreset(const SynthPresets& presets, int bank, int program);
 // channel), with FluidSynth's fallbacks: bank 0 for a missing melodic preset, then program 0;
 // program 0 of the drum bank for a missing drum kit.
 int ProgramChangePreset(const SynthPresets& presets, int bank, int program, bool drum);
+// The preset an instrument (bank MSB, bank LSB, program, drum) selects: bank 0 (drums: kit 0)
+// when the font has no such preset.
+int InstrumentSynthPreset(const SynthPresets& presets, int bankMsb, int bankLsb, int program, bool drum);
 // True when selecting the preset reads nothing (also for -1: selecting nothing).
 bool SynthPresetReady(const SynthPresets& presets, int index);
 // Marks a cold preset asked for; true when the loader has new work.

@@ -76,16 +76,16 @@ int32_t SendSysExRecord(const uint8_t* event, uint32_t bytesLeft, DriverProcId s
   return 1 + SendSysExChunked(rest, n - head, send, output);
 }
 
-void SendTrackSysEx(const uint8_t* track, const uint8_t* event, int32_t) {
+void SendTrackSysEx(const uint8_t* track, const uint8_t* event, const TrackOutput& own) {
   if (!track || !event) return;
   Handle list(ReadU32BE(track + kTrackEventList));
   if (!list || !*list) return;
   const uint8_t* start = reinterpret_cast<const uint8_t*>(*list);
   uint32_t size = uint32_t(GetHandleSize(list));
   if (event < start || event >= start + size) return;
-  DriverProcId send = ReadU32BE(track + kTrackDriverProc);
-  uint8_t output = track[kTrackMidiOutput];
-  uint8_t device = track[kTrackType];
+  DriverProcId send = own.send;
+  uint8_t output = own.port;
+  uint8_t device = own.device;
   uint8_t parts = 0;
   const uint8_t* instrument = nullptr;
   if (track[kTrackFlags] & kTrackInstrumentTrack) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "sequencer/midi/instrument_routing.h"
 #include "song/instruments/driver_procs.h"
 
 // The most data bytes in one packet handed to a send procedure.
@@ -21,8 +22,9 @@ int32_t SendSysExChunked(const uint8_t* data, uint32_t count, DriverProcId send,
 // bytes. Answers the number of packets sent (0 for a damaged record).
 int32_t SendSysExRecord(const uint8_t* event, uint32_t bytesLeft, DriverProcId send,
                         uint8_t output);
-// The record event of a plain track goes to the track's own output; of a track that plays an
-// instrument of the table, to the output slots of its first channel's instrument. While the
-// data goes out the slaved clock takes the long busy limit, and live input routed to the
-// same output has its held notes ended first (unless the output is of kind 4 or 5).
-void SendTrackSysEx(const uint8_t* track, const uint8_t* event, int32_t flag);
+// The record event of a plain track goes to the track's own output (own: its destination or
+// output, instrument_routing.h); of a track that plays an instrument of the table, to the
+// output slots of its first channel's instrument. While the data goes out the slaved clock
+// takes the long busy limit, and live input routed to the same output has its held notes
+// ended first (unless the output is of kind 4 or 5).
+void SendTrackSysEx(const uint8_t* track, const uint8_t* event, const TrackOutput& own);

@@ -10,6 +10,7 @@
 #include "sequencer/clock/track_levels.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arp_engine.h"
+#include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/midi_short_messages.h"
 #include "sequencer/midi/midi_utilities.h"
 #include "sequencer/midi/volume_controllers.h"
@@ -91,6 +92,12 @@ SectionSpan TrackSpan(const uint8_t* entry, const TrackPlayState& t) {
   return span;
 }
 
+// Main thread: the port of the destination the track names (-1: its output).
+void ResolveTrackDestination(TrackPlayState& t, const uint8_t* entry) {
+  t.endpointId = entry ? ReadU32BE(entry + kTrackEndpointId) : 0;
+  t.endpointPort.store(int16_t(entry ? GetTrackEndpointPort(entry) : -1), std::memory_order_relaxed);
+}
+
 void ResetTrack(TrackPlayState& t, const uint8_t* entry, uint32_t position) {
   t.flagsB.store(0);
   t.requests.store(0);
@@ -168,6 +175,7 @@ SongPlayState* PrepareSong(Handle song, uint32_t position, int32_t depth) {
     t->levelRow = depth == 0 ? i : -1;
     ResetTrackPlayRecord(entry);  // main thread: the chase that follows writes the bend in force
     ResetTrack(*t, entry, position);
+    ResolveTrackDestination(*t, entry);
     int32_t children = entry[kTrackChildCount];
     for (int32_t c = 0; c < children && depth < kMaxChildDepth; ++c) {
       Handle child(ReadU32BE(entry + kTrackChildTable + kChildCellSize * c));
@@ -355,7 +363,7 @@ void PlayTrack(SongPlayState& s, uint8_t* songBytes, uint8_t* entry, TrackPlaySt
       // Other events of a pattern track are passed over, so that the references after them
       // still play.
     } else if ((status & 0xF0) == kKindVariable) {
-      if (sounds) SendTrackSysEx(entry, e, 0);
+      if (sounds) SendTrackSysEx(entry, e, TrackOutputThrough(entry, t.endpointPort.load(std::memory_order_relaxed)));
     } else if (status >= 0x80 && sounds) {
       bool held = false;
       if ((t.typeFlags & kTrackTypeDrum) && (status & 0xF0) == kKindNote && drum) {
@@ -367,9 +375,9 @@ void PlayTrack(SongPlayState& s, uint8_t* songBytes, uint8_t* entry, TrackPlaySt
         if (flagsA & kTrackInstrumentTrack) {
           SendToInstruments(entry, e, t);
         } else {
-          SendTrackEvent(ReadU32BE(entry + kTrackDriverProc), e, entry[kTrackMidiOutput], &t,
-                         entry[kTrackType], status, status & 0xF0);
-          if ((status & 0xF0) == kKindNote) ReportPortActivity(entry[kTrackMidiOutput], e[kEventData2] & 0x7F);
+          const TrackOutput out = TrackOutputThrough(entry, t.endpointPort.load(std::memory_order_relaxed));
+          SendTrackEvent(out.send, e, out.port, &t, out.device, status, status & 0xF0);
+          if ((status & 0xF0) == kKindNote) ReportPortActivity(out.port, e[kEventData2] & 0x7F);
         }
       }
     }
@@ -542,6 +550,27 @@ void RequestTrackSettingsReload(Handle song, int32_t index) {
   for (auto& s : gSongStates) {
     if (s->song != song || index < 0 || index >= int32_t(s->tracks.size())) continue;
     s->tracks[size_t(index)]->requests.fetch_or(kTrackRequestSettings);
+  }
+}
+
+void RefreshTrackDestination(Handle song, int32_t index) {
+  for (auto& s : gSongStates) {
+    if (s->song != song || index < 0 || index >= int32_t(s->tracks.size())) continue;
+    ResolveTrackDestination(*s->tracks[size_t(index)], TrackAt(SongBytes(song), song, index));
+  }
+}
+
+void RefreshTrackDestinations() {
+  for (auto& s : gSongStates) {
+    uint8_t* bytes = s->song ? SongBytes(s->song) : nullptr;
+    if (!bytes) continue;
+    for (auto& t : s->tracks) {
+      const uint8_t* entry = TrackAt(bytes, s->song, t->index);
+      if (!entry) break;
+      const int16_t port = t->endpointPort.load(std::memory_order_relaxed);
+      if (ReadU32BE(entry + kTrackEndpointId) != t->endpointId || port != int16_t(GetTrackEndpointPort(entry)))
+        ResolveTrackDestination(*t, entry);
+    }
   }
 }
 

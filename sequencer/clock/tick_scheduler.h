@@ -60,6 +60,11 @@ struct TrackPlayState {
   int16_t transpose = 0;
   int16_t velocityOffset = 0;
   uint8_t mode = 0;
+  // The port-table entry of the MIDI destination a plain track names, which it plays to in
+  // place of its output; -1: its output. Resolved on the main thread (PreparePlayback,
+  // RefreshTrackDestination).
+  std::atomic<int16_t> endpointPort{-1};
+  uint32_t endpointId = 0;  // the destination's unique ID it was resolved for (main thread)
   int32_t section = 0;          // the section reader: the section playing
   uint16_t sectionRepeats = 0;  // and the times it has played
   std::vector<SongPlayState*> children;  // per child slot of the track
@@ -112,6 +117,13 @@ void UnlinkChildSongStates(Handle song);
 // A play setting of TrackEntry index of song changed: every prepared play state of that song
 // block takes the settings again at its next tick. Main thread.
 void RequestTrackSettingsReload(Handle song, int32_t index);
+// TrackEntry index of song names another MIDI destination (or its destination came or
+// went): every prepared play state of that song block plays to it from its next event.
+// Main thread.
+void RefreshTrackDestination(Handle song, int32_t index);
+// The same for every prepared track whose record names another destination than its play
+// state was resolved for (an undo, say), or whose destination came or went. Main thread.
+void RefreshTrackDestinations();
 // Copies the play settings of a TrackEntry into its play state.
 void LoadTrackPlaySettings(const uint8_t* entry, TrackPlayState* track);
 

@@ -2,6 +2,8 @@
 
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/tick_scheduler.h"
+#include "sequencer/midi/midi_port_build.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -12,6 +14,19 @@ bool TrackUsesInstrumentSlots(const uint8_t* track) {
   return track && (track[kTrackFlags] & kTrackInstrumentTrack);
 }
 
+int32_t GetTrackEndpointPort(const uint8_t* track) {
+  if (!track || TrackUsesInstrumentSlots(track)) return -1;
+  return FindPresentPortByUniqueId(ReadU32BE(track + kTrackEndpointId));
+}
+
+TrackOutput TrackOutputThrough(const uint8_t* track, int32_t endpointPort) {
+  if (!track) return {};
+  if (endpointPort >= 0 && endpointPort <= 0xFF) return {kMidiPortDriverProc, uint8_t(endpointPort), kDeviceKindMidiPort};
+  return {ReadU32BE(track + kTrackDriverProc), track[kTrackMidiOutput], track[kTrackType]};
+}
+
+TrackOutput GetTrackOwnOutput(const uint8_t* track) { return TrackOutputThrough(track, GetTrackEndpointPort(track)); }
+
 bool GetTrackRouting(const uint8_t* track, int32_t slot, uint8_t* port, uint8_t* device,
                      uint8_t* channel) {
   const uint8_t* record = track ? GetInstrumentRecord(GetTrackInstrument(track, 0)) : nullptr;
@@ -21,8 +36,9 @@ bool GetTrackRouting(const uint8_t* track, int32_t slot, uint8_t* port, uint8_t*
     if (channel) *channel = record[kInstChannels + slot] & 0x0F;
     return true;
   }
-  if (port) *port = track ? track[kTrackMidiOutput] : 0;
-  if (device) *device = track ? track[kTrackType] : 0;
+  const TrackOutput own = GetTrackOwnOutput(track);
+  if (port) *port = own.port;
+  if (device) *device = own.device;
   if (channel) *channel = record ? record[kInstChannels] & 0x0F : 0;
   return false;
 }

@@ -253,10 +253,8 @@ void ChaseTrack(uint8_t* track, uint32_t from, uint32_t endTime, int32_t mode) {
   if (!list || !*list) return;
   bool enabled = TrackChaseEnabled(track, &mode);
   if (!TrackUsesInstrumentSlots(track)) {
-    uint8_t port = 0, device = 0;
-    GetTrackRouting(track, 0, &port, &device, nullptr);
-    ChaseOutput(list, from, endTime, ReadU32BE(track + kTrackDriverProc), device, port, enabled,
-                track, -1, 0, mode);
+    const TrackOutput own = GetTrackOwnOutput(track);
+    ChaseOutput(list, from, endTime, own.send, own.device, own.port, enabled, track, -1, 0, mode);
     return;
   }
   int32_t instrument = GetTrackInstrument(track, 0);

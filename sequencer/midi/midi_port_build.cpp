@@ -68,6 +68,16 @@ int32_t CountPresentPorts() {
   return n;
 }
 
+int32_t FindPresentPortByUniqueId(uint32_t uniqueId) {
+  if (!gPortTable || uniqueId == 0) return -1;
+  const int32_t count = std::min<int32_t>(gPortCount, int32_t(GetHandleSize(gPortTable) / kPortEntrySize));
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* e = EntryAt(gPortTable, i);
+    if (ReadU32BE(e + kPortUniqueId) == uniqueId && ReadU32BE(e + kPortEndpoint) != 0) return i;
+  }
+  return -1;
+}
+
 void BuildPortTable(bool /*refresh*/) {
   SInt32 seed = GetQDGlobalsRandomSeed();
   if (!gPortTable) {

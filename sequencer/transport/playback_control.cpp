@@ -13,6 +13,7 @@
 #include "sequencer/clock/tick_routines.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/midi_clock_out.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/midi_short_messages.h"
@@ -134,8 +135,10 @@ int32_t CollectOutputs(OutputRef* outs) {
     const uint8_t* entry = bytes + offset;
     int32_t length = ReadU16BE(entry + kTrackLength);
     if (length < kTrackEntrySize || offset + length > size) break;
-    if (!(entry[kTrackFlags] & kTrackInstrumentTrack))
-      AddOutput(outs, &n, ReadU32BE(entry + kTrackDriverProc), entry[kTrackMidiOutput]);
+    if (!(entry[kTrackFlags] & kTrackInstrumentTrack)) {
+      const TrackOutput own = GetTrackOwnOutput(entry);
+      AddOutput(outs, &n, own.send, own.port);
+    }
     offset += length;
   }
   return n;

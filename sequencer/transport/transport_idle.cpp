@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/midi/mmc_sender.h"
@@ -26,10 +27,12 @@ void PositionDisplayIdle() {
 void TempoFollowerIdle() {}
 
 // Received time code while stopped; the recorder's punch-in and punch-out while a pass plays
-// with machine control; what a record pass recorded goes into its tracks.
+// with machine control; what a record pass recorded goes into its tracks; the playing
+// tracks follow the MIDI destinations they name.
 void SequencerIdleTaskService() {
   StampMainThreadIdle();  // the movie follow knows the main thread is alive
   FollowReceivedTimeCode();
   RecordPassIdleTask();
+  if (IsClockTaskPlaying()) RefreshTrackDestinations();  // a destination chosen, undone or gone
   if (IsClockTaskPlaying() && IsMachineControlOn()) MmcUpdatePunch();
 }

@@ -14,6 +14,7 @@ uint8_t* gCurrentEvent = nullptr;
 uint8_t gCurrentEventKind = 0;
 uint8_t gCurrentEventChannel = 0;
 uint8_t gSongModified = 0;
+uint32_t gSongEditCount = 0;
 uint8_t gFollowSongLinks = 1;
 
 namespace {
@@ -117,7 +118,10 @@ void PopSongContext() {
 
 int32_t GetSongContextDepth() { return gContextStackTop; }
 
-void SetSongModified() { gSongModified = 1; }
+void SetSongModified() {
+  gSongModified = 1;
+  ++gSongEditCount;
+}
 
 void SplitCurrentEventStatus() {
   uint8_t status = gCurrentEvent ? gCurrentEvent[5] : 0;

@@ -21,6 +21,7 @@ extern uint8_t* gCurrentEvent;       // the event being visited
 extern uint8_t gCurrentEventKind;    // status & 0xF0 of the split status
 extern uint8_t gCurrentEventChannel; // status & 0x0F of the split status
 extern uint8_t gSongModified;
+extern uint32_t gSongEditCount;      // counts SetSongModified: whether a song changed since a moment
 extern uint8_t gFollowSongLinks;     // selecting a link child selects the linked song
 
 constexpr int kSongContextDepth = 16;

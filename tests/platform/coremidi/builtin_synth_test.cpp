@@ -93,9 +93,9 @@ class BuiltInSynth : public ::testing::Test {
 
   // A note stamped 10 ms into a buffer a second ahead starts on frame 480, within half a
   // synth block.
-  void ExpectANoteStartsOnItsStamp() {
+  void ExpectANoteStartsOnItsStamp(const std::vector<Byte>& note = {0x90, 60, 127}) {
   const MIDITimeStamp start = HostTimeNanos() + 1000000000ull;  // a buffer a second ahead
-  Send({0x90, 60, 127}, start + 10000000);                       // 10 ms into it: frame 480
+  Send(note, start + 10000000);                                  // 10 ms into it: frame 480
   std::vector<float> left(2048), right(2048);
   RenderBuiltInSynthAt(left.data(), right.data(), 2048, kRate, start);
   size_t first = 0;
@@ -220,6 +220,37 @@ TEST_F(BuiltInSynth, AProgramChangeReadsItsInstrumentBeforeANotePlaysIt) {
     Render(0.01);
     return BytesTheLoaderRead() > before;
   })) << "the violin's samples were not read";
+}
+
+// Instruments asked for ahead (a song opened) are read by the loader before anything plays
+// them: their first notes then start on their stamps instead of waiting for their samples.
+// (Instruments no other test here plays, so that none was read before.)
+TEST_F(BuiltInSynth, InstrumentsAskedForAheadStartOnTheirStampsAtTheirFirstNotes) {
+  struct Case {
+    const char* what;
+    BuiltInSynthInstrument instrument;
+    std::vector<Byte> change, note;
+  };
+  const Case cases[] = {
+      {"trumpet", {0, 0, 56, false}, {0xC3, 56}, {0x93, 67, 127}},
+      {"a guitar", {0, 0, 24, false}, {0xC4, 24}, {0x94, 64, 127}},
+      {"a drum kit", {0, 0, 8, true}, {0xC9, 8}, {0x99, 38, 127}},
+  };
+  std::vector<BuiltInSynthInstrument> asked;
+  for (const Case& c : cases) {
+    EXPECT_FALSE(BuiltInSynthInstrumentLoaded(c.instrument)) << c.what << " was read before it was asked for";
+    asked.push_back(c.instrument);
+  }
+  PreloadBuiltInSynthInstruments(asked.data(), asked.size());
+  for (const Case& c : cases)
+    ASSERT_TRUE(WaitUntil([&] { return BuiltInSynthInstrumentLoaded(c.instrument); })) << c.what << " was never read";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Send(c.change);
+    ExpectANoteStartsOnItsStamp(c.note);
+    Send({Byte(0x80 | (c.note[0] & 0x0F)), c.note[1], 0});
+    Render(3.0);  // its tail dies away
+  }
 }
 
 // A note sent before the synth has opened its font (right after the program started) is
