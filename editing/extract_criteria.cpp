@@ -44,8 +44,10 @@ bool NoteOutsideScale(uint8_t note) {
 
 bool ControllerTaken(uint8_t number) {
   const ExtractCriteria& c = gExtractCriteria;
+  // Modulation goes with its own box, or with the controllers box when no numbers narrow it.
   if (number == kModulationController)
-    return (c.kindMask & kExtractModulation) || !(c.flags & kExtractOnlyControllers);
+    return (c.kindMask & kExtractModulation) ||
+           ((c.kindMask & kExtractControllers) && !(c.flags & kExtractOnlyControllers));
   if (!(c.kindMask & kExtractControllers)) return false;
   return !(c.flags & kExtractOnlyControllers) || number == c.controllers[0] || number == c.controllers[1];
 }
@@ -107,7 +109,7 @@ bool CopyMatchingEvents() {
   gIterationAbort = 0;
   if (NewClipboard(kClipboardKindTracks, kClipboardRecordSize, 0) != noErr) return false;
   FillClipboardHeader(0);
-  CopyTracksToClipboard();
+  CopyTrackEventsToClipboard();
   if (!gIterationAbort) return true;
   ClipboardCommand(true, true);
   return false;
