@@ -10,6 +10,7 @@
 #include "editing/insert_remove_time.h"
 #include "editing/paste.h"
 #include "editing/select_all.h"
+#include "editing/selection_range_dialog.h"
 #include "editing/time_range_clear.h"
 #include "editing/track_commands.h"
 #include "base/error_report.h"
@@ -108,7 +109,7 @@ void RunEditItem(int16_t item) {
     case kRemoveTimeItem: RemoveTime(IsEditorContext(), IsOptionModifierDown(), kUndoKindRemoveTime); break;
     case kInsertTimeItem: InsertTime(IsEditorContext()); break;
     case kSelectAllItem: SelectAllInContext(); break;
-    case kSelectionRangeItem: break;  // Interim: the selection-range dialog (editing) is not built.
+    case kSelectionRangeItem: OpenSelectionRangeDialog(); break;
     default: break;
   }
 }
