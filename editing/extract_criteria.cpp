@@ -88,10 +88,9 @@ uint32_t CompactTrackEvents() {
 int32_t RemoveFromTrack(void*) {
   if (BeginTrackEdit() != noErr) return 0;
   uint32_t removed = CompactTrackEvents();
+  if (removed > 0) ShrinkCurrentTrackEvents(removed);
   EndTrackEdit();
-  if (removed == 0) return 0;
-  ShrinkCurrentTrackEvents(removed);
-  ComputeTrackEnd();
+  if (removed > 0) ComputeTrackEnd();
   return 0;
 }
 
