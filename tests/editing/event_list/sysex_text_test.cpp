@@ -1,7 +1,8 @@
 // A data event's hexadecimal text: texts the user may type read as whole messages or refused
 // as a whole, the formatter's text read back to the same bytes (up to the longest message
 // shown as text), and the write-back that resizes the event in place among its neighbours as
-// one undoable step, a refused text changing nothing.
+// one undoable step, a refused text changing nothing; the editor's position items giving back
+// the tick they show.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "base/error_report_hooks.h"
+#include "editing/position_fields.h"
 #include "editing/sysex_text.h"
+#include "toolkit/dialogs/dialog_toolkit.h"
 #include "platform/memory/memory.h"
 #include "song/events/data_events.h"
 #include "song/events/seq_event.h"
@@ -225,6 +228,29 @@ TEST_F(SysExApplyTest, WithoutATextTheEventOnlyMoves) {
   std::vector<Record> records = Records();
   ASSERT_EQ(4u, records.size());
   EXPECT_EQ((Record{301, 0x40, {0x00, 0x01, 0xF7}, "SysEx"}), records[3]);
+}
+
+}  // namespace
+}  // namespace event_list_test
+
+namespace event_list_test {
+namespace {
+
+// The editor's position items give back the tick they show, for every position of a ramp
+// through the song, in 4/4 at 480 ticks a quarter and in 6/8 at 97.
+TEST_F(EventListTest, PositionItemsGiveBackTheTickTheyShow) {
+  const struct {
+    int32_t resolution, numerator, denominator;
+  } meters[] = {{480, 4, 4}, {97, 6, 8}};
+  for (const auto& m : meters) {
+    MakeOneTrackSong(m.resolution, m.numerator, m.denominator);
+    ASSERT_TRUE(OpenDialogById(583));
+    for (int32_t tick = 1; tick < 40 * m.resolution; tick = tick * 3 / 2 + 7) {
+      SetItemsPosition(tick, 4);
+      EXPECT_EQ(tick, GetItemsPosition(4)) << m.numerator << "/" << m.denominator << " at " << m.resolution;
+    }
+    CloseCurrentDialog();
+  }
 }
 
 }  // namespace
