@@ -8,10 +8,12 @@
 // - Extract by Criteria: the controllers of a real file taken out of its tracks, its notes kept;
 //   Cancel changes nothing.
 // - Selection Range: the typed start and end become the time selection the song keeps; a
-//   letter typed into a field is refused; Cancel leaves the selection as it was.
+//   letter typed into a field is refused; Cancel leaves the selection as it was; a length typed
+//   in samples moves the end, not the start.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,29 @@ TEST_F(EditingDialogs, SelectionRangeSetsTheTypedRange) {
     EXPECT_EQ(wantStart, ReadU32BE(gCurrentSong + kSongSelectionSampleStart));
     EXPECT_EQ(wantEnd, ReadU32BE(gCurrentSong + kSongSelectionSampleEnd));
   });
+
+  // The length in samples typed (Tab leads through the bar, beat and tick fields of the start,
+  // the end and the length to the start sample, the end sample and the length): the end moves
+  // half a second of samples (at the selection's rate, 44100 or 48000) after the start, which
+  // stays.
+  ASSERT_TRUE(OpenFromMenu(kEditX, kEditItemX, kSelectionRangeY)) << "no selection range dialog the third time";
+  for (int k = 0; k < 11; ++k) session.Key("Tab");
+  session.Type("22050");
+  ASSERT_TRUE(KeyAndSettle("Return"));
+  const std::string sampled = SaveAs("sampled");
+  ASSERT_FALSE(sampled.empty()) << session.Errors();
+  uint32_t quarter = 0;
+  ReadDocument(sampled, [&] {
+    start = ReadU32BE(gCurrentSong + kSongSelectionSampleStart);
+    end = ReadU32BE(gCurrentSong + kSongSelectionSampleEnd);
+    quarter = uint32_t(BarBeatTickToTick(0, 1, 0) - BarBeatTickToTick(0, 0, 0));
+  });
+  EXPECT_EQ(wantStart, start) << "the start moved";
+  // At 120 to the quarter: 22050 samples are 22050 / rate x 2 quarters.
+  const double at44 = 22050.0 / 44100 * 2 * quarter, at48 = 22050.0 / 48000 * 2 * quarter;
+  const double length = double(end) - double(start);
+  EXPECT_TRUE(std::abs(length - at44) <= 1 || std::abs(length - at48) <= 1)
+      << "the end lies " << length << " ticks after the start, not " << at44 << " or " << at48;
 }
 
 }  // namespace
