@@ -250,5 +250,6 @@ int32_t ApplySysExText(int32_t offset, uint32_t tick, ConstStr255Param name) {
   SetSongModified();
   UpdateSongEnd();
   InvalidateEditorWindow();
+  RedrawEventListWindow();
   return noErr;
 }
