@@ -106,7 +106,7 @@ int32_t RemoveMatchingEvents(void*) {
 
 bool CopyMatchingEvents() {
   gIterationAbort = 0;
-  if (NewClipboard(kClipboardKindTracks, kClipboardRecordSize, 0) != noErr) return false;
+  if (ClipboardCommandMode2(kClipboardKindTracks, kClipboardRecordSize) != noErr) return false;
   FillClipboardHeader(0);
   CopyTrackEventsToClipboard();
   if (!gIterationAbort) return true;
