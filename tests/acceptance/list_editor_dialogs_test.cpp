@@ -101,9 +101,7 @@ class EditingDialogs : public ::testing::Test {
   void Start(const std::string& song) {
     std::string why;
     if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-    // A user without LV2 plug-ins: the start-up scan examines none (on a loaded machine the
-    // scan of the system's plug-ins outlasts a step's wait).
-    ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}})) << session.Errors();
+    ASSERT_TRUE(session.StartProgram({song})) << session.Errors();
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
     // The windows come up before the command line's song is open: the window is titled by it.
     ASSERT_TRUE(WaitUntil([&] { return session.x().WindowTitle().find("Untitled") != std::string::npos; }));
