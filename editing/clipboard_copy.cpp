@@ -231,15 +231,35 @@ Handle GetClipboardSlotRack(int32_t slot) {
   return Handle(ReadU32BE(reinterpret_cast<uint8_t*>(HandleData(table)) + entry * kInstrumentSize + kInstInsertRack));
 }
 
-void CopyTracksToClipboard() {
-  CopyConductorToClipboard();  // one empty track and the source song's settings
-  if (gIterationAbort) return;
+namespace {
+
+// The clipboard song with one empty track and the source song's settings, the first copied
+// track's entry current; false when that failed.
+bool ResetClipboardSong() {
+  CopyConductorToClipboard();
+  if (gIterationAbort) return false;
   uint8_t* record = GetClipboardRecord();
   if (PushSongContext() == noErr) {
     SelectSong(gClipboardPart2);
     if (record) SelectTrackWithNumber(record[kClipboardTracks + kSelectionFirstSlot]);
     PopSongContext();
   }
+  return true;
+}
+
+}  // namespace
+
+void CopyTrackEventsToClipboard() {
+  if (!ResetClipboardSong()) return;
+  int32_t current = GetCurrentTrackIndex();
+  TrackCopyParts eventsOnly{true, false};
+  ForEachTrackWithEvents(CopyTrackToClipboard, &eventsOnly);
+  SetCurrentTrackIndex(current);
+  gClipboardOwned = 1;
+}
+
+void CopyTracksToClipboard() {
+  if (!ResetClipboardSong()) return;
   if (gEditContextKind == kContextMarkers) {
     KeepSelectedClipboardMarkers();
   } else {
@@ -251,11 +271,16 @@ void CopyTracksToClipboard() {
   gClipboardOwned = 1;
 }
 
-int32_t CopyTrackToClipboard(void*) {
+int32_t CopyTrackToClipboard(void* arg) {
   if (gIterationAbort || !HasValidCurrentTrack()) return 0;
   int32_t number = gCurrentTrack[kTrackNumber];
   bool events = false, audio = false;
-  DecideCopiedParts(&events, &audio);
+  if (const auto* parts = static_cast<const TrackCopyParts*>(arg)) {
+    events = parts->events;
+    audio = parts->audio;
+  } else {
+    DecideCopiedParts(&events, &audio);
+  }
   if (!events && !audio) {
     DropTrackFromClipboardSelection(number);
     return 0;

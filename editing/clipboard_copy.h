@@ -18,7 +18,16 @@ void CopyTracksToClipboard();
 // The insert rack of the clipboard rack table's entry for plug-in pane slot n >= 1 (the
 // busses, then the master, behind the instruments); 0 when the table has none.
 Handle GetClipboardSlotRack(int32_t slot);
-// One selected track (the current track of the source song) into the clipboard song.
+// The clipboard song reset as above, then every selected track with an event list copied with
+// its events alone (no audio, whatever the panes show): the extraction by criteria's copy.
+void CopyTrackEventsToClipboard();
+// Which parts of a track the copy takes, when the caller decides rather than the context.
+struct TrackCopyParts {
+  bool events;
+  bool audio;
+};
+// One selected track (the current track of the source song) into the clipboard song; arg, a
+// TrackCopyParts when not null, says what goes along.
 int32_t CopyTrackToClipboard(void* arg);
 // A track's audio (its fixed part and audio handles, entry) into the clipboard song as the
 // clipboard's only track; false when memory ran out.

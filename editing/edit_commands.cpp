@@ -6,9 +6,11 @@
 #include "editing/edit_range.h"
 #include "editing/edit_window_hooks.h"
 #include "editing/event_clipboard.h"
+#include "editing/extract_dialog.h"
 #include "editing/insert_remove_time.h"
 #include "editing/paste.h"
 #include "editing/select_all.h"
+#include "editing/selection_range_dialog.h"
 #include "editing/time_range_clear.h"
 #include "editing/track_commands.h"
 #include "base/error_report.h"
@@ -103,11 +105,11 @@ void RunEditItem(int16_t item) {
     case kExpandReferencesItem: ExpandReferencesInSelection(); break;
     case kMergeItem: RunPaste(1, kUndoKindMerge); break;
     case kCopyToNewTrackItem: CopySelectionToNewTrack(IsOptionModifierDown()); break;
-    case kExtractItem: break;  // Interim: extract by criteria (editing) is not built.
+    case kExtractItem: RunExtractDialog(); break;
     case kRemoveTimeItem: RemoveTime(IsEditorContext(), IsOptionModifierDown(), kUndoKindRemoveTime); break;
     case kInsertTimeItem: InsertTime(IsEditorContext()); break;
     case kSelectAllItem: SelectAllInContext(); break;
-    case kSelectionRangeItem: break;  // Interim: the selection-range dialog (editing) is not built.
+    case kSelectionRangeItem: OpenSelectionRangeDialog(); break;
     default: break;
   }
 }

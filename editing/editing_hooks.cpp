@@ -5,6 +5,7 @@
 #include "editing/event_clipboard.h"
 #include "editing/event_filters.h"
 #include "editing/marker_window.h"
+#include "editing/sysex_dialog.h"
 #include "editing/track_range_move.h"
 #include "editing/transforms/note_event_dialog.h"
 #include "editing/transforms/transform_menu.h"
@@ -68,6 +69,7 @@ void InstallEditingHooks() {
   gKeyCommandHooks.doEditMenuItem = [](int16_t item) { DoEditMenuItem(item); };
   gKeyCommandHooks.cancelPaneAction = CancelPaneAction;
   gSelectionHooks.openNoteEventDialog = [](int32_t offset) { OpenNoteEventDialog(offset); };
+  gSelectionHooks.openSysExEventDialog = [](int32_t offset) { RunSysExDialog(offset); };
   gSelectionHooks.trackRangeClipboardOp = MoveDroppedTrackRange;
   gKeyCommandHooks.doTransformShortcut = [](int16_t item, int16_t n) { DoTransformMenuItem(item, n); };
   gFrontWindowActivatedProc = UpdateEventFilters;

@@ -138,7 +138,7 @@ resource 'STR#' 505 "Application messages" {
   "Choose start times, durations or both to quantize."  # 35: nothing to quantize
   "There is not enough memory for the system-exclusive buffer."  # 36: sysex buffer allocation
   "The hexadecimal text is not valid: it must begin with F0, end with F7, and its data bytes must not exceed 7F."  # 37: bad sysex hex text
-  ""                                                          # 38
+  "The hexadecimal text is too long: a message shown as text holds at most 10922 bytes."  # 38: sysex hex text too long
   "Nothing could be mapped."                                  # 39: nothing mapped
   "The file holds no complete system-exclusive message."  # 40: sysex file without a message
   "The system-exclusive file ends inside a message; nothing was imported."  # 41: dump cut short

@@ -44,7 +44,7 @@ resource 'STR#' 129 "General texts" {
   ""                                                        # 39
   " ct"                                                     # 40: after the pitch-bend readout's cents (GetAppString 39)
   ""                                                        # 41
-  ""                                                        # 42
+  "(This message is too long to show as text.)"            # 42: a system-exclusive message too long for its hex text
   "Own "                                                    # 43: before a track's own channel mode
   "Controller "                                             # 44: a controller without a name
   ""                                                        # 45

@@ -10,14 +10,12 @@ struct UnbuiltItems {
   MenuItemIndex items[12];  // ended by 0
 };
 
-// File: Export Standard MIDI File, Export Audio Mix, Bounce. Edit: Extract by Criteria and
-// the selection-range dialog; Track Operations: Add Events to Tracks. Tools: the editor commands, the instrument command of item 7 and the
+// File: Export Standard MIDI File, Export Audio Mix, Bounce. Track Operations: Add Events to Tracks. Tools: the editor commands, the instrument command of item 7 and the
 // start-up settings. Options:
 // Speech, performance tools, the engine, device sets, controller names and audio set-up. (The items whose state the menu state works out from the song, such as
 // the Transform menu's, keep that state.)
 constexpr UnbuiltItems kUnbuilt[] = {
     {kFileMenuId, {9, 14, 21}},
-    {kEditMenuId, {19, 24}},
     {kTrackOpsMenuId, {2}},
     {kToolsMenuId, {3, 4, 7, 8}},
     {kOptionsMenuId, {6, 9, 11, 12, 13, 16}},

@@ -8,6 +8,7 @@
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
 #include "editing/selection_spans.h"
+#include "editing/sysex_dialog.h"
 #include "editing/transforms/note_value_fields.h"
 #include "editors/key_command_hooks.h"
 #include "base/modifier_keys.h"
@@ -143,6 +144,14 @@ void TrackRowSelection(int32_t row) {
   InvalidateEditorWindow();
 }
 
+// A data event's bytes are edited in the system-exclusive editor, on the event as it stands.
+void OpenDataEventEditor() {
+  int32_t offset = gEventListEdit.offset;
+  CloseEventListEdit();
+  RunSysExDialog(offset);
+  RedrawEventListWindow();
+}
+
 void ChooseTypedTrack(int32_t value) { ChooseEventListTrack(value - 1); }
 
 void GoToTypedBar(int32_t value) {
@@ -204,8 +213,10 @@ void EditEventListField(int32_t row, int16_t h) {
   int16_t column = FindEventListColumn(int16_t(h + 2));
   uint8_t status = gEventListEdit.copy[kEventStatus];
   int16_t field = column < 0 ? int16_t(kEventFieldNone) : FindEventListField(status, column);
-  // Interim: a data event's bytes are not edited here (its editor, the system-exclusive
-  // dialog, is not built); its time fields are.
+  if ((status & 0xF0) == kKindVariable && column >= kEventListChannelColumn) {
+    OpenDataEventEditor();
+    return;
+  }
   if (field == kEventFieldNone) {
     CloseEventListEdit();
     return;

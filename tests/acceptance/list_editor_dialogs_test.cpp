@@ -1,0 +1,254 @@
+// The editing dialogs of the Edit menu and the event list as a user meets them (user_session.h):
+// a MIDI file named on the command line, the menus and cells clicked where a first start draws
+// them on the 1280 x 800 screen, keys typed, and what the song saved under a typed name holds.
+//
+// - The system-exclusive editor, opened from a data event's cell in the event list (Window >
+//   Event List): a malformed hex text gets a message and changes nothing; a good one replaces
+//   the event's bytes.
+// - Extract by Criteria: the controllers of a real file taken out of its tracks, its notes kept;
+//   Cancel changes nothing.
+// - Selection Range: the typed start and end become the time selection the song keeps; a
+//   letter typed into a field is refused; Cancel leaves the selection as it was; a length typed
+//   in samples moves the end, not the start.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_locations.h"
+#include "platform/memory/memory.h"
+#include "song/conductor/conductor_map.h"
+#include "song/documents/document_open.h"
+#include "song/events/data_events.h"
+#include "song/events/seq_event.h"
+#include "song/model/song_context.h"
+#include "song/model/song_database.h"
+#include "song/model/song_layout.h"
+#include "song/model/songs.h"
+#include "song/model/utility_track_access.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Where a first start draws them: the Edit menu's title and its Extract by Criteria and
+// Selection Range items, the Window menu's title and its Event List item.
+constexpr int kEditX = 129, kMenuBarY = 10, kEditItemX = 196, kExtractY = 335, kSelectionRangeY = 428;
+constexpr int kWindowX = 452, kEventListX = 505, kEventListY = 182;
+// The event list's first row (the data event of the song below) and its data cell.
+constexpr int kDataCellX = 951, kFirstRowY = 148;
+// The extract dialog's Controllers box.
+constexpr int kControllersBoxX = 407, kControllersBoxY = 168;
+
+// A song of one track: a system-exclusive message (F0 7E 7F 09 01 F7) and three quarter notes.
+std::string WriteSysExSong(const std::string& path) {
+  std::string track = {0, char(0xF0), 5, 0x7E, 0x7F, 0x09, 0x01, char(0xF7)};
+  for (int pitch : {60, 62, 64}) {
+    track += std::string{0, char(0x90), char(pitch), 80};
+    track += std::string{char(0x83), char(0x60), char(0x80), char(pitch), 0};
+  }
+  track += std::string{0, char(0xFF), 0x2F, 0};
+  std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
+                     std::string{0, 0, 0, char(track.size())} + track;
+  zarin_test::WriteWholeFile(path, file);
+  return path;
+}
+
+// Opens the saved document with the song code, calls read with it current, and closes it.
+template <typename Read>
+void ReadDocument(const std::string& path, Read read) {
+  FSSpec location;
+  PathToSpec(path, &location);
+  ASSERT_EQ(noErr, OpenSongFile(&location, 0, false)) << path;
+  read();
+  CloseSongDocument();
+  ResetSongDatabase();
+}
+
+// The messages of the document's data events, F0 first.
+std::vector<Bytes> DocumentMessages(const std::string& path) {
+  std::vector<Bytes> messages;
+  ReadDocument(path, [&] {
+    for (int32_t t = 0; t < GetSongTrackCount(); ++t) {
+      SetCurrentTrackIndex(t);
+      Handle list = GetCurrentTrackEventList();
+      if (!list) continue;
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(list));
+      const uint8_t* end = p + GetHandleSize(list);
+      while (p < end && SeqEventTime(p) != 0) {
+        uint32_t length = SeqEventLengthWithin(p, uint32_t(end - p));
+        if (length == 0) break;
+        if (SeqEventKind(p) == kKindVariable) {
+          Bytes message = {0xF0};
+          message.insert(message.end(), p + kDataEventData, p + kDataEventData + GetDataEventLength(p));
+          messages.push_back(message);
+        }
+        p += length;
+      }
+    }
+  });
+  return messages;
+}
+
+class EditingDialogs : public ::testing::Test {
+ protected:
+  // The program with the song, its windows up and its title naming the song.
+  void Start(const std::string& song) {
+    std::string why;
+    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(session.StartProgram({song})) << session.Errors();
+    ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+    // The windows come up before the command line's song is open: the window is titled by it.
+    ASSERT_TRUE(WaitUntil([&] { return session.x().WindowTitle().find("Untitled") != std::string::npos; }));
+    ASSERT_TRUE(session.WaitUntilSettled());
+  }
+  // A menu item chosen by dragging from its menu's title, and the dialog it opens up.
+  bool OpenFromMenu(int titleX, int itemX, int itemY) {
+    if (!session.WaitUntilSettled()) return false;
+    std::vector<uint32_t> before = session.Screen();
+    session.x().Drag(titleX, kMenuBarY, itemX, itemY);
+    return session.WaitUntilDialogUp(before);
+  }
+  // Keys that close a dialog (or a message over it): the screen changes and settles.
+  bool KeyAndSettle(const std::string& key, const std::vector<std::string>& modifiers = {}) {
+    std::vector<uint32_t> before = session.Screen();
+    session.Key(key, modifiers);
+    return WaitUntil([&] { return session.ChangedPixels(before) > 500; }) && session.WaitUntilSettled();
+  }
+  // Saved under the name (Save As), the saved file once it is written with content read back.
+  std::string SaveAs(const std::string& name) {
+    if (!session.NameInDialog("s", {"Shift_L", "Control_L"}, name)) return "";
+    std::string saved;
+    WaitUntil([&] {
+      saved = FindBelow(session.home().path(), name + ".msd");
+      return !saved.empty() && !program_test::DocumentNotes(saved).empty();
+    });
+    return saved;
+  }
+  UserSession session;
+};
+
+TEST_F(EditingDialogs, TheSysExEditorRefusesAMalformedTextAndTakesAGoodOne) {
+  ASSERT_NO_FATAL_FAILURE(Start(WriteSysExSong(session.home().File("sysex.mid"))));
+  ASSERT_TRUE(OpenFromMenu(kWindowX, kEventListX, kEventListY)) << "no event list\n" << session.Errors();
+
+  // The data event's cell: the editor opens with the message's text selected.
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Click(kDataCellX, kFirstRowY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no system-exclusive editor\n" << session.Errors();
+  std::vector<uint32_t> editor = session.Screen();
+  session.Type("F0 7E 7 F7");  // a byte of one digit
+  session.Key("Return");
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(editor) > 2000; })) << "no message for the malformed text";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(KeyAndSettle("Return"));  // the message's OK: the editor stays up
+  ASSERT_TRUE(KeyAndSettle("Escape"));  // Cancel
+  const std::string unchanged = SaveAs("untouched");
+  ASSERT_FALSE(unchanged.empty()) << session.Errors();
+  EXPECT_EQ((std::vector<Bytes>{{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}}), DocumentMessages(unchanged));
+
+  before = session.Screen();
+  session.x().Click(kDataCellX, kFirstRowY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no system-exclusive editor the second time";
+  session.Type("f0 43 10 4c 00 00 7e 00 f7");
+  ASSERT_TRUE(KeyAndSettle("Return"));
+  const std::string changed = SaveAs("rewritten");
+  ASSERT_FALSE(changed.empty()) << session.Errors();
+  EXPECT_EQ((std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}}), DocumentMessages(changed));
+}
+
+TEST_F(EditingDialogs, ExtractByCriteriaTakesTheControllersOutOfARealFile) {
+  const std::string song = "/usr/share/planetblupi/music/music005.mid";  // Debian's planetblupi-music-midi
+  if (access(song.c_str(), R_OK) != 0) GTEST_SKIP() << song << " is not installed";
+  ASSERT_NO_FATAL_FAILURE(Start(song));
+  const std::string original = SaveAs("original");
+  ASSERT_FALSE(original.empty()) << session.Errors();
+  const auto notes = program_test::DocumentNotes(original);
+  ASSERT_FALSE(program_test::DocumentEvents(original, 0xB0).empty()) << "the file has no controllers";
+
+  session.Key("a", {"Control_L"});  // Select All: the whole song
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(OpenFromMenu(kEditX, kEditItemX, kExtractY)) << "no extract dialog\n" << session.Errors();
+  session.x().Click(kControllersBoxX, kControllersBoxY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(KeyAndSettle("Escape"));  // Cancel: nothing taken
+  const std::string cancelled = SaveAs("cancelled");
+  ASSERT_FALSE(cancelled.empty()) << session.Errors();
+  EXPECT_EQ(program_test::DocumentEvents(original, 0xB0), program_test::DocumentEvents(cancelled, 0xB0));
+
+  ASSERT_TRUE(OpenFromMenu(kEditX, kEditItemX, kExtractY)) << "no extract dialog the second time";
+  session.x().Click(kControllersBoxX, kControllersBoxY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(KeyAndSettle("Return"));  // OK, removing the matching events (the first choice)
+  const std::string extracted = SaveAs("extracted");
+  ASSERT_FALSE(extracted.empty()) << session.Errors();
+  EXPECT_TRUE(program_test::DocumentEvents(extracted, 0xB0).empty()) << "controllers were left in the tracks";
+  EXPECT_EQ(notes, program_test::DocumentNotes(extracted)) << "the notes changed";
+}
+
+TEST_F(EditingDialogs, SelectionRangeSetsTheTypedRange) {
+  ASSERT_NO_FATAL_FAILURE(Start(program_test::WriteQuarterNotes(session.home().File("eight.mid"), {60, 62, 64, 65, 67, 69, 71, 72},
+                                                                std::vector<int>(8, 90))));
+  ASSERT_TRUE(OpenFromMenu(kEditX, kEditItemX, kSelectionRangeY)) << "no selection range dialog\n" << session.Errors();
+  // The start's bar is selected: bar 1 (a letter refused), beat 2, tick 5; the end bar 2, beat 3,
+  // tick 0; OK.
+  for (const char* text : {"1x", "\t", "2", "\t", "5", "\t", "2", "\t", "3", "\t", "0"}) {
+    if (std::string(text) == "\t") session.Key("Tab");
+    else session.Type(text);
+  }
+  ASSERT_TRUE(KeyAndSettle("Return"));
+  const std::string ranged = SaveAs("ranged");
+  ASSERT_FALSE(ranged.empty()) << session.Errors();
+  uint32_t start = 0, end = 0, wantStart = 0, wantEnd = 0;
+  ReadDocument(ranged, [&] {
+    start = ReadU32BE(gCurrentSong + kSongSelectionSampleStart);
+    end = ReadU32BE(gCurrentSong + kSongSelectionSampleEnd);
+    wantStart = uint32_t(BarBeatTickToTick(0, 1, 5));
+    wantEnd = uint32_t(BarBeatTickToTick(1, 2, 0));
+  });
+  EXPECT_EQ(wantStart, start);
+  EXPECT_EQ(wantEnd, end);
+
+  // Other values typed, then Cancel: the selection stays.
+  ASSERT_TRUE(OpenFromMenu(kEditX, kEditItemX, kSelectionRangeY)) << "no selection range dialog the second time";
+  session.Type("2");
+  session.Key("Tab");
+  ASSERT_TRUE(KeyAndSettle("Escape"));
+  const std::string cancelled = SaveAs("cancelled");
+  ASSERT_FALSE(cancelled.empty()) << session.Errors();
+  ReadDocument(cancelled, [&] {
+    EXPECT_EQ(wantStart, ReadU32BE(gCurrentSong + kSongSelectionSampleStart));
+    EXPECT_EQ(wantEnd, ReadU32BE(gCurrentSong + kSongSelectionSampleEnd));
+  });
+
+  // The length in samples typed (Tab leads through the bar, beat and tick fields of the start,
+  // the end and the length to the start sample, the end sample and the length): the end moves
+  // half a second of samples (at the selection's rate, 44100 or 48000) after the start, which
+  // stays.
+  ASSERT_TRUE(OpenFromMenu(kEditX, kEditItemX, kSelectionRangeY)) << "no selection range dialog the third time";
+  for (int k = 0; k < 11; ++k) session.Key("Tab");
+  session.Type("22050");
+  ASSERT_TRUE(KeyAndSettle("Return"));
+  const std::string sampled = SaveAs("sampled");
+  ASSERT_FALSE(sampled.empty()) << session.Errors();
+  uint32_t quarter = 0;
+  ReadDocument(sampled, [&] {
+    start = ReadU32BE(gCurrentSong + kSongSelectionSampleStart);
+    end = ReadU32BE(gCurrentSong + kSongSelectionSampleEnd);
+    quarter = uint32_t(BarBeatTickToTick(0, 1, 0) - BarBeatTickToTick(0, 0, 0));
+  });
+  EXPECT_EQ(wantStart, start) << "the start moved";
+  // At 120 to the quarter: 22050 samples are 22050 / rate x 2 quarters.
+  const double at44 = 22050.0 / 44100 * 2 * quarter, at48 = 22050.0 / 48000 * 2 * quarter;
+  const double length = double(end) - double(start);
+  EXPECT_TRUE(std::abs(length - at44) <= 1 || std::abs(length - at48) <= 1)
+      << "the end lies " << length << " ticks after the start, not " << at44 << " or " << at48;
+}
+
+}  // namespace
+}  // namespace acceptance
