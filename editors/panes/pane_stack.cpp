@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editors/panes/drum_list_names.h"
 #include "editors/panes/grid_lines.h"
 #include "editors/panes/note_row_lines.h"
 #include "editors/panes/pane_colours.h"
@@ -177,9 +178,11 @@ void DrawPaneLeftColumn() {
   Rect below = column;
   below.top = pane.top;
   ClipRect(&below);
-  // Interim: the drum names come with the drum editor, the audio track's column with media.
-  if (GetPaneDrawingClass() == kNoteRowsClass) DrawKeyboardColumn(below);
-  if (GetPaneDrawingClass() == kLaneClass && gLaneScaleColumnProc) gLaneScaleColumnProc();
+  // Interim: the audio track's column comes with media.
+  int16_t drawingClass = GetPaneDrawingClass();
+  if (drawingClass == kNoteRowsClass) DrawKeyboardColumn(below);
+  if (drawingClass == kDrumRowsClass || drawingClass == kDrumRowsClass2) DrawDrumListNames(below);
+  if (drawingClass == kLaneClass && gLaneScaleColumnProc) gLaneScaleColumnProc();
   UpdateDefaultFontInfo();
   LoadCurrentPaneRect();
   ClipToScratchRect();

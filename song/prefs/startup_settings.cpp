@@ -14,6 +14,7 @@
 #include "base/resource_files.h"
 #include "song/documents/document_input.h"
 #include "song/prefs/dialog_settings_hooks.h"
+#include "song/prefs/drum_sets.h"
 #include "song/prefs/preferences_reader.h"
 #include "song/prefs/preferences_writer.h"
 #include "song/prefs/window_layout.h"
@@ -258,6 +259,7 @@ void ReplaceKeptHandle(Handle* cell, Handle h) {
 // The settings resources of the preferences resource file, and the saved window places.
 void ReadSettingsResources() {
   if (UsePrefsResFile() != noErr || gPrefsResFile == -1) return;
+  MergeDrumSetResources();
   if (Handle favourites = GetDetachedBMIDResource(200)) {
     Size n = std::min<Size>(GetHandleSize(favourites), Size(sizeof gFavouritesRecord));
     std::memcpy(gFavouritesRecord, *favourites, size_t(n));
