@@ -105,7 +105,7 @@ void SaveSongWithNotepad(UserSession& session, const std::string& name, const st
 
 // Window > Notepad: the menu's title and the item, where a first start draws them; the
 // notepad's text area where a first start places the window.
-constexpr int kWindowMenuX = 445, kMenuBarY = 9, kNotepadItemX = 470, kNotepadItemY = 337;
+constexpr int kWindowMenuX = 445, kNotepadItemX = 470, kNotepadItemY = 337;
 constexpr int kPadLeft = 300, kPadTop = 160, kPadRight = 690, kPadBottom = 450;
 // The first line of the notepad's text.
 constexpr int kFirstLineBottom = 185;

@@ -17,11 +17,6 @@
 #include <vector>
 
 #include "audio/devices/coreaudio_settings.h"
-#include "platform/files/file_locations.h"
-#include "platform/memory/memory.h"
-#include "platform/resources/resource_files.h"
-#include "platform/resources/resource_manager.h"
-#include "platform/text/pascal_strings.h"
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
@@ -42,7 +37,7 @@ constexpr int kCounterLeft = 106, kCounterTop = 534, kCounterRight = 224, kCount
 void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kButtonRow); }
 
 // Options > Click Settings…: the menu's title and its last item, where a first start draws them.
-constexpr int kOptionsX = 380, kMenuBarY = 9, kClickSettingsX = 413, kClickSettingsY = 322;
+constexpr int kClickSettingsY = 322;
 
 std::vector<uint32_t> Counter(UserSession& session) {
   return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);
@@ -204,7 +199,7 @@ float ClickPeak(UserSession& session, JackAudioRecorder& recorder) {
 bool OpenOptionsItem(UserSession& session, int y) {
   if (!session.WaitUntilSettled()) return false;
   std::vector<uint32_t> before = session.Screen();
-  session.x().Drag(kOptionsX, kMenuBarY, kClickSettingsX, y);
+  session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, y);
   return WaitUntil([&] { return session.ChangedPixels(before) > 20000; }) && session.WaitUntilSettled();
 }
 
@@ -313,23 +308,14 @@ struct SavedAudioSetup {
 
 SavedAudioSetup ReadSavedAudioSetup(const std::string& home, const std::string& deviceRecordName) {
   SavedAudioSetup saved;
-  const std::string path = FindBelow(home, "Zarin 7 Preferences");
-  FSSpec spec;
-  if (path.empty() || PathToSpec(path, &spec) != noErr) return saved;
-  int16_t file = FSpOpenResFile(&spec, fsRdPerm);
-  if (file == -1) return saved;
-  UseResFile(file);
-  if (Handle h = Get1Resource(FourCC("BMID"), kCoreAudioSettingsResId)) {
-    CoreAudioSettings settings;
-    if (*h && ReadCoreAudioSettingsImage(reinterpret_cast<const uint8_t*>(*h), int32_t(GetHandleSize(h)), &settings)) {
-      saved.device.assign(reinterpret_cast<const char*>(settings.outputName + 1), settings.outputName[0]);
-      saved.bufferFrames = settings.bufferFrames;
-    }
+  const std::string image = PreferencesResource(home, FourCC("BMID"), kCoreAudioSettingsResId);
+  CoreAudioSettings settings;
+  if (!image.empty() &&
+      ReadCoreAudioSettingsImage(reinterpret_cast<const uint8_t*>(image.data()), int32_t(image.size()), &settings)) {
+    saved.device.assign(reinterpret_cast<const char*>(settings.outputName + 1), settings.outputName[0]);
+    saved.bufferFrames = settings.bufferFrames;
   }
-  Str255 name;
-  CopyCStringToPascal(deviceRecordName.c_str(), name);
-  saved.deviceRecord = Get1NamedResource(FourCC("mAdP"), name) != Handle();
-  CloseResFile(file);
+  saved.deviceRecord = !PreferencesResource(home, FourCC("mAdP"), 0, deviceRecordName).empty();
   return saved;
 }
 
