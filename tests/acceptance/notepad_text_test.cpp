@@ -201,11 +201,17 @@ TEST(NotepadText, TheNotepadShowsTheSongsTextAndWhatIsTypedIsSavedWithIt) {
   session.Type(" and two");
   session.Key("Return");
   session.Type("chorus");
+  // Edit > Select All and Copy, the caret put at the end again, Paste: the text twice.
+  session.Key("a", {"Control_L"});
+  session.Key("c", {"Control_L"});
+  session.x().Click(kPadRight - 10, kPadBottom - 10);
+  session.Key("v", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled());
   const std::vector<uint32_t> typed = PadArea(session);
   session.Key("s", {"Control_L"});
   std::string saved;
-  EXPECT_TRUE(WaitUntil([&] { return PlainText(saved = NotepadSection(noted)) == "Verse: one and two\nchorus"; }))
+  const std::string text = "Verse: one and two\nchorus";
+  EXPECT_TRUE(WaitUntil([&] { return PlainText(saved = NotepadSection(noted)) == text + text; }))
       << "saved: " << saved << "\n" << session.Errors();
   ASSERT_NO_FATAL_FAILURE(QuitSaved(session));
 

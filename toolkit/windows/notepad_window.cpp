@@ -14,6 +14,8 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "platform/text/pascal_strings.h"
+#include "platform/text/unicode.h"
+#include "platform/windows/scrap.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"
 #include "song/model/song_context.h"
@@ -218,6 +220,28 @@ bool StoreNotepadText() {
   return true;
 }
 
+void PutOnClipboard(const std::u16string& text) {
+  std::string utf8;
+  UTF16ToUTF8(text, &utf8);
+  ScrapRef scrap = nullptr;
+  if (ClearCurrentScrap() != noErr || GetCurrentScrap(&scrap) != noErr) return;
+  PutScrapFlavor(scrap, kScrapFlavorTypeUTF8, 0, Size(utf8.size()), utf8.data());
+}
+
+// The clipboard's text (line breaks as line feeds); false when it holds none.
+bool TextOnClipboard(std::u16string* text) {
+  ScrapRef scrap = nullptr;
+  Size size = 0;
+  if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, kScrapFlavorTypeUTF8, &size) != noErr) return false;
+  std::string utf8(size_t(size), '\0');
+  if (GetScrapFlavorData(scrap, kScrapFlavorTypeUTF8, &size, utf8.data()) != noErr) return false;
+  utf8.resize(size_t(size));
+  if (!UTF8ToUTF16(utf8, text)) return false;
+  for (char16_t& c : *text)
+    if (c == u'\r') c = u'\n';
+  return true;
+}
+
 void Redraw() {
   if (GetAppWindowRef(&gNotepadRecord)) InvalAppWindowPort(&gNotepadRecord);
 }
@@ -306,7 +330,8 @@ int32_t NotepadContentClick(AppWindow*, Point local, EventRecord* event) {
 }
 
 void NotepadKeyDown(uint8_t ch, EventRecord* event) {
-  if (!GetAppWindowRef(&gNotepadRecord)) return;
+  // A command key that is no menu's is not typed.
+  if (!GetAppWindowRef(&gNotepadRecord) || (event && (event->modifiers & cmdKey))) return;
   GrafPtr saved = nullptr;
   GetPort(&saved);
   FocusAppWindow(&gNotepadRecord);
@@ -319,6 +344,35 @@ void NotepadKeyDown(uint8_t ch, EventRecord* event) {
   ScrollToCaret(LayOut());
   Redraw();
   if (saved) SetPort(saved);
+}
+
+void NotepadEdit(NotepadEditCommand command) {
+  bool changed = false;
+  switch (command) {
+    case kNotepadCut:
+    case kNotepadCopy:
+      if (gNotepadText.selStart == gNotepadText.selEnd) return;
+      PutOnClipboard(NotepadSelectionText(gNotepadText));
+      changed = command == kNotepadCut;
+      break;
+    case kNotepadPaste: {
+      std::u16string text;
+      if (!TextOnClipboard(&text)) return;
+      ReplaceNotepadSelection(&gNotepadText, text);
+      changed = true;
+      break;
+    }
+    case kNotepadClear: changed = gNotepadText.selStart != gNotepadText.selEnd; break;
+    case kNotepadSelectAll:
+      SelectNotepadRange(&gNotepadText, 0, uint32_t(gNotepadText.doc.text.size()));
+      break;
+  }
+  if (changed && command != kNotepadPaste) ReplaceNotepadSelection(&gNotepadText, u"");
+  if (changed) {
+    if (!StoreNotepadText()) ReportError(memFullErr);
+    SetSongModified();
+  }
+  Redraw();
 }
 
 void InstallNotepadWindow() {

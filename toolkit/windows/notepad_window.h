@@ -36,6 +36,18 @@ int32_t NotepadContentClick(AppWindow* w, Point local, EventRecord* event);
 // A key typed while the notepad is in front.
 void NotepadKeyDown(uint8_t ch, EventRecord* event);
 
+// The Edit menu's items while the notepad is in front: Cut and Copy put the selection on the
+// clipboard as UTF-8 text, Paste replaces the selection with the clipboard's text, Clear
+// deletes the selection, Select All selects the whole text.
+enum NotepadEditCommand : int32_t {
+  kNotepadCut,
+  kNotepadCopy,
+  kNotepadPaste,
+  kNotepadClear,
+  kNotepadSelectAll,
+};
+void NotepadEdit(NotepadEditCommand command);
+
 // The document's notepad text comes here (gDocumentHooks.loadNotepadText) and content clicks
 // of the notepad window to NotepadContentClick.
 void InstallNotepadWindow();
