@@ -16,6 +16,7 @@
 #include "base/error_report.h"
 #include "base/modifier_keys.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/notepad_window.h"
 #include "song/documents/playback_reset.h"
 #include "song/events/utility_event_selection.h"
 #include "song/sequence_references/sequence_references.h"
@@ -81,6 +82,18 @@ uint32_t TextWindowCommandFor(int16_t item) {
   }
 }
 
+// The notepad's text view takes the text items.
+void RunNotepadItem(int16_t item) {
+  switch (item) {
+    case kCutItem: NotepadEdit(kNotepadCut); break;
+    case kCopyItem: NotepadEdit(kNotepadCopy); break;
+    case kPasteItem: NotepadEdit(kNotepadPaste); break;
+    case kClearItem: NotepadEdit(kNotepadClear); break;
+    case kSelectAllItem: NotepadEdit(kNotepadSelectAll); break;
+    default: break;
+  }
+}
+
 // The racks' lists may have changed with the tracks: the playing channels take them up.
 void RunUndoItem(int16_t item) {
   if (item == kUndoItem && CanUndo()) ReportIfFailed(UndoLastEdit());
@@ -121,6 +134,7 @@ OSStatus DoEditMenuItem(int16_t item) {
   SetEditContextKind();
   if (notepad) {
     SetSongModified();
+    RunNotepadItem(item);
     return kEditItemForTextView;
   }
   if (gEditContextKind == kContextWindow21 && !IsUndoOrRedo(item)) return noErr;

@@ -49,6 +49,7 @@
 #include "application/settings/about_window.h"
 #include "application/settings/preferences_dialog.h"
 #include "toolkit/windows/info_panel.h"
+#include "toolkit/windows/notepad_window.h"
 #include "toolkit/windows/window_activation.h"
 #include "toolkit/windows/window_clicks.h"
 #include "application/app/window_controls.h"
@@ -450,6 +451,7 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kPluginChooserKind) DrawPluginChooser();
   if (kind == kInstrumentWindowKindId) DrawInstrumentWindow();
   if (kind == kEventListKind) DrawEventListWindow();
+  if (kind == kNotepadKind) DrawNotepadWindow();
   // Interim: the rhythm tool (performance tools), the jukebox (media) and the loop window
   // (transport) do not draw yet; the content keeps the window's colour.
   return (kind == kRhythmToolKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;

@@ -51,6 +51,8 @@
 #include "application/settings/preference_settings.h"
 #include "toolkit/windows/document_appearance.h"
 #include "toolkit/windows/counter_window.h"
+#include "toolkit/windows/notepad_window.h"
+#include "editors/key_command_hooks.h"
 #include "toolkit/windows/redraw_requests.h"
 #include "base/progress_hooks.h"
 #include "song_dialogs/document_questions.h"
@@ -81,6 +83,8 @@ void InstallProgramHooks() {
   InstallInstrumentWindow();
   InstallOpenDeferralHooks();
   InstallDocumentAppearanceHooks();
+  InstallNotepadWindow();
+  gKeyCommandHooks.notepadKey = NotepadKeyDown;
   InstallPluginEngineHooks();
   InstallEditorHooks();
   gTrackListHooks.activateSongSlot = ActivateSongSlot;

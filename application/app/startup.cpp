@@ -66,6 +66,7 @@
 #include "application/settings/about_window.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/notepad_window.h"
 #include "toolkit/windows/window_appearance.h"
 #include "toolkit/windows/window_sizing.h"
 #include "song/conductor/timebase.h"
@@ -411,6 +412,7 @@ void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t) {
 void StartNewSongWorkspace(int16_t flag) {
   StopIfPlaying(true);
   InitializeSongWorkspace(1, flag, 1);
+  ClearNotepad();
   ResetUndoHistory();
 }
 

@@ -82,6 +82,7 @@ EditMenuInputs GatherEditMenuInputs() {
   AppWindow* record = FindAppWindow(front);
   in.hasAppWindow = record != nullptr;
   in.kind = GetAppWindowKind(record);
+  in.notepadTextFocused = in.kind == kNotepadKind;  // its text view takes the keys
   in.hasTimeSelection = gTimeSelection.end.tick > gTimeSelection.start.tick;
   in.hasClipboard = gClipboard && IsValidHandle(gClipboard);
   in.pasteFlag = in.hasClipboard;

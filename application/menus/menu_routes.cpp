@@ -18,6 +18,7 @@
 #include "application/menus/track_menu_commands.h"
 #include "application/menus/track_patch_names.h"
 #include "application/settings/click_settings_dialog.h"
+#include "application/settings/audio_setup_dialog.h"
 #include "application/settings/setup_dialogs.h"
 #include "song_dialogs/new_instrument_dialog.h"
 #include "song_dialogs/song_setup_commands.h"

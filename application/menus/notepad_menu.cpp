@@ -3,8 +3,6 @@
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/windows/app_windows.h"
 
-int16_t gNotepadJustification = kJustLeft;
-
 void HandleJustificationMenu(int16_t item) {
   static constexpr int16_t kJust[] = {0, kJustLeft, kJustCentre, kJustRight};
   if (item < 1 || item > 3) return;

@@ -1,11 +1,7 @@
-// The set-up dialogs: the controller names and favourites (Options item 13) and the audio
-// device set-up (Options item 16).
+// The controller names and favourites dialog (Options item 13): the default controller names
+// and the favourites the lane pop-ups offer first, kept in the preferences.
 #pragma once
 
-// Interim: the controller names dialog (the settings dialogs, with the instrument assignments'
-// controller names) is not built yet; nothing is shown.
+// Runs the dialog; OK keeps what was edited ('BMID' 200 "FAVC", and 'BMID' 500 "CNAM" when a
+// name changed), Cancel drops it.
 void RunControllerNamesDialog();
-// True when the timebase has to follow the new settings. Interim: the audio set-up dialog (the
-// settings dialogs, over the audio devices) is not built yet; nothing is shown and nothing
-// changes (false).
-bool RunAudioSetupDialog();

@@ -8,6 +8,7 @@
 #include "editors/automation/automation_points.h"
 #include "editors/automation/focused_plugin.h"
 #include "editors/automation/rack_focus.h"
+#include "editors/lanes/controller_name_list.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/lanes/lane_drawing.h"
 #include "editors/lanes/lane_scale.h"
@@ -46,7 +47,6 @@ constexpr int16_t kUnnamedParameterText = 14;
 constexpr int32_t kSpecialEntries = 4;  // -4..-1 in the parameter lane
 constexpr uint32_t kPopUpRows = 25;
 constexpr int32_t kRowsBeforeFitting = 75;
-constexpr int32_t kControllerCount = 128;
 constexpr int32_t kMaxParameterName = 64;
 constexpr short kBeepTicks = 5;
 constexpr int32_t kNothingChosen = -5;
@@ -56,20 +56,6 @@ Str31 gControllerName;
 
 bool TestBit(const uint8_t* mask, int32_t n) { return (mask[n >> 3] >> (n & 7)) & 1; }
 void SetBit(uint8_t* mask, int32_t n) { mask[n >> 3] |= uint8_t(1 << (n & 7)); }
-
-// Entry n of a list in the layout of a string list (i16 count, then packed names); empty
-// when the list holds none.
-void ReadListEntry(Handle list, int32_t n, StringPtr out, int maxLength) {
-  out[0] = 0;
-  if (!list || n < 0) return;
-  const auto* p = reinterpret_cast<const uint8_t*>(HandleData(list));
-  Size size = GetHandleSize(list);
-  if (size < 2 || n >= int16_t(ReadU16BE(p))) return;
-  Size at = 2;
-  for (int32_t i = 0; i < n && at < size; ++i) at += 1 + p[at];
-  if (at >= size || at + 1 + p[at] > size) return;
-  CopyPString(p + at, out, maxLength);
-}
 
 int32_t FocusedParameterCount() {
   PluginInstance* plugin = GetFocusedPluginObject();

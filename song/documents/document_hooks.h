@@ -97,8 +97,9 @@ void ApplyDocumentHeaderSettings(const uint8_t* header);
 // into it. Not installed, the header keeps what it holds.
 void CaptureDocumentHeaderSettings(uint8_t* header);
 // The document-wide blocks of the slots, applied by their owners (the MIDI ports' set-up by
-// the sequencer). Interim: the notepad and the audio engine's block have no owner yet; their
-// blocks stay in the document's slots (and are saved again).
+// the sequencer, the notepad's RTF by the notepad window, which writes an edited text back
+// into its slot). Interim: the audio engine's block has no owner yet; it stays in the
+// document's slot (and is saved again).
 void LoadNotepadText(Handle rtf);
 void ApplyMidiPortSetup(bool defaults);
 void HandBlockToAudioEngine(Handle block);

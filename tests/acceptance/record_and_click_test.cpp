@@ -1,7 +1,8 @@
 // Recording and the metronome as a user meets them (user_session.h): the info panel's
 // buttons clicked where a first start puts the panel (below the editor, at the left of the
 // screen), notes played on a JACK MIDI keyboard of the test's own, the song saved under a
-// name the user types, the program's output heard on the JACK server.
+// name the user types, the program's output heard on the JACK server; and the audio device
+// the metronome is heard through, chosen in the audio set-up.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/devices/coreaudio_settings.h"
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
@@ -35,7 +37,7 @@ constexpr int kCounterLeft = 106, kCounterTop = 534, kCounterRight = 224, kCount
 void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kButtonRow); }
 
 // Options > Click Settings…: the menu's title and its last item, where a first start draws them.
-constexpr int kOptionsX = 380, kMenuBarY = 9, kClickSettingsX = 413, kClickSettingsY = 322;
+constexpr int kClickSettingsY = 322;
 
 std::vector<uint32_t> Counter(UserSession& session) {
   return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);
@@ -193,13 +195,16 @@ float ClickPeak(UserSession& session, JackAudioRecorder& recorder) {
   return Peak(recorder.Frames(), atPlay);
 }
 
-// Options > Click Settings…, once the screen settled; the focus is in the bar click's note.
-bool OpenClickSettings(UserSession& session) {
+// The Options menu's item at y, once the screen settled; true when a dialog came up.
+bool OpenOptionsItem(UserSession& session, int y) {
   if (!session.WaitUntilSettled()) return false;
   std::vector<uint32_t> before = session.Screen();
-  session.x().Drag(kOptionsX, kMenuBarY, kClickSettingsX, kClickSettingsY);
+  session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, y);
   return WaitUntil([&] { return session.ChangedPixels(before) > 20000; }) && session.WaitUntilSettled();
 }
+
+// Options > Click Settings…; the focus is in the bar click's note.
+bool OpenClickSettings(UserSession& session) { return OpenOptionsItem(session, kClickSettingsY); }
 
 // Types both clicks' levels (Tab leads from the bar's note to its length and level, then on
 // through the beat's channel, note and length to its level).
@@ -209,6 +214,18 @@ void TypeLevels(UserSession& session, const std::string& bar, const std::string&
   session.Type(bar);
   for (int k = 0; k < 4; ++k) session.Key("Tab");
   session.Type(beat);
+}
+
+// The program started with a 4/4 song (its path in *song), the panel's Click button on, and
+// the loudest click of two seconds' play heard (*loud).
+void StartWithTheClickOn(UserSession& session, JackAudioRecorder& recorder, std::string* song, float* loud) {
+  *song = MeterSong(session.home().File("meter.mid"), ClickCase{"FourFour", 4, 2, 0.5});
+  ASSERT_TRUE(session.StartProgram({*song}));
+  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  Press(session, kClickX);
+  *loud = ClickPeak(session, recorder);
+  ASSERT_GT(*loud, 0.05f) << "no click heard\n" << session.Errors();
 }
 
 // The click settings dialog sets the level of the clicks that are heard: lowered and
@@ -221,13 +238,9 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string song = MeterSong(session.home().File("meter.mid"), ClickCase{"FourFour", 4, 2, 0.5});
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled());
-  Press(session, kClickX);
-  const float loud = ClickPeak(session, recorder);
-  ASSERT_GT(loud, 0.05f) << "no click heard\n" << session.Errors();
+  std::string song;
+  float loud = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheClickOn(session, recorder, &song, &loud));
 
   // A level out of range is refused with a message and the dialog stays up; Cancel then
   // leaves the click as it was.
@@ -267,6 +280,82 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
   const float restarted = ClickPeak(session, recorder);
   EXPECT_GT(restarted, 0.0f) << "no click after the restart";
   EXPECT_LT(restarted, loud * 0.3f) << "the level was not kept after a restart";
+}
+
+// Options > Audio Device Set-up… and its pop-ups, where a first start draws them: the device
+// pop-up (its menu opens with the current device on the pop-up's row, the JACK server's
+// first, the null device below it) and the buffer size pop-up (the engine's current size on
+// its row, the next larger one below it).
+constexpr int kAudioSetupItemY = 271;
+constexpr int kDevicePopUpX = 660, kDevicePopUpY = 127, kBufferPopUpX = 593, kBufferPopUpY = 193;
+constexpr int kPopUpItemX = 545, kPopUpRow = 21;
+
+bool OpenAudioSetup(UserSession& session) { return OpenOptionsItem(session, kAudioSetupItemY); }
+
+// The item `below` rows under the current one of the pop-up at x, y.
+void ChooseInPopUp(UserSession& session, int x, int y, int below) {
+  session.x().Drag(x, y, kPopUpItemX, y + below * kPopUpRow, {}, 0.3);
+  session.WaitUntilSettled();
+}
+
+// What the user's preferences keep of the audio set-up: the driver's settings ('BMID' 3019)
+// and whether the device has its own record ('mAdP' of its name).
+struct SavedAudioSetup {
+  std::string device;
+  uint32_t bufferFrames = 0;
+  bool deviceRecord = false;
+};
+
+SavedAudioSetup ReadSavedAudioSetup(const std::string& home, const std::string& deviceRecordName) {
+  SavedAudioSetup saved;
+  const std::string image = PreferencesResource(home, FourCC("BMID"), kCoreAudioSettingsResId);
+  CoreAudioSettings settings;
+  if (!image.empty() &&
+      ReadCoreAudioSettingsImage(reinterpret_cast<const uint8_t*>(image.data()), int32_t(image.size()), &settings)) {
+    saved.device.assign(reinterpret_cast<const char*>(settings.outputName + 1), settings.outputName[0]);
+    saved.bufferFrames = settings.bufferFrames;
+  }
+  saved.deviceRecord = !PreferencesResource(home, FourCC("mAdP"), 0, deviceRecordName).empty();
+  return saved;
+}
+
+// The device chosen in the audio set-up is the one that sounds, at once: with the null device
+// the metronome is no longer heard on the JACK server; Cancel changes nothing; after quitting
+// and starting again the program still plays through the null device, and the preferences
+// keep the device, the buffer size chosen and the device's own record.
+TEST(AudioSetup, TheChosenDeviceIsWhatSoundsAndIsKeptAfterARestart) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::string song;
+  float loud = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheClickOn(session, recorder, &song, &loud));
+
+  ASSERT_TRUE(OpenAudioSetup(session)) << "no audio set-up dialog\n" << session.Errors();
+  ChooseInPopUp(session, kDevicePopUpX, kDevicePopUpY, 1);
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_GT(ClickPeak(session, recorder), loud * 0.5f) << "Cancel changed the device";
+
+  ASSERT_TRUE(OpenAudioSetup(session));
+  ChooseInPopUp(session, kDevicePopUpX, kDevicePopUpY, 1);
+  ChooseInPopUp(session, kBufferPopUpX, kBufferPopUpY, 1);
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_LT(ClickPeak(session, recorder), 0.01f) << "the click is still heard on the JACK server";
+
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L"}, "devices"));
+  session.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_NE(std::string::npos, session.Errors().find("null device")) << session.Errors();
+  SavedAudioSetup saved = ReadSavedAudioSetup(session.home().path(), "Null Output");
+  EXPECT_EQ("Null Output", saved.device);
+  EXPECT_EQ(512u, saved.bufferFrames);
+  EXPECT_TRUE(saved.deviceRecord) << "the device's own settings were not kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Meters, MetronomeClick,

@@ -4,6 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/files/file_locations.h"
+#include "platform/memory/memory.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
+#include "platform/text/pascal_strings.h"
+
 namespace acceptance {
 
 namespace {
@@ -37,6 +43,22 @@ std::string FindBelow(const std::string& folder, const std::string& name) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
     if (entry.path().filename() == name) return entry.path();
   return "";
+}
+
+std::string PreferencesResource(const std::string& home, uint32_t type, int16_t id, const std::string& name) {
+  const std::string path = FindBelow(home, "Zarin 7 Preferences");
+  FSSpec spec;
+  if (path.empty() || PathToSpec(path, &spec) != noErr) return "";
+  int16_t file = FSpOpenResFile(&spec, fsRdPerm);
+  if (file == -1) return "";
+  UseResFile(file);
+  Str255 pname;
+  CopyCStringToPascal(name.c_str(), pname);
+  Handle h = name.empty() ? Get1Resource(type, id) : Get1NamedResource(type, pname);
+  std::string bytes;
+  if (h && *h) bytes.assign(reinterpret_cast<const char*>(*h), size_t(GetHandleSize(h)));
+  CloseResFile(file);
+  return bytes;
 }
 
 bool UserSession::StartDisplay(std::string* why) { return x_.Start(why); }

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@
 #include "tests/test_support.h"
 
 namespace acceptance {
+
+// The menu bar where a first start draws it: its row, the Options menu's title and the x of
+// its items.
+constexpr int kMenuBarY = 9, kOptionsX = 380, kOptionsItemX = 413;
 
 // How long one step of the program may take on a loaded machine before a test gives up.
 constexpr double kStepWait = program_test::kProgramWait;
@@ -46,6 +51,10 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 // Where a file of that name lies below the folder (a document the user saved, say); "" when
 // nowhere.
 std::string FindBelow(const std::string& folder, const std::string& name);
+
+// A resource of the preferences file the program keeps below home: by id, or by name when
+// name is not empty; its bytes, "" when the file or the resource is not there.
+std::string PreferencesResource(const std::string& home, uint32_t type, int16_t id, const std::string& name = "");
 
 class UserSession {
  public:

@@ -1,0 +1,265 @@
+// The audio device set-up (Options > Audio Device Set-up…, DLOG 140): the device pop-up (19)
+// lists every device of every audio driver by the driver's name procedure, the rate pop-up
+// (17) the chosen device's sample rates, the buffer pop-up (18) the buffer sizes; a choice
+// applies at once (the audio is marked suspended, so that the next start opens the device
+// again as chosen). OK keeps the choice in the preferences (the driver's settings and, with
+// the check box 25 on, the device's own record); Cancel puts back the device, rate and buffer
+// size that were current when the dialog opened.
+#include "application/settings/audio_setup_dialog.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "application/app/general_settings.h"
+#include "application/settings/audio_device_settings.h"
+#include "audio/devices/audio_driver.h"
+#include "audio/devices/coreaudio_devices.h"
+#include "audio/devices/coreaudio_io.h"
+#include "audio/devices/coreaudio_settings.h"
+#include "audio/engine/engine_run_state.h"
+#include "base/error_report.h"
+#include "platform/controls/controls.h"
+#include "platform/menus/menus.h"
+#include "platform/text/pascal_strings.h"
+#include "song/documents/playback_reset.h"
+#include "toolkit/dialogs/dialog_controls.h"
+#include "toolkit/dialogs/dialog_toolkit.h"
+
+namespace {
+
+constexpr int16_t kAudioSetupDialogId = 140;
+constexpr int16_t kOkItem = 1, kCancelItem = 2;
+constexpr int16_t kRatePopUp = 17, kBufferPopUp = 18, kDevicePopUp = 19;
+constexpr int16_t kRememberBox = 25, kRefreshButton = 28;
+
+// The buffer sizes the host devices take, in frames.
+constexpr int32_t kBufferSizes[] = {64, 128, 256, 512, 1024, 2048, 4096};
+
+// One entry of the device pop-up: the driver and the device's index in it.
+struct DeviceEntry {
+  AudioDriverOps* driver = nullptr;
+  int32_t index = 0;
+  Str255 name = {0};
+};
+
+// What Cancel puts back.
+struct Kept {
+  CoreAudioSettings settings;
+  float preferredRate = 0.0f;
+  float rate = 0.0f;
+  int32_t bufferFrames = 0;
+  Str255 inputName = {0};
+};
+
+std::vector<DeviceEntry> gDeviceEntries;
+AudioDeviceRecord gDeviceRecord;
+int32_t gCurrentEntry = -1;
+
+MenuRef PopUpMenu(int16_t item, ControlRef* control) {
+  *control = GetCurrentDialogControl(item);
+  return *control ? GetControlPopupMenuHandle(*control) : nullptr;
+}
+
+// Replaces the pop-up's items with the texts and selects value (from 1).
+void FillPopUp(int16_t item, const std::vector<std::string>& texts, int32_t value) {
+  ControlRef control = nullptr;
+  MenuRef menu = PopUpMenu(item, &control);
+  if (!menu) return;
+  DeleteMenuItems(menu, 1, CountMenuItems(menu));
+  for (const std::string& text : texts) {
+    Str255 p;
+    CopyCStringToPascal(text.c_str(), p);
+    AppendMenuItemTextLiteral(menu, p);
+  }
+  SetControlMaximum(control, int16_t(texts.size()));
+  SetControlValue(control, int16_t(value));
+}
+
+std::string PopUpText(int16_t item) {
+  ControlRef control = nullptr;
+  MenuRef menu = PopUpMenu(item, &control);
+  if (!menu) return "";
+  Str255 text;
+  GetMenuItemText(menu, MenuItemIndex(GetControlValue(control)), text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+bool SameName(ConstStr255Param a, ConstStr255Param b) { return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0; }
+
+// Every device of every driver, named by the driver's name procedure; the current one is the
+// chosen output device's name.
+void FillDevicePopUp() {
+  gDeviceEntries.clear();
+  gCurrentEntry = -1;
+  std::vector<std::string> texts;
+  for (AudioDriverOps* d = gOutputDevices; d; d = d->next) {
+    if (!d->CountInputDevices || !d->SelectInputDevice) continue;
+    int32_t count = d->CountInputDevices();
+    for (int32_t i = 0; i < count; ++i) {
+      DeviceEntry e{d, i, {0}};
+      d->SelectInputDevice(i, reinterpret_cast<char*>(e.name), 0);
+      if (SameName(e.name, gCoreAudioSettings.outputName)) gCurrentEntry = int32_t(gDeviceEntries.size());
+      texts.emplace_back(reinterpret_cast<const char*>(e.name + 1), e.name[0]);
+      gDeviceEntries.push_back(e);
+    }
+  }
+  FillPopUp(kDevicePopUp, texts, gCurrentEntry + 1);
+}
+
+void FillRatePopUp() {
+  std::vector<std::string> texts;
+  int32_t value = 0;
+  AudioRateRecord rates;
+  GetSampleRates(&rates);
+  if (rates.rates && *rates.rates) {
+    const auto* p = reinterpret_cast<const float*>(*rates.rates);
+    for (uint16_t k = 0; k < rates.count; ++k) {
+      texts.push_back(FormatSampleRate(p[k]));
+      if (p[k] == gAudioSampleRate) value = k + 1;
+    }
+  }
+  if (rates.rates) DisposeHandle(rates.rates);
+  if (value == 0) {  // the rate the engine runs at is listed even when the device offers others
+    texts.push_back(FormatSampleRate(gAudioSampleRate));
+    value = int32_t(texts.size());
+  }
+  FillPopUp(kRatePopUp, texts, value);
+}
+
+void FillBufferPopUp() {
+  std::vector<std::string> texts;
+  int32_t value = 0;
+  for (int32_t frames : kBufferSizes) {
+    texts.push_back(std::to_string(frames));
+    if (frames == gAudioBufferFrames.load()) value = int32_t(texts.size());
+  }
+  if (value == 0) {
+    texts.push_back(std::to_string(gAudioBufferFrames.load()));
+    value = int32_t(texts.size());
+  }
+  FillPopUp(kBufferPopUp, texts, value);
+}
+
+void FillPopUps() {
+  FillDevicePopUp();
+  FillRatePopUp();
+  FillBufferPopUp();
+}
+
+// The audio starts again with what was chosen, the next time it starts.
+void SuspendAudio() {
+  MarkAudioSuspend();
+  ResetPlaybackState(1);
+}
+
+void LoadCurrentDeviceRecord() {
+  LoadAudioDeviceSettings(gCoreAudioSettings.outputName, &gDeviceRecord, gAudioBufferFrames.load(), gAudioSampleRate);
+}
+
+// A device chosen in the pop-up: the driver selects it (and keeps it as the chosen one), its
+// record is loaded and the pop-ups show its rates.
+void ChooseDevice(int32_t entry) {
+  if (entry < 0 || entry >= int32_t(gDeviceEntries.size()) || entry == gCurrentEntry) return;
+  DeviceEntry& e = gDeviceEntries[size_t(entry)];
+  Str255 name = {0};
+  if (int16_t err = e.driver->SelectInputDevice(e.index, reinterpret_cast<char*>(name), 1); err != 0) {
+    ReportError(err);
+    FillDevicePopUp();
+    return;
+  }
+  std::memcpy(gCoreAudioSettings.outputName, name, size_t(name[0]) + 1);
+  SuspendAudio();
+  LoadCurrentDeviceRecord();
+  FillPopUps();
+}
+
+void ChooseRate() {
+  float rate = float(std::atof(PopUpText(kRatePopUp).c_str()));
+  if (!(rate > 0.0f)) return;
+  gPreferredSampleRate = rate;
+  gAudioSampleRate = rate;
+  SuspendAudio();
+}
+
+void ChooseBufferSize() {
+  int32_t frames = std::atoi(PopUpText(kBufferPopUp).c_str());
+  if (frames <= 0) return;
+  gAudioBufferFrames.store(frames);
+  gCoreAudioSettings.bufferFrames = uint32_t(frames);
+  SuspendAudio();
+}
+
+Kept TakeKept() {
+  Kept k;
+  k.settings = gCoreAudioSettings;
+  k.preferredRate = gPreferredSampleRate;
+  k.rate = gAudioSampleRate;
+  k.bufferFrames = gAudioBufferFrames.load();
+  std::memcpy(k.inputName, gCoreAudioDevices.inputName, sizeof k.inputName);
+  return k;
+}
+
+// Cancel: the device of the dialog's start chosen again with its rate and buffer size.
+void PutBack(const Kept& k) {
+  bool deviceChanged = !SameName(k.settings.outputName, gCoreAudioSettings.outputName);
+  bool changed = deviceChanged || k.rate != gAudioSampleRate || k.bufferFrames != gAudioBufferFrames.load();
+  gCoreAudioSettings = k.settings;
+  gPreferredSampleRate = k.preferredRate;
+  gAudioSampleRate = k.rate;
+  gAudioBufferFrames.store(k.bufferFrames);
+  if (deviceChanged) {
+    std::memcpy(gCoreAudioDevices.inputName, k.inputName, sizeof k.inputName);
+    SelectSavedAudioDevices(gCoreAudioDevices.inputName);
+    SaveCoreAudioDeviceChoice(nullptr);
+  }
+  if (changed) SuspendAudio();
+}
+
+void Confirm() {
+  if (OSErr err = SaveCoreAudioSettings(); err != noErr) ReportError(err);
+  SaveSetupResource();
+  if (!GetDialogControlValue(kRememberBox)) return;
+  if (OSErr err = SaveAudioDeviceSettings(gCoreAudioSettings.outputName, &gDeviceRecord, gAudioBufferFrames.load(),
+                                          gAudioSampleRate);
+      err != noErr)
+    ReportError(err);
+}
+
+// The modal loop; true for OK.
+bool RunSetupLoop() {
+  for (;;) {
+    int16_t item = RunModalDialog();
+    if (item == kOkItem) return true;
+    if (item == kCancelItem || item == 0) return false;
+    switch (item) {
+      case kDevicePopUp: {
+        ControlRef control = GetCurrentDialogControl(kDevicePopUp);
+        if (control) ChooseDevice(GetControlValue(control) - 1);
+        break;
+      }
+      case kRatePopUp: ChooseRate(); break;
+      case kBufferPopUp: ChooseBufferSize(); break;
+      case kRememberBox: ToggleDialogControl(kRememberBox); break;
+      case kRefreshButton: FillDevicePopUp(); break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+bool RunAudioSetupDialog() {
+  if (!OpenDialogById(kAudioSetupDialogId)) return false;
+  Kept kept = TakeKept();
+  LoadCurrentDeviceRecord();
+  FillPopUps();
+  SetDialogCheckbox(kRememberBox, true);
+  ShowCurrentDialog();
+  bool ok = RunSetupLoop();
+  if (ok) Confirm();
+  else PutBack(kept);
+  CloseCurrentDialog();
+  return ok && (kept.rate != gAudioSampleRate || kept.bufferFrames != gAudioBufferFrames.load());
+}
