@@ -5,6 +5,7 @@
 
 #include "base/app_strings.h"
 #include "base/error_report.h"
+#include "editing/event_cursor.h"
 #include "platform/memory/memory.h"
 #include "song/events/data_events.h"
 #include "song/events/event_lists.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/resource_files.h"
+#include "platform/files/file_types.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
