@@ -1,5 +1,10 @@
 #include "editors/scale_time/scale_time.h"
 
+#include "editors/scale_time/scale_tempo.h"
+#include "editing/insert_remove_time.h"
+#include "editing/time_range_clear.h"
+#include "song/conductor/markers.h"
+
 #include <algorithm>
 
 #include "platform/memory/memory.h"
@@ -20,12 +25,6 @@
 #include "song/model/window_redraw.h"
 
 ScaleTimeSettings gScaleTimeSettings;
-
-void FitSelectionToTime(uint32_t currentTime, uint32_t newTime) {
-  if (currentTime == 0 || newTime == 0) return;
-  auto ratioTerm = [](uint32_t t) { return int32_t(std::min<uint32_t>(t, INT32_MAX)); };
-  ScaleTimeSelection(kScaleTempoMap, ratioTerm(newTime), ratioTerm(currentTime), kScaleKeepsRatioOrder);
-}
 
 namespace {
 
@@ -83,6 +82,8 @@ uint32_t ScaleTime(uint32_t t, const ScaleTrackStep& step) {
   return uint32_t(std::clamp<int64_t>(scaled, 1, INT32_MAX));
 }
 
+uint32_t ScaleTick(uint32_t t, const void* step) { return ScaleTime(t, *static_cast<const ScaleTrackStep*>(step)); }
+
 uint32_t ScaleLength(uint32_t length, uint32_t limit, const ScaleTrackStep& step) {
   return uint32_t(std::clamp<int64_t>(int64_t(length) * step.numerator / step.denominator, 1, limit));
 }
@@ -97,37 +98,9 @@ void ScaleEvent(uint8_t* e, const ScaleTrackStep& step) {
     SetEventLongDuration(e, ScaleLength(GetEventLongDuration(e), kMaxLongLength, step));
 }
 
-int32_t ScaleSelectedTrack(void* context) {
-  const auto& step = *static_cast<const ScaleTrackStep*>(context);
-  ScaleTrackTime(step);
-  // The sections that start in the selection follow the events.
-  ScaleSections(double(step.numerator) / double(step.denominator));
-  return 0;
-}
-
-// The tempo changes of the range move with the events; the map is put back in order.
-void ScaleTempoChanges(const ScaleTrackStep& step) {
-  uint8_t* map = GetConductorMap();
-  if (!map) return;
-  for (uint8_t* r = map; ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
-    ConductorRecordView record(r);
-    if (record.Kind() == kConductorTempo && InStep(uint32_t(record.Tick()), step))
-      record.SetTick(int32_t(ScaleTime(uint32_t(record.Tick()), step)));
-  }
-  SortConductorMap();
-  NoteConductorMapChanged();
-}
-
-int32_t RecomputeEnd(void*) {
-  ComputeTrackEnd();
-  return 0;
-}
-
-}  // namespace
-
-void ScaleTrackTime(const ScaleTrackStep& step) {
+void ScaleTrackEvents(const ScaleTrackStep& step) {
   Handle list = GetCurrentTrackEventList();
-  if (!list || step.denominator <= 0 || step.numerator <= 0 || BeginTrackEdit() != noErr) return;
+  if (!list) return;
   auto* base = reinterpret_cast<uint8_t*>(HandleData(list));
   uint32_t size = uint32_t(GetHandleSize(list));
   for (uint32_t at = 0; at < size;) {
@@ -138,6 +111,95 @@ void ScaleTrackTime(const ScaleTrackStep& step) {
     at += length;
   }
   SortTrackEvents();
+}
+
+// The time selection is [from, to) while edit runs on the current track.
+template <typename Edit>
+void WithSelection(uint32_t from, uint32_t to, Edit edit) {
+  TimeSelection saved = gTimeSelection;
+  SetTimeRange(from, to);
+  edit();
+  gTimeSelection = saved;
+}
+
+// A longer range: the material behind the old end moves back by the difference.
+void OpenTimeBehind(const ScaleTrackStep& step) {
+  if (!(step.flags & kScaleMovesLaterMaterial) || step.newEnd <= step.end) return;
+  WithSelection(step.end, step.newEnd, [&] {
+    bool reported = false;
+    ReportInsertTimeError(InsertTimeInSong(int32_t(step.newEnd - step.end), &reported), reported);
+  });
+}
+
+// A shorter range: the time between the scaled end and the old one is taken out.
+void CloseTimeBehind(const ScaleTrackStep& step) {
+  if (!(step.flags & kScaleMovesLaterMaterial) || step.newEnd >= step.end) return;
+  WithSelection(step.newEnd, step.end, [&] {
+    ClearRequest request;
+    request.shift = int32_t(step.newEnd) - int32_t(step.end);
+    request.flags = kClearFlagsClear;
+    ShiftSections(request.shift);
+    ClearTrackRange(&request);
+  });
+}
+
+int32_t ScaleSelectedTrack(void* context) {
+  ScaleTrackTime(*static_cast<const ScaleTrackStep*>(context));
+  return 0;
+}
+
+int32_t RecomputeEnd(void*) {
+  ComputeTrackEnd();
+  return 0;
+}
+
+float SelectionRate() {
+  float rate = gTimeSelection.start.rate;
+  return rate > 0 ? rate : kDefaultSampleRate;
+}
+
+ScaleTrackStep MakeStep(int32_t numerator, int32_t denominator, uint16_t flags) {
+  if (!(flags & kScaleKeepsRatioOrder)) std::swap(numerator, denominator);
+  ScaleTrackStep step{gTimeSelection.start.tick, gTimeSelection.end.tick, numerator, denominator};
+  step.flags = flags;
+  step.newEnd = std::max(ScaleTime(step.end, step), step.start + 1);
+  return step;
+}
+
+// With the material behind the range moving, its conductor records and markers move too,
+// and the markers of the range scale with its events.
+void MoveSongTimeBehind(const ScaleTrackStep& step) {
+  if (!(step.flags & kScaleMovesLaterMaterial)) return;
+  int32_t delta = int32_t(step.newEnd) - int32_t(step.end);
+  MoveConductorRecordsBehind(step.end, delta);
+  ScaleMarkersInSelection(double(step.numerator) / double(step.denominator));
+  if (delta > 0) ShiftMarkers(step.end, step.newEnd, delta);
+  else ShiftMarkers(step.newEnd, step.end, delta);
+}
+
+// The tempo in force behind the scaled range: what was in force at the old end, or, when
+// the range grows over material that stays, at the new end.
+int32_t TempoBehind(const ScaleTrackStep& step) {
+  bool staysOver = step.newEnd > step.end && !(step.flags & kScaleMovesLaterMaterial);
+  ConductorState state;
+  GetConductorStateAtInSong(int32_t(staysOver ? step.newEnd : step.end), gCurrentSong, &state);
+  return int32_t(state.tempo & 0xFFFF);
+}
+
+void FinishScale(const ScaleTrackStep& step) {
+  SetTimeRange(step.start, step.newEnd);
+  UpdateSongEnd();
+  RedrawAll(0);
+  SetSongModified();
+}
+
+}  // namespace
+
+void ScaleTrackTime(const ScaleTrackStep& step) {
+  if (step.denominator <= 0 || step.numerator <= 0 || !HasValidCurrentTrack() || BeginTrackEdit() != noErr) return;
+  OpenTimeBehind(step);
+  ScaleTrackEvents(step);
+  CloseTimeBehind(step);
   uint32_t trackEnd = GetTrackLength();
   if (InStep(trackEnd, step)) {
     ClearTrackLengthFlag();
@@ -145,23 +207,49 @@ void ScaleTrackTime(const ScaleTrackStep& step) {
   } else {
     ComputeTrackEnd();
   }
+  // The sections that start in the selection follow the events.
+  ScaleSections(double(step.numerator) / double(step.denominator));
   EndTrackEdit();
 }
 
 void ScaleTimeSelection(int16_t mode, int32_t numerator, int32_t denominator, uint16_t flags) {
   if (numerator <= 0 || denominator <= 0 || !gCurrentSong) return;
-  if (!(flags & kScaleKeepsRatioOrder)) std::swap(numerator, denominator);
-  ScaleTrackStep step{gTimeSelection.start.tick, gTimeSelection.end.tick, numerator, denominator};
+  ScaleTrackStep step = MakeStep(numerator, denominator, flags);
+  if (step.end <= step.start) return;
+  float rate = SelectionRate();
+  std::vector<TempoPoint> points;
+  int32_t tempoBehind = 0;
+  if (mode != 0) {
+    points = TakeTempoPoints(step.start, step.end, rate);
+    tempoBehind = TempoBehind(step);
+  }
+  MoveSongTimeBehind(step);
+  ForEachSelectedTrackWithData(ScaleSelectedTrack, &step);
+  if (mode != 0) {
+    GetConductorStateAt(int32_t(step.start) + 1);
+    RefitTempoMap(points, ScaleTick, &step, tempoBehind, rate);
+    StoreConductorEndTickAtLeast(int32_t(std::min<uint32_t>(step.newEnd, INT32_MAX)));
+    if (mode & kScaleRetimesTracks) ForEachTrack(RecomputeEnd, nullptr);
+    else RefreshMarkers(1);
+  }
+  FinishScale(step);
+}
+
+// The tempo dialog's fit: the events scale and the tempo changes of the range move with
+// them, their values kept, so the range's real time scales by the same ratio.
+void FitSelectionToTime(uint32_t currentTime, uint32_t newTime) {
+  if (currentTime == 0 || newTime == 0 || !gCurrentSong) return;
+  auto ratioTerm = [](uint32_t t) { return int32_t(std::min<uint32_t>(t, INT32_MAX)); };
+  ScaleTrackStep step = MakeStep(ratioTerm(newTime), ratioTerm(currentTime), kScaleKeepsRatioOrder);
   if (step.end <= step.start) return;
   ForEachSelectedTrackWithData(ScaleSelectedTrack, &step);
-  uint32_t newEnd = std::max(ScaleTime(step.end, step), step.start + 1);
-  if (mode != 0) {
-    ScaleTempoChanges(step);
-    StoreConductorEndTickAtLeast(int32_t(std::min<uint32_t>(newEnd, INT32_MAX)));
-    if (mode & kScaleRetimesTracks) ForEachTrack(RecomputeEnd, nullptr);
+  for (uint8_t* r = GetConductorMap(); r && ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
+    ConductorRecordView record(r);
+    if (record.Kind() == kConductorTempo && InStep(uint32_t(record.Tick()), step))
+      record.SetTick(int32_t(ScaleTime(uint32_t(record.Tick()), step)));
   }
-  SetTimeRange(step.start, newEnd);
-  UpdateSongEnd();
-  RedrawAll(0);
-  SetSongModified();
+  SortConductorMap();
+  NoteConductorMapChanged();
+  StoreConductorEndTickAtLeast(int32_t(std::min<uint32_t>(step.newEnd, INT32_MAX)));
+  FinishScale(step);
 }
