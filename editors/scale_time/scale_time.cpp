@@ -1,7 +1,13 @@
 #include "editors/scale_time/scale_time.h"
 
 #include "editors/scale_time/scale_tempo.h"
+#include "audio/regions/region_placement.h"
+#include "audio/regions/region_track_edits.h"
+#include "base/error_report.h"
+#include "editing/edit_context.h"
 #include "editing/insert_remove_time.h"
+#include "media/track_audio/audio_stretch.h"
+#include "song/conductor/sample_position.h"
 #include "editing/time_range_clear.h"
 #include "song/conductor/markers.h"
 
@@ -20,6 +26,7 @@
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_length.h"
+#include "song/model/track_settings.h"
 #include "song/sections/track_sections.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
@@ -143,6 +150,21 @@ void CloseTimeBehind(const ScaleTrackStep& step) {
   });
 }
 
+// The track's audio of the range follows its events: stretched to the samples the scaled
+// range lasts, keeping its pitch or with the pitch following the speed.
+void StretchTrackAudio(const ScaleTrackStep& step) {
+  if (!(step.flags & kScaleStretchesAudio) || !step.stretchesAudio || !IsAudioAreaContext() ||
+      IsAlternateRegionListActive() || !CurrentTrackHasAudibleRegions())
+    return;
+  float rate = TrackAudioRate(CurrentTrackAudio());
+  if (!(rate > 0)) return;
+  int64_t a = TickToSamplePosition(int32_t(step.start), rate), b = TickToSamplePosition(int32_t(step.end), rate);
+  int64_t frames = TickToSamplePosition(int32_t(step.newEnd), rate) - a;
+  if (frames == b - a || frames <= 0) return;
+  OSErr err = StretchCurrentTrackAudio(step.start, a, b, frames, (step.flags & kScaleAudioKeepsPitch) != 0);
+  if (err != noErr) ReportError(err);
+}
+
 int32_t ScaleSelectedTrack(void* context) {
   ScaleTrackTime(*static_cast<const ScaleTrackStep*>(context));
   return 0;
@@ -198,6 +220,7 @@ void FinishScale(const ScaleTrackStep& step) {
 void ScaleTrackTime(const ScaleTrackStep& step) {
   if (step.denominator <= 0 || step.numerator <= 0 || !HasValidCurrentTrack() || BeginTrackEdit() != noErr) return;
   OpenTimeBehind(step);
+  StretchTrackAudio(step);
   ScaleTrackEvents(step);
   CloseTimeBehind(step);
   uint32_t trackEnd = GetTrackLength();
@@ -216,6 +239,7 @@ void ScaleTimeSelection(int16_t mode, int32_t numerator, int32_t denominator, ui
   if (numerator <= 0 || denominator <= 0 || !gCurrentSong) return;
   ScaleTrackStep step = MakeStep(numerator, denominator, flags);
   if (step.end <= step.start) return;
+  step.stretchesAudio = mode == 0;
   float rate = SelectionRate();
   std::vector<TempoPoint> points;
   int32_t tempoBehind = 0;

@@ -45,7 +45,7 @@ constexpr int16_t kScaleRetimesTracks = 0x02;
 
 // One per-track step: a time t of [start, end) becomes start + (t - start) x numerator /
 // denominator, truncated; newEnd is end scaled (at least start + 1). flags are the settings'
-// bits; audioFrames is the length in samples the range's audio is stretched to (0: none).
+// bits; stretchesAudio is false where the audio keeps its time (the tempo map refitted).
 struct ScaleTrackStep {
   uint32_t start;
   uint32_t end;
@@ -53,10 +53,12 @@ struct ScaleTrackStep {
   int64_t denominator;
   uint32_t newEnd = 0;
   uint16_t flags = 0;
-  int64_t audioFrames = 0;
+  bool stretchesAudio = false;
 };
 // On the current track, inside its track edit: with flags bit 3 and a longer range, the
-// difference inserted as time at the old end; the audio stretched (bit 2 and audioFrames);
+// difference inserted as time at the old end; with bit 2 and stretchesAudio, the track's
+// audio of the range (in an audio-area context) time-stretched to the scaled range's length
+// in samples, a failure reported;
 // the events inside the range that the edit filter takes: times scaled, note lengths (not 0)
 // held in 1..65535, sequence-block lengths in 1..0xFFFFFF; the list re-sorted; with bit 3 and
 // a shorter range, the difference removed behind the scaled range; the track's end scaled
