@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "song/conductor/conductor_edits.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
 #include "song/model/song_context.h"
@@ -91,5 +92,6 @@ void MoveConductorRecordsBehind(uint32_t tick, int32_t delta) {
     if (record.Tick() >= int32_t(tick)) record.SetTick(std::max<int32_t>(1, record.Tick() + delta));
   }
   SortConductorMap();
+  SnapMeterChangesToBars();
   NoteConductorMapChanged();
 }

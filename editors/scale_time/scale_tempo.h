@@ -24,5 +24,5 @@ using ScaleTickProc = uint32_t (*)(uint32_t tick, const void* scale);
 void RefitTempoMap(const std::vector<TempoPoint>& points, ScaleTickProc scaleTick, const void* scale,
                    int32_t tempoAfter, float rate);
 // Every conductor record at or behind tick moves by delta (never before tick 1); the map is
-// sorted again.
+// sorted again and its meter changes kept on bar lines.
 void MoveConductorRecordsBehind(uint32_t tick, int32_t delta);
