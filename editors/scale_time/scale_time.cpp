@@ -1,25 +1,24 @@
 #include "editors/scale_time/scale_time.h"
 
-#include "editors/scale_time/scale_tempo.h"
+#include <algorithm>
+
 #include "audio/regions/region_placement.h"
 #include "audio/regions/region_track_edits.h"
+#include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "editing/edit_context.h"
 #include "editing/insert_remove_time.h"
-#include "media/track_audio/audio_stretch.h"
-#include "song/conductor/sample_position.h"
 #include "editing/time_range_clear.h"
-#include "song/conductor/markers.h"
-
-#include <algorithm>
-
+#include "editors/scale_time/scale_tempo.h"
+#include "media/track_audio/audio_stretch.h"
 #include "platform/memory/memory.h"
-#include "base/arithmetic.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/markers.h"
+#include "song/conductor/sample_position.h"
+#include "song/events/event_filter_slots.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
-#include "song/events/event_filter_slots.h"
 #include "song/events/utility_event_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -27,9 +26,9 @@
 #include "song/model/track_iterators.h"
 #include "song/model/track_length.h"
 #include "song/model/track_settings.h"
-#include "song/sections/track_sections.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/sections/track_sections.h"
 
 ScaleTimeSettings gScaleTimeSettings;
 
