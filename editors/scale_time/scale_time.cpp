@@ -16,6 +16,7 @@
 #include "song/conductor/markers.h"
 #include "song/conductor/sample_position.h"
 #include "song/events/event_filter_slots.h"
+#include "song/events/event_index.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
@@ -229,8 +230,10 @@ void ScaleTrackTime(const ScaleTrackStep& step) {
   } else {
     ComputeTrackEnd();
   }
-  // The sections that start in the selection follow the events.
+  // The sections that start in the selection follow the events; the overview's index of the
+  // track is made again when it is next drawn.
   ScaleSections(double(step.numerator) / double(step.denominator));
+  DisposeTrackEventIndex();
   EndTrackEdit();
 }
 
