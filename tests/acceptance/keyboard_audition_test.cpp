@@ -59,16 +59,27 @@ TEST(KeyboardAudition, TheKeysUnderThePointerSoundOneAtATimeAndEndWithTheRelease
     heard = Notes(capture.Events());
     int sounding = 0;
     for (const NoteMessage& n : heard) sounding += n.on ? 1 : -1;
-    return heard.size() >= 4 && sounding == 0;
+    // (With a cycle overrun a message may be lost: the release is the last message then.)
+    bool released = sounding == 0 || (capture.Stalls() != stallsBefore && !heard.back().on);
+    return heard.size() >= 4 && released;
   })) << "no auditioned notes, or the last one was not released\n" << session.Errors();
-  if (capture.Stalls() != stallsBefore) GTEST_SKIP() << "the server overran: a message may be lost";
-  // On, off, on, off, ...: each pitch once, released before the next sounds, falling.
-  for (size_t i = 0; i < heard.size(); ++i) {
-    EXPECT_EQ(i % 2 == 0, heard[i].on) << i;
-    if (i % 2 == 1) EXPECT_EQ(heard[i - 1].pitch, heard[i].pitch) << "the note ended is the one sounding: " << i;
-    if (i >= 2 && i % 2 == 0) EXPECT_LT(heard[i].pitch, heard[i - 2].pitch) << "the pitches fall: " << i;
+  std::string heardText;
+  for (const NoteMessage& n : heard) heardText += (n.on ? "on " : "off ") + std::to_string(n.pitch) + " ";
+  SCOPED_TRACE(heardText);
+  std::vector<int> ons;
+  for (const NoteMessage& n : heard)
+    if (n.on) ons.push_back(n.pitch);
+  for (size_t i = 1; i < ons.size(); ++i) EXPECT_LT(ons[i], ons[i - 1]) << "each pitch once, falling: " << i;
+  // A cycle the loaded server overran may lose a message; without one, on and off alternate,
+  // each off ending the pitch sounding before the next one sounds.
+  if (capture.Stalls() == stallsBefore) {
+    for (size_t i = 0; i < heard.size(); ++i) {
+      EXPECT_EQ(i % 2 == 0, heard[i].on) << i;
+      if (i % 2 == 1) EXPECT_EQ(heard[i - 1].pitch, heard[i].pitch) << "the note ended is the one sounding: " << i;
+    }
   }
-  const int octave = heard.front().pitch - heard.back().pitch;
+  ASSERT_FALSE(ons.empty());
+  const int octave = ons.front() - ons.back();
   EXPECT_GE(octave, 10) << "the pointer went down about an octave";
   EXPECT_LE(octave, 14) << "the pointer went down about an octave";
 }
