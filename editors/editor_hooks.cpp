@@ -20,6 +20,8 @@
 #include "editors/note_moves/note_durations.h"
 #include "editors/note_moves/note_velocity.h"
 #include "editors/scale_time/scale_time.h"
+#include "editors/note_entry/keyboard_audition.h"
+#include "editing/transforms/transform_menu.h"
 #include "editors/toolbar/toolbar_clicks.h"
 #include "editors/views/pane_header_clicks.h"
 #include "editors/selection/event_hit_test.h"
@@ -152,6 +154,7 @@ void InstallEditorHooks() {
   gSongEditorHooks.invalidateCurrentTrackRow = InvalidateTrackRow;
   gSongEditorHooks.isCurrentTrackInDrumView = IsTrackInDrumView;
   gSongEditorHooks.rescaleCurrentTrackEventTimes = ScaleCurrentTrackToResolution;
+  gTransformMenuHooks.runScaleTimeDialog = OpenScaleTimeDialog;
   gSongEditorHooks.allowedTrackViewMode = GetAllowedTrackViewMode;
   gSongEditorHooks.runWindowKeyActions = [](uint32_t tick, uint32_t mask) {
     LocateAndShowInWindows(tick, mask == kAllWindowKinds ? kEditorWindowKindsMask : mask);
@@ -168,6 +171,8 @@ void InstallEditorHooks() {
   InstallNoteMoveRoutes();
   gEditorClickRoutes.laneClick = HandleLaneClick;
   gEditorClickRoutes.laneTitleClick = HandleLaneTitleClick;
+  gSelectionHooks.trackKeyboardAudition = TrackKeyboardAudition;
+  gEditorClickRoutes.drumKeyClick = ClickInDrumKeys;
   gSelectionHooks.clickProgramEvent = [](int16_t h, int16_t v) { return OpenProgramEventAtClick(Point{v, h}); };
   InstallToolbarClicks();
   InstallLaneScaleHooks();

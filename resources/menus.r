@@ -85,6 +85,7 @@ resource 'MENU' 430 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Tempo Change…" u8 0 u8 0 u8 0 u8 0
   pstring "Time and Key Signature…" u8 0 u8 0 u8 0 u8 0
+  pstring "Scale Time…" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

@@ -63,6 +63,12 @@ OSErr CreateRecordFile(AudioInput* input, ConstStr255Param trackName) {
   return OpenRecordFile(input, fsRdWrPerm);
 }
 
+OSErr CreateProcessedAudioFile(ConstStr255Param name, FSSpec* file) {
+  OSErr err = ChooseRecordFile(name, true, file);
+  if (err != noErr) return err == userCanceledErr ? OSErr(-128) : err;
+  return FSpCreate(file, kRecordCreator, kAiffFileType, -1);
+}
+
 OSErr OpenRecordFile(AudioInput* input, int8_t permission) {
   FSIORefNum fork = 0;
   OSErr err = FSpOpenDF(&input->file, permission, &fork);

@@ -21,6 +21,10 @@ constexpr uint64_t kMaxRecordFileBytes = kMaxRecordedBytes;
 // ('AIFF' or 'caff' by the preference) and opens it for reading and writing; -128 when no file
 // is given.
 OSErr CreateRecordFile(AudioInput* input, ConstStr255Param trackName);
+// A new AIFF file for audio the program makes from a track's audio (a time-stretched range),
+// named after name as a take is and never replacing a file, created but not opened; -128 when
+// no folder is given.
+OSErr CreateProcessedAudioFile(ConstStr255Param name, FSSpec* file);
 // Opens the record file's data fork with the permission; the fork goes into the input.
 OSErr OpenRecordFile(AudioInput* input, int8_t permission);
 // Closes the fork; 0 when none is open.

@@ -34,6 +34,7 @@ void RunTransformItem(int16_t item, int32_t flags) {
     case 12: ShiftNotesBySemitones(flags); break;
     case 13: Call(gTransformMenuHooks.runTempoDialog); break;
     case 14: Call(gTransformMenuHooks.runKeyAndMeterDialog); break;
+    case 15: Call(gTransformMenuHooks.runScaleTimeDialog); break;
     default: break;
   }
 }

@@ -1,18 +1,19 @@
 // The Transform menu: its dispatcher and the openers of its dialogs. Items 13 and 14 (the
-// tempo and signature dialogs) and the marker move dialog that item 7 opens with the marker
-// list in front belong to other windows and are reached through gTransformMenuHooks; items 0
-// and 12 come only from the editors' keys.
+// tempo and signature dialogs), item 15 (scale time, the editors' "scal") and the marker move
+// dialog that item 7 opens with the marker list in front belong to other windows and are
+// reached through gTransformMenuHooks; items 0 and 12 come only from the editors' keys.
 #pragma once
 
 #include <cstdint>
 
 // The dialogs of other windows the menu opens, installed by their owners (the tempo and
-// signature dialogs by the application's settings, InstallTransformMenuHooks); an entry not
-// installed does nothing. Main thread only.
+// signature dialogs by the application's settings, InstallTransformMenuHooks; scale time by
+// InstallEditorHooks); an entry not installed does nothing. Main thread only.
 struct TransformMenuHooks {
   void (*runTempoDialog)() = nullptr;        // item 13
   void (*runKeyAndMeterDialog)() = nullptr;  // item 14
   void (*runMoveMarkersDialog)() = nullptr;  // item 7 with the marker list in front
+  void (*runScaleTimeDialog)() = nullptr;    // item 15, "scal"
 };
 extern TransformMenuHooks gTransformMenuHooks;
 

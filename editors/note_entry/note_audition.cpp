@@ -22,21 +22,33 @@
 
 namespace {
 
-// One note on the current track's output now, its end length ticks later.
-bool PlayTrackNote(uint8_t pitch, uint8_t velocity, uint32_t length) {
+constexpr uint8_t kNoteOffKind = 0x80;
+
+// status (a note's kind) with pitch and velocity to the current track's output now: the
+// instruments it plays, or its own output on its channel; length > 0 schedules the note's
+// end that many ticks later.
+bool SendTrackNote(uint8_t kind, uint8_t pitch, uint8_t velocity, uint32_t length) {
   const uint8_t* track = gCurrentTrack;
   if (!gCurrentSong || !track) return false;
-  length = std::max<uint32_t>(length, 1);
   if (track[kTrackFlags] & kTrackFlagPlaysInstrument) {
     int32_t count = std::min<int32_t>(track[kTrackChannelCount], kTrackInstrumentSlots);
     for (int32_t i = 0; i < count; ++i)
-      SendToInstrumentSlots(ReadU16BE(track + kTrackInstruments + 2 * i) >> 8, kKindNote, pitch, velocity, length);
+      SendToInstrumentSlots(ReadU16BE(track + kTrackInstruments + 2 * i) >> 8, kind, pitch, velocity, length);
     return count > 0;
   }
   DriverProcId send = ReadU32BE(track + kTrackDriverProc);
   if (send == kNoDriverProc) send = GetDriverProcForKind(track[kTrackType]);
-  uint8_t status = uint8_t(kKindNote | (GetTrackChannel() & 0x0F));
+  uint8_t status = uint8_t(kind | (GetTrackChannel() & 0x0F));
+  if (length == 0) {
+    SendMidiMessage(send, status, pitch, velocity, track[kTrackMidiOutput], 0);
+    return send != kNoDriverProc;
+  }
   return PlayNoteWithOff(nullptr, status, pitch, velocity, length, send, track[kTrackMidiOutput], nullptr, true);
+}
+
+// One note on the current track's output now, its end length ticks later.
+bool PlayTrackNote(uint8_t pitch, uint8_t velocity, uint32_t length) {
+  return SendTrackNote(kKindNote, pitch, velocity, std::max<uint32_t>(length, 1));
 }
 
 }  // namespace
@@ -77,3 +89,7 @@ int32_t InsertAndAuditionNote(int32_t tick, int32_t pitch, int32_t velocity, boo
   if (send) SendTemplateNote();
   return tick + length;
 }
+
+bool HoldTrackNote(uint8_t pitch, uint8_t velocity) { return SendTrackNote(kKindNote, pitch & 0x7F, velocity & 0x7F, 0); }
+
+bool ReleaseTrackNote(uint8_t pitch) { return SendTrackNote(kNoteOffKind, pitch & 0x7F, kReleaseVelocity, 0); }

@@ -11,6 +11,12 @@ bool SendTemplateNote();
 // SendTemplateNote, except while the transport plays (an edited note is not sounded over
 // the playing song). True when it sounded.
 bool AuditionTemplateNote();
+// The release velocity of an auditioned note's end.
+constexpr uint8_t kReleaseVelocity = 64;
+// A note-on of pitch at velocity on the current track's output now, held until
+// ReleaseTrackNote (pitch) sends its note-off (release velocity 64). True when sent.
+bool HoldTrackNote(uint8_t pitch, uint8_t velocity);
+bool ReleaseTrackNote(uint8_t pitch);
 // Plays every note of the current track that starts in start..end-1, when the track is
 // audible. Answers the number of notes sent.
 int32_t AuditionNotesInRange(uint32_t start, uint32_t end);

@@ -2,30 +2,36 @@
 
 #include <algorithm>
 
-#include "platform/memory/memory.h"
+#include "audio/regions/region_placement.h"
+#include "audio/regions/region_track_edits.h"
 #include "base/arithmetic.h"
+#include "base/error_report.h"
+#include "editing/edit_context.h"
+#include "editing/insert_remove_time.h"
+#include "editing/time_range_clear.h"
+#include "editors/scale_time/scale_tempo.h"
+#include "media/track_audio/audio_stretch.h"
+#include "platform/memory/memory.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/markers.h"
+#include "song/conductor/sample_position.h"
+#include "song/events/event_filter_slots.h"
+#include "song/events/event_index.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
-#include "song/events/event_filter_slots.h"
 #include "song/events/utility_event_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_length.h"
-#include "song/sections/track_sections.h"
+#include "song/model/track_settings.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/sections/track_sections.h"
 
 ScaleTimeSettings gScaleTimeSettings;
-
-void FitSelectionToTime(uint32_t currentTime, uint32_t newTime) {
-  if (currentTime == 0 || newTime == 0) return;
-  auto ratioTerm = [](uint32_t t) { return int32_t(std::min<uint32_t>(t, INT32_MAX)); };
-  ScaleTimeSelection(kScaleTempoMap, ratioTerm(newTime), ratioTerm(currentTime), kScaleKeepsRatioOrder);
-}
 
 namespace {
 
@@ -83,6 +89,8 @@ uint32_t ScaleTime(uint32_t t, const ScaleTrackStep& step) {
   return uint32_t(std::clamp<int64_t>(scaled, 1, INT32_MAX));
 }
 
+uint32_t ScaleTick(uint32_t t, const void* step) { return ScaleTime(t, *static_cast<const ScaleTrackStep*>(step)); }
+
 uint32_t ScaleLength(uint32_t length, uint32_t limit, const ScaleTrackStep& step) {
   return uint32_t(std::clamp<int64_t>(int64_t(length) * step.numerator / step.denominator, 1, limit));
 }
@@ -97,37 +105,9 @@ void ScaleEvent(uint8_t* e, const ScaleTrackStep& step) {
     SetEventLongDuration(e, ScaleLength(GetEventLongDuration(e), kMaxLongLength, step));
 }
 
-int32_t ScaleSelectedTrack(void* context) {
-  const auto& step = *static_cast<const ScaleTrackStep*>(context);
-  ScaleTrackTime(step);
-  // The sections that start in the selection follow the events.
-  ScaleSections(double(step.numerator) / double(step.denominator));
-  return 0;
-}
-
-// The tempo changes of the range move with the events; the map is put back in order.
-void ScaleTempoChanges(const ScaleTrackStep& step) {
-  uint8_t* map = GetConductorMap();
-  if (!map) return;
-  for (uint8_t* r = map; ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
-    ConductorRecordView record(r);
-    if (record.Kind() == kConductorTempo && InStep(uint32_t(record.Tick()), step))
-      record.SetTick(int32_t(ScaleTime(uint32_t(record.Tick()), step)));
-  }
-  SortConductorMap();
-  NoteConductorMapChanged();
-}
-
-int32_t RecomputeEnd(void*) {
-  ComputeTrackEnd();
-  return 0;
-}
-
-}  // namespace
-
-void ScaleTrackTime(const ScaleTrackStep& step) {
+void ScaleTrackEvents(const ScaleTrackStep& step) {
   Handle list = GetCurrentTrackEventList();
-  if (!list || step.denominator <= 0 || step.numerator <= 0 || BeginTrackEdit() != noErr) return;
+  if (!list) return;
   auto* base = reinterpret_cast<uint8_t*>(HandleData(list));
   uint32_t size = uint32_t(GetHandleSize(list));
   for (uint32_t at = 0; at < size;) {
@@ -138,6 +118,111 @@ void ScaleTrackTime(const ScaleTrackStep& step) {
     at += length;
   }
   SortTrackEvents();
+}
+
+// The time selection is [from, to) while edit runs on the current track.
+template <typename Edit>
+void WithSelection(uint32_t from, uint32_t to, Edit edit) {
+  TimeSelection saved = gTimeSelection;
+  SetTimeRange(from, to);
+  edit();
+  gTimeSelection = saved;
+}
+
+// A longer range: the material behind the old end moves back by the difference.
+void OpenTimeBehind(const ScaleTrackStep& step) {
+  if (!(step.flags & kScaleMovesLaterMaterial) || step.newEnd <= step.end) return;
+  WithSelection(step.end, step.newEnd, [&] {
+    bool reported = false;
+    ReportInsertTimeError(InsertTimeInSong(int32_t(step.newEnd - step.end), &reported), reported);
+  });
+}
+
+// A shorter range: the time between the scaled end and the old one is taken out.
+void CloseTimeBehind(const ScaleTrackStep& step) {
+  if (!(step.flags & kScaleMovesLaterMaterial) || step.newEnd >= step.end) return;
+  WithSelection(step.newEnd, step.end, [&] {
+    ClearRequest request;
+    request.shift = int32_t(step.newEnd) - int32_t(step.end);
+    request.flags = kClearFlagsClear;
+    ShiftSections(request.shift);
+    ClearTrackRange(&request);
+  });
+}
+
+// The track's audio of the range follows its events: stretched to the samples the scaled
+// range lasts, keeping its pitch or with the pitch following the speed.
+void StretchTrackAudio(const ScaleTrackStep& step) {
+  if (!(step.flags & kScaleStretchesAudio) || !step.stretchesAudio || !IsAudioAreaContext() ||
+      IsAlternateRegionListActive() || !CurrentTrackHasAudibleRegions())
+    return;
+  float rate = TrackAudioRate(CurrentTrackAudio());
+  if (!(rate > 0)) return;
+  int64_t a = TickToSamplePosition(int32_t(step.start), rate), b = TickToSamplePosition(int32_t(step.end), rate);
+  int64_t frames = TickToSamplePosition(int32_t(step.newEnd), rate) - a;
+  if (frames == b - a || frames <= 0) return;
+  OSErr err = StretchCurrentTrackAudio(step.start, a, b, frames, (step.flags & kScaleAudioKeepsPitch) != 0);
+  if (err != noErr) ReportError(err);
+}
+
+int32_t ScaleSelectedTrack(void* context) {
+  ScaleTrackTime(*static_cast<const ScaleTrackStep*>(context));
+  return 0;
+}
+
+int32_t RecomputeEnd(void*) {
+  ComputeTrackEnd();
+  return 0;
+}
+
+float SelectionRate() {
+  float rate = gTimeSelection.start.rate;
+  return rate > 0 ? rate : kDefaultSampleRate;
+}
+
+ScaleTrackStep MakeStep(int32_t numerator, int32_t denominator, uint16_t flags) {
+  if (!(flags & kScaleKeepsRatioOrder)) std::swap(numerator, denominator);
+  ScaleTrackStep step{gTimeSelection.start.tick, gTimeSelection.end.tick, numerator, denominator};
+  step.flags = flags;
+  step.newEnd = std::max(ScaleTime(step.end, step), step.start + 1);
+  return step;
+}
+
+// With the material behind the range moving, its conductor records and markers move too,
+// and the markers of the range scale with its events.
+void MoveSongTimeBehind(const ScaleTrackStep& step) {
+  if (!(step.flags & kScaleMovesLaterMaterial)) return;
+  int32_t delta = int32_t(step.newEnd) - int32_t(step.end);
+  MoveConductorRecordsBehind(step.end, delta);
+  ScaleMarkersInSelection(double(step.numerator) / double(step.denominator));
+  if (delta > 0) ShiftMarkers(step.end, step.newEnd, delta);
+  else ShiftMarkers(step.newEnd, step.end, delta);
+}
+
+// The tempo in force behind the scaled range: what was in force at the old end, or, when
+// the range grows over material that stays, at the new end.
+int32_t TempoBehind(const ScaleTrackStep& step) {
+  bool staysOver = step.newEnd > step.end && !(step.flags & kScaleMovesLaterMaterial);
+  ConductorState state;
+  GetConductorStateAtInSong(int32_t(staysOver ? step.newEnd : step.end), gCurrentSong, &state);
+  return int32_t(state.tempo & 0xFFFF);
+}
+
+void FinishScale(const ScaleTrackStep& step) {
+  SetTimeRange(step.start, step.newEnd);
+  UpdateSongEnd();
+  RedrawAll(0);
+  SetSongModified();
+}
+
+}  // namespace
+
+void ScaleTrackTime(const ScaleTrackStep& step) {
+  if (step.denominator <= 0 || step.numerator <= 0 || !HasValidCurrentTrack() || BeginTrackEdit() != noErr) return;
+  OpenTimeBehind(step);
+  StretchTrackAudio(step);
+  ScaleTrackEvents(step);
+  CloseTimeBehind(step);
   uint32_t trackEnd = GetTrackLength();
   if (InStep(trackEnd, step)) {
     ClearTrackLengthFlag();
@@ -145,23 +230,52 @@ void ScaleTrackTime(const ScaleTrackStep& step) {
   } else {
     ComputeTrackEnd();
   }
+  // The sections that start in the selection follow the events; the overview's index of the
+  // track is made again when it is next drawn.
+  ScaleSections(double(step.numerator) / double(step.denominator));
+  DisposeTrackEventIndex();
   EndTrackEdit();
 }
 
 void ScaleTimeSelection(int16_t mode, int32_t numerator, int32_t denominator, uint16_t flags) {
   if (numerator <= 0 || denominator <= 0 || !gCurrentSong) return;
-  if (!(flags & kScaleKeepsRatioOrder)) std::swap(numerator, denominator);
-  ScaleTrackStep step{gTimeSelection.start.tick, gTimeSelection.end.tick, numerator, denominator};
+  ScaleTrackStep step = MakeStep(numerator, denominator, flags);
+  if (step.end <= step.start) return;
+  step.stretchesAudio = mode == 0;
+  float rate = SelectionRate();
+  std::vector<TempoPoint> points;
+  int32_t tempoBehind = 0;
+  if (mode != 0) {
+    points = TakeTempoPoints(step.start, step.end, rate);
+    tempoBehind = TempoBehind(step);
+  }
+  MoveSongTimeBehind(step);
+  ForEachSelectedTrackWithData(ScaleSelectedTrack, &step);
+  if (mode != 0) {
+    GetConductorStateAt(int32_t(step.start) + 1);
+    RefitTempoMap(points, ScaleTick, &step, tempoBehind, rate);
+    StoreConductorEndTickAtLeast(int32_t(std::min<uint32_t>(step.newEnd, INT32_MAX)));
+    if (mode & kScaleRetimesTracks) ForEachTrack(RecomputeEnd, nullptr);
+    else RefreshMarkers(1);
+  }
+  FinishScale(step);
+}
+
+// The tempo dialog's fit: the events scale and the tempo changes of the range move with
+// them, their values kept, so the range's real time scales by the same ratio.
+void FitSelectionToTime(uint32_t currentTime, uint32_t newTime) {
+  if (currentTime == 0 || newTime == 0 || !gCurrentSong) return;
+  auto ratioTerm = [](uint32_t t) { return int32_t(std::min<uint32_t>(t, INT32_MAX)); };
+  ScaleTrackStep step = MakeStep(ratioTerm(newTime), ratioTerm(currentTime), kScaleKeepsRatioOrder);
   if (step.end <= step.start) return;
   ForEachSelectedTrackWithData(ScaleSelectedTrack, &step);
-  uint32_t newEnd = std::max(ScaleTime(step.end, step), step.start + 1);
-  if (mode != 0) {
-    ScaleTempoChanges(step);
-    StoreConductorEndTickAtLeast(int32_t(std::min<uint32_t>(newEnd, INT32_MAX)));
-    if (mode & kScaleRetimesTracks) ForEachTrack(RecomputeEnd, nullptr);
+  for (uint8_t* r = GetConductorMap(); r && ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
+    ConductorRecordView record(r);
+    if (record.Kind() == kConductorTempo && InStep(uint32_t(record.Tick()), step))
+      record.SetTick(int32_t(ScaleTime(uint32_t(record.Tick()), step)));
   }
-  SetTimeRange(step.start, newEnd);
-  UpdateSongEnd();
-  RedrawAll(0);
-  SetSongModified();
+  SortConductorMap();
+  NoteConductorMapChanged();
+  StoreConductorEndTickAtLeast(int32_t(std::min<uint32_t>(step.newEnd, INT32_MAX)));
+  FinishScale(step);
 }

@@ -34,13 +34,7 @@ int64_t SampleByte(int16_t bytes, int16_t channels, int16_t channel, int64_t fra
 
 // A sample of the first channel as a signed value (unsigned 8-bit around 128 is left as is).
 double SampleOf(const uint8_t* buffer, int64_t frame, int16_t bits, int16_t channels, int16_t cls) {
-  int16_t bytes = int16_t(BytesPerSample(bits));
-  switch (cls) {
-    case kSampleClassUnsigned: return ReadUnsignedSample(buffer, bits, channels, 0, frame);
-    case kSampleClassFloatBig: return ReadF32BE(buffer + SampleByte(4, channels, 0, frame));
-    case kSampleClassSignedLittle: return ReadLittleEndianSample(buffer, bytes, channels, 0, frame);
-    default: return ReadBigEndianSample(buffer, bytes, channels, 0, frame);
-  }
+  return ReadFrameSample(buffer, frame, 0, bits, channels, cls);
 }
 
 }  // namespace
@@ -53,6 +47,17 @@ int16_t ClassifyDecodedEncoding(OSType code, int16_t bits, const uint32_t* decod
 bool IsBigEndianReadable(OSType code, int16_t bits) {
   if (code == FourCC("sowt") || code == kLittleInt32) return false;
   return ClassifySampleFormat(code, bits) != kSampleClassUnreadable;
+}
+
+double ReadFrameSample(const uint8_t* buffer, int64_t frame, int16_t channel, int16_t bits, int16_t channels,
+                       int16_t sampleClass) {
+  int16_t bytes = int16_t(BytesPerSample(bits));
+  switch (sampleClass) {
+    case kSampleClassUnsigned: return ReadUnsignedSample(buffer, bits, channels, channel, frame);
+    case kSampleClassFloatBig: return ReadF32BE(buffer + SampleByte(4, channels, channel, frame));
+    case kSampleClassSignedLittle: return ReadLittleEndianSample(buffer, bytes, channels, channel, frame);
+    default: return ReadBigEndianSample(buffer, bytes, channels, channel, frame);
+  }
 }
 
 float PowerOfTwo(int16_t n) { return std::ldexp(1.0f, n); }

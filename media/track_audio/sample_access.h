@@ -28,6 +28,10 @@ constexpr OSErr kNoZeroCrossingErr = -43;
 int16_t ClassifyDecodedEncoding(OSType code, int16_t bits, const uint32_t* decoderActive);
 // False for the little-endian codes; else true exactly when the class is not 0.
 bool IsBigEndianReadable(OSType code, int16_t bits);
+// The sample of channel (0 or 1) in frame as the class reads it: signed values, unsigned ones
+// around their middle as they are, floats as they are.
+double ReadFrameSample(const uint8_t* buffer, int64_t frame, int16_t channel, int16_t bits, int16_t channels,
+                       int16_t sampleClass);
 // 2^n as a float (the full scale of an n-bit sample).
 float PowerOfTwo(int16_t n);
 

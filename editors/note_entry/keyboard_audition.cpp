@@ -1,0 +1,92 @@
+#include "editors/note_entry/keyboard_audition.h"
+
+#include "base/arithmetic.h"
+#include "editors/note_drawing/note_boxes.h"
+#include "editors/note_entry/note_audition.h"
+#include "editors/note_entry/note_painting.h"
+#include "editors/note_entry/note_pencil.h"
+#include "editors/note_entry/note_readout.h"
+#include "editors/timeline/timeline_axis.h"
+#include "platform/events/classic_events.h"
+#include "platform/events/key_codes.h"
+#include "platform/windows/mouse_tracking.h"
+#include "platform/windows/windows.h"
+#include "sequencer/transport/transport_position.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/drawing/screen_bounds.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
+
+namespace {
+
+constexpr int16_t kDrumViewMode = 1;
+constexpr int16_t kAudioViewMode = 9;
+constexpr int16_t kDrumGridViewMode = 16;
+// A held pitch polls this often (in seconds) for the mouse; every 128th poll redraws the
+// readout.
+constexpr EventTimeout kAuditionPoll = 0.01;
+constexpr int32_t kPollsPerReadout = 128;
+
+bool IsAuditionView(int16_t mode) {
+  return mode == 0 || mode == kDrumViewMode || mode == kAudioViewMode || mode == kDrumGridViewMode;
+}
+
+struct Audition {
+  int16_t pitch = -1;  // the note sounding, -1 none
+  int16_t startPitch = -1;
+  bool scaleSteps = false;
+};
+
+int16_t PitchUnderMouse(const Audition& a, int16_t y) {
+  int16_t pitch = PitchAtY(y);
+  if (!a.scaleSteps || a.startPitch < 0) return pitch;
+  return int16_t(TransposeByScaleSteps(a.startPitch, pitch - a.startPitch));
+}
+
+void ShowPitch(int16_t pitch, int32_t velocity) {
+  DrawNoteReadout(int32_t(ReadSongPositionTick()), pitch, kNoReadoutEnd, velocity);
+}
+
+// The note under the mouse replaces the one sounding: the old one's note-off goes first.
+void MoveToPitch(Audition* a, int16_t pitch, int16_t mouseX) {
+  if (pitch == a->pitch) return;
+  int32_t velocity = AuditionVelocity(mouseX);
+  if (a->pitch >= 0) ReleaseTrackNote(uint8_t(a->pitch));
+  a->pitch = HoldTrackNote(uint8_t(pitch), uint8_t(velocity)) ? pitch : int16_t(-1);
+  ShowPitch(pitch, velocity);
+}
+
+}  // namespace
+
+int32_t AuditionVelocity(int16_t mouseX) {
+  int32_t d = mouseX - gTimelineFrame.originX;
+  if (d <= 0) return gNoteEntryVelocity;
+  int32_t room = (gDesktopBounds.right - gDesktopBounds.left) - gTimelineFrame.originX - d;
+  return ClampMidiByte(MulDivRound(gNoteEntryVelocity, room, d));
+}
+
+void TrackKeyboardAudition(int16_t y) {
+  if (!IsAuditionView(gCurrentViewMode) || !gMainEditorRecord.window) return;
+  Audition a;
+  a.scaleSteps = (GetCurrentKeyModifiers() & optionKey) != 0;
+  a.startPitch = PitchAtY(y);
+  CGrafPtr port = GetWindowPort(gMainEditorRecord.window);
+  Point pt{y, gLastMousePoint.h};
+  MoveToPitch(&a, PitchUnderMouse(a, pt.v), pt.h);
+  for (int32_t polls = 1;; ++polls) {
+    MouseTrackingResult result = kMouseTrackingMouseUp;
+    TrackMouseLocationWithOptions(port, 0, kAuditionPoll, &pt, nullptr, &result);
+    if (result == kMouseTrackingMouseUp || result == kMouseTrackingUserCancelled) break;
+    int16_t pitch = PitchUnderMouse(a, pt.v);
+    if (pitch != a.pitch) MoveToPitch(&a, pitch, pt.h);
+    else if (polls % kPollsPerReadout == 0) ShowPitch(pitch, AuditionVelocity(pt.h));
+  }
+  if (a.pitch >= 0) ReleaseTrackNote(uint8_t(a.pitch));
+}
+
+bool ClickInDrumKeys(Point where, EventRecord*) {
+  if (gCurrentViewMode != kDrumViewMode && gCurrentViewMode != kDrumGridViewMode) return false;
+  if (where.h >= gTimelineFrame.originX - 2) return false;
+  TrackKeyboardAudition(where.v);
+  return true;
+}

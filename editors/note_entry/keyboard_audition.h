@@ -1,0 +1,20 @@
+// Keyboard audition: the button held on the keyboard column of a note pane (or on a drum
+// view's row names) plays the pitch under the mouse and follows the mouse across pitches, each
+// note released before the next sounds, the last released with the button; the note readout
+// shows the pitch. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "base/event_records.h"
+#include "platform/quickdraw/quickdraw_types.h"
+
+// The velocity of an auditioned note: the note-entry velocity, or with the mouse d pixels
+// right of the timeline's origin MulDivRound (velocity, (desktop width - origin x) - d, d),
+// held to 0..127.
+int32_t AuditionVelocity(int16_t mouseX);
+// Runs while the button is down, from the press at y; only in the note, drum and audio views
+// (modes 0, 1, 9 and 16). With option the pitch moves by major-scale steps from the first one.
+void TrackKeyboardAudition(int16_t y);
+// A press in a drum view left of the timeline's origin - 2 auditions there: true when taken.
+bool ClickInDrumKeys(Point where, EventRecord* event);

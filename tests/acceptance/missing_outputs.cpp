@@ -1,0 +1,134 @@
+#include "tests/acceptance/missing_outputs.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/files/file_locations.h"
+#include "song/documents/document_open.h"
+#include "song/documents/document_writer.h"
+#include "song/model/song_context.h"
+#include "song/model/song_database.h"
+#include "song/model/song_layout.h"
+#include "song/model/songs.h"
+#include "song/model/utility_track_access.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+// The dialog's two lists, 442 pixels wide with a one-pixel black frame (its top line hidden
+// under the selected row, shown inverted): the missing outputs above the outputs here (first
+// "no output", then the built-in synth, then the MIDI ports of the server), rows of 16
+// pixels, and OK to the right below them. Places from the first list's bottom line.
+constexpr int kListWidth = 442, kBottomLines = 120, kChoiceTop = 9, kRowHeight = 16;
+constexpr int kOkX = 401, kOkY = 139;
+constexpr uint32_t kBlack = 0x000000;
+
+}  // namespace
+
+// Moves every track of the saved document to "MIDI Out 1" (device kind 0, port 0), playing
+// its own output rather than an instrument of the table, and saves it again; false when the
+// document could not be read or written.
+bool MoveTracksToMidiOut1(const std::string& path) {
+  FSSpec document;
+  PathToSpec(path, &document);
+  if (OpenSongFile(&document, 0, false) != noErr) return false;
+  for (int32_t t = 0; t < GetSongTrackCount(); ++t) {
+    SetCurrentTrackIndex(t);
+    gCurrentTrack[kTrackType] = 0;
+    gCurrentTrack[kTrackMidiOutput] = 0;
+    gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+  }
+  bool saved = SaveSongDocument(&document, 0) == noErr;
+  CloseSongDocument();
+  ResetSongDatabase();
+  return saved;
+}
+
+// The left end of the bottom line of the dialog's first list on the screen: a black line as
+// wide as the list, the second list's bottom line below it, and the dialog between; false
+// when none shows.
+bool FindEntryList(UserSession& session, int* left, int* bottom) {
+  const int width = session.x().windowWidth(), height = session.x().windowHeight();
+  std::vector<uint32_t> screen = session.Screen();
+  if (screen.size() != size_t(width) * size_t(height)) return false;
+  auto black = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < width && y < height && screen[size_t(y) * width + x] == kBlack;
+  };
+  auto line = [&](int x, int y) {
+    for (int i = 0; i < kListWidth; ++i)
+      if (!black(x + i, y)) return false;
+    return true;
+  };
+  for (int y = 0; y + kBottomLines < height; ++y)
+    for (int x = 0; x + kListWidth <= width; ++x)
+      if (black(x, y) && !black(x - 1, y) && !black(x + 1, y + 3) && line(x, y) && line(x, y + kBottomLines)) {
+        *left = x;
+        *bottom = y;
+        return true;
+      }
+  return false;
+}
+
+// The MIDI input ports of the server's clients other than the program's, in the server's
+// order: the outputs the program lists after "no output".
+std::vector<std::string> MidiDestinations() {
+  std::vector<std::string> found;
+  jack_client_t* client = jack_client_open("remaplist", JackNoStartServer, nullptr);
+  if (!client) return found;
+  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+  for (const char** p = ports; p && *p; ++p)
+    if (std::string(*p).rfind("Zarin", 0) != 0) found.push_back(*p);
+  if (ports) jack_free(ports);
+  jack_client_close(client);
+  return found;
+}
+
+std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches) {
+  UserSession maker;
+  std::string why;
+  if (!maker.StartDisplay(&why)) return why;
+  const std::string song = program_test::WriteQuarterNotes(maker.home().File("notes.mid"), pitches,
+                                                           std::vector<int>(pitches.size(), 100));
+  if (!maker.StartProgram({song}) || !maker.WaitUntilWindowsShown()) return "the maker did not start\n" + maker.Errors();
+  // The windows come up before the command line's song is open: the window is titled by it.
+  if (!WaitUntil([&] { return maker.x().WindowTitle().find("Untitled") != std::string::npos; }) ||
+      !maker.NameInDialog("s", {"Control_L"}, "elsewhere"))
+    return "the maker's save dialog did not come\n" + maker.Errors();
+  std::string saved;
+  if (!WaitUntil([&] {
+        saved = FindBelow(maker.home().path(), "elsewhere.msd");
+        return !saved.empty() && !program_test::DocumentNotes(saved).empty();
+      }))
+    return "the song was not saved\n" + maker.Errors();
+  maker.Key("q", {"Control_L"});
+  if (maker.program().Wait(kStepWait) != 0) return "the maker did not quit\n" + maker.Errors();
+  std::filesystem::copy_file(saved, document);
+  return MoveTracksToMidiOut1(document) ? "" : "the tracks could not be moved";
+}
+
+std::string ChooseOutputForMissing(UserSession& session, const std::string& client) {
+  int left = 0, bottom = 0;
+  if (!WaitUntil([&] { return FindEntryList(session, &left, &bottom); }))
+    return "the Missing Outputs dialog did not come\n" + session.Errors();
+  if (!session.WaitUntilSettled()) return "the dialog did not settle";
+  // The client's row among the outputs here, after "no output" and the built-in synth.
+  const std::vector<std::string> destinations = MidiDestinations();
+  const auto ours = std::find_if(destinations.begin(), destinations.end(),
+                                 [&](const std::string& p) { return p.rfind(client + ":", 0) == 0; });
+  if (ours == destinations.end()) return "the client's port is not on the server";
+  const int row = 2 + int(ours - destinations.begin());
+  session.x().Click(left + 40, bottom + kChoiceTop + row * kRowHeight + kRowHeight / 2);
+  if (!session.WaitUntilSettled()) return "the choice did not settle";
+  session.x().Click(left + kOkX, bottom + kOkY);
+  if (!WaitUntil([&] {
+        int l = 0, t = 0;
+        return !FindEntryList(session, &l, &t);
+      }))
+    return "OK did not close the dialog";
+  return session.WaitUntilSettled() ? "" : "the screen did not settle";
+}
+
+}  // namespace acceptance

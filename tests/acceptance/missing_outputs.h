@@ -1,0 +1,34 @@
+// A song whose tracks play through an output the machine does not have, and its Missing
+// Outputs dialog answered as a user answers it: the way a test routes a song's notes to a JACK
+// MIDI client of its own. A MIDI file of the test's is opened by one program and saved under
+// a typed name, its tracks then moved to "MIDI Out 1" (a serial port, which nothing serves
+// here) with the song code, as another machine would have saved them; a second program opens
+// it and the dialog's row of the client's port is clicked, then OK.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/user_session.h"
+
+namespace acceptance {
+
+// The left end of the bottom line of the dialog's first list on the screen; false when the
+// dialog does not show.
+bool FindEntryList(UserSession& session, int* left, int* bottom);
+// The MIDI input ports of the server's clients other than the program's, in the server's
+// order: the outputs the program lists after "no output".
+std::vector<std::string> MidiDestinations();
+// Moves every track of the saved document to "MIDI Out 1" (device kind 0, port 0), playing
+// its own output rather than an instrument of the table, and saves it again; false when the
+// document could not be read or written.
+bool MoveTracksToMidiOut1(const std::string& path);
+// Writes document: the quarter notes of pitches (velocity 100) saved by a program of its own
+// and moved to MIDI Out 1. "" when done, else what went wrong.
+std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches);
+// With the program of session started on such a document: waits for its Missing Outputs
+// dialog, clicks the row of the named JACK client's port, then OK, and waits until the dialog
+// is gone and the screen settled. "" when done, else what went wrong.
+std::string ChooseOutputForMissing(UserSession& session, const std::string& client);
+
+}  // namespace acceptance
