@@ -11,6 +11,7 @@
 #include "editing/edit_window_hooks.h"
 #include "song/model/song_context.h"
 #include "editing/editing_hooks.h"
+#include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
 #include "editors/editor_hooks.h"
 #include "editors/takes/take_window.h"
@@ -108,6 +109,7 @@ void InstallProgramHooks() {
   InstallProgramListHooks();
   InstallSongListWindow();
   InstallEventListWindow();
+  InstallConductorListWindow();
   InstallMixerWindow();
   InstallPluginChooser();
   InstallDestinationHooks();

@@ -50,6 +50,13 @@ void DrawEventListWindow();
 // One row of event (or of the end record) at visible row n, in the window's port.
 void DrawEventListRowAt(const uint8_t* event, int32_t row);
 void DrawEventListMarkerAt(int32_t row);
+// Shared with the conductor list, which draws its rows in these columns: the row's cells in
+// r (numbers right-aligned in their column, the colons of the time), with the selection
+// mark; the song-position marker at a row's left; a header button, a frame with its centred
+// title, dimmed unless active.
+void DrawEventListRowCells(const EventListRowText& text, const Rect& r, bool selected);
+void DrawListPlayMarker(const Rect& row);
+void DrawEventListHeaderButton(const Rect& r, ConstStr255Param title, bool active);
 // The bar field: the bar of the top row's event (1 for a track without events).
 void DrawEventListBarField();
 void DrawEventListRows();

@@ -7,8 +7,11 @@
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "song/conductor/conductor_map.h"
+#include "song/conductor/markers.h"
 #include "song/documents/document_open.h"
 #include "song/events/seq_event.h"
+#include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -91,6 +94,40 @@ std::vector<SavedTrack> DocumentTracks(const std::string& path) {
   CloseSongDocument();
   ResetSongDatabase();
   return tracks;
+}
+
+SavedConductor DocumentConductor(const std::string& path) {
+  SavedConductor saved;
+  FSSpec location;
+  PathToSpec(path, &location);
+  EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
+  if (uint8_t* song = gCurrentSong) {
+    saved.beatsPerBar = song[kSongBeatsPerBar];
+    saved.ticksPerBeat = ReadU16BE(song + kSongTicksPerBeat);
+    saved.tempo = ReadU16BE(song + kSongTempo);
+    saved.key = song[kSongKey];
+    for (const uint8_t* r = GetConductorMap(); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize)
+      saved.records.push_back(SavedConductorRecord{r[0], r[1], ConductorTick(r), ConductorValue(r), ReadU16BE(r + 8)});
+  }
+  CloseSongDocument();
+  ResetSongDatabase();
+  return saved;
+}
+
+std::vector<SavedMarker> DocumentMarkers(const std::string& path) {
+  std::vector<SavedMarker> markers;
+  FSSpec location;
+  PathToSpec(path, &location);
+  EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
+  for (int32_t n = 0; n < CountMarkers(); ++n) {
+    uint8_t* r = GetMarkerAt(n);
+    const uint8_t* name = GetMarkerName(r);
+    markers.push_back(SavedMarker{long(MarkerTick(r)), MarkerKind(r), MarkerFlags(r),
+                                  std::string(reinterpret_cast<const char*>(name + 1), name[0])});
+  }
+  CloseSongDocument();
+  ResetSongDatabase();
+  return markers;
 }
 
 }  // namespace program_test

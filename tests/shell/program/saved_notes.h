@@ -37,4 +37,26 @@ struct SavedTrack {
 };
 std::vector<SavedTrack> DocumentTracks(const std::string& path);
 
+// What the document keeps of its conductor: the values at tick 1 (in its header) and the
+// records of its map in order (kind 1 meter, 2 tempo, 3 key, 4 master volume).
+struct SavedConductorRecord {
+  int kind = 0, flags = 0;
+  long tick = 0;
+  int value = 0, value2 = 0;  // meter: ticks per beat, ticks per bar; key: the key code << 8
+  bool operator==(const SavedConductorRecord&) const = default;
+};
+struct SavedConductor {
+  int beatsPerBar = 0, ticksPerBeat = 0, tempo = 0, key = 0;
+  std::vector<SavedConductorRecord> records;
+};
+SavedConductor DocumentConductor(const std::string& path);
+
+// The document's markers in order: tick, kind, flags, name.
+struct SavedMarker {
+  long tick = 0;
+  int kind = 0, flags = 0;
+  std::string name;
+};
+std::vector<SavedMarker> DocumentMarkers(const std::string& path);
+
 }  // namespace program_test

@@ -1,0 +1,11 @@
+// The conductor list and marker list windows in the state dump (each while it is shown):
+//   conductorlist <visible rows> <top row> <rows> <list top> <line height> <edit open 0|1>
+//   conductorheader <view 3..7> <left> <top> <right> <bottom> <text>   (the header's fields)
+//   conductorinsert <left> <top> <right> <bottom>                        (the insert button)
+//   conductorcolumn <column 0..11> <left> <right>                        (the event list's columns)
+//   conductorrow <visible row> <cell 1>|<cell 2>|...|<cell 11>           (the texts the row draws)
+#pragma once
+
+#include <string>
+
+void AppendListWindowsStateDump(std::string* out);
