@@ -13,6 +13,7 @@
 #include "editing/editing_hooks.h"
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
+#include "editing/marker_list/marker_list_window.h"
 #include "editors/editor_hooks.h"
 #include "editors/takes/take_window.h"
 #include "editors/tracklist/track_list_hooks.h"
@@ -110,6 +111,7 @@ void InstallProgramHooks() {
   InstallSongListWindow();
   InstallEventListWindow();
   InstallConductorListWindow();
+  InstallMarkerListWindow();
   InstallMixerWindow();
   InstallPluginChooser();
   InstallDestinationHooks();

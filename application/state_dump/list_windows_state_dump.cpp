@@ -4,6 +4,10 @@
 #include "editing/conductor_list/conductor_list_rows.h"
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_state.h"
+#include "editing/marker_list/marker_list_rows.h"
+#include "editing/marker_list/marker_list_window.h"
+#include "editors/rulers/bar_ruler.h"
+#include "song/conductor/markers.h"
 #include "toolkit/windows/app_windows.h"
 
 namespace {
@@ -41,6 +45,25 @@ void AppendConductorList(std::string* out) {
   }
 }
 
+void AppendMarkerList(std::string* out) {
+  if (!IsAppWindowVisible(GetWindowForKind(kMarkerListKind))) return;
+  MarkerListGeometry g = GetMarkerListGeometry();
+  int32_t visible = CountVisibleMarkerRows(), top = GetMarkerListTopRow();
+  *out += "markerlist " + std::to_string(visible) + " " + std::to_string(top) + " " + std::to_string(CountMarkers()) + " " +
+          std::to_string(g.listTop) + " " + std::to_string(g.lineHeight) + " " + std::to_string(GetCurrentListMarker()) + "\n";
+  *out += "markerpopup " + RectText(g.popUp) + "\n";
+  for (int32_t row = 0; row < visible && top + row < CountMarkers(); ++row) {
+    uint8_t* marker = GetMarkerAt(top + row);
+    Str255 time;
+    FormatMarkerTime(top + row, IsTimeCodeDisplay(), time);
+    *out += "markerrow " + std::to_string(row) + " " + Text(time) + "|" + Text(GetMarkerName(marker)) + "|" +
+            std::to_string(MarkerFlags(marker)) + "\n";
+  }
+}
+
 }  // namespace
 
-void AppendListWindowsStateDump(std::string* out) { AppendConductorList(out); }
+void AppendListWindowsStateDump(std::string* out) {
+  AppendConductorList(out);
+  AppendMarkerList(out);
+}

@@ -4,6 +4,9 @@
 //   conductorinsert <left> <top> <right> <bottom>                        (the insert button)
 //   conductorcolumn <column 0..11> <left> <right>                        (the event list's columns)
 //   conductorrow <visible row> <cell 1>|<cell 2>|...|<cell 11>           (the texts the row draws)
+//   markerlist <visible rows> <top row> <markers> <list top> <line height> <current marker, -1 none>
+//   markerpopup <left> <top> <right> <bottom>                            (the header's pop-up)
+//   markerrow <visible row> <time>|<name>|<flags>                        (flags: bit 0 locked, bit 7 selected)
 #pragma once
 
 #include <string>

@@ -72,18 +72,8 @@ void EnsureColumns() {
   if (gEventListState.idealWidth == 0) LayOutEventListColumns();
 }
 
-// Draws in the window's port and list font, when the window is shown.
 template <typename Draw>
-void RedrawInPort(Draw draw) {
-  AppWindow* w = ListWindow();
-  if (!w || !IsAppWindowVisible(w)) return;
-  GrafPtr saved = nullptr;
-  GetPort(&saved);
-  FocusAppWindow(w);
-  RestoreDefaultTextFont();
-  draw();
-  if (saved) SetPort(saved);
-}
+void RedrawInPort(Draw draw) { DrawInListWindow(ListWindow(), draw); }
 
 
 void DrawRowAt(int32_t row) {

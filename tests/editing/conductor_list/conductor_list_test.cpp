@@ -70,12 +70,7 @@ class ConductorListTest : public EventListTest {
     if (!r) return "(none)";
     EventListRowText text;
     FormatConductorListRow(r, &text);
-    std::string out;
-    for (int16_t c = 1; c < kEventListColumnCount; ++c) {
-      if (c > 1) out += "|";
-      out.append(reinterpret_cast<const char*>(text.cell[c] + 1), text.cell[c][0]);
-    }
-    return out;
+    return Cells(text);
   }
   static std::vector<std::string> Rows() {
     std::vector<std::string> rows;

@@ -1,0 +1,41 @@
+# The marker list window's header pop-up (its title is item 1) and the marker dialog
+# (editing/marker_list/marker_dialog.h): name 4, bar 5, beat 6, tick 7, their arrows 8, time code
+# 9..13, the lock label 15 and check box 30, the kind 31, the delete button 3.
+
+resource 'STR#' 132 "Marker list pop-up" {
+  "New Marker…"                                             # 1: a new marker at the song position
+  "Move Markers…"                                           # 2
+  "Select Locked Markers"                                   # 3
+  "Copy Markers as Text"                                    # 4
+}
+
+resource 'NIBT' 1365 "marker" {
+  nib {
+    window "marker" {
+      class movableModal
+      attributes compositing
+      frame 240 160 400 236
+      title "Marker"
+      view staticText { frame 16 16 70 16 text "Name:" }
+      view editText { id 0 4 command 4 frame 90 16 290 16 text "" }
+      view staticText { frame 16 48 70 16 text "Position:" }
+      view editText { id 0 5 command 5 frame 90 48 50 16 text "1" }
+      view editText { id 0 6 command 6 frame 146 48 30 16 text "1" }
+      view editText { id 0 7 command 7 frame 182 48 40 16 text "0" }
+      view littleArrows { id 0 8 frame 290 56 13 22 min 0 max 9999 }
+      view staticText { frame 16 76 70 16 text "Time:" }
+      view editText { id 0 9 command 9 frame 90 76 30 16 text "0" }
+      view editText { id 0 10 command 10 frame 126 76 30 16 text "0" }
+      view editText { id 0 11 command 11 frame 162 76 30 16 text "0" }
+      view editText { id 0 12 command 12 frame 198 76 30 16 text "0" }
+      view editText { id 0 13 command 13 frame 234 76 30 16 text "0" }
+      view checkBox { id 0 30 command 30 frame 16 108 180 18 title "Lock to time" manual }
+      view staticText { id 0 15 frame 200 110 180 16 text "" }
+      view staticText { frame 16 140 70 16 text "Kind:" }
+      view editText { id 0 31 command 31 frame 90 140 30 16 text "1" }
+      view pushButton { id 0 3 command 3 frame 16 200 76 20 title "Delete" }
+      view pushButton { id 0 2 command 'not!' frame 232 200 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 316 200 76 20 title "OK" default }
+    }
+  }
+}
