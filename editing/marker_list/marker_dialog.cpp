@@ -107,23 +107,13 @@ void ReadFields(MarkerDialog* d) {
 
 MarkerDialog* gOpenDialog = nullptr;
 
-// The limits of the field the arrows step (the beat and tick by the meter at the position).
-void FieldLimits(int32_t field, uint32_t tick, int32_t* low, int32_t* high) {
-  GetConductorStateAt(int32_t(std::min<uint32_t>(tick, INT32_MAX)));
-  *low = field == kTickField || field >= kMarkerDialogHours ? 0 : 1;
-  if (field == kMarkerDialogBar) *high = 9999;
-  else if (field == kBeatField) *high = std::max(gConductorState.beatsPerBar, 1);
-  else if (field == kTickField) *high = std::max(gConductorState.ticksPerBeat - 1, 0);
-  else *high = kTimeLimits[std::clamp(field - kMarkerDialogHours, 0, 4)];
-}
-
 void StepArrows(ControlRef, ControlPartCode part) {
   MarkerDialog* d = gOpenDialog;
   int32_t delta = ArrowPartToDelta(part), field = int32_t(gDialogFocusItem);
   if (!d || delta == 0 || field < kMarkerDialogBar || field > kMarkerDialogSubframes || field == kArrowsView) return;
   ReadFields(d);
   int32_t low = 0, high = 0;
-  FieldLimits(field, d->state.tick, &low, &high);
+  GetMarkerFieldLimits(field, d->state.tick, &low, &high);
   int32_t value = std::clamp(GetDialogNumber(d->base.window, field) + delta, low, high);
   SetDialogFieldNumber(&d->base, value, field);
   ReadFields(d);
@@ -171,6 +161,15 @@ void SetUpMarkerDialog(MarkerDialog* d, int32_t index, uint32_t tick, bool exist
 }
 
 }  // namespace
+
+void GetMarkerFieldLimits(int32_t field, uint32_t tick, int32_t* low, int32_t* high) {
+  GetConductorStateAt(int32_t(std::min<uint32_t>(tick, INT32_MAX)));
+  *low = field == kTickField || field >= kMarkerDialogHours ? 0 : 1;
+  if (field == kMarkerDialogBar) *high = 9999;
+  else if (field == kBeatField) *high = std::max(gConductorState.beatsPerBar, 1);
+  else if (field == kTickField) *high = std::max(gConductorState.ticksPerBeat - 1, 0);
+  else *high = kTimeLimits[std::clamp(field - kMarkerDialogHours, 0, 4)];
+}
 
 int32_t ApplyMarkerDialogEnd(int32_t index, const MarkerDialogEnd& end) {
   if (end.command == kMarkerDialogCancel || end.command == 0 || !gCurrentSong) return 0;

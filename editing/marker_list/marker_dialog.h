@@ -32,6 +32,10 @@ struct MarkerDialogEnd {
 // value and length; new markers are selected. The song end follows the markers. 1 when the
 // song changed.
 int32_t ApplyMarkerDialogEnd(int32_t index, const MarkerDialogEnd& end);
+// The limits the little arrows keep a field in (5 bar, 6 beat, 7 tick, 9..13 time code), the
+// beat and tick by the meter at tick: bar 1..9999, beat 1..beats per bar, tick 0..ticks per
+// beat - 1, hours 0..31, minutes and seconds 0..59, frames 0..29, subframes 0..79.
+void GetMarkerFieldLimits(int32_t field, uint32_t tick, int32_t* low, int32_t* high);
 // Opens the dialog on marker index (existing) or on a new marker at tick (the song position
 // when atSongPosition); nothing without a song or a marker list. Answers the ending command
 // (0 when no dialog ran).

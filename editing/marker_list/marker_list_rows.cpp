@@ -17,11 +17,11 @@ void SetText(Str255 text, const char* s) {
   text[0] = uint8_t(n);
 }
 
-// The marker's time code with sep before the frames.
-void FormatTimeCode(int32_t n, char sep, char* out, size_t size) {
+// The marker's time code: hours in hoursWidth digits, sep before the frames.
+void FormatTimeCode(int32_t n, int hoursWidth, char sep, char* out, size_t size) {
   TimeCodeFields f;
   FormatTimeFromStart(GetMarkerTime(n), &f);
-  std::snprintf(out, size, "%d:%02d:%02d%c%02d", f.hours, f.minutes, f.seconds, sep, f.frames);
+  std::snprintf(out, size, "%0*d:%02d:%02d%c%02d", hoursWidth, f.hours, f.minutes, f.seconds, sep, f.frames);
 }
 
 void FormatBars(int32_t n, char* out, size_t size) {
@@ -34,7 +34,7 @@ void FormatBars(int32_t n, char* out, size_t size) {
 
 void FormatMarkerTime(int32_t n, bool timeCode, Str255 text) {
   char s[64];
-  if (timeCode) FormatTimeCode(n, ':', s, sizeof s);
+  if (timeCode) FormatTimeCode(n, 1, ':', s, sizeof s);
   else FormatBars(n, s, sizeof s);
   SetText(text, s);
 }
@@ -44,7 +44,7 @@ std::string MakeMarkersText(bool timeCode) {
   for (int32_t n = 0; n < CountMarkers(); ++n) {
     if (!IsMarkerSelectedAt(n)) continue;
     char s[64];
-    if (timeCode) FormatTimeCode(n, '.', s, sizeof s);
+    if (timeCode) FormatTimeCode(n, 2, '.', s, sizeof s);
     else FormatBars(n, s, sizeof s);
     const uint8_t* name = GetMarkerName(GetMarkerAt(n));
     text += std::string("[") + s + "]\r" + std::string(reinterpret_cast<const char*>(name + 1), name[0]) + "\r";

@@ -13,7 +13,8 @@
 // time code hours, minutes, seconds and frames (a locked marker's own time).
 void FormatMarkerTime(int32_t n, bool timeCode, Str255 text);
 // For every selected marker "[" time "]", a carriage return, its name and a carriage return;
-// the time as in the list, but in time code with a point before the frames.
+// the time as in the list, but in time code with two-digit hours and a point before the frames
+// ("[01:02:03.04]").
 std::string MakeMarkersText(bool timeCode);
 // The last marker at or before tick (-1 when the first lies after it).
 int32_t FindMarkerAtPosition(uint32_t tick);

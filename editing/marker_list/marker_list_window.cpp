@@ -5,7 +5,6 @@
 
 #include "base/app_strings.h"
 #include "base/error_report.h"
-#include "base/modifier_keys.h"
 #include "editing/marker_list/marker_dialog.h"
 #include "editing/marker_list/marker_list_rows.h"
 #include "editing/event_list/event_list_window.h"
@@ -214,9 +213,11 @@ void ClickList(Point local, const EventRecord* event, const MarkerListGeometry& 
   int32_t visible = CountVisibleMarkerRows();
   int32_t row = std::clamp<int32_t>((local.v - g.listTop) / g.lineHeight, 0, visible - 1);
   int32_t n = GetMarkerListTopRow() + row;
-  bool shift = IsShiftModifierDown(), command = IsCommandModifierDown();
+  uint16_t modifiers = event ? event->modifiers : 0;
+  bool shift = (modifiers & shiftKey) != 0, command = (modifiers & cmdKey) != 0;
   bool markColumn = local.h >= kMarkerMarkLeft && local.h < kMarkerMarkRight;
-  if (!shift && !command && !markColumn) ClearMarkerSelection();
+  bool lockColumn = local.h < kMarkerLockRight;  // toggles the lock, the selection kept
+  if (!shift && !command && !markColumn && !lockColumn) ClearMarkerSelection();
   if (n >= CountMarkers()) {
     gLastClickRow = 0;
     RedrawList();
@@ -236,7 +237,7 @@ void ClickList(Point local, const EventRecord* event, const MarkerListGeometry& 
     RedrawList();
     LocateToMarker(MarkerTick(GetMarkerAt(n)));
   } else {
-    bool toggled = TrackRows(row, local.h < kMarkerLockRight);
+    bool toggled = TrackRows(row, lockColumn);
     if (!toggled && second) {
       gLastClickRow = 0;
       OpenMarkerDialog(n, 0, true, false);
