@@ -39,3 +39,22 @@ resource 'NIBT' 1365 "marker" {
     }
   }
 }
+
+# Move Markers (editing/marker_list/marker_move_dialog.h): the first selected marker's time
+# code in 3..7 (hours, minutes, seconds, frames, subframes), the arrows 8.
+
+resource 'DLOG' 525 { i16 120 i16 120 i16 250 i16 420 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 525 pstring "Move Markers" }
+
+resource 'DITL' 525 "move markers" {
+  i16 9
+  u32 0 i16 100 i16 216 i16 120 i16 286 u8 4 pstring "OK"  # 1
+  u32 0 i16 100 i16 132 i16 120 i16 202 u8 4 pstring "Cancel"  # 2
+  u32 0 i16 40 i16 14 i16 56 i16 44 u8 16 pstring ""  # 3
+  u32 0 i16 40 i16 54 i16 56 i16 84 u8 16 pstring ""  # 4
+  u32 0 i16 40 i16 94 i16 56 i16 124 u8 16 pstring ""  # 5
+  u32 0 i16 40 i16 134 i16 56 i16 164 u8 16 pstring ""  # 6
+  u32 0 i16 40 i16 174 i16 56 i16 204 u8 16 pstring ""  # 7
+  u32 0 i16 30 i16 214 i16 66 i16 230 u8 128 u8 0  # 8
+  u32 0 i16 12 i16 14 i16 28 i16 286 u8 136 pstring "Move the selected markers to:" u8 0  # 9
+  u32 0 i16 62 i16 14 i16 78 i16 210 u8 136 pstring "h : m : s : frames : sub"  # 10
+}

@@ -7,6 +7,8 @@
 #include "base/error_report.h"
 #include "editing/marker_list/marker_dialog.h"
 #include "editing/marker_list/marker_list_rows.h"
+#include "editing/marker_list/marker_move_dialog.h"
+#include "editing/transforms/transform_menu.h"
 #include "editing/event_list/event_list_window.h"
 #include "editing/marker_window.h"
 #include "editors/follow/play_cursor.h"
@@ -166,8 +168,7 @@ void RunPopUp(const Rect& popUp) {
     Str255 text;
     GetIndString(text, kPopUpTextsId, item);
     AddPopUpItem(text);
-    // Interim: moving the markers by a time (its dialog) is not built yet.
-    if ((item > 1 && CountMarkers() == 0) || item == 2) DisablePopUpItem(item - 1);
+    if (item > 1 && CountMarkers() == 0) DisablePopUpItem(item - 1);
   }
   if (PopUpMenuAtPoint(gScratchRect.bottom, gScratchRect.left, -1) && gPopUpChoice >= 0) RunMarkerListChoice(gPopUpChoice);
 }
@@ -296,6 +297,7 @@ void RunMarkerListChoice(int32_t choice) {
       ClearMarkerSelection();
       OpenMarkerDialog(-1, 0, false, true);
       break;
+    case 1: RunMoveMarkersDialog(); break;
     case 2:
       SelectLockedMarkers();
       RedrawMarkerWindow();
@@ -333,4 +335,5 @@ void InstallMarkerListWindow() {
   SetWindowScrollerProc(kMarkerListKind, UpdateMarkerListScroller);
   gWindowFollowHooks.followMarkerList = FollowSongPositionInMarkerList;
   InstallMarkerDialog();
+  gTransformMenuHooks.runMoveMarkersDialog = [] { RunMoveMarkersDialog(); };
 }

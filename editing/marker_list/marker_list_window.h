@@ -1,8 +1,8 @@
 // The marker list window (window kind 11): the song's markers one a row (a lock mark for a
 // marker locked to time, its time as the song displays times, the mark of the marker in force
 // at the song position, its name) under a header pop-up: a new marker at the song position
-// (the marker dialog), Move Markers (not offered yet), Select Locked Markers and Copy Markers
-// as Text. A click selects markers (Shift widens to the clicked one, a drag carries the first
+// (the marker dialog), Move Markers (a time code the selected markers move to), Select Locked
+// Markers and Copy Markers as Text. A click selects markers (Shift widens to the clicked one, a drag carries the first
 // row's choice on; the time selection then spans them), the first 14 pixels of a row toggle
 // the marker's lock, the mark column locates the song position to the marker, and a double
 // click on a row opens the marker dialog on it. Main thread.
@@ -51,5 +51,6 @@ bool FollowSongPositionInMarkerList();
 // Locates the song position to tick and scrolls the list to the marker in force there.
 void LocateToMarker(uint32_t tick);
 void UpdateMarkerListScroller(AppWindow* w);
-// The window's click, scroller and follow procedures, and the marker dialog's hooks.
+// The window's click, scroller and follow procedures, the marker dialog's hooks and Transform
+// item 7 (Move Markers with the list in front).
 void InstallMarkerListWindow();

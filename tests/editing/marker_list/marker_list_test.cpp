@@ -11,9 +11,11 @@
 #include "editing/marker_list/marker_dialog.h"
 #include "editing/marker_list/marker_list_rows.h"
 #include "editing/marker_list/marker_list_window.h"
+#include "editing/marker_list/marker_move_dialog.h"
 #include "editors/key_command_hooks.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/time_code_format.h"
+#include "sequencer/transport/transport_tempo.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/markers.h"
@@ -48,6 +50,7 @@ class MarkerListTest : public EventListTest {
     EventListTest::SetUp();
     gSmpteRateCode = 3;
     gSongStartOffset = 0;
+    gClockTempoFactor = kUnityTempoFactor;  // times follow ticks at the song's tempo
     CreatePlaceholderAppWindow(GetWindowSlot(kMarkerListKind), &gMarkerListRecord, kMarkerListKind, "Markers",
                                Rect{60, 20, 560, 620});
     ShowWindow(gMarkerListRecord.window);
@@ -200,6 +203,35 @@ TEST_F(MarkerListTest, ClicksSelectLockAndLocate) {
   EXPECT_EQ(2, GetCurrentListMarker());
   Click(7, 140);  // below the last marker: nothing selected
   EXPECT_EQ((std::vector<std::string>{"M100@100/1/1", "M500@500/1/0", "M900@900/1/0", "M1300@1300/1/0"}), Markers());
+}
+
+// Move Markers' shift: every selected marker's time grows by the difference; one not locked to
+// time takes its tick from the new time, a locked one keeps its tick; the others stay; the list
+// is sorted again; Undo takes it back. An earlier time is held at the song's start.
+TEST_F(MarkerListTest, MovingMarkersShiftsTheSelectedOnesByTheTimeDifference) {
+  for (const Meter& m : {Meter{480, 4, 4}, Meter{97, 6, 8}}) {
+    SCOPED_TRACE(std::to_string(m.resolution));
+    Song(m);
+    ASSERT_EQ(noErr, AddMarker(P("A"), 100, 1, 0, 0));
+    ASSERT_EQ(noErr, AddMarker(P("B"), 300, 1, 1, TickToTime(300)));
+    ASSERT_EQ(noErr, AddMarker(P("C"), 500, 1, 0, 0));
+    SavedDocument();  // saving leaves no marker selected: the selection is made after it
+    SetMarkerSelected(0, true);
+    SetMarkerSelected(1, true);
+    const std::vector<std::string> before = Markers();
+    const uint32_t from = GetMarkerTime(0), to = TickToTime(700);
+    ASSERT_EQ(1, ShiftSelectedMarkers(to, from));
+    // A moved to tick 700 behind C; B, locked, keeps its tick and gets the later time.
+    EXPECT_EQ((std::vector<std::string>{"B@300/1/129", "C@500/1/0", "A@700/1/128"}), Markers());
+    EXPECT_EQ(TickToTime(300) + (to - from), MarkerTime(GetMarkerAt(0)));
+    Edit(edit_test::kUndoItem);
+    EXPECT_EQ(before, Markers());
+    ASSERT_EQ(1, ShiftSelectedMarkers(0, TickToTime(900)));
+    EXPECT_EQ(1u, MarkerTick(GetMarkerAt(0))) << "held at the song's start";
+    EXPECT_EQ(0u, MarkerTime(GetMarkerAt(0)));
+  }
+  ClearMarkerSelection();
+  EXPECT_EQ(0, ShiftSelectedMarkers(5000, 100)) << "no marker selected";
 }
 
 }  // namespace

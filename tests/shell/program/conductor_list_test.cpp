@@ -1,5 +1,5 @@
 // The conductor list in the real program: opened from the Window menu with the mouse, it lists
-// the tempo and meter changes of a MIDI file (written by csvmidi from a text of the test's own)
+// the tempo and meter changes of a MIDI file (WriteTempoAndMeterChanges)
 // one row each, with the file's first meter and tempo in its header; a tempo typed into a row,
 // a tempo and a numerator typed into the header reach the saved song, and Undo gives the saved
 // conductor back as it was.
@@ -22,24 +22,6 @@ using namespace program_test;
 constexpr int kConductorListKind = 8;
 constexpr int kWindowMenuId = 435;
 constexpr int kConductorListItem = 9;
-
-// 480 ticks a quarter; 6/8 and 120 at the start, 90 at bar 3, 4/4 at bar 4, 150 at bar 5.
-const char kSongText[] =
-    "0, 0, Header, 1, 2, 480\n"
-    "1, 0, Start_track\n"
-    "1, 0, Time_signature, 6, 3, 24, 8\n"
-    "1, 0, Tempo, 500000\n"
-    "1, 2880, Tempo, 666667\n"
-    "1, 4320, Time_signature, 4, 2, 24, 8\n"
-    "1, 6240, Tempo, 400000\n"
-    "1, 6240, End_track\n"
-    "2, 0, Start_track\n"
-    "2, 0, Note_on_c, 0, 60, 90\n"
-    "2, 480, Note_off_c, 0, 60, 0\n"
-    "2, 7200, Note_on_c, 0, 64, 90\n"
-    "2, 7680, Note_off_c, 0, 64, 0\n"
-    "2, 7680, End_track\n"
-    "0, 0, End_of_file\n";
 
 struct ListPlaces {
   bool valid = false;
@@ -83,11 +65,8 @@ class ConductorListProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (access("/usr/bin/csvmidi", X_OK) != 0) GTEST_SKIP() << "csvmidi is not installed";
+    if (!WriteTempoAndMeterChanges(home.File("changes.mid"))) GTEST_SKIP() << "csvmidi (midicsv) is not installed";
     if (!x.Start(&why)) GTEST_SKIP() << why;
-    zarin_test::WriteWholeFile(home.File("song.csv"), kSongText);
-    std::string command = "csvmidi " + home.File("song.csv") + " " + home.File("changes.mid");
-    ASSERT_EQ(0, std::system(command.c_str()));
     env = SessionEnvironment(x, home, dumpFile);
     env["ZARIN_NAV_REPLY"] = document;
     ASSERT_TRUE(program.Start({home.File("changes.mid")}, env, errors));

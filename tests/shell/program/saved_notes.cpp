@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
@@ -32,6 +35,28 @@ std::string WriteQuarterNotes(const std::string& path, const std::vector<int>& p
                      std::string{0, 0, 0, char(track.size())} + track;
   zarin_test::WriteWholeFile(path, file);
   return path;
+}
+
+bool WriteTempoAndMeterChanges(const std::string& path) {
+  static const char kText[] =
+      "0, 0, Header, 1, 2, 480\n"
+      "1, 0, Start_track\n"
+      "1, 0, Time_signature, 6, 3, 24, 8\n"
+      "1, 0, Tempo, 500000\n"
+      "1, 2880, Tempo, 666667\n"
+      "1, 4320, Time_signature, 4, 2, 24, 8\n"
+      "1, 6240, Tempo, 400000\n"
+      "1, 6240, End_track\n"
+      "2, 0, Start_track\n"
+      "2, 0, Note_on_c, 0, 60, 90\n"
+      "2, 480, Note_off_c, 0, 60, 0\n"
+      "2, 7200, Note_on_c, 0, 64, 90\n"
+      "2, 7680, Note_off_c, 0, 64, 0\n"
+      "2, 7680, End_track\n"
+      "0, 0, End_of_file\n";
+  if (access("/usr/bin/csvmidi", X_OK) != 0) return false;
+  zarin_test::WriteWholeFile(path + ".csv", kText);
+  return std::system(("csvmidi '" + path + ".csv' '" + path + "'").c_str()) == 0;
 }
 
 namespace {

@@ -17,6 +17,10 @@ using NoteKey = std::tuple<long, int, int, int>;
 // pitches and velocities given (as many as pitches); the path.
 std::string WriteQuarterNotes(const std::string& path, const std::vector<int>& pitches,
                               const std::vector<int>& velocities);
+// A format-1 file of tempo and meter changes written by csvmidi (Debian's midicsv) from a text
+// of the test's own: 480 ticks a quarter; 6/8 and 120 at the start, 90 at bar 3, 4/4 at bar
+// 4, 150 at bar 5; a note at the start and one in bar 5. False when csvmidi is missing or fails.
+bool WriteTempoAndMeterChanges(const std::string& path);
 // Every note of every track of the document.
 std::multiset<NoteKey> DocumentNotes(const std::string& path);
 
