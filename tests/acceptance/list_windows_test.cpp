@@ -37,7 +37,7 @@ class ListWindows : public ::testing::Test {
     const std::string song = session.home().File("changes.mid");
     if (!program_test::WriteTempoAndMeterChanges(song)) GTEST_SKIP() << "csvmidi (midicsv) is not installed";
     if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-    ASSERT_TRUE(session.StartProgram({song}));
+    ASSERT_TRUE(session.StartProgram({song})) << session.Errors();
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
   }
   void ChooseWindowItem(int itemY) {

@@ -1,8 +1,9 @@
 // Markers in the real program: the main editor's M key opens the marker dialog for a new marker
 // at the song position, whose typed name OK stores; the marker list, opened from the Window
 // menu with the mouse, lists them, a double click on a row opens the dialog on that marker to
-// rename it, a click in a row's lock column locks it to time, and the saved song holds each
-// change; Undo gives the saved markers back.
+// rename and move it, Transform > Shift with the list in front moves the selected marker to a
+// typed time code, a click in a row's lock column locks it to time, and the saved song holds
+// each change; Undo gives the saved markers back.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -22,6 +23,8 @@ using namespace program_test;
 constexpr int kMarkerListKind = 11;
 constexpr int kWindowMenuId = 435;
 constexpr int kMarkersItem = 11;
+constexpr int kTransformMenuId = 430;
+constexpr int kShiftItem = 7;
 constexpr int kLockedToTime = 0x01;
 
 struct MarkerPlaces {
@@ -43,7 +46,7 @@ MarkerPlaces ParseMarkers(const std::string& dump) {
 
 bool DialogUp(const std::string& d) { return !DumpLines(d, "nibdialog").empty(); }
 
-TEST(MarkerList, TheMKeyAndTheListMakeRenameAndLockMarkersInTheSavedSong) {
+TEST(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
   XServer x;
   std::string why;
   if (!x.Start(&why)) GTEST_SKIP() << why;
@@ -101,24 +104,51 @@ TEST(MarkerList, TheMKeyAndTheListMakeRenameAndLockMarkersInTheSavedSong) {
   ASSERT_EQ(1u, ParseMarkers(dump).rowsText.size()) << dump;
   EXPECT_EQ("2:1:0|Intro|0", ParseMarkers(dump).rowsText[0]) << dump;
 
+  // The marker selected by a click on its name, then Transform > Shift with the list in front:
+  // Move Markers to 10 seconds, which is bar 6 of 4/4 at 120.
+  x.Click(w.left + 140, rowY);
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseMarkers(d).rowsText.size() == 1 && ParseMarkers(d).rowsText[0] == "2:1:0|Intro|128"; });
+  ASSERT_EQ("2:1:0|Intro|128", ParseMarkers(dump).rowsText.at(0)) << dump;
+  title = Rectangle(dump, "menu " + std::to_string(kTransformMenuId) + " ");
+  item = Rectangle(dump, "item " + std::to_string(kTransformMenuId) + " " + std::to_string(kShiftItem) + " ");
+  ASSERT_EQ(4u, title.size()) << dump;
+  ASSERT_EQ(4u, item.size()) << dump;
+  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "dialog", "Move Markers"); });
+  ASSERT_TRUE(HasLine(dump, "dialog", "Move Markers")) << dump;
+  for (const char* part : {"0", "0", "10", "0", "0"}) {  // hours, minutes, seconds, frames, subframes
+    x.Type(part);
+    x.Chord({}, "Tab");
+  }
+  x.Chord({}, "Return");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) {
+    MarkerPlaces p = ParseMarkers(d);
+    return p.rowsText.size() == 1 && p.rowsText[0].rfind("6:1:0|Intro|", 0) == 0;
+  });
+  ASSERT_EQ(1u, ParseMarkers(dump).rowsText.size()) << dump;
+  EXPECT_EQ("6:1:0|Intro|0", ParseMarkers(dump).rowsText[0]) << "moved; the list active again selects none" << dump;
+
   // The lock column of the row.
   x.Click(w.left + 7, rowY);
   dump = DumpUntil(program, dumpFile, [](const std::string& d) {
     MarkerPlaces p = ParseMarkers(d);
-    return p.rowsText.size() == 1 && p.rowsText[0] == "2:1:0|Intro|1";
+    return p.rowsText.size() == 1 && p.rowsText[0] == "6:1:0|Intro|1";
   });
-  EXPECT_EQ("2:1:0|Intro|1", ParseMarkers(dump).rowsText.at(0)) << dump;
+  EXPECT_EQ("6:1:0|Intro|1", ParseMarkers(dump).rowsText.at(0)) << dump;
 
   save();
   std::vector<SavedMarker> markers = DocumentMarkers(document);
   ASSERT_EQ(1u, markers.size());
   EXPECT_EQ("Intro", markers[0].name);
-  // Bar 2 of the file's 4/4: where its fifth note starts.
+  // Bar 6 of the file's 4/4: twenty of its quarter notes (the fifth note starts bar 2).
   std::multiset<NoteKey> notes = DocumentNotes(document);
   ASSERT_EQ(8u, notes.size());
-  EXPECT_EQ(std::get<0>(*std::next(notes.begin(), 4)), markers[0].tick);
+  const long quarter = std::get<0>(*std::next(notes.begin(), 1)) - std::get<0>(*notes.begin());
+  EXPECT_EQ(std::get<0>(*notes.begin()) + 20 * quarter, markers[0].tick);
   EXPECT_EQ(kLockedToTime, markers[0].flags & kLockedToTime);
 
+  // Undo takes back the move, then the dialog's rename and move (the lock is no step).
+  x.Chord({"Control_L"}, "z");
   x.Chord({"Control_L"}, "z");
   dump = DumpUntil(program, dumpFile, [](const std::string& d) {
     MarkerPlaces p = ParseMarkers(d);
