@@ -245,6 +245,25 @@ TEST_F(ConductorListTest, InsertedRecordsLandAtTheSelectionAndNeverAtTickOne) {
   EXPECT_EQ(3, CountConductorListRows());
 }
 
+// A click in the mark column selects that record alone (the others deselected), a second
+// click deselects it; the time selection spans the selected record.
+TEST_F(ConductorListTest, TheMarkColumnSelectsARecordAndTheTimeSelectionSpansIt) {
+  MakeConductorSong(kMeters[1]);
+  ConductorRecordAtRow(0)[kConductorFlagsOffset] |= kConductorSelected;
+  EventRecord click{};
+  HandleConductorListClick(&gConductorListRecord, Cell(2, kEventListMarkColumn), &click);
+  for (int32_t row = 0; row < 4; ++row)
+    EXPECT_EQ(row == 2, (ConductorRecordAtRow(row)[kConductorFlagsOffset] & kConductorSelected) != 0) << row;
+  const uint32_t tick = uint32_t(ConductorTick(ConductorRecordAtRow(2)));
+  EXPECT_EQ(tick, gTimeSelection.start.tick);
+  EXPECT_EQ(tick + 1, gTimeSelection.end.tick);
+  EXPECT_EQ(3, ConductorRecordAtRow(1)[kConductorFlagsOffset] & kConductorBeatsMask) << "a meter keeps its beats";
+  HandleConductorListClick(&gConductorListRecord, Cell(1, kEventListMarkColumn), &click);
+  EXPECT_NE(0, ConductorRecordAtRow(1)[kConductorFlagsOffset] & kConductorSelected);
+  EXPECT_EQ(3, ConductorRecordAtRow(1)[kConductorFlagsOffset] & kConductorBeatsMask);
+  EXPECT_EQ(0, ConductorRecordAtRow(2)[kConductorFlagsOffset] & kConductorSelected);
+}
+
 // An edit whose record is gone (the map changed under it) writes nothing anywhere.
 TEST_F(ConductorListTest, AnEditOfARecordThatIsGoneChangesNothing) {
   MakeConductorSong(kMeters[0]);
