@@ -152,7 +152,10 @@ void DrawHeader() {
   ForeColor(blackColor);
 }
 
+// The records recounted for the scroll range (the map may have changed from anywhere), then
+// everything drawn.
 void DrawWhole() {
+  UpdateConductorListScroller(ListWindow());
   DrawHeader();
   DrawRows();
   RedrawValueField();

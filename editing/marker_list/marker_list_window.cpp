@@ -136,6 +136,7 @@ void DrawHeader() {
 }
 
 void DrawWhole() {
+  UpdateMarkerListScroller(ListWindow());
   DrawHeader();
   DrawRows();
 }
