@@ -13,6 +13,7 @@
 #include "editing/marker_list/marker_list_window.h"
 #include "editing/marker_list/marker_move_dialog.h"
 #include "editors/key_command_hooks.h"
+#include "platform/windows/scrap.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/time_code_format.h"
 #include "sequencer/transport/transport_tempo.h"
@@ -203,6 +204,26 @@ TEST_F(MarkerListTest, ClicksSelectLockAndLocate) {
   EXPECT_EQ(2, GetCurrentListMarker());
   Click(7, 140);  // below the last marker: nothing selected
   EXPECT_EQ((std::vector<std::string>{"M100@100/1/1", "M500@500/1/0", "M900@900/1/0", "M1300@1300/1/0"}), Markers());
+}
+
+// The header pop-up's choices: Select Locked Markers selects exactly the locked ones, Copy
+// Markers as Text puts the selected ones on the clipboard as text.
+TEST_F(MarkerListTest, ThePopUpSelectsTheLockedMarkersAndCopiesThemAsText) {
+  Song({97, 6, 8});
+  ASSERT_EQ(noErr, AddMarker(P("Free"), 100, 1, 0, 0));
+  ASSERT_EQ(noErr, AddMarker(P("Held"), 300, 1, 1, TickToTime(300)));
+  ASSERT_EQ(noErr, AddMarker(P("Also held"), 500, 1, 1, TickToTime(500)));
+  SetMarkerSelected(0, true);
+  RunMarkerListChoice(2);
+  EXPECT_EQ((std::vector<std::string>{"Free@100/1/0", "Held@300/1/129", "Also held@500/1/129"}), Markers());
+  RunMarkerListChoice(3);
+  ScrapRef scrap = nullptr;
+  ASSERT_EQ(noErr, GetCurrentScrap(&scrap));
+  char text[256] = {};
+  Size size = sizeof text - 1;
+  ASSERT_EQ(noErr, GetScrapFlavorData(scrap, FourCC("TEXT"), &size, text));
+  // Ticks 300 and 500 of 6/8 at 97, from tick 1: bars of six eighths of 48.
+  EXPECT_EQ("[2:1:11]\rHeld\r[2:5:19]\rAlso held\r", std::string(text, size_t(size)));
 }
 
 // Move Markers' shift: every selected marker's time grows by the difference; one not locked to
