@@ -1,6 +1,6 @@
-// Interim: the marker list window's state that the marker code keeps in step, until the
-// list editors exist: the window's current marker index; and the marker list's own
-// selection as Copy and Cut take it.
+// What the Edit menu and the marker code share with the marker list window and its dialog
+// (editing/marker_list): the index of the marker the dialog shows, kept in step with
+// deletions, and the marker list's selection as Copy and Cut take it.
 #pragma once
 
 #include <cstdint>

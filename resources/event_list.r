@@ -1,4 +1,4 @@
-# The event list window's texts: the insert and filter pop-ups' items (1-8), the kinds'
+# The list windows' texts. The event list window's texts: the insert and filter pop-ups' items (1-8), the kinds'
 # labels in the rows (1, 7, 9-17), the track line, the set-up events item and the column
 # titles. Item 7 is the widest label: the kind column is made as wide as it.
 
@@ -43,4 +43,17 @@ resource 'STR#' 141 "Event list texts" {
   ""                                                        # 38
   "Controllers…"                                            # 39: the controller filter
   "Position"                                                # 40: the time column's title
+}
+
+# The conductor list window's texts: the record kinds' labels in the rows (1 meter, 2 tempo,
+# 3 key signature, 4 master volume, also the insert pop-up's items), the insert button, the
+# label of the song's initial values in the header, the kind column's title.
+resource 'STR#' 140 "Conductor list texts" {
+  "Meter"                                                   # 1
+  "Tempo"                                                   # 2
+  "Key"                                                     # 3
+  "Volume"                                                  # 4
+  "Insert"                                                  # 5: the insert button
+  "Initial:"                                                # 6: before the header's fields
+  "Change"                                                  # 7: the kind column's title
 }

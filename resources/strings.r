@@ -17,8 +17,8 @@ resource 'STR#' 129 "General texts" {
   ""                                                        # 12
   ""                                                        # 13
   ""                                                        # 14
-  ""                                                        # 15
-  ""                                                        # 16
+  "Time"                                                    # 15: the marker list's time title, time code
+  "Position"                                                # 16: the marker list's time title, bars
   "Insert"                                                  # 17: the event list's insert button
   "Filter"                                                  # 18: the event list's filter button
   "Bar"                                                     # 19: before the event list's bar field

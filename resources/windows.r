@@ -7,6 +7,7 @@ resource 'WIND' 353 { i16 44 i16 4 i16 250 i16 760 i16 8 u8 0 u8 0 u8 1 u8 0 i32
 resource 'WIND' 354 { i16 44 i16 770 i16 250 i16 1050 i16 8 u8 0 u8 0 u8 1 u8 0 i32 0 pstring "Songs" }
 resource 'WIND' 355 { i16 272 i16 4 i16 600 i16 1050 i16 8 u8 0 u8 0 u8 1 u8 0 i32 0 pstring "Editor" }
 resource 'WIND' 357 { i16 80 i16 740 i16 520 i16 1050 i16 8 u8 0 u8 0 u8 1 u8 0 i32 0 pstring "Event List" }
+resource 'WIND' 358 { i16 100 i16 700 i16 420 i16 1050 i16 8 u8 0 u8 0 u8 1 u8 0 i32 0 pstring "Conductor List" }
 resource 'WIND' 359 { i16 360 i16 600 i16 682 i16 1016 i16 8 u8 0 u8 0 u8 1 u8 0 i32 0 pstring "Instruments" }
 resource 'WIND' 361 { i16 120 i16 320 i16 340 i16 620 i16 8 u8 0 u8 0 u8 1 u8 0 i32 0 pstring "Remote Control" }
 resource 'WIND' 362 { i16 140 i16 760 i16 420 i16 1050 i16 8 u8 0 u8 0 u8 1 u8 0 i32 0 pstring "Markers" }
@@ -16,11 +17,15 @@ resource 'WIND' 300 { i16 60 i16 291 i16 131 i16 497 i16 1985 u8 0 u8 0 u8 0 u8 
 
 # The list windows' scroll bars (live scroll bars, procID 386; made hidden, the window's
 # layout places and shows them): 133 and 134 the track window's vertical and horizontal bar,
-# 130 the song list's, 131 the event list's and 138 the marker list's vertical bar.
+# 130 the song list's, 131 the event list's, 132 the conductor list's and 138 the marker
+# list's vertical bar.
 resource 'CNTL' 130 "Song list scroll bar" {
   i16 0 i16 0 i16 100 i16 16 i16 0 u8 0 u8 0 i16 0 i16 0 i16 386 i32 0 pstring ""
 }
 resource 'CNTL' 131 "Event list scroll bar" {
+  i16 0 i16 0 i16 100 i16 16 i16 0 u8 0 u8 0 i16 0 i16 0 i16 386 i32 0 pstring ""
+}
+resource 'CNTL' 132 "Conductor list scroll bar" {
   i16 0 i16 0 i16 100 i16 16 i16 0 u8 0 u8 0 i16 0 i16 0 i16 386 i32 0 pstring ""
 }
 resource 'CNTL' 133 "Track window vertical scroll bar" {

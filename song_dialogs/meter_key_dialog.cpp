@@ -36,13 +36,6 @@ void SetStateMeter(const Meter& m) {
 
 int32_t SongEndTick() { return gCurrentSong ? int32_t(ReadU32BE(gCurrentSong + kSongEndTick)) : 1; }
 
-// Pitch class of the tonic of a key code (the minor tonic for a minor key).
-int32_t KeyTonic(uint8_t code) {
-  int32_t place = KeyPlace(code) % kKeyPlaces;
-  int32_t tonic = (place * 7) % 12;
-  return IsMinorKey(code) ? (tonic + 9) % 12 : tonic;
-}
-
 int32_t CountGroups(const int32_t* groups) {
   int32_t n = 0;
   while (n < kMaxBeatGroups && groups[n] > 0) ++n;

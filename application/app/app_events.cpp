@@ -2,7 +2,9 @@
 
 #include "media/import/media_file_changes.h"
 #include "mixer/instrument_window/strip_drawing.h"
+#include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
+#include "editing/marker_list/marker_list_window.h"
 #include "editors/key_commands.h"
 #include "editors/song_list_drawing.h"
 #include "editors/main_editor_window.h"
@@ -452,6 +454,8 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kInstrumentWindowKindId) DrawInstrumentWindow();
   if (kind == kEventListKind) DrawEventListWindow();
   if (kind == kNotepadKind) DrawNotepadWindow();
+  if (kind == kConductorListKind) DrawConductorListWindow();
+  if (kind == kMarkerListKind) DrawMarkerListWindow();
   // Interim: the rhythm tool (performance tools), the jukebox (media) and the loop window
   // (transport) do not draw yet; the content keeps the window's colour.
   return (kind == kRhythmToolKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;

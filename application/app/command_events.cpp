@@ -1,5 +1,6 @@
 #include "application/app/command_events.h"
 
+#include "editing/marker_list/marker_dialog.h"
 #include "performance/performance_tools.h"
 #include "platform/menus/menus.h"
 #include "plugins/plugin_host_commands.h"
@@ -45,10 +46,10 @@ bool HandleProgramCommand(UInt32 id) {
     case FourCC("GltD"): GlobalEditCommand(); return true;
     case FourCC("PISD"): SetKeyboardCapture(true); return true;
     case FourCC("PISC"): SetKeyboardCapture(false); return true;
-    // Interim: the mixer's insert selection, the new marker dialog (song dialogs) and the
-    // jukebox (media) are not built yet; their commands are taken and do nothing.
+    case FourCC("NewM"): OpenMarkerDialog(-1, 0, false, true); return true;
+    // Interim: the mixer's insert selection and the jukebox (media) are not built yet; their
+    // commands are taken and do nothing.
     case FourCC("MxIP"):
-    case FourCC("NewM"):
     case FourCC("HjbP"): return true;
     default: return false;
   }

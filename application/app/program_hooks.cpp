@@ -11,7 +11,9 @@
 #include "editing/edit_window_hooks.h"
 #include "song/model/song_context.h"
 #include "editing/editing_hooks.h"
+#include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
+#include "editing/marker_list/marker_list_window.h"
 #include "editors/editor_hooks.h"
 #include "editors/takes/take_window.h"
 #include "editors/tracklist/track_list_hooks.h"
@@ -112,6 +114,8 @@ void InstallProgramHooks() {
   InstallProgramListHooks();
   InstallSongListWindow();
   InstallEventListWindow();
+  InstallConductorListWindow();
+  InstallMarkerListWindow();
   InstallMixerWindow();
   InstallPluginChooser();
   InstallDestinationHooks();

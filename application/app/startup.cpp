@@ -130,7 +130,7 @@ void CreateStartupWindows() {
   MakeWindow(kInstrumentWindowKindId, 359, &gInstrumentWindowRecord, 1, 0);
   MakeInstrumentWindowControls(gInstrumentWindowRecord.window, gInstrumentControlRun);
   MakeWindow(kEventListKind, 357, &gEventListRecord, 1, 0);
-  MakePlaceholder(kConductorListKind, &gConductorListRecord, "Conductor List", Rect{100, 700, 420, 1000});
+  MakeWindow(kConductorListKind, 358, &gConductorListRecord, 1, 0);
   MakeWindow(kMarkerListKind, 362, &gMarkerListRecord, 1, 0);
   MakeWindow(kRemoteControlKind, 361, &gRemoteControlRecord, 1, 0);
   MakePlaceholder(kNotepadKind, &gNotepadRecord, "Notepad", Rect{160, 300, 460, 700});

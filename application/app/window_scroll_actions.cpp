@@ -61,7 +61,7 @@ void CreateWindowScrollBars() {
   const BarResource kBars[] = {
       {&gTrackWindowRecord, 133, false, &gTrackVScroll}, {&gTrackWindowRecord, 134, true, &gTrackHScroll},
       {&gSongListRecord, 130, false, nullptr},           {&gEventListRecord, 131, false, nullptr},
-      {&gMarkerListRecord, 138, false, nullptr}};
+      {&gMarkerListRecord, 138, false, nullptr},         {&gConductorListRecord, 132, false, nullptr}};
   for (const BarResource& bar : kBars) NewAppWindowControl(bar.record, bar.id, bar.horizontal, bar.global, ListScrollAction);
   CreateTrackViewButtons();
   SetWindowScrollerProc(kSongListKind, UpdateSongListScrollers);
@@ -69,7 +69,7 @@ void CreateWindowScrollBars() {
 }
 
 void LayoutListWindowBars() {
-  for (AppWindow* w : {&gTrackWindowRecord, &gSongListRecord, &gEventListRecord, &gMarkerListRecord}) {
+  for (AppWindow* w : {&gTrackWindowRecord, &gSongListRecord, &gEventListRecord, &gMarkerListRecord, &gConductorListRecord}) {
     LayoutScrollBars(w);
     UpdateWindowScrollers(w);
   }

@@ -32,6 +32,7 @@
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
 #include "application/state_dump/event_list_state_dump.h"
+#include "application/state_dump/list_windows_state_dump.h"
 #include "application/state_dump/song_list_state_dump.h"
 #include "application/state_dump/state_dump_notes.h"
 #include "toolkit/windows/window_sizing.h"
@@ -232,6 +233,7 @@ std::string FormatStateDump() {
   AppendCounterStateDump(&out);
   AppendSongListStateDump(&out);
   AppendEventListStateDump(&out);
+  AppendListWindowsStateDump(&out);
   AppendEditStateDump(&out);
   return out;
 }

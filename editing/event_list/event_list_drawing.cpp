@@ -68,20 +68,6 @@ bool ListWindow(AppWindow** w) {
   return GetAppWindowRef(*w) != nullptr;
 }
 
-// The button drawn as a frame with its centred title, dimmed unless the list is the front
-// document window of the active program.
-void DrawHeaderButton(const Rect& r, ConstStr255Param title, bool active) {
-  EraseRect(&r);
-  if (!active) ForeColor(blueColor);
-  FrameRect(&r);
-  int16_t width = MeasurePString(title);
-  FontInfo info;
-  GetLineMetrics(&info);
-  MoveTo(int16_t((r.left + r.right - width) / 2), int16_t(r.bottom - info.descent - 2));
-  DrawPString(title);
-  ForeColor(blackColor);
-}
-
 void DrawTrackLine(const EventListGeometry& g) {
   Str255 text;
   std::memcpy(text, GetEventListText(kEventListTrackText), sizeof(Str255));
@@ -104,6 +90,18 @@ void DrawColumnTitles(const EventListGeometry& g) {
 }
 
 }  // namespace
+
+void DrawEventListHeaderButton(const Rect& r, ConstStr255Param title, bool active) {
+  EraseRect(&r);
+  if (!active) ForeColor(blueColor);
+  FrameRect(&r);
+  int16_t width = MeasurePString(title);
+  FontInfo info;
+  GetLineMetrics(&info);
+  MoveTo(int16_t((r.left + r.right - width) / 2), int16_t(r.bottom - info.descent - 2));
+  DrawPString(title);
+  ForeColor(blackColor);
+}
 
 void DrawEventListBarField() {
   AppWindow* w = nullptr;
@@ -197,12 +195,17 @@ void DrawEventListRowAt(const uint8_t* event, int32_t row) {
   EventListRowText text;
   FormatEventListRow(event, GetTrackLength(), GetEventListProgramBase(), &text);
   Rect r = GetEventListRowRect(row);
+  DrawEventListRowCells(text, r, SeqEventKind(event) != kKindEnd && (event[kEventFlags] & kEventSelected));
+  if (row == gEventListState.playMarkerRow) DrawEventListMarkerAt(row);
+}
+
+void DrawEventListRowCells(const EventListRowText& text, const Rect& r, bool selected) {
   EraseRect(&r);
   FontInfo info;
   GetLineMetrics(&info);
   int16_t baseline = int16_t(r.bottom - info.descent - 1);
   const EventListState& s = gEventListState;
-  if (SeqEventKind(event) != kKindEnd && (event[kEventFlags] & kEventSelected)) {
+  if (selected) {
     Rect mark{int16_t(r.top + 3), int16_t(s.columnLeft[0] + 6), int16_t(r.bottom - 3), int16_t(s.columnLeft[0] + 6 + kMarkWidth)};
     PaintOval(&mark);
   }
@@ -221,12 +224,12 @@ void DrawEventListRowAt(const uint8_t* event, int32_t row) {
       DrawPString(P("\001:"));
     }
   }
-  if (row == s.playMarkerRow) DrawEventListMarkerAt(row);
 }
 
-void DrawEventListMarkerAt(int32_t row) {
-  Rect r = GetEventListRowRect(row);
-  Rect marker{int16_t(r.top + 2), 2, int16_t(r.bottom - 2), 5};
+void DrawEventListMarkerAt(int32_t row) { DrawListPlayMarker(GetEventListRowRect(row)); }
+
+void DrawListPlayMarker(const Rect& row) {
+  Rect marker{int16_t(row.top + 2), 2, int16_t(row.bottom - 2), 5};
   PaintRect(&marker);
 }
 
@@ -283,8 +286,8 @@ void DrawEventListWindow() {
   EraseRect(&header);
   DrawTrackLine(g);
   bool active = GetFrontDocWindow() == GetAppWindowRef(w) && gAppState[3] == 0;
-  DrawHeaderButton(g.insertButton, GetAppString(kInsertButtonText), active);
-  DrawHeaderButton(g.filterButton, GetAppString(kFilterButtonText), active);
+  DrawEventListHeaderButton(g.insertButton, GetAppString(kInsertButtonText), active);
+  DrawEventListHeaderButton(g.filterButton, GetAppString(kFilterButtonText), active);
   MoveTo(gEventListState.columnLeft[kEventListBarColumn], int16_t(g.barField.bottom - 4));
   DrawPString(GetAppString(kBarFieldText));
   DrawColumnTitles(g);

@@ -91,11 +91,7 @@ bool OpenEventListEdit(int32_t offset, int32_t row, int32_t programBase) {
   e.row = row;
   e.channel = EventChannel(event);
   e.programBase = programBase;
-  int32_t bar = 0, beat = 0, tick = 0;
-  TickToBarBeatTick(int32_t(std::min<uint32_t>(SeqEventTime(event), INT32_MAX)), &bar, &beat, &tick);
-  e.bar = bar + 1;
-  e.beat = beat + 1;
-  e.tick = tick;
+  SplitEventListTick(SeqEventTime(event), &e.bar, &e.beat, &e.tick);
   e.open = true;
   return true;
 }
@@ -125,13 +121,32 @@ int16_t FindEventListField(uint8_t status, int16_t column) {
   }
 }
 
-EventListFieldSpec GetEventListFieldSpec(const EventListEdit& edit, int16_t field) {
-  uint8_t kind = SeqEventKind(edit.copy);
-  EventMeter meter = GetEventMeter(SeqEventTime(edit.copy));
+EventListFieldSpec GetEventListTimeFieldSpec(int16_t field, uint32_t tick, int16_t afterTick) {
+  EventMeter meter = GetEventMeter(tick);
   switch (field) {
     case kEventFieldBar: return {field, kEventListBarColumn, 1, kEventListMaxBar, 4, kEventFieldBeat};
     case kEventFieldBeat: return {field, kEventListBeatColumn, 1, meter.beatsPerBar, 2, kEventFieldTick};
-    case kEventFieldTick: return {field, kEventListTickColumn, 0, meter.ticksPerBeat, 3, FieldAfterTick(kind)};
+    case kEventFieldTick: return {field, kEventListTickColumn, 0, meter.ticksPerBeat, 3, afterTick};
+    default: return {};
+  }
+}
+
+void SplitEventListTick(uint32_t tick, int32_t* bar, int32_t* beat, int32_t* inBeat) {
+  TickToBarBeatTick(int32_t(std::min<uint32_t>(tick, INT32_MAX)), bar, beat, inBeat);
+  ++*bar;
+  ++*beat;
+}
+
+uint32_t EventListFieldsToTick(int32_t bar, int32_t beat, int32_t tick) {
+  return uint32_t(std::max(1, BarBeatTickToTick(bar - 1, beat - 1, tick)));
+}
+
+EventListFieldSpec GetEventListFieldSpec(const EventListEdit& edit, int16_t field) {
+  uint8_t kind = SeqEventKind(edit.copy);
+  switch (field) {
+    case kEventFieldBar:
+    case kEventFieldBeat:
+    case kEventFieldTick: return GetEventListTimeFieldSpec(field, SeqEventTime(edit.copy), FieldAfterTick(kind));
     case kEventFieldChannel: return {field, kEventListChannelColumn, 1, 16, 2, FirstDataField(kind)};
     case kEventFieldNote:
       return {field, kEventListData1Column, 0, 127, 4,
@@ -198,9 +213,7 @@ void SetEventListFieldValue(EventListEdit* edit, int16_t field, int32_t value) {
   }
 }
 
-uint32_t GetEventListEditTick(const EventListEdit& edit) {
-  return uint32_t(std::max(1, BarBeatTickToTick(edit.bar - 1, edit.beat - 1, edit.tick)));
-}
+uint32_t GetEventListEditTick(const EventListEdit& edit) { return EventListFieldsToTick(edit.bar, edit.beat, edit.tick); }
 
 int32_t ApplyEventListEdit(EventListEdit* edit) {
   uint8_t* event = EventAtOffset(edit->offset);

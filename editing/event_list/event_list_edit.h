@@ -60,6 +60,14 @@ bool OpenEventListEdit(int32_t offset, int32_t row, int32_t programBase);
 void CloseEventListEditCopy();
 // The field a click in column opens on an event of that status; kEventFieldNone for none.
 int16_t FindEventListField(uint8_t status, int16_t column);
+// The limits of the time fields (bar, beat and tick) for a record at tick, by the meter there
+// (the tick field takes ticks per beat, the next beat); afterTick follows the tick field.
+// Shared with the conductor list, whose rows have the same time fields.
+EventListFieldSpec GetEventListTimeFieldSpec(int16_t field, uint32_t tick, int16_t afterTick);
+// A tick split by the meter map into the time fields: bar and beat from 1, tick in the beat;
+// and back: the tick of bar and beat (from 1) and tick within the beat, at least 1.
+void SplitEventListTick(uint32_t tick, int32_t* bar, int32_t* beat, int32_t* inBeat);
+uint32_t EventListFieldsToTick(int32_t bar, int32_t beat, int32_t tick);
 // The field's limits for the open edit (the beat and tick by the meter at the event).
 EventListFieldSpec GetEventListFieldSpec(const EventListEdit& edit, int16_t field);
 int32_t GetEventListFieldValue(const EventListEdit& edit, int16_t field);

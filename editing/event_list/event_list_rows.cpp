@@ -12,33 +12,40 @@
 #include "song/events/seq_event.h"
 #include "toolkit/dialogs/note_names.h"
 
-namespace {
-
-
-void SetCell(EventListRowText* row, int16_t column, ConstStr255Param text, int16_t lastColumn = -1) {
+void SetEventListCell(EventListRowText* row, int16_t column, ConstStr255Param text, int16_t lastColumn) {
   uint8_t n = std::min<uint8_t>(text[0], 31);
   row->cell[column][0] = n;
   std::memcpy(row->cell[column] + 1, text + 1, n);
   row->lastColumn[column] = lastColumn < 0 ? column : lastColumn;
 }
 
-void SetNumberCell(EventListRowText* row, int16_t column, int32_t n, int16_t width = 0, int16_t lastColumn = -1) {
+void SetEventListNumberCell(EventListRowText* row, int16_t column, int32_t n, int16_t width, int16_t lastColumn) {
   Str255 text;
   FormatNumberZeroPadded(text, n, width);
-  SetCell(row, column, text, lastColumn);
+  SetEventListCell(row, column, text, lastColumn);
 }
 
-void SetTimeCells(EventListRowText* row, uint32_t tick) {
+void SetEventListTimeCells(EventListRowText* row, uint32_t tick) {
   int32_t bar = 0, beat = 0, inBeat = 0;
   TickToBarBeatTick(int32_t(std::min<uint32_t>(tick, INT32_MAX)), &bar, &beat, &inBeat);
-  SetNumberCell(row, kEventListBarColumn, bar + 1);
-  SetNumberCell(row, kEventListBeatColumn, beat + 1, 2);
-  SetNumberCell(row, kEventListTickColumn, inBeat, 3);
+  SetEventListNumberCell(row, kEventListBarColumn, bar + 1);
+  SetEventListNumberCell(row, kEventListBeatColumn, beat + 1, 2);
+  SetEventListNumberCell(row, kEventListTickColumn, inBeat, 3);
 }
+
+void ClearEventListRowText(EventListRowText* row) {
+  for (int16_t c = 0; c < kEventListColumnCount; ++c) {
+    row->cell[c][0] = 0;
+    row->lastColumn[c] = c;
+  }
+}
+
+namespace {
+
 
 // The second byte of program and pressure events holds 128 when there is none.
 void SetOptionalByte(EventListRowText* row, int16_t column, uint8_t value) {
-  if (value < 128) SetNumberCell(row, column, value);
+  if (value < 128) SetEventListNumberCell(row, column, value);
 }
 
 void SetDataEventCell(EventListRowText* row, const uint8_t* event) {
@@ -56,43 +63,43 @@ void SetDataEventCell(EventListRowText* row, const uint8_t* event) {
   NumToString(long(std::min<uint32_t>(GetDataEventLength(event), kMaxDataEventCount)) + 1, count);
   PLstrcat(text, count);
   PLstrcat(text, reinterpret_cast<ConstStr255Param>("\001)"));
-  SetCell(row, kEventListData1Column, text, kEventListLengthColumn);
+  SetEventListCell(row, kEventListData1Column, text, kEventListLengthColumn);
 }
 
 void SetKindCells(EventListRowText* row, const uint8_t* event, int32_t programBase) {
   uint8_t kind = SeqEventKind(event);
-  if (kind >= kKindNote && kind <= kKindPitchBend) SetNumberCell(row, kEventListChannelColumn, EventChannel(event) + 1);
+  if (kind >= kKindNote && kind <= kKindPitchBend) SetEventListNumberCell(row, kEventListChannelColumn, EventChannel(event) + 1);
   uint8_t d1 = event[kEventData1], d2 = event[kEventData2];
   Str255 name;
   switch (kind) {
     case kKindNote:
-      SetCell(row, kEventListData1Column, MakeNoteName(name, d1 & 0x7F, (event[kEventFlags] & kEventSpellingMask) >> kEventSpellingShift));
-      SetNumberCell(row, kEventListData2Column, d2 & 0x7F);
-      SetNumberCell(row, kEventListData3Column, event[kEventData3] & 0x7F);
-      if (GetNoteDuration(event) == 0) SetCell(row, kEventListLengthColumn, reinterpret_cast<ConstStr255Param>("\003..."));
-      else SetNumberCell(row, kEventListLengthColumn, GetNoteDuration(event));
+      SetEventListCell(row, kEventListData1Column, MakeNoteName(name, d1 & 0x7F, (event[kEventFlags] & kEventSpellingMask) >> kEventSpellingShift));
+      SetEventListNumberCell(row, kEventListData2Column, d2 & 0x7F);
+      SetEventListNumberCell(row, kEventListData3Column, event[kEventData3] & 0x7F);
+      if (GetNoteDuration(event) == 0) SetEventListCell(row, kEventListLengthColumn, reinterpret_cast<ConstStr255Param>("\003..."));
+      else SetEventListNumberCell(row, kEventListLengthColumn, GetNoteDuration(event));
       return;
     case kKindPolyPressure:
-      SetCell(row, kEventListData1Column, MakeNoteName(name, d1 & 0x7F, 0));
-      SetNumberCell(row, kEventListData2Column, d2 & 0x7F);
+      SetEventListCell(row, kEventListData1Column, MakeNoteName(name, d1 & 0x7F, 0));
+      SetEventListNumberCell(row, kEventListData2Column, d2 & 0x7F);
       return;
     case kKindController:
-      SetNumberCell(row, kEventListData1Column, d1 & 0x7F);
+      SetEventListNumberCell(row, kEventListData1Column, d1 & 0x7F);
       SetOptionalByte(row, kEventListData2Column, d2);
       return;
     case kKindProgram:
-      SetNumberCell(row, kEventListData1Column, (d1 & 0x7F) + programBase);
+      SetEventListNumberCell(row, kEventListData1Column, (d1 & 0x7F) + programBase);
       SetOptionalByte(row, kEventListData2Column, d2);
       return;
     case kKindChannelPressure:
-      SetNumberCell(row, kEventListData1Column, d1 & 0x7F);
+      SetEventListNumberCell(row, kEventListData1Column, d1 & 0x7F);
       SetOptionalByte(row, kEventListData2Column, d2);
       return;
     case kKindPitchBend:
-      SetNumberCell(row, kEventListData1Column, (d1 & 0x7F) + 128 * (d2 & 0x7F) - kBendCentre, 0, kEventListData2Column);
+      SetEventListNumberCell(row, kEventListData1Column, (d1 & 0x7F) + 128 * (d2 & 0x7F) - kBendCentre, 0, kEventListData2Column);
       return;
     case kKindVariable: SetDataEventCell(row, event); return;
-    case kKindSequenceRef: SetNumberCell(row, kEventListLengthColumn, int32_t(GetEventLongDuration(event)), 7); return;
+    case kKindSequenceRef: SetEventListNumberCell(row, kEventListLengthColumn, int32_t(GetEventLongDuration(event)), 7); return;
     default: return;
   }
 }
@@ -175,12 +182,9 @@ int16_t EventListKindTextItem(const uint8_t* event) {
 }
 
 void FormatEventListRow(const uint8_t* event, uint32_t trackLength, int32_t programBase, EventListRowText* row) {
-  for (int16_t c = 0; c < kEventListColumnCount; ++c) {
-    row->cell[c][0] = 0;
-    row->lastColumn[c] = c;
-  }
+  ClearEventListRowText(row);
   bool end = SeqEventKind(event) == kKindEnd;
-  SetTimeCells(row, end ? std::max<uint32_t>(trackLength, 1) : SeqEventTime(event));
-  SetCell(row, kEventListKindColumn, GetEventListText(EventListKindTextItem(event)));
+  SetEventListTimeCells(row, end ? std::max<uint32_t>(trackLength, 1) : SeqEventTime(event));
+  SetEventListCell(row, kEventListKindColumn, GetEventListText(EventListKindTextItem(event)));
   if (!end) SetKindCells(row, event, programBase);
 }

@@ -50,5 +50,13 @@ struct EventListRowText {
 // shows trackLength (at least 1) as its time. programBase is 1 when the track's instrument
 // counts programs from 1.
 void FormatEventListRow(const uint8_t* event, uint32_t trackLength, int32_t programBase, EventListRowText* row);
+// The cells shared with the other lists drawn in these columns (the conductor list): a text
+// (running on to lastColumn, -1 its own), a number (zero-padded to width digits), the time
+// as bar from 1, beat in two digits and tick in three by the current song's meter map, and a
+// row of empty cells.
+void SetEventListCell(EventListRowText* row, int16_t column, ConstStr255Param text, int16_t lastColumn = -1);
+void SetEventListNumberCell(EventListRowText* row, int16_t column, int32_t n, int16_t width = 0, int16_t lastColumn = -1);
+void SetEventListTimeCells(EventListRowText* row, uint32_t tick);
+void ClearEventListRowText(EventListRowText* row);
 // The label item of 'STR#' 141 for the event's kind.
 int16_t EventListKindTextItem(const uint8_t* event);

@@ -9,6 +9,9 @@
 #include "platform/memory/mac_types.h"
 #include "platform/quickdraw/quickdraw_types.h"
 #include "editing/event_list/event_list_rows.h"
+#include "platform/quickdraw/ports.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
 
 // Where the header's parts and the rows lie, from the list font's line height.
@@ -50,6 +53,13 @@ void DrawEventListWindow();
 // One row of event (or of the end record) at visible row n, in the window's port.
 void DrawEventListRowAt(const uint8_t* event, int32_t row);
 void DrawEventListMarkerAt(int32_t row);
+// Shared with the conductor list, which draws its rows in these columns: the row's cells in
+// r (numbers right-aligned in their column, the colons of the time), with the selection
+// mark; the song-position marker at a row's left; a header button, a frame with its centred
+// title, dimmed unless active.
+void DrawEventListRowCells(const EventListRowText& text, const Rect& r, bool selected);
+void DrawListPlayMarker(const Rect& row);
+void DrawEventListHeaderButton(const Rect& r, ConstStr255Param title, bool active);
 // The bar field: the bar of the top row's event (1 for a track without events).
 void DrawEventListBarField();
 void DrawEventListRows();
@@ -66,5 +76,18 @@ void EraseEventListMarker();
 void ActivateEventListWindow(AppWindow* w, bool active);
 // A track number typed into the track box (0-based): it becomes current and alone selected.
 void ChooseEventListTrack(int32_t track);
+// Runs draw in the port of a list window (the event, conductor or marker list) in the list
+// font, when the window is shown; the port is put back after.
+template <typename Draw>
+void DrawInListWindow(AppWindow* w, Draw draw) {
+  if (!w || !GetAppWindowRef(w) || !IsAppWindowVisible(w)) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  FocusAppWindow(w);
+  RestoreDefaultTextFont();
+  draw();
+  if (saved) SetPort(saved);
+}
+
 // The event list window's procedures: its click, activation, scroller, follow and keys.
 void InstallEventListWindow();

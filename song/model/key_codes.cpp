@@ -32,6 +32,11 @@ uint8_t KeyCodeFromAccidentals(int32_t n, bool minor) {
   return code;
 }
 
+int32_t KeyTonic(uint8_t code) {
+  int32_t tonic = (KeyPlace(code) % kKeyPlaces) * 7 % 12;
+  return IsMinorKey(code) ? (tonic + 9) % 12 : tonic;
+}
+
 uint8_t SpellPitchClass(int32_t pitch) {
   int64_t p = pitch;
   if (p < 0) p += ((-p + 11) / 12) * 12;

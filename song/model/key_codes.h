@@ -35,6 +35,8 @@ int32_t KeyAccidentals(uint8_t code);
 // counts give C); minor sets bit 7.
 uint8_t KeyCodeFromAccidentals(int32_t n, bool minor);
 
+// Pitch class of a key code's tonic (the minor tonic for a minor key).
+int32_t KeyTonic(uint8_t code);
 // The key code of a major key (minor with the spelling flag) whose tonic is pitch.
 uint8_t SpellPitchClass(int32_t pitch);
 // The pitch named as the tonic of a major key, in gStringBuffer.

@@ -35,6 +35,7 @@ void InvalidateMixerWindow() { Request(kMixerKind); }
 void InvalidateEditorAndLanes() { Request(kEditorKind); }
 void RedrawEventListWindow() { Request(kEventListKind); }
 void RedrawMarkerWindow() { Request(kMarkerKind); }
+void InvalidateConductorListWindow() { Request(kConductorListKind); }
 void RedrawRemoteWindow() { Request(kRemoteKind); }
 
 void MarkEditorPanesDirty() { gEditorPanesDirty = 1; }

@@ -20,6 +20,7 @@ void InvalidateMixerWindow();
 void InvalidateEditorAndLanes();
 void RedrawEventListWindow();
 void RedrawMarkerWindow();
+void InvalidateConductorListWindow();
 void RedrawRemoteWindow();
 void MarkEditorPanesDirty();
 void RedrawAll(int32_t flag);

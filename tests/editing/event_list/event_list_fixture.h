@@ -35,6 +35,10 @@ class EventListTest : public value_test::ValueTransformTest {
   static std::string Row(const uint8_t* event, int32_t programBase = 0) {
     EventListRowText text;
     FormatEventListRow(event, GetTrackLength(), programBase, &text);
+    return Cells(text);
+  }
+  // Columns 1..11 of a row's texts, joined by '|'.
+  static std::string Cells(const EventListRowText& text) {
     std::string out;
     for (int16_t c = 1; c < kEventListColumnCount; ++c) {
       if (c > 1) out += "|";

@@ -74,7 +74,7 @@ TEST_F(StartupStepsTest, TheListWindowsGetTheirScrollBarsAndTheTrackWindowsBarSc
   ASSERT_NE(track->hScrollBar, nullptr);
   EXPECT_EQ(gTrackVScroll, track->vScrollBar);
   EXPECT_EQ(gTrackHScroll, track->hScrollBar);
-  for (int16_t kind : {kSongListKind, kEventListKind, kMarkerListKind}) {
+  for (int16_t kind : {kSongListKind, kEventListKind, kConductorListKind, kMarkerListKind}) {
     SCOPED_TRACE(kind);
     AppWindow* w = GetWindowForKind(kind);
     ASSERT_NE(w->vScrollBar, nullptr);

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "song/conductor/conductor_map.h"
+#include "song/conductor/markers.h"
 #include "song/documents/document_open.h"
 #include "song/events/seq_event.h"
+#include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -29,6 +35,28 @@ std::string WriteQuarterNotes(const std::string& path, const std::vector<int>& p
                      std::string{0, 0, 0, char(track.size())} + track;
   zarin_test::WriteWholeFile(path, file);
   return path;
+}
+
+bool WriteTempoAndMeterChanges(const std::string& path) {
+  static const char kText[] =
+      "0, 0, Header, 1, 2, 480\n"
+      "1, 0, Start_track\n"
+      "1, 0, Time_signature, 6, 3, 24, 8\n"
+      "1, 0, Tempo, 500000\n"
+      "1, 2880, Tempo, 666667\n"
+      "1, 4320, Time_signature, 4, 2, 24, 8\n"
+      "1, 6240, Tempo, 400000\n"
+      "1, 6240, End_track\n"
+      "2, 0, Start_track\n"
+      "2, 0, Note_on_c, 0, 60, 90\n"
+      "2, 480, Note_off_c, 0, 60, 0\n"
+      "2, 7200, Note_on_c, 0, 64, 90\n"
+      "2, 7680, Note_off_c, 0, 64, 0\n"
+      "2, 7680, End_track\n"
+      "0, 0, End_of_file\n";
+  if (access("/usr/bin/csvmidi", X_OK) != 0) return false;
+  zarin_test::WriteWholeFile(path + ".csv", kText);
+  return std::system(("csvmidi '" + path + ".csv' '" + path + "'").c_str()) == 0;
 }
 
 namespace {
@@ -91,6 +119,40 @@ std::vector<SavedTrack> DocumentTracks(const std::string& path) {
   CloseSongDocument();
   ResetSongDatabase();
   return tracks;
+}
+
+SavedConductor DocumentConductor(const std::string& path) {
+  SavedConductor saved;
+  FSSpec location;
+  PathToSpec(path, &location);
+  EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
+  if (uint8_t* song = gCurrentSong) {
+    saved.beatsPerBar = song[kSongBeatsPerBar];
+    saved.ticksPerBeat = ReadU16BE(song + kSongTicksPerBeat);
+    saved.tempo = ReadU16BE(song + kSongTempo);
+    saved.key = song[kSongKey];
+    for (const uint8_t* r = GetConductorMap(); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize)
+      saved.records.push_back(SavedConductorRecord{r[0], r[1], ConductorTick(r), ConductorValue(r), ReadU16BE(r + 8)});
+  }
+  CloseSongDocument();
+  ResetSongDatabase();
+  return saved;
+}
+
+std::vector<SavedMarker> DocumentMarkers(const std::string& path) {
+  std::vector<SavedMarker> markers;
+  FSSpec location;
+  PathToSpec(path, &location);
+  EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
+  for (int32_t n = 0; n < CountMarkers(); ++n) {
+    uint8_t* r = GetMarkerAt(n);
+    const uint8_t* name = GetMarkerName(r);
+    markers.push_back(SavedMarker{long(MarkerTick(r)), MarkerKind(r), MarkerFlags(r),
+                                  std::string(reinterpret_cast<const char*>(name + 1), name[0])});
+  }
+  CloseSongDocument();
+  ResetSongDatabase();
+  return markers;
 }
 
 }  // namespace program_test

@@ -17,6 +17,10 @@ using NoteKey = std::tuple<long, int, int, int>;
 // pitches and velocities given (as many as pitches); the path.
 std::string WriteQuarterNotes(const std::string& path, const std::vector<int>& pitches,
                               const std::vector<int>& velocities);
+// A format-1 file of tempo and meter changes written by csvmidi (Debian's midicsv) from a text
+// of the test's own: 480 ticks a quarter; 6/8 and 120 at the start, 90 at bar 3, 4/4 at bar
+// 4, 150 at bar 5; a note at the start and one in bar 5. False when csvmidi is missing or fails.
+bool WriteTempoAndMeterChanges(const std::string& path);
 // Every note of every track of the document.
 std::multiset<NoteKey> DocumentNotes(const std::string& path);
 
@@ -36,5 +40,27 @@ struct SavedTrack {
   std::string endpointName;
 };
 std::vector<SavedTrack> DocumentTracks(const std::string& path);
+
+// What the document keeps of its conductor: the values at tick 1 (in its header) and the
+// records of its map in order (kind 1 meter, 2 tempo, 3 key, 4 master volume).
+struct SavedConductorRecord {
+  int kind = 0, flags = 0;
+  long tick = 0;
+  int value = 0, value2 = 0;  // meter: ticks per beat, ticks per bar; key: the key code << 8
+  bool operator==(const SavedConductorRecord&) const = default;
+};
+struct SavedConductor {
+  int beatsPerBar = 0, ticksPerBeat = 0, tempo = 0, key = 0;
+  std::vector<SavedConductorRecord> records;
+};
+SavedConductor DocumentConductor(const std::string& path);
+
+// The document's markers in order: tick, kind, flags, name.
+struct SavedMarker {
+  long tick = 0;
+  int kind = 0, flags = 0;
+  std::string name;
+};
+std::vector<SavedMarker> DocumentMarkers(const std::string& path);
 
 }  // namespace program_test

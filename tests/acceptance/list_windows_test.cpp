@@ -1,0 +1,125 @@
+// The conductor list and the marker list as a user meets them (user_session.h): a MIDI file of
+// tempo and meter changes (program_test::WriteTempoAndMeterChanges) named on the
+// command line, each window opened from the Window menu where a first start draws it, values
+// typed into its cells and its dialog, and the song saved under a typed name holding each change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+// The Window menu's title and its Conductor List and Markers items where a first start draws
+// the menu bar on the 1280 x 800 screen.
+constexpr int kListsWindowMenuX = 452, kListsMenuBarY = 10, kListsItemX = 505, kConductorItemY = 203, kMarkersItemY = 245;
+// The windows' contents where a first start places them, and their parts (x, y in the window).
+constexpr int kConductorLeft = 700, kConductorTop = 100;
+constexpr int kConductorListTop = 65, kListLineHeight = 13;
+constexpr int kTempoCellX = 211, kKindLeft = 83, kKindRight = 178;
+constexpr int kHeaderTempoX = 153, kHeaderY = 13;
+constexpr int kMarkersLeft = 760, kMarkersTop = 140, kMarkersListTop = 42;
+constexpr int kMarkerNameX = 140, kLockX = 7;
+constexpr uint32_t kListWhite = 0xFFFFFF;
+
+int ConductorRowY(int row) { return kConductorTop + kConductorListTop + row * kListLineHeight + kListLineHeight / 2; }
+
+class ListWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    const std::string song = session.home().File("changes.mid");
+    if (!program_test::WriteTempoAndMeterChanges(song)) GTEST_SKIP() << "csvmidi (midicsv) is not installed";
+    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(session.StartProgram({song})) << session.Errors();
+    ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  }
+  void ChooseWindowItem(int itemY) {
+    session.x().Drag(kListsWindowMenuX, kListsMenuBarY, kListsItemX, itemY);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  }
+  // The conductor list, its third row drawn: the file's song is open (it opens at an idle pass
+  // after the windows come up).
+  void OpenConductorListOnTheSong() {
+    ChooseWindowItem(kConductorItemY);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::vector<uint32_t> kind = session.x().Grab(kConductorLeft + kKindLeft, ConductorRowY(2) - 4,
+                                                     kConductorLeft + kKindRight, ConductorRowY(2) + 4);
+      return !kind.empty() && std::count(kind.begin(), kind.end(), kListWhite) < long(kind.size());
+    })) << "the conductor list shows no third row\n" << session.Errors();
+    ASSERT_TRUE(session.WaitUntilSettled());
+  }
+  void ClickTypeReturn(int x, int y, const std::string& text) {
+    session.x().Click(x, y);
+    session.Type(text);
+    session.Key("Return");
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  }
+  std::string Saved(const std::string& name) {
+    EXPECT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) << session.Errors();
+    std::string path;
+    EXPECT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), name + ".msd")).empty(); }));
+    return path;
+  }
+  UserSession session;
+};
+
+// A tempo typed into the first row and the song's first tempo typed into the header.
+TEST_F(ListWindows, TempoTypedIntoTheConductorListIsWhatTheSavedSongHolds) {
+  OpenConductorListOnTheSong();
+  ClickTypeReturn(kConductorLeft + kTempoCellX, ConductorRowY(0), "100");
+  ClickTypeReturn(kConductorLeft + kHeaderTempoX, kConductorTop + kHeaderY, "95.5");
+  const std::string path = Saved("conductor");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  program_test::SavedConductor saved;
+  ASSERT_TRUE(WaitUntil([&] { return (saved = program_test::DocumentConductor(path)).records.size() == 3; }))
+      << session.Errors();
+  EXPECT_EQ(955, saved.tempo);
+  EXPECT_EQ(6, saved.beatsPerBar);
+  EXPECT_EQ(2, saved.records[0].kind);
+  EXPECT_EQ(1000, saved.records[0].value) << "the row's tempo: 100.0";
+  EXPECT_EQ(1, saved.records[1].kind);
+  EXPECT_EQ(2, saved.records[2].kind);
+  EXPECT_EQ(1500, saved.records[2].value) << "the other tempo kept";
+}
+
+// M makes a marker named in its dialog; the marker list's double click renames and moves it,
+// its lock column locks it.
+TEST_F(ListWindows, MarkersMadeRenamedAndLockedAreWhatTheSavedSongHolds) {
+  OpenConductorListOnTheSong();
+  ChooseWindowItem(kMarkersItemY);
+  std::vector<uint32_t> before = session.Screen();
+  session.Key("m");
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no marker dialog\n" << session.Errors();
+  session.Type("Verse");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int rowY = kMarkersTop + kMarkersListTop + kListLineHeight / 2;
+  before = session.Screen();
+  session.x().DoubleClick(kMarkersLeft + kMarkerNameX, rowY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no dialog on the double-clicked marker\n" << session.Errors();
+  session.Type("Intro");
+  session.Key("Tab");
+  session.Type("2");  // bar 2
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(kMarkersLeft + kLockX, rowY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string path = Saved("markers");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  std::vector<program_test::SavedMarker> markers;
+  ASSERT_TRUE(WaitUntil([&] { return (markers = program_test::DocumentMarkers(path)).size() == 1; })) << session.Errors();
+  program_test::SavedConductor conductor = program_test::DocumentConductor(path);
+  EXPECT_EQ("Intro", markers[0].name);
+  EXPECT_EQ(long(conductor.beatsPerBar) * conductor.ticksPerBeat + 1, markers[0].tick) << "the start of bar 2 in 6/8";
+  EXPECT_EQ(1, markers[0].flags & 1) << "locked to time";
+}
+
+}  // namespace
+}  // namespace acceptance

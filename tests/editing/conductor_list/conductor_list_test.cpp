@@ -1,0 +1,283 @@
+// The conductor list's rows and editing: each kind of record as its row shows it, typed texts
+// in a row's cells and in the header's fields held within their limits and written back as
+// one undoable step (in place, or moved after the records of a new tick), the insert of each
+// kind at the time selection, in 4/4 at 480 ticks a quarter and 6/8 at 97.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editing/conductor_list/conductor_list_edit.h"
+#include "editing/conductor_list/conductor_list_rows.h"
+#include "editing/conductor_list/conductor_list_window.h"
+#include "editing/event_list/event_list_state.h"
+#include "editing/event_list/event_list_window.h"
+#include "platform/events/key_codes.h"
+#include "platform/windows/windows.h"
+#include "song/conductor/conductor_map.h"
+#include "song/conductor/timebase.h"
+#include "song/events/time_selection.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "tests/editing/event_list/event_list_fixture.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "toolkit/windows/app_windows.h"
+
+namespace event_list_test {
+namespace {
+
+struct Meter {
+  int32_t resolution, numerator, denominator;
+};
+const Meter kMeters[] = {{480, 4, 4}, {97, 6, 8}};
+
+std::string Trace(const Meter& m) {
+  return std::to_string(m.numerator) + "/" + std::to_string(m.denominator) + " at " + std::to_string(m.resolution);
+}
+
+class ConductorListTest : public EventListTest {
+ protected:
+  void SetUp() override {
+    EventListTest::SetUp();
+    CreatePlaceholderAppWindow(GetWindowSlot(kConductorListKind), &gConductorListRecord, kConductorListKind,
+                               "Conductor List", Rect{60, 20, 560, 620});
+    ASSERT_NE(gConductorListRecord.window, nullptr);
+    ShowWindow(gConductorListRecord.window);
+    LayOutEventListColumns();
+  }
+  void TearDown() override {
+    ResetValueField();
+    CloseConductorListEditCopy();
+    EventListTest::TearDown();
+  }
+  // The song of the meter with a tempo at bar 2, 3/4 at bar 3, E minor at bar 4 and a master
+  // volume of 100 at bar 5.
+  void MakeConductorSong(const Meter& m) {
+    MakeOneTrackSong(m.resolution, m.numerator, m.denominator);
+    Put({{1, 0x90, 60, 100, 64}});
+    // Each tick taken before the state is set: the bar walk sets the conductor state.
+    ASSERT_EQ(noErr, SetTempoAt(1100, BarToTick(1)));
+    int32_t tick = BarToTick(2);
+    SetTimeSignature(3, 4);
+    ASSERT_EQ(noErr, StoreMeterAt(tick));
+    tick = BarToTick(3);
+    gConductorState.key = 0x81;
+    ASSERT_EQ(noErr, SetKeySignatureAt(tick));
+    ASSERT_EQ(noErr, SetMasterVolumeAt(100, BarToTick(4)));
+  }
+  static std::string Row(int32_t n) {
+    const uint8_t* r = ConductorRecordAtRow(n);
+    if (!r) return "(none)";
+    EventListRowText text;
+    FormatConductorListRow(r, &text);
+    return Cells(text);
+  }
+  static std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (int32_t n = 0; n < CountConductorListRows(); ++n) rows.push_back(Row(n));
+    return rows;
+  }
+  // A click in the middle of a cell of a visible row (or of a header field), the text typed
+  // and Return, as the window's click and the keys reach the list.
+  void Type(Point where, const char* text) {
+    EventRecord click{};
+    HandleConductorListClick(&gConductorListRecord, where, &click);
+    ASSERT_TRUE(IsValueFieldActive()) << "no field opened";
+    for (const char* c = text; *c && HandleValueFieldKeyIfActive(uint8_t(*c)); ++c) {}
+    HandleValueFieldKeyIfActive(kReturnCharCode);
+    EXPECT_FALSE(IsValueFieldActive());
+  }
+  static Point Cell(int32_t row, int16_t column) {
+    ConductorListGeometry g = GetConductorListGeometry();
+    return Point{int16_t(g.listTop + row * g.lineHeight + g.lineHeight / 2),
+                 int16_t((gEventListState.columnLeft[column] + gEventListState.columnRight[column]) / 2)};
+  }
+  static Point Header(int16_t view) {
+    const Rect r = GetConductorListGeometry().field[view];
+    return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
+  }
+};
+
+// Each kind as its row shows it: the time by the meter map in force (the 3/4 from bar 3 on),
+// a meter's beats and denominator, a tempo with one decimal, a key's tonic and mode, a level.
+TEST_F(ConductorListTest, EachKindOfRecordShowsItsTimeAndValues) {
+  for (const Meter& m : kMeters) {
+    SCOPED_TRACE(Trace(m));
+    MakeConductorSong(m);
+    EXPECT_EQ((std::vector<std::string>{"2|01|000|||Tempo||110.0|||", "3|01|000|||Meter||3|4||",
+                                        "4|01|000|||Key||E|Minor||", "5|01|000|||Volume||100|||"}),
+              Rows());
+    // A record off the beat, the header's initial values.
+    ASSERT_EQ(noErr, SetTempoAt(4500, BarToTick(1) + gConductorState.ticksPerBeat + 5));
+    EXPECT_EQ("2|02|005|||Tempo||450.0|||", Row(1));
+    Str255 text;
+    GetConductorHeaderText(kConductorHeaderNumerator, text);
+    EXPECT_EQ(std::to_string(m.numerator), std::string(reinterpret_cast<char*>(text + 1), text[0]));
+    GetConductorHeaderText(kConductorHeaderDenominator, text);
+    EXPECT_EQ(std::to_string(m.denominator), std::string(reinterpret_cast<char*>(text + 1), text[0]));
+  }
+}
+
+// Typed texts in a row's cells: each value held within its field's limits and written back at
+// once; a numerator keeps the beat's length, a denominator goes through the meter routine.
+TEST_F(ConductorListTest, TextsTypedIntoCellsGiveValuesWithinTheirLimits) {
+  struct Case {
+    int32_t row;
+    int16_t column;
+    const char* text;
+    std::string shown;  // the row afterwards
+  };
+  const Case cases[] = {
+      {3, kEventListData1Column, "200", "5|01|000|||Volume||127|||"},
+      {0, kEventListData1Column, "95.5", "2|01|000|||Tempo||95.5|||"},
+      {0, kEventListData1Column, "5", "2|01|000|||Tempo||12.0|||"},       // below 12.0: held at 12.0
+      {0, kEventListData1Column, "999", "2|01|000|||Tempo||450.0|||"},    // above 450.0: held
+      {1, kEventListData1Column, "5", "3|01|000|||Meter||5|4||"},
+      {1, kEventListData2Column, "8", "3|01|000|||Meter||5|8||"},
+      {1, kEventListData2Column, "99", "3|01|000|||Meter||5|64||"},
+  };
+  for (const Meter& m : kMeters) {
+    SCOPED_TRACE(Trace(m));
+    MakeConductorSong(m);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      Type(Cell(c.row, c.column), c.text);
+      EXPECT_EQ(c.shown, Row(c.row));
+    }
+    const uint8_t* meter = ConductorRecordAtRow(1);
+    EXPECT_EQ(gWholeNoteTicks / 64, ConductorValue(meter));
+    EXPECT_EQ(5 * (gWholeNoteTicks / 64), ReadU16BE(meter + kConductorTicksPerBarOffset)) << "the bar is five beats";
+  }
+}
+
+// A numerator typed into a meter row keeps the beat's length: an odd resolution's eighth.
+TEST_F(ConductorListTest, ANumeratorKeepsTheBeatLength) {
+  MakeOneTrackSong(97, 6, 8);
+  SetTimeSignature(6, 8);
+  ASSERT_EQ(noErr, StoreMeterAt(BarToTick(2)));
+  const uint16_t beat = ConductorValue(ConductorRecordAtRow(0));
+  Type(Cell(0, kEventListData1Column), "7");
+  EXPECT_EQ(beat, ConductorValue(ConductorRecordAtRow(0)));
+  EXPECT_EQ(7 * beat, ReadU16BE(ConductorRecordAtRow(0) + kConductorTicksPerBarOffset));
+}
+
+// A new time moves the record in front of the records of that tick (the map's insert), its
+// selection kept; Undo gives the song back; a beat beyond the bar's beats is held at the last.
+TEST_F(ConductorListTest, ANewTimeMovesTheRecordAndUndoRestores) {
+  for (const Meter& m : kMeters) {
+    SCOPED_TRACE(Trace(m));
+    MakeConductorSong(m);
+    ConductorRecordAtRow(0)[kConductorFlagsOffset] |= kConductorSelected;
+    const std::string before = SavedDocument();
+    Type(Cell(0, kEventListBarColumn), "4");  // the tempo to bar 4, beside the key
+    EXPECT_EQ((std::vector<std::string>{"3|01|000|||Meter||3|4||", "4|01|000|||Tempo||110.0|||",
+                                        "4|01|000|||Key||E|Minor||", "5|01|000|||Volume||100|||"}),
+              Rows());
+    EXPECT_NE(0, ConductorRecordAtRow(1)[kConductorFlagsOffset] & kConductorSelected);
+    ExpectUndoRestores(before);
+    Type(Cell(2, kEventListBeatColumn), "9");  // the key to the last beat of the 3/4 bar
+    EXPECT_EQ("4|03|000|||Key||E|Minor||", Row(2));
+    Type(Cell(2, kEventListTickColumn), "7");
+    EXPECT_EQ("4|03|007|||Key||E|Minor||", Row(2));
+  }
+}
+
+// A click on a key's mode toggles it and spells the tonic of the other mode.
+TEST_F(ConductorListTest, AClickOnTheModeTogglesMajorAndMinor) {
+  MakeConductorSong(kMeters[1]);
+  EventRecord click{};
+  HandleConductorListClick(&gConductorListRecord, Cell(2, kEventListData2Column), &click);
+  EXPECT_EQ("4|01|000|||Key||E|Major||", Row(2));
+  HandleConductorListClick(&gConductorListRecord, Cell(2, kEventListData2Column), &click);
+  EXPECT_EQ("4|01|000|||Key||E|Minor||", Row(2));
+}
+
+// The header: the song's initial values typed (a tempo held within 12.0..450.0) or stepped
+// with the arrows (the denominator by powers of two).
+TEST_F(ConductorListTest, TheHeaderSetsTheInitialMeterTempoAndKey) {
+  for (const Meter& m : kMeters) {
+    SCOPED_TRACE(Trace(m));
+    MakeConductorSong(m);
+    const uint16_t beat = ReadU16BE(gCurrentSong + kSongTicksPerBeat);
+    Type(Header(kConductorHeaderNumerator), "5");
+    EXPECT_EQ(5, gCurrentSong[kSongBeatsPerBar]);
+    EXPECT_EQ(beat, ReadU16BE(gCurrentSong + kSongTicksPerBeat)) << "the numerator keeps the beat";
+    Type(Header(kConductorHeaderTempo), "95.5");
+    EXPECT_EQ(955, ReadU16BE(gCurrentSong + kSongTempo));
+    Type(Header(kConductorHeaderTempo), "3");
+    EXPECT_EQ(120, ReadU16BE(gCurrentSong + kSongTempo));
+    Type(Header(kConductorHeaderTonic), "A3");
+    EXPECT_EQ(9, GetConductorHeaderValue(kConductorHeaderTonic));
+    EXPECT_EQ(0, GetConductorHeaderValue(kConductorHeaderMode));
+    EventRecord click{};
+    HandleConductorListClick(&gConductorListRecord, Header(kConductorHeaderMode), &click);
+    EXPECT_EQ(9, GetConductorHeaderValue(kConductorHeaderTonic)) << "A minor";
+    EXPECT_EQ(1, GetConductorHeaderValue(kConductorHeaderMode));
+    EXPECT_EQ(0x80, gCurrentSong[kSongKey]) << "A minor is spelled as C's relative minor";
+  }
+  const struct {
+    int32_t from, delta, to;
+  } steps[] = {{4, 1, 8}, {8, 1, 16}, {4, -1, 2}, {2, -1, 1}, {1, -1, 1}, {64, 1, 64}, {6, 1, 8}};
+  for (const auto& s : steps)
+    EXPECT_EQ(s.to, StepConductorHeaderValue(kConductorHeaderDenominator, s.from, s.delta)) << s.from << " " << s.delta;
+}
+
+// Each kind inserted at the time selection; at tick 1 it lands at tick 2, as tick 1 holds the
+// song's initial values. Undo takes it out again.
+TEST_F(ConductorListTest, InsertedRecordsLandAtTheSelectionAndNeverAtTickOne) {
+  MakeOneTrackSong(97, 6, 8);
+  Put({{1, 0x90, 60, 100, 64}});
+  const std::string before = SavedDocument();
+  ASSERT_EQ(noErr, InsertConductorRecordOfKind(kInsertTempoRecord, 1));
+  ASSERT_EQ(1, CountConductorListRows());
+  EXPECT_EQ(2, ConductorTick(ConductorRecordAtRow(0)));
+  EXPECT_EQ("1|01|001|||Tempo||110.0|||", Row(0));
+  ExpectUndoRestores(before);
+  const int32_t bar3 = BarToTick(2);
+  for (int16_t choice : {kInsertKeyRecord, kInsertMeterRecord, kInsertVolumeRecord})
+    ASSERT_EQ(noErr, InsertConductorRecordOfKind(choice, bar3));
+  // Each in front of those already at its tick.
+  EXPECT_EQ((std::vector<std::string>{"3|01|000|||Volume||0|||", "3|01|000|||Meter||4|4||", "3|01|000|||Key||C|Major||"}), Rows());
+  const uint8_t* meter = ConductorRecordAtRow(1);
+  EXPECT_EQ(gTicksPerQuarter, ConductorValue(meter));
+  EXPECT_EQ(gWholeNoteTicks, ReadU16BE(meter + kConductorTicksPerBarOffset));
+  EXPECT_EQ(paramErr, InsertConductorRecordOfKind(9, bar3));
+  EXPECT_EQ(3, CountConductorListRows());
+}
+
+// A click in the mark column selects that record alone (the others deselected), a second
+// click deselects it; the time selection spans the selected record.
+TEST_F(ConductorListTest, TheMarkColumnSelectsARecordAndTheTimeSelectionSpansIt) {
+  MakeConductorSong(kMeters[1]);
+  ConductorRecordAtRow(0)[kConductorFlagsOffset] |= kConductorSelected;
+  EventRecord click{};
+  HandleConductorListClick(&gConductorListRecord, Cell(2, kEventListMarkColumn), &click);
+  for (int32_t row = 0; row < 4; ++row)
+    EXPECT_EQ(row == 2, (ConductorRecordAtRow(row)[kConductorFlagsOffset] & kConductorSelected) != 0) << row;
+  const uint32_t tick = uint32_t(ConductorTick(ConductorRecordAtRow(2)));
+  EXPECT_EQ(tick, gTimeSelection.start.tick);
+  EXPECT_EQ(tick + 1, gTimeSelection.end.tick);
+  EXPECT_EQ(3, ConductorRecordAtRow(1)[kConductorFlagsOffset] & kConductorBeatsMask) << "a meter keeps its beats";
+  HandleConductorListClick(&gConductorListRecord, Cell(1, kEventListMarkColumn), &click);
+  EXPECT_NE(0, ConductorRecordAtRow(1)[kConductorFlagsOffset] & kConductorSelected);
+  EXPECT_EQ(3, ConductorRecordAtRow(1)[kConductorFlagsOffset] & kConductorBeatsMask);
+  EXPECT_EQ(0, ConductorRecordAtRow(2)[kConductorFlagsOffset] & kConductorSelected);
+}
+
+// An edit whose record is gone (the map changed under it) writes nothing anywhere.
+TEST_F(ConductorListTest, AnEditOfARecordThatIsGoneChangesNothing) {
+  MakeConductorSong(kMeters[0]);
+  const uint8_t* last = ConductorRecordAtRow(3);
+  ASSERT_TRUE(OpenConductorListEdit(int32_t(last - GetConductorMap()), 3));
+  SetConductorListFieldValue(&gConductorListEdit, kConductorFieldVolume, 5);
+  DeleteConductorRecord(ConductorRecordAtRow(3));
+  const std::string before = SavedDocument();
+  EXPECT_EQ(0, ApplyConductorListEdit(&gConductorListEdit));
+  EXPECT_EQ(before, SavedDocument());
+  EXPECT_FALSE(OpenConductorListEdit(3, 0)) << "an offset inside a record";
+  EXPECT_FALSE(OpenConductorListEdit(-10, 0));
+  EXPECT_FALSE(OpenConductorListEdit(1000000, 0));
+}
+
+}  // namespace
+}  // namespace event_list_test
