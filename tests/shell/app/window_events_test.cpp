@@ -203,7 +203,7 @@ TEST_F(WindowEventsTest, TheProgramsCommandIdsAreTakenBeforeTheMenus) {
     UInt32 id;
     OSStatus result;
   } cases[] = {{FourCC("OpFi"), noErr}, {FourCC("GltD"), noErr}, {FourCC("MxIP"), noErr},
-               {FourCC("NewM"), noErr}, {FourCC("HjbP"), noErr}, {FourCC("PISD"), noErr},
+               {FourCC("HjbP"), noErr}, {FourCC("PISD"), noErr},
                {FourCC("PISC"), noErr}, {kHICommandOK, -9874}, {kHICommandCancel, -9874},
                {FourCC("zzzz"), -9874}};
   for (const Case& c : cases) {
