@@ -9,7 +9,7 @@
 #include "platform/memory/mac_types.h"
 
 // One request: bytes 0..9 are the caller's (the drop's window kind at 0, the file's type at 2
-// and creator at 6, big-endian), bytes 10..79 the file's specification: volume (2 bytes),
+// and creator at 6, big-endian), bytes 10..79 the file's FSSpec record: volume (2 bytes),
 // parent folder (4) and name (64, a Pascal string), big-endian.
 constexpr Size kOpenDocumentRequestBytes = 80;
 constexpr UInt32 kOpenDocumentsCommand = 0x4F704669;  // 'OpFi'

@@ -101,7 +101,7 @@ void BeginDrag(WindowDragState* state) {
   if (IsAppWindowVisible(conductor)) HideAppWindow(conductor->window, false);
 }
 
-// A file item's specification, its alias resolved; false for no file, or a folder.
+// A file item's file record (FSSpec), its alias resolved; false for no file, or a folder.
 bool DroppedFile(DragRef drag, DragItemRef item, HFSFlavor* file) {
   Size size = sizeof *file;
   if (GetFlavorData(drag, item, kDragFlavorTypeHFS, file, &size, 0) != noErr || size != Size(sizeof *file)) return false;

@@ -222,9 +222,9 @@ int32_t GetConductorListFieldValue(const ConductorListEdit& edit, int16_t field)
 }
 
 void SetConductorListFieldValue(ConductorListEdit* edit, int16_t field, int32_t value) {
-  EventListFieldSpec spec = GetConductorListFieldSpec(*edit, field);
-  if (spec.field == kEventFieldNone) return;
-  value = std::clamp(value, spec.minimum, spec.maximum);
+  EventListFieldSpec limits = GetConductorListFieldSpec(*edit, field);
+  if (limits.field == kEventFieldNone) return;
+  value = std::clamp(value, limits.minimum, limits.maximum);
   uint8_t* c = edit->copy;
   uint8_t key = c[kConductorValueOffset];
   switch (field) {

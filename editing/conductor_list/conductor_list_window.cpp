@@ -199,15 +199,15 @@ void OpenNumberField(const Rect& rect, ValueChangeProc change, int32_t minimum, 
 }
 
 void OpenRowField(int16_t field) {
-  EventListFieldSpec spec = GetConductorListFieldSpec(gConductorListEdit, field);
+  EventListFieldSpec limits = GetConductorListFieldSpec(gConductorListEdit, field);
   ConductorListGeometry g = GetConductorListGeometry();
-  int16_t last = field == kConductorFieldDenominator ? int16_t(kEventListData3Column) : spec.column;
-  Rect r{int16_t(g.listTop + gConductorListEdit.row * g.lineHeight + 1), int16_t(gEventListState.columnLeft[spec.column] - 2),
+  int16_t last = field == kConductorFieldDenominator ? int16_t(kEventListData3Column) : limits.column;
+  Rect r{int16_t(g.listTop + gConductorListEdit.row * g.lineHeight + 1), int16_t(gEventListState.columnLeft[limits.column] - 2),
          int16_t(g.listTop + (gConductorListEdit.row + 1) * g.lineHeight - 1), int16_t(gEventListState.columnRight[last] + 2)};
   gOpenField = field;
   int32_t value = GetConductorListFieldValue(gConductorListEdit, field);
   if (field == kConductorFieldTonic) value += 60;
-  OpenNumberField(r, CommitField, spec.minimum, spec.maximum, value, spec.width, field == kConductorFieldTempo,
+  OpenNumberField(r, CommitField, limits.minimum, limits.maximum, value, limits.width, field == kConductorFieldTempo,
                   field == kConductorFieldTonic);
 }
 
