@@ -1,10 +1,13 @@
 #include "editing/event_list/event_list_menus.h"
 
+#include "editing/event_list/controller_filter_dialog.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "base/app_strings.h"
 #include "base/modifier_keys.h"
+#include "editing/event_list/controller_filter_dialog.h"
 #include "editing/event_list/event_list_clicks.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
@@ -43,6 +46,7 @@ constexpr int16_t kFilterTitleText = 20;
 constexpr int16_t kFilterShiftTitleText = 21;
 constexpr int16_t kFilterOptionTitleText = 22;
 constexpr int16_t kFilterKinds = 8;
+constexpr int16_t kControllerFilterItem = kFilterKinds + 2;  // after a separator
 
 struct InsertRequest {
   int16_t kind;
@@ -167,11 +171,17 @@ void RunEventListFilterMenu(const Rect& button) {
     AddPopUpItem(GetEventListText(item));
     if (!(gEventListState.displayMask & (1u << (item - 1)))) MarkPopUpItem(item);
   }
-  // Interim: the controller filter dialog is not built; the controller item hides them all.
   AddPopUpItem(reinterpret_cast<ConstStr255Param>("\001-"));
   DisablePopUpItem(kFilterKinds + 1);
-  if (!PopUpMenuAtPoint(where.v, where.h, -1) || gPopUpChoice < 1 || gPopUpChoice > kFilterKinds) return;
-  ApplyEventListFilterChoice(int16_t(gPopUpChoice), shift, option);
+  AddPopUpItem(GetEventListText(kEventListControllerFilterText));
+  if (!PopUpMenuAtPoint(where.v, where.h, -1) || gPopUpChoice < 1 || gPopUpChoice > kControllerFilterItem) return;
+  if (gPopUpChoice == kControllerFilterItem) {
+    RunControllerFilterDialog();
+    ClearHiddenEventSelection();
+    gEventListState.rebuild = 1;
+  } else {
+    ApplyEventListFilterChoice(int16_t(gPopUpChoice), shift, option);
+  }
   UpdateEventListScroller(GetWindowForKind(kEventListKind));
   ScrollEventListToTime(std::max<uint32_t>(gTimeSelection.start.tick, 1));
   RedrawEventListWindow();

@@ -3,6 +3,7 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include "editing/event_list/controller_filter_dialog.h"
 #include "editing/event_list/event_list_menus.h"
 #include "editing/event_list/event_list_clicks.h"
 #include "song/events/seq_event.h"
@@ -100,6 +101,32 @@ TEST_F(EventListTest, TheFilterListsTheChosenKinds) {
   EXPECT_EQ(0, CountListedEvents(span));
   EXPECT_EQ(span.end, ListedEventAtRow(span, 0));
   EXPECT_NE(std::string::npos, Rows().front().find("|||End|||||"));
+}
+
+// The controller filter dialog's buttons and box: controllers shown one by one, All, None,
+// and the controller kind following whether any number is shown when the dialog closes.
+TEST_F(EventListTest, TheControllerFilterShowsTheChosenNumbers) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0xB0, 7, 100}, {2, 0xB0, 10, 64}, {3, 0xB0, 127, 1}, {4, 0x90, 60, 100, 64}});
+  EventListSpan span = GetEventListSpan(GetCurrentTrackEventList());
+  uint8_t* mask = gEventListState.controllerMask;
+  ApplyControllerFilterHit(kControllerFilterNoneItem, -1, mask);
+  ApplyControllerFilterHit(kControllerFilterNamesItem, 10, mask);
+  ApplyControllerFilterHit(kControllerFilterNamesItem, 127, mask);
+  ApplyControllerFilterHit(kControllerFilterNamesItem, 128, mask);  // outside: nothing
+  ApplyControllerFilterHit(kControllerFilterNamesItem, -1, mask);   // nothing chosen
+  SyncControllerKindWithMask();
+  EXPECT_EQ(3, CountListedEvents(span)) << "controllers 10 and 127, and the note";
+  ApplyControllerFilterHit(kControllerFilterNamesItem, 127, mask);  // a second click hides it
+  EXPECT_EQ(2, CountListedEvents(span));
+  ApplyControllerFilterHit(kControllerFilterNoneItem, -1, mask);
+  SyncControllerKindWithMask();
+  EXPECT_FALSE(gEventListState.displayMask & 0x04) << "no number shown: the kind is hidden";
+  EXPECT_EQ(1, CountListedEvents(span));
+  ApplyControllerFilterHit(kControllerFilterAllItem, -1, mask);
+  SyncControllerKindWithMask();
+  EXPECT_TRUE(gEventListState.displayMask & 0x04);
+  EXPECT_EQ(4, CountListedEvents(span));
 }
 
 TEST_F(EventListTest, HiddenEventsLoseTheirSelection) {
