@@ -8,11 +8,11 @@
 // double click on the selected row of a usable plug-in puts it into the current track's strip
 // when the track has audio; a drag of a usable row carries the plug-in ('DPlC' flavour) to a
 // track of the track window or to the mixer, which insert it. The row's contextual menu (182):
-// a new instrument (disabled: instruments are placed from their own window), the current
-// track's rack, the category (submenu 31924), the plug-in's folder, and one toggle per plug-in
-// flag. Keys: Tab moves the focus between the search field and the list; with the list focused
-// the arrows, page keys, home and end move the selection and letters type-select; typed into
-// the field, the search narrows the rows at once. The bars scroll rows and pixels.
+// a new instrument and the plug-in's folder (both disabled: not built), the current track's
+// rack, the category (submenu 31924), and one toggle per plug-in flag. Keys: Tab moves the focus between the search field and the list; with the list focused
+// the arrows, page keys, home and end move the selection and letters type-select (other keys,
+// Space among them, are the editors'); typed into the field, the search narrows the rows at
+// once. The bars scroll rows and pixels.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +73,7 @@ OSErr DropChooserPluginOnTrack(DragRef drag, int32_t track);
 // Brings the search field and bars up to date with the table (the shell calls it when the
 // window is laid out again).
 void LayoutChooserControls(AppWindow* w);
-// A key for the chooser in front: 1 when it used it, -9874 when not (the shell's key route).
+// A key for the chooser in front: 1 when it used it, 0 when the editors' keys take it (a space
+// plays), as the shell's key route asks.
 OSStatus PluginChooserKey(uint8_t ch, EventRecord* event);
 void InstallPluginChooser();

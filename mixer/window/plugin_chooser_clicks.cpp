@@ -37,7 +37,6 @@ constexpr uint8_t kTabChar = 9, kHomeChar = 1, kEndChar = 4, kPageUpChar = 11, k
 constexpr uint8_t kLeftChar = 28, kRightChar = 29, kUpChar = 30, kDownChar = 31;
 constexpr uint32_t kTypeSelectTicks = 60;  // typed letters within a second make one text
 constexpr uint32_t kChooserKindCode = 13;
-constexpr OSStatus kKeyNotUsed = -9874;
 constexpr RGBColor kOutlineColour = {0x8000, 0x8000, 0x8000};
 
 struct FlagItem {
@@ -295,7 +294,8 @@ OSStatus PluginChooserKey(uint8_t ch, EventRecord* event) {
     case kEndChar: SelectRow(CountChooserRows() - 1); return 1;
     default: break;
   }
-  if (ch < ' ' || ch == 0x7f || (event && (event->modifiers & cmdKey))) return kKeyNotUsed;
+  // Other keys, a space among them (Play), are the editors' as in any window.
+  if (ch <= ' ' || ch == 0x7f || (event && (event->modifiers & cmdKey))) return noErr;
   uint32_t now = TickCount();
   if (now - gTypedTick > kTypeSelectTicks) gTypedText.clear();
   gTypedTick = now;
