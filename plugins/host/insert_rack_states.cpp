@@ -422,6 +422,16 @@ Handle PendingRackState(Handle rack) {
   return state;
 }
 
+// The user hears once of each plug-in of a state that stays waiting because the table holds
+// none of them.
+void ReportUnknownRecords(Handle state) {
+  for (int32_t n = 0, at; (at = GetRackStateRecord(state, n)) >= 0; ++n) {
+    Str255 name;
+    GetRecordDisplayName(Bytes(state) + at, name);
+    ReportMissingPlugin(name, ReadU32BE(Bytes(state) + GetRackStateRecord(state, n) + kRackPluginId));
+  }
+}
+
 // A whole header that names no plug-in.
 bool IsBareRackState(Handle state) {
   return GetHandleSize(state) >= kRackStateHeaderBytes && ReadU32BE(Bytes(state) + kRackStateCount) == 0;
@@ -431,7 +441,11 @@ bool IsBareRackState(Handle state) {
 // the song again writes it back as it was read; a state without plug-ins is an empty chain.
 void ApplyPendingRack(Handle rack, RackProgress* progress) {
   Handle state = PendingRackState(rack);
-  if (!state || (!IsBareRackState(state) && !AnyRecordKnown(state))) return;
+  if (!state) return;
+  if (!IsBareRackState(state) && !AnyRecordKnown(state)) {
+    ReportUnknownRecords(state);
+    return;
+  }
   WriteU32BE(Bytes(rack) + kPluginRecordRackState, 0);
   Bytes(rack)[kPluginRecordFlags] &= uint8_t(~kPluginFlagRackPending);
   // A channel read from a song or taken back from a copy comes back as it was saved, the
