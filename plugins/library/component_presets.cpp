@@ -34,22 +34,14 @@ bool HasPresetExtension(const std::string& name) {
   return name.size() >= ext.size() && Lower(name.substr(name.size() - ext.size())) == ext;
 }
 
-// The i-th folder of $XDG_DATA_DIRS (default /usr/local/share:/usr/share), "" past them.
-std::string DataDir(size_t i) {
-  const char* dirs = std::getenv("XDG_DATA_DIRS");
-  std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
-  std::stringstream in(list);
-  std::string part;
-  for (size_t n = 0; std::getline(in, part, ':');)
-    if (!part.empty() && n++ == i) return part;
-  return "";
-}
-
 std::string AudioFolder(int16_t domain) {
   switch (domain) {
     case kPresetDomainUser: return StandardFolderPath(kUserDomain, kAudioFolderType, kDontCreateFolder);
-    case kPresetDomainLocal: return DataDir(0).empty() ? "" : DataDir(0) + "/Zarin/Audio";
-    case kPresetDomainNetwork: return DataDir(1).empty() ? "" : DataDir(1) + "/Zarin/Audio";
+    case kPresetDomainLocal:
+    case kPresetDomainNetwork: {
+      std::string shared = GetDomainDataFolder(domain == kPresetDomainLocal ? 0 : 1);
+      return shared.empty() ? "" : shared + "/Zarin/Audio";
+    }
     default: return "";
   }
 }
@@ -120,6 +112,15 @@ std::string ComponentName(const PluginInfo* entry) {
 }
 
 }  // namespace
+
+std::string GetDomainDataFolder(size_t domain) {
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::stringstream in(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
+  std::string part;
+  for (size_t n = 0; std::getline(in, part, ':');)
+    if (!part.empty() && n++ == domain) return part;
+  return "";
+}
 
 OSErr GetComponentPresetNames(const PluginInfo* entry, std::string* maker, std::string* plugin) {
   if (!entry) return paramErr;

@@ -11,6 +11,7 @@
 // is no such dictionary, or holds no state gives -4960 and changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ constexpr OSErr kPresetUnreadableErr = -4960;  // coreFoundationUnknownErr
 constexpr OSErr kPresetEmptyNameErr = -1411;
 constexpr int32_t kComponentPresetNameMax = 248;
 
+// The shared data folder of the local (0) or the network (1) domain: the first or second folder
+// of $XDG_DATA_DIRS (default /usr/local/share, /usr/share); "" past them.
+std::string GetDomainDataFolder(size_t domain);
 // The maker (before the first ':') and the plug-in (after it, leading white space skipped)
 // of a component's name; -2070 without a ':'.
 OSErr GetComponentPresetNames(const PluginInfo* entry, std::string* maker, std::string* plugin);

@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 
+#include "plugins/library/component_presets.h"
 #include "plugins/library/plugin_bundles.h"
 
 const char* const kReWireEntryNames[kReWireEntryCount] = {
@@ -29,20 +28,9 @@ void* gEntries[kReWireEntryCount] = {};
 using OpenProc = int32_t (*)(int32_t version, void* openInfo);
 using CloseProc = int32_t (*)(void*, void*, void*);
 
-// The i-th folder of $XDG_DATA_DIRS (default /usr/local/share:/usr/share), "" past them: the
-// local domain's support folder and the network domain's.
-std::string DomainFolder(size_t i) {
-  const char* dirs = std::getenv("XDG_DATA_DIRS");
-  std::stringstream in(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
-  std::string part;
-  for (size_t n = 0; std::getline(in, part, ':');)
-    if (!part.empty() && n++ == i) return part;
-  return "";
-}
-
 // The place of the name in the domain, links followed; "" when a step is missing.
 std::string FindInDomain(size_t domain, const char* name) {
-  std::string folder = DomainFolder(domain);
+  std::string folder = GetDomainDataFolder(domain);
   if (folder.empty()) return "";
   std::string path = folder + "/Propellerhead Software/ReWire/" + name;
   char resolved[4096];
