@@ -44,6 +44,10 @@ resource 'STR#' 214 "Insert slot commands" {
   "Open Editor"                                             # 2: the slot plug-in's editor
   "Remove Plug-in"                                          # 3: removes the slot's plug-in
   "Recent Plug-ins"                                         # 4: the recent plug-ins
+  "Group Plug-ins"                                          # 5: the grouping submenu
+  "By Category"                                             # 6..8: its items
+  "By Maker"
+  "In One List"
 }
 
 # The mixer's own menu texts.

@@ -28,6 +28,7 @@ resource 'STR#' 210 "Plug-in chooser columns" {
   "Version"
   "First Seen"
   "Loads"
+  "Search %d Plug-ins"                                      # 9: the search field's hint
 }
 
 # The kinds of plug-ins as the chooser shows them: item kind + 1 (a VST instrument of kind 0
@@ -51,15 +52,38 @@ resource 'STR#' 184 "Plug-in kinds" {
   "VST 1 instrument"
 }
 
-# A chooser row's contextual menu: item 2 puts the plug-in into the current track's rack.
-# Interim: the new-instrument, category and show-file items are not offered until the plug-in
-# chooser (mixer) handles them.
+# A chooser row's contextual menu: item 2 puts the plug-in into the current track's rack, item
+# 4 holds the categories (built by the chooser), items 7 to 25 toggle one plug-in flag each
+# (bits 1, 2, 4, 3, 5, 8 to 13, 15, 17 to 20, 22 to 24; the items of bits 3 and 13 are checked
+# while the bit is clear).
+# Interim: the new-instrument and show-file items stay disabled until instruments are placed
+# from the chooser and a file viewer is reached.
 resource 'MENU' 182 {
-  i16 182 u16 0 u16 0 u32 0 u32 0x00000005 pstring "Plug-in"
+  i16 182 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Plug-in"
   pstring "New Instrument" u8 0 u8 0 u8 0 u8 0
   pstring "Insert in Current Track" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Category" u8 0 u8 0 u8 0 u8 0
   pstring "Show File" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Program Names Only" u8 0 u8 0 u8 0 u8 0
+  pstring "New Instrument When Inserted" u8 0 u8 0 u8 0 u8 0
+  pstring "Replacing Process" u8 0 u8 0 u8 0 u8 0
+  pstring "Plug-in Option 3" u8 0 u8 0 u8 0 u8 0
+  pstring "Fixed Editor Size" u8 0 u8 0 u8 0 u8 0
+  pstring "Compositing Editor Window" u8 0 u8 0 u8 0 u8 0
+  pstring "Alternative Tempo" u8 0 u8 0 u8 0 u8 0
+  pstring "Keep Initialised" u8 0 u8 0 u8 0 u8 0
+  pstring "Plug-in Option 11" u8 0 u8 0 u8 0 u8 0
+  pstring "No Editor Views Needed" u8 0 u8 0 u8 0 u8 0
+  pstring "Plug-in Option 13" u8 0 u8 0 u8 0 u8 0
+  pstring "Reset Once" u8 0 u8 0 u8 0 u8 0
+  pstring "Presets Named After Files" u8 0 u8 0 u8 0 u8 0
+  pstring "Own Editor First" u8 0 u8 0 u8 0 u8 0
+  pstring "State Holds the Program" u8 0 u8 0 u8 0 u8 0
+  pstring "Plug-in Option 20" u8 0 u8 0 u8 0 u8 0
+  pstring "Prepare While Reading Programs" u8 0 u8 0 u8 0 u8 0
+  pstring "Plug-in Option 23" u8 0 u8 0 u8 0 u8 0
+  pstring "Plug-in Option 24" u8 0 u8 0 u8 0 u8 0
   u8 0
 }

@@ -118,6 +118,7 @@ void InstallProgramHooks() {
   InstallMarkerListWindow();
   InstallMixerWindow();
   InstallPluginChooser();
+  gKeyCommandHooks.pluginChooserKey = PluginChooserKey;
   InstallDestinationHooks();
   gContextDeleteHooks.deleteSelectedSongs = RemoveSelectedSongs;
   gEditWindowHooks.activateSelectedSong = [] { SelectSongSlot(gCurrentSongIndex); };

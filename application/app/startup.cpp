@@ -18,6 +18,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/builtin_synth_output.h"
 #include "plugins/library/plugin_discovery.h"
+#include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/recent_plugins.h"
 #include "plugins/plugin_host_commands.h"
 #include "mixer/instrument_window/window_options.h"
@@ -367,6 +368,7 @@ void StartUpApplication(int16_t) {
   ConnectBuiltInSynthToOutput();
   ScanAllPlugins(false);
   LoadRecentPlugins();
+  RebuildChooserOrder(1);
   // 32.
   InitializeSongWorkspace(0, 0, 0);
   ApplyStartupLayout(layout);

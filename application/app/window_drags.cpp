@@ -9,6 +9,7 @@
 #include "editors/tracklist/track_list_cells.h"
 #include "editors/tracklist/track_overview_geometry.h"
 #include "mixer/menus/plugin_moves.h"
+#include "mixer/window/plugin_chooser.h"
 #include "platform/files/aliases.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
@@ -93,6 +94,18 @@ void ShowDropTarget(WindowDragState* state, WindowRef window, DragRef drag) {
   state->flags |= kDragTargetHilited;
 }
 
+// A plug-in from the chooser dropped on a track row goes into that track's strip.
+OSErr ReceiveChooserDrop(WindowDragState* state, WindowRef window, DragRef drag) {
+  Rect r{};
+  int16_t target = TrackRowTarget(window, GetDragLocalMouse(drag, window), &r);
+  RemoveTargetHilite(state, drag);
+  state->target = 0;
+  if (target == 0) return dragNotAcceptedErr;
+  OSErr err = DropChooserPluginOnTrack(drag, target - 1);
+  InvalAppWindowPort(FindAppWindow(window));
+  return err;
+}
+
 void BeginDrag(WindowDragState* state) {
   RgnHandle hilite = state->hilite;
   *state = WindowDragState();
@@ -121,10 +134,14 @@ FlavorType GetAcceptedDragFlavor(int16_t kind, DragRef drag, bool* files) {
                  offered == kDragFlavorTypePromiseHFS;
       return own ? offered : kDragFlavorTypeHFS;
     }
-    case kTrackWindowKind: return DragOffers(drag, kPluginDragFlavor) ? kPluginDragFlavor : kDragFlavorTypeHFS;
+    case kTrackWindowKind:
+      if (DragOffers(drag, kChooserDragFlavor)) return kChooserDragFlavor;
+      return DragOffers(drag, kPluginDragFlavor) ? kPluginDragFlavor : kDragFlavorTypeHFS;
+    case kMixerKind:
+      *files = false;
+      return DragOffers(drag, kChooserDragFlavor) ? kChooserDragFlavor : kPluginDragFlavor;
     case kInstrumentWindowKindId:
-    case kPluginChooserKind:
-    case kMixerKind: *files = false; return kPluginDragFlavor;
+    case kPluginChooserKind: *files = false; return kPluginDragFlavor;
     case kJukeboxKind: return kDragFlavorTypeHFS;
     case kKeyboardWindowKind:
       return DragOffers(drag, kDragFlavorTypePromiseHFS) ? kDragFlavorTypePromiseHFS : kDragFlavorTypeHFS;
@@ -180,6 +197,7 @@ OSErr ReceiveDragInWindow(WindowRef window, void* refCon, DragRef drag) {
   auto* state = static_cast<WindowDragState*>(refCon);
   AppWindow* w = FindAppWindow(window);
   if (!w || !CanAcceptDrag(state, w->kind, drag)) return dragNotAcceptedErr;
+  if (state->flavor == kChooserDragFlavor) return ReceiveChooserDrop(state, window, drag);
   UInt16 count = 0, queued = 0;
   CountDragItems(drag, &count);
   for (UInt16 i = 1; i <= count; ++i) {

@@ -18,6 +18,7 @@
 #include "plugins/host/plugin_preset_lists.h"
 #include "plugins/host/plugin_programs.h"
 #include "plugins/host/plugin_state.h"
+#include "plugins/library/component_presets.h"
 #include "plugins/library/plugin_table.h"
 #include "base/error_report.h"
 #include "base/modifier_keys.h"
@@ -100,6 +101,21 @@ OSErr BuildFactoryList(PluginInstance* instance, bool namesOnly) {
   return noErr;
 }
 
+// A component's preset files of the user, local and network folders, each a slot naming its
+// file.
+void AddComponentPresetFiles(const PluginInfo* info, Handle list) {
+  for (int16_t domain : {kPresetDomainUser, kPresetDomainLocal, kPresetDomainNetwork}) {
+    for (const std::string& path : ListComponentPresetFiles(info, domain)) {
+      Str31 name;
+      std::string shown = ComponentPresetDisplayName(path);
+      name[0] = uint8_t(std::min<size_t>(shown.size(), 31));
+      std::memcpy(name + 1, shown.data(), name[0]);
+      PluginPresetData preset{info->uniqueId, 0, name, Handle(), kPresetFileAlias, nullptr};
+      if (AppendPreset(list, preset) == noErr) SetPresetFileAlias(list, CountPresets(list) - 1, path.c_str());
+    }
+  }
+}
+
 void BuildUserList(PluginInstance* instance) {
   if (IsNamesOnlyPlugin(instance) || instance->secondHandle) return;
   Handle list = NewPluginPresetList(0, 0);
@@ -111,6 +127,8 @@ void BuildUserList(PluginInstance* instance) {
     request.parameterCount = instance->parameterCount;
     request.importAll = true;
     ScanPluginPresetFolders(info, list, &request);
+  } else if (info != nullptr && instance->unit) {
+    AddComponentPresetFiles(info, list);
   }
   if (CountPresets(list) == 0) DisposePluginPresetList(&list);
   instance->secondHandle = list;
@@ -249,6 +267,11 @@ OSErr ApplyPluginPreset(PluginInstance* instance, int32_t k) {
     return noErr;
   }
   uint32_t flags = GetPresetFlags(list, slot);
+  if (flags == kPresetFileAlias && !IsVst(instance)) {
+    char path[kMaxPathBytes] = {};
+    GetPresetFileAlias(list, slot, path, int32_t(sizeof path));
+    return RestoreComponentPresetFile(instance, path);
+  }
   if (flags == kPresetFileAlias) return ApplyBankFile(instance, list, slot);
   Handle chunk = GetPresetChunk(list, slot);
   if ((flags & kPresetChunk) && chunk && IsValidHandle(chunk)) {

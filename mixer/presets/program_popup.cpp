@@ -21,6 +21,7 @@
 #include "plugins/host/plugin_preset_lists.h"
 #include "plugins/host/plugin_programs.h"
 #include "plugins/host/plugin_state.h"
+#include "plugins/library/component_presets.h"
 #include "plugins/library/plugin_table.h"
 #include "base/error_report.h"
 #include "song_dialogs/file_dialogs.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr MenuID kProgramMenuId = 31923;
 constexpr int16_t kSaveDialogKind = 2;
+constexpr OSType kComponentPresetFileType = FourCC("aupr");
 constexpr int16_t kCheckMark = 0x12;
 
 bool IsVst(const PluginInstance* instance) { return instance->effect != nullptr; }
@@ -205,14 +207,38 @@ bool SaveProgramFile(PluginInstance* instance, bool bank) {
   return err == noErr;
 }
 
+// A component's preset: the put-file dialog in the user's preset folder of the plug-in, the file
+// written there, and the user list read again with it.
+bool SaveComponentPreset(PluginInstance* instance) {
+  const PluginInfo* info = PluginInfoAt(int32_t(instance->tableIndex));
+  OSErr err = noErr;
+  std::string folderPath = GetComponentPresetFolder(info, kPresetDomainUser, true, &err);
+  FSSpec folder, file;
+  bool hasFolder = !folderPath.empty() && PathToSpec(folderPath, &folder) == noErr;
+  std::string name(reinterpret_cast<const char*>(instance->name + 1), instance->name[0]);
+  name = ComponentPresetFileName(name.empty() ? "untitled" : name);
+  Str255 defaultName;
+  defaultName[0] = uint8_t(std::min<size_t>(name.size(), 63));
+  std::memcpy(defaultName + 1, name.data(), defaultName[0]);
+  OSType type = kComponentPresetFileType;
+  err = RunNavPutFileDialog(&type, 1, kSaveDialogKind, defaultName, &file, hasFolder ? &folder : nullptr, 0, 0, 0, nullptr);
+  if (err != noErr) return false;
+  err = SaveComponentPresetToPath(instance, SpecToPath(&file));
+  if (err != noErr) {
+    ReportFileError(err, file.name, kFileActionSave);
+    return false;
+  }
+  OpenInsertInstance(instance, Handle(), nullptr, kProgramListsRebuild | kProgramListsDropUser | kProgramListsWithUser);
+  return true;
+}
+
 }  // namespace
 
 bool DoProgramPopupItem(PluginInstance* instance, int16_t item) {
   if (instance == nullptr) return false;
   if (item == kProgramItemSaveProgram || item == kProgramItemSaveBank) {
     if (IsNamesOnlyPlugin(instance) || (item == kProgramItemSaveBank && !IsVst(instance))) return false;
-    if (!IsVst(instance)) return false;  // components keep their presets in their own state
-    bool saved = SaveProgramFile(instance, item == kProgramItemSaveBank);
+    bool saved = IsVst(instance) ? SaveProgramFile(instance, item == kProgramItemSaveBank) : SaveComponentPreset(instance);
     if (saved) ChangedProgram();
     return saved;
   }

@@ -22,6 +22,8 @@
 #include "mixer/window/mixer_rows.h"
 #include "mixer/window/mixer_selection.h"
 #include "mixer/window/mixer_values.h"
+#include "mixer/window/plugin_chooser.h"
+#include "base/error_report.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/system/sys_beep.h"
@@ -644,8 +646,16 @@ void HandleMixerClick(int32_t content) {
 
 namespace {
 
-// A plug-in dropped on the mixer moves to the row under the drop (the last row below them).
+// A plug-in dropped on the mixer moves to the row under the drop (the last row below them); one
+// from the chooser joins the strip's rack.
 OSErr ReceiveMixerDrop(WindowRef window, void*, DragRef drag) {
+  if (int32_t index = GetChooserDragIndex(drag); index >= 0) {
+    // A plug-in from the chooser goes into the strip the mixer shows.
+    OSErr err = InsertPluginInMixerChannel(index);
+    if (err != noErr) ReportError(err);
+    RedrawAppWindow(GetWindowForKind(kMixerKind));
+    return err == noErr ? OSErr(noErr) : OSErr(kDropNotAcceptedErr);
+  }
   MixerRows rows;
   CollectMixerRows(&rows);
   if (!rows.rack || rows.locked || rows.count == 0) return kDropNotAcceptedErr;

@@ -2,92 +2,77 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
-#include "editing/paste_audio.h"
-#include "mixer/window/mixer_clicks.h"
-#include "mixer/window/mixer_selection.h"
-#include "platform/memory/byte_order.h"
-#include "platform/menus/menus.h"
+#include "platform/controls/control_creators.h"
+#include "platform/controls/controls.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/resources/resource_manager.h"
+#include "platform/text/cf_string.h"
 #include "platform/text/pascal_strings.h"
-#include "plugins/library/plugin_name_split.h"
+#include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_table.h"
-#include "base/double_click.h"
-#include "base/error_report.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/track_text.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_clicks.h"
-#include "song/instruments/rack_sharing.h"
-#include "song/model/song_context.h"
-#include "song/model/song_layout.h"
-#include "song/model/utility_track_access.h"
+#include "toolkit/windows/window_sizing.h"
 
 namespace {
 
 constexpr int16_t kTitleList = 210;     // item column + 2 titles the column
-constexpr int16_t kKindList = 184;      // item kind + 1 names the kind
-constexpr int16_t kCategoryList = 211;  // item category + 2 names the category
-constexpr int16_t kRowHeight = 16;
+constexpr int16_t kSearchHintList = 210;
+constexpr int16_t kSearchHintItem = 9;  // "Search %d Plug-ins"
 constexpr RGBColor kDisabledColour = {0x8000, 0x8000, 0x8000};
 constexpr RGBColor kSelectedColour = {0x2F2F, 0x6F6F, 0xD8D8};
+constexpr RGBColor kHintColour = {0x9999, 0x9999, 0x9999};
 
-uint32_t gChooserClickTime = 0;
+ControlRef gSearchField = nullptr;
+WindowRef gSearchWindow = nullptr;
+int32_t gShownPlugins = -1;  // the count the search field's hint was made for
 
 AppWindow* ChooserWindow() { return GetWindowForKind(kPluginChooserKind); }
 
-// The first row shown: the vertical bar's value.
 int32_t TopRow() {
   AppWindow* w = ChooserWindow();
   return w && w->vScrollBar ? GetControlValue(w->vScrollBar) : 0;
 }
 
-// The bar's range follows the rows that do not fit the window.
-void UpdateChooserBar(AppWindow* w, const Rect& all) {
-  if (!w->vScrollBar) return;
-  int32_t visible = std::max(1, (all.bottom - kChooserFirstRowTop) / kRowHeight);
-  SetControlMaximum(w->vScrollBar, int16_t(std::clamp(CountPlugins() - visible, 0, 32767)));
-  SetControlViewSize(w->vScrollBar, visible);
+int16_t LeftShift() {
+  AppWindow* w = ChooserWindow();
+  return w && w->hScrollBar ? int16_t(GetControlValue(w->hScrollBar)) : 0;
 }
 
 int16_t ColumnLeft(int32_t column) {
-  int16_t left = 0;
-  for (int32_t c = 0; c < column; ++c) left = int16_t(left + kChooserColumnWidths[c]);
-  return left;
+  int32_t left = -LeftShift();
+  for (int32_t c = 0; c < column; ++c) left += gChooserSettings.widths[c];
+  return int16_t(std::clamp(left, -32000, 32000));
 }
 
-// The shown kind: an instrument of kind 0 shows as kind 4, one of kind 14 as kind 15.
-int16_t KindItem(const PluginInfo* entry) {
-  int16_t kind = entry->kind;
-  if (entry->entryFlags & kPluginEntryInstrument) {
-    if (kind == kPluginKindVstResource) kind = 4;
-    if (kind == kPluginKindVstOld1) kind = kPluginKindVstOld2;
+int32_t AllColumnsWidth() {
+  int32_t width = 0;
+  for (int16_t w : gChooserSettings.widths) width += w;
+  return width;
+}
+
+Rect ContentRect(AppWindow* w) {
+  Rect all{0, 0, 0, 0};
+  if (w && w->window) GetWindowPortBounds(w->window, &all);
+  return all;
+}
+
+int32_t VisibleRows(const Rect& all) { return std::max(1, (all.bottom - 15 - kChooserFirstRowTop) / kChooserRowHeight); }
+
+void UpdateBars(AppWindow* w, const Rect& all) {
+  if (w->vScrollBar) {
+    int32_t visible = VisibleRows(all);
+    SetControlMaximum(w->vScrollBar, int16_t(std::clamp(CountChooserRows() - visible, 0, 32767)));
+    SetControlViewSize(w->vScrollBar, visible);
   }
-  return int16_t(kind + 1);
-}
-
-// Major (when not 0), minor, '.', revision, and a further '.' part when not 0.
-void VersionText(uint32_t v, Str255 out) {
-  char text[32];
-  int length = 0;
-  if ((v >> 16) & 0xff) length = std::snprintf(text, sizeof text, "%u", (v >> 16) & 0xff);
-  length += std::snprintf(text + length, sizeof text - size_t(length), "%u.%u", (v >> 8) & 0xf, (v >> 4) & 0xf);
-  if (v & 0xf) std::snprintf(text + length, sizeof text - size_t(length), ".%u", v & 0xf);
-  CopyCStringToPascal(text, out);
-}
-
-void CellTexts(int32_t index, Str255 cells[7]) {
-  PluginInfo* entry = PluginInfoAt(index);
-  for (int32_t c = 0; c < 7; ++c) cells[c][0] = 0;
-  SplitPluginName(entry, cells[0], cells[1]);
-  GetIndString(cells[2], kKindList, KindItem(entry));
-  GetIndString(cells[3], kCategoryList, int16_t(entry->category + 2));
-  if (entry->version != 0) VersionText(entry->version, cells[4]);
-  if (entry->loadCount != 0) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%u", entry->loadCount);
-    CopyCStringToPascal(text, cells[6]);
+  if (w->hScrollBar) {
+    int32_t visible = std::max(1, all.right - 15);
+    SetControlMaximum(w->hScrollBar, int16_t(std::clamp(AllColumnsWidth() - visible, 0, 32767)));
+    SetControlViewSize(w->hScrollBar, visible);
   }
 }
 
@@ -98,16 +83,21 @@ void DrawCell(ConstStr255Param text, int32_t column, int16_t baseline) {
   spaced[0] = uint8_t(text[0] < 255 ? text[0] + 1 : 255);
   spaced[1] = ' ';
   for (int i = 1; i < spaced[0]; ++i) spaced[i + 1] = text[i];
-  TruncatePStringToWidth(spaced, cut, int16_t(kChooserColumnWidths[column] - 2), kTruncateWithEllipsis);
+  TruncatePStringToWidth(spaced, cut, int16_t(gChooserSettings.widths[column] - 2), kTruncateWithEllipsis);
   MoveTo(ColumnLeft(column), baseline);
   DrawString(cut);
 }
 
 void DrawTitles(int16_t right) {
-  for (int32_t c = 0; c < 7; ++c) {
+  for (int32_t c = 0; c < kChooserColumns; ++c) {
     Str255 title;
     GetIndString(title, kTitleList, int16_t(c + 2));
+    if (c == gChooserSettings.sortColumn) TextFace(bold);
     DrawCell(title, c, int16_t(kChooserFirstRowTop - 6));
+    TextFace(normal);
+    int16_t edge = int16_t(ColumnLeft(c + 1) - 1);
+    MoveTo(edge, kChooserTitleTop);
+    LineTo(edge, int16_t(kChooserFirstRowTop - 2));
   }
   MoveTo(0, int16_t(kChooserFirstRowTop - 2));
   LineTo(right, int16_t(kChooserFirstRowTop - 2));
@@ -115,9 +105,9 @@ void DrawTitles(int16_t right) {
 
 void DrawRow(int32_t index, int32_t shown, int16_t right) {
   const PluginInfo* entry = PluginInfoAt(index);
-  Rect row{int16_t(kChooserFirstRowTop + shown * kRowHeight), 0, int16_t(kChooserFirstRowTop + (shown + 1) * kRowHeight), right};
-  bool selected = entry->entryFlags & kPluginEntrySelected;
-  if (selected) {
+  Rect row{int16_t(kChooserFirstRowTop + shown * kChooserRowHeight), 0,
+           int16_t(kChooserFirstRowTop + (shown + 1) * kChooserRowHeight), right};
+  if (entry->entryFlags & kPluginEntrySelected) {
     RGBForeColor(&kSelectedColour);
     PaintRect(&row);
     ForeColor(whiteColor);
@@ -126,55 +116,56 @@ void DrawRow(int32_t index, int32_t shown, int16_t right) {
   } else {
     ForeColor(blackColor);
   }
-  Str255 cells[7];
-  CellTexts(index, cells);
-  for (int32_t c = 0; c < 7; ++c) DrawCell(cells[c], c, int16_t(row.bottom - 4));
+  for (int32_t c = 0; c < kChooserColumns; ++c) {
+    Str255 cell;
+    GetChooserCellText(index, c, cell);
+    DrawCell(cell, c, int16_t(row.bottom - 4));
+  }
   ForeColor(blackColor);
 }
 
-void Select(int32_t row) {
-  for (int32_t i = 0; i < CountPlugins(); ++i) {
-    PluginInfo* entry = PluginInfoAt(i);
-    entry->entryFlags = uint8_t(i == row ? entry->entryFlags | kPluginEntrySelected : entry->entryFlags & ~kPluginEntrySelected);
-  }
-  RedrawAppWindow(ChooserWindow());
+std::string FieldText() {
+  if (!gSearchField) return std::string();
+  CFStringRef text = nullptr;
+  if (GetControlData(gSearchField, 0, kControlEditTextCFStringTag, sizeof text, &text, nullptr) != noErr || !text)
+    return std::string();
+  char buffer[256] = {};
+  CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8);
+  CFRelease(text);
+  return buffer;
 }
 
-// The plug-in into the current track's strip: the mixer selects the track and inserts it.
-void InsertIntoCurrentTrack(int32_t index) {
-  if (!HasValidCurrentTrack() || !(PluginInfoAt(index)->entryFlags & kPluginEntryUsable)) return;
-  SetMixerSelection(-1, gCurrentTrack[kTrackNumber]);
-  if (OSErr err = InsertPluginInMixerChannel(index); err != noErr) ReportError(err);
-  RedrawAppWindow(GetWindowForKind(kMixerKind));
+// The field's hint ("Search %d Plug-ins") while it is empty; with fewer than 2 plug-ins it is
+// disabled and shows none.
+void DrawSearchHint() {
+  if (!gSearchField || !FieldText().empty() || CountPlugins() < 2) return;
+  Str255 format;
+  GetIndString(format, kSearchHintList, kSearchHintItem);
+  std::string pattern(reinterpret_cast<const char*>(format + 1), format[0]);
+  char text[256];
+  std::snprintf(text, sizeof text, pattern.empty() ? "%d" : pattern.c_str(), int(CountPlugins()));
+  Str255 hint;
+  CopyCStringToPascal(text, hint);
+  RGBForeColor(&kHintColour);
+  MoveTo(int16_t(kChooserSearchRect.left + 4), int16_t(kChooserSearchRect.bottom - 5));
+  DrawString(hint);
+  ForeColor(blackColor);
 }
 
-bool CurrentTrackHasAudio() {
-  return HasValidCurrentTrack() && TrackAudioHasRegions(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
-}
-
-// The row's contextual menu; false when the click was not a contextual one.
-bool ContextualClick(EventRecord* event, int32_t row) {
-  if (!IsShowContextualMenuClick(event)) return false;
-  MenuRef menu = GetMenu(kChooserMenuId);  // a fresh copy, given back after the choice
-  if (!menu) return true;
-  InsertMenu(menu, hierMenu);
-  UInt32 selection = 0;
-  MenuID chosenMenu = 0;
-  MenuItemIndex chosenItem = 0;
-  if (ContextualMenuSelect(menu, event->where, false, 0, nullptr, nullptr, &selection, &chosenMenu, &chosenItem) == noErr &&
-      selection == kCMMenuItemSelected && chosenItem == kChooserItemIntoTrack)
-    InsertIntoCurrentTrack(row);
-  DeleteMenu(kChooserMenuId);
-  DisposeMenu(menu);
-  return true;
+void MakeSearchField(AppWindow* w) {
+  if (gSearchWindow == w->window && gSearchField) return;
+  ControlRef field = nullptr;
+  if (CreateEditTextControl(w->window, &kChooserSearchRect, CFSTR(""), false, false, nullptr, &field) != noErr) return;
+  gSearchField = field;
+  gSearchWindow = w->window;
 }
 
 }  // namespace
 
 int32_t FindChooserRow(Point local) {
   if (local.v < kChooserFirstRowTop) return -1;
-  int32_t row = TopRow() + (local.v - kChooserFirstRowTop) / kRowHeight;
-  return row < CountPlugins() ? row : -1;
+  int32_t row = TopRow() + (local.v - kChooserFirstRowTop) / kChooserRowHeight;
+  return row < CountChooserRows() ? row : -1;
 }
 
 int32_t GetChooserSelection() {
@@ -183,33 +174,88 @@ int32_t GetChooserSelection() {
   return -1;
 }
 
+int32_t FindChooserColumnBorder(int16_t h) {
+  for (int32_t c = 0; c < kChooserColumns; ++c)
+    if (std::abs(h - ColumnLeft(c + 1)) <= 2) return c;
+  return -1;
+}
+
+int32_t FindChooserColumn(int16_t h) {
+  for (int32_t c = 0; c < kChooserColumns; ++c)
+    if (h >= ColumnLeft(c) && h < ColumnLeft(c + 1)) return c;
+  return -1;
+}
+
+void SetChooserColumnWidth(int16_t width, int32_t column) {
+  if (column < 0 || column >= kChooserColumns) return;
+  gChooserSettings.widths[column] = std::max(kMinChooserColumnWidth, width);
+  RedrawAppWindow(ChooserWindow());
+}
+
+void LayoutChooserControls(AppWindow* w) {
+  if (!w || !w->window) return;
+  MakeSearchField(w);
+  if (gSearchField) {
+    if (CountPlugins() < 2) DeactivateControl(gSearchField);
+    else ActivateControl(gSearchField);
+  }
+  gShownPlugins = CountPlugins();
+  UpdateBars(w, ContentRect(w));
+}
+
 void DrawPluginChooser() {
   AppWindow* w = ChooserWindow();
   if (!w || !w->window) return;
+  if (gShownPlugins != CountPlugins() || gSearchWindow != w->window) LayoutChooserControls(w);
   GrafPtr saved = nullptr;
   GetPort(&saved);
   SetPortToAppWindow(w);
   ForeColor(blackColor);
   BackColor(whiteColor);
-  Rect all;
-  GetWindowPortBounds(w->window, &all);
-  EraseRect(&all);
-  UpdateChooserBar(w, all);
+  Rect all = ContentRect(w);
+  Rect below{kChooserTitleTop, 0, all.bottom, all.right};
+  EraseRect(&below);
+  UpdateBars(w, all);
   DrawTitles(all.right);
-  for (int32_t i = TopRow(), shown = 0; i < CountPlugins() && kChooserFirstRowTop + shown * kRowHeight < all.bottom; ++i, ++shown)
-    DrawRow(i, shown, all.right);
+  Rect rows{kChooserFirstRowTop, 0, int16_t(all.bottom - 15), int16_t(all.right - 15)};
+  ClipRect(&rows);
+  for (int32_t row = TopRow(), shown = 0; row < CountChooserRows() && kChooserFirstRowTop + shown * kChooserRowHeight < all.bottom;
+       ++row, ++shown)
+    DrawRow(ChooserRowIndex(row), shown, all.right);
+  ClipRect(&all);
+  DrawSearchHint();
   if (saved) SetPort(saved);
 }
 
-int32_t HandlePluginChooserClick(AppWindow*, Point local, EventRecord* event) {
-  int32_t row = FindChooserRow(local);
-  bool again = IsDoubleClick(&gChooserClickTime);
-  if (row < 0) return 1;
-  bool wasSelected = GetChooserSelection() == row;
-  Select(row);
-  if (event && ContextualClick(event, row)) return 1;
-  if (again && wasSelected && CurrentTrackHasAudio()) InsertIntoCurrentTrack(row);
-  return 1;
+// The field's text as the search, the rows from the top.
+void ApplyChooserSearch() {
+  FilterPluginChooser(FieldText());
+  AppWindow* w = ChooserWindow();
+  if (w && w->vScrollBar) SetControlValue(w->vScrollBar, 0);
+  // The first selected plug-in comes into the middle of the rows.
+  int32_t row = ChooserRowOf(GetChooserSelection());
+  if (w && w->vScrollBar && row >= 0) SetControlValue(w->vScrollBar, int16_t(std::max(0, row - VisibleRows(ContentRect(w)) / 2)));
+  RedrawAppWindow(w);
 }
 
-void InstallPluginChooser() { SetWindowClickProc(kPluginChooserKind, HandlePluginChooserClick); }
+bool ChooserSearchHasFocus() {
+  AppWindow* w = ChooserWindow();
+  ControlRef focus = nullptr;
+  return w && gSearchField && GetKeyboardFocus(w->window, &focus) == noErr && focus == gSearchField;
+}
+
+void FocusChooserSearch(bool on) {
+  AppWindow* w = ChooserWindow();
+  if (!w || !gSearchField) return;
+  if (on) SetKeyboardFocus(w->window, gSearchField, kControlFocusNextPart);
+  else ClearKeyboardFocus(w->window);
+}
+
+bool ChooserSearchKey(uint8_t ch, EventRecord* event) {
+  if (!ChooserSearchHasFocus()) return false;
+  SInt16 keyCode = event ? SInt16((event->message & keyCodeMask) >> 8) : 0;
+  HandleControlKey(gSearchField, keyCode, ch, event ? event->modifiers : 0);
+  ApplyChooserSearch();
+  return true;
+}
+

@@ -1,4 +1,5 @@
 #include "platform/windows/host_window.h"
+#include "platform/windows/native_child_windows.h"
 
 #include <SDL2/SDL.h>
 
@@ -72,6 +73,9 @@ void Translate(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      // A click in the program's own part of the window gives it the keys back from a
+      // plug-in's editor window that took them.
+      if (e.type == SDL_MOUSEBUTTONDOWN) TakeBackKeyboardFocus(GetScreenHostWindow());
       PostHostMouseEvent(e.type == SDL_MOUSEBUTTONDOWN ? kEventMouseDown : kEventMouseUp,
                          Point{SInt16(e.button.y), SInt16(e.button.x)}, MacButton(e.button.button),
                          CurrentModifiers());

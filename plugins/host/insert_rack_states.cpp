@@ -25,6 +25,7 @@
 #include "plugins/host/plugin_settings.h"
 #include "plugins/host/plugin_state.h"
 #include "plugins/library/plugin_loading.h"
+#include "plugins/library/plugin_relinking.h"
 #include "plugins/library/plugin_table.h"
 #include "plugins/library/plugin_table_entries.h"
 #include "base/error_report.h"
@@ -39,6 +40,7 @@
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_iterators.h"
+#include "song/prefs/song_file_options.h"
 #include "song/model/track_iterators.h"
 
 namespace {
@@ -210,19 +212,34 @@ PluginSettings RecordSettings(const uint8_t* record, const PluginInstance* insta
   return s;
 }
 
-// The table entry a record names: by its file when the alias still leads to one, else by
-// its id and kind.
-int32_t FindRecordPlugin(const uint8_t* record) {
+void GetRecordDisplayName(const uint8_t* record, Str255 name);
+
+constexpr uint32_t kIdSt21Lower = 0x73743231;  // 'st21'
+constexpr uint32_t kId12TS = 0x31325453;       // '12TS'
+
+// The table entry a record names: by its file when the alias still leads to one (unless
+// preference bit 2 asks for ids alone), else by its id, the ids equivalent to it and its kind;
+// with search, the table is searched (plug-ins not loaded yet tried once) before the plug-in
+// counts as missing. -1 for none.
+int32_t FindRecordPlugin(const uint8_t* record, bool search = false) {
+  bool idOnly = TestPrefBit2();
   Handle alias(ReadU32BE(record + kRackPluginAlias));
   FSSpec location;
   Boolean changed = false;
-  if (alias && IsValidHandle(alias) && ResolveAlias(nullptr, alias, &location, &changed) == noErr) {
+  if (!idOnly && alias && IsValidHandle(alias) && ResolveAlias(nullptr, alias, &location, &changed) == noErr) {
     int32_t index = FindPluginBySpec(&location);
     if (index >= 0) return index;
   }
-  int32_t index = -1;
-  FindPluginById(ReadU32BE(record + kRackPluginId), &index, int32_t(record[kRackPluginType]) + 1);
-  return index;
+  uint32_t id = ReadU32BE(record + kRackPluginId);
+  if (idOnly && id == kIdSt21Lower) id = kId12TS;
+  uint8_t kind = uint8_t(record[kRackPluginType] + 1);
+  bool clearChannels = false;
+  int32_t index = FindRelinkCandidate(id, &kind, idOnly, &clearChannels);
+  if (index >= 0 && IsRelinkCandidate(index, id, kind, idOnly)) return index;
+  if (!search || WasPluginReportedMissing(id)) return -1;
+  Str255 name;
+  GetRecordDisplayName(record, name);
+  return SearchForMissingPlugin(name, id, kind, idOnly);
 }
 
 // The MIDI filter of the record: message and channel masks, the filter dialog's flag and
@@ -341,8 +358,15 @@ void ShowRecordProgress(RackProgress* progress, const uint8_t* record) {
 
 OSErr ApplyRecord(Handle rack, Handle state, int32_t n, uint32_t* head, RackProgress* progress, int32_t options) {
   ShowRecordProgress(progress, Bytes(state) + GetRackStateRecord(state, n));
-  int32_t index = FindRecordPlugin(Bytes(state) + GetRackStateRecord(state, n));
-  if (index < 0) return fnfErr;
+  int32_t index = FindRecordPlugin(Bytes(state) + GetRackStateRecord(state, n), true);
+  if (index < 0) {
+    // The user hears of it once per plug-in; the file's name, else the id.
+    const uint8_t* record = Bytes(state) + GetRackStateRecord(state, n);
+    Str255 name;
+    GetRecordDisplayName(record, name);
+    ReportMissingPlugin(name, ReadU32BE(record + kRackPluginId));
+    return fnfErr;
+  }
   int32_t before = CountChainPlugins(*head);
   OSErr err = LoadPlugin(index, GetRackSampleRate(rack), -1, head, kLoadSilent);
   if (CountChainPlugins(*head) <= before) return err != noErr ? err : OSErr(kPluginOpenFailed);
@@ -398,6 +422,16 @@ Handle PendingRackState(Handle rack) {
   return state;
 }
 
+// The user hears once of each plug-in of a state that stays waiting because the table holds
+// none of them.
+void ReportUnknownRecords(Handle state) {
+  for (int32_t n = 0, at; (at = GetRackStateRecord(state, n)) >= 0; ++n) {
+    Str255 name;
+    GetRecordDisplayName(Bytes(state) + at, name);
+    ReportMissingPlugin(name, ReadU32BE(Bytes(state) + GetRackStateRecord(state, n) + kRackPluginId));
+  }
+}
+
 // A whole header that names no plug-in.
 bool IsBareRackState(Handle state) {
   return GetHandleSize(state) >= kRackStateHeaderBytes && ReadU32BE(Bytes(state) + kRackStateCount) == 0;
@@ -407,7 +441,11 @@ bool IsBareRackState(Handle state) {
 // the song again writes it back as it was read; a state without plug-ins is an empty chain.
 void ApplyPendingRack(Handle rack, RackProgress* progress) {
   Handle state = PendingRackState(rack);
-  if (!state || (!IsBareRackState(state) && !AnyRecordKnown(state))) return;
+  if (!state) return;
+  if (!IsBareRackState(state) && !AnyRecordKnown(state)) {
+    ReportUnknownRecords(state);
+    return;
+  }
   WriteU32BE(Bytes(rack) + kPluginRecordRackState, 0);
   Bytes(rack)[kPluginRecordFlags] &= uint8_t(~kPluginFlagRackPending);
   // A channel read from a song or taken back from a copy comes back as it was saved, the

@@ -18,8 +18,13 @@
 // the frames alone; kRackApplyReceivesMidi brings back a VST plug-in's receives-MIDI byte (the
 // pending states of songs and copies ask for it).
 //
-// InstantiatePendingRackStates shows a progress line per plug-in; a state whose plug-ins the table
-// does not hold stays pending and is written back, one without plug-ins is dropped. The stream
+// A record's plug-in is found by its file (unless preference bit 2 asks for ids alone), else by
+// its id, the ids equivalent to it and its kind, else by searching the table, plug-ins whose id
+// is not known yet loaded once on trial (plugins/library/plugin_relinking.h); one not found is
+// told once per id (alert 566). InstantiatePendingRackStates shows a progress line per plug-in;
+// a state whose plug-ins the table does not hold stays pending and is written back (and its
+// plug-ins are told missing), one without plug-ins is dropped. A missing plug-in beside found
+// ones in the same rack is dropped from it. The stream
 // form and its older versions are read in song/instruments/insert_rack_state.
 #pragma once
 

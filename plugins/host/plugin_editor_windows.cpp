@@ -7,6 +7,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/quickdraw.h"
 #include "platform/quickdraw/screen.h"
 #include "plugins/host/generic_plugin_view.h"
 #include "plugins/host/insert_chains.h"
@@ -15,6 +16,7 @@
 #include "plugins/host/plugin_editor_calls.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
+#include "plugins/host/own_editor_views.h"
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_table.h"
@@ -176,6 +178,7 @@ OSErr ShowRecord(PluginWindowRecord* record) {
   }
   ShowWindow(record->window);
   SelectWindow(record->window);
+  FollowOwnEditorView(record);
   return noErr;
 }
 
@@ -217,6 +220,7 @@ OSErr CreatePluginEditorWindow(PluginInstance* instance, int16_t deviceNumber) {
   instance->editorWindow = window;
   InstallPluginWindowHandlers(window);
   PlaceWindow(window, record->savedPosition, record->savedSize);
+  if (WantsOwnEditorView(instance)) OpenOwnEditorView(record, instance);
   return noErr;
 }
 
@@ -257,7 +261,7 @@ void ClosePluginEditor(uint32_t id) {
   PluginWindowRecord* record = GetPluginWindowRecord(id);
   if (!record) return;
   WindowRef window = record->window;
-  if (PluginInstance* instance = RecordInstance(record)) CloseVstEditor(instance);
+  CloseOwnEditorView(record, RecordInstance(record));
   ClosePluginWindowRecord(window, false);
   if (IsValidWindowPtr(window)) DisposeWindow(window);
 }
@@ -284,12 +288,13 @@ void DrawPluginWindow(uint32_t id, const Rect*) {
   if (!record || !IsValidWindowPtr(record->window)) return;
   SetPortWindowPort(record->window);
   Rect content = ContentOf(record->window);
-  if (record->viewOpen) DrawGenericView(RecordInstance(record), record, content);
+  if (record->nativeChild) EraseRect(&content);  // the plug-in draws its own editor over it
+  else if (record->viewOpen) DrawGenericView(RecordInstance(record), record, content);
 }
 
 void PluginWindowClick(uint32_t id, int16_t x, int16_t y) {
   PluginWindowRecord* record = GetPluginWindowRecord(id);
-  if (!record || !record->viewOpen || !IsValidWindowPtr(record->window)) return;
+  if (!record || !record->viewOpen || record->nativeChild || !IsValidWindowPtr(record->window)) return;
   SetPortWindowPort(record->window);
   GenericViewClick(RecordInstance(record), record, Point{y, x}, ContentOf(record->window));
 }
@@ -300,7 +305,8 @@ void IdlePluginEditorWindows() {
     PluginInstance* instance = RecordInstance(record);
     if (!instance) continue;
     PluginIdle(instance, record->viewOpen != 0);
-    if (!record->viewOpen || !IsWindowVisible(record->window)) continue;
+    FollowOwnEditorView(record);
+    if (!record->viewOpen || record->nativeChild || !IsWindowVisible(record->window)) continue;
     if (GenericViewValueSum(instance, record, ContentOf(record->window)) != record->drawnValues)
       InvalidateWindow(record->window);
   }

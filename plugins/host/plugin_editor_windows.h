@@ -1,5 +1,5 @@
-// The plug-in editor windows: a window of the program for an instance, showing the generic
-// view of its parameters (generic_plugin_view.h); made, named, placed at the frame its song
+// The plug-in editor windows: a window of the program for an instance, showing the plug-in's
+// own editor (own_editor_views.h) or the generic view of its parameters (generic_plugin_view.h); made, named, placed at the frame its song
 // kept, shown, hidden and closed here, and found through their records
 // (plugin_window_records.h). Main thread only.
 //
@@ -19,7 +19,9 @@
 // plug-in editor window in front to the plug-in's own editor (filled into
 // gKeyCommandHooks.passKeyToPluginWindow by InstallEditorKeyRoutes).
 //
-// A plug-in's own X11 editor is never embedded: every plug-in shows the generic view.
+// A VST plug-in with an editor shows it in a child window of the X server over the window's
+// content (own_editor_views.h), which follows the window on the idle pass; the window then
+// draws nothing of its own and takes no clicks. Closing the window closes the editor.
 #pragma once
 
 #include <cstdint>

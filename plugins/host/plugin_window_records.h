@@ -27,6 +27,9 @@ struct PluginWindowRecord {
   uint8_t viewActive = 0;       // the view has the keyboard focus
   uint8_t otherSong = 0;        // the plug-in belongs to a track of another song
   uint32_t drawnValues = 0;     // what the parameter values drawn last added up to
+  uintptr_t nativeChild = 0;    // the window system's child the plug-in's own editor lives in
+  uint8_t nativeShown = 0;      // the child is shown
+  Rect nativeBounds = {0, 0, 0, 0};  // where the child was placed (global)
 };
 
 // Adds a record for a window (instance 0 for a window whose plug-in the host does not know);

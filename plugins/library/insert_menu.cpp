@@ -12,10 +12,14 @@
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_host_hooks.h"
+#include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_loading.h"
+#include "plugins/library/plugin_name_split.h"
 #include "plugins/library/recent_plugins.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "base/resource_files.h"
@@ -24,7 +28,9 @@
 
 namespace {
 
-constexpr int16_t kCommandItems = 4;
+constexpr int16_t kCommandItems = 5;
+constexpr int16_t kGroupingItems = 3;      // by category, by maker, in one list
+constexpr int16_t kFirstGroupingText = 6;  // item 6.. of the command texts
 constexpr int16_t kCategoryList = 211;  // item category + 2 names it
 
 int32_t CurrentTableIndex(Handle rack, int32_t slot) {
@@ -34,6 +40,12 @@ int32_t CurrentTableIndex(Handle rack, int32_t slot) {
 
 void AppendLiteral(MenuRef menu, ConstStr255Param text) {
   AppendMenuItemTextLiteral(menu, text);
+}
+
+void AppendText(Str255 text, const char* more) {
+  size_t n = std::min<size_t>(std::strlen(more), size_t(255 - text[0]));
+  std::memcpy(text + 1 + text[0], more, n);
+  text[0] = uint8_t(text[0] + n);
 }
 
 void RemoveSlot(Handle rack, int32_t slot) {
@@ -76,44 +88,80 @@ std::string CategoryName(uint32_t category) {
   return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
 }
 
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 void AddPluginItem(MenuRef menu, int32_t index, int32_t current) {
-  AppendLiteral(menu, PluginInfoAt(index)->name);
+  Str255 text;
+  const PluginInfo* entry = PluginInfoAt(index);
+  std::memcpy(text, entry->name, size_t(entry->name[0]) + 1);
+  if (entry->kind == kPluginKindAuV1Effect) AppendText(text, " V1");
+  AppendText(text, "...");
+  AppendLiteral(menu, text);
   MenuItemIndex item = CountMenuItems(menu);
   SetMenuItemRefCon(menu, item, URefCon(index));
   if (index == current) CheckMenuItem(menu, item, true);
 }
 
-// One submenu per category that has plug-ins of the class, hung below the menu in name
-// order; plug-ins without a category named go into the menu itself.
-void AddPluginItems(MenuRef menu, int32_t pluginClass, int32_t current) {
-  std::vector<std::pair<std::string, uint32_t>> categories;
+// The submenu a plug-in goes into: its category's (by category), its maker's or else its
+// category's (by maker); "" for the menu itself (no category named, or a flat menu).
+std::string GroupOf(int32_t index, uint8_t grouping) {
+  PluginInfo* entry = PluginInfoAt(index);
+  std::string category = entry->category != 0 ? CategoryName(entry->category) : "";
+  if (!category.empty() && category[0] == '(') category.clear();
+  if (grouping == kGroupByCategory) return category;
+  if (grouping != kGroupByVendor) return "";
+  Str255 vendor, product;
+  SplitPluginName(entry, vendor, product);
+  return vendor[0] != 0 ? std::string(reinterpret_cast<const char*>(vendor + 1), vendor[0]) : category;
+}
+
+// The plug-ins of the class in the chooser's order, grouped into submenus hung below the
+// menu in name order (any case); plug-ins of no group go into the menu itself.
+void AddPluginItems(MenuRef menu, int32_t pluginClass, int32_t current, uint8_t grouping) {
+  std::vector<std::pair<std::string, std::vector<int32_t>>> groups;
   std::vector<int32_t> plain;
-  for (int32_t i = 0, n = CountPlugins(); i < n; ++i) {
+  for (int32_t n = 0, count = CountChooserOrder(); n < count; ++n) {
+    int32_t i = ChooserOrderAt(n);
     const PluginInfo* entry = PluginInfoAt(i);
     if (!IsPluginOfClass(pluginClass, entry) || entry->failure != noErr) continue;
-    std::string name = entry->category != 0 ? CategoryName(entry->category) : "";
-    if (name.empty() || name[0] == '(') {
+    std::string group = GroupOf(i, grouping);
+    if (group.empty()) {
       plain.push_back(i);
-    } else if (std::none_of(categories.begin(), categories.end(), [&](auto& c) { return c.second == entry->category; })) {
-      categories.emplace_back(name, entry->category);
+      continue;
     }
+    auto at = std::find_if(groups.begin(), groups.end(), [&](auto& g) { return g.first == group; });
+    if (at == groups.end()) groups.push_back({group, {i}});
+    else at->second.push_back(i);
   }
-  std::sort(categories.begin(), categories.end());
+  std::stable_sort(groups.begin(), groups.end(), [](auto& a, auto& b) { return Upper(a.first) < Upper(b.first); });
   int16_t id = kInsertFirstCategoryMenuId;
-  for (const auto& [name, category] : categories) {
+  for (const auto& [name, members] : groups) {
     Str255 title;
     CopyCStringToPascal(name.c_str(), title);
     MenuRef sub = NewMenu(id++, title);
     if (!sub) continue;
-    for (int32_t i = 0, n = CountPlugins(); i < n; ++i) {
-      const PluginInfo* entry = PluginInfoAt(i);
-      if (entry->category == category && IsPluginOfClass(pluginClass, entry) && entry->failure == noErr)
-        AddPluginItem(sub, i, current);
-    }
+    for (int32_t i : members) AddPluginItem(sub, i, current);
     AppendLiteral(menu, title);
     SetMenuItemHierarchicalMenu(menu, CountMenuItems(menu), sub);
   }
   for (int32_t i : plain) AddPluginItem(menu, i, current);
+}
+
+// The grouping submenu: one item per grouping, the chooser's checked.
+MenuRef BuildGroupingMenu() {
+  MenuRef menu = NewMenu(kInsertGroupingMenuId, reinterpret_cast<const unsigned char*>("\0"));
+  if (!menu) return nullptr;
+  for (int16_t n = 0; n < kGroupingItems; ++n) {
+    Str255 text;
+    GetIndString(text, kInsertCommandList, int16_t(kFirstGroupingText + n));
+    AppendLiteral(menu, text);
+  }
+  uint8_t mode = gChooserSettings.viewMode;
+  CheckMenuItem(menu, MenuItemIndex(mode >= 1 && mode <= kGroupingItems ? int32_t(mode) : int32_t(kGroupByCategory)), true);
+  return menu;
 }
 
 }  // namespace
@@ -145,8 +193,9 @@ MenuRef BuildInsertMenu(Handle rack, int32_t slot, int32_t pluginClass) {
     SetMenuItemHierarchicalMenu(menu, kInsertItemRecent, recent);
     if (CountMenuItems(recent) == 0) DisableMenuItem(menu, kInsertItemRecent);
   }
+  if (MenuRef grouping = BuildGroupingMenu()) SetMenuItemHierarchicalMenu(menu, kInsertItemGrouping, grouping);
   AppendMenu(menu, reinterpret_cast<const unsigned char*>("\001-"));
-  AddPluginItems(menu, pluginClass, current);
+  AddPluginItems(menu, pluginClass, current, gChooserSettings.viewMode);
   return menu;
 }
 
@@ -166,6 +215,11 @@ void DisposeInsertMenu(MenuRef menu) {
 OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item) {
   if (!menu || !rack || item < 1 || item > int16_t(CountMenuItems(menu))) return paramErr;
   bool main = GetMenuID(menu) == kInsertMenuId;
+  if (GetMenuID(menu) == kInsertGroupingMenuId) {
+    if (item > kGroupingItems) return paramErr;
+    gChooserSettings.viewMode = uint8_t(item);
+    return SaveChooserSettings();
+  }
   if (main && item == kInsertItemRemove) {
     if (CurrentTableIndex(rack, slot) < 0) return paramErr;
     ResetPlaybackState(1);

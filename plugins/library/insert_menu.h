@@ -11,13 +11,15 @@
 
 enum : int16_t {
   kInsertMenuId = 31924,
+  kInsertGroupingMenuId = 31925,
   kInsertRecentMenuId = 31926,
-  kInsertFirstCategoryMenuId = 23671,  // the category submenus, in name order
+  kInsertFirstCategoryMenuId = 23671,  // the category or maker submenus, in name order
   kInsertCommandList = 214,   // the command items' texts
   kInsertItemEdit = 2,        // opens the slot plug-in's editor
   kInsertItemRemove = 3,      // removes the slot's plug-in
   kInsertItemRecent = 4,      // the recent plug-ins (submenu 31926)
-  kInsertFirstPluginItem = 6, // after the commands and a separator
+  kInsertItemGrouping = 5,    // the plug-ins by category, by maker or in one list (submenu 31925)
+  kInsertFirstPluginItem = 7, // after the commands and a separator
 };
 
 // Plug-in classes of the menus: 0 instruments, 1 effects, 2 all.
@@ -29,9 +31,12 @@ bool IsPluginOfClass(int32_t pluginClass, const PluginInfo* entry);
 
 // The pop-up for insert slot `slot` (from 0; at or past the chain's end: a new slot) of the
 // rack: items 1..3 the commands (edit and remove enabled when the slot holds a plug-in), 4
-// the recent plug-ins, a separator, then one submenu per category (by name) and the
-// plug-ins of the class without a category; each plug-in item has its table index as its
-// reference value, the one in the slot checked.
+// the recent plug-ins, 5 the grouping (the chooser's, checked; choosing one keeps it in the
+// chooser settings), a separator, then the plug-ins of the class in the chooser's order: by
+// category, one submenu per category and those without one; by maker, one submenu per maker
+// (its category's for a plug-in without one); or all in the menu. Each plug-in item (its
+// name, " V1" for kind 5, and "...") has its table index as its reference value, the one in
+// the slot checked.
 MenuRef BuildInsertMenu(Handle rack, int32_t slot, int32_t pluginClass);
 // Disposes the menu with its submenus.
 void DisposeInsertMenu(MenuRef menu);

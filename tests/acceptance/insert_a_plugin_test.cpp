@@ -22,11 +22,6 @@ namespace {
 
 const std::string kSystemVst = "/usr/lib/vst";
 const std::string kSynth = "Kars-vst.so";
-// Where the program shows what the test clicks (its resources place them so).
-constexpr int kWindowMenuX = 452, kWindowMenuY = 10;         // the Window menu's title
-constexpr int kChooserItemX = 499, kChooserItemY = 359;      // its Plug-in Chooser item
-constexpr int kChooserLeft = 120, kChooserTop = 100;         // the chooser's content
-constexpr int kChooserFirstRow = 56, kChooserRowHeight = 16;
 constexpr int kIntoTrackItemBelow = 36;  // a contextual menu's second item below the click
 
 // A type-0 file: channel volume 0, then a note every half second for 30 seconds.

@@ -29,6 +29,12 @@ namespace acceptance {
 // The menu bar where a first start draws it: its row, the Options menu's title and the x of
 // its items.
 constexpr int kMenuBarY = 9, kOptionsX = 380, kOptionsItemX = 413;
+// The Window menu's title, its Plug-in Chooser item, and the chooser's content with its rows
+// (the program's resources place them so).
+constexpr int kWindowMenuX = 452, kWindowMenuY = 10;
+constexpr int kChooserItemX = 499, kChooserItemY = 359;
+constexpr int kChooserLeft = 120, kChooserTop = 100;
+constexpr int kChooserFirstRow = 56, kChooserRowHeight = 16;
 
 // How long one step of the program may take on a loaded machine before a test gives up.
 constexpr double kStepWait = program_test::kProgramWait;

@@ -14,6 +14,9 @@
 #include "song/conductor/markers.h"
 #include "song/documents/document_open.h"
 #include "song/events/seq_event.h"
+#include "song/instruments/insert_rack_state.h"
+#include "song/instruments/plugin_records.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
@@ -115,6 +118,32 @@ std::vector<SavedTrack> DocumentTracks(const std::string& path) {
     const uint8_t* stored = entry + kTrackEndpointName;
     track.endpointName.assign(reinterpret_cast<const char*>(stored + 1), std::min<int>(stored[0], kTrackEndpointNameSize - 1));
     tracks.push_back(track);
+  }
+  CloseSongDocument();
+  ResetSongDatabase();
+  return tracks;
+}
+
+std::vector<std::vector<SavedPlugin>> DocumentTrackPlugins(const std::string& path) {
+  std::vector<std::vector<SavedPlugin>> tracks;
+  FSSpec location;
+  PathToSpec(path, &location);
+  EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
+  for (int32_t t = 0; t < GetSongTrackCount(); ++t) {
+    std::vector<SavedPlugin> plugins;
+    Handle rack(ReadU32BE(GetTrackEntryAt(t) + kTrackInsertRack));
+    Handle state = rack && IsValidHandle(rack) && GetHandleSize(rack) > kPluginRecordRackState + 4
+                       ? Handle(ReadU32BE(reinterpret_cast<const uint8_t*>(*rack) + kPluginRecordRackState))
+                       : Handle();
+    for (int32_t n = 0, at; state && IsValidHandle(state) && (at = GetRackStateRecord(state, n)) >= 0; ++n) {
+      const uint8_t* record = reinterpret_cast<const uint8_t*>(*state) + at;
+      SavedPlugin plugin;
+      plugin.id = ReadU32BE(record + kRackPluginId);
+      for (uint32_t i = 0, count = ReadU32BE(record + kRackPluginParameters); i < count && i < 4096; ++i)
+        plugin.values.push_back(ReadF32BE(record + kRackPluginValues + 4 * i));
+      plugins.push_back(plugin);
+    }
+    tracks.push_back(plugins);
   }
   CloseSongDocument();
   ResetSongDatabase();

@@ -41,6 +41,14 @@ struct SavedTrack {
 };
 std::vector<SavedTrack> DocumentTracks(const std::string& path);
 
+// The plug-ins a document keeps in a track's insert rack (its saved rack state, which the
+// song code leaves waiting without a plug-in host): each one's id and parameter values.
+struct SavedPlugin {
+  uint32_t id = 0;
+  std::vector<float> values;
+};
+std::vector<std::vector<SavedPlugin>> DocumentTrackPlugins(const std::string& path);
+
 // What the document keeps of its conductor: the values at tick 1 (in its header) and the
 // records of its map in order (kind 1 meter, 2 tempo, 3 key, 4 master volume).
 struct SavedConductorRecord {

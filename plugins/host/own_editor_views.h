@@ -1,0 +1,24 @@
+// A plug-in's own editor in its editor window: a VST 2 plug-in that has an editor is given a
+// child window of the window system (platform/windows/native_child_windows.h) over the editor
+// window's content as its parent (effEditOpen), and draws and takes its input there itself;
+// the window takes the editor's size (effEditGetRect, else what the plug-in's window asks for).
+// The child follows the editor window: moved, sized, shown and hidden with it by
+// FollowOwnEditorView on the idle pass. Plug-ins without an editor of their own, and every
+// plug-in when no child window can be made (no X11 host window), keep the generic view.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct PluginInstance;
+struct PluginWindowRecord;
+
+// Whether the instance shows its own editor when its window opens.
+bool WantsOwnEditorView(const PluginInstance* instance);
+// Attaches the plug-in's editor to the record's window; true when it is attached (the record
+// then keeps the child, and the window has the editor's size).
+bool OpenOwnEditorView(PluginWindowRecord* record, PluginInstance* instance);
+// The child follows the window's content and whether the window is shown.
+void FollowOwnEditorView(PluginWindowRecord* record);
+// Closes the plug-in's editor and disposes of the child.
+void CloseOwnEditorView(PluginWindowRecord* record, PluginInstance* instance);

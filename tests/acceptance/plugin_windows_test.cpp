@@ -1,0 +1,143 @@
+// The plug-in chooser and a plug-in's own editor as a user meets them (user_session.h): a MIDI
+// file named on the command line; Window > Plug-in Chooser where a first start draws the menu;
+// a search typed into the chooser's field; its one row dragged onto the song's first track in
+// the track window; the song saved under a typed name holds the plug-in in the track's rack.
+// The mixer (Control-7) shows the track's rack: its editor button opens the plug-in's own
+// editor (LSP's, from Debian's lsp-plugins-vst), which draws itself in a window of the X
+// server inside the program's window; wheel turns over it change the plug-in's parameters,
+// and the song saved again holds the new values. The user's plug-in variables keep LV2
+// plug-ins out.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+const std::string kLspPlugin = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
+const std::string kSearch = "compensator mono";
+// Where a first start places what the test clicks (the program's resources place them so).
+constexpr int kSearchX = 60, kSearchY = 17;  // inside the chooser's search field
+constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
+constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
+constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
+constexpr int kEditorButtonX = 643, kEditorButtonY = 43;       // the first row's editor button
+constexpr int kDesktopX = 1200, kDesktopY = 780;               // no window there
+
+std::string SavedSong(UserSession& session, const std::string& name) {
+  EXPECT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) << session.Errors();
+  std::string path;
+  EXPECT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), name + ".msd")).empty(); }));
+  return path;
+}
+
+std::vector<program_test::SavedPlugin> FirstTrackPlugins(const std::string& path) {
+  if (path.empty()) return {};
+  auto tracks = program_test::DocumentTrackPlugins(path);
+  return tracks.empty() ? std::vector<program_test::SavedPlugin>() : tracks[0];
+}
+
+// A window of the X server inside the program's window (a child of its top-level window) that
+// holds a window of its own: where the plug-in drew its editor. Its place on the program's
+// screen; false when there is none (yet).
+struct EditorPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+bool FindPluginEditorWindow(const std::string& display, EditorPlace* place) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  bool found = false;
+  Window root = DefaultRootWindow(d), parent = 0, unused = 0;
+  Window* tops = nullptr;
+  unsigned topCount = 0;
+  if (XQueryTree(d, root, &unused, &parent, &tops, &topCount)) {
+    for (unsigned t = 0; t < topCount && !found; ++t) {
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(d, tops[t], &unused, &parent, &children, &count)) continue;
+      for (unsigned c = 0; c < count && !found; ++c) {
+        XWindowAttributes a;
+        Window* inner = nullptr;
+        unsigned innerCount = 0;
+        if (!XGetWindowAttributes(d, children[c], &a) || a.map_state != IsViewable) continue;
+        if (XQueryTree(d, children[c], &unused, &parent, &inner, &innerCount) && innerCount > 0) {
+          *place = EditorPlace{a.x, a.y, a.width, a.height};
+          found = a.width > 20 && a.height > 20;
+        }
+        if (inner) XFree(inner);
+      }
+      if (children) XFree(children);
+    }
+  }
+  if (tops) XFree(tops);
+  XCloseDisplay(d);
+  return found;
+}
+
+TEST(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesAreSaved) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kLspPlugin.c_str(), R_OK) != 0) GTEST_SKIP() << kLspPlugin << " is not installed";
+  std::filesystem::create_directories(session.home().File("lv2"));
+  std::string song = session.home().File("tune.mid");
+  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
+  ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+
+  program_test::XServer& x = session.x();
+  x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  x.Click(kChooserLeft + kSearchX, kChooserTop + kSearchY);
+  session.Type(kSearch);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  // The search leaves the one plug-in: its row is the first.
+  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  std::vector<program_test::SavedPlugin> before = FirstTrackPlugins(SavedSong(session, "with-plugin"));
+  ASSERT_EQ(1u, before.size()) << "the dropped plug-in is in the track's rack\n" << session.Errors();
+  EXPECT_NE(0u, before[0].id);
+  ASSERT_FALSE(before[0].values.empty());
+
+  session.Key("7", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  x.Click(kMixerLeft + kEditorButtonX, kMixerTop + kEditorButtonY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EditorPlace editor;
+  ASSERT_TRUE(WaitUntil([&] { return FindPluginEditorWindow(x.name(), &editor); }))
+      << "no window of the plug-in's own inside the program's window\n" << session.Errors();
+  // The plug-in drew its editor: the window is not one colour.
+  std::set<uint32_t> colours;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<uint32_t> pixels = x.Grab(editor.x, editor.y, editor.x + editor.width, editor.y + editor.height);
+    colours = std::set<uint32_t>(pixels.begin(), pixels.end());
+    return colours.size() > 8;
+  })) << "the editor's window shows " << colours.size() << " colours";
+
+  // Wheel turns over the editor's controls: points across it.
+  std::vector<uint32_t> drawn = x.Grab(editor.x, editor.y, editor.x + editor.width, editor.y + editor.height);
+  for (int row = 1; row < 4; ++row)
+    for (int i = 1; i < 8; ++i) x.Wheel(editor.x + editor.width * i / 8, editor.y + editor.height * row / 4, true, 4);
+  std::fprintf(stderr, "editor %dx%d at %d,%d: %zu pixels changed\n", editor.width, editor.height, editor.x, editor.y,
+               Differing(drawn, x.Grab(editor.x, editor.y, editor.x + editor.width, editor.y + editor.height)));
+  // A click on the desktop gives the program the keys back from the editor.
+  x.Click(kDesktopX, kDesktopY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<program_test::SavedPlugin> after = FirstTrackPlugins(SavedSong(session, "turned"));
+  ASSERT_EQ(1u, after.size());
+  EXPECT_EQ(before[0].id, after[0].id);
+  EXPECT_NE(before[0].values, after[0].values) << "the editor's changes reached the song";
+}
+
+}  // namespace
+}  // namespace acceptance

@@ -1,0 +1,151 @@
+// Preset files of components (LSP's delay compensator behind the component layer): a preset
+// saved from one instance and loaded into a fresh one gives the same parameters and the same
+// output for a ramp, sample for sample; where the files go, their names, the replace refusal,
+// and files that are not presets changing nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/audiounit/audio_unit.h"
+#include "platform/files/folders.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/plugin_instances.h"
+#include "plugins/host/plugin_parameters.h"
+#include "plugins/library/component_presets.h"
+#include "plugins/library/plugin_table.h"
+#include "plugins/render/chain_render.h"
+#include "tests/plugins/instances/chain_fixture.h"
+#include "tests/plugins/instances/component_entry.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using instances_test::AppendComponentEntry;
+using instances_test::kDelayName;
+
+constexpr int32_t kFrames = 512;
+constexpr OSType kAudioFolder = FourCC("adio");
+
+class ComponentPresetFiles : public ChainLeakTest {
+ protected:
+  void SetUp() override {
+    ResetPluginTable();
+    AppendPluginInfo(PluginInfo());
+    CountOpenState();
+    RegisterStandardFolder(kAudioFolder, user_.path());
+    setenv("XDG_DATA_DIRS", (local_.path() + ":" + network_.path()).c_str(), 1);
+    index_ = AppendComponentEntry(kDelayName, kPluginKindAuEffect, FourCC("tstp"));
+  }
+  void TearDown() override {
+    RegisterStandardFolder(kAudioFolder, "");
+    unsetenv("XDG_DATA_DIRS");
+    ChainLeakTest::TearDown();
+  }
+  PluginInstance* Open() {
+    uint32_t before = head_;
+    OSErr err = 1;
+    OpenPluginInstance(nullptr, kFrames, &head_, index_, 0, PluginInfoAt(index_), kOpenQuietly, nullptr, 48000.0, &err);
+    EXPECT_EQ(noErr, err);
+    return GetChainPlugin(head_, before == 0 ? 0 : CountChainPlugins(head_) - 1);
+  }
+  std::vector<float> Values(PluginInstance* p) {
+    std::vector<float> values;
+    for (int32_t i = 0; i < int32_t(p->parameterCount); ++i) values.push_back(GetPluginParameterChecked(p, i));
+    return values;
+  }
+  // A ramp through the plug-in alone; its first output channel.
+  std::vector<float> RenderRamp(PluginInstance* p) {
+    ResumePlugin(p, 1);
+    std::vector<float> in(kFrames), out(kFrames * 2, 99.0f), spare(kFrames * 2);
+    for (int32_t i = 0; i < kFrames; ++i) in[size_t(i)] = float(i + 1) / kFrames;
+    float* inputs[kMaxPluginChannels] = {in.data(), in.data()};
+    float* outputs[kMaxPluginChannels] = {out.data(), spare.data()};
+    p->enabledOutputs = 1;
+    RenderPlugin(p, inputs, outputs, kFrames, int32_t(p->outputChannels));
+    out.resize(kFrames);
+    return out;
+  }
+  zarin_test::TempFolder user_, local_, network_;
+  int32_t index_ = -1;
+};
+
+TEST_F(ComponentPresetFiles, APresetLoadedIntoAFreshInstanceGivesItsParametersAndItsSound) {
+  if (index_ < 0) GTEST_SKIP() << kDelayName << " is not installed";
+  PluginInstance* first = Open();
+  ASSERT_NE(nullptr, first);
+  ASSERT_GT(first->parameterCount, 3u);
+  // Values away from the defaults: a delay that shows in the output, and its mix.
+  for (int32_t i = 0; i < int32_t(first->parameterCount); ++i)
+    SetPluginParameterChecked(first, i, 0.1f + 0.8f * float(i % 7) / 7.0f, kSetParameterNormal);
+  std::string path;
+  ASSERT_EQ(noErr, SaveComponentPresetFile(first, "Warm Pad", kPresetDomainUser, false, &path));
+  EXPECT_EQ(user_.path() + "/Presets/LSP LV2/LSP Delay Compensator Mono/Warm Pad.aupreset", path);
+  std::vector<float> saved = Values(first);
+  std::vector<float> heard = RenderRamp(first);
+
+  PluginInstance* fresh = Open();
+  ASSERT_NE(nullptr, fresh);
+  EXPECT_NE(saved, Values(fresh)) << "a fresh instance starts elsewhere";
+  ASSERT_EQ(noErr, RestoreComponentPresetFile(fresh, path));
+  EXPECT_EQ(saved, Values(fresh));
+  EXPECT_EQ(heard, RenderRamp(fresh)) << "the same output, sample for sample";
+
+  EXPECT_EQ(std::vector<std::string>{path}, ListComponentPresetFiles(PluginInfoAt(index_), kPresetDomainUser));
+  EXPECT_EQ("Warm Pad", ComponentPresetDisplayName(path));
+}
+
+TEST_F(ComponentPresetFiles, NamesFoldersAndRefusals) {
+  if (index_ < 0) GTEST_SKIP() << kDelayName << " is not installed";
+  PluginInstance* p = Open();
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ("Lead.aupreset", ComponentPresetFileName("Lead"));
+  EXPECT_EQ("Lead.AUPreset", ComponentPresetFileName("Lead.AUPreset")) << "no second extension";
+  EXPECT_EQ(std::string(kComponentPresetNameMax, 'x') + ".aupreset", ComponentPresetFileName(std::string(300, 'x')));
+  EXPECT_EQ(kPresetEmptyNameErr, SaveComponentPresetFile(p, "", kPresetDomainUser, false, nullptr));
+
+  std::string path;
+  ASSERT_EQ(noErr, SaveComponentPresetFile(p, "b", kPresetDomainLocal, false, &path));
+  EXPECT_EQ(0u, path.find(local_.path() + "/Zarin/Audio/Presets/")) << path;
+  ASSERT_EQ(noErr, SaveComponentPresetFile(p, "a", kPresetDomainNetwork, false, &path));
+  EXPECT_EQ(0u, path.find(network_.path() + "/Zarin/Audio/Presets/")) << path;
+  // An existing file is kept unless the user says to replace it.
+  std::string before = zarin_test::ReadWholeFile(path);
+  SetPluginParameterChecked(p, 0, 0.77f, kSetParameterNormal);
+  EXPECT_EQ(userCanceledErr, SaveComponentPresetFile(p, "a", kPresetDomainNetwork, false, nullptr));
+  EXPECT_EQ(before, zarin_test::ReadWholeFile(path));
+  EXPECT_EQ(noErr, SaveComponentPresetFile(p, "a", kPresetDomainNetwork, true, nullptr));
+  EXPECT_NE(before, zarin_test::ReadWholeFile(path));
+
+  // Sub-folders are walked, everything sorted by name without regard to case.
+  std::string folder = GetComponentPresetFolder(PluginInfoAt(index_), kPresetDomainUser, true, nullptr);
+  std::filesystem::create_directories(folder + "/b-sub");
+  ASSERT_EQ(noErr, SaveComponentPresetToPath(p, folder + "/b-sub/inner.aupreset"));
+  ASSERT_EQ(noErr, SaveComponentPresetToPath(p, folder + "/C.aupreset"));
+  ASSERT_EQ(noErr, SaveComponentPresetToPath(p, folder + "/a.aupreset"));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(folder + "/notes.txt", "not a preset"));
+  EXPECT_EQ((std::vector<std::string>{folder + "/a.aupreset", folder + "/b-sub/inner.aupreset", folder + "/C.aupreset"}),
+            ListComponentPresetFiles(PluginInfoAt(index_), kPresetDomainUser));
+
+  // Files that are no presets change nothing.
+  std::vector<float> values = Values(p);
+  for (const char* text : {"", "<?xml version=\"1.0\"?><plist><array/></plist>", "not xml at all",
+                           "<?xml version=\"1.0\"?><plist><dict><key>name</key><data>YQ==</data></dict></plist>"}) {
+    ASSERT_TRUE(zarin_test::WriteWholeFile(folder + "/bad.aupreset", text));
+    EXPECT_EQ(kPresetUnreadableErr, RestoreComponentPresetFile(p, folder + "/bad.aupreset")) << text;
+    EXPECT_EQ(values, Values(p));
+  }
+  EXPECT_EQ(kPresetUnreadableErr, RestoreComponentPresetFile(p, folder + "/missing.aupreset"));
+
+  PluginInfo unnamed;
+  unnamed.name[0] = 5;
+  std::memcpy(unnamed.name + 1, "Plain", 5);
+  std::string maker, plugin;
+  EXPECT_EQ(kPresetNamesErr, GetComponentPresetNames(&unnamed, &maker, &plugin));
+}
+
+}  // namespace
