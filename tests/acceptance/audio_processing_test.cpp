@@ -24,7 +24,7 @@ const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian'
 // Where a first start draws them: the Edit menu's title, its Audio Processing item and the
 // submenu's items.
 constexpr int kEditX = 129, kAudioItemX = 180, kAudioItemY = 220;
-constexpr int kSubmenuX = 360, kChangeGainY = 271, kFadeY = 292, kConsolidateY = 343;
+constexpr int kSubmenuX = 360, kNormalizeEachY = 220, kChangeGainY = 271, kFadeY = 292, kConsolidateY = 343;
 // The part of the editor where a first start draws the imported file's region: its handles,
 // black squares in the frame's top-left and bottom-right corners.
 constexpr int kRegionLeft = 30, kRegionRight = 400, kTopHandleTop = 316, kTopHandleBottom = 340;
@@ -195,6 +195,30 @@ TEST_F(AudioProcessing, FadeAndGainChangeWriteTheProcessedSamplesIntoNewFiles) {
   EXPECT_EQ(zarin_test::ReadWholeFile(kWave), zarin_test::ReadWholeFile(copy));
 }
 
+
+// Normalize Each Track… with OK (the target of 100 percent): the selection's peak goes to full
+// scale, each sample scaled and rounded half away from zero. After Undo, Consolidate writes
+// the imported samples unchanged.
+TEST_F(AudioProcessing, NormalizeAndConsolidate) {
+  const size_t n = source.size();
+  double peak = 0;
+  for (int16_t v : source) peak = std::max(peak, std::fabs(double(v)));
+  session.Key("a", {"Control_L"});
+  ASSERT_TRUE(ChooseAudioItem(kNormalizeEachY)) << "no normalize dialog\n" << session.Errors();
+  session.Key("Return");
+  std::vector<int16_t> loud = NewFileSamples({imported}, n);
+  ASSERT_EQ(n, loud.size());
+  for (size_t i = 0; i < n; ++i) {
+    double v = source[i] * 32767.0 / peak;
+    v += source[i] >= 0 ? 0.5 : -0.5;
+    ASSERT_EQ(Stored(v), loud[i]) << "frame " << i;
+  }
+  std::set<std::string> known = AiffFiles(session.home().path());
+  session.Key("z", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(ChooseAudioItemWithoutDialog(kConsolidateY)) << session.Errors();
+  EXPECT_EQ(source, NewFileSamples(known, n));
+}
 
 // The region's handles dragged with the mouse: its start 40 pixels to the right and its end
 // 30 pixels to the left; the region then plays the file's audio from and to there, by as
