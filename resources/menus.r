@@ -360,17 +360,17 @@ resource 'MENU' 73 {
 
 resource 'MENU' 85 {
   i16 85 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Audio Processing"
-  pstring "Normalize" u8 0 u8 0 u8 0 u8 0
-  pstring "Fade In" u8 0 u8 0 u8 0 u8 0
+  pstring "Normalize Each Track…" u8 0 u8 0 u8 0 u8 0
+  pstring "Normalize Together…" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
-  pstring "Fade Out" u8 0 u8 0 u8 0 u8 0
-  pstring "Reverse" u8 0 u8 0 u8 0 u8 0
-  pstring "Silence" u8 0 u8 0 u8 0 u8 0
-  pstring "Gain…" u8 0 u8 0 u8 0 u8 0
-  pstring "Crossfade" u8 0 u8 0 u8 0 u8 0
-  pstring "Pitch Shift…" u8 0 u8 0 u8 0 u8 0
-  pstring "Time Stretch…" u8 0 u8 0 u8 0 u8 0
-  pstring "Remove DC Offset" u8 0 u8 0 u8 0 u8 0
+  pstring "Change Gain…" u8 0 u8 0 u8 0 u8 0
+  pstring "Fade…" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Split Stereo Tracks" u8 0 u8 0 u8 0 u8 0
+  pstring "Consolidate" u8 0 u8 0 u8 0 u8 0
+  pstring "Strip Silence Settings…" u8 0 u8 0 u8 0 u8 0
+  pstring "Strip Silence" u8 0 u8 0 u8 0 u8 0
+  pstring "Audio to MIDI" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

@@ -32,3 +32,79 @@ resource 'NIBT' 1310 "chase" {
     }
   }
 }
+
+# The audio processing dialogs.
+resource 'NIBT' 1610 "normalize" {
+  nib {
+    window "normalize" {
+      class movableModal
+      attributes compositing
+      frame 200 120 300 126
+      title "Normalize"
+      view staticText { id 0 5 frame 16 14 268 16 text "" }
+      view staticText { frame 16 44 150 16 text "Peak level in percent:" }
+      view editText { id 0 3 frame 172 44 50 16 text "100" }
+      view littleArrows { id 0 4 frame 228 42 13 22 min 1 max 500 }
+      view pushButton { id 0 2 command 'not!' frame 124 94 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 212 94 76 20 title "OK" default }
+    }
+  }
+}
+
+resource 'NIBT' 1611 "scamp" {
+  nib {
+    window "scamp" {
+      class movableModal
+      attributes compositing
+      frame 200 120 300 100
+      title "Change Gain"
+      view staticText { frame 16 18 150 16 text "Gain in percent:" }
+      view editText { id 0 3 frame 172 18 50 16 text "100" }
+      view littleArrows { id 0 4 frame 228 16 13 22 min 1 max 500 }
+      view pushButton { id 0 2 command 'not!' frame 124 68 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 212 68 76 20 title "OK" default }
+    }
+  }
+}
+
+resource 'NIBT' 1612 "fade" {
+  nib {
+    window "fade" {
+      class movableModal
+      attributes compositing
+      frame 200 120 360 214
+      title "Fade"
+      view staticText { frame 16 16 130 16 text "Start level (%):" }
+      view editText { id 0 3 command 3 frame 150 16 50 16 text "100" }
+      view staticText { frame 16 42 130 16 text "End level (%):" }
+      view editText { id 0 4 command 4 frame 150 42 50 16 text "0" }
+      view littleArrows { id 0 5 command 5 frame 206 26 13 22 min 0 max 500 }
+      view radioButton { id 0 9 command 9 frame 16 76 150 18 title "Square law" manual }
+      view radioButton { id 0 10 command 10 frame 16 98 150 18 title "Logarithmic" manual }
+      view radioButton { id 0 11 command 11 frame 16 120 150 18 title "Linear" manual }
+      view radioButton { id 0 20 command 20 frame 190 76 150 18 title "Fade in" manual }
+      view radioButton { id 0 21 command 21 frame 190 98 150 18 title "Fade out" manual }
+      view radioButton { id 0 22 command 22 frame 190 120 150 18 title "Custom" manual }
+      view pushButton { id 0 2 command 'not!' frame 184 182 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 272 182 76 20 title "OK" default }
+    }
+  }
+}
+
+resource 'NIBT' 1613 "strip silence" {
+  nib {
+    window "strip silence" {
+      class movableModal
+      attributes compositing
+      frame 200 120 360 150
+      title "Strip Silence"
+      view staticText { frame 16 16 170 16 text "Threshold (dB):" }
+      view editText { id 0 3 command 3 frame 190 16 60 16 text "-oo" }
+      view scrollBar { id 0 5 command 5 frame 16 44 328 16 min 0 max 32767 live }
+      view staticText { frame 16 74 170 16 text "Shortest silence (frames):" }
+      view editText { id 0 4 command 4 frame 190 74 80 16 text "6144" }
+      view pushButton { id 0 2 command 'not!' frame 184 118 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 272 118 76 20 title "OK" default }
+    }
+  }
+}

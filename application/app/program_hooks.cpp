@@ -28,6 +28,7 @@
 #include "mixer/window/plugin_chooser.h"
 #include "mixer/instrument_window/instrument_window_hooks.h"
 #include "media/overview/overview_hooks.h"
+#include "media/processing/mix_regions.h"
 #include "media/track_audio/track_audio_hooks.h"
 #include "mixer/presets/program_lists.h"
 #include "plugins/conductor_lock_channels.h"
@@ -107,6 +108,7 @@ void InstallProgramHooks() {
   InstallTransformMenuHooks();
   InstallMediaHooks();
   InstallOverviewHooks();
+  InstallMixHooks();
   InstallMediaImportRoutes();
   InstallTrackAudioHooks();
   InstallPluginHooks();

@@ -1,7 +1,7 @@
 #include "application/menus/track_menu_commands.h"
 
 #include "editing/edit_commands.h"
-#include "media/audio_file_commands.h"
+#include "editing/audio_processing/audio_processing_menu.h"
 #include "mixer/mixer_commands.h"
 #include "plugins/plugin_host_commands.h"
 #include "base/error_report.h"
@@ -112,12 +112,7 @@ void HandleAudioProcessingMenu(int16_t item) {
   }
   if (item == 7 || item == 9 || item == 10) ResetPlaybackState(0);
   if (item != 7 && item != 9 && !RequireTimeSelection()) return;
-  switch (item) {
-    case 1:
-    case 2: RunAudioProcessCommand(item - 1); break;
-    case 4: case 5: case 7: case 8: case 9: case 10: case 11: RunAudioProcessCommand(item); break;
-    default: break;
-  }
+  RunAudioProcessingItem(item);
 }
 
 void HandlePluginProcessingMenu(MenuRef menu, int16_t item) {

@@ -8,9 +8,11 @@ OSErr RegisterPastedRegionFile(const FSSpec* file, uint16_t* index, int16_t flag
   return gRegionMediaHooks.registerMediaFile ? gRegionMediaHooks.registerMediaFile(file, index, flags) : kRegionMediaNotInstalled;
 }
 
-OSErr CombinePastedRegions(Handle first, Handle second, Handle* combined) {
-  return gRegionMediaHooks.combineRegionLists ? gRegionMediaHooks.combineRegionLists(first, second, combined)
-                                              : kRegionMediaNotInstalled;
+OSErr CombinePastedRegions(Handle trackAudio, Handle trackPart, Handle placed, int32_t first, int32_t end,
+                           Handle* combined) {
+  return gRegionMediaHooks.combineRegionLists
+             ? gRegionMediaHooks.combineRegionLists(trackAudio, trackPart, placed, first, end, combined)
+             : kRegionMediaNotInstalled;
 }
 
 void RefreshRegionOverview(uint32_t startTick, uint32_t endTick) {

@@ -13,9 +13,11 @@ struct RegionMediaHooks {
   // Finds or adds the file's entry (flags 2, 64 or 66 as the caller passes them) and gives its
   // index. Not installed: -4, and the region stays without file.
   OSErr (*registerMediaFile)(const FSSpec* file, uint16_t* index, int16_t flags);
-  // A new region list that plays both lists mixed (a new file), or an error. Not installed: -4
-  // (the paste replaces instead of mixing).
-  OSErr (*combineRegionLists)(Handle first, Handle second, Handle* combined);
+  // A new region list that plays the track audio's span (the records of trackPart) mixed with
+  // the records [first, end) of placed, for the span's length (a new file), or an error. Not
+  // installed: -4 (the merge is refused).
+  OSErr (*combineRegionLists)(Handle trackAudio, Handle trackPart, Handle placed, int32_t first, int32_t end,
+                              Handle* combined);
   // The current track's audio changed between the ticks. Not installed: nothing.
   void (*requestOverviewUpdate)(uint32_t startTick, uint32_t endTick);
   // Ticks were inserted into, or deleted from, the current track's audio at tick. Not
@@ -32,7 +34,8 @@ extern RegionMediaHooks gRegionMediaHooks;
 constexpr OSErr kRegionMediaNotInstalled = -4;
 
 OSErr RegisterPastedRegionFile(const FSSpec* file, uint16_t* index, int16_t flags);
-OSErr CombinePastedRegions(Handle first, Handle second, Handle* combined);
+OSErr CombinePastedRegions(Handle trackAudio, Handle trackPart, Handle placed, int32_t first, int32_t end,
+                           Handle* combined);
 void RefreshRegionOverview(uint32_t startTick, uint32_t endTick);
 void ShiftRegionOverviewForInsert(uint32_t tick, uint32_t count);
 void ShiftRegionOverviewForDelete(uint32_t tick, uint32_t count);

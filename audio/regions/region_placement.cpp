@@ -61,12 +61,13 @@ void FillGap(Handle list, int32_t index, int32_t n, int64_t frames, int32_t byte
   }
 }
 
-OSErr MergeIntoSource(Handle list, int32_t atA, int32_t atB, Handle* source, int32_t* first, int32_t* end) {
+OSErr MergeIntoSource(Handle trackAudio, Handle list, int32_t atA, int32_t atB, Handle* source, int32_t* first,
+                      int32_t* end) {
   Handle replaced = NewHandle(Size(atB - atA) * kRegionSize);
   if (!replaced) return MemError();
   BlockMoveData(RegionRecord(list, atA), HandleData(replaced), GetHandleSize(replaced));
   Handle combined;
-  OSErr err = CombinePastedRegions(replaced, *source, &combined);
+  OSErr err = CombinePastedRegions(trackAudio, replaced, *source, *first, *end, &combined);
   DisposeHandle(replaced);
   if (err != noErr) return err;
   *source = combined;
@@ -133,7 +134,7 @@ OSErr ReplaceRegions(Handle trackAudio, int64_t a, int64_t b, Handle source, int
   Handle pasted = source;
   if (merge && HasAudibleRegionInRange(list, atA, atB) && HasAudibleRegionInRange(source, first, end)) {
     // Audio that cannot be mixed is refused, never replaced: the track keeps what it holds.
-    err = MergeIntoSource(list, atA, atB, &pasted, &first, &end);
+    err = MergeIntoSource(trackAudio, list, atA, atB, &pasted, &first, &end);
     if (err != noErr) {
       NormalizeRegionList(list, false);
       return err == kRegionMediaNotInstalled ? kMixPasteUnavailable : err;

@@ -1,0 +1,272 @@
+// Audio processing as a user reaches it: alsa-utils' Front_Center.wav named on the command
+// line (the import writes an AIFF copy beside it), Select All, then Edit > Audio Processing >
+// Fade… and OK (a fade out along the square law, the dialog's first settings), and after Undo
+// Edit > Audio Processing > Change Gain… with 50 typed. Each command writes a new file beside
+// the song's audio, whose samples are checked one by one against the test's own computation
+// over the file as libsndfile reads it; the source files are never changed. And the region's
+// handles dragged in the editor trim it by the frames the pixels hold at the editor's zoom.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "tests/acceptance/user_session.h"
+
+namespace acceptance {
+namespace {
+
+const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian's alsa-utils
+
+// Where a first start draws them: the Edit menu's title, its Audio Processing item and the
+// submenu's items.
+constexpr int kEditX = 129, kAudioItemX = 180, kAudioItemY = 220;
+constexpr int kSubmenuX = 360, kNormalizeEachY = 220, kChangeGainY = 271, kFadeY = 292, kConsolidateY = 343;
+// The part of the editor where a first start draws the imported file's region: its handles,
+// black squares in the frame's top-left and bottom-right corners.
+constexpr int kRegionLeft = 30, kRegionRight = 400, kTopHandleTop = 316, kTopHandleBottom = 340;
+constexpr int kBottomHandleTop = 462, kBottomHandleBottom = 484;
+constexpr int kEditorTitleX = 620, kEditorTitleY = 217;
+constexpr size_t kMenuPixels = 2000;
+constexpr int kBandLeft = kSubmenuX - 40, kBandRight = kSubmenuX + 60;
+constexpr int kBandTop = kAudioItemY + 40, kBandBottom = kAudioItemY + 80;
+constexpr size_t kBandPixels = 200;
+
+std::vector<int16_t> ReadFile(const std::string& path, SF_INFO* info) {
+  *info = SF_INFO{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, info);
+  if (!f) return {};
+  std::vector<int16_t> samples(size_t(info->frames * info->channels));
+  sf_count_t got = sf_read_short(f, samples.data(), sf_count_t(samples.size()));
+  sf_close(f);
+  samples.resize(size_t(got));
+  return samples;
+}
+
+// The audio files the program made in the folder (not the hidden ones a conversion works in):
+// AIFF or CAF by the preference.
+std::set<std::string> AiffFiles(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string extension = entry.path().extension();
+    if ((extension == ".AIF" || extension == ".caf") && entry.path().filename().string()[0] != '.')
+      names.insert(entry.path().filename());
+  }
+  return names;
+}
+
+int16_t Stored(double v) { return int16_t(std::clamp(std::trunc(double(float(v))), -32768.0, 32767.0)); }
+
+class AudioProcessing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    SF_INFO info;
+    source = ReadFile(kWave, &info);
+    if (source.empty() || info.channels != 1) GTEST_SKIP() << kWave << " is not installed";
+    copy = session.home().File("Front_Center.wav");
+    ASSERT_TRUE(zarin_test::WriteWholeFile(copy, zarin_test::ReadWholeFile(kWave)));
+    ASSERT_TRUE(session.StartProgram({copy}));
+    ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+    ASSERT_TRUE(WaitUntil([&] { return AiffFiles(session.home().path()).size() == 1; }))
+        << "no import\n" << session.Errors();
+    imported = *AiffFiles(session.home().path()).begin();
+    ASSERT_TRUE(session.WaitUntilSettled());
+  }
+  // Edit > Audio Processing > the item at y: the menu opened by a click, the pointer on Audio
+  // Processing until its submenu is seen, then along into it and a click on the item.
+  bool ChooseAudioItem(int y) {
+    program_test::XServer& x = session.x();
+    if (!session.WaitUntilSettled()) return false;
+    const std::vector<uint32_t> before = session.Screen();
+    x.Drag(kEditX, 10, kEditX, 10);
+    if (!WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) return false;
+    session.WaitUntilSettled();
+    auto band = [&] { return x.Grab(kBandLeft, kBandTop, kBandRight, kBandBottom); };
+    const std::vector<uint32_t> without = band();
+    x.Wheel(kAudioItemX, kAudioItemY, false, 0);
+    if (!WaitUntil([&] { return Differing(band(), without) > kBandPixels; })) return false;
+    session.WaitUntilSettled();
+    x.Wheel((kAudioItemX + kSubmenuX) / 2, kAudioItemY, false, 0);
+    x.Wheel(kSubmenuX, kAudioItemY, false, 0);
+    x.Wheel(kSubmenuX, y, false, 0);
+    session.WaitUntilSettled();
+    x.Drag(kSubmenuX, y, kSubmenuX, y);
+    return session.WaitUntilDialogUp(before);
+  }
+  // Consolidate: no dialog; the screen changes once the menu closes.
+  bool ChooseAudioItemWithoutDialog(int y) {
+    program_test::XServer& x = session.x();
+    if (!session.WaitUntilSettled()) return false;
+    const std::vector<uint32_t> before = session.Screen();
+    x.Drag(kEditX, 10, kEditX, 10);
+    if (!WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) return false;
+    session.WaitUntilSettled();
+    auto band = [&] { return x.Grab(kBandLeft, kBandTop, kBandRight, kBandBottom); };
+    const std::vector<uint32_t> without = band();
+    x.Wheel(kAudioItemX, kAudioItemY, false, 0);
+    if (!WaitUntil([&] { return Differing(band(), without) > kBandPixels; })) return false;
+    session.WaitUntilSettled();
+    x.Wheel((kAudioItemX + kSubmenuX) / 2, kAudioItemY, false, 0);
+    x.Wheel(kSubmenuX, kAudioItemY, false, 0);
+    x.Wheel(kSubmenuX, y, false, 0);
+    session.WaitUntilSettled();
+    x.Drag(kSubmenuX, y, kSubmenuX, y);
+    return session.WaitUntilSettled();
+  }
+  // A handle: a black square of at least 6 x 6 pixels in a part of the screen, its top-left
+  // corner (the leftmost one, or with last the rightmost).
+  bool FindHandle(int left, int top, int right, int bottom, bool last, int* x, int* y) {
+    std::vector<uint32_t> px = session.x().Grab(left, top, right, bottom);
+    const int width = right - left, height = bottom - top;
+    auto black = [&](int cx, int cy) { return (px[size_t(cy * width + cx)] & 0xFFFFFF) == 0; };
+    bool found = false;
+    for (int cx = 0; cx + 6 <= width; ++cx)
+      for (int cy = 0; cy + 6 <= height; ++cy) {
+        bool square = true;
+        for (int i = 0; i < 6 && square; ++i)
+          for (int j = 0; j < 6 && square; ++j) square = black(cx + i, cy + j);
+        if (!square || (found && !last)) continue;
+        *x = left + cx;
+        *y = top + cy;
+        found = true;
+      }
+    return found;
+  }
+  // The new file the command wrote beside the audio, once its header counts all its frames.
+  std::vector<int16_t> NewFileSamples(const std::set<std::string>& known, size_t frames) {
+    std::vector<int16_t> samples;
+    EXPECT_TRUE(WaitUntil([&] {
+      for (const std::string& name : AiffFiles(session.home().path())) {
+        if (known.count(name)) continue;
+        SF_INFO info;
+        samples = ReadFile(session.home().File(name), &info);
+        if (samples.size() == frames) return true;
+      }
+      return false;
+    })) << "no new file of " << frames << " frames (" << Listing() << ")\n"
+        << session.Errors();
+    return samples;
+  }
+  std::string Listing() {
+    std::string text;
+    for (const std::string& name : AiffFiles(session.home().path())) {
+      SF_INFO info;
+      text += name + ": " + std::to_string(ReadFile(session.home().File(name), &info).size()) + " ";
+    }
+    return text;
+  }
+  UserSession session;
+  std::vector<int16_t> source;
+  std::string copy, imported;
+};
+
+TEST_F(AudioProcessing, FadeAndGainChangeWriteTheProcessedSamplesIntoNewFiles) {
+  const std::string importedBytes = zarin_test::ReadWholeFile(session.home().File(imported));
+  const size_t n = source.size();
+  session.Key("a", {"Control_L"});  // Select All: the whole song, longer than the audio
+  ASSERT_TRUE(ChooseAudioItem(kFadeY)) << "no fade dialog\n" << session.Errors();
+  session.Key("Return");  // the first settings: a fade out from 100 to 0 percent, square law
+  std::vector<int16_t> faded = NewFileSamples({imported}, n);
+  ASSERT_EQ(n, faded.size());
+  for (size_t i = 0; i < n; ++i) {
+    double g = 1.0 - double(i) / double(n);
+    ASSERT_EQ(Stored(std::clamp(source[i] * g * g, -32768.0, 32767.0)), faded[i]) << "frame " << i;
+  }
+  std::set<std::string> known = AiffFiles(session.home().path());
+  session.Key("z", {"Control_L"});  // Undo: the track's audio as imported
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(ChooseAudioItem(kChangeGainY)) << "no gain dialog\n" << session.Errors();
+  session.Type("50");
+  session.Key("Return");
+  std::vector<int16_t> halved = NewFileSamples(known, n);
+  ASSERT_EQ(n, halved.size());
+  for (size_t i = 0; i < n; ++i) {
+    double v = source[i] * 32767.0 * 50.0 / (32768.0 * 100.0);
+    v += source[i] >= 0 ? 0.5 : -0.5;
+    ASSERT_EQ(Stored(v), halved[i]) << "frame " << i << ": the gain applies to the audio Undo gave back";
+  }
+  EXPECT_EQ(importedBytes, zarin_test::ReadWholeFile(session.home().File(imported))) << "the imported file changed";
+  EXPECT_EQ(zarin_test::ReadWholeFile(kWave), zarin_test::ReadWholeFile(copy));
+}
+
+
+// Normalize Each Track… with OK (the target of 100 percent): the selection's peak goes to full
+// scale, each sample scaled and rounded half away from zero. After Undo, Consolidate writes
+// the imported samples unchanged.
+TEST_F(AudioProcessing, NormalizeAndConsolidate) {
+  const size_t n = source.size();
+  double peak = 0;
+  for (int16_t v : source) peak = std::max(peak, std::fabs(double(v)));
+  session.Key("a", {"Control_L"});
+  ASSERT_TRUE(ChooseAudioItem(kNormalizeEachY)) << "no normalize dialog\n" << session.Errors();
+  session.Key("Return");
+  std::vector<int16_t> loud = NewFileSamples({imported}, n);
+  ASSERT_EQ(n, loud.size());
+  for (size_t i = 0; i < n; ++i) {
+    double v = source[i] * 32767.0 / peak;
+    v += source[i] >= 0 ? 0.5 : -0.5;
+    ASSERT_EQ(Stored(v), loud[i]) << "frame " << i;
+  }
+  std::set<std::string> known = AiffFiles(session.home().path());
+  session.Key("z", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(ChooseAudioItemWithoutDialog(kConsolidateY)) << session.Errors();
+  EXPECT_EQ(source, NewFileSamples(known, n));
+}
+
+// The region's handles dragged with the mouse: its start 40 pixels to the right and its end
+// 30 pixels to the left; the region then plays the file's audio from and to there, by as
+// many frames as the pixels hold at the editor's zoom. Select All and Consolidate write what
+// the track then plays: silence up to the new start, the file's audio to the new end.
+TEST_F(AudioProcessing, DraggingTheRegionsHandlesTrimsItByTheDraggedAmount) {
+  const size_t n = source.size();
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_TRUE(FindHandle(kRegionLeft, kTopHandleTop, kRegionRight, kTopHandleBottom, false, &left, &top))
+      << "no start handle";
+  ASSERT_TRUE(FindHandle(kRegionLeft, kBottomHandleTop, kRegionRight, kBottomHandleBottom, true, &right, &bottom))
+      << "no end handle";
+  right += 5;  // the column of the region's end: the end handle's last column
+  bottom += 5;
+  ASSERT_GT(right - left, 80) << "the region is drawn too narrow to trim";
+  const double framesPerPixel = double(n) / double(right - left);
+  program_test::XServer& x = session.x();
+  x.Click(kEditorTitleX, kEditorTitleY);  // the editor comes to the front: a click on a window behind only activates it
+  ASSERT_TRUE(session.WaitUntilSettled());
+  // The dragged edge follows the pointer: it ends where the pointer is released.
+  const int startTo = left + 40, endTo = right - 30;
+  x.Drag(left + 6, top + 6, startTo, top + 6);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  x.Drag(right - 2, bottom - 2, endTo, bottom - 2);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  // Select All and Consolidate: what the track plays up to its end, written into one file.
+  session.Key("a", {"Control_L"});
+  ASSERT_TRUE(ChooseAudioItemWithoutDialog(kConsolidateY)) << session.Errors();
+  std::vector<int16_t> played;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& name : AiffFiles(session.home().path()))
+      if (name != imported) {
+        SF_INFO info;
+        played = ReadFile(session.home().File(name), &info);
+      }
+    return !played.empty();
+  })) << "Consolidate wrote no file (" << Listing() << ")\n" << session.Errors();
+  // Silence up to the new start, the file's own audio from there to the new end, and the
+  // silence the trimmed end left.
+  size_t end = std::min(played.size(), n);
+  while (end > 0 && played[end - 1] == 0) --end;
+  size_t start = end;
+  while (start > 0 && played[start - 1] == source[start - 1]) --start;
+  ASSERT_LT(start, end) << "the region does not play the file's own audio";
+  for (size_t i = 0; i < start; ++i) ASSERT_EQ(0, played[i]) << "frame " << i << " before the new start";
+  EXPECT_NEAR(double(start), (startTo - left) * framesPerPixel, 1.5 * framesPerPixel);
+  EXPECT_NEAR(double(end), (endTo - left) * framesPerPixel, 1.5 * framesPerPixel);
+}
+
+}  // namespace
+}  // namespace acceptance

@@ -1,0 +1,185 @@
+// Level commands and strip silence on real files and ramps: each result checked sample for
+// sample against the test's own computation of the curve, the gain or the scaling; strip
+// silence's borders against the gaps of zeros written into a ramp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/regions/region_lists.h"
+#include "audio/regions/region_track_edits.h"
+#include "media/processing/gain_processing.h"
+#include "media/processing/strip_silence.h"
+#include "media/track_audio/track_audio.h"
+#include "song/model/audio_region.h"
+#include "song/undo/undo_exchange.h"
+#include "tests/media/processing/processing_fixture.h"
+
+namespace {
+
+constexpr const char* kFrontCenter = "/usr/share/sounds/alsa/Front_Center.wav";
+
+class LevelProcessingTest : public ProcessingFixture {
+ protected:
+  void SetUp() override {
+    ProcessingFixture::SetUp();
+    gFadeCurve = kCurveSquareLaw;
+    gFadeKind = 1;
+    gFadeStartPercent = 100.0f;
+    gFadeEndPercent = 0.0f;
+    gGainPercent = 100;
+    gNormalizeTargetPercent = 100;
+    gSilenceThreshold = 0.0f;
+    gSilenceMinLength = 6144;
+  }
+  // The real file copied into the test's folder and imported (the import converts it).
+  void ImportFrontCenter() {
+    std::string copy = folder_.File("Front_Center.wav");
+    ASSERT_TRUE(zarin_test::WriteWholeFile(copy, zarin_test::ReadWholeFile(kFrontCenter))) << "alsa-utils";
+    Import(copy);
+  }
+  // Checks every sample of [0, frames): inside [a, b) expected(original, frame), outside as
+  // it was.
+  template <typename F>
+  void ExpectProcessed(const std::vector<int16_t>& original, int64_t frames, F expected) {
+    int64_t a = 0, b = 0;
+    SelectionFrames(&a, &b);
+    std::vector<int16_t> now = Samples(0, frames);
+    int16_t channels = Channels();
+    for (int64_t i = 0; i < frames; ++i)
+      for (int16_t c = 0; c < channels; ++c) {
+        size_t k = size_t(i * channels + c);
+        int16_t want = i >= a && i < b ? expected(original[k], i, a, b) : original[k];
+        ASSERT_EQ(want, now[k]) << "frame " << i << " channel " << c;
+      }
+  }
+};
+
+int16_t Store(double v) { return int16_t(std::clamp(std::trunc(double(float(v))), -32768.0, 32767.0)); }
+
+struct FadeCase {
+  uint32_t curve;
+  float from, to;
+};
+
+TEST_F(LevelProcessingTest, FadesFollowTheirCurveOnARealFile) {
+  ImportFrontCenter();
+  int64_t frames = RegionListEnd(ViewTrackAudio(CurrentTrackAudio()).Regions());
+  ASSERT_GT(frames, 40000);
+  const FadeCase cases[] = {{kCurveLinear, 0, 100}, {kCurveSquareLaw, 100, 0}, {kCurveLogarithmic, 0, 100},
+                            {kCurveLinear, 100, 300}};
+  for (const FadeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "curve " << c.curve << " " << c.from << " to " << c.to);
+    std::vector<int16_t> original = Samples(0, frames);
+    SelectFrames(7000, 31000);
+    gFadeCurve = c.curve;
+    gFadeStartPercent = c.from;
+    gFadeEndPercent = c.to;
+    RunFadeCommand();
+    EXPECT_EQ(0, errorsShown_);
+    ExpectProcessed(original, frames, [&](int16_t s, int64_t i, int64_t a, int64_t b) {
+      double t = double(i - a) / double(b - a), g = 0;
+      if (c.curve == kCurveLinear) return Store(s * (double(float(c.from + (c.to - c.from) * float(t))) / 100.0));
+      if (c.curve == kCurveSquareLaw) {
+        double x = std::sqrt(c.from / 100.0), y = std::sqrt(c.to / 100.0);
+        g = x + (y - x) * t;
+        return Store(std::clamp(s * g * g, -32768.0, 32767.0));
+      }
+      double x = std::expm1(c.from / 141.0), y = std::expm1(c.to / 141.0);
+      g = x + (y - x) * t;
+      return Store(std::clamp(s * 1.41 * std::log1p(g), -32768.0, 32767.0));
+    });
+    ASSERT_EQ(noErr, UndoLastEdit());
+    EXPECT_EQ(original, Samples(0, frames)) << "Undo gives the original samples back";
+  }
+}
+
+// 200 percent doubles (less one part in 32768) and holds every result to the 16-bit range.
+TEST_F(LevelProcessingTest, GainChangeScalesAndLimits) {
+  Import(WriteRamp("ramp.aif", 2, 20000, 11));
+  std::vector<int16_t> original = Samples(0, 20000);
+  SelectFrames(3000, 17000);
+  gGainPercent = 200;
+  RunGainChangeCommand();
+  ExpectProcessed(original, 20000, [](int16_t s, int64_t, int64_t, int64_t) {
+    double v = s * 32767.0 / (32768.0 * 100.0 / 200.0);
+    v += s >= 0 ? 0.5 : -0.5;
+    return Store(std::clamp(v, -32768.0, 32767.0));
+  });
+}
+
+// Each track's own peak goes to the target; a track already at it is left alone, silently.
+TEST_F(LevelProcessingTest, NormalizeBringsThePeakToTheTarget) {
+  std::vector<int16_t> quiet;
+  for (int i = 0; i < 12000; ++i) quiet.push_back(int16_t((i % 400) * 25 - 5000));
+  Import(WriteSamples("quiet.aif", 1, quiet));
+  std::vector<int16_t> original = Samples(0, 12000);
+  SelectFrames(1000, 11000);
+  int64_t a = 0, b = 0;
+  SelectionFrames(&a, &b);
+  double peak = 0;
+  for (int64_t i = a; i < b; ++i) peak = std::max(peak, std::fabs(double(original[size_t(i)])));
+  gNormalizeTargetPercent = 50;
+  RunNormalizeCommand(false);
+  ExpectProcessed(original, 12000, [&](int16_t s, int64_t, int64_t, int64_t) {
+    double v = s * 32767.0 / (peak * 100.0 / 50.0);
+    v += s >= 0 ? 0.5 : -0.5;
+    return Store(std::clamp(v, -32768.0, 32767.0));
+  });
+  std::vector<std::string> files = FolderFiles();
+  std::vector<uint8_t> regions = RegionBytes();
+  RunNormalizeCommand(false);  // the peak is at the target now
+  EXPECT_EQ(0, errorsShown_);
+  EXPECT_EQ(regions, RegionBytes());
+  EXPECT_EQ(files, FolderFiles());
+}
+
+// A ramp with runs of zeros: a run longer than the shortest stretch becomes a silent region
+// from its first zero to its last; one exactly as long stays.
+TEST_F(LevelProcessingTest, StripSilenceSilencesRunsOfZerosLongerThanTheShortestStretch) {
+  struct Gap {
+    int64_t start, length;
+    bool silenced;
+  };
+  const Gap gaps[] = {{5000, 6145}, {20000, 6146, true}, {40000, 9000, true}};
+  std::vector<int16_t> samples(60000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(100 + (i * 7) % 20000);
+  for (const Gap& g : gaps) std::fill_n(samples.begin() + g.start, g.length, int16_t(0));
+  Import(WriteSamples("gaps.aif", 1, samples));
+  SelectFrames(0, 60000);
+  int64_t a = 0, b = 0;
+  SelectionFrames(&a, &b);
+  ASSERT_EQ(0, a);
+  StripSilenceCommand();
+  EXPECT_EQ(0, errorsShown_);
+  Handle list = ViewTrackAudio(CurrentTrackAudio()).Regions();
+  std::vector<std::pair<int64_t, int64_t>> silent;
+  for (int32_t i = 0; i < CountAudioRegions(list); ++i) {
+    int64_t s = 0, e = 0;
+    RegionSpan(list, i, &s, &e);
+    if (IsSilentRegion(RegionRecord(list, i))) silent.push_back({s, e});
+  }
+  std::vector<std::pair<int64_t, int64_t>> want;
+  for (const Gap& g : gaps)
+    if (g.silenced) want.push_back({g.start, g.start + g.length - 1});
+  EXPECT_EQ(want, silent);
+  EXPECT_EQ(samples, Samples(0, 60000)) << "the audio outside the stretches plays as before";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  list = ViewTrackAudio(CurrentTrackAudio()).Regions();
+  EXPECT_EQ(1, CountAudioRegions(list));
+}
+
+TEST(DecibelTexts, ReadAndWrite) {
+  uint8_t text[256];
+  FormatDecibelPString(0.0, text, 5);
+  EXPECT_EQ("-oo", std::string(reinterpret_cast<char*>(text + 1), text[0]));
+  FormatDecibelPString(0.5, text, 5);
+  EXPECT_EQ("-6.02", std::string(reinterpret_cast<char*>(text + 1), text[0]));
+  EXPECT_EQ(2.0, ReadDecibelText("-oo"));
+  EXPECT_EQ(0.0, DecibelToAmplitude(ReadDecibelText("-oo")));
+  EXPECT_DOUBLE_EQ(1.0, DecibelToAmplitude(ReadDecibelText("0")));
+  EXPECT_NEAR(0.1, DecibelToAmplitude(-20.0), 1e-12);
+  EXPECT_EQ(1.0, DecibelToAmplitude(12.0));
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The processing frame: a track's selection rewritten into a new file that takes its place.
+// Consolidate runs the frame with no sample callback, so the new file must hold the track's
+// samples exactly; the source file never changes, Undo gives the old regions back, and a
+// write that fails midway (the platform's file faults) leaves the track and the folder as
+// they were, with the error shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "audio/regions/region_lists.h"
+#include "audio/regions/region_track_edits.h"
+#include "media/processing/consolidate.h"
+#include "media/processing/process_frame.h"
+#include "media/track_audio/track_audio.h"
+#include "platform/files/file_faults.h"
+#include "song/model/audio_region.h"
+#include "song/undo/undo_exchange.h"
+#include "tests/media/processing/processing_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class ProcessFrameTest : public ProcessingFixture {};
+
+// Stereo 16-bit: 4096 frames a block; a selection of 10000 frames inside one region splits it
+// and is written as 4096 + 4096 + 1808 frames into one new region; the audio around stays.
+TEST_F(ProcessFrameTest, ConsolidateWritesTheSelectionsSamplesIntoOneNewRegion) {
+  std::string ramp = WriteRamp("ramp.aif", 2, 30000, 3);
+  Import(ramp);
+  std::string before = zarin_test::ReadWholeFile(ramp);
+  SelectFrames(5000, 15000);
+  int64_t a = 0, b = 0;
+  SelectionFrames(&a, &b);
+  ASSERT_GT(b - a, 8192);
+  std::vector<int16_t> original = Samples(0, 30000);
+  ConsolidateCommand();
+  EXPECT_EQ(0, errorsShown_);
+  EXPECT_EQ(original, Samples(0, 30000)) << "the same samples, through the new file";
+  Handle list = ViewTrackAudio(CurrentTrackAudio()).Regions();
+  ASSERT_EQ(3, CountAudioRegions(list));
+  int64_t s = 0, e = 0;
+  RegionSpan(list, 1, &s, &e);
+  EXPECT_EQ(a, s);
+  EXPECT_EQ(b, e);
+  std::vector<std::string> files = FolderFiles();
+  ASSERT_EQ(2u, files.size());
+  EXPECT_EQ(before, zarin_test::ReadWholeFile(ramp)) << "the source file is never changed";
+  std::string made = files[0] == "ramp.aif" ? files[1] : files[0];
+  SF_INFO info;
+  std::vector<int16_t> written = ReadWithSndfile(folder_.File(made), &info);
+  EXPECT_EQ(2, info.channels);
+  EXPECT_EQ(48000, info.samplerate);
+  EXPECT_EQ(std::vector<int16_t>(original.begin() + a * 2, original.begin() + b * 2), written);
+}
+
+// Several regions with silence between them become one region; the silence is written as
+// zeros. Undo brings the old list back.
+TEST_F(ProcessFrameTest, ConsolidateOverSilenceWritesZerosAndUndoes) {
+  Import(WriteRamp("ramp.aif", 1, 20000, 5));
+  Handle list = ViewTrackAudio(CurrentTrackAudio()).Regions();
+  bool remove = false;
+  ASSERT_EQ(noErr, SetRegionRange(list, 6000, 9000, &remove, false));
+  std::vector<uint8_t> regions = RegionBytes();
+  std::vector<int16_t> original = Samples(0, 20000);
+  for (int64_t i = 6000; i < 9000; ++i) ASSERT_EQ(0, original[size_t(i)]);
+  SelectFrames(2000, 16000);
+  ConsolidateCommand();
+  EXPECT_EQ(original, Samples(0, 20000));
+  EXPECT_EQ(3, CountAudioRegions(ViewTrackAudio(CurrentTrackAudio()).Regions()));
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(regions, RegionBytes());
+  EXPECT_EQ(original, Samples(0, 20000));
+}
+
+// A write that fails midway (a full disk) deletes the new file; the track keeps its regions
+// and the error is shown once.
+TEST_F(ProcessFrameTest, AFailedWriteLeavesTheTrackAndTheFolderAsTheyWere) {
+  Import(WriteRamp("ramp.aif", 2, 30000, 7));
+  std::vector<std::string> files = FolderFiles();
+  std::vector<uint8_t> regions = RegionBytes();
+  SelectFrames(1000, 25000);
+  InjectFileFault(kFileFaultWrite, 3, dskFulErr);
+  ConsolidateCommand();
+  ClearFileFault();
+  EXPECT_EQ(1, errorsShown_);
+  EXPECT_EQ(regions, RegionBytes());
+  EXPECT_EQ(files, FolderFiles());
+}
+
+// 8-bit offset-binary data made signed on reading: silence (128) is processed as 0 and
+// written back as signed bytes.
+TEST(ProcessBlockSamples, UnsignedBytesBecomeSignedAndBack) {
+  uint8_t bytes[4] = {0x80, 0x81, 0x7F, 0x00};
+  AddToEachByte(bytes, 4, 0x80);
+  EXPECT_EQ(0, GetBlockSample(bytes, 1, 1, 0, 0));
+  EXPECT_EQ(1, GetBlockSample(bytes, 1, 1, 0, 1));
+  EXPECT_EQ(-1, GetBlockSample(bytes, 1, 1, 0, 2));
+  EXPECT_EQ(-128, GetBlockSample(bytes, 1, 1, 0, 3));
+  uint8_t wide[6] = {0xFF, 0xFF, 0xFE, 0x7F, 0xFF, 0xFF};
+  EXPECT_EQ(-2, GetBlockSample(wide, 3, 1, 0, 0));
+  EXPECT_EQ(0x7FFFFF, GetBlockSample(wide, 3, 1, 0, 1));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The commands that make tracks: split stereo gives each channel of a ramp its own mono file
+// and track (silent regions stay silent), and audio to MIDI turns a click track of known
+// onsets into one note per hit at the hit's tick.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/regions/region_lists.h"
+#include "audio/regions/region_track_edits.h"
+#include "media/processing/audio_to_midi.h"
+#include "media/processing/split_stereo.h"
+#include "media/processing/strip_silence.h"
+#include "media/track_audio/track_audio.h"
+#include "song/conductor/sample_position.h"
+#include "song/events/seq_event.h"
+#include "song/model/audio_region.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_numbers.h"
+#include "song/model/utility_track_access.h"
+#include "song/undo/undo_exchange.h"
+#include "tests/media/processing/processing_fixture.h"
+
+namespace {
+
+class TrackCommandsTest : public ProcessingFixture {};
+
+TEST_F(TrackCommandsTest, SplitStereoGivesEachChannelItsOwnTrackAndFile) {
+  Import(WriteRamp("ramp.aif", 2, 20000, 9));
+  Handle list = ViewTrackAudio(CurrentTrackAudio()).Regions();
+  bool remove = false;
+  ASSERT_EQ(noErr, SetRegionRange(list, 4000, 7000, &remove, false));
+  std::vector<int16_t> stereo = Samples(0, 20000);
+  int32_t tracks = GetSongTrackCount();
+  int32_t stereoTrack = GetCurrentTrackIndex();
+  SplitStereoCommand();
+  EXPECT_EQ(0, errorsShown_);
+  ASSERT_EQ(tracks + 2, GetSongTrackCount());
+  for (int32_t c = 0; c < 2; ++c) {
+    SetCurrentTrackIndex(tracks + c);
+    ASSERT_EQ(1, Channels());
+    std::vector<int16_t> mono = Samples(0, 20000);
+    for (int64_t i = 0; i < 20000; ++i) ASSERT_EQ(stereo[size_t(i * 2 + c)], mono[size_t(i)]) << c << " " << i;
+    Handle l = ViewTrackAudio(CurrentTrackAudio()).Regions();
+    int32_t silent = 0;
+    for (int32_t r = 0; r < CountAudioRegions(l); ++r) silent += IsSilentRegion(RegionRecord(l, r));
+    EXPECT_EQ(1, silent);
+  }
+  std::vector<std::string> files = FolderFiles();
+  ASSERT_EQ(3u, files.size());
+  for (const std::string& name : files) {
+    if (name == "ramp.aif") continue;
+    SF_INFO info;
+    std::vector<int16_t> mono = ReadWithSndfile(folder_.File(name), &info);
+    EXPECT_EQ(1, info.channels);
+    EXPECT_EQ(20000 - 3000, info.frames) << "the silent region takes no data";
+  }
+  SetCurrentTrackIndex(stereoTrack);
+  EXPECT_FALSE(ViewTrackAudio(CurrentTrackAudio()).Regions()) << "the stereo track's audio is released";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(tracks, GetSongTrackCount());
+  SetCurrentTrackIndex(stereoTrack);
+  EXPECT_EQ(stereo, Samples(0, 20000));
+}
+
+TEST_F(TrackCommandsTest, AMonoTrackIsLeftAlone) {
+  Import(WriteRamp("ramp.aif", 1, 5000, 9));
+  std::vector<uint8_t> regions = RegionBytes();
+  int32_t tracks = GetSongTrackCount();
+  SplitStereoCommand();
+  EXPECT_EQ(tracks, GetSongTrackCount());
+  EXPECT_EQ(regions, RegionBytes());
+  EXPECT_EQ(0, errorsShown_);
+}
+
+// A click track: each click one loud sample followed by a tail under the gate, and between
+// the clicks stretches of a sawtooth just over the gate (peaks too weak for a note). Each
+// click becomes one note 60 at its frame's tick, within one tick.
+TEST_F(TrackCommandsTest, AudioToMidiPlacesOneNotePerHit) {
+  const int64_t onsets[] = {2000, 14000, 26500, 38000, 51000};
+  std::vector<int16_t> samples(60000, 0);
+  for (size_t n = 0; n < std::size(onsets); ++n) {
+    int64_t at = onsets[n];
+    samples[size_t(at)] = int16_t(20000 - 1000 * int(n));
+    for (int64_t k = 1; k < 40; ++k) samples[size_t(at + k)] = int16_t((k % 2 ? -1 : 1) * (400 - k * 9));
+    int64_t noiseEnd = n + 1 < std::size(onsets) ? onsets[n + 1] - 1000 : 59000;
+    for (int64_t k = at + 2000; k < noiseEnd; ++k) samples[size_t(k)] = int16_t((k % 90) * 20 - 900);
+  }
+  Import(WriteSamples("clicks.aif", 1, samples));
+  float rate = ViewTrackAudio(CurrentTrackAudio()).SampleRate();
+  SelectFrames(0, 60000);
+  gSilenceThreshold = 500.0f;
+  int32_t tracks = GetSongTrackCount();
+  AudioToMidiCommand();
+  EXPECT_EQ(0, errorsShown_);
+  ASSERT_EQ(tracks + 1, GetSongTrackCount());
+  SetCurrentTrackIndex(tracks);
+  std::vector<uint32_t> ticks;
+  for (uint8_t* e = GetCurrentTrackEventsPtr(); e && ReadU32BE(e) != 0; e += kLongEventSize) {
+    ASSERT_EQ(0x90, e[kEventStatus] & 0xF0);
+    EXPECT_EQ(kHitNoteKey, e[kEventData1]);
+    ticks.push_back(ReadU32BE(e));
+  }
+  ASSERT_EQ(std::size(onsets), ticks.size());
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    int64_t want = SamplePositionToTick(onsets[i], rate);
+    EXPECT_LE(std::llabs(int64_t(ticks[i]) - want), 1) << i;
+  }
+}
+
+}  // namespace
