@@ -125,6 +125,7 @@ void RunWindowIdleSteps() {
   } else if (IsFrontKind(kTrackWindowKind)) {
     TrackWindowIdle();
   }
+  TrackWindowPlaybackIdle();
   UpdateTrackActivityMeter();
   if (WindowRef front = FrontNonFloatingWindow()) IdleControls(front);
   PluginWindowsIdle();
