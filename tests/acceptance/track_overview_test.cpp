@@ -3,8 +3,9 @@
 // of 16 pixels show each track's events in miniature: the track's first note where the file
 // puts it and nothing before it; made 14 pixels high (Option and the lower-rows button, twice)
 // the strips show blocks of the tracks' events instead, the first note's block where the note
-// lies. A drag over the strips selects tracks and time (the selection's highlight appears); a
-// double-click opens the track in the editor at its bar.
+// lies. A click in the marker band opens the marker dialog; a drag over the strips selects
+// tracks and time (the selection's highlight appears); a double-click opens the track in the
+// editor at its bar.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -173,6 +174,15 @@ TEST(TrackOverview, StripsShowBlocksWhereTheTracksHaveNotes) {
     else
       EXPECT_EQ(-1, x) << "row " << row << " has no note in view";
   }
+
+  // A click in the marker band over the ruler opens the marker dialog for a new marker there;
+  // Escape closes it and the strips are as they were.
+  const std::vector<uint32_t> beforeMarker = session.Screen();
+  session.x().Click(origin + 200, kContentTop + 8);
+  ASSERT_TRUE(session.WaitUntilDialogUp(beforeMarker)) << "no marker dialog came\n" << session.Errors();
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  EXPECT_TRUE(WaitUntil([&] { return session.ChangedPixels(beforeMarker) < 2000; })) << "the dialog went away";
 
   // A drag over rows 1 to 3 selects those tracks and the time between: the selection's
   // highlight fills the rows between the drag's ends, and no other row.

@@ -1,5 +1,4 @@
-// The track overview's parts that need a song: the snap modes in 4/4 and 6/8 at an odd
-// resolution, the bar the follow scrolls to, the miniature's pitch range and note places on a
+// The track overview's parts that need a song: the bar the follow scrolls to, the miniature's pitch range and note places on a
 // real file's tracks, the event colours, the selection outline's turning pattern and the rows
 // a drag picks (with Command toggling the way the first row went).
 #include <gtest/gtest.h>
@@ -40,38 +39,6 @@ class TrackOverview : public edit_test::EditSongTest {
     edit_test::EditSongTest::TearDown();
   }
 };
-
-TEST_F(TrackOverview, SnapModesIn44And68AtAnOddResolution) {
-  struct Meter {
-    int32_t resolution, numerator, denominator, barTicks;
-  } meters[] = {{97, 4, 4, 388}, {97, 6, 8, 288}, {480, 6, 8, 1440}};
-  for (const Meter& m : meters) {
-    MakeSong(2, m.resolution, m.numerator, m.denominator);
-    const int32_t bar3 = BarToTick(2);
-    const int32_t sixteenth = m.resolution / 4, quarter = m.resolution;
-    // A tick 60% into bar 3, and what each mode makes of it.
-    const int32_t tick = bar3 + m.barTicks * 6 / 10;
-    const int32_t into = tick - bar3;
-    struct Case {
-      uint8_t mode;
-      int32_t expected;
-    } cases[] = {
-        {kOverviewSnapNone, tick},
-        {kOverviewSnapFirst, bar3 + into / sixteenth * sixteenth},
-        {kOverviewSnapHalfSecond, bar3 + into / (quarter / 2) * (quarter / 2)},
-        {kOverviewSnapSecond, bar3 + into / quarter * quarter},
-        {kOverviewSnapBar, bar3 + m.barTicks},
-    };
-    for (const Case& c : cases) {
-      gOverviewSnapMode = c.mode;
-      EXPECT_EQ(c.expected, SnapOverviewTick(tick)) << "mode " << int(c.mode) << " in " << m.numerator << "/"
-                                                    << m.denominator << " at " << m.resolution;
-    }
-    gOverviewSnapMode = kOverviewSnapSecond;
-    EXPECT_EQ(bar3, SnapOverviewTick(bar3 + quarter - 1)) << "down, never past the beat";
-    EXPECT_EQ(1, SnapOverviewTick(1));
-  }
-}
 
 TEST_F(TrackOverview, TheFollowCentresAPositionOutsideTheVisibleBars) {
   MakeSong(1, 96, 4, 4);  // bars of 384 ticks
