@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/best_of.h"
 #include "editors/main_editor_window.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/timeline/timeline_axis.h"
@@ -158,18 +159,6 @@ BENCHMARK(BM_RedrawSmallSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawLargeSongMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawLargeSongAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillWindow)->Unit(benchmark::kMillisecond);
-
-// Best of n runs, in milliseconds.
-double BestOf(int n, void (*run)()) {
-  double best = 1e9;
-  for (int i = 0; i < n; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (ms < best) best = ms;
-  }
-  return best;
-}
 
 }  // namespace
 

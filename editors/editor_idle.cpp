@@ -2,6 +2,10 @@
 
 #include "editors/follow/step_input.h"
 #include "editors/note_entry/note_readout.h"
+#include "editors/tracklist/track_overview_buttons.h"
+#include "editors/tracklist/track_overview_follow.h"
+#include "editors/tracklist/track_overview_selection.h"
+#include "platform/system/host_time.h"
 #include "platform/events/classic_events.h"
 #include "platform/windows/windows.h"
 #include "sequencer/midi/quicktime_music_output.h"
@@ -18,9 +22,14 @@ void EditorIdle() {
   if (gMainEditorRecord.window && FrontWindow() == gMainEditorRecord.window && !Button()) UpdateReadoutAtMouse();
 }
 void EditorSecondIdle() { PollStepInput(); }
-// The track window has no idle work of its own: its meters and rows are redrawn by the steps
-// that change them.
-void TrackWindowIdle() {}
+// While the track window is in front: the overview's selection outline turns and its position
+// readout follows the mouse (its meters and rows are redrawn by the steps that change them).
+void TrackWindowIdle() {
+  TurnOverviewSelectionOutline(TickCount());
+  if (!Button()) UpdateOverviewReadout();
+}
+// Every pass: the overview's play positions follow the song.
+void TrackWindowPlaybackIdle() { FollowOverviewPlayback(); }
 
 // The QuickTime Music kind opens its note channels. Interim: a plug-in device kind does not
 // yet prepare the engine at the locate point (the audio engine's preparation for the song's

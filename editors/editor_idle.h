@@ -10,5 +10,6 @@ extern uint8_t gClickOutputPrepared;
 void EditorIdle();
 void EditorSecondIdle();
 void TrackWindowIdle();
+void TrackWindowPlaybackIdle();
 // Prepares the output of a device kind before playback (nothing in section mode).
 void PrepareOutputForDeviceKind(uint8_t deviceKind);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editors/follow/play_cursor.h"
 #include "editors/song_list_durations.h"
 #include "editors/song_list_layout.h"
 #include "editors/song_list_scroll.h"
@@ -23,6 +24,7 @@
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_sizing.h"
+#include "song/conductor/conductor_time.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -96,11 +98,17 @@ void DrawHeader(const Rect& port) {
   DrawPString(text);
 }
 
-// A song's duration at the right of its row.
+uint32_t SongListElapsedTime();
+
+// A song's duration at the right of its row; in the remaining-time mode the current song's
+// row counts down from the song position.
 void DrawRowTime(const uint8_t* song, int16_t baseline, const RowLayout& layout) {
   if (!song || layout.timeLeft >= layout.list.right) return;
   Str255 text;
-  FormatSongListTime(ReadU32BE(song + kSongDuration), text);
+  uint32_t time = ReadU32BE(song + kSongDuration);
+  if (song == gCurrentSong && gSongListSettings.timeMode == kSongListRemaining && time < kUnknownSongDuration)
+    time -= std::min(time, SongListElapsedTime());
+  FormatSongListTime(time, text);
   MoveTo(int16_t(layout.list.right - kRowInset - MeasurePString(text)), baseline);
   DrawPString(text);
 }
@@ -112,6 +120,15 @@ void SlotLabel(int32_t slot, Str255 label) {
   std::memcpy(label, digits, size_t(digits[0]) + 1);
   label[++label[0]] = ')';
   label[++label[0]] = ' ';
+}
+
+// The current song's time from its start to the song position, in subframes.
+uint32_t SongListElapsedTime() {
+  const uint32_t position = GetPanePlayPosition();
+  if (!gCurrentSong || position <= 1 || position > 0x7fffffffu) return 0;
+  const uint32_t elapsed = TickToTimeFrom(1, int32_t(position));
+  TickToTime(1);
+  return elapsed;
 }
 
 void DrawSlotRow(int32_t slot, int16_t top, const RowLayout& layout) {
@@ -140,6 +157,16 @@ void DrawSlotRow(int32_t slot, int16_t top, const RowLayout& layout) {
   BackColor(whiteColor);
 }
 
+RowLayout MakeRowLayout(const Rect& list) {
+  RowLayout layout{list, std::max<int16_t>(gSongListRowHeight, 1), 0, 0, list.right};
+  layout.timeLeft = int16_t(layout.list.right - GetSongListTimeColumnWidth());
+  FontInfo info;
+  GetLineMetrics(&info);
+  layout.baseline = int16_t((layout.height + info.ascent - info.descent) / 2);
+  layout.nameLeft = int16_t(layout.list.left + kRowInset + MeasurePString(kWidestLabel));
+  return layout;
+}
+
 }  // namespace
 
 void GetSongListName(const uint8_t* song, Str255 name) {
@@ -165,13 +192,8 @@ void DrawSongListWindow() {
   DrawHeader(gScratchRect);
   gScratchRect.top = int16_t(gScratchRect.top + kSongListTop);
   if (gScratchRect.bottom > gScratchRect.top) {
-    RowLayout layout{gScratchRect, std::max<int16_t>(gSongListRowHeight, 1), 0, 0, gScratchRect.right};
-    layout.timeLeft = int16_t(layout.list.right - GetSongListTimeColumnWidth());
+    const RowLayout layout = MakeRowLayout(gScratchRect);
     EraseScratchRect();
-    FontInfo info;
-    GetLineMetrics(&info);
-    layout.baseline = int16_t((layout.height + info.ascent - info.descent) / 2);
-    layout.nameLeft = int16_t(layout.list.left + kRowInset + MeasurePString(kWidestLabel));
     int32_t rows = CountSongListSlots();
     for (int32_t slot = GetSongListScroll(); slot < rows; ++slot) {
       int32_t top = GetSongListRowTop(slot);
@@ -181,4 +203,32 @@ void DrawSongListWindow() {
     ClipToPortBounds();
   }
   if (saved) SetPort(saved);
+}
+
+bool RedrawCurrentSongListRow() {
+  AppWindow* w = GetWindowForKind(kSongListKind);
+  if (!GetAppWindowRef(w) || !IsAppWindowVisible(w) || gCurrentSongIndex < GetSongListScroll()) return false;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  FocusAppWindow(w);
+  LoadAppWindowContentRect(w);
+  RestoreDefaultTextFont();
+  ForeColor(blackColor);
+  Rect list = gScratchRect;
+  list.top = int16_t(list.top + kSongListTop);
+  const int32_t top = GetSongListRowTop(gCurrentSongIndex);
+  const bool shown = list.bottom > list.top && top < list.bottom;
+  if (shown) DrawSlotRow(gCurrentSongIndex, int16_t(top), MakeRowLayout(list));
+  ClipToPortBounds();
+  if (saved) SetPort(saved);
+  return shown;
+}
+
+bool UpdateSecondDisplays(uint32_t now) {
+  static uint32_t refreshed = 0;
+  if (now - refreshed <= kSecondDisplayTicks) return false;
+  if (gSongListSettings.timeMode != kSongListRemaining && !(gSongListSettings.flags & kSongListShowTotal)) return false;
+  if (!GetAppWindowRef(GetWindowForKind(kSongListKind))) return false;
+  refreshed = now;
+  return RedrawCurrentSongListRow();
 }

@@ -10,6 +10,8 @@
 int32_t ClickTrackWindow(AppWindow* w, Point local, EventRecord* event) {
   CommitValueFieldEdit();
   if (EditMeterZoneColor(local)) return 1;
+  // The overview's corner buttons stand above the meters, left of its strips.
+  if (IsOverviewCornerPoint(local) && gTrackListHooks.trackOverviewClick) return gTrackListHooks.trackOverviewClick(local, event);
   if (HandleTrackWindowClick(w, local, event)) return 1;
   if (gTrackListHooks.trackOverviewClick) return gTrackListHooks.trackOverviewClick(local, event);
   return 1;

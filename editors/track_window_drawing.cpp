@@ -82,7 +82,7 @@ void DrawTrackWindow() {
     const int32_t count = GetSongTrackCount();
     for (int32_t i = std::max<int32_t>(GetTrackWindowVScroll(), 0); i < count; ++i) DrawTrackMeterRow(i);
   }
-  DrawTrackOverview(GetOverviewFrame(), content.bottom);
+  DrawTrackWindowOverview(GetOverviewFrame());
   ClipToPortBounds();
   ForeColor(blackColor);
   SetBackWhite();

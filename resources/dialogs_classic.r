@@ -118,6 +118,14 @@ resource 'DITL' 536 "frame rate" {
   u32 0 i16 10 i16 70 i16 94 i16 350 u8 136 pstring "The incoming time code runs at ^0; the song is set to ^1." u8 0  # 2
 }
 
+# The frame rates alert 536 names: item code + 1 for the rate codes 0..3.
+resource 'STR#' 152 "Frame rates" {
+  "24 frames a second"
+  "25 frames a second"
+  "29.97 frames a second, drop-frame"
+  "30 frames a second"
+}
+
 resource 'ALRT' 539 { i16 120 i16 100 i16 254 i16 460 i16 539 u16 0x4444 u16 0x300A }
 
 resource 'DITL' 539 "clear recent" {

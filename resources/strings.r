@@ -104,7 +104,7 @@ resource 'STR#' 129 "General texts" {
   ""                                                        # 99
   ""                                                        # 100
   "New Instrument..."                                        # 101: a new instrument for an output (GetAppString 100)
-  ""                                                        # 102
+  "Select Sound For Channel"                                 # 102: the sound picker's prompt
   ""                                                        # 103
   "All Inputs"                                              # 104: all inputs (GetAppString 103)
   ""                                                        # 105

@@ -41,6 +41,7 @@ resource 'STR#' 189 "Track list help tags" {
 
 resource 'STR#' 188 "Track list messages" {
   "This instrument has no settings dialog."                                    # 1
+  "Display Disabled (Out of memory)."                                          # 2
 }
 
 # The headings above the track list's columns: items 1 to 11 for columns 0 to 10, then the
@@ -60,4 +61,25 @@ resource 'STR#' 190 "Track list headings" {
   "R"                                                                          # 12
   "M"                                                                          # 13
   "S"                                                                          # 14
+}
+
+# The track overview's corner buttons: the snap modes (item n gives mode n - 1) and the
+# event-index resolutions (item n gives 9 - n: a pixel is 2 to the resolution ticks).
+resource 'STR#' 133 "Overview snap modes" {
+  "No Snap"                                                                    # 1
+  "Snap to 16th Notes"                                                         # 2
+  "Snap to 8th Notes"                                                          # 3
+  "Snap to Beats"                                                              # 4
+  "Snap to Bars"                                                               # 5
+}
+
+resource 'STR#' 134 "Overview resolutions" {
+  "256 Ticks a Pixel"                                                          # 1
+  "128 Ticks a Pixel"                                                          # 2
+  "64 Ticks a Pixel"                                                           # 3
+  "32 Ticks a Pixel"                                                           # 4
+  "16 Ticks a Pixel"                                                           # 5
+  "8 Ticks a Pixel"                                                            # 6
+  "4 Ticks a Pixel"                                                            # 7
+  "2 Ticks a Pixel"                                                            # 8
 }

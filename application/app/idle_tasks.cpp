@@ -1,9 +1,12 @@
 #include "application/app/idle_tasks.h"
 
 #include "audio/engine/engine_run_state.h"
+#include "platform/dialogs/param_text.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "editors/editor_idle.h"
 #include "editors/follow/beat_indicator.h"
 #include "editors/follow/window_refresh.h"
+#include "editors/song_list_drawing.h"
 #include "editors/track_meters.h"
 #include "media/background_jobs.h"
 #include "mixer/mixer_idle.h"
@@ -125,6 +128,7 @@ void RunWindowIdleSteps() {
   } else if (IsFrontKind(kTrackWindowKind)) {
     TrackWindowIdle();
   }
+  TrackWindowPlaybackIdle();
   UpdateTrackActivityMeter();
   if (WindowRef front = FrontNonFloatingWindow()) IdleControls(front);
   PluginWindowsIdle();
@@ -141,13 +145,28 @@ void DropLastInputNote() {
   ReadLastInputNote(&note, &velocity);
 }
 
+// The time code followed runs at another frame rate than the song's: alert 536 names both
+// (STR# 152), once, when the warning is wanted.
+void WarnOfTimeCodeRate() {
+  constexpr int16_t kFrameRateAlert = 536, kFrameRateTexts = 152;
+  uint8_t incoming = 0, song = 0;
+  if (!CheckTimeCodeRate(&incoming, &song) || !(gTimeCodeRateWarning & 1)) return;
+  Str255 received, own;
+  GetIndString(received, kFrameRateTexts, int16_t(incoming + 1));
+  GetIndString(own, kFrameRateTexts, int16_t(song + 1));
+  ParamText(received, own, reinterpret_cast<ConstStr255Param>("\0"), reinterpret_cast<ConstStr255Param>("\0"));
+  ShowAlert(kFrameRateAlert, kNoteAlert);
+}
+
 void RunForegroundSteps() {
   if (!IsOfflineRenderRunning()) UpdateEditorInstrumentDisplay();
   bool editorPolls = IsFrontKind(kMainEditorWindowKind) && IsEditorModeTwo();
   if (!editorPolls && !(gTransportClock.flags.load() & kClockFlagStartBlocked)) DropLastInputNote();
   PositionDisplayIdle();
+  UpdateSecondDisplays(TickCount());
   RedrawCounterWindow();
   CheckTimeCodeInput(TickCount());
+  WarnOfTimeCodeRate();
   UpdateBeatIndicator();
   RefreshRandomTableRow();
 }

@@ -10,10 +10,14 @@
 #include "editors/toolbar/toolbar_layout.h"
 #include "editors/toolbar/track_patch_events.h"
 #include "editors/toolbar/zoom_buttons.h"
+#include "editors/editor_idle.h"
 #include "mixer/meters/instrument_meters.h"
 #include "mixer/outputs/instrument_values.h"
 #include "mixer/outputs/patch_choice.h"
+#include "platform/coremidi/note_allocator.h"
 #include "platform/dialogs/color_picker.h"
+#include "platform/resources/resource_manager.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "sequencer/midi/assignment_sends.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/drawing.h"
@@ -48,6 +52,8 @@ const unsigned char* const kNoteValueNames[] = {
 };
 constexpr int16_t kNoteValueChoices = 7;
 constexpr int16_t kChannelColourPrompt = 38;  // general text, followed by the channel 1..16
+constexpr int16_t kGeneralTexts = 129;
+constexpr int16_t kPickSoundPrompt = 102;  // "Select Sound For Channel"
 
 // The volume and pan fields are there while the track plays through its instrument.
 bool HasInstrumentFields() { return TrackPlaysInstrument() && GetFieldInstrumentRecord(); }
@@ -202,21 +208,94 @@ void SetCurrentPanValue(int32_t value) {
   InvalidateEditorWindow();
 }
 
-// The program field of a track that plays an instrument with a patch list: the list's names;
-// a choice goes out with the list's bank, becomes the track's program and is written into the
-// track as its initial bank select and program change.
-bool ProgramFieldClick() {
-  if (!HasInstrumentFields()) return false;
-  int32_t chosen = -1, instrument = GetTrackInstrument(gCurrentTrack, 0);
-  if (!ChooseInstrumentPatchByName(instrument, &chosen)) return false;
-  if (chosen < 0) return true;
-  gCurrentTrack[kTrackProgram] = uint8_t(chosen);
-  WriteU16BE(gCurrentTrack + kTrackLastProgram, uint16_t(chosen));
-  int32_t entry = FindInstrumentEntryAssignment(instrument);
-  WriteTrackPatch(GetInstrumentRecord(instrument)[kInstChannels], AssignmentHandle(entry, kAssignmentBankMessages), chosen);
+// The last program sent from the field (-1 none): the same program is not sent twice.
+int32_t gLastProgramSent = -1;
+
+// The chosen program (0..127, -1 none) becomes the track's: sent to the instrument's output
+// (when it is another than the one sent last; nothing is sent for none), stored in the track
+// and the instrument, and written as the track's initial program change.
+void ApplyTrackProgram(uint8_t* record, int32_t program) {
+  const bool fromOne = record[kInstOptions] & kInstOptionProgramsFromOne;
+  if (program >= 0 && program != gLastProgramSent) {
+    PrepareOutputForDeviceKind(record[kInstDeviceKinds]);
+    SendProgramChange(record, program + (fromOne ? 1 : 0));
+    gLastProgramSent = program;
+  }
+  if (program < 0) record[kInstProgram] = uint8_t(0xFF);
+  gCurrentTrack[kTrackProgram] = program >= 0 ? uint8_t(program) : uint8_t(0x80);
+  WriteU16BE(gCurrentTrack + kTrackLastProgram, uint16_t(program >= 0 ? program : 0xFFFF));
+  WriteTrackProgramChange(record[kInstChannels], program);
   SetSongModified();
   InvalidateTrackWindow();
   InvalidateEditorWindow();
+}
+
+// The numeric pop-up over the field: "--" (no program), then the 128 programs as the field
+// numbers them. -2 when nothing was chosen.
+int32_t ChooseProgramNumber(const uint8_t* record) {
+  const bool fromOne = record[kInstOptions] & kInstOptionProgramsFromOne;
+  const int32_t current = int8_t(record[kInstProgram]);
+  Rect field = GetToolbarFieldRect(kProgramField);
+  Point at{field.top, field.left};
+  LocalToGlobal(&at);
+  BeginPopUpMenu();
+  AddPopUpItem(reinterpret_cast<const unsigned char*>("\002--"));
+  for (int32_t p = 0; p < 128; ++p) {
+    Str255 text;
+    NumToString(p + (fromOne ? 1 : 0), text);
+    AddPopUpItem(text);
+  }
+  const int32_t item = current >= 0 && current < 128 ? current + 1 : 0;
+  MarkPopUpItem(item);
+  if (PopUpMenuAtPoint(at.v, at.h, item) == 0 || gPopUpChoice < 0) return -2;
+  return gPopUpChoice - 1;
+}
+
+// The sound picker of a track on a QuickTime Music output: the chosen instrument plays on the
+// channel's note channel at once, and its number becomes the track's program and bank.
+bool PickChannelInstrument(uint8_t* record) {
+  const int32_t port = record[kInstChannels] & 15;
+  QuickTimeMusicPort& p = gQuickTimeMusicPorts[port];
+  if (!p.allocator) return false;
+  Str255 prompt;
+  GetIndString(prompt, kGeneralTexts, kPickSoundPrompt);
+  ToneDescription tone = p.tone;
+  p.result = NAPickInstrument(p.allocator, nullptr, prompt, &tone, port == 9 ? 29 : 28, 0, 0, 0);
+  if (p.result != noErr) return true;
+  p.result = NASetInstrumentNumber(p.allocator, p.channel, tone.instrumentNumber);
+  if (p.result != noErr) return true;
+  p.tone = tone;
+  const int32_t number = tone.instrumentNumber;
+  WriteTrackBankSelect(port, (number >> 7) & 127, (number >> 14) & 127);
+  gLastProgramSent = -1;  // the picker set the channel: the program is stored, not sent again
+  ApplyTrackProgram(record, (number - 1) & 127);
+  return true;
+}
+
+// The program field: the instrument's patch names when it has a list; the sound picker on a
+// QuickTime Music output; else the numeric pop-up.
+bool ProgramFieldClick() {
+  uint8_t* record = GetFieldInstrumentRecord();
+  if (!record) return false;
+  const int32_t instrument = GetTrackInstrument(gCurrentTrack, 0);
+  int32_t chosen = -1;
+  if (HasInstrumentFields() && ChooseInstrumentPatchByName(instrument, &chosen)) {
+    if (chosen < 0) return true;
+    gCurrentTrack[kTrackProgram] = uint8_t(chosen);
+    WriteU16BE(gCurrentTrack + kTrackLastProgram, uint16_t(chosen));
+    int32_t entry = FindInstrumentEntryAssignment(instrument);
+    WriteTrackPatch(record[kInstChannels], AssignmentHandle(entry, kAssignmentBankMessages), chosen);
+    SetSongModified();
+    InvalidateTrackWindow();
+    InvalidateEditorWindow();
+    return true;
+  }
+  if (record[kInstDeviceKinds] == kDeviceKindQuickTimeMusic) {
+    PrepareQuickTimeMusicPorts();
+    if (PickChannelInstrument(record)) return true;
+  }
+  const int32_t program = ChooseProgramNumber(record);
+  if (program >= -1) ApplyTrackProgram(record, program);
   return true;
 }
 

@@ -58,21 +58,44 @@ uint32_t RemoveFlaggedEvents(uint8_t bit) {
   return first ? first : 1;
 }
 
-OSErr WriteTrackPatch(int32_t channel, Handle bankMessages, int32_t program) {
-  std::vector<PatchRecord> records = BankRecords(bankMessages, channel);
-  records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), 0, kTrackProgramRecordFlag});
+namespace {
+
+// The records replace the flagged records of the bits they carry (a bit in replace with no
+// record is only removed), inside one track edit; the room for them is made first, so a failure
+// leaves the track as it was.
+OSErr ReplaceFlaggedRecords(const std::vector<PatchRecord>& records, uint8_t replace) {
   OSErr err = EnsureTrackEventList();
   if (err != noErr) return err;
   err = BeginTrackEdit();
   if (err != noErr) return err;
-  // The room for every new record first, behind the end record; each insert takes its part.
-  // A failure leaves the track's records as they were.
   err = GrowEventList(int32_t(records.size()) * kShortEventSize);
   if (err == noErr) {
-    uint32_t bankTime = RemoveFlaggedEvents(kTrackBankRecordFlag);
-    uint32_t programTime = std::max(bankTime, RemoveFlaggedEvents(kTrackProgramRecordFlag));
+    uint32_t bankTime = 1, programTime = 1;
+    if (replace & kTrackBankRecordFlag) bankTime = RemoveFlaggedEvents(kTrackBankRecordFlag);
+    if (replace & kTrackProgramRecordFlag) programTime = std::max(bankTime, RemoveFlaggedEvents(kTrackProgramRecordFlag));
     for (const PatchRecord& r : records) InsertRecord(r, r.flag == kTrackBankRecordFlag ? bankTime : programTime);
   }
   EndTrackEdit();
   return err;
+}
+
+}  // namespace
+
+OSErr WriteTrackPatch(int32_t channel, Handle bankMessages, int32_t program) {
+  std::vector<PatchRecord> records = BankRecords(bankMessages, channel);
+  records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), 0, kTrackProgramRecordFlag});
+  return ReplaceFlaggedRecords(records, kTrackBankRecordFlag | kTrackProgramRecordFlag);
+}
+
+OSErr WriteTrackProgramChange(int32_t channel, int32_t program) {
+  std::vector<PatchRecord> records;
+  if (program >= 0) records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), 0, kTrackProgramRecordFlag});
+  return ReplaceFlaggedRecords(records, kTrackProgramRecordFlag);
+}
+
+OSErr WriteTrackBankSelect(int32_t channel, int32_t low, int32_t high) {
+  const uint8_t status = uint8_t(kKindController | (channel & 15));
+  return ReplaceFlaggedRecords({{status, 32, uint8_t(low & 127), kTrackBankRecordFlag},
+                                {status, 0, uint8_t(high & 127), kTrackBankRecordFlag}},
+                               kTrackBankRecordFlag);
 }

@@ -59,6 +59,15 @@ void StoreEndpoint(int32_t destination) {
   RefreshTrackDestination(gCurrentSongHandle, GetCurrentTrackIndex());  // a playing track too
 }
 
+// "None": the track names no destination any more and plays to its own output again.
+void ClearEndpoint() {
+  WriteU32BE(gCurrentTrack + kTrackEndpointId, 0);
+  std::fill(gCurrentTrack + kTrackEndpointName, gCurrentTrack + kTrackEndpointName + kTrackEndpointNameSize, uint8_t(0));
+  WriteU16BE(gCurrentTrack + kTrackPortValue, 0);
+  RefreshCurrentTrackDriver();
+  RefreshTrackDestination(gCurrentSongHandle, GetCurrentTrackIndex());
+}
+
 void AddText(int16_t list, int16_t item, ConstStr255Param prefix = nullptr) {
   Str255 text{}, part;
   if (prefix) std::copy(prefix, prefix + prefix[0] + 1, text);
@@ -146,6 +155,7 @@ int32_t StoreChannelChoice(void* context) {
     StoreEndpoint(i - l.firstEndpoint);
   } else if (i == l.noneItem) {
     gCurrentTrack[kTrackDeviceChannel1] = kNoDevice;
+    ClearEndpoint();
   } else if (l.ownFirst >= 0 && i >= l.ownFirst) {
     gCurrentTrack[kTrackDeviceChannel1] = TrackAudioDeviceKind();
     SetTrackModeBits(uint8_t(i % kModes), true);

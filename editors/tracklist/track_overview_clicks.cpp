@@ -1,46 +1,268 @@
 #include "editors/tracklist/track_overview_clicks.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "editing/marker_list/marker_dialog.h"
+#include "editing/track_range_move.h"
+#include "editors/note_entry/pane_adding.h"
+#include "editors/selection/selection_hooks.h"
+#include "editors/tracklist/track_list_keys.h"
+#include "editors/tracklist/track_overview_buttons.h"
+#include "editors/tracklist/track_overview_drawing.h"
 #include "editors/tracklist/track_overview_geometry.h"
+#include "editors/tracklist/track_overview_selection.h"
 #include "editors/views/show_event_in_lane.h"
+#include "platform/memory/memory.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/regions.h"
+#include "platform/system/host_time.h"
+#include "platform/windows/mouse_tracking.h"
+#include "platform/windows/windows.h"
+#include "song/events/event_index.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
+#include "song/events/time_selection.h"
+#include "song/events/utility_event_selection.h"
 #include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/window_scroll_bars.h"
 
 namespace {
+
+constexpr int16_t kAutoscrollStepPixels = 16;
+constexpr uint32_t kFirstScrollDelay = 40, kScrollDelay = 30;  // ticks
+constexpr EventTimeout kTrackingWait = 0.03;
 
 // The previous strip click, for the double-click test.
 struct StripClick {
   UInt32 when = 0;
   Point where{};
   int32_t track = -1;
+  Handle song;
+  uint32_t selectionStart = 0;
 };
 StripClick gLastStripClick;
+
+int32_t RowNumber(int32_t row) {
+  uint8_t* entry = GetTrackEntryAt(row);
+  return entry ? TrackEntryView(entry).Number() : -1;
+}
+
+int32_t ClampRow(int32_t row) { return std::clamp<int32_t>(row, 0, std::max(GetSongTrackCount() - 1, 0)); }
 
 bool IsSecondClick(const EventRecord* event, Point local, int32_t track) {
   const UInt32 when = event ? event->when : 0;
   const bool second = gLastStripClick.track == track && gLastStripClick.when != 0 &&
+                      gLastStripClick.song == gCurrentSongHandle &&
+                      gLastStripClick.selectionStart == gTimeSelection.start.tick &&
                       when - gLastStripClick.when <= GetDblTime() && std::abs(local.h - gLastStripClick.where.h) <= 4 &&
                       std::abs(local.v - gLastStripClick.where.v) <= 4;
-  gLastStripClick = second ? StripClick{} : StripClick{when, local, track};
+  gLastStripClick = second ? StripClick{} : StripClick{when, local, track, gCurrentSongHandle, gTimeSelection.start.tick};
   return second;
+}
+
+void ClickMarkerBand(Point local, const OverviewFrame& f) {
+  const int32_t marker = FindOverviewMarkerAt(local.h, f);
+  if (marker >= 0) OpenMarkerDialog(marker, 0, true, false);
+  else OpenMarkerDialog(-1, uint32_t(OverviewSnappedTickAtX(local.h, f)), false, false);
+  InvalidateTrackWindow();
+}
+
+// The pane that shows the track becomes current; without one a pane is added for it (between
+// the last two panes' tops).
+void SelectPaneOfTrack(int32_t number) {
+  for (int16_t k = 0; k < gEditorPaneCount; ++k)
+    if (gEditorPanes[k].kind == 0 && gEditorPanes[k].track == number) {
+      SelectEditorPane(k);
+      return;
+    }
+  if (gEditorPaneCount <= 0) return;
+  const int16_t last = int16_t(gEditorPaneCount - 1);
+  const int16_t y = int16_t((gEditorPanes[last].top + GetPaneBottom(last)) / 2);
+  if (AddEditorPaneAtClick(y, int16_t(number), false)) {
+    for (int16_t k = 0; k < gEditorPaneCount; ++k)
+      if (gEditorPanes[k].kind == 0 && gEditorPanes[k].track == number) SelectEditorPane(k);
+  }
+}
+
+// The first event of the current track at or after the index span under tick, or null.
+uint8_t* EventUnderTick(uint32_t tick, int16_t shift) {
+  Handle index = GetTrackEventIndex();
+  Handle list = GetCurrentTrackEventList();
+  if (!index || !*index || !list || !*list) return nullptr;
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(*index);
+  const uint32_t bytes = std::min<uint32_t>(ReadU32BE(data), uint32_t(GetHandleSize(index)) - kEventIndexHeader);
+  const uint32_t scaled = tick >> shift;
+  for (uint32_t at = 0; at + kEventIndexEntry <= bytes; at += kEventIndexEntry) {
+    const uint8_t* span = data + kEventIndexHeader + at;
+    if (ReadU32BE(span) > scaled) break;
+    if (ReadU32BE(span + 4) < scaled) continue;
+    const uint32_t start = ReadU32BE(span) << shift;
+    uint8_t* e = reinterpret_cast<uint8_t*>(*list);
+    const uint32_t size = uint32_t(GetHandleSize(list));
+    for (uint32_t off = 0; off + kShortEventSize <= size;) {
+      if (SeqEventTime(e + off) == 0) return nullptr;
+      if (SeqEventTime(e + off) >= start) return e + off;
+      const uint32_t length = SeqEventLengthWithin(e + off, size - off);
+      if (length == 0) return nullptr;
+      off += length;
+    }
+  }
+  return nullptr;
+}
+
+void OpenStripInEditor(int32_t row, uint32_t tick, int16_t shift) {
+  SetCurrentTrackIndex(row);
+  SelectCurrentTrackOnly(false);
+  NoteTrackSelectionChanged();
+  SelectPaneOfTrack(RowNumber(row));
+  SetCurrentTrackIndex(row);
+  const bool empty = !GetCurrentTrackEventList() || ReadU32BE(gCurrentTrack + kTrackEventBytes) <= uint32_t(kEndRecordSize);
+  uint8_t* event = empty ? nullptr : EventUnderTick(tick, shift);
+  ShowEventInLane(event, tick, empty ? int16_t(9) : int16_t(-1));
+  InvalidateEditorWindow();
+  InvalidateTrackWindow();
+}
+
+// A press in the selection's region: its outline follows the mouse; dropped at another row or
+// tick, the selected range moves there.
+void DragSelectionRegion(Point local, const OverviewFrame& f) {
+  RgnHandle rgn = NewOverviewSelectionRgn(f, f.bottom);
+  if (!rgn) return;
+  Rect limit{int16_t(f.rowTop), f.originX, f.bottom, int16_t(f.right - kOverviewScrollBarWidth)};
+  const SInt32 moved = DragGrayRgn(rgn, local, &limit, &limit, 0, nullptr);
+  DisposeRgn(rgn);
+  if (moved == SInt32(0x80008000) || moved == 0) return;
+  const int16_t dv = int16_t(moved >> 16), dh = int16_t(moved & 0xFFFF);
+  const int32_t rows = dv / std::max<int16_t>(f.rowHeight, 1);
+  const int64_t ticks = int64_t(dh) << f.shift;
+  const int32_t first = gTrackSelection[0], last = gTrackSelection[1];
+  const uint32_t start = gTimeSelection.start.tick, end = gTimeSelection.end.tick;
+  const int64_t to = std::max<int64_t>(SnapOverviewTick(int32_t(std::clamp<int64_t>(start + ticks, 1, 0x7ffffffe))), 1);
+  if (rows == 0 && uint32_t(to) == start) return;
+  TrackRangeClipboardOp(first, last, start, end, std::clamp(first + rows, 0, 47), uint32_t(to), false);
+  InvalidateEditorWindow();
+  InvalidateTrackWindow();
+}
+
+struct RangeTrack {
+  OverviewRowPick pick;
+  int32_t anchorTick = 1;
+  bool keepTime = false;
+  int32_t lastRow = -1, lastTick = -1;
+};
+
+void ApplyRange(RangeTrack* t, Point local, const OverviewFrame& f) {
+  const int32_t row = ClampRow(OverviewTrackAtY(local.v, f));
+  const int32_t tick = OverviewSnappedTickAtX(std::max<int32_t>(local.h, f.originX), f);
+  if (row == t->lastRow && tick == t->lastTick) return;
+  t->lastRow = row;
+  t->lastTick = tick;
+  PickOverviewRows(t->pick, row);
+  if (!t->keepTime) SetTimeRange(uint32_t(std::min(t->anchorTick, tick)), uint32_t(std::max(t->anchorTick, tick)));
+  RedrawOverviewStrips(f);
+}
+
+void TrackRange(RangeTrack* t, const OverviewFrame& start) {
+  AppWindow* w = GetWindowForKind(kTrackWindowKind);
+  CGrafPtr port = GetWindowPort(GetAppWindowRef(w));
+  OverviewFrame f = start;
+  uint32_t nextScroll = TickCount() + kFirstScrollDelay;
+  for (;;) {
+    Point pt{};
+    MouseTrackingResult result = kMouseTrackingMouseUp;
+    TrackMouseLocationWithOptions(port, 0, kTrackingWait, &pt, nullptr, &result);
+    if (result == kMouseTrackingUserCancelled) break;
+    if (result == kMouseTrackingTimedOut) GetMouse(&pt);
+    if (TickCount() >= nextScroll && AutoscrollOverview(pt, f)) {
+      nextScroll = TickCount() + kScrollDelay;
+      f = GetOverviewFrame();
+      t->lastTick = -1;
+    }
+    ApplyRange(t, pt, f);
+    if (result == kMouseTrackingMouseUp) break;
+  }
 }
 
 }  // namespace
 
+bool IsOverviewCornerPoint(Point local) { return FindOverviewButton(local, GetOverviewFrame()) >= 0; }
+
+void PickOverviewRows(const OverviewRowPick& pick, int32_t row) {
+  const int32_t lo = std::min(pick.anchor, row), hi = std::max(pick.anchor, row);
+  if (!pick.toggle) ClearTrackSelectionMask();
+  for (int32_t r = lo; r <= hi; ++r) {
+    const int32_t number = RowNumber(r);
+    if (number < 0) continue;
+    if (!pick.toggle || pick.adding) SelectTrackSlot(number);
+    else gTrackSelection[2 + number / 8] &= uint8_t(~(1u << (number & 7)));
+  }
+  RecomputeSelectionBounds(gTrackSelection, true);
+}
+
+bool AutoscrollOverview(Point local, const OverviewFrame& f) {
+  bool scrolled = false;
+  const int32_t visible = std::max<int32_t>((f.bottom - f.rowTop) / std::max<int16_t>(f.rowHeight, 1), 1);
+  if (local.v < f.rowTop && f.firstRow > 0) {
+    ScrollTrackListByPart(20);
+    scrolled = true;
+  } else if (local.v >= f.rowTop + visible * f.rowHeight && f.firstRow + visible < GetSongTrackCount()) {
+    ScrollTrackListByPart(21);
+    scrolled = true;
+  }
+  const int64_t step = int64_t(kAutoscrollStepPixels) << f.shift;
+  if (local.h < f.originX && gOverviewLeftTick > 1) {
+    gOverviewLeftTick = int32_t(std::max<int64_t>(gOverviewLeftTick - step, 1));
+    scrolled = true;
+  } else if (local.h > f.right - kOverviewScrollBarWidth) {
+    gOverviewLeftTick = int32_t(std::min<int64_t>(gOverviewLeftTick + step, 0x7ffffffe));
+    scrolled = true;
+  }
+  if (scrolled) InvalidateTrackWindow();
+  return scrolled;
+}
+
 int32_t TrackOverviewClick(Point local, EventRecord* event) {
   const OverviewFrame f = GetOverviewFrame();
-  if (!gCurrentSong || local.h < f.originX) return 0;
+  if (!gCurrentSong) return 0;
+  const int16_t button = FindOverviewButton(local, f);
+  if (button >= 0) {
+    RunOverviewButton(button, f);
+    return 1;
+  }
+  if (local.h < f.originX) return 0;
+  if (local.v < kOverviewRulerTop) {
+    ClickMarkerBand(local, f);
+    return 1;
+  }
   if (local.v < f.rowTop) return 1;
-  const int32_t track = OverviewTrackAtY(local.v, f);
-  if (track < 0 || track >= GetSongTrackCount() || !GetTrackEntryAt(track)) return 1;
-  SetCurrentTrackIndex(track);
-  if (!IsCurrentTrackSelected()) SelectCurrentTrackOnly(false);
-  NoteTrackSelectionChanged();
-  if (IsSecondClick(event, local, track)) ShowEventInLane(nullptr, uint32_t(OverviewXToTick(local.h, f)), -1);
+  const int32_t row = ClampRow(OverviewTrackAtY(local.v, f));
+  if (!GetTrackEntryAt(row)) return 1;
+  const uint16_t modifiers = event ? event->modifiers : 0;
+  if (HasTimeSelection() && !(modifiers & (cmdKey | shiftKey)) && IsPointInOverviewSelection(local, f, f.bottom)) {
+    DragSelectionRegion(local, f);
+  } else {
+    RangeTrack t;
+    t.pick.anchor = row;
+    t.pick.toggle = (modifiers & cmdKey) != 0;
+    t.pick.adding = !t.pick.toggle || !IsTrackSlotSelected(RowNumber(row));
+    t.keepTime = (modifiers & optionKey) != 0;
+    t.anchorTick = OverviewSnappedTickAtX(local.h, f);
+    SetCurrentTrackIndex(row);
+    ApplyRange(&t, local, f);
+    TrackRange(&t, f);
+    NoteTrackSelectionChanged();
+    CallLocateToPosition(0);
+    CommitTimeSelection();
+  }
+  if (IsSecondClick(event, local, row)) OpenStripInEditor(row, uint32_t(OverviewXToTick(local.h, f)), f.shift);
   InvalidateEditorWindow();
   InvalidateTrackWindow();
   return 1;

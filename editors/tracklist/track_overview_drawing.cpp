@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "editors/tracklist/track_header_cells.h"
+#include "editors/tracklist/track_overview_buttons.h"
+#include "editors/tracklist/track_overview_follow.h"
 #include "editors/tracklist/track_overview_geometry.h"
-#include "platform/memory/byte_order.h"
+#include "editors/tracklist/track_overview_selection.h"
+#include "editors/tracklist/track_overview_strips.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
@@ -12,27 +16,24 @@
 #include "platform/quickdraw/text.h"
 #include "platform/text/pascal_strings.h"
 #include "song/conductor/conductor_map.h"
-#include "song/events/event_index.h"
+#include "song/conductor/markers.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/window_appearance.h"
 
 namespace {
 
-// The ruler's frames and its numbers: colour-table entries 19 and 25.
+// The ruler's and the marker band's frames and texts: colour-table entries 19 and 25.
 constexpr int16_t kRulerFrameColour = 19;
 constexpr int16_t kRulerTextColour = 25;
+constexpr int16_t kMarkerTextInset = 2;
+constexpr int16_t kMarkerLabelPadding = 8;
 
-constexpr OverviewRGB kClassColors[4] = {
-    {0xFFFF, 0x6000, 0x0000}, {0x0200, 0xFFFF, 0x0200}, {0xFFFF, 0x0000, 0x0000}, {0xFFFF, 0xC000, 0x0000}};
-
-void SetRGB(const OverviewRGB& c) {
-  RGBColor rgb{c.red, c.green, c.blue};
-  RGBForeColor(&rgb);
-}
+int16_t StripsRight(const OverviewFrame& f) { return int16_t(f.right - kOverviewScrollBarWidth); }
 
 // Each bar from the one at the left tick to the song's last, framed, numbered where the last
 // number leaves room for "8888".
@@ -65,65 +66,118 @@ void DrawRulerBars(const OverviewFrame& f) {
   }
 }
 
-void DrawLengthMark(const OverviewFrame& f, int16_t bottom) {
+void DrawLengthMark(const OverviewFrame& f) {
   const int16_t x = OverviewTickToX(SongHeaderView(gCurrentSong).EndTick(), f);
-  if (x < f.originX || x >= f.right - kOverviewScrollBarWidth) return;
+  if (x < f.originX || x >= StripsRight(f)) return;
   for (int16_t i = 0; i < 8; i += 2) {
     MoveTo(int16_t(x + i), kOverviewRulerBottom);
-    LineTo(int16_t(x + i), int16_t(bottom - kOverviewScrollBarWidth));
+    LineTo(int16_t(x + i), int16_t(f.bottom - kOverviewScrollBarWidth));
   }
 }
 
-// The current track's blocks in the row from top.
-void DrawStripBlocks(const OverviewFrame& f, int16_t top) {
-  Handle index = GetTrackEventIndex();
-  if (!index || !*index) return;
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(*index);
-  const uint32_t bytes = std::min<uint32_t>(ReadU32BE(data), uint32_t(GetHandleSize(index)) - kEventIndexHeader);
-  const int16_t edge = int16_t(f.right - kOverviewScrollBarWidth);
-  const uint32_t left = uint32_t(f.leftTick) >> f.shift;
-  for (uint32_t at = 0; at + kEventIndexEntry <= bytes; at += kEventIndexEntry) {
-    const uint8_t* span = data + kEventIndexHeader + at;
-    if (ReadU32BE(span + 4) < left) continue;
-    Rect r{int16_t(top + 2), std::max(OverviewIndexToX(ReadU32BE(span), f), f.originX),
-           int16_t(top + f.rowHeight - 2), OverviewIndexToX(ReadU32BE(span + 4), f)};
-    if (r.left >= edge) break;
-    r.right = std::min(r.right, edge);
-    if (r.right <= r.left) r.right = int16_t(r.left + 1);
-    SetRGB(OverviewClassColor(ReadU16BE(span + 8)));
-    PaintRect(&r);
-  }
+bool IsMarkerInView(uint32_t tick, const OverviewFrame& f) {
+  return tick != kMarkerEndTick && tick >= uint32_t(f.leftTick) && tick <= uint32_t(OverviewRightTick(f));
 }
 
-void DrawStrips(const OverviewFrame& f, int16_t bottom) {
+void DrawMarkerBand(const OverviewFrame& f) {
+  Rect band = GetOverviewMarkerBand(f);
+  SetForeColorIndex(kRulerFrameColour);
+  FrameRect(&band);
+  Handle list = SongHeaderView(gCurrentSong).MarkerList();
+  if (!list) return;
+  const int8_t state = HGetState(list);
+  HLock(list);
+  SetForeColorIndex(kRulerTextColour);
+  const int32_t count = CountMarkers();
+  for (int32_t n = 0; n < count; ++n) {
+    uint8_t* marker = GetMarkerAt(n);
+    if (!IsMarkerInView(MarkerTick(marker), f)) continue;
+    const int16_t left = OverviewTickToX(MarkerTick(marker), f);
+    int16_t right = StripsRight(f);
+    if (n + 1 < count && MarkerTick(GetMarkerAt(n + 1)) != kMarkerEndTick)
+      right = std::min(right, OverviewTickToX(std::min<uint32_t>(MarkerTick(GetMarkerAt(n + 1)), 0x7ffffffe), f));
+    Rect label{band.top, left, band.bottom, right};
+    if (label.right <= label.left) continue;
+    ClipRect(&label);
+    MoveTo(left, int16_t(band.top + 1));
+    LineTo(left, int16_t(band.bottom - 2));
+    MoveTo(int16_t(left + kMarkerTextInset), int16_t(band.bottom - 4));
+    DrawString(GetMarkerName(marker));
+  }
+  HSetState(list, state);
+  Rect area{0, f.originX, f.bottom, StripsRight(f)};
+  ClipRect(&area);
+}
+
+void DrawStrips(const OverviewFrame& f) {
   if (PushSongContext() != noErr) return;
   const int32_t count = GetSongTrackCount();
   for (int32_t i = f.firstRow; i < count; ++i) {
     const int16_t top = OverviewRowTop(i, f);
-    if (top >= bottom || !GetTrackEntryAt(i)) break;
+    if (top >= f.bottom || !GetTrackEntryAt(i)) break;
     SetCurrentTrackIndex(i);
-    DrawStripBlocks(f, top);
+    DrawOverviewStrip(f, top);
   }
   PopSongContext();
 }
 
+void ClipToStrips(const OverviewFrame& f) {
+  Rect strips{int16_t(kOverviewRulerBottom + 1), f.originX, f.bottom, StripsRight(f)};
+  ClipRect(&strips);
+}
+
+// The selection's fill, the strips, the selection's outline, the length mark and the play bars.
+void DrawStripLayer(const OverviewFrame& f) {
+  ClipToStrips(f);
+  FillOverviewSelection(f, f.bottom);
+  DrawStrips(f);
+  OutlineOverviewSelection(f, f.bottom);
+  SetForeColorIndex(kRulerTextColour);
+  DrawLengthMark(f);
+  ForeColor(blackColor);
+  RedrawOverviewPlayBars(f);
+  ClipToPortBounds();
+}
+
 }  // namespace
 
-OverviewRGB OverviewClassColor(uint16_t cls) { return kClassColors[cls < 4 ? cls : 3]; }
+Rect GetOverviewMarkerBand(const OverviewFrame& f) { return Rect{0, f.originX, kOverviewRulerTop, StripsRight(f)}; }
 
-void DrawTrackOverview(const OverviewFrame& f, int16_t bottom) {
-  if (!gCurrentSong || f.right - kOverviewScrollBarWidth <= f.originX) return;
-  Rect area{0, f.originX, bottom, int16_t(f.right - kOverviewScrollBarWidth)};
+int32_t FindOverviewMarkerAt(int16_t x, const OverviewFrame& f) {
+  if (!gCurrentSong || !SongHeaderView(gCurrentSong).MarkerList()) return -1;
+  for (int32_t n = CountMarkers() - 1; n >= 0; --n) {
+    uint8_t* marker = GetMarkerAt(n);
+    if (!IsMarkerInView(MarkerTick(marker), f)) continue;
+    const int16_t left = OverviewTickToX(MarkerTick(marker), f);
+    if (x >= left && x < left + StringWidth(GetMarkerName(marker)) + kMarkerLabelPadding) return n;
+  }
+  return -1;
+}
+
+void RedrawOverviewStrips(const OverviewFrame& f) {
+  if (!gCurrentSong || StripsRight(f) <= f.originX) return;
+  ClipToStrips(f);
+  SetPanelBackColor(kTrackListBackColour);
+  Rect strips{int16_t(kOverviewRulerBottom + 1), f.originX, f.bottom, StripsRight(f)};
+  EraseRect(&strips);
+  BackColor(whiteColor);
+  DrawStripLayer(f);
+}
+
+void DrawTrackWindowOverview(const OverviewFrame& f) {
+  if (!gCurrentSong || StripsRight(f) <= f.originX) return;
+  ClipToPortBounds();
+  DrawOverviewButtons(f, -1);
+  DrawOverviewReadout(f, f.leftTick);
+  Rect area{0, f.originX, f.bottom, StripsRight(f)};
   ClipRect(&area);
   ForeColor(blackColor);
   SetSmallTextFont();
+  DrawMarkerBand(f);
   DrawRulerBars(f);
   SetForeColorIndex(kRulerFrameColour);
   MoveTo(f.originX, kOverviewRulerBottom);
   LineTo(area.right, kOverviewRulerBottom);
-  DrawStrips(f, bottom);
-  SetForeColorIndex(kRulerTextColour);
-  DrawLengthMark(f, bottom);
   RestoreDefaultTextFont();
-  ForeColor(blackColor);
+  DrawStripLayer(f);
 }

@@ -7,6 +7,8 @@
 #include "editors/tracklist/track_list_columns.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_index.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/scratch_rect.h"
@@ -14,6 +16,7 @@
 #include "toolkit/windows/window_scroll_bars.h"
 
 int32_t gOverviewLeftTick = 1;
+uint8_t gOverviewSnapMode = kOverviewSnapBar;
 
 namespace {
 
@@ -37,6 +40,7 @@ OverviewFrame GetOverviewFrame() {
   f.firstRow = std::max<int32_t>(GetTrackWindowVScroll(), 0);
   f.shift = int16_t(std::clamp<int16_t>(gOverviewZoomShift, 0, 30));
   f.leftTick = std::max<int32_t>(gOverviewLeftTick, 1);
+  f.bottom = content.bottom;
   return f;
 }
 
@@ -75,3 +79,35 @@ int32_t SnapOverviewTickToBar(int32_t tick) {
   const int32_t next = BarToTick(bar + 1);
   return (tick - start) * 2 > next - start ? next : start;
 }
+
+int32_t OverviewSecondSnapLength() {
+  const int32_t resolution = gCurrentSong ? SongHeaderView(gCurrentSong).Resolution() : 0;
+  return std::max(resolution, 1);
+}
+
+int32_t OverviewFirstSnapLength() { return std::max(OverviewSecondSnapLength() / 4, 1); }
+
+namespace {
+
+int32_t SnapDownWithinBar(int32_t tick, int32_t length) {
+  int32_t bar = 0, offset = 0;
+  TickToBarAndOffset(tick, &bar, &offset);
+  const int32_t start = BarToTick(bar);
+  return start + ((tick - start) / std::max(length, 1)) * std::max(length, 1);
+}
+
+}  // namespace
+
+int32_t SnapOverviewTick(int32_t tick) {
+  int32_t snapped = tick;
+  switch (gOverviewSnapMode) {
+    case kOverviewSnapFirst: snapped = SnapDownWithinBar(tick, OverviewFirstSnapLength()); break;
+    case kOverviewSnapHalfSecond: snapped = SnapDownWithinBar(tick, OverviewSecondSnapLength() / 2); break;
+    case kOverviewSnapSecond: snapped = SnapDownWithinBar(tick, OverviewSecondSnapLength()); break;
+    case kOverviewSnapBar: snapped = SnapOverviewTickToBar(tick); break;
+    default: break;
+  }
+  return std::max(snapped, 1);
+}
+
+int32_t OverviewSnappedTickAtX(int32_t x, const OverviewFrame& f) { return SnapOverviewTick(OverviewXToTick(x, f)); }

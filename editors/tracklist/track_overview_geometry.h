@@ -24,6 +24,7 @@ struct OverviewFrame {
   int32_t firstRow = 0;   // the first track shown
   int16_t shift = 0;      // one pixel is 1 << shift ticks
   int32_t leftTick = 1;
+  int16_t bottom = 0;     // the content's bottom edge
 };
 
 // The track window's overview frame (zeroes without the window).
@@ -41,3 +42,18 @@ int32_t OverviewTrackAtY(int32_t y, const OverviewFrame& f);
 int16_t OverviewIndexToX(uint32_t scaled, const OverviewFrame& f);
 // The nearest bar line of the current song: the next bar once past half the bar.
 int32_t SnapOverviewTickToBar(int32_t tick);
+
+// How the overview's mouse snaps a tick (the second corner button's pop-up): 0 not at all,
+// 1 down to a sixteenth within the bar, 2 to an eighth, 3 to a beat (a quarter), 4 to the
+// nearest bar line.
+enum : uint8_t { kOverviewSnapNone = 0, kOverviewSnapFirst = 1, kOverviewSnapHalfSecond = 2,
+                 kOverviewSnapSecond = 3, kOverviewSnapBar = 4 };
+extern uint8_t gOverviewSnapMode;
+// The two snap lengths of the current song: a sixteenth and a quarter (at least 1 tick).
+int32_t OverviewFirstSnapLength();
+int32_t OverviewSecondSnapLength();
+// The tick snapped by gOverviewSnapMode (modes 1..3 down to a multiple of the length counted
+// from the bar's start), at least 1.
+int32_t SnapOverviewTick(int32_t tick);
+// The tick under x, snapped.
+int32_t OverviewSnappedTickAtX(int32_t x, const OverviewFrame& f);

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
+
+#include "platform/events/classic_events.h"
+#include "platform/menus/menus.h"
 
 #include "platform/coremidi/gm_instrument_names.h"
 #include "platform/coremidi/midi_server.h"
@@ -199,4 +203,55 @@ void CloseAllNoteAllocators() {
     n.channel[i].store(0, std::memory_order_release);
     n.owner[i].store(0, std::memory_order_relaxed);
   }
+}
+
+namespace {
+
+constexpr MenuID kPickerMenuId = 31926;
+constexpr SInt32 kDrumKitPrograms[] = {0, 8, 16, 24, 25, 32, 40, 48, 56};
+
+// The instrument numbers the picker offers, in its items' order.
+std::vector<SInt32> PickerInstruments(bool kits) {
+  std::vector<SInt32> numbers;
+  if (kits)
+    for (SInt32 program : kDrumKitPrograms) numbers.push_back(kFirstDrumkit + program + 1);
+  else
+    for (SInt32 program = 0; program < 128; ++program) numbers.push_back(program + 1);
+  return numbers;
+}
+
+}  // namespace
+
+ComponentResult NAPickInstrument(NoteAllocator na, void*, ConstStr255Param prompt, ToneDescription* sd, UInt32 flags,
+                                 SInt32, SInt32, SInt32) {
+  if (sd == nullptr) return paramErr;
+  {
+    NoteState& n = N();
+    std::lock_guard<std::mutex> guard(n.lock);
+    if (n.allocators.count(na) == 0) return paramErr;
+  }
+  const std::vector<SInt32> numbers = PickerInstruments((flags & kPickDrumKits) != 0);
+  MenuRef menu = NewMenu(kPickerMenuId, prompt ? prompt : reinterpret_cast<ConstStr255Param>("\0"));
+  if (!menu) return memFullErr;
+  SInt16 current = 0;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    ToneDescription tone{};
+    NAStuffToneDescription(na, numbers[i], &tone);
+    Str255 text;
+    const int length = std::min<int>(tone.instrumentName[0], 250);
+    text[0] = Byte(length);
+    std::memcpy(text + 1, tone.instrumentName + 1, size_t(length));
+    AppendMenuItemTextLiteral(menu, text);
+    if (numbers[i] == sd->instrumentNumber) current = SInt16(i + 1);
+  }
+  if (current > 0) CheckMenuItem(menu, MenuItemIndex(current), true);
+  InsertMenu(menu, -1);
+  Point mouse{};
+  GetGlobalMouse(&mouse);
+  const SInt32 chosen = PopUpMenuSelect(menu, mouse.v, mouse.h, current > 0 ? current : 1);
+  DeleteMenu(kPickerMenuId);
+  DisposeMenu(menu);
+  const int item = chosen & 0xFFFF;
+  if ((chosen >> 16) != kPickerMenuId || item < 1 || item > int(numbers.size())) return userCanceledErr;
+  return NAStuffToneDescription(na, numbers[size_t(item - 1)], sd);
 }

@@ -7,7 +7,8 @@
 // (16384 + kit program + 1).
 //
 // NAPlayNote, NASetController and NASetInstrumentNumber take no lock and allocate nothing, so
-// the sequencer's clock thread may call them; opening and disposing happen on the main thread.
+// the sequencer's clock thread may call them; opening and disposing happen on the main thread,
+// and so does the instrument picker (NAPickInstrument: a pop-up menu of the instruments).
 #pragma once
 
 #include "platform/memory/mac_types.h"
@@ -75,6 +76,14 @@ ComponentResult NASetController(NoteAllocator na, NoteChannel noteChannel, SInt3
 ComponentResult NASetInstrumentNumber(NoteAllocator na, NoteChannel noteChannel, SInt32 instrumentNumber);
 // Fills td for the instrument number: its name, instrument number and General MIDI number.
 ComponentResult NAStuffToneDescription(NoteAllocator na, SInt32 gmNumber, ToneDescription* td);
+
+// The instrument picker: a pop-up menu at the mouse, titled prompt, of the 128 General MIDI
+// instruments, or with kPickDrumKits in flags of the drum kits, the instrument of sd marked.
+// A choice fills sd (NAStuffToneDescription); nothing chosen answers userCanceledErr (-128)
+// and leaves sd alone. paramErr for an unknown allocator or a null sd.
+constexpr UInt32 kPickDrumKits = 1;
+ComponentResult NAPickInstrument(NoteAllocator na, void* filterProc, ConstStr255Param prompt, ToneDescription* sd,
+                                 UInt32 flags, SInt32 refCon, SInt32 reserved1, SInt32 reserved2);
 
 // Closes every allocator and frees every channel (the MIDI layer's shut-down calls this).
 void CloseAllNoteAllocators();

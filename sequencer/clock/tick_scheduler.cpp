@@ -280,14 +280,13 @@ void SendToInstruments(const uint8_t* entry, const uint8_t* event, TrackPlayStat
     uint8_t mask = inst[kInstPartMask];
     for (int32_t p = 0; p < kInstrumentParts; ++p) {
       if (!(mask & (1u << p))) continue;
-      DriverProcId send = ReadU32BE(inst + kInstDriverProcs + 4 * p);
+      const TrackOutput out = InstrumentSlotOutput(inst, p, t.endpointPort.load(std::memory_order_relaxed));
       uint8_t status = uint8_t(kind | (inst[kInstChannels + p] & 0x0F));
       if (kind == kKindProgram) {
         if (p != 0 || IsFilteredResend(t, event, kEventNoResendProgram)) break;
         gProgramSent[index & 0xFF] = uint8_t(0x80 | (event[kEventData1] & 0x7F));
       }
-      SendTrackEvent(send, event, inst[kInstPorts + p], &t, inst[kInstDeviceKinds + p], status,
-                     kind);
+      SendTrackEvent(out.send, event, out.port, &t, out.device, status, kind);
       if (kind == kKindNote && p == 0) ReportInstrumentActivity(index, event[kEventData2] & 0x7F);
       if (kind == kKindProgram) break;
     }

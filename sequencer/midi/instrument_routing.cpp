@@ -15,7 +15,7 @@ bool TrackUsesInstrumentSlots(const uint8_t* track) {
 }
 
 int32_t GetTrackEndpointPort(const uint8_t* track) {
-  if (!track || TrackUsesInstrumentSlots(track)) return -1;
+  if (!track || ReadU32BE(track + kTrackEndpointId) == 0) return -1;
   return FindPresentPortByUniqueId(ReadU32BE(track + kTrackEndpointId));
 }
 
@@ -27,12 +27,19 @@ TrackOutput TrackOutputThrough(const uint8_t* track, int32_t endpointPort) {
 
 TrackOutput GetTrackOwnOutput(const uint8_t* track) { return TrackOutputThrough(track, GetTrackEndpointPort(track)); }
 
+TrackOutput InstrumentSlotOutput(const uint8_t* record, int32_t slot, int32_t endpointPort) {
+  if (endpointPort >= 0 && endpointPort <= 0xFF) return {kMidiPortDriverProc, uint8_t(endpointPort), kDeviceKindMidiPort};
+  if (!record || slot < 0 || slot >= kInstrumentParts) return {};
+  return {ReadU32BE(record + kInstDriverProcs + 4 * slot), record[kInstPorts + slot], record[kInstDeviceKinds + slot]};
+}
+
 bool GetTrackRouting(const uint8_t* track, int32_t slot, uint8_t* port, uint8_t* device,
                      uint8_t* channel) {
   const uint8_t* record = track ? GetInstrumentRecord(GetTrackInstrument(track, 0)) : nullptr;
   if (TrackUsesInstrumentSlots(track) && record && slot >= 0 && slot < kInstrumentParts) {
-    if (port) *port = record[kInstPorts + slot];
-    if (device) *device = record[kInstDeviceKinds + slot];
+    const TrackOutput out = InstrumentSlotOutput(record, slot, GetTrackEndpointPort(track));
+    if (port) *port = out.port;
+    if (device) *device = out.device;
     if (channel) *channel = record[kInstChannels + slot] & 0x0F;
     return true;
   }

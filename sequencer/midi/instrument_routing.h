@@ -1,8 +1,9 @@
-// The routing of a track to its outputs: a track that plays an entry of the instrument table
-// goes to the output slots of that instrument (port, device kind and channel per slot); any
-// other track goes to the MIDI destination it names (TrackEntry +144, chosen in the track
-// list's channel column) while the port table has that destination present, else to its own
-// output (driver procedure +208, port +17, device kind +58). And what played or chased
+// The routing of a track to its outputs: a track goes to the MIDI destination it names
+// (TrackEntry +144, chosen in the track list's channel column) while the port table has that
+// destination present; otherwise a track that plays an entry of the instrument table goes to
+// the output slots of that instrument (port, device kind and channel per slot), and any other
+// track to its own output (driver procedure +208, port +17, device kind +58). A track that
+// plays an instrument and names a destination plays there on the instrument's channels. And what played or chased
 // controllers leave in the instrument they reach (volume, pan and bank select). Main thread
 // but where marked.
 #pragma once
@@ -22,14 +23,17 @@ struct TrackOutput {
   uint8_t port = 0;
   uint8_t device = 0;
 };
-// The port-table entry of the destination the track names, -1 when it names none, the
-// destination is gone, or the track plays through the instrument table.
+// The port-table entry of the destination the track names, -1 when it names none or the
+// destination is gone.
 int32_t GetTrackEndpointPort(const uint8_t* track);
 // The track's output with its destination resolved to endpointPort (-1: its own output).
 // Real-time safe: reads the track only.
 TrackOutput TrackOutputThrough(const uint8_t* track, int32_t endpointPort);
 // TrackOutputThrough with the destination the track names now.
 TrackOutput GetTrackOwnOutput(const uint8_t* track);
+// The output of part slot of an instrument record: the part's own, or the destination at
+// endpointPort (>= 0) that the track playing it names. Real-time safe.
+TrackOutput InstrumentSlotOutput(const uint8_t* record, int32_t slot, int32_t endpointPort);
 // The routing of slot of the track's first instrument, or of the track's own output; the
 // channel of a plain track is its first channel's (its instrument's slot 0). Answers true for
 // an instrument slot.

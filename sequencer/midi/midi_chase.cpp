@@ -258,12 +258,13 @@ void ChaseTrack(uint8_t* track, uint32_t from, uint32_t endTime, int32_t mode) {
     return;
   }
   int32_t instrument = GetTrackInstrument(track, 0);
+  const int32_t endpoint = GetTrackEndpointPort(track);
   for (int32_t slot = 0; slot < kInstrumentParts; ++slot) {
     const uint8_t* record = GetInstrumentRecord(instrument);
     if (!record || !(record[kInstPartMask] & (1u << slot))) continue;
-    ChaseOutput(list, from, endTime, ReadU32BE(record + kInstDriverProcs + 4 * slot),
-                record[kInstDeviceKinds + slot], record[kInstPorts + slot], enabled, track,
-                instrument, record[kInstChannels + slot] & 0x0F, mode);
+    const TrackOutput out = InstrumentSlotOutput(record, slot, endpoint);
+    ChaseOutput(list, from, endTime, out.send, out.device, out.port, enabled, track, instrument,
+                record[kInstChannels + slot] & 0x0F, mode);
   }
 }
 

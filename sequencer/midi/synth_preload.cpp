@@ -80,9 +80,11 @@ void ScanTrack(const uint8_t* track, Scan* scan) {
   }
   const uint8_t* record = GetInstrumentRecord(GetTrackInstrument(track, 0));
   if (!record) return;
+  const int32_t endpoint = GetTrackEndpointPort(track);
   for (int32_t slot = 0; slot < kInstrumentParts; ++slot) {
     if (!(record[kInstPartMask] & (1u << slot))) continue;
-    if (PlaysTheSynth(record[kInstDeviceKinds + slot], record[kInstPorts + slot]))
+    const TrackOutput out = InstrumentSlotOutput(record, slot, endpoint);
+    if (PlaysTheSynth(out.device, out.port))
       ScanEvents(track, record[kInstChannels + slot] & 0x0F, slot == 0, scan);
   }
 }

@@ -12,6 +12,7 @@
 
 uint32_t gTimeCodeDropoutTicks = kDefaultTimeCodeDropoutTicks;
 uint8_t gTimeCodeWatchFlags = kTimeCodeWatchOn;
+uint8_t gTimeCodeRateWarning = 1;
 
 namespace {
 
@@ -20,6 +21,10 @@ uint32_t gTakenCount = 0;
 // (or when the watch began).
 int64_t gWatchedPosition = -1;
 uint32_t gWatchedSince = 0;
+// The frame-rate watch: its counter, the time codes it has seen and the last one's rate.
+uint8_t gRateCheckCounter = 0;
+uint32_t gRateSeenCount = 0;
+uint8_t gLastReceivedRate = 0xFF;
 
 constexpr uint8_t kPlayBitStarting = 0x10;
 
@@ -71,6 +76,19 @@ bool CheckTimeCodeInput(uint32_t now) {
   }
   if (now - gWatchedSince <= gTimeCodeDropoutTicks) return false;
   StopChasingTimeCode();
+  return true;
+}
+
+bool CheckTimeCodeRate(uint8_t* incoming, uint8_t* song) {
+  if (!IsChasingTimeCode()) return false;
+  ReceivedTimeCode tc;
+  if (TakeReceivedTimeCode(&gRateSeenCount, &tc)) gLastReceivedRate = tc.rateCode;
+  if (++gRateCheckCounter != 0) return false;
+  if (gLastReceivedRate > 3 || gLastReceivedRate == gSmpteRateCode || (gTimeCodeWatchFlags & kTimeCodeRateWarned))
+    return false;
+  gTimeCodeWatchFlags |= kTimeCodeRateWarned;
+  *incoming = gLastReceivedRate;
+  *song = uint8_t(gSmpteRateCode);
   return true;
 }
 

@@ -1,7 +1,11 @@
 // The track window's overview as a user meets it (user_session.h): a MIDI file named on the
-// command line, the window where a first start places it, zoomed out by its button; each
-// track's strip shows its first note's block where the file puts that note, and nothing
-// before it.
+// command line, the window where a first start places it, zoomed out by its button. Its rows
+// of 16 pixels show each track's events in miniature: the track's first note where the file
+// puts it and nothing before it; made 14 pixels high (Option and the lower-rows button, twice)
+// the strips show blocks of the tracks' events instead, the first note's block where the note
+// lies. A click in the marker band opens the marker dialog; a drag over the strips selects
+// tracks and time (the selection's highlight appears); a double-click opens the track in the
+// editor at its bar.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,9 +23,12 @@ namespace {
 const std::string kSong = "/usr/share/planetblupi/music/music001.mid";  // Debian's planetblupi-music-midi
 
 constexpr int kContentLeft = 4, kContentTop = 46;
-constexpr int kListTop = 31, kRowHeight = 16;
+constexpr int kListTop = 31;
+int gRowHeight = 16;
 
-int RowY(int row) { return kContentTop + kListTop + row * kRowHeight + kRowHeight / 2; }
+int RowY(int row) { return kContentTop + kListTop + row * gRowHeight + gRowHeight / 2; }
+// The miniature's notes: a track's notes are drawn in the first channel colour.
+bool IsMiniatureNote(uint32_t pixel) { return (pixel & 0xFFFF00) == 0 && (pixel & 0xFF) >= 0x9E && (pixel & 0xFF) <= 0xA1; }
 
 // The notes' block colour as the 24-bit screen shows it.
 bool IsNoteBlock(uint32_t pixel) { return ((pixel >> 16) & 0xFF) == 0xFF && ((pixel >> 8) & 0xFF) == 0x60 && (pixel & 0xFF) == 0; }
@@ -88,8 +95,21 @@ int FirstBlockX(UserSession& session, int row, int from, bool (*colour)(uint32_t
   return -1;
 }
 
-// The overview's zoom-out button (below the strips, left of the zoom-in one).
+// The first x of a pixel of the colour anywhere in a row's strip (miniature notes stand at
+// their pitch's height), right of x from (-1 for none).
+int FirstInRowX(UserSession& session, int row, int from, bool (*colour)(uint32_t)) {
+  const int top = kContentTop + kListTop + row * gRowHeight, width = session.x().windowWidth() - from;
+  std::vector<uint32_t> rows = session.x().Grab(from, top, session.x().windowWidth(), top + gRowHeight);
+  int first = -1;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (colour(rows[i]) && (first < 0 || int(i % size_t(width)) < first)) first = int(i % size_t(width));
+  return first < 0 ? -1 : from + first;
+}
+
+// The overview's zoom-out button (below the strips, left of the zoom-in one), and the buttons
+// that make the rows lower and higher (above the vertical scroll bar's end).
 constexpr int kZoomOutX = 1198, kZoomOutY = 200;
+constexpr int kRowsX = 1228, kLowerRowsY = 170, kHigherRowsY = 185;
 // The song is opened at 384 ticks a quarter; six steps out make a pixel 64 ticks.
 constexpr int kSongResolution = 384, kZoomSteps = 6;
 // Rows of the editor below the track window as a first start places it: its pane header (the
@@ -112,14 +132,18 @@ TEST(TrackOverview, StripsShowBlocksWhereTheTracksHaveNotes) {
   ASSERT_TRUE(WaitUntil([&] {
     screen = session.Screen();
     for (uint32_t p : screen)
-      if (IsNoteBlock(p)) return true;
+      if (IsMiniatureNote(p)) return true;
     return false;
-  })) << "no strip shows a block";
+  })) << "no strip shows a note";
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   for (int i = 0; i < kZoomSteps; ++i) {
     session.x().Click(kZoomOutX, kZoomOutY);
     ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   }
+  // Option and the lower-rows button twice: rows of 14 pixels, whose strips show blocks.
+  for (int i = 0; i < 2; ++i) session.x().Drag(kRowsX, kLowerRowsY, kRowsX, kLowerRowsY, {"Alt_L"});
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  gRowHeight = 14;
   // The drum track's program and first note lie at the song's start: the program's block marks
   // the strips' origin (the note's block begins where it ends).
   const int origin = FirstBlockX(session, 3, kContentLeft + 300, IsOtherBlock);
@@ -137,10 +161,49 @@ TEST(TrackOverview, StripsShowBlocksWhereTheTracksHaveNotes) {
       EXPECT_EQ(-1, x) << "row " << row << " has no note in view";
   }
 
+  // Back to rows of 16: the miniatures, each track's first note where the file puts it.
+  for (int i = 0; i < 2; ++i) session.x().Drag(kRowsX, kHigherRowsY, kRowsX, kHigherRowsY, {"Alt_L"});
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  gRowHeight = 16;
+  for (int row = 0; row < 7; ++row) {
+    const long first = file.firstNote[size_t(row) + 1];
+    const int expected = origin + int((first * kSongResolution / file.division) >> kZoomSteps);
+    const int x = FirstInRowX(session, row, origin, IsMiniatureNote);
+    if (expected < kStripsRight)
+      EXPECT_NEAR(expected, x, 1) << "row " << row << " first note at file tick " << first;
+    else
+      EXPECT_EQ(-1, x) << "row " << row << " has no note in view";
+  }
+
+  // A click in the marker band over the ruler opens the marker dialog for a new marker there;
+  // Escape closes it and the strips are as they were.
+  const std::vector<uint32_t> beforeMarker = session.Screen();
+  session.x().Click(origin + 200, kContentTop + 8);
+  ASSERT_TRUE(session.WaitUntilDialogUp(beforeMarker)) << "no marker dialog came\n" << session.Errors();
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  EXPECT_TRUE(WaitUntil([&] { return session.ChangedPixels(beforeMarker) < 2000; })) << "the dialog went away";
+
+  // A drag over rows 1 to 3 selects those tracks and the time between: the selection's
+  // highlight fills the rows between the drag's ends, and no other row.
+  const std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(origin + 100, RowY(1), origin + 400, RowY(3));
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  auto changedInRow = [&](int row) {
+    const std::vector<uint32_t> now = session.Screen();
+    const int width = session.x().windowWidth(), y = RowY(row) - 5;
+    int changed = 0;
+    for (int xx = origin + 150; xx < origin + 350; ++xx) changed += now[size_t(y * width + xx)] != before[size_t(y * width + xx)];
+    return changed;
+  };
+  EXPECT_GT(changedInRow(1), 150) << "row 1 is highlighted";
+  EXPECT_GT(changedInRow(3), 150) << "row 3 is highlighted";
+  EXPECT_LT(changedInRow(5), 5) << "row 5 is left alone";
+
   // A click on the bass strip far into the song leaves the editor where it is; a double-click
   // there opens the bass track in the editor at that bar: its pane header and its ruler change.
   const int clickX = origin + 600, bassRow = 2;
-  auto editorHeader = [&] { return session.x().Grab(kEditorLeft, kPaneHeaderY, kEditorLeft + 200, kPaneHeaderY + 1); };
+  auto editorHeader = [&] { return session.x().Grab(kEditorLeft, kPaneHeaderY, kEditorLeft + 200, kPaneHeaderY + 300); };
   auto editorRuler = [&] { return session.x().Grab(kEditorLeft, kEditorRulerY, kEditorLeft + 600, kEditorRulerY + 1); };
   const std::vector<uint32_t> header = editorHeader(), ruler = editorRuler();
   session.x().Click(clickX, RowY(bassRow));
@@ -148,7 +211,7 @@ TEST(TrackOverview, StripsShowBlocksWhereTheTracksHaveNotes) {
   EXPECT_EQ(ruler, editorRuler()) << "a single click does not move the editor";
   session.x().DoubleClick(clickX, RowY(bassRow));
   EXPECT_TRUE(WaitUntil([&] { return editorRuler() != ruler && editorHeader() != header; }))
-      << "the double-click shows the track at its bar in the editor";
+      << "the double-click shows the track in a pane of the editor, at its bar";
 }
 
 }  // namespace

@@ -258,6 +258,24 @@ TEST_F(ToolbarTest, AChosenPatchIsWrittenAsTheTracksFlaggedBankAndProgramRecords
   EXPECT_EQ((std::vector<std::vector<int>>{{1, 0, 0x90, 60}, {1, 8, 0xC3, 9}, {481, 0, 0x90, 62}}), records());
   DisposeHandle(bank133);
   DisposeHandle(bank2);
+
+  // The numeric pop-up's program alone leaves the bank records; "--" removes the program; the
+  // sound picker's bank select replaces the bank records (instrument 1: bank 0 and 0).
+  ASSERT_EQ(noErr, WriteTrackBankSelect(3, 2, 1));
+  ASSERT_EQ(noErr, WriteTrackProgramChange(3, 12));
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 0, 0x90, 60}, {1, 4, 0xB3, 32}, {1, 4, 0xB3, 0}, {1, 8, 0xC3, 12},
+                                           {481, 0, 0x90, 62}}),
+            records());
+  ASSERT_EQ(noErr, WriteTrackProgramChange(3, -1));
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 0, 0x90, 60}, {1, 4, 0xB3, 32}, {1, 4, 0xB3, 0}, {481, 0, 0x90, 62}}),
+            records());
+  const int32_t instrument = 1;
+  ASSERT_EQ(noErr, WriteTrackBankSelect(3, (instrument >> 7) & 127, (instrument >> 14) & 127));
+  ASSERT_EQ(noErr, WriteTrackProgramChange(3, (instrument - 1) & 127));
+  const auto picked = records();
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 0, 0x90, 60}, {1, 4, 0xB3, 32}, {1, 4, 0xB3, 0}, {1, 8, 0xC3, 0},
+                                           {481, 0, 0x90, 62}}),
+            picked);
 }
 
 }  // namespace editors_test

@@ -3,6 +3,8 @@
 // items and choice, and the device-channel menu's items and stores.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -274,6 +276,24 @@ TEST_F(TrackMenusTest, ADeviceChannelChoiceStoresThePairTheModeAndTheOwnChannel)
   gCurrentTrack[kTrackModeFlags] = 0;
   gCurrentTrack[kTrackDeviceChannel2] = 5;
   EXPECT_EQ(-1, CheckedDeviceChannelItem(l)) << "a pair beyond the items checks nothing";
+}
+
+// "None" of the endpoints alone (a song without step input) forgets the destination the track
+// named, so that it plays to its own output again; undo brings the destination back.
+TEST_F(TrackMenusTest, NoneForgetsTheDestinationTheTrackNamed) {
+  const DeviceChannelLayout l{0, -1, 0, 2, 2, 4};
+  WriteU32BE(gCurrentTrack + kTrackEndpointId, 0x1234);
+  gCurrentTrack[kTrackEndpointName] = 3;
+  std::memcpy(gCurrentTrack + kTrackEndpointName + 1, "Out", 3);
+  WriteU16BE(gCurrentTrack + kTrackPortValue, 2);
+  ChooseDeviceChannelItem(l, l.noneItem);
+  EXPECT_EQ(0u, ReadU32BE(gCurrentTrack + kTrackEndpointId));
+  EXPECT_EQ(0, gCurrentTrack[kTrackEndpointName]);
+  EXPECT_EQ(0, ReadU16BE(gCurrentTrack + kTrackPortValue));
+  EXPECT_EQ(11, gCurrentTrack[kTrackDeviceChannel1]);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  SetCurrentTrackIndex(0);
+  EXPECT_EQ(0x1234u, ReadU32BE(gCurrentTrack + kTrackEndpointId)) << "undo names the destination again";
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ int16_t GetPitchAtY(int16_t y) {
 
 void SetTrackRowHeight(int16_t h) {
   gTrackRowHeight = h;
+  gOverviewRowHeight = h;  // the overview's strips keep event indexes only for low rows
   if (AppWindow* track = GetWindowForKind(kTrackWindowKind)) {
     if (track->vScrollBar) SetControlMinimum(track->vScrollBar, 0);
     if (track->hScrollBar) SetControlMinimum(track->hScrollBar, 0);

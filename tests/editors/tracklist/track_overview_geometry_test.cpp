@@ -1,7 +1,9 @@
 // The track overview's axis: ticks to pixels and back at each zoom shift, the rows under a y
-// (above the first row too), the QuickDraw overflow, and the bar snap in 4/4 and 6/8 at an
-// odd resolution (an eighth of 97 ticks a quarter is 48).
+// (above the first row too), the QuickDraw overflow, and the bar snap and the snap modes in 4/4
+// and 6/8 at an odd resolution (an eighth of 97 ticks a quarter is 48).
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "editors/tracklist/track_overview_geometry.h"
 #include "song/conductor/conductor_map.h"
@@ -79,6 +81,21 @@ TEST_F(TrackOverviewSnap, ToTheNearestBarLineIn44And68AtAnOddResolution) {
     EXPECT_EQ(bar3, SnapOverviewTickToBar(bar3 + m.barTicks / 2)) << "half a bar stays";
     EXPECT_EQ(bar3 + m.barTicks, SnapOverviewTickToBar(bar3 + m.barTicks * 6 / 10)) << "60% goes on";
     EXPECT_EQ(bar3, SnapOverviewTickToBar(bar3 - m.barTicks * 4 / 10)) << "40% before comes back";
+    // The snap modes of the corner button, on a tick 60% into bar 3.
+    const int32_t tick = bar3 + m.barTicks * 6 / 10, into = tick - bar3;
+    const int32_t sixteenth = m.resolution / 4, eighth = m.resolution / 2, quarter = m.resolution;
+    const std::pair<uint8_t, int32_t> modes[] = {{kOverviewSnapNone, tick},
+                                                 {kOverviewSnapFirst, bar3 + into / sixteenth * sixteenth},
+                                                 {kOverviewSnapHalfSecond, bar3 + into / eighth * eighth},
+                                                 {kOverviewSnapSecond, bar3 + into / quarter * quarter},
+                                                 {kOverviewSnapBar, bar3 + m.barTicks}};
+    for (const auto& [mode, expected] : modes) {
+      gOverviewSnapMode = mode;
+      EXPECT_EQ(expected, SnapOverviewTick(tick)) << "mode " << int(mode);
+    }
+    gOverviewSnapMode = kOverviewSnapSecond;
+    EXPECT_EQ(bar3, SnapOverviewTick(bar3 + quarter - 1)) << "down, never past the beat";
+    gOverviewSnapMode = kOverviewSnapBar;
   }
 }
 

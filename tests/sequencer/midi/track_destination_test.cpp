@@ -1,7 +1,8 @@
 // A plain track that names a MIDI destination (TrackEntry +144, chosen in the track list's
 // channel column) plays there in place of its output while the destination is present: its
 // notes, controllers, programs and system-exclusive records, the chase's set-up data before
-// the start, and a destination chosen or taken back while the song plays.
+// the start, and a destination chosen or taken back while the song plays. A track that plays
+// through the instrument table plays there too, on its instrument's channels.
 #include <algorithm>
 
 #include "platform/coremidi/midi_services.h"
@@ -12,6 +13,8 @@
 #include "sequencer/midi/midi_chase.h"
 #include "sequencer/midi/midi_output.h"
 #include "sequencer/midi/midi_port_build.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "song/model/song_layout.h"
 #include "tests/sequencer/midi/midi_fixture.h"
 
@@ -133,6 +136,47 @@ TEST_F(TrackDestinationTest, ADestinationChosenOrTakenBackWhilePlayingTakesTheNe
   RefreshTrackDestinations();
   RunTicks(200);
   EXPECT_EQ(NoteOns(AtOutput()), (Messages{{0x93, 60, 100}, {0x93, 64, 102}}));
+}
+
+TEST_F(TrackDestinationTest, AnInstrumentTrackPlaysToItsDestinationOnItsInstrumentsChannels) {
+  // Instrument 1 plays its parts 0 and 2 on channels 5 and 9 to kCaptureProc on port 4.
+  ASSERT_EQ(noErr, CreateInstrumentTable(2, kDeviceKindMidiPort));
+  uint8_t* record = GetInstrumentRecord(1);
+  record[kInstPartMask] = 0x05;
+  record[kInstChannels + 0] = 5;
+  record[kInstChannels + 2] = 9;
+  for (int part : {0, 2}) {
+    record[kInstPorts + part] = 4;
+    record[kInstDeviceKinds + part] = kDeviceKindMidiPort;
+    WriteU32BE(record + kInstDriverProcs + 4 * part, kCaptureProc);
+  }
+  struct Case {
+    const char* what;
+    bool named;
+  } cases[] = {{"no destination: the instrument's output", false}, {"a destination: there alone", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeDestination("Named");
+    Handle song = Song({{40, 0x93, 60, 100, 20}, {80, 0x93, 62, 101, 20}});
+    Track(song)[kTrackFlags] |= kTrackInstrumentTrack;
+    Track(song)[kTrackChannelCount] = 1;
+    WriteU16BE(Track(song) + kTrackInstruments, 1 << 8);
+    if (c.named) Name(song, GetEndpointUniqueID(destination));
+    gCaptured.clear();
+    Play(song, 200);
+    const Messages expected = {{0x95, 60, 100}, {0x99, 60, 100}, {0x95, 62, 101}, {0x99, 62, 101}};
+    Messages atInstrument;
+    for (const Captured& k : gCaptured)
+      if (k.port == 4) atInstrument.push_back(k.bytes);
+    const Messages heard = AtDestination();
+    EXPECT_EQ(NoteOns(c.named ? heard : atInstrument), expected);
+    EXPECT_TRUE(NoteOns(c.named ? atInstrument : heard).empty());
+    EXPECT_TRUE(AtOutput().empty()) << "the track's own output stays silent";
+    ReleasePlayback();
+    MIDIEndpointDispose(destination);
+    destination = 0;
+    received.clear();
+  }
 }
 
 }  // namespace

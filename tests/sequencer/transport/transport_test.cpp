@@ -353,6 +353,53 @@ TEST_F(TransportTest, APassOnTimeCodeStopsWhenTheTimeCodeStops) {
   gTimeCodeWatchFlags = kTimeCodeWatchOn;
 }
 
+// While a pass follows time code, a time code at another frame rate than the song's is
+// reported once, at a wrap of the watch's counter (every 256 looks), with both rate codes;
+// the same rate, or a pass that follows nothing, is not reported.
+TEST_F(TransportTest, AFrameRateOtherThanTheSongsIsReportedOnceAtTheCountersWrap) {
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 30000}})}, {});
+  struct Case {
+    const char* name;
+    uint8_t received, song;
+    bool following, reported;
+  } cases[] = {
+      {"25 against 30", 1, 3, true, true},
+      {"24 against 29.97 drop-frame", 0, 2, true, true},
+      {"the same rate", 3, 3, true, false},
+      {"nothing followed", 1, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gTimeCodeWatchFlags = kTimeCodeWatchOn;
+    const uint8_t keptRate = gSmpteRateCode;
+    gSmpteRateCode = c.song;
+    // A full-frame time code at the received rate (the rate in bits 5-6 of the hours): a
+    // locate, before the pass that follows the reference from there.
+    for (int byte : {0xF0, 0x7F, 0x7F, 0x01, 0x01, c.received << 5, 0, 2, 0, 0xF7}) ReceiveMtcByte(uint8_t(byte));
+    ::Play(1);
+    ASSERT_TRUE(IsClockTaskPlaying());
+    gTransportClock.syncRunning = c.following;
+    gTransportClock.syncStarted = c.following;
+    gTransportClock.playBits |= kPlayBitTimeCode;
+    int reports = 0, at = -1;
+    uint8_t incoming = 9, own = 9;
+    for (int look = 1; look <= 600; ++look)
+      if (CheckTimeCodeRate(&incoming, &own)) ++reports, at = look;
+    EXPECT_EQ(c.reported ? 1 : 0, reports);
+    if (c.reported) {
+      EXPECT_LE(at, 256) << "by the counter's wrap";
+      EXPECT_EQ(c.received, incoming);
+      EXPECT_EQ(c.song, own);
+    }
+    StopTransport(false);
+    gTransportClock.playBits &= uint8_t(~kPlayBitTimeCode);
+    gTransportClock.syncRunning = gTransportClock.syncStarted = 0;
+    gMtcReceivedPosition.store(-1);
+    gSmpteRateCode = keptRate;
+  }
+  gTimeCodeWatchFlags = kTimeCodeWatchOn;
+}
+
 int gTaskRuns = 0;
 void CountingTask() { ++gTaskRuns; }
 bool gReentered = false;
