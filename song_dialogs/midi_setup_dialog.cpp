@@ -91,7 +91,8 @@ OSStatus HandleMidiSetupEvent(EventHandlerCallRef callRef, EventRef event, void*
       TakeChoice(d->window, int32_t(d->command.commandID));
       return noErr;
     case kRestartButton:
-      RestartMidiServices();
+      RestartMidiServices();  // Interim: the device sets are not refreshed after it
+
       ShowChoices(d->window);
       return noErr;
     case kSetupAppButton:
