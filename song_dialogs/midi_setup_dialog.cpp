@@ -92,7 +92,6 @@ OSStatus HandleMidiSetupEvent(EventHandlerCallRef callRef, EventRef event, void*
       return noErr;
     case kRestartButton:
       RestartMidiServices();  // Interim: the device sets are not refreshed after it
-
       ShowChoices(d->window);
       return noErr;
     case kSetupAppButton:
