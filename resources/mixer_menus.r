@@ -61,4 +61,5 @@ resource 'STR#' 216 "Patch list chooser" {
   "Import Instrument Definitions…"                          # 1: reads a definition file
   "Import MIDI Name Document…"                              # 2: reads a MIDI name document
   "Save Instrument Definitions…"                            # 3: writes the output's lists
+  "Edit Patch Lists…"                                       # 4: the output's lists (nib "PatchLists")
 }

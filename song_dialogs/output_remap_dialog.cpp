@@ -6,6 +6,7 @@
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
+#include "platform/system/sys_beep.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/dialogs/dialog_state.h"
@@ -18,6 +19,7 @@ uint16_t gRemapDialogOptions = 0;
 namespace {
 
 int32_t gSelectedEntry = 0;
+constexpr short kRememberMarkerMode = 11;
 
 // The rectangle of an item of the dialog (the current one).
 Rect ItemRect(DialogItemIndex item) {
@@ -49,6 +51,18 @@ void EntryText(const OutputRemapEntry& e, Str255 text) {
   }
 }
 
+// The marker area of an entry's row: painted in pen mode 11 while the choices are to be
+// remembered.
+void DrawRememberMarker(const Rect& list, int32_t row) {
+  if (!(gRemapDialogOptions & kRemapOptionRemember)) return;
+  Rect marker{int16_t(list.top + row * kRemapRowHeight + 4), int16_t(list.right - 14),
+              int16_t(list.top + (row + 1) * kRemapRowHeight - 4), int16_t(list.right - 6)};
+  if (marker.bottom > list.bottom) return;
+  PenMode(kRememberMarkerMode);
+  PaintRect(&marker);
+  PenNormal();
+}
+
 void DrawEntryList(DialogRef, DialogItemIndex item) {
   Rect list = ItemRect(item);
   FrameRect(&list);
@@ -56,6 +70,7 @@ void DrawEntryList(DialogRef, DialogItemIndex item) {
     Str255 text;
     EntryText(gRemapTable[i], text);
     DrawRow(list, i, text, i == gSelectedEntry);
+    DrawRememberMarker(list, i);
   }
 }
 
@@ -128,8 +143,11 @@ bool RunDialog() {
 
 }  // namespace
 
-bool RunOutputRemapDialog(int16_t) {
-  if (CollectMissingOutputs() == 0) return false;
+bool RunOutputRemapDialog(int16_t mode) {
+  if (CollectMissingOutputs() == 0) {
+    if (mode == kRemapFromMenu) SysBeep(5);  // nothing is missing
+    return false;
+  }
   if (!RunDialog()) return false;
   ApplyOutputRemapping(gRemapDialogOptions & kRemapOptionRemember);
   ResetPlaybackState(0);

@@ -17,10 +17,12 @@ enum : int16_t {
   kRemapChoiceListItem = 6,
 };
 constexpr int16_t kRemapRowHeight = 16;
-// The dialog option word: bit 15 remember the choices.
+// The dialog option word: bit 15 remember the choices (each entry's marker is then painted).
 constexpr uint16_t kRemapOptionRemember = 0x8000;
 extern uint16_t gRemapDialogOptions;
 
-// Collects the missing outputs of the current song and, when there are any, runs the dialog.
-// True when the user confirmed a remapping.
+// Collects the missing outputs of the current song and, when there are any, runs the dialog
+// (from the Options menu, with nothing missing, a beep). True when the user confirmed a
+// remapping.
+constexpr int16_t kRemapFromMenu = 1;
 bool RunOutputRemapDialog(int16_t mode);

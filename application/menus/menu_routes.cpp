@@ -20,7 +20,9 @@
 #include "application/settings/click_settings_dialog.h"
 #include "application/settings/audio_setup_dialog.h"
 #include "application/settings/setup_dialogs.h"
+#include "song_dialogs/midi_setup_dialog.h"
 #include "song_dialogs/new_instrument_dialog.h"
+#include "song_dialogs/output_remap_dialog.h"
 #include "song_dialogs/song_setup_commands.h"
 
 namespace {
@@ -72,6 +74,8 @@ OSStatus HandleOptionsMenuItem(int16_t item) {
   switch (item) {
     case 1: RunRfilterDialog(); break;
     case 2: RunRpsetDialog(); break;
+    case 3: RunMidiSetupDialog(); break;
+    case 4: RunOutputRemapDialog(kRemapFromMenu); break;
     case 6: return kMenuItemNotHandled;  // the system's own item
     case kOptionsChaseItem: return HandleOptionsMenu(item);
     case 9: RunPerformanceOptionDialog(); break;

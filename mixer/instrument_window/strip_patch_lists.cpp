@@ -16,19 +16,21 @@
 #include "sequencer/midi/midi_name_documents.h"
 #include "sequencer/midi/patch_name_lists.h"
 #include "sequencer/midi/program_names_file.h"
+#include "sequencer/midi/track_bank_program.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/documents/import_files.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/output_kinds.h"
 #include "song/model/window_redraw.h"
+#include "song_dialogs/patch_lists_dialog.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/windows/instrument_strip_layout.h"
 
 namespace {
 
 constexpr int16_t kChooserTexts = 216;
-enum : int16_t { kImportDefinitions = 1, kImportNameDocument, kSaveDefinitions };
+enum : int16_t { kImportDefinitions = 1, kImportNameDocument, kSaveDefinitions, kEditLists };
 constexpr int16_t kSaveDialogKind = 24;
 constexpr OSType kTextType = FourCC("TEXT");
 
@@ -49,9 +51,14 @@ void KeepImported(OSErr err, const FSSpec& fileSpec) {
     FSSpec names;
     if (GetProgramNamesFileSpec(&names) == noErr) ReportFileError(err, names.name, kFileActionSave);
   }
+  ReadTrackBankAndProgram();
   InvalidateInstrumentWindow();
   InvalidateTrackWindow();
   InvalidateEditorWindow();
+}
+
+void EditLists(const AssignmentOutput& output) {
+  if (RunPatchListsDialog(output)) KeepImported(noErr, FSSpec());
 }
 
 void Import(int16_t what, const AssignmentOutput& output) {
@@ -104,12 +111,15 @@ void ClickStripPatchList() {
   const unsigned char kSeparator[] = "\001-";
   if (!entries.empty()) AddPopUpItem(kSeparator);
   int32_t commands = int32_t(entries.size()) + (entries.empty() ? 0 : 1);
-  for (int16_t n = kImportDefinitions; n <= kSaveDefinitions; ++n) {
+  for (int16_t n = kImportDefinitions; n <= kEditLists; ++n) {
     gStringBuffer[0] = 0;
     AppendIndString(kChooserTexts, int16_t(n - 1));
     AddPopUpItem(gStringBuffer);
   }
-  if (entries.empty()) DisablePopUpItem(commands + kSaveDefinitions - 1);
+  if (entries.empty()) {
+    DisablePopUpItem(commands + kSaveDefinitions - 1);
+    DisablePopUpItem(commands + kEditLists - 1);
+  }
   if (PopUpMenuAtPoint(mouse.v, mouse.h, 0) == 0 || gPopUpChoice < 0) return;
   if (gPopUpChoice < int32_t(entries.size())) {
     SendAssignmentBank(entries[size_t(gPopUpChoice)], gCurrentInstrument);
@@ -118,6 +128,7 @@ void ClickStripPatchList() {
   }
   int16_t command = int16_t(gPopUpChoice - commands + 1);
   if (command == kSaveDefinitions) SaveDefinitions(output);
+  else if (command == kEditLists) EditLists(output);
   else if (command >= kImportDefinitions) Import(command, output);
 }
 

@@ -1,8 +1,9 @@
 // The patch list of an instrument strip: the instrument assignment of its output and channel
 // (sequencer/midi/assignment_sends.h). Its field shows the list's name; a click opens the
 // chooser: the lists of the output (choosing one sends its bank to the output), then
-// importing instrument definitions or a MIDI name document for the output, and saving its
-// lists as instrument definitions. What is imported is kept in the program-names file.
+// importing instrument definitions or a MIDI name document for the output, saving its lists
+// as instrument definitions, and editing them (the patch list dialog, song_dialogs). What is
+// imported or edited is kept in the program-names file.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "base/resource_files.h"
+#include "song/instruments/instrument_assignments.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
@@ -14,6 +15,8 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_iteration.h"
+#include "song/model/window_redraw.h"
+#include "song/prefs/preferences_assignments.h"
 #include "song/undo/undo_steps.h"
 
 OutputRemapEntry gRemapTable[kMaxRemapEntries];
@@ -118,10 +121,39 @@ bool ForEachInstrumentPart(Visit visit) {
   return false;
 }
 
+// Calls visit with the output pair of every record of the instrument assignments in use (a
+// record without patch names is free) and its record; stops when visit answers true.
+template <typename Visit>
+bool ForEachAssignmentOutput(Visit visit) {
+  if (!gInstrumentAssignments || !IsValidHandle(gInstrumentAssignments)) return false;
+  const int32_t count = int32_t(GetHandleSize(gInstrumentAssignments) / kAssignmentSize);
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* r = reinterpret_cast<uint8_t*>(*gInstrumentAssignments) + i * kAssignmentSize;
+    if (ReadU32BE(r + kAssignmentPatchNames) == 0) continue;
+    if (visit(&r[kAssignmentKind], &r[kAssignmentPort], r)) return true;
+  }
+  return false;
+}
+
+bool IsAssignmentPortKind(uint8_t kind) { return kind == 6 || kind == kDeviceKindMidiPort; }
+
+// An assignment moved to another MIDI port takes that port's id, so that it keeps matching
+// the port when assignments are matched by port id.
+void RemapAssignment(uint8_t* kind, uint8_t* port, uint8_t* record) {
+  if (!RemapOutput(kind, port) || *kind != kDeviceKindMidiPort) return;
+  uint16_t id = 0, state = 0;
+  GetPortEntry(*port, &id, &state);
+  WriteU32BE(record + kAssignmentOutputId, id);
+}
+
 int32_t RemapAll(void*) {
   ForEachTrack(RemapTrack, nullptr);
   ForEachInstrumentPart([](uint8_t* kind, uint8_t* port) {
     RemapOutput(kind, port);
+    return false;
+  });
+  ForEachAssignmentOutput([](uint8_t* kind, uint8_t* port, uint8_t* record) {
+    RemapAssignment(kind, port, record);
     return false;
   });
   RemapOutput(&gDefaultInstrumentDevice[0], &gDefaultInstrumentDevice[1]);
@@ -234,6 +266,11 @@ int32_t CollectMissingOutputs() {
     if (IsOutputMissing(*kind, *port, name)) AddPortRemap(*kind, *port, name);
     return false;
   });
+  ForEachAssignmentOutput([](uint8_t* kind, uint8_t* port, uint8_t*) {
+    Str255 name;
+    if (IsAssignmentPortKind(*kind) && IsOutputMissing(*kind, *port, name)) AddPortRemap(*kind, *port, name);
+    return false;
+  });
   return gRemapCount;
 }
 
@@ -241,6 +278,9 @@ void ApplyOutputRemapping(bool remember) {
   if (gCurrentSong) RunUndoableEditClearingScope(RemapAll);
   else RemapAll(nullptr);
   if (remember) RememberChoices();
+  InvalidateTrackWindow();
+  InvalidateInstrumentWindow();
+  InvalidateEditorWindow();
 }
 
 int32_t CountReplacementChoices() {

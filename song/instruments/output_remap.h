@@ -41,11 +41,13 @@ bool IsOutputMissing(uint8_t kind, uint8_t port, Str255 name);
 // True when a track of the current song (tracks that play an instrument are left to the
 // instrument) or an enabled part of an instrument names a missing output.
 bool AnyOutputMissing();
-// Fills the table from the current song's tracks and the instruments; answers the count.
+// Fills the table from the current song's tracks, the instruments and the instrument
+// assignments of MIDI ports (kinds 6 and 18); answers the count.
 int32_t CollectMissingOutputs();
-// Rewrites every track's and instrument part's pair (and the default instrument device)
-// through the table as one undo step; with remember, stores the choices for the kinds that
-// keep them as 'pChg' resources of the preferences file.
+// Rewrites every track's and instrument part's pair, every instrument assignment's (which
+// takes the id of its new port) and the default instrument device through the table as one
+// undo step; with remember, stores the choices for the kinds that keep them as 'pChg'
+// resources of the preferences file. The windows that show outputs are redrawn.
 void ApplyOutputRemapping(bool remember);
 // The outputs a replacement may be: no output, then every present MIDI port.
 int32_t CountReplacementChoices();

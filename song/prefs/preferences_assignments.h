@@ -12,6 +12,9 @@ constexpr int32_t kAssignmentPatchNames = 92;
 constexpr int32_t kAssignmentBankMessages = 100;
 constexpr int32_t kAssignmentControllerNames = 108;
 constexpr int32_t kAssignmentOutputId = 116;
+// The output pair of a record: its port (+6) and output kind (+7).
+constexpr int32_t kAssignmentPort = 6;
+constexpr int32_t kAssignmentKind = 7;
 // Older records are 64 bytes (files below 924); files below 788 hold a raw table of 48.
 constexpr int32_t kOldAssignmentSize = 64;
 constexpr uint16_t kFirstSizedAssignmentVersion = 788;

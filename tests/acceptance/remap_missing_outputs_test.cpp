@@ -1,7 +1,8 @@
 // A song made where its tracks played through "MIDI Out 1" (a serial port, which nothing serves
 // here) opened from the command line: the program asks for a replacement in its Missing
-// Outputs dialog; the user clicks a JACK MIDI synth of the test's own among the outputs that
-// are here, then OK, then Space; the synth receives the song's notes.
+// Outputs dialog, which the user cancels and opens again from the Options menu; clicks a JACK
+// MIDI synth of the test's own among the outputs that are here, then OK, then Space; the synth
+// receives the song's notes.
 //
 // The song is a document the program saved itself (a MIDI file opened and saved under a name
 // the user types), its tracks then moved to that port with the song code, as another machine
@@ -27,6 +28,9 @@ std::vector<int> NoteOnPitches(const std::vector<program_test::CapturedEvent>& e
   return pitches;
 }
 
+// Options > Missing Outputs…, where a first start draws the menu.
+constexpr int kMissingOutputsY = 91;
+
 TEST(RemapMissingOutputs, TheOutputChosenInTheDialogPlaysTheSong) {
   program_test::MidiCapture synth;
   if (!synth.Open("remapsynth-")) GTEST_SKIP() << "no JACK server runs";
@@ -39,6 +43,14 @@ TEST(RemapMissingOutputs, TheOutputChosenInTheDialogPlaysTheSong) {
   const std::string document = session.home().File("elsewhere.msd");
   ASSERT_EQ("", MakeDocumentOnMidiOut1(document, pitches));
   ASSERT_TRUE(session.StartProgram({document}));
+  // Cancelled at first, the dialog comes again from Options > Missing Outputs…
+  int left = 0, bottom = 0;
+  ASSERT_TRUE(WaitUntil([&] { return FindEntryList(session, &left, &bottom); })) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return !FindEntryList(session, &left, &bottom); })) << "Cancel left the dialog up";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, kMissingOutputsY);
   ASSERT_EQ("", ChooseOutputForMissing(session, synth.Name()));
   ASSERT_TRUE(WaitUntil([&] { return synth.FedBy("Zarin"); })) << "the program does not feed the synth";
 

@@ -8,9 +8,11 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "song/instruments/instrument_assignments.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/midi_port_table.h"
 #include "song/instruments/output_remap.h"
+#include "song/prefs/preferences_assignments.h"
 
 namespace {
 
@@ -80,6 +82,35 @@ TEST_F(OutputRemapTable, EightEntriesAtMostAndOnlyTheirPairsAreRewritten) {
   port = 109;  // beyond the eighth entry: kept as stored
   EXPECT_FALSE(RemapOutput(&kind, &port));
   EXPECT_EQ(109, port);
+}
+
+// The instrument assignments of a missing MIDI port are collected and moved with the port's
+// replacement, taking the new port's id (so they keep matching by id); a free record and a
+// record of a present port are left alone.
+TEST_F(OutputRemapTable, AssignmentsOfAMissingPortMoveToItsReplacement) {
+  Handle saved = gInstrumentAssignments;
+  gInstrumentAssignments = NewHandleClear(3 * kAssignmentSize);
+  Handle names = NewHandleClear(2);
+  auto record = [](int32_t i) { return reinterpret_cast<uint8_t*>(*gInstrumentAssignments) + i * kAssignmentSize; };
+  const uint8_t ports[3] = {2, 2, 1};
+  for (int32_t i = 0; i < 3; ++i) {
+    record(i)[kAssignmentKind] = kDeviceKindMidiPort;
+    record(i)[kAssignmentPort] = ports[i];
+    WriteU32BE(record(i) + kAssignmentOutputId, 3);
+    if (i != 1) WriteU32BE(record(i) + kAssignmentPatchNames, names.id);  // record 1 is free
+  }
+  EXPECT_EQ(1, CollectMissingOutputs());
+  ASSERT_EQ(2, gRemapTable[0].port);
+  EXPECT_EQ(0, gRemapTable[0].newPort) << "[Synth B] is nearest to Synth A";
+  ApplyOutputRemapping(false);
+  EXPECT_EQ(0, record(0)[kAssignmentPort]);
+  EXPECT_EQ(1u, ReadU32BE(record(0) + kAssignmentOutputId)) << "the id of Synth A";
+  EXPECT_EQ(2, record(1)[kAssignmentPort]) << "a free record";
+  EXPECT_EQ(1, record(2)[kAssignmentPort]);
+  EXPECT_EQ(3u, ReadU32BE(record(2) + kAssignmentOutputId));
+  DisposeHandle(gInstrumentAssignments);
+  DisposeHandle(names);
+  gInstrumentAssignments = saved;
 }
 
 }  // namespace
