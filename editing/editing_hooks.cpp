@@ -5,6 +5,7 @@
 #include "editing/event_clipboard.h"
 #include "editing/event_filters.h"
 #include "editing/marker_window.h"
+#include "editing/punch_dialog.h"
 #include "editing/sysex_dialog.h"
 #include "editing/track_range_move.h"
 #include "editing/transforms/note_event_dialog.h"
@@ -13,6 +14,7 @@
 #include "editors/selection/selection_hooks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "toolkit/windows/counter_window_hooks.h"
 #include "toolkit/windows/stored_pane_procedures.h"
 #include "toolkit/windows/window_activation.h"
 #include "song/conductor/marker_window_hooks.h"
@@ -73,4 +75,5 @@ void InstallEditingHooks() {
   gSelectionHooks.trackRangeClipboardOp = MoveDroppedTrackRange;
   gKeyCommandHooks.doTransformShortcut = [](int16_t item, int16_t n) { DoTransformMenuItem(item, n); };
   gFrontWindowActivatedProc = UpdateEventFilters;
+  gCounterWindowHooks.openPunchDialog = [] { OpenPunchDialog(); };
 }

@@ -191,8 +191,8 @@ resource 'MENU' 435 {
 
 resource 'MENU' 445 {
   i16 445 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Options"
-  pstring "Region Filter…" u8 0 u8 0 u8 0 u8 0
-  pstring "Region Presets…" u8 0 u8 0 u8 0 u8 0
+  pstring "Record Filter…" u8 0 u8 0 u8 0 u8 0
+  pstring "Record Pass Options…" u8 0 u8 0 u8 0 u8 0
   pstring "MIDI Set-up…" u8 0 u8 0 u8 0 u8 0
   pstring "Missing Outputs…" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0

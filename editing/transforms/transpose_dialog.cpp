@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "editing/edit_commands.h"
-#include "editing/transforms/note_map_keyboard.h"
+#include "editing/transforms/note_map_list.h"
 #include "editing/transforms/note_maps.h"
 #include "editing/transforms/transform_frame.h"
 #include "editing/transforms/transform_menu.h"
@@ -18,6 +18,9 @@
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
 #include "toolkit/dialogs/note_names.h"
+#include "toolkit/dialogs/dialog_list.h"
+#include "platform/events/classic_events.h"
+#include "platform/quickdraw/geometry.h"
 
 namespace {
 
@@ -141,11 +144,13 @@ void BuildNoteMapFrom(const RepeatTransposition& t, const TransposeChoices& c, u
   BuildNoteMap(map, mode, t.sourceNote, t.targetNote, from, to, (t.flags & kTransposeSnapToScale) != 0);
 }
 
-// --- the keyboard view: the map the dialog's values make, kept in step while it is open ----
+// --- the note map list: the map the dialog's values make, kept in step while it is open; a
+// row's target dragged edits the map, which the dialog then uses as it is -------------------
 
 struct MapPreview {
   uint8_t map[kNoteMapSize];
-  int32_t firstKey;
+  int32_t topNote;
+  int32_t currentNote;
 };
 MapPreview gShownPreview;
 
@@ -162,63 +167,101 @@ MapPreview PreviewOf(WindowRef w) {
   ReadSettings(w, &t, &c);
   std::memcpy(p.map, gNoteMap, sizeof p.map);
   BuildNoteMapFrom(t, c, p.map);
-  ControlRef bar = FindView(w, kTranspKeyboardScroll);
-  p.firstKey = bar ? GetControl32BitValue(bar) : 0;
+  p.topNote = GetListTopRowFromEnd();
+  p.currentNote = gDialogList.currentRow;
   return p;
 }
 
-void DrawMapKeyboard(ControlRef view, SInt16) {
+void DrawMapList(ControlRef view, SInt16) {
   WindowRef w = GetControlOwner(view);
   if (!w) return;
   gShownPreview = PreviewOf(w);
   Rect r;
   GetControlBounds(view, &r);
-  DrawNoteMapKeyboard(r, gShownPreview.map, gShownPreview.firstKey);
+  DrawNoteMapRows(r, gShownPreview.map, gShownPreview.topNote, gShownPreview.currentNote);
 }
 
-// A typed note, a new mode or scale, or a scroll redraws the keyboard.
+// A typed note, a new mode or scale, or a scroll redraws the list.
 void FollowMapPreview(NibDialog* dialog) {
   TrackNibDialogCursor(dialog);
   if (!dialog || !dialog->window) return;
   MapPreview now = PreviewOf(dialog->window);
-  if (std::memcmp(&now, &gShownPreview, sizeof now) != 0) RedrawDialogView(dialog->window, kTranspKeyboard);
+  if (std::memcmp(&now, &gShownPreview, sizeof now) != 0) RedrawDialogView(dialog->window, kTranspNoteMap);
 }
 
-void ScrollMapKeyboard(ControlRef bar, ControlPartCode part) {
-  const int32_t page = std::max<int32_t>(GetControlViewSize(bar), 1);
-  int32_t delta = 0;
-  switch (part) {
-    case kControlUpButtonPart: delta = -1; break;
-    case kControlDownButtonPart: delta = 1; break;
-    case kControlPageUpPart: delta = -page; break;
-    case kControlPageDownPart: delta = page; break;
-    default: break;
+void ScrollMapList(ControlRef bar, ControlPartCode part) {
+  HandleNoteMapScroll(part);
+  if (WindowRef w = GetControlOwner(bar)) RedrawDialogView(w, kTranspNoteMap);
+}
+
+ControlPartCode HitMapList(ControlRef view, Point where) {
+  Rect r;
+  GetControlBounds(view, &r);
+  return PtInRect(where, &r) ? kControlButtonPart : kControlNoPart;
+}
+
+// A click on a row: the map the dialog shows becomes the map used as it is, the row is
+// highlighted and its target follows the mouse up and down while the button is held.
+ControlPartCode TrackMapList(ControlRef view, Point start, ControlActionUPP) {
+  WindowRef w = GetControlOwner(view);
+  Rect r;
+  GetControlBounds(view, &r);
+  const int32_t note = NoteMapRowNote(r, GetListTopRowFromEnd(), start.v);
+  if (!w || note < 0) return kControlNoPart;
+  const int32_t from = PreviewOf(w).map[note];
+  SetNoteMapRowTarget(w, note, from);
+  // Until the button is up, and once more where it went up (a busy program can come late).
+  for (bool down = true; down;) {
+    down = StillDown();
+    Point now;
+    GetMouse(&now);
+    SetNoteMapRowTarget(w, note, DraggedMapTarget(from, start.v, now.v));
   }
-  SetControl32BitValue(bar, GetControl32BitValue(bar) + delta);
-  if (WindowRef w = GetControlOwner(bar)) RedrawDialogView(w, kTranspKeyboard);
+  return kControlButtonPart;
 }
 
-// The keyboard draws the map; its scroll bar spans the notes it cannot show, starting at the
-// source note's octave.
-void InstallMapKeyboard(WindowRef w) {
-  ControlRef view = FindView(w, kTranspKeyboard);
-  ControlRef bar = FindView(w, kTranspKeyboardScroll);
+// The list shows the notes around the source note; its scroll bar spans the rows it cannot show.
+void InstallMapList(WindowRef w) {
+  ControlRef view = FindView(w, kTranspNoteMap);
+  ControlRef bar = FindView(w, kTranspNoteMapScroll);
   if (!view || !bar) return;
   Rect r;
   GetControlBounds(view, &r);
-  const int32_t visible = CountVisibleMapKeys(r);
+  const int32_t visible = CountVisibleMapRows(r);
+  gDialogList = DialogListState();
+  gDialogList.scrollBar = bar;
+  gDialogList.listItem = int16_t(kTranspNoteMap);
+  gDialogList.rowHeight = kNoteMapRowHeight;
+  gDialogList.pageSize = int16_t(visible);
+  gDialogList.listRect = r;
+  gDialogList.currentRow = -1;
   SetControl32BitMinimum(bar, 0);
   SetControl32BitMaximum(bar, kNoteMapSize - visible);
   SetControlViewSize(bar, visible);
-  SetControl32BitValue(bar, gRepeatTransposition.sourceNote / 12 * 12 - 12);
-  SetControlAction(bar, ScrollMapKeyboard);
-  ControlUserPaneDrawUPP draw = DrawMapKeyboard;
+  SetListScrollValue(127 - std::min(127, gRepeatTransposition.sourceNote + visible / 2));
+  SetControlAction(bar, ScrollMapList);
+  ControlUserPaneDrawUPP draw = DrawMapList;
+  ControlUserPaneHitTestUPP hit = HitMapList;
+  ControlUserPaneTrackingUPP track = TrackMapList;
   SetControlData(view, kControlEntireControl, kControlUserPaneDrawProcTag, sizeof draw, &draw);
+  SetControlData(view, kControlEntireControl, kControlUserPaneHitTestProcTag, sizeof hit, &hit);
+  SetControlData(view, kControlEntireControl, kControlUserPaneTrackingProcTag, sizeof track, &track);
 }
 
 }  // namespace
 
 void BuildNoteMapFromSettings() { BuildNoteMapFrom(gRepeatTransposition, gTransposeChoices, gNoteMap); }
+
+void SetNoteMapRowTarget(WindowRef w, int32_t note, int32_t target) {
+  if (GetDialogRadioChoice(w, kTranspStepsRadio, 4) != kNoteMapKeep) {
+    MapPreview shown = PreviewOf(w);
+    std::memcpy(gNoteMap, shown.map, sizeof gNoteMap);
+    SetDialogRadioGroup(w, kTranspStepsRadio, kTranspKeepRadio, kTranspKeepRadio);
+  }
+  StoreNoteMapValue(note, target);
+  gDialogList.currentRow = int16_t(note);
+  RedrawDialogView(w, kTranspNoteMap);
+}
 
 void OpenTransposeDialog() {
   if (!RequireTimeSelection()) return;
@@ -228,10 +271,14 @@ void OpenTransposeDialog() {
     FillFields(&d);
     menus = AttachMenus(d.base.window);
     InstallTransformArrows(&d, kTranspArrows, StepTransposeArrows);
-    InstallMapKeyboard(d.base.window);
+    InstallMapList(d.base.window);
     const int32_t focus = kFocusByMode[gRepeatTransposition.flags & kTransposeModeMask];
     gDialogFocusItem = uint32_t(focus);
-    if (RunNibDialogModal(&d.base, focus, FollowMapPreview) == 1) {
+    uint8_t mapAtOpening[kNoteMapSize];
+    std::memcpy(mapAtOpening, gNoteMap, sizeof mapAtOpening);
+    if (RunNibDialogModal(&d.base, focus, FollowMapPreview) != 1) {
+      std::memcpy(gNoteMap, mapAtOpening, sizeof gNoteMap);  // Cancel drops the rows edited
+    } else {
       ReadSettings(d.base.window, &gRepeatTransposition, &gTransposeChoices);
       BuildNoteMapFromSettings();
       ApplyTranspose();
@@ -239,6 +286,7 @@ void OpenTransposeDialog() {
       gRepeatTransposition.flags &= uint16_t(~kTransposeSnapToScale);
     }
   }
+  gDialogList = DialogListState();  // its scroll bar goes with the dialog
   DisposeNibDialog(&d.base);
   DisposeMenus(menus);
 }

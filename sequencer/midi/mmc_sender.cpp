@@ -22,6 +22,7 @@ DriverProcId gMmcOutputSend = kNoDriverProc;
 uint8_t gMmcOutputPort = 0;
 uint32_t gPunchInTick = 0, gPunchOutTick = 0;
 uint8_t gPunchEnabled = 0;
+uint16_t gPunchOptions = 0;
 uint8_t gPunchedIn = 0;
 
 namespace {
@@ -177,7 +178,7 @@ void MmcSetPunch(uint32_t in, uint32_t out) {
 
 void MmcRecord(bool on, bool force) {
   if (!MaySend()) return;
-  if (gPunchEnabled && !force) return;
+  if ((gPunchEnabled & kPunchEnable) && !force) return;
   SendCommand(on ? kMmcRecordStrobe : kMmcRecordExit);
   gMmcRecording = on ? 1 : 0;
 }
@@ -203,7 +204,7 @@ bool IsPunchedIn() { return gPunchedIn != 0; }
 bool GetPunchRange(uint32_t* in, uint32_t* out) {
   *in = gPunchInTick;
   *out = gPunchOutTick;
-  return gPunchEnabled != 0 && gPunchOutTick > gPunchInTick;
+  return (gPunchEnabled & kPunchEnable) != 0 && gPunchOutTick > gPunchInTick;
 }
 
 uint8_t GetMmcDeviceId() { return gMmcDeviceId > 126 ? kMmcAllDevices : gMmcDeviceId; }

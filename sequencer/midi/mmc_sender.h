@@ -36,9 +36,16 @@ extern uint64_t gMmcLastMessageMilliseconds;
 extern int32_t gMmcOffsetFrames;      // subtracted from times sent "with offset"
 extern DriverProcId gMmcOutputSend;   // the MMC output
 extern uint8_t gMmcOutputPort;
-// Punch range and state.
+// Punch range and state (set by the punch dialog). A record pass with punching armed records
+// from the punch-in point to the punch-out point when kPunchUsePoints is set, between the
+// cycle's points otherwise.
+constexpr uint8_t kPunchEnable = 0x01;
+constexpr uint8_t kPunchUsePoints = 0x02;
+constexpr uint16_t kPunchInOnly = 0x10;
 extern uint32_t gPunchInTick, gPunchOutTick;
-extern uint8_t gPunchEnabled;
+extern uint8_t gPunchEnabled;          // kPunchEnable, kPunchUsePoints
+// The punch dialog's options: bit 4 (kPunchInOnly) punches in without punching out.
+extern uint16_t gPunchOptions;
 extern uint8_t gPunchedIn;
 
 // Assembly.

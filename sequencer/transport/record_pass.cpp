@@ -11,6 +11,7 @@
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/mmc_sender.h"
 #include "sequencer/midi/record_buffers.h"
 #include "sequencer/midi/record_start_hooks.h"
 #include "sequencer/midi/sysex_record_buffer.h"
@@ -124,10 +125,14 @@ bool PrepareTargets() {
   return true;
 }
 
+// With punching armed the pass records between the punch dialog's points when it says so (up
+// to no end when it punches in only), between the cycle's points otherwise.
 void SetRecordRange() {
   bool punch = (std::atomic_ref<uint32_t>(gTransportFlagWord).load() & kTransportPunchArmed) != 0;
-  uint32_t start = punch ? gCycleStartPoint.tick : 1;
-  uint32_t end = punch ? gCycleStopPoint.tick : kNoRecordEnd;
+  bool points = punch && (gPunchEnabled & kPunchEnable) && (gPunchEnabled & kPunchUsePoints);
+  uint32_t start = !punch ? 1 : points ? std::max<uint32_t>(gPunchInTick, 1) : gCycleStartPoint.tick;
+  uint32_t end = !punch ? kNoRecordEnd : points ? gPunchOutTick : gCycleStopPoint.tick;
+  if (points && (gPunchOptions & kPunchInOnly)) end = kNoRecordEnd;
   if (punch && end <= start) end = kNoRecordEnd;
   gRecordStartTick.store(start, std::memory_order_relaxed);
   gRecordEndTick.store(end, std::memory_order_relaxed);

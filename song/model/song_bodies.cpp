@@ -12,6 +12,7 @@
 #include "base/progress_hooks.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
+#include "song/conductor/old_marker_lists.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_input.h"
 #include "song/documents/old_song_forms.h"
@@ -60,9 +61,20 @@ void DisposeWord(uint8_t* word) {
   if (h && IsValidHandle(h)) DisposeHandle(h);
 }
 
+// The list of a file below version 577 is in the old form and converted; one below 801 may
+// end in the old way.
 OSErr ReadStoredMarkerList(uint8_t* song) {
   Handle list;
   if (ReadSizedDocumentHandle(&list) != noErr) return GetDocumentInputError();
+  uint16_t version = GetDocumentInputVersion();
+  if (version < kFirstMarkerRecordVersion) {
+    Handle converted;
+    OSErr err = ReadOldMarkerList(reinterpret_cast<const uint8_t*>(*list), uint32_t(GetHandleSize(list)), &converted);
+    DisposeHandle(list);
+    if (err != noErr) return FailDocumentInput(err == memFullErr ? err : kDocumentDamagedErr);
+    list = converted;
+  }
+  FixOldMarkerListEnd(list, version);
   WriteU32BE(song + kSongMarkerList, list.id);
   if (ValidateMarkerList(song) != noErr) return FailDocumentInput(kDocumentDamagedErr);
   return noErr;

@@ -22,7 +22,7 @@ extern DialogListState gDialogList;
 
 constexpr int32_t kNoteMapSize = 128;
 constexpr int16_t kNoteMapPageRows = 15;
-// The target note of each MIDI note.
+// The target note of each MIDI note; every note maps to itself at start.
 extern uint8_t gNoteMap[kNoteMapSize];
 // Every note maps to itself.
 void ResetNoteMap();

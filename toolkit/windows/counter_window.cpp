@@ -23,6 +23,7 @@
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/counter_display.h"
 #include "toolkit/windows/counter_fields.h"
+#include "toolkit/windows/counter_window_hooks.h"
 #include "toolkit/windows/info_panel.h"
 #include "toolkit/windows/tempo_display.h"
 #include "toolkit/windows/window_appearance.h"
@@ -198,6 +199,8 @@ static bool ChooseRecordChannelFromPanel(const EventRecord* event) {
   return true;
 }
 
+CounterWindowHooks gCounterWindowHooks;
+
 int32_t CounterClick(AppWindow*, Point local, EventRecord* event) {
   gLastMousePoint = local;
   if (ClickTempoControls(local)) return 0;
@@ -212,7 +215,10 @@ int32_t CounterClick(AppWindow*, Point local, EventRecord* event) {
     return 0;
   }
   if (int16_t indicator = ElementAt(local, kCounterIndicatorCount, GetCounterIndicatorRect); indicator >= 0) {
-    ToggleCounterIndicator(indicator);
+    // The Punch indicator's contextual click sets the punch points.
+    bool points = indicator == kIndicatorPunch && event && IsShowContextualMenuClick(event);
+    if (points && gCounterWindowHooks.openPunchDialog) gCounterWindowHooks.openPunchDialog();
+    else if (!points) ToggleCounterIndicator(indicator);
     RedrawPanelNow();
     return 0;
   }

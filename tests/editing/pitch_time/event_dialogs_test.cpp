@@ -12,7 +12,7 @@
 #include "editing/edit_commands.h"
 #include "editing/nudge_amount.h"
 #include "editing/transforms/note_event_dialog.h"
-#include "editing/transforms/note_map_keyboard.h"
+#include "editing/transforms/note_map_list.h"
 #include "editing/transforms/note_maps.h"
 #include "editing/transforms/program_event_dialog.h"
 #include "editing/transforms/quantize_dialog.h"
@@ -183,20 +183,20 @@ TEST_F(EventDialogsTest, TransposeSnapsOffScaleNotesWhenTheBoxIsOn) {
   EXPECT_FALSE(gRepeatTransposition.flags & kTransposeSnapToScale) << "the snap lasts for the apply";
 }
 
-// The keyboard view follows the values typed while the dialog is open (its scroll bar spans the
-// notes it cannot show), but only OK stores them.
-TEST_F(EventDialogsTest, TransposeKeyboardPreviewsTheMapAndCancelStoresNothing) {
+// The note map list follows the values typed while the dialog is open (its scroll bar spans the
+// rows it cannot show), but only OK stores them.
+TEST_F(EventDialogsTest, TransposeMapListPreviewsTheMapAndCancelStoresNothing) {
   static int32_t scrollMax = -1;
   static int32_t visible = -1;
   const RepeatTransposition before = gRepeatTransposition;
   Run([] { DoTransformMenuItem(kTransposeItem, 0); },
       {[](WindowRef w) {
          ControlRef bar = nullptr, view = nullptr;
-         ASSERT_EQ(noErr, FindDialogView(w, kTranspKeyboardScroll, &bar));
-         ASSERT_EQ(noErr, FindDialogView(w, kTranspKeyboard, &view));
+         ASSERT_EQ(noErr, FindDialogView(w, kTranspNoteMapScroll, &bar));
+         ASSERT_EQ(noErr, FindDialogView(w, kTranspNoteMap, &view));
          Rect r;
          GetControlBounds(view, &r);
-         visible = CountVisibleMapKeys(r);
+         visible = CountVisibleMapRows(r);
          scrollMax = GetControl32BitMaximum(bar);
        },
        Press(5), Type(kTranspOneNoteField, "62"), [](WindowRef) { ServeNibDialogIdle(); },
@@ -205,6 +205,29 @@ TEST_F(EventDialogsTest, TransposeKeyboardPreviewsTheMapAndCancelStoresNothing) 
   EXPECT_EQ(before.flags, gRepeatTransposition.flags);
   EXPECT_EQ(before.targetNote, gRepeatTransposition.targetNote);
   EXPECT_EQ(60, TrackEvents()[1].data1);
+}
+
+// A row of the list edited (what a drag on it does): the dialog uses the map it showed, with
+// that row's new target, as it is: notes one step up in the scale, E (64) to F sharp (66) as
+// edited. Cancel drops the edit.
+TEST_F(EventDialogsTest, AnEditedRowOfTheMapListIsApplied) {
+  gTransposeChoices.stepScale = 3;  // major
+  const std::vector<Event> before = TrackEvents();
+  Run([] { DoTransformMenuItem(kTransposeItem, 0); },
+      {Press(3), Type(kTranspSourceField, "60"), Type(kTranspTargetField, "62"),
+       [](WindowRef w) { SetNoteMapRowTarget(w, 67, 40); }, Press(kCancel)});
+  EXPECT_EQ(before[3].data1, TrackEvents()[3].data1) << "Cancel applied nothing";
+  Run([] { DoTransformMenuItem(kTransposeItem, 0); },
+      {Press(3), Type(kTranspSourceField, "60"), Type(kTranspTargetField, "62"),
+       [](WindowRef w) {
+         SetNoteMapRowTarget(w, 64, 66);
+         EXPECT_EQ(1, GetDialogViewValue(w, kTranspKeepRadio)) << "the dialog uses the map as it is";
+       },
+       Press(kOk)});
+  std::vector<Event> after = TrackEvents();
+  EXPECT_EQ(62, after[1].data1) << "C one step up, as the dialog showed it";
+  EXPECT_EQ(66, after[3].data1) << "E as its row was edited";
+  EXPECT_NE(40, gNoteMap[67]) << "the cancelled edit is not in the map";
 }
 
 TEST_F(EventDialogsTest, NoteDialogWritesTheFieldsBackKeepingTheVelocityFlag) {

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "editing/transforms/event_dialog_fields.h"
-#include "editing/transforms/note_map_keyboard.h"
+#include "editing/transforms/note_map_list.h"
 #include "editing/transforms/note_maps.h"
 #include "platform/system/sys_beep.h"
 #include "song/model/track_drum_map.h"
@@ -59,29 +59,35 @@ TEST_P(NoteMapTest, MapsTheNote) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoteMapTest, ::testing::ValuesIn(kMapCases));
 
-// The keyboard of the transpose dialog: an unchanged map draws nothing between the two rows; a
-// moved note draws a line from its key down to its new key, and a note moved out of sight a
-// line to the edge on its side.
-TEST(NoteMapKeyboard, LinesJoinEachMovedNoteToItsNewKey) {
-  const Rect view{0, 0, 60, 160};  // 20 keys, rows of 20 pixels
+// The note map list of the transpose dialog: the row under a point (the highest note at the
+// top), a dragged target held to the notes, and the rows drawn from the top note down with the
+// current one highlighted.
+TEST(NoteMapList, RowsGoDownFromTheTopNoteAndTargetsFollowTheDrag) {
+  const Rect view{10, 0, 10 + 4 * kNoteMapRowHeight + 5, 200};  // four whole rows
+  EXPECT_EQ(4, CountVisibleMapRows(view));
+  EXPECT_EQ(72, NoteMapRowNote(view, 72, 10));
+  EXPECT_EQ(69, NoteMapRowNote(view, 72, short(10 + 3 * kNoteMapRowHeight)));
+  EXPECT_EQ(-1, NoteMapRowNote(view, 72, short(10 + 4 * kNoteMapRowHeight))) << "below the last whole row";
+  EXPECT_EQ(-1, NoteMapRowNote(view, 1, short(10 + 2 * kNoteMapRowHeight))) << "below note 0";
+  EXPECT_EQ(-1, NoteMapRowNote(view, 72, 9));
+  EXPECT_EQ(60 + 3, DraggedMapTarget(60, 100, short(100 - 3 * kNoteMapDragPixels))) << "up raises";
+  EXPECT_EQ(59, DraggedMapTarget(60, 100, short(100 + kNoteMapDragPixels)));
+  EXPECT_EQ(127, DraggedMapTarget(120, 100, -400));
+  EXPECT_EQ(0, DraggedMapTarget(5, 0, 400));
+
   qd_test::ScopedGWorld world(view);
   ClipRect(&view);
   BackColor(whiteColor);
   ForeColor(blackColor);
-  auto darkBetweenRows = [](short left, short right) {
-    return qd_test::CountPixels(Rect{22, left, 38, right}, [](uint32_t p) { return p != qd_test::kWhite; });
-  };
   uint8_t map[kNoteMapSize];
   for (int32_t k = 0; k < kNoteMapSize; ++k) map[k] = uint8_t(k);
-  DrawNoteMapKeyboard(view, map, 60);
-  EXPECT_EQ(0, darkBetweenRows(0, 160));
-  map[62] = 65;   // key 2 to key 5: x 20 to 44
-  map[75] = 100;  // key 15 out of sight to the right
-  DrawNoteMapKeyboard(view, map, 60);
-  EXPECT_EQ(20, CountVisibleMapKeys(view));
-  EXPECT_GT(darkBetweenRows(20, 45), 0);
-  EXPECT_GT(darkBetweenRows(124, 160), 0);
-  EXPECT_EQ(0, darkBetweenRows(0, 18));
+  auto dark = [](const Rect& r) { return qd_test::CountPixels(r, [](uint32_t p) { return p != qd_test::kWhite; }); };
+  const Rect second{short(11 + kNoteMapRowHeight), 1, short(9 + 2 * kNoteMapRowHeight), 199};
+  DrawNoteMapRows(view, map, 72, -1);
+  const size_t plain = dark(second);
+  EXPECT_GT(plain, 0u) << "the row's texts";
+  DrawNoteMapRows(view, map, 72, 71);
+  EXPECT_GT(dark(second), plain * 3) << "the current row highlighted";
 }
 
 TEST(NoteMapKeep, ModeThreeLeavesTheMapAsItIs) {

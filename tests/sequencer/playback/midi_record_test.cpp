@@ -19,6 +19,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/mmc_sender.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/record_buffers.h"
 #include "sequencer/midi/record_start_hooks.h"
@@ -240,6 +241,39 @@ TEST_F(MidiRecord, PunchKeepsOnlyTheRange) {
   for (const RecordedNote& n : notes) {
     EXPECT_GE(n.tick, 1441u);
     EXPECT_LT(n.tick, 2881u);
+  }
+}
+
+// The punch dialog's points, when it says a pass takes them, rule over the cycle's; with
+// "punch in only" the pass records on from the punch-in point.
+TEST_F(MidiRecord, ThePunchDialogsPointsRuleOverTheCycles) {
+  for (bool inOnly : {false, true}) {
+    SCOPED_TRACE(inOnly ? "in only" : "in and out");
+    ASSERT_TRUE(MakeSong());
+    SetCycleStart(2881);  // points the pass must not take
+    SetCycleStop(4321);
+    gPunchInTick = 1441;
+    gPunchOutTick = 2881;
+    gPunchEnabled = kPunchEnable | kPunchUsePoints;
+    gPunchOptions = inOnly ? kPunchInOnly : 0;
+    SetTransportFlagBits(kTransportPunchArmed);
+    SetLocatePoint(1);
+    RecordCommand();
+    ASSERT_TRUE(IsRecordPassRunning());
+    std::vector<Played> played;
+    for (uint8_t key = 60; key < 68; ++key) ASSERT_TRUE(PlayNote(key, 0.1, 0.4, &played));
+    StopTransport(false);
+    gPunchEnabled = 0;
+    gPunchOptions = 0;
+    std::vector<RecordedNote> notes = NotesOf(armed);
+    ASSERT_FALSE(notes.empty()) << "nothing was punched in";
+    bool pastOut = false;
+    for (const RecordedNote& n : notes) {
+      EXPECT_GE(n.tick, 1441u);
+      if (!inOnly) EXPECT_LT(n.tick, 2881u);
+      pastOut = pastOut || n.tick >= 2881;
+    }
+    EXPECT_EQ(inOnly, pastOut) << "punched out or not as the dialog said";
   }
 }
 

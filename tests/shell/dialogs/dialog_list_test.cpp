@@ -24,6 +24,13 @@ class DialogList : public ui_test::UiTest {
   }
 };
 
+// Before any transpose builds it the map leaves every note where it is, so that "use the note
+// map as it is" changes nothing (the map once sent every note to 0). The first test here, before
+// the others change the map.
+TEST(NoteMap, EveryNoteMapsToItselfAtStart) {
+  for (int32_t note = 0; note < kNoteMapSize; ++note) EXPECT_EQ(note, gNoteMap[note]);
+}
+
 TEST_F(DialogList, ScrollingStaysWithinTheMap) {
   const int16_t maximum = kNoteMapSize - kNoteMapPageRows;
   struct Step {

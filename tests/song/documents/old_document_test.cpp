@@ -245,11 +245,20 @@ class OldDocument {
     PutU16(&map, 16, 480);
     PutU16(&map, 18, 1440);
     s += map;
-    std::string markers(8, '\0');
-    PutU32(&markers, 4, 0x7fffffff);
-    AddSized(&s, markers);
+    AddSized(&s, Markers());
     if (!isChild) AddSized(&s, Ramp(8 * 16, 40));  // a pane table of eight 16-byte entries
     return s;
+  }
+
+  // One plain marker at tick 481 named "A"; files below 801 end the list with 0xFFFFFFFF.
+  std::string Markers() const {
+    std::string m(16, '\0');
+    PutU32(&m, 0, 1);
+    PutU32(&m, 4, 481);
+    m[9] = 1;
+    m[10] = 'A';
+    PutU32(&m, 12, v_ < 801 ? 0xFFFFFFFF : 0x7fffffff);
+    return m;
   }
 
   uint16_t v_;
@@ -309,6 +318,17 @@ TEST_F(OldDocumentTest, AcceptedVersionsOpenIntoTodaysSong) {
     EXPECT_EQ(1300, ReadU16BE(m + 6));
     EXPECT_EQ(1921u, ReadU32BE(m + 12));
     EXPECT_EQ(0, m[20]);
+
+    // The marker list in today's form, however the file ended it.
+    Handle markers(ReadU32BE(song + kSongMarkerList));
+    ASSERT_TRUE(markers);
+    std::string want(16, '\0');
+    PutU32(&want, 0, 1);
+    PutU32(&want, 4, 481);
+    want[9] = 1;
+    want[10] = 'A';
+    PutU32(&want, 12, 0x7fffffff);
+    EXPECT_EQ(want, BlockText(markers));
 
     for (int32_t k = 0; k < 2; ++k) {
       SCOPED_TRACE(k);

@@ -1,0 +1,59 @@
+#include "editing/transforms/note_map_list.h"
+
+#include <algorithm>
+
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/pens.h"
+#include "platform/quickdraw/text.h"
+#include "toolkit/dialogs/note_names.h"
+
+namespace {
+
+constexpr int32_t kNoteCount = 128;
+constexpr int16_t kArrowX = 30, kTargetX = 50, kTextInset = 2, kBaselineLift = 3;
+constexpr int32_t kNameStyle = 0;
+const unsigned char kArrow[] = "\x02->";
+
+void DrawRow(const Rect& row, int32_t note, int32_t target) {
+  Str255 name;
+  MoveTo(short(row.left + kTextInset), short(row.bottom - kBaselineLift));
+  DrawString(MakeNoteName(name, note, kNameStyle));
+  MoveTo(short(row.left + kArrowX), short(row.bottom - kBaselineLift));
+  DrawString(kArrow);
+  MoveTo(short(row.left + kTargetX), short(row.bottom - kBaselineLift));
+  TextFace(bold);
+  DrawString(MakeNoteName(name, target, kNameStyle));
+  TextFace(normal);
+}
+
+}  // namespace
+
+int32_t CountVisibleMapRows(const Rect& view) {
+  return std::clamp((view.bottom - view.top) / kNoteMapRowHeight, 1, kNoteCount);
+}
+
+int32_t NoteMapRowNote(const Rect& view, int32_t topNote, int16_t y) {
+  if (y < view.top || y >= view.bottom) return -1;
+  int32_t row = (y - view.top) / kNoteMapRowHeight;
+  if (row >= CountVisibleMapRows(view)) return -1;
+  int32_t note = topNote - row;
+  return note >= 0 && note < kNoteCount ? note : -1;
+}
+
+int32_t DraggedMapTarget(int32_t startTarget, int16_t startY, int16_t y) {
+  return std::clamp(startTarget + (startY - y) / kNoteMapDragPixels, 0, kNoteCount - 1);
+}
+
+void DrawNoteMapRows(const Rect& view, const uint8_t* map, int32_t topNote, int32_t currentNote) {
+  EraseRect(&view);
+  const int32_t rows = CountVisibleMapRows(view);
+  for (int32_t k = 0; k < rows; ++k) {
+    const int32_t note = topNote - k;
+    if (note < 0 || note >= kNoteCount) break;
+    const short top = short(view.top + k * kNoteMapRowHeight);
+    const Rect row{top, view.left, short(top + kNoteMapRowHeight), view.right};
+    DrawRow(row, note, map[note]);
+    if (note == currentNote) InvertRect(&row);
+  }
+  FrameRect(&view);
+}

@@ -1,0 +1,53 @@
+// The transpose dialog's note map list as a user meets it: a MIDI file of four notes opened from
+// the command line, Select All, Transform > Transpose… chosen where a first start draws the
+// menu, the row of middle C (the list opens on the rows around the source note, C3) dragged
+// up by four notes, OK. The song saved under a typed name holds E3 in C3's place and the other
+// notes as they were; the dialog used the map it showed as it is.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+// Transform > Transpose… where a first start draws the menu; the list's rows (14 pixels, notes
+// 62, 61, 60 and 59 from the top at opening) and a drag step of 4 pixels a note.
+constexpr int kTransformX = 195, kTransposeX = 258, kTransposeY = 77;
+constexpr int kRowX = 300, kFirstRowY = 406, kRowHeight = 14, kPixelsPerNote = 4;
+
+TEST(NoteMapList, ARowDraggedUpMapsItsNoteHigher) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string song = program_test::WriteQuarterNotes(session.home().File("four.mid"), {60, 62, 64, 65}, {90, 90, 90, 90});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return session.x().WindowTitle().find("Untitled") != std::string::npos; }))
+      << session.x().WindowTitle();
+  session.Key("a", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kTransformX, kMenuBarY, kTransposeX, kTransposeY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no transpose dialog\n" << session.Errors();
+  const int middleC = kFirstRowY + 2 * kRowHeight;
+  session.x().Drag(kRowX, middleC, kRowX, middleC - 4 * kPixelsPerNote);
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.NameInDialog("s", {"Shift_L", "Control_L"}, "mapped")) << session.Errors();
+  std::string saved;
+  ASSERT_TRUE(WaitUntil([&] {
+    saved = FindBelow(session.home().path(), "mapped.msd");
+    return !saved.empty() && !program_test::DocumentNotes(saved).empty();
+  })) << session.Errors();
+  std::multiset<int> pitches;
+  for (const program_test::NoteKey& n : program_test::DocumentNotes(saved)) pitches.insert(std::get<1>(n));
+  EXPECT_EQ((std::multiset<int>{64, 62, 64, 65}), pitches);
+}
+
+}  // namespace
+}  // namespace acceptance

@@ -1,0 +1,166 @@
+// The record options as a user meets them: Options > Record Filter… and Options > Record Pass
+// Options…, where a first start draws the menu and the dialogs, kept in the preferences and
+// shown again after a restart, Cancel changing nothing; and the punch dialog, opened by a
+// contextual click (the right-hand button) on the info panel's Punch indicator, whose points a record
+// pass keeps to: notes played on a JACK keyboard of the test's own before the punch-in point
+// and after the punch-out point are not in the song saved under a typed name.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory/mac_types.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+// The Options menu's first two items.
+constexpr int kRecordFilterY = 36, kRecordPassY = 57;
+// The record filter's Notes box; the record pass dialog's Replace radio.
+constexpr int kNotesBoxX = 263, kNotesBoxY = 184, kReplaceX = 263, kReplaceY = 164;
+// The info panel's button row: Record, Stop and the Punch indicator.
+constexpr int kButtonRow = 591;
+constexpr int kStopX = 155, kRecordX = 215, kPunchX = 388;
+// The punch dialog's box "Record between these points".
+constexpr int kUsePointsX = 263, kUsePointsY = 231;
+// The Setup record ('BMID' 128): the record-pass options (byte 1, bit 0 replace) and the play
+// count-in (byte 6).
+constexpr size_t kPassOptionsByte = 1, kCountInByte = 6;
+
+// The record filter dialog where a first start places it (the windows behind it differ after
+// a restart, as the layout kept from the last run places them).
+std::vector<uint32_t> FilterDialog(UserSession& session) { return session.x().Grab(240, 118, 580, 440); }
+
+bool OpenOptionsItem(UserSession& session, int y) {
+  if (!session.WaitUntilSettled()) return false;
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, y);
+  return session.WaitUntilDialogUp(before);
+}
+
+bool KeyAndSettle(UserSession& session, const std::string& key) {
+  session.Key(key);
+  return session.WaitUntilSettled();
+}
+
+void Quit(UserSession& session) {
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
+}
+
+int SavedSetupByte(UserSession& session, size_t at) {
+  const std::string setup = PreferencesResource(session.home().path(), FourCC("BMID"), 128);
+  return setup.size() > at ? uint8_t(setup[at]) : -1;
+}
+
+TEST(RecordOptions, FilterAndPassSettingsAreKeptAfterARestart) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({}));
+
+  // The filter: Notes switched off and confirmed; the dialog shows it again; a change
+  // cancelled is not kept.
+  ASSERT_TRUE(OpenOptionsItem(session, kRecordFilterY)) << "no record filter dialog\n" << session.Errors();
+  const std::vector<uint32_t> asFirstShown = FilterDialog(session);
+  session.x().Click(kNotesBoxX, kNotesBoxY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> withoutNotes = FilterDialog(session);
+  ASSERT_GT(Differing(asFirstShown, withoutNotes), 20u) << "the Notes box did not change";
+  ASSERT_TRUE(KeyAndSettle(session, "Return"));
+  ASSERT_TRUE(OpenOptionsItem(session, kRecordFilterY));
+  EXPECT_EQ(0u, Differing(withoutNotes, FilterDialog(session))) << "the filter was not kept";
+  session.x().Click(kNotesBoxX, kNotesBoxY);
+  ASSERT_TRUE(KeyAndSettle(session, "Escape"));
+
+  // The record pass: two bars of count-in (the field has the focus) and Replace confirmed; three
+  // bars cancelled.
+  ASSERT_TRUE(OpenOptionsItem(session, kRecordPassY)) << "no record pass dialog\n" << session.Errors();
+  session.Type("2");
+  session.x().Click(kReplaceX, kReplaceY);
+  ASSERT_TRUE(KeyAndSettle(session, "Return"));
+  ASSERT_TRUE(OpenOptionsItem(session, kRecordPassY));
+  session.Type("3");
+  ASSERT_TRUE(KeyAndSettle(session, "Escape"));
+  ASSERT_NO_FATAL_FAILURE(Quit(session));
+  EXPECT_EQ(2, SavedSetupByte(session, kCountInByte)) << "the count-in is not in the preferences' Setup record";
+  EXPECT_EQ(1, SavedSetupByte(session, kPassOptionsByte) & 0x07) << "Replace is not in the Setup record";
+
+  // After a restart both dialogs show what was kept, and quitting again keeps it (the program
+  // read it back: it writes the record from the settings in force).
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(OpenOptionsItem(session, kRecordFilterY));
+  EXPECT_EQ(0u, Differing(withoutNotes, FilterDialog(session))) << "the filter was not kept after a restart";
+  ASSERT_TRUE(KeyAndSettle(session, "Escape"));
+  ASSERT_NO_FATAL_FAILURE(Quit(session));
+  EXPECT_EQ(2, SavedSetupByte(session, kCountInByte)) << "the count-in was not read back at the restart";
+  EXPECT_EQ(1, SavedSetupByte(session, kPassOptionsByte) & 0x07) << "Replace was not read back at the restart";
+}
+
+// A click on the panel's button row; button 3 (the right-hand one) is the contextual click.
+void Press(UserSession& session, int x, int button = 1) { session.x().Drag(x, kButtonRow, x, kButtonRow, {}, 0, button); }
+
+// Punch in at bar 2, out at bar 3, recording between these points: of notes played all
+// through the first four bars only those of bar 2 are recorded.
+TEST(Punch, ARecordPassKeepsToThePunchPoints) {
+  program_test::MidiKeyboard keyboard;
+  if (!keyboard.Open("punchkeys-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(WaitUntil([&] { return keyboard.Feeds("Zarin"); })) << "the program took no MIDI port";
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  std::vector<uint32_t> before = session.Screen();
+  Press(session, kPunchX, 3);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no punch dialog\n" << session.Errors();
+  // The punch-in bar has the focus: bar 2, beat 1, tick 0; Tab on to the punch-out bar: 3.
+  for (const char* text : {"2", "\t", "1", "\t", "0", "\t", "3", "\t", "1", "\t", "0"}) {
+    if (std::string(text) == "\t") session.Key("Tab");
+    else session.Type(text);
+  }
+  session.x().Click(kUsePointsX, kUsePointsY);
+  ASSERT_TRUE(KeyAndSettle(session, "Return"));
+
+  // Notes every 0.3 s for 9 s: the new song's bars last 2.2 s (4/4 at 110 a minute).
+  Press(session, kRecordX);
+  std::vector<int> played;
+  for (int k = 0; k < 30; ++k) {
+    const uint8_t key = uint8_t(40 + k);
+    keyboard.Send(0x90, key, 100);
+    usleep(150000);
+    keyboard.Send(0x80, key, 0);
+    usleep(150000);
+    played.push_back(key);
+  }
+  Press(session, kStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("s", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Type("punched");
+  session.Key("Return");
+  std::string saved;
+  ASSERT_TRUE(WaitUntil([&] { return !(saved = FindBelow(session.home().path(), "punched.msd")).empty(); }))
+      << "no document was saved\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const long ticksPerBar = 4 * 384;  // a new song: 4/4 at 384 ticks a quarter
+  std::vector<int> recorded;
+  for (const program_test::NoteKey& n : program_test::DocumentNotes(saved)) {
+    EXPECT_GE(std::get<0>(n), ticksPerBar + 1) << "a note before the punch-in point";
+    EXPECT_LT(std::get<0>(n), 2 * ticksPerBar + 1) << "a note after the punch-out point";
+    recorded.push_back(std::get<1>(n));
+  }
+  // A bar holds about seven of the notes.
+  EXPECT_GE(recorded.size(), 4u) << session.Errors();
+  EXPECT_LE(recorded.size(), 9u);
+}
+
+}  // namespace
+}  // namespace acceptance

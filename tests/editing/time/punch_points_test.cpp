@@ -1,0 +1,62 @@
+// The punch points: what the punch dialog shows at opening (the remembered points, the time
+// selection when there is one, the song's length for an out before the in) and what its OK
+// stores (a punch-in of 0 kept as 1, the Punch indicator armed).
+#include "tests/editing/clear/range_edit_fixture.h"
+
+#include "editing/punch_dialog.h"
+#include "sequencer/midi/mmc_sender.h"
+#include "sequencer/transport/counter_buttons.h"
+#include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_position.h"
+#include "song/events/time_selection.h"
+#include "song/model/song_layout.h"
+
+namespace {
+
+class PunchPointsTest : public RangeEditTest {
+ protected:
+  void TearDown() override {
+    gPunchInTick = gPunchOutTick = 0;
+    gPunchEnabled = 0;
+    ClearTransportFlagBits(kTransportPunchArmed);
+    RangeEditTest::TearDown();
+  }
+};
+
+TEST_F(PunchPointsTest, TheDialogOpensOnTheRememberedPointsOrTheSelection) {
+  MakeTracks(1);
+  ASSERT_TRUE(gCurrentSong);
+  SongHeaderView(gCurrentSong).SetEndTick(7681);
+  const struct {
+    uint32_t in, out, selStart, selEnd, wantIn, wantOut;
+  } cases[] = {
+      {1921, 3841, 1, 1, 1921, 3841},     // an empty selection: the remembered points
+      {1921, 3841, 961, 2881, 961, 2881}, // a selection: its range
+      {3841, 1921, 5, 5, 3841, 7681},     // the in after the out: the song's length as the out
+      {0, 0, 1, 1, 1, 7681},              // nothing remembered: from tick 1 to the song's end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    gPunchInTick = c.in;
+    gPunchOutTick = c.out;
+    SetTimeRange(c.selStart, c.selEnd);
+    uint32_t in = 0, out = 0;
+    GetPunchDialogPoints(&in, &out);
+    EXPECT_EQ(c.wantIn, in);
+    EXPECT_EQ(c.wantOut, out);
+  }
+}
+
+TEST_F(PunchPointsTest, StoringThePointsArmsPunching) {
+  SetPunchRange(0, 1921, true);
+  EXPECT_EQ(1u, gPunchInTick) << "a punch-in of 0 is kept as 1";
+  EXPECT_EQ(1921u, gPunchOutTick);
+  EXPECT_TRUE(gPunchEnabled & kPunchEnable);
+  EXPECT_TRUE(gTransportFlagWord & kTransportPunchArmed);
+  uint32_t in = 0, out = 0;
+  EXPECT_TRUE(GetPunchRange(&in, &out));
+  SetPunchRange(961, 1921, false);
+  EXPECT_FALSE(GetPunchRange(&in, &out));
+}
+
+}  // namespace
