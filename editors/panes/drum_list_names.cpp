@@ -1,5 +1,7 @@
 #include "editors/panes/drum_list_names.h"
 
+#include <cstring>
+
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
@@ -11,11 +13,14 @@
 #include "toolkit/dialogs/note_names.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/editor_panes.h"
 
 namespace {
 
 constexpr int16_t kLabelIndent = 4;
 constexpr int16_t kMaxRows = 127;
+// The caption strip above the rows: a line and this much more.
+constexpr int16_t kCaptionExtra = 4;
 
 void GetRowLabel(Handle map, Handle names, uint8_t note, Str255 label) {
   if (!GetDrumMapNoteName(map, names, note, label)) MakeNoteName(label, note, 0);
@@ -44,4 +49,35 @@ void DrawDrumListNames(const Rect& column) {
     DrawPString(label);
   }
   RestoreDefaultTextFont();
+}
+
+void DrawDrumListCaption(const Rect& caption) {
+  const uint8_t* map = gCurrentTrack ? GetTrackDrumMap(gCurrentTrack) : nullptr;
+  if (!map) return;
+  Str255 name;
+  name[0] = map[kDrumMapName] > 31 ? 31 : map[kDrumMapName];
+  std::memcpy(name + 1, map + kDrumMapName + 1, name[0]);
+  SetSmallTextFont();
+  FontInfo info{};
+  GetFontInfo(&info);
+  MoveTo(int16_t(caption.left + kLabelIndent), int16_t(caption.bottom - info.descent - 1));
+  DrawPString(name);
+  RestoreDefaultTextFont();
+}
+
+DrumListPart FindDrumListPart(int16_t y, int16_t* row) {
+  *row = 0;
+  if (!gCurrentTrack || !GetTrackDrumMap(gCurrentTrack)) return kDrumListNone;
+  Rect pane;
+  GetPaneContentRect(gCurrentPaneIndex, &pane);
+  if (y < pane.top - gStandardLineHeight - kCaptionExtra || y >= pane.bottom) return kDrumListNone;
+  if (y < pane.top) return kDrumListCaption;
+  int16_t height = GetDrumRowHeight();
+  int16_t count = GetTrackDrumMap(gCurrentTrack)[kDrumMapRowCount];
+  int32_t r = (y - pane.top) / height + 1;
+  if (r <= count) {
+    *row = int16_t(r);
+    return kDrumListRow;
+  }
+  return r == count + 1 ? kDrumListAddRow : kDrumListNone;
 }
