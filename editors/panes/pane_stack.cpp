@@ -181,12 +181,7 @@ void DrawPaneLeftColumn() {
   // Interim: the audio track's column comes with media.
   int16_t drawingClass = GetPaneDrawingClass();
   if (drawingClass == kNoteRowsClass) DrawKeyboardColumn(below);
-  if (drawingClass == kDrumRowsClass || drawingClass == kDrumRowsClass2) {
-    DrawDrumListNames(below);
-    Rect caption{column.top, column.left, pane.top, column.right};
-    ClipRect(&caption);
-    DrawDrumListCaption(caption);
-  }
+  if (drawingClass == kDrumRowsClass || drawingClass == kDrumRowsClass2) DrawDrumListNames(below);
   if (drawingClass == kLaneClass && gLaneScaleColumnProc) gLaneScaleColumnProc();
   UpdateDefaultFontInfo();
   LoadCurrentPaneRect();
