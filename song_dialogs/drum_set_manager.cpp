@@ -48,7 +48,6 @@ constexpr uint8_t kMaxSetName = 31;
 constexpr int16_t kNoneText = 23;            // "None"
 constexpr int16_t kDrumSetFileKind = 46;
 constexpr uint8_t kAuditionVelocity = 100;
-constexpr ResType kDrumSetType = FourCC("DSET");
 
 Rect gListRect{}, gNameRect{};
 Handle gShownSet;        // the loaded set the dialog shows and edits
@@ -308,7 +307,7 @@ void HandleManagerItem(int16_t item) {
 
 void RunDrumSetManager() {
   int16_t saved = CurResFile();
-  if (UsePrefsResFile() != noErr || Count1Resources(kDrumSetType) == 0 || !OpenDialogById(kManagerDialogId)) {
+  if (UsePrefsResFile() != noErr || Count1Resources(kDrumSetResType) == 0 || !OpenDialogById(kManagerDialogId)) {
     UseResFile(saved);
     return;
   }

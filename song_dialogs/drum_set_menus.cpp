@@ -30,7 +30,6 @@ constexpr int16_t kKeepItem = 1, kReplaceItem = 2, kForAllBox = 3, kReplaceNameI
 constexpr int16_t kNewSetText = 48;      // "New Set…"
 constexpr int16_t kAllNotesText = 49;    // "All Notes"
 constexpr uint8_t kMaxSetName = 31;
-constexpr ResType kDrumSetType = FourCC("DSET");
 
 bool OptionDown() { return (GetCurrentKeyModifiers() & optionKey) != 0; }
 
@@ -94,14 +93,14 @@ OSErr SaveDrumSetAs(ConstStr255Param name, int16_t* flags, Handle data, int16_t*
 }
 
 bool SelectDrumSetPopup(Point where, ConstStr255Param currentName) {
-  int16_t count = Count1Resources(kDrumSetType);
+  int16_t count = Count1Resources(kDrumSetResType);
   bool offerNew = !OptionDown();
   BeginPopUpMenu();
   int32_t current = 0;
   SetResLoad(false);
   for (int16_t k = 0; k < count; ++k) {
     Str255 name;
-    GetDrumSetName(Get1IndResource(kDrumSetType, int16_t(k + 1)), name);
+    GetDrumSetName(Get1IndResource(kDrumSetResType, int16_t(k + 1)), name);
     AddPopUpItem(name);
     if (SameName(name, currentName)) MarkPopUpItem(k), current = k;
   }

@@ -11,19 +11,17 @@ int16_t gCurrentDrumSetIndex = 0;
 
 namespace {
 
-constexpr ResType kDrumSetType = FourCC("DSET");
 constexpr uint16_t kMaxCustomNames = 128;
-constexpr Size kCustomNameLead = 8;
 
 }  // namespace
 
 Handle GetIndexedDrumSet(int16_t index) {
-  if (index < 0 || index >= Count1Resources(kDrumSetType)) return Handle();
-  return Get1IndResource(kDrumSetType, int16_t(index + 1));
+  if (index < 0 || index >= Count1Resources(kDrumSetResType)) return Handle();
+  return Get1IndResource(kDrumSetResType, int16_t(index + 1));
 }
 
 Handle GetCurrentDrumSet() {
-  int16_t count = Count1Resources(kDrumSetType);
+  int16_t count = Count1Resources(kDrumSetResType);
   if (gCurrentDrumSetIndex >= count) gCurrentDrumSetIndex = int16_t(count - 1);
   if (gCurrentDrumSetIndex < 0) gCurrentDrumSetIndex = 0;
   return GetIndexedDrumSet(gCurrentDrumSetIndex);
@@ -37,11 +35,11 @@ void GetDrumSetName(Handle set, Str255 name, int16_t* id) {
 }
 
 int16_t FindDrumSetIndex(ConstStr255Param name) {
-  int16_t count = Count1Resources(kDrumSetType);
+  int16_t count = Count1Resources(kDrumSetResType);
   SetResLoad(false);
   int16_t found = -1;
   for (int16_t k = 0; k < count && found < 0; ++k) {
-    Handle set = Get1IndResource(kDrumSetType, int16_t(k + 1));
+    Handle set = Get1IndResource(kDrumSetResType, int16_t(k + 1));
     Str255 setName;
     GetDrumSetName(set, setName);
     if (setName[0] == name[0] && std::memcmp(setName + 1, name + 1, name[0]) == 0) found = k;
@@ -57,8 +55,8 @@ bool IsWellFormedDrumSet(const uint8_t* bytes, Size size) {
   const uint8_t* p = bytes + kDrumSetHeaderBytes;
   const uint8_t* end = bytes + size;
   for (uint16_t k = 0; k < count; ++k) {
-    if (end - p < kCustomNameLead + 1) return false;
-    const uint8_t* name = p + kCustomNameLead;
+    if (end - p < kCustomDrumNameLead + 1) return false;
+    const uint8_t* name = p + kCustomDrumNameLead;
     if (end - name < 1 + *name) return false;
     p = name + 1 + *name + (*name % 2 == 0 ? 1 : 0);
   }
@@ -72,8 +70,8 @@ OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId) {
   if (HandToHand(&copy) != noErr || !copy) return memFullErr;
   int16_t existing = FindDrumSetIndex(name);
   if (existing >= 0) RemoveDrumSet(GetIndexedDrumSet(existing));
-  int16_t id = UniqueID(kDrumSetType);
-  AddResource(copy, kDrumSetType, id, name);
+  int16_t id = UniqueID(kDrumSetResType);
+  AddResource(copy, kDrumSetResType, id, name);
   OSErr err = ResError();
   if (err != noErr) {
     DisposeHandle(copy);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr ResType kDrumSetType = FourCC("DSET");
 constexpr ResType kShippedDrumSetType = FourCC("DSEt");
 constexpr ResType kDeviceSetType = FourCC("DIDS");
 constexpr ResType kShippedDeviceSetType = FourCC("DIDs");
@@ -22,7 +21,6 @@ constexpr ResType kDrumSetMarkerType = FourCC("MUP\xA9");
 constexpr int16_t kDrumSetMarkerId = 17491;
 constexpr uint16_t kMaxCustomDrumNames = 128;
 constexpr int32_t kDrumMapCustomNames = 564;
-constexpr int32_t kCustomNameLead = 8;
 
 // The shipped set at index (1-based) of the application file, detached; null when missing.
 Handle TakeShippedDrumSet(int16_t index, int16_t* id, Str255 name) {
@@ -45,7 +43,7 @@ void CopyShippedDrumSets(int16_t prefs) {
     Handle set = TakeShippedDrumSet(k, &id, name);
     UseResFile(prefs);
     if (!set) continue;
-    AddResource(set, kDrumSetType, id, name);
+    AddResource(set, kDrumSetResType, id, name);
     if (ResError() != noErr) {
       DisposeHandle(set);
       continue;
@@ -91,12 +89,12 @@ void RefreshShippedDrumSet(int16_t prefs) {
   bool shipped = static_cast<bool>(Get1Resource(kShippedDrumSetType, kRefreshedDrumSetId));
   SetResLoad(true);
   UseResFile(prefs);
-  Handle old = shipped ? Get1Resource(kDrumSetType, kRefreshedDrumSetId) : Handle();
+  Handle old = shipped ? Get1Resource(kDrumSetResType, kRefreshedDrumSetId) : Handle();
   if (old) {
     RemoveResource(old);
     DisposeHandle(old);
   }
-  if (shipped) CopyShippedResource(prefs, kShippedDrumSetType, kDrumSetType, kRefreshedDrumSetId);
+  if (shipped) CopyShippedResource(prefs, kShippedDrumSetType, kDrumSetResType, kRefreshedDrumSetId);
   Handle marker = NewHandleClear(0);
   if (!marker) return;
   Str255 none = {0};
@@ -120,7 +118,7 @@ void MergeDrumSetResources() {
   if (gPrefsResFile == -1) return;
   int16_t prefs = CurResFile();
   if (prefs != gPrefsResFile) return;
-  if (Count1Resources(kDrumSetType) == 0) CopyShippedDrumSets(prefs);
+  if (Count1Resources(kDrumSetResType) == 0) CopyShippedDrumSets(prefs);
   else RefreshShippedDrumSet(prefs);
   UseResFile(prefs);
   if (Handle table = Get1Resource(kDeviceSetType, kDeviceSetId)) ReleaseResource(table);
@@ -128,7 +126,7 @@ void MergeDrumSetResources() {
   UseResFile(prefs);
 }
 
-int16_t CountDrumSets() { return Count1Resources(kDrumSetType); }
+int16_t CountDrumSets() { return Count1Resources(kDrumSetResType); }
 
 int16_t FindStandardDrumName(Handle names, ConstStr255Param name) {
   if (!names || !IsValidHandle(names) || GetHandleSize(names) < 2) return -1;
@@ -146,7 +144,7 @@ uint8_t AddCustomDrumName(Handle block, ConstStr255Param name, int32_t countOffs
   uint16_t count = ReadU16BE(reinterpret_cast<const uint8_t*>(HandleData(block)) + countOffset);
   if (count >= kMaxCustomDrumNames) return 0;
   Size old = GetHandleSize(block);
-  Size entry = kCustomNameLead + 1 + name[0];
+  Size entry = kCustomDrumNameLead + 1 + name[0];
   Size grown = old + entry + ((old + entry) % 2);
   SetHandleSize(block, grown);
   if (MemError() != noErr || GetHandleSize(block) != grown) {
@@ -155,7 +153,7 @@ uint8_t AddCustomDrumName(Handle block, ConstStr255Param name, int32_t countOffs
   }
   uint8_t* bytes = reinterpret_cast<uint8_t*>(HandleData(block));
   std::memset(bytes + old, 0, size_t(grown - old));
-  std::memcpy(bytes + old + kCustomNameLead, name, size_t(name[0]) + 1);
+  std::memcpy(bytes + old + kCustomDrumNameLead, name, size_t(name[0]) + 1);
   WriteU16BE(bytes + countOffset, uint16_t(count + 1));
   return uint8_t(kFirstCustomDrumName + count);
 }
@@ -168,11 +166,11 @@ bool RemoveCustomDrumName(Handle set, uint8_t k) {
   if (k >= count) return false;
   const uint8_t* p = bytes + kDrumSetHeaderBytes;
   for (uint8_t j = 0; j < k; ++j) {
-    if (bytes + size - p < kCustomNameLead + 1) return false;
-    p += kCustomNameLead + 1 + p[kCustomNameLead] + (p[kCustomNameLead] % 2 == 0 ? 1 : 0);
+    if (bytes + size - p < kCustomDrumNameLead + 1) return false;
+    p += kCustomDrumNameLead + 1 + p[kCustomDrumNameLead] + (p[kCustomDrumNameLead] % 2 == 0 ? 1 : 0);
   }
-  if (bytes + size - p < kCustomNameLead + 1) return false;
-  Size entry = kCustomNameLead + 1 + p[kCustomNameLead] + (p[kCustomNameLead] % 2 == 0 ? 1 : 0);
+  if (bytes + size - p < kCustomDrumNameLead + 1) return false;
+  Size entry = kCustomDrumNameLead + 1 + p[kCustomDrumNameLead] + (p[kCustomDrumNameLead] % 2 == 0 ? 1 : 0);
   Size at = p - bytes;
   if (at + entry > size) return false;
   std::memmove(bytes + at, bytes + at + entry, size_t(size - at - entry));
@@ -203,8 +201,8 @@ bool NthCustomDrumName(const uint8_t* list, const uint8_t* end, uint8_t k, Str25
   out[0] = 0;
   const uint8_t* p = list;
   for (;;) {
-    if (end - p < kCustomNameLead + 1) return false;
-    const uint8_t* name = p + kCustomNameLead;
+    if (end - p < kCustomDrumNameLead + 1) return false;
+    const uint8_t* name = p + kCustomDrumNameLead;
     if (end - name < 1 + *name) return false;
     if (k-- == 0) {
       CopyString(name + 1, *name, out);

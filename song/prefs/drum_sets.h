@@ -10,7 +10,10 @@
 
 #include "platform/memory/mac_types.h"
 
+constexpr ResType kDrumSetResType = FourCC("DSET");
 constexpr Size kDrumSetHeaderBytes = 134;
+// A custom name's entry: this many zero bytes, then the length-prefixed name.
+constexpr Size kCustomDrumNameLead = 8;
 constexpr int32_t kDrumSetNameNumbers = 6;
 constexpr uint8_t kFirstCustomDrumName = 128;
 
