@@ -89,15 +89,17 @@ bool EvenlySpaced(const std::vector<InkLine>& lines, size_t k) {
 
 // Four lines spaced evenly (one row height apart, within a pixel) whose widths follow the
 // names: the bass drum's more than half as wide again as the cowbell's, the hi-hat's wider than
-// the claves'.
-bool ShowsDrumNames(const std::vector<InkLine>& lines) {
+// the claves'. The first of the four lines; -1 when there are none.
+int FirstDrumNameLine(const std::vector<InkLine>& lines) {
   for (size_t k = 0; k + 3 < lines.size(); ++k) {
     if (!EvenlySpaced(lines, k)) continue;
     const InkLine &bass = lines[k], &hat = lines[k + 1], &bell = lines[k + 2], &claves = lines[k + 3];
-    if (bass.Width() * 2 > bell.Width() * 3 && hat.Width() > claves.Width()) return true;
+    if (bass.Width() * 2 > bell.Width() * 3 && hat.Width() > claves.Width()) return int(k);
   }
-  return false;
+  return -1;
 }
+
+bool ShowsDrumNames(const std::vector<InkLine>& lines) { return FirstDrumNameLine(lines) >= 0; }
 
 std::string Describe(const std::vector<InkLine>& lines) {
   std::string found;
@@ -193,6 +195,38 @@ TEST(DrumNames, OptionChoosingAnotherSetMovesTheNotesToItsSoundsAndUndoPutsThemB
   session.Key("z", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled());
   EXPECT_EQ((std::multiset<int>{35, 45, 54, 57, 42}), SavedPitches(session, "undone")) << session.Errors();
+}
+
+// The row menus: a right-button press on the first row ("Acoustic Bass Drum", note 35) opens
+// the names of the notes without a row with the first of them ("Bass Drum 1", note 36) under the
+// pointer, and its release there gives the row that note: the row's events move to 36, as the
+// saved song holds them. A press on the place below the last row opens the same names (and
+// "All Notes"); its release gives the first of them a row, a fifth line of the list.
+TEST(DrumNames, TheRowMenusGiveARowAnotherSoundAndAddARow) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines = OpenDrumView(session, {35, 42, 56, 75}, ShowsDrumNames);
+  ASSERT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
+  const size_t first = size_t(FirstDrumNameLine(lines));
+  const int pitch = lines[first + 1].top - lines[first].top;
+  const int x = lines[first].left + 10, rowY = (lines[first].top + lines[first].bottom) / 2;
+  session.x().Drag(x, rowY, x, rowY, {}, 0.5, 3);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_EQ((std::multiset<int>{36, 42, 56, 75}), SavedPitches(session, "another")) << session.Errors();
+
+  std::vector<uint32_t> before = session.Screen();
+  const int addY = rowY + 4 * pitch;
+  session.x().Drag(x, addY, x, addY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth(), height = session.x().windowHeight();
+  std::vector<InkLine> added;
+  EXPECT_TRUE(WaitUntil([&] {
+    added = NewInkLines(before, session.Screen(), width, height, width / 2);
+    for (const InkLine& l : added)
+      if (std::abs(l.top - (lines[first + 3].top + pitch)) <= 3 && l.Width() > 20) return true;
+    return false;
+  })) << "no fifth row; new ink lines:" << Describe(added) << "\n" << session.Errors();
 }
 
 }  // namespace
