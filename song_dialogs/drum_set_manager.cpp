@@ -32,7 +32,6 @@
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/dialogs/drawn_popups.h"
-#include "toolkit/dialogs/name_dialog.h"
 #include "toolkit/dialogs/note_names.h"
 #include "toolkit/drawing/scratch_rect.h"
 
@@ -44,7 +43,7 @@ constexpr int16_t kImportItem = 6, kExportItem = 7, kListClickItem = 8, kScrollI
 constexpr int16_t kListItem = 11, kRemoveNameItem = 12, kAuditionBox = 16;
 constexpr int16_t kRowHeight = 16;
 constexpr int16_t kNotes = 128;
-constexpr uint8_t kMaxSetName = 31;
+constexpr uint8_t kMaxSetName = 31;  // the longest name an imported file gives a set
 constexpr int16_t kNoneText = 23;            // "None"
 constexpr int16_t kDrumSetFileKind = 46;
 constexpr uint8_t kAuditionVelocity = 100;
@@ -136,25 +135,7 @@ void ShowCurrentSet() {
 
 Point ClickPoint() { return gLastClick.where; }
 
-struct NameArgs {
-  Point where;
-  Str255 name;
-  bool accepted = false;
-};
-
-void RunNameEdit(void* arg) {
-  auto* a = static_cast<NameArgs*>(arg);
-  a->accepted = EditNameInDialog(a->where, a->name, kMaxSetName) && a->name[0] > 0;
-}
-
-bool AskName(ConstStr255Param proposed, Str255 name) {
-  NameArgs args;
-  args.where = ClickPoint();
-  std::memcpy(args.name, proposed, size_t(proposed[0]) + 1);
-  if (!RunNestedDialogCall(RunNameEdit, &args) || !args.accepted) return false;
-  std::memcpy(name, args.name, size_t(args.name[0]) + 1);
-  return true;
-}
+bool AskName(ConstStr255Param proposed, Str255 name) { return AskDrumSetName(ClickPoint(), proposed, name); }
 
 void SaveCopy(ConstStr255Param name, Handle data) {
   int16_t flags = 0, id = 0;

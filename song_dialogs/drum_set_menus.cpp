@@ -33,20 +33,43 @@ constexpr uint8_t kMaxSetName = 31;
 
 bool OptionDown() { return (GetCurrentKeyModifiers() & optionKey) != 0; }
 
-// The replace question for name; its answer (and the check box) into flags.
-void AskReplace(ConstStr255Param name, int16_t* flags) {
-  *flags = 0;
+struct ReplaceQuestion {
+  const unsigned char* name;
+  int16_t flags = 0;
+};
+
+// The replace question; its answer (and the check box) into the flags.
+void RunReplaceQuestion(void* arg) {
+  auto* q = static_cast<ReplaceQuestion*>(arg);
   if (!OpenDialogById(kReplaceDialogId)) return;
-  SetDialogItemString(name, kReplaceNameItem);
+  SetDialogItemString(q->name, kReplaceNameItem);
   ShowCurrentDialog();
   int16_t item = 0;
   do {
     item = RunModalDialog();
     if (item == kForAllBox) ToggleCheckboxInRange(kForAllBox, kForAllBox);
   } while (item != kKeepItem && item != kReplaceItem);
-  if (item == kReplaceItem) *flags |= kDrumSetReplace;
-  if (GetDialogControlValue(kForAllBox)) *flags |= kDrumSetAnswerKept;
+  if (item == kReplaceItem) q->flags |= kDrumSetReplace;
+  if (GetDialogControlValue(kForAllBox)) q->flags |= kDrumSetAnswerKept;
   CloseCurrentDialog();
+}
+
+// Asked on top of a dialog that may be current (the drum set manager's).
+void AskReplace(ConstStr255Param name, int16_t* flags) {
+  ReplaceQuestion q{name};
+  RunNestedDialogCall(RunReplaceQuestion, &q);
+  *flags = q.flags;
+}
+
+struct NameQuestion {
+  Point where;
+  Str255 name;
+  bool accepted = false;
+};
+
+void RunNameQuestion(void* arg) {
+  auto* q = static_cast<NameQuestion*>(arg);
+  q->accepted = EditNameInDialog(q->where, q->name, kMaxSetName) && q->name[0] > 0;
 }
 
 // The name of the current track's map (empty without one).
@@ -63,8 +86,7 @@ bool SameName(ConstStr255Param a, ConstStr255Param b) { return a[0] == b[0] && s
 // An empty set under a name the user gives; true when it was stored (and is current).
 bool MakeNewDrumSet(Point where) {
   Str255 name;
-  std::memcpy(name, GetUntitledName(), size_t(GetUntitledName()[0]) + 1);
-  if (!EditNameInDialog(where, name, kMaxSetName) || name[0] == 0) return false;
+  if (!AskDrumSetName(where, GetUntitledName(), name)) return false;
   Handle empty = NewHandleClear(kDrumSetHeaderBytes);
   if (!empty) return false;
   int16_t flags = 0, id = 0;
@@ -85,6 +107,15 @@ void RefreshDrumViews() {
 }
 
 }  // namespace
+
+bool AskDrumSetName(Point where, ConstStr255Param proposed, Str255 name) {
+  NameQuestion q;
+  q.where = where;
+  std::memcpy(q.name, proposed, size_t(proposed[0]) + 1);
+  if (!RunNestedDialogCall(RunNameQuestion, &q) || !q.accepted) return false;
+  std::memcpy(name, q.name, size_t(q.name[0]) + 1);
+  return true;
+}
 
 OSErr SaveDrumSetAs(ConstStr255Param name, int16_t* flags, Handle data, int16_t* setId) {
   if (FindDrumSetIndex(name) >= 0 && !(*flags & kDrumSetAnswerKept)) AskReplace(name, flags);

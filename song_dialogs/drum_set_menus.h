@@ -17,6 +17,9 @@ constexpr int16_t kDrumSetAnswerKept = 0x02;
 constexpr int16_t kDrumMenuNewName = -2;
 constexpr int16_t kDrumMenuAllNotes = -1;
 
+// A set's name (at most 31 characters, not empty) asked in the small name editor at a global
+// point, proposed first, on top of any dialog that is current; true with name when accepted.
+bool AskDrumSetName(Point where, ConstStr255Param proposed, Str255 name);
 // The preferences file must be current. With a set of that name and no kept answer, the user
 // is asked whether to replace it (the answer and its check box go into *flags); not replacing
 // answers -128. Otherwise the set (data, or the current set when null) is stored under the
