@@ -47,7 +47,7 @@ resource 'STR#' 501 "Undo step names" {
   "Plug-in Processing"                                    # kind 37
   "Instrument Change"                                     # kind 38
   ""                                                      # kind 39
-  ""                                                      # kind 40
+  "Drum Set"                                              # kind 40
   ""                                                      # kind 41
   ""                                                      # kind 42
   ""                                                      # kind 43

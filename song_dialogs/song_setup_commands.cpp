@@ -1,6 +1,7 @@
 #include "song_dialogs/song_setup_commands.h"
 
 #include "song/conductor/timebase.h"
+#include "song_dialogs/drum_set_manager.h"
 
 void RunAssignDialog(uint8_t*, int32_t, int32_t, int32_t, int32_t) {}
 
@@ -10,4 +11,4 @@ void RunStartupSettingsCommand(int32_t) {}
 
 void ApplyTimebaseOption(int16_t) { ApplyTimebase(); }
 
-void RunDeviceSetsDialog() {}
+void RunDeviceSetsDialog() { RunDrumSetManager(); }

@@ -19,6 +19,6 @@ void RunStartupSettingsCommand(int32_t mode);
 // Options item 10 (option 1) and the audio set-up's follow-up (option 3): the timebase is
 // derived again from the current song's resolution.
 void ApplyTimebaseOption(int16_t option);
-// Options item 12. Interim: the device sets dialog (song_dialogs) is not built yet; nothing is
-// shown.
+// Options item 12: the drum set manager (song_dialogs/drum_set_manager), where the drum sets
+// that device sets name are kept.
 void RunDeviceSetsDialog();

@@ -2,6 +2,7 @@
 
 #include "base/arithmetic.h"
 #include "editors/note_drawing/note_boxes.h"
+#include "editors/note_entry/drum_list_clicks.h"
 #include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/note_pencil.h"
@@ -67,6 +68,7 @@ int32_t AuditionVelocity(int16_t mouseX) {
 
 void TrackKeyboardAudition(int16_t y) {
   if (!IsAuditionView(gCurrentViewMode) || !gMainEditorRecord.window) return;
+  if (ClickDrumListMenus(Point{y, gLastMousePoint.h}, gLastEvent.modifiers | GetCurrentKeyModifiers())) return;
   Audition a;
   a.scaleSteps = (GetCurrentKeyModifiers() & optionKey) != 0;
   a.startPitch = PitchAtY(y);

@@ -1,5 +1,7 @@
 #include "editors/panes/drum_list_names.h"
 
+#include <cstring>
+
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
@@ -11,14 +13,28 @@
 #include "toolkit/dialogs/note_names.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/editor_panes.h"
 
 namespace {
 
 constexpr int16_t kLabelIndent = 4;
 constexpr int16_t kMaxRows = 127;
+// The list's caption above its first row: the drum set's name.
+constexpr int16_t kCaptionHeight = 12;
 
 void GetRowLabel(Handle map, Handle names, uint8_t note, Str255 label) {
   if (!GetDrumMapNoteName(map, names, note, label)) MakeNoteName(label, note, 0);
+}
+
+// The set's name, bold, in the caption band.
+void DrawCaption(const uint8_t* map, const Rect& column, const FontInfo& info) {
+  Str255 name;
+  name[0] = map[kDrumMapName] > 31 ? 31 : map[kDrumMapName];
+  std::memcpy(name + 1, map + kDrumMapName + 1, name[0]);
+  TextFace(bold);
+  MoveTo(int16_t(column.left + kLabelIndent), int16_t(column.top + kCaptionHeight - info.descent - 1));
+  DrawPString(name);
+  TextFace(normal);
 }
 
 }  // namespace
@@ -36,12 +52,30 @@ void DrawDrumListNames(const Rect& column) {
   const uint8_t* bytes = GetTrackDrumMap(gCurrentTrack);
   int16_t count = bytes[kDrumMapRowCount] > kMaxRows ? kMaxRows : bytes[kDrumMapRowCount];
   for (int16_t row = 1; row <= count; ++row) {
-    int32_t top = column.top + (row - 1) * height;
+    int32_t top = column.top + kCaptionHeight + (row - 1) * height;
     if (top >= column.bottom) break;
     Str255 label;
     GetRowLabel(map, names, bytes[kDrumMapNoteOfRow + row], label);
     MoveTo(int16_t(column.left + kLabelIndent), int16_t(top + info.ascent));
     DrawPString(label);
   }
+  DrawCaption(bytes, column, info);
   RestoreDefaultTextFont();
+}
+
+DrumListPart FindDrumListPart(int16_t y, int16_t* row) {
+  *row = 0;
+  if (!gCurrentTrack || !GetTrackDrumMap(gCurrentTrack)) return kDrumListNone;
+  Rect pane;
+  GetPaneContentRect(gCurrentPaneIndex, &pane);
+  if (y < pane.top || y >= pane.bottom) return kDrumListNone;
+  if (y < pane.top + kCaptionHeight) return kDrumListCaption;
+  int16_t height = GetDrumRowHeight();
+  int16_t count = GetTrackDrumMap(gCurrentTrack)[kDrumMapRowCount];
+  int32_t r = (y - pane.top - kCaptionHeight) / height + 1;
+  if (r <= count) {
+    *row = int16_t(r);
+    return kDrumListRow;
+  }
+  return r == count + 1 ? kDrumListAddRow : kDrumListNone;
 }

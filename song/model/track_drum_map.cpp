@@ -16,6 +16,14 @@ const uint8_t* GetTrackDrumMap(const uint8_t* entry) {
   return reinterpret_cast<const uint8_t*>(HandleData(map));
 }
 
+void DisposeTrackDrumMap() {
+  if (!IsSongTrackCurrent()) return;
+  gCurrentTrack[kTrackModeFlags] &= uint8_t(~kTrackModeHandlesBit);
+  Handle map = TrackEntryView(gCurrentTrack).DrumData();
+  TrackEntryView(gCurrentTrack).SetDrumData(Handle());
+  if (map && IsValidHandle(map)) DisposeHandle(map);
+}
+
 bool DrumMapNoteSounds(const uint8_t* entry, uint8_t note) {
   const uint8_t* map = GetTrackDrumMap(entry);
   return !map || (map[kDrumMapNoteFlags + (note & 0x7F)] & kDrumNoteSounds) != 0;

@@ -23,6 +23,9 @@ constexpr uint8_t kDrumNoteSounds = 0x04;
 constexpr uint8_t kDrumNoteRowMarked = 0x08;
 constexpr Size kDrumMapMinimumSize = 564;
 
+// The current track's map disposed (its handle cleared) and the track's note filter bit
+// (byte 59, 0x04) cleared.
+void DisposeTrackDrumMap();
 // The track's map, or null when it has none (or one too short to hold the tables).
 const uint8_t* GetTrackDrumMap(const uint8_t* entry);
 // Whether a note of the track sounds by its map: true without a map.

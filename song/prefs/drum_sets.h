@@ -10,13 +10,31 @@
 
 #include "platform/memory/mac_types.h"
 
+constexpr ResType kDrumSetResType = FourCC("DSET");
 constexpr Size kDrumSetHeaderBytes = 134;
+// A custom name's entry: this many zero bytes, then the length-prefixed name.
+constexpr Size kCustomDrumNameLead = 8;
 constexpr int32_t kDrumSetNameNumbers = 6;
 constexpr uint8_t kFirstCustomDrumName = 128;
 
 // Once at start-up, with the preferences resource file current (nothing when it is not open):
-// when it holds no 'DSET', every shipped set is copied into it under its id and name.
+// when it holds no 'DSET', every shipped set is copied into it under its id and name;
+// otherwise, when it lacks the marker of the current shipped sets, its set 132 is replaced by
+// the shipped one and the marker written. A file without a device-set table ('DIDS' 128)
+// gets the shipped one.
 void MergeDrumSetResources();
+// The number of drum sets of the current resource file.
+int16_t CountDrumSets();
+// The number of the standard name equal to name in 'DRUM' 128 (names), or -1.
+int16_t FindStandardDrumName(Handle names, ConstStr255Param name);
+// Appends name as a custom name to a set (countOffset 0) or a drum map (countOffset 46):
+// eight zero bytes and the name at the end, the block padded to an even size, the count at
+// countOffset raised. Answers the name number (128 + the old count), or 0 when 128 custom
+// names exist, the block is too short or memory runs out (reported; nothing changed).
+uint8_t AddCustomDrumName(Handle block, ConstStr255Param name, int32_t countOffset);
+// Custom name k taken out of a set: the notes that had it have no name, those of later custom
+// names keep theirs (their numbers move down by one). False when the set has no name k.
+bool RemoveCustomDrumName(Handle set, uint8_t k);
 
 // Standard name n of 'DRUM' 128 (which the caller passes, or null) into out; false (out empty)
 // when there is no such name.

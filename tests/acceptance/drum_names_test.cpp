@@ -5,20 +5,30 @@
 // (rows in note order). Nothing is asked of the program: the test finds four evenly spaced
 // lines of new ink that the drum view drew, and their widths follow the names' lengths, where
 // note names ("B0", "F#1", "G#2", "D#4") would be of one width and no set would draw nothing.
+// The view keys belong to the main editor once it is the front window: its title bar is clicked
+// first (the track window is in front after a start).
+//
+// Moving the track to another set: the set's name above the rows ("Standard Kit", the line of
+// ink just above the first row) pressed with Option held opens the sets; the pointer moves one
+// item down to "Compact Kit" and is released. The notes of a second file (35, 45, 54, 57, 42)
+// move to the new set's sounds: 36, 44, 47, 45, 40 (the same name, or the nearest weight: Low
+// Tom ties between the toms on 43 and 44 and takes the higher note), as the song saved with
+// Save As holds them; Undo (Control-Z) puts the notes back, as the next save holds them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
 namespace {
 
-void WriteDrumSong(const std::string& path) {
-  const uint8_t notes[] = {35, 42, 56, 75};
+void WriteDrumSong(const std::string& path, const std::vector<uint8_t>& notes) {
   std::vector<uint8_t> track;
   for (uint8_t n : notes) {
     for (uint8_t b : {uint8_t(0x00), uint8_t(0x99), n, uint8_t(100)}) track.push_back(b);
@@ -31,6 +41,10 @@ void WriteDrumSong(const std::string& path) {
   file.insert(file.end(), track.begin(), track.end());
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
+
+// The main editor's title bar where a first start draws it: the view keys are the editor's
+// when it is the front window.
+constexpr int kEditorTitleX = 700, kEditorTitleY = 220;
 
 bool Dark(uint32_t c) { return ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
 
@@ -64,46 +78,155 @@ std::vector<InkLine> NewInkLines(const std::vector<uint32_t>& before, const std:
   return lines;
 }
 
-// Four lines spaced evenly (one row height apart, within a pixel) whose widths follow the
-// names: the bass drum's more than half as wide again as the cowbell's, the hi-hat's wider than
-// the claves'.
-bool ShowsDrumNames(const std::vector<InkLine>& lines) {
-  for (size_t k = 0; k + 3 < lines.size(); ++k) {
-    int pitch = lines[k + 1].top - lines[k].top;
-    if (pitch < 6 || pitch > 30) continue;
-    bool even = true;
-    for (size_t j = 1; j < 3; ++j) even = even && std::abs(lines[k + j + 1].top - lines[k + j].top - pitch) <= 1;
-    if (!even) continue;
-    const InkLine &bass = lines[k], &hat = lines[k + 1], &bell = lines[k + 2], &claves = lines[k + 3];
-    if (bass.Width() * 2 > bell.Width() * 3 && hat.Width() > claves.Width()) return true;
-  }
-  return false;
+// Four lines spaced evenly (one row height apart, within a pixel) from the line k on.
+bool EvenlySpaced(const std::vector<InkLine>& lines, size_t k) {
+  int pitch = lines[k + 1].top - lines[k].top;
+  if (pitch < 6 || pitch > 30) return false;
+  for (size_t j = 1; j < 3; ++j)
+    if (std::abs(lines[k + j + 1].top - lines[k + j].top - pitch) > 1) return false;
+  return true;
 }
 
-// Off until the drum view's names are seen on screen: the names are not found among the new
-// lines of text after 'D' on the merged program (the view's rows may be laid out elsewhere than
-// the test looks, or drawn without names); to be looked into with the drum editor's rows.
-TEST(DrumNames, DISABLED_ANewInstallNamesADrumTracksRowsWithTheShippedSet) {
-  UserSession session;
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string song = session.home().File("drums.mid");
-  WriteDrumSong(song);
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown());
-  std::vector<uint32_t> notes = session.Screen();
-  session.Key("d");
-  ASSERT_TRUE(session.WaitUntilSettled());
-  const int width = session.x().windowWidth(), height = session.x().windowHeight();
-  std::vector<InkLine> lines;
-  bool shown = WaitUntil([&] {
-    lines = NewInkLines(notes, session.Screen(), width, height, width / 2);
-    return ShowsDrumNames(lines);
-  });
+// Four lines spaced evenly (one row height apart, within a pixel) whose widths follow the
+// names: the bass drum's more than half as wide again as the cowbell's, the hi-hat's wider than
+// the claves'. The first of the four lines; -1 when there are none.
+int FirstDrumNameLine(const std::vector<InkLine>& lines) {
+  for (size_t k = 0; k + 3 < lines.size(); ++k) {
+    if (!EvenlySpaced(lines, k)) continue;
+    const InkLine &bass = lines[k], &hat = lines[k + 1], &bell = lines[k + 2], &claves = lines[k + 3];
+    if (bass.Width() * 2 > bell.Width() * 3 && hat.Width() > claves.Width()) return int(k);
+  }
+  return -1;
+}
+
+bool ShowsDrumNames(const std::vector<InkLine>& lines) { return FirstDrumNameLine(lines) >= 0; }
+
+std::string Describe(const std::vector<InkLine>& lines) {
   std::string found;
   for (const InkLine& l : lines)
     found += " [" + std::to_string(l.top) + ".." + std::to_string(l.bottom) + " w" + std::to_string(l.Width()) + "]";
-  EXPECT_TRUE(shown) << "new ink lines:" << found << "\n" << session.Errors();
+  return found;
+}
+
+// The program on a MIDI file of drum notes, the main editor in front and switched to its drum
+// view by 'D'; the lines of ink the view drew in the window's left half.
+std::vector<InkLine> OpenDrumView(UserSession& session, const std::vector<uint8_t>& notes,
+                                  bool (*shown)(const std::vector<InkLine>&)) {
+  const std::string song = session.home().File("drums.mid");
+  WriteDrumSong(song, notes);
+  EXPECT_TRUE(session.StartProgram({song}));
+  EXPECT_TRUE(session.WaitUntilWindowsShown());
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  EXPECT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> before = session.Screen();
+  session.Key("d");
+  EXPECT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth(), height = session.x().windowHeight();
+  std::vector<InkLine> lines;
+  WaitUntil([&] {
+    lines = NewInkLines(before, session.Screen(), width, height, width / 2);
+    return shown(lines);
+  });
+  return lines;
+}
+
+std::multiset<int> SavedPitches(UserSession& session, const std::string& name) {
+  std::multiset<int> pitches;
+  if (!session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) return pitches;
+  std::string path;
+  if (!WaitUntil([&] { return !(path = FindBelow(session.home().path(), name + ".msd")).empty(); })) return pitches;
+  for (const program_test::NoteKey& n : program_test::DocumentNotes(path)) pitches.insert(std::get<1>(n));
+  return pitches;
+}
+
+TEST(DrumNames, ANewInstallNamesADrumTracksRowsWithTheShippedSet) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines = OpenDrumView(session, {35, 42, 56, 75}, ShowsDrumNames);
+  EXPECT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
+}
+
+// The lines with the gaps of a glyph's parts (a pixel row or two) closed.
+std::vector<InkLine> Merged(const std::vector<InkLine>& lines) {
+  std::vector<InkLine> merged;
+  for (const InkLine& l : lines) {
+    if (!merged.empty() && l.top - merged.back().bottom <= 2) {
+      InkLine& m = merged.back();
+      m.bottom = l.bottom, m.left = std::min(m.left, l.left), m.right = std::max(m.right, l.right);
+    } else {
+      merged.push_back(l);
+    }
+  }
+  return merged;
+}
+
+// The caption: the last line that has five more below it, each a row's height (8 to 24
+// pixels) below the one before; -1 when there is none.
+int CaptionAboveFiveRows(const std::vector<InkLine>& lines) {
+  std::vector<InkLine> merged = Merged(lines);
+  int found = -1;
+  for (size_t k = 0; k + 5 < merged.size(); ++k) {
+    bool rows = true;
+    for (size_t j = 0; j < 5; ++j) {
+      int gap = merged[k + j + 1].top - merged[k + j].top;
+      rows = rows && gap >= 8 && gap <= 24;
+    }
+    if (rows) found = int(k);
+  }
+  return found;
+}
+
+bool ShowsFiveRowsUnderACaption(const std::vector<InkLine>& lines) { return CaptionAboveFiveRows(lines) >= 0; }
+
+TEST(DrumNames, OptionChoosingAnotherSetMovesTheNotesToItsSoundsAndUndoPutsThemBack) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines = OpenDrumView(session, {35, 45, 54, 57, 42}, ShowsFiveRowsUnderACaption);
+  ASSERT_TRUE(ShowsFiveRowsUnderACaption(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
+  const InkLine caption = Merged(lines)[size_t(CaptionAboveFiveRows(lines))];
+  const int x = caption.left + 10, y = (caption.top + caption.bottom) / 2;
+  // The sets' pop-up puts the track's set under the pointer; the next item lies a menu line
+  // (16 to 24 pixels here) below it.
+  session.x().Drag(x, y, x, y + 20, {"Alt_L"}, 1.0);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_EQ((std::multiset<int>{36, 44, 47, 45, 40}), SavedPitches(session, "compact")) << session.Errors();
+  session.Key("z", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_EQ((std::multiset<int>{35, 45, 54, 57, 42}), SavedPitches(session, "undone")) << session.Errors();
+}
+
+// The row menus: a right-button press on the first row ("Acoustic Bass Drum", note 35) opens
+// the names of the notes without a row with the first of them ("Bass Drum 1", note 36) under the
+// pointer, and its release there gives the row that note: the row's events move to 36, as the
+// saved song holds them. A press on the place below the last row opens the same names (and
+// "All Notes"); its release gives the first of them a row, a fifth line of the list.
+TEST(DrumNames, TheRowMenusGiveARowAnotherSoundAndAddARow) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines = OpenDrumView(session, {35, 42, 56, 75}, ShowsDrumNames);
+  ASSERT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
+  const size_t first = size_t(FirstDrumNameLine(lines));
+  const int pitch = lines[first + 1].top - lines[first].top;
+  const int x = lines[first].left + 10, rowY = (lines[first].top + lines[first].bottom) / 2;
+  session.x().Drag(x, rowY, x, rowY, {}, 0.5, 3);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_EQ((std::multiset<int>{36, 42, 56, 75}), SavedPitches(session, "another")) << session.Errors();
+
+  std::vector<uint32_t> before = session.Screen();
+  const int addY = rowY + 4 * pitch;
+  session.x().Drag(x, addY, x, addY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth(), height = session.x().windowHeight();
+  std::vector<InkLine> added;
+  EXPECT_TRUE(WaitUntil([&] {
+    added = NewInkLines(before, session.Screen(), width, height, width / 2);
+    for (const InkLine& l : added)
+      if (std::abs(l.top - (lines[first + 3].top + pitch)) <= 3 && l.Width() > 20) return true;
+    return false;
+  })) << "no fifth row; new ink lines:" << Describe(added) << "\n" << session.Errors();
 }
 
 }  // namespace

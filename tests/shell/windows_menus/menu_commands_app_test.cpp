@@ -98,7 +98,7 @@ TEST_F(MenuCommands, EveryItemOfEveryMenuIsHandledOrPassedOn) {
       {445, {6}},                                                   // the system's item
   };
   const std::map<int16_t, std::set<int16_t>> modal = {
-      {427, {1, 3}}, {428, {1, 2, 6, 7, 8, 12, 16, 17, 18, 19, 23}}, {430, {13, 14}}, {440, {6}}, {445, {8, 13, 16}}, {92, {1}}, {93, {1}}, {96, {1}}};
+      {427, {1, 3}}, {428, {1, 2, 6, 7, 8, 12, 16, 17, 18, 19, 23}}, {430, {13, 14}}, {440, {6}}, {445, {8, 12, 13, 16}}, {92, {1}}, {93, {1}}, {96, {1}}};
   int checked = 0;
   for (int16_t id : menus) {
     MenuRef menu = GetMenuHandle(id);
@@ -316,7 +316,7 @@ TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
     bool enabled;
   } cases[] = {{428, 1, true},  {428, 2, true},  {428, 7, true},  {428, 9, false}, {428, 21, false},
                {430, 13, true}, {440, 3, false}, {440, 6, true}, {440, 20, true}, {445, 8, true},
-               {445, 12, false}, {445, 13, true}, {445, 16, true}, {69, 1, true}, {69, 2, false}, {69, 4, true}};
+               {445, 12, true}, {445, 13, true}, {445, 16, true}, {69, 1, true}, {69, 2, false}, {69, 4, true}};
   for (const Case& c : cases)
     EXPECT_EQ(IsMenuItemEnabled(GetMenuHandle(c.menu), c.item), c.enabled) << c.menu << " " << c.item;
   MenuRef view = GetMenuHandle(433);

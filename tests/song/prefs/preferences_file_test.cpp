@@ -28,6 +28,7 @@
 #include "song/instruments/midi_port_table.h"
 #include "song/prefs/outputs_file.h"
 #include "song/prefs/preferences_assignments.h"
+#include "song/prefs/drum_sets.h"
 #include "song/prefs/preferences_reader.h"
 #include "song/prefs/preferences_writer.h"
 #include "song/prefs/window_layout.h"
@@ -291,6 +292,11 @@ TEST_F(PreferencesFileTest, DamagedFilesAreRefusedAndDefaultsKept) {
   ASSERT_EQ(UsePrefsResFile(), noErr);
   UseAppResFile();
   AddUserResource();
+  // The start-up's drum set merge marks a file that has sets once; after that, reading a damaged
+  // data file leaves the resource fork as it is.
+  ASSERT_EQ(UsePrefsResFile(), noErr);
+  MergeDrumSetResources();
+  UseAppResFile();
   std::string sidecar = ReadWholeFile(PrefsSidecarPath());
   constexpr int32_t kLayout = 4 + kSettingsRecordSize;
   constexpr int32_t kPanes = kLayout + 4 + kLayoutBlockSize;

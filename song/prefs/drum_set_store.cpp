@@ -1,0 +1,91 @@
+#include "song/prefs/drum_set_store.h"
+
+#include <cstring>
+
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "platform/resources/resource_manager.h"
+#include "song/prefs/drum_sets.h"
+
+int16_t gCurrentDrumSetIndex = 0;
+
+namespace {
+
+constexpr uint16_t kMaxCustomNames = 128;
+
+}  // namespace
+
+Handle GetIndexedDrumSet(int16_t index) {
+  if (index < 0 || index >= Count1Resources(kDrumSetResType)) return Handle();
+  return Get1IndResource(kDrumSetResType, int16_t(index + 1));
+}
+
+Handle GetCurrentDrumSet() {
+  int16_t count = Count1Resources(kDrumSetResType);
+  if (gCurrentDrumSetIndex >= count) gCurrentDrumSetIndex = int16_t(count - 1);
+  if (gCurrentDrumSetIndex < 0) gCurrentDrumSetIndex = 0;
+  return GetIndexedDrumSet(gCurrentDrumSetIndex);
+}
+
+void GetDrumSetName(Handle set, Str255 name, int16_t* id) {
+  name[0] = 0;
+  int16_t ignoredId = 0;
+  ResType type = 0;
+  if (set) GetResInfo(set, id ? id : &ignoredId, &type, name);
+}
+
+int16_t FindDrumSetIndex(ConstStr255Param name) {
+  int16_t count = Count1Resources(kDrumSetResType);
+  SetResLoad(false);
+  int16_t found = -1;
+  for (int16_t k = 0; k < count && found < 0; ++k) {
+    Handle set = Get1IndResource(kDrumSetResType, int16_t(k + 1));
+    Str255 setName;
+    GetDrumSetName(set, setName);
+    if (setName[0] == name[0] && std::memcmp(setName + 1, name + 1, name[0]) == 0) found = k;
+  }
+  SetResLoad(true);
+  return found;
+}
+
+bool IsWellFormedDrumSet(const uint8_t* bytes, Size size) {
+  if (size < kDrumSetHeaderBytes) return false;
+  uint16_t count = ReadU16BE(bytes);
+  if (count > kMaxCustomNames) return false;
+  const uint8_t* p = bytes + kDrumSetHeaderBytes;
+  const uint8_t* end = bytes + size;
+  for (uint16_t k = 0; k < count; ++k) {
+    if (end - p < kCustomDrumNameLead + 1) return false;
+    const uint8_t* name = p + kCustomDrumNameLead;
+    if (end - name < 1 + *name) return false;
+    p = name + 1 + *name + (*name % 2 == 0 ? 1 : 0);
+  }
+  return true;
+}
+
+OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId) {
+  Handle copy = data ? data : GetCurrentDrumSet();
+  if (!copy || !IsValidHandle(copy)) return resNotFound;
+  if (!IsWellFormedDrumSet(reinterpret_cast<const uint8_t*>(HandleData(copy)), GetHandleSize(copy))) return paramErr;
+  if (HandToHand(&copy) != noErr || !copy) return memFullErr;
+  int16_t existing = FindDrumSetIndex(name);
+  if (existing >= 0) RemoveDrumSet(GetIndexedDrumSet(existing));
+  int16_t id = UniqueID(kDrumSetResType);
+  AddResource(copy, kDrumSetResType, id, name);
+  OSErr err = ResError();
+  if (err != noErr) {
+    DisposeHandle(copy);
+    return err;
+  }
+  WriteResource(copy);
+  err = ResError();
+  if (setId) *setId = id;
+  gCurrentDrumSetIndex = FindDrumSetIndex(name);
+  return err;
+}
+
+void RemoveDrumSet(Handle set) {
+  if (!set) return;
+  RemoveResource(set);
+  DisposeHandle(set);
+}

@@ -1,0 +1,280 @@
+// The drum sets against the program's own shipped resources (Zarin.rsrc): the start-up merge
+// into a preferences file of the test's own, the note remap between the shipped "Standard Kit"
+// and "Compact Kit" by their names and weights, a track moved to another set as one undo
+// step, custom names, storing sets by name, and the row changes of a drum list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/resource_files.h"
+#include "platform/files/files.h"
+#include "platform/memory/byte_order.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
+#include "song/model/track_drum_map.h"
+#include "song/model/track_selection.h"
+#include "song/prefs/drum_list_rows.h"
+#include "song/prefs/drum_set_loading.h"
+#include "song/prefs/drum_set_remap.h"
+#include "song/prefs/drum_set_store.h"
+#include "song/prefs/drum_sets.h"
+#include "song/undo/undo_exchange.h"
+#include "tests/song/undo/undo_fixture.h"
+
+namespace {
+
+const unsigned char kStandard[] = "\014Standard Kit";
+const unsigned char kCompact[] = "\013Compact Kit";
+
+std::vector<uint8_t> SetBytes(Handle set) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(set));
+  return std::vector<uint8_t>(p, p + GetHandleSize(set));
+}
+
+class DrumSetsTest : public UndoFixture {
+ protected:
+  void SetUp() override {
+    UndoFixture::SetUp();
+    savedApp_ = gAppResFile;
+    savedPrefs_ = gPrefsResFile;
+    ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &gAppResFile));
+    OpenPrefs();
+    song_ = AddSongInSlot(0, 2);
+    SelectTrackWithNumber(1);
+  }
+  void TearDown() override {
+    ClosePrefs();
+    CloseResFile(gAppResFile);
+    gAppResFile = savedApp_;
+    gPrefsResFile = savedPrefs_;
+    UndoFixture::TearDown();
+  }
+  void OpenPrefs() {
+    FSSpec file;
+    PathToSpec(folder_.File("Preferences"), &file);
+    FSpCreateResFile(&file, kAppCreator, kPrefsFileType, -1);
+    gPrefsResFile = FSpOpenResFile(&file, fsRdWrPerm);
+    ASSERT_NE(-1, gPrefsResFile);
+  }
+  void ClosePrefs() {
+    if (gPrefsResFile != -1) CloseResFile(gPrefsResFile);
+    gPrefsResFile = -1;
+  }
+  // The prefs file current, merged as start-up leaves it.
+  void Merge() {
+    ASSERT_EQ(noErr, UsePrefsResFile());
+    MergeDrumSetResources();
+    ASSERT_EQ(gPrefsResFile, CurResFile());
+  }
+  Handle Named(const unsigned char* name) { return Get1NamedResource(FourCC("DSET"), name); }
+  // Notes of the current track's note-ons in list order.
+  std::vector<int> TrackNotes() {
+    std::vector<int> notes;
+    Handle list = GetCurrentTrackEventList();
+    for (uint32_t at = 0; at + kEndRecordSize <= uint32_t(GetHandleSize(list));) {
+      const uint8_t* e = reinterpret_cast<const uint8_t*>(HandleData(list)) + at;
+      if (SeqEventKind(e) == kKindEnd) break;
+      if (SeqEventKind(e) == kKindNote) notes.push_back(e[kEventData1]);
+      at += GetSeqEventLength(e);
+    }
+    return notes;
+  }
+  std::vector<int> Rows() {
+    const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+    std::vector<int> rows;
+    for (int r = 1; map && r <= map[kDrumMapRowCount]; ++r) rows.push_back(map[kDrumMapNoteOfRow + r]);
+    return rows;
+  }
+  std::string MapName() {
+    const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+    return map ? std::string(reinterpret_cast<const char*>(map + 1), map[0]) : "-";
+  }
+  void GiveNotes(const std::vector<uint32_t>& notes) {
+    std::vector<std::vector<uint32_t>> records;
+    uint32_t t = 1;
+    for (uint32_t n : notes) records.push_back({t += 96, 0x99, n});
+    undo_test::SetTrackEvents(undo_test::Events(records));
+  }
+
+  zarin_test::TempFolder folder_;
+  int16_t savedApp_ = -1, savedPrefs_ = -1;
+  Handle song_;
+};
+
+TEST_F(DrumSetsTest, AFreshPreferencesFileGetsTheShippedSetsAndDeviceTableOnce) {
+  Merge();
+  EXPECT_EQ(2, CountDrumSets());
+  Handle standard = Named(kStandard);
+  ASSERT_TRUE(standard);
+  EXPECT_EQ(1, SetBytes(standard)[kDrumSetNameNumbers + 35]);
+  EXPECT_TRUE(Get1Resource(FourCC("DIDS"), 128)) << "the device-set table is copied in";
+  // A user's change survives the next start: the sets are merged only into a file without any.
+  reinterpret_cast<uint8_t*>(HandleData(standard))[kDrumSetNameNumbers + 35] = 9;
+  ChangedResource(standard);
+  WriteResource(standard);
+  Merge();
+  EXPECT_EQ(2, CountDrumSets());
+  EXPECT_EQ(9, SetBytes(Named(kStandard))[kDrumSetNameNumbers + 35]);
+}
+
+// A file made before the marker keeps its sets; set 132 would be refreshed from a shipped set
+// 132, and the program ships none, so the user's set 132 stays too. The marker is written once.
+TEST_F(DrumSetsTest, AFileWithSetsButNoMarkerKeepsItsSetsAndGetsTheMarker) {
+  ASSERT_EQ(noErr, UsePrefsResFile());
+  for (int16_t id : {131, 132}) {
+    Handle set = NewHandleClear(kDrumSetHeaderBytes);
+    const unsigned char name[] = "\004Mine";
+    AddResource(set, FourCC("DSET"), id, name);
+    WriteResource(set);
+  }
+  Merge();
+  EXPECT_TRUE(Get1Resource(FourCC("DSET"), 131));
+  EXPECT_TRUE(Get1Resource(FourCC("DSET"), 132));
+  EXPECT_EQ(2, CountDrumSets()) << "the shipped sets are not added to a file that has sets";
+  EXPECT_TRUE(Get1Resource(FourCC("MUP\xA9"), 17491)) << "the marker is written";
+  EXPECT_TRUE(Get1Resource(FourCC("DIDS"), 128));
+}
+
+// Standard Kit -> Compact Kit: a sound the new set has keeps its name; one it lacks goes to the
+// note whose name weighs nearest; on equal distances the higher note wins.
+TEST_F(DrumSetsTest, TheRemapKeepsNamesAndOtherwiseTakesTheNearestWeight) {
+  Merge();
+  std::vector<uint8_t> from = SetBytes(Named(kStandard)), to = SetBytes(Named(kCompact));
+  Handle weights = GetResource(FourCC("DWGT"), 128);
+  ASSERT_TRUE(weights);
+  uint8_t remap[128];
+  BuildDrumNoteRemap(&from[kDrumSetNameNumbers], &to[kDrumSetNameNumbers], weights, remap);
+  struct Case {
+    int from, to;
+    const char* why;
+  } cases[] = {
+      {36, 36, "Bass Drum 1 is on 36 in both"},
+      {38, 37, "Acoustic Snare by name"},
+      {42, 40, "Closed Hi-Hat by name"},
+      {35, 36, "Acoustic Bass Drum (10) nearest Bass Drum 1 (11)"},
+      {54, 47, "Tambourine (80) nearest Cowbell (84)"},
+      {57, 45, "Crash Cymbal 2 (61) nearest Crash Cymbal 1 (60)"},
+      {45, 44, "Low Tom (35): Low Floor Tom (30) on 43 and High Tom (40) on 44 tie; the higher note"},
+      {60, 47, "Hi Bongo (90) nearest Cowbell (84)"},
+      {20, 20, "a note without a name stays"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.to, remap[c.from]) << c.why;
+  BuildDrumNoteRemap(&from[kDrumSetNameNumbers], &to[kDrumSetNameNumbers], Handle(), remap);
+  EXPECT_EQ(54, remap[54]) << "without weights a missing sound stays";
+  EXPECT_EQ(37, remap[38]) << "names still match";
+}
+
+TEST_F(DrumSetsTest, MovingATrackToAnotherSetIsOneUndoStep) {
+  Merge();
+  GiveNotes({35, 45, 54, 57, 42});
+  LoadTrackDrumMap(Named(kStandard) ? 128 : 0);
+  ASSERT_EQ("Standard Kit", MapName());
+  EXPECT_EQ((std::vector<int>{35, 42, 45, 54, 57}), Rows());
+  SelectCurrentTrackOnly(false);  // as a click in the track list leaves it
+  std::string before = undo_test::SongImage(song_);
+  int16_t compact = FindDrumSetIndex(kCompact);
+  ASSERT_GE(compact, 0);
+  ASSERT_EQ(1, ChangeCurrentTrackDrumSet(compact, true));
+  EXPECT_EQ((std::vector<int>{36, 44, 47, 45, 40}), TrackNotes());
+  EXPECT_EQ("Compact Kit", MapName());
+  EXPECT_EQ((std::vector<int>{36, 40, 44, 45, 47}), Rows()) << "the new map's rows, by note";
+  EXPECT_EQ(6, GetCurrentUndoKind());
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(song_)));
+  SelectSong(song_);
+  SelectTrackWithNumber(1);
+  EXPECT_EQ("Standard Kit", MapName());
+  EXPECT_EQ((std::vector<int>{35, 45, 54, 57, 42}), TrackNotes());
+  // Without the remap the notes stay and only the names change.
+  ASSERT_EQ(1, ChangeCurrentTrackDrumSet(compact, false));
+  EXPECT_EQ((std::vector<int>{35, 45, 54, 57, 42}), TrackNotes());
+  EXPECT_EQ("Compact Kit", MapName());
+  EXPECT_EQ(40, GetCurrentUndoKind());
+}
+
+TEST_F(DrumSetsTest, CustomNamesArePaddedCountedAndRemovedWithTheirNotes) {
+  Handle set = NewHandleClear(kDrumSetHeaderBytes);
+  const unsigned char odd[] = "\003Gun", even[] = "\004Drop";
+  EXPECT_EQ(128, AddCustomDrumName(set, odd, 0));
+  EXPECT_EQ(kDrumSetHeaderBytes + 12, GetHandleSize(set)) << "8 + 1 + 3: even, no pad";
+  EXPECT_EQ(129, AddCustomDrumName(set, even, 0));
+  EXPECT_EQ(kDrumSetHeaderBytes + 12 + 14, GetHandleSize(set)) << "8 + 1 + 4 and a pad byte";
+  uint8_t* b = reinterpret_cast<uint8_t*>(HandleData(set));
+  b[kDrumSetNameNumbers + 40] = 128;
+  b[kDrumSetNameNumbers + 41] = 129;
+  Str255 name;
+  b = reinterpret_cast<uint8_t*>(HandleData(set));
+  ASSERT_TRUE(NthCustomDrumName(b + kDrumSetHeaderBytes, b + GetHandleSize(set), 1, name));
+  EXPECT_EQ("Drop", std::string(reinterpret_cast<char*>(name + 1), name[0]));
+  ASSERT_TRUE(RemoveCustomDrumName(set, 0));
+  b = reinterpret_cast<uint8_t*>(HandleData(set));
+  EXPECT_EQ(1, ReadU16BE(b));
+  EXPECT_EQ(0, b[kDrumSetNameNumbers + 40]) << "the removed name's note has none";
+  EXPECT_EQ(128, b[kDrumSetNameNumbers + 41]) << "the later name moves down";
+  ASSERT_TRUE(NthCustomDrumName(b + kDrumSetHeaderBytes, b + GetHandleSize(set), 0, name));
+  EXPECT_EQ("Drop", std::string(reinterpret_cast<char*>(name + 1), name[0]));
+  EXPECT_TRUE(IsWellFormedDrumSet(b, GetHandleSize(set)));
+  for (int k = 1; k < 128; ++k) ASSERT_NE(0, AddCustomDrumName(set, odd, 0));
+  Size full = GetHandleSize(set);
+  EXPECT_EQ(0, AddCustomDrumName(set, odd, 0)) << "the 129th is refused";
+  EXPECT_EQ(full, GetHandleSize(set));
+  DisposeHandle(set);
+}
+
+TEST_F(DrumSetsTest, DamagedSetsAreRefusedAndStoringReplacesByName) {
+  std::vector<uint8_t> bad(kDrumSetHeaderBytes, 0);
+  EXPECT_FALSE(IsWellFormedDrumSet(bad.data(), kDrumSetHeaderBytes - 1));
+  bad[1] = 1;  // one custom name counted, none there
+  EXPECT_FALSE(IsWellFormedDrumSet(bad.data(), Size(bad.size())));
+  bad[0] = 1, bad[1] = 0;  // 256 names
+  EXPECT_FALSE(IsWellFormedDrumSet(bad.data(), Size(bad.size())));
+  Merge();
+  Handle damaged = NewHandleClear(kDrumSetHeaderBytes);
+  HandleData(damaged)[1] = 2;
+  int16_t id = 0;
+  const unsigned char mine[] = "\004Mine";
+  EXPECT_EQ(paramErr, StoreDrumSet(mine, damaged, &id));
+  EXPECT_EQ(2, CountDrumSets());
+  HandleData(damaged)[1] = 0;
+  HandleData(damaged)[kDrumSetNameNumbers + 50] = 7;
+  ASSERT_EQ(noErr, StoreDrumSet(mine, damaged, &id));
+  EXPECT_EQ(3, CountDrumSets());
+  EXPECT_EQ(FindDrumSetIndex(mine), gCurrentDrumSetIndex);
+  HandleData(damaged)[kDrumSetNameNumbers + 50] = 8;
+  ASSERT_EQ(noErr, StoreDrumSet(mine, damaged, &id));
+  EXPECT_EQ(3, CountDrumSets()) << "the set of that name is replaced";
+  EXPECT_EQ(8, SetBytes(Named(mine))[kDrumSetNameNumbers + 50]);
+  DisposeHandle(damaged);
+}
+
+TEST_F(DrumSetsTest, RowMenusAddNamedRowsAndGiveARowAnotherSound) {
+  Merge();
+  GiveNotes({38, 42, 38});
+  LoadTrackDrumMap(0);
+  ASSERT_EQ((std::vector<int>{38, 42}), Rows());
+  uint8_t notes[128];
+  int32_t count = ListNamedDrumNotes(true, notes);
+  ASSERT_EQ(45, count) << "47 named notes, two with rows";
+  EXPECT_EQ(35, notes[0]) << "by name: Acoustic Bass Drum first";
+  ASSERT_EQ(1, ChangeDrumRowNote(1, 40));
+  EXPECT_EQ((std::vector<int>{40, 42, 40}), TrackNotes());
+  EXPECT_EQ((std::vector<int>{40, 42}), Rows());
+  const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+  EXPECT_EQ(0, map[kDrumMapRowOfNote + 38]) << "the old note has no row";
+  EXPECT_EQ(1, map[kDrumMapRowOfNote + 40]);
+  EXPECT_EQ(0, ChangeDrumRowNote(2, 40)) << "a note that has a row is not taken twice";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  SelectSong(song_);
+  SelectTrackWithNumber(1);
+  EXPECT_EQ((std::vector<int>{38, 42, 38}), TrackNotes());
+  EXPECT_EQ((std::vector<int>{38, 42}), Rows());
+  EXPECT_EQ(45, AddRowsForNamedDrumNotes());
+  std::vector<int> rows = Rows();
+  ASSERT_EQ(47u, rows.size());
+  EXPECT_EQ((std::vector<int>{38, 42, 35, 36, 37, 39}), std::vector<int>(rows.begin(), rows.begin() + 6))
+      << "the new rows follow in note order";
+}
+
+}  // namespace
