@@ -122,6 +122,7 @@ TEST_F(TrackWindowTest, RowsFollowTheScrollValueAndTheRowHeight) {
   EXPECT_EQ(0, ReadRowInk(0).below);
 
   SetWindowScrollValue(record, gTrackVScroll, false, 0);
+  ChangeTrackRowHeight(14);  // rows of 14 or less show blocks, drawn from the event indexes
   auto countIndexes = [] {
     int32_t n = 0;
     for (Handle index : gEventIndexes) n += index ? 1 : 0;
