@@ -54,10 +54,9 @@ uint8_t SpellChordRoot(int32_t pitch) {
 }
 
 Handle LoadChordResource(int16_t id) {
-  if (gPrefsResFile == -1) return nullptr;
   SInt16 previous = CurResFile();
-  UseResFile(gPrefsResFile);
-  Handle h = Get1Resource(kChordPresetType, id);
+  Handle h = nullptr;
+  if (UsePrefsResFile() == noErr && gPrefsResFile != -1) h = Get1Resource(kChordPresetType, id);
   if (h) DetachResource(h);
   UseResFile(previous);
   return h;

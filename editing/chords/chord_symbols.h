@@ -27,8 +27,8 @@ constexpr int32_t kChordSymbolMax = 120;
 // The length a new chord symbol takes, in ticks; ApplyChordSymbols remembers the last span.
 extern uint16_t gDefaultChordLength;
 
-// The 'CHRD' preset id of the preferences file, detached (the caller disposes it); null when
-// the file is not open or has none.
+// The 'CHRD' preset id of the preferences file (opened when it is not), detached (the caller
+// disposes it); null when the file cannot be opened or has none.
 Handle LoadChordResource(int16_t id);
 // The id of the 'CHRD' preset named name (the preferences file current meanwhile), or -1.
 int32_t FindChordTypeNamed(ConstStr255Param name);

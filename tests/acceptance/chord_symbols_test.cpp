@@ -1,7 +1,7 @@
 // Chord symbols as a user meets them (user_session.h): a MIDI file of the test's own named on
 // the command line, M in the main editor and a chord symbol typed as the marker's name (its
 // chord read from the name), Transform > Apply Chord Markers where a first start draws the
-// menu, the song saved under a typed name; the saved song holds the chord marker with its
+// menu (after Select All), the song saved under a typed name; the saved song holds the chord marker with its
 // chord code and the chord's notes. The saved song opened again and saved again keeps the
 // chord marker as it was.
 #include <gtest/gtest.h>
@@ -50,6 +50,8 @@ TEST_F(ChordSymbols, AChordSymbolTypedAsAMarkerIsKeptAndApplied) {
   ASSERT_TRUE(session.WaitUntilSettled());
   session.Key("Return");
   ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("a", {"Control_L"});  // Select All: the menu's items need a selected track
+  ASSERT_TRUE(session.WaitUntilSettled());
   session.x().Drag(kTransformMenuX, kMenuBarY, kTransformItemX, kApplyChordMarkersY);
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   const std::string path = Saved(session, "chords");
@@ -63,12 +65,14 @@ TEST_F(ChordSymbols, AChordSymbolTypedAsAMarkerIsKeptAndApplied) {
   // F A C from the octave of the key's tonic, lasting the chord's span or to the song's end.
   std::set<int> chord;
   int duration = 0;
+  std::string all;
   for (const program_test::NoteKey& n : program_test::DocumentNotes(path)) {
+    all += " " + std::to_string(std::get<0>(n)) + ":" + std::to_string(std::get<1>(n));
     if (std::get<0>(n) != markers[0].tick || std::get<1>(n) >= 72) continue;
     chord.insert(std::get<1>(n));
     duration = std::get<3>(n);
   }
-  EXPECT_EQ((std::set<int>{53, 57, 60}), chord);
+  EXPECT_EQ((std::set<int>{53, 57, 60}), chord) << "marker at " << markers[0].tick << ", notes" << all << session.Errors();
   EXPECT_GT(duration, 0);
   EXPECT_LE(duration, markers[0].length);
   session.Key("q", {"Control_L"});
