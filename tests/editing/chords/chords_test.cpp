@@ -13,11 +13,16 @@
 #include "editing/chords/chord_markers.h"
 #include "editing/chords/chord_symbols.h"
 #include "editing/chords/chord_voicing.h"
+#include "editing/marker_list/marker_chords.h"
+#include "editing/marker_list/marker_dialog.h"
 #include "performance/scales/scale_walker.h"
 #include "platform/memory/byte_order.h"
+#include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
 #include "song/events/time_selection.h"
 #include "song/model/track_edit_brackets.h"
+#include "song/undo/undo_ring.h"
+#include "song_dialogs/marker_dialog_fields.h"
 #include "tests/editing/event_list/event_list_fixture.h"
 #include "tests/performance/scales/scales_fixture.h"
 
@@ -239,6 +244,43 @@ TEST_F(ChordsTest, ChordMarkersAppliedToTheTrackAsOneStep) {
   }
   EXPECT_EQ(960, gDefaultChordLength);
   ExpectUndoRestores(before);
+}
+
+// The marker dialog's end with a chord from its pop-ups: a new chord marker spans the default
+// length, an existing marker keeps its length, no root (-1 from the pop-ups' "-") makes it
+// plain again; the chord in force at a position is the last marker with a chord at or before it.
+TEST_F(ChordsTest, TheMarkerDialogStoresTheChordOfItsPopups) {
+  gDefaultChordLength = 720;
+  MarkerDialogEnd end;
+  end.command = kMarkerDialogOk;
+  std::memcpy(end.name, scales_test::P("Gm7"), 4);
+  end.tick = 961;
+  end.chord = int32_t(ChordRootFromItem(ChordRootItem(0x0105)) << 8 | 5);
+  ASSERT_EQ(1, ApplyMarkerDialogEnd(-1, end));
+  std::memcpy(end.name, scales_test::P("Verse"), 6);
+  end.tick = 1921;
+  end.chord = 0;
+  ASSERT_EQ(1, ApplyMarkerDialogEnd(-1, end));
+  EXPECT_EQ((std::vector<std::string>{"Gm7@961/0105/720", "Verse@1921/0000/0"}), Markers());
+  EXPECT_EQ(kChordRootNone, ChordRootItem(0));
+  EXPECT_EQ(-1, ChordRootFromItem(kChordRootNone));
+  EXPECT_EQ(0x4B, ChordRootFromItem(ChordRootItem(0x4B01))) << "F keeps its flat spelling";
+
+  EXPECT_EQ(kNoChordAtPosition, FindChordAtPosition(900, false));
+  gScalePtr = &gChordScale;
+  EXPECT_EQ(kChordAtPosition, FindChordAtPosition(5000, false)) << "the plain marker after it has no chord";
+  EXPECT_EQ(1, gConductorState.key) << "the root G";
+  EXPECT_EQ(0, std::memcmp(gChordScale.block, "\x04\x03\x04\x03\x02", 5)) << "the m7 preset";
+  EXPECT_EQ(kChordAtPositionTwelveSteps, FindChordAtPosition(961, true));
+  EXPECT_EQ(12, gChordScale.block[0]);
+  gScalePtr = &gScale;
+  gConductorState.key = 0;
+
+  end.tick = 961;
+  end.chord = -1;
+  std::memcpy(end.name, scales_test::P("Gm7 again"), 10);
+  ASSERT_EQ(1, ApplyMarkerDialogEnd(0, end));
+  EXPECT_EQ("Gm7 again@961/0105/720", Markers()[0]) << "-1 keeps the marker's chord";
 }
 
 }  // namespace
