@@ -1,5 +1,7 @@
 #include "performance/performance_tools.h"
 
+#include "performance/scales/scale_dialog.h"
+
 // Interim until the on-screen keyboard exists: only the switch is kept.
 bool gKeyboardCapture = false;
 uint8_t gCapturedKeyMap[16] = {};
@@ -13,8 +15,8 @@ void RhythmToolIdle() {}
 void PerformanceToolsService() {}
 void RealtimeProcessorsIdle(RealtimeProcessor*) {}
 
-// Interim: the performance tools are not built yet; nothing is shown.
-void RunPerformanceOptionDialog() {}
+// The scales and chords of the performance tools.
+void RunPerformanceOptionDialog() { RunScaleDialog(); }
 
 // Interim: the Vezaze Zodaruzi is not built yet, so no track is explored and no pattern waits
 // to be kept or discarded.

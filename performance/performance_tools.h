@@ -25,7 +25,7 @@ void PerformanceToolsService();
 // The real-time processors' idle step, run when the idle timer leaves the idle pass out.
 void RealtimeProcessorsIdle(RealtimeProcessor* chain);
 
-// Options item 9: the performance tools' options.
+// Options item 9: the performance tools' options, the scale dialog (performance/scales).
 void RunPerformanceOptionDialog();
 
 // Keeping or discarding the pattern the Vezaze Zodaruzi shows in place of a track's events,

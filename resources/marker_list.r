@@ -1,6 +1,7 @@
 # The marker list window's header pop-up (its title is item 1) and the marker dialog
 # (editing/marker_list/marker_dialog.h): name 4, bar 5, beat 6, tick 7, their arrows 8, time code
-# 9..13, the lock label 15 and check box 30, the kind 31, the delete button 3.
+# 9..13, the lock label 15 and check box 30, the kind 31, the chord root pop-up 25 and the chord
+# type pop-up 26 (its menu is the chord presets' menu 998), the delete button 3.
 
 resource 'STR#' 132 "Marker list pop-up" {
   "New Marker…"                                             # 1: a new marker at the song position
@@ -33,9 +34,12 @@ resource 'NIBT' 1365 "marker" {
       view staticText { id 0 15 frame 200 110 180 16 text "" }
       view staticText { frame 16 140 70 16 text "Kind:" }
       view editText { id 0 31 command 31 frame 90 140 30 16 text "1" }
-      view pushButton { id 0 3 command 3 frame 16 200 76 20 title "Delete" }
-      view pushButton { id 0 2 command 'not!' frame 232 200 76 20 title "Cancel" cancel }
-      view pushButton { id 0 1 command 'ok  ' frame 316 200 76 20 title "OK" default }
+      view staticText { frame 16 172 70 16 text "Chord:" }
+      view popupButton { id 0 25 command 25 frame 90 170 70 20 title "" }
+      view popupButton { id 0 26 command 26 frame 166 170 120 20 title "" }
+      view pushButton { id 0 3 command 3 frame 16 206 76 20 title "Delete" }
+      view pushButton { id 0 2 command 'not!' frame 232 206 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 316 206 76 20 title "OK" default }
     }
   }
 }

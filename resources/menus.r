@@ -86,6 +86,8 @@ resource 'MENU' 430 {
   pstring "Tempo Change…" u8 0 u8 0 u8 0 u8 0
   pstring "Time and Key Signature…" u8 0 u8 0 u8 0 u8 0
   pstring "Scale Time…" u8 0 u8 0 u8 0 u8 0
+  pstring "Apply Chord Markers" u8 0 u8 0 u8 0 u8 0
+  pstring "Enter Chord Symbols…" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

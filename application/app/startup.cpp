@@ -33,6 +33,7 @@
 #include "platform/system/host_time.h"
 #include "platform/system/open_file_limit.h"
 #include "platform/system/quickdraw_random.h"
+#include "performance/scales/scale_presets.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/threads/cooperative_threads.h"
 #include "platform/windows/windows.h"
@@ -331,9 +332,9 @@ void StartUpApplication(int16_t) {
   if (IsColorDrawingOn() && !gStyleColourTable) FatalResourceStop(128);
   // 22.
   InstallMenuBar();
-  // 23. The tempo of the current song into the clock; the start-up record; the general
-  // settings record. Interim: chord and scale presets belong to subsystems not built yet.
-  // The idle clock task runs.
+  // 23. The chord and scale presets (chords first); the tempo of the current song into the
+  // clock; the start-up record; the general settings record. The idle clock task runs.
+  InitScaleRecords();
   RefreshTempo();
   CheckStartupRecord();
   ApplyGeneralSettings();

@@ -5,12 +5,18 @@
 
 #include "base/app_strings.h"
 #include "base/untitled_name.h"
+#include "editing/chords/chord_symbols.h"
+#include "editing/marker_list/marker_chords.h"
 #include "editing/marker_window.h"
 #include "editors/follow/play_cursor.h"
 #include "editors/key_command_hooks.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "platform/controls/controls.h"
+#include "performance/scales/scale_popups.h"
+#include "performance/scales/scale_presets.h"
+#include "performance/scales/scale_walker.h"
 #include "platform/events/carbon_events.h"
+#include "platform/menus/menus.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
 #include "song/model/song_context.h"
@@ -34,6 +40,8 @@ enum : int32_t {
   kBeatField = 6,
   kTickField = 7,
   kArrowsView = 8,
+  kChordRootPopup = 25,
+  kChordTypePopup = 26,
   kKindField = 31,
 };
 constexpr int32_t kTimeLimits[5] = {31, 59, 59, 29, 79};
@@ -41,6 +49,10 @@ constexpr int32_t kTimeLimits[5] = {31, 59, 59, 29, 79};
 struct MarkerDialog {
   NibDialog base;
   MarkerDialogState state;
+  Scale chordScale;          // the chord-type pop-up's own record while the dialog runs
+  MenuRef rootMenu = nullptr;
+  Scale* savedScalePtr = nullptr;
+  Str255 parsedName = {0};   // the name as last read as a chord symbol
 };
 
 struct EndRequest {
@@ -56,6 +68,10 @@ int32_t WriteMarker(void* context) {
   SetCurrentUndoKind(kUndoKindMarkerChange);
   uint8_t* old = r->index >= 0 && r->index < CountMarkers() ? GetMarkerAt(r->index) : nullptr;
   uint16_t value = old ? MarkerValue(old) : 0, length = old ? MarkerLength(old) : 0;
+  if (e.chord >= 0) {
+    if (e.chord != 0 && (value == 0 || length == 0)) length = gDefaultChordLength;
+    value = uint16_t(e.chord);
+  }
   bool ok = e.command == kMarkerDialogOk;
   Str255 name;
   CopyName(e.name, name);
@@ -107,6 +123,57 @@ void ReadFields(MarkerDialog* d) {
 
 MarkerDialog* gOpenDialog = nullptr;
 
+// The pop-ups show the chord value (0: no chord).
+void ShowChord(MarkerDialog* d, uint16_t value) {
+  SetDialogViewValue(d->base.window, kChordRootPopup, ChordRootItem(value));
+  if (value != 0) d->chordScale.currentPreset = value & 0xff;
+  SetDialogViewValue(d->base.window, kChordTypePopup, GetScalePresetItem());
+}
+
+void SetUpChordPopups(MarkerDialog* d, uint16_t value) {
+  d->chordScale = gChordScale;
+  d->chordScale.currentPreset = value != 0 ? (value & 0xff) : kChordTypeNone;
+  d->savedScalePtr = gScalePtr;
+  gScalePtr = &d->chordScale;
+  d->rootMenu = NewChordRootMenu();
+  ControlRef root = nullptr;
+  if (d->rootMenu && FindDialogView(d->base.window, kChordRootPopup, &root) == noErr) {
+    SetControlPopupMenuHandle(root, d->rootMenu);
+    SetControl32BitMaximum(root, CountMenuItems(d->rootMenu));
+  }
+  SetUpScalePopup(d->base.window, kChordTypePopup);
+  ShowChord(d, value);
+}
+
+void ReleaseChordPopups(MarkerDialog* d) {
+  ReleaseScalePopup(d->base.window, kChordTypePopup);
+  ControlRef root = nullptr;
+  if (FindDialogView(d->base.window, kChordRootPopup, &root) == noErr) SetControlPopupMenuHandle(root, nullptr);
+  if (d->rootMenu) DeleteMenu(kChordRootMenuId), DisposeMenu(d->rootMenu);
+  d->rootMenu = nullptr;
+  if (d->savedScalePtr) gScalePtr = d->savedScalePtr;
+}
+
+// The chord the pop-ups show: type | root << 8, 0 without a root.
+int32_t ReadChord(MarkerDialog* d) {
+  int32_t root = ChordRootFromItem(GetDialogViewValue(d->base.window, kChordRootPopup));
+  if (root < 0) return 0;
+  SelectScalePreset(d->base.window, kChordTypePopup);
+  return int32_t((d->chordScale.currentPreset & 0xff) | uint32_t(root) << 8);
+}
+
+// After each change of the name: when it reads as a chord symbol the pop-ups follow it.
+void FollowNameAsChord(NibDialog* base) {
+  TrackNibDialogCursor(base);
+  MarkerDialog* d = gOpenDialog;
+  if (!d || &d->base != base || GetDialogText(base->window, kMarkerDialogName) != noErr) return;
+  if (std::memcmp(gStringBuffer, d->parsedName, size_t(gStringBuffer[0]) + 1) == 0) return;
+  CopyName(gStringBuffer, d->parsedName);
+  uint32_t bass = 0;
+  uint16_t code = 0;
+  if (ParseChordSymbol(d->parsedName, &bass, &code) == 0) ShowChord(d, uint16_t(code & 0x7fff));
+}
+
 void StepArrows(ControlRef, ControlPartCode part) {
   MarkerDialog* d = gOpenDialog;
   int32_t delta = ArrowPartToDelta(part), field = int32_t(gDialogFocusItem);
@@ -151,6 +218,8 @@ void SetUpMarkerDialog(MarkerDialog* d, int32_t index, uint32_t tick, bool exist
   NewNibDialogEventUPP(&d->base);
   WriteFields(d);
   SetDialogFieldNumber(&d->base, marker && MarkerKind(marker) ? MarkerKind(marker) : 1, kKindField);
+  SetUpChordPopups(d, marker ? MarkerValue(marker) : 0);
+  CopyName(s.name, d->parsedName);
   ControlRef remove = nullptr;
   if (FindDialogView(d->base.window, kMarkerDialogClose, &remove) == noErr) {
     if (existing) EnableControl(remove);
@@ -193,7 +262,7 @@ uint32_t OpenMarkerDialog(int32_t index, uint32_t tick, bool existing, bool atSo
     gMarkerWindowIndex = existing ? index : -1;
     SetUpMarkerDialog(&d, index, std::max<uint32_t>(tick, 1), existing);
     gDialogFocusItem = kMarkerDialogName;
-    RunNibDialogModal(&d.base, kMarkerDialogName, TrackNibDialogCursor);
+    RunNibDialogModal(&d.base, kMarkerDialogName, FollowNameAsChord);
     end.command = d.base.endCommand;
     ReadFields(&d);
     CopyName(d.state.name, end.name);
@@ -201,6 +270,8 @@ uint32_t OpenMarkerDialog(int32_t index, uint32_t tick, bool existing, bool atSo
     end.time = d.state.time;
     end.locked = d.state.locked;
     end.kind = GetDialogNumber(d.base.window, kKindField);
+    end.chord = ReadChord(&d);
+    ReleaseChordPopups(&d);
     gOpenDialog = nullptr;
   }
   DisposeNibDialog(&d.base);

@@ -1,6 +1,7 @@
 // The Transform menu's dispatcher.
 #include "editing/transforms/transform_menu.h"
 
+#include "editing/chords/chord_markers.h"
 #include "editing/edit_context.h"
 
 TransformMenuHooks gTransformMenuHooks;
@@ -35,6 +36,8 @@ void RunTransformItem(int16_t item, int32_t flags) {
     case 13: Call(gTransformMenuHooks.runTempoDialog); break;
     case 14: Call(gTransformMenuHooks.runKeyAndMeterDialog); break;
     case 15: Call(gTransformMenuHooks.runScaleTimeDialog); break;
+    case 16: ApplyChordSymbols(true); break;
+    case 17: ApplyChordSymbols(false); break;
     default: break;
   }
 }

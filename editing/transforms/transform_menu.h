@@ -1,7 +1,9 @@
 // The Transform menu: its dispatcher and the openers of its dialogs. Items 13 and 14 (the
 // tempo and signature dialogs), item 15 (scale time, the editors' "scal") and the marker move
 // dialog that item 7 opens with the marker list in front belong to other windows and are
-// reached through gTransformMenuHooks; items 0 and 12 come only from the editors' keys.
+// reached through gTransformMenuHooks; items 0 and 12 come only from the editors' keys. Items
+// 16 and 17 apply chord symbols to the current track (editing/chords/chord_markers.h): from
+// the chord markers, or typed one chord after another.
 #pragma once
 
 #include <cstdint>

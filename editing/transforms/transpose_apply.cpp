@@ -1,5 +1,6 @@
 #include "editing/transforms/transpose_apply.h"
 
+#include "editing/chords/chord_markers.h"
 #include "editing/event_cursor.h"
 #include "editing/note_follow.h"
 #include "editing/transforms/note_maps.h"
@@ -55,10 +56,14 @@ int32_t TransposeTrack(void*) {
   return 0;
 }
 
+// The semitones the chord markers in the time selection move with the notes (0: they stay).
+int32_t g_chordInterval = 0;
+
 int32_t TransposeSelectedTracks(void*) {
   SetCurrentUndoKind(kUndoKindTranspose);
   SetSongModified();
   ForEachSelectedTrackWithData(TransposeTrack, nullptr);
+  if (g_chordInterval != 0) TransposeChordMarkers(false, g_chordInterval);
   return 0;
 }
 
@@ -101,7 +106,8 @@ void RunInversionStep(void* context) { g_applied = RunUndoableEdit(InvertSelecte
 
 }  // namespace
 
-int32_t ApplyTranspose() {
+int32_t ApplyTranspose(int32_t chordInterval) {
+  g_chordInterval = chordInterval;
   gRepeatTransposition.flags &= uint16_t(~kTransposeRefused);
   gFirstChangedNote = {};
   g_applied = 0;
@@ -114,7 +120,7 @@ void ShiftNotesBySemitones(int32_t n) {
   const uint8_t* drumMap = gCurrentTrack ? GetTrackDrumMap(gCurrentTrack) : nullptr;
   if (drumMap && (gCurrentViewMode == 1 || gCurrentViewMode == 16)) BuildDrumRowShiftMap(gNoteMap, drumMap, n);
   else BuildSemitoneShiftMap(gNoteMap, n);
-  if (ApplyTranspose() && gFirstChangedNote.tick != 0)
+  if (ApplyTranspose(drumMap ? 0 : -n) && gFirstChangedNote.tick != 0)
     DrawNoteReadout(int32_t(gFirstChangedNote.tick), gFirstChangedNote.note, kNoReadoutEnd,
                     gFirstChangedNote.velocity);
 }

@@ -10,8 +10,10 @@ constexpr int16_t kNothingMappedText = 39;
 
 // gNoteMap over the selection of every selected track with data (nested sequences too);
 // kTransposeRefused in gRepeatTransposition.flags when a track had no event list (text 39 is
-// shown). 1 when the step ran, 0 when it could not be kept (nothing changed).
-int32_t ApplyTranspose();
+// shown). With chordInterval the chord markers of the time selection move by that many
+// semitones in the same step. 1 when the step ran, 0 when it could not be kept (nothing
+// changed).
+int32_t ApplyTranspose(int32_t chordInterval = 0);
 // ShiftNotesBySemitones (Transform item 12, declared with the Transform menu): every selected
 // note moves down by n semitones (up for a negative n); in a note or drum view of a track with
 // a drum map its row moves by +n instead. The first changed note is shown in the note readout.

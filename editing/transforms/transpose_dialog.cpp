@@ -281,7 +281,10 @@ void OpenTransposeDialog() {
     } else {
       ReadSettings(d.base.window, &gRepeatTransposition, &gTransposeChoices);
       BuildNoteMapFromSettings();
-      ApplyTranspose();
+      // Steps between two notes move the chord markers' roots by the same semitones.
+      const RepeatTransposition& t = gRepeatTransposition;
+      bool steps = (t.flags & kTransposeModeMask) == kNoteMapScaleSteps;
+      ApplyTranspose(steps ? t.targetNote - t.sourceNote : 0);
       // The snap to the scale lasts for the apply only.
       gRepeatTransposition.flags &= uint16_t(~kTransposeSnapToScale);
     }

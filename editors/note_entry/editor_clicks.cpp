@@ -69,7 +69,7 @@ void PencilMode(Point where, EventRecord* event) {
   if (IsAlternateRegionListActive()) return ShowFrozenReadout();  // frozen: nothing is drawn
   if (!IsEditableView(gCurrentViewMode)) return RunLaneClick(where, event);
   if (gCurrentViewMode == kAudioViewMode) return RunSelectionTracker(where, event);
-  DrawOrEraseNotesAt(where, false);
+  DrawOrEraseNotesAt(where, false, event && (event->modifiers & cmdKey) != 0);
 }
 
 void RectangleMode(Point where, EventRecord* event) {

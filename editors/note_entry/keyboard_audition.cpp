@@ -8,6 +8,7 @@
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_readout.h"
 #include "editors/timeline/timeline_axis.h"
+#include "performance/scales/scale_walker.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 #include "platform/windows/mouse_tracking.h"
@@ -41,7 +42,7 @@ struct Audition {
 int16_t PitchUnderMouse(const Audition& a, int16_t y) {
   int16_t pitch = PitchAtY(y);
   if (!a.scaleSteps || a.startPitch < 0) return pitch;
-  return int16_t(TransposeByScaleSteps(a.startPitch, pitch - a.startPitch));
+  return int16_t(FoldIntoMidiRange(TransposeByScaleSteps(a.startPitch, pitch - a.startPitch)));
 }
 
 void ShowPitch(int16_t pitch, int32_t velocity) {

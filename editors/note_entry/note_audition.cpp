@@ -90,6 +90,14 @@ int32_t InsertAndAuditionNote(int32_t tick, int32_t pitch, int32_t velocity, boo
   return tick + length;
 }
 
+int32_t InsertNoteAtTime(int32_t time, int32_t note, int32_t velocity, bool send, int32_t length) {
+  if (EnsureTrackEventList() != noErr) return 0;
+  uint16_t ticks = uint16_t(std::clamp(length, 1, 65535));
+  if (InsertNoteAt(std::max(time, 1), std::clamp(note, 0, 127), velocity, ticks) != noErr) return 0;
+  if (send) SendTemplateNote();
+  return 1;
+}
+
 bool HoldTrackNote(uint8_t pitch, uint8_t velocity) { return SendTrackNote(kKindNote, pitch & 0x7F, velocity & 0x7F, 0); }
 
 bool ReleaseTrackNote(uint8_t pitch) { return SendTrackNote(kNoteOffKind, pitch & 0x7F, kReleaseVelocity, 0); }

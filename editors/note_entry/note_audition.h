@@ -24,3 +24,7 @@ int32_t AuditionNotesInRange(uint32_t start, uint32_t end);
 // grid, lasting SwingOffset (tick, swing) x the note length percentage / 100, at velocity;
 // with send it is played. Answers the note's last tick, or 0 when the track can take no note.
 int32_t InsertAndAuditionNote(int32_t tick, int32_t pitch, int32_t velocity, bool send, int32_t swing);
+// Inside the track-edit brackets: the note enters the current track at time as it is, with
+// velocity and length (held in 1..65535); with send it is played. 1, or 0 when the track can
+// take no note.
+int32_t InsertNoteAtTime(int32_t time, int32_t note, int32_t velocity, bool send, int32_t length);

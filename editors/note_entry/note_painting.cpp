@@ -7,6 +7,7 @@
 #include "editors/note_entry/note_readout.h"
 #include "editors/note_entry/note_values.h"
 #include "editors/timeline/timeline_axis.h"
+#include "performance/scales/scale_walker.h"
 #include "platform/events/classic_events.h"
 #include "platform/system/host_time.h"
 #include "base/random_numbers.h"
@@ -23,7 +24,6 @@ NotePaintSettings gNotePaintSettings;
 namespace {
 
 constexpr int32_t kUndoKindInsert = 14;
-constexpr int32_t kMajorScale[7] = {0, 2, 4, 5, 7, 9, 11};
 
 struct PaintStroke {
   Point where;
@@ -58,7 +58,7 @@ int32_t RoundPitch(const PaintStroke& s, Point mouse) {
   if ((p.flags & kPaintWeightedLengths) && s.pitch >= 0 && mouse.v != s.lastY)
     pitch = s.pitch + std::clamp(pitch - s.pitch, -int32_t(p.maximumStep), int32_t(p.maximumStep));
   if (!(p.flags & kPaintNoScaleSteps) && p.maximumStep > 0)
-    pitch = TransposeByScaleSteps(pitch, RandomSigned(p.maximumStep) / 2);
+    pitch = FoldIntoMidiRange(TransposeByScaleSteps(pitch, RandomSigned(p.maximumStep) / 2));
   return pitch;
 }
 
@@ -116,18 +116,6 @@ int32_t PickPaintNoteLength() {
     r -= slot.weight;
   }
   return GetNoteValue();
-}
-
-int32_t TransposeByScaleSteps(int32_t pitch, int32_t steps) {
-  int32_t octave = pitch / 12, within = pitch % 12;
-  int32_t degree = 0;
-  while (degree < 6 && kMajorScale[degree + 1] <= within) ++degree;
-  int32_t index = octave * 7 + degree + steps;
-  int32_t octaves = index >= 0 ? index / 7 : (index - 6) / 7;
-  int32_t moved = octaves * 12 + kMajorScale[index - octaves * 7] + (within - kMajorScale[degree]);
-  while (moved > 127) moved -= 12;
-  while (moved < 0) moved += 12;
-  return moved;
 }
 
 int32_t PaintNotes(Point where) {

@@ -45,8 +45,6 @@ int32_t PaintDelayTicks();
 int32_t PickPaintNoteLength();
 // A value in lo..hi (the bounds in either order).
 int32_t RandomInRange(int32_t lo, int32_t hi);
-// pitch moved by steps of the major scale (negative: down), folded into 0..127 by octaves.
-int32_t TransposeByScaleSteps(int32_t pitch, int32_t steps);
 // Paints at the window point of the current pane until the button is released; answers the
 // number of notes painted.
 int32_t PaintNotes(Point where);

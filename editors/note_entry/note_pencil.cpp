@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editing/chords/chord_voicing.h"
+#include "editing/marker_list/marker_chords.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/follow/play_cursor.h"
 #include "editors/follow/step_input.h"
@@ -10,6 +12,8 @@
 #include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_values.h"
 #include "editors/timeline/timeline_axis.h"
+#include "performance/scales/scale_presets.h"
+#include "performance/scales/scale_walker.h"
 #include "platform/events/classic_events.h"
 #include "platform/memory/memory.h"
 #include "platform/system/host_time.h"
@@ -18,6 +22,7 @@
 #include "toolkit/drawing/row_metrics.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
+#include "song/conductor/conductor_map.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/track_edit_brackets.h"
@@ -42,6 +47,7 @@ constexpr int32_t kUndoKindDelete = 7;
 struct PencilStroke {
   Point where;
   bool resize;
+  bool chord;  // command held: the chord in force is built on the pitch
   int32_t changed;
   uint32_t pressTicks;  // the system tick count at the press
   uint32_t lastRound;   // the tick count of the last velocity raise
@@ -124,6 +130,21 @@ void FollowPencilStroke(int32_t time, int32_t pitch, PencilStroke* stroke) {
   }
 }
 
+// The chord of the chord marker in force at time (the current chord preset without one),
+// built up from pitch and entered for one grid step.
+bool InsertChordAt(int32_t time, int32_t pitch) {
+  Scale* saved = gScalePtr;
+  uint8_t key = gConductorState.key;
+  gScalePtr = &gChordScale;
+  if (FindChordAtPosition(uint32_t(time), false) == kNoChordAtPosition) LoadScalePreset();
+  uint8_t notes[kMaxChordNotes + 1] = {0};
+  BuildScaleRun(gChordScale.block, notes, pitch);
+  int32_t entered = BuildChordNotes(uint32_t(time), notes, true, std::max(GetSnapGrid(), 1), 0, 0);
+  gConductorState.key = key;
+  gScalePtr = saved;
+  return entered != 0;
+}
+
 int32_t RunPencilStroke(void* context) {
   auto* stroke = static_cast<PencilStroke*>(context);
   if (BeginTrackEdit() != noErr) return 1;
@@ -148,6 +169,11 @@ int32_t RunPencilStroke(void* context) {
   } else {
     int32_t pitch = PitchAtPaneY(stroke->where.v);
     int32_t time = SnappedTimeAtX(stroke->where.h);
+    if (stroke->chord) {
+      if (InsertChordAt(time, pitch)) stroke->changed = 1;
+      EndTrackEdit();
+      return 0;
+    }
     if (!stroke->resize && !HasNoteStartingAt(time, pitch) && InsertPencilNote(time, pitch) == noErr)
       stroke->changed = 1;
     FollowPencilStroke(time, pitch, stroke);
@@ -207,8 +233,8 @@ uint16_t NoteLengthWithSwing(int32_t time, int32_t swing) {
 
 uint16_t EnteredNoteLength(int32_t time) { return NoteLengthWithSwing(time, SwingForGrid(GetNoteValue())); }
 
-int32_t DrawOrEraseNotesAt(Point where, bool resize) {
-  PencilStroke stroke{where, resize, 0, TickCount(), TickCount()};
+int32_t DrawOrEraseNotesAt(Point where, bool resize, bool chord) {
+  PencilStroke stroke{where, resize, chord, 0, TickCount(), TickCount()};
   if (!RunUndoableEditForCurrentTrack(RunPencilStroke, &stroke)) return 0;
   if (stroke.changed) {
     SetSongModified();

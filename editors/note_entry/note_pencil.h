@@ -49,5 +49,7 @@ OSErr InsertNoteAt(int32_t time, int32_t pitch, int32_t velocity, uint16_t lengt
 // The pencil at the window point in the current pane. With resize on an existing note is not
 // erased. While the button stays on the step of a note of the row (drawn by this click, or
 // there already in resize mode), each system tick raises its velocity by HeldVelocityRaise.
-// Answers 1 when the song changed.
-int32_t DrawOrEraseNotesAt(Point where, bool resize);
+// With chord (command held) an empty spot gets the chord in force there (the chord marker's,
+// else the current chord preset) built up from the pitch, one grid step long. Answers 1 when
+// the song changed.
+int32_t DrawOrEraseNotesAt(Point where, bool resize, bool chord = false);

@@ -177,7 +177,8 @@ std::vector<SavedMarker> DocumentMarkers(const std::string& path) {
     uint8_t* r = GetMarkerAt(n);
     const uint8_t* name = GetMarkerName(r);
     markers.push_back(SavedMarker{long(MarkerTick(r)), MarkerKind(r), MarkerFlags(r),
-                                  std::string(reinterpret_cast<const char*>(name + 1), name[0])});
+                                  std::string(reinterpret_cast<const char*>(name + 1), name[0]), MarkerValue(r),
+                                  MarkerLength(r)});
   }
   CloseSongDocument();
   ResetSongDatabase();

@@ -63,11 +63,14 @@ struct SavedConductor {
 };
 SavedConductor DocumentConductor(const std::string& path);
 
-// The document's markers in order: tick, kind, flags, name.
+// The document's markers in order: tick, kind, flags, name, and the value (a chord marker's
+// chord code) and length of markers with extra fields.
 struct SavedMarker {
   long tick = 0;
   int kind = 0, flags = 0;
   std::string name;
+  int value = 0, length = 0;
+  bool operator==(const SavedMarker&) const = default;
 };
 std::vector<SavedMarker> DocumentMarkers(const std::string& path);
 

@@ -1,0 +1,34 @@
+#include "performance/scales/scale_popups.h"
+
+#include "performance/scales/scale_presets.h"
+#include "performance/scales/scale_walker.h"
+#include "platform/controls/controls.h"
+#include "platform/menus/menus.h"
+#include "song/conductor/conductor_map.h"
+#include "song/model/key_codes.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
+
+void SetUpScalePopup(WindowRef window, int32_t controlId) {
+  Scale& s = *gScalePtr;
+  if (IsKeyFollowingScale()) s.currentPreset = IsMinorKey(gConductorState.key) ? kMinorKeyPreset : kMajorKeyPreset;
+  ControlRef popup = nullptr;
+  if (!s.presetMenu || FindDialogView(window, controlId, &popup) != noErr) return;
+  SetControlPopupMenuHandle(popup, s.presetMenu);
+  SetControl32BitMinimum(popup, 1);
+  SetControl32BitMaximum(popup, CountMenuItems(s.presetMenu));
+  SetControl32BitValue(popup, GetScalePresetItem());
+}
+
+void SelectScalePreset(WindowRef window, int32_t controlId) {
+  Scale& s = *gScalePtr;
+  int32_t item = GetDialogViewValue(window, controlId);
+  int32_t items = s.itemCount > 0 ? s.itemCount - 1 : 0;
+  if (item >= 1 && item <= items && s.itemIds[item - 1] != 0) s.currentPreset = s.itemIds[item - 1];
+}
+
+void ReleaseScalePopup(WindowRef window, int32_t controlId) {
+  ControlRef popup = nullptr;
+  if (FindDialogView(window, controlId, &popup) != noErr || !GetControlPopupMenuHandle(popup)) return;
+  SetControlPopupMenuHandle(popup, nullptr);
+  DeleteMenu(gScalePtr->menuId);
+}
