@@ -15,7 +15,7 @@
 namespace acceptance {
 namespace {
 
-constexpr int kControllerNamesY = 240;
+constexpr int kControllerNamesY = 260;
 // The list's rows (16 pixels, controller 0 at the top before it scrolls) and the scroll bar's
 // down arrow.
 constexpr int kRowX = 473, kFirstRowY = 132, kRowHeight = 16, kDownArrowX = 761, kDownArrowY = 397;

@@ -15,7 +15,7 @@
 namespace acceptance {
 namespace {
 
-constexpr int kDeviceSetsY = 223;
+constexpr int kDeviceSetsY = 243;
 // DLOG 537 (460 x 430) on the 1240-pixel-wide screen, and its buttons.
 constexpr int kDialogLeft = (1240 - 460) / 2, kDialogTop = 60;
 constexpr int kDuplicateX = kDialogLeft + 137, kDuplicateY = kDialogTop + 382;

@@ -37,7 +37,7 @@ constexpr int kCounterLeft = 106, kCounterTop = 534, kCounterRight = 224, kCount
 void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kButtonRow); }
 
 // Options > Click Settings…: the menu's title and its last item, where a first start draws them.
-constexpr int kClickSettingsY = 342;
+constexpr int kClickSettingsY = 362;
 
 std::vector<uint32_t> Counter(UserSession& session) {
   return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);
@@ -286,7 +286,7 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
 // pop-up (its menu opens with the current device on the pop-up's row, the JACK server's
 // first, the null device below it) and the buffer size pop-up (the engine's current size on
 // its row, the next larger one below it).
-constexpr int kAudioSetupItemY = 291;
+constexpr int kAudioSetupItemY = 311;
 constexpr int kDevicePopUpX = 660, kDevicePopUpY = 127, kBufferPopUpX = 593, kBufferPopUpY = 193;
 constexpr int kPopUpItemX = 545, kPopUpRow = 21;
 
