@@ -36,7 +36,7 @@ class ScalesTest : public ScalesWorld {
   void UseScale(const std::vector<uint8_t>& steps) {
     std::memset(gScale.block, 0, sizeof gScale.block);
     gScale.block[0] = uint8_t(steps.size());
-    std::memcpy(gScale.block + 1, steps.data(), steps.size());
+    if (!steps.empty()) std::memcpy(gScale.block + 1, steps.data(), steps.size());
   }
   std::string Named(const std::vector<int>& notes) {
     uint8_t held[128] = {0};
