@@ -98,10 +98,10 @@ TEST_F(InsertPlay, ASynthesiserInsertedFromTheMixerIsHeard) {
   });
   mixer = WindowOfKind(shown, kMixerKind);
   ASSERT_GT(mixer.bottom - mixer.top, collapsedHeight) << "the mixer did not expand\n" << shown;
-  // Below the rows: the insert menu, held open; its first plug-in follows four commands and
+  // Below the rows: the insert menu, held open; its first plug-in follows five commands and
   // a separator.
   v = mixer.top + 70;
-  x.Drag(h, v, h + 20, ItemMiddle(v, 4, 1), {}, 1.0);
+  x.Drag(h, v, h + 20, ItemMiddle(v, 5, 1), {}, 1.0);
   // The track's rows grow by the synthesiser's.
   int expandedHeight = mixer.bottom - mixer.top;
   shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
