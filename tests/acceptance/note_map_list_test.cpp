@@ -18,7 +18,7 @@ namespace {
 // Transform > Transpose… where a first start draws the menu; the list's rows (14 pixels, notes
 // 62, 61, 60 and 59 from the top at opening) and a drag step of 4 pixels a note.
 constexpr int kTransformX = 195, kTransposeX = 258, kTransposeY = 77;
-constexpr int kRowX = 300, kFirstRowY = 406, kRowHeight = 14, kPixelsPerNote = 4;
+constexpr int kRowX = 300, kMapFirstRowY = 406, kMapRowHeight = 14, kPixelsPerNote = 4;
 
 TEST(NoteMapList, ARowDraggedUpMapsItsNoteHigher) {
   UserSession session;
@@ -34,7 +34,7 @@ TEST(NoteMapList, ARowDraggedUpMapsItsNoteHigher) {
   std::vector<uint32_t> before = session.Screen();
   session.x().Drag(kTransformX, kMenuBarY, kTransposeX, kTransposeY);
   ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no transpose dialog\n" << session.Errors();
-  const int middleC = kFirstRowY + 2 * kRowHeight;
+  const int middleC = kMapFirstRowY + 2 * kMapRowHeight;
   session.x().Drag(kRowX, middleC, kRowX, middleC - 4 * kPixelsPerNote);
   session.Key("Return");
   ASSERT_TRUE(session.WaitUntilSettled());
