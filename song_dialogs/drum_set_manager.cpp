@@ -167,11 +167,11 @@ void AddName() {
 
 void ImportSet() {
   const OSType types[] = {kDrumMapType};
-  FSSpec spec{};
-  if (RunNavGetFileDialog(1, types, &spec, kOpenDialogKind, 0) != noErr) return;
+  FSSpec file{};
+  if (RunNavGetFileDialog(1, types, &file, kOpenDialogKind, 0) != noErr) return;
   OSErr err = noErr;
   Str255 name;
-  Handle block = ImportDrumMapFile(&spec, name, &err);
+  Handle block = ImportDrumMapFile(&file, name, &err);
   if (!block) return;
   if (name[0] > kMaxSetName) name[0] = kMaxSetName;
   if (!IsWellFormedDrumSet(reinterpret_cast<const uint8_t*>(HandleData(block)), GetHandleSize(block)))
@@ -186,10 +186,10 @@ OSErr WriteShownSet(void*) { return WriteHandleWithSize(gShownSet); }
 void ExportSet() {
   Str255 name;
   GetDrumSetName(gShownSet, name);
-  FSSpec spec{};
+  FSSpec file{};
   bool choice = false;
-  if (ChooseSaveFile(kDrumMapType, kDrumSetFileKind, name, &spec, &choice) != noErr) return;
-  WriteNewFile(&spec, kDrumMapType, WriteShownSet, nullptr);
+  if (ChooseSaveFile(kDrumMapType, kDrumSetFileKind, name, &file, &choice) != noErr) return;
+  WriteNewFile(&file, kDrumMapType, WriteShownSet, nullptr);
 }
 
 // The names a note can take: none, the standard names, the set's custom names; answers the
