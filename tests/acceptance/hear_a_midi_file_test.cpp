@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -30,29 +31,60 @@ size_t CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-// Space, then the song's first notes heard from the recorder at their times (but mayMiss).
-void ExpectTheFirstNotesAfterSpace(UserSession& session, JackAudioRecorder& recorder, const std::vector<double>& notes,
-                                   size_t mayMiss) {
+// The info panel's Rewind button where a first start places the panel.
+constexpr int kRewindX = 115, kButtonRow = 591;
+// Plays from the start this many times at most while the server overruns in the stretch heard.
+constexpr int kAttempts = 3;
+
+// Space, then the song's first notes heard from the recorder; whether they came at their times
+// (but mayMiss), why not, and how often the server overran meanwhile.
+bool HeardTheFirstNotesAfterSpace(UserSession& session, JackAudioRecorder& recorder, const std::vector<double>& notes,
+                                  size_t mayMiss, std::string* why, int* overruns) {
+  const int overrunsBefore = recorder.Overruns();
   const size_t atPlay = recorder.FrameCount();
-  EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Play";
   session.Key("space");
 
   const double rate = recorder.SampleRate();
   size_t firstSound = 0;
-  ASSERT_TRUE(WaitUntil([&] {
-    std::vector<float> frames = recorder.Frames();
-    for (size_t i = atPlay; i < frames.size() && !firstSound; ++i)
-      if (std::fabs(frames[i]) >= 0.01f) firstSound = i;
-    return firstSound != 0;
-  })) << "nothing heard after Space\n" << session.Errors();
+  if (!WaitUntil([&] {
+        std::vector<float> frames = recorder.Frames();
+        for (size_t i = atPlay; i < frames.size() && !firstSound; ++i)
+          if (std::fabs(frames[i]) >= 0.01f) firstSound = i;
+        return firstSound != 0;
+      }))
+    return *why = "nothing heard after Space\n" + session.Errors(), *overruns = 0, false;
   const size_t wanted = firstSound + size_t((notes[kFirstNotes - 1] - notes[0] + 0.5) * rate);
-  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= wanted; }));
+  if (!WaitUntil([&] { return recorder.FrameCount() >= wanted; })) return *why = "the recording stopped", false;
 
   std::vector<float> frames = recorder.Frames();
   std::vector<float> heard(frames.begin() + long(atPlay), frames.end());
-  std::string why;
-  EXPECT_TRUE(OnsetsMatchNotes(FindOnsets(heard, rate), notes, kFirstNotes, mayMiss, kOnsetTolerance, &why))
-      << why << "(server overruns while recording: " << recorder.Overruns() << ")";
+  *overruns = recorder.Overruns() - overrunsBefore;
+  return OnsetsMatchNotes(FindOnsets(heard, rate), notes, kFirstNotes, mayMiss, kOnsetTolerance, why);
+}
+
+// The first notes at their times. A server that overruns drops cycles and its clock swings for
+// a while after, so onsets heard in that stretch are off by up to a tenth of a second whatever
+// the program did: such a stretch is not judged, and the song is played again from its start
+// (Space stops, Rewind goes to the start), at most kAttempts times. A stretch the server ran
+// clean through must be right.
+void ExpectTheFirstNotesAfterSpace(UserSession& session, JackAudioRecorder& recorder, const std::vector<double>& notes,
+                                   size_t mayMiss) {
+  EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Play";
+  std::string why, tried;
+  int overruns = 0;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (HeardTheFirstNotesAfterSpace(session, recorder, notes, mayMiss, &why, &overruns)) break;
+    tried += "play " + std::to_string(attempt) + ": " + why + "(server overruns: " + std::to_string(overruns) + ")\n";
+    if (overruns == 0 || attempt == kAttempts) {
+      ADD_FAILURE() << tried;
+      break;
+    }
+    session.Key("space");
+    session.x().Drag(kRewindX, kButtonRow, kRewindX, kButtonRow);
+    const size_t stopped = recorder.FrameCount();
+    ASSERT_TRUE(WaitUntil([&] { return !HasSound(recorder.Frames(), 0.01f, std::max(stopped, recorder.FrameCount()) - size_t(recorder.SampleRate() / 4)); }))
+        << "the song sounds on after Space stopped it";
+  }
   EXPECT_EQ(CountOf(session.Errors(), "Zarin: sound plays through JACK"), 1u) << session.Errors();
 }
 
