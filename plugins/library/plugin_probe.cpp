@@ -1,5 +1,6 @@
 #include "plugins/library/plugin_probe.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -155,17 +156,27 @@ int64_t NowMs() {
   return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// How long the process has waited for a processor (the second figure of its schedstat, in
-// nanoseconds); 0 when the system does not say.
+// How long the process's threads have waited for a processor, together (the second figure of
+// each thread's schedstat, in nanoseconds): a plug-in may do its work on threads of its own.
+// 0 when the system does not say.
 int64_t WaitedForProcessorMs(pid_t pid) {
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/schedstat", int(pid));
-  FILE* file = std::fopen(path, "r");
-  if (file == nullptr) return 0;
-  unsigned long long running = 0, waiting = 0;
-  int read = std::fscanf(file, "%llu %llu", &running, &waiting);
-  std::fclose(file);
-  return read == 2 ? int64_t(waiting / 1000000) : 0;
+  std::snprintf(path, sizeof path, "/proc/%d/task", int(pid));
+  DIR* tasks = opendir(path);
+  if (tasks == nullptr) return 0;
+  unsigned long long total = 0;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] < '0' || task->d_name[0] > '9') continue;
+    char stat[96];
+    std::snprintf(stat, sizeof stat, "/proc/%d/task/%.16s/schedstat", int(pid), task->d_name);
+    FILE* file = std::fopen(stat, "r");
+    if (file == nullptr) continue;
+    unsigned long long running = 0, waiting = 0;
+    if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2) total += waiting;
+    std::fclose(file);
+  }
+  closedir(tasks);
+  return int64_t(total / 1000000);
 }
 
 // What is left of the examination's time: its own time, not counting what it spent waiting
