@@ -108,8 +108,8 @@ void HearTheFirstNotes(SongStart start) {
   if (notes.empty()) GTEST_SKIP() << kSong << " is not installed";
   ASSERT_GE(notes.size(), kFirstNotes);
   ASSERT_TRUE(session.StartProgram(start == kDroppedOnEditor ? std::vector<std::string>{} : std::vector{kSong}));
-  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait))
-      << "no active audio client of the program to listen to (" << recorder.ProgramClient() << ")\n"
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
+      << "no active audio client of the program to listen to (" << recorder.Seen() << ")\n"
       << session.Errors();
   if (start == kDroppedOnEditor) {
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();

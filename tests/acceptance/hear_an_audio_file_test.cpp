@@ -146,7 +146,8 @@ class HearAnAudioFile : public ::testing::Test {
 TEST_F(HearAnAudioFile, AWaveFileNamedOnTheCommandLinePlays) {
   if (!Ready(kWave)) GTEST_SKIP() << skipped_;
   ASSERT_TRUE(session_.StartProgram({copy_}));
-  ASSERT_TRUE(recorder_.ConnectToProgram(kStepWait)) << session_.Errors();
+  ASSERT_TRUE(recorder_.ConnectToProgram(session_.pid(), kStepWait))
+      << recorder_.Seen() << "\n" << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
   ExpectHeardFromItsStart();
 }
@@ -156,7 +157,8 @@ TEST_F(HearAnAudioFile, AWaveFileNamedOnTheCommandLinePlays) {
 TEST_F(HearAnAudioFile, AWaveFileDroppedOnTheTrackWindowPlays) {
   if (!Ready(kWave)) GTEST_SKIP() << skipped_;
   ASSERT_TRUE(session_.StartProgram({}));
-  ASSERT_TRUE(recorder_.ConnectToProgram(kStepWait)) << session_.Errors();
+  ASSERT_TRUE(recorder_.ConnectToProgram(session_.pid(), kStepWait))
+      << recorder_.Seen() << "\n" << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
   program_test::XServer& x = session_.x();
   std::string why;
@@ -169,7 +171,8 @@ TEST_F(HearAnAudioFile, AWaveFileDroppedOnTheTrackWindowPlays) {
 TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {
   if (!Ready(kOgg)) GTEST_SKIP() << skipped_;
   ASSERT_TRUE(session_.StartProgram({}));
-  ASSERT_TRUE(recorder_.ConnectToProgram(kStepWait)) << session_.Errors();
+  ASSERT_TRUE(recorder_.ConnectToProgram(session_.pid(), kStepWait))
+      << recorder_.Seen() << "\n" << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
   // A click opens File; the pointer goes down to Import Audio File, along it into its
   // submenu, and a click chooses the submenu's first item.

@@ -81,7 +81,8 @@ TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
   ASSERT_TRUE(zarin_test::WriteWholeFile(song, SilentSynthSong()));
 
   ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
-  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
+      << recorder.Seen() << "\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilPluginsExamined());  // the chooser's rows are all there
   EXPECT_FALSE(HeardWhilePlaying(session, recorder, 3)) << "the built-in synth plays at volume 0";
 

@@ -1,5 +1,6 @@
 // A JACK audio capture client of the test's own: two input ports that it connects to the
-// program's audio outputs (those of the first client that came after it), keeping every frame
+// program's audio outputs (those of the program's own client, among those that came after
+// it: other tests' programs may start beside it on the same server), keeping every frame
 // they carry from the moment it connects, as a mono sum placed by the host time of each cycle
 // (the clock the program times its notes by: a cycle that a loaded server starts late leaves a
 // gap, not a shift of all that follows), for the test to look at. Open it before the program
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <jack/jack.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <memory>
@@ -26,12 +28,15 @@ class JackAudioRecorder {
   // server runs. The clients with audio outputs that run already are not the program's.
   bool Open();
   double SampleRate() const;
-  // Waits until a client that came after Open has audio output ports, and connects the first
+  // Waits until a client of the program (the process `program`) that came after Open has
+  // audio output ports, and connects the first
   // two to ours (the program's client must be active for that); false when none came or the
   // connection was refused.
-  bool ConnectToProgram(double seconds);
+  bool ConnectToProgram(pid_t program, double seconds);
   // The name of the program's client that ConnectToProgram found.
   const std::string& ProgramClient() const { return programClient_; }
+  // What ConnectToProgram saw last: the program's JACK client sockets and the new audio clients.
+  const std::string& Seen() const { return seen_; }
   // The frames recorded so far (the mono sum of both ports) on the host's timeline, from the
   // first recorded cycle on.
   std::vector<float> Frames() const;
@@ -57,6 +62,7 @@ class JackAudioRecorder {
   bool ConnectPorts();
   std::unique_ptr<Shared> s_;
   std::string programClient_;
+  std::string seen_;
   std::vector<std::string> before_;  // clients with audio outputs at Open
 };
 

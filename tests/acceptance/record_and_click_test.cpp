@@ -146,7 +146,8 @@ TEST_P(MetronomeClick, TheClickButtonSwitchesTheClickOnEveryBeat) {
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   ASSERT_TRUE(session.StartProgram({MeterSong(session.home().File("meter.mid"), c)}));
-  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
+      << recorder.Seen() << "\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   const double rate = recorder.SampleRate();
 
@@ -221,7 +222,8 @@ void TypeLevels(UserSession& session, const std::string& bar, const std::string&
 void StartWithTheClickOn(UserSession& session, JackAudioRecorder& recorder, std::string* song, float* loud) {
   *song = MeterSong(session.home().File("meter.mid"), ClickCase{"FourFour", 4, 2, 0.5});
   ASSERT_TRUE(session.StartProgram({*song}));
-  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
+      << recorder.Seen() << "\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   Press(session, kClickX);
   *loud = ClickPeak(session, recorder);
@@ -274,7 +276,8 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
   session.Key("q", {"Control_L"});
   ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
   ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
+      << recorder.Seen() << "\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   Press(session, kClickX);
   const float restarted = ClickPeak(session, recorder);

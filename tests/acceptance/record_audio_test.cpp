@@ -157,7 +157,8 @@ TEST(RecordAudio, ARampFromAJackInputIsTheTakeFromWhereRecordingStartedToStop) {
   ASSERT_TRUE(WriteWave(burst, samples, rate));
 
   ASSERT_TRUE(session.StartProgram({silent, burst}));
-  ASSERT_TRUE(recorder.ConnectToProgram(kStepWait)) << session.Errors();
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
+      << recorder.Seen() << "\n" << session.Errors();
   ASSERT_TRUE(ramp.ConnectTo(recorder.ProgramClient() + ":in_1", kStepWait)) << "the program has no audio input";
   ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
   const std::set<std::string> before = AudioFilesBelow(session.home().path());
