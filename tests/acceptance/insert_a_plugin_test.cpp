@@ -23,12 +23,16 @@ namespace {
 const std::string kSystemVst = "/usr/lib/vst";
 const std::string kSynth = "Kars-vst.so";
 constexpr int kIntoTrackItemBelow = 36;  // a contextual menu's second item below the click
+constexpr size_t kChooserPixels = 20000;   // the chooser window coming up
+constexpr size_t kMenuPixels = 2000;       // a contextual menu opening or closing
 
-// A type-0 file: channel volume 0, then a note every half second for 30 seconds.
+// A type-0 file: channel volume 0, then a note every half second for five minutes (the first
+// play, meant to last three seconds, may run on for long while a loaded machine holds back
+// the key that stops it: the second play must still find notes ahead).
 std::string SilentSynthSong() {
   auto text = [](std::initializer_list<int> bytes) { std::string s; for (int b : bytes) s += char(b); return s; };
   std::string track = text({0x00, 0xB0, 0x07, 0x00});
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 600; ++i) {
     int note = 0x3C + i % 12;
     track += i == 0 ? text({0x00}) : text({0x81, 0x70});  // 240 ticks after the last note-off
     track += text({0x90, note, 0x64, 0x81, 0x70, 0x80, note, 0x40});
@@ -86,13 +90,22 @@ TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
   ASSERT_TRUE(session.WaitUntilPluginsExamined());  // the chooser's rows are all there
   EXPECT_FALSE(HeardWhilePlaying(session, recorder, 3)) << "the built-in synth plays at volume 0";
 
+  // Each step waits for what the user would see before the next: the chooser, then the row's
+  // menu (a loaded machine may show either seconds after the click).
   program_test::XServer& x = session.x();
+  std::vector<uint32_t> before = session.Screen();
   x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kChooserPixels; }) && session.WaitUntilSettled())
+      << "the plug-in chooser did not open\n" << session.Errors();
   int h = kChooserLeft + 60, v = kChooserTop + kChooserFirstRow + row * kChooserRowHeight + kChooserRowHeight / 2;
-  x.Drag(h, v, h, v, {}, 1.0, 3);
+  before = session.Screen();
+  x.Drag(h, v, h, v, {}, 0.2, 3);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }) && session.WaitUntilSettled())
+      << "the row's menu did not open\n" << session.Errors();
+  before = session.Screen();
   x.Drag(h + 20, v + kIntoTrackItemBelow, h + 20, v + kIntoTrackItemBelow);
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }) && session.WaitUntilSettled())
+      << "the row's menu did not close\n" << session.Errors();
   EXPECT_TRUE(HeardWhilePlaying(session, recorder, kStepWait)) << "the synthesiser was not heard\n" << session.Errors();
 }
 
