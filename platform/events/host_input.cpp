@@ -212,10 +212,11 @@ void CallHostWake() {
 Point CurrentMouse() { return UnpackPoint(gMouse.load()); }
 UInt32 CurrentModifiers() { return gModifiers.load(); }
 UInt32 CurrentButtons() { return gButtons.load(); }
+EventTime LastMouseDownTime() { return gClicks.lastDownTime; }
 
 }  // namespace events_internal
 
-OSStatus PostHostMouseEvent(UInt32 kind, Point globalWhere, UInt16 button, UInt32 modifiers) {
+OSStatus PostHostMouseEvent(UInt32 kind, Point globalWhere, UInt16 button, UInt32 modifiers, EventTime when) {
   bool press = kind == kEventMouseDown || kind == kEventMouseUp;
   if (!press && kind != kEventMouseMoved && kind != kEventMouseDragged) return paramErr;
   if (press && (button < 1 || button > 32)) return paramErr;
@@ -234,7 +235,8 @@ OSStatus PostHostMouseEvent(UInt32 kind, Point globalWhere, UInt16 button, UInt3
   item.where = globalWhere;
   item.button = button;
   item.modifiers = modifiers;
-  item.time = GetCurrentEventTime();
+  EventTime now = GetCurrentEventTime();
+  item.time = when > 0 && when < now ? when : now;
   return Push(item);
 }
 

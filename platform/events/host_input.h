@@ -18,8 +18,10 @@
 // queued as kEventMouseDragged). button: 1 primary, 2 secondary, 3 middle. modifiers: the
 // modifier keys held, as the host reports them. Consecutive moves waiting in the queue are
 // merged into the last one. Mouse-downs get a click count ('ccnt'): 2 for a second click
-// within GetDblTime ticks and kDragSlop * 2 pixels of the first, and so on.
-OSStatus PostHostMouseEvent(UInt32 kind, Point globalWhere, UInt16 button, UInt32 modifiers);
+// within GetDblTime ticks and kDragSlop * 2 pixels of the first, and so on. when: the time
+// the host saw the event (0: now); a busy program may take events from the host long after
+// they came, and the time between a press and its release must be the user's.
+OSStatus PostHostMouseEvent(UInt32 kind, Point globalWhere, UInt16 button, UInt32 modifiers, EventTime when = 0);
 // A wheel step: axis kEventMouseWheelAxisY (positive: away from the user, scroll up) or X.
 OSStatus PostHostWheelEvent(Point globalWhere, UInt16 axis, SInt32 delta, UInt32 modifiers);
 // kind: kEventRawKeyDown, kEventRawKeyRepeat or kEventRawKeyUp. charCode: the Mac Roman

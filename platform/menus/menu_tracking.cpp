@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/events/events_internal.h"
 #include "platform/menus/menus_internal.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/screen.h"
@@ -168,18 +169,22 @@ void SendTrackingEvent(UInt32 kind, MenuRef menu, UInt32 context) {
 MenuRef gLastChosen = nullptr;
 
 // Runs a tracking loop: each mouse step is followed; a release ends it (a quick release where
-// it started, or on the bar, keeps the menu open until the next click). Returns the choice
+// it started, or on the bar, keeps the menu open until the next click). Quick is judged by
+// the times the press and the release came in, not by when they are handled: a busy program
+// may take the release from the queue long after a click that was quick. Returns the choice
 // and remembers its menu.
 SInt32 RunTracking(MenuTracker& tracker, Point start, bool buttonHeld, bool bar) {
   gLastChosen = nullptr;
-  EventTime startTime = GetCurrentEventTime();
+  EventTime startTime = events_internal::LastMouseDownTime();
+  if (startTime <= 0 || startTime > GetCurrentEventTime()) startTime = GetCurrentEventTime();
   bool waitingForClick = !buttonHeld;
   for (;;) {
     Point pt;
     MouseTrackingResult result;
     Boolean fromQueue = false;
+    EventTime when = 0;
     TrackMouseStep(GetScreenPort(), waitingForClick ? OptionBits(kTrackMouseLocationOptionButtonMayBeUp) : 0,
-                   kEventDurationForever, &pt, nullptr, &result, &fromQueue);
+                   kEventDurationForever, &pt, nullptr, &result, &fromQueue, &when);
     if (result == kMouseTrackingUserCancelled || result == kMouseTrackingTimedOut) return 0;
     if (result == kMouseTrackingMouseDown) {
       if (!tracker.InsideAny(pt)) return 0;
@@ -189,7 +194,7 @@ SInt32 RunTracking(MenuTracker& tracker, Point start, bool buttonHeld, bool bar)
     }
     tracker.Follow(pt);
     if (result != kMouseTrackingMouseUp) continue;
-    bool quick = fromQueue && !waitingForClick && GetCurrentEventTime() - startTime < kStickyClickSeconds;
+    bool quick = fromQueue && !waitingForClick && when - startTime < kStickyClickSeconds;
     bool nearStart = std::abs(pt.h - start.h) <= 2 * kDragSlop && std::abs(pt.v - start.v) <= 2 * kDragSlop;
     bool onBar = bar && BarMenuAt(pt);
     if (quick && (nearStart || onBar) && !tracker.empty() && tracker.ChoiceAt(pt) == 0) {

@@ -58,6 +58,15 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
   PostHostKeyEvent(kind, code, MacModifiersForHostKeymod(e.keysym.mod), -1);
 }
 
+// When the window system handed the event over: the program may take it from the queue much
+// later on a busy machine.
+EventTime CameAt(uint32_t timestamp) {
+  EventTime now = GetCurrentEventTime();
+  if (IsManualEventClockOn()) return now;
+  uint32_t age = SDL_GetTicks() - timestamp;
+  return age < 60000 ? now - age / 1000.0 : now;
+}
+
 void Translate(const SDL_Event& e) {
   uint32_t serial = 0, flags = 0;
   if (HostSettleRequestOf(e, &serial, &flags)) PostHostSettleRequest(serial, flags);
@@ -69,7 +78,8 @@ void Translate(const SDL_Event& e) {
     case SDL_QUIT: RequestQuit(); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
     case SDL_MOUSEMOTION:
-      PostHostMouseEvent(kEventMouseMoved, Point{SInt16(e.motion.y), SInt16(e.motion.x)}, 0, CurrentModifiers());
+      PostHostMouseEvent(kEventMouseMoved, Point{SInt16(e.motion.y), SInt16(e.motion.x)}, 0, CurrentModifiers(),
+                         CameAt(e.motion.timestamp));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -78,7 +88,7 @@ void Translate(const SDL_Event& e) {
       if (e.type == SDL_MOUSEBUTTONDOWN) TakeBackKeyboardFocus(GetScreenHostWindow());
       PostHostMouseEvent(e.type == SDL_MOUSEBUTTONDOWN ? kEventMouseDown : kEventMouseUp,
                          Point{SInt16(e.button.y), SInt16(e.button.x)}, MacButton(e.button.button),
-                         CurrentModifiers());
+                         CurrentModifiers(), CameAt(e.button.timestamp));
       break;
     case SDL_MOUSEWHEEL: {
       int x = 0, y = 0;

@@ -41,6 +41,8 @@ OSStatus TrackMouseLocationWithOptions(CGrafPtr inPort, OptionBits inOptions, Ev
                                        MouseTrackingResult* outResult);
 OSStatus TrackMouseLocation(CGrafPtr inPort, Point* outPt, MouseTrackingResult* outResult);
 // TrackMouseLocationWithOptions that also tells whether the result came from a queued event
-// (false: it was made up from the button's state, or the wait timed out).
+// (false: it was made up from the button's state, or the wait timed out) and when it came in
+// (the event's time; now for a result that came from no event).
 OSStatus TrackMouseStep(CGrafPtr inPort, OptionBits inOptions, EventTimeout inTimeout, Point* outPt,
-                        UInt32* outModifiers, MouseTrackingResult* outResult, Boolean* outFromQueue);
+                        UInt32* outModifiers, MouseTrackingResult* outResult, Boolean* outFromQueue,
+                        EventTime* outWhen = nullptr);

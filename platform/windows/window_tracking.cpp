@@ -130,7 +130,8 @@ bool CommandDown() { return GetCurrentEventKeyModifiers() & cmdKey; }
 // --- Tracking step --------------------------------------------------------------------------
 
 OSStatus TrackMouseStep(CGrafPtr inPort, OptionBits inOptions, EventTimeout inTimeout, Point* outPt,
-                        UInt32* outModifiers, MouseTrackingResult* outResult, Boolean* outFromQueue) {
+                        UInt32* outModifiers, MouseTrackingResult* outResult, Boolean* outFromQueue,
+                        EventTime* outWhen) {
   if (!outPt || !outResult) return paramErr;
   bool mayBeUp = inOptions & kTrackMouseLocationOptionButtonMayBeUp;
   bool keepUp = inOptions & kTrackMouseLocationOptionDontConsumeMouseUp;
@@ -152,6 +153,7 @@ OSStatus TrackMouseStep(CGrafPtr inPort, OptionBits inOptions, EventTimeout inTi
     if (limit >= 0 && GetCurrentEventTime() - start >= limit) break;
   }
   GetGlobalMouse(&where);
+  if (outWhen) *outWhen = event ? GetEventTime(event) : GetCurrentEventTime();
   if (event) {
     result = ResultOf(event);
     GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);

@@ -78,46 +78,30 @@ class AudioProcessing : public ::testing::Test {
     imported = *AiffFiles(session.home().path()).begin();
     ASSERT_TRUE(session.WaitUntilSettled());
   }
-  // Edit > Audio Processing > the item at y: the menu opened by a click, the pointer on Audio
-  // Processing until its submenu is seen, then along into it and a click on the item.
-  bool ChooseAudioItem(int y) {
+  // Edit > Audio Processing > the item at y: the menu opened by a click (a quick one: a press
+  // held on the title closes the menu at its release), the pointer on Audio
+  // Processing until its submenu is seen, then along into it and a click on the item; then
+  // the item's dialog up (with dialog) or the screen settled. "" when all went so, else the
+  // step that did not come.
+  std::string ChooseAudioItem(int y, bool dialog = true) {
     program_test::XServer& x = session.x();
-    if (!session.WaitUntilSettled()) return false;
+    if (!session.WaitUntilSettled()) return "the program did not settle before the menu";
     const std::vector<uint32_t> before = session.Screen();
-    x.Drag(kEditX, 10, kEditX, 10);
-    if (!WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) return false;
+    x.Click(kEditX, 10);
+    if (!WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) return "no Edit menu";
     session.WaitUntilSettled();
     auto band = [&] { return x.Grab(kBandLeft, kBandTop, kBandRight, kBandBottom); };
     const std::vector<uint32_t> without = band();
     x.Wheel(kAudioItemX, kAudioItemY, false, 0);
-    if (!WaitUntil([&] { return Differing(band(), without) > kBandPixels; })) return false;
+    if (!WaitUntil([&] { return Differing(band(), without) > kBandPixels; })) return "no Audio Processing submenu";
     session.WaitUntilSettled();
     x.Wheel((kAudioItemX + kSubmenuX) / 2, kAudioItemY, false, 0);
     x.Wheel(kSubmenuX, kAudioItemY, false, 0);
     x.Wheel(kSubmenuX, y, false, 0);
     session.WaitUntilSettled();
     x.Drag(kSubmenuX, y, kSubmenuX, y);
-    return session.WaitUntilDialogUp(before);
-  }
-  // Consolidate: no dialog; the screen changes once the menu closes.
-  bool ChooseAudioItemWithoutDialog(int y) {
-    program_test::XServer& x = session.x();
-    if (!session.WaitUntilSettled()) return false;
-    const std::vector<uint32_t> before = session.Screen();
-    x.Drag(kEditX, 10, kEditX, 10);
-    if (!WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) return false;
-    session.WaitUntilSettled();
-    auto band = [&] { return x.Grab(kBandLeft, kBandTop, kBandRight, kBandBottom); };
-    const std::vector<uint32_t> without = band();
-    x.Wheel(kAudioItemX, kAudioItemY, false, 0);
-    if (!WaitUntil([&] { return Differing(band(), without) > kBandPixels; })) return false;
-    session.WaitUntilSettled();
-    x.Wheel((kAudioItemX + kSubmenuX) / 2, kAudioItemY, false, 0);
-    x.Wheel(kSubmenuX, kAudioItemY, false, 0);
-    x.Wheel(kSubmenuX, y, false, 0);
-    session.WaitUntilSettled();
-    x.Drag(kSubmenuX, y, kSubmenuX, y);
-    return session.WaitUntilSettled();
+    if (dialog) return session.WaitUntilDialogUp(before) ? "" : "no dialog";
+    return session.WaitUntilSettled() ? "" : "the program did not settle after the item";
   }
   // A handle: a black square of at least 6 x 6 pixels in a part of the screen, its top-left
   // corner (the leftmost one, or with last the rightmost).
@@ -170,7 +154,7 @@ TEST_F(AudioProcessing, FadeAndGainChangeWriteTheProcessedSamplesIntoNewFiles) {
   const std::string importedBytes = zarin_test::ReadWholeFile(session.home().File(imported));
   const size_t n = source.size();
   session.Key("a", {"Control_L"});  // Select All: the whole song, longer than the audio
-  ASSERT_TRUE(ChooseAudioItem(kFadeY)) << "no fade dialog\n" << session.Errors();
+  ASSERT_EQ("", ChooseAudioItem(kFadeY)) << "fade\n" << session.Errors();
   session.Key("Return");  // the first settings: a fade out from 100 to 0 percent, square law
   std::vector<int16_t> faded = NewFileSamples({imported}, n);
   ASSERT_EQ(n, faded.size());
@@ -181,7 +165,7 @@ TEST_F(AudioProcessing, FadeAndGainChangeWriteTheProcessedSamplesIntoNewFiles) {
   std::set<std::string> known = AiffFiles(session.home().path());
   session.Key("z", {"Control_L"});  // Undo: the track's audio as imported
   ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_TRUE(ChooseAudioItem(kChangeGainY)) << "no gain dialog\n" << session.Errors();
+  ASSERT_EQ("", ChooseAudioItem(kChangeGainY)) << "change gain\n" << session.Errors();
   session.Type("50");
   session.Key("Return");
   std::vector<int16_t> halved = NewFileSamples(known, n);
@@ -204,7 +188,7 @@ TEST_F(AudioProcessing, NormalizeAndConsolidate) {
   double peak = 0;
   for (int16_t v : source) peak = std::max(peak, std::fabs(double(v)));
   session.Key("a", {"Control_L"});
-  ASSERT_TRUE(ChooseAudioItem(kNormalizeEachY)) << "no normalize dialog\n" << session.Errors();
+  ASSERT_EQ("", ChooseAudioItem(kNormalizeEachY)) << "normalize\n" << session.Errors();
   session.Key("Return");
   std::vector<int16_t> loud = NewFileSamples({imported}, n);
   ASSERT_EQ(n, loud.size());
@@ -216,7 +200,7 @@ TEST_F(AudioProcessing, NormalizeAndConsolidate) {
   std::set<std::string> known = AiffFiles(session.home().path());
   session.Key("z", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_TRUE(ChooseAudioItemWithoutDialog(kConsolidateY)) << session.Errors();
+  ASSERT_EQ("", ChooseAudioItem(kConsolidateY, false)) << "consolidate\n" << session.Errors();
   EXPECT_EQ(source, NewFileSamples(known, n));
 }
 
@@ -246,7 +230,7 @@ TEST_F(AudioProcessing, DraggingTheRegionsHandlesTrimsItByTheDraggedAmount) {
   ASSERT_TRUE(session.WaitUntilSettled());
   // Select All and Consolidate: what the track plays up to its end, written into one file.
   session.Key("a", {"Control_L"});
-  ASSERT_TRUE(ChooseAudioItemWithoutDialog(kConsolidateY)) << session.Errors();
+  ASSERT_EQ("", ChooseAudioItem(kConsolidateY, false)) << "consolidate\n" << session.Errors();
   std::vector<int16_t> played;
   ASSERT_TRUE(WaitUntil([&] {
     for (const std::string& name : AiffFiles(session.home().path()))

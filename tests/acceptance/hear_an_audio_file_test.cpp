@@ -181,7 +181,7 @@ TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {
   // picture, can leave the screen still for seconds) waits until the start has ended: the
   // pointer moves on once the menu is open.
   const std::vector<uint32_t> beforeMenu = session_.Screen();
-  x.Drag(kFileMenuX, kMenuBarY, kFileMenuX, kMenuBarY);
+  x.Click(kFileMenuX, kMenuBarY);  // quick: a press held on the title closes the menu at its release
   ASSERT_TRUE(WaitUntil([&] { return session_.ChangedPixels(beforeMenu) > kMenuPixels; })) << "File did not open";
   ASSERT_TRUE(session_.WaitUntilSettled());
   // Moves the program takes late come as one (to where the pointer is by then): the pointer

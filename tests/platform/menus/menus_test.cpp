@@ -182,6 +182,20 @@ TEST_F(MenuTest, MenuSelectFollowsTheMouseToAnItem) {
   ASSERT_TRUE(GetNextEvent(mDownMask, &down));
   EXPECT_EQ(MenuSelect(down.where), SInt32((kFileID << 16) | 5));
   HiliteMenu(0);
+  // A busy program that takes the quick click's release out of the queue a second after it
+  // came in (its timers held it up) still leaves the menu open: quick is judged by the
+  // events' own times.
+  SetManualEventClock(true, 1000.0);
+  PostClickPath({Center(title)});
+  PostClickPath({item5});
+  ASSERT_TRUE(GetNextEvent(mDownMask, &down));
+  EventLoopTimerRef slow = nullptr;
+  InstallEventLoopTimer(GetMainEventLoop(), 0, 0, [](EventLoopTimerRef, void*) { AdvanceManualEventClock(1.0); },
+                        nullptr, &slow);
+  EXPECT_EQ(MenuSelect(down.where), SInt32((kFileID << 16) | 5)) << "the menu closed at the late release";
+  RemoveEventLoopTimer(slow);
+  SetManualEventClock(false, 0);
+  HiliteMenu(0);
   // Escape closes it.
   PostClickPath({Center(title)});
   PostHostKeyEvent(kEventRawKeyDown, kVK_Escape, 0, -1);
