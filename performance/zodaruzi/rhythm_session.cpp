@@ -1,0 +1,15 @@
+#include "performance/zodaruzi/rhythm_session.h"
+
+#include <cstring>
+
+RhythmSession gRhythmSession = {Handle(), Handle(), {}, {}, {}, {}, 0, 0, 0, kNoSlot, -1, 0, -1, 0};
+uint32_t gRhythmGroupEnd = 0x7FFFFFFF;
+int32_t gRhythmLane = 0;
+int32_t gRhythmVariation = 0;
+
+void ResetLaneResults() {
+  for (auto& lane : gRhythmSession.laneResults)
+    for (uint16_t& r : lane) r = kLaneNoStyle;
+  std::memset(gRhythmSession.noteSet, 0, sizeof gRhythmSession.noteSet);
+  gRhythmSession.abort = 0;
+}
