@@ -11,6 +11,8 @@
 #include "editing/transforms/quantize_settings.h"
 #include "performance/zodaruzi/chord_thinning.h"
 #include "performance/zodaruzi/doubled_notes.h"
+#include "performance/zodaruzi/kit_groove.h"
+#include "performance/zodaruzi/kit_notes.h"
 #include "performance/zodaruzi/rhythm_events.h"
 #include "performance/zodaruzi/rhythm_random.h"
 #include "performance/zodaruzi/rhythm_session.h"
@@ -19,6 +21,11 @@
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/events/seq_event.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
+#include "platform/memory/memory.h"
+#include <cstring>
 
 int32_t gRhythmPartKind = kPartGeneral;
 
@@ -100,11 +107,54 @@ bool BuildRhythmForLength(int32_t length) {
   return BuildRhythm(length * 2 - d, d, d, 0);
 }
 
+namespace {
+
+// The drum kit: the groove builder on a map with nothing chosen, else the per-note builder
+// or a rhythm for each chosen row in turn; the map's flags are put back afterwards.
+bool BuildKitRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed, int32_t j) {
+  RhythmSettingsView s = RhythmSettings();
+  Handle drums = TrackEntryView(gCurrentTrack).DrumData();
+  if (!drums || !GetTrackDrumMap(gCurrentTrack)) return BuildKitGroove(a, b, c, s.DensityMin(), s.DensityMax(), int32_t(RandomBelow(uint32_t(j + 1))));
+  uint8_t* map = reinterpret_cast<uint8_t*>(HandleData(drums));
+  uint8_t flags[128];
+  std::memcpy(flags, map + kDrumMapNoteFlags, sizeof flags);
+  uint8_t mode = map[kDrumMapFlags];
+  map[kDrumMapFlags] = uint8_t(mode | kDrumMapSelectsMarkedRows);
+  int32_t rows = std::min<int32_t>(map[kDrumMapRowCount], 127), marked = 0, conflicting = 0;
+  for (int32_t row = 0; row < rows; ++row) {
+    int32_t v = IsKitSlotChosen(map, row, mode, flags);
+    marked += v > 0;
+    conflicting += v < 0;
+  }
+  bool built = false;
+  if (conflicting == 0 && marked == 0) {
+    built = BuildKitGroove(a, b, c, s.DensityMin(), s.DensityMax(), int32_t(RandomBelow(uint32_t(j + 1))));
+  } else if (!fixed && (marked == 0 || RandomBelow(3) != 0)) {
+    built = BuildKitPerNote(a, b, c, mode, flags, s.DensityMin(), s.DensityMax(), int32_t(RandomBelow(uint32_t(j + 1))));
+  } else {
+    for (int32_t row = 0; row < rows; ++row) {
+      map = reinterpret_cast<uint8_t*>(HandleData(drums));
+      if (IsKitSlotChosen(map, row, mode, flags) <= 0) continue;
+      uint8_t note = map[kDrumMapNoteOfRow + row];
+      map[kDrumMapNoteFlags + note] |= kDrumNoteRowMarked;
+      built |= BuildNoteRhythm(a, b, c, fixed, s.DensityMin() / std::max(marked, 1), s.DensityMax(), j);
+      map = reinterpret_cast<uint8_t*>(HandleData(drums));
+      map[kDrumMapNoteFlags + note] &= uint8_t(~kDrumNoteRowMarked);
+    }
+  }
+  map = reinterpret_cast<uint8_t*>(HandleData(drums));
+  std::memcpy(map + kDrumMapNoteFlags, flags, sizeof flags);
+  map[kDrumMapFlags] = mode;
+  return built;
+}
+
+}  // namespace
+
 bool BuildRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed) {
   GetConductorStateAt(int32_t(RhythmSelectionStart()));
   int32_t j = RhythmJitterRange();
   RhythmSettingsView s = RhythmSettings();
-  // Interim: the drum-kit builders are not built; a drum-kit part takes the notes' rhythm.
+  if (GetRhythmPartKind() == kPartDrumKit) return BuildKitRhythm(a, b, c, fixed, j);
   return BuildNoteRhythm(a, b, c, fixed, s.DensityMin(), s.DensityMax(), j);
 }
 

@@ -7,6 +7,11 @@ uint32_t gRhythmGroupEnd = 0x7FFFFFFF;
 int32_t gRhythmLane = 0;
 int32_t gRhythmVariation = 0;
 
+void MarkCurrentLaneResult(uint8_t flag) {
+  if (gRhythmLane >= 0 && gRhythmLane < kRhythmLaneCount && gRhythmVariation >= 0 && gRhythmVariation < kRhythmSeedsPerLane - 1)
+    gRhythmSession.laneResults[gRhythmLane][gRhythmVariation + 1] |= flag;
+}
+
 void ResetLaneResults() {
   for (auto& lane : gRhythmSession.laneResults)
     for (uint16_t& r : lane) r = kLaneNoStyle;

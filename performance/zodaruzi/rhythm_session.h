@@ -45,8 +45,9 @@ extern uint32_t gRhythmGroupEnd;
 inline int32_t LaneStyle(int32_t lane, int32_t v) {
   return int8_t(gRhythmSession.laneResults[lane][v + 1] >> 8);
 }
-// The lane and variation being built.
+// The lane and variation being built; a builder marks flags in their result.
 extern int32_t gRhythmLane;
 extern int32_t gRhythmVariation;
+void MarkCurrentLaneResult(uint8_t flag);
 // Clears the results (all styles none), the note set and the abort flag.
 void ResetLaneResults();

@@ -24,6 +24,7 @@
 #include "platform/windows/windows.h"
 #include "song/conductor/timebase.h"
 #include "song/events/event_index.h"
+#include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
@@ -274,8 +275,10 @@ OSErr GenerateZodaruziPatterns(bool replay) {
   }
   RhythmSettings().SetVariations(uint8_t(VariationsFromPopup()));
   ResetRhythmSession();
+  // A drum kit is laid on an empty track too; the other parts vary the notes there.
+  if (gRhythmPartKind == kPartDrumKit && EnsureTrackEventList() != noErr) return noErr;
   Handle source = GetCurrentTrackEventList();
-  if (!source || !SelectionHasNotes(source)) return noErr;
+  if (!source || (gRhythmPartKind != kPartDrumKit && !SelectionHasNotes(source))) return noErr;
   RunUndoableEditForCurrentTrack(RunGenerateStep, replay ? &gRhythmSession : nullptr);
   if (SessionOpen()) SetSelectedSlotViews(kNoSlot);
   RedrawSong();

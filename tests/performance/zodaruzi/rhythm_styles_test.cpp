@@ -6,6 +6,7 @@
 #include "base/random_numbers.h"
 #include "performance/zodaruzi/chord_thinning.h"
 #include "performance/zodaruzi/doubled_notes.h"
+#include "performance/zodaruzi/kit_groove.h"
 #include "performance/zodaruzi/rhythm_events.h"
 #include "performance/zodaruzi/rhythm_random.h"
 #include "performance/zodaruzi/rhythm_styles.h"
@@ -199,6 +200,39 @@ TEST_F(RhythmPieces, AccentTablesKeepToTheirRange) {
       EXPECT_LE(table.entries[i], 90);
     }
   }
+}
+
+}  // namespace
+}  // namespace zodaruzi_test
+
+namespace zodaruzi_test {
+namespace {
+
+// Without a drum map the kit's instruments keep their defaults: snare beat hits 38, bass-drum
+// beat hits 36, extra hits 36 or 38, hi-hats 42 or 44 (closed) and 46 (open); the ride variant
+// falls back to the hi-hats. Every group of a 4/4 bar starts with a beat hit (but one in 250).
+TEST_F(RhythmPieces, ADrumKitWithoutAMapPlaysTheDefaultNotes) {
+  gRhythmPartKind = kPartDrumKit;
+  GetConductorStateAt(1);
+  const int32_t h = gSixteenthNoteTicks;
+  const uint32_t end = uint32_t(4 * gConductorState.ticksPerBar + 1);
+  int32_t beatHits = 0, beats = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    SetNotes({});
+    Select(1, end);
+    SetQDGlobalsRandomSeed(int32_t(seed));
+    ASSERT_TRUE(BuildKitGroove(h, h, h, 40, 100, 0));
+    std::set<uint32_t> ticks;
+    for (const Note& n : TrackNotes()) {
+      EXPECT_TRUE(n.note == 36 || n.note == 38 || n.note == 42 || n.note == 44 || n.note == 46) << n;
+      EXPECT_GE(n.tick, 1u);
+      EXPECT_LT(n.tick, end);
+      if (n.note == 36 || n.note == 38) ticks.insert(n.tick);
+    }
+    for (uint32_t t = 1; t < end; t += uint32_t(gTicksPerQuarter), ++beats) beatHits += ticks.count(t) ? 1 : 0;
+  }
+  EXPECT_GE(beatHits, beats - 2) << "a beat hit starts (nearly) every beat";
 }
 
 }  // namespace
