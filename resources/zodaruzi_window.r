@@ -58,7 +58,7 @@ resource 'NIBT' 1620 "RE" {
       view pushButton { id 0 34 command 34 frame 252 10 110 20 title "Track's Notes" hidden }
       view staticText { id 0 35 frame 252 13 110 16 text "Track's notes" }
       view pushButton { id 0 43 command 39 frame 368 10 80 20 title "Original" }
-      view pushButton { id 0 33 command 33 frame 454 10 96 20 title "Options…" disabled }
+      view pushButton { id 0 33 command 33 frame 454 10 96 20 title "Options…" }
       view userPane { id 0 10 frame 10 40 62 62 }
       view userPane { id 0 11 frame 78 40 62 62 }
       view userPane { id 0 12 frame 146 40 62 62 }
@@ -119,4 +119,99 @@ resource 'STR#' 148 "Vezaze Zodaruzi styles" {
   "Offset Rhythm"              # 17: style 16
   "Fixed Rhythm"               # 18: style 17
   "Compound Rhythm"            # 19: style 18
+}
+
+# The note values of the options dialog's pop-ups (entry i of the note-value table is item
+# i + 1): 2003 marks the values a run may draw (a choice toggles its mark), 2010 is the value of
+# the compound rhythm.
+resource 'MENU' 2003 {
+  i16 2003 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Note Values"
+  pstring "Whole" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Half" u8 0 u8 0 u8 0 u8 0
+  pstring "Whole Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Half" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Quarter" u8 0 u8 0 u8 0 u8 0
+  pstring "Half Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Quarter" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Eighth" u8 0 u8 0 u8 0 u8 0
+  pstring "Quarter Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Eighth" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Sixteenth" u8 0 u8 0 u8 0 u8 0
+  pstring "Eighth Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Sixteenth" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Thirty-second" u8 0 u8 0 u8 0 u8 0
+  pstring "Sixteenth Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Thirty-second" u8 0 u8 0 u8 0 u8 0
+  pstring "Thirty-second Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Sixty-fourth" u8 0 u8 0 u8 0 u8 0
+  u8 0
+}
+
+resource 'MENU' 2010 {
+  i16 2010 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Note Value"
+  pstring "Whole" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Half" u8 0 u8 0 u8 0 u8 0
+  pstring "Whole Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Half" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Quarter" u8 0 u8 0 u8 0 u8 0
+  pstring "Half Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Quarter" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Eighth" u8 0 u8 0 u8 0 u8 0
+  pstring "Quarter Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Eighth" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Sixteenth" u8 0 u8 0 u8 0 u8 0
+  pstring "Eighth Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Sixteenth" u8 0 u8 0 u8 0 u8 0
+  pstring "Dotted Thirty-second" u8 0 u8 0 u8 0 u8 0
+  pstring "Sixteenth Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Thirty-second" u8 0 u8 0 u8 0 u8 0
+  pstring "Thirty-second Triplet" u8 0 u8 0 u8 0 u8 0
+  pstring "Sixty-fourth" u8 0 u8 0 u8 0 u8 0
+  u8 0
+}
+
+resource 'MENU' 2016 {
+  i16 2016 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Spread"
+  pstring "None" u8 0 u8 0 u8 0 u8 0
+  pstring "Some" u8 0 u8 0 u8 0 u8 0
+  pstring "Much" u8 0 u8 0 u8 0 u8 0
+  u8 0
+}
+
+# The options (nib "REopt", opened by the window's Options… button): the note values 3 and 10,
+# the density range 4 and 5, the tag chance 32, the length and velocity spreads 16 and 17, the
+# voice chance 18, the length percent 36 and the note range 37 and 38.
+resource 'NIBT' 1622 "REopt" {
+  nib {
+    window "REopt" {
+      class movableModal
+      attributes compositing
+      frame 260 160 420 300
+      title "Vezaze Zodaruzi Options"
+      view staticText { frame 16 16 120 16 text "Note values:" }
+      view popupButton { id 0 3 command 3 frame 140 14 260 20 title "" menu 2003 }
+      view staticText { frame 16 44 120 16 text "Compound value:" }
+      view popupButton { id 0 10 command 10 frame 140 42 260 20 title "" menu 2010 }
+      view staticText { frame 16 74 120 16 text "Density:" }
+      view editText { id 0 4 frame 140 74 50 16 text "" }
+      view staticText { frame 200 74 20 16 text "to" }
+      view editText { id 0 5 frame 224 74 50 16 text "" }
+      view staticText { frame 16 102 120 16 text "Tag chance:" }
+      view editText { id 0 32 frame 140 102 50 16 text "" }
+      view staticText { frame 16 130 120 16 text "Length spread:" }
+      view popupButton { id 0 16 command 16 frame 140 128 100 20 title "" menu 2016 }
+      view staticText { frame 16 158 120 16 text "Velocity spread:" }
+      view popupButton { id 0 17 command 17 frame 140 156 100 20 title "" menu 2016 }
+      view staticText { frame 16 186 120 16 text "Voice chance:" }
+      view editText { id 0 18 frame 140 186 50 16 text "" }
+      view staticText { frame 16 214 120 16 text "Length percent:" }
+      view editText { id 0 36 frame 140 214 50 16 text "" }
+      view staticText { frame 16 242 120 16 text "Note range:" }
+      view editText { id 0 37 frame 140 242 50 16 text "" }
+      view staticText { frame 200 242 20 16 text "to" }
+      view editText { id 0 38 frame 224 242 50 16 text "" }
+      view pushButton { id 0 2 command 'not!' frame 220 268 90 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 316 268 90 20 title "OK" default }
+    }
+  }
 }

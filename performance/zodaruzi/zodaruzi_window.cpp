@@ -12,6 +12,7 @@
 #include "performance/zodaruzi/rhythm_builder.h"
 #include "performance/zodaruzi/rhythm_engine.h"
 #include "performance/zodaruzi/rhythm_events.h"
+#include "performance/zodaruzi/rhythm_options.h"
 #include "performance/zodaruzi/rhythm_presets.h"
 #include "performance/zodaruzi/rhythm_session.h"
 #include "performance/zodaruzi/rhythm_settings.h"
@@ -308,6 +309,7 @@ OSStatus RunZodaruziCommand(uint32_t command) {
     case kZodaruziKeep: KeepSelectedPattern(); break;
     case kZodaruziGridStyleOnly: RhythmSettings().SetStyleMask(kDefaultStyleMask); break;
     case kZodaruziAnyStyle: RhythmSettings().SetStyleMask(0); break;
+    case kZodaruziOptions: RunRhythmOptionsDialog(); break;
     case kZodaruziShowSource:
       if (gRhythmSession.source) SelectPatternSlot(&gRhythmSession.source, -1);
       break;

@@ -6,6 +6,7 @@
 
 #include "editing/event_list_range_copy.h"
 #include "performance/performance_tools.h"
+#include "performance/zodaruzi/rhythm_options.h"
 #include "performance/zodaruzi/rhythm_presets.h"
 #include "performance/zodaruzi/slot_mode.h"
 #include "performance/zodaruzi/slot_strip.h"
@@ -160,6 +161,28 @@ TEST_F(ZodaruziWindowWork, TheSlotModeRendersTheSlotsChosenOneAfterAnother) {
     EXPECT_EQ(kZodaruziNothingPending, ConfirmZodaruziChange(0));
     EXPECT_TRUE(gQuestions.empty());
   }
+}
+
+TEST(RhythmOptions, NumbersOutOfRangeAreClampedWithABeep) {
+  SetDefaultRhythmSettings(gRhythmSettings);
+  struct Case {
+    RhythmOptionValues typed;
+    int32_t min, max, tag, percent;
+    bool beep;
+  } cases[] = {
+      {{30, 90, 40, 1, 2, 22, 60, 36, 60, 12, 0xDB60}, 30, 90, 40, 60, false},
+      {{0, 200, 150, 1, 1, 22, 0, 36, 60, 12, 0xDB60}, 1, 150, 100, 1, true},
+      {{80, 20, 50, 1, 1, 22, 50, 36, 60, 12, 0xDB60}, 80, 80, 50, 50, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.beep, StoreRhythmOptions(c.typed));
+    RhythmSettingsView s = RhythmSettings();
+    EXPECT_EQ(c.min, s.DensityMin());
+    EXPECT_EQ(c.max, s.DensityMax());
+    EXPECT_EQ(c.tag, s.TagChance());
+    EXPECT_EQ(c.percent, s.LengthPercent());
+  }
+  SetDefaultRhythmSettings(gRhythmSettings);
 }
 
 TEST(SlotStrip, BandsColoursAndStyleNames) {
