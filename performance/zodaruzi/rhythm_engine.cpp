@@ -7,6 +7,7 @@
 #include "editing/transforms/groove_templates.h"
 #include "editing/transforms/quantize_run.h"
 #include "performance/zodaruzi/doubled_notes.h"
+#include "performance/zodaruzi/figure_builder.h"
 #include "performance/zodaruzi/generated_notes.h"
 #include "performance/zodaruzi/rhythm_builder.h"
 #include "performance/zodaruzi/rhythm_events.h"
@@ -97,10 +98,13 @@ bool OffsetRhythm() {
 
 }  // namespace
 
-bool IsRhythmStyleBuilt(int32_t s) { return s >= 3 && s < kRhythmStyleCount && s != 7; }
+bool IsRhythmStyleBuilt(int32_t s) { return s >= 0 && s < kRhythmStyleCount && s != 7; }
 
 bool RunRhythmStyle(int32_t s) {
   switch (s) {
+    case 0: return BuildFigure(0);
+    case 1: return BuildFigure(int32_t(RandomBelow(4)) + 1);
+    case 2: return BuildFigure(int32_t(RandomBelow(5)) + 5);
     case 3: return RolledGroove();
     case 4: return RepeatNotes(0, 0, 10);
     case 5: return RepeatNotes(1, 1, 10);
@@ -119,7 +123,7 @@ bool RunRhythmStyle(int32_t s) {
       return BuildRhythm(h, h, h, 1);
     }
     case 18: return CompoundRhythm();
-    default: return false;  // the figures (0..2) and the humanise transform (7) are not built
+    default: return false;  // the humanise transform (7) is not built
   }
 }
 

@@ -12,6 +12,11 @@ void MarkCurrentLaneResult(uint8_t flag) {
     gRhythmSession.laneResults[gRhythmLane][gRhythmVariation + 1] |= flag;
 }
 
+void ClearCurrentLaneResult(uint8_t flags) {
+  if (gRhythmLane >= 0 && gRhythmLane < kRhythmLaneCount && gRhythmVariation >= 0 && gRhythmVariation < kRhythmSeedsPerLane - 1)
+    gRhythmSession.laneResults[gRhythmLane][gRhythmVariation + 1] &= uint16_t(~flags);
+}
+
 void ResetLaneResults() {
   for (auto& lane : gRhythmSession.laneResults)
     for (uint16_t& r : lane) r = kLaneNoStyle;

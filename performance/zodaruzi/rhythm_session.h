@@ -49,5 +49,6 @@ inline int32_t LaneStyle(int32_t lane, int32_t v) {
 extern int32_t gRhythmLane;
 extern int32_t gRhythmVariation;
 void MarkCurrentLaneResult(uint8_t flag);
+void ClearCurrentLaneResult(uint8_t flags);
 // Clears the results (all styles none), the note set and the abort flag.
 void ResetLaneResults();
