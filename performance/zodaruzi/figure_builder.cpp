@@ -504,7 +504,7 @@ int32_t PlayFigureChord(FigureState* s, int32_t L, int32_t second) {
     uint8_t* e = s->chord[i];
     e[kEventFlags] |= kRemovalFlag;
     if (s->tableLength == 0 && s->p.velocity[i] != 0)
-      s->p.velocity[i] = below ? uint8_t(RandomInRange(std::max(e[kEventData2] - below, 0), std::min(e[kEventData2] + above, 127)))
+      s->p.velocity[i] = below ? uint8_t(RhythmRandomInRange(std::max(e[kEventData2] - below, 0), std::min(e[kEventData2] + above, 127)))
                                : e[kEventData2];
   }
   int32_t all = s->count;
@@ -710,7 +710,7 @@ bool BuildFigure(int32_t k) {
     s->k = k;
     s->octaveChance = uint8_t(RandomBelow(20));
     int32_t L = RandomNoteValueForTempo(settings.NoteValueMask());
-    s->density = RandomInRange(settings.DensityMin(), settings.DensityMax());
+    s->density = RhythmRandomInRange(settings.DensityMin(), settings.DensityMax());
     s->p.stepLength[0] = int16_t(L);
     s->p.lengthCount = 1;
     if (IsDottedForMeter(L)) {

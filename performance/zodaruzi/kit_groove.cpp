@@ -182,7 +182,7 @@ bool LayGroup(KitGroove* g, int32_t t, int32_t firstBeat, int32_t groupTicks, bo
     int32_t time = std::max(t + RandomSigned(g->jitter), 1);
     p = g->flip ? 1 - rawP : rawP;
     uint8_t note = p == 1 ? Pick(g->kit.snare, g->kit.snareFixed) : Pick(g->kit.bass, g->kit.bassFixed);
-    lastVelocity = RandomInRange(g->drumLow, g->drumHigh);
+    lastVelocity = RhythmRandomInRange(g->drumLow, g->drumHigh);
     if (Hit(note, time, lastVelocity)) return false;
     lastDrum = note;
     if (g->extra.rolls && g->extra.n) {
@@ -207,10 +207,10 @@ bool LayGroup(KitGroove* g, int32_t t, int32_t firstBeat, int32_t groupTicks, bo
       if (e != 0) {
         int32_t v;
         if (g->extra.mode == 1) {
-          v = RandomInRange(Clamp127(g->accentLow - 10), Clamp127(g->drumHigh - 10));
+          v = RhythmRandomInRange(Clamp127(g->accentLow - 10), Clamp127(g->drumHigh - 10));
           replaced = true;
         } else {
-          v = g->extra.mode == 2 && e == lastDrum ? lastVelocity / 2 : RandomInRange(g->accentLow, g->drumHigh);
+          v = g->extra.mode == 2 && e == lastDrum ? lastVelocity / 2 : RhythmRandomInRange(g->accentLow, g->drumHigh);
           replaced = RandomBelow(g->cymbals.mode ? 3 : 2) == 0;
         }
         if (v == 0) {
@@ -251,7 +251,7 @@ bool BuildKitGroove(int32_t a, int32_t b, int32_t c, int32_t densityLow, int32_t
   int32_t v = gDefaultVelocity;
   g.flip = RandomBelow(100) == 0;
   LookUpKit(&g.kit);
-  int32_t density = RandomInRange(densityLow, densityHigh);
+  int32_t density = RhythmRandomInRange(densityLow, densityHigh);
   int32_t vs = std::min<int32_t>(RhythmSettings().VelocitySpread(), 2);
   int32_t w = 85 - (2 - vs) * 30;
   g.accent1 = RandomBelow(3) != 0 ? int32_t(RandomBelow(uint32_t(w))) - w + 95 : 100;

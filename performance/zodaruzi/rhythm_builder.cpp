@@ -36,7 +36,7 @@ void FillVelocityWalk(uint8_t* table, int32_t n, int32_t lo, int32_t hi) {
   bool down = RandomBelow(2) != 0;
   int32_t x = 0;
   for (int32_t i = 0; i < n; ++i) {
-    if (x == 0) x = RandomInRange(lo, hi);
+    if (x == 0) x = RhythmRandomInRange(lo, hi);
     int32_t s = int32_t(RandomBelow(uint32_t((hi - lo) / 4)));
     x += down ? -s : s;
     if (x < lo) x = lo, down = !down;
@@ -49,7 +49,7 @@ void FillAccentTable(AccentTable* table, int32_t lo, int32_t hi) {
   table->count = int32_t(RandomBelow(14)) + 2;
   if (RandomBelow(3) == 0) table->count = 2 << RandomBelow(4);
   if (RandomBelow(5) == 0) {
-    for (int32_t i = 0; i < table->count; ++i) table->entries[i] = uint8_t(RandomInRange(lo, hi));
+    for (int32_t i = 0; i < table->count; ++i) table->entries[i] = uint8_t(RhythmRandomInRange(lo, hi));
   } else {
     FillVelocityWalk(table->entries, table->count, lo, hi);
   }
@@ -224,7 +224,7 @@ bool WalkRhythmPass(RhythmWalk* w) {
     int32_t length = step ? w->a : w->b;
     if (w->fixed || d <= threshold) {
       sounding += float(length);
-      int32_t velocity = w->accents.count ? w->accents.Next() : RandomInRange(w->velocity.lo, w->velocity.hi);
+      int32_t velocity = w->accents.count ? w->accents.Next() : RhythmRandomInRange(w->velocity.lo, w->velocity.hi);
       int32_t time = std::max(t + RandomSigned(w->jitter), 1);
       int32_t cell = w->grid.cells[w->grid.position];
       if (w->doubling && next > threshold) cell *= 2;
@@ -291,7 +291,7 @@ bool BuildNoteRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed, int32_t den
   }
   w.density = 100;
   if (!fixed) {
-    w.density = std::max(RandomInRange(densityLow, densityHigh), 1);
+    w.density = std::max(RhythmRandomInRange(densityLow, densityHigh), 1);
     w.doubling = RhythmSettings().LengthSpread() != 0 && RandomBelow(5) == 0;
     RepeatNotes(b, a, 0);
   }

@@ -22,8 +22,11 @@
 #include "song/events/event_index.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
+#include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/model/song_context.h"
+#include "song/model/utility_track_access.h"
+#include "toolkit/windows/editor_panes.h"
 
 int32_t gRhythmGroupSpacing = 0;
 
@@ -157,21 +160,21 @@ namespace {
 
 int32_t SegmentSixteenths(int32_t mode, int32_t u, int32_t m, int32_t p, bool last, bool several) {
   switch (mode) {
-    case 0: return RandomInRange(1, m);
+    case 0: return RhythmRandomInRange(1, m);
     case 1: return RandomBelow(2) == 0 ? 12 : 4;
-    case 3: return 4 * RandomInRange(1, 4);
-    case 4: return 8 * RandomInRange(1, 3);
+    case 3: return 4 * RhythmRandomInRange(1, 4);
+    case 4: return 8 * RhythmRandomInRange(1, 3);
     case 6: return 4;
     case 7: return 8;
     case 8: return 16;
     case 9:
     case 10: {
       int32_t len = 8 - (p % 8);
-      if (!last && len > 4) len = RandomInRange(1, len - 1);
+      if (!last && len > 4) len = RhythmRandomInRange(1, len - 1);
       return len;
     }
     case 11: {
-      if (!last) return 2 * RandomInRange(1, 8);
+      if (!last) return 2 * RhythmRandomInRange(1, 8);
       int32_t len = 16 - (p % 16);
       return len == 0 ? 16 : len;
     }
@@ -184,12 +187,12 @@ int32_t SegmentSixteenths(int32_t mode, int32_t u, int32_t m, int32_t p, bool la
 void CombineVariations(Handle lane, Handle* copies, int32_t n) {
   int32_t mode = int32_t(RandomBelow(12));
   int32_t k = n;
-  if (RandomBelow(4) == 0) k = RandomInRange(1, 4);
-  int32_t u = 4 * RandomInRange(1, 3);
+  if (RandomBelow(4) == 0) k = RhythmRandomInRange(1, 4);
+  int32_t u = 4 * RhythmRandomInRange(1, 3);
   int32_t m = 24;
   if (mode == 5 && RandomBelow(2) != 0) k = 1;
   if (mode == 0) {
-    k = RandomInRange(1, 7);
+    k = RhythmRandomInRange(1, 7);
     if (k > 2) m = (1 << RandomBelow(5)) + 2;
   }
   k = std::clamp(k, 1, 64);

@@ -14,7 +14,7 @@ constexpr uint32_t kAllNoteValues = (1u << kNoteValueCount) - 1;
 
 }  // namespace
 
-int32_t RandomInRange(int32_t lo, int32_t hi) { return lo + int32_t(RandomBelow(uint32_t(hi - lo + 1) & 0xFFFF)); }
+int32_t RhythmRandomInRange(int32_t lo, int32_t hi) { return lo + int32_t(RandomBelow(uint32_t(hi - lo + 1) & 0xFFFF)); }
 
 int32_t RandomNoteValue(int32_t lo, int32_t hi, uint32_t mask) {
   if (mask == 0) return gNoteValueTicks[0];
@@ -22,7 +22,7 @@ int32_t RandomNoteValue(int32_t lo, int32_t hi, uint32_t mask) {
   for (int32_t i = lo; i <= hi; ++i) any = any || (mask & (1u << (i & 31)));
   if (!any) return gNoteValueTicks[lo];  // nothing to find: the draw would never end
   for (;;) {
-    int32_t index = RandomInRange(lo, hi);
+    int32_t index = RhythmRandomInRange(lo, hi);
     if (mask & (1u << (index & 31))) return gNoteValueTicks[index % kNoteValueCount];
   }
 }

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 // lo + RandomBelow ((hi - lo + 1) & 0xFFFF).
-int32_t RandomInRange(int32_t lo, int32_t hi);
+int32_t RhythmRandomInRange(int32_t lo, int32_t hi);
 // A length of the note-value table: entry 0 for mask 0; otherwise indexes drawn with
-// RandomInRange (lo, hi) until bit (index & 31) of mask is set (lo..hi must hold one).
+// RhythmRandomInRange (lo, hi) until bit (index & 31) of mask is set (lo..hi must hold one).
 int32_t RandomNoteValue(int32_t lo, int32_t hi, uint32_t mask);
 // RandomNoteValue (0, 17, mask), the mask first narrowed by the tempo in whole beats per
 // minute when RandomBelow (2) is not 0 (a mask narrowed to nothing is kept whole).

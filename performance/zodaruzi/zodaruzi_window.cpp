@@ -54,6 +54,9 @@ constexpr int32_t kNoTrackSeen = -2;
 
 int32_t gLastSeenTrack = kNoTrackSeen;
 
+// The current track's number; -1 without a track of the song.
+int32_t CurrentTrackNumber() { return IsSongTrackCurrent() ? TrackEntryView(gCurrentTrack).Number() : -1; }
+
 WindowRef ZodaruziWindow() { return gRhythmToolRecord.kind == kRhythmToolKind ? gRhythmToolRecord.window : nullptr; }
 
 void RefreshZodaruziWindow() {
@@ -99,7 +102,7 @@ bool SelectExploredTrack() {
     SelectSong(song);
   }
   SelectTrackNumber(gRhythmSession.trackNumber);
-  return IsSongTrackCurrent() && gCurrentTrackNumber == gRhythmSession.trackNumber;
+  return IsSongTrackCurrent() && CurrentTrackNumber() == gRhythmSession.trackNumber;
 }
 
 // The track shows list (as one track edit); the list it showed is returned.
@@ -156,7 +159,7 @@ int32_t RunGenerateStep(void* replay) {
   SetCurrentUndoKind(kZodaruziUndoKind);
   gRhythmSession.source = GetCurrentTrackEventList();
   gRhythmSession.trackLength = GetTrackLength();
-  gRhythmSession.trackNumber = gCurrentTrackNumber;
+  gRhythmSession.trackNumber = CurrentTrackNumber();
   gRhythmSession.song = gCurrentSongHandle;
   gRhythmSession.replay = replay != nullptr ? 1 : 0;
   gRhythmSession.selectedSlot = kNoSlot;
@@ -306,7 +309,7 @@ OSStatus RunZodaruziCommand(uint32_t command) {
     case kZodaruziReplay:
       if (GetCurrentTrackEventList()) GenerateZodaruziPatterns(true);
       break;
-    case kZodaruziKeep: KeepSelectedPattern(); break;
+    case kZodaruziKeepCommand: KeepSelectedPattern(); break;
     case kZodaruziGridStyleOnly: RhythmSettings().SetStyleMask(kDefaultStyleMask); break;
     case kZodaruziAnyStyle: RhythmSettings().SetStyleMask(0); break;
     case kZodaruziOptions: RunRhythmOptionsDialog(); break;
@@ -374,10 +377,10 @@ OSStatus CreateZodaruziWindow() {
 
 int16_t ConfirmZodaruziChange(int32_t checkTrack) {
   if (gRhythmSession.busy || !SessionOpen()) return kZodaruziNothingPending;
-  if (checkTrack && IsSongTrackCurrent() && gCurrentTrackNumber == gRhythmSession.trackNumber)
+  if (checkTrack && IsSongTrackCurrent() && CurrentTrackNumber() == gRhythmSession.trackNumber)
     return kZodaruziNothingPending;
   bool wasCurrent = gCurrentSongHandle == gRhythmSession.song && IsSongTrackCurrent() &&
-                    gCurrentTrackNumber == gRhythmSession.trackNumber;
+                    CurrentTrackNumber() == gRhythmSession.trackNumber;
   int16_t answer = kZodaruziNothingPending;
   bool pushed = PushSongContext() == noErr;
   if (SelectExploredTrack() && GetCurrentTrackEventList() != gRhythmSession.source) {
@@ -392,7 +395,7 @@ int16_t ConfirmZodaruziChange(int32_t checkTrack) {
 
 void RhythmToolIdle() {
   if (!IsZodaruziWindowActive()) return;
-  int32_t track = IsSongTrackCurrent() ? gCurrentTrackNumber : -1;
+  int32_t track = IsSongTrackCurrent() ? CurrentTrackNumber() : -1;
   if (track == gLastSeenTrack) return;
   gLastSeenTrack = track;
   gRhythmGroupSpacing = std::max(gSixteenthNoteTicks / 8, 1);

@@ -14,7 +14,7 @@
 // Commands and views of the window (a control's id is its command).
 enum : int32_t {
   kZodaruziGenerate = 2,
-  kZodaruziKeep = 3,
+  kZodaruziKeepCommand = 3,
   kZodaruziVariationsPopup = 5,
   kZodaruziGridStyleOnly = 31,
   kZodaruziAnyStyle = 32,

@@ -1,9 +1,11 @@
 // A generation run as a whole: eight lanes from the current track's notes, the source left as
 // it was, the seeds that replay a run, the styles the mask allows, and a run that runs out of
 // memory leaving the song as it was.
+#include "editing/event_list_range_copy.h"
 #include "performance/zodaruzi/generated_notes.h"
 #include "performance/zodaruzi/rhythm_events.h"
 #include "platform/memory/memory.h"
+#include <set>
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 
 namespace zodaruzi_test {

@@ -6,6 +6,7 @@
 #include "base/random_numbers.h"
 #include "performance/zodaruzi/chord_thinning.h"
 #include "performance/zodaruzi/doubled_notes.h"
+#include "performance/zodaruzi/figure_builder.h"
 #include "performance/zodaruzi/kit_groove.h"
 #include "performance/zodaruzi/rhythm_events.h"
 #include "performance/zodaruzi/rhythm_random.h"
@@ -66,8 +67,8 @@ TEST(RhythmSettingsBlock, AnotherVersionOrAShortBlockChangesNothing) {
 TEST(RhythmRandom, RangesTheTempoNarrowingAndTheVariationChances) {
   // The classic generator from seed 1: 16807, then 282475249 (low 16 bits 15089).
   SetQDGlobalsRandomSeed(1);
-  EXPECT_EQ(10 + 16807 % 5, RandomInRange(10, 14));
-  EXPECT_EQ(-3 + int32_t(15089 % 7), RandomInRange(-3, 3));
+  EXPECT_EQ(10 + 16807 % 5, RhythmRandomInRange(10, 14));
+  EXPECT_EQ(-3 + int32_t(15089 % 7), RhythmRandomInRange(-3, 3));
   struct Case {
     int32_t bpm;
     uint32_t expected;
@@ -233,6 +234,37 @@ TEST_F(RhythmPieces, ADrumKitWithoutAMapPlaysTheDefaultNotes) {
     for (uint32_t t = 1; t < end; t += uint32_t(gTicksPerQuarter), ++beats) beatHits += ticks.count(t) ? 1 : 0;
   }
   EXPECT_GE(beatHits, beats - 2) << "a beat hit starts (nearly) every beat";
+}
+
+}  // namespace
+}  // namespace zodaruzi_test
+
+namespace zodaruzi_test {
+namespace {
+
+// The figures play the chords' own pitches (an octave away when a chord is padded) inside the
+// selection, and the chords' notes give way to them.
+TEST_F(RhythmPieces, FiguresPlayTheChordsPitchesInsideTheSelection) {
+  for (int32_t k : {0, 3, 6, 9}) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(std::to_string(k) + " seed " + std::to_string(seed));
+      SetPhrase();
+      std::set<int32_t> classes;
+      for (const Note& n : TrackNotes()) classes.insert(n.note % 12);
+      const uint32_t end = gTimeSelection.end.tick;
+      SetQDGlobalsRandomSeed(int32_t(seed));
+      if (!BuildFigure(k)) continue;
+      std::vector<Note> notes = TrackNotes();
+      ASSERT_FALSE(notes.empty());
+      for (const Note& n : notes) {
+        EXPECT_TRUE(classes.count(n.note % 12)) << n;
+        EXPECT_GE(n.tick, 1u);
+        EXPECT_LE(n.tick, end) << n;
+        EXPECT_GE(n.duration, 1);
+      }
+      for (size_t i = 1; i < notes.size(); ++i) EXPECT_LE(notes[i - 1].tick, notes[i].tick) << "in time order";
+    }
+  }
 }
 
 }  // namespace

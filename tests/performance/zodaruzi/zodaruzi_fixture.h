@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct Note {
   uint8_t velocity;
   uint16_t duration;
   bool operator==(const Note&) const = default;
+  auto operator<=>(const Note&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Note& n) {

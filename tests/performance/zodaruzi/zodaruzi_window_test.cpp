@@ -201,7 +201,8 @@ TEST(SlotStrip, BandsColoursAndStyleNames) {
 TEST_F(ZodaruziWindowWork, APresetFileHoldsTheSettingsAndReplacesAnOlderOne) {
   zarin_test::TempFolder folder;
   FSSpec file;
-  ASSERT_EQ(noErr, PathToSpec(folder.path() + "/Busy", &file));
+  OSErr made = PathToSpec(folder.path() + "/Busy", &file);
+  ASSERT_TRUE(made == noErr || made == fnfErr) << made;
   RhythmSettings().SetDensityMin(11);
   RhythmSettings().SetStyleMask(0x6000);
   ASSERT_EQ(noErr, WriteRhythmPresetFile(&file));
