@@ -5,14 +5,6 @@
 
 uint8_t gRhythmSettings[kRhythmSettingsSize];
 
-namespace {
-
-struct DefaultSettings {
-  DefaultSettings() { SetDefaultRhythmSettings(gRhythmSettings); }
-} gDefaultSettings;
-
-}  // namespace
-
 void SetDefaultRhythmSettings(uint8_t* block) {
   std::memset(block, 0, kRhythmSettingsSize);
   RhythmSettingsView s(block);

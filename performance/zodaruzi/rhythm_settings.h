@@ -57,6 +57,7 @@ struct RhythmSettingsView : RecordView {
   void SetChoice38(uint8_t v) { SetU8(27, v); }
 };
 
+// Set to the defaults when the window is made at start-up.
 extern uint8_t gRhythmSettings[kRhythmSettingsSize];
 inline RhythmSettingsView RhythmSettings() { return RhythmSettingsView(gRhythmSettings); }
 

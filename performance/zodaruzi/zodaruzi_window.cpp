@@ -362,6 +362,7 @@ OSStatus HandleZodaruziEvent(EventHandlerCallRef, EventRef event, void*) {
 OSStatus CreateZodaruziWindow() {
   OSStatus err = CreateNibAppWindow("RE", GetWindowSlot(kRhythmToolKind), &gRhythmToolRecord, HandleZodaruziEvent,
                                     kRhythmToolKind, "RE");
+  SetDefaultRhythmSettings(gRhythmSettings);
   if (err != noErr) return err;
   gRhythmToolRecord.listedFlag = 1;
   gRhythmGroupSpacing = std::max(gSixteenthNoteTicks / 8, 1);
