@@ -363,6 +363,7 @@ OSStatus CreateZodaruziWindow() {
   OSStatus err = CreateNibAppWindow("RE", GetWindowSlot(kRhythmToolKind), &gRhythmToolRecord, HandleZodaruziEvent,
                                     kRhythmToolKind, "RE");
   SetDefaultRhythmSettings(gRhythmSettings);
+  ResetLaneResults();  // the slots show no style until a run
   if (err != noErr) return err;
   gRhythmToolRecord.listedFlag = 1;
   gRhythmGroupSpacing = std::max(gSixteenthNoteTicks / 8, 1);

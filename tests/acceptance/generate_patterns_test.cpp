@@ -16,7 +16,7 @@ namespace acceptance {
 namespace {
 
 // The Window menu and its "Vezaze Zodaruzi" item where a first start draws them.
-constexpr int kWindowMenuX = 452, kWindowItemX = 505, kZodaruziItemY = 0;
+constexpr int kWindowMenuX = 452, kWindowItemX = 505, kZodaruziItemY = 317;
 // The window's content where a first start places it (nib "RE", frame 520 90), and its buttons
 // and slots in it.
 constexpr int kContentX = 520, kContentY = 90;
