@@ -281,7 +281,7 @@ OSErr ExchangeUndoState(UndoRecord* record, int32_t) {
 OSErr RestoreUndoRecord(UndoRecord* record) {
   if (!record || record->kind < 0 || record->kind >= kFirstUnrestorableUndoKind) return noErr;
   if (record->unrestorable || record->kind == kUndoKindEngineHook) return noErr;
-  SettlePendingChangeBeforeUndo();  // a pattern shown in place of a track is kept or dropped first
+  SettlePendingTrackChange();  // a pattern shown in place of a track is kept or dropped first
   WaitForOverviewJobs();  // no overview is computed from the tracks about to be exchanged
   if (record->kind == kUndoKindInstrumentAssignments) {
     if (record->assignments) {

@@ -2,6 +2,6 @@
 
 UndoSettleHooks gUndoSettleHooks = {};
 
-void SettlePendingChangeBeforeUndo() {
+void SettlePendingTrackChange() {
   if (auto settle = gUndoSettleHooks.settlePendingChange) settle();
 }

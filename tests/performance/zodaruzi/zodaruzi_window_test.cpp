@@ -11,6 +11,7 @@
 #include "performance/zodaruzi/slot_mode.h"
 #include "performance/zodaruzi/slot_strip.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
+#include "song/documents/document_open.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 
@@ -104,6 +105,15 @@ TEST_F(ZodaruziWindowWork, GenerateIsOneUndoStepAndUndoSettlesAShownPatternFirst
   ASSERT_EQ(noErr, RedoEdit());
   EXPECT_EQ(1u, gQuestions.size()) << "nothing pending: Redo asks nothing";
   EXPECT_NE(kept, TrackNotes()) << "Redo gives back the kept pattern";
+}
+
+TEST_F(ZodaruziWindowWork, ClosingTheSongsSettlesAShownPatternFirst) {
+  Generate();
+  SelectPatternSlot(gRhythmSession.slots, 4);
+  CloseSongDocument();
+  EXPECT_EQ((std::vector<bool>{true}), gQuestions) << "asked before the songs went";
+  EXPECT_FALSE(gRhythmSession.source) << "no list of a closed song stays with the explorer";
+  for (Handle h : gRhythmSession.slots) EXPECT_FALSE(h);
 }
 
 TEST_F(ZodaruziWindowWork, WithoutATimeSelectionNothingIsGenerated) {
