@@ -13,15 +13,14 @@
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 
-namespace {
-
-// The current track's list becomes list; the one it had is returned.
 Handle SwapTrackList(Handle list) {
   Handle kept(ReadU32BE(gCurrentTrack + kTrackEventList));
   WriteU32BE(gCurrentTrack + kTrackEventList, list.id);
   WriteU32BE(gCurrentTrack + kTrackEventBytes, list ? uint32_t(GetHandleSize(list)) : 0);
   return kept;
 }
+
+namespace {
 
 void CopyFromList(Handle source, uint32_t start, uint32_t end) {
   uint8_t selection[kTrackSelectionSize];

@@ -7,6 +7,9 @@
 
 #include "platform/memory/mac_types.h"
 
+// The current track's list becomes list (its byte count follows); the one it had is returned.
+Handle SwapTrackList(Handle list);
+
 // With source: the range start..end of source copied into a temporary clipboard (the user's
 // is set aside); without: the clipboard as it is. With extend non-zero the selection ends at
 // start + extend. The clipboard's tracks are then pasted (merge as given) into destination at

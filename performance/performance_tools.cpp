@@ -8,16 +8,12 @@ uint8_t gCapturedKeyMap[16] = {};
 
 void SetKeyboardCapture(bool on) { gKeyboardCapture = on; }
 
-// Interim: the on-screen keyboard, the rhythm tool, the arpeggiator window and the remote
-// control are not built yet, so none of them has idle work.
+// Interim: the on-screen keyboard, the arpeggiator window and the remote control are not built
+// yet, so none of them has idle work. The Vezaze Zodaruzi's (RhythmToolIdle) is its window's
+// (performance/zodaruzi/zodaruzi_window).
 void KeyboardWindowIdle() {}
-void RhythmToolIdle() {}
 void PerformanceToolsService() {}
 void RealtimeProcessorsIdle(RealtimeProcessor*) {}
 
 // The scales and chords of the performance tools.
 void RunPerformanceOptionDialog() { RunScaleDialog(); }
-
-// Interim: the Vezaze Zodaruzi is not built yet, so no track is explored and no pattern waits
-// to be kept or discarded.
-int16_t ConfirmZodaruziChange(int32_t) { return kZodaruziNothingPending; }

@@ -17,7 +17,8 @@ extern bool gKeyboardCapture;
 extern uint8_t gCapturedKeyMap[16];
 void SetKeyboardCapture(bool on);
 
-// The tools' steps of the idle pass.
+// The tools' steps of the idle pass (RhythmToolIdle: the Vezaze Zodaruzi window follows the
+// current track).
 void KeyboardWindowIdle();
 void RhythmToolIdle();
 // The tools' service step: once a pass and first at quit.
@@ -29,7 +30,7 @@ void RealtimeProcessorsIdle(RealtimeProcessor* chain);
 void RunPerformanceOptionDialog();
 
 // Keeping or discarding the pattern the Vezaze Zodaruzi shows in place of a track's events,
-// asked before the song code changes the track under it.
+// asked before the song code changes the track under it (performance/zodaruzi/zodaruzi_window).
 constexpr int16_t kZodaruziNothingPending = 0;
 constexpr int16_t kZodaruziKeep = 1;
 constexpr int16_t kZodaruziDiscard = 2;

@@ -114,4 +114,10 @@ resource 'STR#' 129 "General texts" {
   ""                                                        # 109
   "Instruments"                                             # 110: the instrument window's title (GetAppString 109)
   "Keyboard"                                                # 111: on-screen keyboard (GetAppString 110)
+  ""                                                        # 112
+  ""                                                        # 113
+  ""                                                        # 114
+  ""                                                        # 115
+  "Keep the pattern shown in \"^0\"? Discard gives the track its own notes back."  # 116: the Vezaze Zodaruzi, the explored track is current
+  "The track \"^0\" still shows a pattern of the Vezaze Zodaruzi. Keep it?"      # 117: the explored track is another
 }

@@ -37,7 +37,7 @@ resource 'STR#' 501 "Undo step names" {
   ""                                                      # kind 27
   "Limit Values"                                          # kind 28
   "Thin Data"                                             # kind 29
-  ""                                                      # kind 30
+  "Generate Patterns"                                     # kind 30
   "Name Tracks"                                           # kind 31
   ""                                                      # kind 32
   ""                                                      # kind 33

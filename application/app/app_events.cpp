@@ -192,6 +192,7 @@ bool HandlesBroughtForwardClick(int16_t kind) {
     case kInstrumentWindowKindId:
     case kPluginChooserKind:
     case kMixerKind:
+    case kRhythmToolKind:
     case kJukeboxKind: return true;
     default: return false;
   }
@@ -456,8 +457,8 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kNotepadKind) DrawNotepadWindow();
   if (kind == kConductorListKind) DrawConductorListWindow();
   if (kind == kMarkerListKind) DrawMarkerListWindow();
-  // Interim: the rhythm tool (performance tools), the jukebox (media) and the loop window
-  // (transport) do not draw yet; the content keeps the window's colour.
+  // The Vezaze Zodaruzi is drawn by its controls. Interim: the jukebox (media) and the loop
+  // window (transport) do not draw yet; the content keeps the window's colour.
   return (kind == kRhythmToolKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;
 }
 
@@ -497,6 +498,7 @@ void HideAppWindow(WindowRef window, bool repeat) {
     }
     int16_t item = GetWindowMenuItem(window);
     if (item == kKeyboardWindowItem) SetKeyboardCapture(false);
+    if (AppWindow* w = FindAppWindow(window); w && w->kind == kRhythmToolKind) ConfirmZodaruziChange(0);
     if (item != 0 && gWindowMenu) SetItemMark(gWindowMenu, MenuItemIndex(item), 0);
     HideWindow(window);
     gAppState[6] &= uint16_t(~ShownBitForItem(item));

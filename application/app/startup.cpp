@@ -34,6 +34,7 @@
 #include "platform/system/open_file_limit.h"
 #include "platform/system/quickdraw_random.h"
 #include "performance/scales/scale_presets.h"
+#include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/threads/cooperative_threads.h"
 #include "platform/windows/windows.h"
@@ -145,7 +146,7 @@ void CreateSecondaryWindows() {
   MakePlaceholder(kDialogAppWindowKind, &gDialogWindowRecord, "Dialog", Rect{120, 200, 350, 580});
   MakePlaceholder(kLoopWindowKind, &gLoopWindowRecord, "Loop", Rect{140, 240, 260, 560});
   MakePlaceholder(kJukeboxKind, &gJukeboxRecord, "Jukebox", Rect{160, 280, 330, 470});
-  MakePlaceholder(kRhythmToolKind, &gRhythmToolRecord, "Vezaze Zodaruzi", Rect{180, 320, 480, 820});
+  CreateZodaruziWindow();
   MakePlaceholder(kKeyboardWindowKind, &gKeyboardWindowRecord, "Keyboard", Rect{620, 100, 720, 900});
   gJukeboxRecord.listedFlag = 1;
 }

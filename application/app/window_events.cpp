@@ -36,9 +36,10 @@ void SetClickActivation(EventRef event, UInt32 answer) {
   SetEventParameter(event, kEventParamClickActivation, typeClickActivationResult, sizeof answer, &answer);
 }
 
-// 'wind' 7: the info panel, instrument window, plug-in chooser and jukebox handle a click at
-// once and stay where they are unless their handler asks to come forward; every other
-// window is left to the standard handler (activate, ignore the click).
+// 'wind' 7: the info panel, instrument window, plug-in chooser, jukebox and the Vezaze Zodaruzi
+// (a floating window, never the front one) handle a click at once and stay where they are
+// unless their handler asks to come forward; every other window is left to the standard
+// handler (activate, ignore the click).
 OSStatus AnswerClickActivation(EventRef event, AppWindow* record, WindowRef window) {
   if (CloseSplashForClick()) {
     SetClickActivation(event, kActivateAndIgnoreClick);
@@ -107,7 +108,7 @@ OSStatus ClickDragRegion(AppWindow* record, WindowRef window) {
 
 bool IsClickThroughKind(int16_t kind) {
   return kind == kInfoPanelWindowKind || kind == kInstrumentWindowKindId || kind == kPluginChooserKind ||
-         kind == kJukeboxKind;
+         kind == kJukeboxKind || kind == kRhythmToolKind;
 }
 
 bool IsClickThroughEvent(EventRef event, AppWindow*, bool) {

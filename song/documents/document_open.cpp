@@ -41,6 +41,7 @@
 #include "song/model/utility_track_access.h"
 #include "song/prefs/window_layout.h"
 #include "song/undo/undo_ring.h"
+#include "song/undo/undo_settle_hooks.h"
 
 bool gInstrumentTableFromDocument = false;
 
@@ -192,6 +193,7 @@ void FinishLoadedDocument(const FSSpec* fileSpec, bool bundle, bool addToRecent)
 }  // namespace
 
 void CloseSongDocument() {
+  SettlePendingTrackChange();  // a pattern shown in place of a track is kept or dropped first
   ResetPluginDeviceTable();
   ReleaseInstrumentPluginBlocks();
   for (int32_t slot = 0; slot < gSongCount; ++slot) ReleaseSongPluginBlocks(GetSongHandleAt(slot));

@@ -26,6 +26,7 @@
 #include "song/undo/undo_instruments.h"
 #include "song/undo/undo_menu.h"
 #include "song/undo/undo_ring.h"
+#include "song/undo/undo_settle_hooks.h"
 #include "song/undo/undo_window_states.h"
 #include "song/undo/undo_steps.h"
 
@@ -280,6 +281,7 @@ OSErr ExchangeUndoState(UndoRecord* record, int32_t) {
 OSErr RestoreUndoRecord(UndoRecord* record) {
   if (!record || record->kind < 0 || record->kind >= kFirstUnrestorableUndoKind) return noErr;
   if (record->unrestorable || record->kind == kUndoKindEngineHook) return noErr;
+  SettlePendingTrackChange();  // a pattern shown in place of a track is kept or dropped first
   WaitForOverviewJobs();  // no overview is computed from the tracks about to be exchanged
   if (record->kind == kUndoKindInstrumentAssignments) {
     if (record->assignments) {

@@ -127,6 +127,13 @@ bool UserSession::NameInDialog(const std::string& key, const std::vector<std::st
   return WaitUntilSettled();
 }
 
+std::string UserSession::SaveAs(const std::string& name) {
+  if (!NameInDialog("s", {"Control_L", "Shift_L"}, name)) return "";
+  std::string path;
+  WaitUntil([&] { return !(path = FindBelow(home().path(), name + ".msd")).empty(); });
+  return path;
+}
+
 std::string UserSession::Errors() const { return zarin_test::ReadWholeFile(errorsFile_); }
 
 }  // namespace acceptance

@@ -95,6 +95,9 @@ class UserSession {
   // once the screen settled, the name typed over the dialog's proposal when it is up, Return,
   // and the screen settled again; false when the dialog did not come.
   bool NameInDialog(const std::string& key, const std::vector<std::string>& modifiers, const std::string& name);
+  // File > Save As (Ctrl-Shift-S) under name in the home folder's proposed place; the path of
+  // the song written, "" when none appeared in time.
+  std::string SaveAs(const std::string& name);
   // Everything the program wrote on stderr so far.
   std::string Errors() const;
   // The program's screen as the X server shows it (0xRRGGBB, row by row).

@@ -5,6 +5,8 @@
 #include <ios>
 
 #include "performance/performance_tools.h"
+#include "performance/zodaruzi/rhythm_settings.h"
+#include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
 #include "platform/events/host_input.h"
@@ -128,6 +130,24 @@ int32_t CountEditorClick(AppWindow*, Point, EventRecord*) {
 void ClickAt(Point where) {
   PostHostMouseEvent(kEventMouseDown, where, 1, 0);
   PostHostMouseEvent(kEventMouseUp, where, 1, 0);
+}
+
+// The Vezaze Zodaruzi is a floating window, never the front one: a click on its button acts
+// at once (it once only activated the window and was lost).
+TEST_F(WindowEventsTest, TheZodaruziWindowTakesTheClickOnItsButtonAtOnce) {
+  StartUpApplication(40);
+  WindowRef window = WindowOf(kRhythmToolKind);
+  ASSERT_NE(nullptr, window);
+  ShowWindow(window);
+  ControlID id{0, kZodaruziAnyStyle};
+  ControlRef button = nullptr;
+  ASSERT_EQ(noErr, GetControlByID(window, &id, &button));
+  SelectWindow(WindowOf(kTrackWindowKind));
+  RhythmSettings().SetStyleMask(kDefaultStyleMask);
+  ClickAt(GlobalCentre(window, button));
+  ASSERT_TRUE(Serve());
+  EXPECT_EQ(0u, RhythmSettings().StyleMask()) << "the button's command ran";
+  RhythmSettings().SetStyleMask(kDefaultStyleMask);
 }
 
 TEST_F(WindowEventsTest, AClickOnAWindowBehindActivatesItOrClicksThrough) {

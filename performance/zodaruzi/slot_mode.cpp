@@ -1,0 +1,197 @@
+#include "performance/zodaruzi/slot_mode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "editing/event_cursor.h"
+#include "editing/event_list_range_copy.h"
+#include "performance/zodaruzi/rhythm_engine.h"
+#include "performance/zodaruzi/rhythm_events.h"
+#include "performance/zodaruzi/rhythm_session.h"
+#include "performance/zodaruzi/zodaruzi_window.h"
+#include "platform/memory/memory.h"
+#include "song/events/event_index.h"
+#include "song/events/event_list_merge.h"
+#include "song/events/event_sort.h"
+#include "song/events/seq_event.h"
+#include "song/events/time_selection.h"
+#include "song/model/track_edit_brackets.h"
+#include "song/model/track_length.h"
+#include "song/model/utility_track_access.h"
+#include "song/undo/undo_ring.h"
+#include "song/undo/undo_steps.h"
+
+uint8_t gRhythmSlotMode = 0;
+Handle gRhythmSlotLog;
+Handle gRhythmSlotTake;
+
+namespace {
+
+struct SlotLogRecord {
+  int32_t code, position, pass, value;
+};
+
+SlotLogRecord RecordAt(int32_t i) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(gRhythmSlotLog)) + i * kSlotLogRecordSize;
+  return {ReadI32BE(p), ReadI32BE(p + 4), ReadI32BE(p + 8), ReadI32BE(p + 12)};
+}
+
+void DisposeLogAndTake() {
+  if (gRhythmSlotLog) DisposeHandle(gRhythmSlotLog);
+  gRhythmSlotLog = Handle();
+  if (gRhythmSlotTake && gRhythmSlotTake != GetCurrentTrackEventList()) DisposeHandle(gRhythmSlotTake);
+  gRhythmSlotTake = Handle();
+}
+
+struct TickRange {
+  uint32_t from, to;
+};
+
+// The events of list in start..end, moved by offset, take the place of what the current
+// track's list holds there (as a paste does).
+void CopySlotRange(Handle list, uint32_t start, uint32_t end, int64_t offset) {
+  if (!list || start >= end) return;
+  TickRange range{uint32_t(std::max<int64_t>(int64_t(start) + offset, 1)), uint32_t(std::max<int64_t>(int64_t(end) + offset, 1))};
+  RemoveTrackEventsWhere(
+      [](uint8_t* e, void* c) {
+        auto* r = static_cast<TickRange*>(c);
+        return SeqEventTime(e) >= r->from && SeqEventTime(e) < r->to;
+      },
+      &range);
+  std::vector<uint8_t> bytes;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(list));
+  uint32_t left = uint32_t(GetHandleSize(list));
+  while (left >= kEndRecordSize && SeqEventTime(p) != 0) {
+    uint32_t n = SeqEventLengthWithin(p, left);
+    if (n == 0) break;
+    uint32_t t = SeqEventTime(p);
+    if (t >= end) break;
+    if (t >= start) {
+      size_t at = bytes.size();
+      bytes.insert(bytes.end(), p, p + n);
+      SetSeqEventTime(&bytes[at], uint32_t(std::max<int64_t>(int64_t(t) + offset, 1)));
+    }
+    p += n;
+    left -= n;
+  }
+  if (bytes.empty()) return;
+  bytes.resize(bytes.size() + kEndRecordSize, 0);
+  Handle part;
+  if (PtrToHand(bytes.data(), &part, Size(bytes.size())) != noErr) {
+    gRhythmSession.abort = 1;
+    return;
+  }
+  OSErr err = noErr;
+  Handle own = GetCurrentTrackEventList();
+  Handle merged = MergeEventLists(own, part, &err);
+  DisposeHandle(part);
+  if (!merged) {
+    gRhythmSession.abort = 1;
+    return;
+  }
+  SwapTrackList(merged);
+  DisposeHandle(own);
+}
+
+int32_t RecordSlotModeStep(void*) {
+  SetCurrentUndoKind(kZodaruziUndoKind);
+  return 1;
+}
+
+}  // namespace
+
+Handle GetSlotList(Handle fallback, int32_t slot) {
+  if (slot < 0) return Handle();
+  if (slot > 7) return fallback;
+  return gRhythmSession.slots[slot];
+}
+
+int32_t CountSlotLogRecords() { return gRhythmSlotLog ? int32_t(GetHandleSize(gRhythmSlotLog) / kSlotLogRecordSize) : 0; }
+
+void LogRhythmSlotChange(int32_t slot, int32_t value) {
+  if (gRhythmSlotMode != 1) return;
+  if (!gRhythmSlotLog && !(gRhythmSlotLog = NewHandle(0))) return;
+  uint8_t record[kSlotLogRecordSize];
+  WriteI32BE(record, slot < 0 ? 8 : slot > 7 ? -1 : slot);
+  WriteI32BE(record + 4, int32_t(RhythmSelectionStart()));
+  WriteI32BE(record + 8, 0);  // the pass: section mode is not built, every record is of pass 0
+  WriteI32BE(record + 12, value);
+  PtrAndHand(record, gRhythmSlotLog, kSlotLogRecordSize);
+}
+
+void TransposeSlotLists(int32_t semitones) {
+  auto move = [](uint8_t* e, void* c) {
+    e[kEventData1] = uint8_t(FoldNoteToMidiRange(e[kEventData1] + *static_cast<int32_t*>(c)));
+    return true;
+  };
+  for (int32_t lane = 0; lane < kRhythmLaneCount; ++lane)
+    if (gRhythmSession.slots[lane] && gRhythmSession.slots[lane] != gRhythmSession.source)
+      ForEachNoteInSelection(gRhythmSession.slots[lane], move, &semitones);
+}
+
+void RenderRhythmSlotLog() {
+  if (!gRhythmSession.source || !gRhythmSlotLog || !gRhythmSlotTake) {
+    DisposeLogAndTake();
+    return;
+  }
+  const uint32_t S = RhythmSelectionStart(), E = RhythmSelectionEnd();
+  const TimeSelection kept = gTimeSelection;
+  Handle source = gRhythmSession.source;
+  gRhythmSession.source = Handle();
+  BeginTrackEdit();
+  Handle shown = SwapTrackList(gRhythmSlotTake);
+  for (int32_t step = gRhythmSession.transposition > 0 ? -12 : 12; gRhythmSession.transposition != 0;) {
+    if ((step < 0) != (gRhythmSession.transposition > 0)) break;
+    TransposeSlotLists(step);
+    gRhythmSession.transposition += step;
+  }
+  gRhythmSession.abort = 0;
+  int64_t P = S;
+  int32_t n = CountSlotLogRecords();
+  for (int32_t i = 0; i < n && !gRhythmSession.abort; ++i) {
+    SlotLogRecord r = RecordAt(i);
+    uint32_t a = uint32_t(std::clamp<int64_t>(r.position, S, E));
+    uint32_t end = E;
+    if (i + 1 < n) {
+      SlotLogRecord next = RecordAt(i + 1);
+      if (next.pass == r.pass && uint32_t(next.position) > a) end = std::min<uint32_t>(uint32_t(next.position), E);
+    }
+    if (r.value != 0) TransposeSlotLists(r.value);
+    if (r.code >= 0) CopySlotRange(GetSlotList(source, r.code), a, end, P - int64_t(a));
+    P += int64_t(end) - int64_t(a);
+  }
+  gTimeSelection = kept;
+  (void)shown;  // the list shown before was a slot or the source: both stay with the session
+  if (source != gRhythmSession.slots[kRhythmSourceCopySlot]) {
+    bool isSlot = std::find(std::begin(gRhythmSession.slots), std::end(gRhythmSession.slots), source) !=
+                  std::end(gRhythmSession.slots);
+    if (!isSlot) DisposeHandle(source);
+  }
+  gRhythmSession.source = GetCurrentTrackEventList();
+  gRhythmSlotTake = Handle();
+  ComputeTrackEnd();
+  EndTrackEdit();
+  gRhythmSession.trackLength = GetTrackLength();
+  RebuildEventIndexes();
+  DisposeLogAndTake();
+}
+
+void ToggleRhythmSlotMode(bool on) {
+  if (gRhythmSlotMode) RenderRhythmSlotLog();
+  gRhythmSlotMode = 0;
+  if (on) {
+    gRhythmSession.transposition = 0;
+    DisposeLogAndTake();
+    Handle take = gRhythmSession.source;
+    uint32_t selected = gRhythmSession.selectedSlot;
+    if (take && HandToHand(&take) == noErr) {
+      gRhythmSlotTake = take;
+      SelectPatternSlot(&gRhythmSession.source, -1);  // the step keeps the track with its own list
+      RunUndoableEditForCurrentTrack(RecordSlotModeStep, nullptr);
+    }
+    gRhythmSlotMode = 1;
+    if (gRhythmSlotTake && selected < uint32_t(kRhythmLaneCount)) SelectPatternSlot(gRhythmSession.slots, int32_t(selected));
+  }
+  ShowSlotModeViews(gRhythmSlotMode != 0);
+}

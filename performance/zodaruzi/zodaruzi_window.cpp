@@ -1,0 +1,409 @@
+#include "performance/zodaruzi/zodaruzi_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "base/error_report.h"
+#include "editing/event_cursor.h"
+#include "editing/event_list_range_copy.h"
+#include "performance/performance_tools.h"
+#include "performance/zodaruzi/rhythm_builder.h"
+#include "performance/zodaruzi/rhythm_engine.h"
+#include "performance/zodaruzi/rhythm_events.h"
+#include "performance/zodaruzi/rhythm_options.h"
+#include "performance/zodaruzi/rhythm_presets.h"
+#include "performance/zodaruzi/rhythm_session.h"
+#include "performance/zodaruzi/rhythm_settings.h"
+#include "performance/zodaruzi/slot_mode.h"
+#include "performance/zodaruzi/slot_strip.h"
+#include "platform/controls/controls.h"
+#include "platform/events/classic_events.h"
+#include "platform/memory/memory.h"
+#include "platform/resources/resource_manager.h"
+#include "platform/windows/windows.h"
+#include "song/conductor/timebase.h"
+#include "song/events/event_index.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
+#include "song/events/time_selection.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
+#include "song/model/track_edit_brackets.h"
+#include "song/model/track_length.h"
+#include "song/model/track_numbers.h"
+#include "song/model/utility_track_access.h"
+#include "song/model/window_redraw.h"
+#include "song/undo/undo_ring.h"
+#include "song/undo/undo_settle_hooks.h"
+#include "song/undo/undo_steps.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/dialogs/nib_dialog_events.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
+#include "toolkit/windows/app_windows.h"
+
+namespace {
+
+constexpr int16_t kGeneralTextsStrList = 129;
+constexpr int16_t kKeepCurrentTrackText = 116;
+constexpr int16_t kKeepOtherTrackText = 117;
+constexpr int32_t kSheetMessageView = 3;
+constexpr int32_t kNoTrackSeen = -2;
+
+int32_t gLastSeenTrack = kNoTrackSeen;
+
+// The current track's number; -1 without a track of the song.
+int32_t CurrentTrackNumber() { return IsSongTrackCurrent() ? TrackEntryView(gCurrentTrack).Number() : -1; }
+
+WindowRef ZodaruziWindow() { return gRhythmToolRecord.kind == kRhythmToolKind ? gRhythmToolRecord.window : nullptr; }
+
+void RefreshZodaruziWindow() {
+  if (WindowRef w = ZodaruziWindow()) {
+    Rect bounds;
+    GetWindowPortBounds(w, &bounds);
+    InvalWindowRect(w, &bounds);
+  }
+}
+
+bool SessionOpen() { return gRhythmSession.source && gRhythmSession.trackNumber >= 0; }
+
+// The views that tell whether a pattern or the track's own notes are shown.
+void SetSelectedSlotViews(uint32_t slot) {
+  gRhythmSession.selectedSlot = slot;
+  if (WindowRef w = ZodaruziWindow())
+    slot < kNoSlot ? ShowHideDialogViews(w, kZodaruziShowSource, kZodaruziSourceShownView)
+                   : ShowHideDialogViews(w, kZodaruziSourceShownView, kZodaruziShowSource);
+}
+
+void RedrawSlots() {
+  WindowRef w = ZodaruziWindow();
+  if (!w) return;
+  for (int32_t id = kFirstSlotControl; id < kFirstSlotControl + kRhythmLaneCount; ++id) RedrawDialogView(w, id);
+  RedrawDialogView(w, kStyleControl);
+}
+
+void RedrawSong() {
+  MarkEditorPanesDirty();
+  InvalidateEditorWindow();
+  InvalidateTrackWindow();
+  RedrawSlots();
+}
+
+// The explored song and track made current; false when either is gone.
+bool SelectExploredTrack() {
+  Handle song = gRhythmSession.song;
+  if (!song) return false;
+  if (gCurrentSongHandle != song) {
+    bool open = false;
+    for (int32_t n = 0; GetSongHandleCell(n) && !open; ++n) open = GetSongHandleAt(n) == song;
+    if (!open) return false;
+    SelectSong(song);
+  }
+  SelectTrackNumber(gRhythmSession.trackNumber);
+  return IsSongTrackCurrent() && CurrentTrackNumber() == gRhythmSession.trackNumber;
+}
+
+// The track shows list (as one track edit); the list it showed is returned.
+Handle ShowList(Handle list) {
+  BeginTrackEdit();
+  Handle shown = SwapTrackList(list);
+  ComputeTrackEnd();
+  EndTrackEdit();
+  return shown;
+}
+
+int16_t AskWithSheet(bool currentTrack) {
+  NibDialog sheet;
+  if (CreateNibDialog("REsheet", &sheet, [](EventHandlerCallRef c, EventRef e, void* d) {
+        return HandleNibDialogEvent(c, e, static_cast<NibDialog*>(d), 1);
+      }, 0) != noErr) {
+    DisposeNibDialog(&sheet);
+    return kZodaruziDiscard;
+  }
+  Str255 text, name;
+  GetIndString(text, kGeneralTextsStrList, currentTrack ? kKeepCurrentTrackText : kKeepOtherTrackText);
+  GetTrackNameText(gCurrentTrack, name);
+  std::string message(reinterpret_cast<const char*>(text + 1), text[0]);
+  if (size_t at = message.find("^0"); at != std::string::npos)
+    message.replace(at, 2, std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+  ControlRef view = nullptr;
+  if (FindDialogView(sheet.window, kSheetMessageView, &view) == noErr)
+    SetControlData(view, kControlEntireControl, kControlStaticTextTextTag, Size(message.size()), message.data());
+  int32_t ok = RunNibDialogModal(&sheet, 0, nullptr);
+  DisposeNibDialog(&sheet);
+  return ok == 1 ? kZodaruziKeep : kZodaruziDiscard;
+}
+
+int32_t VariationsFromPopup() {
+  WindowRef w = ZodaruziWindow();
+  int32_t value = w ? GetDialogViewValue(w, kZodaruziVariationsPopup) : 0;
+  return value > 0 ? std::min<int32_t>(value, kMaxVariations) : RhythmVariations();
+}
+
+void ShowSettingsInWindow() {
+  WindowRef w = ZodaruziWindow();
+  if (!w) return;
+  SetDialogViewValue(w, kZodaruziVariationsPopup, RhythmVariations());
+  RedrawDialogView(w, kStyleControl);
+}
+
+bool SelectionHasNotes(Handle list) {
+  bool any = false;
+  ForEachNoteInSelection(list, [](uint8_t*, void* c) { return !(*static_cast<bool*>(c) = true); }, &any);
+  return any;
+}
+
+int32_t RunGenerateStep(void* replay) {
+  SetCurrentUndoKind(kZodaruziUndoKind);
+  gRhythmSession.source = GetCurrentTrackEventList();
+  gRhythmSession.trackLength = GetTrackLength();
+  gRhythmSession.trackNumber = CurrentTrackNumber();
+  gRhythmSession.song = gCurrentSongHandle;
+  gRhythmSession.replay = replay != nullptr ? 1 : 0;
+  gRhythmSession.selectedSlot = kNoSlot;
+  gRhythmSession.keptSlot = -1;
+  BeginTrackEdit();
+  int32_t aborted = GenerateRhythm();
+  ComputeTrackEnd();
+  EndTrackEdit();
+  if (aborted) ResetRhythmSession();
+  return 1;
+}
+
+void ShowPartKind(int32_t kind) {
+  gRhythmPartKind = kind;
+  if (WindowRef w = ZodaruziWindow()) SetDialogViewValue(w, kZodaruziPartPopup, kind);
+}
+
+}  // namespace
+
+KeepPatternQuestion gKeepPatternQuestion = AskWithSheet;
+
+void ShowSlotModeViews(bool on) {
+  WindowRef w = ZodaruziWindow();
+  if (!w) return;
+  on ? ShowHideDialogViews(w, kZodaruziSlotModeView, 0) : ShowHideDialogViews(w, 0, kZodaruziSlotModeView);
+  SetDialogViewValue(w, kZodaruziSlotMode, on ? 1 : 0);
+}
+
+bool IsZodaruziWindowActive() {
+  WindowRef w = ZodaruziWindow();
+  return w && IsWindowVisible(w);
+}
+
+int32_t ProposeRhythmPartKind() {
+  if (!IsSongTrackCurrent()) return kPartGeneral;
+  Str255 name;
+  GetTrackNameText(gCurrentTrack, name);
+  std::string upper(reinterpret_cast<const char*>(name + 1), name[0]);
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  int32_t kind = kPartGeneral;
+  if (upper.find("BASS") != std::string::npos) kind = kPartBass;
+  if (upper.find("GUIT") != std::string::npos) kind = kPartGuitar;
+  if (InRhythmDrumView() && GetTrackDrumMap(gCurrentTrack)) kind = kPartDrumKit;
+  return kind;
+}
+
+void SyncPartKindPopup() {
+  if (!SessionOpen()) ShowPartKind(ProposeRhythmPartKind());
+  RefreshZodaruziWindow();
+}
+
+void ResetRhythmSession() {
+  if (gRhythmSession.busy) return;
+  if (gRhythmSlotMode) ToggleRhythmSlotMode(false);  // the performance so far becomes the take
+  if (gRhythmSession.source) {
+    if (PushSongContext() == noErr) {
+      if (SelectExploredTrack()) {
+        ShowList(gRhythmSession.source);
+        DisposeRhythmSlots();
+      } else {
+        for (Handle& slot : gRhythmSession.slots) slot = Handle();  // the song that held them is gone
+      }
+      PopSongContext();
+    }
+    RebuildEventIndexes();
+  }
+  DisposeRhythmSlots();
+  gRhythmSession.source = Handle();
+  gRhythmSession.song = Handle();
+  gRhythmSession.trackNumber = -1;
+  gRhythmSession.keptSlot = -1;
+  SetSelectedSlotViews(kNoSlot);
+  ResetLaneResults();
+  RedrawSong();
+}
+
+void SelectPatternSlot(Handle* lists, int32_t slot) {
+  if (!SessionOpen() || !SelectExploredTrack()) return;
+  Handle list = slot < 0 ? lists[0] : lists[slot];
+  if (!list) return;
+  LogRhythmSlotChange(slot, 0);
+  SetSelectedSlotViews(slot < 0 ? uint32_t(kNoSlot) : uint32_t(slot));
+  ShowList(list);
+  RebuildEventIndexes();
+  RedrawSong();
+}
+
+void KeepSelectedPattern() {
+  uint32_t slot = gRhythmSession.selectedSlot;
+  if (slot >= uint32_t(kRhythmLaneCount) || !gRhythmSession.source) return;
+  if (!SelectExploredTrack()) return;
+  gRhythmSession.keptSlot = gRhythmSession.keptSlot == int32_t(slot) ? -1 : int32_t(slot);
+  std::swap(gRhythmSession.source, gRhythmSession.slots[slot]);
+  ShowList(gRhythmSession.source);
+  RebuildEventIndexes();
+  RedrawSong();
+}
+
+void TransposeExploredNotes(int32_t semitones) {
+  if (!SessionOpen()) return;
+  auto move = [](uint8_t* e, void* c) {
+    e[kEventData1] = uint8_t(FoldNoteToMidiRange(e[kEventData1] + *static_cast<int32_t*>(c)));
+    return true;
+  };
+  ForEachNoteInSelection(gRhythmSession.source, move, &semitones);
+  TransposeSlotLists(semitones);
+  gRhythmSession.transposition += semitones;
+  LogRhythmSlotChange(int32_t(gRhythmSession.selectedSlot), semitones);
+  RedrawSong();
+}
+
+OSErr GenerateZodaruziPatterns(bool replay) {
+  if (!IsSongTrackCurrent()) return noErr;
+  if (gTimeSelection.start.tick >= gTimeSelection.end.tick) {
+    ReportAppErrorText(kNoTimeSelectionText);
+    return noErr;
+  }
+  RhythmSettings().SetVariations(uint8_t(VariationsFromPopup()));
+  ResetRhythmSession();
+  // A drum kit is laid on an empty track too; the other parts vary the notes there.
+  if (gRhythmPartKind == kPartDrumKit && EnsureTrackEventList() != noErr) return noErr;
+  Handle source = GetCurrentTrackEventList();
+  if (!source || (gRhythmPartKind != kPartDrumKit && !SelectionHasNotes(source))) return noErr;
+  RunUndoableEditForCurrentTrack(RunGenerateStep, replay ? &gRhythmSession : nullptr);
+  if (SessionOpen()) SetSelectedSlotViews(kNoSlot);
+  RedrawSong();
+  return noErr;
+}
+
+void ClickRhythmSlotControl(int32_t id) {
+  ConfirmZodaruziChange(1);
+  if (id == kStyleControl) {
+    Point where{};
+    GetGlobalMouse(&where);
+    RhythmSettings().SetStyleMask(RunStylePopup(RhythmSettings().StyleMask(), where));
+    RedrawSlots();
+    return;
+  }
+  if (id >= kFirstSlotControl && id < kFirstSlotControl + kRhythmLaneCount && gRhythmSession.source)
+    SelectPatternSlot(gRhythmSession.slots, id - kFirstSlotControl);
+}
+
+OSStatus RunZodaruziCommand(uint32_t command) {
+  ConfirmZodaruziChange(1);
+  switch (command) {
+    case kZodaruziGenerate: GenerateZodaruziPatterns(false); break;
+    case kZodaruziReplay:
+      if (GetCurrentTrackEventList()) GenerateZodaruziPatterns(true);
+      break;
+    case kZodaruziKeepCommand: KeepSelectedPattern(); break;
+    case kZodaruziGridStyleOnly: RhythmSettings().SetStyleMask(kDefaultStyleMask); break;
+    case kZodaruziAnyStyle: RhythmSettings().SetStyleMask(0); break;
+    case kZodaruziOptions: RunRhythmOptionsDialog(); break;
+    case kZodaruziShowSource:
+      if (gRhythmSession.source) SelectPatternSlot(&gRhythmSession.source, -1);
+      break;
+    case kZodaruziShowOriginal: SelectPatternSlot(gRhythmSession.slots, kRhythmSourceCopySlot); break;
+    case kZodaruziSlotMode:
+      if (WindowRef w = ZodaruziWindow()) ToggleRhythmSlotMode(GetDialogViewValue(w, kZodaruziSlotMode) != 0);
+      else ToggleRhythmSlotMode(!gRhythmSlotMode);
+      break;
+    case kZodaruziOctaveDown: TransposeExploredNotes(-12); break;
+    case kZodaruziOctaveUp: TransposeExploredNotes(12); break;
+    case kZodaruziPartPopup:
+      if (WindowRef w = ZodaruziWindow()) gRhythmPartKind = std::clamp(GetDialogViewValue(w, kZodaruziPartPopup), 1, 4);
+      break;
+    case kZodaruziVariationsPopup: RhythmSettings().SetVariations(uint8_t(VariationsFromPopup())); break;
+    case kZodaruziPresetsPopup:
+      if (WindowRef w = ZodaruziWindow()) {
+        ChooseRhythmPreset(w, GetDialogViewValue(w, kZodaruziPresetsPopup));
+        ShowSettingsInWindow();
+      }
+      break;
+    default: return eventNotHandledErr;
+  }
+  RedrawSlots();
+  return noErr;
+}
+
+namespace {
+
+OSStatus HandleZodaruziEvent(EventHandlerCallRef, EventRef event, void*) {
+  switch (GetEventClass(event)) {
+    case kEventClassCommand: {
+      HICommand command{};
+      GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+      return RunZodaruziCommand(command.commandID);
+    }
+    case kEventClassWindow:
+      if (GetEventKind(event) == kEventWindowClose) ConfirmZodaruziChange(0);
+      if (GetEventKind(event) == kEventWindowDeactivated && gRhythmSlotMode) ToggleRhythmSlotMode(false);
+      return eventNotHandledErr;  // the program hides the window
+    default:
+      return eventNotHandledErr;  // keys go on to the program's key commands
+  }
+}
+
+}  // namespace
+
+OSStatus CreateZodaruziWindow() {
+  OSStatus err = CreateNibAppWindow("RE", GetWindowSlot(kRhythmToolKind), &gRhythmToolRecord, HandleZodaruziEvent,
+                                    kRhythmToolKind, "RE");
+  SetDefaultRhythmSettings(gRhythmSettings);
+  ResetLaneResults();  // the slots show no style until a run
+  if (err != noErr) return err;
+  gRhythmToolRecord.listedFlag = 1;
+  gRhythmGroupSpacing = std::max(gSixteenthNoteTicks / 8, 1);
+  InstallRhythmSlotControls(gRhythmToolRecord.window);
+  SetSelectedSlotViews(kNoSlot);
+  ShowSettingsInWindow();
+  BuildRhythmPresetPopup(gRhythmToolRecord.window);
+  ShowPartKind(kPartGeneral);
+  return noErr;
+}
+
+// --- what the rest of the program calls -----------------------------------------------------
+
+int16_t ConfirmZodaruziChange(int32_t checkTrack) {
+  if (gRhythmSession.busy || !SessionOpen()) return kZodaruziNothingPending;
+  if (checkTrack && IsSongTrackCurrent() && CurrentTrackNumber() == gRhythmSession.trackNumber)
+    return kZodaruziNothingPending;
+  bool wasCurrent = gCurrentSongHandle == gRhythmSession.song && IsSongTrackCurrent() &&
+                    CurrentTrackNumber() == gRhythmSession.trackNumber;
+  int16_t answer = kZodaruziNothingPending;
+  bool pushed = PushSongContext() == noErr;
+  if (SelectExploredTrack() && GetCurrentTrackEventList() != gRhythmSession.source) {
+    answer = gKeepPatternQuestion(wasCurrent);
+    if (answer == kZodaruziKeep) KeepSelectedPattern();
+  }
+  ResetRhythmSession();
+  if (pushed) PopSongContext();
+  SyncPartKindPopup();
+  return answer;
+}
+
+void RhythmToolIdle() {
+  if (!IsZodaruziWindowActive()) return;
+  int32_t track = IsSongTrackCurrent() ? CurrentTrackNumber() : -1;
+  if (track == gLastSeenTrack) return;
+  gLastSeenTrack = track;
+  gRhythmGroupSpacing = std::max(gSixteenthNoteTicks / 8, 1);
+  SyncPartKindPopup();
+}
+
+void InstallZodaruziHooks() {
+  gUndoSettleHooks.settlePendingChange = [] { ConfirmZodaruziChange(0); };
+}

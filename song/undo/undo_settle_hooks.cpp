@@ -1,0 +1,7 @@
+#include "song/undo/undo_settle_hooks.h"
+
+UndoSettleHooks gUndoSettleHooks = {};
+
+void SettlePendingTrackChange() {
+  if (auto settle = gUndoSettleHooks.settlePendingChange) settle();
+}

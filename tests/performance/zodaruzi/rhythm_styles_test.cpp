@@ -1,0 +1,271 @@
+// The pattern engine's pieces on small cases worked through by hand: the settings block and its
+// older form, the random primitives, repeating notes, doubled-note removal, chord thinning and
+// the rhythm grid.
+#include <set>
+
+#include "base/random_numbers.h"
+#include "performance/zodaruzi/chord_thinning.h"
+#include "performance/zodaruzi/doubled_notes.h"
+#include "performance/zodaruzi/figure_builder.h"
+#include "performance/zodaruzi/kit_groove.h"
+#include "performance/zodaruzi/rhythm_events.h"
+#include "performance/zodaruzi/rhythm_random.h"
+#include "performance/zodaruzi/rhythm_styles.h"
+#include "tests/performance/zodaruzi/zodaruzi_fixture.h"
+
+namespace zodaruzi_test {
+namespace {
+
+TEST(RhythmSettingsBlock, DefaultsAndTheOlderBlockWidened) {
+  uint8_t block[kRhythmSettingsSize];
+  SetDefaultRhythmSettings(block);
+  RhythmSettingsView s(block);
+  EXPECT_EQ(257, s.Version());
+  EXPECT_EQ(40, s.DensityMin());
+  EXPECT_EQ(100, s.DensityMax());
+  EXPECT_EQ(0x2000u, s.StyleMask());
+  EXPECT_EQ(12, s.NoteValueIndex());
+  EXPECT_EQ(50, s.LengthPercent());
+  EXPECT_EQ(0xDB60u, s.NoteValueMask());
+
+  // A 20-byte block of version 256: its own note-value mask, length 50 percent, version 257.
+  uint8_t old[kRhythmSettingsOldSize] = {};
+  RhythmSettingsView o(old);
+  o.SetVersion(256);
+  o.SetDensityMin(7);
+  o.SetStyleMask(0x4001);
+  o.SetOldNoteValueMask(0x1234);
+  uint8_t read[kRhythmSettingsSize];
+  SetDefaultRhythmSettings(read);
+  RhythmSettingsView(read).SetLengthPercent(80);
+  ASSERT_EQ(noErr, ReadRhythmSettingsBlock(old, sizeof old, read));
+  RhythmSettingsView r(read);
+  EXPECT_EQ(257, r.Version());
+  EXPECT_EQ(7, r.DensityMin());
+  EXPECT_EQ(0x4001u, r.StyleMask());
+  EXPECT_EQ(0x1234u, r.NoteValueMask());
+  EXPECT_EQ(50, r.LengthPercent());
+}
+
+TEST(RhythmSettingsBlock, AnotherVersionOrAShortBlockChangesNothing) {
+  uint8_t block[kRhythmSettingsSize];
+  SetDefaultRhythmSettings(block);
+  const std::vector<uint8_t> before(block, block + sizeof block);
+  struct Case {
+    uint16_t version;
+    int32_t size;
+  } cases[] = {{258, 90}, {255, 90}, {257, 20}, {257, 89}, {256, 19}, {0, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    std::vector<uint8_t> stored(size_t(std::max(c.size, 2)), 0x55);
+    WriteU16BE(stored.data(), c.version);
+    EXPECT_EQ(paramErr, ReadRhythmSettingsBlock(stored.data(), c.size, block));
+    EXPECT_EQ(before, std::vector<uint8_t>(block, block + sizeof block));
+  }
+}
+
+TEST(RhythmRandom, RangesTheTempoNarrowingAndTheVariationChances) {
+  // The classic generator from seed 1: 16807, then 282475249 (low 16 bits 15089).
+  SetQDGlobalsRandomSeed(1);
+  EXPECT_EQ(10 + 16807 % 5, RhythmRandomInRange(10, 14));
+  EXPECT_EQ(-3 + int32_t(15089 % 7), RhythmRandomInRange(-3, 3));
+  struct Case {
+    int32_t bpm;
+    uint32_t expected;
+  } cases[] = {{151, 0xDB60 & 0x3FFF}, {150, 0xDB60 & 0xFFF8}, {110, 0xDB60 & 0xFFF8}, {109, 0xDB60 & 0x7FF80}};
+  for (const Case& c : cases) EXPECT_EQ(c.expected, NarrowNoteValueMask(0xDB60, c.bpm)) << c.bpm;
+  EXPECT_EQ(0x3u, NarrowNoteValueMask(0x3, 100)) << "a mask narrowed to nothing stays whole";
+  const int32_t chances[] = {0, 100, 80, 60, 40, 30, 20, 10, 8, 6, 4, 0, 0, 0};
+  for (int32_t n = 0; n < 14; ++n) EXPECT_EQ(chances[n], VariationChance(n)) << n;
+}
+
+class RhythmPieces : public ZodaruziFixture {};
+
+TEST_F(RhythmPieces, ANoteValueOutsideTheMaskEndsAtTheFirstIndexInsteadOfDrawingForEver) {
+  EXPECT_EQ(gNoteValueTicks[4], RandomNoteValue(4, 6, 1u << 12));
+  EXPECT_EQ(gNoteValueTicks[0], RandomNoteValue(4, 6, 0));
+  for (int i = 0; i < 50; ++i) {
+    int32_t v = RandomNoteValue(9, 16, 1u << 12);
+    EXPECT_EQ(gNoteValueTicks[12], v);
+  }
+}
+
+// A quarter note (384 ticks) at tick 1 split with the generator at seed 1:
+//   drift = RandomBelow (60) - 10 = 16807 mod 60 - 10 = -3;
+//   pct = RandomBelow (100) + 10 = 15089 mod 100 + 10 = 99;
+//   halve (step 0): the note keeps 192, the new note at 193 sounds round (192 x 99 / 100) = 190;
+//   two thirds (step 1): the note keeps round (2 x 384 / 3) = 256, the new one at 257 sounds
+//   round (128 x 99 / 100) = 127; the new note's velocity is 100 - (-3) = 103.
+// The draws leave the seed as it was.
+TEST_F(RhythmPieces, RepeatNotesSplitsAsWorkedThroughAndKeepsTheSeed) {
+  struct Case {
+    int32_t step;
+    std::vector<Note> expected;
+  } cases[] = {{0, {{1, 60, 100, 192}, {193, 60, 103, 190}}}, {1, {{1, 60, 100, 256}, {257, 60, 103, 127}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    SetNotes({{1, 60, 100, 384}});
+    Select(1, 1537);
+    SetQDGlobalsRandomSeed(1);
+    EXPECT_TRUE(RepeatNotes(c.step, c.step, 10));
+    EXPECT_EQ(c.expected, TrackNotes());
+    EXPECT_EQ(1, GetQDGlobalsRandomSeed());
+  }
+}
+
+TEST_F(RhythmPieces, RepeatNotesRepeatsEveryStepAndLeavesShortNotesAlone) {
+  // Step 96 over a half note: the note sounds 96 x 99 / 100 = 95 and repeats at 97, 193, 289.
+  SetNotes({{1, 60, 100, 384}, {500, 62, 100, 50}});
+  Select(1, 1537);
+  SetQDGlobalsRandomSeed(1);
+  EXPECT_TRUE(RepeatNotes(96, 96, 0));
+  std::vector<Note> notes = TrackNotes();
+  std::vector<uint32_t> ticks;
+  for (const Note& n : notes) ticks.push_back(n.tick);
+  EXPECT_EQ((std::vector<uint32_t>{1, 97, 193, 289, 500}), ticks);
+  EXPECT_EQ(95, notes[0].duration);
+  EXPECT_EQ(50, notes.back().duration) << "a note shorter than the step is left as it was";
+}
+
+TEST_F(RhythmPieces, DoubledNotesAreRemovedWithinTheWindowOfTheLastKeptOne) {
+  // 100, 102, 104 with window 2: 102 goes, 104 stays (4 from the kept 100). The second note
+  // of number 60 on another channel at 300 goes too; 2000 lies outside the selection.
+  std::vector<uint8_t> bytes;
+  auto add = [&](uint32_t t, uint8_t status, uint8_t note) {
+    size_t at = bytes.size();
+    bytes.resize(at + kLongEventSize);
+    FillLongEvent(&bytes[at], t, status, note, 100, 10);
+  };
+  add(100, 0x90, 60);
+  add(102, 0x90, 60);
+  add(104, 0x90, 60);
+  add(300, 0x90, 61);
+  add(300, 0x93, 61);
+  add(2000, 0x90, 61);
+  add(2000, 0x90, 61);
+  bytes.resize(bytes.size() + kEndRecordSize, 0);
+  undo_test::SetTrackEvents(bytes);
+  Select(1, 1000);
+  gDoubledNoteWindow = 2;
+  RemoveDoubledNotes();
+  std::vector<uint32_t> ticks;
+  for (const Note& n : TrackNotes()) ticks.push_back(n.tick);
+  EXPECT_EQ((std::vector<uint32_t>{100, 104, 300, 2000, 2000}), ticks);
+  gDoubledNoteWindow = 0;
+}
+
+TEST_F(RhythmPieces, ABassPartThinsEveryChordToOneNote) {
+  SetPhrase();
+  ThinChords(gSixteenthNoteTicks, false, true);
+  CollectSelectedNotes();
+  std::map<uint32_t, int> perTick;
+  for (const Note& n : TrackNotes()) ++perTick[n.tick];
+  ASSERT_EQ(16u, perTick.size());
+  for (auto [tick, count] : perTick) EXPECT_EQ(1, count) << tick;
+}
+
+TEST_F(RhythmPieces, ChordsAtTheirTargetAlreadyLoseNothing) {
+  SetNotes({{1, 60, 90, 384}, {385, 62, 90, 384}, {769, 64, 90, 384}});
+  Select(1, 1537);
+  for (uint32_t seed : {1u, 7u, 12345u}) {
+    SetQDGlobalsRandomSeed(int32_t(seed));
+    ThinChords(gSixteenthNoteTicks, false, false);
+    EXPECT_EQ(0, CollectSelectedNotes()) << seed;
+  }
+  EXPECT_EQ(3u, TrackNotes().size());
+}
+
+TEST_F(RhythmPieces, TheRhythmGridTakesItsCellsInTurnScaledByTheLengthPercent) {
+  RhythmSettings().SetLengthSpread(0);
+  for (uint32_t seed = 1; seed < 40; ++seed) {
+    SCOPED_TRACE(seed);
+    SetQDGlobalsRandomSeed(int32_t(seed));
+    RhythmGrid grid;
+    BuildRhythmGrid(90, 30, 50, &grid);
+    ASSERT_GE(grid.count, 2);
+    ASSERT_LE(grid.count, 16);
+    EXPECT_EQ(0, grid.count % 2) << "with two step lengths the count is even";
+    for (int32_t i = 0; i < grid.count; ++i) EXPECT_EQ(i % 2 ? 45 : 15, grid.cells[i]);
+  }
+}
+
+TEST_F(RhythmPieces, AccentTablesKeepToTheirRange) {
+  for (uint32_t seed = 1; seed < 60; ++seed) {
+    SetQDGlobalsRandomSeed(int32_t(seed));
+    AccentTable table;
+    FillAccentTable(&table, 40, 90);
+    ASSERT_GE(table.count, 2);
+    ASSERT_LE(table.count, 16);
+    for (int32_t i = 0; i < table.count; ++i) {
+      EXPECT_GE(table.entries[i], 40);
+      EXPECT_LE(table.entries[i], 90);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zodaruzi_test
+
+namespace zodaruzi_test {
+namespace {
+
+// Without a drum map the kit's instruments keep their defaults: snare beat hits 38, bass-drum
+// beat hits 36, extra hits 36 or 38, hi-hats 42 or 44 (closed) and 46 (open); the ride variant
+// falls back to the hi-hats. Every group of a 4/4 bar starts with a beat hit (but one in 250).
+TEST_F(RhythmPieces, ADrumKitWithoutAMapPlaysTheDefaultNotes) {
+  gRhythmPartKind = kPartDrumKit;
+  GetConductorStateAt(1);
+  const int32_t h = gSixteenthNoteTicks;
+  const uint32_t end = uint32_t(4 * gConductorState.ticksPerBar + 1);
+  int32_t beatHits = 0, beats = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    SetNotes({});
+    Select(1, end);
+    SetQDGlobalsRandomSeed(int32_t(seed));
+    ASSERT_TRUE(BuildKitGroove(h, h, h, 40, 100, 0));
+    std::set<uint32_t> ticks;
+    for (const Note& n : TrackNotes()) {
+      EXPECT_TRUE(n.note == 36 || n.note == 38 || n.note == 42 || n.note == 44 || n.note == 46) << n;
+      EXPECT_GE(n.tick, 1u);
+      EXPECT_LT(n.tick, end);
+      if (n.note == 36 || n.note == 38) ticks.insert(n.tick);
+    }
+    for (uint32_t t = 1; t < end; t += uint32_t(gTicksPerQuarter), ++beats) beatHits += ticks.count(t) ? 1 : 0;
+  }
+  EXPECT_GE(beatHits, beats - 2) << "a beat hit starts (nearly) every beat";
+}
+
+}  // namespace
+}  // namespace zodaruzi_test
+
+namespace zodaruzi_test {
+namespace {
+
+// The figures play the chords' own pitches (an octave away when a chord is padded) inside the
+// selection, and the chords' notes give way to them.
+TEST_F(RhythmPieces, FiguresPlayTheChordsPitchesInsideTheSelection) {
+  for (int32_t k : {0, 3, 6, 9}) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(std::to_string(k) + " seed " + std::to_string(seed));
+      SetPhrase();
+      std::set<int32_t> classes;
+      for (const Note& n : TrackNotes()) classes.insert(n.note % 12);
+      const uint32_t end = gTimeSelection.end.tick;
+      SetQDGlobalsRandomSeed(int32_t(seed));
+      if (!BuildFigure(k)) continue;
+      std::vector<Note> notes = TrackNotes();
+      ASSERT_FALSE(notes.empty());
+      for (const Note& n : notes) {
+        EXPECT_TRUE(classes.count(n.note % 12)) << n;
+        EXPECT_GE(n.tick, 1u);
+        EXPECT_LE(n.tick, end) << n;
+        EXPECT_GE(n.duration, 1);
+      }
+      for (size_t i = 1; i < notes.size(); ++i) EXPECT_LE(notes[i - 1].tick, notes[i].tick) << "in time order";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zodaruzi_test

@@ -1,0 +1,233 @@
+// The window's work on the song, without the window: Generate as one undo step, a slot shown in
+// the track, Keep, the question before the explored track is left (answered by the test), Undo
+// and Redo settling a shown pattern first, the slot strip's bands and colours, and a preset
+// file written and read back.
+#include <fstream>
+
+#include "editing/event_list_range_copy.h"
+#include "performance/performance_tools.h"
+#include "performance/zodaruzi/rhythm_options.h"
+#include "performance/zodaruzi/rhythm_presets.h"
+#include "performance/zodaruzi/slot_mode.h"
+#include "performance/zodaruzi/slot_strip.h"
+#include "performance/zodaruzi/zodaruzi_window.h"
+#include "song/documents/document_open.h"
+#include "song/undo/undo_exchange.h"
+#include "tests/performance/zodaruzi/zodaruzi_fixture.h"
+
+namespace zodaruzi_test {
+namespace {
+
+std::vector<bool> gQuestions;  // what each question said: the explored track is the current one
+int16_t gAnswer = kZodaruziDiscard;
+
+int16_t Answer(bool currentTrack) {
+  gQuestions.push_back(currentTrack);
+  return gAnswer;
+}
+
+class ZodaruziWindowWork : public ZodaruziFixture {
+ protected:
+  void SetUp() override {
+    ZodaruziFixture::SetUp();
+    saved_ = gKeepPatternQuestion;
+    gKeepPatternQuestion = Answer;
+    gQuestions.clear();
+    gAnswer = kZodaruziDiscard;
+    InstallZodaruziHooks();
+    SetPhrase();
+    own_ = TrackNotes();
+  }
+  void TearDown() override {
+    ResetRhythmSession();
+    gKeepPatternQuestion = saved_;
+    ZodaruziFixture::TearDown();
+  }
+  void Generate() {
+    ASSERT_EQ(noErr, GenerateZodaruziPatterns(false));
+    ASSERT_TRUE(gRhythmSession.source);
+  }
+  KeepPatternQuestion saved_ = nullptr;
+  std::vector<Note> own_;
+};
+
+TEST_F(ZodaruziWindowWork, ASlotShownAndKeptBecomesTheTracksNotes) {
+  Generate();
+  EXPECT_EQ(own_, TrackNotes()) << "after a run the track shows the untouched copy";
+  const std::vector<Note> pattern = NotesOf(gRhythmSession.slots[2]);
+  ASSERT_NE(own_, pattern);
+  SelectPatternSlot(gRhythmSession.slots, 2);
+  EXPECT_EQ(pattern, TrackNotes());
+  EXPECT_EQ(2u, gRhythmSession.selectedSlot);
+  KeepSelectedPattern();
+  EXPECT_EQ(pattern, TrackNotes());
+  EXPECT_EQ(GetCurrentTrackEventList(), gRhythmSession.source) << "the pattern is the track's own list now";
+  EXPECT_EQ(kZodaruziNothingPending, ConfirmZodaruziChange(0)) << "nothing to ask once it is kept";
+  EXPECT_TRUE(gQuestions.empty());
+  EXPECT_EQ(pattern, TrackNotes());
+  EXPECT_FALSE(gRhythmSession.source) << "the session is closed";
+}
+
+TEST_F(ZodaruziWindowWork, LeavingAShownPatternAsksOnceAndKeepsOrDiscardsIt) {
+  struct Case {
+    int16_t answer;
+    bool keeps;
+  } cases[] = {{kZodaruziKeep, true}, {kZodaruziDiscard, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    SetPhrase();
+    Generate();
+    SelectPatternSlot(gRhythmSession.slots, 5);
+    const std::vector<Note> pattern = TrackNotes();
+    gQuestions.clear();
+    gAnswer = c.answer;
+    SetCurrentTrackIndex(1);  // another track is chosen: the explored one is not current
+    EXPECT_EQ(c.answer, ConfirmZodaruziChange(1));
+    EXPECT_EQ((std::vector<bool>{false}), gQuestions);
+    EXPECT_EQ(1, GetCurrentTrackIndex()) << "the current track stays the one chosen";
+    SetCurrentTrackIndex(0);
+    EXPECT_EQ(c.keeps ? pattern : own_, TrackNotes());
+    EXPECT_EQ(kZodaruziNothingPending, ConfirmZodaruziChange(0));
+    EXPECT_EQ(1u, gQuestions.size()) << "asked once";
+  }
+}
+
+TEST_F(ZodaruziWindowWork, GenerateIsOneUndoStepAndUndoSettlesAShownPatternFirst) {
+  Generate();
+  SelectPatternSlot(gRhythmSession.slots, 1);
+  ASSERT_NE(own_, TrackNotes());
+  gAnswer = kZodaruziKeep;
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ((std::vector<bool>{true}), gQuestions) << "Undo asked about the pattern first";
+  EXPECT_FALSE(gRhythmSession.source);
+  EXPECT_EQ(own_, TrackNotes()) << "the step gives the track its notes from before the run";
+  const std::vector<Note> kept = NotesOf(GetCurrentTrackEventList());
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ(1u, gQuestions.size()) << "nothing pending: Redo asks nothing";
+  EXPECT_NE(kept, TrackNotes()) << "Redo gives back the kept pattern";
+}
+
+TEST_F(ZodaruziWindowWork, ClosingTheSongsSettlesAShownPatternFirst) {
+  Generate();
+  SelectPatternSlot(gRhythmSession.slots, 4);
+  CloseSongDocument();
+  EXPECT_EQ((std::vector<bool>{true}), gQuestions) << "asked before the songs went";
+  EXPECT_FALSE(gRhythmSession.source) << "no list of a closed song stays with the explorer";
+  for (Handle h : gRhythmSession.slots) EXPECT_FALSE(h);
+}
+
+TEST_F(ZodaruziWindowWork, WithoutATimeSelectionNothingIsGenerated) {
+  Select(100, 100);
+  ASSERT_EQ(noErr, GenerateZodaruziPatterns(false));
+  EXPECT_FALSE(gRhythmSession.source);
+  EXPECT_EQ(own_, TrackNotes());
+}
+
+TEST_F(ZodaruziWindowWork, TheOctaveButtonsMoveTheSourceAndEveryLane) {
+  Generate();
+  const std::vector<Note> lane3 = NotesOf(gRhythmSession.slots[3]);
+  TransposeExploredNotes(12);
+  std::vector<Note> up = NotesOf(gRhythmSession.slots[3]);
+  ASSERT_EQ(lane3.size(), up.size());
+  for (size_t i = 0; i < up.size(); ++i) EXPECT_EQ(lane3[i].note + 12, up[i].note);
+  EXPECT_EQ(own_[0].note + 12, NotesOf(gRhythmSession.source)[0].note);
+}
+
+// Outside section mode every logged slot change appends one whole copy of the selection of
+// that slot's pattern: slots 2, 5 and 2 make a take of three selection lengths, in place of
+// the track's notes there. An octave up logged while slot 5 shows appends slot 5 again, and
+// the slot that follows it sounds an octave up; the copies before it keep their pitches.
+TEST_F(ZodaruziWindowWork, TheSlotModeRendersTheSlotsChosenOneAfterAnother) {
+  struct Case {
+    std::vector<int32_t> steps;  // slots chosen; -1: an octave up
+    std::vector<std::pair<int32_t, int32_t>> segments;  // slot, semitones
+  } cases[] = {{{2, 5, 2}, {{2, 0}, {5, 0}, {2, 0}}}, {{2, 5, -1, 2}, {{2, 0}, {5, 0}, {5, 12}, {2, 12}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps.size());
+    SetPhrase();
+    Generate();
+    const uint32_t S = gTimeSelection.start.tick, L = gTimeSelection.end.tick - S;
+    std::vector<Note> expected;
+    for (size_t k = 0; k < c.segments.size(); ++k)
+      for (Note n : NotesOf(gRhythmSession.slots[c.segments[k].first]))
+        if (n.tick >= S && n.tick < S + L) {
+          n.tick += uint32_t(k) * L;
+          n.note = uint8_t(n.note + c.segments[k].second);
+          expected.push_back(n);
+        }
+    auto byTime = [](std::vector<Note> v) {
+      std::stable_sort(v.begin(), v.end(), [](const Note& a, const Note& b) {
+        return std::tie(a.tick, a.note, a.velocity, a.duration) < std::tie(b.tick, b.note, b.velocity, b.duration);
+      });
+      return v;
+    };
+    ToggleRhythmSlotMode(true);
+    for (int32_t step : c.steps) step < 0 ? TransposeExploredNotes(12) : SelectPatternSlot(gRhythmSession.slots, step);
+    EXPECT_EQ(int32_t(c.steps.size()), CountSlotLogRecords());
+    ToggleRhythmSlotMode(false);
+    EXPECT_EQ(byTime(expected), byTime(TrackNotes()));
+    EXPECT_EQ(GetCurrentTrackEventList(), gRhythmSession.source) << "the take stands as the track's notes";
+    gQuestions.clear();
+    EXPECT_EQ(kZodaruziNothingPending, ConfirmZodaruziChange(0));
+    EXPECT_TRUE(gQuestions.empty());
+  }
+}
+
+TEST(RhythmOptions, NumbersOutOfRangeAreClampedWithABeep) {
+  SetDefaultRhythmSettings(gRhythmSettings);
+  struct Case {
+    RhythmOptionValues typed;
+    int32_t min, max, tag, percent;
+    bool beep;
+  } cases[] = {
+      {{30, 90, 40, 1, 2, 22, 60, 36, 60, 12, 0xDB60}, 30, 90, 40, 60, false},
+      {{0, 200, 150, 1, 1, 22, 0, 36, 60, 12, 0xDB60}, 1, 150, 100, 1, true},
+      {{80, 20, 50, 1, 1, 22, 50, 36, 60, 12, 0xDB60}, 80, 80, 50, 50, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.beep, StoreRhythmOptions(c.typed));
+    RhythmSettingsView s = RhythmSettings();
+    EXPECT_EQ(c.min, s.DensityMin());
+    EXPECT_EQ(c.max, s.DensityMax());
+    EXPECT_EQ(c.tag, s.TagChance());
+    EXPECT_EQ(c.percent, s.LengthPercent());
+  }
+  SetDefaultRhythmSettings(gRhythmSettings);
+}
+
+TEST(SlotStrip, BandsColoursAndStyleNames) {
+  // Four variations in a slot 80 pixels high: edges 20, 40 and 60 pixels below the top.
+  EXPECT_EQ(20, SlotBandEdge(1, 80, 4));
+  EXPECT_EQ(40, SlotBandEdge(2, 80, 4));
+  EXPECT_EQ(60, SlotBandEdge(3, 80, 4));
+  RGBColor c = GetStyleColor(13, 256);
+  EXPECT_EQ((std::vector<int>{0x7000, 0x5000, 0xD000}), (std::vector<int>{c.red, c.green, c.blue}));
+  c = GetStyleColor(13, 197);
+  EXPECT_EQ(0x7000 * 197 / 256, c.red);
+  c = GetStyleColor(-1, 256);
+  EXPECT_EQ((std::vector<int>{0xEFFF, 0xEFFF, 0xEFFF}), (std::vector<int>{c.red, c.green, c.blue})) << "no style: grey";
+}
+
+TEST_F(ZodaruziWindowWork, APresetFileHoldsTheSettingsAndReplacesAnOlderOne) {
+  zarin_test::TempFolder folder;
+  FSSpec file;
+  OSErr made = PathToSpec(folder.path() + "/Busy", &file);
+  ASSERT_TRUE(made == noErr || made == fnfErr) << made;
+  RhythmSettings().SetDensityMin(11);
+  RhythmSettings().SetStyleMask(0x6000);
+  ASSERT_EQ(noErr, WriteRhythmPresetFile(&file));
+  RhythmSettings().SetDensityMin(12);
+  ASSERT_EQ(noErr, WriteRhythmPresetFile(&file));
+  std::ifstream in(folder.path() + "/Busy", std::ios::binary);
+  std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(size_t(kRhythmSettingsSize), stored.size());
+  uint8_t read[kRhythmSettingsSize];
+  ASSERT_EQ(noErr, ReadRhythmSettingsBlock(stored.data(), int32_t(stored.size()), read));
+  EXPECT_EQ(12, RhythmSettingsView(read).DensityMin());
+  EXPECT_EQ(0x6000u, RhythmSettingsView(read).StyleMask());
+  for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_EQ(std::string::npos, e.path().filename().string().find("zarin-tmp")) << "no temporary file is left beside it";
+}
+
+}  // namespace
+}  // namespace zodaruzi_test
