@@ -32,13 +32,10 @@ namespace {
 
 using namespace classic_dialog_test;
 
-class DeviceSettingsDialog : public ::testing::Test {
+class DeviceSettingsDialog : public DialogTest {
  protected:
   void SetUp() override {
-    setenv("ZARIN_HEADLESS", "1", 1);
-    InitWindows();
-    ui_test::ResetInput();
-    ResetDialogState();
+    DialogTest::SetUp();
     savedApp_ = gAppResFile, savedPrefs_ = gPrefsResFile;
     ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &gAppResFile));
     FSSpec file;
@@ -67,7 +64,7 @@ class DeviceSettingsDialog : public ::testing::Test {
     CloseResFile(gPrefsResFile);
     CloseResFile(gAppResFile);
     gAppResFile = savedApp_, gPrefsResFile = savedPrefs_;
-    ui_test::ResetInput();
+    DialogTest::TearDown();
   }
   static std::vector<std::string> PopUpItems(int16_t item) {
     std::vector<std::string> texts;
