@@ -370,11 +370,17 @@ TEST_F(DeviceSetsTest, EntriesAreFoundBySetIdOrDeviceFrontFirst) {
   EXPECT_EQ(5u, Table().size()) << "a set without an entry changes nothing";
   RemoveDeviceSetEntry(201);
   EXPECT_EQ((std::vector<Entry>{{200, kPort, 0}, {202, kPlugin, 0}, {203, kPlugin, 55}, {204, 0x05000001, 9}}), Table());
+  // A table cut inside an entry: the torn part is no entry, and an added entry follows the whole ones.
+  Handle table = Get1Resource(kDeviceSetResType, kDeviceSetResId);
+  SetHandleSize(table, 2 * kDeviceSetEntrySize + 5);
+  EXPECT_EQ(-1, FindDeviceSetEntry(204, 0, 0).offset);
+  ASSERT_EQ(noErr, AddDeviceSetEntry(205, kPort, 0));
+  EXPECT_EQ((std::vector<Entry>{{200, kPort, 0}, {202, kPlugin, 0}, {205, kPort, 0}}), Table());
   // Without a table nothing is found, added or removed.
   RemoveResource(Get1Resource(kDeviceSetResType, kDeviceSetResId));
   EXPECT_EQ(-1, FindDeviceSetEntry(200, kPort, 0).offset);
   EXPECT_EQ(noErr, AddDeviceSetEntry(5, kPort, 0));
-  RemoveDeviceSetEntry(200);
+  RemoveDeviceSetEntry(205);
   EXPECT_FALSE(Get1Resource(kDeviceSetResType, kDeviceSetResId));
 }
 
