@@ -47,7 +47,10 @@ resource 'CNTL' 537 "Drum set list scroll bar" {
   i16 58 i16 430 i16 362 i16 446 i16 0 u8 1 u8 0 i16 110 i16 0 i16 386 i32 0 pstring ""
 }
 
-# The device-set table a new preferences file starts from: no device has a drum set yet.
+# The device-set table a new preferences file starts from: an entry for each shipped drum set
+# (set id, device key, unique id, six zero bytes) that names no device yet; a set chosen for a
+# track takes the track's output into its entry.
 resource 'DIDs' 128 "Device sets" {
-  zeros 0
+  i16 128 u32 0 u32 0 zeros 6
+  i16 129 u32 0 u32 0 zeros 6
 }

@@ -35,6 +35,7 @@ resource 'STR#' 139 "Device list texts" {
   "Default"                                                 # 10
   "Other"                                                   # 11
   "(none)"                                                  # 12: an output past the list
+  "Sound Input"                                             # 13: the sound input driver's pair
 }
 
 resource 'MENU' 207 {

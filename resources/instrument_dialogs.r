@@ -128,3 +128,37 @@ resource 'DITL' 132 "destinations" {
   u32 0 i16 15 i16 70 i16 31 i16 230 u8 16 pstring ""  # 33
   u32 0 i16 62 i16 330 i16 98 i16 346 u8 128 u8 0  # 34
 }
+
+# A track's own output ("EditOrig"): pop-up 3 lists the outputs a track may play through.
+resource 'NIBT' 1614 "EditOrig" {
+  nib {
+    window "EditOrig" {
+      class movableModal
+      attributes compositing
+      frame 200 160 360 104
+      title "Track Output"
+      view staticText { frame 16 18 60 16 text "Output:" }
+      view popupButton { id 0 3 command 3 frame 80 14 264 20 title "" }
+      view pushButton { id 0 2 command 'not!' frame 180 68 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 268 68 76 20 title "OK" default }
+    }
+  }
+}
+
+# Linking the selected instruments: 3..5 the action (link by output, unlink, set the
+# alternate direction), 6/7 with linking: the same direction or alternating, 8/9 with the
+# direction: the normal one or the alternate one.
+resource 'DLOG' 138 { i16 120 i16 140 i16 330 i16 500 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 138 pstring "Link Instruments" }
+
+resource 'DITL' 138 "link instruments" {
+  i16 8
+  u32 0 i16 176 i16 270 i16 196 i16 346 u8 4 pstring "OK"  # 1
+  u32 0 i16 176 i16 182 i16 196 i16 258 u8 4 pstring "Cancel"  # 2
+  u32 0 i16 14 i16 14 i16 32 i16 346 u8 6 pstring "Link the instruments that share an output" u8 0  # 3
+  u32 0 i16 86 i16 14 i16 104 i16 346 u8 6 pstring "Unlink the instruments"  # 4
+  u32 0 i16 110 i16 14 i16 128 i16 346 u8 6 pstring "Set the direction of their faders" u8 0  # 5
+  u32 0 i16 36 i16 36 i16 54 i16 346 u8 6 pstring "All faders move the same way"  # 6
+  u32 0 i16 58 i16 36 i16 76 i16 346 u8 6 pstring "Every second fader moves the other way"  # 7
+  u32 0 i16 132 i16 36 i16 150 i16 346 u8 6 pstring "Normal direction"  # 8
+  u32 0 i16 152 i16 36 i16 170 i16 346 u8 6 pstring "Opposite direction"  # 9
+}

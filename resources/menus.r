@@ -441,6 +441,7 @@ resource 'MENU' 194 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "New Instrument…" u8 0 u8 0 u8 0 u8 0
   pstring "Instrument Settings…" u8 0 u8 0 u8 0 u8 0
+  pstring "Link Options…" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

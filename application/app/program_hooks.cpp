@@ -52,6 +52,7 @@
 #include "application/menus/dialog_menu_commands.h"
 #include "application/menus/menu_dispatch.h"
 #include "application/menus/menu_state.h"
+#include "application/settings/device_settings_dialog.h"
 #include "application/settings/preference_settings.h"
 #include "toolkit/windows/document_appearance.h"
 #include "toolkit/windows/counter_window.h"
@@ -75,6 +76,7 @@ void InstallProgramHooks() {
   InstallRegionRepeatHook();
   InstallRecordingHooks();
   InstallDialogSettingsHooks();
+  InstallDeviceSettingsDialog();
   InstallRecentFileHooks();
   InstallDocumentDialogHooks();
   InstallDocumentQuestionHooks();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "audio/devices/audio_driver.h"
+#include "audio/devices/sound_manager_driver.h"
 #include "audio/devices/builtin_synth_output.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_chooser_order.h"
@@ -366,9 +367,13 @@ void StartUpApplication(int16_t) {
   // synth plays through the output device; then the plug-ins are found (plug-ins new to the
   // information file are examined in the background, the idle pass takes their answers) and
   // the recent list follows the new table. Interim: the master entry belongs to the mixer.
-  InstallAudioDrivers(nullptr);
-  ConnectBuiltInSynthToOutput();
-  ScanAllPlugins(false);
+  // With the key of virtual key code 0 held down, the Sound Manager's driver is the only one
+  // and no plug-ins are looked for.
+  if (!InstallSoundManagerDriverIfChosen(nullptr)) {
+    InstallAudioDrivers(nullptr);
+    ConnectBuiltInSynthToOutput();
+    ScanAllPlugins(false);
+  }
   LoadRecentPlugins();
   RebuildChooserOrder(1);
   // 32.

@@ -14,11 +14,13 @@
 
 #include "application/app/general_settings.h"
 #include "application/settings/audio_device_settings.h"
+#include "application/settings/device_settings_dialog.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
 #include "audio/devices/coreaudio_settings.h"
 #include "audio/engine/engine_run_state.h"
+#include "audio/render/render_profile.h"
 #include "base/error_report.h"
 #include "platform/controls/controls.h"
 #include "platform/menus/menus.h"
@@ -33,6 +35,7 @@ constexpr int16_t kAudioSetupDialogId = 140;
 constexpr int16_t kOkItem = 1, kCancelItem = 2;
 constexpr int16_t kRatePopUp = 17, kBufferPopUp = 18, kDevicePopUp = 19;
 constexpr int16_t kRememberBox = 25, kRefreshButton = 28;
+constexpr int16_t kProfileBox = 7, kDeviceSettingsButton = 26;
 
 // The buffer sizes the host devices take, in frames.
 constexpr int32_t kBufferSizes[] = {64, 128, 256, 512, 1024, 2048, 4096};
@@ -57,35 +60,6 @@ std::vector<DeviceEntry> gDeviceEntries;
 AudioDeviceRecord gDeviceRecord;
 int32_t gCurrentEntry = -1;
 
-MenuRef PopUpMenu(int16_t item, ControlRef* control) {
-  *control = GetCurrentDialogControl(item);
-  return *control ? GetControlPopupMenuHandle(*control) : nullptr;
-}
-
-// Replaces the pop-up's items with the texts and selects value (from 1).
-void FillPopUp(int16_t item, const std::vector<std::string>& texts, int32_t value) {
-  ControlRef control = nullptr;
-  MenuRef menu = PopUpMenu(item, &control);
-  if (!menu) return;
-  DeleteMenuItems(menu, 1, CountMenuItems(menu));
-  for (const std::string& text : texts) {
-    Str255 p;
-    CopyCStringToPascal(text.c_str(), p);
-    AppendMenuItemTextLiteral(menu, p);
-  }
-  SetControlMaximum(control, int16_t(texts.size()));
-  SetControlValue(control, int16_t(value));
-}
-
-std::string PopUpText(int16_t item) {
-  ControlRef control = nullptr;
-  MenuRef menu = PopUpMenu(item, &control);
-  if (!menu) return "";
-  Str255 text;
-  GetMenuItemText(menu, MenuItemIndex(GetControlValue(control)), text);
-  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
 bool SameName(ConstStr255Param a, ConstStr255Param b) { return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0; }
 
 // Every device of every driver, named by the driver's name procedure; the current one is the
@@ -105,7 +79,7 @@ void FillDevicePopUp() {
       gDeviceEntries.push_back(e);
     }
   }
-  FillPopUp(kDevicePopUp, texts, gCurrentEntry + 1);
+  FillDialogPopUp(kDevicePopUp, texts, gCurrentEntry + 1);
 }
 
 void FillRatePopUp() {
@@ -125,7 +99,7 @@ void FillRatePopUp() {
     texts.push_back(FormatSampleRate(gAudioSampleRate));
     value = int32_t(texts.size());
   }
-  FillPopUp(kRatePopUp, texts, value);
+  FillDialogPopUp(kRatePopUp, texts, value);
 }
 
 void FillBufferPopUp() {
@@ -139,7 +113,7 @@ void FillBufferPopUp() {
     texts.push_back(std::to_string(gAudioBufferFrames.load()));
     value = int32_t(texts.size());
   }
-  FillPopUp(kBufferPopUp, texts, value);
+  FillDialogPopUp(kBufferPopUp, texts, value);
 }
 
 void FillPopUps() {
@@ -176,7 +150,7 @@ void ChooseDevice(int32_t entry) {
 }
 
 void ChooseRate() {
-  float rate = float(std::atof(PopUpText(kRatePopUp).c_str()));
+  float rate = float(std::atof(GetDialogPopUpText(kRatePopUp).c_str()));
   if (!(rate > 0.0f)) return;
   gPreferredSampleRate = rate;
   gAudioSampleRate = rate;
@@ -184,7 +158,7 @@ void ChooseRate() {
 }
 
 void ChooseBufferSize() {
-  int32_t frames = std::atoi(PopUpText(kBufferPopUp).c_str());
+  int32_t frames = std::atoi(GetDialogPopUpText(kBufferPopUp).c_str());
   if (frames <= 0) return;
   gAudioBufferFrames.store(frames);
   gCoreAudioSettings.bufferFrames = uint32_t(frames);
@@ -218,6 +192,7 @@ void PutBack(const Kept& k) {
 }
 
 void Confirm() {
+  SetRenderProfile(GetDialogControlValue(kProfileBox) != 0);
   if (OSErr err = SaveCoreAudioSettings(); err != noErr) ReportError(err);
   SaveSetupResource();
   if (!GetDialogControlValue(kRememberBox)) return;
@@ -227,8 +202,25 @@ void Confirm() {
     ReportError(err);
 }
 
+// The driver's own device settings (dialog 569) over this one; what they saved is what Cancel
+// here keeps.
+void RunDriverSettings(Kept* kept) {
+  static int32_t accepted = 0;
+  accepted = 0;
+  RunNestedDialogCall(
+      [](void*) {
+        DeviceSettingsRequest request;
+        if (gCoreAudioDriver.RunSettingsDialog) accepted = gCoreAudioDriver.RunSettingsDialog(&request);
+      },
+      nullptr);
+  if (!accepted) return;
+  *kept = TakeKept();
+  LoadCurrentDeviceRecord();
+  FillPopUps();
+}
+
 // The modal loop; true for OK.
-bool RunSetupLoop() {
+bool RunSetupLoop(Kept* kept) {
   for (;;) {
     int16_t item = RunModalDialog();
     if (item == kOkItem) return true;
@@ -242,6 +234,8 @@ bool RunSetupLoop() {
       case kRatePopUp: ChooseRate(); break;
       case kBufferPopUp: ChooseBufferSize(); break;
       case kRememberBox: ToggleDialogControl(kRememberBox); break;
+      case kProfileBox: ToggleDialogControl(kProfileBox); break;
+      case kDeviceSettingsButton: RunDriverSettings(kept); break;
       case kRefreshButton: FillDevicePopUp(); break;
       default: break;
     }
@@ -256,8 +250,9 @@ bool RunAudioSetupDialog() {
   LoadCurrentDeviceRecord();
   FillPopUps();
   SetDialogCheckbox(kRememberBox, true);
+  SetDialogCheckbox(kProfileBox, IsRenderProfileOn());
   ShowCurrentDialog();
-  bool ok = RunSetupLoop();
+  bool ok = RunSetupLoop(&kept);
   if (ok) Confirm();
   else PutBack(kept);
   CloseCurrentDialog();

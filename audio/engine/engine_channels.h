@@ -254,6 +254,13 @@ struct EngineChannel {
   uint8_t* workBuffers[2] = {nullptr, nullptr};  // the two work buffers of a decoder
   int16_t pendingError = 0;     // a negative error reported when the channel is disposed
   uint8_t auxBus = 0;           // an aux-bus channel: its bus number + 1
+  // The render profile (audio/render/render_profile.h): engine thread while playing, the
+  // stopping thread when reported.
+  uint64_t renderStamp = 0;     // host time the render began
+  uint64_t lastRenderNanos = 0;
+  uint64_t longestRenderNanos = 0;
+  double totalRenderNanos = 0.0;
+  uint64_t renderCount = 0;
   uint8_t master = 0;           // the master entry's channel
 
   // Stream decoding of plain PCM sources (audio/streams/stream_converters): the raw input block

@@ -71,6 +71,9 @@ struct EnginePluginHooks {
   bool (*chainHasInstrument)(uint32_t head);
   int32_t (*countChainPlugins)(uint32_t head);
   void* (*chainPlugin)(uint32_t head, int32_t n);
+  // The name of the plug-in at position n (length-prefixed, as the plug-in table lists it);
+  // false past the chain's end. Main thread.
+  bool (*chainPluginName)(uint32_t head, int32_t n, uint8_t name[256]);
   // The plug-in at position n takes MIDI (and does not refuse it).
   bool (*chainPluginTakesMidi)(uint32_t head, int32_t n);
   void (*getFirstPluginIOConfig)(uint32_t head, uint32_t* stereoOutputs, uint8_t* outputCount);

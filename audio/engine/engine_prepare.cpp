@@ -14,6 +14,7 @@
 #include "audio/engine/instrument_binding.h"
 #include "audio/engine/plugin_bus_binding.h"
 #include "audio/engine/record_inputs.h"
+#include "audio/render/render_profile.h"
 #include "audio/render/channel_render.h"
 #include "audio/streams/plugin_device_channels.h"
 #include "audio/streams/track_stream_prepare.h"
@@ -232,6 +233,7 @@ void StopAudioEngine(int32_t mode) {
   if (mode != 1) FinishRecordInputs();
   if (mode != 1 && gEnginePluginHooks.clearDeviceMidiStates) gEnginePluginHooks.clearDeviceMidiStates();
   for (EngineChannel* c = gEngineChannels; c; c = c->next) c->stop = 1;
+  if (mode != 1) MarkRenderProfileHeader();
   for (int32_t i = 0; i < kEngineChannelSlots; ++i) DisposeEngineChannel(gEngineChannelLists[i], 0, mode);
   if (mode != 1) ReleaseEngineChannels();
   DisposeAuxChannels(mode, 0, 0);

@@ -11,6 +11,7 @@
 #include "audio/render/block_conversions.h"
 #include "audio/render/channel_render.h"
 #include "audio/render/follow_list_hooks.h"
+#include "audio/render/render_profile.h"
 #include "audio/render/stream_block_mix.h"
 #include "audio/render/stream_pair_sums.h"
 #include "audio/streams/stream_refill.h"
@@ -144,9 +145,9 @@ void RenderAndMixChannel(EngineChannel* c, void* block, uint32_t s, uint32_t hal
   MixStreamBlock(c, result, s, result == block ? 1 : c->halfReady[half], bytes, channels);
 }
 
-void MixChannelInCycle(EngineChannel* c, uint32_t s, EngineWorker* worker, int32_t filter,
-                       bool routine) {
-  if (SkipForPunch(c, s)) return;
+namespace {
+
+void MixChannelBody(EngineChannel* c, uint32_t s, int32_t filter, bool routine) {
   if (c->spreadBytes && !c->renderState) {
     MixSpreadBlock(c, s);
     return;
@@ -160,8 +161,19 @@ void MixChannelInCycle(EngineChannel* c, uint32_t s, EngineWorker* worker, int32
     SumPairChannelsFloat(c, s);
     return;
   }
-  (void)worker;  // refills always go to the disk worker
   MixStreamChannel(c, s, filter);
+}
+
+}  // namespace
+
+void MixChannelInCycle(EngineChannel* c, uint32_t s, EngineWorker* worker, int32_t filter,
+                       bool routine) {
+  if (SkipForPunch(c, s)) return;
+  (void)worker;  // refills always go to the disk worker
+  bool profile = IsRenderProfileOn();
+  if (profile) ProfileChannelRender(c, kProfileStart, &c->renderStamp);
+  MixChannelBody(c, s, filter, routine);
+  if (profile) ProfileChannelRender(c, kProfileAccount, &c->renderStamp);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "audio/engine/engine_run_state.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/render/channel_render.h"
+#include "audio/render/render_profile.h"
 #include "audio/streams/channel_render_state.h"
 #include "audio/streams/engine_channel_creation.h"
 #include "audio/streams/stream_decoders.h"
@@ -113,6 +114,7 @@ void DisposeEngineChannel(EngineChannel* c, uint32_t, int32_t mode) {
   UnlinkFromDevice(c);
   c->slotRecord = nullptr;
   FreeStreamBuffers(c);
+  if (IsRenderProfileOn() && gEngineError.load() != kEngineErrRenderTooSlow) ProfileChannelRender(c, kProfileReport, nullptr);
   DisposeChannelRenderState(c);
   ReleaseRegionBlocks(c->regionList);
   if (c->regionList) DisposeHandle(c->regionList);

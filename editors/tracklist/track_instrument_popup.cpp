@@ -8,6 +8,7 @@
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/windows/menu_building.h"
 #include "song_dialogs/new_instrument_dialog.h"
+#include "song_dialogs/track_output_dialog.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -179,5 +180,15 @@ void RunTrackInstrumentPopUp(int16_t track, const Rect* cell) {
   int32_t current = CurrentItem();
   MarkPopUpItem(current);
   if (PopUpMenuAtPoint(at.v, at.h, current) == 0 || gPopUpChoice < 0) return;
+  // The device row of a track that already plays its own output chooses that output.
+  bool ownOutput = !(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+  if (ownOutput && GetInstrumentPopUpItem(gPopUpChoice).kind == InstrumentPopUpItem::kOutputDevice) {
+    if (RunTrackOutputDialog(at)) {
+      ResetPlaybackState(0);
+      RebuildInstrumentState();
+      RedrawAll(1);
+    }
+    return;
+  }
   ChooseTrackInstrument(gPopUpChoice);
 }

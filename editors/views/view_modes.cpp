@@ -22,7 +22,7 @@
 #include "song/model/utility_track_access.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/window_redraw.h"
-#include "song/prefs/drum_set_loading.h"
+#include "song/prefs/device_sets.h"
 
 uint8_t gEditorDrumState[6] = {};
 

@@ -25,6 +25,7 @@
 #include "toolkit/windows/instrument_strip_layout.h"
 #include "song/conductor/conductor_map.h"
 #include "song_dialogs/instrument_dialog.h"
+#include "song_dialogs/instrument_link_dialog.h"
 #include "song_dialogs/new_instrument_dialog.h"
 #include "song/events/time_selection.h"
 #include "song/instruments/instrument_record.h"
@@ -53,7 +54,8 @@ constexpr int16_t kNewTrackNameText = 16;  // STR# 138 item 17
 enum : int16_t {
   kItemSources = 1, kItemTargets = 2, kItemShowStrips = 4, kItemView = 6,
   kItemWriteAtStart = 7, kItemWriteAtSelection = 8, kItemWriteMarkedAtStart = 9, kItemWriteMarkedAtSelection = 10,
-  kItemLink = 12, kItemTableOperation = 13, kItemNewEntry = 15, kItemSettings = 16
+  kItemLink = 12, kItemTableOperation = 13, kItemNewEntry = 15, kItemSettings = 16,
+  kItemLinkOptions = 17
 };
 
 struct StripMenus {
@@ -170,6 +172,7 @@ bool BuildStripMenus(StripMenus* m) {
   EnableItem(m->menu, kItemTableOperation, false);
   EnableItem(m->menu, kItemNewEntry, gInstrumentCount > 1 && !IsMasterStrip(gCurrentInstrument));
   EnableItem(m->menu, kItemSettings, GetInstrumentRecord(gCurrentInstrument) != nullptr);
+  EnableItem(m->menu, kItemLinkOptions, instrument && CountFlaggedInstruments(7) >= 1);
   return true;
 }
 
@@ -186,17 +189,14 @@ void DisposeStripMenus(StripMenus* m) {
 // second strip follows the other way.
 void LinkSelectedStrips() {
   UnlinkSelectedInstruments();
-  bool used[32] = {};
-  for (int32_t i = 0; i < gInstrumentCount; ++i) used[GetInstrumentRecord(i)[kInstLinkGroup] & 31] = true;
-  int32_t group = 1;
-  while (group < 32 && used[group]) ++group;
-  if (group >= 32) return SysBeep(5);
+  uint8_t group = FindFreeLinkGroup();
+  if (!group) return SysBeep(5);
   const bool alternate = (gLastEvent.modifiers & optionKey) != 0;
   bool flip = false;
   for (int32_t i = 0; i < gInstrumentCount; ++i) {
     if (!IsStripSelected(i)) continue;
     uint8_t* r = GetInstrumentRecord(i);
-    SetInstrumentLinkGroup(r, uint8_t(group));
+    SetInstrumentLinkGroup(r, group);
     r[kInstFlags] = uint8_t(flip ? (r[kInstFlags] | kInstFlagAlternate) : (r[kInstFlags] & ~kInstFlagAlternate));
     flip = alternate && !flip;
   }
@@ -220,6 +220,9 @@ void HandleMainItem(int16_t item) {
       return;
     }
     case kItemSettings: return OpenStripSettings();
+    case kItemLinkOptions:
+      RunInstrumentLinkDialog();
+      return;
     default: return;
   }
 }

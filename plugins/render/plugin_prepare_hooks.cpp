@@ -1,11 +1,14 @@
 #include "plugins/render/plugin_prepare_hooks.h"
 
+#include <cstring>
+
 #include "audio/engine/engine_plugin_hooks.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
+#include "plugins/library/plugin_table.h"
 #include "plugins/render/plugin_midi_delivery.h"
 #include "plugins/host/vst_host_callback.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -26,6 +29,15 @@ Handle DeviceAutomationList(uint32_t deviceId, float* rate) {
 }
 
 void* ChainPlugin(uint32_t head, int32_t n) { return GetChainPlugin(head, n); }
+
+bool ChainPluginName(uint32_t head, int32_t n, uint8_t name[256]) {
+  PluginInstance* plugin = GetChainPlugin(head, n);
+  if (!plugin) return false;
+  const PluginInfo* info = PluginInfoAt(int32_t(plugin->tableIndex));
+  const uint8_t* from = info ? info->name : plugin->name;
+  std::memcpy(name, from, size_t(from[0]) + 1);
+  return true;
+}
 
 // By its table entry, or by what the plug-in itself reports.
 bool ChainHasInstrument(uint32_t head) {
@@ -90,6 +102,7 @@ void InstallPluginPrepareHooks() {
   hooks.chainHasInstrument = ChainHasInstrument;
   hooks.countChainPlugins = CountChainPlugins;
   hooks.chainPlugin = ChainPlugin;
+  hooks.chainPluginName = ChainPluginName;
   hooks.chainPluginTakesMidi = ChainPluginTakesMidi;
   hooks.getFirstPluginIOConfig = FirstPluginIOConfig;
   hooks.newChannelMidiState = NewChannelMidiState;

@@ -120,6 +120,9 @@ struct TransportClock {
   uint8_t pollKeys = 0;
   std::atomic<uint8_t> holdCount{0};
   std::atomic<uint8_t> hostTimeValid{0};
+  // The render profile (audio/render/render_profile.h): bit 0 times each engine channel's
+  // render (the audio set-up's check box), bit 7 the report's header is still to be printed.
+  std::atomic<uint8_t> profileRender{0};
   uint64_t hostTimeBase = 0;
   uint32_t hostTimeBaseTick = 0;
   std::array<NoteOffNode, kNoteOffPoolSize> noteOffPool{};

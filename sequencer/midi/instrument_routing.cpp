@@ -3,6 +3,8 @@
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/midi/midi_port_build.h"
+#include "sequencer/midi/midi_port_layout.h"
+#include "platform/memory/memory.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
@@ -60,6 +62,22 @@ bool GetInstrumentRouting(int32_t slot, uint8_t* port, uint8_t* device, uint8_t*
 
 void GetInstrumentOutput(int32_t slot, uint8_t* port, uint8_t* device) {
   GetInstrumentRouting(slot, port, device, nullptr);
+}
+
+void GetTrackOutputIdentity(const uint8_t* track, uint32_t* deviceKey, uint32_t* uniqueId) {
+  *deviceKey = 0;
+  *uniqueId = 0;
+  if (!track) return;
+  uint8_t port = 0, device = 0;
+  GetTrackRouting(track, 0, &port, &device, nullptr);
+  uint32_t low = uint32_t(port) + 1;
+  if (device == kDeviceKindMidiPort && gPortTable && port < gPortCount) {
+    uint32_t id = ReadU32BE(reinterpret_cast<const uint8_t*>(HandleData(gPortTable)) + port * kPortEntrySize + kPortUniqueId);
+    *uniqueId = id;
+    if (id & 0xFFFF) low = id & 0xFFFF;
+  }
+  if (device == kDeviceKindPlugin) *uniqueId = port;
+  *deviceKey = (uint32_t(device) << 24) | (low & 0xFFFF);
 }
 
 void TrackInstrumentController(int32_t instrument, uint8_t controller, uint8_t value) {

@@ -43,6 +43,12 @@ bool GetTrackRouting(const uint8_t* track, int32_t slot, uint8_t* port, uint8_t*
 // instrument is kept.
 bool GetInstrumentRouting(int32_t slot, uint8_t* port, uint8_t* device, uint8_t* channel);
 void GetInstrumentOutput(int32_t slot, uint8_t* port, uint8_t* device);
+// The identity by which the drum sets know the device a track plays (slot 0 of its routing):
+// the device key holds the device kind in its top byte and, in its low half, the low half of
+// the MIDI destination's unique ID for a port of the port table (which stays the same from run
+// to run), else the port + 1; the unique id is the destination's ID for a MIDI port and the
+// plug-in device's id for a plug-in. Both 0 without a track.
+void GetTrackOutputIdentity(const uint8_t* track, uint32_t* deviceKey, uint32_t* uniqueId);
 // A control change that reaches an instrument: with controller tracking on, its volume
 // controller sets the fixed volume and its pan controller the remembered pan value; bank
 // select MSB (0) and LSB (32) go into the bank word.

@@ -9,6 +9,7 @@
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/midi_port_build.h"
 #include "sequencer/transport/counter_wind.h"
 #include "sequencer/midi/midi_output.h"
@@ -23,7 +24,9 @@
 #include "song/documents/document_hooks.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/midi_hooks.h"
+#include "song/model/song_context.h"
 #include "song/model/songs.h"
+#include "song/model/utility_track_access.h"
 #include "song/model/transport_hooks.h"
 
 namespace {
@@ -105,6 +108,9 @@ void InstallMidiHooks() {
   hooks.clampProcessorInstruments = ClampRealtimeProcessorInstruments;
   hooks.endpointNameByUniqueId = GetEndpointNameByUniqueID;
   hooks.findDestinationByName = FindDestinationUniqueIDByName;
+  hooks.currentOutputIdentity = [](uint32_t* deviceKey, uint32_t* uniqueId) {
+    GetTrackOutputIdentity(IsSongTrackCurrent() ? gCurrentTrack : nullptr, deviceKey, uniqueId);
+  };
 }
 
 // An opened document's MIDI port set-up: its own table when it has one (its tracks name

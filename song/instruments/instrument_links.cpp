@@ -50,6 +50,44 @@ void UnlinkSelectedInstruments() {
   gCurrentInstrument = saved;
 }
 
+uint8_t FindFreeLinkGroup() {
+  bool used[kMaxLinkGroup + 1] = {};
+  for (int32_t i = 0; i < gInstrumentCount; ++i) used[GetInstrumentRecord(i)[kInstLinkGroup] & kMaxLinkGroup] = true;
+  for (uint8_t group = 1; group <= kMaxLinkGroup; ++group)
+    if (!used[group]) return group;
+  return 0;
+}
+
+namespace {
+
+bool SharesOutput(const uint8_t* a, const uint8_t* b) {
+  return a[kInstPorts] == b[kInstPorts] && (a[kInstChannels] & 0x0F) == (b[kInstChannels] & 0x0F) &&
+         a[kInstDeviceKinds] == b[kInstDeviceKinds] && a[kInstVolumeController] == b[kInstVolumeController];
+}
+
+}  // namespace
+
+bool LinkInstrumentsByOutput(uint8_t* record) {
+  const int32_t self = gCurrentInstrument;
+  if (!record || self < 0 || self >= gInstrumentCount) return false;
+  uint8_t group = record[kInstLinkGroup];
+  bool any = false;
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    const uint8_t* other = GetInstrumentRecord(i);
+    if (i == self || !SharesOutput(record, other)) continue;
+    any = true;
+    if (!group) group = other[kInstLinkGroup];
+  }
+  if (!any) return false;
+  if (!group) group = FindFreeLinkGroup();
+  if (!group) return false;
+  SetInstrumentLinkGroup(record, group);
+  for (int32_t i = 0; i < gInstrumentCount; ++i)
+    if (i != self && SharesOutput(record, GetInstrumentRecord(i))) SetInstrumentLinkGroup(GetInstrumentRecord(i), group);
+  RebuildLinkGroups();
+  return true;
+}
+
 void SetSelectedInstrumentsAltFlag(bool value) {
   for (int32_t i = 0; i < gInstrumentCount; ++i) {
     uint8_t* record = GetInstrumentRecord(i);

@@ -136,6 +136,16 @@ OSErr PasteInstruments();
 void UnlinkInstrument();
 void UnlinkSelectedInstruments();
 void SetSelectedInstrumentsAltFlag(bool value);
+// The highest link group number.
+constexpr uint8_t kMaxLinkGroup = 31;
+// The lowest link group number no instrument uses, 0 when all are used.
+uint8_t FindFreeLinkGroup();
+// Links the current instrument (its record) with every other instrument that plays the same
+// port, channel and device kind of part 0 through the same volume controller: all take the
+// current one's link group, else the first one's of the others, else a free one; the chains
+// are rebuilt. False (nothing changed) when no other instrument shares the output or no group
+// is free.
+bool LinkInstrumentsByOutput(uint8_t* record);
 
 // --- real-time processors ----------------------------------------------------------------
 

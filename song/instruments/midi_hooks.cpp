@@ -37,3 +37,9 @@ void RelinkTrackEndpointByName(uint8_t* track) {
   if (stored[0] >= sizeof stored) stored[0] = uint8_t(sizeof stored - 1);
   if (uint32_t found = h.findDestinationByName(stored)) WriteU32BE(track + kTrackEndpointId, found);
 }
+
+void GetCurrentOutputIdentity(uint32_t* deviceKey, uint32_t* uniqueId) {
+  *deviceKey = 0;
+  *uniqueId = 0;
+  if (gInstrumentMidiHooks.currentOutputIdentity) gInstrumentMidiHooks.currentOutputIdentity(deviceKey, uniqueId);
+}

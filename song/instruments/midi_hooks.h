@@ -22,6 +22,9 @@ struct InstrumentMidiHooks {
   void (*endpointNameByUniqueId)(uint32_t uniqueId, uint8_t* name, int32_t size);
   // The unique ID of the MIDI destination of that name (a length-prefixed string), 0 for none.
   uint32_t (*findDestinationByName)(const uint8_t* name);
+  // The identity of the current track's output: a device key (the device kind in its top
+  // byte) and a unique id; main thread.
+  void (*currentOutputIdentity)(uint32_t* deviceKey, uint32_t* uniqueId);
 };
 extern InstrumentMidiHooks gInstrumentMidiHooks;
 
@@ -41,3 +44,5 @@ void ClampProcessorInstrumentsTo(int32_t count);
 // has any longer takes the ID of the destination named by its stored name (+152), when there
 // is one. Not installed: the track is left as it is.
 void RelinkTrackEndpointByName(uint8_t* track);
+// The current track output's device key and unique id. Not installed: both 0 (no device).
+void GetCurrentOutputIdentity(uint32_t* deviceKey, uint32_t* uniqueId);

@@ -12,6 +12,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/utility_track_access.h"
+#include "song/prefs/device_sets.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void FillDrumMap(uint8_t* map, const uint8_t* set, Size setSize, Handle resource
 }
 
 // A new map from the set into the current track; false when there is no set or no memory.
-bool MakeDrumMap(int16_t setId) {
+bool MakeDrumMap(int16_t setId, const DeviceSetEntry* entry) {
   Handle set = FindDrumSet(setId);
   if (!set) return false;
   Size setSize = GetHandleSize(set);
@@ -57,6 +58,7 @@ bool MakeDrumMap(int16_t setId) {
     ReportError(memFullErr);
     return false;
   }
+  if (entry) MoveDeviceSetEntryToFront(*entry);
   FillDrumMap(reinterpret_cast<uint8_t*>(HandleData(map)), reinterpret_cast<const uint8_t*>(HandleData(set)), setSize, set);
   ReleaseResource(set);
   TrackEntryView(gCurrentTrack).SetDrumData(map);
@@ -66,20 +68,13 @@ bool MakeDrumMap(int16_t setId) {
 
 }  // namespace
 
-void LoadTrackDrumMap(int16_t setId) {
+void LoadTrackDrumMap(int16_t setId, const DeviceSetEntry* entry) {
   if (!IsSongTrackCurrent()) return;
   bool made = false;
   if (!GetTrackDrumMap(gCurrentTrack)) {
     if (TrackEntryView(gCurrentTrack).DrumData()) return;  // a map too short to use stays as it is
-    if (!MakeDrumMap(setId)) return;
+    if (!MakeDrumMap(setId, entry)) return;
     made = true;
   }
   CollectDrumRows(const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack)), made);
-}
-
-void LoadDrumSetForCurrentOutput() {
-  if (gPrefsResFile == -1) return;
-  int16_t saved = CurResFile();
-  if (UsePrefsResFile() == noErr) LoadTrackDrumMap(0);
-  UseResFile(saved);
 }

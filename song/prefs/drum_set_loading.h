@@ -9,12 +9,11 @@
 // The map's size beyond the set's.
 constexpr Size kDrumMapExtraBytes = 430;
 
+struct DeviceSetEntry;
+
 // When the current track has no drum map: set setId of the current resource file (or its first
-// set) becomes one, with the default velocity levels and no rows; then the track's note-ons get
-// rows (a new map's sorted by note). Nothing without a set (the track keeps no map); a memory
-// failure is reported and leaves no map.
-void LoadTrackDrumMap(int16_t setId);
-// The drum set of the current track's output loaded into it. Interim: the sets are not yet
-// tied to output devices ('DIDS') until the drum set manager (song/prefs) is built, so the
-// preferences file's first set is loaded.
-void LoadDrumSetForCurrentOutput();
+// set) becomes one, with the default velocity levels and no rows, and the device-set entry it
+// came through (when given) then names the current output and moves to the front of its table;
+// then the track's note-ons get rows (a new map's sorted by note). Nothing without a set (the
+// track keeps no map); a memory failure is reported and leaves no map.
+void LoadTrackDrumMap(int16_t setId, const DeviceSetEntry* entry = nullptr);

@@ -10,7 +10,7 @@
 #include "song/model/song_context.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/utility_track_access.h"
-#include "song/prefs/drum_set_loading.h"
+#include "song/prefs/device_sets.h"
 #include "song/prefs/drum_set_store.h"
 #include "song/prefs/drum_sets.h"
 #include "song/undo/undo_ring.h"
@@ -64,7 +64,7 @@ int32_t ChangeDrumSet(void* context) {
   }
   SetCurrentUndoKind(change->remapNotes ? kTransposeUndoKind : kDrumSetUndoKind);
   DisposeTrackDrumMap();
-  LoadTrackDrumMap(id);
+  LoadDrumSetById(id);
   SetSongModified();
   return 1;
 }

@@ -5,6 +5,8 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
+#include "song/instruments/midi_hooks.h"
+#include "song/prefs/device_sets.h"
 #include "song/prefs/drum_sets.h"
 
 int16_t gCurrentDrumSetIndex = 0;
@@ -79,6 +81,9 @@ OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId) {
   }
   WriteResource(copy);
   err = ResError();
+  uint32_t key = 0, uniqueId = 0;
+  GetCurrentOutputIdentity(&key, &uniqueId);
+  if (err == noErr) AddDeviceSetEntry(id, key, uniqueId);
   if (setId) *setId = id;
   gCurrentDrumSetIndex = FindDrumSetIndex(name);
   return err;
@@ -86,6 +91,10 @@ OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId) {
 
 void RemoveDrumSet(Handle set) {
   if (!set) return;
+  int16_t id = 0;
+  Str255 name;
+  GetDrumSetName(set, name, &id);
+  RemoveDeviceSetEntry(id);
   RemoveResource(set);
   DisposeHandle(set);
 }

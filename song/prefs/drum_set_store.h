@@ -21,8 +21,8 @@ int16_t FindDrumSetIndex(ConstStr255Param name);
 // the custom names it counts all within it.
 bool IsWellFormedDrumSet(const uint8_t* bytes, Size size);
 // Stores a copy of data (or, when data is null, of the current set) under name with a new id,
-// replacing a set of that name; the stored set becomes current. Answers the resource error,
-// -50 for a block that is not a set.
+// replacing a set of that name; the stored set becomes current and gets a device-set entry
+// for the current output. Answers the resource error, -50 for a block that is not a set.
 OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId);
-// Removes the set from the file and disposes it.
+// Removes the set and its device-set entry from the file and disposes it.
 void RemoveDrumSet(Handle set);

@@ -29,7 +29,7 @@
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
-#include "song/prefs/drum_set_loading.h"
+#include "song/prefs/device_sets.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 

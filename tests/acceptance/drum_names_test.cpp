@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/mac_types.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
@@ -179,18 +180,26 @@ int CaptionAboveFiveRows(const std::vector<InkLine>& lines) {
 
 bool ShowsFiveRowsUnderACaption(const std::vector<InkLine>& lines) { return CaptionAboveFiveRows(lines) >= 0; }
 
-TEST(DrumNames, OptionChoosingAnotherSetMovesTheNotesToItsSoundsAndUndoPutsThemBack) {
-  UserSession session;
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+// The drum view of five notes (35, 45, 54, 57, 42) with the set's caption pressed and the
+// pointer moved one item down (to "Compact Kit") and released, with the modifiers held; false
+// when the view showed no caption over five rows.
+bool ChooseTheNextSet(UserSession& session, const std::vector<std::string>& modifiers) {
   std::vector<InkLine> lines = OpenDrumView(session, {35, 45, 54, 57, 42}, ShowsFiveRowsUnderACaption);
-  ASSERT_TRUE(ShowsFiveRowsUnderACaption(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
+  EXPECT_TRUE(ShowsFiveRowsUnderACaption(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
+  if (!ShowsFiveRowsUnderACaption(lines)) return false;
   const InkLine caption = Merged(lines)[size_t(CaptionAboveFiveRows(lines))];
   const int x = caption.left + 10, y = (caption.top + caption.bottom) / 2;
   // The sets' pop-up puts the track's set under the pointer; the next item lies a menu line
   // (16 to 24 pixels here) below it.
-  session.x().Drag(x, y, x, y + 20, {"Alt_L"}, 1.0);
-  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Drag(x, y, x, y + 20, modifiers, 1.0);
+  return session.WaitUntilSettled();
+}
+
+TEST(DrumNames, OptionChoosingAnotherSetMovesTheNotesToItsSoundsAndUndoPutsThemBack) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(ChooseTheNextSet(session, {"Alt_L"}));
   EXPECT_EQ((std::multiset<int>{36, 44, 47, 45, 40}), SavedPitches(session, "compact")) << session.Errors();
   session.Key("z", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled());
@@ -227,6 +236,27 @@ TEST(DrumNames, TheRowMenusGiveARowAnotherSoundAndAddARow) {
       if (std::abs(l.top - (lines[first + 3].top + pitch)) <= 3 && l.Width() > 20) return true;
     return false;
   })) << "no fifth row; new ink lines:" << Describe(added) << "\n" << session.Errors();
+}
+
+// The device sets: a set chosen for a track (the caption pressed without Option, one item down
+// to "Compact Kit") belongs to the track's output from then on. The preferences file the
+// program leaves behind has the entry of the shipped "Compact Kit" (set 129) first in its
+// device-set table ('DIDS' 128), with the device key of the track's output (its device kind in
+// the top byte).
+TEST(DrumNames, ASetChosenForATrackIsKeptForItsOutput) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(ChooseTheNextSet(session, {}));
+  EXPECT_EQ((std::multiset<int>{35, 45, 54, 57, 42}), SavedPitches(session, "kept")) << "without Option no note moves";
+  session.Key("q", {"Control_L"});  // saved: quits without a question
+  EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+  const std::string table = PreferencesResource(session.home().path(), FourCC("DIDS"), 128);
+  ASSERT_EQ(32u, table.size()) << "the entries of the two shipped sets";
+  const auto byte = [&](size_t k) { return uint8_t(table[k]); };
+  EXPECT_EQ(129, byte(0) << 8 | byte(1)) << "Compact Kit";
+  EXPECT_NE(0, byte(2)) << "the device kind of the track's output";
+  EXPECT_NE(0, byte(4) << 8 | byte(5)) << "the device's own part of the key";
 }
 
 }  // namespace

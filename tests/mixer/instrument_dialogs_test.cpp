@@ -16,6 +16,7 @@
 #include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
 #include "base/app_strings.h"
+#include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/windows/app_windows.h"
@@ -27,12 +28,17 @@
 #include "toolkit/windows/window_sizing.h"
 #include "song_dialogs/instrument_destinations_dialog.h"
 #include "song_dialogs/instrument_dialog.h"
+#include "song_dialogs/instrument_link_dialog.h"
+#include "song_dialogs/track_output_dialog.h"
 #include "song_dialogs/new_instrument_dialog.h"
 #include "song_dialogs/output_choices.h"
 #include "platform/text/pascal_strings.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
+#include "song/instruments/instrument_volumes.h"
 #include "song/instruments/output_kinds.h"
+#include "song/model/song_layout.h"
+#include "song/undo/undo_ring.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/mixer/mixer_menu_fixture.h"
 #include "tests/shell/dialogs/dialog_test_support.h"
@@ -387,6 +393,125 @@ TEST_F(InstrumentDialogsTest, DestinationsStoreEachPartsOutputAndChannelAndCance
   DisposeWindow(popUpRecord.window);
   gPopUpPortWindow = nullptr;
   DisposeAllAppWindows();
+}
+
+namespace links {
+
+// Instruments 0 and 1 play port 0 channel 3 through controller 7, instrument 2 channel 4; the
+// three are selected.
+void ShareOutputs() {
+  for (int32_t i = 0; i < 3; ++i) {
+    uint8_t* r = GetInstrumentRecord(i);
+    r[kInstDeviceKinds] = kDeviceKindMidiPort, r[kInstPorts] = 0, r[kInstVolumeController] = 7;
+    r[kInstChannels] = uint8_t(i < 2 ? 3 : 4);
+    r[kInstFlags] |= kInstFlagSelected;
+    r[kInstFlags] &= uint8_t(~kInstFlagAlternate);
+  }
+}
+
+std::vector<int> Groups() {
+  std::vector<int> g;
+  for (int32_t i = 0; i < 3; ++i) g.push_back(GetInstrumentRecord(i)[kInstLinkGroup]);
+  return g;
+}
+
+std::vector<bool> Alternates() {
+  std::vector<bool> a;
+  for (int32_t i = 0; i < 3; ++i) a.push_back((GetInstrumentRecord(i)[kInstFlags] & kInstFlagAlternate) != 0);
+  return a;
+}
+
+}  // namespace links
+
+TEST_F(InstrumentDialogsTest, LinkingJoinsTheSelectedInstrumentsThatShareAnOutputAsOneUndoStep) {
+  using namespace links;
+  ShareOutputs();
+  GetInstrumentRecord(2)[kInstLinkGroup] = 9;  // linked before: linking unlinks it first
+  RebuildLinkGroups();
+  ApplyInstrumentLinkAction(kLinkByOutput, true, false);
+  EXPECT_EQ(51, GetCurrentUndoKind());
+  std::vector<int> groups = Groups();
+  EXPECT_NE(0, groups[0]);
+  EXPECT_EQ(groups[0], groups[1]) << "the two on channel 4 are one chain";
+  EXPECT_EQ(0, groups[2]) << "nobody else plays channel 5";
+  EXPECT_EQ(2, GetInstrumentRecord(0)[kInstLinkNext]);
+  EXPECT_EQ(1, GetInstrumentRecord(1)[kInstLinkPrevious]);
+  EXPECT_EQ((std::vector<bool>{false, true, false}), Alternates()) << "alternating from clear";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ((std::vector<int>{0, 0, 9}), Groups()) << "undo gives the old links back";
+
+  ApplyInstrumentLinkAction(kLinkByOutput, false, false);
+  EXPECT_EQ((std::vector<bool>{false, false, false}), Alternates());
+  GetInstrumentRecord(2)[kInstVolumeController] = 11;
+  GetInstrumentRecord(2)[kInstChannels] = 3;
+  ApplyInstrumentLinkAction(kLinkByOutput, false, false);
+  EXPECT_EQ(0, Groups()[2]) << "another volume controller is another output";
+  ApplyInstrumentLinkAction(kSetLinkDirection, false, true);
+  EXPECT_EQ((std::vector<bool>{true, true, true}), Alternates());
+  ApplyInstrumentLinkAction(kUnlinkSelected, false, false);
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), Groups());
+}
+
+TEST_F(InstrumentDialogsTest, TheLinkDialogOffersEachGroupOnlyWithItsActionAndRemembersTheChoice) {
+  using namespace links;
+  ShareOutputs();
+  gLinkDialogSettings = 0x0C;  // link, same way, normal direction
+  bool sameWayActive = false, directionActive = true, afterSwitch = false;
+  {
+    classic_dialog_test::WhenDialogUp steps({
+        [&](DialogRef) {
+          sameWayActive = IsControlActive(GetCurrentDialogControl(6));
+          directionActive = IsControlActive(GetCurrentDialogControl(8));
+        },
+        [](DialogRef d) { classic_dialog_test::ClickItem(d, 5); },
+        [](DialogRef d) { classic_dialog_test::ClickItem(d, 9); },
+        [&](DialogRef) { afterSwitch = IsControlActive(GetCurrentDialogControl(9)) && !IsControlActive(GetCurrentDialogControl(7)); },
+        [](DialogRef) { classic_dialog_test::PostReturn(); },
+    });
+    ui_test::ModalGuard guard;
+    EXPECT_TRUE(RunInstrumentLinkDialog());
+    EXPECT_TRUE(steps.ran());
+  }
+  EXPECT_TRUE(sameWayActive);
+  EXPECT_FALSE(directionActive) << "the direction pair belongs to the third action";
+  EXPECT_TRUE(afterSwitch);
+  EXPECT_EQ(kSetLinkDirection | 0x04, gLinkDialogSettings) << "action 2, same way kept, opposite direction";
+  EXPECT_EQ((std::vector<bool>{true, true, true}), Alternates());
+  {
+    classic_dialog_test::WhenDialogUp steps({[](DialogRef d) { classic_dialog_test::ClickItem(d, 4); },
+                                             [](DialogRef) { classic_dialog_test::PostEscape(); }});
+    ui_test::ModalGuard guard;
+    EXPECT_FALSE(RunInstrumentLinkDialog());
+  }
+  EXPECT_EQ(kSetLinkDirection | 0x04, gLinkDialogSettings) << "Cancel keeps the settings";
+}
+
+TEST_F(InstrumentDialogsTest, TheTrackOutputDialogGivesTheTrackItsChosenOutput) {
+  SetCurrentTrackIndex(0);
+  gCurrentTrack[kTrackOutputKind] = 0;
+  EXPECT_EQ(kInstrumentOutputMask, TrackOutputChoiceMask(gCurrentTrack));
+  gCurrentTrack[kTrackOutputKind] = kAudioTrackOutputKind;
+  EXPECT_EQ(kAudioTrackOutputMask, TrackOutputChoiceMask(gCurrentTrack)) << "an audio track may use the default output";
+  gCurrentTrack[kTrackOutputKind] = 0;
+  gCurrentTrack[kTrackType] = kDeviceKindMidiPort, gCurrentTrack[kTrackMidiOutput] = 0;
+  int32_t items = 0, shown = 0;
+  RunWithSteps({[&](WindowRef w) {
+                  ControlRef c = nullptr;
+                  FindDialogView(w, 3, &c);
+                  items = GetControl32BitMaximum(c);
+                  shown = GetControl32BitValue(c);
+                },
+                Set(3, 4), Press(kOk)},
+               [] { EXPECT_EQ(1, RunTrackOutputDialog(Point{100, 100})); });
+  EXPECT_EQ(5, items) << "two ports, QuickTime Music, two driver pairs";
+  EXPECT_EQ(1, shown) << "the track's port is chosen";
+  EXPECT_EQ(kDeviceKindAudio, gCurrentTrack[kTrackType]);
+  EXPECT_EQ(0, gCurrentTrack[kTrackMidiOutput]);
+  RunWithSteps({Set(3, 2), Press(kCancel)}, [] { EXPECT_EQ(0, RunTrackOutputDialog(Point{100, 100})); });
+  EXPECT_EQ(kDeviceKindAudio, gCurrentTrack[kTrackType]) << "Cancel changes nothing";
+  ApplyTrackOutputChoice(5, 7);
+  EXPECT_EQ(5, gCurrentTrack[kTrackType]);
+  EXPECT_EQ(0, gCurrentTrack[kTrackMidiOutput]) << "QuickTime Music has no port";
 }
 
 }  // namespace

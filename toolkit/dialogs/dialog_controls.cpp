@@ -1,5 +1,7 @@
 #include "toolkit/dialogs/dialog_controls.h"
 
+#include "platform/controls/controls.h"
+#include "platform/menus/menus.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/windows/windows.h"
@@ -199,3 +201,26 @@ void SetDialogFontId(uint16_t id) {
 }
 
 uint16_t GetDialogFontId() { return gDialogFontId; }
+
+void FillDialogPopUp(int16_t n, const std::vector<std::string>& texts, int32_t value) {
+  ControlRef control = GetCurrentDialogControl(n);
+  MenuRef menu = control ? GetControlPopupMenuHandle(control) : nullptr;
+  if (!menu) return;
+  if (CountMenuItems(menu) > 0) DeleteMenuItems(menu, 1, CountMenuItems(menu));
+  for (const std::string& text : texts) {
+    Str255 p;
+    CopyCStringToPascal(text.substr(0, 255).c_str(), p);
+    AppendMenuItemTextLiteral(menu, p);
+  }
+  SetControlMaximum(control, int16_t(texts.size()));
+  SetControlValue(control, int16_t(value));
+}
+
+std::string GetDialogPopUpText(int16_t n) {
+  ControlRef control = GetCurrentDialogControl(n);
+  MenuRef menu = control ? GetControlPopupMenuHandle(control) : nullptr;
+  if (!menu || GetControlValue(control) < 1) return "";
+  Str255 text;
+  GetMenuItemText(menu, MenuItemIndex(GetControlValue(control)), text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}

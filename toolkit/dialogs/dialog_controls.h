@@ -9,6 +9,9 @@
 #include "platform/controls/controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 
+#include <string>
+#include <vector>
+
 // Sets (on) or clears bit of *byte.
 void SetBitInByte(uint8_t* byte, int32_t bit, bool on);
 
@@ -58,6 +61,11 @@ void ToggleCheckboxInRange(int16_t a, int16_t b);
 // Replaces the item's handle, keeping its type and rectangle.
 void SetDialogItemHandle(int16_t n, DialogItemHandle handle);
 void SelectDialogItemAllText(int16_t n);
+// A pop-up item of the current dialog: its menu's items replaced by the texts (literally), its
+// maximum the count and its value `value` (from 1; 0 none).
+void FillDialogPopUp(int16_t n, const std::vector<std::string>& texts, int32_t value);
+// The text of the pop-up's chosen item; empty when it has none.
+std::string GetDialogPopUpText(int16_t n);
 // Activates or deactivates each listed page item.
 void SetDialogItemsActive(const uint8_t* items, int32_t count, bool on);
 // The note's name with octave into the item; the note typed into the item (a name or a

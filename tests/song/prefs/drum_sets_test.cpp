@@ -16,6 +16,8 @@
 #include "song/model/track_drum_map.h"
 #include "song/model/track_selection.h"
 #include "song/prefs/drum_list_rows.h"
+#include "song/instruments/midi_hooks.h"
+#include "song/prefs/device_sets.h"
 #include "song/prefs/drum_set_loading.h"
 #include "song/prefs/drum_set_remap.h"
 #include "song/prefs/drum_set_store.h"
@@ -275,6 +277,162 @@ TEST_F(DrumSetsTest, RowMenusAddNamedRowsAndGiveARowAnotherSound) {
   ASSERT_EQ(47u, rows.size());
   EXPECT_EQ((std::vector<int>{38, 42, 35, 36, 37, 39}), std::vector<int>(rows.begin(), rows.begin() + 6))
       << "the new rows follow in note order";
+}
+
+// The device sets: which set a device's tracks get. The MIDI side's identity of the current
+// output is the test's own, so that one track can be moved from device to device.
+uint32_t gTestKey = 0, gTestUniqueId = 0;
+
+class DeviceSetsTest : public DrumSetsTest {
+ protected:
+  void SetUp() override {
+    DrumSetsTest::SetUp();
+    savedHook_ = gInstrumentMidiHooks.currentOutputIdentity;
+    gInstrumentMidiHooks.currentOutputIdentity = [](uint32_t* key, uint32_t* uniqueId) {
+      *key = gTestKey;
+      *uniqueId = gTestUniqueId;
+    };
+    Plays(0x12000000u | 0x4411u, 0xBEEF4411u);
+  }
+  void TearDown() override {
+    gInstrumentMidiHooks.currentOutputIdentity = savedHook_;
+    DrumSetsTest::TearDown();
+  }
+  static void Plays(uint32_t key, uint32_t uniqueId) { gTestKey = key, gTestUniqueId = uniqueId; }
+  struct Entry {
+    int16_t set;
+    uint32_t key, uniqueId;
+    bool operator==(const Entry&) const = default;
+  };
+  void WriteTable(const std::vector<Entry>& entries) {
+    Handle table = Get1Resource(kDeviceSetResType, kDeviceSetResId);
+    ASSERT_TRUE(table);
+    SetHandleSize(table, Size(entries.size()) * kDeviceSetEntrySize);
+    uint8_t* p = reinterpret_cast<uint8_t*>(HandleData(table));
+    for (const Entry& e : entries) {
+      std::memset(p, 0, kDeviceSetEntrySize);
+      WriteU16BE(p, uint16_t(e.set));
+      WriteU32BE(p + 2, e.key);
+      WriteU32BE(p + 6, e.uniqueId);
+      p += kDeviceSetEntrySize;
+    }
+    CommitResource(table);
+  }
+  std::vector<Entry> Table() {
+    std::vector<Entry> entries;
+    Handle table = Get1Resource(kDeviceSetResType, kDeviceSetResId);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(table));
+    for (Size at = 0; at + kDeviceSetEntrySize <= GetHandleSize(table); at += kDeviceSetEntrySize)
+      entries.push_back({int16_t(ReadU16BE(p + at)), ReadU32BE(p + at + 2), ReadU32BE(p + at + 6)});
+    return entries;
+  }
+  int16_t SetId(const unsigned char* name) {
+    int16_t id = 0;
+    Str255 found;
+    GetDrumSetName(Named(name), found, &id);
+    return id;
+  }
+  void FreshMap() {
+    DisposeTrackDrumMap();
+    LoadDrumSetForCurrentOutput();
+  }
+
+  decltype(InstrumentMidiHooks::currentOutputIdentity) savedHook_ = nullptr;
+};
+
+TEST_F(DeviceSetsTest, EntriesAreFoundBySetIdOrDeviceFrontFirst) {
+  Merge();
+  constexpr uint32_t kPort = 0x12000007, kPlugin = 0x14000001;
+  WriteTable({{200, kPort, 0}, {201, kPort, 0}, {202, kPlugin, 0}, {203, kPlugin, 55}, {204, 0x05000001, 9}});
+  struct Case {
+    int16_t set;
+    uint32_t key, uniqueId;
+    int32_t offset;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0, kPort, 0, 0, "two entries of one device: the front one wins"},
+      {201, 0, 0, 16, "by set id"},
+      {201, kPort, 0, 0, "a device match nearer the front ends the walk before the set id"},
+      {0, kPlugin, 0, -1, "a plug-in entry with unique id 0 never matches by device"},
+      {0, kPlugin, 55, 48, "a plug-in by its unique id"},
+      {0, 0x14000099, 55, 48, "a plug-in's key does not matter"},
+      {0, 0x05000001, 77, 64, "any other device by its key alone"},
+      {0, 0, 0, -1, "no set and no device"},
+      {999, 0x12000008, 0, -1, "nothing matches"},
+  };
+  for (const Case& c : cases) {
+    DeviceSetEntry e = FindDeviceSetEntry(c.set, c.key, c.uniqueId);
+    EXPECT_EQ(c.offset, e.offset) << c.why;
+    if (c.offset >= 0) EXPECT_EQ(200 + c.offset / 16, e.setId) << c.why;
+  }
+  RemoveDeviceSetEntry(777);
+  EXPECT_EQ(5u, Table().size()) << "a set without an entry changes nothing";
+  RemoveDeviceSetEntry(201);
+  EXPECT_EQ((std::vector<Entry>{{200, kPort, 0}, {202, kPlugin, 0}, {203, kPlugin, 55}, {204, 0x05000001, 9}}), Table());
+  // A table cut inside an entry: the torn part is no entry, and an added entry follows the whole ones.
+  Handle table = Get1Resource(kDeviceSetResType, kDeviceSetResId);
+  SetHandleSize(table, 2 * kDeviceSetEntrySize + 5);
+  EXPECT_EQ(-1, FindDeviceSetEntry(204, 0, 0).offset);
+  ASSERT_EQ(noErr, AddDeviceSetEntry(205, kPort, 0));
+  EXPECT_EQ((std::vector<Entry>{{200, kPort, 0}, {202, kPlugin, 0}, {205, kPort, 0}}), Table());
+  // Without a table nothing is found, added or removed.
+  RemoveResource(Get1Resource(kDeviceSetResType, kDeviceSetResId));
+  EXPECT_EQ(-1, FindDeviceSetEntry(200, kPort, 0).offset);
+  EXPECT_EQ(noErr, AddDeviceSetEntry(5, kPort, 0));
+  RemoveDeviceSetEntry(205);
+  EXPECT_FALSE(Get1Resource(kDeviceSetResType, kDeviceSetResId));
+}
+
+TEST_F(DeviceSetsTest, ATrackGetsTheSetItsDeviceLastUsed) {
+  Merge();
+  const uint32_t kFirst = gTestKey, kFirstId = gTestUniqueId, kOther = 0x12000001;
+  int16_t standard = SetId(kStandard), compact = SetId(kCompact);
+  ASSERT_NE(0, compact);
+  EXPECT_EQ((std::vector<Entry>{{standard, 0, 0}, {compact, 0, 0}}), Table()) << "the shipped sets name no device";
+  FreshMap();
+  EXPECT_EQ("Standard Kit", MapName()) << "a device without an entry gets the first set";
+  // Another set chosen for the track belongs to its device from then on.
+  ASSERT_EQ(1, ChangeCurrentTrackDrumSet(FindDrumSetIndex(kCompact), false));
+  EXPECT_EQ("Compact Kit", MapName());
+  EXPECT_EQ((std::vector<Entry>{{compact, kFirst, kFirstId}, {standard, 0, 0}}), Table())
+      << "the entry names the track's device and comes first";
+  FreshMap();
+  EXPECT_EQ("Compact Kit", MapName());
+  Plays(kOther, 1);
+  FreshMap();
+  EXPECT_EQ("Standard Kit", MapName()) << "another device";
+  ASSERT_EQ(1, ChangeCurrentTrackDrumSet(FindDrumSetIndex(kStandard), false));
+  EXPECT_EQ((std::vector<Entry>{{standard, kOther, 1}, {compact, kFirst, kFirstId}}), Table());
+  Plays(kFirst, kFirstId);
+  FreshMap();
+  EXPECT_EQ("Compact Kit", MapName()) << "the first device keeps its set";
+  EXPECT_EQ(compact, Table()[0].set) << "and its entry comes first again";
+  // A track that already has a map keeps it and moves nothing.
+  Plays(kOther, 1);
+  LoadDrumSetForCurrentOutput();
+  EXPECT_EQ("Compact Kit", MapName());
+  EXPECT_EQ(compact, Table()[0].set);
+}
+
+TEST_F(DeviceSetsTest, StoredSetsGetAnEntryAndRemovedSetsLoseIt) {
+  Merge();
+  WriteTable({});
+  Handle data = NewHandleClear(kDrumSetHeaderBytes);
+  int16_t id = 0;
+  const unsigned char mine[] = "\004Mine";
+  ASSERT_EQ(noErr, StoreDrumSet(mine, data, &id));
+  EXPECT_EQ((std::vector<Entry>{{id, gTestKey, gTestUniqueId}}), Table());
+  FreshMap();
+  EXPECT_EQ("Mine", MapName()) << "the device's newest set";
+  int16_t again = 0;
+  ASSERT_EQ(noErr, StoreDrumSet(mine, data, &again));
+  EXPECT_EQ((std::vector<Entry>{{again, gTestKey, gTestUniqueId}}), Table()) << "replacing drops the old entry";
+  RemoveDrumSet(Named(mine));
+  EXPECT_TRUE(Table().empty());
+  FreshMap();
+  EXPECT_EQ("Standard Kit", MapName());
+  DisposeHandle(data);
 }
 
 }  // namespace

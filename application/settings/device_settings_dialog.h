@@ -1,0 +1,21 @@
+// The host audio driver's device settings (dialog 569, the driver record's settings slot,
+// reached from the audio set-up's "Device Settings…"): the output device, the buffer size with
+// its latency, the input device's clock source and data source (written to the device at
+// once), the two input channels, input off, the frames skipped after a start, the stop delay,
+// the audio mode and the option byte. OK applies what changed (stopping the devices and the
+// engine thread when the buffer size, the audio mode or the option byte changed, so that the
+// next start uses them) and saves the settings ('BMID' 3019); Cancel puts the channels and
+// input off back. Main thread.
+#pragma once
+
+#include <cstdint>
+
+// The dialog record the driver's slot hands over: its done word becomes 1.
+struct DeviceSettingsRequest {
+  int32_t done = 0;
+};
+
+// Runs the dialog for a DeviceSettingsRequest (null allowed); answers 1 for OK, 0 otherwise.
+int32_t RunCoreAudioSettingsDialog(void* dialogRecord);
+// Installs it as the driver's settings dialog (gDeviceSettingsHooks).
+void InstallDeviceSettingsDialog();
