@@ -1,6 +1,7 @@
 #include "performance/performance_tools.h"
 
 #include "performance/scales/scale_dialog.h"
+#include "performance/tap_tempo.h"
 
 // Interim until the on-screen keyboard exists: only the switch is kept.
 bool gKeyboardCapture = false;
@@ -15,8 +16,8 @@ void RhythmToolIdle() {}
 void PerformanceToolsService() {}
 void RealtimeProcessorsIdle(RealtimeProcessor*) {}
 
-// The scales and chords of the performance tools.
-void RunPerformanceOptionDialog() { RunScaleDialog(); }
+void RunPerformanceOptionDialog() { RunTapTempoDialog(); }
+void RunScaleOptionDialog() { RunScaleDialog(); }
 
 // Interim: the Vezaze Zodaruzi is not built yet, so no track is explored and no pattern waits
 // to be kept or discarded.
