@@ -14,7 +14,7 @@ void ShowKeyInNoteField(NibDialog* dialog, uint8_t key, int32_t field) {
   int32_t tonic = GetKeyTonic();
   Str255 name;
   name[0] = 0;
-  AppendNoteLetters(name, tonic, (key & kKeyFlats) ? kSpellFlat : kSpellSharp);
+  AppendNoteLetters(name, tonic, kSpellByKey);  // flats or sharps by the code's bit 6
   if (dialog) SetDialogFieldText(dialog, name, field);
   gConductorState.key = key;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/app_strings.h"
 #include "performance/key_name_fields.h"
 #include "performance/scales/scale_walker.h"
 #include "song/conductor/conductor_map.h"

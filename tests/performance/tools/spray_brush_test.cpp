@@ -55,7 +55,7 @@ class SprayBrush : public RangeEditTest {
     Handle list = GetCurrentTrackEventList();
     std::string out;
     auto* p = reinterpret_cast<uint8_t*>(HandleData(list));
-    for (uint8_t* e = p; SeqEventTime(e) != 0; e += SeqEventLength(e)) {
+    for (uint8_t* e = p; SeqEventTime(e) != 0; e += GetSeqEventLength(e)) {
       if (SeqEventKind(e) != kKindNote) continue;
       out += std::to_string(SeqEventTime(e)) + ":" + std::to_string(e[kEventData1]) + "/" +
              std::to_string(GetNoteDuration(e)) + " ";
