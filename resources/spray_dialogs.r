@@ -42,7 +42,7 @@ resource 'NIBT' 1370 "spray" {
       view editText { id 0 11 command 11 frame 210 219 50 16 text "" }
       view staticText { id 0 38 frame 266 220 40 16 text "ticks" }
       view littleArrows { id 0 15 frame 482 168 13 22 min 0 max 127 }
-      view staticText { frame 16 272 130 16 text "Pause between notes:" }
+      view staticText { frame 16 272 130 16 text "Pause:" }
       view radioButton { id 0 35 command 35 frame 150 270 80 18 title "None" }
       view radioButton { id 0 36 command 36 frame 234 270 90 18 title "16 ticks" }
       view radioButton { id 0 37 command 37 frame 328 270 90 18 title "32 ticks" }

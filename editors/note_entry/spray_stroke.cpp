@@ -79,8 +79,11 @@ bool RestoreEvents(Handle list, Handle copy) {
   return true;
 }
 
+// The panes drawn again at once (the stroke runs before any update event): backgrounds first,
+// so that a note the brush took back goes from the screen too.
 void DrawPanesNow() {
   int16_t current = gCurrentPaneIndex;
+  DrawAllPaneBackgrounds();
   DrawAllPanes(current, true);
   SelectEditorPaneIndex(current);
   SelectCurrentPaneTrack();

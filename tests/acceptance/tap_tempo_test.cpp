@@ -22,7 +22,7 @@ namespace acceptance {
 namespace {
 
 // Options > Performance Tools… (item 9) where a first start draws the menu.
-constexpr int kPerformanceToolsY = 192;
+constexpr int kPerformanceToolsY = 178;
 
 // The tempo the saved document plays at: its tempo at the start scaled by its tempo factor.
 int32_t SavedTempo(const std::string& path) {

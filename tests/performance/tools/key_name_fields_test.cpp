@@ -1,6 +1,7 @@
 // Key codes shown in and read from a nib dialog's text field.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "base/app_strings.h"
@@ -8,6 +9,8 @@
 #include "performance/scales/scale_walker.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/key_codes.h"
+#include "toolkit/dialogs/dialog_toolkit.h"
+#include "tests/test_support.h"
 #include "tests/shell/nib_dialogs/nib_dialog_fixture.h"
 
 namespace {
@@ -74,6 +77,47 @@ TEST_F(KeyNameFields, ATypedNoteBecomesAKeyCode) {
   for (const Case& c : cases) {
     gScale.currentPreset = c.preset;
     EXPECT_EQ(c.key, Read(c.text)) << c.text << " preset " << c.preset;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The time signature dialog (DLOG 1180 of the program's classic dialogs), its field 3.
+constexpr int16_t kSignatureDialog = 1180, kFromBarField = 3;
+
+class EditableItem : public ui_test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    InstallErrorReportHooks();
+    ResetDialogState();
+    resources = std::make_unique<ui_test::ScopedResources>(zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
+  }
+  void TearDown() override {
+    if (gCurrentDialog) CloseCurrentDialog();
+    resources.reset();
+    UiTest::TearDown();
+  }
+  std::unique_ptr<ui_test::ScopedResources> resources;
+};
+
+TEST_F(EditableItem, AnItemSwitchesBetweenFixedAndEditableText) {
+  ASSERT_TRUE(OpenDialogById(kSignatureDialog));
+  ASSERT_TRUE(GetCurrentDialogItem(kFromBarField));
+  const DialogItemHandle handle = gDialogItemHandle;
+  const Rect box = gDialogItemRect;
+  for (bool fixed : {true, false, true}) {
+    SetDialogItemEditable(kFromBarField, fixed);
+    ASSERT_TRUE(GetCurrentDialogItem(kFromBarField));
+    EXPECT_EQ(fixed ? DialogItemType(kStaticTextDialogItem | kItemDisableBit) : DialogItemType(kEditTextDialogItem),
+              gDialogItemType)
+        << fixed;
+    EXPECT_EQ(handle, gDialogItemHandle) << "the handle stays";
+    EXPECT_EQ(box.left, gDialogItemRect.left);
+    EXPECT_EQ(box.bottom, gDialogItemRect.bottom);
+    if (ControlRef c = GetCurrentDialogControl(kFromBarField)) EXPECT_EQ(!fixed, bool(IsControlActive(c))) << fixed;
   }
 }
 

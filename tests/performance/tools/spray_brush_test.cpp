@@ -150,6 +150,7 @@ TEST_F(SprayBrush, PatternVelocitiesFollowTheSwingGrid) {
   } cases[] = {{1, 120, 120, 10},  {121, 120, 120, 20}, {241, 120, 120, 30}, {2, 120, 120, 20},
                {240, 120, 120, 30}, {481, 120, 120, 10}, {145, 144, 96, 20}, {121, -120, -120, 20}};
   for (const Case& c : cases) EXPECT_EQ(c.velocity, PickPatternVelocity(99, c.tick, c.l0, c.l1)) << c.tick;
+  EXPECT_EQ(99, PickPatternVelocity(99, 121, 0, 0)) << "no step length: no division by zero";
   pattern[kArpStepCount] = 0;
   EXPECT_EQ(99, PickPatternVelocity(99, 1, 120, 120)) << "a pattern without steps";
   std::copy(kept.begin(), kept.end(), slot);
