@@ -24,13 +24,10 @@ using namespace ui_test;
 // the box at 16, 10 in it, the radio at 122, 22 in the box).
 const Point kRunRadio{short(120 + 10 + 22 + 9), short(180 + 16 + 122 + 20)};
 
-class SprayDialog : public UiTest {
+class SprayDialog : public nib_test::NibDialogTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    InstallErrorReportHooks();
-    ResetDialogState();
-    gCurrentNibDialog = nullptr;
+    NibDialogTest::SetUp();
     resources = std::make_unique<ScopedResources>(zarin_test::ReadWholeFile(ZARIN_SPRAY_DIALOGS_SOURCE));
     settings_ = gNotePaintSettings;
     key_ = gConductorState.key;
@@ -44,14 +41,12 @@ class SprayDialog : public UiTest {
     gNotePaintSettings = settings_;
     gConductorState.key = key_;
     gScalePrefFlags = flags_;
-    resources.reset();
-    UiTest::TearDown();
+    NibDialogTest::TearDown();
   }
   void Run() {
     ModalGuard guard;
     RunSprayDialog();
   }
-  std::unique_ptr<ScopedResources> resources;
   NotePaintSettings settings_;
   uint8_t key_ = 0, flags_ = 0;
 };
