@@ -12,6 +12,7 @@
 #include "editing/transforms/transform_menu.h"
 #include "editors/key_command_hooks.h"
 #include "editors/selection/selection_hooks.h"
+#include "performance/sequence_event_dialog.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "toolkit/windows/counter_window_hooks.h"
@@ -72,6 +73,7 @@ void InstallEditingHooks() {
   gKeyCommandHooks.cancelPaneAction = CancelPaneAction;
   gSelectionHooks.openNoteEventDialog = [](int32_t offset) { OpenNoteEventDialog(offset); };
   gSelectionHooks.openSysExEventDialog = [](int32_t offset) { RunSysExDialog(offset); };
+  gSelectionHooks.openSequenceEventDialog = [](int32_t offset) { RunSequenceEventDialog(offset); };
   gSelectionHooks.trackRangeClipboardOp = MoveDroppedTrackRange;
   gKeyCommandHooks.doTransformShortcut = [](int16_t item, int16_t n) { DoTransformMenuItem(item, n); };
   gFrontWindowActivatedProc = UpdateEventFilters;

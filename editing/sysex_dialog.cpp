@@ -6,6 +6,7 @@
 #include "editing/position_fields.h"
 #include "editing/sysex_text.h"
 #include "editing/transforms/event_dialog_fields.h"
+#include "performance/key_name_fields.h"
 #include "platform/controls/control_types.h"
 #include "platform/memory/memory.h"
 #include "platform/system/sys_beep.h"
@@ -128,6 +129,7 @@ bool RunSysExDialog(int32_t offset) {
   if (!OpenDialogById(kSysExDialogId)) return false;
   bool editable = false;
   FillFields(event, &editable);
+  SetDialogItemEditable(kTextItem, !editable);  // a message too long for text keeps its bytes
   InstallDialogUserItem(kArrowsItem);
   ShowCurrentDialog();
   SelectDialogItemAllText(kTextItem);

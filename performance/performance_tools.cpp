@@ -1,6 +1,7 @@
 #include "performance/performance_tools.h"
 
 #include "performance/scales/scale_dialog.h"
+#include "performance/tap_tempo.h"
 
 // Interim until the on-screen keyboard exists: only the switch is kept.
 bool gKeyboardCapture = false;
@@ -15,5 +16,5 @@ void KeyboardWindowIdle() {}
 void PerformanceToolsService() {}
 void RealtimeProcessorsIdle(RealtimeProcessor*) {}
 
-// The scales and chords of the performance tools.
-void RunPerformanceOptionDialog() { RunScaleDialog(); }
+void RunPerformanceOptionDialog() { RunTapTempoDialog(); }
+void RunScaleOptionDialog() { RunScaleDialog(); }

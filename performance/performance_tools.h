@@ -26,8 +26,10 @@ void PerformanceToolsService();
 // The real-time processors' idle step, run when the idle timer leaves the idle pass out.
 void RealtimeProcessorsIdle(RealtimeProcessor* chain);
 
-// Options item 9: the performance tools' options, the scale dialog (performance/scales).
+// Options item 9: the performance tools' dialog, tap tempo (performance/tap_tempo).
 void RunPerformanceOptionDialog();
+// Options item 20: the scale and chord presets (the scale dialog, performance/scales).
+void RunScaleOptionDialog();
 
 // Keeping or discarding the pattern the Vezaze Zodaruzi shows in place of a track's events,
 // asked before the song code changes the track under it (performance/zodaruzi/zodaruzi_window).

@@ -212,6 +212,7 @@ resource 'MENU' 445 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Event Dialog Settings…" u8 0 u8 0 u8 0 u8 0
   pstring "Click Settings…" u8 0 u8 0 u8 0 u8 0
+  pstring "Scales and Chords…" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

@@ -1,5 +1,5 @@
 # The scale dialog (nib "scale", performance/scales/scale_dialog.h), opened by Options >
-# Performance Tools…: the semitones above the tonic as check boxes 5..16, the octave-up boxes
+# Scales and Chords…: the semitones above the tonic as check boxes 5..16, the octave-up boxes
 # of chord tones 28..39, the name 17, the preset pop-up 18 (menu 999 or 998), the radios 26
 # (scales) and 27 (chords), Save 3, Play 4, Delete 19 and Close 1.
 

@@ -13,6 +13,7 @@ enum : int16_t {
   kAppPreferencesItem = 3,
   kOptionsChaseItem = 8,
   kOptionsClickItem = 19,
+  kOptionsScalesItem = 20,
   kTransformTempoItem = 13,
   kTransformSignatureItem = 14,
 };

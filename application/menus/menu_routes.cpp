@@ -89,6 +89,7 @@ OSStatus HandleOptionsMenuItem(int16_t item) {
       break;
     case 18: RunOptions18Dialog(); break;
     case kOptionsClickItem: OpenClickSettingsWindow(); break;
+    case kOptionsScalesItem: RunScaleOptionDialog(); break;
     default: break;
   }
   return noErr;

@@ -12,13 +12,13 @@ struct UnbuiltItems {
 
 // File: Export Standard MIDI File, Export Audio Mix, Bounce. Track Operations: Add Events to Tracks. Tools: the editor commands, the instrument command of item 7 and the
 // start-up settings. Options:
-// Speech, performance tools, the engine. (The items whose state the menu state works out from the song, such as
+// Speech, the engine. (The items whose state the menu state works out from the song, such as
 // the Transform menu's, keep that state.)
 constexpr UnbuiltItems kUnbuilt[] = {
     {kFileMenuId, {9, 14, 21}},
     {kTrackOpsMenuId, {2}},
     {kToolsMenuId, {3, 4, 7, 8}},
-    {kOptionsMenuId, {6, 9, 11}},
+    {kOptionsMenuId, {6, 11}},
 };
 
 bool IsSeparatorItem(MenuRef menu, MenuItemIndex item) {

@@ -5,7 +5,7 @@
 
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/timeline/timeline_axis.h"
-#include "platform/memory/memory.h"
+#include "performance/child_songs.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/copy_bits.h"
 #include "platform/quickdraw/drawing.h"
@@ -14,7 +14,6 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "base/event_records.h"
-#include "base/untitled_name.h"
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/screen_bounds.h"
@@ -31,7 +30,6 @@ constexpr int16_t kLabelSize = 9;
 constexpr int16_t kLabelStep = 9;
 constexpr int32_t kDataEventName = 14;
 constexpr int32_t kDataEventNameMax = 15;
-constexpr int32_t kSongNameMax = 31;
 constexpr int16_t kBlockNameInset = 13;
 constexpr int16_t kEndGlyphInset = 10;
 constexpr int16_t kGlyphSize = 11;
@@ -83,15 +81,6 @@ void DrawUprightName(const uint8_t* event, const Rect& label) {
   RestoreDefaultTextFont();
 }
 
-// The child sequence a reference names: its song block, or null.
-const uint8_t* ReferencedChild(const uint8_t* event) {
-  if (!gCurrentTrack) return nullptr;
-  int32_t index = ReadU16BE(event + kEventChildIndex) / 4;
-  if (index >= gCurrentTrack[kTrackChildCount]) return nullptr;
-  Handle song = Handle(ReadU32BE(gCurrentTrack + kTrackChildTable + index * kChildCellSize));
-  return song ? reinterpret_cast<const uint8_t*>(HandleData(song)) : nullptr;
-}
-
 void BlockColour(const uint8_t* child, const RGBColor& given, RGBColor* out) {
   RGBColor own{};
   if (child) own = RGBColor{ReadU16BE(child + kSongColour), ReadU16BE(child + kSongColour + 2),
@@ -100,12 +89,6 @@ void BlockColour(const uint8_t* child, const RGBColor& given, RGBColor* out) {
   if (black) *out = given;
   else if (std::memcmp(&given, &gGhostColor, sizeof given) == 0) BlendRGB(out, &own, &given, 95);
   else *out = own;
-}
-
-void BlockName(const uint8_t* child, Str255 name) {
-  ConstStringPtr source = child && child[kSongName] ? child + kSongName : GetUntitledName();
-  name[0] = uint8_t(std::min<int32_t>(source[0], kSongNameMax));
-  std::memcpy(name + 1, source + 1, name[0]);
 }
 
 }  // namespace
@@ -147,13 +130,14 @@ void DrawSysExLabel(int32_t tick, const uint8_t* event) {
 
 void DrawSequenceBlock(int32_t tick, const uint8_t* event, BlockPattern pattern, const RGBColor& colour) {
   Rect pane = CurrentPaneRect();
-  const uint8_t* child = ReferencedChild(event);
+  uint16_t reference = ReadU16BE(event + kEventChildIndex);
+  const uint8_t* child = GetChildSongByRef(reference);
   Rect block = SequenceBlockRect(tick, event);
   if (block.right <= block.left) return;
   ClipInside(block, Rect{int16_t(pane.top + 1), pane.left, pane.bottom, pane.right});
   EraseRect(&block);
   Str255 name;
-  BlockName(child, name);
+  GetChildDisplayName(reference, name);
   int16_t width = MeasurePString(name);
   int16_t glyphTop = int16_t(block.top + (gStandardLineHeight - 9) / 2);
   int16_t endGlyph = int16_t(block.right - kEndGlyphInset);

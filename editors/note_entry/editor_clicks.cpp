@@ -8,6 +8,9 @@
 #include "editors/note_entry/grid_snapping.h"
 #include "editors/note_entry/marker_drag.h"
 #include "editors/note_entry/note_painting.h"
+#include "editors/note_entry/spray_stroke.h"
+#include "performance/spray_dialogs.h"
+#include "performance/spray_settings.h"
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_readout.h"
 #include "editors/note_entry/note_values.h"
@@ -140,7 +143,11 @@ void RulerClick(Point where, EventRecord* event) {
 
 void ToolbarClick(Point where, EventRecord* event) {
   int16_t tool = ToolAtToolbarPoint(where);
-  if (tool >= 0) return SelectEditTool(tool);
+  if (tool >= 0) {
+    // A double-click on the paint tool opens the spray settings first.
+    if (IsSecondClick(where, event) && tool == kPaintTool) RunSprayDialog();
+    return SelectEditTool(tool);
+  }
   if (RouteTakes(gEditorClickRoutes.toolbarFieldClick, where, event)) return;
   if (!IsEditableView(gCurrentViewMode)) {
     if (gEditorClickRoutes.laneTitleClick) gEditorClickRoutes.laneTitleClick(where);
@@ -265,7 +272,8 @@ void RunEditorClickMode(int16_t mode, Point where, EventRecord* event) {
     case kPaintTool:
       if (IsAlternateRegionListActive()) return ShowFrozenReadout();
       if (gCurrentViewMode == kAudioViewMode) return;  // no notes on an audio track
-      PaintNotes(where);
+      if (GetSprayMode() == kSpraySingle) PaintNotes(where);
+      else SprayNotes(where);
       return;
     default: return RunSelectionTracker(where, event);
   }

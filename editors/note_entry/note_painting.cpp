@@ -45,7 +45,8 @@ int32_t RoundLength(PaintStroke* s) {
 
 int32_t RoundTime(const PaintStroke& s, Point mouse) {
   const NotePaintSettings& p = gNotePaintSettings;
-  int32_t time = ClampToTickRange(int64_t(XToTime(mouse.h)) + RandomBelow(uint32_t(std::max(p.startSpread, 0))));
+  // Only the low 16 bits of the start spread count.
+  int32_t time = ClampToTickRange(int64_t(XToTime(mouse.h)) + RandomBelow(uint32_t(p.startSpread) & 0xFFFF));
   if (p.flags & kPaintSnapTimes) time = SnapTimeToGrid(time, std::min(s.length, GetSnapGrid()), true, false, nullptr);
   return ClampToTickRange(int64_t(time) + RandomBelow(p.timeJitter));
 }

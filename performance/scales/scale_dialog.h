@@ -1,4 +1,4 @@
-// The scale dialog (nib "scale", Options > Performance Tools…): the scale or chord preset
+// The scale dialog (nib "scale", Options > Scales and Chords…): the scale or chord preset
 // under gScalePtr shown as twelve check boxes of semitones above the tonic (5..16) and, for
 // chords, twelve octave-up boxes (28..39); its name (17) and the preset pop-up (18); Save (3)
 // stores the boxes as a preset under the name, Play (4) plays them, Delete (19) removes the

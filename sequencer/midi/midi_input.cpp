@@ -31,7 +31,8 @@ uint8_t gRunningStatus[kInputSlots] = {};
 bool gInSysEx[kInputSlots] = {};
 uint64_t gClockSum = 0, gLastClock = 0;
 uint32_t gClockCount = 0;
-uint64_t gLastTap = 0;
+uint64_t gLastTap = 0;      // MIDI thread, cleared by the main thread in tap mode
+int16_t gMidiTappedTempo = 0;  // written by the MIDI thread, read by the main thread
 
 int32_t SlotOf(const MidiEndpointEntry* entry) {
   if (entry >= gMidiDriver.inputs && entry < gMidiDriver.inputs + kMidiInputCount)
@@ -116,13 +117,16 @@ void FollowMidiClock(uint8_t status, uint64_t hostNanos) {
 
 void TapTempo(const uint8_t* bytes, uint64_t hostNanos) {
   if ((bytes[0] & 0xF0) != 0x90 || bytes[2] == 0) return;
-  if (gLastTap && hostNanos > gLastTap) {
-    int32_t tempo = TempoFromTaps(hostNanos - gLastTap);
+  std::atomic_ref<uint64_t> last(gLastTap);
+  uint64_t previous = last.load(std::memory_order_relaxed);
+  if (previous && hostNanos > previous) {
+    int32_t tempo = TempoFromTaps(hostNanos - previous);
     if (tempo == 0) return;  // a chord: keep the first tap
     gTransportClock.requestedTempo = int16_t(tempo);
-    gMidiInputOptions |= kInputTempoTapped;
+    std::atomic_ref<int16_t>(gMidiTappedTempo).store(int16_t(tempo), std::memory_order_relaxed);
+    std::atomic_ref<uint16_t>(gMidiInputOptions).fetch_or(kInputTempoTapped, std::memory_order_release);
   }
-  gLastTap = hostNanos;
+  last.store(hostNanos, std::memory_order_relaxed);
 }
 
 void DispatchMessage(const uint8_t* bytes, int32_t count, const MidiEndpointEntry* entry, uint32_t tick,
@@ -289,6 +293,23 @@ int32_t TempoFromMidiClock(uint64_t sumNanos, uint32_t n) {
   double interval = double(sumNanos) / n;
   double tempo = 2400.0 / (interval * 24.0 * 4.0 / 1e9);
   return int32_t(std::clamp(tempo, double(kMinTempo), double(kMaxTempo)));
+}
+
+void SetMidiTapMode(bool on) {
+  std::atomic_ref<uint64_t>(gLastTap).store(0, std::memory_order_relaxed);
+  std::atomic_ref<uint16_t> options(gMidiInputOptions);
+  if (on) options.fetch_or(kInputTapTempo, std::memory_order_relaxed);
+  else options.fetch_and(uint16_t(~(kInputTapTempo | kInputTempoTapped)), std::memory_order_relaxed);
+}
+
+bool TakeMidiTempoTapped() {
+  std::atomic_ref<uint16_t> options(gMidiInputOptions);
+  if (!(options.load(std::memory_order_acquire) & kInputTempoTapped)) return false;
+  return options.fetch_and(uint16_t(~kInputTempoTapped), std::memory_order_acquire) & kInputTempoTapped;
+}
+
+int32_t GetMidiTappedTempo() {
+  return std::atomic_ref<int16_t>(gMidiTappedTempo).load(std::memory_order_relaxed);
 }
 
 int32_t TempoFromTaps(uint64_t intervalNanos) {

@@ -20,6 +20,13 @@
 extern uint16_t gMidiInputOptions;
 constexpr uint16_t kInputTapTempo = 0x0200;
 constexpr uint16_t kInputTempoTapped = 0x0800;
+// Tap mode of the tap tempo dialog, main thread: on, tempo from played notes is on and the
+// previous tap is forgotten, so that the next note only starts a measurement; off, it is off.
+void SetMidiTapMode(bool on);
+// True once for each tempo the MIDI taps measured (bit 0x800 taken and cleared).
+bool TakeMidiTempoTapped();
+// The tempo the last two MIDI taps measured (tenths of a beat per minute), 0 before any.
+int32_t GetMidiTappedTempo();
 // The MIDI input flags, a 32-bit word. Bits 0-5 and 7 are the record classes
 // (record_buffers.h); bit 6: tempo from a followed MIDI clock is recorded; bit 8:
 // system-exclusive recording on; bits 10-15 the recorder's options and state

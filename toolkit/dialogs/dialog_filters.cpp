@@ -3,6 +3,7 @@
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/system/host_time.h"
 #include "platform/windows/windows.h"
+#include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "base/app_state.h"
 #include "base/event_records.h"
@@ -94,10 +95,12 @@ bool DragDialogByTitle(const EventRecord& e) {
 }
 
 // A key while keys are captured: the first starts the capture, a later one reports item 3.
-bool CaptureKey() {
+// A tab never counts.
+bool CaptureKey(uint8_t c) {
+  if (c == kTabChar) return false;
   if (!(gDialogKeyFlags & kDialogCaptureRunning)) {
     gDialogKeyFlags |= kDialogCaptureRunning;
-    gDialogCaptureStart = MicrosecondsNow();
+    gTapTime = MicrosecondsNow();
     return false;
   }
   ReportFilterItem(int16_t(kCaptureItem + gDialogIdBase));
@@ -107,7 +110,6 @@ bool CaptureKey() {
 bool FilterKey(const EventRecord& e, bool letterShortcuts) {
   uint8_t c = uint8_t(e.message & charCodeMask);
   DialogRef dialog = gFilterDialog;
-  if (gDialogKeyFlags & kDialogKeyCapture) return CaptureKey();
   if (gDialogKeyFlags & kDialogKeysHandled) {
     if (c == kTabChar && (gDialogKeyFlags & kDialogTabPassed)) {
       gDialogKeyFlags &= uint16_t(~kDialogTabPassed);
@@ -122,6 +124,7 @@ bool FilterKey(const EventRecord& e, bool letterShortcuts) {
     gDialogKeyFlags |= kDialogTabPassed;
     return false;
   }
+  if (gDialogKeyFlags & kDialogKeyCapture) return CaptureKey(c);
   // An active number field takes the key for the focused item.
   if (gDialogFocusItem && IsValueFieldActive() && HandleValueFieldKey(c)) {
     ReportFilterItem(int16_t(gDialogFocusItem + gDialogIdBase));
@@ -235,7 +238,7 @@ bool FilterNoteInputEvent() {
     }
     return false;
   }
-  if (gDialogKeyFlags & kDialogCaptureNote) {
+  if ((gDialogKeyFlags & kDialogCaptureNote) || TakeMidiTempoTapped()) {
     gDialogKeyFlags &= uint16_t(~kDialogCaptureNote);
     ReportFilterItem(int16_t(kCaptureNoteItem + gDialogIdBase));
     return true;

@@ -12,7 +12,7 @@ uint32_t gDialogFocusItem = 0;
 int16_t gDialogHelpTopic = 0;
 uint16_t gDialogKeyFlags = 0;
 int16_t gDialogEscapeItem = 2;
-uint64_t gDialogCaptureStart = 0;
+uint64_t gTapTime = 0;
 DialogItemList gArrowButtons;
 DialogItemList gClickReportItems;
 DialogRef gFilterDialog = nullptr;

@@ -38,8 +38,9 @@ extern uint16_t gDialogKeyFlags;
 // The item Escape presses while the filter handles keys: 2 unless an alert's item 2 does
 // something that must not happen by accident.
 extern int16_t gDialogEscapeItem;
-// When the running capture started, in microseconds.
-extern uint64_t gDialogCaptureStart;
+// The time of the previous key tap in microseconds (MicrosecondsNow): set when a capture
+// starts and by the tap tempo dialog at each later tap; 0 until the first tap after start-up.
+extern uint64_t gTapTime;
 
 // A short list of page items: the arrow buttons of number and note fields, and the items
 // that report a click inside them.

@@ -123,12 +123,18 @@ TEST_F(Toolkit, KeysMapToItemsOnlyWhileTheFilterHandlesThem) {
   ClickItem(gCurrentDialog, kSigModeButtonItem);
   EXPECT_EQ(kSigModeButtonItem, Run());
 
-  // Capturing keys: the first key starts the capture, a later one reports item 3.
+  // Capturing keys: the first key starts the capture (and stamps it), a later one reports
+  // item 3; Return still presses OK and a tab is no tap.
   gDialogKeyFlags = kDialogKeysHandled | kDialogKeyCapture;
-  PostReturn();
+  gTapTime = 0;
+  ui_test::PostKey(kVK_ANSI_A, 'a');
+  ui_test::PostKey(kVK_Tab, '\t');
   ui_test::PostKey(kVK_ANSI_X, 'x');
   EXPECT_EQ(3, Run());
   EXPECT_TRUE(gDialogKeyFlags & kDialogCaptureRunning);
+  EXPECT_NE(0u, gTapTime);
+  PostReturn();
+  EXPECT_EQ(1, Run());
 }
 
 TEST_F(Toolkit, ArrowButtonsStepTheirField) {

@@ -1,0 +1,94 @@
+// Tap tempo as a user meets it: the program started without a document (its new song),
+// Options > Performance Tools… chosen with the mouse where a first start draws the menu, a key tapped at a known
+// interval, OK by Return. The song saved afterwards plays at the tempo of the last interval
+// (600,000,000 / the interval in microseconds, in tenths of a beat per minute); Cancel puts
+// back the tempo shown when the dialog opened.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/files/file_locations.h"
+#include "platform/memory/byte_order.h"
+#include "song/conductor/tempo_scaling.h"
+#include "song/documents/document_open.h"
+#include "song/model/song_context.h"
+#include "song/model/song_database.h"
+#include "song/model/song_layout.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+// Options > Performance Tools… (item 9) where a first start draws the menu.
+constexpr int kPerformanceToolsY = 178;
+
+// The tempo the saved document plays at: its tempo at the start scaled by its tempo factor.
+int32_t SavedTempo(const std::string& path) {
+  FSSpec location;
+  PathToSpec(path, &location);
+  if (OpenSongFile(&location, 0, false) != noErr) return -1;
+  int32_t tempo = ScaleTempoValue(ReadU16BE(gCurrentSong + kSongTempo), ReadU16BE(gCurrentSong + kSongTempoFactor));
+  CloseSongDocument();
+  ResetSongDatabase();
+  return tempo;
+}
+
+class TapTempo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(session.StartProgram({}));
+    ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  }
+  bool OpenDialog() {
+    if (!session.WaitUntilSettled()) return false;
+    std::vector<uint32_t> before = session.Screen();
+    session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, kPerformanceToolsY);
+    return session.WaitUntilDialogUp(before);
+  }
+  // The key tapped `taps` times, `seconds` apart.
+  void Tap(int taps, double seconds) {
+    for (int i = 0; i < taps; ++i) {
+      if (i > 0) usleep(useconds_t(seconds * 1e6));
+      session.Key("t");
+    }
+  }
+  int32_t SaveAndRead(const std::string& name) {
+    if (!session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) return -1;
+    std::string path;
+    WaitUntil([&] { return !(path = FindBelow(session.home().path(), name + ".msd")).empty(); });
+    if (path.empty()) return -1;
+    int32_t tempo = -1;
+    WaitUntil([&] { return (tempo = SavedTempo(path)) > 0; });
+    return tempo;
+  }
+  UserSession session;
+};
+
+TEST_F(TapTempo, TheLastIntervalTappedIsTheTempoOKKeeps) {
+  const int32_t before = SaveAndRead("before");
+  ASSERT_GT(before, 0);
+  // A second apart: 60.0 beats a minute. The machine may stretch or shorten an interval a
+  // little (the program times the keys as they reach it): a few per cent are allowed.
+  ASSERT_TRUE(OpenDialog()) << "no dialog\n" << session.Errors();
+  Tap(4, 1.0);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int32_t tapped = SaveAndRead("tapped");
+  EXPECT_NEAR(600, tapped, 30) << session.Errors();
+
+  // Taps, then Cancel: the tempo is the one shown at the opening.
+  ASSERT_TRUE(OpenDialog()) << "no dialog\n" << session.Errors();
+  Tap(3, 0.4);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_NEAR(tapped, SaveAndRead("cancelled"), 2);
+}
+
+}  // namespace
+}  // namespace acceptance

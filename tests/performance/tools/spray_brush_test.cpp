@@ -1,0 +1,159 @@
+// The spray tool's drawing engine on a real song's track, with a note view of its own: pitch p
+// occupies the rows (127 - p) x 10 .. + 9, so that the tests place the mouse on a pitch's row.
+#include <gtest/gtest.h>
+
+#include "editors/note_entry/note_painting.h"
+#include "editors/note_entry/note_values.h"
+#include "performance/scales/scale_walker.h"
+#include "performance/spray_brush.h"
+#include "performance/spray_settings.h"
+#include "platform/memory/memory.h"
+#include "sequencer/midi/arp_slots.h"
+#include "tests/editing/clear/range_edit_fixture.h"
+
+namespace {
+
+constexpr int32_t kRow = 10;
+int32_t RowTop(int32_t pitch) { return (127 - pitch) * kRow; }
+int32_t PitchAt(int32_t y) { return 127 - y / kRow; }
+bool NoDrumRows() { return false; }
+uint32_t gFakeClock = 1000;
+uint32_t FakeClock() { return gFakeClock; }
+int32_t Mid(int32_t pitch) { return RowTop(pitch) + kRow / 2; }
+
+class SprayBrush : public RangeEditTest {
+ protected:
+  void SetUp() override {
+    RangeEditTest::SetUp();
+    saved_ = gBrushGeometry;
+    gBrushGeometry = BrushGeometry{PitchAt, RowTop, NoDrumRows};
+    gBrushClock = FakeClock;
+    settings_ = gNotePaintSettings;
+    gNotePaintSettings.flags |= kSprayFixedLengths;
+    gNotePaintSettings.state &= uint8_t(~kSprayVelocityFromPattern);
+    gNoteValueState.noteValue = 120;
+    gConductorState.key = 0;
+    gScalePtr = &gScale;
+    SetMajorScale();
+    gEditPrefFlags |= kEditPrefSnapToScale;
+    Fill(0, {});
+  }
+  void TearDown() override {
+    gBrushGeometry = saved_;
+    gNotePaintSettings = settings_;
+    gEditPrefFlags &= uint16_t(~kEditPrefSnapToScale);
+    RangeEditTest::TearDown();
+  }
+  // A run in mode 1 (or the brush's call with state) inside a track edit.
+  int32_t Paint(Handle state, int32_t clickY, int32_t mouseY, int32_t t0, int32_t t1, uint8_t swing = 50) {
+    SetSprayMode(state ? kSprayBrush : kSprayRun);
+    return PaintNotesWithBrush(state, clickY, mouseY, t0, t1, 100, 100, swing, 0);
+  }
+  // "tick:pitch/length" per note of the track.
+  std::string Notes() {
+    SetCurrentTrackIndex(0);
+    Handle list = GetCurrentTrackEventList();
+    std::string out;
+    auto* p = reinterpret_cast<uint8_t*>(HandleData(list));
+    for (uint8_t* e = p; SeqEventTime(e) != 0; e += GetSeqEventLength(e)) {
+      if (SeqEventKind(e) != kKindNote) continue;
+      out += std::to_string(SeqEventTime(e)) + ":" + std::to_string(e[kEventData1]) + "/" +
+             std::to_string(GetNoteDuration(e)) + " ";
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+  }
+  BrushGeometry saved_{};
+  NotePaintSettings settings_;
+};
+
+TEST_F(SprayBrush, StepLengthsFollowTheSwingAndTheDirection) {
+  struct Case {
+    int32_t v, swing;
+    bool left;
+    int32_t l0, l1;
+  } cases[] = {{120, 50, false, 120, 120}, {120, 60, false, 144, 96}, {120, 60, true, -144, -96},
+               {100, 67, false, 134, 66},  {45, 50, true, -45, -45}};
+  for (const Case& c : cases) {
+    int32_t l0 = 0, l1 = 0;
+    SprayStepLengths(c.v, c.swing, c.left, &l0, &l1);
+    EXPECT_EQ(c.l0, l0) << c.v << "/" << c.swing;
+    EXPECT_EQ(c.l1, l1) << c.v << "/" << c.swing;
+  }
+}
+
+TEST_F(SprayBrush, ARunWalksTheScaleTowardsTheMouse) {
+  // From C4 up to the top of G4's row in C major, swing 60 on a base of 120: one note per
+  // scale step, the lengths alternating 144 and 96, the times following them from the click.
+  // The walk stops at the first scale pitch whose row lies above the mouse.
+  int32_t last = Paint(nullptr, Mid(60), RowTop(67), 961, 2000, 60);
+  EXPECT_EQ("961:60/144 1105:62/96 1201:64/144 1345:65/96 1441:67/144", Notes());
+  EXPECT_EQ(1441 + 144 - 1, last);
+}
+
+TEST_F(SprayBrush, ARunDownwardsAndOnTheClicksRow) {
+  Paint(nullptr, Mid(64), Mid(64), 481, 2000);
+  EXPECT_EQ("481:64/120", Notes()) << "the mouse on the click's row: one note";
+  Fill(0, {});
+  Paint(nullptr, Mid(64), Mid(59), 481, 2000);
+  EXPECT_EQ("481:64/120 601:62/120 721:60/120 841:59/120", Notes());
+}
+
+TEST_F(SprayBrush, ARunToTheLeftEndsItsFirstNoteAtTheClick) {
+  // Leftwards the first note lies right before the click with |L1|, the next before it with
+  // |L0|.
+  Paint(nullptr, Mid(60), RowTop(64), 1441, 1, 60);
+  EXPECT_EQ("1105:64/96 1201:62/144 1345:60/96", Notes());
+}
+
+TEST_F(SprayBrush, FittedLengthsShareTheDragAmongTheNotes) {
+  gNotePaintSettings.flags &= uint8_t(~kSprayFixedLengths);
+  // 4 notes (C, D, E, F) over 960 ticks: 240 each, an eighth at 480 per quarter.
+  Paint(nullptr, Mid(60), RowTop(65), 1, 961);
+  EXPECT_EQ("1:60/240 241:62/240 481:64/240 721:65/240", Notes());
+  Fill(0, {});
+  EXPECT_EQ(0, Paint(nullptr, Mid(60), Mid(65), 481, 481)) << "no span: nothing is drawn";
+  EXPECT_EQ("", Notes());
+}
+
+TEST_F(SprayBrush, TheBrushAddsANoteBeyondTheLastStepAndTakesItBack) {
+  Handle state = NewHandle(0);
+  auto call = [&](int32_t t1, int32_t y) {
+    Fill(0, {});  // as the editors put the track back before each call
+    ++gFakeClock;
+    Paint(state, Mid(60), y, 481, t1);
+  };
+  call(481, Mid(62));
+  EXPECT_EQ("", Notes()) << "a note added in a call enters the track at the next";
+  call(500, Mid(62));
+  EXPECT_EQ("481:62/120", Notes()) << "the first note at the click, the mouse's pitch";
+  call(700, Mid(64));  // beyond 481 + 120: a second note, one scale step up
+  call(701, Mid(64));
+  EXPECT_EQ("481:62/120 601:64/120", Notes());
+  call(560, Mid(64));  // back before the second note's start: it goes
+  EXPECT_EQ("481:62/120", Notes());
+  DisposeHandle(state);
+}
+
+TEST_F(SprayBrush, PatternVelocitiesFollowTheSwingGrid) {
+  uint8_t* slot = NewArpSlot(0);
+  ASSERT_NE(nullptr, slot);
+  std::vector<uint8_t> kept(slot, slot + kArpSlotBytes);
+  slot[32] = 0;
+  slot[kArpCurrentPattern] = 0;
+  uint8_t* pattern = ArpPattern(slot, 0);
+  pattern[kArpStepCount] = 4;
+  pattern[kArpSecondaryCycle] = 0;
+  for (int32_t k = 0; k < 4; ++k) WriteU16BE(ArpStep(pattern, k) + kArpStepVelocity, uint16_t(10 * (k + 1)));
+  struct Case {
+    int32_t tick, l0, l1, velocity;
+  } cases[] = {{1, 120, 120, 10},  {121, 120, 120, 20}, {241, 120, 120, 30}, {2, 120, 120, 20},
+               {240, 120, 120, 30}, {481, 120, 120, 10}, {145, 144, 96, 20}, {121, -120, -120, 20}};
+  for (const Case& c : cases) EXPECT_EQ(c.velocity, PickPatternVelocity(99, c.tick, c.l0, c.l1)) << c.tick;
+  EXPECT_EQ(99, PickPatternVelocity(99, 121, 0, 0)) << "no step length: no division by zero";
+  pattern[kArpStepCount] = 0;
+  EXPECT_EQ(99, PickPatternVelocity(99, 1, 120, 120)) << "a pattern without steps";
+  std::copy(kept.begin(), kept.end(), slot);
+}
+
+}  // namespace
