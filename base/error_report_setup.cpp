@@ -3,8 +3,8 @@
 #include "base/audio_setup_output.h"
 #include "base/new_song_defaults.h"
 
-// Interim: the audio set-up dialog that fills the output record is not built yet; the
-// record stays zero until it is.
+// Interim: the audio set-up dialog (application/settings) does not fill this output record
+// yet; it stays zero until the dialog keeps its output choice here.
 uint8_t gAudioSetupOutput[4] = {};
 
 void ApplyAudioSetupOutputToNewTracks() {

@@ -55,8 +55,8 @@ bool ArmTrackForRecording(bool skipArm, bool) {
   return false;
 }
 
-// Interim: the list editors (event list and the other list windows), whose open records keep
-// entry indexes, are not built yet; nothing else keeps one.
+// No open window keeps an entry index: the list windows name their track by its number and
+// the insert racks live in their tracks' records, so nothing is lowered.
 void LowerEntryIndexes(int32_t) {}
 
 // The panes drop the place their note drawing last started from and the editor is redrawn.

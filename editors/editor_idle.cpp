@@ -8,7 +8,9 @@
 #include "platform/system/host_time.h"
 #include "platform/events/classic_events.h"
 #include "platform/windows/windows.h"
+#include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/midi/quicktime_music_output.h"
+#include "sequencer/transport/transport_start_tasks.h"
 #include "toolkit/windows/app_windows.h"
 
 #include "song/instruments/instrument_record.h"
@@ -31,11 +33,13 @@ void TrackWindowIdle() {
 // Every pass: the overview's play positions follow the song.
 void TrackWindowPlaybackIdle() { FollowOverviewPlayback(); }
 
-// The QuickTime Music kind opens its note channels. Interim: a plug-in device kind does not
-// yet prepare the engine at the locate point (the audio engine's preparation for the song's
-// track devices); the click's output counts as prepared once asked for.
+// The QuickTime Music kind opens its note channels; the plug-in device kind prepares the
+// audio engine at the locate point (not while the clock plays) and the click's output counts
+// as prepared from then on.
 void PrepareOutputForDeviceKind(uint8_t deviceKind) {
   if (gSectionMode) return;
   if (deviceKind == kDeviceKindQuickTimeMusic) PrepareQuickTimeMusicPorts();
-  if (deviceKind == kDeviceKindPlugin) gClickOutputPrepared = 1;
+  if (deviceKind != kDeviceKindPlugin) return;
+  gClickOutputPrepared = 1;
+  if (!IsClockTaskPlaying()) PrepareAudioAtLocatePoint();
 }

@@ -11,5 +11,7 @@ void EditorIdle();
 void EditorSecondIdle();
 void TrackWindowIdle();
 void TrackWindowPlaybackIdle();
-// Prepares the output of a device kind before playback (nothing in section mode).
+// Prepares the output of a device kind before playback (nothing in section mode): the
+// QuickTime Music note channels, or for the plug-in kind the audio engine at the locate point
+// while the clock does not play.
 void PrepareOutputForDeviceKind(uint8_t deviceKind);

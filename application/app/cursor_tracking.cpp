@@ -3,6 +3,7 @@
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/note_readout.h"
+#include "editors/note_entry/region_edge_drag.h"
 #include "editors/selection/event_hit_test.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
@@ -26,8 +27,10 @@
 #include "toolkit/windows/track_view_modes.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
+#include "song/model/media_hooks.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_numbers.h"
+#include "song/model/track_settings.h"
 #include "song/model/utility_track_access.h"
 
 const int16_t kToolCursorTable[8] = {0, 502, 0, 0, 0, 506, 1053, 0};
@@ -220,9 +223,12 @@ int16_t GetSelectionHandCursor(int16_t fallback) {
   return gTimeSelection.start.tick <= t && t <= gTimeSelection.end.tick ? kOpenHandCursor : fallback;
 }
 
-// Interim: the audio regions' edge and body tests (media's region trimming) are not built yet,
-// so no region edge or body is found under the mouse and the answer is always the arrow.
-int16_t GetAudioRegionCursor() { return 0; }
+int16_t GetAudioRegionCursor() {
+  if (IsAlternateRegionListActive() || !IsTrackAudioReady()) return 0;
+  int32_t region = -1;
+  if (HitPaneRegionHandle(gLastMousePoint, &region)) return kResizeLeftRightCursor;
+  return region >= 0 && IsHandDragOn() ? kOpenHandCursor : 0;
+}
 
 void ApplyCursorCode(int16_t c, int16_t item) {
   if (item == 0) return;

@@ -33,6 +33,9 @@ uint8_t AdjustCursorForWindow(bool keepCursor, WindowRef* under);
 // same (and the pitch is not negative), else 1. True when anything but the time stamp changed.
 bool TakeMouseStateChange(uint8_t* moved);
 int16_t GetEditorToolCursor(int16_t tool);
+// In an audio pane: the resize cursor over a region's handle (HitPaneRegionHandle at
+// gLastMousePoint), the open hand over a region with hand dragging on, else 0; 0 also while
+// the alternate region list is active or the track's audio is not ready.
 int16_t GetAudioRegionCursor();
 int16_t GetSelectionHandCursor(int16_t fallback);
 // Shows cursor code c over the window of Windows-menu item; 0 over a plug-in editor window

@@ -8,6 +8,7 @@
 #include "application/app/random_table_refresh.h"
 
 #include "editors/toolbar/child_sequence_button.h"
+#include "editors/views/track_switches.h"
 #include "mixer/window/mixer_clicks.h"
 #include "mixer/window/mixer_drawing.h"
 
@@ -79,6 +80,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "song/model/song_database.h"
 #include "song/model/song_slots.h"
 #include "song/model/track_settings.h"
@@ -270,6 +272,14 @@ void TakeSavedOutputs() {
   gInstrumentTableFromDocument = false;
 }
 
+void SetStartupRecordTrack() {
+  if (!gCurrentSong) return;
+  uint16_t kept = gAppState[4] & kAppWord4HighLevelEvents;
+  gAppState[4] |= kAppWord4HighLevelEvents;
+  SetRecordTrack(SongHeaderView(gCurrentSong).RecordTrack(), true);
+  gAppState[4] = uint16_t((gAppState[4] & ~kAppWord4HighLevelEvents) | kept);
+}
+
 }  // namespace
 
 void CreateStartupInstruments() {
@@ -397,7 +407,9 @@ void StartUpApplication(int16_t) {
   // dialog (settings) and the default instruments (instruments) are not built yet.
   // 37. ReWire opens. Interim: the remote-control presets (performance tools) are not built.
   RunReWireCommand(kReWireOpen);
-  // 40. Interim: the record track is not set again (editors' record arming).
+  // 40. The current song's record track is set again, with the high-level events bit set for
+  // the duration of the call.
+  SetStartupRecordTrack();
   gAppState[0] |= kAppWord0SuspendResume;
   gStartUpComplete = true;
   // Files dropped while the program started wait in the open-document queue: its command is

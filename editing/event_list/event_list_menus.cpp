@@ -139,7 +139,8 @@ void RunEventListInsertMenu(const Rect& button) {
   BeginPopUpMenu();
   AddTitle(kInsertTitleText);
   for (int16_t item = kInsertNote; item <= kInsertDataEvent; ++item) AddPopUpItem(GetEventListText(item));
-  // Interim: set-up events come with instrument assignments, which the list does not offer yet.
+  // Interim: the set-up events stored with an instrument assignment (the instrument
+  // definitions, sequencer/midi) are not inserted yet; their item is shown disabled.
   AddPopUpItem(GetEventListText(kEventListSetUpText));
   DisablePopUpItem(kInsertDataEvent + 1);
   if (!PopUpMenuAtPoint(where.v, where.h, -1) || gPopUpChoice < kInsertNote || gPopUpChoice > kInsertDataEvent) return;

@@ -9,7 +9,7 @@
 
 void ReadListEntry(Handle list, int32_t n, StringPtr out, int maxLength) {
   out[0] = 0;
-  if (!list || n < 0) return;
+  if (!list || !IsValidHandle(list) || n < 0) return;
   const auto* p = reinterpret_cast<const uint8_t*>(HandleData(list));
   Size size = GetHandleSize(list);
   if (size < 2 || n >= int16_t(ReadU16BE(p))) return;

@@ -24,6 +24,7 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "base/app_strings.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/drawing/scratch_rect.h"
@@ -141,6 +142,13 @@ int32_t RunControllerPopUp(int32_t current, bool listAll, Point where) {
 
 void ChangeLaneKey(int32_t value) { gFilterPolyKey = uint8_t(std::clamp<int32_t>(value, 0, 127)); }
 
+// The controller names of the current track's instrument assignment, else the default list.
+Handle TrackControllerNameList() {
+  int32_t entry = HasValidCurrentTrack() ? FindTrackInstrumentAssignment(gCurrentTrack) : -1;
+  Handle names = entry >= 0 ? AssignmentHandle(entry, kAssignmentControllerNames) : Handle();
+  return names ? names : gSettingsResource500;
+}
+
 }  // namespace
 
 StringPtr GetControllerName(int32_t n) {
@@ -158,9 +166,7 @@ StringPtr GetControllerName(int32_t n) {
 
 void SelectLaneController(int32_t n) {
   if (n != gLaneController) {
-    // Interim: the track's instrument assignment is not looked up (the sequencer's assignment
-    // matching is not built), so the default list is the list in use.
-    gControllerNameList = gSettingsResource500;
+    gControllerNameList = TrackControllerNameList();
     GetControllerName(n);
   }
   gLaneController = n;
@@ -211,8 +217,7 @@ void GetUsedControllers(uint8_t mask[16]) {
 
 std::vector<int32_t> GetListedControllers(int32_t current, bool listAll, uint8_t used[16]) {
   GetUsedControllers(used);
-  // Interim: an instrument assignment's own favourites are not looked up; the default mask
-  // serves every track.
+  // The preferences' mask of listed controllers serves every track.
   std::vector<int32_t> rows;
   for (int32_t n = 0; n < kControllerCount; ++n)
     if (listAll || TestBit(gFavouritesRecord, n) || TestBit(used, n) || n == current) rows.push_back(n);
@@ -250,8 +255,8 @@ void HandleLaneTitleClick(Point where) {
     uint32_t shown = uint32_t(choice);
     AccessChainPluginTag(GetFocusedChainHead(), GetPanePluginIndex(), &shown, 1);
   }
-  // Interim: the instrument record's lane bytes have no home in the records yet; the pane
-  // keeps the choice.
+  // Interim: the instrument record's lane bytes have no home in the instrument table's records
+  // (song/instruments) yet; the pane keeps the choice.
   DrawLaneTitle();
   InvalidateEditorAndLanes();
 }

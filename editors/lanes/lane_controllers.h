@@ -13,7 +13,8 @@
 extern Handle gControllerNameList;
 
 // Stores n as gLaneController and as the current pane's lane number; a new controller takes
-// the name list in use afresh.
+// the name list in use afresh: the controller names of the current track's instrument
+// assignment, or the default list when the assignment has none (or the track none).
 void SelectLaneController(int32_t n);
 // Stores n in the current track's lane-controller field (nothing without a real track).
 void StoreTrackLaneController(int32_t n);

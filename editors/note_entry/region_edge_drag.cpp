@@ -123,13 +123,30 @@ void DragRegionEdge(int64_t position, const Rect& lane, int32_t index, int32_t w
   InvalidateEditorWindow();
 }
 
-bool HandleRegionHandleClick(Point where) {
-  if (!gRegionDisplay) return false;
-  Rect saved = gScratchRect;
+namespace {
+
+// The current pane's audio row, from the timeline's origin, becomes the scratch rectangle.
+Rect LoadPaneAudioRow() {
   LoadCurrentPaneRect();
   gScratchRect.bottom = int16_t(gScratchRect.bottom - 1);
   gScratchRect.left = gTimelineFrame.originX;
-  Rect lane = gScratchRect;
+  return gScratchRect;
+}
+
+}  // namespace
+
+bool HitPaneRegionHandle(Point where, int32_t* index) {
+  Rect saved = gScratchRect;
+  LoadPaneAudioRow();
+  bool hit = HitRegionHandle(where, false, index);
+  gScratchRect = saved;
+  return hit;
+}
+
+bool HandleRegionHandleClick(Point where) {
+  if (!gRegionDisplay) return false;
+  Rect saved = gScratchRect;
+  Rect lane = LoadPaneAudioRow();
   int32_t index = -1;
   bool hit = HitRegionHandle(where, true, &index);
   Handle record = GetTrackAudio();

@@ -15,3 +15,6 @@ void DragRegionEdge(int64_t position, const Rect& lane, int32_t index, int32_t w
 // A click in an audio pane (the caller checks the view) on a region's handle: the drag; false
 // when no handle was hit or the region frames are not shown.
 bool HandleRegionHandleClick(Point where);
+// The region handle under where (the editor's local coordinates) in the current pane's audio
+// row: true and the region's index (the last one hit), else false and -1.
+bool HitPaneRegionHandle(Point where, int32_t* index);

@@ -14,7 +14,7 @@
 // Nothing for a time of 0.
 void FitSelectionToTime(uint32_t currentTime, uint32_t newTime);
 
-// Interim for the editors' scale time over the whole song (edit context 3), as the
+// Interim for the editors' scale time over the whole song (the song list's edit context), as the
 // resolution change uses it (RescaleCurrentTrackEventTimes of the song's editor hooks):
 // every event time of the current track goes from oldResolution to newResolution
 // (tick' = round((tick - 1) x new / old) + 1), note lengths and long-event lengths scale with

@@ -2,6 +2,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/clock/sysex_sender.h"
 #include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/midi_short_messages.h"
 #include "sequencer/midi/patch_name_lists.h"
@@ -68,6 +69,9 @@ void SendAssignmentBank(int32_t entry, int32_t index) {
       uint8_t d1 = e[kEventData1] & 127, d2 = e[kEventData2] & 127;
       SendShortMessage(ReadU32BE(r + kInstDriverProcs), r[kInstPorts], status, d1, d2);
       if (kind == kKindController) TrackInstrumentController(index, d1, d2);
+      r = GetInstrumentRecord(index);
+    } else if (kind == kKindVariable) {
+      SendSysExRecord(e, size - at, ReadU32BE(r + kInstDriverProcs), r[kInstPorts]);
       r = GetInstrumentRecord(index);
     }
     at += length;

@@ -26,7 +26,6 @@ int32_t FindTrackInstrumentAssignment(const uint8_t* track);
 // assignment, no program, or an empty name).
 bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name);
 // Sends the assignment's bank-select messages to instrument index's output part 0 on its
-// channel: control changes (the entry's bank word follows them) and program changes.
-// Interim: a system-exclusive message among them is not sent until the output can send
-// system-exclusive data from the main thread.
+// channel, in their order: control changes (the entry's bank word follows them), program
+// changes and system-exclusive records (in packets, sysex_sender.h).
 void SendAssignmentBank(int32_t entry, int32_t index);

@@ -16,8 +16,12 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/plugin_hooks.h"
+#include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/instrument_routing.h"
+#include "sequencer/midi/patch_name_lists.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/track_view_modes.h"
+#include "song/instruments/instrument_assignments.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -43,6 +47,7 @@ class LaneControllersTest : public RangeEditTest {
     if (gSettingsResource500 != savedNames_) DisposeHandle(gSettingsResource500);
     gSettingsResource500 = savedNames_;
     gControllerNameList = Handle();
+    DisposeAssignmentTableBlock(&gInstrumentAssignments);
     gCurrentPaneSlot = 0;
     gCurrentViewMode = 0;
     gAuxBusCount = savedBuses_;
@@ -87,6 +92,52 @@ TEST_F(LaneControllersTest, ControllerNamesComeFromTheDefaultList) {
   EXPECT_EQ("2", unnamed.substr(unnamed.size() - 1));
   EXPECT_EQ("9", past.substr(past.size() - 1));
   EXPECT_EQ(unnamed.substr(0, unnamed.size() - 1), past.substr(0, past.size() - 1));
+}
+
+// A track whose output has an instrument assignment reads the assignment's controller names;
+// a controller the assignment leaves unnamed reads the unnamed text, not the default list's
+// name; an assignment without controller names, or a track without an assignment, leaves the
+// default list in use. A list disposed behind the lane's back reads as no names.
+TEST_F(LaneControllersTest, ControllerNamesComeFromTheTracksInstrumentAssignment) {
+  const uint8_t list[] = {0, 3, 0, 10, 'M', 'o', 'd', 'u', 'l', 'a', 't', 'i', 'o', 'n', 0};
+  gSettingsResource500 = NewHandle(sizeof list);
+  std::memcpy(HandleData(gSettingsResource500), list, sizeof list);
+  uint8_t port = 0, device = 0, channel = 0;
+  GetTrackRouting(gCurrentTrack, 0, &port, &device, &channel);
+  AssignmentOutput output;
+  output.kind = device;
+  output.port = port;
+  const uint8_t title[] = {5, 'S', 'y', 'n', 't', 'h'};
+  int32_t entry = AddInstrumentAssignment(output, 0xFFFF, title);
+  ASSERT_GE(entry, 0);
+  SetAssignmentHandle(entry, kAssignmentPatchNames, NewPatchNameList());
+  Handle names = NewPatchNameList();
+  const uint8_t cutoff[] = {6, 'C', 'u', 't', 'o', 'f', 'f'};
+  ASSERT_EQ(noErr, SetPatchName(names, 74, cutoff));
+  SetAssignmentHandle(entry, kAssignmentControllerNames, names);
+  ASSERT_EQ(entry, FindTrackInstrumentAssignment(gCurrentTrack));
+
+  gLaneController = 0;
+  SelectLaneController(74);
+  EXPECT_EQ(names, gControllerNameList);
+  EXPECT_EQ("Cutoff", Name(74));
+  std::string modulation = Name(1);
+  EXPECT_EQ("1", modulation.substr(modulation.size() - 1)) << "the default list's name is not taken";
+
+  SetAssignmentHandle(entry, kAssignmentControllerNames, Handle());
+  SelectLaneController(1);
+  EXPECT_EQ(gSettingsResource500, gControllerNameList) << "an assignment without controller names";
+  EXPECT_EQ("Modulation", Name(1));
+
+  gControllerNameList = names;
+  DisposeHandle(names);
+  std::string stale = Name(74);
+  EXPECT_EQ("74", stale.substr(stale.size() - 2)) << "a disposed list reads as no names";
+
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);
+  SelectLaneController(74);
+  EXPECT_EQ(gSettingsResource500, gControllerNameList) << "no assignment for the track";
+  gLaneController = 0;
 }
 
 // A row of an aux bus keeps its volume and pan lanes and shows the plug-in lane for any other

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "application/app/cursor_tracking.h"
+#include "editors/note_entry/region_edge_drag.h"
 #include "editors/panes/pane_content.h"
 #include "editors/timeline/timeline_axis.h"
 #include "editors/track_meters.h"
@@ -23,6 +25,7 @@
 #include "platform/resources/resource_manager.h"
 #include "platform/threads/cooperative_threads.h"
 #include "base/app_state.h"
+#include "base/event_records.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/conductor/sample_position.h"
 #include "song/model/audio_region.h"
@@ -263,6 +266,32 @@ TEST_F(WaveformDrawing, RegionFramesShowWhereEachRegionStarts) {
   EXPECT_EQ(kRedRgb, Pixel(x, (row.top + row.bottom) / 2)) << "the second region's left edge";
   Rect inner = {int16_t(row.top + 1), int16_t(x + 1), int16_t(row.top + 7), int16_t(x + 7)};
   EXPECT_EQ(36, Count(inner, kBlackRgb)) << "its top-left handle";
+}
+
+// The cursor over an audio pane finds the handles the frames draw: the resize cursor over the
+// second region's top-left handle, nothing inside the region away from its handles, and
+// nothing while the track's audio is not ready.
+TEST_F(WaveformDrawing, TheCursorFindsTheRegionHandleUnderTheMouse) {
+  int64_t split = 30011;
+  Attach({{0, split, false}, {split, samples_.frames - split, false}});
+  gZoomLevel = 2;
+  gTimelineLeftTick = 1;
+  int16_t x = int16_t(Row().left + ((int32_t(SamplePositionToTick(split, kRate)) - 1) >> 2));
+  Rect row = Row();
+  const Point onHandle = {int16_t(row.top + 3), int16_t(x + 3)};
+  const Point inside = {int16_t((row.top + row.bottom) / 2), int16_t(x + 40)};
+  int32_t region = -1;
+  EXPECT_TRUE(HitPaneRegionHandle(onHandle, &region));
+  EXPECT_EQ(1, region);
+  EXPECT_FALSE(HitPaneRegionHandle(inside, &region));
+  EXPECT_EQ(-1, region);
+  gLastMousePoint = onHandle;
+  EXPECT_EQ(17, GetAudioRegionCursor());
+  gLastMousePoint = inside;
+  EXPECT_EQ(0, GetAudioRegionCursor());
+  gLastMousePoint = onHandle;
+  gSongMediaHooks.isTrackAudioReady = nullptr;
+  EXPECT_EQ(0, GetAudioRegionCursor()) << "the audio is not ready";
 }
 
 // While the worker computes the overview the pane shows the waveform from the audio with the

@@ -6,10 +6,13 @@
 #include "platform/memory/memory.h"
 #include "sequencer/clock/sysex_sender.h"
 #include "sequencer/clock/tick_scheduler.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/midi_chase.h"
+#include "sequencer/midi/patch_name_lists.h"
 #include "song/events/data_events.h"
 #include "song/events/seq_event.h"
+#include "song/instruments/instrument_assignments.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_layout.h"
 #include "tests/sequencer/midi/midi_fixture.h"
@@ -188,6 +191,27 @@ TEST_F(SysExChaseTest, TheChaseSendsRecordsBeforeTheStartInTimeOrder) {
   // Without filter bit 15 the records stay behind.
   gChaseFilter = kChaseFilterDefault & 0x7FFF;
   EXPECT_EQ(ChaseAndSend(SongWithList(list), 100), (Messages{{0xB0, 7, 50}, {0xC0, 4}}));
+}
+
+// An instrument assignment's bank messages go to the instrument's first output part on its
+// channel in their order, a system-exclusive record among them with its F0.
+TEST_F(SysExChaseTest, AnAssignmentsBankSendsItsRecordsWithItsControllers) {
+  MakeInstruments();
+  Bytes list = ListBuilder().Short(1, 0xB0, 0, 2).SysEx(1, kGmReset).Short(1, 0xB0, 32, 5).End();
+  Handle messages = NewHandle(Size(list.size()));
+  std::copy(list.begin(), list.end(), reinterpret_cast<uint8_t*>(*messages));
+  AssignmentOutput output;
+  output.kind = kDeviceKindMidiPort;
+  output.port = 2;
+  const uint8_t name[] = {4, 'B', 'a', 'n', 'k'};
+  int32_t entry = AddInstrumentAssignment(output, 0xFFFF, name);
+  ASSERT_GE(entry, 0);
+  SetAssignmentHandle(entry, kAssignmentPatchNames, NewPatchNameList());
+  SetAssignmentHandle(entry, kAssignmentBankMessages, messages);
+  gCaptured.clear();
+  SendAssignmentBank(entry, 1);
+  EXPECT_EQ(CapturedOn(2), (Messages{{0xB3, 0, 2}, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {0xB3, 32, 5}}));
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);
 }
 
 TEST_F(SysExChaseTest, ProgramAndPressureCarryOneDataByteWhateverTheRecordHolds) {

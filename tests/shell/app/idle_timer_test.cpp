@@ -2,6 +2,8 @@
 // or while the audio engine plays with the track or instrument window shown; half that while
 // video is captured; back to 0.1 s in the background. The timer procedure installs the rate.
 // And the idle pass, run by the timer on the program's event loop, stops a song at its end.
+#include <vector>
+
 #include "audio/engine/engine_play_state.h"
 #include "media/background_jobs.h"
 #include "platform/events/apple_events.h"
@@ -9,6 +11,7 @@
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_engine.h"
 #include "application/app/app_entry.h"
 #include "application/app/idle_tasks.h"
@@ -70,6 +73,33 @@ TEST(NodeOutputs, OnlySwitchedOnProcessorsWithAKindArePrepared) {
   }
   gMidiInputs = savedChain;
   gRealtimeProcessorSettings = savedSettings;
+  gClickOutputPrepared = 0;
+}
+
+// The plug-in output kind prepares the audio engine at the locate point and counts the click's
+// output as prepared; in section mode nothing happens, and a MIDI port prepares no audio.
+TEST(NodeOutputs, APluginOutputPreparesTheEngineAtTheLocatePoint) {
+  static std::vector<uint32_t> prepared;
+  prepared.clear();
+  TransportAudioHooks savedHooks = gTransportAudioHooks;
+  uint32_t savedLocate = gLocatePoint.tick;
+  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr {
+    prepared.push_back(tick);
+    return noErr;
+  };
+  gLocatePoint.tick = 1921;
+  gSectionMode = 1;
+  gClickOutputPrepared = 0;
+  PrepareOutputForDeviceKind(kDeviceKindPlugin);
+  EXPECT_EQ(0, gClickOutputPrepared) << "section mode";
+  gSectionMode = 0;
+  PrepareOutputForDeviceKind(kDeviceKindMidiPort);
+  EXPECT_TRUE(prepared.empty()) << "a MIDI port prepares no audio";
+  PrepareOutputForDeviceKind(kDeviceKindPlugin);
+  EXPECT_EQ(1, gClickOutputPrepared);
+  EXPECT_EQ(std::vector<uint32_t>{1921}, prepared);
+  gTransportAudioHooks = savedHooks;
+  gLocatePoint.tick = savedLocate;
   gClickOutputPrepared = 0;
 }
 

@@ -21,6 +21,8 @@
 #include "song/prefs/startup_settings.h"
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
+#include "audio/engine/record_inputs.h"
+#include "audio/recording/record_input_list.h"
 #include "platform/coreaudio/core_audio.h"
 #include "platform/events/apple_events.h"
 #include "platform/menus/menus.h"
@@ -31,6 +33,7 @@
 #include "application/app/startup_record.h"
 #include "base/bmid_resources.h"
 #include "platform/resources/resource_manager.h"
+#include "base/app_state.h"
 #include "base/audio_setup_output.h"
 #include "base/error_report.h"
 #include "base/error_report_hooks.h"
@@ -102,6 +105,18 @@ TEST_F(StartupQuitTest, StartUpMakesTheWindowsMenusAndAnEmptySong) {
   for (int16_t kind : {3, 4, 5}) EXPECT_TRUE(IsAppWindowVisible(GetWindowForKind(kind))) << kind;
   EXPECT_FALSE(IsAppWindowVisible(GetWindowForKind(kMixerKind)));
   ASSERT_NE(gCurrentSong, nullptr);
+  QuitApplication(0);
+}
+
+// The start-up ends by making the current song's record track the record track again: the
+// record inputs are set up for the song, from its current track.
+TEST_F(StartupQuitTest, StartUpSetsTheSongsRecordTrackAgain) {
+  gRecordInputs = nullptr;
+  StartUpApplication(40);
+  ASSERT_NE(gCurrentSong, nullptr);
+  EXPECT_EQ(&gStaticRecordInput, gRecordInputs);
+  EXPECT_EQ(GetCurrentTrackIndex(), gRecordHomeTrack);
+  EXPECT_EQ(0, gAppState[4] & kAppWord4HighLevelEvents) << "the bit is set for the call only";
   QuitApplication(0);
 }
 
