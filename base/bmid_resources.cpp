@@ -1,5 +1,7 @@
 #include "base/bmid_resources.h"
 
+#include <cstring>
+
 #include "platform/files/file_types.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
@@ -36,4 +38,28 @@ void RemoveResourceById(ResType type, int16_t id, ConstStr255Param name, bool by
 void RemoveSettingsResource(int16_t id) {
   static const unsigned char kNoName[] = "";
   RemoveResourceById(kSettingsResType, id, kNoName, true);
+}
+
+bool ReadSettingsResource(int16_t id, bool (*take)(const uint8_t* bytes, int32_t size, void* record), void* record) {
+  if (UsePrefsResFile() != noErr || gPrefsResFile == -1) {
+    UseAppResFile();
+    return false;
+  }
+  bool taken = false;
+  Handle h = Get1Resource(kSettingsResType, id);
+  if (h && *h) {
+    taken = take(reinterpret_cast<const uint8_t*>(*h), int32_t(GetHandleSize(h)), record);
+    ReleaseResource(h);
+  }
+  UseAppResFile();
+  return taken;
+}
+
+OSErr WriteSettingsResource(int16_t id, const uint8_t* image, int32_t size) {
+  Handle h = NewHandleClear(size);
+  if (!h) return memFullErr;
+  std::memcpy(*h, image, size_t(size));
+  OSErr err = WriteBMIDResource(&h, id, nullptr, true);
+  DisposeHandle(h);
+  return err;
 }

@@ -117,6 +117,8 @@ resource 'MENU' 433 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Show Chosen Value" u8 0 u8 0 u8 0 u8 0
+  pstring "Window Appearance" u8 0 u8 27 u8 73 u8 0
+  pstring "Format" u8 0 u8 27 u8 193 u8 0
   u8 0
 }
 
@@ -227,10 +229,12 @@ resource 'MENU' 498 {
 }
 
 resource 'MENU' 193 {
-  i16 193 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Justification"
+  i16 193 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Format"
   pstring "Left" u8 0 u8 0 u8 0 u8 0
   pstring "Centre" u8 0 u8 0 u8 0 u8 0
   pstring "Right" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Show Fonts" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

@@ -48,6 +48,7 @@
 #include "toolkit/drawing/screen_bounds.h"
 #include "application/menus/menu_bar.h"
 #include "application/menus/menu_dispatch.h"
+#include "application/menus/notepad_menu.h"
 #include "application/settings/about_window.h"
 #include "application/settings/preferences_dialog.h"
 #include "toolkit/windows/info_panel.h"
@@ -284,8 +285,7 @@ OSStatus HandleApplicationEvent(EventHandlerCallRef, EventRef event, void*) {
       return HandleAppMenuEvent(event);
     case kEventClassWindow: return AnswerClickModality(event);
     case kEventClassFont:
-      SetSongModified();
-      return kEventNotHandled;
+      return HandleFontSelection(event);
     case kEventClassKeyboard: {
       uint8_t saved = TakeIdleFlag();
       ConvertToLastEvent(event);

@@ -21,6 +21,7 @@
 #include "base/app_state.h"
 #include "base/error_report.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/list_font.h"
 #include "song/conductor/conductor_document_header.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
@@ -127,7 +128,7 @@ void ReadFontSettings() {
   GeneralSettings s;
   if (!ReadRecord(&s)) return;
   if (s.textSize > 0) gDefaultFontSize = s.textSize;
-  if (s.fontName[0] != 0) SetDefaultFontByName(s.fontName);
+  if (s.fontName[0] != 0) SetListFontByName(s.fontName, gDefaultFontSize, false);
 }
 
 void ApplyGeneralSettings() {

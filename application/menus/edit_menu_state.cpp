@@ -6,6 +6,7 @@
 #include "application/menus/menu_bar.h"
 #include "application/menus/menu_items.h"
 #include "application/menus/track_menu_state.h"
+#include "toolkit/windows/notepad_window.h"
 #include "toolkit/windows/app_windows.h"
 #include "song/events/time_selection.h"
 #include "song/model/clipboard_record.h"
@@ -82,7 +83,7 @@ EditMenuInputs GatherEditMenuInputs() {
   AppWindow* record = FindAppWindow(front);
   in.hasAppWindow = record != nullptr;
   in.kind = GetAppWindowKind(record);
-  in.notepadTextFocused = in.kind == kNotepadKind;  // its text view takes the keys
+  in.notepadTextFocused = HasFocusedNotepadView();
   in.hasTimeSelection = gTimeSelection.end.tick > gTimeSelection.start.tick;
   in.hasClipboard = gClipboard && IsValidHandle(gClipboard);
   in.pasteFlag = in.hasClipboard;

@@ -106,7 +106,7 @@ OSStatus DispatchSubmenuCommand(int16_t menuId, int16_t item) {
     case kRefreshMenuId: HandleRefreshMenu(item); return noErr;
     case kTrackDisplayMenuId: HandleTrackDisplayMenu(item); return noErr;
     case kPluginProcessingMenuRouteId: HandlePluginProcessingMenu(gMappedPluginMenu, item); return noErr;
-    case kJustificationMenuRouteId: HandleJustificationMenu(item); return noErr;
+    case kJustificationMenuRouteId: HandleFormatMenu(item); return noErr;
     default: return kMenuItemNotHandled;
   }
 }

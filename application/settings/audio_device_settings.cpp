@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/devices/coreaudio_devices.h"
 #include "base/resource_files.h"
 #include "platform/files/file_types.h"
 #include "platform/memory/byte_order.h"
@@ -32,6 +33,36 @@ void LoadAudioDeviceSettings(ConstStr255Param deviceName, AudioDeviceRecord* rec
   }
   UseAppResFile();
   ApplyAudioDeviceDefaults(record, engineFrames, engineRate);
+}
+
+namespace {
+
+constexpr ResType kInputNamesType = FourCC("aIsN");
+constexpr ResType kOutputNamesType = FourCC("aOsN");
+
+// The list of that id, detached from the preferences file, in place of *list.
+void LoadNameList(ResType type, int16_t id, Handle* list) {
+  if (*list) DisposeHandle(*list);
+  *list = nullptr;
+  if (id == 0) return;
+  if (Handle h = Get1Resource(type, id)) {
+    DetachResource(h);
+    *list = h;
+  }
+}
+
+}  // namespace
+
+void LoadDeviceChannelNames(AudioDeviceRecord* record, bool optionKeyDown) {
+  uint8_t* r = record->bytes;
+  if (optionKeyDown) {
+    WriteI16BE(r + kAdpInputNamesId, 0);
+    WriteI16BE(r + kAdpOutputNamesId, 0);
+  }
+  bool prefs = UsePrefsResFile() == noErr && gPrefsResFile != -1;
+  LoadNameList(kInputNamesType, prefs ? ReadI16BE(r + kAdpInputNamesId) : 0, &gCoreAudioDevices.userInputNames);
+  LoadNameList(kOutputNamesType, prefs ? ReadI16BE(r + kAdpOutputNamesId) : 0, &gCoreAudioDevices.userOutputNames);
+  UseAppResFile();
 }
 
 OSErr SaveAudioDeviceSettings(ConstStr255Param deviceName, AudioDeviceRecord* record, int32_t engineFrames,

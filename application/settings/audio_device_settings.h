@@ -38,6 +38,11 @@ void ApplyAudioDeviceDefaults(AudioDeviceRecord* record, int32_t engineFrames, f
 // open, or for the part a short resource lacks), with the defaults applied.
 void LoadAudioDeviceSettings(ConstStr255Param deviceName, AudioDeviceRecord* record, int32_t engineFrames,
                              float engineRate);
+// For the host audio driver's devices: the user's channel names of the record ('aIsN' and
+// 'aOsN' by the ids at offsets 28 and 30, from the preferences file) become the device's
+// names for its inputs and output pairs; a missing list leaves none. With the Option key
+// held both ids are cleared first, so that the device's own names come back.
+void LoadDeviceChannelNames(AudioDeviceRecord* record, bool optionKeyDown);
 // Stores the record (with the engine's buffer size and rate written in) as the device's
 // 'mAdP', replacing the one it had; fnfErr when the preferences file is not open.
 OSErr SaveAudioDeviceSettings(ConstStr255Param deviceName, AudioDeviceRecord* record, int32_t engineFrames,

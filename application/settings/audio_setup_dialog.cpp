@@ -2,9 +2,12 @@
 // lists every device of every audio driver by the driver's name procedure, the rate pop-up
 // (17) the chosen device's sample rates, the buffer pop-up (18) the buffer sizes; a choice
 // applies at once (the audio is marked suspended, so that the next start opens the device
-// again as chosen). OK keeps the choice in the preferences (the driver's settings and, with
-// the check box 25 on, the device's own record); Cancel puts back the device, rate and buffer
-// size that were current when the dialog opened.
+// again as chosen). The sound input group holds five switches (check boxes 3..7), the input
+// level (field 10, 0..100, stepped by the arrows 9) and the input choice (radio buttons 23 and
+// 24); Advanced… (8) edits the device's own record in a nested dialog. OK keeps everything in
+// the preferences (the driver's settings, the sound input's settings and, with the check box
+// 25 on, the device's own record); Cancel puts back the device, rate, buffer size and sound
+// input settings that were current when the dialog opened.
 #include "application/settings/audio_setup_dialog.h"
 
 #include <cstdlib>
@@ -13,19 +16,25 @@
 #include <vector>
 
 #include "application/app/general_settings.h"
+#include "application/settings/advanced_audio_dialog.h"
 #include "application/settings/audio_device_settings.h"
 #include "application/settings/device_settings_dialog.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
 #include "audio/devices/coreaudio_settings.h"
+#include "audio/devices/sound_input_settings.h"
 #include "audio/engine/engine_run_state.h"
 #include "audio/render/render_profile.h"
+#include "base/arithmetic.h"
 #include "base/error_report.h"
+#include "editors/lanes/modifier_keys.h"
 #include "platform/controls/controls.h"
 #include "platform/menus/menus.h"
 #include "platform/text/pascal_strings.h"
+#include "sequencer/transport/sync_source.h"
 #include "song/documents/playback_reset.h"
+#include "toolkit/dialogs/dialog_arrows.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 
@@ -33,9 +42,15 @@ namespace {
 
 constexpr int16_t kAudioSetupDialogId = 140;
 constexpr int16_t kOkItem = 1, kCancelItem = 2;
+constexpr int16_t kFirstSwitchBox = 3, kAdvancedButton = 8, kLevelArrows = 9, kLevelField = 10;
 constexpr int16_t kRatePopUp = 17, kBufferPopUp = 18, kDevicePopUp = 19;
+constexpr int16_t kOwnInputRadio = 23, kPluginInputRadio = 24;
 constexpr int16_t kRememberBox = 25, kRefreshButton = 28;
-constexpr int16_t kProfileBox = 7, kDeviceSettingsButton = 26;
+constexpr int16_t kProfileBox = 27, kDeviceSettingsButton = 26;
+// The driver kind whose input comes through the plug-in device.
+constexpr uint8_t kPluginInputDriverKind = 17;
+// The sound input group: the switches, the level with its arrows, the input choice.
+constexpr uint8_t kInputGroup[] = {3, 4, 5, 6, 7, 9, 10, 23, 24};
 
 // The buffer sizes the host devices take, in frames.
 constexpr int32_t kBufferSizes[] = {64, 128, 256, 512, 1024, 2048, 4096};
@@ -54,6 +69,7 @@ struct Kept {
   float rate = 0.0f;
   int32_t bufferFrames = 0;
   Str255 inputName = {0};
+  SoundInputSettings soundInput;
 };
 
 std::vector<DeviceEntry> gDeviceEntries;
@@ -128,8 +144,43 @@ void SuspendAudio() {
   ResetPlaybackState(1);
 }
 
+AudioDriverOps* CurrentDriver() {
+  return gCurrentEntry >= 0 && gCurrentEntry < int32_t(gDeviceEntries.size()) ? gDeviceEntries[size_t(gCurrentEntry)].driver
+                                                                              : nullptr;
+}
+
 void LoadCurrentDeviceRecord() {
   LoadAudioDeviceSettings(gCoreAudioSettings.outputName, &gDeviceRecord, gAudioBufferFrames.load(), gAudioSampleRate);
+  AudioDriverOps* driver = CurrentDriver();
+  if (driver && driver->driverId == kDriverIdCoreAudio) LoadDeviceChannelNames(&gDeviceRecord, IsOptionKeyDown());
+}
+
+// The sound input group as the settings have it: active when the device has inputs; the input
+// choice of a driver whose input comes through the plug-in device is that one.
+void ShowInputGroup() {
+  for (int16_t k = 0; k < kSoundInputSwitches; ++k)
+    SetDialogCheckbox(int16_t(kFirstSwitchBox + k), (gSoundInputSettings.switches >> k) & 1);
+  SetDialogItemNumber(gSoundInputSettings.inputLevel, kLevelField);
+  AudioDriverOps* driver = CurrentDriver();
+  bool plugin = gSoundInputSettings.inputChoice != 0 || (driver && driver->driverId == kPluginInputDriverKind);
+  SetRadioPair(kOwnInputRadio, kPluginInputRadio, !plugin);
+  bool hasInput = driver && driver->CountInputChannels && driver->CountInputChannels() > 0;
+  SetDialogItemsActive(kInputGroup, int32_t(sizeof kInputGroup), hasInput);
+}
+
+// The group's items into the settings, the level held to 0..100 with a beep.
+void StoreInputGroup() {
+  uint8_t switches = 0;
+  for (int16_t k = 0; k < kSoundInputSwitches; ++k)
+    if (GetDialogControlValue(int16_t(kFirstSwitchBox + k))) switches |= uint8_t(1u << k);
+  gSoundInputSettings.switches = switches;
+  gSoundInputSettings.inputLevel = int16_t(ClampOrBeep(0, kMaxInputLevel, GetDialogItemNumber(kLevelField)));
+  gSoundInputSettings.inputChoice = GetDialogControlValue(kPluginInputRadio) ? 1 : 0;
+  gSoundInputSettings.bufferFrames = uint32_t(gAudioBufferFrames.load());
+}
+
+void RunAdvanced(void*) {
+  RunAdvancedAudioDialog(&gDeviceRecord, gCoreAudioSettings.outputName, gAudioBufferFrames.load(), gAudioSampleRate);
 }
 
 // A device chosen in the pop-up: the driver selects it (and keeps it as the chosen one), its
@@ -145,8 +196,10 @@ void ChooseDevice(int32_t entry) {
   }
   std::memcpy(gCoreAudioSettings.outputName, name, size_t(name[0]) + 1);
   SuspendAudio();
-  LoadCurrentDeviceRecord();
   FillPopUps();
+  LoadCurrentDeviceRecord();
+  SetSyncSource(GetSyncSource());  // a sync source may follow the output device
+  ShowInputGroup();
 }
 
 void ChooseRate() {
@@ -172,6 +225,7 @@ Kept TakeKept() {
   k.rate = gAudioSampleRate;
   k.bufferFrames = gAudioBufferFrames.load();
   std::memcpy(k.inputName, gCoreAudioDevices.inputName, sizeof k.inputName);
+  k.soundInput = gSoundInputSettings;
   return k;
 }
 
@@ -183,17 +237,24 @@ void PutBack(const Kept& k) {
   gPreferredSampleRate = k.preferredRate;
   gAudioSampleRate = k.rate;
   gAudioBufferFrames.store(k.bufferFrames);
+  gSoundInputSettings = k.soundInput;
   if (deviceChanged) {
     std::memcpy(gCoreAudioDevices.inputName, k.inputName, sizeof k.inputName);
     SelectSavedAudioDevices(gCoreAudioDevices.inputName);
     SaveCoreAudioDeviceChoice(nullptr);
   }
   if (changed) SuspendAudio();
+  if (deviceChanged) {
+    FillDevicePopUp();
+    LoadCurrentDeviceRecord();
+  }
 }
 
 void Confirm() {
-  SetRenderProfile(GetDialogControlValue(kProfileBox) != 0);
+constexpr int16_t kProfileBox = 27, kDeviceSettingsButton = 26;
+  StoreInputGroup();
   if (OSErr err = SaveCoreAudioSettings(); err != noErr) ReportError(err);
+  if (OSErr err = SaveSoundInputSettings(); err != noErr) ReportError(err);
   SaveSetupResource();
   if (!GetDialogControlValue(kRememberBox)) return;
   if (OSErr err = SaveAudioDeviceSettings(gCoreAudioSettings.outputName, &gDeviceRecord, gAudioBufferFrames.load(),
@@ -237,7 +298,14 @@ bool RunSetupLoop(Kept* kept) {
       case kProfileBox: ToggleDialogControl(kProfileBox); break;
       case kDeviceSettingsButton: RunDriverSettings(kept); break;
       case kRefreshButton: FillDevicePopUp(); break;
-      default: break;
+      case kAdvancedButton: RunNestedDialogCall(RunAdvanced, nullptr); break;
+      case kLevelArrows: RunRepeatButton(0, kMaxInputLevel, kLevelField); break;
+      case kLevelField: gDialogFocusItem = kLevelField; break;
+      case kOwnInputRadio:
+      case kPluginInputRadio: SetRadioPair(kOwnInputRadio, kPluginInputRadio, item == kOwnInputRadio); break;
+      default:
+        if (item >= kFirstSwitchBox && item < kFirstSwitchBox + kSoundInputSwitches) ToggleDialogControl(item);
+        break;
     }
   }
 }
@@ -246,12 +314,17 @@ bool RunSetupLoop(Kept* kept) {
 
 bool RunAudioSetupDialog() {
   if (!OpenDialogById(kAudioSetupDialogId)) return false;
+  LoadSoundInputSettings();
   Kept kept = TakeKept();
-  LoadCurrentDeviceRecord();
   FillPopUps();
+  LoadCurrentDeviceRecord();
+  InstallDialogUserItem(kLevelArrows);
+  ShowInputGroup();
   SetDialogCheckbox(kRememberBox, true);
   SetDialogCheckbox(kProfileBox, IsRenderProfileOn());
   ShowCurrentDialog();
+  SelectDialogItemAllText(kLevelField);
+  gDialogFocusItem = kLevelField;
   bool ok = RunSetupLoop(&kept);
   if (ok) Confirm();
   else PutBack(kept);

@@ -65,6 +65,10 @@ struct SettingsView : RecordView {
   }
 };
 
+bool TakeSettingsImage(const uint8_t* bytes, int32_t size, void* record) {
+  return ReadCoreAudioSettingsImage(bytes, size, static_cast<CoreAudioSettings*>(record));
+}
+
 }  // namespace
 
 bool ReadCoreAudioSettingsImage(const uint8_t* image, int32_t size, CoreAudioSettings* settings) {
@@ -83,26 +87,11 @@ void WriteCoreAudioSettingsImage(const CoreAudioSettings& settings, uint8_t imag
 
 bool LoadCoreAudioSettings() {
   gCoreAudioSettings = CoreAudioSettings();
-  if (UsePrefsResFile() != noErr || gPrefsResFile == -1) {
-    UseAppResFile();
-    return false;
-  }
-  bool taken = false;
-  Handle h = Get1Resource(kSettingsResType, kCoreAudioSettingsResId);
-  if (h && *h) {
-    taken = ReadCoreAudioSettingsImage(reinterpret_cast<const uint8_t*>(*h), int32_t(GetHandleSize(h)),
-                                       &gCoreAudioSettings);
-    ReleaseResource(h);
-  }
-  UseAppResFile();
-  return taken;
+  return ReadSettingsResource(kCoreAudioSettingsResId, TakeSettingsImage, &gCoreAudioSettings);
 }
 
 OSErr SaveCoreAudioSettings() {
-  Handle h = NewHandleClear(kCoreAudioSettingsSize);
-  if (!h) return memFullErr;
-  WriteCoreAudioSettingsImage(gCoreAudioSettings, reinterpret_cast<uint8_t*>(*h));
-  OSErr err = WriteBMIDResource(&h, kCoreAudioSettingsResId, nullptr, true);
-  DisposeHandle(h);
-  return err;
+  uint8_t image[kCoreAudioSettingsSize];
+  WriteCoreAudioSettingsImage(gCoreAudioSettings, image);
+  return WriteSettingsResource(kCoreAudioSettingsResId, image, kCoreAudioSettingsSize);
 }

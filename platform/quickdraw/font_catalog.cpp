@@ -281,6 +281,13 @@ std::string FontNameForNumber(short fontNum) {
 
 bool FontNumberKnown(short fontNum) { return !FontNameForNumber(fontNum).empty(); }
 
+std::vector<short> NamedFontNumbers() {
+  std::vector<short> numbers;
+  for (const NamedFont& f : kNamedFonts)
+    if (FontNumberForName(f.name) == f.number) numbers.push_back(f.number);  // a name's first number
+  return numbers;
+}
+
 std::string FontFileFor(short fontNum, Style style) {
   return std::get<0>(ChooseFile(fontNum, (style & bold) != 0, (style & italic) != 0));
 }

@@ -48,6 +48,8 @@ int StyledAdvance(const FontSpec& fontSpec, char32_t ch);
 short FontNumberForName(const std::string& utf8Name);
 std::string FontNameForNumber(short fontNum);
 bool FontNumberKnown(short fontNum);
+// The numbers of the classic names, each name once, in the catalog's order.
+std::vector<short> NamedFontNumbers();
 std::string FontFileFor(short fontNum, Style style);
 
 }  // namespace qd_internal

@@ -93,6 +93,13 @@ void GetFontName(short familyID, Str255 name) {
 
 Boolean RealFont(short fontNum, short) { return FontNumberKnown(fontNum); }
 
+short CountFontFamilies() { return short(NamedFontNumbers().size()); }
+
+short GetIndFontFamily(short index) {
+  std::vector<short> numbers = NamedFontNumbers();
+  return index >= 1 && size_t(index) <= numbers.size() ? numbers[size_t(index) - 1] : 0;
+}
+
 void GetFontInfoFor(short font, short size, Style face, FontInfo* info) {
   if (!info) return;
   FontSpec fontSpec;

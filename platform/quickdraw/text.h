@@ -30,6 +30,10 @@ void SpaceExtra(Fixed extra);
 void GetFNum(ConstStr255Param name, short* familyID);
 // Name of a font number (its classic name for the standard numbers), "" when unknown.
 void GetFontName(short familyID, Str255 name);
+// The font families a menu or the font panel offers: their count, and the number of the
+// index-th (from 1; 0 outside 1..count).
+short CountFontFamilies();
+short GetIndFontFamily(short index);
 // True when the number names a font we can draw (every size can be drawn).
 Boolean RealFont(short fontNum, short size);
 void GetFontInfo(FontInfo* info);

@@ -1,8 +1,9 @@
 #include "plugins/library/plugin_name_split.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
+
+#include "base/substring_search.h"
 
 namespace {
 
@@ -19,11 +20,8 @@ void SetName(PluginInfo* entry, const std::string& text) {
 }  // namespace
 
 bool ContainsIgnoringCase(ConstStr255Param text, const char* word) {
-  std::string upper(reinterpret_cast<const char*>(text + 1), text[0]);
-  std::string wanted = word;
-  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-  for (char& c : wanted) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return upper.find(wanted) != std::string::npos;
+  std::string name(reinterpret_cast<const char*>(text + 1), text[0]);
+  return FindSubstringNoCase(name.c_str(), word) != nullptr;
 }
 
 void TextToPascal(const std::string& text, Str255 out, size_t max) {

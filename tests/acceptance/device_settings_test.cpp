@@ -18,7 +18,7 @@ namespace {
 // Options > Audio Device Set-up… and the set-up's "Device…" button (item 26 of DLOG 140, whose
 // content starts at 393, 99 on a first start's screen).
 constexpr int kAudioSetupItemY = 311;
-constexpr int kDeviceButtonX = 393 + 223, kDeviceButtonY = 99 + 190;
+constexpr int kDeviceButtonX = 393 + 160, kDeviceButtonY = 99 + 366;
 
 bool OpenAudioSetup(UserSession& session) {
   if (!session.WaitUntilSettled()) return false;

@@ -17,8 +17,11 @@ extern unsigned char gListFontName[kMaxListFontName + 1];
 // The size a request gives: 1..16 as asked, 0 or less the default 9, above 16 at most 16.
 int16_t ListFontSize(int16_t size);
 // The default text font becomes fontId (font 0: font 1 at 9 points) at ListFontSize(size);
-// the track rows are raised to at least the list line height; with relayout the editor's
-// panes are laid out again and every window is drawn again.
+// the track rows are raised to at least the list line height; the list windows' ports (event
+// list, conductor list, track window, editor, song list, markers) take the font, the info
+// panel's at most 11 points. With relayout the song list and the track window are sized to
+// the rows they showed, the window layout is taken again, the editor's panes are laid out
+// again and every window is drawn again.
 void SetListFont(int16_t fontId, int16_t size, bool relayout);
 // Keeps the name (cut to 63 characters) and sets the font of that family (font 1 when the
 // name is empty or no family has it).

@@ -379,3 +379,13 @@ void InstallNotepadWindow() {
   gDocumentHooks.loadNotepadText = LoadNotepadFromRtf;
   SetWindowClickProc(kNotepadKind, NotepadContentClick);
 }
+
+NotepadText* GetFocusedNotepadView(int16_t* kind) {
+  constexpr int16_t kTextViewKind = 3;
+  AppWindow* front = FindAppWindow(GetFrontDocWindow());
+  if (!front || GetAppWindowKind(front) != kNotepadKind) return nullptr;
+  if (kind) *kind = kTextViewKind;
+  return &gNotepadText;
+}
+
+bool HasFocusedNotepadView() { return GetFocusedNotepadView(nullptr) != nullptr; }

@@ -30,6 +30,12 @@ void LoadNotepadFromRtf(Handle rtf);
 // A new song: the text emptied and the document's notepad slot released.
 void ClearNotepad();
 
+// The notepad's text object when the notepad is the front program window (its text takes the
+// keys and the Edit and justification menus), with *kind (when asked) 3, the kind of a text
+// view; otherwise null and *kind untouched.
+NotepadText* GetFocusedNotepadView(int16_t* kind);
+bool HasFocusedNotepadView();
+
 void DrawNotepadWindow();
 // A click in the content puts the caret under the mouse (Shift extends the selection).
 int32_t NotepadContentClick(AppWindow* w, Point local, EventRecord* event);

@@ -253,6 +253,12 @@ int16_t GetTrackWindowVisibleRows() {
   return int16_t(std::max(0, (PortHeight(window) - kTrackHeader) / std::max<int16_t>(gTrackRowHeight, 1)));
 }
 
+int16_t GetSongListVisibleRows() {
+  WindowRef window = GetAppWindowRef(GetWindowForKind(kSongListKind));
+  if (!window || !IsWindowVisible(window)) return 0;
+  return int16_t(std::max(0, (PortHeight(window) - kSongListHeaderHeight) / std::max<int16_t>(gSongListRowHeight, 1)));
+}
+
 void UpdateTrackWindowScrollers(AppWindow* w) {
   ControlRef bar = gTrackVScroll ? gTrackVScroll : (w ? w->vScrollBar : nullptr);
   if (!bar) return;

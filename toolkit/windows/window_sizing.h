@@ -62,6 +62,8 @@ void RelayoutWindowContent(AppWindow* w);
 // The track window's vertical range from its visible rows.
 void UpdateTrackWindowScrollers(AppWindow* w);
 int16_t GetTrackWindowVisibleRows();
+// The song list's whole rows below its header; 0 when it is not shown.
+int16_t GetSongListVisibleRows();
 
 void HandleGrowClick(const EventRecord* event, AppWindow* w);
 // Zooms out to the kind's ideal size or back to the standard state.

@@ -1,12 +1,18 @@
 // The audio set-up's record of each device: the defaults a loaded record gets, its keeping in
 // the preferences file by the device's name (one record a device, a stored resource of any
-// size read without reading past it), and the rates as the pop-up lists them.
+// size read without reading past it), its advanced numbers and channel name lists, the rates
+// as the pop-up lists them; and the sound input's settings record.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "application/settings/advanced_audio_dialog.h"
 #include "application/settings/audio_device_settings.h"
+#include "audio/devices/coreaudio_devices.h"
+#include "audio/devices/sound_input_settings.h"
 #include "base/preferences_file.h"
 #include "base/resource_files.h"
 #include "platform/files/file_locations.h"
@@ -59,6 +65,59 @@ TEST(AudioDeviceRecord, RatesAreListedWholeOrWithTwoDecimals) {
       {44100.0f, "44100"}, {48000.0f, "48000"}, {8000.0f, "8000"}, {22050.5f, "22050.50"}, {11025.25f, "11025.25"},
   };
   for (auto [rate, text] : kCases) EXPECT_EQ(text, FormatSampleRate(rate)) << rate;
+}
+
+TEST(AudioDeviceRecord, AdvancedNumbersGoToTheirOffsetsOnly) {
+  for (const AdvancedAudioField& f : kAdvancedAudioFields) {
+    SCOPED_TRACE(f.item);
+    AudioDeviceRecord r;
+    std::memset(r.bytes, 0xAB, sizeof r.bytes);
+    AudioDeviceRecord before = r;
+    SetAdvancedAudioValue(&r, f, f.maximum);
+    EXPECT_EQ(f.maximum, GetAdvancedAudioValue(r, f));
+    const int32_t width = f.wide ? 4 : 2;
+    for (int32_t at = 0; at < kAudioDeviceRecordSize; ++at) {
+      bool inField = at >= f.offset && at < f.offset + width;
+      bool inCopy = f.offset == kAdpAdvancedSecond && at >= kAdpAdvancedCopy && at < kAdpAdvancedCopy + 4;
+      if (!inField && !inCopy) EXPECT_EQ(before.bytes[at], r.bytes[at]) << "byte " << at;
+    }
+    if (f.offset == kAdpAdvancedSecond) EXPECT_EQ(uint32_t(f.maximum), ReadU32BE(r.bytes + kAdpAdvancedCopy));
+  }
+}
+
+struct SoundInputCase {
+  const char* name;
+  std::vector<uint8_t> image;
+  bool taken;
+  uint32_t frames;
+  int16_t level;
+  uint8_t switches, choice;
+};
+
+TEST(SoundInputSettingsRecord, ImagesAreReadWithinTheirRanges) {
+  const SoundInputCase kCases[] = {
+      {"whole", {0, 0, 2, 0, 0, 42, 0x15, 1}, true, 512, 42, 0x15, 1},
+      {"frames 0 read as 1024", {0, 0, 0, 0, 0, 7, 0, 0}, true, 1024, 7, 0, 0},
+      {"level above 100", {0, 0, 1, 0, 0, 200, 0, 0}, true, 256, 100, 0, 0},
+      {"negative level", {0, 0, 1, 0, 0xFF, 0xFE, 0, 0}, true, 256, 0, 0, 0},
+      {"unknown switch bits", {0, 0, 1, 0, 0, 9, 0xFF, 9}, true, 256, 9, 0x1F, 1},
+      {"short: the rest kept", {0, 0, 0x10, 0}, true, 4096, 100, 1, 0},
+      {"longer than the record", {0, 0, 1, 0, 0, 1, 0, 0, 0}, false, 1024, 100, 1, 0},
+      {"none", {}, false, 1024, 100, 1, 0},
+  };
+  for (const SoundInputCase& c : kCases) {
+    SoundInputSettings s;
+    EXPECT_EQ(c.taken, ReadSoundInputSettingsImage(c.image.data(), int32_t(c.image.size()), &s)) << c.name;
+    EXPECT_EQ(c.frames, s.bufferFrames) << c.name;
+    EXPECT_EQ(c.level, s.inputLevel) << c.name;
+    EXPECT_EQ(c.switches, s.switches) << c.name;
+    EXPECT_EQ(c.choice, s.inputChoice) << c.name;
+  }
+  SoundInputSettings s{333, 58, 0x0A, 1};
+  uint8_t image[kSoundInputSettingsSize];
+  WriteSoundInputSettingsImage(s, image);
+  const uint8_t want[kSoundInputSettingsSize] = {0, 0, 1, 0x4D, 0, 58, 0x0A, 1};
+  EXPECT_EQ(0, std::memcmp(want, image, sizeof want));
 }
 
 // A preferences folder of the test's own; its file is made by the first use.
@@ -163,6 +222,48 @@ TEST_F(AudioDeviceRecordFile, StoredRecordsOfAnySizeAreReadWithinTheRecord) {
     EXPECT_EQ(c.wantFirstWord, ReadU32BE(r.bytes)) << c.device;
     EXPECT_EQ(c.wantLastWord, ReadU32BE(r.bytes + 124)) << c.device;
     EXPECT_EQ(1024u, ReadU32BE(r.bytes + kAdpBlockFrames)) << c.device;
+  }
+}
+
+TEST_F(AudioDeviceRecordFile, ChannelNameListsComeWithTheRecord) {
+  ASSERT_EQ(noErr, UsePrefsResFile());
+  const char kInputs[] = "\x00\x01\x05Voice";
+  const char kOutputs[] = "\x00\x01\x04Mons";
+  for (auto [type, id, bytes, size] : {std::tuple{FourCC("aIsN"), int16_t(300), kInputs, sizeof kInputs - 1},
+                                       std::tuple{FourCC("aOsN"), int16_t(301), kOutputs, sizeof kOutputs - 1}}) {
+    Handle h = NewHandle(Size(size));
+    std::memcpy(*h, bytes, size);
+    const unsigned char kNoName[1] = {0};
+    AddResource(h, type, id, kNoName);
+    WriteResource(h);
+    DetachResource(h);
+    DisposeHandle(h);
+  }
+  UseAppResFile();
+  struct Case {
+    const char* name;
+    int16_t inputId, outputId;
+    bool option;
+    const char* wantInput;
+    const char* wantOutput;
+  };
+  const Case kCases[] = {
+      {"both lists", 300, 301, false, "Voice", "Mons"},
+      {"no ids", 0, 0, false, "", ""},
+      {"a missing list", 302, 301, false, "", "Mons"},
+      {"the Option key held", 300, 301, true, "", ""},
+  };
+  for (const Case& c : kCases) {
+    AudioDeviceRecord r;
+    WriteI16BE(r.bytes + kAdpInputNamesId, c.inputId);
+    WriteI16BE(r.bytes + kAdpOutputNamesId, c.outputId);
+    LoadDeviceChannelNames(&r, c.option);
+    Str255 name = {0};
+    std::string input = UserChannelName(gCoreAudioDevices.userInputNames, 0, name) ? std::string(reinterpret_cast<char*>(name + 1), name[0]) : "";
+    std::string output = UserChannelName(gCoreAudioDevices.userOutputNames, 0, name) ? std::string(reinterpret_cast<char*>(name + 1), name[0]) : "";
+    EXPECT_EQ(c.wantInput, input) << c.name;
+    EXPECT_EQ(c.wantOutput, output) << c.name;
+    if (c.option) EXPECT_EQ(0, ReadI16BE(r.bytes + kAdpInputNamesId)) << c.name;
   }
 }
 

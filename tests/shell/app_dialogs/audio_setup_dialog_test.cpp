@@ -1,0 +1,124 @@
+// The audio device set-up as the Options menu opens it: the sound input group's switches,
+// level and input choice, and the device's advanced numbers in the nested dialog. OK keeps
+// them (an out-of-range number held to its range), Cancel puts back what was there.
+#include <cstring>
+#include <string>
+
+#include "application/app/shutdown.h"
+#include "application/app/startup.h"
+#include "application/menus/menu_dispatch.h"
+#include "application/settings/advanced_audio_dialog.h"
+#include "application/settings/audio_device_settings.h"
+#include "audio/devices/audio_driver.h"
+#include "audio/devices/coreaudio_settings.h"
+#include "audio/devices/sound_input_settings.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/memory/byte_order.h"
+#include "platform/windows/windows.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "tests/platform/controls/ui_test_support.h"
+#include "tests/shell/app/app_fixture.h"
+
+namespace app_test {
+namespace {
+
+constexpr int16_t kOptionsMenu = 445, kAudioSetupItem = 16;
+constexpr int16_t kOk = 1, kCancel = 2;
+
+// What the dialogs are to be given, step by step: texts for items, then a click on an item.
+struct Step {
+  const char* title;  // the front dialog's title this step waits for
+  int16_t field1;
+  const char* text1;
+  int16_t field2;
+  const char* text2;
+  int16_t click;
+};
+const Step* gSteps = nullptr;
+int gStepCount = 0, gStepAt = 0;
+
+void SetItemText(DialogRef dialog, int16_t item, const char* text) {
+  DialogItemType type = 0;
+  DialogItemHandle handle = nullptr;
+  Rect box;
+  GetDialogItem(dialog, item, &type, &handle, &box);
+  SetDialogItemText(handle, ui_test::PStr(text));
+}
+
+void RunSteps(EventLoopTimerRef, void*) {
+  if (gStepAt >= gStepCount || !ui_test::PostedInputHandled()) return;
+  WindowRef front = FrontNonFloatingWindow();
+  DialogRef dialog = front ? GetDialogFromWindow(front) : nullptr;
+  if (!dialog || dialog != gCurrentDialog || !IsWindowVisible(front)) return;
+  Str255 title;
+  GetWTitle(front, title);
+  const Step& s = gSteps[gStepAt];
+  if (ui_test::FromPString(title) != s.title) return;
+  if (s.field1) SetItemText(dialog, s.field1, s.text1);
+  if (s.field2) SetItemText(dialog, s.field2, s.text2);
+  ControlRef control = nullptr;
+  if (GetDialogItemAsControl(dialog, s.click, &control) != noErr) return;
+  ++gStepAt;
+  ui_test::PostClick(ui_test::Global(front, ui_test::ControlCenter(control)));
+}
+
+// Opens the set-up from the Options menu and plays the steps; true when all were played.
+bool PlaySteps(const Step* steps, int count) {
+  gSteps = steps;
+  gStepCount = count;
+  gStepAt = 0;
+  EventLoopTimerRef driver = nullptr;
+  InstallEventLoopTimer(GetMainEventLoop(), 0.01, 0.01, RunSteps, nullptr, &driver);
+  ui_test::ModalGuard guard;
+  DispatchMenuCommand(kOptionsMenu, kAudioSetupItem);
+  RemoveEventLoopTimer(driver);
+  return gStepAt == count && gDialogBusy == 0;
+}
+
+AudioDeviceRecord CurrentDeviceRecord() {
+  AudioDeviceRecord r;
+  LoadAudioDeviceSettings(gCoreAudioSettings.outputName, &r, gAudioBufferFrames.load(), gAudioSampleRate);
+  return r;
+}
+
+TEST_F(AppTest, AudioSetupKeepsTheSoundInputAndAdvancedSettings) {
+  StartUpApplication(40);
+  const Step ok[] = {
+      {"Audio Device Set-up", 10, "250", 0, nullptr, 4},  // level out of range; switch 4 on
+      {"Audio Device Set-up", 0, nullptr, 0, nullptr, 24},
+      {"Audio Device Set-up", 0, nullptr, 0, nullptr, 8},
+      {"Advanced Audio Settings", 3, "777", 13, "70000", kOk},
+      {"Audio Device Set-up", 0, nullptr, 0, nullptr, kOk},
+  };
+  ASSERT_TRUE(PlaySteps(ok, 5)) << "stopped at step " << gStepAt;
+  EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
+  EXPECT_EQ(0x3, gSoundInputSettings.switches);  // the first is on from the start
+  EXPECT_EQ(1, gSoundInputSettings.inputChoice);
+  AudioDeviceRecord r = CurrentDeviceRecord();
+  EXPECT_EQ(777u, ReadU32BE(r.bytes + kAdpAdvancedFirst));
+  EXPECT_EQ(65535u, ReadU16BE(r.bytes + kAdpAdvancedThird));
+
+  // Kept in the preferences: read back as the next run does.
+  gSoundInputSettings = SoundInputSettings();
+  ASSERT_TRUE(LoadSoundInputSettings());
+  EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
+  EXPECT_EQ(0x3, gSoundInputSettings.switches);
+  EXPECT_EQ(1, gSoundInputSettings.inputChoice);
+
+  // Cancel after changes (the advanced numbers too, saved by their own OK) keeps the level and
+  // switches as they were.
+  const Step cancel[] = {
+      {"Audio Device Set-up", 10, "5", 0, nullptr, 3},
+      {"Audio Device Set-up", 0, nullptr, 0, nullptr, kCancel},
+  };
+  ASSERT_TRUE(PlaySteps(cancel, 2)) << "stopped at step " << gStepAt;
+  EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
+  EXPECT_EQ(0x3, gSoundInputSettings.switches);
+  gSoundInputSettings = SoundInputSettings();
+  ASSERT_TRUE(LoadSoundInputSettings());
+  EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
+  QuitApplication(0);
+}
+
+}  // namespace
+}  // namespace app_test
