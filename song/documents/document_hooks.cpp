@@ -51,6 +51,10 @@ void LoadOverviewFiles() {
   if (gDocumentHooks.loadOverviewFiles) gDocumentHooks.loadOverviewFiles();
 }
 
+void DeleteUnusedMediaFiles() {
+  if (gDocumentHooks.deleteUnusedMediaFiles) gDocumentHooks.deleteUnusedMediaFiles();
+}
+
 OSErr SaveOverviewFilesFor(const FSSpec* document, bool replaceOld) {
   return gDocumentHooks.saveOverviewFiles ? gDocumentHooks.saveOverviewFiles(document, replaceOld) : noErr;
 }
