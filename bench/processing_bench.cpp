@@ -19,6 +19,7 @@
 #include "application/app/program_hooks.h"
 #include "bench/ramp_sine_frames.h"
 #include "audio/recording/audio_file_header.h"
+#include "audio/regions/region_track_edits.h"
 #include "media/import/audio_import.h"
 #include "media/import/unused_media.h"
 #include "media/processing/gain_processing.h"
