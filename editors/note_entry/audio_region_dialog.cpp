@@ -196,12 +196,7 @@ void InstallControls(RegionDialog* d) {
   }
   ControlRef swatch = nullptr;
   if (FindDialogView(d->base.window, kColourSwatch, &swatch) != noErr) return;
-  ControlUserPaneDrawUPP draw = DrawSwatch;
-  ControlUserPaneHitTestUPP hit = HitSwatch;
-  ControlUserPaneTrackingUPP track = PickColour;
-  SetControlData(swatch, kControlEntireControl, kControlUserPaneDrawProcTag, sizeof draw, &draw);
-  SetControlData(swatch, kControlEntireControl, kControlUserPaneHitTestProcTag, sizeof hit, &hit);
-  SetControlData(swatch, kControlEntireControl, kControlUserPaneTrackingProcTag, sizeof track, &track);
+  SetUserPaneProcs(swatch, DrawSwatch, HitSwatch, PickColour);
 }
 
 OSStatus HandleRegionDialogEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
