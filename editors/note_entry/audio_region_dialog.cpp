@@ -7,7 +7,7 @@
 #include "audio/engine/region_lookup.h"
 #include "audio/regions/region_lists.h"
 #include "base/app_strings.h"
-#include "base/double_click.h"
+#include "base/event_records.h"
 #include "base/error_report.h"
 #include "editing/position_fields.h"
 #include "editors/timeline/timeline_axis.h"
@@ -73,7 +73,6 @@ struct RegionDialog {
 };
 
 RegionDialog* gShownRegionDialog = nullptr;
-uint32_t gRegionDialogClickTime = 0;
 
 void SetText(WindowRef w, const char* text, int32_t id) {
   Str255 s;
@@ -318,6 +317,6 @@ bool AudioRegionDialog(int32_t tick) {
 
 bool HandleRegionDialogClick(Point where, const EventRecord* event) {
   if (!event || !(event->modifiers & optionKey)) return false;
-  if (!IsDoubleClick(&gRegionDialogClickTime)) return false;
+  if (gLastClickCount < 2) return false;  // the second press of a double-click
   return AudioRegionDialog(XToTime(where.h));
 }
