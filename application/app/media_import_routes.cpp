@@ -1,7 +1,6 @@
 #include "application/app/media_import_routes.h"
 
 #include "editing/edit_context.h"
-#include "media/import/unused_media.h"
 #include "media/import/audio_import.h"
 #include "media/import/import_hooks.h"
 #include "platform/dialogs/param_text.h"
@@ -39,5 +38,4 @@ void InstallMediaImportRoutes() {
   gMediaImportHooks.selectAudioEditContext = SelectAudioContext;
   gMediaImportHooks.updateSyncMode = UpdateSyncModeForSong;
   InstallAudioImportHooks();
-  InstallUnusedMediaHooks();
 }

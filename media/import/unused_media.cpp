@@ -8,7 +8,6 @@
 #include "platform/files/catalog.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "song/documents/document_hooks.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_context.h"
 #include "song/model/song_iterators.h"
@@ -110,6 +109,9 @@ void ReleaseUnusedEntry(int32_t i) {
   uint16_t flags = GetMovieRefFlags(entry);
   SetMovieRefFlags(entry, uint16_t(flags & ~kMovieRefChanged));
   if ((flags & kMovieRefKept) || ReadU32BE(entry + kMovieRefUseCount) != 0) return;
+  // A movie's uses (a track's movie, the files a movie refers to) are not counted here yet:
+  // its entry stays.
+  if (entry[kRefKind] == kRefKindMovie) return;
   Handle alias = GetMovieRefAlias(entry);
   if (!alias || !IsValidHandle(alias)) return;  // a free entry
   FSSpec file{};
@@ -141,4 +143,3 @@ void DeleteMediaOfDroppedUndoSteps() {
   DeleteUnusedMediaFile();
 }
 
-void InstallUnusedMediaHooks() { gDocumentHooks.deleteUnusedMediaFiles = DeleteUnusedMediaFile; }

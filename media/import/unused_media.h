@@ -14,5 +14,3 @@ void DeleteUnusedMediaFile();
 // The idle pass's step: once undo steps were dropped (gUndoSnapshotsDropped), the files only
 // they used go. Nothing while audio is being recorded or a document is being read.
 void DeleteMediaOfDroppedUndoSteps();
-// Installs gDocumentHooks.deleteUnusedMediaFiles.
-void InstallUnusedMediaHooks();

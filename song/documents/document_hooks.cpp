@@ -51,10 +51,6 @@ void LoadOverviewFiles() {
   if (gDocumentHooks.loadOverviewFiles) gDocumentHooks.loadOverviewFiles();
 }
 
-void DeleteUnusedMediaFiles() {
-  if (gDocumentHooks.deleteUnusedMediaFiles) gDocumentHooks.deleteUnusedMediaFiles();
-}
-
 OSErr SaveOverviewFilesFor(const FSSpec* document, bool replaceOld) {
   return gDocumentHooks.saveOverviewFiles ? gDocumentHooks.saveOverviewFiles(document, replaceOld) : noErr;
 }

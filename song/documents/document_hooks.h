@@ -46,7 +46,6 @@ struct DocumentHooks {
   bool (*deferOpenWhileModal)(int32_t arg);                    // the application's idle pass
   void (*loadOverviewFiles)();                                 // media: the waveform caches
   OSErr (*saveOverviewFiles)(const FSSpec* document, bool replaceOld);
-  void (*deleteUnusedMediaFiles)();                            // media: the referenced files
 };
 extern DocumentHooks gDocumentHooks;
 
@@ -118,6 +117,3 @@ void ResetPluginDeviceTable();
 // overviews are computed when shown).
 void LoadOverviewFiles();
 OSErr SaveOverviewFilesFor(const FSSpec* document, bool replaceOld);
-// The referenced files no song, undo step or clipboard uses any more are released, and those
-// the program made are deleted. Not installed: the table stays as it is.
-void DeleteUnusedMediaFiles();

@@ -246,8 +246,6 @@ OSErr OpenSongFile(const FSSpec* fileSpec, int16_t isBundle, bool addToRecent) {
     bool unpacked = false;
     if (isBundle) ReportError(UnpackEmbeddedMediaFiles(fileSpec, &unpacked));
     FinishLoadedDocument(fileSpec, isBundle != 0, addToRecent);
-    // Unpacked files the document does not use are not kept.
-    if (isBundle || unpacked) DeleteUnusedMediaFiles();
   }
   if (fork != 0) FSClose(fork);
   HoldClockNoteOutput(false);
