@@ -22,6 +22,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "base/file_access.h"
+#include "bench/ramp_sine_frames.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/conductor/timebase.h"
 #include "song/documents/document_file.h"
@@ -55,11 +56,7 @@ BenchFile& File() {
     b.dataOffset = uint32_t(position);
     std::vector<uint8_t> chunk(48000 * kFrameBytes);
     for (int64_t f = 0; f < kFrames; f += 48000) {
-      for (int32_t i = 0; i < 48000; ++i) {
-        int64_t n = f + i;
-        WriteI16BE(&chunk[size_t(i) * 4], int16_t((n * 37) % 65536 - 32768));
-        WriteI16BE(&chunk[size_t(i) * 4 + 2], int16_t(30000 * std::sin(double(n) * 0.05)));
-      }
+      FillRampSineFrames(&chunk, f);
       ByteCount count = chunk.size();
       FSWriteFork(b.fork, fsAtMark, 0, count, chunk.data(), &count);
     }

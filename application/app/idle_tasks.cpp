@@ -9,6 +9,7 @@
 #include "editors/song_list_drawing.h"
 #include "editors/track_meters.h"
 #include "media/background_jobs.h"
+#include "media/import/unused_media.h"
 #include "mixer/mixer_idle.h"
 #include "performance/performance_tools.h"
 #include "platform/controls/controls.h"
@@ -260,6 +261,7 @@ void RunIdleTasks() {
     RunForegroundSteps();
   }
   RunTransportSteps();
+  DeleteMediaOfDroppedUndoSteps();
   if (savedPort) SetPort(savedPort);
   if (CurResFile() != keptResFile) UseResFile(keptResFile);
   UpdatePluginMenus();

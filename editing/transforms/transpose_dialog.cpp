@@ -240,12 +240,7 @@ void InstallMapList(WindowRef w) {
   SetControlViewSize(bar, visible);
   SetListScrollValue(127 - std::min(127, gRepeatTransposition.sourceNote + visible / 2));
   SetControlAction(bar, ScrollMapList);
-  ControlUserPaneDrawUPP draw = DrawMapList;
-  ControlUserPaneHitTestUPP hit = HitMapList;
-  ControlUserPaneTrackingUPP track = TrackMapList;
-  SetControlData(view, kControlEntireControl, kControlUserPaneDrawProcTag, sizeof draw, &draw);
-  SetControlData(view, kControlEntireControl, kControlUserPaneHitTestProcTag, sizeof hit, &hit);
-  SetControlData(view, kControlEntireControl, kControlUserPaneTrackingProcTag, sizeof track, &track);
+  SetUserPaneProcs(view, DrawMapList, HitMapList, TrackMapList);
 }
 
 }  // namespace

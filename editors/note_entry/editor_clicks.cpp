@@ -15,7 +15,9 @@
 #include "editors/note_entry/note_readout.h"
 #include "editors/note_entry/note_values.h"
 #include "editors/note_entry/pane_adding.h"
+#include "editors/note_entry/audio_region_dialog.h"
 #include "editors/note_entry/region_edge_drag.h"
+#include "editors/note_entry/sample_value_edit.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/panes/selection_hilite.h"
 #include "editors/rulers/bar_ruler.h"
@@ -279,14 +281,17 @@ void RunEditorClickMode(int16_t mode, Point where, EventRecord* event) {
   }
 }
 
-// A region's handle in an audio pane is dragged before the header's grown hot areas (the
-// track pop-up's reaches into the pane) take the click.
-static bool RegionHandleClick(Point where) {
+// A region's handle in an audio pane is dragged, a sample's mark at the closest zoom level
+// edited and a region's dialog opened (Option-double-click), before the header's grown hot
+// areas (the track pop-up's reaches into the pane) take the click.
+static bool RegionHandleClick(Point where, const EventRecord* event) {
   int16_t pane = FindEditorPaneAt(where.v);
   if (pane < 0 || pane >= gEditorPaneCount) return false;
   int16_t saved = gCurrentPaneIndex;
   SelectPaneForDrawing(pane);
-  if (gCurrentViewMode == kAudioViewMode && HandleRegionHandleClick(where)) return true;
+  if (gCurrentViewMode == kAudioViewMode &&
+      (HandleRegionHandleClick(where) || HandleSampleDotClick(where) || HandleRegionDialogClick(where, event)))
+    return true;
   if (saved >= 0 && saved < gEditorPaneCount) SelectPaneForDrawing(saved);
   return false;
 }
@@ -319,7 +324,7 @@ int32_t HandleEditorClick(AppWindow* w, Point where, EventRecord* event) {
   }
   // A pane's header lies above its divider line (the first one above every pane's band).
   gClickX = where.h;
-  if (RegionHandleClick(where)) return 1;
+  if (RegionHandleClick(where, event)) return 1;
   if (RouteTakes(gEditorClickRoutes.paneHeaderClick, where, event)) return 1;
   int16_t pane = FindEditorPaneAt(where.v);
   // The first pane's header lies above its top (each other header ends the pane before it).

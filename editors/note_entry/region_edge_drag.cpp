@@ -25,6 +25,7 @@
 #include "song/model/song_context.h"
 #include "song/model/track_settings.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 #include "toolkit/drawing/scratch_rect.h"
 
@@ -74,6 +75,7 @@ int16_t TrackEdge(const Rect& lane, int16_t fixed, int16_t edge, int32_t which, 
 
 int32_t ApplyTrim(void* arg) {
   const Trim* t = static_cast<const Trim*>(arg);
+  SetCurrentUndoKind(kUndoKindEdit);  // without a kind the step could not be undone
   Handle list = ViewTrackAudio(GetTrackAudio()).Regions();
   OSErr err = ReplaceWithTrimmedRegion(t->index, list, t->dataOffset, t->oldStart, t->oldEnd, t->newStart,
                                        t->newEnd - t->newStart);
@@ -123,21 +125,19 @@ void DragRegionEdge(int64_t position, const Rect& lane, int32_t index, int32_t w
   InvalidateEditorWindow();
 }
 
-namespace {
-
-// The current pane's audio row, from the timeline's origin, becomes the scratch rectangle.
-Rect LoadPaneAudioRow() {
+Rect CurrentAudioPaneRect() {
+  Rect saved = gScratchRect;
   LoadCurrentPaneRect();
   gScratchRect.bottom = int16_t(gScratchRect.bottom - 1);
   gScratchRect.left = gTimelineFrame.originX;
-  return gScratchRect;
+  Rect lane = gScratchRect;
+  gScratchRect = saved;
+  return lane;
 }
-
-}  // namespace
 
 bool HitPaneRegionHandle(Point where, int32_t* index) {
   Rect saved = gScratchRect;
-  LoadPaneAudioRow();
+  gScratchRect = CurrentAudioPaneRect();
   bool hit = HitRegionHandle(where, false, index);
   gScratchRect = saved;
   return hit;
@@ -146,7 +146,8 @@ bool HitPaneRegionHandle(Point where, int32_t* index) {
 bool HandleRegionHandleClick(Point where) {
   if (!gRegionDisplay) return false;
   Rect saved = gScratchRect;
-  Rect lane = LoadPaneAudioRow();
+  Rect lane = CurrentAudioPaneRect();
+  gScratchRect = lane;
   int32_t index = -1;
   bool hit = HitRegionHandle(where, true, &index);
   Handle record = GetTrackAudio();

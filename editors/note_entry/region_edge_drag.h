@@ -12,6 +12,9 @@
 // Drags edge which (0 start, 1 end) of region index (its start at position on the track)
 // within the lane's rectangle.
 void DragRegionEdge(int64_t position, const Rect& lane, int32_t index, int32_t which);
+// The current pane's drawing rectangle for its waveform: the content less its bottom line,
+// from the timeline's origin.
+Rect CurrentAudioPaneRect();
 // A click in an audio pane (the caller checks the view) on a region's handle: the drag; false
 // when no handle was hit or the region frames are not shown.
 bool HandleRegionHandleClick(Point where);

@@ -6,10 +6,12 @@
 #include "audio/regions/region_track_edits.h"
 #include "base/arithmetic.h"
 #include "base/error_report.h"
+#include "base/iteration_abort.h"
 #include "editing/edit_context.h"
 #include "editing/insert_remove_time.h"
 #include "editing/time_range_clear.h"
 #include "editors/scale_time/scale_tempo.h"
+#include "media/processing/resample.h"
 #include "media/track_audio/audio_stretch.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/conductor_map.h"
@@ -150,8 +152,18 @@ void CloseTimeBehind(const ScaleTrackStep& step) {
   });
 }
 
+// The audio of the range resampled to frames frames (its pitch follows the speed); a failure
+// here does not stop the other tracks.
+OSErr ResampleTrackRange(const ScaleTrackStep& step, int64_t a, int64_t b, int64_t frames) {
+  OSErr err = noErr;
+  uint8_t abort = gIterationAbort;
+  WithSelection(step.start, step.end, [&] { err = ResampleCurrentTrackSelection(double(b - a) / double(frames)); });
+  gIterationAbort = abort;
+  return err;
+}
+
 // The track's audio of the range follows its events: stretched to the samples the scaled
-// range lasts, keeping its pitch or with the pitch following the speed.
+// range lasts, keeping its pitch, or resampled, with the pitch following the speed.
 void StretchTrackAudio(const ScaleTrackStep& step) {
   if (!(step.flags & kScaleStretchesAudio) || !step.stretchesAudio || !IsAudioAreaContext() ||
       IsAlternateRegionListActive() || !CurrentTrackHasAudibleRegions())
@@ -161,7 +173,8 @@ void StretchTrackAudio(const ScaleTrackStep& step) {
   int64_t a = TickToSamplePosition(int32_t(step.start), rate), b = TickToSamplePosition(int32_t(step.end), rate);
   int64_t frames = TickToSamplePosition(int32_t(step.newEnd), rate) - a;
   if (frames == b - a || frames <= 0) return;
-  OSErr err = StretchCurrentTrackAudio(step.start, a, b, frames, (step.flags & kScaleAudioKeepsPitch) != 0);
+  OSErr err = (step.flags & kScaleAudioKeepsPitch) ? StretchCurrentTrackAudio(step.start, a, b, frames, true)
+                                                    : ResampleTrackRange(step, a, b, frames);
   if (err != noErr) ReportError(err);
 }
 

@@ -105,6 +105,21 @@ void DrawZeroLines(const std::vector<ChannelPen>& pens, int16_t right) {
 
 }  // namespace
 
+bool GetSampleMark(Handle record, const Rect& r, int64_t position, int32_t channel, Point* mark, double* value) {
+  SampleFormat f;
+  if (position < 0 || !ReadFormat(record, &f) || channel < 0 || channel >= f.channels) return false;
+  std::vector<uint8_t> frame(size_t(f.frameBytes));
+  int32_t got = 0;
+  Handle regions = ViewTrackAudio(record).Regions();
+  if (ReadOverviewListFrames(regions, position, 1, f.frameBytes, frame.data(), &got) != noErr || got != 1) return false;
+  const uint8_t* p = frame.data() + channel * f.bytes;
+  WaveLane lane = ChannelLane(r, channel, f.channels);
+  mark->h = ClampToQDRange(int64_t(r.left) + (position - int64_t(gTimelineLeftSample)) * 4);
+  mark->v = SampleY(f, lane, p);
+  *value = f.cls == kFormatClassFloat ? double(ReadF32BE(p)) : double(DecodeIntSample(p, f.cls, f.bytes));
+  return true;
+}
+
 OSErr DrawTrackSamples(Handle record, int16_t level, const RGBColor& colour) {
   SampleFormat f;
   if (!ReadFormat(record, &f)) {

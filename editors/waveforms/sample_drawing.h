@@ -14,3 +14,7 @@
 // less 15 pixels. 0, or the error of a read (what was read before it stays drawn); an
 // encoding that cannot be read sets the record's state to -2 and draws nothing.
 OSErr DrawTrackSamples(Handle record, int16_t level, const RGBColor& colour);
+// The mark of the sample of position on channel as DrawTrackSamples draws it at level -1 in r
+// (4 pixels a sample from gTimelineLeftSample at r's left edge), and its value (integer
+// audio: signed; float audio: the float); false when the sample cannot be read.
+bool GetSampleMark(Handle record, const Rect& r, int64_t position, int32_t channel, Point* mark, double* value);

@@ -31,6 +31,11 @@ int16_t SampleValueToY(const WaveLane& lane, int64_t value, int64_t fullScale) {
   return int16_t(lane.top + std::clamp<int64_t>(value, 0, fullScale) * h / fullScale);
 }
 
+double SampleValueAtY(const WaveLane& lane, int32_t y, double scale, double fullScale) {
+  double h = std::max(lane.height - 2, 1);
+  return double(y - lane.top) * scale / h - fullScale;
+}
+
 int16_t TickColumn(int32_t tick, int32_t leftTick, int16_t shift, int16_t left) {
   int64_t d = int64_t(tick) - leftTick;
   int64_t x = (d >> std::min<int16_t>(shift, 62)) + left;

@@ -29,6 +29,10 @@ int16_t OverviewValueToY(const WaveLane& lane, int32_t value);
 int16_t SampleFloatToY(const WaveLane& lane, float sample);
 // y of an integer sample in offset form (0..fullScale, fullScale / 2 the zero level).
 int16_t SampleValueToY(const WaveLane& lane, int64_t value, int64_t fullScale);
+// The sample value at height y: (y - top) x scale / (height - 2) - fullScale, the inverse of
+// the two above (scale 2^bits and fullScale 2^(bits - 1) for integer audio, 2 and 1 for float
+// audio).
+double SampleValueAtY(const WaveLane& lane, int32_t y, double scale, double fullScale);
 // The column of a tick at shift 0 or more: ((tick - leftTick) >> shift) + left, held in the
 // drawable range.
 int16_t TickColumn(int32_t tick, int32_t leftTick, int16_t shift, int16_t left);

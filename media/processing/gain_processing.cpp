@@ -135,18 +135,43 @@ int32_t FadeEdit(void*) {
 
 }  // namespace
 
+namespace {
+
+// The gains at the two ends of a square-law or logarithmic curve, kept from the last sample
+// asked for: they stay the same through a run, and working them out is most of a sample's cost.
+struct CurveEnds {
+  uint32_t curve = ~0u;
+  float start = 0.0f, end = 0.0f;
+  double a = 0.0, b = 0.0;
+};
+CurveEnds gCurveEnds;
+
+const CurveEnds& EndsOf(uint32_t curve, float startPercent, float endPercent) {
+  CurveEnds& e = gCurveEnds;
+  if (e.curve == curve && e.start == startPercent && e.end == endPercent) return e;
+  e.curve = curve, e.start = startPercent, e.end = endPercent;
+  if (curve == kCurveSquareLaw) {
+    e.a = std::sqrt(double(startPercent) / 100.0), e.b = std::sqrt(double(endPercent) / 100.0);
+  } else {
+    e.a = std::expm1(double(startPercent) / 141.0), e.b = std::expm1(double(endPercent) / 141.0);
+  }
+  return e;
+}
+
+}  // namespace
+
 float GainCurveValue(const AudioProcessContext* ctx, int64_t total, float sample, uint32_t curve, float startPercent,
                      float endPercent, double exponent) {
   double t = total > 0 ? double(ctx->blockStart + ctx->frameInBlock - ctx->operationStart) / double(total) : 0.0;
   double s = double(sample) - double(ctx->sampleOffset);
   double r = 0.0;
   if (curve == kCurveSquareLaw) {
-    double a = std::sqrt(double(startPercent) / 100.0), b = std::sqrt(double(endPercent) / 100.0);
-    double g = a + (b - a) * t;
+    const CurveEnds& e = EndsOf(curve, startPercent, endPercent);
+    double g = e.a + (e.b - e.a) * t;
     r = s * g * g;
   } else if (curve == kCurveLogarithmic) {
-    double a = std::expm1(double(startPercent) / 141.0), b = std::expm1(double(endPercent) / 141.0);
-    double g = a + (b - a) * t;
+    const CurveEnds& e = EndsOf(curve, startPercent, endPercent);
+    double g = e.a + (e.b - e.a) * t;
     r = s * 1.41 * std::log1p(g);
   } else {
     float percent = startPercent + (endPercent - startPercent) * float(t);

@@ -147,7 +147,8 @@ void WriteSampleValue(double value, bool floatFile, uint8_t* buffer, int16_t bit
     WriteF32BE(p, float(value));
     return;
   }
-  double limit = std::ldexp(1.0, bytes * 8 - 1);
+  static constexpr double kLimits[5] = {0.0, 128.0, 32768.0, 8388608.0, 2147483648.0};
+  double limit = kLimits[bytes];
   double v = std::trunc(std::isnan(value) ? 0.0 : std::clamp(value, -limit, limit - 1.0));
   int32_t n = int32_t(v);
   if (bytes == 1) p[0] = uint8_t(int8_t(n));

@@ -85,5 +85,7 @@ OSErr SaveSongDocument(const FSSpec* fileSpec, OSType type) {
   if (err != noErr) return err;
   gCurrentDocumentSpec = target;
   gSongModified = 0;
+  // A bundle carries its files inside it; any other document refers to them where they are.
+  if (type != kBundleDocumentType) KeepFilesOfSavedDocument();
   return noErr;
 }

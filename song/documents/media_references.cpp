@@ -167,6 +167,13 @@ OSErr WriteReferencedFileTable() {
   return GetLastFileError();
 }
 
+void KeepFilesOfSavedDocument() {
+  for (int32_t i = 0; i < CountReferencedFiles(); ++i) {
+    uint8_t* entry = GetReferencedFileEntry(i);
+    if (IsLive(EntryAlias(entry))) SetEntryFlags(entry, uint16_t(EntryFlags(entry) & ~kRefUnpacked));
+  }
+}
+
 void CloseReferencedFileEntry(uint8_t* entry) {
   uint32_t fork = ReadU32BE(entry + kRefFork);
   if (fork != 0 && !(EntryFlags(entry) & kRefByFileNumber)) {

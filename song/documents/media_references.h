@@ -26,7 +26,7 @@ constexpr int32_t kRefAlias = 40;
 
 enum : uint16_t {
   kRefMarkedByHeader = 0x01,
-  kRefUnpacked = 0x02,
+  kRefUnpacked = 0x02,  // a file the program made (unpacked, converted, processed, a take)
   kRefAliasDropped = 0x04,
   kRefMissing = 0x08,
   kRefByFileNumber = 0x80,
@@ -64,6 +64,10 @@ uint8_t* GetReferencedFileEntry(int32_t i);
 OSErr ReadReferencedFileTable(uint8_t* slot, bool present);
 // Writes the global table (when there is one) and its aliases.
 OSErr WriteReferencedFileTable();
+// After a document was saved with the table: the files it names are the document's now, so
+// none of them is deleted as a program-made file once the open songs stop using it (the
+// saved document still refers to it).
+void KeepFilesOfSavedDocument();
 // Closes every entry of a table (forks and aliases); the table block itself stays.
 void DisposeReferencedFileTable(Handle table);
 // Closes an entry's fork (unless it names a file number) and frees its alias.

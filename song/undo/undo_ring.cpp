@@ -178,8 +178,12 @@ void FlushUndo(int32_t all) {
   if (gUndoRing) FlushUndoRing(all, 1);
 }
 
+uint8_t gUndoSnapshotsDropped = 0;
+
 void DisposeUndoRecord(UndoRecord* record) {
   if (!record) return;
+  if (record->songCopy || record->spareSong || record->clipboardPart2 || record->savedSongTable)
+    gUndoSnapshotsDropped = 1;
   uint16_t saved = gAppState[1];
   gAppState[1] |= kAppWord1DrawingSuppressed;
   DisposeSavedSongTable(record);

@@ -76,8 +76,10 @@ void DropOldestUndoRecord();
 void AdvanceUndoTail();
 void FlushUndoRing(int32_t all, int32_t compact);
 void FlushUndo(int32_t all);
-// Frees everything the record keeps; its kind becomes -1.
+// Frees everything the record keeps; its kind becomes -1. A record that kept songs sets
+// gUndoSnapshotsDropped: the media files only it used may go (the idle pass clears it).
 void DisposeUndoRecord(UndoRecord* record);
+extern uint8_t gUndoSnapshotsDropped;
 void ResetUndoHistory();
 // Forgets the record opened last without restoring anything (an edit that stopped before it
 // changed the song): the record is emptied, current and head step back onto it, busy is cleared.

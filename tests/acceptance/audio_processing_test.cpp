@@ -4,7 +4,8 @@
 // Edit > Audio Processing > Change Gain… with 50 typed. Each command writes a new file beside
 // the song's audio, whose samples are checked one by one against the test's own computation
 // over the file as libsndfile reads it; the source files are never changed. And the region's
-// handles dragged in the editor trim it by the frames the pixels hold at the editor's zoom.
+// handles dragged in the editor trim it by the frames the pixels hold at the editor's zoom; a
+// sample's mark dragged at the closest zoom changes that one frame.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -31,6 +32,10 @@ constexpr int kRegionLeft = 30, kRegionRight = 400, kTopHandleTop = 316, kTopHan
 constexpr int kBottomHandleTop = 462, kBottomHandleBottom = 484;
 constexpr int kEditorTitleX = 620, kEditorTitleY = 217;
 constexpr size_t kMenuPixels = 2000;
+// The tool bar's zoom-in button, the steps from the first zoom to the closest, and the part of
+// the audio lane the marks are looked for in (right of the region's frame and the channel label).
+constexpr int kZoomInX = 146, kZoomInY = 235, kZoomInSteps = 9;
+constexpr int kLaneLeft = 60, kLaneRight = 600, kLaneTop = 330, kLaneBottom = 470;
 constexpr int kBandLeft = kSubmenuX - 40, kBandRight = kSubmenuX + 60;
 constexpr int kBandTop = kAudioItemY + 40, kBandBottom = kAudioItemY + 80;
 constexpr size_t kBandPixels = 200;
@@ -250,6 +255,56 @@ TEST_F(AudioProcessing, DraggingTheRegionsHandlesTrimsItByTheDraggedAmount) {
   for (size_t i = 0; i < start; ++i) ASSERT_EQ(0, played[i]) << "frame " << i << " before the new start";
   EXPECT_NEAR(double(start), (startTo - left) * framesPerPixel, 1.5 * framesPerPixel);
   EXPECT_NEAR(double(end), (endTo - left) * framesPerPixel, 1.5 * framesPerPixel);
+}
+
+// At the closest zoom (the tool bar's zoom-in button pressed nine times) every sample is
+// drawn 4 pixels from the next and marked with a cross; one mark dragged 40 pixels up lowers
+// that sample alone: a file of that one frame is written, and Select All and Consolidate
+// write the imported samples with only that frame changed.
+TEST_F(AudioProcessing, DraggingASamplesMarkChangesThatFrameAlone) {
+  const size_t n = source.size();
+  program_test::XServer& x = session.x();
+  x.Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  for (int i = 0; i < kZoomInSteps; ++i) {
+    x.Click(kZoomInX, kZoomInY);
+    ASSERT_TRUE(session.WaitUntilSettled());
+  }
+  // The row of the marks: the one with the most black pixels across the lane.
+  std::vector<uint32_t> px = x.Grab(kLaneLeft, kLaneTop, kLaneRight, kLaneBottom);
+  const int width = kLaneRight - kLaneLeft, height = kLaneBottom - kLaneTop;
+  auto black = [&](int cx, int cy) { return (px[size_t(cy * width + cx)] & 0xFFFFFF) == 0; };
+  int row = -1, most = 0;
+  for (int cy = 1; cy + 1 < height; ++cy) {
+    int count = 0;
+    for (int cx = 0; cx < width; ++cx) count += black(cx, cy);
+    if (count > most) most = count, row = cy;
+  }
+  ASSERT_GT(most, width / 4) << "no row of sample marks";
+  // A mark: the cross's upright arm above and below the row.
+  int column = -1;
+  for (int cx = width / 2; cx < width && column < 0; ++cx)
+    if (black(cx, row - 1) && black(cx, row + 1) && black(cx, row)) column = cx;
+  ASSERT_GE(column, 0) << "no mark on the row";
+  const std::set<std::string> before = AiffFiles(session.home().path());
+  x.Drag(kLaneLeft + column, kLaneTop + row, kLaneLeft + column, kLaneTop + row - 40);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::set<std::string> known = AiffFiles(session.home().path());
+  ASSERT_EQ(before.size() + 1, known.size()) << "no file for the frame\n" << session.Errors();
+  for (const std::string& name : known)
+    if (!before.count(name)) {
+      SF_INFO info;
+      EXPECT_EQ(1u, ReadFile(session.home().File(name), &info).size()) << "the edit's file holds one frame";
+    }
+  session.Key("a", {"Control_L"});
+  ASSERT_TRUE(ChooseAudioItemWithoutDialog(kConsolidateY)) << session.Errors();
+  std::vector<int16_t> played = NewFileSamples(known, n);
+  ASSERT_EQ(n, played.size());
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < n; ++i)
+    if (played[i] != source[i]) changed.push_back(i);
+  ASSERT_EQ(1u, changed.size()) << "frames changed";
+  EXPECT_LT(played[changed[0]], source[changed[0]] - 8000) << "the sample went down with its mark going up";
 }
 
 }  // namespace

@@ -130,3 +130,10 @@ void MoveWindowNearMouse(WindowRef window) {
   v = std::max(0, std::min(v, int32_t(gDesktopBounds.bottom) - height));
   MoveWindow(window, int16_t(h), int16_t(v), false);
 }
+
+void SetUserPaneProcs(ControlRef pane, ControlUserPaneDrawUPP draw, ControlUserPaneHitTestUPP hit,
+                      ControlUserPaneTrackingUPP track) {
+  SetControlData(pane, kControlEntireControl, kControlUserPaneDrawProcTag, sizeof draw, &draw);
+  SetControlData(pane, kControlEntireControl, kControlUserPaneHitTestProcTag, sizeof hit, &hit);
+  SetControlData(pane, kControlEntireControl, kControlUserPaneTrackingProcTag, sizeof track, &track);
+}

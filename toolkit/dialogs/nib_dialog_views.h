@@ -29,6 +29,9 @@ int32_t SetDialogRadioGroupFromRange(WindowRef window, int32_t first, int32_t la
 // when none is.
 int32_t GetDialogRadioChoice(WindowRef window, int32_t firstId, int32_t n);
 void RedrawDialogView(WindowRef window, int32_t id);
+// A user pane's drawing, hit test and mouse tracking procedures.
+void SetUserPaneProcs(ControlRef pane, ControlUserPaneDrawUPP draw, ControlUserPaneHitTestUPP hit,
+                      ControlUserPaneTrackingUPP track);
 // Sets the text selection of an edit field; with focus the field also takes the keyboard
 // focus. Answers the SetControlData status (the find status when there is no such field).
 OSStatus SetDialogFieldSelection(WindowRef window, int32_t id, int16_t start, int16_t end,

@@ -16,6 +16,8 @@
 #include "editors/panes/pane_content.h"
 #include "editors/timeline/timeline_axis.h"
 #include "editors/track_meters.h"
+#include "editors/waveforms/sample_drawing.h"
+#include "editors/waveforms/waveform_lanes.h"
 #include "editors/waveforms/track_waveform.h"
 #include "media/background_jobs.h"
 #include "media/overview/overview_jobs.h"
@@ -237,6 +239,37 @@ TEST_F(WaveformDrawing, SampleZoomLevelsDrawEverySample) {
     }
     EXPECT_GT(checked, 200);
   }
+}
+
+// At the closest level a sample's mark is where its cross is drawn, and the value the mark's
+// height stands for is the sample's, within the value one pixel of the lane covers.
+TEST_F(WaveformDrawing, ASamplesMarkIsWhereItsCrossIsDrawn) {
+  Handle record = Attach(Whole());
+  gTimelineLeftSample = 30017;
+  gZoomLevel = kLowestZoomLevel;
+  Draw();
+  int checked = 0;
+  for (int c = 0; c < 2; ++c) {
+    Lane lane = LaneOf(c);
+    WaveLane wave{lane.top, lane.height, Row().left, Row().right};
+    for (int64_t f = int64_t(gTimelineLeftSample) + 6; f < int64_t(gTimelineLeftSample) + 60; f += 7) {
+      Point mark;
+      double value = 0;
+      ASSERT_TRUE(GetSampleMark(record, Row(), f, c, &mark, &value));
+      EXPECT_EQ(samples_.ints[size_t(f * 2 + c)] >> 16, int32_t(value));
+      EXPECT_EQ(Row().left + (f - int64_t(gTimelineLeftSample)) * 4, mark.h);
+      EXPECT_EQ(SampleY(lane, f, c), mark.v);
+      EXPECT_EQ(kWaveRgb, Pixel(mark.h, mark.v));
+      double step = 65536.0 / (lane.height - 2);
+      EXPECT_NEAR(value, SampleValueAtY(wave, mark.v, 65536.0, 32768.0), step);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 10);
+  Point mark;
+  double value = 0;
+  EXPECT_FALSE(GetSampleMark(record, Row(), -1, 0, &mark, &value));
+  EXPECT_FALSE(GetSampleMark(record, Row(), 100, 2, &mark, &value));
 }
 
 // A looping track draws its waveform again every track length, in the second colour.

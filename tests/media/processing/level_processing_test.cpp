@@ -94,44 +94,60 @@ TEST_F(LevelProcessingTest, FadesFollowTheirCurveOnARealFile) {
   }
 }
 
-// 200 percent doubles (less one part in 32768) and holds every result to the 16-bit range.
-TEST_F(LevelProcessingTest, GainChangeScalesAndLimits) {
-  Import(WriteRamp("ramp.aif", 2, 20000, 11));
-  std::vector<int16_t> original = Samples(0, 20000);
-  SelectFrames(3000, 17000);
-  gGainPercent = 200;
-  RunGainChangeCommand();
-  ExpectProcessed(original, 20000, [](int16_t s, int64_t, int64_t, int64_t) {
-    double v = s * 32767.0 / (32768.0 * 100.0 / 200.0);
-    v += s >= 0 ? 0.5 : -0.5;
-    return Store(std::clamp(v, -32768.0, 32767.0));
-  });
-}
+// Gain change and normalising scale each sample by 32767 / (divisor x 100 / percent), rounded
+// half away from zero and held to the 16-bit range: gain change divides by full scale (200
+// percent doubles, less one part in 32768), normalising by the selection's own peak.
+struct ScaleCase {
+  const char* name;
+  bool normalize;
+  int16_t channels;
+  int32_t percent;
+  int64_t frames, a, b;
+};
 
-// Each track's own peak goes to the target; a track already at it is left alone, silently.
-TEST_F(LevelProcessingTest, NormalizeBringsThePeakToTheTarget) {
-  std::vector<int16_t> quiet;
-  for (int i = 0; i < 12000; ++i) quiet.push_back(int16_t((i % 400) * 25 - 5000));
-  Import(WriteSamples("quiet.aif", 1, quiet));
-  std::vector<int16_t> original = Samples(0, 12000);
-  SelectFrames(1000, 11000);
-  int64_t a = 0, b = 0;
-  SelectionFrames(&a, &b);
-  double peak = 0;
-  for (int64_t i = a; i < b; ++i) peak = std::max(peak, std::fabs(double(original[size_t(i)])));
-  gNormalizeTargetPercent = 50;
-  RunNormalizeCommand(false);
-  ExpectProcessed(original, 12000, [&](int16_t s, int64_t, int64_t, int64_t) {
-    double v = s * 32767.0 / (peak * 100.0 / 50.0);
-    v += s >= 0 ? 0.5 : -0.5;
-    return Store(std::clamp(v, -32768.0, 32767.0));
-  });
-  std::vector<std::string> files = FolderFiles();
-  std::vector<uint8_t> regions = RegionBytes();
-  RunNormalizeCommand(false);  // the peak is at the target now
-  EXPECT_EQ(0, errorsShown_);
-  EXPECT_EQ(regions, RegionBytes());
-  EXPECT_EQ(files, FolderFiles());
+TEST_F(LevelProcessingTest, GainChangeAndNormalizeScaleAndLimit) {
+  const ScaleCase cases[] = {
+      {"gain change of a stereo ramp", false, 2, 200, 20000, 3000, 17000},
+      {"normalising a quiet mono saw", true, 1, 50, 12000, 1000, 11000},
+  };
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.normalize) {
+      std::vector<int16_t> quiet;
+      for (int64_t i = 0; i < c.frames; ++i) quiet.push_back(int16_t((i % 400) * 25 - 5000));
+      Import(WriteSamples("quiet.aif", c.channels, quiet));
+    } else {
+      Import(WriteRamp("ramp.aif", c.channels, c.frames, 11));
+    }
+    std::vector<int16_t> original = Samples(0, c.frames);
+    SelectFrames(c.a, c.b);
+    int64_t a = 0, b = 0;
+    SelectionFrames(&a, &b);
+    double divisor = 32768.0;
+    if (c.normalize) {
+      divisor = 0;
+      for (int64_t i = a * c.channels; i < b * c.channels; ++i) divisor = std::max(divisor, std::fabs(double(original[size_t(i)])));
+      gNormalizeTargetPercent = c.percent;
+      RunNormalizeCommand(false);
+    } else {
+      gGainPercent = c.percent;
+      RunGainChangeCommand();
+    }
+    EXPECT_EQ(0, errorsShown_);
+    ExpectProcessed(original, c.frames, [&](int16_t s, int64_t, int64_t, int64_t) {
+      double v = s * 32767.0 / (divisor * 100.0 / c.percent);
+      v += s >= 0 ? 0.5 : -0.5;
+      return Store(std::clamp(v, -32768.0, 32767.0));
+    });
+    if (!c.normalize) continue;
+    // The peak is at the target now: normalising again leaves the track alone, silently.
+    std::vector<std::string> files = FolderFiles();
+    std::vector<uint8_t> regions = RegionBytes();
+    RunNormalizeCommand(false);
+    EXPECT_EQ(0, errorsShown_);
+    EXPECT_EQ(regions, RegionBytes());
+    EXPECT_EQ(files, FolderFiles());
+  }
 }
 
 // A ramp with runs of zeros: a run longer than the shortest stretch becomes a silent region
