@@ -117,6 +117,7 @@ resource 'MENU' 1574 { i16 1574 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Output
 # The buffer sizes the device settings offer (frames), within what the output device takes.
 resource 'BMID' 191 "Buffer sizes" {
   u16 8 u16 32 u16 64 u16 128 u16 256 u16 512 u16 1024 u16 2048 u16 4096
+}
 
 # The audio device's advanced settings (Advanced… of the set-up): 1 OK, 2 Cancel, 3 and 4 the
 # record's first two numbers, 13 and 14 its two short numbers; 7, 8, 11 and 12 are kept empty.

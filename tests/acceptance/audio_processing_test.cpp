@@ -297,7 +297,7 @@ TEST_F(AudioProcessing, DraggingASamplesMarkChangesThatFrameAlone) {
       EXPECT_EQ(1u, ReadFile(session.home().File(name), &info).size()) << "the edit's file holds one frame";
     }
   session.Key("a", {"Control_L"});
-  ASSERT_TRUE(ChooseAudioItemWithoutDialog(kConsolidateY)) << session.Errors();
+  ASSERT_EQ("", ChooseAudioItem(kConsolidateY, false)) << "consolidate\n" << session.Errors();
   std::vector<int16_t> played = NewFileSamples(known, n);
   ASSERT_EQ(n, played.size());
   std::vector<size_t> changed;
