@@ -236,9 +236,9 @@ resource 'MENU' 193 {
 resource 'MENU' 77 {
   i16 77 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "ReWire"
   pstring "Enable ReWire" u8 0 u8 0 u8 0 u8 0
-  pstring "Transport Sync" u8 0 u8 0 u8 0 u8 0
-  pstring "Tempo Sync" u8 0 u8 0 u8 0 u8 0
-  pstring "Open Panel" u8 0 u8 0 u8 0 u8 0
+  pstring "Follow ReWire Transport" u8 0 u8 0 u8 0 u8 0
+  pstring "Show All Channels" u8 0 u8 0 u8 0 u8 0
+  pstring "Close ReWire" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   u8 0
 }

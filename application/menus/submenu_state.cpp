@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kReWireEnabledBit = 0x4;
-constexpr uint16_t kReWireTransportBit = 0x8;
-constexpr uint16_t kReWireTempoBit = 0x10;
 constexpr int16_t kFirstReWireDeviceItem = 6;
 constexpr int16_t kRepeatPluginItem = 1;
 constexpr int16_t kBounceFileItem = 21;
@@ -35,11 +32,11 @@ void NameRepeatItem(MenuRef menu) {
 void UpdateReWireMenu() {
   MenuRef menu = GetMenuHandle(kReWireMenuId);
   if (!menu) return;
-  CheckMenuItem(menu, 1, gReWireState & kReWireEnabledBit);
-  CheckMenuItem(menu, 2, gReWireState & kReWireTransportBit);
-  CheckMenuItem(menu, 3, gReWireState & kReWireTempoBit);
-  EnableMenuItemIf(menu, 2, gReWireState & kReWireEnabledBit);
-  EnableMenuItemIf(menu, 4, gReWireAvailable != 0);
+  CheckMenuItem(menu, 1, (gReWireState & kReWireFlagOn) != 0);
+  CheckMenuItem(menu, 2, (gReWireState & kReWireFlagFollow) != 0);
+  CheckMenuItem(menu, 3, (gReWireState & kReWireFlagAllChannels) != 0);
+  EnableMenuItemIf(menu, 2, (gReWireState & kReWireFlagOn) != 0);
+  EnableMenuItemIf(menu, 4, IsReWireHostOpen());
   int16_t items = int16_t(CountMenuItems(menu));
   for (int16_t item = kFirstReWireDeviceItem; item <= items; ++item)
     CheckMenuItem(menu, MenuItemIndex(item), item - kFirstReWireDeviceItem == gReWireCurrentDevice);
