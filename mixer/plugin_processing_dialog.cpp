@@ -12,6 +12,7 @@
 
 #include "base/error_report.h"
 #include "media/processing/plugin_processing.h"
+#include "platform/memory/memory.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
@@ -98,7 +99,8 @@ OSErr OpenInTemporaryRack(int32_t index, Handle rack) {
   uint32_t head = 0;
   OSErr err = LoadPlugin(index, GetRackSampleRate(rack), -1, &head, kLoadCheckLimit);
   SetRackChainHead(rack, head);
-  return head ? noErr : (err != noErr ? err : OSErr(paramErr));
+  if (head) return noErr;
+  return err != noErr ? err : OSErr(paramErr);
 }
 
 void KeepSettings(int32_t index, Handle rack) {

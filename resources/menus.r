@@ -212,6 +212,8 @@ resource 'MENU' 445 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Event Dialog Settings…" u8 0 u8 0 u8 0 u8 0
   pstring "Click Settings…" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "ReWire" u8 0 u8 27 u8 77 u8 0
   u8 0
 }
 

@@ -105,7 +105,7 @@ TEST_F(PluginProcessingTest, TheExtraStretchAfterTheSelectionIsProcessed) {
     int16_t want = processed ? int16_t(float(original[size_t(i)]) * 0.5f) : original[size_t(i)];
     ASSERT_EQ(want, now[size_t(i)]) << "frame " << i;
   }
-  EXPECT_NEAR(double(extra) / 48000.0, ExtraTicksSeconds(kExtra), 1e-5);
+  EXPECT_NEAR(double(extra) / 48000.0, ExtraTicksSeconds(kExtra), 1.0 / 48000.0) << "the frames are whole";
 }
 
 }  // namespace
