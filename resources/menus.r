@@ -375,6 +375,8 @@ resource 'MENU' 85 {
   pstring "Strip Silence Settings…" u8 0 u8 0 u8 0 u8 0
   pstring "Strip Silence" u8 0 u8 0 u8 0 u8 0
   pstring "Audio to MIDI" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Plug-ins" u8 0 u8 27 u8 95 u8 0
   u8 0
 }
 

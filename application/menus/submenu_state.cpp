@@ -2,6 +2,7 @@
 
 #include "media/audio_file_commands.h"
 #include "platform/resources/resource_manager.h"
+#include "plugins/library/plugin_table.h"
 #include "plugins/plugin_host_commands.h"
 #include "application/menus/menu_bar.h"
 #include "application/menus/menu_commands.h"
@@ -42,12 +43,31 @@ void UpdateReWireMenu() {
     CheckMenuItem(menu, MenuItemIndex(item), item - kFirstReWireDeviceItem == gReWireCurrentDevice);
 }
 
+// The processing menu's plug-ins: after the Repeat item and a separator, every usable effect
+// of the plug-in table by name, its item's reference the table index.
+void ListProcessingPlugins(MenuRef menu) {
+  uint16_t count = CountMenuItems(menu);
+  if (count > kRepeatPluginItem) DeleteMenuItems(menu, MenuItemIndex(kRepeatPluginItem + 1), count - kRepeatPluginItem);
+  static const unsigned char kSeparator[] = {1, '-'};
+  bool any = false;
+  for (int32_t index = 0, n = CountPlugins(); index < n; ++index) {
+    const PluginInfo* entry = PluginInfoAt(index);
+    if (!entry || !(entry->entryFlags & kPluginEntryUsable) || !IsEffectPlugin(*entry) || entry->name[0] == 0) continue;
+    if (!any) AppendMenu(menu, kSeparator);
+    any = true;
+    AppendMenuItemTextLiteral(menu, entry->name);
+    SetMenuItemRefCon(menu, CountMenuItems(menu), URefCon(index));
+  }
+}
+
 void UpdateProcessingMenus() {
   bool qualifies = ScanTracksForMenuState(true);
   EnableMenuItemIf(GetMenuHandle(kAudioProcessingMenuId), 0, qualifies);
   MenuRef plugins = GetMenuHandle(kPluginProcessingMenuRouteId);
   EnableMenuItemIf(plugins, 0, qualifies);
-  if (plugins) NameRepeatItem(plugins);
+  if (!plugins) return;
+  NameRepeatItem(plugins);
+  ListProcessingPlugins(plugins);
 }
 
 void UpdateSubmenuState() {
