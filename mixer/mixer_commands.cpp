@@ -10,5 +10,3 @@ void HandleInstrumentWindowMenu(int16_t item) {
   gInstrumentWindowShowBits ^= uint16_t(1u << (item - 1));
   InvalAppWindowPort(GetWindowForKind(kInstrumentWindowKindId));
 }
-
-int32_t RunMixerPluginDialog(int32_t, int32_t, int32_t, int32_t) { return kPluginDialogUnavailable; }

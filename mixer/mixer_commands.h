@@ -11,7 +11,7 @@ extern uint16_t gInstrumentWindowShowBits;
 void HandleInstrumentWindowMenu(int16_t item);
 
 constexpr int32_t kPluginDialogUnavailable = -4;
-// Runs the offline plug-in processing dialog for the selection; negative: cancelled or
-// failed. Interim: the offline processing dialog is not built yet; the answer is
-// kPluginDialogUnavailable.
-int32_t RunMixerPluginDialog(int32_t pluginId, int32_t a, int32_t b, int32_t flags);
+// The plug-in processing dialog (plugin_processing_dialog.cpp) for the plug-in of the table's
+// entry `index` over the current track's time selection: 0 when processed, negative when
+// cancelled, the entry cannot be opened or the processing failed.
+int32_t RunMixerPluginDialog(int32_t index, int32_t a, int32_t b, int32_t flags);

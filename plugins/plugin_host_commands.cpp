@@ -6,9 +6,6 @@
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_instance.h"
 
-uint16_t gReWireState = 0;
-uint8_t gReWireAvailable = 0;
-int16_t gReWireCurrentDevice = -1;
 
 namespace {
 
@@ -62,5 +59,3 @@ void UpdatePluginWindowMenu(MenuRef windowMenu, int16_t baseItems) {
 }
 
 int32_t RunPluginOnSelectedTracks() { return 0; }
-
-void RunReWireCommand(int16_t) {}

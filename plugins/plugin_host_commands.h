@@ -1,5 +1,6 @@
 // The plug-in host's commands: the open plug-in editor windows (listed in the Window menu
-// from item 20 on), the plug-in over the selected tracks, and the ReWire commands.
+// from item 20 on), the plug-in over the selected tracks; the ReWire commands are the ReWire
+// host's (plugins/rewire/rewire_host.h).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include "platform/menus/menus.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/plugin_window_records.h"
+#include "plugins/rewire/rewire_host.h"
 
 // Shows the editor window of Window-menu item 20 + index and brings it to the front; an item
 // without a window does nothing. Always 0.
@@ -22,13 +24,3 @@ void UpdatePluginWindowMenu(MenuRef windowMenu, int16_t baseItems);
 // processed; returns 0.
 int32_t RunPluginOnSelectedTracks();
 
-// The ReWire state word (bit 2 enabled, bit 3 transport sync, bit 4 tempo sync) and whether
-// ReWire is available. Interim: ReWire (plug-ins) is not built; both stay 0.
-extern uint16_t gReWireState;
-extern uint8_t gReWireAvailable;
-extern int16_t gReWireCurrentDevice;
-// ReWire codes: kReWireOpen at start-up, kReWireClose when the event loop ends; the ReWire menu
-// passes its items. Nothing to open while ReWire is unavailable.
-constexpr int16_t kReWireOpen = 0;
-constexpr int16_t kReWireClose = 4;
-void RunReWireCommand(int16_t command);

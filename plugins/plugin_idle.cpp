@@ -5,12 +5,11 @@
 #include "plugins/host/vst_host_callback.h"
 
 // The pass delivers the component listeners' notifications, the idle plug-ins asked for inside
-// their own calls and the editor windows' idle. Interim: ReWire's idle step and the plug-in
-// menus' refresh wait for ReWire and the plug-in menus (plug-ins).
+// their own calls and the editor windows' idle. Interim: the plug-in menus' refresh waits for
+// the plug-in menus (plug-ins).
 void PluginWindowsIdle() {
   DeliverAudioUnitListenerNotifications();
   RunDeferredPluginIdle();
   IdlePluginEditorWindows();
 }
-void ReWireIdle() {}
 void UpdatePluginMenus() {}

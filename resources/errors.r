@@ -174,12 +174,12 @@ resource 'STR#' 505 "Application messages" {
   "The MIDI file is damaged: a track is missing or cut short."  # 71: MIDI track chunk missing
   ""                                                          # 72
   "The audio plug-in could not be found."                     # 73: plug-in component missing
-  ""                                                          # 74
-  ""                                                          # 75
-  ""                                                          # 76
+  "ReWire reported an error."                                  # 74: ReWire result without a text
+  "A ReWire device refuses to close."                          # 75
+  "The ReWire library refuses to close."                       # 76
   "The audio plug-in could not be opened: it is not an effect, or there is not enough memory."  # 77: plug-in open failed
   "The audio plug-in has more than 128 outputs."              # 78: plug-in outputs
-  ""                                                          # 79
+  "No usable ReWire library was found (version 1.8 to 1.15 with all its entry points)."  # 79
   "It is not a Standard MIDI File: its header chunk is shorter than 6 bytes."  # 80
   "Its MIDI header gives an unknown format: only formats 0, 1 and 2 exist."  # 81
   "Its MIDI header gives a time division of zero ticks per quarter note."  # 82
@@ -190,15 +190,15 @@ resource 'STR#' 505 "Application messages" {
   "It is damaged. It was set aside with \".damaged\" added to its name, and the built-in settings are used."  # 87
   "It is not a complete Standard MIDI File: its header chunk runs past the end of the file."  # 88
   "It is damaged. It was set aside with \".damaged\" added to its name, and the plug-ins are examined again."  # 89: plug-in information file
-  ""                                                          # 90
-  ""                                                          # 91
-  ""                                                          # 92
-  ""                                                          # 93
-  ""                                                          # 94
-  ""                                                          # 95
-  ""                                                          # 96
-  ""                                                          # 97
-  ""                                                          # 98
+  "ReWire reported an error."                                 # 90: ReWire
+  "ReWire reported an error."                                 # 91: ReWire
+  "ReWire reported an error."                                 # 92: ReWire
+  "ReWire is already open."                                   # 93: ReWire
+  "ReWire reported an error."                                 # 94: ReWire
+  "ReWire reported an error."                                 # 95: ReWire
+  "ReWire reported an error."                                 # 96: ReWire
+  "ReWire reported an error."                                 # 97: ReWire
+  "ReWire reported an error."                                 # 98: ReWire
   ""                                                          # 99
   ""                                                          # 100
   "A track that plays audio cannot hold a song as a sequence."  # 101: a song dropped on an audio track

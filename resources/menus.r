@@ -215,6 +215,8 @@ resource 'MENU' 445 {
   pstring "Event Dialog Settings…" u8 0 u8 0 u8 0 u8 0
   pstring "Click Settings…" u8 0 u8 0 u8 0 u8 0
   pstring "Scales and Chords…" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "ReWire" u8 0 u8 27 u8 77 u8 0
   u8 0
 }
 
@@ -241,9 +243,9 @@ resource 'MENU' 193 {
 resource 'MENU' 77 {
   i16 77 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "ReWire"
   pstring "Enable ReWire" u8 0 u8 0 u8 0 u8 0
-  pstring "Transport Sync" u8 0 u8 0 u8 0 u8 0
-  pstring "Tempo Sync" u8 0 u8 0 u8 0 u8 0
-  pstring "Open Panel" u8 0 u8 0 u8 0 u8 0
+  pstring "Follow ReWire Transport" u8 0 u8 0 u8 0 u8 0
+  pstring "Show All Channels" u8 0 u8 0 u8 0 u8 0
+  pstring "Close ReWire" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
@@ -378,6 +380,8 @@ resource 'MENU' 85 {
   pstring "Strip Silence Settings…" u8 0 u8 0 u8 0 u8 0
   pstring "Strip Silence" u8 0 u8 0 u8 0 u8 0
   pstring "Audio to MIDI" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Plug-ins" u8 0 u8 27 u8 95 u8 0
   u8 0
 }
 

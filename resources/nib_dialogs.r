@@ -108,3 +108,23 @@ resource 'NIBT' 1613 "strip silence" {
     }
   }
 }
+
+# The plug-in processing dialog: the selection of an audio track through one plug-in, with an
+# extra stretch after it for the plug-in's tail.
+resource 'NIBT' 553 "plugproc" {
+  nib {
+    window "plugproc" {
+      class movableModal
+      attributes compositing
+      frame 160 120 675 112
+      title "Process with Plug-in"
+      view staticText { id 0 7 frame 16 14 643 16 text "" }
+      view staticText { frame 16 44 240 16 text "Process after the selection (ticks):" }
+      view editText { id 0 5 frame 262 44 70 16 text "384" }
+      view staticText { id 0 6 frame 340 44 120 16 text "0.00 s" }
+      view pushButton { id 0 9 command 'HELP' frame 16 80 60 20 title "Help" }
+      view pushButton { id 0 2 command 'not!' frame 491 80 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 583 80 76 20 title "OK" default }
+    }
+  }
+}

@@ -24,6 +24,7 @@
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/library/plugin_examination.h"
 #include "plugins/plugin_idle.h"
+#include "plugins/rewire/rewire_host.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-// The ReWire menu (77): item 1 checked from state bit 0x4, items 2 and 3 from bits 0x8 and
-// 0x10, item 2 enabled from bit 0x4, item 4 from the availability flag, items 6 and on
-// checked for the current ReWire device.
+// The ReWire menu (77): item 1 checked while ReWire is on, items 2 and 3 while the devices'
+// transport is followed and every channel listed, item 2 enabled while on, item 4 (close)
+// while the host is open, items 6 and on checked for the current ReWire device.
 void UpdateReWireMenu();
 // Menus 85 and 95 enabled when a selected track qualifies; the Repeat item names the last
 // plug-in command.

@@ -5,7 +5,9 @@
 #include "mixer/mixer_commands.h"
 #include "plugins/plugin_host_commands.h"
 #include "base/error_report.h"
+#include "application/menus/menu_routes.h"
 #include "application/menus/track_menu_state.h"
+#include "platform/menus/menus.h"
 #include "song/documents/playback_reset.h"
 #include "song/model/media_hooks.h"
 #include "song/model/song_context.h"
@@ -127,6 +129,8 @@ void HandlePluginProcessingMenu(MenuRef menu, int16_t item) {
     return;
   }
   if (!RequireTimeSelection()) return;
+  // A plug-in item of the processing menu names its plug-in's table index.
+  if (!menu) menu = GetMenuHandle(kPluginProcessingMenuRouteId);
   URefCon id = URefCon(item);
   if (menu) GetMenuItemRefCon(menu, MenuItemIndex(item), &id);
   if (RunMixerPluginDialog(int32_t(id), 0, 0, 16) < 0) return;

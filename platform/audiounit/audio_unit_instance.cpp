@@ -1,5 +1,6 @@
 // The table of open units: ids, lock-free lookup, the busy byte, opening and closing.
 #include "platform/audiounit/audio_unit_instance.h"
+#include "platform/audiounit/audio_unit_views.h"
 
 #include <chrono>
 #include <cstdio>
@@ -149,6 +150,7 @@ bool CloseAudioUnitInstance(AudioUnit unit) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kBusyWaitNanos);
   while (!TakeBusy(slot) && std::chrono::steady_clock::now() < deadline)
     WaitForByteClear(slot->busy, kBusyWaitNanos / 100);
+  CloseAudioUnitX11View(unit);
   FreeLv2(u, false);
   if (u->keptState != nullptr) lilv_state_free(u->keptState);
   u->keptState = nullptr;

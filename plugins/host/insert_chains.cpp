@@ -1,4 +1,5 @@
 #include "plugins/host/insert_chains.h"
+#include "plugins/host/kept_rack_records.h"
 
 #include <cstring>
 #include <vector>
@@ -113,6 +114,7 @@ void CloseInstance(PluginInstance* record) {
   ForgetPluginInstance(record->id);
   DisposePluginPresetList(&record->programList);
   DisposePluginPresetList(&record->secondHandle);
+  DisposeKeptRecords(record);
   if (record->stateFlags & kPluginStateEditorOpen) {
     CallVstDispatcher(record, kEffEditClose, 0, 0, nullptr, 0.0f);
     record->stateFlags &= uint16_t(~kPluginStateEditorOpen);
@@ -494,6 +496,8 @@ uint32_t RemoveChainPlugin(uint32_t head, int32_t* closed, int32_t n, int32_t ke
   PluginInstance* target = GetChainPlugin(head, n);
   if (target == nullptr) return head;
   uint8_t idle = TakeIdleFlag();
+  // The saved plug-ins that could not be found stay in the chain with a neighbour.
+  if (!keep) PassKeptRecords(target, n > 0 ? GetChainPlugin(head, n - 1) : nullptr, GetPluginInstance(target->next));
   if (keep) {
     --target->secondCount;
   } else if (n == 0) {

@@ -13,6 +13,7 @@
 #include "plugins/host/audio_unit_layouts.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/kept_rack_records.h"
 #include "plugins/devices/plugin_device_table.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/devices/plugin_devices.h"
@@ -320,6 +321,18 @@ void RestoreRecord(PluginInstance* instance, const uint8_t* record, float rate, 
   if (selected) UpdateProgramSlot(instance, ReadI32BE(record + kRackPluginPreset), values, count);
 }
 
+// The record of a live plug-in appended to the state being saved; false when memory ran out.
+bool AppendLiveRecord(Handle state, PluginInstance* instance) {
+  SavedPlugin saved = TakePlugin(instance);
+  Size at = GetHandleSize(state);
+  Size length = kRackStateRecordBytes + 4 * Size(saved.values.size()) + Size(saved.blob.size());
+  if (SetHandleSizeWithReserve(state, at + length) != noErr) return false;
+  std::memset(Bytes(state) + at, 0, size_t(length));
+  FillRecord(Bytes(state) + at, saved);
+  WriteU32BE(Bytes(state) + kRackStateCount, ReadU32BE(Bytes(state) + kRackStateCount) + 1);
+  return true;
+}
+
 bool AnyRecordKnown(Handle state) {
   for (int32_t n = 0, at; (at = GetRackStateRecord(state, n)) >= 0; ++n)
     if (FindRecordPlugin(Bytes(state) + at) >= 0) return true;
@@ -399,19 +412,13 @@ void ApplyRackHeader(const uint8_t* header, uint32_t head) {
     if (mapped & (1 << i)) AccessPluginChannelMap(i, first, 1, nullptr, header[kRackStateChannelMap + i]);
 }
 
-OSErr ApplyRackStateRecords(Handle rack, Handle state, RackProgress* progress, int32_t options) {
-  if (!IsInsertRack(rack) || !state || !IsValidHandle(state)) return paramErr;
-  SetRackFlags(rack, uint8_t(GetRackFlags(rack) & ~kRackFlagInsertsOff));
-  uint32_t head = GetRackChainHead(rack);
-  OSErr first = noErr;
-  int32_t count = CountRackStateRecords(state);
-  for (int32_t n = 0; n < count; ++n) {
-    OSErr err = ApplyRecord(rack, state, n, &head, progress, options);
-    if (first == noErr) first = err;
-  }
-  if (count > 0 && GetRackChainHead(rack) == 0) ApplyRackHeader(Bytes(state), head);
-  SetRackChainHead(rack, head);
-  return first;
+// The records of plug-ins not found since the last one opened go with the chain: before the
+// new one when it is the chain's first, else after the one before it.
+void KeepUnlinkedRecords(Handle* unlinked, uint32_t head, int32_t position) {
+  if (!*unlinked) return;
+  PluginInstance* before = position > 0 ? GetChainPlugin(head, position - 1) : nullptr;
+  PluginInstance* owner = before ? before : GetChainPlugin(head, position);
+  if (owner) MergeKeptRecords(before ? &owner->keptAfter : &owner->keptBefore, unlinked);
 }
 
 Handle PendingRackState(Handle rack) {
@@ -420,6 +427,40 @@ Handle PendingRackState(Handle rack) {
   Handle state(ReadU32BE(p + kPluginRecordRackState));
   if (!(p[kPluginRecordFlags] & kPluginFlagRackPending) || !state || !IsValidHandle(state)) return Handle();
   return state;
+}
+
+// A rack whose state opened no plug-in keeps the records that were not found as its waiting
+// state, written back when the song is saved.
+void KeepRackStatePending(Handle rack, Handle* unlinked) {
+  if (!*unlinked) return;
+  if (!RackHasAutomationFields(rack) || PendingRackState(rack)) {
+    DisposeInsertRackState(unlinked);
+    return;
+  }
+  WriteU32BE(Bytes(rack) + kPluginRecordRackState, unlinked->id);
+  Bytes(rack)[kPluginRecordFlags] |= kPluginFlagRackPending;
+  *unlinked = Handle();
+}
+
+OSErr ApplyRackStateRecords(Handle rack, Handle state, RackProgress* progress, int32_t options) {
+  if (!IsInsertRack(rack) || !state || !IsValidHandle(state)) return paramErr;
+  SetRackFlags(rack, uint8_t(GetRackFlags(rack) & ~kRackFlagInsertsOff));
+  uint32_t head = GetRackChainHead(rack);
+  OSErr first = noErr;
+  int32_t count = CountRackStateRecords(state);
+  Handle unlinked;
+  for (int32_t n = 0; n < count; ++n) {
+    int32_t before = CountChainPlugins(head);
+    OSErr err = ApplyRecord(rack, state, n, &head, progress, options);
+    if (first == noErr) first = err;
+    if (CountChainPlugins(head) > before) KeepUnlinkedRecords(&unlinked, head, before);
+    else if (AppendRackStateRecord(&unlinked, state, n) != noErr) ReportError(memFullErr);
+  }
+  KeepUnlinkedRecords(&unlinked, head, CountChainPlugins(head));
+  if (count > 0 && GetRackChainHead(rack) == 0) ApplyRackHeader(Bytes(state), head);
+  SetRackChainHead(rack, head);
+  KeepRackStatePending(rack, &unlinked);
+  return first;
 }
 
 // The user hears once of each plug-in of a state that stays waiting because the table holds
@@ -508,22 +549,19 @@ Handle SaveRackPluginStates(Handle rack) {
   WriteU32BE(Bytes(state) + kRackStateVersionAt, kRackStateVersion);
   int32_t kept = 0;
   for (; kept < count; ++kept) {
-    SavedPlugin saved = TakePlugin(GetChainPlugin(head, kept));
-    Size at = GetHandleSize(state);
-    Size length = kRackStateRecordBytes + 4 * Size(saved.values.size()) + Size(saved.blob.size());
-    if (SetHandleSizeWithReserve(state, at + length) != noErr) break;
-    std::memset(Bytes(state) + at, 0, size_t(length));
-    FillRecord(Bytes(state) + at, saved);
+    PluginInstance* instance = GetChainPlugin(head, kept);
+    AppendKeptRecords(state, instance->keptBefore);
+    if (!AppendLiveRecord(state, instance)) break;
+    AppendKeptRecords(state, instance->keptAfter);
   }
   if (kept < count) {
     // Memory ran out: the records made so far are kept, or nothing when there are none.
     ReportError(memFullErr);
-    if (kept == 0) {
-      DisposeHandle(state);
+    if (CountRackStateRecords(state) == 0) {
+      DisposeInsertRackState(&state);
       return Handle();
     }
   }
-  WriteU32BE(Bytes(state) + kRackStateCount, uint32_t(kept));
   return state;
 }
 

@@ -23,8 +23,9 @@
 // is not known yet loaded once on trial (plugins/library/plugin_relinking.h); one not found is
 // told once per id (alert 566). InstantiatePendingRackStates shows a progress line per plug-in;
 // a state whose plug-ins the table does not hold stays pending and is written back (and its
-// plug-ins are told missing), one without plug-ins is dropped. A missing plug-in beside found
-// ones in the same rack is dropped from it. The stream
+// plug-ins are told missing), one without plug-ins is dropped. A plug-in not found (or not
+// opened) beside found ones keeps its record with the chain (kept_rack_records.h) and is saved
+// again in its place; when none of a state's plug-ins opens, the records stay waiting. The stream
 // form and its older versions are read in song/instruments/insert_rack_state.
 #pragma once
 
@@ -38,7 +39,7 @@
 Handle SaveRackPluginStates(Handle rack);
 // Opens the state's plug-ins into the rack's chain (behind any it holds), each with its
 // settings, opaque state and parameter values. A plug-in the table does not hold is passed
-// over; the others are still applied. options as for ApplyInsertRackState. 0, or the first
+// over and its record kept for the next save; the others are still applied. options as for ApplyInsertRackState. 0, or the first
 // error.
 OSErr ApplyRackPluginStates(Handle rack, Handle state, int32_t options);
 // The name of the table's entry whose id and kind are the record's; -43 when none.

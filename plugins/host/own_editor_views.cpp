@@ -1,11 +1,14 @@
 #include "plugins/host/own_editor_views.h"
 
+#include "platform/audiounit/audio_unit_views.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/native_child_windows.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/plugin_editor_calls.h"
 #include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_parameters.h"
 #include "plugins/host/plugin_window_records.h"
+#include "plugins/host/vst_host_callback.h"
 
 namespace {
 
@@ -32,8 +35,29 @@ bool ContentBounds(WindowRef window, Rect* content) {
 
 bool UsableSize(int32_t width, int32_t height) { return width > 1 && height > 1 && width < 8000 && height < 8000; }
 
+bool IsComponent(const PluginInstance* instance) { return instance && !instance->effect && instance->unit; }
+
+// A control moved in a component's own editor: the plug-in takes the value, the mixer's strip
+// is redrawn and, while automation records, the value is written at the song's position.
+void WriteFromComponentView(void* refCon, AudioUnitParameterID parameter, float value) {
+  auto* instance = static_cast<PluginInstance*>(refCon);
+  if (!IsLivePluginInstance(instance)) return;
+  for (uint32_t index = 0; index < instance->parameterCount; ++index) {
+    AudioUnitParameterID id = instance->parameterIds ? instance->parameterIds[index] : AudioUnitParameterID(index);
+    if (id != parameter) continue;
+    SetPluginParameterChecked(instance, int32_t(index), value, kSetParameterUnits);
+    instance->changeFlags |= 1;
+    int32_t position = -1;
+    if (FindRackForInstance(instance, &position) && position >= 0)
+      RecordParameterAutomation(MapParameterToLinear(instance, int32_t(index), value), instance, position,
+                                int32_t(index), kAutomationTimeNow, false, true);
+    return;
+  }
+}
+
 // The editor's size: what it reports, else what its window asks for.
 bool EditorSize(PluginWindowRecord* record, PluginInstance* instance, int16_t* width, int16_t* height) {
+  if (IsComponent(instance) && GetAudioUnitX11ViewSize(instance->unit, width, height)) return true;
   Rect editor;
   if (GetVstEditorRect(instance, &editor) && UsableSize(editor.right - editor.left, editor.bottom - editor.top)) {
     *width = int16_t(editor.right - editor.left);
@@ -54,7 +78,9 @@ void TakeEditorSize(PluginWindowRecord* record, PluginInstance* instance) {
 }  // namespace
 
 bool WantsOwnEditorView(const PluginInstance* instance) {
-  return instance && instance->effect && (instance->effect->flags & kEffFlagsHasEditor) && CanMakeNativeChildWindows(HostWindow());
+  bool has = instance && ((instance->effect && (instance->effect->flags & kEffFlagsHasEditor)) ||
+                          (IsComponent(instance) && AudioUnitHasX11View(instance->unit)));
+  return has && CanMakeNativeChildWindows(HostWindow());
 }
 
 bool OpenOwnEditorView(PluginWindowRecord* record, PluginInstance* instance) {
@@ -63,7 +89,10 @@ bool OpenOwnEditorView(PluginWindowRecord* record, PluginInstance* instance) {
   NativeChildWindow child = CreateNativeChildWindow(PlaceOf(content));
   if (!child) return false;
   record->nativeChild = child;
-  if (OpenVstEditor(instance, record->window, reinterpret_cast<void*>(child)) != 0) {
+  bool opened = IsComponent(instance)
+                    ? OpenAudioUnitX11View(instance->unit, child, WriteFromComponentView, instance, nullptr, nullptr) == noErr
+                    : OpenVstEditor(instance, record->window, reinterpret_cast<void*>(child)) == 0;
+  if (!opened) {
     DisposeNativeChildWindow(HostWindow(), child);
     record->nativeChild = 0;
     return false;
@@ -84,8 +113,13 @@ void FollowOwnEditorView(PluginWindowRecord* record) {
   record->nativeBounds = content;
 }
 
+void IdleOwnEditorView(PluginWindowRecord* record, PluginInstance* instance) {
+  if (record && record->nativeChild && IsComponent(instance)) IdleAudioUnitX11View(instance->unit);
+}
+
 void CloseOwnEditorView(PluginWindowRecord* record, PluginInstance* instance) {
-  if (instance) CloseVstEditor(instance);
+  if (IsComponent(instance)) CloseAudioUnitX11View(instance->unit);
+  else if (instance) CloseVstEditor(instance);
   if (!record || !record->nativeChild) return;
   DisposeNativeChildWindow(HostWindow(), record->nativeChild);
   record->nativeChild = 0;

@@ -1,7 +1,11 @@
-// A plug-in's own editor in its editor window: a VST 2 plug-in that has an editor is given a
-// child window of the window system (platform/windows/native_child_windows.h) over the editor
-// window's content as its parent (effEditOpen), and draws and takes its input there itself;
-// the window takes the editor's size (effEditGetRect, else what the plug-in's window asks for).
+// A plug-in's own editor in its editor window: a VST 2 plug-in that has an editor, or a
+// component whose LV2 plug-in has an X11 interface (platform/audiounit/audio_unit_views.h), is
+// given a child window of the window system (platform/windows/native_child_windows.h) over the
+// editor window's content as its parent (effEditOpen, ui:parent), and draws and takes its input
+// there itself; the window takes the editor's size (effEditGetRect or the interface's resize
+// request, else what the plug-in's window asks for). A control moved in a component's editor
+// goes to the plug-in, redraws its mixer strip and is recorded while automation records; the
+// component's editor hears the values that change elsewhere on the idle pass.
 // The child follows the editor window: moved, sized, shown and hidden with it by
 // FollowOwnEditorView on the idle pass. Plug-ins without an editor of their own, and every
 // plug-in when no child window can be made (no X11 host window), keep the generic view.
@@ -20,5 +24,7 @@ bool WantsOwnEditorView(const PluginInstance* instance);
 bool OpenOwnEditorView(PluginWindowRecord* record, PluginInstance* instance);
 // The child follows the window's content and whether the window is shown.
 void FollowOwnEditorView(PluginWindowRecord* record);
+// A component's editor hears the changed values and runs its idle (the idle pass).
+void IdleOwnEditorView(PluginWindowRecord* record, PluginInstance* instance);
 // Closes the plug-in's editor and disposes of the child.
 void CloseOwnEditorView(PluginWindowRecord* record, PluginInstance* instance);

@@ -305,6 +305,7 @@ void IdlePluginEditorWindows() {
     PluginInstance* instance = RecordInstance(record);
     if (!instance) continue;
     PluginIdle(instance, record->viewOpen != 0);
+    IdleOwnEditorView(record, instance);
     FollowOwnEditorView(record);
     if (!record->viewOpen || record->nativeChild || !IsWindowVisible(record->window)) continue;
     if (GenericViewValueSum(instance, record, ContentOf(record->window)) != record->drawnValues)

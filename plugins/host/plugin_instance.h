@@ -138,6 +138,11 @@ struct PluginInstance {
   uint32_t mixerFlags = 0;            // the settings flags word (plugin_settings.h)
   uint8_t colourIndex = 0;            // colour of the mixer row, 0 none chosen
   uint16_t firstVisibleParameter = 0; // first parameter of the mixer row's knobs
+  // Saved plug-ins of the rack that could not be found or opened (insert rack states, their
+  // records only), kept to be saved again in their places: those that stood right before this
+  // one (only the chain's first keeps any) and right after it (kept_rack_records.h).
+  Handle keptBefore;
+  Handle keptAfter;
   VstTimeInfo timeInfo{};             // the instance's own time record
 };
 

@@ -94,6 +94,8 @@ struct PluginInfo {
   uint32_t codeSize = 0;
   int64_t codeModified = 0;
   uint8_t examined = 0;          // 1: its examination's answer is known (this run or remembered)
+  // The settings the plug-in processing dialog last used (an insert rack state), for this run.
+  Handle processingState;
 };
 
 // The number of entries.

@@ -49,6 +49,11 @@ bool ResolveReWireEntryPoints();
 void* GetReWireEntryPoint(const char* name);
 // The table's entry point n (while open), or null.
 void* GetReWireEntry(int32_t n);
+// The same as the procedure type the host calls it as (rewire_records.h).
+template <typename Proc>
+Proc ReWireEntry(int32_t n) {
+  return reinterpret_cast<Proc>(GetReWireEntry(n));
+}
 // Opens the library (finding and checking it first) with the open information record; 1 or
 // the failure, after which the library is unloaded.
 int32_t OpenReWireLibrary(void* openInfo);

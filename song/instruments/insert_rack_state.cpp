@@ -241,6 +241,47 @@ OSErr DuplicateInsertRackState(Handle state, Handle* copy) {
   return noErr;
 }
 
+OSErr AppendRackStateRecord(Handle* into, Handle from, int32_t n) {
+  int32_t at = GetRackStateRecord(from, n);
+  if (at < 0) return paramErr;
+  bool made = !*into;
+  if (made) {
+    *into = NewHandleClear(kRackStateHeaderBytes);
+    if (!*into) return memFullErr;
+    std::memcpy(Bytes(*into), Bytes(from), kRackStateHeaderBytes);
+    WriteU32BE(Bytes(*into) + kRackStateCount, 0);
+  }
+  Handle state = *into;
+  int64_t length = RecordLength(Bytes(from) + at, GetHandleSize(from) - at, kRackStateRecordBytes);
+  Size end = GetHandleSize(state);
+  OSErr err = SetHandleSizeWithReserve(state, end + Size(length));
+  // The copy names no block until its own are made, so that a failure disposes none of from's.
+  if (err == noErr) {
+    std::memcpy(Bytes(state) + end, Bytes(from) + at, size_t(length));
+    for (int32_t word : kRecordHandles) WriteU32BE(Bytes(state) + end + word, 0);
+  }
+  for (int32_t word : kRecordHandles) {
+    Handle block(ReadU32BE(Bytes(from) + at + word)), twin;
+    if (err != noErr || !block || !IsValidHandle(block)) continue;
+    err = DuplicateHandleWithReserve(block, &twin);
+    if (err == noErr) WriteU32BE(Bytes(state) + end + word, twin.id);
+  }
+  if (err == noErr) {
+    WriteU32BE(Bytes(state) + kRackStateCount, ReadU32BE(Bytes(state) + kRackStateCount) + 1);
+    return noErr;
+  }
+  if (made) {
+    DisposeInsertRackState(into);
+  } else if (GetHandleSize(state) > end) {
+    for (int32_t word : kRecordHandles) {
+      Handle block(ReadU32BE(Bytes(state) + end + word));
+      if (block && IsValidHandle(block)) DisposeHandle(block);
+    }
+    SetHandleSize(state, end);
+  }
+  return err;
+}
+
 OSErr ApplyInsertRackState(Handle rack, Handle state, int32_t options) {
   auto apply = gInstrumentPluginHooks.applyInsertRackState;
   return apply ? apply(rack, state, options) : OSErr(unimpErr);

@@ -90,6 +90,10 @@ OSErr WriteInsertRackState(Handle state);
 // Reads a state from the current stream into *cell and brings it to version 4; a block
 // whose records do not fit it, or a failure, leaves null (the error is the input's).
 OSErr ReadInsertRackState(Handle* cell);
+// Appends a copy of record n of `from`, with copies of the blocks it names, to the state in
+// *into (made first as a bare header, from's header copied, when *into is null) and raises its
+// count. On a memory failure *into is as it was and the error is returned.
+OSErr AppendRackStateRecord(Handle* into, Handle from, int32_t n);
 // Disposes a state handle and the blocks its records name, and clears the cell.
 void DisposeInsertRackState(Handle* cell);
 // A copy of a state with copies of the blocks its records name, so that the two never share

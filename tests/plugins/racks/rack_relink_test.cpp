@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 #include <string>
 
 #include "base/error_report_hooks.h"
@@ -36,7 +38,78 @@ class RackRelinkTest : public RackStatePluginTest {
     ExamineNewPlugins(0);
     ASSERT_TRUE(WaitForPluginExaminations(120000));
   }
-  zarin_test::TempFolder elsewhere_, gone_;
+  // Every folder is scanned again into a fresh table; the entry of the file, -1 when absent.
+  int32_t Rescan(std::initializer_list<const zarin_test::TempFolder*> folders, const std::string& file) {
+    StopPluginExaminations();
+    ResetPluginTable();
+    AppendPluginInfo(PluginInfo());
+    for (const zarin_test::TempFolder* folder : folders) {
+      FoundPlugin found;
+      found.cache = Handle();
+      EXPECT_EQ(noErr, EnumerateBundlesInFolder(false, &found, folder->path(), nullptr));
+    }
+    ExamineNewPlugins(0);
+    EXPECT_TRUE(WaitForPluginExaminations(120000));
+    return IndexOf(file);
+  }
+  static int32_t IndexOf(const std::string& file) {
+    for (int32_t i = 0; i < CountPlugins(); ++i)
+      if (std::filesystem::path(PluginInfoAt(i)->path).filename() == file) return i;
+    return -1;
+  }
+  // The plug-in opened behind the rack's chain, its parameters along a ramp from `from`.
+  PluginInstance* AppendToRack(Handle rack, int32_t index, float from) {
+    uint32_t head = GetRackChainHead(rack);
+    EXPECT_EQ(noErr, LoadPlugin(index, kRate, -1, &head, kLoadSilent));
+    SetRackChainHead(rack, head);
+    PluginInstance* p = GetChainPlugin(head, CountChainPlugins(head) - 1);
+    for (uint32_t i = 0; p && i < p->parameterCount; ++i)
+      SetPluginParameterChecked(p, int32_t(i), from + 0.4f * float(i) / float(p->parameterCount), kSetParameterNormal);
+    return p;
+  }
+  // The other effect beside the fixture's, in a folder of its own; both found by a scan.
+  bool InstallOther() {
+    other_ = std::filesystem::path(kOtherEffect).filename();
+    std::filesystem::copy_file(kOtherEffect, extra_.File(other_));
+    index_ = Rescan({&plugins_, &extra_}, std::filesystem::path(Effect()).filename());
+    otherIndex_ = IndexOf(other_);
+    return index_ >= 0 && otherIndex_ >= 0;
+  }
+  // The other effect's file goes where the program does not look, or comes back.
+  void SetOtherInstalled(bool installed) {
+    const zarin_test::TempFolder& from = installed ? gone_ : extra_;
+    const zarin_test::TempFolder& to = installed ? extra_ : gone_;
+    std::filesystem::rename(from.File(other_), to.File(other_));
+    EXPECT_EQ(installed, Rescan({&plugins_, &extra_}, other_) >= 0);
+  }
+  // Track 0 of a new song gets a rack of the plug-ins (the other effect or the fixture's, its
+  // parameters along a ramp from the value); their parameters.
+  std::vector<std::vector<float>> MakeRack(std::initializer_list<std::pair<bool, float>> plugins) {
+    MakeSong(0, 2);
+    SetCurrentTrackIndex(0);
+    OSErr err = noErr;
+    Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, kRate, true, &err);
+    EXPECT_EQ(noErr, err);
+    std::vector<std::vector<float>> set;
+    for (auto [other, from] : plugins) set.push_back(Parameters(AppendToRack(rack, other ? otherIndex_ : index_, from)));
+    return set;
+  }
+  // Opens the song, counting the missing-plug-in alerts.
+  OSErr OpenCountingAlerts(const char* name) {
+    ErrorReportHooks kept = gErrorReportHooks;
+    gMissingAlerts = 0;
+    gErrorReportHooks.showCautionAlert = [](int16_t id) -> int16_t {
+      if (id == 566) ++gMissingAlerts;
+      return 1;
+    };
+    OSErr opened = Open(name);
+    gErrorReportHooks = kept;
+    return opened;
+  }
+  static constexpr const char* kOtherEffect = "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so";
+  zarin_test::TempFolder elsewhere_, gone_, extra_;
+  std::string other_;
+  int32_t otherIndex_ = -1;
 };
 
 TEST_F(RackRelinkTest, AMovedPlugInIsFoundByItsIdWithItsParameters) {
@@ -87,6 +160,62 @@ TEST_F(RackRelinkTest, AMissingPlugInIsToldOnceAndKeptForTheNextSave) {
     EXPECT_NE(0u, ReadU32BE(reinterpret_cast<const uint8_t*>(*rack) + kPluginRecordRackState))
         << "track " << track << " lost its plug-in's state";
   }
+}
+
+}  // namespace
+}  // namespace rack_test
+
+namespace rack_test {
+namespace {
+
+// A rack of three plug-ins, the first and the last not installed when the song is opened: the
+// one found opens, and saving the song again keeps the others' states in their places, so that
+// once they are back the whole chain comes back with every value.
+TEST_F(RackRelinkTest, MissingPlugInsBesideAFoundOneAreSavedAgainInTheirPlaces) {
+  if (!std::filesystem::exists(kOtherEffect)) GTEST_SKIP() << kOtherEffect << " is not installed";
+  ASSERT_TRUE(InstallOther());
+  std::vector<std::vector<float>> set = MakeRack({{true, 0.05f}, {false, 0.3f}, {true, 0.5f}});
+  ASSERT_FALSE(SameBits(set[0], set[2])) << "the two copies must differ to tell their places";
+  ASSERT_EQ(noErr, Save("beside.bysq"));
+  CloseSongDocument();
+  SetOtherInstalled(false);
+  ASSERT_EQ(noErr, OpenCountingAlerts("beside.bysq"));
+  EXPECT_EQ(1, gMissingAlerts);
+  Handle rack = TrackRack(0);
+  ASSERT_EQ(1, CountChainPlugins(GetRackChainHead(rack))) << "only the installed plug-in opens";
+  EXPECT_TRUE(SameBits(set[1], Parameters(RackPlugin(rack))));
+  ASSERT_EQ(noErr, Save("again.bysq"));
+  CloseSongDocument();
+  SetOtherInstalled(true);
+  ASSERT_EQ(noErr, Open("again.bysq"));
+  uint32_t head = GetRackChainHead(TrackRack(0));
+  ASSERT_EQ(3, CountChainPlugins(head)) << "the missing plug-ins were lost by the second save";
+  for (int32_t n = 0; n < 3; ++n)
+    EXPECT_TRUE(SameBits(set[size_t(n)], Parameters(GetChainPlugin(head, n)))) << "plug-in " << n;
+}
+
+// Taking the found plug-in out of the chain hands the kept records to its neighbour: none is
+// lost while another plug-in of the rack stays.
+TEST_F(RackRelinkTest, KeptRecordsGoToANeighbourWhenTheirPlugInIsRemoved) {
+  if (!std::filesystem::exists(kOtherEffect)) GTEST_SKIP() << kOtherEffect << " is not installed";
+  ASSERT_TRUE(InstallOther());
+  std::vector<std::vector<float>> set = MakeRack({{false, 0.1f}, {true, 0.2f}, {false, 0.6f}});
+  ASSERT_EQ(noErr, Save("middle.bysq"));
+  CloseSongDocument();
+  SetOtherInstalled(false);
+  ASSERT_EQ(noErr, OpenCountingAlerts("middle.bysq"));
+  Handle rack = TrackRack(0);
+  ASSERT_EQ(2, CountChainPlugins(GetRackChainHead(rack)));
+  int32_t closed = 0;
+  SetRackChainHead(rack, RemoveChainPlugin(GetRackChainHead(rack), &closed, 0, 0));
+  ASSERT_EQ(noErr, Save("removed.bysq"));
+  CloseSongDocument();
+  SetOtherInstalled(true);
+  ASSERT_EQ(noErr, Open("removed.bysq"));
+  uint32_t head = GetRackChainHead(TrackRack(0));
+  ASSERT_EQ(2, CountChainPlugins(head));
+  EXPECT_TRUE(SameBits(set[1], Parameters(GetChainPlugin(head, 0))));
+  EXPECT_TRUE(SameBits(set[2], Parameters(GetChainPlugin(head, 1))));
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "media/processing/plugin_processing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "audio/engine/engine_channels.h"
+#include "base/error_report.h"
+#include "media/processing/audio_track_commands.h"
+#include "media/processing/process_frame.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_instances.h"
+#include "plugins/host/vst_dispatch.h"
+#include "plugins/render/chain_render.h"
+#include "audio/regions/region_track_edits.h"
+#include "media/track_audio/track_audio.h"
+#include "song/conductor/sample_position.h"
+#include "song/events/time_selection.h"
+#include "song/model/song_context.h"
+#include "song/undo/undo_ring.h"
+#include "song/undo/undo_steps.h"
+
+namespace {
+
+// Two sets of buffers the chain's plug-ins render between, one after the other.
+struct PluginRun : ProcessOperation {
+  uint32_t head = 0;
+  bool prepared = false;
+  std::vector<std::vector<float>> buffers[2];
+};
+
+struct PluginEdit {
+  uint32_t head = 0;
+  int64_t extraFrames = 0;
+  OSErr status = noErr;
+};
+
+// The chain at the track's rate, its largest block the processing's.
+void PrepareChain(ProcessOperation* op) {
+  auto* run = static_cast<PluginRun*>(op);
+  for (int32_t n = 0, count = CountChainPlugins(run->head); n < count; ++n) {
+    PluginInstance* p = GetChainPlugin(run->head, n);
+    SetPluginSampleRate(p, op->context->sampleRate);
+    SetPluginMaxFrames(p, uint32_t(op->context->framesPerBlock));
+    ResumePlugin(p, 1);
+  }
+  run->prepared = true;
+  for (auto& set : run->buffers) set.assign(kRenderBufferCount, std::vector<float>(size_t(op->context->framesPerBlock)));
+}
+
+void SuspendChain(PluginRun* run) {
+  if (!run->prepared) return;
+  run->prepared = false;
+  for (int32_t n = 0, count = CountChainPlugins(run->head); n < count; ++n) SuspendPlugin(GetChainPlugin(run->head, n));
+}
+
+float Stored(const AudioProcessContext* ctx, float v) {
+  double s = double(v) * double(ctx->fullScale);
+  if (!ctx->isFloat) s = std::clamp(s, -double(ctx->fullScale), double(ctx->fullScale) - 1.0);
+  return float(s + double(ctx->sampleOffset));
+}
+
+// Each plug-in of the chain renders the previous one's output (a bypassed one passes it on);
+// the chain's output in inputs[0] and inputs[1].
+void RenderChain(PluginRun* run, float** inputs, int32_t frames) {
+  int32_t set = 1;
+  for (PluginInstance* p = GetPluginInstance(run->head); p; p = GetPluginInstance(p->next)) {
+    if (p->bypass) continue;
+    float* outputs[kRenderBufferCount] = {};
+    for (int32_t i = 0; i < kRenderBufferCount; ++i) outputs[i] = run->buffers[set][size_t(i)].data();
+    gOpeningPlugin = p->id;
+    RenderPlugin(p, inputs, outputs, frames, std::clamp(int32_t(p->outputChannels), 1, kRenderBufferCount));
+    inputs[0] = outputs[0];
+    inputs[1] = p->outputChannels > 1 ? outputs[1] : outputs[0];
+    set ^= 1;
+  }
+  gOpeningPlugin = 0;
+}
+
+// The block through the chain, and written.
+void RenderBlock(ProcessOperation* op) {
+  auto* run = static_cast<PluginRun*>(op);
+  AudioProcessContext* ctx = op->context;
+  int32_t frames = int32_t(ctx->framesInBlock), channels = std::clamp(ctx->channelCount, 1, 2);
+  float* inputs[kRenderBufferCount] = {};
+  for (int32_t c = 0; c < kRenderBufferCount; ++c) inputs[c] = run->buffers[0][size_t(c)].data();
+  for (int32_t c = 0; c < 2; ++c)
+    for (int32_t f = 0; f < frames; ++f) {
+      float v = ReadBlockSample(ctx, ctx->block, ctx->blockClass, int16_t(std::min(c, channels - 1)), f);
+      inputs[c][f] = (v - ctx->sampleOffset) / ctx->fullScale;
+    }
+  RenderChain(run, inputs, frames);
+  for (int32_t c = 0; c < channels; ++c)
+    for (int32_t f = 0; f < frames; ++f)
+      StoreBlockSample(ctx, ctx->block, ctx->blockClass, int16_t(channels), int16_t(c), f, Stored(ctx, inputs[c][f]));
+  WriteProcessedBlock(op);
+}
+
+int32_t ProcessEdit(void* context) {
+  auto* edit = static_cast<PluginEdit*>(context);
+  SetCurrentUndoKind(kUndoPluginProcessing);
+  AudioProcessContext ctx;
+  PluginRun run;
+  run.context = &ctx;
+  run.head = edit->head;
+  ProcessTrackAudio(PrepareChain, nullptr, RenderBlock, nullptr, &run, false, kProgressPluginProcessing, true,
+                    edit->extraFrames);
+  SuspendChain(&run);
+  edit->status = ctx.status;
+  return 0;
+}
+
+// The frames extraTicks last from the selection's start at the rate.
+int64_t ExtraFrames(int32_t extraTicks, float rate) {
+  int32_t start = int32_t(std::max<uint32_t>(gTimeSelection.start.tick, 1));
+  int32_t ticks = std::max(extraTicks, 0);
+  return std::max<int64_t>(0, TickToSamplePosition(start + ticks, rate) - TickToSamplePosition(start, rate));
+}
+
+}  // namespace
+
+double ExtraTicksSeconds(int32_t extraTicks) {
+  constexpr float kRate = 1000000.0f;
+  return double(ExtraFrames(extraTicks, kRate)) / double(kRate);
+}
+
+OSErr RunPluginProcessingCommand(uint32_t chainHead, int32_t extraTicks) {
+  if (!chainHead || !IsCurrentTrackAudioReady()) return paramErr;
+  TrackAudioView v = ViewTrackAudio(CurrentTrackAudio());
+  PluginEdit edit{chainHead, ExtraFrames(extraTicks, v.SampleRate() > 0 ? v.SampleRate() : kTrackAudioDefaultRate), noErr};
+  RunUndoableEdit(ProcessEdit, &edit);
+  SetSongModified();
+  if (edit.status != noErr) ReportError(edit.status);
+  return edit.status;
+}

@@ -1,0 +1,21 @@
+// Processing the current audio track's time selection through a chain of plug-ins: the
+// selection, and after it an extra stretch (for the plug-ins' tails), is read block by block,
+// each block handed to the chain as floats (full scale 1) and the chain's output written into
+// the new file in the track's own format (integers held to their range). One undoable step
+// (kind 37); the chain is prepared at the track's rate and suspended again afterwards. Main
+// thread; the chain must not be rendered by the engine meanwhile.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory/mac_types.h"
+
+constexpr int32_t kUndoPluginProcessing = 37;
+constexpr int16_t kProgressPluginProcessing = 16;
+
+// Runs the processing of the current track as one undoable step, the song marked modified;
+// the first failure is shown and returned. extraTicks: the stretch processed after the
+// selection, in ticks (at the tempo from the selection's start).
+OSErr RunPluginProcessingCommand(uint32_t chainHead, int32_t extraTicks);
+// The seconds extraTicks last from the selection's start, through the tempo map.
+double ExtraTicksSeconds(int32_t extraTicks);

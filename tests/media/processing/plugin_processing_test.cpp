@@ -1,0 +1,111 @@
+// Processing a selection through a plug-in: a gain effect made in the test (a VST whose
+// replacing process multiplies by its one parameter) renders the selection of a real file;
+// the new audio is the old times the gain sample for sample, the extra stretch after the
+// selection is processed too, and Undo gives back the original samples.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "media/processing/plugin_processing.h"
+#include "platform/vst/vst_interface.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/plugin_instances.h"
+#include "plugins/library/plugin_table.h"
+#include "song/conductor/sample_position.h"
+#include "song/events/time_selection.h"
+#include "song/undo/undo_exchange.h"
+#include "tests/media/processing/processing_fixture.h"
+
+namespace {
+
+float gGain = 0.25f;
+int32_t gProcessCalls = 0;
+
+void ProcessGain(AEffect*, float** in, float** out, VstInt32 frames) {
+  ++gProcessCalls;
+  for (int c = 0; c < 2; ++c)
+    for (VstInt32 i = 0; i < frames; ++i) out[c][i] = in[c][i] * gGain;
+}
+VstIntPtr Dispatch(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  return opcode == kEffGetVstVersion ? 2400 : 0;
+}
+float GetGain(AEffect*, VstInt32) { return gGain; }
+void SetGain(AEffect*, VstInt32, float value) { gGain = value; }
+
+class PluginProcessingTest : public ProcessingFixture {
+ protected:
+  void SetUp() override {
+    ProcessingFixture::SetUp();
+    ResetPluginTable();
+    PluginInfo info;
+    info.kind = kPluginKindVstBundle;
+    info.pluginFlags = 0x10;
+    int32_t index = AppendPluginInfo(info);
+    effect_.magic = kEffectMagic;
+    effect_.dispatcher = Dispatch;
+    effect_.process = effect_.processReplacing = ProcessGain;
+    effect_.getParameter = GetGain;
+    effect_.setParameter = SetGain;
+    effect_.numInputs = effect_.numOutputs = 2;
+    effect_.numParams = 1;
+    effect_.flags = kEffFlagsCanReplacing;
+    effect_.uniqueID = 0x4761696E;
+    ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head_, index, 0, PluginInfoAt(index), kOpenQuietly, &effect_, 48000.0));
+  }
+  void TearDown() override {
+    ReleaseChainPlugins(head_);
+    ResetPluginTable();
+    ProcessingFixture::TearDown();
+  }
+  AEffect effect_{};
+  uint32_t head_ = 0;
+};
+
+// Samples in steps of 8 make a quarter of each exact in 16 bits.
+TEST_F(PluginProcessingTest, TheSelectionBecomesThePlugInsOutputAndUndoGivesItBack) {
+  Import(WriteRamp("ramp.aif", 2, 20000, 8));
+  std::vector<int16_t> original = Samples(0, 20000);
+  SelectFrames(3000, 15000);
+  int64_t a = 0, b = 0;
+  SelectionFrames(&a, &b);
+  gGain = 0.25f;
+  gProcessCalls = 0;
+  ASSERT_EQ(noErr, RunPluginProcessingCommand(head_, 0));
+  EXPECT_GT(gProcessCalls, 0);
+  EXPECT_EQ(0, errorsShown_);
+  std::vector<int16_t> now = Samples(0, 20000);
+  for (int64_t i = 0; i < 20000; ++i)
+    for (int c = 0; c < 2; ++c) {
+      size_t k = size_t(i * 2 + c);
+      int16_t want = i >= a && i < b ? int16_t(float(original[k]) * 0.25f) : original[k];
+      ASSERT_EQ(want, now[k]) << "frame " << i << " channel " << c;
+    }
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(original, Samples(0, 20000));
+}
+
+// The extra ticks after the selection are processed as well: as many frames as they last from
+// the selection's start.
+TEST_F(PluginProcessingTest, TheExtraStretchAfterTheSelectionIsProcessed) {
+  Import(WriteRamp("ramp.aif", 1, 30000, 8));
+  std::vector<int16_t> original = Samples(0, 30000);
+  SelectFrames(2000, 10000);
+  int64_t a = 0, b = 0;
+  SelectionFrames(&a, &b);
+  constexpr int32_t kExtra = 96;
+  int32_t start = int32_t(gTimeSelection.start.tick);
+  int64_t extra = TickToSamplePosition(start + kExtra, 48000.0f) - TickToSamplePosition(start, 48000.0f);
+  ASSERT_GT(extra, 0);
+  ASSERT_LT(b + extra, 30000);
+  gGain = 0.5f;
+  ASSERT_EQ(noErr, RunPluginProcessingCommand(head_, kExtra));
+  std::vector<int16_t> now = Samples(0, 30000);
+  for (int64_t i = 0; i < 30000; ++i) {
+    bool processed = i >= a && i < b + extra;
+    int16_t want = processed ? int16_t(float(original[size_t(i)]) * 0.5f) : original[size_t(i)];
+    ASSERT_EQ(want, now[size_t(i)]) << "frame " << i;
+  }
+  EXPECT_NEAR(double(extra) / 48000.0, ExtraTicksSeconds(kExtra), 1.0 / 48000.0) << "the frames are whole";
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The ReWire mixer host against the tests' own library (fixture/): its device listed, opened
+// and selected by the menu's command, driven once per buffer with its stereo ramp arriving
+// sample-exact, the MIDI of a port channel reaching the device's bus and channel, the devices'
+// transport requests taken, and closing refused by a device or done at quit.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio/devices/audio_driver.h"
+#include "plugins/rewire/rewire_drive.h"
+#include "plugins/rewire/rewire_host.h"
+#include "plugins/rewire/rewire_library.h"
+#include "sequencer/transport/transport_engine.h"
+#include "song/conductor/timebase.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kFrames = 256;
+
+class ReWireHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_DATA_DIRS", (local_.path() + ":" + local_.path()).c_str(), 1);
+    fs::path folder = fs::path(local_.path()) / "Propellerhead Software" / "ReWire" / "ReWire.bundle";
+    fs::create_directories(folder);
+    fs::copy_file(std::string(ZARIN_REWIRE_FIXTURES) + "/rewire_fixture_full.so", folder / "rewire-host.so");
+    ASSERT_TRUE(zarin_test::WriteWholeFile((folder / "Info").string(),
+                                           "CFBundleExecutable = rewire-host.so\nCFBundleShortVersionString = 1.10.0\n"));
+    gAudioBufferFrames.store(kFrames);
+    gReWireState = 0;
+    gReWireRequests.reposition.store(0);
+    gReWireRequests.playWanted.store(0);
+    gReWireRequests.playRequest.store(-1);
+  }
+  void TearDown() override {
+    if (IsReWireHostOpen()) {
+      *Symbol<int32_t>("gFixtureDeviceCloseOk") = 1;
+      EXPECT_EQ(0, CloseReWireHost());
+    }
+    unsetenv("XDG_DATA_DIRS");
+  }
+  // A global of the loaded fixture.
+  template <typename T>
+  static T* Symbol(const char* name) {
+    Dl_info info{};
+    if (!GetReWireEntry(kRWOpen) || !dladdr(GetReWireEntry(kRWOpen), &info)) return nullptr;
+    void* module = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    T* symbol = module ? static_cast<T*>(dlsym(module, name)) : nullptr;
+    if (module) dlclose(module);
+    return symbol;
+  }
+  // One buffer rendered: the device's two channels.
+  void Render(std::vector<float>* left, std::vector<float>* right) {
+    left->assign(kFrames, 9.0f);
+    right->assign(kFrames, 9.0f);
+    ASSERT_EQ(0, RenderReWireBus(left->data(), right->data(), kFrames));
+  }
+  zarin_test::TempFolder local_;
+};
+
+TEST_F(ReWireHost, TheMenuOpensTheHostAndTheDeviceRampArrivesSampleExact) {
+  RunReWireCommand(1);  // "Enable ReWire"
+  ASSERT_TRUE(IsReWireHostOpen());
+  EXPECT_TRUE(gReWireState & kReWireFlagOn);
+  EXPECT_TRUE(gReWireState & kReWireFlagFollow) << "selecting an event device follows its transport";
+  ASSERT_EQ(1, CountReWireDevices());
+  EXPECT_STREQ("Ramp Device", GetReWireDeviceName(0));
+  EXPECT_EQ(0, gReWireCurrentDevice);
+  EXPECT_EQ(1, Symbol<int32_t>("gFixtureCalls")[kRWLaunchPanelApp]) << "the event device's panel runs";
+  std::vector<float> left, right;
+  for (int32_t buffer = 0; buffer < 3; ++buffer) {
+    Render(&left, &right);
+    for (int32_t i = 0; i < kFrames; ++i) {
+      float expected = float(buffer * kFrames + i) / 65536.0f;
+      ASSERT_EQ(expected, left[size_t(i)]) << "buffer " << buffer << " frame " << i;
+      ASSERT_EQ(-expected, right[size_t(i)]) << "buffer " << buffer << " frame " << i;
+    }
+  }
+  EXPECT_EQ(3u, *Symbol<uint32_t>("gFixtureChannels")) << "both channels asked for";
+  EXPECT_EQ(uint32_t(kFrames), *Symbol<uint32_t>("gFixtureFrames"));
+}
+
+TEST_F(ReWireHost, PortChannelsAddressTheDevicesBusAndChannel) {
+  RunReWireCommand(kReWireFirstDeviceCommand);  // the device's item
+  ASSERT_TRUE(IsReWireHostOpen());
+  ASSERT_EQ(1, CountReWireChannels()) << "the unused channel is not listed";
+  uint16_t bus = 9, channel = 9;
+  ASSERT_TRUE(GetReWirePortTarget(GetReWirePortChannel(0), &bus, &channel));
+  EXPECT_EQ(0, bus);
+  EXPECT_EQ(0, channel);
+  Str255 name;
+  GetReWirePortName(GetReWirePortChannel(0), name);
+  EXPECT_EQ("Lead", std::string(reinterpret_cast<char*>(name + 1), name[0]));
+  RunReWireCommand(3);  // every channel
+  ASSERT_EQ(2, CountReWireChannels());
+  EXPECT_EQ(0, GetReWirePortChannel(0)) << "a channel read again keeps its port";
+  ASSERT_TRUE(QueueReWireMidi(ReWireMidiEvent{10, 1, 0x93, 60, 0}));
+  std::vector<float> left, right;
+  Render(&left, &right);
+  ASSERT_EQ(1, *Symbol<int32_t>("gFixtureReceivedCount"));
+  const ReWireEvent& e = Symbol<ReWireEvent>("gFixtureReceived")[0];
+  EXPECT_EQ(kReWireEventMidi, e.type);
+  EXPECT_EQ(10u, e.value);
+  EXPECT_EQ(0, e.bus);
+  EXPECT_EQ(1, e.channel);
+  EXPECT_EQ(0x80, e.status) << "a note-on without velocity goes as a note-off";
+  EXPECT_EQ(60, e.data1);
+}
+
+TEST_F(ReWireHost, TheDevicesTransportRequestsAreTaken) {
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  ReWireEvent* answer = Symbol<ReWireEvent>("gFixtureAnswer");
+  answer[0] = ReWireEvent{};
+  answer[0].type = kReWireEventReposition;
+  answer[0].value = uint32_t(kReWirePpq) * 4;  // the second bar of 4/4
+  answer[1] = ReWireEvent{};
+  answer[1].type = kReWireEventTempo;
+  answer[1].value = 133000;
+  std::vector<float> left, right;
+  Render(&left, &right);
+  ReWireIdle();
+  EXPECT_EQ(uint32_t(4 * gTicksPerQuarter + 1), gLocatePoint.tick) << "the song moved to the device's position";
+  Render(&left, &right);
+  EXPECT_EQ(kReWireModeRepositioned, *Symbol<uint32_t>("gFixtureMode")) << "the device hears of the reposition";
+  ASSERT_GE(*Symbol<int32_t>("gFixtureReceivedCount"), 1);
+  EXPECT_EQ(kReWireEventSetPosition, Symbol<ReWireEvent>("gFixtureReceived")[0].type);
+  EXPECT_EQ(133000u, *Symbol<uint32_t>("gFixtureTempo")) << "stopped, the device's tempo is kept";
+  // Without following, a play request only changes the mode the devices are given.
+  RunReWireCommand(2);
+  ASSERT_FALSE(gReWireState & kReWireFlagFollow);
+  answer[0] = ReWireEvent{};
+  answer[0].type = kReWireEventPlay;
+  Render(&left, &right);
+  Render(&left, &right);
+  EXPECT_EQ(kReWireModePlaying, *Symbol<uint32_t>("gFixtureMode"));
+  EXPECT_EQ(-1, gReWireRequests.playRequest.load());
+}
+
+TEST_F(ReWireHost, ADeviceThatRefusesKeepsTheHostOpenAndQuitClosesIt) {
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  *Symbol<int32_t>("gFixtureDeviceCloseOk") = 0;
+  EXPECT_EQ(75, CloseReWireHost());
+  EXPECT_TRUE(IsReWireHostOpen());
+  *Symbol<int32_t>("gFixtureDeviceCloseOk") = 1;
+  RunReWireCommand(kReWireClose);
+  EXPECT_FALSE(IsReWireHostOpen());
+  EXPECT_FALSE(IsReWireLibraryOpen());
+  EXPECT_EQ(0u, CountReWireBundleOpeners());
+  EXPECT_FALSE(gReWireState & kReWireFlagOn);
+  std::vector<float> left, right;
+  Render(&left, &right);
+  EXPECT_EQ(0.0f, left[5]) << "a closed host renders silence";
+}
+
+TEST_F(ReWireHost, WithoutALibraryTheHostStaysClosed) {
+  fs::remove_all(fs::path(local_.path()) / "Propellerhead Software");
+  RunReWireCommand(1);
+  EXPECT_FALSE(IsReWireHostOpen());
+  EXPECT_EQ(0, CountReWireDevices());
+}
+
+}  // namespace
