@@ -56,27 +56,10 @@ bool NameContains(const FSSpec& spec, const char* text) {
   return name.find(text) != std::string::npos;
 }
 
-// The movie of a file (0 when it does not open or has no sound) and its sound's seconds.
-Movie OpenSoundMovie(const FSSpec* file, float* seconds) {
-  int16_t refNum = 0;
-  if (OpenMovieFile(file, &refNum, fsRdPerm) != noErr) return 0;
-  Movie movie = 0;
-  OSErr err = NewMovieFromFile(&movie, refNum, nullptr, nullptr, 0, nullptr);
-  CloseMovieFile(refNum);
-  if (err != noErr || !movie) return 0;
-  int32_t scale = GetMovieTimeScale(movie);
-  if (scale <= 0 || GetMovieSoundChannels(movie) <= 0) {
-    DisposeMovie(movie);
-    return 0;
-  }
-  *seconds = float(double(GetMovieDuration(movie)) / scale);
-  return movie;
-}
-
 // Adds the file when it plays as a movie; the file type is its format.
 OSErr AddMovieFile(JukeboxFileIteration* it, int32_t insertRow) {
   float seconds = 0;
-  Movie movie = OpenSoundMovie(&it->spec, &seconds);
+  Movie movie = OpenJukeboxMovie(&it->spec, &seconds);
   if (!movie) return noErr;
   OSType format = it->fileType ? it->fileType : FourCC("MooV");
   OSErr err = AddJukeboxEntry(&it->spec, format, false, it->settings, insertRow, seconds,
@@ -211,6 +194,22 @@ JukeboxEntryView NewEntryView(int32_t entry) { return JukeboxEntryView(*gJukebox
 }  // namespace
 
 bool IsDirectAudioFormat(OSType format) { return IsOneOf(format, kDirectFormats); }
+
+Movie OpenJukeboxMovie(const FSSpec* file, float* seconds) {
+  int16_t refNum = 0;
+  if (OpenMovieFile(file, &refNum, fsRdPerm) != noErr) return 0;
+  Movie movie = 0;
+  OSErr err = NewMovieFromFile(&movie, refNum, nullptr, nullptr, 0, nullptr);
+  CloseMovieFile(refNum);
+  if (err != noErr || !movie) return 0;
+  int32_t scale = GetMovieTimeScale(movie);
+  if (scale <= 0 || GetMovieSoundChannels(movie) <= 0) {
+    DisposeMovie(movie);
+    return 0;
+  }
+  *seconds = float(double(GetMovieDuration(movie)) / scale);
+  return movie;
+}
 
 void InitJukeboxAddSettings(JukeboxAddSettings* settings, uint32_t total, int32_t insertRow, uint32_t sinceHigh,
                             uint32_t sinceLow) {

@@ -54,5 +54,8 @@ OSErr ReadJukeboxEntryTags(int32_t entry, Movie movie);
 OSErr ReadJukeboxEntryTags(JukeboxEntryView entry, Movie movie);
 // Writes the entry's title, artist, album and year into the file's ID3 tags.
 OSErr WriteJukeboxEntryTags(int32_t entry);
+// The movie of a file, opened to read its sound (0 when it does not open or has no sound),
+// and the sound's length in seconds. The caller disposes of it.
+Movie OpenJukeboxMovie(const FSSpec* file, float* seconds);
 // The kbit/s of a movie's sound.
 uint32_t GetSoundBitRate(const FSSpec* file, Movie movie);
