@@ -8,6 +8,7 @@
 #include "audio/recording/audio_file_header.h"
 #include "audio/recording/caf_header.h"
 #include "base/progress_hooks.h"
+#include "base/untitled_name.h"
 #include "media/jukebox/id3_tags.h"
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_list.h"
@@ -23,6 +24,7 @@
 #include "platform/text/cf_base.h"
 #include "platform/text/cf_string.h"
 #include "platform/text/pascal_strings.h"
+#include "platform/text/text_case.h"
 
 namespace {
 
@@ -138,6 +140,34 @@ void ReadID3IntoEntry(const std::string& path, JukeboxEntryView view) {
     StringToNum(digits, &year);
     view.SetYear(int32_t(year));
   }
+}
+
+// A metadata text in a Mac Roman field, cut to 63 bytes.
+void MetadataToField(Movie movie, OSType key, unsigned char* field) {
+  std::string text;
+  if (!GetMovieMetadataText(movie, key, &text)) return;
+  CFStringRef string = CFStringCreateWithUTF8(text);
+  Str255 converted;
+  if (string && CFStringGetPascalString(string, converted, sizeof(converted), kCFStringEncodingMacRoman))
+    SetJukeboxText(field, converted);
+  CFRelease(string);
+}
+
+// True for a title a program gives a document it was not told to name.
+bool IsDefaultTitle(const unsigned char* title) {
+  if (EqualString(title, GetUntitledName(), false, true)) return true;
+  std::string text(reinterpret_cast<const char*>(title + 1), title[0]);
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text.find("untitled") != std::string::npos;
+}
+
+// The movie's title, album and artist, when the tags gave no title.
+void ReadMovieMetadata(Movie movie, JukeboxEntryView view) {
+  if (!movie || view.Title()[0] != 0) return;
+  MetadataToField(movie, kMovieMetadataName, view.Title());
+  MetadataToField(movie, kMovieMetadataAlbum, view.Album());
+  MetadataToField(movie, kMovieMetadataArtist, view.Artist());
+  if (IsDefaultTitle(view.Title())) view.Title()[0] = 0;
 }
 
 // The empty names taken from the path: the file's name, its folder, the folder above.
@@ -287,12 +317,13 @@ void SetJukeboxEntryDuration(JukeboxEntryView entry, uint32_t* total, bool showT
   if (showTotal) ShowJukeboxTotalSeconds(*total);
 }
 
-OSErr ReadJukeboxEntryTags(JukeboxEntryView view, Movie) {
+OSErr ReadJukeboxEntryTags(JukeboxEntryView view, Movie movie) {
   FSSpec spec;
   view.GetSpec(&spec);
   std::string path = SpecToPath(&spec);
   if (path.empty()) return fnfErr;
   if (view.Kind() == kJukeboxKindMovie && !IsOneOf(view.Format(), kUntaggedFormats)) ReadID3IntoEntry(path, view);
+  ReadMovieMetadata(movie, view);
   NamesFromFolders(path, view);
   if (view.Modified() == 0) ReadCatalogDates(&spec, view);
   return noErr;

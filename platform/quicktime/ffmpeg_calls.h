@@ -21,7 +21,7 @@ extern "C" {
   X(avformat, avformat_close_input) X(avformat, avformat_find_stream_info)                     \
   X(avformat, avformat_get_riff_audio_tags) X(avformat, avformat_open_input)                   \
   X(avformat, av_codec_get_id) X(avformat, av_find_best_stream) X(avformat, av_read_frame)     \
-  X(avutil, av_channel_layout_default) X(avutil, av_channel_layout_uninit)                     \
+  X(avutil, av_channel_layout_default) X(avutil, av_channel_layout_uninit) X(avutil, av_dict_get) \
   X(avutil, av_frame_alloc) X(avutil, av_frame_free) X(avutil, av_frame_unref)                 \
   X(avutil, av_get_packed_sample_fmt) X(avutil, av_log_set_level) X(avutil, av_mallocz)        \
   X(avutil, av_rescale) X(avutil, av_rescale_q) X(swresample, swr_alloc_set_opts2)             \

@@ -278,3 +278,27 @@ TEST_F(JukeboxFiles, TheInformationOfEachKindOfEntryMatchesWhatFfprobeReads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JukeboxFiles, AMovieFilesMetadataNamesItUnlessItsTitleIsADefaultName) {
+  std::string plain = tmp_.File("plain.wav"), named = tmp_.File("named.wav"), untitled = tmp_.File("untitled.wav");
+  ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 2 -b 16 '" + plain + "' synth 2.4 sine 200-600"));
+  std::string ffmpeg = "ffmpeg -v error -y -i '" + plain + "' -c copy ";
+  ASSERT_TRUE(RunCommand(ffmpeg + "-metadata title='Evening Song' -metadata artist='The Quartet' -metadata album='Live' '" +
+                         named + "'"));
+  ASSERT_TRUE(RunCommand(ffmpeg + "-metadata title='My Untitled Take' -metadata artist='Someone' '" + untitled + "'"));
+  ASSERT_EQ(Add(named), noErr);
+  ASSERT_EQ(Add(untitled), noErr);
+  JukeboxEntryView view = Listed(named);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(Text(view.Title()), ProbeTag(named, "title"));
+  EXPECT_EQ(Text(view.Artist()), ProbeTag(named, "artist"));
+  EXPECT_EQ(Text(view.Album()), ProbeTag(named, "album"));
+  JukeboxEntryView other = Listed(untitled);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(Text(other.Title()), "untitled.wav");
+  EXPECT_EQ(Text(other.Artist()), "Someone");
+}
+
+}  // namespace
