@@ -21,6 +21,7 @@
 #include "platform/files/host_files.h"
 #include "platform/files/sidecars.h"
 #include "platform/memory/memory.h"
+#include "platform/quicktime/movie_metadata.h"
 #include "platform/text/cf_base.h"
 #include "platform/text/cf_string.h"
 #include "platform/text/pascal_strings.h"
@@ -363,4 +364,11 @@ uint32_t GetSoundBitRate(const FSSpec* file, Movie movie) {
   if (scale <= 0 || duration <= 0 || FSpGetCatInfo(file, kFSCatInfoDataSizes, &info) != noErr) return 0;
   double seconds = double(duration) / scale;
   return uint32_t(double(info.dataLogicalSize) * 8 / seconds / 1000 + 0.5);
+}
+
+OSErr WriteMovieTitle(const FSSpec* file, ConstStr255Param title) {
+  CFStringRef string = CFStringCreateWithPascalString(nullptr, title, kCFStringEncodingMacRoman);
+  std::string text = string ? CFStringToUTF8(string) : std::string();
+  CFRelease(string);
+  return WriteMovieFileTitle(file, text);
 }

@@ -54,6 +54,9 @@ OSErr ReadJukeboxEntryTags(int32_t entry, Movie movie);
 OSErr ReadJukeboxEntryTags(JukeboxEntryView entry, Movie movie);
 // Writes the entry's title, artist, album and year into the file's ID3 tags.
 OSErr WriteJukeboxEntryTags(int32_t entry);
+// Writes an entry's title into its movie file's metadata (the file is replaced only by a
+// whole copy); 0, fnfErr, or -2048 when the file cannot be read or written as a movie.
+OSErr WriteMovieTitle(const FSSpec* file, ConstStr255Param title);
 // The movie of a file, opened to read its sound (0 when it does not open or has no sound),
 // and the sound's length in seconds. The caller disposes of it.
 Movie OpenJukeboxMovie(const FSSpec* file, float* seconds);

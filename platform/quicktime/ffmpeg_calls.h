@@ -26,7 +26,12 @@ extern "C" {
   X(avutil, av_get_packed_sample_fmt) X(avutil, av_log_set_level) X(avutil, av_mallocz)        \
   X(avutil, av_rescale) X(avutil, av_rescale_q) X(swresample, swr_alloc_set_opts2)             \
   X(swresample, swr_convert) X(swresample, swr_free) X(swresample, swr_get_out_samples)        \
-  X(swresample, swr_init)
+  X(swresample, swr_init) X(avformat, avformat_alloc_output_context2)                          \
+  X(avformat, avformat_new_stream) X(avcodec, avcodec_parameters_copy)                         \
+  X(avformat, avformat_write_header) X(avformat, av_interleaved_write_frame)                   \
+  X(avformat, av_write_trailer) X(avformat, avio_open) X(avformat, avio_closep)                \
+  X(avformat, avformat_free_context) X(avutil, av_dict_set) X(avutil, av_dict_copy)            \
+  X(avcodec, av_packet_rescale_ts)
 
 struct FfmpegCalls {
 #define ZARIN_FFMPEG_POINTER(library, name) decltype(&::name) name = nullptr;

@@ -302,3 +302,31 @@ TEST_F(JukeboxFiles, AMovieFilesMetadataNamesItUnlessItsTitleIsADefaultName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JukeboxFiles, ANewTitleIsWrittenIntoAMovieFileAndTheRestOfItIsKept) {
+  std::string plain = tmp_.File("plain.wav"), wave = tmp_.File("take.wav");
+  ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 2 -b 16 '" + plain + "' synth 3.2 sine 200-600"));
+  ASSERT_TRUE(RunCommand("ffmpeg -v error -y -i '" + plain + "' -c copy -metadata title='First' -metadata artist='Duo' '" +
+                         wave + "'"));
+  DecodedAudio before = DecodeWithSndfile(wave);
+  FSSpec spec = SpecFor(wave);
+  const unsigned char title[] = "\x0BSecond Take";
+  ASSERT_EQ(WriteMovieTitle(&spec, title), noErr);
+  EXPECT_EQ(ProbeTag(wave, "title"), "Second Take");
+  EXPECT_EQ(ProbeTag(wave, "artist"), "Duo");
+  DecodedAudio after = DecodeWithSndfile(wave);
+  EXPECT_EQ(after.samples, before.samples);
+  EXPECT_EQ(Output("ls -a '" + tmp_.path() + "' | grep -c zarin-tmp"), "0\n");
+  // A file that is no movie is left as it was.
+  std::string text = tmp_.File("notes.wav");
+  ASSERT_TRUE(WriteWholeFile(text, "not a sound"));
+  FSSpec textSpec = SpecFor(text);
+  EXPECT_NE(WriteMovieTitle(&textSpec, title), noErr);
+  EXPECT_EQ(ReadWholeFile(text), "not a sound");
+  FSSpec missing = SpecFor(tmp_.File("missing.wav"));
+  EXPECT_EQ(WriteMovieTitle(&missing, title), fnfErr);
+}
+
+}  // namespace
