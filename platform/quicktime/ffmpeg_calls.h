@@ -21,12 +21,17 @@ extern "C" {
   X(avformat, avformat_close_input) X(avformat, avformat_find_stream_info)                     \
   X(avformat, avformat_get_riff_audio_tags) X(avformat, avformat_open_input)                   \
   X(avformat, av_codec_get_id) X(avformat, av_find_best_stream) X(avformat, av_read_frame)     \
-  X(avutil, av_channel_layout_default) X(avutil, av_channel_layout_uninit)                     \
+  X(avutil, av_channel_layout_default) X(avutil, av_channel_layout_uninit) X(avutil, av_dict_get) \
   X(avutil, av_frame_alloc) X(avutil, av_frame_free) X(avutil, av_frame_unref)                 \
   X(avutil, av_get_packed_sample_fmt) X(avutil, av_log_set_level) X(avutil, av_mallocz)        \
   X(avutil, av_rescale) X(avutil, av_rescale_q) X(swresample, swr_alloc_set_opts2)             \
   X(swresample, swr_convert) X(swresample, swr_free) X(swresample, swr_get_out_samples)        \
-  X(swresample, swr_init)
+  X(swresample, swr_init) X(avformat, avformat_alloc_output_context2)                          \
+  X(avformat, avformat_new_stream) X(avcodec, avcodec_parameters_copy)                         \
+  X(avformat, avformat_write_header) X(avformat, av_interleaved_write_frame)                   \
+  X(avformat, av_write_trailer) X(avformat, avio_open) X(avformat, avio_closep)                \
+  X(avformat, avformat_free_context) X(avutil, av_dict_set) X(avutil, av_dict_copy)            \
+  X(avcodec, av_packet_rescale_ts)
 
 struct FfmpegCalls {
 #define ZARIN_FFMPEG_POINTER(library, name) decltype(&::name) name = nullptr;

@@ -23,6 +23,7 @@ struct MovieRecord {
   int16_t bits = 0;
   MovieProgressProc progress = nullptr;
   int32_t progressRefCon = 0;
+  std::map<OSType, std::string> metadata;  // common keys: UTF-8 values
 };
 
 std::map<int16_t, std::string> gMovieFiles;
@@ -76,6 +77,21 @@ int16_t StoredSampleSize(const AVCodecContext* codec) {
     case AV_SAMPLE_FMT_S16: return 16;
     case AV_SAMPLE_FMT_S32: return int16_t(raw > 0 && raw <= 24 ? (raw <= 16 ? 16 : 24) : 32);
     default: return 16;
+  }
+}
+
+// The file's title, album and artist (the container's, else the sound stream's).
+void ReadCommonMetadata(const SoundInput& in, MovieRecord* record) {
+  const std::pair<OSType, const char*> keys[] = {
+      {kMovieMetadataName, "title"}, {kMovieMetadataAlbum, "album"}, {kMovieMetadataArtist, "artist"}};
+  for (const auto& [key, name] : keys) {
+    for (AVDictionary* dict : {in.format->metadata, in.format->streams[in.stream]->metadata}) {
+      const AVDictionaryEntry* entry = dict ? Ffmpeg().av_dict_get(dict, name, nullptr, 0) : nullptr;
+      if (entry && entry->value && *entry->value) {
+        record->metadata[key] = entry->value;
+        break;
+      }
+    }
   }
 }
 
@@ -280,6 +296,7 @@ OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t*, StringPtr, int
   record.channels = int16_t(in.codec->ch_layout.nb_channels);
   record.bits = StoredSampleSize(in.codec);
   record.frames = int32_t(std::min<int64_t>(StreamFrames(in), INT32_MAX));
+  ReadCommonMetadata(in, &record);
   Movie id = gNextMovie++;
   gMovies[id] = record;
   *movie = id;
@@ -308,6 +325,15 @@ int16_t GetMovieSoundChannels(Movie movie) {
 int16_t GetMovieSoundSampleSize(Movie movie) {
   const MovieRecord* m = FindMovie(movie);
   return m ? m->bits : 0;
+}
+
+bool GetMovieMetadataText(Movie movie, OSType key, std::string* text) {
+  const MovieRecord* m = FindMovie(movie);
+  if (!m) return false;
+  auto it = m->metadata.find(key);
+  if (it == m->metadata.end()) return false;
+  *text = it->second;
+  return true;
 }
 
 void SetMovieProgressProc(Movie movie, MovieProgressProc proc, int32_t refCon) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/files/file_types.h"
 #include "platform/memory/mac_types.h"
@@ -54,6 +55,13 @@ int32_t GetMovieDuration(Movie movie);
 int16_t GetMovieSoundChannels(Movie movie);
 int16_t GetMovieSoundSampleSize(Movie movie);
 void SetMovieProgressProc(Movie movie, MovieProgressProc proc, int32_t refCon);
+
+// Common metadata keys of a movie.
+constexpr OSType kMovieMetadataName = FourCC("name");
+constexpr OSType kMovieMetadataAlbum = FourCC("albm");
+constexpr OSType kMovieMetadataArtist = FourCC("arts");
+// The movie's metadata value of a common key as UTF-8; false when the file has none.
+bool GetMovieMetadataText(Movie movie, OSType key, std::string* text);
 
 // Writes the movie's sound as a new AIFF file (fileType 'AIFF') of the sound's own channels,
 // rate and sample size (16 bits for compressed sound). With kCreateMovieFileDeleteCurFile an

@@ -1,0 +1,34 @@
+// What the jukebox's list and files ask of its window and player: gJukeboxWindowHooks. The
+// jukebox window installs the entries; an entry not installed does nothing or answers the
+// neutral value named beside it, so the list works alone (tests, a list loaded before the
+// window opens).
+#pragma once
+
+#include <cstdint>
+
+struct JukeboxWindowHooks {
+  bool (*isWindowOpen)() = nullptr;           // false
+  bool (*shuffleOn)() = nullptr;              // the shuffle check box; false
+  bool (*sortDescending)() = nullptr;         // the descending sort option; false
+  void (*showSortColumn)(int32_t column) = nullptr;  // only that column's header button on
+  void (*listChanged)() = nullptr;            // counts changed: scroll bar, menu and controls
+  void (*currentRowChanged)() = nullptr;      // the window's menu and controls
+  void (*redrawList)() = nullptr;
+  void (*showTotalSeconds)(uint32_t seconds) = nullptr;  // the time item
+  // Scrolls so that row shows; appended: the row was just added at the list's end.
+  void (*scrollToRow)(int32_t row, bool appended) = nullptr;
+  void (*closePlayers)() = nullptr;           // both players closed (the current entry went)
+};
+
+extern JukeboxWindowHooks gJukeboxWindowHooks;
+
+bool IsJukeboxWindowOpen();
+bool JukeboxShuffleOn();
+bool JukeboxSortDescending();
+void ShowJukeboxSortColumn(int32_t column);
+void JukeboxListChanged();
+void JukeboxCurrentRowChanged();
+void RedrawJukeboxList();
+void ShowJukeboxTotalSeconds(uint32_t seconds);
+void ScrollToJukeboxRow(int32_t row, bool appended);
+void CloseJukeboxPlayers();
