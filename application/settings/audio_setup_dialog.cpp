@@ -251,7 +251,7 @@ void PutBack(const Kept& k) {
 }
 
 void Confirm() {
-constexpr int16_t kProfileBox = 27, kDeviceSettingsButton = 26;
+  SetRenderProfile(GetDialogControlValue(kProfileBox) != 0);
   StoreInputGroup();
   if (OSErr err = SaveCoreAudioSettings(); err != noErr) ReportError(err);
   if (OSErr err = SaveSoundInputSettings(); err != noErr) ReportError(err);
