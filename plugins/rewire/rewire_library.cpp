@@ -7,6 +7,7 @@
 
 #include "plugins/library/component_presets.h"
 #include "plugins/library/plugin_bundles.h"
+#include "plugins/rewire/rewire_records.h"
 
 const char* const kReWireEntryNames[kReWireEntryCount] = {
     "RWM2OpenImp",          "RWM2IsCloseOKImp",          "RWM2CloseImp",
@@ -24,9 +25,6 @@ const char* const kBundleNames[] = {"ReWire Debugging.bundle", "ReWire Testing.b
 uint32_t gReWireBundle = 0;   // the bundle (plugin_bundles), 0 while not loaded
 uint32_t gBundleOpeners = 0;
 void* gEntries[kReWireEntryCount] = {};
-
-using OpenProc = int32_t (*)(int32_t version, void* openInfo);
-using CloseProc = int32_t (*)(void*, void*, void*);
 
 // The place of the name in the domain, links followed; "" when a step is missing.
 std::string FindInDomain(size_t domain, const char* name) {
@@ -121,7 +119,8 @@ int32_t OpenReWireLibrary(void* openInfo) {
   if (!ResolveReWireEntryPoints()) {
     result = kReWireWrongVersion;
   } else {
-    result = reinterpret_cast<OpenProc>(gEntries[kRWOpen])(kReWireOpenVersion, openInfo);
+    result = reinterpret_cast<ReWireOpenProc>(gEntries[kRWOpen])(kReWireOpenVersion,
+                                                              static_cast<ReWireOpenInfo*>(openInfo));
   }
   if (result != kReWireOk) UnloadReWireLibrary();
   return result;
@@ -129,7 +128,7 @@ int32_t OpenReWireLibrary(void* openInfo) {
 
 int32_t CloseReWireLibrary(void* a, void* b, void* c) {
   if (!gEntries[kRWClose]) return kReWireOk;
-  int32_t result = reinterpret_cast<CloseProc>(gEntries[kRWClose])(a, b, c);
+  int32_t result = reinterpret_cast<ReWireCloseProc>(gEntries[kRWClose])(a, b, c);
   if (result == kReWireOk) UnloadReWireLibrary();
   return result;
 }
