@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
 
 namespace acceptance {
 
@@ -33,36 +34,6 @@ struct JackAudioRecorder::Shared {
 };
 
 namespace {
-
-// The paths of the unix sockets the process has bound: the JACK library binds one for each
-// client it opens, named for the client ("/dev/shm/jack_<client>_<uid>_0"), which tells a
-// program's clients from those of other programs with the same name on the server.
-std::vector<std::string> JackClientSockets(pid_t pid) {
-  std::vector<std::string> inodes;
-  std::string fdFolder = "/proc/" + std::to_string(pid) + "/fd";
-  if (DIR* fds = opendir(fdFolder.c_str())) {
-    while (const dirent* fd = readdir(fds)) {
-      char target[64] = {};
-      std::string link = fdFolder + "/" + fd->d_name;
-      ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-      if (n > 9 && std::strncmp(target, "socket:[", 8) == 0) inodes.emplace_back(target + 8, size_t(n - 9));
-    }
-    closedir(fds);
-  }
-  std::vector<std::string> paths;
-  std::ifstream unix("/proc/net/unix");
-  std::string line;
-  while (std::getline(unix, line)) {
-    std::istringstream fields(line);
-    std::string field, inode, path;
-    for (int i = 0; i < 6 && fields >> field; ++i) {
-    }
-    if (fields >> inode >> path && path.rfind("/dev/shm/jack_", 0) == 0 &&
-        std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
-      paths.push_back(path);
-  }
-  return paths;
-}
 
 // A cycle whose callback ran this far from the start time the server gave it, or this long
 // after the one before (in periods), was disturbed.
@@ -146,19 +117,14 @@ std::vector<std::string> JackAudioRecorder::AudioClients() const {
 bool JackAudioRecorder::ConnectToProgram(pid_t program, double seconds) {
   if (!s_->client) return false;
   auto findNew = [&] {
-    std::vector<std::string> owned = JackClientSockets(program);
+    std::vector<std::string> owned = program_test::JackClientSockets(program);
     seen_ = "the program's JACK sockets:";
     for (const std::string& path : owned) seen_ += " " + path;
     seen_ += "; new audio clients:";
     for (const std::string& client : AudioClients()) {
       if (std::find(before_.begin(), before_.end(), client) == before_.end()) seen_ += " " + client;
       bool isNew = std::find(before_.begin(), before_.end(), client) == before_.end();
-      const std::string prefix = "/dev/shm/jack_" + client + "_";
-      bool ours = std::any_of(owned.begin(), owned.end(), [&](const std::string& path) {
-        return path.rfind(prefix, 0) == 0 &&
-               path.find_first_not_of("0123456789_", prefix.size()) == std::string::npos;
-      });
-      if (isNew && ours) programClient_ = client;
+      if (isNew && program_test::IsClientSocket(client, owned)) programClient_ = client;
     }
     return !programClient_.empty();
   };

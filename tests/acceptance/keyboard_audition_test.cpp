@@ -48,7 +48,7 @@ TEST(KeyboardAudition, TheKeysUnderThePointerSoundOneAtATimeAndEndWithTheRelease
   ASSERT_EQ("", MakeDocumentOnMidiOut1(document, {60, 64, 67, 72}));
   ASSERT_TRUE(session.StartProgram({document}));
   ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name()));
-  ASSERT_TRUE(WaitUntil([&] { return capture.FedBy("Zarin"); })) << "the program does not feed the client";
+  ASSERT_TRUE(WaitUntil([&] { return capture.FedByProcess(session.pid()); })) << "the program does not feed the client";
 
   session.x().Click(kEditorTitleX, kEditorTitleY);
   ASSERT_TRUE(session.WaitUntilSettled());

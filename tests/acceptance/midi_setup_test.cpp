@@ -70,7 +70,7 @@ TEST(MidiSetup, InputsAndSyncOutputsAreChosenAmongTheJackPorts) {
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   ASSERT_TRUE(session.StartProgram({}));
-  ASSERT_TRUE(WaitUntil([&] { return keyboard.Feeds("Zarin"); })) << "the program took no MIDI port";
+  ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program took no MIDI port";
   // A first start takes the sources it finds as its inputs.
   ASSERT_NO_FATAL_FAILURE(SaveAsItIs(session));
   EXPECT_TRUE(SavedInputNamed(session, keyboard.Name()));

@@ -115,7 +115,7 @@ TEST(Punch, ARecordPassKeepsToThePunchPoints) {
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   ASSERT_TRUE(session.StartProgram({}));
-  ASSERT_TRUE(WaitUntil([&] { return keyboard.Feeds("Zarin"); })) << "the program took no MIDI port";
+  ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program took no MIDI port";
   ASSERT_TRUE(session.WaitUntilSettled());
 
   std::vector<uint32_t> before = session.Screen();

@@ -52,7 +52,7 @@ TEST(RemapMissingOutputs, TheOutputChosenInTheDialogPlaysTheSong) {
   ASSERT_TRUE(session.WaitUntilSettled());
   session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, kMissingOutputsY);
   ASSERT_EQ("", ChooseOutputForMissing(session, synth.Name()));
-  ASSERT_TRUE(WaitUntil([&] { return synth.FedBy("Zarin"); })) << "the program does not feed the synth";
+  ASSERT_TRUE(WaitUntil([&] { return synth.FedByProcess(session.pid()); })) << "the program does not feed the synth";
 
   const int32_t stallsAtPlay = synth.Stalls();
   session.Key("space");

@@ -1,11 +1,14 @@
 #include "tests/shell/program/jack_midi_clients.h"
 
+#include <dirent.h>
 #include <jack/midiport.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "tests/platform/coremidi/jack_test_support.h"
 
@@ -24,6 +27,20 @@ bool ConnectedTo(jack_client_t* client, jack_port_t* port, const std::string& ot
   bool found = false;
   for (size_t i = 0; ports && ports[i]; ++i)
     if (std::string(ports[i]).compare(0, prefix.size(), prefix) == 0) found = true;
+  if (ports) jack_free(ports);
+  return found;
+}
+
+// True when a port of one of the process's clients is connected to port.
+bool ConnectedToProcess(jack_client_t* client, jack_port_t* port, pid_t pid) {
+  if (!client || !port) return false;
+  const std::vector<std::string> sockets = JackClientSockets(pid);
+  const char** ports = jack_port_get_all_connections(client, port);
+  bool found = false;
+  for (size_t i = 0; ports && ports[i]; ++i) {
+    std::string name = ports[i];
+    if (IsClientSocket(name.substr(0, name.find(':')), sockets)) found = true;
+  }
   if (ports) jack_free(ports);
   return found;
 }
@@ -58,6 +75,40 @@ void KeepOnlyConnectionsWith(jack_client_t* client, jack_port_t* port, const std
 }
 
 }  // namespace
+
+std::vector<std::string> JackClientSockets(pid_t pid) {
+  std::vector<std::string> inodes;
+  std::string fdFolder = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR* fds = opendir(fdFolder.c_str())) {
+    while (const dirent* fd = readdir(fds)) {
+      char target[64] = {};
+      std::string link = fdFolder + "/" + fd->d_name;
+      ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+      if (n > 9 && std::strncmp(target, "socket:[", 8) == 0) inodes.emplace_back(target + 8, size_t(n - 9));
+    }
+    closedir(fds);
+  }
+  std::vector<std::string> paths;
+  std::ifstream unix("/proc/net/unix");
+  std::string line;
+  while (std::getline(unix, line)) {
+    std::istringstream fields(line);
+    std::string field, inode, path;
+    for (int i = 0; i < 6 && fields >> field; ++i) {
+    }
+    if (fields >> inode >> path && path.rfind("/dev/shm/jack_", 0) == 0 &&
+        std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+      paths.push_back(path);
+  }
+  return paths;
+}
+
+bool IsClientSocket(const std::string& client, const std::vector<std::string>& sockets) {
+  const std::string prefix = "/dev/shm/jack_" + client + "_";
+  return std::any_of(sockets.begin(), sockets.end(), [&](const std::string& path) {
+    return path.rfind(prefix, 0) == 0 && path.find_first_not_of("0123456789_", prefix.size()) == std::string::npos;
+  });
+}
 
 struct MidiCapture::Shared {
   jack_client_t* client = nullptr;
@@ -119,6 +170,8 @@ uint32_t MidiCapture::SampleRate() const { return s_->client ? jack_get_sample_r
 
 bool MidiCapture::FedBy(const std::string& client) const { return ConnectedTo(s_->client, s_->in, client); }
 
+bool MidiCapture::FedByProcess(pid_t pid) const { return ConnectedToProcess(s_->client, s_->in, pid); }
+
 void MidiCapture::KeepOnly(const std::string& client) { KeepOnlyConnectionsWith(s_->client, s_->in, client); }
 
 std::vector<CapturedEvent> MidiCapture::Events() const {
@@ -157,6 +210,8 @@ int MidiKeyboard::Process(jack_nframes_t frames, void* arg) {
 }
 
 bool MidiKeyboard::Feeds(const std::string& client) const { return ConnectedTo(s_->client, s_->out, client); }
+
+bool MidiKeyboard::FeedsProcess(pid_t pid) const { return ConnectedToProcess(s_->client, s_->out, pid); }
 
 void MidiKeyboard::KeepOnly(const std::string& client) { KeepOnlyConnectionsWith(s_->client, s_->out, client); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <jack/jack.h>
+#include <sys/types.h>
 
 #include <array>
 #include <atomic>
@@ -13,6 +14,14 @@
 #include <vector>
 
 namespace program_test {
+
+// The paths of the unix sockets the process has bound: the JACK library binds one for each
+// client it opens, named for the client ("/dev/shm/jack_<client>_<uid>_0"), which tells a
+// program's clients from those of other programs with the same name on the server (a second
+// program's client is renamed, and one that is quitting may still hold the name).
+std::vector<std::string> JackClientSockets(pid_t pid);
+// True when one of the sockets is the named client's.
+bool IsClientSocket(const std::string& client, const std::vector<std::string>& sockets);
 
 struct CapturedEvent {
   uint64_t frame = 0;  // JACK frame time
@@ -31,6 +40,8 @@ class MidiCapture {
   uint32_t SampleRate() const;
   // True when a port of the named client feeds the input port.
   bool FedBy(const std::string& client) const;
+  // True when a port of a client of that process feeds the input port.
+  bool FedByProcess(pid_t pid) const;
   // Undoes every connection of the port but those with the named client (other programs of
   // ours on the server connect to every MIDI port).
   void KeepOnly(const std::string& client);
@@ -57,6 +68,8 @@ class MidiKeyboard {
   bool Open(const std::string& prefix);
   const std::string& Name() const { return name_; }
   bool Feeds(const std::string& client) const;
+  // True when the output port feeds a port of a client of that process.
+  bool FeedsProcess(pid_t pid) const;
   void KeepOnly(const std::string& client);
   // A three-byte message, written in the next cycle.
   void Send(uint8_t status, uint8_t data1, uint8_t data2);
