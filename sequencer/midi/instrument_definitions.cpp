@@ -1,4 +1,5 @@
 #include "sequencer/midi/instrument_definitions.h"
+#include "sequencer/midi/instrument_note_names.h"
 
 #include <cstring>
 #include <map>
@@ -388,11 +389,18 @@ OSErr FinishLists(ReadState& s) {
     }
     AssignmentRecord(i)[kAsgListKind] = kListPatches;
   }
-  // Interim: note names are read and then dropped; they become drum sets once those are built.
-  for (int32_t i = 0; i < CountAssignmentSlots(); ++i)
-    if (IsAssignmentInUse(i) && (ListKind(i) == kListControllers || ListKind(i) == kListNotes))
-      DisposeInstrumentAssignment(i);
-  return noErr;
+  // Note lists become the output's drum sets; controller and note lists go once used.
+  OSErr err = noErr;
+  for (int32_t i = 0; i < CountAssignmentSlots(); ++i) {
+    if (!IsAssignmentInUse(i) || (ListKind(i) != kListControllers && ListKind(i) != kListNotes)) continue;
+    if (ListKind(i) == kListNotes && err == noErr) {
+      Str255 name;
+      GetAssignmentName(i, name);
+      err = KeepNoteNamesAsDrumSet(AssignmentHandle(i, kAssignmentPatchNames), name, s.output);
+    }
+    DisposeInstrumentAssignment(i);
+  }
+  return err;
 }
 
 OSErr ReadSections(ReadState& s) {

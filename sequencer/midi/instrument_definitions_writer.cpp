@@ -7,6 +7,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/midi/instrument_definitions.h"
+#include "sequencer/midi/instrument_note_names.h"
 #include "sequencer/midi/patch_name_lists.h"
 #include "song/events/data_events.h"
 #include "song/events/seq_event.h"
@@ -117,8 +118,8 @@ std::string WriteInstrumentDefinitionText(const AssignmentOutput& output, ConstS
     out += " Controllers]\n";
     AddNames(&out, AssignmentHandle(withControllers, kAssignmentControllerNames));
   }
-  // Interim: the note names of the output come from its drum set, which is not kept yet.
   out += ".Note Names\n";
+  AppendOutputNoteNames(&out, output);
   out += ".Instrument Definitions\n[";
   AddText(&out, outputName);
   out += "]\n";

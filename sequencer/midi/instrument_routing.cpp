@@ -70,6 +70,11 @@ void GetTrackOutputIdentity(const uint8_t* track, uint32_t* deviceKey, uint32_t*
   if (!track) return;
   uint8_t port = 0, device = 0;
   GetTrackRouting(track, 0, &port, &device, nullptr);
+  GetOutputIdentity(device, port, deviceKey, uniqueId);
+}
+
+void GetOutputIdentity(uint8_t device, uint8_t port, uint32_t* deviceKey, uint32_t* uniqueId) {
+  *uniqueId = 0;
   uint32_t low = uint32_t(port) + 1;
   if (device == kDeviceKindMidiPort && gPortTable && port < gPortCount) {
     uint32_t id = ReadU32BE(reinterpret_cast<const uint8_t*>(HandleData(gPortTable)) + port * kPortEntrySize + kPortUniqueId);

@@ -49,6 +49,8 @@ void GetInstrumentOutput(int32_t slot, uint8_t* port, uint8_t* device);
 // to run), else the port + 1; the unique id is the destination's ID for a MIDI port and the
 // plug-in device's id for a plug-in. Both 0 without a track.
 void GetTrackOutputIdentity(const uint8_t* track, uint32_t* deviceKey, uint32_t* uniqueId);
+// The same identity for an output given by its device kind and port.
+void GetOutputIdentity(uint8_t device, uint8_t port, uint32_t* deviceKey, uint32_t* uniqueId);
 // A control change that reaches an instrument: with controller tracking on, its volume
 // controller sets the fixed volume and its pan controller the remembered pan value; bank
 // select MSB (0) and LSB (32) go into the bank word.

@@ -3,10 +3,18 @@
 #include "sequencer/midi/instrument_definitions.h"
 
 #include <array>
+#include <map>
 #include <string>
 
+#include "base/resource_files.h"
 #include "patch_names_fixture.h"
 #include "platform/files/file_locations.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
+#include "sequencer/midi/instrument_routing.h"
+#include "song/prefs/device_sets.h"
+#include "song/prefs/drum_set_store.h"
+#include "song/prefs/drum_sets.h"
 #include "song/events/seq_event.h"
 #include "tests/test_support.h"
 
@@ -220,6 +228,95 @@ TEST_F(InstrumentDefinitionsTest, AWrittenFileReadsBackAsTheSameAssignments) {
   EXPECT_EQ(before, after);
   // Written again, the text is the same.
   EXPECT_EQ(written, WriteInstrumentDefinitionText(port_, kOutputName));
+}
+
+// A "Note Names" list becomes a drum set of the preferences file for the output the file was
+// read for: standard drum names by their numbers, the others as the set's own names; writing
+// the output's definitions puts them back, and the written file reads back the same set.
+class InstrumentNoteNamesTest : public InstrumentDefinitionsTest {
+ protected:
+  void SetUp() override {
+    InstrumentDefinitionsTest::SetUp();
+    savedApp_ = gAppResFile;
+    savedPrefs_ = gPrefsResFile;
+    ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &gAppResFile));
+    FSSpec file;
+    PathToSpec(folder_.File("Preferences"), &file);
+    FSpCreateResFile(&file, FourCC("ZARN"), FourCC("pref"), -1);
+    gPrefsResFile = FSpOpenResFile(&file, fsRdWrPerm);
+    ASSERT_NE(-1, gPrefsResFile);
+    // The device-set table the start-up gives a new preferences file.
+    Handle table = NewHandle(0);
+    AddResource(table, kDeviceSetResType, kDeviceSetResId, reinterpret_cast<const unsigned char*>(""));
+    WriteResource(table);
+  }
+  void TearDown() override {
+    if (gPrefsResFile != -1) CloseResFile(gPrefsResFile);
+    CloseResFile(gAppResFile);
+    gAppResFile = savedApp_;
+    gPrefsResFile = savedPrefs_;
+    InstrumentDefinitionsTest::TearDown();
+  }
+  // The note names of the set stored under the name, by note.
+  std::map<int, std::pair<int, std::string>> SetNotes(const unsigned char* name) {
+    UseResFile(gPrefsResFile);
+    Handle set = Get1NamedResource(kDrumSetResType, name);
+    std::map<int, std::pair<int, std::string>> notes;
+    if (!set) return notes;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(HandleData(set));
+    Handle standard = GetResource(FourCC("DRUM"), 128);
+    for (int note = 0; note < 128; ++note) {
+      uint8_t number = bytes[6 + note];
+      if (!number) continue;
+      Str255 text;
+      if (number < kFirstCustomDrumName) GetStandardDrumName(standard, number, text);
+      else NthCustomDrumName(bytes + kDrumSetHeaderBytes, bytes + GetHandleSize(set), uint8_t(number - 128), text);
+      notes[note] = {number, std::string(reinterpret_cast<const char*>(text + 1), text[0])};
+    }
+    return notes;
+  }
+  int16_t savedApp_ = -1, savedPrefs_ = -1;
+  zarin_test::TempFolder folder_;
+};
+
+TEST_F(InstrumentNoteNamesTest, ANoteListBecomesTheOutputsDrumSetAndIsWrittenBack) {
+  const char kDrums[] =
+      ".Note Names\n"
+      "[Ramp Drums]\n"
+      "35=Acoustic Bass Drum\n"
+      "36=Thump\n"
+      "127=Last Hit\n"
+      ".Instrument Definitions\n"
+      "[Ramp 2000]\n";
+  ASSERT_EQ(noErr, Read(kDrums));
+  EXPECT_TRUE(ListsOf(port_).empty()) << "the note list is not kept as a patch list";
+  const unsigned char kSetName[] = "\012Ramp Drums";
+  auto notes = SetNotes(kSetName);
+  ASSERT_EQ(3u, notes.size());
+  EXPECT_EQ(1, notes[35].first) << "a standard name keeps its number";
+  EXPECT_EQ((std::pair<int, std::string>{128, "Thump"}), notes[36]);
+  EXPECT_EQ((std::pair<int, std::string>{129, "Last Hit"}), notes[127]);
+  // The set belongs to the output the file was read for.
+  uint32_t key = 0, uniqueId = 0;
+  GetOutputIdentity(port_.kind, port_.port, &key, &uniqueId);
+  UseResFile(gPrefsResFile);
+  DeviceSetEntry entry = FindDeviceSetEntry(0, key, uniqueId);
+  Handle set = Get1NamedResource(kDrumSetResType, kSetName);
+  ASSERT_NE(nullptr, set);
+  int16_t id = 0;
+  Str255 name;
+  GetDrumSetName(set, name, &id);
+  EXPECT_EQ(id, entry.setId);
+
+  const unsigned char kOutputName[] = "\011Ramp 2000";
+  std::string written = WriteInstrumentDefinitionText(port_, kOutputName);
+  EXPECT_NE(std::string::npos, written.find(".Note Names\n[Ramp Drums]\n35=Acoustic Bass Drum\n36=Thump\n127=Last Hit\n\n"))
+      << written;
+  // Read again (the set replaced under its name), the same notes.
+  ASSERT_EQ(noErr, Read(written));
+  EXPECT_EQ(notes, SetNotes(kSetName));
+  UseResFile(gPrefsResFile);
+  EXPECT_EQ(1, Count1Resources(kDrumSetResType));
 }
 
 }  // namespace
