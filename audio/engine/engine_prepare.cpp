@@ -255,10 +255,12 @@ void AdvanceEngineSampleClock(const EngineChannel* channel, int32_t frames) {
 
 void AddToSampleCount(int64_t* counter, int32_t frames) { *counter += frames; }
 
+int32_t gReWireDeviceCount = 0;
+
 bool IsAudioEngineNeeded() {
   Handle song = TransportSong();
   return gEngineChannelCount > 0 || SongPlaysPluginDevices(song) || SongHasAudioTracks(song) ||
-         AnyArmedRecordInput();
+         AnyArmedRecordInput() || gReWireDeviceCount > 0;
 }
 
 bool DiskQueueBusy() { return CountEngineMessages(&gDiskQueue) > 0; }

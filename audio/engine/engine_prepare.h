@@ -54,9 +54,11 @@ void StopOutputDevices(int32_t mode);
 // The engine sample clock counts the main channel list's frames (down for a reverse channel).
 void AdvanceEngineSampleClock(const EngineChannel* channel, int32_t frames);
 void AddToSampleCount(int64_t* counter, int32_t frames);
+// The devices the ReWire host has open (the host in plugins/rewire keeps it up to date).
+extern int32_t gReWireDeviceCount;
 // True while the current song needs the engine: while any engine channel slot is in use, the
-// transport's song plays a plug-in device or has an audio track, or a record input is armed.
-// Interim: ReWire devices are not counted until ReWire is built (plug-ins).
+// transport's song plays a plug-in device or has an audio track, a record input is armed or
+// the ReWire host has devices open.
 bool IsAudioEngineNeeded();
 bool DiskQueueBusy();
 // Stops the aux-bus channels, waits (at most half a second) until the sample clock has moved

@@ -11,6 +11,7 @@
 #include "plugins/rewire/rewire_host_state.h"
 #include "plugins/rewire/rewire_library.h"
 #include "audio/devices/audio_driver.h"
+#include "audio/engine/engine_prepare.h"
 
 uint32_t gReWireState = 0;
 int16_t gReWireCurrentDevice = -1;
@@ -106,7 +107,7 @@ void CloseOpenDevices() {
 }
 
 void FreeHost() {
-  gReWireHost.deviceCount = 0;
+  gReWireHost.deviceCount = gReWireDeviceCount = 0;
   gReWireHost.infos.clear();
   gReWireHost.handles.clear();
   gReWireHost.audioOn.clear();
@@ -121,7 +122,7 @@ int32_t OpenDevicesAndSelect(int32_t requested) {
   auto countProc = ReWireEntry<ReWireDeviceCountProc>(kRWGetDeviceCount);
   int32_t result = countProc ? countProc(&count) : kReWireWrongVersion;
   if (result != kReWireOk) return result;
-  gReWireHost.deviceCount = std::clamp(count, 0, 255);
+  gReWireHost.deviceCount = gReWireDeviceCount = std::clamp(count, 0, 255);
   if (gReWireHost.deviceCount == 0) return kReWireOk;
   if (!ReadDeviceInfos(gReWireHost.deviceCount)) return kReWireWrongVersion;
   int32_t selected = requested >= 0 && requested < gReWireHost.deviceCount ? requested : 0;

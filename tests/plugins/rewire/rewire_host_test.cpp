@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/devices/audio_driver.h"
+#include "audio/engine/engine_prepare.h"
 #include "plugins/rewire/rewire_drive.h"
 #include "plugins/rewire/rewire_host.h"
 #include "plugins/rewire/rewire_library.h"
@@ -71,6 +72,7 @@ TEST_F(ReWireHost, TheMenuOpensTheHostAndTheDeviceRampArrivesSampleExact) {
   EXPECT_TRUE(gReWireState & kReWireFlagOn);
   EXPECT_TRUE(gReWireState & kReWireFlagFollow) << "selecting an event device follows its transport";
   ASSERT_EQ(1, CountReWireDevices());
+  EXPECT_TRUE(IsAudioEngineNeeded()) << "an open device keeps the engine running";
   EXPECT_STREQ("Ramp Device", GetReWireDeviceName(0));
   EXPECT_EQ(0, gReWireCurrentDevice);
   EXPECT_EQ(1, Symbol<int32_t>("gFixtureCalls")[kRWLaunchPanelApp]) << "the event device's panel runs";
@@ -153,6 +155,7 @@ TEST_F(ReWireHost, ADeviceThatRefusesKeepsTheHostOpenAndQuitClosesIt) {
   *Symbol<int32_t>("gFixtureDeviceCloseOk") = 1;
   RunReWireCommand(kReWireClose);
   EXPECT_FALSE(IsReWireHostOpen());
+  EXPECT_FALSE(IsAudioEngineNeeded()) << "no song, no devices";
   EXPECT_FALSE(IsReWireLibraryOpen());
   EXPECT_EQ(0u, CountReWireBundleOpeners());
   EXPECT_FALSE(gReWireState & kReWireFlagOn);
