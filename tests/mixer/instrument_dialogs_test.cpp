@@ -581,11 +581,14 @@ TEST_F(InstrumentDialogsTest, TheTrackOutputDialogGivesTheTrackItsChosenOutput) 
   EXPECT_EQ(1, shown) << "the track's port is chosen";
   EXPECT_EQ(kDeviceKindAudio, gCurrentTrack[kTrackType]);
   EXPECT_EQ(0, gCurrentTrack[kTrackMidiOutput]);
+  EXPECT_EQ(kDeviceKindAudio, gDefaultInstrumentDevice[0]) << "the last output chosen";
   RunWithSteps({Set(3, 2), Press(kCancel)}, [] { EXPECT_EQ(0, RunTrackOutputDialog(Point{100, 100})); });
   EXPECT_EQ(kDeviceKindAudio, gCurrentTrack[kTrackType]) << "Cancel changes nothing";
   ApplyTrackOutputChoice(5, 7);
   EXPECT_EQ(5, gCurrentTrack[kTrackType]);
   EXPECT_EQ(0, gCurrentTrack[kTrackMidiOutput]) << "QuickTime Music has no port";
+  EXPECT_NE(0, gQuickTimeMusicPorts[0].allocator) << "its channels open for the track";
+  CloseQuickTimeMusicPorts();
 }
 
 }  // namespace
