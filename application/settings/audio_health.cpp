@@ -76,7 +76,7 @@ bool HostDriverInUse() {
 void CheckAudioAfterStop() {
   if (!HostDriverInUse()) return;
   PostGlitchCommand();
-  if (gAudioOverloads.load() <= kTroubleOverloads) return;
+  if (!gAudioOverloadTrouble.exchange(false)) return;
   AudioHealthRequest request;
   CheckAudioDeviceHealth(&request);
 }

@@ -13,9 +13,6 @@ struct AudioHealthRequest {
 
 // Overloads from which the 'GltD' command is posted.
 constexpr uint32_t kGlitchOverloads = 6;
-// Overloads past which the device counts as in trouble at the end of playback (the device
-// listener suspends the audio past the same count).
-constexpr uint32_t kTroubleOverloads = 500;
 
 // An aggregate input device makes the audio start afresh. Unless the request is quiet, the
 // warning is switched on (bit 0 of the preferences' audio warnings byte clear) and the device
@@ -27,6 +24,6 @@ int32_t CheckAudioDeviceHealth(AudioHealthRequest* request);
 // Posts 'GltD' once the overloads reached kGlitchOverloads, unless either of the two
 // preference bytes that keep it quiet is set.
 void PostGlitchCommand();
-// Playback stopped: with the host audio driver in use, the glitch command and, past
-// kTroubleOverloads, the health check.
+// Playback stopped: with the host audio driver in use, the glitch command and, when overloads
+// while priming suspended the audio (gAudioOverloadTrouble, taken here), the health check.
 void CheckAudioAfterStop();

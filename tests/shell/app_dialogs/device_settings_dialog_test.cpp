@@ -248,6 +248,36 @@ TEST_F(DeviceSettingsDialog, TheSmallBufferWarningOffersTheSettingsUntilSwitched
   gPrefsSettings = kept;
 }
 
+// A stop after overloads: the glitch command, and only when the overloads suspended the audio
+// the health check (here with the warning switched off, so that nothing is shown), which starts
+// the count again.
+TEST_F(DeviceSettingsDialog, AStopAfterOverloadsChecksTheDeviceOnlyAfterTrouble) {
+  const PrefsSettings kept = gPrefsSettings;
+  AudioDriverOps* savedDevices = gOutputDevices;
+  AudioDriverOps host;
+  host.driverId = kDriverIdCoreAudio;
+  gOutputDevices = &host;
+  SetSetting(&gPrefsSettings, kSetAudioWarnings, 1);
+  gAudioOverloads.store(7);
+  gAudioOverloadTrouble.store(false);
+  CheckAudioAfterStop();
+  EXPECT_EQ(7u, gAudioOverloads.load()) << "no trouble: the count goes on";
+  gAudioOverloadTrouble.store(true);
+  CheckAudioAfterStop();
+  EXPECT_EQ(0u, gAudioOverloads.load());
+  EXPECT_FALSE(gAudioOverloadTrouble.load()) << "taken";
+  gOutputDevices = nullptr;
+  gAudioOverloads.store(7);
+  gAudioOverloadTrouble.store(true);
+  CheckAudioAfterStop();
+  EXPECT_EQ(7u, gAudioOverloads.load()) << "another driver: nothing";
+  gAudioOverloads.store(0);
+  gAudioOverloadTrouble.store(false);
+  gOutputDevices = savedDevices;
+  gPrefsSettings = kept;
+  FlushEventQueue(GetMainEventQueue());
+}
+
 TEST_F(DeviceSettingsDialog, TheGlitchCommandFollowsSixOverloadsUnlessKeptQuiet) {
   const PrefsSettings kept = gPrefsSettings;
   const EventTypeSpec command{kEventClassCommand, kEventCommandProcess};
