@@ -74,6 +74,7 @@ void ShowName(const NameLists& lists) {
   Str255 text;
   CopyCStringToPascal(lists.names.empty() ? "" : lists.names[size_t(lists.shown)].c_str(), text);
   SetDialogItemString(text, kNameField);
+  SelectDialogItemAllText(kNameField);  // typing replaces the name
 }
 
 void TakeName(NameLists* lists) {
