@@ -74,7 +74,7 @@ resource 'DITL' 569 "device settings" {
   u32 0 i16 86 i16 150 i16 104 i16 446 u8 5 pstring "Input off" u8 0  # 9
   u32 0 i16 206 i16 14 i16 222 i16 144 u8 136 pstring "Skip after start:" u8 0  # 10
   u32 0 i16 206 i16 150 i16 222 i16 210 u8 16 pstring ""  # 11
-  u32 0 i16 270 i16 14 i16 290 i16 160 u8 132 pstring "Channel Names…"  # 12
+  u32 0 i16 270 i16 14 i16 290 i16 160 u8 4 pstring "Channel Names…"  # 12
   u32 0 i16 236 i16 150 i16 252 i16 210 u8 16 pstring ""  # 13
   u32 0 i16 236 i16 14 i16 252 i16 144 u8 136 pstring "Stop delay (ticks):" u8 0  # 14
   u32 0 i16 16 i16 14 i16 32 i16 144 u8 136 pstring "Output device:"  # 15
@@ -139,4 +139,41 @@ resource 'DITL' 152 "advanced audio settings" {
   u32 0 i16 0 i16 0 i16 0 i16 0 u8 136 u8 0  # 12
   u32 0 i16 80 i16 200 i16 96 i16 280 u8 16 pstring ""  # 13
   u32 0 i16 110 i16 200 i16 126 i16 280 u8 16 pstring ""  # 14
+}
+
+# The user's names of the output driver's channels (Channel Names… of dialog 569): 3 chooses the
+# input channel or output pair (items "Input 1".., "Output 1".. from STR# 571), 4 its name.
+resource 'DLOG' 571 { i16 120 i16 140 i16 250 i16 520 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 571 pstring "Channel Names" }
+
+resource 'DITL' 571 "channel names" {
+  i16 5
+  u32 0 i16 96 i16 290 i16 116 i16 366 u8 4 pstring "OK"  # 1
+  u32 0 i16 96 i16 202 i16 116 i16 278 u8 4 pstring "Cancel"  # 2
+  u32 0 i16 16 i16 90 i16 36 i16 366 u8 7 u8 2 i16 1575  # 3
+  u32 0 i16 54 i16 94 i16 70 i16 362 u8 16 pstring ""  # 4
+  u32 0 i16 18 i16 14 i16 34 i16 86 u8 136 pstring "Channel:"  # 5
+  u32 0 i16 54 i16 14 i16 70 i16 86 u8 136 pstring "Name:" u8 0  # 6
+}
+
+resource 'CNTL' 1575 "Named channels" {
+  i16 16 i16 90 i16 36 i16 366 i16 1 u8 1 u8 0 i16 0 i16 1575 i16 1008 i32 0 pstring ""
+}
+resource 'MENU' 1575 { i16 1575 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Channels" u8 0 }
+
+resource 'STR#' 571 "Channel name labels" {
+  "Input "                                                  # 1: an input channel, its number follows
+  "Output "                                                 # 2: an output pair, its number follows
+}
+
+# The small-buffer warning after overloads: ^0 the overload count; 1 goes on, 4 opens the
+# device settings, 5 switches the warning off.
+resource 'DLOG' 607 { i16 140 i16 150 i16 290 i16 560 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 607 pstring "Audio Overloads" }
+
+resource 'DITL' 607 "small buffer warning" {
+  i16 4
+  u32 0 i16 116 i16 318 i16 136 i16 394 u8 4 pstring "Continue"  # 1
+  u32 0 i16 14 i16 14 i16 66 i16 394 u8 136 pstring "The audio device reported ^0 overloads. Its buffer is small: a larger buffer size may play without them."  # 2
+  u32 0 i16 0 i16 0 i16 0 i16 0 u8 136 u8 0  # 3
+  u32 0 i16 116 i16 160 i16 136 i16 306 u8 4 pstring "Device Settings…"  # 4
+  u32 0 i16 80 i16 14 i16 98 i16 394 u8 5 pstring "Do not warn again" u8 0  # 5
 }

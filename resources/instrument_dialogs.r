@@ -33,13 +33,41 @@ resource 'NIBT' 1500 "ins" {
       view editText { id 0 16 command 16 frame 130 144 50 16 text "2" }
       view littleArrows { id 0 17 frame 186 142 13 22 min 0 max 48 }
       view checkBox { id 0 12 command 12 frame 16 174 400 18 title "Send the program when playback starts" }
-      view pushButton { id 0 8 command 8 frame 16 204 190 20 title "Volume Controller…" disabled }
-      view pushButton { id 0 19 command 19 frame 226 204 190 20 title "Pan Controller…" disabled }
+      view pushButton { id 0 8 command 8 frame 16 204 190 20 title "Volume Controller…" }
+      view pushButton { id 0 19 command 19 frame 226 204 190 20 title "Pan Controller…" }
       view bevelButton { id 0 23 command 23 frame 16 240 90 22 title "Reset" menu 508 }
       view staticText { id 0 24 frame 116 244 300 16 text "--" font small }
       view pushButton { id 0 15 command 'HELP' frame 16 298 60 20 title "Help" }
       view pushButton { id 0 2 command 'not!' frame 264 298 76 20 title "Cancel" cancel }
       view pushButton { id 0 1 command 'ok  ' frame 352 298 76 20 title "OK" default }
+    }
+  }
+}
+
+# How a volume or pan value is sent ("assign"): 3 as a control change of controller 5, 4 through
+# the system-exclusive message 9 (hex; VV the value between minimum 6 and maximum 7, NN the
+# channel, SS the checksum); 10 names the value.
+resource 'NIBT' 1502 "assign" {
+  nib {
+    window "assign" {
+      class movableModal
+      attributes compositing
+      frame 240 140 440 250
+      title "Controller Assignment"
+      view staticText { frame 16 16 60 16 text "Value:" }
+      view staticText { id 0 10 frame 80 16 200 16 text "" }
+      view radioButton { id 0 3 command 3 frame 16 44 400 18 title "Send a control change" value 1 }
+      view staticText { frame 40 70 90 16 text "Controller:" }
+      view editText { id 0 5 command 5 frame 136 70 50 16 text "7" }
+      view radioButton { id 0 4 command 4 frame 16 100 400 18 title "Send a system-exclusive message" }
+      view editText { id 0 9 command 9 frame 40 126 384 16 text "" }
+      view staticText { frame 40 150 384 16 text "VV: the value, NN: the channel, SS: the checksum" font small }
+      view staticText { frame 40 176 90 16 text "Minimum:" }
+      view editText { id 0 6 command 6 frame 136 176 50 16 text "0" }
+      view staticText { frame 206 176 90 16 text "Maximum:" }
+      view editText { id 0 7 command 7 frame 300 176 50 16 text "127" }
+      view pushButton { id 0 2 command 'not!' frame 264 218 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 352 218 76 20 title "OK" default }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/menus/menus.h"
+#include "platform/quickdraw/cursors.h"
 #include "platform/text/pascal_strings.h"
 #include "base/app_strings.h"
 #include "base/arithmetic.h"
@@ -15,6 +16,11 @@
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
 #include "toolkit/drawing/track_text.h"
+#include "editors/lanes/lane_controllers.h"
+#include "editors/timeline/lane_values.h"
+#include "mixer/outputs/instrument_values.h"
+#include "sequencer/midi/quicktime_music_output.h"
+#include "song_dialogs/controller_assign_dialog.h"
 #include "song_dialogs/output_choices.h"
 #include "song_dialogs/part_outputs.h"
 #include "song/instruments/instrument_table.h"
@@ -31,6 +37,7 @@ enum : int32_t {
   kNameField = 5, kOutputPopup = 7, kChannelField = 10, kProgramField = 11,
   kOptionBox = 12, kFromZeroRadio = 13, kFromOneRadio = 14, kBendField = 16, kBendArrows = 17,
   kChannelArrows = 18, kProgramArrows = 20, kResetBevel = 23, kResetSummary = 24,
+  kVolumeButton = 8, kPanButton = 19,
 };
 constexpr int32_t kNameMax = 15;
 constexpr int32_t kBendMax = 48;
@@ -139,6 +146,18 @@ void ToggleResetItem(InstrumentDialog* d) {
   SummarizeCheckedItems(d->base.window, kResetBevel, kResetSummary);
 }
 
+// The controller assignment of the entry's volume or pan, edited over this dialog; the focus
+// and the cursor come back as they were.
+void EditAssignment(InstrumentDialog* d, bool volume) {
+  uint8_t* r = GetInstrumentRecord(d->index);
+  if (!r) return;
+  const UInt32 focus = gDialogFocusItem;
+  if (volume) RunAssignDialog(r, kInstVolumeAssignment, kInstVolumeController, kVolumeThroughTemplate, kAssignVolume);
+  else RunAssignDialog(r, kInstPanAssignment, kInstPanController, kPanThroughTemplate, kAssignPan);
+  gDialogFocusItem = focus;
+  InitCursor();
+}
+
 OSStatus HandleInstrumentDialogEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
   auto* d = static_cast<InstrumentDialog*>(data);
   OSStatus result = HandleNibDialogEvent(callRef, event, &d->base, 1);
@@ -152,6 +171,7 @@ OSStatus HandleInstrumentDialogEvent(EventHandlerCallRef callRef, EventRef event
       SwitchNumbering(d, command == kFromOneRadio ? 1 : 0);
       break;
     case kResetBevel: ToggleResetItem(d); break;
+    case kVolumeButton: case kPanButton: EditAssignment(d, command == kVolumeButton); break;
     default: break;
   }
   return command >= 5 && command <= 23 ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
@@ -194,10 +214,12 @@ void ApplySettings(InstrumentDialog* d) {
   if (!r) return;
   ReadFields(d, r);
   if (CurrentTrackIsRecordTrackOf(d->index)) ResetNodeList();
+  if (r[kInstDeviceKinds] == kDeviceKindQuickTimeMusic) gQuickTimeMusicPorts[r[kInstChannels] & 15].bendRange = r[kInstBendRange];
   RebuildInstrumentState();
   SetSongModified();
   InvalidateInstrumentWindow();
   InvalidateTrackWindow();
+  SelectLaneController(gLaneController);  // its name may come from this instrument's assignment
 }
 
 }  // namespace

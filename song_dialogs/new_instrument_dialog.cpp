@@ -25,7 +25,6 @@
 #include "song/model/song_context.h"
 #include "song/model/window_redraw.h"
 
-uint8_t gNewInstrumentSettings = 0x02;
 uint8_t gNewInstrumentDevice[2] = {kDeviceKindMidiPort, 0};
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// The new-instrument settings: bit 0 the replace choice, bits 1..3 the three groups' boxes.
-extern uint8_t gNewInstrumentSettings;
+#include "song/prefs/startup_settings.h"  // gNewInstrumentSettings, kept with the preferences
+
 // The first group's last output: device kind, then port.
 extern uint8_t gNewInstrumentDevice[2];
 

@@ -3,8 +3,6 @@
 #include "song/conductor/timebase.h"
 #include "song_dialogs/drum_set_manager.h"
 
-void RunAssignDialog(uint8_t*, int32_t, int32_t, int32_t, int32_t) {}
-
 void RunInstrumentMenuCommand() {}
 
 void RunStartupSettingsCommand(int32_t) {}

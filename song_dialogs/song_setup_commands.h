@@ -4,12 +4,6 @@
 
 #include <cstdint>
 
-// The controller assignment dialog of a strip value: the template handle at templateField of
-// the instrument record, the controller number at valueField, the record's flag bit that
-// sends the value through the template, and the value's kind (1 volume, 2 pan). Interim: the
-// dialog (the instrument dialogs, song_dialogs) is not built yet; nothing is shown and nothing
-// changes.
-void RunAssignDialog(uint8_t* record, int32_t templateField, int32_t valueField, int32_t flagBit, int32_t kind);
 // Tools item 7. Interim: nothing is done until the instrument table's commands (song/instruments)
 // are built.
 void RunInstrumentMenuCommand();

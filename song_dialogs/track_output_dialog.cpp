@@ -3,6 +3,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/windows/windows.h"
 #include "sequencer/midi/midi_short_messages.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/output_kinds.h"
 #include "song/model/song_context.h"
@@ -52,11 +53,13 @@ void ApplyTrackOutputChoice(uint8_t kind, uint8_t port) {
   NormalizeKindPair(&kind, &port);
   gCurrentTrack[kTrackMidiOutput] = port;
   gCurrentTrack[kTrackType] = kind;
+  gDefaultInstrumentDevice[0] = kind, gDefaultInstrumentDevice[1] = port;  // the last output chosen
   RefreshCurrentTrackDriver();
   EndTrackEdit();
   SetSongModified();
   InvalidateInstrumentWindow();
   InvalidateTrackWindow();
+  UpdateQuickTimeMusicChannels();
 }
 
 int32_t RunTrackOutputDialog(Point clickPoint) {

@@ -13,5 +13,7 @@ uint8_t TrackOutputChoiceMask(const uint8_t* track);
 int32_t RunTrackOutputDialog(Point clickPoint);
 // What OK does with the pop-up's choice (kind, port): in section mode the sustain pedal of
 // every channel is let go on the old output first; the pair is normalised and becomes the
-// track's output and its driver procedure; the song is marked modified and redrawn.
+// track's output and its driver procedure, and the program's last chosen output
+// (gDefaultInstrumentDevice, which new tracks take); the song is marked modified and redrawn,
+// and the QuickTime Music channels open when a track now plays through them.
 void ApplyTrackOutputChoice(uint8_t kind, uint8_t port);

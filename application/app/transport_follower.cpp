@@ -1,5 +1,6 @@
 #include "application/app/transport_follower.h"
 
+#include "application/settings/audio_health.h"
 #include "editors/editor_idle.h"
 #include "editors/key_command_hooks.h"
 #include "editors/transport_keys.h"
@@ -38,6 +39,7 @@ void QuietPass() {
 void HandleStop(uint8_t start, uint8_t* last) {
   StopTransport(false);  // stopped already, it only shows the state again
   DrainIdleTasks();
+  CheckAudioAfterStop();
   KeepTransportRequestBits(kKeptByStop);
   if (Flags() != start) gInfoPanelRefreshCountdown = kPanelRefreshPasses;
   *last = Flags();

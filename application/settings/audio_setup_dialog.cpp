@@ -274,9 +274,10 @@ void RunDriverSettings(Kept* kept) {
         if (gCoreAudioDriver.RunSettingsDialog) accepted = gCoreAudioDriver.RunSettingsDialog(&request);
       },
       nullptr);
+  // The channel names are saved with the record at once, also when the settings are cancelled.
+  LoadCurrentDeviceRecord();
   if (!accepted) return;
   *kept = TakeKept();
-  LoadCurrentDeviceRecord();
   FillPopUps();
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "application/settings/channel_names_dialog.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr int16_t kDeviceSettingsDialogId = 569;
 enum : int16_t {
   kOkItem = 1, kCancelItem = 2, kClockPopUp = 3, kFirstChannelPopUp = 4, kSecondChannelPopUp = 5,
-  kBufferPopUp = 6, kSourcePopUp = 7, kOutputPopUp = 8, kInputOffBox = 9, kSkipField = 11,
+  kBufferPopUp = 6, kSourcePopUp = 7, kOutputPopUp = 8, kInputOffBox = 9, kSkipField = 11, kNamesButton = 12,
   kStopDelayField = 13, kOverloadText = 21, kModeField = 22, kOptionBox = 23,
 };
 constexpr int32_t kMaxSkipFrames = 100000;
@@ -175,6 +176,17 @@ void ShowFields(DialogState* st) {
   SetDialogItemNumber(GetAudioMode(), kModeField);
 }
 
+// The user's channel names over this dialog; the input channel pop-ups show them afterwards.
+void EditChannelNames() {
+  static int32_t stored = 0;
+  stored = 0;
+  RunNestedDialogCall([](void*) { stored = RunChannelNamesDialog(); }, nullptr);
+  if (!stored) return;
+  FillChannelPopUp(kFirstChannelPopUp, gCoreAudioSettings.firstChannel);
+  FillChannelPopUp(kSecondChannelPopUp, gCoreAudioSettings.secondChannel);
+  ActivateInputItems();
+}
+
 void HandleItem(DialogState* st, int16_t item) {
   switch (item) {
     case kFirstChannelPopUp:
@@ -187,6 +199,7 @@ void HandleItem(DialogState* st, int16_t item) {
     case kSourcePopUp: WriteSource(st->sources, item, kAudioDevicePropertyDataSource, &gCoreAudioSettings.inputSource); break;
     case kInputOffBox: SetInputOff(st, ToggleDialogControl(kInputOffBox) != 0); break;
     case kOptionBox: ToggleDialogControl(kOptionBox); break;
+    case kNamesButton: EditChannelNames(); break;
     default: break;
   }
 }

@@ -212,6 +212,7 @@ OSStatus AudioDuplexProc(AudioDeviceID device, const AudioTimeStamp* now, const 
 }
 
 std::atomic<uint32_t> gAudioOverloads{0};
+std::atomic<bool> gAudioOverloadTrouble{false};
 float gPreferredSampleRate = 0.0f;
 
 namespace {
@@ -262,7 +263,10 @@ OSStatus DevicePropertyListener(AudioDeviceID device, UInt32, Boolean isInput, A
         StopOutputFromCallback(device);
         break;
       }
-      if (gAudioOverloads.fetch_add(1) + 1 > 500 && state == kDriverPrime) MarkAudioSuspend();
+      if (gAudioOverloads.fetch_add(1) + 1 > 500 && state == kDriverPrime) {
+        MarkAudioSuspend();
+        gAudioOverloadTrouble.store(true);
+      }
       break;
     case kAudioDevicePropertyNominalSampleRate: {
       if (device != side || !DeviceRunning(device, isInput)) break;

@@ -80,6 +80,9 @@ int32_t RecordInputDispatch(const AudioBufferList* inputData, const AudioTimeSta
 OSStatus DevicePropertyListener(AudioDeviceID device, UInt32 channel, Boolean isInput, AudioDevicePropertyID property,
                                 void* clientData);
 extern std::atomic<uint32_t> gAudioOverloads;
+// Set by the listener when the overloads while priming suspended the audio; the main thread
+// takes it when playback stops (the small-buffer warning).
+extern std::atomic<bool> gAudioOverloadTrouble;
 extern float gPreferredSampleRate;
 
 // Open: starts the engine thread (inline mixing when it cannot start), installs the IO

@@ -29,7 +29,7 @@
 #include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/windows/window_sizing.h"
 #include "song_dialogs/instrument_destinations_dialog.h"
-#include "song_dialogs/song_setup_commands.h"
+#include "song_dialogs/controller_assign_dialog.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/window_redraw.h"
 
@@ -40,9 +40,6 @@ int32_t gLastClickedStrip = -1;
 uint32_t gLastStripClickTime = 0;
 bool gDoubleClick = false;
 constexpr UInt32 kSendFlashTicks = 5;
-// What the controller assignment dialog edits for the pan knob.
-constexpr int32_t kPanAssignFlagBit = 14;
-constexpr int32_t kPanAssignKind = 2;
 
 bool Modifier(uint16_t key) { return (gLastEvent.modifiers & key) != 0; }
 
@@ -212,8 +209,9 @@ int32_t FaderValueForMouse(int32_t startVolume, int16_t startV, int16_t v) {
 
 void TrackInstrumentKnob() {
   if (Modifier(optionKey) && !IsSendShown()) {
-    return RunAssignDialog(CurrentInstrumentRecord(), kInstPanAssignment, kInstPanController, kPanAssignFlagBit,
-                           kPanAssignKind);
+    RunAssignDialog(CurrentInstrumentRecord(), kInstPanAssignment, kInstPanController, kPanThroughTemplate,
+                    kAssignPan);
+    return;
   }
   if (!PrepareStripDrag()) return;
   DragMarks marks(kInstPanController);

@@ -104,7 +104,8 @@ void InitSongHeader() {
   song.SetTempo(uint16_t(gConductorState.tempo));
   song.SetBars(1);
   gCurrentSong[kSongDisplayShift] = gNewSongDefaults.headerByte219;
-  gCurrentSong[kSongPrefByte49] = gNewSongDefaults.headerByte49;
+  // The preference byte's low four bits are the new-instrument settings, not the song's.
+  gCurrentSong[kSongPrefByte49] = uint8_t(gNewSongDefaults.headerByte49 & 0xF0);
   song.SetBeatsPerBar(uint8_t(gConductorState.beatsPerBar));
   song.SetTicksPerBeat(uint16_t(gConductorState.ticksPerBeat));
   song.SetResolution(uint16_t(gTicksPerQuarter));

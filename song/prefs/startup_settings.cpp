@@ -161,6 +161,7 @@ void ApplyNewSongDefaults(const PrefsSettings* s) {
 // The built-in defaults until a preferences file is read.
 PrefsSettings gPrefsSettings = MakeDefaultSettings();
 uint8_t gRealtimeProcessorSettings = 0;
+uint8_t gNewInstrumentSettings = 0x02;
 
 const SettingsField& GetSettingsField(int32_t index) {
   return kFields[size_t(std::clamp<int32_t>(index, 0, kSettingsFieldCount - 1))];
@@ -220,6 +221,8 @@ void CaptureLiveSettings(PrefsSettings* s) {
   SetSetting(s, kSetUndoLevels, uint32_t(std::max<int32_t>(gUndoLevels, 1)));
   SetSetting(s, kSetRealtimeByte, gRealtimeProcessorSettings);
   CaptureNewSongDefaults(s);
+  SetSetting(s, kSetNewSongByte49, (GetSetting(s, kSetNewSongByte49) & ~kNewInstrumentSettingsMask) |
+                                       (gNewInstrumentSettings & kNewInstrumentSettingsMask));
   CaptureDialogSettings(s);
 }
 
@@ -231,6 +234,7 @@ void ApplyLiveSettings(const PrefsSettings* s) {
     gUndoLevels = levels;
   gRealtimeProcessorSettings = uint8_t(GetSetting(s, kSetRealtimeByte));
   ApplyNewSongDefaults(s);
+  gNewInstrumentSettings = uint8_t(GetSetting(s, kSetNewSongByte49) & kNewInstrumentSettingsMask);
   ApplyDialogSettings(s);
 }
 

@@ -71,6 +71,9 @@ enum : int32_t {
   kSetHelpMarks = 95,          // u16 (from 920) the help menu's marks
   kSetUndoLevels = 98,         // u32 (from 926) the number of undo levels
   kSetAudioSettingsByte = 100, // u8 (from 928), 1 before
+  kSetGlitchQuietA = 83,       // u8 (from 915): non-zero, no 'GltD' command after overloads
+  kSetGlitchQuietB = 84,       // u8 (from 915): likewise
+  kSetAudioWarnings = 97,      // u8 (from 925): bit 0 set, no small-buffer warning (alert 607)
   // The Preferences dialog's values and the chase options (song/prefs/dialog_settings_hooks.h).
   kSetDrawPrefs = 33,          // u16
   kSetUndoEventLimit = 36,     // u32
@@ -93,7 +96,7 @@ enum : int32_t {
   kSetNewTrackByte137 = 26,    // u8
   kSetNewSongDisplay184 = 28,  // u16
   kSetNewSongDisplay186 = 29,  // u16
-  kSetNewSongByte49 = 56,      // u8
+  kSetNewSongByte49 = 56,      // u8; its low four bits are the new-instrument settings
   kSetNewSongByte219 = 57,     // u8
   kSetNewTrackModeBits = 58,   // u8 bits 0x40 and 0x80
 };
@@ -111,6 +114,11 @@ struct PrefsSettings {
 extern PrefsSettings gPrefsSettings;
 // The real-time processors' setting; bit 0: real-time processing is switched on.
 extern uint8_t gRealtimeProcessorSettings;
+// The new-instrument dialog's choices, kept in the low four bits of the preference byte that
+// new songs take (kSetNewSongByte49, where new songs get those bits clear): bit 0 the replace
+// choice, bits 1..3 the three groups' boxes.
+extern uint8_t gNewInstrumentSettings;
+constexpr uint8_t kNewInstrumentSettingsMask = 0x0F;
 
 // Value of a 1-, 2- or 4-byte field (0 for a byte run); setting one stores the low bits.
 uint32_t GetSetting(const PrefsSettings* s, int32_t index);

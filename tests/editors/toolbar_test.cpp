@@ -10,6 +10,7 @@
 #include "editors/toolbar/toolbar_layout.h"
 #include "editors/toolbar/toolbar_pictures.h"
 #include "editors/toolbar/track_patch_events.h"
+#include "editors/tracklist/track_header_cells.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resources.h"
 #include "platform/memory/byte_order.h"
@@ -18,6 +19,7 @@
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/editor_panes.h"
 #include "sequencer/midi/assignment_table.h"
+#include "sequencer/midi/patch_name_lists.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -228,6 +230,35 @@ TEST_F(ToolbarTest, TheFrozenLineFollowsTheShownTrackNotTheEngine) {
 }
 
 }  // namespace
+// A track whose own output has a patch list shows the list's names in the patch field and in
+// its row of the track window; a program the list leaves unnamed shows its number.
+TEST_F(ToolbarTest, ATrackWhoseOutputHasAPatchListShowsThePatchNames) {
+  gCurrentTrack[kTrackType] = kAsgKindPortTable;
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+  int32_t entry = AddInstrumentAssignment(AssignmentOutput{kAsgKindPortTable, 3, 0x4411, 0}, 0xFFFF,
+                                          reinterpret_cast<ConstStr255Param>("\x05Synth"), 0);
+  ASSERT_GE(entry, 0);
+  Handle names = NewPatchNameList();
+  ASSERT_EQ(noErr, SetPatchName(names, 5, reinterpret_cast<ConstStr255Param>("\x08Warm Pad")));
+  SetAssignmentHandle(entry, kAssignmentPatchNames, names);
+  Str255 text;
+  gCurrentTrack[kTrackProgram] = 5;
+  GetPatchFieldText(text);
+  EXPECT_EQ("Warm Pad", Text(text));
+  gCurrentTrack[kTrackProgram] = 6;
+  GetPatchFieldText(text);
+  EXPECT_EQ("006", Text(text)) << "no name for program 6";
+  WriteI16BE(gCurrentTrack + kTrackLastProgram, 5);
+  GetTrackPatchCellText(text);
+  EXPECT_EQ("Warm Pad", Text(text));
+  gCurrentTrack[kTrackMidiOutput] = 4;
+  gCurrentTrack[kTrackProgram] = 5;
+  GetPatchFieldText(text);
+  EXPECT_EQ("005", Text(text)) << "another port has no list";
+  DisposeInstrumentAssignment(entry);
+}
+
 // The track's initial patch: the bank's controllers and the program as flagged records at the
 // old records' time; a second choice replaces them, and the track's other records stay.
 TEST_F(ToolbarTest, AChosenPatchIsWrittenAsTheTracksFlaggedBankAndProgramRecords) {

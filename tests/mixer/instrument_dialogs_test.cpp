@@ -16,6 +16,12 @@
 #include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
 #include "base/app_strings.h"
+#include "base/error_report_hooks.h"
+#include "editing/sysex_text.h"
+#include "mixer/outputs/instrument_values.h"
+#include "mixer/outputs/value_templates.h"
+#include "song/prefs/startup_settings.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/drawn_popups.h"
@@ -187,6 +193,74 @@ TEST_F(InstrumentDialogsTest, ProgramNumberingSwitchesKeepTheProgramAndDashesSto
   EXPECT_EQ("1", fromOne) << "program 0 is 1 counted from 1";
   RunWithSteps({Type(11, "--"), Press(kOk)}, [] { RunInstrumentDialog(); });
   EXPECT_EQ(-1, int8_t(GetInstrumentRecord(0)[kInstProgram]));
+}
+
+// The volume and pan controller buttons open the assignment editor on the instrument's own
+// record: the controller number, or a template typed as hex whose VV, NN and SS bytes take
+// the value (scaled into the range), the channel and the checksum when it is sent.
+TEST_F(InstrumentDialogsTest, TheControllerButtonsEditHowVolumeAndPanAreSent) {
+  gCurrentInstrument = 1;
+  uint8_t* r = GetInstrumentRecord(1);
+  r[kInstChannels] = 3;
+  ResetSysBeepCountForTesting();
+  RunWithSteps({Switch(8), Type(5, "200"), Press(4), WhenOn(4, Type(9, "F0 41 10 NN VV SS F7")), Type(6, "10"),
+                Type(7, "100"), Switch(kOk), Press(kOk)},
+               [] { EXPECT_EQ(1, RunInstrumentDialog()); });
+  r = GetInstrumentRecord(1);
+  EXPECT_EQ(127, r[kInstVolumeController]) << "200 is held at 127";
+  EXPECT_GE(GetSysBeepCount(), 1u);
+  ASSERT_TRUE(r[kInstMixerFlags] & kVolumeThroughTemplate);
+  Handle templ(ReadU32BE(r + kInstVolumeAssignment));
+  ASSERT_TRUE(templ);
+  uint8_t out[16] = {};
+  ASSERT_EQ(7, FillValueTemplate(templ, 127, r[kInstChannels], out, int32_t(sizeof out)));
+  const uint8_t expect[] = {0xF0, 0x41, 0x10, 0x03, 100, TemplateChecksum(out, 7), 0xF7};
+  EXPECT_EQ(0, std::memcmp(expect, out, sizeof expect)) << "the top of the range at the value byte";
+  ASSERT_EQ(7, FillValueTemplate(templ, 0, r[kInstChannels], out, int32_t(sizeof out)));
+  EXPECT_EQ(10, out[4]) << "the bottom of the range";
+  EXPECT_EQ(0u, ReadU32BE(r + kInstPanAssignment)) << "the pan keeps its control change";
+
+  // The pan button edits the pan's own fields; the template text reads back as typed.
+  std::string shown;
+  RunWithSteps({Switch(19), Type(5, "11"), Switch(kOk), Switch(8), Field(9, &shown), Press(3),
+                WhenOn(3, Switch(kOk)), Press(kCancel)},
+               [] { RunInstrumentDialog(); });
+  r = GetInstrumentRecord(1);
+  EXPECT_EQ(11, r[kInstPanController]);
+  EXPECT_EQ("F0 41 10 NN VV SS F7", shown);
+  EXPECT_FALSE(r[kInstMixerFlags] & kVolumeThroughTemplate) << "a control change again";
+  EXPECT_EQ(templ.id, ReadU32BE(r + kInstVolumeAssignment)) << "the template is kept for later";
+}
+
+TEST_F(InstrumentDialogsTest, AnAssignmentTextThatIsNoMessageIsToldAndChangesNothing) {
+  static int alerts;
+  alerts = 0;
+  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return int16_t(++alerts); };
+  gCurrentInstrument = 0;
+  RunWithSteps({Switch(8), Press(4), WhenOn(4, Type(9, "F0 41 VV F7")), Switch(kOk), Press(kOk)},
+               [] { RunInstrumentDialog(); });
+  Handle templ(ReadU32BE(GetInstrumentRecord(0) + kInstVolumeAssignment));
+  ASSERT_TRUE(templ);
+  RunWithSteps({Switch(8), Type(9, "F0 41 ZZ F7"), Switch(kOk), Press(kOk)}, [] { RunInstrumentDialog(); });
+  EXPECT_EQ(1, alerts) << "the refusal is told";
+  EXPECT_EQ(templ.id, ReadU32BE(GetInstrumentRecord(0) + kInstVolumeAssignment));
+  EXPECT_TRUE(GetInstrumentRecord(0)[kInstMixerFlags] & kVolumeThroughTemplate);
+  RunWithSteps({Switch(8), Type(9, ""), Switch(kOk), Press(kOk)}, [] { RunInstrumentDialog(); });
+  EXPECT_EQ(0u, ReadU32BE(GetInstrumentRecord(0) + kInstVolumeAssignment)) << "no bytes release the template";
+  EXPECT_FALSE(GetInstrumentRecord(0)[kInstMixerFlags] & kVolumeThroughTemplate);
+  gErrorReportHooks.showCautionAlert = nullptr;
+}
+
+// The QuickTime Music output keeps the bend range per channel in its own table.
+TEST_F(InstrumentDialogsTest, AQuickTimeMusicInstrumentsBendRangeReachesItsChannel) {
+  gCurrentInstrument = 2;
+  uint8_t* r = GetInstrumentRecord(2);
+  r[kInstDeviceKinds] = kDeviceKindQuickTimeMusic, r[kInstPorts] = 0, r[kInstChannels] = 4;
+  gQuickTimeMusicPorts[4].bendRange = 2;
+  RunWithSteps({Type(10, "5"), Type(16, "12"), Press(kOk)}, [] { EXPECT_EQ(1, RunInstrumentDialog()); });
+  EXPECT_EQ(12, gQuickTimeMusicPorts[4].bendRange);
+  EXPECT_EQ(2, gQuickTimeMusicPorts[5].bendRange);
+  gQuickTimeMusicPorts[4].bendRange = 2;
 }
 
 TEST_F(InstrumentDialogsTest, AnAuxBusIsOfferedOnlyDriverOutputs) {
@@ -507,11 +581,14 @@ TEST_F(InstrumentDialogsTest, TheTrackOutputDialogGivesTheTrackItsChosenOutput) 
   EXPECT_EQ(1, shown) << "the track's port is chosen";
   EXPECT_EQ(kDeviceKindAudio, gCurrentTrack[kTrackType]);
   EXPECT_EQ(0, gCurrentTrack[kTrackMidiOutput]);
+  EXPECT_EQ(kDeviceKindAudio, gDefaultInstrumentDevice[0]) << "the last output chosen";
   RunWithSteps({Set(3, 2), Press(kCancel)}, [] { EXPECT_EQ(0, RunTrackOutputDialog(Point{100, 100})); });
   EXPECT_EQ(kDeviceKindAudio, gCurrentTrack[kTrackType]) << "Cancel changes nothing";
   ApplyTrackOutputChoice(5, 7);
   EXPECT_EQ(5, gCurrentTrack[kTrackType]);
   EXPECT_EQ(0, gCurrentTrack[kTrackMidiOutput]) << "QuickTime Music has no port";
+  EXPECT_NE(0, gQuickTimeMusicPorts[0].allocator) << "its channels open for the track";
+  CloseQuickTimeMusicPorts();
 }
 
 }  // namespace

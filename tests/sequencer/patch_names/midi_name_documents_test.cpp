@@ -1,5 +1,5 @@
 // MIDI name documents: the documents other programs ship read as a plain XML reader reads
-// them, the Part's small cases, and documents that are damaged or not name documents.
+// them, small cases of each rule, and documents that are damaged or not name documents.
 #include "sequencer/midi/midi_name_documents.h"
 
 #include <glob.h>

@@ -382,19 +382,23 @@ TEST_F(StartupQuitTest, MidiFileFromTheCommandLineBecomesTheCurrentSong) {
 }
 
 // What the preferences say new songs and tracks take is kept by the quit and taken by the
-// next start's new songs; the audio set-up's code 110 report changes the output kind of the
-// tracks made after it.
+// next start's new songs, and so are the new-instrument dialog's choices, which share a byte
+// with them and which the songs do not take; the audio set-up's code 110 report changes the
+// output kind of the tracks made after it.
 TEST_F(StartupQuitTest, NewSongsTakeThePreferredOutputOfTheLastSession) {
   StartUpApplication(40);
   NewSongDefaults preferred;
   preferred.trackType = 18, preferred.trackMidiOutput = 3, preferred.trackByte136 = 9;
   preferred.trackByte137 = 4, preferred.display184 = 0x1234, preferred.display186 = 0x0567;
-  preferred.headerByte49 = 7, preferred.headerByte219 = 2, preferred.trackModeBits = 0xC0;
+  preferred.headerByte49 = 0x57, preferred.headerByte219 = 2, preferred.trackModeBits = 0xC0;
   gNewSongDefaults = preferred;
+  gNewInstrumentSettings = 0x0B;
   QuitApplication(0);
   gNewSongDefaults = NewSongDefaults();
+  gNewInstrumentSettings = 0x02;
   gQuitFlag = 0;
   StartUpApplication(40);
+  EXPECT_EQ(0x0B, gNewInstrumentSettings) << "replace, and the first and third groups";
   EXPECT_EQ(noErr, HandleFileMenu(kFileNewItem));
   ASSERT_NE(gCurrentSong, nullptr);
   ASSERT_GE(GetSongTrackCount(), 1);
@@ -406,7 +410,7 @@ TEST_F(StartupQuitTest, NewSongsTakeThePreferredOutputOfTheLastSession) {
   EXPECT_EQ(0xC0, track[kTrackModeFlags] & 0xC0);
   EXPECT_EQ(0x1234, ReadU16BE(gCurrentSong + kSongDisplay184));
   EXPECT_EQ(0x0567, ReadU16BE(gCurrentSong + kSongDisplay186));
-  EXPECT_EQ(7, gCurrentSong[kSongPrefByte49]);
+  EXPECT_EQ(0x50, gCurrentSong[kSongPrefByte49]) << "without the new-instrument bits";
   EXPECT_EQ(2, gCurrentSong[kSongDisplayShift]);
 
   gAudioSetupOutput[3] = 19;  // the audio output
@@ -422,6 +426,7 @@ TEST_F(StartupQuitTest, NewSongsTakeThePreferredOutputOfTheLastSession) {
   EXPECT_EQ(0, track[kTrackDeviceChannel1]);
   gAudioSetupOutput[3] = 0;
   gNewSongDefaults = NewSongDefaults();
+  gNewInstrumentSettings = 0x02;
   QuitApplication(0);
 }
 

@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "application/settings/audio_device_settings.h"
+#include "application/settings/audio_health.h"
 #include "application/settings/device_settings_dialog.h"
+#include "audio/devices/coreaudio_io.h"
+#include "platform/events/carbon_events.h"
+#include "platform/memory/byte_order.h"
+#include "tests/platform/windows/windows_test_support.h"
+#include "song/prefs/startup_settings.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_settings.h"
@@ -86,6 +93,30 @@ class DeviceSettingsDialog : public DialogTest {
     EXPECT_EQ(1, request.done);
     return ok;
   }
+  // Chooses item k of the dialog's pop-up item: a press on it and a release on the item.
+  static void ChoosePopUpItem(DialogRef d, int16_t item, int16_t k) {
+    ControlRef control = GetCurrentDialogControl(item);
+    MenuRef menu = GetControlPopupMenuHandle(control);
+    Rect r = ItemRect(d, item);
+    Point top = ui_test::Global(GetDialogWindow(d), Point{r.top, r.left});
+    Rect bounds, current;
+    GetMenuBoundsAt(menu, top, &bounds);
+    GetMenuItemBoundsAt(menu, top, MenuItemIndex(std::max<SInt32>(1, GetControlValue(control))), &current);
+    Point menuTop{SInt16(top.v - (current.top - bounds.top)), top.h};
+    Rect chosen;
+    GetMenuItemBoundsAt(menu, menuTop, MenuItemIndex(k), &chosen);
+    windows_test::PostClickPath({ui_test::Global(GetDialogWindow(d), ui_test::Center(r)),
+                            Point{SInt16((chosen.top + chosen.bottom) / 2), SInt16((chosen.left + chosen.right) / 2)}});
+  }
+  static std::string ListName(ResType type, int16_t id, int32_t n) {
+    UsePrefsResFile();
+    Handle list = Get1Resource(type, id);
+    Str255 name = {0};
+    bool found = list && UserChannelName(list, n, name);
+    if (list) ReleaseResource(list);
+    UseAppResFile();
+    return found ? ui_test::FromPString(name) : "(none)";
+  }
   zarin_test::TempFolder folder_;
   int16_t savedApp_ = -1, savedPrefs_ = -1;
   CoreAudioDevices savedDevices_;
@@ -133,6 +164,149 @@ TEST_F(DeviceSettingsDialog, CancelGivesInputBackAfterItWasSwitchedOff) {
   EXPECT_EQ(0, gCoreAudioDevices.inputOff);
   EXPECT_EQ(GetNullAudioDevice(), gCoreAudioDevices.inputDevice) << "Cancel selects it again";
   EXPECT_EQ(1024, gAudioBufferFrames.load());
+}
+
+// Channel Names… keeps the names in the preferences under ids that the device's record holds,
+// takes them in use at once (the input channel pop-ups show them) and keeps them when the
+// device settings are then cancelled; a second edit writes over the same lists.
+TEST_F(DeviceSettingsDialog, ChannelNamesAreKeptInThePreferencesAndNameTheChannels) {
+  std::vector<std::string> labels, channels;
+  int32_t ok = Run({[](DialogRef d) { ClickItem(d, 12); },
+                    [&](DialogRef d) {
+                      labels = PopUpItems(3);
+                      TypeInto(d, 4, "Left Mic");
+                    },
+                    [](DialogRef d) { ChoosePopUpItem(d, 3, 3); },
+                    [](DialogRef d) { TypeInto(d, 4, "Mains"); }, [](DialogRef) { PostReturn(); },
+                    [&](DialogRef) {
+                      channels = PopUpItems(4);
+                      PostEscape();
+                    }});
+  EXPECT_EQ(0, ok);
+  EXPECT_EQ((std::vector<std::string>{"Input 1", "Input 2", "Output 1"}), labels);
+  ASSERT_FALSE(channels.empty());
+  EXPECT_EQ("Left Mic", channels[0]) << "the first input's new name";
+  AudioDeviceRecord record;
+  LoadAudioDeviceSettings(gCoreAudioSettings.outputName, &record, 1024, 44100.0f);
+  const int16_t inputId = ReadI16BE(record.bytes + kAdpInputNamesId);
+  const int16_t outputId = ReadI16BE(record.bytes + kAdpOutputNamesId);
+  ASSERT_NE(0, inputId);
+  ASSERT_NE(0, outputId);
+  EXPECT_EQ("Left Mic", ListName(FourCC("aIsN"), inputId, 0));
+  EXPECT_NE("(none)", ListName(FourCC("aIsN"), inputId, 1)) << "the second input keeps the device's name";
+  EXPECT_EQ("Mains", ListName(FourCC("aOsN"), outputId, 0));
+  Str255 name;
+  GetInputPairName(0, 0, name);
+  EXPECT_EQ("Left Mic", ui_test::FromPString(name)) << "in use at once";
+
+  Run({[](DialogRef d) { ClickItem(d, 12); }, [](DialogRef d) { TypeInto(d, 4, "Vocal"); },
+       [](DialogRef) { PostReturn(); }, [](DialogRef) { PostReturn(); }});
+  LoadAudioDeviceSettings(gCoreAudioSettings.outputName, &record, 1024, 44100.0f);
+  EXPECT_EQ(inputId, ReadI16BE(record.bytes + kAdpInputNamesId)) << "the same list again";
+  EXPECT_EQ("Vocal", ListName(FourCC("aIsN"), inputId, 0));
+  EXPECT_EQ("Mains", ListName(FourCC("aOsN"), outputId, 0));
+  DisposeHandle(gCoreAudioDevices.userInputNames);
+  DisposeHandle(gCoreAudioDevices.userOutputNames);
+  gCoreAudioDevices.userInputNames = gCoreAudioDevices.userOutputNames = Handle();
+}
+
+// The small-buffer warning shows the overload count, opens the device settings from its second
+// button and is switched off for good by its box; quiet requests and large buffers show none.
+TEST_F(DeviceSettingsDialog, TheSmallBufferWarningOffersTheSettingsUntilSwitchedOff) {
+  const PrefsSettings kept = gPrefsSettings;
+  SetSetting(&gPrefsSettings, kSetAudioWarnings, 0);
+  gAudioBufferFrames.store(256);
+  gAudioOverloads.store(9);
+  AudioHealthRequest request;
+  std::string count;
+  int32_t shown = 0;
+  {
+    WhenDialogUp up({[&](DialogRef) { count = ui_test::FromPString(GetParamText(0)); }, [](DialogRef d) { ClickItem(d, 4); },
+                     [](DialogRef) { PostEscape(); }});
+    ui_test::ModalGuard guard;
+    shown = CheckAudioDeviceHealth(&request);
+    EXPECT_TRUE(up.ran()) << "the device settings came up";
+  }
+  EXPECT_EQ(4, shown);
+  EXPECT_EQ("9", count);
+  EXPECT_EQ(0u, gAudioOverloads.load());
+
+  request.quiet = 1;
+  EXPECT_EQ(0, CheckAudioDeviceHealth(&request));
+  request.quiet = 0;
+  gAudioBufferFrames.store(512);
+  EXPECT_EQ(0, CheckAudioDeviceHealth(&request)) << "512 frames are not small";
+  gAudioBufferFrames.store(128);
+  {
+    WhenDialogUp up({[](DialogRef d) { ClickItem(d, 5); }, [](DialogRef d) { ClickItem(d, 1); }});
+    ui_test::ModalGuard guard;
+    shown = CheckAudioDeviceHealth(&request);
+  }
+  EXPECT_EQ(1, shown);
+  EXPECT_EQ(1u, GetSetting(&gPrefsSettings, kSetAudioWarnings) & 1);
+  EXPECT_EQ(0, CheckAudioDeviceHealth(&request)) << "switched off";
+  gPrefsSettings = kept;
+}
+
+// A stop after overloads: the glitch command, and only when the overloads suspended the audio
+// the health check (here with the warning switched off, so that nothing is shown), which starts
+// the count again.
+TEST_F(DeviceSettingsDialog, AStopAfterOverloadsChecksTheDeviceOnlyAfterTrouble) {
+  const PrefsSettings kept = gPrefsSettings;
+  AudioDriverOps* savedDevices = gOutputDevices;
+  AudioDriverOps host;
+  host.driverId = kDriverIdCoreAudio;
+  gOutputDevices = &host;
+  SetSetting(&gPrefsSettings, kSetAudioWarnings, 1);
+  gAudioOverloads.store(7);
+  gAudioOverloadTrouble.store(false);
+  CheckAudioAfterStop();
+  EXPECT_EQ(7u, gAudioOverloads.load()) << "no trouble: the count goes on";
+  gAudioOverloadTrouble.store(true);
+  CheckAudioAfterStop();
+  EXPECT_EQ(0u, gAudioOverloads.load());
+  EXPECT_FALSE(gAudioOverloadTrouble.load()) << "taken";
+  gOutputDevices = nullptr;
+  gAudioOverloads.store(7);
+  gAudioOverloadTrouble.store(true);
+  CheckAudioAfterStop();
+  EXPECT_EQ(7u, gAudioOverloads.load()) << "another driver: nothing";
+  gAudioOverloads.store(0);
+  gAudioOverloadTrouble.store(false);
+  gOutputDevices = savedDevices;
+  gPrefsSettings = kept;
+  FlushEventQueue(GetMainEventQueue());
+}
+
+TEST_F(DeviceSettingsDialog, TheGlitchCommandFollowsSixOverloadsUnlessKeptQuiet) {
+  const PrefsSettings kept = gPrefsSettings;
+  const EventTypeSpec command{kEventClassCommand, kEventCommandProcess};
+  auto posted = [&command]() {
+    UInt32 id = 0;
+    EventRef event = nullptr;
+    while (ReceiveNextEvent(1, &command, kEventDurationNoWait, true, &event) == noErr) {
+      HICommand hi;
+      if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof hi, nullptr, &hi) == noErr)
+        id = hi.commandID;
+      ReleaseEvent(event);
+    }
+    return id;
+  };
+  posted();
+  const struct {
+    uint32_t overloads;
+    uint8_t quietA, quietB;
+    bool expected;
+  } cases[] = {{5, 0, 0, false}, {6, 0, 0, true}, {40, 1, 0, false}, {40, 0, 1, false}};
+  for (const auto& c : cases) {
+    SetSetting(&gPrefsSettings, kSetGlitchQuietA, c.quietA);
+    SetSetting(&gPrefsSettings, kSetGlitchQuietB, c.quietB);
+    gAudioOverloads.store(c.overloads);
+    PostGlitchCommand();
+    EXPECT_EQ(c.expected ? FourCC("GltD") : 0u, posted()) << c.overloads << " " << int(c.quietA) << int(c.quietB);
+  }
+  gAudioOverloads.store(0);
+  gPrefsSettings = kept;
 }
 
 }  // namespace
