@@ -1,3 +1,4 @@
+#include "jukebox/jukebox_window.h"
 #include "application/app/startup_record.h"
 #include "application/app/startup.h"
 #include "application/app/open_document_queue.h"
@@ -148,7 +149,7 @@ void CreateStartupWindows() {
 void CreateSecondaryWindows() {
   MakePlaceholder(kDialogAppWindowKind, &gDialogWindowRecord, "Dialog", Rect{120, 200, 350, 580});
   MakePlaceholder(kLoopWindowKind, &gLoopWindowRecord, "Loop", Rect{140, 240, 260, 560});
-  MakePlaceholder(kJukeboxKind, &gJukeboxRecord, "Jukebox", Rect{160, 280, 330, 470});
+  CreateJukeboxWindow();
   CreateZodaruziWindow();
   MakePlaceholder(kKeyboardWindowKind, &gKeyboardWindowRecord, "Keyboard", Rect{620, 100, 720, 900});
   gJukeboxRecord.listedFlag = 1;
