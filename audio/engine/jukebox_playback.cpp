@@ -16,11 +16,16 @@
 namespace {
 
 constexpr int16_t kNoJukeboxSound = -50;
+// The sample clock counts a block when it is mixed; the device plays it two blocks later (the
+// primed block, then the ping-pong half being played).
+constexpr int64_t kBlocksMixedAhead = 2;
 
 struct JukeboxPlayback {
   bool prepared = false;
   float deviceRate = 0.0f;
   int64_t framesToPlay = 0;  // at the device's rate
+  int64_t startClock = 0;    // the sample clock when the output started
+  int64_t aheadFrames = 0;   // frames the mix runs ahead of what the device plays
 };
 
 JukeboxPlayback gPlayback;
@@ -86,12 +91,17 @@ int16_t PrepareJukeboxPlayback(const JukeboxSound* sound) {
     return err;
   }
   gPlayback.prepared = true;
+  gPlayback.startClock = gEngineSampleClock.load();
+  gPlayback.aheadFrames = kBlocksMixedAhead * channel->framesPerBlock;
   gPlayback.deviceRate = device->sampleRate;
   gPlayback.framesToPlay = int64_t(double(sound->frames - sound->startFrame) * device->sampleRate / sound->rate);
   return 0;
 }
 
-int64_t JukeboxFramesPlayed() { return gPlayback.prepared ? std::max<int64_t>(gEngineSampleClock.load(), 0) : 0; }
+int64_t JukeboxFramesPlayed() {
+  if (!gPlayback.prepared) return 0;
+  return std::max<int64_t>(gEngineSampleClock.load() - gPlayback.startClock - gPlayback.aheadFrames, 0);
+}
 
 bool JukeboxPlaybackFinished() { return !gPlayback.prepared || JukeboxFramesPlayed() >= gPlayback.framesToPlay; }
 

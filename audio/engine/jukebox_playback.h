@@ -24,7 +24,8 @@ struct JukeboxSound {
 // starts it; an engine that played is stopped first. -50 without a sound, a device or frames
 // left to play; on any later error the engine is stopped again.
 int16_t PrepareJukeboxPlayback(const JukeboxSound* sound);
-// Frames played since the engine started the sound (at the device's rate).
+// Frames the device played since the engine started the sound (at the device's rate): the
+// sample clock's count less the blocks the mix runs ahead.
 int64_t JukeboxFramesPlayed();
 // True once the engine played every frame of the prepared sound from its start frame (or
 // nothing is prepared).
