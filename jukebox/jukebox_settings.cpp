@@ -131,7 +131,7 @@ OSErr ReadJukeboxSettings(const FSSpec* file, bool remember) {
   OSErr err = ReadJukeboxSettingsFile(file, &c);
   if (err == paramErr) return noErr;  // a version the reader does not know: nothing changes
   if (err != noErr) {
-    if (err == kJukeboxSettingsDamaged) ReportError(err);
+    if (err == kJukeboxSettingsDamaged) ReportFileError(err, file->name, kFileActionRead);
     else SysBeep(1);
     return err;
   }

@@ -29,7 +29,7 @@ constexpr int32_t kJukeboxOldRecordBytes = 640;
 constexpr int32_t kJukeboxOldEntryBytes = 296;
 constexpr OSType kJukeboxPresetType = FourCC("mJBp");
 // A file that says something impossible of itself (a count past its end, a broken list).
-constexpr OSErr kJukeboxSettingsDamaged = -39;
+constexpr OSErr kJukeboxSettingsDamaged = -2098;
 
 struct JukeboxSettingsRecord {
   int32_t version = kJukeboxSettingsVersion;
