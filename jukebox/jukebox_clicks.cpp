@@ -9,6 +9,7 @@
 #include "base/double_click.h"
 #include "base/error_report.h"
 #include "base/event_records.h"
+#include "jukebox/jukebox_drags.h"
 #include "jukebox/jukebox_info_dialog.h"
 #include "jukebox/jukebox_list_display.h"
 #include "jukebox/jukebox_window.h"
@@ -37,7 +38,6 @@ constexpr uint8_t kTagLength = 63;
 
 uint32_t gLastClickTime = 0;
 int32_t gLastClickRow = -1;
-bool gDropBusy = false;
 
 void CopyText(unsigned char* to, const unsigned char* from) { std::memcpy(to, from, size_t(from[0]) + 1); }
 
@@ -154,8 +154,6 @@ JukeboxTagWrite JukeboxTagWriteFor(uint8_t kind, uint32_t format) {
   return kJukeboxWriteNone;
 }
 
-bool JukeboxDropBusy() { return gDropBusy; }
-
 void EditJukeboxCell(int32_t row, int32_t column) {
   for (int32_t guard = 0; guard < 4 * std::max<int32_t>(gJukeboxRowCount, 1) && row >= 0 && row < gJukeboxRowCount;
        ++guard) {
@@ -211,6 +209,11 @@ void ClickJukeboxList(const EventRecord* event) {
   }
   if (event->modifiers & optionKey) {
     EditJukeboxCell(row, FindJukeboxColumnAt(where));
+    return;
+  }
+  if (WaitMouseMoved(event->where)) {
+    if (DragMarkedJukeboxFiles(event)) ScrollJukeboxToRow(gJukeboxCurrentRow, false);
+    DrawJukeboxList();
     return;
   }
   bool doubled = IsDoubleClick(&gLastClickTime) && row == gLastClickRow;

@@ -15,8 +15,6 @@ void SelectTypeAheadEntry();
 // The typed text (upper-cased) and the tick of the last key.
 extern unsigned char gJukeboxTypeAhead[64];
 extern uint32_t gJukeboxTypeAheadTicks;
-// True while a drop on the list is handled.
-bool JukeboxDropBusy();
 // Sets the resume position of the current entry to percent of its length; play: plays there.
 void LocateJukeboxPercent(int32_t percent, bool play);
 // Edits a cell's text (title 1, artist 2, album 4, year 7) of a row in place and writes the

@@ -6,6 +6,7 @@
 #include "base/error_report.h"
 #include "base/event_records.h"
 #include "jukebox/jukebox_clicks.h"
+#include "jukebox/jukebox_drags.h"
 #include "jukebox/jukebox_list_display.h"
 #include "jukebox/jukebox_settings.h"
 #include "jukebox/jukebox_window.h"

@@ -9,6 +9,7 @@
 #include "editors/key_command_hooks.h"
 #include "toolkit/windows/window_sizing.h"
 #include "base/event_records.h"
+#include "jukebox/jukebox_drags.h"
 #include "jukebox/jukebox_list_display.h"
 #include "jukebox/jukebox_settings.h"
 #include "jukebox/jukebox_window_items.h"
@@ -163,6 +164,7 @@ void InstallJukeboxHandlers(Handle lastFileAlias) {
     GetDialogItem(d, kJukeboxListItem, &type, &handle, &r);
     SetDialogItem(d, kJukeboxListItem, type, UserItemHandle(NewUserItemUPP(DrawListItem)), &r);
     gJukeboxRecord.vScrollBar = JukeboxItemControl(kJukeboxScrollBarItem);
+    InstallJukeboxDragHandlers(GetDialogWindow(d));
     SetJukeboxItemValue(kJukeboxPositionItem, 0);
     gWindowSetUp = true;
     SetJukeboxDialogPort();

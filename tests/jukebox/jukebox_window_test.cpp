@@ -7,12 +7,14 @@
 // list comes back shuffled, a damaged file changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "jukebox/jukebox_clicks.h"
+#include "jukebox/jukebox_drags.h"
 #include "jukebox/jukebox_list_display.h"
 #include "jukebox/jukebox_settings.h"
 #include "jukebox/jukebox_window.h"
@@ -21,6 +23,7 @@
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
 #include "platform/files/file_locations.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resources.h"
@@ -255,6 +258,53 @@ TEST_F(JukeboxWindow, AShuffledListComesBackShuffledAndADamagedFileChangesNothin
   EXPECT_NE(ReadJukeboxSettings(&cut, true), noErr);
   EXPECT_EQ(Rows(), shuffled);
   EXPECT_EQ(Text(gJukeboxSettingsSpec.name), "list");
+}
+
+TEST_F(JukeboxWindow, MarkedRowsDraggedWithinTheListMoveTogetherToTheDropRow) {
+  for (const char* t : {"a", "b", "c", "d", "e"}) Add({t, 10});
+  JukeboxEntryAt(0).SetFlags(kJukeboxMarked);
+  JukeboxEntryAt(2).SetFlags(kJukeboxMarked);
+  SetJukeboxDialogPort();
+  Rect list = GetJukeboxListRect();
+  Point at{int16_t(list.top + 4 * GetJukeboxRowHeight() + 1), int16_t(list.left + 5)};  // over row 4 ("e")
+  LocalToGlobal(&at);
+  SetJukeboxDropRow(at, 0);
+  DragRef drag = nullptr;
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  EXPECT_EQ(ReceiveJukeboxDrop(drag, true), noErr);
+  DisposeDrag(drag);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"b", "d", "a", "c", "e"}));
+  // Without a drop row a drop is refused.
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  EXPECT_EQ(ReceiveJukeboxDrop(drag, true), -1857);
+  DisposeDrag(drag);
+}
+
+TEST_F(JukeboxWindow, FilesDroppedFromOutsideGoInAtTheDropRowInTheirOrder) {
+  Add({"first", 10});
+  Add({"last", 10});
+  for (const char* name : {"one", "two"}) {
+    std::string path = folder_.File(std::string(name) + ".aif");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + path + "' synth 2.5 sine 440 2>/dev/null").c_str()), 0);
+  }
+  SetJukeboxDialogPort();
+  Rect list = GetJukeboxListRect();
+  Point at{int16_t(list.top + GetJukeboxRowHeight() + 1), int16_t(list.left + 5)};  // over row 1 ("last")
+  LocalToGlobal(&at);
+  SetJukeboxDropRow(at, 0);
+  DragRef drag = nullptr;
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  int item = 0;
+  for (const char* name : {"one", "two"}) {
+    HFSFlavor file;
+    ASSERT_EQ(PathToSpec(folder_.File(std::string(name) + ".aif"), &file.fileSpec), noErr);
+    file.fileType = FourCC("AIFF");
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(++item), kDragFlavorTypeHFS, &file, sizeof file, 0), noErr);
+  }
+  EXPECT_EQ(ReceiveJukeboxDrop(drag, false), noErr);
+  DisposeDrag(drag);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "one.aif", "two.aif", "last"}));
+  EXPECT_EQ(Cell(1, 3), "0:02") << "two and a half seconds, truncated";
 }
 
 }  // namespace
