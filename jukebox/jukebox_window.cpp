@@ -149,7 +149,6 @@ OSErr CreateJukeboxWindow() {
   OSErr err = CreateDialogAppWindow(GetWindowSlot(kJukeboxKind), &gJukeboxRecord, kJukeboxDialogId, kJukeboxKind);
   if (err != noErr) return err;
   gJukeboxRecord.listedFlag = 1;
-  InstallJukeboxHandlers(Handle());
   return noErr;
 }
 
@@ -165,6 +164,10 @@ void InstallJukeboxHandlers(Handle lastFileAlias) {
     SetDialogItem(d, kJukeboxListItem, type, UserItemHandle(NewUserItemUPP(DrawListItem)), &r);
     gJukeboxRecord.vScrollBar = JukeboxItemControl(kJukeboxScrollBarItem);
     InstallJukeboxDragHandlers(GetDialogWindow(d));
+    // Keys go to the list (type-ahead, Space, arrows) until the search field is clicked or
+    // tabbed to; no button is the default.
+    ClearKeyboardFocus(GetDialogWindow(d));
+    SetDialogDefaultItem(d, 0);
     SetJukeboxItemValue(kJukeboxPositionItem, 0);
     gWindowSetUp = true;
     SetJukeboxDialogPort();

@@ -11,10 +11,11 @@
 #include "platform/files/file_types.h"
 #include "platform/memory/mac_types.h"
 
-// Makes the window (hidden) and installs its handlers; the preferences' list is read.
+// Makes the window (hidden) with the other windows at start-up.
 OSErr CreateJukeboxWindow();
-// Sets up the list item, the hooks of the list and player, and reads the jukebox's preferences
-// file (or marks the last jukebox file to be opened when the window shows).
+// Once the preferences are read: sets up the list item, the hooks of the list and player, and
+// reads the jukebox's preferences file (or marks the last jukebox file, whose alias is given
+// and freed here, to be opened when the window shows).
 void InstallJukeboxHandlers(Handle lastFileAlias);
 // Showing: the marked last file opened once, the current row scrolled into view.
 void ShowJukeboxWindow(bool show);

@@ -372,6 +372,9 @@ void StartUpApplication(int16_t) {
   Handle layout = Handle();
   OSErr status = noErr;
   if (ReadPreferencesData(&layout, &status)) RestoreTransformController(&gPrefsSettings);
+  Handle lastJukeboxFile = gJukeboxSetupResource;
+  if (lastJukeboxFile && HandToHand(&lastJukeboxFile) != noErr) lastJukeboxFile = Handle();
+  InstallJukeboxHandlers(lastJukeboxFile);
   // 29.
   LoadAliasList(&gSongFileList);
   // 30-31. The audio output drivers; the saved devices are chosen again and the built-in

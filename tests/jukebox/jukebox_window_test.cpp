@@ -60,6 +60,7 @@ class JukeboxWindow : public ::testing::Test {
     std::copy(kDefaultJukeboxColumnWidths, kDefaultJukeboxColumnWidths + 12, gJukeboxColumnWidths);
     home_ = std::make_unique<zarin_test::ScopedEnv>("HOME", folder_.path());
     ASSERT_EQ(noErr, CreateJukeboxWindow());
+    InstallJukeboxHandlers(Handle());
     ASSERT_TRUE(JukeboxDialog());
   }
   void TearDown() override {
