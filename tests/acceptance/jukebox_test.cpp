@@ -35,6 +35,8 @@ constexpr int kPresetX = kJukeboxLeft + 565, kPresetY = kJukeboxTop + 256;
 constexpr int kPopUpRow = 21;
 constexpr int kAddFolderRowsBelow = 3;  // Save is current; Add Folder… is the fourth item
 constexpr int kTitleHeaderX = kJukeboxLeft + 4 + 28 + 40, kHeaderY = kJukeboxTop + 12;
+// The first row's title cell (the rows begin below the 18-pixel header band).
+constexpr int kTitleCellX = kJukeboxLeft + 4 + 28 + 30, kFirstRowY = kJukeboxTop + 4 + 18 + 5;
 
 // The stored form of the jukebox's state (its preferences file) as far as the test reads it.
 constexpr size_t kRecordBytes = 656, kEntryBytes = 298;
@@ -276,6 +278,33 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
     // The next one starts after this one's end (its loud start found at place).
     from = place + (sounds[i].size() - LoudStart(sounds[i])) - std::min(sounds[i].size(), size_t(0.1 * rate));
   }
+}
+
+// An MP3 file made by lame and tagged by id3v2: option-clicked, its title cell opens an editor;
+// the title typed there is written into the file's tags, as id3v2 reads them back.
+TEST_F(Jukebox, ATitleEditedInPlaceIsWrittenIntoTheFilesTags) {
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  folder_ = session_.home().File("Tagged");
+  std::filesystem::create_directories(folder_);
+  const std::string wav = session_.home().File("tone.wav"), mp3 = folder_ + "/tone.mp3";
+  if (Output("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 3 sine 440 && echo made").empty())
+    GTEST_SKIP() << "sox is not installed";
+  if (Output("lame --quiet '" + wav + "' '" + mp3 + "' && echo made").empty()) GTEST_SKIP() << "lame is not installed";
+  if (Output("id3v2 -t 'Old Title' -a 'Some Band' '" + mp3 + "' && echo made").empty())
+    GTEST_SKIP() << "id3v2 is not installed";
+  ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  OpenJukeboxAndAddTheFolder();
+  const std::vector<uint32_t> before = session_.Screen();
+  session_.x().Drag(kTitleCellX, kFirstRowY, kTitleCellX, kFirstRowY, {"Alt_L"});
+  ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no editor over the title\n" << session_.Errors();
+  session_.Type("New Title");
+  session_.Key("Return");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return Output("id3v2 -l '" + mp3 + "'").find("New Title") != std::string::npos; }))
+      << Output("id3v2 -l '" + mp3 + "'") << session_.Errors();
+  EXPECT_NE(Output("id3v2 -l '" + mp3 + "'").find("Some Band"), std::string::npos) << "the artist is kept";
 }
 
 }  // namespace
