@@ -30,6 +30,7 @@ struct JukeboxPlayer {
   float sampleRate = 0.0f;    // frames per second
   int16_t refNum = 0;         // the open data fork, 0 none
   int32_t entry = -1;         // the entry's index in the list
+  FSSpec source;              // the entry's file when it was opened
   int16_t kind = 0;           // the entry's kind
   FSSpec tempSpec;            // the temporary file of a decoded sound (empty name: none)
   OSType format = 0;          // sample format of the file

@@ -119,6 +119,39 @@ OSErr CloseSlot(JukeboxPlayer& p) {
   return result;
 }
 
+// Slot 1 takes the next entry ahead of time when its sound must be decoded first; an entry
+// read directly from its file needs nothing (-128). 0 with the slot loaded.
+OSErr PrepareNextEntry(int32_t entry) {
+  JukeboxPlayer& p = gJukebox.player[1];
+  CloseSlot(p);
+  JukeboxEntryView view = JukeboxEntryAt(entry);
+  if (!view || view.Kind() == kJukeboxKindDirect) return userCanceledErr;
+  p.kind = view.Kind();
+  p.entry = entry;
+  p.source = EntrySpec(entry);
+  if (OSErr err = OpenSlotSound(p, p.source); err != noErr) return err;
+  gJukebox.prefetchState = 2;
+  return noErr;
+}
+
+// The entry prepared in slot 1, when it is this one (the same file) and the jukebox is not
+// paused, becomes slot 0's; slot 1 is emptied in any case. True when taken.
+bool TakePreparedEntry(int32_t entry, int32_t previous) {
+  if (gJukebox.prefetchState == 0) return false;
+  JukeboxPlayer& next = gJukebox.player[1];
+  bool take = previous != kJukeboxPaused && next.state != kJukeboxSlotIdle && next.entry == entry &&
+              SameSpec(next.source, EntrySpec(entry));
+  if (take) {
+    CloseSlot(gJukebox.player[0]);
+    gJukebox.player[0] = next;
+    next = JukeboxPlayer();
+    gJukebox.resumeFrame = 0;
+  }
+  CloseSlot(next);
+  gJukebox.prefetchState = 0;
+  return take;
+}
+
 bool IsJukeboxTask(IdleTaskProc proc) { return proc == JukeboxPlayListTask; }
 
 void PushPlayListTask() {
@@ -260,18 +293,20 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
 }
 
 OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
-  if (slot != 0) return userCanceledErr;  // the next entry is opened when it is due
+  if (slot != 0) return PrepareNextEntry(entry);
   JukeboxPlayer& p = Slot(0);
   FSSpec spec = EntrySpec(entry);
   RedrawJukeboxList();
   if (!SameSpec(spec, gJukebox.lastSpec)) gJukebox.lastSpec = spec;
   JukeboxEntryView view = JukeboxEntryAt(entry);
   if (!view) return kMissingFile;
-  bool resume = previousState == kJukeboxPaused && p.state != kJukeboxSlotIdle && p.entry == entry;
+  bool resume = previousState == kJukeboxPaused && p.state != kJukeboxSlotIdle && p.entry == entry &&
+                SameSpec(p.source, spec);
   if (!resume) {
     CloseSlot(p);
     p.kind = view.Kind();
     p.entry = entry;
+    p.source = spec;
     if (OSErr err = OpenSlotSound(p, spec); err != noErr) {
       CloseSlot(p);
       return err;
@@ -284,9 +319,9 @@ OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
 OSErr PlayJukeboxRow(int32_t row, bool scroll, bool prefetch) {
   if (gSectionMode) DrainIdleTasks();
   if (!gJukeboxList || gSectionMode) return noErr;
-  gEngineError.store(0);
   int32_t previous = gJukebox.playState;
   if (!prefetch) {
+    gEngineError.store(0);
     StopJukeboxPlayback(false);
     SetJukeboxCurrentRow(row);
   }
@@ -298,7 +333,7 @@ OSErr PlayJukeboxRow(int32_t row, bool scroll, bool prefetch) {
       CloseJukeboxPlayers(kJukeboxSlot0);
       previous = kJukeboxStopped;
     }
-    if (gJukebox.prefetchState != 0) CloseJukeboxPlayers(kJukeboxSlot1);
+    if (TakePreparedEntry(entry, previous)) previous = kJukeboxPaused;  // goes on from its start
     if (scroll) ScrollToJukeboxRow(row, false);
   }
   OSErr err = noErr;
@@ -316,7 +351,7 @@ OSErr PlayJukeboxRow(int32_t row, bool scroll, bool prefetch) {
     PushPlayListTask();
   }
   if (err != noErr && !prefetch) ReportError(err);
-  if (err != noErr && prefetch) CloseJukeboxPlayers(kJukeboxSlot1);
+  if (err != noErr && prefetch) CloseSlot(gJukebox.player[1]);  // dropped silently, not tried again
   if (!prefetch) RefreshJukeboxControls();
   return err;
 }
@@ -327,6 +362,10 @@ void JukeboxPlayListTask() {
                  !JukeboxPlaybackFinished();
   if (playing) {
     UpdateJukeboxTime();
+    if (gJukebox.prefetchState == 0 && next < gJukeboxRowCount) {
+      gJukebox.prefetchState = 1;
+      PlayJukeboxRow(next, false, true);
+    }
     return;
   }
   bool fromOutside = gJukebox.playState != kJukeboxPlaying;

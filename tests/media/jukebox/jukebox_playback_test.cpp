@@ -112,6 +112,11 @@ TEST_F(JukeboxPlayback, TheListPlaysEachFileInOrderAndStopsAfterTheLast) {
   ASSERT_EQ(gJukeboxRowCount, 3);
   ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
   EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
+  // While the first plays, the WAVE file after it is decoded ahead into the second slot.
+  Cycles(4);
+  JukeboxPlayListTask();
+  EXPECT_EQ(gJukebox.prefetchState, 2);
+  EXPECT_EQ(gJukebox.player[1].entry, 1);
   PlayUntilStopped(frames[0] + frames[1] + frames[2]);
   EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
   EXPECT_EQ(gJukeboxCurrentRow, 2);
