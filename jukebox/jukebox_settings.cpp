@@ -323,7 +323,7 @@ void ChooseJukeboxInstrument() {
       gJukebox.instrumentKeys[0] = v.DeviceKind(0);
       gJukebox.instrumentKeys[1] = v.Port(0);
       gJukebox.instrumentKeys[2] = 0;
-      FindJukeboxInstrument(&gJukebox);
+      RebindJukeboxOutput();
     }
   }
   FillJukeboxInstrumentMenu();

@@ -6,6 +6,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_state.h"
+#include "audio/engine/instrument_binding.h"
 #include "audio/streams/disk_thread.h"
 #include "audio/streams/engine_channel_creation.h"
 #include "audio/streams/stream_media_hooks.h"
@@ -26,6 +27,7 @@ struct JukeboxPlayback {
   int64_t framesToPlay = 0;  // at the device's rate
   int64_t startClock = 0;    // the sample clock when the output started
   int64_t aheadFrames = 0;   // frames the mix runs ahead of what the device plays
+  EngineChannel* channel = nullptr;
 };
 
 JukeboxPlayback gPlayback;
@@ -67,6 +69,7 @@ int16_t ClaimSoundChannel(const JukeboxSound& s, AudioDriverOps* device, EngineC
   c->regionList = MakeSoundRegion(s);
   if (!c->regionList) return memFullErr;
   SetChannelGains(32768, 64, &c->gainLeft, &c->gainRight);
+  if (s.instrument >= 0) SetChannelInstrument(s.instrument, -1, c);  // prepared from it again
   if (int16_t err = AllocateChannelBlocks(c, c->framesPerBlock)) return err;
   c->next = device->channelList;
   device->channelList = c;
@@ -93,6 +96,7 @@ int16_t PrepareJukeboxPlayback(const JukeboxSound* sound) {
   gPlayback.prepared = true;
   gPlayback.startClock = gEngineSampleClock.load();
   gPlayback.aheadFrames = kBlocksMixedAhead * channel->framesPerBlock;
+  gPlayback.channel = channel;
   gPlayback.deviceRate = device->sampleRate;
   gPlayback.framesToPlay = int64_t(double(sound->frames - sound->startFrame) * device->sampleRate / sound->rate);
   return 0;
@@ -106,5 +110,9 @@ int64_t JukeboxFramesPlayed() {
 bool JukeboxPlaybackFinished() { return !gPlayback.prepared || JukeboxFramesPlayed() >= gPlayback.framesToPlay; }
 
 float JukeboxPlaybackRate() { return gPlayback.prepared ? gPlayback.deviceRate : 0.0f; }
+
+void RebindJukeboxPlayback(int32_t instrument) {
+  if (gPlayback.prepared && gPlayback.channel) SetChannelInstrument(instrument, -1, gPlayback.channel);
+}
 
 void ForgetJukeboxPlayback() { gPlayback = JukeboxPlayback(); }

@@ -18,6 +18,7 @@ struct JukeboxSound {
   uint32_t dataOffset = 0;   // where the first frame lies in the fork
   uint64_t frames = 0;       // frames of sound in the file
   uint64_t startFrame = 0;   // where playback starts (a resume)
+  int32_t instrument = -1;   // the instrument whose level, pan, output and sends it takes; -1 none
 };
 
 // 0 or an error. Prepares the engine for the sound on the first active output device and
@@ -32,5 +33,7 @@ int64_t JukeboxFramesPlayed();
 bool JukeboxPlaybackFinished();
 // The device rate the sound plays at; 0 when nothing is prepared.
 float JukeboxPlaybackRate();
+// Binds the playing sound's channel to another instrument (-1: unity, centre, the first pair).
+void RebindJukeboxPlayback(int32_t instrument);
 // Forgets the prepared sound (the engine has been stopped).
 void ForgetJukeboxPlayback();

@@ -13,6 +13,7 @@
 #include "media/import/media_file_names.h"
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_hooks.h"
+#include "media/jukebox/jukebox_instrument.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
 #include "media/ogg_to_aiff.h"
@@ -23,6 +24,8 @@
 #include "platform/power/system_power.h"
 #include "platform/quicktime/movie_files.h"
 #include "sequencer/transport/transport_engine.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "song/model/media_hooks.h"
 #include "song/model/songs.h"
 
@@ -228,6 +231,16 @@ int32_t NextRowAfterEnd(int32_t next, uint32_t endedSeconds) {
 
 }  // namespace
 
+int32_t JukeboxOutputInstrument() {
+  int32_t instrument = FindJukeboxInstrument(&gJukebox);
+  uint8_t* record = instrument >= 0 && instrument < gInstrumentCount ? GetInstrumentRecord(instrument) : nullptr;
+  return record && InstrumentView(record).DeviceKind(0) == kDeviceKindAudio ? instrument : -1;
+}
+
+void RebindJukeboxOutput() {
+  if (gJukebox.playState == kJukeboxPlaying) RebindJukeboxPlayback(JukeboxOutputInstrument());
+}
+
 bool IsJukeboxTaskActive() { return IsJukeboxTask(TopIdleTask()); }
 
 void SetJukeboxPlayState(int32_t state) {
@@ -276,6 +289,7 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
     sound.dataOffset = p.dataOffset;
     sound.frames = p.frames;
     sound.startFrame = std::min<uint64_t>(gJukebox.resumeFrame, p.frames);
+    sound.instrument = JukeboxOutputInstrument();
     err = PrepareJukeboxPlayback(&sound);
   }
   if (err == noErr) {

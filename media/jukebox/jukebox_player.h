@@ -57,6 +57,11 @@ double GetJukeboxElapsedSeconds(bool playing);
 // The rate the jukebox plays at: the engine's while it plays, else the first output device's.
 float GetJukeboxRate();
 
+// The instrument the jukebox plays through: the one its output keys find when it is an audio
+// instrument (its strip's level, pan, output and sends), else -1 (unity on the first output).
+int32_t JukeboxOutputInstrument();
+// While playing, the jukebox's channel is bound to that instrument again.
+void RebindJukeboxOutput();
 // Marks the entry disabled and moves its file into the folder "Disabled" beside it.
 OSErr DisableJukeboxEntry(int32_t entry);
 // Disables every marked entry and takes it out of the list; the first error is reported.
