@@ -26,7 +26,9 @@
 #include "platform/windows/windows.h"
 #include "sequencer/transport/varispeed.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/help_tag_strings.h"
 
 namespace {
 
@@ -354,4 +356,22 @@ void CloseJukeboxAtQuit() {
   StopJukebox();
   SaveJukeboxSettings();
   CloseJukeboxPlayers(kJukeboxBothSlots);
+}
+
+bool ShowJukeboxHelpTag(Point local, HMHelpContentRec* tag) {
+  constexpr int16_t kHelpStrings = 191;
+  constexpr int16_t kSleepPair = 6, kOutputPair = 4, kPresetPair = 5, kOptionsPair = 7, kFirstButtonPair = 7;
+  DialogRef d = JukeboxDialog();
+  if (!d) return false;
+  int16_t item = int16_t(FindDialogItem(d, local) + 1);
+  int16_t pair = -1;
+  if (item == kJukeboxPresetItem) pair = kPresetPair;
+  else if (item == kJukeboxOutputItem) pair = kOutputPair;
+  else if (item == kJukeboxOptionsItem) pair = kOptionsPair;
+  else if (item >= kJukeboxPreviousItem && item <= kJukeboxNextItem) pair = int16_t(item + kFirstButtonPair);
+  else if (item == kJukeboxTimeItem)
+    pair = gJukebox.timeMode == 3 && (gDrawPrefs & kJukeboxSleepWhenDone) ? kSleepPair : int16_t(gJukebox.timeMode);
+  if (pair < 0) return false;
+  gScratchRect = JukeboxItemRect(item);
+  return FillHelpTagFromStrings(tag, pair, kHelpStrings);
 }

@@ -10,6 +10,7 @@
 #include "platform/events/classic_events.h"
 #include "platform/files/file_types.h"
 #include "platform/memory/mac_types.h"
+#include "platform/windows/help_tags.h"
 
 // Makes the window (hidden) with the other windows at start-up.
 OSErr CreateJukeboxWindow();
@@ -49,5 +50,7 @@ OSErr OpenIntoJukebox(const FSSpec* item, bool clear, int32_t insertRow, uint64_
 void InstallJukeboxWindowRoutes();
 // At quit: the jukebox stopped, its settings saved when asked for, its players closed.
 void CloseJukeboxAtQuit();
+// The help tag of the item under a point of the window (string list 191); false for none.
+bool ShowJukeboxHelpTag(Point local, HMHelpContentRec* tag);
 // The newest modification date among the entries.
 uint32_t MaxJukeboxModified();

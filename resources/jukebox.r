@@ -134,8 +134,38 @@ resource 'MENU' 180 {
   u8 0
 }
 
-# 158: the row-of-count text; 191: help tags of the window's items (pairs: a short text, a
-# longer one).
+# 158: the row-of-count text; 191: help tags of the window's items (pairs: a title, a text):
+# 0 to 3 the time display in each of its modes, 4 the output, 5 the presets, 6 the sleep
+# countdown, 7 the options, 8 to 12 the buttons 1 to 5.
 resource 'STR#' 158 "Jukebox texts" {
   " of "
+}
+
+resource 'STR#' 191 "Jukebox help tags" {
+  "Elapsed time"
+  "The time played of the current entry. Click to show the time played since the program started."
+  "Time played"
+  "The time the jukebox played since the program started. Click to show the list's total."
+  "List total"
+  "The length of every entry of the list. Click to show the time remaining."
+  "Time remaining"
+  "The time until the list ends. Click to show the elapsed time."
+  "Output"
+  "The instrument the jukebox plays through: its mixer strip sets the level, pan and sends."
+  "Jukebox files"
+  "Save the list and its settings, add the files of a folder, or open a saved list."
+  "Sleep countdown"
+  "The time until the computer sleeps. Click with Option held to shorten it (40, 20, 10, 5 minutes, off)."
+  "Options"
+  "Choose the columns shown and how the list sorts, repeats and is drawn."
+  "Previous"
+  "Back to the start of the entry, or the previous entry when it has just begun."
+  "Play"
+  "Play the current entry and the list after it."
+  "Pause"
+  "Pause; Play goes on from here."
+  "Double rate"
+  "Play at twice the rate."
+  "Next"
+  "Play the next entry."
 }

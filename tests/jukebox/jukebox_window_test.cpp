@@ -308,4 +308,21 @@ TEST_F(JukeboxWindow, FilesDroppedFromOutsideGoInAtTheDropRowInTheirOrder) {
   EXPECT_EQ(Cell(1, 3), "0:02") << "two and a half seconds, truncated";
 }
 
+TEST_F(JukeboxWindow, ItsButtonsAndTimeDisplayHaveHelpTags) {
+  auto center = [](int16_t item) {
+    Rect r = JukeboxItemRect(item);
+    return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
+  };
+  SetJukeboxDialogPort();
+  HMHelpContentRec tag{};
+  EXPECT_TRUE(ShowJukeboxHelpTag(center(kJukeboxPlayItem), &tag));
+  // Pair n of list 191 is its strings 2n + 1 and 2n + 2: the play button's is pair 9.
+  EXPECT_EQ(tag.content[0].u.tagStringRes.hmmResID, 191);
+  EXPECT_EQ(tag.content[0].u.tagStringRes.hmmIndex, 19);
+  gJukebox.timeMode = 2;
+  EXPECT_TRUE(ShowJukeboxHelpTag(center(kJukeboxTimeItem), &tag));
+  EXPECT_EQ(tag.content[0].u.tagStringRes.hmmIndex, 5) << "the list total's pair, 2";
+  EXPECT_FALSE(ShowJukeboxHelpTag(center(kJukeboxListItem), &tag)) << "the list has none";
+}
+
 }  // namespace
