@@ -13,6 +13,7 @@
 #include "platform/files/catalog.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/memory.h"
+#include "song/documents/recent_file_hooks.h"
 #include "toolkit/drawing/text_drawing.h"
 
 namespace {
@@ -112,6 +113,7 @@ OSErr OpenIntoJukebox(const FSSpec* item, bool clear, int32_t insertRow, uint64_
   UpdateJukeboxScrollBar(gJukeboxCurrentRow, gJukeboxRowCount);
   RefreshJukeboxTimeDisplay();
   DrawJukeboxList();
+  RememberJukeboxFile(item);
   return walk.result;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/quickdraw/text.h"
 #include "platform/system/sys_beep.h"
 #include "song/documents/document_dialog_hooks.h"
+#include "song/documents/recent_file_hooks.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song_dialogs/file_dialogs.h"
@@ -44,7 +45,10 @@ constexpr uint16_t kFlagsOfVersion5 = 0x4000 | 0x800 | 0x40 | 0x100;
 constexpr uint16_t kListFileShown = 0x200;
 constexpr int16_t kFixedOutputItems = 2;
 
+constexpr int32_t kMostRecentFiles = 15;
+
 std::vector<FSSpec> gPresetSpecs;
+std::vector<FSSpec> gRecentSpecs;  // the recent jukebox files after the presets in the pop-up
 bool gPresetsScanned = false;
 FSSpec gOpenedFolder;
 unsigned char gSaveItemText[256] = {0};
@@ -239,14 +243,29 @@ void RebuildJukeboxPresetMenu() {
   if (value > 0 && value <= CountMenuItems(menu)) GetMenuItemText(menu, MenuItemIndex(value), chosen);
   while (CountMenuItems(menu) > kFixedPresetItems) DeleteMenuItem(menu, CountMenuItems(menu));
   for (const FSSpec& spec : gPresetSpecs) AppendMenuItemTextLiteral(menu, spec.name);
+  FSSpec recent[kMostRecentFiles];
+  gRecentSpecs.assign(recent, recent + GetRecentJukeboxFiles(recent, kMostRecentFiles));
+  for (const FSSpec& spec : gRecentSpecs) AppendMenuItemTextLiteral(menu, spec.name);
   DisableMenuItem(menu, kFixedPresetItems);
   SelectPopupItemByText(kJukeboxPresetItem, chosen);
 }
 
 OSErr SelectJukeboxPreset(int32_t index) {
-  if (index < 0 || index >= int32_t(gPresetSpecs.size())) return noErr;
-  FSSpec spec = gPresetSpecs[size_t(index)];
-  return ReadJukeboxSettings(&spec, true);
+  if (index < 0) return noErr;
+  if (index < int32_t(gPresetSpecs.size())) {
+    FSSpec spec = gPresetSpecs[size_t(index)];
+    return ReadJukeboxSettings(&spec, true);
+  }
+  index -= int32_t(gPresetSpecs.size());
+  if (index >= int32_t(gRecentSpecs.size())) return noErr;
+  // A recently opened file or folder: its files become the list, and the next save asks for a
+  // name.
+  FSSpec spec = gRecentSpecs[size_t(index)];
+  OSErr err = OpenIntoJukebox(&spec, true, -1, 0);
+  gJukeboxSaveAsPending = true;
+  RebuildJukeboxPresetMenu();
+  SetJukeboxListFileItem(false);
+  return err;
 }
 
 void SelectPopupItemByText(int16_t item, ConstStr255Param text) {
