@@ -147,8 +147,9 @@ void WriteEditedTags(int32_t entry) {
 
 JukeboxTagWrite JukeboxTagWriteFor(uint8_t kind, uint32_t format) {
   bool mp3Sound = (format >> 16) == 0x6D73 && (format & 0xFFFF) == 0x0055;  // 'ms' 0x0055
-  char a = char(format >> 24), b = char(format >> 16);
-  bool mpeg = (a == 'M' || a == 'm') && (b == 'P' || b == 'p') && format != FourCC("mp4a");
+  char a = char(format >> 24), b = char(format >> 16), c = char(format >> 8);
+  // MPEG audio takes ID3 tags; an MPEG-4 file ('mp4a' in either case) would be damaged by them.
+  bool mpeg = (a == 'M' || a == 'm') && (b == 'P' || b == 'p') && c != '4';
   if (mp3Sound || (kind == kJukeboxKindMovie && mpeg)) return kJukeboxWriteID3;
   if (kind == kJukeboxKindMovie) return kJukeboxWriteMovieTitle;
   return kJukeboxWriteNone;

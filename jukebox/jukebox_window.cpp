@@ -150,6 +150,7 @@ void MeasureLineMetrics() {
 OSErr CreateJukeboxWindow() {
   OSErr err = CreateDialogAppWindow(GetWindowSlot(kJukeboxKind), &gJukeboxRecord, kJukeboxDialogId, kJukeboxKind);
   if (err != noErr) return err;
+  gJukeboxRecord.window = GetDialogWindow(gJukeboxRecord.dialog);  // as the other windows keep theirs
   gJukeboxRecord.listedFlag = 1;
   return noErr;
 }

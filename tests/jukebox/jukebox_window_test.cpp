@@ -225,6 +225,7 @@ TEST_F(JukeboxWindow, EditedTagsGoWhereTheFileKeepsThem) {
       {kJukeboxKindMovie, FourCC("mp3 "), kJukeboxWriteID3},
       {kJukeboxKindMovie, 0x6D730055u, kJukeboxWriteID3},  // 'ms' 0x0055, the MP3 sound format
       {kJukeboxKindMovie, FourCC("mp4a"), kJukeboxWriteMovieTitle},
+      {kJukeboxKindMovie, FourCC("MP4A"), kJukeboxWriteMovieTitle},  // never an ID3 tag in an MPEG-4 file
       {kJukeboxKindMovie, FourCC("WAVE"), kJukeboxWriteMovieTitle},
       {kJukeboxKindDirect, FourCC("AIFF"), kJukeboxWriteNone},
       {kJukeboxKindOgg, FourCC("OggV"), kJukeboxWriteNone},
