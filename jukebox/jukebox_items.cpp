@@ -141,7 +141,6 @@ OSErr OpenFolderItem(int32_t choice, const EventRecord* event) {
   if (choice == 3) err = OpenIntoJukebox(&folder, true, -1, 0);
   else if (choice == 4) err = OpenIntoJukebox(&folder, false, -1, 0);
   else err = OpenIntoJukebox(&folder, false, -1, MaxJukeboxModified());
-  if (choice == 3) RememberJukeboxFolder(&folder);
   RebuildJukeboxPresetMenu();
   SetJukeboxListFileItem(choice == 3);
   return err == userCanceledErr ? noErr : err;

@@ -50,7 +50,6 @@ constexpr int32_t kMostRecentFiles = 15;
 std::vector<FSSpec> gPresetSpecs;
 std::vector<FSSpec> gRecentSpecs;  // the recent jukebox files after the presets in the pop-up
 bool gPresetsScanned = false;
-FSSpec gOpenedFolder;
 unsigned char gSaveItemText[256] = {0};
 std::vector<int32_t> gOutputInstruments;  // instrument of output item 3 on
 
@@ -303,10 +302,6 @@ void SetJukeboxListFileItem(bool enable) {
   if (gJukeboxSettingsSpec.name[0]) EnableMenuItem(menu, 1);
   else DisableMenuItem(menu, 1);
   if (on) SetControl32BitValue(popup, 1);
-}
-
-void RememberJukeboxFolder(const FSSpec* folder) {
-  if (folder) gOpenedFolder = *folder;
 }
 
 void FillJukeboxInstrumentMenu() {

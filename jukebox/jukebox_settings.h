@@ -36,8 +36,6 @@ OSErr SelectJukeboxPreset(int32_t index);
 void SelectPopupItemByText(int16_t item, ConstStr255Param text);
 // The pop-up's first item names the settings file (enable: a folder was opened as the list).
 void SetJukeboxListFileItem(bool enable);
-// Remembers the folder opened as the list.
-void RememberJukeboxFolder(const FSSpec* folder);
 // The output pop-up (item 14): the default output and the instruments with an output; the
 // chosen one becomes the jukebox's.
 void FillJukeboxInstrumentMenu();

@@ -174,6 +174,34 @@ TEST_F(JukeboxPlayback, SteppingBackEarlyPlaysThePreviousRowAndLateRestartsTheEn
   EXPECT_LT(GetJukeboxElapsedSeconds(true), 1.0);
 }
 
+// With repeat on, the end of the list plays its first row again; the end-of-list step (the
+// window's pause item) runs only without repeat.
+TEST_F(JukeboxPlayback, WithRepeatTheListStartsAgainAtItsFirstRow) {
+  static uint16_t options = 0;
+  static int32_t endItems = 0;
+  options = kJukeboxRepeat;
+  endItems = 0;
+  gJukeboxWindowHooks.options = [] { return options; };
+  gJukeboxWindowHooks.runItem = [](int32_t item, int32_t) { endItems += item == 3; };
+  ASSERT_TRUE(WriteFile(folder_.File("a.aif"), SF_FORMAT_AIFF, 0, 1000, rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("b.aif"), SF_FORMAT_AIFF, 1, 1000, rate_));
+  Add("a.aif");
+  Add("b.aif");
+  ASSERT_EQ(PlayJukeboxRow(1, false, false), noErr);
+  for (int32_t i = 0; i < 1000 / 64 + 40 && gJukeboxCurrentRow == 1; ++i) {
+    Cycles(1);
+    if (IsJukeboxTaskActive()) JukeboxPlayListTask();
+  }
+  EXPECT_EQ(gJukeboxCurrentRow, 0) << "the first row again";
+  EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
+  EXPECT_EQ(endItems, 0);
+  options = 0;  // without repeat the list ends after its last row
+  PlayUntilStopped(2000);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  EXPECT_EQ(gJukeboxCurrentRow, 1);
+  EXPECT_EQ(endItems, 1);
+}
+
 TEST_F(JukeboxPlayback, AMissingFileIsDisabledAndTheNextRowPlays) {
   ASSERT_TRUE(WriteFile(folder_.File("gone.aif"), SF_FORMAT_AIFF, 0, 2000, rate_));
   ASSERT_TRUE(WriteFile(folder_.File("here.aif"), SF_FORMAT_AIFF, 1, 2000, rate_));
