@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "platform/files/folders.h"
 #include "platform/files/host_files.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_files.h"
@@ -55,13 +57,6 @@ void FindPrefsFolder(int16_t* vRefNum, int32_t* dirID) {
   *dirID = DirIDForPath(GetApplicationFolder());
 }
 
-OSErr MakeSpecInPrefsFolder(ConstStr255Param name, FSSpec* fileSpec) {
-  int16_t vRefNum = 0;
-  int32_t dirID = 0;
-  FindPrefsFolder(&vRefNum, &dirID);
-  OSErr err = FSMakeFSSpec(vRefNum, dirID, name, fileSpec);
-  return err == fnfErr ? OSErr(noErr) : err;
-}
 
 // The whole data fork of a file, at most maxBytes, into a new handle.
 OSErr ReadWholeDataFork(const FSSpec* fileSpec, uint32_t maxBytes, Handle* out) {
@@ -105,6 +100,24 @@ OSErr WriteNewDataFork(const FSSpec* fileSpec, Handle data, OSType creator, OSTy
   return err;
 }
 }  // namespace
+
+OSErr MakeSpecInPrefsFolder(ConstStr255Param name, FSSpec* fileSpec) {
+  int16_t vRefNum = 0;
+  int32_t dirID = 0;
+  FindPrefsFolder(&vRefNum, &dirID);
+  OSErr err = FSMakeFSSpec(vRefNum, dirID, name, fileSpec);
+  return err == fnfErr ? OSErr(noErr) : err;
+}
+
+std::string PreferencesSubfolderPath(const char* name) {
+  OSErr err = noErr;
+  std::string prefs = StandardFolderPath(kOnSystemDisk, kPreferencesFolderType, true, &err);
+  if (prefs.empty() || err != noErr) return "";
+  std::string folder = prefs + "/" + name;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
 
 OSErr GetPrefsFileSpec(FSSpec* fileSpec) {
   if (!gHaveSpec) {

@@ -11,14 +11,10 @@ namespace {
 // selection's conversions.
 bool IsAudioOnScreen() { return true; }
 
-// Interim: the jukebox (media) is not built, so it never plays.
-bool IsJukeboxOn() { return false; }
-
 }  // namespace
 
 void InstallMediaHooks() {
   gSongMediaHooks.isAudioShown = IsAudioOnScreen;
-  gSongMediaHooks.isJukeboxPlaying = IsJukeboxOn;
   gSongMediaHooks.waitForOverviewThread = WaitForOverviewThread;
   InstallOggStreamHooks();
 }

@@ -62,6 +62,7 @@ resource 'SERR' 128 "Error texts" {
     -2095 "The file is not an instrument definition file, or it is damaged. Nothing was changed."
     -2096 "The file is not a MIDI name document, or it is damaged. Nothing was changed."
     -2097 "The program-names file is damaged."
+    -2098 "The jukebox file is damaged: its sizes and counts do not fit the file. Nothing was changed."
     -2110 "The file's path is too long."
     -5000 "Access to the item was denied."
   }

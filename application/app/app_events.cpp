@@ -1,3 +1,4 @@
+#include "jukebox/jukebox_window.h"
 #include "application/app/app_events.h"
 
 #include "media/import/media_file_changes.h"
@@ -457,8 +458,9 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kNotepadKind) DrawNotepadWindow();
   if (kind == kConductorListKind) DrawConductorListWindow();
   if (kind == kMarkerListKind) DrawMarkerListWindow();
-  // The Vezaze Zodaruzi is drawn by its controls. Interim: the jukebox (media) and the loop
-  // window (transport) do not draw yet; the content keeps the window's colour.
+  // The Vezaze Zodaruzi and the jukebox are drawn by their controls (the jukebox's list is a
+  // user item). Interim: the loop window (transport) does not draw yet; the content keeps the
+  // window's colour.
   return (kind == kRhythmToolKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;
 }
 
@@ -516,7 +518,7 @@ int32_t HandleDialogEvent(EventRecord* event) {
   DialogItemIndex item = 0;
   if (!DialogSelect(event, &dialog, &item) || !dialog) return DispatchEventRecord(event);
   if (IsProgressDialogWindow(GetDialogWindow(dialog))) SetProgressStop(item);
-  // Interim: the jukebox's items go to the jukebox (media), which is not built yet.
+  if (dialog == gJukeboxRecord.dialog) HandleJukeboxDialogItem(event, item, 0);
   return 1;
 }
 

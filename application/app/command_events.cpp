@@ -47,8 +47,8 @@ bool HandleProgramCommand(UInt32 id) {
     case FourCC("PISD"): SetKeyboardCapture(true); return true;
     case FourCC("PISC"): SetKeyboardCapture(false); return true;
     case FourCC("NewM"): OpenMarkerDialog(-1, 0, false, true); return true;
-    // Interim: the mixer's insert selection and the jukebox (media) are not built yet; their
-    // commands are taken and do nothing.
+    // Interim: the mixer's insert selection is not built yet; its command is taken and does
+    // nothing. The jukebox's command, posted when it is shown, asks nothing more of the shell.
     case FourCC("MxIP"):
     case FourCC("HjbP"): return true;
     default: return false;

@@ -1,3 +1,4 @@
+#include "jukebox/jukebox_window.h"
 #include "application/app/program_hooks.h"
 #include "application/app/song_list_window.h"
 
@@ -111,6 +112,7 @@ void InstallProgramHooks() {
   InstallEditingHooks();
   InstallTransformMenuHooks();
   InstallMediaHooks();
+  InstallJukeboxWindowRoutes();
   InstallOverviewHooks();
   InstallMixHooks();
   InstallMediaImportRoutes();

@@ -1,3 +1,4 @@
+#include "jukebox/jukebox_window.h"
 #include "application/app/shutdown.h"
 
 #include <cstdio>
@@ -44,7 +45,8 @@ void QuitApplication(int16_t exitNow) {
     RemoveIdleTimer();
     WaitForOverviewThread();
     StopIfPlaying(false);
-    // 3. Interim: the jukebox is not built yet.
+    // 3. The jukebox stops and keeps its settings.
+    CloseJukeboxAtQuit();
     if (gStartUpComplete) {
       // 4. The general settings and the preferences file.
       SaveSetupResource();

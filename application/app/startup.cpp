@@ -1,3 +1,4 @@
+#include "jukebox/jukebox_window.h"
 #include "application/app/startup_record.h"
 #include "application/app/startup.h"
 #include "application/app/open_document_queue.h"
@@ -148,7 +149,7 @@ void CreateStartupWindows() {
 void CreateSecondaryWindows() {
   MakePlaceholder(kDialogAppWindowKind, &gDialogWindowRecord, "Dialog", Rect{120, 200, 350, 580});
   MakePlaceholder(kLoopWindowKind, &gLoopWindowRecord, "Loop", Rect{140, 240, 260, 560});
-  MakePlaceholder(kJukeboxKind, &gJukeboxRecord, "Jukebox", Rect{160, 280, 330, 470});
+  CreateJukeboxWindow();
   CreateZodaruziWindow();
   MakePlaceholder(kKeyboardWindowKind, &gKeyboardWindowRecord, "Keyboard", Rect{620, 100, 720, 900});
   gJukeboxRecord.listedFlag = 1;
@@ -371,6 +372,9 @@ void StartUpApplication(int16_t) {
   Handle layout = Handle();
   OSErr status = noErr;
   if (ReadPreferencesData(&layout, &status)) RestoreTransformController(&gPrefsSettings);
+  Handle lastJukeboxFile = gJukeboxSetupResource;
+  if (lastJukeboxFile && HandToHand(&lastJukeboxFile) != noErr) lastJukeboxFile = Handle();
+  InstallJukeboxHandlers(lastJukeboxFile);
   // 29.
   LoadAliasList(&gSongFileList);
   // 30-31. The audio output drivers; the saved devices are chosen again and the built-in

@@ -1,6 +1,7 @@
 #include "application/app/window_help_tags.h"
 
 #include "editors/editor_help_tags.h"
+#include "jukebox/jukebox_window.h"
 #include "editors/song_list_layout.h"
 #include "editors/tracklist/track_list_keys.h"
 #include "mixer/window/mixer_help_tags.h"
@@ -22,7 +23,8 @@ bool ProvideKindHelpTag(int16_t kind, Point local, HMHelpContentRec* tag) {
     case kMainEditorWindowKind: return GetEditorHelpTag(local, tag);
     case kTrackWindowKind: return FillHelpTagFromStrings(tag, GetTrackListHelpItem(local), kHelpTagStrings);
     case kMixerKind: return GetMixerHelpTag(local, tag);
-    default: return false;  // the counter, event list, jukebox and keyboards have no tags yet
+    case kJukeboxKind: return ShowJukeboxHelpTag(local, tag);
+    default: return false;  // the counter, event list and keyboards have no tags yet
   }
 }
 
@@ -57,4 +59,5 @@ void InstallStartupHelpTags() {
     OSStatus err = InstallHelpTagCallback(w->window);
     if (err != noErr) ReportError(err);
   }
+  if (WindowRef jukebox = GetAppWindowRef(&gJukeboxRecord)) InstallHelpTagCallback(jukebox);
 }

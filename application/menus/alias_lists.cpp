@@ -246,9 +246,24 @@ void RememberInSongFiles(const FSSpec* fileSpec) { AddFileToAliasList(&gSongFile
 
 void RememberInImports(const FSSpec* fileSpec) { AddFileToAliasList(&gImportFileList, fileSpec, Handle()); }
 
+void RememberInJukeboxFiles(const FSSpec* fileSpec) { AddFileToAliasList(&gJukeboxFileList, fileSpec, Handle()); }
+
+int32_t ResolvedJukeboxFiles(FSSpec* fileSpecs, int32_t max) {
+  AliasList* list = &gJukeboxFileList;
+  if (!list->entries) return 0;
+  int32_t found = 0;
+  for (int32_t i = 0; i < list->count && found < max; ++i) {
+    OSErr err = noErr;
+    if (const FSSpec* spec = ResolveAliasListEntry(AliasListEntryAt(list, i), &err, nullptr)) fileSpecs[found++] = *spec;
+  }
+  return found;
+}
+
 }  // namespace
 
 void InstallRecentFileHooks() {
   gRecentFileHooks.rememberSongFile = RememberInSongFiles;
   gRecentFileHooks.rememberImportFile = RememberInImports;
+  gRecentFileHooks.rememberJukeboxFile = RememberInJukeboxFiles;
+  gRecentFileHooks.recentJukeboxFiles = ResolvedJukeboxFiles;
 }

@@ -1,3 +1,4 @@
+#include "jukebox/jukebox_window.h"
 #include "application/menus/window_menu_items.h"
 
 #include "platform/resources/resource_manager.h"
@@ -99,5 +100,6 @@ OSStatus HandleWindowMenu(int16_t item) {
   if (kind == 0) return HandlePluginWindowMenuItem(item);
   if (kind == kLoopWindowKind) ShowLoopWindowItem();
   BringWindowToFront(kind);
+  if (kind == kJukeboxKind) ShowJukeboxWindow(true);
   return noErr;
 }

@@ -185,6 +185,26 @@ int16_t PrepareEnginePlayback(int64_t position, void*, EngineChannel* channelArg
   return err;
 }
 
+int16_t PrepareOwnChannelPlayback(EngineChannel* channel, AudioDriverOps* device) {
+  if (!channel || !device || !device->channelList) return kNoDeviceOrSong;
+  gEngineDrivesClock = 0;
+  TakeEngineError();
+  gEngineRecordObject.store(nullptr);
+  gEnginePrepared = 1;
+  gEngineDeviceState = 0;
+  int16_t err = EnsureRenderBuffers(2, 2, 1);
+  SetEngineSampleRate(device->sampleRate);
+  UseMainDeviceList(device);
+  if (err == 0) err = PrepareAudioTrackStream(channel, 0, channel->sampleRate, kPrepareNoClock);
+  if (err == 0) err = TakeEngineError();
+  gEngineWarmUpCount.store(kEngineWarmUpCycles);
+  gAudioEnginePlayState = 3;
+  gEngineSampleClock.store(0);
+  if (err == 0) err = OpenDevices(device);
+  if (err == 0) ResetOutputDevices();
+  return err;
+}
+
 void ClearClockStatusWord() {
   if (gEngineDrivesClock) gClockStatusWord.store(0, std::memory_order_relaxed);
 }

@@ -43,6 +43,11 @@ uint32_t BeatSamplesAtRate(int32_t ticksPerBeat, int32_t tempo, float rate);
 // that claims slots before the call.
 int16_t PrepareEnginePlayback(int64_t position, void* inputs, EngineChannel* channelArgument,
                               AudioDriverOps* device, int32_t kind);
+// Playback of one channel that streams a file of its own (the jukebox): the channel, claimed
+// and linked to its device, is prepared from its start, the device opened and started. No
+// song channel, bus or record input takes part and the engine does not drive the clock. 0,
+// -50 without a channel on the device, or the first error (the caller stops the engine).
+int16_t PrepareOwnChannelPlayback(EngineChannel* channel, AudioDriverOps* device);
 // -50 when the channel has no device or no song, else the track preparation's result.
 int16_t StartEngineAtPosition(EngineChannel* channel, int64_t position, int32_t kind);
 // Mode 1 holds the channels in place (only while the engine is still needed and the

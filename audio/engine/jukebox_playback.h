@@ -1,11 +1,39 @@
-// The jukebox's one-channel set-up of the engine (the 25th channel slot): it plays a single
-// file through the same engine as a song.
+// The jukebox's playback through the engine: one channel that streams the sound of the
+// jukebox's playing player (an AIFF or AIFF-C file, or a temporary AIFF file decoded from
+// another format) on one output device, outside any song. The engine does not drive the song's
+// clock meanwhile; the sample clock counts the frames played. Main thread.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/files/file_types.h"
 
-// 0 or an error. Interim until the jukebox (its file list, its instrument and its file-format
-// check) exists: -50 (no file to play), and nothing is prepared.
-int16_t PrepareJukeboxPlayback(const FSSpec* file);
+// The sound of the playing player as the engine reads it.
+struct JukeboxSound {
+  FSIORefNum fork = 0;       // the open data fork of the file
+  OSType format = 0;         // 'NONE' or 'twos' big-endian integers, 'fl32', ...
+  uint16_t bits = 16;
+  int16_t channels = 2;
+  float rate = 44100.0f;     // frames per second of the file
+  uint32_t dataOffset = 0;   // where the first frame lies in the fork
+  uint64_t frames = 0;       // frames of sound in the file
+  uint64_t startFrame = 0;   // where playback starts (a resume)
+  int32_t instrument = -1;   // the instrument whose level, pan, output and sends it takes; -1 none
+};
+
+// 0 or an error. Prepares the engine for the sound on the first active output device and
+// starts it; an engine that played is stopped first. -50 without a sound, a device or frames
+// left to play; on any later error the engine is stopped again.
+int16_t PrepareJukeboxPlayback(const JukeboxSound* sound);
+// Frames the device played since the engine started the sound (at the device's rate): the
+// sample clock's count less the blocks the mix runs ahead.
+int64_t JukeboxFramesPlayed();
+// True once the engine played every frame of the prepared sound from its start frame (or
+// nothing is prepared).
+bool JukeboxPlaybackFinished();
+// The device rate the sound plays at; 0 when nothing is prepared.
+float JukeboxPlaybackRate();
+// Binds the playing sound's channel to another instrument (-1: unity, centre, the first pair).
+void RebindJukeboxPlayback(int32_t instrument);
+// Forgets the prepared sound (the engine has been stopped).
+void ForgetJukeboxPlayback();

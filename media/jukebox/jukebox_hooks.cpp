@@ -30,6 +30,26 @@ void ScrollToJukeboxRow(int32_t row, bool appended) {
   if (gJukeboxWindowHooks.scrollToRow) gJukeboxWindowHooks.scrollToRow(row, appended);
 }
 
-void CloseJukeboxPlayers() {
+void ClosePlayersOfRemovedEntry() {
   if (gJukeboxWindowHooks.closePlayers) gJukeboxWindowHooks.closePlayers();
+}
+
+void RefreshJukeboxControls() {
+  if (gJukeboxWindowHooks.updateControls) gJukeboxWindowHooks.updateControls();
+}
+
+void UpdateJukeboxTime() {
+  if (gJukeboxWindowHooks.updateTimeDisplay) gJukeboxWindowHooks.updateTimeDisplay();
+}
+
+void RunJukeboxItem(int32_t item, int32_t argument) {
+  if (gJukeboxWindowHooks.runItem) gJukeboxWindowHooks.runItem(item, argument);
+}
+
+bool JukeboxShiftKeyHeld() { return gJukeboxWindowHooks.shiftKeyHeld && gJukeboxWindowHooks.shiftKeyHeld(); }
+
+uint16_t JukeboxOptions() { return gJukeboxWindowHooks.options ? gJukeboxWindowHooks.options() : 0; }
+
+void SetJukeboxOptions(uint16_t options) {
+  if (gJukeboxWindowHooks.setOptions) gJukeboxWindowHooks.setOptions(options);
 }

@@ -18,6 +18,17 @@ struct JukeboxWindowHooks {
   // Scrolls so that row shows; appended: the row was just added at the list's end.
   void (*scrollToRow)(int32_t row, bool appended) = nullptr;
   void (*closePlayers)() = nullptr;           // both players closed (the current entry went)
+  // The transport controls and the play button follow the play state.
+  void (*updateControls)() = nullptr;
+  // The time display shows what its mode asks for now.
+  void (*updateTimeDisplay)() = nullptr;
+  // Runs one of the window's items (the end of the list runs item 3).
+  void (*runItem)(int32_t item, int32_t argument) = nullptr;
+  // The shift key is held.
+  bool (*shiftKeyHeld)() = nullptr;
+  // The jukebox's options word (gDrawPrefs) and its change; 0 and nothing.
+  uint16_t (*options)() = nullptr;
+  void (*setOptions)(uint16_t options) = nullptr;
 };
 
 extern JukeboxWindowHooks gJukeboxWindowHooks;
@@ -31,4 +42,10 @@ void JukeboxCurrentRowChanged();
 void RedrawJukeboxList();
 void ShowJukeboxTotalSeconds(uint32_t seconds);
 void ScrollToJukeboxRow(int32_t row, bool appended);
-void CloseJukeboxPlayers();
+void ClosePlayersOfRemovedEntry();
+void RefreshJukeboxControls();
+void UpdateJukeboxTime();
+void RunJukeboxItem(int32_t item, int32_t argument);
+bool JukeboxShiftKeyHeld();
+uint16_t JukeboxOptions();
+void SetJukeboxOptions(uint16_t options);

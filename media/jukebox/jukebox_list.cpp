@@ -128,7 +128,7 @@ void DropLastJukeboxEntry() {
 void RemoveJukeboxEntry(int32_t entry, bool stopIfCurrent) {
   if (!JukeboxEntryAt(entry)) return;
   int32_t row = FindJukeboxRow(entry);
-  if (stopIfCurrent && row >= 0 && row == gJukeboxCurrentRow) CloseJukeboxPlayers();
+  if (stopIfCurrent && row >= 0 && row == gJukeboxCurrentRow) ClosePlayersOfRemovedEntry();
   DisposeEntryAlias(entry);
   Size at = Size(entry) * kJukeboxEntryBytes;
   Size size = Size(gJukeboxEntryCount) * kJukeboxEntryBytes;

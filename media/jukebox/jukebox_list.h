@@ -21,8 +21,27 @@ constexpr int32_t kJukeboxStopped = 0;
 constexpr int32_t kJukeboxPlaying = 1;
 constexpr int32_t kJukeboxPaused = 2;
 
+// One player slot: slot 0 plays the current entry, slot 1 holds the next one while it is
+// prepared. In memory only.
+struct JukeboxPlayer {
+  int32_t state = 0;          // 0 idle, 2 played from a file
+  uint32_t bytes = 0;         // bytes of sound in the file
+  uint32_t dataOffset = 0;    // where the sound starts in the file
+  float sampleRate = 0.0f;    // frames per second
+  int16_t refNum = 0;         // the open data fork, 0 none
+  int32_t entry = -1;         // the entry's index in the list
+  FSSpec source;              // the entry's file when it was opened
+  int16_t kind = 0;           // the entry's kind
+  FSSpec tempSpec;            // the temporary file of a decoded sound (empty name: none)
+  OSType format = 0;          // sample format of the file
+  int16_t channels = 0;
+  int16_t bits = 0;
+  uint64_t frames = 0;
+};
+
 struct JukeboxState {
   int32_t playState = kJukeboxStopped;
+  JukeboxPlayer player[2];
   int32_t prefetchState = 0;  // the next entry's player: 0 empty, 1 loading, 2 loaded
   int32_t timeMode = 0;       // what the time display shows, 0..3 (2: the list's total)
   uint64_t resumeFrame = 0;   // where the current entry resumes after a pause

@@ -190,3 +190,17 @@ int32_t ServiceRunLoopPowerSources(int32_t timeoutMillis) {
     if (Registration* reg = Find(id)) DispatchPending(reg);
   return gDelivered;
 }
+
+io_connect_t IOPMFindPowerManagement(uint32_t) { return 1; }
+
+IOReturn IOPMSleepSystem(io_connect_t connection) {
+  if (connection == 0) return kIOReturnBadArgument;
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_system(&bus) < 0) return kIOReturnNotPermitted;
+  sd_bus_set_method_call_timeout(bus, kMethodTimeoutMicros);
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  int r = sd_bus_call_method(bus, kLoginService, kLoginPath, kLoginManager, "Suspend", &error, nullptr, "b", 0);
+  sd_bus_error_free(&error);
+  sd_bus_flush_close_unref(bus);
+  return r < 0 ? kIOReturnNotPermitted : kIOReturnSuccess;
+}

@@ -47,3 +47,10 @@ int GetRunLoopPowerSourceFd(PowerRunLoopSourceRef source);
 // Waits at most timeoutMillis (0: no wait) for bus traffic on the added sources and delivers
 // every pending message; returns the number of messages delivered to callbacks.
 int32_t ServiceRunLoopPowerSources(int32_t timeoutMillis);
+
+// Putting the machine to sleep: the power manager's connection (0 = the default port asks
+// for it) and the request itself, through logind's Suspend on the system bus. Without a system
+// bus or logind the request fails (kIOReturnNotPermitted) and nothing happens.
+constexpr IOReturn kIOReturnNotPermitted = -536870174;  // 0xE00002E2
+io_connect_t IOPMFindPowerManagement(uint32_t masterPort);
+IOReturn IOPMSleepSystem(io_connect_t connection);

@@ -25,6 +25,7 @@
 #include "sequencer/transport/transport_tempo.h"
 #include "sequencer/transport/sync_source.h"
 #include "base/error_report.h"
+#include "song/model/media_hooks.h"
 #include "song/conductor/conductor_time.h"
 #include "song/model/audio_engine_hooks.h"
 #include "song/model/song_context.h"
@@ -81,6 +82,7 @@ void ClearTransportFlagBits(uint32_t bits) {
 void Play(uint32_t tick) {
   if (C().flags.load() & kClockFlagHalted) return;
   if (tick == 0) tick = 1;
+  StopJukeboxForTransport();
   gTransportRunning = 1;
   gLastSyncedSongPosition = SongPositionToTick();
   if (gAudioClockMode) {

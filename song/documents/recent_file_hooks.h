@@ -8,6 +8,9 @@
 struct RecentFileHooks {
   void (*rememberSongFile)(const FSSpec* fileSpec);    // main thread
   void (*rememberImportFile)(const FSSpec* fileSpec);  // main thread
+  void (*rememberJukeboxFile)(const FSSpec* fileSpec);  // main thread
+  // The recent jukebox files and folders that still resolve, most recent first, at most max.
+  int32_t (*recentJukeboxFiles)(FSSpec* fileSpecs, int32_t max);
 };
 extern RecentFileHooks gRecentFileHooks;
 
@@ -15,3 +18,7 @@ extern RecentFileHooks gRecentFileHooks;
 void RememberSongFile(const FSSpec* fileSpec);
 // Puts a file that was imported at the top of the recent imports.
 void RememberImportFile(const FSSpec* fileSpec);
+// Puts a file or folder opened into the jukebox at the top of the recent jukebox files.
+void RememberJukeboxFile(const FSSpec* fileSpec);
+// The recent jukebox files (not installed: none).
+int32_t GetRecentJukeboxFiles(FSSpec* fileSpecs, int32_t max);

@@ -19,6 +19,10 @@ bool IsTrackAudioReady() {
 
 bool IsAudioShown() { return gSongMediaHooks.isAudioShown && gSongMediaHooks.isAudioShown(); }
 
+void StopJukeboxForTransport() {
+  if (gSongMediaHooks.stopJukebox && IsJukeboxPlaying()) gSongMediaHooks.stopJukebox();
+}
+
 bool IsJukeboxPlaying() {
   return gSongMediaHooks.isJukeboxPlaying && gSongMediaHooks.isJukeboxPlaying();
 }

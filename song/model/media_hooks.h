@@ -13,6 +13,7 @@ struct SongMediaHooks {
   bool (*isTrackAudioReady)();
   bool (*isAudioShown)();
   bool (*isJukeboxPlaying)();
+  void (*stopJukebox)();  // the transport takes over the engine
   void (*waitForOverviewThread)();  // returns once no waveform overview is being made
   // A duplicated audio record gets an overview chain of its own (or none); *failed as below.
   void (*copyTrackAudioOverview)(Handle record, bool* failed);
@@ -37,6 +38,8 @@ bool IsTrackAudioReady();
 bool IsAudioShown();
 // True while the jukebox plays. Not installed: false.
 bool IsJukeboxPlaying();
+// Stops the jukebox when it plays (the transport starts). Not installed: nothing.
+void StopJukeboxForTransport();
 // Returns once no waveform overview is being made. Not installed: at once.
 void WaitForOverviewJobs();
 // For a record copied byte for byte: its overview chain replaced by copies, block by block

@@ -366,6 +366,8 @@ TEST_F(EditMenuTest, SelectAllInTheEditorSelectsEveryEventTrackAndTheWholeSong) 
 
 TEST_F(EditMenuTest, TheKeysAndWindowActivationReachTheEditingCommands) {
   InstallProgramHooks();
+  ASSERT_TRUE(gEditWindowHooks.jukeboxEditItem) << "the jukebox window takes its Edit items";
+  gEditWindowHooks.jukeboxEditItem = RecordJukeboxItem;  // what reaches it is recorded
   gRedrawHooks.frontWindowKind = [] { return editing_test::gFrontKind; };
   EXPECT_EQ(UpdateEventFilters, gFrontWindowActivatedProc);
   ASSERT_TRUE(gKeyCommandHooks.doEditMenuItem);

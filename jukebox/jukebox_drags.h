@@ -1,0 +1,21 @@
+// Dragging into, out of and within the jukebox's list (the window's own drag handlers, which
+// come before the program's general ones). Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/drag/drag_manager.h"
+#include "platform/events/classic_events.h"
+#include "platform/quickdraw/quickdraw_types.h"
+
+// The drop row under the mouse (global), its marker drawn; mode -2 erases the marker.
+void SetJukeboxDropRow(Point globalMouse, int32_t mode);
+// Takes a drop: files and folders from outside go in at the drop row, one after another; the
+// list's own marked rows (internal) move there. -1857 while a drop is handled or without a
+// drop row; else the last add's result.
+OSErr ReceiveJukeboxDrop(DragRef drag, bool internal);
+// True while a drop is handled.
+bool JukeboxDropBusy();
+// Drags the marked rows (each an 'hfs ' item of its file); true when the drag was completed.
+bool DragMarkedJukeboxFiles(const EventRecord* event);
+void InstallJukeboxDragHandlers(WindowRef window);

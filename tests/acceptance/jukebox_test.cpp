@@ -1,0 +1,311 @@
+// The jukebox as a user meets it: a folder of the user's holding MIDI files (Debian's
+// planetblupi-music-midi) and Ogg Vorbis sounds (sound-theme-freedesktop), opened with
+// Window > Jukebox and the preset pop-up's Add Folder… where a first start draws them. The list
+// takes the audio files and leaves the MIDI files out; the Title header clicked twice sorts it
+// by title the other way; "ph" typed marks the entry whose title begins so; at quit the
+// jukebox's preferences file holds all of it, each entry's duration what ffprobe reads. Space
+// plays the list: each file is heard after the one before it, in list order, on the JACK server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/user_session.h"
+
+namespace acceptance {
+namespace {
+
+const std::string kMidiFolder = "/usr/share/planetblupi/music";          // planetblupi-music-midi
+const std::string kSoundFolder = "/usr/share/sounds/freedesktop/stereo";  // sound-theme-freedesktop
+// In name order, which is the order a folder is added in.
+const std::vector<std::string> kSounds = {"alarm-clock-elapsed.oga", "phone-outgoing-busy.oga", "service-login.oga"};
+const std::vector<std::string> kMidiFiles = {"music000.mid", "music001.mid", "music002.mid"};
+
+// Where a first start draws them: the Window menu and its Jukebox item; the jukebox's content
+// (dialog 565 at its resource place), its preset pop-up, the Title header, the pop-up's rows.
+constexpr int kWindowMenuX = 452, kMenuBarY = 10, kWindowItemX = 505, kJukeboxItemY = 56;
+constexpr int kJukeboxLeft = 200, kJukeboxTop = 120;
+constexpr int kPresetX = kJukeboxLeft + 565, kPresetY = kJukeboxTop + 256;
+constexpr int kPopUpRow = 21;
+constexpr int kAddFolderRowsBelow = 3;  // Save is current; Add Folder… is the fourth item
+constexpr int kTitleHeaderX = kJukeboxLeft + 4 + 28 + 40, kHeaderY = kJukeboxTop + 12;
+// The first row's title cell (the rows begin below the 18-pixel header band).
+constexpr int kTitleCellX = kJukeboxLeft + 4 + 28 + 30, kFirstRowY = kJukeboxTop + 4 + 18 + 5;
+
+// The stored form of the jukebox's state (its preferences file) as far as the test reads it.
+constexpr size_t kRecordBytes = 656, kEntryBytes = 298;
+constexpr size_t kSortColumnAt = 12, kCurrentRowAt = 20, kFlagsAt = 88, kListPresentAt = 640, kOrderPresentAt = 648;
+constexpr size_t kEntryFlagsAt = 71, kMinutesAt = 72, kSecondsAt = 73, kTitleAt = 74, kAliasAt = 290;
+
+uint32_t U32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+         uint32_t(uint8_t(b[at + 3]));
+}
+
+struct StoredEntry {
+  std::string title;
+  int seconds = 0;
+  bool marked = false;
+};
+
+struct StoredJukebox {
+  int32_t sortColumn = -2;
+  int32_t currentRow = -2;
+  uint16_t flags = 0;
+  std::vector<StoredEntry> entries;
+  std::vector<int> order;
+};
+
+// Reads the file as the format says; false when it does not hold what it announces.
+bool ReadStoredJukebox(const std::string& bytes, StoredJukebox* out) {
+  if (bytes.size() < kRecordBytes || U32(bytes, 0) != 6) return false;
+  out->sortColumn = int32_t(U32(bytes, kSortColumnAt));
+  out->currentRow = int32_t(U32(bytes, kCurrentRowAt));
+  out->flags = uint16_t(uint8_t(bytes[kFlagsAt]) << 8 | uint8_t(bytes[kFlagsAt + 1]));
+  size_t at = kRecordBytes;
+  if (U32(bytes, kListPresentAt) == 0) return true;
+  if (at + 4 > bytes.size()) return false;
+  size_t listBytes = U32(bytes, at);
+  at += 4;
+  if (listBytes % kEntryBytes || at + listBytes > bytes.size()) return false;
+  std::vector<bool> aliases;
+  for (size_t e = 0; e < listBytes / kEntryBytes; ++e) {
+    const size_t p = at + e * kEntryBytes;
+    StoredEntry entry;
+    entry.title = bytes.substr(p + kTitleAt + 1, uint8_t(bytes[p + kTitleAt]));
+    entry.seconds = 60 * uint8_t(bytes[p + kMinutesAt]) + uint8_t(bytes[p + kSecondsAt]);
+    entry.marked = (uint8_t(bytes[p + kEntryFlagsAt]) & 1) != 0;
+    out->entries.push_back(entry);
+    aliases.push_back(U32(bytes, p + kAliasAt) != 0);
+  }
+  at += listBytes;
+  for (bool has : aliases) {
+    if (!has) continue;
+    if (at + 4 > bytes.size()) return false;
+    at += 4 + U32(bytes, at);
+  }
+  if (U32(bytes, kOrderPresentAt) == 0) return true;
+  if (at + 4 > bytes.size()) return false;
+  size_t orderBytes = U32(bytes, at);
+  at += 4;
+  if (at + orderBytes > bytes.size()) return false;
+  for (size_t i = 0; i + 1 < orderBytes; i += 2)
+    out->order.push_back(int16_t(uint16_t(uint8_t(bytes[at + i]) << 8 | uint8_t(bytes[at + i + 1]))));
+  return true;
+}
+
+// What a command prints, "" when it fails.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  return pclose(pipe) == 0 ? out : "";
+}
+
+// The duration ffprobe reads, in seconds; negative when it cannot.
+double ProbedSeconds(const std::string& path) {
+  std::string out = Output("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'");
+  return out.empty() ? -1.0 : std::stod(out);
+}
+
+// The file decoded by ffmpeg to mono at the rate, as floats.
+std::vector<float> Decoded(const std::string& path, double rate) {
+  std::string out = Output("ffmpeg -v error -i '" + path + "' -ac 1 -ar " + std::to_string(int(rate)) + " -f f32le -");
+  std::vector<float> samples(out.size() / 4);
+  std::memcpy(samples.data(), out.data(), samples.size() * 4);
+  return samples;
+}
+
+size_t FirstAbove(const std::vector<float>& x, size_t from, float level) {
+  for (size_t i = from; i < x.size(); ++i)
+    if (std::fabs(x[i]) >= level) return i;
+  return x.size();
+}
+
+// Where in the recording, from `from` on and within `span` frames of it, `length` samples of the
+// sound from its first loud sample fit best; the likeness (normalised correlation) in *best.
+// The sound's first loud sample (a tenth of its peak).
+size_t LoudStart(const std::vector<float>& sound) {
+  float peak = 0;
+  for (float v : sound) peak = std::max(peak, std::fabs(v));
+  return FirstAbove(sound, 0, peak / 10);
+}
+
+size_t BestPlace(const std::vector<float>& heard, size_t from, size_t span, const std::vector<float>& sound,
+                 size_t length, double* best) {
+  const size_t start = LoudStart(sound);
+  *best = 0;
+  size_t place = heard.size();
+  if (start + length > sound.size()) return place;
+  for (size_t at = from; at < from + span && at + length <= heard.size(); ++at) {
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t k = 0; k < length; ++k) {
+      double a = sound[start + k], b = heard[at + k];
+      xy += a * b;
+      xx += a * a;
+      yy += b * b;
+    }
+    double likeness = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+    if (likeness > *best) {
+      *best = likeness;
+      place = at;
+    }
+  }
+  return place;
+}
+
+class Jukebox : public ::testing::Test {
+ protected:
+  // The user's folder of MIDI files and sounds; false (skipped) when a package is missing.
+  bool MakeMusicFolder() {
+    folder_ = session_.home().File("Music");
+    std::filesystem::create_directories(folder_);
+    for (const std::string& f : kMidiFiles)
+      if (!zarin_test::WriteWholeFile(folder_ + "/" + f, zarin_test::ReadWholeFile(kMidiFolder + "/" + f)) ||
+          zarin_test::ReadWholeFile(kMidiFolder + "/" + f).empty())
+        return Skip("planetblupi-music-midi is not installed");
+    for (const std::string& f : kSounds)
+      if (zarin_test::ReadWholeFile(kSoundFolder + "/" + f).empty() ||
+          !zarin_test::WriteWholeFile(folder_ + "/" + f, zarin_test::ReadWholeFile(kSoundFolder + "/" + f)))
+        return Skip("sound-theme-freedesktop is not installed");
+    if (ProbedSeconds(folder_ + "/" + kSounds[0]) < 0) return Skip("ffprobe (ffmpeg) is not installed");
+    return true;
+  }
+  bool Skip(const std::string& why) {
+    skipped_ = why;
+    return false;
+  }
+  // Window > Jukebox, then the preset pop-up's Add Folder… and the music folder typed into the
+  // folder chooser.
+  void OpenJukeboxAndAddTheFolder() {
+    session_.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kJukeboxItemY);
+    ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+    const std::vector<uint32_t> before = session_.Screen();
+    session_.x().Drag(kPresetX, kPresetY, kPresetX, kPresetY + kAddFolderRowsBelow * kPopUpRow, {}, 0.3);
+    ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no folder chooser\n" << session_.Errors();
+    session_.Type(folder_);
+    session_.Key("Return");
+    ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  }
+  UserSession session_;
+  std::string folder_;
+  std::string skipped_;
+};
+
+TEST_F(Jukebox, AFoldersSoundsAreListedSortedAndFoundByTypingAndKeptAtQuit) {
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (!MakeMusicFolder()) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  OpenJukeboxAndAddTheFolder();
+  // The Title header twice: by title, then by title the other way.
+  for (int i = 0; i < 2; ++i) {
+    session_.x().Click(kTitleHeaderX, kHeaderY);
+    ASSERT_TRUE(session_.WaitUntilSettled());
+  }
+  session_.Type("ph");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
+
+  const std::string stored = FindBelow(session_.home().path(), " Jukebox 651 Prefs");
+  ASSERT_FALSE(stored.empty()) << "the jukebox kept nothing at quit";
+  StoredJukebox jukebox;
+  ASSERT_TRUE(ReadStoredJukebox(zarin_test::ReadWholeFile(stored), &jukebox)) << "the jukebox's file is malformed";
+  // The sounds, in the order they were added, and none of the MIDI files.
+  ASSERT_EQ(jukebox.entries.size(), kSounds.size());
+  for (size_t i = 0; i < kSounds.size(); ++i) {
+    SCOPED_TRACE(kSounds[i]);
+    EXPECT_EQ(jukebox.entries[i].title, kSounds[i]) << "untagged: the title is the file's name";
+    EXPECT_EQ(jukebox.entries[i].seconds, int(ProbedSeconds(folder_ + "/" + kSounds[i])));
+    EXPECT_EQ(jukebox.entries[i].marked, kSounds[i] == "phone-outgoing-busy.oga");
+  }
+  EXPECT_EQ(jukebox.sortColumn, 1) << "sorted by title";
+  EXPECT_TRUE(jukebox.flags & 0x800) << "the other way";
+  EXPECT_EQ(jukebox.order, (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(jukebox.currentRow, 1) << "the entry found by typing is the current one";
+}
+
+TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (!MakeMusicFolder()) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
+  ASSERT_TRUE(recorder.ConnectToProgram(session_.pid(), kStepWait)) << recorder.Seen() << "\n" << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  OpenJukeboxAndAddTheFolder();
+  const double rate = recorder.SampleRate();
+  std::vector<std::vector<float>> sounds;
+  double total = 0;
+  for (const std::string& f : kSounds) {
+    sounds.push_back(Decoded(folder_ + "/" + f, rate));
+    ASSERT_FALSE(sounds.back().empty()) << f;
+    total += double(sounds.back().size()) / rate;
+  }
+  const size_t atPlay = recorder.FrameCount();
+  const int overrunsAtPlay = recorder.Overruns();
+  session_.Key("space");
+  size_t first = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<float> heard = recorder.Frames();
+    first = FirstAbove(heard, atPlay, 0.01f);
+    return first < heard.size();
+  })) << "nothing heard after Space\n" << session_.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= first + size_t((total + 3.0) * rate); }, total + kStepWait));
+  const std::vector<float> heard = recorder.Frames();
+  // Each sound's start is heard after the one before it ended, within two seconds of it.
+  const size_t length = size_t(0.2 * rate);
+  size_t from = first > size_t(0.1 * rate) ? first - size_t(0.1 * rate) : 0;
+  for (size_t i = 0; i < sounds.size(); ++i) {
+    SCOPED_TRACE(kSounds[i]);
+    double likeness = 0;
+    size_t place = BestPlace(heard, from, size_t(2.0 * rate), sounds[i], length, &likeness);
+    if (likeness <= 0.8 && recorder.Overruns() > overrunsAtPlay)
+      GTEST_SKIP() << "the server overran while the list played (likeness " << likeness << ")";
+    ASSERT_GT(likeness, 0.8) << "not heard where the list puts it";
+    // The next one starts after this one's end (its loud start found at place).
+    from = place + (sounds[i].size() - LoudStart(sounds[i])) - std::min(sounds[i].size(), size_t(0.1 * rate));
+  }
+}
+
+// An MP3 file made by lame and tagged by id3v2: option-clicked, its title cell opens an editor;
+// the title typed there is written into the file's tags, as id3v2 reads them back.
+TEST_F(Jukebox, ATitleEditedInPlaceIsWrittenIntoTheFilesTags) {
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  folder_ = session_.home().File("Tagged");
+  std::filesystem::create_directories(folder_);
+  const std::string wav = session_.home().File("tone.wav"), mp3 = folder_ + "/tone.mp3";
+  if (Output("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 3 sine 440 && echo made").empty())
+    GTEST_SKIP() << "sox is not installed";
+  if (Output("lame --quiet '" + wav + "' '" + mp3 + "' && echo made").empty()) GTEST_SKIP() << "lame is not installed";
+  if (Output("id3v2 -t 'Old Title' -a 'Some Band' '" + mp3 + "' && echo made").empty())
+    GTEST_SKIP() << "id3v2 is not installed";
+  ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  OpenJukeboxAndAddTheFolder();
+  const std::vector<uint32_t> before = session_.Screen();
+  session_.x().Drag(kTitleCellX, kFirstRowY, kTitleCellX, kFirstRowY, {"Alt_L"});
+  ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no editor over the title\n" << session_.Errors();
+  session_.Type("New Title");
+  session_.Key("Return");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return Output("id3v2 -l '" + mp3 + "'").find("New Title") != std::string::npos; }))
+      << Output("id3v2 -l '" + mp3 + "'") << session_.Errors();
+  EXPECT_NE(Output("id3v2 -l '" + mp3 + "'").find("Some Band"), std::string::npos) << "the artist is kept";
+}
+
+}  // namespace
+}  // namespace acceptance

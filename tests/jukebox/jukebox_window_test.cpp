@@ -1,0 +1,329 @@
+// The jukebox window made from the program's resources (no display needed): its list texts
+// (durations, the number column, dates), sorting by a column header and reversing by the
+// number header, type-ahead within 75 ticks and a new text after a pause, the delete key, the
+// search field hiding what does not match, the column widths fitted to the contents (the
+// number column, the bit rate, the narrowest window), the time display's list total, which
+// edited tags each kind of file takes, and settings files read into the window: a shuffled
+// list comes back shuffled, a damaged file changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "jukebox/jukebox_clicks.h"
+#include "jukebox/jukebox_drags.h"
+#include "jukebox/jukebox_list_display.h"
+#include "jukebox/jukebox_settings.h"
+#include "jukebox/jukebox_window.h"
+#include "jukebox/jukebox_window_items.h"
+#include "media/jukebox/jukebox_hooks.h"
+#include "media/jukebox/jukebox_list.h"
+#include "media/jukebox/jukebox_order.h"
+#include "platform/files/file_locations.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/text.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resources.h"
+#include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/app_windows.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct Fields {
+  std::string title;
+  int seconds = 0;
+  std::string artist = "";
+  uint32_t bitRate = 0;
+  int year = 0;
+};
+
+void SetText(unsigned char* field, const std::string& text) {
+  field[0] = uint8_t(text.size());
+  std::memcpy(field + 1, text.data(), text.size());
+}
+
+std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p) + 1, p[0]); }
+
+class JukeboxWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources_));
+    savedPrefs_ = gDrawPrefs;
+    gDrawPrefs = 0;
+    DisposeJukeboxList();
+    gJukebox = JukeboxState();
+    gJukeboxSortColumn = 0;
+    std::copy(kDefaultJukeboxColumnWidths, kDefaultJukeboxColumnWidths + 12, gJukeboxColumnWidths);
+    home_ = std::make_unique<zarin_test::ScopedEnv>("HOME", folder_.path());
+    ASSERT_EQ(noErr, CreateJukeboxWindow());
+    InstallJukeboxHandlers(Handle());
+    ASSERT_TRUE(JukeboxDialog());
+  }
+  void TearDown() override {
+    DisposeJukeboxList();
+    if (gJukeboxRecord.dialog) DisposeDialog(gJukeboxRecord.dialog);
+    gJukeboxRecord = AppWindow();
+    gJukeboxWindowHooks = JukeboxWindowHooks();
+    gDrawPrefs = savedPrefs_;
+    if (resources_ != -1) CloseResFile(resources_);
+  }
+  int32_t Add(const Fields& f) {
+    int32_t entry = GrowJukeboxList();
+    EXPECT_GE(entry, 0);
+    JukeboxEntryView e(reinterpret_cast<uint8_t*>(*gJukeboxList) + entry * kJukeboxEntryBytes);
+    SetText(e.Title(), f.title);
+    SetText(e.Artist(), f.artist);
+    StoreJukeboxDuration(e, f.seconds);
+    e.SetBitRate(f.bitRate);
+    e.SetYear(f.year);
+    e.SetFormat(FourCC("AIFF"));
+    InsertJukeboxRow(entry, -1);
+    return entry;
+  }
+  std::vector<std::string> Rows() {
+    std::vector<std::string> v;
+    for (int32_t r = 0; r < gJukeboxRowCount; ++r) v.push_back(Text(JukeboxEntryAt(GetJukeboxRowEntry(r)).Title()));
+    return v;
+  }
+  std::string Cell(int32_t row, int32_t column) {
+    Str255 text;
+    GetJukeboxCellText(row, column, text);
+    return Text(text);
+  }
+  std::vector<std::string> Marked() {
+    std::vector<std::string> v;
+    for (int32_t i = 0; i < gJukeboxEntryCount; ++i)
+      if (JukeboxEntryAt(i).Flags() & kJukeboxMarked) v.push_back(Text(JukeboxEntryAt(i).Title()));
+    return v;
+  }
+  void Type(const std::string& keys, uint32_t* when, uint32_t step) {
+    for (char c : keys) {
+      IdleJukebox(uint8_t(c), 0, *when);
+      *when += step;
+    }
+  }
+  SInt16 resources_ = -1;
+  uint16_t savedPrefs_ = 0;
+  zarin_test::TempFolder folder_;
+  std::unique_ptr<zarin_test::ScopedEnv> home_;
+};
+
+TEST_F(JukeboxWindow, TheListShowsItsEntriesColumnByColumn) {
+  Add({"Song", 185, "Band", 192, 1999});
+  Add({"Silence", 0});
+  EXPECT_EQ(Cell(0, 0), "1");
+  EXPECT_EQ(Cell(0, 1), "Song");
+  EXPECT_EQ(Cell(0, 2), "Band");
+  EXPECT_EQ(Cell(0, 3), "3:05");
+  EXPECT_EQ(Cell(1, 3), "") << "a duration of 0:00 shows nothing";
+  EXPECT_EQ(Cell(0, 7), "1999");
+  EXPECT_EQ(Cell(1, 7), "");
+  EXPECT_EQ(Cell(0, 9), "192K");
+  EXPECT_EQ(Cell(1, 9), "");
+  EXPECT_EQ(Cell(0, 10), "AIFF");
+  Str255 date;
+  FormatJukeboxDate(2082844800u + 86400u * 365u, date);  // 1971-01-01 in seconds since 1904
+  EXPECT_EQ(Text(date), "1971-01-01");
+  DrawJukeboxList();  // draws without a display
+}
+
+TEST_F(JukeboxWindow, AHeaderSortsByItsColumnAndAgainTheOtherWay) {
+  for (const char* t : {"b", "c", "a"}) Add({t, 10});
+  SetJukeboxCurrentRow(0);  // "b"
+  HandleJukeboxDialogItem(nullptr, kJukeboxFirstHeaderItem + 1, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(gJukeboxCurrentRow, 1) << "the current entry stays current";
+  HandleJukeboxDialogItem(nullptr, kJukeboxFirstHeaderItem + 1, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"c", "b", "a"}));
+  HandleJukeboxDialogItem(nullptr, kJukeboxFirstHeaderItem, 0);  // the number header reverses
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(JukeboxWindow, TypeAheadMarksTheFirstMatchAndAPauseStartsANewText) {
+  for (const char* t : {"Blue", "Abba", "Abc", "absent"}) Add({t, 10});
+  HandleJukeboxDialogItem(nullptr, kJukeboxFirstHeaderItem + 1, 0);  // sorted by title
+  uint32_t when = 1000;
+  Type("ab", &when, 10);
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"Abba"})) << "the first in list order, either case";
+  EXPECT_EQ(Text(JukeboxEntryAt(GetJukeboxRowEntry(gJukeboxCurrentRow)).Title()), "Abba");
+  Type("c", &when, 10);
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"Abc"}));
+  when += 76;  // a pause longer than 75 ticks
+  Type("b", &when, 10);
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"Blue"}));
+  Type("zz", &when, 10);
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"Blue"})) << "no match changes nothing";
+}
+
+TEST_F(JukeboxWindow, TheDeleteKeyRemovesTheMarkedRows) {
+  for (const char* t : {"a", "b", "c"}) Add({t, 10});
+  JukeboxEntryAt(1).SetFlags(kJukeboxMarked);
+  IdleJukebox(8, 0, 5000);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "c"}));
+  HandleJukeboxDialogItem(nullptr, kJukeboxMarkAllItem, 0);
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(JukeboxWindow, TheSearchFieldShowsOnlyWhatHoldsEveryWord) {
+  Add({"Red Light", 10, "Band One"});
+  Add({"Blue Light", 10, "Band Two"});
+  Add({"Red Sky", 10, "Other"});
+  SetJukeboxItemText(kJukeboxSearchItem, reinterpret_cast<const unsigned char*>("\x0E" "light  band tw"));
+  HandleJukeboxDialogItem(nullptr, kJukeboxSearchItem, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Blue Light"}));
+  EXPECT_EQ(gJukeboxEntryCount, 3) << "hidden, not removed";
+  HandleJukeboxDialogItem(nullptr, kJukeboxClearSearchItem, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Red Light", "Blue Light", "Red Sky"}));
+}
+
+TEST_F(JukeboxWindow, FittedColumnsFollowTheContents) {
+  gDrawPrefs |= 0x4000;
+  gJukeboxColumnWidths[9] = 40;  // the bit-rate column shown
+  for (int i = 0; i < 9; ++i) Add({"t" + std::to_string(i), 10, "", 100});
+  AutosizeJukeboxColumns(0);
+  SetJukeboxDialogPort();
+  ApplyJukeboxListFont();
+  int16_t digit = 0;
+  for (char d = '0'; d <= '8'; ++d) digit = std::max<int16_t>(digit, CharWidth(d));
+  EXPECT_EQ(gJukeboxColumnWidths[0], 3 * digit + 14) << "nine entries: three digits at least";
+  int16_t rate = StringWidth(reinterpret_cast<const unsigned char*>("\x04" "888K"));
+  EXPECT_GE(gJukeboxColumnWidths[9], rate + 8) << "never narrower than the text of 888";
+  for (int i = 9; i < 1000; ++i) Add({"u", 10});
+  AutosizeJukeboxColumns(0);
+  SetJukeboxDialogPort();
+  ApplyJukeboxListFont();
+  EXPECT_EQ(gJukeboxColumnWidths[0], 4 * digit + 14);
+  Rect bounds;
+  GetWindowPortBounds(GetDialogWindow(JukeboxDialog()), &bounds);
+  EXPECT_GE(bounds.right - bounds.left, 480);
+}
+
+TEST_F(JukeboxWindow, TheTimeDisplayShowsTheListTotalWithHours) {
+  Add({"a", 3600});
+  Add({"b", 3600 + 300});
+  gJukebox.timeMode = 2;
+  Str255 text;
+  GetJukeboxTimeText(-1, text);
+  EXPECT_EQ(Text(text), "02:05:00");
+  HandleJukeboxDialogItem(nullptr, kJukeboxTimeItem, 0);
+  EXPECT_EQ(gJukebox.timeMode, 3);
+  HandleJukeboxDialogItem(nullptr, kJukeboxTimeItem, 0);
+  EXPECT_EQ(gJukebox.timeMode, 0);
+}
+
+TEST_F(JukeboxWindow, EditedTagsGoWhereTheFileKeepsThem) {
+  struct Case {
+    uint8_t kind;
+    OSType format;
+    JukeboxTagWrite expected;
+  } cases[] = {
+      {kJukeboxKindMovie, FourCC("MPG3"), kJukeboxWriteID3},
+      {kJukeboxKindMovie, FourCC("mp3 "), kJukeboxWriteID3},
+      {kJukeboxKindMovie, 0x6D730055u, kJukeboxWriteID3},  // 'ms' 0x0055, the MP3 sound format
+      {kJukeboxKindMovie, FourCC("mp4a"), kJukeboxWriteMovieTitle},
+      {kJukeboxKindMovie, FourCC("MP4A"), kJukeboxWriteMovieTitle},  // never an ID3 tag in an MPEG-4 file
+      {kJukeboxKindMovie, FourCC("WAVE"), kJukeboxWriteMovieTitle},
+      {kJukeboxKindDirect, FourCC("AIFF"), kJukeboxWriteNone},
+      {kJukeboxKindOgg, FourCC("OggV"), kJukeboxWriteNone},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.format);
+    EXPECT_EQ(JukeboxTagWriteFor(k.kind, k.format), k.expected);
+  }
+}
+
+TEST_F(JukeboxWindow, AShuffledListComesBackShuffledAndADamagedFileChangesNothing) {
+  for (const char* t : {"a", "b", "c", "d"}) Add({t, 10});
+  HandleJukeboxDialogItem(nullptr, kJukeboxShuffleItem, 0);
+  ASSERT_EQ(GetJukeboxItemValue(kJukeboxShuffleItem), 1);
+  std::vector<std::string> shuffled = Rows();
+  FSSpec file;
+  PathToSpec(folder_.File("list"), &file);  // a file to be made
+  ASSERT_EQ(WriteJukeboxSettings(&file), noErr);
+  HandleJukeboxDialogItem(nullptr, kJukeboxShuffleItem, 0);  // off: list order again
+  ASSERT_EQ(GetJukeboxItemValue(kJukeboxShuffleItem), 0);
+  ClearJukeboxList();
+  ASSERT_EQ(ReadJukeboxSettings(&file, true), noErr);
+  EXPECT_EQ(GetJukeboxItemValue(kJukeboxShuffleItem), 1);
+  EXPECT_EQ(gJukeboxSortColumn, 0);
+  EXPECT_EQ(Rows(), shuffled);
+  // The same file cut short is refused: the list stays as it is.
+  std::ifstream in(folder_.File("list"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(folder_.File("cut"), std::ios::binary) << bytes.substr(0, bytes.size() - 3);
+  FSSpec cut;
+  ASSERT_EQ(PathToSpec(folder_.File("cut"), &cut), noErr);
+  EXPECT_NE(ReadJukeboxSettings(&cut, true), noErr);
+  EXPECT_EQ(Rows(), shuffled);
+  EXPECT_EQ(Text(gJukeboxSettingsSpec.name), "list");
+}
+
+TEST_F(JukeboxWindow, MarkedRowsDraggedWithinTheListMoveTogetherToTheDropRow) {
+  for (const char* t : {"a", "b", "c", "d", "e"}) Add({t, 10});
+  JukeboxEntryAt(0).SetFlags(kJukeboxMarked);
+  JukeboxEntryAt(2).SetFlags(kJukeboxMarked);
+  SetJukeboxDialogPort();
+  Rect list = GetJukeboxListRect();
+  Point at{int16_t(list.top + 4 * GetJukeboxRowHeight() + 1), int16_t(list.left + 5)};  // over row 4 ("e")
+  LocalToGlobal(&at);
+  SetJukeboxDropRow(at, 0);
+  DragRef drag = nullptr;
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  EXPECT_EQ(ReceiveJukeboxDrop(drag, true), noErr);
+  DisposeDrag(drag);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"b", "d", "a", "c", "e"}));
+  // Without a drop row a drop is refused.
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  EXPECT_EQ(ReceiveJukeboxDrop(drag, true), -1857);
+  DisposeDrag(drag);
+}
+
+TEST_F(JukeboxWindow, FilesDroppedFromOutsideGoInAtTheDropRowInTheirOrder) {
+  Add({"first", 10});
+  Add({"last", 10});
+  for (const char* name : {"one", "two"}) {
+    std::string path = folder_.File(std::string(name) + ".aif");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + path + "' synth 2.5 sine 440 2>/dev/null").c_str()), 0);
+  }
+  SetJukeboxDialogPort();
+  Rect list = GetJukeboxListRect();
+  Point at{int16_t(list.top + GetJukeboxRowHeight() + 1), int16_t(list.left + 5)};  // over row 1 ("last")
+  LocalToGlobal(&at);
+  SetJukeboxDropRow(at, 0);
+  DragRef drag = nullptr;
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  int item = 0;
+  for (const char* name : {"one", "two"}) {
+    HFSFlavor file;
+    ASSERT_EQ(PathToSpec(folder_.File(std::string(name) + ".aif"), &file.fileSpec), noErr);
+    file.fileType = FourCC("AIFF");
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(++item), kDragFlavorTypeHFS, &file, sizeof file, 0), noErr);
+  }
+  EXPECT_EQ(ReceiveJukeboxDrop(drag, false), noErr);
+  DisposeDrag(drag);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "one.aif", "two.aif", "last"}));
+  EXPECT_EQ(Cell(1, 3), "0:02") << "two and a half seconds, truncated";
+}
+
+TEST_F(JukeboxWindow, ItsButtonsAndTimeDisplayHaveHelpTags) {
+  auto center = [](int16_t item) {
+    Rect r = JukeboxItemRect(item);
+    return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
+  };
+  SetJukeboxDialogPort();
+  HMHelpContentRec tag{};
+  EXPECT_TRUE(ShowJukeboxHelpTag(center(kJukeboxPlayItem), &tag));
+  // Pair n of list 191 is its strings 2n + 1 and 2n + 2: the play button's is pair 9.
+  EXPECT_EQ(tag.content[0].u.tagStringRes.hmmResID, 191);
+  EXPECT_EQ(tag.content[0].u.tagStringRes.hmmIndex, 19);
+  gJukebox.timeMode = 2;
+  EXPECT_TRUE(ShowJukeboxHelpTag(center(kJukeboxTimeItem), &tag));
+  EXPECT_EQ(tag.content[0].u.tagStringRes.hmmIndex, 5) << "the list total's pair, 2";
+  EXPECT_FALSE(ShowJukeboxHelpTag(center(kJukeboxListItem), &tag)) << "the list has none";
+}
+
+}  // namespace

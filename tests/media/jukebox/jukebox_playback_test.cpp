@@ -1,0 +1,220 @@
+// The jukebox plays its list through the real engine on the null device: files added as the
+// window's folder walk adds them (an AIFF file read directly, a WAVE file decoded first), the
+// first row played, and the play-list task moving on at the end of each entry: the device's
+// capture holds each file's samples bit for bit, in list order, with only silence between
+// them, and the jukebox stops after the last row. Pause keeps the place and play goes on from
+// it; stepping back early in an entry plays the previous row.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/devices/coreaudio_io.h"
+#include "audio/engine/engine_state.h"
+#include "audio/engine/jukebox_playback.h"
+#include "media/jukebox/jukebox_files.h"
+#include "media/jukebox/jukebox_hooks.h"
+#include "media/jukebox/jukebox_list.h"
+#include "media/jukebox/jukebox_player.h"
+#include "sequencer/transport/transport_engine.h"
+#include "tests/audio/transport/capture_fixture.h"
+#include "tests/media/ogg_files.h"
+
+namespace {
+
+// Frame i of file f: never 0, never the same in two files or two places of one file.
+int16_t SampleOf(int32_t file, int32_t i) { return int16_t(1000 * (file + 1) + (i * 7) % 997 + 1); }
+
+bool WriteFile(const std::string& path, int format, int32_t file, int32_t frames, int rate) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = format | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return false;
+  std::vector<int16_t> x(static_cast<size_t>(frames));
+  for (int32_t i = 0; i < frames; ++i) x[size_t(i)] = SampleOf(file, i);
+  sf_writef_short(f, x.data(), frames);
+  return sf_close(f) == 0;
+}
+
+class JukeboxPlayback : public CaptureTest {
+ protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    OpenCapture(64, "heard.wav");
+    DisposeJukeboxList();
+    gJukebox = JukeboxState();
+    gJukeboxWindowHooks = JukeboxWindowHooks();
+    gJukeboxWindowHooks.isWindowOpen = [] { return true; };
+    rate_ = int(gCoreAudioDriver.sampleRate);
+  }
+  void TearDown() override {
+    StopJukebox();
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+    DisposeJukeboxList();
+    gJukeboxWindowHooks = JukeboxWindowHooks();
+    CaptureTest::TearDown();
+  }
+  void Add(const std::string& name) {
+    FSSpec spec = zarin_test::SpecFor(folder_.File(name));
+    JukeboxAddSettings settings;
+    JukeboxFileIteration it;
+    ASSERT_EQ(MakeJukeboxFileIteration(&spec, &settings, &it), noErr);
+    AddJukeboxFile(&it);
+    ASSERT_EQ(it.result, noErr);
+  }
+  // Device cycles with the idle work of the program between them, until the jukebox stopped
+  // (bounded by the frames of the files and a margin).
+  void PlayUntilStopped(int32_t frames) {
+    for (int32_t i = 0; i < frames / 64 + 400 && gJukebox.playState == kJukeboxPlaying; ++i) {
+      if (IsJukeboxTaskActive()) JukeboxPlayListTask();
+      if (gJukebox.playState == kJukeboxPlaying) Cycles(1);
+    }
+  }
+  // The non-silent runs of what was heard, in order.
+  static std::vector<std::vector<float>> Runs(const std::vector<float>& heard) {
+    std::vector<std::vector<float>> runs;
+    for (size_t i = 0; i < heard.size();) {
+      while (i < heard.size() && heard[i] == 0.0f) ++i;
+      if (i == heard.size()) break;
+      std::vector<float> run;
+      while (i < heard.size() && heard[i] != 0.0f) run.push_back(heard[i++]);
+      runs.push_back(run);
+    }
+    return runs;
+  }
+  static std::vector<float> Expected(int32_t file, int32_t frames) {
+    std::vector<float> x(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i) x[size_t(i)] = float(SampleOf(file, i)) / 32768.0f;
+    return x;
+  }
+  int rate_ = 44100;
+};
+
+// "" when equal, else where the first difference lies and the sizes.
+std::string Difference(const std::vector<float>& heard, const std::vector<float>& expected) {
+  size_t i = 0;
+  while (i < heard.size() && i < expected.size() && heard[i] == expected[i]) ++i;
+  if (i == heard.size() && i == expected.size()) return "";
+  return "first difference at " + std::to_string(i) + " of " + std::to_string(heard.size()) + " heard, " +
+         std::to_string(expected.size()) + " expected";
+}
+
+TEST_F(JukeboxPlayback, TheListPlaysEachFileInOrderAndStopsAfterTheLast) {
+  const int32_t frames[] = {3000, 2000, 2500};
+  ASSERT_TRUE(WriteFile(folder_.File("a.aif"), SF_FORMAT_AIFF, 0, frames[0], rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("b.wav"), SF_FORMAT_WAV, 1, frames[1], rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("c.aif"), SF_FORMAT_AIFF, 2, frames[2], rate_));
+  for (const char* name : {"a.aif", "b.wav", "c.aif"}) Add(name);
+  ASSERT_EQ(gJukeboxRowCount, 3);
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
+  // While the first plays, the WAVE file after it is decoded ahead into the second slot.
+  Cycles(4);
+  JukeboxPlayListTask();
+  EXPECT_EQ(gJukebox.prefetchState, 2);
+  EXPECT_EQ(gJukebox.player[1].entry, 1);
+  PlayUntilStopped(frames[0] + frames[1] + frames[2]);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  EXPECT_EQ(gJukeboxCurrentRow, 2);
+  EXPECT_FALSE(IsJukeboxTaskActive());
+  std::vector<std::vector<float>> runs = Runs(Heard());
+  ASSERT_EQ(runs.size(), 3u);
+  for (int32_t f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(Difference(runs[size_t(f)], Expected(f, frames[f])), "");
+  }
+}
+
+TEST_F(JukeboxPlayback, APausedEntryGoesOnFromWhereItStopped) {
+  const int32_t frames = 6000;
+  ASSERT_TRUE(WriteFile(folder_.File("long.aif"), SF_FORMAT_AIFF, 0, frames, rate_));
+  Add("long.aif");
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  for (int32_t i = 0; i < 40; ++i) Cycles(1);
+  PauseJukebox(false);
+  EXPECT_EQ(gJukebox.playState, kJukeboxPaused);
+  uint64_t resume = gJukebox.resumeFrame;
+  EXPECT_GT(resume, 0u);
+  EXPECT_LT(resume, uint64_t(frames));
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  PlayUntilStopped(frames);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  // The part before the pause, silence, then the rest from the resume frame to the end: nothing
+  // skipped, and at most the blocks that were on their way to the device when it stopped heard
+  // again.
+  std::vector<std::vector<float>> runs = Runs(Heard());
+  ASSERT_EQ(runs.size(), 2u);
+  std::vector<float> whole = Expected(0, frames);
+  EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
+  EXPECT_LE(resume, runs[0].size());
+  EXPECT_LE(runs[0].size() - resume, 2u * 64u);
+  EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
+}
+
+TEST_F(JukeboxPlayback, SteppingBackEarlyPlaysThePreviousRowAndLateRestartsTheEntry) {
+  ASSERT_TRUE(WriteFile(folder_.File("a.aif"), SF_FORMAT_AIFF, 0, rate_ * 6, rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("b.aif"), SF_FORMAT_AIFF, 1, rate_ * 6, rate_));
+  Add("a.aif");
+  Add("b.aif");
+  ASSERT_EQ(PlayJukeboxRow(1, false, false), noErr);
+  for (int32_t i = 0; i < 10; ++i) Cycles(1);  // well under 3.99 seconds in
+  StepJukebox(-1, 0);
+  EXPECT_EQ(gJukeboxCurrentRow, 0);
+  EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
+  // Past four seconds in, stepping back starts the same entry again.
+  for (int32_t i = 0; i < (rate_ * 4) / 64 + 20; ++i) Cycles(1);
+  EXPECT_GT(GetJukeboxElapsedSeconds(true), 3.99);
+  StepJukebox(-1, 0);
+  EXPECT_EQ(gJukeboxCurrentRow, 0);
+  EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
+  EXPECT_LT(GetJukeboxElapsedSeconds(true), 1.0);
+}
+
+// With repeat on, the end of the list plays its first row again; the end-of-list step (the
+// window's pause item) runs only without repeat.
+TEST_F(JukeboxPlayback, WithRepeatTheListStartsAgainAtItsFirstRow) {
+  static uint16_t options = 0;
+  static int32_t endItems = 0;
+  options = kJukeboxRepeat;
+  endItems = 0;
+  gJukeboxWindowHooks.options = [] { return options; };
+  gJukeboxWindowHooks.runItem = [](int32_t item, int32_t) { endItems += item == 3; };
+  ASSERT_TRUE(WriteFile(folder_.File("a.aif"), SF_FORMAT_AIFF, 0, 1000, rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("b.aif"), SF_FORMAT_AIFF, 1, 1000, rate_));
+  Add("a.aif");
+  Add("b.aif");
+  ASSERT_EQ(PlayJukeboxRow(1, false, false), noErr);
+  for (int32_t i = 0; i < 1000 / 64 + 40 && gJukeboxCurrentRow == 1; ++i) {
+    Cycles(1);
+    if (IsJukeboxTaskActive()) JukeboxPlayListTask();
+  }
+  EXPECT_EQ(gJukeboxCurrentRow, 0) << "the first row again";
+  EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
+  EXPECT_EQ(endItems, 0);
+  options = 0;  // without repeat the list ends after its last row
+  PlayUntilStopped(2000);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  EXPECT_EQ(gJukeboxCurrentRow, 1);
+  EXPECT_EQ(endItems, 1);
+}
+
+TEST_F(JukeboxPlayback, AMissingFileIsDisabledAndTheNextRowPlays) {
+  ASSERT_TRUE(WriteFile(folder_.File("gone.aif"), SF_FORMAT_AIFF, 0, 2000, rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("here.aif"), SF_FORMAT_AIFF, 1, 2000, rate_));
+  Add("gone.aif");
+  Add("here.aif");
+  ASSERT_EQ(unlink(folder_.File("gone.aif").c_str()), 0);
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  EXPECT_TRUE(JukeboxEntryAt(0).Flags() & kJukeboxDisabled);
+  PlayUntilStopped(4000);
+  EXPECT_EQ(gJukeboxCurrentRow, 1);
+  std::vector<std::vector<float>> runs = Runs(Heard());
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Difference(runs[0], Expected(1, 2000)), "");
+}
+
+}  // namespace
