@@ -12,6 +12,7 @@
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/plugin_chooser.h"
 #include "performance/performance_tools.h"
+#include "performance/remote/remote_window.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
 #include "platform/events/key_codes.h"
@@ -457,6 +458,7 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kNotepadKind) DrawNotepadWindow();
   if (kind == kConductorListKind) DrawConductorListWindow();
   if (kind == kMarkerListKind) DrawMarkerListWindow();
+  if (kind == kRemoteControlKind) DrawRemoteWindow();
   // The Vezaze Zodaruzi is drawn by its controls. Interim: the jukebox (media) and the loop
   // window (transport) do not draw yet; the content keeps the window's colour.
   return (kind == kRhythmToolKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;

@@ -1,0 +1,444 @@
+#include "performance/remote/remote_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editing/context_delete_hooks.h"
+#include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_feedback.h"
+#include "performance/remote/remote_files.h"
+#include "platform/events/key_codes.h"
+#include "platform/memory/byte_order.h"
+#include "platform/menus/menus.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/pens.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/text.h"
+#include "platform/resources/resource_manager.h"
+#include "sequencer/midi/coremidi_driver.h"
+#include "song/instruments/instrument_table.h"
+#include "song/model/window_redraw.h"
+#include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_clicks.h"
+
+namespace {
+
+constexpr int16_t kActionNames = 504;
+constexpr int16_t kTexts = 503;
+constexpr int16_t kAddMenu = 90;
+constexpr int32_t kActionNameCount = kRemoteLastAction + 1;
+constexpr int16_t kStripBottom = 20;
+constexpr int16_t kHeaderBottom = 36;
+constexpr int16_t kRowHeight = 14;
+// Column positions at text size 9.
+constexpr int16_t kColumns[10] = {10, 90, 130, 173, 213, 245, 340, 365, 410, 510};
+constexpr int16_t kPassColumn = 590;
+constexpr int16_t kButtonCount = 5;
+// The strip: list pop-up, add menu, presets, enable, disable.
+constexpr Rect kButtons[kButtonCount] = {{3, 4, 18, 84}, {3, 90, 18, 140}, {3, 146, 18, 206}, {3, 212, 18, 272}, {3, 278, 18, 338}};
+constexpr int16_t kButtonTexts[kButtonCount] = {0, 4, 5, 6, 7};  // the list's own name for the first
+
+enum : int32_t { kControlDisable = 0, kControlEnable = 1, kControlPresets = 2, kControlAdd = 3, kControlReread = 4 };
+
+// The output events of add-menu items 9..23, and the menu item that names each event.
+constexpr uint8_t kAddEvents[15] = {0, 7, 8, 9, 10, 11, 12, 13, 14, 19, 20, 0, 16, 0, 18};
+constexpr uint32_t kAddTriggers[8] = {0x903CFF00, 0x803CFF00, 0xB001FF00, 0xC001FF00,
+                                      0xE0FFFF00, 0xD0FFFF00, 0x00000000, 0x60FFFF00};
+
+std::string Text(int16_t list, int16_t n) {
+  Str255 s;
+  GetIndString(s, list, n);
+  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+void ToPString(const std::string& s, Str255 out) {
+  out[0] = uint8_t(std::min<size_t>(s.size(), 255));
+  std::memcpy(out + 1, s.data(), out[0]);
+}
+
+std::string NoteName(int32_t note) {
+  static const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  return std::string(kNames[note % 12]) + std::to_string(note / 12 - 2);
+}
+
+std::string ListName(int32_t list) { return Text(kTexts, int16_t(1 + std::clamp(list, 0, 2))); }
+
+std::string TriggerText(const uint8_t* r) {
+  if (IsRemoteOutputRecord(r)) {
+    uint8_t event = r[kRemoteData1];
+    for (int16_t i = 1; i < 15; ++i)
+      if (kAddEvents[i] == event) {
+        Str255 s;
+        GetMenuItemText(GetMenu(kAddMenu), MenuItemIndex(9 + i), s);
+        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+      }
+    return Text(kTexts, 29);
+  }
+  uint8_t status = r[kRemoteStatus];
+  std::string any = Text(kTexts, 16);
+  std::string d1 = (r[kRemoteData1] & kRemoteAny) ? any : "";
+  switch (status & 0xF0) {
+    case 0x90: return Text(kTexts, 22) + (d1.empty() ? NoteName(r[kRemoteData1]) : d1);
+    case 0x80: return Text(kTexts, 23) + (d1.empty() ? NoteName(r[kRemoteData1]) : d1);
+    case 0xB0: return Text(kTexts, 24) + (d1.empty() ? std::to_string(r[kRemoteData1]) : d1);
+    case 0xC0: return Text(kTexts, 25) + (d1.empty() ? std::to_string(r[kRemoteData1]) : d1);
+    case 0xE0: return Text(kTexts, 26);
+    case 0xD0: return Text(kTexts, 27);
+    case 0x60: return Text(kTexts, 28);
+    default: return "";
+  }
+}
+
+std::string ConditionText(const uint8_t* r) {
+  std::string s = (r[kRemoteCondition] & 1) ? Text(kTexts, 20) : "";
+  for (int32_t k = 1; k <= 7; ++k)
+    if (r[kRemoteCondition] & (1 << k)) s += (s.empty() ? "" : ",") + std::to_string(k);
+  if (r[kRemotePage]) s += (s.empty() ? "" : ",") + Text(kTexts, 21) + std::to_string(r[kRemotePage]);
+  return s;
+}
+
+std::string SourceText(const uint8_t* r) {
+  if (IsRemoteOutputRecord(r)) {
+    std::string name(reinterpret_cast<const char*>(r + kRemoteDeviceName + 1), std::min<uint8_t>(r[kRemoteDeviceName], 15));
+    return FindRemoteOutputPort(r) >= 0 ? name : "[" + name + "]";
+  }
+  uint32_t source = ReadU32BE(r + kRemoteSource);
+  if (source == 0) return Text(kTexts, 16);
+  uint8_t name[64] = {};
+  GetEndpointNameByUniqueID(source, name, sizeof name);
+  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+std::string ParameterText(const uint8_t* r) {
+  uint16_t action = GetRemoteAction(r);
+  uint32_t p = ReadU32BE(r + kRemoteParameter);
+  switch (action) {
+    case 6: case 19: return std::to_string(p + 1);
+    case 17: case 18: case 28: case 29: {
+      const uint8_t* entry = GetInstrumentRecord(int32_t(p >> 16) & 0xFF);
+      return entry ? std::string(reinterpret_cast<const char*>(entry + 1), std::min<uint8_t>(entry[0], 31)) : "";
+    }
+    case 20: case 56: case 57: case 67: case 70: case 71: case 72: case 23: return std::to_string(p);
+    case 24: return NoteName(int32_t(p & 0x7F));
+    case 30: case 31: case 32: case 54: case 55: return std::to_string(ReadU16BE(r + kRemoteParameter) + 1);
+    case 53: return std::to_string(r[kRemoteOutValue] + 1);
+    default: return "";
+  }
+}
+
+std::string RangeText(const uint8_t* r) {
+  if (IsRemoteOutputRecord(r)) return "";
+  int32_t plus = GetRemoteAction(r) == 33 ? 1 : 0;
+  return std::to_string(ReadI32BE(r + kRemoteInLow)) + "-" + std::to_string(ReadI32BE(r + kRemoteInHigh)) + " " +
+         std::to_string(ReadI32BE(r + kRemoteOutLow) + plus) + "-" + std::to_string(ReadI32BE(r + kRemoteOutHigh) + plus);
+}
+
+std::string ActionName(const uint8_t* r) {
+  uint16_t action = r[kRemoteStatus] == kRemoteNoteBlock ? kRemoteLastAction + 1 : GetRemoteAction(r);
+  return Text(kActionNames, int16_t(std::min<int32_t>(action, kRemoteLastAction + 1) + 1));
+}
+
+std::string ChannelText(const uint8_t* r) {
+  if (IsRemoteOutputRecord(r)) return std::to_string((r[kRemoteOutChannel] & 15) + 1);
+  if (r[kRemoteStatus] == kRemoteNoteBlock || r[kRemoteStatus] == 0) return "";
+  return std::to_string((r[kRemoteStatus] & 15) + 1);
+}
+
+AppWindow* RemoteWindow() {
+  AppWindow* w = GetWindowForKind(kRemoteControlKind);
+  return w && GetAppWindowRef(w) && IsAppWindowVisible(w) ? w : nullptr;
+}
+
+Rect RowRect(int32_t n) {
+  int16_t top = int16_t(kHeaderBottom + n * kRowHeight);
+  return Rect{top, 0, int16_t(top + kRowHeight), 2000};
+}
+
+void DrawAt(int16_t h, int16_t v, const std::string& s, int16_t width = 0) {
+  Str255 p;
+  ToPString(s, p);
+  if (width > 0)
+    while (p[0] > 0 && StringWidth(p) > width) --p[0];
+  MoveTo(h, v);
+  DrawString(p);
+}
+
+void DrawStrip() {
+  Rect strip{0, 0, kHeaderBottom, 2000};
+  EraseRect(&strip);
+  for (int16_t b = 0; b < kButtonCount; ++b) {
+    Rect r = kButtons[b];
+    FrameRect(&r);
+    DrawAt(int16_t(r.left + 4), int16_t(r.bottom - 4), b == 0 ? ListName(gRemoteWindowList) : Text(kTexts, kButtonTexts[b]));
+  }
+  TextFace(bold);
+  const int16_t titles[8] = {8, 9, 10, 11, 12, 13, 14, 15};
+  const int16_t at[8] = {kColumns[0], kColumns[1], kColumns[2], kColumns[3], kColumns[5], kColumns[6], kColumns[8], kColumns[9]};
+  for (int16_t i = 0; i < 8; ++i) DrawAt(at[i], int16_t(kHeaderBottom - 4), Text(kTexts, titles[i]));
+  TextFace(normal);
+  MoveTo(0, int16_t(kHeaderBottom - 1));
+  LineTo(2000, int16_t(kHeaderBottom - 1));
+}
+
+void DrawRow(int32_t n) {
+  const uint8_t* r = GetRemoteRecord(gRemoteWindowList, n);
+  Rect row = RowRect(n);
+  EraseRect(&row);
+  if (!r) return;
+  int16_t v = int16_t(row.bottom - 3);
+  TextFace((r[kRemoteFlags] & kRemoteDisabled) ? italic : normal);
+  DrawAt(kColumns[0], v, TriggerText(r), kColumns[1] - kColumns[0] - 4);
+  DrawAt(kColumns[1], v, ConditionText(r), kColumns[2] - kColumns[1] - 4);
+  DrawAt(kColumns[2], v, SourceText(r), kColumns[3] - kColumns[2] - 4);
+  DrawAt(kColumns[3], v, ChannelText(r));
+  DrawAt(kColumns[5], v, ActionName(r), kColumns[6] - kColumns[5] - 4);
+  DrawAt(kColumns[6], v, ParameterText(r), kColumns[8] - kColumns[6] - 4);
+  DrawAt(kColumns[8], v, RangeText(r), kColumns[9] - kColumns[8] - 4);
+  if (r[kRemoteFieldShown])
+    DrawAt(kColumns[9], v, "R=" + std::to_string(r[kRemoteFieldColumn]) + "," + std::to_string(r[kRemoteFieldLine]) + "," +
+                               std::to_string(r[kRemoteFieldWidth]) + "," + std::to_string(r[kRemoteFieldShown]));
+  if (r[kRemoteFlags] & kRemotePassThrough) DrawAt(kPassColumn, v, ">");
+  TextFace(normal);
+  if (r[kRemoteFlags] & kRemoteSelected) InvertRect(&row);
+}
+
+void DrawAll() {
+  AppWindow* w = RemoteWindow();
+  if (!w) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  FocusAppWindow(w);
+  RestoreDefaultTextFont();
+  DrawStrip();
+  int32_t n = CountRemoteRecords(gRemoteWindowList);
+  for (int32_t i = 0; i < n; ++i) DrawRow(i);
+  Rect rest{int16_t(kHeaderBottom + n * kRowHeight), 0, 2000, 2000};
+  EraseRect(&rest);
+  if (saved) SetPort(saved);
+}
+
+void BeginPopUpAt(const Rect& local) {
+  gScratchRect = local;
+  LocalToGlobalScratchRect();
+  BeginPopUpMenu();
+}
+
+int32_t RunPopUpAt(int32_t current) {
+  if (!PopUpMenuAtPoint(gScratchRect.bottom, gScratchRect.left, current)) return -1;
+  return gPopUpChoice;
+}
+
+void AddText(const std::string& s) {
+  Str255 p;
+  ToPString(s, p);
+  AddPopUpItem(p);
+}
+
+void ChooseList(const Rect& at) {
+  BeginPopUpAt(at);
+  for (int32_t k = 0; k < kRemoteListCount; ++k) AddText(ListName(k));
+  int32_t choice = RunPopUpAt(gRemoteWindowList);
+  if (choice < 0) return;
+  gRemoteWindowList = choice;
+  ResetRemoteFeedback();
+  RedrawRemoteWindow();
+}
+
+void ChooseAdd(const Rect& at) {
+  MenuRef menu = GetMenu(kAddMenu);
+  if (!menu) return;
+  BeginPopUpAt(at);
+  for (uint16_t i = 1; i <= CountMenuItems(menu); ++i) {
+    Str255 s;
+    GetMenuItemText(menu, MenuItemIndex(i), s);
+    AddPopUpItem(s);
+  }
+  int32_t choice = RunPopUpAt(-1);
+  if (choice >= 0) HandleRemoteWindowControl(kControlAdd, choice + 1);
+}
+
+void ChoosePreset(const Rect& at, bool merge) {
+  const std::vector<std::string>& presets = ScanRemotePresets();
+  BeginPopUpAt(at);
+  AddText(Text(kTexts, 17));
+  for (int32_t i = 0; i < 3; ++i) AddText(Text(kTexts, 19));  // separators up to item 5
+  DisablePopUpItem(1), DisablePopUpItem(2), DisablePopUpItem(3);
+  for (const std::string& path : presets) AddText(path.substr(path.find_last_of('/') + 1));
+  int32_t choice = RunPopUpAt(-1);
+  if (choice == 0) HandleRemoteWindowControl(kControlPresets, 1);
+  else if (choice >= 4) {
+    if (LoadRemotePreset(choice - 4, merge) == noErr) RedrawRemoteWindow();
+  }
+}
+
+bool IsActionDisabledFor(const uint8_t* r, int32_t action) {
+  if (IsRemoteOutputRecord(r)) return action != 20 && action != 24 && action != 48 && action != 60;
+  if (action == 48) return true;
+  if ((r[kRemoteStatus] & 0xF0) == 0x80 && (action == 20 || action == 21 || action == 22)) return true;
+  return action == 24 && !((r[kRemoteStatus] & 0xE0) == 0x80);
+}
+
+void ChooseAction(const Rect& at, const uint8_t* r) {
+  BeginPopUpAt(at);
+  gPopUp.rowsPerColumn = uint32_t((kActionNameCount + 2) / 3);
+  for (int16_t i = 1; i <= kActionNameCount; ++i) {
+    Str255 s;
+    GetIndString(s, kActionNames, i);
+    AddPopUpItem(s);
+    if (IsActionDisabledFor(r, i - 1)) DisablePopUpItem(i - 1);
+  }
+  MarkPopUpItem(GetRemoteAction(r));
+  int32_t choice = RunPopUpAt(GetRemoteAction(r));
+  if (choice >= 0) ApplyRemoteAction(choice);
+}
+
+// Channel (1..16) or trigger number (0..127, or any) of the selected records.
+void ChooseNumber(const Rect& at, const uint8_t* r, bool channel) {
+  gScratchRect = at;
+  int32_t number = 0;
+  if (channel) {
+    if (!ShowNumberRangePopUp(0xFFFFFFFF, (r[kRemoteStatus] & 15) + 1, 1, 16, 0, 0, 16, &number)) return;
+  } else if (!ShowNumberRangePopUp(0xFFFFFFFF, r[kRemoteData1] & 0x7F, 0, 127, 0, 0, 32, &number)) {
+    return;
+  }
+  for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+    uint8_t* s = GetRemoteRecord(gRemoteWindowList, i);
+    if (!(s[kRemoteFlags] & kRemoteSelected)) continue;
+    if (IsRemoteOutputRecord(s) && channel) s[kRemoteOutChannel] = uint8_t(number - 1);
+    else if (channel && s[kRemoteStatus] >= 0x80) s[kRemoteStatus] = uint8_t((s[kRemoteStatus] & 0xF0) | (number - 1));
+    else if (!channel && !IsRemoteOutputRecord(s)) s[kRemoteData1] = uint8_t(number);
+  }
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+void SelectRow(int32_t n, bool extend) {
+  for (int32_t i = 0, count = CountRemoteRecords(gRemoteWindowList); i < count; ++i) {
+    uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+    if (i == n) r[kRemoteFlags] = extend ? uint8_t(r[kRemoteFlags] ^ kRemoteSelected) : uint8_t(r[kRemoteFlags] | kRemoteSelected);
+    else if (!extend) r[kRemoteFlags] &= uint8_t(~kRemoteSelected);
+  }
+}
+
+void ClickRow(int32_t n, Point local, bool shift) {
+  uint8_t* r = GetRemoteRecord(gRemoteWindowList, n);
+  if (!r) return;
+  if (!(r[kRemoteFlags] & kRemoteSelected) || shift) SelectRow(n, shift);
+  DrawAll();
+  Rect cell = RowRect(n);
+  cell.left = local.h;
+  if (shift) return;
+  if (local.h >= kPassColumn) {
+    r[kRemoteFlags] ^= kRemotePassThrough;
+    MarkRemoteListChanged(gRemoteWindowList);
+  } else if (local.h >= kColumns[5] && local.h < kColumns[6]) {
+    ChooseAction(cell, r);
+  } else if (local.h >= kColumns[3] && local.h < kColumns[4]) {
+    ChooseNumber(cell, r, true);
+  } else if (local.h >= kColumns[0] && local.h < kColumns[1] && !(r[kRemoteData1] & kRemoteAny) && !IsRemoteOutputRecord(r)) {
+    ChooseNumber(cell, r, false);
+  }
+}
+
+void DeleteRemoteSelection(int16_t) { DeleteSelectedRemoteAssignments(gRemoteWindowList); }
+
+void AddFromMenu(int32_t item) {
+  if (item >= 1 && item <= 8) {
+    AddRemoteAssignment(kAddTriggers[item - 1], 2, 0, gRemoteWindowList);
+  } else if (item >= 9 && item <= 23) {
+    uint32_t trigger = uint32_t(0x51) << 24 | uint32_t(kAddEvents[item - 9]) << 16;
+    AddRemoteAssignment(trigger, 24, 0, gRemoteWindowList);
+  } else {
+    return;
+  }
+  int32_t n = CountRemoteRecords(gRemoteWindowList);
+  if (uint8_t* r = GetRemoteRecord(gRemoteWindowList, n - 1)) {
+    SelectRow(n - 1, false);
+    SetRemoteDefaultRanges(r);
+  }
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+}  // namespace
+
+void DrawRemoteWindow() { DrawAll(); }
+
+void SetSelectedRemoteAssignmentsDisabled(bool disabled) {
+  bool changed = false;
+  for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+    uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+    if (!(r[kRemoteFlags] & kRemoteSelected) || bool(r[kRemoteFlags] & kRemoteDisabled) == disabled) continue;
+    r[kRemoteFlags] ^= kRemoteDisabled;
+    changed = true;
+  }
+  if (changed) MarkRemoteListChanged(gRemoteWindowList);
+  RedrawRemoteWindow();
+}
+
+void ApplyRemoteAction(int32_t action) {
+  if (action < 0 || action > kRemoteLastAction) return;
+  for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+    uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+    if (!(r[kRemoteFlags] & kRemoteSelected) || IsActionDisabledFor(r, action)) continue;
+    WriteU16BE(r + kRemoteAction, uint16_t(action));
+    if (action == 17 || action == 18 || action == 28 || action == 29)
+      WriteU32BE(r + kRemoteParameter, uint32_t(std::max(0, gCurrentInstrument)) << 16 | 0x7F00);
+    if (action == 20 && ReadU32BE(r + kRemoteParameter) > 127) WriteU32BE(r + kRemoteParameter, 0);
+    if (action == 23) WriteU32BE(r + kRemoteInstance, 0);
+    if (action == 33) {
+      WriteI32BE(r + kRemoteOutLow, std::clamp(ReadI32BE(r + kRemoteOutLow), 0, 47));
+      WriteI32BE(r + kRemoteOutHigh, std::clamp(ReadI32BE(r + kRemoteOutHigh), 0, 47));
+    }
+    SetRemoteDefaultRanges(r);
+  }
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+void HandleRemoteWindowControl(int32_t control, int32_t item) {
+  switch (control) {
+    case kControlDisable: SetSelectedRemoteAssignmentsDisabled(true); break;
+    case kControlEnable: SetSelectedRemoteAssignmentsDisabled(false); break;
+    case kControlPresets:
+      if (item == 1) SaveRemotePreset();
+      else if (item >= 5) LoadRemotePreset(item - 5, false);
+      RedrawRemoteWindow();
+      break;
+    case kControlAdd: AddFromMenu(item); break;
+    case kControlReread: RedrawRemoteWindow(); break;
+    default: break;
+  }
+}
+
+int32_t HandleRemoteWindowClick(AppWindow*, Point local, EventRecord* event) {
+  bool shift = event && (event->modifiers & shiftKey);
+  bool option = event && (event->modifiers & optionKey);
+  if (local.v < kStripBottom) {
+    for (int16_t b = 0; b < kButtonCount; ++b) {
+      Rect r = kButtons[b];
+      if (!PtInRect(local, &r)) continue;
+      if (b == 0) ChooseList(r);
+      else if (b == 1) ChooseAdd(r);
+      else if (b == 2) ChoosePreset(r, option);
+      else HandleRemoteWindowControl(b == 3 ? kControlEnable : kControlDisable, 0);
+    }
+    return 1;
+  }
+  if (local.v < kHeaderBottom) return 1;
+  int32_t n = (local.v - kHeaderBottom) / kRowHeight;
+  if (n >= CountRemoteRecords(gRemoteWindowList)) {
+    SelectRow(-1, false);
+    DrawAll();
+    return 1;
+  }
+  ClickRow(n, local, shift);
+  return 1;
+}
+
+void InstallRemoteWindow() {
+  SetWindowClickProc(kRemoteControlKind, HandleRemoteWindowClick);
+  gContextDeleteHooks.deleteRemoteSelection = DeleteRemoteSelection;
+}

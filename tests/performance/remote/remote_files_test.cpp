@@ -1,0 +1,138 @@
+// The remote control's files: the stored form, older versions widened, damaged blocks refused
+// without a change, presets merged or replacing, and the preferences file kept whole.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_files.h"
+#include "platform/memory/byte_order.h"
+#include "tests/performance/remote/remote_fixture.h"
+#include "tests/test_support.h"
+
+namespace remote_test {
+namespace {
+
+std::vector<uint8_t> FileImage(uint16_t version, const std::vector<uint8_t>& block, uint32_t count) {
+  std::vector<uint8_t> bytes(6, 0);
+  WriteU16BE(bytes.data(), version);
+  WriteU32BE(bytes.data() + 2, count);
+  bytes.insert(bytes.end(), block.begin(), block.end());
+  return bytes;
+}
+
+std::string AsString(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+TEST(RemoteFiles, TheStoredFormRoundTripsWithoutItsRunTimeLinks) {
+  std::vector<uint8_t> records = MakeRecords({{0xB0, 7, 0xFF, 0, 23, 3}, {0x51, 8, 0, 0, 24, 60}});
+  WriteU32BE(records.data() + kRemoteInstance, 1234);  // a live instance's id
+  std::vector<uint8_t> file = MakeRemoteFileBytes(records.data(), 2);
+  ASSERT_EQ(file.size(), 6u + 256u);
+  EXPECT_EQ(ReadU16BE(file.data()), 258);
+  EXPECT_EQ(ReadU32BE(file.data() + 2), 256u);
+  EXPECT_EQ(ReadU32BE(file.data() + 6 + kRemoteInstance), 0u);
+  std::vector<uint8_t> back;
+  ASSERT_EQ(ParseRemoteFileBytes(file.data(), file.size(), &back), 0);
+  WriteU32BE(records.data() + kRemoteInstance, 0);
+  EXPECT_EQ(back, records);
+}
+
+TEST(RemoteFiles, AnEmptyListWritesASizeOf0AndReadsBackAsNone) {
+  std::vector<uint8_t> file = MakeRemoteFileBytes(nullptr, 0);
+  EXPECT_EQ(file.size(), 6u);
+  std::vector<uint8_t> back{1};
+  EXPECT_EQ(ParseRemoteFileBytes(file.data(), file.size(), &back), 0);
+  EXPECT_TRUE(back.empty());
+}
+
+TEST(RemoteFiles, AVersion256FileWidensItsShortRecordsAndTakesTheirRanges) {
+  // Two 16-byte records: a controller to volume with ranges 10..20 -> 30..40 in the old byte
+  // fields, and a stepping action whose old fields say nothing (the defaults follow).
+  std::vector<uint8_t> block(32, 0);
+  block[0] = 0xB0, block[1] = 7, block[2] = 0xFF;
+  WriteU16BE(block.data() + 4, 17);
+  block[10] = 10, block[11] = 20, block[12] = 30, block[13] = 40;
+  block[16] = 0xB0, block[17] = 8, block[18] = 0xFF;
+  WriteU16BE(block.data() + 20, 42);
+  std::vector<uint8_t> file = FileImage(256, block, 32), records;
+  ASSERT_EQ(ParseRemoteFileBytes(file.data(), file.size(), &records), 0);
+  ASSERT_EQ(records.size(), 256u);
+  const uint8_t* first = records.data();
+  const uint8_t* second = records.data() + 128;
+  EXPECT_EQ(GetRemoteAction(first), 17);
+  EXPECT_EQ(ReadI32BE(first + kRemoteInLow), 10);
+  EXPECT_EQ(ReadI32BE(first + kRemoteInHigh), 20);
+  EXPECT_EQ(ReadI32BE(first + kRemoteOutLow), 30);
+  EXPECT_EQ(ReadI32BE(first + kRemoteOutHigh), 40);
+  EXPECT_EQ(second[kRemoteData1], 8);
+  EXPECT_EQ(ReadI32BE(second + kRemoteInHigh), 127);
+  EXPECT_EQ(ReadI32BE(second + kRemoteOutLow), -1);
+  EXPECT_EQ(ReadI32BE(second + kRemoteOutHigh), 1);
+  for (int32_t at = 16; at < 128; ++at)
+    if (at < kRemoteInLow || at >= kRemoteOutHigh + 4) EXPECT_EQ(first[at], 0) << at;
+}
+
+TEST(RemoteFiles, DamagedAndNewerFilesChangeNothing) {
+  std::vector<uint8_t> one = MakeRecord({0xB0, 7, 0xFF, 0, 17});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    OSErr expected;
+  } cases[] = {
+      {"shorter than its header", {1, 2, 3}, kRemoteFileDamagedErr},
+      {"a count beyond the file", FileImage(258, one, 256), kRemoteFileDamagedErr},
+      {"a count of no whole record", FileImage(258, one, 100), kRemoteFileDamagedErr},
+      {"a huge count", FileImage(258, one, 0xFFFFFF80u), kRemoteFileDamagedErr},
+      {"a newer version", FileImage(259, one, 128), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> records{9};
+    EXPECT_EQ(ParseRemoteFileBytes(c.file.data(), c.file.size(), &records), c.expected);
+    EXPECT_TRUE(records.empty());
+  }
+}
+
+class RemoteFileLists : public RemoteTest {
+ protected:
+  zarin_test::TempFolder folder;
+};
+
+TEST_F(RemoteFileLists, APresetReplacesOrMergesAndADamagedOneLeavesTheList) {
+  SetList(kRemoteLiveList, {{0xB0, 1, 0xFF, 0, 0}, {0xB0, 2, 0xFF, 0, 1}});
+  std::string path = folder.File("two");
+  ASSERT_EQ(WriteRemoteFile(kRemoteLiveList, path), 0);
+  SetList(kRemoteLiveList, {{0xB0, 3, 0xFF, 0, 3}});
+  ASSERT_EQ(LoadRemoteFile(kRemoteLiveList, path, true, true), 0);
+  ASSERT_EQ(CountRemoteRecords(kRemoteLiveList), 3);
+  EXPECT_EQ(GetRemoteRecord(kRemoteLiveList, 0)[kRemoteData1], 3);
+  EXPECT_EQ(GetRemoteRecord(kRemoteLiveList, 2)[kRemoteData1], 2);
+  ASSERT_EQ(LoadRemoteFile(kRemoteLiveList, path, true, false), 0);
+  ASSERT_EQ(CountRemoteRecords(kRemoteLiveList), 2);
+  EXPECT_EQ(GetRemoteRecord(kRemoteLiveList, 0)[kRemoteData1], 1);
+
+  std::string damaged = folder.File("damaged");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(damaged, AsString(FileImage(258, {}, 128))));
+  EXPECT_NE(LoadRemoteFile(kRemoteLiveList, damaged, true, false), 0);
+  EXPECT_EQ(CountRemoteRecords(kRemoteLiveList), 2);
+}
+
+TEST_F(RemoteFileLists, WritingOverAFileKeepsTheOldOneUntilTheNewOneIsWhole) {
+  std::string path = folder.File(" RC Preferences");
+  SetList(kRemoteGlobalList, {{0xB0, 1, 0xFF, 0, 0}});
+  ASSERT_EQ(WriteRemoteFile(kRemoteGlobalList, path), 0);
+  SetList(kRemoteGlobalList, {{0xB0, 1, 0xFF, 0, 0}, {0xB0, 2, 0xFF, 0, 0}});
+  ASSERT_EQ(WriteRemoteFile(kRemoteGlobalList, path), 0);
+  EXPECT_EQ(zarin_test::ReadWholeFile(path).size(), 6u + 256u);
+  // No temporary file is left beside it (its Finder info sidecar "._" aside).
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    files += entry.is_regular_file() && entry.path().filename().string().rfind("._", 0) != 0;
+  EXPECT_EQ(files, 1u);
+}
+
+}  // namespace
+}  // namespace remote_test
