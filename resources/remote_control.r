@@ -150,3 +150,56 @@ resource 'MENU' 90 {
   pstring "Out: Track Volume" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
+
+# The range dialog (performance/remote/remote_dialogs.h): input bounds 3 and 4, output bounds 5
+# and 6, their arrows 7, the absolute choice 8 (with its note 9), pass-through 13, relative 14,
+# toggle 15.
+resource 'NIBT' 1630 "rcrange" {
+  nib {
+    window "rcrange" {
+      class movableModal
+      attributes compositing
+      frame 240 160 360 250
+      title "Range"
+      view staticText { frame 16 16 110 16 text "Incoming values:" }
+      view editText { id 0 3 command 3 frame 130 16 50 16 text "0" }
+      view staticText { frame 186 16 20 16 text "to" }
+      view editText { id 0 4 command 4 frame 210 16 50 16 text "127" }
+      view littleArrows { id 0 7 frame 270 12 13 22 min 0 max 127 }
+      view staticText { frame 16 44 110 16 text "Become:" }
+      view editText { id 0 5 command 5 frame 130 44 50 16 text "0" }
+      view staticText { frame 186 44 20 16 text "to" }
+      view editText { id 0 6 command 6 frame 210 44 50 16 text "127" }
+      view checkBox { id 0 8 command 8 frame 16 76 320 18 title "On and off by value" }
+      view staticText { id 0 9 frame 36 96 300 16 text "65 and more switch on, 63 and less off" }
+      view checkBox { id 0 13 command 13 frame 16 120 320 18 title "Pass the message on" }
+      view checkBox { id 0 14 command 14 frame 16 142 320 18 title "Relative controller" }
+      view checkBox { id 0 15 command 15 frame 16 164 320 18 title "Toggle between the output bounds" }
+      view pushButton { id 0 2 command 'not!' frame 184 214 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 272 214 76 20 title "OK" default }
+    }
+  }
+}
+
+# The display-field dialog: column 3, line 4, width 5, shown 6, the arrows 7 of the column.
+resource 'NIBT' 1631 "rcrect" {
+  nib {
+    window "rcrect" {
+      class movableModal
+      attributes compositing
+      frame 240 160 300 170
+      title "Display Field"
+      view staticText { frame 16 16 120 16 text "Column:" }
+      view editText { id 0 3 command 3 frame 140 16 50 16 text "0" }
+      view littleArrows { id 0 7 frame 200 12 13 22 min 0 max 63 }
+      view staticText { frame 16 44 120 16 text "Line:" }
+      view editText { id 0 4 command 4 frame 140 44 50 16 text "0" }
+      view staticText { frame 16 72 120 16 text "Width:" }
+      view editText { id 0 5 command 5 frame 140 72 50 16 text "0" }
+      view staticText { frame 16 100 120 16 text "Shown (0 none):" }
+      view editText { id 0 6 command 6 frame 140 100 50 16 text "0" }
+      view pushButton { id 0 2 command 'not!' frame 124 134 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 212 134 76 20 title "OK" default }
+    }
+  }
+}

@@ -194,11 +194,13 @@ void TakeLearnedAssignment() {
   if (AddRemoteAssignment(trigger, uint16_t(c.action & 0x7F), c.parameter, c.list) != 0) return;
   uint8_t* r = GetRemoteRecord(c.list, CountRemoteRecords(c.list) - 1);
   if (!r) return;
-  SetRemoteDefaultRanges(r);
-  WriteI32BE(r + kRemoteOutLow, c.outLow);
-  WriteI32BE(r + kRemoteOutHigh, c.outHigh);
-  if ((c.action & 0x7F) == 81) r[kRemoteFlags] |= kRemotePassThrough;
-  if (c.action & 0x80) r[kRemoteFlags] |= kRemoteToggle;
+  WithRemoteListsHeld([&] {
+    SetRemoteDefaultRanges(r);
+    WriteI32BE(r + kRemoteOutLow, c.outLow);
+    WriteI32BE(r + kRemoteOutHigh, c.outHigh);
+    if ((c.action & 0x7F) == 81) r[kRemoteFlags] |= kRemotePassThrough;
+    if (c.action & 0x80) r[kRemoteFlags] |= kRemoteToggle;
+  });
   MarkRemoteListChanged(c.list);
 }
 

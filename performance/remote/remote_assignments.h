@@ -94,6 +94,16 @@ enum : int32_t { kRemoteLockRelease = 0, kRemoteLockRaise = 1, kRemoteLockWait =
 // Wait: true once the counter is held; false after 120 ticks without it (nothing is held then).
 bool LockRemoteLists(int32_t mode);
 
+// Runs edit (a change of records in place) while the lists are held; false when they stayed
+// busy and nothing was done.
+template <typename Edit>
+bool WithRemoteListsHeld(Edit edit) {
+  if (!LockRemoteLists(kRemoteLockWait)) return false;
+  edit();
+  LockRemoteLists(kRemoteLockRelease);
+  return true;
+}
+
 // Run-time state the matcher and the actions share (written without locks: bytes and words).
 extern uint8_t gRemoteShift;
 extern uint16_t gRemoteSwitches;

@@ -5,6 +5,7 @@
 
 #include "editing/context_delete_hooks.h"
 #include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_dialogs.h"
 #include "performance/remote/remote_feedback.h"
 #include "performance/remote/remote_files.h"
 #include "platform/events/key_codes.h"
@@ -306,22 +307,26 @@ void ChooseNumber(const Rect& at, const uint8_t* r, bool channel) {
   } else if (!ShowNumberRangePopUp(0xFFFFFFFF, r[kRemoteData1] & 0x7F, 0, 127, 0, 0, 32, &number)) {
     return;
   }
-  for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
-    uint8_t* s = GetRemoteRecord(gRemoteWindowList, i);
-    if (!(s[kRemoteFlags] & kRemoteSelected)) continue;
-    if (IsRemoteOutputRecord(s) && channel) s[kRemoteOutChannel] = uint8_t(number - 1);
-    else if (channel && s[kRemoteStatus] >= 0x80) s[kRemoteStatus] = uint8_t((s[kRemoteStatus] & 0xF0) | (number - 1));
-    else if (!channel && !IsRemoteOutputRecord(s)) s[kRemoteData1] = uint8_t(number);
-  }
+  WithRemoteListsHeld([&] {
+    for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+      uint8_t* s = GetRemoteRecord(gRemoteWindowList, i);
+      if (!(s[kRemoteFlags] & kRemoteSelected)) continue;
+      if (IsRemoteOutputRecord(s) && channel) s[kRemoteOutChannel] = uint8_t(number - 1);
+      else if (channel && s[kRemoteStatus] >= 0x80) s[kRemoteStatus] = uint8_t((s[kRemoteStatus] & 0xF0) | (number - 1));
+      else if (!channel && !IsRemoteOutputRecord(s)) s[kRemoteData1] = uint8_t(number);
+    }
+  });
   MarkRemoteListChanged(gRemoteWindowList);
 }
 
 void SelectRow(int32_t n, bool extend) {
-  for (int32_t i = 0, count = CountRemoteRecords(gRemoteWindowList); i < count; ++i) {
-    uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
-    if (i == n) r[kRemoteFlags] = extend ? uint8_t(r[kRemoteFlags] ^ kRemoteSelected) : uint8_t(r[kRemoteFlags] | kRemoteSelected);
-    else if (!extend) r[kRemoteFlags] &= uint8_t(~kRemoteSelected);
-  }
+  WithRemoteListsHeld([&] {
+    for (int32_t i = 0, count = CountRemoteRecords(gRemoteWindowList); i < count; ++i) {
+      uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+      if (i == n) r[kRemoteFlags] = extend ? uint8_t(r[kRemoteFlags] ^ kRemoteSelected) : uint8_t(r[kRemoteFlags] | kRemoteSelected);
+      else if (!extend) r[kRemoteFlags] &= uint8_t(~kRemoteSelected);
+    }
+  });
 }
 
 void ClickRow(int32_t n, Point local, bool shift) {
@@ -333,7 +338,7 @@ void ClickRow(int32_t n, Point local, bool shift) {
   cell.left = local.h;
   if (shift) return;
   if (local.h >= kPassColumn) {
-    r[kRemoteFlags] ^= kRemotePassThrough;
+    WithRemoteListsHeld([&] { r[kRemoteFlags] ^= kRemotePassThrough; });
     MarkRemoteListChanged(gRemoteWindowList);
   } else if (local.h >= kColumns[5] && local.h < kColumns[6]) {
     ChooseAction(cell, r);
@@ -341,6 +346,10 @@ void ClickRow(int32_t n, Point local, bool shift) {
     ChooseNumber(cell, r, true);
   } else if (local.h >= kColumns[0] && local.h < kColumns[1] && !(r[kRemoteData1] & kRemoteAny) && !IsRemoteOutputRecord(r)) {
     ChooseNumber(cell, r, false);
+  } else if (local.h >= kColumns[8] && local.h < kColumns[9] && !IsRemoteOutputRecord(r)) {
+    RunRemoteRangeDialog(r, gRemoteWindowList);
+  } else if (local.h >= kColumns[9] && !IsRemoteOutputRecord(r)) {
+    RunRemoteFieldDialog(r, gRemoteWindowList);
   }
 }
 
@@ -358,7 +367,7 @@ void AddFromMenu(int32_t item) {
   int32_t n = CountRemoteRecords(gRemoteWindowList);
   if (uint8_t* r = GetRemoteRecord(gRemoteWindowList, n - 1)) {
     SelectRow(n - 1, false);
-    SetRemoteDefaultRanges(r);
+    WithRemoteListsHeld([&] { SetRemoteDefaultRanges(r); });
   }
   MarkRemoteListChanged(gRemoteWindowList);
 }
@@ -369,32 +378,36 @@ void DrawRemoteWindow() { DrawAll(); }
 
 void SetSelectedRemoteAssignmentsDisabled(bool disabled) {
   bool changed = false;
-  for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
-    uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
-    if (!(r[kRemoteFlags] & kRemoteSelected) || bool(r[kRemoteFlags] & kRemoteDisabled) == disabled) continue;
-    r[kRemoteFlags] ^= kRemoteDisabled;
-    changed = true;
-  }
+  WithRemoteListsHeld([&] {
+    for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+      uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+      if (!(r[kRemoteFlags] & kRemoteSelected) || bool(r[kRemoteFlags] & kRemoteDisabled) == disabled) continue;
+      r[kRemoteFlags] ^= kRemoteDisabled;
+      changed = true;
+    }
+  });
   if (changed) MarkRemoteListChanged(gRemoteWindowList);
   RedrawRemoteWindow();
 }
 
 void ApplyRemoteAction(int32_t action) {
   if (action < 0 || action > kRemoteLastAction) return;
-  for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
-    uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
-    if (!(r[kRemoteFlags] & kRemoteSelected) || IsActionDisabledFor(r, action)) continue;
-    WriteU16BE(r + kRemoteAction, uint16_t(action));
-    if (action == 17 || action == 18 || action == 28 || action == 29)
-      WriteU32BE(r + kRemoteParameter, uint32_t(std::max(0, gCurrentInstrument)) << 16 | 0x7F00);
-    if (action == 20 && ReadU32BE(r + kRemoteParameter) > 127) WriteU32BE(r + kRemoteParameter, 0);
-    if (action == 23) WriteU32BE(r + kRemoteInstance, 0);
-    if (action == 33) {
-      WriteI32BE(r + kRemoteOutLow, std::clamp(ReadI32BE(r + kRemoteOutLow), 0, 47));
-      WriteI32BE(r + kRemoteOutHigh, std::clamp(ReadI32BE(r + kRemoteOutHigh), 0, 47));
+  WithRemoteListsHeld([&] {
+    for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+      uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+      if (!(r[kRemoteFlags] & kRemoteSelected) || IsActionDisabledFor(r, action)) continue;
+      WriteU16BE(r + kRemoteAction, uint16_t(action));
+      if (action == 17 || action == 18 || action == 28 || action == 29)
+        WriteU32BE(r + kRemoteParameter, uint32_t(std::max(0, gCurrentInstrument)) << 16 | 0x7F00);
+      if (action == 20 && ReadU32BE(r + kRemoteParameter) > 127) WriteU32BE(r + kRemoteParameter, 0);
+      if (action == 23) WriteU32BE(r + kRemoteInstance, 0);
+      if (action == 33) {
+        WriteI32BE(r + kRemoteOutLow, std::clamp(ReadI32BE(r + kRemoteOutLow), 0, 47));
+        WriteI32BE(r + kRemoteOutHigh, std::clamp(ReadI32BE(r + kRemoteOutHigh), 0, 47));
+      }
+      SetRemoteDefaultRanges(r);
     }
-    SetRemoteDefaultRanges(r);
-  }
+  });
   MarkRemoteListChanged(gRemoteWindowList);
 }
 

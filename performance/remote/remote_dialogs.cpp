@@ -1,0 +1,157 @@
+#include "performance/remote/remote_dialogs.h"
+
+#include <algorithm>
+
+#include "performance/remote/remote_assignments.h"
+#include "platform/controls/controls.h"
+#include "platform/events/carbon_events.h"
+#include "platform/memory/byte_order.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/dialogs/nib_dialog_arrows.h"
+#include "toolkit/dialogs/nib_dialog_events.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
+
+namespace {
+
+constexpr int16_t kNoHelp = 0;
+enum : int32_t {
+  kInLowField = 3, kInHighField = 4, kOutLowField = 5, kOutHighField = 6, kArrows = 7,
+  kAbsoluteBox = 8, kAbsoluteNote = 9, kPassBox = 13, kRelativeBox = 14, kToggleBox = 15,
+};
+enum : int32_t { kColumnField = 3, kLineField = 4, kWidthField = 5, kShownField = 6 };
+constexpr uint8_t kAbsoluteNoteId[] = {kAbsoluteNote};
+
+// The highest output: 48 tracks for track selection, 16 pages, else 127.
+int32_t OutputLimit(uint16_t action) { return action == 33 || action == 42 ? 48 : action == 66 ? 16 : 127; }
+
+void ShowAbsoluteNote(WindowRef w) {
+  EnableDialogViews(w, kAbsoluteNoteId, 1, GetDialogViewValue(w, kAbsoluteBox) != 0);
+}
+
+OSStatus HandleRangeEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
+  auto* d = static_cast<NibDialog*>(data);
+  OSStatus result = HandleNibDialogEvent(callRef, event, d, 1);
+  if (result == paramErr) return eventNotHandledErr;
+  if (result != eventNotHandledErr || GetEventClass(event) != kEventClassCommand) return result;
+  UInt32 command = d->command.commandID;
+  if (command >= UInt32(kInLowField) && command <= UInt32(kOutHighField)) {
+    gDialogFocusItem = command;
+    return noErr;
+  }
+  if (command == UInt32(kAbsoluteBox)) {
+    ShowAbsoluteNote(d->window);
+    return noErr;
+  }
+  return eventNotHandledErr;
+}
+
+OSStatus HandleFieldEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
+  auto* d = static_cast<NibDialog*>(data);
+  OSStatus result = HandleNibDialogEvent(callRef, event, d, 1);
+  if (result == paramErr) return eventNotHandledErr;
+  if (result != eventNotHandledErr || GetEventClass(event) != kEventClassCommand) return result;
+  UInt32 command = d->command.commandID;
+  if (command >= UInt32(kColumnField) && command <= UInt32(kShownField)) {
+    gDialogFocusItem = command;
+    return noErr;
+  }
+  return eventNotHandledErr;
+}
+
+void AttachArrows(NibDialog* d) {
+  ControlRef arrows = nullptr;
+  if (FindDialogView(d->window, kArrows, &arrows) != noErr) return;
+  SetDialogControlAction(d, arrows, StepDialogArrowField);
+  SetControlReference(arrows, SRefCon(d));
+}
+
+}  // namespace
+
+void StoreRemoteRange(uint8_t* r, const RemoteRangeChoice& c) {
+  r[kRemoteFlags] = uint8_t((r[kRemoteFlags] & ~kRemoteRelative) | (c.relative ? kRemoteRelative : 0));
+  int32_t low = 0, high = 0;
+  GetRemoteInputLimits(r, &low, &high);
+  WriteI32BE(r + kRemoteInLow, std::clamp(c.inLow, low, high));
+  WriteI32BE(r + kRemoteInHigh, std::clamp(c.inHigh, low, high));
+  uint16_t action = GetRemoteAction(r);
+  int32_t m = OutputLimit(action);
+  // Track selection shows its outputs from 1 and keeps them from 0.
+  int32_t shift = action == 33 ? 1 : 0;
+  if (IsIncrementalRemoteAction(action, r[kRemoteFlags])) {
+    WriteI32BE(r + kRemoteOutLow, std::clamp(c.outLow, -m, m));
+    WriteI32BE(r + kRemoteOutHigh, std::clamp(c.outHigh, -m, m));
+  } else {
+    WriteI32BE(r + kRemoteOutLow, std::clamp(c.outLow, shift, m) - shift);
+    WriteI32BE(r + kRemoteOutHigh, std::clamp(c.outHigh, shift, m) - shift);
+    r[kRemoteFlags] = uint8_t((r[kRemoteFlags] & ~kRemoteAbsolute) | (c.absolute ? kRemoteAbsolute : 0));
+  }
+  r[kRemoteFlags] = uint8_t((r[kRemoteFlags] & ~(kRemotePassThrough | kRemoteToggle)) |
+                            (c.passThrough ? kRemotePassThrough : 0) | (c.toggle ? kRemoteToggle : 0));
+  if (action == 20) {
+    bool identity = ReadI32BE(r + kRemoteInLow) == 0 && ReadI32BE(r + kRemoteInHigh) == 127 &&
+                    ReadI32BE(r + kRemoteOutLow) == 0 && ReadI32BE(r + kRemoteOutHigh) == 127;
+    r[kRemoteFlags] = uint8_t((r[kRemoteFlags] & ~kRemoteAbsolute) | (identity ? 0 : kRemoteAbsolute));
+  }
+}
+
+bool RunRemoteRangeDialog(uint8_t* r, int32_t list) {
+  NibDialog d;
+  bool stored = false;
+  if (CreateNibDialog("rcrange", &d, HandleRangeEvent, kNoHelp) == noErr) {
+    NewNibDialogEventUPP(&d);
+    WindowRef w = d.window;
+    int32_t shift = GetRemoteAction(r) == 33 ? 1 : 0;
+    SetDialogFieldNumber(&d, ReadI32BE(r + kRemoteInLow), kInLowField);
+    SetDialogFieldNumber(&d, ReadI32BE(r + kRemoteInHigh), kInHighField);
+    SetDialogFieldNumber(&d, ReadI32BE(r + kRemoteOutLow) + shift, kOutLowField);
+    SetDialogFieldNumber(&d, ReadI32BE(r + kRemoteOutHigh) + shift, kOutHighField);
+    SetDialogCheckBox(w, kAbsoluteBox, r[kRemoteFlags] & kRemoteAbsolute);
+    SetDialogCheckBox(w, kPassBox, r[kRemoteFlags] & kRemotePassThrough);
+    SetDialogCheckBox(w, kRelativeBox, r[kRemoteFlags] & kRemoteRelative);
+    SetDialogCheckBox(w, kToggleBox, r[kRemoteFlags] & kRemoteToggle);
+    ShowAbsoluteNote(w);
+    AttachArrows(&d);
+    gDialogFocusItem = kInLowField;
+    if (RunNibDialogModal(&d, kInLowField, TrackNibDialogCursor) == 1) {
+      RemoteRangeChoice c{GetDialogNumber(w, kInLowField),  GetDialogNumber(w, kInHighField),
+                          GetDialogNumber(w, kOutLowField), GetDialogNumber(w, kOutHighField),
+                          GetDialogViewValue(w, kAbsoluteBox) != 0, GetDialogViewValue(w, kPassBox) != 0,
+                          GetDialogViewValue(w, kRelativeBox) != 0, GetDialogViewValue(w, kToggleBox) != 0};
+      if (LockRemoteLists(kRemoteLockWait)) {
+        StoreRemoteRange(r, c);
+        LockRemoteLists(kRemoteLockRelease);
+        stored = true;
+      }
+    }
+  }
+  DisposeNibDialog(&d);
+  if (stored) MarkRemoteListChanged(list);
+  return stored;
+}
+
+bool RunRemoteFieldDialog(uint8_t* r, int32_t list) {
+  NibDialog d;
+  bool stored = false;
+  if (CreateNibDialog("rcrect", &d, HandleFieldEvent, kNoHelp) == noErr) {
+    NewNibDialogEventUPP(&d);
+    WindowRef w = d.window;
+    SetDialogFieldNumber(&d, r[kRemoteFieldColumn], kColumnField);
+    SetDialogFieldNumber(&d, r[kRemoteFieldLine], kLineField);
+    SetDialogFieldNumber(&d, r[kRemoteFieldWidth], kWidthField);
+    SetDialogFieldNumber(&d, r[kRemoteFieldShown], kShownField);
+    AttachArrows(&d);
+    gDialogFocusItem = kColumnField;
+    if (RunNibDialogModal(&d, kColumnField, TrackNibDialogCursor) == 1) {
+      r[kRemoteFieldColumn] = uint8_t(std::clamp(GetDialogNumber(w, kColumnField), 0, 255));
+      r[kRemoteFieldLine] = uint8_t(std::clamp(GetDialogNumber(w, kLineField), 0, 255));
+      r[kRemoteFieldWidth] = uint8_t(std::clamp(GetDialogNumber(w, kWidthField), 0, 255));
+      r[kRemoteFieldShown] = uint8_t(std::clamp(GetDialogNumber(w, kShownField), 0, 255));
+      stored = true;
+    }
+  }
+  DisposeNibDialog(&d);
+  if (stored) MarkRemoteListChanged(list);
+  return stored;
+}
