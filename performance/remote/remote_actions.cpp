@@ -138,19 +138,14 @@ uint32_t ChainHeadOf(const uint8_t* record) {
   return entry ? GetRackChainHead(Handle(ReadU32BE(entry + kInstInsertRack))) : 0;
 }
 
-uint32_t PluginIdOf(const PluginInstance* p) {
-  const PluginInfo* info = p ? PluginInfoAt(int32_t(p->tableIndex)) : nullptr;
-  return info ? info->uniqueId : 0;
-}
-
-// The new value of a parameter: the toggle between the output bounds, a step, or the scaled
-// value over 127.
-float RemoteParameterValue(const Action& a, const uint8_t* record, float now) {
+// The new value of a parameter: the toggle between the output bounds, a step of the
+// parameter's own size (1/127 but for indexed parameters), or the scaled value over 127.
+float RemoteParameterValue(const Action& a, const uint8_t* record, PluginInstance* plugin, int32_t index, float now) {
   int32_t outLow = std::max(0, ReadI32BE(record + kRemoteOutLow));
   int32_t outHigh = std::max(0, ReadI32BE(record + kRemoteOutHigh));
   if (record[kRemoteFlags] & kRemoteToggle) return (now == float(outLow) / 127.0f ? outHigh : outLow) / 127.0f;
   if (IsIncrementalRemoteAction(GetRemoteAction(record), record[kRemoteFlags]))
-    return std::clamp(now + float(a.scaled) / 127.0f, 0.0f, 1.0f);
+    return std::clamp(now + GetParameterStepScale(index, plugin) * float(a.scaled), 0.0f, 1.0f);
   return std::clamp(float(a.scaled) / 127.0f, 0.0f, 1.0f);
 }
 
@@ -161,7 +156,7 @@ void SetRemoteParameter(const Action& a) {
   int32_t index = a.code == 69 ? int32_t(plugin->tag) : int32_t(ReadU32BE(a.record + kRemoteParameter));
   if (index < 0 || uint32_t(index) >= plugin->parameterCount) return;
   float now = GetPluginParameterChecked(plugin, index);
-  SetPluginParameterChecked(plugin, index, RemoteParameterValue(a, a.record, now), kSetParameterRedrawStrip);
+  SetPluginParameterChecked(plugin, index, RemoteParameterValue(a, a.record, plugin, index, now), kSetParameterRedrawStrip);
   InvalidateMixerWindow();
 }
 
@@ -233,6 +228,11 @@ void Perform(const Action& a) {
 
 }  // namespace
 
+uint32_t GetRemotePluginId(const PluginInstance* p) {
+  const PluginInfo* info = p ? PluginInfoAt(int32_t(p->tableIndex)) : nullptr;
+  return info ? info->uniqueId : 0;
+}
+
 PluginInstance* GetRemoteSelectedPlugin() {
   if (gRemoteInsertIndex < 0) return nullptr;
   return GetChainPlugin(GetCurrentTrackChainHead(), gRemoteInsertIndex);
@@ -241,10 +241,10 @@ PluginInstance* GetRemoteSelectedPlugin() {
 PluginInstance* ResolveRemotePlugin(uint8_t* record) {
   uint32_t wanted = ReadU32BE(record + kRemotePluginId);
   PluginInstance* cached = GetPluginInstance(ReadU32BE(record + kRemoteInstance));
-  if (cached && PluginIdOf(cached) == wanted) return cached;
+  if (cached && GetRemotePluginId(cached) == wanted) return cached;
   int32_t slot = record[kRemotePluginSlot];
   PluginInstance* found = slot > 0 ? GetChainPlugin(ChainHeadOf(record), slot - 1) : nullptr;
-  if (!found || PluginIdOf(found) != wanted) found = nullptr;
+  if (!found || GetRemotePluginId(found) != wanted) found = nullptr;
   WriteU32BE(record + kRemoteInstance, found ? found->id : 0);
   return found;
 }

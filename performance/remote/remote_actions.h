@@ -22,6 +22,8 @@ struct PluginInstance;
 PluginInstance* ResolveRemotePlugin(uint8_t* record);
 // The plug-in at gRemoteInsertIndex of the current track's chain, or null.
 PluginInstance* GetRemoteSelectedPlugin();
+// The four-character id of an instance's plug-in (its entry in the plug-in table), 0 for none.
+uint32_t GetRemotePluginId(const PluginInstance* instance);
 
 // Installs RunRemoteAction into the recorder's hook.
 void InstallRemoteActions();

@@ -30,7 +30,8 @@ void ShowAbsoluteNote(WindowRef w) {
   EnableDialogViews(w, kAbsoluteNoteId, 1, GetDialogViewValue(w, kAbsoluteBox) != 0);
 }
 
-OSStatus HandleRangeEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
+// Both dialogs: fields 3..6 take the focus; the range dialog's absolute box shows its note.
+OSStatus HandleRemoteDialogEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
   auto* d = static_cast<NibDialog*>(data);
   OSStatus result = HandleNibDialogEvent(callRef, event, d, 1);
   if (result == paramErr) return eventNotHandledErr;
@@ -42,19 +43,6 @@ OSStatus HandleRangeEvent(EventHandlerCallRef callRef, EventRef event, void* dat
   }
   if (command == UInt32(kAbsoluteBox)) {
     ShowAbsoluteNote(d->window);
-    return noErr;
-  }
-  return eventNotHandledErr;
-}
-
-OSStatus HandleFieldEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
-  auto* d = static_cast<NibDialog*>(data);
-  OSStatus result = HandleNibDialogEvent(callRef, event, d, 1);
-  if (result == paramErr) return eventNotHandledErr;
-  if (result != eventNotHandledErr || GetEventClass(event) != kEventClassCommand) return result;
-  UInt32 command = d->command.commandID;
-  if (command >= UInt32(kColumnField) && command <= UInt32(kShownField)) {
-    gDialogFocusItem = command;
     return noErr;
   }
   return eventNotHandledErr;
@@ -99,7 +87,7 @@ void StoreRemoteRange(uint8_t* r, const RemoteRangeChoice& c) {
 bool RunRemoteRangeDialog(uint8_t* r, int32_t list) {
   NibDialog d;
   bool stored = false;
-  if (CreateNibDialog("rcrange", &d, HandleRangeEvent, kNoHelp) == noErr) {
+  if (CreateNibDialog("rcrange", &d, HandleRemoteDialogEvent, kNoHelp) == noErr) {
     NewNibDialogEventUPP(&d);
     WindowRef w = d.window;
     int32_t shift = GetRemoteAction(r) == 33 ? 1 : 0;
@@ -134,7 +122,7 @@ bool RunRemoteRangeDialog(uint8_t* r, int32_t list) {
 bool RunRemoteFieldDialog(uint8_t* r, int32_t list) {
   NibDialog d;
   bool stored = false;
-  if (CreateNibDialog("rcrect", &d, HandleFieldEvent, kNoHelp) == noErr) {
+  if (CreateNibDialog("rcrect", &d, HandleRemoteDialogEvent, kNoHelp) == noErr) {
     NewNibDialogEventUPP(&d);
     WindowRef w = d.window;
     SetDialogFieldNumber(&d, r[kRemoteFieldColumn], kColumnField);

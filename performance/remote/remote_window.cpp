@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editing/context_delete_hooks.h"
+#include "performance/remote/remote_actions.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_dialogs.h"
 #include "performance/remote/remote_feedback.h"
@@ -16,6 +17,12 @@
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
+#include "platform/coremidi/midi_services.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_parameters.h"
+#include "song/instruments/rack_sharing.h"
 #include "platform/resources/resource_manager.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "song/instruments/instrument_table.h"
@@ -115,6 +122,18 @@ std::string SourceText(const uint8_t* r) {
   return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
 }
 
+std::string PluginParameterText(const uint8_t* r) {
+  uint8_t copy[kRemoteRecordSize];
+  std::memcpy(copy, r, sizeof copy);
+  PluginInstance* plugin = ResolveRemotePlugin(copy);
+  if (!plugin) return "";
+  std::string text(reinterpret_cast<const char*>(plugin->name + 1), std::min<uint8_t>(plugin->name[0], 31));
+  int32_t index = int32_t(ReadU32BE(r + kRemoteParameter));
+  char name[64] = {};
+  if (index >= 0 && uint32_t(index) < plugin->parameterCount) GetParameterName(plugin, index, name, sizeof name);
+  return text + " " + name;
+}
+
 std::string ParameterText(const uint8_t* r) {
   uint16_t action = GetRemoteAction(r);
   uint32_t p = ReadU32BE(r + kRemoteParameter);
@@ -124,7 +143,8 @@ std::string ParameterText(const uint8_t* r) {
       const uint8_t* entry = GetInstrumentRecord(int32_t(p >> 16) & 0xFF);
       return entry ? std::string(reinterpret_cast<const char*>(entry + 1), std::min<uint8_t>(entry[0], 31)) : "";
     }
-    case 20: case 56: case 57: case 67: case 70: case 71: case 72: case 23: return std::to_string(p);
+    case 20: case 56: case 57: case 67: case 70: case 71: case 72: return std::to_string(p);
+    case 23: return PluginParameterText(r);
     case 24: return NoteName(int32_t(p & 0x7F));
     case 30: case 31: case 32: case 54: case 55: return std::to_string(ReadU16BE(r + kRemoteParameter) + 1);
     case 53: return std::to_string(r[kRemoteOutValue] + 1);
@@ -319,6 +339,116 @@ void ChooseNumber(const Rect& at, const uint8_t* r, bool channel) {
   MarkRemoteListChanged(gRemoteWindowList);
 }
 
+// The condition column: the shift, switches 1..7, a line, pages 1..16. A switch or the shift
+// toggles; the page in force clears the page, another sets it. Output records of event 14
+// without a page choose their switch instead.
+void ChooseCondition(const Rect& at, uint8_t* r) {
+  bool switchRecord = IsRemoteOutputRecord(r) && r[kRemoteData1] == 14 && r[kRemotePage] == 0;
+  BeginPopUpAt(at);
+  AddText(Text(kTexts, 20));
+  for (int32_t k = 1; k <= 7; ++k) AddText(std::to_string(k));
+  AddText(Text(kTexts, 19));
+  DisablePopUpItem(8);
+  for (int32_t page = 1; page <= 16; ++page) AddText(Text(kTexts, 21) + std::to_string(page));
+  if (r[kRemoteCondition] & 1) MarkPopUpItem(0);
+  for (int32_t k = 1; k <= 7; ++k)
+    if (switchRecord ? (r[kRemoteOutLines] & 15) == k - 1 : (r[kRemoteCondition] & (1 << k)) != 0) MarkPopUpItem(k);
+  if (r[kRemotePage]) MarkPopUpItem(8 + r[kRemotePage]);
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0 || choice == 8) return;
+  WithRemoteListsHeld([&] {
+    if (choice == 0) r[kRemoteCondition] ^= 1;
+    else if (choice <= 7 && switchRecord) r[kRemoteOutLines] = uint8_t(choice - 1);
+    else if (choice <= 7) r[kRemoteCondition] ^= uint8_t(1 << choice);
+    else r[kRemotePage] = uint8_t(r[kRemotePage] == choice - 8 ? 0 : choice - 8);
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+// The source column: any source, then the MIDI sources; the choice's unique ID and name.
+void ChooseSource(const Rect& at, uint8_t* r) {
+  ItemCount count = std::min<ItemCount>(MIDIGetNumberOfSources(), 64);
+  BeginPopUpAt(at);
+  AddText(Text(kTexts, 16));
+  std::vector<std::vector<uint8_t>> names;
+  for (ItemCount i = 0; i < count; ++i) {
+    std::vector<uint8_t> name(64, 0);
+    GetEndpointDisplayName(MIDIGetSource(i), name.data(), int32_t(name.size()));
+    names.push_back(name);
+    AddPopUpItem(name.data());
+  }
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0) return;
+  uint32_t id = choice == 0 ? 0 : GetEndpointUniqueID(MIDIGetSource(ItemCount(choice - 1)));
+  WithRemoteListsHeld([&] {
+    WriteU32BE(r + kRemoteSource, id);
+    std::memset(r + kRemoteDeviceName, 0, 16);
+    if (choice > 0) {
+      const std::vector<uint8_t>& name = names[size_t(choice - 1)];
+      r[kRemoteDeviceName] = std::min<uint8_t>(name[0], 15);
+      std::memcpy(r + kRemoteDeviceName + 1, name.data() + 1, r[kRemoteDeviceName]);
+    }
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+// One insert a plug-in parameter assignment may drive: its chain (kind 1 the current track's,
+// 2 an instrument's or aux bus's), the instrument, the slot.
+struct ChainPlugin {
+  PluginInstance* plugin;
+  uint32_t kind;
+  int32_t instrument;
+  int32_t slot;
+};
+
+std::vector<ChainPlugin> ListChainPlugins() {
+  std::vector<ChainPlugin> out;
+  uint32_t head = GetCurrentTrackChainHead();
+  for (int32_t n = 0, c = CountChainPlugins(head); n < c; ++n) out.push_back({GetChainPlugin(head, n), 1, -1, n});
+  for (int32_t i = 0; i < gInstrumentCount + gAuxBusCount; ++i) {
+    const uint8_t* entry = GetInstrumentRecord(i);
+    Handle rack = entry ? Handle(ReadU32BE(entry + kInstInsertRack)) : Handle();
+    if (!rack || !IsInsertRack(rack)) continue;
+    head = GetRackChainHead(rack);
+    for (int32_t n = 0, c = CountChainPlugins(head); n < c; ++n) out.push_back({GetChainPlugin(head, n), 2, i, n});
+  }
+  return out;
+}
+
+// The parameter column of a plug-in parameter assignment: the plug-ins of every chain, then
+// the chosen one's parameters.
+void ChoosePluginParameter(const Rect& at, uint8_t* r) {
+  std::vector<ChainPlugin> plugins = ListChainPlugins();
+  if (plugins.empty()) return;
+  BeginPopUpAt(at);
+  for (const ChainPlugin& c : plugins) {
+    std::string name(reinterpret_cast<const char*>(c.plugin->name + 1), std::min<uint8_t>(c.plugin->name[0], 31));
+    AddText((c.kind == 1 ? std::string("T: ") : std::to_string(c.instrument + 1) + ": ") + name);
+  }
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0) return;
+  const ChainPlugin& c = plugins[size_t(choice)];
+  int32_t parameters = int32_t(std::min<uint32_t>(c.plugin->parameterCount, kPopUpMaskItems - 1));
+  BeginPopUpAt(at);
+  FitPopUpToScreen(parameters);
+  for (int32_t i = 0; i < parameters; ++i) {
+    char name[64] = {};
+    GetParameterName(c.plugin, i, name, sizeof name);
+    AddText(std::to_string(i + 1) + " " + name);
+  }
+  int32_t parameter = RunPopUpAt(-1);
+  if (parameter < 0) return;
+  WithRemoteListsHeld([&] {
+    WriteU32BE(r + kRemoteParameter, uint32_t(parameter));
+    WriteU32BE(r + kRemotePluginId, GetRemotePluginId(c.plugin));
+    WriteI32BE(r + kRemoteChainInstrument, c.instrument);
+    WriteU32BE(r + kRemoteChainKind, c.kind);
+    r[kRemotePluginSlot] = uint8_t(c.slot + 1);
+    WriteU32BE(r + kRemoteInstance, c.plugin->id);
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
 void SelectRow(int32_t n, bool extend) {
   WithRemoteListsHeld([&] {
     for (int32_t i = 0, count = CountRemoteRecords(gRemoteWindowList); i < count; ++i) {
@@ -344,6 +474,12 @@ void ClickRow(int32_t n, Point local, bool shift) {
     ChooseAction(cell, r);
   } else if (local.h >= kColumns[3] && local.h < kColumns[4]) {
     ChooseNumber(cell, r, true);
+  } else if (local.h >= kColumns[1] && local.h < kColumns[2]) {
+    ChooseCondition(cell, r);
+  } else if (local.h >= kColumns[2] && local.h < kColumns[3] && !IsRemoteOutputRecord(r)) {
+    ChooseSource(cell, r);
+  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 23) {
+    ChoosePluginParameter(cell, r);
   } else if (local.h >= kColumns[0] && local.h < kColumns[1] && !(r[kRemoteData1] & kRemoteAny) && !IsRemoteOutputRecord(r)) {
     ChooseNumber(cell, r, false);
   } else if (local.h >= kColumns[8] && local.h < kColumns[9] && !IsRemoteOutputRecord(r)) {
