@@ -3,12 +3,22 @@
 #include <algorithm>
 
 #include "audio/recording/record_arming.h"
+#include "editing/edit_commands.h"
+#include "editors/adjacent_marker.h"
 #include "editors/key_command_hooks.h"
 #include "editors/views/track_switches.h"
 #include "mixer/outputs/instrument_values.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
+#include "base/arithmetic.h"
+#include "platform/events/carbon_events.h"
+#include "platform/events/event_types.h"
 #include "platform/memory/byte_order.h"
+#include "platform/menus/menus.h"
+#include "platform/system/host_time.h"
+#include "sequencer/clock/transport_clock.h"
+#include "editing/transforms/event_dialog_fields.h"
+#include "toolkit/windows/menu_ids.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
@@ -21,6 +31,7 @@
 #include "song/instruments/instrument_volumes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/songs.h"
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
@@ -28,6 +39,8 @@
 #include "toolkit/windows/track_view_modes.h"
 
 int16_t gRemoteInsertIndex = -1;
+RemoteJog gRemoteJog = {0, 0, 0, 4, 0};
+int32_t gRemoteLastPosition = kNoRemotePosition;
 
 namespace {
 
@@ -179,6 +192,52 @@ void StepParameter(const Action& a) {
   if (plugin) plugin->tag = uint32_t(std::max(0, Wrap(int32_t(plugin->tag) + a.scaled, int32_t(plugin->parameterCount))));
 }
 
+// --- positions ------------------------------------------------------------------------------
+
+uint32_t SongEnd() { return gCurrentSong ? SongHeaderView(gCurrentSong).EndTick() : 1; }
+uint32_t SongPosition() { return gTransportClock.songTick.load(std::memory_order_relaxed); }
+
+void LocateRemote(int64_t tick) {
+  uint32_t at = uint32_t(std::clamp<int64_t>(tick, 1, std::max<uint32_t>(SongEnd(), 1)));
+  if (gKeyCommandHooks.locateToPosition) gKeyCommandHooks.locateToPosition(at);
+}
+
+EventMeter MeterNow() { return GetEventMeter(std::max<uint32_t>(SongPosition(), 1)); }
+int32_t TicksPerBar() { return std::max(1, MeterNow().ticksPerBar); }
+
+// Actions 62 and 75: the first message only stores its value; 62 then moves by the difference
+// (beats for small ones, a share of the song for large), 75 sets the jog from the first value.
+void LocateByValue(const Action& a) {
+  if (a.record && ReadI32BE(a.record + kRemoteOutLow) == 127) {
+    gRemoteLastPosition = kNoRemotePosition;
+    return;
+  }
+  if (gRemoteLastPosition == kNoRemotePosition) {
+    gRemoteLastPosition = a.scaled;
+    return;
+  }
+  int32_t d = a.scaled - gRemoteLastPosition;
+  if (a.code == 75) {
+    gRemoteJog = {d, 0, gRemoteJog.lastStep, gRemoteJog.interval, 1};
+    return;
+  }
+  gRemoteLastPosition = a.scaled;
+  int64_t move = d >= -4 && d <= 4 ? int64_t(d) * MeterNow().ticksPerBeat : MulDivRound(int32_t(SongEnd()) - 1, d, 127);
+  LocateRemote(int64_t(SongPosition()) + move);
+}
+
+void Jog(const Action& a) {
+  gRemoteJog.accumulated += RemoteJogStep(int32_t(a.value) - 64, TicksPerBar());
+  gRemoteJog.nextStep = 0;
+  gRemoteJog.mode = a.code == 26 ? 1 : 0;
+}
+
+// Actions 37 and 38: the Edit menu's item, when it is enabled.
+void RunEditItem(int16_t item) {
+  MenuRef edit = GetMenuHandle(kEditMenuId);
+  if (edit && IsMenuItemEnabled(edit, MenuItemIndex(item))) DoEditMenuItem(item);
+}
+
 // --- learn ----------------------------------------------------------------------------------
 
 void TakeLearnedAssignment() {
@@ -217,9 +276,20 @@ void Perform(const Action& a) {
       ToggleTrackFlag(a, uint8_t(a.code + 4));
       break;
     case 34: case 35: case 36: ToggleTrackFlag(a, a.code); break;
-    case 43:
-      if (gKeyCommandHooks.locateToPosition) gKeyCommandHooks.locateToPosition(1);
+    case 26: case 27: Jog(a); break;
+    case 43: LocateRemote(1); break;
+    case 44: case 46: GoToAdjacentMarker(a.code == 46); break;
+    case 45: {
+      HICommand command{};
+      command.commandID = FourCC("NewM");
+      ProcessHICommand(&command);
       break;
+    }
+    case 47: LocateRemote(int64_t(SongEnd()) - 1); break;
+    case 61:
+      if (a.record) PostRemoteKeyEvent(a.record, nullptr);
+      break;
+    case 62: case 75: LocateByValue(a); break;
     case 67: StepInsert(a); break;
     case 68: StepParameter(a); break;
     default: break;
@@ -265,6 +335,48 @@ void RunRemoteAction(const RingMessage& m) {
   if (IsSongTrackCurrent()) SelectTrackNumber(gCurrentTrack[kTrackNumber]);
   Perform(a);
   if (gCurrentSong) SetCurrentTrackIndex(savedIndex);
+  if (a.code == 37 || a.code == 38) RunEditItem(int16_t(a.code - 36));
+}
+
+void StepRemoteJog() {
+  constexpr int32_t kMinimumStep = 8, kResetInterval = 4;
+  RemoteJog& j = gRemoteJog;
+  uint32_t now = TickCount();
+  if (j.accumulated == 0 || gSectionMode || int32_t(now - j.nextStep) < 0) return;
+  int64_t target = int64_t(SongPosition()) + j.accumulated;
+  int64_t end = std::max<uint32_t>(SongEnd(), 1);
+  if (target <= 1 || target >= end) j.accumulated = 0;
+  LocateRemote(target);
+  int32_t step = j.accumulated;
+  if (j.mode == 1) {
+    bool repeat = step == j.lastStep && (step < 0 ? -step : step) >= kMinimumStep;
+    j.interval = repeat ? j.interval / 2 : kResetInterval;
+  } else {
+    j.accumulated = 0;
+  }
+  j.lastStep = step;
+  j.nextStep = now + uint32_t(std::max(j.interval, 0));
+}
+
+int32_t RemoteJogStep(int32_t r, int32_t ticksPerBar) {
+  int32_t size = r < 0 ? -r : r;
+  if (size <= 3) return 0;
+  if (size < 62) return MulDivRound(r * size, ticksPerBar, 8192);
+  return (size == 62 ? 1 : 2) * ticksPerBar * (r < 0 ? -1 : 1);
+}
+
+OSStatus PostRemoteKeyEvent(const uint8_t* record, uint8_t* postedCount) {
+  if (postedCount && ++*postedCount != 1) return noErr;
+  UInt32 code = record[kRemoteKeyCode];
+  UInt32 modifiers = UInt32(record[12]) | UInt32(record[13]) << 8;
+  EventRef event = nullptr;
+  OSStatus err = CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyDown, 0, kEventAttributeNone, &event);
+  if (err != noErr) return err;
+  err = SetEventParameter(event, kEventParamKeyCode, typeUInt32, sizeof code, &code);
+  if (err == noErr) err = SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+  if (err == noErr) err = PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+  ReleaseEvent(event);
+  return err;
 }
 
 void InstallRemoteActions() { gRecorderHooks.dispatchRemoteAction = RunRemoteAction; }

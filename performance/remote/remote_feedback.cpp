@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/position_formats.h"
+#include "performance/remote/remote_actions.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
 #include "platform/memory/byte_order.h"
@@ -242,6 +243,7 @@ void ResetRemoteFeedback() { ForgetStates(); }
 void RunRemoteIdle() {
   FollowRemoteState();
   if (!HasRemoteAssignments()) return;
+  StepRemoteJog();
   if (!gFeedbackFresh || gLastState.size() != size_t(CountRemoteRecords(gRemoteWindowList))) ForgetStates();
   for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
     uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);

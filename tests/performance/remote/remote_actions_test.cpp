@@ -2,6 +2,9 @@
 // and without the absolute choice, selecting and stepping tracks, and the learned assignment.
 #include <gtest/gtest.h>
 
+#include "base/arithmetic.h"
+#include "editing/transforms/event_dialog_fields.h"
+#include "editors/key_command_hooks.h"
 #include "performance/remote/remote_actions.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
@@ -9,6 +12,7 @@
 #include "sequencer/transport/transport_requests.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "sequencer/clock/transport_clock.h"
 #include "song/model/utility_track_access.h"
 #include "tests/editors/pane_fixture.h"
 #include "tests/performance/remote/remote_fixture.h"
@@ -102,6 +106,29 @@ TEST_F(RemoteActions, SelectingAndSteppingTracksWraps) {
   EXPECT_EQ(CurrentNumber(), 47);
 }
 
+uint32_t gLocated = 0;
+
+// Locate by value: 4 apart moves four beats, 5 apart a share of the song (from the song
+// position each time); an output low bound of 127 forgets the stored value.
+TEST_F(RemoteActions, LocateMovesBeatsOrAShareOfTheSong) {
+  auto saved = gKeyCommandHooks.locateToPosition;
+  gKeyCommandHooks.locateToPosition = [](uint32_t tick) { gLocated = tick; };
+  WriteU32BE(gCurrentSong + kSongEndTick, 100000);
+  gTransportClock.songTick.store(5000);
+  gRemoteLastPosition = kNoRemotePosition;
+  gLocated = 0;
+  Run(62, 0, 0, 0, 10);  // the first value is only stored
+  EXPECT_EQ(gLocated, 0u);
+  Run(62, 0, 0, 0, 14);
+  EXPECT_EQ(gLocated, 5000u + 4u * uint32_t(GetEventMeter(5000).ticksPerBeat));
+  Run(62, 0, 0, 0, 19);
+  EXPECT_EQ(gLocated, 5000u + uint32_t(MulDivRound(100000 - 1, 5, 127)));
+  Run(62, 0, 0, 0, 0);  // far below: held to the song's first tick
+  EXPECT_EQ(gLocated, 1u);
+  gKeyCommandHooks.locateToPosition = saved;
+  gTransportClock.songTick.store(0);
+}
+
 TEST_F(RemoteActions, TheLearnedMessageBecomesANewRecord) {
   ArmRemoteLearn(0x80 | 76, 0, 1, kRemoteLiveList, 5);
   gRemoteLearn.armed = 0;  // as the MIDI side leaves it after the capture
@@ -122,6 +149,20 @@ TEST_F(RemoteActions, TheLearnedMessageBecomesANewRecord) {
   // A second notification without a capture adds nothing.
   RunRemoteAction(RingMessage{1, kRemoteActionStatus, kRemoteLearnAction, 0, 0, 0, 0});
   EXPECT_EQ(CountRemoteRecords(kRemoteLiveList), 1);
+}
+
+}  // namespace
+}  // namespace remote_test
+
+namespace remote_test {
+namespace {
+
+TEST(RemoteJog, StepsGrowWithTheDistanceFromTheMiddle) {
+  struct Case {
+    int32_t r, ticks;
+  } cases[] = {{0, 0},   {3, 0},     {-3, 0},     {4, 4},      {-4, -4},     {32, 240},
+               {61, 872}, {62, 1920}, {63, 3840}, {-62, -1920}, {-64, -3840}};
+  for (const Case& c : cases) EXPECT_EQ(RemoteJogStep(c.r, 1920), c.ticks) << c.r;
 }
 
 }  // namespace
