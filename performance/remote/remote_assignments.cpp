@@ -1,6 +1,7 @@
 #include "performance/remote/remote_assignments.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/arithmetic.h"
 #include "platform/memory/byte_order.h"
@@ -8,7 +9,9 @@
 #include "platform/system/host_time.h"
 #include "platform/threads/atomic_operations.h"
 #include "platform/threads/thread_pauses.h"
+#include "performance/remote/remote_files.h"
 #include "song/documents/document_file.h"
+#include "song/documents/document_input.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/window_redraw.h"
@@ -193,12 +196,19 @@ void SyncSongRemoteList(bool force) {
   Handle slot = gCurrentSong ? GetDocumentSlot(kRemoteControlSlot) : Handle();
   Size size = slot && IsValidHandle(slot) ? GetHandleSize(slot) : 0;
   if (!force && slot == gSongSource && size == gSongSourceSize) return;
-  int32_t count = int32_t(size / kRemoteRecordSize);
-  const uint8_t* records = count > 0 ? reinterpret_cast<const uint8_t*>(HandleData(slot)) : nullptr;
+  // A list read from an older document is widened to today's records and stored back.
+  uint16_t version = GetDocumentInputVersion();
+  int32_t recordSize = force ? kRemoteRecordSize : SongRemoteRecordSize(version);
+  std::vector<uint8_t> records;
+  if (size > 0)
+    records = WidenRemoteRecords(reinterpret_cast<const uint8_t*>(HandleData(slot)), size_t(size), recordSize,
+                                 !force && SongRemoteRangesInOldFields(version));
+  int32_t count = int32_t(records.size() / kRemoteRecordSize);
   // A busy list is copied at the next idle pass.
-  if (ReplaceRemoteList(kRemoteSongList, records, count) != noErr) return;
+  if (ReplaceRemoteList(kRemoteSongList, count ? records.data() : nullptr, count) != noErr) return;
   gSongSource = slot;
   gSongSourceSize = size;
+  if (recordSize != kRemoteRecordSize) StoreSongRemoteList();
 }
 
 OSErr StoreSongRemoteList() {

@@ -97,6 +97,13 @@ std::string PreferencesFolder() {
 
 }  // namespace
 
+int32_t SongRemoteRecordSize(uint16_t version) {
+  if (version <= 1391) return 10;
+  return version <= 1408 ? kShortRecordSize : kRemoteRecordSize;
+}
+
+bool SongRemoteRangesInOldFields(uint16_t version) { return version <= 1599; }
+
 std::vector<uint8_t> WidenRemoteRecords(const uint8_t* data, size_t size, int32_t recordSize, bool upgrade) {
   std::vector<uint8_t> out;
   if (recordSize <= 0 || recordSize > kRemoteRecordSize) return out;

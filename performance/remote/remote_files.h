@@ -28,6 +28,12 @@ std::vector<uint8_t> MakeRemoteFileBytes(const uint8_t* records, int32_t count);
 // ranges come from the old byte fields (output records excepted), then the defaults.
 std::vector<uint8_t> WidenRemoteRecords(const uint8_t* data, size_t size, int32_t recordSize, bool upgrade);
 
+// The record size of a song document's remote list by the document's file version (10 bytes
+// up to 1391, 16 up to 1408, else 128), and whether its ranges are still in the old byte
+// fields (up to 1599).
+int32_t SongRemoteRecordSize(uint16_t version);
+bool SongRemoteRangesInOldFields(uint16_t version);
+
 // Loads a remote file into a list (replacing it, or appending with merge). Unless quiet the
 // file's name becomes the preset name and the song is marked modified. The file's status.
 OSErr LoadRemoteFile(int32_t list, const std::string& path, bool quiet, bool merge);

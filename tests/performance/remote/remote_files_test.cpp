@@ -136,3 +136,35 @@ TEST_F(RemoteFileLists, WritingOverAFileKeepsTheOldOneUntilTheNewOneIsWhole) {
 
 }  // namespace
 }  // namespace remote_test
+
+namespace remote_test {
+namespace {
+
+TEST(RemoteFiles, SongListsOfOlderDocumentsAreWidenedByTheirVersion) {
+  struct Case {
+    uint16_t version;
+    int32_t size;
+    bool oldRanges;
+  } cases[] = {{1000, 10, true}, {1391, 10, true}, {1392, 16, true}, {1408, 16, true},
+               {1409, 128, true}, {1599, 128, true}, {1600, 128, false}, {1792, 128, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SongRemoteRecordSize(c.version), c.size) << c.version;
+    EXPECT_EQ(SongRemoteRangesInOldFields(c.version), c.oldRanges) << c.version;
+  }
+  // Two 10-byte records: the second's ranges in its old fields (a stepping action's outputs
+  // at 48 and 49 lie beyond a 10-byte record, so they are the defaults' -1..1 after all).
+  std::vector<uint8_t> old(20, 0);
+  old[0] = 0x90, old[1] = 60, old[2] = 0xFF;
+  WriteU16BE(&old[4], 0);
+  old[10] = 0x90 , old[11] = 61, old[12] = 0xFF;
+  WriteU16BE(&old[14], 42);
+  std::vector<uint8_t> wide = WidenRemoteRecords(old.data(), old.size(), 10, true);
+  ASSERT_EQ(wide.size(), 256u);
+  EXPECT_EQ(wide[0], 0x90);
+  EXPECT_EQ(wide[128 + 1], 61);
+  EXPECT_EQ(GetRemoteAction(&wide[128]), 42);
+  for (int32_t at = 10; at < 24; ++at) EXPECT_EQ(wide[at], 0) << at;
+}
+
+}  // namespace
+}  // namespace remote_test
