@@ -120,7 +120,7 @@ resource 'STR#' 503 "Remote control window" {
   "Note Block"                              # 28
   "Output"                                  # 29
   "none"                                    # 30
-  "Learn"                                   # 31
+  "Loading a preset replaces it."           # 31
 }
 
 resource 'MENU' 90 {

@@ -5,6 +5,10 @@
 #include <filesystem>
 
 #include "base/error_report.h"
+#include "base/file_access.h"
+#include "song/documents/import_files.h"
+#include "platform/dialogs/param_text.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "performance/remote/remote_assignments.h"
 #include "platform/files/catalog.h"
 #include "platform/files/file_locations.h"
@@ -12,6 +16,7 @@
 #include "platform/files/forks.h"
 #include "platform/files/temporary_files.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/model/song_context.h"
 #include "song_dialogs/file_dialogs.h"
@@ -237,6 +242,54 @@ OSErr SaveRemotePreset() {
   gRemotePresetName = std::string(reinterpret_cast<const char*>(file.name + 1), file.name[0]).substr(0, 31);
   ScanRemotePresets();
   return noErr;
+}
+
+bool ConfirmRemoteListChange(ConstStr255Param text) {
+  constexpr int16_t kKeepChangesAlert = 510, kSave = 1, kCancel = 2;
+  if (!gRemoteListChanged) return false;
+  Str255 name;
+  name[0] = uint8_t(std::min<size_t>(gRemotePresetName.size(), 255));
+  std::memcpy(name + 1, gRemotePresetName.data(), name[0]);
+  const uint8_t kEmpty[1] = {0};
+  ParamText(name, text, kEmpty, kEmpty);
+  int16_t item = ShowAlert(kKeepChangesAlert, kCautionAlert);
+  if (item == kSave) return SaveRemotePreset() != noErr;
+  return item == kCancel;
+}
+
+OSErr WriteRemoteListLocked(int32_t list) {
+  if (!LockRemoteLists(kRemoteLockWait)) return memFullErr;
+  OSErr err = noErr;
+  if (Handle h = GetRemoteList(list)) {
+    err = WriteHandleWithSize(h);
+  } else {
+    const uint8_t none[4] = {};
+    err = WriteBlock(none, sizeof none);
+  }
+  LockRemoteLists(kRemoteLockRelease);
+  return err;
+}
+
+OSErr LoadRemoteListFromStream(uint16_t version, int32_t list, Handle given) {
+  Handle block = given;
+  OSErr err = block ? noErr : ReadSizedBlock(&block);
+  if (err != noErr) return err;
+  Size size = block ? GetHandleSize(block) : 0;
+  std::vector<uint8_t> records;
+  if (size > 0)
+    records = WidenRemoteRecords(reinterpret_cast<const uint8_t*>(HandleData(block)), size_t(size),
+                                 SongRemoteRecordSize(version), SongRemoteRangesInOldFields(version));
+  if (block) DisposeHandle(block);
+  err = ReplaceRemoteList(list, records.empty() ? nullptr : records.data(), int32_t(records.size() / kRemoteRecordSize));
+  if (err == noErr && list == kRemoteSongList) StoreSongRemoteList();
+  return err;
+}
+
+OSErr SetLiveRemoteList(const void* bytes, int32_t size) {
+  if (size < 0 || (bytes == nullptr && size > 0)) return paramErr;
+  std::vector<uint8_t> records = WidenRemoteRecords(static_cast<const uint8_t*>(bytes), size_t(size), kRemoteRecordSize, false);
+  return ReplaceRemoteList(kRemoteLiveList, records.empty() ? nullptr : records.data(),
+                           int32_t(records.size() / kRemoteRecordSize));
 }
 
 OSErr LoadRemotePreset(int32_t n, bool merge) {

@@ -50,5 +50,16 @@ std::string RemotePresetFolderPath();
 const std::vector<std::string>& ScanRemotePresets();
 OSErr SaveRemotePreset();
 OSErr LoadRemotePreset(int32_t n, bool merge);
+// Before the shown list is replaced: when it was changed since it was loaded, alert 510 names
+// the preset and what is about to happen (text); Save saves it as a preset first (a failed or
+// cancelled save cancels), Cancel cancels, Don't Save goes on. True to cancel.
+bool ConfirmRemoteListChange(ConstStr255Param text);
+// The live-play list as other files carry it (the Real Time Arp presets): written to the
+// current stream as a u32 byte count and the records (0 for no list); read back from the
+// stream, or taken from a block read already (given, disposed here), widened by the version
+// of the song form it came in; replaced by a copy of bytes. Under the lists' lock.
+OSErr WriteRemoteListLocked(int32_t list);
+OSErr LoadRemoteListFromStream(uint16_t version, int32_t list, Handle given);
+OSErr SetLiveRemoteList(const void* bytes, int32_t size);
 // The name of the last preset loaded or saved.
 extern std::string gRemotePresetName;

@@ -283,6 +283,12 @@ void ChooseAdd(const Rect& at) {
   if (choice >= 0) HandleRemoteWindowControl(kControlAdd, choice + 1);
 }
 
+bool ConfirmPresetLoad() {
+  Str255 text;
+  GetIndString(text, kTexts, 31);
+  return ConfirmRemoteListChange(text);
+}
+
 void ChoosePreset(const Rect& at, bool merge) {
   const std::vector<std::string>& presets = ScanRemotePresets();
   BeginPopUpAt(at);
@@ -292,9 +298,7 @@ void ChoosePreset(const Rect& at, bool merge) {
   for (const std::string& path : presets) AddText(path.substr(path.find_last_of('/') + 1));
   int32_t choice = RunPopUpAt(-1);
   if (choice == 0) HandleRemoteWindowControl(kControlPresets, 1);
-  else if (choice >= 4) {
-    if (LoadRemotePreset(choice - 4, merge) == noErr) RedrawRemoteWindow();
-  }
+  else if (choice >= 4 && (merge || !ConfirmPresetLoad())) LoadRemotePreset(choice - 4, merge), RedrawRemoteWindow();
 }
 
 bool IsActionDisabledFor(const uint8_t* r, int32_t action) {
@@ -553,7 +557,7 @@ void HandleRemoteWindowControl(int32_t control, int32_t item) {
     case kControlEnable: SetSelectedRemoteAssignmentsDisabled(false); break;
     case kControlPresets:
       if (item == 1) SaveRemotePreset();
-      else if (item >= 5) LoadRemotePreset(item - 5, false);
+      else if (item >= 5 && !ConfirmPresetLoad()) LoadRemotePreset(item - 5, false);
       RedrawRemoteWindow();
       break;
     case kControlAdd: AddFromMenu(item); break;

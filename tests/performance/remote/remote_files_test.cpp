@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/file_access.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_files.h"
+#include "platform/files/file_locations.h"
+#include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "tests/performance/remote/remote_fixture.h"
 #include "tests/test_support.h"
@@ -164,6 +167,46 @@ TEST(RemoteFiles, SongListsOfOlderDocumentsAreWidenedByTheirVersion) {
   EXPECT_EQ(wide[128 + 1], 61);
   EXPECT_EQ(GetRemoteAction(&wide[128]), 42);
   for (int32_t at = 10; at < 24; ++at) EXPECT_EQ(wide[at], 0) << at;
+}
+
+}  // namespace
+}  // namespace remote_test
+
+
+namespace remote_test {
+namespace {
+
+// The live-play list through another file's stream, as the Real Time Arp presets carry it:
+// a list and no list, each read back as it was written; a copy of bytes replaces it.
+TEST_F(RemoteFileLists, TheLiveListGoesThroughAStreamAndFromBytes) {
+  std::string path = folder.File("arp");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(path, ""));
+  FSSpec spec;
+  ASSERT_EQ(PathToSpec(path, &spec), 0);
+  FSIORefNum ref = 0;
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), 0);
+  BeginStream(ref);
+  SetList(kRemoteLiveList, {{0xB0, 1, 0xFF, 0, 76}, {0xB0, 2, 0xFF, 0, 77}});
+  std::vector<uint8_t> written(GetRemoteRecord(kRemoteLiveList, 0), GetRemoteRecord(kRemoteLiveList, 0) + 256);
+  ASSERT_EQ(WriteRemoteListLocked(kRemoteLiveList), 0);
+  ReplaceRemoteList(kRemoteLiveList, nullptr, 0);
+  ASSERT_EQ(WriteRemoteListLocked(kRemoteLiveList), 0);
+  FSClose(ref);
+  EXPECT_EQ(zarin_test::ReadWholeFile(path).size(), 4u + 256u + 4u);
+
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), 0);
+  BeginStream(ref);
+  ASSERT_EQ(LoadRemoteListFromStream(0x700, kRemoteLiveList, Handle()), 0);
+  ASSERT_EQ(CountRemoteRecords(kRemoteLiveList), 2);
+  EXPECT_EQ(std::vector<uint8_t>(GetRemoteRecord(kRemoteLiveList, 0), GetRemoteRecord(kRemoteLiveList, 0) + 256), written);
+  ASSERT_EQ(LoadRemoteListFromStream(0x700, kRemoteLiveList, Handle()), 0);
+  EXPECT_EQ(CountRemoteRecords(kRemoteLiveList), 0);
+  FSClose(ref);
+
+  ASSERT_EQ(SetLiveRemoteList(written.data(), 128), 0);
+  ASSERT_EQ(CountRemoteRecords(kRemoteLiveList), 1);
+  EXPECT_EQ(GetRemoteAction(GetRemoteRecord(kRemoteLiveList, 0)), 76);
+  EXPECT_NE(SetLiveRemoteList(nullptr, 128), 0);
 }
 
 }  // namespace
