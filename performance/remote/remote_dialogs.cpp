@@ -1,8 +1,14 @@
 #include "performance/remote/remote_dialogs.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "base/error_report.h"
+#include "editing/sysex_text.h"
 #include "performance/remote/remote_assignments.h"
+#include "toolkit/dialogs/dialog_controls.h"
+#include "toolkit/dialogs/dialog_toolkit.h"
 #include "platform/controls/controls.h"
 #include "platform/events/carbon_events.h"
 #include "platform/memory/byte_order.h"
@@ -140,6 +146,83 @@ bool RunRemoteFieldDialog(uint8_t* r, int32_t list) {
     }
   }
   DisposeNibDialog(&d);
+  if (stored) MarkRemoteListChanged(list);
+  return stored;
+}
+
+namespace {
+
+constexpr int16_t kMessageDialogId = 586;
+constexpr int16_t kMessageOk = 1, kMessageCancel = 2, kMessageSize = 3, kMessageText = 6, kMessageLines = 14;
+constexpr int32_t kBadMessage = 37;
+
+// Replaces the two hex digits of byte index (F0 = 0) in a formatted message.
+void MarkByte(std::string* text, int32_t index, const char* mark) {
+  size_t at = size_t(index) * 3;
+  if (index >= 0 && at + 2 <= text->size()) text->replace(at, 2, mark);
+}
+
+}  // namespace
+
+std::string FormatRemoteMessage(const uint8_t* r) {
+  uint32_t count = std::min<uint32_t>(ReadU32BE(r + kRemoteParameter), kRemoteMaxMessageBytes);
+  if (count < 2) return "F0 VV F7 ";
+  std::string text = FormatSysExBytes(r + kRemoteMessageBytes, count);
+  if (r[kRemoteTextPosition] != 255) MarkByte(&text, r[kRemoteTextPosition] - 1, "VV");
+  int32_t check = r[kRemoteOutValue] - 1;
+  if (check >= r[kRemoteTextPosition] - 1 + r[kRemoteOutChannel]) check -= r[kRemoteOutChannel];
+  if (r[kRemoteOutValue] > 0) MarkByte(&text, check, "SS");
+  return text;
+}
+
+int32_t StoreRemoteMessage(uint8_t* r, const std::string& hex, int32_t size, int32_t lines) {
+  std::vector<uint8_t> message;
+  SysExPlaceholders places;
+  if (ParseSysExText(hex.data(), hex.size(), &message, &places) != noErr) return kBadMessage;
+  if (message.size() < 2 || message.size() > size_t(kRemoteMaxMessageBytes) || places.velocity < 0) return kBadMessage;
+  WriteU32BE(r + kRemoteParameter, uint32_t(message.size()));
+  r[kRemoteOutChannel] = uint8_t(std::clamp(size, 1, 63));
+  r[kRemoteOutLines] = uint8_t(std::clamp(lines, 1, 63));
+  // The check position counts in the message as sent, with the display's text (size
+  // characters) in it.
+  int32_t check = places.sum < 0 ? 0 : places.sum + 1 + (places.sum > places.velocity ? r[kRemoteOutChannel] : 0);
+  r[kRemoteOutValue] = uint8_t(std::min(check, 255));
+  r[kRemoteTextPosition] = uint8_t(places.velocity + 1);
+  std::fill(r + kRemoteMessageBytes, r + kRemoteMessageBytes + kRemoteMaxMessageBytes, uint8_t(0));
+  std::copy(message.begin(), message.end(), r + kRemoteMessageBytes);
+  return noErr;
+}
+
+bool EditRemoteMessage(uint8_t* r, int32_t list) {
+  if (!OpenDialogById(kMessageDialogId)) return false;
+  bool fresh = ReadU32BE(r + kRemoteParameter) < 2;
+  std::string shown = FormatRemoteMessage(r);
+  Str255 text;
+  text[0] = uint8_t(std::min<size_t>(shown.size(), 255));
+  std::copy(shown.begin(), shown.begin() + text[0], text + 1);
+  SetDialogItemString(text, kMessageText);
+  SetDialogItemNumber(fresh || !r[kRemoteOutChannel] ? 63 : r[kRemoteOutChannel], kMessageSize);
+  SetDialogItemNumber(fresh ? 2 : std::max<int32_t>(r[kRemoteOutLines], 1), kMessageLines);
+  ShowCurrentDialog();
+  SelectDialogItemAllText(kMessageText);
+  bool stored = false;
+  for (;;) {
+    int16_t item = RunModalDialog();
+    if (item == kMessageCancel || item == 0) break;
+    if (item != kMessageOk) continue;
+    StringPtr typed = GetDialogItemString(kMessageText);
+    std::string hex(reinterpret_cast<const char*>(typed + 1), typed[0]);
+    int32_t size = GetDialogItemNumber(kMessageSize), lines = GetDialogItemNumber(kMessageLines);
+    int32_t err = kBadMessage;
+    WithRemoteListsHeld([&] { err = StoreRemoteMessage(r, hex, size, lines); });
+    if (err == noErr) {
+      stored = true;
+      break;
+    }
+    ReportError(err);
+    SelectDialogItemAllText(kMessageText);
+  }
+  CloseCurrentDialog();
   if (stored) MarkRemoteListChanged(list);
   return stored;
 }

@@ -1,6 +1,7 @@
 #include "performance/remote/remote_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "editing/context_delete_hooks.h"
@@ -148,6 +149,16 @@ std::string ParameterText(const uint8_t* r) {
     case 24: return NoteName(int32_t(p & 0x7F));
     case 30: case 31: case 32: case 54: case 55: return std::to_string(ReadU16BE(r + kRemoteParameter) + 1);
     case 53: return std::to_string(r[kRemoteOutValue] + 1);
+    case 48: {
+      uint32_t count = std::min<uint32_t>(p, kRemoteMaxMessageBytes);
+      std::string text = "F0 ";
+      for (uint32_t i = 1; i < count && i <= 3; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X ", r[kRemoteMessageBytes + i]);
+        text += hex;
+      }
+      return count > 4 ? text + "..." : text;
+    }
     default: return "";
   }
 }
@@ -484,6 +495,8 @@ void ClickRow(int32_t n, Point local, bool shift) {
     ChooseSource(cell, r);
   } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 23) {
     ChoosePluginParameter(cell, r);
+  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 48 && IsRemoteOutputRecord(r)) {
+    EditRemoteMessage(r, gRemoteWindowList);
   } else if (local.h >= kColumns[0] && local.h < kColumns[1] && !(r[kRemoteData1] & kRemoteAny) && !IsRemoteOutputRecord(r)) {
     ChooseNumber(cell, r, false);
   } else if (local.h >= kColumns[8] && local.h < kColumns[9] && !IsRemoteOutputRecord(r)) {

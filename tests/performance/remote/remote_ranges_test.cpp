@@ -48,3 +48,35 @@ TEST(RemoteRangeDialog, OkStoresBoundsHeldToTheirLimits) {
 
 }  // namespace
 }  // namespace remote_test
+
+namespace remote_test {
+namespace {
+
+// The message of a text output assignment: VV marks where the display's text goes, SS the
+// byte set to 0 after it; a bad message changes nothing.
+TEST(RemoteMessageDialog, TheMessageKeepsItsMarksAndRefusesBadText) {
+  std::vector<uint8_t> r = MakeRecord({0x50, 16, 0, 0, 48});
+  EXPECT_EQ(FormatRemoteMessage(r.data()), "F0 VV F7 ");
+  ASSERT_EQ(StoreRemoteMessage(r.data(), "F0 00 20 6b VV SS f7", 40, 0), 0);
+  EXPECT_EQ(ReadU32BE(&r[kRemoteParameter]), 7u);
+  EXPECT_EQ(r[kRemoteTextPosition], 5);
+  EXPECT_EQ(r[kRemoteOutValue], 46);  // in the message as sent: after the 40 characters of text
+  EXPECT_EQ(r[kRemoteOutChannel], 40);
+  EXPECT_EQ(r[kRemoteOutLines], 1);  // held to 1..63
+  EXPECT_EQ(r[kRemoteMessageBytes + 3], 0x6B);
+  EXPECT_EQ(FormatRemoteMessage(r.data()), "F0 00 20 6B VV SS F7 ");
+  struct Case {
+    const char* what;
+    const char* text;
+  } bad[] = {{"no text position", "F0 00 20 F7"},
+             {"not a message", "00 20"},
+             {"more than 24 bytes", "F0 VV 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 F7"}};
+  for (const Case& c : bad) {
+    EXPECT_EQ(StoreRemoteMessage(r.data(), c.text, 20, 2), 37) << c.what;
+    EXPECT_EQ(ReadU32BE(&r[kRemoteParameter]), 7u) << c.what;
+    EXPECT_EQ(r[kRemoteOutChannel], 40) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace remote_test
