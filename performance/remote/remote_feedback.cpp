@@ -12,6 +12,7 @@
 #include "platform/system/host_time.h"
 #include "sequencer/clock/sysex_sender.h"
 #include "sequencer/clock/transport_clock.h"
+#include "platform/coremidi/midi_services.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_port_build.h"
 #include "sequencer/midi/midi_short_messages.h"
@@ -179,6 +180,36 @@ void SendDisplayText(uint8_t* r, int32_t port) {
   SendSysExChunked(message.data(), uint32_t(message.size()), kMidiPortDriverProc, uint8_t(port));
 }
 
+// An input record whose source is gone finds it again by its stored name (the MIDI set-up
+// changed and gave it another ID).
+void RebindRemoteSource(uint8_t* r) {
+  uint32_t id = ReadU32BE(r + kRemoteSource);
+  if (IsRemoteOutputRecord(r) || id == 0 || r[kRemoteDeviceName] == 0) return;
+  if (FindEndpointByUniqueID(id, kMIDIObjectType_Source)) return;
+  uint8_t wanted = std::min<uint8_t>(r[kRemoteDeviceName], 15);
+  for (ItemCount i = 0, n = MIDIGetNumberOfSources(); i < n; ++i) {
+    uint8_t name[64] = {};
+    GetEndpointDisplayName(MIDIGetSource(i), name, sizeof name);
+    if (name[0] >= wanted && std::memcmp(name + 1, r + kRemoteDeviceName + 1, wanted) == 0) {
+      WriteU32BE(r + kRemoteSource, GetEndpointUniqueID(MIDIGetSource(i)));
+      return;
+    }
+  }
+}
+
+// After the MIDI sources changed (and at the first pass), every list's records look for their
+// sources again.
+void FollowMidiSetup() {
+  static ItemCount known = ~ItemCount(0);
+  ItemCount sources = MIDIGetNumberOfSources();
+  if (sources == known) return;
+  known = sources;
+  WithRemoteListsHeld([] {
+    for (int32_t list = 0; list < kRemoteListCount; ++list)
+      for (int32_t i = 0, n = CountRemoteRecords(list); i < n; ++i) RebindRemoteSource(GetRemoteRecord(list, i));
+  });
+}
+
 // The song list followed, and a temporary showing ended once its time is up.
 void FollowRemoteState() {
   SyncSongRemoteList(false);
@@ -243,6 +274,7 @@ void ResetRemoteFeedback() { ForgetStates(); }
 void RunRemoteIdle() {
   FollowRemoteState();
   if (!HasRemoteAssignments()) return;
+  FollowMidiSetup();
   StepRemoteJog();
   if (!gFeedbackFresh || gLastState.size() != size_t(CountRemoteRecords(gRemoteWindowList))) ForgetStates();
   for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {

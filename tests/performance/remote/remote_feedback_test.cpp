@@ -9,7 +9,9 @@
 
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_feedback.h"
+#include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
+#include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/transport/transport_requests.h"
 #include "tests/performance/remote/remote_fixture.h"
 #include "tests/sequencer/midi/midi_fixture.h"
@@ -87,6 +89,23 @@ TEST_F(RemoteFeedback, ARecordThatBecomesInactiveSendsItsOffMessage) {
   RunRemoteIdle();
   RunRemoteIdle();
   EXPECT_EQ(After(1, 1), (std::vector<Bytes>{{0x90, 7, 0}}));
+}
+
+// A record whose source went away finds it again by its name once the MIDI set-up changes.
+TEST_F(RemoteFeedback, ARecordFindsItsSourceAgainByName) {
+  RecordSpec spec{0xB0, 1, 0xFF, 0, 0};
+  spec.source = 0x7FFF1234;  // an ID no source has
+  std::vector<uint8_t> r = MakeRecord(spec);
+  r[kRemoteDeviceName] = 9;
+  std::memcpy(&r[kRemoteDeviceName + 1], "Fader box", 9);
+  Use({r});
+  RunRemoteIdle();
+  EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteGlobalList, 0) + kRemoteSource), 0x7FFF1234u);
+  MIDIEndpointRef box = 0;
+  ASSERT_EQ(noErr, MIDISourceCreate(gMidiDriver.client, CFSTR("Fader box"), &box));
+  RunRemoteIdle();
+  EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteGlobalList, 0) + kRemoteSource), GetEndpointUniqueID(box));
+  MIDIEndpointDispose(box);
 }
 
 // A page's fields: name on the field's line, value on the next; later fields overwrite; a field
