@@ -10,6 +10,7 @@
 #include "performance/remote/remote_dialogs.h"
 #include "performance/remote/remote_feedback.h"
 #include "performance/remote/remote_files.h"
+#include "platform/controls/controls.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/byte_order.h"
 #include "platform/menus/menus.h"
@@ -34,6 +35,7 @@
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_clicks.h"
+#include "toolkit/windows/window_sizing.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ constexpr int32_t kActionNameCount = kRemoteLastAction + 1;
 constexpr int16_t kStripBottom = 20;
 constexpr int16_t kHeaderBottom = 36;
 constexpr int16_t kRowHeight = 14;
+constexpr int16_t kScrollBarSize = 15;
 // Column positions at text size 9.
 constexpr int16_t kColumns[10] = {10, 90, 130, 173, 213, 245, 340, 365, 410, 510};
 constexpr int16_t kPassColumn = 590;
@@ -186,9 +189,26 @@ AppWindow* RemoteWindow() {
   return w && GetAppWindowRef(w) && IsAppWindowVisible(w) ? w : nullptr;
 }
 
+// The first row shown: the scroll bar's value.
+int32_t TopRow() {
+  AppWindow* w = GetWindowForKind(kRemoteControlKind);
+  return w && w->vScrollBar ? GetControlValue(w->vScrollBar) : 0;
+}
+
 Rect RowRect(int32_t n) {
-  int16_t top = int16_t(kHeaderBottom + n * kRowHeight);
+  int16_t top = int16_t(kHeaderBottom + (n - TopRow()) * kRowHeight);
   return Rect{top, 0, int16_t(top + kRowHeight), 2000};
+}
+
+// The scroll bar's range: the rows that do not fit.
+void UpdateRemoteScroller(AppWindow* w) {
+  if (!w || !w->vScrollBar || !GetAppWindowRef(w)) return;
+  Rect bounds;
+  GetWindowPortBounds(GetAppWindowRef(w), &bounds);
+  int32_t visible = std::max(1, (bounds.bottom - bounds.top - kHeaderBottom - kScrollBarSize) / kRowHeight);
+  int32_t hidden = std::max(0, CountRemoteRecords(gRemoteWindowList) - visible);
+  SetControlMaximum(w->vScrollBar, SInt16(std::min(hidden, 32767)));
+  if (GetControlValue(w->vScrollBar) > hidden) SetControlValue(w->vScrollBar, SInt16(hidden));
 }
 
 void DrawAt(int16_t h, int16_t v, const std::string& s, int16_t width = 0) {
@@ -200,8 +220,8 @@ void DrawAt(int16_t h, int16_t v, const std::string& s, int16_t width = 0) {
   DrawString(p);
 }
 
-void DrawStrip() {
-  Rect strip{0, 0, kHeaderBottom, 2000};
+void DrawStrip(int16_t right) {
+  Rect strip{0, 0, kHeaderBottom, right};
   EraseRect(&strip);
   for (int16_t b = 0; b < kButtonCount; ++b) {
     Rect r = kButtons[b];
@@ -214,7 +234,7 @@ void DrawStrip() {
   for (int16_t i = 0; i < 8; ++i) DrawAt(at[i], int16_t(kHeaderBottom - 4), Text(kTexts, titles[i]));
   TextFace(normal);
   MoveTo(0, int16_t(kHeaderBottom - 1));
-  LineTo(2000, int16_t(kHeaderBottom - 1));
+  LineTo(right, int16_t(kHeaderBottom - 1));
 }
 
 void DrawRow(int32_t n) {
@@ -246,11 +266,17 @@ void DrawAll() {
   GetPort(&saved);
   FocusAppWindow(w);
   RestoreDefaultTextFont();
-  DrawStrip();
+  UpdateRemoteScroller(w);
+  Rect bounds;
+  GetWindowPortBounds(GetAppWindowRef(w), &bounds);
+  Rect list{kHeaderBottom, 0, bounds.bottom, int16_t(bounds.right - kScrollBarSize)};
+  ClipRect(&list);
   int32_t n = CountRemoteRecords(gRemoteWindowList);
-  for (int32_t i = 0; i < n; ++i) DrawRow(i);
-  Rect rest{int16_t(kHeaderBottom + n * kRowHeight), 0, 2000, 2000};
+  for (int32_t i = TopRow(); i < n; ++i) DrawRow(i);
+  Rect rest{int16_t(kHeaderBottom + (n - TopRow()) * kRowHeight), 0, 2000, 2000};
   EraseRect(&rest);
+  ClipRect(&bounds);
+  DrawStrip(int16_t(bounds.right - kScrollBarSize));
   if (saved) SetPort(saved);
 }
 
@@ -594,7 +620,7 @@ int32_t HandleRemoteWindowClick(AppWindow*, Point local, EventRecord* event) {
     return 1;
   }
   if (local.v < kHeaderBottom) return 1;
-  int32_t n = (local.v - kHeaderBottom) / kRowHeight;
+  int32_t n = TopRow() + (local.v - kHeaderBottom) / kRowHeight;
   if (n >= CountRemoteRecords(gRemoteWindowList)) {
     SelectRow(-1, false);
     DrawAll();
@@ -606,5 +632,6 @@ int32_t HandleRemoteWindowClick(AppWindow*, Point local, EventRecord* event) {
 
 void InstallRemoteWindow() {
   SetWindowClickProc(kRemoteControlKind, HandleRemoteWindowClick);
+  SetWindowScrollerProc(kRemoteControlKind, UpdateRemoteScroller);
   gContextDeleteHooks.deleteRemoteSelection = DeleteRemoteSelection;
 }
