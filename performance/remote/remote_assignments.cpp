@@ -167,6 +167,21 @@ OSErr ReplaceRemoteList(int32_t list, const uint8_t* records, int32_t count) {
   return err;
 }
 
+OSErr MoveRemoteRecord(int32_t list, int32_t from, int32_t to) {
+  int32_t count = CountRemoteRecords(list);
+  if (from < 0 || to < 0 || from >= count || to >= count || from == to) return paramErr;
+  if (!LockRemoteLists(kRemoteLockWait)) return 1;
+  uint8_t* base = reinterpret_cast<uint8_t*>(HandleData(gLists[list]));
+  uint8_t moved[kRemoteRecordSize];
+  std::memcpy(moved, base + from * kRemoteRecordSize, kRemoteRecordSize);
+  if (from < to) std::memmove(base + from * kRemoteRecordSize, base + (from + 1) * kRemoteRecordSize, size_t(to - from) * kRemoteRecordSize);
+  else std::memmove(base + (to + 1) * kRemoteRecordSize, base + to * kRemoteRecordSize, size_t(from - to) * kRemoteRecordSize);
+  std::memcpy(base + to * kRemoteRecordSize, moved, kRemoteRecordSize);
+  LockRemoteLists(kRemoteLockRelease);
+  MarkRemoteListChanged(list);
+  return noErr;
+}
+
 OSErr DeleteSelectedRemoteAssignments(int32_t list) {
   if (!ValidList(list) || !gLists[list]) return noErr;
   if (!LockRemoteLists(kRemoteLockWait)) return 1;

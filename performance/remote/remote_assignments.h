@@ -131,6 +131,8 @@ OSErr AddRemoteAssignment(uint32_t packedTrigger, uint16_t action, uint32_t para
 // Replaces a list by a copy of count records (null or 0: no list). Under the lock; the plug-in
 // instance caches are cleared. 0, -108, or 1 when the lists stayed busy.
 OSErr ReplaceRemoteList(int32_t list, const uint8_t* records, int32_t count);
+// Moves record from to the place of record to (the records between shift by one).
+OSErr MoveRemoteRecord(int32_t list, int32_t from, int32_t to);
 // Removes the selected records of a list (the block is freed when it becomes empty).
 OSErr DeleteSelectedRemoteAssignments(int32_t list);
 // Frees every list (at quit).

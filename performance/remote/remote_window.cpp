@@ -11,6 +11,7 @@
 #include "performance/remote/remote_feedback.h"
 #include "performance/remote/remote_files.h"
 #include "platform/controls/controls.h"
+#include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/byte_order.h"
 #include "platform/menus/menus.h"
@@ -500,6 +501,18 @@ void SelectRow(int32_t n, bool extend) {
   });
 }
 
+// While the button is held on a row: the row under the mouse at its release (the pressed row
+// when the mouse never left it).
+int32_t TrackRowDrag(int32_t n) {
+  int32_t under = n, count = CountRemoteRecords(gRemoteWindowList);
+  for (int32_t guard = 0; guard < 1000000 && StillDown(); ++guard) {
+    Point mouse;
+    GetMouse(&mouse);
+    under = std::clamp<int32_t>(TopRow() + (mouse.v - kHeaderBottom) / kRowHeight, 0, count - 1);
+  }
+  return under;
+}
+
 void ClickRow(int32_t n, Point local, bool shift) {
   uint8_t* r = GetRemoteRecord(gRemoteWindowList, n);
   if (!r) return;
@@ -508,6 +521,12 @@ void ClickRow(int32_t n, Point local, bool shift) {
   Rect cell = RowRect(n);
   cell.left = local.h;
   if (shift) return;
+  // A row dragged to another is moved there.
+  int32_t drop = TrackRowDrag(n);
+  if (drop != n) {
+    MoveRemoteRecord(gRemoteWindowList, n, drop);
+    return;
+  }
   if (local.h >= kPassColumn) {
     WithRemoteListsHeld([&] { r[kRemoteFlags] ^= kRemotePassThrough; });
     MarkRemoteListChanged(gRemoteWindowList);

@@ -306,3 +306,34 @@ TEST(RemoteRanges, DefaultsByKindAndAction) {
 
 }  // namespace
 }  // namespace remote_test
+
+namespace remote_test {
+namespace {
+
+class RemoteLists : public RemoteTest {
+ protected:
+  std::vector<int> Keys() {
+    std::vector<int> keys;
+    for (int32_t i = 0; i < CountRemoteRecords(kRemoteGlobalList); ++i) keys.push_back(GetRemoteRecord(kRemoteGlobalList, i)[kRemoteData1]);
+    return keys;
+  }
+};
+
+TEST_F(RemoteLists, RecordsMoveToTheirDropRowAndSelectedOnesAreDeleted) {
+  SetList(kRemoteGlobalList, {{0xB0, 1}, {0xB0, 2}, {0xB0, 3}, {0xB0, 4}});
+  ASSERT_EQ(MoveRemoteRecord(kRemoteGlobalList, 0, 2), 0);
+  EXPECT_EQ(Keys(), (std::vector<int>{2, 3, 1, 4}));
+  ASSERT_EQ(MoveRemoteRecord(kRemoteGlobalList, 3, 0), 0);
+  EXPECT_EQ(Keys(), (std::vector<int>{4, 2, 3, 1}));
+  EXPECT_NE(MoveRemoteRecord(kRemoteGlobalList, 4, 0), 0);
+  GetRemoteRecord(kRemoteGlobalList, 1)[kRemoteFlags] |= kRemoteSelected;
+  GetRemoteRecord(kRemoteGlobalList, 3)[kRemoteFlags] |= kRemoteSelected;
+  DeleteSelectedRemoteAssignments(kRemoteGlobalList);
+  EXPECT_EQ(Keys(), (std::vector<int>{4, 3}));
+  for (int32_t i = 0; i < 2; ++i) GetRemoteRecord(kRemoteGlobalList, i)[kRemoteFlags] |= kRemoteSelected;
+  DeleteSelectedRemoteAssignments(kRemoteGlobalList);
+  EXPECT_FALSE(GetRemoteList(kRemoteGlobalList));  // the emptied list's block is freed
+}
+
+}  // namespace
+}  // namespace remote_test
