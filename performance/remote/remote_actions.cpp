@@ -7,6 +7,7 @@
 #include "editors/adjacent_marker.h"
 #include "editors/key_command_hooks.h"
 #include "editors/views/track_switches.h"
+#include "editors/views/view_modes.h"
 #include "mixer/outputs/instrument_values.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
@@ -27,6 +28,7 @@
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recorder_hooks.h"
 #include "sequencer/transport/transport_requests.h"
+#include "sequencer/transport/varispeed.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/model/song_context.h"
@@ -57,9 +59,11 @@ struct Action {
 
 // --- transport ---------------------------------------------------------------------------
 
+// Play (a second Play brings the rate back to normal), Stop, or the toggle of the two.
 void RunTransport(uint8_t code) {
   bool running = GetTransportRequestByte() & kRequestRunning;
-  if (code == 0 || (code == 2 && !running)) RequestTransportPlay();
+  if (code == 0 && running) ResetPlaybackRate();
+  else if (code == 0 || (code == 2 && !running)) RequestTransportPlay();
   else RequestTransportStop();
 }
 
@@ -261,6 +265,12 @@ void TakeLearnedAssignment() {
 void Perform(const Action& a) {
   switch (a.code) {
     case 0: case 1: case 2: RunTransport(a.code); break;
+    case 3: gTransportClock.flags.fetch_or(kClockFlagLoopSong); break;
+    case 7: case 8: case 9: case 10: case 11: case 12:
+      SetEditorViewMode(int16_t(a.code - 7));
+      InvalidateEditorWindow();
+      break;
+    case 41: SetVarispeedFlag(true); break;
     case 17: case 18: case 28: case 29: case 54: case 55: case 56: case 57: case 58: case 59: case 74:
       SetRemoteLevel(a);
       break;
