@@ -24,7 +24,14 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
+#include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
+#include "base/error_report.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recorder_hooks.h"
 #include "sequencer/transport/transport_requests.h"
@@ -196,6 +203,34 @@ void StepParameter(const Action& a) {
   if (plugin) plugin->tag = uint32_t(std::max(0, Wrap(int32_t(plugin->tag) + a.scaled, int32_t(plugin->parameterCount))));
 }
 
+// Action 73: the plug-in whose id is the parameter goes into the current track's chain at the
+// record's slot, unless a dialog runs, the track is no instrument or plug-in track, or the
+// chain has it already. A failure is reported.
+void InsertRemotePlugin(const Action& a) {
+  if (!a.record || gCurrentNibDialog || gCurrentDialog || !IsSongTrackCurrent()) return;
+  bool instrumentTrack = gCurrentTrack[kTrackOutputKind] == kInstrumentTrackOutputKind ||
+                         gCurrentTrack[kTrackType] == kDeviceKindPlugin;
+  int32_t index = -1;
+  uint32_t id = ReadU32BE(a.record + kRemoteParameter);
+  if (!instrumentTrack || !FindPluginById(id, &index, -1)) return;
+  OSErr err = noErr;
+  Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, 44100.0f, true, &err);
+  if (!rack) {
+    ReportError(err != noErr ? err : OSErr(memFullErr));
+    return;
+  }
+  uint32_t head = GetRackChainHead(rack);
+  int32_t count = CountChainPlugins(head);
+  for (int32_t n = 0; n < count; ++n)
+    if (GetRemotePluginId(GetChainPlugin(head, n)) == id) return;
+  int16_t slot = int16_t(std::clamp<int32_t>(a.record[kRemotePluginSlot] - 1, 0, count));
+  float rate = GetRackSampleRate(rack);
+  err = LoadPlugin(index, rate > 0 ? rate : 44100.0, slot, &head, kLoadCheckLimit);
+  SetRackChainHead(rack, head);
+  if (err != noErr) ReportError(err);
+  SetSongModified();
+}
+
 // --- positions ------------------------------------------------------------------------------
 
 uint32_t SongEnd() { return gCurrentSong ? SongHeaderView(gCurrentSong).EndTick() : 1; }
@@ -301,6 +336,7 @@ void Perform(const Action& a) {
       break;
     case 62: case 75: LocateByValue(a); break;
     case 67: StepInsert(a); break;
+    case 73: InsertRemotePlugin(a); break;
     case 68: StepParameter(a); break;
     default: break;
   }
@@ -342,7 +378,7 @@ void RunRemoteAction(const RingMessage& m) {
   }
   // The action runs with the current track re-selected and leaves it current.
   int32_t savedIndex = GetCurrentTrackIndex();
-  if (IsSongTrackCurrent()) SelectTrackNumber(gCurrentTrack[kTrackNumber]);
+  if (IsSongTrackCurrent() && gCurrentTrack[kTrackNumber] < kMaxTrackNumbers) SelectTrackNumber(gCurrentTrack[kTrackNumber]);
   Perform(a);
   if (gCurrentSong) SetCurrentTrackIndex(savedIndex);
   if (a.code == 37 || a.code == 38) RunEditItem(int16_t(a.code - 36));

@@ -25,6 +25,7 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
+#include "plugins/library/plugin_table.h"
 #include "song/instruments/rack_sharing.h"
 #include "platform/resources/resource_manager.h"
 #include "sequencer/midi/coremidi_driver.h"
@@ -151,6 +152,11 @@ std::string ParameterText(const uint8_t* r) {
     case 20: case 56: case 57: case 67: case 70: case 71: case 72: return std::to_string(p);
     case 23: return PluginParameterText(r);
     case 24: return NoteName(int32_t(p & 0x7F));
+    case 73: {
+      std::string id(4, ' ');
+      for (int32_t i = 0; i < 4; ++i) id[size_t(i)] = char(p >> (24 - 8 * i));
+      return id;
+    }
     case 30: case 31: case 32: case 54: case 55: return std::to_string(ReadU16BE(r + kRemoteParameter) + 1);
     case 53: return std::to_string(r[kRemoteOutValue] + 1);
     case 48: {
@@ -491,6 +497,23 @@ void ChoosePluginParameter(const Rect& at, uint8_t* r) {
   MarkRemoteListChanged(gRemoteWindowList);
 }
 
+// The parameter column of the insert action: the plug-ins the program knows; the choice's id.
+void ChooseInsertedPlugin(const Rect& at, uint8_t* r) {
+  int32_t count = std::min(CountPlugins(), kPopUpMaskItems - 1);
+  if (count <= 0) return;
+  BeginPopUpAt(at);
+  FitPopUpToScreen(count);
+  for (int32_t i = 0; i < count; ++i) AddPopUpItem(PluginInfoAt(i)->name);
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0) return;
+  uint32_t id = PluginInfoAt(choice)->uniqueId;
+  WithRemoteListsHeld([&] {
+    WriteU32BE(r + kRemoteParameter, id);
+    if (r[kRemotePluginSlot] == 0) r[kRemotePluginSlot] = 1;
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
 void SelectRow(int32_t n, bool extend) {
   WithRemoteListsHeld([&] {
     for (int32_t i = 0, count = CountRemoteRecords(gRemoteWindowList); i < count; ++i) {
@@ -540,6 +563,8 @@ void ClickRow(int32_t n, Point local, bool shift) {
     ChooseSource(cell, r);
   } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 23) {
     ChoosePluginParameter(cell, r);
+  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 73) {
+    ChooseInsertedPlugin(cell, r);
   } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 48 && IsRemoteOutputRecord(r)) {
     EditRemoteMessage(r, gRemoteWindowList);
   } else if (local.h >= kColumns[0] && local.h < kColumns[1] && !(r[kRemoteData1] & kRemoteAny) && !IsRemoteOutputRecord(r)) {

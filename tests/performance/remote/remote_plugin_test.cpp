@@ -9,6 +9,7 @@
 #include "performance/remote/remote_matching.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_numbers.h"
 #include "tests/performance/remote/remote_fixture.h"
 #include "tests/plugins/racks/rack_plugin_fixture.h"
 
@@ -59,6 +60,28 @@ TEST_F(RemotePlugin, TheParameterFollowsStepsAndToggles) {
   Run(Assignment(id + 1, 0, 0, 127), 127);
   EXPECT_NEAR(GetPluginParameterChecked(p, 1), 0.0f, 1e-4);
   EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteSongList, 0) + kRemoteInstance), 0u);
+}
+
+// The insert action puts the plug-in of its id into the current instrument track's chain,
+// once.
+TEST_F(RemotePlugin, TheInsertActionAddsThePluginOnce) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(p, nullptr);
+  uint32_t id = GetRemotePluginId(p);
+  RebuildTrackNumberMap();  // the song was built in memory
+  SetCurrentTrackIndex(1);
+  gCurrentTrack[kTrackOutputKind] = kInstrumentTrackOutputKind;
+  std::vector<uint8_t> r = MakeRecord({0xB0, 1, 0xFF, 0, 73, id});
+  r[kRemotePluginSlot] = 1;
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteSongList, r.data(), 1));
+  for (int round = 0; round < 2; ++round) {
+    RunRemoteAction(RingMessage{1, kRemoteActionStatus, 73, 127, 0, MakeRemoteRecordRef(kRemoteSongList, 0), 127});
+    SetCurrentTrackIndex(1);
+    Handle rack = Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+    ASSERT_TRUE(IsInsertRack(rack));
+    EXPECT_EQ(CountChainPlugins(GetRackChainHead(rack)), 1) << round;
+    EXPECT_EQ(GetRemotePluginId(GetChainPlugin(GetRackChainHead(rack), 0)), id);
+  }
 }
 
 }  // namespace
