@@ -140,7 +140,7 @@ resource 'MENU' 90 {
   pstring "Out: Solo Count" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Mode" u8 0 u8 0 u8 0 u8 0
   pstring "Out: View Option" u8 0 u8 0 u8 0 u8 0
-  pstring "Out: Playing" u8 0 u8 0 u8 0 u8 0
+  pstring "Out: Recording" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Page or Switch" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Jukebox 1" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Jukebox 2" u8 0 u8 0 u8 0 u8 0

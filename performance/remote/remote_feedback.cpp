@@ -226,7 +226,7 @@ int32_t ReadRemoteEventState(const uint8_t* r) {
     case kRemoteEventAudible: return track ? (gCurrentTrack[kTrackFlags] & kTrackFlagAudible ? 0 : 1) : -1;
     case kRemoteEventSolo: return track ? (gCurrentTrack[kTrackFlags] & kTrackFlagSolo) : -1;
     case kRemoteEventSoloCount: return gCurrentSong ? gCurrentSong[kSongSoloCount] : -1;
-    case kRemoteEventPlaying: return (GetTransportRequestByte() & kRequestRunning) ? 1 : 0;
+    case kRemoteEventRecording: return GetTransportRequestByte() & (kRequestRecord | kRequestRecordBlock);
     case kRemoteEventPageOrSwitch:
       if (r[kRemotePage]) return r[kRemotePage] == gRemotePage ? 1 : 0;
       return (gRemoteSwitches >> (r[kRemoteOutLines] & 15)) & 1;

@@ -22,7 +22,7 @@ enum : uint8_t {
   kRemoteEventAudible = 8,
   kRemoteEventSolo = 9,
   kRemoteEventSoloCount = 10,
-  kRemoteEventPlaying = 13,
+  kRemoteEventRecording = 13,  // recording or about to (the record and record-block requests)
   kRemoteEventPageOrSwitch = 14,
   kRemoteEventText = 16,
   kRemoteEventVolume = 18,

@@ -1,10 +1,10 @@
 // Remote control from a MIDI controller as a user meets it: the assignments the user made
 // earlier, kept in the remote control's preferences file (" RC Preferences" in the program's
 // preferences folder), a JACK MIDI keyboard of the test's own standing for the controller's
-// knobs and buttons, and a JACK MIDI capture standing for its lamps and fader display. Its
+// knobs and buttons, and a JACK MIDI capture standing for its lamp and motor fader. Its
 // controllers play and stop the song (heard on the JACK server), mute the track (the song
-// falls silent) and set the track's instrument volume; the output assignments light the
-// controller's lamps and send the new volume back to it. Then Window > Remote Control shows
+// falls silent, the mute lamp lights) and set the track's instrument volume (which the program
+// sends back to the fader). Then Window > Remote Control shows
 // the list, the add menu makes a new assignment, and after Quit the preferences file holds it.
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ namespace {
 constexpr int kRecord = 128;
 // The controller's knobs and buttons (controller numbers on channel 1).
 constexpr uint8_t kPlayButton = 20, kStopButton = 21, kMuteButton = 22, kFader = 7;
-// Its lamps: the note each state lights.
-constexpr uint8_t kPlayLamp = 1, kMuteLamp = 2;
+// Its lamp: the note the track's mute lights.
+constexpr uint8_t kMuteLamp = 2;
 // The Window menu's Remote Control item, and the window's content where a first start places
 // it, with the add menu's button in its strip; the rows of a pop-up the program draws itself.
 constexpr int kRemoteItemX = 499, kRemoteItemY = 275;
@@ -111,7 +111,6 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   const std::string prefs = prefsFolder + "/ RC Preferences";
   const std::vector<std::vector<uint8_t>> made = {
       Knob(kPlayButton, 0), Knob(kStopButton, 1), Knob(kMuteButton, 34, 0x02 /* absolute */), Knob(kFader, 58),
-      Lamp(1, 13, 24, kPlayLamp, 127, device), Lamp(0, 13, 24, kPlayLamp, 0, device),
       Lamp(1, 8, 24, kMuteLamp, 127, device), Lamp(0, 8, 24, kMuteLamp, 0, device),
       Lamp(0, 18, 20, kFader, 0, device)};
   ASSERT_TRUE(zarin_test::WriteWholeFile(prefs, RemoteFile(made)));
@@ -128,19 +127,16 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
 
-  // Stopped and not muted: the lamps are off.
-  ASSERT_TRUE(WaitUntil([&] { return Heard(lamps, 0x90, kPlayLamp, 0, 0) && Heard(lamps, 0x90, kMuteLamp, 0, 0); }))
-      << "the lamps were not put out at the start\n" << session.Errors();
   EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Play";
 
-  // Play: the song sounds and the play lamp lights.
-  size_t seen = lamps.Events().size(), heardFrom = recorder.FrameCount();
+  // Play: the song sounds.
+  size_t heardFrom = recorder.FrameCount();
   controller.Send(0xB0, kPlayButton, 127);
-  ASSERT_TRUE(WaitUntil([&] { return Heard(lamps, 0x90, kPlayLamp, 127, seen); })) << session.Errors();
-  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, heardFrom); })) << "Play did not start the song";
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, heardFrom); })) << "Play did not start the song\n"
+                                                                                         << session.Errors();
 
   // The fader sets the track's instrument volume, which the program sends back to it.
-  seen = lamps.Events().size();
+  size_t seen = lamps.Events().size();
   controller.Send(0xB0, kFader, 90);
   ASSERT_TRUE(WaitUntil([&] { return Heard(lamps, 0xB0, kFader, 90, seen); })) << "the volume did not come back\n"
                                                                                 << session.Errors();
@@ -161,10 +157,8 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   size_t unmuted = recorder.FrameCount();
   ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, unmuted); })) << "the track stayed muted";
 
-  // Stop: the play lamp goes out and the song ends.
-  seen = lamps.Events().size();
+  // Stop: the song ends.
   controller.Send(0xB0, kStopButton, 127);
-  ASSERT_TRUE(WaitUntil([&] { return Heard(lamps, 0x90, kPlayLamp, 0, seen); })) << session.Errors();
   size_t stopped = recorder.FrameCount();
   ASSERT_TRUE(WaitUntil([&] { return FallenSilent(recorder, stopped); })) << "the song sounds on after Stop";
 

@@ -19,7 +19,7 @@
 namespace remote_test {
 namespace {
 
-// An output record of event 13 (playing): state (0 off, 1 on) sends a note-on of the note with
+// An output record of event 13 (recording): state (0 off, 1 on) sends a note-on of the note with
 // the value to the device named.
 std::vector<uint8_t> Lamp(uint8_t state, uint8_t note, uint8_t value, const char* device, uint8_t page = 0) {
   RecordSpec spec{uint8_t(0x50 | state), 13, 0, 0, 24, note};
@@ -63,13 +63,13 @@ class RemoteFeedback : public MidiTest {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST_F(RemoteFeedback, LampsFollowThePlayStateOnce) {
+TEST_F(RemoteFeedback, LampsFollowTheRecordStateOnce) {
   ASSERT_GE(MakeDestination("Lamps"), 0);
   Use({Lamp(1, 5, 127, "Lamps"), Lamp(0, 5, 0, "Lamps"), Lamp(1, 6, 127, "Nowhere")});
   RunRemoteIdle();
-  EXPECT_EQ(After(0, 1), (std::vector<Bytes>{{0x90, 5, 0}}));  // stopped: the off record
+  EXPECT_EQ(After(0, 1), (std::vector<Bytes>{{0x90, 5, 0}}));  // not recording: the off record
   RunRemoteIdle();  // no change: nothing
-  SetTransportRequestBits(kRequestRunning);
+  SetTransportRequestBits(kRequestRecord);
   RunRemoteIdle();
   EXPECT_EQ(After(1, 1), (std::vector<Bytes>{{0x90, 5, 127}}));
   KeepTransportRequestBits(0);
@@ -82,7 +82,7 @@ TEST_F(RemoteFeedback, ARecordThatBecomesInactiveSendsItsOffMessage) {
   ASSERT_GE(MakeDestination("Lamps"), 0);
   Use({Lamp(1, 7, 127, "Lamps", 2), Lamp(0, 7, 0, "Lamps", 2)});
   gRemotePage = 2;
-  SetTransportRequestBits(kRequestRunning);
+  SetTransportRequestBits(kRequestRecord);
   RunRemoteIdle();
   EXPECT_EQ(After(0, 1), (std::vector<Bytes>{{0x90, 7, 127}}));
   gRemotePage = 0;  // the records' page left: they count as off
