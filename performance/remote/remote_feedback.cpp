@@ -261,7 +261,7 @@ std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength) {
 }
 
 int32_t FindRemoteOutputPort(const uint8_t* r) {
-  if (r[kRemoteOutPort] == kNoRemotePort && r[kRemoteDeviceName] == 0) return -1;
+  if (r[kRemoteDeviceName] == 0) return -1;
   uint8_t name[16];
   std::memcpy(name, r + kRemoteDeviceName, sizeof name);
   if (name[0] > 15) name[0] = 15;
@@ -280,8 +280,11 @@ void RunRemoteIdle() {
   for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
     uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
     if (!IsRemoteOutputRecord(r) || (r[kRemoteFlags] & kRemoteDisabled)) continue;
+    // The device is found by its name on every pass; a missing one keeps port 255 and sends
+    // nothing.
     int32_t port = FindRemoteOutputPort(r);
-    if (port < 0 || port > 0xFF) continue;
+    r[kRemoteOutPort] = port < 0 || port >= kNoRemotePort ? kNoRemotePort : uint8_t(port);
+    if (r[kRemoteOutPort] == kNoRemotePort) continue;
     if (GetRemoteAction(r) == 48) SendDisplayText(r, port);
     else SendFeedback(r, i, port);
   }

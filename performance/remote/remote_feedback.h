@@ -34,7 +34,8 @@ void RunRemoteIdle();
 int32_t ReadRemoteEventState(const uint8_t* record);
 // The display's text: size characters, lines of lineLength.
 std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength);
-// The port of the record's output device (by its name), -1 when it is not present.
+// The port of the record's output device (by its name), -1 when it is not present or the
+// record names none.
 int32_t FindRemoteOutputPort(const uint8_t* record);
 // Forgets what was sent, so that the next pass sends every state again.
 void ResetRemoteFeedback();

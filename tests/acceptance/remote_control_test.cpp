@@ -177,8 +177,10 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
 
   std::vector<std::vector<uint8_t>> kept = RecordsOf(zarin_test::ReadWholeFile(prefs));
   ASSERT_EQ(kept.size(), made.size() + 1) << session.Errors();
-  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(std::vector<uint8_t>(kept[i].begin(), kept[i].begin() + 16),
-                                                     std::vector<uint8_t>(made[i].begin(), made[i].begin() + 16)) << i;
+  // The records as made (their trigger, flags, action, parameter and sent value; the port the
+  // program found for a device by its name may differ).
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(std::vector<uint8_t>(kept[i].begin(), kept[i].begin() + 13),
+                                                     std::vector<uint8_t>(made[i].begin(), made[i].begin() + 13)) << i;
   const std::vector<uint8_t>& added = kept.back();
   EXPECT_EQ(added[0], 0xB0);
   EXPECT_EQ(added[1], 1);
