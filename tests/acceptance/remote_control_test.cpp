@@ -172,7 +172,12 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   const int addX = kWindowLeft + kAddButtonX, addY = kWindowTop + kAddButtonY;
   session.x().Drag(addX, addY, addX + 10, kWindowTop + kStripBottom + 2 * kPopUpRowHeight + kPopUpRowHeight / 2, {}, 0.5);
   ASSERT_TRUE(session.WaitUntilSettled());
+  // Quit; the song's changes (the mute, the volume) are not saved when the program asks.
   session.Key("q", {"Control_L"});
+  if (session.program().Wait(5) < 0) {
+    ASSERT_TRUE(session.WaitUntilSettled());
+    session.Key("d");
+  }
   ASSERT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
 
   std::vector<std::vector<uint8_t>> kept = RecordsOf(zarin_test::ReadWholeFile(prefs));
