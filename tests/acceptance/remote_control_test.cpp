@@ -120,10 +120,16 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   const std::string song = program_test::WriteQuarterNotes(session.home().File("long.mid"), pitches, velocities);
   ASSERT_TRUE(session.StartProgram({song}));
   ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << session.Errors();
-  ASSERT_TRUE(WaitUntil([&] { return controller.Feeds("Zarin") && lamps.FedBy("Zarin"); }))
-      << "the program took no MIDI port of the controller\n" << session.Errors();
-  controller.KeepOnly("Zarin");
-  lamps.KeepOnly("Zarin");
+  // The program's own MIDI client (another program of ours on the server may hold the plain
+  // name): the controller talks to it alone.
+  std::string program;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& client : JackClientsOf(session.pid()))
+      if (controller.Feeds(client) && lamps.FedBy(client)) program = client;
+    return !program.empty();
+  })) << "the program took no MIDI port of the controller\n" << session.Errors();
+  controller.KeepOnly(program);
+  lamps.KeepOnly(program);
   ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
 
