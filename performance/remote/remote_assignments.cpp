@@ -15,6 +15,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/window_redraw.h"
+#include "toolkit/windows/app_windows.h"
 #include "song/instruments/instrument_record.h"
 
 int32_t gRemoteInUse = 0;
@@ -38,6 +39,11 @@ Handle gSongSource;
 Size gSongSourceSize = -1;
 
 bool ValidList(int32_t list) { return list >= 0 && list < kRemoteListCount; }
+
+// The window is drawn again only while it shows.
+void RedrawShownRemoteList() {
+  if (IsAppWindowVisible(GetWindowForKind(kRemoteControlKind))) RedrawRemoteWindow();
+}
 
 // The list's block after a change: an empty block is freed.
 void DropEmptyList(int32_t list) {
@@ -122,7 +128,7 @@ void MarkRemoteListChanged(int32_t list) {
     StoreSongRemoteList();
     SetSongModified();
   }
-  RedrawRemoteWindow();
+  RedrawShownRemoteList();
 }
 
 OSErr AddRemoteAssignment(uint32_t packedTrigger, uint16_t action, uint32_t parameter, int32_t list) {
@@ -154,7 +160,7 @@ OSErr AddRemoteAssignment(uint32_t packedTrigger, uint16_t action, uint32_t para
   if (err == noErr) std::memcpy(HandleData(gLists[list]) + count * kRemoteRecordSize, record, kRemoteRecordSize);
   LockRemoteLists(kRemoteLockRelease);
   if (err == noErr && list == kRemoteSongList) StoreSongRemoteList();
-  RedrawRemoteWindow();
+  RedrawShownRemoteList();
   return err;
 }
 
@@ -163,7 +169,7 @@ OSErr ReplaceRemoteList(int32_t list, const uint8_t* records, int32_t count) {
   if (!LockRemoteLists(kRemoteLockWait)) return 1;
   OSErr err = SetListRecordsLocked(list, records, count);
   LockRemoteLists(kRemoteLockRelease);
-  RedrawRemoteWindow();
+  RedrawShownRemoteList();
   return err;
 }
 
@@ -219,6 +225,11 @@ void SyncSongRemoteList(bool force) {
     records = WidenRemoteRecords(reinterpret_cast<const uint8_t*>(HandleData(slot)), size_t(size), recordSize,
                                  !force && SongRemoteRangesInOldFields(version));
   int32_t count = int32_t(records.size() / kRemoteRecordSize);
+  if (count == 0 && !gLists[kRemoteSongList]) {  // nothing to copy, nothing to drop
+    gSongSource = slot;
+    gSongSourceSize = size;
+    return;
+  }
   // A busy list is copied at the next idle pass.
   if (ReplaceRemoteList(kRemoteSongList, count ? records.data() : nullptr, count) != noErr) return;
   gSongSource = slot;
