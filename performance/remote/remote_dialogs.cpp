@@ -113,11 +113,7 @@ bool RunRemoteRangeDialog(uint8_t* r, int32_t list) {
                           GetDialogNumber(w, kOutLowField), GetDialogNumber(w, kOutHighField),
                           GetDialogViewValue(w, kAbsoluteBox) != 0, GetDialogViewValue(w, kPassBox) != 0,
                           GetDialogViewValue(w, kRelativeBox) != 0, GetDialogViewValue(w, kToggleBox) != 0};
-      if (LockRemoteLists(kRemoteLockWait)) {
-        StoreRemoteRange(r, c);
-        LockRemoteLists(kRemoteLockRelease);
-        stored = true;
-      }
+      stored = WithRemoteListsHeld([&] { StoreRemoteRange(r, c); });
     }
   }
   DisposeNibDialog(&d);
@@ -138,11 +134,13 @@ bool RunRemoteFieldDialog(uint8_t* r, int32_t list) {
     AttachArrows(&d);
     gDialogFocusItem = kColumnField;
     if (RunNibDialogModal(&d, kColumnField, TrackNibDialogCursor) == 1) {
-      r[kRemoteFieldColumn] = uint8_t(std::clamp(GetDialogNumber(w, kColumnField), 0, 255));
-      r[kRemoteFieldLine] = uint8_t(std::clamp(GetDialogNumber(w, kLineField), 0, 255));
-      r[kRemoteFieldWidth] = uint8_t(std::clamp(GetDialogNumber(w, kWidthField), 0, 255));
-      r[kRemoteFieldShown] = uint8_t(std::clamp(GetDialogNumber(w, kShownField), 0, 255));
-      stored = true;
+      auto byte = [&](int32_t field) { return uint8_t(std::clamp(GetDialogNumber(w, field), 0, 255)); };
+      stored = WithRemoteListsHeld([&] {
+        r[kRemoteFieldColumn] = byte(kColumnField);
+        r[kRemoteFieldLine] = byte(kLineField);
+        r[kRemoteFieldWidth] = byte(kWidthField);
+        r[kRemoteFieldShown] = byte(kShownField);
+      });
     }
   }
   DisposeNibDialog(&d);
