@@ -13,6 +13,7 @@
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/plugin_chooser.h"
 #include "performance/performance_tools.h"
+#include "performance/remote/remote_window.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
 #include "platform/events/key_codes.h"
@@ -458,6 +459,7 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kNotepadKind) DrawNotepadWindow();
   if (kind == kConductorListKind) DrawConductorListWindow();
   if (kind == kMarkerListKind) DrawMarkerListWindow();
+  if (kind == kRemoteControlKind) DrawRemoteWindow();
   // The Vezaze Zodaruzi and the jukebox are drawn by their controls (the jukebox's list is a
   // user item). Interim: the loop window (transport) does not draw yet; the content keeps the
   // window's colour.

@@ -17,6 +17,7 @@
 #include "editing/marker_list/marker_list_window.h"
 #include "editors/editor_hooks.h"
 #include "editors/takes/take_window.h"
+#include "performance/remote/remote_control.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "editors/tracklist/track_list_hooks.h"
 #include "song_dialogs/instrument_dialog.h"
@@ -105,6 +106,7 @@ void InstallProgramHooks() {
   };
   InstallTakeWindowHooks();
   InstallZodaruziHooks();
+  InstallRemoteControl();
   gTransportStopHooks.clearMixerRecordControl = [] { ClearRecordMovesOption(gInstrumentControlRun[2]); };
   InstallSelectionHooks();
   InstallKeyCommandLocateHooks();

@@ -8,6 +8,7 @@
 #include "editing/event_clipboard.h"
 #include "media/background_jobs.h"
 #include "performance/performance_tools.h"
+#include "performance/remote/remote_control.h"
 #include "plugins/library/plugin_examination.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/clock/sequencer_clock.h"
@@ -37,9 +38,9 @@ bool gShuttingDown = false;
 void QuitApplication(int16_t exitNow) {
   if (!gShuttingDown) {
     gShuttingDown = true;
-    // 1. The performance tools' service step. Interim: the remote-control presets (performance
-    // tools) are not built yet, so none are saved.
+    // 1. The performance tools' service step; the remote control's global list is saved.
     PerformanceToolsService();
+    QuitRemoteControl();
     // 2. Idle work stops, then playback.
     SetIdleFlag(1);
     RemoveIdleTimer();

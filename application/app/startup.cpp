@@ -36,6 +36,7 @@
 #include "platform/system/host_time.h"
 #include "platform/system/open_file_limit.h"
 #include "platform/system/quickdraw_random.h"
+#include "performance/remote/remote_control.h"
 #include "performance/scales/scale_presets.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/text/pascal_strings.h"
@@ -409,8 +410,9 @@ void StartUpApplication(int16_t) {
   CloseSplashWindow();
   // 34-36. Interim: the plug-in rescan and the saved insert racks (plug-ins), the audio set-up
   // dialog (settings) and the default instruments (instruments) are not built yet.
-  // 37. ReWire opens. Interim: the remote-control presets (performance tools) are not built.
+  // 37. ReWire opens, and the remote control's global list is read from its preferences.
   RunReWireCommand(kReWireOpen);
+  StartRemoteControl();
   // 40. The current song's record track is set again, with the high-level events bit set for
   // the duration of the call.
   SetStartupRecordTrack();

@@ -266,11 +266,12 @@ void DispatchMessage(const uint8_t* bytes, int32_t count, const MidiEndpointEntr
   if (!ordinary) return;
   RingMessage message{tick, status, count > 1 ? bytes[1] : uint8_t(0), count > 2 ? bytes[2] : kOneDataByte,
                       0, entry ? entry->uniqueId : 0, 0};
-  if (!first) {
-    gMidiInputs->current = message;
-    if (gRemoteMidiHandler) gRemoteMidiHandler(bytes, count);
-    return;
-  }
+  // The remote control sees each message once; what it leaves (perhaps rewritten) goes on.
+  RealtimeProcessor* offered = first ? first : gMidiInputs;
+  offered->current = message;
+  if (status <= 0xEF && gRemoteMidiHandler && gRemoteMidiHandler(offered) == 0) return;
+  message = offered->current;
+  if (!first) return;
   bool tapped = false;
   for (RealtimeProcessor* p = first; p; p = p->next) {
     if (!MatchesSource(p, entry) || status > 0xEF) continue;
@@ -278,7 +279,6 @@ void DispatchMessage(const uint8_t* bytes, int32_t count, const MidiEndpointEntr
     p->current = message;
     if (!tapped && (gMidiInputOptions & kInputTapTempo) && count == 3) TapTempo(bytes, hostNanos);
     tapped = true;
-    if (gRemoteMidiHandler && gRemoteMidiHandler(bytes, count) == 0) continue;
     if (StateOf(p)->flags & kProcessorLive)
       ProcessLiveInput(p, nullptr);
     else

@@ -51,8 +51,13 @@ int32_t IsNotRealTimeStatus(const uint8_t* bytes, int32_t count, uint32_t tick, 
 // The sync input's pre-filter, chosen for the sync source on the main thread and read on the
 // MIDI input thread; IsNotRealTimeStatus unless a sync source set one.
 extern std::atomic<MidiPreFilter> gSyncPreFilter;
-// Offered every channel message first (the remote control); answers 0 when it consumed it.
-using RemoteMidiHandler = int32_t (*)(const uint8_t* bytes, int32_t count);
+// Offered every channel message once, before the processors, as the current message of the
+// first processor that serves its source (the remote control, installed by the performance
+// tools; MIDI input thread: never blocks or allocates). Answers 0 when it consumed the
+// message; otherwise the processor's current message (which it may have rewritten) goes on to
+// every processor of the source.
+struct RealtimeProcessor;
+using RemoteMidiHandler = int32_t (*)(RealtimeProcessor* processor);
 extern RemoteMidiHandler gRemoteMidiHandler;
 
 // The read procedure of the input port.

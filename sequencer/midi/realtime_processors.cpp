@@ -8,6 +8,7 @@
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/midi_output.h"
 #include "sequencer/midi/record_start_hooks.h"
+#include "sequencer/midi/recorder_hooks.h"
 
 RealtimeProcessor* gRealtimeProcessors = nullptr;
 RealtimeProcessor* gMidiInputs = nullptr;
@@ -210,6 +211,11 @@ bool ReadProcessorNote(RealtimeProcessor* p, uint8_t* note, uint8_t* velocity, u
   if (!p) p = gRealtimeProcessors;
   RingMessage m;
   while (PopMidiInputRing(p, &m)) {
+    // The remote control's actions run on the main thread as their messages come out.
+    if (m.status == kRemoteActionStatus) {
+      DispatchRemoteAction(m);
+      continue;
+    }
     uint8_t kind = m.status & 0xF0;
     if (kind != 0x80 && kind != 0x90) continue;
     uint8_t key = m.data1 & 0x7F;

@@ -30,6 +30,8 @@ static_assert(sizeof(RingMessage) == 16);
 
 constexpr int32_t kProcessorRingSize = 256;
 constexpr uint8_t kOneDataByte = 0xFF;
+// The status of a remote-control action queued for the main thread (recorder_hooks.h).
+constexpr uint8_t kRemoteActionStatus = 0xFD;
 
 // The live state of a processor, kept in its state bytes (all plain bytes and words, so
 // clearing the bytes resets it).

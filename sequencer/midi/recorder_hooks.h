@@ -2,8 +2,6 @@
 // arrive as ring messages of status 0xFD, the input monitor of an audio track at punch in
 // and out (installed by audio recording), and a take about to be merged into the current
 // track, whose volume and pan may become the track's automation (installed by the editors).
-// Interim: remote-control actions are dropped until the remote control (performance tools)
-// installs its entry.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/midi/record_buffers.h"
 #include "sequencer/midi/record_start_hooks.h"
+#include "sequencer/midi/recorder_hooks.h"
 #include "sequencer/midi/sysex_record_buffer.h"
 #include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/playback_control.h"
@@ -438,6 +439,7 @@ bool IsNoteOn(const RingMessage& m) {
 bool TakeFirstNote(RecordTarget& t) {
   RingMessage m;
   while (PopMidiInputRing(t.p, &m)) {
+    if (m.status == kRemoteActionStatus) DispatchRemoteAction(m);
     if (!IsNoteOn(m)) continue;
     StartRecordOnFirstNote(m.tick);  // nothing when the MIDI thread started it already
     gRecordStartTick.store(gPassRangeStart, std::memory_order_release);

@@ -1,0 +1,12 @@
+// The remote control as the application starts, runs and quits it: its hooks (the MIDI
+// input's matcher, the recorder's actions, the window's click and Clear), the global list read
+// from the preferences at start-up, the idle routine, and the list written back at quit.
+//
+// Main thread.
+#pragma once
+
+void InstallRemoteControl();
+// Start-up: the global list from " RC Preferences".
+void StartRemoteControl();
+// Quit: the last idle pass, the global list written, the lists freed.
+void QuitRemoteControl();

@@ -1,0 +1,291 @@
+#include "performance/remote/remote_feedback.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/position_formats.h"
+#include "performance/remote/remote_actions.h"
+#include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_matching.h"
+#include "platform/memory/byte_order.h"
+#include "platform/system/host_time.h"
+#include "sequencer/clock/sysex_sender.h"
+#include "sequencer/clock/transport_clock.h"
+#include "platform/coremidi/midi_services.h"
+#include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/midi_port_build.h"
+#include "sequencer/midi/midi_short_messages.h"
+#include "sequencer/transport/transport_requests.h"
+#include "song/conductor/conductor_map.h"
+#include "song/instruments/instrument_table.h"
+#include "song/instruments/instrument_volumes.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/utility_track_access.h"
+
+namespace {
+
+constexpr int32_t kMaxDisplay = 64;
+constexpr uint16_t kTemporaryShowing = 0x8000;
+
+// The state each output record of the shown list saw last (1 off, 2 on; -1 none yet), by
+// record; a list of another length starts again.
+std::vector<int16_t> gLastState;
+int32_t gLastVolume = -1;
+std::string gLastText;
+bool gFeedbackFresh = false;
+
+void ForgetStates() {
+  gLastState.assign(size_t(CountRemoteRecords(gRemoteWindowList)), int16_t(-1));
+  gLastVolume = -1;
+  gLastText.clear();
+  gFeedbackFresh = true;
+}
+
+uint8_t KindStatus(uint16_t kind) {
+  switch (kind) {
+    case 24: return 0x90;
+    case 20: return 0xB0;
+    case 60: return 0xE0;
+    default: return 0;
+  }
+}
+
+void Place(std::string& text, int32_t at, const std::string& piece) {
+  for (size_t i = 0; i < piece.size() && at + int32_t(i) < int32_t(text.size()); ++i)
+    if (at + int32_t(i) >= 0) text[size_t(at) + i] = piece[i];
+}
+
+std::string Number(int32_t n) { return std::to_string(n); }
+
+std::string TrackNameText() {
+  if (!IsSongTrackCurrent()) return "";
+  Str255 name;
+  GetTrackNameText(gCurrentTrack, name);
+  std::string s(reinterpret_cast<const char*>(name + 1), name[0]);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string PositionText() {
+  int32_t bar = 0, beat = 0, tick = 0;
+  if (gCurrentSong) TickToBarBeatTick(int32_t(gTransportClock.songTick.load(std::memory_order_relaxed)), &bar, &beat, &tick);
+  Str255 text;
+  FormatBarBeatTick(text, bar, beat, tick);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+int32_t InstrumentLevel(int32_t index, bool volume) {
+  const uint8_t* r = GetInstrumentRecord(index);
+  if (!r) return -1;
+  return volume ? GetInstrumentVolume(r) : r[kInstPan];
+}
+
+// A page field's name and value by the assignment's action; false when it gives no text.
+bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
+  uint16_t action = GetRemoteAction(r);
+  switch (action) {
+    case 17: case 18: case 28: case 29: {
+      bool volume = action == 17 || action == 28;
+      *name = volume ? "Vol" : "Pan";
+      int32_t level = InstrumentLevel(int32_t(ReadU32BE(r + kRemoteParameter) >> 16) & 0xFF, volume);
+      *value = level < 0 ? "" : Number(level);
+      return true;
+    }
+    case 56: case 57: case 58: case 59: {
+      bool volume = action == 56 || action == 58;
+      *name = volume ? "Vol" : "Pan";
+      int32_t level = IsSongTrackCurrent() ? InstrumentLevel(GetTrackInstrument(gCurrentTrack, 0), volume) : -1;
+      *value = level < 0 ? "" : Number(level);
+      return true;
+    }
+    case 74:
+      *name = "Master";
+      *value = Number(InstrumentLevel(GetMasterIndex(), true));
+      return true;
+    case 33: case 42:
+      *name = "T " + Number(IsSongTrackCurrent() ? gCurrentTrack[kTrackNumber] + 1 : 0);
+      *value = TrackNameText();
+      return true;
+    case 39: case 40:
+      *name = gRemoteShift ? "Shift" : "";
+      value->clear();
+      return true;
+    case 62: case 75:
+      *name = "Pos";
+      *value = PositionText();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The page's fields of the shown list; true when an assignment of the page has a field.
+bool BuildPageFields(std::string& text, uint16_t page, int32_t lineLength) {
+  bool any = false;
+  for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+    const uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+    if (IsRemoteOutputRecord(r) || (r[kRemoteFlags] & kRemoteDisabled)) continue;
+    if (r[kRemotePage] != page || !IsRemoteAssignmentActive(r, false) || !r[kRemoteFieldShown]) continue;
+    any = true;
+    std::string name, value;
+    if (!PageFieldTexts(r, &name, &value)) continue;
+    size_t width = r[kRemoteFieldWidth];
+    name = name.substr(0, width);
+    value = value.substr(0, width);
+    int32_t at = r[kRemoteFieldLine] * lineLength + r[kRemoteFieldColumn];
+    Place(text, at, name);
+    Place(text, at + lineLength, value);
+  }
+  return any;
+}
+
+void SendFeedback(const uint8_t* r, int32_t index, int32_t port) {
+  int32_t state = ReadRemoteEventState(r);
+  if (state < 0) return;
+  uint8_t status = KindStatus(GetRemoteAction(r));
+  if (!status) return;
+  status = uint8_t(status | (r[kRemoteOutChannel] & 0x0F));
+  uint8_t number = uint8_t(ReadU32BE(r + kRemoteParameter) & 0x7F);
+  if (r[kRemoteData1] == kRemoteEventVolume) {
+    if (state == gLastVolume) return;
+    gLastVolume = state;
+    SendShortMessage(kMidiPortDriverProc, uint8_t(port), status, number, uint8_t(state & 0x7F));
+    return;
+  }
+  if (!IsRemoteAssignmentActive(r, true)) state = 0;
+  int16_t wanted = state == 0 ? 1 : 2;
+  int16_t& last = gLastState[size_t(index)];
+  if (wanted == last) return;
+  last = wanted;
+  // A record sends when its own state (off or on) comes.
+  if (wanted == (r[kRemoteStatus] & 0x0F) + 1)
+    SendShortMessage(kMidiPortDriverProc, uint8_t(port), status, number, uint8_t(r[kRemoteOutValue] & 0x7F));
+}
+
+void SendDisplayText(uint8_t* r, int32_t port) {
+  if (r[kRemoteOutLines] == 0) r[kRemoteOutLines] = 1;
+  int32_t size = std::min<int32_t>(r[kRemoteOutChannel], kMaxDisplay);
+  if (size <= 0) return;
+  std::string text = BuildRemoteDisplayText(size, std::max(1, size / r[kRemoteOutLines]));
+  if (text == gLastText) return;
+  int32_t count = int32_t(std::min<uint32_t>(ReadU32BE(r + kRemoteParameter), kRemoteMaxMessageBytes));
+  int32_t textAt = r[kRemoteTextPosition], checkAt = r[kRemoteOutValue];
+  if (textAt < 1 || checkAt < 1 || textAt > count + 1 || textAt == 255) return;
+  gLastText = text;
+  std::vector<uint8_t> message(r + kRemoteMessageBytes, r + kRemoteMessageBytes + count);
+  message.insert(message.begin() + (textAt - 1), text.begin(), text.end());
+  if (size_t(checkAt) <= message.size()) message[size_t(checkAt) - 1] = 0;
+  SendSysExChunked(message.data(), uint32_t(message.size()), kMidiPortDriverProc, uint8_t(port));
+}
+
+// An input record whose source is gone finds it again by its stored name (the MIDI set-up
+// changed and gave it another ID).
+void RebindRemoteSource(uint8_t* r) {
+  uint32_t id = ReadU32BE(r + kRemoteSource);
+  if (IsRemoteOutputRecord(r) || id == 0 || r[kRemoteDeviceName] == 0) return;
+  if (FindEndpointByUniqueID(id, kMIDIObjectType_Source)) return;
+  uint8_t wanted = std::min<uint8_t>(r[kRemoteDeviceName], 15);
+  for (ItemCount i = 0, n = MIDIGetNumberOfSources(); i < n; ++i) {
+    uint8_t name[64] = {};
+    GetEndpointDisplayName(MIDIGetSource(i), name, sizeof name);
+    if (name[0] >= wanted && std::memcmp(name + 1, r + kRemoteDeviceName + 1, wanted) == 0) {
+      WriteU32BE(r + kRemoteSource, GetEndpointUniqueID(MIDIGetSource(i)));
+      return;
+    }
+  }
+}
+
+// After the MIDI sources changed (and at the first pass), every list's records look for their
+// sources again.
+void FollowMidiSetup() {
+  static ItemCount known = ~ItemCount(0);
+  ItemCount sources = MIDIGetNumberOfSources();
+  if (sources == known) return;
+  known = sources;
+  WithRemoteListsHeld([] {
+    for (int32_t list = 0; list < kRemoteListCount; ++list)
+      for (int32_t i = 0, n = CountRemoteRecords(list); i < n; ++i) RebindRemoteSource(GetRemoteRecord(list, i));
+  });
+}
+
+// The song list followed, and a temporary showing ended once its time is up.
+void FollowRemoteState() {
+  SyncSongRemoteList(false);
+  if ((gRemoteDisplayPage & kTemporaryShowing) && TickCount() - gRemoteDisplayStamp >= gRemoteDisplayDelay)
+    gRemoteDisplayPage = gRemotePage;
+}
+
+}  // namespace
+
+int32_t ReadRemoteEventState(const uint8_t* r) {
+  bool track = IsSongTrackCurrent();
+  switch (r[kRemoteData1]) {
+    case kRemoteEventArmed: return track ? (gCurrentTrack[kTrackModeFlags] & kTrackModeArmed ? 1 : 0) : -1;
+    case kRemoteEventAudible: return track ? (gCurrentTrack[kTrackFlags] & kTrackFlagAudible ? 0 : 1) : -1;
+    case kRemoteEventSolo: return track ? (gCurrentTrack[kTrackFlags] & kTrackFlagSolo) : -1;
+    case kRemoteEventSoloCount: return gCurrentSong ? gCurrentSong[kSongSoloCount] : -1;
+    case kRemoteEventRecording: return GetTransportRequestByte() & (kRequestRecord | kRequestRecordBlock);
+    case kRemoteEventPageOrSwitch:
+      if (r[kRemotePage]) return r[kRemotePage] == gRemotePage ? 1 : 0;
+      return (gRemoteSwitches >> (r[kRemoteOutLines] & 15)) & 1;
+    case kRemoteEventVolume: {
+      int32_t offset = r[kRemoteStatus] & 0x0F;
+      if (offset >= 15) return InstrumentLevel(GetMasterIndex(), true);
+      if (!track) return -1;
+      uint8_t* saved = gCurrentTrack;
+      int32_t savedIndex = GetCurrentTrackIndex();
+      SelectTrackNumber(gCurrentTrack[kTrackNumber] + offset);
+      int32_t level = saved != gCurrentTrack || offset == 0 ? InstrumentLevel(GetTrackInstrument(gCurrentTrack, 0), true) : -1;
+      SetCurrentTrackIndex(savedIndex);
+      return level;
+    }
+    default: return -1;
+  }
+}
+
+std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength) {
+  std::string text(size_t(std::max(0, size)), ' ');
+  if (lineLength <= 0) lineLength = size;
+  uint16_t page = gRemoteDisplayPage & 0x3FFF;
+  if (gRemoteDisplayPage != 0 || gRemoteShift) {
+    bool any = BuildPageFields(text, page, lineLength);
+    if (!any && gRemoteShift && page != 0) any = BuildPageFields(text, 0, lineLength);
+    if (any) return text;
+  }
+  Place(text, 0, TrackNameText());
+  Place(text, lineLength, "TRK " + Number(IsSongTrackCurrent() ? gCurrentTrack[kTrackNumber] + 1 : 0));
+  Place(text, lineLength + lineLength / 2, PositionText());
+  return text;
+}
+
+int32_t FindRemoteOutputPort(const uint8_t* r) {
+  if (r[kRemoteDeviceName] == 0) return -1;
+  uint8_t name[16];
+  std::memcpy(name, r + kRemoteDeviceName, sizeof name);
+  if (name[0] > 15) name[0] = 15;
+  uint32_t id = FindDestinationUniqueIDByName(name);
+  return id ? FindPresentPortByUniqueId(id) : -1;
+}
+
+void ResetRemoteFeedback() { ForgetStates(); }
+
+void RunRemoteIdle() {
+  FollowRemoteState();
+  if (!HasRemoteAssignments()) return;
+  FollowMidiSetup();
+  StepRemoteJog();
+  if (!gFeedbackFresh || gLastState.size() != size_t(CountRemoteRecords(gRemoteWindowList))) ForgetStates();
+  for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+    uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+    if (!IsRemoteOutputRecord(r) || (r[kRemoteFlags] & kRemoteDisabled)) continue;
+    // The device is found by its name on every pass; a missing one keeps port 255 and sends
+    // nothing.
+    int32_t port = FindRemoteOutputPort(r);
+    r[kRemoteOutPort] = port < 0 || port >= kNoRemotePort ? kNoRemotePort : uint8_t(port);
+    if (r[kRemoteOutPort] == kNoRemotePort) continue;
+    if (GetRemoteAction(r) == 48) SendDisplayText(r, port);
+    else SendFeedback(r, i, port);
+  }
+}

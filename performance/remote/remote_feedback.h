@@ -1,0 +1,41 @@
+// The remote control's feedback to the controller: output records (status high nibble 0x50)
+// watch a program state and send a note, controller or pitch bend when it changes, or send the
+// display's text as a system-exclusive message built from the record's bytes. The idle routine
+// also keeps the song's list in step with the song, and ends temporary page showings.
+//
+// Output record fields: byte 0's low nibble the state it reports (0 off, 1 on; for event 18 a
+// track offset), byte 1 the event, u16 at 4 the message kind (24 note-on, 20 controller, 60
+// pitch bend, 48 display text), the low 7 bits of the parameter the note or controller number
+// (for the text the message's byte count), byte 10 the channel (the text: the display's size),
+// 11 the text's lines, 12 the value sent (the text: the check position), 13 the text position,
+// 80 the output device's name, by which its port is found.
+//
+// Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Events an output record watches (byte 1).
+enum : uint8_t {
+  kRemoteEventArmed = 7,
+  kRemoteEventAudible = 8,
+  kRemoteEventSolo = 9,
+  kRemoteEventSoloCount = 10,
+  kRemoteEventRecording = 13,  // recording or about to (the record and record-block requests)
+  kRemoteEventPageOrSwitch = 14,
+  kRemoteEventText = 16,
+  kRemoteEventVolume = 18,
+};
+
+// One idle pass: the song list followed, feedback and the display's text sent.
+void RunRemoteIdle();
+// The state an output record reports now: -1 none (nothing is sent), else 0 or more.
+int32_t ReadRemoteEventState(const uint8_t* record);
+// The display's text: size characters, lines of lineLength.
+std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength);
+// The port of the record's output device (by its name), -1 when it is not present or the
+// record names none.
+int32_t FindRemoteOutputPort(const uint8_t* record);
+// Forgets what was sent, so that the next pass sends every state again.
+void ResetRemoteFeedback();

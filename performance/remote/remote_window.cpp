@@ -1,0 +1,681 @@
+#include "performance/remote/remote_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "editing/context_delete_hooks.h"
+#include "performance/remote/remote_actions.h"
+#include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_dialogs.h"
+#include "performance/remote/remote_feedback.h"
+#include "performance/remote/remote_files.h"
+#include "platform/controls/controls.h"
+#include "platform/events/classic_events.h"
+#include "platform/events/key_codes.h"
+#include "platform/memory/byte_order.h"
+#include "platform/menus/menus.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/pens.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/text.h"
+#include "platform/coremidi/midi_services.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_parameters.h"
+#include "plugins/library/plugin_table.h"
+#include "song/instruments/rack_sharing.h"
+#include "platform/resources/resource_manager.h"
+#include "sequencer/midi/coremidi_driver.h"
+#include "song/instruments/instrument_table.h"
+#include "song/model/window_redraw.h"
+#include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_clicks.h"
+#include "toolkit/windows/window_sizing.h"
+
+namespace {
+
+constexpr int16_t kActionNames = 504;
+constexpr int16_t kTexts = 503;
+constexpr int16_t kAddMenu = 90;
+constexpr int32_t kActionNameCount = kRemoteLastAction + 1;
+constexpr int16_t kStripBottom = 20;
+constexpr int16_t kHeaderBottom = 36;
+constexpr int16_t kRowHeight = 14;
+constexpr int16_t kScrollBarSize = 15;
+// Column positions at text size 9.
+constexpr int16_t kColumns[10] = {10, 90, 130, 173, 213, 245, 340, 365, 410, 510};
+constexpr int16_t kPassColumn = 590;
+constexpr int16_t kButtonCount = 5;
+// The strip: list pop-up, add menu, presets, enable, disable.
+constexpr Rect kButtons[kButtonCount] = {{3, 4, 18, 84}, {3, 90, 18, 140}, {3, 146, 18, 206}, {3, 212, 18, 272}, {3, 278, 18, 338}};
+constexpr int16_t kButtonTexts[kButtonCount] = {0, 4, 5, 6, 7};  // the list's own name for the first
+
+enum : int32_t { kControlDisable = 0, kControlEnable = 1, kControlPresets = 2, kControlAdd = 3, kControlReread = 4 };
+
+// The output events of add-menu items 9..23, and the menu item that names each event.
+constexpr uint8_t kAddEvents[15] = {0, 7, 8, 9, 10, 11, 12, 13, 14, 19, 20, 0, 16, 0, 18};
+constexpr uint32_t kAddTriggers[8] = {0x903CFF00, 0x803CFF00, 0xB001FF00, 0xC001FF00,
+                                      0xE0FFFF00, 0xD0FFFF00, 0x00000000, 0x60FFFF00};
+
+std::string Text(int16_t list, int16_t n) {
+  Str255 s;
+  GetIndString(s, list, n);
+  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+void ToPString(const std::string& s, Str255 out) {
+  out[0] = uint8_t(std::min<size_t>(s.size(), 255));
+  std::memcpy(out + 1, s.data(), out[0]);
+}
+
+std::string NoteName(int32_t note) {
+  static const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  return std::string(kNames[note % 12]) + std::to_string(note / 12 - 2);
+}
+
+std::string ListName(int32_t list) { return Text(kTexts, int16_t(1 + std::clamp(list, 0, 2))); }
+
+std::string TriggerText(const uint8_t* r) {
+  if (IsRemoteOutputRecord(r)) {
+    uint8_t event = r[kRemoteData1];
+    for (int16_t i = 1; i < 15; ++i)
+      if (kAddEvents[i] == event) {
+        Str255 s;
+        GetMenuItemText(GetMenu(kAddMenu), MenuItemIndex(9 + i), s);
+        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+      }
+    return Text(kTexts, 29);
+  }
+  uint8_t status = r[kRemoteStatus];
+  std::string any = Text(kTexts, 16);
+  std::string d1 = (r[kRemoteData1] & kRemoteAny) ? any : "";
+  switch (status & 0xF0) {
+    case 0x90: return Text(kTexts, 22) + (d1.empty() ? NoteName(r[kRemoteData1]) : d1);
+    case 0x80: return Text(kTexts, 23) + (d1.empty() ? NoteName(r[kRemoteData1]) : d1);
+    case 0xB0: return Text(kTexts, 24) + (d1.empty() ? std::to_string(r[kRemoteData1]) : d1);
+    case 0xC0: return Text(kTexts, 25) + (d1.empty() ? std::to_string(r[kRemoteData1]) : d1);
+    case 0xE0: return Text(kTexts, 26);
+    case 0xD0: return Text(kTexts, 27);
+    case 0x60: return Text(kTexts, 28);
+    default: return "";
+  }
+}
+
+std::string ConditionText(const uint8_t* r) {
+  std::string s = (r[kRemoteCondition] & 1) ? Text(kTexts, 20) : "";
+  for (int32_t k = 1; k <= 7; ++k)
+    if (r[kRemoteCondition] & (1 << k)) s += (s.empty() ? "" : ",") + std::to_string(k);
+  if (r[kRemotePage]) s += (s.empty() ? "" : ",") + Text(kTexts, 21) + std::to_string(r[kRemotePage]);
+  return s;
+}
+
+std::string SourceText(const uint8_t* r) {
+  if (IsRemoteOutputRecord(r)) {
+    std::string name(reinterpret_cast<const char*>(r + kRemoteDeviceName + 1), std::min<uint8_t>(r[kRemoteDeviceName], 15));
+    return FindRemoteOutputPort(r) >= 0 ? name : "[" + name + "]";
+  }
+  uint32_t source = ReadU32BE(r + kRemoteSource);
+  if (source == 0) return Text(kTexts, 16);
+  uint8_t name[64] = {};
+  GetEndpointNameByUniqueID(source, name, sizeof name);
+  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+std::string PluginParameterText(const uint8_t* r) {
+  uint8_t copy[kRemoteRecordSize];
+  std::memcpy(copy, r, sizeof copy);
+  PluginInstance* plugin = ResolveRemotePlugin(copy);
+  if (!plugin) return "";
+  std::string text(reinterpret_cast<const char*>(plugin->name + 1), std::min<uint8_t>(plugin->name[0], 31));
+  int32_t index = int32_t(ReadU32BE(r + kRemoteParameter));
+  char name[64] = {};
+  if (index >= 0 && uint32_t(index) < plugin->parameterCount) GetParameterName(plugin, index, name, sizeof name);
+  return text + " " + name;
+}
+
+std::string ParameterText(const uint8_t* r) {
+  uint16_t action = GetRemoteAction(r);
+  uint32_t p = ReadU32BE(r + kRemoteParameter);
+  switch (action) {
+    case 6: case 19: return std::to_string(p + 1);
+    case 17: case 18: case 28: case 29: {
+      const uint8_t* entry = GetInstrumentRecord(int32_t(p >> 16) & 0xFF);
+      return entry ? std::string(reinterpret_cast<const char*>(entry + 1), std::min<uint8_t>(entry[0], 31)) : "";
+    }
+    case 20: case 56: case 57: case 67: case 70: case 71: case 72: return std::to_string(p);
+    case 23: return PluginParameterText(r);
+    case 24: return NoteName(int32_t(p & 0x7F));
+    case 73: {
+      std::string id(4, ' ');
+      for (int32_t i = 0; i < 4; ++i) id[size_t(i)] = char(p >> (24 - 8 * i));
+      return id;
+    }
+    case 30: case 31: case 32: case 54: case 55: return std::to_string(ReadU16BE(r + kRemoteParameter) + 1);
+    case 53: return std::to_string(r[kRemoteOutValue] + 1);
+    case 48: {
+      uint32_t count = std::min<uint32_t>(p, kRemoteMaxMessageBytes);
+      std::string text = "F0 ";
+      for (uint32_t i = 1; i < count && i <= 3; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X ", r[kRemoteMessageBytes + i]);
+        text += hex;
+      }
+      return count > 4 ? text + "..." : text;
+    }
+    default: return "";
+  }
+}
+
+std::string RangeText(const uint8_t* r) {
+  if (IsRemoteOutputRecord(r)) return "";
+  int32_t plus = GetRemoteAction(r) == 33 ? 1 : 0;
+  return std::to_string(ReadI32BE(r + kRemoteInLow)) + "-" + std::to_string(ReadI32BE(r + kRemoteInHigh)) + " " +
+         std::to_string(ReadI32BE(r + kRemoteOutLow) + plus) + "-" + std::to_string(ReadI32BE(r + kRemoteOutHigh) + plus);
+}
+
+std::string ActionName(const uint8_t* r) {
+  uint16_t action = r[kRemoteStatus] == kRemoteNoteBlock ? kRemoteLastAction + 1 : GetRemoteAction(r);
+  return Text(kActionNames, int16_t(std::min<int32_t>(action, kRemoteLastAction + 1) + 1));
+}
+
+std::string ChannelText(const uint8_t* r) {
+  if (IsRemoteOutputRecord(r)) return std::to_string((r[kRemoteOutChannel] & 15) + 1);
+  if (r[kRemoteStatus] == kRemoteNoteBlock || r[kRemoteStatus] == 0) return "";
+  return std::to_string((r[kRemoteStatus] & 15) + 1);
+}
+
+AppWindow* RemoteWindow() {
+  AppWindow* w = GetWindowForKind(kRemoteControlKind);
+  return w && GetAppWindowRef(w) && IsAppWindowVisible(w) ? w : nullptr;
+}
+
+// The first row shown: the scroll bar's value.
+int32_t TopRow() {
+  AppWindow* w = GetWindowForKind(kRemoteControlKind);
+  return w && w->vScrollBar ? GetControlValue(w->vScrollBar) : 0;
+}
+
+Rect RowRect(int32_t n) {
+  int16_t top = int16_t(kHeaderBottom + (n - TopRow()) * kRowHeight);
+  return Rect{top, 0, int16_t(top + kRowHeight), 2000};
+}
+
+// The scroll bar's range: the rows that do not fit.
+void UpdateRemoteScroller(AppWindow* w) {
+  if (!w || !w->vScrollBar || !GetAppWindowRef(w)) return;
+  Rect bounds;
+  GetWindowPortBounds(GetAppWindowRef(w), &bounds);
+  int32_t visible = std::max(1, (bounds.bottom - bounds.top - kHeaderBottom - kScrollBarSize) / kRowHeight);
+  int32_t hidden = std::max(0, CountRemoteRecords(gRemoteWindowList) - visible);
+  SetControlMaximum(w->vScrollBar, SInt16(std::min(hidden, 32767)));
+  if (GetControlValue(w->vScrollBar) > hidden) SetControlValue(w->vScrollBar, SInt16(hidden));
+}
+
+void DrawAt(int16_t h, int16_t v, const std::string& s, int16_t width = 0) {
+  Str255 p;
+  ToPString(s, p);
+  if (width > 0)
+    while (p[0] > 0 && StringWidth(p) > width) --p[0];
+  MoveTo(h, v);
+  DrawString(p);
+}
+
+void DrawStrip(int16_t right) {
+  Rect strip{0, 0, kHeaderBottom, right};
+  EraseRect(&strip);
+  for (int16_t b = 0; b < kButtonCount; ++b) {
+    Rect r = kButtons[b];
+    FrameRect(&r);
+    DrawAt(int16_t(r.left + 4), int16_t(r.bottom - 4), b == 0 ? ListName(gRemoteWindowList) : Text(kTexts, kButtonTexts[b]));
+  }
+  TextFace(bold);
+  const int16_t titles[8] = {8, 9, 10, 11, 12, 13, 14, 15};
+  const int16_t at[8] = {kColumns[0], kColumns[1], kColumns[2], kColumns[3], kColumns[5], kColumns[6], kColumns[8], kColumns[9]};
+  for (int16_t i = 0; i < 8; ++i) DrawAt(at[i], int16_t(kHeaderBottom - 4), Text(kTexts, titles[i]));
+  TextFace(normal);
+  MoveTo(0, int16_t(kHeaderBottom - 1));
+  LineTo(right, int16_t(kHeaderBottom - 1));
+}
+
+void DrawRow(int32_t n) {
+  const uint8_t* r = GetRemoteRecord(gRemoteWindowList, n);
+  Rect row = RowRect(n);
+  EraseRect(&row);
+  if (!r) return;
+  int16_t v = int16_t(row.bottom - 3);
+  TextFace((r[kRemoteFlags] & kRemoteDisabled) ? italic : normal);
+  DrawAt(kColumns[0], v, TriggerText(r), kColumns[1] - kColumns[0] - 4);
+  DrawAt(kColumns[1], v, ConditionText(r), kColumns[2] - kColumns[1] - 4);
+  DrawAt(kColumns[2], v, SourceText(r), kColumns[3] - kColumns[2] - 4);
+  DrawAt(kColumns[3], v, ChannelText(r));
+  DrawAt(kColumns[5], v, ActionName(r), kColumns[6] - kColumns[5] - 4);
+  DrawAt(kColumns[6], v, ParameterText(r), kColumns[8] - kColumns[6] - 4);
+  DrawAt(kColumns[8], v, RangeText(r), kColumns[9] - kColumns[8] - 4);
+  if (r[kRemoteFieldShown])
+    DrawAt(kColumns[9], v, "R=" + std::to_string(r[kRemoteFieldColumn]) + "," + std::to_string(r[kRemoteFieldLine]) + "," +
+                               std::to_string(r[kRemoteFieldWidth]) + "," + std::to_string(r[kRemoteFieldShown]));
+  if (r[kRemoteFlags] & kRemotePassThrough) DrawAt(kPassColumn, v, ">");
+  TextFace(normal);
+  if (r[kRemoteFlags] & kRemoteSelected) InvertRect(&row);
+}
+
+void DrawAll() {
+  AppWindow* w = RemoteWindow();
+  if (!w) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  FocusAppWindow(w);
+  RestoreDefaultTextFont();
+  UpdateRemoteScroller(w);
+  Rect bounds;
+  GetWindowPortBounds(GetAppWindowRef(w), &bounds);
+  Rect list{kHeaderBottom, 0, bounds.bottom, int16_t(bounds.right - kScrollBarSize)};
+  ClipRect(&list);
+  int32_t n = CountRemoteRecords(gRemoteWindowList);
+  for (int32_t i = TopRow(); i < n; ++i) DrawRow(i);
+  Rect rest{int16_t(kHeaderBottom + (n - TopRow()) * kRowHeight), 0, 2000, 2000};
+  EraseRect(&rest);
+  ClipRect(&bounds);
+  DrawStrip(int16_t(bounds.right - kScrollBarSize));
+  if (saved) SetPort(saved);
+}
+
+void BeginPopUpAt(const Rect& local) {
+  gScratchRect = local;
+  LocalToGlobalScratchRect();
+  BeginPopUpMenu();
+}
+
+int32_t RunPopUpAt(int32_t current) {
+  if (!PopUpMenuAtPoint(gScratchRect.bottom, gScratchRect.left, current)) return -1;
+  return gPopUpChoice;
+}
+
+void AddText(const std::string& s) {
+  Str255 p;
+  ToPString(s, p);
+  AddPopUpItem(p);
+}
+
+void ChooseList(const Rect& at) {
+  BeginPopUpAt(at);
+  for (int32_t k = 0; k < kRemoteListCount; ++k) AddText(ListName(k));
+  int32_t choice = RunPopUpAt(gRemoteWindowList);
+  if (choice < 0) return;
+  gRemoteWindowList = choice;
+  ResetRemoteFeedback();
+  RedrawRemoteWindow();
+}
+
+void ChooseAdd(const Rect& at) {
+  MenuRef menu = GetMenu(kAddMenu);
+  if (!menu) return;
+  BeginPopUpAt(at);
+  for (uint16_t i = 1; i <= CountMenuItems(menu); ++i) {
+    Str255 s;
+    GetMenuItemText(menu, MenuItemIndex(i), s);
+    AddPopUpItem(s);
+  }
+  int32_t choice = RunPopUpAt(-1);
+  if (choice >= 0) HandleRemoteWindowControl(kControlAdd, choice + 1);
+}
+
+bool ConfirmPresetLoad() {
+  Str255 text;
+  GetIndString(text, kTexts, 31);
+  return ConfirmRemoteListChange(text);
+}
+
+void ChoosePreset(const Rect& at, bool merge) {
+  const std::vector<std::string>& presets = ScanRemotePresets();
+  BeginPopUpAt(at);
+  AddText(Text(kTexts, 17));
+  for (int32_t i = 0; i < 3; ++i) AddText(Text(kTexts, 19));  // separators up to item 5
+  DisablePopUpItem(1), DisablePopUpItem(2), DisablePopUpItem(3);
+  for (const std::string& path : presets) AddText(path.substr(path.find_last_of('/') + 1));
+  int32_t choice = RunPopUpAt(-1);
+  if (choice == 0) HandleRemoteWindowControl(kControlPresets, 1);
+  else if (choice >= 4 && (merge || !ConfirmPresetLoad())) LoadRemotePreset(choice - 4, merge), RedrawRemoteWindow();
+}
+
+bool IsActionDisabledFor(const uint8_t* r, int32_t action) {
+  if (IsRemoteOutputRecord(r)) return action != 20 && action != 24 && action != 48 && action != 60;
+  if (action == 48) return true;
+  if ((r[kRemoteStatus] & 0xF0) == 0x80 && (action == 20 || action == 21 || action == 22)) return true;
+  return action == 24 && !((r[kRemoteStatus] & 0xE0) == 0x80);
+}
+
+void ChooseAction(const Rect& at, const uint8_t* r) {
+  BeginPopUpAt(at);
+  gPopUp.rowsPerColumn = uint32_t((kActionNameCount + 2) / 3);
+  for (int16_t i = 1; i <= kActionNameCount; ++i) {
+    Str255 s;
+    GetIndString(s, kActionNames, i);
+    AddPopUpItem(s);
+    if (IsActionDisabledFor(r, i - 1)) DisablePopUpItem(i - 1);
+  }
+  MarkPopUpItem(GetRemoteAction(r));
+  int32_t choice = RunPopUpAt(GetRemoteAction(r));
+  if (choice >= 0) ApplyRemoteAction(choice);
+}
+
+// Channel (1..16) or trigger number (0..127, or any) of the selected records.
+void ChooseNumber(const Rect& at, const uint8_t* r, bool channel) {
+  gScratchRect = at;
+  int32_t number = 0;
+  if (channel) {
+    if (!ShowNumberRangePopUp(0xFFFFFFFF, (r[kRemoteStatus] & 15) + 1, 1, 16, 0, 0, 16, &number)) return;
+  } else if (!ShowNumberRangePopUp(0xFFFFFFFF, r[kRemoteData1] & 0x7F, 0, 127, 0, 0, 32, &number)) {
+    return;
+  }
+  WithRemoteListsHeld([&] {
+    for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+      uint8_t* s = GetRemoteRecord(gRemoteWindowList, i);
+      if (!(s[kRemoteFlags] & kRemoteSelected)) continue;
+      if (IsRemoteOutputRecord(s) && channel) s[kRemoteOutChannel] = uint8_t(number - 1);
+      else if (channel && s[kRemoteStatus] >= 0x80) s[kRemoteStatus] = uint8_t((s[kRemoteStatus] & 0xF0) | (number - 1));
+      else if (!channel && !IsRemoteOutputRecord(s)) s[kRemoteData1] = uint8_t(number);
+    }
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+// The condition column: the shift, switches 1..7, a line, pages 1..16. A switch or the shift
+// toggles; the page in force clears the page, another sets it. Output records of event 14
+// without a page choose their switch instead.
+void ChooseCondition(const Rect& at, uint8_t* r) {
+  bool switchRecord = IsRemoteOutputRecord(r) && r[kRemoteData1] == 14 && r[kRemotePage] == 0;
+  BeginPopUpAt(at);
+  AddText(Text(kTexts, 20));
+  for (int32_t k = 1; k <= 7; ++k) AddText(std::to_string(k));
+  AddText(Text(kTexts, 19));
+  DisablePopUpItem(8);
+  for (int32_t page = 1; page <= 16; ++page) AddText(Text(kTexts, 21) + std::to_string(page));
+  if (r[kRemoteCondition] & 1) MarkPopUpItem(0);
+  for (int32_t k = 1; k <= 7; ++k)
+    if (switchRecord ? (r[kRemoteOutLines] & 15) == k - 1 : (r[kRemoteCondition] & (1 << k)) != 0) MarkPopUpItem(k);
+  if (r[kRemotePage]) MarkPopUpItem(8 + r[kRemotePage]);
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0 || choice == 8) return;
+  WithRemoteListsHeld([&] {
+    if (choice == 0) r[kRemoteCondition] ^= 1;
+    else if (choice <= 7 && switchRecord) r[kRemoteOutLines] = uint8_t(choice - 1);
+    else if (choice <= 7) r[kRemoteCondition] ^= uint8_t(1 << choice);
+    else r[kRemotePage] = uint8_t(r[kRemotePage] == choice - 8 ? 0 : choice - 8);
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+// The source column: any source, then the MIDI sources; the choice's unique ID and name.
+void ChooseSource(const Rect& at, uint8_t* r) {
+  ItemCount count = std::min<ItemCount>(MIDIGetNumberOfSources(), 64);
+  BeginPopUpAt(at);
+  AddText(Text(kTexts, 16));
+  std::vector<std::vector<uint8_t>> names;
+  for (ItemCount i = 0; i < count; ++i) {
+    std::vector<uint8_t> name(64, 0);
+    GetEndpointDisplayName(MIDIGetSource(i), name.data(), int32_t(name.size()));
+    names.push_back(name);
+    AddPopUpItem(name.data());
+  }
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0) return;
+  uint32_t id = choice == 0 ? 0 : GetEndpointUniqueID(MIDIGetSource(ItemCount(choice - 1)));
+  WithRemoteListsHeld([&] {
+    WriteU32BE(r + kRemoteSource, id);
+    std::memset(r + kRemoteDeviceName, 0, 16);
+    if (choice > 0) {
+      const std::vector<uint8_t>& name = names[size_t(choice - 1)];
+      r[kRemoteDeviceName] = std::min<uint8_t>(name[0], 15);
+      std::memcpy(r + kRemoteDeviceName + 1, name.data() + 1, r[kRemoteDeviceName]);
+    }
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+// One insert a plug-in parameter assignment may drive: its chain (kind 1 the current track's,
+// 2 an instrument's or aux bus's), the instrument, the slot.
+struct ChainPlugin {
+  PluginInstance* plugin;
+  uint32_t kind;
+  int32_t instrument;
+  int32_t slot;
+};
+
+std::vector<ChainPlugin> ListChainPlugins() {
+  std::vector<ChainPlugin> out;
+  uint32_t head = GetCurrentTrackChainHead();
+  for (int32_t n = 0, c = CountChainPlugins(head); n < c; ++n) out.push_back({GetChainPlugin(head, n), 1, -1, n});
+  for (int32_t i = 0; i < gInstrumentCount + gAuxBusCount; ++i) {
+    const uint8_t* entry = GetInstrumentRecord(i);
+    Handle rack = entry ? Handle(ReadU32BE(entry + kInstInsertRack)) : Handle();
+    if (!rack || !IsInsertRack(rack)) continue;
+    head = GetRackChainHead(rack);
+    for (int32_t n = 0, c = CountChainPlugins(head); n < c; ++n) out.push_back({GetChainPlugin(head, n), 2, i, n});
+  }
+  return out;
+}
+
+// The parameter column of a plug-in parameter assignment: the plug-ins of every chain, then
+// the chosen one's parameters.
+void ChoosePluginParameter(const Rect& at, uint8_t* r) {
+  std::vector<ChainPlugin> plugins = ListChainPlugins();
+  if (plugins.empty()) return;
+  BeginPopUpAt(at);
+  for (const ChainPlugin& c : plugins) {
+    std::string name(reinterpret_cast<const char*>(c.plugin->name + 1), std::min<uint8_t>(c.plugin->name[0], 31));
+    AddText((c.kind == 1 ? std::string("T: ") : std::to_string(c.instrument + 1) + ": ") + name);
+  }
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0) return;
+  const ChainPlugin& c = plugins[size_t(choice)];
+  int32_t parameters = int32_t(std::min<uint32_t>(c.plugin->parameterCount, kPopUpMaskItems - 1));
+  BeginPopUpAt(at);
+  FitPopUpToScreen(parameters);
+  for (int32_t i = 0; i < parameters; ++i) {
+    char name[64] = {};
+    GetParameterName(c.plugin, i, name, sizeof name);
+    AddText(std::to_string(i + 1) + " " + name);
+  }
+  int32_t parameter = RunPopUpAt(-1);
+  if (parameter < 0) return;
+  WithRemoteListsHeld([&] {
+    WriteU32BE(r + kRemoteParameter, uint32_t(parameter));
+    WriteU32BE(r + kRemotePluginId, GetRemotePluginId(c.plugin));
+    WriteI32BE(r + kRemoteChainInstrument, c.instrument);
+    WriteU32BE(r + kRemoteChainKind, c.kind);
+    r[kRemotePluginSlot] = uint8_t(c.slot + 1);
+    WriteU32BE(r + kRemoteInstance, c.plugin->id);
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+// The parameter column of the insert action: the plug-ins the program knows; the choice's id.
+void ChooseInsertedPlugin(const Rect& at, uint8_t* r) {
+  int32_t count = std::min(CountPlugins(), kPopUpMaskItems - 1);
+  if (count <= 0) return;
+  BeginPopUpAt(at);
+  FitPopUpToScreen(count);
+  for (int32_t i = 0; i < count; ++i) AddPopUpItem(PluginInfoAt(i)->name);
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0) return;
+  uint32_t id = PluginInfoAt(choice)->uniqueId;
+  WithRemoteListsHeld([&] {
+    WriteU32BE(r + kRemoteParameter, id);
+    if (r[kRemotePluginSlot] == 0) r[kRemotePluginSlot] = 1;
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+void SelectRow(int32_t n, bool extend) {
+  WithRemoteListsHeld([&] {
+    for (int32_t i = 0, count = CountRemoteRecords(gRemoteWindowList); i < count; ++i) {
+      uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+      if (i == n) r[kRemoteFlags] = extend ? uint8_t(r[kRemoteFlags] ^ kRemoteSelected) : uint8_t(r[kRemoteFlags] | kRemoteSelected);
+      else if (!extend) r[kRemoteFlags] &= uint8_t(~kRemoteSelected);
+    }
+  });
+}
+
+// While the button is held on a row: the row under the mouse at its release (the pressed row
+// when the mouse never left it).
+int32_t TrackRowDrag(int32_t n) {
+  int32_t under = n, count = CountRemoteRecords(gRemoteWindowList);
+  for (int32_t guard = 0; guard < 1000000 && StillDown(); ++guard) {
+    Point mouse;
+    GetMouse(&mouse);
+    under = std::clamp<int32_t>(TopRow() + (mouse.v - kHeaderBottom) / kRowHeight, 0, count - 1);
+  }
+  return under;
+}
+
+void ClickRow(int32_t n, Point local, bool shift) {
+  uint8_t* r = GetRemoteRecord(gRemoteWindowList, n);
+  if (!r) return;
+  if (!(r[kRemoteFlags] & kRemoteSelected) || shift) SelectRow(n, shift);
+  DrawAll();
+  Rect cell = RowRect(n);
+  cell.left = local.h;
+  if (shift) return;
+  // A row dragged to another is moved there.
+  int32_t drop = TrackRowDrag(n);
+  if (drop != n) {
+    MoveRemoteRecord(gRemoteWindowList, n, drop);
+    return;
+  }
+  if (local.h >= kPassColumn) {
+    WithRemoteListsHeld([&] { r[kRemoteFlags] ^= kRemotePassThrough; });
+    MarkRemoteListChanged(gRemoteWindowList);
+  } else if (local.h >= kColumns[5] && local.h < kColumns[6]) {
+    ChooseAction(cell, r);
+  } else if (local.h >= kColumns[3] && local.h < kColumns[4]) {
+    ChooseNumber(cell, r, true);
+  } else if (local.h >= kColumns[1] && local.h < kColumns[2]) {
+    ChooseCondition(cell, r);
+  } else if (local.h >= kColumns[2] && local.h < kColumns[3] && !IsRemoteOutputRecord(r)) {
+    ChooseSource(cell, r);
+  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 23) {
+    ChoosePluginParameter(cell, r);
+  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 73) {
+    ChooseInsertedPlugin(cell, r);
+  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 48 && IsRemoteOutputRecord(r)) {
+    EditRemoteMessage(r, gRemoteWindowList);
+  } else if (local.h >= kColumns[0] && local.h < kColumns[1] && !(r[kRemoteData1] & kRemoteAny) && !IsRemoteOutputRecord(r)) {
+    ChooseNumber(cell, r, false);
+  } else if (local.h >= kColumns[8] && local.h < kColumns[9] && !IsRemoteOutputRecord(r)) {
+    RunRemoteRangeDialog(r, gRemoteWindowList);
+  } else if (local.h >= kColumns[9] && !IsRemoteOutputRecord(r)) {
+    RunRemoteFieldDialog(r, gRemoteWindowList);
+  }
+}
+
+void DeleteRemoteSelection(int16_t) { DeleteSelectedRemoteAssignments(gRemoteWindowList); }
+
+void AddFromMenu(int32_t item) {
+  if (item >= 1 && item <= 8) {
+    AddRemoteAssignment(kAddTriggers[item - 1], 2, 0, gRemoteWindowList);
+  } else if (item >= 9 && item <= 23) {
+    uint32_t trigger = uint32_t(0x51) << 24 | uint32_t(kAddEvents[item - 9]) << 16;
+    AddRemoteAssignment(trigger, 24, 0, gRemoteWindowList);
+  } else {
+    return;
+  }
+  int32_t n = CountRemoteRecords(gRemoteWindowList);
+  if (uint8_t* r = GetRemoteRecord(gRemoteWindowList, n - 1)) {
+    SelectRow(n - 1, false);
+    WithRemoteListsHeld([&] { SetRemoteDefaultRanges(r); });
+  }
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+}  // namespace
+
+void DrawRemoteWindow() { DrawAll(); }
+
+void SetSelectedRemoteAssignmentsDisabled(bool disabled) {
+  bool changed = false;
+  WithRemoteListsHeld([&] {
+    for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+      uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+      if (!(r[kRemoteFlags] & kRemoteSelected) || bool(r[kRemoteFlags] & kRemoteDisabled) == disabled) continue;
+      r[kRemoteFlags] ^= kRemoteDisabled;
+      changed = true;
+    }
+  });
+  if (changed) MarkRemoteListChanged(gRemoteWindowList);
+  RedrawRemoteWindow();
+}
+
+void ApplyRemoteAction(int32_t action) {
+  if (action < 0 || action > kRemoteLastAction) return;
+  WithRemoteListsHeld([&] {
+    for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+      uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+      if (!(r[kRemoteFlags] & kRemoteSelected) || IsActionDisabledFor(r, action)) continue;
+      WriteU16BE(r + kRemoteAction, uint16_t(action));
+      if (action == 17 || action == 18 || action == 28 || action == 29)
+        WriteU32BE(r + kRemoteParameter, uint32_t(std::max(0, gCurrentInstrument)) << 16 | 0x7F00);
+      if (action == 20 && ReadU32BE(r + kRemoteParameter) > 127) WriteU32BE(r + kRemoteParameter, 0);
+      if (action == 23) WriteU32BE(r + kRemoteInstance, 0);
+      if (action == 33) {
+        WriteI32BE(r + kRemoteOutLow, std::clamp(ReadI32BE(r + kRemoteOutLow), 0, 47));
+        WriteI32BE(r + kRemoteOutHigh, std::clamp(ReadI32BE(r + kRemoteOutHigh), 0, 47));
+      }
+      SetRemoteDefaultRanges(r);
+    }
+  });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
+void HandleRemoteWindowControl(int32_t control, int32_t item) {
+  switch (control) {
+    case kControlDisable: SetSelectedRemoteAssignmentsDisabled(true); break;
+    case kControlEnable: SetSelectedRemoteAssignmentsDisabled(false); break;
+    case kControlPresets:
+      if (item == 1) SaveRemotePreset();
+      else if (item >= 5 && !ConfirmPresetLoad()) LoadRemotePreset(item - 5, false);
+      RedrawRemoteWindow();
+      break;
+    case kControlAdd: AddFromMenu(item); break;
+    case kControlReread: RedrawRemoteWindow(); break;
+    default: break;
+  }
+}
+
+int32_t HandleRemoteWindowClick(AppWindow*, Point local, EventRecord* event) {
+  bool shift = event && (event->modifiers & shiftKey);
+  bool option = event && (event->modifiers & optionKey);
+  if (local.v < kStripBottom) {
+    for (int16_t b = 0; b < kButtonCount; ++b) {
+      Rect r = kButtons[b];
+      if (!PtInRect(local, &r)) continue;
+      if (b == 0) ChooseList(r);
+      else if (b == 1) ChooseAdd(r);
+      else if (b == 2) ChoosePreset(r, option);
+      else HandleRemoteWindowControl(b == 3 ? kControlEnable : kControlDisable, 0);
+    }
+    return 1;
+  }
+  if (local.v < kHeaderBottom) return 1;
+  int32_t n = TopRow() + (local.v - kHeaderBottom) / kRowHeight;
+  if (n >= CountRemoteRecords(gRemoteWindowList)) {
+    SelectRow(-1, false);
+    DrawAll();
+    return 1;
+  }
+  ClickRow(n, local, shift);
+  return 1;
+}
+
+void InstallRemoteWindow() {
+  SetWindowClickProc(kRemoteControlKind, HandleRemoteWindowClick);
+  SetWindowScrollerProc(kRemoteControlKind, UpdateRemoteScroller);
+  gContextDeleteHooks.deleteRemoteSelection = DeleteRemoteSelection;
+}

@@ -1,0 +1,30 @@
+// The remote control window (window kind 9, Window > Remote Control): one row per record of
+// the list chosen with its first pop-up (global, song, live play). Its strip holds the list
+// pop-up, the add menu (menu 90), the presets pop-up (save, then the presets; with Option held
+// a preset is merged) and the Enable and Disable buttons for the selected records. A click
+// selects a row (Shift adds to the selection); a click in the channel, trigger, action or
+// parameter column chooses from a pop-up for the selected records; the pass-through column
+// toggles the flag. Delete (Edit > Clear) removes the selected records.
+//
+// Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/events/classic_events.h"
+#include "platform/memory/mac_types.h"
+
+struct AppWindow;
+
+void DrawRemoteWindow();
+int32_t HandleRemoteWindowClick(AppWindow* w, Point local, EventRecord* event);
+// The window's five controls: 0 disables and 1 enables the selected records, 2 the presets
+// pop-up's item, 3 the add menu's item, 4 the list read again.
+void HandleRemoteWindowControl(int32_t control, int32_t item);
+void SetSelectedRemoteAssignmentsDisabled(bool disabled);
+// Applies an action code to every selected record of the shown list.
+void ApplyRemoteAction(int32_t action);
+
+// Registers the window's click procedure and the Clear of its selection.
+void InstallRemoteWindow();

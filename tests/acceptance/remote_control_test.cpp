@@ -1,0 +1,203 @@
+// Remote control from a MIDI controller as a user meets it: the assignments the user made
+// earlier, kept in the remote control's preferences file (" RC Preferences" in the program's
+// preferences folder), a JACK MIDI keyboard of the test's own standing for the controller's
+// knobs and buttons, and a JACK MIDI capture standing for its lamp and motor fader. Its
+// controllers play and stop the song (heard on the JACK server), mute the track (the song
+// falls silent, the mute lamp lights) and set the track's instrument volume (which the program
+// sends back to the fader). Then Window > Remote Control shows
+// the list, the add menu makes a new assignment, and after Quit the preferences file holds it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/memory/byte_order.h"
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/sound_checks.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+constexpr int kRecord = 128;
+// The controller's knobs and buttons (controller numbers on channel 1).
+constexpr uint8_t kPlayButton = 20, kStopButton = 21, kMuteButton = 22, kFader = 7;
+// Its lamp: the note the track's mute lights.
+constexpr uint8_t kMuteLamp = 2;
+// The Window menu's Remote Control item, and the window's content where a first start places
+// it, with the add menu's button in its strip; the rows of a pop-up the program draws itself.
+constexpr int kRemoteItemX = 499, kRemoteItemY = 275;
+constexpr int kWindowLeft = 320, kWindowTop = 120;
+constexpr int kAddButtonX = 115, kAddButtonY = 10, kStripBottom = 18;
+constexpr int kPopUpRowHeight = 16;
+
+std::vector<uint8_t> Record(uint8_t status, uint8_t data1, uint8_t data2, uint8_t flags, uint16_t action, uint32_t parameter) {
+  std::vector<uint8_t> r(kRecord, 0);
+  r[0] = status, r[1] = data1, r[2] = data2, r[3] = flags;
+  WriteU16BE(&r[4], action);
+  WriteU32BE(&r[6], parameter);
+  return r;
+}
+
+// An input assignment of a controller on channel 1, any value.
+std::vector<uint8_t> Knob(uint8_t controller, uint16_t action, uint8_t flags = 0) {
+  return Record(0xB0, controller, 0xFF, flags, action, 0);
+}
+
+// An output assignment: the state (0 off, 1 on) of an event sends a note-on of the note with
+// the value, or (kind 20) a controller, to the device named.
+std::vector<uint8_t> Lamp(uint8_t state, uint8_t event, uint16_t kind, uint8_t number, uint8_t value,
+                          const std::string& device) {
+  std::vector<uint8_t> r = Record(uint8_t(0x50 | state), event, 0, 0, kind, number);
+  r[12] = value;
+  r[14] = 18;
+  std::string name = device.substr(0, 15);
+  r[80] = uint8_t(name.size());
+  std::memcpy(&r[81], name.data(), name.size());
+  return r;
+}
+
+std::string RemoteFile(const std::vector<std::vector<uint8_t>>& records) {
+  std::string bytes(6, '\0');
+  WriteU16BE(&bytes[0], 258);
+  WriteU32BE(&bytes[2], uint32_t(records.size() * kRecord));
+  for (const auto& r : records) bytes.append(r.begin(), r.end());
+  return bytes;
+}
+
+std::vector<std::vector<uint8_t>> RecordsOf(const std::string& file) {
+  std::vector<std::vector<uint8_t>> out;
+  if (file.size() < 6) return out;
+  for (size_t at = 6; at + kRecord <= file.size(); at += kRecord) out.emplace_back(file.begin() + at, file.begin() + at + kRecord);
+  return out;
+}
+
+bool Heard(const program_test::MidiCapture& capture, uint8_t status, uint8_t data1, uint8_t data2, size_t from) {
+  std::vector<program_test::CapturedEvent> events = capture.Events();
+  for (size_t i = from; i < events.size(); ++i)
+    if (events[i].size == 3 && events[i].bytes[0] == status && events[i].bytes[1] == data1 && events[i].bytes[2] == data2)
+      return true;
+  return false;
+}
+
+// The recording is silent over its last quarter second (the synth's release included).
+bool FallenSilent(const JackAudioRecorder& recorder, size_t since) {
+  size_t quarter = size_t(recorder.SampleRate() / 4);
+  size_t now = recorder.FrameCount();
+  return now > since + quarter && !HasSound(recorder.Frames(), 0.01f, now - quarter);
+}
+
+TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  program_test::MidiKeyboard controller;
+  program_test::MidiCapture lamps;
+  ASSERT_TRUE(controller.Open("rckeys-") && lamps.Open("rcfb-"));
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+
+  // The program shows the capture's port as "<client> in".
+  const std::string device = lamps.Name() + " in";
+  const std::string prefsFolder = session.home().path() + "/.config/Zarin";
+  std::filesystem::create_directories(prefsFolder);
+  const std::string prefs = prefsFolder + "/ RC Preferences";
+  const std::vector<std::vector<uint8_t>> made = {
+      Knob(kPlayButton, 0), Knob(kStopButton, 1), Knob(kMuteButton, 34, 0x02 /* absolute */), Knob(kFader, 58),
+      Lamp(1, 8, 24, kMuteLamp, 127, device), Lamp(0, 8, 24, kMuteLamp, 0, device),
+      Lamp(0, 18, 20, kFader, 0, device)};
+  ASSERT_TRUE(zarin_test::WriteWholeFile(prefs, RemoteFile(made)));
+
+  std::vector<int> pitches(64, 60), velocities(64, 100);
+  for (size_t i = 0; i < pitches.size(); ++i) pitches[i] = 60 + int(i % 12);
+  const std::string song = program_test::WriteQuarterNotes(session.home().File("long.mid"), pitches, velocities);
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << session.Errors();
+  // The program's own MIDI client (another program of ours on the server may hold the plain
+  // name): the controller talks to it alone.
+  std::string program;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& client : JackClientsOf(session.pid()))
+      if (controller.Feeds(client) && lamps.FedBy(client)) program = client;
+    return !program.empty();
+  })) << "the program took no MIDI port of the controller\n" << session.Errors();
+  controller.KeepOnly(program);
+  lamps.KeepOnly(program);
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+
+  EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Play";
+
+  // Play: the song sounds.
+  size_t heardFrom = recorder.FrameCount();
+  controller.Send(0xB0, kPlayButton, 127);
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, heardFrom); })) << "Play did not start the song\n"
+                                                                                         << session.Errors();
+
+  // The fader sets the track's instrument volume, which the program sends back to it.
+  size_t seen = lamps.Events().size();
+  controller.Send(0xB0, kFader, 90);
+  ASSERT_TRUE(WaitUntil([&] { return Heard(lamps, 0xB0, kFader, 90, seen); })) << "the volume did not come back\n"
+                                                                                << session.Errors();
+
+  // Mute on: the song falls silent and the mute lamp lights; off: it sounds again.
+  seen = lamps.Events().size();
+  controller.Send(0xB0, kMuteButton, 127);
+  ASSERT_TRUE(WaitUntil([&] { return Heard(lamps, 0x90, kMuteLamp, 127, seen); })) << session.Errors();
+  size_t muted = recorder.FrameCount();
+  ASSERT_TRUE(WaitUntil([&] { return FallenSilent(recorder, muted); })) << "the muted track still sounds";
+  // The absolute choice: 64 changes nothing, a second "on" neither.
+  seen = lamps.Events().size();
+  controller.Send(0xB0, kMuteButton, 64);
+  controller.Send(0xB0, kMuteButton, 100);
+  controller.Send(0xB0, kMuteButton, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Heard(lamps, 0x90, kMuteLamp, 0, seen); })) << session.Errors();
+  EXPECT_FALSE(Heard(lamps, 0x90, kMuteLamp, 127, seen)) << "the mute lamp went on again";
+  size_t unmuted = recorder.FrameCount();
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, unmuted); })) << "the track stayed muted";
+
+  // Stop: the song ends.
+  controller.Send(0xB0, kStopButton, 127);
+  size_t stopped = recorder.FrameCount();
+  ASSERT_TRUE(WaitUntil([&] { return FallenSilent(recorder, stopped); })) << "the song sounds on after Stop";
+
+  // Window > Remote Control shows the list; its add menu's third item makes a controller 1
+  // assignment (the pop-up opens below the button with its first item under it).
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kWindowMenuX, kWindowMenuY, kRemoteItemX, kRemoteItemY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_GT(session.ChangedPixels(before), 2000u) << "the remote control window did not show";
+  const int addX = kWindowLeft + kAddButtonX, addY = kWindowTop + kAddButtonY;
+  session.x().Drag(addX, addY, addX + 10, kWindowTop + kStripBottom + 2 * kPopUpRowHeight + kPopUpRowHeight / 2, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  // Quit; the song's changes (the mute, the volume) are not saved when the program asks.
+  session.Key("q", {"Control_L"});
+  if (session.program().Wait(5) < 0) {
+    ASSERT_TRUE(session.WaitUntilSettled());
+    session.Key("d");
+  }
+  ASSERT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+
+  std::vector<std::vector<uint8_t>> kept = RecordsOf(zarin_test::ReadWholeFile(prefs));
+  ASSERT_EQ(kept.size(), made.size() + 1) << session.Errors();
+  // The records as made (their trigger, flags, action, parameter and sent value; the port the
+  // program found for a device by its name may differ).
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(std::vector<uint8_t>(kept[i].begin(), kept[i].begin() + 13),
+                                                     std::vector<uint8_t>(made[i].begin(), made[i].begin() + 13)) << i;
+  const std::vector<uint8_t>& added = kept.back();
+  EXPECT_EQ(added[0], 0xB0);
+  EXPECT_EQ(added[1], 1);
+  EXPECT_EQ(added[2], 0xFF);
+  EXPECT_EQ(ReadU16BE(&added[4]), 2);
+}
+
+}  // namespace
+}  // namespace acceptance

@@ -1,0 +1,139 @@
+// The remote control's feedback: output records send their event's state to the device they
+// name when it changes (once; a record that becomes inactive sends its off message), nothing
+// without the device; the display's text from the page fields of the shown list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_feedback.h"
+#include "platform/coremidi/midi_services.h"
+#include "platform/memory/byte_order.h"
+#include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/transport/transport_requests.h"
+#include "tests/performance/remote/remote_fixture.h"
+#include "tests/sequencer/midi/midi_fixture.h"
+
+namespace remote_test {
+namespace {
+
+// An output record of event 13 (recording): state (0 off, 1 on) sends a note-on of the note with
+// the value to the device named.
+std::vector<uint8_t> Lamp(uint8_t state, uint8_t note, uint8_t value, const char* device, uint8_t page = 0) {
+  RecordSpec spec{uint8_t(0x50 | state), 13, 0, 0, 24, note};
+  spec.page = page;
+  std::vector<uint8_t> r = MakeRecord(spec);
+  r[kRemoteOutValue] = value;
+  r[kRemoteOutDeviceKind] = 18;
+  r[kRemoteDeviceName] = uint8_t(std::strlen(device));
+  std::memcpy(&r[kRemoteDeviceName + 1], device, std::strlen(device));
+  return r;
+}
+
+class RemoteFeedback : public MidiTest {
+ protected:
+  void SetUp() override {
+    MidiTest::SetUp();
+    gRemoteWindowList = kRemoteGlobalList;
+    gRemotePage = 0;
+    KeepTransportRequestBits(0);
+    ResetRemoteFeedback();
+  }
+  void TearDown() override {
+    DisposeRemoteLists();
+    KeepTransportRequestBits(0);
+    MidiTest::TearDown();
+  }
+  void Use(const std::vector<std::vector<uint8_t>>& records) {
+    std::vector<uint8_t> all;
+    for (const auto& r : records) all.insert(all.end(), r.begin(), r.end());
+    ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, all.data(), int32_t(records.size())));
+  }
+  // What the destination received after the first `from` messages, once the pass's messages
+  // had time to arrive (the pass sends before it returns).
+  std::vector<std::vector<uint8_t>> After(size_t from, size_t expected) {
+    std::vector<Received> got = WaitForReceived(from + expected);
+    std::vector<std::vector<uint8_t>> out;
+    for (size_t i = from; i < got.size(); ++i) out.push_back(got[i].bytes);
+    return out;
+  }
+};
+
+using Bytes = std::vector<uint8_t>;
+
+TEST_F(RemoteFeedback, LampsFollowTheRecordStateOnce) {
+  ASSERT_GE(MakeDestination("Lamps"), 0);
+  Use({Lamp(1, 5, 127, "Lamps"), Lamp(0, 5, 0, "Lamps"), Lamp(1, 6, 127, "Nowhere")});
+  RunRemoteIdle();
+  EXPECT_EQ(After(0, 1), (std::vector<Bytes>{{0x90, 5, 0}}));  // not recording: the off record
+  RunRemoteIdle();  // no change: nothing
+  SetTransportRequestBits(kRequestRecord);
+  RunRemoteIdle();
+  EXPECT_EQ(After(1, 1), (std::vector<Bytes>{{0x90, 5, 127}}));
+  KeepTransportRequestBits(0);
+  RunRemoteIdle();
+  RunRemoteIdle();
+  EXPECT_EQ(After(2, 1), (std::vector<Bytes>{{0x90, 5, 0}}));
+}
+
+TEST_F(RemoteFeedback, ARecordThatBecomesInactiveSendsItsOffMessage) {
+  ASSERT_GE(MakeDestination("Lamps"), 0);
+  Use({Lamp(1, 7, 127, "Lamps", 2), Lamp(0, 7, 0, "Lamps", 2)});
+  gRemotePage = 2;
+  SetTransportRequestBits(kRequestRecord);
+  RunRemoteIdle();
+  EXPECT_EQ(After(0, 1), (std::vector<Bytes>{{0x90, 7, 127}}));
+  gRemotePage = 0;  // the records' page left: they count as off
+  RunRemoteIdle();
+  RunRemoteIdle();
+  EXPECT_EQ(After(1, 1), (std::vector<Bytes>{{0x90, 7, 0}}));
+}
+
+// A record whose source went away finds it again by its name once the MIDI set-up changes.
+TEST_F(RemoteFeedback, ARecordFindsItsSourceAgainByName) {
+  RecordSpec spec{0xB0, 1, 0xFF, 0, 0};
+  spec.source = 0x7FFF1234;  // an ID no source has
+  std::vector<uint8_t> r = MakeRecord(spec);
+  r[kRemoteDeviceName] = 9;
+  std::memcpy(&r[kRemoteDeviceName + 1], "Fader box", 9);
+  Use({r});
+  RunRemoteIdle();
+  EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteGlobalList, 0) + kRemoteSource), 0x7FFF1234u);
+  MIDIEndpointRef box = 0;
+  ASSERT_EQ(noErr, MIDISourceCreate(gMidiDriver.client, CFSTR("Fader box"), &box));
+  RunRemoteIdle();
+  EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteGlobalList, 0) + kRemoteSource), GetEndpointUniqueID(box));
+  MIDIEndpointDispose(box);
+}
+
+// A page's fields: name on the field's line, value on the next; later fields overwrite; a field
+// whose action gives no text still keeps the normal text away; the last line shows no value.
+TEST(RemoteDisplay, PageFieldsFillTheText) {
+  RecordSpec shift{0xB0, 1, 0xFF, 0, 39};
+  shift.condition = 1;  // active while the shift is on
+  RecordSpec transport{0xB0, 2, 0xFF, 0, 0};
+  transport.page = 3;
+  std::vector<uint8_t> records = MakeRecords({shift, shift, transport});
+  auto field = [&](int32_t n, uint8_t column, uint8_t line, uint8_t width) {
+    uint8_t* r = &records[size_t(n) * kRemoteRecordSize];
+    r[kRemoteFieldColumn] = column, r[kRemoteFieldLine] = line, r[kRemoteFieldWidth] = width, r[kRemoteFieldShown] = 1;
+  };
+  field(0, 1, 0, 5);
+  field(1, 3, 1, 3);  // on the last line of two: the name only, cut to 3
+  field(2, 0, 0, 8);
+  gRemoteWindowList = kRemoteGlobalList;
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, records.data(), 3));
+  gRemoteShift = 1;
+  gRemoteDisplayPage = 0;
+  EXPECT_EQ(BuildRemoteDisplayText(16, 8), std::string(" Shift  ") + "   Shi  ");
+  gRemoteShift = 0;
+  gRemoteDisplayPage = 3;
+  EXPECT_EQ(BuildRemoteDisplayText(16, 8), std::string(16, ' '));
+  gRemoteDisplayPage = 0;
+  DisposeRemoteLists();
+}
+
+}  // namespace
+}  // namespace remote_test

@@ -1,0 +1,88 @@
+// A plug-in parameter driven by the remote control: a real VST effect in the current track's
+// insert rack, an assignment naming its chain, slot and id; the parameter follows the scaled
+// value, steps, toggles between the output bounds, and an assignment whose plug-in is not the
+// one in its slot changes nothing.
+#include <gtest/gtest.h>
+
+#include "performance/remote/remote_actions.h"
+#include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_matching.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_numbers.h"
+#include "tests/performance/remote/remote_fixture.h"
+#include "tests/plugins/racks/rack_plugin_fixture.h"
+
+namespace remote_test {
+namespace {
+
+class RemotePlugin : public rack_test::RackStatePluginTest {
+ protected:
+  void TearDown() override {
+    DisposeRemoteLists();
+    RackStatePluginTest::TearDown();
+  }
+  // An assignment of parameter 1 of the plug-in in slot 1 of the current track's chain.
+  std::vector<uint8_t> Assignment(uint32_t pluginId, uint8_t flags, int32_t outLow, int32_t outHigh) {
+    std::vector<uint8_t> r = MakeRecord({0xB0, 1, 0xFF, flags, 23, 1, 0, 127, outLow, outHigh});
+    WriteU32BE(&r[kRemotePluginId], pluginId);
+    WriteI32BE(&r[kRemoteChainInstrument], -1);
+    WriteU32BE(&r[kRemoteChainKind], 1);
+    r[kRemotePluginSlot] = 1;
+    return r;
+  }
+  void Run(const std::vector<uint8_t>& record, int32_t scaled) {
+    ASSERT_EQ(0, ReplaceRemoteList(kRemoteSongList, record.data(), 1));
+    RunRemoteAction(RingMessage{1, kRemoteActionStatus, 23, 0, 0, MakeRemoteRecordRef(kRemoteSongList, 0), uint32_t(scaled)});
+  }
+};
+
+TEST_F(RemotePlugin, TheParameterFollowsStepsAndToggles) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(p, nullptr);
+  SetCurrentTrackIndex(0);
+  uint32_t id = GetRemotePluginId(p);
+  ASSERT_NE(id, 0u);
+  Run(Assignment(id, 0, 0, 127), 64);
+  EXPECT_NEAR(GetPluginParameterChecked(p, 1), 64.0f / 127.0f, 1e-4);
+  EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteSongList, 0) + kRemoteInstance), p->id);  // found and kept
+
+  Run(Assignment(id, kRemoteRelative, -64, 63), -13);  // a relative step down
+  EXPECT_NEAR(GetPluginParameterChecked(p, 1), 51.0f / 127.0f, 1e-4);
+
+  SetPluginParameterChecked(p, 1, 0.0f, kSetParameterNormal);
+  Run(Assignment(id, kRemoteToggle, 0, 100), 5);  // at the low bound: to the high one
+  EXPECT_NEAR(GetPluginParameterChecked(p, 1), 100.0f / 127.0f, 1e-4);
+  Run(Assignment(id, kRemoteToggle, 0, 100), 5);  // and back
+  EXPECT_NEAR(GetPluginParameterChecked(p, 1), 0.0f, 1e-4);
+
+  // Another plug-in's id: the slot's plug-in is not the one meant, nothing changes.
+  Run(Assignment(id + 1, 0, 0, 127), 127);
+  EXPECT_NEAR(GetPluginParameterChecked(p, 1), 0.0f, 1e-4);
+  EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteSongList, 0) + kRemoteInstance), 0u);
+}
+
+// The insert action puts the plug-in of its id into the current instrument track's chain,
+// once.
+TEST_F(RemotePlugin, TheInsertActionAddsThePluginOnce) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(p, nullptr);
+  uint32_t id = GetRemotePluginId(p);
+  RebuildTrackNumberMap();  // the song was built in memory
+  SetCurrentTrackIndex(1);
+  gCurrentTrack[kTrackOutputKind] = kInstrumentTrackOutputKind;
+  std::vector<uint8_t> r = MakeRecord({0xB0, 1, 0xFF, 0, 73, id});
+  r[kRemotePluginSlot] = 1;
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteSongList, r.data(), 1));
+  for (int round = 0; round < 2; ++round) {
+    RunRemoteAction(RingMessage{1, kRemoteActionStatus, 73, 127, 0, MakeRemoteRecordRef(kRemoteSongList, 0), 127});
+    SetCurrentTrackIndex(1);
+    Handle rack = Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+    ASSERT_TRUE(IsInsertRack(rack));
+    EXPECT_EQ(CountChainPlugins(GetRackChainHead(rack)), 1) << round;
+    EXPECT_EQ(GetRemotePluginId(GetChainPlugin(GetRackChainHead(rack), 0)), id);
+  }
+}
+
+}  // namespace
+}  // namespace remote_test
