@@ -333,7 +333,8 @@ TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
 // track keep their names, and one undo puts the names back.
 TEST_F(MenuCommands, SelectedTracksAreNamedAfterTheSynthsInstrument) {
   MakeTracks();
-  ASSERT_EQ(0, OpenQuickTimeMusicPorts());
+  PrepareQuickTimeMusicPorts();
+  ASSERT_EQ(gOpenQuickTimeMusicPorts, 0xFFFF);
   uint8_t record[kMidiMessageHeader + 2] = {0, kMidiMessageHeader + 2};
   record[kMidiMessageHeader] = 0xC0;
   record[kMidiMessageHeader + 1] = 40;  // Violin
@@ -348,7 +349,7 @@ TEST_F(MenuCommands, SelectedTracksAreNamedAfterTheSynthsInstrument) {
   EXPECT_EQ(before[2], name(2)) << "a MIDI output";
   EXPECT_EQ(noErr, DispatchMenuCommand(kEditMenuId, 1));  // Undo
   EXPECT_EQ(before[0], name(0));
-  CloseQuickTimeMusicPorts();
+  CloseAllQuickTimeMusicChannels();
 }
 
 }  // namespace app_test
