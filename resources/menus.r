@@ -135,7 +135,7 @@ resource 'MENU' 440 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Open Start-up Song" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
-  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Song File References…" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Zoom Out" u8 0 u8 0 u8 0 u8 0

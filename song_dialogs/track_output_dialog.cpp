@@ -3,6 +3,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/windows/windows.h"
 #include "sequencer/midi/midi_short_messages.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/output_kinds.h"
 #include "song/model/song_context.h"
@@ -54,6 +55,7 @@ void ApplyTrackOutputChoice(uint8_t kind, uint8_t port) {
   gCurrentTrack[kTrackType] = kind;
   RefreshCurrentTrackDriver();
   EndTrackEdit();
+  UpdateQuickTimeMusicChannels();  // the built-in synth's ports follow the new output
   SetSongModified();
   InvalidateInstrumentWindow();
   InvalidateTrackWindow();

@@ -20,6 +20,7 @@
 #include "application/settings/click_settings_dialog.h"
 #include "application/settings/audio_setup_dialog.h"
 #include "application/settings/setup_dialogs.h"
+#include "song_dialogs/file_references_dialog.h"
 #include "song_dialogs/midi_setup_dialog.h"
 #include "song_dialogs/new_instrument_dialog.h"
 #include "song_dialogs/output_remap_dialog.h"
@@ -61,6 +62,7 @@ OSStatus HandleToolsMenuItem(int16_t item) {
     case 7: RunInstrumentMenuCommand(); break;
     case 8: RunStartupSettingsCommand(0); break;
     case 10: RunStartupSettingsCommand(1); break;
+    case 12: RunFileReferencesDialog(); break;
     case 15: ZoomEditorStep(1); break;  // Zoom Out
     case 16: ZoomEditorStep(0); break;  // Zoom In
     case 18: NameSelectedTracksAfterPatches(); break;
