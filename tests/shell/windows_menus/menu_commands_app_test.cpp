@@ -311,7 +311,8 @@ TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
     MenuID menu;
     MenuItemIndex item;
     bool enabled;
-  } cases[] = {{428, 1, true},  {428, 2, true},  {428, 7, true},  {428, 9, false}, {428, 21, false},
+  } cases[] = {{428, 1, true},  {428, 2, true},  {428, 7, true},  {428, 9, false}, {428, 14, true}, {428, 21, false},
+               {440, 12, true},
                {430, 13, true}, {440, 3, false}, {440, 6, true}, {440, 20, true}, {445, 8, true},
                {445, 12, true}, {445, 13, true}, {445, 16, true}, {69, 1, true}, {69, 2, false}, {69, 4, true}};
   for (const Case& c : cases)
