@@ -4,6 +4,7 @@
 
 #include "audio/recording/audio_file_header.h"
 #include "base/error_report.h"
+#include "base/file_replacement.h"
 #include "base/progress_hooks.h"
 #include "media/import/movie_references.h"
 #include "media/processing/process_frame.h"
@@ -41,17 +42,16 @@ struct WriteState {
   uint8_t* buffer = nullptr;
 };
 
-// The file made (or an unused one of that name emptied) and opened for writing.
-OSErr OpenTarget(const FSSpec* file, WriteState* s) {
-  OSErr err = FSpCreate(file, kProcessedCreator, s->type, -1);
-  if (err == dupFNErr) {
-    int16_t notFound = 1;
-    FindMovieReference(file, &notFound, 0);
-    if (notFound == 0) return kTrackAudioFileInUse;
-    err = noErr;
-  }
-  if (err == noErr) err = FSpOpenDF(file, fsRdWrPerm, &s->fork);
-  if (err == noErr) err = FSSetForkSize(s->fork, fsFromStart, 0);
+// The new data goes to a temporary file beside the target, which takes the target's place
+// only once all of it is written: an existing file is never put at risk. A file that one of
+// the song's media references names is refused.
+OSErr OpenTarget(const FSSpec* file, FSSpec* temp, WriteState* s) {
+  int16_t notFound = 1;
+  FindMovieReference(file, &notFound, 0);
+  if (notFound == 0) return kTrackAudioFileInUse;
+  int16_t fork = 0;
+  OSErr err = BeginDataForkReplacement(file, temp, &fork);
+  s->fork = fork;
   return err;
 }
 
@@ -128,11 +128,9 @@ OSErr WriteTrackAudioToFile(const NewFileRecord* target, const TrackAudioWriteOp
   if (!target || !record) return paramErr;
   WriteState s;
   s.type = AiffFiles() ? kAiffFileType : kCafFileType;
-  OSErr err = OpenTarget(&target->file, &s);
-  if (err != noErr) {
-    if (s.fork) FSCloseFork(s.fork);
-    return err;
-  }
+  FSSpec temp{};
+  OSErr err = OpenTarget(&target->file, &temp, &s);
+  if (err != noErr) return err;
   HLock(record);
   s.record = record;
   s.regions = ViewTrackAudio(record).Regions();
@@ -143,9 +141,11 @@ OSErr WriteTrackAudioToFile(const NewFileRecord* target, const TrackAudioWriteOp
   if (s.buffer) DisposePtr(reinterpret_cast<Ptr>(s.buffer));
   if (s.regions) HUnlock(s.regions);
   HUnlock(record);
+  if (err == noErr) err = FSFlushFork(s.fork);
   const OSErr closed = FSCloseFork(s.fork);
   if (err == noErr) err = closed;
-  if (err != noErr) FSpDelete(&target->file);
+  if (err == noErr) err = CommitDataForkReplacement(&temp, &target->file, kProcessedCreator, s.type);
+  if (err != noErr) AbandonDataForkReplacement(&temp);
   return err;
 }
 

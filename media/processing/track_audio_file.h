@@ -18,11 +18,13 @@ struct TrackAudioWriteOptions {
 // A file of that name exists and one of the song's media references names it.
 constexpr OSErr kTrackAudioFileInUse = -48;
 
-// Writes the regions into target's file (made, or emptied when it exists and no media
-// reference names it): the header of the track's channels, sample size, encoding and rate, the
-// frames region after region (8-bit offset-binary files made signed, silent regions as zeros),
-// then the header again with the byte count. -48 for a file in use, -108 without a transfer buffer, -50 without a
-// current track's audio record; on any failure after the file was made it is deleted.
+// Writes the regions into target's file, made or replaced: the new data goes to a temporary
+// file beside it, which takes its place only once complete, so a failure deletes the partial
+// file and leaves an existing one as it was. The header of the track's channels, sample size,
+// encoding and rate, the frames region after region (8-bit offset-binary files made signed,
+// silent regions as zeros), then the header again with the byte count. -48 when a media
+// reference of the song names the file, -108 without a transfer buffer, -50 without a current
+// track's audio record.
 OSErr WriteTrackAudioToFile(const NewFileRecord* target, const TrackAudioWriteOptions& options);
 
 // File > Export Track Audio…: the current track's audio (its whole region list) written to a

@@ -140,7 +140,8 @@ TEST_F(TrackAudioFile, PartsOfThreeRegionsFollowOneAnother) {
   EXPECT_EQ(std::vector<int16_t>(100, 0), ReadWithSndfile(folder_.File("last.aif"), &info));
 }
 
-// A file the song plays is never overwritten; an unused file of that name is.
+// A file the song plays is never overwritten; an unused file of that name is replaced, and a
+// write that fails leaves it as it was and no partial file beside it.
 TEST_F(TrackAudioFile, AFileInUseIsRefusedAndAnUnusedOneReplaced) {
   const std::string source = WriteSamples("source.aif", 1, Ramp(1000, 1), 44100.0);
   Import(source);
@@ -154,6 +155,12 @@ TEST_F(TrackAudioFile, AFileInUseIsRefusedAndAnUnusedOneReplaced) {
   ASSERT_EQ(noErr, Write("old.aif"));
   SF_INFO info;
   EXPECT_EQ(Ramp(1000, 1), ReadWithSndfile(folder_.File("old.aif"), &info));
+  const std::string written = zarin_test::ReadWholeFile(folder_.File("old.aif"));
+  const std::vector<std::string> files = FolderFiles();
+  RegionRecord(ViewTrackAudio(GetActiveTrackAudioRecord()).Regions(), 0)[kRegionBytesPerFrameAt] = 0;
+  EXPECT_NE(noErr, Write("old.aif"));
+  EXPECT_EQ(written, zarin_test::ReadWholeFile(folder_.File("old.aif")));
+  EXPECT_EQ(files, FolderFiles());
 }
 
 }  // namespace
