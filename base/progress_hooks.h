@@ -18,6 +18,7 @@ enum : int16_t {
   kProgressConvertingFile = 24,  // an imported file converted into a new AIFF file
   kProgressWorking = 39,
   kProgressReadingPresets = 40,
+  kProgressWritingTrackAudio = 41,
 };
 
 struct ProgressHooks {

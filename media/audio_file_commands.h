@@ -3,9 +3,8 @@
 
 #include <cstdint>
 
-// File-menu items 14 and 21 (item 12 is ImportAudioFileCommand). Interim: not built yet;
-// nothing is done.
-void RunAudioFileCommand14();
+// File-menu item 21 (item 12 is ImportAudioFileCommand, item 14 ExportTrackAudioCommand of
+// media/processing). Interim: not built yet; nothing is done.
 void RunAudioFileCommand21(int32_t arg);
 // Interim: false while item 21's command is not built.
 bool IsAudioFileCommand21Enabled();

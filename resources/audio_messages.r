@@ -7,14 +7,14 @@ resource 'STR#' 154 "Audio messages" {
   "Silence"                                                 # 5: a silent region
   "File missing"                                            # 6: a region whose file is missing
   "Computing the waveform overview..."                      # 7: while the overview is computed
-  ""                                                        # 8
-  ""                                                        # 9
-  ""                                                        # 10
-  ""                                                        # 11
-  ""                                                        # 12
+  "File not found"                                         # 8: the location of a file that cannot be found
+  " Hz, "                                                  # 9: after a file's rate
+  "-bit "                                                  # 10: after its sample size
+  "mono"                                                   # 11: one channel
+  "stereo"                                                 # 12: two channels or more
   ""                                                        # 13
   ""                                                        # 14
-  ""                                                        # 15
+  "Movie"                                                  # 15: a movie's format
   ""                                                        # 16
   ""                                                        # 17
   ""                                                        # 18

@@ -27,7 +27,7 @@ resource 'MENU' 428 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Import Audio File" u8 0 u8 27 u8 93 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
-  pstring "Export Audio Mix…" u8 0 u8 0 u8 0 u8 0
+  pstring "Export Track Audio…" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Open Recent Media" u8 0 u8 27 u8 96 u8 0
   pstring "Import Standard MIDI File…" u8 0 u8 0 u8 0 u8 0
@@ -135,7 +135,7 @@ resource 'MENU' 440 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Open Start-up Song" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
-  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Song File References…" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "Zoom Out" u8 0 u8 0 u8 0 u8 0

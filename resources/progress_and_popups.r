@@ -67,6 +67,7 @@ resource 'STR#' 506 "Progress messages" {
   "Preparing playback"
   "Working"
   "Reading presets"
+  "Writing the track's audio"
 }
 
 # The arrow cursors shown while a value is stepped by the mouse: 5000 down, 5001 up.

@@ -56,6 +56,7 @@ void ApplyTrackOutputChoice(uint8_t kind, uint8_t port) {
   gDefaultInstrumentDevice[0] = kind, gDefaultInstrumentDevice[1] = port;  // the last output chosen
   RefreshCurrentTrackDriver();
   EndTrackEdit();
+  UpdateQuickTimeMusicChannels();  // the built-in synth's ports follow the new output
   SetSongModified();
   InvalidateInstrumentWindow();
   InvalidateTrackWindow();

@@ -2,6 +2,7 @@
 #include "application/app/app_events.h"
 
 #include "media/import/media_file_changes.h"
+#include "media/metronome_output.h"
 #include "mixer/instrument_window/strip_drawing.h"
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
@@ -482,6 +483,7 @@ void HandleSuspendResume(EventRecord* event) {
     else DeactivateWindowByKind(nullptr, front);
   }
   ApplyForegroundChange();
+  if (resume) UpdateMetronomeOutput();
   if (resume) CheckMediaFilesUnchanged();
   else RecordMediaFileSizes();
 }

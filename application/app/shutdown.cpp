@@ -13,6 +13,7 @@
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "sequencer/transport/playback_stop.h"
 #include "application/app/general_settings.h"
 #include "application/app/idle_tasks.h"
@@ -65,6 +66,7 @@ void QuitApplication(int16_t exitNow) {
     StopPluginExaminations();
     if (gStartUpReachedDevices) {
       RemoveClockTimer();
+      CloseAllQuickTimeMusicChannels();
       CloseOutputDevices();
       MidiShutDown();
       SaveAllAliasLists();

@@ -4,6 +4,7 @@
 #include "application/app/open_document_queue.h"
 #include "application/app/window_drags.h"
 #include "application/app/window_help_tags.h"
+#include "media/metronome_output.h"
 #include "application/app/window_controls.h"
 
 #include "application/app/random_table_refresh.h"
@@ -391,6 +392,7 @@ void StartUpApplication(int16_t) {
   }
   LoadRecentPlugins();
   RebuildChooserOrder(1);
+  UpdateMetronomeOutput();  // the click's output, with the plug-ins known
   // 32.
   InitializeSongWorkspace(0, 0, 0);
   ApplyStartupLayout(layout);

@@ -6,6 +6,7 @@
 #include "editors/panes/timeline_zoom.h"
 #include "media/audio_file_commands.h"
 #include "media/import/audio_import.h"
+#include "media/processing/track_audio_file.h"
 #include "mixer/mixer_commands.h"
 #include "performance/performance_tools.h"
 #include "plugins/plugin_host_commands.h"
@@ -20,6 +21,7 @@
 #include "application/settings/click_settings_dialog.h"
 #include "application/settings/audio_setup_dialog.h"
 #include "application/settings/setup_dialogs.h"
+#include "song_dialogs/file_references_dialog.h"
 #include "song_dialogs/midi_setup_dialog.h"
 #include "song_dialogs/new_instrument_dialog.h"
 #include "song_dialogs/output_remap_dialog.h"
@@ -42,7 +44,7 @@ void HandleRefreshMenu(int16_t item) {
 OSStatus HandleFileMenuMoreItems(int16_t item) {
   switch (item) {
     case 12: ImportAudioFileCommand(); return noErr;
-    case 14: RunAudioFileCommand14(); return noErr;
+    case 14: ExportTrackAudioCommand(); return noErr;
     case 21: RunAudioFileCommand21(kBounceCommandArg); return noErr;
     default: return kMenuItemNotHandled;
   }
@@ -61,6 +63,7 @@ OSStatus HandleToolsMenuItem(int16_t item) {
     case 7: RunInstrumentMenuCommand(); break;
     case 8: RunStartupSettingsCommand(0); break;
     case 10: RunStartupSettingsCommand(1); break;
+    case 12: RunFileReferencesDialog(); break;
     case 15: ZoomEditorStep(1); break;  // Zoom Out
     case 16: ZoomEditorStep(0); break;  // Zoom In
     case 18: NameSelectedTracksAfterPatches(); break;

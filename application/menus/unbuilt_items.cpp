@@ -10,12 +10,12 @@ struct UnbuiltItems {
   MenuItemIndex items[12];  // ended by 0
 };
 
-// File: Export Standard MIDI File, Export Audio Mix, Bounce. Track Operations: Add Events to Tracks. Tools: the editor commands, the instrument command of item 7 and the
+// File: Export Standard MIDI File, Bounce. Track Operations: Add Events to Tracks. Tools: the editor commands, the instrument command of item 7 and the
 // start-up settings. Options:
 // Speech, the engine. (The items whose state the menu state works out from the song, such as
 // the Transform menu's, keep that state.)
 constexpr UnbuiltItems kUnbuilt[] = {
-    {kFileMenuId, {9, 14, 21}},
+    {kFileMenuId, {9, 21}},
     {kTrackOpsMenuId, {2}},
     {kToolsMenuId, {3, 4, 7, 8}},
     {kOptionsMenuId, {6, 11}},

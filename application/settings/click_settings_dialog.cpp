@@ -2,6 +2,7 @@
 
 #include "application/app/general_settings.h"
 #include "editing/transforms/transform_frame.h"
+#include "media/metronome_output.h"
 #include "sequencer/clock/click_settings.h"
 #include "base/error_report.h"
 #include "toolkit/dialogs/dialog_state.h"
@@ -56,6 +57,7 @@ OSStatus Confirm(TransformDialog* d) {
   ClickSettingsFromFields(gEdited, &gClickSettings);
   if (OSErr err = SaveClickSettings(); err != noErr) ReportError(err);
   SaveSetupResource();
+  UpdateMetronomeOutput();
   return EndTransformConfirm(d);
 }
 

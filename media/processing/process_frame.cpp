@@ -32,24 +32,22 @@
 
 namespace {
 
-constexpr OSType kProcessedCreator = FourCC("V|ov");
 constexpr int64_t kMaxOperationEnd = 0x7FFFFFFFFFFFFFFE;
 constexpr int64_t kProgressThreshold = 1024;
 constexpr uint8_t kAiffSuffix[] = "\x04.AIF";
 constexpr uint8_t kCafSuffix[] = "\x04.caf";
 
-bool AiffFiles() { return (gMidiPrefs & kMidiPrefAiffFiles) != 0; }
-
 int16_t BytesPerSample(const AudioProcessContext* ctx) { return int16_t(ctx->bytesPerFrame / std::max(ctx->channelCount, 1)); }
 
-// Whether the region's file holds 8-bit offset-binary samples that are made signed on reading.
+}  // namespace
+
+bool AiffFiles() { return (gMidiPrefs & kMidiPrefAiffFiles) != 0; }
+
 bool IsUnsignedFile(const uint8_t* region) {
   if (IsSilentRegion(region)) return false;
   const uint8_t* entry = GetMovieRef(ReadU16BE(region + kRegionFileIndexAt));
   return entry && (GetMovieRefFlags(entry) & kMovieRefUnsigned8);
 }
-
-}  // namespace
 
 float ReadBlockSample(const AudioProcessContext* ctx, const uint8_t* block, int16_t cls, int16_t channel, int64_t frame) {
   int16_t bytes = BytesPerSample(ctx);

@@ -132,5 +132,11 @@ OSErr SwapInProcessedRegions(const FSSpec* file, AudioProcessContext* ctx, Handl
 OSErr PointRegionsAtNewFile(Handle records, const FSSpec* file, AudioProcessContext* ctx, bool regionWise);
 // Closes a fork left open and deletes the file.
 void DiscardProcessedFile(const FSSpec* file, int16_t* fork);
+// The creator of the audio files the program writes.
+constexpr OSType kProcessedCreator = FourCC("V|ov");
+// Whether new audio files are AIFF (bit 7 of gMidiPrefs), else CAF.
+bool AiffFiles();
+// Whether the region's file holds 8-bit offset-binary samples that are made signed on reading.
+bool IsUnsignedFile(const uint8_t* region);
 // Adds value to each byte (wrapping): 8-bit offset-binary data made signed and back.
 void AddToEachByte(uint8_t* bytes, int64_t count, uint8_t value);

@@ -15,6 +15,9 @@
 #include "platform/memory/mac_types.h"
 
 constexpr uint16_t kClickActive = 0x100;
+// Set while the click plays through the QuickTime Music output (device kind 5); the
+// metronome's output update keeps it.
+constexpr uint16_t kClickThroughQuickTimeMusic = 0x400;
 constexpr int32_t kClickAccentSlots = 3;
 
 struct ClickNote {

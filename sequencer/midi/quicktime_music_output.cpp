@@ -1,5 +1,7 @@
 #include "sequencer/midi/quicktime_music_output.h"
 
+#include "sequencer/clock/click_settings.h"
+#include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/midi_output.h"
 #include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_midi_options.h"
@@ -10,67 +12,113 @@
 #include "song/model/utility_iteration.h"
 
 QuickTimeMusicPort gQuickTimeMusicPorts[16];
+uint16_t gOpenQuickTimeMusicPorts = 0;
 
 namespace {
 
 constexpr ComponentResult kNotOpen = -50;
 constexpr int32_t kDrumChannel = 9;
+constexpr uint16_t kAllPorts = 0xFFFF;
 
-NoteAllocator gAllocator = 0;
-
-// ForEachTrack: sets *found for a track that plays through the QuickTime Music output.
-int32_t NoteTrackOnQuickTimeMusic(void* found) {
-  uint8_t kind = gCurrentTrack[kTrackType];
-  if (gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument) {
-    const uint8_t* instrument = GetInstrumentRecord(GetTrackInstrument(gCurrentTrack, 0));
-    kind = instrument ? instrument[kInstDeviceKinds] : 0;
+// ForEachTrack: the ports the current track plays. An instrument track marks the channel of
+// each part in use whose output is the QuickTime Music kind; a plain track of that kind marks
+// every port (its events keep their own channels).
+int32_t AddTrackPorts(void* mask) {
+  uint16_t& ports = *static_cast<uint16_t*>(mask);
+  if (!(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument)) {
+    if (gCurrentTrack[kTrackType] == kDeviceKindQuickTimeMusic) ports = kAllPorts;
+    return 0;
   }
-  if (kind == kDeviceKindQuickTimeMusic) *static_cast<bool*>(found) = true;
+  const uint8_t* record = GetInstrumentRecord(GetTrackInstrument(gCurrentTrack, 0));
+  const uint8_t parts = record ? record[kInstPartMask] : 0;
+  for (int32_t part = 0; part < kInstrumentParts; ++part) {
+    if (!(parts & (1 << part))) continue;
+    uint8_t port = 0, device = 0, channel = 0;
+    GetTrackRouting(gCurrentTrack, part, &port, &device, &channel);
+    if (device == kDeviceKindQuickTimeMusic) ports = uint16_t(ports | 1 << (channel & 15));
+  }
   return 0;
 }
 
+// The metronome's two click ports while it plays through the QuickTime Music output and is on.
+uint16_t MetronomePorts() {
+  const ClickSettings& s = gClickSettings;
+  if (!(s.flags & kClickThroughQuickTimeMusic) || s.deviceKind != kDeviceKindQuickTimeMusic) return 0;
+  if (!(s.flags & kClickActive)) return 0;
+  return uint16_t(1 << (s.bar.status & 15) | 1 << (s.beat.status & 15));
+}
+
+// The instrument a port opens with: its chosen one, else the first drum kit on the drum
+// channel and on port 0 while the metronome plays there, else the first instrument.
+int32_t OpeningInstrument(int32_t index, const QuickTimeMusicPort& p) {
+  if (p.tone.instrumentName[0] != 0 && p.tone.instrumentNumber > 0) return p.tone.instrumentNumber;
+  const bool metronome = index == 0 && MetronomePorts() != 0;
+  if (p.tone.gmNumber == 0 && (index == kDrumChannel || metronome)) return kFirstDrumkit + 1;
+  return kFirstGMInstrument;
+}
+
+int32_t PortIndex(const QuickTimeMusicPort* port) { return int32_t(port - gQuickTimeMusicPorts); }
+
 }  // namespace
 
-ComponentResult OpenQuickTimeMusicPorts() {
-  if (!gAllocator) gAllocator = OpenNoteAllocatorComponent();
-  if (!gAllocator) return kNotOpen;
-  ComponentResult first = 0;
-  for (int32_t ch = 0; ch < 16; ++ch) {
-    QuickTimeMusicPort& p = gQuickTimeMusicPorts[ch];
-    if (p.channel) continue;
-    NoteRequest request{};
-    request.info.polyphony = 8;
-    request.info.typicalPolyphony = 0x00010000;
-    request.tone.instrumentNumber = ch == kDrumChannel ? kFirstDrumkit + 1 : kFirstGMInstrument;
-    p.allocator = gAllocator;
-    p.bank = ch == kDrumChannel ? kFirstDrumkit : 0;
-    p.bendRange = 2;
-    p.tone.instrumentNumber = request.tone.instrumentNumber;
-    p.result = NANewNoteChannel(gAllocator, &request, &p.channel);
-    if (p.result != 0 && first == 0) first = p.result;
+ComponentResult OpenQuickTimeMusicPort(QuickTimeMusicPort* port) {
+  QuickTimeMusicPort& p = *port;
+  if (p.allocator) return 0;
+  p.allocator = OpenNoteAllocatorComponent();
+  if (!p.allocator) return p.result = kNotOpen;
+  p.request = NoteRequestInfo{0, 0, 2, 0x00010000};
+  const int32_t instrument = OpeningInstrument(PortIndex(port), p);
+  if (p.tone.instrumentName[0] == 0) NAStuffToneDescription(p.allocator, instrument, &p.tone);
+  if (p.bank == 0 && instrument > kFirstDrumkit) p.bank = kFirstDrumkit;
+  NoteRequest request{p.request, p.tone};
+  p.result = NANewNoteChannel(p.allocator, &request, &p.channel);
+  if (p.result != 0 || !p.channel) {
+    const ComponentResult result = p.result;
+    CloseQuickTimeMusicPort(port);
+    p.result = result != 0 ? result : kNotOpen;
   }
-  SetDriverProcById(kQuickTimeMusicDriverProc, QuickTimeMusicSend);
-  gQuickTimeMusicInUse = 1;
-  return first;
+  return p.result;
 }
 
-void CloseQuickTimeMusicPorts() {
-  gQuickTimeMusicInUse = 0;
-  SetDriverProcById(kQuickTimeMusicDriverProc, nullptr);
-  if (gAllocator) CloseNoteAllocatorComponent(gAllocator);  // disposes the channels too
-  gAllocator = 0;
-  for (QuickTimeMusicPort& p : gQuickTimeMusicPorts) p = QuickTimeMusicPort();
+void CloseQuickTimeMusicPort(QuickTimeMusicPort* port) {
+  QuickTimeMusicPort& p = *port;
+  if (p.channel) NADisposeNoteChannel(p.allocator, p.channel);
+  if (p.allocator) CloseNoteAllocatorComponent(p.allocator);
+  p.channel = 0;
+  p.allocator = 0;
 }
+
+uint16_t CollectQuickTimeMusicPorts() {
+  uint16_t mask = MetronomePorts();
+  if (!gCurrentSong) return mask;
+  const int32_t instrument = gCurrentInstrument;
+  ForEachTrack(AddTrackPorts, &mask);
+  gCurrentInstrument = instrument;
+  return mask;
+}
+
+void ApplyQuickTimeMusicPorts(uint16_t mask) {
+  if (mask == gOpenQuickTimeMusicPorts) return;
+  uint16_t open = 0;
+  for (int32_t i = 0; i < 16; ++i) {
+    QuickTimeMusicPort& p = gQuickTimeMusicPorts[i];
+    if (mask & (1 << i)) {
+      if (OpenQuickTimeMusicPort(&p) == 0) open = uint16_t(open | 1 << i);
+    } else {
+      CloseQuickTimeMusicPort(&p);
+    }
+  }
+  gOpenQuickTimeMusicPorts = open;  // a port that could not open is tried at the next update
+  SetDriverProcById(kQuickTimeMusicDriverProc, open ? QuickTimeMusicSend : nullptr);
+  gQuickTimeMusicInUse = open ? 1 : 0;
+}
+
+void UpdateQuickTimeMusicChannels() { ApplyQuickTimeMusicPorts(CollectQuickTimeMusicPorts()); }
+
+void CloseAllQuickTimeMusicChannels() { ApplyQuickTimeMusicPorts(0); }
 
 void PrepareQuickTimeMusicPorts() {
-  if (!gAllocator) OpenQuickTimeMusicPorts();
-}
-
-void UpdateQuickTimeMusicChannels() {
-  if (gAllocator || !gCurrentSong) return;
-  bool found = false;
-  ForEachTrack(NoteTrackOnQuickTimeMusic, &found);
-  if (found) OpenQuickTimeMusicPorts();
+  if (gOpenQuickTimeMusicPorts != kAllPorts) ApplyQuickTimeMusicPorts(kAllPorts);
 }
 
 int32_t QuickTimeBendValue(uint8_t data1, uint8_t data2, uint8_t range) {

@@ -1,5 +1,7 @@
-// The QuickTime Music output kind: MIDI channel messages played on sixteen note channels of
-// the built-in synth through the note allocator, one note channel per MIDI channel.
+// The QuickTime Music output kind: MIDI channel messages played by the built-in synth through
+// sixteen output ports, port n taking the messages of MIDI channel n. Each port has a note
+// allocator and one note channel of its own, open only while a track of the current song, the
+// metronome or a live input (thru, a chosen program) uses it.
 #pragma once
 
 #include <cstdint>
@@ -7,29 +9,38 @@
 #include "platform/coremidi/note_allocator.h"
 
 struct QuickTimeMusicPort {
-  NoteAllocator allocator = 0;
+  NoteAllocator allocator = 0;  // 0 while the port is closed
   NoteChannel channel = 0;
+  NoteRequestInfo request{};    // flags 0, polyphony 2, typical polyphony 1.0 once opened
   int32_t bank = 0;          // bank bits of the next instrument number (16384 on channel 10)
   uint8_t bendRange = 2;     // semitones
-  ComponentResult result = 0;
+  ComponentResult result = 0;  // the last tone or channel call's error
   // The instrument the channel plays: a program change sets its instrument number, and the
-  // rest is filled (NAStuffToneDescription) when its name is asked for.
+  // rest is filled (NAStuffToneDescription) when the port opens or its name is asked for.
   ToneDescription tone{};
 };
 
 extern QuickTimeMusicPort gQuickTimeMusicPorts[16];
+// Bit n: port n's note channel is open.
+extern uint16_t gOpenQuickTimeMusicPorts;
 
-// Opens the allocator and its sixteen note channels and installs the output's driver
-// procedure; the first error.
-ComponentResult OpenQuickTimeMusicPorts();
-void CloseQuickTimeMusicPorts();
-// After a song switch and before playback: opens the ports when a track of the current song
-// plays through the QuickTime Music output (its own kind, or its instrument's). Interim: the
-// sixteen ports open together and stay open (the metronome may play through them too) until
-// the QuickTime Music note channels of media open and close them by port.
+// The ports the current song's tracks and the metronome use (bit n: port n); the current
+// track and instrument are kept.
+uint16_t CollectQuickTimeMusicPorts();
+// Opens the ports whose bit is set and closes the others; nothing when mask is what is open.
+void ApplyQuickTimeMusicPorts(uint16_t mask);
+// Applies the ports in use, or none while the QuickTime Music output is switched off
+// (gAppState word 4 bit 0x0010). After instrument, output-kind and audio device changes, a
+// song switch and before playback.
 void UpdateQuickTimeMusicChannels();
-// An output of the QuickTime Music kind is about to be used (a MIDI input's thru, a chosen
-// program): its ports open when they are not.
+// Closes every port (the audio devices stop, the program quits).
+void CloseAllQuickTimeMusicChannels();
+// One port: 0 when it is open already; the allocator's or the channel's error, and the port
+// stays closed, when either cannot be made.
+ComponentResult OpenQuickTimeMusicPort(QuickTimeMusicPort* port);
+void CloseQuickTimeMusicPort(QuickTimeMusicPort* port);
+// A live input is about to play through the QuickTime Music output (a MIDI input's thru, a
+// chosen program): every port opens. The next update narrows them to the song's again.
 void PrepareQuickTimeMusicPorts();
 // The driver procedure: one MIDI message (a driver record) to the port of its channel.
 int32_t QuickTimeMusicSend(uint8_t* record, int32_t port);

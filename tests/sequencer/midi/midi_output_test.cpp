@@ -175,7 +175,8 @@ TEST_F(MidiTest, QuickTimeMusicPlaysOnNoteChannels) {
   BuildMidiMessage(&m, 0x90, 60, 100, kOriginOutput);
   QuickTimeMusicSend(m.Record(), 0);
   EXPECT_EQ(gQuickTimeMusicPorts[0].result, -50);  // nothing open yet
-  ASSERT_EQ(OpenQuickTimeMusicPorts(), 0);
+  PrepareQuickTimeMusicPorts();
+  ASSERT_EQ(gOpenQuickTimeMusicPorts, 0xFFFF);
   struct Case { uint8_t status, d1, d2; } cases[] = {
       {0x90, 60, 100}, {0xB0, 7, 100}, {0xB0, 10, 127}, {0xB0, 64, 90}, {0xE0, 0, 96},
       {0xD0, 40, 0x80}, {0xC0, 5, 0x80}, {0x80, 60, 0}};
@@ -191,7 +192,7 @@ TEST_F(MidiTest, QuickTimeMusicPlaysOnNoteChannels) {
   BuildMidiMessage(&m, 0xB9, 0, 3, kOriginOutput);
   QuickTimeMusicSend(m.Record(), 0);
   EXPECT_EQ(gQuickTimeMusicPorts[9].bank, 16384);
-  CloseQuickTimeMusicPorts();
+  CloseAllQuickTimeMusicChannels();
 }
 
 }  // namespace

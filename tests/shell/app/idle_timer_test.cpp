@@ -106,7 +106,7 @@ TEST(NodeOutputs, APluginOutputPreparesTheEngineAtTheLocatePoint) {
 // A switched-on processor whose thru plays the built-in synth's QuickTime Music output opens
 // that output's note channels.
 TEST(NodeOutputs, AThruToTheQuickTimeMusicOutputOpensItsNoteChannels) {
-  CloseQuickTimeMusicPorts();
+  CloseAllQuickTimeMusicChannels();
   RealtimeProcessor* savedChain = gMidiInputs;
   uint8_t savedSettings = gRealtimeProcessorSettings;
   RealtimeProcessor first, second;
@@ -119,7 +119,7 @@ TEST(NodeOutputs, AThruToTheQuickTimeMusicOutputOpensItsNoteChannels) {
   EXPECT_EQ(GetDriverProcById(kQuickTimeMusicDriverProc), DriverProc(QuickTimeMusicSend));
   gMidiInputs = savedChain;
   gRealtimeProcessorSettings = savedSettings;
-  CloseQuickTimeMusicPorts();
+  CloseAllQuickTimeMusicChannels();
 }
 
 TEST_F(IdleTimerTest, TheRateFollowsPlayRecordSectionModeCaptureAndTheBackground) {

@@ -311,7 +311,8 @@ TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
     MenuID menu;
     MenuItemIndex item;
     bool enabled;
-  } cases[] = {{428, 1, true},  {428, 2, true},  {428, 7, true},  {428, 9, false}, {428, 21, false},
+  } cases[] = {{428, 1, true},  {428, 2, true},  {428, 7, true},  {428, 9, false}, {428, 14, true}, {428, 21, false},
+               {440, 12, true},
                {430, 13, true}, {440, 3, false}, {440, 6, true}, {440, 20, true}, {445, 8, true},
                {445, 12, true}, {445, 13, true}, {445, 16, true}, {69, 1, true}, {69, 2, false}, {69, 4, true}};
   for (const Case& c : cases)
@@ -333,7 +334,8 @@ TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
 // track keep their names, and one undo puts the names back.
 TEST_F(MenuCommands, SelectedTracksAreNamedAfterTheSynthsInstrument) {
   MakeTracks();
-  ASSERT_EQ(0, OpenQuickTimeMusicPorts());
+  PrepareQuickTimeMusicPorts();
+  ASSERT_EQ(gOpenQuickTimeMusicPorts, 0xFFFF);
   uint8_t record[kMidiMessageHeader + 2] = {0, kMidiMessageHeader + 2};
   record[kMidiMessageHeader] = 0xC0;
   record[kMidiMessageHeader + 1] = 40;  // Violin
@@ -348,7 +350,7 @@ TEST_F(MenuCommands, SelectedTracksAreNamedAfterTheSynthsInstrument) {
   EXPECT_EQ(before[2], name(2)) << "a MIDI output";
   EXPECT_EQ(noErr, DispatchMenuCommand(kEditMenuId, 1));  // Undo
   EXPECT_EQ(before[0], name(0));
-  CloseQuickTimeMusicPorts();
+  CloseAllQuickTimeMusicChannels();
 }
 
 }  // namespace app_test

@@ -1,0 +1,166 @@
+#include "media/processing/track_audio_file.h"
+
+#include <algorithm>
+
+#include "audio/recording/audio_file_header.h"
+#include "base/error_report.h"
+#include "base/file_replacement.h"
+#include "base/progress_hooks.h"
+#include "media/import/movie_references.h"
+#include "media/processing/process_frame.h"
+#include "media/track_audio/sample_access.h"
+#include "media/track_audio/track_audio.h"
+#include "platform/files/forks.h"
+#include "platform/memory/memory.h"
+#include "song/documents/document_dialog_hooks.h"
+#include "song/model/audio_region.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+
+namespace {
+
+constexpr int32_t kTransferBytes = 256 * 1024;
+constexpr int32_t kNoTrackSelected = 58;
+
+// The track's name without its trailing blanks and the file type's extension.
+void ProposedName(Str255 name) {
+  int32_t n = kTrackNameLength;
+  while (n > 0 && gCurrentTrack[kTrackName + n - 1] == ' ') --n;
+  const char* extension = AiffFiles() ? ".aif" : ".caf";
+  name[0] = 0;
+  for (int32_t i = 0; i < n; ++i) name[++name[0]] = gCurrentTrack[kTrackName + i];
+  for (const char* c = extension; *c; ++c) name[++name[0]] = uint8_t(*c);
+}
+
+struct WriteState {
+  FSIORefNum fork = 0;
+  OSType type = 0;
+  Handle record;
+  Handle regions;
+  int32_t first = 0, end = 0;
+  uint64_t bytes = 0;
+  uint8_t* buffer = nullptr;
+};
+
+// The new data goes to a temporary file beside the target, which takes the target's place
+// only once all of it is written: an existing file is never put at risk. A file that one of
+// the song's media references names is refused.
+OSErr OpenTarget(const FSSpec* file, FSSpec* temp, WriteState* s) {
+  int16_t notFound = 1;
+  FindMovieReference(file, &notFound, 0);
+  if (notFound == 0) return kTrackAudioFileInUse;
+  int16_t fork = 0;
+  OSErr err = BeginDataForkReplacement(file, temp, &fork);
+  s->fork = fork;
+  return err;
+}
+
+OSErr WriteHeader(WriteState* s) {
+  OSErr err = FSSetForkPosition(s->fork, fsFromStart, 0);
+  if (err != noErr) return err;
+  const TrackAudioView audio = ViewTrackAudio(s->record);
+  return WriteAudioFileHeader(s->fork, audio.Channels(), audio.BitsPerSample(), audio.Encoding(), s->bytes,
+                              double(audio.SampleRate()), s->type);
+}
+
+// The regions to write: the options' range, or the whole list less its silent tail.
+void ChooseRange(const TrackAudioWriteOptions& options, WriteState* s) {
+  const int32_t count = CountAudioRegions(s->regions);
+  s->end = options.endRegion > 0 ? std::min(options.endRegion, count) : count;
+  if (options.endRegion <= 0)
+    while (s->end > 0 && (RegionFlags(RegionRecord(s->regions, s->end - 1)) & kRegionFlagSilent)) --s->end;
+  s->first = std::clamp(options.firstRegion, 0, s->end);
+}
+
+// How many transfers the regions take: the progress dialog's total.
+int64_t TotalChunks(const WriteState& s) {
+  int64_t total = 0;
+  for (int32_t i = s.first; i < s.end; ++i) {
+    const uint8_t* region = RegionRecord(s.regions, i);
+    const int64_t perChunk = region[kRegionBytesPerFrameAt] ? kTransferBytes / region[kRegionBytesPerFrameAt] : 1;
+    total += (RegionLength(region) + perChunk - 1) / perChunk;
+  }
+  return total;
+}
+
+OSErr WriteRegion(int32_t index, WriteState* s, int32_t* chunks, bool progress) {
+  const uint8_t* region = RegionRecord(s->regions, index);
+  const int32_t frameBytes = region[kRegionBytesPerFrameAt];
+  if (frameBytes <= 0) return kNoFrameSizeErr;
+  const int64_t length = RegionLength(region), perChunk = kTransferBytes / frameBytes;
+  const bool unsignedFile = IsUnsignedFile(region);
+  for (int64_t at = 0; at < length;) {
+    int64_t got = 0;
+    bool silent = false;
+    region = RegionRecord(s->regions, index);  // the list may move while a file is read
+    OSErr err = ReadRegionFrames(s->buffer, 0, region, at, std::min(perChunk, length - at), &got, &silent);
+    if (err == noErr && got == 0) err = eofErr;
+    if (err != noErr) return err;
+    const int64_t bytes = got * frameBytes;
+    if (unsignedFile) AddToEachByte(s->buffer, bytes, 0x80);
+    err = FSWriteFork(s->fork, fsAtMark, 0, ByteCount(bytes), s->buffer, nullptr);
+    if (err != noErr) return err;
+    s->bytes += uint64_t(bytes);
+    at += got;
+    if (progress && ProgressAskedToStop(++*chunks)) return userCanceledErr;
+  }
+  return noErr;
+}
+
+OSErr WriteRegions(const TrackAudioWriteOptions& options, WriteState* s) {
+  OSErr err = WriteHeader(s);
+  if (err != noErr) return err;
+  const bool progress = options.progressMessage >= 0;
+  if (progress) {
+    BeginProgress(options.progressMessage, int32_t(std::min<int64_t>(TotalChunks(*s), 0x7FFFFFFF)));
+  }
+  int32_t done = 0;
+  for (int32_t i = s->first; i < s->end && err == noErr; ++i) err = WriteRegion(i, s, &done, progress);
+  if (progress) EndProgress();
+  if (err == noErr) err = WriteHeader(s);
+  return err;
+}
+
+}  // namespace
+
+OSErr WriteTrackAudioToFile(const NewFileRecord* target, const TrackAudioWriteOptions& options) {
+  Handle record = GetActiveTrackAudioRecord();
+  if (!target || !record) return paramErr;
+  WriteState s;
+  s.type = AiffFiles() ? kAiffFileType : kCafFileType;
+  FSSpec temp{};
+  OSErr err = OpenTarget(&target->file, &temp, &s);
+  if (err != noErr) return err;
+  HLock(record);
+  s.record = record;
+  s.regions = ViewTrackAudio(record).Regions();
+  if (s.regions) HLock(s.regions);
+  if (s.regions) ChooseRange(options, &s);
+  s.buffer = reinterpret_cast<uint8_t*>(NewPtr(kTransferBytes));
+  err = s.buffer ? WriteRegions(options, &s) : OSErr(memFullErr);
+  if (s.buffer) DisposePtr(reinterpret_cast<Ptr>(s.buffer));
+  if (s.regions) HUnlock(s.regions);
+  HUnlock(record);
+  if (err == noErr) err = FSFlushFork(s.fork);
+  const OSErr closed = FSCloseFork(s.fork);
+  if (err == noErr) err = closed;
+  if (err == noErr) err = CommitDataForkReplacement(&temp, &target->file, kProcessedCreator, s.type);
+  if (err != noErr) AbandonDataForkReplacement(&temp);
+  return err;
+}
+
+void ExportTrackAudioCommand() {
+  if (!gCurrentTrack || !GetActiveTrackAudioRecord()) {
+    ReportError(kNoTrackSelected);
+    return;
+  }
+  Str255 name;
+  ProposedName(name);
+  NewFileRecord target;
+  if (ChooseSaveFile(AiffFiles() ? kAiffFileType : kCafFileType, kSaveDialogKind, name, &target.file, nullptr) != noErr)
+    return;
+  target.valid = 1;
+  TrackAudioWriteOptions options;
+  options.progressMessage = kProgressWritingTrackAudio;
+  if (OSErr err = WriteTrackAudioToFile(&target, options); err != noErr && err != userCanceledErr) ReportError(err);
+}

@@ -1,0 +1,107 @@
+// The song's file references as a user meets them: three AIFF files named on the command line
+// become three audio tracks; Tools > Song File References… (where a first start draws the
+// menu) lists them, a click on the second row selects it and Show Folder hands the folder
+// that holds that file, and no other, to the desktop's opener (an xdg-open of the user's own
+// on PATH that notes what it was asked to open). With the second file moved to another folder,
+// Relink… and the moved copy's path typed into the open dialog, OK: the song saved then names
+// the moved copy and no longer the old place.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/user_session.h"
+
+namespace acceptance {
+namespace {
+
+// Tools (menu 440) and its item 12 where a first start draws the menu.
+constexpr int kToolsX = 318, kToolsItemX = 350, kFileReferencesY = 188;
+// DLOG 552 (500 x 380) with its left edge centred across the 1240-pixel-wide screen and its
+// top where its resource places it; the list's second row and the Show Folder button.
+constexpr int kDialogLeft = (1240 - 500) / 2, kDialogTop = 60;
+constexpr int kSecondRowX = kDialogLeft + 120, kSecondRowY = kDialogTop + 32 + 1 + 16 + 8;
+constexpr int kShowFolderX = kDialogLeft + 167, kShowFolderY = kDialogTop + 358;
+constexpr int kRelinkX = kDialogLeft + 59, kOkX = kDialogLeft + 448, kButtonsY = kDialogTop + 358;
+
+// Three AIFF files, each in a folder of its own below home: their paths.
+std::vector<std::string> MakeFiles(const std::string& home) {
+  std::vector<std::string> files;
+  for (const char* name : {"one", "two", "three"}) {
+    const std::string folder = home + "/" + name;
+    EXPECT_EQ(0, mkdir(folder.c_str(), 0755));
+    files.push_back(folder + "/" + name + ".aif");
+    EXPECT_EQ(0, std::system(("sox -n -r 44100 -c 1 -b 16 '" + files.back() + "' synth 0.5 sine 440").c_str()));
+  }
+  return files;
+}
+
+// Opens the dialog from the Tools menu; false when it did not come.
+bool OpenFileReferences(UserSession& session) {
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kToolsX, kMenuBarY, kToolsItemX, kFileReferencesY);
+  return session.WaitUntilDialogUp(before);
+}
+
+std::string ReadText(const std::string& path) {
+  std::string text = zarin_test::ReadWholeFile(path);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+TEST(FileReferences, ShowFolderOpensTheFolderOfTheSelectedFile) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string home = session.home().path();
+  const std::vector<std::string> files = MakeFiles(home);
+  const std::string bin = home + "/bin", noted = home + "/opened.txt";
+  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + noted + "'\n"));
+  ASSERT_EQ(0, chmod((bin + "/xdg-open").c_str(), 0755));
+  const char* path = std::getenv("PATH");
+  ASSERT_TRUE(session.StartProgram(files, {{"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown());
+  ASSERT_TRUE(OpenFileReferences(session)) << "no file references dialog\n" << session.Errors();
+  session.x().Click(kSecondRowX, kSecondRowY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(kShowFolderX, kShowFolderY);
+  ASSERT_TRUE(WaitUntil([&] { return !ReadText(noted).empty(); })) << "nothing opened\n" << session.Errors();
+  EXPECT_EQ(home + "/two", ReadText(noted));
+}
+
+TEST(FileReferences, ARelinkToAMovedCopyIsWhatTheSavedSongNames) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string home = session.home().path();
+  const std::vector<std::string> files = MakeFiles(home);
+  ASSERT_TRUE(session.StartProgram(files));
+  ASSERT_TRUE(session.WaitUntilWindowsShown());
+  const std::string moved = home + "/moved";
+  ASSERT_EQ(0, mkdir(moved.c_str(), 0755));
+  ASSERT_EQ(0, rename(files[1].c_str(), (moved + "/two.aif").c_str()));
+  ASSERT_TRUE(OpenFileReferences(session)) << "no file references dialog\n" << session.Errors();
+  session.x().Click(kSecondRowX, kSecondRowY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Click(kRelinkX, kButtonsY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no open dialog\n" << session.Errors();
+  session.Type(moved + "/two.aif");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(kOkX, kButtonsY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string saved = session.SaveAs("relinked");
+  ASSERT_FALSE(saved.empty()) << session.Errors();
+  const std::string bytes = zarin_test::ReadWholeFile(saved);
+  EXPECT_NE(std::string::npos, bytes.find(moved + "/two.aif")) << session.Errors();
+  EXPECT_EQ(std::string::npos, bytes.find(home + "/two/two.aif"));
+  EXPECT_NE(std::string::npos, bytes.find(files[0]));
+}
+
+}  // namespace
+}  // namespace acceptance

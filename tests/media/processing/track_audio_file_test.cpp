@@ -1,0 +1,166 @@
+// A track's audio written to one file: the whole region list or a run of regions that each
+// play part of their file, as AIFF (bit 7 of gMidiPrefs set) and as CAF, read back with
+// libsndfile sample for sample against what the regions play; the header's rate read by the
+// test's own decoder of the AIFF 80-bit extended float and the CAF 64-bit float, at 44.1 kHz and
+// at a rate with a fraction (22254.545 Hz) that the file must keep.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/recording/audio_file_header.h"
+#include "media/processing/track_audio_file.h"
+#include "media/track_audio/track_audio.h"
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "sequencer/midi/coremidi_driver.h"
+#include "song/model/audio_region.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "tests/media/ogg_files.h"
+#include "tests/media/processing/processing_fixture.h"
+
+namespace {
+
+// The rate a header states: AIFF's COMM extended float, or CAF's desc chunk's double.
+double HeaderRate(const std::string& bytes) {
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (bytes.size() >= 28 && std::memcmp(b, "caff", 4) == 0) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = bits << 8 | b[20 + i];
+    double rate;
+    std::memcpy(&rate, &bits, 8);
+    return rate;
+  }
+  for (size_t at = 12; at + 26 <= bytes.size();) {
+    const uint32_t size = ReadU32BE(b + at + 4);
+    if (std::memcmp(b + at, "COMM", 4) == 0) {
+      const uint8_t* e = b + at + 8 + 8;  // channels, frames, bits, then the rate
+      const int exponent = ((e[0] & 0x7F) << 8 | e[1]) - 16383;
+      uint64_t mantissa = 0;
+      for (int i = 0; i < 8; ++i) mantissa = mantissa << 8 | e[2 + i];
+      return std::ldexp(double(mantissa), exponent - 63);
+    }
+    at += 8 + size + (size & 1);
+  }
+  return 0.0;
+}
+
+class TrackAudioFile : public ProcessingFixture {
+ protected:
+  void SetUp() override {
+    ProcessingFixture::SetUp();
+    savedPrefs_ = gMidiPrefs;
+  }
+  void TearDown() override {
+    gMidiPrefs = savedPrefs_;
+    ProcessingFixture::TearDown();
+  }
+  void UseAiff(bool aiff) {
+    gMidiPrefs = uint16_t(aiff ? gMidiPrefs | kMidiPrefAiffFiles : gMidiPrefs & ~kMidiPrefAiffFiles);
+  }
+  // The current track's region list made of the runs {first frame, frames} of its one file,
+  // each a region of its own; the last one silent when silentLast.
+  void CutIntoRuns(const std::vector<std::pair<int64_t, int64_t>>& runs, bool silentLast) {
+    Handle list = ViewTrackAudio(GetActiveTrackAudioRecord()).Regions();
+    ASSERT_TRUE(list);
+    std::vector<uint8_t> first(RegionRecord(list, 0), RegionRecord(list, 0) + kRegionSize);
+    const uint32_t offset = ReadU32BE(first.data() + kRegionFileOffsetAt);
+    const int32_t frameBytes = first[kRegionBytesPerFrameAt];
+    SetHandleSize(list, Size(runs.size() * kRegionSize));
+    for (size_t i = 0; i < runs.size(); ++i) {
+      uint8_t* r = RegionRecord(list, int32_t(i));
+      std::memcpy(r, first.data(), kRegionSize);
+      WriteU32BE(r + kRegionFileOffsetAt, uint32_t(offset + runs[i].first * frameBytes));
+      WriteU32BE(r + kRegionByteLengthAt, uint32_t(runs[i].second * frameBytes));
+      SetRegionLength(r, runs[i].second);
+      if (silentLast && i + 1 == runs.size()) WriteU16BE(r + kRegionFlagsAt, uint16_t(RegionFlags(r) | kRegionFlagSilent));
+    }
+  }
+  OSErr Write(const std::string& name, const TrackAudioWriteOptions& options = {}) {
+    NewFileRecord target;
+    target.file = zarin_test::SpecFor(folder_.File(name));
+    target.valid = 1;
+    return WriteTrackAudioToFile(&target, options);
+  }
+  uint16_t savedPrefs_ = 0;
+};
+
+std::vector<int16_t> Ramp(int64_t frames, int16_t channels) {
+  std::vector<int16_t> s;
+  for (int64_t i = 0; i < frames; ++i)
+    for (int16_t c = 0; c < channels; ++c) s.push_back(int16_t(uint16_t(i * 37 + c * 20011)));
+  return s;
+}
+
+TEST_F(TrackAudioFile, TheWholeTrackReadsBackSampleForSampleAtItsRate) {
+  const struct {
+    const char* what;
+    double rate;
+    int16_t channels;
+    bool aiff;
+  } cases[] = {{"AIFF 44.1 kHz stereo", 44100.0, 2, true},
+               {"CAF 44.1 kHz stereo", 44100.0, 2, false},
+               {"AIFF 22254.545 Hz mono", 22254.545, 1, true},
+               {"CAF 22254.545 Hz mono", 22254.545, 1, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int16_t> ramp = Ramp(70001, c.channels);  // more than one transfer
+    Import(WriteSamples("source" + std::to_string(n) + ".aif", c.channels, ramp, c.rate));
+    UseAiff(c.aiff);
+    const std::string name = "out" + std::to_string(n++) + (c.aiff ? ".aif" : ".caf");
+    ASSERT_EQ(noErr, Write(name));
+    SF_INFO info;
+    EXPECT_EQ(ramp, ReadWithSndfile(folder_.File(name), &info));
+    EXPECT_EQ(c.channels, info.channels);
+    EXPECT_EQ(c.aiff ? SF_FORMAT_AIFF : SF_FORMAT_CAF, info.format & SF_FORMAT_TYPEMASK);
+    EXPECT_NEAR(double(float(c.rate)), HeaderRate(zarin_test::ReadWholeFile(folder_.File(name))), 1e-9)
+        << "the rate keeps its fraction";
+  }
+}
+
+// Parts of three regions write one file as long as the three; a trailing silent region is left
+// out of the whole list and written as zeros when its index is named.
+TEST_F(TrackAudioFile, PartsOfThreeRegionsFollowOneAnother) {
+  const std::vector<int16_t> ramp = Ramp(5000, 2);
+  Import(WriteSamples("source.aif", 2, ramp, 48000.0));
+  const std::vector<std::pair<int64_t, int64_t>> runs = {{100, 300}, {2000, 1500}, {4990, 10}, {0, 50}};
+  CutIntoRuns(runs, true);
+  UseAiff(true);
+  ASSERT_EQ(noErr, Write("cut.aif"));
+  std::vector<int16_t> want;
+  for (size_t i = 0; i < 3; ++i) want.insert(want.end(), ramp.begin() + runs[i].first * 2, ramp.begin() + (runs[i].first + runs[i].second) * 2);
+  SF_INFO info;
+  EXPECT_EQ(want, ReadWithSndfile(folder_.File("cut.aif"), &info));
+  TrackAudioWriteOptions last;
+  last.firstRegion = 3;
+  last.endRegion = 4;
+  ASSERT_EQ(noErr, Write("last.aif", last));
+  EXPECT_EQ(std::vector<int16_t>(100, 0), ReadWithSndfile(folder_.File("last.aif"), &info));
+}
+
+// A file the song plays is never overwritten; an unused file of that name is replaced, and a
+// write that fails leaves it as it was and no partial file beside it.
+TEST_F(TrackAudioFile, AFileInUseIsRefusedAndAnUnusedOneReplaced) {
+  const std::string source = WriteSamples("source.aif", 1, Ramp(1000, 1), 44100.0);
+  Import(source);
+  UseAiff(true);
+  const std::string before = zarin_test::ReadWholeFile(source);
+  NewFileRecord target;
+  target.file = zarin_test::SpecFor(source);
+  EXPECT_EQ(kTrackAudioFileInUse, WriteTrackAudioToFile(&target, {}));
+  EXPECT_EQ(before, zarin_test::ReadWholeFile(source));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(folder_.File("old.aif"), std::string(100000, 'x')));
+  ASSERT_EQ(noErr, Write("old.aif"));
+  SF_INFO info;
+  EXPECT_EQ(Ramp(1000, 1), ReadWithSndfile(folder_.File("old.aif"), &info));
+  const std::string written = zarin_test::ReadWholeFile(folder_.File("old.aif"));
+  const std::vector<std::string> files = FolderFiles();
+  RegionRecord(ViewTrackAudio(GetActiveTrackAudioRecord()).Regions(), 0)[kRegionBytesPerFrameAt] = 0;
+  EXPECT_NE(noErr, Write("old.aif"));
+  EXPECT_EQ(written, zarin_test::ReadWholeFile(folder_.File("old.aif")));
+  EXPECT_EQ(files, FolderFiles());
+}
+
+}  // namespace
