@@ -60,7 +60,6 @@ void ApplyTrackOutputChoice(uint8_t kind, uint8_t port) {
   SetSongModified();
   InvalidateInstrumentWindow();
   InvalidateTrackWindow();
-  UpdateQuickTimeMusicChannels();
 }
 
 int32_t RunTrackOutputDialog(Point clickPoint) {

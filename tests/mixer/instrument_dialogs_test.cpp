@@ -587,8 +587,8 @@ TEST_F(InstrumentDialogsTest, TheTrackOutputDialogGivesTheTrackItsChosenOutput) 
   ApplyTrackOutputChoice(5, 7);
   EXPECT_EQ(5, gCurrentTrack[kTrackType]);
   EXPECT_EQ(0, gCurrentTrack[kTrackMidiOutput]) << "QuickTime Music has no port";
-  EXPECT_NE(0, gQuickTimeMusicPorts[0].allocator) << "its channels open for the track";
-  CloseQuickTimeMusicPorts();
+  EXPECT_NE(0, gOpenQuickTimeMusicPorts) << "the port of the track's channel opens";
+  CloseAllQuickTimeMusicChannels();
 }
 
 }  // namespace
