@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "platform/files/folders.h"
 #include "platform/files/host_files.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_files.h"
@@ -182,4 +184,14 @@ OSErr MigratePreferencesFile() {
 void CloseResFileUseApp(int16_t refNum) {
   CloseResFile(refNum);
   UseResFile(gAppResFile);
+}
+
+std::string PreferencesSubfolderPath(const char* name) {
+  OSErr err = noErr;
+  std::string prefs = StandardFolderPath(kOnSystemDisk, kPreferencesFolderType, true, &err);
+  if (prefs.empty() || err != noErr) return "";
+  std::string folder = prefs + "/" + name;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
 }

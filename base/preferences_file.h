@@ -8,6 +8,8 @@
 // through base/file_replacement.h.
 #pragma once
 
+#include <string>
+
 #include "platform/files/files.h"
 #include "base/file_replacement.h"
 
@@ -32,6 +34,10 @@ OSErr SetDamagedFileAside(const FSSpec* fileSpec, int32_t messageCode);
 // older one exists, a new file is made with a copy of both of the old file's forks. The old
 // file is left as it was; a copy that fails is removed again, so the next start tries anew.
 OSErr MigratePreferencesFile();
+
+// The folder name inside the user's Preferences folder (the tools' preset folders), made when
+// missing; "" when there is no Preferences folder.
+std::string PreferencesSubfolderPath(const char* name);
 
 // Closes a resource file and makes the application's own resource file current again.
 void CloseResFileUseApp(int16_t refNum);

@@ -3,16 +3,9 @@
 #include "performance/scales/scale_dialog.h"
 #include "performance/tap_tempo.h"
 
-// Interim until the on-screen keyboard exists: only the switch is kept.
-bool gKeyboardCapture = false;
-uint8_t gCapturedKeyMap[16] = {};
-
-void SetKeyboardCapture(bool on) { gKeyboardCapture = on; }
-
-// Interim: the on-screen keyboard, the arpeggiator window and the remote control are not built
-// yet, so none of them has idle work. The Vezaze Zodaruzi's (RhythmToolIdle) is its window's
-// (performance/zodaruzi/zodaruzi_window).
-void KeyboardWindowIdle() {}
+// Interim: the remote control is not built yet, so it has no idle work. The Vezaze Zodaruzi's
+// (RhythmToolIdle) is its window's (performance/zodaruzi/zodaruzi_window), the on-screen
+// keyboard's (KeyboardWindowIdle) its window's (performance/keyboard/keyboard_window).
 void PerformanceToolsService() {}
 void RealtimeProcessorsIdle(RealtimeProcessor*) {}
 

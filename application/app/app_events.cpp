@@ -11,6 +11,7 @@
 #include "editors/track_window_drawing.h"
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/plugin_chooser.h"
+#include "performance/keyboard/keyboard_play.h"
 #include "performance/performance_tools.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
@@ -194,6 +195,7 @@ bool HandlesBroughtForwardClick(int16_t kind) {
     case kPluginChooserKind:
     case kMixerKind:
     case kRhythmToolKind:
+    case kKeyboardWindowKind:
     case kJukeboxKind: return true;
     default: return false;
   }
@@ -397,6 +399,7 @@ void HandleKeyDown(EventRecord* event) {
     DispatchMenuChoice(choice);
     return;
   }
+  if (FilterCapturedKey(ch, event) == 0) return;  // the on-screen keyboard plays it
   HandleKeyCommand(ch, event);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error_report.h"
+#include "base/preferences_file.h"
 #include "performance/zodaruzi/rhythm_settings.h"
 #include "platform/controls/controls.h"
 #include "platform/files/file_locations.h"
@@ -45,15 +46,7 @@ void ScanPresets() {
 
 }  // namespace
 
-std::string RhythmPresetFolderPath() {
-  OSErr err = noErr;
-  std::string prefs = StandardFolderPath(kOnSystemDisk, kPreferencesFolderType, true, &err);
-  if (prefs.empty() || err != noErr) return "";
-  std::string folder = prefs + "/" + kPresetFolderName;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return folder;
-}
+std::string RhythmPresetFolderPath() { return PreferencesSubfolderPath(kPresetFolderName); }
 
 int32_t CountRhythmPresets() { return int32_t(gPresetPaths.size()); }
 
