@@ -144,7 +144,7 @@ resource 'NIBT' 1630 "keys" {
     window "keys" {
       class floating
       attributes closeBox compositing hideOnSuspend
-      frame 430 440 418 122
+      frame 430 360 418 122
       title "Keyboard"
       view userPane { id 0 14 frame 6 8 20 59 }
       view userPane { id 0 15 frame 6 57 20 10 }

@@ -1,0 +1,46 @@
+#include "tests/acceptance/performance_windows.h"
+
+namespace acceptance {
+namespace {
+
+// The View menu's title and its "MIDI Thru" item, the Window menu's "On-screen Keyboard" item.
+constexpr int kViewMenuX = 255, kViewItemX = 290, kThruItemY = 128;
+constexpr int kKeysWindowMenuX = 452, kWindowItemX = 505, kKeyboardItemY = 77;
+
+bool KeyboardShows(UserSession& session) {
+  // White keys: the key area's lower zone is mostly white once the window is up.
+  std::vector<uint32_t> keys = session.x().Grab(kKeyAreaX + 2, kKeyAreaY + 40, kKeyAreaX + 330, kKeyAreaY + 55);
+  size_t white = 0;
+  for (uint32_t p : keys) white += (p & 0xFFFFFF) == 0xFFFFFF;
+  return !keys.empty() && white > keys.size() * 3 / 4;
+}
+
+}  // namespace
+
+bool ShowKeyboardWithThru(UserSession& session) {
+  session.x().Drag(kViewMenuX, kMenuBarY, kViewItemX, kThruItemY);
+  if (!session.WaitUntilSettled()) return false;
+  session.x().Drag(kKeysWindowMenuX, kMenuBarY, kWindowItemX, kKeyboardItemY);
+  return session.WaitUntilSettled() && WaitUntil([&] { return KeyboardShows(session); });
+}
+
+std::vector<HeardNote> HeardNotes(const program_test::MidiCapture& capture) {
+  std::vector<HeardNote> notes;
+  const double rate = capture.SampleRate() ? capture.SampleRate() : 48000;
+  for (const program_test::CapturedEvent& e : capture.Events()) {
+    if (e.size != 3) continue;
+    int kind = e.bytes[0] & 0xF0;
+    if (kind != 0x80 && kind != 0x90) continue;
+    notes.push_back({kind == 0x90 && e.bytes[2] > 0, e.bytes[1], double(e.frame) / rate});
+  }
+  return notes;
+}
+
+std::string Describe(const std::vector<HeardNote>& notes) {
+  std::string text;
+  for (const HeardNote& n : notes)
+    text += (n.on ? "on " : "off ") + std::to_string(n.pitch) + "@" + std::to_string(n.seconds).substr(0, 7) + " ";
+  return text;
+}
+
+}  // namespace acceptance
