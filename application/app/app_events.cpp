@@ -460,9 +460,9 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kNotepadKind) DrawNotepadWindow();
   if (kind == kConductorListKind) DrawConductorListWindow();
   if (kind == kMarkerListKind) DrawMarkerListWindow();
-  // The Vezaze Zodaruzi is drawn by its controls. Interim: the jukebox (media) and the loop
-  // window (transport) do not draw yet; the content keeps the window's colour.
-  return (kind == kRhythmToolKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;
+  // The Vezaze Zodaruzi and the keyboard are drawn by their controls. Interim: the jukebox
+  // (media) and the loop window (transport) do not draw yet; the content keeps the window's colour.
+  return (kind == kRhythmToolKind || kind == kKeyboardWindowKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;
 }
 
 void HandleActivateEvent(EventRecord* event) {
