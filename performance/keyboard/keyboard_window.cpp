@@ -13,6 +13,7 @@
 #include "performance/zodaruzi/kit_groove.h"
 #include "platform/controls/controls.h"
 #include "platform/events/classic_events.h"
+#include "platform/events/key_codes.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
@@ -272,9 +273,12 @@ OSStatus HandleKeyboardWindowEvent(EventHandlerCallRef, EventRef event, void*) {
       if (GetEventKind(event) == kEventWindowActivated) SetKeyboardCapture(true);
       if (GetEventKind(event) == kEventWindowDeactivated) SetKeyboardCapture(false);
       return eventNotHandledErr;  // the program shows, hides and closes the window
-    case kEventClassKeyboard:
-      // The typing keys play through the clock's key poll.
-      return gKeyboardCapture ? noErr : eventNotHandledErr;
+    case kEventClassKeyboard: {
+      // The typing keys play through the clock's key poll; command keys go on to the menus.
+      UInt32 modifiers = 0;
+      GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+      return gKeyboardCapture && !(modifiers & (cmdKey | controlKey | optionKey)) ? noErr : eventNotHandledErr;
+    }
     default:
       return eventNotHandledErr;
   }

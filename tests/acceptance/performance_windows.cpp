@@ -4,7 +4,7 @@ namespace acceptance {
 namespace {
 
 // The View menu's title and its "MIDI Thru" item, the Window menu's "On-screen Keyboard" item.
-constexpr int kViewMenuX = 255, kViewItemX = 290, kThruItemY = 128;
+constexpr int kViewMenuX = 255, kViewItemX = 290, kThruItemY = 65;
 constexpr int kKeysWindowMenuX = 452, kWindowItemX = 505, kKeyboardItemY = 77;
 
 bool KeyboardShows(UserSession& session) {
