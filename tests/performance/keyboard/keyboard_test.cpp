@@ -14,6 +14,7 @@
 #include "platform/events/carbon_events.h"
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
+#include "platform/memory/byte_order.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arp_slots.h"
 #include "sequencer/midi/realtime_processors.h"
@@ -148,6 +149,32 @@ TEST_F(KeyboardInput, TheOctaveKeysClampAtZeroAndSeven) {
   PollKeyboardKeys();
   EXPECT_EQ(0, GetKeyboardOctave());
   EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(KeyboardInput, ArrowsRotateThePatternOnlyWhileThePanelShows) {
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 1);
+  uint8_t* p = CurrentArpPattern();
+  p[kArpStepCount] = 4;
+  for (int32_t s = 0; s < 4; ++s) WriteU16BE(ArpStep(p, s) + kArpStepTranspose, uint16_t(s));
+  Press(kVK_RightArrow, true);
+  PollKeyboardKeys();
+  Press(kVK_RightArrow, false);
+  PollKeyboardKeys();
+  EXPECT_EQ(0, ArpStepField(ArpStep(p, 0), kArpStepTranspose)) << "the panel is hidden";
+  gArpSlots[0][kArpPanelShownByte] = 1;
+  Press(kVK_RightArrow, true);
+  PollKeyboardKeys();
+  PollKeyboardKeys();  // held: one step only
+  EXPECT_EQ(3, ArpStepField(ArpStep(p, 0), kArpStepTranspose));
+  Press(kVK_RightArrow, false);
+  PollKeyboardKeys();
+  Press(kVK_LeftArrow, true);
+  PollKeyboardKeys();
+  EXPECT_EQ(0, ArpStepField(ArpStep(p, 0), kArpStepTranspose));
+  Press(kVK_LeftArrow, false);
+  PollKeyboardKeys();
+  gArpSlots[0][kArpPanelShownByte] = 0;
+  EXPECT_TRUE(Drain().empty()) << "the arrows play no notes";
 }
 
 TEST_F(KeyboardInput, VelocityIsTheFieldsOrStaysInRange) {
