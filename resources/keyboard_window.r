@@ -2,7 +2,8 @@
 # made hidden at start-up and shown from the Window menu. The key area 8, the pitch-bend wheel
 # (track 14, thumb 15, value 17) and the modulation wheel (track 16, thumb 18, value 13), the
 # octave 3, velocity 6, channel 9 and spread 11 fields with their arrows 4, 7, 10 and 12, and
-# the arpeggiator's check box 23. The arpeggiator panel 22 (performance/keyboard/arp_panel.h)
+# the arpeggiator's check box 23, the velocity source pop-up 20 and the velocity bar 19 (the
+# pointer over it sets the velocity while the pop-up chooses the bar). The arpeggiator panel 22 (performance/keyboard/arp_panel.h)
 # below: the slot and commands pop-up 31, mode 25, pop-up 26, range mode 53, note value 27,
 # step count 28, swing 32/33, offset 51/52, Hold 30, the pattern buttons 34..41, the next
 # pattern 42, the range learn button 55, the check boxes 50, 54 and 59 and the step grid 29.
@@ -139,12 +140,19 @@ resource 'MENU' 2307 {
   u8 0
 }
 
+resource 'MENU' 2308 {
+  i16 2308 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Velocity"
+  pstring "Velocity Field" u8 0 u8 0 u8 0 u8 0
+  pstring "Velocity Bar" u8 0 u8 0 u8 0 u8 0
+  u8 0
+}
+
 resource 'NIBT' 1630 "keys" {
   nib {
     window "keys" {
       class floating
-      attributes closeBox compositing hideOnSuspend
-      frame 430 360 418 122
+      attributes closeBox compositing hideOnSuspend resizable
+      frame 430 360 418 140
       title "Keyboard"
       view userPane { id 0 14 frame 6 8 20 59 }
       view userPane { id 0 15 frame 6 57 20 10 }
@@ -166,8 +174,10 @@ resource 'NIBT' 1630 "keys" {
       view staticText { id 0 11 frame 244 98 28 16 text "2" }
       view littleArrows { id 0 12 frame 274 94 13 22 min 0 max 64 value 2 }
       view checkBox { id 0 23 command 23 frame 300 74 112 18 title "Arpeggiator" }
+      view popupButton { id 0 20 command 20 frame 300 96 112 20 title "" menu 2308 value 1 }
+      view userPane { id 0 19 frame 76 120 336 12 }
       view userPane {
-        id 0 22 frame 0 122 418 170 hidden
+        id 0 22 frame 0 140 418 170 hidden
         view popupButton { id 0 31 command 31 frame 6 4 110 20 title "" menu 2301 value 1 }
         view popupButton { id 0 25 command 25 frame 120 4 120 20 title "" menu 2302 value 1 }
         view popupButton { id 0 26 command 26 frame 244 4 80 20 title "" menu 2303 value 1 }

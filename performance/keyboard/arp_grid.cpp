@@ -31,6 +31,7 @@ constexpr const char* kToneTexts[16] = {"Normal", "Chord", "Low Note", "High Not
 constexpr int32_t kVelocityItems = 9;  // 0 (as played), then 16 apart up to 127
 
 int32_t gShownStep = -1;
+int32_t gArpGridColumns = 16;
 
 void ToText(const char* text, Str255 out) {
   size_t n = std::min<size_t>(std::strlen(text), 255);
@@ -61,7 +62,8 @@ void DrawGrid(ControlRef control, SInt16) {
   uint8_t* pattern = CurrentArpPattern();
   if (!pattern) return;
   const int32_t steps = pattern[kArpStepCount], playing = PlayingStep();
-  const int32_t rowHeight = (r.bottom - r.top) / kRows, columns = (r.right - r.left - kArpGridLeft) / kArpGridColumnWidth;
+  const int32_t rowHeight = (r.bottom - r.top) / kRows;
+  const int32_t columns = std::min(gArpGridColumns, (r.right - r.left - kArpGridLeft) / kArpGridColumnWidth);
   const int32_t group = steps % 3 == 0 ? 3 : 2;
   TextSize(9);
   for (int32_t row = 0; row < kRows; ++row) {
@@ -161,6 +163,17 @@ void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value,
   if (row < 0 || row >= kRows) return;
   int32_t first = all ? 0 : step, last = all ? pattern[kArpStepCount] - 1 : step;
   for (int32_t s = first; s <= last; ++s) WriteU16BE(ArpStep(pattern, s) + kRowFields[row], uint16_t(int16_t(value)));
+}
+
+void SetArpGridColumns(int32_t columns) {
+  gArpGridColumns = std::clamp(columns, 16, kArpMaxSteps);
+  WindowRef w = KeyboardWindow();
+  ControlRef view = nullptr;
+  if (!w || FindDialogView(w, kArpGrid, &view) != noErr || !view) return;
+  Rect r;
+  GetControlBounds(view, &r);
+  int32_t width = gArpGridColumns > 16 ? kArpGridColumnWidth * gArpGridColumns + 4 : 372;
+  SizeControl(view, int16_t(width), int16_t(r.bottom - r.top));
 }
 
 void InstallArpGrid(WindowRef window) {

@@ -13,6 +13,8 @@ constexpr int32_t kArpGridLeft = 2;
 
 // The user pane's procedures.
 void InstallArpGrid(WindowRef window);
+// The step columns the grid shows (16..32): the pane grows for more than 16.
+void SetArpGridColumns(int32_t columns);
 // Redraws the grid when the playing step moved.
 void ArpGridIdle();
 // The grid's column and row under a point of the pane (its top-left 0, 0); false outside.

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int32_t kNotHandled = -9874;
-constexpr int32_t kKeysHeight = 122;
+constexpr int32_t kKeysHeight = 140;
 constexpr int32_t kSlotItems = 8;
 
 int32_t gCurrentSlotIndex = 0;

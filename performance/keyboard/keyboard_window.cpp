@@ -32,7 +32,8 @@ namespace {
 constexpr int32_t kLastShownOctave = 10;
 constexpr int32_t kBendMaximum = 16383;
 constexpr int32_t kModMaximum = 127;
-constexpr int32_t kWheelPart = 6;
+constexpr int32_t kKeysFixedHeight = 140;
+constexpr int32_t kKeyAreaLeft = 76;
 const RGBColor kHighlight{0x3333, 0x6666, 0xCCCC};
 const RGBColor kLimitHighlight{0x9999, 0xBBBB, 0xEEEE};
 const RGBColor kBlack{0, 0, 0};
@@ -259,6 +260,54 @@ void InstallPane(WindowRef w, int32_t id, ControlUserPaneDrawUPP draw, ControlUs
   if (FindDialogView(w, id, &view) == noErr && view) SetUserPaneProcs(view, draw, HitPane, track);
 }
 
+void DrawVelocityBar(ControlRef control, SInt16) {
+  Rect r, filled;
+  GetControlBounds(control, &r);
+  filled = r;
+  filled.right = int16_t(r.left + MulDivRound(gKeyboardVelocity, r.right - r.left, 130));
+  EraseRect(&r);
+  const RGBColor level{0x6666, 0x9999, 0xCCCC};
+  RGBForeColor(gVelocityFromBar ? &level : &kLimitHighlight);
+  PaintRect(&filled);
+  RGBForeColor(&kBlack);
+  FrameRect(&r);
+}
+
+// While the bar sets the velocity: the pointer within its extent and not above it.
+void FollowVelocityBar(WindowRef w) {
+  if (!gVelocityFromBar) return;
+  SetPortWindowPort(w);
+  Point mouse{};
+  GetMouse(&mouse);
+  Rect bar = ViewBounds(kKeysVelocityBar), content{};
+  GetWindowPortBounds(w, &content);
+  if (mouse.h < bar.left || mouse.h > bar.right || mouse.v < bar.top || mouse.v > content.bottom) return;
+  int32_t velocity = std::clamp(MulDivRound(mouse.h - bar.left, 130, std::max(bar.right - bar.left, 1)), 0, 127);
+  if (velocity == gKeyboardVelocity) return;
+  gKeyboardVelocity = uint8_t(velocity);
+  ShowKeyboardNumber(kKeysVelocityField, velocity);
+  RedrawDialogView(w, kKeysVelocityBar);
+}
+
+bool gResizing = false;
+
+OSStatus HandleKeyboardBounds(EventHandlerCallRef, EventRef event, void*) {
+  UInt32 attributes = 0;
+  GetEventParameter(event, kEventParamAttributes, typeUInt32, nullptr, sizeof attributes, nullptr, &attributes);
+  WindowRef w = KeyboardWindow();
+  if (!w || gResizing || !(attributes & kWindowBoundsChangeSizeChanged)) return eventNotHandledErr;
+  Rect content{};
+  GetWindowPortBounds(w, &content);
+  int32_t width = SnapKeyboardWidth(content.right - content.left, IsArpPanelShown());
+  int32_t height = kKeysFixedHeight + (IsArpPanelShown() ? kArpPanelHeight : 0);
+  gResizing = true;
+  if (width != content.right - content.left || height != content.bottom - content.top)
+    SizeWindow(w, int16_t(width), int16_t(height), true);
+  gResizing = false;
+  LayOutKeyboardWindow();
+  return eventNotHandledErr;
+}
+
 OSStatus HandleKeyboardWindowEvent(EventHandlerCallRef, EventRef event, void*) {
   switch (GetEventClass(event)) {
     case kEventClassCommand: {
@@ -266,6 +315,10 @@ OSStatus HandleKeyboardWindowEvent(EventHandlerCallRef, EventRef event, void*) {
       GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
       WindowRef w = KeyboardWindow();
       int32_t id = int32_t(command.commandID);
+      if (id == kKeysVelocitySource) {
+        SetVelocitySource(w ? GetDialogViewValue(w, id) : 1);
+        return noErr;
+      }
       int32_t result = HandleKeyboardWindowCommand(w, id, w ? GetDialogViewValue(w, id) : 0);
       return result == 0 ? noErr : eventNotHandledErr;
     }
@@ -338,6 +391,45 @@ void StepKeyboardWheel(WindowRef window, int32_t part) {
   if (step) SendModWheel(window, gModWheelValue + step);
 }
 
+void SetVelocitySource(int32_t value) {
+  gVelocityFromBar = value == 2 ? 1 : 0;
+  if (WindowRef w = KeyboardWindow()) {
+    const uint8_t fields[] = {kKeysSpreadField, kKeysSpreadArrows, kKeysVelocityArrows};
+    for (uint8_t id : fields) {
+      ControlRef view = nullptr;
+      if (FindDialogView(w, id, &view) == noErr && view) gVelocityFromBar ? DeactivateControl(view) : ActivateControl(view);
+    }
+    RedrawDialogView(w, kKeysVelocityBar);
+  }
+  if (!gVelocityFromBar) SyncKeyboardVelocityControl();
+}
+
+int32_t SnapKeyboardWidth(int32_t width, bool panelShown) {
+  int32_t octaves = std::clamp((width - 82 + kKeyOctaveWidth / 2) / kKeyOctaveWidth, 1, 8);
+  int32_t snapped = 82 + kKeyOctaveWidth * octaves;
+  if (panelShown) snapped = std::max(snapped, 50 + kArpGridColumnWidth * std::clamp((width - 50) / kArpGridColumnWidth, 16, 32));
+  return std::max(snapped, kKeysNibWidth);
+}
+
+void LayOutKeyboardWindow() {
+  WindowRef w = KeyboardWindow();
+  if (!w) return;
+  Rect content{};
+  GetWindowPortBounds(w, &content);
+  int32_t width = content.right - content.left;
+  gKeyboardOctaveCount = uint8_t(std::clamp((width - 5 - kKeyAreaLeft) / kKeyOctaveWidth, 1, 8));
+  ControlRef view = nullptr;
+  for (int32_t id : {kKeysKeyArea, kKeysVelocityBar}) {
+    Rect r = ViewBounds(id);
+    if (FindDialogView(w, id, &view) == noErr && view)
+      SizeControl(view, int16_t(kKeyOctaveWidth * gKeyboardOctaveCount), int16_t(r.bottom - r.top));
+  }
+  Rect panel = ViewBounds(kArpPanelView);
+  if (FindDialogView(w, kArpPanelView, &view) == noErr && view) SizeControl(view, int16_t(width), int16_t(panel.bottom - panel.top));
+  SetArpGridColumns(std::clamp((width - 50) / kArpGridColumnWidth, 16, 32));
+  InvalWindowRect(w, &content);
+}
+
 bool IsKeyboardWindowFocused(WindowRef window) {
   if (!window || !IsWindowVisible(window)) return false;
   WindowClass cls = 0;
@@ -376,6 +468,10 @@ OSStatus CreateKeyboardWindow() {
   }
   InstallArpGrid(w);
   InstallArpPanelControls(w);
+  static ControlUserPaneDrawUPP drawBar = DrawVelocityBar;
+  InstallPane(w, kKeysVelocityBar, drawBar, nullptr);
+  static const EventTypeSpec kBounds[] = {{kEventClassWindow, kEventWindowBoundsChanged}};
+  InstallEventHandler(GetWindowEventTarget(w), NewEventHandlerUPP(HandleKeyboardBounds), 1, kBounds, nullptr, nullptr);
   SyncKeyboardVelocityControl();
   PositionWheelThumb(w, kKeysBendTrack, kKeysBendThumb, 8192, kBendMaximum);
   PositionWheelThumb(w, kKeysModTrack, kKeysModThumb, 0, kModMaximum);
@@ -397,6 +493,7 @@ void KeyboardWindowIdle() {
     if (FindDialogView(w, kKeysOctaveArrows, &arrows) == noErr) SetControl32BitValue(arrows, GetKeyboardOctave());
     RedrawKeyArea();
   }
+  FollowVelocityBar(w);
   uint32_t stamp = HeldKeysStamp();
   if (stamp != gShownKeysStamp) {
     gShownKeysStamp = stamp;

@@ -17,8 +17,10 @@ enum : int32_t {
   kKeysChannelField = 9, kKeysChannelArrows = 10,
   kKeysSpreadField = 11, kKeysSpreadArrows = 12,
   kKeysModField = 13, kKeysBendTrack = 14, kKeysBendThumb = 15, kKeysModTrack = 16,
-  kKeysBendField = 17, kKeysModThumb = 18,
+  kKeysBendField = 17, kKeysModThumb = 18, kKeysVelocityBar = 19, kKeysVelocitySource = 20,
 };
+// The window's width as the nib gives it; the resizing never goes below it.
+constexpr int32_t kKeysNibWidth = 418;
 
 // The window when it was made; null otherwise.
 WindowRef KeyboardWindow();
@@ -36,5 +38,12 @@ void PositionWheelThumb(WindowRef window, int32_t trackId, int32_t thumbId, int3
 // The wheels' sends: the value kept, sent, shown and the thumb placed.
 void SendModWheel(WindowRef window, int32_t value);
 void SendPitchBend(WindowRef window, int32_t value);
+// The velocity from the field (source 1) or from the bar under the pointer (2).
+void SetVelocitySource(int32_t value);
+// The width a resize snaps to: whole octaves (at most 8), room for the grid's columns while
+// the arpeggiator panel shows, never below the nib's width.
+int32_t SnapKeyboardWidth(int32_t width, bool panelShown);
+// After a resize: the octaves shown, the key area's, the bar's and the grid's widths.
+void LayOutKeyboardWindow();
 // The modulation wheel stepped by a little-arrows part.
 void StepKeyboardWheel(WindowRef window, int32_t part);

@@ -14,9 +14,9 @@ namespace acceptance {
 // The keyboard window's content (nib "keys", frame 430 360) and its key area in it (76, 8).
 constexpr int kKeysContentX = 430, kKeysContentY = 360;
 constexpr int kKeyAreaX = kKeysContentX + 76, kKeyAreaY = kKeysContentY + 8;
-// The arpeggiator's check box (300, 74) and the panel's slot and commands pop-up (6, 126).
+// The arpeggiator's check box (300, 74) and the panel's slot and commands pop-up (6, 144).
 constexpr int kArpBoxX = kKeysContentX + 310, kArpBoxY = kKeysContentY + 83;
-constexpr int kArpPopupX = kKeysContentX + 40, kArpPopupY = kKeysContentY + 122 + 14;
+constexpr int kArpPopupX = kKeysContentX + 40, kArpPopupY = kKeysContentY + 140 + 14;
 
 // View > MIDI Thru, then Window > On-screen Keyboard; false when the keyboard did not show.
 bool ShowKeyboardWithThru(UserSession& session);

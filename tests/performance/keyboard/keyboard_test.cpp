@@ -10,6 +10,7 @@
 #include "performance/keyboard/arp_patterns.h"
 #include "performance/keyboard/keyboard_keys.h"
 #include "performance/keyboard/keyboard_play.h"
+#include "performance/keyboard/keyboard_window.h"
 #include "performance/performance_tools.h"
 #include "platform/events/carbon_events.h"
 #include "platform/events/host_input.h"
@@ -59,6 +60,16 @@ TEST(TypingKeys, RowsPlayTheirSemitones) {
   EXPECT_EQ(0, TypingKeyRole(kVK_ANSI_A));
   EXPECT_EQ(0, TypingKeyRole(kVK_Return));
   EXPECT_EQ(0, TypingKeyRole(60));
+}
+
+TEST(KeyboardWindowSize, AResizeSnapsToWholeOctavesAndTheGridsColumns) {
+  struct Case {
+    int32_t width;
+    bool panel;
+    int32_t snapped;
+  } const cases[] = {{418, false, 418}, {300, false, 418}, {540, false, 502}, {455, false, 418}, {461, false, 502},
+                     {2000, false, 82 + 84 * 8}, {2000, true, 50 + 23 * 32}, {600, true, 82 + 84 * 6}, {418, true, 418}};
+  for (const Case& c : cases) EXPECT_EQ(c.snapped, SnapKeyboardWidth(c.width, c.panel)) << c.width << " " << c.panel;
 }
 
 // The keys played go into the default input's ring (no thru: nothing is live).
