@@ -23,7 +23,6 @@ constexpr int kButtonRow = 591, kStopX = 155, kRecordX = 215;
 // In the key area at the keyboard's first octave (4: C is note 48): C's upper part, E's lower.
 constexpr int kCX = kKeyAreaX + 4, kCY = kKeyAreaY + 15;
 constexpr int kEX = kKeyAreaX + 30, kEY = kKeyAreaY + 50;
-constexpr double kTicksPerSecond = 960;  // 480 a quarter at 120 a minute
 
 // Waits until the notes heard after the first `from` hold a note-on of pitch and its note-off.
 bool HeardOnAndOff(const program_test::MidiCapture& capture, size_t from, int pitch, double* onSeconds = nullptr) {
@@ -90,15 +89,17 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   ASSERT_FALSE(saved.empty()) << session.Errors();
   std::multiset<program_test::NoteKey> notes;
   ASSERT_TRUE(WaitUntil([&] { return (notes = program_test::DocumentNotes(saved)).size() >= 3; })) << session.Errors();
-  long e = -1, g = -1;
+  long e = -1, g = -1, quarter = 0;
   for (const program_test::NoteKey& n : notes) {
     if (std::get<1>(n) == 52) e = std::get<0>(n);
     if (std::get<1>(n) == 55) g = std::get<0>(n);
+    if (std::get<1>(n) == 36) quarter = std::get<3>(n);  // the song's own quarter note, at 120 a minute
   }
+  ASSERT_GT(quarter, 0) << "the song's own note is gone";
   ASSERT_GE(e, 0) << "the clicked E was not recorded";
   ASSERT_GE(g, 0) << "the typed G was not recorded";
-  const double heardTicks = (typed - clicked) * kTicksPerSecond;
-  EXPECT_NEAR(double(g - e), heardTicks, 60) << "recorded as far apart as they sounded";
+  const double heardTicks = (typed - clicked) * 2 * double(quarter);
+  EXPECT_NEAR(double(g - e), heardTicks, quarter / 8.0) << "recorded as far apart as they sounded";
   session.Key("q", {"Control_L"});
 }
 
