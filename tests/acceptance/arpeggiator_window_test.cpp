@@ -20,8 +20,9 @@
 namespace acceptance {
 namespace {
 
-// The panel's pop-up item "Clear Pattern" (13) below the pop-up, where the menu opens.
-constexpr int kClearItemX = kArpPopupX + 20, kClearItemY = kArpPopupY + 12 * 21 - 3 * 12;
+// The panel's pop-up item "Clear Pattern" (13) where the long menu shows, moved up to fit the
+// screen.
+constexpr int kClearItemX = kArpPopupX + 20, kClearItemY = 443;
 
 struct ArpCase {
   const char* name;

@@ -15,13 +15,34 @@ bool KeyboardShows(UserSession& session) {
   return !keys.empty() && white > keys.size() * 3 / 4;
 }
 
+// Without thru the key area shows "MIDI Thru Off" in a box erased over the white keys'
+// dividing lines at its bottom centre; with thru the lines stand there.
+bool ThruShown(UserSession& session) {
+  const int left = kKeyAreaX + 168 - 60, top = kKeyAreaY + 59 - 20, right = kKeyAreaX + 168 + 60, bottom = kKeyAreaY + 56;
+  std::vector<uint32_t> box = session.x().Grab(left, top, right, bottom);
+  const int width = right - left, height = bottom - top;
+  if (box.size() != size_t(width * height)) return false;
+  int lines = 0;
+  for (int x = 0; x < width; ++x) {
+    bool dark = true;
+    for (int y = 0; y < height && dark; ++y) dark = (box[size_t(y * width + x)] & 0xFF) < 0x60;
+    lines += dark;
+  }
+  return lines >= 5;
+}
+
 }  // namespace
 
 bool ShowKeyboardWithThru(UserSession& session) {
-  session.x().Drag(kViewMenuX, kMenuBarY, kViewItemX, kThruItemY);
-  if (!session.WaitUntilSettled()) return false;
   session.x().Drag(kKeysWindowMenuX, kMenuBarY, kWindowItemX, kKeyboardItemY);
-  return session.WaitUntilSettled() && WaitUntil([&] { return KeyboardShows(session); });
+  if (!session.WaitUntilSettled() || !WaitUntil([&] { return KeyboardShows(session); })) return false;
+  // The thru is switched on once the menu bar takes the drag (it may come before it is ready).
+  for (int tries = 0; tries < 3 && !ThruShown(session); ++tries) {
+    session.x().Drag(kViewMenuX, kMenuBarY, kViewItemX, kThruItemY);
+    if (!session.WaitUntilSettled()) return false;
+    WaitUntil([&] { return ThruShown(session); }, 5);
+  }
+  return ThruShown(session);
 }
 
 std::vector<HeardNote> HeardNotes(const program_test::MidiCapture& capture) {

@@ -18,7 +18,8 @@ constexpr int kKeyAreaX = kKeysContentX + 76, kKeyAreaY = kKeysContentY + 8;
 constexpr int kArpBoxX = kKeysContentX + 310, kArpBoxY = kKeysContentY + 83;
 constexpr int kArpPopupX = kKeysContentX + 40, kArpPopupY = kKeysContentY + 140 + 14;
 
-// View > MIDI Thru, then Window > On-screen Keyboard; false when the keyboard did not show.
+// Window > On-screen Keyboard, then View > MIDI Thru (again when the key area still says the
+// thru is off); false when the keyboard did not show or the thru stayed off.
 bool ShowKeyboardWithThru(UserSession& session);
 
 // A note-on or note-off heard, with its time in seconds on the server's clock.
