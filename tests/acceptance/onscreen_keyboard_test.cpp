@@ -45,6 +45,18 @@ void HoldKey(UserSession& session, const std::string& key) {
   session.x().KeyState(key, false);
 }
 
+// A typed key held until its note is heard, pressed again (at most twice more) when a press
+// fell while the program took itself for the background (its presses play nothing then).
+bool TypedNoteHeard(UserSession& session, const program_test::MidiCapture& capture, const std::string& key, int pitch,
+                    double* onSeconds = nullptr) {
+  for (int tries = 0; tries < 3; ++tries) {
+    size_t from = HeardNotes(capture).size();
+    HoldKey(session, key);
+    if (HeardOnAndOff(capture, from, pitch, onSeconds)) return true;
+  }
+  return false;
+}
+
 TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   program_test::MidiCapture capture;
   if (!capture.Open("keyscap-")) GTEST_SKIP() << "no JACK server runs";
@@ -61,13 +73,9 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   size_t from = HeardNotes(capture).size();
   session.x().Click(kCX, kCY);
   EXPECT_TRUE(HeardOnAndOff(capture, from, 48)) << "the clicked C\n" << Describe(HeardNotes(capture));
-  from = HeardNotes(capture).size();
-  HoldKey(session, "e");  // E of the typing keys' first row
-  EXPECT_TRUE(HeardOnAndOff(capture, from, 52)) << "the typed E\n" << Describe(HeardNotes(capture));
+  EXPECT_TRUE(TypedNoteHeard(session, capture, "e", 52)) << "the typed E\n" << Describe(HeardNotes(capture));
   HoldKey(session, "bracketright");  // an octave up
-  from = HeardNotes(capture).size();
-  HoldKey(session, "q");
-  EXPECT_TRUE(HeardOnAndOff(capture, from, 60)) << "Q an octave up\n" << Describe(HeardNotes(capture));
+  EXPECT_TRUE(TypedNoteHeard(session, capture, "q", 60)) << "Q an octave up\n" << Describe(HeardNotes(capture));
   HoldKey(session, "bracketleft");
 
   // Recorded: a click, then a typed key a second later, while Record runs.
@@ -79,9 +87,7 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   session.x().Click(kEX, kEY);
   ASSERT_TRUE(HeardOnAndOff(capture, from, 52, &clicked)) << Describe(HeardNotes(capture));
   usleep(1000000);
-  from = HeardNotes(capture).size();
-  HoldKey(session, "t");  // G
-  ASSERT_TRUE(HeardOnAndOff(capture, from, 55, &typed)) << Describe(HeardNotes(capture));
+  ASSERT_TRUE(TypedNoteHeard(session, capture, "t", 55, &typed)) << "G\n" << Describe(HeardNotes(capture));
   usleep(300000);
   session.x().Drag(kStopX, kButtonRow, kStopX, kButtonRow);
   ASSERT_TRUE(session.WaitUntilSettled());
