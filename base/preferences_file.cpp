@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/files/folders.h"
@@ -56,7 +57,6 @@ void FindPrefsFolder(int16_t* vRefNum, int32_t* dirID) {
   *vRefNum = appFolder.vRefNum;
   *dirID = DirIDForPath(GetApplicationFolder());
 }
-
 
 // The whole data fork of a file, at most maxBytes, into a new handle.
 OSErr ReadWholeDataFork(const FSSpec* fileSpec, uint32_t maxBytes, Handle* out) {
@@ -196,3 +196,4 @@ void CloseResFileUseApp(int16_t refNum) {
   CloseResFile(refNum);
   UseResFile(gAppResFile);
 }
+

@@ -4,17 +4,12 @@
 #include "performance/scales/scale_dialog.h"
 #include "performance/tap_tempo.h"
 
-// Interim until the on-screen keyboard exists: only the switch is kept.
-bool gKeyboardCapture = false;
-uint8_t gCapturedKeyMap[16] = {};
-
-void SetKeyboardCapture(bool on) { gKeyboardCapture = on; }
-
-// Interim: the on-screen keyboard and the arpeggiator window are not built yet, so neither has
-// idle work. The Vezaze Zodaruzi's (RhythmToolIdle) is its window's
-// (performance/zodaruzi/zodaruzi_window); the remote control's feedback runs once a pass.
-void KeyboardWindowIdle() {}
+// The tools' service step: the remote control's feedback runs once a pass. The Vezaze
+// Zodaruzi's idle (RhythmToolIdle) is its window's (performance/zodaruzi/zodaruzi_window), the
+// on-screen keyboard's (KeyboardWindowIdle) its window's (performance/keyboard/keyboard_window).
 void PerformanceToolsService() { RunRemoteIdle(); }
+// Interim: the real-time processors' idle step has nothing to do until the arpeggiator's
+// step-run editor (performance/keyboard) gives it work.
 void RealtimeProcessorsIdle(RealtimeProcessor*) {}
 
 void RunPerformanceOptionDialog() { RunTapTempoDialog(); }

@@ -1,24 +1,25 @@
 // What the rest of the program calls of the performance tools (the on-screen keyboard, the
 // rhythm tool, the arpeggiator's window, the remote control and the Vezaze Zodaruzi): the
 // keyboard's capture of typed keys, the tools' steps of the idle pass, their options dialog and
-// the Zodaruzi's question before a track changes under it. The tools are not built yet; what
-// each of these does until then is said where it is defined.
+// the Zodaruzi's question before a track changes under it. What a tool not built yet does
+// until then is said where it is defined.
 #pragma once
 
 #include <cstdint>
 
 struct RealtimeProcessor;
 
-// The on-screen keyboard's capture of typed keys: while it is on, letter keys play notes
-// instead of reaching the menus and the windows.
+// The on-screen keyboard's capture of typed keys (performance/keyboard): while it is on, letter
+// keys play notes instead of reaching the menus and the windows, and the clock polls them.
 extern bool gKeyboardCapture;
-// The key map as the on-screen keyboard recorded it while it captures keys (16 bytes by key
-// code); the modifier tests read it then instead of the live map.
+// The key map as the keyboard's key poll recorded it while it captures keys (16 bytes by key
+// code, bit k & 7 of byte k >> 3); the modifier tests read it then instead of the live map.
 extern uint8_t gCapturedKeyMap[16];
+// On only while the keyboard window has the focus (performance/keyboard/keyboard_window).
 void SetKeyboardCapture(bool on);
 
 // The tools' steps of the idle pass (RhythmToolIdle: the Vezaze Zodaruzi window follows the
-// current track).
+// current track; KeyboardWindowIdle: the keyboard shows the octave and the held keys).
 void KeyboardWindowIdle();
 void RhythmToolIdle();
 // The tools' service step: once a pass and first at quit.

@@ -13,6 +13,7 @@
 #include "editors/track_window_drawing.h"
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/plugin_chooser.h"
+#include "performance/keyboard/keyboard_play.h"
 #include "performance/performance_tools.h"
 #include "performance/remote/remote_window.h"
 #include "platform/controls/controls.h"
@@ -197,6 +198,7 @@ bool HandlesBroughtForwardClick(int16_t kind) {
     case kPluginChooserKind:
     case kMixerKind:
     case kRhythmToolKind:
+    case kKeyboardWindowKind:
     case kJukeboxKind: return true;
     default: return false;
   }
@@ -400,6 +402,7 @@ void HandleKeyDown(EventRecord* event) {
     DispatchMenuChoice(choice);
     return;
   }
+  if (FilterCapturedKey(ch, event) == 0) return;  // the on-screen keyboard plays it
   HandleKeyCommand(ch, event);
 }
 
@@ -461,10 +464,10 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kConductorListKind) DrawConductorListWindow();
   if (kind == kMarkerListKind) DrawMarkerListWindow();
   if (kind == kRemoteControlKind) DrawRemoteWindow();
-  // The Vezaze Zodaruzi and the jukebox are drawn by their controls (the jukebox's list is a
-  // user item). Interim: the loop window (transport) does not draw yet; the content keeps the
-  // window's colour.
-  return (kind == kRhythmToolKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;
+  // The Vezaze Zodaruzi, the keyboard and the jukebox are drawn by their controls (the
+  // jukebox's list is a user item). Interim: the loop window (transport) does not draw yet;
+  // the content keeps the window's colour.
+  return (kind == kRhythmToolKind || kind == kKeyboardWindowKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;
 }
 
 void HandleActivateEvent(EventRecord* event) {

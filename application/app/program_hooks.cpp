@@ -17,6 +17,8 @@
 #include "editing/marker_list/marker_list_window.h"
 #include "editors/editor_hooks.h"
 #include "editors/takes/take_window.h"
+#include "performance/keyboard/arp_panel.h"
+#include "performance/keyboard/keyboard_play.h"
 #include "performance/remote/remote_control.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "editors/tracklist/track_list_hooks.h"
@@ -107,6 +109,8 @@ void InstallProgramHooks() {
   InstallTakeWindowHooks();
   InstallZodaruziHooks();
   InstallRemoteControl();
+  InstallKeyboardPollHooks();
+  InstallArpPanelHooks();
   gTransportStopHooks.clearMixerRecordControl = [] { ClearRecordMovesOption(gInstrumentControlRun[2]); };
   InstallSelectionHooks();
   InstallKeyCommandLocateHooks();

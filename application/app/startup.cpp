@@ -39,6 +39,8 @@
 #include "platform/system/quickdraw_random.h"
 #include "performance/remote/remote_control.h"
 #include "performance/scales/scale_presets.h"
+#include "performance/keyboard/arp_panel.h"
+#include "performance/keyboard/keyboard_window.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/threads/cooperative_threads.h"
@@ -153,7 +155,7 @@ void CreateSecondaryWindows() {
   MakePlaceholder(kLoopWindowKind, &gLoopWindowRecord, "Loop", Rect{140, 240, 260, 560});
   CreateJukeboxWindow();
   CreateZodaruziWindow();
-  MakePlaceholder(kKeyboardWindowKind, &gKeyboardWindowRecord, "Keyboard", Rect{620, 100, 720, 900});
+  CreateKeyboardWindow();
   gJukeboxRecord.listedFlag = 1;
 }
 
@@ -426,9 +428,10 @@ void StartUpApplication(int16_t) {
 }
 
 void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t) {
-  // Interim: the editors', the remote control's and the keyboard's resets and the plug-in
-  // instruments belong to subsystems not built yet.
+  // Interim: the editors' and the remote control's resets and the plug-in instruments belong
+  // to subsystems not built yet.
   ResetUndoHistory();
+  ResetArpSlots();
   if (rereadOutputs) TakeSavedOutputs();
   ResetSongDatabase();
   SelectSongIndex(0);

@@ -1,5 +1,6 @@
 #include "application/app/wheel_scrolling.h"
 
+#include "performance/keyboard/keyboard_window.h"
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/events/classic_events.h"
@@ -80,6 +81,10 @@ OSStatus HandleWheelEvent(EventRef event) {
   gLastWheelTicks = TickCount();
   WindowRef window = nullptr;
   FindWindow(wheel.where, &window);
+  if (window && window == KeyboardWindow()) {  // the wheel turns the modulation wheel
+    StepKeyboardWheel(window, wheel.delta > 0 ? kControlUpButtonPart : kControlDownButtonPart);
+    return noErr;
+  }
   if (!window || window != GetFrontDocWindow()) return eventNotHandledErr;
   if (gCurrentDialog && window == GetDialogWindow(gCurrentDialog))
     return ScrollDialogByWheel(wheel) ? noErr : eventNotHandledErr;

@@ -17,12 +17,14 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
+#include "song/prefs/startup_settings.h"
 
 namespace {
 
 constexpr int16_t kOptionsAlwaysItem = 18;
 constexpr int16_t kToolsSongOpenItem = 10;
 constexpr int16_t kViewMarkItem = 13;
+constexpr int16_t kViewThruItem = 10;  // MIDI thru: the real-time processors on
 // The save, copy and import items: enabled unless section mode is on.
 constexpr uint8_t kFileItemsUnlessBusy[] = {kFileSaveItem, kFileSaveAsItem, kFileSaveCopyItem, 13, 14,
                                             kFileImportMidiItem};
@@ -55,6 +57,7 @@ void MarkWindowMenuItems() {
   }
   if (gFileMenu) EnableMenuItemIf(gFileMenu, kFileCloseItem, FrontWindow() != nullptr);
   if (gViewMenu) CheckMenuItem(gViewMenu, kViewMarkItem, gViewOptionWord & kViewMarkBit);
+  if (gViewMenu) CheckMenuItem(gViewMenu, kViewThruItem, gRealtimeProcessorSettings & 1);
 }
 
 void UpdateMenuState() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error_report.h"
+#include "base/preferences_file.h"
 #include "performance/zodaruzi/rhythm_settings.h"
 #include "platform/controls/controls.h"
 #include "platform/files/file_locations.h"

@@ -12,7 +12,11 @@ uint32_t gNoteInputFlags = 0;
 int16_t gLatchedEngineError = 0;
 uint32_t gProcessorNoteOffReports = 0;
 
-void PollKeyboardFromClock() {}
+KeyboardPollHooks gKeyboardPollHooks = {};
+
+void PollKeyboardFromClock() {
+  if (gKeyboardPollHooks.pollKeys) gKeyboardPollHooks.pollKeys();
+}
 
 void ReportNoteOffToProcessor(void* processor, uint32_t tick, uint8_t status, uint8_t note) {
   RingMessage message;

@@ -1,7 +1,7 @@
 // Services of other parts of the sequencer engine that the clock and the tick scheduler call:
 // the note-off report to a real-time processor, the transport's stop from the clock, the
-// engine error latch, the host-time base and the note-input flags. Interim: the keyboard poll
-// after a fire does nothing until the on-screen keyboard (performance tools) is built.
+// engine error latch, the host-time base and the note-input flags, and the poll of the
+// on-screen keyboard's typing keys after each fire (through gKeyboardPollHooks).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,14 @@ extern uint32_t gNoteInputFlags;
 // The first latched engine error (0 none).
 extern int16_t gLatchedEngineError;
 
-// Keyboard poll after a fire: nothing yet (see above).
+// What the on-screen keyboard does for the clock (clock task: never block or allocate):
+// pollKeys reads the typing keys and plays what changed. Filled by performance/keyboard; a
+// null entry does nothing.
+struct KeyboardPollHooks {
+  bool (*pollKeys)();
+};
+extern KeyboardPollHooks gKeyboardPollHooks;
+// The keyboard poll after a fire, while the clock's pollKeys byte is set.
 void PollKeyboardFromClock();
 // Reports a note-off to a real-time processor: {tick, note-off status, note, velocity 64}
 // into its input ring (counted when the ring took it).

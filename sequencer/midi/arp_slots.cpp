@@ -32,6 +32,15 @@ uint8_t* NewArpSlot(int32_t index) {
   return slot;
 }
 
+void DisposeArpSlot(int32_t index) {
+  if (index < 1 || index >= kArpSlotCount || !gArpSlots[index]) return;
+  delete[] gArpSlots[index];
+  gArpSlots[index] = nullptr;
+  ArpState* state = &gArpStates[index];
+  state->~ArpState();
+  new (state) ArpState();
+}
+
 uint8_t ArpSlotMask() {
   uint8_t mask = 0;
   for (int32_t k = 0; k < kArpSlotCount; ++k)

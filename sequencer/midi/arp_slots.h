@@ -133,6 +133,9 @@ extern uint32_t gArpRestartDelay;
 // Creates slot index when missing (zero-filled, state cleared, marked first-cleared); null on
 // failure or a bad index. Main thread.
 uint8_t* NewArpSlot(int32_t index);
+// Frees slot index 1..7 (slot 0 always exists) and clears its state. Main thread, with the
+// engine held off or the clock locked.
+void DisposeArpSlot(int32_t index);
 // Bit k set for every slot k that exists.
 uint8_t ArpSlotMask();
 // The slot of index (null when absent or out of range) and its engine state.

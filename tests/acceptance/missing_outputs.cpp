@@ -87,11 +87,15 @@ std::vector<std::string> MidiDestinations() {
 }
 
 std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches) {
+  zarin_test::TempFolder folder;
+  return MakeDocumentOnMidiOut1FromFile(
+      document, program_test::WriteQuarterNotes(folder.File("notes.mid"), pitches, std::vector<int>(pitches.size(), 100)));
+}
+
+std::string MakeDocumentOnMidiOut1FromFile(const std::string& document, const std::string& song) {
   UserSession maker;
   std::string why;
   if (!maker.StartDisplay(&why)) return why;
-  const std::string song = program_test::WriteQuarterNotes(maker.home().File("notes.mid"), pitches,
-                                                           std::vector<int>(pitches.size(), 100));
   if (!maker.StartProgram({song}) || !maker.WaitUntilWindowsShown()) return "the maker did not start\n" + maker.Errors();
   // The windows come up before the command line's song is open: the window is titled by it.
   if (!WaitUntil([&] { return maker.x().WindowTitle().find("Untitled") != std::string::npos; }) ||

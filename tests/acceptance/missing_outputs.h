@@ -26,6 +26,8 @@ bool MoveTracksToMidiOut1(const std::string& path);
 // Writes document: the quarter notes of pitches (velocity 100) saved by a program of its own
 // and moved to MIDI Out 1. "" when done, else what went wrong.
 std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches);
+// The same from a MIDI file of the test's own (its meter and tempo, say).
+std::string MakeDocumentOnMidiOut1FromFile(const std::string& document, const std::string& midiFile);
 // With the program of session started on such a document: waits for its Missing Outputs
 // dialog, clicks the row of the named JACK client's port, then OK, and waits until the dialog
 // is gone and the screen settled. "" when done, else what went wrong.

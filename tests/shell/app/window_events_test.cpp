@@ -231,10 +231,16 @@ TEST_F(WindowEventsTest, TheProgramsCommandIdsAreTakenBeforeTheMenus) {
     EXPECT_EQ(c.result, SendCommand(c.id)) << std::hex << c.id;
     EXPECT_EQ(count, gMenuCommandCount) << std::hex << c.id;
   }
+  // The search field gives the keys back to the on-screen keyboard, which takes them only
+  // while it shows.
+  SendCommand(FourCC("PISD"));
+  EXPECT_FALSE(gKeyboardCapture) << "the keyboard is hidden";
+  ShowWindow(WindowOf(kKeyboardWindowKind));
   SendCommand(FourCC("PISD"));
   EXPECT_TRUE(gKeyboardCapture);
   SendCommand(FourCC("PISC"));
   EXPECT_FALSE(gKeyboardCapture);
+  HideWindow(WindowOf(kKeyboardWindowKind));
   // An alert waiting for its answer takes OK and Cancel; Cancel answers -1.
   gCommandAlertPending = 1;
   gCommandAlertAnswer = 1;

@@ -170,6 +170,12 @@ void XServer::Chord(const std::vector<std::string>& modifiers, const std::string
   Settle();
 }
 
+void XServer::KeyState(const std::string& key, bool down) {
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(key.c_str())), down ? True : False, CurrentTime);
+  XSync(display_, False);
+  Settle();
+}
+
 void XServer::Type(const std::string& text) {
   const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
   for (char c : text) {

@@ -59,6 +59,9 @@ class XServer {
   // left open, waiting for a click, is settled).
   // A key with modifier keysyms held around it (e.g. {"Super_L"}, "o").
   void Chord(const std::vector<std::string>& modifiers, const std::string& key);
+  // One key (a keysym name) pressed or released alone: a key held between the two as long as
+  // the test waits, as a player holds it.
+  void KeyState(const std::string& key, bool down);
   // Types the text (printable ASCII) key by key, with Shift where a character needs it.
   void Type(const std::string& text);
   // Wheel steps at a point of the program's screen: up (away from the user) or down.

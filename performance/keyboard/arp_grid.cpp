@@ -1,0 +1,189 @@
+#include "performance/keyboard/arp_grid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "performance/keyboard/arp_panel.h"
+#include "performance/keyboard/arp_patterns.h"
+#include "performance/keyboard/keyboard_window.h"
+#include "platform/controls/controls.h"
+#include "platform/events/classic_events.h"
+#include "platform/events/key_codes.h"
+#include "platform/memory/byte_order.h"
+#include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/pens.h"
+#include "platform/quickdraw/text.h"
+#include "song/model/song_context.h"
+#include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
+
+namespace {
+
+constexpr int32_t kRows = 4;
+constexpr int32_t kRowFields[kRows] = {kArpStepTranspose, kArpStepVelocity, kArpStepLengthCode, kArpStepChoice};
+// The tone choices: codes 0..5, then the held-note combinations "1" .. "3+4".
+constexpr int32_t kToneCodes[16] = {0, 1, 2, 3, 4, 5, 17, 18, 20, 24, 19, 21, 25, 22, 26, 28};
+constexpr const char* kToneTexts[16] = {"Normal", "Chord", "Low Note", "High Note", "Random", "Random (No Chords)",
+                                        "1", "2", "3", "4", "1+2", "1+3", "1+4", "2+3", "2+4", "3+4"};
+constexpr int32_t kVelocityItems = 9;  // 0 (as played), then 16 apart up to 127
+
+int32_t gShownStep = -1;
+int32_t gArpGridColumns = 16;
+
+void ToText(const char* text, Str255 out) {
+  size_t n = std::min<size_t>(std::strlen(text), 255);
+  out[0] = uint8_t(n);
+  std::memcpy(out + 1, text, n);
+}
+
+void CellText(uint8_t* pattern, int32_t step, int32_t row, char* text) {
+  int32_t v = ArpStepField(ArpStep(pattern, step), kRowFields[row]);
+  text[0] = 0;
+  if (row == 0) std::snprintf(text, 8, "%d", v);
+  else if (row == 1) std::snprintf(text, 8, v == 0 ? "k" : "%d", v);
+  else if (row == 2) std::snprintf(text, 8, v > 20 ? (v == 21 ? "R" : v == 22 ? "T" : "L") : "%d", v);
+  else FormatArpTones(v, text, false, 4);
+}
+
+int32_t PlayingStep() {
+  uint8_t* slot = CurrentArpSlot();
+  ArpState* st = slot ? ArpStateOf(slot) : nullptr;
+  if (!st || st->chainPattern != slot[kArpCurrentPattern]) return -1;
+  int32_t steps = std::max(ArpActiveSteps(ArpPattern(slot, st->chainPattern)), 1);
+  return (slot[kArpStepIndex] + steps - 1) % steps;
+}
+
+void DrawGrid(ControlRef control, SInt16) {
+  Rect r;
+  GetControlBounds(control, &r);
+  uint8_t* pattern = CurrentArpPattern();
+  if (!pattern) return;
+  const int32_t steps = pattern[kArpStepCount], playing = PlayingStep();
+  const int32_t rowHeight = (r.bottom - r.top) / kRows;
+  const int32_t columns = std::min(gArpGridColumns, (r.right - r.left - kArpGridLeft) / kArpGridColumnWidth);
+  const int32_t group = steps % 3 == 0 ? 3 : 2;
+  TextSize(9);
+  for (int32_t row = 0; row < kRows; ++row) {
+    for (int32_t c = 0; c < columns && c < kArpMaxSteps; ++c) {
+      Rect cell{int16_t(r.top + row * rowHeight), int16_t(r.left + kArpGridLeft + c * kArpGridColumnWidth),
+                int16_t(r.top + (row + 1) * rowHeight), int16_t(r.left + kArpGridLeft + (c + 1) * kArpGridColumnWidth)};
+      RGBColor back{0xA000, 0xA000, 0xFFFF};
+      if (c == playing) back = RGBColor{0x2000, 0x3000, 0xFFFF};
+      else if (c < steps && c % group == 0) back = RGBColor{0x9000, 0x9000, 0xFFFF};
+      RGBForeColor(&back);
+      PaintRect(&cell);
+      RGBColor ink{0, 0, 0};
+      if (c == playing) ink = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+      else if (c >= steps || ArpStepField(ArpStep(pattern, c), kArpStepLengthCode) == kArpLengthRest) ink = RGBColor{0x5000, 0x5000, 0x5000};
+      RGBForeColor(&ink);
+      char text[8];
+      CellText(pattern, c, row, text);
+      MoveTo(int16_t(cell.left + 4), int16_t(cell.bottom - 5));
+      DrawText(text, 0, int16_t(std::strlen(text)));
+    }
+  }
+  RGBColor black{0, 0, 0};
+  RGBForeColor(&black);
+  FrameRect(&r);
+}
+
+ControlPartCode HitGrid(ControlRef control, Point where) {
+  Rect r;
+  GetControlBounds(control, &r);
+  return PtInRect(where, &r) ? kControlButtonPart : kControlNoPart;
+}
+
+void BuildRowPopUp(int32_t row, int32_t current) {
+  BeginPopUpMenu();
+  Str255 text;
+  char buffer[32];
+  int32_t count = row == 0 ? 49 : row == 1 ? kVelocityItems : row == 2 ? 24 : 16;
+  for (int32_t item = 0; item < count; ++item) {
+    int32_t value = ArpGridItemValue(row, item);
+    if (row == 3) std::snprintf(buffer, sizeof buffer, "%s", kToneTexts[item]);
+    else if (row == 2 && value > 20) std::snprintf(buffer, sizeof buffer, "%s", value == 21 ? "R" : value == 22 ? "T" : "L");
+    else if (row == 1 && value == 0) std::snprintf(buffer, sizeof buffer, "k");
+    else std::snprintf(buffer, sizeof buffer, "%d", value);
+    ToText(buffer, text);
+    AddPopUpItem(text);
+    if (value == current) MarkPopUpItem(item);
+  }
+}
+
+ControlPartCode TrackGrid(ControlRef control, Point start, ControlActionUPP) {
+  Rect r;
+  GetControlBounds(control, &r);
+  uint8_t* pattern = CurrentArpPattern();
+  int32_t column = 0, row = 0;
+  if (!pattern || !ArpGridCell(start.h - r.left, start.v - r.top, r.bottom - r.top, &column, &row)) return kControlNoPart;
+  if (column >= pattern[kArpStepCount]) return kControlNoPart;
+  const bool all = (GetCurrentKeyModifiers() & shiftKey) != 0;
+  int32_t current = ArpStepField(ArpStep(pattern, column), kRowFields[row]);
+  BuildRowPopUp(row, current);
+  Point global{};
+  GetGlobalMouse(&global);
+  if (PopUpMenuAtPoint(global.v, global.h, std::max(ArpGridValueItem(row, current), 0)) == 0 || gPopUpChoice < 0)
+    return kControlButtonPart;
+  SetArpGridValue(pattern, column, row, ArpGridItemValue(row, gPopUpChoice), all);
+  SetSongModified();
+  RedrawDialogView(GetControlOwner(control), kArpGrid);
+  return kControlButtonPart;
+}
+
+}  // namespace
+
+bool ArpGridCell(int32_t h, int32_t v, int32_t height, int32_t* column, int32_t* row) {
+  int32_t rowHeight = height / kRows;
+  if (h < kArpGridLeft || v < 0 || rowHeight <= 0) return false;
+  *column = (h - kArpGridLeft) / kArpGridColumnWidth;
+  *row = v / rowHeight;
+  return *row < kRows && *column < kArpMaxSteps;
+}
+
+int32_t ArpGridItemValue(int32_t row, int32_t item) {
+  switch (row) {
+    case 0: return item - 24;
+    case 1: return item == 0 ? 0 : std::min(item * 16, 127);
+    case 2: return item;
+    default: return kToneCodes[std::clamp(item, 0, 15)];
+  }
+}
+
+int32_t ArpGridValueItem(int32_t row, int32_t value) {
+  int32_t count = row == 0 ? 49 : row == 1 ? kVelocityItems : row == 2 ? 24 : 16;
+  for (int32_t item = 0; item < count; ++item)
+    if (ArpGridItemValue(row, item) == value) return item;
+  return -1;
+}
+
+void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value, bool all) {
+  if (row < 0 || row >= kRows) return;
+  int32_t first = all ? 0 : step, last = all ? pattern[kArpStepCount] - 1 : step;
+  for (int32_t s = first; s <= last; ++s) WriteU16BE(ArpStep(pattern, s) + kRowFields[row], uint16_t(int16_t(value)));
+}
+
+void SetArpGridColumns(int32_t columns) {
+  gArpGridColumns = std::clamp(columns, 16, kArpMaxSteps);
+  WindowRef w = KeyboardWindow();
+  ControlRef view = nullptr;
+  if (!w || FindDialogView(w, kArpGrid, &view) != noErr || !view) return;
+  Rect r;
+  GetControlBounds(view, &r);
+  int32_t width = gArpGridColumns > 16 ? kArpGridColumnWidth * gArpGridColumns + 4 : 372;
+  SizeControl(view, int16_t(width), int16_t(r.bottom - r.top));
+}
+
+void InstallArpGrid(WindowRef window) {
+  ControlRef view = nullptr;
+  if (FindDialogView(window, kArpGrid, &view) == noErr && view) SetUserPaneProcs(view, DrawGrid, HitGrid, TrackGrid);
+}
+
+void ArpGridIdle() {
+  int32_t step = IsArpPanelShown() ? PlayingStep() : -1;
+  if (step == gShownStep && !TakeArpShownChange()) return;
+  gShownStep = step;
+  if (WindowRef w = KeyboardWindow()) RedrawDialogView(w, kArpGrid);
+}

@@ -1,0 +1,26 @@
+// The step grid of the arpeggiator panel (view 29): four rows (interval, velocity, length,
+// tones) of one 23-unit column per step; a click opens the row's pop-up and the choice goes
+// into that step (with Shift into every step of the count). The step the slot plays is lit
+// while the shown pattern is the chain's start.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/windows/windows.h"
+
+constexpr int32_t kArpGridColumnWidth = 23;
+constexpr int32_t kArpGridLeft = 2;
+
+// The user pane's procedures.
+void InstallArpGrid(WindowRef window);
+// The step columns the grid shows (16..32): the pane grows for more than 16.
+void SetArpGridColumns(int32_t columns);
+// Redraws the grid when the playing step moved.
+void ArpGridIdle();
+// The grid's column and row under a point of the pane (its top-left 0, 0); false outside.
+bool ArpGridCell(int32_t h, int32_t v, int32_t height, int32_t* column, int32_t* row);
+// The value a row's pop-up item 0.. gives, and the item of a value.
+int32_t ArpGridItemValue(int32_t row, int32_t item);
+int32_t ArpGridValueItem(int32_t row, int32_t value);
+// Writes value into the row's field of step (every step of the count with all).
+void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value, bool all);

@@ -1,0 +1,50 @@
+// Real Time Arp presets: files of type 'mRTd' in "Real Time Arp Presets" that hold the images
+// of arpeggiator slots (the layout of sequencer/midi/arp_slots.h, 8738 bytes in version 9),
+// read back from every older version; and a pattern captured from the current track's notes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files/files.h"
+#include "platform/memory/mac_types.h"
+
+constexpr OSType kArpPresetFileType = FourCC("mRTd");
+constexpr int32_t kArpPresetVersion = 9;
+constexpr int32_t kArpNoTrackEvents = -1857;
+
+// The stored pattern record's size and the offset of the first one, by version.
+int32_t ArpPresetRecordSize(int32_t version);
+int32_t ArpPresetRecordOffset(int32_t version);
+// One stored slot record (as read: header and patterns in the layout of its version, the
+// version at +0) converted into a current slot image of kArpSlotBytes in out. The version
+// becomes 9; each step's run list is dropped (its current run note becomes its interval);
+// the pattern count covers the current pattern and is at least 1.
+void ConvertArpRecord(uint8_t* image);
+// The records of a preset file one after the other: the slot image of each stored slot with
+// its slot position (mask order), converted. False with what was read so far when the data
+// ends early or a record has more than eight patterns.
+struct ArpPresetRecord {
+  int32_t slot = 0;
+  std::vector<uint8_t> image;
+};
+bool ReadArpPresetData(const uint8_t* data, size_t size, std::vector<ArpPresetRecord>* records);
+// The file's bytes: each existing slot in order with the slot mask in byte 18 (or the one
+// image given, alone), each record whole.
+std::vector<uint8_t> WriteArpPresetData(const uint8_t* image);
+// A record into slot (-1: the selected one), brought to the current resolution, the engine
+// held off while it is copied; the slot made when missing. Null on failure.
+uint8_t* LoadArpSlot(const uint8_t* image, int32_t slot);
+
+// The commands: the save dialog and the file written; the open dialog and the slots loaded.
+OSErr SaveArpPreset();
+OSErr ImportArpPresetFile();
+OSErr ReadArpPresetFile(const std::string& path);
+
+// The note value (index into gNoteValueTicks) for a gap: the longest of the pop-up's values
+// not longer than the gap, or the next longer one when that is strictly nearer.
+int32_t NearestNoteValue(int32_t gap);
+// The current pattern made from the current track's note-ons (the time selection's alone
+// when asked); kArpNoTrackEvents without events.
+int16_t CaptureArpPattern(bool selectionOnly);

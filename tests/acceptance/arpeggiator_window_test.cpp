@@ -1,0 +1,217 @@
+// The arpeggiator as a user switches it on: a song (4/4 at 120, or 6/8 at 90 quarters a minute)
+// whose track plays to a JACK MIDI client of the test's own, View > MIDI Thru and Window >
+// On-screen Keyboard where a first start draws the menus, the window's Arpeggiator box
+// clicked and Clear Pattern chosen from the panel's pop-up (sixteen eighth-note steps going up
+// through the held keys). A chord held on a JACK keyboard of the test's own then comes out of
+// the track's port one key a step, lowest first and round again, an eighth of the song's
+// tempo apart, each note ended before the next begins; the chord released, the notes stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/missing_outputs.h"
+#include "tests/acceptance/performance_windows.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
+#include "tests/test_support.h"
+
+namespace acceptance {
+namespace {
+
+// The panel's pop-up item "Clear Pattern" (13) where the long menu shows, moved up to fit the
+// screen.
+constexpr int kClearItemX = kArpPopupX + 20, kClearItemY = 443;
+
+struct ArpCase {
+  const char* name;
+  int numerator, denominatorPower;
+  int quarterMicros;
+  double eighthSeconds;
+};
+
+// A format-0 file at 480 a quarter: the meter, the tempo and one low note.
+std::string WriteSong(const std::string& path, const ArpCase& c) {
+  auto u8 = [](int v) { return char(uint8_t(v)); };
+  std::string track;
+  track += std::string{0, u8(0xFF), 0x58, 4, u8(c.numerator), u8(c.denominatorPower), 24, 8};
+  track += std::string{0, u8(0xFF), 0x51, 3, u8(c.quarterMicros >> 16), u8(c.quarterMicros >> 8), u8(c.quarterMicros)};
+  track += std::string{0, u8(0x90), 36, 100, u8(0x83), 0x60, u8(0x80), 36, 0};
+  track += std::string{0, u8(0xFF), 0x2F, 0};
+  std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, u8(0xE0)} + "MTrk" +
+                     std::string{0, 0, 0, u8(track.size())} + track;
+  zarin_test::WriteWholeFile(path, file);
+  return path;
+}
+
+// The program on a song of the case with the arpeggiator switched on and its pattern cleared.
+class ArpeggiatorWindow {
+ public:
+  // False with why set (a skip when it says so).
+  bool Start(const ArpCase& c, std::string* why, bool* skip) {
+    *skip = true;
+    if (!capture.Open("arpcap-") || !keyboard.Open("arpkeys-")) return *why = "no JACK server runs", false;
+    if (!session.StartDisplay(why)) return false;
+    *skip = false;
+    const std::string document = session.home().File("arp.msd");
+    if ((*why = MakeDocumentOnMidiOut1FromFile(document, WriteSong(session.home().File("arp.mid"), c))) != "") return false;
+    if (!session.StartProgram({document})) return *why = "no program\n" + session.Errors(), false;
+    if ((*why = ChooseOutputForMissing(session, capture.Name())) != "") return false;
+    if (!WaitUntil([&] { return capture.FedBy("Zarin") && keyboard.Feeds("Zarin"); }))
+      return *why = "the program is not connected to the test's clients", false;
+    keyboard.KeepOnly("Zarin");
+    if (!ShowKeyboardWithThru(session)) return *why = "no keyboard window\n" + session.Errors(), false;
+    session.x().Click(kArpBoxX, kArpBoxY);
+    Choose(kArpPopupX, kArpPopupY, kClearItemY);
+    return true;
+  }
+  // A pop-up's item chosen by dragging from the pop-up to its row.
+  void Choose(int x, int y, int itemY) {
+    session.WaitUntilSettled();
+    session.x().Drag(x, y, x + 20, itemY);
+    session.WaitUntilSettled();
+  }
+  // The chord held until ten steps sounded, then released; the notes heard from the chord on.
+  std::vector<HeardNote> PlayChord(const std::vector<int>& chord) {
+    const size_t from = HeardNotes(capture).size();
+    for (int key : chord) keyboard.Send(0x90, uint8_t(key), 100);
+    std::vector<HeardNote> heard;
+    WaitUntil([&] {
+      heard = HeardNotes(capture);
+      return std::count_if(heard.begin() + long(std::min(from, heard.size())), heard.end(),
+                           [](const HeardNote& n) { return n.on; }) >= 10;
+    });
+    for (int key : chord) keyboard.Send(0x80, uint8_t(key), 0);
+    return std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end());
+  }
+  static std::vector<HeardNote> Ons(const std::vector<HeardNote>& heard) {
+    std::vector<HeardNote> out;
+    for (const HeardNote& n : heard)
+      if (n.on) out.push_back(n);
+    return out;
+  }
+  // The median distance of successive steps (the first may come at once after the chord).
+  static double MedianStep(const std::vector<HeardNote>& played) {
+    std::vector<double> gaps;
+    for (size_t i = 2; i < played.size(); ++i) gaps.push_back(played[i].seconds - played[i - 1].seconds);
+    std::sort(gaps.begin(), gaps.end());
+    return gaps.empty() ? 0 : gaps[gaps.size() / 2];
+  }
+
+  program_test::MidiCapture capture;
+  program_test::MidiKeyboard keyboard;
+  UserSession session;
+};
+
+class Arpeggiator : public ::testing::TestWithParam<ArpCase> {};
+
+TEST_P(Arpeggiator, AHeldChordComesOutAsThePatternInTheSongsTempo) {
+  const ArpCase& c = GetParam();
+  ArpeggiatorWindow arp;
+  std::string why;
+  bool skip = false;
+  if (!arp.Start(c, &why, &skip)) {
+    if (skip) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  const std::vector<int> chord = {60, 64, 67};
+  const int32_t stallsBefore = arp.capture.Stalls();
+  const std::vector<HeardNote> heard = arp.PlayChord(chord);
+  // A cycle the loaded server overran may lose a step's messages: one such gap is allowed then.
+  const int allowed = arp.capture.Stalls() != stallsBefore ? 2 : 0;
+  const std::vector<HeardNote> played = ArpeggiatorWindow::Ons(heard);
+  SCOPED_TRACE(Describe(heard));
+  ASSERT_GE(played.size(), 10u) << "the held chord was not arpeggiated\n" << arp.session.Errors();
+  // Up through the held keys, one a step, and round again.
+  int outOfOrder = 0;
+  for (size_t i = 1; i < played.size(); ++i) {
+    auto at = std::find(chord.begin(), chord.end(), played[i - 1].pitch);
+    ASSERT_NE(at, chord.end()) << "only the held keys: " << played[i - 1].pitch;
+    outOfOrder += chord[size_t((at - chord.begin() + 1) % long(chord.size()))] != played[i].pitch;
+  }
+  EXPECT_LE(outOfOrder, allowed) << "notes out of the pattern's order";
+  // An eighth apart in the song's tempo.
+  EXPECT_NEAR(ArpeggiatorWindow::MedianStep(played), c.eighthSeconds, 0.02 * c.eighthSeconds) << "the median step";
+  // A loaded machine's clock may catch one late step up at once: one step off the grid at most.
+  int offGrid = 0;
+  for (size_t i = 2; i < played.size(); ++i)
+    offGrid += std::abs(played[i].seconds - played[i - 1].seconds - c.eighthSeconds) > 0.25 * c.eighthSeconds;
+  EXPECT_LE(offGrid, 1 + allowed) << "steps off the eighth-note grid";
+  // Each note ends before the next begins.
+  int sounding = 0, overlaps = 0;
+  for (size_t i = 0; i < heard.size(); ++i) {
+    sounding = std::max(0, sounding + (heard[i].on ? 1 : -1));
+    overlaps += sounding > 1;
+  }
+  EXPECT_LE(overlaps, allowed) << "two arpeggio notes at once";
+  // Released: the arpeggio stops.
+  ASSERT_TRUE(arp.capture.WaitForCycles(8, kStepWait));
+  usleep(useconds_t(4 * c.eighthSeconds * 1e6));
+  size_t after = HeardNotes(arp.capture).size();
+  usleep(useconds_t(4 * c.eighthSeconds * 1e6));
+  EXPECT_EQ(after, HeardNotes(arp.capture).size()) << "notes went on after the chord was released";
+  arp.session.Key("q", {"Control_L"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, Arpeggiator,
+                         ::testing::Values(ArpCase{"FourFour", 4, 2, 500000, 0.25},
+                                           ArpCase{"SixEight", 6, 3, 666667, 1.0 / 3}),
+                         [](const ::testing::TestParamInfo<ArpCase>& info) { return std::string(info.param.name); });
+
+// The panel's pop-up items "Import Preset…" (10), "Save Preset…" (11) and "Randomize All"
+// (14) where the menu shows, and the note value pop-up (on its 1/8) with its 1/16 two rows down.
+constexpr int kImportItemY = 392, kSaveItemY = 413, kRandomizeItemY = 464;
+constexpr int kNoteValueX = kKeysContentX + 40, kNoteValueY = kKeysContentY + 140 + 40, kSixteenthY = kNoteValueY + 2 * 21;
+
+// A sixteenth-note pattern saved as a preset, the pattern randomised, the preset imported: the
+// held chord comes out as the saved pattern again.
+TEST(ArpeggiatorPresets, APresetSavedAndImportedPlaysTheSame) {
+  ArpeggiatorWindow arp;
+  std::string why;
+  bool skip = false;
+  if (!arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) {
+    if (skip) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  arp.Choose(kNoteValueX, kNoteValueY, kSixteenthY);
+  std::vector<HeardNote> before = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
+  ASSERT_GE(before.size(), 10u) << Describe(before);
+  EXPECT_NEAR(ArpeggiatorWindow::MedianStep(before), 0.125, 0.005) << "sixteenths at 120";
+
+  std::vector<uint32_t> screen = arp.session.Screen();
+  arp.Choose(kArpPopupX, kArpPopupY, kSaveItemY);
+  ASSERT_TRUE(arp.session.WaitUntilDialogUp(screen)) << "no save dialog";
+  arp.session.Type("sixteenths");
+  arp.session.Key("Return");
+  std::string preset;
+  ASSERT_TRUE(WaitUntil([&] { return !(preset = FindBelow(arp.session.home().path(), "sixteenths")).empty(); }))
+      << "the preset was not saved\n" << arp.session.Errors();
+  EXPECT_NE(std::string::npos, preset.find("Real Time Arp Presets")) << preset;
+
+  arp.Choose(kArpPopupX, kArpPopupY, kRandomizeItemY);
+  screen = arp.session.Screen();
+  arp.Choose(kArpPopupX, kArpPopupY, kImportItemY);
+  ASSERT_TRUE(arp.session.WaitUntilDialogUp(screen)) << "no open dialog";
+  arp.session.Type(preset);
+  arp.session.Key("Return");
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+  std::vector<HeardNote> after = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
+  ASSERT_GE(after.size(), 10u) << Describe(after);
+  EXPECT_NEAR(ArpeggiatorWindow::MedianStep(after), 0.125, 0.005) << Describe(after);
+  std::vector<int> beforePitches, afterPitches;
+  for (const HeardNote& n : before) beforePitches.push_back(n.pitch);
+  for (const HeardNote& n : after) afterPitches.push_back(n.pitch);
+  auto cycle = [](std::vector<int> p) {  // the order, from its first 60
+    auto at = std::find(p.begin(), p.end(), 60);
+    std::rotate(p.begin(), at, p.end());
+    p.resize(std::min<size_t>(p.size(), 6));
+    return p;
+  };
+  EXPECT_EQ(cycle(beforePitches), cycle(afterPitches)) << "the same order of notes";
+  arp.session.Key("q", {"Control_L"});
+}
+
+}  // namespace
+}  // namespace acceptance

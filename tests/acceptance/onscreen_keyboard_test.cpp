@@ -1,0 +1,113 @@
+// The on-screen keyboard as a user plays it: a song whose track plays to a JACK MIDI client of
+// the test's own, View > MIDI Thru and Window > On-screen Keyboard where a first start draws
+// the menus; a key clicked and typing keys held (XTest) sound on the track's port, one note
+// each, ended at the release; played while the info panel's Record runs, they are in the song
+// saved under a typed name, as far apart in ticks as they sounded apart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/missing_outputs.h"
+#include "tests/acceptance/performance_windows.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+// The info panel's Record and Stop buttons where a first start places the panel.
+constexpr int kButtonRow = 591, kStopX = 155, kRecordX = 215;
+// In the key area at the keyboard's first octave (4: C is note 48): C's upper part, E's lower.
+constexpr int kCX = kKeyAreaX + 4, kCY = kKeyAreaY + 15;
+constexpr int kEX = kKeyAreaX + 30, kEY = kKeyAreaY + 50;
+
+// Waits until the notes heard after the first `from` hold a note-on of pitch and its note-off.
+bool HeardOnAndOff(const program_test::MidiCapture& capture, size_t from, int pitch, double* onSeconds = nullptr) {
+  return WaitUntil([&] {
+    std::vector<HeardNote> heard = HeardNotes(capture);
+    bool on = false;
+    for (size_t i = from; i < heard.size(); ++i) {
+      if (heard[i].pitch != pitch) continue;
+      if (heard[i].on && !on && onSeconds) *onSeconds = heard[i].seconds;
+      if (heard[i].on) on = true;
+      else if (on) return true;
+    }
+    return false;
+  });
+}
+
+void HoldKey(UserSession& session, const std::string& key) {
+  session.x().KeyState(key, true);
+  usleep(300000);  // held as a player holds it
+  session.x().KeyState(key, false);
+}
+
+// A typed key held until its note is heard, pressed again (at most twice more) when a press
+// fell while the program took itself for the background (its presses play nothing then).
+bool TypedNoteHeard(UserSession& session, const program_test::MidiCapture& capture, const std::string& key, int pitch,
+                    double* onSeconds = nullptr) {
+  for (int tries = 0; tries < 3; ++tries) {
+    size_t from = HeardNotes(capture).size();
+    HoldKey(session, key);
+    if (HeardOnAndOff(capture, from, pitch, onSeconds)) return true;
+  }
+  return false;
+}
+
+TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
+  program_test::MidiCapture capture;
+  if (!capture.Open("keyscap-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string document = session.home().File("keys.msd");
+  ASSERT_EQ("", MakeDocumentOnMidiOut1(document, {36}));
+  ASSERT_TRUE(session.StartProgram({document}));
+  ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name()));
+  ASSERT_TRUE(WaitUntil([&] { return capture.FedBy("Zarin"); })) << "the program does not feed the client";
+  ASSERT_TRUE(ShowKeyboardWithThru(session)) << "no keyboard window\n" << session.Errors();
+
+  size_t from = HeardNotes(capture).size();
+  session.x().Click(kCX, kCY);
+  EXPECT_TRUE(HeardOnAndOff(capture, from, 48)) << "the clicked C\n" << Describe(HeardNotes(capture));
+  EXPECT_TRUE(TypedNoteHeard(session, capture, "e", 52)) << "the typed E\n" << Describe(HeardNotes(capture));
+  HoldKey(session, "bracketright");  // an octave up
+  EXPECT_TRUE(TypedNoteHeard(session, capture, "q", 60)) << "Q an octave up\n" << Describe(HeardNotes(capture));
+  HoldKey(session, "bracketleft");
+
+  // Recorded: a click, then a typed key a second later, while Record runs.
+  session.x().Drag(kRecordX, kButtonRow, kRecordX, kButtonRow);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  usleep(1500000);  // past the pre-roll
+  from = HeardNotes(capture).size();
+  double clicked = 0, typed = 0;
+  session.x().Click(kEX, kEY);
+  ASSERT_TRUE(HeardOnAndOff(capture, from, 52, &clicked)) << Describe(HeardNotes(capture));
+  usleep(1000000);
+  ASSERT_TRUE(TypedNoteHeard(session, capture, "t", 55, &typed)) << "G\n" << Describe(HeardNotes(capture));
+  usleep(300000);
+  session.x().Drag(kStopX, kButtonRow, kStopX, kButtonRow);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string saved = session.SaveAs("played");
+  ASSERT_FALSE(saved.empty()) << session.Errors();
+  std::multiset<program_test::NoteKey> notes;
+  ASSERT_TRUE(WaitUntil([&] { return (notes = program_test::DocumentNotes(saved)).size() >= 3; })) << session.Errors();
+  long e = -1, g = -1, quarter = 0;
+  for (const program_test::NoteKey& n : notes) {
+    if (std::get<1>(n) == 52) e = std::get<0>(n);
+    if (std::get<1>(n) == 55) g = std::get<0>(n);
+    if (std::get<1>(n) == 36) quarter = std::get<3>(n);  // the song's own quarter note, at 120 a minute
+  }
+  ASSERT_GT(quarter, 0) << "the song's own note is gone";
+  ASSERT_GE(e, 0) << "the clicked E was not recorded";
+  ASSERT_GE(g, 0) << "the typed G was not recorded";
+  const double heardTicks = (typed - clicked) * 2 * double(quarter);
+  EXPECT_NEAR(double(g - e), heardTicks, quarter / 8.0) << "recorded as far apart as they sounded";
+  session.Key("q", {"Control_L"});
+}
+
+}  // namespace
+}  // namespace acceptance

@@ -1,0 +1,158 @@
+// The arpeggiator panel's edits of a slot, without its window: a cleared pattern, a slot made
+// on first selection, chaining, rotating, transposing, filling, randomising, the tone texts,
+// and the panel's check box as the arpeggiator's switch.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "performance/keyboard/arp_panel.h"
+#include "performance/keyboard/arp_patterns.h"
+#include "platform/memory/byte_order.h"
+#include "platform/system/quickdraw_random.h"
+#include "sequencer/midi/arp_slots.h"
+#include "song/conductor/timebase.h"
+
+namespace {
+
+int16_t StepField(uint8_t* pattern, int32_t step, int32_t field) { return ArpStepField(ArpStep(pattern, step), field); }
+void SetStep(uint8_t* pattern, int32_t step, int32_t field, int32_t value) {
+  WriteU16BE(ArpStep(pattern, step) + field, uint16_t(int16_t(value)));
+}
+
+class ArpPanelEdits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ApplyTimebase();
+    std::memset(gArpSlots[0], 0, kArpSlotBytes);
+    for (int32_t k = 1; k < kArpSlotCount; ++k) DisposeArpSlot(k);
+    HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 1);
+    slot_ = gArpSlots[0];
+  }
+  void TearDown() override {
+    ShowArpPanel(false);
+    for (int32_t k = 1; k < kArpSlotCount; ++k) DisposeArpSlot(k);
+    HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 1);
+  }
+  uint8_t* slot_ = nullptr;
+};
+
+TEST_F(ArpPanelEdits, ANewSlotStartsWithAClearedPattern) {
+  ASSERT_EQ(nullptr, ArpSlotAt(3));
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 4);
+  uint8_t* slot = ArpSlotAt(3);
+  ASSERT_NE(nullptr, slot);
+  EXPECT_EQ(slot, CurrentArpSlot());
+  EXPECT_EQ(3, gArpSlots[0][kArpSelectedSlotByte]);
+  EXPECT_EQ(9, ReadU16BE(slot + kArpVersion));
+  EXPECT_EQ(uint32_t(gTicksPerQuarter), ReadU32BE(slot + kArpResolution));
+  uint8_t* p = ArpPattern(slot, 0);
+  EXPECT_EQ(16, p[kArpStepCount]);
+  EXPECT_EQ(kArpDefaultNoteValue, p[kArpNoteValue]);
+  EXPECT_EQ(gNoteValueTicks[kArpDefaultNoteValue], ReadU16BE(p + kArpStepLength));
+  EXPECT_EQ(kArpStraightSwing, p[kArpSwing]);
+  EXPECT_EQ(kArpNoScale, p[kArpScale]);
+  for (int32_t s = 0; s < kArpMaxSteps; ++s) EXPECT_EQ(0, StepField(p, s, kArpStepLengthCode)) << s;
+}
+
+TEST_F(ArpPanelEdits, ALinkToItselfIsNoChain) {
+  HandleKeyboardWindowCommand(nullptr, kArpFirstPatternButton + 2, 0);
+  EXPECT_GE(ArpPatternCount(slot_), 3);
+  EXPECT_EQ(2, slot_[kArpCurrentPattern]);
+  HandleKeyboardWindowCommand(nullptr, kArpNextPatternPopup, 3);
+  EXPECT_EQ(0, ArpPattern(slot_, 2)[kArpNextPattern]);
+  HandleKeyboardWindowCommand(nullptr, kArpNextPatternPopup, 6);
+  EXPECT_EQ(6, ArpPattern(slot_, 2)[kArpNextPattern]);
+  EXPECT_EQ(6, ArpPatternCount(slot_)) << "the patterns up to the target exist";
+  EXPECT_EQ(16, ArpPattern(slot_, 5)[kArpStepCount]);
+}
+
+TEST_F(ArpPanelEdits, RotateWorksWithinTheCountAndTransposeOnAll) {
+  uint8_t* p = CurrentArpPattern();
+  p[kArpStepCount] = 5;
+  for (int32_t s = 0; s < kArpMaxSteps; ++s) SetStep(p, s, kArpStepTranspose, s);
+  RotateArpSteps(p, 1);
+  EXPECT_EQ((std::vector<int>{4, 0, 1, 2, 3, 5}),
+            (std::vector<int>{StepField(p, 0, 0), StepField(p, 1, 0), StepField(p, 2, 0), StepField(p, 3, 0),
+                              StepField(p, 4, 0), StepField(p, 5, 0)}));
+  RotateArpSteps(p, -1);
+  RotateArpSteps(p, -1);
+  EXPECT_EQ(1, StepField(p, 0, 0));
+  EXPECT_EQ(0, StepField(p, 4, 0));
+  TransposeArpSteps(p, -3);
+  EXPECT_EQ(31 - 3, StepField(p, 31, 0)) << "all 32 steps move";
+}
+
+TEST_F(ArpPanelEdits, FillRepeatsTheStepsAndLeavesAFullPattern) {
+  uint8_t* p = CurrentArpPattern();
+  p[kArpStepCount] = 3;
+  for (int32_t s = 0; s < kArpMaxSteps; ++s) SetStep(p, s, kArpStepVelocity, s + 1);
+  FillArpSteps(p);
+  EXPECT_EQ(32, p[kArpStepCount]);
+  for (int32_t s = 0; s < kArpMaxSteps; ++s) EXPECT_EQ(s % 3 + 1, StepField(p, s, kArpStepVelocity)) << s;
+  uint8_t before[kArpPatternBytes];
+  std::memcpy(before, p, sizeof before);
+  FillArpSteps(p);
+  EXPECT_EQ(0, std::memcmp(before, p, sizeof before)) << "a full pattern stays as it is";
+}
+
+TEST_F(ArpPanelEdits, RandomiseNeverChoosesModeSixOrTonesFiveToFifteen) {
+  uint8_t* p = CurrentArpPattern();
+  for (int32_t seed = 1; seed < 60; ++seed) {
+    SetQDGlobalsRandomSeed(seed);
+    RandomizeArpPattern(p, kArpRandomizeAll);
+    EXPECT_NE(6, p[kArpMode]) << seed;
+    EXPECT_GE(p[kArpSwing], 30);
+    EXPECT_LE(p[kArpSwing], 70);
+    EXPECT_GE(p[kArpStepCount], 2);
+    for (int32_t s = 0; s < kArpMaxSteps; ++s) {
+      int32_t tone = StepField(p, s, kArpStepChoice), length = StepField(p, s, kArpStepLengthCode);
+      EXPECT_FALSE(tone >= 5 && tone <= 15) << seed << " step " << s << " tone " << tone;
+      EXPECT_GE(length, 0);
+      EXPECT_LE(length, 23);
+      int32_t interval = StepField(p, s, kArpStepTranspose);
+      EXPECT_GE(interval, -24);
+      EXPECT_LE(interval, 24);
+      if (p[kArpFlags] & kArpScaleTable) EXPECT_TRUE(0xAB5 >> ((interval + 24) % 12) & 1) << interval;
+    }
+  }
+}
+
+TEST_F(ArpPanelEdits, ModeSixFillsTheDrumNotesOnce) {
+  uint8_t* p = CurrentArpPattern();
+  HandleKeyboardWindowCommand(nullptr, kArpModePopup, 7);
+  EXPECT_EQ(6, p[kArpMode]);
+  const uint8_t kit[12] = {36, 38, 42, 44, 46, 51, 53, 41, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(kit, p + kArpFixedKeys, 12));
+  EXPECT_TRUE(p[kArpWalkByte] & kArpFixedNotesFilled);
+  p[kArpFixedKeys] = 60;
+  HandleKeyboardWindowCommand(nullptr, kArpModePopup, 7);
+  EXPECT_EQ(60, p[kArpFixedKeys]) << "notes already set are kept";
+}
+
+TEST(ArpToneTexts, NamesAndHeldNotes) {
+  struct Case {
+    int32_t code;
+    bool plus;
+    int32_t size;
+    const char* text;
+  } const cases[] = {{0, false, 32, ""},   {7, false, 32, ""},     {16, false, 32, ""},   {1, false, 32, "Chord"},
+                     {3, false, 4, "Hi"}, {17, false, 32, "1"},   {21, false, 32, "1+3"}, {16 + 0xE00, false, 32, "10+11+12"},
+                     {18, true, 32, "2+"}, {16 + 0xFF, false, 4, "1+2"}};
+  for (const Case& c : cases) {
+    char text[32] = "junk";
+    FormatArpTones(c.code, text, c.plus, c.size);
+    EXPECT_STREQ(c.text, text) << c.code;
+  }
+}
+
+TEST_F(ArpPanelEdits, ThePanelIsTheArpeggiatorsSwitch) {
+  HandleKeyboardWindowCommand(nullptr, kArpShowBox, 1);
+  EXPECT_EQ(1, gArpeggiatorSwitch);
+  EXPECT_TRUE(IsArpPanelShown());
+  EXPECT_EQ(1, gArpSlots[0][kArpPanelShownByte]) << "kept in slot 0's record";
+  HandleKeyboardWindowCommand(nullptr, kArpShowBox, 0);
+  EXPECT_EQ(0, gArpeggiatorSwitch);
+}
+
+}  // namespace

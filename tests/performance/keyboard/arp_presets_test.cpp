@@ -1,0 +1,220 @@
+// Real Time Arp presets read and written as bytes and as files, every older layout converted,
+// damaged files keeping what was read before the damage, and a pattern captured from a
+// track's notes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "performance/keyboard/arp_panel.h"
+#include "performance/keyboard/arp_patterns.h"
+#include "performance/keyboard/arp_presets.h"
+#include "platform/memory/byte_order.h"
+#include "sequencer/midi/arp_slots.h"
+#include "song/conductor/timebase.h"
+#include "tests/performance/zodaruzi/zodaruzi_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+int16_t StepField(uint8_t* pattern, int32_t step, int32_t field) { return ArpStepField(ArpStep(pattern, step), field); }
+
+void ResetSlots() {
+  std::memset(gArpSlots[0], 0, kArpSlotBytes);
+  for (int32_t k = 1; k < kArpSlotCount; ++k) DisposeArpSlot(k);
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 1);
+}
+
+// Slot k's first pattern marked with its own interval ramp.
+void MarkSlot(int32_t k) {
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, k + 1);
+  uint8_t* p = ArpPattern(ArpSlotAt(k), 0);
+  for (int32_t s = 0; s < kArpMaxSteps; ++s) WriteU16BE(ArpStep(p, s) + kArpStepTranspose, uint16_t(k * 100 + s));
+  p[kArpStepCount] = uint8_t(k + 3);
+}
+
+std::string WriteFile(zarin_test::TempFolder& folder, const std::vector<uint8_t>& bytes) {
+  std::string path = folder.File("preset.mrt");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+class ArpPresets : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSlots(); }
+  void TearDown() override { ResetSlots(); }
+  zarin_test::TempFolder folder_;
+};
+
+TEST_F(ArpPresets, AFileOfThreeSlotsFillsThoseSlotsAndNoOther) {
+  for (int32_t k : {0, 2, 5}) MarkSlot(k);
+  std::vector<uint8_t> bytes = WriteArpPresetData(nullptr);
+  ASSERT_EQ(size_t(3 * kArpSlotBytes), bytes.size());
+  for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(0x25, bytes[size_t(r * kArpSlotBytes + kArpSlotMaskByte)]);
+  ResetSlots();
+  MarkSlot(3);
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 1);
+  ASSERT_EQ(noErr, ReadArpPresetFile(WriteFile(folder_, bytes)));
+  for (int32_t k : {0, 2, 5}) {
+    ASSERT_NE(nullptr, ArpSlotAt(k)) << k;
+    uint8_t* p = ArpPattern(ArpSlotAt(k), 0);
+    EXPECT_EQ(k * 100 + 7, StepField(p, 7, kArpStepTranspose)) << k;
+    EXPECT_EQ(k + 3, p[kArpStepCount]);
+    EXPECT_STREQ("preset.mrt", reinterpret_cast<const char*>(p + kArpPatternName)) << "the file's name";
+  }
+  EXPECT_EQ(nullptr, ArpSlotAt(1));
+  EXPECT_EQ(300 + 7, StepField(ArpPattern(ArpSlotAt(3), 0), 7, kArpStepTranspose)) << "a slot not named is kept";
+}
+
+TEST_F(ArpPresets, ARecordWithoutMaskLoadsIntoTheSelectedSlot) {
+  MarkSlot(1);
+  std::vector<uint8_t> image(ArpSlotAt(1), ArpSlotAt(1) + kArpSlotBytes);
+  image[kArpSlotMaskByte] = 0;
+  std::vector<uint8_t> bytes = WriteArpPresetData(image.data());
+  ASSERT_EQ(size_t(kArpSlotBytes), bytes.size());
+  ResetSlots();
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 7);
+  ASSERT_EQ(noErr, ReadArpPresetFile(WriteFile(folder_, bytes)));
+  EXPECT_EQ(107, StepField(ArpPattern(ArpSlotAt(6), 0), 7, kArpStepTranspose));
+  EXPECT_EQ(0, StepField(ArpPattern(gArpSlots[0], 0), 7, kArpStepTranspose));
+}
+
+TEST_F(ArpPresets, DamagedFilesKeepWhatCameBefore) {
+  for (int32_t k : {0, 4}) MarkSlot(k);
+  std::vector<uint8_t> bytes = WriteArpPresetData(nullptr);
+  std::vector<ArpPresetRecord> records;
+  EXPECT_FALSE(ReadArpPresetData(bytes.data(), bytes.size() - 100, &records)) << "cut short";
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(0, records[0].slot);
+  WriteU32BE(bytes.data() + kArpSlotBytes + kArpPatternCount, 9);
+  records.clear();
+  EXPECT_FALSE(ReadArpPresetData(bytes.data(), bytes.size(), &records)) << "nine patterns";
+  EXPECT_EQ(1u, records.size());
+  records.clear();
+  EXPECT_FALSE(ReadArpPresetData(bytes.data(), 5, &records));
+  EXPECT_TRUE(records.empty());
+}
+
+// A version 2 record: a 10-byte header and one 76-byte pattern (head 27, rows of 16 at 27, 43,
+// 59: interval, velocity, length).
+std::vector<uint8_t> VersionTwoFile() {
+  std::vector<uint8_t> bytes(10 + 76, 0);
+  WriteU16BE(bytes.data(), 2);
+  WriteU32BE(bytes.data() + 2, 1);
+  uint8_t* p = bytes.data() + 10;
+  WriteU16BE(p + kArpStepLength, 192);  // an eighth at 384
+  p[kArpNoteValue] = 9;
+  p[kArpStepCount] = 4;
+  p[kArpMode] = 5;  // becomes 4 with flag bit 3
+  p[27] = uint8_t(-5);
+  p[27 + 16] = 31;  // velocity 31 of 0..31
+  p[59] = 17;       // the old tie
+  p[60] = 16;       // the old rest
+  p[61] = 7;
+  return bytes;
+}
+
+TEST_F(ArpPresets, AVersionTwoFileIsReadAtItsResolutionAndConverted) {
+  std::vector<uint8_t> bytes = VersionTwoFile();
+  std::vector<ArpPresetRecord> records;
+  ASSERT_TRUE(ReadArpPresetData(bytes.data(), bytes.size(), &records));
+  ASSERT_EQ(1u, records.size());
+  uint8_t* image = records[0].image.data();
+  EXPECT_EQ(9, ReadU16BE(image));
+  EXPECT_EQ(384u, ReadU32BE(image + kArpResolution));
+  uint8_t* p = ArpPattern(image, 0);
+  EXPECT_EQ(4, p[kArpMode]);
+  EXPECT_TRUE(p[kArpFlags] & 0x08);
+  EXPECT_EQ(-5, StepField(p, 0, kArpStepTranspose));
+  EXPECT_EQ(127, StepField(p, 0, kArpStepVelocity));
+  EXPECT_EQ(kArpLengthTie, StepField(p, 0, kArpStepLengthCode));
+  EXPECT_EQ(kArpLengthRest, StepField(p, 1, kArpStepLengthCode));
+  EXPECT_EQ(7, StepField(p, 2, kArpStepLengthCode));
+  EXPECT_EQ(62, StepField(p, 1, kArpStepVelocity)) << "(0 + 15) x 126 / 31 + 1";
+  EXPECT_EQ(kArpNoScale, p[kArpScale]);
+  ASSERT_EQ(noErr, ReadArpPresetFile(WriteFile(folder_, bytes)));
+  uint8_t* loaded = ArpPattern(gArpSlots[0], 0);
+  EXPECT_EQ(gNoteValueTicks[9], ReadU16BE(loaded + kArpStepLength)) << "step lengths for the song's resolution";
+  EXPECT_EQ(uint32_t(gTicksPerQuarter), ReadU32BE(gArpSlots[0] + kArpResolution));
+  EXPECT_EQ(kArpStraightSwing, loaded[kArpSwing]) << "swing 0 becomes straight";
+}
+
+TEST(ArpRecordConversion, VersionsSixToEightMoveTheirFields) {
+  // Version 6: 156-byte records after a 30-byte header; a tone above 4 doubles plus 11.
+  std::vector<uint8_t> image(kArpSlotBytes, 0);
+  WriteU16BE(image.data(), 6);
+  WriteU32BE(image.data() + 2, 1);
+  image[20] = 0xAA;  // the old engine link's first byte moves 4 on
+  image[29] = 1;     // the old octave byte (+29) moves to +33
+  uint8_t* r = image.data() + 30;
+  r[kArpStepCount] = 2;
+  r[123] = 6;
+  r[124] = 3;
+  ConvertArpRecord(image.data());
+  uint8_t* p = ArpPattern(image.data(), 0);
+  EXPECT_EQ(23, StepField(p, 0, kArpStepChoice));
+  EXPECT_EQ(3, StepField(p, 1, kArpStepChoice));
+  EXPECT_EQ(1, image[33]);
+  EXPECT_EQ(0u, ReadU32BE(image.data() + kArpRemoteDataBytes));
+  // Version 7: fixed notes at 19 move to 14, steps from 28 to 64 (through 32).
+  std::fill(image.begin(), image.end(), 0);
+  WriteU16BE(image.data(), 7);
+  WriteU32BE(image.data() + 2, 1);
+  r = image.data() + 30;
+  r[kArpStepCount] = 3;
+  r[19] = 36;
+  r[26] = 49;
+  WriteU16BE(r + 28 + kArpStepVelocity, 99);
+  WriteU16BE(r + 28 + 16, 1);  // a stale run list: its current run note becomes the interval
+  r[28 + 14] = uint8_t(-7);
+  ConvertArpRecord(image.data());
+  p = ArpPattern(image.data(), 0);
+  EXPECT_EQ(36, p[kArpFixedKeys]);
+  EXPECT_EQ(49, p[kArpFixedKeys + 7]);
+  EXPECT_EQ(99, StepField(p, 0, kArpStepVelocity));
+  EXPECT_EQ(-7, StepField(p, 0, kArpStepTranspose));
+  EXPECT_EQ(0u, ReadU32BE(ArpStep(p, 0) + 16));
+  EXPECT_EQ(0, p[kArpPatternName]);
+}
+
+class ArpCapture : public zodaruzi_test::ZodaruziFixture {
+ protected:
+  int32_t Resolution() const override { return 480; }
+  void SetUp() override {
+    ZodaruziFixture::SetUp();
+    ResetSlots();
+  }
+  void TearDown() override {
+    ResetSlots();
+    ZodaruziFixture::TearDown();
+  }
+};
+
+TEST_F(ArpCapture, TheNearestNoteValueOfAGap) {
+  const int32_t q = gTicksPerQuarter;
+  struct Case {
+    int32_t gap, code;
+  } const cases[] = {{q / 2, 9}, {q / 2 + 5, 9}, {q, 6}, {4 * q, 0}, {10 * q, 0}, {2 * q + 5, 3}, {q / 16, 17}, {1, 0}};
+  for (const Case& c : cases) EXPECT_EQ(c.code, NearestNoteValue(c.gap)) << c.gap;
+}
+
+TEST_F(ArpCapture, EighthNotesBecomeOneStepEach) {
+  std::vector<zodaruzi_test::Note> notes;
+  for (int32_t i = 0; i < 8; ++i)
+    notes.push_back({uint32_t(1921 + i * 240), uint8_t(60 + (i % 4) * 2), uint8_t(70 + i), 120});
+  SetNotes(notes);
+  Select(1921, 1921 + 8 * 240);
+  ASSERT_EQ(0, CaptureArpPattern(true));
+  uint8_t* p = CurrentArpPattern();
+  EXPECT_EQ(9, p[kArpNoteValue]) << "the eighth note";
+  EXPECT_EQ(8, p[kArpStepCount]);
+  for (int32_t s = 0; s < 8; ++s) {
+    EXPECT_EQ(70 + s, StepField(p, s, kArpStepVelocity)) << s;
+    EXPECT_EQ((s % 4) * 2, StepField(p, s, kArpStepTranspose)) << s;
+    EXPECT_EQ(8, StepField(p, s, kArpStepLengthCode)) << "half a step in sixteenths";
+  }
+  EXPECT_EQ(kArpLengthRest, StepField(p, 8, kArpStepLengthCode));
+}
+
+}  // namespace
