@@ -240,6 +240,7 @@ OSStatus MidiInit() {
   CreateDefaultInputProcessor();
   BindProcessorsToTracks();
   CountMidiEndpoints();
+  LoadSavedPortTable();
   BuildPortTable(false);
   if (gMidiDriver.sourceCount == 0 && gMidiDriver.destinationCount == 0) return noErr;
   LoadMidiSetup();

@@ -7,6 +7,8 @@
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/midi_port_build.h"
+#include "song/instruments/midi_port_table.h"
 #include "base/bmid_resources.h"
 #include "base/resource_files.h"
 
@@ -64,19 +66,37 @@ bool ReadMidiSetupImage(const uint8_t* image, int32_t size) {
   return true;
 }
 
-bool LoadMidiSetup() {
+namespace {
+
+// Hands the preferences file's 'BMID' id to take; false when the file is not open, the
+// resource is absent or take refused it.
+template <typename Take>
+bool TakeSettingsHandle(int16_t id, Take take) {
   if (gPrefsResFile == -1) return false;
   SInt16 saved = CurResFile();
   bool taken = false;
   if (UsePrefsResFile() == noErr) {
-    Handle h = Get1Resource(kSettingsResType, kMidiSetupResId);
+    Handle h = Get1Resource(kSettingsResType, id);
     if (h && *h) {
-      taken = ReadMidiSetupImage(reinterpret_cast<const uint8_t*>(*h), int32_t(GetHandleSize(h)));
+      taken = take(h);
       ReleaseResource(h);
     }
   }
   UseResFile(saved);
   return taken;
+}
+
+}  // namespace
+
+bool LoadMidiSetup() {
+  return TakeSettingsHandle(kMidiSetupResId, [](Handle h) {
+    return ReadMidiSetupImage(reinterpret_cast<const uint8_t*>(*h), int32_t(GetHandleSize(h)));
+  });
+}
+
+bool LoadSavedPortTable() {
+  return TakeSettingsHandle(kPortTableResId,
+                            [](Handle h) { return AdoptPortTable(h, int32_t(GetHandleSize(h) / kPortEntrySize)); });
 }
 
 OSErr SaveMidiSetup() {

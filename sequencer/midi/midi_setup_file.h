@@ -19,6 +19,10 @@ void WriteMidiSetupImage(uint8_t* image);
 bool ReadMidiSetupImage(const uint8_t* image, int32_t size);
 // From and to the preferences resource file.
 bool LoadMidiSetup();
+// Takes the port table the preferences keep ('BMID' 133) as the port table, so that the ports
+// of the last run keep their places (a song names its ports by place) and a device that is
+// gone keeps its entry as absent; false when there is none. Call before the first build.
+bool LoadSavedPortTable();
 OSErr SaveMidiSetup();
 // Inputs whose source has gone are matched again by their saved names; true when any moved.
 bool FindMovedSources();

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "platform/files/file_locations.h"
 #include "song/documents/document_open.h"
@@ -26,6 +29,30 @@ constexpr int kListWidth = 442, kBottomLines = 120, kChoiceTop = 9, kRowHeight =
 constexpr int kOkX = 401, kOkY = 139;
 constexpr uint32_t kBlack = 0x000000;
 
+// OK below the lists of the dialog whose first list ends at (left, bottom); waits until the
+// dialog is gone and the screen settled.
+std::string PressOk(UserSession& session, int left, int bottom) {
+  session.x().Click(left + kOkX, bottom + kOkY);
+  if (!WaitUntil([&] {
+        int l = 0, t = 0;
+        return !FindEntryList(session, &l, &t);
+      }))
+    return "OK did not close the dialog";
+  return session.WaitUntilSettled() ? "" : "the screen did not settle";
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<int> NoteOnPitches(const std::vector<program_test::CapturedEvent>& events) {
+  std::vector<int> pitches;
+  for (const program_test::CapturedEvent& e : events)
+    if (e.size == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) pitches.push_back(e.bytes[1]);
+  return pitches;
+}
+
 }  // namespace
 
 // Moves every track of the saved document to "MIDI Out 1" (device kind 0, port 0), playing
@@ -45,6 +72,20 @@ bool MoveTracksToMidiOut1(const std::string& path) {
   CloseSongDocument();
   ResetSongDatabase();
   return saved;
+}
+
+int DocumentTrackPort(const std::string& path) {
+  FSSpec document;
+  PathToSpec(path, &document);
+  if (OpenSongFile(&document, 0, false) != noErr) return -1;
+  int port = -1;
+  if (GetSongTrackCount() > 0) {
+    SetCurrentTrackIndex(0);
+    port = gCurrentTrack[kTrackMidiOutput];
+  }
+  CloseSongDocument();
+  ResetSongDatabase();
+  return port;
 }
 
 // The left end of the bottom line of the dialog's first list on the screen: a black line as
@@ -126,13 +167,55 @@ std::string ChooseOutputForMissing(UserSession& session, const std::string& clie
   const int row = 2 + int(ours - destinations.begin());
   session.x().Click(left + 40, bottom + kChoiceTop + row * kRowHeight + kRowHeight / 2);
   if (!session.WaitUntilSettled()) return "the choice did not settle";
-  session.x().Click(left + kOkX, bottom + kOkY);
+  return PressOk(session, left, bottom);
+}
+
+std::string AcceptProposedOutputs(UserSession& session) {
+  int left = 0, bottom = 0;
+  if (!WaitUntil([&] { return FindEntryList(session, &left, &bottom); }))
+    return "the Missing Outputs dialog did not come\n" + session.Errors();
+  if (!session.WaitUntilSettled()) return "the dialog did not settle";
+  return PressOk(session, left, bottom);
+}
+
+std::string HearSongOn(UserSession& session, const program_test::MidiCapture& synth, const std::vector<int>& pitches) {
+  if (!WaitUntil([&] { return synth.FedByProcess(session.pid()); })) return "the program does not feed the synth";
+  const size_t heardBefore = NoteOnPitches(synth.Events()).size();
+  const int32_t stallsAtPlay = synth.Stalls();
+  session.Key("space");
+  std::vector<int> heard;
   if (!WaitUntil([&] {
-        int l = 0, t = 0;
-        return !FindEntryList(session, &l, &t);
+        heard = NoteOnPitches(synth.Events());
+        heard.erase(heard.begin(), heard.begin() + long(std::min(heardBefore, heard.size())));
+        return !heard.empty() && heard.back() == pitches.back();
       }))
-    return "OK did not close the dialog";
-  return session.WaitUntilSettled() ? "" : "the screen did not settle";
+    return "the song's last note did not reach the synth\n" + session.Errors();
+  // A cycle the loaded server overran may lose a note; the others come in their order.
+  if (synth.Stalls() == stallsAtPlay) return heard == pitches ? "" : "the synth heard other notes";
+  // (The scale rises: the pitches heard rise too, each one of the song's.)
+  const bool rising = std::adjacent_find(heard.begin(), heard.end(), std::greater_equal<int>()) == heard.end();
+  return rising && std::includes(pitches.begin(), pitches.end(), heard.begin(), heard.end())
+             ? ""
+             : "the synth heard other notes";
+}
+
+std::string SaveSongPlayingOn(UserSession& session, const std::string& document, const program_test::MidiCapture& synth,
+                              const std::vector<int>& pitches) {
+  std::string failed = MakeDocumentOnMidiOut1(document, pitches);
+  if (!failed.empty()) return failed;
+  if (!session.StartProgram({document})) return "the program did not start\n" + session.Errors();
+  if (!(failed = ChooseOutputForMissing(session, synth.Name())).empty()) return failed;
+  if (!(failed = HearSongOn(session, synth, pitches)).empty()) return failed;
+  const std::string before = Contents(document);
+  session.Key("s", {"Control_L"});
+  if (!WaitUntil([&] {
+        const std::string now = Contents(document);
+        return !now.empty() && now != before;
+      }))
+    return "Control-S did not save the song\n" + session.Errors();
+  if (!session.WaitUntilSettled()) return "the save did not settle";
+  session.Key("q", {"Control_L"});
+  return session.program().Wait(kStepWait) == 0 ? "" : "the program did not quit\n" + session.Errors();
 }
 
 }  // namespace acceptance

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
 
 namespace acceptance {
 
@@ -23,6 +24,8 @@ std::vector<std::string> MidiDestinations();
 // its own output rather than an instrument of the table, and saves it again; false when the
 // document could not be read or written.
 bool MoveTracksToMidiOut1(const std::string& path);
+// The output port of the saved document's first track; -1 when it could not be read.
+int DocumentTrackPort(const std::string& path);
 // Writes document: the quarter notes of pitches (velocity 100) saved by a program of its own
 // and moved to MIDI Out 1. "" when done, else what went wrong.
 std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches);
@@ -32,5 +35,18 @@ std::string MakeDocumentOnMidiOut1FromFile(const std::string& document, const st
 // dialog, clicks the row of the named JACK client's port, then OK, and waits until the dialog
 // is gone and the screen settled. "" when done, else what went wrong.
 std::string ChooseOutputForMissing(UserSession& session, const std::string& client);
+// The same, OK pressed without a click in the lists: the program's proposals are taken.
+std::string AcceptProposedOutputs(UserSession& session);
+// Space, and the notes the synth hears from then on until the song's last pitch: the song's
+// pitches in their order (on a server that overran, without those of the lost cycles). "" when
+// so, else what went wrong.
+std::string HearSongOn(UserSession& session, const program_test::MidiCapture& synth, const std::vector<int>& pitches);
+
+// The first run of a song on the synth's port: the document made as MakeDocumentOnMidiOut1
+// makes it, opened by the program of session, its missing output answered with the synth,
+// heard there, saved over itself by Control-S, and the program quit. "" when done, else what
+// went wrong.
+std::string SaveSongPlayingOn(UserSession& session, const std::string& document, const program_test::MidiCapture& synth,
+                              const std::vector<int>& pitches);
 
 }  // namespace acceptance

@@ -9,8 +9,6 @@
 // would have saved them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,13 +18,6 @@
 
 namespace acceptance {
 namespace {
-
-std::vector<int> NoteOnPitches(const std::vector<program_test::CapturedEvent>& events) {
-  std::vector<int> pitches;
-  for (const program_test::CapturedEvent& e : events)
-    if (e.size == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) pitches.push_back(e.bytes[1]);
-  return pitches;
-}
 
 // Options > Missing Outputs…, where a first start draws the menu.
 constexpr int kMissingOutputsY = 91;
@@ -52,23 +43,7 @@ TEST(RemapMissingOutputs, TheOutputChosenInTheDialogPlaysTheSong) {
   ASSERT_TRUE(session.WaitUntilSettled());
   session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, kMissingOutputsY);
   ASSERT_EQ("", ChooseOutputForMissing(session, synth.Name()));
-  ASSERT_TRUE(WaitUntil([&] { return synth.FedByProcess(session.pid()); })) << "the program does not feed the synth";
-
-  const int32_t stallsAtPlay = synth.Stalls();
-  session.Key("space");
-  std::vector<int> heard;
-  EXPECT_TRUE(WaitUntil([&] {
-    heard = NoteOnPitches(synth.Events());
-    return !heard.empty() && heard.back() == pitches.back();
-  })) << "the song's last note did not reach the synth\n" << session.Errors();
-  // A cycle the loaded server overran may lose a note; the others come in their order.
-  if (synth.Stalls() != stallsAtPlay) {
-    // (The scale rises: the pitches heard rise too, each one of the song's.)
-    EXPECT_TRUE(std::adjacent_find(heard.begin(), heard.end(), std::greater_equal<int>()) == heard.end() &&
-                std::includes(pitches.begin(), pitches.end(), heard.begin(), heard.end()));
-  } else {
-    EXPECT_EQ(heard, pitches);
-  }
+  EXPECT_EQ("", HearSongOn(session, synth, pitches));
 }
 
 }  // namespace

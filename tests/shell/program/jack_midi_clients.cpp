@@ -131,6 +131,10 @@ bool MidiCapture::Open(const std::string& prefix) {
   return s_->client != nullptr;
 }
 
+bool MidiCapture::RenamePort(const std::string& port) {
+  return s_->client && jack_port_rename(s_->client, s_->in, port.c_str()) == 0;
+}
+
 int MidiCapture::OnXrun(void* arg) {
   static_cast<Shared*>(arg)->stalls.fetch_add(1);
   return 0;

@@ -37,6 +37,9 @@ class MidiCapture {
   // JACK server runs.
   bool Open(const std::string& prefix);
   const std::string& Name() const { return name_; }
+  // Renames the input port (the client keeps its name), as a device whose port a user
+  // renamed; false when the server refused.
+  bool RenamePort(const std::string& port);
   uint32_t SampleRate() const;
   // True when a port of the named client feeds the input port.
   bool FedBy(const std::string& client) const;
