@@ -147,7 +147,7 @@ resource 'MENU' 2308 {
   u8 0
 }
 
-resource 'NIBT' 1630 "keys" {
+resource 'NIBT' 1640 "keys" {
   nib {
     window "keys" {
       class floating
