@@ -42,7 +42,10 @@ std::string WriteFile(zarin_test::TempFolder& folder, const std::vector<uint8_t>
 
 class ArpPresets : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSlots(); }
+  void SetUp() override {
+    ApplyTimebase();  // the note values' lengths at the program's resolution
+    ResetSlots();
+  }
   void TearDown() override { ResetSlots(); }
   zarin_test::TempFolder folder_;
 };
