@@ -59,9 +59,15 @@ class ArpeggiatorWindow {
     if ((*why = MakeDocumentOnMidiOut1FromFile(document, WriteSong(session.home().File("arp.mid"), c))) != "") return false;
     if (!session.StartProgram({document})) return *why = "no program\n" + session.Errors(), false;
     if ((*why = ChooseOutputForMissing(session, capture.Name())) != "") return false;
-    if (!WaitUntil([&] { return capture.FedBy("Zarin") && keyboard.Feeds("Zarin"); }))
+    // The program's own MIDI client (another program of ours on the server may hold the plain name).
+    std::string program;
+    if (!WaitUntil([&] {
+          for (const std::string& client : program_test::JackClientsOf(session.pid()))
+            if (capture.FedBy(client) && keyboard.Feeds(client)) program = client;
+          return !program.empty();
+        }))
       return *why = "the program is not connected to the test's clients", false;
-    keyboard.KeepOnly("Zarin");
+    keyboard.KeepOnly(program);
     if (!ShowKeyboardWithThru(session)) return *why = "no keyboard window\n" + session.Errors(), false;
     session.x().Click(kArpBoxX, kArpBoxY);
     Choose(kArpPopupX, kArpPopupY, kClearItemY);
@@ -147,10 +153,11 @@ TEST_P(Arpeggiator, AHeldChordComesOutAsThePatternInTheSongsTempo) {
   }
   EXPECT_LE(overlaps, allowed) << "two arpeggio notes at once";
   // Released: the arpeggio stops.
-  ASSERT_TRUE(arp.capture.WaitForCycles(8, kStepWait));
-  usleep(useconds_t(4 * c.eighthSeconds * 1e6));
+  // Four eighths counted in the server's cycles, not on a clock a loaded machine stretches.
+  const int fourEighths = int(std::ceil(4 * c.eighthSeconds * arp.capture.SampleRate() / arp.capture.BufferSize()));
+  ASSERT_TRUE(arp.capture.WaitForCycles(8 + fourEighths, kStepWait));
   size_t after = HeardNotes(arp.capture).size();
-  usleep(useconds_t(4 * c.eighthSeconds * 1e6));
+  ASSERT_TRUE(arp.capture.WaitForCycles(fourEighths, kStepWait));
   EXPECT_EQ(after, HeardNotes(arp.capture).size()) << "notes went on after the chord was released";
   arp.session.Key("q", {"Control_L"});
 }

@@ -42,20 +42,6 @@ constexpr int64_t kStallPeriods = 3;
 
 }  // namespace
 
-std::vector<std::string> JackClientsOf(pid_t pid) {
-  std::vector<std::string> clients;
-  const std::string prefix = "/dev/shm/jack_";
-  for (const std::string& path : program_test::JackClientSockets(pid)) {
-    // "/dev/shm/jack_<client>_<uid>_<n>": the client's name before the last two fields.
-    size_t last = path.rfind('_');
-    size_t uid = last == std::string::npos || last == 0 ? std::string::npos : path.rfind('_', last - 1);
-    if (uid == std::string::npos || uid <= prefix.size()) continue;
-    std::string client = path.substr(prefix.size(), uid - prefix.size());
-    if (std::find(clients.begin(), clients.end(), client) == clients.end()) clients.push_back(client);
-  }
-  return clients;
-}
-
 JackAudioRecorder::JackAudioRecorder(double seconds) : s_(std::make_unique<Shared>()) {
   s_->buffer.resize(size_t(seconds * 192000));  // room enough at any rate the server runs
 }

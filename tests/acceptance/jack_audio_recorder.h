@@ -17,10 +17,6 @@
 
 namespace acceptance {
 
-// The names of the JACK clients a process opened (found by the sockets it bound): a program
-// has an audio and a MIDI client, each named after it (the server numbers names in use).
-std::vector<std::string> JackClientsOf(pid_t pid);
-
 class JackAudioRecorder {
  public:
   // seconds: the longest recording kept (later frames are dropped).

@@ -51,7 +51,13 @@ bool TypedNoteHeard(UserSession& session, const program_test::MidiCapture& captu
                     double* onSeconds = nullptr) {
   for (int tries = 0; tries < 3; ++tries) {
     size_t from = HeardNotes(capture).size();
-    HoldKey(session, key);
+    // Held until its note sounds, as a player holds it.
+    session.x().KeyState(key, true);
+    WaitUntil([&] {
+      std::vector<HeardNote> heard = HeardNotes(capture);
+      return std::any_of(heard.begin() + long(from), heard.end(), [&](const HeardNote& n) { return n.on && n.pitch == pitch; });
+    }, 2.0);
+    session.x().KeyState(key, false);
     if (HeardOnAndOff(capture, from, pitch, onSeconds)) return true;
   }
   return false;
@@ -67,7 +73,7 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   ASSERT_EQ("", MakeDocumentOnMidiOut1(document, {36}));
   ASSERT_TRUE(session.StartProgram({document}));
   ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name()));
-  ASSERT_TRUE(WaitUntil([&] { return capture.FedBy("Zarin"); })) << "the program does not feed the client";
+  ASSERT_TRUE(WaitUntil([&] { return capture.FedByProcess(session.pid()); })) << "the program does not feed the client";
   ASSERT_TRUE(ShowKeyboardWithThru(session)) << "no keyboard window\n" << session.Errors();
 
   size_t from = HeardNotes(capture).size();

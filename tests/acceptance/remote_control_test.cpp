@@ -124,7 +124,7 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   // name): the controller talks to it alone.
   std::string program;
   ASSERT_TRUE(WaitUntil([&] {
-    for (const std::string& client : JackClientsOf(session.pid()))
+    for (const std::string& client : program_test::JackClientsOf(session.pid()))
       if (controller.Feeds(client) && lamps.FedBy(client)) program = client;
     return !program.empty();
   })) << "the program took no MIDI port of the controller\n" << session.Errors();

@@ -110,6 +110,20 @@ bool IsClientSocket(const std::string& client, const std::vector<std::string>& s
   });
 }
 
+std::vector<std::string> JackClientsOf(pid_t pid) {
+  std::vector<std::string> clients;
+  const std::string prefix = "/dev/shm/jack_";
+  for (const std::string& path : JackClientSockets(pid)) {
+    // "/dev/shm/jack_<client>_<uid>_<n>": the client's name before the last two fields.
+    size_t last = path.rfind('_');
+    size_t uid = last == std::string::npos || last == 0 ? std::string::npos : path.rfind('_', last - 1);
+    if (uid == std::string::npos || uid <= prefix.size()) continue;
+    std::string client = path.substr(prefix.size(), uid - prefix.size());
+    if (std::find(clients.begin(), clients.end(), client) == clients.end()) clients.push_back(client);
+  }
+  return clients;
+}
+
 struct MidiCapture::Shared {
   jack_client_t* client = nullptr;
   jack_port_t* in = nullptr;
@@ -171,6 +185,8 @@ bool MidiCapture::WaitForCycles(int cycles, double seconds) {
 }
 
 uint32_t MidiCapture::SampleRate() const { return s_->client ? jack_get_sample_rate(s_->client) : 48000; }
+
+uint32_t MidiCapture::BufferSize() const { return s_->client ? jack_get_buffer_size(s_->client) : 256; }
 
 bool MidiCapture::FedBy(const std::string& client) const { return ConnectedTo(s_->client, s_->in, client); }
 

@@ -22,6 +22,9 @@ namespace program_test {
 std::vector<std::string> JackClientSockets(pid_t pid);
 // True when one of the sockets is the named client's.
 bool IsClientSocket(const std::string& client, const std::vector<std::string>& sockets);
+// The names of the JACK clients a process opened (found by the sockets it bound): a program
+// has an audio and a MIDI client, each named after it (the server numbers names in use).
+std::vector<std::string> JackClientsOf(pid_t pid);
 
 struct CapturedEvent {
   uint64_t frame = 0;  // JACK frame time
@@ -41,6 +44,8 @@ class MidiCapture {
   // renamed; false when the server refused.
   bool RenamePort(const std::string& port);
   uint32_t SampleRate() const;
+  // Frames of one server cycle.
+  uint32_t BufferSize() const;
   // True when a port of the named client feeds the input port.
   bool FedBy(const std::string& client) const;
   // True when a port of a client of that process feeds the input port.
