@@ -131,11 +131,11 @@ void WriteEditedTags(int32_t entry) {
   switch (JukeboxTagWriteFor(e.Kind(), e.Format())) {
     case kJukeboxWriteID3: err = WriteJukeboxEntryTags(entry); break;
     case kJukeboxWriteMovieTitle: {
-      FSSpec spec;
-      e.GetSpec(&spec);
+      FSSpec file;
+      e.GetSpec(&file);
       Str63 title;
       CopyText(title, e.Title());
-      err = WriteMovieTitle(&spec, title);
+      err = WriteMovieTitle(&file, title);
       break;
     }
     default: break;

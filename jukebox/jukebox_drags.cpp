@@ -71,8 +71,8 @@ void MoveMarkedRows(int32_t dropRow) {
 }
 
 // One file or folder from outside, added at the pending row.
-OSErr AddDroppedItem(const FSSpec& spec) {
-  FSSpec item = spec;
+OSErr AddDroppedItem(const FSSpec& dropped) {
+  FSSpec item = dropped;
   Boolean folder = false, aliased = false;
   if (ResolveAliasFile(&item, true, &folder, &aliased) != noErr) return noErr;
   int32_t before = gJukeboxEntryCount;

@@ -254,7 +254,7 @@ int32_t ResolvedJukeboxFiles(FSSpec* fileSpecs, int32_t max) {
   int32_t found = 0;
   for (int32_t i = 0; i < list->count && found < max; ++i) {
     OSErr err = noErr;
-    if (const FSSpec* spec = ResolveAliasListEntry(AliasListEntryAt(list, i), &err, nullptr)) fileSpecs[found++] = *spec;
+    if (const FSSpec* file = ResolveAliasListEntry(AliasListEntryAt(list, i), &err, nullptr)) fileSpecs[found++] = *file;
   }
   return found;
 }
