@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/arithmetic.h"
+#include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/note_pencil.h"
 #include "performance/keyboard/arp_grid.h"
 #include "performance/keyboard/arp_panel.h"
@@ -41,6 +42,8 @@ const RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
 
 uint32_t gShownKeysStamp = 0;
 bool gWasShown = false;
+// The program's default velocity (the editors' velocity field) as the velocity field last showed it.
+int32_t gShownDefaultVelocity = -1;
 
 int32_t ControlIdOf(ControlRef control) {
   ControlID id{};
@@ -230,8 +233,9 @@ void StepField(int32_t field, int32_t value) {
       gKeyboardOctaveChanged = 1;
       return;
     case kKeysVelocityField:
-      gDefaultVelocity = uint8_t(value);
+      SetEntryVelocityField(value);  // the editors' velocity is the same setting
       gKeyboardVelocity = uint8_t(value);
+      gShownDefaultVelocity = gNoteEntryVelocity;
       break;
     case kKeysChannelField:
       gKeyboardChannel = uint8_t(value - 1);
@@ -444,7 +448,8 @@ void SetKeyboardCapture(bool on) {
 }
 
 void SyncKeyboardVelocityControl() {
-  gKeyboardVelocity = uint8_t(std::clamp<int32_t>(gDefaultVelocity, 1, 127));
+  gShownDefaultVelocity = gNoteEntryVelocity;
+  gKeyboardVelocity = uint8_t(std::clamp<int32_t>(gNoteEntryVelocity, 1, 127));
   ShowKeyboardNumber(kKeysVelocityField, gKeyboardVelocity);
   ControlRef arrows = nullptr;
   if (KeyboardWindow() && FindDialogView(KeyboardWindow(), kKeysVelocityArrows, &arrows) == noErr)
@@ -493,6 +498,7 @@ void KeyboardWindowIdle() {
     if (FindDialogView(w, kKeysOctaveArrows, &arrows) == noErr) SetControl32BitValue(arrows, GetKeyboardOctave());
     RedrawKeyArea();
   }
+  if (gNoteEntryVelocity != gShownDefaultVelocity && !gVelocityFromBar) SyncKeyboardVelocityControl();
   FollowVelocityBar(w);
   uint32_t stamp = HeldKeysStamp();
   if (stamp != gShownKeysStamp) {

@@ -7,6 +7,7 @@
 #include "base/modifier_keys.h"
 #include "base/random_numbers.h"
 #include "editing/event_cursor.h"
+#include "editors/note_entry/note_pencil.h"
 #include "performance/zodaruzi/generated_notes.h"
 #include "performance/zodaruzi/kit_groove.h"
 #include "performance/zodaruzi/rhythm_builder.h"
@@ -533,7 +534,7 @@ int32_t PlayFigureChord(FigureState* s, int32_t L, int32_t second) {
 }
 
 void FillStepVelocities(FigureState* s, int32_t second) {
-  int32_t vs = s->vs, v = gDefaultVelocity;
+  int32_t vs = s->vs, v = gNoteEntryVelocity;
   if (s->k <= 4) {
     int32_t r = int32_t(RandomBelow(6));
     if (r == 0 || vs == 0) {
