@@ -1,14 +1,18 @@
 // The event list in the real program: opened from the Window menu with the mouse, it lists
 // the notes of a played file one row each; a velocity and a pitch typed into their cells
 // change that note alone in the saved song, Undo gives the saved song back as it was, and a
-// row selected in the mark column is deleted with the Delete key.
+// row selected in the mark column is deleted with the Delete key; and a key played on a MIDI
+// keyboard while a note's field is open becomes that note's pitch.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unistd.h>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/saved_notes.h"
 #include "tests/test_support.h"
@@ -48,6 +52,14 @@ ListPlaces ParseList(const std::string& dump) {
 // The centre of a cell of a visible row on the program's screen.
 void ClickCell(XServer& x, const WindowLine& w, const ListPlaces& p, int row, int column) {
   x.Click(w.left + (p.left[column] + p.right[column]) / 2, w.top + p.listTop + row * p.lineHeight + p.lineHeight / 2);
+}
+
+// The open field's number and value ("eventfield"), {-1, -1} when none.
+std::pair<int, int> OpenField(const std::string& dump) {
+  std::vector<std::string> line = DumpLines(dump, "eventfield");
+  std::pair<int, int> field{-1, -1};
+  if (!line.empty()) std::istringstream(line[0]) >> field.first >> field.second;
+  return field;
 }
 
 TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemovesARow) {
@@ -135,6 +147,64 @@ TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemov
   for (const NoteKey& n : before)
     if (std::get<1>(n) != 65) left.insert(n);
   EXPECT_EQ(left, DocumentNotes(document)) << dump;
+  x.Chord({"Control_L"}, "q");
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+}
+
+// Step input from MIDI: with the second note's velocity field open, a key played on a JACK
+// keyboard of the test's own opens the row's note field holding that key (the note field is
+// EventListField 4); Return writes it into that note alone.
+TEST(EventList, AKeyPlayedIntoAnOpenFieldBecomesThatNotesPitch) {
+  MidiKeyboard keyboard;
+  if (!keyboard.Open("listkeys")) GTEST_SKIP() << "no JACK server runs";
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  std::string dumpFile = home.File("state.txt"), document = home.File("Keyed Song"), errors = home.File("errors.txt");
+  std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
+  env["ZARIN_NAV_REPLY"] = document;
+  Program program;
+  ASSERT_TRUE(program.Start({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 81, 82, 83})}, env, errors));
+  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  bool fed = false;
+  for (int tries = 0; tries < 200 && !(fed = keyboard.FeedsProcess(program.pid())); ++tries) usleep(50000);
+  ASSERT_TRUE(fed) << "the program does not listen to the keyboard";
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Keyed Song"); });
+  ASSERT_TRUE(HasLine(dump, "document", "Keyed Song")) << dump << zarin_test::ReadWholeFile(errors);
+  const std::multiset<NoteKey> before = DocumentNotes(document);
+
+  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
+  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " " + std::to_string(kEventListItem) + " ");
+  ASSERT_EQ(4u, title.size()) << dump;
+  ASSERT_EQ(4u, item.size()) << dump;
+  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
+  ListPlaces list = ParseList(dump);
+  ASSERT_TRUE(list.valid) << "no event list shown\n" << dump;
+  WindowLine w = WindowOfKind(dump, kEventListKind);
+
+  ClickCell(x, w, list, 1, 9);  // the second note's velocity
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return OpenField(d).first == 5; });
+  ASSERT_EQ(5, OpenField(dump).first) << "no velocity field opened\n" << dump;
+  EXPECT_EQ(81, OpenField(dump).second);
+  keyboard.Send(0x90, 71, 90);
+  keyboard.Send(0x80, 71, 0);
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return OpenField(d).first == 4; });
+  ASSERT_EQ(std::make_pair(4, 71), OpenField(dump)) << "the key did not open the note field\n" << dump << zarin_test::ReadWholeFile(errors);
+  x.Chord({}, "Return");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "1"); });
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
+  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump;
+  std::multiset<NoteKey> expected;
+  for (NoteKey n : before) {
+    if (std::get<1>(n) == 62) std::get<1>(n) = 71;
+    expected.insert(n);
+  }
+  EXPECT_EQ(expected, DocumentNotes(document)) << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
