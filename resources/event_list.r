@@ -66,9 +66,9 @@ resource 'DITL' 154 "controller filter" {
   i16 5
   u32 0 i16 156 i16 320 i16 176 i16 390 u8 4 pstring "OK"  # 1
   u32 0 i16 156 i16 240 i16 176 i16 310 u8 4 pstring "Cancel"  # 2
-  u32 0 i16 10 i16 14 i16 26 i16 390 u8 136 pstring "Controllers listed (click the box to show or hide one):"  # 3
+  u32 0 i16 10 i16 14 i16 26 i16 390 u8 136 pstring "Controllers listed (click the box to show or hide one):" u8 0  # 3
   u32 0 i16 32 i16 14 i16 146 i16 390 u8 0 u8 0  # 4
-  u32 0 i16 156 i16 14 i16 176 i16 74 u8 4 pstring "All"  # 5
+  u32 0 i16 156 i16 14 i16 176 i16 74 u8 4 pstring "All" u8 0  # 5
   u32 0 i16 156 i16 84 i16 176 i16 144 u8 4 pstring "None"  # 6
 }
 

@@ -25,6 +25,10 @@ void AppendEventListStateDump(std::string* out) {
   for (int16_t c = 0; c < kEventListColumnCount; ++c)
     *out += "eventcolumn " + std::to_string(c) + " " + std::to_string(gEventListState.columnLeft[c]) + " " +
             std::to_string(gEventListState.columnRight[c]) + "\n";
+  std::string header = "eventheader";
+  for (const Rect& r : {g.insertButton, g.filterButton})
+    for (int16_t v : {r.left, r.top, r.right, r.bottom}) header += " " + std::to_string(v);
+  *out += header + "\n";
   if (IsValueFieldActive() && GetOpenEventListField() != kEventFieldNone)
     *out += "eventfield " + std::to_string(GetOpenEventListField()) + " " + std::to_string(gValueField.value) + "\n";
   for (int32_t row = 0; row < visible; ++row) {

@@ -295,9 +295,17 @@ void TakeMidiNoteIntoEventList() {
   if (!IsEditOpen()) return;
   uint8_t kind = gEventListEdit.copy[kEventStatus] & 0xF0;
   if (kind != kKindNote && kind != kKindPolyPressure) return;
-  uint8_t note = 0, velocity = 0;
-  ReadLastInputNote(&note, &velocity);
-  if (velocity != 0) TakeNoteIntoEventList(note);
+  // The last key pressed on any input since the last poll.
+  bool played = false;
+  uint8_t last = 0;
+  for (RealtimeProcessor* p = gRealtimeProcessors; p; p = p->next) {
+    uint8_t note = 0, velocity = 0;
+    while (!IsInputPollSuspended() && ReadProcessorNote(p, &note, &velocity, nullptr)) {
+      last = note;
+      played = true;
+    }
+  }
+  if (played) TakeNoteIntoEventList(last);
 }
 
 int32_t HandleEventListClick(AppWindow*, Point local, EventRecord* event) {

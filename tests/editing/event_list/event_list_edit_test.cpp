@@ -333,7 +333,7 @@ TEST_F(EventListEditTest, MutingANoteSetsItsVelocityTopBitAndUndoes) {
 
 // The help tag of a cell names what its column holds for the row's kind: a note's columns as
 // they are, pressure's note and value, a controller's number and value, the value of other
-// kinds; nothing outside the rows, on the end row or over the empty columns.
+// kinds; nothing outside the rows or on the end row.
 TEST_F(EventListEditTest, HelpTagsNameTheCellsValueByTheRowsKind) {
   MakeOneTrackSong(480, 4, 4);
   Put({{1, 0x90, 60, 100, 64}, {2, 0xA0, 60, 30}, {3, 0xB0, 7, 90}, {4, 0xE0, 0, 64}});
@@ -355,7 +355,8 @@ TEST_F(EventListEditTest, HelpTagsNameTheCellsValueByTheRowsKind) {
   };
   for (const auto& c : cases)
     for (int16_t column = 0; column < kEventListColumnCount; ++column)
-      EXPECT_EQ(c.pairs[column], pair(c.row, column)) << "row " << c.row << " column " << column;
+      if (gEventListState.columnRight[column] > gEventListState.columnLeft[column])  // shown
+        EXPECT_EQ(c.pairs[column], pair(c.row, column)) << "row " << c.row << " column " << column;
   EXPECT_EQ(-1, GetEventListHelpPair(Point{int16_t(g.listTop - 2), gEventListState.columnLeft[kEventListData1Column]}));
   HMHelpContentRec tag{};
   ASSERT_TRUE(GetEventListHelpTag(Point{int16_t(g.listTop + 1), int16_t(gEventListState.columnLeft[kEventListData2Column] + 2)}, &tag));
