@@ -66,8 +66,54 @@ resource 'DITL' 154 "controller filter" {
   i16 5
   u32 0 i16 156 i16 320 i16 176 i16 390 u8 4 pstring "OK"  # 1
   u32 0 i16 156 i16 240 i16 176 i16 310 u8 4 pstring "Cancel"  # 2
-  u32 0 i16 10 i16 14 i16 26 i16 390 u8 136 pstring "Controllers listed (click the box to show or hide one):"  # 3
+  u32 0 i16 10 i16 14 i16 26 i16 390 u8 136 pstring "Controllers listed (click the box to show or hide one):" u8 0  # 3
   u32 0 i16 32 i16 14 i16 146 i16 390 u8 0 u8 0  # 4
-  u32 0 i16 156 i16 14 i16 176 i16 74 u8 4 pstring "All"  # 5
+  u32 0 i16 156 i16 14 i16 176 i16 74 u8 4 pstring "All" u8 0  # 5
   u32 0 i16 156 i16 84 i16 176 i16 144 u8 4 pstring "None"  # 6
+}
+
+# The event list's help tags, by the column under the mouse (pairs 12..17 unused here).
+resource 'STR#' 194 "Event list help tags" {
+  "Selection"                                                                  # pair 0: the mark column
+  "Click to select the event; shift-click adds it, command-click toggles it, a drag selects the rows it passes. A double click shows the event in the editor."
+  "Bar"                                                                        # pair 1
+  "The bar the event starts in. Click to type another bar or drag the number."
+  "Beat"                                                                       # pair 2
+  "The beat in the bar. Click to type another beat or drag the number."
+  "Tick"                                                                       # pair 3
+  "The tick in the beat. Click to type another tick or drag the number."
+  ""                                                                           # pair 4
+  ""
+  ""                                                                           # pair 5
+  ""
+  "Event"                                                                      # pair 6
+  "The kind of the event. On a note, click to mute it or to sound it again; a double click shows the event in the editor."
+  "Channel"                                                                    # pair 7
+  "The MIDI channel, 1 to 16. Click to type another channel or drag the number."
+  "Pitch"                                                                      # pair 8
+  "The note: type a number or a name such as C3, drag it, or play a key on a MIDI keyboard while a field of the row is open."
+  "Velocity"                                                                   # pair 9
+  "How hard the note is struck, 0 to 127."
+  "Release Velocity"                                                           # pair 10
+  "How fast the note is let go, 0 to 127."
+  "Duration"                                                                   # pair 11
+  "The length of the note in ticks."
+  ""                                                                           # pair 12
+  ""
+  ""                                                                           # pair 13
+  ""
+  ""                                                                           # pair 14
+  ""
+  ""                                                                           # pair 15
+  ""
+  ""                                                                           # pair 16
+  ""
+  ""                                                                           # pair 17
+  ""
+  "Controller"                                                                 # pair 18
+  "The controller's number, 0 to 127. Click to type another number or drag it."
+  "Value"                                                                      # pair 19
+  "The event's value. Click to type another value or drag the number."
+  "Controller"                                                                 # pair 20
+  "A controller event keeps its number and value in the two columns to the left."
 }

@@ -210,12 +210,12 @@ resource 'NIBT' 1631 "rcrect" {
 resource 'DLOG' 586 { i16 100 i16 100 i16 300 i16 560 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 586 pstring "Display Message" }
 
 resource 'DITL' 586 "display message" {
-  i16 15
+  i16 14
   u32 0 i16 166 i16 370 i16 186 i16 440 u8 4 pstring "OK"  # 1
   u32 0 i16 166 i16 280 i16 186 i16 350 u8 4 pstring "Cancel"  # 2
   u32 0 i16 14 i16 130 i16 30 i16 170 u8 16 pstring ""  # 3
-  u32 0 i16 14 i16 14 i16 30 i16 124 u8 136 pstring "Display size:"  # 4
-  u32 0 i16 74 i16 14 i16 90 i16 440 u8 136 pstring "Message (hexadecimal; VV: the text, SS: a byte set to 0):"  # 5
+  u32 0 i16 14 i16 14 i16 30 i16 124 u8 136 pstring "Display size:" u8 0  # 4
+  u32 0 i16 74 i16 14 i16 90 i16 440 u8 136 pstring "Message (hexadecimal; VV: the text, SS: a byte set to 0):" u8 0  # 5
   u32 0 i16 98 i16 14 i16 114 i16 440 u8 16 pstring ""  # 6
   u32 0 i16 0 i16 0 i16 0 i16 0 u8 136 pstring ""  # 7
   u32 0 i16 0 i16 0 i16 0 i16 0 u8 136 pstring ""  # 8

@@ -3,6 +3,7 @@
 #include "audio/engine/engine_run_state.h"
 #include "platform/dialogs/param_text.h"
 #include "toolkit/dialogs/dialog_alerts.h"
+#include "editing/event_list/event_list_clicks.h"
 #include "editors/editor_idle.h"
 #include "editors/follow/beat_indicator.h"
 #include "editors/follow/window_refresh.h"
@@ -129,6 +130,8 @@ void RunWindowIdleSteps() {
     if (!gSectionMode && IsEditorModeTwo()) EditorSecondIdle();
   } else if (IsFrontKind(kTrackWindowKind)) {
     TrackWindowIdle();
+  } else if (IsFrontKind(kEventListKind)) {
+    TakeMidiNoteIntoEventList();
   }
   TrackWindowPlaybackIdle();
   UpdateTrackActivityMeter();

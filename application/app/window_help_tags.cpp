@@ -1,5 +1,6 @@
 #include "application/app/window_help_tags.h"
 
+#include "editing/event_list/event_list_help_tags.h"
 #include "editors/editor_help_tags.h"
 #include "jukebox/jukebox_window.h"
 #include "editors/song_list_layout.h"
@@ -24,7 +25,8 @@ bool ProvideKindHelpTag(int16_t kind, Point local, HMHelpContentRec* tag) {
     case kTrackWindowKind: return FillHelpTagFromStrings(tag, GetTrackListHelpItem(local), kHelpTagStrings);
     case kMixerKind: return GetMixerHelpTag(local, tag);
     case kJukeboxKind: return ShowJukeboxHelpTag(local, tag);
-    default: return false;  // the counter, event list and keyboards have no tags yet
+    case kEventListKind: return GetEventListHelpTag(local, tag);
+    default: return false;  // the counter and keyboards have no tags yet
   }
 }
 

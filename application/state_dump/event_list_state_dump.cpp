@@ -1,9 +1,11 @@
 #include "application/state_dump/event_list_state_dump.h"
 
+#include "editing/event_list/event_list_clicks.h"
 #include "editing/event_list/event_list_edit.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
 #include "song/model/track_length.h"
+#include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
 
 namespace {
@@ -23,6 +25,12 @@ void AppendEventListStateDump(std::string* out) {
   for (int16_t c = 0; c < kEventListColumnCount; ++c)
     *out += "eventcolumn " + std::to_string(c) + " " + std::to_string(gEventListState.columnLeft[c]) + " " +
             std::to_string(gEventListState.columnRight[c]) + "\n";
+  std::string header = "eventheader";
+  for (const Rect& r : {g.insertButton, g.filterButton})
+    for (int16_t v : {r.left, r.top, r.right, r.bottom}) header += " " + std::to_string(v);
+  *out += header + "\n";
+  if (IsValueFieldActive() && GetOpenEventListField() != kEventFieldNone)
+    *out += "eventfield " + std::to_string(GetOpenEventListField()) + " " + std::to_string(gValueField.value) + "\n";
   for (int32_t row = 0; row < visible; ++row) {
     const uint8_t* event = EventAtRow(row);
     if (!event) break;

@@ -82,6 +82,11 @@ int32_t WriteEditBack(void* context) {
   SetCurrentUndoKind(UndoKindOf(kind));
   if (kind == kConductorTempo) CallAudioIdleHook();
   int32_t tick = ConductorTick(edit->copy);
+  // Tick 1 holds the song's initial values: a record moved there lands at tick 2.
+  if (tick != ConductorTick(record) && tick < kFirstInsertTick) {
+    tick = kFirstInsertTick;
+    WriteI32BE(edit->copy + kConductorTickOffset, tick);
+  }
   if (tick == ConductorTick(record)) {
     std::memcpy(record, edit->copy, kConductorRecordSize);
     NoteConductorMapChanged();

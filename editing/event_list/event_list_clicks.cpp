@@ -11,13 +11,18 @@
 #include "editing/sysex_dialog.h"
 #include "editing/transforms/note_value_fields.h"
 #include "editors/key_command_hooks.h"
+#include "base/double_click.h"
 #include "base/modifier_keys.h"
+#include "editors/views/show_event_in_lane.h"
+#include "toolkit/dialogs/drawn_popups.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
+#include "sequencer/midi/realtime_processors.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/seq_event.h"
 #include "song/model/track_numbers.h"
 #include "song/model/song_context.h"
+#include "song/events/event_lists.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
@@ -32,6 +37,9 @@ namespace {
 
 int16_t gOpenField = kEventFieldNone;
 int16_t gNextFieldH = 0;
+uint32_t gLastClickTime = 0;
+int32_t gLastClickRow = -1;
+constexpr uint8_t kMutedNoteBit = 0x80;  // of a note's velocity byte
 
 bool IsEditOpen() { return !EmptyRect(&gEventListState.editRect) && gEventListEdit.open; }
 
@@ -152,6 +160,33 @@ void OpenDataEventEditor() {
   RedrawEventListWindow();
 }
 
+// A double click on a row: the main editor shows its event in the view or lane of its kind.
+void ShowRowEventInEditor(int32_t row) {
+  CloseEventListEdit();
+  uint8_t* event = EventAtRow(row);
+  if (event && SeqEventTime(event) != 0) ShowEventInLane(event, SeqEventTime(event), -1);
+}
+
+// The kind cell of a note: a pop-up of Note and Muted Note, the current one checked; the
+// choice sets or clears the velocity byte's top bit as one undoable change of the event.
+void ChooseNoteMuting(int32_t row) {
+  CloseEventListEdit();
+  uint8_t* event = EventAtRow(row);
+  EventListSpan span = GetShownEventList();
+  if (!event || !span.first || SeqEventKind(event) != kKindNote) return;
+  bool muted = (event[kEventData2] & kMutedNoteBit) != 0;
+  gScratchRect = GetEventListRowRect(row);
+  gScratchRect.left = gEventListState.columnLeft[kEventListKindColumn];
+  LocalToGlobalScratchRect();
+  Point where{gScratchRect.top, gScratchRect.left};
+  BeginPopUpMenu();
+  AddPopUpItem(GetEventListText(kEventListNoteText));
+  AddPopUpItem(GetEventListText(kEventListMutedNoteText));
+  MarkPopUpItem(muted ? 1 : 0);
+  if (!PopUpMenuAtPoint(where.v, where.h, muted ? 1 : 0) || gPopUpChoice < 0 || (gPopUpChoice == 1) == muted) return;
+  SetNoteMuted(int32_t(event - span.first), row, gPopUpChoice == 1);
+}
+
 void ChooseTypedTrack(int32_t value) { ChooseEventListTrack(value - 1); }
 
 void GoToTypedBar(int32_t value) {
@@ -229,6 +264,50 @@ void EditEventListField(int32_t row, int16_t h) {
   OpenField(field);
 }
 
+int16_t GetOpenEventListField() { return IsEditOpen() ? gOpenField : int16_t(kEventFieldNone); }
+
+bool SetNoteMuted(int32_t offset, int32_t row, bool muted) {
+  if (!OpenEventListEdit(offset, row, GetEventListProgramBase())) return false;
+  bool note = SeqEventKind(gEventListEdit.copy) == kKindNote;
+  if (muted) gEventListEdit.copy[kEventData2] |= kMutedNoteBit;
+  else gEventListEdit.copy[kEventData2] &= uint8_t(~kMutedNoteBit);
+  bool written = note && ApplyEventListEdit(&gEventListEdit) != 0;
+  CloseEventListEditCopy();
+  RedrawEventListRow(row);
+  return written;
+}
+
+bool TakeNoteIntoEventList(uint8_t note) {
+  if (!IsEditOpen()) return false;
+  uint8_t kind = gEventListEdit.copy[kEventStatus] & 0xF0;
+  if (kind != kKindNote && kind != kKindPolyPressure) return false;
+  // The open field keeps what was typed into it; the note field then opens over it.
+  gEventListState.editLock = 1;
+  if (IsValueFieldActive()) CommitValueFieldEdit();
+  gEventListEdit.copy[kEventData1] = uint8_t(note & 0x7F);
+  gEventListEdit.copy[kEventFlags] &= uint8_t(~kEventSpellingMask);
+  OpenField(kEventFieldNote);
+  gEventListState.editLock = 0;
+  return true;
+}
+
+void TakeMidiNoteIntoEventList() {
+  if (!IsEditOpen()) return;
+  uint8_t kind = gEventListEdit.copy[kEventStatus] & 0xF0;
+  if (kind != kKindNote && kind != kKindPolyPressure) return;
+  // The last key pressed on any input since the last poll.
+  bool played = false;
+  uint8_t last = 0;
+  for (RealtimeProcessor* p = gRealtimeProcessors; p; p = p->next) {
+    uint8_t note = 0, velocity = 0;
+    while (!IsInputPollSuspended() && ReadProcessorNote(p, &note, &velocity, nullptr)) {
+      last = note;
+      played = true;
+    }
+  }
+  if (played) TakeNoteIntoEventList(last);
+}
+
 int32_t HandleEventListClick(AppWindow*, Point local, EventRecord* event) {
   if (IsEditOpen() && !PtInRect(local, &gEventListState.editRect)) CloseEventListEdit();
   EventListGeometry g = GetEventListGeometry();
@@ -240,7 +319,13 @@ int32_t HandleEventListClick(AppWindow*, Point local, EventRecord* event) {
   uint8_t* shown = EventAtRow(row);
   if (row >= CountVisibleEventListRows() || !shown || SeqEventTime(shown) == 0) return 1;
   (void)event;
-  if (local.h < gEventListState.columnRight[kEventListMarkColumn]) TrackRowSelection(row);
+  bool twice = IsDoubleClick(&gLastClickTime) && row == gLastClickRow;
+  gLastClickRow = row;
+  bool inKind = local.h > gEventListState.columnLeft[kEventListKindColumn] &&
+                local.h < gEventListState.columnLeft[kEventListChannelColumn];
+  if (twice && (inKind || local.h < gEventListState.columnRight[kEventListMarkColumn])) ShowRowEventInEditor(row);
+  else if (local.h < gEventListState.columnRight[kEventListMarkColumn]) TrackRowSelection(row);
+  else if (inKind) ChooseNoteMuting(row);
   else EditEventListField(row, local.h);
   return 1;
 }

@@ -18,3 +18,16 @@ void EditEventListField(int32_t row, int16_t h);
 void CloseEventListEdit();
 // The selection bit of every event the filter hides is cleared.
 void ClearHiddenEventSelection();
+// The field of the open edit that a number field was opened on (kEventFieldNone: none).
+int16_t GetOpenEventListField();
+// Mutes the note at offset of the current track's list (shown in row) or sounds it again: the
+// top bit of its velocity byte, as one undoable change of the event. False for a record that
+// is no note or a change that could not be kept.
+bool SetNoteMuted(int32_t offset, int32_t row, bool muted);
+// Step input from MIDI (polled while the list is in front): a note played while a field of a
+// note or polyphonic pressure row is open opens that row's note field holding the played note,
+// its spelling reset; Return then writes it into the event like a typed one. Input that
+// arrives while no such field is open is left to the others who poll it.
+void TakeMidiNoteIntoEventList();
+// The same for one note already read from the input; false when no such field is open.
+bool TakeNoteIntoEventList(uint8_t note);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/app_strings.h"
 #include "base/modifier_keys.h"
@@ -15,6 +16,7 @@
 #include "editors/note_entry/note_values.h"
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "song/events/data_events.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
@@ -87,6 +89,28 @@ int32_t MakeInsertRecord(const InsertRequest& r, uint8_t channel, uint8_t bytes[
   return kShortEventSize;
 }
 
+// The set-up events at tick 1 behind the events there, channel events on the track's channel.
+uint32_t InsertSetUpEvents(uint8_t channel) {
+  Handle events = TrackSetUpEvents();
+  if (!events) return 1;
+  std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(*events),
+                             reinterpret_cast<const uint8_t*>(*events) + GetHandleSize(events));
+  uint32_t last = 1;
+  for (uint32_t at = 0; at < bytes.size();) {
+    uint8_t* e = bytes.data() + at;
+    uint32_t length = SeqEventLengthWithin(e, uint32_t(bytes.size() - at));
+    if (length == 0 || SeqEventTime(e) == 0) break;
+    SetSeqEventTime(e, 1);
+    e[kEventFlags] &= uint8_t(~kEventSelected);
+    if (SeqEventKind(e) >= kKindNote && SeqEventKind(e) <= kKindPitchBend) e[kEventStatus] = uint8_t(SeqEventKind(e) | channel);
+    if (GrowEventList(int32_t(length)) != noErr) break;
+    InsertEventBytes(1, e, int32_t(length));
+    last = std::max(last, RecordLastTick(e));
+    at += length;
+  }
+  return last;
+}
+
 int32_t InsertRecord(void* context) {
   const auto* r = static_cast<const InsertRequest*>(context);
   if (EnsureTrackEventList() != noErr || BeginTrackEdit() != noErr) return 0;
@@ -96,6 +120,8 @@ int32_t InsertRecord(void* context) {
   if (r->kind == kInsertDataEvent) {
     const uint8_t empty[2] = {0xF0, 0xF7};
     InsertDataEventAt(r->tick, empty, sizeof empty);
+  } else if (r->kind == kInsertSetUpEvents) {
+    last = InsertSetUpEvents(uint8_t(gShownTrackChannel & 0x0F));
   } else {
     uint8_t bytes[kLongEventSize];
     int32_t n = MakeInsertRecord(*r, uint8_t(gShownTrackChannel & 0x0F), bytes);
@@ -122,9 +148,17 @@ void AddTitle(int16_t text) {
 
 }  // namespace
 
+Handle TrackSetUpEvents() {
+  if (!gCurrentTrack) return Handle{};
+  int32_t entry = FindTrackInstrumentAssignment(gCurrentTrack);
+  Handle events = entry >= 0 ? AssignmentHandle(entry, kAssignmentBankMessages) : Handle{};
+  if (!events || GetHandleSize(events) < kShortEventSize) return Handle{};
+  return SeqEventTime(reinterpret_cast<const uint8_t*>(*events)) != 0 ? events : Handle{};
+}
+
 OSErr InsertEventOfKind(int16_t kind, uint32_t tick, int32_t data1) {
   if (data1 > 127 || data1 < 0) return kInsertValueTooLarge;
-  if (kind < kInsertNote || kind > kInsertDataEvent || !gCurrentSong) return paramErr;
+  if (kind < kInsertNote || kind > kInsertSetUpEvents || !gCurrentSong) return paramErr;
   InsertRequest request{kind, std::max<uint32_t>(tick, 1), data1};
   if (!RunUndoableEditForCurrentTrack(InsertRecord, &request)) return noErr;
   SetSongModified();
@@ -139,11 +173,9 @@ void RunEventListInsertMenu(const Rect& button) {
   BeginPopUpMenu();
   AddTitle(kInsertTitleText);
   for (int16_t item = kInsertNote; item <= kInsertDataEvent; ++item) AddPopUpItem(GetEventListText(item));
-  // Interim: the set-up events stored with an instrument assignment (the instrument
-  // definitions, sequencer/midi) are not inserted yet; their item is shown disabled.
   AddPopUpItem(GetEventListText(kEventListSetUpText));
-  DisablePopUpItem(kInsertDataEvent + 1);
-  if (!PopUpMenuAtPoint(where.v, where.h, -1) || gPopUpChoice < kInsertNote || gPopUpChoice > kInsertDataEvent) return;
+  if (!TrackSetUpEvents()) DisablePopUpItem(kInsertSetUpEvents);
+  if (!PopUpMenuAtPoint(where.v, where.h, -1) || gPopUpChoice < kInsertNote || gPopUpChoice > kInsertSetUpEvents) return;
   uint32_t tick = std::max<uint32_t>(gTimeSelection.start.tick, 1);
   InsertEventOfKind(int16_t(gPopUpChoice), tick, 60);
   ScrollEventListToTime(tick);

@@ -17,17 +17,23 @@ enum : int16_t {
   kInsertChannelPressure,
   kInsertPitchBend,
   kInsertDataEvent,
+  kInsertSetUpEvents,
 };
 constexpr OSErr kInsertValueTooLarge = -50;
 
-// Inserts a new event of kind 1..7 into the current track at tick, after the events of that
+// Inserts a new event of kind 1..7 (or the set-up events, 8) into the current track at tick, after the events of that
 // tick, as one undoable step ("Insert"): a note of pitch data1 (velocity: the note-entry
 // velocity, duration: the current note value, release 64), polyphonic pressure on note data1,
 // a controller (the current lane controller, 7 above 127), the track's program, channel
-// pressure, a centred pitch bend, an empty data event. The insert channel is the track's
+// pressure, a centred pitch bend, an empty data event; the set-up events are those stored with
+// the track's instrument assignment (TrackSetUpEvents), each at tick 1, channel events on the
+// track's channel, merged into the track. The insert channel is the track's
 // channel. kInsertValueTooLarge, nothing changed, for data1 above 127; 0 otherwise (also when
 // the list could not grow: the memory alert is the song model's).
 OSErr InsertEventOfKind(int16_t kind, uint32_t tick, int32_t data1);
+// The set-up events stored with the current track's instrument assignment (its bank-select
+// messages and data events), or null when it has none.
+Handle TrackSetUpEvents();
 // The insert button's pop-up under button (local); a choice inserts at the time-selection
 // start and the list scrolls to it.
 void RunEventListInsertMenu(const Rect& button);

@@ -179,6 +179,12 @@ TEST_F(ConductorListTest, ANewTimeMovesTheRecordAndUndoRestores) {
     EXPECT_EQ("4|03|000|||Key||E|Minor||", Row(2));
     Type(Cell(2, kEventListTickColumn), "7");
     EXPECT_EQ("4|03|007|||Key||E|Minor||", Row(2));
+    // Moved to the song's first tick, which holds its initial values: it lands on the next.
+    Type(Cell(2, kEventListBarColumn), "1");
+    Type(Cell(0, kEventListBeatColumn), "1");
+    Type(Cell(0, kEventListTickColumn), "0");
+    EXPECT_EQ(2, ConductorTick(ConductorRecordAtRow(0))) << Row(0);
+    EXPECT_EQ("1|01|001|||Key||E|Minor||", Row(0));
   }
 }
 

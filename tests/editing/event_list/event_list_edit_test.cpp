@@ -7,19 +7,26 @@
 #include <cstring>
 
 #include "editing/event_list/event_list_edit.h"
+#include "editing/event_list/event_list_help_tags.h"
 #include "editing/event_list/event_list_menus.h"
 #include "editors/timeline/lane_values.h"
 #include "editing/event_list/event_list_clicks.h"
 #include "editing/event_list/event_list_window.h"
 #include "platform/events/key_codes.h"
+#include "platform/memory/memory.h"
+#include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/assignment_table.h"
+#include "sequencer/midi/instrument_routing.h"
 #include "platform/windows/windows.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "sequencer/transport/transport_engine.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
+#include "song/model/track_settings.h"
 #include "tests/editing/event_list/event_list_fixture.h"
 
 namespace event_list_test {
@@ -55,6 +62,14 @@ class EventListEditTest : public EventListTest {
     for (const char* c = text; *c && HandleValueFieldKeyIfActive(uint8_t(*c)); ++c) {}
     HandleValueFieldKeyIfActive(kReturnCharCode);
     EXPECT_FALSE(IsValueFieldActive());
+  }
+  // A click in the middle of a cell of a visible row, leaving its field open.
+  void ClickCell(int32_t row, int16_t column) {
+    EventListGeometry g = GetEventListGeometry();
+    Point where{int16_t(g.listTop + row * g.lineHeight + g.lineHeight / 2),
+                int16_t((gEventListState.columnLeft[column] + gEventListState.columnRight[column]) / 2)};
+    EventRecord click{};
+    HandleEventListClick(&gEventListRecord, where, &click);
   }
   // Record n's value of the field after the edit.
   int32_t ValueOf(int32_t n, int16_t field) {
@@ -262,6 +277,116 @@ TEST_F(EventListEditTest, AnInsertedDataEventIsListedWithItsByteCount) {
   ASSERT_EQ(4u, rows.size());
   EXPECT_EQ("1|01|000|||System Exclusive||SysEx (2)|||", rows[1]);
   EXPECT_EQ(0u, rows[2].find("1|02|000|||Note|1|C3|"));
+}
+
+// A note played on the MIDI input while a field of a note or pressure row is open becomes the
+// row's note (whichever field was open, and whatever was typed into it); Return writes it, and
+// the event's other values stay. A row of another kind takes no note.
+TEST_F(EventListEditTest, ANotePlayedIntoAnOpenFieldBecomesTheRowsNote) {
+  const struct {
+    int32_t row;
+    int16_t column;
+    const char* typed;
+    bool taken;
+    Ev after;
+  } cases[] = {
+      {0, kEventListData2Column, "", true, {1, 0x90, 67, 100, 64}},      // from the velocity field
+      {0, kEventListData1Column, "D5", true, {1, 0x90, 67, 100, 64}},    // over a typed name
+      {1, kEventListData2Column, "", true, {481, 0xA2, 67, 30}},         // polyphonic pressure
+      {2, kEventListData2Column, "", false, {961, 0xB0, 7, 90}},         // a controller's value
+  };
+  for (const auto& c : cases) {
+    MakeOneTrackSong(480, 4, 4);
+    Put({{1, 0x90, 60, 100, 64}, {481, 0xA2, 62, 30}, {961, 0xB0, 7, 90}});
+    ClickCell(c.row, c.column);
+    ASSERT_TRUE(IsValueFieldActive()) << c.row;
+    for (const char* k = c.typed; *k && HandleValueFieldKeyIfActive(uint8_t(*k)); ++k) {}
+    EXPECT_EQ(c.taken, TakeNoteIntoEventList(67)) << c.row;
+    if (c.taken) EXPECT_EQ(67, GetEventListFieldValue(gEventListEdit, kEventFieldNote));
+    HandleValueFieldKeyIfActive(kReturnCharCode);
+    CloseEventListEdit();
+    const std::vector<Ev> events = Events();
+    ASSERT_EQ(3u, events.size());
+    EXPECT_EQ(c.after, events[size_t(c.row)]) << c.row;
+  }
+  EXPECT_FALSE(TakeNoteIntoEventList(67)) << "no field open";
+}
+
+// The kind cell's choice mutes a note (the velocity byte's top bit) or sounds it again, one
+// undoable change each; a row of another kind is left alone.
+TEST_F(EventListEditTest, MutingANoteSetsItsVelocityTopBitAndUndoes) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}, {481, 0xB0, 7, 90}});
+  const std::string before = SavedDocument();
+  ASSERT_TRUE(SetNoteMuted(OffsetOf(0), 0, true));
+  EXPECT_EQ((Ev{1, 0x90, 60, 0x80 | 100, 64}), Events()[0]);
+  EXPECT_EQ(100, ValueOf(0, kEventFieldVelocity)) << "the velocity field shows the velocity alone";
+  EXPECT_EQ(0u, Rows()[0].find("1|01|000|||Muted Note|"));
+  ASSERT_TRUE(SetNoteMuted(OffsetOf(0), 0, false));
+  EXPECT_EQ((Ev{1, 0x90, 60, 100, 64}), Events()[0]);
+  EXPECT_FALSE(SetNoteMuted(OffsetOf(1), 1, true));
+  EXPECT_EQ((Ev{481, 0xB0, 7, 90}), Events()[1]);
+  Edit(edit_test::kUndoItem);
+  Edit(edit_test::kUndoItem);
+  EXPECT_EQ(before, SavedDocument());
+}
+
+// The help tag of a cell names what its column holds for the row's kind: a note's columns as
+// they are, pressure's note and value, a controller's number and value, the value of other
+// kinds; nothing outside the rows or on the end row.
+TEST_F(EventListEditTest, HelpTagsNameTheCellsValueByTheRowsKind) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}, {2, 0xA0, 60, 30}, {3, 0xB0, 7, 90}, {4, 0xE0, 0, 64}});
+  EventListGeometry g = GetEventListGeometry();
+  auto pair = [&](int32_t row, int16_t column) {
+    Point p{int16_t(g.listTop + row * g.lineHeight + 1),
+            int16_t((gEventListState.columnLeft[column] + gEventListState.columnRight[column]) / 2)};
+    return GetEventListHelpPair(p);
+  };
+  const struct {
+    int32_t row;
+    int16_t pairs[kEventListColumnCount];
+  } cases[] = {
+      {0, {0, 1, 2, 3, -1, -1, 6, 7, 8, 9, 10, 11}},
+      {1, {0, 1, 2, 3, -1, -1, 6, 7, 8, 19, 19, 19}},
+      {2, {0, 1, 2, 3, -1, -1, 6, 7, 18, 19, 20, -1}},
+      {3, {0, 1, 2, 3, -1, -1, 6, 7, 19, 19, 19, 19}},
+      {4, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},  // the end row
+  };
+  for (const auto& c : cases)
+    for (int16_t column = 0; column < kEventListColumnCount; ++column)
+      if (gEventListState.columnRight[column] > gEventListState.columnLeft[column])  // shown
+        EXPECT_EQ(c.pairs[column], pair(c.row, column)) << "row " << c.row << " column " << column;
+  EXPECT_EQ(-1, GetEventListHelpPair(Point{int16_t(g.listTop - 2), gEventListState.columnLeft[kEventListData1Column]}));
+  HMHelpContentRec tag{};
+  ASSERT_TRUE(GetEventListHelpTag(Point{int16_t(g.listTop + 1), int16_t(gEventListState.columnLeft[kEventListData2Column] + 2)}, &tag));
+  EXPECT_EQ(gEventListState.columnLeft[kEventListData2Column], gScratchRect.left) << "the cell is the tag's place";
+}
+
+// The set-up events stored with the track's instrument assignment (here a bank select) go in
+// at tick 1 on the track's channel, after what lies there, as one undoable insert; without an
+// assignment nothing is there to insert.
+TEST_F(EventListEditTest, SetUpEventsOfTheTracksAssignmentGoInAtTheStart) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0xC3, 5, 128}, {481, 0x93, 60, 100, 64}});
+  ASSERT_FALSE(TrackSetUpEvents());
+  uint8_t port = 0, device = 0, channel = 0;
+  GetTrackRouting(gCurrentTrack, 0, &port, &device, &channel);  // the track's own output here
+  AssignmentOutput output;
+  output.kind = device;
+  output.port = port;
+  const int32_t entry = AddInstrumentAssignment(output, uint16_t(1u << (channel & 15)), reinterpret_cast<ConstStr255Param>("\005Synth"));
+  ASSERT_GE(entry, 0);
+  SetAssignmentHandle(entry, kAssignmentPatchNames, NewHandleClear(16));
+  SetAssignmentHandle(entry, kAssignmentBankMessages, NewBankMessages(3 * 128 + 2, 0));
+  ASSERT_TRUE(TrackSetUpEvents());
+  const std::string before = SavedDocument();
+  ASSERT_EQ(noErr, InsertEventOfKind(kInsertSetUpEvents, 961, 60));
+  const uint8_t status = uint8_t(0xB0 | (gShownTrackChannel & 0x0F));
+  EXPECT_EQ((std::vector<Ev>{{1, 0xC3, 5, 128}, {1, status, 0, 3}, {1, status, 32, 2}, {481, 0x93, 60, 100, 64}}), Events());
+  Edit(edit_test::kUndoItem);
+  EXPECT_EQ(before, SavedDocument());
+  DisposeInstrumentAssignment(entry);
 }
 
 }  // namespace

@@ -154,3 +154,35 @@ TEST_F(EventListTest, ADamagedRecordEndsTheWalk) {
 
 }  // namespace
 }  // namespace event_list_test
+
+#include "platform/dialogs/dialog_resources.h"
+#include "platform/resources/resource_manager.h"
+#include "toolkit/dialogs/dialog_toolkit.h"
+
+namespace event_list_test {
+namespace {
+
+// The controller filter's dialog opens from the program's own resources with its six items
+// (a text of odd length in an item list must be followed by its pad byte, else the items
+// after it are misread and the dialog cannot open); and so does every other item list there.
+TEST_F(EventListTest, TheControllerFilterAndEveryDialogItemListOfTheProgramRead) {
+  DialogRef dialog = GetNewDialog(kControllerFilterDialogId, nullptr, reinterpret_cast<WindowRef>(-1));
+  ASSERT_NE(nullptr, dialog) << "error " << GetDialogError();
+  EXPECT_EQ(6, CountDITL(dialog));
+  DisposeDialog(dialog);
+  const SInt16 lists = Count1Resources(FourCC("DITL"));
+  ASSERT_GT(lists, 0);
+  for (SInt16 n = 1; n <= lists; ++n) {
+    Handle h = Get1IndResource(FourCC("DITL"), n);
+    ASSERT_TRUE(h);
+    SInt16 id = 0;
+    ResType type = 0;
+    Str255 name;
+    GetResInfo(h, &id, &type, name);
+    std::vector<DialogItemTemplate> items;
+    EXPECT_TRUE(ParseDialogItemList(reinterpret_cast<const UInt8*>(*h), size_t(GetHandleSize(h)), &items)) << "DITL " << id;
+  }
+}
+
+}  // namespace
+}  // namespace event_list_test

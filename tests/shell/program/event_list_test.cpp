@@ -1,14 +1,18 @@
 // The event list in the real program: opened from the Window menu with the mouse, it lists
 // the notes of a played file one row each; a velocity and a pitch typed into their cells
 // change that note alone in the saved song, Undo gives the saved song back as it was, and a
-// row selected in the mark column is deleted with the Delete key.
+// row selected in the mark column is deleted with the Delete key; and a key played on a MIDI
+// keyboard while a note's field is open becomes that note's pitch.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unistd.h>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/saved_notes.h"
 #include "tests/test_support.h"
@@ -50,6 +54,23 @@ void ClickCell(XServer& x, const WindowLine& w, const ListPlaces& p, int row, in
   x.Click(w.left + (p.left[column] + p.right[column]) / 2, w.top + p.listTop + row * p.lineHeight + p.lineHeight / 2);
 }
 
+// Window > Event List, dragged from the menu's title to the item where the dump places them.
+bool ChooseEventListItem(XServer& x, const std::string& dump) {
+  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
+  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " " + std::to_string(kEventListItem) + " ");
+  if (title.size() != 4 || item.size() != 4) return false;
+  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  return true;
+}
+
+// The open field's number and value ("eventfield"), {-1, -1} when none.
+std::pair<int, int> OpenField(const std::string& dump) {
+  std::vector<std::string> line = DumpLines(dump, "eventfield");
+  std::pair<int, int> field{-1, -1};
+  if (!line.empty()) std::istringstream(line[0]) >> field.first >> field.second;
+  return field;
+}
+
 TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemovesARow) {
   XServer x;
   std::string why;
@@ -68,11 +89,7 @@ TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemov
   const std::multiset<NoteKey> before = DocumentNotes(document);
   ASSERT_EQ(4u, before.size());
 
-  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
-  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " " + std::to_string(kEventListItem) + " ");
-  ASSERT_EQ(4u, title.size()) << dump;
-  ASSERT_EQ(4u, item.size()) << dump;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  ASSERT_TRUE(ChooseEventListItem(x, dump)) << dump;
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
   ListPlaces list = ParseList(dump);
   ASSERT_TRUE(list.valid) << "no event list shown\n" << dump;
@@ -137,6 +154,163 @@ TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemov
   EXPECT_EQ(left, DocumentNotes(document)) << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+}
+
+// Step input from MIDI: with the second note's velocity field open, a key played on a JACK
+// keyboard of the test's own opens the row's note field holding that key (the note field is
+// EventListField 4); Return writes it into that note alone.
+TEST(EventList, AKeyPlayedIntoAnOpenFieldBecomesThatNotesPitch) {
+  MidiKeyboard keyboard;
+  if (!keyboard.Open("listkeys")) GTEST_SKIP() << "no JACK server runs";
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  std::string dumpFile = home.File("state.txt"), document = home.File("Keyed Song"), errors = home.File("errors.txt");
+  std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
+  env["ZARIN_NAV_REPLY"] = document;
+  Program program;
+  ASSERT_TRUE(program.Start({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 81, 82, 83})}, env, errors));
+  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  bool fed = false;
+  // The program connects to new MIDI sources from its idle pass: up to a minute on a busy machine.
+  for (int tries = 0; tries < 1200 && !(fed = keyboard.FeedsProcess(program.pid())); ++tries) usleep(50000);
+  ASSERT_TRUE(fed) << "the program does not listen to the keyboard";
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Keyed Song"); });
+  ASSERT_TRUE(HasLine(dump, "document", "Keyed Song")) << dump << zarin_test::ReadWholeFile(errors);
+  const std::multiset<NoteKey> before = DocumentNotes(document);
+
+  ASSERT_TRUE(ChooseEventListItem(x, dump)) << dump;
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
+  ListPlaces list = ParseList(dump);
+  ASSERT_TRUE(list.valid) << "no event list shown\n" << dump;
+  WindowLine w = WindowOfKind(dump, kEventListKind);
+
+  ClickCell(x, w, list, 1, 9);  // the second note's velocity
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return OpenField(d).first == 5; });
+  ASSERT_EQ(5, OpenField(dump).first) << "no velocity field opened\n" << dump;
+  EXPECT_EQ(81, OpenField(dump).second);
+  keyboard.Send(0x90, 71, 90);
+  keyboard.Send(0x80, 71, 0);
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return OpenField(d).first == 4; });
+  ASSERT_EQ(std::make_pair(4, 71), OpenField(dump)) << "the key did not open the note field\n" << dump << zarin_test::ReadWholeFile(errors);
+  x.Chord({}, "Return");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "1"); });
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
+  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump;
+  std::multiset<NoteKey> expected;
+  for (NoteKey n : before) {
+    if (std::get<1>(n) == 62) std::get<1>(n) = 71;
+    expected.insert(n);
+  }
+  EXPECT_EQ(expected, DocumentNotes(document)) << dump;
+  x.Chord({"Control_L"}, "q");
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+}
+
+// A format-0 file at 480 ticks a quarter: a note each beat of a bar, volume (controller 7) and
+// pan (controller 10) between them; the path.
+std::string WriteNotesAndControllers(const std::string& path) {
+  std::string track;
+  for (int pitch : {60, 62, 64, 65}) {
+    track += std::string{0, char(0x90), char(pitch), 90};
+    track += std::string{char(0x81), char(0x70), char(0xB0), pitch == 62 ? char(10) : char(7), char(pitch)};  // 240 later
+    track += std::string{char(0x81), char(0x70), char(0x80), char(pitch), 0};
+  }
+  track += std::string{0, char(0xFF), 0x2F, 0};
+  std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
+                     std::string{0, 0, 0, char(track.size())} + track;
+  zarin_test::WriteWholeFile(path, file);
+  return path;
+}
+
+// The rows of the dump whose kind cell reads kind.
+size_t CountRowsOfKind(const std::string& dump, const std::string& kind) {
+  size_t n = 0;
+  for (const std::string& row : ParseList(dump).cells)
+    if (row.find("|||" + kind + "|") != std::string::npos) ++n;
+  return n;
+}
+
+// The centre of a classic dialog's item on the screen ("ditem" lines), {-1, -1} when absent.
+std::pair<int, int> DialogItemCentre(const std::string& dump, int item) {
+  for (const std::string& line : DumpLines(dump, "ditem")) {
+    int n = 0, l = 0, t = 0, r = 0, b = 0;
+    if (std::istringstream(line) >> n >> l >> t >> r >> b && n == item) return {(l + r) / 2, (t + b) / 2};
+  }
+  return {-1, -1};
+}
+
+// The controller filter (Filter > Controllers… in the event list, dialog 154): None and OK
+// hide every controller row and keep the notes; All and Cancel change nothing; All and OK show
+// them again.
+TEST(EventList, TheControllerFilterHidesAndShowsTheControllerRows) {
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
+  Program program;
+  ASSERT_TRUE(program.Start({WriteNotesAndControllers(home.File("controls.mid"))}, SessionEnvironment(x, home, dumpFile), errors));
+  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  ASSERT_TRUE(ChooseEventListItem(x, dump)) << dump;
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return CountRowsOfKind(d, "Control") == 4; });
+  ASSERT_EQ(4u, CountRowsOfKind(dump, "Control")) << "the controllers are not listed\n" << dump;
+  ASSERT_EQ(4u, CountRowsOfKind(dump, "Note")) << dump;
+  WindowLine w = WindowOfKind(dump, kEventListKind);
+  std::vector<std::string> header = DumpLines(dump, "eventheader");
+  ASSERT_FALSE(header.empty()) << dump;
+  int filter[4] = {};
+  {
+    std::istringstream in(header[0]);
+    int skip = 0;
+    for (int k = 0; k < 4; ++k) in >> skip;
+    for (int& v : filter) in >> v;
+  }
+  const int buttonX = w.left + (filter[0] + filter[2]) / 2, buttonY = w.top + (filter[1] + filter[3]) / 2;
+  // A first press shows the pop-up and lets go on its title, which chooses nothing: the pop-up
+  // is laid out then, and its rows' height is known. Its items stand below the button from
+  // the title on; the controller filter is item 10.
+  x.Drag(buttonX, buttonY, buttonX, w.top + filter[3] + 2);
+  auto rowHeightOf = [](const std::string& d) {
+    std::vector<std::string> rows = DumpLines(d, "popuprows");
+    int height = 0;
+    if (!rows.empty()) std::istringstream(rows[0]) >> height;
+    return height;
+  };
+  dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return rowHeightOf(d) > 0; });
+  const int rowHeight = rowHeightOf(dump);
+  ASSERT_GT(rowHeight, 0) << dump;
+  auto openFilterDialog = [&] {
+    x.Drag(buttonX, buttonY, w.left + filter[0] + 20, w.top + filter[3] + 10 * rowHeight + rowHeight / 2);
+    return DumpUntil(program, dumpFile, [](const std::string& d) { return !DumpLines(d, "dialog").empty(); });
+  };
+  auto press = [&](const std::string& d, int n) {
+    std::pair<int, int> centre = DialogItemCentre(d, n);
+    ASSERT_GE(centre.first, 0) << "no item " << n << "\n" << d;
+    x.Click(centre.first, centre.second);
+  };
+  const struct {
+    int choice;  // 5 All, 6 None
+    int close;   // 1 OK, 2 Cancel
+    size_t controllers;
+  } steps[] = {{6, 1, 0}, {5, 2, 0}, {5, 1, 4}};
+  for (const auto& step : steps) {
+    dump = openFilterDialog();
+    ASSERT_FALSE(DumpLines(dump, "dialog").empty()) << "no controller filter\n" << dump << zarin_test::ReadWholeFile(errors);
+    press(dump, step.choice);
+    press(dump, step.close);
+    dump = DumpUntil(program, dumpFile, [&](const std::string& d) {
+      return DumpLines(d, "dialog").empty() && CountRowsOfKind(d, "Control") == step.controllers;
+    });
+    EXPECT_EQ(step.controllers, CountRowsOfKind(dump, "Control")) << step.choice << " " << step.close << "\n" << dump;
+    EXPECT_EQ(4u, CountRowsOfKind(dump, "Note")) << dump;
+  }
+  program.Terminate();
 }
 
 }  // namespace
