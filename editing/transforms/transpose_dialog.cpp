@@ -20,6 +20,7 @@
 #include "toolkit/dialogs/note_names.h"
 #include "toolkit/dialogs/dialog_list.h"
 #include "platform/events/classic_events.h"
+#include "platform/events/key_codes.h"
 #include "platform/quickdraw/geometry.h"
 
 namespace {
@@ -73,8 +74,12 @@ void DisposeMenus(const TransposeMenus& m) {
   if (m.scales) DeleteMenu(kScaleMenuId), DisposeMenu(m.scales);
 }
 
+bool ScrollFocusedMapList(WindowRef w, ControlPartCode part);
+
+// The little arrows scroll the note map while it has the focus, else step the focus note field.
 void StepTransposeArrows(ControlRef control, ControlPartCode part) {
   auto* dialog = static_cast<NibDialog*>(GetControlReference(control));
+  if (dialog && ScrollFocusedMapList(dialog->window, part)) return;
   for (int32_t id : kNoteFields)
     if (dialog && gDialogFocusItem == uint32_t(id)) StepDialogMidiValue(dialog, id, part, false);
 }
@@ -224,10 +229,27 @@ ControlPartCode FocusMapList(ControlRef view, ControlFocusPart part) {
   return kControlButtonPart;
 }
 
-// Keys while the list has the focus type the current row's target.
+// The list scrolled by an arrow part while it has the focus, a typed target committed first;
+// false when it has not the focus.
+bool ScrollFocusedMapList(WindowRef w, ControlPartCode part) {
+  ControlRef view = FindView(w, kTranspNoteMap);
+  if (!view || !HasKeyboardFocus(w, view)) return false;
+  ApplyTypedNoteMapValue(w);
+  HandleNoteMapScroll(part);
+  RedrawDialogView(w, kTranspNoteMap);
+  return true;
+}
+
+// Keys while the list has the focus: the up and down arrows scroll it a row, other keys type
+// the current row's target.
 ControlPartCode KeyMapList(ControlRef view, SInt16, SInt16 charCode, SInt16) {
   WindowRef w = GetControlOwner(view);
-  if (!w || gDialogList.currentRow < 0 || !AddTypedTargetChar(gTypedTarget, uint8_t(charCode))) return kControlNoPart;
+  if (!w) return kControlNoPart;
+  if (charCode == kUpArrowCharCode || charCode == kDownArrowCharCode) {
+    ScrollFocusedMapList(w, charCode == kUpArrowCharCode ? kControlUpButtonPart : kControlDownButtonPart);
+    return kControlButtonPart;
+  }
+  if (gDialogList.currentRow < 0 || !AddTypedTargetChar(gTypedTarget, uint8_t(charCode))) return kControlNoPart;
   RedrawDialogView(w, kTranspNoteMap);
   return kControlButtonPart;
 }

@@ -7,6 +7,7 @@
 // map it showed as it is.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct MapCase {
   const char* typed;  // after the click, while the list has the focus
   int wantForMiddleC;
 };
+
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
 
 class NoteMapList : public ::testing::TestWithParam<MapCase> {};
 
