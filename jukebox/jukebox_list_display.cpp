@@ -107,11 +107,18 @@ int32_t ScrollValue() {
 
 }  // namespace
 
+void GetJukeboxDrawnFont(int16_t* font, int16_t* size, int16_t* face) {
+  *font = gJukeboxListFont.font ? gJukeboxListFont.font : gDefaultFontId;
+  *size = std::clamp<int16_t>(gJukeboxListFont.size > 0 ? gJukeboxListFont.size : gDefaultFontSize, 9, 16);
+  *face = gJukeboxListFont.style;
+}
+
 void ApplyJukeboxListFont() {
-  int16_t size = gJukeboxListFont.size > 0 ? gJukeboxListFont.size : gDefaultFontSize;
-  TextFont(gJukeboxListFont.font ? gJukeboxListFont.font : gDefaultFontId);
-  TextSize(std::clamp<int16_t>(size, 9, 16));
-  TextFace(StyleParameter(gJukeboxListFont.style));
+  int16_t font = 0, size = 0, face = 0;
+  GetJukeboxDrawnFont(&font, &size, &face);
+  TextFont(font);
+  TextSize(size);
+  TextFace(StyleParameter(face));
 }
 
 void SetJukeboxListColors() {

@@ -31,6 +31,9 @@ extern int32_t gJukeboxTimeValue;
 
 void DrawJukeboxList();
 void DrawJukeboxRow(int32_t row, int16_t left, int16_t right);
+// The list's font: its own (from its settings file) or, without one, the program's list font;
+// the size held to 9..16.
+void GetJukeboxDrawnFont(int16_t* font, int16_t* size, int16_t* face);
 void ApplyJukeboxListFont();
 void SetJukeboxListColors();
 int16_t GetJukeboxRowHeight();

@@ -21,6 +21,7 @@
 #include "media/jukebox/jukebox_player.h"
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/quickdraw/text.h"
 #include "platform/windows/windows.h"
@@ -82,6 +83,17 @@ void SetOptions(uint16_t options) {
   CheckJukeboxOptionsMenu();
 }
 
+// A jukebox with a font of its own keeps it.
+void FollowListFont(int16_t, int16_t) {
+  if (gJukeboxListFont.font == 0) SetJukeboxFont();
+}
+
+bool ListFont(int16_t* font, int16_t* size, int16_t* face) {
+  if (!WindowExists()) return false;
+  GetJukeboxDrawnFont(font, size, face);
+  return true;
+}
+
 void InstallWindowHooks() {
   JukeboxWindowHooks& h = gJukeboxWindowHooks;
   h.isWindowOpen = WindowExists;
@@ -100,6 +112,8 @@ void InstallWindowHooks() {
   h.shiftKeyHeld = ShiftHeld;
   h.options = Options;
   h.setOptions = SetOptions;
+  h.listFontChanged = FollowListFont;
+  h.listFont = ListFont;
 }
 
 void MoveItemBy(int16_t item, int16_t dh, int16_t dv) {
@@ -240,6 +254,20 @@ void LayoutJukeboxWindow(bool redraw) {
     InvalWindowRect(GetDialogWindow(d), &bounds);
     HandleJukeboxDialogItem(nullptr, kJukeboxScrollToItem, gJukeboxCurrentRow);
   }
+}
+
+void SetJukeboxFont() {
+  DialogRef d = JukeboxDialog();
+  if (!d) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  AutosizeJukeboxColumns(0);
+  LayoutJukeboxWindow(false);
+  DrawJukeboxList();
+  Rect bounds;
+  GetWindowPortBounds(GetDialogWindow(d), &bounds);
+  InvalWindowRect(GetDialogWindow(d), &bounds);
+  if (saved) SetPort(saved);
 }
 
 void AutosizeJukeboxColumns(uint32_t keepMask) {

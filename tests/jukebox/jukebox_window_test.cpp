@@ -29,6 +29,7 @@
 #include "platform/resources/resources.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/list_font.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -200,6 +201,43 @@ TEST_F(JukeboxWindow, FittedColumnsFollowTheContents) {
   Rect bounds;
   GetWindowPortBounds(GetDialogWindow(JukeboxDialog()), &bounds);
   EXPECT_GE(bounds.right - bounds.left, 480);
+}
+
+// A change of the program's list font reaches the jukebox's list, which measures its rows
+// again in it, unless the jukebox has a font of its own; the font panel reads what it draws in.
+TEST_F(JukeboxWindow, TheListFollowsTheListFontUnlessItHasItsOwn) {
+  const int16_t savedFont = gDefaultFontId, savedSize = gDefaultFontSize;
+  for (int i = 0; i < 3; ++i) Add({"t" + std::to_string(i), 10});
+  struct Case {
+    JukeboxListFont own;
+    int16_t listSize;
+    int16_t wantFont, wantSize, wantFace;
+  } const cases[] = {
+      {{0, 0, 0}, 14, 1, 14, 0},  // none of its own: the list font
+      {{0, 0, 0}, 9, 1, 9, 0},
+      {{0, 0, 2}, 16, 1, 16, 2},  // its own face only: the list font's family and size
+      {{1, 11, 1}, 16, 1, 11, 1},  // its own: kept
+  };
+  for (const Case& c : cases) {
+    gJukeboxListFont = c.own;
+    const FontInfo before = gJukeboxLineMetrics;
+    SetListFont(1, c.listSize, false);
+    int16_t font = 0, size = 0, face = 0;
+    ASSERT_TRUE(GetJukeboxListFont(&font, &size, &face));
+    EXPECT_EQ(c.wantFont, font) << c.listSize;
+    EXPECT_EQ(c.wantSize, size) << c.listSize;
+    EXPECT_EQ(c.wantFace, face) << c.listSize;
+    SetJukeboxDialogPort();
+    TextFont(font);
+    TextSize(size);
+    TextFace(StyleParameter(face));
+    FontInfo drawn;
+    GetFontInfo(&drawn);
+    if (c.own.font == 0) EXPECT_EQ(drawn.ascent, gJukeboxLineMetrics.ascent) << "rows measured again, " << c.listSize;
+    else EXPECT_EQ(before.ascent, gJukeboxLineMetrics.ascent) << "its own font's rows kept";
+  }
+  gJukeboxListFont = JukeboxListFont();
+  SetListFont(savedFont, savedSize, false);
 }
 
 TEST_F(JukeboxWindow, TheTimeDisplayShowsTheListTotalWithHours) {
