@@ -61,3 +61,9 @@ resource 'NIBT' 1363 "plugininfo" {
     }
   }
 }
+
+# The processing dialog's Preview button: its title while stopped (1) and while playing (2).
+resource 'STR#' 553 "Plug-in processing preview" {
+  "Preview"
+  "Stop"
+}
