@@ -1,0 +1,24 @@
+// What the movie files, tracks, clock and pictures of this folder share: a movie's tracks are
+// read when the movie is made and forgotten with it, with its clock and its picture decoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/quicktime/movie_files.h"
+
+// The tracks of the movie of the file (its sound and, when the file has one, its video).
+void OpenMovieTracks(Movie movie, const std::string& path, int32_t soundRate, int32_t soundFrames);
+// Forgets the tracks, the clock and the picture decoder.
+void CloseMovieTracks(Movie movie);
+// The file of a movie whose video track is still in it; empty otherwise.
+std::string MovieVideoPath(Movie movie);
+
+// The movie's clock slot: taken when the movie is made, freed with it.
+void OpenMovieClock(Movie movie, double durationSeconds);
+void CloseMovieClock(Movie movie);
+void SetMovieClockDuration(Movie movie, double durationSeconds);
+void SetMovieClockSegment(Movie movie, double startSeconds, double endSeconds);
+
+// The picture decoder of the movie, closed.
+void CloseMoviePictures(Movie movie);
