@@ -2,6 +2,7 @@
 // sets the movie's clock as real time (the movie's time plus the song start offset), the
 // movie starts at Play at the song position and, at Stop, stops where the song stopped and lets
 // go of the movies kept while the engine ran.
+#include "media/movie/movie_sound_channel.h"
 #include "media/movie/movie_time.h"
 #include "media/movie/song_movie.h"
 #include "sequencer/transport/movie_sync_hooks.h"
@@ -48,4 +49,5 @@ void InstallSongMovieHooks() {
   gMovieSyncHooks.stopMovie = StopWithSong;
   gMovieSyncHooks.seekMovie = SeekMovieToPosition;
   gMovieSyncHooks.loopMovieSegment = LoopMovieSegment;
+  InstallMovieSoundHooks();
 }

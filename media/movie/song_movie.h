@@ -56,6 +56,6 @@ void FixMovieTimeScale(Movie movie);
 // No track is ever treated as having lost its movie.
 int16_t SkipMovieCheck();
 
-// Installs the document opener's movie entry, the transport's movie sync and the engine's
-// disposal of pending movies.
+// Installs the document opener's movie entry, the transport's movie sync (with the disposal of
+// pending movies at Stop) and the engine's movie sources (movie_sound_channel).
 void InstallSongMovieHooks();

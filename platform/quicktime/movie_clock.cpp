@@ -93,6 +93,19 @@ void Reanchor(ClockState& s) {
   s.anchorNanos = now;
 }
 
+// A field changed at now: the time run so far is kept as the anchor first.
+void ChangeAtNow(Movie movie, int32_t ClockState::*field, int32_t value) {
+  Write(movie, [&](ClockState& s) {
+    Reanchor(s);
+    s.*field = value;
+  });
+}
+
+int32_t ReadField(Movie movie, int32_t ClockState::*field) {
+  ClockState s;
+  return ReadClock(movie, &s) ? s.*field : 0;
+}
+
 double Scale(Movie movie) {
   int32_t scale = GetMovieTimeScale(movie);
   return scale > 0 ? double(scale) : 0.0;
@@ -159,24 +172,13 @@ void SetMovieTimeValue(Movie movie, int32_t time) {
   if (scale > 0) SetMovieSeconds(movie, double(time) / scale);
 }
 
-void SetMovieRate(Movie movie, int32_t rate) {
-  Write(movie, [&](ClockState& s) {
-    Reanchor(s);
-    s.rate = rate;
-  });
-}
+void SetMovieRate(Movie movie, int32_t rate) { ChangeAtNow(movie, &ClockState::rate, rate); }
 
-int32_t GetMovieRate(Movie movie) {
-  ClockState s;
-  return ReadClock(movie, &s) ? s.rate : 0;
-}
+int32_t GetMovieRate(Movie movie) { return ReadField(movie, &ClockState::rate); }
 
-void SetMoviePreferredRate(Movie movie, int32_t rate) { Write(movie, [&](ClockState& s) { s.preferredRate = rate; }); }
+void SetMoviePreferredRate(Movie movie, int32_t rate) { ChangeAtNow(movie, &ClockState::preferredRate, rate); }
 
-int32_t GetMoviePreferredRate(Movie movie) {
-  ClockState s;
-  return ReadClock(movie, &s) ? s.preferredRate : 0;
-}
+int32_t GetMoviePreferredRate(Movie movie) { return ReadField(movie, &ClockState::preferredRate); }
 
 void StartMovie(Movie movie) { SetMovieRate(movie, GetMoviePreferredRate(movie)); }
 
@@ -188,14 +190,6 @@ void SetMovieActiveSegment(Movie movie, int32_t start, int32_t duration) {
   else SetMovieClockSegment(movie, start / scale, (double(start) + double(duration)) / scale);
 }
 
-void SetTimeBaseFlags(MovieTimeBase base, int32_t flags) {
-  Write(base, [&](ClockState& s) {
-    Reanchor(s);
-    s.flags = flags;
-  });
-}
+void SetTimeBaseFlags(MovieTimeBase base, int32_t flags) { ChangeAtNow(base, &ClockState::flags, flags); }
 
-int32_t GetTimeBaseFlags(MovieTimeBase base) {
-  ClockState s;
-  return ReadClock(base, &s) ? s.flags : 0;
-}
+int32_t GetTimeBaseFlags(MovieTimeBase base) { return ReadField(base, &ClockState::flags); }

@@ -49,16 +49,7 @@ MovieRecord* FindMovie(Movie movie) {
   return it == gMovies.end() ? nullptr : &it->second;
 }
 
-// An opened file with its first decodable sound stream and that stream's decoder.
-struct SoundInput {
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  int stream = -1;
-  ~SoundInput() {
-    if (codec) Ffmpeg().avcodec_free_context(&codec);
-    if (format) Ffmpeg().avformat_close_input(&format);
-  }
-};
+}  // namespace
 
 OSErr OpenSoundInput(const std::string& path, SoundInput* in) {
   if (!LoadFfmpegCalls()) return kNoMovieFoundErr;
@@ -75,6 +66,8 @@ OSErr OpenSoundInput(const std::string& path, SoundInput* in) {
     return kNoMovieFoundErr;
   return noErr;
 }
+
+namespace {
 
 // The sample size the file stores: PCM and lossless sound keep theirs, compressed sound 16.
 int16_t StoredSampleSize(const AVCodecContext* codec) {
@@ -422,4 +415,9 @@ OSErr CreateReferenceMovieFile(Movie movie, const FSSpec* file, OSType creator, 
     return Answer(ioErr);
   }
   return Answer(noErr);
+}
+
+std::string MovieFilePath(Movie movie) {
+  const MovieRecord* m = FindMovie(movie);
+  return m ? m->path : std::string();
 }

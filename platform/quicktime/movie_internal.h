@@ -5,7 +5,23 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/quicktime/ffmpeg_calls.h"
 #include "platform/quicktime/movie_files.h"
+
+// An opened file with its first decodable sound stream and that stream's decoder.
+struct SoundInput {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  int stream = -1;
+  ~SoundInput() {
+    if (codec) Ffmpeg().avcodec_free_context(&codec);
+    if (format) Ffmpeg().avformat_close_input(&format);
+  }
+};
+// Opens the file's sound: -2048 without one FFmpeg decodes.
+OSErr OpenSoundInput(const std::string& path, SoundInput* in);
+// The file of an open movie; empty for none.
+std::string MovieFilePath(Movie movie);
 
 // The tracks of the movie of the file (its sound and, when the file has one, its video).
 void OpenMovieTracks(Movie movie, const std::string& path, int32_t soundRate, int32_t soundFrames);
