@@ -11,6 +11,7 @@
 
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_play_state.h"
 #include "audio/engine/engine_state.h"
 #include "audio/streams/stream_decoders.h"
 #include "audio/streams/stream_media_hooks.h"
@@ -21,6 +22,7 @@
 #include "media/track_audio/track_audio_hooks.h"
 #include "platform/quickdraw/gworlds.h"
 #include "platform/quickdraw/ports.h"
+#include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/conductor/sample_position.h"
@@ -199,6 +201,49 @@ TEST_F(SongMovieTest, MovieTimesAndTicksMeetAtTheSameMoment) {
     RatedPosition position;
     EXPECT_NEAR(c.time, PositionToMovieTime(gCurrentMovie, &position, int32_t(tick)), 1);
   }
+}
+
+// With cycle playback on the movie loops the cycle: running fast, its time wraps from the
+// cycle's end to its start and never leaves the cycle; with it off the whole movie plays.
+TEST_F(SongMovieTest, TheCycleLoopsInTheMovie) {
+  Open("scene.mkv", true);
+  const int32_t scale = GetMovieTimeScale(gCurrentMovie);
+  SetCycleStart(SamplePositionToTick(rate_ / 2, float(rate_)));
+  SetCycleStop(SamplePositionToTick(rate_, float(rate_)));
+  SetCycleMode(true);
+  SetMovieLoopSegment(true);
+  ASSERT_EQ(0, SeekMovieToPosition(SamplePositionToTick(rate_ * 3 / 4, float(rate_))));
+  SetMovieRate(gCurrentMovie, 16 << 16);
+  int32_t last = GetMovieTime(gCurrentMovie);
+  bool wrapped = false;
+  for (int i = 0; i < 200000 && !wrapped; ++i) {
+    int32_t now = GetMovieTime(gCurrentMovie);
+    ASSERT_GE(now, scale / 2 - 1);
+    ASSERT_LE(now, scale + 1);
+    wrapped = now < last;
+    last = now;
+    if (!wrapped) usleep(100);
+  }
+  EXPECT_TRUE(wrapped) << "the movie never came round the cycle";
+  SetCycleMode(false);
+  SetMovieLoopSegment(false);
+  EXPECT_EQ(0, GetTimeBaseFlags(gMovieTimeBase));
+  SetMovieRate(gCurrentMovie, 0);
+  ASSERT_EQ(0, SeekMovieToPosition(SamplePositionToTick(rate_ / 4, float(rate_))));
+  EXPECT_NEAR(scale / 4, GetMovieTime(gCurrentMovie), 2);
+}
+
+// A movie let go while the engine plays is kept until the engine stops.
+TEST_F(SongMovieTest, AMovieLetGoWhileTheEnginePlaysIsDisposedWhenItStops) {
+  Open("scene.mkv", true);
+  const Movie movie = gCurrentMovie;
+  gAudioEnginePlayState = 1;
+  DetachSongMovie(movie);
+  EXPECT_EQ(0u, gCurrentMovie);
+  EXPECT_GT(GetMovieTimeScale(movie), 0) << "disposed while the engine plays";
+  gAudioEnginePlayState = 0;
+  DisposePendingMovies();
+  EXPECT_EQ(0, GetMovieTimeScale(movie));
 }
 
 }  // namespace
