@@ -1,8 +1,9 @@
 // A movie named on the command line becomes the song's movie: its sound is taken into the song
 // as an AIFF file beside it, the reference movie made for the open is gone again, and the
 // video window shows the movie's frames: the first one at the song's start, the frame of a
-// bar wound to, later ones while the song plays, the one where it stopped stays shown, and the
-// first one again after going to the start. Each frame of the test's movie
+// bar wound to, later ones while the song plays, the one where it stopped stays shown (also
+// after View > Video Window hid and showed the window), and the first one again after going
+// to the start. Each frame of the test's movie
 // carries its own number in bands (one marker band, then its bits), read back from the screen.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ constexpr double kSeconds = 8;
 constexpr int kWindowLeft = 420, kWindowTop = 80;
 constexpr int kToStartX = 116, kWindX = 196, kButtonsY = 591;
 constexpr int kSecondBarFrame = 4 * kFramesPerSecond;
+// The View menu and its Video Window item where a first start draws them.
+constexpr int kViewMenuX = 264, kMenuBarY = 9, kVideoWindowItemX = 302, kVideoWindowItemY = 94;
 
 bool MakeMovie(const std::string& path) {
   const std::string video = "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=" +
@@ -93,6 +96,14 @@ TEST_F(SongMovie, ItsFramesFollowTheSongAndItsSoundBecomesATrack) {
   EXPECT_LT(stopped, int(kSeconds * kFramesPerSecond));
   ASSERT_TRUE(session_.WaitUntilSettled());
   EXPECT_EQ(Frame(), stopped) << "the movie went on after Stop";
+
+  // View > Video Window hides the window, and shows it again with the same frame.
+  for (bool shown : {false, true}) {
+    session_.x().Click(kViewMenuX, kMenuBarY);
+    session_.x().Click(kVideoWindowItemX, kVideoWindowItemY);
+    ASSERT_TRUE(WaitUntil([&] { return shown ? Frame() == stopped : Frame() < 0; }))
+        << (shown ? "shown again: " : "hidden: ") << Frame();
+  }
 
   // Located to the start, the window shows the first frame again.
   session_.x().Click(kToStartX, kButtonsY);
