@@ -30,6 +30,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
+#include "song/model/songs.h"
 #include "tests/audio/transport/capture_fixture.h"
 #include "tests/media/ogg_files.h"
 
@@ -244,6 +245,24 @@ TEST_F(SongMovieTest, AMovieLetGoWhileTheEnginePlaysIsDisposedWhenItStops) {
   gAudioEnginePlayState = 0;
   DisposePendingMovies();
   EXPECT_EQ(0, GetMovieTimeScale(movie));
+}
+
+// A file FFmpeg cannot read as a movie is refused with an error: the song, the file and its
+// folder stay as they were.
+TEST_F(SongMovieTest, AFileThatIsNoMovieChangesNothing) {
+  const std::string path = folder_.File("broken.mkv");
+  const std::string bytes = "\x1a\x45\xdf\xa3 not a movie at all, only its first four bytes";
+  ASSERT_TRUE(zarin_test::WriteWholeFile(path, bytes));
+  const int32_t tracks = GetSongTrackCount();
+  FSSpec spec = zarin_test::SpecFor(path);
+  EXPECT_NE(noErr, OpenMovieAsDocument(&spec));
+  EXPECT_EQ(0u, gCurrentMovie);
+  EXPECT_EQ(tracks, GetSongTrackCount());
+  EXPECT_EQ(bytes, zarin_test::ReadWholeFile(path));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+    if (entry.path().filename().string()[0] != '.') left.push_back(entry.path().filename().string());
+  EXPECT_EQ(std::vector<std::string>{"broken.mkv"}, left);
 }
 
 }  // namespace
