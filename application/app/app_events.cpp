@@ -64,6 +64,7 @@
 #include "toolkit/windows/window_sizing.h"
 #include "song/model/song_context.h"
 #include "song/undo/undo_ring.h"
+#include "editors/video_window.h"
 
 namespace {
 
@@ -465,6 +466,7 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kConductorListKind) DrawConductorListWindow();
   if (kind == kMarkerListKind) DrawMarkerListWindow();
   if (kind == kRemoteControlKind) DrawRemoteWindow();
+  if (kind == kMovieWindowKind) DrawVideoWindow();
   // The Vezaze Zodaruzi, the keyboard and the jukebox are drawn by their controls (the
   // jukebox's list is a user item). Interim: the loop window (transport) does not draw yet;
   // the content keeps the window's colour.
