@@ -18,4 +18,8 @@ OSErr ReceiveJukeboxDrop(DragRef drag, bool internal);
 bool JukeboxDropBusy();
 // Drags the marked rows (each an 'hfs ' item of its file); true when the drag was completed.
 bool DragMarkedJukeboxFiles(const EventRecord* event);
+// Moves every marked file to the desktop's trash (at most count of them, in row order); a file
+// that cannot be moved is unmarked, so that removing the marked rows keeps it listed. 0 or
+// the first error.
+OSErr TrashMarkedJukeboxFiles(int32_t count);
 void InstallJukeboxDragHandlers(WindowRef window);

@@ -5,11 +5,13 @@
 // by title the other way; "ph" typed marks the entry whose title begins so; at quit the
 // jukebox's preferences file holds all of it, each entry's duration what ffprobe reads. Space
 // plays the list: each file is heard after the one before it, in list order, on the JACK server.
+// The list's contextual menu shows a file in its folder and moves it to the user's trash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -37,6 +39,11 @@ constexpr int kAddFolderRowsBelow = 3;  // Save is current; Add Folder… is the
 constexpr int kTitleHeaderX = kJukeboxLeft + 4 + 28 + 40, kHeaderY = kJukeboxTop + 12;
 // The first row's title cell (the rows begin below the 18-pixel header band).
 constexpr int kTitleCellX = kJukeboxLeft + 4 + 28 + 30, kFirstRowY = kJukeboxTop + 4 + 18 + 5;
+
+// The list's contextual menu (a control-click on a row) opens with its top at the click: 5
+// pixels of padding, 21-pixel items and a 9-pixel separator; the centres of Show File (item 2)
+// and Move to Trash (item 5, after a separator) below the click.
+constexpr int kMenuItemX = 40, kShowFileBelow = 5 + 21 + 10, kMoveToTrashBelow = 5 + 3 * 21 + 9 + 10;
 
 // The stored form of the jukebox's state (its preferences file) as far as the test reads it.
 constexpr size_t kRecordBytes = 656, kEntryBytes = 298;
@@ -305,6 +312,49 @@ TEST_F(Jukebox, ATitleEditedInPlaceIsWrittenIntoTheFilesTags) {
   EXPECT_TRUE(WaitUntil([&] { return Output("id3v2 -l '" + mp3 + "'").find("New Title") != std::string::npos; }))
       << Output("id3v2 -l '" + mp3 + "'") << session_.Errors();
   EXPECT_NE(Output("id3v2 -l '" + mp3 + "'").find("Some Band"), std::string::npos) << "the artist is kept";
+}
+
+// The list's contextual menu on the first row: Show File hands the folder that holds that
+// file to the desktop's opener (an xdg-open of the user's own on PATH that notes what it was
+// asked to open); Move to Trash moves the file into the user's trash, with the record of where
+// it was, and takes its row out of the list, which the preferences file kept at quit shows.
+TEST_F(Jukebox, TheListsMenuShowsAFileInItsFolderAndMovesItToTheTrash) {
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (!MakeMusicFolder()) GTEST_SKIP() << skipped_;
+  const std::string bin = session_.home().File("bin"), noted = session_.home().File("opened.txt");
+  std::filesystem::create_directories(bin);
+  ASSERT_TRUE(zarin_test::WriteWholeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + noted + "'\n"));
+  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  ASSERT_TRUE(session_.StartProgram({}, {{"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  OpenJukeboxAndAddTheFolder();
+  session_.x().Drag(kTitleCellX, kFirstRowY, kTitleCellX + kMenuItemX, kFirstRowY + kShowFileBelow, {"Control_L"}, 0.3);
+  ASSERT_TRUE(WaitUntil([&] { return !zarin_test::ReadWholeFile(noted).empty(); }))
+      << "nothing opened\n" << session_.Errors();
+  EXPECT_EQ(zarin_test::ReadWholeFile(noted), folder_ + "\n");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+
+  session_.x().Drag(kTitleCellX, kFirstRowY, kTitleCellX + kMenuItemX, kFirstRowY + kMoveToTrashBelow, {"Control_L"},
+                    0.3);
+  const std::string trash = session_.home().File(".local/share/Trash");
+  const std::string trashed = trash + "/files/" + kSounds[0];
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(trashed); })) << "nothing in the trash\n" << session_.Errors();
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + kSounds[0]));
+  EXPECT_EQ(zarin_test::ReadWholeFile(trashed), zarin_test::ReadWholeFile(kSoundFolder + "/" + kSounds[0]));
+  EXPECT_EQ(zarin_test::ReadWholeFile(trash + "/info/" + kSounds[0] + ".trashinfo").rfind(
+                "[Trash Info]\nPath=" + folder_ + "/" + kSounds[0] + "\nDeletionDate=", 0),
+            0u);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
+  StoredJukebox jukebox;
+  ASSERT_TRUE(ReadStoredJukebox(zarin_test::ReadWholeFile(FindBelow(session_.home().path(), " Jukebox 651 Prefs")),
+                                &jukebox));
+  std::vector<std::string> titles;
+  for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << "the trashed file's row is gone";
 }
 
 }  // namespace
