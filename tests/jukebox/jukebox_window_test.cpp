@@ -7,6 +7,8 @@
 // list comes back shuffled, a damaged file changes nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,7 +24,9 @@
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
+#include "platform/controls/controls.h"
 #include "platform/files/file_locations.h"
+#include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_files.h"
@@ -324,6 +328,87 @@ TEST_F(JukeboxWindow, ItsButtonsAndTimeDisplayHaveHelpTags) {
   EXPECT_TRUE(ShowJukeboxHelpTag(center(kJukeboxTimeItem), &tag));
   EXPECT_EQ(tag.content[0].u.tagStringRes.hmmIndex, 5) << "the list total's pair, 2";
   EXPECT_FALSE(ShowJukeboxHelpTag(center(kJukeboxListItem), &tag)) << "the list has none";
+}
+
+// Every pixel of the list's rows, row by row.
+std::vector<uint32_t> ListPixels() {
+  SetJukeboxDialogPort();
+  Rect list = GetJukeboxListRect();
+  std::vector<uint32_t> pixels;
+  for (int16_t v = list.top; v < list.bottom; ++v)
+    for (int16_t h = list.left; h < list.right; ++h) {
+      RGBColor c;
+      GetCPixel(h, v, &c);
+      pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
+    }
+  return pixels;
+}
+
+TEST_F(JukeboxWindow, TheScrollBarsArrowsAndPagesMoveTheListAsARedrawWouldShowIt) {
+  for (int i = 0; i < 60; ++i) Add({"Song " + std::to_string(i), 60 + i});
+  gJukeboxCurrentRow = 2;  // its play marker scrolls along with it
+  ShowWindow(GetDialogWindow(JukeboxDialog()));  // a shown window keeps its pixels
+  UpdateJukeboxScrollBar(gJukeboxCurrentRow, gJukeboxRowCount);
+  ControlRef bar = JukeboxItemControl(kJukeboxScrollBarItem);
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(GetControlAction(bar), JukeboxScrollAction) << "the bar's arrows act through the list's action";
+  DrawJukeboxList();
+  const int32_t visible = GetJukeboxVisibleRows();
+  struct Step {
+    ControlPartCode part;
+    int32_t value;
+  } steps[] = {
+      {kControlDownButtonPart, 1},  {kControlDownButtonPart, 2}, {kControlUpButtonPart, 1},
+      {kControlPageDownPart, 1 + visible}, {kControlUpButtonPart, visible}, {kControlPageUpPart, 0},
+      {kControlUpButtonPart, 0},  // already at the top: nothing moves
+  };
+  for (const Step& step : steps) {
+    const std::vector<uint32_t> before = ListPixels();
+    JukeboxScrollAction(bar, step.part);
+    EXPECT_EQ(GetControl32BitValue(bar), step.value);
+    const std::vector<uint32_t> scrolled = ListPixels();
+    DrawJukeboxList();
+    EXPECT_EQ(scrolled, ListPixels()) << "part " << step.part << " to " << step.value;
+    if (step.value != 0 || step.part != kControlUpButtonPart) EXPECT_NE(before, scrolled) << "the list moved";
+  }
+}
+
+TEST_F(JukeboxWindow, DraggingThePositionSliderShowsTheTimeThere) {
+  Add({"Long", 200});
+  gJukeboxCurrentRow = 0;
+  ControlRef slider = JukeboxItemControl(kJukeboxPositionItem);
+  ASSERT_TRUE(slider);
+  ASSERT_EQ(GetControlAction(slider), HandleJukeboxSliderEvent);
+  struct Case {
+    int32_t percent;
+    const char* shown;
+  } cases[] = {{50, "1:40"}, {0, "0:00"}, {100, "3:20"}, {33, "1:06"}};
+  for (const Case& c : cases) {
+    SetControl32BitValue(slider, c.percent);
+    HandleJukeboxSliderEvent(slider, kControlIndicatorPart);
+    Str255 text;
+    GetJukeboxItemText(kJukeboxTimeItem, text);
+    EXPECT_EQ(Text(text), c.shown) << c.percent << "%";
+  }
+}
+
+TEST_F(JukeboxWindow, MarkedFilesGoToTheTrashAndOnesThatCannotStayListed) {
+  zarin_test::ScopedEnv data("XDG_DATA_HOME", folder_.File("data"));
+  for (const char* name : {"kept", "trashed", "gone"}) {
+    ASSERT_TRUE(zarin_test::WriteWholeFile(folder_.File(std::string(name) + ".aif"), name));
+    int32_t entry = Add({name, 10});
+    FSSpec file;
+    ASSERT_EQ(PathToSpec(folder_.File(std::string(name) + ".aif"), &file), noErr);
+    JukeboxEntryAt(entry).SetSpec(&file);
+    if (std::string(name) != "kept") JukeboxEntryAt(entry).SetFlags(kJukeboxMarked);
+  }
+  ASSERT_EQ(0, unlink(folder_.File("gone.aif").c_str()));
+  EXPECT_EQ(TrashMarkedJukeboxFiles(gJukeboxEntryCount), fnfErr);
+  EXPECT_EQ(zarin_test::ReadWholeFile(folder_.File("data/Trash/files/trashed.aif")), "trashed");
+  EXPECT_EQ(access(folder_.File("trashed.aif").c_str(), F_OK), -1);
+  EXPECT_EQ(Marked(), std::vector<std::string>{"trashed"}) << "the file that could not go stays unmarked";
+  HandleJukeboxDialogItem(nullptr, kJukeboxRemoveMarkedItem, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"kept", "gone"}));
 }
 
 }  // namespace
