@@ -40,10 +40,12 @@ constexpr int kTitleHeaderX = kJukeboxLeft + 4 + 28 + 40, kHeaderY = kJukeboxTop
 // The first row's title cell (the rows begin below the 18-pixel header band).
 constexpr int kTitleCellX = kJukeboxLeft + 4 + 28 + 30, kFirstRowY = kJukeboxTop + 4 + 18 + 5;
 
-// The list's contextual menu (a control-click on a row) opens with its top at the click: 5
-// pixels of padding, 21-pixel items and a 9-pixel separator; the centres of Show File (item 2)
-// and Move to Trash (item 5, after a separator) below the click.
+// The list's contextual menu (a right-button press on a row, the control-click) opens with its
+// top at the click and stays open: 5 pixels of padding, 21-pixel items and a 9-pixel separator;
+// the centres of Show File (item 2) and Move to Trash (item 5, after a separator) below the
+// click. The menu covers more than this many pixels.
 constexpr int kMenuItemX = 40, kShowFileBelow = 5 + 21 + 10, kMoveToTrashBelow = 5 + 3 * 21 + 9 + 10;
+constexpr size_t kMenuPixels = 5000;
 
 // The stored form of the jukebox's state (its preferences file) as far as the test reads it.
 constexpr size_t kRecordBytes = 656, kEntryBytes = 298;
@@ -193,6 +195,14 @@ class Jukebox : public ::testing::Test {
   }
   // Window > Jukebox, then the preset pop-up's Add Folder… and the music folder typed into the
   // folder chooser.
+  // The list's contextual menu opened on the first row, and the item that far below chosen.
+  void ChooseFromListMenu(int below) {
+    const std::vector<uint32_t> before = session_.Screen();
+    session_.x().Drag(kTitleCellX, kFirstRowY, kTitleCellX, kFirstRowY, {}, 0.2, 3);
+    ASSERT_TRUE(WaitUntil([&] { return session_.ChangedPixels(before) > kMenuPixels; }) && session_.WaitUntilSettled())
+        << "the list's menu did not open\n" << session_.Errors();
+    session_.x().Click(kTitleCellX + kMenuItemX, kFirstRowY + below);
+  }
   void OpenJukeboxAndAddTheFolder() {
     session_.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kJukeboxItemY);
     ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
@@ -330,14 +340,13 @@ TEST_F(Jukebox, TheListsMenuShowsAFileInItsFolderAndMovesItToTheTrash) {
   ASSERT_TRUE(session_.StartProgram({}, {{"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}})) << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
   OpenJukeboxAndAddTheFolder();
-  session_.x().Drag(kTitleCellX, kFirstRowY, kTitleCellX + kMenuItemX, kFirstRowY + kShowFileBelow, {"Control_L"}, 0.3);
+  ChooseFromListMenu(kShowFileBelow);
   ASSERT_TRUE(WaitUntil([&] { return !zarin_test::ReadWholeFile(noted).empty(); }))
       << "nothing opened\n" << session_.Errors();
   EXPECT_EQ(zarin_test::ReadWholeFile(noted), folder_ + "\n");
   ASSERT_TRUE(session_.WaitUntilSettled());
 
-  session_.x().Drag(kTitleCellX, kFirstRowY, kTitleCellX + kMenuItemX, kFirstRowY + kMoveToTrashBelow, {"Control_L"},
-                    0.3);
+  ChooseFromListMenu(kMoveToTrashBelow);
   const std::string trash = session_.home().File(".local/share/Trash");
   const std::string trashed = trash + "/files/" + kSounds[0];
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(trashed); })) << "nothing in the trash\n" << session_.Errors();
