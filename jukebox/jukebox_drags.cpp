@@ -87,7 +87,10 @@ OSErr TrackJukeboxDrag(DragTrackingMessage message, WindowRef, void*, DragRef dr
   Point mouse{}, pinned{};
   GetDragMouse(drag, &mouse, &pinned);
   switch (message) {
-    case kDragTrackingInWindow: SetJukeboxDropRow(mouse, 0); break;
+    case kDragTrackingInWindow:
+      SetJukeboxDropRow(mouse, 0);
+      ScrollJukeboxStep();
+      break;
     case kDragTrackingLeaveWindow: SetJukeboxDropRow(mouse, -2); break;
     default: break;
   }
@@ -192,6 +195,14 @@ bool DragMarkedJukeboxFiles(const EventRecord* event) {
   DisposeRgn(region);
   DisposeDrag(drag);
   return err == noErr;
+}
+
+void ScrollJukeboxStep() {
+  ControlRef bar = JukeboxItemControl(kJukeboxScrollBarItem);
+  if (!bar || gAutoscroll == 0) return;
+  int32_t before = GetControl32BitValue(bar);
+  SetControl32BitValue(bar, before + gAutoscroll);
+  if (GetControl32BitValue(bar) != before) JukeboxScrollAction(bar, kControlIndicatorPart);
 }
 
 OSErr TrashMarkedJukeboxFiles(int32_t count) {

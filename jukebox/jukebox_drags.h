@@ -14,6 +14,9 @@ void SetJukeboxDropRow(Point globalMouse, int32_t mode);
 // list's own marked rows (internal) move there. -1857 while a drop is handled or without a
 // drop row; else the last add's result.
 OSErr ReceiveJukeboxDrop(DragRef drag, bool internal);
+// While a drag is held just above or below the list (3 to 18 pixels), the list scrolls one row
+// that way each time the drag reports.
+void ScrollJukeboxStep();
 // True while a drop is handled.
 bool JukeboxDropBusy();
 // Drags the marked rows (each an 'hfs ' item of its file); true when the drag was completed.

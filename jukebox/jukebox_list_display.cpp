@@ -23,6 +23,7 @@
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/window_appearance.h"
 #include "platform/quickdraw/copy_bits.h"
+#include "platform/quickdraw/cursors.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/appearance.h"
 #include "toolkit/drawing/track_text.h"
@@ -422,6 +423,12 @@ int32_t FindJukeboxColumnDivider(Point where, uint16_t modifiers) {
     if (where.h >= x - 5 && where.h <= x - 1) return c;
   }
   return 0;
+}
+
+int16_t GetJukeboxHeaderCursor(Point where, uint16_t modifiers) {
+  int32_t divider = FindJukeboxColumnDivider(where, modifiers);
+  if (divider == 12) return kThemeContextualMenuArrowCursor;
+  return divider >= 1 && divider <= 11 ? int16_t(kThemeResizeLeftRightCursor) : int16_t(kThemeArrowCursor);
 }
 
 void ResizeJukeboxColumn(int32_t column) {

@@ -53,6 +53,9 @@ void LayoutJukeboxColumns();
 void SetJukeboxSortButtons();
 // 0, a column 1..11 whose left divider is under the point, or 12 for a click with Control.
 int32_t FindJukeboxColumnDivider(Point where, uint16_t modifiers);
+// The cursor over a point of the list: the contextual-menu arrow with Control, the left-right
+// resize cursor over a divider, else the arrow (theme cursor codes).
+int16_t GetJukeboxHeaderCursor(Point where, uint16_t modifiers);
 // Drags the divider of column c; the column before it takes the change.
 void ResizeJukeboxColumn(int32_t column);
 

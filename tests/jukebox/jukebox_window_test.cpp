@@ -27,6 +27,7 @@
 #include "platform/controls/controls.h"
 #include "platform/files/file_locations.h"
 #include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/cursors.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_files.h"
@@ -409,6 +410,55 @@ TEST_F(JukeboxWindow, MarkedFilesGoToTheTrashAndOnesThatCannotStayListed) {
   EXPECT_EQ(Marked(), std::vector<std::string>{"trashed"}) << "the file that could not go stays unmarked";
   HandleJukeboxDialogItem(nullptr, kJukeboxRemoveMarkedItem, 0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"kept", "gone"}));
+}
+
+TEST_F(JukeboxWindow, ADragHeldJustBelowOrAboveTheListScrollsIt) {
+  for (int i = 0; i < 60; ++i) Add({"Song " + std::to_string(i), 60});
+  UpdateJukeboxScrollBar(-1, gJukeboxRowCount);
+  ControlRef bar = JukeboxItemControl(kJukeboxScrollBarItem);
+  ASSERT_TRUE(bar);
+  SetJukeboxDialogPort();
+  const Rect list = GetJukeboxListRect();
+  auto global = [&](int16_t v) {
+    Point p{v, int16_t(list.left + 40)};
+    LocalToGlobal(&p);
+    return p;
+  };
+  struct Case {
+    int16_t v;
+    int32_t value;
+  } cases[] = {
+      {int16_t(list.bottom + 10), 1}, {int16_t(list.bottom + 10), 2},  // held below: one row each report
+      {int16_t(list.bottom + 30), 2},                                 // too far below
+      {int16_t(list.bottom + 2), 2},                                  // too near
+      {int16_t(list.top - 10), 1},  {int16_t(list.top - 10), 0}, {int16_t(list.top - 10), 0},  // up to the top
+      {int16_t(list.top + 20), 0},                                    // inside the list
+  };
+  for (const Case& c : cases) {
+    SetJukeboxDropRow(global(c.v), 0);
+    ScrollJukeboxStep();
+    EXPECT_EQ(GetControl32BitValue(bar), c.value) << "at " << c.v;
+  }
+  SetJukeboxDropRow(Point{0, 0}, -2);
+}
+
+TEST_F(JukeboxWindow, TheCursorShowsWhereAColumnCanBeResized) {
+  SetJukeboxDialogPort();
+  const Rect list = JukeboxItemRect(kJukeboxListItem);
+  const int16_t divider = JukeboxColumnLeft(1), header = int16_t(list.top + 5), row = int16_t(list.top + 40);
+  struct Case {
+    Point where;
+    uint16_t modifiers;
+    int16_t cursor;
+  } cases[] = {
+      {{header, int16_t(divider - 3)}, 0, kThemeResizeLeftRightCursor},
+      {{header, int16_t(divider + 10)}, 0, kThemeArrowCursor},
+      {{row, int16_t(divider - 3)}, 0, kThemeArrowCursor},  // below the header band
+      {{row, int16_t(divider + 10)}, controlKey, kThemeContextualMenuArrowCursor},
+      {{int16_t(list.bottom + 20), int16_t(divider + 10)}, controlKey, kThemeArrowCursor},  // outside the list
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetJukeboxHeaderCursor(c.where, c.modifiers), c.cursor) << c.where.v << "," << c.where.h;
 }
 
 }  // namespace
