@@ -7,6 +7,7 @@
 // list comes back shuffled, a damaged file changes nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,7 +26,11 @@
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
 #include "platform/controls/controls.h"
+#include "base/bmid_resources.h"
+#include "base/resource_files.h"
 #include "platform/files/file_locations.h"
+#include "platform/memory/memory.h"
+#include "toolkit/windows/context_help.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/cursors.h"
 #include "platform/quickdraw/ports.h"
@@ -459,6 +464,58 @@ TEST_F(JukeboxWindow, TheCursorShowsWhereAColumnCanBeResized) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(GetJukeboxHeaderCursor(c.where, c.modifiers), c.cursor) << c.where.v << "," << c.where.h;
+}
+
+std::string gOpenedHelp;
+
+TEST_F(JukeboxWindow, ItsHelpButtonOpensTheJukeboxTopic) {
+  SetHelpOpenProc([](const char* target) -> OSStatus {
+    gOpenedHelp = target;
+    return noErr;
+  });
+  gOpenedHelp.clear();
+  HandleJukeboxDialogItem(nullptr, kJukeboxHelpItem, 0);
+  SetHelpOpenProc(nullptr);
+  EXPECT_EQ(gOpenedHelp, HelpPageAddress(567));
+}
+
+bool TakeBytes(const uint8_t* bytes, int32_t size, void* record) {
+  static_cast<std::string*>(record)->assign(reinterpret_cast<const char*>(bytes), size_t(size));
+  return true;
+}
+
+// The folder opened as the list is kept in the preferences; with the open-last option the
+// jukebox opens it again as its list when it is set up and shown at the next start.
+TEST_F(JukeboxWindow, TheFolderOpenedAsTheListComesBackAtTheNextStart) {
+  const std::string music = folder_.File("Music");
+  ASSERT_EQ(0, mkdir(music.c_str(), 0755));
+  for (const char* name : {"one", "two"})
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + music + "/" + name + ".aif' synth 1 sine 440 2>/dev/null").c_str()), 0);
+  FSSpec prefsFile, folder;
+  PathToSpec(folder_.File("Preferences"), &prefsFile);
+  FSpCreateResFile(&prefsFile, kAppCreator, kPrefsFileType, -1);
+  const int16_t savedPrefsFile = gPrefsResFile;
+  gPrefsResFile = FSpOpenResFile(&prefsFile, fsRdWrPerm);
+  ASSERT_NE(-1, gPrefsResFile);
+  ASSERT_EQ(PathToSpec(music, &folder), noErr);
+  EXPECT_EQ(RememberJukeboxFolder(&folder), noErr);
+  std::string kept;
+  EXPECT_TRUE(ReadSettingsResource(160, TakeBytes, &kept));
+  CloseResFile(gPrefsResFile);
+  gPrefsResFile = savedPrefsFile;
+  ASSERT_FALSE(kept.empty());
+
+  // The next start: a fresh window set up with the kept alias and the option on.
+  DisposeDialog(gJukeboxRecord.dialog);
+  gJukeboxRecord = AppWindow();
+  DisposeJukeboxList();
+  gDrawPrefs = 0x1000;
+  ASSERT_EQ(CreateJukeboxWindow(), noErr);
+  Handle alias = NewHandle(Size(kept.size()));
+  std::memcpy(*alias, kept.data(), kept.size());
+  InstallJukeboxHandlers(alias);
+  ShowJukeboxWindow(true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"one.aif", "two.aif"}));
 }
 
 }  // namespace
