@@ -21,7 +21,9 @@
 #include "platform/text/pascal_strings.h"
 #include "toolkit/drawing/bitmap_resources.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/gray_outline_drag.h"
 #include "toolkit/windows/window_appearance.h"
+#include "base/busy_cursor.h"
 #include "platform/quickdraw/copy_bits.h"
 #include "platform/quickdraw/cursors.h"
 #include "platform/quickdraw/screen.h"
@@ -41,6 +43,7 @@ namespace {
 constexpr int16_t kTextsList = 158;
 constexpr int16_t kCellRightInset = 6;
 constexpr int16_t kDividerWidth = 4;
+constexpr int16_t kDividerGrip = 5;  // a press up to this far left of a column's edge takes its divider
 constexpr uint32_t kSecondsFrom1904To1970 = 2082844800u;
 constexpr uint16_t kHighlightPlayingRow = 0x40;
 constexpr uint16_t kClassicText = 0x400;
@@ -48,6 +51,7 @@ constexpr uint16_t kClassicText = 0x400;
 constexpr int16_t kListTextColour = 16;
 constexpr int16_t kListBackgroundColour = 63;
 constexpr int16_t kPlayMarkerBitmap = 143;
+constexpr int16_t kResizeColumnCursor = 507;
 constexpr int16_t kPlayMarkerHeight = 9;
 constexpr RGBColor kPlayMarkerColour{0, 0x8000, 0};
 
@@ -379,7 +383,11 @@ void LayoutJukeboxColumns() {
     ControlRef button = JukeboxItemControl(int16_t(kJukeboxFirstHeaderItem + c));
     if (!button) continue;
     int16_t left = JukeboxColumnLeft(c);
-    int16_t right = int16_t(std::min<int32_t>(left + gJukeboxColumnWidths[c], list.right));
+    // The button ends where the next column's divider begins, so that a press there reaches
+    // the list (the dialog gives a click to a control before the item under it).
+    int32_t width = gJukeboxColumnWidths[c];
+    if (width > kDividerGrip) width -= kDividerGrip;
+    int16_t right = int16_t(std::min<int32_t>(left + width, list.right));
     Rect r{list.top, left, int16_t(list.top + kJukeboxHeaderHeight - 2), right};
     SetControlBounds(button, &r);
     SetControlVisibility(button, gJukeboxColumnWidths[c] >= 1 && right > left, true);
@@ -420,7 +428,7 @@ int32_t FindJukeboxColumnDivider(Point where, uint16_t modifiers) {
   for (int32_t c = 1; c <= 11; ++c) {
     int16_t x = JukeboxColumnLeft(c);
     if (x - 1 > list.right) break;
-    if (where.h >= x - 5 && where.h <= x - 1) return c;
+    if (where.h >= x - kDividerGrip && where.h <= x - 1) return c;
   }
   return 0;
 }
@@ -433,18 +441,21 @@ int16_t GetJukeboxHeaderCursor(Point where, uint16_t modifiers) {
 
 void ResizeJukeboxColumn(int32_t column) {
   if (column < 1 || column > 11) return;
+  SetCursorResource(kResizeColumnCursor);
   Point start;
   GetMouse(&start);
-  Point now = start;
-  while (StillDown()) GetMouse(&now);
-  int32_t offset = now.h - start.h;
-  if (offset == 0) return;
+  Rect list = JukeboxItemRect(kJukeboxListItem);
+  int16_t x = JukeboxColumnLeft(column);
+  Rect divider{list.top, int16_t(x - 1), list.bottom, int16_t(x - 1 + kDividerWidth)};
+  int32_t moved = DragGrayOutline(divider, start, list, list, 1);
+  InitCursor();
+  int32_t offset = int16_t(moved & 0xFFFF);
+  if (int16_t(moved >> 16) == kOutlineDragCancelled || offset == 0) return;
   gJukeboxColumnWidths[column - 1] = std::max<int32_t>(gJukeboxColumnWidths[column - 1] + offset, 0);
   int32_t last = -1;
   for (int32_t c = column; c <= 10; ++c)
     if (gJukeboxColumnWidths[c] > 0) last = c;
   if (last >= 0) {
-    Rect list = JukeboxItemRect(kJukeboxListItem);
     gJukeboxColumnWidths[last] = std::max<int32_t>(list.right - JukeboxColumnLeft(last), 0);
   }
   LayoutJukeboxColumns();

@@ -37,6 +37,10 @@ constexpr int kPresetX = kJukeboxLeft + 565, kPresetY = kJukeboxTop + 256;
 constexpr int kPopUpRow = 21;
 constexpr int kAddFolderRowsBelow = 3;  // Save is current; Add Folder… is the fourth item
 constexpr int kTitleHeaderX = kJukeboxLeft + 4 + 28 + 40, kHeaderY = kJukeboxTop + 12;
+// The number and Title columns' widths at a first start, and the divider at the Title
+// column's right edge (a press up to 4 pixels left of the Artist column takes it).
+constexpr int kFirstWidths[2] = {28, 148};
+constexpr int kTitleDividerX = kJukeboxLeft + 4 + kFirstWidths[0] + kFirstWidths[1] - 3;
 // The first row's title cell (the rows begin below the 18-pixel header band).
 constexpr int kTitleCellX = kJukeboxLeft + 4 + 28 + 30, kFirstRowY = kJukeboxTop + 4 + 18 + 5;
 
@@ -50,6 +54,7 @@ constexpr size_t kMenuPixels = 5000;
 // The stored form of the jukebox's state (its preferences file) as far as the test reads it.
 constexpr size_t kRecordBytes = 656, kEntryBytes = 298;
 constexpr size_t kSortColumnAt = 12, kCurrentRowAt = 20, kFlagsAt = 88, kListPresentAt = 640, kOrderPresentAt = 648;
+constexpr size_t kColumnWidthsAt = 24;
 constexpr size_t kEntryFlagsAt = 71, kMinutesAt = 72, kSecondsAt = 73, kTitleAt = 74, kAliasAt = 290;
 
 uint32_t U32(const std::string& b, size_t at) {
@@ -66,6 +71,7 @@ struct StoredEntry {
 struct StoredJukebox {
   int32_t sortColumn = -2;
   int32_t currentRow = -2;
+  std::vector<int32_t> widths;
   uint16_t flags = 0;
   std::vector<StoredEntry> entries;
   std::vector<int> order;
@@ -76,6 +82,7 @@ bool ReadStoredJukebox(const std::string& bytes, StoredJukebox* out) {
   if (bytes.size() < kRecordBytes || U32(bytes, 0) != 6) return false;
   out->sortColumn = int32_t(U32(bytes, kSortColumnAt));
   out->currentRow = int32_t(U32(bytes, kCurrentRowAt));
+  for (size_t c = 0; c < 12; ++c) out->widths.push_back(int32_t(U32(bytes, kColumnWidthsAt + 4 * c)));
   out->flags = uint16_t(uint8_t(bytes[kFlagsAt]) << 8 | uint8_t(bytes[kFlagsAt + 1]));
   size_t at = kRecordBytes;
   if (U32(bytes, kListPresentAt) == 0) return true;
@@ -364,6 +371,27 @@ TEST_F(Jukebox, TheListsMenuShowsAFileInItsFolderAndMovesItToTheTrash) {
   std::vector<std::string> titles;
   for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
   EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << "the trashed file's row is gone";
+}
+
+// The divider between the Title and Artist headers dragged 40 pixels to the right: the Title
+// column is that much wider, as the preferences file kept at quit holds it.
+TEST_F(Jukebox, ADividerDraggedWidensTheColumnBeforeIt) {
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  session_.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kJukeboxItemY);
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  session_.x().Drag(kTitleDividerX, kHeaderY, kTitleDividerX + 40, kHeaderY, {}, 0.2);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
+  StoredJukebox jukebox;
+  ASSERT_TRUE(ReadStoredJukebox(zarin_test::ReadWholeFile(FindBelow(session_.home().path(), " Jukebox 651 Prefs")),
+                                &jukebox));
+  ASSERT_EQ(jukebox.widths.size(), 12u);
+  EXPECT_EQ(jukebox.widths[0], kFirstWidths[0]) << "the number column stays";
+  EXPECT_EQ(jukebox.widths[1], kFirstWidths[1] + 40);
 }
 
 }  // namespace
