@@ -210,6 +210,14 @@ class Jukebox : public ::testing::Test {
         << "the list's menu did not open\n" << session_.Errors();
     session_.x().Click(kTitleCellX + kMenuItemX, kFirstRowY + below);
   }
+  // Quits as a user does (Command-Q) and reads the jukebox's preferences file kept at quit.
+  void QuitAndReadStoredJukebox(StoredJukebox* jukebox) {
+    session_.Key("q", {"Control_L"});
+    ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
+    const std::string stored = FindBelow(session_.home().path(), " Jukebox 651 Prefs");
+    ASSERT_FALSE(stored.empty()) << "the jukebox kept nothing at quit";
+    ASSERT_TRUE(ReadStoredJukebox(zarin_test::ReadWholeFile(stored), jukebox)) << "the jukebox's file is malformed";
+  }
   void OpenJukeboxAndAddTheFolder() {
     session_.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kJukeboxItemY);
     ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
@@ -363,11 +371,9 @@ TEST_F(Jukebox, TheListsMenuShowsAFileInItsFolderAndMovesItToTheTrash) {
                 "[Trash Info]\nPath=" + folder_ + "/" + kSounds[0] + "\nDeletionDate=", 0),
             0u);
   ASSERT_TRUE(session_.WaitUntilSettled());
-  session_.Key("q", {"Control_L"});
-  ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
   StoredJukebox jukebox;
-  ASSERT_TRUE(ReadStoredJukebox(zarin_test::ReadWholeFile(FindBelow(session_.home().path(), " Jukebox 651 Prefs")),
-                                &jukebox));
+  QuitAndReadStoredJukebox(&jukebox);
+  if (HasFatalFailure()) return;
   std::vector<std::string> titles;
   for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
   EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << "the trashed file's row is gone";
@@ -384,11 +390,9 @@ TEST_F(Jukebox, ADividerDraggedWidensTheColumnBeforeIt) {
   ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
   session_.x().Drag(kTitleDividerX, kHeaderY, kTitleDividerX + 40, kHeaderY, {}, 0.2);
   ASSERT_TRUE(session_.WaitUntilSettled());
-  session_.Key("q", {"Control_L"});
-  ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
   StoredJukebox jukebox;
-  ASSERT_TRUE(ReadStoredJukebox(zarin_test::ReadWholeFile(FindBelow(session_.home().path(), " Jukebox 651 Prefs")),
-                                &jukebox));
+  QuitAndReadStoredJukebox(&jukebox);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(jukebox.widths.size(), 12u);
   EXPECT_EQ(jukebox.widths[0], kFirstWidths[0]) << "the number column stays";
   EXPECT_EQ(jukebox.widths[1], kFirstWidths[1] + 40);
