@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "audio/engine/engine_channels.h"
 #include "editing/context_delete_hooks.h"
@@ -19,6 +20,7 @@
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
 #include "media/jukebox/jukebox_player.h"
+#include "platform/files/file_locations.h"
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
@@ -186,6 +188,7 @@ void InstallJukeboxHandlers(Handle lastFileAlias) {
     ClearKeyboardFocus(GetDialogWindow(d));
     SetDialogDefaultItem(d, 0);
     SetJukeboxItemValue(kJukeboxPositionItem, 0);
+    if (ControlRef slider = JukeboxItemControl(kJukeboxPositionItem)) SetControlAction(slider, HandleJukeboxSliderEvent);
     gWindowSetUp = true;
     SetJukeboxDialogPort();
     MeasureLineMetrics();
@@ -203,7 +206,9 @@ void ShowJukeboxWindow(bool show) {
   if (!WindowExists()) return;
   if (show && gOpenLastFilePending) {
     gOpenLastFilePending = false;
-    ReadJukeboxSettings(&gJukeboxSettingsSpec, true);
+    std::error_code ec;
+    if (std::filesystem::is_directory(SpecToPath(&gJukeboxSettingsSpec), ec)) OpenIntoJukebox(&gJukeboxSettingsSpec, true, -1, 0);
+    else ReadJukeboxSettings(&gJukeboxSettingsSpec, true);
   }
   if (show) {
     ScanJukeboxPresetsOnce();
