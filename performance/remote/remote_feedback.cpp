@@ -8,6 +8,12 @@
 #include "performance/remote/remote_actions.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
+#include "performance/remote/remote_tool_actions.h"
+#include "mixer/outputs/instrument_values.h"
+#include "mixer/window/mixer_selection.h"
+#include "jukebox/jukebox_list_display.h"
+#include "media/jukebox/jukebox_list.h"
+#include "sequencer/transport/transport_tempo.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/host_time.h"
 #include "sequencer/clock/sysex_sender.h"
@@ -93,10 +99,22 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
       *value = level < 0 ? "" : Number(level);
       return true;
     }
-    case 56: case 57: case 58: case 59: {
-      bool volume = action == 56 || action == 58;
+    case 54: case 55: case 56: case 57: case 58: case 59: {
+      bool volume = action % 2 == 0;
       *name = volume ? "Vol" : "Pan";
-      int32_t level = IsSongTrackCurrent() ? InstrumentLevel(GetTrackInstrument(gCurrentTrack, 0), volume) : -1;
+      int32_t level = InstrumentLevel(GetRemoteTargetInstrument(), volume);
+      *value = level < 0 ? "" : Number(level);
+      return true;
+    }
+    case 70: case 71: {
+      bool volume = action == 70;
+      if (GetMixerSelectionKind() == kMixerSelectsAuxBus && MixerSelectsMaster()) {
+        *name = volume ? "Master" : "";
+        *value = volume ? Number(InstrumentLevel(GetMasterIndex(), true)) : "";
+        return true;
+      }
+      *name = volume ? "Vol" : "Pan";
+      int32_t level = ReadStripSlotLevel(GetRemoteTargetInstrument(), GetRemoteMixerAuxSlot(), volume);
       *value = level < 0 ? "" : Number(level);
       return true;
     }
@@ -140,6 +158,23 @@ bool BuildPageFields(std::string& text, uint16_t page, int32_t lineLength) {
   }
   return any;
 }
+
+std::string JukeboxText(int32_t what) {
+  Str255 text;
+  GetJukeboxInfoText(what, std::max<int32_t>(gJukeboxCurrentRow, 0), text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// The jukebox's title, its place in the list when that fits after it, and its time on the
+// next half line.
+void PlaceJukeboxTexts(std::string& text, int32_t lineLength) {
+  std::string title = JukeboxText(0), place = JukeboxText(1);
+  Place(text, 0, title);
+  if (title.size() + 1 + place.size() <= size_t(lineLength)) Place(text, int32_t(title.size()) + 1, place);
+  Place(text, lineLength + lineLength / 2, " " + JukeboxText(2));
+}
+
+bool gRemoteQuitting = false;
 
 void SendFeedback(const uint8_t* r, int32_t index, int32_t port) {
   int32_t state = ReadRemoteEventState(r);
@@ -226,6 +261,7 @@ int32_t ReadRemoteEventState(const uint8_t* r) {
     case kRemoteEventAudible: return track ? (gCurrentTrack[kTrackFlags] & kTrackFlagAudible ? 0 : 1) : -1;
     case kRemoteEventSolo: return track ? (gCurrentTrack[kTrackFlags] & kTrackFlagSolo) : -1;
     case kRemoteEventSoloCount: return gCurrentSong ? gCurrentSong[kSongSoloCount] : -1;
+    case kRemoteEventCycleOption: return (gClockOptionByte >> 1) & 1;
     case kRemoteEventRecording: return GetTransportRequestByte() & (kRequestRecord | kRequestRecordBlock);
     case kRemoteEventPageOrSwitch:
       if (r[kRemotePage]) return r[kRemotePage] == gRemotePage ? 1 : 0;
@@ -248,7 +284,16 @@ int32_t ReadRemoteEventState(const uint8_t* r) {
 std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength) {
   std::string text(size_t(std::max(0, size)), ' ');
   if (lineLength <= 0) lineLength = size;
+  if (gRemoteQuitting) {
+    Place(text, size - 6, "Exited");
+    return text;
+  }
   uint16_t page = gRemoteDisplayPage & 0x3FFF;
+  bool jukebox = IsRemoteJukeboxFront() || gJukebox.playState == kJukeboxPlaying;
+  if (jukebox && (page == 0 || (gRemoteDisplayPage & 0x4000))) {
+    PlaceJukeboxTexts(text, lineLength);
+    return text;
+  }
   if (gRemoteDisplayPage != 0 || gRemoteShift) {
     bool any = BuildPageFields(text, page, lineLength);
     if (!any && gRemoteShift && page != 0) any = BuildPageFields(text, 0, lineLength);
@@ -270,6 +315,8 @@ int32_t FindRemoteOutputPort(const uint8_t* r) {
 }
 
 void ResetRemoteFeedback() { ForgetStates(); }
+
+void SetRemoteQuitting(bool quitting) { gRemoteQuitting = quitting; }
 
 void RunRemoteIdle() {
   FollowRemoteState();
