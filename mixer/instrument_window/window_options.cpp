@@ -41,6 +41,8 @@ void MakeInstrumentWindowControls(WindowRef window, ControlRef run[4]) {
   gOptionBoxes[1] = run[2];
 }
 
+const unsigned char* GetInstrumentOptionTitle(int16_t k) { return k == 1 ? kLinkTitle : kRecordTitle; }
+
 void ToggleInstrumentOption(int16_t k) {
   if (k != 1 && k != 2) return;
   const uint8_t bit = k == 1 ? kLinkedToEditor : kRecordValueMoves;

@@ -9,7 +9,12 @@
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
 #include "performance/remote/remote_tool_actions.h"
+#include "mixer/instrument_window/window_options.h"
 #include "mixer/outputs/instrument_values.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_parameters.h"
 #include "mixer/window/mixer_selection.h"
 #include "jukebox/jukebox_list_display.h"
 #include "media/jukebox/jukebox_list.h"
@@ -88,6 +93,47 @@ int32_t InstrumentLevel(int32_t index, bool volume) {
   return volume ? GetInstrumentVolume(r) : r[kInstPan];
 }
 
+std::string PluginName(const PluginInstance* p) {
+  return p ? std::string(reinterpret_cast<const char*>(p->name + 1), std::min<uint8_t>(p->name[0], 31)) : "";
+}
+
+// Actions 67 and 73: the selected insert's number and its plug-in's name ("None" without).
+void SelectedInsertTexts(std::string* name, std::string* value) {
+  PluginInstance* p = GetRemoteSelectedPlugin();
+  if (!p) gRemoteInsertIndex = 0;
+  *name = p ? Number(gRemoteInsertIndex + 1) : "None";
+  *value = PluginName(p);
+}
+
+// Action 73: the plug-in of the current track's chain with the record's id becomes the
+// selected insert; false when the chain has none.
+bool SelectInsertById(uint32_t id) {
+  uint32_t head = GetCurrentTrackChainHead();
+  for (int32_t n = 0, count = CountChainPlugins(head); n < count; ++n)
+    if (GetRemotePluginId(GetChainPlugin(head, n)) == id) {
+      gRemoteInsertIndex = int16_t(n);
+      return true;
+    }
+  return false;
+}
+
+// Actions 68 and 69: the selected parameter of the selected plug-in.
+bool SelectedParameterTexts(uint16_t action, std::string* name, std::string* value) {
+  PluginInstance* p = GetRemoteSelectedPlugin();
+  if (!p || p->tag >= p->parameterCount) return true;
+  char text[64] = {};
+  GetParameterName(p, int32_t(p->tag), text, sizeof text);
+  if (action == 68) {
+    *name = Number(int32_t(p->tag) + 1);
+    *value = text;
+    return true;
+  }
+  *name = text[0] ? text : "Val";
+  char shown[64] = {};
+  if (GetParameterValueText(p, int32_t(p->tag), shown, sizeof shown, nullptr) == noErr) *value = shown;
+  return true;
+}
+
 // A page field's name and value by the assignment's action; false when it gives no text.
 bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
   uint16_t action = GetRemoteAction(r);
@@ -130,6 +176,21 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
       *name = gRemoteShift ? "Shift" : "";
       value->clear();
       return true;
+    case 63: case 64: {
+      const unsigned char* title = GetInstrumentOptionTitle(int16_t(action - 62));
+      *name = std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+      *value = (gInstrumentWindowOptions >> (action - 63)) & 1 ? "On" : "Off";
+      return true;
+    }
+    case 67: SelectedInsertTexts(name, value); return true;
+    case 73:
+      if (!SelectInsertById(ReadU32BE(r + kRemoteParameter))) {
+        *name = "None";
+        return true;
+      }
+      SelectedInsertTexts(name, value);
+      return true;
+    case 68: case 69: return SelectedParameterTexts(action, name, value);
     case 62: case 75:
       *name = "Pos";
       *value = PositionText();

@@ -247,6 +247,30 @@ TEST_F(RemoteToolActions, TheJukeboxInFrontTakesTheTransportActions) {
   }
 }
 
+// A page's fields show the instrument window's options by their titles with their state,
+// and the selected insert ("None" on a track without plug-ins).
+TEST_F(RemoteToolActions, PageFieldsShowTheOptionsAndTheSelectedInsert) {
+  uint8_t saved = gInstrumentWindowOptions;
+  gInstrumentWindowOptions = 0x02;
+  RecordSpec link{0xB0, 1, 0xFF, 0, 63}, record{0xB0, 2, 0xFF, 0, 64}, insert{0xB0, 3, 0xFF, 0, 67};
+  link.page = record.page = insert.page = 2;
+  std::vector<uint8_t> records = MakeRecords({link, record, insert});
+  const uint8_t fields[3][3] = {{0, 0, 6}, {7, 0, 6}, {14, 0, 5}};  // column, line, width
+  for (int32_t n = 0; n < 3; ++n) {
+    uint8_t* r = &records[size_t(n) * kRemoteRecordSize];
+    r[kRemoteFieldColumn] = fields[n][0], r[kRemoteFieldLine] = fields[n][1];
+    r[kRemoteFieldWidth] = fields[n][2], r[kRemoteFieldShown] = 1;
+  }
+  int32_t savedList = gRemoteWindowList;
+  gRemoteWindowList = kRemoteGlobalList;
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, records.data(), 3));
+  gRemoteDisplayPage = 2;
+  EXPECT_EQ(BuildRemoteDisplayText(40, 20), std::string("Link t Record None  ") + "Off    On           ");
+  gRemoteDisplayPage = 0;
+  gRemoteWindowList = savedList;
+  gInstrumentWindowOptions = saved;
+}
+
 TEST_F(RemoteToolActions, TheDisplaySaysExitedAtQuit) {
   SetRemoteQuitting(true);
   EXPECT_EQ(BuildRemoteDisplayText(16, 8), "          Exited");
