@@ -16,6 +16,8 @@
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
 #include "mixer/window/mixer_selection.h"
+#include "editing/marker_window.h"
+#include "song/conductor/markers.h"
 #include "jukebox/jukebox_list_display.h"
 #include "media/jukebox/jukebox_list.h"
 #include "sequencer/transport/transport_tempo.h"
@@ -29,6 +31,7 @@
 #include "sequencer/midi/midi_short_messages.h"
 #include "sequencer/transport/transport_requests.h"
 #include "song/conductor/conductor_map.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/model/song_context.h"
@@ -134,6 +137,34 @@ bool SelectedParameterTexts(uint16_t action, std::string* name, std::string* val
   return true;
 }
 
+std::string PString(const uint8_t* p, uint8_t most) { return std::string(reinterpret_cast<const char*>(p + 1), std::min(p[0], most)); }
+
+// Actions 44 and 46: the number and name of the marker the last step reached.
+void MarkerTexts(std::string* name, std::string* value) {
+  if (gMarkerWindowIndex < 0 || gMarkerWindowIndex >= CountMarkers()) return;
+  *name = Number(gMarkerWindowIndex + 1);
+  *value = PString(GetMarkerName(GetMarkerAt(gMarkerWindowIndex)), 255);
+}
+
+// Action 72: the aux bus the mixer selects, with the first plug-in of its chain, and its
+// number; nothing past the busses.
+void AuxSelectionTexts(std::string* name, std::string* value) {
+  int32_t slot = GetRemoteMixerAuxSlot();
+  if (slot == 0) {
+    if (GetMixerSelectionKind() == kMixerSelectsAuxBus && MixerSelectsMaster()) return;
+    *name = "No Aux";
+    *value = "--";
+    return;
+  }
+  const uint8_t* bus = GetInstrumentRecord(gInstrumentCount + slot - 1);
+  *name = bus ? PString(bus + kInstName, 16) : "";
+  int32_t device = -1;
+  uint8_t* rack = GetAuxBusRack(slot - 1, &device);
+  PluginInstance* first = rack ? GetChainPlugin(GetRackChainHead(Handle(ReadU32BE(rack))), 0) : nullptr;
+  if (first) *name += " (" + PluginName(first) + ")";
+  *value = Number(slot);
+}
+
 // A page field's name and value by the assignment's action; false when it gives no text.
 bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
   uint16_t action = GetRemoteAction(r);
@@ -191,6 +222,8 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
       SelectedInsertTexts(name, value);
       return true;
     case 68: case 69: return SelectedParameterTexts(action, name, value);
+    case 44: case 46: MarkerTexts(name, value); return true;
+    case 72: AuxSelectionTexts(name, value); return true;
     case 62: case 75:
       *name = "Pos";
       *value = PositionText();

@@ -33,6 +33,7 @@
 #include "song/instruments/rack_sharing.h"
 #include "platform/resources/resource_manager.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/window_redraw.h"
 #include "toolkit/dialogs/drawn_popups.h"
@@ -144,14 +145,16 @@ std::string PluginParameterText(const uint8_t* r) {
   return text + " " + name;
 }
 
-std::string ParameterText(const uint8_t* r) {
+}  // namespace
+
+std::string RemoteParameterText(const uint8_t* r) {
   uint16_t action = GetRemoteAction(r);
   uint32_t p = ReadU32BE(r + kRemoteParameter);
   switch (action) {
     case 6: case 19: return std::to_string(p + 1);
     case 17: case 18: case 28: case 29: {
       const uint8_t* entry = GetInstrumentRecord(int32_t(p >> 16) & 0xFF);
-      return entry ? std::string(reinterpret_cast<const char*>(entry + 1), std::min<uint8_t>(entry[0], 31)) : "";
+      return entry ? std::string(reinterpret_cast<const char*>(entry + kInstName + 1), std::min<uint8_t>(entry[kInstName], 16)) : "";
     }
     case 20: case 56: case 57: case 67: case 70: case 71: case 72: return std::to_string(p);
     case 23: return PluginParameterText(r);
@@ -177,6 +180,8 @@ std::string ParameterText(const uint8_t* r) {
     default: return "";
   }
 }
+
+namespace {
 
 std::string RangeText(const uint8_t* r) {
   if (IsRemoteOutputRecord(r)) return "";
@@ -296,7 +301,7 @@ void DrawRow(int32_t n) {
   DrawAt(kColumns[3], v, ChannelText(r));
   DrawAt(kColumns[5], v, ActionName(r), kColumns[6] - kColumns[5] - 4);
   if (GetRemoteAction(r) == 61 && !IsRemoteOutputRecord(r)) DrawKeyText(kColumns[6], v, RemoteKeyText(r));
-  else DrawAt(kColumns[6], v, ParameterText(r), kColumns[8] - kColumns[6] - 4);
+  else DrawAt(kColumns[6], v, RemoteParameterText(r), kColumns[8] - kColumns[6] - 4);
   DrawAt(kColumns[8], v, RangeText(r), kColumns[9] - kColumns[8] - 4);
   if (r[kRemoteFieldShown])
     DrawAt(kColumns[9], v, "R=" + std::to_string(r[kRemoteFieldColumn]) + "," + std::to_string(r[kRemoteFieldLine]) + "," +

@@ -19,6 +19,9 @@
 #include "performance/remote/remote_feedback.h"
 #include "performance/remote/remote_matching.h"
 #include "performance/remote/remote_window.h"
+#include "mixer/window/mixer_selection.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "platform/events/carbon_events.h"
 #include "platform/events/event_types.h"
 #include "platform/events/key_codes.h"
@@ -269,6 +272,37 @@ TEST_F(RemoteToolActions, PageFieldsShowTheOptionsAndTheSelectedInsert) {
   gRemoteDisplayPage = 0;
   gRemoteWindowList = savedList;
   gInstrumentWindowOptions = saved;
+}
+
+// The list names a level assignment's instrument by its name; the display's field of the
+// aux selection names the bus the mixer selects and its number, "--" with a track selected.
+TEST_F(RemoteToolActions, InstrumentAndAuxBusAreNamedByTheirNames) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(3, 0));
+  ASSERT_EQ(noErr, SetAuxBusCount(2, 0, 0, true));
+  const unsigned char piano[] = "\005Piano";
+  BuildInstrumentName(GetInstrumentRecord(1), piano);
+  std::vector<uint8_t> level = MakeRecord({0xB0, 1, 0xFF, 0, 17, 1u << 16 | 0x7F00});
+  EXPECT_EQ(RemoteParameterText(level.data()), "Piano-2");
+
+  RecordSpec aux{0xB0, 4, 0xFF, 0, 72};
+  aux.page = 1;
+  std::vector<uint8_t> records = MakeRecord(aux);
+  records[kRemoteFieldWidth] = 8, records[kRemoteFieldShown] = 1;
+  int32_t savedList = gRemoteWindowList;
+  gRemoteWindowList = kRemoteGlobalList;
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, records.data(), 1));
+  gRemoteDisplayPage = 1;
+  std::string busName(reinterpret_cast<const char*>(GetInstrumentRecord(gInstrumentCount + 1) + kInstName + 1),
+                      GetInstrumentRecord(gInstrumentCount + 1)[kInstName]);
+  StoreMixerSelection(kMixerSelectsAuxBus, 2);
+  std::string text = BuildRemoteDisplayText(16, 8);
+  EXPECT_EQ(text.substr(0, 8), (busName + "        ").substr(0, 8));
+  EXPECT_EQ(text.substr(8), "2       ");
+  StoreMixerSelection(kMixerSelectsTrack, 0);
+  EXPECT_EQ(BuildRemoteDisplayText(16, 8).substr(8), "--      ");
+  gRemoteDisplayPage = 0;
+  gRemoteWindowList = savedList;
+  DisposeInstrumentTable();
 }
 
 TEST_F(RemoteToolActions, TheDisplaySaysExitedAtQuit) {
