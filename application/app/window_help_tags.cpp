@@ -5,6 +5,7 @@
 #include "editors/song_list_layout.h"
 #include "editors/tracklist/track_list_keys.h"
 #include "mixer/window/mixer_help_tags.h"
+#include "performance/keyboard/keyboard_window.h"
 #include "platform/quickdraw/ports.h"
 #include "base/error_report.h"
 #include "base/idle_flag.h"
@@ -24,7 +25,8 @@ bool ProvideKindHelpTag(int16_t kind, Point local, HMHelpContentRec* tag) {
     case kTrackWindowKind: return FillHelpTagFromStrings(tag, GetTrackListHelpItem(local), kHelpTagStrings);
     case kMixerKind: return GetMixerHelpTag(local, tag);
     case kJukeboxKind: return ShowJukeboxHelpTag(local, tag);
-    default: return false;  // the counter, event list and keyboards have no tags yet
+    case kKeyboardWindowKind: return ShowKeyboardHelpTag(local, tag);
+    default: return false;  // the counter and the event list have no tags yet
   }
 }
 
@@ -60,4 +62,5 @@ void InstallStartupHelpTags() {
     if (err != noErr) ReportError(err);
   }
   if (WindowRef jukebox = GetAppWindowRef(&gJukeboxRecord)) InstallHelpTagCallback(jukebox);
+  if (WindowRef keys = KeyboardWindow()) InstallHelpTagCallback(keys);
 }

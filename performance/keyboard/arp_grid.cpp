@@ -16,6 +16,8 @@
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/help_tag_strings.h"
 #include "song/model/song_context.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
@@ -108,6 +110,30 @@ void DrawGrid(ControlRef control, SInt16) {
 }
 
 }  // namespace
+
+bool ArpGridHelpTag(Point local, HMHelpContentRec* tag) {
+  static const char* const kRowLabels[kRows] = {"Interval", "Velocity", "Duration", "Tones:"};
+  WindowRef w = KeyboardWindow();
+  ControlRef grid = nullptr;
+  if (!w || !IsArpPanelShown() || FindDialogView(w, kArpGrid, &grid) != noErr || !grid) return false;
+  Rect r;
+  GetControlBounds(grid, &r);
+  int32_t column = 0, row = 0;
+  if (!PtInRect(local, &r) || !ArpGridCell(local.h - r.left, local.v - r.top, r.bottom - r.top, &column, &row)) return false;
+  uint8_t* pattern = CurrentArpPattern();
+  if (!pattern || column >= pattern[kArpStepCount]) return false;
+  char tones[32] = "";
+  if (row == 3) FormatArpTones(ArpStepField(ArpStep(pattern, column), kArpStepChoice), tones, false, sizeof tones);
+  char text[64];
+  std::snprintf(text, sizeof text, "Step:%d %s %s", column + 1, kRowLabels[row], tones);
+  const int32_t rowHeight = (r.bottom - r.top) / kRows;
+  gScratchRect = Rect{int16_t(r.top + row * rowHeight), int16_t(r.left + kArpGridLeft + column * kArpGridColumnWidth),
+                      int16_t(r.top + (row + 1) * rowHeight), int16_t(r.left + kArpGridLeft + (column + 1) * kArpGridColumnWidth)};
+  Str255 title;
+  ToText(text, title);
+  FillHelpTagFromText(tag, title);
+  return true;
+}
 
 int32_t ArpTieRunLast(uint8_t* pattern, int32_t column, int32_t limit) {
   int32_t last = column;

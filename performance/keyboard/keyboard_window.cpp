@@ -1,5 +1,10 @@
 #include "performance/keyboard/keyboard_window.h"
 
+#include "platform/resources/resource_manager.h"
+#include "toolkit/dialogs/note_names.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/help_tag_strings.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -345,6 +350,36 @@ uint32_t HeldKeysStamp() {
 }
 
 }  // namespace
+
+bool ShowKeyboardHelpTag(Point local, HMHelpContentRec* tag) {
+  constexpr int16_t kHelpStrings = 194;
+  WindowRef w = KeyboardWindow();
+  if (!w) return false;
+  if (ArpGridHelpTag(local, tag)) return true;
+  Rect area = ViewBounds(kKeysKeyArea);
+  if (PtInRect(local, &area)) {
+    const int32_t octave = GetKeyboardOctave();
+    int32_t note = KeyboardNoteAtPoint(local.h - area.left, local.v - area.top, octave);
+    if (note < 0 || note > 127 || note < octave * 12) return false;
+    Str255 name;
+    MakeNoteName(name, note, 0);
+    gScratchRect = GetKeyUpperRect((note - octave * 12) / 12, note % 12);
+    OffsetRect(&gScratchRect, area.left, area.top);
+    FillHelpTagFromText(tag, name);
+    return true;
+  }
+  ControlPartCode part = kControlNoPart;
+  ControlRef control = FindControlUnderMouse(local, w, &part);
+  if (!control) return false;
+  int32_t id = ControlIdOf(control);
+  if (id == kKeysBendThumb) id = kKeysBendTrack;
+  if (id == kKeysModThumb) id = kKeysModTrack;
+  Str255 title;
+  GetIndString(title, kHelpStrings, int16_t(2 * (id - 4) + 1));
+  if (id < 4 || title[0] == 0) return false;
+  GetControlBounds(control, &gScratchRect);
+  return FillHelpTagFromStrings(tag, int16_t(id - 4), kHelpStrings);
+}
 
 WindowRef KeyboardWindow() {
   return gKeyboardWindowRecord.kind == kKeyboardWindowKind ? gKeyboardWindowRecord.window : nullptr;
