@@ -378,7 +378,19 @@ bool ShowKeyboardHelpTag(Point local, HMHelpContentRec* tag) {
   GetIndString(title, kHelpStrings, int16_t(2 * (id - 4) + 1));
   if (id < 4 || title[0] == 0) return false;
   GetControlBounds(control, &gScratchRect);
-  return FillHelpTagFromStrings(tag, int16_t(id - 4), kHelpStrings);
+  FillHelpTagFromStrings(tag, int16_t(id - 4), kHelpStrings);
+  // The pattern button of the chain's start says that it plays.
+  if (id - kArpFirstPatternButton == CurrentArpSlot()[kArpChainStart]) {
+    static const unsigned char kPlaying[] = "\012 (playing)";
+    HMHelpContent& first = tag->content[kHMMinimumContentIndex];
+    first.contentType = kHMPascalStrContent;
+    std::memcpy(first.u.tagString, title, size_t(title[0]) + 1);
+    if (title[0] + kPlaying[0] <= 255) {
+      std::memcpy(first.u.tagString + 1 + title[0], kPlaying + 1, kPlaying[0]);
+      first.u.tagString[0] = uint8_t(title[0] + kPlaying[0]);
+    }
+  }
+  return true;
 }
 
 WindowRef KeyboardWindow() {

@@ -79,6 +79,12 @@ TEST_F(KeyboardHelpTags, CellsKeysAndControlsHaveTheirTags) {
        "194:" + std::to_string(2 * (kKeysBendTrack - 4) + 1)},
   };
   for (const Case& c : cases) EXPECT_EQ(Tag(c.at), c.tag) << c.what;
+  // The pattern buttons: the chain's start plays.
+  CurrentArpSlot()[kArpChainStart] = 1;
+  Rect first = Bounds(kArpFirstPatternButton), second = Bounds(kArpFirstPatternButton + 1);
+  EXPECT_EQ(Tag(Point{int16_t((first.top + first.bottom) / 2), int16_t((first.left + first.right) / 2)}), "194:61");
+  EXPECT_EQ(Tag(Point{int16_t((second.top + second.bottom) / 2), int16_t((second.left + second.right) / 2)}),
+            "Pattern 2 (playing)");
 }
 
 }  // namespace
