@@ -191,6 +191,7 @@ resource 'NIBT' 1640 "keys" {
         view staticText { id 0 52 frame 312 32 28 16 text "0" }
         view littleArrows { id 0 51 frame 342 28 13 22 min -50 max 50 value 0 }
         view checkBox { id 0 30 command 30 frame 362 30 54 18 title "Hold" }
+        view userPane { id 0 100 frame 0 57 5 18 hidden }
         view pushButton { id 0 34 command 34 frame 6 56 22 20 title "1" }
         view pushButton { id 0 35 command 35 frame 30 56 22 20 title "2" }
         view pushButton { id 0 36 command 36 frame 54 56 22 20 title "3" }
@@ -306,8 +307,8 @@ resource 'STR#' 194 "Keyboard help tags" {
   ""
   ""
   ""
-  "Restart"
-  "The pattern restarts with every new note."
+  "Wait for Step"
+  "Notes played wait for the pattern's next step."
   "Offset"
   "Steps the shift of the steps; Option sets none."
   "Offset"

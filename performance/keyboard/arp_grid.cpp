@@ -76,6 +76,43 @@ void DrawCell(const Rect& r, int32_t rowHeight, int32_t row, int32_t first, int3
   DrawText(text, 0, int16_t(std::strlen(text)));
 }
 
+// The marker (view 100) beside the pattern button where the slot's chain starts: moved
+// there when the start changed since the last drawing, shown the first time.
+void PlaceChainStartMarker() {
+  static int32_t placed = -1;
+  WindowRef w = KeyboardWindow();
+  ControlRef marker = nullptr, button = nullptr;
+  int32_t start = CurrentArpSlot()[kArpChainStart] & (kArpMaxPatterns - 1);
+  if (!w || FindDialogView(w, kArpChainMarker, &marker) != noErr || !marker ||
+      FindDialogView(w, kArpFirstPatternButton + start, &button) != noErr || !button)
+    return;
+  if (start != placed || !IsControlVisible(marker)) {
+    Rect b;
+    GetControlBounds(button, &b);
+    MoveControl(marker, int16_t(b.left - 6), int16_t(b.top + 1));
+    placed = start;
+  }
+  if (!IsControlVisible(marker)) ShowControl(marker);
+}
+
+// A small triangle pointing at the button.
+void DrawChainStartMarker(ControlRef control, SInt16) {
+  Rect r;
+  GetControlBounds(control, &r);
+  RGBColor black{0, 0, 0};
+  RGBForeColor(&black);
+  PolyHandle poly = OpenPoly();
+  MoveTo(r.left, int16_t(r.top + 4));
+  LineTo(int16_t(r.right - 1), int16_t((r.top + r.bottom) / 2));
+  LineTo(r.left, int16_t(r.bottom - 4));
+  LineTo(r.left, int16_t(r.top + 4));
+  ClosePoly();
+  if (poly) {
+    PaintPoly(poly);
+    KillPoly(poly);
+  }
+}
+
 void DrawGrid(ControlRef control, SInt16) {
   Rect r;
   GetControlBounds(control, &r);
@@ -107,6 +144,7 @@ void DrawGrid(ControlRef control, SInt16) {
   RGBColor black{0, 0, 0};
   RGBForeColor(&black);
   FrameRect(&r);
+  PlaceChainStartMarker();
 }
 
 }  // namespace
@@ -235,6 +273,9 @@ void SetArpGridColumns(int32_t columns) {
 void InstallArpGrid(WindowRef window) {
   ControlRef view = nullptr;
   if (FindDialogView(window, kArpGrid, &view) == noErr && view) SetUserPaneProcs(view, DrawGrid, HitGrid, TrackGrid);
+  ControlRef marker = nullptr;
+  if (FindDialogView(window, kArpChainMarker, &marker) == noErr && marker)
+    SetUserPaneProcs(marker, DrawChainStartMarker, nullptr, nullptr);
 }
 
 void ArpGridIdle() {

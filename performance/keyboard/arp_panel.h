@@ -16,7 +16,7 @@ enum : int32_t {
   kArpNoteValuePopup = 27, kArpStepCountPopup = 28, kArpGrid = 29, kArpHoldBox = 30, kArpSlotPopup = 31,
   kArpSwingArrows = 32, kArpSwingField = 33, kArpFirstPatternButton = 34, kArpNextPatternPopup = 42,
   kArpFlagBox0 = 50, kArpOffsetArrows = 51, kArpOffsetField = 52, kArpRangeModePopup = 53,
-  kArpFlagBox3 = 54, kArpLearnButton = 55, kArpFlagBox4 = 59,
+  kArpFlagBox3 = 54, kArpLearnButton = 55, kArpFlagBox4 = 59, kArpChainMarker = 100,
 };
 // Commands of the slot pop-up 31 besides the slots 1..8.
 enum : int32_t {

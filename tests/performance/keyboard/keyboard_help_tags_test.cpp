@@ -87,4 +87,20 @@ TEST_F(KeyboardHelpTags, CellsKeysAndControlsHaveTheirTags) {
             "Pattern 2 (playing)");
 }
 
+// Drawing the grid places the marker beside the pattern button where the slot's chain starts,
+// and moves it when the start changes.
+TEST_F(KeyboardHelpTags, TheChainStartMarkerStandsBesideItsButton) {
+  ControlRef grid = nullptr, marker = nullptr;
+  ASSERT_EQ(noErr, FindDialogView(KeyboardWindow(), kArpGrid, &grid));
+  ASSERT_EQ(noErr, FindDialogView(KeyboardWindow(), kArpChainMarker, &marker));
+  for (int32_t start : {2, 5, 0}) {
+    CurrentArpSlot()[kArpChainStart] = uint8_t(start);
+    Draw1Control(grid);
+    Rect button = Bounds(kArpFirstPatternButton + start), at = Bounds(kArpChainMarker);
+    EXPECT_TRUE(IsControlVisible(marker)) << start;
+    EXPECT_EQ(at.left, button.left - 6) << start;
+    EXPECT_EQ(at.top, button.top + 1) << start;
+  }
+}
+
 }  // namespace
