@@ -469,8 +469,7 @@ void ResizeJukeboxColumn(int32_t column) {
   DrawJukeboxList();
 }
 
-void UpdateJukeboxScrollBar(int32_t row, int32_t count) {
-  Str255 text;
+void FormatJukeboxRowOfCount(int32_t row, int32_t count, Str255 text) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%d", count > 0 ? row + 1 : 0);
   SetText(text, buffer);
@@ -480,6 +479,18 @@ void UpdateJukeboxScrollBar(int32_t row, int32_t count) {
   text[0] = uint8_t(std::min<int>(255, text[0] + of[0]));
   std::snprintf(buffer, sizeof buffer, "%d", count);
   AppendText(text, buffer);
+}
+
+void GetJukeboxInfoText(int32_t what, int32_t row, Str255 text) {
+  text[0] = 0;
+  if (what == 0) GetJukeboxCellText(row, 1, text);
+  else if (what == 1) FormatJukeboxRowOfCount(row, gJukeboxRowCount, text);
+  else if (what == 2) GetJukeboxTimeText(-1, text);
+}
+
+void UpdateJukeboxScrollBar(int32_t row, int32_t count) {
+  Str255 text;
+  FormatJukeboxRowOfCount(row, count, text);
   SetJukeboxItemText(kJukeboxCountItem, text);
   ControlRef bar = JukeboxItemControl(kJukeboxScrollBarItem);
   if (!bar) return;

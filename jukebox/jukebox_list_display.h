@@ -62,6 +62,11 @@ int16_t GetJukeboxHeaderCursor(Point where, uint16_t modifiers);
 // Drags the divider of column c; the column before it takes the change.
 void ResizeJukeboxColumn(int32_t column);
 
+// "n of count" for row n - 1 (0 of 0 for an empty list).
+void FormatJukeboxRowOfCount(int32_t row, int32_t count, Str255 text);
+// What the controller's display shows of the jukebox: 0 the title of the row, 1 its place in
+// the list, 2 the time display's text.
+void GetJukeboxInfoText(int32_t what, int32_t row, Str255 text);
 void UpdateJukeboxScrollBar(int32_t row, int32_t count);
 void ScrollJukeboxToRow(int32_t row, bool center);
 // The scroll bar moved to a value: the list follows.

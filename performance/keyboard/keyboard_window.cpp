@@ -1,5 +1,10 @@
 #include "performance/keyboard/keyboard_window.h"
 
+#include "platform/resources/resource_manager.h"
+#include "toolkit/dialogs/note_names.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/help_tag_strings.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -349,6 +354,48 @@ uint32_t HeldKeysStamp() {
 }
 
 }  // namespace
+
+bool ShowKeyboardHelpTag(Point local, HMHelpContentRec* tag) {
+  constexpr int16_t kHelpStrings = 194;
+  WindowRef w = KeyboardWindow();
+  if (!w) return false;
+  if (ArpGridHelpTag(local, tag)) return true;
+  Rect area = ViewBounds(kKeysKeyArea);
+  if (PtInRect(local, &area)) {
+    const int32_t octave = GetKeyboardOctave();
+    int32_t note = KeyboardNoteAtPoint(local.h - area.left, local.v - area.top, octave);
+    if (note < 0 || note > 127 || note < octave * 12) return false;
+    Str255 name;
+    MakeNoteName(name, note, 0);
+    gScratchRect = GetKeyUpperRect((note - octave * 12) / 12, note % 12);
+    OffsetRect(&gScratchRect, area.left, area.top);
+    FillHelpTagFromText(tag, name);
+    return true;
+  }
+  ControlPartCode part = kControlNoPart;
+  ControlRef control = FindControlUnderMouse(local, w, &part);
+  if (!control) return false;
+  int32_t id = ControlIdOf(control);
+  if (id == kKeysBendThumb) id = kKeysBendTrack;
+  if (id == kKeysModThumb) id = kKeysModTrack;
+  Str255 title;
+  GetIndString(title, kHelpStrings, int16_t(2 * (id - 4) + 1));
+  if (id < 4 || title[0] == 0) return false;
+  GetControlBounds(control, &gScratchRect);
+  FillHelpTagFromStrings(tag, int16_t(id - 4), kHelpStrings);
+  // The pattern button of the chain's start says that it plays.
+  if (id - kArpFirstPatternButton == CurrentArpSlot()[kArpChainStart]) {
+    static const unsigned char kPlaying[] = "\012 (playing)";
+    HMHelpContent& first = tag->content[kHMMinimumContentIndex];
+    first.contentType = kHMPascalStrContent;
+    std::memcpy(first.u.tagString, title, size_t(title[0]) + 1);
+    if (title[0] + kPlaying[0] <= 255) {
+      std::memcpy(first.u.tagString + 1 + title[0], kPlaying + 1, kPlaying[0]);
+      first.u.tagString[0] = uint8_t(title[0] + kPlaying[0]);
+    }
+  }
+  return true;
+}
 
 WindowRef KeyboardWindow() {
   return gKeyboardWindowRecord.kind == kKeyboardWindowKind ? gKeyboardWindowRecord.window : nullptr;
