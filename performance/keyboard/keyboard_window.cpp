@@ -329,7 +329,7 @@ OSStatus HandleKeyboardWindowEvent(EventHandlerCallRef, EventRef event, void*) {
         return noErr;
       }
       int32_t result = HandleKeyboardWindowCommand(w, id, w ? GetDialogViewValue(w, id) : 0);
-      return result == 0 ? noErr : eventNotHandledErr;
+      return result == 0 ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
     }
     case kEventClassWindow:
       if (GetEventKind(event) == kEventWindowActivated) SetKeyboardCapture(true);
