@@ -86,7 +86,7 @@ TEST_F(TrackListCells, DISABLED_ClicksOnARowsCellsAreWhatTheSavedSongHolds) {
   ClickAndSettle(ScreenX(kColumnBoxX) + 20, ScreenY(kColumnBoxBottom) + kFirstItem + 3 * kMenuItemHeight);
   // The channel pop-up opens with its first item under the pointer: None, a line, then the
   // MIDI destinations, the built-in synth first.
-  session.x().Drag(ScreenX(kChannelX), RowY(0), ScreenX(kChannelX), RowY(0) + 2 * kPopUpRowHeight, {}, 1.0);
+  ASSERT_TRUE(session.x().PopUpDrag(ScreenX(kChannelX), RowY(0), ScreenX(kChannelX), RowY(0) + 2 * kPopUpRowHeight)) << "the pop-up was not drawn";
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "cells")) << session.Errors();
 

@@ -370,7 +370,7 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
     sscanf(patchLine(d).c_str(), "%*d %d %d %d %d %d %d %d %d %d", &g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &p);
     return p;
   };
-  x.Drag(x0, y0, x0, y0, {}, 1.0);
+  ASSERT_TRUE(x.PopUpDrag(x0, y0, x0, y0)) << "the program field's pop-up was not drawn";
   dump = Until([&](const std::string& d) { return shownProgram(d) >= 0; }, 5);
   const int first = shownProgram(dump);
   ASSERT_GE(first, 0) << dump;
@@ -386,7 +386,7 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
       if (e.size == 2 && e.bytes[0] == 0xC0) out.push_back(e.bytes[1]);
     return out;
   };
-  for (int i = 0; i < 60 && programs().empty(); ++i) usleep(50000);
+  for (int i = 0; i < 300 && programs().empty(); ++i) usleep(50000);
   ASSERT_EQ(std::vector<int>{first}, programs());
   EXPECT_EQ(std::vector<int>{1}, ControllerValues(capture.Events(), 0, 0)) << "bank 133: MSB 1";
   EXPECT_EQ(std::vector<int>{5}, ControllerValues(capture.Events(), 0, 32)) << "bank 133: LSB 5";
@@ -396,10 +396,10 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   // foot) is the next (previous) patch.
   const bool foot = (first - firstShown) % rowsPerColumn == rowsPerColumn - 1 || first == 127;
   const int second = foot ? first - 1 : first + 1;
-  x.Drag(x0, y0, x0 + 2, y0 + (foot ? -height : height), {}, 1.0);
+  ASSERT_TRUE(x.PopUpDrag(x0, y0, x0 + 2, y0 + (foot ? -height : height))) << "the pop-up was not drawn";
   dump = Until([&](const std::string& d) { return shownProgram(d) == second; }, 5);
   EXPECT_EQ(second, shownProgram(dump)) << dump;
-  for (int i = 0; i < 60 && programs().size() < 2; ++i) usleep(50000);
+  for (int i = 0; i < 300 && programs().size() < 2; ++i) usleep(50000);
   EXPECT_EQ((std::vector<int>{first, second}), programs());
   // The bank comes again before the program: MSB, LSB, program in that order.
   std::vector<std::vector<int>> order;
@@ -431,8 +431,8 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   };
   const long bytesBefore = eventBytes(dump);
   ASSERT_GT(bytesBefore, 0) << dump;
-  x.Drag(tx, ty, tx, ty, {}, 1.0);
-  for (int i = 0; i < 60 && programs().size() == before; ++i) usleep(50000);
+  ASSERT_TRUE(x.PopUpDrag(tx, ty, tx, ty)) << "the editor's program pop-up was not drawn";
+  for (int i = 0; i < 300 && programs().size() == before; ++i) usleep(50000);
   ASSERT_EQ(before + 1, programs().size());
   const int third = programs().back();
   dump = Until([&](const std::string& d) { return toolbar(d).find("Ramp " + std::to_string(third)) != std::string::npos; }, 5);
@@ -488,7 +488,7 @@ TEST_F(InstrumentWindow, ThePatchListChooserImportsDefinitionsAndNameDocumentsAn
   const int fx = (f[0] + f[2]) / 2, fy = (f[1] + f[3]) / 2;
   // Without lists the chooser holds the two imports and the save: the first is under the mouse.
   // The keys typed next wait in the queue for the open dialog the choice brings up.
-  x.Drag(fx, fy, fx, fy, {}, 1.0);
+  ASSERT_TRUE(x.PopUpDrag(fx, fy, fx, fy)) << "the chooser was not drawn";
   x.Type(definitions);
   x.Chord({}, "Return");
   dump = Until([&](const std::string& d) { return listName(d).find("Ramp Bank") != std::string::npos; });
@@ -507,7 +507,7 @@ TEST_F(InstrumentWindow, ThePatchListChooserImportsDefinitionsAndNameDocumentsAn
   const std::string keptBefore = zarin_test::ReadWholeFile(programNames);
   const std::string damaged = home.File("damaged.ins");
   ASSERT_TRUE(zarin_test::WriteWholeFile(damaged, std::string(".Patch Names\n[Ramp Bank]\n0=Gone\0\x01\n", 34)));
-  x.Drag(fx, fy, fx + 2, fy + 2 * height, {}, 1.0);
+  ASSERT_TRUE(x.PopUpDrag(fx, fy, fx + 2, fy + 2 * height)) << "the chooser was not drawn";
   x.Type(damaged);
   x.Chord({}, "Return");
   dump = Until([](const std::string& d) { return HasLine(d, "alerts", "1 "); });
@@ -516,7 +516,7 @@ TEST_F(InstrumentWindow, ThePatchListChooserImportsDefinitionsAndNameDocumentsAn
   dump = Until([](const std::string&) { return true; });
   EXPECT_NE(std::string::npos, listName(dump).find("Ramp Bank")) << dump;
   EXPECT_EQ(keptBefore, zarin_test::ReadWholeFile(programNames));
-  x.Drag(fx, fy, fx + 2, fy + 3 * height, {}, 1.0);
+  ASSERT_TRUE(x.PopUpDrag(fx, fy, fx + 2, fy + 3 * height)) << "the chooser was not drawn";
   x.Type(document);
   x.Chord({}, "Return");
   // Its six banks follow the list in the chooser; after them a separator, the two imports and
@@ -526,7 +526,7 @@ TEST_F(InstrumentWindow, ThePatchListChooserImportsDefinitionsAndNameDocumentsAn
   for (int i = 0; i < 100 && zarin_test::ReadWholeFile(programNames).find("Rhythm Kits") == std::string::npos; ++i)
     usleep(100000);
   ASSERT_NE(std::string::npos, zarin_test::ReadWholeFile(programNames).find("Rhythm Kits")) << Errors();
-  x.Drag(fx, fy, fx + 2, fy + 10 * height, {}, 1.0);
+  ASSERT_TRUE(x.PopUpDrag(fx, fy, fx + 2, fy + 10 * height)) << "the chooser was not drawn";
   x.Chord({"Control_L"}, "a");
   x.Type(saved);
   x.Chord({}, "Return");

@@ -101,7 +101,7 @@ TEST_F(InsertPlay, ASynthesiserInsertedFromTheMixerIsHeard) {
   // Below the rows: the insert menu, held open; its first plug-in follows five commands and
   // a separator.
   v = mixer.top + 70;
-  x.Drag(h, v, h + 20, ItemMiddle(v, 5, 1), {}, 1.0);
+  ASSERT_TRUE(x.PopUpDrag(h, v, h + 20, ItemMiddle(v, 5, 1))) << "the pop-up was not drawn";
   // The track's rows grow by the synthesiser's.
   int expandedHeight = mixer.bottom - mixer.top;
   shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {

@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -235,6 +236,32 @@ void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std
   for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) XTestFakeKeyEvent(display_, code(*m), False, CurrentTime);
   XSync(display_, False);
   Settle();
+}
+
+bool XServer::PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds) {
+  constexpr int kReach = 120;  // a pop-up menu covers some of this box around its field
+  const int left = std::max(0, fromX - kReach), top = std::max(0, fromY - kReach);
+  const int right = std::min(width_, fromX + kReach), bottom = std::min(height_, fromY + kReach);
+  MoveTo(fromX, fromY);
+  Pause(0.1);
+  const std::vector<uint32_t> before = Grab(left, top, right, bottom);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XSync(display_, False);
+  bool drawn = false;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+       !drawn && std::chrono::steady_clock::now() < end; Pause(0.05))
+    drawn = Grab(left, top, right, bottom) != before;
+  Pause(0.2);
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    Pause(0.03);
+    MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+  }
+  Pause(0.1);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+  Settle();
+  return drawn;
 }
 
 void XServer::DoubleClick(int x, int y) {

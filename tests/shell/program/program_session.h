@@ -74,6 +74,10 @@ class XServer {
   // as a user holds it to open a pop-up that a longer press opens. Button 3 is the right-hand one.
   void Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers = {},
             double holdSeconds = 0, int button = 1);
+  // A drag through a pop-up menu that the press opens: the button is held at the first point
+  // until the screen around it changes (the menu is drawn; at most `seconds`), then the pointer
+  // moves to the second point and releases there. False when nothing was drawn in time.
+  bool PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds = kProgramWait);
   // Two presses and releases at one point of the program's screen, as quick as a user's
   // double-click.
   void DoubleClick(int x, int y);

@@ -86,7 +86,7 @@ TEST_F(TrackDestination, TheDestinationChosenInTheChannelColumnIsWhereTheTrackPl
   // The channel pop-up of the first row opens with its first item under the pointer: None,
   // a line, then the MIDI destinations.
   const int row = content.top + kListTop + kRowHeight / 2;
-  x.Drag(content.left + kChannelX, row, content.left + kChannelX, row + (2 + destination) * kPopUpRowHeight, {}, 1.0);
+  ASSERT_TRUE(x.PopUpDrag(content.left + kChannelX, row, content.left + kChannelX, row + (2 + destination) * kPopUpRowHeight)) << "the pop-up was not drawn";
   ASSERT_TRUE(x.Settle()) << Errors();
   x.Chord({}, "space");
   constexpr size_t kHeard = 6;
