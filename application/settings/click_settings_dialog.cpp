@@ -1,5 +1,7 @@
 #include "application/settings/click_settings_dialog.h"
 
+#include <algorithm>
+
 #include "application/app/general_settings.h"
 #include "editing/transforms/transform_frame.h"
 #include "media/metronome_output.h"
@@ -38,7 +40,7 @@ constexpr int32_t kNumberFieldCount = int32_t(sizeof kNumberFields / sizeof kNum
 
 // The built-in click: channel 1, notes 75 and 85 (Clickvox's bar and beat samples), length
 // 40, levels 127 and 40.
-constexpr ClickFieldValues kBuiltIn = {{1, 1}, {75, 85}, {40, 40}, {127, 40}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
+constexpr ClickFieldValues kBuiltIn = {{1, 1}, {75, 85}, {40, 40}, {127, 40}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, 1};
 
 void ShowFields(TransformDialog* d, const ClickFieldValues& v) {
   gEdited = v;
@@ -119,6 +121,7 @@ void ClickFieldsFromSettings(const ClickSettings& s, ClickFieldValues* v) {
     v->length[i] = notes[i]->length > kClickMaxLength ? kClickMaxLength : notes[i]->length;
     v->level[i] = notes[i]->velocity;
   }
+  v->builtInOutput = 0;
   for (int32_t k = 0; k < kClickAccentSlots; ++k) {
     const ClickAccent& a = s.accents[k];
     v->accentOn[k] = !a.off && a.beat != 0;
@@ -130,8 +133,13 @@ void ClickFieldsFromSettings(const ClickSettings& s, ClickFieldValues* v) {
 void ClickSettingsFromFields(const ClickFieldValues& v, ClickSettings* s) {
   ClickNote* notes[2] = {&s->bar, &s->beat};
   for (int32_t i = 0; i < 2; ++i)
-    *notes[i] = ClickNote{uint8_t(0x90 | ((v.channel[i] - 1) & 0x0F)), uint8_t(v.note[i]), uint8_t(v.level[i]),
+    *notes[i] = ClickNote{uint8_t(0x90 | std::clamp(v.channel[i] - 1, 0, 15)), uint8_t(v.note[i]), uint8_t(v.level[i]),
                           uint16_t(v.length[i])};
+  if (v.builtInOutput) {
+    const ClickSettings builtIn;
+    s->deviceKind = builtIn.deviceKind;
+    s->deviceId = builtIn.deviceId;
+  }
   for (int32_t k = 0; k < kClickAccentSlots; ++k)
     s->accents[k] = ClickAccent{uint8_t(v.accentBeat[k]), uint8_t(v.accentLevel[k]), v.accentOn[k] == 0};
 }

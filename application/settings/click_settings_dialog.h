@@ -15,9 +15,12 @@ constexpr int16_t kClickSettingsHelpTopic = 582;
 struct ClickFieldValues {
   int32_t channel[2], note[2], length[2], level[2];
   int32_t accentOn[3], accentBeat[3], accentLevel[3];
+  int32_t builtInOutput;  // 1 after Built-in Click: the click plays through the click plug-in
 };
 
 void ClickFieldsFromSettings(const struct ClickSettings& s, ClickFieldValues* v);
+// The fields into the settings: channels 1..16 (a channel below 1 is channel 1), and with
+// builtInOutput the output switched to the click plug-in; otherwise the output is kept.
 void ClickSettingsFromFields(const ClickFieldValues& v, struct ClickSettings* s);
 // Runs the dialog; 1 for OK, 0 for Cancel, or the error that kept it from opening.
 int32_t OpenClickSettingsWindow();

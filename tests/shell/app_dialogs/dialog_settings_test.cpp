@@ -6,6 +6,8 @@
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
 #include "application/settings/chase_dialog.h"
+#include "application/settings/click_settings_dialog.h"
+#include "sequencer/clock/click_settings.h"
 #include "application/settings/preference_settings.h"
 #include "application/settings/preferences_dialog.h"
 #include "song/prefs/window_layout.h"
@@ -14,6 +16,36 @@
 
 namespace app_test {
 namespace {
+
+// The click dialog's fields into the settings: a channel field below 1 is channel 1, and the
+// output changes only after Built-in Click, which switches a click on QuickTime Music (kind 5)
+// back to the click plug-in.
+TEST(ClickSettingsFields, ChannelsAreHeldAndBuiltInClickSwitchesTheOutput) {
+  struct Case {
+    int32_t barChannel, beatChannel, builtIn;
+    uint8_t wantBarStatus, wantBeatStatus, wantKind, wantId;
+  } const cases[] = {
+      {0, 16, 0, 0x90, 0x9F, 5, 0},
+      {-3, 1, 0, 0x90, 0x90, 5, 0},
+      {10, 17, 1, 0x99, 0x9F, 20, 254},
+  };
+  for (const Case& c : cases) {
+    ClickSettings s;
+    s.deviceKind = 5;
+    s.deviceId = 0;
+    ClickFieldValues v;
+    ClickFieldsFromSettings(s, &v);
+    EXPECT_EQ(0, v.builtInOutput) << "the dialog opens keeping the output";
+    v.channel[0] = c.barChannel;
+    v.channel[1] = c.beatChannel;
+    v.builtInOutput = c.builtIn;
+    ClickSettingsFromFields(v, &s);
+    EXPECT_EQ(c.wantBarStatus, s.bar.status) << c.barChannel;
+    EXPECT_EQ(c.wantBeatStatus, s.beat.status) << c.beatChannel;
+    EXPECT_EQ(c.wantKind, s.deviceKind) << c.builtIn;
+    EXPECT_EQ(c.wantId, s.deviceId) << c.builtIn;
+  }
+}
 
 void ExpectSameValues(const PreferenceValues& a, const PreferenceValues& b) {
   EXPECT_EQ(a.eventBufferBytes, b.eventBufferBytes);
