@@ -4,6 +4,7 @@
 #include "media/import/track_audio_format.h"
 #include "media/track_audio/track_audio.h"
 #include "song/model/song_context.h"
+#include "song/model/track_length.h"
 #include "song/model/window_redraw.h"
 #include "toolkit/dialogs/nib_dialog.h"
 #include "toolkit/dialogs/nib_dialog_events.h"
@@ -46,6 +47,7 @@ OSErr ChangeTrackAudioFormat() {
     ReportError(err);
     return err;
   }
+  ComputeTrackEnd();  // the regions last as long as their frames at the new rate
   ForgetTrackOverview();
   SetSongModified();
   InvalidateTrackWindow();

@@ -39,6 +39,9 @@ constexpr int kLaneLeft = 60, kLaneRight = 600, kLaneTop = 330, kLaneBottom = 47
 constexpr int kBandLeft = kSubmenuX - 40, kBandRight = kSubmenuX + 60;
 constexpr int kBandTop = kAudioItemY + 40, kBandBottom = kAudioItemY + 80;
 constexpr size_t kBandPixels = 200;
+// The region dialog's Format button.
+constexpr int kFormatButtonX = 273, kFormatButtonY = 415;
+
 
 std::vector<int16_t> ReadFile(const std::string& path, SF_INFO* info) {
   *info = SF_INFO{};
@@ -305,6 +308,40 @@ TEST_F(AudioProcessing, DraggingASamplesMarkChangesThatFrameAlone) {
     if (played[i] != source[i]) changed.push_back(i);
   ASSERT_EQ(1u, changed.size()) << "frames changed";
   EXPECT_LT(played[changed[0]], source[changed[0]] - 8000) << "the sample went down with its mark going up";
+}
+
+// The region's dialog (an Option-double-click on the region), its Format button clicked with
+// Option: the sample format dialog comes up with the track's rate selected, 24000 typed and
+// OK. Select All and Consolidate then write the same samples into a file of that rate.
+TEST_F(AudioProcessing, TheRegionDialogsFormatButtonSetsTheTracksRate) {
+  const size_t n = source.size();
+  program_test::XServer& x = session.x();
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_TRUE(FindHandle(kRegionLeft, kTopHandleTop, kRegionRight, kTopHandleBottom, false, &left, &top));
+  ASSERT_TRUE(FindHandle(kRegionLeft, kBottomHandleTop, kRegionRight, kBottomHandleBottom, true, &right, &bottom));
+  x.Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> before = session.Screen();
+  x.KeyState("Alt_L", true);
+  x.DoubleClick((left + right) / 2, (top + bottom) / 2);
+  x.KeyState("Alt_L", false);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no region dialog\n" << session.Errors();
+  before = session.Screen();
+  x.Drag(kFormatButtonX, kFormatButtonY, kFormatButtonX, kFormatButtonY, {"Alt_L"});
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no format dialog\n" << session.Errors();
+  x.Type("24000");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::set<std::string> known = AiffFiles(session.home().path());
+  session.Key("a", {"Control_L"});
+  ASSERT_EQ("", ChooseAudioItem(kConsolidateY, false)) << "consolidate\n" << session.Errors();
+  EXPECT_EQ(source, NewFileSamples(known, n));
+  for (const std::string& name : AiffFiles(session.home().path()))
+    if (!known.count(name)) {
+      SF_INFO info;
+      ReadFile(session.home().File(name), &info);
+      EXPECT_EQ(24000, info.samplerate) << name;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the new audio is the old times the gain sample for sample, the extra stretch after the
 // selection is processed too, and Undo gives back the original samples.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <deque>
 #include <string>
@@ -159,6 +160,30 @@ TEST_F(PluginProcessingTest, TheChainsLatencyIsTakenOff) {
     ASSERT_EQ(noErr, UndoLastEdit());
     EXPECT_EQ(original, Samples(0, 40000));
   }
+}
+
+// Audio of 8 bits is not rendered: the command fails with -4, shown once, and the track keeps
+// its audio, the plug-in never called.
+TEST_F(PluginProcessingTest, EightBitAudioIsRefused) {
+  std::string path = folder_.File("bytes.aif");
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_S8;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(nullptr, f);
+  std::vector<short> ramp(5000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = short((int(i) % 200 - 100) * 256);
+  sf_write_short(f, ramp.data(), sf_count_t(ramp.size()));
+  sf_close(f);
+  Import(path);
+  std::vector<uint8_t> regions = RegionBytes();
+  SelectFrames(1000, 4000);
+  gProcessCalls = 0;
+  EXPECT_EQ(kTooFewBitsToRenderErr, RunPluginProcessingCommand(head_, 0));
+  EXPECT_EQ(1, errorsShown_);
+  EXPECT_EQ(0, gProcessCalls);
+  EXPECT_EQ(regions, RegionBytes());
 }
 
 }  // namespace
