@@ -283,6 +283,16 @@ uint8_t HandleEditorKey(uint8_t ch, uint8_t keyCode, int16_t keyMask, EventRecor
   return HandleTableKey(k, upper) ? ch : uint8_t(0);
 }
 
+void RunEditorRCommand() {
+  KeyContext k{'r', 0, -1, 0, kMainEditorWindowKind};
+  HandleTableKey(k, 'R');
+}
+
+void RunEditorBackspaceCommand() {
+  KeyContext k{kDeleteChar, 0, -1, 0, kMainEditorWindowKind};
+  HandleTableKey(k, kDeleteChar);
+}
+
 bool IsPluginWindowKey(uint8_t ch, uint8_t keyCode, EventRecord* event) {
   if ((ch >= '0' && ch <= '9') || ch == kDeleteChar || ch == '.' || ch == kEnterChar) return true;
   if ((ch >= kLeftChar && ch <= kDownChar) || ch == '[' || ch == ']') return true;

@@ -30,6 +30,10 @@ extern ModalKeyHook gModalKeyHook;
 OSStatus HandleKeyCommand(uint8_t ch, EventRecord* event);
 // The character code when the key was used, 0 when not.
 uint8_t HandleEditorKey(uint8_t ch, uint8_t keyCode, int16_t keyMask, EventRecord* event);
+// The main editor's commands of its R key and of its Backspace key, whatever window is in
+// front (the remote control runs them).
+void RunEditorRCommand();
+void RunEditorBackspaceCommand();
 // The keys a plug-in editor window takes: digits, Delete, '.', Enter, the arrows, '[' and
 // ']', and every key the editor keys would not use.
 bool IsPluginWindowKey(uint8_t ch, uint8_t keyCode, EventRecord* event);

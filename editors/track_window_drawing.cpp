@@ -20,8 +20,10 @@
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_scroll_bars.h"
+#include "toolkit/windows/track_sequence_buttons.h"
 #include "toolkit/windows/window_sizing.h"
 #include "song/model/song_context.h"
+#include "song/model/song_iterators.h"
 #include "song/model/song_layout.h"
 #include "toolkit/windows/window_appearance.h"
 #include "song/model/songs.h"
@@ -29,6 +31,8 @@
 #include "song/model/utility_track_access.h"
 
 namespace {
+
+constexpr int16_t kSequenceButtonGap = 4;
 
 // Each row's cells drawn with the row's track made current for the moment.
 void DrawTrackRows(const Rect& list, const TrackListColumns& columns, int16_t windowRight) {
@@ -86,5 +90,8 @@ void DrawTrackWindow() {
   ClipToPortBounds();
   ForeColor(blackColor);
   SetBackWhite();
+  // The child-sequence buttons: right of the song field, and under the list's rows.
+  PlaceTrackSequenceButtons(int16_t(content.left + columns.right[0] + kSequenceButtonGap), gTrackColumnWidth,
+                            gCurrentSong && CountChildSequences() > 0);
   if (saved) SetPort(saved);
 }

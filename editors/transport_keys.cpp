@@ -4,6 +4,7 @@
 
 #include "editors/follow/play_cursor.h"
 #include "editors/key_command_hooks.h"
+#include "editors/video_window.h"
 #include "editors/timeline/timeline_axis.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
@@ -80,6 +81,7 @@ void ReturnKeyAction() {
 
 void LocateAndShowInWindows(uint32_t tick, uint32_t kindMask) {
   LocateTo(tick);
+  FollowLocateInVideoWindow(gLocatePoint.tick);
   uint32_t kinds = kindMask & 0xFFFFFF;
   if (kinds == 0) kinds = 1u << (FrontWindowKind() & 31);
   for (int16_t kind : {int16_t(4), int16_t(5), int16_t(7), int16_t(8), int16_t(11)}) {

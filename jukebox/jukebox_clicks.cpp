@@ -23,6 +23,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/system/host_time.h"
 #include "platform/text/text_case.h"
+#include "song_dialogs/file_references_dialog.h"
 #include "toolkit/dialogs/name_dialog.h"
 
 unsigned char gJukeboxTypeAhead[64] = {0};
@@ -69,10 +70,27 @@ bool PickColor(uint32_t* packed) {
   return true;
 }
 
+// Shows the folder that holds the entry's file on the desktop (the file found again first).
+void ShowJukeboxFile(int32_t entry) {
+  JukeboxEntryView e = JukeboxEntryAt(entry);
+  if (!e) return;
+  FSSpec file;
+  e.GetSpec(&file);
+  if (OSErr err = RevealInFinder(&file); err != noErr) ReportError(err);
+}
+
+// The marked files moved to the desktop's trash and their rows removed.
+void TrashMarkedItem() {
+  OSErr err = TrashMarkedJukeboxFiles(gJukeboxEntryCount);
+  HandleJukeboxDialogItem(nullptr, kJukeboxRemoveMarkedItem, 0);
+  if (err != noErr) ReportError(err);
+}
+
 void RunListMenu(int32_t row, Point where) {
   MenuRef menu = GetMenu(kListMenuId);
   if (!menu) return;
   LocalToGlobal(&where);
+  ResolveJukeboxAlias(GetJukeboxRowEntry(row));
   InsertMenu(menu, hierMenu);
   int32_t chosen = PopUpMenuSelect(menu, where.v, where.h, 0) & 0xFFFF;
   DeleteMenu(kListMenuId);
@@ -80,14 +98,16 @@ void RunListMenu(int32_t row, Point where) {
   int32_t entry = GetJukeboxRowEntry(row);
   switch (chosen) {
     case 1: ShowJukeboxEntryInfo(entry); break;
+    case 2: ShowJukeboxFile(entry); break;
     case 3: DrawJukeboxList(); break;
+    case 5: TrashMarkedItem(); break;
     case 6: DisableMarkedJukeboxEntries(); break;
     case 7: HandleJukeboxDialogItem(nullptr, kJukeboxRemoveMarkedItem, 0); break;
     case 9: case 10: case 11: case 12: case 13: case 14: ReportJukeboxError(); break;
     case 16: case 17: case 18: case 19:
       if (PickColor(&gJukeboxColors[chosen - 16])) DrawJukeboxList();
       break;
-    default: break;  // 2 (show the file) and 5 (delete through the desktop) have no desktop to ask here
+    default: break;
   }
 }
 

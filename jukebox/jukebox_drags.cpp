@@ -17,6 +17,8 @@
 #include "platform/drag/drag_manager.h"
 #include "platform/files/aliases.h"
 #include "platform/files/sidecars.h"
+#include "platform/files/file_locations.h"
+#include "platform/files/trash.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
@@ -85,7 +87,10 @@ OSErr TrackJukeboxDrag(DragTrackingMessage message, WindowRef, void*, DragRef dr
   Point mouse{}, pinned{};
   GetDragMouse(drag, &mouse, &pinned);
   switch (message) {
-    case kDragTrackingInWindow: SetJukeboxDropRow(mouse, 0); break;
+    case kDragTrackingInWindow:
+      SetJukeboxDropRow(mouse, 0);
+      ScrollJukeboxStep();
+      break;
     case kDragTrackingLeaveWindow: SetJukeboxDropRow(mouse, -2); break;
     default: break;
   }
@@ -190,6 +195,32 @@ bool DragMarkedJukeboxFiles(const EventRecord* event) {
   DisposeRgn(region);
   DisposeDrag(drag);
   return err == noErr;
+}
+
+void ScrollJukeboxStep() {
+  ControlRef bar = JukeboxItemControl(kJukeboxScrollBarItem);
+  if (!bar || gAutoscroll == 0) return;
+  int32_t before = GetControl32BitValue(bar);
+  SetControl32BitValue(bar, before + gAutoscroll);
+  if (GetControl32BitValue(bar) != before) JukeboxScrollAction(bar, kControlIndicatorPart);
+}
+
+OSErr TrashMarkedJukeboxFiles(int32_t count) {
+  OSErr first = noErr;
+  for (int32_t row = 0; row < gJukeboxRowCount && count > 0; ++row) {
+    JukeboxEntryView e = JukeboxEntryAt(GetJukeboxRowEntry(row));
+    if (!e || !(e.Flags() & kJukeboxMarked)) continue;
+    --count;
+    FSSpec file;
+    e.GetSpec(&file);
+    FSRef ref;
+    OSErr err = FSpMakeFSRef(&file, &ref);
+    if (err == noErr) err = OSErr(FSMoveObjectToTrashSync(&ref, nullptr, 0));
+    if (err == noErr) continue;
+    e.SetFlags(uint8_t(e.Flags() & ~kJukeboxMarked));
+    if (first == noErr) first = err;
+  }
+  return first;
 }
 
 void InstallJukeboxDragHandlers(WindowRef window) {

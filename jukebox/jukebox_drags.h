@@ -14,8 +14,15 @@ void SetJukeboxDropRow(Point globalMouse, int32_t mode);
 // list's own marked rows (internal) move there. -1857 while a drop is handled or without a
 // drop row; else the last add's result.
 OSErr ReceiveJukeboxDrop(DragRef drag, bool internal);
+// While a drag is held just above or below the list (3 to 18 pixels), the list scrolls one row
+// that way each time the drag reports.
+void ScrollJukeboxStep();
 // True while a drop is handled.
 bool JukeboxDropBusy();
 // Drags the marked rows (each an 'hfs ' item of its file); true when the drag was completed.
 bool DragMarkedJukeboxFiles(const EventRecord* event);
+// Moves every marked file to the desktop's trash (at most count of them, in row order); a file
+// that cannot be moved is unmarked, so that removing the marked rows keeps it listed. 0 or
+// the first error.
+OSErr TrashMarkedJukeboxFiles(int32_t count);
 void InstallJukeboxDragHandlers(WindowRef window);

@@ -19,6 +19,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "song_dialogs/file_dialogs.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/context_help.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr uint16_t kHighlightPlayingRow = 0x40;
 constexpr uint16_t kFolderOption = 0x8000;
 constexpr int16_t kChooseFolderKind = 0;
 constexpr int32_t kFirstPresetItem = 7;
+constexpr int32_t kJukeboxHelpTopic = 567;
 constexpr uint32_t kSleepSteps[] = {2400, 1200, 600, 300, 0};
 constexpr int32_t kShownColumnWidths[11] = {28, 117, 120, 36, 120, 54, 54, 54, 54, 40, 40};
 
@@ -141,6 +143,7 @@ OSErr OpenFolderItem(int32_t choice, const EventRecord* event) {
   if (choice == 3) err = OpenIntoJukebox(&folder, true, -1, 0);
   else if (choice == 4) err = OpenIntoJukebox(&folder, false, -1, 0);
   else err = OpenIntoJukebox(&folder, false, -1, MaxJukeboxModified());
+  if (choice == 3 && err == noErr) err = RememberJukeboxFolder(&folder);
   RebuildJukeboxPresetMenu();
   SetJukeboxListFileItem(choice == 3);
   return err == userCanceledErr ? noErr : err;
@@ -205,6 +208,7 @@ void HandleJukeboxDialogItem(const EventRecord* event, int16_t item, int32_t arg
     case kJukeboxOutputItem: ChooseJukeboxInstrument(); break;
     case kJukeboxOptionsItem: OptionsItem(argument != 0 ? argument : GetJukeboxItemValue(kJukeboxOptionsItem)); break;
     case kJukeboxSearchItem: ApplyJukeboxSearch(); break;
+    case kJukeboxHelpItem: OpenHelpTopic(kJukeboxHelpTopic); break;
     case kJukeboxClearSearchItem: {
       Str255 empty = {0};
       SetJukeboxItemText(kJukeboxSearchItem, empty);

@@ -19,7 +19,15 @@
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/text/pascal_strings.h"
+#include "toolkit/drawing/bitmap_resources.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/gray_outline_drag.h"
+#include "toolkit/windows/window_appearance.h"
+#include "base/busy_cursor.h"
+#include "platform/quickdraw/copy_bits.h"
+#include "platform/quickdraw/cursors.h"
+#include "platform/quickdraw/screen.h"
+#include "platform/windows/appearance.h"
 #include "toolkit/drawing/track_text.h"
 
 int32_t gJukeboxColumnWidths[kJukeboxColumnCount] = {28, 148, 120, 36, 120, 0, 0, 0, 0, 0, 0, 12};
@@ -35,9 +43,17 @@ namespace {
 constexpr int16_t kTextsList = 158;
 constexpr int16_t kCellRightInset = 6;
 constexpr int16_t kDividerWidth = 4;
+constexpr int16_t kDividerGrip = 5;  // a press up to this far left of a column's edge takes its divider
 constexpr uint32_t kSecondsFrom1904To1970 = 2082844800u;
 constexpr uint16_t kHighlightPlayingRow = 0x40;
 constexpr uint16_t kClassicText = 0x400;
+// The list's colours until the user chooses some: entries of the program colour table.
+constexpr int16_t kListTextColour = 16;
+constexpr int16_t kListBackgroundColour = 63;
+constexpr int16_t kPlayMarkerBitmap = 143;
+constexpr int16_t kResizeColumnCursor = 507;
+constexpr int16_t kPlayMarkerHeight = 9;
+constexpr RGBColor kPlayMarkerColour{0, 0x8000, 0};
 
 // Right-aligned columns: the number, the duration, the year, the size and the bit rate.
 bool IsRightAligned(int32_t column) { return column == 0 || column == 3 || column == 7 || column == 8 || column == 9; }
@@ -45,6 +61,15 @@ bool IsRightAligned(int32_t column) { return column == 0 || column == 3 || colum
 RGBColor Unpack(uint32_t packed) {
   return RGBColor{uint16_t(((packed >> 16) & 0xFF) * 257), uint16_t(((packed >> 8) & 0xFF) * 257),
                   uint16_t((packed & 0xFF) * 257)};
+}
+
+uint32_t Pack(const RGBColor& c) {
+  return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8);
+}
+
+int16_t ScreenDepth() {
+  GDHandle device = GetMainDevice();
+  return device && *device && (*device)->gdPMap && *(*device)->gdPMap ? (*(*device)->gdPMap)->pixelSize : 32;
 }
 
 void AppendText(Str255 text, const char* more) {
@@ -88,15 +113,11 @@ void DrawCellText(ConstStr255Param text, const Rect& cell, bool right, int16_t b
 }
 
 void DrawPlayMarker(const Rect& row, int16_t x) {
-  int16_t top = int16_t(row.top + (GetJukeboxRowHeight() - 9) / 2);
+  int16_t top = int16_t(row.top + (GetJukeboxRowHeight() - kPlayMarkerHeight) / 2);
   RGBColor saved;
   GetForeColor(&saved);
-  RGBColor marker{0, 0x8000, 0};
-  RGBForeColor(&marker);
-  for (int16_t i = 0; i < 5; ++i) {  // a small triangle pointing right
-    MoveTo(int16_t(x + i), int16_t(top + i));
-    LineTo(int16_t(x + i), int16_t(top + 8 - i));
-  }
+  RGBForeColor(&kPlayMarkerColour);
+  DrawBitmapResource(nullptr, x, top, 0, kPlayMarkerBitmap);
   RGBForeColor(&saved);
 }
 
@@ -107,21 +128,35 @@ int32_t ScrollValue() {
 
 }  // namespace
 
+void GetJukeboxDrawnFont(int16_t* font, int16_t* size, int16_t* face) {
+  *font = gJukeboxListFont.font ? gJukeboxListFont.font : gDefaultFontId;
+  *size = std::clamp<int16_t>(gJukeboxListFont.size > 0 ? gJukeboxListFont.size : gDefaultFontSize, 9, 16);
+  *face = gJukeboxListFont.style;
+}
+
 void ApplyJukeboxListFont() {
-  int16_t size = gJukeboxListFont.size > 0 ? gJukeboxListFont.size : gDefaultFontSize;
-  TextFont(gJukeboxListFont.font ? gJukeboxListFont.font : gDefaultFontId);
-  TextSize(std::clamp<int16_t>(size, 9, 16));
-  TextFace(StyleParameter(gJukeboxListFont.style));
+  int16_t font = 0, size = 0, face = 0;
+  GetJukeboxDrawnFont(&font, &size, &face);
+  TextFont(font);
+  TextSize(size);
+  TextFace(StyleParameter(face));
 }
 
 void SetJukeboxListColors() {
   if (gJukeboxColors[0] == 0 && gJukeboxColors[1] == 0) {
-    gJukeboxColors[0] = 0x000000;
-    gJukeboxColors[1] = 0xFFFFFF;
+    RGBColor text{0, 0, 0}, back{0xFFFF, 0xFFFF, 0xFFFF};
+    GetStyleColour(kListBackgroundColour, &back);
+    GetStyleColour(kListTextColour, &text);
+    gJukeboxColors[0] = Pack(text);
+    gJukeboxColors[1] = Pack(back);
   }
   if (gJukeboxColors[2] == 0 && gJukeboxColors[3] == 0) {
-    gJukeboxColors[2] = 0xFFFFFF;
-    gJukeboxColors[3] = 0x3875D7;
+    RGBColor text{0xFFFF, 0xFFFF, 0xFFFF}, back{0x3838, 0x7575, 0xD7D7};
+    int16_t depth = ScreenDepth();
+    GetThemeBrushAsColor(kThemeBrushFocusHighlight, depth, true, &back);
+    GetThemeTextColor(kThemeTextColorMenuItemSelected, depth, true, &text);
+    gJukeboxColors[2] = Pack(text);
+    gJukeboxColors[3] = Pack(back);
   }
   RGBColor text = Unpack(gJukeboxColors[0]);
   RGBColor back = Unpack(gJukeboxColors[1]);
@@ -265,29 +300,88 @@ void DrawJukeboxRow(int32_t row, int16_t left, int16_t right) {
   TextFace(StyleParameter(gJukeboxListFont.style));
 }
 
+namespace {
+
+// The list's drawing state: its clip, font, text mode and colours; restored when done.
+struct ListDrawing {
+  RgnHandle savedClip = NewRgn();
+  Rect list = GetJukeboxListRect();
+  ListDrawing() {
+    SetJukeboxDialogPort();
+    GetClip(savedClip);
+    ClipRect(&list);
+    ApplyJukeboxListFont();
+    TextMode(srcOr);
+    SetJukeboxListColors();
+  }
+  ~ListDrawing() {
+    RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    SetClip(savedClip);
+    DisposeRgn(savedClip);
+    RestoreDefaultTextFont();
+  }
+};
+
+// The rows from first to last (at most the last row) drawn.
+void DrawJukeboxRows(int32_t first, int32_t last, const Rect& list) {
+  last = std::min<int32_t>(last, gJukeboxRowCount - 1);
+  for (int32_t row = std::max<int32_t>(first, 0); row <= last; ++row) DrawJukeboxRow(row, list.left, list.right);
+}
+
+}  // namespace
+
 void DrawJukeboxList() {
   if (!JukeboxDialog()) return;
-  SetJukeboxDialogPort();
-  RgnHandle savedClip = NewRgn();
-  GetClip(savedClip);
-  Rect list = GetJukeboxListRect();
-  ClipRect(&list);
-  ApplyJukeboxListFont();
-  TextMode(srcOr);
-  SetJukeboxListColors();
-  EraseRect(&list);
-  if (gJukeboxList) {
-    int32_t first = ScrollValue();
-    int32_t last = std::min<int32_t>(first + GetJukeboxVisibleRows(), gJukeboxRowCount - 1);
-    for (int32_t row = first; row <= last; ++row) DrawJukeboxRow(row, list.left, list.right);
+  {
+    ListDrawing drawing;
+    EraseRect(&drawing.list);
+    if (gJukeboxList) {
+      int32_t first = ScrollValue();
+      DrawJukeboxRows(first, first + GetJukeboxVisibleRows(), drawing.list);
+    }
   }
-  RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-  RGBForeColor(&black);
-  RGBBackColor(&white);
-  SetClip(savedClip);
-  DisposeRgn(savedClip);
-  RestoreDefaultTextFont();
   gJukeboxLastScroll = ScrollValue();
+}
+
+void ScrollJukeboxListByRow(int32_t delta, int32_t row) {
+  if (!JukeboxDialog()) return;
+  {
+    ListDrawing drawing;
+    int16_t height = GetJukeboxRowHeight();
+    ScrollRect(&drawing.list, 0, int16_t(-delta * height), nullptr);
+    if (gJukeboxList) {
+      int32_t visible = GetJukeboxVisibleRows();
+      // Scrolled down, the rows at the bottom come in (the last whole one and the part below
+      // it); scrolled up, the first row.
+      if (delta > 0) DrawJukeboxRows(row + visible - 1, row + visible, drawing.list);
+      else DrawJukeboxRows(row, row, drawing.list);
+    }
+  }
+  gJukeboxLastScroll = row;
+}
+
+void JukeboxScrollAction(ControlRef bar, ControlPartCode part) {
+  if (!bar) return;
+  int32_t value = GetControl32BitValue(bar);
+  int32_t visible = GetJukeboxVisibleRows();
+  switch (part) {
+    case kControlUpButtonPart: --value; break;
+    case kControlDownButtonPart: ++value; break;
+    case kControlPageUpPart: value -= visible; break;
+    case kControlPageDownPart: value += visible; break;
+    default: break;  // the thumb has moved the value itself
+  }
+  if (part != kControlIndicatorPart) SetControl32BitValue(bar, value);
+  int32_t now = GetControl32BitValue(bar);
+  if (now == gJukeboxLastScroll) return;
+  if (now - gJukeboxLastScroll == 1 || now - gJukeboxLastScroll == -1) ScrollJukeboxListByRow(now - gJukeboxLastScroll, now);
+  else DrawJukeboxList();
+}
+
+void HandleJukeboxSliderEvent(ControlRef slider, ControlPartCode part) {
+  if (slider && part == kControlIndicatorPart) ShowJukeboxSeekTime(GetControl32BitValue(slider));
 }
 
 void LayoutJukeboxColumns() {
@@ -296,7 +390,11 @@ void LayoutJukeboxColumns() {
     ControlRef button = JukeboxItemControl(int16_t(kJukeboxFirstHeaderItem + c));
     if (!button) continue;
     int16_t left = JukeboxColumnLeft(c);
-    int16_t right = int16_t(std::min<int32_t>(left + gJukeboxColumnWidths[c], list.right));
+    // The button ends where the next column's divider begins, so that a press there reaches
+    // the list (the dialog gives a click to a control before the item under it).
+    int32_t width = gJukeboxColumnWidths[c];
+    if (width > kDividerGrip) width -= kDividerGrip;
+    int16_t right = int16_t(std::min<int32_t>(left + width, list.right));
     Rect r{list.top, left, int16_t(list.top + kJukeboxHeaderHeight - 2), right};
     SetControlBounds(button, &r);
     SetControlVisibility(button, gJukeboxColumnWidths[c] >= 1 && right > left, true);
@@ -337,33 +435,41 @@ int32_t FindJukeboxColumnDivider(Point where, uint16_t modifiers) {
   for (int32_t c = 1; c <= 11; ++c) {
     int16_t x = JukeboxColumnLeft(c);
     if (x - 1 > list.right) break;
-    if (where.h >= x - 5 && where.h <= x - 1) return c;
+    if (where.h >= x - kDividerGrip && where.h <= x - 1) return c;
   }
   return 0;
 }
 
+int16_t GetJukeboxHeaderCursor(Point where, uint16_t modifiers) {
+  int32_t divider = FindJukeboxColumnDivider(where, modifiers);
+  if (divider == 12) return kThemeContextualMenuArrowCursor;
+  return divider >= 1 && divider <= 11 ? int16_t(kThemeResizeLeftRightCursor) : int16_t(kThemeArrowCursor);
+}
+
 void ResizeJukeboxColumn(int32_t column) {
   if (column < 1 || column > 11) return;
+  SetCursorResource(kResizeColumnCursor);
   Point start;
   GetMouse(&start);
-  Point now = start;
-  while (StillDown()) GetMouse(&now);
-  int32_t offset = now.h - start.h;
-  if (offset == 0) return;
+  Rect list = JukeboxItemRect(kJukeboxListItem);
+  int16_t x = JukeboxColumnLeft(column);
+  Rect divider{list.top, int16_t(x - 1), list.bottom, int16_t(x - 1 + kDividerWidth)};
+  int32_t moved = DragGrayOutline(divider, start, list, list, 1);
+  InitCursor();
+  int32_t offset = int16_t(moved & 0xFFFF);
+  if (int16_t(moved >> 16) == kOutlineDragCancelled || offset == 0) return;
   gJukeboxColumnWidths[column - 1] = std::max<int32_t>(gJukeboxColumnWidths[column - 1] + offset, 0);
   int32_t last = -1;
   for (int32_t c = column; c <= 10; ++c)
     if (gJukeboxColumnWidths[c] > 0) last = c;
   if (last >= 0) {
-    Rect list = JukeboxItemRect(kJukeboxListItem);
     gJukeboxColumnWidths[last] = std::max<int32_t>(list.right - JukeboxColumnLeft(last), 0);
   }
   LayoutJukeboxColumns();
   DrawJukeboxList();
 }
 
-void UpdateJukeboxScrollBar(int32_t row, int32_t count) {
-  Str255 text;
+void FormatJukeboxRowOfCount(int32_t row, int32_t count, Str255 text) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%d", count > 0 ? row + 1 : 0);
   SetText(text, buffer);
@@ -373,6 +479,18 @@ void UpdateJukeboxScrollBar(int32_t row, int32_t count) {
   text[0] = uint8_t(std::min<int>(255, text[0] + of[0]));
   std::snprintf(buffer, sizeof buffer, "%d", count);
   AppendText(text, buffer);
+}
+
+void GetJukeboxInfoText(int32_t what, int32_t row, Str255 text) {
+  text[0] = 0;
+  if (what == 0) GetJukeboxCellText(row, 1, text);
+  else if (what == 1) FormatJukeboxRowOfCount(row, gJukeboxRowCount, text);
+  else if (what == 2) GetJukeboxTimeText(-1, text);
+}
+
+void UpdateJukeboxScrollBar(int32_t row, int32_t count) {
+  Str255 text;
+  FormatJukeboxRowOfCount(row, count, text);
   SetJukeboxItemText(kJukeboxCountItem, text);
   ControlRef bar = JukeboxItemControl(kJukeboxScrollBarItem);
   if (!bar) return;
@@ -382,6 +500,7 @@ void UpdateJukeboxScrollBar(int32_t row, int32_t count) {
   SetControl32BitValue(bar, std::clamp<int32_t>(GetControl32BitValue(bar), 0, std::max<int32_t>(count - visible, 0)));
   if (count > 0) ActivateControl(bar);
   else DeactivateControl(bar);
+  if (GetControlAction(bar) != JukeboxScrollAction) SetControlAction(bar, JukeboxScrollAction);
 }
 
 void ScrollJukeboxToRow(int32_t row, bool center) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/controls/controls.h"
 #include "platform/memory/mac_types.h"
 #include "platform/quickdraw/quickdraw_types.h"
 
@@ -31,6 +32,9 @@ extern int32_t gJukeboxTimeValue;
 
 void DrawJukeboxList();
 void DrawJukeboxRow(int32_t row, int16_t left, int16_t right);
+// The list's font: its own (from its settings file) or, without one, the program's list font;
+// the size held to 9..16.
+void GetJukeboxDrawnFont(int16_t* font, int16_t* size, int16_t* face);
 void ApplyJukeboxListFont();
 void SetJukeboxListColors();
 int16_t GetJukeboxRowHeight();
@@ -52,13 +56,28 @@ void LayoutJukeboxColumns();
 void SetJukeboxSortButtons();
 // 0, a column 1..11 whose left divider is under the point, or 12 for a click with Control.
 int32_t FindJukeboxColumnDivider(Point where, uint16_t modifiers);
+// The cursor over a point of the list: the contextual-menu arrow with Control, the left-right
+// resize cursor over a divider, else the arrow (theme cursor codes).
+int16_t GetJukeboxHeaderCursor(Point where, uint16_t modifiers);
 // Drags the divider of column c; the column before it takes the change.
 void ResizeJukeboxColumn(int32_t column);
 
+// "n of count" for row n - 1 (0 of 0 for an empty list).
+void FormatJukeboxRowOfCount(int32_t row, int32_t count, Str255 text);
+// What the controller's display shows of the jukebox: 0 the title of the row, 1 its place in
+// the list, 2 the time display's text.
+void GetJukeboxInfoText(int32_t what, int32_t row, Str255 text);
 void UpdateJukeboxScrollBar(int32_t row, int32_t count);
 void ScrollJukeboxToRow(int32_t row, bool center);
 // The scroll bar moved to a value: the list follows.
 void FollowJukeboxScrollBar();
+// The scroll bar's action: the arrows move the list one row, the page areas a page, the thumb
+// moves it itself. A change of exactly one row copies the rows' pixels and draws only the row
+// that comes in (ScrollJukeboxListByRow, to scroll value row); any other change redraws.
+void JukeboxScrollAction(ControlRef bar, ControlPartCode part);
+void ScrollJukeboxListByRow(int32_t delta, int32_t row);
+// The position slider's action while its thumb is dragged: the time at that place shown.
+void HandleJukeboxSliderEvent(ControlRef slider, ControlPartCode part);
 
 // m:ss (with hours hh:mm:ss) appended to text; minutes and seconds out.
 void FormatJukeboxTime(double seconds, Str255 text, int32_t* minutes, int32_t* secs, bool showHours, bool round);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bmid_resources.h"
 #include "base/error_report.h"
 #include "base/preferences_file.h"
 #include "jukebox/jukebox_list_display.h"
@@ -20,6 +21,7 @@
 #include "platform/files/file_locations.h"
 #include "platform/files/folders.h"
 #include "platform/files/sidecars.h"
+#include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/text.h"
 #include "platform/system/sys_beep.h"
@@ -46,6 +48,7 @@ constexpr uint16_t kListFileShown = 0x200;
 constexpr int16_t kFixedOutputItems = 2;
 
 constexpr int32_t kMostRecentFiles = 15;
+constexpr int16_t kLastFolderResId = 160;
 
 std::vector<FSSpec> gPresetSpecs;
 std::vector<FSSpec> gRecentSpecs;  // the recent jukebox files after the presets in the pop-up
@@ -208,6 +211,16 @@ bool ReadJukeboxStartSettings(Handle lastFileAlias) {
   FInfo info;
   if (FSpGetFInfo(&prefs, &info) == noErr) ReadJukeboxSettings(&prefs, true);
   return false;
+}
+
+OSErr RememberJukeboxFolder(const FSSpec* folder) {
+  AliasHandle alias = nullptr;
+  OSErr err = NewAliasMinimal(folder, &alias);
+  if (err != noErr) return err;
+  Handle h = Handle(alias);
+  err = WriteBMIDResource(&h, kLastFolderResId, reinterpret_cast<const unsigned char*>("\x0D" "Jukebox Start"), true);
+  DisposeHandle(h);
+  return err;
 }
 
 void ScanJukeboxPresets(bool rebuild) {

@@ -27,6 +27,9 @@ void SaveJukeboxSettings();
 // Set-up: the preferences file read (or, with the open-last option, the last file marked to be
 // opened when the window shows: true).
 bool ReadJukeboxStartSettings(Handle lastFileAlias);
+// The folder opened as the list, kept as an alias in the preferences ('BMID' 160): the file
+// the jukebox opens at start with the open-last option.
+OSErr RememberJukeboxFolder(const FSSpec* folder);
 void ScanJukeboxPresets(bool rebuild);
 void ScanJukeboxPresetsOnce();
 void RebuildJukeboxPresetMenu();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "audio/engine/engine_channels.h"
 #include "editing/context_delete_hooks.h"
@@ -19,8 +20,10 @@
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
 #include "media/jukebox/jukebox_player.h"
+#include "platform/files/file_locations.h"
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/quickdraw/text.h"
 #include "platform/windows/windows.h"
@@ -82,6 +85,17 @@ void SetOptions(uint16_t options) {
   CheckJukeboxOptionsMenu();
 }
 
+// A jukebox with a font of its own keeps it.
+void FollowListFont(int16_t, int16_t) {
+  if (gJukeboxListFont.font == 0) SetJukeboxFont();
+}
+
+bool ListFont(int16_t* font, int16_t* size, int16_t* face) {
+  if (!WindowExists()) return false;
+  GetJukeboxDrawnFont(font, size, face);
+  return true;
+}
+
 void InstallWindowHooks() {
   JukeboxWindowHooks& h = gJukeboxWindowHooks;
   h.isWindowOpen = WindowExists;
@@ -100,6 +114,8 @@ void InstallWindowHooks() {
   h.shiftKeyHeld = ShiftHeld;
   h.options = Options;
   h.setOptions = SetOptions;
+  h.listFontChanged = FollowListFont;
+  h.listFont = ListFont;
 }
 
 void MoveItemBy(int16_t item, int16_t dh, int16_t dv) {
@@ -172,6 +188,7 @@ void InstallJukeboxHandlers(Handle lastFileAlias) {
     ClearKeyboardFocus(GetDialogWindow(d));
     SetDialogDefaultItem(d, 0);
     SetJukeboxItemValue(kJukeboxPositionItem, 0);
+    if (ControlRef slider = JukeboxItemControl(kJukeboxPositionItem)) SetControlAction(slider, HandleJukeboxSliderEvent);
     gWindowSetUp = true;
     SetJukeboxDialogPort();
     MeasureLineMetrics();
@@ -189,7 +206,9 @@ void ShowJukeboxWindow(bool show) {
   if (!WindowExists()) return;
   if (show && gOpenLastFilePending) {
     gOpenLastFilePending = false;
-    ReadJukeboxSettings(&gJukeboxSettingsSpec, true);
+    std::error_code ec;
+    if (std::filesystem::is_directory(SpecToPath(&gJukeboxSettingsSpec), ec)) OpenIntoJukebox(&gJukeboxSettingsSpec, true, -1, 0);
+    else ReadJukeboxSettings(&gJukeboxSettingsSpec, true);
   }
   if (show) {
     ScanJukeboxPresetsOnce();
@@ -240,6 +259,20 @@ void LayoutJukeboxWindow(bool redraw) {
     InvalWindowRect(GetDialogWindow(d), &bounds);
     HandleJukeboxDialogItem(nullptr, kJukeboxScrollToItem, gJukeboxCurrentRow);
   }
+}
+
+void SetJukeboxFont() {
+  DialogRef d = JukeboxDialog();
+  if (!d) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  AutosizeJukeboxColumns(0);
+  LayoutJukeboxWindow(false);
+  DrawJukeboxList();
+  Rect bounds;
+  GetWindowPortBounds(GetDialogWindow(d), &bounds);
+  InvalWindowRect(GetDialogWindow(d), &bounds);
+  if (saved) SetPort(saved);
 }
 
 void AutosizeJukeboxColumns(uint32_t keepMask) {

@@ -26,6 +26,10 @@ void LayoutJukeboxWindow(bool redraw);
 // window to the columns. Columns whose bit is set in keepMask keep their width when they were
 // hidden before or are hidden now.
 void AutosizeJukeboxColumns(uint32_t keepMask);
+// The list drawn again in the font it now has (the program's list font when it has none of its
+// own): the line height measured again, the columns fitted, the window invalidated. Only while
+// the window exists.
+void SetJukeboxFont();
 // The item handler: dialog items, and the internal items of keys, menus and the play-list task.
 void HandleJukeboxDialogItem(const EventRecord* event, int16_t item, int32_t argument);
 // The window's key handler.

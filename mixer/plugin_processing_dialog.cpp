@@ -2,17 +2,24 @@
 // its own with its editor window, its settings of the last run given back; the dialog asks
 // for the stretch processed after the selection (ticks, shown in seconds); OK keeps the
 // settings with the plug-in's entry and processes the current track's selection through it
-// as one undoable step (media/processing/plugin_processing.h). Interim: no preview and no
-// drawing of the rack inside the dialog (the mixer's drawing in a dialog).
+// as one undoable step (media/processing/plugin_processing.h). While the dialog is up the
+// track plays through the plug-in's rack in place of its own, so that Preview plays the
+// selection as OK will render it; the track's own rack is back before the edit and at the end.
+// Interim: no drawing of the rack inside the dialog (the mixer's drawing in a dialog).
 #include "mixer/mixer_commands.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "audio/devices/audio_driver.h"
+#include "audio/engine/engine_channels.h"
 #include "base/error_report.h"
 #include "media/processing/plugin_processing.h"
+#include "platform/controls/controls.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
@@ -21,21 +28,38 @@
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
 #include "song/instruments/insert_rack_state.h"
+#include "sequencer/midi/midi_clock_out.h"
+#include "sequencer/transport/transport_engine.h"
+#include "song/events/time_selection.h"
 #include "song/instruments/plugin_hooks.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/song_context.h"
+#include "song/model/track_template.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog.h"
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
+#include "toolkit/dialogs/nib_dialog_views.h"
 
 namespace {
 
-constexpr int32_t kExtraField = 5, kSecondsText = 6, kPluginText = 7;
+constexpr int32_t kPreviewButton = 3, kExtraField = 5, kSecondsText = 6, kPluginText = 7;
 constexpr int16_t kProcessingHelpId = 553;
+constexpr int16_t kPreviewTitles = 553;  // 1 the play title, 2 the stop title
 constexpr float kDefaultRate = 44100.0f;
 
 int32_t gExtraTicks = 384;  // remembered between runs
 int32_t gShownTicks = -1;   // the ticks the seconds text shows
+bool gPreviewing = false;   // Preview plays the selection now
+
+// The track's own rack while the temporary rack stands in for it.
+struct RackSwap {
+  uint8_t* track = nullptr;
+  uint32_t own = 0;
+  bool swapped = false;
+};
+RackSwap gRackSwap;
 
 void PString(const char* text, Str255 out) {
   size_t n = std::min<size_t>(std::strlen(text), 255);
@@ -51,9 +75,43 @@ void ShowSeconds(WindowRef window, int32_t ticks) {
   SetDialogText(window, shown, kSecondsText);
 }
 
+void ShowPreviewTitle(WindowRef window, bool playing) {
+  ControlRef button = nullptr;
+  if (FindDialogView(window, kPreviewButton, &button) != noErr) return;
+  Str255 title;
+  GetIndString(title, kPreviewTitles, playing ? 2 : 1);
+  if (title[0]) SetControlTitle(button, title);
+}
+
+void StopPreview(WindowRef window) {
+  if (!gPreviewing) return;
+  gPreviewing = false;
+  StopTransport(false);
+  if (window) ShowPreviewTitle(window, false);
+}
+
+// The selection plays from its start through the track's rack, now the plug-in's; a start
+// that fails (the transport reports why) resets the output devices.
+void StartPreview(WindowRef window) {
+  Play(std::max<uint32_t>(gTimeSelection.start.tick, 1));
+  if (!gTransportRunning) {
+    ResetOutputDevices();
+    return;
+  }
+  gPreviewing = true;
+  ShowPreviewTitle(window, true);
+}
+
+// The preview ends with the selection, or when the transport stopped by itself.
+void PreviewIdle(WindowRef window) {
+  if (!gPreviewing) return;
+  if (!gTransportRunning || SongPositionToTick() >= gTimeSelection.end.tick) StopPreview(window);
+}
+
 // The plug-in's editor keeps running while the dialog is up, and the seconds follow the field.
 void DialogIdle(NibDialog* d) {
   IdlePluginEditorWindows();
+  PreviewIdle(d->window);
   int32_t ticks = GetDialogNumber(d->window, kExtraField);
   if (ticks < 0) ticks = 0;
   if (ticks != gShownTicks) {
@@ -63,8 +121,14 @@ void DialogIdle(NibDialog* d) {
 }
 
 OSStatus HandleEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
-  OSStatus result = HandleNibDialogEvent(callRef, event, static_cast<NibDialog*>(data), 1);
-  return result == paramErr ? OSStatus(eventNotHandledErr) : result;
+  auto* d = static_cast<NibDialog*>(data);
+  OSStatus result = HandleNibDialogEvent(callRef, event, d, 1);
+  if (result == paramErr) return eventNotHandledErr;
+  if (result != eventNotHandledErr || GetEventClass(event) != kEventClassCommand) return result;
+  if (d->command.commandID != UInt32(kPreviewButton)) return result;
+  if (gPreviewing) StopPreview(d->window);
+  else StartPreview(d->window);
+  return noErr;
 }
 
 // The extra ticks asked for; false for Cancel.
@@ -82,6 +146,7 @@ bool AskExtraTicks(const PluginInfo* entry, int32_t* ticks) {
     ShowSeconds(d.window, *ticks);
     gDialogFocusItem = kExtraField;
     ok = RunNibDialogModal(&d, kExtraField, DialogIdle) == 1;
+    StopPreview(d.window);
     if (ok) *ticks = std::max(0, GetDialogNumber(d.window, kExtraField));
   }
   DisposeNibDialog(&d);
@@ -103,6 +168,29 @@ OSErr OpenInTemporaryRack(int32_t index, Handle rack) {
   return err != noErr ? err : OSErr(paramErr);
 }
 
+// The track plays through `rack` in place of its own (or its own again).
+void StandInForTrackRack(Handle rack) {
+  if (!gCurrentSong || gCurrentTrack == gTrackTemplate) return;
+  gRackSwap.track = gCurrentTrack;
+  gRackSwap.own = ReadU32BE(gCurrentTrack + kTrackInsertRack);
+  WriteU32BE(gCurrentTrack + kTrackInsertRack, rack.id);
+  gRackSwap.swapped = true;
+}
+
+void GiveTrackItsRack() {
+  if (!gRackSwap.swapped) return;
+  WriteU32BE(gRackSwap.track + kTrackInsertRack, gRackSwap.own);
+  gRackSwap = RackSwap();
+}
+
+// The rate of the temporary rack: the track's rack's, else the device's.
+float TemporaryRackRate() {
+  Handle own = GetTrackInsertRack();
+  float rate = own ? GetRackSampleRate(own) : 0.0f;
+  if (rate <= 0.0f) rate = gAudioSampleRate;
+  return rate > 0.0f ? rate : kDefaultRate;
+}
+
 void KeepSettings(int32_t index, Handle rack) {
   Handle state = SaveInsertRackState(rack);
   PluginInfo* entry = PluginInfoAt(index);
@@ -117,7 +205,7 @@ int32_t RunMixerPluginDialog(int32_t index, int32_t, int32_t, int32_t) {
   if (index < 0 || index >= CountPlugins() || !PluginInfoAt(index)) return kPluginDialogUnavailable;
   uint8_t cell[4] = {};
   OSErr err = noErr;
-  Handle rack = EnsureInsertRack(cell, kDefaultRate, false, &err);
+  Handle rack = EnsureInsertRack(cell, TemporaryRackRate(), false, &err);
   if (!rack) {
     ReportError(err);
     return err;
@@ -129,7 +217,10 @@ int32_t RunMixerPluginDialog(int32_t index, int32_t, int32_t, int32_t) {
   } else {
     OpenPluginEditorWindow(GetChainPlugin(GetRackChainHead(rack), 0));
     int32_t ticks = gExtraTicks;
-    if (AskExtraTicks(PluginInfoAt(index), &ticks)) {
+    StandInForTrackRack(rack);
+    bool ok = AskExtraTicks(PluginInfoAt(index), &ticks);
+    GiveTrackItsRack();
+    if (ok) {
       gExtraTicks = ticks;
       KeepSettings(index, rack);
       result = RunPluginProcessingCommand(GetRackChainHead(rack), ticks);

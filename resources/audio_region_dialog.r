@@ -1,7 +1,8 @@
 # The audio region dialog (Option-double-click on a region in an audio pane): the region's
 # number, format and file (40..43), its first frame in the file 19 and the file's frames 20,
 # its name 25, the waveform colour 18, its start 10..12 and end 26..28 as bar, beat and tick,
-# its start 3 and length 4 in frames (arrows 5 step the focused one), the loop flag 24.
+# its start 3 and length 4 in frames (arrows 5 step the focused one), the loop flag 24; Format
+# 9 (with Option: the track's sample format) and Show File 23 (the file's folder) end it.
 
 resource 'NIBT' 1547 "audioregion" {
   nib {
@@ -38,6 +39,8 @@ resource 'NIBT' 1547 "audioregion" {
       view editText { id 0 4 command 4 frame 140 220 120 16 text "0" }
       view littleArrows { id 0 5 frame 272 204 13 22 min 0 max 2147483647 }
       view checkBox { id 0 24 command 24 frame 16 250 200 18 title "Loop" }
+      view pushButton { id 0 9 command 9 frame 16 286 76 20 title "Format" }
+      view pushButton { id 0 23 command 23 frame 100 286 90 20 title "Show File" }
       view pushButton { id 0 2 command 'not!' frame 276 286 76 20 title "Cancel" cancel }
       view pushButton { id 0 1 command 'ok  ' frame 364 286 76 20 title "OK" default }
     }

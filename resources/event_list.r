@@ -72,8 +72,9 @@ resource 'DITL' 154 "controller filter" {
   u32 0 i16 156 i16 84 i16 176 i16 144 u8 4 pstring "None"  # 6
 }
 
-# The event list's help tags, by the column under the mouse (pairs 12..17 unused here).
-resource 'STR#' 194 "Event list help tags" {
+# The event list's help tags, by the column under the mouse (pairs 12..17 unused here); 190,
+# where they would belong, holds the track list's headings.
+resource 'STR#' 195 "Event list help tags" {
   "Selection"                                                                  # pair 0: the mark column
   "Click to select the event; shift-click adds it, command-click toggles it, a drag selects the rows it passes. A double click shows the event in the editor."
   "Bar"                                                                        # pair 1

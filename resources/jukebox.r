@@ -110,6 +110,11 @@ resource 'MENU' 179 {
   pstring "Sleep When Done" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
+# The play marker drawn after the current row's number (5 x 9, pointing right).
+resource 'BYBM' 143 {
+  hex "00000000000200000000000900058000c000e000f000f800f000e000c0008000"
+}
+
 resource 'MENU' 180 {
   i16 180 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Jukebox list"
   pstring "Information…" u8 0 u8 0 u8 0 u8 0

@@ -104,7 +104,7 @@ resource 'MENU' 433 {
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "MIDI Thru" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
-  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Video Window" u8 0 u8 0 u8 0 u8 0
   pstring "Show Track Colours" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0

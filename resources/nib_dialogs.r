@@ -123,6 +123,7 @@ resource 'NIBT' 553 "plugproc" {
       view editText { id 0 5 frame 262 44 70 16 text "384" }
       view staticText { id 0 6 frame 340 44 120 16 text "0.00 s" }
       view pushButton { id 0 9 command 'HELP' frame 16 80 60 20 title "Help" }
+      view pushButton { id 0 3 command 3 frame 92 80 90 20 title "Preview" }
       view pushButton { id 0 2 command 'not!' frame 491 80 76 20 title "Cancel" cancel }
       view pushButton { id 0 1 command 'ok  ' frame 583 80 76 20 title "OK" default }
     }

@@ -61,3 +61,44 @@ resource 'NIBT' 1363 "plugininfo" {
     }
   }
 }
+
+# The processing dialog's Preview button: its title while stopped (1) and while playing (2).
+resource 'STR#' 553 "Plug-in processing preview" {
+  "Preview"
+  "Stop"
+}
+
+# Saving a component's preset (mixer/presets/component_preset_dialog.h): the name field (128),
+# the domain pop-up (129), Save, Save As (the put-file dialog) and Cancel.
+resource 'NIBT' 554 "presetsave" {
+  nib {
+    window "presetsave" {
+      class movableModal
+      attributes compositing
+      frame 180 140 420 132
+      title "Save preset file"
+      view staticText { frame 16 18 80 16 text "Name:" }
+      view editText { id 0 128 frame 100 18 300 16 text "" }
+      view staticText { frame 16 52 80 16 text "Save in:" }
+      view popupButton { id 0 129 command 129 frame 100 48 160 20 title "" }
+      view pushButton { id 0 3 command 'svas' frame 16 96 90 20 title "Save As..." }
+      view pushButton { id 0 2 command 'not!' frame 226 96 80 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'save' frame 320 96 80 20 title "Save" default }
+    }
+  }
+}
+
+# The preset save dialog's texts: the title's start, the replace button, the replace question
+# (^0 the file, ^1 its folder) and the one without them, the access alert's title and text,
+# and the three domains of the pop-up.
+resource 'STR#' 554 "Preset save texts" {
+  "Save preset file for"
+  "Replace"
+  "A file named \"^0\" already exists in \"^1\".  Do you want to replace it with the file that you are saving?"
+  "A file with the same name already exists in this location.  Do you want to replace it with the file that you are saving?"
+  "Save access error"
+  "You do not have sufficient privileges to save files in that location.  Try saving your file in the User domain."
+  "User"
+  "Local"
+  "Network"
+}

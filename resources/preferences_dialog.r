@@ -64,12 +64,13 @@ resource 'DITL' 144 "Display and options" {
 
 # Page 2: the clock source.
 resource 'DITL' 143 "Clock source" {
-  i16 4
+  i16 5
   u32 0 i16 44 i16 14 i16 60 i16 300 u8 136 pstring "Clock source"  # 1
   u32 0 i16 66 i16 24 i16 84 i16 400 u8 6 pstring "Hardware timer"  # 2
   u32 0 i16 86 i16 24 i16 104 i16 400 u8 6 pstring "Internal timer"  # 3
   u32 0 i16 0 i16 0 i16 0 i16 0 u8 136 u8 0  # 4
   u32 0 i16 116 i16 24 i16 134 i16 500 u8 5 pstring "Time-stamp MIDI input with the host clock" u8 0  # 5
+  u32 0 i16 136 i16 24 i16 154 i16 500 u8 5 pstring "Warn when received time code runs at another frame rate" u8 0  # 6
 }
 
 # Page 3: memory and undo. Item 1 is the arrow button beside the number fields.
@@ -104,10 +105,11 @@ resource 'DITL' 153 "About settings" {
   u32 0 i16 44 i16 14 i16 120 i16 526 u8 136 pstring "The settings are saved in the preferences file when you click OK. Cancel puts back every setting as it was when the dialog opened."
 }
 
-# Page 5: drawing options (the jukebox keeps three of its options in the same word) and the
-# display refresh period.
+# Page 5: drawing options (the jukebox keeps three of its options in the same word), the
+# display refresh period and how the track window's overview draws the box behind a track's
+# blocks.
 resource 'DITL' 155 "Drawing" {
-  i16 7
+  i16 9
   u32 0 i16 44 i16 14 i16 60 i16 300 u8 136 pstring "Drawing" u8 0  # 1
   u32 0 i16 66 i16 24 i16 84 i16 400 u8 5 pstring "Jukebox: folder option"  # 2
   u32 0 i16 86 i16 24 i16 104 i16 400 u8 5 pstring "Jukebox: fit columns to contents"  # 3
@@ -116,4 +118,6 @@ resource 'DITL' 155 "Drawing" {
   u32 0 i16 160 i16 24 i16 176 i16 250 u8 136 pstring "Display refresh period (microseconds):"  # 6
   u32 0 i16 160 i16 260 i16 176 i16 340 u8 16 u8 0  # 7
   u32 0 i16 150 i16 346 i16 186 i16 362 u8 0 u8 0  # 8
+  u32 0 i16 196 i16 24 i16 214 i16 400 u8 5 pstring "Track overview: erase behind the blocks" u8 0  # 9
+  u32 0 i16 216 i16 24 i16 234 i16 400 u8 5 pstring "Track overview: frame the blocks"  # 10
 }

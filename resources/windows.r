@@ -53,3 +53,12 @@ resource 'CNTL' 153 "Track view larger" {
 resource 'CNTL' 255 "Child sequence button" {
   i16 0 i16 0 i16 18 i16 48 i16 255 u8 0 u8 0 i16 0 i16 0 i16 36 i32 0 pstring "Seq"
 }
+
+# The track window's two child-sequence buttons, made by the appearance style: the same menu
+# (255), built again at each click. 184 sits right of the song field, 185 under the track list.
+resource 'CNTL' 184 "Track child sequences" {
+  i16 0 i16 0 i16 15 i16 48 i16 255 u8 0 u8 0 i16 0 i16 0 i16 36 i32 0 pstring "Seq"
+}
+resource 'CNTL' 185 "Track list child sequences" {
+  i16 0 i16 0 i16 16 i16 48 i16 255 u8 0 u8 0 i16 0 i16 0 i16 36 i32 0 pstring "Seq"
+}

@@ -13,6 +13,7 @@
 #include "editors/track_window_drawing.h"
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/plugin_chooser.h"
+#include "plugins/library/plugin_chooser_order.h"
 #include "performance/keyboard/keyboard_play.h"
 #include "performance/performance_tools.h"
 #include "performance/remote/remote_window.h"
@@ -63,6 +64,7 @@
 #include "toolkit/windows/window_sizing.h"
 #include "song/model/song_context.h"
 #include "song/undo/undo_ring.h"
+#include "editors/video_window.h"
 
 namespace {
 
@@ -464,6 +466,7 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kConductorListKind) DrawConductorListWindow();
   if (kind == kMarkerListKind) DrawMarkerListWindow();
   if (kind == kRemoteControlKind) DrawRemoteWindow();
+  if (kind == kMovieWindowKind) DrawVideoWindow();
   // The Vezaze Zodaruzi, the keyboard and the jukebox are drawn by their controls (the
   // jukebox's list is a user item). Interim: the loop window (transport) does not draw yet;
   // the content keeps the window's colour.
@@ -508,6 +511,8 @@ void HideAppWindow(WindowRef window, bool repeat) {
     int16_t item = GetWindowMenuItem(window);
     if (item == kKeyboardWindowItem) SetKeyboardCapture(false);
     if (AppWindow* w = FindAppWindow(window); w && w->kind == kRhythmToolKind) ConfirmZodaruziChange(0);
+    // The chooser's settings (sort, widths, the rows shown) are written as it closes.
+    if (AppWindow* w = FindAppWindow(window); w && w->kind == kPluginChooserKind) SaveChooserSettings();
     if (item != 0 && gWindowMenu) SetItemMark(gWindowMenu, MenuItemIndex(item), 0);
     HideWindow(window);
     gAppState[6] &= uint16_t(~ShownBitForItem(item));

@@ -6,10 +6,9 @@
 #include "application/menus/menu_items.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/menu_building.h"
+#include "toolkit/windows/track_sequence_buttons.h"
 #include "song/model/song_context.h"
 #include "song/model/song_iterators.h"
-
-ControlRef gTrackChildSequenceButtons[2] = {};
 
 namespace {
 

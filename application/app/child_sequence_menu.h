@@ -1,14 +1,11 @@
 // The bevel buttons whose menu lists the current track's child sequences: the main editor's
-// (editors/toolbar/child_sequence_button.h) and the track window's two.
+// (editors/toolbar/child_sequence_button.h) and the track window's two
+// (toolkit/windows/track_sequence_buttons.h).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/controls/controls.h"
-
-// Interim: the track window's two ('CNTL' 184 and 185) come with the appearance style's
-// controls, which are not made yet; a null entry matches no control.
-extern ControlRef gTrackChildSequenceButtons[2];
 
 // True for the three buttons.
 bool IsChildSequenceButton(ControlRef control);

@@ -11,6 +11,7 @@
 #include "editors/tracklist/track_list_cells.h"
 #include "editors/tracklist/track_list_columns.h"
 #include "editors/views/pane_header_clicks.h"
+#include "jukebox/jukebox_list_display.h"
 #include "platform/quickdraw/cursors.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
@@ -191,6 +192,17 @@ int16_t NotepadCursor(const AppWindow* notepad, int16_t cursor) {
   return PtInRect(gLastMousePoint, &content) ? kIBeamCursor : cursor;
 }
 
+// Over the jukebox's list: its dividers and the Control key's menu arrow.
+int16_t JukeboxCursor(const AppWindow* jukebox, int16_t cursor) {
+  WindowRef w = GetAppWindowRef(jukebox);
+  if (!w) return cursor;
+  SetPortWindowPort(w);
+  Point local = gLastEvent.where;
+  GlobalToLocal(&local);
+  int16_t own = GetJukeboxHeaderCursor(local, gLastEvent.modifiers);
+  return own != 0 ? own : cursor;
+}
+
 }  // namespace
 
 bool TakeMouseStateChange(uint8_t* moved) {
@@ -251,9 +263,9 @@ uint8_t AdjustCursorForWindow(bool keepCursor, WindowRef* under) {
   AppWindow* front = GetFrontAppWindow();
   if (front && front->kind == kNotepadKind) cursor = NotepadCursor(front, cursor);
   if (front && front->kind == kTrackWindowKind && changed) cursor = TrackWindowCursor(front, cursor);
+  if (front && front->kind == kJukeboxKind && changed) cursor = JukeboxCursor(front, cursor);
   // Interim: the other windows' own cursors come with their owners: the chooser's hit codes
-  // (plug-ins), the jukebox (media), the remote control and the on-screen keyboard
-  // (performance tools).
+  // (plug-ins), the remote control and the on-screen keyboard (performance tools).
   // The window under the event's global mouse location (gLastMousePoint is local to the
   // editor only when the editor's part ran).
   WindowRef win = nullptr;

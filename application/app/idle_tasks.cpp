@@ -53,6 +53,8 @@
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_ring.h"
+#include "editors/video_window.h"
+#include "sequencer/clock/sequencer_clock.h"
 
 IdleTimerRecord gIdleTimer;
 
@@ -141,6 +143,7 @@ void RunWindowIdleSteps() {
   ReWireIdle();
   if (IsAppWindowVisible(GetWindowForKind(kMixerKind))) MixerMetersIdle();
   InstrumentWindowIdle();
+  VideoWindowIdle();
 }
 
 bool IsOfflineRenderRunning() { return gEngineStateWords[0] != 0 || gEngineStateWords[1] != 0; }
@@ -235,7 +238,8 @@ EventTimerInterval ChooseIdleInterval() {
   bool playShown = GetAudioEnginePlayState() != 0 &&
                    (IsAppWindowVisible(GetWindowForKind(kInstrumentWindowKindId)) ||
                     IsAppWindowVisible(GetWindowForKind(kTrackWindowKind)));
-  if (!gSectionMode && !armed && !playShown) return kIdleSlowInterval;
+  bool movieShown = IsVideoWindowShown() && IsClockTaskPlaying();
+  if (!gSectionMode && !armed && !playShown && !movieShown) return kIdleSlowInterval;
   return gSequenceGrabber ? kIdlePlayInterval / 2 : kIdlePlayInterval;
 }
 

@@ -9,6 +9,7 @@
 #include "application/menus/alias_lists.h"
 #include "toolkit/windows/track_view_modes.h"
 #include "song_dialogs/file_dialogs.h"
+#include "media/movie/song_movie.h"
 
 namespace {
 
@@ -38,4 +39,5 @@ void InstallMediaImportRoutes() {
   gMediaImportHooks.selectAudioEditContext = SelectAudioContext;
   gMediaImportHooks.updateSyncMode = UpdateSyncModeForSong;
   InstallAudioImportHooks();
+  InstallSongMovieHooks();
 }

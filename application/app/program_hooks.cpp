@@ -38,6 +38,7 @@
 #include "mixer/presets/program_lists.h"
 #include "plugins/conductor_lock_channels.h"
 #include "plugins/plugin_engine_hooks.h"
+#include "plugins/rewire/rewire_bus.h"
 #include "plugins/host/insert_rack_states.h"
 #include "plugins/plugin_hooks.h"
 #include "sequencer/midi/realtime_processor_chain.h"
@@ -96,6 +97,7 @@ void InstallProgramHooks() {
   InstallNotepadWindow();
   gKeyCommandHooks.notepadKey = NotepadKeyDown;
   InstallPluginEngineHooks();
+  InstallReWireEngineHooks();
   InstallEditorHooks();
   gTrackListHooks.activateSongSlot = ActivateSongSlot;
   gTrackListHooks.openInstrumentSettings = [](int32_t instrument) {

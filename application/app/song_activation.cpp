@@ -12,6 +12,7 @@
 #include "sequencer/transport/sync_source.h"
 #include "application/menus/track_menu_state.h"
 #include "song/events/time_selection.h"
+#include "media/movie/song_movie.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -22,8 +23,7 @@ namespace {
 
 constexpr uint16_t kFullTempoFactor = 2048;
 
-// No movie is attached to songs yet.
-bool SongHasMovie() { return false; }
+bool SongHasMovie() { return gCurrentMovie != 0; }
 
 }  // namespace
 

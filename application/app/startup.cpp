@@ -166,6 +166,7 @@ void ApplyStartupLayout(Handle layout) {
   if (layout) {
     ApplyLayoutBlock(layout);
     TakeSongListSettingsFromLayout(layout);
+    TakeTrackOverviewSettingsFromLayout(layout);
     DisposeHandle(layout);
   }
   RestoreWindowLayout(0, 0);

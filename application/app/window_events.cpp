@@ -111,7 +111,7 @@ bool IsClickThroughKind(int16_t kind) {
          kind == kJukeboxKind || kind == kRhythmToolKind;
 }
 
-bool IsClickThroughEvent(EventRef event, AppWindow*, bool) {
+bool IsClickThroughEvent(EventRef event, AppWindow* record, bool) {
   Point where{};
   UInt32 modifiers = 0;
   UInt16 button = kPrimaryButton;
@@ -126,6 +126,13 @@ bool IsClickThroughEvent(EventRef event, AppWindow*, bool) {
   gLastEvent.when = TickCount();
   gLastEvent.where = where;
   gLastEvent.modifiers = EventModifiers(modifiers);
+  // A secondary press in the jukebox is a control-click, the contextual-menu click of its list,
+  // as the classic events make it (its dialog takes clicks only through here; the other
+  // windows of these kinds open their menus from the press themselves).
+  if (record && record->kind == kJukeboxKind && button == kEventMouseButtonSecondary) {
+    gLastEvent.modifiers |= controlKey;
+    return true;
+  }
   return button == kPrimaryButton;
 }
 

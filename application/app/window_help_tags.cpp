@@ -6,6 +6,7 @@
 #include "editors/song_list_layout.h"
 #include "editors/tracklist/track_list_keys.h"
 #include "mixer/window/mixer_help_tags.h"
+#include "performance/keyboard/keyboard_window.h"
 #include "platform/quickdraw/ports.h"
 #include "base/error_report.h"
 #include "base/idle_flag.h"
@@ -26,7 +27,8 @@ bool ProvideKindHelpTag(int16_t kind, Point local, HMHelpContentRec* tag) {
     case kMixerKind: return GetMixerHelpTag(local, tag);
     case kJukeboxKind: return ShowJukeboxHelpTag(local, tag);
     case kEventListKind: return GetEventListHelpTag(local, tag);
-    default: return false;  // the counter and keyboards have no tags yet
+    case kKeyboardWindowKind: return ShowKeyboardHelpTag(local, tag);
+    default: return false;  // the counter has no tags yet
   }
 }
 
@@ -62,4 +64,5 @@ void InstallStartupHelpTags() {
     if (err != noErr) ReportError(err);
   }
   if (WindowRef jukebox = GetAppWindowRef(&gJukeboxRecord)) InstallHelpTagCallback(jukebox);
+  if (WindowRef keys = KeyboardWindow()) InstallHelpTagCallback(keys);
 }

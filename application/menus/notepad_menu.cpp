@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/jukebox/jukebox_hooks.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/text.h"
 #include "platform/windows/font_panel.h"
@@ -28,8 +29,7 @@ void HandleFormatMenu(int16_t item) {
 
 bool GetFrontWindowFontInfo(int16_t kind, int16_t* font, int16_t* size, int16_t* face) {
   if (kind == 0) kind = GetAppWindowKind(GetFrontAppWindow());
-  (void)font, (void)size, (void)face;
-  return false;  // no window of this program keeps a font of its own
+  return kind == kJukeboxKind && GetJukeboxListFont(font, size, face);
 }
 
 void SyncFontPanel(int16_t kind) {

@@ -17,7 +17,8 @@ void HandleJustificationMenu(int16_t item);
 void HandleFormatMenu(int16_t item);
 
 // The font of the front window of the kind (0: the front program window's kind), as the font
-// panel shows it; false when that window has no font of its own (the list font applies).
+// panel shows it: the jukebox's list font (its own, or the list font it follows); false for
+// the other windows, which draw in the list font.
 bool GetFrontWindowFontInfo(int16_t kind, int16_t* font, int16_t* size, int16_t* face);
 // The font panel marks the front window's font, or the list font; the format menu is enabled
 // for the notepad (10) and dialog windows (21), or when the front window has a font of its own.

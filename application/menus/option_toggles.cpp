@@ -8,6 +8,7 @@
 #include "toolkit/windows/app_windows.h"
 #include "song/instruments/processor_chain_hooks.h"
 #include "song/prefs/startup_settings.h"
+#include "editors/video_window.h"
 
 uint8_t gOptionBytes[kOptionToggleItems + 1] = {};
 uint16_t gViewOptionWord = 0;
@@ -70,7 +71,8 @@ void HandleOptionToggleItem(int16_t item) {
     case 9: ToggleBits(9, 0x20); break;
     case 19: ToggleBits(19, 1); InvalAppWindowPort(GetWindowForKind(kTrackWindowKind)); break;
     case 24: ToggleActiveValue(); break;
-    default: break;  // 6, 11, 12, 16: commands of the editors and the movie window
+    case 12: ToggleVideoWindow(); break;
+    default: break;  // 6, 11, 16: commands of the editors
   }
 }
 

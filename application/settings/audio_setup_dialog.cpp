@@ -34,6 +34,7 @@
 #include "platform/text/pascal_strings.h"
 #include "sequencer/transport/sync_source.h"
 #include "song/documents/playback_reset.h"
+#include "song/model/window_redraw.h"
 #include "toolkit/dialogs/dialog_arrows.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
@@ -330,5 +331,6 @@ bool RunAudioSetupDialog() {
   if (ok) Confirm();
   else PutBack(kept);
   CloseCurrentDialog();
+  RedrawAll(1);  // the editors draw audio at the rate now chosen
   return ok && (kept.rate != gAudioSampleRate || kept.bufferFrames != gAudioBufferFrames.load());
 }

@@ -4,9 +4,11 @@
 #include "editing/transforms/transform_frame.h"
 #include "media/metronome_output.h"
 #include "sequencer/clock/click_settings.h"
+#include "sequencer/midi/realtime_processors.h"
 #include "base/error_report.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog_arrows.h"
+#include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
 
@@ -91,6 +93,22 @@ void StepClickField(ControlRef control, ControlPartCode part) {
   StepTransformArrowField(control, part, kNumberFields, kNumberFieldCount);
 }
 
+// A note played on the MIDI input goes into the bar's or the beat's note field while it has the
+// focus; played while another field has it, the note is dropped, so that it does not turn up
+// later in a note field.
+void ClickNoteInputIdle(NibDialog* dialog) {
+  const bool noteField = gDialogFocusItem == uint32_t(kBarFields + 1) || gDialogFocusItem == uint32_t(kBeatFields + 1);
+  if (noteField) {
+    NibDialogNoteInputIdle(dialog);
+    return;
+  }
+  TrackNibDialogCursor(dialog);
+  uint8_t note = 0, velocity = 0;
+  uint32_t tick = 0;
+  while (gRealtimeProcessors && ReadProcessorNote(nullptr, &note, &velocity, &tick)) {
+  }
+}
+
 }  // namespace
 
 void ClickFieldsFromSettings(const ClickSettings& s, ClickFieldValues* v) {
@@ -127,7 +145,8 @@ int32_t OpenClickSettingsWindow() {
     ClickFieldsFromSettings(gClickSettings, &v);
     ShowFields(&d, v);
     InstallTransformArrows(&d, kArrows, StepClickField);
-    result = RunTransformDialog(&d, kBarFields + 1) ? 1 : 0;
+    gDialogFocusItem = uint32_t(kBarFields + 1);
+    result = RunNibDialogModal(&d.base, kBarFields + 1, ClickNoteInputIdle) == 1 ? 1 : 0;
   }
   DisposeNibDialog(&d.base);
   return result;

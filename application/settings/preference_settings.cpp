@@ -10,6 +10,7 @@
 #include "sequencer/midi/midi_chase.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/sysex_record_buffer.h"
+#include "sequencer/transport/time_code_follow.h"
 #include "application/menus/option_toggles.h"
 #include "application/settings/chase_dialog.h"
 #include "application/settings/preferences_dialog.h"
@@ -70,6 +71,8 @@ void StoreDialogValues(PrefsSettings* s) {
   SetSetting(s, kSetChaseRange, gChaseSettings.rangeBars);
   SetSetting(s, kSetChasePause, gChaseSettings.pauseTicks);
   SetSetting(s, kSetChaseBurst, gChaseSettings.burstCount);
+  const uint32_t warnings = GetSetting(s, kSetAudioWarnings) & ~kNoTimeCodeRateWarning;
+  SetSetting(s, kSetAudioWarnings, warnings | ((gTimeCodeRateWarning & 1) ? 0 : kNoTimeCodeRateWarning));
 }
 
 void LoadDialogValues(const PrefsSettings* s) {
@@ -93,6 +96,8 @@ void LoadDialogValues(const PrefsSettings* s) {
   gChaseSettings.pauseTicks = uint8_t(GetSetting(s, kSetChasePause));
   gChaseSettings.burstCount = uint8_t(GetSetting(s, kSetChaseBurst));
   gSysExRecordBytes = v.inputBufferBytes;
+  const bool rateWarning = !(GetSetting(s, kSetAudioWarnings) & kNoTimeCodeRateWarning);
+  gTimeCodeRateWarning = uint8_t((gTimeCodeRateWarning & ~1) | (rateWarning ? 1 : 0));
 }
 
 // The flags word's bit that asks for display option 12, and the option toggle it applies.

@@ -7,6 +7,7 @@
 
 #include "platform/resources/resource_manager.h"
 #include "platform/resources/resources.h"
+#include "sequencer/transport/time_code_follow.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/sysex_record_buffer.h"
@@ -16,6 +17,7 @@
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "application/settings/preferences_pages.h"
+#include "song/prefs/window_layout.h"
 #include "song/model/window_redraw.h"
 #include "song/prefs/preferences_writer.h"
 #include "song/undo/undo_ring.h"
@@ -43,6 +45,8 @@ struct PreferencesCopy {
   uint16_t midiPrefs = 0;
   uint16_t drawPrefs = 0;
   uint8_t syncMode = 0;
+  uint8_t overviewStrips = 0;
+  uint8_t rateWarning = 0;
 };
 
 PreferencesCopy TakeCopies() {
@@ -51,6 +55,8 @@ PreferencesCopy TakeCopies() {
   copy.midiPrefs = gMidiPrefs;
   copy.drawPrefs = gDrawPrefs;
   copy.syncMode = GetSyncModeByte();
+  copy.overviewStrips = gWindowLayout.trackOverview.stripOptions;
+  copy.rateWarning = gTimeCodeRateWarning;
   return copy;
 }
 
@@ -59,6 +65,8 @@ void RestoreCopies(const PreferencesCopy& copy) {
   gMidiPrefs = copy.midiPrefs;
   gDrawPrefs = copy.drawPrefs;
   SetSyncModeByte(copy.syncMode);
+  gWindowLayout.trackOverview.stripOptions = copy.overviewStrips;
+  gTimeCodeRateWarning = copy.rateWarning;
 }
 
 // Shows each chosen page until OK or Cancel; answers the ending item.

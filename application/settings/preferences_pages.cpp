@@ -3,6 +3,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/gestalt.h"
+#include "sequencer/transport/time_code_follow.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/transport/playback_stop.h"
 #include "base/app_state.h"
@@ -19,6 +20,7 @@
 #include "toolkit/drawing/text_drawing.h"
 #include "application/settings/preference_settings.h"
 #include "application/settings/preferences_dialog.h"
+#include "song/prefs/window_layout.h"
 #include "song/prefs/preferences_writer.h"
 
 PreferencesPending gPreferencesPending;
@@ -196,17 +198,19 @@ void ShowClockPage() {
   SetDialogItemsActive(hardwareItem, 1, HasHardwareTimer());
   SetRadioPair(3, 2, gPreferencesPending.clockSource != 0);
   SetDialogCheckbox(5, (gMidiPrefs & kMidiPrefHostTimeStamps) != 0);
+  SetDialogCheckbox(6, (gTimeCodeRateWarning & 1) != 0);
 }
 
 void HandleClockHit() {
   HandleRadioPairHit(2, 3);
-  ToggleCheckboxInRange(5, 5);
+  ToggleCheckboxInRange(5, 6);
 }
 
 void StoreClockPage() {
   gPreferencesPending.clockSource = uint8_t(GetSelectedRadioIndex(2, 2));
   uint16_t stamp = GetDialogControlValue(5) ? kMidiPrefHostTimeStamps : 0;
   gMidiPrefs = uint16_t((gMidiPrefs & ~kMidiPrefHostTimeStamps) | stamp);
+  gTimeCodeRateWarning = uint8_t((gTimeCodeRateWarning & ~1) | (GetDialogControlValue(6) ? 1 : 0));
 }
 
 // --- Page 2: memory and undo ---------------------------------------------------------------
@@ -261,14 +265,17 @@ const BitItem kDrawingBits[] = {
     {3, &gDrawPrefs, nullptr, 0x4000, false},
     {4, &gDrawPrefs, nullptr, 0x2000, false},
     {5, &gDrawPrefs, nullptr, 0x1000, false},
+    {9, nullptr, &gWindowLayout.trackOverview.stripOptions, kOverviewStripErase, false},
+    {10, nullptr, &gWindowLayout.trackOverview.stripOptions, kOverviewStripFrame, false},
 };
+constexpr int kDrawingBitCount = int(sizeof kDrawingBits / sizeof kDrawingBits[0]);
 
 const PrefsNumberField kRefreshPeriodField{7, kMinRefreshPeriod, kMaxRefreshPeriod, false, 6};
 
 bool CheckDrawingPage() { return CheckNumberField(kRefreshPeriodField, int32_t(V().refreshPeriod)); }
 
 void ShowDrawingPage() {
-  ShowBits(kDrawingBits, 4);
+  ShowBits(kDrawingBits, kDrawingBitCount);
   SetDialogItemNumber(int32_t(V().refreshPeriod), 7);
   InstallDialogUserItem(8);
   gDialogFocusItem = 7;
@@ -277,11 +284,12 @@ void ShowDrawingPage() {
 
 void HandleDrawingHit() {
   ToggleCheckboxInRange(2, 5);
+  ToggleCheckboxInRange(9, 10);
   if (gDialogItemHit == 8 + gDialogIdBase) RunRepeatButton(kMinRefreshPeriod, kMaxRefreshPeriod, 7);
 }
 
 void StoreDrawingPage() {
-  StoreBits(kDrawingBits, 4);
+  StoreBits(kDrawingBits, kDrawingBitCount);
   V().refreshPeriod =
       uint32_t(ClampOrBeep(kMinRefreshPeriod, kMaxRefreshPeriod, GetDialogItemNumber(7)));
 }

@@ -254,6 +254,7 @@ struct EngineChannel {
   uint8_t* workBuffers[2] = {nullptr, nullptr};  // the two work buffers of a decoder
   int16_t pendingError = 0;     // a negative error reported when the channel is disposed
   uint8_t auxBus = 0;           // an aux-bus channel: its bus number + 1
+  uint8_t rewireBus = 0;        // that aux bus carries the ReWire devices' audio
   // The render profile (audio/render/render_profile.h): engine thread while playing, the
   // stopping thread when reported.
   uint64_t renderStamp = 0;     // host time the render began

@@ -46,6 +46,12 @@ void RenderPluginChain(void* chainHead, float** inputs, float** outputs, int32_t
   if (auto render = gEnginePluginHooks.renderInsertChain) render(chainHead, inputs, outputs, frames, channels, rendered);
 }
 
+int32_t RenderReWireSource(float* left, float* right, int32_t frames) {
+  if (auto render = gEnginePluginHooks.renderReWireBus) return render(left, right, frames);
+  for (int32_t i = 0; i < frames; ++i) left[i] = right[i] = 0.0f;
+  return 0;
+}
+
 int16_t AddPluginPlayChannels(uint32_t tick) {
   auto add = gEnginePluginHooks.addPlayChannels;
   return add ? add(tick) : 0;

@@ -85,6 +85,9 @@ struct EnginePluginHooks {
   void (*disposeChannelMidiState)(void* state);
   // Every device lets go of its channel's MIDI state (the engine stops; a hold keeps them).
   void (*clearDeviceMidiStates)();
+  // Engine thread (the mix cycle): the ReWire devices' stereo audio of one buffer into left and
+  // right (both cleared first); 0 or the latched error. Installed by the ReWire host.
+  int32_t (*renderReWireBus)(float* left, float* right, int32_t frames);
 };
 extern EnginePluginHooks gEnginePluginHooks;
 
@@ -107,6 +110,8 @@ int32_t RenderAudioUnit(void* request);
 // and *rendered is left as it was.
 void RenderPluginChain(void* chainHead, float** inputs, float** outputs, int32_t frames, int32_t channels,
                        uint8_t* rendered);
+// The ReWire devices' audio of one buffer (see the hook entry); not installed: silence, 0.
+int32_t RenderReWireSource(float* left, float* right, int32_t frames);
 // Adds the host's own play channels (0 and nothing with no host).
 int16_t AddPluginPlayChannels(uint32_t tick);
 // The engine channel that an insert rack plays through, or null (null with no host).

@@ -12,6 +12,7 @@
 #include "audio/render/channel_render.h"
 #include "audio/render/follow_list_hooks.h"
 #include "audio/render/render_profile.h"
+#include "audio/render/rewire_bus_feed.h"
 #include "audio/render/stream_block_mix.h"
 #include "audio/render/stream_pair_sums.h"
 #include "audio/streams/stream_refill.h"
@@ -278,6 +279,8 @@ int32_t MixEngineCycle(EngineChannel* list, ChannelCycleRoutine routine, void* r
     }
     if (device) device->routineSelector.fetch_xor(1);
   }
+  // The ReWire devices play into their bus first: the channels' sends add to it.
+  if (filter < 1) FeedReWireBus(device, s);
   for (EngineChannel* c = list; c; c = c->next) {
     PrefetchStreamBlock(c->next);
     if (c->stopped) continue;

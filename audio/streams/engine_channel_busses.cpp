@@ -87,6 +87,7 @@ int16_t MakeAuxChannel(int32_t instrument, int32_t bus, bool master, AudioDriver
   c->noTrack = 1;
   c->instrumentIndex = int16_t(instrument);
   uint8_t* record = GetInstrumentRecord(instrument);
+  c->rewireBus = !master && record && (record[kInstFlags] & kInstFlagReWireBus) ? 1 : 0;
   bool chain = record && RackHasInsertChain(InstrumentView(record).InsertRack());
   c->channelFlags = chain ? kChannelAudible : (kChannelAudible | kChannelSkipRenderer);
   c->frameChannels = 2;

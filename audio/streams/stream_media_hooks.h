@@ -16,6 +16,7 @@ struct AudioFileDescription {
   uint32_t waveFormatBytes = 0;
   uint8_t variableBitRate = 0;
   OSType fileType = 0;                 // ".mp3" for an MP3 file
+  uint32_t movie = 0;                  // kind 4: the movie whose sound is extracted
 };
 
 // Classes of ClassifySampleFormat / ClassifyFileFormat.

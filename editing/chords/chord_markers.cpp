@@ -75,12 +75,11 @@ struct ApplyRequest {
   uint32_t limit;
   bool store;
   int32_t applied;
+  int32_t low = 0, high = 0;  // the notes folded into low..high when low < high
 };
 
-int32_t RunApply(void* context) {
-  auto* r = static_cast<ApplyRequest*>(context);
-  SetCurrentUndoKind(kUndoKindChords);
-  if (BeginTrackEdit() != noErr) return 1;
+// The chords of the request voiced into the current track (inside its track edit).
+void ApplyChords(ApplyRequest* r) {
   for (size_t i = 0; i < r->chords.size(); ++i) {
     const ChordAt& c = r->chords[i];
     uint32_t bass = 0;
@@ -91,8 +90,14 @@ int32_t RunApply(void* context) {
     if (span == 0) continue;
     gDefaultChordLength = uint16_t(std::min<uint32_t>(span, 65535));
     if (r->store) StoreChordMarkerAt(c.symbol, c.tick, code, gDefaultChordLength);
-    if (BuildChordForSpan(c.tick, code, int32_t(span), false)) ++r->applied;
+    if (BuildChordForSpan(c.tick, code, int32_t(span), false, r->low, r->high)) ++r->applied;
   }
+}
+
+int32_t RunApply(void* context) {
+  SetCurrentUndoKind(kUndoKindChords);
+  if (BeginTrackEdit() != noErr) return 1;
+  ApplyChords(static_cast<ApplyRequest*>(context));
   EndTrackEdit();
   return 0;
 }
@@ -221,7 +226,7 @@ int32_t InsertChordProgression(const uint8_t* entries, int32_t count, int32_t tr
   return inserted > 0 ? 1 : 0;
 }
 
-int32_t BuildChordForSpan(uint32_t time, uint16_t code, int32_t span, bool send) {
+int32_t BuildChordForSpan(uint32_t time, uint16_t code, int32_t span, bool send, int32_t low, int32_t high) {
   Handle h = LoadChordResource(int16_t(code & 0xff));
   if (!h) return 0;
   uint8_t block[kPresetBlockSize] = {0};
@@ -233,7 +238,7 @@ int32_t BuildChordForSpan(uint32_t time, uint16_t code, int32_t span, bool send)
   int32_t reference = gPreviousChord[0] > 0 ? uint8_t(gPreviousChord[1]) : 48 + GetKeyTonic();
   uint8_t notes[kMaxChordNotes + 1] = {0};
   BuildScaleRun(block, notes, NearestOctave(root, reference));
-  return BuildChordNotes(time, notes, send, span, 0, 0);
+  return BuildChordNotes(time, notes, send, span, low, high);
 }
 
 int32_t ApplyChordSymbols(bool fromMarkers) {
@@ -249,5 +254,16 @@ int32_t ApplyChordSymbols(bool fromMarkers) {
   SetSongModified();
   RedrawMarkerViews();
   InvalidateEditorWindow();
+  return request.applied;
+}
+
+int32_t ApplyChordMarkersInRange(uint32_t start, uint32_t end, int32_t low, int32_t high) {
+  if (!gCurrentSong || start >= end) return 0;
+  ApplyRequest request{{}, end, false, 0, low, high};
+  CollectChordMarkers(start, end, &request.chords);
+  if (request.chords.empty() || BeginTrackEdit() != noErr) return 0;
+  ApplyChords(&request);
+  EndTrackEdit();
+  if (request.applied) SetSongModified();
   return request.applied;
 }

@@ -25,11 +25,15 @@ int32_t TransposeChordMarkers(bool all, int32_t interval);
 int32_t InsertChordProgression(const uint8_t* entries, int32_t count, int32_t transpose, uint32_t start,
                                uint32_t end);
 // The chord of code voiced over span ticks at time into the current track (inside the
-// track-edit brackets). The last insert's result.
-int32_t BuildChordForSpan(uint32_t time, uint16_t code, int32_t span, bool send);
+// track-edit brackets), folded into low..high when low < high. The last insert's result.
+int32_t BuildChordForSpan(uint32_t time, uint16_t code, int32_t span, bool send, int32_t low = 0, int32_t high = 0);
 // Applies chord symbols to the current track from the song position up to the time
 // selection's end (the song's end without a selection), as one undoable step. fromMarkers:
 // the chord markers found there; otherwise the user types a symbol for each chord position
 // in turn (each stored as a chord marker of the default length), an empty one or Cancel
 // ending the prompts. Answers the number of chords applied.
 int32_t ApplyChordSymbols(bool fromMarkers);
+// The chord markers from start to before end voiced into the current track, each up to the
+// next (end the last one's limit), folded into low..high when low < high, inside the caller's
+// undoable step. Answers the number of chords applied.
+int32_t ApplyChordMarkersInRange(uint32_t start, uint32_t end, int32_t low, int32_t high);

@@ -6,8 +6,8 @@
 #include "platform/quickdraw/quickdraw_types.h"
 #include "platform/windows/help_tags.h"
 
-// 'STR#' 194: tag n is items 2n + 1 (the title) and 2n + 2 (the text).
-constexpr int16_t kEventListHelpStrings = 194;
+// 'STR#' 195 (190 holds the track list's headings): tag n is items 2n + 1 (the title) and 2n + 2 (the text).
+constexpr int16_t kEventListHelpStrings = 195;
 
 // The tag of the point (local to the event list window): over a listed event the column
 // under it chooses (a note's columns as they are; polyphonic pressure 8 on its note and 19

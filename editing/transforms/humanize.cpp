@@ -13,10 +13,12 @@
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/events/utility_event_selection.h"
+#include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_steps.h"
 
 HumanizeSettings gHumanizeSettings;
+SelectionTransform gSelectionTransform;
 
 namespace {
 
@@ -120,5 +122,17 @@ bool ApplyHumanize(const HumanizeSettings& settings) {
   HumanizeSettings s = settings;
   if (!RunUndoableEdit(RunHumanizeStep, &s)) return false;
   RedrawAll(0);
+  return true;
+}
+
+bool TransformSelectedEvents() {
+  if (!HasTimeSelection() || !GetCurrentTrackEventList()) return false;
+  HumanizeSettings s = gHumanizeSettings;
+  s.flags = gSelectionTransform.kind & (kHumanizeTiming | kHumanizeDurations | kHumanizeVelocities);
+  s.timingTicks = gSelectionTransform.range;
+  s.earlyShare = 50;
+  s.durationPercent = gSelectionTransform.durationPercent;
+  s.velocityRange = std::clamp(gHumanizeSettings.velocityRange * gSelectionTransform.velocityScalePercent / 100, 0, 127);
+  HumanizeTrack(&s);
   return true;
 }

@@ -37,3 +37,19 @@ void HumanizeTempo(const HumanizeSettings& settings);
 bool ApplyHumanize(const HumanizeSettings& settings);
 // The dialog; confirmed settings are remembered and applied. Needs a time selection.
 void OpenHumanizeDialog();
+
+// The transform the pattern generators run over the current track's selected events: a humanize
+// pass, inside the caller's edit, from the remembered settings with these replaced: kind holds
+// the kHumanize* bits of what moves (4 velocities, 5 start times and velocities, 2 durations),
+// range the timing range in ticks (half of it earlier), durationPercent the duration range, and
+// velocityScalePercent scales the remembered velocity range.
+struct SelectionTransform {
+  uint8_t kind = kHumanizeTiming | kHumanizeVelocities;
+  uint8_t range = 10;
+  uint8_t durationPercent = 5;
+  int32_t velocityScalePercent = 100;
+};
+extern SelectionTransform gSelectionTransform;
+// Runs gSelectionTransform over the current track's events in the time selection that the
+// installed filters take. False without an event list or a time selection.
+bool TransformSelectedEvents();

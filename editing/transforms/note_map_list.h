@@ -20,5 +20,15 @@ int32_t NoteMapRowNote(const Rect& view, int32_t topNote, int16_t y);
 // The target a drag from startY to y gives (up raises), held within 0..127.
 int32_t DraggedMapTarget(int32_t startTarget, int16_t startY, int16_t y);
 // Draws the rows of map from topNote downwards in view; currentNote's row highlighted (-1:
-// none).
-void DrawNoteMapRows(const Rect& view, const uint8_t* map, int32_t topNote, int32_t currentNote);
+// none). A non-empty typed text shows in place of the current row's target; focused rings the
+// list as the keyboard's focus.
+void DrawNoteMapRows(const Rect& view, const uint8_t* map, int32_t topNote, int32_t currentNote,
+                     const unsigned char* typed = nullptr, bool focused = false);
+
+// A target typed for the current row: a number, or a note name with its octave.
+constexpr int32_t kTypedTargetLength = 4;
+// One typed character into the length-prefixed text: digits, note letters, '#' and '-' while
+// there is room; backspace (8) removes the last. True when the text changed.
+bool AddTypedTargetChar(unsigned char* text, uint8_t ch);
+// The note the typed text names; -1 for a text that names none and for a number of 128 or more.
+int32_t TypedTargetNote(const unsigned char* text);

@@ -20,6 +20,7 @@
 #include "toolkit/dialogs/note_names.h"
 #include "toolkit/dialogs/dialog_list.h"
 #include "platform/events/classic_events.h"
+#include "platform/events/key_codes.h"
 #include "platform/quickdraw/geometry.h"
 
 namespace {
@@ -73,10 +74,25 @@ void DisposeMenus(const TransposeMenus& m) {
   if (m.scales) DeleteMenu(kScaleMenuId), DisposeMenu(m.scales);
 }
 
+bool ScrollFocusedMapList(WindowRef w, ControlPartCode part);
+
+// The little arrows scroll the note map while it has the focus, else step the focus note field.
 void StepTransposeArrows(ControlRef control, ControlPartCode part) {
   auto* dialog = static_cast<NibDialog*>(GetControlReference(control));
+  if (dialog && ScrollFocusedMapList(dialog->window, part)) return;
   for (int32_t id : kNoteFields)
     if (dialog && gDialogFocusItem == uint32_t(id)) StepDialogMidiValue(dialog, id, part, false);
+}
+
+// The mode whose values a field or pop-up holds: its radio button is chosen when the item is
+// hit (0: none).
+int32_t RadioOfItem(UInt32 command) {
+  switch (command) {
+    case 7: case 8: case 9: case 14: return kTranspStepsRadio;
+    case 10: case 11: case 15: case 16: return kTranspStepsRadio + 1;
+    case 12: return kTranspStepsRadio + 2;
+    default: return 0;
+  }
 }
 
 OSStatus HandleTransposeEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
@@ -84,6 +100,8 @@ OSStatus HandleTransposeEvent(EventHandlerCallRef callRef, EventRef event, void*
   UInt32 command = 0;
   OSStatus result = BeginTransformEvent(callRef, event, d, kTransformEndsAtOnce, &command);
   if (result != kTransformCommandPending) return result;
+  if (int32_t radio = RadioOfItem(command))
+    SetDialogRadioGroup(d->base.window, kTranspStepsRadio, kTranspKeepRadio, radio);
   for (int32_t id : kNoteFields)
     if (command == UInt32(id)) {
       gDialogFocusItem = command;
@@ -153,6 +171,8 @@ struct MapPreview {
   int32_t currentNote;
 };
 MapPreview gShownPreview;
+// The target being typed for the current row (length-prefixed), until it is committed.
+unsigned char gTypedTarget[kTypedTargetLength + 1] = {0};
 
 ControlRef FindView(WindowRef w, int32_t id) {
   ControlRef c = nullptr;
@@ -172,13 +192,66 @@ MapPreview PreviewOf(WindowRef w) {
   return p;
 }
 
+bool HasKeyboardFocus(WindowRef w, ControlRef view) {
+  ControlRef focus = nullptr;
+  return GetKeyboardFocus(w, &focus) == noErr && focus == view;
+}
+
 void DrawMapList(ControlRef view, SInt16) {
   WindowRef w = GetControlOwner(view);
   if (!w) return;
   gShownPreview = PreviewOf(w);
   Rect r;
   GetControlBounds(view, &r);
-  DrawNoteMapRows(r, gShownPreview.map, gShownPreview.topNote, gShownPreview.currentNote);
+  DrawNoteMapRows(r, gShownPreview.map, gShownPreview.topNote, gShownPreview.currentNote, gTypedTarget,
+                  HasKeyboardFocus(w, view));
+}
+
+// The typed target goes into the current row's map entry when it names a note below 128; the
+// text is forgotten in any case.
+void ApplyTypedNoteMapValue(WindowRef w) {
+  if (gTypedTarget[0] == 0) return;
+  const int32_t note = TypedTargetNote(gTypedTarget);
+  gTypedTarget[0] = 0;
+  if (note >= 0 && gDialogList.currentRow >= 0) SetNoteMapRowTarget(w, gDialogList.currentRow, note);
+  else RedrawDialogView(w, kTranspNoteMap);
+}
+
+// Focus taken: the ring is drawn; focus lost (Tab, another field): the typed target committed.
+ControlPartCode FocusMapList(ControlRef view, ControlFocusPart part) {
+  WindowRef w = GetControlOwner(view);
+  if (part == kControlFocusNoPart) {
+    if (w) ApplyTypedNoteMapValue(w);
+    if (w) RedrawDialogView(w, kTranspNoteMap);
+    return kControlFocusNoPart;
+  }
+  if (w) RedrawDialogView(w, kTranspNoteMap);
+  return kControlButtonPart;
+}
+
+// The list scrolled by an arrow part while it has the focus, a typed target committed first;
+// false when it has not the focus.
+bool ScrollFocusedMapList(WindowRef w, ControlPartCode part) {
+  ControlRef view = FindView(w, kTranspNoteMap);
+  if (!view || !HasKeyboardFocus(w, view)) return false;
+  ApplyTypedNoteMapValue(w);
+  HandleNoteMapScroll(part);
+  RedrawDialogView(w, kTranspNoteMap);
+  return true;
+}
+
+// Keys while the list has the focus: the up and down arrows scroll it a row, other keys type
+// the current row's target.
+ControlPartCode KeyMapList(ControlRef view, SInt16, SInt16 charCode, SInt16) {
+  WindowRef w = GetControlOwner(view);
+  if (!w) return kControlNoPart;
+  if (charCode == kUpArrowCharCode || charCode == kDownArrowCharCode) {
+    ScrollFocusedMapList(w, charCode == kUpArrowCharCode ? kControlUpButtonPart : kControlDownButtonPart);
+    return kControlButtonPart;
+  }
+  if (gDialogList.currentRow < 0 || !AddTypedTargetChar(gTypedTarget, uint8_t(charCode))) return kControlNoPart;
+  RedrawDialogView(w, kTranspNoteMap);
+  return kControlButtonPart;
 }
 
 // A typed note, a new mode or scale, or a scroll redraws the list.
@@ -208,6 +281,8 @@ ControlPartCode TrackMapList(ControlRef view, Point start, ControlActionUPP) {
   GetControlBounds(view, &r);
   const int32_t note = NoteMapRowNote(r, GetListTopRowFromEnd(), start.v);
   if (!w || note < 0) return kControlNoPart;
+  ApplyTypedNoteMapValue(w);
+  SetKeyboardFocus(w, view, kControlFocusNextPart);
   const int32_t from = PreviewOf(w).map[note];
   SetNoteMapRowTarget(w, note, from);
   // Until the button is up, and once more where it went up (a busy program can come late).
@@ -241,6 +316,11 @@ void InstallMapList(WindowRef w) {
   SetListScrollValue(127 - std::min(127, gRepeatTransposition.sourceNote + visible / 2));
   SetControlAction(bar, ScrollMapList);
   SetUserPaneProcs(view, DrawMapList, HitMapList, TrackMapList);
+  ControlUserPaneFocusUPP focus = FocusMapList;
+  ControlUserPaneKeyDownUPP key = KeyMapList;
+  SetControlData(view, kControlEntireControl, kControlUserPaneFocusProcTag, sizeof focus, &focus);
+  SetControlData(view, kControlEntireControl, kControlUserPaneKeyDownProcTag, sizeof key, &key);
+  gTypedTarget[0] = 0;
 }
 
 }  // namespace
@@ -274,6 +354,7 @@ void OpenTransposeDialog() {
     if (RunNibDialogModal(&d.base, focus, FollowMapPreview) != 1) {
       std::memcpy(gNoteMap, mapAtOpening, sizeof gNoteMap);  // Cancel drops the rows edited
     } else {
+      ApplyTypedNoteMapValue(d.base.window);  // OK takes a target still being typed
       ReadSettings(d.base.window, &gRepeatTransposition, &gTransposeChoices);
       BuildNoteMapFromSettings();
       // Steps between two notes move the chord markers' roots by the same semitones.

@@ -9,6 +9,7 @@
 #include "base/app_strings.h"
 #include "base/event_records.h"
 #include "base/error_report.h"
+#include "base/modifier_keys.h"
 #include "editing/position_fields.h"
 #include "editors/timeline/timeline_axis.h"
 #include "media/import/media_file_paths.h"
@@ -19,6 +20,7 @@
 #include "platform/dialogs/color_picker.h"
 #include "platform/memory/byte_order.h"
 #include "platform/quickdraw/colors.h"
+#include "platform/events/carbon_events.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
@@ -31,6 +33,8 @@
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
+#include "song_dialogs/file_references_dialog.h"
+#include "song_dialogs/track_audio_format_dialog.h"
 #include "toolkit/dialogs/nib_dialog.h"
 #include "toolkit/dialogs/nib_dialog_arrows.h"
 #include "toolkit/dialogs/nib_dialog_events.h"
@@ -44,10 +48,12 @@ enum : int32_t {
   kStartFrame = 3,
   kLength = 4,
   kFrameArrows = 5,
+  kFormatButton = 9,
   kStartBar = 10,
   kColourSwatch = 18,
   kFirstFrameText = 19,
   kFileFramesText = 20,
+  kShowFileButton = 23,
   kLoopBox = 24,
   kNameField = 25,
   kEndBar = 26,
@@ -70,6 +76,9 @@ struct RegionDialog {
   int64_t start = 0, length = 1;  // as the dialog shows them
   int32_t focus = kStartFrame;    // the frame field the arrows step
   RGBColor colour{};
+  FSSpec file{};
+  bool fileKnown = false;
+  int32_t after = 0;              // what ends the dialog besides OK and Cancel (Format, Show File)
 };
 
 RegionDialog* gShownRegionDialog = nullptr;
@@ -98,11 +107,12 @@ void ShowFile(RegionDialog* d, const uint8_t* region) {
     return;
   }
   Str255 path;
-  if (GetAliasPath(GetMovieRefAlias(entry), path, nullptr) != noErr || path[0] == 0) {
+  if (GetAliasPath(GetMovieRefAlias(entry), path, &d->file) != noErr || path[0] == 0) {
     SetDialogText(w, GetMessageString(kMissingMessage), kFileText);
     return;
   }
   SetDialogText(w, path, kFileText);
+  d->fileKnown = true;
   int64_t before = 0, frames = 0;
   GetRegionFileSpan(region, &before, &frames);
   d->limits = RegionFrameLimits{before, frames};
@@ -209,6 +219,14 @@ OSStatus HandleRegionDialogEvent(EventHandlerCallRef callRef, EventRef event, vo
     return eventNotHandledErr;
   }
   if (command == FourCC("not!")) return eventNotHandledErr;
+  // Option-click on Format, and Show File (with a file to show), end the dialog as Cancel.
+  if ((command == UInt32(kFormatButton) && IsOptionModifierDown()) ||
+      (command == UInt32(kShowFileButton) && d->fileKnown)) {
+    d->after = int32_t(command);
+    d->base.endCommand = command;
+    QuitAppModalLoopForWindow(d->base.window);
+    return noErr;
+  }
   ApplyField(d, d->focus);
   if (command == UInt32(kStartFrame) || command == UInt32(kLength) ||
       (command >= UInt32(kStartBar) && command < UInt32(kStartBar + 3)) ||
@@ -312,6 +330,8 @@ bool AudioRegionDialog(int32_t tick) {
   }
   DisposeNibDialog(&d.base);
   if (result == 1) ApplyDialog(&change, d.rate);
+  else if (d.after == kShowFileButton) ReportError(RevealInFinder(&d.file));
+  else if (d.after == kFormatButton) ChangeTrackAudioFormat();
   return result == 1;
 }
 

@@ -4,8 +4,9 @@
 // colour, its start and end as song times and its start and length in frames (each kept to
 // the file's audio and to at least one frame), and its loop flag. OK applies the changes as
 // one undoable step (a move or resize through ReplaceWithTrimmedRegion, the data offset kept)
-// and selects the region's range. Opened by an Option-double-click on a region in an audio
-// pane. Main thread.
+// and selects the region's range. Format with Option ends it and lets the user set the track's
+// sample format; Show File ends it and shows the folder of the region's file. Opened by an
+// Option-double-click on a region in an audio pane. Main thread.
 #pragma once
 
 #include <cstdint>

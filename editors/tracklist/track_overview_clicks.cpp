@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "audio/engine/region_lookup.h"
 #include "editing/marker_list/marker_dialog.h"
 #include "editing/track_range_move.h"
 #include "editors/note_entry/pane_adding.h"
@@ -13,12 +14,16 @@
 #include "editors/tracklist/track_overview_geometry.h"
 #include "editors/tracklist/track_overview_selection.h"
 #include "editors/views/show_event_in_lane.h"
+#include "media/track_audio/track_audio.h"
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
 #include "platform/system/host_time.h"
 #include "platform/windows/mouse_tracking.h"
 #include "platform/windows/windows.h"
+#include "song/conductor/sample_position.h"
 #include "song/events/event_index.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
@@ -30,6 +35,7 @@
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/window_scroll_bars.h"
@@ -131,23 +137,100 @@ void OpenStripInEditor(int32_t row, uint32_t tick, int16_t shift) {
   InvalidateTrackWindow();
 }
 
+// The selection's outline moved by (dh, dv) pixels, drawn in exclusive-or over the strips.
+void XorSelectionOutline(const OverviewFrame& f, int16_t dh, int16_t dv) {
+  RgnHandle rgn = NewOverviewSelectionRgn(f, f.bottom);
+  if (!rgn) return;
+  OffsetRgn(rgn, dh, dv);
+  Rect strips{int16_t(kOverviewRulerBottom + 1), f.originX, f.bottom, int16_t(f.right - kOverviewScrollBarWidth)};
+  ClipRect(&strips);
+  PenState pen;
+  GetPenState(&pen);
+  PenMode(patXor);
+  Pattern grey;
+  PenPat(GetQDGlobalsGray(&grey));
+  FrameRgn(rgn);
+  SetPenState(&pen);
+  ClipToPortBounds();
+  DisposeRgn(rgn);
+}
+
+// Where the selection's outline stands during its drag: the rows and ticks it moved,
+// scrolling included.
+struct OutlineMove {
+  int32_t rows = 0;
+  int64_t ticks = 0;
+};
+
+// The move of the mouse from start (at frame from) to local (at frame to), in whole rows and
+// ticks; a move out of the strips is held at their edges.
+OutlineMove MoveOfMouse(Point start, const OverviewFrame& from, Point local, const OverviewFrame& to) {
+  const int16_t h = std::clamp<int16_t>(local.h, to.originX, int16_t(to.right - kOverviewScrollBarWidth - 1));
+  const int16_t v = std::clamp<int16_t>(local.v, int16_t(to.rowTop), int16_t(std::max<int32_t>(to.bottom - 1, to.rowTop)));
+  OutlineMove m;
+  m.rows = OverviewTrackAtY(v, to) - OverviewTrackAtY(start.v, from);
+  m.ticks = (int64_t(h - start.h) << to.shift) + (int64_t(to.leftTick) - from.leftTick);
+  return m;
+}
+
+// The outline's offset in pixels at frame f for a move.
+void OutlineOffset(const OutlineMove& m, const OverviewFrame& f, const OverviewFrame& from, int16_t* dh, int16_t* dv) {
+  const int64_t scrolledRows = int64_t(f.firstRow) - from.firstRow;
+  *dv = int16_t(std::clamp<int64_t>((m.rows - scrolledRows) * f.rowHeight, -32767, 32767));
+  *dh = int16_t(std::clamp<int64_t>((m.ticks - (int64_t(f.leftTick) - from.leftTick)) >> f.shift, -32767, 32767));
+}
+
+// Follows the mouse with the selection's outline, the rows and bars scrolling while the mouse
+// stays beyond the strips; false when the drag was cancelled.
+bool TrackSelectionOutline(Point start, const OverviewFrame& from, OutlineMove* move) {
+  AppWindow* w = GetWindowForKind(kTrackWindowKind);
+  CGrafPtr port = GetWindowPort(GetAppWindowRef(w));
+  OverviewFrame f = from;
+  int16_t dh = 0, dv = 0;
+  XorSelectionOutline(f, dh, dv);
+  uint32_t nextScroll = TickCount() + kFirstScrollDelay;
+  for (;;) {
+    Point pt{};
+    MouseTrackingResult result = kMouseTrackingMouseUp;
+    TrackMouseLocationWithOptions(port, 0, kTrackingWait, &pt, nullptr, &result);
+    if (result == kMouseTrackingTimedOut) GetMouse(&pt);
+    if (result == kMouseTrackingUserCancelled) {
+      XorSelectionOutline(f, dh, dv);
+      return false;
+    }
+    if (TickCount() >= nextScroll && IsBeyondStrips(pt, f)) {
+      XorSelectionOutline(f, dh, dv);
+      AutoscrollOverview(pt, f);
+      f = GetOverviewFrame();
+      RedrawOverviewStrips(f);
+      nextScroll = TickCount() + kScrollDelay;
+      *move = MoveOfMouse(start, from, pt, f);
+      OutlineOffset(*move, f, from, &dh, &dv);
+      XorSelectionOutline(f, dh, dv);
+    }
+    const OutlineMove now = MoveOfMouse(start, from, pt, f);
+    if (now.rows != move->rows || now.ticks != move->ticks) {
+      XorSelectionOutline(f, dh, dv);
+      *move = now;
+      OutlineOffset(*move, f, from, &dh, &dv);
+      XorSelectionOutline(f, dh, dv);
+    }
+    if (result == kMouseTrackingMouseUp) break;
+  }
+  XorSelectionOutline(f, dh, dv);
+  return true;
+}
+
 // A press in the selection's region: its outline follows the mouse; dropped at another row or
 // tick, the selected range moves there.
 void DragSelectionRegion(Point local, const OverviewFrame& f) {
-  RgnHandle rgn = NewOverviewSelectionRgn(f, f.bottom);
-  if (!rgn) return;
-  Rect limit{int16_t(f.rowTop), f.originX, f.bottom, int16_t(f.right - kOverviewScrollBarWidth)};
-  const SInt32 moved = DragGrayRgn(rgn, local, &limit, &limit, 0, nullptr);
-  DisposeRgn(rgn);
-  if (moved == SInt32(0x80008000) || moved == 0) return;
-  const int16_t dv = int16_t(moved >> 16), dh = int16_t(moved & 0xFFFF);
-  const int32_t rows = dv / std::max<int16_t>(f.rowHeight, 1);
-  const int64_t ticks = int64_t(dh) << f.shift;
+  OutlineMove move;
+  if (!TrackSelectionOutline(local, f, &move) || (move.rows == 0 && move.ticks == 0)) return;
   const int32_t first = gTrackSelection[0], last = gTrackSelection[1];
   const uint32_t start = gTimeSelection.start.tick, end = gTimeSelection.end.tick;
-  const int64_t to = std::max<int64_t>(SnapOverviewTick(int32_t(std::clamp<int64_t>(start + ticks, 1, 0x7ffffffe))), 1);
-  if (rows == 0 && uint32_t(to) == start) return;
-  TrackRangeClipboardOp(first, last, start, end, std::clamp(first + rows, 0, 47), uint32_t(to), false);
+  const uint32_t to = MovedSelectionStart(start, move.ticks);
+  if (move.rows == 0 && to == start) return;
+  TrackRangeClipboardOp(first, last, start, end, std::clamp(first + move.rows, 0, 47), to, false);
   InvalidateEditorWindow();
   InvalidateTrackWindow();
 }
@@ -156,6 +239,7 @@ struct RangeTrack {
   OverviewRowPick pick;
   int32_t anchorTick = 1;
   bool keepTime = false;
+  bool regionHeld = false;  // the audio region under the press is the time until the mouse leaves its tick
   int32_t lastRow = -1, lastTick = -1;
 };
 
@@ -166,7 +250,8 @@ void ApplyRange(RangeTrack* t, Point local, const OverviewFrame& f) {
   t->lastRow = row;
   t->lastTick = tick;
   PickOverviewRows(t->pick, row);
-  if (!t->keepTime) SetTimeRange(uint32_t(std::min(t->anchorTick, tick)), uint32_t(std::max(t->anchorTick, tick)));
+  if (t->regionHeld && tick != t->anchorTick) t->regionHeld = false;
+  if (!t->keepTime && !t->regionHeld) SetTimeRange(uint32_t(std::min(t->anchorTick, tick)), uint32_t(std::max(t->anchorTick, tick)));
   RedrawOverviewStrips(f);
 }
 
@@ -207,9 +292,37 @@ void PickOverviewRows(const OverviewRowPick& pick, int32_t row) {
   RecomputeSelectionBounds(gTrackSelection, true);
 }
 
+namespace {
+
+int32_t VisibleRows(const OverviewFrame& f) {
+  return std::max<int32_t>((f.bottom - f.rowTop) / std::max<int16_t>(f.rowHeight, 1), 1);
+}
+
+}  // namespace
+
+bool SelectAudioRegionAt(int32_t tick) {
+  Handle record = GetTrackAudio();
+  if (!record) return false;
+  const float rate = TrackAudioRate(record);
+  int64_t start = 0, end = 0;
+  const int32_t index = FindRegionAtPosition(TickToSamplePosition(tick, rate), &start, &end, ViewTrackAudio(record).Regions());
+  if (index < 0 || end <= start) return false;
+  SetTimeRangeFromSamples(uint64_t(start), uint64_t(end), rate);
+  return true;
+}
+
+bool IsBeyondStrips(Point local, const OverviewFrame& f) {
+  return local.v < f.rowTop || local.v >= f.rowTop + VisibleRows(f) * f.rowHeight || local.h < f.originX ||
+         local.h > f.right - kOverviewScrollBarWidth;
+}
+
+uint32_t MovedSelectionStart(uint32_t start, int64_t ticks) {
+  return uint32_t(std::max(SnapOverviewTick(int32_t(std::clamp<int64_t>(int64_t(start) + ticks, 1, 0x7ffffffe))), 1));
+}
+
 bool AutoscrollOverview(Point local, const OverviewFrame& f) {
   bool scrolled = false;
-  const int32_t visible = std::max<int32_t>((f.bottom - f.rowTop) / std::max<int16_t>(f.rowHeight, 1), 1);
+  const int32_t visible = VisibleRows(f);
   if (local.v < f.rowTop && f.firstRow > 0) {
     ScrollTrackListByPart(20);
     scrolled = true;
@@ -256,6 +369,7 @@ int32_t TrackOverviewClick(Point local, EventRecord* event) {
     t.keepTime = (modifiers & optionKey) != 0;
     t.anchorTick = OverviewSnappedTickAtX(local.h, f);
     SetCurrentTrackIndex(row);
+    if (!t.keepTime) t.regionHeld = SelectAudioRegionAt(OverviewXToTick(local.h, f));
     ApplyRange(&t, local, f);
     TrackRange(&t, f);
     NoteTrackSelectionChanged();

@@ -109,14 +109,15 @@ void DrawMarkerBand(const OverviewFrame& f) {
   ClipRect(&area);
 }
 
-void DrawStrips(const OverviewFrame& f) {
+// Runs draw for each shown track's row, the track current.
+void ForEachShownStrip(const OverviewFrame& f, void (*draw)(const OverviewFrame&, int16_t)) {
   if (PushSongContext() != noErr) return;
   const int32_t count = GetSongTrackCount();
   for (int32_t i = f.firstRow; i < count; ++i) {
     const int16_t top = OverviewRowTop(i, f);
     if (top >= f.bottom || !GetTrackEntryAt(i)) break;
     SetCurrentTrackIndex(i);
-    DrawOverviewStrip(f, top);
+    draw(f, top);
   }
   PopSongContext();
 }
@@ -126,11 +127,13 @@ void ClipToStrips(const OverviewFrame& f) {
   ClipRect(&strips);
 }
 
-// The selection's fill, the strips, the selection's outline, the length mark and the play bars.
+// The strips' boxes, the selection's fill, the strips, the selection's outline, the length
+// mark and the play bars.
 void DrawStripLayer(const OverviewFrame& f) {
   ClipToStrips(f);
+  ForEachShownStrip(f, DrawOverviewStripBox);
   FillOverviewSelection(f, f.bottom);
-  DrawStrips(f);
+  ForEachShownStrip(f, DrawOverviewStrip);
   OutlineOverviewSelection(f, f.bottom);
   SetForeColorIndex(kRulerTextColour);
   DrawLengthMark(f);

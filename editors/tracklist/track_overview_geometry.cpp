@@ -9,6 +9,7 @@
 #include "song/events/event_index.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/prefs/window_layout.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/scratch_rect.h"
@@ -16,7 +17,7 @@
 #include "toolkit/windows/window_scroll_bars.h"
 
 int32_t gOverviewLeftTick = 1;
-uint8_t gOverviewSnapMode = kOverviewSnapBar;
+uint8_t& gOverviewSnapMode = gWindowLayout.trackOverview.snapMode;
 
 namespace {
 

@@ -48,7 +48,8 @@ int32_t SnapOverviewTickToBar(int32_t tick);
 // nearest bar line.
 enum : uint8_t { kOverviewSnapNone = 0, kOverviewSnapFirst = 1, kOverviewSnapHalfSecond = 2,
                  kOverviewSnapSecond = 3, kOverviewSnapBar = 4 };
-extern uint8_t gOverviewSnapMode;
+// The preferences' layout block keeps it (gWindowLayout.trackOverview).
+extern uint8_t& gOverviewSnapMode;
 // The two snap lengths of the current song: a sixteenth and a quarter (at least 1 tick).
 int32_t OverviewFirstSnapLength();
 int32_t OverviewSecondSnapLength();

@@ -17,13 +17,16 @@
 #include "sequencer/transport/song_modes.h"
 #include "song/events/event_index.h"
 #include "song/events/event_lists.h"
+#include "song/events/miniature_summary.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/track_audio_kinds.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
 #include "toolkit/drawing/color_helpers.h"
+#include "song/prefs/window_layout.h"
 #include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/window_appearance.h"
 
 namespace {
 
@@ -37,6 +40,7 @@ constexpr Pattern kClassPatterns[4] = {
 // The status nibbles 0x4..0xE and the channel colour each is drawn in; all others take 0.
 constexpr int16_t kEventColourByNibble[16] = {0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 7, 4, 3, 6, 5, 0};
 constexpr int16_t kTrackMessages = 188;
+constexpr int16_t kStripBoxFrameColour = 45;
 constexpr int16_t kOutOfMemoryText = 2;
 
 void SetRGB(const OverviewRGB& c) {
@@ -80,11 +84,12 @@ void DrawBlocks(const OverviewFrame& f, int16_t top) {
   const uint32_t bytes = std::min<uint32_t>(ReadU32BE(data), uint32_t(GetHandleSize(index)) - kEventIndexHeader);
   const int16_t edge = StripEdge(f);
   const uint32_t left = uint32_t(f.leftTick) >> f.shift;
+  const int16_t inset = int16_t(OverviewBlockInset() + 1);
   for (uint32_t at = 0; at + kEventIndexEntry <= bytes; at += kEventIndexEntry) {
     const uint8_t* span = data + kEventIndexHeader + at;
     if (ReadU32BE(span + 4) < left) continue;
-    Rect r{int16_t(top + 2), std::max(OverviewIndexToX(ReadU32BE(span), f), f.originX),
-           int16_t(top + f.rowHeight - 2), OverviewIndexToX(ReadU32BE(span + 4), f)};
+    Rect r{int16_t(top + inset), std::max(OverviewIndexToX(ReadU32BE(span), f), f.originX),
+           int16_t(top + f.rowHeight - inset), OverviewIndexToX(ReadU32BE(span + 4), f)};
     if (r.left >= edge) break;
     r.right = std::min(r.right, edge);
     if (r.right <= r.left) r.right = int16_t(r.left + 1);
@@ -119,7 +124,7 @@ void SetEventColour(MiniatureState* s, int16_t index) {
 
 // The first event that ends at or after the left tick (notes and blocks by their ends).
 uint32_t FirstEventInView(const uint8_t* list, uint32_t size, uint32_t leftTick) {
-  uint32_t at = 0;
+  uint32_t at = std::min(FindMiniatureStart(leftTick), size);
   while (at + kShortEventSize <= size) {
     const uint8_t* e = list + at;
     const uint32_t time = SeqEventTime(e);
@@ -195,6 +200,7 @@ const Pattern& OverviewClassPattern(uint16_t cls) { return kClassPatterns[cls < 
 int16_t OverviewEventColourIndex(uint8_t status) { return kEventColourByNibble[status >> 4]; }
 
 void GetTrackPitchRange(int32_t* low, int32_t* high) {
+  if (GetMiniaturePitchRange(low, high)) return;
   int32_t lo = 128, hi = -1;
   Handle list = GetCurrentTrackEventList();
   if (list && *list) {
@@ -227,6 +233,36 @@ Rect OverviewNoteRect(const Rect& strip, int32_t pitch, int32_t low, int32_t hig
   Rect r{int16_t(y), left, int16_t(y + bar), std::max<int16_t>(right, int16_t(left + 1))};
   if (drumMap) r.right = int16_t(left + 1);
   return r;
+}
+
+bool GetOverviewStripBox(const OverviewFrame& f, int16_t top, Rect* box) {
+  if (IsEventIndexDisabled() || !IsColorDrawingOn() || !gCurrentSong || !gCurrentTrack) return false;
+  const bool events = GetCurrentTrackEventList() && ReadU32BE(gCurrentTrack + kTrackEventBytes) > uint32_t(kEndRecordSize);
+  const bool rack = ReadU32BE(gCurrentTrack + kTrackRegionList) != 0;
+  if (!events && !rack) return false;
+  const int16_t end = OverviewTickToX(SongHeaderView(gCurrentSong).EndTick(), f);
+  *box = Rect{int16_t(top + 1), int16_t(f.originX - 2), int16_t(top + f.rowHeight - 1),
+              int16_t(std::min<int32_t>(end, StripEdge(f)) + 1)};
+  return box->right > box->left && box->bottom > box->top;
+}
+
+int16_t OverviewBlockInset() {
+  return (gWindowLayout.trackOverview.stripOptions & kOverviewStripFrame) ? 2 : 1;
+}
+
+void DrawOverviewStripBox(const OverviewFrame& f, int16_t top) {
+  Rect box;
+  if (!GetOverviewStripBox(f, top, &box)) return;
+  const uint8_t options = gWindowLayout.trackOverview.stripOptions;
+  if (options & kOverviewStripErase) {
+    BackColor(whiteColor);
+    EraseRect(&box);
+  }
+  if (options & kOverviewStripFrame) {
+    SetForeColorIndex(kStripBoxFrameColour);
+    FrameRect(&box);
+    ForeColor(blackColor);
+  }
 }
 
 void DrawOverviewStrip(const OverviewFrame& f, int16_t top) {

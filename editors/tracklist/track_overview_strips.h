@@ -29,5 +29,15 @@ void GetTrackPitchRange(int32_t* low, int32_t* high);
 Rect OverviewNoteRect(const Rect& strip, int32_t pitch, int32_t low, int32_t high, int16_t left, int16_t right,
                       bool drumMap);
 
+// The box behind the current track's blocks in the row from top: from 2 pixels left of the
+// origin to one past the song's length mark, a pixel taller than the strip at top and bottom.
+// False when no box is drawn: rows that show miniatures, screens without colour, a track with
+// neither events nor audio.
+bool GetOverviewStripBox(const OverviewFrame& f, int16_t top, Rect* box);
+// The box erased (white) and framed in colour-table entry 45 as the strip options ask.
+void DrawOverviewStripBox(const OverviewFrame& f, int16_t top);
+// How far the blocks stand inside the box top and bottom: 2 with the frame, else 1.
+int16_t OverviewBlockInset();
+
 // Draws the current track's strip in the row from top (the track window's port current).
 void DrawOverviewStrip(const OverviewFrame& f, int16_t top);

@@ -53,3 +53,11 @@ uint16_t JukeboxOptions() { return gJukeboxWindowHooks.options ? gJukeboxWindowH
 void SetJukeboxOptions(uint16_t options) {
   if (gJukeboxWindowHooks.setOptions) gJukeboxWindowHooks.setOptions(options);
 }
+
+void JukeboxListFontChanged(int16_t font, int16_t size) {
+  if (gJukeboxWindowHooks.listFontChanged) gJukeboxWindowHooks.listFontChanged(font, size);
+}
+
+bool GetJukeboxListFont(int16_t* font, int16_t* size, int16_t* face) {
+  return gJukeboxWindowHooks.listFont && gJukeboxWindowHooks.listFont(font, size, face);
+}

@@ -29,6 +29,11 @@ struct JukeboxWindowHooks {
   // The jukebox's options word (gDrawPrefs) and its change; 0 and nothing.
   uint16_t (*options)() = nullptr;
   void (*setOptions)(uint16_t options) = nullptr;
+  // The program's list font became font at size: a jukebox without a font of its own takes it.
+  void (*listFontChanged)(int16_t font, int16_t size) = nullptr;
+  // The font, size and face the jukebox's list draws with; false (nothing set) without the
+  // window.
+  bool (*listFont)(int16_t* font, int16_t* size, int16_t* face) = nullptr;
 };
 
 extern JukeboxWindowHooks gJukeboxWindowHooks;
@@ -49,3 +54,5 @@ void RunJukeboxItem(int32_t item, int32_t argument);
 bool JukeboxShiftKeyHeld();
 uint16_t JukeboxOptions();
 void SetJukeboxOptions(uint16_t options);
+void JukeboxListFontChanged(int16_t font, int16_t size);
+bool GetJukeboxListFont(int16_t* font, int16_t* size, int16_t* face);

@@ -182,11 +182,10 @@ void SetDurationFromFrames(int32_t entry, const JukeboxPlayer& p) {
 // The row the step starts from: the first marked entry's (when stepping the selection or
 // not playing), else the current row, else row 0. -2 ends the step.
 int32_t StepStartRow(bool moveSelection) {
-  if (moveSelection) {
-    int32_t marked = FirstMarkedJukeboxEntry();
-    if (marked >= 0) return FindJukeboxRow(marked) >= 0 ? FindJukeboxRow(marked) : -2;
-  }
-  if (gJukeboxCurrentRow >= 0) return gJukeboxCurrentRow;
+  int32_t marked = FirstMarkedJukeboxEntry();
+  if (moveSelection && marked >= 0 && FindJukeboxRow(marked) < 0) return -2;
+  int32_t row = moveSelection ? GetJukeboxTargetRow() : gJukeboxCurrentRow;
+  if (row >= 0) return row;
   return gJukeboxRowCount > 0 ? 0 : -2;
 }
 

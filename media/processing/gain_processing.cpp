@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/error_report.h"
 #include "base/iteration_abort.h"
@@ -19,14 +20,34 @@ namespace {
 
 GainOperation* Gain(ProcessOperation* op) { return static_cast<GainOperation*>(op); }
 
+// A fade works a block at a time: the curve's factors of the block's frames, worked out with
+// its first channel, then applied to each channel.
+struct FadeOperation : GainOperation {
+  std::vector<double> factors;
+};
+
 void SetFadeLength(ProcessOperation* op) {
   Gain(op)->totalFrames = op->context->operationEnd - op->context->operationStart;
+  static_cast<FadeOperation*>(op)->factors.assign(size_t(std::max<int64_t>(op->context->framesPerBlock, 1)), 0.0);
 }
 
-void FadeSample(ProcessOperation* op) {
+void FadeSamples(ProcessOperation* op, float* samples, int64_t count) {
   AudioProcessContext* ctx = op->context;
-  ctx->currentSample =
-      GainCurveValue(ctx, Gain(op)->totalFrames, ctx->currentSample, gFadeCurve, gFadeStartPercent, gFadeEndPercent, 0.0);
+  double* factors = static_cast<FadeOperation*>(op)->factors.data();
+  if (ctx->currentChannel == 0)
+    GainCurveFactors(ctx, Gain(op)->totalFrames, gFadeCurve, gFadeStartPercent, gFadeEndPercent, 0.0, count, factors);
+  ApplyGainCurveFactors(ctx, gFadeCurve, factors, count, samples);
+}
+
+// The measuring run of an operation: its per-channel callback is the peak's for the run.
+void RunPeakMeasure(ProcessOperation* op, ProcessCallback perBlock) {
+  ProcessSamplesCallback saved = op->perChannel;
+  uint8_t savedReadsOnly = op->readsOnly;
+  op->perChannel = MeasurePeakSamples;
+  op->readsOnly = 1;
+  RunProcessBlocks(nullptr, perBlock, op, true);
+  op->perChannel = saved;
+  op->readsOnly = savedReadsOnly;
 }
 
 void PrepareNormalize(ProcessOperation* op) {
@@ -38,7 +59,7 @@ void PrepareNormalize(ProcessOperation* op) {
     CloseProcessProgress(ctx);
     OpenProcessProgress(ctx, kProgressNormalize, 2 * frames);
     op->firstSampleSeen = 0;
-    RunProcessBlocks(MeasurePeakSample, AdvanceProcessProgress, op, true);
+    RunPeakMeasure(op, AdvanceProcessProgress);
     if (ctx->status != noErr) return;
   }
   double level = double(ctx->level) * 100.0 / double(g->percent);
@@ -58,9 +79,10 @@ void PrepareRatio(ProcessOperation* op) {
 int32_t FadeTrack(void* arg) {
   if (!IsCurrentTrackAudioReady()) return 0;
   AudioProcessContext ctx;
-  GainOperation op;
+  FadeOperation op;
   op.context = &ctx;
-  ProcessTrackAudioInSelection(SetFadeLength, FadeSample, WriteProcessedBlock, nullptr, &op, true, kProgressFade);
+  op.perChannel = FadeSamples;
+  ProcessTrackAudioInSelection(SetFadeLength, nullptr, WriteProcessedBlock, nullptr, &op, true, kProgressFade);
   return KeepFirstStatus(arg, ctx.status);
 }
 
@@ -80,7 +102,8 @@ int32_t NormalizeSelectedTrack(void* arg) {
   op.context = &ctx;
   if (run->ratio > 0.0) {
     op.ratio = run->ratio;
-    ProcessTrackAudioInSelection(PrepareRatio, ScaleSampleToLevel, WriteProcessedBlock, nullptr, &op, true,
+    op.perChannel = ScaleSamplesToLevel;
+    ProcessTrackAudioInSelection(PrepareRatio, nullptr, WriteProcessedBlock, nullptr, &op, true,
                                  kProgressNormalize);
   } else {
     NormalizeTrack(&op, run->measure, run->percent, run->kind);
@@ -160,54 +183,151 @@ const CurveEnds& EndsOf(uint32_t curve, float startPercent, float endPercent) {
 
 }  // namespace
 
+namespace {
+
+// The factor of the curve at t: the gain itself, except for the square law (the gain, applied
+// twice) and the logarithmic curve (log1p of the gain, applied after 1.41).
+double CurveFactor(uint32_t curve, double t, float startPercent, float endPercent, double exponent) {
+  if (curve == kCurveSquareLaw || curve == kCurveLogarithmic) {
+    const CurveEnds& e = EndsOf(curve, startPercent, endPercent);
+    double g = e.a + (e.b - e.a) * t;
+    return curve == kCurveSquareLaw ? g : std::log1p(g);
+  }
+  float percent = startPercent + (endPercent - startPercent) * float(t);
+  double g = double(percent) / 100.0;
+  if (curve == kCurvePower) return std::pow(g, exponent);
+  if (curve == kCurveInversePower) return 1.0 - std::pow(1.0 - g, exponent);
+  return g;
+}
+
+// The limits of a gained sample, copied out of the context so that a loop over samples keeps
+// them in registers.
+struct GainLimits {
+  double offset = 0.0, top = 0.0, bottom = 0.0;
+  bool held = false;
+};
+
+GainLimits LimitsOf(const AudioProcessContext* ctx) {
+  GainLimits l;
+  l.offset = double(ctx->sampleOffset);
+  l.top = double(ctx->fullScale);
+  l.bottom = -double(ctx->fullScale);
+  l.held = !ctx->isFloat;
+  return l;
+}
+
+template <uint32_t kCurve>
+inline float ApplyCurveFactor(const GainLimits& l, float sample, double factor) {
+  double s = double(sample) - l.offset;
+  double r = kCurve == kCurveSquareLaw ? s * factor * factor : kCurve == kCurveLogarithmic ? s * 1.41 * factor : s * factor;
+  if (l.held) {
+    r = r >= l.top ? l.top - 1.0 : r;
+    r = r < l.bottom ? l.bottom : r;
+  }
+  return float(r + l.offset);
+}
+
+template <uint32_t kCurve>
+void ApplyFactors(const GainLimits& limits, const double* factors, int64_t count, float* samples) {
+  const GainLimits l = limits;
+  for (int64_t f = 0; f < count; ++f) samples[f] = ApplyCurveFactor<kCurve>(l, samples[f], factors[f]);
+}
+
+float ApplyCurveFactor(const AudioProcessContext* ctx, uint32_t curve, float sample, double factor) {
+  GainLimits l = LimitsOf(ctx);
+  if (curve == kCurveSquareLaw) return ApplyCurveFactor<kCurveSquareLaw>(l, sample, factor);
+  if (curve == kCurveLogarithmic) return ApplyCurveFactor<kCurveLogarithmic>(l, sample, factor);
+  return ApplyCurveFactor<kCurveLinear>(l, sample, factor);
+}
+
+double CurveTime(const AudioProcessContext* ctx, int64_t total, int64_t frameInBlock) {
+  return total > 0 ? double(ctx->blockStart + frameInBlock - ctx->operationStart) / double(total) : 0.0;
+}
+
+}  // namespace
+
 float GainCurveValue(const AudioProcessContext* ctx, int64_t total, float sample, uint32_t curve, float startPercent,
                      float endPercent, double exponent) {
-  double t = total > 0 ? double(ctx->blockStart + ctx->frameInBlock - ctx->operationStart) / double(total) : 0.0;
-  double s = double(sample) - double(ctx->sampleOffset);
-  double r = 0.0;
-  if (curve == kCurveSquareLaw) {
-    const CurveEnds& e = EndsOf(curve, startPercent, endPercent);
-    double g = e.a + (e.b - e.a) * t;
-    r = s * g * g;
-  } else if (curve == kCurveLogarithmic) {
-    const CurveEnds& e = EndsOf(curve, startPercent, endPercent);
-    double g = e.a + (e.b - e.a) * t;
-    r = s * 1.41 * std::log1p(g);
-  } else {
-    float percent = startPercent + (endPercent - startPercent) * float(t);
-    double g = double(percent) / 100.0;
-    if (curve == kCurvePower) r = s * std::pow(g, exponent);
-    else if (curve == kCurveInversePower) r = s * (1.0 - std::pow(1.0 - g, exponent));
-    else r = s * g;
-  }
-  if (!ctx->isFloat) {
-    if (r >= double(ctx->fullScale)) r = double(ctx->fullScale) - 1.0;
-    if (r < -double(ctx->fullScale)) r = -double(ctx->fullScale);
-  }
-  return float(r + double(ctx->sampleOffset));
+  double factor = CurveFactor(curve, CurveTime(ctx, total, ctx->frameInBlock), startPercent, endPercent, exponent);
+  return ApplyCurveFactor(ctx, curve, sample, factor);
 }
 
-void MeasurePeakSample(ProcessOperation* op) {
+void GainCurveFactors(const AudioProcessContext* ctx, int64_t total, uint32_t curve, float startPercent,
+                      float endPercent, double exponent, int64_t count, double* factors) {
+  if (curve == kCurveSquareLaw || curve == kCurveLogarithmic) {
+    const CurveEnds& e = EndsOf(curve, startPercent, endPercent);
+    const double a = e.a, span = e.b - e.a, length = double(total);
+    const int64_t first = ctx->blockStart - ctx->operationStart;
+    for (int64_t f = 0; f < count; ++f) factors[f] = a + span * (total > 0 ? double(first + f) / length : 0.0);
+    if (curve == kCurveLogarithmic)
+      for (int64_t f = 0; f < count; ++f) factors[f] = std::log1p(factors[f]);
+    return;
+  }
+  for (int64_t f = 0; f < count; ++f)
+    factors[f] = CurveFactor(curve, CurveTime(ctx, total, f), startPercent, endPercent, exponent);
+}
+
+void ApplyGainCurveFactors(const AudioProcessContext* ctx, uint32_t curve, const double* factors, int64_t count,
+                           float* samples) {
+  GainLimits l = LimitsOf(ctx);
+  if (curve == kCurveSquareLaw) ApplyFactors<kCurveSquareLaw>(l, factors, count, samples);
+  else if (curve == kCurveLogarithmic) ApplyFactors<kCurveLogarithmic>(l, factors, count, samples);
+  else ApplyFactors<kCurveLinear>(l, factors, count, samples);
+}
+
+void MeasurePeakSamples(ProcessOperation* op, float* samples, int64_t count) {
   AudioProcessContext* ctx = op->context;
-  float v = std::fabs(ctx->currentSample - ctx->sampleOffset);
-  if (!op->firstSampleSeen) {
-    ctx->level = v;
-    op->firstSampleSeen = 1;
-  } else if (v > ctx->level) {
-    ctx->level = v;
+  if (count <= 0) return;
+  const float offset = ctx->sampleOffset;
+  float level = op->firstSampleSeen ? ctx->level : std::fabs(samples[0] - offset);
+  op->firstSampleSeen = 1;
+  ctx->level = level;
+  if (level != level) return;  // a peak that is not a number stays
+  // Eight running peaks (a sample that is not a number never raises one), then the largest.
+  constexpr int kLanes = 8;
+  float peaks[kLanes];
+  for (float& p : peaks) p = level;
+  int64_t f = 0;
+  for (; f + kLanes <= count; f += kLanes)
+    for (int k = 0; k < kLanes; ++k) peaks[k] = std::max(peaks[k], std::fabs(samples[f + k] - offset));
+  for (; f < count; ++f) peaks[0] = std::max(peaks[0], std::fabs(samples[f] - offset));
+  for (float p : peaks) level = std::max(level, p);
+  ctx->level = level;
+}
+
+namespace {
+
+// The loop of integer audio with a level, kept free of branches so that it runs wide; the
+// values of ScaledToLevel.
+void ScaleIntegerSamples(const AudioProcessContext* ctx, float* samples, int64_t count) {
+  const double top = double(ctx->fullScale) - 1.0, bottom = -double(ctx->fullScale);
+  const double level = double(ctx->level), offset = double(ctx->sampleOffset);
+  for (int64_t f = 0; f < count; ++f) {
+    double s = double(samples[f]) - offset;
+    double v = s * top / level + (s >= 0.0 ? 0.5 : -0.5);
+    v = v < bottom ? bottom : v;
+    v = v > top ? top : v;
+    samples[f] = float(v + offset);
   }
 }
 
-void ScaleSampleToLevel(ProcessOperation* op) {
-  AudioProcessContext* ctx = op->context;
+float ScaledToLevel(const AudioProcessContext* ctx, float sample) {
   double f = ctx->isFloat ? double(ctx->fullScale) : double(ctx->fullScale) - 1.0;
-  double s = double(ctx->currentSample) - double(ctx->sampleOffset);
+  double s = double(sample) - double(ctx->sampleOffset);
   double v = ctx->level != 0.0f ? s * f / double(ctx->level) : s;
   if (!ctx->isFloat) {
     v += s >= 0.0 ? 0.5 : -0.5;
     v = std::clamp(v, -double(ctx->fullScale), f);
   }
-  ctx->currentSample = float(v + double(ctx->sampleOffset));
+  return float(v + double(ctx->sampleOffset));
+}
+
+}  // namespace
+
+void ScaleSamplesToLevel(ProcessOperation* op, float* samples, int64_t count) {
+  const AudioProcessContext* ctx = op->context;
+  if (!ctx->isFloat && ctx->level != 0.0f) return ScaleIntegerSamples(ctx, samples, count);
+  for (int64_t f = 0; f < count; ++f) samples[f] = ScaledToLevel(ctx, samples[f]);
 }
 
 OSErr MeasureSelectionPeak(ProcessOperation* op, bool withProgress) {
@@ -215,7 +335,7 @@ OSErr MeasureSelectionPeak(ProcessOperation* op, bool withProgress) {
   OSErr err = InitProcessContextForSelection(ctx, true, true, 0);
   if (err != noErr) return err;
   if (withProgress) OpenProcessProgress(ctx, kProgressNormalize, ctx->operationEnd - ctx->operationStart);
-  RunProcessBlocks(MeasurePeakSample, withProgress ? AdvanceProcessProgress : nullptr, op, true);
+  RunPeakMeasure(op, withProgress ? AdvanceProcessProgress : nullptr);
   if (withProgress) CloseProcessProgress(ctx);
   if (!ctx->isFloat) ctx->level /= ctx->fullScale;
   NormalizeCurrentTrackRegions();
@@ -232,7 +352,8 @@ void NormalizeTrack(GainOperation* op, bool measure, int32_t percent, int16_t pr
   GainOperation* g = op;
   g->measure = measure;
   g->percent = std::max(percent, 1);
-  ProcessTrackAudioInSelection(PrepareNormalize, ScaleSampleToLevel, WriteProcessedBlock, nullptr, op, true,
+  op->perChannel = ScaleSamplesToLevel;
+  ProcessTrackAudioInSelection(PrepareNormalize, nullptr, WriteProcessedBlock, nullptr, op, true,
                                progressKind);
 }
 

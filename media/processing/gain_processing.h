@@ -42,9 +42,17 @@ constexpr int32_t kUndoFade = 44;
 float GainCurveValue(const AudioProcessContext* ctx, int64_t total, float sample, uint32_t curve, float startPercent,
                      float endPercent, double exponent);
 
-// Per-sample callbacks shared with other operations.
-void MeasurePeakSample(ProcessOperation* op);
-void ScaleSampleToLevel(ProcessOperation* op);
+// The same curve over the first count frames of the current block: the factors of the frames
+// (the same for every channel), then the gained samples, each the value GainCurveValue gives.
+void GainCurveFactors(const AudioProcessContext* ctx, int64_t total, uint32_t curve, float startPercent,
+                      float endPercent, double exponent, int64_t count, double* factors);
+void ApplyGainCurveFactors(const AudioProcessContext* ctx, uint32_t curve, const double* factors, int64_t count,
+                           float* samples);
+
+// Per-channel callbacks shared with other operations: the peak (into ctx->level, the first
+// sample's when op->firstSampleSeen is clear) and the samples scaled to ctx->level.
+void MeasurePeakSamples(ProcessOperation* op, float* samples, int64_t count);
+void ScaleSamplesToLevel(ProcessOperation* op, float* samples, int64_t count);
 
 // The peak of the current track's selection as a fraction of full scale (float audio: the
 // value itself), measured into op's context (the operation's first-sample byte is kept, so a

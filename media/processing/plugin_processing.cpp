@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_run_state.h"
+#include "platform/files/forks.h"
 #include "base/error_report.h"
 #include "media/processing/audio_track_commands.h"
 #include "media/processing/process_frame.h"
@@ -23,9 +25,12 @@
 namespace {
 
 // Two sets of buffers the chain's plug-ins render between, one after the other.
+// The chain's latency: its first rendered frames are dropped (ctx->counter holds how many are
+// still to drop) and the replaced range ends as much earlier.
 struct PluginRun : ProcessOperation {
   uint32_t head = 0;
   bool prepared = false;
+  int64_t latency = 0;
   std::vector<std::vector<float>> buffers[2];
 };
 
@@ -45,6 +50,8 @@ void PrepareChain(ProcessOperation* op) {
     ResumePlugin(p, 1);
   }
   run->prepared = true;
+  run->latency = SumChainLatency(run->head, 0, 0);
+  op->context->counter = run->latency;
   for (auto& set : run->buffers) set.assign(kRenderBufferCount, std::vector<float>(size_t(op->context->framesPerBlock)));
 }
 
@@ -77,10 +84,27 @@ void RenderChain(PluginRun* run, float** inputs, int32_t frames) {
   gOpeningPlugin = 0;
 }
 
-// The block through the chain, and written.
+// The rendered block into the new file, less the frames of the chain's latency still to drop.
+OSErr WriteRenderedBlock(AudioProcessContext* ctx) {
+  int64_t drop = std::min(ctx->counter, ctx->framesInBlock);
+  ctx->counter -= drop;
+  int64_t frames = ctx->framesInBlock - drop;
+  OSErr err = noErr;
+  if (frames > 0)
+    err = FSWriteFork(ctx->fork, fsFromLEOF, 0, ByteCount(frames * ctx->bytesPerFrame),
+                      ctx->block + drop * ctx->bytesPerFrame, nullptr);
+  return err == noErr ? AdvanceProgressBy(ctx, ctx->framesInBlock) : err;
+}
+
+// The block through the chain, and written. Audio of 8 bits or fewer is not rendered.
 void RenderBlock(ProcessOperation* op) {
   auto* run = static_cast<PluginRun*>(op);
   AudioProcessContext* ctx = op->context;
+  if (ctx->status != noErr) return;
+  if (ctx->bitsPerSample <= 8) {
+    ctx->status = kTooFewBitsToRenderErr;
+    return;
+  }
   int32_t frames = int32_t(ctx->framesInBlock), channels = std::clamp(ctx->channelCount, 1, 2);
   float* inputs[kRenderBufferCount] = {};
   for (int32_t c = 0; c < kRenderBufferCount; ++c) inputs[c] = run->buffers[0][size_t(c)].data();
@@ -93,7 +117,16 @@ void RenderBlock(ProcessOperation* op) {
   for (int32_t c = 0; c < channels; ++c)
     for (int32_t f = 0; f < frames; ++f)
       StoreBlockSample(ctx, ctx->block, ctx->blockClass, int16_t(channels), int16_t(c), f, Stored(ctx, inputs[c][f]));
-  WriteProcessedBlock(op);
+  ctx->status = WriteRenderedBlock(ctx);
+}
+
+// The replaced range ends the chain's latency earlier; nothing is left when the latency is
+// the whole range.
+void FinishRender(ProcessOperation* op) {
+  auto* run = static_cast<PluginRun*>(op);
+  AudioProcessContext* ctx = op->context;
+  ctx->operationEnd -= std::min(run->latency, ctx->operationEnd - ctx->operationStart);
+  if (ctx->operationEnd <= ctx->operationStart) ctx->status = kNothingToChangeErr;
 }
 
 int32_t ProcessEdit(void* context) {
@@ -103,9 +136,12 @@ int32_t ProcessEdit(void* context) {
   PluginRun run;
   run.context = &ctx;
   run.head = edit->head;
-  ProcessTrackAudio(PrepareChain, nullptr, RenderBlock, nullptr, &run, false, kProgressPluginProcessing, true,
+  // The plug-ins are told that they render offline while the run lasts.
+  gEngineStateWords[0] = 0, gEngineStateWords[1] = 1;
+  ProcessTrackAudio(PrepareChain, nullptr, RenderBlock, FinishRender, &run, false, kProgressPluginProcessing, true,
                     edit->extraFrames);
   SuspendChain(&run);
+  gEngineStateWords[0] = 0, gEngineStateWords[1] = 0;
   edit->status = ctx.status;
   return 0;
 }

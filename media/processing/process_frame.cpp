@@ -86,16 +86,71 @@ void StoreBlockSample(const AudioProcessContext* ctx, uint8_t* block, int16_t cl
 
 namespace {
 
+// 16-bit big-endian signed samples, the common case, without the per-sample dispatch: the
+// same values as the general path.
+bool IsPlainWords(const AudioProcessContext* ctx, int16_t cls) {
+  return cls == kSampleClassSignedBig && !ctx->isFloat && BytesPerSample(ctx) == 2 && ctx->bitsPerSample > 8;
+}
+
+}  // namespace
+
+void ReadChannelSamples(const AudioProcessContext* ctx, const uint8_t* block, int16_t cls, int16_t channel,
+                        int64_t count, float* out) {
+  if (IsPlainWords(ctx, cls)) {
+    const int64_t stride = int64_t(ctx->channelCount) * 2;
+    const uint8_t* p = block + channel * 2;
+    for (int64_t f = 0; f < count; ++f, p += stride) out[f] = float(int16_t(uint16_t(p[0] << 8 | p[1])));
+    return;
+  }
+  for (int64_t f = 0; f < count; ++f) out[f] = ReadBlockSample(ctx, block, cls, channel, f);
+}
+
+void StoreChannelSamples(const AudioProcessContext* ctx, uint8_t* block, int16_t cls, int16_t channel, int64_t count,
+                         const float* in) {
+  int16_t channels = int16_t(ctx->channelCount);
+  if (IsPlainWords(ctx, cls)) {
+    // Held to the word's range and truncated toward zero by the conversion (NaN stores as
+    // minus full scale), as StoreBlockSample stores it. Two loops: the words (which runs
+    // wide), then their bytes into the frames.
+    const float nanValue = -ctx->fullScale;
+    int16_t words[kProcessBlockBytes / 2];
+    for (int64_t f = 0; f < count; ++f) {
+      float x = in[f] == in[f] ? in[f] : nanValue;
+      x = x < -32768.0f ? -32768.0f : x;
+      x = x > 32767.0f ? 32767.0f : x;
+      words[f] = int16_t(int32_t(x));
+    }
+    const int64_t stride = int64_t(channels) * 2;
+    uint8_t* p = block + channel * 2;
+    for (int64_t f = 0; f < count; ++f, p += stride) {
+      uint16_t big = __builtin_bswap16(uint16_t(words[f]));
+      std::memcpy(p, &big, 2);
+    }
+    return;
+  }
+  for (int64_t f = 0; f < count; ++f) StoreBlockSample(ctx, block, cls, channels, channel, f, in[f]);
+}
+
+namespace {
+
 void ProcessBlockSamples(ProcessCallback perSample, ProcessOperation* op, int16_t cls) {
   AudioProcessContext* ctx = op->context;
+  float* samples = ctx->samples;
   for (int32_t c = 0; c < ctx->channelCount; ++c) {
     ctx->currentChannel = c;
-    for (int64_t f = 0; f < ctx->framesInBlock; ++f) {
-      ctx->frameInBlock = f;
-      ctx->currentSample = ReadBlockSample(ctx, ctx->block, cls, int16_t(c), f);
-      perSample(op);
-      StoreBlockSample(ctx, ctx->block, cls, int16_t(ctx->channelCount), int16_t(c), f, ctx->currentSample);
+    ReadChannelSamples(ctx, ctx->block, cls, int16_t(c), ctx->framesInBlock, samples);
+    if (op->perChannel) {
+      op->perChannel(op, samples, ctx->framesInBlock);
+      if (op->readsOnly) continue;
+    } else {
+      for (int64_t f = 0; f < ctx->framesInBlock; ++f) {
+        ctx->frameInBlock = f;
+        ctx->currentSample = samples[f];
+        perSample(op);
+        samples[f] = ctx->currentSample;
+      }
     }
+    StoreChannelSamples(ctx, ctx->block, cls, int16_t(c), ctx->framesInBlock, samples);
   }
 }
 
@@ -122,7 +177,7 @@ bool ProcessRegionPart(const uint8_t* region, int64_t firstFrame, int64_t n, Pro
   }
   ctx->sampleOffset = cls == kSampleClassUnsigned ? ctx->fullScale : 0.0f;
   ctx->blockClass = cls;
-  if (perSample) ProcessBlockSamples(perSample, op, cls);
+  if (perSample || op->perChannel) ProcessBlockSamples(perSample, op, cls);
   if (perBlock) perBlock(op);
   if (ctx->status != noErr) return false;
   ctx->blockStart += got;
@@ -264,10 +319,14 @@ void RunProcessBlocks(ProcessCallback perSample, ProcessCallback perBlock, Proce
     return;
   }
   std::vector<uint8_t> block(kProcessBlockBytes);
+  std::vector<float> samples(size_t(ctx->framesPerBlock));
   uint8_t* saved = ctx->block;
+  float* savedSamples = ctx->samples;
   ctx->block = block.data();
+  ctx->samples = samples.data();
   RunRegions(perSample, perBlock, op, skipSilent);
   ctx->block = saved;
+  ctx->samples = savedSamples;
 }
 
 void ProcessTrackAudio(ProcessCallback prepare, ProcessCallback perSample, ProcessCallback perBlock,

@@ -8,7 +8,8 @@
 // A block holds at most 16384 bytes of interleaved frames (mono or stereo). Samples reach the
 // per-sample callback as floats in the format's own units; the callback changes
 // ctx->currentSample, which is stored back into the block (the block is also what a per-block
-// writer writes).
+// writer writes). An operation may instead give a per-channel callback (op->perChannel), which
+// gets one channel of the block at a time as an array of the same floats.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,7 @@ struct AudioProcessContext {
   Handle regionList;
   Handle output;
   uint8_t* block = nullptr;     // the read buffer while the block loop runs
+  float* samples = nullptr;     // one channel of the block as floats while the block loop runs
   OSErr status = noErr;
   int16_t isFloat = 0;
   int16_t bytesPerFrame = 0;
@@ -75,13 +77,19 @@ struct AudioProcessContext {
 
 // The record every callback receives: the context first, then the frame's words, then each
 // command's own parameters (a command derives its record from this one).
+struct ProcessOperation;
+using ProcessCallback = void (*)(ProcessOperation* op);
+// One channel (ctx->currentChannel) of the block: count samples from frame 0 of the block on.
+using ProcessSamplesCallback = void (*)(ProcessOperation* op, float* samples, int64_t count);
+
 struct ProcessOperation {
   AudioProcessContext* context = nullptr;
   int16_t status = 0;          // set by a prepare callback to stop the run
   uint8_t firstSampleSeen = 0; // cleared before a peak measurement
+  uint8_t readsOnly = 0;       // the per-channel callback leaves the samples as they are
+  // Takes the per-sample callback's place when set (the block loop runs it for each channel).
+  ProcessSamplesCallback perChannel = nullptr;
 };
-
-using ProcessCallback = void (*)(ProcessOperation* op);
 
 // A sample of the block as the class reads it (a float in the format's units).
 float ReadBlockSample(const AudioProcessContext* ctx, const uint8_t* block, int16_t cls, int16_t channel, int64_t frame);
@@ -89,6 +97,12 @@ float ReadBlockSample(const AudioProcessContext* ctx, const uint8_t* block, int1
 // its own order, the rest as WriteSampleValue writes it), in a block of channels channels.
 void StoreBlockSample(const AudioProcessContext* ctx, uint8_t* block, int16_t cls, int16_t channels, int16_t channel,
                       int64_t frame, float v);
+// One channel of the first count frames of a block as ReadBlockSample reads them, and back as
+// StoreBlockSample stores them.
+void ReadChannelSamples(const AudioProcessContext* ctx, const uint8_t* block, int16_t cls, int16_t channel,
+                        int64_t count, float* out);
+void StoreChannelSamples(const AudioProcessContext* ctx, uint8_t* block, int16_t cls, int16_t channel, int64_t count,
+                         const float* in);
 // Sample values of a class-2 (big-endian signed) block.
 int32_t GetBlockSample(const uint8_t* block, int16_t bytesPerSample, int16_t channels, int16_t channel, int64_t frame);
 

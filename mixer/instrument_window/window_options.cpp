@@ -17,6 +17,8 @@ constexpr int16_t kMoveUndoKind = 1;
 constexpr unsigned char kSendTitle[] = "\004Show";
 constexpr unsigned char kLinkTitle[] = "\016Link to Editor";
 constexpr unsigned char kRecordTitle[] = "\014Record Moves";
+// The window's two check boxes, once made.
+ControlRef gOptionBoxes[2] = {nullptr, nullptr};
 
 // The step the recorded moves of one pass go into.
 int32_t OpenMoveStep(void*) {
@@ -35,6 +37,23 @@ void MakeInstrumentWindowControls(WindowRef window, ControlRef run[4]) {
   run[1] = NewControl(window, &link, kLinkTitle, true, 0, 0, 1, kControlCheckBoxProc, 0);
   run[2] = NewControl(window, &record, kRecordTitle, true, 0, 0, 1, kControlCheckBoxProc, 0);
   run[3] = nullptr;
+  gOptionBoxes[0] = run[1];
+  gOptionBoxes[1] = run[2];
+}
+
+const unsigned char* GetInstrumentOptionTitle(int16_t k) { return k == 1 ? kLinkTitle : kRecordTitle; }
+
+void ToggleInstrumentOption(int16_t k) {
+  if (k != 1 && k != 2) return;
+  const uint8_t bit = k == 1 ? kLinkedToEditor : kRecordValueMoves;
+  const bool on = !(gInstrumentWindowOptions & bit);
+  ControlRef box = gOptionBoxes[k - 1];
+  if (!box) {
+    gInstrumentWindowOptions = uint8_t(on ? (gInstrumentWindowOptions | bit) : (gInstrumentWindowOptions & ~bit));
+    return;
+  }
+  SetControlValue(box, on ? 1 : 0);
+  HandleInstrumentWindowControl(k, box);
 }
 
 void HandleInstrumentWindowControl(int16_t k, ControlRef control) {

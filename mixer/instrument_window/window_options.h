@@ -19,6 +19,10 @@ constexpr uint16_t kHideSendButton = 0x4000;
 void MakeInstrumentWindowControls(WindowRef window, ControlRef run[4]);
 // A click tracked in control k of the run.
 void HandleInstrumentWindowControl(int16_t k, ControlRef control);
+// The title of check box k (1 the link, 2 the record option).
+const unsigned char* GetInstrumentOptionTitle(int16_t k);
+// Flips check box k (1 the link, 2 the record option) and applies it, as a click would.
+void ToggleInstrumentOption(int16_t k);
 // Stop's reset of the record option: the bit goes off and box (the option's check box, when
 // there is one) shows it.
 void ClearRecordMovesOption(ControlRef box);

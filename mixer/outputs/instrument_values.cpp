@@ -154,18 +154,31 @@ int16_t SendCurrentPan(int32_t mode) {
 
 namespace {
 
-// Runs set and send on strip index's own values, with the window's shown part and current
-// strip kept.
-void OnStripOwnValues(int32_t index, int32_t value, int32_t (*set)(int32_t), int16_t (*send)(int32_t)) {
+// Runs body with strip index current and the window's shown part set to part; both are kept.
+template <typename Body>
+void OnStripPart(int32_t index, int32_t part, Body body) {
   if (!GetInstrumentRecord(index)) return;
   int32_t kept = gCurrentInstrument;
   uint8_t keptPart = gInstrumentWindowPart;
   gCurrentInstrument = index;
-  gInstrumentWindowPart = 0;
-  set(value);
-  send(kValueSendAndRecord);
+  gInstrumentWindowPart = uint8_t(part);
+  body();
   gCurrentInstrument = kept;
   gInstrumentWindowPart = keptPart;
+}
+
+// Runs set and send on strip index's own values.
+void OnStripOwnValues(int32_t index, int32_t value, int32_t (*set)(int32_t), int16_t (*send)(int32_t)) {
+  OnStripPart(index, 0, [&] {
+    set(value);
+    send(kValueSendAndRecord);
+  });
+}
+
+int32_t CurrentSlotLevel(bool volume) {
+  if (volume) return CurrentInstrumentSlotValue();
+  const uint8_t* pan = CurrentInstrumentSlotPtr();
+  return pan ? *pan : -1;
 }
 
 }  // namespace
@@ -176,6 +189,23 @@ void SetStripVolumeAndSend(int32_t index, int32_t volume) {
 
 void SetStripPanAndSend(int32_t index, int32_t pan) {
   OnStripOwnValues(index, pan, SetCurrentInstrumentSlotPan, SendCurrentPan);
+}
+
+int32_t ReadStripSlotLevel(int32_t index, int32_t part, bool volume) {
+  int32_t level = -1;
+  OnStripPart(index, part, [&] { level = CurrentSlotLevel(volume); });
+  return level;
+}
+
+int32_t StepStripSlotAndSend(int32_t index, int32_t part, bool volume, int32_t step) {
+  int32_t level = -1;
+  OnStripPart(index, part, [&] {
+    int32_t now = CurrentSlotLevel(volume);
+    if (now < 0) return;
+    level = volume ? SetCurrentInstrumentSlotValue(now + step) : SetCurrentInstrumentSlotPan(now + step);
+    volume ? SendCurrentVolume(kValueSendAndRecord) : SendCurrentPan(kValueSendAndRecord);
+  });
+  return level;
 }
 
 void SendProgramChange(uint8_t* record, int32_t chosen) {

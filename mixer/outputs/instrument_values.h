@@ -83,6 +83,13 @@ int16_t SendCurrentPan(int32_t mode);
 void SetStripVolumeAndSend(int32_t index, int32_t volume);
 void SetStripPanAndSend(int32_t index, int32_t pan);
 
+// The level (volume) or pan of strip index in part (0 its own values, n its send n); -1 when
+// there is no such strip.
+int32_t ReadStripSlotLevel(int32_t index, int32_t part, bool volume);
+// Steps that level or pan by step (held to 0..127) and sends it as the window's moves are;
+// gCurrentInstrument and the shown part are kept. The new value, -1 for no strip.
+int32_t StepStripSlotAndSend(int32_t index, int32_t part, bool volume, int32_t step);
+
 // Writes a value into the current track at tick: a controller event of the strip's controller
 // replaced (always on a track with its own channel, else only on the strip's channel) or
 // inserted; with the template bit the filled template as a system-exclusive event instead.

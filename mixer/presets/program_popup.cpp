@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mixer/presets/component_preset_dialog.h"
 #include "mixer/presets/preset_folders.h"
 #include "mixer/presets/program_lists.h"
 #include "mixer/presets/vst_preset_files.h"
@@ -207,9 +208,9 @@ bool SaveProgramFile(PluginInstance* instance, bool bank) {
   return err == noErr;
 }
 
-// A component's preset: the put-file dialog in the user's preset folder of the plug-in, the file
-// written there, and the user list read again with it.
-bool SaveComponentPreset(PluginInstance* instance) {
+// A component's preset through the put-file dialog (the save dialog's Save As), starting in the
+// user's preset folder of the plug-in.
+bool SaveComponentPresetAs(PluginInstance* instance) {
   const PluginInfo* info = PluginInfoAt(int32_t(instance->tableIndex));
   OSErr err = noErr;
   std::string folderPath = GetComponentPresetFolder(info, kPresetDomainUser, true, &err);
@@ -224,10 +225,14 @@ bool SaveComponentPreset(PluginInstance* instance) {
   err = RunNavPutFileDialog(&type, 1, kSaveDialogKind, defaultName, &file, hasFolder ? &folder : nullptr, 0, 0, 0, nullptr);
   if (err != noErr) return false;
   err = SaveComponentPresetToPath(instance, SpecToPath(&file));
-  if (err != noErr) {
-    ReportFileError(err, file.name, kFileActionSave);
-    return false;
-  }
+  if (err != noErr) ReportFileError(err, file.name, kFileActionSave);
+  return err == noErr;
+}
+
+// A component's preset: the save dialog (a name and a domain), and the user list read again with
+// the new file.
+bool SaveComponentPreset(PluginInstance* instance) {
+  if (!RunComponentPresetSaveDialog(instance, SaveComponentPresetAs, nullptr)) return false;
   OpenInsertInstance(instance, Handle(), nullptr, kProgramListsRebuild | kProgramListsDropUser | kProgramListsWithUser);
   return true;
 }

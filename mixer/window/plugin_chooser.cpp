@@ -194,6 +194,7 @@ void SetChooserColumnWidth(int16_t width, int32_t column) {
 
 void LayoutChooserControls(AppWindow* w) {
   if (!w || !w->window) return;
+  bool opened = gSearchWindow != w->window;
   MakeSearchField(w);
   if (gSearchField) {
     if (CountPlugins() < 2) DeactivateControl(gSearchField);
@@ -201,6 +202,8 @@ void LayoutChooserControls(AppWindow* w) {
   }
   gShownPlugins = CountPlugins();
   UpdateBars(w, ContentRect(w));
+  // A window opened again shows the rows it showed when the settings were last written.
+  if (opened && w->vScrollBar) SetControlValue(w->vScrollBar, gChooserSettings.scroll);
 }
 
 void DrawPluginChooser() {
@@ -216,6 +219,7 @@ void DrawPluginChooser() {
   Rect below{kChooserTitleTop, 0, all.bottom, all.right};
   EraseRect(&below);
   UpdateBars(w, all);
+  gChooserSettings.scroll = int16_t(TopRow());  // written with the settings
   DrawTitles(all.right);
   Rect rows{kChooserFirstRowTop, 0, int16_t(all.bottom - 15), int16_t(all.right - 15)};
   ClipRect(&rows);

@@ -16,8 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/drag/drag_manager.h"
+#include "plugins/library/plugin_table.h"
 #include "platform/events/classic_events.h"
 #include "platform/quickdraw/quickdraw_types.h"
 
@@ -67,6 +69,10 @@ bool ChooserSearchKey(uint8_t ch, EventRecord* event);
 int32_t HandlePluginChooserClick(AppWindow* w, Point local, EventRecord* event);
 // The table index a chooser drag carries, -1 when the drag carries none of this run.
 int32_t GetChooserDragIndex(DragRef drag);
+// The folder that holds the entry's file (its bundle or shared object; the code file when it
+// has no path), which the contextual menu's Show File opens in the desktop's file viewer; ""
+// when the entry names no file.
+std::string GetPluginFileFolder(const PluginInfo* entry);
 // A chooser drag dropped on track `track` of the current song: the plug-in goes into the
 // track's strip. dragNotAcceptedErr when the drag is no chooser drag.
 OSErr DropChooserPluginOnTrack(DragRef drag, int32_t track);

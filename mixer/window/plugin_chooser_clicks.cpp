@@ -16,6 +16,7 @@
 #include "platform/quickdraw/regions.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/system/host_time.h"
+#include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
 #include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_info_file.h"
@@ -25,6 +26,7 @@
 #include "base/error_report.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/context_help.h"
 #include "toolkit/windows/window_clicks.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
@@ -197,9 +199,15 @@ void ToggleFlag(int32_t index, int16_t item) {
   MarkPluginListChanged();
 }
 
+// The folder that holds the plug-in's file shown by the desktop's file viewer.
+void ShowPluginFile(int32_t index) {
+  std::string folder = GetPluginFileFolder(PluginInfoAt(index));
+  if (folder.empty() || OpenWithDesktop(folder.c_str()) != noErr) SysBeep(5);
+}
+
 void PrepareMenu(MenuRef menu, const PluginInfo* entry) {
   DisableMenuItem(menu, kChooserItemNewInstrument);  // interim: instruments are placed from their window
-  DisableMenuItem(menu, kChooserItemShowFile);       // interim: no file viewer is reached yet
+  if (GetPluginFileFolder(entry).empty()) DisableMenuItem(menu, kChooserItemShowFile);
   if (!(entry->entryFlags & kPluginEntryUsable) || !HasValidCurrentTrack()) DisableMenuItem(menu, kChooserItemIntoTrack);
   for (const FlagItem& f : kFlagItems) {
     if (f.item > int16_t(CountMenuItems(menu))) break;
@@ -227,6 +235,7 @@ bool ContextualClick(EventRecord* event, int32_t index) {
       selection == kCMMenuItemSelected) {
     if (chosenMenu == kChooserCategoryMenuId) SetCategory(index, uint32_t(chosenItem - 1));
     else if (chosenItem == kChooserItemIntoTrack) InsertIntoCurrentTrack(index);
+    else if (chosenItem == kChooserItemShowFile) ShowPluginFile(index);
     else if (chosenItem >= kChooserFirstFlagItem && chosenItem <= kChooserLastFlagItem) ToggleFlag(index, int16_t(chosenItem));
   }
   if (categories) {
@@ -354,6 +363,16 @@ OSErr DropChooserPluginOnTrack(DragRef drag, int32_t track) {
   const uint8_t* entry = index >= 0 ? GetTrackEntryAt(track) : nullptr;
   if (!entry) return dragNotAcceptedErr;
   return InsertIntoTrack(index, entry[kTrackNumber]) == noErr ? OSErr(noErr) : OSErr(dragNotAcceptedErr);
+}
+
+std::string GetPluginFileFolder(const PluginInfo* entry) {
+  if (!entry) return std::string();
+  std::string file = entry->path[0] ? std::string(entry->path, strnlen(entry->path, sizeof entry->path))
+                                    : std::string(entry->codePath, strnlen(entry->codePath, sizeof entry->codePath));
+  while (file.size() > 1 && file.back() == '/') file.pop_back();
+  size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : file.substr(0, slash);
 }
 
 void InstallPluginChooser() { SetWindowClickProc(kPluginChooserKind, HandlePluginChooserClick); }

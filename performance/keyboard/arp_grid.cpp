@@ -16,6 +16,8 @@
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/help_tag_strings.h"
 #include "song/model/song_context.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
@@ -56,6 +58,61 @@ int32_t PlayingStep() {
   return (slot[kArpStepIndex] + steps - 1) % steps;
 }
 
+// One cell of the grid, columns first..last of a row, in its colours with its text.
+void DrawCell(const Rect& r, int32_t rowHeight, int32_t row, int32_t first, int32_t last, bool lit, bool beat,
+              bool grey, const char* text) {
+  Rect cell{int16_t(r.top + row * rowHeight), int16_t(r.left + kArpGridLeft + first * kArpGridColumnWidth),
+            int16_t(r.top + (row + 1) * rowHeight), int16_t(r.left + kArpGridLeft + (last + 1) * kArpGridColumnWidth)};
+  RGBColor back{0xA000, 0xA000, 0xFFFF};
+  if (lit) back = RGBColor{0x2000, 0x3000, 0xFFFF};
+  else if (beat) back = RGBColor{0x9000, 0x9000, 0xFFFF};
+  RGBForeColor(&back);
+  PaintRect(&cell);
+  RGBColor ink{0, 0, 0};
+  if (lit) ink = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+  else if (grey) ink = RGBColor{0x5000, 0x5000, 0x5000};
+  RGBForeColor(&ink);
+  MoveTo(int16_t(cell.left + 4), int16_t(cell.bottom - 5));
+  DrawText(text, 0, int16_t(std::strlen(text)));
+}
+
+// The marker (view 100) beside the pattern button where the slot's chain starts: moved
+// there when the start changed since the last drawing, shown the first time.
+void PlaceChainStartMarker() {
+  static int32_t placed = -1;
+  WindowRef w = KeyboardWindow();
+  ControlRef marker = nullptr, button = nullptr;
+  int32_t start = CurrentArpSlot()[kArpChainStart] & (kArpMaxPatterns - 1);
+  if (!w || FindDialogView(w, kArpChainMarker, &marker) != noErr || !marker ||
+      FindDialogView(w, kArpFirstPatternButton + start, &button) != noErr || !button)
+    return;
+  if (start != placed || !IsControlVisible(marker)) {
+    Rect b;
+    GetControlBounds(button, &b);
+    MoveControl(marker, int16_t(b.left - 6), int16_t(b.top + 1));
+    placed = start;
+  }
+  if (!IsControlVisible(marker)) ShowControl(marker);
+}
+
+// A small triangle pointing at the button.
+void DrawChainStartMarker(ControlRef control, SInt16) {
+  Rect r;
+  GetControlBounds(control, &r);
+  RGBColor black{0, 0, 0};
+  RGBForeColor(&black);
+  PolyHandle poly = OpenPoly();
+  MoveTo(r.left, int16_t(r.top + 4));
+  LineTo(int16_t(r.right - 1), int16_t((r.top + r.bottom) / 2));
+  LineTo(r.left, int16_t(r.bottom - 4));
+  LineTo(r.left, int16_t(r.top + 4));
+  ClosePoly();
+  if (poly) {
+    PaintPoly(poly);
+    KillPoly(poly);
+  }
+}
+
 void DrawGrid(ControlRef control, SInt16) {
   Rect r;
   GetControlBounds(control, &r);
@@ -63,32 +120,69 @@ void DrawGrid(ControlRef control, SInt16) {
   if (!pattern) return;
   const int32_t steps = pattern[kArpStepCount], playing = PlayingStep();
   const int32_t rowHeight = (r.bottom - r.top) / kRows;
-  const int32_t columns = std::min(gArpGridColumns, (r.right - r.left - kArpGridLeft) / kArpGridColumnWidth);
+  const int32_t columns = std::min({gArpGridColumns, (r.right - r.left - kArpGridLeft) / kArpGridColumnWidth, kArpMaxSteps});
   const int32_t group = steps % 3 == 0 ? 3 : 2;
   TextSize(9);
   for (int32_t row = 0; row < kRows; ++row) {
-    for (int32_t c = 0; c < columns && c < kArpMaxSteps; ++c) {
-      Rect cell{int16_t(r.top + row * rowHeight), int16_t(r.left + kArpGridLeft + c * kArpGridColumnWidth),
-                int16_t(r.top + (row + 1) * rowHeight), int16_t(r.left + kArpGridLeft + (c + 1) * kArpGridColumnWidth)};
-      RGBColor back{0xA000, 0xA000, 0xFFFF};
-      if (c == playing) back = RGBColor{0x2000, 0x3000, 0xFFFF};
-      else if (c < steps && c % group == 0) back = RGBColor{0x9000, 0x9000, 0xFFFF};
-      RGBForeColor(&back);
-      PaintRect(&cell);
-      RGBColor ink{0, 0, 0};
-      if (c == playing) ink = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
-      else if (c >= steps || ArpStepField(ArpStep(pattern, c), kArpStepLengthCode) == kArpLengthRest) ink = RGBColor{0x5000, 0x5000, 0x5000};
-      RGBForeColor(&ink);
-      char text[8];
+    for (int32_t c = 0; c < columns;) {
+      // A run of ties is one wide cell; its length row says how many steps it holds on.
+      int32_t last = ArpTieRunLast(pattern, c, std::min(columns, steps));
+      char text[16];
+      if (c < steps && ArpStepField(ArpStep(pattern, c), kArpStepLengthCode) == kArpLengthTie) {
+        if (row == 2) std::snprintf(text, sizeof text, "->%d", last - c + 1);
+        else text[0] = 0;
+        DrawCell(r, rowHeight, row, c, last, playing >= c && playing <= last, false, false, text);
+        c = last + 1;
+        continue;
+      }
       CellText(pattern, c, row, text);
-      MoveTo(int16_t(cell.left + 4), int16_t(cell.bottom - 5));
-      DrawText(text, 0, int16_t(std::strlen(text)));
+      bool grey = c >= steps || ArpStepField(ArpStep(pattern, c), kArpStepLengthCode) == kArpLengthRest;
+      DrawCell(r, rowHeight, row, c, c, c == playing, c < steps && c % group == 0, grey, text);
+      ++c;
     }
   }
   RGBColor black{0, 0, 0};
   RGBForeColor(&black);
   FrameRect(&r);
+  PlaceChainStartMarker();
 }
+
+}  // namespace
+
+bool ArpGridHelpTag(Point local, HMHelpContentRec* tag) {
+  static const char* const kRowLabels[kRows] = {"Interval", "Velocity", "Duration", "Tones:"};
+  WindowRef w = KeyboardWindow();
+  ControlRef grid = nullptr;
+  if (!w || !IsArpPanelShown() || FindDialogView(w, kArpGrid, &grid) != noErr || !grid) return false;
+  Rect r;
+  GetControlBounds(grid, &r);
+  int32_t column = 0, row = 0;
+  if (!PtInRect(local, &r) || !ArpGridCell(local.h - r.left, local.v - r.top, r.bottom - r.top, &column, &row)) return false;
+  uint8_t* pattern = CurrentArpPattern();
+  if (!pattern || column >= pattern[kArpStepCount]) return false;
+  char tones[32] = "";
+  if (row == 3) FormatArpTones(ArpStepField(ArpStep(pattern, column), kArpStepChoice), tones, false, sizeof tones);
+  char text[64];
+  std::snprintf(text, sizeof text, "Step:%d %s %s", column + 1, kRowLabels[row], tones);
+  const int32_t rowHeight = (r.bottom - r.top) / kRows;
+  gScratchRect = Rect{int16_t(r.top + row * rowHeight), int16_t(r.left + kArpGridLeft + column * kArpGridColumnWidth),
+                      int16_t(r.top + (row + 1) * rowHeight), int16_t(r.left + kArpGridLeft + (column + 1) * kArpGridColumnWidth)};
+  Str255 title;
+  ToText(text, title);
+  FillHelpTagFromText(tag, title);
+  return true;
+}
+
+int32_t ArpTieRunLast(uint8_t* pattern, int32_t column, int32_t limit) {
+  int32_t last = column;
+  while (last + 1 < limit && column < limit &&
+         ArpStepField(ArpStep(pattern, column), kArpStepLengthCode) == kArpLengthTie &&
+         ArpStepField(ArpStep(pattern, last + 1), kArpStepLengthCode) == kArpLengthTie)
+    ++last;
+  return last;
+}
+
+namespace {
 
 ControlPartCode HitGrid(ControlRef control, Point where) {
   Rect r;
@@ -179,6 +273,9 @@ void SetArpGridColumns(int32_t columns) {
 void InstallArpGrid(WindowRef window) {
   ControlRef view = nullptr;
   if (FindDialogView(window, kArpGrid, &view) == noErr && view) SetUserPaneProcs(view, DrawGrid, HitGrid, TrackGrid);
+  ControlRef marker = nullptr;
+  if (FindDialogView(window, kArpChainMarker, &marker) == noErr && marker)
+    SetUserPaneProcs(marker, DrawChainStartMarker, nullptr, nullptr);
 }
 
 void ArpGridIdle() {

@@ -4,6 +4,8 @@
 // while the shown pattern is the chain's start.
 #pragma once
 
+#include "platform/windows/help_tags.h"
+
 #include <cstdint>
 
 #include "platform/windows/windows.h"
@@ -11,6 +13,12 @@
 constexpr int32_t kArpGridColumnWidth = 23;
 constexpr int32_t kArpGridLeft = 2;
 
+// The help tag of a grid cell within the step count: "Step:n", the row's label and, in the
+// tones row, the step's tone text; false elsewhere.
+bool ArpGridHelpTag(Point local, HMHelpContentRec* tag);
+// The last column of the run of tied steps (length code 22) that starts at column, within
+// the first limit columns; column itself when it is no tie or the run is one step.
+int32_t ArpTieRunLast(uint8_t* pattern, int32_t column, int32_t limit);
 // The user pane's procedures.
 void InstallArpGrid(WindowRef window);
 // The step columns the grid shows (16..32): the pane grows for more than 16.

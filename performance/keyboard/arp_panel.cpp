@@ -11,6 +11,10 @@
 #include "performance/keyboard/arp_presets.h"
 #include "performance/keyboard/keyboard_play.h"
 #include "performance/keyboard/keyboard_window.h"
+#include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_files.h"
+#include "performance/remote/remote_matching.h"
+#include "platform/menus/menus.h"
 #include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/sequencer_clock.h"
@@ -162,6 +166,44 @@ void ArpArrowAction(ControlRef control, ControlPartCode part) {
   if (id.id == kArpOffsetArrows) SetArpOffset(CurrentPatternIndex(), neutral ? 0 : int8_t(pattern[kArpGate]) + step);
 }
 
+// Menu 195, the contextual menu of the pattern buttons and the panel's box: its item lets the
+// next controller message run the control (a new record of the live-play list).
+constexpr int16_t kArpRemoteMenuId = 195;
+constexpr unsigned char kLearnRemoteText[] = "\034Assign to Next MIDI Message";
+
+bool ChooseRemoteLearn(Point global) {
+  MenuRef menu = NewMenu(kArpRemoteMenuId, reinterpret_cast<const unsigned char*>("\0"));
+  if (!menu) return false;
+  AppendMenuItemTextLiteral(menu, kLearnRemoteText);
+  InsertMenu(menu, hierMenu);
+  int32_t chosen = PopUpMenuSelect(menu, global.v, global.h, 0);
+  DeleteMenu(kArpRemoteMenuId);
+  DisposeMenu(menu);
+  return (chosen >> 16) == kArpRemoteMenuId && (chosen & 0xFFFF) == 1;
+}
+
+OSStatus ArpControlContextClick(EventHandlerCallRef, EventRef event, void* userData) {
+  UInt32 modifiers = 0;
+  GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+  if (!(modifiers & controlKey)) return eventNotHandledErr;  // a plain click: the control's own
+  Point global{};
+  if (GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof global, nullptr, &global) != noErr)
+    GetGlobalMouse(&global);
+  if (ChooseRemoteLearn(global)) ArmArpControlLearn(int32_t(reinterpret_cast<intptr_t>(userData)));
+  return noErr;
+}
+
+void InstallContextClicks(WindowRef w) {
+  static const EventTypeSpec kClick[] = {{kEventClassControl, kEventControlClick}};
+  for (int32_t id = kArpFirstPatternButton - 1; id < kArpFirstPatternButton + kArpMaxPatterns; ++id) {
+    int32_t control = id < kArpFirstPatternButton ? int32_t(kArpShowBox) : id;
+    ControlRef view = nullptr;
+    if (FindDialogView(w, control, &view) != noErr || !view) continue;
+    InstallEventHandler(GetControlEventTarget(view), NewEventHandlerUPP(ArpControlContextClick), 1, kClick,
+                        reinterpret_cast<void*>(intptr_t(control)), nullptr);
+  }
+}
+
 void InstallArrowActions(WindowRef w) {
   for (int32_t id : {int32_t(kArpSwingArrows), int32_t(kArpOffsetArrows)}) {
     ControlRef arrows = nullptr;
@@ -251,14 +293,15 @@ void SetArpOffset(int32_t pattern, int32_t value) {
   RestartArpSlots();
 }
 
-void SelectArpPattern(int32_t pattern) {
-  uint8_t* slot = CurrentArpSlot();
+void SelectArpPattern(int32_t slotIndex, int32_t pattern) {
+  uint8_t* slot = ArpSlotAt(slotIndex);
+  if (!slot) return;
   pattern = std::clamp(pattern, 0, kArpMaxPatterns - 1);
   EnsureArpPatterns(slot, pattern);
   slot[kArpCurrentPattern] = uint8_t(pattern);
   slot[kArpChainStart] = uint8_t(GetArpChainStart(slot, pattern));
   RestartArpSlots();
-  ShowArpPatternInPanel();
+  if (slot == CurrentArpSlot()) ShowArpPatternInPanel();
 }
 
 void SelectArpSlot(int32_t slot, bool bringToFront) {
@@ -326,7 +369,7 @@ int32_t HandleKeyboardWindowCommand(WindowRef, int32_t command, int32_t value) {
     case kArpLearnButton: LearnCommand(); break;
     default:
       if (command >= kArpFirstPatternButton && command < kArpFirstPatternButton + kArpMaxPatterns) {
-        SelectArpPattern(command - kArpFirstPatternButton);
+        SelectArpPattern(ArpSlotIndex(CurrentArpSlot()), command - kArpFirstPatternButton);
         return 0;
       }
       return kNotHandled;
@@ -340,6 +383,7 @@ void ResetArpSlots() {
   for (int32_t k = 1; k < kArpSlotCount; ++k) DisposeArpSlot(k);
   UnlockClock(lock);
   gCurrentSlotIndex = 0;
+  SetLiveRemoteList(nullptr, 0);  // the assignments kept with the presets go with the slots
   uint8_t* slot = FirstSlot();
   WriteU32BE(slot + kArpPatternCount, 0);
   slot[kArpCurrentPattern] = 0;
@@ -352,7 +396,20 @@ void ResetArpSlots() {
 
 bool TakeArpShownChange() { return gArpShownChanged.exchange(0) != 0; }
 
-void InstallArpPanelControls(WindowRef window) { InstallArrowActions(window); }
+void InstallArpPanelControls(WindowRef window) {
+  InstallArrowActions(window);
+  InstallContextClicks(window);
+}
+
+void ArmArpControlLearn(int32_t control) {
+  if (control == kArpShowBox) {
+    ArmRemoteLearn(uint8_t(0x80 | 76), 0, 1, kRemoteLiveList, 0);  // the box toggles
+    return;
+  }
+  int32_t pattern = control - kArpFirstPatternButton + 1;
+  if (pattern < 1 || pattern > kArpMaxPatterns) return;
+  ArmRemoteLearn(81, pattern, pattern, kRemoteLiveList, uint32_t(SelectedArpSlot()));
+}
 
 void InstallArpPanelHooks() {
   gTrackMenuHooks.selectArpSlot = SelectArpSlot;

@@ -16,7 +16,7 @@ enum : int32_t {
   kArpNoteValuePopup = 27, kArpStepCountPopup = 28, kArpGrid = 29, kArpHoldBox = 30, kArpSlotPopup = 31,
   kArpSwingArrows = 32, kArpSwingField = 33, kArpFirstPatternButton = 34, kArpNextPatternPopup = 42,
   kArpFlagBox0 = 50, kArpOffsetArrows = 51, kArpOffsetField = 52, kArpRangeModePopup = 53,
-  kArpFlagBox3 = 54, kArpLearnButton = 55, kArpFlagBox4 = 59,
+  kArpFlagBox3 = 54, kArpLearnButton = 55, kArpFlagBox4 = 59, kArpChainMarker = 100,
 };
 // Commands of the slot pop-up 31 besides the slots 1..8.
 enum : int32_t {
@@ -38,8 +38,9 @@ bool IsArpPanelShown();
 int32_t HandleKeyboardWindowCommand(WindowRef window, int32_t command, int32_t value);
 // Selects slot 0..7 (made when missing), optionally bringing the window to the front.
 void SelectArpSlot(int32_t slot, bool bringToFront);
-// Makes pattern 0..7 of the current slot the one edited and played.
-void SelectArpPattern(int32_t pattern);
+// Makes pattern 0..7 of slot 0..7 the one it plays (and, for the current slot, the one the
+// panel edits); nothing for a slot that does not exist.
+void SelectArpPattern(int32_t slot, int32_t pattern);
 // Shows or hides the panel, which switches the arpeggiator on or off.
 void ShowArpPanel(bool on);
 // The remote control's entry points: each sets its control and runs its command.
@@ -60,7 +61,12 @@ void RestartArpSlots();
 void ResetArpSlots();
 // The engine showed another pattern or step since the last call (the idle pass redraws).
 bool TakeArpShownChange();
-// The panel's own control actions (the swing and offset arrows), at the window's making.
+// The remote control learns the next controller message for a control of the panel: the
+// box (kArpShowBox) toggles the panel, a pattern button selects its pattern in the selected
+// slot. A control-click on them offers it (menu 195).
+void ArmArpControlLearn(int32_t control);
+// The panel's own control actions (the swing and offset arrows, the control-click menu), at
+// the window's making.
 void InstallArpPanelControls(WindowRef window);
 // Fills the hooks the engine and the track menu call.
 void InstallArpPanelHooks();

@@ -10,6 +10,8 @@
 #include "base/resource_files.h"
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
+#include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_files.h"
 #include "platform/files/folders.h"
 #include "platform/files/forks.h"
 #include "platform/files/sidecars.h"
@@ -185,9 +187,23 @@ void ConvertArpRecord(uint8_t* image) {
   WriteU32BE(image + kArpPatternCount, std::min<uint32_t>(patternCount, kArpMaxPatterns));
 }
 
-bool ReadArpPresetData(const uint8_t* data, size_t size, std::vector<ArpPresetRecord>* records) {
+namespace {
+
+// The live-play list after the records: a u32 size equal to the one the first record
+// announced, then whole assignment records; nothing when it is absent or does not fit.
+void TakeRemoteData(const uint8_t* data, size_t size, size_t at, uint32_t announced, std::vector<uint8_t>* remote) {
+  uint8_t word[4];
+  if (!remote || announced == 0 || announced % kRemoteRecordSize != 0 || !Take(data, size, &at, word, 4)) return;
+  if (ReadU32BE(word) != announced || size - at < announced) return;
+  remote->assign(data + at, data + at + announced);
+}
+
+}  // namespace
+
+bool ReadArpPresetData(const uint8_t* data, size_t size, std::vector<ArpPresetRecord>* records, std::vector<uint8_t>* remote) {
   size_t at = 0;
   uint8_t mask = 1;
+  uint32_t announced = 0;
   for (int32_t k = 0; k < kArpSlotCount; ++k) {
     if (!(mask >> k & 1)) continue;
     std::vector<uint8_t> image(kArpSlotBytes, 0);
@@ -202,6 +218,7 @@ bool ReadArpPresetData(const uint8_t* data, size_t size, std::vector<ArpPresetRe
       if (!Take(data, size, &at, image.data() + kOldestReadBytes, more)) return false;
     }
     if (records->empty()) mask = image[kArpSlotMaskByte] ? image[kArpSlotMaskByte] : 1;
+    if (k == 0 && version > 8) announced = ReadU32BE(image.data() + kArpRemoteDataBytes);
     uint32_t count = ReadU32BE(image.data() + kArpPatternCount);
     if (count > uint32_t(kArpMaxPatterns)) return false;
     size_t stored = size_t(version >= 8 ? kArpMaxPatterns : int32_t(count)) * size_t(ArpPresetRecordSize(version));
@@ -210,26 +227,34 @@ bool ReadArpPresetData(const uint8_t* data, size_t size, std::vector<ArpPresetRe
     ConvertArpRecord(image.data());
     records->push_back({k, std::move(image)});
   }
+  TakeRemoteData(data, size, at, announced, remote);
   return true;
 }
 
 std::vector<uint8_t> WriteArpPresetData(const uint8_t* image) {
   std::vector<uint8_t> bytes;
-  auto append = [&bytes](const uint8_t* slot, uint8_t mask) {
+  const std::vector<uint8_t> remote = CopyRemoteListBytes(kRemoteLiveList);
+  const uint32_t remoteSize = uint32_t(remote.size());
+  auto append = [&bytes, remoteSize](const uint8_t* slot, uint8_t mask) {
     size_t at = bytes.size();
     bytes.insert(bytes.end(), slot, slot + kArpSlotBytes);
     WriteU16BE(bytes.data() + at + kArpVersion, kArpPresetVersion);
     bytes[at + kArpSlotMaskByte] = mask;
-    WriteU32BE(bytes.data() + at + kArpRemoteDataBytes, 0);
+    WriteU32BE(bytes.data() + at + kArpRemoteDataBytes, remoteSize);
     WriteU32BE(bytes.data() + at + kArpStateLink, 0);
   };
   if (image) {
     append(image, image[kArpSlotMaskByte]);
-    return bytes;
+  } else {
+    uint8_t mask = ArpSlotMask();
+    for (int32_t k = 0; k < kArpSlotCount; ++k)
+      if (gArpSlots[k]) append(gArpSlots[k], mask);
   }
-  uint8_t mask = ArpSlotMask();
-  for (int32_t k = 0; k < kArpSlotCount; ++k)
-    if (gArpSlots[k]) append(gArpSlots[k], mask);
+  if (remoteSize == 0) return bytes;
+  size_t at = bytes.size();
+  bytes.resize(at + 4);
+  WriteU32BE(bytes.data() + at, remoteSize);
+  bytes.insert(bytes.end(), remote.begin(), remote.end());
   return bytes;
 }
 
@@ -270,7 +295,9 @@ OSErr ReadArpPresetFile(const std::string& path) {
   if (err != noErr && err != eofErr) return err;
   data.resize(size_t(std::max<SInt32>(count, 0)));
   std::vector<ArpPresetRecord> records;
-  ReadArpPresetData(data.data(), data.size(), &records);  // what was read before damage is kept
+  std::vector<uint8_t> remote;
+  ReadArpPresetData(data.data(), data.size(), &records, &remote);  // what was read before damage is kept
+  if (!remote.empty()) SetLiveRemoteList(remote.data(), int32_t(remote.size()));
   bool onlyFirst = !records.empty() && (records.front().image[kArpSlotMaskByte] & 0xFE) == 0;
   std::string name = std::filesystem::path(path).filename().string();
   for (const ArpPresetRecord& r : records) {

@@ -29,9 +29,13 @@ struct ArpPresetRecord {
   int32_t slot = 0;
   std::vector<uint8_t> image;
 };
-bool ReadArpPresetData(const uint8_t* data, size_t size, std::vector<ArpPresetRecord>* records);
+// The live-play assignments that follow the records (their size announced in the first
+// record's +20) go into remote when it is given and they are whole.
+bool ReadArpPresetData(const uint8_t* data, size_t size, std::vector<ArpPresetRecord>* records,
+                       std::vector<uint8_t>* remote = nullptr);
 // The file's bytes: each existing slot in order with the slot mask in byte 18 (or the one
-// image given, alone), each record whole.
+// image given, alone), each record whole, each announcing the size of the live-play
+// assignments that follow the records as a u32 size and the 128-byte records.
 std::vector<uint8_t> WriteArpPresetData(const uint8_t* image);
 // A record into slot (-1: the selected one), brought to the current resolution, the engine
 // held off while it is copied; the slot made when missing. Null on failure.

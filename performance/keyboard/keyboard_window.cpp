@@ -1,9 +1,15 @@
 #include "performance/keyboard/keyboard_window.h"
 
+#include "platform/resources/resource_manager.h"
+#include "toolkit/dialogs/note_names.h"
+#include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/help_tag_strings.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "base/arithmetic.h"
+#include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/note_pencil.h"
 #include "performance/keyboard/arp_grid.h"
 #include "performance/keyboard/arp_panel.h"
@@ -41,6 +47,8 @@ const RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
 
 uint32_t gShownKeysStamp = 0;
 bool gWasShown = false;
+// The program's default velocity (the editors' velocity field) as the velocity field last showed it.
+int32_t gShownDefaultVelocity = -1;
 
 int32_t ControlIdOf(ControlRef control) {
   ControlID id{};
@@ -230,8 +238,9 @@ void StepField(int32_t field, int32_t value) {
       gKeyboardOctaveChanged = 1;
       return;
     case kKeysVelocityField:
-      gDefaultVelocity = uint8_t(value);
+      SetEntryVelocityField(value);  // the editors' velocity is the same setting
       gKeyboardVelocity = uint8_t(value);
+      gShownDefaultVelocity = gNoteEntryVelocity;
       break;
     case kKeysChannelField:
       gKeyboardChannel = uint8_t(value - 1);
@@ -320,7 +329,7 @@ OSStatus HandleKeyboardWindowEvent(EventHandlerCallRef, EventRef event, void*) {
         return noErr;
       }
       int32_t result = HandleKeyboardWindowCommand(w, id, w ? GetDialogViewValue(w, id) : 0);
-      return result == 0 ? noErr : eventNotHandledErr;
+      return result == 0 ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
     }
     case kEventClassWindow:
       if (GetEventKind(event) == kEventWindowActivated) SetKeyboardCapture(true);
@@ -345,6 +354,48 @@ uint32_t HeldKeysStamp() {
 }
 
 }  // namespace
+
+bool ShowKeyboardHelpTag(Point local, HMHelpContentRec* tag) {
+  constexpr int16_t kHelpStrings = 194;
+  WindowRef w = KeyboardWindow();
+  if (!w) return false;
+  if (ArpGridHelpTag(local, tag)) return true;
+  Rect area = ViewBounds(kKeysKeyArea);
+  if (PtInRect(local, &area)) {
+    const int32_t octave = GetKeyboardOctave();
+    int32_t note = KeyboardNoteAtPoint(local.h - area.left, local.v - area.top, octave);
+    if (note < 0 || note > 127 || note < octave * 12) return false;
+    Str255 name;
+    MakeNoteName(name, note, 0);
+    gScratchRect = GetKeyUpperRect((note - octave * 12) / 12, note % 12);
+    OffsetRect(&gScratchRect, area.left, area.top);
+    FillHelpTagFromText(tag, name);
+    return true;
+  }
+  ControlPartCode part = kControlNoPart;
+  ControlRef control = FindControlUnderMouse(local, w, &part);
+  if (!control) return false;
+  int32_t id = ControlIdOf(control);
+  if (id == kKeysBendThumb) id = kKeysBendTrack;
+  if (id == kKeysModThumb) id = kKeysModTrack;
+  Str255 title;
+  GetIndString(title, kHelpStrings, int16_t(2 * (id - 4) + 1));
+  if (id < 4 || title[0] == 0) return false;
+  GetControlBounds(control, &gScratchRect);
+  FillHelpTagFromStrings(tag, int16_t(id - 4), kHelpStrings);
+  // The pattern button of the chain's start says that it plays.
+  if (id - kArpFirstPatternButton == CurrentArpSlot()[kArpChainStart]) {
+    static const unsigned char kPlaying[] = "\012 (playing)";
+    HMHelpContent& first = tag->content[kHMMinimumContentIndex];
+    first.contentType = kHMPascalStrContent;
+    std::memcpy(first.u.tagString, title, size_t(title[0]) + 1);
+    if (title[0] + kPlaying[0] <= 255) {
+      std::memcpy(first.u.tagString + 1 + title[0], kPlaying + 1, kPlaying[0]);
+      first.u.tagString[0] = uint8_t(title[0] + kPlaying[0]);
+    }
+  }
+  return true;
+}
 
 WindowRef KeyboardWindow() {
   return gKeyboardWindowRecord.kind == kKeyboardWindowKind ? gKeyboardWindowRecord.window : nullptr;
@@ -444,7 +495,8 @@ void SetKeyboardCapture(bool on) {
 }
 
 void SyncKeyboardVelocityControl() {
-  gKeyboardVelocity = uint8_t(std::clamp<int32_t>(gDefaultVelocity, 1, 127));
+  gShownDefaultVelocity = gNoteEntryVelocity;
+  gKeyboardVelocity = uint8_t(std::clamp<int32_t>(gNoteEntryVelocity, 1, 127));
   ShowKeyboardNumber(kKeysVelocityField, gKeyboardVelocity);
   ControlRef arrows = nullptr;
   if (KeyboardWindow() && FindDialogView(KeyboardWindow(), kKeysVelocityArrows, &arrows) == noErr)
@@ -493,6 +545,7 @@ void KeyboardWindowIdle() {
     if (FindDialogView(w, kKeysOctaveArrows, &arrows) == noErr) SetControl32BitValue(arrows, GetKeyboardOctave());
     RedrawKeyArea();
   }
+  if (gNoteEntryVelocity != gShownDefaultVelocity && !gVelocityFromBar) SyncKeyboardVelocityControl();
   FollowVelocityBar(w);
   uint32_t stamp = HeldKeysStamp();
   if (stamp != gShownKeysStamp) {

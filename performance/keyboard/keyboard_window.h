@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/events/carbon_events.h"
+#include "platform/windows/help_tags.h"
 #include "platform/windows/windows.h"
 
 // View ids of the keyboard part (a number field shares its id with the arrows' reference).
@@ -22,6 +23,9 @@ enum : int32_t {
 // The window's width as the nib gives it; the resizing never goes below it.
 constexpr int32_t kKeysNibWidth = 418;
 
+// The help tag under a point of the window: a grid cell, the note of a key, or the control's
+// pair of string list 194; false for none.
+bool ShowKeyboardHelpTag(Point local, HMHelpContentRec* tag);
 // The window when it was made; null otherwise.
 WindowRef KeyboardWindow();
 OSStatus CreateKeyboardWindow();

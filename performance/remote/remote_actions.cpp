@@ -11,6 +11,7 @@
 #include "mixer/outputs/instrument_values.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
+#include "performance/remote/remote_tool_actions.h"
 #include "base/arithmetic.h"
 #include "platform/events/carbon_events.h"
 #include "platform/events/event_types.h"
@@ -132,10 +133,10 @@ int32_t LevelInstrument(const Action& a) {
     case 54: case 55: {
       int32_t track = a.record ? ReadU16BE(a.record + kRemoteParameter) : 0;
       SelectTrackNumber(track >= kMaxTrackNumbers ? 0 : track);
-      return IsSongTrackCurrent() ? GetTrackInstrument(gCurrentTrack, 0) : -1;
+      return GetRemoteTargetInstrument();
     }
     case 74: return GetMasterIndex();
-    default: return IsSongTrackCurrent() ? GetTrackInstrument(gCurrentTrack, 0) : -1;
+    default: return GetRemoteTargetInstrument();
   }
 }
 
@@ -338,7 +339,7 @@ void Perform(const Action& a) {
     case 67: StepInsert(a); break;
     case 73: InsertRemotePlugin(a); break;
     case 68: StepParameter(a); break;
-    default: break;
+    default: RunRemoteToolAction(RemoteToolAction{a.code, a.value, a.scaled, a.record}); break;
   }
 }
 
@@ -376,6 +377,7 @@ void RunRemoteAction(const RingMessage& m) {
     else StepTrack(a.scaled);
     return;
   }
+  if (PassRemoteActionToJukebox(RemoteToolAction{a.code, a.value, a.scaled, a.record})) return;
   // The action runs with the current track re-selected and leaves it current.
   int32_t savedIndex = GetCurrentTrackIndex();
   if (IsSongTrackCurrent() && gCurrentTrack[kTrackNumber] < kMaxTrackNumbers) SelectTrackNumber(gCurrentTrack[kTrackNumber]);

@@ -17,6 +17,7 @@ void InstallRemoteControl() {
 void StartRemoteControl() { LoadRemotePreferences(true); }
 
 void QuitRemoteControl() {
+  SetRemoteQuitting(true);
   RunRemoteIdle();
   LoadRemotePreferences(false);
   gRemoteMidiHandler = nullptr;

@@ -8,6 +8,19 @@
 #include "performance/remote/remote_actions.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
+#include "performance/remote/remote_tool_actions.h"
+#include "mixer/instrument_window/window_options.h"
+#include "mixer/outputs/instrument_values.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_parameters.h"
+#include "mixer/window/mixer_selection.h"
+#include "editing/marker_window.h"
+#include "song/conductor/markers.h"
+#include "jukebox/jukebox_list_display.h"
+#include "media/jukebox/jukebox_list.h"
+#include "sequencer/transport/transport_tempo.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/host_time.h"
 #include "sequencer/clock/sysex_sender.h"
@@ -18,6 +31,7 @@
 #include "sequencer/midi/midi_short_messages.h"
 #include "sequencer/transport/transport_requests.h"
 #include "song/conductor/conductor_map.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/model/song_context.h"
@@ -82,6 +96,75 @@ int32_t InstrumentLevel(int32_t index, bool volume) {
   return volume ? GetInstrumentVolume(r) : r[kInstPan];
 }
 
+std::string PluginName(const PluginInstance* p) {
+  return p ? std::string(reinterpret_cast<const char*>(p->name + 1), std::min<uint8_t>(p->name[0], 31)) : "";
+}
+
+// Actions 67 and 73: the selected insert's number and its plug-in's name ("None" without).
+void SelectedInsertTexts(std::string* name, std::string* value) {
+  PluginInstance* p = GetRemoteSelectedPlugin();
+  if (!p) gRemoteInsertIndex = 0;
+  *name = p ? Number(gRemoteInsertIndex + 1) : "None";
+  *value = PluginName(p);
+}
+
+// Action 73: the plug-in of the current track's chain with the record's id becomes the
+// selected insert; false when the chain has none.
+bool SelectInsertById(uint32_t id) {
+  uint32_t head = GetCurrentTrackChainHead();
+  for (int32_t n = 0, count = CountChainPlugins(head); n < count; ++n)
+    if (GetRemotePluginId(GetChainPlugin(head, n)) == id) {
+      gRemoteInsertIndex = int16_t(n);
+      return true;
+    }
+  return false;
+}
+
+// Actions 68 and 69: the selected parameter of the selected plug-in.
+bool SelectedParameterTexts(uint16_t action, std::string* name, std::string* value) {
+  PluginInstance* p = GetRemoteSelectedPlugin();
+  if (!p || p->tag >= p->parameterCount) return true;
+  char text[64] = {};
+  GetParameterName(p, int32_t(p->tag), text, sizeof text);
+  if (action == 68) {
+    *name = Number(int32_t(p->tag) + 1);
+    *value = text;
+    return true;
+  }
+  *name = text[0] ? text : "Val";
+  char shown[64] = {};
+  if (GetParameterValueText(p, int32_t(p->tag), shown, sizeof shown, nullptr) == noErr) *value = shown;
+  return true;
+}
+
+std::string PString(const uint8_t* p, uint8_t most) { return std::string(reinterpret_cast<const char*>(p + 1), std::min(p[0], most)); }
+
+// Actions 44 and 46: the number and name of the marker the last step reached.
+void MarkerTexts(std::string* name, std::string* value) {
+  if (gMarkerWindowIndex < 0 || gMarkerWindowIndex >= CountMarkers()) return;
+  *name = Number(gMarkerWindowIndex + 1);
+  *value = PString(GetMarkerName(GetMarkerAt(gMarkerWindowIndex)), 255);
+}
+
+// Action 72: the aux bus the mixer selects, with the first plug-in of its chain, and its
+// number; nothing past the busses.
+void AuxSelectionTexts(std::string* name, std::string* value) {
+  int32_t slot = GetRemoteMixerAuxSlot();
+  if (slot == 0) {
+    if (GetMixerSelectionKind() == kMixerSelectsAuxBus && MixerSelectsMaster()) return;
+    *name = "No Aux";
+    *value = "--";
+    return;
+  }
+  const uint8_t* bus = GetInstrumentRecord(gInstrumentCount + slot - 1);
+  *name = bus ? PString(bus + kInstName, 16) : "";
+  int32_t device = -1;
+  uint8_t* rack = GetAuxBusRack(slot - 1, &device);
+  PluginInstance* first = rack ? GetChainPlugin(GetRackChainHead(Handle(ReadU32BE(rack))), 0) : nullptr;
+  if (first) *name += " (" + PluginName(first) + ")";
+  *value = Number(slot);
+}
+
 // A page field's name and value by the assignment's action; false when it gives no text.
 bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
   uint16_t action = GetRemoteAction(r);
@@ -93,10 +176,22 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
       *value = level < 0 ? "" : Number(level);
       return true;
     }
-    case 56: case 57: case 58: case 59: {
-      bool volume = action == 56 || action == 58;
+    case 54: case 55: case 56: case 57: case 58: case 59: {
+      bool volume = action % 2 == 0;
       *name = volume ? "Vol" : "Pan";
-      int32_t level = IsSongTrackCurrent() ? InstrumentLevel(GetTrackInstrument(gCurrentTrack, 0), volume) : -1;
+      int32_t level = InstrumentLevel(GetRemoteTargetInstrument(), volume);
+      *value = level < 0 ? "" : Number(level);
+      return true;
+    }
+    case 70: case 71: {
+      bool volume = action == 70;
+      if (GetMixerSelectionKind() == kMixerSelectsAuxBus && MixerSelectsMaster()) {
+        *name = volume ? "Master" : "";
+        *value = volume ? Number(InstrumentLevel(GetMasterIndex(), true)) : "";
+        return true;
+      }
+      *name = volume ? "Vol" : "Pan";
+      int32_t level = ReadStripSlotLevel(GetRemoteTargetInstrument(), GetRemoteMixerAuxSlot(), volume);
       *value = level < 0 ? "" : Number(level);
       return true;
     }
@@ -112,6 +207,23 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
       *name = gRemoteShift ? "Shift" : "";
       value->clear();
       return true;
+    case 63: case 64: {
+      const unsigned char* title = GetInstrumentOptionTitle(int16_t(action - 62));
+      *name = std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+      *value = (gInstrumentWindowOptions >> (action - 63)) & 1 ? "On" : "Off";
+      return true;
+    }
+    case 67: SelectedInsertTexts(name, value); return true;
+    case 73:
+      if (!SelectInsertById(ReadU32BE(r + kRemoteParameter))) {
+        *name = "None";
+        return true;
+      }
+      SelectedInsertTexts(name, value);
+      return true;
+    case 68: case 69: return SelectedParameterTexts(action, name, value);
+    case 44: case 46: MarkerTexts(name, value); return true;
+    case 72: AuxSelectionTexts(name, value); return true;
     case 62: case 75:
       *name = "Pos";
       *value = PositionText();
@@ -140,6 +252,23 @@ bool BuildPageFields(std::string& text, uint16_t page, int32_t lineLength) {
   }
   return any;
 }
+
+std::string JukeboxText(int32_t what) {
+  Str255 text;
+  GetJukeboxInfoText(what, std::max<int32_t>(gJukeboxCurrentRow, 0), text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// The jukebox's title, its place in the list when that fits after it, and its time on the
+// next half line.
+void PlaceJukeboxTexts(std::string& text, int32_t lineLength) {
+  std::string title = JukeboxText(0), place = JukeboxText(1);
+  Place(text, 0, title);
+  if (title.size() + 1 + place.size() <= size_t(lineLength)) Place(text, int32_t(title.size()) + 1, place);
+  Place(text, lineLength + lineLength / 2, " " + JukeboxText(2));
+}
+
+bool gRemoteQuitting = false;
 
 void SendFeedback(const uint8_t* r, int32_t index, int32_t port) {
   int32_t state = ReadRemoteEventState(r);
@@ -226,6 +355,7 @@ int32_t ReadRemoteEventState(const uint8_t* r) {
     case kRemoteEventAudible: return track ? (gCurrentTrack[kTrackFlags] & kTrackFlagAudible ? 0 : 1) : -1;
     case kRemoteEventSolo: return track ? (gCurrentTrack[kTrackFlags] & kTrackFlagSolo) : -1;
     case kRemoteEventSoloCount: return gCurrentSong ? gCurrentSong[kSongSoloCount] : -1;
+    case kRemoteEventCycleOption: return (gClockOptionByte >> 1) & 1;
     case kRemoteEventRecording: return GetTransportRequestByte() & (kRequestRecord | kRequestRecordBlock);
     case kRemoteEventPageOrSwitch:
       if (r[kRemotePage]) return r[kRemotePage] == gRemotePage ? 1 : 0;
@@ -248,7 +378,16 @@ int32_t ReadRemoteEventState(const uint8_t* r) {
 std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength) {
   std::string text(size_t(std::max(0, size)), ' ');
   if (lineLength <= 0) lineLength = size;
+  if (gRemoteQuitting) {
+    Place(text, size - 6, "Exited");
+    return text;
+  }
   uint16_t page = gRemoteDisplayPage & 0x3FFF;
+  bool jukebox = IsRemoteJukeboxFront() || gJukebox.playState == kJukeboxPlaying;
+  if (jukebox && (page == 0 || (gRemoteDisplayPage & 0x4000))) {
+    PlaceJukeboxTexts(text, lineLength);
+    return text;
+  }
   if (gRemoteDisplayPage != 0 || gRemoteShift) {
     bool any = BuildPageFields(text, page, lineLength);
     if (!any && gRemoteShift && page != 0) any = BuildPageFields(text, 0, lineLength);
@@ -270,6 +409,8 @@ int32_t FindRemoteOutputPort(const uint8_t* r) {
 }
 
 void ResetRemoteFeedback() { ForgetStates(); }
+
+void SetRemoteQuitting(bool quitting) { gRemoteQuitting = quitting; }
 
 void RunRemoteIdle() {
   FollowRemoteState();

@@ -22,6 +22,7 @@ enum : uint8_t {
   kRemoteEventAudible = 8,
   kRemoteEventSolo = 9,
   kRemoteEventSoloCount = 10,
+  kRemoteEventCycleOption = 11,  // bit 1 of the transport's option byte (action 50 flips it)
   kRemoteEventRecording = 13,  // recording or about to (the record and record-block requests)
   kRemoteEventPageOrSwitch = 14,
   kRemoteEventText = 16,
@@ -37,5 +38,7 @@ std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength);
 // The port of the record's output device (by its name), -1 when it is not present or the
 // record names none.
 int32_t FindRemoteOutputPort(const uint8_t* record);
+// From the last pass at quit on, the display shows "Exited".
+void SetRemoteQuitting(bool quitting);
 // Forgets what was sent, so that the next pass sends every state again.
 void ResetRemoteFeedback();

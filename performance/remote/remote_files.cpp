@@ -285,6 +285,17 @@ OSErr LoadRemoteListFromStream(uint16_t version, int32_t list, Handle given) {
   return err;
 }
 
+std::vector<uint8_t> CopyRemoteListBytes(int32_t list) {
+  std::vector<uint8_t> bytes;
+  WithRemoteListsHeld([&] {
+    Handle h = GetRemoteList(list);
+    if (!h) return;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(HandleData(h));
+    bytes.assign(data, data + GetHandleSize(h));
+  });
+  return bytes;
+}
+
 OSErr SetLiveRemoteList(const void* bytes, int32_t size) {
   if (size < 0 || (bytes == nullptr && size > 0)) return paramErr;
   std::vector<uint8_t> records = WidenRemoteRecords(static_cast<const uint8_t*>(bytes), size_t(size), kRemoteRecordSize, false);

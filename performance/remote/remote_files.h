@@ -61,5 +61,7 @@ bool ConfirmRemoteListChange(ConstStr255Param text);
 OSErr WriteRemoteListLocked(int32_t list);
 OSErr LoadRemoteListFromStream(uint16_t version, int32_t list, Handle given);
 OSErr SetLiveRemoteList(const void* bytes, int32_t size);
+// A copy of a list's records (empty for no list, or when the lists stayed busy).
+std::vector<uint8_t> CopyRemoteListBytes(int32_t list);
 // The name of the last preset loaded or saved.
 extern std::string gRemotePresetName;

@@ -20,6 +20,10 @@
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
+#include "platform/quickdraw/theme_text.h"
+#include "platform/system/host_time.h"
+#include "platform/text/cf_string.h"
+#include "platform/text/mac_roman.h"
 #include "platform/coremidi/midi_services.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
@@ -29,6 +33,7 @@
 #include "song/instruments/rack_sharing.h"
 #include "platform/resources/resource_manager.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/window_redraw.h"
 #include "toolkit/dialogs/drawn_popups.h"
@@ -140,14 +145,16 @@ std::string PluginParameterText(const uint8_t* r) {
   return text + " " + name;
 }
 
-std::string ParameterText(const uint8_t* r) {
+}  // namespace
+
+std::string RemoteParameterText(const uint8_t* r) {
   uint16_t action = GetRemoteAction(r);
   uint32_t p = ReadU32BE(r + kRemoteParameter);
   switch (action) {
     case 6: case 19: return std::to_string(p + 1);
     case 17: case 18: case 28: case 29: {
       const uint8_t* entry = GetInstrumentRecord(int32_t(p >> 16) & 0xFF);
-      return entry ? std::string(reinterpret_cast<const char*>(entry + 1), std::min<uint8_t>(entry[0], 31)) : "";
+      return entry ? std::string(reinterpret_cast<const char*>(entry + kInstName + 1), std::min<uint8_t>(entry[kInstName], 16)) : "";
     }
     case 20: case 56: case 57: case 67: case 70: case 71: case 72: return std::to_string(p);
     case 23: return PluginParameterText(r);
@@ -159,6 +166,7 @@ std::string ParameterText(const uint8_t* r) {
     }
     case 30: case 31: case 32: case 54: case 55: return std::to_string(ReadU16BE(r + kRemoteParameter) + 1);
     case 53: return std::to_string(r[kRemoteOutValue] + 1);
+    case 81: return p < 8 ? "Arp " + std::to_string(p + 1) : Text(kTexts, 104);
     case 48: {
       uint32_t count = std::min<uint32_t>(p, kRemoteMaxMessageBytes);
       std::string text = "F0 ";
@@ -172,6 +180,8 @@ std::string ParameterText(const uint8_t* r) {
     default: return "";
   }
 }
+
+namespace {
 
 std::string RangeText(const uint8_t* r) {
   if (IsRemoteOutputRecord(r)) return "";
@@ -244,6 +254,40 @@ void DrawStrip(int16_t right) {
   LineTo(right, int16_t(kHeaderBottom - 1));
 }
 
+void DrawAll();
+
+// The send key's text, drawn as Unicode (its modifier glyphs) in a theme text box.
+void DrawKeyText(int16_t h, int16_t v, const std::string& utf8) {
+  CFStringRef text = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
+  if (!text) return;
+  Rect box{int16_t(v - 11), h, int16_t(v + 4), int16_t(kColumns[8] - 4)};
+  DrawThemeTextBox(text, kThemeCurrentPortFont, kThemeStateActive, false, &box, teFlushLeft, nullptr);
+  CFRelease(text);
+}
+
+// The parameter column of a send-key assignment: the next key pressed within five seconds,
+// with its modifiers, becomes the key it posts; a click ends the wait without a key.
+void ChooseRemoteKey(uint8_t* r, int32_t row) {
+  Rect cell = RowRect(row);
+  cell.left = kColumns[6];
+  cell.right = kColumns[8];
+  EraseRect(&cell);
+  DrawAt(kColumns[6], int16_t(cell.bottom - 3), "?");
+  const uint32_t until = TickCount() + 300;
+  EventRecord e{};
+  while (int32_t(TickCount() - until) < 0) {
+    if (!WaitNextEvent(keyDownMask | mDownMask, &e, 10, nullptr)) continue;
+    if (e.what == mouseDown) break;
+    if (e.what != keyDown) continue;
+    WithRemoteListsHeld([&] {
+      SetRemoteKey(r, uint8_t((e.message & keyCodeMask) >> 8), uint8_t(e.message & charCodeMask), uint16_t(e.modifiers));
+    });
+    MarkRemoteListChanged(gRemoteWindowList);
+    break;
+  }
+  DrawAll();
+}
+
 void DrawRow(int32_t n) {
   const uint8_t* r = GetRemoteRecord(gRemoteWindowList, n);
   Rect row = RowRect(n);
@@ -256,7 +300,8 @@ void DrawRow(int32_t n) {
   DrawAt(kColumns[2], v, SourceText(r), kColumns[3] - kColumns[2] - 4);
   DrawAt(kColumns[3], v, ChannelText(r));
   DrawAt(kColumns[5], v, ActionName(r), kColumns[6] - kColumns[5] - 4);
-  DrawAt(kColumns[6], v, ParameterText(r), kColumns[8] - kColumns[6] - 4);
+  if (GetRemoteAction(r) == 61 && !IsRemoteOutputRecord(r)) DrawKeyText(kColumns[6], v, RemoteKeyText(r));
+  else DrawAt(kColumns[6], v, RemoteParameterText(r), kColumns[8] - kColumns[6] - 4);
   DrawAt(kColumns[8], v, RangeText(r), kColumns[9] - kColumns[8] - 4);
   if (r[kRemoteFieldShown])
     DrawAt(kColumns[9], v, "R=" + std::to_string(r[kRemoteFieldColumn]) + "," + std::to_string(r[kRemoteFieldLine]) + "," +
@@ -563,6 +608,8 @@ void ClickRow(int32_t n, Point local, bool shift) {
     ChooseSource(cell, r);
   } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 23) {
     ChoosePluginParameter(cell, r);
+  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 61 && !IsRemoteOutputRecord(r)) {
+    ChooseRemoteKey(r, n);
   } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 73) {
     ChooseInsertedPlugin(cell, r);
   } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 48 && IsRemoteOutputRecord(r)) {
@@ -598,6 +645,28 @@ void AddFromMenu(int32_t item) {
 }  // namespace
 
 void DrawRemoteWindow() { DrawAll(); }
+
+void SetRemoteKey(uint8_t* r, uint8_t keyCode, uint8_t ch, uint16_t modifiers) {
+  constexpr uint16_t kKeptModifiers = shiftKey | controlKey | optionKey | cmdKey;
+  WriteU16BE(r + kRemoteParameter, uint16_t(keyCode << 8 | ch));
+  r[kRemoteKeyCode] = keyCode;
+  modifiers &= kKeptModifiers;
+  r[12] = uint8_t(modifiers & 0xFF);
+  r[13] = uint8_t(modifiers >> 8);
+}
+
+std::string RemoteKeyText(const uint8_t* r) {
+  uint16_t modifiers = uint16_t(r[12] | r[13] << 8);
+  std::string text;
+  if (modifiers & shiftKey) text += "\u21E7";
+  if (modifiers & controlKey) text += "\u2303";
+  if (modifiers & optionKey) text += "\u2325";
+  if (modifiers & cmdKey) text += "\u2318";
+  uint8_t ch = r[kRemoteParameter + 1];
+  if (ch < 33) return text + std::to_string(ch);
+  if (ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 'a' + 'A');
+  return text + MacRomanToUTF8(&ch, 1);
+}
 
 void SetSelectedRemoteAssignmentsDisabled(bool disabled) {
   bool changed = false;

@@ -26,5 +26,14 @@ void SetSelectedRemoteAssignmentsDisabled(bool disabled);
 // Applies an action code to every selected record of the shown list.
 void ApplyRemoteAction(int32_t action);
 
+// The parameter column's text of a record (the instrument's name, the track, the note...).
+std::string RemoteParameterText(const uint8_t* record);
+// A send-key assignment's key: the virtual key code and the character it gave (the u16 at +6
+// and +8), the modifiers shift, control, option and command (+12, +13, low byte first).
+void SetRemoteKey(uint8_t* record, uint8_t keyCode, uint8_t ch, uint16_t modifiers);
+// The key as the list shows it: the modifiers' glyphs, then the character (a code below 33
+// as its number), in UTF-8.
+std::string RemoteKeyText(const uint8_t* record);
+
 // Registers the window's click procedure and the Clear of its selection.
 void InstallRemoteWindow();

@@ -7,6 +7,8 @@
 #include "base/modifier_keys.h"
 #include "base/random_numbers.h"
 #include "editing/event_cursor.h"
+#include "editing/transforms/humanize.h"
+#include "editors/note_entry/note_pencil.h"
 #include "performance/zodaruzi/generated_notes.h"
 #include "performance/zodaruzi/kit_groove.h"
 #include "performance/zodaruzi/rhythm_builder.h"
@@ -533,7 +535,7 @@ int32_t PlayFigureChord(FigureState* s, int32_t L, int32_t second) {
 }
 
 void FillStepVelocities(FigureState* s, int32_t second) {
-  int32_t vs = s->vs, v = gDefaultVelocity;
+  int32_t vs = s->vs, v = gNoteEntryVelocity;
   if (s->k <= 4) {
     int32_t r = int32_t(RandomBelow(6));
     if (r == 0 || vs == 0) {
@@ -659,6 +661,17 @@ void CollectChords(FigureState* s, int32_t L, int32_t second) {
   if (!s->full && s->count > 0) PlayFigureChord(s, L, second);
 }
 
+// The figures' closing touch: the durations humanized over a sixteenth / 4, the duration
+// range 4 percent for this call only; kind and range stay as the run's other styles see them.
+void HumaniseFigureDurations() {
+  gSelectionTransform.kind = kHumanizeDurations;
+  gSelectionTransform.range = uint8_t(std::clamp(gSixteenthNoteTicks / 4, 0, 255));
+  uint8_t kept = gSelectionTransform.durationPercent;
+  gSelectionTransform.durationPercent = 4;
+  TransformSelectedEvents();
+  gSelectionTransform.durationPercent = kept;
+}
+
 }  // namespace
 
 bool IsDottedValue(int32_t len) {
@@ -735,7 +748,7 @@ bool BuildFigure(int32_t k) {
   }
   if (MergeGeneratedNotes() != noErr) gRhythmSession.abort = 1;
   if (s->result) {
-    if (s->lengthPercent == 100) (void)RandomBelow(2);  // the transform it would choose is not built
+    if (s->lengthPercent == 100 && RandomBelow(2) != 0) HumaniseFigureDurations();
   } else {
     ClearCurrentLaneResult(kLaneFigureTypeMask);
   }

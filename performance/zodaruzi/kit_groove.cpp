@@ -5,6 +5,7 @@
 
 #include "base/arithmetic.h"
 #include "base/random_numbers.h"
+#include "editors/note_entry/note_pencil.h"
 #include "performance/zodaruzi/generated_notes.h"
 #include "performance/zodaruzi/kit_notes.h"
 #include "performance/zodaruzi/rhythm_builder.h"
@@ -20,9 +21,6 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
-
-// Interim: the on-screen keyboard's velocity setting is not built; its starting value.
-uint8_t gDefaultVelocity = 100;
 
 namespace {
 
@@ -248,7 +246,7 @@ bool BuildKitGroove(int32_t a, int32_t b, int32_t c, int32_t densityLow, int32_t
   KitGroove g{};
   g.a = a, g.b = b, g.jitter = jitter;
   g.stepFlag = RandomBelow(3) == 0;
-  int32_t v = gDefaultVelocity;
+  int32_t v = gNoteEntryVelocity;
   g.flip = RandomBelow(100) == 0;
   LookUpKit(&g.kit);
   int32_t density = RhythmRandomInRange(densityLow, densityHigh);

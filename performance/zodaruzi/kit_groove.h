@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-// The default velocity of generated drum notes and figures: the on-screen keyboard's velocity.
-extern uint8_t gDefaultVelocity;
-
 bool BuildKitGroove(int32_t a, int32_t b, int32_t c, int32_t densityLow, int32_t densityHigh, int32_t jitter);
 // mode: the map's flag byte before the builder marked it; flags: its per-note flags as kept.
 bool BuildKitPerNote(int32_t a, int32_t b, int32_t c, uint8_t mode, const uint8_t* flags, int32_t densityLow,

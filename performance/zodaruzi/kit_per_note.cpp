@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/random_numbers.h"
+#include "editors/note_entry/note_pencil.h"
 #include "performance/zodaruzi/generated_notes.h"
 #include "performance/zodaruzi/kit_groove.h"
 #include "performance/zodaruzi/kit_notes.h"
@@ -94,7 +95,7 @@ bool BuildKitPerNote(int32_t a, int32_t b, int32_t c, uint8_t mode, const uint8_
   int32_t p1 = RandomPercentOfRange(densityLow, densityHigh, 110);
   int32_t p2 = RandomPercentOfRange(densityLow, densityHigh, 90);
   int32_t vs = std::min<int32_t>(RhythmSettings().VelocitySpread(), 2);
-  int32_t v = gDefaultVelocity, spread = kKitVelocitySpread[vs];
+  int32_t v = gNoteEntryVelocity, spread = kKitVelocitySpread[vs];
   AccentTable accents;
   FillAccentTable(&accents, std::clamp(v - spread, 0, 127), std::clamp(v + spread, 0, 127));
   GetConductorStateAt(int32_t(RhythmSelectionStart()) + 1);

@@ -7,6 +7,8 @@
 
 // The part kinds of the window's pop-up (control 40).
 enum : int32_t { kPartGeneral = 1, kPartBass = 2, kPartGuitar = 3, kPartDrumKit = 4 };
+// The track's own part kind: TrackEntry byte 171, kept with the song (0 none, else 1..4).
+constexpr int32_t kTrackPartKindByte = 171;
 // The kind the window's part pop-up shows (general until the window sets it).
 extern int32_t gRhythmPartKind;
 int32_t GetRhythmPartKind();

@@ -5,6 +5,7 @@
 #include "base/random_numbers.h"
 #include "editing/event_list_range_copy.h"
 #include "editing/transforms/groove_templates.h"
+#include "editing/transforms/humanize.h"
 #include "editing/transforms/quantize_run.h"
 #include "performance/zodaruzi/doubled_notes.h"
 #include "performance/zodaruzi/figure_builder.h"
@@ -94,6 +95,17 @@ bool RolledGroove() {
   return ApplyRandomGroove();
 }
 
+// Style 7: the notes' velocities, and in half the runs their start times, humanized by a
+// sixteenth / 4 at a velocity range scaled by one of the velocity-scale percentages.
+constexpr int32_t kVelocityScalePercents[5] = {25, 50, 75, 125, 150};
+
+bool Humanise() {
+  gSelectionTransform.kind = uint8_t(RandomBelow(2) + 4);
+  gSelectionTransform.range = uint8_t(std::clamp(gSixteenthNoteTicks / 4, 0, 255));
+  gSelectionTransform.velocityScalePercent = kVelocityScalePercents[RandomBelow(5)];
+  return TransformSelectedEvents();
+}
+
 bool OffsetRhythm() {
   int32_t t = gTripletEighthTicks + RandomSigned(RhythmJitterRange());
   return BuildRhythm(t, gTicksPerQuarter - t, gTripletEighthTicks, 0);
@@ -101,7 +113,7 @@ bool OffsetRhythm() {
 
 }  // namespace
 
-bool IsRhythmStyleBuilt(int32_t s) { return s >= 0 && s < kRhythmStyleCount && s != 7; }
+bool IsRhythmStyleBuilt(int32_t s) { return s >= 0 && s < kRhythmStyleCount; }
 
 bool RunRhythmStyle(int32_t s) {
   switch (s) {
@@ -112,6 +124,7 @@ bool RunRhythmStyle(int32_t s) {
     case 4: return RepeatNotes(0, 0, 10);
     case 5: return RepeatNotes(1, 1, 10);
     case 6: return ApplyRandomGroove();
+    case 7: return Humanise();
     case 8: return BuildRolls();
     case 9: return Strum();
     case 10: return RearrangeNotes(0);
@@ -126,7 +139,7 @@ bool RunRhythmStyle(int32_t s) {
       return BuildRhythm(h, h, h, 1);
     }
     case 18: return CompoundRhythm();
-    default: return false;  // the humanise transform (7) is not built
+    default: return false;
   }
 }
 
@@ -309,6 +322,7 @@ void RunLane(int32_t lane) {
 
 int32_t GenerateRhythm() {
   uint8_t keptWindow = gDoubledNoteWindow;
+  SelectionTransform keptTransform = gSelectionTransform;  // the styles set its kind, range and scale
   ResetLaneResults();
   gRhythmSession.busy = 1;
   gRunEditFilter = gEditFilterProc;
@@ -337,5 +351,6 @@ int32_t GenerateRhythm() {
   gRhythmSession.busy = 0;
   RebuildEventIndexes();
   gDoubledNoteWindow = keptWindow;
+  gSelectionTransform = keptTransform;
   return gRhythmSession.abort;
 }

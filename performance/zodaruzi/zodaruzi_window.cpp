@@ -6,9 +6,13 @@
 #include <string>
 
 #include "base/error_report.h"
+#include "base/random_numbers.h"
 #include "editing/event_cursor.h"
 #include "editing/event_list_range_copy.h"
 #include "performance/performance_tools.h"
+#include "editing/chords/chord_markers.h"
+#include "editing/chords/chord_voicing.h"
+#include "performance/zodaruzi/progressions.h"
 #include "performance/zodaruzi/rhythm_builder.h"
 #include "performance/zodaruzi/rhythm_engine.h"
 #include "performance/zodaruzi/rhythm_events.h"
@@ -23,6 +27,9 @@
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
+#include "song/conductor/conductor_map.h"
+#include "song/conductor/conductor_refresh_hooks.h"
+#include "song/conductor/markers.h"
 #include "song/conductor/timebase.h"
 #include "song/events/event_index.h"
 #include "song/events/event_lists.h"
@@ -34,11 +41,14 @@
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_length.h"
 #include "song/model/track_numbers.h"
+#include "song/model/utility_iteration.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_settle_hooks.h"
 #include "song/undo/undo_steps.h"
+#include "platform/dialogs/param_text.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/nib_dialog.h"
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
@@ -50,7 +60,9 @@ constexpr int16_t kGeneralTextsStrList = 129;
 constexpr int16_t kKeepCurrentTrackText = 116;
 constexpr int16_t kKeepOtherTrackText = 117;
 constexpr int32_t kSheetMessageView = 3;
+constexpr int16_t kKeepPatternAlert = 510;
 constexpr int32_t kNoTrackSeen = -2;
+constexpr int32_t kInsertUndoKind = 11;
 
 int32_t gLastSeenTrack = kNoTrackSeen;
 
@@ -114,20 +126,36 @@ Handle ShowList(Handle list) {
   return shown;
 }
 
-int16_t AskWithSheet(bool currentTrack) {
-  NibDialog sheet;
-  if (CreateNibDialog("REsheet", &sheet, [](EventHandlerCallRef c, EventRef e, void* d) {
-        return HandleNibDialogEvent(c, e, static_cast<NibDialog*>(d), 1);
-      }, 0) != noErr) {
-    DisposeNibDialog(&sheet);
-    return kZodaruziDiscard;
-  }
+// The question's text: item 116 (the explored track is current) or 117 of the general texts,
+// with the track's name for ^0.
+std::string KeepQuestionText(bool currentTrack) {
   Str255 text, name;
   GetIndString(text, kGeneralTextsStrList, currentTrack ? kKeepCurrentTrackText : kKeepOtherTrackText);
   GetTrackNameText(gCurrentTrack, name);
   std::string message(reinterpret_cast<const char*>(text + 1), text[0]);
   if (size_t at = message.find("^0"); at != std::string::npos)
     message.replace(at, 2, std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+  return message;
+}
+
+// Without the sheet the caution alert 510 asks: its first item keeps, any other discards.
+int16_t AskWithAlert(const std::string& message) {
+  Str255 text, none = {0};
+  text[0] = uint8_t(std::min<size_t>(message.size(), 255));
+  std::memcpy(text + 1, message.data(), text[0]);
+  ParamText(text, none, none, none);
+  return ShowAlert(kKeepPatternAlert, kCautionAlert) == 1 ? kZodaruziKeep : kZodaruziDiscard;
+}
+
+int16_t AskWithSheet(bool currentTrack) {
+  const std::string message = KeepQuestionText(currentTrack);
+  NibDialog sheet;
+  if (CreateNibDialog("REsheet", &sheet, [](EventHandlerCallRef c, EventRef e, void* d) {
+        return HandleNibDialogEvent(c, e, static_cast<NibDialog*>(d), 1);
+      }, 0) != noErr) {
+    DisposeNibDialog(&sheet);
+    return AskWithAlert(message);
+  }
   ControlRef view = nullptr;
   if (FindDialogView(sheet.window, kSheetMessageView, &view) == noErr)
     SetControlData(view, kControlEntireControl, kControlStaticTextTextTag, Size(message.size()), message.data());
@@ -172,6 +200,70 @@ int32_t RunGenerateStep(void* replay) {
   return 1;
 }
 
+// Unset chord settings of the voicing are drawn: a plain voicing (1) becomes 1..4, a note
+// count of 0 or 4 (the preset's own) becomes 4..9.
+void DrawChordNoteSettings() {
+  if (gChordNoteCount == 0 || gChordNoteCount == 4) gChordNoteCount = uint16_t(RandomBelow(6) + 4);
+  if (gChordVoicingMode != 1) return;
+  const int32_t bass[3] = {60, 64, 66}, other[3] = {25, 45, 46};
+  const int32_t* limits = IsBassPart() ? bass : other;
+  int32_t r = int32_t(RandomBelow(100));
+  gChordVoicingMode = uint16_t(r < limits[0] ? 1 : r < limits[1] ? 2 : r < limits[2] ? 3 : 4);
+}
+
+bool AnyTrackHasNotesInSelection() {
+  bool any = false;
+  ForEachTrack([](void* c) {
+    if (SelectionHasNotes(GetCurrentTrackEventList())) *static_cast<bool*>(c) = true;
+    return 0;
+  }, &any);
+  return any;
+}
+
+bool SelectionHasMarkers() {
+  for (int32_t i = 0, n = CountMarkers(); i < n; ++i) {
+    uint32_t tick = MarkerTick(GetMarkerAt(i));
+    if (tick >= gTimeSelection.start.tick && tick < gTimeSelection.end.tick) return true;
+  }
+  return false;
+}
+
+// The chord markers of the selection become the track's notes, folded into the options'
+// note range.
+void ApplySelectionChords() {
+  ApplyChordMarkersInRange(gTimeSelection.start.tick, gTimeSelection.end.tick, RhythmSettings().Choice37(),
+                           RhythmSettings().Choice38());
+}
+
+int32_t RunSeedStep(void* bars) {
+  SetCurrentUndoKind(kInsertUndoKind);
+  if (SeedEmptyTrack(*static_cast<int32_t*>(bars))) ApplySelectionChords();
+  return 0;
+}
+
+int32_t RunApplyChordsStep(void*) {
+  SetCurrentUndoKind(kInsertUndoKind);
+  ApplySelectionChords();
+  return 0;
+}
+
+// Before a part other than the drum kit is varied: a selection empty in every track and
+// without markers is seeded with a progression of chords (one undo step), and chord markers
+// over a selection without notes become the track's notes.
+void PrepareChordsToVary() {
+  if (SelectionHasNotes(GetCurrentTrackEventList())) return;
+  if (!AnyTrackHasNotesInSelection() && !SelectionHasMarkers()) {
+    GetConductorStateAt(int32_t(std::max<uint32_t>(gTimeSelection.start.tick, 1)));
+    int32_t bar = std::max(gConductorState.ticksPerBar, 1);
+    int32_t bars = int32_t((gTimeSelection.end.tick - gTimeSelection.start.tick) / uint32_t(bar));
+    if (EnsureTrackEventList() == noErr) RunUndoableEditForCurrentTrack(RunSeedStep, &bars);
+    PrepareEnginePlaybackAfterRetime(1);  // the tempo may have changed
+  } else if (SelectionHasMarkers() && EnsureTrackEventList() == noErr) {
+    RunUndoableEditForCurrentTrack(RunApplyChordsStep, nullptr);
+  }
+  CommitTimeSelection();
+}
+
 void ShowPartKind(int32_t kind) {
   gRhythmPartKind = kind;
   if (WindowRef w = ZodaruziWindow()) SetDialogViewValue(w, kZodaruziPartPopup, kind);
@@ -195,6 +287,8 @@ bool IsZodaruziWindowActive() {
 
 int32_t ProposeRhythmPartKind() {
   if (!IsSongTrackCurrent()) return kPartGeneral;
+  uint8_t stored = gCurrentTrack[kTrackPartKindByte];
+  if (stored >= kPartGeneral && stored <= kPartDrumKit) return stored;
   Str255 name;
   GetTrackNameText(gCurrentTrack, name);
   std::string upper(reinterpret_cast<const char*>(name + 1), name[0]);
@@ -204,6 +298,13 @@ int32_t ProposeRhythmPartKind() {
   if (upper.find("GUIT") != std::string::npos) kind = kPartGuitar;
   if (InRhythmDrumView() && GetTrackDrumMap(gCurrentTrack)) kind = kPartDrumKit;
   return kind;
+}
+
+void StoreRhythmPartKind(int32_t value) {
+  ShowPartKind(std::clamp(value, int32_t(kPartGeneral), int32_t(kPartDrumKit)));
+  if (!IsSongTrackCurrent() || gCurrentTrack[kTrackPartKindByte] == gRhythmPartKind) return;
+  gCurrentTrack[kTrackPartKindByte] = uint8_t(gRhythmPartKind);
+  SetSongModified();
 }
 
 void SyncPartKindPopup() {
@@ -279,6 +380,8 @@ OSErr GenerateZodaruziPatterns(bool replay) {
   }
   RhythmSettings().SetVariations(uint8_t(VariationsFromPopup()));
   ResetRhythmSession();
+  DrawChordNoteSettings();
+  if (gRhythmPartKind != kPartDrumKit) PrepareChordsToVary();
   // A drum kit is laid on an empty track too; the other parts vary the notes there.
   if (gRhythmPartKind == kPartDrumKit && EnsureTrackEventList() != noErr) return noErr;
   Handle source = GetCurrentTrackEventList();
@@ -324,7 +427,7 @@ OSStatus RunZodaruziCommand(uint32_t command) {
     case kZodaruziOctaveDown: TransposeExploredNotes(-12); break;
     case kZodaruziOctaveUp: TransposeExploredNotes(12); break;
     case kZodaruziPartPopup:
-      if (WindowRef w = ZodaruziWindow()) gRhythmPartKind = std::clamp(GetDialogViewValue(w, kZodaruziPartPopup), 1, 4);
+      if (WindowRef w = ZodaruziWindow()) StoreRhythmPartKind(GetDialogViewValue(w, kZodaruziPartPopup));
       break;
     case kZodaruziVariationsPopup: RhythmSettings().SetVariations(uint8_t(VariationsFromPopup())); break;
     case kZodaruziPresetsPopup:

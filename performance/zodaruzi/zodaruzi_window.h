@@ -55,6 +55,9 @@ void SyncPartKindPopup();
 // The part kind the window proposes for the current track: its stored kind, else by its name
 // ("BASS" 2, "GUIT" 3) and a drum view with a drum map (4), else 1.
 int32_t ProposeRhythmPartKind();
+// The kind chosen in pop-up 40 (held to 1..4) is shown and becomes the current track's own,
+// kept with the song.
+void StoreRhythmPartKind(int32_t value);
 
 // How the question before a change is answered: the window's sheet, or a test's answer.
 // currentTrack: the explored track is the current one. Answers kZodaruziKeep or

@@ -59,23 +59,6 @@ OSErr RemoveFolder(const std::string& path) {
   return noErr;
 }
 
-// Moves an item (and its sidecar, folder ids and open forks) to a free path.
-OSErr MoveItem(const std::string& from, const std::string& to) {
-  if (from == to) return noErr;
-  if (HostPathPresent(to)) return dupFNErr;
-  bool folder = IsFolderPath(from);
-  if (folder && to.compare(0, from.size() + 1, from + "/") == 0) return badMovErr;
-  if (rename(from.c_str(), to.c_str()) != 0) return HostErrorToOSErr(errno);
-  OSErr err = MoveSidecar(from, to);
-  if (err != noErr) {
-    rename(to.c_str(), from.c_str());
-    return err;
-  }
-  if (folder) MoveDirIDs(from, to);
-  MoveOpenForkPaths(from, to);
-  return noErr;
-}
-
 // Makes a rename in folder last through a power failure; a folder that cannot be synced
 // (some file systems refuse) is left as it is.
 void SyncFolder(const std::string& folder) {
@@ -99,6 +82,23 @@ OSErr ExchangePaths(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+// Moves an item (and its sidecar, folder ids and open forks) to a free path.
+OSErr MoveItem(const std::string& from, const std::string& to) {
+  if (from == to) return noErr;
+  if (HostPathPresent(to)) return dupFNErr;
+  bool folder = IsFolderPath(from);
+  if (folder && to.compare(0, from.size() + 1, from + "/") == 0) return badMovErr;
+  if (rename(from.c_str(), to.c_str()) != 0) return HostErrorToOSErr(errno);
+  OSErr err = MoveSidecar(from, to);
+  if (err != noErr) {
+    rename(to.c_str(), from.c_str());
+    return err;
+  }
+  if (folder) MoveDirIDs(from, to);
+  MoveOpenForkPaths(from, to);
+  return noErr;
+}
 
 OSErr FSpCreate(const FSSpec* fileSpec, OSType creator, OSType fileType, SInt16 /*scriptTag*/) {
   std::string path;

@@ -22,6 +22,9 @@ OSErr StoreSidecar(const std::string& filePath, const AppleDoubleInfo& info);
 // Load, change, store under the sidecar lock, so concurrent changes do not undo each other.
 OSErr UpdateSidecar(const std::string& filePath, const std::function<OSErr(AppleDoubleInfo*)>& change);
 
+// Moves an item (and its sidecar, folder ids and open forks) to a free path: dupFNErr when
+// something is there, badMovErr into itself or across file systems.
+OSErr MoveItem(const std::string& from, const std::string& to);
 // Moves a file's sidecar along with it (after the file moved); absent sidecars are fine.
 OSErr MoveSidecar(const std::string& oldFilePath, const std::string& newFilePath);
 // Removes a file's sidecar when there is one.

@@ -14,11 +14,12 @@ struct Library {
 };
 
 // The libraries by the names the calls' table gives them, in the order they load one another.
-enum LibraryIndex { kLibavutil, kLibswresample, kLibavcodec, kLibavformat, kLibraryCount };
+enum LibraryIndex { kLibavutil, kLibswresample, kLibswscale, kLibavcodec, kLibavformat, kLibraryCount };
 
 Library gLibraries[kLibraryCount] = {
     {ZARIN_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR), nullptr},
     {ZARIN_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR), nullptr},
+    {ZARIN_SONAME(swscale, LIBSWSCALE_VERSION_MAJOR), nullptr},
     {ZARIN_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR), nullptr},
     {ZARIN_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), nullptr},
 };

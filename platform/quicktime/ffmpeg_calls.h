@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #define ZARIN_FFMPEG_CALLS(X)                                                                   \
@@ -31,7 +32,8 @@ extern "C" {
   X(avformat, avformat_write_header) X(avformat, av_interleaved_write_frame)                   \
   X(avformat, av_write_trailer) X(avformat, avio_open) X(avformat, avio_closep)                \
   X(avformat, avformat_free_context) X(avutil, av_dict_set) X(avutil, av_dict_copy)            \
-  X(avcodec, av_packet_rescale_ts)
+  X(avcodec, av_packet_rescale_ts) X(avformat, av_seek_frame) X(avcodec, avcodec_flush_buffers)      \
+  X(swscale, sws_getCachedContext) X(swscale, sws_scale) X(swscale, sws_freeContext)
 
 struct FfmpegCalls {
 #define ZARIN_FFMPEG_POINTER(library, name) decltype(&::name) name = nullptr;

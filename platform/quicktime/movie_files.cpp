@@ -1,12 +1,18 @@
 #include "platform/quicktime/movie_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/quicktime/ffmpeg_calls.h"
+#include "platform/quicktime/movie_internal.h"
+#include "platform/quicktime/movie_tracks.h"
 
 #include "platform/files/catalog.h"
 #include "platform/files/file_locations.h"
@@ -17,7 +23,8 @@ namespace {
 
 struct MovieRecord {
   std::string path;
-  int32_t rate = 0;
+  int32_t rate = 0;       // the sound's sample rate
+  int32_t timeScale = 0;  // the movie's units a second
   int32_t frames = 0;
   int16_t channels = 0;
   int16_t bits = 0;
@@ -42,16 +49,7 @@ MovieRecord* FindMovie(Movie movie) {
   return it == gMovies.end() ? nullptr : &it->second;
 }
 
-// An opened file with its first decodable sound stream and that stream's decoder.
-struct SoundInput {
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  int stream = -1;
-  ~SoundInput() {
-    if (codec) Ffmpeg().avcodec_free_context(&codec);
-    if (format) Ffmpeg().avformat_close_input(&format);
-  }
-};
+}  // namespace
 
 OSErr OpenSoundInput(const std::string& path, SoundInput* in) {
   if (!LoadFfmpegCalls()) return kNoMovieFoundErr;
@@ -68,6 +66,8 @@ OSErr OpenSoundInput(const std::string& path, SoundInput* in) {
     return kNoMovieFoundErr;
   return noErr;
 }
+
+namespace {
 
 // The sample size the file stores: PCM and lossless sound keep theirs, compressed sound 16.
 int16_t StoredSampleSize(const AVCodecContext* codec) {
@@ -274,7 +274,13 @@ OSErr OpenMovieFile(const FSSpec* fileSpec, int16_t* resRefNum, int8_t) {
   FSClose(fork);
   int16_t ref = gNextMovieFile++;
   if (gNextMovieFile <= 0) gNextMovieFile = 1;
-  gMovieFiles[ref] = SpecToPath(fileSpec);
+  // A reference movie is a link: the movie reads the file it points at, which outlives it.
+  std::string path = SpecToPath(fileSpec);
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
+  gMovieFiles[ref] = path;
   *resRefNum = ref;
   return Answer(noErr);
 }
@@ -296,25 +302,36 @@ OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t*, StringPtr, int
   record.channels = int16_t(in.codec->ch_layout.nb_channels);
   record.bits = StoredSampleSize(in.codec);
   record.frames = int32_t(std::min<int64_t>(StreamFrames(in), INT32_MAX));
+  record.timeScale = record.rate;
   ReadCommonMetadata(in, &record);
   Movie id = gNextMovie++;
   gMovies[id] = record;
+  OpenMovieTracks(id, record.path, record.rate, record.frames);
   *movie = id;
   return Answer(noErr);
 }
 
-void DisposeMovie(Movie movie) { gMovies.erase(movie); }
+void DisposeMovie(Movie movie) {
+  if (gMovies.erase(movie)) CloseMovieTracks(movie);
+}
 
 OSErr GetMoviesError() { return gMoviesError; }
 
 int32_t GetMovieTimeScale(Movie movie) {
   const MovieRecord* m = FindMovie(movie);
-  return m ? m->rate : 0;
+  return m ? m->timeScale : 0;
 }
 
+void SetMovieTimeScale(Movie movie, int32_t scale) {
+  if (MovieRecord* m = FindMovie(movie); m && scale > 0) m->timeScale = scale;
+}
+
+// The longest of its tracks.
 int32_t GetMovieDuration(Movie movie) {
-  const MovieRecord* m = FindMovie(movie);
-  return m ? m->frames : 0;
+  int32_t longest = 0;
+  for (int32_t i = 1; i <= GetMovieTrackCount(movie); ++i)
+    longest = std::max(longest, GetTrackDuration(GetMovieIndTrack(movie, i)));
+  return longest;
 }
 
 int16_t GetMovieSoundChannels(Movie movie) {
@@ -356,8 +373,9 @@ OSErr WriteMovieSoundAsAiff(Movie movie, const FSSpec* outputFile, int16_t chann
   out.channels = channels;
   out.bits = int16_t((bits + 7) / 8 * 8);
   double scale = rate / record->rate;
-  out.skip = int64_t(std::max(start, 0) * scale);
-  out.left = duration < 0 || duration >= record->frames ? -1 : int64_t(duration * scale);
+  double units = record->timeScale > 0 ? double(record->rate) / record->timeScale : 1.0;  // sound frames a unit
+  out.skip = int64_t(std::max(start, 0) * units * scale);
+  out.left = duration < 0 || duration * units >= record->frames ? -1 : int64_t(duration * units * scale);
   if (OSErr err = CreateAiffFile(outputFile, creator, replace, &out.fork)) return Answer(err);
   Progress progress{movie, record, record->frames > 0 ? int64_t(record->frames * scale) : 0, 0};
   OSErr err = progress.Report(kMovieProgressOpen, 0);
@@ -381,4 +399,25 @@ OSErr ConvertMovieToFile(Movie movie, MovieTrack, const FSSpec* outputFile, OSTy
   if (fileType != FourCC("AIFF")) return Answer(paramErr);
   return WriteMovieSoundAsAiff(movie, outputFile, record->channels, record->bits, record->rate, 0, -1, creator,
                                (flags & kCreateMovieFileDeleteCurFile) != 0);
+}
+
+OSErr CreateReferenceMovieFile(Movie movie, const FSSpec* file, OSType creator, int16_t scriptTag, int32_t flags) {
+  const MovieRecord* record = FindMovie(movie);
+  if (!record) return Answer(kInvalidMovieErr);
+  OSErr err = FSpCreate(file, creator, FourCC("MooV"), scriptTag);
+  if (err == dupFNErr && (flags & kCreateMovieFileDeleteCurFile)) {
+    if ((err = FSpDelete(file)) == noErr) err = FSpCreate(file, creator, FourCC("MooV"), scriptTag);
+  }
+  if (err != noErr) return Answer(err);
+  std::string path = SpecToPath(file);
+  if (std::remove(path.c_str()) != 0 || symlink(record->path.c_str(), path.c_str()) != 0) {
+    FSpDelete(file);
+    return Answer(ioErr);
+  }
+  return Answer(noErr);
+}
+
+std::string MovieFilePath(Movie movie) {
+  const MovieRecord* m = FindMovie(movie);
+  return m ? m->path : std::string();
 }

@@ -70,6 +70,11 @@ bool GetMovieMetadataText(Movie movie, OSType key, std::string* text);
 OSErr ConvertMovieToFile(Movie movie, MovieTrack onlyTrack, const FSSpec* outputFile, OSType fileType,
                          OSType creator, int16_t scriptTag, int16_t* resId, int32_t flags, uint32_t exporter);
 
+// A reference movie: a new file of that creator and type 'MooV' that refers to the movie's own
+// file (a link to it), so that opening it opens the movie; with kCreateMovieFileDeleteCurFile
+// an existing file is replaced, else dupFNErr.
+OSErr CreateReferenceMovieFile(Movie movie, const FSSpec* file, OSType creator, int16_t scriptTag, int32_t flags);
+
 // The writer both conversions share: the movie's sound from start for duration (time-scale
 // units; -1 to its end) as AIFF into a new file of that creator, with that many channels,
 // bits and rate; replace: an existing file is replaced (else dupFNErr).

@@ -220,8 +220,9 @@ constexpr uint32_t kId12TS = 0x31325453;       // '12TS'
 
 // The table entry a record names: by its file when the alias still leads to one (unless
 // preference bit 2 asks for ids alone), else by its id, the ids equivalent to it and its kind;
-// with search, the table is searched (plug-ins not loaded yet tried once) before the plug-in
-// counts as missing. -1 for none.
+// with search, the table is searched (plug-ins not loaded yet tried once); then the saved file
+// itself, when it is still there, is added to the table before the plug-in counts as missing.
+// -1 for none.
 int32_t FindRecordPlugin(const uint8_t* record, bool search = false) {
   bool idOnly = TestPrefBit2();
   Handle alias(ReadU32BE(record + kRackPluginAlias));
@@ -237,10 +238,16 @@ int32_t FindRecordPlugin(const uint8_t* record, bool search = false) {
   bool clearChannels = false;
   int32_t index = FindRelinkCandidate(id, &kind, idOnly, &clearChannels);
   if (index >= 0 && IsRelinkCandidate(index, id, kind, idOnly)) return index;
-  if (!search || WasPluginReportedMissing(id)) return -1;
-  Str255 name;
-  GetRecordDisplayName(record, name);
-  return SearchForMissingPlugin(name, id, kind, idOnly);
+  if (WasPluginReportedMissing(id)) return -1;
+  if (search) {
+    Str255 name;
+    GetRecordDisplayName(record, name);
+    index = SearchForMissingPlugin(name, id, kind, idOnly);
+    if (index >= 0) return index;
+  }
+  // The saved file, still where the song names it, joins the table (not when ids alone count).
+  index = idOnly ? -1 : AddSavedPluginFile(alias, kind);
+  return index >= 0 && IsRelinkCandidate(index, id, kind, idOnly) ? index : -1;
 }
 
 // The MIDI filter of the record: message and channel masks, the filter dialog's flag and

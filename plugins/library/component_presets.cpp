@@ -143,7 +143,9 @@ std::string GetComponentPresetFolder(const PluginInfo* entry, int16_t domain, bo
   std::string folder = audio + "/Presets/" + FolderName(maker) + "/" + FolderName(plugin);
   std::error_code ec;
   if (create) fs::create_directories(folder, ec);
-  if (ec && err) *err = ec == std::errc::permission_denied || ec == std::errc::read_only_file_system ? OSErr(permErr) : OSErr(ioErr);
+  bool denied = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+                ec == std::errc::read_only_file_system;
+  if (ec && err) *err = denied ? OSErr(permErr) : OSErr(ioErr);
   return ec ? "" : folder;
 }
 

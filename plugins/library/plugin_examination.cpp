@@ -61,6 +61,11 @@ void StoreAnswers(const std::vector<int32_t>& indexes) {
   DisposeHandle(cache);
 }
 
+void QueueExamination(int32_t index, const PluginInfo& entry) {
+  if (IsAudioUnitKind(entry.kind)) gQueue.push_back(Pending{index, kProbeComponent, entry.identity});
+  else gQueue.push_back(Pending{index, kProbeVst, GetPluginBundleExecutablePath(entry.bundle)});
+}
+
 }  // namespace
 
 void StartQueuedExaminations() {
@@ -108,8 +113,7 @@ void ExamineNewPlugins(int32_t firstIndex) {
     entry->failure = kPluginBeingExaminedErr;
     std::snprintf(entry->message, sizeof entry->message, "%s", "it is being examined");
     entry->entryFlags &= uint8_t(~kPluginEntryUsable);
-    if (IsAudioUnitKind(entry->kind)) gQueue.push_back(Pending{i, kProbeComponent, entry->identity});
-    else gQueue.push_back(Pending{i, kProbeVst, GetPluginBundleExecutablePath(entry->bundle)});
+    QueueExamination(i, *entry);
   }
 }
 
@@ -124,6 +128,10 @@ int32_t ServicePluginExaminations(int32_t waitMs) {
     TakeRunning(tags[k]);
     PluginInfo* entry = PluginInfoAt(tags[k]);
     if (entry == nullptr) continue;
+    if (results[k].status == kProbeStarvedErr) {  // the machine was busy: nothing is known, try again
+      QueueExamination(tags[k], *entry);
+      continue;
+    }
     ApplyProbeResult(entry, results[k]);
     answered.push_back(tags[k]);
   }

@@ -148,6 +148,7 @@ struct RunningProbe {
   std::vector<char> bytes;
   int64_t started = 0;
   int32_t limitMs = 0;
+  int32_t longestMs = kProbeLongestWaitMs;
 };
 
 int64_t NowMs() {
@@ -179,13 +180,18 @@ int64_t WaitedForProcessorMs(pid_t pid) {
   return int64_t(total / 1000000);
 }
 
-// What is left of the examination's time: its own time, not counting what it spent waiting
-// for a processor on a busy machine (it runs niced), and never beyond kProbeLongestWaitMs.
-int64_t TimeLeftMs(const RunningProbe& probe, int64_t now) {
+// What is left of the examination's own time: not counting what it spent waiting for a
+// processor on a busy machine (it runs niced).
+int64_t OwnTimeLeftMs(const RunningProbe& probe, int64_t now) {
   int64_t spent = now - probe.started;
-  int64_t left = kProbeLongestWaitMs - spent;
   if (spent >= probe.limitMs) spent -= WaitedForProcessorMs(probe.pid);
-  int64_t own = probe.limitMs - spent;
+  return probe.limitMs - spent;
+}
+
+// What is left of the examination's time: its own time, and never beyond kProbeLongestWaitMs.
+int64_t TimeLeftMs(const RunningProbe& probe, int64_t now) {
+  int64_t left = probe.longestMs - (now - probe.started);
+  int64_t own = OwnTimeLeftMs(probe, now);
   return own < left ? own : left;
 }
 
@@ -205,7 +211,7 @@ bool StartProbe(PluginProbeKind kind, const char* path, int32_t index, int32_t t
     CopyText(result->message, sizeof result->message, std::strerror(errno));
     return false;
   }
-  *probe = RunningProbe{pid, fds[0], index, {}, NowMs(), timeoutMs};
+  *probe = RunningProbe{pid, fds[0], index, {}, NowMs(), timeoutMs, kProbeLongestWaitMs};
   return true;
 }
 
@@ -220,14 +226,21 @@ bool DrainProbe(RunningProbe* probe) {
   return n == 0 || (errno != EINTR && errno != EAGAIN);
 }
 
+// A probe stopped for time was starved when its own time was not used up: it spent the longest
+// wait waiting for a processor, which says nothing about the plug-in.
 void FinishProbe(RunningProbe* probe, bool timedOut, PluginProbeResult* result) {
+  bool starved = timedOut && OwnTimeLeftMs(*probe, NowMs()) > 0;
   int32_t seconds = int32_t((NowMs() - probe->started + 500) / 1000);
   close(probe->fd);
   if (timedOut) kill(probe->pid, SIGKILL);
   int status = 0;
   while (waitpid(probe->pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (timedOut) {
+  if (timedOut && starved) {
+    result->status = kProbeStarvedErr;
+    std::snprintf(result->message, sizeof result->message,
+                  "the machine was too busy to examine it (%d seconds); it is examined again", seconds);
+  } else if (timedOut) {
     result->status = kProbeTimedOutErr;
     std::snprintf(result->message, sizeof result->message,
                   "it did not answer in time (%d seconds) and was stopped", seconds);
@@ -312,10 +325,12 @@ void StopVstProbes() {
   gRunning.clear();
 }
 
-void ProbePlugin(PluginProbeKind kind, const char* target, int32_t timeoutMs, PluginProbeResult* result) {
+void ProbePlugin(PluginProbeKind kind, const char* target, int32_t timeoutMs, PluginProbeResult* result,
+                 int32_t longestWaitMs) {
   RunningProbe probe;
   *result = PluginProbeResult();
   if (!StartProbe(kind, target, 0, timeoutMs, &probe, result)) return;
+  probe.longestMs = longestWaitMs;
   for (;;) {
     pollfd fd{probe.fd, POLLIN, 0};
     int64_t left = TimeLeftMs(probe, NowMs());

@@ -4,7 +4,9 @@
 // answers nothing is reported as failed with the reason.
 //
 // An examination's time is its own: what it spent waiting for a processor (it runs niced, and
-// the machine may be busy) is not counted, but none runs longer than kProbeLongestWaitMs.
+// the machine may be busy) is not counted, but none runs longer than kProbeLongestWaitMs; one
+// stopped there before its own time was used up answers kProbeStarvedErr, not a failure of
+// the plug-in.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@ enum : OSErr {
   kProbeTimedOutErr = -2807,  // the plug-in did not answer in time
   kProbeNoEffectErr = -2808,  // the entry point answered no effect (or a wrong magic)
   kProbeRefusedErr = -2809,   // a component that cannot be used (missing code, no instance)
+  kProbeStarvedErr = -2811,   // stopped after the longest wait without having had its own time
 };
 
 enum PluginProbeKind : uint8_t { kProbeVst, kProbeComponent };
@@ -49,8 +52,10 @@ int32_t CountRunningVstProbes();
 // Stops every running examination (quit).
 void StopVstProbes();
 
-// Examines a plug-in and waits for the answer (at most timeoutMs of its own time).
-void ProbePlugin(PluginProbeKind kind, const char* target, int32_t timeoutMs, PluginProbeResult* result);
+// Examines a plug-in and waits for the answer (at most timeoutMs of its own time, and at most
+// longestWaitMs in all).
+void ProbePlugin(PluginProbeKind kind, const char* target, int32_t timeoutMs, PluginProbeResult* result,
+                 int32_t longestWaitMs = kProbeLongestWaitMs);
 
 // The examination itself, in the process that runs it: loads the code, opens the effect and
 // fills result. Only the helper program (or a child of this process) calls it.

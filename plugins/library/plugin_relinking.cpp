@@ -5,10 +5,15 @@
 #include <vector>
 
 #include "platform/dialogs/param_text.h"
+#include "platform/files/aliases.h"
+#include "platform/memory/memory.h"
+#include "plugins/library/click_plugin.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_name_split.h"
+#include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_table.h"
+#include "plugins/library/plugin_table_entries.h"
 #include "base/error_report_hooks.h"
 #include "base/progress_hooks.h"
 
@@ -30,6 +35,28 @@ std::vector<uint32_t> gReportedMissingPlugins;
 bool IsSameIdGroup(uint32_t id) { return std::find(std::begin(kSameIds), std::end(kSameIds), id) != std::end(kSameIds); }
 
 bool IsOldVst(uint8_t kind) { return kind == kPluginKindVstOld1 || kind == kPluginKindVstOld2; }
+
+constexpr uint8_t kPluginKindSavedFile = 4;  // a plug-in file saved by its alias alone
+
+// The kinds whose saved file becomes a table entry of its own.
+bool AddsAsFileEntry(uint8_t kind) {
+  return kind == kPluginKindVstResource || kind == kPluginKindSavedFile || IsOldVst(kind);
+}
+
+// A new entry from a copy of the alias; -1 when it cannot be made.
+int32_t AddFileEntry(const FSSpec* location, Handle alias, uint8_t kind) {
+  Handle copy = alias;
+  if (HandToHand(&copy) != noErr || !copy) return -1;
+  int32_t index = -1;
+  if (AddPluginTableEntry(location, copy, nullptr, kind, Handle(), &index) != noErr) return -1;
+  return index;
+}
+
+int32_t AddBundleEntry(const FSSpec* location) {
+  bool added = false;
+  if (AddBundleToPluginTable(location, &added) != noErr || !added) return -1;
+  return FindPluginBySpec(location);
+}
 
 // The kinds a saved plug-in may be found as.
 bool KindsAgree(uint8_t entryKind, uint8_t savedKind, bool idOnly) {
@@ -105,6 +132,16 @@ int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind,
   }
   EndProgress();
   return found;
+}
+
+int32_t AddSavedPluginFile(Handle alias, uint8_t kind) {
+  if (!AddsAsFileEntry(kind) && kind != kPluginKindVstBundle) return -1;
+  FSSpec location;
+  Boolean changed = false;
+  if (!alias || !IsValidHandle(alias) || ResolveAlias(nullptr, alias, &location, &changed) != noErr) return -1;
+  int32_t index = AddsAsFileEntry(kind) ? AddFileEntry(&location, alias, kind) : AddBundleEntry(&location);
+  if (index >= 0) MarkPluginListChanged();
+  return index;
 }
 
 void ReportMissingPlugin(ConstStr255Param name, uint32_t id) {

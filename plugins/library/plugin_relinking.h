@@ -36,6 +36,13 @@ bool IsRelinkCandidate(int32_t index, uint32_t id, uint8_t kind, bool idOnly);
 // user stopped the search.
 int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind, bool idOnly);
 
+// When nothing in the table is the saved plug-in but its saved file is still where the alias
+// says: that file goes into the table (a plug-in file of kinds 0, 4, 14 and 15 as a new entry
+// from a copy of the alias, a bundle of kind 10 registered), the plug-in list marked changed
+// so that the chooser and menus show it. Its index, or -1 (the alias does not resolve, another
+// kind, or the file could not be added).
+int32_t AddSavedPluginFile(Handle alias, uint8_t kind);
+
 // Alert 566 naming the plug-in, unless this id was reported before.
 void ReportMissingPlugin(ConstStr255Param name, uint32_t id);
 // Whether the id was reported missing (the search is not run again for it).

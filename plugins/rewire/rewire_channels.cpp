@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/system/host_time.h"
+#include "plugins/rewire/rewire_bus.h"
 #include "plugins/rewire/rewire_drive.h"
 #include "plugins/rewire/rewire_host.h"
 #include "plugins/rewire/rewire_host_state.h"
@@ -168,5 +169,10 @@ void ReWireIdle() {
   if (gReWireState & kReWireFlagFollow) FollowPlayRequest();
   int32_t device = gReWireHost.eventDevice.load();
   if (device >= 0 && gReWireRequests.channelsChanged.exchange(false)) ReadReWireEventChannels(device);
+  // The devices' audio needs its bus in the mixer: without one the host closes.
+  if (device >= 0 && !EnsureReWireAuxBus()) {
+    CloseReWireHost();
+    return;
+  }
   DriveWhenIdle();
 }

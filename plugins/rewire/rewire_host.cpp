@@ -7,6 +7,7 @@
 #include "platform/menus/menus.h"
 #include "platform/system/host_time.h"
 #include "platform/system/sys_beep.h"
+#include "plugins/rewire/rewire_bus.h"
 #include "plugins/rewire/rewire_drive.h"
 #include "plugins/rewire/rewire_host_state.h"
 #include "plugins/rewire/rewire_library.h"
@@ -226,6 +227,7 @@ int32_t CloseReWireHost() {
   FreeHost();
   RebuildDeviceMenu();
   int32_t result = CloseReWireLibrary(nullptr, nullptr, nullptr);
+  ReleaseReWireAuxBus();
   return result == kReWireOk || result == kReWireCloseAccepted ? 0 : kLibraryRefusesClose;
 }
 

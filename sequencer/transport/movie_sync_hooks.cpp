@@ -19,3 +19,9 @@ void SetMovieRate(int32_t rate) {
 void StopSongMovie() {
   if (SongMovieAttached() && gMovieSyncHooks.stopMovie) gMovieSyncHooks.stopMovie();
 }
+
+void StartSongMovie(uint32_t tick) {
+  if (!SongMovieAttached() || !gMovieSyncHooks.seekMovie || gMovieSyncHooks.seekMovie(tick) != 0) return;
+  if (gMovieSyncHooks.loopMovieSegment) gMovieSyncHooks.loopMovieSegment(true);
+  SetMovieRate(kMovieNormalRate);
+}

@@ -8,6 +8,9 @@
 
 #include "sequencer/clock/time_code_values.h"
 
+// 1.0 in 16.16.
+constexpr int32_t kMovieNormalRate = 0x10000;
+
 struct MovieSyncHooks {
   bool (*hasMovie)();
   // The movie's time base time as real time; false when it cannot be read.
@@ -18,14 +21,20 @@ struct MovieSyncHooks {
   // At Stop (main thread), after its rate was cleared: the movie stops, its position is
   // synchronised again, the count-in gap comes out and its window is redrawn.
   void (*stopMovie)();
+  // At Play (main thread): the movie to the tick; 0 when it got there, 1 when the tick lies
+  // beyond its end. Then its loop segment: the cycle while cycle playback is on.
+  int16_t (*seekMovie)(uint32_t tick);
+  void (*loopMovieSegment)(bool on);
 };
 extern MovieSyncHooks gMovieSyncHooks;
 
-// Interim (not installed until the movie sync of media is built): no movie, nothing read,
-// nothing set.
+// Without the hooks installed: no movie, nothing read, nothing set.
 bool SongMovieAttached();
 bool ReadMovieTime(TimeValue* out);
 void SetMovieTimeValue(const TimeValue& time);
 void SetMovieRate(int32_t rate);
 // Not installed: nothing.
 void StopSongMovie();
+// At Play: the movie moved to the tick, looping the cycle when it is on, and started at the
+// normal rate; nothing when the tick lies beyond the movie or none is attached.
+void StartSongMovie(uint32_t tick);

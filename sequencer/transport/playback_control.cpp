@@ -20,6 +20,7 @@
 #include "sequencer/midi/midi_utilities.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/transport/count_in.h"
+#include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/sync_callbacks.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_plugin_hooks.h"
@@ -212,6 +213,7 @@ OSErr StartPlayback(uint32_t tick, bool startedBySync, bool withAudio) {
     C().firesSinceClock = 0;
   }
   if (err != noErr) return err;
+  if (gClockSecondSyncByte == 0) StartSongMovie(tick + 1);  // tick counts from 0 here
   if (withAudio) return StartAudioOutputs();
   return noErr;
 }

@@ -40,7 +40,8 @@ constexpr ExtensionRule kExtensionRules[] = {
     {".aif", FourCC("AIFF")},  {".aiff", FourCC("AIFF")}, {".caf", FourCC("AIFF")},
     {".mid", FourCC("Midi")},  {".kar", FourCC("Midi")},  {".wav", FourCC("WAVE")},
     {".bndl", FourCC("Mbun")}, {".bnd", FourCC("Mbun")},  {".msd", FourCC("BYSQ")},
-    {".bysq", FourCC("BYSQ")},
+    {".bysq", FourCC("BYSQ")}, {".mov", FourCC("MooV")},  {".mp4", FourCC("MooV")},
+    {".m4v", FourCC("MooV")},  {".mkv", FourCC("MooV")},  {".avi", FourCC("MooV")},
 };
 
 bool EqualsIgnoringCase(ConstStr255Param s, const char* text) {

@@ -5,6 +5,7 @@
 #include "platform/dialogs/param_text.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/quicktime/movie_files.h"
 #include "platform/resources/resource_manager.h"
 #include "base/app_state.h"
 #include "base/error_report.h"
@@ -104,8 +105,9 @@ OSErr OpenMidiFile(const FSSpec* fileSpec, int32_t arg) {
   if (gSongCount != slotCount && slotCount > 0) SetSongSlotCount(slotCount);
   PopSongContext();
   if (err != kNotMidiFileResult) return err;
+  // Neither a MIDI file nor a movie: said as a file the program does not open.
   err = OpenMovieDocument(fileSpec);
-  return err == unimpErr ? NotOpenableResult(fileSpec) : err;
+  return err == unimpErr || err == kNoMovieFoundErr ? NotOpenableResult(fileSpec) : err;
 }
 
 OSErr OpenByKind(const FSSpec* fileSpec, int16_t kind, OSType type, int32_t arg, bool* reported) {

@@ -7,6 +7,7 @@
 #include "base/app_strings.h"
 #include "base/error_report.h"
 #include "song/events/event_lists.h"
+#include "song/events/miniature_summary.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -212,6 +213,7 @@ OSErr BuildTrackEventIndex() {
 }
 
 void DisposeTrackEventIndex() {
+  ForgetMiniatureSummary();
   int32_t slot = GetCurrentTrackIndex();
   if (slot < 0 || slot >= kEventIndexSlots) return;
   if (gEventIndexes[slot]) DisposeHandle(gEventIndexes[slot]);
@@ -219,6 +221,7 @@ void DisposeTrackEventIndex() {
 }
 
 void DisposeAllEventIndexes() {
+  ForgetAllMiniatureSummaries();
   for (Handle& index : gEventIndexes) {
     if (index) DisposeHandle(index);
     index = Handle();

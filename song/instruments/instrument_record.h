@@ -64,6 +64,7 @@ constexpr uint8_t kInstFlagActive = 0x01;
 constexpr uint8_t kInstFlagAlternate = 0x02;
 constexpr uint8_t kInstFlagAuxBus = 0x04;
 constexpr uint8_t kInstFlagMarked = 0x10;
+constexpr uint8_t kInstFlagReWireBus = 0x10;  // an aux bus: the one the ReWire devices play into
 constexpr uint8_t kInstFlagMasterReady = 0x40;
 constexpr uint8_t kInstFlagSelected = 0x80;
 // Byte 6.

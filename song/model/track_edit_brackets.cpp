@@ -3,6 +3,7 @@
 #include "platform/memory/memory.h"
 #include "base/error_report.h"
 #include "song/events/event_seek.h"
+#include "song/events/miniature_summary.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/audio_engine_hooks.h"
@@ -149,11 +150,13 @@ OSErr BeginTrackEditChecked() {
 }
 
 void EndTrackEdit() {
+  ForgetMiniatureSummary();
   SetEditedLinkBit();
   CallTrackEditHook(kTrackEditEndHook, 2);
 }
 
 void EndTrackEditWithCode(int32_t code) {
+  ForgetMiniatureSummary();
   SetEditedLinkBit();
   CallTrackEditHook(kTrackEditEndNoticeHook, code);
 }

@@ -73,7 +73,8 @@ enum : int32_t {
   kSetAudioSettingsByte = 100, // u8 (from 928), 1 before
   kSetGlitchQuietA = 83,       // u8 (from 915): non-zero, no 'GltD' command after overloads
   kSetGlitchQuietB = 84,       // u8 (from 915): likewise
-  kSetAudioWarnings = 97,      // u8 (from 925): bit 0 set, no small-buffer warning (alert 607)
+  kSetAudioWarnings = 97,      // u8 (from 925): bit 0 set, no small-buffer warning (alert 607);
+                               // bit 1 set, no time-code frame-rate warning (alert 536)
   // The Preferences dialog's values and the chase options (song/prefs/dialog_settings_hooks.h).
   kSetDrawPrefs = 33,          // u16
   kSetUndoEventLimit = 36,     // u32
@@ -100,6 +101,8 @@ enum : int32_t {
   kSetNewSongByte219 = 57,     // u8
   kSetNewTrackModeBits = 58,   // u8 bits 0x40 and 0x80
 };
+
+constexpr uint32_t kNoTimeCodeRateWarning = 0x02;  // in kSetAudioWarnings
 
 // The undo level count a file may set (the ring is allocated at once).
 constexpr uint32_t kMaxUndoLevels = 1024;

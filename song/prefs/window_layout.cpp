@@ -235,6 +235,10 @@ Handle BuildLayoutBlock() {
   const SongListSettings& list = gWindowLayout.songList;
   uint8_t* s = p + kLayoutSongListSettings;
   s[0] = list.playMode, s[1] = list.pause, s[2] = list.flags, s[3] = list.timeMode;
+  const TrackOverviewSettings& overview = gWindowLayout.trackOverview;
+  uint8_t* o = p + kLayoutTrackOverviewSettings;
+  o[0] = uint8_t(std::min(overview.snapMode, uint8_t(kOverviewSnapModeCount - 1)) + 1);
+  o[1] = uint8_t((overview.stripOptions & kOverviewStripOptionBits) | kLayoutOverviewKept);
   return h;
 }
 
@@ -246,6 +250,14 @@ void TakeSongListSettingsFromLayout(Handle block) {
   list.pause = std::min(s[1], kSongListMaxPause);
   list.flags = s[2] & kSongListShowTotal;
   list.timeMode = s[3] < kSongListTimeModes ? s[3] : kSongListNoTime;
+}
+
+void TakeTrackOverviewSettingsFromLayout(Handle block) {
+  if (!block || GetHandleSize(block) < kLayoutBlockSize) return;
+  const uint8_t* o = reinterpret_cast<const uint8_t*>(*block) + kLayoutTrackOverviewSettings;
+  TrackOverviewSettings& overview = gWindowLayout.trackOverview;
+  if (o[0] >= 1 && o[0] <= kOverviewSnapModeCount) overview.snapMode = uint8_t(o[0] - 1);
+  if (o[1] & kLayoutOverviewKept) overview.stripOptions = o[1] & kOverviewStripOptionBits;
 }
 
 void ApplyLayoutBlock(Handle block) {

@@ -47,6 +47,19 @@ struct SongListSettings {
   uint8_t timeMode = kSongListNoTime;
 };
 
+// The track window overview's settings: how its mouse snaps (0..4, the second corner
+// button's pop-up) and how the strips' box is drawn (the Drawing page of the preferences).
+constexpr uint8_t kOverviewSnapModeCount = 5;
+constexpr uint8_t kOverviewSnapDefault = 4;      // the nearest bar line
+constexpr uint8_t kOverviewStripErase = 0x01;    // the box is erased under the blocks
+constexpr uint8_t kOverviewStripFrame = 0x02;    // the box is framed and its blocks inset by 2
+constexpr uint8_t kOverviewStripOptionBits = kOverviewStripErase | kOverviewStripFrame;
+
+struct TrackOverviewSettings {
+  uint8_t snapMode = kOverviewSnapDefault;
+  uint8_t stripOptions = kOverviewStripErase;
+};
+
 // The frame of a window kind and whether it is shown.
 struct WindowLayoutState {
   Rect frame[kLayoutWindowKinds + 1] = {};  // global frames, kind k at [k]; [0] unused
@@ -59,6 +72,7 @@ struct WindowLayoutState {
   uint8_t displayBlock[8] = {};             // kept as read
   Handle paneTable;                         // the editor panes' table as last read
   SongListSettings songList;                // kept in the preferences' layout block
+  TrackOverviewSettings trackOverview;      // likewise
   // What placement needs to know about the screen and the program.
   Rect screen = {0, 0, 768, 1024};
   int16_t infoPanelFixedHeight = 40;
@@ -136,6 +150,11 @@ constexpr int32_t kLayoutPanePresence600 = 584;     // the presence word of a 60
 // preferences' block carries them; a document's block leaves them alone.
 constexpr int32_t kLayoutSongListSettings = 504;
 
+// The track overview's settings: two bytes after the song list's, the snap mode + 1 and the
+// strip options | 0x80; 0 in either (every older block) means none kept.
+constexpr int32_t kLayoutTrackOverviewSettings = 508;
+constexpr uint8_t kLayoutOverviewKept = 0x80;
+
 // Rectangle of kind k (1..24) in a layout block, as top, left, bottom, right.
 Rect GetLayoutRect(const uint8_t* block, int16_t kind);
 void SetLayoutRect(uint8_t* block, int16_t kind, const Rect& r);
@@ -149,6 +168,9 @@ void ApplyLayoutBlock(Handle block);
 // Takes the song list's settings from the preferences' 608-byte block; values out of range
 // fall back to their defaults (the pause is limited to 200).
 void TakeSongListSettingsFromLayout(Handle block);
+// Takes the track overview's settings from the preferences' 608-byte block; a byte that keeps
+// none, or a snap mode out of range, leaves that setting at its default.
+void TakeTrackOverviewSettingsFromLayout(Handle block);
 // Writes a block size-prefixed, and then paneTable (size-prefixed) when it is not null;
 // the block's pane slot says whether it follows.
 OSErr WriteLayoutSection(Handle block, Handle paneTable);

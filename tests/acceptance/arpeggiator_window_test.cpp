@@ -220,5 +220,53 @@ TEST(ArpeggiatorPresets, APresetSavedAndImportedPlaysTheSame) {
   arp.session.Key("q", {"Control_L"});
 }
 
+// The arpeggiator's box assigned to a controller as a live player does it: a control-click on
+// the box, the menu's item "Assign to Next MIDI Message", then the controller's button pressed
+// once. From then on the button switches the arpeggiator off (the held chord sounds as played,
+// once) and on again (the chord is arpeggiated).
+TEST(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiator) {
+  ArpeggiatorWindow arp;
+  std::string why;
+  bool skip = false;
+  if (!arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) {
+    if (skip) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  constexpr uint8_t kButton = 30;
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+  // The menu opens at the click with its item under the pointer's first row.
+  arp.session.x().Drag(kArpBoxX, kArpBoxY, kArpBoxX + 30, kArpBoxY + 8, {"Control_L"}, 0.5);
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+  arp.keyboard.Send(0xB0, kButton, 127);  // learned: a new assignment, nothing switched
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+
+  // The button: the panel goes (the window shrinks) and the chord sounds once, as played.
+  std::vector<uint32_t> screen = arp.session.Screen();
+  arp.keyboard.Send(0xB0, kButton, 127);
+  ASSERT_TRUE(WaitUntil([&] { return arp.session.ChangedPixels(screen) > 2000; }))
+      << "the button did not switch the arpeggiator off\n" << arp.session.Errors();
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+  const size_t from = HeardNotes(arp.capture).size();
+  for (int key : {60, 64, 67}) arp.keyboard.Send(0x90, uint8_t(key), 100);
+  ASSERT_TRUE(WaitUntil([&] { return HeardNotes(arp.capture).size() >= from + 3; })) << "the chord was not heard";
+  // Eight eighths counted in the server's cycles: no note more comes.
+  const int eightEighths = int(std::ceil(8 * 0.25 * arp.capture.SampleRate() / arp.capture.BufferSize()));
+  ASSERT_TRUE(arp.capture.WaitForCycles(eightEighths, kStepWait));
+  std::vector<HeardNote> plain = HeardNotes(arp.capture);
+  plain.erase(plain.begin(), plain.begin() + long(from));
+  EXPECT_EQ(ArpeggiatorWindow::Ons(plain).size(), 3u) << "arpeggiated while switched off: " << Describe(plain);
+  for (int key : {60, 64, 67}) arp.keyboard.Send(0x80, uint8_t(key), 0);
+
+  // Again: the panel is back and the held chord is arpeggiated.
+  screen = arp.session.Screen();
+  arp.keyboard.Send(0xB0, kButton, 127);
+  ASSERT_TRUE(WaitUntil([&] { return arp.session.ChangedPixels(screen) > 2000; }))
+      << "the button did not switch the arpeggiator on\n" << arp.session.Errors();
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+  std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
+  EXPECT_GE(played.size(), 10u) << "the chord was not arpeggiated again: " << Describe(played);
+  arp.session.Key("q", {"Control_L"});
+}
+
 }  // namespace
 }  // namespace acceptance

@@ -88,5 +88,36 @@ TEST_F(GeneratePatterns, APatternChosenAndKeptIsWhatTheSavedSongHolds) {
   EXPECT_EQ(pattern, reread);
 }
 
+// A song whose notes were cut leaves Generate nothing to vary: it writes a progression of
+// chord markers over the selection, voices it into the track and varies that; a slot kept is
+// what the saved song holds.
+TEST_F(GeneratePatterns, GenerateOnAnEmptySelectionWritesChordsAndVariesThem) {
+  UserSession session;
+  const std::string song = session.home().File("cut.mid");
+  std::vector<int> pitches(16, 60), velocities(16, 90);
+  program_test::WriteQuarterNotes(song, pitches, velocities);
+  if (!Open(session, song)) {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    FAIL() << session.Errors();
+  }
+  session.Key("a", {"Control_L"});  // Select All: the whole song is the time selection
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("x", {"Control_L"});  // Cut: the selection keeps no note
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string cut = session.SaveAs("cut");
+  ASSERT_FALSE(cut.empty()) << session.Errors();
+  ASSERT_TRUE(program_test::DocumentNotes(cut).empty()) << session.Errors();
+  session.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kZodaruziItemY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  Click(session, kGenerateX, kGenerateY);
+  Click(session, kSlot3X, kSlot3Y);
+  Click(session, kKeepX, kKeepY);
+  const std::string path = session.SaveAs("seeded");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  std::multiset<program_test::NoteKey> notes;
+  ASSERT_TRUE(WaitUntil([&] { return !(notes = program_test::DocumentNotes(path)).empty(); })) << session.Errors();
+  session.Key("q", {"Control_L"});
+}
+
 }  // namespace
 }  // namespace acceptance

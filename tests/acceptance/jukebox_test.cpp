@@ -5,11 +5,13 @@
 // by title the other way; "ph" typed marks the entry whose title begins so; at quit the
 // jukebox's preferences file holds all of it, each entry's duration what ffprobe reads. Space
 // plays the list: each file is heard after the one before it, in list order, on the JACK server.
+// The list's contextual menu shows a file in its folder and moves it to the user's trash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -35,12 +37,24 @@ constexpr int kPresetX = kJukeboxLeft + 565, kPresetY = kJukeboxTop + 256;
 constexpr int kPopUpRow = 21;
 constexpr int kAddFolderRowsBelow = 3;  // Save is current; Add Folder… is the fourth item
 constexpr int kTitleHeaderX = kJukeboxLeft + 4 + 28 + 40, kHeaderY = kJukeboxTop + 12;
+// The number and Title columns' widths at a first start, and the divider at the Title
+// column's right edge (a press up to 4 pixels left of the Artist column takes it).
+constexpr int kFirstWidths[2] = {28, 148};
+constexpr int kTitleDividerX = kJukeboxLeft + 4 + kFirstWidths[0] + kFirstWidths[1] - 3;
 // The first row's title cell (the rows begin below the 18-pixel header band).
 constexpr int kTitleCellX = kJukeboxLeft + 4 + 28 + 30, kFirstRowY = kJukeboxTop + 4 + 18 + 5;
+
+// The list's contextual menu (a right-button press on a row, the control-click) opens with its
+// top at the click and stays open: 5 pixels of padding, 21-pixel items and a 9-pixel separator;
+// the centres of Show File (item 2) and Move to Trash (item 5, after a separator) below the
+// click. The menu covers more than this many pixels.
+constexpr int kMenuItemX = 40, kShowFileBelow = 5 + 21 + 10, kMoveToTrashBelow = 5 + 3 * 21 + 9 + 10;
+constexpr size_t kMenuPixels = 5000;
 
 // The stored form of the jukebox's state (its preferences file) as far as the test reads it.
 constexpr size_t kRecordBytes = 656, kEntryBytes = 298;
 constexpr size_t kSortColumnAt = 12, kCurrentRowAt = 20, kFlagsAt = 88, kListPresentAt = 640, kOrderPresentAt = 648;
+constexpr size_t kColumnWidthsAt = 24;
 constexpr size_t kEntryFlagsAt = 71, kMinutesAt = 72, kSecondsAt = 73, kTitleAt = 74, kAliasAt = 290;
 
 uint32_t U32(const std::string& b, size_t at) {
@@ -57,6 +71,7 @@ struct StoredEntry {
 struct StoredJukebox {
   int32_t sortColumn = -2;
   int32_t currentRow = -2;
+  std::vector<int32_t> widths;
   uint16_t flags = 0;
   std::vector<StoredEntry> entries;
   std::vector<int> order;
@@ -67,6 +82,7 @@ bool ReadStoredJukebox(const std::string& bytes, StoredJukebox* out) {
   if (bytes.size() < kRecordBytes || U32(bytes, 0) != 6) return false;
   out->sortColumn = int32_t(U32(bytes, kSortColumnAt));
   out->currentRow = int32_t(U32(bytes, kCurrentRowAt));
+  for (size_t c = 0; c < 12; ++c) out->widths.push_back(int32_t(U32(bytes, kColumnWidthsAt + 4 * c)));
   out->flags = uint16_t(uint8_t(bytes[kFlagsAt]) << 8 | uint8_t(bytes[kFlagsAt + 1]));
   size_t at = kRecordBytes;
   if (U32(bytes, kListPresentAt) == 0) return true;
@@ -186,6 +202,22 @@ class Jukebox : public ::testing::Test {
   }
   // Window > Jukebox, then the preset pop-up's Add Folder… and the music folder typed into the
   // folder chooser.
+  // The list's contextual menu opened on the first row, and the item that far below chosen.
+  void ChooseFromListMenu(int below) {
+    const std::vector<uint32_t> before = session_.Screen();
+    session_.x().Drag(kTitleCellX, kFirstRowY, kTitleCellX, kFirstRowY, {}, 0.2, 3);
+    ASSERT_TRUE(WaitUntil([&] { return session_.ChangedPixels(before) > kMenuPixels; }) && session_.WaitUntilSettled())
+        << "the list's menu did not open\n" << session_.Errors();
+    session_.x().Click(kTitleCellX + kMenuItemX, kFirstRowY + below);
+  }
+  // Quits as a user does (Command-Q) and reads the jukebox's preferences file kept at quit.
+  void QuitAndReadStoredJukebox(StoredJukebox* jukebox) {
+    session_.Key("q", {"Control_L"});
+    ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
+    const std::string stored = FindBelow(session_.home().path(), " Jukebox 651 Prefs");
+    ASSERT_FALSE(stored.empty()) << "the jukebox kept nothing at quit";
+    ASSERT_TRUE(ReadStoredJukebox(zarin_test::ReadWholeFile(stored), jukebox)) << "the jukebox's file is malformed";
+  }
   void OpenJukeboxAndAddTheFolder() {
     session_.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kJukeboxItemY);
     ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
@@ -305,6 +337,65 @@ TEST_F(Jukebox, ATitleEditedInPlaceIsWrittenIntoTheFilesTags) {
   EXPECT_TRUE(WaitUntil([&] { return Output("id3v2 -l '" + mp3 + "'").find("New Title") != std::string::npos; }))
       << Output("id3v2 -l '" + mp3 + "'") << session_.Errors();
   EXPECT_NE(Output("id3v2 -l '" + mp3 + "'").find("Some Band"), std::string::npos) << "the artist is kept";
+}
+
+// The list's contextual menu on the first row: Show File hands the folder that holds that
+// file to the desktop's opener (an xdg-open of the user's own on PATH that notes what it was
+// asked to open); Move to Trash moves the file into the user's trash, with the record of where
+// it was, and takes its row out of the list, which the preferences file kept at quit shows.
+TEST_F(Jukebox, TheListsMenuShowsAFileInItsFolderAndMovesItToTheTrash) {
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (!MakeMusicFolder()) GTEST_SKIP() << skipped_;
+  const std::string bin = session_.home().File("bin"), noted = session_.home().File("opened.txt");
+  std::filesystem::create_directories(bin);
+  ASSERT_TRUE(zarin_test::WriteWholeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + noted + "'\n"));
+  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  ASSERT_TRUE(session_.StartProgram({}, {{"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  OpenJukeboxAndAddTheFolder();
+  ChooseFromListMenu(kShowFileBelow);
+  ASSERT_TRUE(WaitUntil([&] { return !zarin_test::ReadWholeFile(noted).empty(); }))
+      << "nothing opened\n" << session_.Errors();
+  EXPECT_EQ(zarin_test::ReadWholeFile(noted), folder_ + "\n");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+
+  ChooseFromListMenu(kMoveToTrashBelow);
+  const std::string trash = session_.home().File(".local/share/Trash");
+  const std::string trashed = trash + "/files/" + kSounds[0];
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(trashed); })) << "nothing in the trash\n" << session_.Errors();
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + kSounds[0]));
+  EXPECT_EQ(zarin_test::ReadWholeFile(trashed), zarin_test::ReadWholeFile(kSoundFolder + "/" + kSounds[0]));
+  EXPECT_EQ(zarin_test::ReadWholeFile(trash + "/info/" + kSounds[0] + ".trashinfo").rfind(
+                "[Trash Info]\nPath=" + folder_ + "/" + kSounds[0] + "\nDeletionDate=", 0),
+            0u);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  StoredJukebox jukebox;
+  QuitAndReadStoredJukebox(&jukebox);
+  if (HasFatalFailure()) return;
+  std::vector<std::string> titles;
+  for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << "the trashed file's row is gone";
+}
+
+// The divider between the Title and Artist headers dragged 40 pixels to the right: the Title
+// column is that much wider, as the preferences file kept at quit holds it.
+TEST_F(Jukebox, ADividerDraggedWidensTheColumnBeforeIt) {
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  session_.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kJukeboxItemY);
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  session_.x().Drag(kTitleDividerX, kHeaderY, kTitleDividerX + 40, kHeaderY, {}, 0.2);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  StoredJukebox jukebox;
+  QuitAndReadStoredJukebox(&jukebox);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(jukebox.widths.size(), 12u);
+  EXPECT_EQ(jukebox.widths[0], kFirstWidths[0]) << "the number column stays";
+  EXPECT_EQ(jukebox.widths[1], kFirstWidths[1] + 40);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the test's own, View > MIDI Thru and Window > On-screen Keyboard where a first start draws
 // the menus; a key clicked and typing keys held (XTest) sound on the track's port, one note
 // each, ended at the release; played while the info panel's Record runs, they are in the song
-// saved under a typed name, as far apart in ticks as they sounded apart.
+// saved under a typed name, as far apart in ticks as they sounded apart. The keys play at the
+// program's default velocity, the editors' one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,10 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   size_t from = HeardNotes(capture).size();
   session.x().Click(kCX, kCY);
   EXPECT_TRUE(HeardOnAndOff(capture, from, 48)) << "the clicked C\n" << Describe(HeardNotes(capture));
+  // The keyboard plays at the program's default velocity (75, the editors' velocity field), give
+  // or take its spread of one.
+  for (const HeardNote& n : HeardNotes(capture))
+    if (n.on && n.pitch == 48) EXPECT_NEAR(75, n.velocity, 1);
   EXPECT_TRUE(TypedNoteHeard(session, capture, "e", 52)) << "the typed E\n" << Describe(HeardNotes(capture));
   HoldKey(session, "bracketright");  // an octave up
   EXPECT_TRUE(TypedNoteHeard(session, capture, "q", 60)) << "Q an octave up\n" << Describe(HeardNotes(capture));

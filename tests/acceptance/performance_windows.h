@@ -27,6 +27,7 @@ struct HeardNote {
   bool on;
   int pitch;
   double seconds;
+  int velocity;
 };
 std::vector<HeardNote> HeardNotes(const program_test::MidiCapture& capture);
 std::string Describe(const std::vector<HeardNote>& notes);

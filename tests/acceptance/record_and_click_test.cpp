@@ -285,6 +285,33 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
   EXPECT_LT(restarted, loud * 0.3f) << "the level was not kept after a restart";
 }
 
+// A note played on a MIDI keyboard while the click settings are up goes into the bar click's
+// note field, which has the focus at opening; OK keeps it in the preferences ('BMID' 141, the
+// bar click's note at byte 1).
+TEST(ClickSettings, ANotePlayedGoesIntoTheFocusedNoteField) {
+  program_test::MidiKeyboard keyboard;
+  if (!keyboard.Open("clickkeys-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program took no MIDI port";
+  ASSERT_TRUE(OpenClickSettings(session)) << "no click settings dialog\n" << session.Errors();
+  const std::vector<uint32_t> before = session.Screen();
+  constexpr uint8_t kPlayed = 67;
+  keyboard.Send(0x90, kPlayed, 100);
+  keyboard.Send(0x80, kPlayed, 0);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > 20; })) << "the note field did not change";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
+  const std::string click = PreferencesResource(session.home().path(), FourCC("BMID"), 141);
+  ASSERT_EQ(24u, click.size()) << "no click settings kept";
+  EXPECT_EQ(kPlayed, uint8_t(click[1]));
+}
+
 // Options > Audio Device Set-up… and its pop-ups, where a first start draws them: the device
 // pop-up (its menu opens with the current device on the pop-up's row, the JACK server's
 // first, the null device below it) and the buffer size pop-up (the engine's current size on

@@ -75,8 +75,9 @@ class UserSession {
   // over; false when it did not settle within the time or ended.
   bool WaitUntilSettled(double seconds = kStepWait);
   // The same, and the program's background work is done too: every plug-in of the machine
-  // has been examined (which takes a minute or more on a busy machine's first start).
-  bool WaitUntilPluginsExamined(double seconds = 4 * kStepWait);
+  // has been examined. The examinations run niced, so on a machine busy with other work a first
+  // start's scan of every installed plug-in takes minutes: the bound is the test's whole time.
+  bool WaitUntilPluginsExamined(double seconds = 10 * kStepWait);
   // A key (an X keysym name: "space", "o") with modifier keysyms held around it.
   void Key(const std::string& key, const std::vector<std::string>& modifiers = {});
   // Types text into the focused field.

@@ -7,6 +7,9 @@
 // list comes back shuffled, a damaged file changes nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,13 +25,21 @@
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
+#include "platform/controls/controls.h"
+#include "base/bmid_resources.h"
+#include "base/resource_files.h"
 #include "platform/files/file_locations.h"
+#include "platform/memory/memory.h"
+#include "toolkit/windows/context_help.h"
+#include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/cursors.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resources.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/list_font.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -202,6 +213,43 @@ TEST_F(JukeboxWindow, FittedColumnsFollowTheContents) {
   EXPECT_GE(bounds.right - bounds.left, 480);
 }
 
+// A change of the program's list font reaches the jukebox's list, which measures its rows
+// again in it, unless the jukebox has a font of its own; the font panel reads what it draws in.
+TEST_F(JukeboxWindow, TheListFollowsTheListFontUnlessItHasItsOwn) {
+  const int16_t savedFont = gDefaultFontId, savedSize = gDefaultFontSize;
+  for (int i = 0; i < 3; ++i) Add({"t" + std::to_string(i), 10});
+  struct Case {
+    JukeboxListFont own;
+    int16_t listSize;
+    int16_t wantFont, wantSize, wantFace;
+  } const cases[] = {
+      {{0, 0, 0}, 14, 1, 14, 0},  // none of its own: the list font
+      {{0, 0, 0}, 9, 1, 9, 0},
+      {{0, 0, 2}, 16, 1, 16, 2},  // its own face only: the list font's family and size
+      {{1, 11, 1}, 16, 1, 11, 1},  // its own: kept
+  };
+  for (const Case& c : cases) {
+    gJukeboxListFont = c.own;
+    const FontInfo before = gJukeboxLineMetrics;
+    SetListFont(1, c.listSize, false);
+    int16_t font = 0, size = 0, face = 0;
+    ASSERT_TRUE(GetJukeboxListFont(&font, &size, &face));
+    EXPECT_EQ(c.wantFont, font) << c.listSize;
+    EXPECT_EQ(c.wantSize, size) << c.listSize;
+    EXPECT_EQ(c.wantFace, face) << c.listSize;
+    SetJukeboxDialogPort();
+    TextFont(font);
+    TextSize(size);
+    TextFace(StyleParameter(face));
+    FontInfo drawn;
+    GetFontInfo(&drawn);
+    if (c.own.font == 0) EXPECT_EQ(drawn.ascent, gJukeboxLineMetrics.ascent) << "rows measured again, " << c.listSize;
+    else EXPECT_EQ(before.ascent, gJukeboxLineMetrics.ascent) << "its own font's rows kept";
+  }
+  gJukeboxListFont = JukeboxListFont();
+  SetListFont(savedFont, savedSize, false);
+}
+
 TEST_F(JukeboxWindow, TheTimeDisplayShowsTheListTotalWithHours) {
   Add({"a", 3600});
   Add({"b", 3600 + 300});
@@ -324,6 +372,188 @@ TEST_F(JukeboxWindow, ItsButtonsAndTimeDisplayHaveHelpTags) {
   EXPECT_TRUE(ShowJukeboxHelpTag(center(kJukeboxTimeItem), &tag));
   EXPECT_EQ(tag.content[0].u.tagStringRes.hmmIndex, 5) << "the list total's pair, 2";
   EXPECT_FALSE(ShowJukeboxHelpTag(center(kJukeboxListItem), &tag)) << "the list has none";
+}
+
+// Every pixel of the list's rows, row by row.
+std::vector<uint32_t> ListPixels() {
+  SetJukeboxDialogPort();
+  Rect list = GetJukeboxListRect();
+  std::vector<uint32_t> pixels;
+  for (int16_t v = list.top; v < list.bottom; ++v)
+    for (int16_t h = list.left; h < list.right; ++h) {
+      RGBColor c;
+      GetCPixel(h, v, &c);
+      pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
+    }
+  return pixels;
+}
+
+TEST_F(JukeboxWindow, TheScrollBarsArrowsAndPagesMoveTheListAsARedrawWouldShowIt) {
+  for (int i = 0; i < 60; ++i) Add({"Song " + std::to_string(i), 60 + i});
+  gJukeboxCurrentRow = 2;  // its play marker scrolls along with it
+  ShowWindow(GetDialogWindow(JukeboxDialog()));  // a shown window keeps its pixels
+  UpdateJukeboxScrollBar(gJukeboxCurrentRow, gJukeboxRowCount);
+  ControlRef bar = JukeboxItemControl(kJukeboxScrollBarItem);
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(GetControlAction(bar), JukeboxScrollAction) << "the bar's arrows act through the list's action";
+  DrawJukeboxList();
+  const int32_t visible = GetJukeboxVisibleRows();
+  struct Step {
+    ControlPartCode part;
+    int32_t value;
+  } steps[] = {
+      {kControlDownButtonPart, 1},  {kControlDownButtonPart, 2}, {kControlUpButtonPart, 1},
+      {kControlPageDownPart, 1 + visible}, {kControlUpButtonPart, visible}, {kControlPageUpPart, 0},
+      {kControlUpButtonPart, 0},  // already at the top: nothing moves
+  };
+  for (const Step& step : steps) {
+    const std::vector<uint32_t> before = ListPixels();
+    JukeboxScrollAction(bar, step.part);
+    EXPECT_EQ(GetControl32BitValue(bar), step.value);
+    const std::vector<uint32_t> scrolled = ListPixels();
+    DrawJukeboxList();
+    EXPECT_EQ(scrolled, ListPixels()) << "part " << step.part << " to " << step.value;
+    if (step.value != 0 || step.part != kControlUpButtonPart) EXPECT_NE(before, scrolled) << "the list moved";
+  }
+}
+
+TEST_F(JukeboxWindow, DraggingThePositionSliderShowsTheTimeThere) {
+  Add({"Long", 200});
+  gJukeboxCurrentRow = 0;
+  ControlRef slider = JukeboxItemControl(kJukeboxPositionItem);
+  ASSERT_TRUE(slider);
+  ASSERT_EQ(GetControlAction(slider), HandleJukeboxSliderEvent);
+  struct Case {
+    int32_t percent;
+    const char* shown;
+  } cases[] = {{50, "1:40"}, {0, "0:00"}, {100, "3:20"}, {33, "1:06"}};
+  for (const Case& c : cases) {
+    SetControl32BitValue(slider, c.percent);
+    HandleJukeboxSliderEvent(slider, kControlIndicatorPart);
+    Str255 text;
+    GetJukeboxItemText(kJukeboxTimeItem, text);
+    EXPECT_EQ(Text(text), c.shown) << c.percent << "%";
+  }
+}
+
+TEST_F(JukeboxWindow, MarkedFilesGoToTheTrashAndOnesThatCannotStayListed) {
+  zarin_test::ScopedEnv data("XDG_DATA_HOME", folder_.File("data"));
+  for (const char* name : {"kept", "trashed", "gone"}) {
+    ASSERT_TRUE(zarin_test::WriteWholeFile(folder_.File(std::string(name) + ".aif"), name));
+    int32_t entry = Add({name, 10});
+    FSSpec file;
+    ASSERT_EQ(PathToSpec(folder_.File(std::string(name) + ".aif"), &file), noErr);
+    JukeboxEntryAt(entry).SetSpec(&file);
+    if (std::string(name) != "kept") JukeboxEntryAt(entry).SetFlags(kJukeboxMarked);
+  }
+  ASSERT_EQ(0, unlink(folder_.File("gone.aif").c_str()));
+  EXPECT_EQ(TrashMarkedJukeboxFiles(gJukeboxEntryCount), fnfErr);
+  EXPECT_EQ(zarin_test::ReadWholeFile(folder_.File("data/Trash/files/trashed.aif")), "trashed");
+  EXPECT_EQ(access(folder_.File("trashed.aif").c_str(), F_OK), -1);
+  EXPECT_EQ(Marked(), std::vector<std::string>{"trashed"}) << "the file that could not go stays unmarked";
+  HandleJukeboxDialogItem(nullptr, kJukeboxRemoveMarkedItem, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"kept", "gone"}));
+}
+
+TEST_F(JukeboxWindow, ADragHeldJustBelowOrAboveTheListScrollsIt) {
+  for (int i = 0; i < 60; ++i) Add({"Song " + std::to_string(i), 60});
+  UpdateJukeboxScrollBar(-1, gJukeboxRowCount);
+  ControlRef bar = JukeboxItemControl(kJukeboxScrollBarItem);
+  ASSERT_TRUE(bar);
+  SetJukeboxDialogPort();
+  const Rect list = GetJukeboxListRect();
+  auto global = [&](int16_t v) {
+    Point p{v, int16_t(list.left + 40)};
+    LocalToGlobal(&p);
+    return p;
+  };
+  struct Case {
+    int16_t v;
+    int32_t value;
+  } cases[] = {
+      {int16_t(list.bottom + 10), 1}, {int16_t(list.bottom + 10), 2},  // held below: one row each report
+      {int16_t(list.bottom + 30), 2},                                 // too far below
+      {int16_t(list.bottom + 2), 2},                                  // too near
+      {int16_t(list.top - 10), 1},  {int16_t(list.top - 10), 0}, {int16_t(list.top - 10), 0},  // up to the top
+      {int16_t(list.top + 20), 0},                                    // inside the list
+  };
+  for (const Case& c : cases) {
+    SetJukeboxDropRow(global(c.v), 0);
+    ScrollJukeboxStep();
+    EXPECT_EQ(GetControl32BitValue(bar), c.value) << "at " << c.v;
+  }
+  SetJukeboxDropRow(Point{0, 0}, -2);
+}
+
+TEST_F(JukeboxWindow, TheCursorShowsWhereAColumnCanBeResized) {
+  SetJukeboxDialogPort();
+  const Rect list = JukeboxItemRect(kJukeboxListItem);
+  const int16_t divider = JukeboxColumnLeft(1), header = int16_t(list.top + 5), row = int16_t(list.top + 40);
+  struct Case {
+    Point where;
+    uint16_t modifiers;
+    int16_t cursor;
+  } cases[] = {
+      {{header, int16_t(divider - 3)}, 0, kThemeResizeLeftRightCursor},
+      {{header, int16_t(divider + 10)}, 0, kThemeArrowCursor},
+      {{row, int16_t(divider - 3)}, 0, kThemeArrowCursor},  // below the header band
+      {{row, int16_t(divider + 10)}, controlKey, kThemeContextualMenuArrowCursor},
+      {{int16_t(list.bottom + 20), int16_t(divider + 10)}, controlKey, kThemeArrowCursor},  // outside the list
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetJukeboxHeaderCursor(c.where, c.modifiers), c.cursor) << c.where.v << "," << c.where.h;
+}
+
+std::string gOpenedHelp;
+
+TEST_F(JukeboxWindow, ItsHelpButtonOpensTheJukeboxTopic) {
+  SetHelpOpenProc([](const char* target) -> OSStatus {
+    gOpenedHelp = target;
+    return noErr;
+  });
+  gOpenedHelp.clear();
+  HandleJukeboxDialogItem(nullptr, kJukeboxHelpItem, 0);
+  SetHelpOpenProc(nullptr);
+  EXPECT_EQ(gOpenedHelp, HelpPageAddress(567));
+}
+
+bool TakeBytes(const uint8_t* bytes, int32_t size, void* record) {
+  static_cast<std::string*>(record)->assign(reinterpret_cast<const char*>(bytes), size_t(size));
+  return true;
+}
+
+// The folder opened as the list is kept in the preferences; with the open-last option the
+// jukebox opens it again as its list when it is set up and shown at the next start.
+TEST_F(JukeboxWindow, TheFolderOpenedAsTheListComesBackAtTheNextStart) {
+  const std::string music = folder_.File("Music");
+  ASSERT_EQ(0, mkdir(music.c_str(), 0755));
+  for (const char* name : {"one", "two"})
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + music + "/" + name + ".aif' synth 1 sine 440 2>/dev/null").c_str()), 0);
+  FSSpec prefsFile, folder;
+  PathToSpec(folder_.File("Preferences"), &prefsFile);
+  FSpCreateResFile(&prefsFile, kAppCreator, kPrefsFileType, -1);
+  const int16_t savedPrefsFile = gPrefsResFile;
+  gPrefsResFile = FSpOpenResFile(&prefsFile, fsRdWrPerm);
+  ASSERT_NE(-1, gPrefsResFile);
+  ASSERT_EQ(PathToSpec(music, &folder), noErr);
+  EXPECT_EQ(RememberJukeboxFolder(&folder), noErr);
+  std::string kept;
+  EXPECT_TRUE(ReadSettingsResource(160, TakeBytes, &kept));
+  CloseResFile(gPrefsResFile);
+  gPrefsResFile = savedPrefsFile;
+  ASSERT_FALSE(kept.empty());
+
+  // The next start: a fresh window set up with the kept alias and the option on.
+  DisposeDialog(gJukeboxRecord.dialog);
+  gJukeboxRecord = AppWindow();
+  DisposeJukeboxList();
+  gDrawPrefs = 0x1000;
+  ASSERT_EQ(CreateJukeboxWindow(), noErr);
+  Handle alias = NewHandle(Size(kept.size()));
+  std::memcpy(*alias, kept.data(), kept.size());
+  InstallJukeboxHandlers(alias);
+  ShowJukeboxWindow(true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"one.aif", "two.aif"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/app_state.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/track_sequence_buttons.h"
 #include "toolkit/windows/window_sizing.h"
 #include "song/prefs/window_layout.h"
 
@@ -210,6 +211,7 @@ void DisposeAllAppWindows() {
   // The track window's bars went with it.
   gTrackVScroll = gTrackHScroll = nullptr;
   for (ControlRef& button : gTrackButtons) button = nullptr;
+  for (ControlRef& button : gTrackChildSequenceButtons) button = nullptr;
 }
 
 void RecordWindowLayoutFromWindows(bool withShownState) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/jukebox/jukebox_hooks.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "platform/windows/windows.h"
@@ -38,9 +39,13 @@ void SetWindowFont(int16_t kind, int16_t size) {
   if (saved) SetPort(saved);
 }
 
+// The list windows, the performance windows' remote control, the info panel (at most 11
+// points), and the jukebox unless it has a font of its own.
 void GiveWindowsTheListFont() {
   for (int16_t kind : kListFontKinds) SetWindowFont(kind, gDefaultFontSize);
+  SetWindowFont(kRemoteControlKind, gDefaultFontSize);
   SetWindowFont(kInfoPanelWindowKind, std::min(gDefaultFontSize, kInfoPanelMaxFontSize));
+  JukeboxListFontChanged(gDefaultFontId, gDefaultFontSize);
 }
 
 // The song list and the track window keep the rows they showed, at the new row heights.

@@ -16,6 +16,7 @@
 #include "toolkit/drawing/transport_images.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_sequence_buttons.h"
 
 uint8_t gStyleBlock[kStyleBlockSize] = {};
 int16_t gStyleId = 0;
@@ -142,6 +143,7 @@ OSErr ApplyAppearanceStyle(int16_t id, bool /*atStartUp*/) {
   BuildIconImage();
   LoadStyleIcons();
   RunStyleLayoutSteps();
+  CreateTrackSequenceButtons();
   return noErr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <string>
 
 #include "editing/transforms/event_dialog_fields.h"
 #include "editing/transforms/note_map_list.h"
@@ -87,7 +88,31 @@ TEST(NoteMapList, RowsGoDownFromTheTopNoteAndTargetsFollowTheDrag) {
   const size_t plain = dark(second);
   EXPECT_GT(plain, 0u) << "the row's texts";
   DrawNoteMapRows(view, map, 72, 71);
-  EXPECT_GT(dark(second), plain * 3) << "the current row highlighted";
+  const size_t highlighted = dark(second);
+  EXPECT_GT(highlighted, plain * 3) << "the current row highlighted";
+  const unsigned char typed[] = "\x01" "1";
+  DrawNoteMapRows(view, map, 72, 71, typed);
+  EXPECT_NE(dark(second), highlighted) << "the typed text in place of the target's name";
+}
+
+// A target typed into the list, key by key: what the text keeps and the note it names (-1: the
+// row's entry stays as it was). The middle-C preference is off: C3 is 60.
+TEST(NoteMapList, ATypedTargetNamesANoteBelow128OrNothing) {
+  struct Case {
+    const char* keys;  // \b: backspace
+    const char* text;
+    int32_t note;
+  } const cases[] = {
+      {"67", "67", 67},        {"127", "127", 127},   {"128", "128", -1},  {"200", "200", -1},
+      {"e3", "e3", 64},        {"F#2", "F#2", 54},    {"c-2", "c-2", 0},   {"12345", "1234", -1},
+      {"7x!", "7", 7},         {"64\b\b5", "5", 5},  {"\b", "", -1},     {"", "", -1},
+  };
+  for (const Case& c : cases) {
+    unsigned char text[kTypedTargetLength + 1] = {0};
+    for (const char* k = c.keys; *k; ++k) AddTypedTargetChar(text, uint8_t(*k));
+    EXPECT_EQ(std::string(c.text), std::string(reinterpret_cast<const char*>(text + 1), text[0])) << c.keys;
+    EXPECT_EQ(c.note, TypedTargetNote(text)) << c.keys;
+  }
 }
 
 TEST(NoteMapKeep, ModeThreeLeavesTheMapAsItIs) {

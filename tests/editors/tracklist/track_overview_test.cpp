@@ -11,11 +11,23 @@
 #include "editors/tracklist/track_overview_geometry.h"
 #include "editors/tracklist/track_overview_selection.h"
 #include "editors/tracklist/track_overview_strips.h"
+#include "base/app_state.h"
+#include "media/track_audio/track_audio.h"
+#include "platform/memory/memory.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/sample_position.h"
+#include "song/events/event_index.h"
+#include "song/events/event_lists.h"
+#include "song/events/miniature_summary.h"
+#include "song/events/seq_event.h"
+#include "song/events/time_selection.h"
+#include "song/model/audio_region.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_edit_brackets.h"
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
+#include "song/prefs/window_layout.h"
 #include "tests/editing/round_trips/edit_song_fixture.h"
 
 namespace {
@@ -140,6 +152,172 @@ TEST_F(TrackOverview, ADragPicksRowsAndCommandTogglesThemAsTheFirstWent) {
   EXPECT_EQ((std::vector<int>{1, 2}), selected()) << "and takes away the rows passed over from a selected one";
   EXPECT_EQ(TrackEntryView(GetTrackEntryAt(1)).Number(), gTrackSelection[0]);
   EXPECT_EQ(TrackEntryView(GetTrackEntryAt(2)).Number(), gTrackSelection[1]);
+}
+
+// A press on an audio track selects the region under it, by its bounds in samples; between
+// regions' ends, beyond the last one or on a track without audio nothing is taken.
+TEST_F(TrackOverview, APressOnAnAudioTrackSelectsTheRegionUnderIt) {
+  MakeSong(2, 96, 4, 4);
+  UseTrack(1);
+  EXPECT_FALSE(SelectAudioRegionAt(200)) << "no audio";
+  ASSERT_EQ(noErr, AllocTrackAudio(gCurrentTrack + kTrackRegionList));
+  Handle record(ReadU32BE(gCurrentTrack + kTrackRegionList));
+  const float rate = 44100.0f;
+  ViewTrackAudio(record).SetSampleRate(rate);
+  Handle regions = NewHandleClear(2 * kRegionSize);
+  SetRegionLength(reinterpret_cast<uint8_t*>(*regions), 30000);
+  SetRegionLength(reinterpret_cast<uint8_t*>(*regions) + kRegionSize, 77777);
+  ViewTrackAudio(record).SetRegions(regions);
+  auto tickAtSample = [rate](int64_t sample) {
+    int32_t tick = 1;
+    while (TickToSamplePosition(tick, rate) < sample) ++tick;
+    return tick;
+  };
+  struct Case {
+    int64_t sample;
+    bool taken;
+    uint64_t start, end;
+  } cases[] = {{0, true, 0, 30000}, {29000, true, 0, 30000}, {31000, true, 30000, 107777},
+               {107000, true, 30000, 107777}, {108500, false, 0, 0}};
+  for (const Case& c : cases) {
+    SetTimeRange(5, 6);
+    EXPECT_EQ(c.taken, SelectAudioRegionAt(tickAtSample(c.sample))) << "sample " << c.sample;
+    if (!c.taken) {
+      EXPECT_EQ(5u, gTimeSelection.start.tick) << "the selection stays";
+      continue;
+    }
+    EXPECT_EQ(c.start, gTimeSelection.start.sample) << "sample " << c.sample;
+    EXPECT_EQ(c.end, gTimeSelection.end.sample) << "sample " << c.sample;
+  }
+  DisposeTrackAudio(gCurrentTrack + kTrackRegionList);
+}
+
+// Where a dropped selection starts: the move in ticks, snapped, never before the song's start.
+TEST_F(TrackOverview, ADroppedSelectionStartsWhereTheMoveSnapsIt) {
+  MakeSong(1, 96, 6, 8);  // bars of 288 ticks
+  const int32_t bar = BarToTick(4) - BarToTick(3);
+  const int32_t bar3 = BarToTick(3);
+  struct Case {
+    uint8_t mode;
+    uint32_t start;
+    int64_t ticks;
+    uint32_t want;
+  } cases[] = {{kOverviewSnapNone, uint32_t(bar3), 77, uint32_t(bar3 + 77)},
+               {kOverviewSnapNone, uint32_t(bar3), -int64_t(bar3) - 500, 1},
+               {kOverviewSnapBar, uint32_t(bar3), bar * 6 / 10, uint32_t(bar3 + bar)},
+               {kOverviewSnapBar, uint32_t(bar3), bar * 4 / 10, uint32_t(bar3)},
+               {kOverviewSnapSecond, uint32_t(bar3), 96 + 50, uint32_t(bar3 + 96)},
+               {kOverviewSnapNone, 0x7ffffff0u, 0x100, 0x7ffffffeu}};
+  for (const Case& c : cases) {
+    gOverviewSnapMode = c.mode;
+    EXPECT_EQ(c.want, MovedSelectionStart(c.start, c.ticks)) << "mode " << int(c.mode) << " move " << c.ticks;
+  }
+}
+
+// The mouse beyond the strips is where a drag scrolls: above and below the rows shown, left
+// of the origin, right of the strips.
+TEST(TrackOverviewAutoscroll, TheMouseBeyondTheStripsOnEachSide) {
+  OverviewFrame f = Frame(3, 1);  // rows of 16 from 31: 35 whole rows above 600
+  struct Case {
+    int16_t h, v;
+    bool beyond;
+  } cases[] = {{500, 100, false}, {500, 30, true},  {500, 31 + 35 * 16, true}, {500, 31 + 35 * 16 - 1, false},
+               {399, 100, true},  {400, 100, false}, {985, 100, false},        {986, 100, true}};
+  for (const Case& c : cases) EXPECT_EQ(c.beyond, IsBeyondStrips(Point{c.v, c.h}, f)) << c.h << "," << c.v;
+}
+
+// The box behind a track's blocks: from 2 left of the origin to 1 past the song's length mark
+// (held at the strips' edge), a pixel taller than the strip; none for a track without events,
+// for rows of miniatures or without colour; the blocks stand 2 inside it with the frame, else 1.
+TEST_F(TrackOverview, TheStripBoxRunsToTheLengthMark) {
+  MakeSong(2, 96, 4, 4);
+  const int16_t savedRows = gOverviewRowHeight;
+  const uint16_t savedState = gAppState[0];
+  gAppState[0] |= kAppWord0ColourDrawing;
+  gOverviewRowHeight = 14;
+  OverviewFrame f = Frame(3, 1);
+  f.rowHeight = 14;
+  UseTrack(0);
+  SetTrackEvents({{10, 0x90, 60, 96}});
+  struct Case {
+    uint32_t endTick;
+    int16_t right;
+  } cases[] = {{801, int16_t(400 + 100 + 1)}, {1, 401}, {8001, int16_t(1000 - kOverviewScrollBarWidth + 1)}};
+  for (const Case& c : cases) {
+    SongHeaderView(gCurrentSong).SetEndTick(c.endTick);
+    Rect box{};
+    ASSERT_TRUE(GetOverviewStripBox(f, 47, &box)) << c.endTick;
+    EXPECT_EQ(48, box.top);
+    EXPECT_EQ(47 + 14 - 1, box.bottom);
+    EXPECT_EQ(398, box.left);
+    EXPECT_EQ(c.right, box.right) << "length mark at " << c.endTick;
+  }
+  Rect box{};
+  UseTrack(1);
+  EXPECT_FALSE(GetOverviewStripBox(f, 61, &box)) << "no events, no audio";
+  UseTrack(0);
+  gAppState[0] &= uint16_t(~kAppWord0ColourDrawing);
+  EXPECT_FALSE(GetOverviewStripBox(f, 47, &box)) << "no colour";
+  gAppState[0] |= kAppWord0ColourDrawing;
+  gOverviewRowHeight = 16;
+  EXPECT_FALSE(GetOverviewStripBox(f, 47, &box)) << "miniature rows";
+  for (uint8_t options : {uint8_t(0), kOverviewStripErase, kOverviewStripFrame}) {
+    gWindowLayout.trackOverview.stripOptions = options;
+    EXPECT_EQ((options & kOverviewStripFrame) ? 2 : 1, OverviewBlockInset()) << int(options);
+  }
+  gWindowLayout.trackOverview = TrackOverviewSettings();
+  gOverviewRowHeight = savedRows;
+  gAppState[0] = savedState;
+}
+
+// The miniature's summary of a track: a redraw starts its walk where the summary says and finds
+// the same first event in view as a walk from the track's start, for notes that overlap far
+// (a long one hides shorter ones behind it), controllers between them and ticks before, inside
+// and beyond the track; its pitch range is the track's and follows a change of the list's size
+// and an edit in place that ends with the track-edit bracket.
+TEST_F(TrackOverview, TheMiniatureSummaryFindsWhatAWalkFromTheStartFinds) {
+  MakeSong(1, 96, 4, 4);
+  UseTrack(0);
+  std::vector<edit_test::Event> events;
+  for (uint32_t i = 0; i < 1500; ++i) {
+    const uint16_t duration = i % 97 == 0 ? 4000 : uint16_t(5 + i % 11);
+    events.push_back({1 + i * 7, 0x90, uint8_t(30 + (i * 5) % 61), duration});
+    if (i % 3 == 0) events.push_back({1 + i * 7, 0xB0, 7, 0});
+  }
+  SetTrackEvents(events);
+  auto endsAtOrAfter = [](const uint8_t* e, uint32_t tick) {
+    uint32_t end = SeqEventTime(e);
+    if (SeqEventKind(e) == kKindNote) end += GetNoteDuration(e);
+    return SeqEventTime(e) >= tick || end >= tick;
+  };
+  auto firstFrom = [&](uint32_t at, uint32_t tick) {
+    Handle list = GetCurrentTrackEventList();
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(HandleData(list));
+    const uint32_t size = uint32_t(GetHandleSize(list));
+    while (at + kShortEventSize <= size && SeqEventTime(data + at) != 0 && !endsAtOrAfter(data + at, tick))
+      at += SeqEventLengthWithin(data + at, size - at);
+    return at;
+  };
+  for (uint32_t tick : {1u, 2u, 700u, 3396u, 3397u, 4100u, 6790u, 9000u, 10494u, 10500u, 50000u}) {
+    const uint32_t start = FindMiniatureStart(tick);
+    EXPECT_LE(start, firstFrom(0, tick)) << "tick " << tick;
+    EXPECT_EQ(firstFrom(0, tick), firstFrom(start, tick)) << "tick " << tick;
+  }
+  int32_t low = 0, high = 0;
+  GetTrackPitchRange(&low, &high);
+  EXPECT_EQ(30, low);
+  EXPECT_EQ(90, high);
+
+  SetTrackEvents({{10, 0x90, 50, 96}, {20, 0x90, 52, 96}});
+  GetTrackPitchRange(&low, &high);
+  EXPECT_EQ(50, low) << "a list of another size is summed up again";
+  EXPECT_EQ(52, high);
+  uint8_t* first = reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList()));
+  first[kEventData1] = 100;
+  EndTrackEdit();
+  GetTrackPitchRange(&low, &high);
+  EXPECT_EQ(52, low) << "an edit in place, its bracket ended";
+  EXPECT_EQ(100, high);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // selection is processed too, and Undo gives back the original samples.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "media/processing/plugin_processing.h"
@@ -20,11 +22,17 @@ namespace {
 
 float gGain = 0.25f;
 int32_t gProcessCalls = 0;
+// The effect's output is its input delayed by this many frames (its reported latency).
+std::deque<float> gDelayLines[2];
 
 void ProcessGain(AEffect*, float** in, float** out, VstInt32 frames) {
   ++gProcessCalls;
   for (int c = 0; c < 2; ++c)
-    for (VstInt32 i = 0; i < frames; ++i) out[c][i] = in[c][i] * gGain;
+    for (VstInt32 i = 0; i < frames; ++i) {
+      gDelayLines[c].push_back(in[c][i] * gGain);
+      out[c][i] = gDelayLines[c].front();
+      gDelayLines[c].pop_front();
+    }
 }
 VstIntPtr Dispatch(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   return opcode == kEffGetVstVersion ? 2400 : 0;
@@ -48,14 +56,20 @@ class PluginProcessingTest : public ProcessingFixture {
     effect_.setParameter = SetGain;
     effect_.numInputs = effect_.numOutputs = 2;
     effect_.numParams = 1;
+    effect_.initialDelay = 0;
     effect_.flags = kEffFlagsCanReplacing;
     effect_.uniqueID = 0x4761696E;
+    SetLatency(0);
     ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head_, index, 0, PluginInfoAt(index), kOpenQuietly, &effect_, 48000.0));
   }
   void TearDown() override {
     ReleaseChainPlugins(head_);
     ResetPluginTable();
     ProcessingFixture::TearDown();
+  }
+  void SetLatency(int32_t frames) {
+    effect_.initialDelay = frames;
+    for (auto& line : gDelayLines) line.assign(size_t(frames), 0.0f);
   }
   AEffect effect_{};
   uint32_t head_ = 0;
@@ -106,6 +120,45 @@ TEST_F(PluginProcessingTest, TheExtraStretchAfterTheSelectionIsProcessed) {
     ASSERT_EQ(want, now[size_t(i)]) << "frame " << i;
   }
   EXPECT_NEAR(double(extra) / 48000.0, ExtraTicksSeconds(kExtra), 1.0 / 48000.0) << "the frames are whole";
+}
+
+// A chain that delays its output by its latency: the first rendered frames are dropped, so the
+// processed audio lines up with the original, and the replaced range ends the latency earlier
+// (the audio from there on is the original). Latencies of less than a block, of more than a
+// block (mono 16-bit blocks are 8192 frames), and of the whole selection (nothing changes).
+TEST_F(PluginProcessingTest, TheChainsLatencyIsTakenOff) {
+  struct Case {
+    int32_t latency;
+    bool changes;
+  };
+  const Case cases[] = {{37, true}, {9000, true}, {20000, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "latency " << k.latency);
+    Import(WriteRamp("ramp" + std::to_string(k.latency) + ".aif", 1, 40000, 8));
+    std::vector<int16_t> original = Samples(0, 40000);
+    SelectFrames(3000, 23000);
+    int64_t a = 0, b = 0;
+    SelectionFrames(&a, &b);
+    SetLatency(k.latency);
+    gGain = 0.5f;
+    errorsShown_ = 0;
+    OSErr err = RunPluginProcessingCommand(head_, 0);
+    EXPECT_EQ(0, errorsShown_);
+    std::vector<int16_t> now = Samples(0, 40000);
+    if (!k.changes) {
+      EXPECT_NE(noErr, err);
+      EXPECT_EQ(original, now);
+      continue;
+    }
+    ASSERT_EQ(noErr, err);
+    for (int64_t i = 0; i < 40000; ++i) {
+      bool processed = i >= a && i < b - k.latency;
+      int16_t want = processed ? int16_t(float(original[size_t(i)]) * 0.5f) : original[size_t(i)];
+      ASSERT_EQ(want, now[size_t(i)]) << "frame " << i;
+    }
+    ASSERT_EQ(noErr, UndoLastEdit());
+    EXPECT_EQ(original, Samples(0, 40000));
+  }
 }
 
 }  // namespace

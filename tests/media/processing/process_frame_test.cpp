@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_track_edits.h"
 #include "media/processing/consolidate.h"
 #include "media/processing/process_frame.h"
+#include "media/track_audio/sample_access.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/files/file_faults.h"
 #include "song/model/audio_region.h"
@@ -99,6 +103,54 @@ TEST(ProcessBlockSamples, UnsignedBytesBecomeSignedAndBack) {
   uint8_t wide[6] = {0xFF, 0xFF, 0xFE, 0x7F, 0xFF, 0xFF};
   EXPECT_EQ(-2, GetBlockSample(wide, 3, 1, 0, 0));
   EXPECT_EQ(0x7FFFFF, GetBlockSample(wide, 3, 1, 0, 1));
+}
+
+// A channel read and stored as a whole holds the same bytes as sample by sample, in each
+// layout a block can have: values past either end, fractions of both signs, and NaN (stored
+// as minus full scale, which for 12 bits is not the word's own minimum).
+TEST(ProcessBlockSamples, ChannelsReadAndStoreAsSampleBySample) {
+  struct Layout {
+    int16_t cls;
+    int32_t bits;
+    int32_t channels;
+    bool isFloat;
+  };
+  const Layout layouts[] = {
+      {kSampleClassSignedBig, 16, 2, false}, {kSampleClassSignedBig, 16, 1, false},
+      {kSampleClassSignedBig, 12, 2, false}, {kSampleClassSignedBig, 24, 2, false},
+      {kSampleClassSignedLittle, 16, 2, false}, {kSampleClassUnsigned, 8, 1, false},
+      {kSampleClassFloatBig, 32, 2, true},
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> values = {0.0f, 1.5f, -1.5f, -0.7f, 32767.9f, -32768.9f, 40000.0f,
+                                     -40000.0f, 2047.5f, -3000.25f, 9e9f, nan, 255.9f, 0.25f};
+  for (const Layout& l : layouts) {
+    AudioProcessContext ctx;
+    ctx.bitsPerSample = l.bits;
+    ctx.channelCount = l.channels;
+    ctx.isFloat = l.isFloat;
+    ctx.fullScale = l.isFloat ? 1.0f : std::ldexp(1.0f, l.bits - 1);
+    ctx.bytesPerFrame = int16_t((l.bits + 7) / 8 * l.channels);
+    const int64_t frames = int64_t(values.size());
+    std::vector<uint8_t> single(size_t(frames * ctx.bytesPerFrame)), whole(single.size());
+    for (int16_t c = 0; c < l.channels; ++c) {
+      std::vector<float> in(values);
+      if (c == 1) std::reverse(in.begin(), in.end());
+      for (int64_t f = 0; f < frames; ++f) StoreBlockSample(&ctx, single.data(), l.cls, int16_t(l.channels), c, f, in[size_t(f)]);
+      StoreChannelSamples(&ctx, whole.data(), l.cls, c, frames, in.data());
+    }
+    SCOPED_TRACE(testing::Message() << "class " << l.cls << ", " << l.bits << " bits, " << l.channels << " channels");
+    EXPECT_EQ(single, whole);
+    for (int16_t c = 0; c < l.channels; ++c) {
+      std::vector<float> got(static_cast<size_t>(frames));
+      ReadChannelSamples(&ctx, whole.data(), l.cls, c, frames, got.data());
+      for (int64_t f = 0; f < frames; ++f) {
+        float one = ReadBlockSample(&ctx, whole.data(), l.cls, c, f);
+        if (std::isnan(one)) EXPECT_TRUE(std::isnan(got[size_t(f)]));
+        else EXPECT_EQ(one, got[size_t(f)]) << "frame " << f << ", channel " << c;
+      }
+    }
+  }
 }
 
 }  // namespace

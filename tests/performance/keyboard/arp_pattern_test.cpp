@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "performance/keyboard/arp_grid.h"
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
 #include "platform/memory/byte_order.h"
@@ -153,6 +154,19 @@ TEST_F(ArpPanelEdits, ThePanelIsTheArpeggiatorsSwitch) {
   EXPECT_EQ(1, gArpSlots[0][kArpPanelShownByte]) << "kept in slot 0's record";
   HandleKeyboardWindowCommand(nullptr, kArpShowBox, 0);
   EXPECT_EQ(0, gArpeggiatorSwitch);
+}
+
+// The grid draws a run of tied steps as one cell: the run ends at the last tie, at the step
+// count (the limit) or at a step that is no tie; a note before the ties is a cell of its own.
+TEST_F(ArpPanelEdits, TiedStepsRunUpToTheLastTieWithinTheLimit) {
+  uint8_t* p = ArpPattern(slot_, 0);
+  const int16_t codes[10] = {4, kArpLengthTie, kArpLengthTie, kArpLengthTie, 8, kArpLengthTie, kArpLengthRest,
+                             kArpLengthTie, kArpLengthTie, kArpLengthTie};
+  for (int32_t s = 0; s < 10; ++s) SetStep(p, s, kArpStepLengthCode, codes[s]);
+  struct Case {
+    int32_t column, limit, last;
+  } cases[] = {{0, 10, 0}, {1, 10, 3}, {2, 10, 3}, {5, 10, 5}, {6, 10, 6}, {7, 10, 9}, {7, 9, 8}, {7, 7, 7}};
+  for (const Case& c : cases) EXPECT_EQ(ArpTieRunLast(p, c.column, c.limit), c.last) << c.column << " within " << c.limit;
 }
 
 }  // namespace

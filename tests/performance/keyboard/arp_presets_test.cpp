@@ -10,6 +10,7 @@
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
 #include "performance/keyboard/arp_presets.h"
+#include "performance/remote/remote_assignments.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/midi/arp_slots.h"
 #include "song/conductor/timebase.h"
@@ -218,6 +219,53 @@ TEST_F(ArpCapture, EighthNotesBecomeOneStepEach) {
     EXPECT_EQ(8, StepField(p, s, kArpStepLengthCode)) << "half a step in sixteenths";
   }
   EXPECT_EQ(kArpLengthRest, StepField(p, 8, kArpStepLengthCode));
+}
+
+// The live-play assignments travel after the records: saved with the slots, they replace the
+// list when the preset is loaded; a size that disagrees with the announced one, or records
+// that are not whole, are left out and the list stays as it was.
+TEST_F(ArpPresets, TheLivePlayAssignmentsTravelWithThePreset) {
+  std::vector<uint8_t> two(2 * kRemoteRecordSize, 0);
+  for (int32_t r = 0; r < 2; ++r) {
+    two[size_t(r * kRemoteRecordSize + kRemoteStatus)] = uint8_t(0xB0 + r);
+    WriteU16BE(two.data() + r * kRemoteRecordSize + kRemoteAction, uint16_t(76 + r));
+  }
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteLiveList, two.data(), 2));
+  MarkSlot(0);
+  MarkSlot(2);
+  std::vector<uint8_t> bytes = WriteArpPresetData(nullptr);
+  ASSERT_EQ(size_t(2 * kArpSlotBytes + 4 + two.size()), bytes.size());
+  EXPECT_EQ(two.size(), ReadU32BE(bytes.data() + kArpSlotBytes + kArpRemoteDataBytes)) << "every record announces it";
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteLiveList, nullptr, 0));
+  ASSERT_EQ(noErr, ReadArpPresetFile(WriteFile(folder_, bytes)));
+  ASSERT_EQ(2, CountRemoteRecords(kRemoteLiveList));
+  for (int32_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(GetRemoteRecord(kRemoteLiveList, r)[kRemoteStatus], 0xB0 + r);
+    EXPECT_EQ(GetRemoteAction(GetRemoteRecord(kRemoteLiveList, r)), 76 + r);
+  }
+
+  struct Damage {
+    const char* what;
+    size_t offset;
+    uint32_t value;
+  } damages[] = {
+      {"the size after the records disagrees", size_t(2 * kArpSlotBytes), 3 * kRemoteRecordSize},
+      {"the announced size is no whole record", size_t(kArpRemoteDataBytes), 100},
+  };
+  for (const Damage& d : damages) {
+    std::vector<uint8_t> damaged = bytes;
+    WriteU32BE(damaged.data() + d.offset, d.value);
+    std::vector<ArpPresetRecord> records;
+    std::vector<uint8_t> remote;
+    EXPECT_TRUE(ReadArpPresetData(damaged.data(), damaged.size(), &records, &remote)) << d.what;
+    EXPECT_EQ(2u, records.size()) << d.what;
+    EXPECT_TRUE(remote.empty()) << d.what;
+  }
+  std::vector<ArpPresetRecord> records;
+  std::vector<uint8_t> remote;
+  EXPECT_TRUE(ReadArpPresetData(bytes.data(), bytes.size() - 1, &records, &remote));
+  EXPECT_TRUE(remote.empty()) << "cut short";
+  DisposeRemoteLists();
 }
 
 }  // namespace

@@ -113,6 +113,29 @@ TEST_F(RhythmPieces, RepeatNotesSplitsAsWorkedThroughAndKeepsTheSeed) {
   }
 }
 
+// The humanise style on two notes at 384 ticks a quarter (its timing range a sixteenth / 4 =
+// 24 ticks, half of it earlier), from the published generator's draws:
+//   seed 1: 16807, 15089, -21287, 3114, -18558, -9528. kind = 4 + 16807 mod 2 = 5 (start times
+//   and velocities); the velocity range 10 x 150% (15089 mod 5 = 4) = 15. First note: its tick
+//   1 + ((2^32 - 21287) mod 24 = 17) - 12 = 6, its velocity 100 + 3114 rem 15 = 109; second note:
+//   385 + ((2^32 - 18558) mod 24 = 10) - 12 = 383, velocity 80 + (-9528 rem 15 = -3) = 77.
+//   seed 2: -31922, 30178, 22963, 6228. kind = 4 ((2^32 - 31922) mod 2 = 0: velocities only);
+//   range 10 x 125% (30178 mod 5 = 3) = 12; velocities 100 + 22963 rem 12 = 107 and 80 + 0.
+TEST_F(RhythmPieces, HumaniseMovesStartsAndVelocitiesAsWorkedThrough) {
+  struct Case {
+    SInt32 seed;
+    std::vector<Note> expected;
+  } cases[] = {{1, {{6, 60, 109, 384}, {383, 64, 77, 384}}}, {2, {{1, 60, 107, 384}, {385, 64, 80, 384}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    SetNotes({{1, 60, 100, 384}, {385, 64, 80, 384}});
+    Select(1, 1537);
+    SetQDGlobalsRandomSeed(c.seed);
+    EXPECT_TRUE(RunRhythmStyle(7));
+    EXPECT_EQ(c.expected, TrackNotes());
+  }
+}
+
 TEST_F(RhythmPieces, RepeatNotesRepeatsEveryStepAndLeavesShortNotesAlone) {
   // Step 96 over a half note: the note sounds 96 x 99 / 100 = 95 and repeats at 97, 193, 289.
   SetNotes({{1, 60, 100, 384}, {500, 62, 100, 50}});

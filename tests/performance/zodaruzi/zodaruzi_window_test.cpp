@@ -12,6 +12,7 @@
 #include "performance/zodaruzi/slot_strip.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "song/documents/document_open.h"
+#include "song/model/track_settings.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 
@@ -114,6 +115,42 @@ TEST_F(ZodaruziWindowWork, ClosingTheSongsSettlesAShownPatternFirst) {
   EXPECT_EQ((std::vector<bool>{true}), gQuestions) << "asked before the songs went";
   EXPECT_FALSE(gRhythmSession.source) << "no list of a closed song stays with the explorer";
   for (Handle h : gRhythmSession.slots) EXPECT_FALSE(h);
+}
+
+TEST_F(ZodaruziWindowWork, ThePartKindIsTheTracksOwnElseItsNameTellsIt) {
+  struct Case {
+    const char* name;
+    uint8_t stored;
+    int32_t proposed;
+  } cases[] = {
+      {"Piano", 0, kPartGeneral},      {"Fretless bass", 0, kPartBass},   {"Bass Guitar", 0, kPartGuitar},
+      {"guitar 2", 0, kPartGuitar},    {"Bass", kPartGuitar, kPartGuitar}, {"Piano", kPartDrumKit, kPartDrumKit},
+      {"Bass", 9, kPartBass},  // a byte out of range is no stored kind
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTrackNameFromText(c.name, int32_t(std::strlen(c.name)));
+    gCurrentTrack[kTrackPartKindByte] = c.stored;
+    EXPECT_EQ(c.proposed, ProposeRhythmPartKind());
+  }
+}
+
+TEST_F(ZodaruziWindowWork, AChosenPartKindStaysWithItsTrack) {
+  SetTrackNameFromText("Bass", 4);
+  StoreRhythmPartKind(kPartGuitar);
+  EXPECT_EQ(kPartGuitar, GetRhythmPartKind());
+  SetCurrentTrackIndex(1);
+  SetTrackNameFromText("Strings", 7);
+  SyncPartKindPopup();
+  EXPECT_EQ(kPartGeneral, GetRhythmPartKind()) << "the other track has none of its own";
+  StoreRhythmPartKind(12);
+  EXPECT_EQ(kPartDrumKit, GetRhythmPartKind()) << "held to the pop-up's items";
+  SetCurrentTrackIndex(0);
+  SyncPartKindPopup();
+  EXPECT_EQ(kPartGuitar, GetRhythmPartKind()) << "the first track's choice, not its name";
+  SetCurrentTrackIndex(1);
+  SyncPartKindPopup();
+  EXPECT_EQ(kPartDrumKit, GetRhythmPartKind());
 }
 
 TEST_F(ZodaruziWindowWork, WithoutATimeSelectionNothingIsGenerated) {

@@ -1,7 +1,8 @@
 // Preset files of components (LSP's delay compensator behind the component layer): a preset
 // saved from one instance and loaded into a fresh one gives the same parameters and the same
 // output for a ramp, sample for sample; where the files go, their names, the replace refusal,
-// and files that are not presets changing nothing.
+// and files that are not presets changing nothing; the save dialog's Save: a new file, a replace
+// asked and declined or accepted, an empty name, and a folder the user may not write to.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_parameters.h"
+#include "mixer/presets/component_preset_dialog.h"
 #include "plugins/library/component_presets.h"
 #include "plugins/library/plugin_table.h"
 #include "plugins/render/chain_render.h"
@@ -146,6 +148,66 @@ TEST_F(ComponentPresetFiles, NamesFoldersAndRefusals) {
   std::memcpy(unnamed.name + 1, "Plain", 5);
   std::string maker, plugin;
   EXPECT_EQ(kPresetNamesErr, GetComponentPresetNames(&unnamed, &maker, &plugin));
+}
+
+// The replace question's answer and what it was asked about.
+bool gReplaceAnswer = false;
+std::string gAskedFile, gAskedFolder;
+bool AnswerReplace(const std::string& file, const std::string& folder) {
+  gAskedFile = file;
+  gAskedFolder = folder;
+  return gReplaceAnswer;
+}
+
+TEST_F(ComponentPresetFiles, TheSaveDialogsSaveAsksBeforeReplacingAndSendsAccessErrorsToTheUserDomain) {
+  if (index_ < 0) GTEST_SKIP() << kDelayName << " is not installed";
+  PluginInstance* p = Open();
+  ASSERT_NE(nullptr, p);
+  // The local domain lies where nothing may be made.
+  setenv("XDG_DATA_DIRS", ("/sys/zarin-none:" + network_.path()).c_str(), 1);
+  struct Step {
+    const char* name;
+    int16_t domain;
+    bool replace;  // the answer to the replace question
+    float value;   // parameter 0 before the save
+    OSErr err;
+    bool asked, stay, backToUser, written;
+  };
+  const Step steps[] = {
+      {"Warm Pad", kPresetDomainUser, false, 0.2f, noErr, false, false, false, true},
+      {"Warm Pad", kPresetDomainUser, false, 0.6f, userCanceledErr, true, true, false, false},
+      {"Warm Pad", kPresetDomainUser, true, 0.7f, noErr, true, false, false, true},
+      {"", kPresetDomainUser, true, 0.3f, kPresetEmptyNameErr, false, true, false, false},
+      {"Warm Pad", kPresetDomainLocal, true, 0.4f, permErr, false, true, true, false},
+      {"Warm Pad", kPresetDomainNetwork, true, 0.5f, noErr, false, false, false, true},
+  };
+  std::string userFile = GetComponentPresetFolder(PluginInfoAt(index_), kPresetDomainUser, true, nullptr) +
+                         "/Warm Pad.aupreset";
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.name) + " in domain " + std::to_string(s.domain));
+    SetPluginParameterChecked(p, 0, s.value, kSetParameterNormal);
+    std::string before = zarin_test::ReadWholeFile(userFile);
+    gReplaceAnswer = s.replace;
+    gAskedFile.clear();
+    PresetSaveAnswer answer = SaveComponentPresetChoice(p, s.name, s.domain, AnswerReplace);
+    EXPECT_EQ(s.err, answer.err);
+    EXPECT_EQ(s.asked, !gAskedFile.empty());
+    if (s.asked) {
+      EXPECT_EQ("Warm Pad.aupreset", gAskedFile);
+      EXPECT_EQ(0u, gAskedFolder.find(user_.path())) << gAskedFolder;
+    }
+    EXPECT_EQ(s.stay, answer.stay);
+    EXPECT_EQ(s.backToUser, answer.backToUser);
+    EXPECT_EQ(s.written, !answer.path.empty());
+    if (s.domain == kPresetDomainUser && !s.written) EXPECT_EQ(before, zarin_test::ReadWholeFile(userFile));
+    if (!answer.path.empty()) {
+      EXPECT_EQ("Warm Pad.aupreset", std::filesystem::path(answer.path).filename().string());
+      PluginInstance* fresh = Open();
+      ASSERT_NE(nullptr, fresh);
+      ASSERT_EQ(noErr, RestoreComponentPresetFile(fresh, answer.path));
+      EXPECT_EQ(Values(p), Values(fresh)) << "the file holds the state saved";
+    }
+  }
 }
 
 }  // namespace

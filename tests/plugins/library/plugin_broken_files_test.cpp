@@ -1,6 +1,10 @@
 // Plug-in files that cannot work: each is listed as not usable with the reason, loading it
 // is refused, and nothing takes the program down.
+#include <sched.h>
+
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "platform/files/host_files.h"
 #include "platform/vst/vst_loader.h"
@@ -103,6 +107,32 @@ TEST(PluginProbe, APluginThatHangsIsStopped) {
                  &result);
   EXPECT_EQ(kProbeTimedOutErr, result.status);
   EXPECT_NE(std::string::npos, std::string(result.message).find("did not answer in time"));
+}
+
+// On a machine too busy to give the niced examination a processor, running out of the longest
+// wait is not the plug-in's fault: it answers "starved" (examined again), not "timed out"
+// (which is kept as the plug-in's failure). The test, its examination and a busy thread of
+// normal priority share one processor.
+TEST(PluginProbe, AnExaminationStarvedOfAProcessorIsNotThePluginsFailure) {
+  cpu_set_t saved, one;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof saved, &saved));
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));  // the examination is started from here
+  std::atomic<bool> stop{false};
+  std::thread busy([&] {
+    sched_setaffinity(0, sizeof one, &one);
+    while (!stop.load(std::memory_order_relaxed)) {
+    }
+  });
+  PluginProbeResult result;
+  ProbePlugin(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_spin.so").c_str(), 1500, &result,
+              4000);
+  stop = true;
+  busy.join();
+  sched_setaffinity(0, sizeof saved, &saved);
+  EXPECT_EQ(kProbeStarvedErr, result.status) << result.message;
+  EXPECT_NE(std::string::npos, std::string(result.message).find("too busy"));
 }
 
 TEST(PluginProbe, AWorkingPluginTellsWhatItIs) {

@@ -1,6 +1,8 @@
 // A song's plug-in found again after its file moved: the song names the file, which is gone;
 // the plug-in is found in another folder of the search path by its id, with its parameters.
-// One the table does not hold is told once and its saved state stays with the song.
+// One the table does not hold is told once and its saved state stays with the song. One whose
+// file is still where the song names it, outside every folder the table was scanned from, is
+// added to the table from that file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,6 +127,25 @@ TEST_F(RackRelinkTest, AMovedPlugInIsFoundByItsIdWithItsParameters) {
   ASSERT_NE(nullptr, back) << "the plug-in was not found in its new folder";
   EXPECT_EQ(id, PluginInfoAt(int32_t(back->tableIndex))->uniqueId);
   EXPECT_EQ(0u, std::string(PluginInfoAt(int32_t(back->tableIndex))->path).find(elsewhere_.path()));
+  EXPECT_TRUE(SameBits(set, Parameters(back)));
+}
+
+TEST_F(RackRelinkTest, APlugInOutsideTheScannedFoldersIsAddedFromItsSavedFile) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  std::vector<float> set = Parameters(p);
+  ASSERT_EQ(noErr, Save("outside.bysq"));
+  CloseSongDocument();
+  const std::string file = std::filesystem::path(Effect()).filename();
+  ASSERT_EQ(-1, Rescan({&elsewhere_}, file)) << "the table is made without the plug-in's folder";
+  ASSERT_EQ(noErr, OpenCountingAlerts("outside.bysq"));
+  EXPECT_EQ(0, gMissingAlerts) << "nothing is missing";
+  int32_t added = IndexOf(file);
+  ASSERT_GE(added, 0) << "the saved file is in the table";
+  EXPECT_EQ(0u, std::string(PluginInfoAt(added)->path).find(plugins_.path()));
+  PluginInstance* back = RackPlugin(TrackRack(0));
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ(added, int32_t(back->tableIndex));
   EXPECT_TRUE(SameBits(set, Parameters(back)));
 }
 

@@ -1,22 +1,34 @@
 // The ReWire mixer host against the tests' own library (fixture/): its device listed, opened
 // and selected by the menu's command, driven once per buffer with its stereo ramp arriving
 // sample-exact, the MIDI of a port channel reaching the device's bus and channel, the devices'
-// transport requests taken, and closing refused by a device or done at quit.
+// transport requests taken, and closing refused by a device or done at quit. The devices'
+// audio has its aux bus in the mixer, made by the idle pass and given back at close, and the
+// engine's channel of that bus carries the ramp sample-exact under what the sends add.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/devices/audio_driver.h"
+#include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_prepare.h"
+#include "audio/engine/engine_run_state.h"
+#include "audio/render/rewire_bus_feed.h"
+#include "audio/render/stream_accumulate.h"
+#include "plugins/rewire/rewire_bus.h"
 #include "plugins/rewire/rewire_drive.h"
 #include "plugins/rewire/rewire_host.h"
 #include "plugins/rewire/rewire_library.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/conductor/timebase.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+#include "song/instruments/instrument_volumes.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -39,13 +51,22 @@ class ReWireHost : public ::testing::Test {
     gReWireRequests.reposition.store(0);
     gReWireRequests.playWanted.store(0);
     gReWireRequests.playRequest.store(-1);
+    ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindAudio));
   }
   void TearDown() override {
     if (IsReWireHostOpen()) {
       *Symbol<int32_t>("gFixtureDeviceCloseOk") = 1;
       EXPECT_EQ(0, CloseReWireHost());
     }
+    gEnginePluginHooks.renderReWireBus = nullptr;
+    gAuxBusChannels = nullptr;
+    gRenderBuffers = RenderBufferTables();
+    DisposeInstrumentTable();
     unsetenv("XDG_DATA_DIRS");
+  }
+  static std::string AuxName(int32_t bus) {
+    const uint8_t* record = GetInstrumentRecord(gInstrumentCount + bus);
+    return std::string(reinterpret_cast<const char*>(record + kInstName + 1), record[kInstName]);
   }
   // A global of the loaded fixture.
   template <typename T>
@@ -162,6 +183,75 @@ TEST_F(ReWireHost, ADeviceThatRefusesKeepsTheHostOpenAndQuitClosesIt) {
   std::vector<float> left, right;
   Render(&left, &right);
   EXPECT_EQ(0.0f, left[5]) << "a closed host renders silence";
+}
+
+TEST_F(ReWireHost, TheIdleMakesTheDevicesAuxBusAndClosingGivesItBack) {
+  ASSERT_EQ(noErr, SetAuxBusCount(1, kDeviceKindAudio, 0, false));  // a bus of the user's own
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  EXPECT_EQ(-1, FindReWireAuxBus()) << "the bus is made by the idle pass";
+  ReWireIdle();
+  ASSERT_TRUE(IsReWireHostOpen());
+  ASSERT_EQ(2, gAuxBusCount) << "a new bus, the user's left alone";
+  ASSERT_EQ(1, FindReWireAuxBus());
+  EXPECT_EQ("Aux 2", AuxName(1));
+  EXPECT_EQ(127, GetInstrumentVolume(GetInstrumentRecord(gInstrumentCount + 1)));
+  EXPECT_FALSE(GetInstrumentRecord(gInstrumentCount)[kInstFlags] & kInstFlagReWireBus);
+  ReWireIdle();
+  EXPECT_EQ(2, gAuxBusCount) << "made once";
+  ASSERT_EQ(0, CloseReWireHost());
+  EXPECT_EQ(-1, FindReWireAuxBus());
+  EXPECT_EQ(2, gAuxBusCount) << "the bus stays, without its flag";
+  EXPECT_EQ("Aux 2", AuxName(1));
+}
+
+TEST_F(ReWireHost, WithEveryAuxBusInUseTheIdleClosesTheHost) {
+  ASSERT_EQ(noErr, SetAuxBusCount(kMaxAuxBuses, kDeviceKindAudio, 0, false));
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  ReWireIdle();
+  EXPECT_FALSE(IsReWireHostOpen());
+  EXPECT_EQ(-1, FindReWireAuxBus());
+}
+
+// The engine's side: the channel of the ReWire bus takes the devices' buffer into its half as
+// the first writer, and a send mixed in afterwards adds to it.
+TEST_F(ReWireHost, TheBusChannelsHalfCarriesTheRampSampleExactUnderTheSends) {
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  InstallReWireEngineHooks();
+  AudioDriverOps device{}, other{};
+  auto bus = std::make_unique<EngineChannel>();
+  std::vector<float> half(2 * kFrames, 7.0f), scratchLeft(kFrames), scratchRight(kFrames);
+  bus->device = &device;
+  bus->busSource = 1;
+  bus->auxBus = 1;
+  bus->rewireBus = 1;
+  bus->sampleBits = 32;
+  bus->frameChannels = 2;
+  bus->framesPerBlock = int16_t(kFrames);
+  bus->mixBuffer[1] = half.data();
+  gAuxBusChannels = bus.get();
+  gRenderBuffers.chain[0] = scratchLeft.data();
+  gRenderBuffers.chain[1] = scratchRight.data();
+  gRenderBuffers.chainFrames = kFrames;
+  FeedReWireBus(&other, 1);
+  EXPECT_EQ(0u, *Symbol<uint64_t>("gFixtureFramesMade")) << "another device's cycle drives nothing";
+  bus->selectorRendered[1] = 1;  // the 7s are an earlier cycle's: the devices write first
+  FeedReWireBus(&device, 1);
+  std::vector<float> send(2 * kFrames);
+  for (int32_t i = 0; i < 2 * kFrames; ++i) send[size_t(i)] = 0.25f;
+  AccumulateFloat(send.data(), bus.get(), 1, kFrames, 32768, 32768, 2, 1.0f / 32768.0f);
+  for (int32_t i = 0; i < kFrames; ++i) {
+    float ramp = float(i) / 65536.0f;
+    ASSERT_EQ(ramp + 0.25f, half[size_t(2 * i)]) << "frame " << i;
+    ASSERT_EQ(-ramp + 0.25f, half[size_t(2 * i + 1)]) << "frame " << i;
+  }
+  EXPECT_EQ(1, bus->selectorRendered[1]);
+  bus->stopped = 1;
+  FeedReWireBus(&device, 1);
+  EXPECT_EQ(uint64_t(kFrames), *Symbol<uint64_t>("gFixtureFramesMade")) << "a stopped bus drives nothing";
+  gAuxBusChannels = nullptr;
 }
 
 TEST_F(ReWireHost, WithoutALibraryTheHostStaysClosed) {

@@ -28,7 +28,10 @@
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_sequence_buttons.h"
 #include "toolkit/windows/track_view_buttons.h"
+#include "toolkit/windows/window_appearance.h"
+#include "editors/tracklist/track_list_columns.h"
 #include "toolkit/windows/window_sizing.h"
 #include "song/events/event_index.h"
 #include "song/model/child_sequences.h"
@@ -287,6 +290,54 @@ TEST_F(WindowControlsTest, TheChildSequenceButtonListsTheChildrenAndItsFaceChoos
   EXPECT_TRUE(TrackChildSequenceButton(button, face, &pane));
   EXPECT_EQ(pane, -7) << "the face chose nothing";
   EXPECT_FALSE(TrackChildSequenceButton(gTrackVScroll, face, &pane)) << "other controls are not the buttons'";
+  QuitApplication(0);
+}
+
+// The appearance style makes the track window's two child-sequence buttons once: applying
+// another style keeps them. The track window shows them, right of the song field and under the
+// list, only while the current track has child sequences, and their menus list those.
+TEST_F(WindowControlsTest, TheTrackWindowsChildSequenceButtonsComeWithTheStyle) {
+  StartWithSong();
+  ControlRef upper = gTrackChildSequenceButtons[0], lower = gTrackChildSequenceButtons[1];
+  ASSERT_NE(upper, nullptr);
+  ASSERT_NE(lower, nullptr);
+  ASSERT_EQ(noErr, ApplyAppearanceStyle(139, false));
+  EXPECT_EQ(upper, gTrackChildSequenceButtons[0]) << "made again by another style";
+  EXPECT_EQ(lower, gTrackChildSequenceButtons[1]);
+  ShowWindow(gTrackWindowRecord.window);
+  DrawTrackWindow();
+  EXPECT_FALSE(IsControlVisible(upper)) << "no child sequences yet";
+  EXPECT_FALSE(IsControlVisible(lower));
+
+  AddChildren({"Intro", "Bridge", "Coda"});
+  DrawTrackWindow();
+  Rect port, r;
+  GetWindowPortBounds(gTrackWindowRecord.window, &port);
+  const TrackListColumns columns = ReadTrackListColumns();
+  struct Case {
+    ControlRef button;
+    int16_t left, top, bottom;
+  } const cases[] = {
+      {upper, int16_t(port.left + columns.right[0] + 4), kTrackSequenceButtonTop,
+       int16_t(kTrackSequenceButtonTop + kTrackSequenceButtonHeight)},
+      {lower, port.left, int16_t(port.bottom - 16), port.bottom},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(IsControlVisible(c.button));
+    EXPECT_TRUE(IsChildSequenceButton(c.button));
+    GetControlBounds(c.button, &r);
+    EXPECT_EQ(c.left, r.left);
+    EXPECT_EQ(c.top, r.top);
+    EXPECT_EQ(c.bottom, r.bottom);
+    EXPECT_GT(r.right, r.left);
+    BuildChildSequenceMenu(c.button);
+    MenuRef menu = nullptr;
+    ASSERT_EQ(noErr, GetBevelButtonMenuHandle(c.button, &menu));
+    ASSERT_EQ(3, CountMenuItems(menu));
+    Str255 text;
+    GetMenuItemText(menu, 3, text);
+    EXPECT_EQ("Coda", ui_test::FromPString(text));
+  }
   QuitApplication(0);
 }
 

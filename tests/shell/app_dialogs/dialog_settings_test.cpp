@@ -2,11 +2,13 @@
 // read from a file are held inside the ranges the dialogs allow.
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_chase.h"
+#include "sequencer/transport/time_code_follow.h"
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
 #include "application/settings/chase_dialog.h"
 #include "application/settings/preference_settings.h"
 #include "application/settings/preferences_dialog.h"
+#include "song/prefs/window_layout.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "tests/shell/app/app_fixture.h"
 
@@ -52,8 +54,12 @@ TEST_F(AppTest, DialogSettingsSurviveQuitAndRestart) {
   gChaseSettings = ChaseSettings{12, 30, 4};
   gMidiPrefs = uint16_t(gMidiPrefs ^ 0x0080);
   const uint16_t midi = gMidiPrefs;
+  gTimeCodeRateWarning = 0;  // the Clock Source page's box off
+  gWindowLayout.trackOverview = TrackOverviewSettings{2, kOverviewStripFrame};
   QuitApplication(0);
   gDrawPrefs = 0;
+  gTimeCodeRateWarning = 1;
+  gWindowLayout.trackOverview = TrackOverviewSettings();
 
   gPreferenceValues = PreferenceValues{};
   gChaseFilter = kChaseFilterDefault;
@@ -67,7 +73,12 @@ TEST_F(AppTest, DialogSettingsSurviveQuitAndRestart) {
   EXPECT_EQ(gChaseSettings.pauseTicks, 30);
   EXPECT_EQ(gChaseSettings.burstCount, 4);
   EXPECT_EQ(gMidiPrefs & 0x00FE, midi & 0x00FE);
+  EXPECT_EQ(gTimeCodeRateWarning & 1, 0) << "the frame-rate warning stays off";
+  EXPECT_EQ(gWindowLayout.trackOverview.snapMode, 2) << "the overview's snap mode is kept";
+  EXPECT_EQ(gWindowLayout.trackOverview.stripOptions, kOverviewStripFrame);
   QuitApplication(0);
+  gTimeCodeRateWarning = 1;
+  gWindowLayout.trackOverview = TrackOverviewSettings();
   gDrawPrefs = 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/dialogs/color_picker.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/transport/time_code_follow.h"
 #include "base/app_state.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
@@ -18,6 +19,7 @@
 #include "application/settings/preferences_dialog.h"
 #include "song/prefs/preferences_writer.h"
 #include "song/prefs/startup_settings.h"
+#include "song/prefs/window_layout.h"
 #include "song/undo/undo_ring.h"
 #include "tests/shell/dialogs/dialog_test_support.h"
 
@@ -103,16 +105,20 @@ WhenDialogUp::Step Arrow(int16_t pageItem, bool up) {
 TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
   gMidiPrefs = 0x0008;
   gDrawPrefs = 0;
+  gWindowLayout.trackOverview.stripOptions = kOverviewStripErase;
+  gTimeCodeRateWarning = 1;
   PreferenceValues before = gPreferenceValues;
   EXPECT_EQ(Run({Click(19), Click(18), Click(7),          // display page: bits and middle C
                  GoToPage(2), Type(20, "5"), Type(5, "100"),  // memory page
-                 GoToPage(4), Click(2),                      // drawing page
-                 GoToPage(1), Click(5),                      // time stamps off
+                 GoToPage(4), Click(2), Click(9), Click(10),  // drawing page, the overview's box
+                 GoToPage(1), Click(5), Click(6),            // time stamps, rate warning off
                  Press(kPrefsCancelItem)},
                 0),
             kPrefsCancelItem);
   EXPECT_EQ(gMidiPrefs, 0x0008);
   EXPECT_EQ(gDrawPrefs, 0);
+  EXPECT_EQ(gWindowLayout.trackOverview.stripOptions, kOverviewStripErase);
+  EXPECT_EQ(gTimeCodeRateWarning & 1, 1);
   EXPECT_EQ(gPreferenceValues.inputBufferBytes, before.inputBufferBytes);
   EXPECT_EQ(gUndoLevels, kDefaultUndoLevels);
   EXPECT_EQ(gPreferencesLastPage, 1);  // the page shown last is kept for the next open
@@ -120,9 +126,11 @@ TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
 
 TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
   gMidiPrefs = 0;
+  gWindowLayout.trackOverview.stripOptions = kOverviewStripErase;
   EXPECT_EQ(Run({Click(19), Click(7),                      // display page
                  GoToPage(2), Type(20, "12"), Type(5, "300"), Type(6, "3"),
-                 GoToPage(4), Click(3),
+                 GoToPage(4), Click(3), Click(9), Click(10),
+                 GoToPage(1), Click(6),                      // no frame-rate warning
                  Press(kPrefsOkItem)},
                 0),
             kPrefsOkItem);
@@ -132,6 +140,10 @@ TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
   EXPECT_EQ(gPreferenceValues.inputBufferBytes, 300u * 1024);
   EXPECT_EQ(gPreferenceValues.bufferCount, 3u);
   EXPECT_EQ(gDrawPrefs & 0x4000, 0x4000);  // the drawing code's own word
+  EXPECT_EQ(gWindowLayout.trackOverview.stripOptions, kOverviewStripFrame) << "erase off, frame on";
+  EXPECT_EQ(gTimeCodeRateWarning & 1, 0);
+  gWindowLayout.trackOverview.stripOptions = kOverviewStripErase;
+  gTimeCodeRateWarning = 1;
 }
 
 TEST_F(PreferencesDialogTest, ApplyClockTakesEffectAtOnceAndTheDialogGoesOn) {

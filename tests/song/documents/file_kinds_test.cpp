@@ -41,6 +41,10 @@ TEST_F(FileKindTest, KindsByTypeAndExtension) {
       {"bell.oga", kUntyped, kFileKindAudioFile, FourCC("OggS")},
       {"tune.OGG", kUntyped, kFileKindAudioFile, FourCC("OggS")},
       {"q.xyz", 0, kFileKindMidiFile, FourCC("xyz ")},
+      {"scene.mov", kUntyped, kFileKindMovie, FourCC("MooV")},
+      {"scene.MP4", 0, kFileKindMovie, FourCC("MooV")},
+      {"scene.mkv", 0, kFileKindMovie, FourCC("MooV")},
+      {"scene.avi", FourCC("WAVE"), kFileKindAudioFile, FourCC("WAVE")},
   };
   for (const Case& c : cases) {
     WriteFile(c.name, "x");

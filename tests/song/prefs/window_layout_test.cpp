@@ -246,6 +246,13 @@ TEST_F(WindowLayoutTest, BlockCarriesTheLayoutBothWays) {
   }
 }
 
+// The layout block of the preferences file as a start reads it back (null when there is none).
+Handle ReadPreferencesLayout() {
+  Handle layout;
+  OSErr status = -1;
+  return ReadPreferencesData(&layout, &status) == 1 ? layout : Handle();
+}
+
 // The song list's settings survive a restart through the preferences' layout block; a
 // document's block (zero there) does not reset them, and bytes out of range fall back.
 TEST_F(WindowLayoutTest, SongListSettingsRideInThePreferencesBlock) {
@@ -253,9 +260,7 @@ TEST_F(WindowLayoutTest, SongListSettingsRideInThePreferencesBlock) {
   gWindowLayout.songList = set;
   ASSERT_EQ(WritePreferencesFile(3), noErr);
   gWindowLayout.songList = SongListSettings();
-  Handle layout;
-  OSErr status = -1;
-  ASSERT_EQ(ReadPreferencesData(&layout, &status), 1);
+  Handle layout = ReadPreferencesLayout();
   ASSERT_TRUE(layout);
   ApplyLayoutBlock(layout);
   EXPECT_EQ(gWindowLayout.songList.playMode, kSongListSingle) << "only the preferences take them";
@@ -283,6 +288,37 @@ TEST_F(WindowLayoutTest, SongListSettingsRideInThePreferencesBlock) {
     EXPECT_EQ(gWindowLayout.songList.timeMode, c.want.timeMode) << int(c.bytes[3]);
   }
   DisposeHandle(document);
+}
+
+// The track overview's snap mode and strip options survive a restart through the preferences'
+// layout block; a block that keeps none (a document's, an older program's) leaves the defaults,
+// and a snap mode out of range is not taken.
+TEST_F(WindowLayoutTest, TrackOverviewSettingsRideInThePreferencesBlock) {
+  gWindowLayout.trackOverview = TrackOverviewSettings{1, kOverviewStripFrame};
+  ASSERT_EQ(WritePreferencesFile(3), noErr);
+  gWindowLayout.trackOverview = TrackOverviewSettings();
+  Handle layout = ReadPreferencesLayout();
+  ASSERT_TRUE(layout);
+  TakeTrackOverviewSettingsFromLayout(layout);
+  DisposeHandle(layout);
+  EXPECT_EQ(gWindowLayout.trackOverview.snapMode, 1);
+  EXPECT_EQ(gWindowLayout.trackOverview.stripOptions, kOverviewStripFrame) << "erase off, frame on";
+
+  struct Case { uint8_t bytes[2]; TrackOverviewSettings want; } cases[] = {
+      {{0, 0}, {1, kOverviewStripFrame}},                        // none kept: unchanged
+      {{1, 0x80}, {0, 0}},                                       // snapping off, a plain box
+      {{6, 0x83}, {0, kOverviewStripErase | kOverviewStripFrame}},  // mode 5 is none of the five
+      {{5, 0xFD}, {4, kOverviewStripErase}},                     // bits beyond the options dropped
+  };
+  Handle document = NewHandleClear(kLayoutBlockSize);
+  for (const Case& c : cases) {
+    std::memcpy(*document + kLayoutTrackOverviewSettings, c.bytes, 2);
+    TakeTrackOverviewSettingsFromLayout(document);
+    EXPECT_EQ(gWindowLayout.trackOverview.snapMode, c.want.snapMode) << int(c.bytes[0]);
+    EXPECT_EQ(gWindowLayout.trackOverview.stripOptions, c.want.stripOptions) << int(c.bytes[1]);
+  }
+  DisposeHandle(document);
+  gWindowLayout.trackOverview = TrackOverviewSettings();
 }
 
 }  // namespace

@@ -1,0 +1,237 @@
+#include "media/movie/song_movie.h"
+
+#include <vector>
+
+#include "audio/engine/engine_play_state.h"
+#include "base/error_report.h"
+#include "media/import/audio_import.h"
+#include "media/import/media_file_names.h"
+#include "media/import/movie_references.h"
+#include "media/import/source_movies.h"
+#include "platform/files/catalog.h"
+#include "platform/files/sidecars.h"
+#include "platform/text/pascal_strings.h"
+#include "sequencer/transport/sync_source.h"
+#include "song/documents/recent_file_hooks.h"
+#include "song/model/song_context.h"
+#include "song/model/track_numbers.h"
+#include "song/model/window_redraw.h"
+#include "song/smf/smf_import.h"
+
+Movie gCurrentMovie = 0;
+MovieTimeBase gMovieTimeBase = 0;
+int32_t gPendingMovieTime = 0;
+
+namespace {
+
+constexpr OSType kMovieFileType = FourCC("MooV");
+constexpr OSType kMovieCreator = FourCC("TVOD");
+constexpr OSType kProgramCreator = FourCC("V|ov");
+constexpr OSType kMidiFileType = FourCC("Midi");
+constexpr int32_t kReferenceMovieFlags = int32_t(0xC0000001u);  // replace, no movie made, active
+constexpr int32_t kExportOnlyFlags = int32_t(0x80000004u);      // replace, export only, no dialog
+constexpr uint8_t kReferenceExtension[] = "\x04.Mov";
+constexpr uint8_t kSoundExtension[] = "\x04.AIF";
+constexpr uint8_t kMidiExtension[] = "\x04.MID";
+constexpr uint32_t kSyncValueFixed = 0x03E80000u;                // 1000.0 for the sync code
+
+// Movies the engine was playing from when they were let go.
+std::vector<Movie> gPendingDisposals;
+uint32_t gMovieSyncValue = 0;
+
+bool IsMovieFile(const FSSpec* file) {
+  FInfo info{};
+  return FSpGetFInfo(file, &info) == noErr && info.fdType == kMovieFileType;
+}
+
+// The reference movie beside the file; on success the movie is opened again from it.
+OSErr MakeReferenceMovie(FSSpec* file, int16_t* resId, uint32_t* flags) {
+  if (gMediaFolderVRefNum == 0) SetMediaDestinationFolder(file);  // beside the movie, unasked
+  NewFileRecord name;
+  MakeUniqueFileSpec(&name, kReferenceExtension, file->name);
+  if (!name.valid) return UniqueNameError();
+  OSErr err = CreateReferenceMovieFile(gCurrentMovie, &name.file, kMovieCreator, -1, kReferenceMovieFlags);
+  if (err != noErr) return err;
+  *file = name.file;
+  *flags = kMovieOpenMadeFile | kMovieOpenDeleteFile;
+  DisposeMovie(gCurrentMovie);
+  gCurrentMovie = 0;
+  if ((err = OpenSongMovieFile(file, resId)) != noErr) return err;
+  return PrepareSongMovie(file, resId, false, flags);
+}
+
+// One track into a new file, exported without a settings dialog.
+OSErr ConvertMovieTrack(MovieTrack track, const FSSpec* out, OSType type) {
+  return ConvertMovieToFile(gCurrentMovie, track, out, type, kProgramCreator, -1, nullptr, kExportOnlyFlags, 0);
+}
+
+OSErr ImportSoundTrack(const FSSpec* movieFile, MovieTrack track, int32_t position, bool intoCurrentTrack) {
+  NewFileRecord name;
+  MakeUniqueFileSpec(&name, kSoundExtension, movieFile->name);
+  if (!name.valid) return UniqueNameError();
+  OSErr err = ConvertMovieTrack(track, &name.file, FourCC("AIFF"));
+  if (err != noErr) return err;
+  return ImportAudioFile(&name.file, position, intoCurrentTrack, true, false, 0, SetAudioImportUndoKind);
+}
+
+OSErr ImportMusicTrack(const FSSpec* movieFile, MovieTrack track) {
+  NewFileRecord name;
+  MakeUniqueFileSpec(&name, kMidiExtension, movieFile->name);
+  if (!name.valid) return UniqueNameError();
+  OSErr err = ConvertMovieTrack(track, &name.file, kMidiFileType);
+  if (err == noErr) err = ImportStandardMidiFile(&name.file, 0, kUndoKindMidiImport);
+  if (err == noErr) {
+    RememberSongFile(movieFile);
+    SetSongModified();
+  }
+  FSpDelete(&name.file);
+  InvalidateTrackWindow();
+  return err;
+}
+
+// Each enabled track of the media type through import, in order, to the first error.
+template <typename Import>
+OSErr ImportTracksOfType(OSType mediaType, Import import) {
+  std::vector<MovieTrack> tracks;
+  for (int32_t i = 1; i <= GetMovieTrackCount(gCurrentMovie); ++i) {
+    MovieTrack t = GetMovieIndTrack(gCurrentMovie, i);
+    if (GetTrackEnabled(t) && GetTrackMediaType(t) == mediaType) tracks.push_back(t);
+  }
+  for (MovieTrack t : tracks)
+    if (OSErr err = import(t)) return err;
+  return noErr;
+}
+
+bool HasEnabledVisualTrack(Movie movie) {
+  for (int32_t i = 1; i <= GetMovieTrackCount(movie); ++i) {
+    MovieTrack t = GetMovieIndTrack(movie, i);
+    if (GetTrackEnabled(t) && TrackHasCharacteristic(t, kVisualCharacteristic)) return true;
+  }
+  return false;
+}
+
+OSErr ExtractMovieSound(const FSSpec* file, int32_t position, bool intoCurrentTrack) {
+  bool visual = HasEnabledVisualTrack(gCurrentMovie);
+  if (visual) intoCurrentTrack = false;
+  InstallImportProgress(gCurrentMovie, visual ? kMovieProgressVideoImport : kMovieProgressSoundImport);
+  if (gMediaFolderVRefNum == 0) SetMediaDestinationFolder(file);
+  OSErr err = ImportTracksOfType(kSoundMediaType, [&](MovieTrack t) {
+    return ImportSoundTrack(file, t, position, intoCurrentTrack);
+  });
+  if (err == noErr) err = ImportTracksOfType(kMusicMediaType, [&](MovieTrack t) { return ImportMusicTrack(file, t); });
+  RemoveTracksOfType(gCurrentMovie, kMusicMediaType);
+  InstallImportProgress(gCurrentMovie, 0);
+  return err;
+}
+
+// The reference movie made by the open leaves the disk (the movie stays in memory).
+OSErr DeleteMadeMovieFile(const FSSpec* file) {
+  ReleaseMovieRefAlias(file);
+  return FSpDelete(file);
+}
+
+}  // namespace
+
+OSErr OpenSongMovieFile(const FSSpec* file, int16_t*) { return OpenSourceMovie(file, &gCurrentMovie); }
+
+OSErr PrepareSongMovie(FSSpec* file, int16_t* resId, bool makeReference, uint32_t* flags) {
+  gMovieTimeBase = GetMovieTimeBase(gCurrentMovie);
+  gMovieSyncValue = kSyncValueFixed;
+  FixMovieTimeScale(gCurrentMovie);
+  if (makeReference && !IsMovieFile(file)) return MakeReferenceMovie(file, resId, flags);
+  if (!HasSoundOrMusicTrack(gCurrentMovie)) {
+    DisposeMovie(gCurrentMovie);
+    gCurrentMovie = 0;
+    return kNoSoundInMovieErr;
+  }
+  if (GetSyncSource() == kSyncSourceInternal) SetSyncSource(kSyncSourceMovie);
+  SetSongModified();
+  InstallImportProgress(gCurrentMovie, 0);
+  return noErr;
+}
+
+OSErr ImportMovieFile(const FSSpec* source, int16_t resId, bool extractSound, bool makeReference, uint32_t flags,
+                      int32_t position, bool intoCurrentTrack, bool report) {
+  if (gCurrentMovie) DetachSongMovie(gCurrentMovie);  // a song has one movie
+  FSSpec file = *source;
+  OSErr err = OpenSongMovieFile(&file, &resId);
+  if (err == noErr) err = PrepareSongMovie(&file, &resId, makeReference, &flags);
+  if (err != noErr) {
+    if (gCurrentMovie) DisposeMovie(gCurrentMovie);
+    gCurrentMovie = 0;
+  }
+  RebuildTrackNumberMap();
+  if (err == noErr && extractSound) err = ExtractMovieSound(&file, position, intoCurrentTrack);
+  if (gCurrentMovie && RemoveTracksOfType(gCurrentMovie, kSoundMediaType) == 0) DetachSongMovie(gCurrentMovie);
+  if (flags & kMovieOpenDeleteFile) {
+    OSErr deleted = DeleteMadeMovieFile(&file);
+    if (err == noErr) err = deleted;
+  }
+  if (report && err != noErr) ReportError(err);
+  return err;
+}
+
+OSErr OpenMovieAsDocument(const FSSpec* file) { return ImportMovieFile(file, 0, true, true, 0, 0, false, false); }
+
+void DetachSongMovie(Movie movie) {
+  if (movie == 0) return;
+  if (movie == gCurrentMovie) {
+    gCurrentMovie = 0;
+    gMovieTimeBase = 0;
+    if (GetSyncSource() == kSyncSourceMovie) SetSyncSource(kSyncSourceInternal);
+  }
+  DisposeSongMovie(movie);
+  RedrawAll(0);
+  SetSongModified();
+}
+
+void DisposeSongMovie(Movie movie) {
+  if (gAudioEnginePlayState != 0) {
+    gPendingDisposals.push_back(movie);
+    return;
+  }
+  DisposeMovie(movie);
+}
+
+void DisposePendingMovies() {
+  for (Movie movie : gPendingDisposals) DisposeMovie(movie);
+  gPendingDisposals.clear();
+}
+
+bool HasSoundOrMusicTrack(Movie movie) {
+  for (int32_t i = 1; i <= GetMovieTrackCount(movie); ++i) {
+    MovieTrack t = GetMovieIndTrack(movie, i);
+    OSType type = GetTrackMediaType(t);
+    if (GetTrackEnabled(t) && (type == kSoundMediaType || type == kMusicMediaType)) return true;
+  }
+  return false;
+}
+
+int32_t CountAudibleTracks(Movie movie) {
+  int32_t count = 0;
+  for (int32_t i = 1; i <= GetMovieTrackCount(movie); ++i) {
+    MovieTrack t = GetMovieIndTrack(movie, i);
+    if (GetTrackEnabled(t) && TrackHasCharacteristic(t, kAudibleCharacteristic) && GetTrackDuration(t) > 0) ++count;
+  }
+  return count;
+}
+
+int32_t RemoveTracksOfType(Movie movie, OSType mediaType) {
+  for (int32_t i = 1; i <= GetMovieTrackCount(movie);) {
+    MovieTrack t = GetMovieIndTrack(movie, i);
+    bool remove = GetTrackEnabled(t) && GetTrackMediaType(t) == mediaType && GetTrackMediaHandler(t) != kMpegMediaHandler;
+    if (remove) DisposeMovieTrack(t);  // the next track takes its index
+    else ++i;
+  }
+  return GetMovieTrackCount(movie);
+}
+
+void FixMovieTimeScale(Movie movie) {
+  if (GetMovieTrackCount(movie) != 1) return;
+  MovieTrack t = GetMovieIndTrack(movie, 1);
+  if (!GetTrackEnabled(t) || !TrackHasCharacteristic(t, kVisualCharacteristic)) return;
+  int32_t scale = GetTrackMediaTimeScale(t);
+  if (scale > 0 && scale != GetMovieTimeScale(movie)) SetMovieTimeScale(movie, scale);
+}
+
+int16_t SkipMovieCheck() { return 0; }

@@ -1,0 +1,40 @@
+// What the movie files, tracks, clock and pictures of this folder share: a movie's tracks are
+// read when the movie is made and forgotten with it, with its clock and its picture decoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/quicktime/ffmpeg_calls.h"
+#include "platform/quicktime/movie_files.h"
+
+// An opened file with its first decodable sound stream and that stream's decoder.
+struct SoundInput {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  int stream = -1;
+  ~SoundInput() {
+    if (codec) Ffmpeg().avcodec_free_context(&codec);
+    if (format) Ffmpeg().avformat_close_input(&format);
+  }
+};
+// Opens the file's sound: -2048 without one FFmpeg decodes.
+OSErr OpenSoundInput(const std::string& path, SoundInput* in);
+// The file of an open movie; empty for none.
+std::string MovieFilePath(Movie movie);
+
+// The tracks of the movie of the file (its sound and, when the file has one, its video).
+void OpenMovieTracks(Movie movie, const std::string& path, int32_t soundRate, int32_t soundFrames);
+// Forgets the tracks, the clock and the picture decoder.
+void CloseMovieTracks(Movie movie);
+// The file of a movie whose video track is still in it; empty otherwise.
+std::string MovieVideoPath(Movie movie);
+
+// The movie's clock slot: taken when the movie is made, freed with it.
+void OpenMovieClock(Movie movie, double durationSeconds);
+void CloseMovieClock(Movie movie);
+void SetMovieClockDuration(Movie movie, double durationSeconds);
+void SetMovieClockSegment(Movie movie, double startSeconds, double endSeconds);
+
+// The picture decoder of the movie, closed.
+void CloseMoviePictures(Movie movie);

@@ -1,0 +1,114 @@
+// A movie named on the command line becomes the song's movie: its sound is taken into the song
+// as an AIFF file beside it, the reference movie made for the open is gone again, and the
+// video window shows the movie's frames: the first one at the song's start, the frame of a
+// bar wound to, later ones while the song plays, the one where it stopped stays shown (also
+// after View > Video Window hid and showed the window), and the first one again after going
+// to the start. Each frame of the test's movie
+// carries its own number in bands (one marker band, then its bits), read back from the screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/program_session.h"
+
+namespace acceptance {
+namespace {
+
+// The movie: 160 x 120 pictures at 25 frames a second, ten bands across; band 0 is always
+// white, band k + 1 is white when bit k of the frame's number is set. Its sound is a slow ramp.
+constexpr int kWidth = 160, kHeight = 120, kBands = 10, kFramesPerSecond = 25;
+constexpr double kSeconds = 8;
+// Where the program places the video window's content on a first start, and the info panel's
+// buttons that go to the song's start and wind on a bar.
+constexpr int kWindowLeft = 420, kWindowTop = 80;
+constexpr int kToStartX = 116, kWindX = 196, kButtonsY = 591;
+constexpr int kSecondBarFrame = 4 * kFramesPerSecond;
+// The View menu and its Video Window item where a first start draws them.
+constexpr int kViewMenuX = 264, kMenuBarY = 9, kVideoWindowItemX = 302, kVideoWindowItemY = 94;
+
+bool MakeMovie(const std::string& path) {
+  const std::string video = "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=" +
+                            std::to_string(kFramesPerSecond) + ":d=" + std::to_string(kSeconds) +
+                            ",format=yuv444p,geq=lum='if(lt(X*" + std::to_string(kBands) + "/W\\,1)\\,235\\,if(mod(floor(N/pow(2\\,floor(X*" +
+                            std::to_string(kBands) + "/W)-1))\\,2)\\,235\\,16))':cb=128:cr=128";
+  const std::string sound = "aevalsrc='n/1048576':s=48000:d=" + std::to_string(kSeconds);
+  const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i \"" + video + "\" -f lavfi -i \"" + sound +
+                              "\" -c:v ffv1 -c:a pcm_s16le \"" + path + "\"";
+  return std::system(command.c_str()) == 0 && std::filesystem::exists(path);
+}
+
+bool IsWhite(uint32_t pixel) {
+  uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  return r + g + b > 3 * 128;
+}
+
+// The number of the frame the video window shows; -1 when its marker band is not there.
+int ShownFrame(const std::vector<uint32_t>& screen, int screenWidth) {
+  const int y = kWindowTop + kHeight / 2;
+  auto band = [&](int k) {
+    size_t at = size_t(y) * size_t(screenWidth) + size_t(kWindowLeft + (2 * k + 1) * kWidth / (2 * kBands));
+    return at < screen.size() && IsWhite(screen[at]);
+  };
+  if (!band(0)) return -1;
+  int number = 0;
+  for (int k = 1; k < kBands; ++k)
+    if (band(k)) number |= 1 << (k - 1);
+  return number;
+}
+
+class SongMovie : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+    movie_ = session_.home().File("scene.mkv");
+    if (!MakeMovie(movie_)) GTEST_SKIP() << "ffmpeg cannot make the test's movie here";
+  }
+  int Frame() { return ShownFrame(session_.Screen(), session_.x().windowWidth()); }
+  UserSession session_;
+  std::string movie_;
+};
+
+TEST_F(SongMovie, ItsFramesFollowTheSongAndItsSoundBecomesATrack) {
+  ASSERT_TRUE(session_.StartProgram({movie_}));
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the first frame is not shown: " << Frame() << "\n"
+                                                       << session_.Errors();
+  EXPECT_TRUE(std::filesystem::exists(session_.home().File("scene.AIF"))) << "the movie's sound was not taken in";
+  EXPECT_FALSE(std::filesystem::exists(session_.home().File("scene.Mov"))) << "the reference movie stayed";
+
+  // Wound on a bar (4 s at the new song's 60 beats a minute) while stopped: that bar's frame.
+  session_.x().Click(kWindX, kButtonsY);
+  ASSERT_TRUE(WaitUntil([&] { return std::abs(Frame() - kSecondBarFrame) <= 1; }))
+      << "the located bar is not shown: " << Frame() << "\n" << session_.Errors();
+
+  // Played from there, the frames follow the song; stopped, the last one stays.
+  session_.Key("space");
+  ASSERT_TRUE(WaitUntil([&] { return Frame() >= kSecondBarFrame + kFramesPerSecond; }))
+      << "the frames do not follow the playing song: " << Frame() << "\n" << session_.Errors();
+  session_.Key("space");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  const int stopped = Frame();
+  EXPECT_GE(stopped, kSecondBarFrame + kFramesPerSecond);
+  EXPECT_LT(stopped, int(kSeconds * kFramesPerSecond));
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  EXPECT_EQ(Frame(), stopped) << "the movie went on after Stop";
+
+  // View > Video Window hides the window, and shows it again with the same frame.
+  for (bool shown : {false, true}) {
+    session_.x().Click(kViewMenuX, kMenuBarY);
+    session_.x().Click(kVideoWindowItemX, kVideoWindowItemY);
+    ASSERT_TRUE(WaitUntil([&] { return shown ? Frame() == stopped : Frame() < 0; }))
+        << (shown ? "shown again: " : "hidden: ") << Frame();
+  }
+
+  // Located to the start, the window shows the first frame again.
+  session_.x().Click(kToStartX, kButtonsY);
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the located start is not shown: " << Frame();
+}
+
+}  // namespace
+}  // namespace acceptance

@@ -1,0 +1,268 @@
+// The song's movie: movies made by ffmpeg (pictures that count their frames in their first row,
+// a sound that counts its samples) opened as the document opener opens them, their sound heard
+// through the engine on the null device sample for sample from where Play starts, their pictures
+// drawn at the movie's time, and movie times set from song positions.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio/devices/coreaudio_io.h"
+#include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_play_state.h"
+#include "audio/engine/engine_state.h"
+#include "audio/streams/stream_decoders.h"
+#include "audio/streams/stream_media_hooks.h"
+#include "media/import/media_file_names.h"
+#include "media/import/movie_references.h"
+#include "media/movie/movie_time.h"
+#include "media/movie/song_movie.h"
+#include "media/track_audio/track_audio_hooks.h"
+#include "platform/quickdraw/gworlds.h"
+#include "platform/quickdraw/ports.h"
+#include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/sync_source.h"
+#include "sequencer/transport/transport_engine.h"
+#include "song/conductor/sample_position.h"
+#include "song/documents/document_file.h"
+#include "song/model/song_context.h"
+#include "song/model/song_database.h"
+#include "song/model/song_layout.h"
+#include "song/model/songs.h"
+#include "tests/audio/transport/capture_fixture.h"
+#include "tests/media/ogg_files.h"
+
+namespace {
+
+constexpr int32_t kPictureSide = 64;
+constexpr int32_t kFramesPerSecond = 25;
+constexpr double kSeconds = 2.0;
+constexpr int32_t kCountCycle = 32768;  // the sound's count: sample n is n mod 32768
+
+// Pixel x of row 0 is white when bit x/8 of the frame's number is set.
+std::string PictureSource() {
+  return "color=c=black:s=" + std::to_string(kPictureSide) + "x" + std::to_string(kPictureSide) +
+         ":r=" + std::to_string(kFramesPerSecond) + ":d=" + std::to_string(kSeconds) +
+         ",format=yuv444p,geq=lum='if(mod(floor(N/pow(2\\,floor(X/8)))\\,2)\\,235\\,16)':cb=128:cr=128";
+}
+
+std::string CountingSound(int rate) {
+  return "aevalsrc='mod(n\\," + std::to_string(kCountCycle) + ")/" + std::to_string(kCountCycle) +
+         "':s=" + std::to_string(rate) + ":d=" + std::to_string(kSeconds);
+}
+
+bool MakeMovie(const std::string& path, int rate, bool pictures) {
+  std::string inputs = "-f lavfi -i \"" + CountingSound(rate) + "\"";
+  if (pictures) inputs = "-f lavfi -i \"" + PictureSource() + "\" " + inputs + " -c:v ffv1";
+  return zarin_test::RunCommand("ffmpeg -nostdin -loglevel error -y " + inputs + " -c:a pcm_s16le '" + path + "'") &&
+         std::filesystem::exists(path);
+}
+
+// The number the movie's picture in the port shows.
+int32_t DrawnNumber(GWorldPtr world) {
+  PixMapHandle pixels = GetGWorldPixMap(world);
+  const auto* row = reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pixels));
+  int32_t number = 0;
+  for (int32_t bit = 0; bit < kPictureSide / 8; ++bit)
+    if ((row[bit * 8 + 4] & 0xFF) > 0x80) number |= 1 << bit;
+  return number;
+}
+
+class SongMovieTest : public CaptureTest {
+ protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    gStreamBufferBytes = 1024;  // small halves: many refills over the sound
+    OpenCapture(64, "heard.wav");
+    ResetSongDatabase();
+    gTransportSong = gCurrentSongHandle;
+    savedTable_ = GetDocumentSlot(kReferencedFilesSlot);
+    SetDocumentSlot(kReferencedFilesSlot, Handle());
+    gMediaFolderVRefNum = 0;
+    InstallTrackAudioHooks();
+    rate_ = int(gCoreAudioDriver.sampleRate);
+  }
+  void TearDown() override {
+    if (gCurrentMovie) DetachSongMovie(gCurrentMovie);
+    SetSyncSource(kSyncSourceInternal);
+    for (int32_t i = 0; i < CountMovieRefs(); ++i) FreeMovieRef(i);
+    gStreamMediaHooks.getActiveTrackAudio = nullptr;
+    SetDocumentSlot(kReferencedFilesSlot, savedTable_);
+    CaptureTest::TearDown();
+    gStreamBufferBytes = kDefaultStreamBufferBytes;
+  }
+  // The movie of the test's folder opened as the document opener opens it.
+  void Open(const std::string& name, bool pictures) {
+    std::string path = folder_.File(name);
+    ASSERT_TRUE(MakeMovie(path, rate_, pictures)) << "ffmpeg cannot make the movie";
+    FSSpec spec = zarin_test::SpecFor(path);
+    SetSyncSource(kSyncSourceInternal);
+    ASSERT_EQ(noErr, OpenMovieAsDocument(&spec));
+  }
+  Handle savedTable_;
+  int rate_ = 0;
+};
+
+// Sound only (a WAVE file): its sound becomes a track, nothing is left of the movie, and the
+// reference movie made for the open is gone. With pictures the movie stays with them alone and
+// becomes the sync source.
+TEST_F(SongMovieTest, OpeningTakesTheSoundAndKeepsOnlyPictures) {
+  struct Case {
+    const char* name;
+    bool pictures;
+    bool kept;
+  };
+  for (const Case& c : {Case{"talk.wav", false, false}, Case{"scene.mkv", true, true}}) {
+    SCOPED_TRACE(c.name);
+    Open(c.name, c.pictures);
+    std::string base = std::string(c.name).substr(0, std::string(c.name).find('.'));
+    EXPECT_TRUE(std::filesystem::exists(folder_.File(base + ".AIF")));
+    EXPECT_FALSE(std::filesystem::exists(folder_.File(base + ".Mov")));
+    EXPECT_EQ(c.kept, gCurrentMovie != 0);
+    if (!c.kept) continue;
+    EXPECT_EQ(1, GetMovieTrackCount(gCurrentMovie));
+    EXPECT_EQ(kVideoMediaType, GetTrackMediaType(GetMovieIndTrack(gCurrentMovie, 1)));
+    EXPECT_EQ(kSyncSourceMovie, GetSyncSource());
+    DetachSongMovie(gCurrentMovie);
+    EXPECT_EQ(kSyncSourceInternal, GetSyncSource());
+  }
+}
+
+// Play from the start and from a later tick hears the movie's count from the sample of that
+// tick on, none twice and none missing.
+TEST_F(SongMovieTest, ItsSoundIsHeardSampleForSampleFromWherePlayStarts) {
+  Open("scene.mkv", true);
+  gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
+  SetSyncSource(kSyncSourceInternal);  // the program plays a song with audio by its sample clock
+  const int32_t later = SamplePositionToTick(rate_ / 3 + 1000, float(rate_));
+  for (uint32_t tick : {1u, uint32_t(later)}) {
+    SCOPED_TRACE(tick);
+    if (tick != 1) OpenCapture(64, "heard-later.wav");
+    ::Play(tick);
+    ASSERT_EQ(gEngineChannelCount, 1);
+    EngineChannel* c = gEngineChannelLists[0];
+    SetChannelGains(32768, 64, &c->gainLeft, &c->gainRight);
+    const int32_t frames = rate_ / 4;
+    PlayServedCycles(c, frames / 64 + 40);
+    StopTransport(false);
+    std::vector<float> heard = Heard();
+    const int64_t start = TickToSamplePosition(int32_t(tick), float(rate_));
+    size_t first = 0;
+    while (first < heard.size() && heard[first] == 0.0f) ++first;
+    int64_t from = start == 0 ? 1 : start;  // the count's sample 0 is silent
+    ASSERT_GE(heard.size(), first + size_t(frames));
+    for (int32_t i = 0; i < frames; ++i)
+      ASSERT_EQ(float((from + i) % kCountCycle) / 32768.0f, heard[first + size_t(i)]) << "sample " << i;
+  }
+  EXPECT_EQ(gEngineError.load(), 0);
+}
+
+// The picture drawn is the frame of the movie's time; a time beyond the movie is kept pending.
+TEST_F(SongMovieTest, ThePictureIsTheFrameOfTheSongPosition) {
+  Open("scene.mkv", true);
+  GWorldPtr world = nullptr;
+  Rect box{0, 0, kPictureSide, kPictureSide};
+  ASSERT_EQ(noErr, NewGWorld(&world, 32, &box, nullptr, nullptr, 0));
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  SetGWorld(world, nullptr);
+  // Forward, back again (a seek), a jump ahead, the last frame.
+  for (int32_t frame : {0, 7, 3, 30, 49}) {
+    SCOPED_TRACE(frame);
+    const int64_t sample = int64_t(frame) * rate_ / kFramesPerSecond + rate_ / 100;  // inside the frame
+    ASSERT_EQ(0, SeekMovieToPosition(SamplePositionToTick(sample, float(rate_))));
+    ASSERT_TRUE(UpdateMovie(gCurrentMovie, &box));
+    EXPECT_EQ(frame, DrawnNumber(world));
+    EXPECT_EQ(frame, GetMovieDrawnFrame(gCurrentMovie));
+  }
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+  const int32_t before = GetMovieTime(gCurrentMovie);
+  EXPECT_EQ(1, SeekMovieToPosition(SamplePositionToTick(int64_t(3 * kSeconds * rate_), float(rate_))));
+  EXPECT_EQ(before, GetMovieTime(gCurrentMovie));
+  EXPECT_GT(gPendingMovieTime, GetMovieDuration(gCurrentMovie));
+}
+
+// A movie time becomes the tick of the same moment: 300 units of a 600 scale are the tick of
+// 500 ms, and the conversion turns back into the same movie time.
+TEST_F(SongMovieTest, MovieTimesAndTicksMeetAtTheSameMoment) {
+  Open("scene.mkv", true);
+  SetMovieTimeScale(gCurrentMovie, 600);
+  struct Case {
+    int32_t time;
+    int64_t samples;  // at the engine's rate
+  };
+  for (const Case& c : {Case{300, rate_ / 2}, Case{0, 0}, Case{1200, 2 * rate_}, Case{7, rate_ * 7 / 600}}) {
+    SCOPED_TRACE(c.time);
+    uint32_t tick = MovieTimeToTick(gCurrentMovie, c.time);
+    EXPECT_EQ(SamplePositionToTick(c.samples, float(rate_)), tick);
+    RatedPosition position;
+    EXPECT_NEAR(c.time, PositionToMovieTime(gCurrentMovie, &position, int32_t(tick)), 1);
+  }
+}
+
+// With cycle playback on the movie loops the cycle: running fast, its time wraps from the
+// cycle's end to its start and never leaves the cycle; with it off the whole movie plays.
+TEST_F(SongMovieTest, TheCycleLoopsInTheMovie) {
+  Open("scene.mkv", true);
+  const int32_t scale = GetMovieTimeScale(gCurrentMovie);
+  SetCycleStart(SamplePositionToTick(rate_ / 2, float(rate_)));
+  SetCycleStop(SamplePositionToTick(rate_, float(rate_)));
+  SetCycleMode(true);
+  SetMovieLoopSegment(true);
+  ASSERT_EQ(0, SeekMovieToPosition(SamplePositionToTick(rate_ * 3 / 4, float(rate_))));
+  SetMovieRate(gCurrentMovie, 16 << 16);
+  int32_t last = GetMovieTime(gCurrentMovie);
+  bool wrapped = false;
+  for (int i = 0; i < 200000 && !wrapped; ++i) {
+    int32_t now = GetMovieTime(gCurrentMovie);
+    ASSERT_GE(now, scale / 2 - 1);
+    ASSERT_LE(now, scale + 1);
+    wrapped = now < last;
+    last = now;
+    if (!wrapped) usleep(100);
+  }
+  EXPECT_TRUE(wrapped) << "the movie never came round the cycle";
+  SetCycleMode(false);
+  SetMovieLoopSegment(false);
+  EXPECT_EQ(0, GetTimeBaseFlags(gMovieTimeBase));
+  SetMovieRate(gCurrentMovie, 0);
+  ASSERT_EQ(0, SeekMovieToPosition(SamplePositionToTick(rate_ / 4, float(rate_))));
+  EXPECT_NEAR(scale / 4, GetMovieTime(gCurrentMovie), 2);
+}
+
+// A movie let go while the engine plays is kept until the engine stops.
+TEST_F(SongMovieTest, AMovieLetGoWhileTheEnginePlaysIsDisposedWhenItStops) {
+  Open("scene.mkv", true);
+  const Movie movie = gCurrentMovie;
+  gAudioEnginePlayState = 1;
+  DetachSongMovie(movie);
+  EXPECT_EQ(0u, gCurrentMovie);
+  EXPECT_GT(GetMovieTimeScale(movie), 0) << "disposed while the engine plays";
+  gAudioEnginePlayState = 0;
+  DisposePendingMovies();
+  EXPECT_EQ(0, GetMovieTimeScale(movie));
+}
+
+// A file FFmpeg cannot read as a movie is refused with an error: the song, the file and its
+// folder stay as they were.
+TEST_F(SongMovieTest, AFileThatIsNoMovieChangesNothing) {
+  const std::string path = folder_.File("broken.mkv");
+  const std::string bytes = "\x1a\x45\xdf\xa3 not a movie at all, only its first four bytes";
+  ASSERT_TRUE(zarin_test::WriteWholeFile(path, bytes));
+  const int32_t tracks = GetSongTrackCount();
+  FSSpec spec = zarin_test::SpecFor(path);
+  EXPECT_NE(noErr, OpenMovieAsDocument(&spec));
+  EXPECT_EQ(0u, gCurrentMovie);
+  EXPECT_EQ(tracks, GetSongTrackCount());
+  EXPECT_EQ(bytes, zarin_test::ReadWholeFile(path));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+    if (entry.path().filename().string()[0] != '.') left.push_back(entry.path().filename().string());
+  EXPECT_EQ(std::vector<std::string>{"broken.mkv"}, left);
+}
+
+}  // namespace
