@@ -1,6 +1,7 @@
 #include "editing/event_list/event_list_clicks.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "editing/event_list/event_list_edit.h"
 #include "editing/event_list/event_list_menus.h"
@@ -13,7 +14,9 @@
 #include "editors/key_command_hooks.h"
 #include "base/double_click.h"
 #include "base/modifier_keys.h"
+#include "editors/note_entry/note_audition.h"
 #include "editors/views/show_event_in_lane.h"
+#include "sequencer/clock/note_off_queue.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
@@ -104,6 +107,14 @@ void OpenField(int16_t field) {
   TrackValueDragDefault(CommitField, layout.minimum, layout.maximum, value, layout.width);
 }
 
+// A note row the selection reaches sounds: the notes still sounding end first.
+void HearSelectedNote(const uint8_t* event) {
+  if (SeqEventKind(event) != kKindNote || !(event[kEventFlags] & kEventSelected)) return;
+  FlushEveryPendingNoteOff();
+  std::memcpy(gEventTemplate, event, kLongEventSize);
+  AuditionTemplateNote();
+}
+
 void SelectRowEvent(uint8_t* event, int16_t mode, bool* select) {
   bool selected = (event[kEventFlags] & kEventSelected) != 0;
   if (mode == 3 && *select == selected) *select = !selected;  // the first row fixes the choice
@@ -134,6 +145,7 @@ void TrackRowSelection(int32_t row) {
         else event[kEventFlags] &= uint8_t(~kEventSelected);
         first = false;
         earliest = std::min(earliest, SeqEventTime(event));
+        HearSelectedNote(event);
         RedrawEventListRow(row);
       }
       last = row;

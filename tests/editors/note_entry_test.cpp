@@ -39,6 +39,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "song/instruments/driver_procs.h"
+#include "tests/editors/heard_output.h"
 #include "performance/scales/scale_walker.h"
 #include "song/model/track_settings.h"
 #include "tests/editors/pane_fixture.h"
@@ -766,15 +767,7 @@ TEST_F(NoteEntryTest, HoldingThePencilRaisesTheVelocityOfTheNoteUnderIt) {
   }
 }
 
-// What the current track's output was handed: {port, MIDI bytes}.
-std::vector<std::vector<uint8_t>> gHeard;
-int32_t HearMessage(uint8_t* record, int32_t port) {
-  std::vector<uint8_t> bytes{uint8_t(port)};
-  bytes.insert(bytes.end(), record + 6, record + record[1]);
-  gHeard.push_back(bytes);
-  return 0;
-}
-constexpr DriverProcId kHearProc = 62;
+using namespace heard_test;
 
 TEST_F(NoteEntryTest, EnteredNotesAreHeardOnTheTracksOutputAndARangeOnlyWhenAudible) {
   UseTimebase(97, 6, 8);

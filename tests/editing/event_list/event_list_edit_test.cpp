@@ -14,6 +14,11 @@
 #include "editing/event_list/event_list_window.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/memory.h"
+#include "sequencer/clock/note_off_queue.h"
+#include "sequencer/clock/tick_scheduler.h"
+#include "song/model/song_layout.h"
+#include "song/instruments/driver_procs.h"
+#include "tests/editors/heard_output.h"
 #include "sequencer/midi/assignment_sends.h"
 #include "sequencer/midi/assignment_table.h"
 #include "sequencer/midi/instrument_routing.h"
@@ -310,6 +315,34 @@ TEST_F(EventListEditTest, ANotePlayedIntoAnOpenFieldBecomesTheRowsNote) {
     EXPECT_EQ(c.after, events[size_t(c.row)]) << c.row;
   }
   EXPECT_FALSE(TakeNoteIntoEventList(67)) << "no field open";
+}
+
+using namespace heard_test;
+
+// A click in the mark column selects the row; a note row so selected sounds on the track's
+// output, any other row does not.
+TEST_F(EventListEditTest, ANoteRowSelectedInTheMarkColumnSounds) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}, {481, 0xB0, 7, 90}, {961, 0x90, 67, 80, 64}});
+  SetDriverProcById(kHearProc, HearMessage);
+  ResetNoteOffPool();
+  WriteU32BE(gCurrentTrack + kTrackDriverProc, kHearProc);
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  const struct {
+    int32_t row;
+    std::vector<std::vector<uint8_t>> heard;
+  } cases[] = {{0, {{3, 0x90, 60, 100}}}, {1, {}}, {2, {{3, 0x90, 67, 80}}}};
+  for (const auto& c : cases) {
+    gHeard.clear();
+    ClickCell(c.row, kEventListMarkColumn);
+    EXPECT_NE(0, EventAtRow(c.row)[kEventFlags] & kEventSelected) << c.row;
+    std::vector<std::vector<uint8_t>> ons;
+    for (const auto& m : gHeard)
+      if (m.size() == 4 && (m[1] & 0xF0) == 0x90 && m[3] != 0) ons.push_back(m);
+    EXPECT_EQ(c.heard, ons) << c.row;
+  }
+  FlushEveryPendingNoteOff();
+  SetDriverProcById(kHearProc, nullptr);
 }
 
 // The kind cell's choice mutes a note (the velocity byte's top bit) or sounds it again, one

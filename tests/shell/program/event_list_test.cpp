@@ -1,18 +1,16 @@
 // The event list in the real program: opened from the Window menu with the mouse, it lists
 // the notes of a played file one row each; a velocity and a pitch typed into their cells
 // change that note alone in the saved song, Undo gives the saved song back as it was, and a
-// row selected in the mark column is deleted with the Delete key; and a key played on a MIDI
-// keyboard while a note's field is open becomes that note's pitch.
+// row selected in the mark column is deleted with the Delete key; the controller filter hides
+// and shows the controller rows.
 #include <gtest/gtest.h>
 
 #include <set>
-#include <unistd.h>
-#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/shell/program/jack_midi_clients.h"
+#include "tests/shell/program/event_list_view.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/saved_notes.h"
 #include "tests/test_support.h"
@@ -20,56 +18,6 @@
 namespace {
 
 using namespace program_test;
-
-constexpr int kEventListKind = 7;
-constexpr int kWindowMenuId = 435;
-constexpr int kEventListItem = 8;
-
-struct ListPlaces {
-  bool valid = false;
-  int rows = 0, listTop = 0, lineHeight = 0, fieldOpen = 0;
-  std::vector<int> left, right;  // by column
-  std::vector<std::string> cells;  // "eventrow" lines without their word
-};
-
-ListPlaces ParseList(const std::string& dump) {
-  ListPlaces p;
-  std::vector<std::string> head = DumpLines(dump, "eventlist");
-  if (head.empty()) return p;
-  int top = 0, listed = 0;
-  std::istringstream(head[0]) >> p.rows >> top >> listed >> p.listTop >> p.lineHeight >> p.fieldOpen;
-  for (const std::string& line : DumpLines(dump, "eventcolumn")) {
-    int c = 0, l = 0, r = 0;
-    std::istringstream(line) >> c >> l >> r;
-    p.left.push_back(l);
-    p.right.push_back(r);
-  }
-  p.cells = DumpLines(dump, "eventrow");
-  p.valid = p.lineHeight > 0 && p.left.size() == 12;
-  return p;
-}
-
-// The centre of a cell of a visible row on the program's screen.
-void ClickCell(XServer& x, const WindowLine& w, const ListPlaces& p, int row, int column) {
-  x.Click(w.left + (p.left[column] + p.right[column]) / 2, w.top + p.listTop + row * p.lineHeight + p.lineHeight / 2);
-}
-
-// Window > Event List, dragged from the menu's title to the item where the dump places them.
-bool ChooseEventListItem(XServer& x, const std::string& dump) {
-  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
-  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " " + std::to_string(kEventListItem) + " ");
-  if (title.size() != 4 || item.size() != 4) return false;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
-  return true;
-}
-
-// The open field's number and value ("eventfield"), {-1, -1} when none.
-std::pair<int, int> OpenField(const std::string& dump) {
-  std::vector<std::string> line = DumpLines(dump, "eventfield");
-  std::pair<int, int> field{-1, -1};
-  if (!line.empty()) std::istringstream(line[0]) >> field.first >> field.second;
-  return field;
-}
 
 TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemovesARow) {
   XServer x;
@@ -152,61 +100,6 @@ TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemov
   for (const NoteKey& n : before)
     if (std::get<1>(n) != 65) left.insert(n);
   EXPECT_EQ(left, DocumentNotes(document)) << dump;
-  x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
-}
-
-// Step input from MIDI: with the second note's velocity field open, a key played on a JACK
-// keyboard of the test's own opens the row's note field holding that key (the note field is
-// EventListField 4); Return writes it into that note alone.
-TEST(EventList, AKeyPlayedIntoAnOpenFieldBecomesThatNotesPitch) {
-  MidiKeyboard keyboard;
-  if (!keyboard.Open("listkeys")) GTEST_SKIP() << "no JACK server runs";
-  XServer x;
-  std::string why;
-  if (!x.Start(&why)) GTEST_SKIP() << why;
-  zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), document = home.File("Keyed Song"), errors = home.File("errors.txt");
-  std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
-  env["ZARIN_NAV_REPLY"] = document;
-  Program program;
-  ASSERT_TRUE(program.Start({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 81, 82, 83})}, env, errors));
-  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
-  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
-  bool fed = false;
-  // The program connects to new MIDI sources from its idle pass: up to a minute on a busy machine.
-  for (int tries = 0; tries < 1200 && !(fed = keyboard.FeedsProcess(program.pid())); ++tries) usleep(50000);
-  ASSERT_TRUE(fed) << "the program does not listen to the keyboard";
-  x.Chord({"Control_L"}, "s");
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Keyed Song"); });
-  ASSERT_TRUE(HasLine(dump, "document", "Keyed Song")) << dump << zarin_test::ReadWholeFile(errors);
-  const std::multiset<NoteKey> before = DocumentNotes(document);
-
-  ASSERT_TRUE(ChooseEventListItem(x, dump)) << dump;
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
-  ListPlaces list = ParseList(dump);
-  ASSERT_TRUE(list.valid) << "no event list shown\n" << dump;
-  WindowLine w = WindowOfKind(dump, kEventListKind);
-
-  ClickCell(x, w, list, 1, 9);  // the second note's velocity
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return OpenField(d).first == 5; });
-  ASSERT_EQ(5, OpenField(dump).first) << "no velocity field opened\n" << dump;
-  EXPECT_EQ(81, OpenField(dump).second);
-  keyboard.Send(0x90, 71, 90);
-  keyboard.Send(0x80, 71, 0);
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return OpenField(d).first == 4; });
-  ASSERT_EQ(std::make_pair(4, 71), OpenField(dump)) << "the key did not open the note field\n" << dump << zarin_test::ReadWholeFile(errors);
-  x.Chord({}, "Return");
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "1"); });
-  x.Chord({"Control_L"}, "s");
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
-  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump;
-  std::multiset<NoteKey> expected;
-  for (NoteKey n : before) {
-    if (std::get<1>(n) == 62) std::get<1>(n) = 71;
-    expected.insert(n);
-  }
-  EXPECT_EQ(expected, DocumentNotes(document)) << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
