@@ -28,7 +28,7 @@ struct MovieRecord {
   int32_t frames = 0;
   int16_t channels = 0;
   int16_t bits = 0;
-  MovieProgressProc progress = nullptr;
+  MovieProgressProcPtr progress = nullptr;
   int32_t progressRefCon = 0;
   std::map<OSType, std::string> metadata;  // common keys: UTF-8 values
 };
@@ -353,7 +353,7 @@ bool GetMovieMetadataText(Movie movie, OSType key, std::string* text) {
   return true;
 }
 
-void SetMovieProgressProc(Movie movie, MovieProgressProc proc, int32_t refCon) {
+void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, int32_t refCon) {
   if (MovieRecord* m = FindMovie(movie)) {
     m->progress = proc;
     m->progressRefCon = refCon;

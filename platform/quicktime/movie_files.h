@@ -34,7 +34,7 @@ constexpr int16_t kProgressOpFlatten = 1;
 
 // A movie's progress procedure: percent is 16.16 fixed (0x10000 for all of it). A non-zero
 // answer stops the work, which then answers -128.
-using MovieProgressProc = OSErr (*)(Movie movie, int16_t message, int16_t operation, int32_t percent,
+using MovieProgressProcPtr = OSErr (*)(Movie movie, int16_t message, int16_t operation, int32_t percent,
                                     int32_t refCon);
 
 // Opens the file for reading as a movie file: fnfErr for a missing file.
@@ -54,7 +54,7 @@ int32_t GetMovieDuration(Movie movie);
 // sound), 0 for a movie that is not open.
 int16_t GetMovieSoundChannels(Movie movie);
 int16_t GetMovieSoundSampleSize(Movie movie);
-void SetMovieProgressProc(Movie movie, MovieProgressProc proc, int32_t refCon);
+void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, int32_t refCon);
 
 // Common metadata keys of a movie.
 constexpr OSType kMovieMetadataName = FourCC("name");

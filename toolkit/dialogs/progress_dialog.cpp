@@ -266,7 +266,7 @@ int16_t MovieProgressProc(void*, int16_t message, int16_t, int32_t percentDone,
       Point where{gProgress.savedV, gProgress.savedH};
       return OpenProgressDialogEx(text, 0, 0, 65536, &where, kProgressDefaultInterval, 0);
     }
-    case kMovieProgressUpdate:
+    case kMovieProgressUpdatePercent:
       return SetProgressValue(0, uint32_t(std::max(percentDone, 0)));
     case kMovieProgressClose:
       if (gProgress.dialog) {

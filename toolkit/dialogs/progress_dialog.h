@@ -8,6 +8,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/files/file_types.h"
+#include "platform/quicktime/movie_files.h"  // the progress messages
 
 enum : int16_t {
   kProgressDialogId = 150,            // determinate bar
@@ -88,7 +89,6 @@ void InstallProgressHooks();
 
 // The movie-operation progress procedure. The message index and the file travel in a
 // record of their own (never as a number that may be an address).
-enum : int16_t { kMovieProgressOpen = 0, kMovieProgressUpdate = 1, kMovieProgressClose = 2 };
 struct MovieProgressRefCon {
   int16_t message = 0;        // STR# 506 item when no file is given
   const FSSpec* file = nullptr;

@@ -179,7 +179,7 @@ TEST_F(ProgressTest, MovieProgressShowsTheMessageOrTheFile) {
   ASSERT_EQ(MovieProgressProc(nullptr, kMovieProgressOpen, 0, 0, &byIndex), noErr);
   EXPECT_EQ(ItemText(kProgressMessageItem), Message(12));
   SleepTicks(1);
-  EXPECT_EQ(MovieProgressProc(nullptr, kMovieProgressUpdate, 0, 32768, &byIndex), noErr);
+  EXPECT_EQ(MovieProgressProc(nullptr, kMovieProgressUpdatePercent, 0, 32768, &byIndex), noErr);
   EXPECT_EQ(gProgress.current, 32768);
   EXPECT_EQ(MovieProgressProc(nullptr, kMovieProgressClose, 0, 0, &byIndex), noErr);
   EXPECT_FALSE(IsProgressDialogUp());
