@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr uint8_t kNoSecondByte = 128;  // a program change carries no second byte
+
 struct PatchRecord {
   uint8_t status, data1, data2, flag;
 };
@@ -83,13 +85,13 @@ OSErr ReplaceFlaggedRecords(const std::vector<PatchRecord>& records, uint8_t rep
 
 OSErr WriteTrackPatch(int32_t channel, Handle bankMessages, int32_t program) {
   std::vector<PatchRecord> records = BankRecords(bankMessages, channel);
-  records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), 0, kTrackProgramRecordFlag});
+  records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), kNoSecondByte, kTrackProgramRecordFlag});
   return ReplaceFlaggedRecords(records, kTrackBankRecordFlag | kTrackProgramRecordFlag);
 }
 
 OSErr WriteTrackProgramChange(int32_t channel, int32_t program) {
   std::vector<PatchRecord> records;
-  if (program >= 0) records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), 0, kTrackProgramRecordFlag});
+  if (program >= 0) records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), kNoSecondByte, kTrackProgramRecordFlag});
   return ReplaceFlaggedRecords(records, kTrackProgramRecordFlag);
 }
 

@@ -4,6 +4,7 @@
 #include "editors/toolbar/toolbar_clicks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -27,6 +28,12 @@
 #include "editors/selection/event_hit_test.h"
 #include "editors/timeline/timeline_axis.h"
 #include "editors/toolbar/toolbar_layout.h"
+#include "editors/toolbar/track_patch_events.h"
+#include "platform/coremidi/note_allocator.h"
+#include "platform/memory/memory.h"
+#include "platform/menus/menus.h"
+#include "sequencer/midi/quicktime_music_output.h"
+#include "song/model/utility_track_access.h"
 #include "mixer/meters/instrument_meters.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/host_input.h"
@@ -65,7 +72,40 @@ int32_t gPopUpItem = -1;
 // waits.
 bool gStepOnWaitsOnly = false;
 
+// The sound picker of a track on the built-in synth: its menu opens from the program field
+// with the channel's instrument under the pointer; the press let go over another instrument.
+constexpr MenuID kSoundPickerMenu = 31926;
+MenuItemIndex gPickerItem = 0;
+Point gPickerPress{};
+
+// Once the picker's menu is up, the pointer goes to gPickerItem's place (the menu lies as the
+// pop-up placed it: the checked item at the press, kept on the screen) and lets go; only
+// when the tracking waits, so that the pop-up has taken the press point as its start.
+void PickerPump(EventTime maxWait) {
+  MenuRef menu = GetMenuHandle(kSoundPickerMenu);
+  if (!menu || gPickerItem == 0 || maxWait <= 0) return;
+  MenuItemIndex current = 1;
+  for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+    int16_t mark = 0;
+    GetItemMark(menu, i, &mark);
+    if (mark) current = i;
+  }
+  Rect bounds, checked, target;
+  GetMenuBoundsAt(menu, gPickerPress, &bounds);
+  GetMenuItemBoundsAt(menu, gPickerPress, current, &checked);
+  Point topLeft{int16_t(gPickerPress.v - (checked.top - bounds.top)), gPickerPress.h};
+  GetMenuItemBoundsAt(menu, topLeft, gPickerItem, &target);
+  Point at{int16_t((target.top + target.bottom) / 2), int16_t(target.left + 10)};
+  PostHostMouseEvent(kEventMouseMoved, at, 1, 0);
+  PostHostMouseEvent(kEventMouseUp, at, 1, 0);
+  gPickerItem = 0;
+}
+
 void PressPump(EventTime maxWait) {
+  if (gPickerItem) {
+    PickerPump(maxWait);
+    return;
+  }
   if (gPopUpItem >= 0 && !EmptyRect(&gPopUp.window)) {
     int16_t lh = gPopUp.lineHeight;
     Point at{int16_t(gPopUp.window.top + gPopUpItem * lh + lh / 2), int16_t(gPopUp.window.left + 5)};
@@ -420,6 +460,54 @@ TEST_F(ToolbarClickTest, ALanePaneShowsItsScaleInTheLeftColumn) {
   EXPECT_GT(changed, 40) << "five labels: 0, 32, 64, 96 and 128";
   EXPECT_GT(changedNearTop, 0);
   gEditorPanes[0].viewMode = 0;
+}
+
+// The current track's flagged patch records, as {flag, status, data1, data2}.
+std::vector<std::array<int, 4>> PatchRecords() {
+  std::vector<std::array<int, 4>> records;
+  Handle list = GetCurrentTrackEventList();
+  for (uint32_t at = 0; list && at < uint32_t(GetHandleSize(list));) {
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(*list) + at;
+    uint32_t length = SeqEventLengthWithin(e, uint32_t(GetHandleSize(list)) - at);
+    if (length == 0 || SeqEventTime(e) == 0) break;
+    if (e[kEventFlags] & (kTrackBankRecordFlag | kTrackProgramRecordFlag))
+      records.push_back({e[kEventFlags] & (kTrackBankRecordFlag | kTrackProgramRecordFlag), e[kEventStatus],
+                         e[kEventData1], e[kEventData2]});
+    at += length;
+  }
+  return records;
+}
+
+// Each choice of the picker is the track's program (the instrument's number - 1) with a bank
+// select of 0 and 0 ahead of it, in place of the earlier choice's records; the channel's
+// note channel plays the chosen instrument; a press let go outside the menu changes nothing.
+TEST_F(ToolbarClickTest, TheSoundPickerSetsTheTracksProgramAndBankOnTheBuiltInSynth) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(2, 0));
+  WriteU16BE(gCurrentTrack + kTrackInstruments, uint16_t(1 << 8));  // instrument 1
+  uint8_t* inst = GetInstrumentRecord(1);
+  inst[kInstDeviceKinds] = kDeviceKindQuickTimeMusic;
+  constexpr int kPort = 2;
+  inst[kInstChannels] = kPort;
+  using Record = std::array<int, 4>;
+  const struct {
+    MenuItemIndex item;  // 0: let go outside the menu
+    int program;
+  } choices[] = {{1, 0}, {41, 40}, {0, 40}, {74, 73}};
+  for (const auto& c : choices) {
+    gPickerItem = c.item;
+    gPickerPress = Global(Middle(kProgramField));
+    Press(Middle(kProgramField), c.item ? std::vector<Point>{} : std::vector<Point>{Point{350, 600}});
+    gPickerItem = 0;
+      const uint8_t status = uint8_t(0xB0 | kPort);
+    EXPECT_EQ(PatchRecords(), (std::vector<Record>{{kTrackBankRecordFlag, status, 32, 0},
+                                                   {kTrackBankRecordFlag, status, 0, 0},
+                                                   {kTrackProgramRecordFlag, 0xC0 | kPort, c.program, 128}}))
+        << "item " << c.item;
+    EXPECT_EQ(gCurrentTrack[kTrackProgram], c.program) << "item " << c.item;
+    EXPECT_EQ(gQuickTimeMusicPorts[kPort].tone.instrumentNumber, c.program + 1) << "the channel plays the choice";
+  }
+  CloseAllQuickTimeMusicChannels();
+  DisposeInstrumentTable();
 }
 
 }  // namespace
