@@ -79,20 +79,22 @@ void DrawCell(const Rect& r, int32_t rowHeight, int32_t row, int32_t first, int3
 // The marker (view 100) beside the pattern button where the slot's chain starts: moved
 // there when the start changed since the last drawing, shown the first time.
 void PlaceChainStartMarker() {
-  static int32_t placed = -1;
+  static ControlRef shown = nullptr;  // the marker shown once (a window made again has a new one)
   WindowRef w = KeyboardWindow();
   ControlRef marker = nullptr, button = nullptr;
   int32_t start = CurrentArpSlot()[kArpChainStart] & (kArpMaxPatterns - 1);
   if (!w || FindDialogView(w, kArpChainMarker, &marker) != noErr || !marker ||
       FindDialogView(w, kArpFirstPatternButton + start, &button) != noErr || !button)
     return;
-  if (start != placed || !IsControlVisible(marker)) {
-    Rect b;
-    GetControlBounds(button, &b);
-    MoveControl(marker, int16_t(b.left - 6), int16_t(b.top + 1));
-    placed = start;
+  Rect b, at;
+  GetControlBounds(button, &b);
+  GetControlBounds(marker, &at);
+  // Moved only when the start changed: a move redraws, and this runs while drawing.
+  if (at.left != b.left - 6 || at.top != b.top + 1) MoveControl(marker, int16_t(b.left - 6), int16_t(b.top + 1));
+  if (shown != marker) {
+    shown = marker;
+    ShowControl(marker);
   }
-  if (!IsControlVisible(marker)) ShowControl(marker);
 }
 
 // A small triangle pointing at the button.
