@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-// Interim: the track pop-up is not built; a child sequence chosen from a child-sequence button
-// (item from 0; -1 for none) changes nothing.
+// Interim: the editors' track pop-up menus are not built; a child sequence chosen from a
+// child-sequence button (item from 0; -1 for none) changes nothing.
 void RunTrackPopUpItem(int16_t item, int16_t source, int16_t modifiers);

@@ -8,6 +8,7 @@
 #include "editing/context_delete_hooks.h"
 #include "editing/edit_window_hooks.h"
 #include "editors/key_command_hooks.h"
+#include "toolkit/windows/redraw_requests.h"
 #include "toolkit/windows/window_sizing.h"
 #include "base/event_records.h"
 #include "jukebox/jukebox_drags.h"
@@ -28,6 +29,8 @@
 #include "platform/quickdraw/text.h"
 #include "platform/windows/windows.h"
 #include "sequencer/transport/varispeed.h"
+#include "song/documents/document_hooks.h"
+#include "song/documents/open_dispatch.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
@@ -373,6 +376,17 @@ void RunEditItem(int16_t item) {
 
 }  // namespace
 
+// The showing step runs first, so that a last file still waiting to be opened cannot replace
+// the play list read after it. The read has said what went wrong already, so the open
+// dispatcher stays silent about it.
+OSErr OpenPlayListDocument(const FSSpec* file) {
+  if (!WindowExists()) return unimpErr;
+  ShowJukeboxWindow(true);
+  if (ReadJukeboxSettings(file, true) != noErr) return kSilentOpenResult;
+  BringWindowToFront(kJukeboxKind);
+  return noErr;
+}
+
 void InstallJukeboxWindowRoutes() {
   InstallJukeboxPlayerHooks();
   gKeyCommandHooks.jukeboxKey = [](uint8_t ch, uint8_t, uint16_t modifiers, uint32_t when) {
@@ -383,6 +397,7 @@ void InstallJukeboxWindowRoutes() {
   SetWindowRelayoutProc(kJukeboxKind, [](AppWindow*) { LayoutJukeboxWindow(true); });
   gDestinationRoutes.showJukeboxWindow = [] { ShowJukeboxWindow(true); };
   gDestinationRoutes.findJukeboxInstrument = [] { return FindJukeboxInstrument(&gJukebox); };
+  gDocumentHooks.openJukeboxPlayList = OpenPlayListDocument;
 }
 
 void CloseJukeboxAtQuit() {

@@ -49,8 +49,12 @@ void ClearJukeboxList();
 // Walks a file or folder into the list at the insert row, with a date threshold (seconds since
 // 1904, 0 none); clear empties the list first. -128 when cancelled.
 OSErr OpenIntoJukebox(const FSSpec* item, bool clear, int32_t insertRow, uint64_t sinceDate);
-// The key, Edit menu, delete and relayout routes of the other windows to the jukebox, and the
-// player's hooks of the song.
+// The key, Edit menu, delete and relayout routes of the other windows to the jukebox, the
+// player's hooks of the song, and the open dispatcher's play lists (OpenPlayListDocument).
+// A play list ('mJBp') opened from the Finder or the Open dialog becomes the jukebox's list and
+// settings file, and the window comes to the front; kSilentOpenResult when it cannot be read
+// (the read reported it), unimpErr without the window.
+OSErr OpenPlayListDocument(const FSSpec* file);
 void InstallJukeboxWindowRoutes();
 // At quit: the jukebox stopped, its settings saved when asked for, its players closed.
 void CloseJukeboxAtQuit();

@@ -265,7 +265,8 @@ uint8_t AdjustCursorForWindow(bool keepCursor, WindowRef* under) {
   if (front && front->kind == kTrackWindowKind && changed) cursor = TrackWindowCursor(front, cursor);
   if (front && front->kind == kJukeboxKind && changed) cursor = JukeboxCursor(front, cursor);
   // Interim: the other windows' own cursors come with their owners: the chooser's hit codes
-  // (plug-ins), the remote control and the on-screen keyboard (performance tools).
+  // (the plug-in chooser), and the cursor procedures of the remote control window and the
+  // on-screen keyboard window (performance tools), whose windows have none yet.
   // The window under the event's global mouse location (gLastMousePoint is local to the
   // editor only when the editor's part ran).
   WindowRef win = nullptr;

@@ -19,6 +19,7 @@
 #include "editors/takes/take_window.h"
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/keyboard_play.h"
+#include "performance/keyboard/keyboard_window.h"
 #include "performance/remote/remote_control.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "editors/tracklist/track_list_hooks.h"
@@ -112,6 +113,7 @@ void InstallProgramHooks() {
   InstallZodaruziHooks();
   InstallRemoteControl();
   InstallKeyboardPollHooks();
+  InstallKeyboardDocumentHooks();
   InstallArpPanelHooks();
   gTransportStopHooks.clearMixerRecordControl = [] { ClearRecordMovesOption(gInstrumentControlRun[2]); };
   InstallSelectionHooks();

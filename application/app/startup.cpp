@@ -244,8 +244,9 @@ void CheckSystemAndInstallHandlers() {
   if (Ask(gestaltVMAttr, &ok) & kGestaltVMPresentBit && ok) gAppState[0] |= kAppWord0VirtualMemory;
   if (Ask(gestaltPPCToolboxAttr, &ok) & kGestaltPPCBit4 && ok && !(GetCurrentKeyModifiers() & shiftKey))
     gAppState[4] |= kAppWord4PpcToolbox;
-  // Interim: QuickTime and the Sound Manager version belong to the media and audio
-  // subsystems, which are not built yet.
+  // Interim: the movie library's and the sound output's version checks wait for the platform's
+  // version calls of both; the audio streams keep fixed versions meanwhile
+  // (audio/streams/stream_decoders.h).
   SInt32 threads = Ask(gestaltThreadMgrAttr, &ok);
   const SInt32 kThreadBits = kGestaltThreadMgrPresentBit | kGestaltThreadsLibraryBit;
   if (ok && (threads & kThreadBits) == kThreadBits) {

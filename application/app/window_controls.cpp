@@ -83,8 +83,9 @@ ControlActionUPP ArrowActionOf(ControlRef control, int16_t code) {
   return front || dialogFront ? GetAppWindowControlAction(control) : nullptr;
 }
 
-// The instrument window's and the remote control's runs. Interim: the remote control's steps
-// (performance tools) are not built, so a press in its run only tracks.
+// The instrument window's and the remote control's runs. Interim: the remote control window's
+// run of five buttons and their actions (performance tools) are not built, so a press in its
+// run only tracks.
 bool TrackControlRuns(ControlRef control, Point point) {
   int16_t instrument = IndexIn(control, gInstrumentControlRun, 4);
   if (instrument < 0 && IndexIn(control, gRemoteControlRun, 5) < 0) return false;

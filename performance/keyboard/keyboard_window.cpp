@@ -28,6 +28,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arp_slots.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "song/documents/document_hooks.h"
 #include "song/model/window_redraw.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
@@ -502,6 +503,14 @@ void SyncKeyboardVelocityControl() {
   if (KeyboardWindow() && FindDialogView(KeyboardWindow(), kKeysVelocityArrows, &arrows) == noErr)
     SetControl32BitValue(arrows, gKeyboardVelocity);
 }
+
+void ApplyDocumentKeyboardVelocity(int8_t velocity) {
+  if (velocity <= 0) return;
+  gNoteEntryVelocity = uint8_t(velocity);
+  SyncKeyboardVelocityControl();
+}
+
+void InstallKeyboardDocumentHooks() { gDocumentHooks.setKeyboardVelocity = ApplyDocumentKeyboardVelocity; }
 
 OSStatus CreateKeyboardWindow() {
   OSStatus err = CreateNibAppWindow("keys", GetWindowSlot(kKeyboardWindowKind), &gKeyboardWindowRecord,

@@ -33,6 +33,11 @@ OSStatus CreateKeyboardWindow();
 bool IsKeyboardWindowFocused(WindowRef window);
 // The velocity field and the keyboard's velocity from the default velocity.
 void SyncKeyboardVelocityControl();
+// An opened document's keyboard velocity (above 0) becomes the default velocity the keyboard
+// and the note entry play with, and the field shows it.
+void ApplyDocumentKeyboardVelocity(int8_t velocity);
+// Installs it as the document header's keyboard entry.
+void InstallKeyboardDocumentHooks();
 // A number field of the window shows n.
 void ShowKeyboardNumber(int32_t id, int32_t n);
 // The key area drawn again (held notes, the arpeggiator's chord).

@@ -57,8 +57,9 @@ OSErr CreateInstrumentsForPorts(uint8_t deviceKind, uint8_t subKind, bool rebuil
 }
 
 void ResetInstrumentsForMode(int16_t) {
-  // Interim: the per-instrument reset of a mode belongs to the instrument dialogs, which are
-  // not built yet; the master volume and the derived state are set here.
+  // Interim: the per-instrument reset of a mode (a reset callback the instrument table runs over
+  // each instrument) has no owner in the instrument table yet; the master volume and the
+  // derived state are set here.
   SetMasterVolume(kFullVolume);
   RebuildInstrumentState();
 }

@@ -80,7 +80,7 @@ int16_t AskToSaveChanges(int16_t command);
 bool DeferOpenWhileModal(int32_t arg);
 
 // Importers the open dispatcher hands files to: audio files to media's import. Not installed:
-// unimpErr. Interim: the jukebox's play lists and movies have no importer yet.
+// unimpErr. Play lists go to the jukebox window, movies to media's movie sync.
 OSErr ImportAudioFileDocument(const FSSpec* fileSpec, OSType type, int32_t arg);
 OSErr OpenJukeboxPlayList(const FSSpec* fileSpec);
 OSErr OpenMovieDocument(const FSSpec* fileSpec);
@@ -90,8 +90,8 @@ OSErr OpenMovieDocument(const FSSpec* fileSpec);
 // widened to 16) when either is set; the font name, when there is one, becomes the program's
 // font; the frame rate and the sync source to the transport; a window appearance style other
 // than 0 is applied. An owner that is not installed leaves its setting in the header (saved
-// again with the document). Interim: the on-screen keyboard and the song windows' colours
-// have no owner yet.
+// again with the document). Interim: the song windows' colours have no owner until the main
+// editor's song window colours are built.
 void ApplyDocumentHeaderSettings(const uint8_t* header);
 // The other way, for a header about to be saved: the program's font name and window style go
 // into it. Not installed, the header keeps what it holds.

@@ -5,7 +5,8 @@
 // by title the other way; "ph" typed marks the entry whose title begins so; at quit the
 // jukebox's preferences file holds all of it, each entry's duration what ffprobe reads. Space
 // plays the list: each file is heard after the one before it, in list order, on the JACK server.
-// The list's contextual menu shows a file in its folder and moves it to the user's trash.
+// The list's contextual menu shows a file in its folder and moves it to the user's trash. A
+// play list opened as a document becomes the jukebox's list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +267,40 @@ TEST_F(Jukebox, AFoldersSoundsAreListedSortedAndFoundByTypingAndKeptAtQuit) {
   EXPECT_TRUE(jukebox.flags & 0x800) << "the other way";
   EXPECT_EQ(jukebox.order, (std::vector<int>{2, 1, 0}));
   EXPECT_EQ(jukebox.currentRow, 1) << "the entry found by typing is the current one";
+}
+
+// A play list kept by the jukebox, given to the program as a document to open (as the desktop
+// does), becomes the jukebox's list: a later start without the jukebox's preferences file
+// opens it and the list kept at quit holds its sounds.
+TEST_F(Jukebox, APlayListOpenedAsADocumentFillsTheJukebox) {
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (!MakeMusicFolder()) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  OpenJukeboxAndAddTheFolder();
+  session_.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
+  const std::string stored = FindBelow(session_.home().path(), " Jukebox 651 Prefs");
+  ASSERT_FALSE(stored.empty()) << "the jukebox kept nothing at quit";
+  // The kept file (and the sidecar that names its kind) becomes a play list of the user's; the
+  // jukebox's own file goes, so that only the play list can bring the sounds back.
+  const std::filesystem::path kept(stored);
+  const std::string playList = session_.home().File("Party Mix");
+  const std::filesystem::path keptSidecar = kept.parent_path() / ("._" + kept.filename().string());
+  ASSERT_TRUE(std::filesystem::exists(keptSidecar)) << "the kept file has no kind";
+  std::filesystem::copy_file(kept, playList);
+  std::filesystem::copy_file(keptSidecar, session_.home().File("._Party Mix"));
+  std::filesystem::remove(kept);
+  std::filesystem::remove(keptSidecar);
+
+  ASSERT_TRUE(session_.StartProgram({playList})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  StoredJukebox jukebox;
+  QuitAndReadStoredJukebox(&jukebox);
+  ASSERT_EQ(jukebox.entries.size(), kSounds.size()) << session_.Errors();
+  for (size_t i = 0; i < kSounds.size(); ++i) EXPECT_EQ(jukebox.entries[i].title, kSounds[i]);
 }
 
 TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {

@@ -23,6 +23,8 @@
 #include "jukebox/jukebox_window.h"
 #include "jukebox/jukebox_window_items.h"
 #include "media/jukebox/jukebox_hooks.h"
+#include "song/documents/document_hooks.h"
+#include "song/documents/open_dispatch.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
 #include "platform/controls/controls.h"
@@ -308,6 +310,30 @@ TEST_F(JukeboxWindow, AShuffledListComesBackShuffledAndADamagedFileChangesNothin
   EXPECT_NE(ReadJukeboxSettings(&cut, true), noErr);
   EXPECT_EQ(Rows(), shuffled);
   EXPECT_EQ(Text(gJukeboxSettingsSpec.name), "list");
+}
+
+// A play list opened from the Finder goes through the open dispatcher to the jukebox: the
+// list it holds replaces the window's; one that cannot be read changes nothing and has been
+// reported by the jukebox already, so the dispatcher stays silent.
+TEST_F(JukeboxWindow, APlayListOpenedAsADocumentBecomesTheList) {
+  for (const char* t : {"x", "y", "z"}) Add({t, 10});
+  FSSpec file, cut;
+  PathToSpec(folder_.File("songs.list"), &file);  // a file to be made
+  ASSERT_EQ(WriteJukeboxSettings(&file), noErr);
+  std::ifstream in(folder_.File("songs.list"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(folder_.File("cut.list"), std::ios::binary) << bytes.substr(0, bytes.size() - 3);
+  ASSERT_EQ(PathToSpec(folder_.File("cut.list"), &cut), noErr);
+  ClearJukeboxList();
+  Add({"other", 5});
+  InstallJukeboxWindowRoutes();
+  EXPECT_EQ(OpenJukeboxPlayList(&file), noErr);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(Text(gJukeboxSettingsSpec.name), "songs.list");
+  EXPECT_EQ(OpenJukeboxPlayList(&cut), kSilentOpenResult);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(Text(gJukeboxSettingsSpec.name), "songs.list");
+  gDocumentHooks = DocumentHooks();
 }
 
 TEST_F(JukeboxWindow, MarkedRowsDraggedWithinTheListMoveTogetherToTheDropRow) {

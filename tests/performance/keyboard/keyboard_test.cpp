@@ -19,6 +19,8 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arp_slots.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "song/documents/document_file.h"
+#include "song/documents/document_hooks.h"
 #include "toolkit/windows/app_windows.h"
 
 namespace {
@@ -253,6 +255,28 @@ TEST_F(KeyboardInput, CapturedKeysAreSwallowedAndOthersPass) {
   event.message = uint32_t(kVK_ANSI_Q) << 8 | 'q';
   EXPECT_EQ(-9874, FilterCapturedKey('q', &event)) << "without capture every key passes";
   gKeyboardWindowRecord.kind = savedKind;
+}
+
+// An opened document's header hands its keyboard velocity to the keyboard: a value above 0
+// becomes the velocity keys and note entry play with; 0 and the negative byte values leave the
+// user's velocity alone.
+TEST_F(KeyboardInput, ADocumentsKeyboardVelocityBecomesTheKeyboards) {
+  struct VelocityCase {
+    uint8_t stored;
+    int32_t played;
+  };
+  const VelocityCase cases[] = {{100, 100}, {1, 1}, {127, 127}, {0, 64}, {0x80, 64}, {0xFF, 64}};
+  InstallKeyboardDocumentHooks();
+  for (const VelocityCase& c : cases) {
+    gNoteEntryVelocity = 64;
+    SyncKeyboardVelocityControl();
+    uint8_t header[kSongFileHeaderSize] = {};
+    header[kFileHeaderKeyboardVelocity] = c.stored;
+    ApplyDocumentHeaderSettings(header);
+    EXPECT_EQ(c.played, GetKeyboardVelocity()) << int(c.stored);
+    EXPECT_EQ(c.played, gNoteEntryVelocity) << int(c.stored);
+  }
+  gDocumentHooks = DocumentHooks();
 }
 
 }  // namespace
