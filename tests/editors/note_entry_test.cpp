@@ -50,6 +50,9 @@ using editors_test::Note;
 using editors_test::NoteRecords;
 
 using editors_test::UseTimebase;
+using editors_test::gHeard;
+using editors_test::HearMessage;
+using editors_test::kHearProc;
 
 // The value of a mask computed here from the note lengths: whole >> k summed, x 3/2 dotted,
 // x 2/3, 2/5, 2/7 by the tuplet, rounded to the nearest tick.
@@ -765,16 +768,6 @@ TEST_F(NoteEntryTest, HoldingThePencilRaisesTheVelocityOfTheNoteUnderIt) {
     EXPECT_EQ(count, c.notes) << "one note a click";
   }
 }
-
-// What the current track's output was handed: {port, MIDI bytes}.
-std::vector<std::vector<uint8_t>> gHeard;
-int32_t HearMessage(uint8_t* record, int32_t port) {
-  std::vector<uint8_t> bytes{uint8_t(port)};
-  bytes.insert(bytes.end(), record + 6, record + record[1]);
-  gHeard.push_back(bytes);
-  return 0;
-}
-constexpr DriverProcId kHearProc = 62;
 
 TEST_F(NoteEntryTest, EnteredNotesAreHeardOnTheTracksOutputAndARangeOnlyWhenAudible) {
   UseTimebase(97, 6, 8);

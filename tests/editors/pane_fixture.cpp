@@ -176,4 +176,13 @@ Rect PaneDrawingTest::ExpectedNoteRect(const Note& n, int16_t pane) {
   return Rect{int16_t(top), int16_t(left), int16_t(top + gNoteMetric), int16_t(right)};
 }
 
+std::vector<std::vector<uint8_t>> gHeard;
+
+int32_t HearMessage(uint8_t* record, int32_t port) {
+  std::vector<uint8_t> bytes{uint8_t(port)};
+  bytes.insert(bytes.end(), record + 6, record + record[1]);
+  gHeard.push_back(bytes);
+  return 0;
+}
+
 }  // namespace editors_test

@@ -62,4 +62,10 @@ Handle NewDistinctColourTable();
 // snapping on from tick 0.
 void UseTimebase(int32_t resolution, int32_t numerator, int32_t denominator);
 
+// What a track's output whose driver procedure is kHearProc (HearMessage) was handed:
+// {port, MIDI bytes}.
+constexpr uint32_t kHearProc = 62;
+extern std::vector<std::vector<uint8_t>> gHeard;
+int32_t HearMessage(uint8_t* record, int32_t port);
+
 }  // namespace editors_test
