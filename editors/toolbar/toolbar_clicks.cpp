@@ -19,6 +19,8 @@
 #include "platform/resources/resource_manager.h"
 #include "sequencer/midi/quicktime_music_output.h"
 #include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/instrument_routing.h"
+#include "sequencer/midi/midi_short_messages.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
@@ -31,6 +33,7 @@
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/editor_panes.h"
+#include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
@@ -211,6 +214,15 @@ void SetCurrentPanValue(int32_t value) {
 // The last program sent from the field (-1 none): the same program is not sent twice.
 int32_t gLastProgramSent = -1;
 
+// The track's program bytes take program (0..127, -1 none); the song is changed and shows it.
+void StoreTrackProgram(int32_t program) {
+  gCurrentTrack[kTrackProgram] = program >= 0 ? uint8_t(program) : uint8_t(0x80);
+  WriteU16BE(gCurrentTrack + kTrackLastProgram, uint16_t(program >= 0 ? program : 0xFFFF));
+  SetSongModified();
+  InvalidateTrackWindow();
+  InvalidateEditorWindow();
+}
+
 // The chosen program (0..127, -1 none) becomes the track's: sent to the instrument's output
 // (when it is another than the one sent last; nothing is sent for none), stored in the track
 // and the instrument, and written as the track's initial program change.
@@ -222,19 +234,13 @@ void ApplyTrackProgram(uint8_t* record, int32_t program) {
     gLastProgramSent = program;
   }
   if (program < 0) record[kInstProgram] = uint8_t(0xFF);
-  gCurrentTrack[kTrackProgram] = program >= 0 ? uint8_t(program) : uint8_t(0x80);
-  WriteU16BE(gCurrentTrack + kTrackLastProgram, uint16_t(program >= 0 ? program : 0xFFFF));
+  StoreTrackProgram(program);
   WriteTrackProgramChange(record[kInstChannels], program);
-  SetSongModified();
-  InvalidateTrackWindow();
-  InvalidateEditorWindow();
 }
 
 // The numeric pop-up over the field: "--" (no program), then the 128 programs as the field
 // numbers them. -2 when nothing was chosen.
-int32_t ChooseProgramNumber(const uint8_t* record) {
-  const bool fromOne = record[kInstOptions] & kInstOptionProgramsFromOne;
-  const int32_t current = int8_t(record[kInstProgram]);
+int32_t ChooseProgramNumber(bool fromOne, int32_t current) {
   Rect field = GetToolbarFieldRect(kProgramField);
   Point at{field.top, field.left};
   LocalToGlobal(&at);
@@ -272,29 +278,61 @@ bool PickChannelInstrument(uint8_t* record) {
   return true;
 }
 
-// The program field: the instrument's patch names when it has a list; the sound picker on a
-// QuickTime Music output; else the numeric pop-up.
+// The chosen program (0..127, -1 none) of a track on its own output becomes the track's
+// program and its initial program change; a program is sent to the output on channel.
+void ApplyOwnOutputProgram(uint8_t channel, int32_t program) {
+  if (program >= 0 && program != gLastProgramSent) {
+    const TrackOutput out = GetTrackOwnOutput(gCurrentTrack);
+    PrepareOutputForDeviceKind(out.device);
+    SendShortMessage(out.send, out.port, uint8_t(kKindProgram | channel), uint8_t(program), 0);
+    gLastProgramSent = program;
+  }
+  StoreTrackProgram(program);
+  WriteTrackProgramChange(channel, program);
+}
+
+// The program field of a track that plays its own output: the names of the output's patch
+// list choose the patch, which is written as the track's bank and program records (the
+// list's bank is sent first); without a list, the numeric pop-up chooses the program.
+bool OwnOutputProgramFieldClick() {
+  const uint8_t channel = GetTrackChannel();
+  int32_t chosen = -1;
+  if (ChooseTrackPatchByName(gCurrentTrack, channel, &chosen)) {
+    if (chosen < 0) return true;
+    gLastProgramSent = chosen;
+    StoreTrackProgram(chosen);
+    WriteTrackPatch(channel, AssignmentHandle(FindTrackInstrumentAssignment(gCurrentTrack), kAssignmentBankMessages), chosen);
+    return true;
+  }
+  const int32_t current = (gCurrentTrack[kTrackProgram] & 0x80) ? -1 : gCurrentTrack[kTrackProgram];
+  const int32_t program = ChooseProgramNumber(false, current);
+  if (program >= -1) ApplyOwnOutputProgram(channel, program);
+  return true;
+}
+
+// The program field: a track on its own output chooses by its output's names or number; a
+// track that plays an instrument by the instrument's patch names when it has a list, by the
+// sound picker on a QuickTime Music output, else by the numeric pop-up.
 bool ProgramFieldClick() {
+  if (!gCurrentTrack) return false;
+  if (!TrackUsesInstrumentSlots(gCurrentTrack)) return OwnOutputProgramFieldClick();
   uint8_t* record = GetFieldInstrumentRecord();
   if (!record) return false;
   const int32_t instrument = GetTrackInstrument(gCurrentTrack, 0);
   int32_t chosen = -1;
   if (HasInstrumentFields() && ChooseInstrumentPatchByName(instrument, &chosen)) {
     if (chosen < 0) return true;
-    gCurrentTrack[kTrackProgram] = uint8_t(chosen);
-    WriteU16BE(gCurrentTrack + kTrackLastProgram, uint16_t(chosen));
+    StoreTrackProgram(chosen);
     int32_t entry = FindInstrumentEntryAssignment(instrument);
     WriteTrackPatch(record[kInstChannels], AssignmentHandle(entry, kAssignmentBankMessages), chosen);
-    SetSongModified();
-    InvalidateTrackWindow();
-    InvalidateEditorWindow();
     return true;
   }
   if (record[kInstDeviceKinds] == kDeviceKindQuickTimeMusic) {
     PrepareQuickTimeMusicPorts();
     if (PickChannelInstrument(record)) return true;
   }
-  const int32_t program = ChooseProgramNumber(record);
+  const int32_t program =
+      ChooseProgramNumber(record[kInstOptions] & kInstOptionProgramsFromOne, int8_t(record[kInstProgram]));
   if (program >= -1) ApplyTrackProgram(record, program);
   return true;
 }

@@ -1,27 +1,31 @@
 #include "mixer/outputs/patch_choice.h"
 
+#include "editors/editor_idle.h"
 #include "mixer/outputs/instrument_values.h"
 #include "platform/events/classic_events.h"
 #include "platform/text/pascal_strings.h"
 #include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/instrument_routing.h"
+#include "sequencer/midi/midi_short_messages.h"
 #include "sequencer/midi/patch_name_lists.h"
 #include "song/instruments/instrument_record.h"
+#include "song/events/seq_event.h"
 #include "song/instruments/instrument_table.h"
+#include "song/model/song_layout.h"
 #include "toolkit/dialogs/drawn_popups.h"
 
 namespace {
 
 constexpr uint32_t kPatchRowsPerColumn = 25;
+constexpr uint8_t kTrackNoProgram = 0x80;  // the track's program byte without a program
 
 }  // namespace
 
-bool ChooseInstrumentPatchByName(int32_t index, int32_t* chosen) {
-  if (chosen) *chosen = -1;
-  int32_t entry = FindInstrumentEntryAssignment(index);
-  if (entry < 0) return false;
-  const uint8_t* r = GetInstrumentRecord(index);
-  const int32_t first = (r[kInstOptions] & kInstOptionProgramsFromOne) ? 1 : 0;
-  Handle names = AssignmentHandle(entry, kAssignmentPatchNames);
+namespace {
+
+// The pop-up of the names at the mouse (a nameless patch by its number from first), current
+// (0..127, -1 none) marked; the choice 0..127, -1 when none.
+int32_t RunPatchNamePopUp(Handle names, int32_t first, int32_t current) {
   Point mouse{};
   GetGlobalMouse(&mouse);
   BeginPopUpMenu();
@@ -32,12 +36,38 @@ bool ChooseInstrumentPatchByName(int32_t index, int32_t* chosen) {
     if (!name[0]) NumToString(n + first, name);
     AddPopUpItem(name);
   }
-  int32_t program = int8_t(r[kInstProgram]);
-  if (program >= 0) MarkPopUpItem(program);
-  if (PopUpMenuAtPoint(mouse.v, mouse.h, program < 0 ? 0 : program) == 0 || gPopUpChoice < 0) return true;
-  int32_t choice = gPopUpChoice;
+  if (current >= 0) MarkPopUpItem(current);
+  if (PopUpMenuAtPoint(mouse.v, mouse.h, current < 0 ? 0 : current) == 0 || gPopUpChoice < 0) return -1;
+  return gPopUpChoice;
+}
+
+}  // namespace
+
+bool ChooseInstrumentPatchByName(int32_t index, int32_t* chosen) {
+  if (chosen) *chosen = -1;
+  int32_t entry = FindInstrumentEntryAssignment(index);
+  if (entry < 0) return false;
+  const uint8_t* r = GetInstrumentRecord(index);
+  const int32_t first = (r[kInstOptions] & kInstOptionProgramsFromOne) ? 1 : 0;
+  const int32_t choice = RunPatchNamePopUp(AssignmentHandle(entry, kAssignmentPatchNames), first, int8_t(r[kInstProgram]));
+  if (choice < 0) return true;
   SendAssignmentBank(entry, index);
   SendProgramChange(GetInstrumentRecord(index), choice + first);
+  if (chosen) *chosen = choice;
+  return true;
+}
+
+bool ChooseTrackPatchByName(uint8_t* track, uint8_t channel, int32_t* chosen) {
+  if (chosen) *chosen = -1;
+  const int32_t entry = FindTrackInstrumentAssignment(track);
+  if (entry < 0) return false;
+  const int32_t current = (track[kTrackProgram] & kTrackNoProgram) ? -1 : track[kTrackProgram];
+  const int32_t choice = RunPatchNamePopUp(AssignmentHandle(entry, kAssignmentPatchNames), 0, current);
+  if (choice < 0) return true;
+  const TrackOutput out = GetTrackOwnOutput(track);
+  PrepareOutputForDeviceKind(out.device);
+  SendAssignmentBankToTrack(entry, track, channel);
+  SendShortMessage(out.send, out.port, uint8_t(kKindProgram | (channel & 15)), uint8_t(choice), 0);
   if (chosen) *chosen = choice;
   return true;
 }

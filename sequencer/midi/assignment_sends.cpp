@@ -55,25 +55,40 @@ bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name) {
   return entry >= 0 && GetPatchName(AssignmentHandle(entry, kAssignmentPatchNames), program, name) && name[0];
 }
 
-void SendAssignmentBank(int32_t entry, int32_t index) {
+namespace {
+
+// The assignment's bank-select messages on channel through send to port; the controllers go
+// into instrument index's bank word and values when index names one.
+void SendBankMessages(int32_t entry, DriverProcId send, uint8_t port, uint8_t channel, int32_t index) {
   Handle messages = AssignmentHandle(entry, kAssignmentBankMessages);
-  uint8_t* r = index >= 0 && index < gInstrumentCount ? GetInstrumentRecord(index) : nullptr;
-  if (!messages || !r) return;
+  if (!messages) return;
   uint32_t size = uint32_t(GetHandleSize(messages));
   for (uint32_t at = 0; at < size;) {
     const uint8_t* e = reinterpret_cast<const uint8_t*>(*messages) + at;
     uint32_t length = SeqEventLengthWithin(e, size - at);
     if (length == 0 || SeqEventTime(e) == 0) break;
-    uint8_t kind = SeqEventKind(e), status = uint8_t(kind | (r[kInstChannels] & 15));
+    uint8_t kind = SeqEventKind(e), status = uint8_t(kind | (channel & 15));
     if (kind == kKindController || kind == kKindProgram) {
       uint8_t d1 = e[kEventData1] & 127, d2 = e[kEventData2] & 127;
-      SendShortMessage(ReadU32BE(r + kInstDriverProcs), r[kInstPorts], status, d1, d2);
-      if (kind == kKindController) TrackInstrumentController(index, d1, d2);
-      r = GetInstrumentRecord(index);
+      SendShortMessage(send, port, status, d1, d2);
+      if (kind == kKindController && index >= 0) TrackInstrumentController(index, d1, d2);
     } else if (kind == kKindVariable) {
-      SendSysExRecord(e, size - at, ReadU32BE(r + kInstDriverProcs), r[kInstPorts]);
-      r = GetInstrumentRecord(index);
+      SendSysExRecord(e, size - at, send, port);
     }
     at += length;
   }
+}
+
+}  // namespace
+
+void SendAssignmentBank(int32_t entry, int32_t index) {
+  const uint8_t* r = index >= 0 && index < gInstrumentCount ? GetInstrumentRecord(index) : nullptr;
+  if (!r) return;
+  SendBankMessages(entry, ReadU32BE(r + kInstDriverProcs), r[kInstPorts], r[kInstChannels] & 15, index);
+}
+
+void SendAssignmentBankToTrack(int32_t entry, const uint8_t* track, uint8_t channel) {
+  if (!track) return;
+  const TrackOutput out = GetTrackOwnOutput(track);
+  SendBankMessages(entry, out.send, out.port, channel, -1);
 }

@@ -29,3 +29,5 @@ bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name);
 // channel, in their order: control changes (the entry's bank word follows them), program
 // changes and system-exclusive records (in packets, sysex_sender.h).
 void SendAssignmentBank(int32_t entry, int32_t index);
+// The same to the own output of a track that plays no instrument entry, on channel.
+void SendAssignmentBankToTrack(int32_t entry, const uint8_t* track, uint8_t channel);

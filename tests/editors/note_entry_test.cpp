@@ -51,6 +51,9 @@ using editors_test::Note;
 using editors_test::NoteRecords;
 
 using editors_test::UseTimebase;
+using heard_test::gHeard;
+using heard_test::HearMessage;
+using heard_test::kHearProc;
 
 // The value of a mask computed here from the note lengths: whole >> k summed, x 3/2 dotted,
 // x 2/3, 2/5, 2/7 by the tuplet, rounded to the nearest tick.
@@ -766,8 +769,6 @@ TEST_F(NoteEntryTest, HoldingThePencilRaisesTheVelocityOfTheNoteUnderIt) {
     EXPECT_EQ(count, c.notes) << "one note a click";
   }
 }
-
-using namespace heard_test;
 
 TEST_F(NoteEntryTest, EnteredNotesAreHeardOnTheTracksOutputAndARangeOnlyWhenAudible) {
   UseTimebase(97, 6, 8);

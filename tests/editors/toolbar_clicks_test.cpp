@@ -44,6 +44,7 @@
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/editor_panes.h"
+#include "tests/editors/heard_output.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/events/event_lists.h"
@@ -56,6 +57,11 @@
 #include "song/model/song_layout.h"
 #include "song/events/seq_event.h"
 #include "song/model/track_settings.h"
+#include "song/instruments/driver_procs.h"
+#include "song/model/utility_track_access.h"
+#include "platform/memory/memory.h"
+#include "sequencer/clock/tick_scheduler.h"
+#include "editors/toolbar/track_patch_events.h"
 #include "base/app_state.h"
 #include "tests/test_support.h"
 #include "tests/editors/toolbar_editor_fixture.h"
@@ -376,6 +382,60 @@ TEST_F(ToolbarClickTest, VolumeAndPanFieldsAreThereOnlyWhileTheTrackPlaysItsInst
         << "the strip shows the new value: element " << shown.second;
   gInstrumentMeterPlaces = keptPlaces;
   gStepOnWaitsOnly = false;
+  DisposeInstrumentTable();
+}
+
+// The current track's flagged program-change records: {status, program}.
+std::vector<std::vector<uint8_t>> TrackProgramRecords() {
+  std::vector<std::vector<uint8_t>> out;
+  Handle list = GetCurrentTrackEventList();
+  const uint32_t size = list ? uint32_t(GetHandleSize(list)) : 0;
+  for (uint32_t at = 0; at < size;) {
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(*list) + at;
+    const uint32_t length = SeqEventLengthWithin(e, size - at);
+    if (length == 0 || SeqEventTime(e) == 0) break;
+    if (e[kEventFlags] & kTrackProgramRecordFlag) out.push_back({e[kEventStatus], e[kEventData1]});
+    at += length;
+  }
+  return out;
+}
+
+// A track that plays its own output (port 3, channel 6) in a song that has instruments: the
+// numeric pop-up's choice goes to the track's output on its channel (not to an instrument),
+// becomes the track's program and its one program-change record; the same program is not
+// sent twice, and "--" takes the program away.
+TEST_F(ToolbarClickTest, TheProgramFieldOfATrackOnItsOwnOutputChoosesByNumberAndSendsThere) {
+  using heard_test::gHeard;
+  using heard_test::HearMessage;
+  using heard_test::kHearProc;
+  ASSERT_EQ(noErr, CreateInstrumentTable(2, 0));
+  SetDriverProcById(kHearProc, HearMessage);
+  gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+  WriteU32BE(gCurrentTrack + kTrackDriverProc, kHearProc);
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  ASSERT_EQ(noErr, SetTrackChannel(5));
+  const uint8_t instrumentProgram = GetInstrumentRecord(0)[kInstProgram];
+  struct Case {
+    int32_t item;
+    uint8_t trackProgram;
+    std::vector<std::vector<uint8_t>> sent, records;
+  };
+  const Case cases[] = {
+      {12, 11, {{3, 0xC5, 11}}, {{0xC5, 11}}},
+      {8, 7, {{3, 0xC5, 7}}, {{0xC5, 7}}},
+      {8, 7, {}, {{0xC5, 7}}},   // sent already
+      {0, 0x80, {}, {}},         // "--"
+      {1, 0, {{3, 0xC5, 0}}, {{0xC5, 0}}},
+  };
+  for (const Case& c : cases) {
+    gHeard.clear();
+    Press(Middle(kProgramField), {}, c.item);
+    EXPECT_EQ(c.sent, gHeard) << "item " << c.item;
+    EXPECT_EQ(c.trackProgram, gCurrentTrack[kTrackProgram]) << "item " << c.item;
+    EXPECT_EQ(c.records, TrackProgramRecords()) << "item " << c.item;
+  }
+  EXPECT_EQ(instrumentProgram, GetInstrumentRecord(0)[kInstProgram]) << "the instrument is left alone";
+  SetDriverProcById(kHearProc, nullptr);
   DisposeInstrumentTable();
 }
 

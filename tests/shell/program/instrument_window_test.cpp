@@ -25,6 +25,7 @@
 #include "song/conductor/timebase.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
+#include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
@@ -142,12 +143,16 @@ class InstrumentWindow : public doc_test::DocumentTest {
 
   // Learns the capture client's place in the program's port table, then saves the song with
   // two instruments and two tracks there; false (with the reason) when that fails.
-  bool SaveSongOnCapture(std::string* why) {
+  bool LearnCapturePort(std::string* why) {
     if (!program.Start({}, env, home.File("errors.txt"))) return *why = "the program did not start", false;
     std::string dump = Until([&](const std::string& d) { return PortOf(d, capture.Name()) >= 0; });
     port = PortOf(dump, capture.Name());
     Quit();
     if (port < 0) return *why = "the capture client is not among the ports: " + dump, false;
+    return true;
+  }
+  bool SaveSongOnCapture(std::string* why) {
+    if (!LearnCapturePort(why)) return false;
     MakeSong(0, 2);
     if (CreateInstrumentTable(2, kDeviceKindMidiPort) != noErr) return *why = "no instrument table", false;
     for (int32_t i = 0; i < 2; ++i) {
@@ -166,6 +171,25 @@ class InstrumentWindow : public doc_test::DocumentTest {
     SetSongEndTick(uint32_t(kQuarters * gTicksPerQuarter));
     if (Save("strips.bysq") != noErr) return *why = "the song was not saved", false;
     return true;
+  }
+
+  // A program-names file in the preferences folder that gives the capture port the patch
+  // list "Ramp Bank" (patch n named "Ramp n") in bank 133 (MSB 1, LSB 5).
+  void WriteRampBankNames() {
+    const std::string prefs = home.File("config") + "/Zarin";
+    ASSERT_EQ(0, system(("mkdir -p '" + prefs + "'").c_str()));
+    RegisterStandardFolder(kPreferencesFolderType, prefs);
+    ForgetPrefsFileSpec();
+    DisposeAssignmentTableBlock(&gInstrumentAssignments);
+    std::string text = ".Patch Names\r\n[Ramp Bank]\r\n";
+    for (int n = 0; n < 128; ++n) text += std::to_string(n) + "=Ramp " + std::to_string(n) + "\r\n";
+    text += ".Instrument Definitions\r\n[Capture]\r\nPatch[133]=Ramp Bank\r\n";
+    AssignmentOutput output{kDeviceKindMidiPort, uint8_t(port), 0, 0};
+    ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), output));
+    OSErr written = WriteProgramNamesFile();
+    DisposeAssignmentTableBlock(&gInstrumentAssignments);  // the program reads them from the file
+    ForgetPrefsFileSpec();
+    ASSERT_EQ(noErr, written);
   }
 
   // Starts the program with the song and shows the instrument window; the dump then.
@@ -332,20 +356,7 @@ TEST_F(InstrumentWindow, MuteAndSoloSilenceTheirStripsWhileTheSongPlaysAndTheMet
 TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank) {
   std::string why;
   ASSERT_TRUE(SaveSongOnCapture(&why)) << why;
-  const std::string prefs = home.File("config") + "/Zarin";
-  ASSERT_EQ(0, system(("mkdir -p '" + prefs + "'").c_str()));
-  RegisterStandardFolder(kPreferencesFolderType, prefs);
-  ForgetPrefsFileSpec();
-  DisposeAssignmentTableBlock(&gInstrumentAssignments);
-  std::string text = ".Patch Names\r\n[Ramp Bank]\r\n";
-  for (int n = 0; n < 128; ++n) text += std::to_string(n) + "=Ramp " + std::to_string(n) + "\r\n";
-  text += ".Instrument Definitions\r\n[Capture]\r\nPatch[133]=Ramp Bank\r\n";
-  AssignmentOutput output{kDeviceKindMidiPort, uint8_t(port), 0, 0};
-  ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), output));
-  OSErr written = WriteProgramNamesFile();
-  DisposeAssignmentTableBlock(&gInstrumentAssignments);  // the program reads them from the file
-  ForgetPrefsFileSpec();
-  ASSERT_EQ(noErr, written);
+  ASSERT_NO_FATAL_FAILURE(WriteRampBankNames());
 
   std::string dump = StartWithStrips(&why);
   ASSERT_FALSE(dump.empty()) << why;
@@ -456,6 +467,111 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   dump = Until(rowShows, 5);
   EXPECT_TRUE(rowShows(dump)) << dump;
   program.Terminate();  // the track's new program would ask about saving the song
+}
+
+// A track that plays its own output (the capture client's port), no instrument: the editor's
+// patch field names its program from the port's list, and its program field's pop-up of names
+// chooses a patch, which reaches the port as the list's bank (MSB, LSB) and then the program
+// change, and stands in the track as its bank and program records; a second choice replaces
+// them. The saved song holds them.
+TEST_F(InstrumentWindow, TheEditorsProgramFieldChoosesANamedPatchForATrackOnItsOwnPort) {
+  std::string why;
+  ASSERT_TRUE(LearnCapturePort(&why)) << why;
+  ASSERT_NO_FATAL_FAILURE(WriteRampBankNames());
+  MakeSong(0, 1);
+  FillTrackOn(0, 0, uint8_t(port), 60);
+  TrackEntryView view(gCurrentTrack);
+  view.SetFlags(uint8_t(view.Flags() & ~kTrackFlagPlaysInstrument));
+  WriteU32BE(gCurrentTrack + kTrackSetting208, kMidiPortDriverProc);
+  gCurrentTrack[kTrackProgram] = 3;
+  SetSongEndTick(uint32_t(kQuarters * gTicksPerQuarter));
+  ASSERT_EQ(noErr, Save("own.bysq"));
+  const long eventBytesAtStart = long(GetHandleSize(GetCurrentTrackEventList()));
+
+  ASSERT_TRUE(program.Start({Path("own.bysq")}, env, home.File("errors.txt")));
+  auto toolbar = [](const std::string& d) {
+    std::vector<std::string> lines = DumpLines(d, "toolbarprogram");
+    return lines.empty() ? std::string() : lines.front();
+  };
+  std::string dump = Until([&](const std::string& d) {
+    return WindowOfKind(d, kEditorKind).visible && toolbar(d).find("Ramp 3") != std::string::npos;
+  });
+  ASSERT_NE(std::string::npos, toolbar(dump).find("Ramp 3")) << dump << Errors();
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  for (int tries = 0; tries < 100 && !capture.FedBy(programClient); ++tries) usleep(100000);
+  ASSERT_TRUE(capture.FedBy(programClient)) << "the program did not connect to the capture client";
+  capture.KeepOnly(programClient);
+  x.Chord({"Control_L"}, "4");  // Window > Editor: the keys and clicks go to the editor
+  dump = Until([](const std::string& d) { return HasLine(d, "front", std::to_string(kEditorKind)); }, 5);
+  int t[4] = {};
+  ASSERT_EQ(4, sscanf(toolbar(dump).c_str(), "%d %d %d %d", &t[0], &t[1], &t[2], &t[3]));
+  const int tx = (t[0] + t[2]) / 2, ty = (t[1] + t[3]) / 2;
+  auto patchMessages = [&] {
+    std::vector<std::vector<int>> out;
+    for (const CapturedEvent& e : capture.Events())
+      if ((e.size == 3 && e.bytes[0] == 0xB0 && (e.bytes[1] == 0 || e.bytes[1] == 32)) || (e.size == 2 && e.bytes[0] == 0xC0))
+        out.push_back(std::vector<int>(e.bytes, e.bytes + e.size));
+    return out;
+  };
+  auto waitForMessages = [&](size_t n) {
+    for (int i = 0; i < 300 && patchMessages().size() < n; ++i) usleep(50000);
+    return patchMessages();
+  };
+  auto shows = [&](int program) {
+    const std::string name = "Ramp " + std::to_string(program);
+    return [&toolbar, name](const std::string& d) {
+      const std::string line = toolbar(d);
+      return line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0;
+    };
+  };
+
+  // The pop-up opens with the track's patch under the mouse: a press and release there takes it.
+  ASSERT_TRUE(x.PopUpDrag(tx, ty, tx, ty)) << "the editor's program pop-up was not drawn";
+  std::vector<std::vector<int>> sent = waitForMessages(3);
+  ASSERT_EQ(3u, sent.size()) << dump << Errors();
+  const int first = sent.back()[1];
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, first}}), sent) << "bank 133, then the patch";
+  dump = Until(shows(first), 5);
+  EXPECT_TRUE(shows(first)(dump)) << dump;
+  std::vector<std::string> rows = DumpLines(dump, "popuprows");
+  ASSERT_FALSE(rows.empty()) << dump;
+  int height = 0, margin = 0, rowsPerColumn = 0, firstShown = 0;
+  ASSERT_EQ(4, sscanf(rows.front().c_str(), "%d %d %d %d", &height, &margin, &rowsPerColumn, &firstShown));
+  ASSERT_GT(height, 0);
+  ASSERT_GT(rowsPerColumn, 1);
+
+  // The row below is the next patch (above, at a column's foot, the previous one).
+  const bool foot = (first - firstShown) % rowsPerColumn == rowsPerColumn - 1 || first == 127;
+  const int second = foot ? first - 1 : first + 1;
+  ASSERT_TRUE(x.PopUpDrag(tx, ty, tx + 2, ty + (foot ? -height : height))) << "the pop-up was not drawn";
+  sent = waitForMessages(6);
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, first}, {0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, second}}),
+            sent);
+  dump = Until(shows(second), 5);
+  EXPECT_TRUE(shows(second)(dump)) << dump;
+
+  x.Chord({"Control_L"}, "s");
+  dump = Until([](const std::string& d) { return HasLine(d, "modified", "0"); });
+  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump;
+  Quit();
+  ASSERT_EQ(noErr, Open("own.bysq"));
+  SetCurrentTrackIndex(0);
+  EXPECT_EQ(second, gCurrentTrack[kTrackProgram]);
+  // Bank and program once each: 3 records of 8 bytes more than it had.
+  std::vector<std::vector<int>> records;
+  Handle list = GetCurrentTrackEventList();
+  ASSERT_TRUE(list);
+  const uint32_t size = uint32_t(GetHandleSize(list));
+  for (uint32_t at = 0; at < size;) {
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(*list) + at;
+    const uint32_t length = SeqEventLengthWithin(e, size - at);
+    if (length == 0 || SeqEventTime(e) == 0) break;
+    const bool program = SeqEventKind(e) == kKindProgram;  // one data byte
+    if (e[kEventFlags] & 0x0C) records.push_back({e[kEventFlags] & 0x0C, e[kEventStatus], e[kEventData1], program ? -1 : e[kEventData2]});
+    at += length;
+  }
+  EXPECT_EQ((std::vector<std::vector<int>>{{4, 0xB0, 0, 1}, {4, 0xB0, 32, 5}, {8, 0xC0, second, -1}}), records);
+  EXPECT_EQ(eventBytesAtStart + 3 * 8, long(size));
 }
 
 // The strip's patch-list chooser as a user meets it: it imports an instrument definition file
