@@ -326,7 +326,8 @@ TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
     GetMenuItemText(view, item, text);
     if (!(attributes & kMenuItemAttrHidden)) shown.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"List Display", "-", "MIDI Thru", "-", "Show Track Colours", "-", "Show Chosen Value", "Window Appearance", "Format"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"List Display", "-", "MIDI Thru", "-", "Video Window", "Show Track Colours", "-",
+                                             "Show Chosen Value", "Window Appearance", "Format"}));
 }
 
 // Tools item 18 names the selected tracks after the instrument the built-in synth plays on
