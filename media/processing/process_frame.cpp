@@ -69,7 +69,7 @@ void StoreBlockSample(const AudioProcessContext* ctx, uint8_t* block, int16_t cl
   uint8_t* p = block + (frame * channels + channel) * bytes;
   if (cls == kSampleClassUnsigned) {
     double top = std::ldexp(1.0, bytes * 8) - 1.0;
-    uint32_t u = uint32_t(std::clamp(std::trunc(double(v)), 0.0, top));
+    uint32_t u = std::isnan(v) ? 0u : uint32_t(std::clamp(std::trunc(double(v)), 0.0, top));  // NaN: the floor
     if (bytes == 1) *p = uint8_t(u);
     else WriteU16BE(p, uint16_t(u));
     return;

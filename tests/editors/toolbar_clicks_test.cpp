@@ -543,6 +543,7 @@ std::vector<std::array<int, 4>> PatchRecords() {
 // note channel plays the chosen instrument; a press let go outside the menu changes nothing.
 TEST_F(ToolbarClickTest, TheSoundPickerSetsTheTracksProgramAndBankOnTheBuiltInSynth) {
   ASSERT_EQ(noErr, CreateInstrumentTable(2, 0));
+  gCurrentTrack[kTrackFlags] |= kTrackInstrumentTrack;  // the track plays its instrument
   WriteU16BE(gCurrentTrack + kTrackInstruments, uint16_t(1 << 8));  // instrument 1
   uint8_t* inst = GetInstrumentRecord(1);
   inst[kInstDeviceKinds] = kDeviceKindQuickTimeMusic;
