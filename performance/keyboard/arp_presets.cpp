@@ -283,10 +283,10 @@ OSErr ReadArpPresetFile(const std::string& path) {
   std::error_code ec;
   uintmax_t length = std::filesystem::file_size(path, ec);
   if (ec || length > uintmax_t(kArpSlotCount) * kArpSlotBytes * 2) return ec ? fnfErr : paramErr;
-  FSSpec spec;
+  FSSpec file;
   FSIORefNum ref = 0;
-  OSErr err = PathToSpec(path, &spec);
-  if (err == noErr) err = FSpOpenDF(&spec, fsRdPerm, &ref);
+  OSErr err = PathToSpec(path, &file);
+  if (err == noErr) err = FSpOpenDF(&file, fsRdPerm, &ref);
   if (err != noErr) return err;
   std::vector<uint8_t> data(size_t(length), 0);
   SInt32 count = SInt32(length);

@@ -36,8 +36,8 @@ class MovieSoundChannel : public ::testing::Test {
     sound += ":s=" + std::to_string(kRate) + ":d=" + std::to_string(double(frames) / kRate);
     ASSERT_TRUE(zarin_test::RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i \"" + sound +
                                        "\" -c:a pcm_s16le '" + path + "'"));
-    FSSpec spec = zarin_test::SpecFor(path);
-    ASSERT_EQ(noErr, OpenSourceMovie(&spec, &source_.movie));
+    FSSpec movieFile = zarin_test::SpecFor(path);
+    ASSERT_EQ(noErr, OpenSourceMovie(&movieFile, &source_.movie));
     channel_.outputWidth = 16;
   }
   // One block of half; the samples of its first side.

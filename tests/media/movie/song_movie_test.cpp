@@ -97,9 +97,9 @@ class SongMovieTest : public CaptureTest {
   void Open(const std::string& name, bool pictures) {
     std::string path = folder_.File(name);
     ASSERT_TRUE(MakeMovie(path, rate_, pictures)) << "ffmpeg cannot make the movie";
-    FSSpec spec = zarin_test::SpecFor(path);
+    FSSpec movieFile = zarin_test::SpecFor(path);
     SetSyncSource(kSyncSourceInternal);
-    ASSERT_EQ(noErr, OpenMovieAsDocument(&spec));
+    ASSERT_EQ(noErr, OpenMovieAsDocument(&movieFile));
   }
   Handle savedTable_;
   int rate_ = 0;
@@ -254,8 +254,8 @@ TEST_F(SongMovieTest, AFileThatIsNoMovieChangesNothing) {
   const std::string bytes = "\x1a\x45\xdf\xa3 not a movie at all, only its first four bytes";
   ASSERT_TRUE(zarin_test::WriteWholeFile(path, bytes));
   const int32_t tracks = GetSongTrackCount();
-  FSSpec spec = zarin_test::SpecFor(path);
-  EXPECT_NE(noErr, OpenMovieAsDocument(&spec));
+  FSSpec movieFile = zarin_test::SpecFor(path);
+  EXPECT_NE(noErr, OpenMovieAsDocument(&movieFile));
   EXPECT_EQ(0u, gCurrentMovie);
   EXPECT_EQ(tracks, GetSongTrackCount());
   EXPECT_EQ(bytes, zarin_test::ReadWholeFile(path));
