@@ -215,6 +215,18 @@ void XServer::Click(int x, int y) {
   Settle();
 }
 
+// Moves the held pointer from one point to the other in steps and lets the button go there.
+void XServer::MoveAndRelease(int fromX, int fromY, int toX, int toY, int button) {
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    Pause(0.03);
+    MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+  }
+  Pause(0.1);
+  XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
+  XSync(display_, False);
+}
+
 void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers,
                    double holdSeconds, int button) {
   auto code = [this](const std::string& name) { return XKeysymToKeycode(display_, XStringToKeysym(name.c_str())); };
@@ -224,14 +236,7 @@ void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std
   XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
   XSync(display_, False);
   Pause(holdSeconds);
-  constexpr int kSteps = 10;
-  for (int i = 1; i <= kSteps; ++i) {
-    Pause(0.03);
-    MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
-  }
-  Pause(0.1);
-  XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
-  XSync(display_, False);
+  MoveAndRelease(fromX, fromY, toX, toY, button);
   Pause(0.1);
   for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) XTestFakeKeyEvent(display_, code(*m), False, CurrentTime);
   XSync(display_, False);
@@ -252,14 +257,7 @@ bool XServer::PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds) 
        !drawn && std::chrono::steady_clock::now() < end; Pause(0.05))
     drawn = Grab(left, top, right, bottom) != before;
   Pause(0.2);
-  constexpr int kSteps = 10;
-  for (int i = 1; i <= kSteps; ++i) {
-    Pause(0.03);
-    MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
-  }
-  Pause(0.1);
-  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-  XSync(display_, False);
+  MoveAndRelease(fromX, fromY, toX, toY, 1);
   Settle();
   return drawn;
 }

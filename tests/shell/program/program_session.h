@@ -91,6 +91,7 @@ class XServer {
 
  private:
   void MoveTo(int x, int y);
+  void MoveAndRelease(int fromX, int fromY, int toX, int toY, int button);
   pid_t pid_ = -1;
   std::string name_;
   _XDisplay* display_ = nullptr;
