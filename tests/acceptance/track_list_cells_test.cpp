@@ -67,9 +67,7 @@ class TrackListCells : public ::testing::Test {
   UserSession session;
 };
 
-// Off until its clicks are paced for the harness that now settles instead of pausing: quick clicks
-// on neighbouring cells are taken for other gestures, and the saved flags come out wrong.
-TEST_F(TrackListCells, DISABLED_ClicksOnARowsCellsAreWhatTheSavedSongHolds) {
+TEST_F(TrackListCells, ClicksOnARowsCellsAreWhatTheSavedSongHolds) {
   ClickAndSettle(ScreenX(kMuteX), RowY(2));
   ClickAndSettle(ScreenX(kSoloX), RowY(1));
   ClickAndSettle(ScreenX(kRecordX), RowY(3));
