@@ -220,14 +220,15 @@ TEST(ArpeggiatorPresets, APresetSavedAndImportedPlaysTheSame) {
   arp.session.Key("q", {"Control_L"});
 }
 
-// The arpeggiator's box assigned to a controller as a live player does it: a control-click on
-// the box, the menu's item "Assign to Next MIDI Message", then the controller's button pressed
-// once. From then on the button switches the arpeggiator off (the held chord sounds as played,
-// once) and on again (the chord is arpeggiated).
+// A contextual menu drawn (pixels changed), and its first row's place from the click.
+constexpr size_t kMenuPixels = 3000;
+constexpr int kMenuItemX = 40, kFirstMenuItemBelow = 15;
+
+// The arpeggiator's box assigned to a controller as a live player does it: a right-hand click
+// on the box (the contextual-menu click), the menu's item "Assign to Next MIDI Message", then
+// the controller's button pressed once. From then on the button switches the arpeggiator off
+// (the held chord sounds as played, once) and on again (the chord is arpeggiated).
 TEST(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiator) {
-  // Not yet shown working through the real program: after the box's learn item the button
-  // leaves the panel as it is (the window does not change). Skipped until that path is found.
-  GTEST_SKIP() << "learning a controller from the arpeggiator box is not yet shown working";
   ArpeggiatorWindow arp;
   std::string why;
   bool skip = false;
@@ -237,9 +238,14 @@ TEST(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiator
   }
   constexpr uint8_t kButton = 30;
   ASSERT_TRUE(arp.session.WaitUntilSettled());
-  // The menu opens at the click with its item under the pointer's first row.
-  arp.session.x().Drag(kArpBoxX, kArpBoxY, kArpBoxX + 30, kArpBoxY + 8, {"Control_L"}, 0.5);
-  ASSERT_TRUE(arp.session.WaitUntilSettled());
+  // A right-hand click opens the menu at the pointer, where it stays until its item is clicked.
+  std::vector<uint32_t> beforeMenu = arp.session.Screen();
+  arp.session.x().Drag(kArpBoxX, kArpBoxY, kArpBoxX, kArpBoxY, {}, 0.2, 3);
+  ASSERT_TRUE(WaitUntil([&] { return arp.session.ChangedPixels(beforeMenu) > kMenuPixels; }) && arp.session.WaitUntilSettled())
+      << "the box's menu did not open\n" << arp.session.Errors();
+  arp.session.x().Click(kArpBoxX + kMenuItemX, kArpBoxY + kFirstMenuItemBelow);
+  ASSERT_TRUE(WaitUntil([&] { return arp.session.ChangedPixels(beforeMenu) < kMenuPixels; }) && arp.session.WaitUntilSettled())
+      << "the box's menu did not close\n" << arp.session.Errors();
   arp.keyboard.Send(0xB0, kButton, 127);  // learned: a new assignment, nothing switched
   ASSERT_TRUE(arp.session.WaitUntilSettled());
 
