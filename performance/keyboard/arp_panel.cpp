@@ -47,6 +47,18 @@ void SetValue(int32_t id, int32_t value) {
   if (Window()) SetDialogViewValue(Window(), id, value);
 }
 
+// The slot menu (pop-up 31): the selected slot checked; Paste Pattern offered once a pattern
+// was copied.
+void MarkSlotMenu(WindowRef w) {
+  ControlRef popup = nullptr;
+  if (FindDialogView(w, kArpSlotPopup, &popup) != noErr || !popup) return;
+  MenuRef menu = GetControlPopupMenuHandle(popup);
+  if (!menu) return;
+  for (int32_t item = 1; item <= kSlotItems; ++item) CheckMenuItem(menu, MenuItemIndex(item), item == gCurrentSlotIndex + 1);
+  if (gClipboardFull) EnableMenuItem(menu, MenuItemIndex(kArpPastePattern));
+  else DisableMenuItem(menu, MenuItemIndex(kArpPastePattern));
+}
+
 void RedrawGrid() {
   if (Window()) RedrawDialogView(Window(), kArpGrid);
   RedrawKeyArea();
@@ -297,6 +309,7 @@ void ShowArpPatternInPanel() {
   uint8_t* p = CurrentArpPattern();
   SetValue(kArpShowBox, IsArpPanelShown() ? 1 : 0);
   SetValue(kArpSlotPopup, gCurrentSlotIndex + 1);
+  MarkSlotMenu(w);
   SetValue(kArpModePopup, p[kArpMode] + 1);
   SetValue(kArpChoicePopup, std::min<int32_t>(p[kArpPopupChoice], 2) + 1);
   SetValue(kArpNoteValuePopup, std::max(ArpNoteValueItem(p[kArpNoteValue]), 0) + 1);
