@@ -364,14 +364,26 @@ int32_t NearestNoteValue(int32_t gap) {
   return codes[0];
 }
 
+namespace {
+
+// The document's arpeggiator block this workspace came from or last wrote (none: 0).
+Handle gArpDocumentBlock;
+
+}  // namespace
+
 void StoreArpDocumentBlock() {
+  Handle old = GetDocumentSlot(kArpeggiatorSlot);
+  // A block this program could not read is written back as it came; an arpeggiator never used
+  // (no slot version, no live-play list) adds none.
+  if (old && IsValidHandle(old) && old.id != gArpDocumentBlock.id) return;
+  if (ReadU16BE(gArpSlots[0] + kArpVersion) == 0 && CountRemoteRecords(kRemoteLiveList) == 0) return;
   const std::vector<uint8_t> bytes = WriteArpPresetData(nullptr);
   Handle block = NewHandle(Size(bytes.size()));
   if (!block) return;  // no memory: the block read with the document is written again
   std::memcpy(HandleData(block), bytes.data(), bytes.size());
-  Handle old = GetDocumentSlot(kArpeggiatorSlot);
   if (old && IsValidHandle(old)) DisposeHandle(old);
   SetDocumentSlot(kArpeggiatorSlot, block);
+  gArpDocumentBlock = block;
 }
 
 void LoadArpDocumentBlock(Handle block) {
@@ -381,6 +393,7 @@ void LoadArpDocumentBlock(Handle block) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(HandleData(block));
   ReadArpPresetData(data, size_t(GetHandleSize(block)), &records, &remote);  // what came before damage is kept
   if (records.empty()) return;
+  gArpDocumentBlock = block;
   const bool wasShown = IsArpPanelShown();
   ResetArpSlots();
   for (const ArpPresetRecord& r : records) LoadArpSlot(r.image.data(), r.slot);

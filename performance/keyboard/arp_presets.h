@@ -56,6 +56,8 @@ int16_t CaptureArpPattern(bool selectionOnly);
 // and the live-play list after them. Stored before a save; loaded after an open, when the
 // document has one, in place of the workspace's slots (a damaged block keeps what came before
 // the damage; a block without live-play data leaves the list empty), the panel shown as saved.
+// A block that could not be read is saved again as it came; an arpeggiator never used adds
+// no block.
 void StoreArpDocumentBlock();
 void LoadArpDocumentBlock(Handle block);
 void InstallArpDocumentHooks();

@@ -337,4 +337,29 @@ TEST_F(ArpPresets, TheDocumentsBlockBringsBackTheSlotsAndTheLivePlayList) {
   DisposeHandle(block);
 }
 
+// A block the arpeggiator could not read stays in the document as it came (the workspace is
+// not saved over it); an arpeggiator never used puts no block into a document that had none.
+TEST_F(ArpPresets, AnUnreadBlockIsKeptAndAnUnusedArpeggiatorAddsNone) {
+  std::memset(gArpSlots[0], 0, kArpSlotBytes);
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteLiveList, nullptr, 0));
+  SetDocumentSlot(kArpeggiatorSlot, Handle());
+  StoreArpDocumentBlock();
+  EXPECT_FALSE(GetDocumentSlot(kArpeggiatorSlot)) << "an unused arpeggiator";
+
+  const std::vector<uint8_t> junk(64, 0x5A);
+  Handle foreign = NewHandle(Size(junk.size()));
+  ASSERT_TRUE(foreign);
+  std::memcpy(HandleData(foreign), junk.data(), junk.size());
+  SetDocumentSlot(kArpeggiatorSlot, foreign);
+  LoadArpDocumentBlock(foreign);
+  MarkSlot(2);
+  StoreArpDocumentBlock();
+  Handle kept = GetDocumentSlot(kArpeggiatorSlot);
+  ASSERT_EQ(foreign.id, kept.id);
+  EXPECT_EQ(junk, std::vector<uint8_t>(HandleData(kept), HandleData(kept) + GetHandleSize(kept)));
+  EXPECT_NE(nullptr, ArpSlotAt(2)) << "the workspace is left as it was";
+  SetDocumentSlot(kArpeggiatorSlot, Handle());
+  DisposeHandle(foreign);
+}
+
 }  // namespace
