@@ -261,18 +261,24 @@ TEST(ArpeggiatorPresets, APresetSavedAndImportedPlaysTheSame) {
   arp.session.Key("q", {"Control_L"});
 }
 
+// The program on a 4/4 song at 120 with the arpeggiator switched on and its pattern cleared.
+class ArpeggiatorRemote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bool skip = false;
+    if (arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) return;
+    if (skip) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  ArpeggiatorWindow arp;
+  std::string why;
+};
+
 // The arpeggiator's box assigned to a controller as a live player does it: a right-hand click
 // on the box (the contextual-menu click), the menu's item "Assign to Next MIDI Message", then
 // the controller's button pressed once. From then on the button switches the arpeggiator off
 // (the held chord sounds as played, once) and on again (the chord is arpeggiated).
-TEST(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiator) {
-  ArpeggiatorWindow arp;
-  std::string why;
-  bool skip = false;
-  if (!arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) {
-    if (skip) GTEST_SKIP() << why;
-    FAIL() << why;
-  }
+TEST_F(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiator) {
   constexpr uint8_t kButton = 30;
   ASSERT_TRUE(arp.LearnButtonForBox(kButton, &why)) << why;
   ASSERT_NO_FATAL_FAILURE(arp.ExpectButtonSwitchesOff(kButton));
@@ -290,14 +296,7 @@ TEST(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiator
 
 // The learned button and the arpeggiator's state are saved with the song (Control-S): the
 // program started again on the song has the panel switched on and the button switches it off.
-TEST(ArpeggiatorRemote, TheLearnedButtonComesBackWithTheSavedSong) {
-  ArpeggiatorWindow arp;
-  std::string why;
-  bool skip = false;
-  if (!arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) {
-    if (skip) GTEST_SKIP() << why;
-    FAIL() << why;
-  }
+TEST_F(ArpeggiatorRemote, TheLearnedButtonComesBackWithTheSavedSong) {
   constexpr uint8_t kButton = 31;
   ASSERT_TRUE(arp.LearnButtonForBox(kButton, &why)) << why;
   const std::string document = arp.session.home().File("arp.msd");
