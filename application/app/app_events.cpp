@@ -14,6 +14,7 @@
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/plugin_chooser.h"
 #include "plugins/library/plugin_chooser_order.h"
+#include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/keyboard_play.h"
 #include "performance/performance_tools.h"
 #include "performance/remote/remote_window.h"
@@ -206,6 +207,13 @@ bool HandlesBroughtForwardClick(int16_t kind) {
   }
 }
 
+// A control-click on a control with a contextual menu of its own (the arpeggiator panel's box
+// and pattern buttons) opens that menu instead of tracking the control.
+bool TakeControlContextClick(const AppWindow* record, ControlRef control, const EventRecord* event) {
+  return record->kind == kKeyboardWindowKind && IsShowContextualMenuClick(event) &&
+         ArpControlContextClick(control, event->where);
+}
+
 // In the window's port with the point made local: a control takes its click, otherwise the
 // kind's content handler (the main editor serves its activate and update events first when
 // the click brought it forward).
@@ -219,7 +227,7 @@ int32_t RouteContentClick(AppWindow* record, EventRecord* event, bool wasFront) 
   int32_t result = 1;
   ControlRef control = nullptr;
   if (ControlPartCode part = FindControl(local, window, &control); part != kControlNoPart && control) {
-    HandleWindowControlClick(record, part, control, local, event);
+    if (!TakeControlContextClick(record, control, event)) HandleWindowControlClick(record, part, control, local, event);
   } else {
     if (record->kind == kMainEditorWindowKind && !wasFront) PollEvents(activMask | updateMask);
     result = RunWindowClickProc(record, local, event);

@@ -18,6 +18,7 @@
 #include "editors/editor_hooks.h"
 #include "editors/takes/take_window.h"
 #include "performance/keyboard/arp_panel.h"
+#include "performance/keyboard/arp_presets.h"
 #include "performance/keyboard/keyboard_play.h"
 #include "performance/keyboard/keyboard_window.h"
 #include "performance/remote/remote_control.h"
@@ -115,6 +116,7 @@ void InstallProgramHooks() {
   InstallKeyboardPollHooks();
   InstallKeyboardDocumentHooks();
   InstallArpPanelHooks();
+  InstallArpDocumentHooks();
   gTransportStopHooks.clearMixerRecordControl = [] { ClearRecordMovesOption(gInstrumentControlRun[2]); };
   InstallSelectionHooks();
   InstallKeyCommandLocateHooks();

@@ -126,10 +126,12 @@ bool IsClickThroughEvent(EventRef event, AppWindow* record, bool) {
   gLastEvent.when = TickCount();
   gLastEvent.where = where;
   gLastEvent.modifiers = EventModifiers(modifiers);
-  // A secondary press in the jukebox is a control-click, the contextual-menu click of its list,
-  // as the classic events make it (its dialog takes clicks only through here; the other
-  // windows of these kinds open their menus from the press themselves).
-  if (record && record->kind == kJukeboxKind && button == kEventMouseButtonSecondary) {
+  // A secondary press in the jukebox or the keyboard window is a control-click, the
+  // contextual-menu click of the jukebox's list and of the arpeggiator panel's box and pattern
+  // buttons, as the classic events make it (their controls take clicks only through here; the
+  // other windows of these kinds open their menus from the press themselves).
+  bool takesSecondary = record && (record->kind == kJukeboxKind || record->kind == kKeyboardWindowKind);
+  if (takesSecondary && button == kEventMouseButtonSecondary) {
     gLastEvent.modifiers |= controlKey;
     return true;
   }

@@ -20,6 +20,7 @@
 #include "toolkit/windows/help_tag_strings.h"
 #include "song/model/song_context.h"
 #include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/dialogs/note_names.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
 
 namespace {
@@ -31,6 +32,14 @@ constexpr int32_t kToneCodes[16] = {0, 1, 2, 3, 4, 5, 17, 18, 20, 24, 19, 21, 25
 constexpr const char* kToneTexts[16] = {"Normal", "Chord", "Low Note", "High Note", "Random", "Random (No Chords)",
                                         "1", "2", "3", "4", "1+2", "1+3", "1+4", "2+3", "2+4", "3+4"};
 constexpr int32_t kVelocityItems = 9;  // 0 (as played), then 16 apart up to 127
+// The velocity row's items after its values: the loop marker, then the velocity modes 0..2
+// (the step's velocity mixed with the played one, the step's own, the played one).
+constexpr const char* kVelocityRowItems[] = {"--", "Loop Velocities from Here", "--", "Mix with Played Velocity",
+                                             "Step Velocity", "Played Velocity"};
+constexpr int32_t kLoopMarkerItem = 1, kVelocityModeItem = 3;
+// The tones row's items after its choices: the note orders 0..3.
+constexpr const char* kNoteOrderItems[] = {"--", "As Played", "As Played (Fill)", "Up", "Up + Down"};
+constexpr int32_t kNoteOrderItem = 1;
 
 int32_t gShownStep = -1;
 int32_t gArpGridColumns = 16;
@@ -41,10 +50,24 @@ void ToText(const char* text, Str255 out) {
   std::memcpy(out + 1, text, n);
 }
 
+// An interval: the note it names when the step holds an absolute note, else its degree in the
+// chromatic scale (the pattern's own scale is not applied by the engine).
+void IntervalText(const uint8_t* step, int32_t v, char* text, int32_t size) {
+  if (step[kArpStepFlags] & kArpStepFixedKey) {
+    Str255 name;
+    MakeNoteName(name, v, 0);
+    int32_t n = std::min<int32_t>(name[0], size - 1);
+    std::memcpy(text, name + 1, size_t(n));
+    text[n] = 0;
+    return;
+  }
+  FormatScaleDegree(v, text, size, nullptr, 0);
+}
+
 void CellText(uint8_t* pattern, int32_t step, int32_t row, char* text) {
   int32_t v = ArpStepField(ArpStep(pattern, step), kRowFields[row]);
   text[0] = 0;
-  if (row == 0) std::snprintf(text, 8, "%d", v);
+  if (row == 0) IntervalText(ArpStep(pattern, step), v, text, 8);
   else if (row == 1) std::snprintf(text, 8, v == 0 ? "k" : "%d", v);
   else if (row == 2) std::snprintf(text, 8, v > 20 ? (v == 21 ? "R" : v == 22 ? "T" : "L") : "%d", v);
   else FormatArpTones(v, text, false, 4);
@@ -192,21 +215,36 @@ ControlPartCode HitGrid(ControlRef control, Point where) {
   return PtInRect(where, &r) ? kControlButtonPart : kControlNoPart;
 }
 
-void BuildRowPopUp(int32_t row, int32_t current) {
+void AddText(const char* text) {
+  Str255 item;
+  ToText(text, item);
+  AddPopUpItem(item);
+}
+
+// The row's values, the current one marked, then the row's further items: the velocity row's
+// loop marker and velocity modes, the tones row's note orders (the pattern's own marked).
+void BuildRowPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
   BeginPopUpMenu();
-  Str255 text;
   char buffer[32];
-  int32_t count = row == 0 ? 49 : row == 1 ? kVelocityItems : row == 2 ? 24 : 16;
-  for (int32_t item = 0; item < count; ++item) {
+  for (int32_t item = 0; item < ArpGridValueItems(row); ++item) {
     int32_t value = ArpGridItemValue(row, item);
-    if (row == 3) std::snprintf(buffer, sizeof buffer, "%s", kToneTexts[item]);
+    if (row == 0) FormatScaleDegree(value, buffer, sizeof buffer, nullptr, 0);
+    else if (row == 3) std::snprintf(buffer, sizeof buffer, "%s", kToneTexts[item]);
     else if (row == 2 && value > 20) std::snprintf(buffer, sizeof buffer, "%s", value == 21 ? "R" : value == 22 ? "T" : "L");
     else if (row == 1 && value == 0) std::snprintf(buffer, sizeof buffer, "k");
     else std::snprintf(buffer, sizeof buffer, "%d", value);
-    ToText(buffer, text);
-    AddPopUpItem(text);
+    AddText(buffer);
     if (value == current) MarkPopUpItem(item);
   }
+  int32_t marked = -1;
+  if (row == 1) {
+    for (const char* text : kVelocityRowItems) AddText(text);
+    marked = kVelocityModeItem + pattern[kArpVelocityMode];
+  } else if (row == 3) {
+    for (const char* text : kNoteOrderItems) AddText(text);
+    marked = kNoteOrderItem + (pattern[kArpWalkByte] >> 2 & 3);
+  }
+  if (marked >= 0) MarkPopUpItem(ArpGridValueItems(row) + marked);
 }
 
 ControlPartCode TrackGrid(ControlRef control, Point start, ControlActionUPP) {
@@ -218,12 +256,13 @@ ControlPartCode TrackGrid(ControlRef control, Point start, ControlActionUPP) {
   if (column >= pattern[kArpStepCount]) return kControlNoPart;
   const bool all = (GetCurrentKeyModifiers() & shiftKey) != 0;
   int32_t current = ArpStepField(ArpStep(pattern, column), kRowFields[row]);
-  BuildRowPopUp(row, current);
+  BuildRowPopUp(pattern, row, current);
   Point global{};
   GetGlobalMouse(&global);
   if (PopUpMenuAtPoint(global.v, global.h, std::max(ArpGridValueItem(row, current), 0)) == 0 || gPopUpChoice < 0)
     return kControlButtonPart;
-  SetArpGridValue(pattern, column, row, ArpGridItemValue(row, gPopUpChoice), all);
+  if (gPopUpChoice >= ArpGridValueItems(row)) RunArpGridRowItem(pattern, column, row, gPopUpChoice - ArpGridValueItems(row));
+  else SetArpGridValue(pattern, column, row, ArpGridItemValue(row, gPopUpChoice), all);
   SetSongModified();
   RedrawDialogView(GetControlOwner(control), kArpGrid);
   return kControlButtonPart;
@@ -248,9 +287,10 @@ int32_t ArpGridItemValue(int32_t row, int32_t item) {
   }
 }
 
+int32_t ArpGridValueItems(int32_t row) { return row == 0 ? 49 : row == 1 ? kVelocityItems : row == 2 ? 24 : 16; }
+
 int32_t ArpGridValueItem(int32_t row, int32_t value) {
-  int32_t count = row == 0 ? 49 : row == 1 ? kVelocityItems : row == 2 ? 24 : 16;
-  for (int32_t item = 0; item < count; ++item)
+  for (int32_t item = 0; item < ArpGridValueItems(row); ++item)
     if (ArpGridItemValue(row, item) == value) return item;
   return -1;
 }
@@ -258,7 +298,22 @@ int32_t ArpGridValueItem(int32_t row, int32_t value) {
 void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value, bool all) {
   if (row < 0 || row >= kRows) return;
   int32_t first = all ? 0 : step, last = all ? pattern[kArpStepCount] - 1 : step;
-  for (int32_t s = first; s <= last; ++s) WriteU16BE(ArpStep(pattern, s) + kRowFields[row], uint16_t(int16_t(value)));
+  for (int32_t s = first; s <= last; ++s) {
+    WriteU16BE(ArpStep(pattern, s) + kRowFields[row], uint16_t(int16_t(value)));
+    // A degree chosen: the interval is relative to the chord again.
+    if (row == 0) ArpStep(pattern, s)[kArpStepFlags] &= uint8_t(~kArpStepFixedKey);
+  }
+}
+
+void RunArpGridRowItem(uint8_t* pattern, int32_t step, int32_t row, int32_t item) {
+  if (row == 1 && item == kLoopMarkerItem) {
+    // The velocities loop from this step; on the last step of the count the loop is cleared.
+    pattern[kArpSecondaryCycle] = uint8_t(step + 1 >= pattern[kArpStepCount] ? 0 : step + 1);
+  } else if (row == 1 && item >= kVelocityModeItem && item < kVelocityModeItem + 3) {
+    pattern[kArpVelocityMode] = uint8_t(item - kVelocityModeItem);
+  } else if (row == 3 && item >= kNoteOrderItem && item < kNoteOrderItem + 4) {
+    pattern[kArpWalkByte] = uint8_t((pattern[kArpWalkByte] & ~0x0C) | (item - kNoteOrderItem) << 2);
+  }
 }
 
 void SetArpGridColumns(int32_t columns) {

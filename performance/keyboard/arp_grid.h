@@ -27,8 +27,14 @@ void SetArpGridColumns(int32_t columns);
 void ArpGridIdle();
 // The grid's column and row under a point of the pane (its top-left 0, 0); false outside.
 bool ArpGridCell(int32_t h, int32_t v, int32_t height, int32_t* column, int32_t* row);
-// The value a row's pop-up item 0.. gives, and the item of a value.
+// The row's value items (its pop-up's first items), the value an item 0.. gives, and the item
+// of a value.
+int32_t ArpGridValueItems(int32_t row);
 int32_t ArpGridItemValue(int32_t row, int32_t item);
 int32_t ArpGridValueItem(int32_t row, int32_t value);
 // Writes value into the row's field of step (every step of the count with all).
 void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value, bool all);
+// The row's pop-up item that follows its values (item 0 the first after them): the velocity
+// row's loop marker (this step, none on the last step of the count) and velocity modes 0..2,
+// the tones row's note orders 0..3 (bits 2..3 of the walk byte).
+void RunArpGridRowItem(uint8_t* pattern, int32_t step, int32_t row, int32_t item);

@@ -47,6 +47,18 @@ void SetValue(int32_t id, int32_t value) {
   if (Window()) SetDialogViewValue(Window(), id, value);
 }
 
+// The slot menu (pop-up 31): the selected slot checked; Paste Pattern offered once a pattern
+// was copied.
+void MarkSlotMenu(WindowRef w) {
+  ControlRef popup = nullptr;
+  if (FindDialogView(w, kArpSlotPopup, &popup) != noErr || !popup) return;
+  MenuRef menu = GetControlPopupMenuHandle(popup);
+  if (!menu) return;
+  for (int32_t item = 1; item <= kSlotItems; ++item) CheckMenuItem(menu, MenuItemIndex(item), item == gCurrentSlotIndex + 1);
+  if (gClipboardFull) EnableMenuItem(menu, MenuItemIndex(kArpPastePattern));
+  else DisableMenuItem(menu, MenuItemIndex(kArpPastePattern));
+}
+
 void RedrawGrid() {
   if (Window()) RedrawDialogView(Window(), kArpGrid);
   RedrawKeyArea();
@@ -182,28 +194,6 @@ bool ChooseRemoteLearn(Point global) {
   return (chosen >> 16) == kArpRemoteMenuId && (chosen & 0xFFFF) == 1;
 }
 
-OSStatus ArpControlContextClick(EventHandlerCallRef, EventRef event, void* userData) {
-  UInt32 modifiers = 0;
-  GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
-  if (!(modifiers & controlKey)) return eventNotHandledErr;  // a plain click: the control's own
-  Point global{};
-  if (GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof global, nullptr, &global) != noErr)
-    GetGlobalMouse(&global);
-  if (ChooseRemoteLearn(global)) ArmArpControlLearn(int32_t(reinterpret_cast<intptr_t>(userData)));
-  return noErr;
-}
-
-void InstallContextClicks(WindowRef w) {
-  static const EventTypeSpec kClick[] = {{kEventClassControl, kEventControlClick}};
-  for (int32_t id = kArpFirstPatternButton - 1; id < kArpFirstPatternButton + kArpMaxPatterns; ++id) {
-    int32_t control = id < kArpFirstPatternButton ? int32_t(kArpShowBox) : id;
-    ControlRef view = nullptr;
-    if (FindDialogView(w, control, &view) != noErr || !view) continue;
-    InstallEventHandler(GetControlEventTarget(view), NewEventHandlerUPP(ArpControlContextClick), 1, kClick,
-                        reinterpret_cast<void*>(intptr_t(control)), nullptr);
-  }
-}
-
 void InstallArrowActions(WindowRef w) {
   for (int32_t id : {int32_t(kArpSwingArrows), int32_t(kArpOffsetArrows)}) {
     ControlRef arrows = nullptr;
@@ -319,6 +309,7 @@ void ShowArpPatternInPanel() {
   uint8_t* p = CurrentArpPattern();
   SetValue(kArpShowBox, IsArpPanelShown() ? 1 : 0);
   SetValue(kArpSlotPopup, gCurrentSlotIndex + 1);
+  MarkSlotMenu(w);
   SetValue(kArpModePopup, p[kArpMode] + 1);
   SetValue(kArpChoicePopup, std::min<int32_t>(p[kArpPopupChoice], 2) + 1);
   SetValue(kArpNoteValuePopup, std::max(ArpNoteValueItem(p[kArpNoteValue]), 0) + 1);
@@ -396,9 +387,16 @@ void ResetArpSlots() {
 
 bool TakeArpShownChange() { return gArpShownChanged.exchange(0) != 0; }
 
-void InstallArpPanelControls(WindowRef window) {
-  InstallArrowActions(window);
-  InstallContextClicks(window);
+void InstallArpPanelControls(WindowRef window) { InstallArrowActions(window); }
+
+bool ArpControlContextClick(ControlRef control, Point global) {
+  ControlID id{};
+  if (!control || GetControlOwner(control) != Window() || GetControlID(control, &id) != noErr) return false;
+  int32_t which = int32_t(id.id);
+  bool learnable = which == kArpShowBox || (which >= kArpFirstPatternButton && which < kArpFirstPatternButton + kArpMaxPatterns);
+  if (!learnable) return false;
+  if (ChooseRemoteLearn(global)) ArmArpControlLearn(which);
+  return true;
 }
 
 void ArmArpControlLearn(int32_t control) {

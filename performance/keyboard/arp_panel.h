@@ -65,8 +65,10 @@ bool TakeArpShownChange();
 // box (kArpShowBox) toggles the panel, a pattern button selects its pattern in the selected
 // slot. A control-click on them offers it (menu 195).
 void ArmArpControlLearn(int32_t control);
-// The panel's own control actions (the swing and offset arrows, the control-click menu), at
-// the window's making.
+// A control-click (global point) on a control of the keyboard window: true when the control is
+// one the remote control can learn (its menu was offered), false for any other control.
+bool ArpControlContextClick(ControlRef control, Point global);
+// The panel's own control actions (the swing and offset arrows), at the window's making.
 void InstallArpPanelControls(WindowRef window);
 // Fills the hooks the engine and the track menu call.
 void InstallArpPanelHooks();

@@ -1,6 +1,7 @@
 #include "performance/keyboard/arp_patterns.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/random_numbers.h"
@@ -213,4 +214,20 @@ void FormatArpTones(int32_t code, char* buffer, bool plus, int32_t size) {
   if (plus) text += '+';
   if (int32_t(text.size()) > size - 1) text.resize(size_t(size - 1));
   std::memcpy(buffer, text.c_str(), text.size() + 1);
+}
+
+void FormatScaleDegree(int32_t index, char* buffer, int32_t bufferSize, const uint8_t* steps, int32_t size) {
+  // The degree of each pitch class above the root; equal neighbours mark the lower one flat.
+  static constexpr int32_t kDegrees[12] = {1, 2, 2, 3, 3, 4, 5, 5, 6, 6, 7, 7};
+  static constexpr uint8_t kChromatic[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  if (bufferSize <= 0) return;
+  if (!steps || size <= 0) steps = kChromatic, size = 12;
+  int32_t octave = index >= 0 ? index / size : -((-index + size - 1) / size);
+  int32_t within = index - octave * size, semitones = 0;
+  for (int32_t k = 0; k < within; ++k) semitones += steps[k];
+  int32_t pitchClass = semitones % 12;
+  octave += semitones / 12;
+  bool flat = pitchClass < 11 && kDegrees[pitchClass] == kDegrees[pitchClass + 1];
+  int32_t number = kDegrees[pitchClass] + 7 * octave - (index < 0 ? 2 : 0);
+  std::snprintf(buffer, size_t(bufferSize), "%c%d", flat ? 'b' : ' ', number);
 }

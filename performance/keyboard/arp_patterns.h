@@ -56,3 +56,9 @@ int32_t GetArpChainStart(uint8_t* slot, int32_t pattern);
 // A step's tone text: empty for 0 and 5..15, the name of 1..4, the held notes of 16 + mask
 // as "1+3"; with plus a "+" added when room is left. At most size - 1 characters.
 void FormatArpTones(int32_t code, char* buffer, bool plus, int32_t size);
+// The name of interval index (scale steps from the root) of a scale given by its step sizes
+// in semitones (size of them; none: twelve steps of one): "%c%d", 'b' when the degree of its
+// pitch class is a flattened one (the degree table gives it and the next pitch class the same
+// degree), else a blank, then the degree 1..7 plus 7 an octave, 2 less below the root (an
+// octave below is " -8"). At most bufferSize - 1 characters.
+void FormatScaleDegree(int32_t index, char* buffer, int32_t bufferSize, const uint8_t* steps, int32_t size);

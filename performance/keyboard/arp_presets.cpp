@@ -28,6 +28,9 @@
 #include "song/model/song_context.h"
 #include "song/model/utility_track_access.h"
 #include "song_dialogs/file_dialogs.h"
+#include "song/documents/document_file.h"
+#include "song/documents/document_hooks.h"
+#include "platform/memory/memory.h"
 
 namespace {
 
@@ -359,4 +362,50 @@ int32_t NearestNoteValue(int32_t gap) {
     return codes[i];
   }
   return codes[0];
+}
+
+namespace {
+
+// The document's arpeggiator block this workspace came from or last wrote (none: 0).
+Handle gArpDocumentBlock;
+
+}  // namespace
+
+void StoreArpDocumentBlock() {
+  Handle old = GetDocumentSlot(kArpeggiatorSlot);
+  // A block this program could not read is written back as it came; an arpeggiator never used
+  // (no slot version, no live-play list) adds none.
+  if (old && IsValidHandle(old) && old.id != gArpDocumentBlock.id) return;
+  if (ReadU16BE(gArpSlots[0] + kArpVersion) == 0 && CountRemoteRecords(kRemoteLiveList) == 0) return;
+  const std::vector<uint8_t> bytes = WriteArpPresetData(nullptr);
+  Handle block = NewHandle(Size(bytes.size()));
+  if (!block) return;  // no memory: the block read with the document is written again
+  std::memcpy(HandleData(block), bytes.data(), bytes.size());
+  if (old && IsValidHandle(old)) DisposeHandle(old);
+  SetDocumentSlot(kArpeggiatorSlot, block);
+  gArpDocumentBlock = block;
+}
+
+void LoadArpDocumentBlock(Handle block) {
+  if (!block || !IsValidHandle(block)) return;  // no block: the slots stay as they are
+  std::vector<ArpPresetRecord> records;
+  std::vector<uint8_t> remote;
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(HandleData(block));
+  ReadArpPresetData(data, size_t(GetHandleSize(block)), &records, &remote);  // what came before damage is kept
+  if (records.empty()) return;
+  gArpDocumentBlock = block;
+  const bool wasShown = IsArpPanelShown();
+  ResetArpSlots();
+  for (const ArpPresetRecord& r : records) LoadArpSlot(r.image.data(), r.slot);
+  SetLiveRemoteList(remote.empty() ? nullptr : remote.data(), int32_t(remote.size()));
+  // The panel as the document left it (its byte came with slot 0's record).
+  const bool shown = IsArpPanelShown();
+  gArpSlots[0][kArpPanelShownByte] = wasShown ? 1 : 0;
+  if (shown != wasShown) ShowArpPanel(shown);
+  SelectArpSlot(std::min<int32_t>(gArpSlots[0][kArpSelectedSlotByte], kArpSlotCount - 1), false);
+}
+
+void InstallArpDocumentHooks() {
+  gDocumentHooks.storeArpeggiatorBlock = StoreArpDocumentBlock;
+  gDocumentHooks.loadArpeggiatorBlock = LoadArpDocumentBlock;
 }

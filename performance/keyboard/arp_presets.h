@@ -52,3 +52,12 @@ int32_t NearestNoteValue(int32_t gap);
 // The current pattern made from the current track's note-ons (the time selection's alone
 // when asked); kArpNoTrackEvents without events.
 int16_t CaptureArpPattern(bool selectionOnly);
+// The song document's arpeggiator block (its slot 11), in the preset files' form: every slot
+// and the live-play list after them. Stored before a save; loaded after an open, when the
+// document has one, in place of the workspace's slots (a damaged block keeps what came before
+// the damage; a block without live-play data leaves the list empty), the panel shown as saved.
+// A block that could not be read is saved again as it came; an arpeggiator never used adds
+// no block.
+void StoreArpDocumentBlock();
+void LoadArpDocumentBlock(Handle block);
+void InstallArpDocumentHooks();

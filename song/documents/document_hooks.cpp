@@ -82,6 +82,14 @@ void HandBlockToAudioEngine(Handle block) {
   if (gDocumentHooks.handBlockToAudioEngine) gDocumentHooks.handBlockToAudioEngine(block);
 }
 
+void StoreArpeggiatorBlock() {
+  if (gDocumentHooks.storeArpeggiatorBlock) gDocumentHooks.storeArpeggiatorBlock();
+}
+
+void LoadArpeggiatorBlock(Handle block) {
+  if (gDocumentHooks.loadArpeggiatorBlock) gDocumentHooks.loadArpeggiatorBlock(block);
+}
+
 void InstantiatePendingInsertRacks() {
   if (gDocumentHooks.instantiatePendingInsertRacks) gDocumentHooks.instantiatePendingInsertRacks();
 }

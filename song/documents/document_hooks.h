@@ -40,6 +40,10 @@ struct DocumentHooks {
   void (*loadNotepadText)(Handle rtf);                         // the notepad
   void (*applyMidiPortSetup)(bool defaults);                   // the MIDI ports
   void (*handBlockToAudioEngine)(Handle block);                // the audio engine
+  // The arpeggiator's slots and live-play assignments: put into the arpeggiator slot (11)
+  // before a save, taken from it after an open.
+  void (*storeArpeggiatorBlock)();                             // the arpeggiator
+  void (*loadArpeggiatorBlock)(Handle block);                  // the arpeggiator
   void (*instantiatePendingInsertRacks)();                     // the plug-in host
   void (*loadPluginDeviceTable)(uint16_t version);             // the plug-in host
   void (*resetPluginDeviceTable)();                            // the plug-in host
@@ -103,6 +107,11 @@ void CaptureDocumentHeaderSettings(uint8_t* header);
 void LoadNotepadText(Handle rtf);
 void ApplyMidiPortSetup(bool defaults);
 void HandBlockToAudioEngine(Handle block);
+// The arpeggiator slot's block (11): made by the arpeggiator before a save (not installed:
+// the block read with the document is written again) and applied after an open (not
+// installed: it stays in the slot).
+void StoreArpeggiatorBlock();
+void LoadArpeggiatorBlock(Handle block);
 // Saved insert racks waiting in plug-in records (flag 0x10 of byte +37), made by the plug-in
 // host. Not installed: the states stay pending (and are written back on save).
 void InstantiatePendingInsertRacks();

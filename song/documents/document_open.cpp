@@ -175,6 +175,7 @@ void FinishLoadedDocument(const FSSpec* fileSpec, bool bundle, bool addToRecent)
   LoadNotepadText(GetDocumentSlot(kNotepadSlot));
   ApplyLayoutBlock(GetDocumentSlot(kWindowLayoutSlot));
   HandBlockToAudioEngine(GetDocumentSlot(kAudioEngineSlot));
+  LoadArpeggiatorBlock(GetDocumentSlot(kArpeggiatorSlot));
   if (!bundle) {
     int32_t missing = 0;
     OSErr err = OpenReferencedFiles(fileSpec, &missing);

@@ -62,6 +62,7 @@ OSErr WriteSongSlotTable(int32_t slots) {
 OSErr WriteSongDocument(void*) {
   if (!CanStoreSongTable()) return FailStream(paramErr);
   int32_t slots = std::max<int32_t>(gSongCount, kDocumentSongSlots);
+  StoreArpeggiatorBlock();
   WriteHeader(slots);
   if (GetLastFileError() == noErr) WriteDocumentSections();
   if (GetLastFileError() == noErr) WriteSongSlotTable(slots);

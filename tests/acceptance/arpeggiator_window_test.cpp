@@ -46,6 +46,10 @@ std::string WriteSong(const std::string& path, const ArpCase& c) {
   return path;
 }
 
+// A contextual menu drawn (pixels changed), and its first row's place from the click.
+constexpr size_t kMenuPixels = 3000;
+constexpr int kMenuItemX = 40, kFirstMenuItemBelow = 15;
+
 // The program on a song of the case with the arpeggiator switched on and its pattern cleared.
 class ArpeggiatorWindow {
  public:
@@ -59,7 +63,14 @@ class ArpeggiatorWindow {
     if ((*why = MakeDocumentOnMidiOut1FromFile(document, WriteSong(session.home().File("arp.mid"), c))) != "") return false;
     if (!session.StartProgram({document})) return *why = "no program\n" + session.Errors(), false;
     if ((*why = ChooseOutputForMissing(session, capture.Name())) != "") return false;
-    // The program's own MIDI client (another program of ours on the server may hold the plain name).
+    if (!Connect(why)) return false;
+    session.x().Click(kArpBoxX, kArpBoxY);
+    Choose(kArpPopupX, kArpPopupY, kClearItemY);
+    return true;
+  }
+  // The program's own MIDI client found on the test's clients (another program of ours on the
+  // server may hold the plain name) and the keyboard window shown with the thru on.
+  bool Connect(std::string* why) {
     std::string program;
     if (!WaitUntil([&] {
           for (const std::string& client : program_test::JackClientsOf(session.pid()))
@@ -69,9 +80,39 @@ class ArpeggiatorWindow {
       return *why = "the program is not connected to the test's clients", false;
     keyboard.KeepOnly(program);
     if (!ShowKeyboardWithThru(session)) return *why = "no keyboard window\n" + session.Errors(), false;
-    session.x().Click(kArpBoxX, kArpBoxY);
-    Choose(kArpPopupX, kArpPopupY, kClearItemY);
     return true;
+  }
+  // The box's learn item chosen from its contextual menu (a right-hand click opens it at the
+  // pointer, where it stays until its item is clicked), then the button pressed once.
+  bool LearnButtonForBox(uint8_t button, std::string* why) {
+    session.WaitUntilSettled();
+    std::vector<uint32_t> beforeMenu = session.Screen();
+    session.x().Drag(kArpBoxX, kArpBoxY, kArpBoxX, kArpBoxY, {}, 0.2, 3);
+    if (!WaitUntil([&] { return session.ChangedPixels(beforeMenu) > kMenuPixels; }) || !session.WaitUntilSettled())
+      return *why = "the box's menu did not open\n" + session.Errors(), false;
+    session.x().Click(kArpBoxX + kMenuItemX, kArpBoxY + kFirstMenuItemBelow);
+    if (!WaitUntil([&] { return session.ChangedPixels(beforeMenu) < kMenuPixels; }) || !session.WaitUntilSettled())
+      return *why = "the box's menu did not close\n" + session.Errors(), false;
+    keyboard.Send(0xB0, button, 127);  // learned: a new assignment, nothing switched
+    return session.WaitUntilSettled() || (*why = "the program did not settle", false);
+  }
+  // The button pressed: the panel goes (the window shrinks) and a chord sounds once, as played.
+  void ExpectButtonSwitchesOff(uint8_t button) {
+    std::vector<uint32_t> screen = session.Screen();
+    keyboard.Send(0xB0, button, 127);
+    ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(screen) > 2000; }))
+        << "the button did not switch the arpeggiator off\n" << session.Errors();
+    ASSERT_TRUE(session.WaitUntilSettled());
+    const size_t from = HeardNotes(capture).size();
+    for (int key : {60, 64, 67}) keyboard.Send(0x90, uint8_t(key), 100);
+    ASSERT_TRUE(WaitUntil([&] { return HeardNotes(capture).size() >= from + 3; })) << "the chord was not heard";
+    // Eight eighths counted in the server's cycles: no note more comes.
+    const int eightEighths = int(std::ceil(8 * 0.25 * capture.SampleRate() / capture.BufferSize()));
+    ASSERT_TRUE(capture.WaitForCycles(eightEighths, kStepWait));
+    std::vector<HeardNote> plain = HeardNotes(capture);
+    plain.erase(plain.begin(), plain.begin() + long(from));
+    EXPECT_EQ(Ons(plain).size(), 3u) << "arpeggiated while switched off: " << Describe(plain);
+    for (int key : {60, 64, 67}) keyboard.Send(0x80, uint8_t(key), 0);
   }
   // A pop-up's item chosen by dragging from the pop-up to its row.
   void Choose(int x, int y, int itemY) {
@@ -220,54 +261,62 @@ TEST(ArpeggiatorPresets, APresetSavedAndImportedPlaysTheSame) {
   arp.session.Key("q", {"Control_L"});
 }
 
-// The arpeggiator's box assigned to a controller as a live player does it: a control-click on
-// the box, the menu's item "Assign to Next MIDI Message", then the controller's button pressed
-// once. From then on the button switches the arpeggiator off (the held chord sounds as played,
-// once) and on again (the chord is arpeggiated).
-TEST(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiator) {
-  // Not yet shown working through the real program: after the box's learn item the button
-  // leaves the panel as it is (the window does not change). Skipped until that path is found.
-  GTEST_SKIP() << "learning a controller from the arpeggiator box is not yet shown working";
-  ArpeggiatorWindow arp;
-  std::string why;
-  bool skip = false;
-  if (!arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) {
+// The program on a 4/4 song at 120 with the arpeggiator switched on and its pattern cleared.
+class ArpeggiatorRemote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bool skip = false;
+    if (arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) return;
     if (skip) GTEST_SKIP() << why;
     FAIL() << why;
   }
-  constexpr uint8_t kButton = 30;
-  ASSERT_TRUE(arp.session.WaitUntilSettled());
-  // The menu opens at the click with its item under the pointer's first row.
-  arp.session.x().Drag(kArpBoxX, kArpBoxY, kArpBoxX + 30, kArpBoxY + 8, {"Control_L"}, 0.5);
-  ASSERT_TRUE(arp.session.WaitUntilSettled());
-  arp.keyboard.Send(0xB0, kButton, 127);  // learned: a new assignment, nothing switched
-  ASSERT_TRUE(arp.session.WaitUntilSettled());
+  ArpeggiatorWindow arp;
+  std::string why;
+};
 
-  // The button: the panel goes (the window shrinks) and the chord sounds once, as played.
-  std::vector<uint32_t> screen = arp.session.Screen();
-  arp.keyboard.Send(0xB0, kButton, 127);
-  ASSERT_TRUE(WaitUntil([&] { return arp.session.ChangedPixels(screen) > 2000; }))
-      << "the button did not switch the arpeggiator off\n" << arp.session.Errors();
-  ASSERT_TRUE(arp.session.WaitUntilSettled());
-  const size_t from = HeardNotes(arp.capture).size();
-  for (int key : {60, 64, 67}) arp.keyboard.Send(0x90, uint8_t(key), 100);
-  ASSERT_TRUE(WaitUntil([&] { return HeardNotes(arp.capture).size() >= from + 3; })) << "the chord was not heard";
-  // Eight eighths counted in the server's cycles: no note more comes.
-  const int eightEighths = int(std::ceil(8 * 0.25 * arp.capture.SampleRate() / arp.capture.BufferSize()));
-  ASSERT_TRUE(arp.capture.WaitForCycles(eightEighths, kStepWait));
-  std::vector<HeardNote> plain = HeardNotes(arp.capture);
-  plain.erase(plain.begin(), plain.begin() + long(from));
-  EXPECT_EQ(ArpeggiatorWindow::Ons(plain).size(), 3u) << "arpeggiated while switched off: " << Describe(plain);
-  for (int key : {60, 64, 67}) arp.keyboard.Send(0x80, uint8_t(key), 0);
+// The arpeggiator's box assigned to a controller as a live player does it: a right-hand click
+// on the box (the contextual-menu click), the menu's item "Assign to Next MIDI Message", then
+// the controller's button pressed once. From then on the button switches the arpeggiator off
+// (the held chord sounds as played, once) and on again (the chord is arpeggiated).
+TEST_F(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiator) {
+  constexpr uint8_t kButton = 30;
+  ASSERT_TRUE(arp.LearnButtonForBox(kButton, &why)) << why;
+  ASSERT_NO_FATAL_FAILURE(arp.ExpectButtonSwitchesOff(kButton));
 
   // Again: the panel is back and the held chord is arpeggiated.
-  screen = arp.session.Screen();
+  std::vector<uint32_t> screen = arp.session.Screen();
   arp.keyboard.Send(0xB0, kButton, 127);
   ASSERT_TRUE(WaitUntil([&] { return arp.session.ChangedPixels(screen) > 2000; }))
       << "the button did not switch the arpeggiator on\n" << arp.session.Errors();
   ASSERT_TRUE(arp.session.WaitUntilSettled());
   std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
   EXPECT_GE(played.size(), 10u) << "the chord was not arpeggiated again: " << Describe(played);
+  arp.session.Key("q", {"Control_L"});
+}
+
+// The learned button and the arpeggiator's state are saved with the song (Control-S): the
+// program started again on the song has the panel switched on and the button switches it off.
+TEST_F(ArpeggiatorRemote, TheLearnedButtonComesBackWithTheSavedSong) {
+  constexpr uint8_t kButton = 31;
+  ASSERT_TRUE(arp.LearnButtonForBox(kButton, &why)) << why;
+  const std::string document = arp.session.home().File("arp.msd");
+  const std::string before = zarin_test::ReadWholeFile(document);
+  arp.session.Key("s", {"Control_L"});
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string now = zarin_test::ReadWholeFile(document);
+    return !now.empty() && now != before;
+  })) << "Control-S did not save the song\n" << arp.session.Errors();
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+  arp.session.Key("q", {"Control_L"});
+  ASSERT_EQ(0, arp.session.program().Wait(kStepWait)) << arp.session.Errors();
+
+  ASSERT_TRUE(arp.session.StartProgram({document})) << arp.session.Errors();
+  ASSERT_TRUE(arp.Connect(&why)) << why;
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+  std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
+  EXPECT_GE(played.size(), 10u) << "the saved song's arpeggiator is off: " << Describe(played);
+  ASSERT_TRUE(arp.capture.WaitForCycles(int(std::ceil(4 * 0.25 * arp.capture.SampleRate() / arp.capture.BufferSize())), kStepWait));
+  ASSERT_NO_FATAL_FAILURE(arp.ExpectButtonSwitchesOff(kButton));
   arp.session.Key("q", {"Control_L"});
 }
 

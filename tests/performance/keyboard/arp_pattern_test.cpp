@@ -147,6 +147,69 @@ TEST(ArpToneTexts, NamesAndHeldNotes) {
   }
 }
 
+// Degrees of the chromatic scale (no scale given), of a major, a minor and a five-note scale,
+// above and below the root, and a buffer too short for the whole name.
+TEST(ArpScaleDegrees, NamesDegreesAboveAndBelowTheRoot) {
+  static const uint8_t kMajor[7] = {2, 2, 1, 2, 2, 2, 1}, kMinor[7] = {2, 1, 2, 2, 1, 2, 2}, kFive[5] = {2, 2, 3, 2, 3};
+  struct Case {
+    int32_t index;
+    const uint8_t* steps;
+    int32_t size, bufferSize;
+    const char* text;
+  } const cases[] = {
+      {0, nullptr, 0, 8, " 1"},   {1, nullptr, 0, 8, "b2"},   {4, nullptr, 0, 8, " 3"},   {6, nullptr, 0, 8, "b5"},
+      {11, nullptr, 0, 8, " 7"},  {12, nullptr, 0, 8, " 8"},  {13, nullptr, 0, 8, "b9"},  {24, nullptr, 0, 8, " 15"},
+      {-1, nullptr, 0, 8, " -2"}, {-2, nullptr, 0, 8, "b-2"}, {-12, nullptr, 0, 8, " -8"}, {-24, nullptr, 0, 8, " -15"},
+      {2, kMajor, 7, 8, " 3"},    {7, kMajor, 7, 8, " 8"},    {-1, kMajor, 7, 8, " -2"},  {-7, kMajor, 7, 8, " -8"},
+      {2, kMinor, 7, 8, "b3"},    {5, kMinor, 7, 8, "b6"},    {3, kFive, 5, 8, " 5"},     {5, kFive, 5, 8, " 8"},
+      {-2, kFive, 5, 8, " -4"},   {24, nullptr, 0, 3, " 1"},
+  };
+  for (const Case& c : cases) {
+    char text[8] = "junk";
+    FormatScaleDegree(c.index, text, c.bufferSize, c.steps, c.size);
+    EXPECT_STREQ(c.text, text) << c.index << " of a scale of " << c.size;
+  }
+}
+
+// The items after a row's values: the velocity row's loop marker (none on the last step of
+// the count) and modes, the tones row's note orders (the walk byte's other bits kept); the
+// separators and the other rows change nothing.
+TEST_F(ArpPanelEdits, TheRowsFurtherItemsSetTheLoopTheModeAndTheOrder) {
+  uint8_t* p = ArpPattern(slot_, 0);
+  p[kArpStepCount] = 12;
+  struct Case {
+    int32_t step, row, item, field, before, after;
+  } const cases[] = {
+      {3, 1, 1, kArpSecondaryCycle, 0, 4},    {11, 1, 1, kArpSecondaryCycle, 4, 0},  {0, 1, 1, kArpSecondaryCycle, 0, 1},
+      {5, 1, 0, kArpSecondaryCycle, 7, 7},    {5, 1, 3, kArpVelocityMode, 2, 0},     {5, 1, 4, kArpVelocityMode, 0, 1},
+      {5, 1, 5, kArpVelocityMode, 0, 2},      {5, 1, 2, kArpVelocityMode, 1, 1},     {2, 3, 1, kArpWalkByte, 0x2C, 0x20},
+      {2, 3, 2, kArpWalkByte, 0x21, 0x25},    {2, 3, 4, kArpWalkByte, 0x00, 0x0C},   {2, 3, 0, kArpWalkByte, 0x08, 0x08},
+      {2, 2, 1, kArpWalkByte, 0x08, 0x08},
+  };
+  for (const Case& c : cases) {
+    p[c.field] = uint8_t(c.before);
+    RunArpGridRowItem(p, c.step, c.row, c.item);
+    EXPECT_EQ(c.after, p[c.field]) << "row " << c.row << " item " << c.item << " on step " << c.step;
+  }
+}
+
+// A degree chosen for a step that held an absolute note makes its interval relative again;
+// with Shift (all) every step of the count.
+TEST_F(ArpPanelEdits, ChoosingADegreeEndsAnAbsoluteNote) {
+  uint8_t* p = ArpPattern(slot_, 0);
+  p[kArpStepCount] = 4;
+  for (int32_t s = 0; s < 6; ++s) ArpStep(p, s)[kArpStepFlags] = kArpStepFixedKey | kArpStepOwnGate;
+  SetArpGridValue(p, 1, 0, 7, false);
+  EXPECT_EQ(kArpStepOwnGate, ArpStep(p, 1)[kArpStepFlags]);
+  EXPECT_EQ(kArpStepFixedKey | kArpStepOwnGate, ArpStep(p, 0)[kArpStepFlags]);
+  SetArpGridValue(p, 1, 0, -5, true);
+  for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(-5, StepField(p, s, kArpStepTranspose)) << s;
+  EXPECT_EQ(kArpStepOwnGate, ArpStep(p, 3)[kArpStepFlags]);
+  EXPECT_EQ(kArpStepFixedKey | kArpStepOwnGate, ArpStep(p, 4)[kArpStepFlags]) << "beyond the count";
+  SetArpGridValue(p, 4, 1, 90, false);
+  EXPECT_EQ(kArpStepFixedKey | kArpStepOwnGate, ArpStep(p, 4)[kArpStepFlags]) << "a velocity keeps the note";
+}
+
 TEST_F(ArpPanelEdits, ThePanelIsTheArpeggiatorsSwitch) {
   HandleKeyboardWindowCommand(nullptr, kArpShowBox, 1);
   EXPECT_EQ(1, gArpeggiatorSwitch);

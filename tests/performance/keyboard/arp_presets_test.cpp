@@ -12,7 +12,9 @@
 #include "performance/keyboard/arp_presets.h"
 #include "performance/remote/remote_assignments.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "sequencer/midi/arp_slots.h"
+#include "song/documents/document_file.h"
 #include "song/conductor/timebase.h"
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 #include "tests/test_support.h"
@@ -266,6 +268,98 @@ TEST_F(ArpPresets, TheLivePlayAssignmentsTravelWithThePreset) {
   EXPECT_TRUE(ReadArpPresetData(bytes.data(), bytes.size() - 1, &records, &remote));
   EXPECT_TRUE(remote.empty()) << "cut short";
   DisposeRemoteLists();
+}
+
+// The song document's arpeggiator block: stored before a save, it brings the slots, the
+// live-play list and the panel's switch back at the next open, in place of the slots the
+// program had meanwhile; a block of an older document without live-play data, and a block cut
+// short, are read as far as they go.
+TEST_F(ArpPresets, TheDocumentsBlockBringsBackTheSlotsAndTheLivePlayList) {
+  std::vector<uint8_t> one(kRemoteRecordSize, 0);
+  one[kRemoteStatus] = 0xB0;
+  one[kRemoteData1] = 30;
+  WriteU16BE(one.data() + kRemoteAction, 76);
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteLiveList, one.data(), 1));
+  MarkSlot(0);
+  MarkSlot(4);
+  ShowArpPanel(true);
+  StoreArpDocumentBlock();
+  Handle block = GetDocumentSlot(kArpeggiatorSlot);
+  ASSERT_TRUE(block && IsValidHandle(block));
+  const std::vector<uint8_t> saved(HandleData(block), HandleData(block) + GetHandleSize(block));
+
+  auto meanwhile = [] {  // the workspace another song left
+    ResetSlots();
+    MarkSlot(6);
+    ShowArpPanel(false);
+    std::vector<uint8_t> other(2 * kRemoteRecordSize, 0);
+    ReplaceRemoteList(kRemoteLiveList, other.data(), 2);
+  };
+  meanwhile();
+  LoadArpDocumentBlock(block);
+  EXPECT_EQ(nullptr, ArpSlotAt(6)) << "a slot the document has not is gone";
+  ASSERT_NE(nullptr, ArpSlotAt(4));
+  EXPECT_EQ(405, StepField(ArpPattern(ArpSlotAt(4), 0), 5, kArpStepTranspose));
+  EXPECT_EQ(5, StepField(ArpPattern(ArpSlotAt(0), 0), 5, kArpStepTranspose));
+  EXPECT_TRUE(IsArpPanelShown());
+  EXPECT_EQ(1, gArpeggiatorSwitch);
+  ASSERT_EQ(1, CountRemoteRecords(kRemoteLiveList));
+  EXPECT_EQ(30, GetRemoteRecord(kRemoteLiveList, 0)[kRemoteData1]);
+  EXPECT_EQ(76, GetRemoteAction(GetRemoteRecord(kRemoteLiveList, 0)));
+
+  struct Older {
+    const char* what;
+    size_t length;
+    bool announced;
+    int32_t slots;
+  } const olders[] = {
+      {"no live-play data", 2 * size_t(kArpSlotBytes), false, 2},
+      {"cut inside the second slot", size_t(kArpSlotBytes) + 100, true, 1},
+      {"cut inside the live-play data", saved.size() - 1, true, 2},
+  };
+  for (const Older& o : olders) {
+    std::vector<uint8_t> bytes(saved.begin(), saved.begin() + long(o.length));
+    if (!o.announced)
+      for (int32_t r = 0; r < 2; ++r) WriteU32BE(bytes.data() + r * kArpSlotBytes + kArpRemoteDataBytes, 0);
+    meanwhile();
+    Handle h = NewHandle(Size(bytes.size()));
+    ASSERT_TRUE(h);
+    std::memcpy(HandleData(h), bytes.data(), bytes.size());
+    LoadArpDocumentBlock(h);
+    DisposeHandle(h);
+    EXPECT_EQ(0, CountRemoteRecords(kRemoteLiveList)) << o.what;
+    EXPECT_EQ(o.slots == 2, ArpSlotAt(4) != nullptr) << o.what;
+    EXPECT_EQ(5, StepField(ArpPattern(ArpSlotAt(0), 0), 5, kArpStepTranspose)) << o.what;
+  }
+  ShowArpPanel(false);
+  DisposeRemoteLists();
+  SetDocumentSlot(kArpeggiatorSlot, Handle());
+  DisposeHandle(block);
+}
+
+// A block the arpeggiator could not read stays in the document as it came (the workspace is
+// not saved over it); an arpeggiator never used puts no block into a document that had none.
+TEST_F(ArpPresets, AnUnreadBlockIsKeptAndAnUnusedArpeggiatorAddsNone) {
+  std::memset(gArpSlots[0], 0, kArpSlotBytes);
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteLiveList, nullptr, 0));
+  SetDocumentSlot(kArpeggiatorSlot, Handle());
+  StoreArpDocumentBlock();
+  EXPECT_FALSE(GetDocumentSlot(kArpeggiatorSlot)) << "an unused arpeggiator";
+
+  const std::vector<uint8_t> junk(64, 0x5A);
+  Handle foreign = NewHandle(Size(junk.size()));
+  ASSERT_TRUE(foreign);
+  std::memcpy(HandleData(foreign), junk.data(), junk.size());
+  SetDocumentSlot(kArpeggiatorSlot, foreign);
+  LoadArpDocumentBlock(foreign);
+  MarkSlot(2);
+  StoreArpDocumentBlock();
+  Handle kept = GetDocumentSlot(kArpeggiatorSlot);
+  ASSERT_EQ(foreign.id, kept.id);
+  EXPECT_EQ(junk, std::vector<uint8_t>(HandleData(kept), HandleData(kept) + GetHandleSize(kept)));
+  EXPECT_NE(nullptr, ArpSlotAt(2)) << "the workspace is left as it was";
+  SetDocumentSlot(kArpeggiatorSlot, Handle());
+  DisposeHandle(foreign);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "performance/keyboard/keyboard_window.h"
 #include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
+#include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resources.h"
@@ -101,6 +102,30 @@ TEST_F(KeyboardHelpTags, TheChainStartMarkerStandsBesideItsButton) {
     EXPECT_EQ(at.left, button.left - 6) << start;
     EXPECT_EQ(at.top, button.top + 1) << start;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The slot menu checks the selected slot alone and offers Paste Pattern once a pattern was
+// copied.
+TEST_F(KeyboardHelpTags, TheSlotMenuMarksTheSelectedSlot) {
+  ControlRef popup = nullptr;
+  ASSERT_EQ(noErr, FindDialogView(KeyboardWindow(), kArpSlotPopup, &popup));
+  MenuRef menu = GetControlPopupMenuHandle(popup);
+  ASSERT_NE(nullptr, menu);
+  for (int32_t selected : {3, 1, 8}) {
+    HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, selected);
+    for (int32_t item = 1; item <= 8; ++item) {
+      int16_t mark = 0;
+      GetItemMark(menu, MenuItemIndex(item), &mark);
+      EXPECT_EQ(item == selected, mark != 0) << "item " << item << " with slot " << selected << " selected";
+    }
+  }
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 1);
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, kArpCopyPattern);
+  EXPECT_TRUE(IsMenuItemEnabled(menu, MenuItemIndex(kArpPastePattern)));
 }
 
 }  // namespace
