@@ -97,6 +97,17 @@ class LaneScaleTest : public SongModelTest {
     ASSERT_EQ(err, noErr);
     SetRackChainHead(rack, head);
   }
+  // LSP's stereo compressor, a component, opened into *head and in focus (head 0 when it is
+  // not installed).
+  void OpenCompressor(uint32_t* head) {
+    int32_t index = instances_test::AppendComponentEntry("LSP LV2: LSP Compressor Stereo", kPluginKindAuEffect,
+                                                         FourCC("tls1"));
+    if (index < 0) return;
+    OSErr err = 1;
+    ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr,
+                                     48000.0, &err));
+    FocusChain(*head);
+  }
   uint8_t savedBend_ = 0;
   int32_t savedController_ = 0;
   SInt16 resources_ = -1;
@@ -409,14 +420,10 @@ TEST_F(VstParameterScaleTest, TheRangeDialogRunsForTheLanesParameter) {
 
 // A component's ranges are its own: the dialog's OK reads them from the plug-in again.
 TEST_F(LaneScaleTest, TheRangeDialogReadsAComponentsOwnRangesAgain) {
-  int32_t index = instances_test::AppendComponentEntry("LSP LV2: LSP Compressor Stereo", kPluginKindAuEffect,
-                                                       FourCC("tls1"));
-  if (index < 0) GTEST_SKIP() << "the component is not installed";
-  OSErr err = 1;
   uint32_t head = 0;
-  ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr,
-                                   48000.0, &err));
-  FocusChain(head);
+  OpenCompressor(&head);
+  if (HasFatalFailure()) return;
+  if (head == 0) GTEST_SKIP() << "the component is not installed";
   PluginInstance* p = GetChainPlugin(head, 0);
   ASSERT_GT(p->parameterCount, 2u);
   std::vector<float> own(p->parameterMaximum, p->parameterMaximum + p->parameterCount);
@@ -434,14 +441,10 @@ TEST_F(LaneScaleTest, TheRangeDialogReadsAComponentsOwnRangesAgain) {
 
 // A component's continuous parameter: its own answer settles the scale at eighths.
 TEST_F(LaneScaleTest, AComponentsContinuousParameterKeepsEighths) {
-  int32_t index = instances_test::AppendComponentEntry("LSP LV2: LSP Compressor Stereo", kPluginKindAuEffect,
-                                                       FourCC("tls1"));
-  if (index < 0) GTEST_SKIP() << "the component is not installed";
-  OSErr err = 1;
   uint32_t head = 0;
-  ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr,
-                                   48000.0, &err));
-  FocusChain(head);
+  OpenCompressor(&head);
+  if (HasFatalFailure()) return;
+  if (head == 0) GTEST_SKIP() << "the component is not installed";
   PluginInstance* p = GetChainPlugin(head, 0);
   int32_t continuous = -1;
   for (int32_t i = 0; i < int32_t(p->parameterCount) && continuous < 0; ++i) {
