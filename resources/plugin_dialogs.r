@@ -102,3 +102,34 @@ resource 'STR#' 554 "Preset save texts" {
   "Local"
   "Network"
 }
+
+# The plug-in parameter lane's range dialog (editors/lanes/lane_parameter_dialog.h): the plug-in
+# and parameter (7), the minimum (3) and maximum (4) of the lane's scale, how the lane shows
+# the parameter (5, the texts of 'STR#' 1583) and a slider that moves the parameter (6).
+resource 'NIBT' 1583 "vstplugparms" {
+  nib {
+    window "vstplugparms" {
+      class movableModal
+      attributes compositing
+      frame 200 120 380 190
+      title "Parameter Range"
+      view staticText { id 0 7 frame 16 14 348 16 text "" }
+      view staticText { frame 16 44 90 16 text "Minimum:" }
+      view editText { id 0 3 command 3 frame 110 44 100 16 text "0" }
+      view staticText { frame 16 70 90 16 text "Maximum:" }
+      view editText { id 0 4 command 4 frame 110 70 100 16 text "1" }
+      view staticText { frame 16 98 90 16 text "Show as:" }
+      view popupButton { id 0 5 command 5 frame 110 94 160 20 title "" }
+      view scrollBar { id 0 6 command 6 frame 16 126 348 16 min 0 max 65536 live }
+      view pushButton { id 0 2 command 'not!' frame 196 158 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 288 158 76 20 title "OK" default }
+    }
+  }
+}
+
+# How the parameter lane shows a parameter: the range dialog's pop-up.
+resource 'STR#' 1583 "Lane range modes" {
+  "Continuous"
+  "Steps"
+  "On/Off"
+}

@@ -9,6 +9,7 @@
 #include "editors/tracklist/track_list_cells.h"
 #include "editors/tracklist/track_overview_geometry.h"
 #include "mixer/menus/plugin_moves.h"
+#include "mixer/instrument_window/strip_menus.h"
 #include "mixer/window/plugin_chooser.h"
 #include "platform/files/aliases.h"
 #include "platform/quickdraw/ports.h"
@@ -94,8 +95,11 @@ void ShowDropTarget(WindowDragState* state, WindowRef window, DragRef drag) {
   state->flags |= kDragTargetHilited;
 }
 
-// A plug-in from the chooser dropped on a track row goes into that track's strip.
+// A plug-in from the chooser dropped on a track row goes into that track's strip; one dropped
+// on a strip of the instrument window into that strip's rack.
 OSErr ReceiveChooserDrop(WindowDragState* state, WindowRef window, DragRef drag) {
+  AppWindow* w = FindAppWindow(window);
+  if (w && w->kind == kInstrumentWindowKindId) return DropChooserPluginOnStrip(drag, GetDragLocalMouse(drag, window).h);
   Rect r{};
   int16_t target = TrackRowTarget(window, GetDragLocalMouse(drag, window), &r);
   RemoveTargetHilite(state, drag);
@@ -141,6 +145,8 @@ FlavorType GetAcceptedDragFlavor(int16_t kind, DragRef drag, bool* files) {
       *files = false;
       return DragOffers(drag, kChooserDragFlavor) ? kChooserDragFlavor : kPluginDragFlavor;
     case kInstrumentWindowKindId:
+      *files = false;
+      return DragOffers(drag, kChooserDragFlavor) ? kChooserDragFlavor : kPluginDragFlavor;
     case kPluginChooserKind: *files = false; return kPluginDragFlavor;
     case kJukeboxKind: return kDragFlavorTypeHFS;
     case kKeyboardWindowKind:

@@ -11,6 +11,8 @@
 #include "editors/lanes/controller_name_list.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/lanes/lane_drawing.h"
+#include "editors/lanes/lane_parameter_dialog.h"
+#include "editors/lanes/modifier_keys.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/timeline/lane_values.h"
 #include "platform/memory/byte_order.h"
@@ -245,6 +247,10 @@ void HandleLaneTitleClick(Point where) {
   if (kind != kLaneController && kind != kLanePluginParameter && kind != kLaneControllerAutomation &&
       kind != kLaneControllerAutomation2) {
     SysBeep(kBeepTicks);
+    return;
+  }
+  if (kind == kLanePluginParameter && IsOptionKeyDown()) {
+    RunLaneParameterDialog();
     return;
   }
   int32_t choice = RunDataKindPopup(gLaneController, kind, false, where);

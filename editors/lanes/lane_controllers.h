@@ -29,7 +29,8 @@ void GetUsedControllers(uint8_t mask[16]);
 // The controllers the controller lane's pop-up lists, in order: every one with listAll, else
 // the favourites, those the track's events use (*used, marked in the pop-up) and current.
 std::vector<int32_t> GetListedControllers(int32_t current, bool listAll, uint8_t used[16]);
-// A click on the lane title in the info strip: the pop-up of the lane's choices.
+// A click on the lane title in the info strip: the pop-up of the lane's choices; with Option in
+// the plug-in parameter lane, the range dialog of its parameter (lane_parameter_dialog.h).
 void HandleLaneTitleClick(Point where);
 // The pop-up of controllers, parameters or buses for the lane kind at where; the chosen
 // entry, or a value below -4 when nothing was chosen.

@@ -19,6 +19,10 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/library/insert_menu.h"
+#include "mixer/window/plugin_chooser.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "audio/engine/engine_state.h"
+#include "toolkit/windows/app_windows.h"
 #include "base/app_strings.h"
 #include "base/event_records.h"
 #include "toolkit/dialogs/drawn_popups.h"
@@ -88,6 +92,38 @@ void RunStripPluginMenu(const uint8_t* r) {
   RunInsertMenu(rack, 0, pluginClass, mouse);
   InvalidateInstrumentWindow();
 }
+
+// The class of plug-in the strip's rack takes: instruments for an instrument strip, effects
+// for an aux bus or the master.
+int32_t StripPluginClass(int32_t strip) {
+  return strip < gInstrumentCount ? kPluginClassInstrument : kPluginClassEffect;
+}
+
+}  // namespace
+
+OSErr DropChooserPluginOnStrip(DragRef drag, int16_t h) {
+  int32_t index = GetChooserDragIndex(drag);
+  int32_t saved = gCurrentInstrument;
+  gCurrentInstrument = -1;
+  HitTestInstrumentStrip(h);
+  int32_t strip = gCurrentInstrument;
+  uint8_t* r = strip >= 0 ? GetInstrumentRecord(strip) : nullptr;
+  bool takesPlugins = r && (r[kInstDeviceKinds] == kDeviceKindPlugin || strip >= gInstrumentCount);
+  if (index < 0 || !takesPlugins || !IsPluginOfClass(StripPluginClass(strip), PluginInfoAt(index))) {
+    gCurrentInstrument = saved;
+    return dragNotAcceptedErr;
+  }
+  OSErr err = noErr;
+  Handle rack = EnsureInsertRack(r + kInstInsertRack, gEngineSampleRate, true, &err);
+  if (!rack) return err != noErr ? err : OSErr(dragNotAcceptedErr);
+  int32_t slot = strip < gInstrumentCount ? 0 : CountChainPlugins(GetRackChainHead(rack));
+  err = PlacePluginInSlot(rack, slot, index);
+  if (gInstrumentWindowRecord.window) SelectWindow(gInstrumentWindowRecord.window);
+  InvalidateInstrumentWindow();
+  return err;
+}
+
+namespace {
 
 struct WriteRequest {
   int32_t strip;

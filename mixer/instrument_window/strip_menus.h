@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/drag/drag_manager.h"
 #include "platform/memory/mac_types.h"
 
 // The first track of the current song that plays entry index (-1: none).
@@ -18,6 +19,12 @@ bool PrepareStripDrag();
 // that plays through a plug-in, an aux bus or the master the plug-in menu of its rack's first
 // slot; else a pop-up of the program numbers whose choice is sent as a program change.
 void ClickStripProgram();
+// A plug-in dragged from the chooser and dropped at window x h: a strip that plays through a
+// plug-in takes it as its instrument (the first slot, an instrument only), an aux bus or the
+// master as a further effect after its plug-ins; the strip's rack is made when it has none,
+// and the strip becomes the current one. Any other strip, a plug-in of the wrong class, or a
+// drag that is no chooser drag is refused (dragNotAcceptedErr, nothing changed).
+OSErr DropChooserPluginOnStrip(DragRef drag, int16_t h);
 // The settings dialog of the current strip; the window is redrawn afterwards.
 void OpenStripSettings();
 // The channel pop-up of the current strip (1..16); a choice becomes output part 0's channel.

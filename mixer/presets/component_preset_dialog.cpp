@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "platform/controls/controls.h"
 #include "platform/dialogs/alerts.h"
+#include "platform/files/file_locations.h"
+#include "platform/navigation/navigation.h"
 #include "platform/menus/menus.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
 #include "base/app_strings.h"
+#include "base/error_report.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/component_presets.h"
 #include "plugins/library/plugin_table.h"
@@ -191,4 +197,42 @@ bool RunComponentPresetSaveDialog(PluginInstance* instance, bool (*saveAs)(Plugi
   DisposeNibDialog(&d.base);
   if (d.saved && path) *path = d.path;
   return d.saved;
+}
+
+OSType ComponentPresetFileType(const FSSpec* file, OSType, void*) {
+  std::string name(reinterpret_cast<const char*>(file->name + 1), file->name[0]);
+  return IsComponentPresetFileName(name) ? kComponentPresetFileType : 0;
+}
+
+OSErr RunRestorePresetDialog(PluginInstance* instance, std::string* path) {
+  if (!instance) return paramErr;
+  std::string folder = GetComponentPresetFolder(PluginInfoAt(int32_t(instance->tableIndex)), kPresetDomainUser, false, nullptr);
+  std::error_code ec;
+  FSSpec start;
+  AEDesc location;
+  bool hasStart = !folder.empty() && std::filesystem::is_directory(folder, ec) && PathToSpec(folder, &start) == noErr;
+  if (hasStart) {
+    UInt8 image[kFSSpecImageSize];
+    FSSpecToAEImage(start, image);
+    AECreateDesc(typeFSS, image, sizeof image, &location);
+  }
+  NavDialogOptions options;
+  NavGetDefaultDialogOptions(&options);
+  NavReplyRecord reply;
+  const OSType type = kComponentPresetFileType;
+  OSErr err = NavGetFile(hasStart ? &location : nullptr, &reply, &options, &type, 1, ComponentPresetFileType, nullptr);
+  if (hasStart) AEDisposeDesc(&location);
+  if (err != noErr) return err;
+  FSSpec file;
+  err = AEGetNthFSSpec(&reply.selection, 1, &file);
+  NavDisposeReply(&reply);
+  if (err != noErr) return err;
+  std::string chosen = SpecToPath(&file);
+  err = RestoreComponentPresetFile(instance, chosen);
+  if (err != noErr) {
+    ReportFileError(err, file.name, kFileActionOpen);
+    return err;
+  }
+  if (path) *path = chosen;
+  return noErr;
 }

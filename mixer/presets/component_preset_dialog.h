@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/memory/mac_types.h"
 
 struct PluginInstance;
@@ -31,3 +32,12 @@ PresetSaveAnswer SaveComponentPresetChoice(PluginInstance* instance, const std::
                                            PresetReplaceQuestion askReplace);
 // The dialog; true when a preset file was written (*path its file).
 bool RunComponentPresetSaveDialog(PluginInstance* instance, bool (*saveAs)(PluginInstance*), std::string* path);
+
+// Loading a preset file: the open dialog, showing folders and preset files only, starts in the
+// plug-in's preset folder of the user (when it exists; nothing is made); the chosen file's state
+// is given to the instance (*path its file). -128 when the user cancels, -4960 for a file
+// that is no preset (reported here; the instance keeps its state).
+OSErr RunRestorePresetDialog(PluginInstance* instance, std::string* path);
+// What the open dialog makes of a file: 'aupr' for a preset file's name, else 0 (not shown).
+OSType ComponentPresetFileType(const FSSpec* file, OSType finderType, void* userData);
+constexpr OSType kComponentPresetFileType = 0x61757072;  // 'aupr'

@@ -23,6 +23,7 @@ enum : int16_t {
   kProgramTextHeading = 3,
   kProgramTextUserPresets = 4,
   kProgramTextPresets = 5,   // the word a plug-in's preset folder is named with
+  kProgramTextLoadPreset = 6,  // a component's second item: a preset file chosen and loaded
 };
 // Plug-in entry flags (PluginInfo::pluginFlags) the presets use.
 enum : uint32_t {

@@ -239,6 +239,17 @@ OSErr OpenInsertInstance(PluginInstance* instance, Handle, const PluginSettings*
   return noErr;
 }
 
+int32_t FindUserPresetFile(const PluginInstance* instance, const char* path) {
+  Handle user = instance ? instance->secondHandle : Handle();
+  for (int32_t slot = 0; slot < CountPresets(user); ++slot) {
+    if (GetPresetFlags(user, slot) != kPresetFileAlias) continue;
+    char named[kMaxPathBytes] = {};
+    GetPresetFileAlias(user, slot, named, int32_t(sizeof named));
+    if (std::strcmp(path, named) == 0) return CountFactoryPresets(instance) + slot;
+  }
+  return -1;
+}
+
 int32_t CountFactoryPresets(const PluginInstance* instance) {
   return instance ? CountPresets(instance->programList) : 0;
 }

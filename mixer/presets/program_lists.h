@@ -27,6 +27,8 @@ OSErr OpenInsertInstance(PluginInstance* instance, Handle rack, const PluginSett
 // The number of presets of both lists, and the factory part of it.
 int32_t CountCombinedPresets(const PluginInstance* instance);
 int32_t CountFactoryPresets(const PluginInstance* instance);
+// The preset k (of both lists) of the user preset that names the file at path, or -1.
+int32_t FindUserPresetFile(const PluginInstance* instance, const char* path);
 // The list and slot that preset k of both lists lies in; false outside them.
 bool FindCombinedPreset(const PluginInstance* instance, int32_t k, Handle* list, int32_t* slot);
 // Selects preset k: its name becomes the current program's, then the plug-in takes its bank

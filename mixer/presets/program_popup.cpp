@@ -66,7 +66,8 @@ MenuRef NewProgramMenu(PluginInstance* instance) {
   if (menu == nullptr) return nullptr;
   bool namesOnly = IsNamesOnlyPlugin(instance);
   AppendText(menu, kProgramTextSaveProgram, !namesOnly);
-  AppendText(menu, kProgramTextSaveBank, !namesOnly && IsVst(instance));
+  if (IsVst(instance)) AppendText(menu, kProgramTextSaveBank, !namesOnly);
+  else AppendText(menu, kProgramTextLoadPreset, true);
   AppendText(menu, kProgramTextHeading, false);
   for (int32_t k = 0; k < CountCombinedPresets(instance); ++k) {
     if (k == CountFactoryPresets(instance)) AppendText(menu, kProgramTextUserPresets, false);
@@ -237,10 +238,27 @@ bool SaveComponentPreset(PluginInstance* instance) {
   return true;
 }
 
+// A component's preset file chosen in the open dialog: the plug-in takes its state and name,
+// and the preset is marked when the user list shows it.
+bool LoadComponentPreset(PluginInstance* instance) {
+  std::string path;
+  if (RunRestorePresetDialog(instance, &path) != noErr) return false;
+  std::string name = ComponentPresetDisplayName(path);
+  instance->name[0] = uint8_t(std::min<size_t>(name.size(), kPresetNameMax));
+  std::memcpy(instance->name + 1, name.data(), instance->name[0]);
+  instance->programWord = FindUserPresetFile(instance, path.c_str());
+  return true;
+}
+
 }  // namespace
 
 bool DoProgramPopupItem(PluginInstance* instance, int16_t item) {
   if (instance == nullptr) return false;
+  if (item == kProgramItemLoadPreset && !IsVst(instance)) {
+    bool loaded = LoadComponentPreset(instance);
+    if (loaded) ChangedProgram();
+    return loaded;
+  }
   if (item == kProgramItemSaveProgram || item == kProgramItemSaveBank) {
     if (IsNamesOnlyPlugin(instance) || (item == kProgramItemSaveBank && !IsVst(instance))) return false;
     bool saved = IsVst(instance) ? SaveProgramFile(instance, item == kProgramItemSaveBank) : SaveComponentPreset(instance);

@@ -1,7 +1,9 @@
 // The program pop-up of a plug-in row in the mixer: saving the current program or the bank
-// as a file, then the factory programs and the user presets (after a separator). Choosing a
-// program applies it, marks the song modified and redraws the mixer, the editor and the
-// track windows; choosing a save item writes the file and makes it the current preset.
+// as a file (a component: saving its preset, and loading a preset file in place of the bank),
+// then the factory programs and the user presets (after a separator). Choosing a program
+// applies it, marks the song modified and redraws the mixer, the editor and the track
+// windows; choosing a save item writes the file and makes it the current preset; a loaded
+// preset file does the same as choosing its program.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@ struct PluginInstance;
 enum : int16_t {
   kProgramItemSaveProgram = 1,
   kProgramItemSaveBank = 2,
+  kProgramItemLoadPreset = 2,  // a component's: load a preset file
   kProgramItemHeading = 3,  // a disabled heading over the programs
   kProgramItemsBefore = 3,
 };
@@ -23,7 +26,7 @@ enum : int16_t {
 // for the instance's row. True when a program was chosen or a file saved.
 bool RunProgramPopup(PluginInstance* instance, Point where);
 // The pop-up's menu (id 31923, for the caller to dispose of): the save items (disabled for
-// names-only plug-ins; saving a bank also for components), a disabled heading, the programs,
+// names-only plug-ins; a component's second item loads a preset file), a disabled heading, the programs,
 // a disabled separator item before the first user preset; the current preset marked.
 MenuRef NewProgramMenu(PluginInstance* instance);
 // What the pop-up does with a chosen item (the item number as the menu gives it).

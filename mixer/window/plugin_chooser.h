@@ -7,9 +7,11 @@
 // after a column (within 2 pixels) sets its width (at least 5). A click on a row selects it; a
 // double click on the selected row of a usable plug-in puts it into the current track's strip
 // when the track has audio; a drag of a usable row carries the plug-in ('DPlC' flavour) to a
-// track of the track window or to the mixer, which insert it. The row's contextual menu (182):
-// a new instrument and the plug-in's folder (both disabled: not built), the current track's
-// rack, the category (submenu 31924), and one toggle per plug-in flag. Keys: Tab moves the focus between the search field and the list; with the list focused
+// track of the track window, to the mixer, or to a strip of the instrument window
+// (DropChooserPluginOnStrip, mixer/instrument_window/strip_menus.h), which insert it. The row's contextual menu (182):
+// the plug-in as an instrument of its own (plugin_placing.h; disabled when no slot is free and
+// the table is full), the current track's rack, the category (submenu 31924), the plug-in's
+// folder, and one toggle per plug-in flag. Keys: Tab moves the focus between the search field and the list; with the list focused
 // the arrows, page keys, home and end move the selection and letters type-select (other keys,
 // Space among them, are the editors'); typed into the field, the search narrows the rows at
 // once. The bars scroll rows and pixels.

@@ -9,6 +9,7 @@
 #include "mixer/window/mixer_clicks.h"
 #include "mixer/window/mixer_selection.h"
 #include "mixer/window/plugin_chooser.h"
+#include "mixer/window/plugin_placing.h"
 #include "platform/events/classic_events.h"
 #include "platform/memory/byte_order.h"
 #include "platform/menus/menus.h"
@@ -28,6 +29,7 @@
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/context_help.h"
 #include "toolkit/windows/window_clicks.h"
+#include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -199,6 +201,16 @@ void ToggleFlag(int32_t index, int16_t item) {
   MarkPluginListChanged();
 }
 
+// Item 1: the plug-in as an instrument of its own, shown in the instrument window.
+void PlaceAsInstrument(int32_t index) {
+  int32_t strip = -1;
+  OSErr err = PlacePluginAsInstrument(index, &strip);
+  if (err != noErr) ReportError(err);
+  if (strip >= 0) gCurrentInstrument = strip;
+  RedrawAppWindow(GetWindowForKind(kInstrumentWindowKindId));
+  RedrawAppWindow(ChooserWindow());  // the load count
+}
+
 // The folder that holds the plug-in's file shown by the desktop's file viewer.
 void ShowPluginFile(int32_t index) {
   std::string folder = GetPluginFileFolder(PluginInfoAt(index));
@@ -206,7 +218,8 @@ void ShowPluginFile(int32_t index) {
 }
 
 void PrepareMenu(MenuRef menu, const PluginInfo* entry) {
-  DisableMenuItem(menu, kChooserItemNewInstrument);  // interim: instruments are placed from their window
+  if (!(entry->entryFlags & kPluginEntryUsable) || entry->kind == kPluginKindAuConverter || !CanPlaceAsInstrument())
+    DisableMenuItem(menu, kChooserItemNewInstrument);
   if (GetPluginFileFolder(entry).empty()) DisableMenuItem(menu, kChooserItemShowFile);
   if (!(entry->entryFlags & kPluginEntryUsable) || !HasValidCurrentTrack()) DisableMenuItem(menu, kChooserItemIntoTrack);
   for (const FlagItem& f : kFlagItems) {
@@ -234,6 +247,7 @@ bool ContextualClick(EventRecord* event, int32_t index) {
   if (ContextualMenuSelect(menu, event->where, false, 0, nullptr, nullptr, &selection, &chosenMenu, &chosenItem) == noErr &&
       selection == kCMMenuItemSelected) {
     if (chosenMenu == kChooserCategoryMenuId) SetCategory(index, uint32_t(chosenItem - 1));
+    else if (chosenItem == kChooserItemNewInstrument) PlaceAsInstrument(index);
     else if (chosenItem == kChooserItemIntoTrack) InsertIntoCurrentTrack(index);
     else if (chosenItem == kChooserItemShowFile) ShowPluginFile(index);
     else if (chosenItem >= kChooserFirstFlagItem && chosenItem <= kChooserLastFlagItem) ToggleFlag(index, int16_t(chosenItem));

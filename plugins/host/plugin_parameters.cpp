@@ -294,6 +294,29 @@ OSErr GetParameterInfo(PluginInstance* instance, int32_t index, ParameterDescrip
   return noErr;
 }
 
+bool KeepsParameterLaneRanges(const PluginInstance* instance) {
+  return instance != nullptr && IsVst(instance) && HasTables(instance);
+}
+
+bool SetParameterLaneRange(PluginInstance* instance, int32_t index, float minimum, float maximum, uint32_t unit) {
+  if (!KeepsParameterLaneRanges(instance) || !InRange(instance, index)) return false;
+  instance->parameterMinimum[index] = minimum;
+  instance->parameterMaximum[index] = maximum;
+  instance->parameterUnit[index] = unit;
+  return true;
+}
+
+void RebuildParameterRanges(PluginInstance* instance) {
+  if (instance == nullptr || IsVst(instance) || !HasTables(instance)) return;
+  for (int32_t index = 0; InRange(instance, index); ++index) {
+    AudioUnitParameterInfo info;
+    if (!GetUnitInfo(instance, index, &info)) continue;
+    instance->parameterMinimum[index] = info.minValue;
+    instance->parameterMaximum[index] = info.maxValue;
+    instance->parameterUnit[index] = info.unit;
+  }
+}
+
 void GetParameterName(PluginInstance* instance, int32_t index, char* name, int32_t capacity) {
   CopyText(name, capacity, "");
   if (instance == nullptr) return;

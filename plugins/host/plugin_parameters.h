@@ -48,6 +48,14 @@ float MapLinearToParameter(PluginInstance* instance, int32_t index, float value)
 float MapParameterToLinear(PluginInstance* instance, int32_t index, float value);
 OSErr GetParameterInfo(PluginInstance* instance, int32_t index, ParameterDescription* out);
 
+// The ranges the parameter lane shows. A VST plug-in keeps a range per parameter, set by the
+// user (0..1 and no unit until then): SetParameterLaneRange stores one (false for a component
+// or an index outside the count). A component's ranges are its own: RebuildParameterRanges
+// reads them from the plug-in again (a VST plug-in's stay).
+bool KeepsParameterLaneRanges(const PluginInstance* instance);
+bool SetParameterLaneRange(PluginInstance* instance, int32_t index, float minimum, float maximum, uint32_t unit);
+void RebuildParameterRanges(PluginInstance* instance);
+
 // Texts are zero-terminated; `capacity` counts the terminating zero.
 void GetParameterName(PluginInstance* instance, int32_t index, char* name, int32_t capacity);
 void GetParameterLabel(PluginInstance* instance, int32_t index, char* label, int32_t capacity);

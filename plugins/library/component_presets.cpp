@@ -201,6 +201,8 @@ std::vector<std::string> ListComponentPresetFiles(const PluginInfo* entry, int16
   return files;
 }
 
+bool IsComponentPresetFileName(const std::string& name) { return HasPresetExtension(name); }
+
 std::string ComponentPresetDisplayName(const std::string& path) {
   std::string name = fs::path(path).filename().string();
   return HasPresetExtension(name) ? name.substr(0, name.size() - (sizeof kExtension - 1)) : name;

@@ -51,5 +51,7 @@ OSErr RestoreComponentPresetFile(PluginInstance* instance, const std::string& pa
 // The preset files of the plug-in in the domain's folder and its sub-folders, sorted at every
 // level by name without regard to case; empty when there are none.
 std::vector<std::string> ListComponentPresetFiles(const PluginInfo* entry, int16_t domain);
+// Whether a file's name ends in ".aupreset" (any case).
+bool IsComponentPresetFileName(const std::string& name);
 // A preset's name as the lists show it: its file's name without the extension.
 std::string ComponentPresetDisplayName(const std::string& path);

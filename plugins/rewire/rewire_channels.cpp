@@ -10,6 +10,7 @@
 #include "plugins/rewire/rewire_host.h"
 #include "plugins/rewire/rewire_host_state.h"
 #include "plugins/rewire/rewire_library.h"
+#include "sequencer/midi/midi_input.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/conductor/timebase.h"
 
@@ -162,12 +163,29 @@ void GetReWirePortName(int32_t port, Str255 name) {
   std::memcpy(name + 1, text, name[0]);
 }
 
+namespace {
+
+// The event device's MIDI goes into the MIDI input as if played on an input; without an event
+// device it is dropped.
+void ForwardDeviceMidi(bool eventDevice) {
+  ReWireDeviceMidi m;
+  while (TakeReWireDeviceMidi(&m)) {
+    if (!eventDevice) continue;
+    uint8_t bytes[3] = {m.status, m.data1, m.data2};
+    uint8_t kind = uint8_t(m.status & 0xF0);
+    MidiInputDispatch(bytes, kind == 0xC0 || kind == 0xD0 ? 2 : 3, nullptr, m.tick, 0);
+  }
+}
+
+}  // namespace
+
 void ReWireIdle() {
   if (!gReWireHost.open.load()) return;
   if (auto idle = ReWireEntry<ReWireIdleProc>(kRWIdle)) idle();
   FollowReposition();
   if (gReWireState & kReWireFlagFollow) FollowPlayRequest();
   int32_t device = gReWireHost.eventDevice.load();
+  ForwardDeviceMidi(device >= 0);
   if (device >= 0 && gReWireRequests.channelsChanged.exchange(false)) ReadReWireEventChannels(device);
   // The devices' audio needs its bus in the mixer: without one the host closes.
   if (device >= 0 && !EnsureReWireAuxBus()) {

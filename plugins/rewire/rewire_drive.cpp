@@ -18,6 +18,22 @@ namespace {
 constexpr uint32_t kMidiQueueSize = 1024;
 ReWireMidiEvent gMidiQueue[kMidiQueueSize];
 std::atomic<uint32_t> gMidiWrite{0}, gMidiRead{0};
+// The event device's MIDI on its way to the main thread (engine thread writes, main reads).
+constexpr uint32_t kDeviceMidiSize = 256;
+ReWireDeviceMidi gDeviceMidi[kDeviceMidiSize];
+std::atomic<uint32_t> gDeviceMidiWrite{0}, gDeviceMidiRead{0};
+
+// A channel message of the device; one that finds the queue full is lost.
+void KeepDeviceMidi(const ReWireEvent& e) {
+  uint8_t kind = uint8_t(e.status & 0xF0);
+  if (kind < 0x80 || kind > 0xE0) return;
+  uint32_t write = gDeviceMidiWrite.load(std::memory_order_relaxed);
+  if (write - gDeviceMidiRead.load(std::memory_order_acquire) >= kDeviceMidiSize) return;
+  gDeviceMidi[write % kDeviceMidiSize] = ReWireDeviceMidi{gTransportClock.songTick.load(std::memory_order_relaxed),
+                                                          uint8_t(kind | (e.channel & 0x0F)), uint8_t(e.data1 & 0x7F),
+                                                          uint8_t(e.data2 & 0x7F)};
+  gDeviceMidiWrite.store(write + 1, std::memory_order_release);
+}
 
 int32_t SongPositionPpq() {
   int64_t tick = int64_t(gTransportClock.songTick.load(std::memory_order_relaxed)) - 1;
@@ -115,7 +131,8 @@ void TakeEvents(bool follow) {
         break;
       case kReWireEventSetPosition: r.lastSent.store(e.value); break;
       case kReWireEventChannelsChanged: r.channelsChanged.store(true); break;
-      default: break;  // MIDI from the device and the others are not taken
+      case kReWireEventMidi: KeepDeviceMidi(e); break;
+      default: break;  // the others are not taken
     }
   }
 }
@@ -141,6 +158,14 @@ int32_t DriveDevice(int32_t device, float* left, float* right, uint32_t frames, 
 }
 
 }  // namespace
+
+bool TakeReWireDeviceMidi(ReWireDeviceMidi* out) {
+  uint32_t read = gDeviceMidiRead.load(std::memory_order_relaxed);
+  if (read == gDeviceMidiWrite.load(std::memory_order_acquire)) return false;
+  *out = gDeviceMidi[read % kDeviceMidiSize];
+  gDeviceMidiRead.store(read + 1, std::memory_order_release);
+  return true;
+}
 
 bool QueueReWireMidi(const ReWireMidiEvent& event) {
   uint32_t write = gMidiWrite.load(std::memory_order_relaxed);

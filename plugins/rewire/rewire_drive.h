@@ -26,6 +26,15 @@ int32_t RenderReWireBus(float* left, float* right, int32_t frames);
 // Any one producer thread.
 bool QueueReWireMidi(const ReWireMidiEvent& event);
 
+// A MIDI message the event device sent, with the song tick of the buffer it came in; the idle
+// pass hands it to the MIDI input (the remote control's filter, then the real-time processors).
+struct ReWireDeviceMidi {
+  uint32_t tick;
+  uint8_t status, data1, data2;
+};
+// The oldest message the event device sent; false when none waits. Main thread.
+bool TakeReWireDeviceMidi(ReWireDeviceMidi* out);
+
 // What the devices asked for, read and cleared by the idle pass.
 struct ReWireRequests {
   std::atomic<int32_t> reposition{0};    // 0 none, 1 asked by a device, 2 done by the host

@@ -5,8 +5,9 @@
 // The mixer (Control-7) shows the track's rack: its editor button opens the plug-in's own
 // editor (LSP's, from Debian's lsp-plugins-vst), which draws itself in a window of the X
 // server inside the program's window; wheel turns over it change the plug-in's parameters,
-// and the song saved again holds the new values. The user's plug-in variables keep LV2
-// plug-ins out.
+// and the song saved again holds the new values. The row's contextual menu's New Instrument
+// puts the plug-in into an instrument of its own, which the saved song keeps. The user's
+// plug-in variables keep LV2 plug-ins out.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
@@ -32,6 +33,8 @@ constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track windo
 constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
 constexpr int kEditorButtonX = 643, kEditorButtonY = 43;       // the first row's editor button
 constexpr int kDesktopX = 1200, kDesktopY = 780;               // no window there
+constexpr int kNewInstrumentItemBelow = 12;  // a contextual menu's first item below the click
+constexpr size_t kMenuPixels = 2000;         // a contextual menu opening or closing
 
 std::string SavedSong(UserSession& session, const std::string& name) {
   EXPECT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) << session.Errors();
@@ -83,24 +86,36 @@ bool FindPluginEditorWindow(const std::string& display, EditorPlace* place) {
   return found;
 }
 
-TEST(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesAreSaved) {
+// The program started on a MIDI file of four notes, its windows shown and its plug-ins examined.
+class PluginWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    if (access(kLspPlugin.c_str(), R_OK) != 0) GTEST_SKIP() << kLspPlugin << " is not installed";
+    std::filesystem::create_directories(session.home().File("lv2"));
+    std::string song = session.home().File("tune.mid");
+    program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
+    ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
+    ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+    ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+  }
+  // Window > Plug-in Chooser, and the search typed into its field.
+  void SearchInChooser() {
+    program_test::XServer& x = session.x();
+    x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
+    ASSERT_TRUE(session.WaitUntilSettled());
+    x.Click(kChooserLeft + kSearchX, kChooserTop + kSearchY);
+    session.Type(kSearch);
+    ASSERT_TRUE(session.WaitUntilSettled());
+  }
   UserSession session;
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  if (access(kLspPlugin.c_str(), R_OK) != 0) GTEST_SKIP() << kLspPlugin << " is not installed";
-  std::filesystem::create_directories(session.home().File("lv2"));
-  std::string song = session.home().File("tune.mid");
-  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
-  ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+};
 
+TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesAreSaved) {
   program_test::XServer& x = session.x();
-  x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
-  ASSERT_TRUE(session.WaitUntilSettled());
-  x.Click(kChooserLeft + kSearchX, kChooserTop + kSearchY);
-  session.Type(kSearch);
-  ASSERT_TRUE(session.WaitUntilSettled());
+  SearchInChooser();
+  if (HasFatalFailure()) return;
   // The search leaves the one plug-in: its row is the first.
   x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
@@ -137,6 +152,35 @@ TEST(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesAre
   ASSERT_EQ(1u, after.size());
   EXPECT_EQ(before[0].id, after[0].id);
   EXPECT_NE(before[0].values, after[0].values) << "the editor's changes reached the song";
+}
+
+TEST_F(PluginWindows, TheChoosersNewInstrumentPutsThePluginIntoAnInstrumentOfItsOwn) {
+  std::vector<program_test::SavedInstrument> before = program_test::DocumentInstruments(SavedSong(session, "plain"));
+  for (const auto& instrument : before) ASSERT_TRUE(instrument.plugins.empty()) << instrument.name;
+
+  program_test::XServer& x = session.x();
+  SearchInChooser();
+  if (HasFatalFailure()) return;
+  // The search leaves the one plug-in: its row's contextual menu, then its first item.
+  int h = kChooserLeft + 60, v = kChooserTop + kFirstRowY;
+  std::vector<uint32_t> shown = session.Screen();
+  x.Drag(h, v, h, v, {}, 0.2, 3);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
+      << "the row's menu did not open\n" << session.Errors();
+  shown = session.Screen();
+  x.Drag(h + 20, v + kNewInstrumentItemBelow, h + 20, v + kNewInstrumentItemBelow);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
+      << "the row's menu did not close\n" << session.Errors();
+
+  std::vector<program_test::SavedInstrument> after = program_test::DocumentInstruments(SavedSong(session, "instrument"));
+  ASSERT_EQ(before.size() + 1, after.size()) << "a new instrument\n" << session.Errors();
+  const program_test::SavedInstrument& added = after.back();
+  EXPECT_EQ(20, added.deviceKind) << "it plays through its plug-in";
+  ASSERT_EQ(1u, added.plugins.size()) << "the plug-in is in its rack";
+  EXPECT_NE(0u, added.plugins[0].id);
+  EXPECT_FALSE(added.plugins[0].values.empty());
+  for (const auto& instrument : before) EXPECT_NE(instrument.name, added.name) << "a name of its own";
+  EXPECT_TRUE(FirstTrackPlugins(FindBelow(session.home().path(), "instrument.msd")).empty()) << "the track's rack is untouched";
 }
 
 }  // namespace

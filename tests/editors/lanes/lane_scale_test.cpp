@@ -1,6 +1,7 @@
 // The data lanes' kinds and scales: the range of each kind (the tempo and volume ranges and
 // the plug-in lane's no-value threshold), the scale steps and labels of every kind and label
-// style, plug-in parameter scales from real plug-ins in focus, and the value readout per kind.
+// style, plug-in parameter scales from real plug-ins in focus, the ranges the lane's range
+// dialog stores, and the value readout per kind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "editors/automation/focused_plugin.h"
 #include "editors/lanes/lane_columns.h"
+#include "editors/lanes/lane_parameter_dialog.h"
 #include "editors/lanes/lane_tools.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/timeline/lane_values.h"
@@ -33,7 +35,9 @@
 #include "song/model/songs.h"
 #include "tests/plugins/instances/component_entry.h"
 #include "tests/plugins/vsthost/vst_test_instance.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/song/model/model_fixture.h"
+#include "toolkit/dialogs/dialog_state.h"
 
 namespace {
 
@@ -92,6 +96,17 @@ class LaneScaleTest : public SongModelTest {
     Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, 44100.0f, false, &err);
     ASSERT_EQ(err, noErr);
     SetRackChainHead(rack, head);
+  }
+  // LSP's stereo compressor, a component, opened into *head and in focus (head 0 when it is
+  // not installed).
+  void OpenCompressor(uint32_t* head) {
+    int32_t index = instances_test::AppendComponentEntry("LSP LV2: LSP Compressor Stereo", kPluginKindAuEffect,
+                                                         FourCC("tls1"));
+    if (index < 0) return;
+    OSErr err = 1;
+    ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr,
+                                     48000.0, &err));
+    FocusChain(*head);
   }
   uint8_t savedBend_ = 0;
   int32_t savedController_ = 0;
@@ -315,16 +330,121 @@ TEST_F(VstParameterScaleTest, TheReadoutIsThePluginsOwnText) {
   EXPECT_EQ(Readout(kLanePluginParameter, 8192), expected);
 }
 
+// The range dialog's OK: a VST plug-in keeps the range and mode given for the parameter, and
+// the lane's scale follows it; an index outside the parameters changes nothing.
+TEST_F(VstParameterScaleTest, TheRangeDialogSetsTheScaleOfAVstParameter) {
+  PluginInstance* p = plugin_->instance();
+  struct Case {
+    int32_t index;
+    float minimum, maximum;
+    int16_t mode;
+    bool stored;
+    int16_t style;
+    int32_t kind;  // scaleParameterKind
+    size_t labels;
+  } cases[] = {
+      {5, 0.0f, 10.0f, kLaneShowsSteps, true, kLaneLabelParameter, 1, 11},
+      {5, -3.0f, 97.0f, kLaneShowsSteps, true, kLaneLabelParameter, 1, 7},
+      {4, 0.0f, 1.0f, kLaneShowsOnOff, true, kLaneLabelTwoState, 0, 0},
+      {0, 20.0f, 2000.0f, kLaneShowsContinuous, true, kLaneLabelParameter, 0, 0},
+      {int32_t(p->parameterCount), 0.0f, 99.0f, kLaneShowsSteps, false, kLaneLabelNumbers, 0, 0},
+      {-1, 0.0f, 99.0f, kLaneShowsSteps, false, kLaneLabelTwoState, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    std::vector<float> maxima(p->parameterMaximum, p->parameterMaximum + p->parameterCount);
+    EXPECT_EQ(c.stored, ApplyLaneParameterRange(p, c.index, c.minimum, c.maximum, c.mode));
+    if (c.stored) {
+      ParameterDescription d;
+      ASSERT_EQ(noErr, GetParameterInfo(p, c.index, &d));
+      EXPECT_EQ(d.minimum, c.minimum);
+      EXPECT_EQ(d.maximum, c.maximum);
+      EXPECT_EQ(d.unit, uint32_t(c.mode - 1));
+    } else {
+      EXPECT_EQ(maxima, std::vector<float>(p->parameterMaximum, p->parameterMaximum + p->parameterCount));
+    }
+    gLaneController = c.index;
+    LaneScaleSteps s = ComputeLaneScale(kLanePluginParameter);
+    EXPECT_EQ(s.style, c.style);
+    EXPECT_EQ(gLaneScale.scaleParameterKind, c.kind);
+    if (c.kind == 1) {
+      EXPECT_EQ(gLaneScale.scaleMin, c.minimum);
+      EXPECT_EQ(gLaneScale.scaleMax, c.maximum);
+      EXPECT_EQ(Labels(s).size(), c.labels);
+    }
+  }
+  // A continuous parameter maps the lane's values over its range.
+  EXPECT_FLOAT_EQ(MapLinearToParameter(p, 0, 0.5f), 1010.0f);
+}
+
+// The dialog itself, for the lane's parameter: OK takes the typed range and the chosen mode;
+// Cancel keeps the range and puts back a value the slider moved.
+TEST_F(VstParameterScaleTest, TheRangeDialogRunsForTheLanesParameter) {
+  setenv("ZARIN_HEADLESS", "1", 1);
+  InitWindows();
+  ui_test::ResetInput();
+  ResetDialogState();
+  gCurrentNibDialog = nullptr;
+  PluginInstance* p = plugin_->instance();
+  gLaneController = 6;
+  float value = GetPluginParameterChecked(p, 6);
+  int32_t result = -1;
+  using namespace nib_steps;
+  RunWithSteps({Type(3, "2"), Type(4, "40"), Set(5, kLaneShowsSteps), Press(kOk)},
+               [&] { result = RunLaneParameterDialog(); });
+  EXPECT_EQ(1, result);
+  ParameterDescription d;
+  ASSERT_EQ(noErr, GetParameterInfo(p, 6, &d));
+  EXPECT_EQ(2.0f, d.minimum);
+  EXPECT_EQ(40.0f, d.maximum);
+  EXPECT_EQ(uint32_t(kParameterUnitIndexed), d.unit);
+  EXPECT_EQ(value, GetPluginParameterChecked(p, 6));
+
+  float heard = value;
+  Step pageUp = [](WindowRef w) {
+    ControlRef slider = nullptr;
+    ASSERT_EQ(noErr, FindDialogView(w, 6, &slider));
+    Rect r;
+    GetControlBounds(slider, &r);
+    // A click in the slider's track near its right end pages it up.
+    ui_test::PostClick(ui_test::Global(w, Point{short((r.top + r.bottom) / 2), short(r.right - 30)}));
+  };
+  Step listen = [&heard, p](WindowRef) { heard = GetPluginParameterChecked(p, 6); };
+  RunWithSteps({Type(4, "7"), pageUp, listen, Press(kCancel)}, [&] { result = RunLaneParameterDialog(); });
+  EXPECT_EQ(0, result);
+  EXPECT_GT(heard, value) << "the slider moved the parameter while the dialog was open";
+  ASSERT_EQ(noErr, GetParameterInfo(p, 6, &d));
+  EXPECT_EQ(40.0f, d.maximum) << "Cancel stores nothing";
+  EXPECT_FLOAT_EQ(value, GetPluginParameterChecked(p, 6)) << "the value the slider moved is put back";
+}
+
+// A component's ranges are its own: the dialog's OK reads them from the plug-in again.
+TEST_F(LaneScaleTest, TheRangeDialogReadsAComponentsOwnRangesAgain) {
+  uint32_t head = 0;
+  OpenCompressor(&head);
+  if (HasFatalFailure()) return;
+  if (head == 0) GTEST_SKIP() << "the component is not installed";
+  PluginInstance* p = GetChainPlugin(head, 0);
+  ASSERT_GT(p->parameterCount, 2u);
+  std::vector<float> own(p->parameterMaximum, p->parameterMaximum + p->parameterCount);
+  std::vector<uint32_t> units(p->parameterUnit, p->parameterUnit + p->parameterCount);
+  p->parameterMaximum[1] = -7.0f;
+  p->parameterUnit[1] = 99;
+  EXPECT_FALSE(KeepsParameterLaneRanges(p));
+  EXPECT_FALSE(ApplyLaneParameterRange(p, 1, 0.0f, 5.0f, kLaneShowsSteps)) << "nothing of the dialog's is kept";
+  EXPECT_EQ(own, std::vector<float>(p->parameterMaximum, p->parameterMaximum + p->parameterCount));
+  EXPECT_EQ(units, std::vector<uint32_t>(p->parameterUnit, p->parameterUnit + p->parameterCount));
+  SetRackChainHead(GetTrackInsertRack(), 0);
+  ReleaseChainPlugins(head);
+  ResetPluginTable();
+}
+
 // A component's continuous parameter: its own answer settles the scale at eighths.
 TEST_F(LaneScaleTest, AComponentsContinuousParameterKeepsEighths) {
-  int32_t index = instances_test::AppendComponentEntry("LSP LV2: LSP Compressor Stereo", kPluginKindAuEffect,
-                                                       FourCC("tls1"));
-  if (index < 0) GTEST_SKIP() << "the component is not installed";
-  OSErr err = 1;
   uint32_t head = 0;
-  ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr,
-                                   48000.0, &err));
-  FocusChain(head);
+  OpenCompressor(&head);
+  if (HasFatalFailure()) return;
+  if (head == 0) GTEST_SKIP() << "the component is not installed";
   PluginInstance* p = GetChainPlugin(head, 0);
   int32_t continuous = -1;
   for (int32_t i = 0; i < int32_t(p->parameterCount) && continuous < 0; ++i) {

@@ -2,7 +2,8 @@
 // saved from one instance and loaded into a fresh one gives the same parameters and the same
 // output for a ramp, sample for sample; where the files go, their names, the replace refusal,
 // and files that are not presets changing nothing; the save dialog's Save: a new file, a replace
-// asked and declined or accepted, an empty name, and a folder the user may not write to.
+// asked and declined or accepted, an empty name, and a folder the user may not write to; the
+// program pop-up's Load Preset: the open dialog's answer loaded, cancelled, or no preset.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,10 @@
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_parameters.h"
 #include "mixer/presets/component_preset_dialog.h"
+#include "mixer/presets/program_lists.h"
+#include "mixer/presets/program_popup.h"
+#include "platform/files/file_locations.h"
+#include "platform/menus/menus.h"
 #include "plugins/library/component_presets.h"
 #include "plugins/library/plugin_table.h"
 #include "plugins/render/chain_render.h"
@@ -208,6 +213,65 @@ TEST_F(ComponentPresetFiles, TheSaveDialogsSaveAsksBeforeReplacingAndSendsAccess
       EXPECT_EQ(Values(p), Values(fresh)) << "the file holds the state saved";
     }
   }
+}
+
+TEST_F(ComponentPresetFiles, TheOpenDialogShowsFoldersAndPresetFilesOnly) {
+  zarin_test::TempFolder folder;
+  struct Case {
+    const char* name;
+    OSType type;
+  } cases[] = {{"Warm Pad.aupreset", kComponentPresetFileType},
+               {"LOUD.AUPRESET", kComponentPresetFileType},
+               {"notes.txt", 0},
+               {"aupreset", 0},
+               {"Warm Pad.aupreset.bak", 0}};
+  for (const Case& c : cases) {
+    std::string path = folder.path() + "/" + c.name;
+    ASSERT_TRUE(zarin_test::WriteWholeFile(path, "x"));
+    FSSpec spec;
+    ASSERT_EQ(noErr, PathToSpec(path, &spec));
+    EXPECT_EQ(c.type, ComponentPresetFileType(&spec, 0, nullptr)) << c.name;
+  }
+}
+
+TEST_F(ComponentPresetFiles, LoadPresetInTheProgramPopupGivesTheChosenFilesStateAndMarksItsPreset) {
+  if (index_ < 0) GTEST_SKIP() << kDelayName << " is not installed";
+  PluginInstance* p = Open();
+  ASSERT_NE(nullptr, p);
+  for (int32_t i = 0; i < int32_t(p->parameterCount); ++i)
+    SetPluginParameterChecked(p, i, 0.15f + 0.7f * float(i % 5) / 5.0f, kSetParameterNormal);
+  std::string saved;
+  ASSERT_EQ(noErr, SaveComponentPresetFile(p, "Bright", kPresetDomainUser, false, &saved));
+  std::vector<float> wanted = Values(p);
+  std::string bad = user_.path() + "/broken.aupreset";
+  ASSERT_TRUE(zarin_test::WriteWholeFile(bad, "not a preset"));
+
+  PluginInstance* fresh = Open();
+  ASSERT_NE(nullptr, fresh);
+  ASSERT_EQ(noErr, OpenInsertInstance(fresh, Handle(), nullptr, kProgramListsWithUser));
+  MenuRef menu = NewProgramMenu(fresh);
+  ASSERT_NE(nullptr, menu);
+  EXPECT_TRUE(IsMenuItemEnabled(menu, kProgramItemLoadPreset)) << "a component loads a preset file there";
+  DisposeMenu(menu);
+  std::vector<float> before = Values(fresh);
+  ASSERT_NE(wanted, before);
+  struct Step {
+    std::string answer;  // the open dialog's answer ("-": Cancel)
+    bool loaded;
+  } steps[] = {{"-", false}, {bad, false}, {saved, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.answer);
+    fresh->programWord = -1;
+    zarin_test::ScopedEnv reply("ZARIN_NAV_REPLY", s.answer);
+    EXPECT_EQ(s.loaded, DoProgramPopupItem(fresh, kProgramItemLoadPreset));
+    EXPECT_EQ(s.loaded ? wanted : before, Values(fresh));
+    if (!s.loaded) {
+      EXPECT_EQ(-1, fresh->programWord);
+    }
+  }
+  EXPECT_EQ("Bright", std::string(reinterpret_cast<const char*>(fresh->name + 1), fresh->name[0]));
+  EXPECT_EQ(FindUserPresetFile(fresh, saved.c_str()), fresh->programWord);
+  EXPECT_GE(fresh->programWord, CountFactoryPresets(fresh)) << "the user preset of the file is the current one";
 }
 
 }  // namespace

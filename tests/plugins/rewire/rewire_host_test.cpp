@@ -1,7 +1,7 @@
 // The ReWire mixer host against the tests' own library (fixture/): its device listed, opened
 // and selected by the menu's command, driven once per buffer with its stereo ramp arriving
 // sample-exact, the MIDI of a port channel reaching the device's bus and channel, the devices'
-// transport requests taken, and closing refused by a device or done at quit. The devices'
+// transport requests taken, the event device's MIDI handed to the MIDI input, and closing refused by a device or done at quit. The devices'
 // audio has its aux bus in the mixer, made by the idle pass and given back at close, and the
 // engine's channel of that bus carries the ramp sample-exact under what the sends add.
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/realtime_processors.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
@@ -165,6 +167,46 @@ TEST_F(ReWireHost, TheDevicesTransportRequestsAreTaken) {
   Render(&left, &right);
   EXPECT_EQ(kReWireModePlaying, *Symbol<uint32_t>("gFixtureMode"));
   EXPECT_EQ(-1, gReWireRequests.playRequest.load());
+}
+
+// The event device's channel messages reach the real-time processors' input by the idle pass,
+// on the device's channel and at the song's tick; what is no channel message is not taken.
+TEST_F(ReWireHost, TheEventDevicesMidiReachesTheProcessors) {
+  RealtimeProcessor* input = CreateDefaultInputProcessor();
+  ASSERT_NE(nullptr, input);
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  struct Sent {
+    uint16_t status, channel;
+    int16_t data1, data2;
+  } sent[] = {{0x90, 3, 60, 100}, {0xB0, 15, 7, 90}, {0xC0, 0, 12, 0}, {0xF0, 0, 1, 2}, {0x80, 9, 61, 0}};
+  const RingMessage expected[] = {{0, 0x93, 60, 100}, {0, 0xBF, 7, 90}, {0, 0xC0, 12, kOneDataByte}, {0, 0x89, 61, 0}};
+  ReWireEvent* answer = Symbol<ReWireEvent>("gFixtureAnswer");
+  for (size_t i = 0; i < std::size(sent); ++i) {
+    answer[i] = ReWireEvent{};
+    answer[i].type = kReWireEventMidi;
+    answer[i].status = sent[i].status;
+    answer[i].channel = sent[i].channel;
+    answer[i].data1 = sent[i].data1;
+    answer[i].data2 = sent[i].data2;
+  }
+  gTransportClock.songTick.store(481);
+  std::vector<float> left, right;
+  Render(&left, &right);
+  answer[0] = ReWireEvent{};  // the next drives answer nothing
+  RingMessage m;
+  EXPECT_FALSE(PopMidiInputRing(input, &m)) << "the messages wait for the idle pass";
+  ReWireIdle();
+  std::vector<RingMessage> heard;
+  while (PopMidiInputRing(input, &m)) heard.push_back(m);
+  ASSERT_EQ(std::size(expected), heard.size());
+  for (size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_EQ(481u, heard[i].tick) << i;
+    EXPECT_EQ(expected[i].status, heard[i].status) << i;
+    EXPECT_EQ(expected[i].data1, heard[i].data1) << i;
+    EXPECT_EQ(expected[i].data2, heard[i].data2) << i;
+  }
+  DisposeDefaultInputProcessor();
 }
 
 TEST_F(ReWireHost, ADeviceThatRefusesKeepsTheHostOpenAndQuitClosesIt) {

@@ -13,6 +13,7 @@
 #include "application/app/window_drags.h"
 #include "base/app_state.h"
 #include "editors/selection/selection_drag.h"
+#include "mixer/window/plugin_chooser.h"
 #include "mixer/menus/plugin_moves.h"
 #include "base/memory_reserve.h"
 #include "platform/drag/drag_manager.h"
@@ -61,6 +62,8 @@ TEST(WindowDragFlavors, EachWindowKindTakesItsFlavoursAndFilesWhereItTakesFiles)
       {kMixerKind, {{hfs}}, 0},
       {kMixerKind, {{kPluginDragFlavor}}, kPluginDragFlavor},
       {kInstrumentWindowKindId, {{kRegionDragFlavor}}, 0},
+      {kInstrumentWindowKindId, {{kChooserDragFlavor}}, kChooserDragFlavor},  // a plug-in for a strip
+      {kTrackWindowKind, {{kChooserDragFlavor}}, kChooserDragFlavor},
       {kJukeboxKind, {{phfs}}, hfs},
       {kKeyboardWindowKind, {{phfs}}, phfs},
       {kInfoPanelWindowKind, {{hfs}}, 0},

@@ -15,6 +15,8 @@
 #include "song/documents/document_open.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/insert_rack_state.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
@@ -124,30 +126,57 @@ std::vector<SavedTrack> DocumentTracks(const std::string& path) {
   return tracks;
 }
 
+namespace {
+
+// The plug-ins of a rack's saved state.
+std::vector<SavedPlugin> SavedRackPlugins(Handle rack) {
+  std::vector<SavedPlugin> plugins;
+  Handle state = rack && IsValidHandle(rack) && GetHandleSize(rack) > kPluginRecordRackState + 4
+                     ? Handle(ReadU32BE(reinterpret_cast<const uint8_t*>(*rack) + kPluginRecordRackState))
+                     : Handle();
+  for (int32_t n = 0, at; state && IsValidHandle(state) && (at = GetRackStateRecord(state, n)) >= 0; ++n) {
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(*state) + at;
+    SavedPlugin plugin;
+    plugin.id = ReadU32BE(record + kRackPluginId);
+    for (uint32_t i = 0, count = ReadU32BE(record + kRackPluginParameters); i < count && i < 4096; ++i)
+      plugin.values.push_back(ReadF32BE(record + kRackPluginValues + 4 * i));
+    plugins.push_back(plugin);
+  }
+  return plugins;
+}
+
+}  // namespace
+
 std::vector<std::vector<SavedPlugin>> DocumentTrackPlugins(const std::string& path) {
   std::vector<std::vector<SavedPlugin>> tracks;
   FSSpec location;
   PathToSpec(path, &location);
   EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
-  for (int32_t t = 0; t < GetSongTrackCount(); ++t) {
-    std::vector<SavedPlugin> plugins;
-    Handle rack(ReadU32BE(GetTrackEntryAt(t) + kTrackInsertRack));
-    Handle state = rack && IsValidHandle(rack) && GetHandleSize(rack) > kPluginRecordRackState + 4
-                       ? Handle(ReadU32BE(reinterpret_cast<const uint8_t*>(*rack) + kPluginRecordRackState))
-                       : Handle();
-    for (int32_t n = 0, at; state && IsValidHandle(state) && (at = GetRackStateRecord(state, n)) >= 0; ++n) {
-      const uint8_t* record = reinterpret_cast<const uint8_t*>(*state) + at;
-      SavedPlugin plugin;
-      plugin.id = ReadU32BE(record + kRackPluginId);
-      for (uint32_t i = 0, count = ReadU32BE(record + kRackPluginParameters); i < count && i < 4096; ++i)
-        plugin.values.push_back(ReadF32BE(record + kRackPluginValues + 4 * i));
-      plugins.push_back(plugin);
-    }
-    tracks.push_back(plugins);
-  }
+  for (int32_t t = 0; t < GetSongTrackCount(); ++t)
+    tracks.push_back(SavedRackPlugins(Handle(ReadU32BE(GetTrackEntryAt(t) + kTrackInsertRack))));
   CloseSongDocument();
   ResetSongDatabase();
   return tracks;
+}
+
+std::vector<SavedInstrument> DocumentInstruments(const std::string& path) {
+  std::vector<SavedInstrument> instruments;
+  FSSpec location;
+  PathToSpec(path, &location);
+  EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    uint8_t* r = GetInstrumentRecord(i);
+    if (!r) continue;
+    InstrumentView view(r);
+    SavedInstrument saved;
+    saved.deviceKind = r[kInstDeviceKinds];
+    saved.name.assign(reinterpret_cast<const char*>(view.Name() + 1), view.Name()[0]);
+    saved.plugins = SavedRackPlugins(view.InsertRack());
+    instruments.push_back(saved);
+  }
+  CloseSongDocument();
+  ResetSongDatabase();
+  return instruments;
 }
 
 SavedConductor DocumentConductor(const std::string& path) {

@@ -48,6 +48,14 @@ struct SavedPlugin {
   std::vector<float> values;
 };
 std::vector<std::vector<SavedPlugin>> DocumentTrackPlugins(const std::string& path);
+// The document's instruments (not the aux busses or the master): device kind of the first
+// output, name, and the plug-ins kept in the instrument's rack.
+struct SavedInstrument {
+  int deviceKind = 0;
+  std::string name;
+  std::vector<SavedPlugin> plugins;
+};
+std::vector<SavedInstrument> DocumentInstruments(const std::string& path);
 
 // What the document keeps of its conductor: the values at tick 1 (in its header) and the
 // records of its map in order (kind 1 meter, 2 tempo, 3 key, 4 master volume).

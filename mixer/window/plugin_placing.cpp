@@ -1,0 +1,117 @@
+#include "mixer/window/plugin_placing.h"
+
+#include <cstring>
+
+#include "audio/engine/engine_state.h"
+#include "platform/text/pascal_strings.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/library/insert_menu.h"
+#include "plugins/library/plugin_table.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/model/window_redraw.h"
+
+namespace {
+
+
+// The rack holds a plug-in other than a format converter.
+bool HoldsPlugin(Handle rack) {
+  uint32_t head = rack ? GetRackChainHead(rack) : 0;
+  for (int32_t i = 0; i < CountChainPlugins(head); ++i) {
+    const PluginInstance* plugin = GetChainPlugin(head, i);
+    const PluginInfo* entry = plugin ? PluginInfoAt(int32_t(plugin->tableIndex)) : nullptr;
+    if (!entry || entry->kind != kPluginKindAuConverter) return true;
+  }
+  return false;
+}
+
+bool NameTaken(ConstStr255Param name) {
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    const uint8_t* r = GetInstrumentRecord(i);
+    if (r && EqualString(InstrumentView(const_cast<uint8_t*>(r)).Name(), name, false, true)) return true;
+  }
+  return false;
+}
+
+// "-2" appended, or the number after a trailing '-' raised by one.
+void NextName(Str255 name) {
+  int32_t dash = name[0];
+  while (dash > 0 && name[dash] >= '0' && name[dash] <= '9') --dash;
+  if (dash > 0 && dash < name[0] && name[dash] == '-') {
+    int32_t n = 0;
+    for (int32_t i = dash + 1; i <= name[0] && n < 1000000; ++i) n = n * 10 + (name[i] - '0');
+    name[0] = uint8_t(dash);
+    Str31 digits;
+    NumToString(n + 1, digits);
+    AppendPString(name, digits);
+    return;
+  }
+  AppendPString(name, reinterpret_cast<const unsigned char*>("\002-2"));
+}
+
+// A new plug-in instrument at the table's end, named after the plug-in; its index or -1.
+int32_t AddPluginInstrument(const PluginInfo* entry) {
+  uint8_t record[kInstrumentSize] = {};
+  InitInstrumentRecord(record, 0, kDeviceKindPlugin, 0, entry->name, 0);
+  Str255 name;
+  CopyPString(InstrumentView(record).Name(), name, 255);
+  if (MakeUniqueInstrumentName(name)) CopyPString(name, InstrumentView(record).Name(), kInstrumentNameMax);
+  int32_t before = gInstrumentCount;
+  if (AddInstrumentRecord(record) != noErr || gInstrumentCount == before) return -1;
+  return gInstrumentCount - 1;
+}
+
+// The new instrument at the table's end taken away again, with its rack.
+void RemoveLastInstrument() {
+  DisposeInstrumentResources(GetInstrumentRecord(gInstrumentCount - 1));
+  Handle tail;
+  int32_t clamped = 0;
+  if (ResizeInstrumentTable(gInstrumentCount - 1, &tail, &clamped, gAuxBusCount) == noErr) RestoreAuxAndMasterEntries(tail);
+  RebuildInstrumentState();
+}
+
+}  // namespace
+
+int32_t FindFreeInstrumentSlot() {
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    uint8_t* r = GetInstrumentRecord(i);
+    if (r && r[kInstDeviceKinds] == kDeviceKindPlugin && !HoldsPlugin(InstrumentView(r).InsertRack())) return i;
+  }
+  return -1;
+}
+
+bool CanPlaceAsInstrument() { return FindFreeInstrumentSlot() >= 0 || gInstrumentCount < kMaxInstruments; }
+
+bool MakeUniqueInstrumentName(Str255 name) {
+  Str255 candidate;
+  CopyPString(name, candidate, 255);
+  while (NameTaken(candidate)) {
+    NextName(candidate);
+    if (candidate[0] > kInstrumentNameMax) return false;
+  }
+  CopyPString(candidate, name, 255);
+  return true;
+}
+
+OSErr PlacePluginAsInstrument(int32_t index, int32_t* strip) {
+  const PluginInfo* entry = PluginInfoAt(index);
+  if (!entry || entry->kind == kPluginKindAuConverter) return paramErr;
+  int32_t slot = FindFreeInstrumentSlot();
+  bool made = slot < 0;
+  if (made) slot = AddPluginInstrument(entry);
+  uint8_t* r = slot >= 0 ? GetInstrumentRecord(slot) : nullptr;
+  if (!r) return memFullErr;
+  OSErr err = noErr;
+  Handle rack = EnsureInsertRack(r + kInstInsertRack, gEngineSampleRate, true, &err);
+  if (rack) err = PlacePluginInSlot(rack, 0, index);
+  if ((!rack || !HoldsPlugin(rack)) && made) {
+    RemoveLastInstrument();
+    return err != noErr ? err : OSErr(paramErr);
+  }
+  if (strip) *strip = slot;
+  InvalidateInstrumentWindow();
+  return err;
+}

@@ -1,0 +1,188 @@
+// Plug-ins dragged from the chooser onto the instrument window's strips: a strip that plays
+// through a plug-in takes an instrument as its first plug-in, an aux bus takes effects one after
+// another (its rack made on the way), and every other drop is refused with nothing changed; the
+// chooser's New Instrument: the first free plug-in slot, else a new instrument with a name of its
+// own, and none left behind when the plug-in does not load.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "mixer/instrument_window/strip_geometry.h"
+#include "mixer/instrument_window/strip_menus.h"
+#include "mixer/window/plugin_chooser.h"
+#include "mixer/window/plugin_placing.h"
+#include "platform/text/pascal_strings.h"
+#include "platform/drag/drag_manager.h"
+#include "platform/memory/byte_order.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/library/plugin_table.h"
+#include "song/instruments/instrument_record.h"
+#include "tests/mixer/instrument_window/strip_fixture.h"
+#include "tests/plugins/instances/component_entry.h"
+
+namespace {
+
+// A drag as the chooser makes it for table entry index (another process's when foreign).
+DragRef ChooserDrag(int32_t index, bool foreign = false) {
+  DragRef drag = nullptr;
+  NewDrag(&drag);
+  uint8_t flavor[kChooserDragBytes];
+  WriteU32BE(flavor, 0);
+  WriteU32BE(flavor + 4, 13);
+  WriteU32BE(flavor + 8, uint32_t(index));
+  WriteU32BE(flavor + 12, uint32_t(getpid()) + (foreign ? 1 : 0));
+  AddDragItemFlavor(drag, 1, kChooserDragFlavor, flavor, kChooserDragBytes, 0);
+  return drag;
+}
+
+Handle RackOf(int32_t strip) { return InstrumentView(GetInstrumentRecord(strip)).InsertRack(); }
+
+// The table indexes of the strip's plug-ins, in chain order.
+std::vector<int32_t> PluginsOf(int32_t strip) {
+  std::vector<int32_t> indexes;
+  Handle rack = RackOf(strip);
+  uint32_t head = rack ? GetRackChainHead(rack) : 0;
+  for (int32_t i = 0; i < CountChainPlugins(head); ++i) indexes.push_back(int32_t(GetChainPlugin(head, i)->tableIndex));
+  return indexes;
+}
+
+class StripDrop : public strip_test::StripTest {
+ protected:
+  void SetUp() override {
+    ResetPluginTable();
+    AppendPluginInfo(PluginInfo());
+    delay_ = instances_test::AppendComponentEntry(instances_test::kDelayName, kPluginKindAuEffect, FourCC("tstp"));
+    sampler_ = instances_test::AppendComponentEntry(instances_test::kSamplerName, kPluginKindAuMusic, FourCC("tsmp"));
+    if (sampler_ >= 0) PluginInfoAt(sampler_)->entryFlags |= kPluginEntryInstrument;
+    PluginInfo synth;  // an instrument without audio inputs, no effect for a bus (never loaded)
+    synth.uniqueId = FourCC("tsyn");
+    synth.kind = kPluginKindAuMusic;
+    synth.entryFlags = kPluginEntryUsable | kPluginEntryInstrument;
+    synth_ = AppendPluginInfo(synth);
+    MakeWindow(3, 2, 600);
+    GetInstrumentRecord(1)[kInstDeviceKinds] = kDeviceKindPlugin;
+  }
+  void TearDown() override {
+    for (int32_t strip = 0; strip <= GetMasterIndex(); ++strip) {
+      Handle rack = RackOf(strip);
+      if (!rack) continue;
+      ReleaseChainPlugins(GetRackChainHead(rack));
+      SetRackChainHead(rack, 0);
+    }
+    StripTest::TearDown();
+    ResetPluginTable();
+  }
+  int16_t Middle(int32_t strip) { return int16_t(GetStripLeft(strip) + gInstrumentStripWidth / 2); }
+  int32_t delay_ = -1, sampler_ = -1, synth_ = -1;
+};
+
+TEST_F(StripDrop, EachStripTakesThePluginsOfItsClassAndRefusesTheRest) {
+  if (delay_ < 0 || sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  const int32_t bus = gInstrumentCount;
+  struct Step {
+    const char* what;
+    int32_t strip;  // -1: the label column
+    int32_t index;
+    bool foreign;
+    OSErr err;
+    std::vector<int32_t> plugins;  // the strip's plug-ins after the drop
+  } steps[] = {
+      {"a MIDI strip", 0, delay_, false, dragNotAcceptedErr, {}},
+      {"an effect on a plug-in strip", 1, delay_, false, dragNotAcceptedErr, {}},
+      {"an instrument on a plug-in strip", 1, sampler_, false, noErr, {sampler_}},
+      {"an instrument without inputs on an aux bus", bus, synth_, false, dragNotAcceptedErr, {}},
+      {"an effect on an aux bus", bus, delay_, false, noErr, {delay_}},
+      {"a second effect on the aux bus", bus, delay_, false, noErr, {delay_, delay_}},
+      {"another run's drag", bus, delay_, true, dragNotAcceptedErr, {delay_, delay_}},
+      {"the label column", -1, delay_, false, dragNotAcceptedErr, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    gCurrentInstrument = 2;
+    DragRef drag = ChooserDrag(s.index, s.foreign);
+    EXPECT_EQ(s.err, DropChooserPluginOnStrip(drag, s.strip < 0 ? int16_t(2) : Middle(s.strip)));
+    DisposeDrag(drag);
+    if (s.strip >= 0) EXPECT_EQ(s.plugins, PluginsOf(s.strip));
+    EXPECT_EQ(s.err == noErr ? s.strip : 2, gCurrentInstrument) << "the strip that took the plug-in is the current one";
+    if (s.err != noErr && s.plugins.empty() && s.strip >= 0) EXPECT_FALSE(RackOf(s.strip)) << "no rack is made for a refusal";
+  }
+}
+
+std::string NameOf(int32_t strip) {
+  StringPtr name = InstrumentView(GetInstrumentRecord(strip)).Name();
+  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+void Rename(int32_t strip, const char* name) {
+  Str255 text;
+  CopyCStringToPascal(name, text);
+  CopyPString(text, InstrumentView(GetInstrumentRecord(strip)).Name(), kInstrumentNameMax);
+}
+
+TEST_F(StripDrop, NamesOfNewInstrumentsAreTheirOwn) {
+  Rename(0, "Piano-1");
+  Rename(1, "Sampler");
+  Rename(2, "Sampler-2");
+  struct Case {
+    const char* name;
+    bool made;
+    const char* result;
+  } cases[] = {
+      {"Piano-1", true, "Piano-2"},
+      {"Sampler", true, "Sampler-3"},  // -2 is taken too
+      {"Organ", true, "Organ"},
+      {"sampler-2", true, "sampler-3"},  // names are compared without regard to case
+  };
+  for (const Case& c : cases) {
+    Str255 name;
+    CopyCStringToPascal(c.name, name);
+    EXPECT_EQ(c.made, MakeUniqueInstrumentName(name)) << c.name;
+    EXPECT_EQ(c.result, std::string(reinterpret_cast<const char*>(name + 1), name[0])) << c.name;
+  }
+  Rename(0, "Synthesizer-9999");  // 16 characters: one more digit would not fit
+  Str255 full;
+  CopyCStringToPascal("Synthesizer-9999", full);
+  EXPECT_FALSE(MakeUniqueInstrumentName(full));
+  EXPECT_EQ("Synthesizer-9999", std::string(reinterpret_cast<const char*>(full + 1), full[0]));
+}
+
+TEST_F(StripDrop, NewInstrumentTakesTheFreeSlotThenMakesOne) {
+  if (sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  EXPECT_EQ(1, FindFreeInstrumentSlot()) << "the plug-in strip without a plug-in";
+  EXPECT_TRUE(CanPlaceAsInstrument());
+  int32_t strip = -1;
+  ASSERT_EQ(noErr, PlacePluginAsInstrument(sampler_, &strip));
+  EXPECT_EQ(1, strip);
+  EXPECT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(1));
+  EXPECT_EQ(-1, FindFreeInstrumentSlot());
+
+  const int32_t instruments = gInstrumentCount, busses = gAuxBusCount;
+  ASSERT_EQ(noErr, PlacePluginAsInstrument(sampler_, &strip));
+  EXPECT_EQ(instruments, strip) << "a new instrument after the others";
+  EXPECT_EQ(instruments + 1, gInstrumentCount);
+  EXPECT_EQ(busses, gAuxBusCount) << "the aux busses stay";
+  EXPECT_EQ(kDeviceKindPlugin, GetInstrumentRecord(strip)[kInstDeviceKinds]);
+  EXPECT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(strip));
+  EXPECT_NE(NameOf(1), NameOf(strip)) << "the second sampler's name is its own";
+
+  // A plug-in that does not load leaves no instrument behind.
+  PluginInfo gone;
+  gone.uniqueId = FourCC("tgon");
+  gone.kind = kPluginKindVstBundle;
+  gone.entryFlags = kPluginEntryUsable | kPluginEntryInstrument;
+  std::strcpy(gone.path, "/nonexistent/zarin-gone.so");
+  std::strcpy(gone.codePath, "/nonexistent/zarin-gone.so");
+  int32_t unloadable = AppendPluginInfo(gone);
+  strip = -1;
+  EXPECT_NE(noErr, PlacePluginAsInstrument(unloadable, &strip));
+  EXPECT_EQ(-1, strip);
+  EXPECT_EQ(instruments + 1, gInstrumentCount);
+  EXPECT_EQ(busses, gAuxBusCount);
+  EXPECT_EQ(paramErr, PlacePluginAsInstrument(CountPlugins(), &strip)) << "no such plug-in";
+}
+
+}  // namespace
