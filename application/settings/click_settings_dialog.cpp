@@ -74,6 +74,7 @@ void ShowOutputPopup(WindowRef w) {
 
 // A row chosen in the pop-up becomes the output being edited.
 void TakeOutputChoice(WindowRef w) {
+  gOutputChoiceMask = kClickOutputChoices;  // the windows' drawing may have listed another mask since
   if (TakeOutputPopupChoice(w, kOutputPopup)) {
     gEdited.outputKind = gOutputChoiceKind;
     gEdited.outputId = gOutputChoicePort;
@@ -142,6 +143,7 @@ OSStatus Confirm(TransformDialog* d) {
   GetDialogNoteInRange(w, &gEdited.note[1], kBeatFields + 1);
   for (int32_t k = 0; k < 3; ++k) gEdited.accentOn[k] = GetDialogViewValue(w, kAccentBoxes + k) != 0;
   gEdited.option = GetDialogViewValue(w, kOptionBox) != 0;
+  TakeOutputChoice(w);
   if (!gDialogInputValid) return noErr;  // refused: the dialog stays up, nothing applied
   const bool wasPlugin = IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId);
   ClickSettingsFromFields(gEdited, &gClickSettings);
