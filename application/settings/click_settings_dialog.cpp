@@ -93,7 +93,8 @@ void DrawOutputView(ControlRef control, SInt16) {
   DrawThemeEditTextFrame(&r, state);
   if (!plugin) return;
   const uint8_t* name = GetDeviceDisplayName(kDeviceKindPlugin, uint32_t(gEdited.outputId), 0);
-  CFStringRef text = CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman);
+  CFStringRef text = name ? CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman) : nullptr;
+  if (!text) return;
   Point size{0, int16_t(r.right - r.left - 8)};
   SInt16 baseline = 0;
   GetThemeTextDimensions(text, kThemeSmallSystemFont, state, false, &size, &baseline);
