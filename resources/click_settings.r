@@ -1,7 +1,9 @@
 # The click settings dialog of the Options menu (application/settings/click_settings_dialog):
-# the bar's click 7..10 and the other beats' click 11..14 (channel, note, length in ticks,
-# level), the accents' boxes 15..17, beats 18..20 and levels 21..23, the arrows 25 that step
-# the focus field, and button 6 that puts in the built-in click's values.
+# the output pop-up 4 and the view 5 that names the click plug-in, the bar's click 7..10 and
+# the other beats' click 11..14 (channel, note, length in ticks, level), the accents' boxes
+# 15..17, beats 18..20 and levels 21..23, the arrows 25 that step the focus field, button 6
+# that puts in the built-in click's values, and the option box 36. The pop-up and the view
+# come last, after the fields, so that Tab leads through the fields alone.
 
 resource 'NIBT' 1438 "zarin" {
   nib {
@@ -10,7 +12,7 @@ resource 'NIBT' 1438 "zarin" {
       attributes compositing
       frame 220 120 420 300
       title "Click Settings"
-      view staticText { frame 16 14 388 16 text "The metronome plays through Clickvox, the program's click." }
+      view staticText { frame 16 14 60 16 text "Output:" }
       view staticText { frame 110 40 60 16 text "Channel" font small }
       view staticText { frame 180 40 60 16 text "Note" font small }
       view staticText { frame 250 40 60 16 text "Length" font small }
@@ -38,7 +40,10 @@ resource 'NIBT' 1438 "zarin" {
       view editText { id 0 20 frame 180 184 56 16 text "1" }
       view editText { id 0 23 frame 250 184 56 16 text "0" }
       view pushButton { id 0 6 command 6 frame 16 220 150 20 title "Built-in Click" }
+      view checkBox { id 0 36 command 36 frame 180 221 224 18 title "Click option" }
       view staticText { frame 16 246 388 16 text "Levels and accent levels 0..127, lengths 0..255 ticks, beats 1..64." font small }
+      view popupButton { id 0 4 command 4 frame 76 11 190 20 title "" }
+      view userPane { id 0 5 frame 274 11 130 20 }
       view pushButton { id 0 2 command 'not!' frame 244 272 76 20 title "Cancel" cancel }
       view pushButton { id 0 1 command 'ok  ' frame 332 272 76 20 title "OK" default }
     }

@@ -13,6 +13,8 @@ void RunStartupSettingsCommand(int32_t mode);
 // Options item 10 (option 1) and the audio set-up's follow-up (option 3): the timebase is
 // derived again from the current song's resolution.
 void ApplyTimebaseOption(int16_t option);
+constexpr int16_t kTimebaseMenuOption = 1;
+constexpr int16_t kTimebaseAfterAudioSetup = 3;
 // Options item 12: the drum set manager (song_dialogs/drum_set_manager), where the drum sets
 // that device sets name are kept.
 void RunDeviceSetsDialog();

@@ -74,6 +74,8 @@
 #include "application/menus/alias_lists.h"
 #include "application/menus/menu_bar.h"
 #include "application/settings/about_window.h"
+#include "application/settings/audio_setup_dialog.h"
+#include "song_dialogs/song_setup_commands.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/notepad_window.h"
@@ -414,8 +416,11 @@ void StartUpApplication(int16_t) {
   if (gMidiStartStatus == -1) RefreshMidiSources();
   // 34.
   CloseSplashWindow();
-  // 34-36. Interim: the plug-in rescan and the saved insert racks (plug-ins), the audio set-up
-  // dialog (settings) and the default instruments (instruments) are not built yet.
+  // 35. The audio set-up runs when nothing can play as chosen. A device name that was never
+  // saved asks nothing: a new user plays on the default device.
+  if (RunAudioSetupAtStartup()) ApplyTimebaseOption(kTimebaseAfterAudioSetup);
+  // 34-36. Interim: the plug-in rescan and the saved insert racks (plug-ins) and the default
+  // instruments (instruments) are not built yet.
   // 37. ReWire opens, and the remote control's global list is read from its preferences.
   RunReWireCommand(kReWireOpen);
   StartRemoteControl();

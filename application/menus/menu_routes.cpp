@@ -30,8 +30,6 @@
 namespace {
 
 constexpr int16_t kNewInstrumentDeviceKind = 11;
-constexpr int16_t kTimebaseMenuOption = 1;
-constexpr int16_t kTimebaseAfterAudioSetup = 3;
 constexpr int32_t kBounceCommandArg = 20;
 
 void HandleRefreshMenu(int16_t item) {

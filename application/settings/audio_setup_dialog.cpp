@@ -7,7 +7,8 @@
 // 24); Advanced… (8) edits the device's own record in a nested dialog. OK keeps everything in
 // the preferences (the driver's settings, the sound input's settings and, with the check box
 // 25 on, the device's own record); Cancel puts back the device, rate, buffer size and sound
-// input settings that were current when the dialog opened.
+// input settings that were current when the dialog opened. After trouble with the device at
+// start-up, the dialog first says once that the settings want checking (error text 70).
 #include "application/settings/audio_setup_dialog.h"
 
 #include <cstdlib>
@@ -312,9 +313,17 @@ bool RunSetupLoop(Kept* kept) {
   }
 }
 
+constexpr int32_t kCheckSettingsText = 70;
+
 }  // namespace
 
+uint16_t gAudioStateWord = 0;
+
 bool RunAudioSetupDialog() {
+  if ((gAudioStateWord & kAudioDeviceTrouble) && !(gAudioStateWord & kAudioNoticeShown)) {
+    gAudioStateWord |= kAudioNoticeShown;
+    ReportAppErrorText(kCheckSettingsText);
+  }
   if (!OpenDialogById(kAudioSetupDialogId)) return false;
   LoadSoundInputSettings();
   Kept kept = TakeKept();
@@ -333,4 +342,10 @@ bool RunAudioSetupDialog() {
   CloseCurrentDialog();
   RedrawAll(1);  // the editors draw audio at the rate now chosen
   return ok && (kept.rate != gAudioSampleRate || kept.bufferFrames != gAudioBufferFrames.load());
+}
+
+bool RunAudioSetupAtStartup() {
+  if (gLastAudioDriverOpen != kNoInputDeviceFound && !NoOutputDeviceAvailable()) return false;
+  gAudioStateWord |= kAudioDeviceTrouble;
+  return RunAudioSetupDialog();
 }

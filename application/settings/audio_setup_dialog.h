@@ -2,6 +2,20 @@
 // buffer size, and whether the device's own settings record is kept in the preferences.
 #pragma once
 
+#include <cstdint>
+
+// The audio state word: kAudioDeviceTrouble when the start-up could not open the audio devices
+// (the driver found no input device, or no output device is ready), kAudioNoticeShown once
+// the set-up said so.
+constexpr uint16_t kAudioNoticeShown = 0x2;
+constexpr uint16_t kAudioDeviceTrouble = 0x4;
+extern uint16_t gAudioStateWord;
+
 // Runs the dialog. True when OK changed the rate or the buffer size (the timebase has to
 // follow the new settings).
 bool RunAudioSetupDialog();
+// The start-up's look at the audio drivers it opened: when the driver found no input device or
+// no output device is ready, the trouble is noted in the state word and the set-up runs
+// (saying first that the settings want checking). True when it ran and changed the rate or
+// the buffer size.
+bool RunAudioSetupAtStartup();

@@ -5,6 +5,20 @@
 #include "application/app/general_settings.h"
 #include "editing/transforms/transform_frame.h"
 #include "media/metronome_output.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/theme_text.h"
+#include "platform/text/cf_string.h"
+#include "platform/windows/appearance.h"
+#include "plugins/devices/plugin_devices.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_editor_windows.h"
+#include "plugins/library/click_plugin.h"
+#include "sequencer/clock/click_track.h"
+#include "song/documents/playback_reset.h"
+#include "song/instruments/instrument_record.h"
+#include "song_dialogs/output_choices.h"
 #include "sequencer/clock/click_settings.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "base/error_report.h"
@@ -16,7 +30,10 @@
 
 namespace {
 
+constexpr int32_t kOutputPopup = 4;
+constexpr int32_t kOutputView = 5;
 constexpr int32_t kBuiltInCommand = 6;
+constexpr int32_t kOptionBox = 36;
 constexpr int32_t kBarFields = 7;      // 7..10: channel, note, length, level of the bar click
 constexpr int32_t kBeatFields = 11;    // 11..14: the same of the other beats
 constexpr int32_t kAccentBoxes = 15;   // 15..17
@@ -39,8 +56,75 @@ const TransformField kNumberFields[] = {
 constexpr int32_t kNumberFieldCount = int32_t(sizeof kNumberFields / sizeof kNumberFields[0]);
 
 // The built-in click: channel 1, notes 75 and 85 (Clickvox's bar and beat samples), length
-// 40, levels 127 and 40.
-constexpr ClickFieldValues kBuiltIn = {{1, 1}, {75, 85}, {40, 40}, {127, 40}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, 1};
+// 40, levels 127 and 40, played by the click plug-in.
+constexpr ClickFieldValues kBuiltIn = {{1, 1}, {75, 85}, {40, 40}, {127, 40}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0},
+                                       kDeviceKindPlugin, int32_t(kClickPluginDeviceId), 0};
+
+// The dialog's window while it is up, for its output view's procedures.
+WindowRef gClickDialogWindow = nullptr;
+
+// The output pop-up shows the output being edited (none of its rows while that is the click
+// plug-in, which the view beside it names).
+void ShowOutputPopup(WindowRef w) {
+  gOutputChoiceKind = uint8_t(gEdited.outputKind);
+  gOutputChoicePort = uint8_t(gEdited.outputId);
+  FillOutputPopup(w, kOutputPopup, kClickOutputChoices);
+  RedrawDialogView(w, kOutputView);
+}
+
+// A row chosen in the pop-up becomes the output being edited.
+void TakeOutputChoice(WindowRef w) {
+  gOutputChoiceMask = kClickOutputChoices;  // the windows' drawing may have listed another mask since
+  if (TakeOutputPopupChoice(w, kOutputPopup)) {
+    gEdited.outputKind = gOutputChoiceKind;
+    gEdited.outputId = gOutputChoicePort;
+  }
+  RedrawDialogView(w, kOutputView);
+}
+
+// The output view: a frame with the click plug-in's name while the click plays through it
+// (active), else empty (inactive).
+void DrawOutputView(ControlRef control, SInt16) {
+  Rect r;
+  GetControlBounds(control, &r);
+  const bool plugin = IsClickPluginOutput(gEdited.outputKind, gEdited.outputId);
+  const ThemeDrawState state = plugin ? kThemeStateActive : kThemeStateInactive;
+  EraseRect(&r);
+  DrawThemeEditTextFrame(&r, state);
+  if (!plugin) return;
+  const uint8_t* name = GetDeviceDisplayName(kDeviceKindPlugin, uint32_t(gEdited.outputId), 0);
+  CFStringRef text = name ? CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman) : nullptr;
+  if (!text) return;
+  Point size{0, int16_t(r.right - r.left - 8)};
+  SInt16 baseline = 0;
+  GetThemeTextDimensions(text, kThemeSmallSystemFont, state, false, &size, &baseline);
+  const int16_t top = int16_t(r.top + (r.bottom - r.top - size.v) / 2);
+  Rect box{top, int16_t(r.left + 4), int16_t(top + size.v), int16_t(r.right - 4)};
+  DrawThemeTextBox(text, kThemeSmallSystemFont, state, false, &box, teCenter, nullptr);
+  CFRelease(text);
+}
+
+ControlPartCode HitOutputView(ControlRef control, Point where) {
+  Rect r;
+  GetControlBounds(control, &r);
+  return PtInRect(where, &r) ? kControlButtonPart : kControlNoPart;
+}
+
+// A click on the view opens the click plug-in's editor while the click plays through it.
+ControlPartCode OpenClickPluginEditor(ControlRef, Point, ControlActionUPP) {
+  if (!IsClickPluginOutput(gEdited.outputKind, gEdited.outputId)) return kControlNoPart;
+  Handle rack = GetClickTrackRack();
+  PluginInstance* click = rack ? GetChainPlugin(GetRackChainHead(rack), 0) : nullptr;
+  if (!click) return kControlNoPart;
+  OpenPluginEditorWindow(click);
+  if (gClickDialogWindow) RedrawDialogView(gClickDialogWindow, kOutputView);
+  return kControlButtonPart;
+}
+
+void InstallOutputView(WindowRef w) {
+  ControlRef view = nullptr;
+  if (FindDialogView(w, kOutputView, &view) == noErr) SetUserPaneProcs(view, DrawOutputView, HitOutputView, OpenClickPluginEditor);
+}
 
 void ShowFields(TransformDialog* d, const ClickFieldValues& v) {
   gEdited = v;
@@ -48,6 +132,8 @@ void ShowFields(TransformDialog* d, const ClickFieldValues& v) {
   SetDialogNoteName(&d->base, v.note[0], kBarFields + 1);
   SetDialogNoteName(&d->base, v.note[1], kBeatFields + 1);
   for (int32_t k = 0; k < 3; ++k) SetDialogViewValue(d->base.window, kAccentBoxes + k, v.accentOn[k]);
+  SetDialogViewValue(d->base.window, kOptionBox, v.option);
+  ShowOutputPopup(d->base.window);
 }
 
 OSStatus Confirm(TransformDialog* d) {
@@ -57,8 +143,13 @@ OSStatus Confirm(TransformDialog* d) {
   GetDialogNoteInRange(w, &gEdited.note[0], kBarFields + 1);
   GetDialogNoteInRange(w, &gEdited.note[1], kBeatFields + 1);
   for (int32_t k = 0; k < 3; ++k) gEdited.accentOn[k] = GetDialogViewValue(w, kAccentBoxes + k) != 0;
+  gEdited.option = GetDialogViewValue(w, kOptionBox) != 0;
+  TakeOutputChoice(w);
   if (!gDialogInputValid) return noErr;  // refused: the dialog stays up, nothing applied
+  const bool wasPlugin = IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId);
   ClickSettingsFromFields(gEdited, &gClickSettings);
+  // The click moved to or from its plug-in: the next start prepares its channel afresh.
+  if (wasPlugin != IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId)) ResetPlaybackState(1);
   if (OSErr err = SaveClickSettings(); err != noErr) ReportError(err);
   SaveSetupResource();
   UpdateMetronomeOutput();
@@ -77,7 +168,13 @@ OSStatus HandleClickSettingsEvent(EventHandlerCallRef callRef, EventRef event, v
   if (command == UInt32(kBuiltInCommand)) {
     ClickFieldValues v = kBuiltIn;
     for (int32_t k = 0; k < 3; ++k) v.accentBeat[k] = gEdited.accentBeat[k], v.accentLevel[k] = gEdited.accentLevel[k];
+    v.option = GetDialogViewValue(d->base.window, kOptionBox) != 0;
+    if (const uint8_t id = FindClickPlugin(false)) v.outputId = id;
     ShowFields(d, v);
+    return noErr;
+  }
+  if (command == UInt32(kOutputPopup)) {
+    TakeOutputChoice(d->base.window);
     return noErr;
   }
   if (command == kHICommandOK) return Confirm(d);
@@ -121,7 +218,9 @@ void ClickFieldsFromSettings(const ClickSettings& s, ClickFieldValues* v) {
     v->length[i] = notes[i]->length > kClickMaxLength ? kClickMaxLength : notes[i]->length;
     v->level[i] = notes[i]->velocity;
   }
-  v->builtInOutput = 0;
+  v->outputKind = s.deviceKind;
+  v->outputId = s.deviceId;
+  v->option = (s.flags & kClickOptionBit) != 0;
   for (int32_t k = 0; k < kClickAccentSlots; ++k) {
     const ClickAccent& a = s.accents[k];
     v->accentOn[k] = !a.off && a.beat != 0;
@@ -135,11 +234,9 @@ void ClickSettingsFromFields(const ClickFieldValues& v, ClickSettings* s) {
   for (int32_t i = 0; i < 2; ++i)
     *notes[i] = ClickNote{uint8_t(0x90 | std::clamp(v.channel[i] - 1, 0, 15)), uint8_t(v.note[i]), uint8_t(v.level[i]),
                           uint16_t(v.length[i])};
-  if (v.builtInOutput) {
-    const ClickSettings builtIn;
-    s->deviceKind = builtIn.deviceKind;
-    s->deviceId = builtIn.deviceId;
-  }
+  s->deviceKind = uint8_t(v.outputKind);
+  s->deviceId = uint8_t(v.outputId);
+  s->flags = uint16_t(v.option ? s->flags | kClickOptionBit : s->flags & ~kClickOptionBit);
   for (int32_t k = 0; k < kClickAccentSlots; ++k)
     s->accents[k] = ClickAccent{uint8_t(v.accentBeat[k]), uint8_t(v.accentLevel[k]), v.accentOn[k] == 0};
 }
@@ -151,11 +248,19 @@ int32_t OpenClickSettingsWindow() {
   if (err == noErr) {
     ClickFieldValues v;
     ClickFieldsFromSettings(gClickSettings, &v);
+    gClickDialogWindow = d.base.window;
+    InstallOutputView(d.base.window);
     ShowFields(&d, v);
     InstallTransformArrows(&d, kArrows, StepClickField);
     gDialogFocusItem = uint32_t(kBarFields + 1);
     result = RunNibDialogModal(&d.base, kBarFields + 1, ClickNoteInputIdle) == 1 ? 1 : 0;
   }
+  if (d.base.window) DisposeOutputPopupMenu(d.base.window, kOutputPopup);
+  gClickDialogWindow = nullptr;
   DisposeNibDialog(&d.base);
   return result;
+}
+
+bool IsClickPluginOutput(int32_t kind, int32_t id) {
+  return kind == kDeviceKindPlugin && id == int32_t(kClickPluginDeviceId);
 }

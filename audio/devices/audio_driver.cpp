@@ -60,10 +60,15 @@ int32_t GetAudioMode() {
 
 void SetAudioMode(int32_t mode) { gAudioModeRecord[3] = uint8_t(mode); }
 
+int16_t gLastAudioDriverOpen = 0;
+
+bool NoOutputDeviceAvailable() { return gOutputDevices == nullptr; }
+
 int32_t InstallAudioDrivers(char* startupString) {
   AudioDriverOps* drivers[] = {&gCoreAudioDriver};
   for (AudioDriverOps* driver : drivers) {
     int16_t err = driver->Init ? driver->Init(startupString) : int16_t(-4);
+    gLastAudioDriverOpen = err;
     if (err != 0 && err != kNoInputDeviceFound) continue;
     bool listed = false;
     for (AudioDriverOps* d = gOutputDevices; d; d = d->next) listed = listed || d == driver;

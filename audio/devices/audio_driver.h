@@ -88,5 +88,9 @@ void SetAudioMode(int32_t mode);
 // answers 0 or -23456 (no input device) is entered at the head of gOutputDevices, once.
 // Answers the number of drivers in the list.
 int32_t InstallAudioDrivers(char* startupString);
+// The answer of the last driver's Init at start-up (0 before any).
+extern int16_t gLastAudioDriverOpen;
+// True when no driver opened at start-up (gOutputDevices is empty): nothing can play.
+bool NoOutputDeviceAvailable();
 // Quit's closing of every output device, in list order, through its close procedure.
 void CloseOutputDevices();

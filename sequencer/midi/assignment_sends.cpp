@@ -39,13 +39,16 @@ int32_t FindInstrumentEntryAssignment(int32_t index) {
 int32_t FindTrackInstrumentAssignment(const uint8_t* track) {
   if (!track) return -1;
   if (TrackUsesInstrumentSlots(track)) return FindInstrumentEntryAssignment(GetTrackInstrument(track, 0));
-  uint8_t port = 0, device = 0, channel = 0;
-  GetTrackRouting(track, 0, &port, &device, &channel);
+  // A track on its own output plays on its own channel (the instrument word of such a track
+  // names no instrument of its own, so the routing's channel is not the track's).
+  uint8_t port = 0, device = 0;
+  GetTrackRouting(track, 0, &port, &device, nullptr);
+  const uint8_t channel = track[kTrackSetting70] & 15;
   AssignmentOutput output;
   output.kind = device;
   output.port = port;
-  int32_t entry = FindInstrumentAssignment(output, channel & 15, ReadU16BE(track + kTrackBank));
-  return entry >= 0 ? entry : FindNextAssignment(output, channel & 15, CountAssignmentSlots() - 1);
+  int32_t entry = FindInstrumentAssignment(output, channel, ReadU16BE(track + kTrackBank));
+  return entry >= 0 ? entry : FindNextAssignment(output, channel, CountAssignmentSlots() - 1);
 }
 
 bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name) {

@@ -19,8 +19,8 @@ int32_t FindAssignmentForBank(const AssignmentOutput& output, int32_t channel, i
 // The assignment of instrument entry index (see above); -1 when none.
 int32_t FindInstrumentEntryAssignment(int32_t index);
 // The assignment of a track: that of the instrument entry it plays; for a track on its own
-// output, the one of the output and the track's first channel whose list id is the track's
-// bank word, else the first of them. -1 when none.
+// output, the one of the output and the track's own channel (byte 70) whose list id is the
+// track's bank word, else the first of them. -1 when none.
 int32_t FindTrackInstrumentAssignment(const uint8_t* track);
 // The name of program in the track's assignment into name; false when there is none (no
 // assignment, no program, or an empty name).

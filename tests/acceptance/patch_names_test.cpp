@@ -4,7 +4,9 @@
 // patch list ("Ramp 0" to "Ramp 127", bank 133), as an instrument definition file imported
 // for the port leaves it. On the next run the main editor (Window > Editor, Control-4) shows
 // the track's program (0) by its name: a line of ink in the patch field as wide as "Ramp 0",
-// where the number would be far narrower.
+// where the number would be far narrower. A press on the program field below it opens the
+// list's names; the patch chosen there reaches the synth as the list's bank select and the
+// program change, and the saved song keeps it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -23,6 +25,7 @@
 #include "song/prefs/preferences_assignments.h"
 #include "tests/acceptance/missing_outputs.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
 #include "tests/shell/program/jack_midi_clients.h"
 
 namespace acceptance {
@@ -35,6 +38,8 @@ struct Area {
   int left, top, right, bottom;
 };
 constexpr Area kPatchField{333, 230, 406, 242};
+// The program field, the tool bar's row below the patch field.
+constexpr int kProgramX = 365, kProgramY = 250;
 // "Ramp 0" is some 36 pixels wide, the number "000" less than 20.
 constexpr int kNameWidth = 28;
 
@@ -73,26 +78,98 @@ bool WritePatchListFor(const std::string& home, int port) {
   return written;
 }
 
+// The song made, played on the synth and saved; the port's patch list written into the
+// preferences; the program started again on the song and its editor brought to the front.
+// "" or what failed.
+std::string StartEditorOnSongWithPatchList(UserSession& session, const program_test::MidiCapture& synth,
+                                           const std::string& document) {
+  std::string failed = SaveSongPlayingOn(session, document, synth, kPitches);
+  if (!failed.empty()) return failed;
+  const int port = DocumentTrackPort(document);
+  if (port < 0) return "the saved song has no track";
+  if (!WritePatchListFor(session.home().path(), port)) return "the patch list was not written";
+  if (!session.StartProgram({document})) return "the program did not start\n" + session.Errors();
+  if (!session.WaitUntilWindowsShown()) return "no windows shown\n" + session.Errors();
+  if (!WaitUntil([&] { return synth.FedByProcess(session.pid()); })) return "the program did not connect to the synth";
+  session.Key("4", {"Control_L"});  // Window > Editor
+  return session.WaitUntilSettled() ? "" : "the editor did not settle";
+}
+
+// The program changes and the bank selects (controllers 0 and 32) the synth received from
+// the first event on.
+std::vector<std::vector<int>> PatchMessages(const program_test::MidiCapture& synth, size_t first) {
+  std::vector<std::vector<int>> out;
+  const std::vector<program_test::CapturedEvent> events = synth.Events();
+  for (size_t i = first; i < events.size(); ++i) {
+    const program_test::CapturedEvent& e = events[i];
+    const int kind = e.bytes[0] & 0xF0;
+    if ((e.size == 3 && kind == 0xB0 && (e.bytes[1] == 0 || e.bytes[1] == 32)) || (e.size == 2 && kind == 0xC0))
+      out.push_back(std::vector<int>(e.bytes, e.bytes + e.size));
+  }
+  return out;
+}
+
 TEST(PatchNames, TheEditorShowsTheTracksPatchByTheNameItsOutputsListGives) {
   program_test::MidiCapture synth;
   if (!synth.Open("patchsynth-")) GTEST_SKIP() << "no JACK server runs";
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string document = session.home().File("patches.msd");
-  ASSERT_EQ("", SaveSongPlayingOn(session, document, synth, kPitches));
-  const int port = DocumentTrackPort(document);
-  ASSERT_GE(port, 0);
-  ASSERT_TRUE(WritePatchListFor(session.home().path(), port));
-
-  ASSERT_TRUE(session.StartProgram({document}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown());
-  ASSERT_TRUE(WaitUntil([&] { return synth.FedByProcess(session.pid()); }));
-  session.Key("4", {"Control_L"});  // Window > Editor
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_EQ("", StartEditorOnSongWithPatchList(session, synth, session.home().File("patches.msd")));
   // The track's program (0, as the song was made) shows by its name in the editor.
   EXPECT_TRUE(WaitUntil([&] { return InkWidth(session, kPatchField, Dark) >= kNameWidth; }))
       << "the editor's patch field shows no name: " << InkWidth(session, kPatchField, Dark);
+}
+
+TEST(PatchNames, TheEditorsProgramFieldChoosesANamedPatchThatReachesTheOutputWithItsBank) {
+  program_test::MidiCapture synth;
+  if (!synth.Open("patchpick-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string document = session.home().File("picked.msd");
+  ASSERT_EQ("", StartEditorOnSongWithPatchList(session, synth, document));
+  int channel = -1;  // the track's, as its notes reached the synth
+  for (const program_test::CapturedEvent& e : synth.Events())
+    if (channel < 0 && e.size == 3 && (e.bytes[0] & 0xF0) == 0x90) channel = e.bytes[0] & 15;
+  ASSERT_GE(channel, 0) << "the synth heard no note of the track";
+  const size_t before = synth.Events().size();
+  auto waitForMessages = [&](size_t n) {
+    WaitUntil([&] { return PatchMessages(synth, before).size() >= n; });
+    return PatchMessages(synth, before);
+  };
+
+  // The pop-up opens with the track's patch under the mouse: a press and release there takes
+  // it; the list's bank (133: MSB 1, LSB 5) goes first, on the track's channel.
+  ASSERT_TRUE(session.x().PopUpDrag(kProgramX, kProgramY, kProgramX, kProgramY))
+      << "the program field's pop-up was not drawn\n" << session.Errors();
+  std::vector<std::vector<int>> sent = waitForMessages(3);
+  ASSERT_EQ(3u, sent.size()) << session.Errors();
+  const int bank = 0xB0 | channel, program = 0xC0 | channel;
+  const int first = sent[2][1];
+  EXPECT_EQ((std::vector<std::vector<int>>{{bank, 0, 1}, {bank, 32, 5}, {program, first}}), sent);
+
+  // Further down the pop-up's column stands another patch: it is sent with the bank again.
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int below = kProgramY + 60 < session.x().windowHeight() ? kProgramY + 60 : kProgramY - 60;
+  ASSERT_TRUE(session.x().PopUpDrag(kProgramX, kProgramY, kProgramX + 2, below)) << "the pop-up was not drawn";
+  sent = waitForMessages(6);
+  ASSERT_EQ(6u, sent.size()) << session.Errors();
+  const int second = sent[5][1];
+  EXPECT_NE(first, second) << "the row further down took the same patch";
+  EXPECT_EQ((std::vector<std::vector<int>>{{bank, 0, 1}, {bank, 32, 5}, {program, second}}),
+            std::vector<std::vector<int>>(sent.begin() + 3, sent.end()));
+
+  // The saved song plays the chosen patch: its track's program change.
+  const std::string saved = zarin_test::ReadWholeFile(document);
+  session.Key("s", {"Control_L"});
+  ASSERT_TRUE(WaitUntil([&] { return zarin_test::ReadWholeFile(document) != saved; })) << "Control-S did not save";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
+  const std::vector<program_test::EventKey> programs = program_test::DocumentEvents(document, 0xC0);
+  ASSERT_FALSE(programs.empty()) << "the saved track has no program change";
+  EXPECT_EQ(second, std::get<2>(programs.back()));
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kBu
 
 // Options > Click Settings…: the menu's title and its last item, where a first start draws them.
 constexpr int kClickSettingsY = 362;
+// The click settings' output pop-up and its Built-in Click button, where the dialog stands
+// (its content from (220, 120)); the pop-up's menu opens over its left part.
+constexpr int kOutputPopUpX = 337, kOutputPopUpY = 141, kBuiltInX = 311, kBuiltInY = 350;
 
 std::vector<uint32_t> Counter(UserSession& session) {
   return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);
@@ -283,6 +286,45 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
   const float restarted = ClickPeak(session, recorder);
   EXPECT_GT(restarted, 0.0f) << "no click after the restart";
   EXPECT_LT(restarted, loud * 0.3f) << "the level was not kept after a restart";
+}
+
+// The click's output as the dialog's pop-up chooses it: another output than the click plug-in
+// (the pop-up lists the MIDI ports, QuickTime Music and the plug-in instruments) takes the
+// click off Clickvox, so that none is heard from it, and the preferences keep the output
+// ('BMID' 141, the device kind at byte 18); Built-in Click puts Clickvox back and the click
+// is heard again.
+TEST(ClickSettings, TheOutputPopUpMovesTheClickAndBuiltInClickBringsItBack) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::string song;
+  float loud = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheClickOn(session, recorder, &song, &loud));
+  auto savedKind = [&] {
+    const std::string bytes = PreferencesResource(session.home().path(), FourCC("BMID"), 141);
+    return bytes.size() > 18 ? int(uint8_t(bytes[18])) : -1;
+  };
+
+  ASSERT_TRUE(OpenClickSettings(session)) << "no click settings dialog\n" << session.Errors();
+  // The menu opens with its first row over the pop-up: a release on that row takes it.
+  ASSERT_TRUE(session.x().PopUpDrag(kOutputPopUpX, kOutputPopUpY, kOutputPopUpX + 10, kOutputPopUpY + 2))
+      << "the output pop-up was not drawn";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return savedKind() >= 0 && savedKind() != 20; }))
+      << "the chosen output was not kept: " << savedKind();
+  EXPECT_LT(ClickPeak(session, recorder), loud * 0.1f) << "Clickvox still clicks";
+
+  ASSERT_TRUE(OpenClickSettings(session));
+  session.x().Click(kBuiltInX, kBuiltInY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return savedKind() == 20; })) << "Built-in Click did not choose the plug-in";
+  EXPECT_GT(ClickPeak(session, recorder), loud * 0.5f) << "no click after Built-in Click";
 }
 
 // A note played on a MIDI keyboard while the click settings are up goes into the bar click's

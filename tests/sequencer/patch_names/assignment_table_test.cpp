@@ -6,6 +6,7 @@
 #include "sequencer/midi/assignment_sends.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/model/song_layout.h"
 
 namespace {
 
@@ -92,6 +93,28 @@ TEST_F(AssignmentTableTest, AnInstrumentEntryTakesTheListOfTheBankItsOutputIsIn)
   }
   Str255 name;
   EXPECT_FALSE(GetTrackPatchName(nullptr, 0, name));
+  DisposeInstrumentTable();
+}
+
+// A track that plays its own output finds the list of its own channel (byte 70), whatever
+// channel the instrument entry its instrument word names plays on.
+TEST_F(AssignmentTableTest, ATrackOnItsOwnOutputTakesTheListOfItsOwnChannel) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(1, kDeviceKindMidiPort));
+  GetInstrumentRecord(0)[kInstChannels] = 0;
+  int32_t first = Add(port_, 0x0001, "Channel 1", 0);
+  int32_t fourth = Add(port_, 0x0008, "Channel 4", 0);
+  int32_t everyOther = Add(port_, 0x5550, "Channels 5 7 9 11 13 15", 0);
+  uint8_t track[kTrackEntrySize] = {};
+  track[kTrackType] = kDeviceKindMidiPort;
+  track[kTrackMidiOutput] = port_.port;
+  struct Case {
+    uint8_t channelByte;  // the high nibble is not the channel's
+    int32_t entry;
+  } cases[] = {{0, first}, {3, fourth}, {0x13, fourth}, {4, everyOther}, {14, everyOther}, {1, -1}};
+  for (const Case& c : cases) {
+    track[kTrackSetting70] = c.channelByte;
+    EXPECT_EQ(c.entry, FindTrackInstrumentAssignment(track)) << int(c.channelByte);
+  }
   DisposeInstrumentTable();
 }
 

@@ -9,6 +9,10 @@
 #include "application/menus/menu_dispatch.h"
 #include "application/settings/advanced_audio_dialog.h"
 #include "application/settings/audio_device_settings.h"
+#include "application/settings/audio_setup_dialog.h"
+#include "audio/devices/coreaudio_devices.h"
+#include "platform/events/key_codes.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_settings.h"
 #include "audio/devices/sound_input_settings.h"
@@ -62,15 +66,18 @@ void RunSteps(EventLoopTimerRef, void*) {
   ui_test::PostClick(ui_test::Global(front, ui_test::ControlCenter(control)));
 }
 
-// Opens the set-up from the Options menu and plays the steps; true when all were played.
-bool PlaySteps(const Step* steps, int count) {
+void OpenFromOptionsMenu() { DispatchMenuCommand(kOptionsMenu, kAudioSetupItem); }
+
+// Opens the set-up (from the Options menu unless told otherwise) and plays the steps; true
+// when all were played.
+bool PlaySteps(const Step* steps, int count, void (*open)() = OpenFromOptionsMenu) {
   gSteps = steps;
   gStepCount = count;
   gStepAt = 0;
   EventLoopTimerRef driver = nullptr;
   InstallEventLoopTimer(GetMainEventLoop(), 0.01, 0.01, RunSteps, nullptr, &driver);
   ui_test::ModalGuard guard;
-  DispatchMenuCommand(kOptionsMenu, kAudioSetupItem);
+  open();
   RemoveEventLoopTimer(driver);
   return gStepAt == count && gDialogBusy == 0;
 }
@@ -117,6 +124,33 @@ TEST_F(AppTest, AudioSetupKeepsTheSoundInputAndAdvancedSettings) {
   gSoundInputSettings = SoundInputSettings();
   ASSERT_TRUE(LoadSoundInputSettings());
   EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
+  QuitApplication(0);
+}
+
+// The start-up runs the set-up only when the driver found no input device (or no output device
+// is ready), and the set-up then says once, before it opens, that the settings want checking;
+// opened again from the menu it says nothing more.
+TEST_F(AppTest, TheStartUpRunsTheSetUpOnlyWhenTheDeviceCannotBeOpened) {
+  StartUpApplication(40);
+  const Step cancel[] = {{"Audio Device Set-up", 0, nullptr, 0, nullptr, kCancel}};
+  auto atStartup = [] { RunAudioSetupAtStartup(); };
+  struct Case {
+    int16_t driverOpen;
+    bool runs;
+  } const cases[] = {{0, false}, {kNoInputDeviceFound, true}};
+  for (const Case& c : cases) {
+    gAudioStateWord = 0;
+    gLastAudioDriverOpen = c.driverOpen;
+    const int32_t alerts = CountAlertsShown();
+    if (c.runs) ui_test::PostKey(kVK_Return, kReturnCharCode);  // answers the notice
+    EXPECT_EQ(c.runs, PlaySteps(cancel, 1, atStartup)) << c.driverOpen;
+    EXPECT_EQ(c.runs ? alerts + 1 : alerts, CountAlertsShown()) << "the notice, once, only with the trouble";
+    EXPECT_EQ(c.runs, (gAudioStateWord & kAudioNoticeShown) != 0);
+  }
+  const int32_t alerts = CountAlertsShown();
+  ASSERT_TRUE(PlaySteps(cancel, 1));
+  EXPECT_EQ(alerts, CountAlertsShown()) << "the notice came twice";
+  gLastAudioDriverOpen = 0;
   QuitApplication(0);
 }
 

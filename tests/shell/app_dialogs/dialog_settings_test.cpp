@@ -17,33 +17,43 @@
 namespace app_test {
 namespace {
 
-// The click dialog's fields into the settings: a channel field below 1 is channel 1, and the
-// output changes only after Built-in Click, which switches a click on QuickTime Music (kind 5)
-// back to the click plug-in.
-TEST(ClickSettingsFields, ChannelsAreHeldAndBuiltInClickSwitchesTheOutput) {
+// The click dialog's fields into the settings: a channel field below 1 is channel 1; the
+// output is the one the fields hold (the dialog opens on the settings' own); the option box
+// sets or clears bit 0x200 alone, the click's other flags kept.
+TEST(ClickSettingsFields, ChannelsAreHeldAndTheOutputAndOptionAreTheFields) {
   struct Case {
-    int32_t barChannel, beatChannel, builtIn;
-    uint8_t wantBarStatus, wantBeatStatus, wantKind, wantId;
+    int32_t barChannel, beatChannel, outputKind, outputId, option;
+    uint8_t wantBarStatus, wantBeatStatus;
+    uint16_t wantFlags;
   } const cases[] = {
-      {0, 16, 0, 0x90, 0x9F, 5, 0},
-      {-3, 1, 0, 0x90, 0x90, 5, 0},
-      {10, 17, 1, 0x99, 0x9F, 20, 254},
+      {0, 16, 5, 0, 0, 0x90, 0x9F, 0x0500},
+      {-3, 1, 18, 2, 1, 0x90, 0x90, 0x0700},
+      {10, 17, 20, 254, 1, 0x99, 0x9F, 0x0700},
   };
   for (const Case& c : cases) {
     ClickSettings s;
     s.deviceKind = 5;
     s.deviceId = 0;
+    s.flags = 0x0500;  // on, through QuickTime Music
     ClickFieldValues v;
     ClickFieldsFromSettings(s, &v);
-    EXPECT_EQ(0, v.builtInOutput) << "the dialog opens keeping the output";
+    EXPECT_EQ(5, v.outputKind) << "the dialog opens on the settings' output";
+    EXPECT_EQ(0, v.option);
     v.channel[0] = c.barChannel;
     v.channel[1] = c.beatChannel;
-    v.builtInOutput = c.builtIn;
+    v.outputKind = c.outputKind;
+    v.outputId = c.outputId;
+    v.option = c.option;
     ClickSettingsFromFields(v, &s);
     EXPECT_EQ(c.wantBarStatus, s.bar.status) << c.barChannel;
     EXPECT_EQ(c.wantBeatStatus, s.beat.status) << c.beatChannel;
-    EXPECT_EQ(c.wantKind, s.deviceKind) << c.builtIn;
-    EXPECT_EQ(c.wantId, s.deviceId) << c.builtIn;
+    EXPECT_EQ(c.outputKind, s.deviceKind);
+    EXPECT_EQ(c.outputId, s.deviceId);
+    EXPECT_EQ(c.wantFlags, s.flags) << c.option;
+    ClickFieldValues back;
+    ClickFieldsFromSettings(s, &back);
+    EXPECT_EQ(c.option, back.option) << "the box shows the bit again";
+    EXPECT_EQ(c.outputKind == 20 && c.outputId == 254, IsClickPluginOutput(s.deviceKind, s.deviceId));
   }
 }
 
