@@ -56,10 +56,13 @@ ScaleContext EnterStrokeScale() {
   return saved;
 }
 
+// The key byte and the snapping as they were; the scale record keeps its preset and goes back
+// to the major steps, as after every scaled edit.
 void LeaveStrokeScale(const ScaleContext& saved) {
   gConductorState.key = saved.key;
   gScale = saved.scale;
   gScalePtr = &gScale;
+  SetMajorScale();
   gEditPrefFlags = saved.editFlags;
 }
 

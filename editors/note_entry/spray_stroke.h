@@ -4,7 +4,9 @@
 // track's events are put back to their state at the click and the brush engine
 // (performance/spray_brush) inserts the notes for the mouse's place, which are drawn at once.
 // The settings' root and scale (or the key and scale in force) are the walker's for the stroke,
-// with off-scale notes snapped; the key, the scale and the snapping are put back afterwards.
+// with off-scale notes snapped; the key and the snapping are put back afterwards and the scale
+// record goes back to the major steps. In the clipboard-run mode each step of the walk places
+// a copy of the clipboard's notes moved to the step's pitch.
 // The whole stroke is one undoable step.
 #pragma once
 
