@@ -16,7 +16,8 @@
 #include "media/jukebox/jukebox_instrument.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
-#include "media/ogg_to_aiff.h"
+#include "media/ogg_stream_decode.h"
+#include "media/ogg_vorbis_file.h"
 #include "platform/files/aliases.h"
 #include "platform/files/catalog.h"
 #include "platform/files/forks.h"
@@ -73,12 +74,11 @@ OSErr ReadSlotHeader(JukeboxPlayer& p) {
   return noErr;
 }
 
-// Decodes a sound the engine cannot stream as it stands (Ogg Vorbis, MPEG audio, WAVE and
-// whatever the movie reader opens) into a temporary AIFF file named after the entry.
+// Decodes a sound of the movie reader (MPEG audio, WAVE and whatever it opens) into a temporary
+// AIFF file named after the entry.
 OSErr DecodeToTempFile(JukeboxPlayer& p, const FSSpec& source) {
   if (OSErr err = MakeTempFileSpec(&p.tempSpec, source.name); err != noErr) return err;
   FSpDelete(&p.tempSpec);  // a file of an earlier run under that name is reused
-  if (p.kind == kJukeboxKindOgg) return ConvertOggToAiffFile(&source, &p.tempSpec);
   float seconds = 0.0f;
   Movie movie = OpenJukeboxMovie(&source, &seconds);
   if (!movie) return kNoSoundTrack;
@@ -89,10 +89,60 @@ OSErr DecodeToTempFile(JukeboxPlayer& p, const FSSpec& source) {
   return err;
 }
 
-// Opens the entry's sound into the slot: the file itself (kind 2) or a decoded copy.
+bool IsOggSlot(const JukeboxPlayer& p) {
+  return p.kind == kJukeboxKindOgg && p.refNum != 0 && p.refNum == gOggStream.fork && gOggStream.streamOpen;
+}
+
+// An Ogg Vorbis file opened as the stream the engine's decoder reads block by block while it
+// plays (one stream at a time: only slot 0 plays one). Its frames at its rate, 16-bit samples.
+OSErr OpenOggSlot(JukeboxPlayer& p, const FSSpec& spec) {
+  if (gOggStream.streamOpen) return fBsyErr;
+  if (OSErr err = FSpOpenDF(&spec, fsRdPerm, &gOggStream.fork); err != noErr) {
+    gOggStream.fork = 0;
+    return err;
+  }
+  OggStreamInfo info;
+  uint32_t length = 0, dataOffset = 0;
+  float rate = 0.0f;
+  OSErr err = ReadOggStreamInfo(&gOggStream.stream, &gOggStream.fork, &info, &length, &dataOffset, &rate);
+  if (err < 0 && err != kOggPositionErr) {  // no stream was opened: the fork is still ours
+    FSClose(gOggStream.fork);
+    gOggStream.fork = 0;
+    return kNotOggVorbisErr;
+  }
+  ogg_int64_t frames = ov_pcm_total(&gOggStream.stream, -1);
+  if (err != noErr || frames <= 0 || info.channels <= 0 || rate <= 0.0f) {
+    CloseOggFile(&gOggStream.stream);  // closes the fork too
+    gOggStream.fork = 0;
+    return err != noErr ? err : kNotOggVorbisErr;
+  }
+  ReadOggStreamFromFork(&gOggStream.stream);
+  gOggStream.streamOpen = 1;
+  p.refNum = gOggStream.fork;
+  p.format = kOggVorbisFormat;
+  p.channels = info.channels;
+  p.bits = 16;
+  p.sampleRate = rate;
+  p.frames = uint64_t(frames);
+  p.dataOffset = dataOffset;
+  p.bytes = uint32_t(std::min<uint64_t>(p.frames * 2u * uint64_t(p.channels), 0xFFFFFFFFu));
+  p.state = kJukeboxSlotFile;
+  return noErr;
+}
+
+void CloseOggSlot(JukeboxPlayer& p) {
+  CloseOggFile(&gOggStream.stream);  // the reader's close closes the fork
+  gOggStream = OggStreamContext();
+  gOggChannel = nullptr;
+  p.refNum = 0;
+}
+
+// Opens the entry's sound into the slot: the file itself (kind 2), the Ogg Vorbis stream
+// (kind 3) or a decoded copy.
 OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& spec) {
   FSSpec file = spec;
   p.tempSpec = FSSpec();
+  if (p.kind == kJukeboxKindOgg) return OpenOggSlot(p, spec);
   if (p.kind != kJukeboxKindDirect) {
     if (OSErr err = DecodeToTempFile(p, spec); err != noErr) {
       if (p.tempSpec.name[0]) FSpDelete(&p.tempSpec);
@@ -116,6 +166,7 @@ OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& spec) {
 // Closes one slot: its fork, its temporary file; the result of deleting that file.
 OSErr CloseSlot(JukeboxPlayer& p) {
   OSErr result = noErr;
+  if (IsOggSlot(p)) CloseOggSlot(p);
   if (p.refNum) FSClose(p.refNum);
   if (p.tempSpec.name[0]) result = FSpDelete(&p.tempSpec);
   p = JukeboxPlayer();
@@ -123,12 +174,12 @@ OSErr CloseSlot(JukeboxPlayer& p) {
 }
 
 // Slot 1 takes the next entry ahead of time when its sound must be decoded first; an entry
-// read directly from its file needs nothing (-128). 0 with the slot loaded.
+// read directly from its file or streamed needs nothing (-128). 0 with the slot loaded.
 OSErr PrepareNextEntry(int32_t entry) {
   JukeboxPlayer& p = gJukebox.player[1];
   CloseSlot(p);
   JukeboxEntryView view = JukeboxEntryAt(entry);
-  if (!view || view.Kind() == kJukeboxKindDirect) return userCanceledErr;
+  if (!view || view.Kind() == kJukeboxKindDirect || view.Kind() == kJukeboxKindOgg) return userCanceledErr;
   p.kind = view.Kind();
   p.entry = entry;
   p.source = EntrySpec(entry);
@@ -153,6 +204,14 @@ bool TakePreparedEntry(int32_t entry, int32_t previous) {
   CloseSlot(next);
   gJukebox.prefetchState = 0;
   return take;
+}
+
+// The stream at the frame playback starts from, for the channel the engine makes next.
+OSErr PositionOggStream(uint64_t frame) {
+  if (ov_pcm_tell(&gOggStream.stream) != ogg_int64_t(frame) && SeekOggStream(&gOggStream.stream, int64_t(frame)) != 0)
+    return kNotOggVorbisErr;
+  AttachOggStreamToNextChannel();
+  return noErr;
 }
 
 bool IsJukeboxTask(IdleTaskProc proc) { return proc == JukeboxPlayListTask; }
@@ -289,7 +348,8 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
     sound.frames = p.frames;
     sound.startFrame = std::min<uint64_t>(gJukebox.resumeFrame, p.frames);
     sound.instrument = JukeboxOutputInstrument();
-    err = PrepareJukeboxPlayback(&sound);
+    if (IsOggSlot(p)) err = PositionOggStream(sound.startFrame);
+    if (err == noErr) err = PrepareJukeboxPlayback(&sound);
   }
   if (err == noErr) {
     PushPlayListTask();
