@@ -19,8 +19,10 @@
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_list.h"
+#include "media/jukebox/jukebox_movie_loads.h"
 #include "media/jukebox/jukebox_player.h"
 #include "media/ogg_stream_decode.h"
+#include "platform/files/sidecars.h"
 #include "sequencer/transport/transport_engine.h"
 #include "tests/audio/transport/capture_fixture.h"
 #include "tests/media/ogg_files.h"
@@ -70,11 +72,15 @@ class JukeboxPlayback : public CaptureTest {
     AddJukeboxFile(&it);
     ASSERT_EQ(it.result, noErr);
   }
+  // The jukebox's task on top of the idle-task stack runs once, as the idle pass runs it.
+  static void RunJukeboxTask() {
+    if (IsJukeboxTaskActive()) TopIdleTask()();
+  }
   // Device cycles with the idle work of the program between them, until the jukebox stopped
   // (bounded by the frames of the files and a margin).
   void PlayUntilStopped(int32_t frames) {
     for (int32_t i = 0; i < frames / 64 + 400 && gJukebox.playState == kJukeboxPlaying; ++i) {
-      if (IsJukeboxTaskActive()) JukeboxPlayListTask();
+      RunJukeboxTask();
       if (gJukebox.playState == kJukeboxPlaying) Cycles(1);
     }
   }
@@ -116,11 +122,13 @@ TEST_F(JukeboxPlayback, TheListPlaysEachFileInOrderAndStopsAfterTheLast) {
   ASSERT_EQ(gJukeboxRowCount, 3);
   ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
   EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
-  // While the first plays, the WAVE file after it is decoded ahead into the second slot.
+  // While the first plays, the WAVE file after it is loaded ahead into the second slot by the
+  // play-list task's passes.
   Cycles(4);
-  JukeboxPlayListTask();
+  for (int32_t pass = 0; pass < 10 && gJukebox.prefetchState != 2; ++pass) JukeboxPlayListTask();
   EXPECT_EQ(gJukebox.prefetchState, 2);
   EXPECT_EQ(gJukebox.player[1].entry, 1);
+  EXPECT_EQ(gJukebox.player[1].state, kJukeboxSlotFile);
   PlayUntilStopped(frames[0] + frames[1] + frames[2]);
   EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
   EXPECT_EQ(gJukeboxCurrentRow, 2);
@@ -204,6 +212,33 @@ TEST_F(JukeboxPlayback, WithRepeatTheListStartsAgainAtItsFirstRow) {
   EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
   EXPECT_EQ(gJukeboxCurrentRow, 1);
   EXPECT_EQ(endItems, 1);
+}
+
+// A movie entry's sound (here a WAVE file, which the movie reader opens) is loaded run after
+// run from the idle-task stack: a sound longer than one run takes several passes, playback
+// starts when the last run is in, and the temporary file it plays is deleted with the slot.
+TEST_F(JukeboxPlayback, AMovieEntryIsLoadedInRunsAndPlaysWhenWhole) {
+  const int32_t frames = int32_t(kJukeboxLoadRunBytes / 2) * 2 + 1000;  // mono 16-bit: three runs
+  ASSERT_TRUE(WriteFile(folder_.File("long.wav"), SF_FORMAT_WAV, 2, frames, rate_));
+  Add("long.wav");
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotLoading);
+  EXPECT_EQ(TopIdleTask(), LoadJukeboxSamples);
+  int32_t runs = 0;
+  for (; runs < 10 && TopIdleTask() == LoadJukeboxSamples; ++runs) LoadJukeboxSamples();
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotFile);
+  EXPECT_EQ(gJukebox.player[0].frames, uint64_t(frames));
+  EXPECT_EQ(TopIdleTask(), JukeboxPlayListTask) << "playing, followed by the play-list task";
+  FSSpec temp = gJukebox.player[0].tempSpec;
+  ASSERT_NE(temp.name[0], 0);
+  PlayUntilStopped(frames);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  FInfo info;
+  EXPECT_EQ(FSpGetFInfo(&temp, &info), fnfErr) << "the temporary file is gone with the slot";
+  std::vector<std::vector<float>> heard = Runs(Heard());
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(Difference(heard[0], Expected(2, frames)), "");
 }
 
 TEST_F(JukeboxPlayback, AMissingFileIsDisabledAndTheNextRowPlays) {
