@@ -195,9 +195,14 @@ OSErr PositionOggStream(uint64_t frame) {
 
 bool IsJukeboxTask(IdleTaskProc proc) { return proc == JukeboxPlayListTask || proc == LoadJukeboxSamples; }
 
-void PushPlayListTask() {
-  if (!IsJukeboxTaskActive()) PushIdleTask(JukeboxPlayListTask);
+// The jukebox keeps one task on top of the idle-task stack: the loader while slot 0 loads,
+// the play-list task while it plays; the other one gives way.
+void PutJukeboxTaskOnTop(IdleTaskProc proc) {
+  if (IsJukeboxTaskActive() && TopIdleTask() != proc) PopIdleTask();
+  if (TopIdleTask() != proc) PushIdleTask(proc);
 }
+
+void PushPlayListTask() { PutJukeboxTaskOnTop(JukeboxPlayListTask); }
 
 void PopPlayListTaskIfOnTop() {
   if (IsJukeboxTaskActive()) PopIdleTask();
@@ -354,7 +359,7 @@ OSErr StartMovieLoad(JukeboxPlayer& p, const FSSpec& spec) {
   }
   gJukebox.playState = kJukeboxPlaying;
   UpdateJukeboxTime();
-  if (!IsJukeboxTaskActive()) PushIdleTask(LoadJukeboxSamples);
+  PutJukeboxTaskOnTop(LoadJukeboxSamples);
   RefreshJukeboxControls();
   return noErr;
 }

@@ -241,6 +241,34 @@ TEST_F(JukeboxPlayback, AMovieEntryIsLoadedInRunsAndPlaysWhenWhole) {
   EXPECT_EQ(Difference(heard[0], Expected(2, frames)), "");
 }
 
+// A row chosen while another plays or loads: the jukebox's task on the idle-task stack is the
+// one the new row needs (the loader for a movie's sound, the play-list task for a file that
+// plays at once), and the new row is the one heard.
+TEST_F(JukeboxPlayback, ARowChosenWhileAnotherPlaysOrLoadsTakesOver) {
+  ASSERT_TRUE(WriteFile(folder_.File("long.aif"), SF_FORMAT_AIFF, 0, rate_ * 4, rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("long.wav"), SF_FORMAT_WAV, 1, int32_t(kJukeboxLoadRunBytes), rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("short.aif"), SF_FORMAT_AIFF, 2, 1500, rate_));
+  Add("long.aif");
+  Add("long.wav");
+  Add("short.aif");
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  Cycles(4);
+  ASSERT_EQ(TopIdleTask(), JukeboxPlayListTask);
+  ASSERT_EQ(PlayJukeboxRow(1, false, false), noErr);  // the movie row, while the AIFF plays
+  EXPECT_EQ(TopIdleTask(), LoadJukeboxSamples);
+  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotLoading);
+  RunJukeboxTask();  // one run of several
+  ASSERT_EQ(PlayJukeboxRow(2, false, false), noErr);  // the short AIFF, while the movie loads
+  EXPECT_EQ(TopIdleTask(), JukeboxPlayListTask);
+  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotFile);
+  PlayUntilStopped(1500);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  EXPECT_EQ(gJukeboxCurrentRow, 2);
+  std::vector<std::vector<float>> runs = Runs(Heard());
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(Difference(runs.back(), Expected(2, 1500)), "") << "the row chosen last is heard to its end";
+}
+
 TEST_F(JukeboxPlayback, AMissingFileIsDisabledAndTheNextRowPlays) {
   ASSERT_TRUE(WriteFile(folder_.File("gone.aif"), SF_FORMAT_AIFF, 0, 2000, rate_));
   ASSERT_TRUE(WriteFile(folder_.File("here.aif"), SF_FORMAT_AIFF, 1, 2000, rate_));
