@@ -354,6 +354,20 @@ int32_t RunPaste(void* arg) {
 
 }  // namespace
 
+Handle GetClipboardTrackEvents(uint32_t* start, uint32_t* end) {
+  const uint8_t* record = GetClipboardRecord();
+  if (!record || record[kClipboardKind] != kClipboardKindTracks) return Handle();
+  *start = ReadU32BE(record + kClipboardStart + kClipboardPositionTick);
+  *end = ReadU32BE(record + kClipboardEnd + kClipboardPositionTick);
+  for (int32_t n = 0; n < kMaxTrackNumbers; ++n) {
+    std::vector<uint8_t> entry;
+    if (!IsSlotInSelection(record + kClipboardTracks, n) || !ReadClipboardTrack(n, &entry)) continue;
+    Handle list(ReadU32BE(&entry[kTrackEventList]));
+    return list && IsValidHandle(list) ? list : Handle();
+  }
+  return Handle();
+}
+
 OSErr PasteIntoCurrentTrack() {
   const uint8_t* tracks = GetClipboardRecord() + kClipboardTracks;
   OSErr first = noErr;

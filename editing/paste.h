@@ -41,6 +41,9 @@ OSErr PasteTracks(bool withRacks, bool noTrackUndo, bool insertAllowed);
 // Every clipboard track merged into the current track at the selection start (the event list
 // and the list editors' paste).
 OSErr PasteIntoCurrentTrack();
+// The event list of the first track the clipboard holds (none for a clipboard of other data)
+// and the copied range's start and end ticks.
+Handle GetClipboardTrackEvents(uint32_t* start, uint32_t* end);
 // Clipboard track number into its destination track.
 OSErr PasteIntoTrack(int32_t number);
 // Clipboard track number replaces its destination track whole.

@@ -131,9 +131,18 @@ void AttachOggChannel(EngineChannel* channel, int64_t streamBytes) {
   c->resampleBytes = channel->inputBytesPerCall;
 }
 
+void AttachOggStreamToNextChannel() {
+  gOggChannel = nullptr;
+  gOggStream.attachNext = 1;
+}
+
 int16_t DecodeOggChannel(EngineChannel* channel, int32_t half, void* destination, uint8_t* endFlag) {
   (void)half;
   if (!destination) return kOggStreamErr;
+  if (channel && gOggStream.attachNext && gOggStream.streamOpen) {
+    AttachOggChannel(channel, gOggStream.remainingItems);
+    gOggStream.attachNext = 0;
+  }
   if (channel != gOggChannel || !gOggStream.streamOpen) {
     if (channel && channel->decodedBlockBytes > 0) std::memset(destination, 0, size_t(channel->decodedBlockBytes));
     return kOggStreamErr;

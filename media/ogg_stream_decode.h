@@ -31,6 +31,7 @@ struct OggStreamContext {
   int16_t bytesPerSample = 2;                // of the decoded samples: 2, or 4 for the resampler's floats
   uint8_t* resampleBuffer = nullptr;
   int32_t resampleBytes = 0;
+  uint8_t attachNext = 0;                    // the next channel that decodes takes the stream
 };
 extern OggStreamContext gOggStream;
 // The channel whose decode procedure reads gOggStream (null: none).
@@ -50,6 +51,9 @@ OSErr DecodeOggChunk(OggStreamContext* context, uint8_t* decoded, void* destinat
 // Attaches a channel to the open stream: its input halves become the data buffers, its
 // resampling step the ratio and its work buffer the resampling buffer.
 void AttachOggChannel(EngineChannel* channel, int64_t streamBytes);
+// The stream goes to the next channel that decodes (the engine makes a player's channel and
+// decodes its first halves in one preparation): gOggChannel is forgotten until then.
+void AttachOggStreamToNextChannel();
 // The decode procedure of an Ogg Vorbis channel: -50 and a silent half for a channel that is
 // not attached; the resampler's result otherwise.
 int16_t DecodeOggChannel(EngineChannel* channel, int32_t half, void* destination, uint8_t* endFlag);

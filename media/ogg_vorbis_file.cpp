@@ -68,8 +68,11 @@ OSErr ReadOggStreamInfo(OggVorbis_File* stream, int16_t* forkSource, OggStreamIn
 }
 
 int SeekOggStream(OggVorbis_File* stream, int64_t position) {
+  auto read = stream->callbacks.read_func;
   stream->callbacks.read_func = ReadOggFork;
   int result = ov_pcm_seek(stream, position);
-  stream->callbacks.read_func = ReadOggBuffered;
+  stream->callbacks.read_func = read;
   return result;
 }
+
+void ReadOggStreamFromFork(OggVorbis_File* stream) { stream->callbacks.read_func = ReadOggFork; }

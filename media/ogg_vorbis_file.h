@@ -42,6 +42,9 @@ void CloseOggFile(OggVorbis_File* stream);
 OSErr ReadOggStreamInfo(OggVorbis_File* stream, int16_t* forkSource, OggStreamInfo* format, uint32_t* length,
                         uint32_t* dataOffset, float* rate);
 
-// Seeks the stream to a frame, reading straight from the fork meanwhile; the buffered read is
-// put back after. The library's result (0 or negative).
+// Seeks the stream to a frame, reading straight from the fork meanwhile; the stream's own read
+// is put back after. The library's result (0 or negative).
 int SeekOggStream(OggVorbis_File* stream, int64_t position);
+// The stream reads straight from its fork from now on (a player whose decoder runs where file
+// reads may wait, taking the bytes as the decoding needs them).
+void ReadOggStreamFromFork(OggVorbis_File* stream);

@@ -14,6 +14,7 @@
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_readout.h"
 #include "editors/note_entry/note_values.h"
+#include "editing/paste.h"
 #include "performance/scales/scale_walker.h"
 #include "performance/spray_settings.h"
 #include "platform/memory/memory.h"
@@ -85,14 +86,67 @@ int32_t PlaceRunNote(int32_t tick, int32_t pitch, int32_t velocity, int32_t leng
   return std::max(tick, 1) + length - 1;
 }
 
+// The clipboard that the clipboard run places at each step: the copied range of its first
+// track, transposed so that its first note falls on the step's pitch.
+struct ClipboardRun {
+  Handle events = nullptr;
+  uint32_t start = 0, end = 0;
+  int32_t basePitch = -1;
+};
+
+bool IsNoteRecord(const uint8_t* e) { return SeqEventKind(e) == kKindNote && e[kEventKindMarker] == kLongMarker; }
+
+// The clipboard's events of the copied range and its first note; false when it holds none.
+bool FindClipboardRun(ClipboardRun* run) {
+  run->events = GetClipboardTrackEvents(&run->start, &run->end);
+  if (!run->events || run->end <= run->start) return false;
+  Size size = GetHandleSize(run->events);
+  const uint8_t* list = reinterpret_cast<const uint8_t*>(HandleData(run->events));
+  for (Size at = 0; at + kShortEventSize <= size && SeqEventKind(list + at) != kKindEnd;) {
+    uint32_t length = SeqEventLengthWithin(list + at, uint32_t(size - at));
+    if (length == 0) break;
+    uint32_t t = SeqEventTime(list + at);
+    if (t >= run->start && t < run->end && IsNoteRecord(list + at)) {
+      run->basePitch = list[at + kEventData1];
+      return true;
+    }
+    at += Size(length);
+  }
+  return false;
+}
+
+// One copy of the clipboard's notes at tick, moved to pitch; the last tick a note covers.
+int32_t PlaceClipboardStep(const ClipboardRun& run, int32_t tick, int32_t pitch) {
+  int32_t last = 0;
+  for (Size at = 0;;) {
+    Size size = GetHandleSize(run.events);
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(HandleData(run.events)) + at;
+    if (at + kShortEventSize > size || SeqEventKind(e) == kKindEnd) break;
+    uint32_t length = SeqEventLengthWithin(e, uint32_t(size - at));
+    if (length == 0) break;
+    at += Size(length);
+    uint32_t t = SeqEventTime(e);
+    int32_t note = IsNoteRecord(e) ? e[kEventData1] + pitch - run.basePitch : -1;
+    if (t < run.start || t >= run.end || note < 0 || note > 127) continue;
+    std::memcpy(gEventTemplate, e, kLongEventSize);
+    gEventTemplate[kEventData1] = uint8_t(note);
+    gEventTemplate[kEventFlags] = 0;
+    uint32_t placed = uint32_t(std::max<int64_t>(int64_t(tick) + int64_t(t - run.start), 1));
+    if (InsertTemplateEvent(placed) != noErr) break;
+    last = std::max<int32_t>(last, int32_t(placed + std::max<uint16_t>(GetNoteDuration(gEventTemplate), 1) - 1));
+  }
+  return last;
+}
+
 struct RunResult {
   int32_t count = 0;
   int32_t lastTick = 0;
   int32_t stopPitch = 0;
 };
 
-// One pass of the walk; with place the notes go into the track (the last one is played).
-RunResult WalkRun(const Stroke& s, bool place, int32_t playIndex) {
+// One pass of the walk; with place the notes go into the track (the last one is played), or
+// with a clipboard run a copy of the clipboard at each step.
+RunResult WalkRun(const Stroke& s, bool place, int32_t playIndex, const ClipboardRun* clipboard = nullptr) {
   RunResult r;
   bool left = s.l[0] < 0;
   bool down = s.mouseY > s.clickY;
@@ -101,7 +155,9 @@ RunResult WalkRun(const Stroke& s, bool place, int32_t playIndex) {
   while (r.count < kMaxWalkNotes) {
     int32_t length = left ? s.l[(r.count + 1) % 2] : s.l[r.count % 2];
     if (left) tick += length;
-    if (place) {
+    if (place && clipboard) {
+      r.lastTick = std::max(r.lastTick, PlaceClipboardStep(*clipboard, tick, pitch));
+    } else if (place) {
       int32_t velocity = DrawVelocity(s, tick);
       r.lastTick = PlaceRunNote(tick, pitch, velocity, std::abs(length), r.count == playIndex);
     }
@@ -144,7 +200,10 @@ int32_t PaintRun(Stroke s) {
     if (v == 0) return 0;
     SprayStepLengths(v, s.swing, left, &s.l[0], &s.l[1]);
   }
-  RunResult placed = WalkRun(s, true, counted.count - 1);
+  ClipboardRun clipboard;
+  bool fromClipboard = GetSprayMode() == kSprayClipboardRun && FindClipboardRun(&clipboard);
+  RunResult placed = WalkRun(s, true, counted.count - 1, fromClipboard ? &clipboard : nullptr);
+  if (fromClipboard) MarkEditorPanesDirty();
   ShowRunReadout(placed.stopPitch, placed.count, s.l[0]);
   return placed.lastTick;
 }

@@ -28,3 +28,12 @@ constexpr int32_t kSprayShownValueLimit = 24;
 int32_t GetSprayMode();
 void SetSprayMode(int32_t mode);
 bool IsSprayVelocityFromPattern();
+
+// The settings as the preferences keep them, 33 big-endian bytes in this order: the flags byte
+// (bits 0..6 the painting's, bit 7 the scale's own), the root, the pitch spread, the velocity
+// range, the length range, the time jitter (u16 each), the four length-mix entries (u16
+// percentage, u8 note value, u8 kept byte) and the time scatter (u32). The mode and the scale
+// preset are not kept: every start of the program begins with their defaults.
+constexpr int32_t kSprayPrefsSize = 33;
+void StoreSprayPrefs(uint8_t* block);
+void TakeSprayPrefs(const uint8_t* block);

@@ -12,6 +12,7 @@
 #include "editing/transforms/quantize_settings.h"
 #include "editing/transforms/value_settings.h"
 #include "editors/key_commands.h"
+#include "performance/spray_settings.h"
 #include "platform/quickdraw/text.h"
 #include "sequencer/clock/click_settings.h"
 #include "sequencer/midi/midi_utilities.h"
@@ -141,6 +142,7 @@ void ApplyGeneralSettings() {
   ApplySavedMeter(s);
   ApplyRecordPassSettings(s);
   ApplyEditValues(s);
+  if (s.hasSpray) TakeSprayPrefs(s.spray);
 }
 
 void RestoreTransformController(const PrefsSettings* s) {
@@ -157,6 +159,9 @@ void SaveSetupResource() {
   TakeRecordPassSettings(&s);
   TakeEditValues(&s);
   TakeMeter(&s);
+  static_assert(kGenSprayBlockSize == kSprayPrefsSize);
+  StoreSprayPrefs(s.spray);
+  s.hasSpray = true;
   s.fileVersion = gSongFileVersion;
   s.sampleRate = gAudioSampleRate > 0.0f ? gAudioSampleRate : kDefaultSampleRate;
   s.resolution = gTicksPerQuarter;

@@ -1,6 +1,7 @@
 // The jukebox's playback through the engine: one channel that streams the sound of the
-// jukebox's playing player (an AIFF or AIFF-C file, or a temporary AIFF file decoded from
-// another format) on one output device, outside any song. The engine does not drive the song's
+// jukebox's playing player (an AIFF or AIFF-C file, an Ogg Vorbis stream that the Ogg decoder
+// reads from its file as it decodes, or a temporary AIFF file decoded from another format) on
+// one output device, outside any song. The engine does not drive the song's
 // clock meanwhile; the sample clock counts the frames played. Main thread.
 #pragma once
 
@@ -11,7 +12,7 @@
 // The sound of the playing player as the engine reads it.
 struct JukeboxSound {
   FSIORefNum fork = 0;       // the open data fork of the file
-  OSType format = 0;         // 'NONE' or 'twos' big-endian integers, 'fl32', ...
+  OSType format = 0;         // 'NONE' or 'twos' big-endian integers, 'fl32', 'OggV', ...
   uint16_t bits = 16;
   int16_t channels = 2;
   float rate = 44100.0f;     // frames per second of the file

@@ -263,7 +263,8 @@ int16_t InstallDecoder(EngineChannel* c, DecoderPlan& p, const AudioFileDescript
   c->outputDescription.sampleRate = RateToFixed(p.engineRate);
   c->resampleStep = 1.0f;
   int16_t result = 0;
-  bool sameRate = c->sourceRate == p.engineRate && !force;
+  // An Ogg Vorbis stream is decoded at any rate: nothing copies its bytes as they stand.
+  bool sameRate = c->sourceRate == p.engineRate && !force && c->sourceFormat != kOggFormat;
   if (!sameRate && c->sourceWidth >= 8) {
     bool toCopierTest = p.effectiveWidth < 8 || (formatClass == 0 && c->sourceFormat != kOggFormat) ||
                         c->sourceFormat == kSowtFormat;

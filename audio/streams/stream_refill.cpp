@@ -10,6 +10,7 @@
 #include "audio/render/channel_render.h"
 #include "audio/render/mix_cycle.h"
 #include "audio/streams/stream_converters.h"
+#include "audio/streams/stream_media_hooks.h"
 #include "audio/streams/stream_reads.h"
 #include "platform/memory/byte_order.h"
 #include "platform/quicktime/sound_converter.h"
@@ -179,6 +180,12 @@ uint8_t* RawInput(EngineChannel* c, int32_t half, void* buffer, int32_t* wanted)
 // material: a decoder that reads its whole block, or a half played as it stands, never meets
 // the bytes of an earlier half.
 void WalkHalf(EngineChannel* c, int32_t half, void* buffer, uint8_t* data, EngineWorker* worker) {
+  if (c->decodeProc == DecodeOggStream) {  // the Ogg decoder reads its stream at its own pace
+    c->halfInputBytes[half] = 0;
+    c->halfAtEnd[half] = 0;
+    *data = 1;
+    return;
+  }
   int32_t wanted = 0;
   uint8_t* raw = RawInput(c, half, buffer, &wanted);
   int32_t got = 0;

@@ -33,6 +33,8 @@
 // preparation for the first half, turn it round with ReverseFrames). A short or failed read or a
 // decoder error is silence and a latched error. A source of more than two channels already in the
 // engine's format goes through the converter (its first two sides), never copied as it stands.
+// An Ogg Vorbis channel walks nothing: its decoder reads the stream's own bytes at the pace the
+// compression gives (where the refill runs, never the device's thread), and marks the end.
 //
 // Locates: LocateStreamInRegions (rescaled to the file's rate), RelocateStream (the cycle's loop
 // taken, the position folded into it, locatePending for the next refill),

@@ -1,7 +1,9 @@
 #include "editors/note_entry/spray_stroke.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "editing/marker_list/marker_chords.h"
 #include "editors/note_entry/grid_snapping.h"
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/note_values.h"
@@ -37,31 +39,6 @@ struct SprayStroke {
 };
 
 // What the stroke changes for its duration: the key byte, the scale and the snapping.
-struct ScaleContext {
-  uint8_t key;
-  Scale scale;
-  uint16_t editFlags;
-};
-
-ScaleContext EnterStrokeScale() {
-  ScaleContext saved{gConductorState.key, gScale, gEditPrefFlags};
-  const NotePaintSettings& p = gNotePaintSettings;
-  if (p.flags & kSprayOwnScale) {
-    gConductorState.key = p.conductorByte;
-    gScale.currentPreset = p.scalePreset;
-    gScalePtr = &gScale;
-    LoadScalePreset();
-  }
-  gEditPrefFlags |= kEditPrefSnapToScale;
-  return saved;
-}
-
-void LeaveStrokeScale(const ScaleContext& saved) {
-  gConductorState.key = saved.key;
-  gScale = saved.scale;
-  gScalePtr = &gScale;
-  gEditPrefFlags = saved.editFlags;
-}
 
 Handle CopyEvents(Handle list) {
   Size size = GetHandleSize(list);
@@ -111,8 +88,8 @@ int32_t RunSprayStroke(void* context) {
   if (!s->atClick) return 1;
   SetCurrentUndoKind(kUndoKindInsert);
   if (GetSprayMode() == kSprayBrush) s->brush = NewHandle(0);
-  ScaleContext saved = EnterStrokeScale();
   s->t0 = SnapTimeToGrid(XToTime(s->where.h), GetSnapGrid(), true, false, nullptr);
+  SprayStrokeScale saved = EnterSprayStrokeScale(s->t0);
   Point last{-32768, -32768};
   do {
     Point mouse;
@@ -120,13 +97,36 @@ int32_t RunSprayStroke(void* context) {
     if (s->brush || mouse.h != last.h || mouse.v != last.v) SprayAt(s, mouse);
     last = mouse;
   } while (StillDown());
-  LeaveStrokeScale(saved);
+  LeaveSprayStrokeScale(saved);
   if (s->brush) DisposeHandle(s->brush);
   DisposeHandle(s->atClick);
   return 0;
 }
 
 }  // namespace
+
+SprayStrokeScale EnterSprayStrokeScale(int32_t tick) {
+  SprayStrokeScale saved{gConductorState.key, gScale, gEditPrefFlags};
+  const NotePaintSettings& p = gNotePaintSettings;
+  gScalePtr = &gScale;
+  if (p.flags & kSprayOwnScale) {
+    gConductorState.key = p.conductorByte;
+    gScale.currentPreset = p.scalePreset;
+    LoadScalePreset();
+  } else if (FindChordAtPosition(uint32_t(std::max(tick, 1)), false) == kNoChordAtPosition) {
+    LoadScalePreset();
+  }
+  gEditPrefFlags |= kEditPrefSnapToScale;
+  return saved;
+}
+
+void LeaveSprayStrokeScale(const SprayStrokeScale& saved) {
+  gConductorState.key = saved.key;
+  gScale = saved.scale;
+  gScalePtr = &gScale;
+  SetMajorScale();
+  gEditPrefFlags = saved.editFlags;
+}
 
 int32_t SprayNotes(Point where) {
   SprayStroke stroke;

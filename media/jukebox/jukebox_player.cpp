@@ -15,14 +15,15 @@
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_instrument.h"
 #include "media/jukebox/jukebox_list.h"
+#include "media/jukebox/jukebox_movie_loads.h"
 #include "media/jukebox/jukebox_order.h"
-#include "media/ogg_to_aiff.h"
+#include "media/ogg_stream_decode.h"
+#include "media/ogg_vorbis_file.h"
 #include "platform/files/aliases.h"
 #include "platform/files/catalog.h"
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/power/system_power.h"
-#include "platform/quicktime/movie_files.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -38,7 +39,6 @@ constexpr OSErr kNoWindow = -4;
 constexpr OSErr kNoSoundTrack = -2048;
 constexpr int32_t kJukeboxErrorText = 107;
 constexpr double kStepBackSeconds = 3.99;
-constexpr OSType kTempFileType = FourCC("TEMP");
 constexpr uint8_t kDisabledFolderName[] = "\x08" "Disabled";
 
 JukeboxPlayer& Slot(int32_t slot) { return gJukebox.player[slot == 0 ? 0 : 1]; }
@@ -73,35 +73,64 @@ OSErr ReadSlotHeader(JukeboxPlayer& p) {
   return noErr;
 }
 
-// Decodes a sound the engine cannot stream as it stands (Ogg Vorbis, MPEG audio, WAVE and
-// whatever the movie reader opens) into a temporary AIFF file named after the entry.
-OSErr DecodeToTempFile(JukeboxPlayer& p, const FSSpec& source) {
-  if (OSErr err = MakeTempFileSpec(&p.tempSpec, source.name); err != noErr) return err;
-  FSpDelete(&p.tempSpec);  // a file of an earlier run under that name is reused
-  if (p.kind == kJukeboxKindOgg) return ConvertOggToAiffFile(&source, &p.tempSpec);
-  float seconds = 0.0f;
-  Movie movie = OpenJukeboxMovie(&source, &seconds);
-  if (!movie) return kNoSoundTrack;
-  int16_t resId = 0;
-  OSErr err = ConvertMovieToFile(movie, 0, &p.tempSpec, FourCC("AIFF"), kTempFileType, -1, &resId,
-                                 kCreateMovieFileDeleteCurFile, 0);
-  DisposeMovie(movie);
-  return err;
+bool IsOggSlot(const JukeboxPlayer& p) {
+  return p.kind == kJukeboxKindOgg && p.refNum != 0 && p.refNum == gOggStream.fork && gOggStream.streamOpen;
 }
 
-// Opens the entry's sound into the slot: the file itself (kind 2) or a decoded copy.
-OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& spec) {
-  FSSpec file = spec;
-  p.tempSpec = FSSpec();
-  if (p.kind != kJukeboxKindDirect) {
-    if (OSErr err = DecodeToTempFile(p, spec); err != noErr) {
-      if (p.tempSpec.name[0]) FSpDelete(&p.tempSpec);
-      p.tempSpec = FSSpec();
-      return err;
-    }
-    file = p.tempSpec;
+// An Ogg Vorbis file opened as the stream the engine's decoder reads block by block while it
+// plays (one stream at a time: only slot 0 plays one). Its frames at its rate, 16-bit samples.
+OSErr OpenOggSlot(JukeboxPlayer& p, const FSSpec& spec) {
+  if (gOggStream.streamOpen) return fBsyErr;
+  if (OSErr err = FSpOpenDF(&spec, fsRdPerm, &gOggStream.fork); err != noErr) {
+    gOggStream.fork = 0;
+    return err;
   }
-  if (OSErr err = FSpOpenDF(&file, fsRdPerm, &p.refNum); err != noErr) {
+  OggStreamInfo info;
+  uint32_t length = 0, dataOffset = 0;
+  float rate = 0.0f;
+  OSErr err = ReadOggStreamInfo(&gOggStream.stream, &gOggStream.fork, &info, &length, &dataOffset, &rate);
+  if (err < 0 && err != kOggPositionErr) {  // no stream was opened: the fork is still ours
+    FSClose(gOggStream.fork);
+    gOggStream.fork = 0;
+    return kNotOggVorbisErr;
+  }
+  ogg_int64_t frames = ov_pcm_total(&gOggStream.stream, -1);
+  if (err != noErr || frames <= 0 || info.channels <= 0 || rate <= 0.0f) {
+    CloseOggFile(&gOggStream.stream);  // closes the fork too
+    gOggStream.fork = 0;
+    return err != noErr ? err : kNotOggVorbisErr;
+  }
+  ReadOggStreamFromFork(&gOggStream.stream);
+  gOggStream.streamOpen = 1;
+  p.refNum = gOggStream.fork;
+  p.format = kOggVorbisFormat;
+  p.channels = info.channels;
+  p.bits = 16;
+  p.sampleRate = rate;
+  p.frames = uint64_t(frames);
+  p.dataOffset = dataOffset;
+  p.bytes = uint32_t(std::min<uint64_t>(p.frames * 2u * uint64_t(p.channels), 0xFFFFFFFFu));
+  p.state = kJukeboxSlotFile;
+  return noErr;
+}
+
+void CloseOggSlot(JukeboxPlayer& p) {
+  CloseOggFile(&gOggStream.stream);  // the reader's close closes the fork
+  gOggStream = OggStreamContext();
+  gOggChannel = nullptr;
+  p.refNum = 0;
+}
+
+bool IsMovieKind(int16_t kind) { return kind != kJukeboxKindDirect && kind != kJukeboxKindOgg; }
+
+int32_t SlotIndexOf(const JukeboxPlayer& p) { return &p == &gJukebox.player[0] ? 0 : 1; }
+
+// Opens the entry's sound into the slot: the file itself (kind 2) or the Ogg Vorbis stream
+// (kind 3); a movie's sound is loaded in runs instead (BeginJukeboxMovieLoad).
+OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& spec) {
+  p.tempSpec = FSSpec();
+  if (p.kind == kJukeboxKindOgg) return OpenOggSlot(p, spec);
+  if (OSErr err = FSpOpenDF(&spec, fsRdPerm, &p.refNum); err != noErr) {
     p.refNum = 0;
     return err;
   }
@@ -116,25 +145,26 @@ OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& spec) {
 // Closes one slot: its fork, its temporary file; the result of deleting that file.
 OSErr CloseSlot(JukeboxPlayer& p) {
   OSErr result = noErr;
+  if (p.state == kJukeboxSlotLoading) EndJukeboxMovieLoad(SlotIndexOf(p), p);
+  if (IsOggSlot(p)) CloseOggSlot(p);
   if (p.refNum) FSClose(p.refNum);
   if (p.tempSpec.name[0]) result = FSpDelete(&p.tempSpec);
   p = JukeboxPlayer();
   return result;
 }
 
-// Slot 1 takes the next entry ahead of time when its sound must be decoded first; an entry
-// read directly from its file needs nothing (-128). 0 with the slot loaded.
+// Slot 1 takes the next entry ahead of time when its sound must be loaded first (its runs go
+// on from the play-list task); an entry read directly from its file or streamed needs nothing
+// (-128).
 OSErr PrepareNextEntry(int32_t entry) {
   JukeboxPlayer& p = gJukebox.player[1];
   CloseSlot(p);
   JukeboxEntryView view = JukeboxEntryAt(entry);
-  if (!view || view.Kind() == kJukeboxKindDirect) return userCanceledErr;
+  if (!view || !IsMovieKind(view.Kind())) return userCanceledErr;
   p.kind = view.Kind();
   p.entry = entry;
   p.source = EntrySpec(entry);
-  if (OSErr err = OpenSlotSound(p, p.source); err != noErr) return err;
-  gJukebox.prefetchState = 2;
-  return noErr;
+  return BeginJukeboxMovieLoad(1, p, p.source);
 }
 
 // The entry prepared in slot 1, when it is this one (the same file) and the jukebox is not
@@ -142,7 +172,7 @@ OSErr PrepareNextEntry(int32_t entry) {
 bool TakePreparedEntry(int32_t entry, int32_t previous) {
   if (gJukebox.prefetchState == 0) return false;
   JukeboxPlayer& next = gJukebox.player[1];
-  bool take = previous != kJukeboxPaused && next.state != kJukeboxSlotIdle && next.entry == entry &&
+  bool take = previous != kJukeboxPaused && next.state == kJukeboxSlotFile && next.entry == entry &&
               SameSpec(next.source, EntrySpec(entry));
   if (take) {
     CloseSlot(gJukebox.player[0]);
@@ -155,11 +185,24 @@ bool TakePreparedEntry(int32_t entry, int32_t previous) {
   return take;
 }
 
-bool IsJukeboxTask(IdleTaskProc proc) { return proc == JukeboxPlayListTask; }
-
-void PushPlayListTask() {
-  if (!IsJukeboxTaskActive()) PushIdleTask(JukeboxPlayListTask);
+// The stream at the frame playback starts from, for the channel the engine makes next.
+OSErr PositionOggStream(uint64_t frame) {
+  if (ov_pcm_tell(&gOggStream.stream) != ogg_int64_t(frame) && SeekOggStream(&gOggStream.stream, int64_t(frame)) != 0)
+    return kNotOggVorbisErr;
+  AttachOggStreamToNextChannel();
+  return noErr;
 }
+
+bool IsJukeboxTask(IdleTaskProc proc) { return proc == JukeboxPlayListTask || proc == LoadJukeboxSamples; }
+
+// The jukebox keeps one task on top of the idle-task stack: the loader while slot 0 loads,
+// the play-list task while it plays; the other one gives way.
+void PutJukeboxTaskOnTop(IdleTaskProc proc) {
+  if (IsJukeboxTaskActive() && TopIdleTask() != proc) PopIdleTask();
+  if (TopIdleTask() != proc) PushIdleTask(proc);
+}
+
+void PushPlayListTask() { PutJukeboxTaskOnTop(JukeboxPlayListTask); }
 
 void PopPlayListTaskIfOnTop() {
   if (IsJukeboxTaskActive()) PopIdleTask();
@@ -289,7 +332,8 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
     sound.frames = p.frames;
     sound.startFrame = std::min<uint64_t>(gJukebox.resumeFrame, p.frames);
     sound.instrument = JukeboxOutputInstrument();
-    err = PrepareJukeboxPlayback(&sound);
+    if (IsOggSlot(p)) err = PositionOggStream(sound.startFrame);
+    if (err == noErr) err = PrepareJukeboxPlayback(&sound);
   }
   if (err == noErr) {
     PushPlayListTask();
@@ -305,6 +349,40 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
   return err;
 }
 
+namespace {
+
+// Slot 0 loads a movie's sound in runs from the idle-task stack; it starts when it is whole.
+OSErr StartMovieLoad(JukeboxPlayer& p, const FSSpec& spec) {
+  if (OSErr err = BeginJukeboxMovieLoad(0, p, spec); err != noErr) {
+    CloseSlot(p);
+    return err;
+  }
+  gJukebox.playState = kJukeboxPlaying;
+  UpdateJukeboxTime();
+  PutJukeboxTaskOnTop(LoadJukeboxSamples);
+  RefreshJukeboxControls();
+  return noErr;
+}
+
+}  // namespace
+
+void LoadJukeboxSamples() {
+  int32_t slot = gJukebox.prefetchState == 1 ? 1 : 0;
+  JukeboxPlayer& p = gJukebox.player[slot];
+  int32_t result = p.state == kJukeboxSlotLoading ? LoadJukeboxMovieRun(slot, p) : paramErr;
+  if (result == 0) return;
+  OSErr err = result == 1 ? ReadSlotHeader(p) : OSErr(result);
+  if (slot == 1) {  // a failed prefetch is dropped silently; the row opens anew when it comes
+    if (err != noErr) CloseSlot(p);
+    gJukebox.prefetchState = 2;
+    return;
+  }
+  if (TopIdleTask() == LoadJukeboxSamples) PopIdleTask();
+  if (err != noErr) CloseSlot(p);
+  err = StartJukeboxPlayer(err, p.entry);
+  if (err != noErr) ReportError(err);
+}
+
 OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
   if (slot != 0) return PrepareNextEntry(entry);
   JukeboxPlayer& p = Slot(0);
@@ -313,13 +391,14 @@ OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
   if (!SameSpec(spec, gJukebox.lastSpec)) gJukebox.lastSpec = spec;
   JukeboxEntryView view = JukeboxEntryAt(entry);
   if (!view) return kMissingFile;
-  bool resume = previousState == kJukeboxPaused && p.state != kJukeboxSlotIdle && p.entry == entry &&
+  bool resume = previousState == kJukeboxPaused && p.state == kJukeboxSlotFile && p.entry == entry &&
                 SameSpec(p.source, spec);
   if (!resume) {
     CloseSlot(p);
     p.kind = view.Kind();
     p.entry = entry;
     p.source = spec;
+    if (IsMovieKind(p.kind)) return StartMovieLoad(p, spec);
     if (OSErr err = OpenSlotSound(p, spec); err != noErr) {
       CloseSlot(p);
       return err;
@@ -375,7 +454,9 @@ void JukeboxPlayListTask() {
                  !JukeboxPlaybackFinished();
   if (playing) {
     UpdateJukeboxTime();
-    if (gJukebox.prefetchState == 0 && next < gJukeboxRowCount) {
+    if (gJukebox.prefetchState == 1) {
+      LoadJukeboxSamples();
+    } else if (gJukebox.prefetchState == 0 && next < gJukeboxRowCount) {
       gJukebox.prefetchState = 1;
       PlayJukeboxRow(next, false, true);
     }

@@ -1,7 +1,7 @@
 // The jukebox's playback: the entries of the list played one after another through the audio
 // engine, outside any song. Slot 0 of gJukebox.player plays; an entry is opened into it (an
-// AIFF, AIFF-C or CAF file read directly, any other sound decoded into a temporary AIFF file
-// first), handed to the engine (audio/engine/jukebox_playback), and followed by the play-list
+// AIFF, AIFF-C or CAF file read directly, an Ogg Vorbis file as a stream the engine decodes as
+// it plays, any other sound loaded in runs into a temporary AIFF file first), handed to the engine (audio/engine/jukebox_playback), and followed by the play-list
 // task on the sequencer's idle-task stack, which moves on at the end of an entry (repeat,
 // reshuffle, the sleep countdown, sleep when done). Stepping, pause, stop and closing; a file
 // that cannot be found is disabled and moved into a folder "Disabled" beside it. Main thread.
@@ -37,6 +37,10 @@ OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState);
 OSErr StartJukeboxPlayer(OSErr err, int32_t entry);
 // The idle task that follows playback and moves on at the end of an entry.
 void JukeboxPlayListTask();
+// A run of the movie sound being loaded: slot 1's while the next entry is prepared (prefetch
+// state 1), else slot 0's, which starts playing when its sound is whole (the task then takes
+// itself off the idle-task stack).
+void LoadJukeboxSamples();
 // Steps to the next (delta 1) or previous (-1) row: mode >= 0 plays it while the jukebox
 // plays, mode < 0 only moves the selection.
 void StepJukebox(int32_t delta, int32_t mode);
@@ -49,7 +53,7 @@ void StopJukebox();
 OSErr CloseJukeboxPlayers(int32_t mask);
 void ResetJukeboxPosition();
 void SetJukeboxPlayState(int32_t state);
-// True when the top of the idle-task stack is the jukebox's.
+// True when the top of the idle-task stack is the jukebox's (the play-list task or the loader).
 bool IsJukeboxTaskActive();
 // The seconds of the current entry played (resume point plus the engine's frames while it
 // plays); 0 without a rate.

@@ -125,10 +125,13 @@ void BuildExtraTable(const Kit& kit, int32_t density, int32_t bar, int32_t c, Ex
     x->entries[i] = k < 0 ? 0 : SnareOrBass(kit, k);
     any = any || k >= 0;
   }
-  if (x->rolls && x->n && !any)
-    x->entries[RandomBelow(uint32_t(x->n))] = kit.snare.count ? kit.snare.entries[RandomBelow(uint32_t(kit.snare.count))] : kit.snare.entries[0];
-  else if (x->rolls && any)
+  if (x->rolls && x->n && !any) {
+    // The place is drawn before the snare entry (an assignment evaluates its right side first).
+    uint32_t at = RandomBelow(uint32_t(x->n));
+    x->entries[at] = kit.snare.entries[RandomBelow(uint32_t(kit.snare.count))];
+  } else if (x->rolls && any) {
     MarkCurrentLaneResult(kLaneExtraRolls);
+  }
 }
 
 struct Cymbals {

@@ -113,8 +113,6 @@ bool OffsetRhythm() {
 
 }  // namespace
 
-bool IsRhythmStyleBuilt(int32_t s) { return s >= 0 && s < kRhythmStyleCount; }
-
 bool RunRhythmStyle(int32_t s) {
   switch (s) {
     case 0: return BuildFigure(0);

@@ -12,9 +12,6 @@
 // The grouping distance of variation tagging (sixteenth / 8, set by the window).
 extern int32_t gRhythmGroupSpacing;
 
-// Whether the engine builds style s (the humanise transform 7 is not built: a try of it fails
-// and another style is drawn).
-bool IsRhythmStyleBuilt(int32_t s);
 // Runs style s (0..18) on the current track; true when it succeeded.
 bool RunRhythmStyle(int32_t s);
 // Tags the selection's notes with variation numbers (their spare byte); mode 0 groups notes

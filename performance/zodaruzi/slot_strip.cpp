@@ -9,6 +9,7 @@
 #include "performance/zodaruzi/rhythm_settings.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/menus/menus.h"
+#include "toolkit/dialogs/drawn_popups.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
@@ -26,7 +27,9 @@ constexpr uint16_t kStyleColors[kRhythmStyleCount][3] = {
     {0xDD00, 0xDD00, 0xFF00}, {0x7000, 0x5000, 0xD000}, {0x8000, 0x3000, 0xA000}, {0x6800, 0x1000, 0x6800},
     {0x3200, 0x2000, 0x6800}, {0x9200, 0x4000, 0x6800}, {0x4800, 0x3000, 0x3400}};
 constexpr uint16_t kNoStyleGrey = 0xEFFF;
-constexpr int16_t kStylePopupMenuId = 2148;
+// The style pop-up: 19 rows a column, and the one style a user may toggle there.
+constexpr uint32_t kStylePopupRows = 19;
+constexpr int32_t kChoosableStyle = 13;
 
 }  // namespace
 
@@ -130,28 +133,36 @@ void GetStyleMaskNames(uint32_t mask, Str255 text) {
   }
 }
 
+void DrawStyleMenuSwatch(int32_t item, const Rect* cell) {
+  RGBColor saved;
+  GetBackColor(&saved);
+  SetStyleBackColor(item, 256);
+  Rect swatch = *cell;
+  swatch.left = int16_t(std::max<int32_t>(cell->left, PopUpItemTextLeft(cell) - 2));
+  EraseRect(&swatch);
+  DrawPopUpItemText(item, cell);
+  RGBBackColor(&saved);
+}
+
 uint32_t RunStylePopup(uint32_t mask, Point where) {
-  const uint8_t kNoTitle[1] = {0};
-  MenuRef menu = NewMenu(kStylePopupMenuId, kNoTitle);
-  if (!menu) return mask;
-  int16_t current = 0;
+  BeginPopUpMenu();
+  gPopUp.rowsPerColumn = kStylePopupRows;
+  gPopUp.drawHook = DrawStyleMenuSwatch;
+  int32_t current = -1;
   for (int32_t s = 0; s < kRhythmStyleCount; ++s) {
     Str255 name;
     GetIndString(name, kStyleNamesStrList, int16_t(s + 1));
     if (name[0] == 0) name[0] = 1, name[1] = '?';
-    AppendMenuItemText(menu, name);
-    int16_t item = int16_t(s + 1);
-    CheckMenuItem(menu, item, (mask & (1u << s)) != 0);
-    if ((mask & (1u << s)) && current == 0) current = item;
-    // Only the styles the engine builds can be chosen.
-    if (!IsRhythmStyleBuilt(s)) DisableMenuItem(menu, item);
+    AddPopUpItem(name);
+    SetPopUpItemFlag(s);
+    if (s != kChoosableStyle) DisablePopUpItem(s);
+    if (!(mask & (1u << s))) continue;
+    MarkPopUpItem(s);
+    if (current < 0) current = s;
   }
-  InsertMenu(menu, -1);
-  int32_t choice = PopUpMenuSelect(menu, where.v, where.h, current ? current : 1);
-  DeleteMenu(kStylePopupMenuId);
-  DisposeMenu(menu);
-  int16_t item = int16_t(choice & 0xFFFF);
-  if ((choice >> 16) == kStylePopupMenuId && item >= 1 && item <= kRhythmStyleCount) mask ^= 1u << (item - 1);
+  if (PopUpMenuAtPoint(where.v, where.h, current < 0 ? 0 : current) && gPopUpChoice >= 0 &&
+      gPopUpChoice < kRhythmStyleCount)
+    mask ^= 1u << gPopUpChoice;
   return mask;
 }
 

@@ -29,5 +29,9 @@ void InstallRhythmSlotControls(WindowRef window);
 void DrawRhythmSlotControl(ControlRef control, int32_t id);
 // The names of the styles of mask, joined with ",".
 void GetStyleMaskNames(uint32_t mask, Str255 text);
-// The click on the style control: the style pop-up; answers the mask chosen.
+// The click on the style control: the style pop-up (the style names, 19 rows a column, each
+// on its style's colour, the styles of mask checked); only style 13 can be chosen, and the
+// choice toggles its bit. Answers the mask.
 uint32_t RunStylePopup(uint32_t mask, Point where);
+// The style pop-up's item drawing: the item's text on its style's colour.
+void DrawStyleMenuSwatch(int32_t item, const Rect* cell);

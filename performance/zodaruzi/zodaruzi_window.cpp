@@ -34,6 +34,8 @@
 #include "song/events/event_index.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
+#include "sequencer/transport/transport_engine.h"
+#include "song/events/play_range.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -337,10 +339,18 @@ void ResetRhythmSession() {
   RedrawSong();
 }
 
+bool IsSelectionOutsideCommitted() {
+  return gTimeSelection.start.tick < gClockPlayRange[0].tick || gTimeSelection.end.tick > gClockPlayRange[1].tick;
+}
+
 void SelectPatternSlot(Handle* lists, int32_t slot) {
   if (!SessionOpen() || !SelectExploredTrack()) return;
   Handle list = slot < 0 ? lists[0] : lists[slot];
   if (!list) return;
+  if (IsSelectionOutsideCommitted()) {
+    DrainIdleTasks();
+    CommitTimeSelection();
+  }
   LogRhythmSlotChange(slot, 0);
   SetSelectedSlotViews(slot < 0 ? uint32_t(kNoSlot) : uint32_t(slot));
   ShowList(list);
@@ -397,7 +407,10 @@ void ClickRhythmSlotControl(int32_t id) {
   if (id == kStyleControl) {
     Point where{};
     GetGlobalMouse(&where);
-    RhythmSettings().SetStyleMask(RunStylePopup(RhythmSettings().StyleMask(), where));
+    uint32_t mask = RhythmSettings().StyleMask();
+    RhythmSettings().SetStyleMask(0);  // the control shows no style while its pop-up is open
+    RedrawSlots();
+    RhythmSettings().SetStyleMask(RunStylePopup(mask, where));
     RedrawSlots();
     return;
   }

@@ -47,6 +47,9 @@ void ClickRhythmSlotControl(int32_t id);
 OSErr GenerateZodaruziPatterns(bool replay);
 // The track shows lists[slot] (lists[0] for a negative slot) as one track edit.
 void SelectPatternSlot(Handle* lists, int32_t slot);
+// True when the time selection starts before or ends after the committed one (the range the
+// clock plays): a slot chosen then first lets the idle tasks finish and commits the selection.
+bool IsSelectionOutsideCommitted();
 void KeepSelectedPattern();
 void ResetRhythmSession();
 void TransposeExploredNotes(int32_t semitones);

@@ -79,6 +79,10 @@ OSErr ReadAppendedFields(const uint8_t* bytes, int32_t length, GeneralSettings* 
     if (!ResolutionFits(s->resolution)) return kGeneralSettingsDamaged;
   }
   if (Holds(length, kGenScaledTempo, 2)) s->scaledTempo = ReadU16BE(bytes + kGenScaledTempo);
+  if (Holds(length, kGenSprayBlock, kGenSprayBlockSize)) {
+    s->hasSpray = true;
+    std::memcpy(s->spray, bytes + kGenSprayBlock, kGenSprayBlockSize);
+  }
   if (Holds(length, kGenBeatsPerBar, 1)) {
     s->ticksPerBar = ReadU16BE(bytes + kGenTicksPerBar);
     s->beatsPerBar = bytes[kGenBeatsPerBar];
@@ -131,6 +135,7 @@ void FillGeneralSettings(const GeneralSettings& s, uint8_t* bytes) {
   WriteU16BE(bytes + kGenTempoCopy, s.scaledTempo);
   WriteU16BE(bytes + kGenTicksPerBar, s.ticksPerBar);
   bytes[kGenBeatsPerBar] = s.beatsPerBar;
+  if (s.hasSpray) std::memcpy(bytes + kGenSprayBlock, s.spray, kGenSprayBlockSize);
 }
 
 OSErr ReadGeneralSettings(GeneralSettings* out, bool* found) {

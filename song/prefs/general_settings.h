@@ -1,7 +1,7 @@
 // The general settings record: 'BMID' 128 ("Setup") of the preferences resource file, written
 // at quit and read at the next start.
 //
-// A big-endian byte image of 414 bytes (Setup record offsets below). The fields up to offset
+// A big-endian byte image of 447 bytes (Setup record offsets below). The fields up to offset
 // 388 are in every record; later ones were appended over the versions and are read only when
 // the record reaches them, so a shorter record of an earlier version loads them with
 // defaults. Bytes and fields whose owners are not named here are kept as they were read when
@@ -15,7 +15,7 @@
 #include "song/prefs/preferences_reader.h"
 
 constexpr int16_t kGeneralSettingsId = 128;
-constexpr int32_t kGeneralSettingsSize = 414;
+constexpr int32_t kGeneralSettingsSize = 447;
 
 enum : int32_t {
   kGenSyncOption = 0,         // u8 the sync source
@@ -41,7 +41,9 @@ enum : int32_t {
   kGenTempoCopy = 404,
   kGenTicksPerBar = 408,      // u16 the meter's ticks per bar, 0: no meter saved
   kGenBeatsPerBar = 410,      // u8 the meter's beats per bar
+  kGenSprayBlock = 414,       // 33 bytes: the spray tool's settings (performance/spray_settings)
 };
+constexpr int32_t kGenSprayBlockSize = 33;
 
 // The eight values at kGenEditValues, in order.
 enum GeneralEditValue : int32_t {
@@ -80,18 +82,21 @@ struct GeneralSettings {
   uint16_t scaledTempo = 0;
   uint16_t ticksPerBar = 0;           // 0: no meter saved
   uint8_t beatsPerBar = 0;
+  bool hasSpray = false;              // false: a record of before the spray block
+  uint8_t spray[kGenSprayBlockSize] = {};
 };
 
 // Reads a record image: the fields it holds over the defaults. Refuses (kGeneralSettingsDamaged,
-// *out untouched) a record shorter than the base or longer than 414 bytes, a font name longer
+// *out untouched) a record shorter than the base or longer than 447 bytes, a font name longer
 // than 31 characters, or a text size, resolution or meter out of range.
 OSErr ParseGeneralSettings(const uint8_t* bytes, int32_t length, GeneralSettings* out);
-// Fills the named fields of a 414-byte image; the other bytes stay as they are.
+// Fills the named fields of a 447-byte image (the spray block when there is one); the other
+// bytes stay as they are.
 void FillGeneralSettings(const GeneralSettings& s, uint8_t* bytes);
 
 // 'BMID' 128 of the preferences file. *found tells whether there is a record; a damaged one
 // answers kGeneralSettingsDamaged and leaves *out alone.
 OSErr ReadGeneralSettings(GeneralSettings* out, bool* found);
 // Takes the stored record (or, in a preferences file that has none yet, a new one), brings it
-// to 414 bytes, fills it and writes it back as 'BMID' 128 "Setup" only when a byte changed.
+// to 447 bytes, fills it and writes it back as 'BMID' 128 "Setup" only when a byte changed.
 OSErr WriteGeneralSettings(const GeneralSettings& s);

@@ -29,30 +29,52 @@ bool InCMajor(int pitch) {
   return kSteps.count(pitch % 12) != 0;
 }
 
-TEST(SprayTool, ARunPaintsOneNoteAScaleStepAlongTheDrag) {
-  UserSession session;
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  ASSERT_TRUE(session.StartProgram({}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  session.x().Click(kSprayToolX, kSprayToolY);  // the editor comes to the front, the tool is chosen
-  ASSERT_TRUE(session.WaitUntilSettled());
-  std::vector<uint32_t> before = session.Screen();
-  session.x().DoubleClick(kSprayToolX, kSprayToolY);
-  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no spray settings\n" << session.Errors();
-  session.x().Click(kRunRadioX, kRunRadioY);
-  ASSERT_TRUE(session.WaitUntilSettled());
-  session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilSettled());
+class SprayTool : public ::testing::Test {
+ protected:
+  // The program without a document, its main editor in front with the paint tool chosen;
+  // false (skipped) without a display.
+  bool Start() {
+    std::string why;
+    if (!session_.StartDisplay(&why)) {
+      skipped_ = why;
+      return false;
+    }
+    EXPECT_TRUE(session_.StartProgram({}));
+    EXPECT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+    session_.x().Click(kSprayToolX, kSprayToolY);  // the editor comes to the front, the tool is chosen
+    EXPECT_TRUE(session_.WaitUntilSettled());
+    return true;
+  }
+  // A double-click on the paint tool opens the spray settings; the mode radio at radioX is
+  // chosen and OK pressed.
+  void ChooseMode(int radioX) {
+    std::vector<uint32_t> before = session_.Screen();
+    session_.x().DoubleClick(kSprayToolX, kSprayToolY);
+    ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no spray settings\n" << session_.Errors();
+    session_.x().Click(radioX, kRunRadioY);
+    ASSERT_TRUE(session_.WaitUntilSettled());
+    session_.Key("Return");
+    ASSERT_TRUE(session_.WaitUntilSettled());
+  }
+  // Save As "sprayed", and the notes the saved song holds.
+  void SaveAndRead(std::multiset<program_test::NoteKey>* saved) {
+    ASSERT_TRUE(session_.NameInDialog("s", {"Control_L", "Shift_L"}, "sprayed"));
+    std::string path;
+    ASSERT_TRUE(WaitUntil([&] {
+      path = FindBelow(session_.home().path(), "sprayed.msd");
+      return !path.empty() && !(*saved = program_test::DocumentNotes(path)).empty();
+    })) << "no notes were saved\n" << session_.Errors();
+  }
+  UserSession session_;
+  std::string skipped_;
+};
 
-  session.x().Drag(kFromX, kFromY, kToX, kToY);
-  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "sprayed"));
-  std::string path;
+TEST_F(SprayTool, ARunPaintsOneNoteAScaleStepAlongTheDrag) {
+  if (!Start()) GTEST_SKIP() << skipped_;
+  ASSERT_NO_FATAL_FAILURE(ChooseMode(kRunRadioX));
+  session_.x().Drag(kFromX, kFromY, kToX, kToY);
   std::multiset<program_test::NoteKey> saved;
-  ASSERT_TRUE(WaitUntil([&] {
-    path = FindBelow(session.home().path(), "sprayed.msd");
-    return !path.empty() && !(saved = program_test::DocumentNotes(path)).empty();
-  })) << "no notes were saved\n" << session.Errors();
+  ASSERT_NO_FATAL_FAILURE(SaveAndRead(&saved));
 
   std::vector<program_test::NoteKey> notes(saved.begin(), saved.end());  // by time
   ASSERT_GE(notes.size(), 3u) << "a drag of 60 pixels up crosses several scale steps";
@@ -69,6 +91,64 @@ TEST(SprayTool, ARunPaintsOneNoteAScaleStepAlongTheDrag) {
     EXPECT_GE(nextPitch - pitch, 1) << "one scale step up";
     EXPECT_LE(nextPitch - pitch, 2) << "one scale step up";
   }
+}
+
+// The clipboard run: the notes of a run are selected with Select All and copied; the spray
+// settings' Clipboard run radio chosen; a drag further right places a copy of the copied notes
+// at each scale step of its walk, each copy moved so that its first note falls on its step's
+// pitch: the saved song holds the first run and then whole copies of it, each with the same
+// steps between its notes.
+TEST_F(SprayTool, AClipboardRunPlacesTheCopiedNotesAtEachStep) {
+  constexpr int kClipboardRunRadioX = kRunRadioX + 110;
+  if (!Start()) GTEST_SKIP() << skipped_;
+  ASSERT_NO_FATAL_FAILURE(ChooseMode(kRunRadioX));
+  session_.x().Drag(kFromX, kFromY, kFromX + 40, kFromY - 25);  // a short run: a few notes
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.Key("a", {"Control_L"});
+  session_.Key("c", {"Control_L"});
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ASSERT_NO_FATAL_FAILURE(ChooseMode(kClipboardRunRadioX));
+  session_.x().Drag(kToX + 60, kFromY, kToX + 120, kFromY - 25);
+  std::multiset<program_test::NoteKey> saved;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRead(&saved));
+
+  std::vector<program_test::NoteKey> notes(saved.begin(), saved.end());  // by time
+  // The first run: its notes follow one another, one scale step up each.
+  std::vector<program_test::NoteKey> figure = {notes[0]};
+  std::multiset<program_test::NoteKey> rest(saved);
+  rest.erase(rest.find(notes[0]));
+  for (bool grown = true; grown;) {
+    grown = false;
+    auto [tick, pitch, velocity, duration] = figure.back();
+    for (auto it = rest.begin(); it != rest.end(); ++it) {
+      int step = std::get<1>(*it) - pitch;
+      if (std::get<0>(*it) == tick + duration && step >= 1 && step <= 2) {
+        figure.push_back(*it);
+        rest.erase(it);
+        grown = true;
+        break;
+      }
+    }
+  }
+  ASSERT_GE(figure.size(), 2u) << "the first run made a figure of several notes";
+  // The rest: whole copies of the figure, each from its earliest note, on a scale step.
+  size_t copies = 0;
+  while (!rest.empty()) {
+    program_test::NoteKey anchor = *rest.begin();
+    SCOPED_TRACE(copies);
+    EXPECT_TRUE(InCMajor(std::get<1>(anchor))) << "each copy starts on a scale step";
+    for (const program_test::NoteKey& n : figure) {
+      program_test::NoteKey moved{std::get<0>(anchor) + std::get<0>(n) - std::get<0>(figure[0]),
+                                  std::get<1>(anchor) + std::get<1>(n) - std::get<1>(figure[0]), std::get<2>(n),
+                                  std::get<3>(n)};
+      auto it = rest.find(moved);
+      ASSERT_NE(it, rest.end()) << "a copy lacks the figure's note " << std::get<0>(moved) << ":"
+                                << std::get<1>(moved);
+      rest.erase(it);
+    }
+    ++copies;
+  }
+  EXPECT_GE(copies, 2u) << "one copy a step, and the drag crosses several steps";
 }
 
 }  // namespace

@@ -127,32 +127,23 @@ int32_t ItemAt(Point local) {
   return -1;
 }
 
+int16_t Baseline(const Rect& cell) {
+  FontInfo info{};
+  GetFontInfo(&info);
+  return int16_t(cell.top + info.ascent + info.leading);
+}
+
 void DrawItem(int32_t index, bool highlighted) {
   Rect cell = CellOf(index);
   RGBBackColor(highlighted ? &kBlack : &kWhite);
   EraseRect(&cell);
   RGBForeColor(!IsPopUpItemEnabled(index) ? &kDisabledGrey : highlighted ? &kWhite : &kBlack);
-  FontInfo info{};
-  GetFontInfo(&info);
-  int16_t baseline = int16_t(cell.top + info.ascent + info.leading);
-  int16_t textLeft = int16_t(cell.left + kTextInset);
-  if (gPopUp.checkColumn) {
-    if (IsPopUpItemMarked(index)) {
-      MoveTo(textLeft, baseline);
-      DrawPString(kCheckGlyph);
-    }
-    textLeft = int16_t(textLeft + CheckGlyphWidth());
+  if (gPopUp.checkColumn && IsPopUpItemMarked(index)) {
+    MoveTo(int16_t(cell.left + kTextInset), Baseline(cell));
+    DrawPString(kCheckGlyph);
   }
-  if (IsPopUpItemFlagged(index) && gPopUp.drawHook) {
-    gPopUp.drawHook(index, &cell);
-  } else {
-    Str255 text;
-    GetPopUpItemText(index, text);
-    if (gPopUp.specialMode == kPopUpGlyphMode && text[0] == 1 && text[1] >= kGlyphBase)
-      NumToString(text[1] - kGlyphBase, text);
-    MoveTo(textLeft, baseline);
-    DrawPString(text);
-  }
+  if (IsPopUpItemFlagged(index) && gPopUp.drawHook) gPopUp.drawHook(index, &cell);
+  else DrawPopUpItemText(index, &cell);
   RGBForeColor(&kBlack);
   RGBBackColor(&kWhite);
 }
@@ -270,6 +261,19 @@ int32_t ShowDrawnPopUp(int16_t v, int16_t h, int32_t current, bool contextual) {
 }
 
 }  // namespace
+
+int16_t PopUpItemTextLeft(const Rect* cell) {
+  return int16_t(cell->left + kTextInset + (gPopUp.checkColumn ? CheckGlyphWidth() : 0));
+}
+
+void DrawPopUpItemText(int32_t index, const Rect* cell) {
+  Str255 text;
+  GetPopUpItemText(index, text);
+  if (gPopUp.specialMode == kPopUpGlyphMode && text[0] == 1 && text[1] >= kGlyphBase)
+    NumToString(text[1] - kGlyphBase, text);
+  MoveTo(PopUpItemTextLeft(cell), Baseline(*cell));
+  DrawPString(text);
+}
 
 void BeginPopUpMenu() {
   gPopUp.rowsPerColumn = kDefaultPopUpRows;

@@ -65,6 +65,11 @@ bool IsPopUpItemMarked(int32_t n);
 bool IsPopUpItemFlagged(int32_t n);
 // The text of item n (empty when there is none).
 void GetPopUpItemText(int32_t n, Str255 text);
+// Where a drawn pop-up draws an item's text in its cell (after the check column), and the text
+// drawn there as the pop-up draws it, in the port's colours: for a draw hook that draws
+// behind the text.
+int16_t PopUpItemTextLeft(const Rect* cell);
+void DrawPopUpItemText(int32_t index, const Rect* cell);
 
 // Shows the pop-up with item current under the global point (v, h) and tracks the mouse.
 // Non-zero when an item was chosen (the standard form gives the item number, the drawn

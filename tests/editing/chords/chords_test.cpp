@@ -15,7 +15,10 @@
 #include "editing/chords/chord_voicing.h"
 #include "editing/marker_list/marker_chords.h"
 #include "editing/marker_list/marker_dialog.h"
+#include "editors/note_entry/note_painting.h"
+#include "editors/note_entry/spray_stroke.h"
 #include "performance/scales/scale_walker.h"
+#include "performance/spray_settings.h"
 #include "platform/memory/byte_order.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
@@ -48,6 +51,15 @@ class ChordsTest : public event_list_test::EventListTest {
     files_.Close();
     gAppResFile = savedApp_;
     EventListTest::TearDown();
+  }
+  // The marker dialog ends with a new marker "Gm7" at 961 whose pop-ups chose G and the m7
+  // chord (preset 5).
+  static void AddGm7MarkerAt961(MarkerDialogEnd* end) {
+    end->command = kMarkerDialogOk;
+    std::memcpy(end->name, scales_test::P("Gm7"), 4);
+    end->tick = 961;
+    end->chord = int32_t(ChordRootFromItem(ChordRootItem(0x0105)) << 8 | 5);
+    ASSERT_EQ(1, ApplyMarkerDialogEnd(-1, *end));
   }
   // name@tick/value/length for every marker.
   static std::vector<std::string> Markers() {
@@ -252,11 +264,7 @@ TEST_F(ChordsTest, ChordMarkersAppliedToTheTrackAsOneStep) {
 TEST_F(ChordsTest, TheMarkerDialogStoresTheChordOfItsPopups) {
   gDefaultChordLength = 720;
   MarkerDialogEnd end;
-  end.command = kMarkerDialogOk;
-  std::memcpy(end.name, scales_test::P("Gm7"), 4);
-  end.tick = 961;
-  end.chord = int32_t(ChordRootFromItem(ChordRootItem(0x0105)) << 8 | 5);
-  ASSERT_EQ(1, ApplyMarkerDialogEnd(-1, end));
+  ASSERT_NO_FATAL_FAILURE(AddGm7MarkerAt961(&end));
   std::memcpy(end.name, scales_test::P("Verse"), 6);
   end.tick = 1921;
   end.chord = 0;
@@ -281,6 +289,38 @@ TEST_F(ChordsTest, TheMarkerDialogStoresTheChordOfItsPopups) {
   std::memcpy(end.name, scales_test::P("Gm7 again"), 10);
   ASSERT_EQ(1, ApplyMarkerDialogEnd(0, end));
   EXPECT_EQ("Gm7 again@961/0105/720", Markers()[0]) << "-1 keeps the marker's chord";
+}
+
+
+// The scale a spray stroke walks: without the settings' own root and scale, the key and chord
+// of the chord marker in force at the click (the key's scale before any); with them, their
+// root. Afterwards the key byte is as it was and the scale record holds the major steps.
+TEST_F(ChordsTest, ASprayStrokeWalksTheChordInForceOrItsOwnScale) {
+  MarkerDialogEnd end;
+  ASSERT_NO_FATAL_FAILURE(AddGm7MarkerAt961(&end));
+  NotePaintSettings settings = gNotePaintSettings;
+  gConductorState.key = 0;
+  gScalePtr = &gScale;
+  struct Case {
+    bool ownScale;
+    int32_t tick;
+    uint8_t key;
+    const char* steps;  // the first steps of the walked scale
+  } cases[] = {{false, 1000, 1, "\x04\x03\x04\x03\x02"}, {true, 1000, 3, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ownScale);
+    gNotePaintSettings.flags = uint8_t(c.ownScale ? (settings.flags | kSprayOwnScale) : (settings.flags & ~kSprayOwnScale));
+    gNotePaintSettings.conductorByte = 3;
+    SprayStrokeScale saved = EnterSprayStrokeScale(c.tick);
+    EXPECT_EQ(c.key, gConductorState.key);
+    if (c.steps) EXPECT_EQ(0, std::memcmp(gScalePtr->block, c.steps, 5)) << "the m7 chord";
+    EXPECT_TRUE(gEditPrefFlags & kEditPrefSnapToScale);
+    LeaveSprayStrokeScale(saved);
+    EXPECT_EQ(0, gConductorState.key);
+    EXPECT_EQ(&gScale, gScalePtr);
+    EXPECT_EQ(7, gScale.block[kPresetStepCountOffset]) << "major again";
+  }
+  gNotePaintSettings = settings;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,10 @@
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_list.h"
+#include "media/jukebox/jukebox_movie_loads.h"
 #include "media/jukebox/jukebox_player.h"
+#include "media/ogg_stream_decode.h"
+#include "platform/files/sidecars.h"
 #include "sequencer/transport/transport_engine.h"
 #include "tests/audio/transport/capture_fixture.h"
 #include "tests/media/ogg_files.h"
@@ -49,6 +54,7 @@ class JukeboxPlayback : public CaptureTest {
     gJukebox = JukeboxState();
     gJukeboxWindowHooks = JukeboxWindowHooks();
     gJukeboxWindowHooks.isWindowOpen = [] { return true; };
+    InstallOggStreamHooks();  // the program's engine decodes Ogg Vorbis through media
     rate_ = int(gCoreAudioDriver.sampleRate);
   }
   void TearDown() override {
@@ -66,11 +72,15 @@ class JukeboxPlayback : public CaptureTest {
     AddJukeboxFile(&it);
     ASSERT_EQ(it.result, noErr);
   }
+  // The jukebox's task on top of the idle-task stack runs once, as the idle pass runs it.
+  static void RunJukeboxTask() {
+    if (IsJukeboxTaskActive()) TopIdleTask()();
+  }
   // Device cycles with the idle work of the program between them, until the jukebox stopped
   // (bounded by the frames of the files and a margin).
   void PlayUntilStopped(int32_t frames) {
     for (int32_t i = 0; i < frames / 64 + 400 && gJukebox.playState == kJukeboxPlaying; ++i) {
-      if (IsJukeboxTaskActive()) JukeboxPlayListTask();
+      RunJukeboxTask();
       if (gJukebox.playState == kJukeboxPlaying) Cycles(1);
     }
   }
@@ -112,11 +122,13 @@ TEST_F(JukeboxPlayback, TheListPlaysEachFileInOrderAndStopsAfterTheLast) {
   ASSERT_EQ(gJukeboxRowCount, 3);
   ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
   EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
-  // While the first plays, the WAVE file after it is decoded ahead into the second slot.
+  // While the first plays, the WAVE file after it is loaded ahead into the second slot by the
+  // play-list task's passes.
   Cycles(4);
-  JukeboxPlayListTask();
+  for (int32_t pass = 0; pass < 10 && gJukebox.prefetchState != 2; ++pass) JukeboxPlayListTask();
   EXPECT_EQ(gJukebox.prefetchState, 2);
   EXPECT_EQ(gJukebox.player[1].entry, 1);
+  EXPECT_EQ(gJukebox.player[1].state, kJukeboxSlotFile);
   PlayUntilStopped(frames[0] + frames[1] + frames[2]);
   EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
   EXPECT_EQ(gJukeboxCurrentRow, 2);
@@ -202,6 +214,61 @@ TEST_F(JukeboxPlayback, WithRepeatTheListStartsAgainAtItsFirstRow) {
   EXPECT_EQ(endItems, 1);
 }
 
+// A movie entry's sound (here a WAVE file, which the movie reader opens) is loaded run after
+// run from the idle-task stack: a sound longer than one run takes several passes, playback
+// starts when the last run is in, and the temporary file it plays is deleted with the slot.
+TEST_F(JukeboxPlayback, AMovieEntryIsLoadedInRunsAndPlaysWhenWhole) {
+  const int32_t frames = int32_t(kJukeboxLoadRunBytes / 2) * 2 + 1000;  // mono 16-bit: three runs
+  ASSERT_TRUE(WriteFile(folder_.File("long.wav"), SF_FORMAT_WAV, 2, frames, rate_));
+  Add("long.wav");
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotLoading);
+  EXPECT_EQ(TopIdleTask(), LoadJukeboxSamples);
+  int32_t runs = 0;
+  for (; runs < 10 && TopIdleTask() == LoadJukeboxSamples; ++runs) LoadJukeboxSamples();
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotFile);
+  EXPECT_EQ(gJukebox.player[0].frames, uint64_t(frames));
+  EXPECT_EQ(TopIdleTask(), JukeboxPlayListTask) << "playing, followed by the play-list task";
+  FSSpec temp = gJukebox.player[0].tempSpec;
+  ASSERT_NE(temp.name[0], 0);
+  PlayUntilStopped(frames);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  FInfo info;
+  EXPECT_EQ(FSpGetFInfo(&temp, &info), fnfErr) << "the temporary file is gone with the slot";
+  std::vector<std::vector<float>> heard = Runs(Heard());
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(Difference(heard[0], Expected(2, frames)), "");
+}
+
+// A row chosen while another plays or loads: the jukebox's task on the idle-task stack is the
+// one the new row needs (the loader for a movie's sound, the play-list task for a file that
+// plays at once), and the new row is the one heard.
+TEST_F(JukeboxPlayback, ARowChosenWhileAnotherPlaysOrLoadsTakesOver) {
+  ASSERT_TRUE(WriteFile(folder_.File("long.aif"), SF_FORMAT_AIFF, 0, rate_ * 4, rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("long.wav"), SF_FORMAT_WAV, 1, int32_t(kJukeboxLoadRunBytes), rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("short.aif"), SF_FORMAT_AIFF, 2, 1500, rate_));
+  Add("long.aif");
+  Add("long.wav");
+  Add("short.aif");
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  Cycles(4);
+  ASSERT_EQ(TopIdleTask(), JukeboxPlayListTask);
+  ASSERT_EQ(PlayJukeboxRow(1, false, false), noErr);  // the movie row, while the AIFF plays
+  EXPECT_EQ(TopIdleTask(), LoadJukeboxSamples);
+  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotLoading);
+  RunJukeboxTask();  // one run of several
+  ASSERT_EQ(PlayJukeboxRow(2, false, false), noErr);  // the short AIFF, while the movie loads
+  EXPECT_EQ(TopIdleTask(), JukeboxPlayListTask);
+  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotFile);
+  PlayUntilStopped(1500);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  EXPECT_EQ(gJukeboxCurrentRow, 2);
+  std::vector<std::vector<float>> runs = Runs(Heard());
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(Difference(runs.back(), Expected(2, 1500)), "") << "the row chosen last is heard to its end";
+}
+
 TEST_F(JukeboxPlayback, AMissingFileIsDisabledAndTheNextRowPlays) {
   ASSERT_TRUE(WriteFile(folder_.File("gone.aif"), SF_FORMAT_AIFF, 0, 2000, rate_));
   ASSERT_TRUE(WriteFile(folder_.File("here.aif"), SF_FORMAT_AIFF, 1, 2000, rate_));
@@ -215,6 +282,87 @@ TEST_F(JukeboxPlayback, AMissingFileIsDisabledAndTheNextRowPlays) {
   std::vector<std::vector<float>> runs = Runs(Heard());
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(Difference(runs[0], Expected(1, 2000)), "");
+}
+
+// Where the decoded reference lies in what was heard: the offset (from `from` on) at which the
+// first `count` samples of the reference, as 16-bit values, match what was heard most closely,
+// and the largest difference there in 16-bit steps.
+struct Alignment {
+  size_t at = 0;
+  int32_t worst = 1 << 30;
+};
+Alignment Align(const std::vector<float>& heard, size_t from, const std::vector<float>& reference, size_t first,
+                size_t count) {
+  Alignment best;
+  for (size_t at = from; at < from + 20000 && at + count <= heard.size(); ++at) {
+    int32_t worst = 0;
+    for (size_t i = 0; i < count && worst <= best.worst; ++i)
+      worst = std::max(worst, std::abs(int32_t(std::lround(heard[at + i] * 32768.0f)) -
+                                       zarin_test::To16(reference[first + i])));
+    if (worst < best.worst) best = Alignment{at, worst};
+  }
+  return best;
+}
+
+size_t FirstSound(const std::vector<float>& heard, size_t from) {
+  while (from < heard.size() && heard[from] == 0.0f) ++from;
+  return from;
+}
+
+// An Ogg Vorbis entry plays from its own file, decoded block by block as the engine needs it
+// (no decoded copy is made first), and the entry after it follows: the capture holds the
+// stream's samples as an independent decoder gives them, then the AIFF file's.
+TEST_F(JukeboxPlayback, AnOggFileIsStreamedAsItPlaysAndTheNextRowFollowsIt) {
+  ASSERT_TRUE(zarin_test::MakeOggSweep(folder_.File("sweep.ogg"), rate_, 1, 0.4));
+  ASSERT_TRUE(WriteFile(folder_.File("after.aif"), SF_FORMAT_AIFF, 1, 1500, rate_));
+  Add("sweep.ogg");
+  Add("after.aif");
+  ASSERT_EQ(JukeboxEntryAt(0).Kind(), kJukeboxKindOgg);
+  zarin_test::DecodedAudio reference = zarin_test::DecodeWithSndfile(folder_.File("sweep.ogg"));
+  ASSERT_GT(reference.Frames(), 10000);
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  const JukeboxPlayer& p = gJukebox.player[0];
+  EXPECT_EQ(p.state, kJukeboxSlotFile);
+  EXPECT_EQ(p.format, FourCC("OggV"));
+  EXPECT_EQ(p.frames, uint64_t(reference.Frames()));
+  EXPECT_EQ(p.tempSpec.name[0], 0) << "no decoded copy";
+  PlayUntilStopped(int32_t(reference.Frames()) + 1500);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  EXPECT_EQ(gJukeboxCurrentRow, 1);
+  std::vector<float> heard = Heard();
+  size_t start = FirstSound(heard, 0);
+  Alignment ogg = Align(heard, start > 8 ? start - 8 : 0, reference.samples, 0, size_t(reference.Frames()));
+  EXPECT_LE(ogg.worst, 2) << "the whole stream, decoded as the independent decoder does";
+  size_t next = FirstSound(heard, ogg.at + size_t(reference.Frames()));
+  ASSERT_LT(next, heard.size());
+  std::vector<float> rest(heard.begin() + long(next), heard.end());
+  rest.resize(std::min<size_t>(rest.size(), 1500));
+  EXPECT_EQ(Difference(rest, Expected(1, 1500)), "");
+}
+
+// A paused Ogg entry goes on from the frame where it stopped: the stream is positioned there
+// and decoded on from it.
+TEST_F(JukeboxPlayback, APausedOggEntryGoesOnFromItsFrame) {
+  ASSERT_TRUE(zarin_test::MakeOggSweep(folder_.File("sweep.ogg"), rate_, 1, 0.5));
+  Add("sweep.ogg");
+  zarin_test::DecodedAudio reference = zarin_test::DecodeWithSndfile(folder_.File("sweep.ogg"));
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  for (int32_t i = 0; i < 60; ++i) Cycles(1);
+  PauseJukebox(false);
+  ASSERT_EQ(gJukebox.playState, kJukeboxPaused);
+  uint64_t resume = gJukebox.resumeFrame;
+  ASSERT_GT(resume, 0u);
+  ASSERT_LT(resume, uint64_t(reference.Frames()));
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  PlayUntilStopped(int32_t(reference.Frames()));
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  std::vector<float> heard = Heard();
+  size_t first = FirstSound(heard, 0);
+  Alignment before = Align(heard, first > 8 ? first - 8 : 0, reference.samples, 0, size_t(resume));
+  EXPECT_LE(before.worst, 2);
+  size_t count = size_t(reference.Frames()) - size_t(resume);
+  Alignment after = Align(heard, before.at + size_t(resume), reference.samples, size_t(resume), count);
+  EXPECT_LE(after.worst, 2) << "the rest of the stream from the resume frame, nothing skipped";
 }
 
 }  // namespace

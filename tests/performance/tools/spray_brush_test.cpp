@@ -4,6 +4,7 @@
 
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/note_values.h"
+#include "editing/event_clipboard.h"
 #include "performance/scales/scale_walker.h"
 #include "performance/spray_brush.h"
 #include "performance/spray_settings.h"
@@ -114,6 +115,26 @@ TEST_F(SprayBrush, FittedLengthsShareTheDragAmongTheNotes) {
   Fill(0, {});
   EXPECT_EQ(0, Paint(nullptr, Mid(60), Mid(65), 481, 481)) << "no span: nothing is drawn";
   EXPECT_EQ("", Notes());
+}
+
+// The clipboard run walks the scale as a run does; each step places the clipboard's figure,
+// moved so that its first note falls on the step's pitch, at the step's tick. Without track
+// data on the clipboard it draws as a run.
+TEST_F(SprayBrush, TheClipboardRunPlacesTheFigureAtEachStep) {
+  using range_edit_test::Note;
+  Fill(0, {Note(1, 50, 60), Note(61, 30, 64)});
+  Select(1, 121);
+  CopyToClipboard(0, 2);
+  Fill(0, {});
+  SetSprayMode(kSprayClipboardRun);
+  int32_t last = PaintNotesWithBrush(nullptr, Mid(60), RowTop(64), 961, 2000, 100, 100, 50, 0);
+  EXPECT_EQ("961:60/50 1021:64/30 1081:62/50 1141:66/30 1201:64/50 1261:68/30", Notes());
+  EXPECT_EQ(1261 + 30 - 1, last);
+  ClipboardCommand(true, false);
+  Fill(0, {});
+  SetSprayMode(kSprayClipboardRun);
+  PaintNotesWithBrush(nullptr, Mid(60), RowTop(62), 961, 2000, 100, 100, 50, 0);
+  EXPECT_EQ("961:60/120 1081:62/120", Notes()) << "an empty clipboard: the notes of a run";
 }
 
 TEST_F(SprayBrush, TheBrushAddsANoteBeyondTheLastStepAndTakesItBack) {

@@ -102,3 +102,56 @@ TEST_F(SprayDialog, OnlyTheSingleModeShowsTheLengthRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings as the preferences keep them: the fields at their places, big-endian, and read
+// back as they were; the mode and the scale preset are not kept.
+TEST(SprayPrefs, TheSettingsGoAndComeBackInTheirOrder) {
+  NotePaintSettings saved = gNotePaintSettings;
+  uint8_t savedFlags = gScalePrefFlags;
+  NotePaintSettings& p = gNotePaintSettings;
+  p.flags = 0x35;
+  gScalePrefFlags = 0x80;
+  p.conductorByte = 0x43;
+  p.maximumStep = 9;
+  p.velocityMinimum = 20;
+  p.velocityMaximum = 110;
+  p.lengthMinimum = 0x0102;
+  p.lengthMaximum = 0x0304;
+  p.timeJitter = 7;
+  p.lengths[0] = {60, 0x0280};
+  p.lengths[3] = {40, 0x0580};
+  p.startSpread = 70000;
+  p.state = 0x08;  // the run mode
+  p.scalePreset = 4;
+  uint8_t block[kSprayPrefsSize] = {};
+  StoreSprayPrefs(block);
+  const std::vector<uint8_t> head(block, block + 13);
+  EXPECT_EQ((std::vector<uint8_t>{0xB5, 0x43, 9, 0, 20, 0, 110, 1, 2, 3, 4, 0, 7}), head);
+  EXPECT_EQ((std::vector<uint8_t>{0, 60, 2, 0x80}), std::vector<uint8_t>(block + 13, block + 17));
+  EXPECT_EQ((std::vector<uint8_t>{0, 40, 5, 0x80}), std::vector<uint8_t>(block + 25, block + 29));
+  EXPECT_EQ((std::vector<uint8_t>{0, 1, 0x11, 0x70}), std::vector<uint8_t>(block + 29, block + 33));
+
+  gNotePaintSettings = NotePaintSettings();
+  gScalePrefFlags = 0;
+  TakeSprayPrefs(block);
+  EXPECT_EQ(0x35, p.flags);
+  EXPECT_EQ(0x80, gScalePrefFlags);
+  EXPECT_EQ(0x43, p.conductorByte);
+  EXPECT_EQ(9, p.maximumStep);
+  EXPECT_EQ(20, p.velocityMinimum);
+  EXPECT_EQ(110, p.velocityMaximum);
+  EXPECT_EQ(0x0102, p.lengthMinimum);
+  EXPECT_EQ(0x0304, p.lengthMaximum);
+  EXPECT_EQ(7, p.timeJitter);
+  EXPECT_EQ(60, p.lengths[0].weight);
+  EXPECT_EQ(0x0580, p.lengths[3].code);
+  EXPECT_EQ(70000, p.startSpread);
+  EXPECT_EQ(NotePaintSettings().state, p.state) << "the mode starts at its default";
+  EXPECT_EQ(NotePaintSettings().scalePreset, p.scalePreset);
+  gNotePaintSettings = saved;
+  gScalePrefFlags = savedFlags;
+}
+
+}  // namespace

@@ -12,9 +12,12 @@
 #include "performance/zodaruzi/slot_strip.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "song/documents/document_open.h"
+#include "song/events/play_range.h"
 #include "song/model/track_settings.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
+#include "tests/shell/fields/fields_fixture.h"
+#include "toolkit/dialogs/drawn_popups.h"
 
 namespace zodaruzi_test {
 namespace {
@@ -67,6 +70,25 @@ TEST_F(ZodaruziWindowWork, ASlotShownAndKeptBecomesTheTracksNotes) {
   EXPECT_TRUE(gQuestions.empty());
   EXPECT_EQ(pattern, TrackNotes());
   EXPECT_FALSE(gRhythmSession.source) << "the session is closed";
+}
+
+// A slot chosen while the time selection reaches beyond the range the clock plays commits the
+// selection first, so that the pattern plays over all of it; a selection inside that range is
+// left as the clock has it.
+TEST_F(ZodaruziWindowWork, AChosenSlotCommitsASelectionWiderThanThePlayedRange) {
+  Generate();
+  const uint32_t start = gTimeSelection.start.tick, end = gTimeSelection.end.tick;
+  struct Case {
+    uint32_t playStart, playEnd;
+    uint32_t expectStart, expectEnd;
+  } cases[] = {{start + 10, end, start, end}, {start, end - 10, start, end}, {start, end + 5, start, end + 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.playStart);
+    SetClockPlayRange({c.playStart, 0, 0}, {c.playEnd, 0, 0});
+    SelectPatternSlot(gRhythmSession.slots, 1);
+    EXPECT_EQ(c.expectStart, gClockPlayRange[0].tick);
+    EXPECT_EQ(c.expectEnd, gClockPlayRange[1].tick);
+  }
 }
 
 TEST_F(ZodaruziWindowWork, LeavingAShownPatternAsksOnceAndKeepsOrDiscardsIt) {
@@ -268,3 +290,47 @@ TEST_F(ZodaruziWindowWork, APresetFileHoldsTheSettingsAndReplacesAnOlderOne) {
 
 }  // namespace
 }  // namespace zodaruzi_test
+
+namespace style_popup_test {
+
+using namespace fields_test;
+
+class StylePopUp : public FieldsTest {};
+
+// The style pop-up puts the first checked style under the mouse; a release over style 13
+// toggles its bit, one over any other style (disabled) changes nothing.
+TEST_F(StylePopUp, OnlyStyle13CanBeToggled) {
+  BeginPopUpMenu();
+  int lh = gPopUp.lineHeight;
+  struct Case {
+    uint32_t mask;
+    int rowsBelow;  // from the first checked style
+    uint32_t expected;
+  } cases[] = {{(1u << 4) | (1u << 13), 9, 1u << 4},
+               {1u << 4, 9, (1u << 4) | (1u << 13)},
+               {1u << 4, 1, 1u << 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    Point at = At(200, 300);
+    Point release = At(at.v + c.rowsBelow * lh + lh / 2, at.h + 5);
+    PressAt(at);
+    RunScript({Move(release), Up(release)});
+    EXPECT_EQ(c.expected, RunStylePopup(c.mask, at));
+  }
+}
+
+// An item is drawn on its style's colour, its text over it.
+TEST_F(StylePopUp, AnItemLiesOnItsStylesColour) {
+  BeginPopUpMenu();
+  Str255 name = "\x05Swing";
+  AddPopUpItem(name);
+  SetPortWindowPort(window_);
+  Rect cell{20, 20, 36, 220};
+  DrawStyleMenuSwatch(13, &cell);
+  Point corner = Global(At(cell.bottom - 2, cell.right - 3));
+  UInt32 pixel = ScreenPixel(corner.h, corner.v);
+  const int expected[3] = {0x70, 0x50, 0xD0};  // style 13's colour, 8 bits a component
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(expected[k], int((pixel >> (16 - 8 * k)) & 0xFF), 1) << k;
+}
+
+}  // namespace style_popup_test

@@ -30,6 +30,8 @@ std::vector<uint8_t> FullRecord() {
   s.resolution = 960;
   s.ticksPerBar = 6 * 480;
   s.beatsPerBar = 6;
+  s.hasSpray = true;
+  for (int32_t i = 0; i < kGenSprayBlockSize; ++i) s.spray[i] = uint8_t(0xA0 + i);
   FillGeneralSettings(s, r.data());
   return r;
 }
@@ -44,7 +46,8 @@ TEST(GeneralSettingsRecord, EachLengthReadsTheFieldsItHoldsAndDefaultsTheRest) {
   // The 32-bit float rate needs 396 bytes; without it the 16.16 rate is read.
   for (Case c : {Case{388, 22050.0f, 0, 0}, Case{392, 22050.0f, 0, 0}, Case{396, 22050.0f, 0, 0},
                  Case{399, 22050.0f, 0, 0}, Case{400, 22050.0f, 960, 0}, Case{410, 22050.0f, 960, 0},
-                 Case{411, 22050.0f, 960, 2880}, Case{414, 22050.0f, 960, 2880}}) {
+                 Case{411, 22050.0f, 960, 2880}, Case{414, 22050.0f, 960, 2880}, Case{446, 22050.0f, 960, 2880},
+                 Case{447, 22050.0f, 960, 2880}}) {
     SCOPED_TRACE(c.length);
     std::vector<uint8_t> r = FullRecord();
     if (c.length < 396) WriteU32BE(r.data() + kGenFixedRate, 22050u << 16);
@@ -59,6 +62,9 @@ TEST(GeneralSettingsRecord, EachLengthReadsTheFieldsItHoldsAndDefaultsTheRest) {
     EXPECT_EQ(c.resolution, s.resolution);
     EXPECT_EQ(c.ticksPerBar, s.ticksPerBar);
     EXPECT_EQ(c.ticksPerBar ? 6 : 0, s.beatsPerBar);
+    // The spray tool's block comes whole or not at all.
+    EXPECT_EQ(c.length >= kGenSprayBlock + kGenSprayBlockSize, s.hasSpray);
+    if (s.hasSpray) EXPECT_EQ(0xA0 + kGenSprayBlockSize - 1, s.spray[kGenSprayBlockSize - 1]);
   }
 }
 
@@ -81,7 +87,7 @@ TEST(GeneralSettingsRecord, ADamagedRecordIsRefusedAndChangesNothing) {
     int32_t offset;  // -1: no byte changed
     uint8_t byte;
   };
-  for (Case c : {Case{"shorter than the base", 387, -1, 0}, Case{"longer than the record", 415, -1, 0},
+  for (Case c : {Case{"shorter than the base", 387, -1, 0}, Case{"longer than the record", kGeneralSettingsSize + 1, -1, 0},
                  Case{"font name of 32", 414, kGenFontName, 32},
                  Case{"negative text size", 414, kGenTextSize, 0x80}, Case{"resolution 7", 414, kGenResolution, 0},
                  Case{"meter of 0 beats", 414, kGenBeatsPerBar, 0}, Case{"meter of 65 beats", 414, kGenBeatsPerBar, 65}}) {

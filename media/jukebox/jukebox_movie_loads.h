@@ -1,0 +1,27 @@
+// The sound of a movie entry (MPEG audio, WAVE and whatever the movie reader opens) loaded for
+// a jukebox slot in runs, so that the program stays responsive while it loads: the movie's
+// sound is decoded a run of at most kJukeboxLoadRunBytes at a time into a temporary AIFF file
+// (type and creator 'TEMP', named after the entry), which the slot then plays like any AIFF
+// file and deletes when it closes. Slot 0's runs come from the idle task LoadJukeboxSamples,
+// slot 1's from the play-list task while the current entry plays. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "media/jukebox/jukebox_list.h"
+
+// A slot whose movie sound is being loaded.
+constexpr int32_t kJukeboxSlotLoading = 1;
+// The most bytes of sound one run writes.
+constexpr uint32_t kJukeboxLoadRunBytes = 524287;
+
+// Opens the movie of source for the slot, starts decoding its sound (16-bit, its own rate, one
+// or two channels) and creates the slot's temporary file; the slot becomes state 1. -2048 for a
+// file without sound; on any error nothing is left open or on disk.
+OSErr BeginJukeboxMovieLoad(int32_t slot, JukeboxPlayer& p, const FSSpec& source);
+// One run for the slot: 0 while more is to come; 1 when the sound is whole and the slot's
+// fork is open for reading on its file (its header still to be read); an error otherwise (the
+// load is ended, the temporary file left to the slot's close).
+int32_t LoadJukeboxMovieRun(int32_t slot, JukeboxPlayer& p);
+// Ends a load that did not finish (the movie and its decoding; the slot's fork is closed).
+void EndJukeboxMovieLoad(int32_t slot, JukeboxPlayer& p);
