@@ -42,6 +42,7 @@ void LoopMovieSegment(bool on) { SetMovieLoopSegment(on); }
 
 void InstallSongMovieHooks() {
   gDocumentHooks.openMovieDocument = OpenMovieAsDocument;
+  gDocumentHooks.openReferencedMovie = ReopenSongMovie;
   gMovieSyncHooks.hasMovie = HasSongMovie;
   gMovieSyncHooks.readMovieTime = ReadSongMovieTime;
   gMovieSyncHooks.setMovieTime = SetSongMovieClock;
