@@ -156,10 +156,12 @@ int32_t FindSongMovieEntry(Movie movie) {
 }
 
 // The file the song's movie was opened from goes into the referenced-file table: the song is
-// saved with it and opens it again. The user's own file, never deleted by the program.
+// saved with it and opens it again. The user's own file, never deleted by the program. Always
+// an entry of its own: an audio entry of the same file keeps serving its regions.
 OSErr RememberSongMovieFile(const FSSpec* file) {
+  constexpr int32_t kNewEntryNoFlags = int32_t(0x80000000u);
   int32_t index = -1;
-  return AddMovieReference(gCurrentMovie, file, &index, 0, float(GetMovieTimeScale(gCurrentMovie)));
+  return AddMovieReference(gCurrentMovie, file, &index, kNewEntryNoFlags, float(GetMovieTimeScale(gCurrentMovie)));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "audio/streams/stream_decoders.h"
 #include "audio/streams/stream_media_hooks.h"
 #include "media/import/media_file_names.h"
+#include "media/import/unused_media.h"
 #include "media/import/movie_references.h"
 #include "media/movie/movie_media_marks.h"
 #include "media/movie/movie_time.h"
@@ -40,6 +43,7 @@
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
+#include "song/undo/undo_ring.h"
 #include "tests/audio/transport/capture_fixture.h"
 #include "tests/media/ogg_files.h"
 
@@ -414,6 +418,108 @@ TEST_F(SongMovieEntryTest, TheSoundDescriptionIsTheFirstSoundTracks) {
   RemoveTracksOfType(movie, kSoundMediaType);
   EXPECT_FALSE(GetMovieSoundDescription(movie));
   DisposeMovie(movie);
+}
+
+// The count of unused media files and movies: the song's movie keeps its entry and the files
+// its media refer to (kept with it when it is kept); a movie the songs no longer show is let
+// go with its entry, and the program's file that only it kept is deleted.
+class UnusedMovieTest : public SongMovieEntryTest {
+ protected:
+  void SetUp() override {
+    SongMovieEntryTest::SetUp();
+    gUnusedMovieHooks.songMovie = [] { return shown_ ? gCurrentMovie : 0u; };
+    gUnusedMovieHooks.forEachMediaFile = [](uint32_t movie, void (*visit)(const FSSpec*, void*), void* data) {
+      for (int32_t i = 1; i <= GetMovieTrackCount(movie); ++i) {
+        FSSpec file{};
+        OSType type = 0;
+        if (GetMediaDataRefFile(GetMovieIndTrack(movie, i), 1, &file, &type) == noErr) visit(&file, data);
+      }
+    };
+    gUnusedMovieHooks.detachMovie = DetachSongMovie;
+    gUnusedMovieHooks.disposePendingMovies = DisposePendingMovies;
+    shown_ = true;
+    ResetUndoHistory();  // songs of earlier tests kept by undo name other files by the same indexes
+  }
+  void TearDown() override {
+    gUnusedMovieHooks = UnusedMovieHooks();
+    SongMovieEntryTest::TearDown();
+  }
+  // An audio entry of the file that no region uses.
+  int32_t AddAudioEntry(const std::string& path, uint16_t flags) {
+    int32_t i = NewMovieRefEntry();
+    FSSpec file = zarin_test::SpecFor(path);
+    Handle alias;
+    EXPECT_EQ(noErr, NewAlias(nullptr, &file, &alias));
+    uint8_t* entry = GetMovieRef(i);
+    std::memset(entry, 0, kReferencedFileSize);
+    WriteU32BE(entry + kRefAlias, alias.id);
+    entry[kRefKind] = kRefKindAudio;
+    SetMovieRefFlags(entry, flags);
+    return i;
+  }
+  static bool shown_;
+};
+bool UnusedMovieTest::shown_ = true;
+
+TEST_F(UnusedMovieTest, TheSongsMovieKeepsItsEntryAndItsFiles) {
+  struct Case {
+    const char* what;
+    bool kept;   // the movie's entry is kept
+    bool shown;  // the songs show the movie
+  };
+  for (const Case& c : {Case{"used", false, true}, Case{"kept", true, true}, Case{"let go", false, false}}) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder_.File("scene.mkv");
+    ASSERT_TRUE(MakeMovie(path, rate_, true));
+    const int32_t audio = AddAudioEntry(path, kMovieRefProgramMade);
+    Open("scene.mkv", true);
+    int32_t songs = -1;
+    ASSERT_EQ(1, MovieEntries(&songs));
+    if (c.kept) SetMovieRefFlags(GetMovieRef(songs), uint16_t(GetMovieRefFlags(GetMovieRef(songs)) | kMovieRefKept));
+    shown_ = c.shown;
+    DeleteUnusedMediaFile();
+    DeleteUnusedMediaFile();  // the second run changes nothing
+    EXPECT_EQ(c.shown, gCurrentMovie != 0);
+    EXPECT_EQ(c.shown ? 1 : 0, MovieEntries(&songs));
+    EXPECT_EQ(c.shown, GetMovieRefAlias(GetMovieRef(audio)).id != 0) << "the movie's file entry";
+    EXPECT_EQ(c.shown, std::filesystem::exists(path));
+    if (c.shown) {
+      EXPECT_EQ(c.kept, (GetMovieRefFlags(GetMovieRef(audio)) & kMovieRefKept) != 0);
+      EXPECT_EQ(c.kept ? 0u : 1u, ReadU32BE(GetMovieRef(audio) + kMovieRefUseCount));
+      EXPECT_EQ(1, GetMovieRef(songs)[kMovieRefInUse]);
+      DetachSongMovie(gCurrentMovie);
+    }
+    // A new song and table for the next case: the audio entry comes first again.
+    for (int32_t i = 0; i < CountMovieRefs(); ++i) FreeMovieRef(i);
+    DisposeHandle(GetDocumentSlot(kReferencedFilesSlot));
+    SetDocumentSlot(kReferencedFilesSlot, Handle());
+    ResetUndoHistory();
+    ResetSongDatabase();
+    gTransportSong = gCurrentSongHandle;
+    std::filesystem::remove(path);
+  }
+}
+
+// A program's file that cannot be deleted where it lies (a fork of it still open) goes to the
+// desktop's trash.
+TEST_F(UnusedMovieTest, AFileThatCannotBeDeletedGoesToTheTrash) {
+  const std::string share = folder_.File("share");
+  ASSERT_TRUE(std::filesystem::create_directory(share));
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string savedValue = saved ? saved : "";
+  setenv("XDG_DATA_HOME", share.c_str(), 1);
+  const std::string path = folder_.File("take.aif");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(path, "FORM take"));
+  AddAudioEntry(path, kMovieRefProgramMade);
+  FSSpec file = zarin_test::SpecFor(path);
+  FSIORefNum fork = 0;
+  ASSERT_EQ(noErr, FSpOpenDF(&file, fsRdPerm, &fork));
+  DeleteUnusedMediaFile();
+  FSClose(fork);
+  if (saved) setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists(share + "/Trash/files/take.aif"));
 }
 
 }  // namespace
