@@ -22,6 +22,8 @@
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/power/system_power.h"
+#include "media/movie/song_movie.h"
+#include "platform/quicktime/movie_export.h"
 #include "platform/quicktime/movie_files.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/instruments/instrument_record.h"
@@ -89,10 +91,43 @@ OSErr DecodeToTempFile(JukeboxPlayer& p, const FSSpec& source) {
   return err;
 }
 
-// Opens the entry's sound into the slot: the file itself (kind 2) or a decoded copy.
+// A movie's sound of one or two channels goes to the engine as it is: its sample description
+// gives the channels and the size, the movie's time scale the rate. False (nothing kept) for a
+// movie the engine cannot take, which is decoded instead.
+bool OpenSlotMovie(JukeboxPlayer& p, const FSSpec& spec) {
+  float seconds = 0.0f;
+  Movie movie = OpenJukeboxMovie(&spec, &seconds);
+  if (!movie) return false;
+  Handle description = GetMovieSoundDescription(movie);
+  int16_t channels = 0, bits = 0;
+  if (description) {
+    const auto* d = reinterpret_cast<const uint8_t*>(HandleData(description));
+    channels = int16_t(ReadU16BE(d + kSoundDescriptionChannels));
+    bits = int16_t(ReadU16BE(d + kSoundDescriptionSampleSize));
+    DisposeHandle(description);
+  }
+  if (channels < 1 || channels > 2 || GetMovieTimeScale(movie) <= 0 || GetMovieDuration(movie) <= 0) {
+    DisposeMovie(movie);
+    return false;
+  }
+  p.movie = movie;
+  p.format = FourCC("twos");
+  p.channels = channels;
+  p.bits = bits > 0 ? bits : 16;
+  p.sampleRate = float(GetMovieTimeScale(movie));
+  p.frames = uint64_t(GetMovieDuration(movie));
+  p.dataOffset = 0;
+  p.bytes = uint32_t(std::min<uint64_t>(p.frames * uint64_t((p.bits + 7) / 8) * uint64_t(channels), 0xFFFFFFFFu));
+  p.state = kJukeboxSlotMovie;
+  return true;
+}
+
+// Opens the entry's sound into the slot: the file itself (kind 2), a movie's sound for the
+// engine, or a decoded copy.
 OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& spec) {
   FSSpec file = spec;
   p.tempSpec = FSSpec();
+  if (p.kind == kJukeboxKindMovie && !(JukeboxOptions() & kJukeboxDecodeMovies) && OpenSlotMovie(p, spec)) return noErr;
   if (p.kind != kJukeboxKindDirect) {
     if (OSErr err = DecodeToTempFile(p, spec); err != noErr) {
       if (p.tempSpec.name[0]) FSpDelete(&p.tempSpec);
@@ -117,6 +152,7 @@ OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& spec) {
 OSErr CloseSlot(JukeboxPlayer& p) {
   OSErr result = noErr;
   if (p.refNum) FSClose(p.refNum);
+  if (p.movie) DisposeMovie(p.movie);
   if (p.tempSpec.name[0]) result = FSpDelete(&p.tempSpec);
   p = JukeboxPlayer();
   return result;
@@ -289,6 +325,7 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
     sound.frames = p.frames;
     sound.startFrame = std::min<uint64_t>(gJukebox.resumeFrame, p.frames);
     sound.instrument = JukeboxOutputInstrument();
+    sound.movie = p.movie;
     err = PrepareJukeboxPlayback(&sound);
   }
   if (err == noErr) {

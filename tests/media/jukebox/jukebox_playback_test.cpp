@@ -18,6 +18,8 @@
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_player.h"
+#include "media/movie/movie_sound_channel.h"
+#include "audio/streams/stream_media_hooks.h"
 #include "sequencer/transport/transport_engine.h"
 #include "tests/audio/transport/capture_fixture.h"
 #include "tests/media/ogg_files.h"
@@ -49,6 +51,7 @@ class JukeboxPlayback : public CaptureTest {
     gJukebox = JukeboxState();
     gJukeboxWindowHooks = JukeboxWindowHooks();
     gJukeboxWindowHooks.isWindowOpen = [] { return true; };
+    InstallMovieSoundHooks();  // a movie's sound goes to the engine as it is
     rate_ = int(gCoreAudioDriver.sampleRate);
   }
   void TearDown() override {
@@ -56,6 +59,9 @@ class JukeboxPlayback : public CaptureTest {
     CloseJukeboxPlayers(kJukeboxBothSlots);
     DisposeJukeboxList();
     gJukeboxWindowHooks = JukeboxWindowHooks();
+    gStreamMediaHooks.openMovieAudioExtraction = nullptr;
+    gStreamMediaHooks.closeMovieAudioExtraction = nullptr;
+    gStreamMediaHooks.decodeMovieAudio = nullptr;
     CaptureTest::TearDown();
   }
   void Add(const std::string& name) {
@@ -215,6 +221,45 @@ TEST_F(JukeboxPlayback, AMissingFileIsDisabledAndTheNextRowPlays) {
   std::vector<std::vector<float>> runs = Runs(Heard());
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(Difference(runs[0], Expected(1, 2000)), "");
+}
+
+// A file that plays through a movie (a WAVE file) hands its sound to the engine as it is, the
+// engine's movie extraction filling the channel: no temporary file, every frame heard once in
+// order, and after a pause the sound goes on from the frame where it stopped. With the option
+// that asks for it, the sound is decoded into a temporary file first, and is heard the same.
+TEST_F(JukeboxPlayback, AMoviesSoundGoesToTheEngineAsItIsUnlessDecodingIsAsked) {
+  const int32_t frames = 7000;
+  ASSERT_TRUE(WriteFile(folder_.File("m.wav"), SF_FORMAT_WAV, 1, frames, rate_));
+  Add("m.wav");
+  static uint16_t options = 0;
+  gJukeboxWindowHooks.options = [] { return options; };
+  struct Case {
+    const char* what;
+    uint16_t options;
+    int32_t state;
+  };
+  for (const Case& c : {Case{"to the engine", 0, kJukeboxSlotMovie}, Case{"decoded first", kJukeboxDecodeMovies, kJukeboxSlotFile}}) {
+    SCOPED_TRACE(c.what);
+    options = c.options;
+    OpenCapture(64, std::string("heard-") + (c.options ? "decoded" : "movie") + ".wav");
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    EXPECT_EQ(c.state, gJukebox.player[0].state);
+    EXPECT_EQ(c.options == 0, gJukebox.player[0].tempSpec.name[0] == 0) << "a temporary file";
+    for (int32_t i = 0; i < 40; ++i) Cycles(1);
+    PauseJukebox(false);
+    const uint64_t resume = gJukebox.resumeFrame;
+    ASSERT_GT(resume, 0u);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    PlayUntilStopped(frames);
+    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+    std::vector<std::vector<float>> runs = Runs(Heard());
+    ASSERT_EQ(runs.size(), 2u);
+    std::vector<float> whole = Expected(1, frames);
+    EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
+    EXPECT_LE(resume, runs[0].size());
+    EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+  }
 }
 
 }  // namespace
