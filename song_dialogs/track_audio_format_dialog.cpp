@@ -31,12 +31,12 @@ OSErr ChangeTrackAudioFormat() {
     return paramErr;
   }
   NewNibDialogEventUPP(&dialog);
-  SetDialogFieldNumber64(&dialog, int64_t(format.rate + 0.5f), kRateField);
+  SetDialogDouble(&dialog, kRateField, true, double(format.rate));  // a rate may have a fraction
   SetDialogFieldNumber64(&dialog, format.bits, kBitsField);
   SetDialogFieldNumber64(&dialog, format.channels, kChannelsField);
   int32_t result = RunNibDialogModal(&dialog, kRateField, TrackNibDialogCursor);
   if (result == 1) {
-    format.rate = float(GetDialogNumber64(dialog.window, kRateField));
+    format.rate = float(GetDialogDouble(dialog.window, kRateField));
     format.bits = int16_t(GetDialogNumber64(dialog.window, kBitsField));
     format.channels = int16_t(GetDialogNumber64(dialog.window, kChannelsField));
   }

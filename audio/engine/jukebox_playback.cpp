@@ -63,8 +63,13 @@ int16_t ClaimSoundChannel(const JukeboxSound& s, AudioDriverOps* device, EngineC
   c->sourceWidth = s.bits;
   c->sourceChannels = std::max<int16_t>(s.channels, 1);
   c->frameChannels = 2;
-  c->fileRequest.forkRefNum = s.fork;
+  c->fileRequest.forkRefNum = s.movie ? 0 : s.fork;
   gJukeboxDescription = AudioFileDescription();
+  if (s.movie) {
+    gJukeboxDescription.kind = 4;
+    gJukeboxDescription.movie = s.movie;
+    gJukeboxDescription.startSeconds = double(s.startFrame) / double(s.rate);
+  }
   c->fileDescription = &gJukeboxDescription;
   c->regionList = MakeSoundRegion(s);
   if (!c->regionList) return memFullErr;
@@ -83,7 +88,7 @@ int16_t PrepareJukeboxPlayback(const JukeboxSound* sound) {
   if (gEnginePrepared) StopAudioEngine(0);
   gPlayback = JukeboxPlayback();
   AudioDriverOps* device = JukeboxDevice();
-  if (!sound || !device || sound->fork == 0 || sound->rate <= 0.0f || sound->startFrame >= sound->frames)
+  if (!sound || !device || (sound->fork == 0 && sound->movie == 0) || sound->rate <= 0.0f || sound->startFrame >= sound->frames)
     return kNoJukeboxSound;
   StartDiskThread();
   EngineChannel* channel = nullptr;

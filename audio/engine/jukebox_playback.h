@@ -9,7 +9,8 @@
 
 #include "platform/files/file_types.h"
 
-// The sound of the playing player as the engine reads it.
+// The sound of the playing player as the engine reads it: a file's fork, or a movie whose sound
+// the engine's movie extraction delivers (one or two channels at the device's rate).
 struct JukeboxSound {
   FSIORefNum fork = 0;       // the open data fork of the file
   OSType format = 0;         // 'NONE' or 'twos' big-endian integers, 'fl32', 'OggV', ...
@@ -20,6 +21,7 @@ struct JukeboxSound {
   uint64_t frames = 0;       // frames of sound in the file
   uint64_t startFrame = 0;   // where playback starts (a resume)
   int32_t instrument = -1;   // the instrument whose level, pan, output and sends it takes; -1 none
+  uint32_t movie = 0;        // a movie whose sound the engine extracts itself (no fork), 0 none
 };
 
 // 0 or an error. Prepares the engine for the sound on the first active output device and

@@ -17,6 +17,7 @@ struct AudioFileDescription {
   uint8_t variableBitRate = 0;
   OSType fileType = 0;                 // ".mp3" for an MP3 file
   uint32_t movie = 0;                  // kind 4: the movie whose sound is extracted
+  double startSeconds = 0;             // kind 4: where in the movie its sound starts
 };
 
 // Classes of ClassifySampleFormat / ClassifyFileFormat.

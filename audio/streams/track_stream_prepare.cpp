@@ -237,6 +237,28 @@ int64_t EnterCycleLoop(EngineChannel* channel, int64_t position) {
   return channel->position;
 }
 
+// A movie's sound (a description of kind 4 and no file of its own): the movie audio extraction
+// fills each half at the device's rate and width (floats of full scale 1 above 16 bits).
+bool PlaysMovieSound(const EngineChannel* channel) {
+  return channel->fileDescription && channel->fileDescription->kind == 4 && channel->fileRequest.forkRefNum == 0;
+}
+
+int16_t OpenMovieSoundSource(EngineChannel* channel) {
+  CloseStreamDecoder(channel);
+  int32_t width = DeviceWidth(channel);
+  channel->frameChannels = channel->sourceChannels > 1 ? 2 : 1;
+  channel->outputWidth = int16_t(width > 16 ? 32 : 16);
+  channel->sampleBits = channel->outputWidth;
+  if (width > 16) channel->sourceFormat = kFloat32Format;
+  channel->outputBytesPerFrame = uint16_t(channel->sampleBits / 8 * channel->frameChannels);
+  channel->blockBytes = int32_t(channel->framesPerBlock) * channel->outputBytesPerFrame;
+  channel->blocksPerHalf = int16_t(std::clamp<int64_t>(int64_t(gStreamBufferBytes) / std::max(channel->blockBytes, 1), 1, 256));
+  channel->decodedBlockBytes = channel->blocksPerHalf * channel->blockBytes;
+  channel->reader = nullptr;
+  channel->requestReads = 0;
+  return OpenMovieAudioExtraction(channel, channel->fileDescription, channel->decodedBlockBytes);
+}
+
 // An audio track's stream: positioned at the start, its buffers made, both halves filled.
 int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
   channel->position = position;
@@ -250,9 +272,15 @@ int16_t PrepareStream(EngineChannel* channel, int64_t position, int32_t mode) {
     PrepareRegionLoops(channel->regionList, channel->sourceRate > 0.0f ? channel->sourceRate : channel->sampleRate);
   // A channel handed its file reads every region from that file's fork; the others name their
   // files in the song's table, which the region check consults.
-  bool fromFile = StreamsFromFile(channel);
-  if (!fromFile) PrepareStreamRegions(channel->regionList);
-  if (fromFile) {
+  bool movie = PlaysMovieSound(channel);
+  bool fromFile = !movie && StreamsFromFile(channel);
+  if (!fromFile && !movie) PrepareStreamRegions(channel->regionList);
+  if (movie) {
+    if (int16_t err = OpenMovieSoundSource(channel)) {
+      channel->stopped = 1;
+      return err;
+    }
+  } else if (fromFile) {
     channel->requestReads = 0;
     if (int16_t err = OpenFileDecoder(channel)) {
       channel->stopped = 1;  // the track stays silent

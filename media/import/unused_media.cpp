@@ -1,11 +1,16 @@
 #include "media/import/unused_media.h"
 
+#include <vector>
+
 #include "audio/recording/record_arming.h"
 #include "base/app_state.h"
 #include "media/import/movie_references.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/files/aliases.h"
 #include "platform/files/catalog.h"
+#include "platform/files/file_locations.h"
+#include "platform/files/trash.h"
+#include "audio/engine/engine_play_state.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "song/model/audio_region.h"
@@ -14,6 +19,8 @@
 #include "song/model/song_layout.h"
 #include "song/model/utility_iteration.h"
 #include "song/undo/undo_ring.h"
+
+UnusedMovieHooks gUnusedMovieHooks;
 
 namespace {
 
@@ -63,6 +70,19 @@ int32_t CountTrackMediaRefs(void*) {
   return 0;
 }
 
+uint32_t EntryMovie(const uint8_t* entry) {
+  return entry[kRefKind] == kRefKindMovie && !(GetMovieRefFlags(entry) & kMovieRefByMovieId)
+             ? ReadU32BE(entry + kMovieRefMovie)
+             : 0;
+}
+
+// The movie the song shows is a use of its entry.
+void CountSongMovie() {
+  uint32_t movie = gUnusedMovieHooks.songMovie ? gUnusedMovieHooks.songMovie() : 0;
+  for (int32_t i = 0; movie != 0 && i < CountMovieRefs(); ++i)
+    if (EntryMovie(GetMovieRef(i)) == movie) CountEntryUse(GetMovieRef(i));
+}
+
 int32_t CountSongMediaRefs(SongVisitRecord*) {
   gCountingLiveSong = !IsHandleInUndoRing(gCurrentSongHandle) && !IsSongHeldByUndo(gCurrentSongHandle);
   IterateTracks(CountTrackMediaRefs, nullptr);
@@ -90,6 +110,8 @@ void CountAllMediaRefs() {
   visit.callback = CountSongMediaRefs;
   visit.flags = kVisitClipboardSong;
   ForEachSongAndChild(&visit);
+  gCountingLiveSong = true;  // the movie shown belongs to the open songs
+  CountSongMovie();
   ForEachUndoSnapshotHandle(CountSnapshotMediaRefs, nullptr);
   gCountingLiveSong = false;
   gIterationAbort = abort;
@@ -102,22 +124,80 @@ bool ResolveEntryFile(const uint8_t* entry, FSSpec* file) {
   return ResolveAlias(nullptr, alias, file, &changed) == noErr;
 }
 
+// The program's own file leaves the disk; when it cannot be deleted the desktop is asked to
+// take it (its trash), whatever that answers.
+void DeleteProgramFile(const FSSpec* file) {
+  if (FSpDelete(file) == noErr) return;
+  FSRef ref;
+  if (FSpMakeFSRef(file, &ref) == noErr) FSMoveObjectToTrashSync(&ref, nullptr, 0);
+}
+
 // An entry no one uses is freed (its fork closed, its alias disposed); the program's own file
 // goes with it.
-void ReleaseUnusedEntry(int32_t i) {
+void ReleaseUnusedEntry(int32_t i, const std::vector<bool>& moviesLetGo) {
   uint8_t* entry = GetMovieRef(i);
   uint16_t flags = GetMovieRefFlags(entry);
   SetMovieRefFlags(entry, uint16_t(flags & ~kMovieRefChanged));
   if ((flags & kMovieRefKept) || ReadU32BE(entry + kMovieRefUseCount) != 0) return;
-  // A movie's uses (a track's movie, the files a movie refers to) are not counted here yet:
-  // its entry stays.
-  if (entry[kRefKind] == kRefKindMovie) return;
+  // A movie entry without its movie (not found, or known by its id) is the song's reference.
+  if (entry[kRefKind] == kRefKindMovie && !moviesLetGo[size_t(i)]) return;
   Handle alias = GetMovieRefAlias(entry);
   if (!alias || !IsValidHandle(alias)) return;  // a free entry
   FSSpec file{};
   bool remove = (flags & kMovieRefProgramMade) && ResolveEntryFile(entry, &file);
   FreeMovieRef(i);
-  if (remove) FSpDelete(&file);
+  if (remove) DeleteProgramFile(&file);
+}
+
+// The entry of a file a movie in use refers to (never the movie's own) takes a use, or is
+// kept with a kept movie; a movie of the open songs makes it theirs too.
+struct MovieFileVisit {
+  int32_t movieEntry = -1;
+};
+
+void CountMovieRefEntry(const FSSpec* file, void* data) {
+  auto* visit = static_cast<MovieFileVisit*>(data);
+  int16_t notFound = 1;
+  int32_t index = FindMovieReference(file, &notFound, 0);
+  if (notFound || index < 0 || index == visit->movieEntry) return;
+  const uint8_t* movie = GetMovieRef(visit->movieEntry);
+  uint8_t* entry = GetMovieRef(index);
+  uint16_t movieFlags = GetMovieRefFlags(movie), flags = GetMovieRefFlags(entry);
+  if (movieFlags & kMovieRefKept) flags |= kMovieRefKept;
+  else WriteU32BE(entry + kMovieRefUseCount, ReadU32BE(entry + kMovieRefUseCount) + 1);
+  if (movieFlags & kMovieRefUsedBySong) {
+    entry[kMovieRefCopied] = movie[kMovieRefCopied];
+    flags |= kMovieRefUsedBySong;
+  }
+  SetMovieRefFlags(entry, flags);
+}
+
+// Movie entries: in use when their movie is there and used or kept; the files of the movies in
+// use counted; a movie no one uses let go (disposed now unless the engine plays), its entry
+// noted in moviesLetGo.
+void CountMovieEntries(std::vector<bool>* moviesLetGo) {
+  moviesLetGo->assign(size_t(CountMovieRefs()), false);
+  for (int32_t i = 0; i < CountMovieRefs(); ++i) {
+    uint8_t* entry = GetMovieRef(i);
+    if (entry[kRefKind] != kRefKindMovie) continue;
+    bool used = ReadU32BE(entry + kMovieRefUseCount) != 0 || (GetMovieRefFlags(entry) & kMovieRefKept);
+    entry[kMovieRefInUse] = EntryMovie(entry) != 0 && used ? 1 : 0;
+  }
+  for (int32_t i = 0; i < CountMovieRefs() && gUnusedMovieHooks.forEachMediaFile; ++i) {
+    if (!GetMovieRef(i)[kMovieRefInUse]) continue;
+    MovieFileVisit visit{i};
+    gUnusedMovieHooks.forEachMediaFile(EntryMovie(GetMovieRef(i)), CountMovieRefEntry, &visit);
+  }
+  for (int32_t i = 0; i < CountMovieRefs(); ++i) {
+    uint8_t* entry = GetMovieRef(i);
+    uint32_t movie = EntryMovie(entry);
+    bool unused = ReadU32BE(entry + kMovieRefUseCount) == 0 && !(GetMovieRefFlags(entry) & kMovieRefKept);
+    if (movie == 0 || !unused) continue;
+    WriteU32BE(entry + kMovieRefMovie, 0);
+    (*moviesLetGo)[size_t(i)] = true;
+    if (gUnusedMovieHooks.detachMovie) gUnusedMovieHooks.detachMovie(movie);
+  }
+  if (gAudioEnginePlayState == 0 && gUnusedMovieHooks.disposePendingMovies) gUnusedMovieHooks.disposePendingMovies();
 }
 
 }  // namespace
@@ -129,11 +209,9 @@ void DeleteUnusedMediaFile() {
   HLock(table);
   ResetUseCounts();
   CountAllMediaRefs();
-  for (int32_t i = 0; i < CountMovieRefs(); ++i) {
-    uint8_t* entry = GetMovieRef(i);
-    entry[kMovieRefInUse] = (ReadU32BE(entry + kMovieRefUseCount) != 0 || (GetMovieRefFlags(entry) & kMovieRefKept)) ? 1 : 0;
-  }
-  for (int32_t i = 0; i < CountMovieRefs(); ++i) ReleaseUnusedEntry(i);
+  std::vector<bool> moviesLetGo;
+  CountMovieEntries(&moviesLetGo);
+  for (int32_t i = 0; i < CountMovieRefs(); ++i) ReleaseUnusedEntry(i, moviesLetGo);
   HSetState(table, state);
 }
 

@@ -17,6 +17,7 @@
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_movie_loads.h"
 #include "media/jukebox/jukebox_order.h"
+#include "media/movie/song_movie.h"
 #include "media/ogg_stream_decode.h"
 #include "media/ogg_vorbis_file.h"
 #include "platform/files/aliases.h"
@@ -24,6 +25,7 @@
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/power/system_power.h"
+#include "platform/quicktime/movie_export.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -71,6 +73,43 @@ OSErr ReadSlotHeader(JukeboxPlayer& p) {
                                         0xFFFFFFFFu));
   p.state = kJukeboxSlotFile;
   return noErr;
+}
+
+// A movie's sound of one or two channels goes to the engine as it is: its sample description
+// gives the channels and the size, the movie's time scale the rate. False (nothing kept) for a
+// movie the engine cannot take, which is decoded instead.
+bool OpenSlotMovie(JukeboxPlayer& p, const FSSpec& spec) {
+  float seconds = 0.0f;
+  Movie movie = OpenJukeboxMovie(&spec, &seconds);
+  if (!movie) return false;
+  Handle description = GetMovieSoundDescription(movie);
+  int16_t channels = 0, bits = 0;
+  if (description) {
+    const auto* d = reinterpret_cast<const uint8_t*>(HandleData(description));
+    channels = int16_t(ReadU16BE(d + kSoundDescriptionChannels));
+    bits = int16_t(ReadU16BE(d + kSoundDescriptionSampleSize));
+    DisposeHandle(description);
+  }
+  if (channels < 1 || channels > 2 || GetMovieTimeScale(movie) <= 0 || GetMovieDuration(movie) <= 0) {
+    DisposeMovie(movie);
+    return false;
+  }
+  p.movie = movie;
+  p.format = FourCC("twos");
+  p.channels = channels;
+  p.bits = bits > 0 ? bits : 16;
+  p.sampleRate = float(GetMovieTimeScale(movie));
+  p.frames = uint64_t(GetMovieDuration(movie));
+  p.dataOffset = 0;
+  p.bytes = uint32_t(std::min<uint64_t>(p.frames * uint64_t((p.bits + 7) / 8) * uint64_t(channels), 0xFFFFFFFFu));
+  p.state = kJukeboxSlotMovie;
+  return true;
+}
+
+// A movie entry whose sound the engine extracts as it plays; with the decoding option, or for
+// a sound the engine cannot take, the sound is loaded in runs into a temporary file instead.
+bool PlaysMovieInEngine(int16_t kind) {
+  return kind == kJukeboxKindMovie && !(JukeboxOptions() & kJukeboxDecodeMovies);
 }
 
 bool IsOggSlot(const JukeboxPlayer& p) {
@@ -148,19 +187,21 @@ OSErr CloseSlot(JukeboxPlayer& p) {
   if (p.state == kJukeboxSlotLoading) EndJukeboxMovieLoad(SlotIndexOf(p), p);
   if (IsOggSlot(p)) CloseOggSlot(p);
   if (p.refNum) FSClose(p.refNum);
+  if (p.movie) DisposeMovie(p.movie);
   if (p.tempSpec.name[0]) result = FSpDelete(&p.tempSpec);
   p = JukeboxPlayer();
   return result;
 }
 
 // Slot 1 takes the next entry ahead of time when its sound must be loaded first (its runs go
-// on from the play-list task); an entry read directly from its file or streamed needs nothing
+// on from the play-list task); an entry read directly from its file, streamed or extracted by the
+// engine from its movie needs nothing
 // (-128).
 OSErr PrepareNextEntry(int32_t entry) {
   JukeboxPlayer& p = gJukebox.player[1];
   CloseSlot(p);
   JukeboxEntryView view = JukeboxEntryAt(entry);
-  if (!view || !IsMovieKind(view.Kind())) return userCanceledErr;
+  if (!view || !IsMovieKind(view.Kind()) || PlaysMovieInEngine(view.Kind())) return userCanceledErr;
   p.kind = view.Kind();
   p.entry = entry;
   p.source = EntrySpec(entry);
@@ -332,6 +373,7 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
     sound.frames = p.frames;
     sound.startFrame = std::min<uint64_t>(gJukebox.resumeFrame, p.frames);
     sound.instrument = JukeboxOutputInstrument();
+    sound.movie = p.movie;
     if (IsOggSlot(p)) err = PositionOggStream(sound.startFrame);
     if (err == noErr) err = PrepareJukeboxPlayback(&sound);
   }
@@ -391,15 +433,16 @@ OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
   if (!SameSpec(spec, gJukebox.lastSpec)) gJukebox.lastSpec = spec;
   JukeboxEntryView view = JukeboxEntryAt(entry);
   if (!view) return kMissingFile;
-  bool resume = previousState == kJukeboxPaused && p.state == kJukeboxSlotFile && p.entry == entry &&
+  bool resume = previousState == kJukeboxPaused && (p.state == kJukeboxSlotFile || p.state == kJukeboxSlotMovie) && p.entry == entry &&
                 SameSpec(p.source, spec);
   if (!resume) {
     CloseSlot(p);
     p.kind = view.Kind();
     p.entry = entry;
     p.source = spec;
-    if (IsMovieKind(p.kind)) return StartMovieLoad(p, spec);
-    if (OSErr err = OpenSlotSound(p, spec); err != noErr) {
+    bool engineMovie = PlaysMovieInEngine(p.kind) && OpenSlotMovie(p, spec);
+    if (!engineMovie && IsMovieKind(p.kind)) return StartMovieLoad(p, spec);
+    if (OSErr err = engineMovie ? noErr : OpenSlotSound(p, spec); err != noErr) {
       CloseSlot(p);
       return err;
     }

@@ -14,13 +14,16 @@
 // Player slot states.
 constexpr int32_t kJukeboxSlotIdle = 0;
 constexpr int32_t kJukeboxSlotFile = 2;  // played from a file (the entry's own or a temporary one)
+constexpr int32_t kJukeboxSlotMovie = 4; // a movie's sound, extracted by the engine as it plays
 
 // Masks of CloseJukeboxPlayers.
 constexpr int32_t kJukeboxSlot0 = 1;
 constexpr int32_t kJukeboxSlot1 = 2;
 constexpr int32_t kJukeboxBothSlots = 255;  // both, and the output rate reset
 
-// Options of gDrawPrefs used by playback.
+// Options of gDrawPrefs used by playback. kJukeboxDecodeMovies: a movie's sound is decoded into
+// a temporary file first instead of being handed to the engine as it is.
+constexpr uint16_t kJukeboxDecodeMovies = 0x10;
 constexpr uint16_t kJukeboxSleepWhenDone = 0x20;
 constexpr uint16_t kJukeboxRepeat = 0x100;
 constexpr uint16_t kJukeboxReshuffle = 0x2000;

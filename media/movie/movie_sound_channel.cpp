@@ -88,6 +88,7 @@ int16_t OpenEngineMovieChannel(EngineChannel* channel, const AudioFileDescriptio
   if (!source) return -108;
   *source = MovieSoundSource();
   source->movie = description->movie;
+  source->savedSeconds = description->startSeconds;
   double rate = channel->device ? channel->device->sampleRate : channel->sampleRate;
   if (int16_t err = BeginMovieAudioExtraction(channel, source, budgetBytes, rate)) return err;
   channel->decodeProc = DecodeMovieChannel;

@@ -2,6 +2,8 @@
 // sets the movie's clock as real time (the movie's time plus the song start offset), the
 // movie starts at Play at the song position and, at Stop, stops where the song stopped and lets
 // go of the movies kept while the engine ran.
+#include "media/import/unused_media.h"
+#include "media/movie/movie_media_marks.h"
 #include "media/movie/movie_sound_channel.h"
 #include "media/movie/movie_time.h"
 #include "media/movie/song_movie.h"
@@ -38,10 +40,28 @@ void StopWithSong() {
 
 void LoopMovieSegment(bool on) { SetMovieLoopSegment(on); }
 
+uint32_t SongMovie() { return gCurrentMovie; }
+
+// Each media file of the movie handed to the count's visit.
+struct CountVisit {
+  void (*visit)(const FSSpec* file, void* data);
+  void* data;
+};
+CountVisit gCountVisit{};
+
+void VisitMediaFile(MovieTrack, const FSSpec* file, bool, MediaMarkRecord*) { gCountVisit.visit(file, gCountVisit.data); }
+
+void ForEachMediaFileOf(uint32_t movie, void (*visit)(const FSSpec* file, void* data), void* data) {
+  gCountVisit = CountVisit{visit, data};
+  MediaMarkRecord record;
+  ForEachMovieMediaFile(movie, VisitMediaFile, &record);
+}
+
 }  // namespace
 
 void InstallSongMovieHooks() {
   gDocumentHooks.openMovieDocument = OpenMovieAsDocument;
+  gDocumentHooks.openReferencedMovie = ReopenSongMovie;
   gMovieSyncHooks.hasMovie = HasSongMovie;
   gMovieSyncHooks.readMovieTime = ReadSongMovieTime;
   gMovieSyncHooks.setMovieTime = SetSongMovieClock;
@@ -49,5 +69,9 @@ void InstallSongMovieHooks() {
   gMovieSyncHooks.stopMovie = StopWithSong;
   gMovieSyncHooks.seekMovie = SeekMovieToPosition;
   gMovieSyncHooks.loopMovieSegment = LoopMovieSegment;
+  gUnusedMovieHooks.songMovie = SongMovie;
+  gUnusedMovieHooks.forEachMediaFile = ForEachMediaFileOf;
+  gUnusedMovieHooks.detachMovie = DetachSongMovie;
+  gUnusedMovieHooks.disposePendingMovies = DisposePendingMovies;
   InstallMovieSoundHooks();
 }

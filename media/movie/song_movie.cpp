@@ -10,6 +10,9 @@
 #include "media/import/source_movies.h"
 #include "platform/files/catalog.h"
 #include "platform/files/sidecars.h"
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "media/movie/movie_media_marks.h"
 #include "platform/text/pascal_strings.h"
 #include "sequencer/transport/sync_source.h"
 #include "song/documents/recent_file_hooks.h"
@@ -130,21 +133,50 @@ OSErr DeleteMadeMovieFile(const FSSpec* file) {
   return FSpDelete(file);
 }
 
+void TakeMovieTimeBase() {
+  gMovieTimeBase = GetMovieTimeBase(gCurrentMovie);
+  gMovieSyncValue = kSyncValueFixed;
+  FixMovieTimeScale(gCurrentMovie);
+}
+
+// While a movie is attached the song follows it unless another sync source was chosen.
+void FollowSongMovie() {
+  if (GetSyncSource() == kSyncSourceInternal) SetSyncSource(kSyncSourceMovie);
+}
+
+// The movie entry of the referenced-file table whose open movie is this one; -1 for none.
+int32_t FindSongMovieEntry(Movie movie) {
+  for (int32_t i = 0; movie != 0 && i < CountMovieRefs(); ++i) {
+    const uint8_t* entry = GetMovieRef(i);
+    if (entry[kRefKind] == kRefKindMovie && !(GetMovieRefFlags(entry) & kMovieRefByMovieId) &&
+        ReadU32BE(entry + kRefMovieId) == movie)
+      return i;
+  }
+  return -1;
+}
+
+// The file the song's movie was opened from goes into the referenced-file table: the song is
+// saved with it and opens it again. The user's own file, never deleted by the program. Always
+// an entry of its own: an audio entry of the same file keeps serving its regions.
+OSErr RememberSongMovieFile(const FSSpec* file) {
+  constexpr int32_t kNewEntryNoFlags = int32_t(0x80000000u);
+  int32_t index = -1;
+  return AddMovieReference(gCurrentMovie, file, &index, kNewEntryNoFlags, float(GetMovieTimeScale(gCurrentMovie)));
+}
+
 }  // namespace
 
 OSErr OpenSongMovieFile(const FSSpec* file, int16_t*) { return OpenSourceMovie(file, &gCurrentMovie); }
 
 OSErr PrepareSongMovie(FSSpec* file, int16_t* resId, bool makeReference, uint32_t* flags) {
-  gMovieTimeBase = GetMovieTimeBase(gCurrentMovie);
-  gMovieSyncValue = kSyncValueFixed;
-  FixMovieTimeScale(gCurrentMovie);
+  TakeMovieTimeBase();
   if (makeReference && !IsMovieFile(file)) return MakeReferenceMovie(file, resId, flags);
   if (!HasSoundOrMusicTrack(gCurrentMovie)) {
     DisposeMovie(gCurrentMovie);
     gCurrentMovie = 0;
     return kNoSoundInMovieErr;
   }
-  if (GetSyncSource() == kSyncSourceInternal) SetSyncSource(kSyncSourceMovie);
+  FollowSongMovie();
   SetSongModified();
   InstallImportProgress(gCurrentMovie, 0);
   return noErr;
@@ -163,6 +195,7 @@ OSErr ImportMovieFile(const FSSpec* source, int16_t resId, bool extractSound, bo
   RebuildTrackNumberMap();
   if (err == noErr && extractSound) err = ExtractMovieSound(&file, position, intoCurrentTrack);
   if (gCurrentMovie && RemoveTracksOfType(gCurrentMovie, kSoundMediaType) == 0) DetachSongMovie(gCurrentMovie);
+  if (gCurrentMovie && err == noErr) err = RememberSongMovieFile(source);
   if (flags & kMovieOpenDeleteFile) {
     OSErr deleted = DeleteMadeMovieFile(&file);
     if (err == noErr) err = deleted;
@@ -173,8 +206,30 @@ OSErr ImportMovieFile(const FSSpec* source, int16_t resId, bool extractSound, bo
 
 OSErr OpenMovieAsDocument(const FSSpec* file) { return ImportMovieFile(file, 0, true, true, 0, 0, false, false); }
 
+OSErr ReopenSongMovie(int32_t entryIndex, const FSSpec* file) {
+  uint8_t* entry = GetMovieRef(entryIndex);
+  if (!entry || entry[kRefKind] != kRefKindMovie) return paramErr;
+  if (gCurrentMovie) DetachSongMovie(gCurrentMovie);
+  Movie movie = 0;
+  if (OSErr err = OpenSourceMovie(file, &movie)) return err;
+  // Its sound is in the song's tracks already: only the pictures stay.
+  if (CountAudibleTracks(movie) > 0) RemoveTracksOfType(movie, kSoundMediaType);
+  RemoveTracksOfType(movie, kMusicMediaType);
+  if (GetMovieTrackCount(movie) == 0) {
+    DisposeMovie(movie);
+    return kNoMovieFoundErr;
+  }
+  gCurrentMovie = movie;
+  TakeMovieTimeBase();
+  FollowSongMovie();
+  WriteU32BE(GetMovieRef(entryIndex) + kRefMovieId, movie);
+  ClearMovieMediaMarks(movie, true);
+  return noErr;
+}
+
 void DetachSongMovie(Movie movie) {
   if (movie == 0) return;
+  if (int32_t entry = FindSongMovieEntry(movie); entry >= 0) FreeMovieRef(entry);
   if (movie == gCurrentMovie) {
     gCurrentMovie = 0;
     gMovieTimeBase = 0;
@@ -232,6 +287,19 @@ void FixMovieTimeScale(Movie movie) {
   if (!GetTrackEnabled(t) || !TrackHasCharacteristic(t, kVisualCharacteristic)) return;
   int32_t scale = GetTrackMediaTimeScale(t);
   if (scale > 0 && scale != GetMovieTimeScale(movie)) SetMovieTimeScale(movie, scale);
+}
+
+Handle GetMovieSoundDescription(Movie movie) {
+  for (int32_t i = 1; i <= GetMovieTrackCount(movie); ++i) {
+    MovieTrack t = GetMovieIndTrack(movie, i);
+    if (GetTrackMediaType(t) != kSoundMediaType) continue;
+    Handle description = NewHandle(0);
+    if (!description) return Handle();
+    if (GetMediaSampleDescription(t, 1, description) == noErr) return description;
+    DisposeHandle(description);
+    return Handle();
+  }
+  return Handle();
 }
 
 int16_t SkipMovieCheck() { return 0; }

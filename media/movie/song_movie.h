@@ -37,9 +37,15 @@ OSErr PrepareSongMovie(FSSpec* file, int16_t* resId, bool makeReference, uint32_
 OSErr ImportMovieFile(const FSSpec* file, int16_t resId, bool extractSound, bool makeReference, uint32_t flags,
                       int32_t position, bool intoCurrentTrack, bool report);
 // The document opener's entry: make-reference and extract-sound on, nothing reported here.
+// A movie that stays attached is kept in the referenced-file table (its own file, not the
+// reference movie), so that the saved song opens it again.
 OSErr OpenMovieAsDocument(const FSSpec* file);
+// Song loading: the movie of a resolved movie entry opened again as the song's movie, without
+// its sound (the song's tracks hold it); the entry names the movie. -2048 when nothing but
+// sound is left of it.
+OSErr ReopenSongMovie(int32_t entryIndex, const FSSpec* file);
 
-// Releases the movie: gCurrentMovie cleared (the sync source leaves the movie), disposed,
+// Releases the movie (its entry in the referenced-file table freed): gCurrentMovie cleared (the sync source leaves the movie), disposed,
 // windows redrawn, the song modified.
 void DetachSongMovie(Movie movie);
 // Disposed now, or kept until the engine stops when it runs.
@@ -53,6 +59,9 @@ int32_t CountAudibleTracks(Movie movie);
 int32_t RemoveTracksOfType(Movie movie, OSType mediaType);
 // A movie of one enabled visual track takes that track's media time scale.
 void FixMovieTimeScale(Movie movie);
+// A new handle with the sample description of the movie's first sound track; none without
+// one or on an error.
+Handle GetMovieSoundDescription(Movie movie);
 // No track is ever treated as having lost its movie.
 int16_t SkipMovieCheck();
 

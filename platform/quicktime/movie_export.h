@@ -9,6 +9,7 @@
 
 #include "platform/memory/mac_types.h"
 #include "platform/quicktime/movie_files.h"
+#include "platform/quicktime/movie_tracks.h"  // kSoundMediaType
 
 using MovieExporterComponent = uint32_t;  // 0 none
 using MovieExporter = uint32_t;           // an open exporter; 0 none
@@ -22,7 +23,6 @@ struct MovieExporterDescription {
 };
 
 constexpr OSType kMovieExportType = FourCC("spit");
-constexpr OSType kSoundMediaType = FourCC("soun");
 constexpr OSErr kBadComponentInstance = int16_t(0x8000 | 8);  // -32760
 constexpr OSErr kNoExportComponentErr = -192;
 

@@ -4,11 +4,16 @@
 #include "platform/quicktime/movie_tracks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
 
+#include "platform/files/file_locations.h"
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "platform/quicktime/ffmpeg_calls.h"
+#include "platform/quicktime/movie_export.h"
 #include "platform/quicktime/movie_internal.h"
 
 namespace {
@@ -20,6 +25,7 @@ struct TrackRecord {
   bool disposed = false;
   double seconds = 0;       // its length
   int32_t mediaScale = 0;   // units a second of its media
+  std::map<OSType, std::array<uint32_t, 2>> userData;  // its media's two-word user-data items
 };
 
 struct MovieTracks {
@@ -191,4 +197,48 @@ void ScaleMovieSegment(Movie movie, int32_t start, int32_t oldDuration, int32_t 
   for (TrackRecord& t : tracks->tracks)
     if (!t.disposed && t.seconds * scale >= double(start) + oldDuration - 0.5) t.seconds = std::max(t.seconds, end);
   SetMovieClockDuration(movie, MovieSeconds(*tracks));
+}
+
+int16_t CountMediaDataRefs(MovieTrack track) {
+  MovieTracks* tracks = FindTracks(track >> kTrackBits);
+  return FindTrack(track) && tracks && !tracks->path.empty() ? 1 : 0;
+}
+
+OSErr GetMediaDataRefFile(MovieTrack track, int16_t index, FSSpec* file, OSType* type) {
+  if (index != 1 || CountMediaDataRefs(track) != 1) return paramErr;
+  *type = kAliasDataRefType;
+  return PathToSpec(FindTracks(track >> kTrackBits)->path, file);
+}
+
+OSErr GetMediaUserDataWords(MovieTrack track, OSType type, uint32_t words[2]) {
+  TrackRecord* t = FindTrack(track);
+  if (!t) return kInvalidTrackErr;
+  auto it = t->userData.find(type);
+  if (it == t->userData.end()) return kUserDataItemNotFoundErr;
+  words[0] = it->second[0], words[1] = it->second[1];
+  return noErr;
+}
+
+OSErr SetMediaUserDataWords(MovieTrack track, OSType type, const uint32_t words[2]) {
+  TrackRecord* t = FindTrack(track);
+  if (!t) return kInvalidTrackErr;
+  t->userData[type] = {words[0], words[1]};
+  return noErr;
+}
+
+OSErr GetMediaSampleDescription(MovieTrack track, int32_t index, Handle description) {
+  const TrackRecord* t = FindTrack(track);
+  if (!t) return kInvalidTrackErr;
+  if (index != 1 || t->mediaType != kSoundMediaType || !description) return paramErr;
+  SetHandleSize(description, kSoundDescriptionSize);
+  if (MemError() != noErr) return MemError();
+  Movie movie = track >> kTrackBits;
+  auto* p = reinterpret_cast<uint8_t*>(HandleData(description));
+  std::fill(p, p + kSoundDescriptionSize, uint8_t(0));
+  WriteU32BE(p, uint32_t(kSoundDescriptionSize));
+  WriteU32BE(p + kSoundDescriptionFormat, FourCC("twos"));
+  WriteU16BE(p + kSoundDescriptionChannels, uint16_t(GetMovieSoundChannels(movie)));
+  WriteU16BE(p + kSoundDescriptionSampleSize, uint16_t(GetMovieSoundSampleSize(movie)));
+  WriteU32BE(p + kSoundDescriptionRate, uint32_t(std::clamp(t->mediaScale, 0, 0xFFFF)) << 16);
+  return noErr;
 }

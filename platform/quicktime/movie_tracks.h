@@ -33,6 +33,21 @@ bool TrackHasCharacteristic(MovieTrack track, OSType characteristic);
 int32_t GetTrackDuration(MovieTrack track);  // in the movie's time scale
 int32_t GetTrackMediaTimeScale(MovieTrack track);
 void DisposeMovieTrack(MovieTrack track);
+// Data references of a track's media: every track's media data is the file the movie was read
+// from, one reference of type 'alis' (index from 1).
+constexpr OSType kAliasDataRefType = FourCC("alis");
+constexpr OSErr kInvalidTrackErr = -2009;
+constexpr OSErr kUserDataItemNotFoundErr = -2026;
+int16_t CountMediaDataRefs(MovieTrack track);
+OSErr GetMediaDataRefFile(MovieTrack track, int16_t index, FSSpec* file, OSType* type);
+// A two-word user-data item of the track's media, kept while the movie lives (-2026 when the
+// media has no item of that type).
+OSErr GetMediaUserDataWords(MovieTrack track, OSType type, uint32_t words[2]);
+OSErr SetMediaUserDataWords(MovieTrack track, OSType type, const uint32_t words[2]);
+// The sample description (index 1) of a sound track's media into the handle: the 36-byte sound
+// description of movie_export.h, big-endian signed samples of the sound's channels and size at
+// its rate (16.16, at most 65535 Hz). paramErr for another track or index.
+OSErr GetMediaSampleDescription(MovieTrack track, int32_t index, Handle description);
 // The picture's size of the movie's video track; false without one.
 bool GetMovieNaturalSize(Movie movie, int16_t* width, int16_t* height);
 

@@ -70,6 +70,10 @@ OSErr OpenMovieDocument(const FSSpec* fileSpec) {
   return gDocumentHooks.openMovieDocument(fileSpec);
 }
 
+OSErr OpenReferencedMovie(int32_t entryIndex, const FSSpec* file) {
+  return gDocumentHooks.openReferencedMovie ? gDocumentHooks.openReferencedMovie(entryIndex, file) : noErr;
+}
+
 void LoadNotepadText(Handle rtf) {
   if (gDocumentHooks.loadNotepadText) gDocumentHooks.loadNotepadText(rtf);
 }

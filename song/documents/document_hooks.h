@@ -27,6 +27,7 @@ struct DocumentHooks {
   OSErr (*importAudioFileDocument)(const FSSpec* fileSpec, OSType type, int32_t arg);  // media
   OSErr (*openJukeboxPlayList)(const FSSpec* fileSpec);
   OSErr (*openMovieDocument)(const FSSpec* fileSpec);
+  OSErr (*openReferencedMovie)(int32_t entryIndex, const FSSpec* file);  // media: the song's movie
   // The settings the document header carries, each for its owner (see
   // ApplyDocumentHeaderSettings).
   void (*applyDocumentSyncSettings)(const uint8_t* header);  // the transport
@@ -88,6 +89,9 @@ bool DeferOpenWhileModal(int32_t arg);
 OSErr ImportAudioFileDocument(const FSSpec* fileSpec, OSType type, int32_t arg);
 OSErr OpenJukeboxPlayList(const FSSpec* fileSpec);
 OSErr OpenMovieDocument(const FSSpec* fileSpec);
+// The movie of a resolved movie entry of the referenced-file table (entry entryIndex) opened
+// again as the song's movie. Not installed: nothing is opened (noErr).
+OSErr OpenReferencedMovie(int32_t entryIndex, const FSSpec* file);
 
 // The settings an opened document's header carries, each handed to its owner: a keyboard
 // velocity above 0 to the on-screen keyboard; the two song window colours (8 bits a component,

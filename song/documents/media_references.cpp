@@ -130,7 +130,10 @@ OSErr ReadReferencedFileTable(uint8_t* slot, bool present) {
     uint8_t* entry = entries + i * kReferencedFileSize;
     aliases[size_t(i)] = SlotHasBlock(entry + kRefAlias, true);
     std::memset(entry + kRefAlias, 0, kHandleSlotSize);
-    if (!(EntryFlags(entry) & kRefByFileNumber)) WriteU32BE(entry + kRefFork, 0);
+    if (!(EntryFlags(entry) & kRefByFileNumber)) {
+      WriteU32BE(entry + kRefFork, 0);
+      if (entry[kRefKind] == kRefKindMovie) WriteU32BE(entry + kRefMovieId, 0);  // a movie of another run
+    }
   }
   for (Size i = 0; i < count && GetDocumentInputError() == noErr; ++i)
     ReadPresentBlock(entries + i * kReferencedFileSize + kRefAlias, aliases[size_t(i)]);
@@ -189,7 +192,7 @@ void ClearReferencedFileEntry(uint8_t* entry) {
   WriteU32BE(entry + kRefFork, 0);
   SetEntryFlags(entry, 0);
   std::memset(entry + kRefAlias, 0, kHandleSlotSize);
-  WriteU32BE(entry + 48, 0);
+  WriteU32BE(entry + kRefMovieId, 0);
 }
 
 void DisposeReferencedFileTable(Handle table) {
@@ -368,6 +371,9 @@ OSErr OpenMovieEntries(const FSSpec* document) {
       continue;
     }
     SetEntryFlags(entry, uint16_t((EntryFlags(entry) | kRefResolved) & ~kRefMissing));
+    // A file that is there but no longer opens as a movie stays referred to, its error told.
+    err = OpenReferencedMovie(i, &target);
+    if (err != noErr && first == noErr) first = err;
   }
   return first;
 }

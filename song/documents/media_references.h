@@ -23,6 +23,7 @@ constexpr int32_t kRefFrameCount = 24;  // u32 frames of the file
 constexpr int32_t kRefKind = 22;
 constexpr int32_t kRefFork = 32;
 constexpr int32_t kRefAlias = 40;
+constexpr int32_t kRefMovieId = 48;  // u32 a movie entry's open movie (never trusted from a file)
 
 enum : uint16_t {
   kRefMarkedByHeader = 0x01,
@@ -103,7 +104,9 @@ OSErr OpenReferencedFileEntry(uint8_t* entry, const FSSpec* document, int16_t* p
 // of files that could not be found.
 OSErr OpenReferencedFiles(const FSSpec* document, int32_t* missing);
 // The movie entries after a load: entries not present are cleared, the others resolved (the
-// prompt for a missing one) and marked resolved. A movie not found keeps its entry (flag 0x08)
+// prompt for a missing one), marked resolved and their movie opened again as the song's movie
+// (OpenReferencedMovie; a file found that does not open as a movie keeps its entry and gives the
+// error). A movie not found keeps its entry (flag 0x08)
 // unless the user forgets it, which clears the entry. Returns the first error other than a
 // missing file or a cancel.
 OSErr OpenMovieEntries(const FSSpec* document);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -130,19 +131,21 @@ class AudioProcessing : public ::testing::Test {
       }
     return found;
   }
-  // The new file the command wrote beside the audio, once its header counts all its frames.
-  std::vector<int16_t> NewFileSamples(const std::set<std::string>& known, size_t frames) {
+  // The new file the command wrote beside the audio, once its header counts all its frames
+  // (with orMore, at least that many: its first frames).
+  std::vector<int16_t> NewFileSamples(const std::set<std::string>& known, size_t frames, bool orMore = false) {
     std::vector<int16_t> samples;
     EXPECT_TRUE(WaitUntil([&] {
       for (const std::string& name : AiffFiles(session.home().path())) {
         if (known.count(name)) continue;
         SF_INFO info;
         samples = ReadFile(session.home().File(name), &info);
-        if (samples.size() == frames) return true;
+        if (samples.size() == frames || (orMore && samples.size() > frames)) return true;
       }
       return false;
     })) << "no new file of " << frames << " frames (" << Listing() << ")\n"
         << session.Errors();
+    if (samples.size() > frames) samples.resize(frames);
     return samples;
   }
   std::string Listing() {
@@ -310,38 +313,68 @@ TEST_F(AudioProcessing, DraggingASamplesMarkChangesThatFrameAlone) {
   EXPECT_LT(played[changed[0]], source[changed[0]] - 8000) << "the sample went down with its mark going up";
 }
 
+// The rate a file's header gives: an AIFF file's 80-bit extended float in its COMM chunk, a
+// CAF file's 64-bit float in its desc chunk; 0 when it has neither.
+double HeaderRate(const std::string& path) {
+  const std::string bytes = zarin_test::ReadWholeFile(path);
+  auto byte = [&](size_t at) { return uint64_t(uint8_t(bytes[at])); };
+  auto big = [&](size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | byte(at + size_t(i));
+    return v;
+  };
+  if (bytes.compare(0, 4, "caff") == 0 && bytes.size() >= 28) {
+    uint64_t bits = big(20, 8);
+    double rate;
+    std::memcpy(&rate, &bits, sizeof rate);
+    return rate;
+  }
+  size_t comm = bytes.find("COMM");
+  if (comm == std::string::npos || comm + 28 > bytes.size()) return 0;
+  const size_t at = comm + 16;  // chunk id, size, channels, frames, bits
+  int exponent = int(big(at, 2) & 0x7FFF) - 16383 - 63;
+  return std::ldexp(double(big(at + 2, 8)), exponent);
+}
+
 // The region's dialog (an Option-double-click on the region), its Format button clicked with
-// Option: the sample format dialog comes up with the track's rate selected, 24000 typed and
-// OK. Select All and Consolidate then write the same samples into a file of that rate.
+// Option: the sample format dialog comes up with the track's rate selected, a rate typed (a
+// whole one, then one with a fraction) and OK. Select All and Consolidate then write a file
+// whose header gives that rate (the first time, the region's very samples).
 TEST_F(AudioProcessing, TheRegionDialogsFormatButtonSetsTheTracksRate) {
   const size_t n = source.size();
   program_test::XServer& x = session.x();
   int left = 0, top = 0, right = 0, bottom = 0;
   ASSERT_TRUE(FindHandle(kRegionLeft, kTopHandleTop, kRegionRight, kTopHandleBottom, false, &left, &top));
   ASSERT_TRUE(FindHandle(kRegionLeft, kBottomHandleTop, kRegionRight, kBottomHandleBottom, true, &right, &bottom));
-  x.Click(kEditorTitleX, kEditorTitleY);
-  ASSERT_TRUE(session.WaitUntilSettled());
-  std::vector<uint32_t> before = session.Screen();
-  x.KeyState("Alt_L", true);
-  x.DoubleClick((left + right) / 2, (top + bottom) / 2);
-  x.KeyState("Alt_L", false);
-  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no region dialog\n" << session.Errors();
-  before = session.Screen();
-  x.Drag(kFormatButtonX, kFormatButtonY, kFormatButtonX, kFormatButtonY, {"Alt_L"});
-  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no format dialog\n" << session.Errors();
-  x.Type("24000");
-  session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilSettled());
-  const std::set<std::string> known = AiffFiles(session.home().path());
-  session.Key("a", {"Control_L"});
-  ASSERT_EQ("", ChooseAudioItem(kConsolidateY, false)) << "consolidate\n" << session.Errors();
-  EXPECT_EQ(source, NewFileSamples(known, n));
-  for (const std::string& name : AiffFiles(session.home().path()))
-    if (!known.count(name)) {
-      SF_INFO info;
-      ReadFile(session.home().File(name), &info);
-      EXPECT_EQ(24000, info.samplerate) << name;
-    }
+  struct Case {
+    const char* typed;
+    double rate;
+  };
+  for (const Case& c : {Case{"24000", 24000.0}, Case{"22254.545", 22254.545}}) {
+    SCOPED_TRACE(c.typed);
+    x.Click(kEditorTitleX, kEditorTitleY);
+    ASSERT_TRUE(session.WaitUntilSettled());
+    std::vector<uint32_t> before = session.Screen();
+    x.KeyState("Alt_L", true);
+    x.DoubleClick((left + right) / 2, (top + bottom) / 2);
+    x.KeyState("Alt_L", false);
+    ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no region dialog\n" << session.Errors();
+    before = session.Screen();
+    x.Drag(kFormatButtonX, kFormatButtonY, kFormatButtonX, kFormatButtonY, {"Alt_L"});
+    ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no format dialog\n" << session.Errors();
+    x.Type(c.typed);
+    session.Key("Return");
+    ASSERT_TRUE(session.WaitUntilSettled());
+    const std::set<std::string> known = AiffFiles(session.home().path());
+    session.Key("a", {"Control_L"});
+    ASSERT_EQ("", ChooseAudioItem(kConsolidateY, false)) << "consolidate\n" << session.Errors();
+    // The second change is checked for its rate alone: the file of its consolidation starts
+    // with silence before the region's samples.
+    std::vector<int16_t> got = NewFileSamples(known, n, c.rate != 24000.0);
+    if (c.rate == 24000.0) EXPECT_EQ(source, got);
+    for (const std::string& name : AiffFiles(session.home().path()))
+      if (!known.count(name)) EXPECT_NEAR(c.rate, HeaderRate(session.home().File(name)), 0.001) << name;
+  }
 }
 
 }  // namespace

@@ -303,12 +303,22 @@ TEST_F(Jukebox, APlayListOpenedAsADocumentFillsTheJukebox) {
   for (size_t i = 0; i < kSounds.size(); ++i) EXPECT_EQ(jukebox.entries[i].title, kSounds[i]);
 }
 
+// The folder holds each sound twice: as Ogg Vorbis, and as WAVE, which plays through a movie
+// whose sound the engine extracts as it plays. The list plays them in name order.
 TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
   std::string why;
   if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
   if (!MakeMusicFolder()) GTEST_SKIP() << skipped_;
+  std::vector<std::string> listed = kSounds;
+  for (const std::string& f : kSounds) {
+    const std::string wave = f.substr(0, f.rfind('.')) + ".wav";
+    ASSERT_TRUE(std::system(("ffmpeg -nostdin -v error -i '" + folder_ + "/" + f + "' -c:a pcm_s16le '" + folder_ + "/" +
+                             wave + "'").c_str()) == 0) << wave;
+    listed.push_back(wave);
+  }
+  std::sort(listed.begin(), listed.end());
   ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
   ASSERT_TRUE(recorder.ConnectToProgram(session_.pid(), kStepWait)) << recorder.Seen() << "\n" << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
@@ -316,7 +326,7 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
   const double rate = recorder.SampleRate();
   std::vector<std::vector<float>> sounds;
   double total = 0;
-  for (const std::string& f : kSounds) {
+  for (const std::string& f : listed) {
     sounds.push_back(Decoded(folder_ + "/" + f, rate));
     ASSERT_FALSE(sounds.back().empty()) << f;
     total += double(sounds.back().size()) / rate;
@@ -336,7 +346,7 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
   const size_t length = size_t(0.2 * rate);
   size_t from = first > size_t(0.1 * rate) ? first - size_t(0.1 * rate) : 0;
   for (size_t i = 0; i < sounds.size(); ++i) {
-    SCOPED_TRACE(kSounds[i]);
+    SCOPED_TRACE(listed[i]);
     double likeness = 0;
     size_t place = BestPlace(heard, from, size_t(2.0 * rate), sounds[i], length, &likeness);
     if (likeness <= 0.8 && recorder.Overruns() > overrunsAtPlay)

@@ -110,5 +110,34 @@ TEST_F(SongMovie, ItsFramesFollowTheSongAndItsSoundBecomesATrack) {
   ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the located start is not shown: " << Frame();
 }
 
+// Saved and opened again in a new start, the song brings its movie back: the video window
+// shows the movie's frames in step with the song, its sound stays the song's track alone.
+TEST_F(SongMovie, TheSavedSongOpensItsMovieAgain) {
+  ASSERT_TRUE(session_.StartProgram({movie_}));
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the first frame is not shown: " << Frame();
+  const std::string saved = session_.SaveAs("scored");
+  ASSERT_FALSE(saved.empty()) << session_.Errors();
+  session_.program().Terminate();
+
+  ASSERT_TRUE(session_.StartProgram({saved}));
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the reopened song shows no movie: " << Frame() << "\n"
+                                                       << session_.Errors();
+  session_.x().Click(kWindX, kButtonsY);
+  ASSERT_TRUE(WaitUntil([&] { return std::abs(Frame() - kSecondBarFrame) <= 1; }))
+      << "the located bar is not shown: " << Frame() << "\n" << session_.Errors();
+  session_.Key("space");
+  ASSERT_TRUE(WaitUntil([&] { return Frame() >= kSecondBarFrame + kFramesPerSecond; }))
+      << "the frames do not follow the playing song: " << Frame() << "\n" << session_.Errors();
+  session_.Key("space");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  EXPECT_TRUE(std::filesystem::exists(movie_)) << "the user's movie was deleted";
+  std::string sounds;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.home().path()))
+    if (entry.path().extension() == ".AIF" && entry.path().filename().string()[0] != '.') sounds += entry.path().string() + " ";
+  EXPECT_EQ(session_.home().File("scene.AIF") + " ", sounds) << "the sound was taken in again";
+}
+
 }  // namespace
 }  // namespace acceptance

@@ -23,6 +23,8 @@
 #include "media/jukebox/jukebox_player.h"
 #include "media/ogg_stream_decode.h"
 #include "platform/files/sidecars.h"
+#include "media/movie/movie_sound_channel.h"
+#include "audio/streams/stream_media_hooks.h"
 #include "sequencer/transport/transport_engine.h"
 #include "tests/audio/transport/capture_fixture.h"
 #include "tests/media/ogg_files.h"
@@ -54,7 +56,8 @@ class JukeboxPlayback : public CaptureTest {
     gJukebox = JukeboxState();
     gJukeboxWindowHooks = JukeboxWindowHooks();
     gJukeboxWindowHooks.isWindowOpen = [] { return true; };
-    InstallOggStreamHooks();  // the program's engine decodes Ogg Vorbis through media
+    InstallOggStreamHooks();   // the program's engine decodes Ogg Vorbis through media
+    InstallMovieSoundHooks();  // a movie's sound goes to the engine as it is
     rate_ = int(gCoreAudioDriver.sampleRate);
   }
   void TearDown() override {
@@ -62,6 +65,9 @@ class JukeboxPlayback : public CaptureTest {
     CloseJukeboxPlayers(kJukeboxBothSlots);
     DisposeJukeboxList();
     gJukeboxWindowHooks = JukeboxWindowHooks();
+    gStreamMediaHooks.openMovieAudioExtraction = nullptr;
+    gStreamMediaHooks.closeMovieAudioExtraction = nullptr;
+    gStreamMediaHooks.decodeMovieAudio = nullptr;
     CaptureTest::TearDown();
   }
   void Add(const std::string& name) {
@@ -113,6 +119,12 @@ std::string Difference(const std::vector<float>& heard, const std::vector<float>
          std::to_string(expected.size()) + " expected";
 }
 
+// The option that has a movie's sound (a WAVE file here) decoded into a temporary file, run
+// after run, instead of handed to the engine as it is.
+void DecodeMovies() {
+  gJukeboxWindowHooks.options = [] { return uint16_t(kJukeboxDecodeMovies); };
+}
+
 TEST_F(JukeboxPlayback, TheListPlaysEachFileInOrderAndStopsAfterTheLast) {
   const int32_t frames[] = {3000, 2000, 2500};
   ASSERT_TRUE(WriteFile(folder_.File("a.aif"), SF_FORMAT_AIFF, 0, frames[0], rate_));
@@ -120,6 +132,7 @@ TEST_F(JukeboxPlayback, TheListPlaysEachFileInOrderAndStopsAfterTheLast) {
   ASSERT_TRUE(WriteFile(folder_.File("c.aif"), SF_FORMAT_AIFF, 2, frames[2], rate_));
   for (const char* name : {"a.aif", "b.wav", "c.aif"}) Add(name);
   ASSERT_EQ(gJukeboxRowCount, 3);
+  DecodeMovies();
   ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
   EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
   // While the first plays, the WAVE file after it is loaded ahead into the second slot by the
@@ -221,6 +234,7 @@ TEST_F(JukeboxPlayback, AMovieEntryIsLoadedInRunsAndPlaysWhenWhole) {
   const int32_t frames = int32_t(kJukeboxLoadRunBytes / 2) * 2 + 1000;  // mono 16-bit: three runs
   ASSERT_TRUE(WriteFile(folder_.File("long.wav"), SF_FORMAT_WAV, 2, frames, rate_));
   Add("long.wav");
+  DecodeMovies();
   ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
   EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotLoading);
   EXPECT_EQ(TopIdleTask(), LoadJukeboxSamples);
@@ -251,6 +265,7 @@ TEST_F(JukeboxPlayback, ARowChosenWhileAnotherPlaysOrLoadsTakesOver) {
   Add("long.aif");
   Add("long.wav");
   Add("short.aif");
+  DecodeMovies();
   ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
   Cycles(4);
   ASSERT_EQ(TopIdleTask(), JukeboxPlayListTask);
@@ -363,6 +378,44 @@ TEST_F(JukeboxPlayback, APausedOggEntryGoesOnFromItsFrame) {
   size_t count = size_t(reference.Frames()) - size_t(resume);
   Alignment after = Align(heard, before.at + size_t(resume), reference.samples, size_t(resume), count);
   EXPECT_LE(after.worst, 2) << "the rest of the stream from the resume frame, nothing skipped";
+// A file that plays through a movie (a WAVE file) hands its sound to the engine as it is, the
+// engine's movie extraction filling the channel: no temporary file, every frame heard once in
+// order, and after a pause the sound goes on from the frame where it stopped. With the option
+// that asks for it, the sound is decoded into a temporary file first, and is heard the same.
+TEST_F(JukeboxPlayback, AMoviesSoundGoesToTheEngineAsItIsUnlessDecodingIsAsked) {
+  const int32_t frames = 7000;
+  ASSERT_TRUE(WriteFile(folder_.File("m.wav"), SF_FORMAT_WAV, 1, frames, rate_));
+  Add("m.wav");
+  static uint16_t options = 0;
+  gJukeboxWindowHooks.options = [] { return options; };
+  struct Case {
+    const char* what;
+    uint16_t options;
+    int32_t state;
+  };
+  for (const Case& c : {Case{"to the engine", 0, kJukeboxSlotMovie}, Case{"decoded first", kJukeboxDecodeMovies, kJukeboxSlotFile}}) {
+    SCOPED_TRACE(c.what);
+    options = c.options;
+    OpenCapture(64, std::string("heard-") + (c.options ? "decoded" : "movie") + ".wav");
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
+    EXPECT_EQ(c.state, gJukebox.player[0].state);
+    EXPECT_EQ(c.options == 0, gJukebox.player[0].tempSpec.name[0] == 0) << "a temporary file";
+    for (int32_t i = 0; i < 40; ++i) Cycles(1);
+    PauseJukebox(false);
+    const uint64_t resume = gJukebox.resumeFrame;
+    ASSERT_GT(resume, 0u);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    PlayUntilStopped(frames);
+    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+    std::vector<std::vector<float>> runs = Runs(Heard());
+    ASSERT_EQ(runs.size(), 2u);
+    std::vector<float> whole = Expected(1, frames);
+    EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
+    EXPECT_LE(resume, runs[0].size());
+    EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+  }
 }
 
 }  // namespace

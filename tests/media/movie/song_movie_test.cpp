@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,7 +18,9 @@
 #include "audio/streams/stream_decoders.h"
 #include "audio/streams/stream_media_hooks.h"
 #include "media/import/media_file_names.h"
+#include "media/import/unused_media.h"
 #include "media/import/movie_references.h"
+#include "media/movie/movie_media_marks.h"
 #include "media/movie/movie_time.h"
 #include "media/movie/song_movie.h"
 #include "media/track_audio/track_audio_hooks.h"
@@ -27,10 +31,19 @@
 #include "sequencer/transport/transport_engine.h"
 #include "song/conductor/sample_position.h"
 #include "song/documents/document_file.h"
+#include "song/documents/document_hooks.h"
+#include "song/documents/media_references.h"
+#include "platform/files/aliases.h"
+#include "platform/files/file_locations.h"
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "platform/quicktime/movie_export.h"
+#include "media/import/source_movies.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
+#include "song/undo/undo_ring.h"
 #include "tests/audio/transport/capture_fixture.h"
 #include "tests/media/ogg_files.h"
 
@@ -82,6 +95,7 @@ class SongMovieTest : public CaptureTest {
     SetDocumentSlot(kReferencedFilesSlot, Handle());
     gMediaFolderVRefNum = 0;
     InstallTrackAudioHooks();
+    gDocumentHooks.openReferencedMovie = ReopenSongMovie;
     rate_ = int(gCoreAudioDriver.sampleRate);
   }
   void TearDown() override {
@@ -89,6 +103,7 @@ class SongMovieTest : public CaptureTest {
     SetSyncSource(kSyncSourceInternal);
     for (int32_t i = 0; i < CountMovieRefs(); ++i) FreeMovieRef(i);
     gStreamMediaHooks.getActiveTrackAudio = nullptr;
+    gDocumentHooks.openReferencedMovie = nullptr;
     SetDocumentSlot(kReferencedFilesSlot, savedTable_);
     CaptureTest::TearDown();
     gStreamBufferBytes = kDefaultStreamBufferBytes;
@@ -263,6 +278,248 @@ TEST_F(SongMovieTest, AFileThatIsNoMovieChangesNothing) {
   for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
     if (entry.path().filename().string()[0] != '.') left.push_back(entry.path().filename().string());
   EXPECT_EQ(std::vector<std::string>{"broken.mkv"}, left);
+}
+
+// The movie entries of the referenced-file table: the song's movie is kept as its own file's
+// entry and, as song loading leaves it (no movie, the entry resolved afresh), opened again
+// without its sound; a movie file gone meanwhile is kept as missing; a detached movie leaves
+// the table.
+class SongMovieEntryTest : public SongMovieTest {
+ protected:
+  // The movie entries of the table, with the index of the one whose movie is the song's.
+  int32_t MovieEntries(int32_t* songs, int32_t* last = nullptr) {
+    int32_t count = 0;
+    *songs = -1;
+    for (int32_t i = 0; i < CountMovieRefs(); ++i) {
+      const uint8_t* entry = GetMovieRef(i);
+      if (entry[kRefKind] != kRefKindMovie || !GetMovieRefAlias(entry)) continue;
+      ++count;
+      if (last) *last = i;
+      if (gCurrentMovie && ReadU32BE(entry + kRefMovieId) == gCurrentMovie) *songs = i;
+    }
+    return count;
+  }
+  // What song loading leaves: the movie of the last run gone, the entry read back unresolved.
+  void ForgetMovieAsAfterSaving() {
+    DisposeMovie(gCurrentMovie);
+    gCurrentMovie = 0;
+    SetSyncSource(kSyncSourceInternal);
+    for (int32_t i = 0; i < CountMovieRefs(); ++i) {
+      uint8_t* entry = GetMovieRef(i);
+      if (entry[kRefKind] != kRefKindMovie) continue;
+      WriteU32BE(entry + kRefMovieId, 0);
+      SetMovieRefFlags(entry, uint16_t(GetMovieRefFlags(entry) & ~kRefResolved));
+    }
+  }
+};
+
+TEST_F(SongMovieEntryTest, TheSavedSongOpensItsMovieAgain) {
+  Open("scene.mkv", true);
+  int32_t songs = -1;
+  ASSERT_EQ(1, MovieEntries(&songs));
+  ASSERT_GE(songs, 0);
+  FSSpec named{};
+  Boolean changed = false;
+  ASSERT_EQ(noErr, ResolveAlias(nullptr, AliasHandle(GetMovieRefAlias(GetMovieRef(songs)).id), &named, &changed));
+  EXPECT_EQ(folder_.File("scene.mkv"), SpecToPath(&named)) << "the entry names the reference movie";
+  EXPECT_EQ(0, GetMovieRefFlags(GetMovieRef(songs)) & kMovieRefProgramMade) << "the user's movie is not the program's";
+
+  enum Left { kThere, kGone, kNoMovie };
+  struct Case {
+    const char* what;
+    Left left;
+  };
+  for (const Case& c : {Case{"found", kThere}, Case{"gone", kGone}, Case{"no movie any more", kNoMovie}}) {
+    SCOPED_TRACE(c.what);
+    ForgetMovieAsAfterSaving();
+    if (c.left == kGone) std::filesystem::rename(folder_.File("scene.mkv"), folder_.File("elsewhere.mkv"));
+    if (c.left == kNoMovie) ASSERT_TRUE(zarin_test::WriteWholeFile(folder_.File("scene.mkv"), "not a movie"));
+    FSSpec document = zarin_test::SpecFor(folder_.File("song.zar"));
+    OSErr err = OpenMovieEntries(&document);
+    int32_t kept = -1;
+    if (c.left != kThere) {
+      EXPECT_EQ(0u, gCurrentMovie);
+      ASSERT_EQ(1, MovieEntries(&songs, &kept)) << "the movie is no longer referred to";
+      EXPECT_EQ(c.left == kGone, (GetMovieRefFlags(GetMovieRef(kept)) & kRefMissing) != 0);
+      EXPECT_EQ(c.left == kNoMovie, err != noErr) << "a file that is no movie goes untold";
+      if (c.left == kGone) std::filesystem::rename(folder_.File("elsewhere.mkv"), folder_.File("scene.mkv"));
+      continue;
+    }
+    EXPECT_EQ(noErr, err);
+    ASSERT_NE(0u, gCurrentMovie);
+    EXPECT_EQ(1, GetMovieTrackCount(gCurrentMovie)) << "the sound came back into the movie";
+    EXPECT_EQ(kVideoMediaType, GetTrackMediaType(GetMovieIndTrack(gCurrentMovie, 1)));
+    EXPECT_EQ(kSyncSourceMovie, GetSyncSource());
+    EXPECT_EQ(1, MovieEntries(&songs));
+    EXPECT_GE(songs, 0) << "the entry does not name the opened movie";
+    ASSERT_EQ(0, SeekMovieToPosition(SamplePositionToTick(rate_, float(rate_))));
+    EXPECT_EQ(GetMovieTimeScale(gCurrentMovie), GetMovieTime(gCurrentMovie));
+  }
+}
+
+TEST_F(SongMovieEntryTest, ADetachedMovieLeavesTheTableAndAnotherReplacesIt) {
+  Open("scene.mkv", true);
+  Open("other.mkv", true);
+  int32_t songs = -1;
+  EXPECT_EQ(1, MovieEntries(&songs)) << "the first movie's entry stayed";
+  ASSERT_GE(songs, 0);
+  DetachSongMovie(gCurrentMovie);
+  EXPECT_EQ(0, MovieEntries(&songs));
+  EXPECT_TRUE(std::filesystem::exists(folder_.File("other.mkv"))) << "the user's movie was deleted";
+}
+
+// The marks of a movie's media: written with the file entry's flags, read back, cleared by
+// song loading (the file then no longer the program's own), and a temporary marked file
+// deleted when its media is released, which detaches the movie.
+TEST_F(SongMovieEntryTest, MediaMarksTellWhichFilesAreTheProgramsOwn) {
+  struct Case {
+    const char* what;
+    uint16_t flags;
+    bool deleted;
+  };
+  for (const Case& c : {Case{"the user's", 0, false}, Case{"temporary", kMovieRefProgramMade, true}}) {
+    SCOPED_TRACE(c.what);
+    Open("scene.mkv", true);
+    int32_t songs = -1;
+    ASSERT_EQ(1, MovieEntries(&songs));
+    uint8_t* entry = GetMovieRef(songs);
+    SetMovieRefFlags(entry, c.flags);
+    EXPECT_EQ(0u, ReadMovieMediaMark(gCurrentMovie));
+    MarkMovieMediaFiles(gCurrentMovie, 7);
+    EXPECT_EQ(uint32_t(c.flags), ReadMovieMediaMark(gCurrentMovie));
+    ClearMovieMediaMarks(gCurrentMovie, true);
+    EXPECT_EQ(0u, ReadMovieMediaMark(gCurrentMovie));
+    EXPECT_EQ(0, GetMovieRefFlags(GetMovieRef(songs)) & kMovieRefProgramMade);
+    ReleaseMarkedMovieMedia(gCurrentMovie);  // nothing marked: nothing happens
+    ASSERT_NE(0u, gCurrentMovie);
+    SetMovieRefFlags(GetMovieRef(songs), c.flags);
+    MarkMovieMediaFiles(gCurrentMovie, 7);
+    ReleaseMarkedMovieMedia(gCurrentMovie);
+    EXPECT_EQ(0u, gCurrentMovie);
+    EXPECT_EQ(!c.deleted, std::filesystem::exists(folder_.File("scene.mkv")));
+  }
+}
+
+// The sample description of a movie's first sound track; none for a movie of pictures only.
+TEST_F(SongMovieEntryTest, TheSoundDescriptionIsTheFirstSoundTracks) {
+  const std::string path = folder_.File("talk.wav");
+  ASSERT_TRUE(MakeMovie(path, rate_, false));
+  FSSpec file = zarin_test::SpecFor(path);
+  Movie movie = 0;
+  ASSERT_EQ(noErr, OpenSourceMovie(&file, &movie));
+  Handle description = GetMovieSoundDescription(movie);
+  ASSERT_TRUE(description);
+  ASSERT_EQ(kSoundDescriptionSize, GetHandleSize(description));
+  const auto* p = reinterpret_cast<const uint8_t*>(HandleData(description));
+  EXPECT_EQ(1, ReadU16BE(p + kSoundDescriptionChannels));
+  EXPECT_EQ(16, ReadU16BE(p + kSoundDescriptionSampleSize));
+  EXPECT_EQ(uint32_t(rate_) << 16, ReadU32BE(p + kSoundDescriptionRate));
+  DisposeHandle(description);
+  RemoveTracksOfType(movie, kSoundMediaType);
+  EXPECT_FALSE(GetMovieSoundDescription(movie));
+  DisposeMovie(movie);
+}
+
+// The count of unused media files and movies: the song's movie keeps its entry and the files
+// its media refer to (kept with it when it is kept); a movie the songs no longer show is let
+// go with its entry, and the program's file that only it kept is deleted.
+class UnusedMovieTest : public SongMovieEntryTest {
+ protected:
+  void SetUp() override {
+    SongMovieEntryTest::SetUp();
+    gUnusedMovieHooks.songMovie = [] { return shown_ ? gCurrentMovie : 0u; };
+    gUnusedMovieHooks.forEachMediaFile = [](uint32_t movie, void (*visit)(const FSSpec*, void*), void* data) {
+      for (int32_t i = 1; i <= GetMovieTrackCount(movie); ++i) {
+        FSSpec file{};
+        OSType type = 0;
+        if (GetMediaDataRefFile(GetMovieIndTrack(movie, i), 1, &file, &type) == noErr) visit(&file, data);
+      }
+    };
+    gUnusedMovieHooks.detachMovie = DetachSongMovie;
+    gUnusedMovieHooks.disposePendingMovies = DisposePendingMovies;
+    shown_ = true;
+    ResetUndoHistory();  // songs of earlier tests kept by undo name other files by the same indexes
+  }
+  void TearDown() override {
+    gUnusedMovieHooks = UnusedMovieHooks();
+    SongMovieEntryTest::TearDown();
+  }
+  // An audio entry of the file that no region uses.
+  int32_t AddAudioEntry(const std::string& path, uint16_t flags) {
+    int32_t i = NewMovieRefEntry();
+    FSSpec file = zarin_test::SpecFor(path);
+    Handle alias;
+    EXPECT_EQ(noErr, NewAlias(nullptr, &file, &alias));
+    uint8_t* entry = GetMovieRef(i);
+    std::memset(entry, 0, kReferencedFileSize);
+    WriteU32BE(entry + kRefAlias, alias.id);
+    entry[kRefKind] = kRefKindAudio;
+    SetMovieRefFlags(entry, flags);
+    return i;
+  }
+  static bool shown_;
+};
+bool UnusedMovieTest::shown_ = true;
+
+TEST_F(UnusedMovieTest, TheSongsMovieKeepsItsEntryAndItsFiles) {
+  struct Case {
+    const char* what;
+    bool kept;   // the movie's entry is kept
+    bool shown;  // the songs show the movie
+  };
+  for (const Case& c : {Case{"used", false, true}, Case{"kept", true, true}, Case{"let go", false, false}}) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder_.File("scene.mkv");
+    ASSERT_TRUE(MakeMovie(path, rate_, true));
+    const int32_t audio = AddAudioEntry(path, kMovieRefProgramMade);
+    Open("scene.mkv", true);
+    int32_t songs = -1;
+    ASSERT_EQ(1, MovieEntries(&songs));
+    if (c.kept) SetMovieRefFlags(GetMovieRef(songs), uint16_t(GetMovieRefFlags(GetMovieRef(songs)) | kMovieRefKept));
+    shown_ = c.shown;
+    DeleteUnusedMediaFile();
+    DeleteUnusedMediaFile();  // the second run changes nothing
+    EXPECT_EQ(c.shown, gCurrentMovie != 0);
+    EXPECT_EQ(c.shown ? 1 : 0, MovieEntries(&songs));
+    EXPECT_EQ(c.shown, GetMovieRefAlias(GetMovieRef(audio)).id != 0) << "the movie's file entry";
+    EXPECT_EQ(c.shown, std::filesystem::exists(path));
+    if (c.shown) {
+      EXPECT_EQ(c.kept, (GetMovieRefFlags(GetMovieRef(audio)) & kMovieRefKept) != 0);
+      EXPECT_EQ(c.kept ? 0u : 1u, ReadU32BE(GetMovieRef(audio) + kMovieRefUseCount));
+      EXPECT_EQ(1, GetMovieRef(songs)[kMovieRefInUse]);
+      DetachSongMovie(gCurrentMovie);
+    }
+    // A new song and table for the next case: the audio entry comes first again.
+    for (int32_t i = 0; i < CountMovieRefs(); ++i) FreeMovieRef(i);
+    DisposeHandle(GetDocumentSlot(kReferencedFilesSlot));
+    SetDocumentSlot(kReferencedFilesSlot, Handle());
+    ResetUndoHistory();
+    ResetSongDatabase();
+    gTransportSong = gCurrentSongHandle;
+    std::filesystem::remove(path);
+  }
+}
+
+// A program's file that cannot be deleted where it lies (a fork of it still open) goes to the
+// desktop's trash.
+TEST_F(UnusedMovieTest, AFileThatCannotBeDeletedGoesToTheTrash) {
+  const std::string share = folder_.File("share");
+  ASSERT_TRUE(std::filesystem::create_directory(share));
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string savedValue = saved ? saved : "";
+  setenv("XDG_DATA_HOME", share.c_str(), 1);
+  const std::string path = folder_.File("take.aif");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(path, "FORM take"));
+  AddAudioEntry(path, kMovieRefProgramMade);
+  FSSpec file = zarin_test::SpecFor(path);
+  FSIORefNum fork = 0;
+  ASSERT_EQ(noErr, FSpOpenDF(&file, fsRdPerm, &fork));
+  DeleteUnusedMediaFile();
+  FSClose(fork);
+  if (saved) setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists(share + "/Trash/files/take.aif"));
 }
 
 }  // namespace
