@@ -378,6 +378,8 @@ TEST_F(JukeboxPlayback, APausedOggEntryGoesOnFromItsFrame) {
   size_t count = size_t(reference.Frames()) - size_t(resume);
   Alignment after = Align(heard, before.at + size_t(resume), reference.samples, size_t(resume), count);
   EXPECT_LE(after.worst, 2) << "the rest of the stream from the resume frame, nothing skipped";
+}
+
 // A file that plays through a movie (a WAVE file) hands its sound to the engine as it is, the
 // engine's movie extraction filling the channel: no temporary file, every frame heard once in
 // order, and after a pause the sound goes on from the frame where it stopped. With the option
