@@ -6,7 +6,8 @@
 
 #include "editors/follow/window_refresh.h"
 
-// The commands of tools menu items 3 and 4 ("Editor Command", "Editor Layout"). Interim: what
-// they do is not built yet (the editors' commands); nothing is done and 0 is returned.
+// The commands of tools menu items 3 and 4. The program has no editor command or layout
+// command of its own for these places: the menus hide the two items, and a call does nothing
+// and returns 0.
 int32_t RunEditorCommand3(int32_t a, int32_t b);
 int32_t RunEditorCommand4(int32_t a, int32_t b);

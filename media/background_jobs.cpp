@@ -5,7 +5,10 @@
 
 int32_t gOverviewThreadCount = 0;
 uint8_t gOverviewWaitRequest = 0;
-// Interim: video capture (media's movie recording) is not built yet, so it stays 0.
+// The running video capture. The program records no video (it plays, imports and exports
+// movies but never captures one), so nothing starts a capture and the word stays 0; the idle
+// timer's faster rate and the video window's capture drawing test it and take their other
+// branch.
 uint32_t gSequenceGrabber = 0;
 
 void WaitForOverviewThread() {

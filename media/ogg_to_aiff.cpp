@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int32_t kDecodeBufferBytes = 4096;
+// The decoded samples are gathered into a block of this size before they are written: each
+// read gives one packet's samples (a few KB), and a write for each cost more than decoding.
+constexpr int32_t kDecodeBufferBytes = 65536;
 constexpr OSErr kStreamBrokenErr = -50;
 constexpr OSErr kStreamFormatChangedErr = -206;
 
@@ -37,21 +39,39 @@ OSErr WriteAllAt(int16_t fork, const char* bytes, long count) {
   return err == noErr && actual != ByteCount(count) ? OSErr(ioErr) : err;
 }
 
-// The samples of the stream into the fork; the bytes written in *written.
-OSErr DecodeSamples(OggVorbis_File* stream, const vorbis_info* first, int16_t fork, char* buffer,
-                    DecodeProgress* progress, uint64_t* written) {
-  for (;;) {
+// Fills the block with decoded samples from *filled on; the block ends short at the end of the
+// stream (*ended set). A broken stream or a change of format ends it with an error.
+OSErr DecodeBlock(OggVorbis_File* stream, const vorbis_info* first, char* buffer, long* filled, bool* ended) {
+  while (*filled < kDecodeBufferBytes) {
     int bitstream = 0;
-    long got = ov_read(stream, buffer, kDecodeBufferBytes, 1, 2, 1, &bitstream);
-    if (got == 0) return noErr;
+    long got = ov_read(stream, buffer + *filled, int(kDecodeBufferBytes - *filled), 1, 2, 1, &bitstream);
+    if (got == 0) {
+      *ended = true;
+      return noErr;
+    }
     if (got == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
     if (got < 0) return kStreamBrokenErr;
     const vorbis_info* now = ov_info(stream, bitstream);
     if (!now || now->channels != first->channels || now->rate != first->rate) return kStreamFormatChangedErr;
-    if (OSErr err = WriteAllAt(fork, buffer, got)) return err;
-    *written += uint64_t(got);
-    if (progress->Advance(uint64_t(got))) return kProgressCancelledErr;
+    *filled += got;
   }
+  return noErr;
+}
+
+// The samples of the stream into the fork; the bytes written in *written.
+OSErr DecodeSamples(OggVorbis_File* stream, const vorbis_info* first, int16_t fork, char* buffer,
+                    DecodeProgress* progress, uint64_t* written) {
+  for (bool ended = false; !ended;) {
+    long filled = 0;
+    OSErr decodeErr = DecodeBlock(stream, first, buffer, &filled, &ended);
+    if (filled > 0) {  // what was decoded before an error is written as before
+      if (OSErr err = WriteAllAt(fork, buffer, filled)) return err;
+      *written += uint64_t(filled);
+    }
+    if (decodeErr) return decodeErr;
+    if (progress->Advance(uint64_t(filled))) return kProgressCancelledErr;
+  }
+  return noErr;
 }
 
 OSErr WriteHeaderAtStart(int16_t fork, const vorbis_info* info, uint64_t bytes) {

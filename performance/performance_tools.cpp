@@ -8,8 +8,11 @@
 // Zodaruzi's idle (RhythmToolIdle) is its window's (performance/zodaruzi/zodaruzi_window), the
 // on-screen keyboard's (KeyboardWindowIdle) its window's (performance/keyboard/keyboard_window).
 void PerformanceToolsService() { RunRemoteIdle(); }
-// Interim: the real-time processors' idle step has nothing to do until the arpeggiator's
-// step-run editor (performance/keyboard) gives it work.
+// The real-time processors' idle step, run while a modal nib dialog holds the idle timer or
+// the idle pass is left out: nothing to do by design. The processors work on the MIDI input
+// thread and in the clock task, and what they queue for the main thread is read where it is
+// wanted (note polling, the dialogs' note input), so a step here would only take notes from
+// the dialog that waits for them.
 void RealtimeProcessorsIdle(RealtimeProcessor*) {}
 
 void RunPerformanceOptionDialog() { RunTapTempoDialog(); }

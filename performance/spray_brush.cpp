@@ -66,16 +66,8 @@ int32_t SnapToScale(int32_t pitch) {
 }
 
 // The pattern the spray follows: the current pattern of the slot the arpeggiator window
-// shows (slot 0 keeps that slot's number), or null.
-const uint8_t* CurrentPattern() {
-  uint8_t* first = ArpSlotAt(0);
-  if (!first) return nullptr;
-  uint8_t* slot = ArpSlotAt(first[32]);
-  if (!slot) slot = first;
-  int32_t pattern = slot[kArpCurrentPattern];
-  if (pattern < 0 || pattern >= ArpPatternCount(slot)) pattern = 0;
-  return ArpPattern(slot, pattern);
-}
+// shows.
+const uint8_t* CurrentPattern() { return SelectedArpPattern(); }
 
 // ---- Run ----------------------------------------------------------------------------------------
 

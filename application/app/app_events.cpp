@@ -23,6 +23,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
+#include "platform/windows/appearance.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/sys_beep.h"
@@ -475,9 +476,10 @@ int32_t DrawWindowContent(WindowRef, int16_t kind) {
   if (kind == kMarkerListKind) DrawMarkerListWindow();
   if (kind == kRemoteControlKind) DrawRemoteWindow();
   if (kind == kMovieWindowKind) DrawVideoWindow();
-  // The Vezaze Zodaruzi, the keyboard and the jukebox are drawn by their controls (the
-  // jukebox's list is a user item). Interim: the loop window (transport) does not draw yet;
-  // the content keeps the window's colour.
+  // The Vezaze Zodaruzi, the keyboard, the jukebox and the loop window are drawn by their
+  // controls (the jukebox's list is a user item); the two nib windows (the Vezaze Zodaruzi
+  // and the loop window) take the active dialog background for what the controls erase.
+  if (kind == kRhythmToolKind || kind == kLoopWindowKind) SetThemeBackground(kThemeBrushDialogBackgroundActive, 32, true);
   return (kind == kRhythmToolKind || kind == kKeyboardWindowKind || kind == kJukeboxKind || kind == kLoopWindowKind) ? 1 : 0;
 }
 

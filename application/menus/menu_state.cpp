@@ -70,6 +70,7 @@ void UpdateMenuState() {
   MarkWindowMenuItems();
   CheckWindowsMenuItems();
   DisableUnbuiltMenuItems();
+  HideReservedMenuItems();
   for (MenuRef menu : {gFileMenu, gEditMenu, gTransformMenu, gViewMenu, gToolsMenu, gOptionsMenu}) TidyMenuSeparators(menu);
 }
 

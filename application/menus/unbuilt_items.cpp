@@ -10,15 +10,21 @@ struct UnbuiltItems {
   MenuItemIndex items[12];  // ended by 0
 };
 
-// File: Export Standard MIDI File, Bounce. Track Operations: Add Events to Tracks. Tools: the editor commands, the instrument command of item 7 and the
-// start-up settings. Options:
-// Speech, the engine. (The items whose state the menu state works out from the song, such as
-// the Transform menu's, keep that state.)
+// File: Export Standard MIDI File, Bounce. Track Operations: Add Events to Tracks. Tools: the
+// instrument command of item 7 and the start-up settings. Options: Speech, the engine. (The
+// items whose state the menu state works out from the song, such as the Transform menu's,
+// keep that state.)
 constexpr UnbuiltItems kUnbuilt[] = {
     {kFileMenuId, {9, 21}},
     {kTrackOpsMenuId, {2}},
-    {kToolsMenuId, {3, 4, 7, 8}},
+    {kToolsMenuId, {7, 8}},
     {kOptionsMenuId, {6, 11}},
+};
+
+// Items that only keep their places, so that the numbers of the items after them hold: the
+// program has no command for them. Tools: items 3 and 4 (editor_commands.h).
+constexpr UnbuiltItems kReserved[] = {
+    {kToolsMenuId, {3, 4}},
 };
 
 bool IsSeparatorItem(MenuRef menu, MenuItemIndex item) {
@@ -37,6 +43,15 @@ void DisableUnbuiltMenuItems() {
     if (!menu) continue;
     for (MenuItemIndex item : entry.items)
       if (item != 0) DisableMenuItem(menu, item);
+  }
+}
+
+void HideReservedMenuItems() {
+  for (const UnbuiltItems& entry : kReserved) {
+    MenuRef menu = GetMenuHandle(entry.menu);
+    if (!menu) continue;
+    for (MenuItemIndex item : entry.items)
+      if (item != 0) ChangeMenuItemAttributes(menu, item, kMenuItemAttrHidden, 0);
   }
 }
 

@@ -33,8 +33,6 @@
 uint8_t gEnginePrepared = 0;
 EngineChannel* gEngineMainDevice = nullptr;
 uint8_t gEngineDeviceState = 0;
-uint8_t gEngineDrivesClock = 0;
-std::atomic<uint16_t> gClockStatusWord{0};
 uint32_t gEngineBlockPosition = 0;
 std::atomic<uint8_t> gEngineSeesRecording{0};
 
@@ -151,7 +149,7 @@ void ReportLatchedError() {
 int16_t PrepareEnginePlayback(int64_t position, void*, EngineChannel* channelArgument, AudioDriverOps* device,
                               int32_t kind) {
   if (gEnginePrepared) StopAudioEngine(0);
-  gEngineDrivesClock = kind != kPrepareNoClock;
+  gTransportClock.engineDriven.store(kind != kPrepareNoClock ? 1 : 0);
   TakeEngineError();
   gEngineRecordObject.store(nullptr);
   gEnginePrepared = 1;
@@ -187,7 +185,7 @@ int16_t PrepareEnginePlayback(int64_t position, void*, EngineChannel* channelArg
 
 int16_t PrepareOwnChannelPlayback(EngineChannel* channel, AudioDriverOps* device) {
   if (!channel || !device || !device->channelList) return kNoDeviceOrSong;
-  gEngineDrivesClock = 0;
+  gTransportClock.engineDriven.store(0);
   TakeEngineError();
   gEngineRecordObject.store(nullptr);
   gEnginePrepared = 1;
@@ -206,7 +204,7 @@ int16_t PrepareOwnChannelPlayback(EngineChannel* channel, AudioDriverOps* device
 }
 
 void ClearClockStatusWord() {
-  if (gEngineDrivesClock) gClockStatusWord.store(0, std::memory_order_relaxed);
+  if (gTransportClock.engineDriven.load(std::memory_order_relaxed)) gTransportClock.statusWord.store(0, std::memory_order_relaxed);
 }
 
 uint32_t BeatSamplesAtRate(int32_t ticksPerBeat, int32_t tempo, float rate) {

@@ -250,7 +250,7 @@ void SetEntryVelocityField(int32_t velocity) {
 }
 
 void SetSwingField(int32_t percent) {
-  gSwingPercent = uint8_t(std::clamp(percent, kMinSwing, kMaxSwing));
+  SetSwingPercent(uint8_t(std::clamp(percent, kMinSwing, kMaxSwing)));
   InvalidateEditorWindow();
 }
 

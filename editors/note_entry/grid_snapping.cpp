@@ -7,9 +7,9 @@
 #include "platform/events/classic_events.h"
 #include "base/arithmetic.h"
 #include "song/conductor/conductor_map.h"
+#include "sequencer/midi/arp_slots.h"
 #include "song/conductor/timebase.h"
 
-uint8_t gSwingPercent = 50;
 int32_t gGridOriginTick = 0;
 int16_t gSnapSwitch = 1;
 
@@ -38,11 +38,19 @@ int32_t QuantizeToGrid(int32_t time, int32_t grid, bool nearest, int32_t swing, 
   return int32_t(std::clamp<int64_t>(barTick + snapped, INT32_MIN, INT32_MAX));
 }
 
+uint8_t GetSwingPercent() { return SelectedArpPattern()[kArpSwing]; }
+
+void SetSwingPercent(uint8_t percent) {
+  SelectedArpPattern()[kArpSwing] = percent;
+  if (gArpWindowHooks.showSwing) gArpWindowHooks.showSwing();
+}
+
 int32_t SwingForGrid(int32_t grid) {
-  if (gSwingPercent == 0 || grid >= gTicksPerQuarter) return kNoSwing;
+  int32_t swing = GetSwingPercent();
+  if (swing == 0 || grid >= gTicksPerQuarter) return kNoSwing;
   for (int entry : kTripletEntries)
     if (grid == gNoteValueTicks[entry]) return kNoSwing;
-  return gSwingPercent;
+  return swing;
 }
 
 int32_t SnapTimeToGrid(int32_t time, int32_t grid, bool snap, bool nearest, int32_t* step) {

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
-// Interim: the swing percentage (20..80; 0 and 50 mean none) lives here until the
-// performance tools make the arpeggiator's current slot, whose pattern byte holds it
-// (sequencer/midi/arp_slots.h: nothing makes a slot yet).
-extern uint8_t gSwingPercent;
+// The swing percentage (20..80 from the tool bar; 0 and 50 mean none): the swing byte of the
+// arpeggiator's selected pattern (SelectedArpPattern, sequencer/midi/arp_slots.h), so that
+// the grid, entered notes and the arpeggiator swing alike. Setting it tells an open
+// arpeggiator window.
+uint8_t GetSwingPercent();
+void SetSwingPercent(uint8_t percent);
 // The tick all snapping is relative to.
 extern int32_t gGridOriginTick;
 // The editor's snap switch: 0 leaves pointer times as they are.
@@ -19,7 +21,7 @@ extern int16_t gSnapSwitch;
 // 0 or less answers the time.
 int32_t QuantizeToGrid(int32_t time, int32_t grid, bool nearest, int32_t swing, int32_t* step);
 // The swing a grid is snapped with: 50 for the triplet lengths of the note-length table and
-// for a quarter note or longer, else gSwingPercent (0 counts as 50).
+// for a quarter note or longer, else GetSwingPercent (0 counts as 50).
 int32_t SwingForGrid(int32_t grid);
 // Grid 0 means GetSnapGrid; the time is at least 1; without snap it is answered as is.
 int32_t SnapTimeToGrid(int32_t time, int32_t grid, bool snap, bool nearest, int32_t* step);

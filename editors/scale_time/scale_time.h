@@ -2,8 +2,8 @@
 // every event moving proportionally from the selection's start, lengths scaling with it, and
 // on request the material after the selection moving, the audio of the tracks time-stretched
 // and the tempo map of the range refitted so that the range keeps its length in seconds.
-// FitSelectionToTime is the tempo dialog's request. Interim: the resolution change scales the
-// current track on its own.
+// FitSelectionToTime is the tempo dialog's request; ScaleCurrentTrackToResolution is the
+// resolution change's scale of a whole track.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,11 @@
 // Nothing for a time of 0.
 void FitSelectionToTime(uint32_t currentTime, uint32_t newTime);
 
-// Interim for the editors' scale time over the whole song (the song list's edit context), as the
-// resolution change uses it (RescaleCurrentTrackEventTimes of the song's editor hooks):
-// every event time of the current track goes from oldResolution to newResolution
+// The editors' scale time over a whole track for a change of resolution (the song's editor
+// hooks' RescaleCurrentTrackEventTimes; the song model scales the conductor, the markers and
+// the positions itself). It has a walk of its own because a resolution change must round
+// every time and keep tick 1 where it is, where ScaleTrackTime truncates from a selection's
+// start: every event time of the current track goes from oldResolution to newResolution
 // (tick' = round((tick - 1) x new / old) + 1), note lengths and long-event lengths scale with
 // it (at least 1), and so does the track's length. A damaged record ends the walk.
 void ScaleCurrentTrackToResolution(int32_t oldResolution, int32_t newResolution);

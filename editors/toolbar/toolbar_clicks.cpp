@@ -352,7 +352,7 @@ bool HandleToolbarFieldClick(Point where, EventRecord* event) {
       if ((modifiers & optionKey) && IsColorDrawingOn()) EditChannelColour();
       else ChannelPopUp();
       return true;
-    case kSwingField: DragField(field, ChangeSwing, 20, 80, gSwingPercent ? gSwingPercent : 50); return true;
+    case kSwingField: DragField(field, ChangeSwing, 20, 80, GetSwingPercent() ? GetSwingPercent() : 50); return true;
     case kProgramField: return ProgramFieldClick();
     case kVolumeField:
       if (!HasInstrumentFields()) return false;

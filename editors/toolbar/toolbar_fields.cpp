@@ -111,7 +111,7 @@ void DrawNoteValueName() {
 // value in ticks, the note length percentage, the velocity and the grid value.
 void DrawValueFields() {
   DrawFieldNumber(kChannelField, GetTrackChannel() + 1);
-  DrawFieldNumber(kSwingField, gSwingPercent ? gSwingPercent : 50);
+  DrawFieldNumber(kSwingField, GetSwingPercent() ? GetSwingPercent() : 50);
   int32_t instrument = gCurrentTrack ? GetTrackInstrument(gCurrentTrack, 0) : -1;
   if (instrument >= 0 && instrument < gInstrumentCount) DrawFieldNumber(kInstrumentField, instrument + 1);
   if (!IsNoteValueView(gCurrentViewMode)) return;

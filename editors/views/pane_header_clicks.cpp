@@ -192,7 +192,8 @@ void ColumnClick(int16_t code, int16_t pane, const EventRecord* event) {
     case kHeaderHitRecord: return RunPaneColumnAction(TrackRecord, nullptr, pane, (mods & shiftKey) != 0);
     case kHeaderHitMute: return RunPaneColumnAction(MuteOrSoloSelectedTracks, RowMute, pane, (mods & optionKey) != 0);
     case kHeaderHitSolo: return RunPaneColumnAction(SoloSelectedTracks, RowSolo, pane, (mods & optionKey) != 0);
-    // Interim: the instrument entry has no monitor byte yet; a row's play-switch column does nothing.
+    // The play switch is a track's only: an instrument record keeps no monitor byte (its
+    // layout names none), so a row's play-switch column does nothing.
     default: return RunPaneColumnAction(TrackPlaySwitch, nullptr, pane, false);
   }
 }

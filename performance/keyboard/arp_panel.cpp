@@ -414,4 +414,9 @@ void InstallArpPanelHooks() {
   // The clock task only marks the change; the idle pass draws it.
   gArpWindowHooks.showPattern = [](int32_t, int32_t) { gArpShownChanged.store(1); };
   gArpWindowHooks.showKeys = [](int32_t) { gArpShownChanged.store(1); };
+  gArpWindowHooks.showSwing = [] {
+    if (!Window()) return;
+    SetValue(kArpSwingArrows, CurrentArpPattern()[kArpSwing]);
+    SetDialogNumber(Window(), CurrentArpPattern()[kArpSwing], kArpSwingField);
+  };
 }

@@ -2,9 +2,37 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/quicktime/ffmpeg_calls.h"
+
+namespace {
+
+// An allocator whose resize leaves new bytes as they are: the output queue grows by what the
+// resampler is about to write there, and zero-filling it first cost as much as the decoding
+// (a few seconds of stereo sound are megabytes).
+template <typename T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <typename U>
+  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+}  // namespace
 
 struct SoundConverterRecord {
   SoundComponentData input;
@@ -21,7 +49,7 @@ struct SoundConverterRecord {
   std::vector<uint8_t> waveFormat;
   std::vector<uint8_t> pendingInput = std::vector<uint8_t>(AV_INPUT_BUFFER_PADDING_SIZE, 0);  // offered bytes not yet parsed
   size_t pendingStart = 0;
-  std::vector<uint8_t> decoded;       // output made beyond what the caller took
+  std::vector<uint8_t, UnfilledAllocator<uint8_t>> decoded;  // output made beyond what the caller took
   size_t decodedStart = 0;
   int32_t blockAlign = 0;
   bool variableBitRate = false;

@@ -123,6 +123,10 @@ struct TransportClock {
   // The render profile (audio/render/render_profile.h): bit 0 times each engine channel's
   // render (the audio set-up's check box), bit 7 the report's header is still to be printed.
   std::atomic<uint8_t> profileRender{0};
+  // Set while the audio engine drives the clock (the engine's preparation sets it for every
+  // kind but 5 and its own-channel playback); each full mix cycle then clears statusWord.
+  std::atomic<uint8_t> engineDriven{0};
+  std::atomic<uint16_t> statusWord{0};
   uint64_t hostTimeBase = 0;
   uint32_t hostTimeBaseTick = 0;
   std::array<NoteOffNode, kNoteOffPoolSize> noteOffPool{};

@@ -68,6 +68,15 @@ int32_t ArpPatternCount(const uint8_t* slot) {
   return count < 1 ? 1 : count > uint32_t(kArpMaxPatterns) ? kArpMaxPatterns : int32_t(count);
 }
 
+uint8_t* SelectedArpPattern() {
+  uint8_t* first = gArpSlots[0];
+  uint8_t* slot = ArpSlotAt(first[kArpSelectedSlotByte]);
+  if (!slot) slot = first;
+  int32_t pattern = slot[kArpCurrentPattern];
+  if (pattern < 0 || pattern >= ArpPatternCount(slot)) pattern = 0;
+  return ArpPattern(slot, pattern);
+}
+
 uint8_t* ArpPattern(uint8_t* slot, int32_t pattern) {
   if (pattern < 0 || pattern >= kArpMaxPatterns) pattern = 0;
   return slot + kArpSlotHeaderBytes + pattern * kArpPatternBytes;

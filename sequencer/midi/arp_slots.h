@@ -44,6 +44,7 @@ constexpr int32_t kArpChainStart = 19;
 constexpr int32_t kArpStateLink = 24;
 constexpr int32_t kArpRunState = 28;
 constexpr int32_t kArpChordScale = 29;
+constexpr int32_t kArpSelectedSlotByte = 32;  // slot 0: the selected slot
 
 // Pattern header.
 constexpr int32_t kArpStepLength = 0;
@@ -150,12 +151,19 @@ uint8_t* ArpStep(uint8_t* pattern, int32_t step);
 int16_t ArpStepField(const uint8_t* step, int32_t offset);
 // Step count of a pattern, 0 when it is off (no steps or no step length).
 int32_t ArpActiveSteps(const uint8_t* pattern);
+// The current pattern of the selected slot (slot 0's byte +32 names it; slot 0 when that slot
+// does not exist): the pattern the arpeggiator window shows, whose swing byte the editors'
+// grid and the spray tool use too.
+uint8_t* SelectedArpPattern();
 
 // What the arpeggiator window does for the engine (clock task: never block or allocate).
 // showPattern: the pattern that plays after a realignment; showKeys: the keys of the step
 // just sent (ArpState::shown). Filled by the arpeggiator window; null entries do nothing.
+// showSwing (main thread): the selected pattern's swing byte was set from outside the window
+// (the editors' swing field).
 struct ArpWindowHooks {
   void (*showPattern)(int32_t slot, int32_t pattern);
   void (*showKeys)(int32_t slot);
+  void (*showSwing)();
 };
 extern ArpWindowHooks gArpWindowHooks;

@@ -55,6 +55,8 @@ void GetOutputIdentity(uint8_t device, uint8_t port, uint32_t* deviceKey, uint32
 // controller sets the fixed volume and its pan controller the remembered pan value; bank
 // select MSB (0) and LSB (32) go into the bank word.
 void TrackInstrumentController(int32_t instrument, uint8_t controller, uint8_t value);
-// The bank word a track stores with a program change. Interim: the program's bank lists come
-// with the instrument assignments; the old bank word stays.
+// The bank word a track stores with a program change its instrument holds for it. A
+// program number names no bank: the track's bank word names the assignment whose patch list
+// the track uses (track_bank_program.cpp), and a program taken from the instrument is a
+// program of that same list, so the old bank word is kept.
 uint16_t GetBankWordForProgram(int32_t program, uint16_t oldBank);

@@ -1,5 +1,7 @@
-// Interim: no MIDI output (sequencer/midi) takes tempo messages yet. The MIDI clock the program sends follows the
-// clock's period by itself, so a changed tempo reaches it through ApplyTempo.
+// The only MIDI outputs that follow the program's tempo are the sync outputs, and the MIDI
+// clock they send is timed by the clock's period: a changed tempo reaches them through
+// ApplyTempo, which the caller runs as well. MIDI has no tempo message of its own for an
+// output to take, so nothing is left to send here.
 #include "sequencer/midi/tempo_output.h"
 
 void SendTempoOutput(int32_t, int32_t) {}

@@ -23,7 +23,11 @@ void PositionDisplayIdle() {
   ShowLocateInClock(gShownLocateTick);  // counters, time code and tempo, when a song is current
 }
 
-// Interim: the tempo follower's display is not built yet, so its step has nothing to do.
+// The tempo follower's idle step. Following is done where the messages arrive: the MIDI
+// input thread turns received clock into the clock's requested tempo (and a tempo record
+// while tempo recording is on), the clock task applies a requested tempo at its next tick and
+// the counters show the clock's tempo; tapped tempos are taken by the tap tempo dialog. No
+// step is left for the main thread, so this one does nothing by design.
 void TempoFollowerIdle() {}
 
 // Received time code while stopped; the recorder's punch-in and punch-out while a pass plays

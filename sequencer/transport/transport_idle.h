@@ -6,4 +6,6 @@
 // tick and time code show it (the counter reads them).
 void PositionDisplayIdle();
 void SequencerIdleTaskService();
+// Nothing: following MIDI clock is done by the input thread and the clock task
+// (transport_idle.cpp).
 void TempoFollowerIdle();

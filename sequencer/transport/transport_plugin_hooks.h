@@ -19,8 +19,10 @@ struct TransportPluginHooks {
 extern TransportPluginHooks gTransportPluginHooks;
 
 void ApplyTempoToDevices(int32_t tempo);
-// Interim (not installed): the plug-in host takes no transport messages for its devices yet;
-// the devices are not told.
+// Not installed, by design: the plug-in interfaces the program hosts (VST 2, LV2) have no call
+// for these messages; a device learns that the transport stopped or plays, and at which
+// tempo, from each block's time information (plugins/host/vst_time_info.cpp), so the devices
+// are not told.
 void PassDeviceTransportMessage(int32_t kind);
 // Not installed: nothing.
 void ResetInstrumentRacks();

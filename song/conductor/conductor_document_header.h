@@ -1,8 +1,8 @@
 // The document's resolution as the resolution change reads and writes it: song/documents,
 // above this library, copies the header's resolution field (+8 of gSongFileHeader) here when
-// it reads a document and stores the result back. Interim: the header's two remembered
-// positions (ticks, rescaled with the songs) are kept here only; the song document header
-// (song/documents) has no field for them yet and nothing reads them.
+// it reads a document and stores the result back. The two remembered positions (ticks) that
+// a resolution change rescales with the songs have no field in the stored header's layout, so
+// they are the run's own: they start at 0, are rescaled here and are never saved.
 #pragma once
 
 #include <cstdint>

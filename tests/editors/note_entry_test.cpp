@@ -12,6 +12,7 @@
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/rulers/bar_ruler.h"
 #include "editors/note_entry/grid_snapping.h"
+#include "sequencer/midi/arp_slots.h"
 #include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/note_pencil.h"
@@ -204,7 +205,7 @@ TEST_F(NoteEntryTest, SnappingWithSwingIn44And68) {
   };
   for (const Case& c : cases) {
     UseTimebase(c.resolution, c.numerator, c.denominator);
-    gSwingPercent = uint8_t(c.swing);
+    SetSwingPercent(uint8_t(c.swing));
     int32_t bar2 = BarToTick(1);
     EXPECT_EQ(bar2 + c.expected, SnapTimeToGrid(bar2 + c.offset, c.grid, true, true, nullptr))
         << c.resolution << " " << c.numerator << "/" << c.denominator << " grid " << c.grid << " at " << c.offset;
@@ -216,6 +217,43 @@ TEST_F(NoteEntryTest, SnappingWithSwingIn44And68) {
   EXPECT_EQ(1, SnapTimeToGrid(-40, 96, true, true, nullptr));
   EXPECT_EQ(77, SnapTimeToGrid(77, 96, false, true, nullptr));
   EXPECT_EQ(77, QuantizeToGrid(77, 0, true, 50, nullptr));  // no grid: no division
+}
+
+// The swing is one byte shared with the arpeggiator: the current pattern of its selected
+// slot. The tool bar's field writes it (and tells the arpeggiator window), a pattern of
+// another selected slot brings its own swing to the grid, and a slot that is gone leaves
+// slot 0's in force.
+int gSwingShown = 0;
+TEST_F(NoteEntryTest, TheGridSwingsWithTheArpeggiatorsSelectedPattern) {
+  UseTimebase(384, 4, 4);
+  uint8_t* first = gArpSlots[0];
+  const uint8_t keptSelected = first[kArpSelectedSlotByte], keptPattern = first[kArpCurrentPattern];
+  const uint32_t keptCount = ReadU32BE(first + kArpPatternCount);
+  gArpWindowHooks.showSwing = [] { ++gSwingShown; };
+  WriteU32BE(first + kArpPatternCount, 2);
+  first[kArpSelectedSlotByte] = 0;
+  first[kArpCurrentPattern] = 1;
+  SetSwingField(66);
+  EXPECT_EQ(66, ArpPattern(first, 1)[kArpSwing]) << "the field writes the selected pattern";
+  EXPECT_EQ(1, gSwingShown);
+  int32_t bar2 = BarToTick(1);
+  EXPECT_EQ(bar2 + 96 + 31, SnapTimeToGrid(bar2 + 100, 96, true, true, nullptr));
+
+  uint8_t* third = NewArpSlot(3);
+  ASSERT_NE(nullptr, third);
+  third[kArpCurrentPattern] = 0;
+  ArpPattern(third, 0)[kArpSwing] = 75;
+  first[kArpSelectedSlotByte] = 3;
+  EXPECT_EQ(75, GetSwingPercent());
+  EXPECT_EQ(bar2 + 96 + 48, SnapTimeToGrid(bar2 + 100, 96, true, true, nullptr)) << "slot 3's swing";
+  DisposeArpSlot(3);
+  EXPECT_EQ(66, GetSwingPercent()) << "the selected slot is gone: slot 0's pattern";
+
+  gArpWindowHooks.showSwing = nullptr;
+  first[kArpSelectedSlotByte] = keptSelected;
+  first[kArpCurrentPattern] = keptPattern;
+  WriteU32BE(first + kArpPatternCount, keptCount);
+  SetSwingPercent(50);
 }
 
 TEST_F(NoteEntryTest, SwingOffsetGivesTheLengthToTheNextSwungStep) {
@@ -677,9 +715,9 @@ TEST_F(NoteEntryTest, TupletButtonsAndValueFields) {
       {SetNoteLengthPercentField, 250, 200, [] { return int32_t(gNoteLengthPercent); }},
       {SetEntryVelocityField, -3, 0, [] { return int32_t(gNoteEntryVelocity); }},
       {SetEntryVelocityField, 300, 127, [] { return int32_t(gNoteEntryVelocity); }},
-      {SetSwingField, 10, 20, [] { return int32_t(gSwingPercent); }},
-      {SetSwingField, 66, 66, [] { return int32_t(gSwingPercent); }},
-      {SetSwingField, 95, 80, [] { return int32_t(gSwingPercent); }},
+      {SetSwingField, 10, 20, [] { return int32_t(GetSwingPercent()); }},
+      {SetSwingField, 66, 66, [] { return int32_t(GetSwingPercent()); }},
+      {SetSwingField, 95, 80, [] { return int32_t(GetSwingPercent()); }},
   };
   for (const Field& f : fields) {
     f.set(f.in);

@@ -53,7 +53,7 @@ void UseTimebase(int32_t resolution, int32_t numerator, int32_t denominator) {
   SetTimeSignature(numerator, denominator);
   ASSERT_EQ(noErr, SetMeterAt(1));
   ResetNoteValues();
-  gSwingPercent = 50;
+  SetSwingPercent(50);
   gGridOriginTick = 0;
   gSnapSwitch = 1;
 }

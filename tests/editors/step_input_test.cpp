@@ -139,7 +139,7 @@ TEST_F(StepInputTest, StepsFollowTheSwingAndNotesTheLengthPercentage) {
   ResetNoteValues();
   NoteValueKey(3);
   gGridOriginTick = 0;
-  gSwingPercent = 66;
+  SetSwingPercent(66);
   gNoteLengthPercent = 50;
   gTimeSelection.start.tick = gTimeSelection.end.tick = 1;
   const uint32_t next[] = {318, 481, 798};
@@ -151,7 +151,7 @@ TEST_F(StepInputTest, StepsFollowTheSwingAndNotesTheLengthPercentage) {
     ++pitch;
   }
   EXPECT_EQ((std::vector<EnteredNote>{{1, 60, 158}, {318, 61, 81}, {481, 62, 158}}), Notes());
-  gSwingPercent = 50;
+  SetSwingPercent(50);
   gNoteLengthPercent = kDefaultNoteLengthPercent;
 }
 

@@ -318,7 +318,7 @@ TEST_F(ToolbarClickTest, OptionOnTheChannelEditsItsColourAndAnUnplayableAudioTra
 TEST_F(ToolbarClickTest, DraggingAFieldUpRaisesItsValueWithinItsRange) {
   struct Case { ToolbarField field; std::function<int32_t()> value; int32_t start; int32_t lowest, highest; };
   const Case cases[] = {
-      {kSwingField, [] { return int32_t(gSwingPercent); }, 50, 20, 80},
+      {kSwingField, [] { return int32_t(GetSwingPercent()); }, 50, 20, 80},
       {kVelocityField, [] { return int32_t(gNoteEntryVelocity); }, 75, 0, 127},
       {kLengthPercentField, [] { return int32_t(gNoteLengthPercent); }, 100, 1, 200},
       {kNoteTicksField, [] { return GetNoteValue(); }, 97, 1, 9999},

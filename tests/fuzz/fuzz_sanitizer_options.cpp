@@ -9,5 +9,11 @@
 //   song document reader most). A finding still names the faulty access with its whole stack;
 //   run its input again with ASAN_OPTIONS=malloc_context_size=30 for the full stacks of the
 //   block's allocation and release.
+// - Free memory stays with the allocator instead of going back to the system every 5 s: the
+//   decoders' large blocks (made and cleared again for every input, some for every bad
+//   packet) otherwise land on pages given back, and faulting them in and zeroing them again
+//   cost a fifth of each input of the sound converter.
 // ASAN_OPTIONS overrides these as usual.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=4"; }
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16:malloc_context_size=4:allocator_release_to_os_interval_ms=-1";
+}

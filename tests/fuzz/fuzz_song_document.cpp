@@ -2,12 +2,15 @@
 // odd length, as a bundle). A document that opens must close again, and whether it opens or
 // is refused, no handle may be left behind. Bystander blocks stay live all along, with the
 // first ids the process hands out: a word of the file that a reader took for a handle would
-// name one of them, and reading must leave every one as it was.
+// name one of them, and reading must leave every one as it was. The alert that tells of a
+// damaged document is answered without a console line (writing one for nearly every input
+// cost a fifth of it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/error_report_hooks.h"
 #include "platform/files/files.h"
 #include "platform/memory/memory.h"
 #include "song/documents/document_open.h"
@@ -46,6 +49,7 @@ void CheckBystanders() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return 1; };
   for (int i = 0; i < kBystanders; ++i) {
     gBystanders[i] = NewHandle(BystanderSize(i));
     for (Size at = 0; at < BystanderSize(i); ++at) gBystanderBytes[i][at] = BystanderByte(i, at);

@@ -325,10 +325,10 @@ TEST_F(EnginePrepare, FullCyclesClearTheStatusWordWhileTheEngineDrivesTheClock) 
     EngineChannel* channel = AddChannel();
     channel->stopped = 1;
     ASSERT_EQ(PrepareEnginePlayback(0, nullptr, nullptr, nullptr, c.kind), 0);
-    EXPECT_EQ(gEngineDrivesClock, c.kind != 5);
-    gClockStatusWord.store(0x55);
+    EXPECT_EQ(gTransportClock.engineDriven.load(), c.kind != 5);
+    gTransportClock.statusWord.store(0x55);
     MixEngineCycle(used_.channelList, nullptr, nullptr, &gEngineQueue, c.filter);
-    EXPECT_EQ(gClockStatusWord.load(), c.after) << "kind " << c.kind << " filter " << c.filter;
+    EXPECT_EQ(gTransportClock.statusWord.load(), c.after) << "kind " << c.kind << " filter " << c.filter;
     StopAudioEngine(0);
   }
 }

@@ -303,8 +303,26 @@ TEST_F(MenuCommands, ZoomStepsStayWithinTheLevelsAndRefreshFollowsTheShownWindow
 }
 
 }  // namespace
-// Before a menu opens: the commands not built yet are disabled, built ones are not, and the
-// View menu's placeholder rows show as one separator.
+namespace {
+
+std::vector<std::string> ShownItems(MenuID id) {
+  MenuRef menu = GetMenuHandle(id);
+  std::vector<std::string> shown;
+  for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item) {
+    MenuItemAttributes attributes = 0;
+    GetMenuItemAttributes(menu, item, &attributes);
+    Str255 text;
+    GetMenuItemText(menu, item, text);
+    if (!(attributes & kMenuItemAttrHidden)) shown.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+  }
+  return shown;
+}
+
+}  // namespace
+
+// Before a menu opens: the commands not built yet are disabled, built ones are not, the
+// View menu's placeholder rows show as one separator and the Tools menu's places without a
+// command are hidden with the separators around them.
 TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
   UpdateMenuState();
   struct Case {
@@ -313,21 +331,18 @@ TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
     bool enabled;
   } cases[] = {{428, 1, true},  {428, 2, true},  {428, 7, true},  {428, 9, false}, {428, 14, true}, {428, 21, false},
                {440, 12, true},
-               {430, 13, true}, {440, 3, false}, {440, 6, true}, {440, 20, true}, {445, 8, true},
+               {430, 13, true}, {440, 6, true}, {440, 20, true}, {445, 8, true},
                {445, 12, true}, {445, 13, true}, {445, 16, true}, {69, 1, true}, {69, 2, false}, {69, 4, true}};
   for (const Case& c : cases)
     EXPECT_EQ(IsMenuItemEnabled(GetMenuHandle(c.menu), c.item), c.enabled) << c.menu << " " << c.item;
-  MenuRef view = GetMenuHandle(433);
-  std::vector<std::string> shown;
-  for (MenuItemIndex item = 1; item <= CountMenuItems(view); ++item) {
-    MenuItemAttributes attributes = 0;
-    GetMenuItemAttributes(view, item, &attributes);
-    Str255 text;
-    GetMenuItemText(view, item, text);
-    if (!(attributes & kMenuItemAttrHidden)) shown.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
-  }
-  EXPECT_EQ(shown, (std::vector<std::string>{"List Display", "-", "MIDI Thru", "-", "Video Window", "Show Track Colours", "-",
-                                             "Show Chosen Value", "Window Appearance", "Format"}));
+  EXPECT_EQ(ShownItems(433), (std::vector<std::string>{"List Display", "-", "MIDI Thru", "-", "Video Window", "Show Track Colours",
+                                                       "-", "Show Chosen Value", "Window Appearance", "Format"}));
+  EXPECT_EQ(ShownItems(440),
+            (std::vector<std::string>{"New Instrument\xC9", "Instrument Command", "Start-up Settings\xC9", "-",
+                                      "Open Start-up Song", "-", "Song File References\xC9", "-", "Zoom Out", "Zoom In",
+                                      "-", "MIDI Reset", "-", "Reset Window Positions"}));  // texts in Mac Roman
+  UpdateMenuState();  // a second pass keeps them hidden
+  EXPECT_EQ(14u, ShownItems(440).size());
 }
 
 // Tools item 18 names the selected tracks after the instrument the built-in synth plays on
