@@ -222,9 +222,9 @@ void AddText(const char* text) {
   AddPopUpItem(item);
 }
 
-// The row's values, the current one marked, then the row's further items: the velocity row's
-// loop marker and velocity modes, the tones row's note orders (the pattern's own marked).
-void BuildRowPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
+}  // namespace
+
+void BuildArpGridPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
   BeginPopUpMenu();
   char buffer[32];
   for (int32_t item = 0; item < ArpGridValueItems(row); ++item) {
@@ -251,6 +251,8 @@ void BuildRowPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
   if (marked >= 0) MarkPopUpItem(ArpGridValueItems(row) + ArpGridDialogItems(row) + marked);
 }
 
+namespace {
+
 // The tones row's dialog: the fixed notes in mode 6, else the held-note combination.
 bool RunToneDialog(uint8_t* pattern, int32_t step) {
   uint8_t* slot = CurrentArpSlot();
@@ -267,7 +269,7 @@ ControlPartCode TrackGrid(ControlRef control, Point start, ControlActionUPP) {
   if (column >= pattern[kArpStepCount]) return kControlNoPart;
   const bool all = (GetCurrentKeyModifiers() & shiftKey) != 0;
   int32_t current = ArpStepField(ArpStep(pattern, column), kRowFields[row]);
-  BuildRowPopUp(pattern, row, current);
+  BuildArpGridPopUp(pattern, row, current);
   Point global{};
   GetGlobalMouse(&global);
   if (PopUpMenuAtPoint(global.v, global.h, std::max(ArpGridValueItem(row, current), 0)) == 0 || gPopUpChoice < 0)

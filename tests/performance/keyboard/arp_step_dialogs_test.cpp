@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "performance/keyboard/arp_grid.h"
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
 #include "performance/keyboard/arp_step_dialogs.h"
@@ -14,6 +16,7 @@
 #include "platform/memory/byte_order.h"
 #include "sequencer/midi/arp_note_choice.h"
 #include "sequencer/midi/arp_slots.h"
+#include "toolkit/dialogs/drawn_popups.h"
 #include "tests/performance/keyboard/arp_slot_fixture.h"
 
 namespace {
@@ -172,6 +175,36 @@ TEST_F(ArpStepDialogs, FixedNotesInModeSixTakeTheKeyboardVelocity) {
     EXPECT_EQ(want, gArpStates[0].velocity[40].load()) << "mode " << mode;
     EXPECT_EQ(want, gArpStates[0].velocity[41].load()) << "mode " << mode;
     EXPECT_EQ(0, gArpStates[0].velocity[43].load()) << "a note that is no fixed note, mode " << mode;
+  }
+}
+
+// The tones pop-up: after the sixteen choices the dialog's item, named for the mode and
+// marked for a combination the choices do not offer; the note order marked after it.
+TEST_F(ArpStepDialogs, TheTonesPopUpOffersTheDialogAndMarksItsCombinations) {
+  uint8_t* p = ArpPattern(slot_, 0);
+  struct Case {
+    int mode, tone, walk;
+    const char* dialog;
+    int markedTone;  // -1: none of the sixteen
+    bool dialogMarked;
+  } const cases[] = {
+      {0, 16 + 0x07, 0x00, "Other...", -1, true},  {0, 17, 0x04, "Other...", 6, false},
+      {6, 16 + 0x30, 0x08, "Fixed Notes...", -1, true}, {6, 1, 0x0C, "Fixed Notes...", 1, false},
+      {2, 7, 0x00, "Other...", -1, false},         {0, 16 + 0x0C, 0x04, "Other...", 15, false},
+  };
+  for (const Case& c : cases) {
+    p[kArpMode] = uint8_t(c.mode);
+    p[kArpWalkByte] = uint8_t(c.walk);
+    BuildArpGridPopUp(p, 3, c.tone);
+    const int dialog = ArpGridValueItems(3);
+    Str255 text;
+    GetPopUpItemText(dialog, text);
+    EXPECT_EQ(std::string(c.dialog), std::string(reinterpret_cast<char*>(text + 1), text[0])) << c.tone;
+    EXPECT_EQ(c.dialogMarked, IsPopUpItemMarked(dialog)) << c.tone;
+    for (int item = 0; item < dialog; ++item) EXPECT_EQ(item == c.markedTone, IsPopUpItemMarked(item)) << c.tone << " item " << item;
+    const int order = c.walk >> 2 & 3;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(k == order, IsPopUpItemMarked(dialog + ArpGridDialogItems(3) + 1 + k)) << "note order " << k << " tone " << c.tone;
   }
 }
 
