@@ -204,11 +204,11 @@ void StepFixedNotesField(ControlRef control, ControlPartCode part) {
 // nothing was chosen or the track has no map.
 int32_t PickDrumNote() {
   const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
-  Handle data = TrackEntryView(gCurrentTrack).DrumData();
-  if (!map || !data) {
+  if (!map) {
     ShowAlertText(kNoDrumTrackText);
     return -1;
   }
+  Handle data = TrackEntryView(gCurrentTrack).DrumData();
   uint8_t notes[127];
   int32_t rows = std::min<int32_t>(map[kDrumMapRowCount], 127), n = 0;
   BeginPopUpMenu();

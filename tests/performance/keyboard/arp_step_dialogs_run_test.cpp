@@ -12,7 +12,10 @@
 #include "sequencer/midi/arp_slots.h"
 #include "tests/performance/keyboard/arp_slot_fixture.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
+#include "song/model/song_context.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ class ArpStepDialogRuns : public ArpSlotFixture {
     setenv("ZARIN_HEADLESS", "1", 1);
     InitWindows();
     ui_test::ResetInput();
+    InstallErrorReportHooks();
     ResetDialogState();
     gCurrentNibDialog = nullptr;
     ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources_));
@@ -87,6 +91,32 @@ TEST_F(ArpStepDialogRuns, TheFixedNotesCancelKeepsThePattern) {
   std::memcpy(before, pattern_, kArpPatternBytes);
   RunWithSteps({Type(15, "D4"), Set(5, 1), Press(kCancel)}, [&] { EXPECT_FALSE(RunArpFixedNotesDialog(slot_, 0, 0)); });
   EXPECT_EQ(0, std::memcmp(before, pattern_, kArpPatternBytes));
+}
+
+// A gate out of range is refused with one error and the dialog stays up with that field in
+// focus; a drum note asked for without a drum map on the current track is answered by a
+// message and changes no field.
+TEST_F(ArpStepDialogRuns, TheFixedNotesRefuseAGateOutOfRangeAndNeedADrumTrack) {
+  SetArpMode(pattern_, kArpFixedKeyMode);
+  uint8_t* track = gCurrentTrack;
+  gCurrentTrack = nullptr;
+  const int32_t alerts = CountAlertsShown();
+  auto alertUp = [](int32_t n) { return [n](WindowRef w) { return CountAlertsShown() > n && FrontWindow() != w; }; };
+  auto alertGone = [](int32_t n) { return [n](WindowRef w) { return CountAlertsShown() >= n && FrontWindow() == w; }; };
+  auto dismiss = [](WindowRef) { ui_test::PostKey(kVK_Return, kReturnCharCode); };
+  RunWithSteps({Press(28), When(alertUp(alerts), dismiss), When(alertGone(alerts + 1), [](WindowRef w) {
+                  EXPECT_EQ(36, GetDialogNoteValue(w, 15)) << "the field keeps its note";
+                }),
+                Type(42, 150), Press(kOk), When(alertUp(alerts + 1), dismiss),
+                When(alertGone(alerts + 2), [](WindowRef) {
+                  EXPECT_NE(nullptr, gCurrentNibDialog) << "the dialog stays up";
+                  EXPECT_EQ(42u, gDialogFocusItem) << "the refused field has the focus";
+                }),
+                Type(42, 20), Press(kOk)},
+               [&] { EXPECT_TRUE(RunArpFixedNotesDialog(slot_, 0, 1)); });
+  gCurrentTrack = track;
+  EXPECT_EQ(alerts + 2, CountAlertsShown());
+  EXPECT_EQ(20, ArpStepField(Step(1), kArpStepGate));
 }
 
 }  // namespace
