@@ -342,7 +342,7 @@ bool RunArpFixedNotesDialog(uint8_t* slot, int32_t pattern, int32_t step) {
     ShowFixedNotes(&d.base, ReadArpFixedNotes(ArpPattern(slot, pattern), step));
     AttachArrows(&d.base, kFixedArrows, StepFixedNotesField);
     gDialogFocusItem = kFixedFirstField;
-    if (RunNibDialogModal(&d.base, kFixedFirstField, NibDialogNoteInputIdle) == 1) {
+    if (RunNibDialogModal(&d.base, kFixedFirstField, TrackNibDialogCursor) == 1) {
       StoreArpFixedNotes(slot, pattern, step, d.notes);
       stored = true;
     }
