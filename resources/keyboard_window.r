@@ -6,7 +6,8 @@
 # pointer over it sets the velocity while the pop-up chooses the bar). The arpeggiator panel 22 (performance/keyboard/arp_panel.h)
 # below: the slot and commands pop-up 31, mode 25, pop-up 26, range mode 53, note value 27,
 # step count 28, swing 32/33, offset 51/52, Hold 30, the pattern buttons 34..41, the next
-# pattern 42, the range learn button 55, the check boxes 50, 54 and 59 and the step grid 29.
+# pattern 42, the range learn button 55, the check boxes 50, 54 and 59 and the step grid 29;
+# at the end the step dialogs its tones row opens.
 
 resource 'MENU' 2301 {
   i16 2301 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Arpeggiator"
@@ -327,4 +328,97 @@ resource 'STR#' 194 "Keyboard help tags" {
   ""
   "Mirror Swing"
   "The swing of the step pairs is mirrored."
+}
+
+# The tones row's dialogs (performance/keyboard/arp_step_dialogs.h). The key combination: the
+# held notes 1..8 the step plays (3..10), its own gate (box 11, field 12), a further held note
+# (box 14, field 15) moved by the offset 16; the arrows 13 step field 15, or 12 while it has
+# the focus.
+resource 'NIBT' 1641 "arpkeycombo" {
+  nib {
+    window "arpkeycombo" {
+      class movableModal
+      attributes compositing
+      frame 220 140 330 214
+      title "Key Combination"
+      view staticText { frame 16 14 298 16 text "Play the held notes:" }
+      view checkBox { id 0 3 command 3 frame 24 36 60 18 title "1" }
+      view checkBox { id 0 4 command 4 frame 96 36 60 18 title "2" }
+      view checkBox { id 0 5 command 5 frame 168 36 60 18 title "3" }
+      view checkBox { id 0 6 command 6 frame 240 36 60 18 title "4" }
+      view checkBox { id 0 7 command 7 frame 24 58 60 18 title "5" }
+      view checkBox { id 0 8 command 8 frame 96 58 60 18 title "6" }
+      view checkBox { id 0 9 command 9 frame 168 58 60 18 title "7" }
+      view checkBox { id 0 10 command 10 frame 240 58 60 18 title "8" }
+      view checkBox { id 0 11 command 11 frame 16 88 150 18 title "Own gate (percent):" }
+      view editText { id 0 12 frame 172 89 50 16 text "0" }
+      view littleArrows { id 0 13 frame 230 112 13 22 min -99 max 99 }
+      view checkBox { id 0 14 command 14 frame 16 114 150 18 title "Add held note:" }
+      view editText { id 0 15 frame 172 115 50 16 text "1" }
+      view staticText { frame 16 142 150 16 text "Moved by (semitones):" }
+      view editText { id 0 16 frame 172 142 50 16 text "0" }
+      view pushButton { id 0 2 command 'not!' frame 150 182 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 238 182 76 20 title "OK" default }
+    }
+  }
+}
+
+# The fixed notes of a mode-6 pattern: which of them the step plays (3..14), the notes by name
+# (15..26) with a button each (28..39) choosing one from the current track's drum map, the
+# arrows 27 stepping the focused field, the notes copied along the chain (40), the step's own
+# gate (41, 42) and the pattern's notes option (43/44).
+resource 'NIBT' 1642 "arpfixed" {
+  nib {
+    window "arpfixed" {
+      class movableModal
+      attributes compositing
+      frame 200 100 420 404
+      title "Fixed Notes"
+      view staticText { frame 16 12 380 16 text "Play the checked notes:" }
+      view checkBox { id 0 3 command 3 frame 16 36 40 18 title "1" }
+      view editText { id 0 15 frame 62 37 60 16 text "" }
+      view pushButton { id 0 28 command 28 frame 130 36 60 20 title "Drum" }
+      view checkBox { id 0 4 command 4 frame 16 62 40 18 title "2" }
+      view editText { id 0 16 frame 62 63 60 16 text "" }
+      view pushButton { id 0 29 command 29 frame 130 62 60 20 title "Drum" }
+      view checkBox { id 0 5 command 5 frame 16 88 40 18 title "3" }
+      view editText { id 0 17 frame 62 89 60 16 text "" }
+      view pushButton { id 0 30 command 30 frame 130 88 60 20 title "Drum" }
+      view checkBox { id 0 6 command 6 frame 16 114 40 18 title "4" }
+      view editText { id 0 18 frame 62 115 60 16 text "" }
+      view pushButton { id 0 31 command 31 frame 130 114 60 20 title "Drum" }
+      view checkBox { id 0 7 command 7 frame 16 140 40 18 title "5" }
+      view editText { id 0 19 frame 62 141 60 16 text "" }
+      view pushButton { id 0 32 command 32 frame 130 140 60 20 title "Drum" }
+      view checkBox { id 0 8 command 8 frame 16 166 40 18 title "6" }
+      view editText { id 0 20 frame 62 167 60 16 text "" }
+      view pushButton { id 0 33 command 33 frame 130 166 60 20 title "Drum" }
+      view checkBox { id 0 9 command 9 frame 216 36 40 18 title "7" }
+      view editText { id 0 21 frame 262 37 60 16 text "" }
+      view pushButton { id 0 34 command 34 frame 330 36 60 20 title "Drum" }
+      view checkBox { id 0 10 command 10 frame 216 62 40 18 title "8" }
+      view editText { id 0 22 frame 262 63 60 16 text "" }
+      view pushButton { id 0 35 command 35 frame 330 62 60 20 title "Drum" }
+      view checkBox { id 0 11 command 11 frame 216 88 40 18 title "9" }
+      view editText { id 0 23 frame 262 89 60 16 text "" }
+      view pushButton { id 0 36 command 36 frame 330 88 60 20 title "Drum" }
+      view checkBox { id 0 12 command 12 frame 216 114 40 18 title "10" }
+      view editText { id 0 24 frame 262 115 60 16 text "" }
+      view pushButton { id 0 37 command 37 frame 330 114 60 20 title "Drum" }
+      view checkBox { id 0 13 command 13 frame 216 140 40 18 title "11" }
+      view editText { id 0 25 frame 262 141 60 16 text "" }
+      view pushButton { id 0 38 command 38 frame 330 140 60 20 title "Drum" }
+      view checkBox { id 0 14 command 14 frame 216 166 40 18 title "12" }
+      view editText { id 0 26 frame 262 167 60 16 text "" }
+      view pushButton { id 0 39 command 39 frame 330 166 60 20 title "Drum" }
+      view littleArrows { id 0 27 frame 390 36 13 22 min 0 max 127 }
+      view checkBox { id 0 40 command 40 frame 16 200 380 18 title "Use these notes in every pattern of the chain" }
+      view checkBox { id 0 41 command 41 frame 16 226 150 18 title "Own gate (percent):" }
+      view editText { id 0 42 frame 172 227 50 16 text "0" }
+      view radioButton { id 0 43 command 43 frame 16 256 380 18 title "Melodic notes" }
+      view radioButton { id 0 44 command 44 frame 16 278 380 18 title "Drum kit notes" }
+      view pushButton { id 0 2 command 'not!' frame 240 372 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 328 372 76 20 title "OK" default }
+    }
+  }
 }

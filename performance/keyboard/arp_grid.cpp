@@ -6,6 +6,7 @@
 
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
+#include "performance/keyboard/arp_step_dialogs.h"
 #include "performance/keyboard/keyboard_window.h"
 #include "platform/controls/controls.h"
 #include "platform/events/classic_events.h"
@@ -221,9 +222,9 @@ void AddText(const char* text) {
   AddPopUpItem(item);
 }
 
-// The row's values, the current one marked, then the row's further items: the velocity row's
-// loop marker and velocity modes, the tones row's note orders (the pattern's own marked).
-void BuildRowPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
+}  // namespace
+
+void BuildArpGridPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
   BeginPopUpMenu();
   char buffer[32];
   for (int32_t item = 0; item < ArpGridValueItems(row); ++item) {
@@ -241,10 +242,22 @@ void BuildRowPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
     for (const char* text : kVelocityRowItems) AddText(text);
     marked = kVelocityModeItem + pattern[kArpVelocityMode];
   } else if (row == 3) {
+    // A combination the items do not offer is the dialog's.
+    AddText(pattern[kArpMode] == kArpFixedKeyMode ? "Fixed Notes..." : "Other...");
+    if (current >= 16 && ArpGridValueItem(row, current) < 0) MarkPopUpItem(ArpGridValueItems(row));
     for (const char* text : kNoteOrderItems) AddText(text);
     marked = kNoteOrderItem + (pattern[kArpWalkByte] >> 2 & 3);
   }
-  if (marked >= 0) MarkPopUpItem(ArpGridValueItems(row) + marked);
+  if (marked >= 0) MarkPopUpItem(ArpGridValueItems(row) + ArpGridDialogItems(row) + marked);
+}
+
+namespace {
+
+// The tones row's dialog: the fixed notes in mode 6, else the held-note combination.
+bool RunToneDialog(uint8_t* pattern, int32_t step) {
+  uint8_t* slot = CurrentArpSlot();
+  if (pattern[kArpMode] == kArpFixedKeyMode) return RunArpFixedNotesDialog(slot, slot[kArpCurrentPattern], step);
+  return RunArpKeyComboDialog(pattern, step);
 }
 
 ControlPartCode TrackGrid(ControlRef control, Point start, ControlActionUPP) {
@@ -256,13 +269,19 @@ ControlPartCode TrackGrid(ControlRef control, Point start, ControlActionUPP) {
   if (column >= pattern[kArpStepCount]) return kControlNoPart;
   const bool all = (GetCurrentKeyModifiers() & shiftKey) != 0;
   int32_t current = ArpStepField(ArpStep(pattern, column), kRowFields[row]);
-  BuildRowPopUp(pattern, row, current);
+  BuildArpGridPopUp(pattern, row, current);
   Point global{};
   GetGlobalMouse(&global);
   if (PopUpMenuAtPoint(global.v, global.h, std::max(ArpGridValueItem(row, current), 0)) == 0 || gPopUpChoice < 0)
     return kControlButtonPart;
-  if (gPopUpChoice >= ArpGridValueItems(row)) RunArpGridRowItem(pattern, column, row, gPopUpChoice - ArpGridValueItems(row));
-  else SetArpGridValue(pattern, column, row, ArpGridItemValue(row, gPopUpChoice), all);
+  const int32_t values = ArpGridValueItems(row), dialogs = ArpGridDialogItems(row);
+  if (gPopUpChoice >= values + dialogs) {
+    RunArpGridRowItem(pattern, column, row, gPopUpChoice - values - dialogs);
+  } else if (gPopUpChoice >= values) {
+    if (!RunToneDialog(pattern, column)) return kControlButtonPart;  // cancelled: nothing changed
+  } else {
+    SetArpGridValue(pattern, column, row, ArpGridItemValue(row, gPopUpChoice), all);
+  }
   SetSongModified();
   RedrawDialogView(GetControlOwner(control), kArpGrid);
   return kControlButtonPart;
@@ -286,6 +305,8 @@ int32_t ArpGridItemValue(int32_t row, int32_t item) {
     default: return kToneCodes[std::clamp(item, 0, 15)];
   }
 }
+
+int32_t ArpGridDialogItems(int32_t row) { return row == 3 ? 1 : 0; }
 
 int32_t ArpGridValueItems(int32_t row) { return row == 0 ? 49 : row == 1 ? kVelocityItems : row == 2 ? 24 : 16; }
 

@@ -32,6 +32,14 @@ bool ArpGridCell(int32_t h, int32_t v, int32_t height, int32_t* column, int32_t*
 int32_t ArpGridValueItems(int32_t row);
 int32_t ArpGridItemValue(int32_t row, int32_t item);
 int32_t ArpGridValueItem(int32_t row, int32_t value);
+// The items after the values that open a dialog: the tones row's one ("Other...", in mode 6
+// "Fixed Notes..."); the row's further items follow them.
+int32_t ArpGridDialogItems(int32_t row);
+// The row's pop-up: its values (the current one marked), the dialog item of the tones row
+// ("Other...", in mode 6 "Fixed Notes...", marked for a combination the values do not offer),
+// then the velocity row's loop marker and modes or the tones row's note orders (the
+// pattern's own marked).
+void BuildArpGridPopUp(const uint8_t* pattern, int32_t row, int32_t current);
 // Writes value into the row's field of step (every step of the count with all).
 void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value, bool all);
 // The row's pop-up item that follows its values (item 0 the first after them): the velocity

@@ -13,6 +13,7 @@
 #include "platform/system/quickdraw_random.h"
 #include "sequencer/midi/arp_slots.h"
 #include "song/conductor/timebase.h"
+#include "tests/performance/keyboard/arp_slot_fixture.h"
 
 namespace {
 
@@ -21,22 +22,7 @@ void SetStep(uint8_t* pattern, int32_t step, int32_t field, int32_t value) {
   WriteU16BE(ArpStep(pattern, step) + field, uint16_t(int16_t(value)));
 }
 
-class ArpPanelEdits : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ApplyTimebase();
-    std::memset(gArpSlots[0], 0, kArpSlotBytes);
-    for (int32_t k = 1; k < kArpSlotCount; ++k) DisposeArpSlot(k);
-    HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 1);
-    slot_ = gArpSlots[0];
-  }
-  void TearDown() override {
-    ShowArpPanel(false);
-    for (int32_t k = 1; k < kArpSlotCount; ++k) DisposeArpSlot(k);
-    HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 1);
-  }
-  uint8_t* slot_ = nullptr;
-};
+class ArpPanelEdits : public ArpSlotFixture {};
 
 TEST_F(ArpPanelEdits, ANewSlotStartsWithAClearedPattern) {
   ASSERT_EQ(nullptr, ArpSlotAt(3));

@@ -1,0 +1,122 @@
+// The tones row's dialogs run from the program's own nibs: OK stores the boxes and fields into
+// the step and the pattern, Cancel leaves both as they were, a note field takes a note name
+// and an emptied one is no note.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "performance/keyboard/arp_patterns.h"
+#include "performance/keyboard/arp_step_dialogs.h"
+#include "platform/memory/byte_order.h"
+#include "platform/resources/resource_files.h"
+#include "sequencer/midi/arp_slots.h"
+#include "tests/performance/keyboard/arp_slot_fixture.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
+#include "song/model/song_context.h"
+#include "toolkit/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_state.h"
+#include "toolkit/dialogs/nib_dialog_text.h"
+
+namespace {
+
+using namespace nib_steps;
+
+class ArpStepDialogRuns : public ArpSlotFixture {
+ protected:
+  void SetUp() override {
+    setenv("ZARIN_HEADLESS", "1", 1);
+    InitWindows();
+    ui_test::ResetInput();
+    InstallErrorReportHooks();
+    ResetDialogState();
+    gCurrentNibDialog = nullptr;
+    ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources_));
+    ArpSlotFixture::SetUp();
+    pattern_ = ArpPattern(slot_, 0);
+  }
+  void TearDown() override {
+    ArpSlotFixture::TearDown();
+    if (resources_ != -1) CloseResFile(resources_);
+    ui_test::ResetInput();
+  }
+  uint8_t* Step(int32_t step) { return ArpStep(pattern_, step); }
+  SInt16 resources_ = -1;
+  uint8_t* pattern_ = nullptr;
+};
+
+TEST_F(ArpStepDialogRuns, TheKeyCombinationStoresItsBoxesAndFields) {
+  WriteU16BE(Step(3) + kArpStepChoice, 16 + 0x02);
+  RunWithSteps({Set(3, 1), Set(4, 0), Set(6, 1), Set(11, 1), Type(12, -25), Set(14, 1), Type(15, 3), Type(16, -12),
+                Press(kOk)},
+               [&] { EXPECT_TRUE(RunArpKeyComboDialog(pattern_, 3)); });
+  EXPECT_EQ(16 + 0x09, ArpStepField(Step(3), kArpStepChoice)) << "held notes 1 and 4";
+  EXPECT_EQ(-25, ArpStepField(Step(3), kArpStepGate));
+  EXPECT_EQ(kArpStepOwnGate, Step(3)[kArpStepFlags]);
+  EXPECT_EQ(3, Step(3)[kArpStepKeysNeeded]);
+  EXPECT_EQ(-12, int8_t(Step(3)[kArpStepKeyOffset]));
+}
+
+TEST_F(ArpStepDialogRuns, TheKeyCombinationsCancelKeepsTheStep) {
+  WriteU16BE(Step(0) + kArpStepChoice, 2);
+  uint8_t before[kArpStepBytes];
+  std::memcpy(before, Step(0), kArpStepBytes);
+  RunWithSteps({Set(5, 1), Set(14, 1), Type(15, 9), Press(kCancel)},
+               [&] { EXPECT_FALSE(RunArpKeyComboDialog(pattern_, 0)); });
+  EXPECT_EQ(0, std::memcmp(before, Step(0), kArpStepBytes));
+}
+
+TEST_F(ArpStepDialogRuns, TheFixedNotesStoreNamesBoxesAndOptions) {
+  SetArpMode(pattern_, kArpFixedKeyMode);  // the drum notes 36, 38, 42, 44, 46, 51, 53, 41
+  EnsureArpPatterns(slot_, 1);
+  pattern_[kArpNextPattern] = 2;
+  ArpPattern(slot_, 1)[kArpNextPattern] = 1;
+  RunWithSteps({Type(15, "C3"), Type(16, ""), Type(26, "62"), Set(3, 1), Set(14, 1), Set(40, 1), Set(41, 1),
+                Type(42, -60), Set(43, 1), Set(44, 0), Press(kOk)},
+               [&] { EXPECT_TRUE(RunArpFixedNotesDialog(slot_, 0, 4)); });
+  const uint8_t* notes = pattern_ + kArpFixedKeys;
+  EXPECT_EQ(60, notes[0]) << "C3 by the program's octave numbering";
+  EXPECT_EQ(0, notes[1]) << "an emptied field is no note";
+  EXPECT_EQ(42, notes[2]);
+  EXPECT_EQ(62, notes[11]);
+  EXPECT_EQ(0, std::memcmp(notes, ArpPattern(slot_, 1) + kArpFixedKeys, 12)) << "the chain's other pattern";
+  EXPECT_EQ(16 + 0x801, ArpStepField(Step(4), kArpStepChoice));
+  EXPECT_EQ(-60, ArpStepField(Step(4), kArpStepGate));
+  EXPECT_EQ(kArpStepOwnGate, Step(4)[kArpStepFlags]);
+  EXPECT_EQ(0, pattern_[kArpWalkByte] & kArpFixedNotesFilled) << "the melodic choice clears the drum option";
+}
+
+TEST_F(ArpStepDialogRuns, TheFixedNotesCancelKeepsThePattern) {
+  SetArpMode(pattern_, kArpFixedKeyMode);
+  uint8_t before[kArpPatternBytes];
+  std::memcpy(before, pattern_, kArpPatternBytes);
+  RunWithSteps({Type(15, "D4"), Set(5, 1), Press(kCancel)}, [&] { EXPECT_FALSE(RunArpFixedNotesDialog(slot_, 0, 0)); });
+  EXPECT_EQ(0, std::memcmp(before, pattern_, kArpPatternBytes));
+}
+
+// A gate out of range is refused with one error and the dialog stays up with that field in
+// focus; a drum note asked for without a drum map on the current track is answered by a
+// message and changes no field.
+TEST_F(ArpStepDialogRuns, TheFixedNotesRefuseAGateOutOfRangeAndNeedADrumTrack) {
+  SetArpMode(pattern_, kArpFixedKeyMode);
+  uint8_t* track = gCurrentTrack;
+  gCurrentTrack = nullptr;
+  const int32_t alerts = CountAlertsShown();
+  auto alertUp = [](int32_t n) { return [n](WindowRef w) { return CountAlertsShown() > n && FrontWindow() != w; }; };
+  auto alertGone = [](int32_t n) { return [n](WindowRef w) { return CountAlertsShown() >= n && FrontWindow() == w; }; };
+  auto dismiss = [](WindowRef) { ui_test::PostKey(kVK_Return, kReturnCharCode); };
+  RunWithSteps({Press(28), When(alertUp(alerts), dismiss), When(alertGone(alerts + 1), [](WindowRef w) {
+                  EXPECT_EQ(36, GetDialogNoteValue(w, 15)) << "the field keeps its note";
+                }),
+                Type(42, 150), Press(kOk), When(alertUp(alerts + 1), dismiss),
+                When(alertGone(alerts + 2), [](WindowRef) {
+                  EXPECT_NE(nullptr, gCurrentNibDialog) << "the dialog stays up";
+                  EXPECT_EQ(42u, gDialogFocusItem) << "the refused field has the focus";
+                }),
+                Type(42, 20), Press(kOk)},
+               [&] { EXPECT_TRUE(RunArpFixedNotesDialog(slot_, 0, 1)); });
+  gCurrentTrack = track;
+  EXPECT_EQ(alerts + 2, CountAlertsShown());
+  EXPECT_EQ(20, ArpStepField(Step(1), kArpStepGate));
+}
+
+}  // namespace
