@@ -16,10 +16,20 @@
 #include "platform/text/pascal_strings.h"
 #include "platform/drag/drag_manager.h"
 #include "platform/memory/byte_order.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
+#include "plugins/library/insert_menu.h"
 #include "plugins/library/plugin_table.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/song_context.h"
+#include "song/model/song_database.h"
+#include "song/model/song_layout.h"
+#include "song/model/songs.h"
+#include "song/model/track_numbers.h"
+#include "song/model/utility_track_access.h"
 #include "song/instruments/instrument_record.h"
 #include "tests/mixer/instrument_window/strip_fixture.h"
 #include "tests/plugins/instances/component_entry.h"
@@ -167,6 +177,12 @@ TEST_F(StripDrop, NewInstrumentTakesTheFreeSlotThenMakesOne) {
   EXPECT_EQ(busses, gAuxBusCount) << "the aux busses stay";
   EXPECT_EQ(kDeviceKindPlugin, GetInstrumentRecord(strip)[kInstDeviceKinds]);
   EXPECT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(strip));
+  for (int32_t placed : {1, strip}) {
+    const uint8_t port = GetInstrumentRecord(placed)[kInstPorts];
+    EXPECT_NE(0, port) << "instrument " << placed << " plays through a device of its own";
+    EXPECT_NE(GetInstrumentRecord(1)[kInstPorts] == port, placed == strip) << "each its own device";
+    EXPECT_TRUE(FindPluginDeviceById(port, 0)) << placed;
+  }
   EXPECT_NE(NameOf(1), NameOf(strip)) << "the second sampler's name is its own";
 
   // A plug-in that does not load leaves no instrument behind.
@@ -183,6 +199,91 @@ TEST_F(StripDrop, NewInstrumentTakesTheFreeSlotThenMakesOne) {
   EXPECT_EQ(instruments + 1, gInstrumentCount);
   EXPECT_EQ(busses, gAuxBusCount);
   EXPECT_EQ(paramErr, PlacePluginAsInstrument(CountPlugins(), &strip)) << "no such plug-in";
+}
+
+// The plug-in item of table index `index` in the insert menu or its category submenus.
+bool FindPluginItem(MenuRef menu, int32_t index, MenuRef* in, int16_t* item) {
+  bool main = GetMenuID(menu) == kInsertMenuId;
+  for (MenuItemIndex i = main ? kInsertFirstPluginItem : 1, n = CountMenuItems(menu); i <= n; ++i) {
+    MenuRef sub = nullptr;
+    if (GetMenuItemHierarchicalMenu(menu, i, &sub) == noErr && sub) {
+      if (FindPluginItem(sub, index, in, item)) return true;
+      continue;
+    }
+    URefCon ref = 0;
+    if (GetMenuItemRefCon(menu, i, &ref) == noErr && int32_t(ref) == index) {
+      *in = menu;
+      *item = int16_t(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
+  if (sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  InstallPluginPlacing();
+  ResetSongDatabase();
+  AssignUniqueSongId();
+  gCurrentSongIndex = 0;
+  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
+  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
+  RebuildTrackNumberMap();
+  struct Case {
+    const char* what;
+    bool flag;       // plug-in flag 0x04
+    bool trackSlot;  // the menu of the current track's slot
+    bool ownInstrument;
+  } cases[] = {
+      {"the flag from a track's menu", true, true, true},
+      {"no flag from a track's menu", false, true, false},
+      {"the flag from a strip's menu", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCurrentTrackIndex(0);
+    gCurrentTrack[kTrackViewMode] = 5;
+    gCurrentTrack[kTrackType] = 0;
+    gCurrentTrack[kTrackMidiOutput] = 3;
+    OSErr err = noErr;
+    Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, 48000.0f, false, &err);
+    ASSERT_TRUE(rack);
+    ReleaseChainPlugins(GetRackChainHead(rack));
+    SetRackChainHead(rack, 0);
+    PluginInfo* entry = PluginInfoAt(sampler_);
+    entry->pluginFlags = c.flag ? entry->pluginFlags | kPluginFlagNewInstrument : entry->pluginFlags & ~kPluginFlagNewInstrument;
+    const int32_t instruments = gInstrumentCount;
+    const int32_t free = FindFreeInstrumentSlot();
+
+    MenuRef menu = BuildInsertMenu(rack, 0, kPluginClassAll);
+    ASSERT_TRUE(menu);
+    MenuRef in = nullptr;
+    int16_t item = 0;
+    ASSERT_TRUE(FindPluginItem(menu, sampler_, &in, &item));
+    EXPECT_EQ(noErr, HandleInsertMenuChoice(in, rack, 0, item, c.trackSlot));
+    DisposeInsertMenu(menu);
+
+    int32_t placed = free >= 0 ? free : instruments;
+    if (c.ownInstrument) {
+      EXPECT_EQ(0, CountChainPlugins(GetRackChainHead(rack))) << "the track's rack stays empty";
+      EXPECT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(placed));
+      const uint8_t* r = GetInstrumentRecord(placed);
+      EXPECT_EQ(kDeviceKindPlugin, gCurrentTrack[kTrackType]) << "the track plays the plug-in's device";
+      EXPECT_TRUE(FindPluginDeviceById(r[kInstPorts], 0)) << "the instrument's device was registered";
+      EXPECT_EQ(r[kInstPorts], gCurrentTrack[kTrackMidiOutput]);
+      EXPECT_NE(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+      EXPECT_EQ(placed, ReadU16BE(gCurrentTrack + kTrackInstruments) >> 8);
+    } else {
+      EXPECT_EQ(1, CountChainPlugins(GetRackChainHead(rack))) << "the plug-in is the track's own";
+      EXPECT_EQ(instruments, gInstrumentCount) << "no instrument made";
+      EXPECT_EQ(free, FindFreeInstrumentSlot());
+      EXPECT_EQ(3, gCurrentTrack[kTrackMidiOutput]) << "the track's output stays";
+    }
+    EXPECT_EQ(5, gCurrentTrack[kTrackViewMode]) << "the view mode stays";
+    ReleaseChainPlugins(GetRackChainHead(rack));
+    SetRackChainHead(rack, 0);
+  }
+  ResetSongDatabase();
 }
 
 }  // namespace
