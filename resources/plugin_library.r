@@ -56,7 +56,7 @@ resource 'STR#' 184 "Plug-in kinds" {
 # 4 holds the categories (built by the chooser), items 7 to 25 toggle one plug-in flag each
 # (bits 1, 2, 4, 3, 5, 8 to 13, 15, 17 to 20, 22 to 24; the items of bits 3 and 13 are checked
 # while the bit is clear); item 5 shows the folder of the plug-in's file.
-# Interim: the new-instrument item stays disabled until instruments are placed from the chooser.
+# Item 1 puts the plug-in into an instrument of its own.
 resource 'MENU' 182 {
   i16 182 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Plug-in"
   pstring "New Instrument" u8 0 u8 0 u8 0 u8 0

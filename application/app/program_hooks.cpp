@@ -33,6 +33,7 @@
 #include "media/media_hooks.h"
 #include "mixer/window/mixer_clicks.h"
 #include "mixer/window/plugin_chooser.h"
+#include "mixer/window/plugin_placing.h"
 #include "mixer/instrument_window/instrument_window_hooks.h"
 #include "media/overview/overview_hooks.h"
 #include "media/processing/mix_regions.h"
@@ -138,6 +139,7 @@ void InstallProgramHooks() {
   InstallMarkerListWindow();
   InstallMixerWindow();
   InstallPluginChooser();
+  InstallPluginPlacing();
   gKeyCommandHooks.pluginChooserKey = PluginChooserKey;
   InstallDestinationHooks();
   gContextDeleteHooks.deleteSelectedSongs = RemoveSelectedSongs;

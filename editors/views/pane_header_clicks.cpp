@@ -294,7 +294,7 @@ void RunTrackInsertMenu(Point where, const EventRecord* event) {
   int32_t slot = CountChainPlugins(GetRackChainHead(rack));
   int32_t kind = event && (event->modifiers & shiftKey) ? kPluginClassAll : kPluginClassEffect;
   LocalToGlobal(&where);
-  RunInsertMenu(rack, slot, kind, where);
+  RunInsertMenu(rack, slot, kind, where, true);
 }
 
 void SetTrackLengthBars(int32_t bars) {

@@ -567,7 +567,13 @@ OSErr InsertBelowRows(const MixerRows& rows) {
   bool made = false;
   Handle rack = RackForInsert(rows, &made);
   if (!rack) return noErr;
-  OSErr err = RunInsertMenu(rack, rows.count, kPluginClassAll, GlobalClickPoint());
+  // A selected track is the current one while its menu runs: a plug-in that asks for an
+  // instrument of its own gets one, and the track plays it.
+  int32_t track = SelectsTrack() ? FindTrackIndexByNumber(GetMixerSelectionItem()) : -1;
+  int32_t current = GetCurrentTrackIndex();
+  if (track >= 0) SetCurrentTrackIndex(track);
+  OSErr err = RunInsertMenu(rack, rows.count, kPluginClassAll, GlobalClickPoint(), track >= 0);
+  if (track >= 0) SetCurrentTrackIndex(current);
   FinishInsert(rack, made);
   return err;
 }

@@ -6,6 +6,7 @@
 #include "platform/text/pascal_strings.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/insert_menu.h"
 #include "plugins/library/plugin_table.h"
@@ -83,6 +84,8 @@ int32_t FindFreeInstrumentSlot() {
   return -1;
 }
 
+void InstallPluginPlacing() { gInsertMenuHooks.placeAsInstrument = PlacePluginAsInstrument; }
+
 bool CanPlaceAsInstrument() { return FindFreeInstrumentSlot() >= 0 || gInstrumentCount < kMaxInstruments; }
 
 bool MakeUniqueInstrumentName(Str255 name) {
@@ -110,6 +113,11 @@ OSErr PlacePluginAsInstrument(int32_t index, int32_t* strip) {
   if ((!rack || !HoldsPlugin(rack)) && made) {
     RemoveLastInstrument();
     return err != noErr ? err : OSErr(paramErr);
+  }
+  if (rack && HoldsPlugin(rack)) {
+    // The instrument plays through the plug-in's device, which gives it its output port.
+    SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
+    RebuildPluginDeviceTable();
   }
   if (strip) *strip = slot;
   InvalidateInstrumentWindow();

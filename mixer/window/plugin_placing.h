@@ -8,6 +8,8 @@
 
 #include "platform/memory/mac_types.h"
 
+// Lets the insert menu of a track place a plug-in as an instrument of its own.
+void InstallPluginPlacing();
 // The first free instrument slot, or -1.
 int32_t FindFreeInstrumentSlot();
 // Whether a plug-in can be placed as an instrument: a slot is free or the table has room.
@@ -17,5 +19,6 @@ bool CanPlaceAsInstrument();
 // (and name as given) when the result would not fit an instrument's name (16 characters).
 bool MakeUniqueInstrumentName(Str255 name);
 // Places plug-in `index` (table index) as an instrument: noErr with the instrument's index in
-// *strip, or the error (a new instrument whose plug-in did not load is taken away again).
+// *strip, or the error (a new instrument whose plug-in did not load is taken away again). The
+// placed instrument plays through the plug-in's device: its port is the device's id.
 OSErr PlacePluginAsInstrument(int32_t index, int32_t* strip);

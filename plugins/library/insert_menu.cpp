@@ -23,8 +23,15 @@
 #include <string>
 #include <vector>
 #include "base/resource_files.h"
+#include "audio/regions/region_placement.h"
+#include "platform/memory/memory.h"
 #include "song/documents/playback_reset.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+#include "song/model/audio_region.h"
 #include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/sequence_references/track_output_assignment.h"
 
 namespace {
 
@@ -164,7 +171,29 @@ MenuRef BuildGroupingMenu() {
   return menu;
 }
 
+// Whether the rack (a track's) holds audio regions that play something.
+bool RackHasAudio(Handle rack) {
+  Handle regions = rack && IsValidHandle(rack) ? TrackAudioRegionList(rack) : Handle();
+  return regions && HasAudibleRegions(regions);
+}
+
+// The current track plays the instrument through its output (the plug-in's device), its
+// view mode kept.
+void PlayOnCurrentTrack(int32_t instrument) {
+  const uint8_t* r = GetInstrumentRecord(instrument);
+  if (!r || !gCurrentTrack) return;
+  uint8_t viewMode = gCurrentTrack[kTrackViewMode];
+  SetTrackOutput(r[kInstPorts], r[kInstChannels], r[kInstDeviceKinds]);
+  TrackEntryView track(gCurrentTrack);
+  track.SetInstrument(0, uint16_t(instrument << 8));
+  track.SetFlags(uint8_t(track.Flags() | kTrackFlagPlaysInstrument));
+  track.SetChannelCount(1);
+  gCurrentTrack[kTrackViewMode] = viewMode;
+}
+
 }  // namespace
+
+InsertMenuHooks gInsertMenuHooks{};
 
 bool IsPluginOfClass(int32_t pluginClass, const PluginInfo* entry) {
   if (!entry) return false;
@@ -212,7 +241,7 @@ void DisposeInsertMenu(MenuRef menu) {
   DisposeMenu(menu);
 }
 
-OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item) {
+OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item, bool trackSlot) {
   if (!menu || !rack || item < 1 || item > int16_t(CountMenuItems(menu))) return paramErr;
   bool main = GetMenuID(menu) == kInsertMenuId;
   if (GetMenuID(menu) == kInsertGroupingMenuId) {
@@ -236,7 +265,29 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
     return paramErr;
   }
   if (CurrentTableIndex(rack, slot) == int32_t(index)) return OpenSlotEditor(rack, slot);
+  if (trackSlot && (PluginInfoAt(int32_t(index))->pluginFlags & kPluginFlagNewInstrument))
+    return PlacePluginForTrack(rack, slot, int32_t(index));
   return PlacePluginInSlot(rack, slot, int32_t(index));
+}
+
+OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index) {
+  const PluginInfo* entry = PluginInfoAt(index);
+  if (!rack || !entry) return paramErr;
+  if (!gInsertMenuHooks.placeAsInstrument) return PlacePluginInSlot(rack, slot, index);
+  ResetPlaybackState(1);
+  if (CurrentTableIndex(rack, slot) >= 0) {
+    RemoveSlot(rack, slot);
+    MarkRackSongModified(rack);
+  }
+  int32_t instrument = -1;
+  OSErr err = gInsertMenuHooks.placeAsInstrument(index, &instrument);
+  if (err == noErr && GetInstrumentRecord(instrument)) {
+    SetSongModified();
+    RememberRecentPlugin(index);
+    if (!(RackHasAudio(rack) && entry->inputCount > 0)) PlayOnCurrentTrack(instrument);
+  }
+  RequestPluginWindowRefresh(kRefreshMixer | kRefreshMainEditor | kRefreshTrackWindow);
+  return err;
 }
 
 OSErr PlacePluginInSlot(Handle rack, int32_t slot, int32_t index) {
@@ -251,7 +302,7 @@ OSErr PlacePluginInSlot(Handle rack, int32_t slot, int32_t index) {
   return err;
 }
 
-OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where) {
+OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where, bool trackSlot) {
   MenuRef menu = BuildInsertMenu(rack, slot, pluginClass);
   if (!menu) return memFullErr;
   InsertMenu(menu, hierMenu);
@@ -262,7 +313,7 @@ OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where)
   int32_t chosen = PopUpMenuSelect(menu, where.v, where.h, 0);
   OSErr err = noErr;
   MenuRef chosenMenu = (chosen >> 16) != 0 ? GetMenuHandle(MenuID(chosen >> 16)) : nullptr;
-  if (chosenMenu) err = HandleInsertMenuChoice(chosenMenu, rack, slot, int16_t(chosen & 0xFFFF));
+  if (chosenMenu) err = HandleInsertMenuChoice(chosenMenu, rack, slot, int16_t(chosen & 0xFFFF), trackSlot);
   DisposeInsertMenu(menu);
   UseAppResFile();
   return err;

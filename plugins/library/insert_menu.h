@@ -40,16 +40,30 @@ bool IsPluginOfClass(int32_t pluginClass, const PluginInfo* entry);
 MenuRef BuildInsertMenu(Handle rack, int32_t slot, int32_t pluginClass);
 // Disposes the menu with its submenus.
 void DisposeInsertMenu(MenuRef menu);
+// What the insert menu asks of the windows above it; installed at start-up. Not installed: a
+// plug-in that wants an instrument of its own goes into the track's rack.
+struct InsertMenuHooks {
+  // Main thread: places plug-in `index` (table index) as an instrument of its own (a free
+  // plug-in instrument, else a new one); noErr with the instrument's index in *instrument.
+  OSErr (*placeAsInstrument)(int32_t index, int32_t* instrument);
+};
+extern InsertMenuHooks gInsertMenuHooks;
+
 // Acts on item `item` of the built menu or of one of its submenus (the menu chosen in):
 // open the slot plug-in's editor window (also when the plug-in the slot holds is chosen),
 // remove the slot's plug-in, or place the chosen plug-in in the slot (a plug-in in a slot is
 // replaced, a new slot appends): the playback state is reset first, a changed chain marks
 // the song modified (not the metronome's), and a placed plug-in heads the recent plug-ins.
-// noErr, the load's error,
-// or paramErr for an item outside the menu.
-OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item);
+// With trackSlot (the rack is the current track's), a plug-in with plug-in flag 0x04 goes
+// into an instrument of its own instead (the slot's plug-in removed) and the track plays that
+// instrument, unless the track has audio regions and the plug-in takes audio inputs; the
+// track's view mode stays. noErr, the load's error, or paramErr for an item outside the menu.
+OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item, bool trackSlot = false);
 // The placing of a chosen plug-in (table index) in the rack's slot, as above.
 OSErr PlacePluginInSlot(Handle rack, int32_t slot, int32_t index);
+// The placing of a chosen plug-in into an instrument of its own from the current track's
+// slot, as above.
+OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index);
 // Builds the menu, runs it at the global point and acts on the choice; noErr when nothing
 // was chosen.
-OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where);
+OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where, bool trackSlot = false);

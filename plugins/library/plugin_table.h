@@ -38,6 +38,7 @@ enum : uint8_t {
 // Plug-in flags (PluginInfo::pluginFlags), kept in the plug-in information file.
 enum : uint32_t {
   kPluginFlagSpecialId = 0x02,         // the id is 'CLAm' or '737d' (set at each load)
+  kPluginFlagNewInstrument = 0x04,     // a track's insert menu puts it into an instrument of its own
   kPluginFlagReplacing = 0x10,         // use the replacing process call
   kPluginFlagNoResize = 0x20,          // the editor window is not resized to the view
   kPluginFlagInstrument = 0x40,        // copied from entry flag 0x20 at each load

@@ -2,7 +2,9 @@
 // through a plug-in takes an instrument as its first plug-in, an aux bus takes effects one after
 // another (its rack made on the way), and every other drop is refused with nothing changed; the
 // chooser's New Instrument: the first free plug-in slot, else a new instrument with a name of its
-// own, and none left behind when the plug-in does not load.
+// own that plays through a device of its own, and none left behind when the plug-in does not
+// load; a track's insert menu does the same for a plug-in that asks for it, the track playing
+// the instrument unless it has audio and the plug-in takes audio in.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,10 +18,24 @@
 #include "platform/text/pascal_strings.h"
 #include "platform/drag/drag_manager.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
+#include "audio/regions/region_lists.h"
+#include "audio/regions/region_placement.h"
+#include "plugins/library/insert_menu.h"
+#include "song/model/audio_region.h"
 #include "plugins/library/plugin_table.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/song_context.h"
+#include "song/model/song_database.h"
+#include "song/model/song_layout.h"
+#include "song/model/songs.h"
+#include "song/model/track_numbers.h"
+#include "song/model/utility_track_access.h"
 #include "song/instruments/instrument_record.h"
 #include "tests/mixer/instrument_window/strip_fixture.h"
 #include "tests/plugins/instances/component_entry.h"
@@ -167,6 +183,12 @@ TEST_F(StripDrop, NewInstrumentTakesTheFreeSlotThenMakesOne) {
   EXPECT_EQ(busses, gAuxBusCount) << "the aux busses stay";
   EXPECT_EQ(kDeviceKindPlugin, GetInstrumentRecord(strip)[kInstDeviceKinds]);
   EXPECT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(strip));
+  for (int32_t placed : {1, strip}) {
+    const uint8_t port = GetInstrumentRecord(placed)[kInstPorts];
+    EXPECT_NE(0, port) << "instrument " << placed << " plays through a device of its own";
+    EXPECT_NE(GetInstrumentRecord(1)[kInstPorts] == port, placed == strip) << "each its own device";
+    EXPECT_TRUE(FindPluginDeviceById(port, 0)) << placed;
+  }
   EXPECT_NE(NameOf(1), NameOf(strip)) << "the second sampler's name is its own";
 
   // A plug-in that does not load leaves no instrument behind.
@@ -183,6 +205,112 @@ TEST_F(StripDrop, NewInstrumentTakesTheFreeSlotThenMakesOne) {
   EXPECT_EQ(instruments + 1, gInstrumentCount);
   EXPECT_EQ(busses, gAuxBusCount);
   EXPECT_EQ(paramErr, PlacePluginAsInstrument(CountPlugins(), &strip)) << "no such plug-in";
+}
+
+// The plug-in item of table index `index` in the insert menu or its category submenus.
+bool FindPluginItem(MenuRef menu, int32_t index, MenuRef* in, int16_t* item) {
+  bool main = GetMenuID(menu) == kInsertMenuId;
+  for (MenuItemIndex i = main ? kInsertFirstPluginItem : 1, n = CountMenuItems(menu); i <= n; ++i) {
+    MenuRef sub = nullptr;
+    if (GetMenuItemHierarchicalMenu(menu, i, &sub) == noErr && sub) {
+      if (FindPluginItem(sub, index, in, item)) return true;
+      continue;
+    }
+    URefCon ref = 0;
+    if (GetMenuItemRefCon(menu, i, &ref) == noErr && int32_t(ref) == index) {
+      *in = menu;
+      *item = int16_t(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
+  if (delay_ < 0 || sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  InstallPluginPlacing();
+  ResetSongDatabase();
+  AssignUniqueSongId();
+  gCurrentSongIndex = 0;
+  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
+  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
+  RebuildTrackNumberMap();
+  struct Case {
+    const char* what;
+    int32_t plugin;
+    bool flag;       // plug-in flag 0x04
+    bool trackSlot;  // the menu of the current track's slot
+    bool audio;      // the track has audio regions
+    bool ownInstrument;
+    bool trackPlaysIt;
+  } cases[] = {
+      {"the flag from a track's menu", sampler_, true, true, false, true, true},
+      {"no flag from a track's menu", sampler_, false, true, false, false, false},
+      {"the flag from a strip's menu", sampler_, true, false, false, false, false},
+      {"a plug-in with inputs for a track without audio", delay_, true, true, false, true, true},
+      {"a plug-in with inputs for a track with audio", delay_, true, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCurrentTrackIndex(0);
+    gCurrentTrack[kTrackViewMode] = 5;
+    gCurrentTrack[kTrackType] = 0;
+    gCurrentTrack[kTrackMidiOutput] = 3;
+    gCurrentTrack[kTrackFlags] = uint8_t(gCurrentTrack[kTrackFlags] & ~kTrackFlagPlaysInstrument);
+    OSErr err = noErr;
+    Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, 48000.0f, false, &err);
+    ASSERT_TRUE(rack);
+    ReleaseChainPlugins(GetRackChainHead(rack));
+    SetRackChainHead(rack, 0);
+    Handle regions = c.audio ? NewHandleClear(kRegionSize) : Handle();
+    if (regions) {
+      uint8_t* region = RegionRecord(regions, 0);
+      WriteU16BE(region + kRegionFileIdAt, 7);
+      InitRegionLength(region, 4, 1000, true);
+    }
+    SetTrackAudioRegionList(rack, regions);
+    PluginInfo* entry = PluginInfoAt(c.plugin);
+    entry->pluginFlags = c.flag ? entry->pluginFlags | kPluginFlagNewInstrument : entry->pluginFlags & ~kPluginFlagNewInstrument;
+    const int32_t instruments = gInstrumentCount;
+    const int32_t free = FindFreeInstrumentSlot();
+
+    MenuRef menu = BuildInsertMenu(rack, 0, kPluginClassAll);
+    ASSERT_TRUE(menu);
+    MenuRef in = nullptr;
+    int16_t item = 0;
+    ASSERT_TRUE(FindPluginItem(menu, c.plugin, &in, &item));
+    EXPECT_EQ(noErr, HandleInsertMenuChoice(in, rack, 0, item, c.trackSlot));
+    DisposeInsertMenu(menu);
+
+    int32_t placed = free >= 0 ? free : instruments;
+    if (c.ownInstrument) {
+      EXPECT_EQ(0, CountChainPlugins(GetRackChainHead(rack))) << "the track's rack stays empty";
+      EXPECT_EQ(std::vector<int32_t>{c.plugin}, PluginsOf(placed));
+      const uint8_t* r = GetInstrumentRecord(placed);
+      EXPECT_TRUE(FindPluginDeviceById(r[kInstPorts], 0)) << "the instrument's device was registered";
+    }
+    if (c.trackPlaysIt) {
+      const uint8_t* r = GetInstrumentRecord(placed);
+      EXPECT_EQ(kDeviceKindPlugin, gCurrentTrack[kTrackType]) << "the track plays the plug-in's device";
+      EXPECT_EQ(r[kInstPorts], gCurrentTrack[kTrackMidiOutput]);
+      EXPECT_NE(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+      EXPECT_EQ(placed, ReadU16BE(gCurrentTrack + kTrackInstruments) >> 8);
+    } else {
+      EXPECT_EQ(3, gCurrentTrack[kTrackMidiOutput]) << "the track's output stays";
+      EXPECT_EQ(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+    }
+    if (!c.ownInstrument) {
+      EXPECT_EQ(1, CountChainPlugins(GetRackChainHead(rack))) << "the plug-in is the track's own";
+      EXPECT_EQ(instruments, gInstrumentCount) << "no instrument made";
+      EXPECT_EQ(free, FindFreeInstrumentSlot());
+    }
+    EXPECT_EQ(5, gCurrentTrack[kTrackViewMode]) << "the view mode stays";
+    SetTrackAudioRegionList(rack, Handle());
+    if (regions) DisposeHandle(regions);
+    ReleaseChainPlugins(GetRackChainHead(rack));
+    SetRackChainHead(rack, 0);
+  }
+  ResetSongDatabase();
 }
 
 }  // namespace
