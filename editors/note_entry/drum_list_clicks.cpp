@@ -43,8 +43,7 @@ bool ClickDrumListMenus(Point where, uint32_t modifiers) {
     case kDrumListCaption: ApplyDrumSetToTrack(ToGlobal(where)); return true;
     case kDrumListAddRow: AddDrumRowsFromMenu(ToGlobal(where)); return true;
     case kDrumListRow:
-      if (ClickDrumRowBoxes(where, modifiers)) return true;
-      if (!(modifiers & controlKey)) return false;
+      if (!(modifiers & controlKey)) return ClickDrumRowBoxes(where, modifiers);
       ChangeDrumRowSound(ToGlobal(where), row);
       return true;
     default: return false;
