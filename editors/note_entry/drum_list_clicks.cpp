@@ -4,6 +4,10 @@
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
+#include "song/model/song_context.h"
+#include "song/model/track_drum_map.h"
+#include "song/model/window_redraw.h"
+#include "song/prefs/drum_list_rows.h"
 #include "song_dialogs/drum_set_menus.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
@@ -18,6 +22,18 @@ Point ToGlobal(Point local) {
   return local;
 }
 
+// A click on a row's mark box: the first mutes the row's note (solos it while a row is soloed),
+// the second solos it; Option with a solo click takes every solo off.
+bool ClickDrumRowBoxes(Point where, uint32_t modifiers) {
+  int16_t row = 0;
+  int16_t box = FindDrumRowBox(where, &row);
+  if (box == 0) return false;
+  bool solo = box == 2 || AnyRowSoloed(GetTrackDrumMap(gCurrentTrack));
+  if (!ToggleDrumRowMark(row, solo ? kDrumNoteSolo : kDrumNoteMute, solo && (modifiers & optionKey))) return false;
+  InvalidateEditorWindow();
+  return true;
+}
+
 }  // namespace
 
 bool ClickDrumListMenus(Point where, uint32_t modifiers) {
@@ -27,7 +43,7 @@ bool ClickDrumListMenus(Point where, uint32_t modifiers) {
     case kDrumListCaption: ApplyDrumSetToTrack(ToGlobal(where)); return true;
     case kDrumListAddRow: AddDrumRowsFromMenu(ToGlobal(where)); return true;
     case kDrumListRow:
-      if (!(modifiers & controlKey)) return false;
+      if (!(modifiers & controlKey)) return ClickDrumRowBoxes(where, modifiers);
       ChangeDrumRowSound(ToGlobal(where), row);
       return true;
     default: return false;

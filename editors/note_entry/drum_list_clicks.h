@@ -1,4 +1,5 @@
-// Clicks on a drum view's list that open its menus rather than sound its rows: the caption
+// Clicks on a drum view's list that mark its rows or open its menus rather than sound them: a
+// plain click on a row's mark boxes mutes or solos its note (see editors/panes/drum_list_names.h); the caption
 // above the rows opens the drum sets (another set for the track; with Option the track's notes
 // move to the new set's sounds), the row below the last adds rows from the drum names, and a
 // Control-click (the right button) on a row gives the row another sound. Main thread.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_manager.h"
@@ -18,6 +19,10 @@
 namespace {
 
 constexpr int16_t kLabelIndent = 4;
+// The two mark boxes at the left of each row, then the label.
+constexpr int16_t kBoxSize = 7;
+constexpr int16_t kBoxStep = 10;
+constexpr int16_t kRowLabelIndent = kLabelIndent + 2 * kBoxStep;
 constexpr int16_t kMaxRows = 127;
 // The list's caption above its first row: the drum set's name.
 constexpr int16_t kCaptionHeight = 12;
@@ -35,6 +40,23 @@ void DrawCaption(const uint8_t* map, const Rect& column, const FontInfo& info) {
   MoveTo(int16_t(column.left + kLabelIndent), int16_t(column.top + kCaptionHeight - info.descent - 1));
   DrawPString(name);
   TextFace(normal);
+}
+
+Rect RowBoxRect(int16_t left, int32_t top, int16_t height, int16_t box) {
+  int16_t boxTop = int16_t(top + (height - kBoxSize) / 2);
+  int16_t boxLeft = int16_t(left + kLabelIndent / 2 + (box - 1) * kBoxStep);
+  return Rect{boxTop, boxLeft, int16_t(boxTop + kBoxSize), int16_t(boxLeft + kBoxSize)};
+}
+
+// A row's boxes: the first filled while the note is silenced, the second while it is soloed.
+void DrawRowBoxes(const uint8_t* map, bool filtered, uint8_t note, int16_t left, int32_t top, int16_t height) {
+  uint8_t flags = map[kDrumMapNoteFlags + note];
+  bool filled[2] = {filtered && !(flags & kDrumNoteSounds), (flags & kDrumNoteSolo) != 0};
+  for (int16_t box = 1; box <= 2; ++box) {
+    Rect r = RowBoxRect(left, top, height, box);
+    if (filled[box - 1]) PaintRect(&r);
+    else FrameRect(&r);
+  }
 }
 
 }  // namespace
@@ -55,8 +77,10 @@ void DrawDrumListNames(const Rect& column) {
     int32_t top = column.top + kCaptionHeight + (row - 1) * height;
     if (top >= column.bottom) break;
     Str255 label;
-    GetRowLabel(map, names, bytes[kDrumMapNoteOfRow + row], label);
-    MoveTo(int16_t(column.left + kLabelIndent), int16_t(top + info.ascent));
+    uint8_t note = bytes[kDrumMapNoteOfRow + row] & 0x7F;
+    GetRowLabel(map, names, note, label);
+    DrawRowBoxes(bytes, (gCurrentTrack[kTrackModeFlags] & kTrackModeHandlesBit) != 0, note, column.left, top, height);
+    MoveTo(int16_t(column.left + kRowLabelIndent), int16_t(top + info.ascent));
     DrawPString(label);
   }
   DrawCaption(bytes, column, info);
@@ -78,4 +102,18 @@ DrumListPart FindDrumListPart(int16_t y, int16_t* row) {
     return kDrumListRow;
   }
   return r == count + 1 ? kDrumListAddRow : kDrumListNone;
+}
+
+int16_t FindDrumRowBox(Point where, int16_t* row) {
+  if (FindDrumListPart(where.v, row) != kDrumListRow) return 0;
+  Rect pane;
+  GetPaneContentRect(gCurrentPaneIndex, &pane);
+  int16_t height = GetDrumRowHeight();
+  int32_t top = pane.top + kCaptionHeight + (*row - 1) * height;
+  for (int16_t box = 1; box <= 2; ++box) {
+    Rect r = RowBoxRect(pane.left, top, height, box);
+    // The whole row's height counts, so that a short row's box is easy to hit.
+    if (where.h >= r.left && where.h < r.right + 2 && where.v >= top && where.v < top + height) return box;
+  }
+  return 0;
 }

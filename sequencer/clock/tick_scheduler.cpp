@@ -24,6 +24,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
 #include "song/sections/track_sections.h"
 
 uint32_t gPlayEndTick = 0;
@@ -104,7 +105,7 @@ void ResetTrack(TrackPlayState& t, const uint8_t* entry, uint32_t position) {
   LoadTrackPlaySettings(entry, &t);
   t.typeFlags &= uint16_t(~kTrackTypeWrapped);
   Handle drum(ReadU32BE(entry + kTrackDrumData));
-  if (drum && GetHandleSize(drum) >= 128) t.typeFlags |= kTrackTypeDrum;
+  if (drum && GetHandleSize(drum) >= kDrumMapMinimumSize) t.typeFlags |= kTrackTypeDrum;
   else t.typeFlags &= uint16_t(~kTrackTypeDrum);
   EventList list = ListOf(entry);
   // An inactive track plays nothing until the next reset.
@@ -364,11 +365,8 @@ void PlayTrack(SongPlayState& s, uint8_t* songBytes, uint8_t* entry, TrackPlaySt
     } else if ((status & 0xF0) == kKindVariable) {
       if (sounds) SendTrackSysEx(entry, e, TrackOutputThrough(entry, t.endpointPort.load(std::memory_order_relaxed)));
     } else if (status >= 0x80 && sounds) {
-      bool held = false;
-      if ((t.typeFlags & kTrackTypeDrum) && (status & 0xF0) == kKindNote && drum) {
-        const uint8_t* notes = reinterpret_cast<const uint8_t*>(*drum);
-        held = !(notes[e[kEventData1] & 0x7F] & 0x04);
-      }
+      bool held = (t.typeFlags & kTrackTypeDrum) && (status & 0xF0) == kKindNote && drum &&
+                  !DrumMapNoteSounds(entry, e[kEventData1]);
       if (!held) {
         if ((status & 0xF0) == kKindNote) s.flags |= kSongPlayNoteOffsPending;
         if (flagsA & kTrackInstrumentTrack) {

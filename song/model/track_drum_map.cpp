@@ -25,8 +25,32 @@ void DisposeTrackDrumMap() {
 }
 
 bool DrumMapNoteSounds(const uint8_t* entry, uint8_t note) {
+  if (!entry || !(entry[kTrackModeFlags] & kTrackModeHandlesBit)) return true;
   const uint8_t* map = GetTrackDrumMap(entry);
   return !map || (map[kDrumMapNoteFlags + (note & 0x7F)] & kDrumNoteSounds) != 0;
+}
+
+bool AnyRowSoloed(const uint8_t* map) {
+  for (int32_t n = 0; map && n < 128; ++n)
+    if (map[kDrumMapNoteFlags + n] & kDrumNoteSolo) return true;
+  return false;
+}
+
+bool UpdateAudibleNotes() {
+  if (!IsSongTrackCurrent()) return false;
+  uint8_t* map = const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack));
+  if (!map) return false;
+  bool solo = AnyRowSoloed(map);
+  bool silenced = false;
+  for (int32_t n = 0; n < 128; ++n) {
+    uint8_t& flags = map[kDrumMapNoteFlags + n];
+    bool sounds = !(flags & kDrumNoteMute) && (!solo || (flags & kDrumNoteSolo));
+    flags = sounds ? uint8_t(flags | kDrumNoteSounds) : uint8_t(flags & ~kDrumNoteSounds);
+    silenced |= !sounds;
+  }
+  if (silenced) gCurrentTrack[kTrackModeFlags] |= kTrackModeHandlesBit;
+  else gCurrentTrack[kTrackModeFlags] &= uint8_t(~kTrackModeHandlesBit);
+  return solo;
 }
 
 namespace {

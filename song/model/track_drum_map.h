@@ -19,6 +19,8 @@ constexpr uint8_t kDrumMapSelectsMarkedRows = 0x02;
 constexpr int32_t kDrumMapRowOfNote = 180;
 constexpr int32_t kDrumMapNoteOfRow = 308;       // row r at 308 + r
 constexpr int32_t kDrumMapNoteFlags = 436;
+constexpr uint8_t kDrumNoteSolo = 0x01;
+constexpr uint8_t kDrumNoteMute = 0x02;
 constexpr uint8_t kDrumNoteSounds = 0x04;
 constexpr uint8_t kDrumNoteRowMarked = 0x08;
 constexpr Size kDrumMapMinimumSize = 564;
@@ -28,7 +30,8 @@ constexpr Size kDrumMapMinimumSize = 564;
 void DisposeTrackDrumMap();
 // The track's map, or null when it has none (or one too short to hold the tables).
 const uint8_t* GetTrackDrumMap(const uint8_t* entry);
-// Whether a note of the track sounds by its map: true without a map.
+// Whether a note of the track sounds by its map: true without a map, and true while the track's
+// byte 59 lacks 0x04 (no note of the map is silenced, so the flags need not be read).
 bool DrumMapNoteSounds(const uint8_t* entry, uint8_t note);
 // The rows of the current track's map made again from its events: a row for every note that a
 // note-on plays, in note order, and the row of each note to match. The names, levels and the
@@ -40,3 +43,9 @@ void CollectDrumRows(uint8_t* map, bool sortAll);
 // A note without a row in the current track's map gets the next one (the map's flag marks a
 // row added since loading); nothing without a map or once its 127 rows are taken.
 void AssignDrumSlot(uint8_t note);
+// Whether a note of the map is soloed.
+bool AnyRowSoloed(const uint8_t* map);
+// Which notes of the current track's map sound, from their marks: every note but a muted one,
+// and while a note is soloed only soloed ones; the track's byte 59 takes 0x04 when a note is
+// silenced (playback then asks the map), else loses it. Answers whether a note is soloed.
+bool UpdateAudibleNotes();

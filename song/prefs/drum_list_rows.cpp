@@ -73,3 +73,16 @@ int32_t ChangeDrumRowNote(int32_t row, uint8_t note) {
   RowChange change{row, note};
   return RunUndoableEditForCurrentTrack(MoveRowToNote, &change);
 }
+
+bool ToggleDrumRowMark(int32_t row, uint8_t mark, bool clearSolo) {
+  uint8_t* map = CurrentMap();
+  if (!map || row < 1 || row > map[kDrumMapRowCount]) return false;
+  if (clearSolo) {
+    for (int32_t n = 0; n < 128; ++n) map[kDrumMapNoteFlags + n] &= uint8_t(~kDrumNoteSolo);
+  } else {
+    map[kDrumMapNoteFlags + (map[kDrumMapNoteOfRow + row] & 0x7F)] ^= mark;
+  }
+  UpdateAudibleNotes();
+  SetSongModified();
+  return true;
+}

@@ -16,3 +16,8 @@ int32_t AddRowsForNamedDrumNotes();
 // the track's events of the old note move to note. Nothing (0) when the row does not exist or
 // note has a row already; 1 when the step ran.
 int32_t ChangeDrumRowNote(int32_t row, uint8_t note);
+// The mute or solo mark (kDrumNoteMute, kDrumNoteSolo) of row's note (1-based) in the current
+// track's map toggled, or with clearSolo every note's solo mark cleared; then which notes sound
+// is derived again (UpdateAudibleNotes) and the song marked modified. False when the row does
+// not exist.
+bool ToggleDrumRowMark(int32_t row, uint8_t mark, bool clearSolo);

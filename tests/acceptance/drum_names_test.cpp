@@ -238,6 +238,60 @@ TEST(DrumNames, TheRowMenusGiveARowAnotherSoundAndAddARow) {
   })) << "no fifth row; new ink lines:" << Describe(added) << "\n" << session.Errors();
 }
 
+// How many dark pixels the square of a row's mark box holds: its frame some 24, filled 49. The
+// box's rows are those its left edge darkens around the row's middle (what lay under the list
+// before the drum view makes the row's new ink shorter than the box).
+int BoxInk(UserSession& session, const InkLine& row, int boxLeft) {
+  const int width = session.x().windowWidth();
+  const std::vector<uint32_t> screen = session.Screen();
+  const auto dark = [&](int x, int y) {
+    return y >= 0 && size_t(y) * size_t(width) + size_t(x) < screen.size() && Dark(screen[size_t(y) * size_t(width) + size_t(x)]);
+  };
+  int top = (row.top + row.bottom) / 2, bottom = top;
+  while (top > row.top - 4 && dark(boxLeft, top - 1)) --top;
+  while (bottom < row.bottom + 4 && dark(boxLeft, bottom + 1)) ++bottom;
+  int ink = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = boxLeft; x < boxLeft + 7; ++x) ink += dark(x, y) ? 1 : 0;
+  return ink;
+}
+
+// The mark boxes before each row's name: a click on the first box of row 1 mutes it (its box
+// fills); a click on the second box of row 3 solos it, and the first boxes of the other rows
+// fill as their notes fall silent, while row 3's stays a frame; a second click on row 3's solo
+// box lets every row but the muted first sound again.
+TEST(DrumNames, TheRowBoxesMuteAndSoloARowsNote) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines = OpenDrumView(session, {35, 42, 56, 75}, ShowsDrumNames);
+  ASSERT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
+  const size_t first = size_t(FirstDrumNameLine(lines));
+  const InkLine rows[4] = {lines[first], lines[first + 1], lines[first + 2], lines[first + 3]};
+  const int muteX = rows[0].left, soloX = rows[0].left + 10;
+  const auto filled = [&](int row, int boxLeft) { return BoxInk(session, rows[row], boxLeft) > 40; };
+  const auto clickBox = [&](int row, int boxLeft) {
+    session.x().Click(boxLeft + 3, (rows[row].top + rows[row].bottom) / 2);
+    return session.WaitUntilSettled();
+  };
+  for (int r = 0; r < 4; ++r) ASSERT_FALSE(filled(r, muteX) || filled(r, soloX)) << "row " << r + 1 << " starts unmarked";
+
+  ASSERT_TRUE(clickBox(0, muteX));
+  EXPECT_TRUE(WaitUntil([&] { return filled(0, muteX); })) << "row 1 muted\n" << session.Errors();
+  EXPECT_FALSE(filled(1, muteX));
+
+  ASSERT_TRUE(clickBox(2, soloX));
+  EXPECT_TRUE(WaitUntil([&] { return filled(2, soloX) && filled(1, muteX) && filled(3, muteX); }))
+      << "row 3 soloed silences rows 2 and 4; ink of the boxes: " << BoxInk(session, rows[2], soloX) << " "
+      << BoxInk(session, rows[1], muteX) << " " << BoxInk(session, rows[3], muteX) << "\n" << session.Errors();
+  EXPECT_FALSE(filled(2, muteX)) << "the soloed row sounds";
+
+  ASSERT_TRUE(clickBox(2, soloX));
+  EXPECT_TRUE(WaitUntil([&] { return !filled(2, soloX) && !filled(1, muteX) && !filled(3, muteX); }))
+      << "the solo taken off\n" << session.Errors();
+  EXPECT_TRUE(filled(0, muteX)) << "row 1 stays muted";
+}
+
 // The device sets: a set chosen for a track (the caption pressed without Option, one item down
 // to "Compact Kit") belongs to the track's output from then on. The preferences file the
 // program leaves behind has the entry of the shipped "Compact Kit" (set 129) first in its

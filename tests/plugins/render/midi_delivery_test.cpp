@@ -279,8 +279,16 @@ TEST_F(MidiDelivery, TheTracksRulesDecideWhatTheDeviceGets) {
          Handle map = NewHandleClear(kDrumMapMinimumSize);
          reinterpret_cast<uint8_t*>(*map)[kDrumMapNoteFlags + 36] = kDrumNoteSounds;
          WriteU32BE(FirstTrack(song) + kTrackDrumData, map.id);
+         FirstTrack(song)[kTrackModeFlags] |= kTrackModeHandlesBit;
        },
        {{0, 100, 0x90, 36, 100}, {0, 100, 0x90, 36, 0}}},
+      {"drum map the track does not filter by",
+       {{3, 0x90, 36, 100, 0}, {5, 0x90, 38, 100, 0}},
+       [](Handle song) {
+         Handle map = NewHandleClear(kDrumMapMinimumSize);
+         WriteU32BE(FirstTrack(song) + kTrackDrumData, map.id);
+       },
+       {{0, 100, 0x90, 36, 100}, {0, 100, 0x90, 36, 0}, {0, 200, 0x90, 38, 100}, {0, 200, 0x90, 38, 0}}},
       {"offset and transposition",
        {{3, 0x90, 120, 110, 0}, {5, 0x90, 10, 20, 0}},
        [](Handle song) {

@@ -23,6 +23,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
 #include "tests/sequencer/clock/clock_fixture.h"
 
 namespace {
@@ -338,25 +339,46 @@ TEST_F(ClockTest, TransposeFoldsKeysIntoRange) {
   }
 }
 
-TEST_F(ClockTest, DrumTableMutesNotesAndVelocityOffsetClamps) {
-  Handle drum = NewHandleClear(128);
-  handles.push_back(drum);
-  uint8_t* notes = reinterpret_cast<uint8_t*>(*drum);
-  notes[36] = 0x04;  // sounds
-  notes[38] = 0x00;  // muted
-  TestTrack t;
-  t.drum = drum;
-  t.events = {{1, 0x99, 36, 120, 1}, {2, 0x99, 38, 120, 1}, {3, 0xB9, 7, 100, 0}};
-  Handle song = MakeSong({t}, {});
-  ASSERT_EQ(noErr, PreparePlayback(song, 0));
-  GetTrackPlayState(0)->velocityOffset = 40;
-  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
-  RunTicks(5);
-  ASSERT_EQ(3u, gSent.size());
-  EXPECT_EQ(36, gSent[0].data1);
-  EXPECT_EQ(127, gSent[0].data2);
-  EXPECT_EQ(0x89, gSent[1].status);  // its note-off
-  EXPECT_EQ(0xB9, gSent[2].status);  // controllers pass the drum table
+// A drum map's per-note flags silence notes only while the track says one is silenced (byte 59,
+// 0x04); a map whose notes all sound, as a freshly loaded one, leaves every note playing.
+TEST_F(ClockTest, DrumMapMutesNotesAndVelocityOffsetClamps) {
+  struct Case {
+    const char* what;
+    bool filtered;
+    std::vector<uint8_t> notes;
+  };
+  const Case cases[] = {
+      {"the track filters by its map", true, {36}},
+      {"the map silences nothing", false, {36, 38}},
+  };
+  for (const Case& c : cases) {
+    gSent.clear();
+    Handle drum = NewHandleClear(kDrumMapMinimumSize);
+    handles.push_back(drum);
+    uint8_t* map = reinterpret_cast<uint8_t*>(*drum);
+    map[36] = 0x7A;  // the map's header bytes are no note flags
+    map[kDrumMapNoteFlags + 36] = kDrumNoteSounds;
+    map[kDrumMapNoteFlags + 38] = kDrumNoteMute;
+    TestTrack t;
+    t.drum = drum;
+    t.events = {{1, 0x99, 36, 120, 1}, {2, 0x99, 38, 120, 1}, {3, 0xB9, 7, 100, 0}};
+    Handle song = MakeSong({t}, {});
+    if (c.filtered) (*song)[kSongHeaderSize + kTrackModeFlags] |= kTrackModeHandlesBit;
+    ASSERT_EQ(noErr, PreparePlayback(song, 0));
+    GetTrackPlayState(0)->velocityOffset = 40;
+    ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
+    RunTicks(5);
+    RemoveClockTimer();
+    std::vector<uint8_t> ons;
+    for (const auto& sent : gSent)
+      if (sent.status == 0x99) {
+        ons.push_back(sent.data1);
+        EXPECT_EQ(127, sent.data2) << c.what;
+      }
+    EXPECT_EQ(c.notes, ons) << c.what;
+    ASSERT_FALSE(gSent.empty());
+    EXPECT_EQ(0xB9, gSent.back().status) << c.what << ": controllers pass the drum map";
+  }
 }
 
 TEST_F(ClockTest, MutedTrackSendsNothingButKeepsItsPlace) {

@@ -13,6 +13,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resource_manager.h"
+#include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/track_selection.h"
 #include "song/prefs/drum_list_rows.h"
@@ -277,6 +278,49 @@ TEST_F(DrumSetsTest, RowMenusAddNamedRowsAndGiveARowAnotherSound) {
   ASSERT_EQ(47u, rows.size());
   EXPECT_EQ((std::vector<int>{38, 42, 35, 36, 37, 39}), std::vector<int>(rows.begin(), rows.begin() + 6))
       << "the new rows follow in note order";
+}
+
+// Rows 1..3 play notes 36, 38 and 42; each case clicks marks in order (row, mark, clear every
+// solo) and names the notes that then sound, and whether the track asks playback to filter.
+TEST_F(DrumSetsTest, MuteAndSoloMarksDecideWhichNotesOfTheTrackSound) {
+  struct Click {
+    int32_t row;
+    uint8_t mark;
+    bool clearSolo;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Click> clicks;
+    std::vector<int> sounding;
+    bool filtered;
+  };
+  const Case cases[] = {
+      {"no marks", {}, {36, 38, 42}, false},
+      {"a muted row", {{2, kDrumNoteMute, false}}, {36, 42}, true},
+      {"muted twice is unmuted", {{2, kDrumNoteMute, false}, {2, kDrumNoteMute, false}}, {36, 38, 42}, false},
+      {"a solo silences the rest", {{3, kDrumNoteSolo, false}}, {42}, true},
+      {"two solos", {{1, kDrumNoteSolo, false}, {3, kDrumNoteSolo, false}}, {36, 42}, true},
+      {"a muted solo row is silent", {{3, kDrumNoteSolo, false}, {3, kDrumNoteMute, false}}, {}, true},
+      {"Option takes every solo off", {{1, kDrumNoteSolo, false}, {3, kDrumNoteSolo, false}, {2, kDrumNoteSolo, true}},
+       {36, 38, 42}, false},
+  };
+  Merge();
+  GiveNotes({36, 38, 42});
+  LoadTrackDrumMap(0);
+  ASSERT_EQ((std::vector<int>{36, 38, 42}), Rows());
+  EXPECT_TRUE(DrumMapNoteSounds(gCurrentTrack, 42)) << "a freshly loaded map silences nothing";
+  EXPECT_FALSE(ToggleDrumRowMark(4, kDrumNoteMute, false)) << "no row 4";
+  for (const Case& c : cases) {
+    uint8_t* map = const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack));
+    for (int n = 0; n < 128; ++n) map[kDrumMapNoteFlags + n] &= uint8_t(~(kDrumNoteSolo | kDrumNoteMute));
+    UpdateAudibleNotes();
+    for (const Click& click : c.clicks) ASSERT_TRUE(ToggleDrumRowMark(click.row, click.mark, click.clearSolo)) << c.what;
+    std::vector<int> sounding;
+    for (int note : {36, 38, 42})
+      if (DrumMapNoteSounds(gCurrentTrack, uint8_t(note))) sounding.push_back(note);
+    EXPECT_EQ(c.sounding, sounding) << c.what;
+    EXPECT_EQ(c.filtered, (gCurrentTrack[kTrackModeFlags] & kTrackModeHandlesBit) != 0) << c.what;
+  }
 }
 
 // The device sets: which set a device's tracks get. The MIDI side's identity of the current
