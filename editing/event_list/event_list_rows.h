@@ -23,6 +23,10 @@ int16_t EventListMaskBit(uint8_t status);
 // The kind's bit is set, and for a controller its number's bit too.
 bool IsListedEvent(const uint8_t* event);
 
+// A controller event whose number is named for the current track (its row shows the name
+// over the data columns and the value in the length column).
+bool IsEventListNamedController(const uint8_t* event);
+
 // A track's list as the walks see it: its first record and its end record (time 0).
 struct EventListSpan {
   uint8_t* first = nullptr;
@@ -50,10 +54,15 @@ struct EventListRowText {
 // shows trackLength (at least 1) as its time. programBase is 1 when the track's instrument
 // counts programs from 1.
 void FormatEventListRow(const uint8_t* event, uint32_t trackLength, int32_t programBase, EventListRowText* row);
+// The time-code fields (hours, minutes, seconds, frames, subframes) of a tick, taken from the
+// song start through the tempo map.
+constexpr int16_t kTimeCodeFieldCount = 5;
+void SplitTickToTimeCode(uint32_t tick, int32_t code[kTimeCodeFieldCount]);
 // The cells shared with the other lists drawn in these columns (the conductor list): a text
 // (running on to lastColumn, -1 its own), a number (zero-padded to width digits), the time
-// as bar from 1, beat in two digits and tick in three by the current song's meter map, and a
-// row of empty cells.
+// as bar from 1, beat in two digits and tick in three by the current song's meter map (or, with
+// the columns laid out for time code, hours and then two digits each of minutes, seconds,
+// frames and subframes), and a row of empty cells.
 void SetEventListCell(EventListRowText* row, int16_t column, ConstStr255Param text, int16_t lastColumn = -1);
 void SetEventListNumberCell(EventListRowText* row, int16_t column, int32_t n, int16_t width = 0, int16_t lastColumn = -1);
 void SetEventListTimeCells(EventListRowText* row, uint32_t tick);

@@ -15,6 +15,9 @@ enum : int16_t {
   kEventListBarColumn = 1,
   kEventListBeatColumn = 2,
   kEventListTickColumn = 3,
+  // In time-code mode the time takes columns 1..5; in bar mode 4 and 5 have no width.
+  kEventListHoursColumn = 1,
+  kEventListSubframesColumn = 5,
   kEventListKindColumn = 6,
   kEventListChannelColumn = 7,
   kEventListData1Column = 8,
@@ -43,6 +46,7 @@ enum : int16_t {
   kEventListTrackText = 22,
   kEventListSetUpText = 24,
   kEventListKindTitle = 28,
+  kEventListHoursTitle = 33,  // 33..37: the time-code columns' titles
   kEventListControllerFilterText = 39,
   kEventListPositionTitle = 40,
 };
@@ -51,6 +55,7 @@ struct EventListState {
   int16_t columnLeft[kEventListColumnCount] = {};
   int16_t columnRight[kEventListColumnCount] = {};
   int16_t idealWidth = 0;
+  uint8_t timeCode = 0;       // the columns are laid out for time code (hours to subframes)
   int32_t rowCounter = 0;     // visible row drawn or hit (0: the top row)
   int32_t playMarkerRow = -1; // visible row carrying the song-position marker, -1 none
   uint32_t topRowOffset = 0;  // byte offset of the top row's event in the track's list
