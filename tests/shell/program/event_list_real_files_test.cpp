@@ -1,0 +1,256 @@
+// The event list of real MIDI files (Debian's planetblupi-music-midi) in the real program:
+// each track chosen in the list's track box, the rows the list holds (the state dump's
+// "eventlisted" lines, as the rows draw them) are the events an independent reader of the
+// file (midicsv) finds in that track: the same kinds, channels and values, at the same bar,
+// beat and tick, every note with its length and release velocity. The rows the window shows
+// are the first of them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/shell/program/event_list_view.h"
+#include "tests/shell/program/program_session.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace program_test;
+
+// One record of midicsv's output: track, time, type and the fields after them.
+struct CsvRecord {
+  int track = 0;
+  long time = 0;
+  std::string type;
+  std::vector<long> values;
+};
+
+std::vector<CsvRecord> ReadCsv(const std::string& path) {
+  std::vector<CsvRecord> records;
+  FILE* pipe = popen(("midicsv '" + path + "' 2>/dev/null").c_str(), "r");
+  if (!pipe) return records;
+  char line[4096];
+  while (fgets(line, sizeof line, pipe)) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, ',')) {
+      field.erase(0, field.find_first_not_of(" \r\n"));
+      field.erase(field.find_last_not_of(" \r\n") + 1);
+      fields.push_back(field);
+    }
+    if (fields.size() < 3) continue;
+    CsvRecord r;
+    r.track = std::atoi(fields[0].c_str());
+    r.time = std::atol(fields[1].c_str());
+    r.type = fields[2];
+    for (size_t k = 3; k < fields.size(); ++k) r.values.push_back(std::atol(fields[k].c_str()));
+    records.push_back(r);
+  }
+  pclose(pipe);
+  return records;
+}
+
+// The file as the song keeps it: ticks rescaled to the song's resolution from 1, the meter
+// changes, and the rows each track's events give.
+class FileRows {
+ public:
+  FileRows(const std::vector<CsvRecord>& csv, int resolution) : resolution_(resolution) {
+    for (const CsvRecord& r : csv) {
+      if (r.type == "Header" && r.values.size() >= 3) division_ = std::max<long>(r.values[2], 1);
+      if (r.type == "Time_signature" && r.values.size() >= 2) meters_.push_back({Tick(r.time), int(r.values[0]), 1 << r.values[1]});
+      tracks_ = std::max(tracks_, r.track);
+    }
+    for (const CsvRecord& r : csv) AddEvent(r);
+    for (auto& [key, on] : open_)  // notes never let go last to the end of their track
+      for (const Open& o : on) Note(o, o.tick);
+  }
+  // The song's tracks: one per chunk after the first (midicsv counts chunks from 1).
+  int Tracks() const { return tracks_ - 1; }
+  // The rows of the song's track (from 1): its chunk's, and for the first track the first
+  // chunk's too.
+  std::vector<std::string> Rows(int track) const {
+    auto found = rows_.find(track + 1);
+    std::vector<std::string> rows = found == rows_.end() ? std::vector<std::string>() : found->second;
+    if (track == 1) {
+      auto first = rows_.find(1);
+      if (first != rows_.end()) rows.insert(rows.end(), first->second.begin(), first->second.end());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+ private:
+  struct Meter {
+    long tick;
+    int beats, denominator;
+  };
+  struct Open {
+    long tick;
+    int track, channel, pitch, velocity;
+  };
+  long Tick(long time) const { return std::lround(double(time) * resolution_ / division_) + 1; }
+  // bar|beat|tick of a song tick by the meter changes (4/4 before the first).
+  std::string Time(long tick) const {
+    long start = 1, bar = 0;
+    int beats = 4, denominator = 4;
+    for (const Meter& m : meters_) {
+      if (m.tick > tick) break;
+      const long barLength = long(resolution_) * 4 / denominator * beats;
+      bar += (m.tick - start) / barLength;
+      start = m.tick;
+      beats = m.beats;
+      denominator = m.denominator;
+    }
+    const long beatLength = long(resolution_) * 4 / denominator;
+    const long in = tick - start;
+    bar += in / (beatLength * beats);
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld|%02ld|%03ld|||", bar + 1, (in % (beatLength * beats)) / beatLength + 1, in % beatLength);
+    return text;
+  }
+  static std::string NoteName(int pitch) {
+    static const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return kNames[pitch % 12] + std::to_string(pitch / 12 - 2);  // middle C is C3
+  }
+  void Add(int track, long tick, const std::string& rest) { rows_[track].push_back(Time(tick) + rest); }
+  // A note-on of velocity 0 lets go at the usual release velocity, 64; a note ends at least a
+  // tick after it starts.
+  void Note(const Open& o, long off, int release = 64) {
+    const long length = std::max(off - o.tick, 1L);
+    Add(o.track, o.tick,
+        "Note|" + std::to_string(o.channel + 1) + "|" + NoteName(o.pitch) + "|" + std::to_string(o.velocity) + "|" +
+            std::to_string(release) + "|" + std::to_string(length));
+  }
+  void AddEvent(const CsvRecord& r) {
+    const long tick = Tick(r.time);
+    const std::vector<long>& v = r.values;
+    if (v.empty()) return;
+    const std::string channel = std::to_string(v[0] + 1);
+    const long key = (long(r.track) << 16) | (v[0] << 8) | (v.size() > 1 ? v[1] : 0);
+    if ((r.type == "Note_on_c" && v.size() >= 3 && v[2] > 0)) {
+      open_[key].push_back({tick, r.track, int(v[0]), int(v[1]), int(v[2])});
+    } else if ((r.type == "Note_on_c" || r.type == "Note_off_c") && v.size() >= 3) {
+      auto& on = open_[key];
+      if (on.empty()) return;
+      Note(on.front(), tick, r.type == "Note_off_c" ? int(v[2]) : 64);
+      on.erase(on.begin());
+    } else if (r.type == "Control_c" && v.size() >= 3) {
+      Add(r.track, tick, "Control|" + channel + "|" + std::to_string(v[1]) + "|" + std::to_string(v[2]) + "||");
+    } else if (r.type == "Program_c" && v.size() >= 2) {
+      Add(r.track, tick, "Program|" + channel + "|" + std::to_string(v[1]) + "|||");
+    } else if (r.type == "Channel_aftertouch_c" && v.size() >= 2) {
+      Add(r.track, tick, "Ch. Press.|" + channel + "|" + std::to_string(v[1]) + "|||");
+    } else if (r.type == "Poly_aftertouch_c" && v.size() >= 3) {
+      Add(r.track, tick, "Poly Press.|" + channel + "|" + NoteName(int(v[1])) + "|" + std::to_string(v[2]) + "||");
+    } else if (r.type == "Pitch_bend_c" && v.size() >= 2) {
+      Add(r.track, tick, "Bend|" + channel + "|" + std::to_string(v[1] - 8192) + "|||");
+    }
+  }
+  int resolution_;
+  long division_ = 1;
+  int tracks_ = 0;
+  std::vector<Meter> meters_;
+  std::map<long, std::vector<Open>> open_;
+  std::map<int, std::vector<std::string>> rows_;
+};
+
+// The cells of the dump's lines that begin with word ("<n> <cells>"), in their order.
+std::vector<std::string> RowCells(const std::string& dump, const std::string& word) {
+  std::vector<std::string> cells;
+  for (const std::string& line : DumpLines(dump, word)) cells.push_back(line.substr(line.find(' ') + 1));
+  return cells;
+}
+
+// A row's bar, beat and tick.
+std::vector<long> TimeOf(const std::string& row) {
+  std::vector<long> time;
+  std::stringstream in(row);
+  std::string cell;
+  while (time.size() < 3 && std::getline(in, cell, '|')) time.push_back(std::atol(cell.c_str()));
+  return time;
+}
+
+std::vector<int> TrackLine(const std::string& dump) {
+  std::vector<std::string> line = DumpLines(dump, "eventtrack");
+  std::vector<int> v(2, 0);
+  if (!line.empty()) std::istringstream(line[0]) >> v[0] >> v[1];
+  return v;
+}
+
+// The first rows where two sorted lists part, for the failure's message.
+std::string FirstDifferences(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+  std::vector<std::string> missing, extra;
+  std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+  std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+  std::string text = std::to_string(missing.size()) + " rows missing, " + std::to_string(extra.size()) + " rows too many\n";
+  for (size_t k = 0; k < std::min<size_t>(missing.size(), 5); ++k) text += "  missing " + missing[k] + "\n";
+  for (size_t k = 0; k < std::min<size_t>(extra.size(), 5); ++k) text += "  extra   " + extra[k] + "\n";
+  return text;
+}
+
+class EventListOfRealFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EventListOfRealFiles, EveryTracksRowsAreTheFilesEvents) {
+  const std::string song = std::string("/usr/share/planetblupi/music/") + GetParam();
+  if (access(song.c_str(), R_OK) != 0) GTEST_SKIP() << song << " is not installed";
+  const std::vector<CsvRecord> csv = ReadCsv(song);
+  if (csv.empty()) GTEST_SKIP() << "midicsv is not installed";
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
+  Program program;
+  ASSERT_TRUE(program.Start({song}, SessionEnvironment(x, home, dumpFile), errors));
+  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) {
+    std::vector<std::string> t = DumpLines(d, "tracks");
+    return !t.empty() && t[0] != "0";
+  });
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  ASSERT_TRUE(ChooseEventListItem(x, dump)) << dump;
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return TrackLine(d)[1] > 0 && ParseList(d).valid; });
+  ASSERT_GT(TrackLine(dump)[1], 0) << "no event list\n" << dump;
+  const FileRows file(csv, TrackLine(dump)[1]);
+  ASSERT_GT(file.Tracks(), 0);
+  const WindowLine w = WindowOfKind(dump, kEventListKind);
+  ListPlaces places = ParseList(dump);
+  for (int track = 1; track <= file.Tracks(); ++track) {
+    SCOPED_TRACE("track " + std::to_string(track));
+    if (TrackLine(dump)[0] != track) {
+      // The track box: its number typed over the one it shows.
+      x.Click(w.left + 60, w.top + 5 + places.lineHeight / 2 + 2);
+      x.Type(std::to_string(track));
+      x.Chord({}, "Return");
+      dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return TrackLine(d)[0] == track; });
+      ASSERT_EQ(track, TrackLine(dump)[0]) << "the track box did not choose the track\n" << zarin_test::ReadWholeFile(errors);
+    }
+    std::vector<std::string> listed = RowCells(dump, "eventlisted");
+    ASSERT_FALSE(listed.empty()) << dump;
+    EXPECT_NE(std::string::npos, listed.back().find("|End|")) << "the end row is not last";
+    listed.pop_back();
+    // In time order, and the rows the window shows are the list's first rows.
+    for (size_t k = 1; k < listed.size(); ++k)
+      ASSERT_LE(TimeOf(listed[k - 1]), TimeOf(listed[k])) << "rows " << k - 1 << " and " << k << " out of order";
+    std::vector<std::string> shown = RowCells(dump, "eventrow");
+    for (size_t k = 0; k < shown.size() && k < listed.size(); ++k) EXPECT_EQ(listed[k], shown[k]) << "row " << k;
+    std::vector<std::string> want = file.Rows(track);
+    ASSERT_FALSE(want.empty());
+    std::vector<std::string> got = listed;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(want.size(), got.size());
+    EXPECT_TRUE(want == got) << FirstDifferences(want, got);
+  }
+  program.Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(PlanetBlupiMusic, EventListOfRealFiles,
+                         ::testing::Values("music000.mid", "music001.mid", "music005.mid"));
+
+}  // namespace
