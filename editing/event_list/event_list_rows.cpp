@@ -181,6 +181,22 @@ uint8_t* ListedEventAtRow(const EventListSpan& span, int32_t row) {
   return span.end;
 }
 
+uint8_t* StepListedRows(const EventListSpan& span, uint8_t* event, int32_t rows) {
+  uint8_t* p = event;
+  while (rows > 0 && p < span.end) {
+    p = NextListedRecord(span, p);
+    if (p >= span.end || IsListedEvent(p)) --rows;
+  }
+  while (rows < 0 && p > span.first) {
+    uint8_t* previous = PrevEventStartWithin(p, span.first);
+    if (!previous) return nullptr;  // a damaged record: the caller walks from the start
+    p = previous;
+    if (IsListedEvent(p)) ++rows;
+  }
+  if (rows < 0 && p <= span.first && !IsListedEvent(p)) return nullptr;
+  return p;
+}
+
 int32_t CountListedBefore(const EventListSpan& span, const uint8_t* event) {
   int32_t n = 0;
   for (uint8_t* p = span.first; p && p < span.end && p < event; p = NextListedRecord(span, p))

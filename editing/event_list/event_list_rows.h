@@ -37,6 +37,11 @@ EventListSpan GetEventListSpan(Handle list);
 uint8_t* NextListedRecord(const EventListSpan& span, uint8_t* event);
 // The listed event index rows after the first (0: the first listed), or the end record.
 uint8_t* ListedEventAtRow(const EventListSpan& span, int32_t row);
+// The listed event rows on from event (a listed one, or the end record), back when rows is
+// negative: walking back by the kind marker before each record's end; the end record past
+// the last. Null when a walk back meets a damaged record or runs out of listed events before
+// the first (the caller walks from the start then).
+uint8_t* StepListedRows(const EventListSpan& span, uint8_t* event, int32_t rows);
 // Rows before event: the listed events ahead of it.
 int32_t CountListedBefore(const EventListSpan& span, const uint8_t* event);
 int32_t CountListedEvents(const EventListSpan& span);

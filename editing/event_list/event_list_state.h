@@ -60,6 +60,9 @@ struct EventListState {
   int32_t playMarkerRow = -1; // visible row carrying the song-position marker, -1 none
   uint32_t topRowOffset = 0;  // byte offset of the top row's event in the track's list
   uint32_t topRowTrack = 0;   // track number the offset belongs to
+  int32_t topRowIndex = 0;    // the listed row the offset shows
+  uint32_t topRowListSize = 0;   // the list's size and the song's edit count when it was
+  uint32_t topRowEditCount = 0;  // taken: any change of either takes it again
   uint8_t rebuild = 1;        // the top row is taken again from the scroll position
   uint8_t rowDrawn = 0;
   uint8_t editLock = 0;       // set while an edit's next field opens (no re-entry)
