@@ -12,6 +12,7 @@
 
 #include "base/app_state.h"
 #include "bench/best_of.h"
+#include "bench/bench_drawing.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
 #include "platform/controls/control_types.h"
@@ -59,24 +60,14 @@ void MakeSong(int32_t n) {
     }
   }
   bytes.resize(bytes.size() + kEndRecordSize, 0);
-  SetCurrentTrackIndex(0);
-  EnsureTrackEventList();
-  Handle list = GetCurrentTrackEventList();
-  SetHandleSize(list, Size(bytes.size()));
-  std::memcpy(HandleData(list), bytes.data(), bytes.size());
-  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+  StoreTrackEvents(0, bytes);
   DisposeAllEventIndexes();
   SongHeaderView(gCurrentSong).SetEndTick(1 + uint32_t(n) * 30 + 480);
   gEventListState = EventListState();
 }
 
 void SetUpWindow() {
-  setenv("ZARIN_HEADLESS", "1", 1);
-  setenv("ZARIN_SCREEN", "1200x1000", 1);
-  InitWindows();
-  gStandardLineHeight = 12;
-  gScreenDepthIndex = kColourScreenLevel;
-  gAppState[0] |= kAppWord0ColourDrawing;
+  StartHeadlessColourScreen("1200x1000");
   CreatePlaceholderAppWindow(GetWindowSlot(kEventListKind), &gEventListRecord, kEventListKind, "Event List",
                              Rect{40, 0, 940, 640});
   if (!gEventListRecord.window) std::abort();
