@@ -3,20 +3,24 @@
 // "eventlisted" lines, as the rows draw them) are the events an independent reader of the
 // file (midicsv) finds in that track: the same kinds, channels and values, at the same bar,
 // beat and tick, every note with its length and release velocity. The rows the window shows
-// are the first of them.
+// are the first of them. A note's pitch, velocity, length and bar typed into its cells change
+// that note alone, and Undo gives back the saved document byte for byte.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/shell/program/event_list_view.h"
 #include "tests/shell/program/program_session.h"
+#include "tests/shell/program/saved_notes.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -248,6 +252,97 @@ TEST_P(EventListOfRealFiles, EveryTracksRowsAreTheFilesEvents) {
     EXPECT_TRUE(want == got) << FirstDifferences(want, got);
   }
   program.Terminate();
+}
+
+// The first row of a note among the rows shown, -1 when none.
+int FirstNoteRow(const std::string& dump) {
+  std::vector<std::string> shown = RowCells(dump, "eventrow");
+  for (size_t k = 0; k < shown.size(); ++k)
+    if (shown[k].find("|Note|") != std::string::npos) return int(k);
+  return -1;
+}
+
+// A note of a real file: its pitch, velocity and length typed into its row's cells and then
+// its bar; the saved song differs from the file's in that note alone; four Undos give back
+// the document the file made, byte for byte.
+TEST(EventListOfARealFile, TypedCellsChangeTheirNoteAloneAndUndoGivesTheSavedBytesBack) {
+  const std::string song = "/usr/share/planetblupi/music/music001.mid";  // Debian's planetblupi-music-midi
+  if (access(song.c_str(), R_OK) != 0) GTEST_SKIP() << song << " is not installed";
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  std::string dumpFile = home.File("state.txt"), document = home.File("Typed Song"), errors = home.File("errors.txt");
+  std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
+  env["ZARIN_NAV_REPLY"] = document;
+  Program program;
+  ASSERT_TRUE(program.Start({song}, env, errors));
+  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) {
+    std::vector<std::string> t = DumpLines(d, "tracks");
+    return !t.empty() && t[0] != "0";
+  });
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  auto save = [&] {
+    x.Chord({"Control_L"}, "s");
+    return DumpUntil(program, dumpFile, [](const std::string& d) {
+      return HasLine(d, "document", "Typed Song") && HasLine(d, "modified", "0");
+    });
+  };
+  dump = save();
+  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump << zarin_test::ReadWholeFile(errors);
+  const std::string original = zarin_test::ReadWholeFile(document);
+  const std::multiset<NoteKey> before = DocumentNotes(document);
+  ASSERT_FALSE(before.empty());
+
+  ASSERT_TRUE(ChooseEventListItem(x, dump)) << dump;
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return FirstNoteRow(d) >= 0; });
+  const int row = FirstNoteRow(dump);
+  ASSERT_GE(row, 0) << "no note among the rows shown\n" << dump;
+  const ListPlaces places = ParseList(dump);
+  const WindowLine w = WindowOfKind(dump, kEventListKind);
+  const std::string was = RowCells(dump, "eventrow")[size_t(row)];
+  const struct {
+    int column;
+    const char* text;
+  } kTyped[] = {{8, "G4"}, {9, "101"}, {11, "33"}, {1, "3"}};
+  int changes = 0;
+  for (const auto& t : kTyped) {
+    SCOPED_TRACE(std::string("column ") + std::to_string(t.column) + " '" + t.text + "'");
+    ClickCell(x, w, places, row, t.column);
+    dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).fieldOpen == 1; });
+    ASSERT_EQ(1, ParseList(dump).fieldOpen) << "no field opened\n" << dump;
+    x.Type(t.text);
+    x.Chord({}, "Return");
+    ++changes;
+    dump = DumpUntil(program, dumpFile, [&](const std::string& d) {
+      return ParseList(d).fieldOpen == 0 && HasLine(d, "modified", "1");
+    });
+  }
+  dump = save();
+  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump;
+  // The note: G4 (middle C is C3), velocity 101, 33 ticks long, at the same beat and tick of
+  // bar 3; every other note as it was.
+  std::multiset<NoteKey> after = DocumentNotes(document), gone, added;
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::inserter(gone, gone.end()));
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
+  ASSERT_EQ(1u, gone.size()) << "not one note changed (row was " << was << ")";
+  ASSERT_EQ(1u, added.size());
+  EXPECT_EQ(79, std::get<1>(*added.begin()));
+  EXPECT_EQ(101, std::get<2>(*added.begin()));
+  EXPECT_EQ(33, std::get<3>(*added.begin()));
+  EXPECT_NE(std::get<0>(*gone.begin()), std::get<0>(*added.begin())) << "the bar typed did not move the note";
+
+  for (int k = 0; k < changes; ++k) x.Chord({"Control_L"}, "z");
+  dump = DumpUntil(program, dumpFile, [&](const std::string& d) {
+    std::vector<std::string> shown = RowCells(d, "eventrow");
+    return size_t(row) < shown.size() && shown[size_t(row)] == was;
+  });
+  dump = save();
+  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump;
+  EXPECT_EQ(before, DocumentNotes(document));
+  EXPECT_TRUE(original == zarin_test::ReadWholeFile(document)) << "Undo did not give the saved bytes back";
+  x.Chord({"Control_L"}, "q");
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlanetBlupiMusic, EventListOfRealFiles,
