@@ -345,6 +345,70 @@ TEST(EventListOfARealFile, TypedCellsChangeTheirNoteAloneAndUndoGivesTheSavedByt
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
 
+// The first five cells (the time) of the listed row whose cells hold text, "" when none.
+std::string TimeOfRow(const std::string& dump, const std::string& text) {
+  for (const std::string& row : RowCells(dump, "eventlisted"))
+    if (row.find(text) != std::string::npos) {
+      size_t at = 0;
+      for (int k = 0; k < 5 && at != std::string::npos; ++k) at = row.find('|', at + 1);
+      return at == std::string::npos ? "" : row.substr(0, at);
+    }
+  return "";
+}
+
+// With the info panel's time display switched to time code, the event list shows its times as
+// time code through the file's tempo map: the note at bar 5 beat 3 of a file of tempo and
+// meter changes (WriteTempoAndMeterChanges: 3 s at 120, 7 quarters at 90, 2 at 150) lies at
+// 8.467 s, 8 s and 14 frames at 30 frames a second; the 90 typed over as 100 in the
+// conductor list moves it to 8 s (7 quarters of 0.6 s).
+TEST(EventListOfARealFile, TimeCodeFollowsATempoTypedIntoTheConductorList) {
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  const std::string song = home.File("changes.mid");
+  if (!WriteTempoAndMeterChanges(song)) GTEST_SKIP() << "csvmidi (midicsv) is not installed";
+  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
+  Program program;
+  ASSERT_TRUE(program.Start({song}, SessionEnvironment(x, home, dumpFile), errors));
+  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  ASSERT_TRUE(ChooseEventListItem(x, dump)) << dump;
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !TimeOfRow(d, "|E3|").empty(); });
+  ASSERT_EQ("5|03|000||", TimeOfRow(dump, "|E3|")) << "the note is not at bar 5, beat 3\n" << dump;
+  // The info panel's time display (a click on its label): bars, then time code.
+  const WindowLine panel = WindowOfKind(dump, 3);
+  ASSERT_TRUE(panel.visible) << dump;
+  x.Click(panel.left + 274, panel.top + 63);
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return TimeOfRow(d, "|E3|") == "0|00|08|14|00"; });
+  ASSERT_EQ("0|00|08|14|00", TimeOfRow(dump, "|E3|")) << "the list shows no time code\n" << dump;
+
+  // Window > Conductor List; the first row's tempo (90) typed over as 100.
+  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
+  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " 9 ");
+  ASSERT_EQ(4u, item.size()) << dump;
+  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return DumpLines(d, "conductorrow").size() >= 3; });
+  std::vector<std::string> head = DumpLines(dump, "conductorlist");
+  ASSERT_FALSE(head.empty()) << dump;
+  int visible = 0, top = 0, count = 0, listTop = 0, lineHeight = 0;
+  std::istringstream(head[0]) >> visible >> top >> count >> listTop >> lineHeight;
+  int left = 0, right = 0;
+  for (const std::string& line : DumpLines(dump, "conductorcolumn")) {
+    int c = 0, l = 0, r = 0;
+    std::istringstream(line) >> c >> l >> r;
+    if (c == 8) left = l, right = r;
+  }
+  const WindowLine conductor = WindowOfKind(dump, 8);
+  ASSERT_GT(right, left) << dump;
+  x.Click(conductor.left + (left + right) / 2, conductor.top + listTop + lineHeight / 2);
+  x.Type("100");
+  x.Chord({}, "Return");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return TimeOfRow(d, "|E3|") == "0|00|08|00|00"; });
+  EXPECT_EQ("0|00|08|00|00", TimeOfRow(dump, "|E3|")) << "the note's time did not follow the tempo\n" << dump;
+  program.Terminate();
+}
+
 INSTANTIATE_TEST_SUITE_P(PlanetBlupiMusic, EventListOfRealFiles,
                          ::testing::Values("music000.mid", "music001.mid", "music005.mid"));
 
