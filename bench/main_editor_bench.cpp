@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/best_of.h"
+#include "bench/bench_drawing.h"
 #include "editors/main_editor_window.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/timeline/timeline_axis.h"
@@ -68,12 +69,7 @@ void FillTrack(int32_t n) {
   for (int32_t i = 0; i < n; ++i)
     FillLongEvent(&bytes[size_t(i) * kLongEventSize], NoteTick(i), uint8_t(0x90 | (i % 16)), uint8_t(36 + i % 72),
                   uint8_t(40 + i % 80), uint16_t(96 + i % 7));
-  SetCurrentTrackIndex(0);
-  EnsureTrackEventList();
-  Handle list = GetCurrentTrackEventList();
-  SetHandleSize(list, Size(bytes.size()));
-  std::memcpy(HandleData(list), bytes.data(), bytes.size());
-  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+  StoreTrackEvents(0, bytes);
   SongHeaderView(gCurrentSong).SetEndTick(NoteTick(n) + 480);
 }
 

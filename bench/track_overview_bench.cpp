@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/best_of.h"
+#include "bench/bench_drawing.h"
 #include "base/app_state.h"
 #include "editors/tracklist/track_overview_drawing.h"
 #include "editors/tracklist/track_overview_geometry.h"
@@ -60,12 +61,7 @@ void FillTrack(int32_t t, int32_t perTrack) {
     }
   }
   bytes.resize(bytes.size() + kEndRecordSize, 0);
-  SetCurrentTrackIndex(t);
-  EnsureTrackEventList();
-  Handle list = GetCurrentTrackEventList();
-  SetHandleSize(list, Size(bytes.size()));
-  std::memcpy(HandleData(list), bytes.data(), bytes.size());
-  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+  StoreTrackEvents(t, bytes);
 }
 
 void MakeSong(int32_t events, int16_t rows, bool middle) {
@@ -81,12 +77,7 @@ void MakeSong(int32_t events, int16_t rows, bool middle) {
 }
 
 void SetUpWindow() {
-  setenv("ZARIN_HEADLESS", "1", 1);
-  setenv("ZARIN_SCREEN", "1700x1100", 1);
-  InitWindows();
-  gStandardLineHeight = 12;
-  gScreenDepthIndex = kColourScreenLevel;
-  gAppState[0] |= kAppWord0ColourDrawing;
+  StartHeadlessColourScreen("1700x1100");
   CreatePlaceholderAppWindow(GetWindowSlot(kTrackWindowKind), &gTrackWindowRecord, kTrackWindowKind, "Tracks",
                              Rect{40, 0, int16_t(40 + kHeight), kWidth});
   if (!gTrackWindowRecord.window) std::abort();

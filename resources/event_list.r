@@ -72,7 +72,7 @@ resource 'DITL' 154 "controller filter" {
   u32 0 i16 156 i16 84 i16 176 i16 144 u8 4 pstring "None"  # 6
 }
 
-# The event list's help tags, by the column under the mouse (pairs 12..17 unused here); 190,
+# The event list's help tags, by the column under the mouse (pairs 12..14 unused here); 190,
 # where they would belong, holds the track list's headings.
 resource 'STR#' 195 "Event list help tags" {
   "Selection"                                                                  # pair 0: the mark column
@@ -83,10 +83,10 @@ resource 'STR#' 195 "Event list help tags" {
   "The beat in the bar. Click to type another beat or drag the number."
   "Tick"                                                                       # pair 3
   "The tick in the beat. Click to type another tick or drag the number."
-  ""                                                                           # pair 4
-  ""
-  ""                                                                           # pair 5
-  ""
+  "Frames"                                                                     # pair 4: time code
+  "The frame in the second. Click to type another frame or drag the number."
+  "Subframes"                                                                  # pair 5
+  "The eightieth of a frame. Click to type another or drag the number."
   "Event"                                                                      # pair 6
   "The kind of the event. On a note, click to mute it or to sound it again; a double click shows the event in the editor."
   "Channel"                                                                    # pair 7
@@ -105,14 +105,14 @@ resource 'STR#' 195 "Event list help tags" {
   ""
   ""                                                                           # pair 14
   ""
-  ""                                                                           # pair 15
-  ""
-  ""                                                                           # pair 16
-  ""
-  ""                                                                           # pair 17
-  ""
+  "Hours"                                                                      # pair 15: time code
+  "The hour of the song's time code. Click to type another hour or drag the number."
+  "Minutes"                                                                    # pair 16
+  "The minute. Click to type another minute or drag the number."
+  "Seconds"                                                                    # pair 17
+  "The second. Click to type another second or drag the number."
   "Controller"                                                                 # pair 18
-  "The controller's number, 0 to 127. Click to type another number or drag it."
+  "The controller: its number, 0 to 127, or its name. Click to type another number, or choose another name."
   "Value"                                                                      # pair 19
   "The event's value. Click to type another value or drag the number."
   "Controller"                                                                 # pair 20

@@ -4,13 +4,26 @@
 #include "editing/event_list/event_list_edit.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
+#include "platform/memory/byte_order.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "song/model/track_length.h"
+#include "song/model/track_numbers.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
 
 namespace {
 
 std::string CellText(const unsigned char* cell) { return std::string(reinterpret_cast<const char*>(cell + 1), cell[0]); }
+
+// Columns 1..11 of the event's row, joined by '|'.
+std::string RowText(const uint8_t* event) {
+  EventListRowText text;
+  FormatEventListRow(event, GetTrackLength(), GetEventListProgramBase(), &text);
+  std::string line;
+  for (int16_t c = 1; c < kEventListColumnCount; ++c) line += (c > 1 ? "|" : "") + CellText(text.cell[c]);
+  return line;
+}
 
 }  // namespace
 
@@ -34,10 +47,13 @@ void AppendEventListStateDump(std::string* out) {
   for (int32_t row = 0; row < visible; ++row) {
     const uint8_t* event = EventAtRow(row);
     if (!event) break;
-    EventListRowText text;
-    FormatEventListRow(event, GetTrackLength(), GetEventListProgramBase(), &text);
-    std::string line = "eventrow " + std::to_string(row) + " ";
-    for (int16_t c = 1; c < kEventListColumnCount; ++c) line += (c > 1 ? "|" : "") + CellText(text.cell[c]);
-    *out += line + "\n";
+    *out += "eventrow " + std::to_string(row) + " " + RowText(event) + "\n";
   }
+  // Every row the list holds, the end row last, as its rows draw them.
+  *out += "eventtrack " + std::to_string(gCurrentTrackNumber + 1) + " " +
+          std::to_string(gCurrentSong ? ReadU16BE(gCurrentSong + kSongResolution) : 0) + "\n";
+  int32_t n = 0;
+  for (uint8_t* p = span.first; p && p < span.end; p = NextListedRecord(span, p))
+    if (IsListedEvent(p)) *out += "eventlisted " + std::to_string(n++) + " " + RowText(p) + "\n";
+  if (span.end) *out += "eventlisted " + std::to_string(n) + " " + RowText(span.end) + "\n";
 }

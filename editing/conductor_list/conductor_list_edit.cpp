@@ -168,6 +168,7 @@ bool OpenConductorListEdit(int32_t offset, int32_t row) {
   e.offset = offset;
   e.row = row;
   SplitEventListTick(uint32_t(ConductorTick(record)), &e.bar, &e.beat, &e.tick);
+  SplitTickToTimeCode(uint32_t(ConductorTick(record)), e.code);
   e.open = true;
   return true;
 }
@@ -175,10 +176,8 @@ bool OpenConductorListEdit(int32_t offset, int32_t row) {
 void CloseConductorListEditCopy() { gConductorListEdit.open = false; }
 
 int16_t FindConductorListField(uint8_t kind, int16_t column) {
+  if (column >= kEventListHoursColumn && column <= kEventListSubframesColumn) return FindEventListTimeField(column);
   switch (column) {
-    case kEventListBarColumn: return kEventFieldBar;
-    case kEventListBeatColumn: return kEventFieldBeat;
-    case kEventListTickColumn: return kEventFieldTick;
     case kEventListData1Column:
       switch (kind) {
         case kConductorMeter: return kConductorFieldNumerator;
@@ -200,6 +199,11 @@ EventListFieldSpec GetConductorListFieldSpec(const ConductorListEdit& edit, int1
     case kEventFieldBar:
     case kEventFieldBeat:
     case kEventFieldTick: return GetEventListTimeFieldSpec(field, uint32_t(ConductorTick(edit.copy)), kEventFieldApply);
+    case kEventFieldHours:
+    case kEventFieldMinutes:
+    case kEventFieldSeconds:
+    case kEventFieldFrames:
+    case kEventFieldSubframes: return GetEventListTimeCodeFieldSpec(field, edit.code, kEventFieldApply);
     case kConductorFieldNumerator: return {field, kEventListData1Column, 1, kMaxBeatsPerBar, 2, kEventFieldApply};
     case kConductorFieldDenominator: return {field, kEventListData2Column, 1, kMaxDenominator, 2, kEventFieldApply};
     case kConductorFieldTempo: return {field, kEventListData1Column, kMinTempo, kMaxTempo, 6, kEventFieldApply};
@@ -216,6 +220,11 @@ int32_t GetConductorListFieldValue(const ConductorListEdit& edit, int16_t field)
     case kEventFieldBar: return edit.bar;
     case kEventFieldBeat: return edit.beat;
     case kEventFieldTick: return edit.tick;
+    case kEventFieldHours:
+    case kEventFieldMinutes:
+    case kEventFieldSeconds:
+    case kEventFieldFrames:
+    case kEventFieldSubframes: return edit.code[field - kEventFieldHours];
     case kConductorFieldNumerator: return c[kConductorFlagsOffset] & kConductorBeatsMask;
     case kConductorFieldDenominator: return DenominatorOf(ConductorValue(c));
     case kConductorFieldTempo:
@@ -236,6 +245,11 @@ void SetConductorListFieldValue(ConductorListEdit* edit, int16_t field, int32_t 
     case kEventFieldBar: edit->bar = value; break;
     case kEventFieldBeat: edit->beat = value; break;
     case kEventFieldTick: edit->tick = value; break;
+    case kEventFieldHours:
+    case kEventFieldMinutes:
+    case kEventFieldSeconds:
+    case kEventFieldFrames:
+    case kEventFieldSubframes: edit->code[field - kEventFieldHours] = value; break;
     case kConductorFieldNumerator: SetMeterNumerator(c, value); break;
     case kConductorFieldDenominator: SetMeterDenominator(c, value); break;
     case kConductorFieldTempo:
@@ -245,6 +259,8 @@ void SetConductorListFieldValue(ConductorListEdit* edit, int16_t field, int32_t 
     default: break;
   }
   if (field <= kEventFieldTick) WriteI32BE(c + kConductorTickOffset, int32_t(EventListFieldsToTick(edit->bar, edit->beat, edit->tick)));
+  if (field >= kEventFieldHours && field <= kEventFieldSubframes)
+    WriteI32BE(c + kConductorTickOffset, int32_t(EventListTimeCodeToTick(edit->code)));
 }
 
 int32_t ApplyConductorListEdit(ConductorListEdit* edit) {

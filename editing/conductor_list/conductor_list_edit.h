@@ -30,6 +30,7 @@ struct ConductorListEdit {
   int32_t offset = -1;  // the record's byte offset in the map
   int32_t row = -1;
   int32_t bar = 1, beat = 1, tick = 0;  // bar and beat from 1
+  int32_t code[5] = {};                 // the time as time code: hours to subframes
 };
 extern ConductorListEdit gConductorListEdit;
 

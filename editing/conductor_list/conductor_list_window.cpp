@@ -69,7 +69,7 @@ int32_t Scale() { return std::max<int32_t>(gScrollScale, 1); }
 
 // The shared columns, laid out once in the list font.
 void EnsureColumns() {
-  if (gEventListState.idealWidth == 0) LayOutEventListColumns();
+  EnsureEventListColumns();
 }
 
 template <typename Draw>
@@ -142,8 +142,7 @@ void DrawHeader() {
   AppWindow* w = ListWindow();
   bool active = w && GetFrontDocWindow() == GetAppWindowRef(w);
   DrawEventListHeaderButton(g.insertButton, GetConductorListText(kConductorInsertText), active);
-  MoveTo(gEventListState.columnLeft[kEventListBarColumn], g.titleBaseline);
-  DrawPString(GetEventListText(kEventListPositionTitle));
+  DrawEventListTimeTitles(g.titleBaseline);
   MoveTo(int16_t(gEventListState.columnLeft[kEventListKindColumn] + 4), g.titleBaseline);
   DrawPString(GetConductorListText(kConductorKindTitle));
   ForeColor(blueColor);

@@ -16,6 +16,9 @@
 #include "base/modifier_keys.h"
 #include "editors/note_entry/note_audition.h"
 #include "editors/views/show_event_in_lane.h"
+#include "editors/lanes/lane_controllers.h"
+#include "editors/timeline/lane_values.h"
+#include "mixer/outputs/patch_choice.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "platform/quickdraw/geometry.h"
@@ -105,6 +108,26 @@ void OpenField(int16_t field) {
     return;
   }
   TrackValueDragDefault(CommitField, layout.minimum, layout.maximum, value, layout.width);
+}
+
+// A named controller's name or the program of a track with patch names: the choice from the
+// pop-up is written back and the edit closes.
+void ChooseFieldFromPopUp(int16_t field) {
+  int32_t row = gEventListEdit.row;
+  int32_t current = GetEventListFieldValue(gEventListEdit, field), chosen = -1;
+  if (field == kEventFieldControllerName) {
+    FocusAppWindow(GetWindowForKind(kEventListKind));
+    Rect cell = GetEventListRowRect(row);
+    chosen = RunDataKindPopup(current, kLaneController, false, Point{cell.top, gEventListState.columnLeft[kEventListData1Column]});
+  } else if (HasValidCurrentTrack()) {
+    chosen = ChooseTrackPatchName(gCurrentTrack, gEventListEdit.channel, current);
+  }
+  if (chosen >= 0 && chosen < 128 && chosen != current) {
+    SetEventListFieldValue(&gEventListEdit, field, chosen);
+    ApplyEventListEdit(&gEventListEdit);
+  }
+  ForgetEdit();
+  RedrawEventListRow(row);
 }
 
 // A note row the selection reaches sounds: the notes still sounding end first.
@@ -259,7 +282,7 @@ void EditEventListField(int32_t row, int16_t h) {
   gEventListState.editRect.bottom = int16_t(GetEventListRowRect(row).bottom - 1);
   int16_t column = FindEventListColumn(int16_t(h + 2));
   uint8_t status = gEventListEdit.copy[kEventStatus];
-  int16_t field = column < 0 ? int16_t(kEventFieldNone) : FindEventListField(status, column);
+  int16_t field = column < 0 ? int16_t(kEventFieldNone) : FindEventListField(gEventListEdit.copy, column);
   if ((status & 0xF0) == kKindVariable && column >= kEventListChannelColumn) {
     OpenDataEventEditor();
     return;
@@ -273,7 +296,8 @@ void EditEventListField(int32_t row, int16_t h) {
     CommitValueFieldEdit();
     gEventListState.editLock = 0;
   }
-  OpenField(field);
+  if (IsEventListPopUpField(field)) ChooseFieldFromPopUp(field);
+  else OpenField(field);
 }
 
 int16_t GetOpenEventListField() { return IsEditOpen() ? gOpenField : int16_t(kEventFieldNone); }

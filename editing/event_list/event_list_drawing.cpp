@@ -5,6 +5,7 @@
 #include "base/app_strings.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
+#include "editors/rulers/bar_ruler.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
@@ -63,6 +64,14 @@ void SetColumn(int16_t c, int16_t left, int16_t width) {
   gEventListState.columnRight[c] = int16_t(left + width);
 }
 
+// text cut at its end to fit width (into buffer when cut).
+const unsigned char* ClipToWidth(const unsigned char* text, int16_t width, Str31 buffer) {
+  if (MeasurePString(text) <= width) return text;
+  std::memcpy(buffer, text, size_t(std::min<uint8_t>(text[0], 31)) + 1);
+  while (buffer[0] > 0 && MeasurePString(buffer) > width) --buffer[0];
+  return buffer;
+}
+
 bool ListWindow(AppWindow** w) {
   *w = GetWindowForKind(kEventListKind);
   return GetAppWindowRef(*w) != nullptr;
@@ -83,13 +92,24 @@ void DrawTrackLine(const EventListGeometry& g) {
 }
 
 void DrawColumnTitles(const EventListGeometry& g) {
-  MoveTo(gEventListState.columnLeft[kEventListBarColumn], g.titleBaseline);
-  DrawPString(GetEventListText(kEventListPositionTitle));
+  DrawEventListTimeTitles(g.titleBaseline);
   MoveTo(int16_t(gEventListState.columnLeft[kEventListKindColumn] + 4), g.titleBaseline);
   DrawPString(GetEventListText(kEventListKindTitle));
 }
 
 }  // namespace
+
+void DrawEventListTimeTitles(int16_t baseline) {
+  if (!gEventListState.timeCode) {
+    MoveTo(gEventListState.columnLeft[kEventListBarColumn], baseline);
+    DrawPString(GetEventListText(kEventListPositionTitle));
+    return;
+  }
+  for (int16_t k = 0; k < kTimeCodeFieldCount; ++k) {
+    MoveTo(int16_t(gEventListState.columnLeft[kEventListHoursColumn + k] - (k == 0 ? 2 : 0)), baseline);
+    DrawPString(GetEventListText(int16_t(kEventListHoursTitle + k)));
+  }
+}
 
 void DrawEventListHeaderButton(const Rect& r, ConstStr255Param title, bool active) {
   EraseRect(&r);
@@ -135,12 +155,19 @@ void LayOutEventListColumns() {
   int16_t digit = gDigitWidth, colon = gColonWidth;
   EventListState& s = gEventListState;
   SetColumn(kEventListMarkColumn, 4, int16_t(kMarkWidth + 10));
-  SetColumn(kEventListBarColumn, s.columnRight[kEventListMarkColumn], int16_t(4 * digit));
-  SetColumn(kEventListBeatColumn, int16_t(s.columnRight[kEventListBarColumn] + colon), int16_t(2 * digit));
-  SetColumn(kEventListTickColumn, int16_t(s.columnRight[kEventListBeatColumn] + colon), int16_t(3 * digit));
-  SetColumn(4, s.columnRight[kEventListTickColumn], 0);
-  SetColumn(5, s.columnRight[kEventListTickColumn], 0);
-  SetColumn(kEventListKindColumn, int16_t(s.columnRight[kEventListTickColumn] + colon),
+  s.timeCode = IsTimeCodeDisplay() ? 1 : 0;
+  if (s.timeCode) {
+    SetColumn(kEventListHoursColumn, s.columnRight[kEventListMarkColumn], int16_t(2 * digit));
+    for (int16_t c = kEventListHoursColumn + 1; c <= kEventListSubframesColumn; ++c)
+      SetColumn(c, int16_t(s.columnRight[c - 1] + colon), int16_t(2 * digit));
+  } else {
+    SetColumn(kEventListBarColumn, s.columnRight[kEventListMarkColumn], int16_t(4 * digit));
+    SetColumn(kEventListBeatColumn, int16_t(s.columnRight[kEventListBarColumn] + colon), int16_t(2 * digit));
+    SetColumn(kEventListTickColumn, int16_t(s.columnRight[kEventListBeatColumn] + colon), int16_t(3 * digit));
+    SetColumn(4, s.columnRight[kEventListTickColumn], 0);
+    SetColumn(5, s.columnRight[kEventListTickColumn], 0);
+  }
+  SetColumn(kEventListKindColumn, int16_t(s.columnRight[kEventListSubframesColumn] + colon),
             int16_t(MeasurePString(GetEventListText(kEventListDataEventText)) + 8));
   const int16_t widths[] = {int16_t(2 * digit), int16_t(WidestNoteName() + 4), int16_t(3 * digit), int16_t(3 * digit),
                             int16_t(7 * digit)};
@@ -149,6 +176,10 @@ void LayOutEventListColumns() {
   EventListGeometry g = GetEventListGeometry();
   s.idealWidth = int16_t(std::max<int32_t>(g.filterButton.right, s.columnRight[kEventListLengthColumn] + 5 * digit) + 16);
   gEventListWidth = s.idealWidth;
+}
+
+void EnsureEventListColumns() {
+  if (gEventListState.idealWidth == 0 || gEventListState.timeCode != (IsTimeCodeDisplay() ? 1 : 0)) LayOutEventListColumns();
 }
 
 EventListGeometry GetEventListGeometry() {
@@ -215,11 +246,15 @@ void DrawEventListRowCells(const EventListRowText& text, const Rect& r, bool sel
     bool number = (cell[1] >= '0' && cell[1] <= '9') || cell[1] == '-' || cell[1] == '.';
     int16_t left = c == kEventListKindColumn ? int16_t(s.columnLeft[c] + 4) : s.columnLeft[c];
     int16_t right = s.columnRight[text.lastColumn[c]];
-    int16_t width = MeasurePString(cell);
     bool spans = text.lastColumn[c] != c;
+    Str31 clipped;
+    if (spans) cell = ClipToWidth(cell, int16_t(right - left), clipped);
+    int16_t width = MeasurePString(cell);
     MoveTo(number && !spans ? int16_t(right - width) : left, baseline);
     DrawPString(cell);
-    if (c == kEventListBeatColumn || c == kEventListTickColumn) {
+    bool colon = s.timeCode ? c > kEventListHoursColumn && c <= kEventListSubframesColumn
+                            : c == kEventListBeatColumn || c == kEventListTickColumn;
+    if (colon) {
       MoveTo(int16_t(s.columnLeft[c] - gColonWidth), baseline);
       DrawPString(P("\001:"));
     }
@@ -280,7 +315,7 @@ void DrawEventListWindow() {
   BackColor(whiteColor);
   ForeColor(blackColor);
   RestoreDefaultTextFont();
-  if (gEventListState.idealWidth == 0) LayOutEventListColumns();
+  EnsureEventListColumns();
   EventListGeometry g = GetEventListGeometry();
   Rect header{0, 0, g.listTop, g.listRight};
   EraseRect(&header);

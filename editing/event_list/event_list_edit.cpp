@@ -8,6 +8,10 @@
 #include "editing/event_list/event_list_state.h"
 #include "editing/transforms/event_dialog_fields.h"
 #include "platform/memory/memory.h"
+#include "mixer/outputs/patch_choice.h"
+#include "song/conductor/tempo_tables.h"
+#include "sequencer/clock/time_code_format.h"
+#include "song/conductor/conductor_time.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_lists.h"
 #include "song/model/song_context.h"
@@ -92,18 +96,54 @@ bool OpenEventListEdit(int32_t offset, int32_t row, int32_t programBase) {
   e.channel = EventChannel(event);
   e.programBase = programBase;
   SplitEventListTick(SeqEventTime(event), &e.bar, &e.beat, &e.tick);
+  e.timeCode = gEventListState.timeCode != 0;
+  SplitTickToTimeCode(SeqEventTime(event), e.code);
   e.open = true;
   return true;
 }
 
 void CloseEventListEditCopy() { gEventListEdit.open = false; }
 
-int16_t FindEventListField(uint8_t status, int16_t column) {
-  uint8_t kind = status & 0xF0;
+int16_t FindEventListTimeField(int16_t column) {
+  if (column < kEventListHoursColumn || column > kEventListSubframesColumn) return kEventFieldNone;
+  if (gEventListState.timeCode) return int16_t(kEventFieldHours + column - kEventListHoursColumn);
+  return column <= kEventListTickColumn ? int16_t(kEventFieldBar + column - kEventListBarColumn) : int16_t(kEventFieldNone);
+}
+
+EventListFieldSpec GetEventListTimeCodeFieldSpec(int16_t field, const int32_t code[5], int16_t afterSubframes) {
+  static constexpr int32_t kHighest[5] = {31, 59, 59, 29, 79};
+  int32_t k = field - kEventFieldHours;
+  if (k < 0 || k > 4) return {};
+  int32_t lowest = 0;
+  constexpr uint8_t kDropFrameRate = 2;
+  if (field == kEventFieldFrames && gSmpteRateCode == kDropFrameRate && code[2] == 0 && code[1] % 10 != 0) lowest = 2;
+  int16_t next = k == 4 ? afterSubframes : int16_t(field + 1);
+  return {field, int16_t(kEventListHoursColumn + k), lowest, kHighest[k], 2, next};
+}
+
+uint32_t EventListTimeCodeToTick(const int32_t code[5]) {
+  TimeCodeFields f;
+  uint8_t* parts[5] = {&f.hours, &f.minutes, &f.seconds, &f.frames, &f.subframes};
+  for (int32_t k = 0; k < 5; ++k) *parts[k] = uint8_t(std::clamp(code[k], 0, 255));
+  uint32_t time = TimecodeToSubframes(f);
+  time = time > gSongStartOffset ? time - gSongStartOffset : 0;
+  if (!gCurrentSong) return 1;
+  ConductorState state;
+  int64_t tick = SubframesToTickExact(double(time), &state, gCurrentSong);
+  return uint32_t(std::clamp<int64_t>(tick, 1, INT32_MAX));
+}
+
+bool IsEventListPopUpField(int16_t field) { return field == kEventFieldControllerName || field == kEventFieldPatchName; }
+
+int16_t FindEventListField(const uint8_t* event, int16_t column) {
+  uint8_t kind = SeqEventKind(event);
+  if (column >= kEventListHoursColumn && column <= kEventListSubframesColumn) return FindEventListTimeField(column);
+  if (IsEventListNamedController(event) && column >= kEventListData1Column)
+    return column == kEventListLengthColumn ? int16_t(kEventFieldData2) : int16_t(kEventFieldControllerName);
+  if (kind == kKindProgram && column == kEventListData1Column && HasValidCurrentTrack() &&
+      HasTrackPatchNames(gCurrentTrack, EventChannel(event)))
+    return kEventFieldPatchName;
   switch (column) {
-    case kEventListBarColumn: return kEventFieldBar;
-    case kEventListBeatColumn: return kEventFieldBeat;
-    case kEventListTickColumn: return kEventFieldTick;
     case kEventListChannelColumn: return IsChannelKind(kind) ? int16_t(kEventFieldChannel) : int16_t(kEventFieldNone);
     case kEventListData1Column: {
       int16_t f = FirstDataField(kind);
@@ -147,6 +187,11 @@ EventListFieldSpec GetEventListFieldSpec(const EventListEdit& edit, int16_t fiel
     case kEventFieldBar:
     case kEventFieldBeat:
     case kEventFieldTick: return GetEventListTimeFieldSpec(field, SeqEventTime(edit.copy), FieldAfterTick(kind));
+    case kEventFieldHours:
+    case kEventFieldMinutes:
+    case kEventFieldSeconds:
+    case kEventFieldFrames:
+    case kEventFieldSubframes: return GetEventListTimeCodeFieldSpec(field, edit.code, FieldAfterTick(kind));
     case kEventFieldChannel: return {field, kEventListChannelColumn, 1, 16, 2, FirstDataField(kind)};
     case kEventFieldNote:
       return {field, kEventListData1Column, 0, 127, 4,
@@ -154,7 +199,11 @@ EventListFieldSpec GetEventListFieldSpec(const EventListEdit& edit, int16_t fiel
     case kEventFieldVelocity: return {field, kEventListData2Column, 0, 127, 3, kEventFieldRelease};
     case kEventFieldRelease: return {field, kEventListData3Column, 0, 127, 3, kEventFieldDuration};
     case kEventFieldDuration: return {field, kEventListLengthColumn, 0, 65535, 8, kEventFieldApply};
-    case kEventFieldData2: return {field, kEventListData2Column, 0, 127, 3, kEventFieldApply};
+    case kEventFieldData2:
+      if (IsEventListNamedController(edit.copy)) return {field, kEventListLengthColumn, 0, 127, 3, kEventFieldApply};
+      return {field, kEventListData2Column, 0, 127, 3, kEventFieldApply};
+    case kEventFieldControllerName: return {field, kEventListData1Column, 0, 127, 4, kEventFieldApply};
+    case kEventFieldPatchName: return {field, kEventListData1Column, 0, 127, 3, kEventFieldApply};
     case kEventFieldController: return {field, kEventListData1Column, 0, 127, 4, kEventFieldData2};
     case kEventFieldProgram:
       return {field, kEventListData1Column, edit.programBase, edit.programBase + 127, 3, kEventFieldApply};
@@ -171,9 +220,16 @@ int32_t GetEventListFieldValue(const EventListEdit& edit, int16_t field) {
     case kEventFieldBar: return edit.bar;
     case kEventFieldBeat: return edit.beat;
     case kEventFieldTick: return edit.tick;
+    case kEventFieldHours:
+    case kEventFieldMinutes:
+    case kEventFieldSeconds:
+    case kEventFieldFrames:
+    case kEventFieldSubframes: return edit.code[field - kEventFieldHours];
     case kEventFieldChannel: return edit.channel + 1;
     case kEventFieldNote:
     case kEventFieldController:
+    case kEventFieldControllerName:
+    case kEventFieldPatchName:
     case kEventFieldPressure: return c[kEventData1] & 0x7F;
     case kEventFieldVelocity:
     case kEventFieldData2: return c[kEventData2] & 0x7F;
@@ -195,9 +251,16 @@ void SetEventListFieldValue(EventListEdit* edit, int16_t field, int32_t value) {
     case kEventFieldBar: edit->bar = value; break;
     case kEventFieldBeat: edit->beat = value; break;
     case kEventFieldTick: edit->tick = value; break;
+    case kEventFieldHours:
+    case kEventFieldMinutes:
+    case kEventFieldSeconds:
+    case kEventFieldFrames:
+    case kEventFieldSubframes: edit->code[field - kEventFieldHours] = value; break;
     case kEventFieldChannel: edit->channel = uint8_t(value - 1); break;
     case kEventFieldNote:
     case kEventFieldController:
+    case kEventFieldControllerName:
+    case kEventFieldPatchName:
     case kEventFieldPressure: c[kEventData1] = uint8_t(value); break;
     case kEventFieldVelocity: c[kEventData2] = uint8_t((c[kEventData2] & kVelocityTopBit) | value); break;
     case kEventFieldData2: c[kEventData2] = uint8_t(value); break;
@@ -213,7 +276,14 @@ void SetEventListFieldValue(EventListEdit* edit, int16_t field, int32_t value) {
   }
 }
 
-uint32_t GetEventListEditTick(const EventListEdit& edit) { return EventListFieldsToTick(edit.bar, edit.beat, edit.tick); }
+uint32_t GetEventListEditTick(const EventListEdit& edit) {
+  if (!edit.timeCode) return EventListFieldsToTick(edit.bar, edit.beat, edit.tick);
+  // Time code shows a tick to the subframe: fields left as they were keep the event's tick.
+  int32_t shown[kTimeCodeFieldCount];
+  SplitTickToTimeCode(SeqEventTime(edit.copy), shown);
+  if (std::equal(shown, shown + kTimeCodeFieldCount, edit.code)) return std::max<uint32_t>(SeqEventTime(edit.copy), 1);
+  return EventListTimeCodeToTick(edit.code);
+}
 
 int32_t ApplyEventListEdit(EventListEdit* edit) {
   uint8_t* event = EventAtOffset(edit->offset);

@@ -25,6 +25,13 @@ enum EventListField : int16_t {
   kEventFieldPressure,   // channel pressure: data byte 1
   kEventFieldBend,       // pitch bend: -8192..8191 over data bytes 1 and 2
   kEventFieldLongLength, // long event: 24-bit length
+  kEventFieldHours,      // time code from the song start: hours 0..31
+  kEventFieldMinutes,
+  kEventFieldSeconds,
+  kEventFieldFrames,     // 0..29; at least 2 at second 0 of a dropped minute of drop-frame
+  kEventFieldSubframes,  // 0..79; then as the tick field
+  kEventFieldControllerName,  // named controller: chosen from the controller pop-up
+  kEventFieldPatchName,       // program with patch names: chosen from the patch-name pop-up
   kEventFieldCount,
 };
 // The highest bar a bar field takes.
@@ -40,6 +47,8 @@ struct EventListEdit {
   int32_t row = -1;                   // its visible row
   uint8_t channel = 0;
   int32_t bar = 1, beat = 1, tick = 0; // bar and beat from 1
+  bool timeCode = false;              // the time is edited as time code (the fields below)
+  int32_t code[5] = {};               // hours, minutes, seconds, frames, subframes
   int32_t programBase = 0;            // 1 when the track's instrument counts programs from 1
 };
 extern EventListEdit gEventListEdit;
@@ -58,12 +67,23 @@ struct EventListFieldSpec {
 // and its time split by the meter map. False for an offset that holds no event.
 bool OpenEventListEdit(int32_t offset, int32_t row, int32_t programBase);
 void CloseEventListEditCopy();
-// The field a click in column opens on an event of that status; kEventFieldNone for none.
-int16_t FindEventListField(uint8_t status, int16_t column);
+// The field a click in column opens on event (a named controller or a program of a track
+// with patch names opens a pop-up field); kEventFieldNone for none.
+int16_t FindEventListField(const uint8_t* event, int16_t column);
+// Fields chosen from a pop-up, not typed.
+bool IsEventListPopUpField(int16_t field);
 // The limits of the time fields (bar, beat and tick) for a record at tick, by the meter there
 // (the tick field takes ticks per beat, the next beat); afterTick follows the tick field.
 // Shared with the conductor list, whose rows have the same time fields.
 EventListFieldSpec GetEventListTimeFieldSpec(int16_t field, uint32_t tick, int16_t afterTick);
+// The time field a click in time column opens: bar, beat and tick, or with the columns laid
+// out for time code hours to subframes; kEventFieldNone outside the time columns.
+int16_t FindEventListTimeField(int16_t column);
+// The limits of a time-code field, code holding the fields as they stand (the frames of drop
+// frame depend on the minutes and seconds); afterSubframes follows the subframes.
+EventListFieldSpec GetEventListTimeCodeFieldSpec(int16_t field, const int32_t code[5], int16_t afterSubframes);
+// The tick of time-code fields (from the song start, through the tempo map), at least 1.
+uint32_t EventListTimeCodeToTick(const int32_t code[5]);
 // A tick split by the meter map into the time fields: bar and beat from 1, tick in the beat;
 // and back: the tick of bar and beat (from 1) and tick within the beat, at least 1.
 void SplitEventListTick(uint32_t tick, int32_t* bar, int32_t* beat, int32_t* inBeat);
@@ -73,7 +93,7 @@ EventListFieldSpec GetEventListFieldSpec(const EventListEdit& edit, int16_t fiel
 int32_t GetEventListFieldValue(const EventListEdit& edit, int16_t field);
 // Stores the value, held within the field's limits, into the edit.
 void SetEventListFieldValue(EventListEdit* edit, int16_t field, int32_t value);
-// The tick the edit's time fields give (at least 1).
+// The tick the edit's time fields give (bar, beat and tick, or time code; at least 1).
 uint32_t GetEventListEditTick(const EventListEdit& edit);
 // Writes the edit back into the current track as one undoable step ("Event Change"): in place
 // when its tick is unchanged, else taken out and inserted after the events of its new tick;

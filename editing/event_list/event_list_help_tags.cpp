@@ -11,6 +11,8 @@ namespace {
 constexpr int16_t kNoTag = -1;
 constexpr int16_t kValueTag = 19;
 constexpr int16_t kControllerTagOffset = 10;
+constexpr int16_t kTimeCodeTagOffset = 14;
+constexpr int16_t kNamedControllerTag = 18;
 
 // The first column whose right edge lies beyond h; -1 past the last.
 int16_t ColumnUnder(int16_t h) {
@@ -19,11 +21,16 @@ int16_t ColumnUnder(int16_t h) {
   return -1;
 }
 
-int16_t PairForKind(uint8_t kind, int16_t column) {
-  // Columns 4 and 5 hold the frames of a time-code position, which the list does not show.
-  if (column == kEventListTickColumn + 1 || column == kEventListTickColumn + 2) return kNoTag;
+int16_t PairForKind(const uint8_t* event, int16_t column) {
+  uint8_t kind = SeqEventKind(event);
+  // In time code the hours, minutes and seconds have tags of their own; frames and subframes
+  // take those of columns 4 and 5.
+  if (gEventListState.timeCode && column >= kEventListHoursColumn && column <= kEventListTickColumn)
+    return int16_t(column + kTimeCodeTagOffset);
   if (kind == kKindNote || column < kEventListData1Column) return column;
   if (kind == kKindPolyPressure) return column == kEventListData1Column ? column : kValueTag;
+  if (kind == kKindController && IsEventListNamedController(event))
+    return column <= kEventListData3Column ? kNamedControllerTag : kValueTag;
   if (kind == kKindController)
     return column <= kEventListData3Column ? int16_t(column + kControllerTagOffset) : kNoTag;
   return kValueTag;
@@ -39,7 +46,7 @@ int16_t GetEventListHelpPair(Point local) {
   const uint8_t* event = EventAtRow(row);
   int16_t column = ColumnUnder(local.h);
   if (!event || SeqEventTime(event) == 0 || column < 0) return kNoTag;
-  return PairForKind(SeqEventKind(event), column);
+  return PairForKind(event, column);
 }
 
 bool GetEventListHelpTag(Point local, HMHelpContentRec* tag) {

@@ -1,15 +1,20 @@
 #include "editing/event_list/event_list_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/position_formats.h"
+#include "editors/lanes/lane_controllers.h"
 #include "platform/memory/memory.h"
 #include "platform/text/pascal_strings.h"
+#include "sequencer/clock/time_code_format.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/conductor_time.h"
 #include "song/events/data_events.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
+#include "song/model/song_context.h"
 #include "toolkit/dialogs/note_names.h"
 
 void SetEventListCell(EventListRowText* row, int16_t column, ConstStr255Param text, int16_t lastColumn) {
@@ -25,7 +30,22 @@ void SetEventListNumberCell(EventListRowText* row, int16_t column, int32_t n, in
   SetEventListCell(row, column, text, lastColumn);
 }
 
+void SplitTickToTimeCode(uint32_t tick, int32_t code[kTimeCodeFieldCount]) {
+  TimeCodeFields f;
+  double time = gCurrentSong ? TickToSubframesExact(gCurrentSong, std::max<uint32_t>(tick, 1)) : 0.0;
+  FormatTimeFromStart(uint32_t(std::clamp(std::llround(time), 0LL, (long long)UINT32_MAX)), &f);
+  const int32_t parts[kTimeCodeFieldCount] = {f.hours, f.minutes, f.seconds, f.frames, f.subframes};
+  std::copy(parts, parts + kTimeCodeFieldCount, code);
+}
+
 void SetEventListTimeCells(EventListRowText* row, uint32_t tick) {
+  if (gEventListState.timeCode) {
+    int32_t code[kTimeCodeFieldCount];
+    SplitTickToTimeCode(tick, code);
+    for (int16_t k = 0; k < kTimeCodeFieldCount; ++k)
+      SetEventListNumberCell(row, int16_t(kEventListHoursColumn + k), code[k], k == 0 ? 0 : 2);
+    return;
+  }
   int32_t bar = 0, beat = 0, inBeat = 0;
   TickToBarBeatTick(int32_t(std::min<uint32_t>(tick, INT32_MAX)), &bar, &beat, &inBeat);
   SetEventListNumberCell(row, kEventListBarColumn, bar + 1);
@@ -84,6 +104,11 @@ void SetKindCells(EventListRowText* row, const uint8_t* event, int32_t programBa
       SetEventListNumberCell(row, kEventListData2Column, d2 & 0x7F);
       return;
     case kKindController:
+      if (GetNamedTrackController(d1 & 0x7F, name)) {
+        SetEventListCell(row, kEventListData1Column, name, kEventListData3Column);
+        SetEventListNumberCell(row, kEventListLengthColumn, d2 & 0x7F, 3);
+        return;
+      }
       SetEventListNumberCell(row, kEventListData1Column, d1 & 0x7F);
       SetOptionalByte(row, kEventListData2Column, d2);
       return;
@@ -105,6 +130,11 @@ void SetKindCells(EventListRowText* row, const uint8_t* event, int32_t programBa
 }
 
 }  // namespace
+
+bool IsEventListNamedController(const uint8_t* event) {
+  Str255 name;
+  return SeqEventKind(event) == kKindController && GetNamedTrackController(event[kEventData1] & 0x7F, name);
+}
 
 int16_t EventListMaskBit(uint8_t status) {
   switch (status & 0xF0) {
@@ -149,6 +179,22 @@ uint8_t* ListedEventAtRow(const EventListSpan& span, int32_t row) {
     p = NextListedRecord(span, p);
   }
   return span.end;
+}
+
+uint8_t* StepListedRows(const EventListSpan& span, uint8_t* event, int32_t rows) {
+  uint8_t* p = event;
+  while (rows > 0 && p < span.end) {
+    p = NextListedRecord(span, p);
+    if (p >= span.end || IsListedEvent(p)) --rows;
+  }
+  while (rows < 0 && p > span.first) {
+    uint8_t* previous = PrevEventStartWithin(p, span.first);
+    if (!previous) return nullptr;  // a damaged record: the caller walks from the start
+    p = previous;
+    if (IsListedEvent(p)) ++rows;
+  }
+  if (rows < 0 && p <= span.first && !IsListedEvent(p)) return nullptr;
+  return p;
 }
 
 int32_t CountListedBefore(const EventListSpan& span, const uint8_t* event) {

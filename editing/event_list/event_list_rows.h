@@ -23,6 +23,10 @@ int16_t EventListMaskBit(uint8_t status);
 // The kind's bit is set, and for a controller its number's bit too.
 bool IsListedEvent(const uint8_t* event);
 
+// A controller event whose number is named for the current track (its row shows the name
+// over the data columns and the value in the length column).
+bool IsEventListNamedController(const uint8_t* event);
+
 // A track's list as the walks see it: its first record and its end record (time 0).
 struct EventListSpan {
   uint8_t* first = nullptr;
@@ -33,6 +37,11 @@ EventListSpan GetEventListSpan(Handle list);
 uint8_t* NextListedRecord(const EventListSpan& span, uint8_t* event);
 // The listed event index rows after the first (0: the first listed), or the end record.
 uint8_t* ListedEventAtRow(const EventListSpan& span, int32_t row);
+// The listed event rows on from event (a listed one, or the end record), back when rows is
+// negative: walking back by the kind marker before each record's end; the end record past
+// the last. Null when a walk back meets a damaged record or runs out of listed events before
+// the first (the caller walks from the start then).
+uint8_t* StepListedRows(const EventListSpan& span, uint8_t* event, int32_t rows);
 // Rows before event: the listed events ahead of it.
 int32_t CountListedBefore(const EventListSpan& span, const uint8_t* event);
 int32_t CountListedEvents(const EventListSpan& span);
@@ -50,10 +59,15 @@ struct EventListRowText {
 // shows trackLength (at least 1) as its time. programBase is 1 when the track's instrument
 // counts programs from 1.
 void FormatEventListRow(const uint8_t* event, uint32_t trackLength, int32_t programBase, EventListRowText* row);
+// The time-code fields (hours, minutes, seconds, frames, subframes) of a tick, taken from the
+// song start through the tempo map.
+constexpr int16_t kTimeCodeFieldCount = 5;
+void SplitTickToTimeCode(uint32_t tick, int32_t code[kTimeCodeFieldCount]);
 // The cells shared with the other lists drawn in these columns (the conductor list): a text
 // (running on to lastColumn, -1 its own), a number (zero-padded to width digits), the time
-// as bar from 1, beat in two digits and tick in three by the current song's meter map, and a
-// row of empty cells.
+// as bar from 1, beat in two digits and tick in three by the current song's meter map (or, with
+// the columns laid out for time code, hours and then two digits each of minutes, seconds,
+// frames and subframes), and a row of empty cells.
 void SetEventListCell(EventListRowText* row, int16_t column, ConstStr255Param text, int16_t lastColumn = -1);
 void SetEventListNumberCell(EventListRowText* row, int16_t column, int32_t n, int16_t width = 0, int16_t lastColumn = -1);
 void SetEventListTimeCells(EventListRowText* row, uint32_t tick);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 
 #include "editing/event_list/event_list_edit.h"
 #include "editing/event_list/event_list_state.h"
@@ -13,6 +14,7 @@
 #include "platform/quickdraw/ports.h"
 #include "song/instruments/instrument_record.h"
 #include "song/events/seq_event.h"
+#include "song/model/song_context.h"
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
 #include "toolkit/dialogs/value_fields.h"
@@ -29,6 +31,9 @@ ControlRef ListScrollBar() {
 }
 
 int32_t Scale() { return std::max<int32_t>(gEventListState.scrollScale, 1); }
+
+// Past this many rows from the cached top row the list is counted from its start.
+constexpr int32_t kMostRowsStepped = 4096;
 
 void SetTopRow(int32_t row) {
   if (ControlRef bar = ListScrollBar()) SetControlValue(bar, int16_t(std::clamp<int32_t>(row / Scale(), 0, 32767)));
@@ -67,10 +72,24 @@ int32_t GetEventListTopRow() {
 }
 
 uint8_t* GetEventListTopEvent(const EventListSpan& span) {
-  uint8_t* top = ListedEventAtRow(span, GetEventListTopRow());
-  if (span.first && top) gEventListState.topRowOffset = uint32_t(top - span.first);
-  gEventListState.topRowTrack = uint32_t(gCurrentTrackNumber);
-  gEventListState.rebuild = 0;
+  EventListState& s = gEventListState;
+  const int32_t row = GetEventListTopRow();
+  if (!span.first) return span.end;
+  const uint32_t size = uint32_t(span.end - span.first);
+  // The cached top row holds while the list, the track and the song are as they were; a
+  // scroll by rows steps from it instead of counting from the list's start.
+  bool kept = !s.rebuild && s.topRowTrack == uint32_t(gCurrentTrackNumber) && s.topRowListSize == size &&
+              s.topRowEditCount == gSongEditCount && s.topRowOffset <= size;
+  uint8_t* top = nullptr;
+  if (kept && std::abs(row - s.topRowIndex) <= kMostRowsStepped)
+    top = StepListedRows(span, span.first + s.topRowOffset, row - s.topRowIndex);
+  if (!top) top = ListedEventAtRow(span, row);
+  s.topRowOffset = uint32_t(top - span.first);
+  s.topRowIndex = row;
+  s.topRowListSize = size;
+  s.topRowEditCount = gSongEditCount;
+  s.topRowTrack = uint32_t(gCurrentTrackNumber);
+  s.rebuild = 0;
   return top;
 }
 
@@ -106,7 +125,6 @@ void ScrollEventList(int16_t part) {
     default: return;
   }
   SetControlValue(bar, int16_t(std::clamp<int32_t>(value, 0, GetControlMaximum(bar))));
-  gEventListState.rebuild = 1;
   RedrawRows();
 }
 

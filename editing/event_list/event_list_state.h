@@ -15,6 +15,9 @@ enum : int16_t {
   kEventListBarColumn = 1,
   kEventListBeatColumn = 2,
   kEventListTickColumn = 3,
+  // In time-code mode the time takes columns 1..5; in bar mode 4 and 5 have no width.
+  kEventListHoursColumn = 1,
+  kEventListSubframesColumn = 5,
   kEventListKindColumn = 6,
   kEventListChannelColumn = 7,
   kEventListData1Column = 8,
@@ -43,6 +46,7 @@ enum : int16_t {
   kEventListTrackText = 22,
   kEventListSetUpText = 24,
   kEventListKindTitle = 28,
+  kEventListHoursTitle = 33,  // 33..37: the time-code columns' titles
   kEventListControllerFilterText = 39,
   kEventListPositionTitle = 40,
 };
@@ -51,10 +55,14 @@ struct EventListState {
   int16_t columnLeft[kEventListColumnCount] = {};
   int16_t columnRight[kEventListColumnCount] = {};
   int16_t idealWidth = 0;
+  uint8_t timeCode = 0;       // the columns are laid out for time code (hours to subframes)
   int32_t rowCounter = 0;     // visible row drawn or hit (0: the top row)
   int32_t playMarkerRow = -1; // visible row carrying the song-position marker, -1 none
   uint32_t topRowOffset = 0;  // byte offset of the top row's event in the track's list
   uint32_t topRowTrack = 0;   // track number the offset belongs to
+  int32_t topRowIndex = 0;    // the listed row the offset shows
+  uint32_t topRowListSize = 0;   // the list's size and the song's edit count when it was
+  uint32_t topRowEditCount = 0;  // taken: any change of either takes it again
   uint8_t rebuild = 1;        // the top row is taken again from the scroll position
   uint8_t rowDrawn = 0;
   uint8_t editLock = 0;       // set while an edit's next field opens (no re-entry)

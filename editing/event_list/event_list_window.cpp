@@ -19,6 +19,7 @@
 #include "song/model/window_redraw.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/window_activation.h"
 #include "toolkit/windows/window_clicks.h"
 #include "toolkit/windows/window_scroll_bars.h"
@@ -39,6 +40,18 @@ void ShowTrackAlone() {
   StoreSelectionInSong();
   InvalidateEditorWindow();
   InvalidateTrackWindow();
+}
+
+// The main editor follows the chosen track: the pane that shows it becomes current, else the
+// current track pane shows it (the editor's drawing makes its current pane's track current).
+void FollowTrackInEditorPanes(int32_t track) {
+  if (gEditorPaneCount <= 0 || gCurrentPaneIndex < 0 || gCurrentPaneIndex >= gEditorPaneCount) return;
+  for (int16_t k = 0; k < gEditorPaneCount; ++k)
+    if (gEditorPanes[k].kind == 0 && gEditorPanes[k].track == track) {
+      SelectEditorPaneIndex(k);
+      return;
+    }
+  if (gEditorPanes[gCurrentPaneIndex].kind == 0) gEditorPanes[gCurrentPaneIndex].track = uint8_t(track);
 }
 
 }  // namespace
@@ -68,6 +81,7 @@ void ChooseEventListTrack(int32_t track) {
   if (track == gCurrentTrackNumber || track < 0) return;
   SelectTrackNumber(track);
   if (gCurrentTrackNumber != track) return;  // no track has that number
+  FollowTrackInEditorPanes(track);
   ShowTrackAlone();
   gEventListState.rebuild = 1;
   UpdateEventListScroller(GetWindowForKind(kEventListKind));

@@ -29,6 +29,9 @@ struct EventListGeometry {
 // Measures the columns in the list font (the widest digit for numbers, the widest note name,
 // the widest kind label) into gEventListState; done again after font changes.
 void LayOutEventListColumns();
+// Lays the columns out when they never were or the program's time display (bars or time
+// code) changed since.
+void EnsureEventListColumns();
 EventListGeometry GetEventListGeometry();
 // Whole rows that fit in the list (at least 1).
 int32_t CountVisibleEventListRows();
@@ -60,6 +63,8 @@ void DrawEventListMarkerAt(int32_t row);
 void DrawEventListRowCells(const EventListRowText& text, const Rect& r, bool selected);
 void DrawListPlayMarker(const Rect& row);
 void DrawEventListHeaderButton(const Rect& r, ConstStr255Param title, bool active);
+// The time columns' titles on baseline: the position title, or in time code one per field.
+void DrawEventListTimeTitles(int16_t baseline);
 // The bar field: the bar of the top row's event (1 for a track without events).
 void DrawEventListBarField();
 void DrawEventListRows();

@@ -153,6 +153,21 @@ Handle TrackControllerNameList() {
 
 }  // namespace
 
+bool GetNamedTrackController(int32_t n, Str255 name) {
+  name[0] = 0;
+  if (n < 0 || n >= kControllerCount) return false;
+  int32_t entry = HasValidCurrentTrack() ? FindTrackInstrumentAssignment(gCurrentTrack) : -1;
+  Handle names = entry >= 0 ? AssignmentHandle(entry, kAssignmentControllerNames) : Handle();
+  if (names) {
+    // The assignment marks its named controllers, high bit first.
+    if (!(AssignmentRecord(entry)[kAsgNamedControllers + n / 8] & (0x80 >> (n % 8)))) return false;
+  } else {
+    names = gSettingsResource500;
+  }
+  ReadListEntry(names, n, name, 250);
+  return name[0] != 0;
+}
+
 StringPtr GetControllerName(int32_t n) {
   ReadListEntry(gControllerNameList, n, gControllerName, 31);
   if (n >= 0 && n < kControllerCount && gControllerName[0] == 0) {

@@ -21,6 +21,10 @@ void StoreTrackLaneController(int32_t n);
 // Controller n's name in the shared 32-byte buffer; a controller without one gets the
 // unnamed text and its number.
 StringPtr GetControllerName(int32_t n);
+// Whether controller n is named for the current track: marked in the named set of the track's
+// instrument assignment when it has controller names, else named in the default list; its
+// name into name (empty when not named).
+bool GetNamedTrackController(int32_t n, Str255 name);
 // A parameter lane entry's name: the focused plug-in's parameter (index >= 0) or a special
 // entry (-4..-1); an empty name becomes the unnamed text and the number.
 StringPtr GetLaneParameterName(int32_t index);

@@ -57,6 +57,17 @@ bool ChooseInstrumentPatchByName(int32_t index, int32_t* chosen) {
   return true;
 }
 
+bool HasTrackPatchNames(const uint8_t* track, int32_t channel) {
+  const int32_t entry = FindTrackAssignmentOnChannel(track, channel);
+  return entry >= 0 && AssignmentHandle(entry, kAssignmentPatchNames);
+}
+
+int32_t ChooseTrackPatchName(const uint8_t* track, int32_t channel, int32_t current) {
+  const int32_t entry = FindTrackAssignmentOnChannel(track, channel);
+  if (entry < 0 || !AssignmentHandle(entry, kAssignmentPatchNames)) return -1;
+  return RunPatchNamePopUp(AssignmentHandle(entry, kAssignmentPatchNames), 0, current);
+}
+
 bool ChooseTrackPatchByName(uint8_t* track, uint8_t channel, int32_t* chosen) {
   if (chosen) *chosen = -1;
   const int32_t entry = FindTrackInstrumentAssignment(track);

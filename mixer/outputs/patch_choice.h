@@ -16,3 +16,8 @@ bool ChooseInstrumentPatchByName(int32_t index, int32_t* chosen = nullptr);
 // sends the list's bank, then the program change, on channel to the track's output. *chosen
 // takes the program 0..127 (-1 when none was chosen). False without an assignment.
 bool ChooseTrackPatchByName(uint8_t* track, uint8_t channel, int32_t* chosen);
+// Whether the track's assignment on channel (the track's own for a negative channel) has
+// patch names; and the pop-up of those names at the mouse, current (0..127, -1 none) marked,
+// sending nothing: the program chosen, -1 when none was (or there are no names).
+bool HasTrackPatchNames(const uint8_t* track, int32_t channel);
+int32_t ChooseTrackPatchName(const uint8_t* track, int32_t channel, int32_t current);

@@ -36,20 +36,23 @@ int32_t FindInstrumentEntryAssignment(int32_t index) {
                                int32_t(ReadU32BE(r + kInstBank) & 0x3FFF));
 }
 
-int32_t FindTrackInstrumentAssignment(const uint8_t* track) {
+int32_t FindTrackAssignmentOnChannel(const uint8_t* track, int32_t channel) {
   if (!track) return -1;
   if (TrackUsesInstrumentSlots(track)) return FindInstrumentEntryAssignment(GetTrackInstrument(track, 0));
   // A track on its own output plays on its own channel (the instrument word of such a track
-  // names no instrument of its own, so the routing's channel is not the track's).
+  // names no instrument of its own, so the routing's channel is not the track's); a caller may
+  // ask for another channel (an event's).
   uint8_t port = 0, device = 0;
   GetTrackRouting(track, 0, &port, &device, nullptr);
-  const uint8_t channel = track[kTrackSetting70] & 15;
+  if (channel < 0) channel = track[kTrackSetting70] & 15;
   AssignmentOutput output;
   output.kind = device;
   output.port = port;
-  int32_t entry = FindInstrumentAssignment(output, channel, ReadU16BE(track + kTrackBank));
-  return entry >= 0 ? entry : FindNextAssignment(output, channel, CountAssignmentSlots() - 1);
+  int32_t entry = FindInstrumentAssignment(output, channel & 15, ReadU16BE(track + kTrackBank));
+  return entry >= 0 ? entry : FindNextAssignment(output, channel & 15, CountAssignmentSlots() - 1);
 }
+
+int32_t FindTrackInstrumentAssignment(const uint8_t* track) { return FindTrackAssignmentOnChannel(track, -1); }
 
 bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name) {
   name[0] = 0;

@@ -22,6 +22,9 @@ int32_t FindInstrumentEntryAssignment(int32_t index);
 // output, the one of the output and the track's own channel (byte 70) whose list id is the
 // track's bank word, else the first of them. -1 when none.
 int32_t FindTrackInstrumentAssignment(const uint8_t* track);
+// The same with channel (0..15) in place of the track's first channel for a track on its own
+// output; a negative channel takes the track's.
+int32_t FindTrackAssignmentOnChannel(const uint8_t* track, int32_t channel);
 // The name of program in the track's assignment into name; false when there is none (no
 // assignment, no program, or an empty name).
 bool GetTrackPatchName(const uint8_t* track, int32_t program, StringPtr name);

@@ -19,6 +19,7 @@ namespace {
 constexpr int32_t kNoteSlots = 16 * 128;
 constexpr int32_t kNone = -1;
 constexpr uint8_t kDefaultReleaseVelocity = 64;
+constexpr uint8_t kTwoByteMessage = 0x80;
 constexpr Size kPreparedListBytes = 16 << 20;  // a track's list pages made ready at most
 
 // Notes waiting for their note-off, first in first out per channel and key. The first
@@ -160,7 +161,8 @@ struct TrackParser {
         break;
       case 0xC0:
       case 0xD0:
-        ShortEvent(status, d1, 0);
+        // One data byte: the second's top bit marks the two-byte message it is played as.
+        ShortEvent(status, d1, kTwoByteMessage);
         break;
       default:
         ShortEvent(status, d1, d2);

@@ -230,7 +230,10 @@ int32_t CounterClick(AppWindow*, Point local, EventRecord* event) {
   if (PointIn(local, kModeLabelCell)) {
     SetCounterMode(int16_t((GetCounterMode() + 1) % 3));
     RedrawPanelNow();
-    InvalidateEditorWindow();  // its ruler follows the counter's time display
+    InvalidateEditorWindow();  // its ruler and the lists' times follow the counter's time display
+    RedrawEventListWindow();
+    InvalidateConductorListWindow();
+    RedrawMarkerWindow();
     return 0;
   }
   SetCounterFont();

@@ -4,6 +4,9 @@
 // kind at the time selection, in 4/4 at 480 ticks a quarter and 6/8 at 97.
 #include <gtest/gtest.h>
 
+#include "editors/rulers/bar_ruler.h"
+#include "song/conductor/tempo_tables.h"
+
 #include <string>
 #include <vector>
 
@@ -186,6 +189,27 @@ TEST_F(ConductorListTest, ANewTimeMovesTheRecordAndUndoRestores) {
     EXPECT_EQ(2, ConductorTick(ConductorRecordAtRow(0))) << Row(0);
     EXPECT_EQ("1|01|001|||Key||E|Minor||", Row(0));
   }
+}
+
+bool ShowTimeCode() { return true; }
+
+// With the time display in time code the rows show it, and a second typed into a record's
+// row moves it to the tick of that time by the tempo map as it stands: 2 s to bar 2 at 120,
+// then 3 s at 110 (5.5 quarters) in 4/4 at 480.
+TEST_F(ConductorListTest, TimeCodeTypedIntoARowMovesTheRecord) {
+  MakeConductorSong(kMeters[0]);
+  SetSmpteFrameRate(3);  // 30 frames a second
+  SetTimeCodeDisplaySource(ShowTimeCode);
+  EnsureEventListColumns();
+  EXPECT_EQ("0|00|02|00|00|Tempo||110.0|||", Row(0));
+  Type(Cell(0, 3), "5");  // the seconds
+  SetTimeCodeDisplaySource(nullptr);
+  EnsureEventListColumns();
+  const uint8_t* tempo = nullptr;
+  for (int32_t n = 0; n < CountConductorListRows() && !tempo; ++n)
+    if (ConductorKind(ConductorRecordAtRow(n)) == kConductorTempo) tempo = ConductorRecordAtRow(n);
+  ASSERT_NE(nullptr, tempo);
+  EXPECT_NEAR(1 + 1920 + 2640, ConductorTick(tempo), 1);
 }
 
 // A click on a key's mode toggles it and spells the tonic of the other mode.

@@ -29,6 +29,7 @@
 #include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/scratch_rect.h"
+#include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
 #include "song/model/track_settings.h"
@@ -463,6 +464,41 @@ TEST_F(EventListFollowTest, TheMarkerFollowsTheSongPositionAndTheListScrollsToIt
   SetLocatePoint(2401);
   EXPECT_TRUE(FollowSongPositionInEventList());
   EXPECT_EQ(2, GetEventListTopRow() + gEventListState.playMarkerRow);
+}
+
+// Scrolling by lines and pages steps from the row at the top: every top row is the one the
+// list counts from its start, with the notes hidden as with every kind shown, down to the end
+// row and back; an edit of the list (the song changed) takes the top row again from the start.
+TEST_F(EventListFollowTest, ScrolledTopRowsAreTheRowsCountedFromTheStart) {
+  MakeOneTrackSong(480, 4, 4);
+  std::vector<Ev> events;
+  for (uint32_t k = 0; k < 40; ++k)
+    events.push_back(k % 3 == 1 ? Ev{1 + 60 * k, 0xB0, uint8_t(k % 2 ? 7 : 10), uint8_t(k)} : Ev{1 + 60 * k, 0x90, uint8_t(40 + k), 90, 64});
+  Put(events);
+  for (bool notesHidden : {false, true}) {
+    SCOPED_TRACE(notesHidden ? "notes hidden" : "every kind");
+    if (notesHidden) ApplyEventListFilterChoice(1, false, false);
+    UpdateEventListScroller(&gEventListRecord);
+    EventListSpan span = GetEventListSpan(GetCurrentTrackEventList());
+    const int16_t parts[] = {21, 21, 23, 21, 23, 23, 23, 23, 23, 23, 23, 23, 23, 23, 23, 23, 20, 22, 22, 20, 22, 22, 22, 22,
+                             22, 22, 22, 22, 22, 22};
+    for (int16_t part : parts) {
+      ScrollEventList(part);
+      const int32_t row = GetEventListTopRow();
+      EXPECT_EQ(ListedEventAtRow(span, row), GetEventListTopEvent(span)) << "part " << part << " to row " << row;
+    }
+    for (int k = 0; k < 40 && GetEventListTopRow() > 0; ++k) ScrollEventList(22);
+    EXPECT_EQ(0, GetEventListTopRow());
+    EXPECT_EQ(ListedEventAtRow(span, 0), GetEventListTopEvent(span));
+  }
+  ScrollEventList(23);
+  ASSERT_EQ(2, GetEventListTopRow());
+  EventListSpan span = GetEventListSpan(GetCurrentTrackEventList());
+  ASSERT_NE(nullptr, GetEventListTopEvent(span));
+  RemoveEventAt(span.first, GetCurrentTrackEventList());  // the first note: later records move
+  SetSongModified();
+  span = GetEventListSpan(GetCurrentTrackEventList());
+  EXPECT_EQ(ListedEventAtRow(span, 2), GetEventListTopEvent(span));
 }
 
 }  // namespace

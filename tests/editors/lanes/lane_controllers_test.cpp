@@ -142,6 +142,48 @@ TEST_F(LaneControllersTest, ControllerNamesComeFromTheTracksInstrumentAssignment
 
 // A row of an aux bus keeps its volume and pan lanes and shows the plug-in lane for any other
 // mode; the master row keeps its own; a track pane subtracts as it stands.
+// Which controllers are named for the track: those the default list names; with an
+// assignment that has controller names, those its named set marks (high bit first), even
+// where the default list names others.
+TEST_F(LaneControllersTest, NamedControllersAreTheAssignmentsSetElseTheDefaultListsNames) {
+  const uint8_t list[] = {0, 3, 0, 10, 'M', 'o', 'd', 'u', 'l', 'a', 't', 'i', 'o', 'n', 0};
+  gSettingsResource500 = NewHandle(sizeof list);
+  std::memcpy(HandleData(gSettingsResource500), list, sizeof list);
+  Str255 name;
+  const struct {
+    int32_t n;
+    bool named;
+  } kDefault[] = {{0, false}, {1, true}, {2, false}, {74, false}, {127, false}, {128, false}, {-1, false}};
+  for (const auto& c : kDefault) EXPECT_EQ(c.named, GetNamedTrackController(c.n, name)) << c.n;
+  GetNamedTrackController(1, name);
+  EXPECT_EQ("Modulation", std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+
+  uint8_t port = 0, device = 0, channel = 0;
+  GetTrackRouting(gCurrentTrack, 0, &port, &device, &channel);
+  AssignmentOutput output;
+  output.kind = device;
+  output.port = port;
+  const uint8_t title[] = {5, 'S', 'y', 'n', 't', 'h'};
+  int32_t entry = AddInstrumentAssignment(output, 0xFFFF, title);
+  ASSERT_GE(entry, 0);
+  SetAssignmentHandle(entry, kAssignmentPatchNames, NewPatchNameList());
+  ASSERT_EQ(entry, FindTrackInstrumentAssignment(gCurrentTrack));
+  Handle names = NewPatchNameList();
+  const uint8_t cutoff[] = {6, 'C', 'u', 't', 'o', 'f', 'f'}, other[] = {5, 'O', 't', 'h', 'e', 'r'};
+  ASSERT_EQ(noErr, SetPatchName(names, 74, cutoff));
+  ASSERT_EQ(noErr, SetPatchName(names, 75, other));  // named, but left out of the set
+  SetAssignmentHandle(entry, kAssignmentControllerNames, names);
+  AssignmentRecord(entry)[kAsgNamedControllers + 74 / 8] = uint8_t(0x80 >> (74 % 8));
+  const struct {
+    int32_t n;
+    bool named;
+  } kAssigned[] = {{1, false}, {74, true}, {75, false}, {73, false}};
+  for (const auto& c : kAssigned) EXPECT_EQ(c.named, GetNamedTrackController(c.n, name)) << c.n;
+  GetNamedTrackController(74, name);
+  EXPECT_EQ("Cutoff", std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+  SetAssignmentHandle(entry, kAssignmentControllerNames, Handle());
+}
+
 TEST_F(LaneControllersTest, AnInstrumentRowShowsTheLaneItsRowAllows) {
   InstallEditorHooks();
   gAuxBusCount = 2;

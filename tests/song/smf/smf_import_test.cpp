@@ -152,15 +152,17 @@ TEST_F(SmfImportTest, RunningStatusFixture) {
   std::vector<std::vector<uint32_t>> shorts;
   for (const SeenEvent& e : Events(0))
     if ((e.status & 0xF0) != kKindNote) shorts.push_back({e.tick, e.status, e.d1, e.d2});
-  EXPECT_EQ((std::vector<std::vector<uint32_t>>{{1, 0xC0, 5, 0},
-                                                {1, 0xC0, 7, 0},
+  // Program changes and channel pressure keep one data byte: the second's top bit says so,
+  // and they are played as two-byte messages.
+  EXPECT_EQ((std::vector<std::vector<uint32_t>>{{1, 0xC0, 5, 0x80},
+                                                {1, 0xC0, 7, 0x80},
                                                 {481, 0xB0, 7, 100},
                                                 {531, 0xB0, 10, 64},
                                                 {581, 0xB0, 1, 2},
                                                 {581, 0xE0, 0, 64},
                                                 {641, 0xE0, 0x7F, 0x7F},
-                                                {641, 0xD0, 33, 0},
-                                                {666, 0xD0, 44, 0},
+                                                {641, 0xD0, 33, 0x80},
+                                                {666, 0xD0, 44, 0x80},
                                                 {666, 0xA0, 60, 12},
                                                 {691, 0xA0, 61, 13}}),
             shorts);
