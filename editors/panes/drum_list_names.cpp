@@ -1,8 +1,10 @@
 #include "editors/panes/drum_list_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_manager.h"
@@ -58,6 +60,11 @@ void DrawDrumListNames(const Rect& column) {
     GetRowLabel(map, names, bytes[kDrumMapNoteOfRow + row], label);
     MoveTo(int16_t(column.left + kLabelIndent), int16_t(top + info.ascent));
     DrawPString(label);
+    // A selected row's label shows inverted.
+    if (IsNoteInSelectedDrumRow(gCurrentTrack, bytes[kDrumMapNoteOfRow + row])) {
+      Rect band{int16_t(top), column.left, int16_t(std::min<int32_t>(top + height, column.bottom)), column.right};
+      InvertRect(&band);
+    }
   }
   DrawCaption(bytes, column, info);
   RestoreDefaultTextFont();

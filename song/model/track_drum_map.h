@@ -40,3 +40,12 @@ void CollectDrumRows(uint8_t* map, bool sortAll);
 // A note without a row in the current track's map gets the next one (the map's flag marks a
 // row added since loading); nothing without a map or once its 127 rows are taken.
 void AssignDrumSlot(uint8_t note);
+// The rows a press on the drum list selects: while the map's flag byte has
+// kDrumMapSelectsMarkedRows, the selected rows are those whose note carries kDrumNoteRowMarked.
+// Row (1-based) of the current track's map becomes selected; without extend it is the only
+// one. False when nothing changed (the row was already selected) or there is no such row.
+bool SelectDrumRow(int32_t row, bool extend);
+// The map stops selecting by marked rows (the marks are cleared); false when it did not.
+bool ClearDrumRowSelection();
+// Whether the note lies in a selected row of the track's map.
+bool IsNoteInSelectedDrumRow(const uint8_t* entry, uint8_t note);
