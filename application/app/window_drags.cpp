@@ -5,6 +5,9 @@
 #include "application/app/app_events.h"
 #include "application/app/open_document_queue.h"
 #include "editors/selection/selection_drag.h"
+#include "editors/selection/selection_tracker.h"
+#include "editors/timeline/timeline_axis.h"
+#include "editors/tracklist/track_list_keys.h"
 #include "editors/track_window_drawing.h"
 #include "editors/tracklist/track_list_cells.h"
 #include "editors/tracklist/track_overview_geometry.h"
@@ -24,6 +27,20 @@ WindowDragState gWindowDragState;
 namespace {
 
 constexpr int32_t kMaxTrackRows = 48;
+constexpr EventTimerInterval kDragScrollFirst = 0.001, kDragScrollEvery = 0.1;
+constexpr int16_t kScrollUpRow = 20, kScrollDownRow = 21;
+constexpr int16_t kEditorRightInset = 15;
+
+void FireDragScroll(EventLoopTimerRef, void* userData) {
+  auto* t = static_cast<DragScrollTimer*>(userData);
+  if (t->step && t->window) t->step(t->window, t->mouse);
+}
+
+DragScrollStep ScrollStepForKind(int16_t kind) {
+  if (kind == kTrackWindowKind) return ScrollTrackWindowAtEdge;
+  if (kind == kMainEditorWindowKind) return ScrollEditorAtEdge;
+  return nullptr;
+}
 
 bool ItemHasFlavor(DragRef drag, DragItemRef item, FlavorType type) {
   Size size = 0;
@@ -112,6 +129,7 @@ OSErr ReceiveChooserDrop(WindowDragState* state, WindowRef window, DragRef drag)
 
 void BeginDrag(WindowDragState* state) {
   RgnHandle hilite = state->hilite;
+  StopDragScrollTimer(&state->scroll);
   *state = WindowDragState();
   state->hilite = hilite;
   AppWindow* conductor = GetWindowForKind(kConductorListKind);
@@ -128,6 +146,34 @@ bool DroppedFile(DragRef drag, DragItemRef item, HFSFlavor* file) {
 }
 
 }  // namespace
+
+void StartDragScrollTimer(DragScrollTimer* timer, WindowRef window, DragScrollStep step) {
+  timer->window = window;
+  timer->step = step;
+  if (timer->timer || !step) return;
+  InstallEventLoopTimer(GetMainEventLoop(), kDragScrollFirst, kDragScrollEvery, FireDragScroll, timer, &timer->timer);
+}
+
+void StopDragScrollTimer(DragScrollTimer* timer) {
+  if (timer->timer) RemoveEventLoopTimer(timer->timer);
+  timer->timer = nullptr;
+  timer->window = nullptr;
+  timer->step = nullptr;
+}
+
+void ScrollTrackWindowAtEdge(WindowRef window, Point local) {
+  OverviewFrame f = GetOverviewFrame();
+  Rect port;
+  GetWindowPortBounds(window, &port);
+  int16_t bottom = int16_t(port.bottom - kOverviewScrollBarWidth);
+  if (local.v >= kTrackListTop && local.v < kTrackListTop + f.rowHeight) ScrollTrackListByPart(kScrollUpRow);
+  else if (local.v < bottom && local.v >= bottom - f.rowHeight) ScrollTrackListByPart(kScrollDownRow);
+}
+
+void ScrollEditorAtEdge(WindowRef, Point local) {
+  int32_t step = local.h < gTimelineFrame.originX ? -1 : (local.h > GetMainWindowRight() - kEditorRightInset ? 1 : 0);
+  if (step != 0 && ScrollTimelineBySteps(step) != 0) InvalAppWindowPort(&gMainEditorRecord);
+}
 
 FlavorType GetAcceptedDragFlavor(int16_t kind, DragRef drag, bool* files) {
   *files = true;
@@ -185,9 +231,13 @@ OSErr TrackDragInWindow(DragTrackingMessage message, WindowRef window, void* ref
       state->flags |= kDragInsideWindow;
       break;
     case kDragTrackingInWindow:
-      if (w && CanAcceptDrag(state, w->kind, drag)) ShowDropTarget(state, window, drag);
+      if (!w || !CanAcceptDrag(state, w->kind, drag)) break;
+      ShowDropTarget(state, window, drag);
+      state->scroll.mouse = GetDragLocalMouse(drag, window);
+      StartDragScrollTimer(&state->scroll, window, ScrollStepForKind(w->kind));
       break;
     case kDragTrackingLeaveWindow:
+      StopDragScrollTimer(&state->scroll);
       RemoveTargetHilite(state, drag);
       state->target = 0;
       state->flags &= uint8_t(~kDragInsideWindow);
@@ -202,6 +252,7 @@ OSErr TrackDragInWindow(DragTrackingMessage message, WindowRef window, void* ref
 OSErr ReceiveDragInWindow(WindowRef window, void* refCon, DragRef drag) {
   auto* state = static_cast<WindowDragState*>(refCon);
   AppWindow* w = FindAppWindow(window);
+  StopDragScrollTimer(&state->scroll);
   if (!w || !CanAcceptDrag(state, w->kind, drag)) return dragNotAcceptedErr;
   if (state->flavor == kChooserDragFlavor) return ReceiveChooserDrop(state, window, drag);
   UInt16 count = 0, queued = 0;

@@ -4,18 +4,14 @@
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 
-namespace {
-
-bool IsModifierKeyDown(UInt16 keyCode) {
+bool IsKeyDown(uint16_t keyCode) {
   if (gKeyboardCapture) return IsKeyCodeInKeyMap(gCapturedKeyMap, keyCode);
   KeyMap keys{};
   GetKeys(keys);
   return IsKeyCodeInKeyMap(keys, keyCode);
 }
 
-}  // namespace
-
-bool IsOptionKeyDown() { return IsModifierKeyDown(kVK_Option); }
-bool IsControlKeyDown() { return IsModifierKeyDown(kVK_Control); }
-bool IsShiftKeyDown() { return IsModifierKeyDown(kVK_Shift); }
-bool IsCommandKeyDown() { return IsModifierKeyDown(kVK_Command); }
+bool IsOptionKeyDown() { return IsKeyDown(kVK_Option); }
+bool IsControlKeyDown() { return IsKeyDown(kVK_Control); }
+bool IsShiftKeyDown() { return IsKeyDown(kVK_Shift); }
+bool IsCommandKeyDown() { return IsKeyDown(kVK_Command); }

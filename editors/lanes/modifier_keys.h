@@ -3,6 +3,10 @@
 // recorded).
 #pragma once
 
+#include <cstdint>
+
+// Whether the key with the virtual key code is held now.
+bool IsKeyDown(uint16_t keyCode);
 bool IsOptionKeyDown();
 bool IsControlKeyDown();
 bool IsShiftKeyDown();

@@ -1,8 +1,9 @@
-// Clicks on a drum view's list that mark its rows or open its menus rather than sound them: a
-// plain click on a row's mark boxes mutes or solos its note (see editors/panes/drum_list_names.h); the caption
-// above the rows opens the drum sets (another set for the track; with Option the track's notes
-// move to the new set's sounds), the row below the last adds rows from the drum names, and a
-// Control-click (the right button) on a row gives the row another sound. Main thread.
+// Clicks on a drum view's list: a plain click on a row's mark boxes mutes or solos its note (see
+// editors/panes/drum_list_names.h); the caption above the rows opens the drum sets (another set
+// for the track; with Option the track's notes move to the new set's sounds), the row below the
+// last adds rows from the drum names, a Control-click (the right button) on a row gives the row
+// another sound, and a plain press elsewhere on a row selects it (keyboard_audition.cpp sounds
+// it). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +12,9 @@
 
 // where in the main editor window's coordinates; true when a menu was opened for it.
 bool ClickDrumListMenus(Point where, uint32_t modifiers);
+// The drum row (1-based) at y of the current pane, 0 when y is on no row.
+int16_t DrumRowAt(int16_t y);
+// A press on drum row `row`: unless it is already selected, it becomes the selected row (with
+// Shift one more), the edit filters follow, the row's notes become the selected events (not
+// when Shift extends a selection) and the editor is redrawn. Answers the row's note.
+uint8_t PressDrumRow(int16_t row, uint32_t modifiers);

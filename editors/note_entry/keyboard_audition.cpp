@@ -14,6 +14,7 @@
 #include "platform/windows/mouse_tracking.h"
 #include "platform/windows/windows.h"
 #include "sequencer/transport/transport_position.h"
+#include "song/conductor/timebase.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/screen_bounds.h"
 #include "toolkit/windows/app_windows.h"
@@ -33,6 +34,8 @@ bool IsAuditionView(int16_t mode) {
   return mode == 0 || mode == kDrumViewMode || mode == kAudioViewMode || mode == kDrumGridViewMode;
 }
 
+bool IsDrumViewMode(int16_t mode) { return mode == kDrumViewMode || mode == kDrumGridViewMode; }
+
 struct Audition {
   int16_t pitch = -1;  // the note sounding, -1 none
   int16_t startPitch = -1;
@@ -47,6 +50,12 @@ int16_t PitchUnderMouse(const Audition& a, int16_t y) {
 
 void ShowPitch(int16_t pitch, int32_t velocity) {
   DrawNoteReadout(int32_t(ReadSongPositionTick()), pitch, kNoReadoutEnd, velocity);
+}
+
+// A drum row's press sounds its note once: a quarter note at the note-entry velocity.
+void SoundDrumRow(uint8_t note) {
+  PlayTrackNote(note, gNoteEntryVelocity, uint32_t(gTicksPerQuarter));
+  ShowPitch(note, gNoteEntryVelocity);
 }
 
 // The note under the mouse replaces the one sounding: the old one's note-off goes first.
@@ -69,7 +78,21 @@ int32_t AuditionVelocity(int16_t mouseX) {
 
 void TrackKeyboardAudition(int16_t y) {
   if (!IsAuditionView(gCurrentViewMode) || !gMainEditorRecord.window) return;
-  if (ClickDrumListMenus(Point{y, gLastMousePoint.h}, gLastEvent.modifiers | GetCurrentKeyModifiers())) return;
+  uint32_t modifiers = gLastEvent.modifiers | GetCurrentKeyModifiers();
+  if (ClickDrumListMenus(Point{y, gLastMousePoint.h}, modifiers)) return;
+  if (IsDrumViewMode(gCurrentViewMode)) {
+    if (int16_t row = DrumRowAt(y)) {
+      uint8_t note = PressDrumRow(row, modifiers);
+      if (!(modifiers & optionKey)) {
+        SoundDrumRow(note);
+        return;
+      }
+    }
+  }
+  FollowPitchesWhileDown(y);
+}
+
+void FollowPitchesWhileDown(int16_t y) {
   Audition a;
   a.scaleSteps = (GetCurrentKeyModifiers() & optionKey) != 0;
   a.startPitch = PitchAtY(y);
@@ -88,7 +111,7 @@ void TrackKeyboardAudition(int16_t y) {
 }
 
 bool ClickInDrumKeys(Point where, EventRecord*) {
-  if (gCurrentViewMode != kDrumViewMode && gCurrentViewMode != kDrumGridViewMode) return false;
+  if (!IsDrumViewMode(gCurrentViewMode)) return false;
   if (where.h >= gTimelineFrame.originX - 2) return false;
   TrackKeyboardAudition(where.v);
   return true;

@@ -16,7 +16,11 @@ int32_t AuditionVelocity(int16_t mouseX);
 // Runs while the button is down, from the press at y; only in the note, drum and audio views
 // (modes 0, 1, 9 and 16). With option the pitch moves by major-scale steps from the first one.
 // A press on a drum list's caption, its add row or (with Control) a row opens that menu
-// instead (drum_list_clicks.h).
+// instead (drum_list_clicks.h); a press on a drum row selects the row and sounds its note once,
+// a quarter note long (with Option the pitches under the mouse follow instead).
 void TrackKeyboardAudition(int16_t y);
+// While the button is down, the pitch under the mouse sounds, each note released before the
+// next; the last is released with the button.
+void FollowPitchesWhileDown(int16_t y);
 // A press in a drum view left of the timeline's origin - 2 auditions there: true when taken.
 bool ClickInDrumKeys(Point where, EventRecord* event);

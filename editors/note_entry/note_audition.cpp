@@ -46,12 +46,11 @@ bool SendTrackNote(uint8_t kind, uint8_t pitch, uint8_t velocity, uint32_t lengt
   return PlayNoteWithOff(nullptr, status, pitch, velocity, length, send, track[kTrackMidiOutput], nullptr, true);
 }
 
-// One note on the current track's output now, its end length ticks later.
-bool PlayTrackNote(uint8_t pitch, uint8_t velocity, uint32_t length) {
-  return SendTrackNote(kKindNote, pitch, velocity, std::max<uint32_t>(length, 1));
-}
-
 }  // namespace
+
+bool PlayTrackNote(uint8_t pitch, uint8_t velocity, uint32_t length) {
+  return SendTrackNote(kKindNote, pitch & 0x7F, velocity & 0x7F, std::max<uint32_t>(length, 1));
+}
 
 bool SendTemplateNote() {
   return PlayTrackNote(gEventTemplate[kEventData1] & 0x7F, gEventTemplate[kEventData2] & 0x7F,

@@ -11,6 +11,8 @@ bool SendTemplateNote();
 // SendTemplateNote, except while the transport plays (an edited note is not sounded over
 // the playing song). True when it sounded.
 bool AuditionTemplateNote();
+// One note on the current track's output now, its end length ticks (at least 1) later.
+bool PlayTrackNote(uint8_t pitch, uint8_t velocity, uint32_t length);
 // The release velocity of an auditioned note's end.
 constexpr uint8_t kReleaseVelocity = 64;
 // A note-on of pitch at velocity on the current track's output now, held until

@@ -35,7 +35,6 @@ namespace {
 constexpr int16_t kReadoutLine = 10;
 constexpr int16_t kReadoutLeft = 4;
 constexpr int16_t kVelocityLeft = 24;
-constexpr int32_t kNoNoteValue = 128;
 
 void SetText(StringPtr text, const char* c) {
   size_t n = std::min<size_t>(std::strlen(c), 255);
@@ -58,10 +57,10 @@ void ReadoutValuesAt(Point mouse, int16_t pane, int32_t* time, int32_t* value) {
   int16_t savedPane = gCurrentPaneIndex;
   SelectPaneForDrawing(pane);
   *time = SnappedTimeAtX(mouse.h);
-  *value = IsNoteOrDrumView(gCurrentViewMode) ? PitchAtPaneY(mouse.v) : kNoNoteValue;
+  *value = IsNoteOrDrumView(gCurrentViewMode) ? PitchAtPaneY(mouse.v) : kNoReadoutValue;
   if (savedPane >= 0 && savedPane < gEditorPaneCount) SelectPaneForDrawing(savedPane);
   if (gReadoutMode == 1 || gReadoutMode == 5) {
-    if (*value < kNoNoteValue) *value = gEventTemplate[kEventData1];
+    if (*value < kNoReadoutValue) *value = gEventTemplate[kEventData1];
   } else if (gReadoutMode == 2) {
     *time = int32_t(SeqEventTime(gEventTemplate));
   }
@@ -98,7 +97,7 @@ void ComposeNoteReadout(int32_t time, int32_t value, int32_t end, int32_t veloci
     return;
   }
   if (end > 0) FormatReadoutLength(time, end, out->length);
-  if (value >= 0 && value < kNoNoteValue) MakeNoteName(out->noteName, value, 0);
+  if (value >= 0 && value < kNoReadoutValue) MakeNoteName(out->noteName, value, 0);
   int32_t shown = end > 0 ? end : time;
   if (shown <= 0) return;
   int32_t bar = 0, beat = 0, tick = 0;
@@ -129,9 +128,9 @@ void DrawNoteReadout(int32_t time, int32_t value, int32_t end, int32_t velocity)
   SetPort(saved);
 }
 
-void ShowFrozenReadout() { DrawNoteReadout(0, kNoNoteValue, kReadoutFrozen, kNoReadoutVelocity); }
+void ShowFrozenReadout() { DrawNoteReadout(0, kNoReadoutValue, kReadoutFrozen, kNoReadoutVelocity); }
 
-void ShowLongNoteReadout() { DrawNoteReadout(0, kNoNoteValue, kReadoutLongNote, kNoReadoutVelocity); }
+void ShowLongNoteReadout() { DrawNoteReadout(0, kNoReadoutValue, kReadoutLongNote, kNoReadoutVelocity); }
 
 int32_t UpdateReadoutAtMouse() {
   static Point last{-32768, -32768};
@@ -146,7 +145,7 @@ int32_t UpdateReadoutAtMouse() {
   last = mouse;
   int16_t pane = FindEditorPaneAt(mouse.v);
   if (pane < 0 || pane >= gEditorPaneCount) return gReadoutLastValue;
-  int32_t time = 0, value = kNoNoteValue;
+  int32_t time = 0, value = kNoReadoutValue;
   ReadoutValuesAt(mouse, pane, &time, &value);
   DrawNoteReadout(time, value, kNoReadoutEnd, kNoReadoutVelocity);
   ShowLaneReadoutAt(mouse, pane);

@@ -12,6 +12,7 @@ constexpr int32_t kReadoutFrozen = -1;
 constexpr int32_t kReadoutLongNote = -2;
 constexpr int32_t kNoReadoutEnd = 0;
 constexpr int32_t kNoReadoutVelocity = -1;
+constexpr int32_t kNoReadoutValue = 128;  // no note name
 
 // The lines of the box as composed from the values: the position line, the length line
 // (empty without an end), the note name (empty for a value of 128 or more) and the velocity

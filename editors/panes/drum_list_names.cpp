@@ -1,5 +1,6 @@
 #include "editors/panes/drum_list_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/memory.h"
@@ -82,6 +83,11 @@ void DrawDrumListNames(const Rect& column) {
     DrawRowBoxes(bytes, (gCurrentTrack[kTrackModeFlags] & kTrackModeHandlesBit) != 0, note, column.left, top, height);
     MoveTo(int16_t(column.left + kRowLabelIndent), int16_t(top + info.ascent));
     DrawPString(label);
+    // A selected row's label shows inverted.
+    if (IsNoteInSelectedDrumRow(gCurrentTrack, bytes[kDrumMapNoteOfRow + row])) {
+      Rect band{int16_t(top), column.left, int16_t(std::min<int32_t>(top + height, column.bottom)), column.right};
+      InvertRect(&band);
+    }
   }
   DrawCaption(bytes, column, info);
   RestoreDefaultTextFont();

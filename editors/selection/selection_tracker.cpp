@@ -34,6 +34,9 @@ SelectionTracker* gSelectionTracker = nullptr;
 namespace {
 
 constexpr int16_t kProgramLaneViewMode = 6;  // lane 4
+constexpr int16_t kAudioViewMode = 9;
+// How often (seconds) a scrub polls the pointer.
+constexpr EventTimeout kScrubPoll = 0.01;
 
 // Keeps the tracker reachable for the timer only while the tracking runs.
 struct TrackerRegistration {
@@ -92,9 +95,11 @@ void TrackUntilRelease(SelectionTracker* t) {
   for (;;) {
     Point pt;
     MouseTrackingResult result = kMouseTrackingMouseUp;
-    TrackMouseLocationWithOptions(port, 0, kEventDurationForever, &pt, nullptr, &result);
+    // A scrub steps at every poll, the pointer moved or not.
+    TrackMouseLocationWithOptions(port, 0, t->scrub ? kScrubPoll : kEventDurationForever, &pt, nullptr, &result);
     if (result == kMouseTrackingUserCancelled) break;
-    FollowPointer(t, pt);
+    if (t->scrub) ScrubStep(t->scrub, pt);
+    else FollowPointer(t, pt);
     if (result == kMouseTrackingMouseUp) break;
   }
   if (t->timer) RemoveEventLoopTimer(t->timer);
@@ -143,7 +148,13 @@ void SelectRange(SelectionTracker* t, uint32_t modifiers) {
   t->currentTick = XToTime(gClickX);
   t->currentRow = t->anchorRow;
   if (t->rectangle) UpdateTrackedSelection(t);
+  ScrubState scrub;
+  // A scrub plays the pressed pane's track: in the audio view it is selected from the press.
+  if (gCurrentViewMode == kAudioViewMode && !t->extend) ApplySelectedPanes();
+  if (IsScrubAvailable() && BeginScrub(&scrub, gLastMousePoint, modifiers)) t->scrub = &scrub;
   TrackUntilRelease(t);
+  if (t->scrub) EndScrub(t->scrub);
+  t->scrub = nullptr;
   FinishSelection(before, t, modifiers);
 }
 
@@ -258,7 +269,7 @@ int32_t AutoscrollSelectionAt(int16_t x) {
 
 void RunSelectionAutoscroll(EventLoopTimerRef timer, void*) {
   SelectionTracker* t = gSelectionTracker;
-  if (!t || !gMainEditorRecord.window) return;
+  if (!t || t->scrub || !gMainEditorRecord.window) return;
   Point pt;
   GrafPtr saved = nullptr;
   GetPort(&saved);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "editors/selection/audio_scrub.h"
 #include "platform/events/carbon_events.h"
 
 constexpr double kAutoscrollStartInterval = 1.0 / 3.0;
@@ -27,6 +28,7 @@ struct SelectionTracker {
   bool extend = false;
   bool rectangle = false;
   EventLoopTimerRef timer = nullptr;
+  ScrubState* scrub = nullptr;  // set while the drag scrubs an audio track instead
 };
 // The tracker running now (null outside a tracking), for the autoscroll timer.
 extern SelectionTracker* gSelectionTracker;

@@ -6,7 +6,9 @@
 #include "editors/timeline/timeline_axis.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/time_selection.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/track_selection.h"
+#include "song/model/window_redraw.h"
 
 namespace {
 
@@ -78,6 +80,12 @@ int32_t ClickTimeSelection(int32_t tick, bool extend) {
 }
 
 int16_t BeginEditorSelection(int32_t tick, int16_t pitch, bool extend, bool noteOrDrumView) {
+  // A selection made in the notes ends a selection of drum rows.
+  if (ClearDrumRowSelection()) {
+    gFilterLowNote = 0;
+    gFilterHighNote = 127;
+    InvalidateEditorWindow();
+  }
   ClickTimeSelection(tick, extend);
   if (!noteOrDrumView || gPointerMode != kPitchRangePointerMode || gClickInRuler) return 1;
   uint8_t p = uint8_t(std::clamp<int16_t>(pitch, 0, 127));

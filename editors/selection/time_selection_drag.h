@@ -16,6 +16,7 @@ void SetSelectionFromDrag(int32_t a, int32_t b, bool extend);
 // the tick lies after the pivot (the selection's end when the tick is outside it, its middle
 // when inside), else the start. Answers the resulting tick.
 int32_t ClickTimeSelection(int32_t tick, bool extend);
+// A selection of drum rows ends first (the pitch range back to 0..127, the editor redrawn);
 // ClickTimeSelection, then in note and drum views in pointer mode 3 outside the ruler the
 // pitch range: [pitch, pitch] (only with exactly one track selected), or grown to the pitch
 // with extend. 0 when the pitch range could not be set.

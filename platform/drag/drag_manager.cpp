@@ -8,6 +8,11 @@
 #include "platform/events/key_codes.h"
 #include "platform/files/file_locations.h"
 #include "platform/files/sidecars.h"
+#include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/pens.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/regions.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/mouse_tracking.h"
 
@@ -27,6 +32,9 @@ struct OpaqueDragRef {
   SInt16 downModifiers = 0, modifiers = 0, upModifiers = 0;
   DragAttributes attributes = 0;
   WindowRef sender = nullptr;
+  WindowRef over = nullptr;     // the window the drag is in
+  RgnHandle shown = nullptr;    // the region whose frame shows there (window coordinates)
+  WindowRef shownIn = nullptr;
   bool hilite = false;
 };
 
@@ -94,7 +102,29 @@ OSErr Receive(WindowRef window, DragRef drag) {
   return dragNotAcceptedErr;
 }
 
+// The frame of the drop highlight: two pixels wide, inside the region, in the highlight blue.
+constexpr RGBColor kHiliteFrameColor = {0x3800, 0x7400, 0xD800};
+constexpr short kHiliteFrameWidth = 2;
+
+void DrawHiliteFrame(WindowRef window, RgnHandle region) {
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPortWindowPort(window);
+  PenState pen;
+  GetPenState(&pen);
+  RGBColor fore;
+  GetForeColor(&fore);
+  PenNormal();
+  PenSize(kHiliteFrameWidth, kHiliteFrameWidth);
+  RGBForeColor(&kHiliteFrameColor);
+  FrameRgn(region);
+  RGBForeColor(&fore);
+  SetPenState(&pen);
+  SetPort(saved);
+}
+
 void Enter(WindowRef window, DragRef drag) {
+  drag->over = window;
   SendTracking(kDragTrackingEnterHandler, window, drag);
   SendTracking(kDragTrackingEnterWindow, window, drag);
 }
@@ -135,6 +165,7 @@ OSErr NewDrag(DragRef* drag) {
 
 OSErr DisposeDrag(DragRef drag) {
   if (!IsLive(drag)) return badDragRefErr;
+  HideDragHilite(drag);
   gLiveDrags.erase(std::find(gLiveDrags.begin(), gLiveDrags.end(), drag));
   delete drag;
   return noErr;
@@ -262,15 +293,28 @@ OSErr GetDragAttributes(DragRef drag, DragAttributes* flags) {
   return noErr;
 }
 
-OSErr ShowDragHilite(DragRef drag, RgnHandle, Boolean) {
+OSErr ShowDragHilite(DragRef drag, RgnHandle hiliteFrame, Boolean) {
   if (!IsLive(drag)) return badDragRefErr;
+  HideDragHilite(drag);
   drag->hilite = true;
+  if (!hiliteFrame || !drag->over) return noErr;
+  drag->shown = NewRgn();
+  CopyRgn(hiliteFrame, drag->shown);
+  drag->shownIn = drag->over;
+  DrawHiliteFrame(drag->shownIn, drag->shown);
   return noErr;
 }
 
 OSErr HideDragHilite(DragRef drag) {
   if (!IsLive(drag)) return badDragRefErr;
   drag->hilite = false;
+  if (drag->shown) {
+    // The window draws what the frame covered again.
+    InvalWindowRgn(drag->shownIn, drag->shown);
+    DisposeRgn(drag->shown);
+  }
+  drag->shown = nullptr;
+  drag->shownIn = nullptr;
   return noErr;
 }
 
@@ -342,10 +386,25 @@ UInt16 AddFileItems(DragRef drag, const std::vector<std::string>& paths) {
   return count;
 }
 
+// Files of the desktop dragged over the program before their drop: one item that says
+// "files" (their names come with the drop), told to the windows as it moves.
+DragRef gHostHover = nullptr;
+WindowRef gHostHoverWindow = nullptr;
+
+void EndHostHover() {
+  if (!gHostHover) return;
+  Leave(gHostHoverWindow, gHostHover);
+  DisposeDrag(gHostHover);
+  gHostHover = nullptr;
+  gHostHoverWindow = nullptr;
+}
+
 OSStatus HandleHostDrop(EventHandlerCallRef, EventRef event, void*) {
   Point where{};
   UInt32 modifiers = 0;
   GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
+  if (GetEventKind(event) == kEventHostDragHover) return HoverHostFiles(where), noErr;
+  if (GetEventKind(event) == kEventHostDragLeave) return EndHostHover(), noErr;
   GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
   ReceiveHostFileDrop(where, GetHostDropPaths(event), modifiers);
   return noErr;  // a drop nobody takes is over all the same
@@ -353,7 +412,21 @@ OSStatus HandleHostDrop(EventHandlerCallRef, EventRef event, void*) {
 
 }  // namespace
 
+OSErr HoverHostFiles(Point globalWhere) {
+  if (!gHostHover) {
+    OSErr err = NewDrag(&gHostHover);
+    if (err != noErr) return err;
+    HFSFlavor unnamed;
+    AddDragItemFlavor(gHostHover, 1, kDragFlavorTypeHFS, &unnamed, sizeof unnamed, 0);
+    gHostHover->origMouse = globalWhere;
+  }
+  gHostHover->mouse = gHostHover->pinned = globalWhere;
+  MoveOver(gHostHover, &gHostHoverWindow, WindowUnder(globalWhere));
+  return noErr;
+}
+
 OSErr ReceiveHostFileDrop(Point globalWhere, const std::vector<std::string>& paths, UInt32 modifiers) {
+  EndHostHover();
   WindowRef window = WindowUnder(globalWhere);
   if (!window) return dragNotAcceptedErr;
   DragRef drag = nullptr;
@@ -376,6 +449,8 @@ OSErr ReceiveHostFileDrop(Point globalWhere, const std::vector<std::string>& pat
 OSStatus InstallHostDropReceiver() {
   static EventHandlerRef installed = nullptr;
   if (installed) return noErr;
-  const EventTypeSpec types[] = {{kEventClassHostDrop, kEventHostDropFiles}};
+  const EventTypeSpec types[] = {{kEventClassHostDrop, kEventHostDropFiles},
+                                 {kEventClassHostDrop, kEventHostDragHover},
+                                 {kEventClassHostDrop, kEventHostDragLeave}};
   return InstallApplicationEventHandler(HandleHostDrop, GetEventTypeCount(types), types, nullptr, &installed);
 }

@@ -83,7 +83,9 @@ OSErr SetDragMouse(DragRef drag, Point globalPinnedMouse);
 OSErr GetDragOrigMouse(DragRef drag, Point* mouse, Point* globalPinnedMouse);
 OSErr GetDragModifiers(DragRef drag, SInt16* modifiers, SInt16* mouseDownModifiers, SInt16* mouseUpModifiers);
 OSErr GetDragAttributes(DragRef drag, DragAttributes* flags);
-// The window's drag hilite (a frame of the region, or hidden): kept as state only.
+// The drop highlight of the window the drag is in: a two-pixel frame inside the region
+// (window coordinates), drawn at once; hiding it (or disposing of the drag) has the window
+// draw the region again.
 OSErr ShowDragHilite(DragRef drag, RgnHandle hiliteFrame, Boolean inside);
 OSErr HideDragHilite(DragRef drag);
 Boolean IsDragHiliteShown(DragRef drag);
@@ -110,6 +112,10 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion);
 // under the point as a drag that enters it, rests there and leaves, then received there.
 // The receive handler's answer; dragNotAcceptedErr where no window is, or no file is left.
 OSErr ReceiveHostFileDrop(Point globalWhere, const std::vector<std::string>& paths, UInt32 modifiers);
-// The drops the host queues (kEventClassHostDrop) reach ReceiveHostFileDrop through a
-// handler on the application's event target.
+// Files of the desktop dragged over the host window, not yet dropped, at a global point: a drag
+// of one unnamed 'hfs ' item moves over the program's windows (their tracking handlers are
+// told as for TrackDrag), until the drop or until the desktop says the drag left.
+OSErr HoverHostFiles(Point globalWhere);
+// The drops and hovers the host queues (kEventClassHostDrop) reach ReceiveHostFileDrop and
+// HoverHostFiles through a handler on the application's event target.
 OSStatus InstallHostDropReceiver();

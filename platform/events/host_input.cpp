@@ -307,6 +307,17 @@ OSStatus PostHostFileDrop(Point globalWhere, const std::vector<std::string>& pat
   return err;
 }
 
+OSStatus PostHostDragHover(Point globalWhere, bool leave) {
+  EventRef event = nullptr;
+  UInt32 kind = leave ? kEventHostDragLeave : kEventHostDragHover;
+  OSStatus err = CreateEvent(nullptr, kEventClassHostDrop, kind, 0, kEventAttributeUserEvent, &event);
+  if (err != noErr) return err;
+  SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof(Point), &globalWhere);
+  err = PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+  ReleaseEvent(event);
+  return err;
+}
+
 std::vector<std::string> GetHostDropPaths(EventRef event) {
   std::vector<std::string> paths;
   ByteCount size = 0;

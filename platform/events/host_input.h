@@ -39,6 +39,12 @@ OSStatus PostHostActivation(Boolean active);
 // the modifiers and the paths in order (kEventParamHostDropPaths). Nothing is queued for
 // no paths (paramErr).
 OSStatus PostHostFileDrop(Point globalWhere, const std::vector<std::string>& paths, UInt32 modifiers);
+// Files of the desktop dragged over the host window (not yet dropped), and the drag gone again
+// without a drop: the kinds of kEventClassHostDrop beside kEventHostDropFiles.
+enum : UInt32 { kEventHostDragHover = 2, kEventHostDragLeave = 3 };
+// Files of the desktop dragged over the host window at a global point, or (leave) gone from
+// it without a drop: queues kEventHostDragHover or kEventHostDragLeave with the point.
+OSStatus PostHostDragHover(Point globalWhere, bool leave);
 // The paths of such an event, in order; empty for any other event.
 std::vector<std::string> GetHostDropPaths(EventRef event);
 // Forgets held keys and buttons (after the host window lost the focus); queues nothing.

@@ -11,6 +11,12 @@ Atom PositionAtom(Display* display) {
   if (atom == None) atom = XInternAtom(display, "XdndPosition", False);
   return atom;
 }
+
+Atom LeaveAtom(Display* display) {
+  static Atom atom = None;
+  if (atom == None) atom = XInternAtom(display, "XdndLeave", False);
+  return atom;
+}
 #endif
 
 // The pointer's place in an XdndPosition message sent to the window, in the window's pixels.
@@ -37,6 +43,19 @@ bool DropPositionOf(const SDL_Event& event, int* x, int* y) {
 #endif
 }
 
+// Whether the event is the source's message that the drag left the window.
+bool IsDropLeave(const SDL_Event& event) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& e = event.syswm.msg->msg.x11.event;
+  return e.type == ClientMessage && e.xclient.message_type == LeaveAtom(e.xclient.display);
+#else
+  (void)event;
+  return false;
+#endif
+}
+
 }  // namespace
 
 void ListenForHostDrops() {
@@ -47,9 +66,13 @@ void ListenForHostDrops() {
 bool CollectHostDrop(const SDL_Event& event, HostDropCollector* drop) {
   int x = 0, y = 0;
   if (DropPositionOf(event, &x, &y)) {
-    drop->havePoint = true;
+    drop->havePoint = drop->moved = true;
     drop->x = x;
     drop->y = y;
+    return false;
+  }
+  if (IsDropLeave(event)) {
+    drop->left = true;
     return false;
   }
   switch (event.type) {

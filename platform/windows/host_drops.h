@@ -18,9 +18,12 @@ struct HostDropCollector {
   std::vector<std::string> paths;
   bool havePoint = false;
   int x = 0, y = 0;  // the last position the source gave, in the window's pixels
+  bool moved = false;  // a position came since the caller last looked (the drag hovers)
+  bool left = false;   // the source said the drag left the window without a drop
 };
 
-// Takes the event into the collector: a position message notes the point, a dropped file
+// Takes the event into the collector: a position message notes the point (and sets moved), a
+// leave message sets left, a dropped file
 // adds its path (text drops are passed over). True when the event completes a drop that holds
 // files: the collector then holds them and where they fell (the pointer's last place the host
 // reported when no source gave one), and the caller empties it once it has handed them on.

@@ -73,6 +73,12 @@ void Translate(const SDL_Event& e) {
   if (CollectHostDrop(e, &gDrop)) {
     PostHostFileDrop(Point{SInt16(gDrop.y), SInt16(gDrop.x)}, gDrop.paths, CurrentModifiers());
     gDrop = HostDropCollector();
+  } else if (gDrop.left) {
+    PostHostDragHover(Point{SInt16(gDrop.y), SInt16(gDrop.x)}, true);
+    gDrop = HostDropCollector();
+  } else if (gDrop.moved) {
+    PostHostDragHover(Point{SInt16(gDrop.y), SInt16(gDrop.x)}, false);
+    gDrop.moved = false;
   }
   switch (e.type) {
     case SDL_QUIT: RequestQuit(); break;

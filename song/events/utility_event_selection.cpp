@@ -53,6 +53,13 @@ void ClearEventSelection() {
   });
 }
 
+void SelectNotesWhere(EventPredicate keep) {
+  WalkCurrentTrackEvents(nullptr, [keep](uint8_t* e) {
+    if (SeqEventKind(e) == kKindNote && keep(e)) e[kEventFlags] |= kEventSelected;
+    return true;
+  });
+}
+
 bool IsCursorEventSelected() { return gCurrentEvent && IsEventSelected(gCurrentEvent); }
 
 void UpdateCursorEventSelection(int32_t request) {

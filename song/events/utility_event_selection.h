@@ -8,6 +8,8 @@
 using EventPredicate = bool (*)(const uint8_t* event);
 
 void ClearEventSelection();
+// Selects every note of the current track that keep accepts, at any time.
+void SelectNotesWhere(EventPredicate keep);
 // Selected and not excluded by either mark.
 inline bool IsEventSelected(const uint8_t* event) {
   constexpr uint8_t kSelectionExcluded = kEventSelected | kEventMarks;

@@ -113,3 +113,37 @@ void RebuildTrackDrumRows() {
   map[kDrumMapRowCount] = 0;
   CollectDrumRows(map, true);
 }
+
+namespace {
+
+void ClearDrumRowMarks(uint8_t* map) {
+  for (int32_t note = 0; note < 128; ++note) map[kDrumMapNoteFlags + note] &= uint8_t(~kDrumNoteRowMarked);
+}
+
+}  // namespace
+
+bool SelectDrumRow(int32_t row, bool extend) {
+  uint8_t* map = CurrentTrackDrumMap();
+  if (!map || row < 1 || row > std::min<int32_t>(map[kDrumMapRowCount], kMaxDrumRows)) return false;
+  uint8_t note = map[kDrumMapNoteOfRow + row] & 0x7F;
+  bool selecting = (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) != 0;
+  if (selecting && (map[kDrumMapNoteFlags + note] & kDrumNoteRowMarked)) return false;
+  if (!selecting || !extend) ClearDrumRowMarks(map);
+  map[kDrumMapFlags] |= kDrumMapSelectsMarkedRows;
+  map[kDrumMapNoteFlags + note] |= kDrumNoteRowMarked;
+  return true;
+}
+
+bool ClearDrumRowSelection() {
+  uint8_t* map = CurrentTrackDrumMap();
+  if (!map || !(map[kDrumMapFlags] & kDrumMapSelectsMarkedRows)) return false;
+  map[kDrumMapFlags] &= uint8_t(~kDrumMapSelectsMarkedRows);
+  ClearDrumRowMarks(map);
+  return true;
+}
+
+bool IsNoteInSelectedDrumRow(const uint8_t* entry, uint8_t note) {
+  const uint8_t* map = GetTrackDrumMap(entry);
+  return map && (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) &&
+         (map[kDrumMapNoteFlags + (note & 0x7F)] & kDrumNoteRowMarked);
+}

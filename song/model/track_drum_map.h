@@ -49,3 +49,12 @@ bool AnyRowSoloed(const uint8_t* map);
 // and while a note is soloed only soloed ones; the track's byte 59 takes 0x04 when a note is
 // silenced (playback then asks the map), else loses it. Answers whether a note is soloed.
 bool UpdateAudibleNotes();
+// The rows a press on the drum list selects: while the map's flag byte has
+// kDrumMapSelectsMarkedRows, the selected rows are those whose note carries kDrumNoteRowMarked.
+// Row (1-based) of the current track's map becomes selected; without extend it is the only
+// one. False when nothing changed (the row was already selected) or there is no such row.
+bool SelectDrumRow(int32_t row, bool extend);
+// The map stops selecting by marked rows (the marks are cleared); false when it did not.
+bool ClearDrumRowSelection();
+// Whether the note lies in a selected row of the track's map.
+bool IsNoteInSelectedDrumRow(const uint8_t* entry, uint8_t note);

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "platform/memory/mac_types.h"
+#include "tests/acceptance/missing_outputs.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
@@ -109,13 +111,9 @@ std::string Describe(const std::vector<InkLine>& lines) {
   return found;
 }
 
-// The program on a MIDI file of drum notes, the main editor in front and switched to its drum
-// view by 'D'; the lines of ink the view drew in the window's left half.
-std::vector<InkLine> OpenDrumView(UserSession& session, const std::vector<uint8_t>& notes,
-                                  bool (*shown)(const std::vector<InkLine>&)) {
-  const std::string song = session.home().File("drums.mid");
-  WriteDrumSong(song, notes);
-  EXPECT_TRUE(session.StartProgram({song}));
+// With the program started: the main editor in front and switched to its drum view by 'D';
+// the lines of ink the view drew in the window's left half.
+std::vector<InkLine> ShowDrumView(UserSession& session, bool (*shown)(const std::vector<InkLine>&)) {
   EXPECT_TRUE(session.WaitUntilWindowsShown());
   session.x().Click(kEditorTitleX, kEditorTitleY);
   EXPECT_TRUE(session.WaitUntilSettled());
@@ -129,6 +127,15 @@ std::vector<InkLine> OpenDrumView(UserSession& session, const std::vector<uint8_
     return shown(lines);
   });
   return lines;
+}
+
+// The program on a MIDI file of drum notes, its drum view shown (ShowDrumView).
+std::vector<InkLine> OpenDrumView(UserSession& session, const std::vector<uint8_t>& notes,
+                                  bool (*shown)(const std::vector<InkLine>&)) {
+  const std::string song = session.home().File("drums.mid");
+  WriteDrumSong(song, notes);
+  EXPECT_TRUE(session.StartProgram({song}));
+  return ShowDrumView(session, shown);
 }
 
 std::multiset<int> SavedPitches(UserSession& session, const std::string& name) {
@@ -311,6 +318,55 @@ TEST(DrumNames, ASetChosenForATrackIsKeptForItsOutput) {
   EXPECT_EQ(129, byte(0) << 8 | byte(1)) << "Compact Kit";
   EXPECT_NE(0, byte(2)) << "the device kind of the track's output";
   EXPECT_NE(0, byte(4) << 8 | byte(5)) << "the device's own part of the key";
+}
+
+// Pressing a drum row: the drum song made into a document on a JACK MIDI client of the test's
+// (missing_outputs.h); the second row ("Closed Hi-Hat", note 42) pressed and the pointer moved
+// down over the third and fourth rows before the release. The client hears the pressed row's
+// note once, on and off, and no note of the rows the pointer passed over (those a held
+// keyboard would sound); the pressed row's label shows inverted, its row selected.
+TEST(DrumNames, APressOnARowSoundsItsNoteOnceAndSelectsTheRow) {
+  program_test::MidiCapture capture;
+  if (!capture.Open("drumrowcap-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string song = session.home().File("drums.mid");
+  WriteDrumSong(song, {35, 42, 56, 75});
+  const std::string document = session.home().File("drums.msd");
+  ASSERT_EQ("", MakeDocumentOnMidiOut1FromFile(document, song));
+  ASSERT_TRUE(session.StartProgram({document}));
+  ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name()));
+  std::vector<InkLine> lines = ShowDrumView(session, ShowsDrumNames);
+  ASSERT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
+  const size_t first = size_t(FirstDrumNameLine(lines));
+  const InkLine hat = lines[first + 1];
+  const int x = hat.left + 10, y = (hat.top + hat.bottom) / 2, below = (lines[first + 3].top + lines[first + 3].bottom) / 2;
+  const size_t heardBefore = capture.Events().size();
+  session.x().Drag(x, y, x, below, {}, 0.3);
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  std::vector<std::pair<bool, int>> notes;
+  const bool ended = WaitUntil([&] {
+    notes.clear();
+    std::vector<program_test::CapturedEvent> events = capture.Events();
+    for (size_t i = heardBefore; i < events.size(); ++i) {
+      const program_test::CapturedEvent& e = events[i];
+      int kind = e.bytes[0] & 0xF0;
+      if (e.size == 3 && (kind == 0x90 || kind == 0x80)) notes.push_back({kind == 0x90 && e.bytes[2] > 0, e.bytes[1]});
+    }
+    return notes.size() >= 2;
+  });
+  std::string heard;
+  for (const auto& n : notes) heard += (n.first ? "on " : "off ") + std::to_string(n.second) + " ";
+  ASSERT_TRUE(ended) << "heard: " << heard << "\n" << session.Errors();
+  EXPECT_EQ((std::vector<std::pair<bool, int>>{{true, 42}, {false, 42}}), notes) << heard;
+
+  // The selected row's band: its label's rows, mostly dark where the label was light.
+  std::vector<uint32_t> band = session.x().Grab(hat.left, hat.top, hat.right + 1, hat.bottom + 1);
+  ASSERT_FALSE(band.empty());
+  const size_t dark = size_t(std::count_if(band.begin(), band.end(), Dark));
+  EXPECT_GT(dark * 2, band.size()) << "the pressed row's label is not shown selected";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -166,6 +167,39 @@ TEST_F(HearAnAudioFile, AWaveFileDroppedOnTheTrackWindowPlays) {
       << why << "\n" << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
   ExpectHeardFromItsStart();
+}
+
+// The highlight's blue frame (0x3874D8 or near it) in the pixels.
+size_t FramePixels(const std::vector<uint32_t>& pixels) {
+  return size_t(std::count_if(pixels.begin(), pixels.end(), [](uint32_t c) {
+    int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return std::abs(r - 0x38) < 12 && std::abs(g - 0x74) < 12 && std::abs(b - 0xD8) < 12;
+  }));
+}
+
+// While the file is dragged over the track window (before its drop), the row under the pointer
+// shows the drop highlight, a frame as wide as the window; with the drop it goes.
+TEST(DropHighlight, AFileDraggedOverTheTrackWindowFramesTheRowUnderThePointer) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string copy = session.home().File("Front_Center.wav");
+  if (!zarin_test::WriteWholeFile(copy, zarin_test::ReadWholeFile(kWave))) GTEST_SKIP() << kWave << " is not installed";
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown());
+  ASSERT_TRUE(session.WaitUntilSettled());
+  program_test::XServer& x = session.x();
+  // The track window's row band at the pointer, across the window.
+  auto rowBand = [&] { return x.Grab(0, kTrackRowsY - 12, x.windowWidth(), kTrackRowsY + 12); };
+  const size_t before = FramePixels(rowBand());
+  size_t framed = 0;
+  ASSERT_TRUE(program_test::DropFilesWithXdnd(
+      x.name(), x.originX() + kTrackRowsX, x.originY() + kTrackRowsY, {copy}, kStepWait, &why,
+      [&] { WaitUntil([&] { return (framed = FramePixels(rowBand())) > before + 400; }); }))
+      << why << "\n" << session.Errors();
+  EXPECT_GT(framed, before + 400) << "no frame over the row while the file was over it";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return FramePixels(rowBand()) <= before; })) << "the frame stayed after the drop";
 }
 
 TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/events/host_input.h"
 #include "platform/files/file_locations.h"
+#include "platform/quickdraw/regions.h"
 #include "tests/platform/windows/windows_test_support.h"
 #include "tests/test_support.h"
 
@@ -60,6 +62,18 @@ class DragTest : public WindowTest {
     return window == self->a_ ? dragNotAcceptedErr : noErr;
   }
 
+  // Shows the highlight of a rectangle of the window at each step inside it.
+  static OSErr ShowHiliteTracking(DragTrackingMessage message, WindowRef, void* refCon, DragRef drag) {
+    auto* self = static_cast<DragTest*>(refCon);
+    if (message != kDragTrackingInWindow) return noErr;
+    RgnHandle r = NewRgn();
+    SetRectRgn(r, 10, 10, 60, 40);
+    ShowDragHilite(drag, r, true);
+    DisposeRgn(r);  // the drag keeps its own copy
+    self->hiliteSeen_ = IsDragHiliteShown(drag);
+    return noErr;
+  }
+
   static OSErr OwnReceive(WindowRef, void* refCon, DragRef) {
     static_cast<DragTest*>(refCon)->calls_.push_back("own");
     return noErr;
@@ -89,6 +103,7 @@ class DragTest : public WindowTest {
   Point dropAt_{};
   std::vector<std::string> files_;  // the paths of the dropped 'hfs ' items
   std::vector<std::string> calls_;  // which receive handler took each drop
+  bool hiliteSeen_ = false;
 };
 
 TEST_F(DragTest, ItemsKeepTheirFlavoursAndRefuseWhatTheyDoNotHold) {
@@ -204,6 +219,53 @@ TEST_F(DragTest, FilesDroppedByTheDesktopReachTheWindowUnderThePoint) {
     EXPECT_EQ(dropAt_.v, c.where.v);
     EXPECT_FALSE(attributes_ & kDragInsideSenderApplication);
   }
+}
+
+// Files the desktop drags over the program before dropping them: the windows they cross are
+// told as a drag's (an item that says "files", no name yet), and the drag over them ends with
+// the drop (the drop itself then told as always) or with the desktop's leave message.
+TEST_F(DragTest, FilesDraggedOverByTheDesktopAreToldToTheWindowsTheyCross) {
+  ShowTwoWindows();
+  ASSERT_EQ(noErr, InstallTrackingHandler(RecordTracking, nullptr, this));
+  ASSERT_EQ(noErr, InstallReceiveHandler(RecordReceive, nullptr, this));
+  ASSERT_EQ(noErr, InstallHostDropReceiver());
+  const std::string song = "/usr/share/planetblupi/music/music001.mid";
+  ASSERT_EQ(noErr, HoverHostFiles(Point{150, 200}));
+  ASSERT_EQ(noErr, HoverHostFiles(Point{160, 210}));
+  ASSERT_EQ(noErr, HoverHostFiles(Point{210, 620}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"A:enter-handler", "A:enter", "A:in", "A:leave", "A:leave-handler",
+                                            "B:enter-handler", "B:enter", "B:in"}));
+  log_.clear();
+  EXPECT_EQ(noErr, ReceiveHostFileDrop(Point{210, 620}, {song}, 0));
+  EXPECT_EQ(log_, (std::vector<std::string>{"B:leave", "B:leave-handler", "B:enter-handler", "B:enter", "B:in",
+                                            "B:leave", "B:leave-handler"}));
+  EXPECT_EQ(files_, (std::vector<std::string>{song}));
+
+  log_.clear();
+  ASSERT_EQ(noErr, PostHostDragHover(Point{150, 200}, false));
+  ASSERT_EQ(noErr, PostHostDragHover(Point{150, 200}, true));
+  DispatchQueuedEvents();
+  EXPECT_EQ(log_, (std::vector<std::string>{"A:enter-handler", "A:enter", "A:in", "A:leave", "A:leave-handler"}));
+  EXPECT_EQ(received_, b_) << "a drag that left is dropped nowhere";
+}
+
+// The drop highlight is shown in the window the drag is in and goes when hidden or when the
+// drag ends.
+TEST_F(DragTest, TheDropHighlightShowsUntilHiddenOrTheDragEnds) {
+  ShowTwoWindows();
+  ASSERT_EQ(noErr, InstallTrackingHandler(ShowHiliteTracking, nullptr, this));
+  ASSERT_EQ(noErr, HoverHostFiles(Point{150, 200}));
+  EXPECT_TRUE(hiliteSeen_);
+  // A drop of no file ends the hover (and refuses itself).
+  EXPECT_EQ(dragNotAcceptedErr, ReceiveHostFileDrop(Point{150, 200}, {}, 0));
+  RemoveTrackingHandler(ShowHiliteTracking, nullptr);
+  RgnHandle r = NewRgn();
+  SetRectRgn(r, 0, 0, 50, 50);
+  EXPECT_EQ(noErr, ShowDragHilite(drag_, r, true));
+  EXPECT_TRUE(IsDragHiliteShown(drag_));
+  EXPECT_EQ(noErr, HideDragHilite(drag_));
+  EXPECT_FALSE(IsDragHiliteShown(drag_));
+  DisposeRgn(r);
 }
 
 // A window's own receive handler takes the drop before one for every window, whichever was

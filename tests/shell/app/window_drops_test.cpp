@@ -14,9 +14,11 @@
 #include "base/app_state.h"
 #include "editors/selection/selection_drag.h"
 #include "mixer/window/plugin_chooser.h"
+#include "editors/timeline/timeline_axis.h"
 #include "mixer/menus/plugin_moves.h"
 #include "base/memory_reserve.h"
 #include "platform/drag/drag_manager.h"
+#include "platform/events/host_input.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/memory.h"
 #include "song/documents/open_dispatch.h"
@@ -227,6 +229,24 @@ TEST_F(WindowDrops, ADropWaitsWhileTheProgramIsBusyAndOpensAfter) {
     });
     EXPECT_TRUE(RunUntil([] { return LastOpened(kSong); })) << "the waiting drop never opened";
   }
+}
+
+// Files from the desktop resting over the main editor near its right edge scroll its time
+// axis on, a step at each beat of the drag's scroll timer, until they go.
+TEST_F(WindowDrops, FilesRestingNearTheEditorsRightEdgeScrollItsTimeAxis) {
+  Point where{};
+  ASSERT_TRUE(PointOver(&gTrackWindowRecord, &where));
+  ASSERT_EQ(noErr, ReceiveHostFileDrop(where, {kSong}, 0));
+  ASSERT_TRUE(RunUntil([] { return LastOpened(kSong); }));
+  ASSERT_TRUE(PointOver(&gMainEditorRecord, &where));
+  Rect content{};
+  GetWindowBounds(gMainEditorRecord.window, kWindowContentRgn, &content);
+  gTimelineLeftTick = 1;
+  ASSERT_EQ(noErr, HoverHostFiles(Point{where.v, int16_t((content.left + content.right) / 2)}));
+  ASSERT_EQ(noErr, HoverHostFiles(Point{where.v, int16_t(content.right - 5)}));
+  EXPECT_TRUE(RunUntil([] { return gTimelineLeftTick > 1; })) << "the time axis did not scroll";
+  ASSERT_EQ(noErr, PostHostDragHover(Point{where.v, int16_t(content.right - 5)}, true));
+  ASSERT_TRUE(RunUntil([] { return gWindowDragState.scroll.timer == nullptr; })) << "the timer stayed after the leave";
 }
 
 // Two files dropped together open in the order dropped, each a song of its own.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace program_test {
 namespace {
@@ -138,7 +139,8 @@ class Source {
   Window window_ = None;
 };
 
-bool Drop(Display* d, int x, int y, const std::vector<std::string>& paths, double seconds, std::string* why) {
+bool Drop(Display* d, int x, int y, const std::vector<std::string>& paths, double seconds,
+          const std::function<void()>& whileOver, std::string* why) {
   const Atoms atoms(d);
   long version = 0;
   Window target = TargetAt(d, x, y, atoms, &version);
@@ -157,6 +159,7 @@ bool Drop(Display* d, int x, int y, const std::vector<std::string>& paths, doubl
     Send(d, target, atoms.leave, long(source.window()), 0, 0, 0, 0);
     return *why = "the target does not take the files", false;
   }
+  if (whileOver) whileOver();
   Send(d, target, atoms.drop, long(source.window()), 0, CurrentTime, 0, 0);
   if (!source.WaitFor(atoms.finished, end, &answer)) return *why = "the target never finished the drop", false;
   if (v >= 5 && !(answer.data.l[1] & 1)) return *why = "the target did not take the drop", false;
@@ -166,10 +169,10 @@ bool Drop(Display* d, int x, int y, const std::vector<std::string>& paths, doubl
 }  // namespace
 
 bool DropFilesWithXdnd(const std::string& display, int screenX, int screenY, const std::vector<std::string>& paths,
-                       double seconds, std::string* why) {
+                       double seconds, std::string* why, const std::function<void()>& whileOver) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return *why = "cannot open display " + display, false;
-  bool done = Drop(d, screenX, screenY, paths, seconds, why);
+  bool done = Drop(d, screenX, screenY, paths, seconds, whileOver, why);
   XCloseDisplay(d);
   return done;
 }

@@ -5,6 +5,7 @@
 // target's finished message awaited.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@ namespace program_test {
 
 // Drops the files (absolute paths) at the point of the X screen of display `display`. True
 // once the target said it took the drop; false (with the reason) when no window there takes
-// drops, the target refused, or it did not answer within the time.
+// drops, the target refused, or it did not answer within the time. whileOver, when given,
+// runs once the target has said it would take the files, before they are dropped (the drag
+// hovers there meanwhile).
 bool DropFilesWithXdnd(const std::string& display, int screenX, int screenY, const std::vector<std::string>& paths,
-                       double seconds, std::string* why);
+                       double seconds, std::string* why, const std::function<void()>& whileOver = {});
 
 }  // namespace program_test
