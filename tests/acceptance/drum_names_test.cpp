@@ -341,7 +341,8 @@ TEST(DrumNames, APressOnARowSoundsItsNoteOnceAndSelectsTheRow) {
   ASSERT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
   const size_t first = size_t(FirstDrumNameLine(lines));
   const InkLine hat = lines[first + 1];
-  const int x = hat.left + 10, y = (hat.top + hat.bottom) / 2, below = (lines[first + 3].top + lines[first + 3].bottom) / 2;
+  // Pressed on the label's text, right of the row's mute and solo boxes.
+  const int x = hat.right - 3, y = (hat.top + hat.bottom) / 2, below = (lines[first + 3].top + lines[first + 3].bottom) / 2;
   const size_t heardBefore = capture.Events().size();
   session.x().Drag(x, y, x, below, {}, 0.3);
   ASSERT_TRUE(session.WaitUntilSettled());
