@@ -117,7 +117,6 @@ void InstallProgramHooks() {
   InstallKeyboardPollHooks();
   InstallKeyboardDocumentHooks();
   InstallArpPanelHooks();
-  InstallArpDocumentHooks();
   gTransportStopHooks.clearMixerRecordControl = [] { ClearRecordMovesOption(gInstrumentControlRun[2]); };
   InstallSelectionHooks();
   InstallKeyCommandLocateHooks();
