@@ -123,22 +123,13 @@ MenuLayout LayOutMenu(MenuRef menu, Point topLeft) {
   SInt16 extraWidth = 0;
   GetThemeMenuItemExtra(kThemeMenuItemPlain, nullptr, &extraWidth);
   SInt16 width = std::max<SInt16>(kMinMenuWidth, SInt16(widest + extraWidth));
-  // A menu taller than the screen below the menu bar goes on in further columns.
-  const Rect screen = (*GetMainDevice())->gdRect;
-  const SInt16 first = SInt16(topLeft.v + 1 + kMenuPadding);
-  const SInt32 room = std::max<SInt32>(screen.bottom - GetMBarHeight() - 2 * (kMenuPadding + 1), 1);
-  SInt16 v = first, left = SInt16(topLeft.h + 1), bottom = first;
+  SInt16 v = SInt16(topLeft.v + 1 + kMenuPadding);
   for (const MenuItemRecord& item : menu->items) {
     SInt16 h = ItemHeight(menu, item);
-    if (v > first && v + h - first > room) {
-      v = first;
-      left = SInt16(left + width);
-    }
-    layout.items.push_back(Rect{v, left, SInt16(v + h), SInt16(left + width)});
+    layout.items.push_back(Rect{v, SInt16(topLeft.h + 1), SInt16(v + h), SInt16(topLeft.h + 1 + width)});
     v = SInt16(v + h);
-    bottom = std::max(bottom, v);
   }
-  layout.bounds = Rect{topLeft.v, topLeft.h, SInt16(bottom + kMenuPadding + 1), SInt16(left + width + 1)};
+  layout.bounds = Rect{topLeft.v, topLeft.h, SInt16(v + kMenuPadding + 1), SInt16(topLeft.h + width + 2)};
   return layout;
 }
 
