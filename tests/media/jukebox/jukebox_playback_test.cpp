@@ -260,10 +260,12 @@ TEST_F(JukeboxPlayback, AMovieEntryIsLoadedInRunsAndPlaysWhenWhole) {
 // plays at once), and the new row is the one heard.
 TEST_F(JukeboxPlayback, ARowChosenWhileAnotherPlaysOrLoadsTakesOver) {
   ASSERT_TRUE(WriteFile(folder_.File("long.aif"), SF_FORMAT_AIFF, 0, rate_ * 4, rate_));
-  ASSERT_TRUE(WriteFile(folder_.File("long.wav"), SF_FORMAT_WAV, 1, int32_t(kJukeboxLoadRunBytes), rate_));
+  // A name of its own: the temporary file is named after the entry, and test programs run side
+  // by side share the temporary folder.
+  ASSERT_TRUE(WriteFile(folder_.File("loading.wav"), SF_FORMAT_WAV, 1, int32_t(kJukeboxLoadRunBytes), rate_));
   ASSERT_TRUE(WriteFile(folder_.File("short.aif"), SF_FORMAT_AIFF, 2, 1500, rate_));
   Add("long.aif");
-  Add("long.wav");
+  Add("loading.wav");
   Add("short.aif");
   DecodeMovies();
   ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
