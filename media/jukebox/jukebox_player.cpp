@@ -51,9 +51,9 @@ bool SameSpec(const FSSpec& a, const FSSpec& b) {
 }
 
 FSSpec EntrySpec(int32_t entry) {
-  FSSpec spec;
-  if (JukeboxEntryView view = JukeboxEntryAt(entry)) view.GetSpec(&spec);
-  return spec;
+  FSSpec file;
+  if (JukeboxEntryView view = JukeboxEntryAt(entry)) view.GetSpec(&file);
+  return file;
 }
 
 // Reads the header of the open file into the slot: format, channels, bits, rate and frames.
@@ -78,9 +78,9 @@ OSErr ReadSlotHeader(JukeboxPlayer& p) {
 // A movie's sound of one or two channels goes to the engine as it is: its sample description
 // gives the channels and the size, the movie's time scale the rate. False (nothing kept) for a
 // movie the engine cannot take, which is decoded instead.
-bool OpenSlotMovie(JukeboxPlayer& p, const FSSpec& spec) {
+bool OpenSlotMovie(JukeboxPlayer& p, const FSSpec& file) {
   float seconds = 0.0f;
-  Movie movie = OpenJukeboxMovie(&spec, &seconds);
+  Movie movie = OpenJukeboxMovie(&file, &seconds);
   if (!movie) return false;
   Handle description = GetMovieSoundDescription(movie);
   int16_t channels = 0, bits = 0;
@@ -118,9 +118,9 @@ bool IsOggSlot(const JukeboxPlayer& p) {
 
 // An Ogg Vorbis file opened as the stream the engine's decoder reads block by block while it
 // plays (one stream at a time: only slot 0 plays one). Its frames at its rate, 16-bit samples.
-OSErr OpenOggSlot(JukeboxPlayer& p, const FSSpec& spec) {
+OSErr OpenOggSlot(JukeboxPlayer& p, const FSSpec& file) {
   if (gOggStream.streamOpen) return fBsyErr;
-  if (OSErr err = FSpOpenDF(&spec, fsRdPerm, &gOggStream.fork); err != noErr) {
+  if (OSErr err = FSpOpenDF(&file, fsRdPerm, &gOggStream.fork); err != noErr) {
     gOggStream.fork = 0;
     return err;
   }
@@ -166,10 +166,10 @@ int32_t SlotIndexOf(const JukeboxPlayer& p) { return &p == &gJukebox.player[0] ?
 
 // Opens the entry's sound into the slot: the file itself (kind 2) or the Ogg Vorbis stream
 // (kind 3); a movie's sound is loaded in runs instead (BeginJukeboxMovieLoad).
-OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& spec) {
+OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& file) {
   p.tempSpec = FSSpec();
-  if (p.kind == kJukeboxKindOgg) return OpenOggSlot(p, spec);
-  if (OSErr err = FSpOpenDF(&spec, fsRdPerm, &p.refNum); err != noErr) {
+  if (p.kind == kJukeboxKindOgg) return OpenOggSlot(p, file);
+  if (OSErr err = FSpOpenDF(&file, fsRdPerm, &p.refNum); err != noErr) {
     p.refNum = 0;
     return err;
   }
@@ -394,8 +394,8 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
 namespace {
 
 // Slot 0 loads a movie's sound in runs from the idle-task stack; it starts when it is whole.
-OSErr StartMovieLoad(JukeboxPlayer& p, const FSSpec& spec) {
-  if (OSErr err = BeginJukeboxMovieLoad(0, p, spec); err != noErr) {
+OSErr StartMovieLoad(JukeboxPlayer& p, const FSSpec& file) {
+  if (OSErr err = BeginJukeboxMovieLoad(0, p, file); err != noErr) {
     CloseSlot(p);
     return err;
   }
@@ -428,21 +428,21 @@ void LoadJukeboxSamples() {
 OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
   if (slot != 0) return PrepareNextEntry(entry);
   JukeboxPlayer& p = Slot(0);
-  FSSpec spec = EntrySpec(entry);
+  FSSpec file = EntrySpec(entry);
   RedrawJukeboxList();
-  if (!SameSpec(spec, gJukebox.lastSpec)) gJukebox.lastSpec = spec;
+  if (!SameSpec(file, gJukebox.lastSpec)) gJukebox.lastSpec = file;
   JukeboxEntryView view = JukeboxEntryAt(entry);
   if (!view) return kMissingFile;
   bool resume = previousState == kJukeboxPaused && (p.state == kJukeboxSlotFile || p.state == kJukeboxSlotMovie) && p.entry == entry &&
-                SameSpec(p.source, spec);
+                SameSpec(p.source, file);
   if (!resume) {
     CloseSlot(p);
     p.kind = view.Kind();
     p.entry = entry;
-    p.source = spec;
-    bool engineMovie = PlaysMovieInEngine(p.kind) && OpenSlotMovie(p, spec);
-    if (!engineMovie && IsMovieKind(p.kind)) return StartMovieLoad(p, spec);
-    if (OSErr err = engineMovie ? noErr : OpenSlotSound(p, spec); err != noErr) {
+    p.source = file;
+    bool engineMovie = PlaysMovieInEngine(p.kind) && OpenSlotMovie(p, file);
+    if (!engineMovie && IsMovieKind(p.kind)) return StartMovieLoad(p, file);
+    if (OSErr err = engineMovie ? noErr : OpenSlotSound(p, file); err != noErr) {
       CloseSlot(p);
       return err;
     }
@@ -463,8 +463,8 @@ OSErr PlayJukeboxRow(int32_t row, bool scroll, bool prefetch) {
   if (row < 0 || row >= gJukeboxRowCount) return noErr;
   int32_t entry = GetJukeboxRowEntry(row);
   if (!prefetch) {
-    FSSpec spec = EntrySpec(entry);
-    if (!SameSpec(spec, gJukebox.lastSpec) || gJukebox.player[0].entry != entry) {
+    FSSpec file = EntrySpec(entry);
+    if (!SameSpec(file, gJukebox.lastSpec) || gJukebox.player[0].entry != entry) {
       CloseJukeboxPlayers(kJukeboxSlot0);
       previous = kJukeboxStopped;
     }
@@ -610,9 +610,9 @@ OSErr DisableJukeboxEntry(int32_t entry) {
   JukeboxEntryView view = JukeboxEntryAt(entry);
   if (!view || (view.Flags() & kJukeboxDisabled)) return noErr;
   view.SetFlags(uint8_t(view.Flags() | kJukeboxDisabled));
-  FSSpec spec = EntrySpec(entry);
+  FSSpec file = EntrySpec(entry);
   FSSpec folder;
-  OSErr err = FSMakeFSSpec(spec.vRefNum, spec.parID, kDisabledFolderName, &folder);
+  OSErr err = FSMakeFSSpec(file.vRefNum, file.parID, kDisabledFolderName, &folder);
   int32_t folderID = 0;
   if (err == fnfErr) err = FSpDirCreate(&folder, -1, &folderID);
   if (err == noErr && folderID == 0) {
@@ -626,7 +626,7 @@ OSErr DisableJukeboxEntry(int32_t entry) {
     folderID = pb.ioDirID;
   }
   if (err != noErr) return err;
-  return MoveFileToFolder(spec.vRefNum, spec.parID, spec.name, folderID);
+  return MoveFileToFolder(file.vRefNum, file.parID, file.name, folderID);
 }
 
 void DisableMarkedJukeboxEntries() {
