@@ -6,6 +6,21 @@
 
 #include "plugins/library/plugin_probe.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARIN_ADDRESS_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARIN_ADDRESS_CHECKER 1
+#endif
+#endif
+
+#ifdef ZARIN_ADDRESS_CHECKER
+// In a build with the address checker a plug-in that crashes here is reported without looking
+// up its symbols: the look-up runs a program of its own that takes seconds on a busy machine,
+// and the program would count them against the plug-in and call a crash a hang.
+extern "C" const char* __asan_default_options() { return "symbolize=0"; }
+#endif
+
 int main(int argc, char** argv) {
   if (argc == 2) return RunProbeHelper(kProbeVst, argv[1], 3);
   if (argc == 3 && std::strcmp(argv[1], kProbeComponentOption) == 0)

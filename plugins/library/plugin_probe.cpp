@@ -205,6 +205,7 @@ bool StartProbe(PluginProbeKind kind, const char* path, int32_t index, int32_t t
   }
   pid_t pid = SpawnExamination(kind, path, fds[1], fds[0]);
   close(fds[1]);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
   if (pid < 0) {
     close(fds[0]);
     result->status = -108;
@@ -215,24 +216,35 @@ bool StartProbe(PluginProbeKind kind, const char* path, int32_t index, int32_t t
   return true;
 }
 
-// Reads what the child wrote; true once it closed its end.
+// Reads all the child has written so far; true once it closed its end. The read end does not
+// block, so an answer and the end that follow it are both taken in one call.
 bool DrainProbe(RunningProbe* probe) {
   char buffer[512];
-  ssize_t n = read(probe->fd, buffer, sizeof buffer);
-  if (n > 0) {
-    probe->bytes.insert(probe->bytes.end(), buffer, buffer + n);
-    return false;
+  for (;;) {
+    ssize_t n = read(probe->fd, buffer, sizeof buffer);
+    if (n > 0) {
+      probe->bytes.insert(probe->bytes.end(), buffer, buffer + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n == 0 || errno != EAGAIN;
   }
-  return n == 0 || (errno != EINTR && errno != EAGAIN);
 }
+
+// The whole answer arrived: the child only has to end.
+bool HasWholeAnswer(const RunningProbe& probe) { return probe.bytes.size() == sizeof(PluginProbeResult); }
 
 // A probe stopped for time was starved when its own time was not used up: it spent the longest
 // wait waiting for a processor, which says nothing about the plug-in.
 void FinishProbe(RunningProbe* probe, bool timedOut, PluginProbeResult* result) {
+  // One that answered and then lingered (a plug-in's clean-up at exit) keeps its answer.
+  if (timedOut) DrainProbe(probe);
+  bool lingered = timedOut && HasWholeAnswer(*probe);
+  if (lingered) timedOut = false;
   bool starved = timedOut && OwnTimeLeftMs(*probe, NowMs()) > 0;
   int32_t seconds = int32_t((NowMs() - probe->started + 500) / 1000);
   close(probe->fd);
-  if (timedOut) kill(probe->pid, SIGKILL);
+  if (timedOut || lingered) kill(probe->pid, SIGKILL);
   int status = 0;
   while (waitpid(probe->pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -244,7 +256,7 @@ void FinishProbe(RunningProbe* probe, bool timedOut, PluginProbeResult* result) 
     result->status = kProbeTimedOutErr;
     std::snprintf(result->message, sizeof result->message,
                   "it did not answer in time (%d seconds) and was stopped", seconds);
-  } else if (WIFSIGNALED(status)) {
+  } else if (WIFSIGNALED(status) && !lingered) {
     result->status = kProbeCrashedErr;
     std::snprintf(result->message, sizeof result->message, "it crashed (%s) when it was started",
                   strsignal(WTERMSIG(status)));

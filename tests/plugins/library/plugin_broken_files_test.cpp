@@ -1,6 +1,8 @@
 // Plug-in files that cannot work: each is listed as not usable with the reason, loading it
 // is refused, and nothing takes the program down.
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -133,6 +135,25 @@ TEST(PluginProbe, AnExaminationStarvedOfAProcessorIsNotThePluginsFailure) {
   sched_setaffinity(0, sizeof saved, &saved);
   EXPECT_EQ(kProbeStarvedErr, result.status) << result.message;
   EXPECT_NE(std::string::npos, std::string(result.message).find("too busy"));
+}
+
+// The program may look at an examination only after its time is up (a busy machine, a long
+// idle pass): an answer that is already there is taken, not called a hang.
+TEST(PluginProbe, AnAnswerThatArrivedBeforeTheProgramLookedIsTaken) {
+  PluginProbeResult result;
+  ASSERT_TRUE(StartPluginProbe(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_synth.so").c_str(),
+                               1, 7, &result));
+  siginfo_t ended{};
+  for (int tries = 0; tries < 6000 && ended.si_pid == 0; ++tries) {
+    ASSERT_EQ(0, waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT));
+    if (ended.si_pid == 0) usleep(10000);
+  }
+  ASSERT_NE(0, ended.si_pid) << "the examination did not end within a minute";
+  int32_t tag = 0;
+  ASSERT_EQ(1, CollectVstProbes(0, &result, &tag, 1));
+  EXPECT_EQ(7, tag);
+  EXPECT_EQ(noErr, result.status) << result.message;
+  EXPECT_EQ(FourCC("TySy"), result.uniqueId);
 }
 
 TEST(PluginProbe, AWorkingPluginTellsWhatItIs) {
