@@ -103,6 +103,17 @@ void ShowLocatePosition() {
   if (!IsTickVisible(p)) ScrollToShowTick(p);
 }
 
+bool MovePaneCursorToTick(int16_t pane, int32_t tick) {
+  if (pane < 0 || pane >= gEditorPaneCount || !IsEditorShown()) return false;
+  int16_t old = GetPaneCursorX(pane);
+  int16_t x = TickToClampedPixel(std::max(tick, 1));
+  if (x == old) return false;
+  if (old != 0) InvertCursorLine(pane, old);
+  InvertCursorLine(pane, x);
+  SetPaneCursorX(pane, x);
+  return true;
+}
+
 bool UpdatePlayCursor(int16_t pane, int16_t startedBy) {
   if (pane < 0 || pane >= gEditorPaneCount || !IsEditorShown()) return false;
   int32_t p = int32_t(std::min<uint32_t>(GetPanePlayPosition(), INT32_MAX));

@@ -22,6 +22,10 @@ void ShowLocatePosition();
 // Moves pane's cursor to the play position (drawn in the current port, which must be the
 // main editor's); the pane that started the walk may page the view. True when it moved.
 bool UpdatePlayCursor(int16_t pane, int16_t startedBy);
+// Moves pane's cursor to tick (a scrub's place while the song stands) when the tick's x is
+// another than the one the cursor was drawn at; drawn in the current port, which must be the
+// main editor's. True when it moved.
+bool MovePaneCursorToTick(int16_t pane, int32_t tick);
 // The main editor's refresh routine: every pane's cursor; true when any moved.
 bool RefreshMainEditorCursors();
 // Erases every pane's cursor (the stored x becomes 0) in the main editor's port.

@@ -1,18 +1,23 @@
 #include "editors/note_entry/keyboard_audition.h"
 
 #include "base/arithmetic.h"
+#include "editors/automation/focused_plugin.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/note_entry/drum_list_clicks.h"
 #include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_readout.h"
+#include "editors/timeline/lane_values.h"
 #include "editors/timeline/timeline_axis.h"
 #include "performance/scales/scale_walker.h"
+#include "plugins/host/plugin_editor_windows.h"
+#include "plugins/host/plugin_instance.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 #include "platform/windows/mouse_tracking.h"
 #include "platform/windows/windows.h"
+#include "sequencer/midi/realtime_processors.h"
 #include "sequencer/transport/transport_position.h"
 #include "song/conductor/timebase.h"
 #include "toolkit/drawing/row_metrics.h"
@@ -34,10 +39,14 @@ bool IsAuditionView(int16_t mode) {
   return mode == 0 || mode == kDrumViewMode || mode == kAudioViewMode || mode == kDrumGridViewMode;
 }
 
+constexpr int16_t kPluginParameterViewMode = kLanePluginParameter + kLaneViewModeOffset;
+
 bool IsDrumViewMode(int16_t mode) { return mode == kDrumViewMode || mode == kDrumGridViewMode; }
 
 struct Audition {
   int16_t pitch = -1;  // the note sounding, -1 none
+  uint8_t velocity = 0;
+  uint32_t startTick = 0;  // the song position when it sounded
   int16_t startPitch = -1;
   bool scaleSteps = false;
 };
@@ -58,12 +67,18 @@ void SoundDrumRow(uint8_t note) {
   ShowPitch(note, gNoteEntryVelocity);
 }
 
+void ReleaseHeldPitch(const Audition& a) {
+  if (a.pitch >= 0) ReleaseAuditionNote(uint8_t(a.pitch), a.velocity, a.startTick);
+}
+
 // The note under the mouse replaces the one sounding: the old one's note-off goes first.
 void MoveToPitch(Audition* a, int16_t pitch, int16_t mouseX) {
   if (pitch == a->pitch) return;
   int32_t velocity = AuditionVelocity(mouseX);
-  if (a->pitch >= 0) ReleaseTrackNote(uint8_t(a->pitch));
+  ReleaseHeldPitch(*a);
   a->pitch = HoldTrackNote(uint8_t(pitch), uint8_t(velocity)) ? pitch : int16_t(-1);
+  a->velocity = uint8_t(velocity);
+  a->startTick = GetCurrentSongPosition();
   ShowPitch(pitch, velocity);
 }
 
@@ -76,7 +91,17 @@ int32_t AuditionVelocity(int16_t mouseX) {
   return ClampMidiByte(MulDivRound(gNoteEntryVelocity, room, d));
 }
 
+bool OpenFocusedPluginEditor() {
+  PluginInstance* plugin = GetFocusedPluginObject();
+  if (!plugin || (plugin->stateFlags & (kPluginStateHasEditor | kPluginStateEditorOpen))) return false;
+  return OpenPluginEditorWindow(plugin) == noErr;
+}
+
 void TrackKeyboardAudition(int16_t y) {
+  if (gCurrentViewMode == kPluginParameterViewMode) {
+    OpenFocusedPluginEditor();
+    return;
+  }
   if (!IsAuditionView(gCurrentViewMode) || !gMainEditorRecord.window) return;
   uint32_t modifiers = gLastEvent.modifiers | GetCurrentKeyModifiers();
   if (ClickDrumListMenus(Point{y, gLastMousePoint.h}, modifiers)) return;
@@ -107,7 +132,7 @@ void FollowPitchesWhileDown(int16_t y) {
     if (pitch != a.pitch) MoveToPitch(&a, pitch, pt.h);
     else if (polls % kPollsPerReadout == 0) ShowPitch(pitch, AuditionVelocity(pt.h));
   }
-  if (a.pitch >= 0) ReleaseTrackNote(uint8_t(a.pitch));
+  ReleaseHeldPitch(a);
 }
 
 bool ClickInDrumKeys(Point where, EventRecord*) {

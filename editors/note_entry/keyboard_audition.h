@@ -18,7 +18,12 @@ int32_t AuditionVelocity(int16_t mouseX);
 // A press on a drum list's caption, its add row or (with Control) a row opens that menu
 // instead (drum_list_clicks.h); a press on a drum row selects the row and sounds its note once,
 // a quarter note long (with Option the pitches under the mouse follow instead).
+// In the plug-in parameter lane the press opens instead the editor window (the generic view of
+// its parameters) of the pane's plug-in, when that plug-in has no editor of its own.
 void TrackKeyboardAudition(int16_t y);
+// The editor window of the plug-in the parameter lane shows, unless the plug-in has an editor
+// of its own or its editor is open: true when the window opened.
+bool OpenFocusedPluginEditor();
 // While the button is down, the pitch under the mouse sounds, each note released before the
 // next; the last is released with the button.
 void FollowPitchesWhileDown(int16_t y);

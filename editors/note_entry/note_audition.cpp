@@ -10,6 +10,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/midi/midi_output.h"
+#include "sequencer/midi/realtime_processors.h"
 #include "sequencer/transport/playback_control.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
@@ -100,3 +101,15 @@ int32_t InsertNoteAtTime(int32_t time, int32_t note, int32_t velocity, bool send
 bool HoldTrackNote(uint8_t pitch, uint8_t velocity) { return SendTrackNote(kKindNote, pitch & 0x7F, velocity & 0x7F, 0); }
 
 bool ReleaseTrackNote(uint8_t pitch) { return SendTrackNote(kNoteOffKind, pitch & 0x7F, kReleaseVelocity, 0); }
+
+bool ReleaseAuditionNote(uint8_t pitch, uint8_t velocity, uint32_t startTick) {
+  ReleaseTrackNote(pitch);
+  if (!IsClockTaskPlaying() || !gCurrentTrack) return false;
+  const uint8_t channel = GetTrackChannel() & 0x0F;
+  RingMessage on{startTick, uint8_t(kKindNote | channel), uint8_t(pitch & 0x7F), uint8_t(velocity & 0x7F), 0, 0, 0};
+  RingMessage off{GetCurrentSongPosition(), uint8_t(kNoteOffKind | channel), on.data1, kReleaseVelocity, 0, 0, 0};
+  bool taken = false;
+  for (RealtimeProcessor* p = gRealtimeProcessors; p; p = p->next)
+    if (QueueProcessorInput(p, on)) taken |= QueueProcessorInput(p, off);
+  return taken;
+}

@@ -19,6 +19,12 @@ constexpr uint8_t kReleaseVelocity = 64;
 // ReleaseTrackNote (pitch) sends its note-off (release velocity 64). True when sent.
 bool HoldTrackNote(uint8_t pitch, uint8_t velocity);
 bool ReleaseTrackNote(uint8_t pitch);
+// Ends a held audition note (ReleaseTrackNote). While the song plays or records the note also
+// goes through the real-time processors as a note played live would: its note-on at
+// startTick (the song position when it sounded) into each processor's ring, and, where a
+// processor took it, its note-off (release velocity 64) on the track's channel at the song
+// position, so that the recorder takes the auditioned note. True when a processor took it.
+bool ReleaseAuditionNote(uint8_t pitch, uint8_t velocity, uint32_t startTick);
 // Plays every note of the current track that starts in start..end-1, when the track is
 // audible. Answers the number of notes sent.
 int32_t AuditionNotesInRange(uint32_t start, uint32_t end);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/engine/scrub_playback.h"
+#include "editors/follow/play_cursor.h"
 #include "editors/lanes/modifier_keys.h"
 #include "editors/note_entry/note_readout.h"
 #include "editors/selection/selection_tracker.h"
@@ -12,12 +13,14 @@
 #include "media/track_audio/track_audio.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/system/host_time.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "song/conductor/sample_position.h"
 #include "song/events/time_selection.h"
 #include "song/model/track_selection.h"
+#include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/track_view_modes.h"
@@ -135,8 +138,13 @@ void ScrubStep(ScrubState* state, Point mouse) {
   uint64_t position = EnginePositionAtX(mouse.h, state->sampleRate);
   float now = StepScrubRate(state, position, engine, ScrubLatencyFrames(), mouse, TickCount(), ModeAskedByKeys());
   SetScrubRate(old, now);
-  DrawNoteReadout(int32_t(SamplePositionToTick(int64_t(engine), state->sampleRate)), kNoReadoutValue,
-                  kNoReadoutEnd, kNoReadoutVelocity);
+  int32_t tick = int32_t(SamplePositionToTick(int64_t(engine), state->sampleRate));
+  DrawNoteReadout(tick, kNoReadoutValue, kNoReadoutEnd, kNoReadoutVelocity);
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  FocusAppWindow(&gMainEditorRecord);
+  MovePaneCursorToTick(gCurrentPaneIndex, tick);
+  if (saved) SetPort(saved);
 }
 
 void SetScrubRate(float old, float now) {

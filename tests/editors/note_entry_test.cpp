@@ -39,6 +39,8 @@
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
+#include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/realtime_processors.h"
 #include "song/instruments/driver_procs.h"
 #include "tests/editors/heard_output.h"
 #include "performance/scales/scale_walker.h"
@@ -856,6 +858,45 @@ TEST_F(NoteEntryTest, AnEditedNoteIsAuditionedOnlyWhileTheTransportIsStopped) {
   RemoveClockTimer();
   UseManualTimeManagerClock(false);
   FlushEveryPendingNoteOff();
+  SetDriverProcById(kHearProc, nullptr);
+}
+
+// Ending an auditioned note always sends its note-off to the track's output; while the song
+// plays the note also goes through the real-time processors, its note-on at the tick it
+// sounded and its note-off at the song position on the track's channel, as a live note would.
+TEST_F(NoteEntryTest, AnAuditionedNoteGoesThroughTheProcessorsOnlyWhileTheSongPlays) {
+  OnePane({});
+  SetDriverProcById(kHearProc, HearMessage);
+  WriteU32BE(gCurrentTrack + kTrackDriverProc, kHearProc);
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  SetTrackChannel(5);
+  RealtimeProcessor* processor = CreateDefaultInputProcessor();
+  ASSERT_NE(nullptr, processor);
+  auto ring = [&] {
+    std::vector<std::vector<uint32_t>> out;
+    for (RingMessage m; PopMidiInputRing(processor, &m);) out.push_back({m.tick, m.status, m.data1, m.data2});
+    return out;
+  };
+  ring();
+  struct Case { const char* what; bool playing; bool taken; std::vector<std::vector<uint32_t>> queued; };
+  const Case cases[] = {
+      {"stopped: only the output hears the end", false, false, {}},
+      {"playing: note-on where it began, note-off at the song position", true, true,
+       {{577, 0x95, 61, 90}, {1153, 0x85, 61, 64}}},
+  };
+  for (const Case& c : cases) {
+    UseManualTimeManagerClock(c.playing);
+    if (c.playing) ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
+    gTransportClock.songTick = 1153;
+    gHeard.clear();
+    EXPECT_EQ(c.taken, ReleaseAuditionNote(61, 90, 577)) << c.what;
+    EXPECT_EQ(gHeard, (std::vector<std::vector<uint8_t>>{{3, 0x85, 61, 64}})) << c.what;
+    EXPECT_EQ(ring(), c.queued) << c.what;
+    RemoveClockTimer();
+    UseManualTimeManagerClock(false);
+  }
+  gTransportClock.songTick = 0;
+  DisposeDefaultInputProcessor();
   SetDriverProcById(kHearProc, nullptr);
 }
 

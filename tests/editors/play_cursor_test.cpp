@@ -138,6 +138,34 @@ TEST_F(PlayCursorTest, APositionOffTheViewTurnsThePageForThePaneThatStartedTheWa
 
 // At the audio zoom levels the view starts at a sample position: a page turn moves it there
 // too, so that the position is then in view and the next pass draws the cursor.
+// A scrub moves the cursor while the song stands: to the column of the scrub's tick at tick
+// and at sample levels, each move erasing the line before, no move within one column, and the
+// locate point (which the idle step follows) left as it was.
+TEST_F(PlayCursorTest, AScrubsPlaceMovesTheCursorWithoutMovingTheLocatePoint) {
+  struct Step { int32_t tick; bool moves; };
+  struct Case { int16_t zoom; std::vector<Step> steps; };
+  const Case cases[] = {
+      {4, {{161, true}, {170, false}, {1601, true}, {33, true}}},
+      {-1, {{9, true}, {9, false}, {41, true}, {17, true}}},
+  };
+  for (const Case& c : cases) {
+    gZoomLevel = c.zoom;
+    gTimelineLeftTick = 1;
+    gTimelineLeftSample = 0;
+    ErasePlayCursors();
+    Draw();
+    std::vector<uint32_t> before = Row();
+    for (const Step& s : c.steps) {
+      EXPECT_EQ(s.moves, MovePaneCursorToTick(0, s.tick)) << "zoom " << c.zoom << " tick " << s.tick;
+      const int x = TickToClampedPixel(s.tick);
+      EXPECT_EQ(std::vector<int>{x}, ChangedColumns(before)) << "zoom " << c.zoom << " tick " << s.tick;
+      EXPECT_EQ(x, GetPaneCursorX(0));
+    }
+    EXPECT_EQ(1u, GetPanePlayPosition()) << "the song stays where it stood";
+  }
+  EXPECT_FALSE(MovePaneCursorToTick(3, 161)) << "no such pane";
+}
+
 TEST_F(PlayCursorTest, AtTheAudioLevelsAPageTurnMovesTheSamplePosition) {
   for (int16_t level : {int16_t(-1), int16_t(-5), kLowestZoomLevel}) {
     gZoomLevel = level;
