@@ -257,26 +257,32 @@ int32_t ChooseProgramNumber(bool fromOne, int32_t current) {
   return gPopUpChoice - 1;
 }
 
-// The sound picker of a track on a QuickTime Music output: the chosen instrument plays on the
-// channel's note channel at once, and its number becomes the track's program and bank.
-bool PickChannelInstrument(uint8_t* record) {
-  const int32_t port = record[kInstChannels] & 15;
-  QuickTimeMusicPort& p = gQuickTimeMusicPorts[port];
-  if (!p.allocator) return false;
+// The sound picker of a channel of the built-in synth (port n plays MIDI channel n): the
+// chosen instrument plays on the port's note channel at once, and its number is written as
+// the track's bank select (bits 7.. of number - 1 low, bits 14.. high). Answers the
+// number, 0 when the picker ended without a choice (its error kept in the port), or
+// kNoSoundPicker when the port has no note allocator.
+constexpr int32_t kNoSoundPicker = -1;
+int32_t PickChannelInstrument(int32_t port) {
+  QuickTimeMusicPort& p = gQuickTimeMusicPorts[port & 15];
+  if (!p.allocator) return kNoSoundPicker;
   Str255 prompt;
   GetIndString(prompt, kGeneralTexts, kPickSoundPrompt);
   ToneDescription tone = p.tone;
-  p.result = NAPickInstrument(p.allocator, nullptr, prompt, &tone, port == 9 ? 29 : 28, 0, 0, 0);
-  if (p.result != noErr) return true;
+  p.result = NAPickInstrument(p.allocator, nullptr, prompt, &tone, (port & 15) == 9 ? 29 : 28, 0, 0, 0);
+  if (p.result != noErr) return 0;
   p.result = NASetInstrumentNumber(p.allocator, p.channel, tone.instrumentNumber);
-  if (p.result != noErr) return true;
+  if (p.result != noErr) return 0;
   p.tone = tone;
-  const int32_t number = tone.instrumentNumber;
-  WriteTrackBankSelect(port, (number >> 7) & 127, (number >> 14) & 127);
-  gLastProgramSent = -1;  // the picker set the channel: the program is stored, not sent again
-  ApplyTrackProgram(record, (number - 1) & 127);
-  return true;
+  // Numbers count from 1 in each bank of 128: the bank bits are those of number - 1, so that
+  // the last instrument of a bank (128, say) stays in it.
+  const int32_t number = tone.instrumentNumber, bankBits = number - 1;
+  WriteTrackBankSelect(uint8_t(port & 15), (bankBits >> 7) & 127, (bankBits >> 14) & 127);
+  return number;
 }
+
+// The program of an instrument number the picker chose.
+int32_t PickedProgram(int32_t number) { return (number - 1) & 127; }
 
 // The chosen program (0..127, -1 none) of a track on its own output becomes the track's
 // program and its initial program change; a program is sent to the output on channel.
@@ -293,7 +299,8 @@ void ApplyOwnOutputProgram(uint8_t channel, int32_t program) {
 
 // The program field of a track that plays its own output: the names of the output's patch
 // list choose the patch, which is written as the track's bank and program records (the
-// list's bank is sent first); without a list, the numeric pop-up chooses the program.
+// list's bank is sent first); without a list, on the built-in synth the sound picker chooses
+// the instrument, else the numeric pop-up the program.
 bool OwnOutputProgramFieldClick() {
   const uint8_t channel = GetTrackChannel();
   int32_t chosen = -1;
@@ -305,12 +312,19 @@ bool OwnOutputProgramFieldClick() {
     return true;
   }
   const int32_t current = (gCurrentTrack[kTrackProgram] & 0x80) ? -1 : gCurrentTrack[kTrackProgram];
+  if (GetTrackOwnOutput(gCurrentTrack).device == kDeviceKindQuickTimeMusic) {
+    PrepareQuickTimeMusicPorts();
+    const int32_t number = PickChannelInstrument(channel);
+    if (number > 0) ApplyOwnOutputProgram(channel, PickedProgram(number));
+    if (number != kNoSoundPicker) return true;
+  }
   const int32_t program = ChooseProgramNumber(false, current);
   if (program >= -1) ApplyOwnOutputProgram(channel, program);
   return true;
 }
 
-// The program field: a track on its own output chooses by its output's names or number; a
+// The program field: a track on its own output chooses by its output's names, by the sound
+// picker on the built-in synth, else by number; a
 // track that plays an instrument by the instrument's patch names when it has a list, by the
 // sound picker on a QuickTime Music output, else by the numeric pop-up.
 bool ProgramFieldClick() {
@@ -329,7 +343,9 @@ bool ProgramFieldClick() {
   }
   if (record[kInstDeviceKinds] == kDeviceKindQuickTimeMusic) {
     PrepareQuickTimeMusicPorts();
-    if (PickChannelInstrument(record)) return true;
+    const int32_t number = PickChannelInstrument(record[kInstChannels]);
+    if (number > 0) ApplyTrackProgram(record, PickedProgram(number));
+    if (number != kNoSoundPicker) return true;
   }
   const int32_t program =
       ChooseProgramNumber(record[kInstOptions] & kInstOptionProgramsFromOne, int8_t(record[kInstProgram]));

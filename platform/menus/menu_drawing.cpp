@@ -123,14 +123,32 @@ MenuLayout LayOutMenu(MenuRef menu, Point topLeft) {
   SInt16 extraWidth = 0;
   GetThemeMenuItemExtra(kThemeMenuItemPlain, nullptr, &extraWidth);
   SInt16 width = std::max<SInt16>(kMinMenuWidth, SInt16(widest + extraWidth));
-  SInt16 v = SInt16(topLeft.v + 1 + kMenuPadding);
+  // A menu taller than the screen below the menu bar goes on in further columns to the right.
+  const SInt16 first = SInt16(topLeft.v + 1 + kMenuPadding);
+  const SInt32 room = std::max<SInt32>((*GetMainDevice())->gdRect.bottom - GetMBarHeight() - 2 * (kMenuPadding + 1), 1);
+  SInt16 v = first, left = SInt16(topLeft.h + 1), bottom = first;
   for (const MenuItemRecord& item : menu->items) {
     SInt16 h = ItemHeight(menu, item);
-    layout.items.push_back(Rect{v, SInt16(topLeft.h + 1), SInt16(v + h), SInt16(topLeft.h + 1 + width)});
+    if (v > first && v + h - first > room) {
+      v = first;
+      left = SInt16(left + width);
+    }
+    layout.items.push_back(Rect{v, left, SInt16(v + h), SInt16(left + width)});
     v = SInt16(v + h);
+    bottom = std::max(bottom, v);
   }
-  layout.bounds = Rect{topLeft.v, topLeft.h, SInt16(v + kMenuPadding + 1), SInt16(topLeft.h + width + 2)};
+  layout.bounds = Rect{topLeft.v, topLeft.h, SInt16(bottom + kMenuPadding + 1), SInt16(left + width + 1)};
   return layout;
+}
+
+Point PopUpTopLeft(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem) {
+  MenuLayout probe = LayOutMenu(menu, Point{top, left});
+  Point at{top, left};
+  if (popUpItem < 1 || size_t(popUpItem) > probe.items.size()) return at;
+  const Rect& item = probe.items[size_t(popUpItem - 1)];
+  at.v = SInt16(top - (item.top - probe.bounds.top));
+  at.h = SInt16(left - (item.left - probe.items.front().left));  // its column under the point
+  return at;
 }
 
 void KeepLayoutOnScreen(MenuLayout* layout) {
@@ -228,6 +246,11 @@ void RestoreScreenPixels(const SavedPixels& saved) {
 }
 
 }  // namespace menus_internal
+
+Point GetPopUpMenuTopLeft(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem) {
+  if (!IsLiveMenu(menu) || menu->items.empty()) return Point{top, left};
+  return PopUpTopLeft(menu, top, left, popUpItem);
+}
 
 void GetMenuBoundsAt(MenuRef menu, Point topLeft, Rect* globalBounds) {
   if (!globalBounds) return;

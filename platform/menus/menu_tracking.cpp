@@ -278,10 +278,7 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem) 
   Point start;
   GetGlobalMouse(&start);
   bool held = (GetCurrentButtonState() & 1) || MouseUpQueued();
-  MenuLayout probe = LayOutMenu(menu, Point{top, left});
-  Point at{top, left};
-  if (popUpItem >= 1 && size_t(popUpItem) <= probe.items.size())
-    at.v = SInt16(top - (probe.items[popUpItem - 1].top - probe.bounds.top));
+  const Point at = PopUpTopLeft(menu, top, left, popUpItem);
   SendTrackingEvent(kEventMenuBeginTracking, menu, kMenuContextPopUp | kMenuContextPopUpTracking);
   SInt32 choice;
   {

@@ -248,6 +248,9 @@ Boolean IsMenuKeyEvent(MenuRef startMenu, EventRef event, UInt32 options, MenuRe
 // (or, when the button is already up, until the next click), and answers (id << 16) | item
 // or 0.
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem);
+// Where PopUpMenuSelect opens the menu (before it is kept on the screen): item popUpItem's
+// top at top and, in a menu of several columns, its column at left.
+Point GetPopUpMenuTopLeft(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem);
 
 OSStatus InitContextualMenus();
 // A secondary-button click, or a primary one with Control held.
@@ -264,7 +267,8 @@ OSStatus ContextualMenuSelect(MenuRef inMenu, Point inGlobalLocation, Boolean in
 
 // The rectangle (global) that the menu takes when opened at a point (a bar menu opens at
 // (GetMBarHeight(), its title's left), a submenu at its parent item's top - 5 and its parent
-// menu's right - 3); menus are kept on the screen.
+// menu's right - 3); menus are kept on the screen. A menu taller than the screen below the
+// menu bar goes on in columns side by side.
 void GetMenuBoundsAt(MenuRef menu, Point topLeft, Rect* globalBounds);
 // The rectangle (global) of an item of the menu opened at a point (empty for a bad item).
 void GetMenuItemBoundsAt(MenuRef menu, Point topLeft, MenuItemIndex item, Rect* globalBounds);

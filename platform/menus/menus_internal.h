@@ -72,6 +72,8 @@ struct MenuLayout {
 MenuLayout LayOutMenu(MenuRef menu, Point topLeft);
 // Moves a layout so that it lies on the screen below the menu bar.
 void KeepLayoutOnScreen(MenuLayout* layout);
+// GetPopUpMenuTopLeft for a live menu with items.
+Point PopUpTopLeft(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem);
 // Draws the menu with item hilited (0: none) on the screen.
 void DrawMenu(MenuRef menu, const MenuLayout& layout, MenuItemIndex hilited);
 void DrawMenuItem(MenuRef menu, const MenuLayout& layout, MenuItemIndex item, bool hilited);

@@ -58,6 +58,7 @@
 #include "song/events/seq_event.h"
 #include "song/model/track_settings.h"
 #include "song/instruments/driver_procs.h"
+#include "song/instruments/output_kinds.h"
 #include "song/model/utility_track_access.h"
 #include "platform/memory/memory.h"
 #include "sequencer/clock/tick_scheduler.h"
@@ -82,6 +83,7 @@ bool gStepOnWaitsOnly = false;
 // with the channel's instrument under the pointer; the press let go over another instrument.
 constexpr MenuID kSoundPickerMenu = 31926;
 MenuItemIndex gPickerItem = 0;
+bool gPickerOutside = false;  // let go beside the menu instead of on gPickerItem
 Point gPickerPress{};
 
 // Once the picker's menu is up, the pointer goes to gPickerItem's place (the menu lies as the
@@ -89,26 +91,32 @@ Point gPickerPress{};
 // when the tracking waits, so that the pop-up has taken the press point as its start.
 void PickerPump(EventTime maxWait) {
   MenuRef menu = GetMenuHandle(kSoundPickerMenu);
-  if (!menu || gPickerItem == 0 || maxWait <= 0) return;
+  if (!menu || (gPickerItem == 0 && !gPickerOutside) || maxWait <= 0) return;
   MenuItemIndex current = 1;
   for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
     int16_t mark = 0;
     GetItemMark(menu, i, &mark);
     if (mark) current = i;
   }
-  Rect bounds, checked, target;
-  GetMenuBoundsAt(menu, gPickerPress, &bounds);
-  GetMenuItemBoundsAt(menu, gPickerPress, current, &checked);
-  Point topLeft{int16_t(gPickerPress.v - (checked.top - bounds.top)), gPickerPress.h};
-  GetMenuItemBoundsAt(menu, topLeft, gPickerItem, &target);
-  Point at{int16_t((target.top + target.bottom) / 2), int16_t(target.left + 10)};
+  const Point topLeft = GetPopUpMenuTopLeft(menu, gPickerPress.v, gPickerPress.h, current);
+  Rect bounds, target;
+  GetMenuBoundsAt(menu, topLeft, &bounds);
+  Point at;
+  if (gPickerOutside) {  // beside the menu, on the side with room
+    at = Point{int16_t((bounds.top + bounds.bottom) / 2),
+               int16_t(bounds.left >= 20 ? bounds.left - 10 : bounds.right + 10)};
+  } else {
+    GetMenuItemBoundsAt(menu, topLeft, gPickerItem, &target);
+    at = Point{int16_t((target.top + target.bottom) / 2), int16_t(target.left + 10)};
+  }
   PostHostMouseEvent(kEventMouseMoved, at, 1, 0);
   PostHostMouseEvent(kEventMouseUp, at, 1, 0);
   gPickerItem = 0;
+  gPickerOutside = false;
 }
 
 void PressPump(EventTime maxWait) {
-  if (gPickerItem) {
+  if (gPickerItem || gPickerOutside) {
     PickerPump(maxWait);
     return;
   }
@@ -411,7 +419,8 @@ TEST_F(ToolbarClickTest, TheProgramFieldOfATrackOnItsOwnOutputChoosesByNumberAnd
   ASSERT_EQ(noErr, CreateInstrumentTable(2, 0));
   SetDriverProcById(kHearProc, HearMessage);
   gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
-  WriteU32BE(gCurrentTrack + kTrackDriverProc, kHearProc);
+  WriteU32BE(gCurrentTrack + kTrackDriverProc, kHearProc);  // a MIDI port's stand-in
+  gCurrentTrack[kTrackType] = kDeviceKindMidiPort;
   gCurrentTrack[kTrackMidiOutput] = 3;
   ASSERT_EQ(noErr, SetTrackChannel(5));
   const uint8_t instrumentProgram = GetInstrumentRecord(0)[kInstProgram];
@@ -541,34 +550,49 @@ std::vector<std::array<int, 4>> PatchRecords() {
 // Each choice of the picker is the track's program (the instrument's number - 1) with a bank
 // select of 0 and 0 ahead of it, in place of the earlier choice's records; the channel's
 // note channel plays the chosen instrument; a press let go outside the menu changes nothing.
+// So for a track that plays an instrument on the built-in synth and for one that plays
+// straight on a synth port of its own.
 TEST_F(ToolbarClickTest, TheSoundPickerSetsTheTracksProgramAndBankOnTheBuiltInSynth) {
-  ASSERT_EQ(noErr, CreateInstrumentTable(2, 0));
-  gCurrentTrack[kTrackFlags] |= kTrackInstrumentTrack;  // the track plays its instrument
-  WriteU16BE(gCurrentTrack + kTrackInstruments, uint16_t(1 << 8));  // instrument 1
-  uint8_t* inst = GetInstrumentRecord(1);
-  inst[kInstDeviceKinds] = kDeviceKindQuickTimeMusic;
-  constexpr int kPort = 2;
-  inst[kInstChannels] = kPort;
-  using Record = std::array<int, 4>;
-  const struct {
-    MenuItemIndex item;  // 0: let go outside the menu
-    int program;
-  } choices[] = {{1, 0}, {41, 40}, {0, 40}, {74, 73}};
-  for (const auto& c : choices) {
-    gPickerItem = c.item;
-    gPickerPress = Global(Middle(kProgramField));
-    Press(Middle(kProgramField), c.item ? std::vector<Point>{} : std::vector<Point>{Point{350, 600}});
-    gPickerItem = 0;
-      const uint8_t status = uint8_t(0xB0 | kPort);
-    EXPECT_EQ(PatchRecords(), (std::vector<Record>{{kTrackBankRecordFlag, status, 32, 0},
-                                                   {kTrackBankRecordFlag, status, 0, 0},
-                                                   {kTrackProgramRecordFlag, 0xC0 | kPort, c.program, 128}}))
-        << "item " << c.item;
-    EXPECT_EQ(gCurrentTrack[kTrackProgram], c.program) << "item " << c.item;
-    EXPECT_EQ(gQuickTimeMusicPorts[kPort].tone.instrumentNumber, c.program + 1) << "the channel plays the choice";
+  struct Setup { const char* what; bool instrument; uint8_t port; };
+  const Setup setups[] = {{"an instrument on the synth", true, 2}, {"the track on a synth port", false, 6}};
+  for (const Setup& setup : setups) {
+    ASSERT_EQ(noErr, CreateInstrumentTable(2, 0));
+    if (setup.instrument) {
+      gCurrentTrack[kTrackFlags] |= kTrackInstrumentTrack;  // the track plays its instrument
+      WriteU16BE(gCurrentTrack + kTrackInstruments, uint16_t(1 << 8));  // instrument 1
+      uint8_t* inst = GetInstrumentRecord(1);
+      inst[kInstDeviceKinds] = kDeviceKindQuickTimeMusic;
+      inst[kInstChannels] = setup.port;
+    } else {
+      gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackInstrumentTrack);
+      gCurrentTrack[kTrackType] = kDeviceKindQuickTimeMusic;
+      WriteU32BE(gCurrentTrack + kTrackDriverProc, GetDriverProcForKind(kDeviceKindQuickTimeMusic));
+      ASSERT_EQ(noErr, SetTrackChannel(setup.port));
+    }
+    using Record = std::array<int, 4>;
+    const struct {
+      MenuItemIndex item;  // 0: let go outside the menu
+      int program;
+    } choices[] = {{1, 0}, {41, 40}, {0, 40}, {74, 73}, {128, 127}};
+    for (const auto& c : choices) {
+      gPickerItem = c.item;
+      gPickerOutside = c.item == 0;
+      gPickerPress = Global(Middle(kProgramField));
+      Press(Middle(kProgramField), {});
+      gPickerItem = 0;
+      const uint8_t status = uint8_t(0xB0 | setup.port);
+      EXPECT_EQ(PatchRecords(), (std::vector<Record>{{kTrackBankRecordFlag, status, 32, 0},
+                                                     {kTrackBankRecordFlag, status, 0, 0},
+                                                     {kTrackProgramRecordFlag, 0xC0 | setup.port, c.program, 128}}))
+          << setup.what << ", item " << c.item;
+      EXPECT_EQ(gCurrentTrack[kTrackProgram], c.program) << setup.what << ", item " << c.item;
+      EXPECT_EQ(gQuickTimeMusicPorts[setup.port].tone.instrumentNumber, c.program + 1)
+          << setup.what << ": the channel plays the choice";
+    }
+    CloseAllQuickTimeMusicChannels();
+    DisposeInstrumentTable();
   }
-  CloseAllQuickTimeMusicChannels();
-  DisposeInstrumentTable();
+  gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackInstrumentTrack);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/menus/menus_internal.h"
+#include "platform/quickdraw/screen.h"
 #include "platform/resources/resources.h"
 #include "tests/platform/windows/windows_test_support.h"
 #include "tests/test_support.h"
@@ -322,6 +324,63 @@ TEST_F(MenuTest, MenuBarPixelsInASavedPNG) {
   EXPECT_EQ(image.at(edit.left + 2, 2), kHighlightPixel) << "the hilited title";
   EXPECT_GT(white, 15) << "in white";
   HiliteMenu(0);
+}
+
+// A menu of more items than the screen's height holds (an instrument list of 128 names) goes
+// on in columns side by side: all of it lies on the screen below the menu bar, no two items
+// overlap, and a click on an item of a later column chooses that item.
+TEST_F(MenuTest, AMenuTallerThanTheScreenGoesOnInColumns) {
+  MenuRef tall = NewMenu(301, PStr("Instruments"));
+  for (int n = 1; n <= 128; ++n) {
+    Str255 name;
+    std::string text = "Instrument " + std::to_string(n);
+    name[0] = uint8_t(text.size());
+    std::memcpy(name + 1, text.data(), text.size());
+    AppendMenuItemTextLiteral(tall, name);
+  }
+  const Rect screen = (*GetMainDevice())->gdRect;
+  const Point at{600, 300};
+  Rect bounds;
+  GetMenuBoundsAt(tall, at, &bounds);
+  EXPECT_GE(bounds.top, GetMBarHeight());
+  EXPECT_LE(bounds.bottom, screen.bottom);
+  EXPECT_LE(bounds.right, screen.right);
+  Rect previous{};
+  int columns = 1;
+  for (MenuItemIndex i = 1; i <= 128; ++i) {
+    Rect r;
+    GetMenuItemBoundsAt(tall, at, i, &r);
+    ASSERT_TRUE(r.top >= bounds.top && r.bottom <= bounds.bottom && r.left >= bounds.left && r.right <= bounds.right)
+        << "item " << i << " lies outside the menu";
+    if (i > 1 && r.left != previous.left) {
+      ++columns;
+      EXPECT_GE(r.left, previous.right) << "a new column begins right of the last";
+    } else if (i > 1) {
+      EXPECT_GE(r.top, previous.bottom) << "item " << i << " overlaps the one above";
+    }
+    previous = r;
+  }
+  EXPECT_GT(columns, 1);
+  PostClickPath({Point{SInt16(at.v + 5), SInt16(at.h + 5)}, ItemCenter(tall, at, 120)});
+  EventRecord down;
+  ASSERT_TRUE(GetNextEvent(mDownMask, &down));
+  EXPECT_EQ(PopUpMenuSelect(tall, at.v, at.h, 1), SInt32((301 << 16) | 120));
+  // A pop-up of it opens with the item asked for at the point, in whichever column, moved only
+  // as far as keeping the menu on the screen asks.
+  for (MenuItemIndex item : {MenuItemIndex(1), MenuItemIndex(60), MenuItemIndex(128)}) {
+    const Point press{400, 200};
+    const Point topLeft = GetPopUpMenuTopLeft(tall, press.v, press.h, SInt16(item));
+    Rect r;
+    GetMenuItemBoundsAt(tall, topLeft, item, &r);
+    Rect laid;
+    GetMenuBoundsAt(tall, topLeft, &laid);
+    EXPECT_EQ(r.top - press.v, laid.top - topLeft.v) << "item " << item;
+    EXPECT_EQ(r.left - (press.h + 1), laid.left - topLeft.h) << "item " << item;
+    PostClickPath({press, Point{SInt16((r.top + r.bottom) / 2), SInt16(r.left + 10)}});
+    ASSERT_TRUE(GetNextEvent(mDownMask, &down));
+    EXPECT_EQ(PopUpMenuSelect(tall, press.v, press.h, SInt16(item)), SInt32((301 << 16) | item)) << "item " << item;
+  }
+  DisposeMenu(tall);
 }
 
 TEST_F(MenuTest, PopUpAndContextualMenus) {
