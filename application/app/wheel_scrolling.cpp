@@ -1,5 +1,6 @@
 #include "application/app/wheel_scrolling.h"
 
+#include "editing/event_list/event_list_window.h"
 #include "performance/keyboard/keyboard_window.h"
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialogs.h"
@@ -64,6 +65,14 @@ bool ScrollBarByWheel(ControlRef bar, SInt32 delta) {
   return true;
 }
 
+// The event list steps by lines, one a unit of the delta, its rows moving with their pixels.
+bool ScrollEventListByWheel(ControlRef bar, SInt32 delta) {
+  if (!bar || !IsControlActive(bar) || !IsControlVisible(bar)) return false;
+  int16_t part = delta >= 0 ? kControlUpButtonPart : kControlDownButtonPart;
+  for (SInt32 n = delta >= 0 ? delta : -delta; n > 0; --n) ScrollEventList(part);
+  return true;
+}
+
 // The current classic dialog: its list's scroll bar, else its arrow buttons step.
 bool ScrollDialogByWheel(const WheelEvent& wheel) {
   if (gDialogList.scrollBar && IsControlActive(gDialogList.scrollBar))
@@ -91,7 +100,9 @@ OSStatus HandleWheelEvent(EventRef event) {
   AppWindow* w = FindAppWindow(window);
   if (!w) return eventNotHandledErr;
   int16_t pane = gCurrentPaneIndex;
-  bool scrolled = ScrollBarByWheel(WindowWheelBar(w, wheel), wheel.delta);
+  ControlRef bar = WindowWheelBar(w, wheel);
+  bool lines = w->kind == kEventListKind && bar == w->vScrollBar;
+  bool scrolled = lines ? ScrollEventListByWheel(bar, wheel.delta) : ScrollBarByWheel(bar, wheel.delta);
   if (w->kind == kMainEditorWindowKind) SelectEditorPaneIndex(pane);
   return scrolled ? noErr : eventNotHandledErr;
 }

@@ -65,7 +65,7 @@ ControlRef ScrollBar() {
 
 int32_t gScrollScale = 1;  // rows per scroll-bar step
 
-int32_t Scale() { return std::max<int32_t>(gScrollScale, 1); }
+int32_t Scale() { return gScrollScale; }
 
 // The shared columns, laid out once in the list font.
 void EnsureColumns() {
@@ -354,7 +354,7 @@ int32_t CountVisibleConductorListRows() {
 
 int32_t GetConductorListTopRow() {
   ControlRef bar = ScrollBar();
-  return bar ? GetControlValue(bar) * Scale() : 0;
+  return GetScrollBarRow(bar, Scale());
 }
 
 void GetConductorHeaderText(int16_t view, Str255 text) {
@@ -423,7 +423,7 @@ bool FollowSongPositionInConductorList() {
   int32_t row = PlayingRow();
   int32_t top = GetConductorListTopRow(), visible = CountVisibleConductorListRows();
   if ((row < top || row >= top + visible) && !IsEditOpen() && !IsValueFieldActive()) {
-    if (ControlRef bar = ScrollBar()) SetControlValue(bar, int16_t(std::clamp<int32_t>(row / Scale(), 0, 32767)));
+    SetScrollBarRow(ScrollBar(), Scale(), row);
     gPlayMarkerRow = -1;
     RedrawInPort(DrawRows);
     top = GetConductorListTopRow();

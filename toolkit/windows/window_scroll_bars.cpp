@@ -105,11 +105,35 @@ int32_t ScrollRangeScale(int32_t range) {
 }
 
 int32_t SetEventListScrollRange(ControlRef control, int32_t count, int16_t visibleRows) {
+  constexpr int32_t kNegativeHalf = 32768;
   int32_t range = std::max(0, count - visibleRows);
+  if (range == kNegativeHalf) {
+    if (control) {
+      SetControlMaximum(control, 0);
+      SetControlMinimum(control, int16_t(-kNegativeHalf));
+      SetControlViewSize(control, visibleRows);
+    }
+    return kNegatedRowScale;
+  }
   int32_t scale = ScrollRangeScale(range);
   if (control) {
+    SetControlMinimum(control, 0);
     SetControlMaximum(control, int16_t(range / scale));
     SetControlViewSize(control, visibleRows);
   }
   return scale;
+}
+
+int32_t ScrollBarStepRows(int32_t scale) { return scale == kNegatedRowScale ? 1 : std::max<int32_t>(scale, 1); }
+
+int32_t GetScrollBarRow(ControlRef control, int32_t scale) {
+  if (!control) return 0;
+  int32_t value = GetControlValue(control);
+  return scale == kNegatedRowScale ? -value : value * ScrollBarStepRows(scale);
+}
+
+void SetScrollBarRow(ControlRef control, int32_t scale, int32_t row) {
+  if (!control) return;
+  int32_t value = scale == kNegatedRowScale ? -row : row / ScrollBarStepRows(scale);
+  SetControlValue(control, int16_t(std::clamp<int32_t>(value, GetControlMinimum(control), GetControlMaximum(control))));
 }
