@@ -5,6 +5,8 @@
 // - The system-exclusive editor, opened from a data event's cell in the event list (Window >
 //   Event List): a malformed hex text gets a message and changes nothing; a good one replaces
 //   the event's bytes.
+// - A controller named in Options > Controller Names: its name cell in the event list opens
+//   the controllers' pop-up, whose choice becomes the event's controller.
 // - Extract by Criteria: the controllers of a real file taken out of its tracks, its notes kept;
 //   Cancel changes nothing.
 // - Selection Range: the typed start and end become the time selection the song keeps; a
@@ -42,6 +44,8 @@ constexpr int kEditX = 129, kMenuBarY = 10, kEditItemX = 196, kExtractY = 335, k
 constexpr int kWindowX = 452, kEventListX = 505, kEventListY = 182;
 // The event list's first row (the data event of the song below) and its data cell.
 constexpr int kDataCellX = 951, kFirstRowY = 148;
+// Options > Controller Names and its list's rows (16 pixels, controller 0 at the top).
+constexpr int kControllerNamesY = 260, kNameRowX = 473, kFirstNameRowY = 132, kNameRowHeight = 16;
 // The extract dialog's Controllers box.
 constexpr int kControllersBoxX = 407, kControllersBoxY = 168;
 
@@ -95,6 +99,20 @@ std::vector<Bytes> DocumentMessages(const std::string& path) {
   return messages;
 }
 
+// A song of one track: controller 7 at 100, then three quarter notes.
+std::string WriteControllerSong(const std::string& path) {
+  std::string track = {0, char(0xB0), 7, 100};
+  for (int pitch : {60, 62, 64}) {
+    track += std::string{0, char(0x90), char(pitch), 80};
+    track += std::string{char(0x83), char(0x60), char(0x80), char(pitch), 0};
+  }
+  track += std::string{0, char(0xFF), 0x2F, 0};
+  std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
+                     std::string{0, 0, 0, char(track.size())} + track;
+  zarin_test::WriteWholeFile(path, file);
+  return path;
+}
+
 class EditingDialogs : public ::testing::Test {
  protected:
   // The program with the song, its windows up and its title naming the song.
@@ -119,6 +137,20 @@ class EditingDialogs : public ::testing::Test {
     std::vector<uint32_t> before = session.Screen();
     session.Key(key, modifiers);
     return WaitUntil([&] { return session.ChangedPixels(before) > 500; }) && session.WaitUntilSettled();
+  }
+  // In Options > Controller Names, controller favourite made a favourite (a click on its
+  // row) and controller n named (a double-click on its row, the name typed, Return); OK.
+  bool NameController(int n, const std::string& name, int favourite) {
+    if (!OpenFromMenu(kOptionsX, kOptionsItemX, kControllerNamesY)) return false;
+    session.x().Click(kNameRowX, kFirstNameRowY + favourite * kNameRowHeight);
+    if (!session.WaitUntilSettled()) return false;
+    std::vector<uint32_t> before = session.Screen();
+    session.x().DoubleClick(kNameRowX, kFirstNameRowY + n * kNameRowHeight);
+    if (!session.WaitUntilDialogUp(before)) return false;
+    session.Type(name);
+    session.Key("Return");
+    if (!session.WaitUntilSettled()) return false;
+    return KeyAndSettle("Return");
   }
   // Saved under the name (Save As), the saved file once it is written with content read back.
   std::string SaveAs(const std::string& name) {
@@ -160,6 +192,33 @@ TEST_F(EditingDialogs, TheSysExEditorRefusesAMalformedTextAndTakesAGoodOne) {
   const std::string changed = SaveAs("rewritten");
   ASSERT_FALSE(changed.empty()) << session.Errors();
   EXPECT_EQ((std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}}), DocumentMessages(changed));
+}
+
+// A controller the user named shows by its name in the event list; a press on the name opens
+// the controllers' pop-up (the favourites, the used ones), and the controller chosen a row
+// further down its column replaces the event's number, its value and the notes kept.
+TEST_F(EditingDialogs, TheNamedControllersPopUpChangesTheEventsController) {
+  ASSERT_NO_FATAL_FAILURE(Start(WriteControllerSong(session.home().File("volume.mid"))));
+  ASSERT_TRUE(NameController(7, "Loudness", 10)) << "controller 7 was not named\n" << session.Errors();
+  ASSERT_TRUE(OpenFromMenu(kWindowX, kEventListX, kEventListY)) << "no event list\n" << session.Errors();
+  const std::string original = SaveAs("named");
+  ASSERT_FALSE(original.empty()) << session.Errors();
+  const std::vector<program_test::EventKey> named = program_test::DocumentEvents(original, 0xB0);
+  ASSERT_EQ(1u, named.size());
+  ASSERT_EQ(7, std::get<2>(named[0]));
+
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.x().PopUpDrag(kDataCellX, kFirstRowY, kDataCellX + 2, kFirstRowY + 22))
+      << "the controllers' pop-up was not drawn\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string chosen = SaveAs("chosen");
+  ASSERT_FALSE(chosen.empty()) << session.Errors();
+  const std::vector<program_test::EventKey> controllers = program_test::DocumentEvents(chosen, 0xB0);
+  ASSERT_EQ(1u, controllers.size());
+  EXPECT_GT(std::get<2>(controllers[0]), 7) << "no controller further down the pop-up was chosen";
+  EXPECT_EQ(100, std::get<3>(controllers[0])) << "the value changed";
+  EXPECT_EQ(std::get<0>(named[0]), std::get<0>(controllers[0])) << "the event moved";
+  EXPECT_EQ(program_test::DocumentNotes(original), program_test::DocumentNotes(chosen)) << "the notes changed";
 }
 
 TEST_F(EditingDialogs, ExtractByCriteriaTakesTheControllersOutOfARealFile) {
