@@ -7,6 +7,8 @@
 //   the event's bytes.
 // - A controller named in Options > Controller Names: its name cell in the event list opens
 //   the controllers' pop-up, whose choice becomes the event's controller.
+// - Time code: the info panel's time display switched to time code, seconds typed into the
+//   event list move a note by the song's tempo map.
 // - Extract by Criteria: the controllers of a real file taken out of its tracks, its notes kept;
 //   Cancel changes nothing.
 // - Selection Range: the typed start and end become the time selection the song keeps; a
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,9 +46,12 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kEditX = 129, kMenuBarY = 10, kEditItemX = 196, kExtractY = 335, kSelectionRangeY = 428;
 constexpr int kWindowX = 452, kEventListX = 505, kEventListY = 182;
 // The event list's first row (the data event of the song below) and its data cell.
-constexpr int kDataCellX = 951, kFirstRowY = 148;
+constexpr int kDataCellX = 951, kFirstRowY = 148, kRowHeight = 13;
 // Options > Controller Names and its list's rows (16 pixels, controller 0 at the top).
 constexpr int kControllerNamesY = 260, kNameRowX = 473, kFirstNameRowY = 132, kNameRowHeight = 16;
+// The info panel's time display label (a click goes from bars to time code), where a first
+// start places the panel; the event list's seconds cell, its left part in any list font.
+constexpr int kTimeDisplayX = 274, kTimeDisplayY = 591, kSecondsCellX = 798;
 // The extract dialog's Controllers box.
 constexpr int kControllersBoxX = 407, kControllersBoxY = 168;
 
@@ -106,6 +112,23 @@ std::string WriteControllerSong(const std::string& path) {
     track += std::string{0, char(0x90), char(pitch), 80};
     track += std::string{char(0x83), char(0x60), char(0x80), char(pitch), 0};
   }
+  track += std::string{0, char(0xFF), 0x2F, 0};
+  std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
+                     std::string{0, 0, 0, char(track.size())} + track;
+  zarin_test::WriteWholeFile(path, file);
+  return path;
+}
+
+// A song of one track at 480 ticks a quarter: quarter notes 60 and 62 from the start at 120
+// a minute, the tempo down to 60 at tick 960 (one second in), and note 64 at tick 1920, three
+// seconds in.
+std::string WriteTempoChangeSong(const std::string& path) {
+  const std::string tempo120 = {0, char(0xFF), 0x51, 3, 0x07, char(0xA1), 0x20};
+  const std::string tempo60 = {0, char(0xFF), 0x51, 3, 0x0F, 0x42, 0x40};
+  std::string track = tempo120;
+  for (int pitch : {60, 62}) track += std::string{0, char(0x90), char(pitch), 80, char(0x83), 0x60, char(0x80), char(pitch), 0};
+  track += tempo60;
+  track += std::string{char(0x87), 0x40, char(0x90), 64, 80, char(0x83), 0x60, char(0x80), 64, 0};
   track += std::string{0, char(0xFF), 0x2F, 0};
   std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
                      std::string{0, 0, 0, char(track.size())} + track;
@@ -219,6 +242,41 @@ TEST_F(EditingDialogs, TheNamedControllersPopUpChangesTheEventsController) {
   EXPECT_EQ(100, std::get<3>(controllers[0])) << "the value changed";
   EXPECT_EQ(std::get<0>(named[0]), std::get<0>(controllers[0])) << "the event moved";
   EXPECT_EQ(program_test::DocumentNotes(original), program_test::DocumentNotes(chosen)) << "the notes changed";
+}
+
+// With the info panel's time display in time code the event list's time columns are time
+// code: the seconds typed into the third note's row (3 s, after the tempo fell to 60) move it
+// to 4 s, one more second of the slower tempo, a quarter later; the other notes stay.
+TEST_F(EditingDialogs, SecondsTypedInTimeCodeMoveANoteByTheTempoMap) {
+  ASSERT_NO_FATAL_FAILURE(Start(WriteTempoChangeSong(session.home().File("slower.mid"))));
+  const std::string original = SaveAs("slower");
+  ASSERT_FALSE(original.empty()) << session.Errors();
+  session.x().Click(kTimeDisplayX, kTimeDisplayY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(OpenFromMenu(kWindowX, kEventListX, kEventListY)) << "no event list\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Click(kSecondsCellX, kFirstRowY + 2 * kRowHeight);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > 0; })) << "no field opened";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Type("4");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string moved = SaveAs("moved");
+  ASSERT_FALSE(moved.empty()) << session.Errors();
+
+  const auto notes = [](const std::string& path) {
+    std::map<int, long> ticks;  // by pitch
+    for (const program_test::NoteKey& n : program_test::DocumentNotes(path)) ticks[std::get<1>(n)] = std::get<0>(n);
+    return ticks;
+  };
+  std::map<int, long> was = notes(original), now = notes(moved);
+  ASSERT_EQ(3u, was.size());
+  ASSERT_EQ(3u, now.size()) << "a note was lost";
+  EXPECT_EQ(was[60], now[60]);
+  EXPECT_EQ(was[62], now[62]);
+  // 3 s is four quarters from the first note, 4 s five, at whatever resolution the song keeps.
+  EXPECT_EQ(4 * (now[64] - now[60]), 5 * (was[64] - was[60])) << "from " << was[64] << " to " << now[64];
 }
 
 TEST_F(EditingDialogs, ExtractByCriteriaTakesTheControllersOutOfARealFile) {
