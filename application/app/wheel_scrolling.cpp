@@ -1,5 +1,6 @@
 #include "application/app/wheel_scrolling.h"
 
+#include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
 #include "performance/keyboard/keyboard_window.h"
 #include "platform/controls/controls.h"
@@ -65,11 +66,12 @@ bool ScrollBarByWheel(ControlRef bar, SInt32 delta) {
   return true;
 }
 
-// The event list steps by lines, one a unit of the delta, its rows moving with their pixels.
-bool ScrollEventListByWheel(ControlRef bar, SInt32 delta) {
+// The event and conductor lists step by lines, one a unit of the delta, their rows moving
+// with their pixels.
+bool ScrollListByWheel(ControlRef bar, SInt32 delta, void (*scroll)(int16_t)) {
   if (!bar || !IsControlActive(bar) || !IsControlVisible(bar)) return false;
   int16_t part = delta >= 0 ? kControlUpButtonPart : kControlDownButtonPart;
-  for (SInt32 n = delta >= 0 ? delta : -delta; n > 0; --n) ScrollEventList(part);
+  for (SInt32 n = delta >= 0 ? delta : -delta; n > 0; --n) scroll(part);
   return true;
 }
 
@@ -101,8 +103,9 @@ OSStatus HandleWheelEvent(EventRef event) {
   if (!w) return eventNotHandledErr;
   int16_t pane = gCurrentPaneIndex;
   ControlRef bar = WindowWheelBar(w, wheel);
-  bool lines = w->kind == kEventListKind && bar == w->vScrollBar;
-  bool scrolled = lines ? ScrollEventListByWheel(bar, wheel.delta) : ScrollBarByWheel(bar, wheel.delta);
+  void (*lines)(int16_t) = nullptr;
+  if (bar == w->vScrollBar) lines = w->kind == kEventListKind ? ScrollEventList : w->kind == kConductorListKind ? ScrollConductorList : nullptr;
+  bool scrolled = lines ? ScrollListByWheel(bar, wheel.delta, lines) : ScrollBarByWheel(bar, wheel.delta);
   if (w->kind == kMainEditorWindowKind) SelectEditorPaneIndex(pane);
   return scrolled ? noErr : eventNotHandledErr;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/quickdraw/ports.h"
 #include "application/app/app_events.h"
+#include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_scroll_bars.h"
@@ -21,8 +22,10 @@ struct BarResource {
   ControlActionUPP action;
 };
 
-// The event list's arrows and page areas step by its own rows (a line moves the drawn rows).
+// The event and conductor lists' arrows and page areas step by their own rows (a line moves
+// the drawn rows).
 void EventListScrollAction(ControlRef, ControlPartCode part) { ScrollEventList(part); }
+void ConductorListScrollAction(ControlRef, ControlPartCode part) { ScrollConductorList(part); }
 
 void UpdateSongListScrollers(AppWindow* w) {
   WindowRef window = GetAppWindowRef(w);
@@ -69,7 +72,7 @@ void CreateWindowScrollBars() {
       {&gSongListRecord, 130, false, nullptr, ListScrollAction},
       {&gEventListRecord, 131, false, nullptr, EventListScrollAction},
       {&gMarkerListRecord, 138, false, nullptr, ListScrollAction},
-      {&gConductorListRecord, 132, false, nullptr, ListScrollAction}};
+      {&gConductorListRecord, 132, false, nullptr, ConductorListScrollAction}};
   for (const BarResource& bar : kBars) NewAppWindowControl(bar.record, bar.id, bar.horizontal, bar.global, bar.action);
   CreateTrackViewButtons();
   SetWindowScrollerProc(kSongListKind, UpdateSongListScrollers);

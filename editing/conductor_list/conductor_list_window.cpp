@@ -15,6 +15,7 @@
 #include "editors/key_command_hooks.h"
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/copy_bits.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"
@@ -76,6 +77,16 @@ template <typename Draw>
 void RedrawInPort(Draw draw) { DrawInListWindow(ListWindow(), draw); }
 
 
+// The divider between the time and the kind, from top to bottom.
+void DrawDivider(int16_t top, int16_t bottom) {
+  int16_t x = int16_t(gEventListState.columnLeft[kEventListKindColumn] - 2);
+  ForeColor(blueColor);
+  MoveTo(x, top);
+  LineTo(x, bottom);
+  ForeColor(blackColor);
+}
+
+// Visible row n, with the divider beside it.
 void DrawRowAt(int32_t row) {
   Rect r = GetEventListRowRect(0);
   ConductorListGeometry g = GetConductorListGeometry();
@@ -85,12 +96,13 @@ void DrawRowAt(int32_t row) {
   uint8_t* record = ConductorRecordAtRow(GetConductorListTopRow() + row);
   if (!record) {
     EraseRect(&r);
-    return;
+  } else {
+    EventListRowText text;
+    FormatConductorListRow(record, &text);
+    DrawEventListRowCells(text, r, (record[kConductorFlagsOffset] & kConductorSelected) != 0);
+    if (row == gPlayMarkerRow) DrawListPlayMarker(r);
   }
-  EventListRowText text;
-  FormatConductorListRow(record, &text);
-  DrawEventListRowCells(text, r, (record[kConductorFlagsOffset] & kConductorSelected) != 0);
-  if (row == gPlayMarkerRow) DrawListPlayMarker(r);
+  DrawDivider(r.top, int16_t(r.bottom - 1));
 }
 
 void DrawRows() {
@@ -99,11 +111,17 @@ void DrawRows() {
   EraseRect(&list);
   int32_t visible = CountVisibleConductorListRows();
   for (int32_t row = 0; row < visible; ++row) DrawRowAt(row);
-  int16_t x = int16_t(gEventListState.columnLeft[kEventListKindColumn] - 2);
-  ForeColor(blueColor);
-  MoveTo(x, g.listTop);
-  LineTo(x, g.listBottom);
-  ForeColor(blackColor);
+  DrawDivider(g.listTop, g.listBottom);
+}
+
+// A scroll by one row: the drawn rows move a line with their pixels and only the row they
+// uncover is drawn.
+void ShiftRowsByOne(int32_t moved) {
+  ConductorListGeometry g = GetConductorListGeometry();
+  int32_t visible = CountVisibleConductorListRows();
+  Rect rows{g.listTop, 0, int16_t(g.listTop + visible * g.lineHeight), g.listRight};
+  ScrollRect(&rows, 0, int16_t(moved > 0 ? -g.lineHeight : g.lineHeight), nullptr);
+  DrawRowAt(moved > 0 ? visible - 1 : 0);
 }
 
 void DrawArrows(const Rect& r) {
@@ -434,6 +452,13 @@ bool FollowSongPositionInConductorList() {
   gPlayMarkerRow = shown;
   RedrawInPort([shown] { DrawRowAt(shown); });
   return true;
+}
+
+void ScrollConductorList(int16_t part) {
+  static constexpr ListScrollProcs kProcs{GetConductorListTopRow, EraseConductorListMarker,
+                                          [](int32_t moved) { RedrawInPort([moved] { ShiftRowsByOne(moved); }); },
+                                          [] { RedrawInPort(DrawRows); }};
+  ScrollListByPart(ScrollBar(), part, Scale(), CountVisibleConductorListRows(), kProcs);
 }
 
 void UpdateConductorListScroller(AppWindow* w) {

@@ -24,7 +24,6 @@
 
 namespace {
 
-enum : int16_t { kLineUp = 20, kLineDown = 21, kPageUp = 22, kPageDown = 23, kThumb = 129 };
 
 ControlRef ListScrollBar() {
   AppWindow* w = GetWindowForKind(kEventListKind);
@@ -129,25 +128,8 @@ void UpdateEventListScroller(AppWindow* w) {
 }
 
 void ScrollEventList(int16_t part) {
-  ControlRef bar = ListScrollBar();
-  if (!bar) return;
-  int32_t step = ScrollBarStepRows(Scale());
-  int32_t page = std::max<int32_t>((CountVisibleEventListRows() - 1) / step, 1) * step;
-  int32_t before = GetEventListTopRow(), row = before;
-  switch (part) {
-    case kLineUp: row -= step; break;
-    case kLineDown: row += step; break;
-    case kPageUp: row -= page; break;
-    case kPageDown: row += page; break;
-    case kThumb: break;
-    default: return;
-  }
-  EraseEventListMarker();
-  SetScrollBarRow(bar, Scale(), row);
-  int32_t moved = GetEventListTopRow() - before;
-  if (moved == 0 && part != kThumb) return;
-  if ((part == kLineUp || part == kLineDown) && (moved == 1 || moved == -1)) ShiftRowsByOne(moved);
-  else RedrawRows();
+  static constexpr ListScrollProcs kProcs{GetEventListTopRow, EraseEventListMarker, ShiftRowsByOne, RedrawRows};
+  ScrollListByPart(ListScrollBar(), part, Scale(), CountVisibleEventListRows(), kProcs);
 }
 
 void ScrollEventListToTime(uint32_t tick) {

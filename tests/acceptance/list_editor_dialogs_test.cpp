@@ -35,6 +35,7 @@
 #include "song/model/utility_track_access.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
+#include "tests/song/smf/smf_bytes.h"
 
 namespace acceptance {
 namespace {
@@ -105,35 +106,25 @@ std::vector<Bytes> DocumentMessages(const std::string& path) {
   return messages;
 }
 
-// A song of one track: controller 7 at 100, then three quarter notes.
-std::string WriteControllerSong(const std::string& path) {
-  std::string track = {0, char(0xB0), 7, 100};
-  for (int pitch : {60, 62, 64}) {
-    track += std::string{0, char(0x90), char(pitch), 80};
-    track += std::string{char(0x83), char(0x60), char(0x80), char(pitch), 0};
-  }
-  track += std::string{0, char(0xFF), 0x2F, 0};
-  std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
-                     std::string{0, 0, 0, char(track.size())} + track;
-  zarin_test::WriteWholeFile(path, file);
+// A format-0 file of the events at 480 ticks a quarter.
+std::string WriteSong(const std::string& path, std::initializer_list<Ev> events) {
+  const Bytes file = File({Header(0, 1, 480), Track(events)});
+  zarin_test::WriteWholeFile(path, std::string(file.begin(), file.end()));
   return path;
 }
 
-// A song of one track at 480 ticks a quarter: quarter notes 60 and 62 from the start at 120
-// a minute, the tempo down to 60 at tick 960 (one second in), and note 64 at tick 1920, three
-// seconds in.
+// A song of one track: controller 7 at 100, then three quarter notes.
+std::string WriteControllerSong(const std::string& path) {
+  return WriteSong(path, {{0, {0xB0, 7, 100}}, {0, {0x90, 60, 80}}, {480, {0x80, 60, 0}}, {0, {0x90, 62, 80}},
+                          {480, {0x80, 62, 0}}, {0, {0x90, 64, 80}}, {480, {0x80, 64, 0}}, {0, EndOfTrack()}});
+}
+
+// A song of one track: quarter notes 60 and 62 from the start at 120 a minute, the tempo down
+// to 60 at tick 960 (one second in), and note 64 at tick 1920, three seconds in.
 std::string WriteTempoChangeSong(const std::string& path) {
-  const std::string tempo120 = {0, char(0xFF), 0x51, 3, 0x07, char(0xA1), 0x20};
-  const std::string tempo60 = {0, char(0xFF), 0x51, 3, 0x0F, 0x42, 0x40};
-  std::string track = tempo120;
-  for (int pitch : {60, 62}) track += std::string{0, char(0x90), char(pitch), 80, char(0x83), 0x60, char(0x80), char(pitch), 0};
-  track += tempo60;
-  track += std::string{char(0x87), 0x40, char(0x90), 64, 80, char(0x83), 0x60, char(0x80), 64, 0};
-  track += std::string{0, char(0xFF), 0x2F, 0};
-  std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
-                     std::string{0, 0, 0, char(track.size())} + track;
-  zarin_test::WriteWholeFile(path, file);
-  return path;
+  return WriteSong(path, {{0, Tempo(500000)}, {0, {0x90, 60, 80}}, {480, {0x80, 60, 0}}, {0, {0x90, 62, 80}},
+                          {480, {0x80, 62, 0}}, {0, Tempo(1000000)}, {960, {0x90, 64, 80}}, {480, {0x80, 64, 0}},
+                          {0, EndOfTrack()}});
 }
 
 class EditingDialogs : public ::testing::Test {

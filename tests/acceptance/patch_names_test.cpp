@@ -28,6 +28,7 @@
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 #include "tests/shell/program/jack_midi_clients.h"
+#include "tests/song/smf/smf_bytes.h"
 
 namespace acceptance {
 namespace {
@@ -111,18 +112,22 @@ std::string StartEditorOnSongWithPatchList(UserSession& session, const program_t
 // A format-0 file at 480 ticks a quarter: the quarter notes of kPitches (velocity 100) on
 // channel 1, and a program change to 5 half a beat in.
 std::string WriteNotesWithProgramChange(const std::string& path) {
-  std::string track;
-  for (size_t k = 0; k < kPitches.size(); ++k) {
-    const char pitch = char(kPitches[k]);
-    track += std::string{0, char(0x90), pitch, 100};
-    if (k == 0) track += std::string{char(0x81), 0x70, char(0xC0), 5, char(0x81), 0x70, char(0x80), pitch, 0};
-    else track += std::string{char(0x83), 0x60, char(0x80), pitch, 0};
-  }
-  track += std::string{0, char(0xFF), 0x2F, 0};
-  const std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
-                           std::string{0, 0, 0, char(track.size())} + track;
-  zarin_test::WriteWholeFile(path, file);
+  const uint8_t a = uint8_t(kPitches[0]), b = uint8_t(kPitches[1]), c = uint8_t(kPitches[2]);
+  const Bytes file = File({Header(0, 1, 480), Track({{0, {0x90, a, 100}}, {240, {0xC0, 5}}, {240, {0x80, a, 0}},
+                                                     {0, {0x90, b, 100}}, {480, {0x80, b, 0}}, {0, {0x90, c, 100}},
+                                                     {480, {0x80, c, 0}}, {0, EndOfTrack()}})});
+  zarin_test::WriteWholeFile(path, std::string(file.begin(), file.end()));
   return path;
+}
+
+// Control-S over the document, and the program quit once it is written.
+void SaveAndQuit(UserSession& session, const std::string& document) {
+  const std::string saved = zarin_test::ReadWholeFile(document);
+  session.Key("s", {"Control_L"});
+  ASSERT_TRUE(WaitUntil([&] { return zarin_test::ReadWholeFile(document) != saved; })) << "Control-S did not save";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
 }
 
 // The program changes and the bank selects (controllers 0 and 32) the synth received from
@@ -191,12 +196,7 @@ TEST(PatchNames, TheEditorsProgramFieldChoosesANamedPatchThatReachesTheOutputWit
             std::vector<std::vector<int>>(sent.begin() + 3, sent.end()));
 
   // The saved song plays the chosen patch: its track's program change.
-  const std::string saved = zarin_test::ReadWholeFile(document);
-  session.Key("s", {"Control_L"});
-  ASSERT_TRUE(WaitUntil([&] { return zarin_test::ReadWholeFile(document) != saved; })) << "Control-S did not save";
-  ASSERT_TRUE(session.WaitUntilSettled());
-  session.Key("q", {"Control_L"});
-  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
+  ASSERT_NO_FATAL_FAILURE(SaveAndQuit(session, document));
   const std::vector<program_test::EventKey> programs = program_test::DocumentEvents(document, 0xC0);
   ASSERT_FALSE(programs.empty()) << "the saved track has no program change";
   EXPECT_EQ(second, std::get<2>(programs.back()));
@@ -224,12 +224,7 @@ TEST(PatchNames, TheEventListsProgramCellChoosesANamedPatch) {
   ASSERT_TRUE(session.x().PopUpDrag(kDataCellX, kSecondRowY, kDataCellX + 2, kSecondRowY + 40))
       << "the patch names' pop-up was not drawn\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
-  const std::string saved = zarin_test::ReadWholeFile(document);
-  session.Key("s", {"Control_L"});
-  ASSERT_TRUE(WaitUntil([&] { return zarin_test::ReadWholeFile(document) != saved; })) << "Control-S did not save";
-  ASSERT_TRUE(session.WaitUntilSettled());
-  session.Key("q", {"Control_L"});
-  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
+  ASSERT_NO_FATAL_FAILURE(SaveAndQuit(session, document));
   const std::vector<program_test::EventKey> after = program_test::DocumentEvents(document, 0xC0);
   ASSERT_EQ(1u, after.size());
   EXPECT_GT(std::get<2>(after[0]), 5) << "no patch further down the pop-up was chosen";

@@ -50,3 +50,16 @@ int32_t GetScrollBarRow(ControlRef control, int32_t scale);
 void SetScrollBarRow(ControlRef control, int32_t scale, int32_t row);
 // Rows one step of the bar moves.
 int32_t ScrollBarStepRows(int32_t scale);
+// How a list window scrolls by its bar: its top row, the song-position marker taken off before
+// a scroll, the drawn rows moved one line (+1: the list moved down a row), all rows drawn.
+struct ListScrollProcs {
+  int32_t (*topRow)();
+  void (*eraseMarker)();
+  void (*shiftRows)(int32_t moved);
+  void (*drawRows)();
+};
+// The list windows' scroll parts (20 line up, 21 line down, 22 page up, 23 page down, 129 the
+// thumb): a line is one step of the bar, a page the visible rows less one in whole steps; the
+// bar is set (held within its range) and a line that moved one row shifts the drawn rows, any
+// other move or the thumb draws them all. Nothing for another part or when the top row stays.
+void ScrollListByPart(ControlRef bar, int16_t part, int32_t scale, int32_t visibleRows, const ListScrollProcs& procs);

@@ -35,7 +35,6 @@
 #include "song/model/song_context.h"
 #include "song/model/track_settings.h"
 #include "tests/editing/event_list/event_list_fixture.h"
-#include "tests/platform/quickdraw/qd_test_support.h"
 
 namespace event_list_test {
 namespace {
@@ -505,18 +504,11 @@ TEST_F(EventListFollowTest, ScrolledTopRowsAreTheRowsCountedFromTheStart) {
 }
 
 
-// The list's rows as the window's port holds them, row by row.
+// The list's rows as the window's port holds them.
 std::vector<uint32_t> ListPixels() {
-  GrafPtr saved = nullptr;
-  GetPort(&saved);
-  SetPortWindowPort(gEventListRecord.window);
   Rect rows = GetEventListRowRect(0);
   rows.bottom = GetEventListRowRect(CountVisibleEventListRows() - 1).bottom;
-  std::vector<uint32_t> pixels;
-  for (short v = rows.top; v < rows.bottom; ++v)
-    for (short h = rows.left; h < rows.right; ++h) pixels.push_back(qd_test::PixelAt(h, v));
-  SetPort(saved);
-  return pixels;
+  return WindowPixels(gEventListRecord.window, rows);
 }
 
 // Pixels of ink in the mark column of a visible row, left of x or from x on.
