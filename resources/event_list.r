@@ -58,6 +58,12 @@ resource 'STR#' 140 "Conductor list texts" {
   "Change"                                                  # 7: the kind column's title
 }
 
+# The selection mark of a selected row in the event and conductor lists (7 x 7, a dot); the
+# lists' song-position marker is the jukebox's play marker, 'BYBM' 143.
+resource 'BYBM' 144 {
+  hex "000000000002000000000007000738007c00fe00fe00fe007c003800"
+}
+
 # The event list's controller filter: the shown controllers' names 4 (a click chooses one to
 # show or hide), All 5, None 6.
 resource 'DLOG' 154 { i16 100 i16 100 i16 290 i16 500 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 154 pstring "Controllers" }

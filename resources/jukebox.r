@@ -110,7 +110,8 @@ resource 'MENU' 179 {
   pstring "Sleep When Done" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
-# The play marker drawn after the current row's number (5 x 9, pointing right).
+# The play marker drawn after the current row's number (5 x 9, pointing right); the event
+# and conductor lists draw it at the row of the song position.
 resource 'BYBM' 143 {
   hex "00000000000200000000000900058000c000e000f000f800f000e000c0008000"
 }

@@ -1,5 +1,7 @@
 #include "application/app/wheel_scrolling.h"
 
+#include "editing/conductor_list/conductor_list_window.h"
+#include "editing/event_list/event_list_window.h"
 #include "performance/keyboard/keyboard_window.h"
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialogs.h"
@@ -64,6 +66,15 @@ bool ScrollBarByWheel(ControlRef bar, SInt32 delta) {
   return true;
 }
 
+// The event and conductor lists step by lines, one a unit of the delta, their rows moving
+// with their pixels.
+bool ScrollListByWheel(ControlRef bar, SInt32 delta, void (*scroll)(int16_t)) {
+  if (!bar || !IsControlActive(bar) || !IsControlVisible(bar)) return false;
+  int16_t part = delta >= 0 ? kControlUpButtonPart : kControlDownButtonPart;
+  for (SInt32 n = delta >= 0 ? delta : -delta; n > 0; --n) scroll(part);
+  return true;
+}
+
 // The current classic dialog: its list's scroll bar, else its arrow buttons step.
 bool ScrollDialogByWheel(const WheelEvent& wheel) {
   if (gDialogList.scrollBar && IsControlActive(gDialogList.scrollBar))
@@ -91,7 +102,10 @@ OSStatus HandleWheelEvent(EventRef event) {
   AppWindow* w = FindAppWindow(window);
   if (!w) return eventNotHandledErr;
   int16_t pane = gCurrentPaneIndex;
-  bool scrolled = ScrollBarByWheel(WindowWheelBar(w, wheel), wheel.delta);
+  ControlRef bar = WindowWheelBar(w, wheel);
+  void (*lines)(int16_t) = nullptr;
+  if (bar == w->vScrollBar) lines = w->kind == kEventListKind ? ScrollEventList : w->kind == kConductorListKind ? ScrollConductorList : nullptr;
+  bool scrolled = lines ? ScrollListByWheel(bar, wheel.delta, lines) : ScrollBarByWheel(bar, wheel.delta);
   if (w->kind == kMainEditorWindowKind) SelectEditorPaneIndex(pane);
   return scrolled ? noErr : eventNotHandledErr;
 }

@@ -4,6 +4,8 @@
 
 #include "platform/quickdraw/ports.h"
 #include "application/app/app_events.h"
+#include "editing/conductor_list/conductor_list_window.h"
+#include "editing/event_list/event_list_window.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/windows/window_sizing.h"
@@ -17,7 +19,13 @@ struct BarResource {
   int16_t id;
   bool horizontal;
   ControlRef* global;
+  ControlActionUPP action;
 };
+
+// The event and conductor lists' arrows and page areas step by their own rows (a line moves
+// the drawn rows).
+void EventListScrollAction(ControlRef, ControlPartCode part) { ScrollEventList(part); }
+void ConductorListScrollAction(ControlRef, ControlPartCode part) { ScrollConductorList(part); }
 
 void UpdateSongListScrollers(AppWindow* w) {
   WindowRef window = GetAppWindowRef(w);
@@ -59,10 +67,13 @@ void CreateTrackViewButtons() {
 
 void CreateWindowScrollBars() {
   const BarResource kBars[] = {
-      {&gTrackWindowRecord, 133, false, &gTrackVScroll}, {&gTrackWindowRecord, 134, true, &gTrackHScroll},
-      {&gSongListRecord, 130, false, nullptr},           {&gEventListRecord, 131, false, nullptr},
-      {&gMarkerListRecord, 138, false, nullptr},         {&gConductorListRecord, 132, false, nullptr}};
-  for (const BarResource& bar : kBars) NewAppWindowControl(bar.record, bar.id, bar.horizontal, bar.global, ListScrollAction);
+      {&gTrackWindowRecord, 133, false, &gTrackVScroll, ListScrollAction},
+      {&gTrackWindowRecord, 134, true, &gTrackHScroll, ListScrollAction},
+      {&gSongListRecord, 130, false, nullptr, ListScrollAction},
+      {&gEventListRecord, 131, false, nullptr, EventListScrollAction},
+      {&gMarkerListRecord, 138, false, nullptr, ListScrollAction},
+      {&gConductorListRecord, 132, false, nullptr, ConductorListScrollAction}};
+  for (const BarResource& bar : kBars) NewAppWindowControl(bar.record, bar.id, bar.horizontal, bar.global, bar.action);
   CreateTrackViewButtons();
   SetWindowScrollerProc(kSongListKind, UpdateSongListScrollers);
   LayoutListWindowBars();

@@ -15,6 +15,7 @@
 #include "editors/key_command_hooks.h"
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/copy_bits.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"
@@ -65,7 +66,7 @@ ControlRef ScrollBar() {
 
 int32_t gScrollScale = 1;  // rows per scroll-bar step
 
-int32_t Scale() { return std::max<int32_t>(gScrollScale, 1); }
+int32_t Scale() { return gScrollScale; }
 
 // The shared columns, laid out once in the list font.
 void EnsureColumns() {
@@ -76,6 +77,16 @@ template <typename Draw>
 void RedrawInPort(Draw draw) { DrawInListWindow(ListWindow(), draw); }
 
 
+// The divider between the time and the kind, from top to bottom.
+void DrawDivider(int16_t top, int16_t bottom) {
+  int16_t x = int16_t(gEventListState.columnLeft[kEventListKindColumn] - 2);
+  ForeColor(blueColor);
+  MoveTo(x, top);
+  LineTo(x, bottom);
+  ForeColor(blackColor);
+}
+
+// Visible row n, with the divider beside it.
 void DrawRowAt(int32_t row) {
   Rect r = GetEventListRowRect(0);
   ConductorListGeometry g = GetConductorListGeometry();
@@ -85,12 +96,13 @@ void DrawRowAt(int32_t row) {
   uint8_t* record = ConductorRecordAtRow(GetConductorListTopRow() + row);
   if (!record) {
     EraseRect(&r);
-    return;
+  } else {
+    EventListRowText text;
+    FormatConductorListRow(record, &text);
+    DrawEventListRowCells(text, r, (record[kConductorFlagsOffset] & kConductorSelected) != 0);
+    if (row == gPlayMarkerRow) DrawListPlayMarker(r);
   }
-  EventListRowText text;
-  FormatConductorListRow(record, &text);
-  DrawEventListRowCells(text, r, (record[kConductorFlagsOffset] & kConductorSelected) != 0);
-  if (row == gPlayMarkerRow) DrawListPlayMarker(r);
+  DrawDivider(r.top, int16_t(r.bottom - 1));
 }
 
 void DrawRows() {
@@ -99,11 +111,17 @@ void DrawRows() {
   EraseRect(&list);
   int32_t visible = CountVisibleConductorListRows();
   for (int32_t row = 0; row < visible; ++row) DrawRowAt(row);
-  int16_t x = int16_t(gEventListState.columnLeft[kEventListKindColumn] - 2);
-  ForeColor(blueColor);
-  MoveTo(x, g.listTop);
-  LineTo(x, g.listBottom);
-  ForeColor(blackColor);
+  DrawDivider(g.listTop, g.listBottom);
+}
+
+// A scroll by one row: the drawn rows move a line with their pixels and only the row they
+// uncover is drawn.
+void ShiftRowsByOne(int32_t moved) {
+  ConductorListGeometry g = GetConductorListGeometry();
+  int32_t visible = CountVisibleConductorListRows();
+  Rect rows{g.listTop, 0, int16_t(g.listTop + visible * g.lineHeight), g.listRight};
+  ScrollRect(&rows, 0, int16_t(moved > 0 ? -g.lineHeight : g.lineHeight), nullptr);
+  DrawRowAt(moved > 0 ? visible - 1 : 0);
 }
 
 void DrawArrows(const Rect& r) {
@@ -354,7 +372,7 @@ int32_t CountVisibleConductorListRows() {
 
 int32_t GetConductorListTopRow() {
   ControlRef bar = ScrollBar();
-  return bar ? GetControlValue(bar) * Scale() : 0;
+  return GetScrollBarRow(bar, Scale());
 }
 
 void GetConductorHeaderText(int16_t view, Str255 text) {
@@ -423,7 +441,7 @@ bool FollowSongPositionInConductorList() {
   int32_t row = PlayingRow();
   int32_t top = GetConductorListTopRow(), visible = CountVisibleConductorListRows();
   if ((row < top || row >= top + visible) && !IsEditOpen() && !IsValueFieldActive()) {
-    if (ControlRef bar = ScrollBar()) SetControlValue(bar, int16_t(std::clamp<int32_t>(row / Scale(), 0, 32767)));
+    SetScrollBarRow(ScrollBar(), Scale(), row);
     gPlayMarkerRow = -1;
     RedrawInPort(DrawRows);
     top = GetConductorListTopRow();
@@ -434,6 +452,13 @@ bool FollowSongPositionInConductorList() {
   gPlayMarkerRow = shown;
   RedrawInPort([shown] { DrawRowAt(shown); });
   return true;
+}
+
+void ScrollConductorList(int16_t part) {
+  static constexpr ListScrollProcs kProcs{GetConductorListTopRow, EraseConductorListMarker,
+                                          [](int32_t moved) { RedrawInPort([moved] { ShiftRowsByOne(moved); }); },
+                                          [] { RedrawInPort(DrawRows); }};
+  ScrollListByPart(ScrollBar(), part, Scale(), CountVisibleConductorListRows(), kProcs);
 }
 
 void UpdateConductorListScroller(AppWindow* w) {

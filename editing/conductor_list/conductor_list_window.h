@@ -42,6 +42,9 @@ void CloseConductorListEdit();
 // Moves the song-position marker to the record in force at the song position (scrolling it
 // into view unless an edit is open); true when it moved.
 bool FollowSongPositionInConductorList();
+// The scroll bar's parts as in the event list: a line moves the drawn rows' pixels and draws
+// only the row it uncovers; a page or the thumb draws every row.
+void ScrollConductorList(int16_t part);
 void EraseConductorListMarker();
 void ActivateConductorListWindow(AppWindow* w, bool active);
 void UpdateConductorListScroller(AppWindow* w);

@@ -21,6 +21,7 @@
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
 #include "toolkit/dialogs/note_names.h"
+#include "toolkit/drawing/bitmap_resources.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/scratch_rect.h"
@@ -34,7 +35,11 @@ namespace {
 constexpr int16_t kInsertButtonText = 16;
 constexpr int16_t kFilterButtonText = 17;
 constexpr int16_t kBarFieldText = 18;
-constexpr int16_t kMarkWidth = 6;
+// The selection mark and the song-position marker ('BYBM'), and the mark's width when its
+// image is missing.
+constexpr int16_t kSelectionMarkBitmap = 144;
+constexpr int16_t kPlayMarkerBitmap = 143;
+constexpr int16_t kMarkWidth = 7;
 constexpr int16_t kScrollBarWidth = 15;
 // Measured by LayOutEventListColumns in the list font.
 int16_t gBarLabelWidth = 20;
@@ -70,6 +75,14 @@ const unsigned char* ClipToWidth(const unsigned char* text, int16_t width, Str31
   std::memcpy(buffer, text, size_t(std::min<uint8_t>(text[0], 31)) + 1);
   while (buffer[0] > 0 && MeasurePString(buffer) > width) --buffer[0];
   return buffer;
+}
+
+// 'BYBM' id painted (its set bits only) with its left edge at x, centred in the row.
+void DrawBitmapCentredInRow(int16_t id, const Rect& row, int16_t x) {
+  Rect bounds;
+  if (!GetBitmapResourceBounds(id, &bounds)) return;
+  int16_t top = int16_t(row.top + (row.bottom - row.top - (bounds.bottom - bounds.top)) / 2);
+  DrawBitmapResource(nullptr, int16_t(x - bounds.left), int16_t(top - bounds.top), 0, id);
 }
 
 bool ListWindow(AppWindow** w) {
@@ -154,7 +167,9 @@ void LayOutEventListColumns() {
   gColonWidth = MeasurePString(P("\001:"));
   int16_t digit = gDigitWidth, colon = gColonWidth;
   EventListState& s = gEventListState;
-  SetColumn(kEventListMarkColumn, 4, int16_t(kMarkWidth + 10));
+  Rect mark{0, 0, 0, kMarkWidth};
+  GetBitmapResourceBounds(kSelectionMarkBitmap, &mark);
+  SetColumn(kEventListMarkColumn, 4, int16_t(mark.right - mark.left + 10));
   s.timeCode = IsTimeCodeDisplay() ? 1 : 0;
   if (s.timeCode) {
     SetColumn(kEventListHoursColumn, s.columnRight[kEventListMarkColumn], int16_t(2 * digit));
@@ -236,10 +251,7 @@ void DrawEventListRowCells(const EventListRowText& text, const Rect& r, bool sel
   GetLineMetrics(&info);
   int16_t baseline = int16_t(r.bottom - info.descent - 1);
   const EventListState& s = gEventListState;
-  if (selected) {
-    Rect mark{int16_t(r.top + 3), int16_t(s.columnLeft[0] + 6), int16_t(r.bottom - 3), int16_t(s.columnLeft[0] + 6 + kMarkWidth)};
-    PaintOval(&mark);
-  }
+  if (selected) DrawBitmapCentredInRow(kSelectionMarkBitmap, r, int16_t(s.columnLeft[kEventListMarkColumn] + 6));
   for (int16_t c = kEventListBarColumn; c < kEventListColumnCount; ++c) {
     const unsigned char* cell = text.cell[c];
     if (cell[0] == 0) continue;
@@ -263,23 +275,22 @@ void DrawEventListRowCells(const EventListRowText& text, const Rect& r, bool sel
 
 void DrawEventListMarkerAt(int32_t row) { DrawListPlayMarker(GetEventListRowRect(row)); }
 
-void DrawListPlayMarker(const Rect& row) {
-  Rect marker{int16_t(row.top + 2), 2, int16_t(row.bottom - 2), 5};
-  PaintRect(&marker);
-}
+void DrawListPlayMarker(const Rect& row) { DrawBitmapCentredInRow(kPlayMarkerBitmap, row, 4); }
 
-void DrawEventListRows() {
+void DrawEventListRows() { DrawEventListRowsFrom(0, CountVisibleEventListRows()); }
+
+void DrawEventListRowsFrom(int32_t first, int32_t count) {
   AppWindow* w = nullptr;
   if (!ListWindow(&w)) return;
   EventListSpan span = GetShownEventList();
-  int32_t visible = CountVisibleEventListRows();
+  int32_t last = std::min(first + count, CountVisibleEventListRows());
   gEventListState.rowCounter = 0;
   if (span.first) {
     uint8_t* p = GetEventListTopEvent(span);
-    while (gEventListState.rowCounter < visible) {
+    while (gEventListState.rowCounter < last) {
       bool end = p >= span.end;
       if (end || IsListedEvent(p)) {
-        DrawEventListRowAt(end ? span.end : p, gEventListState.rowCounter);
+        if (gEventListState.rowCounter >= first) DrawEventListRowAt(end ? span.end : p, gEventListState.rowCounter);
         ++gEventListState.rowCounter;
       }
       if (end) break;
@@ -288,9 +299,11 @@ void DrawEventListRows() {
   }
   EventListGeometry g = GetEventListGeometry();
   int16_t x = int16_t(gEventListState.columnLeft[kEventListKindColumn] - 2);
+  int16_t top = first == 0 ? g.listTop : GetEventListRowRect(first).top;
+  int16_t bottom = last >= CountVisibleEventListRows() ? g.listBottom : GetEventListRowRect(last).top;
   ForeColor(blueColor);
-  MoveTo(x, g.listTop);
-  LineTo(x, g.listBottom);
+  MoveTo(x, top);
+  LineTo(x, bottom);
   ForeColor(blackColor);
   DrawEventListBarField();
 }
@@ -301,8 +314,7 @@ void RedrawEventListRow(int32_t row) {
   GrafPtr saved = nullptr;
   GetPort(&saved);
   FocusAppWindow(w);
-  uint8_t* event = EventAtRow(row);
-  if (event) DrawEventListRowAt(event, row);
+  DrawEventListRowsFrom(row, 1);  // the divider beside it too
   if (saved) SetPort(saved);
 }
 

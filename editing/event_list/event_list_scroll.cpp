@@ -9,6 +9,7 @@
 #include "editors/toolbar/toolbar_fields.h"
 #include "platform/controls/controls.h"
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/copy_bits.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
@@ -23,20 +24,19 @@
 
 namespace {
 
-enum : int16_t { kLineUp = 20, kLineDown = 21, kPageUp = 22, kPageDown = 23, kThumb = 129 };
 
 ControlRef ListScrollBar() {
   AppWindow* w = GetWindowForKind(kEventListKind);
   return w ? w->vScrollBar : nullptr;
 }
 
-int32_t Scale() { return std::max<int32_t>(gEventListState.scrollScale, 1); }
+int32_t Scale() { return gEventListState.scrollScale; }
 
 // Past this many rows from the cached top row the list is counted from its start.
 constexpr int32_t kMostRowsStepped = 4096;
 
 void SetTopRow(int32_t row) {
-  if (ControlRef bar = ListScrollBar()) SetControlValue(bar, int16_t(std::clamp<int32_t>(row / Scale(), 0, 32767)));
+  SetScrollBarRow(ListScrollBar(), Scale(), row);
   gEventListState.rebuild = 1;
 }
 
@@ -54,6 +54,23 @@ void RedrawRows() {
   if (saved) SetPort(saved);
 }
 
+// A scroll by one row: the drawn rows move a line with their pixels and only the row they
+// uncover is drawn (the first when the list moved down, the last when it moved up).
+void ShiftRowsByOne(int32_t moved) {
+  AppWindow* w = GetWindowForKind(kEventListKind);
+  if (!IsAppWindowVisible(w)) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  FocusAppWindow(w);
+  int32_t visible = CountVisibleEventListRows();
+  Rect rows = GetEventListRowRect(0);
+  rows.bottom = GetEventListRowRect(visible - 1).bottom;
+  int16_t line = GetEventListGeometry().lineHeight;
+  ScrollRect(&rows, 0, int16_t(moved > 0 ? -line : line), nullptr);
+  DrawEventListRowsFrom(moved > 0 ? visible - 1 : 0, 1);
+  if (saved) SetPort(saved);
+}
+
 // The event that plays next on the current track: the first at or after the song position.
 uint8_t* PlayingEvent(const EventListSpan& span) { return FirstRecordAtOrAfter(span, GetPanePlayPosition()); }
 
@@ -68,7 +85,7 @@ int32_t GetEventListProgramBase() {
 
 int32_t GetEventListTopRow() {
   ControlRef bar = ListScrollBar();
-  return bar ? GetControlValue(bar) * Scale() : 0;
+  return GetScrollBarRow(bar, Scale());
 }
 
 uint8_t* GetEventListTopEvent(const EventListSpan& span) {
@@ -111,21 +128,8 @@ void UpdateEventListScroller(AppWindow* w) {
 }
 
 void ScrollEventList(int16_t part) {
-  ControlRef bar = ListScrollBar();
-  if (!bar) return;
-  EraseEventListMarker();
-  int32_t page = std::max<int32_t>(CountVisibleEventListRows() - 1, 1) / Scale();
-  int32_t value = GetControlValue(bar);
-  switch (part) {
-    case kLineUp: value -= 1; break;
-    case kLineDown: value += 1; break;
-    case kPageUp: value -= std::max<int32_t>(page, 1); break;
-    case kPageDown: value += std::max<int32_t>(page, 1); break;
-    case kThumb: break;
-    default: return;
-  }
-  SetControlValue(bar, int16_t(std::clamp<int32_t>(value, 0, GetControlMaximum(bar))));
-  RedrawRows();
+  static constexpr ListScrollProcs kProcs{GetEventListTopRow, EraseEventListMarker, ShiftRowsByOne, RedrawRows};
+  ScrollListByPart(ListScrollBar(), part, Scale(), CountVisibleEventListRows(), kProcs);
 }
 
 void ScrollEventListToTime(uint32_t tick) {

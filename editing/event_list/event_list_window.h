@@ -68,9 +68,14 @@ void DrawEventListTimeTitles(int16_t baseline);
 // The bar field: the bar of the top row's event (1 for a track without events).
 void DrawEventListBarField();
 void DrawEventListRows();
+// Visible rows first .. first + count - 1 only (the rows above are walked, not drawn), with
+// the divider beside them and the bar field.
+void DrawEventListRowsFrom(int32_t first, int32_t count);
 // Draws row n again (after an edit of its event).
 void RedrawEventListRow(int32_t row);
 // The scroll bar's part codes 20 line up, 21 line down, 22 page up, 23 page down, 129 thumb.
+// A line moves the drawn rows' pixels and draws only the row it uncovers; a page or the
+// thumb draws every row.
 void ScrollEventList(int16_t part);
 // The first listed event at or after tick becomes the top row.
 void ScrollEventListToTime(uint32_t tick);

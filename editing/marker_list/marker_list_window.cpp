@@ -328,7 +328,7 @@ void LocateToMarker(uint32_t tick) {
 
 void UpdateMarkerListScroller(AppWindow* w) {
   if (!w || !w->vScrollBar) return;
-  SetEventListScrollRange(w->vScrollBar, CountMarkers(), int16_t(std::min<int32_t>(CountVisibleMarkerRows(), 32767)));
+  SetListScrollRange(w->vScrollBar, CountMarkers(), int16_t(std::min<int32_t>(CountVisibleMarkerRows(), 32767)));
 }
 
 void InstallMarkerListWindow() {

@@ -5,6 +5,10 @@
 // - The system-exclusive editor, opened from a data event's cell in the event list (Window >
 //   Event List): a malformed hex text gets a message and changes nothing; a good one replaces
 //   the event's bytes.
+// - A controller named in Options > Controller Names: its name cell in the event list opens
+//   the controllers' pop-up, whose choice becomes the event's controller.
+// - Time code: the info panel's time display switched to time code, seconds typed into the
+//   event list move a note by the song's tempo map.
 // - Extract by Criteria: the controllers of a real file taken out of its tracks, its notes kept;
 //   Cancel changes nothing.
 // - Selection Range: the typed start and end become the time selection the song keeps; a
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,7 @@
 #include "song/model/utility_track_access.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
+#include "tests/song/smf/smf_bytes.h"
 
 namespace acceptance {
 namespace {
@@ -41,7 +47,12 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kEditX = 129, kMenuBarY = 10, kEditItemX = 196, kExtractY = 335, kSelectionRangeY = 428;
 constexpr int kWindowX = 452, kEventListX = 505, kEventListY = 182;
 // The event list's first row (the data event of the song below) and its data cell.
-constexpr int kDataCellX = 951, kFirstRowY = 148;
+constexpr int kDataCellX = 951, kFirstRowY = 148, kRowHeight = 13;
+// Options > Controller Names and its list's rows (16 pixels, controller 0 at the top).
+constexpr int kControllerNamesY = 260, kNameRowX = 473, kFirstNameRowY = 132, kNameRowHeight = 16;
+// The info panel's time display label (a click goes from bars to time code), where a first
+// start places the panel; the event list's seconds cell, its left part in any list font.
+constexpr int kTimeDisplayX = 274, kTimeDisplayY = 591, kSecondsCellX = 798;
 // The extract dialog's Controllers box.
 constexpr int kControllersBoxX = 407, kControllersBoxY = 168;
 
@@ -95,6 +106,27 @@ std::vector<Bytes> DocumentMessages(const std::string& path) {
   return messages;
 }
 
+// A format-0 file of the events at 480 ticks a quarter.
+std::string WriteSong(const std::string& path, std::initializer_list<Ev> events) {
+  const Bytes file = File({Header(0, 1, 480), Track(events)});
+  zarin_test::WriteWholeFile(path, std::string(file.begin(), file.end()));
+  return path;
+}
+
+// A song of one track: controller 7 at 100, then three quarter notes.
+std::string WriteControllerSong(const std::string& path) {
+  return WriteSong(path, {{0, {0xB0, 7, 100}}, {0, {0x90, 60, 80}}, {480, {0x80, 60, 0}}, {0, {0x90, 62, 80}},
+                          {480, {0x80, 62, 0}}, {0, {0x90, 64, 80}}, {480, {0x80, 64, 0}}, {0, EndOfTrack()}});
+}
+
+// A song of one track: quarter notes 60 and 62 from the start at 120 a minute, the tempo down
+// to 60 at tick 960 (one second in), and note 64 at tick 1920, three seconds in.
+std::string WriteTempoChangeSong(const std::string& path) {
+  return WriteSong(path, {{0, Tempo(500000)}, {0, {0x90, 60, 80}}, {480, {0x80, 60, 0}}, {0, {0x90, 62, 80}},
+                          {480, {0x80, 62, 0}}, {0, Tempo(1000000)}, {960, {0x90, 64, 80}}, {480, {0x80, 64, 0}},
+                          {0, EndOfTrack()}});
+}
+
 class EditingDialogs : public ::testing::Test {
  protected:
   // The program with the song, its windows up and its title naming the song.
@@ -119,6 +151,20 @@ class EditingDialogs : public ::testing::Test {
     std::vector<uint32_t> before = session.Screen();
     session.Key(key, modifiers);
     return WaitUntil([&] { return session.ChangedPixels(before) > 500; }) && session.WaitUntilSettled();
+  }
+  // In Options > Controller Names, controller favourite made a favourite (a click on its
+  // row) and controller n named (a double-click on its row, the name typed, Return); OK.
+  bool NameController(int n, const std::string& name, int favourite) {
+    if (!OpenFromMenu(kOptionsX, kOptionsItemX, kControllerNamesY)) return false;
+    session.x().Click(kNameRowX, kFirstNameRowY + favourite * kNameRowHeight);
+    if (!session.WaitUntilSettled()) return false;
+    std::vector<uint32_t> before = session.Screen();
+    session.x().DoubleClick(kNameRowX, kFirstNameRowY + n * kNameRowHeight);
+    if (!session.WaitUntilDialogUp(before)) return false;
+    session.Type(name);
+    session.Key("Return");
+    if (!session.WaitUntilSettled()) return false;
+    return KeyAndSettle("Return");
   }
   // Saved under the name (Save As), the saved file once it is written with content read back.
   std::string SaveAs(const std::string& name) {
@@ -160,6 +206,68 @@ TEST_F(EditingDialogs, TheSysExEditorRefusesAMalformedTextAndTakesAGoodOne) {
   const std::string changed = SaveAs("rewritten");
   ASSERT_FALSE(changed.empty()) << session.Errors();
   EXPECT_EQ((std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}}), DocumentMessages(changed));
+}
+
+// A controller the user named shows by its name in the event list; a press on the name opens
+// the controllers' pop-up (the favourites, the used ones), and the controller chosen a row
+// further down its column replaces the event's number, its value and the notes kept.
+TEST_F(EditingDialogs, TheNamedControllersPopUpChangesTheEventsController) {
+  ASSERT_NO_FATAL_FAILURE(Start(WriteControllerSong(session.home().File("volume.mid"))));
+  ASSERT_TRUE(NameController(7, "Loudness", 10)) << "controller 7 was not named\n" << session.Errors();
+  ASSERT_TRUE(OpenFromMenu(kWindowX, kEventListX, kEventListY)) << "no event list\n" << session.Errors();
+  const std::string original = SaveAs("named");
+  ASSERT_FALSE(original.empty()) << session.Errors();
+  const std::vector<program_test::EventKey> named = program_test::DocumentEvents(original, 0xB0);
+  ASSERT_EQ(1u, named.size());
+  ASSERT_EQ(7, std::get<2>(named[0]));
+
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.x().PopUpDrag(kDataCellX, kFirstRowY, kDataCellX + 2, kFirstRowY + 22))
+      << "the controllers' pop-up was not drawn\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string chosen = SaveAs("chosen");
+  ASSERT_FALSE(chosen.empty()) << session.Errors();
+  const std::vector<program_test::EventKey> controllers = program_test::DocumentEvents(chosen, 0xB0);
+  ASSERT_EQ(1u, controllers.size());
+  EXPECT_GT(std::get<2>(controllers[0]), 7) << "no controller further down the pop-up was chosen";
+  EXPECT_EQ(100, std::get<3>(controllers[0])) << "the value changed";
+  EXPECT_EQ(std::get<0>(named[0]), std::get<0>(controllers[0])) << "the event moved";
+  EXPECT_EQ(program_test::DocumentNotes(original), program_test::DocumentNotes(chosen)) << "the notes changed";
+}
+
+// With the info panel's time display in time code the event list's time columns are time
+// code: the seconds typed into the third note's row (3 s, after the tempo fell to 60) move it
+// to 4 s, one more second of the slower tempo, a quarter later; the other notes stay.
+TEST_F(EditingDialogs, SecondsTypedInTimeCodeMoveANoteByTheTempoMap) {
+  ASSERT_NO_FATAL_FAILURE(Start(WriteTempoChangeSong(session.home().File("slower.mid"))));
+  const std::string original = SaveAs("slower");
+  ASSERT_FALSE(original.empty()) << session.Errors();
+  session.x().Click(kTimeDisplayX, kTimeDisplayY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(OpenFromMenu(kWindowX, kEventListX, kEventListY)) << "no event list\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Click(kSecondsCellX, kFirstRowY + 2 * kRowHeight);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > 0; })) << "no field opened";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Type("4");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string moved = SaveAs("moved");
+  ASSERT_FALSE(moved.empty()) << session.Errors();
+
+  const auto notes = [](const std::string& path) {
+    std::map<int, long> ticks;  // by pitch
+    for (const program_test::NoteKey& n : program_test::DocumentNotes(path)) ticks[std::get<1>(n)] = std::get<0>(n);
+    return ticks;
+  };
+  std::map<int, long> was = notes(original), now = notes(moved);
+  ASSERT_EQ(3u, was.size());
+  ASSERT_EQ(3u, now.size()) << "a note was lost";
+  EXPECT_EQ(was[60], now[60]);
+  EXPECT_EQ(was[62], now[62]);
+  // 3 s is four quarters from the first note, 4 s five, at whatever resolution the song keeps.
+  EXPECT_EQ(4 * (now[64] - now[60]), 5 * (was[64] - was[60])) << "from " << was[64] << " to " << now[64];
 }
 
 TEST_F(EditingDialogs, ExtractByCriteriaTakesTheControllersOutOfARealFile) {

@@ -200,8 +200,9 @@ std::string HearSongOn(UserSession& session, const program_test::MidiCapture& sy
 }
 
 std::string SaveSongPlayingOn(UserSession& session, const std::string& document, const program_test::MidiCapture& synth,
-                              const std::vector<int>& pitches) {
-  std::string failed = MakeDocumentOnMidiOut1(document, pitches);
+                              const std::vector<int>& pitches, const std::string& midiFile) {
+  std::string failed =
+      midiFile.empty() ? MakeDocumentOnMidiOut1(document, pitches) : MakeDocumentOnMidiOut1FromFile(document, midiFile);
   if (!failed.empty()) return failed;
   if (!session.StartProgram({document})) return "the program did not start\n" + session.Errors();
   if (!(failed = ChooseOutputForMissing(session, synth.Name())).empty()) return failed;

@@ -45,8 +45,8 @@ std::string HearSongOn(UserSession& session, const program_test::MidiCapture& sy
 // The first run of a song on the synth's port: the document made as MakeDocumentOnMidiOut1
 // makes it, opened by the program of session, its missing output answered with the synth,
 // heard there, saved over itself by Control-S, and the program quit. "" when done, else what
-// went wrong.
+// went wrong. With midiFile the document is made from that file, which plays the pitches.
 std::string SaveSongPlayingOn(UserSession& session, const std::string& document, const program_test::MidiCapture& synth,
-                              const std::vector<int>& pitches);
+                              const std::vector<int>& pitches, const std::string& midiFile = "");
 
 }  // namespace acceptance

@@ -6,7 +6,8 @@
 // the track's program (0) by its name: a line of ink in the patch field as wide as "Ramp 0",
 // where the number would be far narrower. A press on the program field below it opens the
 // list's names; the patch chosen there reaches the synth as the list's bank select and the
-// program change, and the saved song keeps it.
+// program change, and the saved song keeps it. The event list's cell of a program change
+// offers the same names.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -27,6 +28,7 @@
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 #include "tests/shell/program/jack_midi_clients.h"
+#include "tests/song/smf/smf_bytes.h"
 
 namespace acceptance {
 namespace {
@@ -42,6 +44,10 @@ constexpr Area kPatchField{333, 230, 406, 242};
 constexpr int kProgramX = 365, kProgramY = 250;
 // "Ramp 0" is some 36 pixels wide, the number "000" less than 20.
 constexpr int kNameWidth = 28;
+// Window > Event List, and the data cell of the list's second row, where the program places
+// them when the list was never open.
+constexpr int kEventListItemX = 505, kEventListItemY = 182;
+constexpr int kDataCellX = 951, kSecondRowY = 161;
 
 bool Dark(uint32_t c) { return ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
 
@@ -81,9 +87,9 @@ bool WritePatchListFor(const std::string& home, int port) {
 // The song made, played on the synth and saved; the port's patch list written into the
 // preferences; the program started again on the song and its editor brought to the front.
 // "" or what failed.
-std::string StartEditorOnSongWithPatchList(UserSession& session, const program_test::MidiCapture& synth,
-                                           const std::string& document) {
-  std::string failed = SaveSongPlayingOn(session, document, synth, kPitches);
+std::string StartOnSongWithPatchList(UserSession& session, const program_test::MidiCapture& synth,
+                                     const std::string& document, const std::string& midiFile = "") {
+  std::string failed = SaveSongPlayingOn(session, document, synth, kPitches, midiFile);
   if (!failed.empty()) return failed;
   const int port = DocumentTrackPort(document);
   if (port < 0) return "the saved song has no track";
@@ -91,8 +97,37 @@ std::string StartEditorOnSongWithPatchList(UserSession& session, const program_t
   if (!session.StartProgram({document})) return "the program did not start\n" + session.Errors();
   if (!session.WaitUntilWindowsShown()) return "no windows shown\n" + session.Errors();
   if (!WaitUntil([&] { return synth.FedByProcess(session.pid()); })) return "the program did not connect to the synth";
-  session.Key("4", {"Control_L"});  // Window > Editor
+  return session.WaitUntilSettled() ? "" : "the program did not settle";
+}
+
+// The same, the editor brought to the front (Window > Editor, Control-4).
+std::string StartEditorOnSongWithPatchList(UserSession& session, const program_test::MidiCapture& synth,
+                                           const std::string& document) {
+  std::string failed = StartOnSongWithPatchList(session, synth, document);
+  if (!failed.empty()) return failed;
+  session.Key("4", {"Control_L"});
   return session.WaitUntilSettled() ? "" : "the editor did not settle";
+}
+
+// A format-0 file at 480 ticks a quarter: the quarter notes of kPitches (velocity 100) on
+// channel 1, and a program change to 5 half a beat in.
+std::string WriteNotesWithProgramChange(const std::string& path) {
+  const uint8_t a = uint8_t(kPitches[0]), b = uint8_t(kPitches[1]), c = uint8_t(kPitches[2]);
+  const Bytes file = File({Header(0, 1, 480), Track({{0, {0x90, a, 100}}, {240, {0xC0, 5}}, {240, {0x80, a, 0}},
+                                                     {0, {0x90, b, 100}}, {480, {0x80, b, 0}}, {0, {0x90, c, 100}},
+                                                     {480, {0x80, c, 0}}, {0, EndOfTrack()}})});
+  zarin_test::WriteWholeFile(path, std::string(file.begin(), file.end()));
+  return path;
+}
+
+// Control-S over the document, and the program quit once it is written.
+void SaveAndQuit(UserSession& session, const std::string& document) {
+  const std::string saved = zarin_test::ReadWholeFile(document);
+  session.Key("s", {"Control_L"});
+  ASSERT_TRUE(WaitUntil([&] { return zarin_test::ReadWholeFile(document) != saved; })) << "Control-S did not save";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("q", {"Control_L"});
+  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
 }
 
 // The program changes and the bank selects (controllers 0 and 32) the synth received from
@@ -161,15 +196,40 @@ TEST(PatchNames, TheEditorsProgramFieldChoosesANamedPatchThatReachesTheOutputWit
             std::vector<std::vector<int>>(sent.begin() + 3, sent.end()));
 
   // The saved song plays the chosen patch: its track's program change.
-  const std::string saved = zarin_test::ReadWholeFile(document);
-  session.Key("s", {"Control_L"});
-  ASSERT_TRUE(WaitUntil([&] { return zarin_test::ReadWholeFile(document) != saved; })) << "Control-S did not save";
-  ASSERT_TRUE(session.WaitUntilSettled());
-  session.Key("q", {"Control_L"});
-  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
+  ASSERT_NO_FATAL_FAILURE(SaveAndQuit(session, document));
   const std::vector<program_test::EventKey> programs = program_test::DocumentEvents(document, 0xC0);
   ASSERT_FALSE(programs.empty()) << "the saved track has no program change";
   EXPECT_EQ(second, std::get<2>(programs.back()));
+}
+
+// The event list's program cell of a track whose output has patch names opens their pop-up
+// (the patch under the mouse); a patch further down replaces the program change's number,
+// which the saved song keeps, its time and the notes as they were.
+TEST(PatchNames, TheEventListsProgramCellChoosesANamedPatch) {
+  program_test::MidiCapture synth;
+  if (!synth.Open("patchlist-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string document = session.home().File("programs.msd");
+  const std::string file = WriteNotesWithProgramChange(session.home().File("programs.mid"));
+  ASSERT_EQ("", StartOnSongWithPatchList(session, synth, document, file));
+  const std::vector<program_test::EventKey> before = program_test::DocumentEvents(document, 0xC0);
+  ASSERT_EQ(1u, before.size()) << "the saved song has no program change of its own";
+  ASSERT_EQ(5, std::get<2>(before[0]));
+  const auto notes = program_test::DocumentNotes(document);
+
+  session.x().Drag(kWindowMenuX, kWindowMenuY, kEventListItemX, kEventListItemY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.x().PopUpDrag(kDataCellX, kSecondRowY, kDataCellX + 2, kSecondRowY + 40))
+      << "the patch names' pop-up was not drawn\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_NO_FATAL_FAILURE(SaveAndQuit(session, document));
+  const std::vector<program_test::EventKey> after = program_test::DocumentEvents(document, 0xC0);
+  ASSERT_EQ(1u, after.size());
+  EXPECT_GT(std::get<2>(after[0]), 5) << "no patch further down the pop-up was chosen";
+  EXPECT_EQ(std::get<0>(before[0]), std::get<0>(after[0])) << "the program change moved";
+  EXPECT_EQ(notes, program_test::DocumentNotes(document)) << "the notes changed";
 }
 
 }  // namespace

@@ -42,6 +42,14 @@ OSErr BitmapFromResource(Handle resource, BitMap* bits) {
   return noErr;
 }
 
+bool GetBitmapResourceBounds(int16_t id, Rect* bounds) {
+  BitMap bits;
+  Handle resource = GetResource(kBitmapResType, id);
+  if (!bounds || BitmapFromResource(resource, &bits) != noErr) return false;
+  *bounds = bits.bounds;
+  return true;
+}
+
 int16_t DrawBitmapResource(WindowRef window, int16_t dh, int16_t dv, int16_t mode, int16_t id) {
   Handle resource = GetResource(kBitmapResType, id);
   if (!resource) return 0;

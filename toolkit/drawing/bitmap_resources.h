@@ -26,6 +26,10 @@ constexpr OSErr kBadBitmapResourceErr = -206;
 // needs, or the block is shorter than header + rowBytes x rows.
 OSErr BitmapFromResource(Handle resource, BitMap* bits);
 
+// The bounds of 'BYBM' id as its header gives them; false (bounds left alone) when the
+// resource is missing or malformed.
+bool GetBitmapResourceBounds(int16_t id, Rect* bounds);
+
 // Draws 'BYBM' id at its bounds moved by (dh, dv) in window's port (the current port when
 // window is null). mode 0 paints only the set bits (the image masks itself), -1 copies it
 // (srcCopy), any other value is a CopyBits transfer mode. Returns the image's width, or 0

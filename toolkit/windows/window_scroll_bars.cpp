@@ -105,11 +105,58 @@ int32_t ScrollRangeScale(int32_t range) {
 }
 
 int32_t SetEventListScrollRange(ControlRef control, int32_t count, int16_t visibleRows) {
+  constexpr int32_t kNegativeHalf = 32768;
   int32_t range = std::max(0, count - visibleRows);
+  if (range == kNegativeHalf) {
+    if (control) {
+      SetControlMaximum(control, 0);
+      SetControlMinimum(control, int16_t(-kNegativeHalf));
+      SetControlViewSize(control, visibleRows);
+    }
+    return kNegatedRowScale;
+  }
   int32_t scale = ScrollRangeScale(range);
   if (control) {
+    SetControlMinimum(control, 0);
     SetControlMaximum(control, int16_t(range / scale));
     SetControlViewSize(control, visibleRows);
   }
   return scale;
+}
+
+int32_t ScrollBarStepRows(int32_t scale) { return scale == kNegatedRowScale ? 1 : std::max<int32_t>(scale, 1); }
+
+int32_t GetScrollBarRow(ControlRef control, int32_t scale) {
+  if (!control) return 0;
+  int32_t value = GetControlValue(control);
+  return scale == kNegatedRowScale ? -value : value * ScrollBarStepRows(scale);
+}
+
+void SetScrollBarRow(ControlRef control, int32_t scale, int32_t row) {
+  if (!control) return;
+  int32_t value = scale == kNegatedRowScale ? -row : row / ScrollBarStepRows(scale);
+  SetControlValue(control, int16_t(std::clamp<int32_t>(value, GetControlMinimum(control), GetControlMaximum(control))));
+}
+
+void ScrollListByPart(ControlRef bar, int16_t part, int32_t scale, int32_t visibleRows, const ListScrollProcs& procs) {
+  constexpr int16_t kLineUp = 20, kLineDown = 21, kPageUp = 22, kPageDown = 23, kThumb = 129;
+  const int32_t step = ScrollBarStepRows(scale);
+  const int32_t page = std::max<int32_t>((visibleRows - 1) / step, 1) * step;
+  const int32_t before = procs.topRow();
+  int32_t row = before;
+  switch (part) {
+    case kLineUp: row -= step; break;
+    case kLineDown: row += step; break;
+    case kPageUp: row -= page; break;
+    case kPageDown: row += page; break;
+    case kThumb: break;
+    default: return;
+  }
+  if (!bar) return;
+  procs.eraseMarker();
+  SetScrollBarRow(bar, scale, row);
+  const int32_t moved = procs.topRow() - before;
+  if (moved == 0 && part != kThumb) return;
+  if ((part == kLineUp || part == kLineDown) && (moved == 1 || moved == -1)) procs.shiftRows(moved);
+  else procs.drawRows();
 }

@@ -38,6 +38,28 @@ void ReclampControlValue(ControlRef control);
 void SetListScrollRange(ControlRef control, int32_t count, int16_t visibleRows);
 // A range beyond 32767 is kept by steps of scale = ceil(range / 32767) rows; 1 otherwise.
 int32_t ScrollRangeScale(int32_t range);
-// The event list's range by scaled steps; returns the scale. The row a value stands for is
-// value x scale.
+// The event and conductor lists' range by scaled steps; returns the scale. The row a value
+// stands for is value x scale. A range of exactly 32768 rows, one more than a bar counts up
+// to, is kept one row a step in the bar's negative half (minimum -32768, maximum 0): the
+// scale is then kNegatedRowScale and the bar's value is the negated row.
+constexpr int32_t kNegatedRowScale = -1;
 int32_t SetEventListScrollRange(ControlRef control, int32_t count, int16_t visibleRows);
+// The row a list's bar shows at the top, and the bar set to show a row (clamped to its range;
+// rows between two steps go to the step before), by the scale the range gave.
+int32_t GetScrollBarRow(ControlRef control, int32_t scale);
+void SetScrollBarRow(ControlRef control, int32_t scale, int32_t row);
+// Rows one step of the bar moves.
+int32_t ScrollBarStepRows(int32_t scale);
+// How a list window scrolls by its bar: its top row, the song-position marker taken off before
+// a scroll, the drawn rows moved one line (+1: the list moved down a row), all rows drawn.
+struct ListScrollProcs {
+  int32_t (*topRow)();
+  void (*eraseMarker)();
+  void (*shiftRows)(int32_t moved);
+  void (*drawRows)();
+};
+// The list windows' scroll parts (20 line up, 21 line down, 22 page up, 23 page down, 129 the
+// thumb): a line is one step of the bar, a page the visible rows less one in whole steps; the
+// bar is set (held within its range) and a line that moved one row shifts the drawn rows, any
+// other move or the thumb draws them all. Nothing for another part or when the top row stays.
+void ScrollListByPart(ControlRef bar, int16_t part, int32_t scale, int32_t visibleRows, const ListScrollProcs& procs);

@@ -6,6 +6,7 @@
 
 #include "editors/rulers/bar_ruler.h"
 #include "song/conductor/tempo_tables.h"
+#include "toolkit/drawing/text_drawing.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "tests/editing/event_list/event_list_fixture.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_scroll_bars.h"
 
 namespace event_list_test {
 namespace {
@@ -307,6 +309,45 @@ TEST_F(ConductorListTest, AnEditOfARecordThatIsGoneChangesNothing) {
   EXPECT_FALSE(OpenConductorListEdit(3, 0)) << "an offset inside a record";
   EXPECT_FALSE(OpenConductorListEdit(-10, 0));
   EXPECT_FALSE(OpenConductorListEdit(1000000, 0));
+}
+
+// A list three rows high with its scroll bar: a line scroll moves the drawn rows' pixels and
+// draws the row it uncovers, and the rows look as the whole list drawn at that top row does,
+// in 4/4 and in 6/8; a line up at the first row changes nothing.
+TEST_F(ConductorListTest, ALineScrollShowsWhatTheWholeListDrawnThereShows) {
+  UpdateDefaultFontInfo();  // rows as high as the list font's lines
+  ConductorListGeometry g = GetConductorListGeometry();
+  SizeWindow(gConductorListRecord.window, 600, int16_t(g.listTop + 3 * g.lineHeight + 2), false);
+  ASSERT_NE(nullptr, NewAppWindowControl(&gConductorListRecord, 132, false, nullptr, nullptr));
+  ASSERT_EQ(3, CountVisibleConductorListRows());
+  for (const Meter& m : kMeters) {
+    SCOPED_TRACE(Trace(m));
+    MakeConductorSong(m);
+    for (int32_t bar = 5; bar < 8; ++bar) ASSERT_EQ(noErr, SetTempoAt(900 + 100 * bar, BarToTick(bar)));
+    ASSERT_GE(CountConductorListRows(), 7);
+    SelectWindow(gConductorListRecord.window);  // in front of the editor, where its pixels show
+    UpdateConductorListScroller(&gConductorListRecord);
+    SetControlValue(gConductorListRecord.vScrollBar, 0);
+    DrawConductorListWindow();
+    auto rows = [] {
+      ConductorListGeometry now = GetConductorListGeometry();
+      return WindowPixels(gConductorListRecord.window, Rect{now.listTop, 0, int16_t(now.listTop + 3 * now.lineHeight), now.listRight});
+    };
+    const struct {
+      int16_t part;
+      int32_t top;
+    } steps[] = {{21, 1}, {21, 2}, {20, 1}, {21, 2}, {21, 3}, {20, 2}, {20, 1}, {20, 0}, {20, 0}};
+    for (const auto& step : steps) {
+      std::vector<uint32_t> before = rows();
+      int32_t topBefore = GetConductorListTopRow();
+      ScrollConductorList(step.part);
+      ASSERT_EQ(step.top, GetConductorListTopRow()) << "part " << step.part;
+      std::vector<uint32_t> scrolled = rows();
+      EXPECT_EQ(step.top != topBefore, scrolled != before) << "part " << step.part << " to row " << step.top;
+      DrawConductorListWindow();
+      EXPECT_TRUE(scrolled == rows()) << "part " << step.part << " to row " << step.top;
+    }
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
@@ -434,6 +435,7 @@ class EventListFollowTest : public EventListTest {
  protected:
   void SetUp() override {
     EventListTest::SetUp();
+    UpdateDefaultFontInfo();  // rows as high as the list font's lines
     EventListGeometry g = GetEventListGeometry();
     CreatePlaceholderAppWindow(GetWindowSlot(kEventListKind), &gEventListRecord, kEventListKind, "Event List",
                                Rect{60, 20, int16_t(60 + g.listTop + 3 * g.lineHeight + 2), 620});
@@ -499,6 +501,110 @@ TEST_F(EventListFollowTest, ScrolledTopRowsAreTheRowsCountedFromTheStart) {
   SetSongModified();
   span = GetEventListSpan(GetCurrentTrackEventList());
   EXPECT_EQ(ListedEventAtRow(span, 2), GetEventListTopEvent(span));
+}
+
+
+// The list's rows as the window's port holds them.
+std::vector<uint32_t> ListPixels() {
+  Rect rows = GetEventListRowRect(0);
+  rows.bottom = GetEventListRowRect(CountVisibleEventListRows() - 1).bottom;
+  return WindowPixels(gEventListRecord.window, rows);
+}
+
+// Pixels of ink in the mark column of a visible row, left of x or from x on.
+int MarkInk(int32_t row, bool leftOfX, int16_t x) {
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPortWindowPort(gEventListRecord.window);
+  Rect r = GetEventListRowRect(row);
+  r.left = leftOfX ? 0 : x;
+  r.right = leftOfX ? x : gEventListState.columnRight[kEventListMarkColumn];
+  int ink = qd_test::CountPixels(r, [](uint32_t p) { return p != qd_test::kWhite; });
+  SetPort(saved);
+  return ink;
+}
+
+// A line scroll moves the drawn rows' pixels and draws the row it uncovers: after each line
+// down and up the rows look as the whole list drawn at that top row does, the selected rows'
+// marks with them; a line up at the first row changes nothing. The marks are the list's
+// images: the selection mark in the mark column, the song-position marker left of it.
+TEST_F(EventListFollowTest, ALineScrollShowsWhatTheWholeListDrawnThereShows) {
+  MakeOneTrackSong(97, 6, 8);
+  std::vector<Ev> events;
+  for (uint32_t k = 0; k < 9; ++k)
+    events.push_back(k % 4 == 2 ? Ev{1 + 50 * k, 0xB0, 7, uint8_t(10 * k)} : Ev{1 + 50 * k, 0x90, uint8_t(48 + 3 * k), uint8_t(20 + 9 * k), 64});
+  Put(events);
+  EventListSpan span = GetEventListSpan(GetCurrentTrackEventList());
+  for (int32_t n : {1, 4, 5}) ListedEventAtRow(span, n)[kEventFlags] |= kEventSelected;
+  SelectWindow(gEventListRecord.window);  // in front of the editor, where its pixels show
+  UpdateEventListScroller(&gEventListRecord);
+  DrawEventListWindow();
+  SetLocatePoint(1 + 50 * 2);
+  ASSERT_TRUE(FollowSongPositionInEventList());
+  const struct {
+    int16_t part;
+    int32_t top;
+  } steps[] = {{21, 1}, {21, 2}, {21, 3}, {20, 2}, {21, 3}, {21, 4}, {20, 3}, {20, 2}, {20, 1}, {20, 0}, {20, 0}};
+  for (const auto& step : steps) {
+    std::vector<uint32_t> before = ListPixels();
+    int32_t topBefore = GetEventListTopRow();
+    ScrollEventList(step.part);
+    ASSERT_EQ(step.top, GetEventListTopRow()) << "part " << step.part;
+    std::vector<uint32_t> scrolled = ListPixels();
+    EXPECT_EQ(step.top != topBefore, scrolled != before) << "part " << step.part << " to row " << step.top;
+    DrawEventListWindow();
+    EXPECT_TRUE(scrolled == ListPixels()) << "part " << step.part << " to row " << step.top;
+  }
+  // The selection mark right of the marker's place, the marker at the list's left edge.
+  const int16_t markX = int16_t(gEventListState.columnLeft[kEventListMarkColumn] + 6);
+  EXPECT_GT(MarkInk(1, false, markX), 0) << "a selected row carries its mark";
+  EXPECT_EQ(0, MarkInk(0, false, markX)) << "an unselected row carries none";
+  SetLocatePoint(1 + 50 * 2);
+  FollowSongPositionInEventList();
+  ASSERT_EQ(2, gEventListState.playMarkerRow);
+  EXPECT_GT(MarkInk(2, true, markX), 0) << "the marker at the playing row";
+  EXPECT_EQ(0, MarkInk(1, true, markX));
+}
+
+// A list one row longer than a bar's positive half counts keeps one row a step in the bar's
+// negative half: lines, pages and a jump to a time reach the rows counted from the start, and
+// the last row is the end row; one row more and the bar steps by two rows from 0.
+TEST_F(EventListFollowTest, ARangeOf32768RowsIsKeptAsTheNegatedRow) {
+  MakeOneTrackSong(480, 4, 4);
+  const int32_t visible = CountVisibleEventListRows();
+  const int32_t listed = 32768 + visible - 1;  // and the end row
+  std::vector<Ev> events;
+  for (int32_t k = 0; k < listed; ++k) events.push_back(Ev{uint32_t(1 + 5 * k), 0xB0, 7, uint8_t(k % 128)});
+  Put(events);
+  UpdateEventListScroller(&gEventListRecord);
+  ControlRef bar = gEventListRecord.vScrollBar;
+  ASSERT_EQ(kNegatedRowScale, gEventListState.scrollScale);
+  EXPECT_EQ(-32768, GetControlMinimum(bar));
+  EXPECT_EQ(0, GetControlMaximum(bar));
+  EventListSpan span = GetEventListSpan(GetCurrentTrackEventList());
+  const struct {
+    int16_t part;
+    int32_t top;
+  } steps[] = {{21, 1}, {23, 1 + visible - 1}, {20, visible - 1}, {22, 0}, {20, 0}};
+  for (const auto& step : steps) {
+    ScrollEventList(step.part);
+    EXPECT_EQ(step.top, GetEventListTopRow()) << "part " << step.part;
+    EXPECT_EQ(-step.top, GetControlValue(bar));
+  }
+  ScrollEventListToTime(1 + 5 * 32000);
+  EXPECT_EQ(32000, GetEventListTopRow());
+  EXPECT_EQ(ListedEventAtRow(span, 32000), GetEventListTopEvent(span));
+  ScrollEventListToTime(1 + 5 * uint32_t(listed));
+  EXPECT_EQ(32768, GetEventListTopRow());
+  EXPECT_EQ(span.end, EventAtRow(visible - 1)) << "the end row last";
+  ScrollEventList(21);
+  EXPECT_EQ(32768, GetEventListTopRow());
+  events.push_back(Ev{uint32_t(1 + 5 * listed), 0xB0, 7, 1});
+  Put(events);
+  UpdateEventListScroller(&gEventListRecord);
+  EXPECT_EQ(2, gEventListState.scrollScale);
+  EXPECT_EQ(0, GetControlMinimum(bar));
+  EXPECT_LE(0, GetEventListTopRow());
 }
 
 }  // namespace

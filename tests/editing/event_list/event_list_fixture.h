@@ -16,8 +16,21 @@
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 #include "tests/editing/value_transforms/value_transform_fixture.h"
+#include "tests/platform/quickdraw/qd_test_support.h"
 
 namespace event_list_test {
+
+// The pixels of r in the window's port, row by row.
+inline std::vector<uint32_t> WindowPixels(WindowRef window, const Rect& r) {
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPortWindowPort(window);
+  std::vector<uint32_t> pixels;
+  for (short v = r.top; v < r.bottom; ++v)
+    for (short h = r.left; h < r.right; ++h) pixels.push_back(qd_test::PixelAt(h, v));
+  SetPort(saved);
+  return pixels;
+}
 
 class EventListTest : public value_test::ValueTransformTest {
  protected:

@@ -79,7 +79,11 @@ TEST_F(StartupStepsTest, TheListWindowsGetTheirScrollBarsAndTheTrackWindowsBarSc
     AppWindow* w = GetWindowForKind(kind);
     ASSERT_NE(w->vScrollBar, nullptr);
     EXPECT_EQ(w->hScrollBar, nullptr);
-    EXPECT_EQ(GetAppWindowControlAction(w->vScrollBar), &ListScrollAction);
+    // The event and conductor lists step by their own rows; the others redraw the window
+    // after a step.
+    ControlActionUPP action = GetAppWindowControlAction(w->vScrollBar);
+    EXPECT_NE(action, nullptr);
+    EXPECT_EQ(action == &ListScrollAction, kind != kEventListKind && kind != kConductorListKind);
     EXPECT_TRUE(IsControlVisible(w->vScrollBar));  // laid out, then shown
   }
 
