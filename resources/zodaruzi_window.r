@@ -178,7 +178,8 @@ resource 'MENU' 2016 {
   u8 0
 }
 
-# The options (nib "REopt", opened by the window's Options… button): the note values 3 and 10,
+# The options (nib "REopt", opened by the window's Options… button): the note values 3 and 10
+# (each with its symbol beside it, 40 and 41),
 # the density range 4 and 5, the tag chance 32, the length and velocity spreads 16 and 17, the
 # voice chance 18, the length percent 36 and the note range 37 and 38.
 resource 'NIBT' 1622 "REopt" {
@@ -189,9 +190,11 @@ resource 'NIBT' 1622 "REopt" {
       frame 260 160 420 300
       title "Vezaze Zodaruzi Options"
       view staticText { frame 16 16 120 16 text "Note values:" }
-      view popupButton { id 0 3 command 3 frame 140 14 260 20 title "" menu 2003 }
+      view popupButton { id 0 3 command 3 frame 140 14 226 20 title "" menu 2003 }
+      view userPane { id 0 40 frame 372 11 28 26 }
       view staticText { frame 16 44 120 16 text "Compound value:" }
-      view popupButton { id 0 10 command 10 frame 140 42 260 20 title "" menu 2010 }
+      view popupButton { id 0 10 command 10 frame 140 42 226 20 title "" menu 2010 }
+      view userPane { id 0 41 frame 372 39 28 26 }
       view staticText { frame 16 74 120 16 text "Density:" }
       view editText { id 0 4 frame 140 74 50 16 text "" }
       view staticText { frame 200 74 20 16 text "to" }

@@ -7,8 +7,10 @@
 // 24); Advanced… (8) edits the device's own record in a nested dialog. OK keeps everything in
 // the preferences (the driver's settings, the sound input's settings and, with the check box
 // 25 on, the device's own record); Cancel puts back the device, rate, buffer size and sound
-// input settings that were current when the dialog opened. After trouble with the device at
-// start-up, the dialog first says once that the settings want checking (error text 70).
+// input settings that were current when the dialog opened. With the Sound Manager's driver,
+// the saved sound input device is opened again as the dialog opens and after a device is
+// chosen. After trouble with the device at start-up, the dialog first says once that the
+// settings want checking (error text 70).
 #include "application/settings/audio_setup_dialog.h"
 
 #include <cstdlib>
@@ -25,8 +27,10 @@
 #include "audio/devices/coreaudio_io.h"
 #include "audio/devices/coreaudio_settings.h"
 #include "audio/devices/sound_input_settings.h"
+#include "audio/devices/sound_manager_driver.h"
 #include "audio/engine/engine_run_state.h"
 #include "audio/render/render_profile.h"
+#include "base/app_state.h"
 #include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "editors/lanes/modifier_keys.h"
@@ -181,6 +185,17 @@ void StoreInputGroup() {
   gSoundInputSettings.bufferFrames = uint32_t(gAudioBufferFrames.load());
 }
 
+// The Sound Manager driver's sound input, once start-up's system checks are done: its saved
+// device opened again for reading (a failure is reported, and the first device taken), its
+// name and play-through setting read.
+void OpenSoundInput() {
+  constexpr uint16_t kSystemChecksDone = 0x2000;  // of word 1's start-up flags
+  AudioDriverOps* driver = CurrentDriver() ? CurrentDriver() : gOutputDevices;
+  if (!driver || driver->driverId != kDriverIdSoundManager || !(gAppState[1] & kSystemChecksDone)) return;
+  bool opened = false;
+  if (OSErr err = ReopenSoundInputDevice(&opened); err != noErr) ReportError(err);
+}
+
 void RunAdvanced(void*) {
   RunAdvancedAudioDialog(&gDeviceRecord, gCoreAudioSettings.outputName, gAudioBufferFrames.load(), gAudioSampleRate);
 }
@@ -201,6 +216,7 @@ void ChooseDevice(int32_t entry) {
   FillPopUps();
   LoadCurrentDeviceRecord();
   SetSyncSource(GetSyncSource());  // a sync source may follow the output device
+  OpenSoundInput();
   ShowInputGroup();
 }
 
@@ -328,6 +344,7 @@ bool RunAudioSetupDialog() {
   LoadSoundInputSettings();
   Kept kept = TakeKept();
   FillPopUps();
+  OpenSoundInput();
   LoadCurrentDeviceRecord();
   InstallDialogUserItem(kLevelArrows);
   ShowInputGroup();

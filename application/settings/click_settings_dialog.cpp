@@ -11,11 +11,8 @@
 #include "platform/text/cf_string.h"
 #include "platform/windows/appearance.h"
 #include "plugins/devices/plugin_devices.h"
-#include "plugins/host/insert_chains.h"
-#include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/library/click_plugin.h"
-#include "sequencer/clock/click_track.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_record.h"
 #include "song_dialogs/output_choices.h"
@@ -62,6 +59,9 @@ constexpr ClickFieldValues kBuiltIn = {{1, 1}, {75, 85}, {40, 40}, {127, 40}, {0
 
 // The dialog's window while it is up, for its output view's procedures.
 WindowRef gClickDialogWindow = nullptr;
+// The click plug-in as the dialog found it: its editor, opened from the output view, may change
+// it, and Cancel puts it back.
+ClickPluginState gSavedClickPlugin;
 
 // The output pop-up shows the output being edited (none of its rows while that is the click
 // plug-in, which the view beside it names).
@@ -113,8 +113,7 @@ ControlPartCode HitOutputView(ControlRef control, Point where) {
 // A click on the view opens the click plug-in's editor while the click plays through it.
 ControlPartCode OpenClickPluginEditor(ControlRef, Point, ControlActionUPP) {
   if (!IsClickPluginOutput(gEdited.outputKind, gEdited.outputId)) return kControlNoPart;
-  Handle rack = GetClickTrackRack();
-  PluginInstance* click = rack ? GetChainPlugin(GetRackChainHead(rack), 0) : nullptr;
+  PluginInstance* click = GetClickPluginInstance();
   if (!click) return kControlNoPart;
   OpenPluginEditorWindow(click);
   if (gClickDialogWindow) RedrawDialogView(gClickDialogWindow, kOutputView);
@@ -178,7 +177,10 @@ OSStatus HandleClickSettingsEvent(EventHandlerCallRef callRef, EventRef event, v
     return noErr;
   }
   if (command == kHICommandOK) return Confirm(d);
-  if (command == kHICommandCancel) return EndTransformDialog(d);
+  if (command == kHICommandCancel) {
+    RestoreClickPluginState(gSavedClickPlugin);
+    return EndTransformDialog(d);
+  }
   return eventNotHandledErr;
 }
 
@@ -249,6 +251,7 @@ int32_t OpenClickSettingsWindow() {
     ClickFieldValues v;
     ClickFieldsFromSettings(gClickSettings, &v);
     gClickDialogWindow = d.base.window;
+    GetClickPluginState(&gSavedClickPlugin);
     InstallOutputView(d.base.window);
     ShowFields(&d, v);
     InstallTransformArrows(&d, kArrows, StepClickField);
@@ -257,6 +260,7 @@ int32_t OpenClickSettingsWindow() {
   }
   if (d.base.window) DisposeOutputPopupMenu(d.base.window, kOutputPopup);
   gClickDialogWindow = nullptr;
+  gSavedClickPlugin = ClickPluginState();
   DisposeNibDialog(&d.base);
   return result;
 }

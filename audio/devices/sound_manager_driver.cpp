@@ -18,6 +18,7 @@
 
 SoundManagerSettings gSoundManagerSettings;
 long gSoundInputDevice = 0;
+int32_t gSoundInputPlayThrough = 0;
 AudioDriverOps gSoundManagerDriver;
 
 namespace {
@@ -60,7 +61,7 @@ int16_t SoundManagerInit(char* startupString) {
 }
 
 void ConfigureSoundInput() {
-  int32_t off = 0, playThrough = 0;
+  int32_t off = 0, playThrough = gSoundInputPlayThrough;
   SPBSetDeviceInfo(gSoundInputDevice, siAGCOnOff, &off);
   SPBSetDeviceInfo(gSoundInputDevice, siLevelMeterOnOff, &off);
   SPBSetDeviceInfo(gSoundInputDevice, siPlayThruOnOff, &playThrough);
@@ -198,6 +199,27 @@ int16_t SoundManagerArmInput(AudioInput* input) {
   ConfigureSoundInput();
   SetupSoundInputFormat(input);
   return 0;
+}
+
+OSErr ReopenSoundInputDevice(bool* opened) {
+  constexpr int16_t kReadPermission = 1;
+  if (gSoundInputDevice) SPBCloseDevice(gSoundInputDevice);
+  gSoundInputDevice = 0;
+  long ref = 0;
+  OSErr err = SPBOpenDevice(gSavedInputName, kReadPermission, &ref);
+  if (err != noErr) {
+    gSavedInputName[0] = 0;
+    if (SPBOpenDevice(gSavedInputName, kReadPermission, &ref) != noErr) ref = 0;
+  }
+  gSoundInputDevice = ref;
+  *opened = ref != 0;
+  if (ref) {
+    Str255 name = {0};
+    if (SPBGetDeviceInfo(ref, siDeviceName, name) == noErr) std::memcpy(gSavedInputName, name, size_t(name[0]) + 1);
+    int32_t playThrough = 0;
+    if (SPBGetDeviceInfo(ref, siPlayThruOnOff, &playThrough) == noErr) gSoundInputPlayThrough = playThrough;
+  }
+  return err;
 }
 
 bool InstallSoundManagerDriverIfChosen(char* startupString) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/memory/mac_types.h"
+
 struct AudioDriverOps;
 struct AudioInput;
 
@@ -25,6 +27,16 @@ extern SoundManagerSettings gSoundManagerSettings;
 AudioDriverOps* GetSoundManagerDriver();
 // The open Sound Input Manager device (0 while none is open), shared with recording.
 extern long gSoundInputDevice;
+
+// The input device's play-through setting ('plth') as the audio set-up last read it from the
+// device (0 until then); configuring the input writes it back to the device.
+extern int32_t gSoundInputPlayThrough;
+// The audio set-up's sound input: the saved input device is opened again for reading (one open
+// before is closed); when that fails, the saved name is cleared and the first device tried.
+// The device opened names the saved input from then on, and its play-through setting is read.
+// Answers the failure of the saved device's open (noErr when it opened), *opened whether a
+// device is open afterwards.
+OSErr ReopenSoundInputDevice(bool* opened);
 
 // A stored image into the settings: one longer than the record is ignored (false), a shorter
 // one fills its beginning; buffer frames 0 read as 1024.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editing/marker_list/marker_chords.h"
+#include "editors/editor_key_routes.h"
 #include "editors/note_entry/grid_snapping.h"
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/note_values.h"
@@ -66,15 +67,37 @@ void DrawPanesNow() {
   SelectCurrentPaneTrack();
 }
 
+// The keys that set the note value also work while the button is held: '1' '2' '4' '8' '6'
+// (whole to sixteenth), '.' (dotted) and '3' '5' '7' (tuplets). Other keys wait for the end of
+// the stroke. The answer is the old less the new note value (0 when it did not change), the
+// correction by which the brush's place moves, so that its next note keeps to where the
+// notes drawn so far end.
+int32_t TakeNoteLengthKeys() {
+  const int32_t before = GetNoteValue();
+  EventRecord event;
+  while (EventAvail(keyDownMask | autoKeyMask, &event) && !(event.modifiers & cmdKey)) {
+    const char ch = char(event.message & charCodeMask);
+    switch (ch) {
+      case '1': case '2': case '4': case '8': SetNoteValueFromKey(int16_t(ch - '0')); break;
+      case '6': SetNoteValueFromKey(16); break;
+      case '3': case '5': case '7': ToggleTupletFromKey(int16_t(ch - '0')); break;
+      case '.': ToggleTupletBit(kTupletDotted); break;
+      default: return before - GetNoteValue();
+    }
+    GetNextEvent(keyDownMask | autoKeyMask, &event);
+  }
+  return before - GetNoteValue();
+}
+
 // One call of the engine for the mouse at mouse.
-void SprayAt(SprayStroke* s, Point mouse) {
+void SprayAt(SprayStroke* s, Point mouse, int32_t tickCorrection) {
   Handle list = GetCurrentTrackEventList();
   if (!list || !RestoreEvents(list, s->atClick)) return;
   if (BeginTrackEdit() != noErr) return;
   const NotePaintSettings& p = gNotePaintSettings;
   int32_t t1 = XToTime(mouse.h);
   int32_t held = PaintNotesWithBrush(s->brush, s->where.v, mouse.v, s->t0, t1, p.velocityMinimum,
-                                     uint16_t(p.velocityMaximum), CurrentPatternSwing(), 0);
+                                     uint16_t(p.velocityMaximum), CurrentPatternSwing(), tickCorrection);
   if (held > 0) UpdateTrackEnd(uint32_t(held));
   EndTrackEdit();
   s->changed = true;
@@ -94,7 +117,8 @@ int32_t RunSprayStroke(void* context) {
   do {
     Point mouse;
     GetMouse(&mouse);
-    if (s->brush || mouse.h != last.h || mouse.v != last.v) SprayAt(s, mouse);
+    const int32_t correction = TakeNoteLengthKeys();
+    if (s->brush || correction != 0 || mouse.h != last.h || mouse.v != last.v) SprayAt(s, mouse, correction);
     last = mouse;
   } while (StillDown());
   LeaveSprayStrokeScale(saved);

@@ -4,6 +4,10 @@
 
 #include "performance/zodaruzi/rhythm_settings.h"
 #include "platform/controls/controls.h"
+#include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/pens.h"
+#include "platform/windows/appearance.h"
 #include "platform/menus/menus.h"
 #include "platform/system/sys_beep.h"
 #include "song/conductor/timebase.h"
@@ -11,12 +15,15 @@
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
+#include "toolkit/drawing/note_value_glyphs.h"
 
 namespace {
 
 enum : int32_t {
   kMaskPopup = 3, kMinField = 4, kMaxField = 5, kIndexPopup = 10, kLengthSpreadPopup = 16, kVelocitySpreadPopup = 17,
   kVoiceField = 18, kTagField = 32, kPercentField = 36, kLowField = 37, kHighField = 38,
+  // Beside the two note-value pop-ups, the symbol of the value each shows.
+  kMaskSymbol = 40, kIndexSymbol = 41,
 };
 
 struct OptionsDialog {
@@ -30,6 +37,22 @@ int32_t Clamped(int32_t v, int32_t lo, int32_t hi, bool* beep) {
   return c;
 }
 
+// The dialog while it is up, for its symbol views' drawing.
+OptionsDialog* gOptionsDialog = nullptr;
+
+// The symbol of the lowest note value of mask, in the dialog's text colour, and the frame.
+void DrawNoteValueMask(const Rect& r, uint32_t mask) {
+  EraseRect(&r);
+  if (mask != 0) {
+    int16_t i = 0;
+    while (!((mask >> i) & 1)) ++i;
+    SetThemeTextColor(kThemeTextColorDialogActive, 32, true);
+    DrawNoteValueGlyph(i, Point{int16_t(r.bottom - 4), int16_t(r.left + 6)});
+  }
+  ForeColor(blackColor);
+  FrameRect(&r);
+}
+
 void ShowMask(WindowRef w, uint32_t mask) {
   ControlRef popup = nullptr;
   if (FindDialogView(w, kMaskPopup, &popup) != noErr) return;
@@ -41,6 +64,24 @@ void ShowMask(WindowRef w, uint32_t mask) {
     if (on && !first) first = i;
   }
   SetControl32BitValue(popup, first ? first : 1);
+  RedrawDialogView(w, kMaskSymbol);
+}
+
+void DrawSymbolView(ControlRef control, SInt16) {
+  if (!gOptionsDialog) return;
+  Rect r;
+  GetControlBounds(control, &r);
+  ControlRef indexView = nullptr;
+  FindDialogView(gOptionsDialog->nib.window, kIndexSymbol, &indexView);
+  DrawNoteValueItem(gOptionsDialog->nib.window, control == indexView ? kIndexSymbol : kMaskSymbol, r);
+}
+
+void InstallSymbolViews(WindowRef w) {
+  for (int32_t id : {kMaskSymbol, kIndexSymbol}) {
+    ControlRef view = nullptr;
+    if (FindDialogView(w, id, &view) != noErr) continue;
+    SetUserPaneProcs(view, DrawSymbolView, nullptr, nullptr);
+  }
 }
 
 OSStatus HandleOptionsEvent(EventHandlerCallRef call, EventRef event, void* data) {
@@ -53,6 +94,8 @@ OSStatus HandleOptionsEvent(EventHandlerCallRef call, EventRef event, void* data
     ShowMask(d->nib.window, d->mask);
     return noErr;
   }
+  if (GetEventClass(event) == kEventClassCommand && d->nib.command.commandID == kIndexPopup)
+    RedrawDialogView(d->nib.window, kIndexSymbol);
   return result;
 }
 
@@ -73,6 +116,15 @@ void Fill(OptionsDialog* d) {
 }
 
 }  // namespace
+
+void DrawNoteValueItem(WindowRef w, int32_t item, const Rect& r) {
+  if (item == kIndexSymbol) {
+    const int32_t index = GetDialogViewValue(w, kIndexPopup) - 1;
+    DrawNoteValueMask(r, index >= 0 && index < kNoteValueCount ? 1u << index : 0);
+  } else if (gOptionsDialog) {
+    DrawNoteValueMask(r, gOptionsDialog->mask);
+  }
+}
 
 bool StoreRhythmOptions(const RhythmOptionValues& v) {
   bool beep = false;
@@ -102,6 +154,8 @@ void RunRhythmOptionsDialog() {
   d.mask = RhythmSettings().NoteValueMask();
   if (d.mask == 0) d.mask = 0xDB60;
   NewNibDialogEventUPP(&d.nib);
+  gOptionsDialog = &d;
+  InstallSymbolViews(d.nib.window);
   Fill(&d);
   if (RunNibDialogModal(&d.nib, kMinField, nullptr) == 1) {
     WindowRef w = d.nib.window;
@@ -113,5 +167,6 @@ void RunRhythmOptionsDialog() {
                          d.mask};
     StoreRhythmOptions(v);
   }
+  gOptionsDialog = nullptr;
   DisposeNibDialog(&d.nib);
 }

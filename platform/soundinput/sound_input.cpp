@@ -147,7 +147,7 @@ OSErr SPBOpenDevice(ConstStr255Param deviceName, int16_t, long* inRefNum) {
     OpenDevice open;
     open.device = d;
     open.values = {{siSampleRate, int32_t(44100u << 16)}, {siSampleSize, 16}, {siNumberChannels, 1},
-                   {siInputGain, 0x8000}, {siStereoInputGain, 0x8000}};
+                   {siInputGain, 0x8000}, {siStereoInputGain, 0x8000}, {siPlayThruOnOff, 0}};
     ProbeRates(d.pcm, &open.maxChannels);
     *inRefNum = gNextRefNum++;
     gOpenDevices[*inRefNum] = open;

@@ -12,6 +12,8 @@
 #include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instances.h"
+#include "plugins/host/plugin_programs.h"
+#include "plugins/host/plugin_state.h"
 #include "plugins/library/plugin_bundles.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_loading.h"
@@ -113,4 +115,32 @@ OSErr AddBundleToPluginTable(const FSSpec* location, bool* added) {
   if (err != noErr) return err;
   *added = CountPlugins() > before;
   return *added ? OSErr(noErr) : OSErr(fnfErr);
+}
+
+PluginInstance* GetClickPluginInstance() {
+  Handle rack = GetClickTrackRack();
+  return rack ? GetChainPlugin(GetRackChainHead(rack), 0) : nullptr;
+}
+
+void GetClickPluginState(ClickPluginState* saved) {
+  *saved = ClickPluginState();
+  saved->instance = GetClickPluginInstance();
+  if (!saved->instance) return;
+  SavePluginSettings(saved->instance, &saved->settings);
+  SaveBypassState(saved->instance, &saved->settings);
+  char name[64] = {};  // room for any plug-in's program name
+  GetProgramName(saved->instance, name, int32_t(sizeof name));
+  saved->programName = name;
+  const void* data = nullptr;
+  const int32_t length = SavePluginClassInfo(saved->instance, &data, false);
+  if (length > 0 && data) saved->state.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+}
+
+void RestoreClickPluginState(const ClickPluginState& saved) {
+  if (!saved.instance || saved.instance != GetClickPluginInstance()) return;
+  LoadPluginSettings(saved.instance, &saved.settings);
+  SetPluginBypass(saved.instance, GetSettingsBypass(&saved.settings), 0);
+  RestoreBypassState(saved.instance, &saved.settings, 1);
+  SetProgramName(saved.instance, saved.programName.c_str());
+  if (!saved.state.empty()) RestorePluginState(saved.instance, saved.state.data(), int32_t(saved.state.size()), false);
 }

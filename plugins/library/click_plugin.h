@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/files/file_types.h"
 #include "platform/memory/mac_types.h"
+#include "plugins/host/plugin_settings.h"
+
+struct PluginInstance;
 
 // Finds Clickvox in the table (else, on the first try, adds it from the program's folder)
 // and opens it for the metronome; the device byte of its instance, or 0.
@@ -18,3 +23,18 @@ uint8_t OpenClickPlugin(int32_t entry);
 bool IsClickPluginName(ConstStr255Param name);
 // Registers the bundle at location; *added tells whether a new entry was made.
 OSErr AddBundleToPluginTable(const FSSpec* location, bool* added);
+
+// The click plug-in as the click settings found it, put back when they are cancelled: its
+// settings record (program, name, MIDI settings, bypass), its program's name and its state
+// blob, while the same instance still plays the click.
+struct ClickPluginState {
+  PluginInstance* instance = nullptr;
+  PluginSettings settings;
+  std::string programName;
+  std::vector<uint8_t> state;
+};
+// The first plug-in of the click track's chain, or null.
+PluginInstance* GetClickPluginInstance();
+void GetClickPluginState(ClickPluginState* saved);
+// Nothing when the saved state has no instance or another instance plays the click now.
+void RestoreClickPluginState(const ClickPluginState& saved);

@@ -24,18 +24,36 @@ constexpr int kGenerateX = kContentX + 52, kGenerateY = kContentY + 20;
 constexpr int kKeepX = kContentX + 211, kKeepY = kContentY + 20;
 constexpr int kGridOnlyX = kContentX + 412, kGridOnlyY = kContentY + 122;
 constexpr int kSlot3X = kContentX + 177, kSlot3Y = kContentY + 71;
+constexpr int kOptionsX = kContentX + 502, kOptionsY = kContentY + 20;
+// The options dialog (nib "REopt", frame 260 160): the compound value's pop-up and the symbol
+// views beside the two note-value pop-ups (28 x 26 each).
+constexpr int kOptionsContentX = 260, kOptionsContentY = 160;
+constexpr int kCompoundPopUpX = kOptionsContentX + 250, kCompoundPopUpY = kOptionsContentY + 52;
+constexpr int kSymbolX = kOptionsContentX + 372, kMaskSymbolY = kOptionsContentY + 11;
+constexpr int kCompoundSymbolY = kOptionsContentY + 39;
+constexpr int kSymbolWidth = 28, kSymbolHeight = 26;
 
 class GeneratePatterns : public ::testing::Test {
  protected:
-  // The program on document; false with skip_ set when there is no display.
+  // The program on document (none for ""); false with skip_ set when there is no display.
   bool Open(UserSession& session, const std::string& document) {
     if (!session.StartDisplay(&skip_)) return false;
     skip_.clear();
-    return session.StartProgram({document}) && session.WaitUntilWindowsShown();
+    const std::vector<std::string> args = document.empty() ? std::vector<std::string>{} : std::vector<std::string>{document};
+    return session.StartProgram(args) && session.WaitUntilWindowsShown();
   }
   void Click(UserSession& session, int x, int y) {
     session.x().Click(x, y);
     ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  }
+  // The pixels inside a symbol view's frame.
+  static std::vector<uint32_t> Symbol(UserSession& session, int top) {
+    return session.x().Grab(kSymbolX + 1, top + 1, kSymbolX + kSymbolWidth - 1, top + kSymbolHeight - 1);
+  }
+  static size_t Ink(const std::vector<uint32_t>& pixels) {
+    size_t n = 0;
+    for (uint32_t p : pixels) n += (p & 0xFFFFFF) != 0xFFFFFF;
+    return n;
   }
   std::string skip_;
 };
@@ -116,6 +134,42 @@ TEST_F(GeneratePatterns, GenerateOnAnEmptySelectionWritesChordsAndVariesThem) {
   ASSERT_FALSE(path.empty()) << session.Errors();
   std::multiset<program_test::NoteKey> notes;
   ASSERT_TRUE(WaitUntil([&] { return !(notes = program_test::DocumentNotes(path)).empty(); })) << session.Errors();
+  session.Key("q", {"Control_L"});
+}
+
+// The options show each note value by its symbol beside its pop-up: a symbol is drawn in both
+// views; another compound value chosen in its pop-up changes its symbol at once, and after OK
+// the dialog opened again shows the value chosen.
+TEST_F(GeneratePatterns, TheOptionsShowTheNoteValuesAsSymbols) {
+  UserSession session;
+  if (!Open(session, "")) {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    FAIL() << session.Errors();
+  }
+  session.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kZodaruziItemY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  auto openOptions = [&] {
+    std::vector<uint32_t> before = session.Screen();
+    session.x().Click(kOptionsX, kOptionsY);
+    return session.WaitUntilDialogUp(before);
+  };
+  ASSERT_TRUE(openOptions()) << "no options dialog\n" << session.Errors();
+  const std::vector<uint32_t> mask = Symbol(session, kMaskSymbolY), first = Symbol(session, kCompoundSymbolY);
+  EXPECT_GT(Ink(mask), 10u) << "a symbol of the note values a run draws";
+  EXPECT_GT(Ink(first), 10u) << "a symbol of the compound value";
+  // Two rows further down the pop-up: a shorter value, another symbol.
+  ASSERT_TRUE(session.x().PopUpDrag(kCompoundPopUpX, kCompoundPopUpY, kCompoundPopUpX, kCompoundPopUpY + 40))
+      << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> chosen = Symbol(session, kCompoundSymbolY);
+  EXPECT_NE(first, chosen) << "the symbol follows the value chosen";
+  EXPECT_GT(Ink(chosen), 10u);
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(openOptions()) << "no options dialog the second time\n" << session.Errors();
+  EXPECT_EQ(chosen, Symbol(session, kCompoundSymbolY)) << "the value chosen was kept";
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitUntilSettled());
   session.Key("q", {"Control_L"});
 }
 

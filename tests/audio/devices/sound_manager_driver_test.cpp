@@ -136,6 +136,58 @@ TEST_F(SoundManagerDriverTest, ArmingOpensTheSavedDeviceThenConfiguresTheInput) 
   DisposeHandle(rates.rates);
 }
 
+// The audio set-up opens the saved input device again: a saved name that no device has is
+// refused (the error answered), cleared, and the first device opened in its place, whose name
+// is saved from then on; its play-through setting is read, and configuring the input for
+// recording writes it back.
+TEST_F(SoundManagerDriverTest, TheSetUpOpensTheSavedInputOrElseTheFirst) {
+  ASSERT_GE(NullDevice(), 0) << "ALSA's null PCM opens for capture";
+  char first[256];
+  ASSERT_EQ(0, GetSoundManagerDriver()->SelectInputDevice(0, first, 0));
+  char null[256];
+  ASSERT_EQ(0, GetSoundManagerDriver()->SelectInputDevice(NullDevice(), null, 0));
+  struct Case {
+    const char* saved;  // the start-up string's name
+    OSErr answer;
+    const char* opened;
+  };
+  const Case kCases[] = {
+      {"ALSA null", noErr, "ALSA null"},
+      {"No Such Input", siBadDeviceName, ""},  // "" : the first device
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.saved);
+    char startup[256] = {char(std::strlen(c.saved))};
+    std::memcpy(startup + 1, c.saved, std::strlen(c.saved));
+    ASSERT_EQ(0, GetSoundManagerDriver()->Init(startup));
+    gSoundInputPlayThrough = 7;
+    bool opened = false;
+    EXPECT_EQ(c.answer, ReopenSoundInputDevice(&opened));
+    ASSERT_TRUE(opened);
+    Str255 name;
+    ASSERT_EQ(noErr, SPBGetDeviceInfo(gSoundInputDevice, siDeviceName, name));
+    const std::string expected = *c.opened ? c.opened : Text(reinterpret_cast<unsigned char*>(first));
+    EXPECT_EQ(expected, Text(name));
+    EXPECT_EQ(0, gSoundInputPlayThrough) << "read from the device";
+    // The name opened is the one the next open takes.
+    const long before = gSoundInputDevice;
+    EXPECT_EQ(noErr, ReopenSoundInputDevice(&opened));
+    EXPECT_NE(before, gSoundInputDevice) << "the device open before is closed and opened again";
+    EXPECT_EQ(siBadRefNum, SPBGetDeviceInfo(before, siDeviceName, name));
+    ASSERT_EQ(noErr, SPBGetDeviceInfo(gSoundInputDevice, siDeviceName, name));
+    EXPECT_EQ(expected, Text(name));
+  }
+  // Recording's configuration writes the play-through setting read back to the device.
+  gSoundInputPlayThrough = 1;
+  AudioInput input;
+  input.armed = 1;
+  EXPECT_EQ(0, GetSoundManagerDriver()->ArmRecordInput(&input));
+  int32_t playThrough = 0;
+  ASSERT_EQ(noErr, SPBGetDeviceInfo(gSoundInputDevice, siPlayThruOnOff, &playThrough));
+  EXPECT_EQ(1, playThrough);
+  gSoundInputPlayThrough = 0;
+}
+
 TEST_F(SoundManagerDriverTest, TheStartUpKeyMakesItTheOnlyDriver) {
   AudioDriverOps* saved = gOutputDevices;
   EXPECT_FALSE(InstallSoundManagerDriverIfChosen(nullptr));

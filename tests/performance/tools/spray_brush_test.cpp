@@ -46,9 +46,10 @@ class SprayBrush : public RangeEditTest {
     RangeEditTest::TearDown();
   }
   // A run in mode 1 (or the brush's call with state) inside a track edit.
-  int32_t Paint(Handle state, int32_t clickY, int32_t mouseY, int32_t t0, int32_t t1, uint8_t swing = 50) {
+  int32_t Paint(Handle state, int32_t clickY, int32_t mouseY, int32_t t0, int32_t t1, uint8_t swing = 50,
+                int32_t tickCorrection = 0) {
     SetSprayMode(state ? kSprayBrush : kSprayRun);
-    return PaintNotesWithBrush(state, clickY, mouseY, t0, t1, 100, 100, swing, 0);
+    return PaintNotesWithBrush(state, clickY, mouseY, t0, t1, 100, 100, swing, tickCorrection);
   }
   // "tick:pitch/length" per note of the track.
   std::string Notes() {
@@ -154,6 +155,39 @@ TEST_F(SprayBrush, TheBrushAddsANoteBeyondTheLastStepAndTakesItBack) {
   call(560, Mid(64));  // back before the second note's start: it goes
   EXPECT_EQ("481:62/120", Notes());
   DisposeHandle(state);
+}
+
+// The note value shortened from 120 to 60 during a stroke: the editors pass the old less the
+// new value (60), by which the brush's place moves, so that the next note starts where the
+// last 120-tick note ends (601 + 120 = 721) rather than inside it (601 + 60 = 661).
+TEST_F(SprayBrush, ANoteValueChangedDuringTheStrokeKeepsTheNextNoteAfterTheLast) {
+  struct Case {
+    int32_t correction;
+    const char* notes;
+  };
+  const Case kCases[] = {
+      {60, "481:62/120 601:64/120 721:65/60"},
+      {0, "481:62/120 601:64/120 661:65/60"},  // no correction: the new note starts inside the last
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.correction);
+    gNoteValueState.noteValue = 120;
+    Handle state = NewHandle(0);
+    auto call = [&](int32_t t1, int32_t y, int32_t correction = 0) {
+      Fill(0, {});
+      ++gFakeClock;
+      Paint(state, Mid(60), y, 481, t1, 50, correction);
+    };
+    call(481, Mid(62));
+    call(500, Mid(62));
+    call(700, Mid(64));
+    call(701, Mid(64));
+    gNoteValueState.noteValue = 60;
+    call(800, Mid(67), c.correction);
+    call(801, Mid(67));
+    EXPECT_EQ(c.notes, Notes());
+    DisposeHandle(state);
+  }
 }
 
 TEST_F(SprayBrush, PatternVelocitiesFollowTheSwingGrid) {

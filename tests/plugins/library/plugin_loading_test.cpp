@@ -11,6 +11,7 @@
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_programs.h"
 #include "plugins/library/click_plugin.h"
 #include "plugins/library/plugin_bundles.h"
 #include "plugins/library/plugin_info_file.h"
@@ -148,6 +149,49 @@ TEST_F(PluginLoadingTest, ClickvoxIsFoundBesideTheProgram) {
   gInstrumentPluginHooks = saved;
   EXPECT_EQ(0u, PluginInfoAt(0)->openCount);
   EXPECT_FALSE(GetClickTrackRack());
+  ResetDeviceTable();
+  SetApplicationFolder("");
+}
+
+// The click settings' Cancel: what the click plug-in's editor changed meanwhile (its program
+// name, its bypass) is put back; a state saved from another instance than the one playing the
+// click now changes nothing.
+TEST_F(PluginLoadingTest, TheClickPluginsSavedStateIsPutBack) {
+  SetApplicationFolder(ZARIN_TEST_APP_FOLDER);
+  ASSERT_EQ(254, FindClickPlugin(false));
+  PluginInstance* click = GetClickPluginInstance();
+  ASSERT_NE(nullptr, click);
+  SetProgramName(click, "Before");
+  ClickPluginState saved;
+  GetClickPluginState(&saved);
+  EXPECT_EQ(click, saved.instance);
+  auto name = [&] {
+    char text[64] = {};
+    GetProgramName(click, text, int32_t(sizeof text));
+    return std::string(text);
+  };
+  struct Case {
+    const char* what;
+    bool sameInstance;
+    const char* nameAfter;
+    uint8_t bypassAfter;
+  };
+  const Case kCases[] = {{"another instance's state", false, "Edited", 1}, {"its own state", true, "Before", 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SetProgramName(click, "Edited");
+    SetPluginBypass(click, 1, 0);
+    ClickPluginState restored = saved;
+    if (!c.sameInstance) restored.instance = reinterpret_cast<PluginInstance*>(&restored);
+    RestoreClickPluginState(restored);
+    EXPECT_EQ(c.nameAfter, name());
+    EXPECT_EQ(c.bypassAfter, click->bypass != 0 ? 1 : 0);
+  }
+  InstrumentPluginHooks hooks = gInstrumentPluginHooks;
+  gInstrumentPluginHooks.disposeInsertRack = DisposeRack;
+  gInstrumentPluginHooks.releaseInsertChain = ReleaseChainPlugins;
+  DisposeClickTrackMedia();
+  gInstrumentPluginHooks = hooks;
   ResetDeviceTable();
   SetApplicationFolder("");
 }
