@@ -70,7 +70,7 @@ int32_t CriteriaCopyFilter() {
   return UnflaggedEventFilter();
 }
 
-int32_t DrumMapNoteFilter() {
+int32_t IsCurrentEventInSelectedRows() {
   if (!IsNoteOn()) return 0;
   uint8_t note = CursorData1() & 0x7F;
   bool taken = NoteInRange(note);
@@ -126,7 +126,7 @@ void SetDefaultEventFilters() {
 void SetNoteRangeEditFilter() { gEditFilterProc = CriteriaActive() ? CriteriaNoteFilter : NoteRangeFilter; }
 
 void SetLaneEditFilter() {
-  if (IsDrumView()) gEditFilterProc = DrumMapNoteFilter;
+  if (IsDrumView()) gEditFilterProc = IsCurrentEventInSelectedRows;
   else SetNoteRangeEditFilter();
 }
 

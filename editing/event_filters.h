@@ -33,7 +33,7 @@ int32_t CriteriaNoteFilter();
 // A note-on whose drum-map row lies in the note range (or, while the map selects by marked
 // rows, whose row is marked), with criteria also the criteria test. Without a drum map the
 // note itself stands for its row.
-int32_t DrumMapNoteFilter();
+int32_t IsCurrentEventInSelectedRows();
 // The single lanes of LaneEventFilter.
 int32_t PitchBendFilter();
 int32_t ChannelPressureFilter();

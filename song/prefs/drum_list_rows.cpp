@@ -41,6 +41,27 @@ int32_t MoveRowToNote(void* context) {
   return 1;
 }
 
+struct RowMove {
+  int32_t from, to;
+};
+
+int32_t MoveRowTo(void* context) {
+  const auto* move = static_cast<const RowMove*>(context);
+  uint8_t* map = CurrentMap();
+  if (!map) return 0;
+  uint8_t* rows = map + kDrumMapNoteOfRow;
+  if (move->from < move->to) std::rotate(rows + move->from, rows + move->from + 1, rows + move->to + 1);
+  else std::rotate(rows + move->to, rows + move->from, rows + move->from + 1);
+  RebuildSlotIndex(map);
+  map[kDrumMapCurrentRow] = uint8_t(move->to - 1);
+  SetCurrentUndoKind(kUndoKindEdit);
+  map[kDrumMapFlags] |= kDrumMapRowsAdded;
+  SetSongModified();
+  return 1;
+}
+
+int32_t RowCount(const uint8_t* map) { return std::min<int32_t>(map[kDrumMapRowCount], 127); }
+
 }  // namespace
 
 int32_t ListNamedDrumNotes(bool onlyFree, uint8_t notes[128]) {
@@ -83,6 +104,42 @@ bool ToggleDrumRowMark(int32_t row, uint8_t mark, bool clearSolo) {
     map[kDrumMapNoteFlags + (map[kDrumMapNoteOfRow + row] & 0x7F)] ^= mark;
   }
   UpdateAudibleNotes();
+  SetSongModified();
+  return true;
+}
+
+int32_t MoveDrumRow(int32_t from, int32_t to) {
+  const uint8_t* map = CurrentMap();
+  if (!map || from == to || from < 1 || to < 1 || from > RowCount(map) || to > RowCount(map)) return 0;
+  RowMove move{from, to};
+  return RunUndoableEditForCurrentTrack(MoveRowTo, &move);
+}
+
+bool DeleteCurrentDrumRow() {
+  uint8_t* map = CurrentMap();
+  if (!map || !(map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) || RowCount(map) == 0) return false;
+  int32_t count = RowCount(map);
+  int32_t row = std::min<int32_t>(map[kDrumMapCurrentRow] + 1, count);
+  uint8_t* rows = map + kDrumMapNoteOfRow;
+  map[kDrumMapNoteFlags + (rows[row] & 0x7F)] &= uint8_t(~kDrumNoteRowMarked);
+  std::copy(rows + row + 1, rows + count + 1, rows + row);
+  rows[count] = 0;
+  map[kDrumMapRowCount] = uint8_t(count - 1);
+  map[kDrumMapFlags] = uint8_t((map[kDrumMapFlags] & ~kDrumMapSelectsMarkedRows) | kDrumMapRowsAdded);
+  RebuildSlotIndex(map);
+  SetSongModified();
+  return true;
+}
+
+bool ToggleDrumRowTall(int32_t row, bool allRows) {
+  uint8_t* map = CurrentMap();
+  if (!map || row < 1 || row > RowCount(map)) return false;
+  uint8_t& flags = map[kDrumMapNoteFlags + (map[kDrumMapNoteOfRow + row] & 0x7F)];
+  flags ^= kDrumNoteTallRow;
+  if (allRows) {
+    if (flags & kDrumNoteTallRow) SetRowNotesFlag(map, kDrumNoteTallRowBit);
+    else ClearNotesFlag(map, kDrumNoteTallRowBit);
+  }
   SetSongModified();
   return true;
 }

@@ -21,3 +21,15 @@ int32_t ChangeDrumRowNote(int32_t row, uint8_t note);
 // is derived again (UpdateAudibleNotes) and the song marked modified. False when the row does
 // not exist.
 bool ToggleDrumRowMark(int32_t row, uint8_t mark, bool clearSolo);
+// Row `from` (1-based) of the current track's map moved to row `to` as one undoable step: its
+// note leaves the note-of-row list and is put in at `to` (the rows between shift by one), the
+// row of each note rebuilt, the current row follows the moved row and the map is marked as
+// changed by the user. 1 when it moved; 0 for a row that does not exist or to == from.
+int32_t MoveDrumRow(int32_t from, int32_t to);
+// The current row (map byte 44) taken out of the current track's map while rows are selected
+// (flag kDrumMapSelectsMarkedRows) and rows exist: later rows move up one place, its note loses
+// its row mark, the map stops selecting rows and is marked as changed. False when not.
+bool DeleteCurrentDrumRow();
+// The tall-row flag of row's note toggled; with allRows every row takes the row's new height.
+// False when the row does not exist.
+bool ToggleDrumRowTall(int32_t row, bool allRows);
