@@ -5,7 +5,12 @@
 #include "song/model/song_context.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/utility_track_access.h"
+#include "platform/memory/memory.h"
+#include "song/model/song_layout.h"
+#include "song/prefs/device_sets.h"
 #include "song/prefs/drum_set_remap.h"
+#include "song/prefs/drum_set_store.h"
+#include "song/prefs/drum_sets.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -139,6 +144,25 @@ bool ToggleDrumRowTall(int32_t row, bool allRows) {
   if (allRows) {
     if (flags & kDrumNoteTallRow) SetRowNotesFlag(map, kDrumNoteTallRowBit);
     else ClearNotesFlag(map, kDrumNoteTallRowBit);
+  }
+  SetSongModified();
+  return true;
+}
+
+bool NameDrumNote(uint8_t note, uint8_t standard, ConstStr255Param customName) {
+  if (!CurrentMap() || note > 127) return false;
+  Handle map = TrackEntryView(gCurrentTrack).DrumData();
+  Handle set = FindTrackDrumSet();
+  uint8_t setNumber = standard, mapNumber = standard;
+  if (customName[0] > 0) {
+    mapNumber = AddCustomDrumName(map, customName, kDrumMapCustomNameCount);
+    if (mapNumber == 0) return false;
+    setNumber = set ? AddCustomDrumName(set, customName, 0) : 0;
+  }
+  CurrentMap()[kDrumMapNameNumbers + note] = mapNumber;
+  if (set && setNumber != 0 && GetHandleSize(set) >= kDrumSetHeaderBytes) {
+    reinterpret_cast<uint8_t*>(HandleData(set))[kDrumSetNameNumbers + note] = setNumber;
+    CommitResource(set);
   }
   SetSongModified();
   return true;

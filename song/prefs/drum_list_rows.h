@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/memory/mac_types.h"
+
 // The notes of the current track's map that have a name number (with onlyFree, only those
 // without a row), in the order of their names (the standard list's order, custom names after
 // it; notes of one name by note); answers how many were written to notes (at most 128).
@@ -33,3 +35,8 @@ bool DeleteCurrentDrumRow();
 // The tall-row flag of row's note toggled; with allRows every row takes the row's new height.
 // False when the row does not exist.
 bool ToggleDrumRowTall(int32_t row, bool allRows);
+// Names note in the current track's map, with the preferences file current: by standard name
+// number `standard` (1..127), or, when customName is not empty, by that name added as a custom
+// name to the track's set (FindTrackDrumSet, written back) and to the map; the note's name
+// number is stored in both. False without a map or when the name could not be added.
+bool NameDrumNote(uint8_t note, uint8_t standard, ConstStr255Param customName);

@@ -415,6 +415,48 @@ TEST_F(DrumSetsTest, RowsBecomeTallOneByOneOrAllAtOnce) {
   }
 }
 
+// Naming a note: a standard name by its number, a typed name as a custom name of the track's
+// set (written into the preferences file) and of its map; each stores its own name number.
+TEST_F(DrumSetsTest, ANamedNoteTakesAStandardOrACustomNameInTheSetAndTheMap) {
+  Merge();
+  GiveNotes({36});
+  LoadTrackDrumMap(0);
+  ASSERT_EQ(noErr, UsePrefsResFile());
+  const std::string set = MapName();
+  Handle names = GetResource(FourCC("DRUM"), 128);
+  const auto label = [&](uint8_t note) {
+    Str255 text;
+    return GetDrumMapNoteName(TrackEntryView(gCurrentTrack).DrumData(), names, note, text)
+               ? std::string(reinterpret_cast<const char*>(text + 1), text[0])
+               : std::string("-");
+  };
+  const uint8_t kSnare[] = "\016Acoustic Snare";
+  const int16_t snare = FindStandardDrumName(names, kSnare);
+  ASSERT_GT(snare, 0);
+  EXPECT_EQ("-", label(100)) << "note 100 starts without a name";
+  ASSERT_TRUE(NameDrumNote(100, uint8_t(snare), reinterpret_cast<const unsigned char*>("")));
+  EXPECT_EQ("Acoustic Snare", label(100));
+
+  const uint16_t customBefore = ReadU16BE(GetTrackDrumMap(gCurrentTrack) + kDrumMapCustomNameCount);
+  const uint8_t kShaker[] = "\006Shaker";
+  ASSERT_TRUE(NameDrumNote(101, 0, kShaker));
+  EXPECT_EQ("Shaker", label(101));
+  const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+  EXPECT_EQ(customBefore + 1, ReadU16BE(map + kDrumMapCustomNameCount));
+  EXPECT_EQ(kFirstCustomDrumName + customBefore, map[kDrumMapNameNumbers + 101]);
+  const unsigned char* setName = map;  // the map's name is the set's
+  Handle stored = Get1NamedResource(FourCC("DSET"), setName);
+  ASSERT_TRUE(stored) << set;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(HandleData(stored));
+  EXPECT_EQ(snare, bytes[kDrumSetNameNumbers + 100]);
+  ASSERT_GE(bytes[kDrumSetNameNumbers + 101], kFirstCustomDrumName);
+  Str255 custom;
+  ASSERT_TRUE(NthCustomDrumName(bytes + kDrumSetHeaderBytes, bytes + GetHandleSize(stored),
+                                uint8_t(bytes[kDrumSetNameNumbers + 101] - kFirstCustomDrumName), custom));
+  EXPECT_EQ("Shaker", std::string(reinterpret_cast<const char*>(custom + 1), custom[0]));
+  EXPECT_FALSE(NameDrumNote(128, uint8_t(snare), kShaker)) << "no note 128";
+}
+
 // The device sets: which set a device's tracks get. The MIDI side's identity of the current
 // output is the test's own, so that one track can be moved from device to device.
 uint32_t gTestKey = 0, gTestUniqueId = 0;
