@@ -388,7 +388,8 @@ int FirstColouredX(const std::vector<uint32_t>& screen, int width, int from, int
 }
 
 // The drum lane: the four notes (35, 42, 56, 75, one after the other) are drawn each on the row
-// of its name, right of the list: row 1's bar starts first, each next row's further right.
+// of its name, right of the list: row 1's bar starts first, each next row's further right; a
+// click on a note selects it, which its colour shows.
 // Then Select All, a click on the third row's name and the delete key (Clear) take the cowbell's note and its row
 // away: the claves move up to the third row, where the lane now shows their note.
 TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
@@ -413,6 +414,19 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
       << session.Errors();
 
   const std::vector<int> drawn = starts;
+  // A click on the first row's note selects it: it takes the darker colour of selected notes.
+  const int noteY = rowTop(0) + pitch / 2;
+  const auto brightness = [&](int x, int y) {
+    uint32_t c = session.Screen()[size_t(y) * size_t(width) + size_t(x)];
+    return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF);
+  };
+  const int plain = brightness(drawn[0] + 3, noteY);
+  session.x().Click(drawn[0] + 3, noteY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return brightness(drawn[0] + 3, noteY) * 3 < plain * 2; }))
+      << "the clicked note is not shown selected: " << plain << " then " << brightness(drawn[0] + 3, noteY) << "\n"
+      << session.Errors();
+
   const InkLine bell = lines[first + 2];
   session.Key("a", {"Control_L"});  // Select All: the whole song's time
   ASSERT_TRUE(session.WaitUntilSettled());
