@@ -34,6 +34,8 @@ int32_t CriteriaNoteFilter();
 // rows, whose row is marked), with criteria also the criteria test. Without a drum map the
 // note itself stands for its row.
 int32_t IsCurrentEventInSelectedRows();
+// The same test of a note event's row, without the criteria (false for other events).
+bool IsEventInSelectedRows(const uint8_t* event);
 // The single lanes of LaneEventFilter.
 int32_t PitchBendFilter();
 int32_t ChannelPressureFilter();
