@@ -186,6 +186,8 @@ int32_t UnrollSelectedTracks(void*) {
 // Track operation 5: a new section over the time selection, through the loop dialog, on the
 // selected tracks.
 constexpr int16_t kLoopSectionItem = 5;
+// Track operation 6: the current track split into one track per note (a drum track's sounds).
+constexpr int16_t kSplitDrumTrackItem = 6;
 
 void DoTrackOpsMenuItem(int16_t item) {
   ResetPlaybackState(0);
@@ -196,6 +198,7 @@ void DoTrackOpsMenuItem(int16_t item) {
     case 3: RunUndoableEditOverAllTracks(UnrollSelectedTracks); break;
     case 4: SplitSelectedTracksByChannel(); break;
     case kLoopSectionItem: RunSectionDialog(true, 0); break;
+    case kSplitDrumTrackItem: SplitDrumTrack(); break;
     default: break;
   }
   FinishEditCommand();

@@ -70,16 +70,17 @@ int32_t CriteriaCopyFilter() {
   return UnflaggedEventFilter();
 }
 
-int32_t DrumMapNoteFilter() {
-  if (!IsNoteOn()) return 0;
-  uint8_t note = CursorData1() & 0x7F;
-  bool taken = NoteInRange(note);
-  if (const uint8_t* map = CurrentDrumMap()) {
-    if (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows)
-      taken = (map[kDrumMapNoteFlags + note] & kDrumNoteRowMarked) != 0;
-    else
-      taken = NoteInRange(map[kDrumMapRowOfNote + note]);
-  }
+bool IsEventInSelectedRows(const uint8_t* event) {
+  if (!event || SeqEventKind(event) != kKindNote) return false;
+  uint8_t note = event[kEventData1] & 0x7F;
+  const uint8_t* map = CurrentDrumMap();
+  if (!map) return NoteInRange(note);
+  if (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) return (map[kDrumMapNoteFlags + note] & kDrumNoteRowMarked) != 0;
+  return NoteInRange(map[kDrumMapRowOfNote + note]);
+}
+
+int32_t IsCurrentEventInSelectedRows() {
+  bool taken = IsNoteOn() && IsEventInSelectedRows(gCurrentEvent);
   if (taken && CriteriaActive()) taken = TestEventCriteria() != 0;
   return taken ? 1 : 0;
 }
@@ -126,7 +127,7 @@ void SetDefaultEventFilters() {
 void SetNoteRangeEditFilter() { gEditFilterProc = CriteriaActive() ? CriteriaNoteFilter : NoteRangeFilter; }
 
 void SetLaneEditFilter() {
-  if (IsDrumView()) gEditFilterProc = DrumMapNoteFilter;
+  if (IsDrumView()) gEditFilterProc = IsCurrentEventInSelectedRows;
   else SetNoteRangeEditFilter();
 }
 

@@ -33,7 +33,9 @@ int32_t CriteriaNoteFilter();
 // A note-on whose drum-map row lies in the note range (or, while the map selects by marked
 // rows, whose row is marked), with criteria also the criteria test. Without a drum map the
 // note itself stands for its row.
-int32_t DrumMapNoteFilter();
+int32_t IsCurrentEventInSelectedRows();
+// The same test of a note event's row, without the criteria (false for other events).
+bool IsEventInSelectedRows(const uint8_t* event);
 // The single lanes of LaneEventFilter.
 int32_t PitchBendFilter();
 int32_t ChannelPressureFilter();

@@ -21,9 +21,11 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_iterators.h"
 #include "song/model/track_length.h"
+#include "song/prefs/drum_list_rows.h"
 #include "song/sections/track_sections.h"
 #include "song/model/track_selection.h"
 #include "song/model/track_settings.h"
@@ -297,4 +299,28 @@ void ClearInContext(ClearRequest* request, int16_t undoKind) {
   RedrawAll(0);
 }
 
-void ClearSelection() { ClearInContext(nullptr, kUndoKindClear); }
+namespace {
+
+constexpr int16_t kDrumViewMode = 1, kWideDrumViewMode = 16;
+
+// Whether the editor's drum list has selected rows of the current track: Clear then also
+// takes the current row out of the list.
+bool ClearsDrumRow() {
+  if (gEditContextKind != kContextEditorNotes || !IsSongTrackCurrent()) return false;
+  if (gCurrentViewMode != kDrumViewMode && gCurrentViewMode != kWideDrumViewMode) return false;
+  const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+  return map && (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) && map[kDrumMapRowCount] > 0;
+}
+
+}  // namespace
+
+void ClearSelection() {
+  int32_t drumTrack = ClearsDrumRow() ? GetCurrentTrackIndex() : -1;
+  ClearInContext(nullptr, kUndoKindClear);
+  if (drumTrack < 0) return;
+  SetCurrentTrackIndex(drumTrack);
+  if (!DeleteCurrentDrumRow()) return;
+  UpdateEventFilters();
+  MarkEditorPanesDirty();
+  InvalidateEditorWindow();
+}

@@ -1,6 +1,7 @@
 #include "editors/editor_help_tags.h"
 
 #include "editors/note_entry/editor_clicks.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/note_entry/grid_snapping.h"
 #include "editors/note_entry/note_values.h"
 #include "editors/panes/pane_headers.h"
@@ -62,7 +63,8 @@ int16_t PaneHeaderItem(Point local, int16_t code, int16_t pane) {
   return Inside(local, gScratchRect) ? kPaneHeaderItemBase : -1;
 }
 
-// "C3, 2:01:000" over a note pane, the position alone over a drum pane.
+// "C3, 2:01:000" over a note pane, "Snare, 2:01:000" over a drum row, the position alone
+// elsewhere in a drum pane.
 bool PanePositionTag(Point local, int16_t pane, HMHelpContentRec* tag) {
   if (pane != gCurrentPaneIndex || !IsNoteOrDrumView(gCurrentViewMode)) return false;
   GetPaneContentRect(pane, &gScratchRect);
@@ -72,6 +74,10 @@ bool PanePositionTag(Point local, int16_t pane, HMHelpContentRec* tag) {
     gTimelineFrame.top = PaneRowsTop(pane);
     MakeNoteName(text, GetPitchAtY(local.v), 0);
     gTimelineFrame = saved;
+  } else {
+    GetDrumRowLabelAt(local.v, text);
+  }
+  if (text[0] > 0) {
     text[++text[0]] = ',';
     text[++text[0]] = ' ';
   }

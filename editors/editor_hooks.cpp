@@ -116,12 +116,12 @@ void MainEditorActivated(AppWindow*, bool active) {
   if (active && !IsClockTaskPlaying() && gNoteTool == kAuditionTool) ResetStepInput();
 }
 
-// The velocity tool's press on a velocity handle drags the velocity; any other press is not
-// taken.
+// The velocity tool's press on a velocity handle (in a drum view, on a note) drags the
+// velocity; any other press is not taken.
 bool DragVelocityHandle(Point where, EventRecord*) {
   gLastMousePoint = where;
   if (!HandleNoteAreaClick()) return false;
-  DragNoteVelocity();
+  if (!DragDrumNoteVelocity()) DragNoteVelocity();
   return true;
 }
 

@@ -54,3 +54,22 @@ resource 'DIDs' 128 "Device sets" {
   i16 128 u32 0 u32 0 zeros 6
   i16 129 u32 0 u32 0 zeros 6
 }
+
+# The name of a drum note (a drum list's "New Name…"): 1 OK, 2 Cancel, 3 and 5 captions, 4 the
+# note's number, 6 a standard name (the name shown in 8; a click there opens the standard
+# names), 7 a name typed into 9.
+
+resource 'DLOG' 591 { i16 120 i16 140 i16 300 i16 460 i16 5 u8 0 u8 0 u8 0 u8 0 i32 0 i16 591 pstring "Drum Note Name" }
+
+resource 'DITL' 591 "drum note name" {
+  i16 8
+  u32 0 i16 146 i16 232 i16 166 i16 306 u8 4 pstring "OK"  # 1
+  u32 0 i16 146 i16 144 i16 166 i16 218 u8 4 pstring "Cancel"  # 2
+  u32 0 i16 14 i16 14 i16 30 i16 80 u8 136 pstring "Note:" u8 0  # 3
+  u32 0 i16 14 i16 86 i16 30 i16 126 u8 16 pstring ""  # 4
+  u32 0 i16 44 i16 14 i16 60 i16 80 u8 136 pstring "Name:" u8 0  # 5
+  u32 0 i16 44 i16 86 i16 62 i16 200 u8 6 pstring "Standard name" u8 0  # 6
+  u32 0 i16 94 i16 86 i16 112 i16 200 u8 6 pstring "Own name"  # 7
+  u32 0 i16 66 i16 104 i16 86 i16 306 u8 0 u8 0  # 8
+  u32 0 i16 116 i16 104 i16 132 i16 306 u8 16 pstring ""  # 9
+}

@@ -292,6 +292,7 @@ resource 'MENU' 69 {
   pstring "Unroll Sections" u8 0 u8 0 u8 0 u8 0
   pstring "Split Tracks by Channel" u8 0 u8 0 u8 0 u8 0
   pstring "Loop Section…" u8 0 u8 0 u8 0 u8 0
+  pstring "Split Drum Track by Note" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

@@ -237,7 +237,8 @@ void ChooseSet() {
   if (SelectDrumSetPopup(where, current)) ShowCurrentSet();
 }
 
-void RemoveName() {
+// The set's custom names; the one chosen is taken out of the set (its notes lose their name).
+void RunCustomNamePopup() {
   const uint8_t* set = ShownSetBytes();
   if (!set || ReadU16BE(set) == 0) return;
   BeginPopUpMenu();
@@ -277,7 +278,7 @@ void HandleManagerItem(int16_t item) {
     case kExportItem: ExportSet(); break;
     case kListClickItem: ClickListRow(); break;
     case kSetNameItem: ChooseSet(); break;
-    case kRemoveNameItem: RemoveName(); break;
+    case kRemoveNameItem: RunCustomNamePopup(); break;
     case kAuditionBox: ToggleCheckboxInRange(kAuditionBox, kAuditionBox); return;
     default: return;
   }

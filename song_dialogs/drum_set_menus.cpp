@@ -18,6 +18,7 @@
 #include "song/prefs/drum_set_remap.h"
 #include "song/prefs/drum_set_store.h"
 #include "song/prefs/drum_sets.h"
+#include "song_dialogs/drum_note_name_dialog.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/dialogs/drawn_popups.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int16_t kReplaceDialogId = 526;
 constexpr int16_t kKeepItem = 1, kReplaceItem = 2, kForAllBox = 3, kReplaceNameItem = 4;
+constexpr int16_t kNewNameText = 47;     // "New Name…"
 constexpr int16_t kNewSetText = 48;      // "New Set…"
 constexpr int16_t kAllNotesText = 49;    // "All Notes"
 constexpr uint8_t kMaxSetName = 31;
@@ -101,6 +103,16 @@ void DrumNoteItemText(uint8_t note, Str255 text) {
   if (!GetDrumMapNoteName(TrackEntryView(gCurrentTrack).DrumData(), names, note, text)) text[0] = 0;
 }
 
+constexpr int16_t kNewNameNote = 60;  // the note a new name proposes
+
+// The naming dialog with the preferences file current (the track's set lives there).
+int16_t RunWithPrefsFile(int16_t (*edit)(int16_t), int16_t note) {
+  if (UsePrefsResFile() != noErr) return -1;
+  int16_t named = edit(note);
+  UseAppResFile();
+  return named;
+}
+
 void RefreshDrumViews() {
   MarkEditorPanesDirty();
   InvalidateEditorAndLanes();
@@ -160,9 +172,11 @@ bool RunDrumNoteMenu(Point where, bool withAll, bool onlyFree, int16_t currentNo
     AddPopUpItem(text);
     if (notes[k] == currentNote) MarkPopUpItem(k), current = k;
   }
+  if (onlyFree) AddPopUpItem(GetAppString(kNewNameText));
   if (withAll) AddPopUpItem(GetAppString(kAllNotesText));
   if (PopUpMenuEx(where.v, where.h, current, false) == 0 || gPopUpChoice < 0) return false;
-  *choice = gPopUpChoice < count ? int16_t(notes[gPopUpChoice]) : kDrumMenuAllNotes;
+  if (gPopUpChoice < count) *choice = int16_t(notes[gPopUpChoice]);
+  else *choice = onlyFree && gPopUpChoice == count ? kDrumMenuNewName : kDrumMenuAllNotes;
   return true;
 }
 
@@ -183,8 +197,15 @@ bool AddDrumRowsFromMenu(Point where) {
   bool chosen = RunDrumNoteMenu(where, true, true, -1, &choice);
   UseAppResFile();
   if (!chosen) return false;
-  if (choice == kDrumMenuAllNotes) AddRowsForNamedDrumNotes();
-  else AssignDrumSlot(uint8_t(choice));
+  if (choice == kDrumMenuNewName) {
+    int16_t named = RunWithPrefsFile(EditDrumNoteName, kNewNameNote);
+    if (named < 0) return false;
+    AssignDrumSlot(uint8_t(named));
+  } else if (choice == kDrumMenuAllNotes) {
+    AddRowsForNamedDrumNotes();
+  } else {
+    AssignDrumSlot(uint8_t(choice));
+  }
   SetSongModified();
   RefreshDrumViews();
   return true;
@@ -194,8 +215,14 @@ bool ChangeDrumRowSound(Point where, int32_t row) {
   const uint8_t* map = IsSongTrackCurrent() ? GetTrackDrumMap(gCurrentTrack) : nullptr;
   if (!map || row < 1 || row > map[kDrumMapRowCount] || UsePrefsResFile() != noErr) return false;
   int16_t choice = 0;
-  bool chosen = RunDrumNoteMenu(where, false, true, map[kDrumMapNoteOfRow + row], &choice);
+  uint8_t rowNote = map[kDrumMapNoteOfRow + row] & 0x7F;
+  bool chosen = RunDrumNoteMenu(where, false, true, rowNote, &choice);
   UseAppResFile();
+  if (chosen && choice == kDrumMenuNewName) {
+    if (RunWithPrefsFile(EditDrumNoteName, rowNote) < 0) return false;
+    RefreshDrumViews();
+    return true;
+  }
   if (!chosen || choice < 0 || ChangeDrumRowNote(row, uint8_t(choice)) != 1) return false;
   RefreshDrumViews();
   return true;

@@ -31,13 +31,15 @@ OSErr SaveDrumSetAs(ConstStr255Param name, int16_t* flags, Handle data, int16_t*
 bool SelectDrumSetPopup(Point where, ConstStr255Param currentName);
 // The drum names of the current track's notes (RunDrumNoteMenu's choices, see
 // song/prefs/drum_list_rows.h): with onlyFree those without a row, then with withAll an
-// all-notes item. True with *choice a note, or kDrumMenuAllNotes, when something was chosen.
+// all-notes item; with onlyFree a new-name item before it. True with *choice a note,
+// kDrumMenuNewName or kDrumMenuAllNotes, when something was chosen.
 bool RunDrumNoteMenu(Point where, bool withAll, bool onlyFree, int16_t currentNote, int16_t* choice);
 // Another set for the current track from the set pop-up; with Option (held as the pop-up
 // opened) the track's notes move to the sounds of the new set. True when the track changed.
 bool ApplyDrumSetToTrack(Point where);
-// A row for a note chosen among those without one, or for every named note.
+// A row for a note chosen among those without one, for every named note, or for the note
+// given a new name (the naming dialog, proposing note 60).
 bool AddDrumRowsFromMenu(Point where);
-// The current track's row (1-based) plays the note chosen among those without a row; its
-// events move with it.
+// The current track's row (1-based) plays the note chosen among those without a row (its
+// events move with it), or its note is given a new name (the naming dialog).
 bool ChangeDrumRowSound(Point where, int32_t row);

@@ -4,6 +4,8 @@
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/note_readout.h"
 #include "editors/note_entry/region_edge_drag.h"
+#include "editors/panes/drum_list_names.h"
+#include "editors/panes/drum_list_width.h"
 #include "editors/selection/event_hit_test.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
@@ -51,6 +53,7 @@ constexpr int16_t kIBeamCursor = 4, kOpenHandCursor = 9, kResizeLeftRightCursor 
 constexpr uint32_t kThemeCursorAppearance = 0x10F;
 constexpr int16_t kFirstPluginWindowItem = 20;
 constexpr uint8_t kAudioViewMode = 9;
+constexpr int16_t kDrumViewMode = 1, kWideDrumViewMode = 16;
 
 // Field by field: the record's padding bytes are no part of it.
 bool SameEvent(const EventRecord& a, const EventRecord& b) {
@@ -138,6 +141,11 @@ int16_t EditorPaneCursor(const Keys& k) {
   }
   int16_t cursor = 0;
   if (!(k.option && !k.control)) cursor = GetEditorToolCursor(gNoteTool);
+  if (gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kWideDrumViewMode) {
+    // Over the drum list: its row under the pointer lights up, and the arrow stands.
+    HighlightDrumRowAt(gLastMousePoint.v);
+    if (gLastMousePoint.h < gDrumListWidth - 2) cursor = 0;
+  }
   return EditHandleCursor(cursor, k);
 }
 

@@ -28,6 +28,7 @@ RGBColor gChannelColors[16] = {
 RGBColor gGhostColor{0xB000, 0xB000, 0xB000};
 uint8_t gShowVelocity = 0;
 uint8_t gShowSysExLabels = 1;
+bool gDrawingDrumLane = false;
 
 namespace {
 

@@ -21,6 +21,8 @@ using NoteDrawProc = void (*)(const uint8_t* event);
 extern Rect gNoteRect;              // the note last measured
 extern NoteDrawProc gNoteDrawProc;  // draws one note in the current pass
 extern uint8_t gGhostDrawing;       // a repeat or section pass runs
+// While set (the drum lane draws), the repeat walks keep gNoteDrawProc and only set gGhostDrawing.
+extern bool gDrawingDrumLane;
 extern int32_t gLoopDrawOffset;     // ticks added to event times while repeats are drawn
 extern RGBColor gChannelColors[16];
 extern RGBColor gGhostColor;

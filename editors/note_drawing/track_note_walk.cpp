@@ -175,6 +175,7 @@ bool DrawRepeatPass(const EventBytes& list, int64_t limit, int64_t drawEnd, bool
 
 void UseGhostStyle(bool ghost) {
   gGhostDrawing = uint8_t(ghost);
+  if (gDrawingDrumLane) return;  // the drum lane draws its repeats itself, by gGhostDrawing
   bool bent = IsBendDisplayOn();
   if (ghost) gNoteDrawProc = bent ? DrawBentNoteShaded : DrawGhostNote;
   else gNoteDrawProc = bent ? DrawBentNote : DrawNoteBox;

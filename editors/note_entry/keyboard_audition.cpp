@@ -110,6 +110,7 @@ void TrackKeyboardAudition(int16_t y) {
       uint8_t note = PressDrumRow(row, modifiers);
       if (!(modifiers & optionKey)) {
         SoundDrumRow(note);
+        DragDrumRow(y);
         return;
       }
     }

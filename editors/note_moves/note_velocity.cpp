@@ -6,11 +6,14 @@
 #include "editors/note_moves/drag_outlines.h"
 #include "editors/note_moves/mouse_follow.h"
 #include "editors/note_moves/selected_event_walk.h"
+#include "editors/panes/drum_lane.h"
 #include "editors/selection/event_hit_test.h"
 #include "platform/memory/memory.h"
 #include "base/busy_cursor.h"
 #include "base/event_records.h"
+#include "toolkit/dialogs/value_drag.h"
 #include "toolkit/drawing/row_metrics.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
@@ -98,7 +101,31 @@ int32_t RunStep(void* context) {
   return 1;
 }
 
+int32_t gDrumVelocityOffset = -1;
+
+void StoreDrumNoteVelocity(int32_t value) {
+  uint8_t* note = NoteAt(gDrumVelocityOffset);
+  if (!note) return;
+  note[kEventData2] = uint8_t((note[kEventData2] & 0x80) | ClampMidiByte(value));
+  DrawNoteReadout(int32_t(SeqEventTime(note)), note[kEventData1], kNoReadoutEnd, note[kEventData2] & 0x7F);
+  InvalidateEditorWindow();
+  SetSongModified();
+}
+
 }  // namespace
+
+bool DragDrumNoteVelocity() {
+  const uint8_t* note = NoteAt(gHitEventOffset);
+  if (!note || !IsCurrentPaneDrumView()) return false;
+  gDrumVelocityOffset = gHitEventOffset;
+  Rect r;
+  GetDrumNoteRect(gCurrentTrack, int32_t(SeqEventTime(note)), 127, note[kEventData1], GetNoteDuration(note), &r);
+  SetScratchRectFrom(&r);
+  TrackValueDragLoop(StoreDrumNoteVelocity, 0, 127, note[kEventData2] & 0x7F, StoreDrumNoteVelocity, false);
+  CommitValueFieldEdit();
+  gDrumVelocityOffset = -1;
+  return true;
+}
 
 void OffsetNoteVelocity(uint8_t* note, int32_t offset) {
   uint8_t v = note[kEventData2];

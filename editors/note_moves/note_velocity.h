@@ -18,5 +18,9 @@ void OffsetSelectedVelocities(int32_t offset);
 // selected note when it is one of several selected. One undoable step; false when nothing
 // changed.
 bool DragNoteVelocity();
+// In a drum view: the velocity of the note at gHitEventOffset dragged over 0..127 with the
+// value drag (up raises it), from its low 7 bits; every step stores it (bit 7 kept), redraws
+// and marks the song modified. False without such a note.
+bool DragDrumNoteVelocity();
 // The arrow keys' velocity step as one undoable step over the selected notes.
 void StepSelectedVelocities(int32_t offset);

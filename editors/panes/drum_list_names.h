@@ -1,24 +1,56 @@
 // The drum list of a drum view's left column: a caption band of 12 pixels at its top names the
-// track's drum set; then one row per row of the track's drum map, each labelled with its note's drum name (the
-// standard names of 'DRUM' 128 or the map's custom names; a note without a name shows its note
-// name) after its two mark boxes (the first mutes, or solos while a row is soloed; the second
-// solos; the first is filled while the note is silenced, the second while it is soloed); just
-// below the last row lies the row that adds rows.
+// track's drum set; then one row per row of the track's drum map, each labelled with its note's
+// drum name (the standard names of 'DRUM' 128 or the map's custom names; a note without a name
+// shows its note name) after its two mark boxes (the first mutes, or solos while a row is
+// soloed; the second solos; the first is filled while the note is silenced, the second while it
+// is soloed) and, in the wide drum view (16), the row's height mark (a click makes the row four
+// rows tall or plain again); just below the last row lies the row that adds rows. A row whose
+// note carries the tall-row flag is four rows high, in the list and in the lane beside it.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/memory/mac_types.h"
 #include "platform/quickdraw/quickdraw_types.h"
 
-// A row's height: the editor's line height less one.
+// The list's caption band above its first row.
+constexpr int16_t kDrumListCaptionHeight = 12;
+// FindDrumRowAt's answer for a y below the list.
+constexpr int32_t kNoDrumRow = 32767;
+
+// A plain row's height: the editor's line height less one.
 int16_t GetDrumRowHeight();
-// Draws the caption and the labels of the current track's rows into column, from its top.
-void DrawDrumListNames(const Rect& column);
+// The height of row (1-based) of the current track's map: four plain rows when tall.
+int16_t GetDrumRowHeightOf(int32_t row);
+// The top of row (1-based) in window coordinates of the current pane: the pane's content top,
+// the caption, and the heights of the rows before it (at most 127 counted).
+int32_t GetDrumRowTop(int32_t row);
+// The row's rectangle: from its top, its height, from the window's left to the list's right.
+Rect GetDrumRowRect(int32_t row);
+// The row (1-based) at window y of the current pane, walking the rows' heights below the
+// caption; below the last row, that row + 1 when y is within a row height + 2 of it, else
+// kNoDrumRow. Without a drum map, rows of the plain height.
+int32_t FindDrumRowAt(int16_t y);
+// How many rows fit into height: the tall rows first (four plain rows each), then plain rows.
+int32_t RowsFittingHeight(int32_t height);
+// Draws the caption and each row of the current track's map (height mark, boxes, marks,
+// label) into column, from its top.
+void DrawDrumRowHeader(const Rect& column);
+// The label of a note by the current track's map: its standard or custom drum name, or its
+// note name when it has none.
+void GetDrumRowLabel(Handle map, Handle names, uint8_t note, Str255 text);
+// The label of the row under window y (empty off the rows).
+void GetDrumRowLabelAt(int16_t y, Str255 text);
+// While the pointer moves over the row header, the row under y shows its label in the
+// highlight colour and the row highlighted before is drawn plain again; nothing is drawn while
+// the same row stays under the pointer. A y off the rows only restores the last one.
+void HighlightDrumRowAt(int16_t y);
 // Where y (window coordinates) falls in the current pane's drum list.
 enum DrumListPart : int16_t { kDrumListNone = 0, kDrumListCaption = 1, kDrumListAddRow = 2, kDrumListRow = 3 };
 // The part at y of the current pane (the caption from the pane's content top, the rows below
 // it); *row is the 1-based row for kDrumListRow.
 DrumListPart FindDrumListPart(int16_t y, int16_t* row);
-// The mark box (1 the first, 2 the second) of the current pane's row under where (window
-// coordinates), with *row its 1-based row; 0 when where is on no box.
+// The box (1 the first mark box, 2 the second, 3 the height mark of the wide drum view) of the
+// current pane's row under where (window coordinates), with *row its 1-based row; 0 when where
+// is on no box.
 int16_t FindDrumRowBox(Point where, int16_t* row);

@@ -5,6 +5,7 @@
 #include "editors/lanes/lane_columns.h"
 #include "editors/lanes/lane_drawing.h"
 #include "editors/note_drawing/bent_notes.h"
+#include "editors/panes/drum_lane.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/note_drawing/track_note_walk.h"
 #include "editors/panes/pane_stack.h"
@@ -74,10 +75,9 @@ bool DrawPaneByViewMode(bool withLeftColumn, bool isCurrentPane) {
   Handle list = gCurrentTrack ? TrackEntryView(gCurrentTrack).EventList() : Handle();
   int8_t state = list ? HGetState(list) : 0;
   if (list) HLock(list);
-  // Interim: the drum view is drawn by the drum editor once it is built; its panes show the
-  // background only.
   int16_t drawingClass = GetPaneDrawingClass();
   bool bent = drawingClass == kNoteRowsClass && gCurrentTrack && DrawNoteRowsContent();
+  if (drawingClass == kDrumRowsClass || drawingClass == kDrumRowsClass2) DrawDrumLane();
   if (drawingClass == kAudioClass) DrawAudioRow();
   if (drawingClass == kLaneClass) DrawLaneContents(false, gTimelineFrame.originX, gScratchRect.right);
   DrawSectionMarkers();

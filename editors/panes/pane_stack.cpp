@@ -181,7 +181,7 @@ void DrawPaneLeftColumn() {
   // Interim: the audio track's column comes with media.
   int16_t drawingClass = GetPaneDrawingClass();
   if (drawingClass == kNoteRowsClass) DrawKeyboardColumn(below);
-  if (drawingClass == kDrumRowsClass || drawingClass == kDrumRowsClass2) DrawDrumListNames(below);
+  if (drawingClass == kDrumRowsClass || drawingClass == kDrumRowsClass2) DrawDrumRowHeader(below);
   if (drawingClass == kLaneClass && gLaneScaleColumnProc) gLaneScaleColumnProc();
   UpdateDefaultFontInfo();
   LoadCurrentPaneRect();

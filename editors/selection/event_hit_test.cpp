@@ -4,6 +4,8 @@
 
 #include "editors/note_drawing/event_labels.h"
 #include "editors/note_drawing/note_boxes.h"
+#include "editors/panes/drum_lane.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/sections/section_dialog.h"
 #include "editors/sections/section_markers.h"
@@ -24,6 +26,7 @@
 #include "song/events/event_seek.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
+#include "song/model/track_drum_map.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -44,8 +47,20 @@ uint8_t* CurrentEvents(uint32_t* bytes) {
 
 // The note's rectangle as the hit test takes it: its left not left of the origin x less 2, its
 // bottom one pixel lower.
+// A drum note's place by its track's drum map (a view without one keeps the pitch rows): its
+// bar in the wide view, a row-high square at its start in the narrow one (where it is drawn as
+// a mark).
+void ComputeDrumNoteHitRect(const uint8_t* event) {
+  int32_t tick = int32_t(std::min<int64_t>(int64_t(SeqEventTime(event)) + gLoopDrawOffset, INT32_MAX));
+  GetDrumNoteRect(gCurrentTrack, tick, 127, event[kEventData1], GetNoteDuration(event), &gNoteRect);
+  if (gCurrentViewMode == 1)
+    gNoteRect = Rect{gNoteRect.top, int16_t(gNoteRect.left - GetDrumRowHeight() / 2), gNoteRect.bottom,
+                     int16_t(gNoteRect.left + GetDrumRowHeight() / 2)};
+}
+
 Rect NoteHitRect(const uint8_t* event) {
-  ComputeNoteRect(event);
+  if (IsCurrentPaneDrumView() && GetTrackDrumMap(gCurrentTrack)) ComputeDrumNoteHitRect(event);
+  else ComputeNoteRect(event);
   Rect r = gNoteRect;
   r.left = std::max<int16_t>(r.left, int16_t(gTimelineFrame.originX - kNoteLeftSlack));
   r.right = std::max<int16_t>(r.right, int16_t(r.left + 1));

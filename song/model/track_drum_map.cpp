@@ -63,11 +63,6 @@ uint8_t* CurrentTrackDrumMap() {
   return const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack));
 }
 
-void RebuildRowIndex(uint8_t* map) {
-  std::fill(map + kDrumMapRowOfNote, map + kDrumMapRowOfNote + 128, uint8_t(0));
-  for (int32_t r = 1; r <= map[kDrumMapRowCount]; ++r) map[kDrumMapRowOfNote + (map[kDrumMapNoteOfRow + r] & 0x7F)] = uint8_t(r);
-}
-
 // The next row for note when it has none; false once the rows are all taken.
 bool AddDrumRow(uint8_t* map, uint8_t note, int32_t* count) {
   if (map[kDrumMapRowOfNote + note] != 0) return true;
@@ -102,7 +97,7 @@ void CollectDrumRows(uint8_t* map, bool sortAll) {
   }
   map[kDrumMapRowCount] = uint8_t(count);
   if (sortAll) std::sort(map + kDrumMapNoteOfRow + 1, map + kDrumMapNoteOfRow + 1 + count);
-  RebuildRowIndex(map);
+  RebuildSlotIndex(map);
 }
 
 void RebuildTrackDrumRows() {
@@ -114,21 +109,46 @@ void RebuildTrackDrumRows() {
   CollectDrumRows(map, true);
 }
 
-namespace {
-
-void ClearDrumRowMarks(uint8_t* map) {
-  for (int32_t note = 0; note < 128; ++note) map[kDrumMapNoteFlags + note] &= uint8_t(~kDrumNoteRowMarked);
+void RebuildSlotIndex(uint8_t* map) {
+  std::fill(map + kDrumMapRowOfNote, map + kDrumMapRowOfNote + 128, uint8_t(0));
+  int32_t count = std::min<int32_t>(map[kDrumMapRowCount], kMaxDrumRows);
+  for (int32_t r = 1; r <= count; ++r) map[kDrumMapRowOfNote + (map[kDrumMapNoteOfRow + r] & 0x7F)] = uint8_t(r);
 }
 
-}  // namespace
+int32_t CountNotesWithFlag(const uint8_t* map, int32_t bit) {
+  int32_t count = 0;
+  for (int32_t n = 0; map && n < 128; ++n) count += (map[kDrumMapNoteFlags + n] >> bit) & 1;
+  return count;
+}
+
+void SetRowNotesFlag(uint8_t* map, int32_t bit) {
+  for (int32_t n = 0; n < 128; ++n)
+    if (map[kDrumMapRowOfNote + n] != 0) map[kDrumMapNoteFlags + n] |= uint8_t(1u << bit);
+}
+
+void ClearNotesFlag(uint8_t* map, int32_t bit) {
+  for (int32_t n = 0; n < 128; ++n) map[kDrumMapNoteFlags + n] &= uint8_t(~(1u << bit));
+}
+
+void ClearRowSelection(uint8_t* map) { ClearNotesFlag(map, kDrumNoteRowMarkedBit); }
+
+int16_t GetVelocityLevel(uint8_t velocity, int16_t base) {
+  static constexpr uint8_t kLoadedLevels[5] = {122, 100, 78, 56, 34};
+  const uint8_t* map = IsSongTrackCurrent() ? GetTrackDrumMap(gCurrentTrack) : nullptr;
+  const uint8_t* levels = map && map[kDrumMapVelocities] ? map + kDrumMapVelocities : kLoadedLevels;
+  int16_t level = base;
+  for (int32_t k = 0; k < 5 && (velocity & 0x7F) < levels[k]; ++k) ++level;
+  return level;
+}
 
 bool SelectDrumRow(int32_t row, bool extend) {
   uint8_t* map = CurrentTrackDrumMap();
   if (!map || row < 1 || row > std::min<int32_t>(map[kDrumMapRowCount], kMaxDrumRows)) return false;
   uint8_t note = map[kDrumMapNoteOfRow + row] & 0x7F;
   bool selecting = (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) != 0;
+  map[kDrumMapCurrentRow] = uint8_t(row - 1);
   if (selecting && (map[kDrumMapNoteFlags + note] & kDrumNoteRowMarked)) return false;
-  if (!selecting || !extend) ClearDrumRowMarks(map);
+  if (!selecting || !extend) ClearRowSelection(map);
   map[kDrumMapFlags] |= kDrumMapSelectsMarkedRows;
   map[kDrumMapNoteFlags + note] |= kDrumNoteRowMarked;
   return true;
@@ -138,7 +158,7 @@ bool ClearDrumRowSelection() {
   uint8_t* map = CurrentTrackDrumMap();
   if (!map || !(map[kDrumMapFlags] & kDrumMapSelectsMarkedRows)) return false;
   map[kDrumMapFlags] &= uint8_t(~kDrumMapSelectsMarkedRows);
-  ClearDrumRowMarks(map);
+  ClearRowSelection(map);
   return true;
 }
 

@@ -13,6 +13,7 @@ constexpr int32_t kDrumMapRowCount = 34;
 constexpr int32_t kDrumMapFlags = 35;
 constexpr uint8_t kDrumMapRowsAdded = 0x01;     // a row was added for a new note since loading
 constexpr int32_t kDrumMapVelocities = 36;      // five velocity levels
+constexpr int32_t kDrumMapCurrentRow = 44;      // the drum list's current row, 0-based
 constexpr int32_t kDrumMapCustomNameCount = 46;  // u16
 constexpr int32_t kDrumMapNameNumbers = 52;
 constexpr uint8_t kDrumMapSelectsMarkedRows = 0x02;
@@ -23,6 +24,10 @@ constexpr uint8_t kDrumNoteSolo = 0x01;
 constexpr uint8_t kDrumNoteMute = 0x02;
 constexpr uint8_t kDrumNoteSounds = 0x04;
 constexpr uint8_t kDrumNoteRowMarked = 0x08;
+constexpr uint8_t kDrumNoteTallRow = 0x10;       // the note's row is four rows tall
+// The bit numbers of those flags, as CountNotesWithFlag and its kin take them.
+constexpr int32_t kDrumNoteRowMarkedBit = 3;
+constexpr int32_t kDrumNoteTallRowBit = 4;
 constexpr Size kDrumMapMinimumSize = 564;
 
 // The current track's map disposed (its handle cleared) and the track's note filter bit
@@ -51,10 +56,24 @@ bool AnyRowSoloed(const uint8_t* map);
 bool UpdateAudibleNotes();
 // The rows a press on the drum list selects: while the map's flag byte has
 // kDrumMapSelectsMarkedRows, the selected rows are those whose note carries kDrumNoteRowMarked.
-// Row (1-based) of the current track's map becomes selected; without extend it is the only
-// one. False when nothing changed (the row was already selected) or there is no such row.
+// Row (1-based) of the current track's map becomes the current row (map byte 44) and is
+// selected; without extend it is the only one. False when nothing changed (the row was already
+// selected) or there is no such row.
 bool SelectDrumRow(int32_t row, bool extend);
 // The map stops selecting by marked rows (the marks are cleared); false when it did not.
 bool ClearDrumRowSelection();
 // Whether the note lies in a selected row of the track's map.
 bool IsNoteInSelectedDrumRow(const uint8_t* entry, uint8_t note);
+// The row of each note made again from the note of each row (rows 1..count).
+void RebuildSlotIndex(uint8_t* map);
+// How many of the 128 notes carry flag bit `bit` (with kDrumNoteTallRowBit, the tall rows).
+int32_t CountNotesWithFlag(const uint8_t* map, int32_t bit);
+// Flag bit `bit` set on every note that has a row.
+void SetRowNotesFlag(uint8_t* map, int32_t bit);
+// Flag bit `bit` cleared on all 128 notes; ClearRowSelection clears the row marks.
+void ClearNotesFlag(uint8_t* map, int32_t bit);
+void ClearRowSelection(uint8_t* map);
+// The velocity level of a drum note: base plus the number of the current track's five levels
+// (map bytes 36..40, in order) that the velocity (low 7 bits) is below, counting stops at the
+// first level it reaches. Without a map the loading levels 122, 100, 78, 56, 34 hold.
+int16_t GetVelocityLevel(uint8_t velocity, int16_t base);

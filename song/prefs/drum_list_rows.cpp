@@ -5,7 +5,12 @@
 #include "song/model/song_context.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/utility_track_access.h"
+#include "platform/memory/memory.h"
+#include "song/model/song_layout.h"
+#include "song/prefs/device_sets.h"
 #include "song/prefs/drum_set_remap.h"
+#include "song/prefs/drum_set_store.h"
+#include "song/prefs/drum_sets.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -40,6 +45,27 @@ int32_t MoveRowToNote(void* context) {
   SetSongModified();
   return 1;
 }
+
+struct RowMove {
+  int32_t from, to;
+};
+
+int32_t MoveRowTo(void* context) {
+  const auto* move = static_cast<const RowMove*>(context);
+  uint8_t* map = CurrentMap();
+  if (!map) return 0;
+  uint8_t* rows = map + kDrumMapNoteOfRow;
+  if (move->from < move->to) std::rotate(rows + move->from, rows + move->from + 1, rows + move->to + 1);
+  else std::rotate(rows + move->to, rows + move->from, rows + move->from + 1);
+  RebuildSlotIndex(map);
+  map[kDrumMapCurrentRow] = uint8_t(move->to - 1);
+  SetCurrentUndoKind(kUndoKindEdit);
+  map[kDrumMapFlags] |= kDrumMapRowsAdded;
+  SetSongModified();
+  return 1;
+}
+
+int32_t RowCount(const uint8_t* map) { return std::min<int32_t>(map[kDrumMapRowCount], 127); }
 
 }  // namespace
 
@@ -83,6 +109,61 @@ bool ToggleDrumRowMark(int32_t row, uint8_t mark, bool clearSolo) {
     map[kDrumMapNoteFlags + (map[kDrumMapNoteOfRow + row] & 0x7F)] ^= mark;
   }
   UpdateAudibleNotes();
+  SetSongModified();
+  return true;
+}
+
+int32_t MoveDrumRow(int32_t from, int32_t to) {
+  const uint8_t* map = CurrentMap();
+  if (!map || from == to || from < 1 || to < 1 || from > RowCount(map) || to > RowCount(map)) return 0;
+  RowMove move{from, to};
+  return RunUndoableEditForCurrentTrack(MoveRowTo, &move);
+}
+
+bool DeleteCurrentDrumRow() {
+  uint8_t* map = CurrentMap();
+  if (!map || !(map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) || RowCount(map) == 0) return false;
+  int32_t count = RowCount(map);
+  int32_t row = std::min<int32_t>(map[kDrumMapCurrentRow] + 1, count);
+  uint8_t* rows = map + kDrumMapNoteOfRow;
+  map[kDrumMapNoteFlags + (rows[row] & 0x7F)] &= uint8_t(~kDrumNoteRowMarked);
+  std::copy(rows + row + 1, rows + count + 1, rows + row);
+  rows[count] = 0;
+  map[kDrumMapRowCount] = uint8_t(count - 1);
+  map[kDrumMapFlags] = uint8_t((map[kDrumMapFlags] & ~kDrumMapSelectsMarkedRows) | kDrumMapRowsAdded);
+  RebuildSlotIndex(map);
+  SetSongModified();
+  return true;
+}
+
+bool ToggleDrumRowTall(int32_t row, bool allRows) {
+  uint8_t* map = CurrentMap();
+  if (!map || row < 1 || row > RowCount(map)) return false;
+  uint8_t& flags = map[kDrumMapNoteFlags + (map[kDrumMapNoteOfRow + row] & 0x7F)];
+  flags ^= kDrumNoteTallRow;
+  if (allRows) {
+    if (flags & kDrumNoteTallRow) SetRowNotesFlag(map, kDrumNoteTallRowBit);
+    else ClearNotesFlag(map, kDrumNoteTallRowBit);
+  }
+  SetSongModified();
+  return true;
+}
+
+bool NameDrumNote(uint8_t note, uint8_t standard, ConstStr255Param customName) {
+  if (!CurrentMap() || note > 127) return false;
+  Handle map = TrackEntryView(gCurrentTrack).DrumData();
+  Handle set = FindTrackDrumSet();
+  uint8_t setNumber = standard, mapNumber = standard;
+  if (customName[0] > 0) {
+    mapNumber = AddCustomDrumName(map, customName, kDrumMapCustomNameCount);
+    if (mapNumber == 0) return false;
+    setNumber = set ? AddCustomDrumName(set, customName, 0) : 0;
+  }
+  CurrentMap()[kDrumMapNameNumbers + note] = mapNumber;
+  if (set && setNumber != 0 && GetHandleSize(set) >= kDrumSetHeaderBytes) {
+    reinterpret_cast<uint8_t*>(HandleData(set))[kDrumSetNameNumbers + note] = setNumber;
+    CommitResource(set);
+  }
   SetSongModified();
   return true;
 }

@@ -6,6 +6,9 @@
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "song/instruments/midi_hooks.h"
+#include "song/model/song_context.h"
+#include "song/model/track_drum_map.h"
+#include "song/model/utility_track_access.h"
 #include "song/prefs/device_sets.h"
 #include "song/prefs/drum_sets.h"
 
@@ -97,4 +100,13 @@ void RemoveDrumSet(Handle set) {
   RemoveDeviceSetEntry(id);
   RemoveResource(set);
   DisposeHandle(set);
+}
+
+Handle FindTrackDrumSet() {
+  const uint8_t* map = IsSongTrackCurrent() ? GetTrackDrumMap(gCurrentTrack) : nullptr;
+  if (!map) return Handle();
+  Str255 name;
+  name[0] = map[kDrumMapName] > 31 ? 31 : map[kDrumMapName];
+  std::memcpy(name + 1, map + kDrumMapName + 1, name[0]);
+  return name[0] ? Get1NamedResource(kDrumSetResType, name) : Handle();
 }

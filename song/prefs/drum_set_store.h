@@ -26,3 +26,6 @@ bool IsWellFormedDrumSet(const uint8_t* bytes, Size size);
 OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId);
 // Removes the set and its device-set entry from the file and disposes it.
 void RemoveDrumSet(Handle set);
+// The set whose name is the current track's drum map's name, loaded; null without a map or
+// such a set.
+Handle FindTrackDrumSet();

@@ -60,6 +60,9 @@ void ExpandSequenceReferences();
 // variable records stay in the source track. A source shown in a drum view gives each new
 // track its drum rows.
 void SplitSelectedTracksByChannel();
+// Track command 6, as one undoable step: the current track split into one new track per note
+// it plays, named after the note's drum name (see track_channel_split.cpp).
+void SplitDrumTrack();
 // Track search callback: splits the current track (see above); arg: the entry count before
 // the command, so that tracks made by the command are not split again (null: none made).
 int32_t SplitTrackByChannel(void* arg, uint8_t* entry);

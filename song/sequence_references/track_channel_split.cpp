@@ -1,4 +1,5 @@
-// Splitting a track into one track per MIDI channel (track command 4).
+// Splitting a track into one track per MIDI channel (track command 4), and a drum track into
+// one track per note (track command 6).
 //
 // SplitSelectedTracksByChannel makes a new selected track per channel, in ascending order;
 // references and variable records stay, tracks the command made are not split again, and events of
@@ -7,6 +8,12 @@
 // track takes a copy of the source's drum map with rows added for its own notes, or the drum set
 // of its output when the source has none. One undoable step (RunUndoableEditOverAllTracks);
 // callers do not wrap it.
+//
+// SplitDrumTrack makes a new track for every note the current track plays (in note order), each
+// like the drum track (output, flags, channels, view, instruments, length) and named after its
+// note's drum name; each note-on moves to its note's track, the other events stay. One undoable
+// step.
+#include <cstring>
 #include <vector>
 
 #include "platform/memory/memory.h"
@@ -29,7 +36,9 @@
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "platform/resources/resource_manager.h"
 #include "song/prefs/device_sets.h"
+#include "song/prefs/drum_sets.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -72,15 +81,22 @@ bool AddChannelTrack(uint8_t output, uint8_t type, uint8_t channel) {
   return true;
 }
 
-// Gives the tracks from first on the events of their channel, and the source what stays.
+// The entry from first on that takes an event, or -1 when it stays in the source.
+using SplitTarget = int32_t (*)(int32_t first, const uint8_t* event);
+
+int32_t ChannelTarget(int32_t first, const uint8_t* e) {
+  return StaysInSource(e) ? -1 : FindTrackForChannel(first, EventChannel(e));
+}
+
+// Gives the tracks from first on the events targetOf sends them, and the source what stays.
 // On a memory shortage the source keeps every event and the new tracks none.
-OSErr MoveEventsToChannelTracks(int32_t source, int32_t first, const std::vector<uint8_t>& records) {
+OSErr MoveEventsToSplitTracks(int32_t source, int32_t first, const std::vector<uint8_t>& records, SplitTarget targetOf) {
   int32_t count = GetSongTrackCount() - first;
   std::vector<std::vector<uint8_t>> targets(size_t(count > 0 ? count : 0));
   std::vector<uint8_t> kept;
   for (size_t at = 0; uint32_t n = RecordLengthAt(records, at); at += n) {
     const uint8_t* e = &records[at];
-    int32_t target = StaysInSource(e) ? -1 : FindTrackForChannel(first, EventChannel(e));
+    int32_t target = targetOf(first, e);
     std::vector<uint8_t>& into = target < 0 ? kept : targets[size_t(target - first)];
     into.insert(into.end(), e, e + n);
   }
@@ -173,7 +189,7 @@ int32_t SplitTrackByChannel(void* arg, uint8_t* entry) {
     if ((used & (1u << channel)) && !AddChannelTrack(output, type, uint8_t(channel))) break;
   SetCurrentTrackIndex(source);
   if (GetSongTrackCount() == first) return 0;
-  OSErr err = MoveEventsToChannelTracks(source, first, records);
+  OSErr err = MoveEventsToSplitTracks(source, first, records, ChannelTarget);
   if (err != noErr) gIterationAbort = 1;
   if (err == noErr) err = GiveNewTracksDrumMaps(source, first);
   if (err != noErr) ReportError(err);
@@ -189,6 +205,96 @@ void SplitSelectedTracksByChannel() {
     if (RunUndoableEditOverAllTracks(RunSplit, &run) != noErr) return;
   } else {
     RunSplit(&run);
+  }
+  RestoreTrackSelection(run.selection);
+  RecomputeSelectionBounds(gTrackSelection, true);
+  InvalidateTrackWindow();
+  InvalidateEditorWindow();
+  SetSongModified();
+}
+
+namespace {
+
+constexpr uint8_t kNoteOnKind = 0x90;
+constexpr int32_t kDrumSplitInstrumentBytes = 16;  // the eight instrument words from offset 84
+
+// The note each track made by the drum split plays, by entry index from the split's first.
+uint8_t gSplitNotes[128];
+int32_t gSplitNoteCount = 0;
+
+int32_t NoteTarget(int32_t first, const uint8_t* e) {
+  if (SeqEventKind(e) != kNoteOnKind) return -1;
+  for (int32_t k = 0; k < gSplitNoteCount; ++k)
+    if (gSplitNotes[k] == (e[kEventData1] & 0x7F)) return first + k;
+  return -1;
+}
+
+// The notes the records play, in note order.
+int32_t CollectSplitNotes(const std::vector<uint8_t>& records) {
+  bool used[128] = {};
+  for (size_t at = 0; uint32_t n = RecordLengthAt(records, at); at += n)
+    if (SeqEventKind(&records[at]) == kNoteOnKind) used[records[at + kEventData1] & 0x7F] = true;
+  gSplitNoteCount = 0;
+  for (int32_t note = 0; note < 128; ++note)
+    if (used[note]) gSplitNotes[gSplitNoteCount++] = uint8_t(note);
+  return gSplitNoteCount;
+}
+
+// A new track like the drum track (its output, flags, channels, view, instruments and length),
+// named after the drum name of note; false when no track number is free or memory is short.
+bool AddNoteTrack(const uint8_t* source, Handle drumMap, uint8_t note) {
+  if (FindFreeTrackNumber() < 0 || !AddTrackEntryChecked(kTrackEntrySize)) return false;
+  ClaimTrackNumber();
+  TrackEntryView(gCurrentTrack).SetEventBytes(0);
+  for (int32_t at : {kTrackMidiOutput, kTrackType, kTrackFlags, kTrackChannelCount, kTrackViewMode, kTrackOutputKind})
+    gCurrentTrack[at] = source[at];
+  std::memcpy(gCurrentTrack + kTrackInstruments, source + kTrackInstruments, kDrumSplitInstrumentBytes);
+  std::memcpy(gCurrentTrack + kTrackTickLength, source + kTrackTickLength, 4);
+  Str255 name;
+  if (GetDrumMapNoteName(drumMap, GetResource(FourCC("DRUM"), 128), note, name)) SetTrackNameIfAllowed(name);
+  UpdateTrackMuteFlag();
+  SelectCurrentTrackSlot();
+  return true;
+}
+
+struct DrumSplitRun {
+  int32_t source = 0;
+  uint8_t selection[kTrackSelectionBytes] = {};
+};
+
+int32_t RunDrumSplit(void* context) {
+  auto* run = static_cast<DrumSplitRun*>(context);
+  SetCurrentUndoKind(kUndoKindEdit);
+  RestoreTrackSelection(run->selection);
+  SetCurrentTrackIndex(run->source);
+  Handle list = GetCurrentTrackEventList();
+  if (!list) return 0;
+  std::vector<uint8_t> records = CopyListRecords(list);
+  const int32_t first = GetSongTrackCount();
+  std::vector<uint8_t> source(gCurrentTrack, gCurrentTrack + kTrackEntrySize);
+  Handle drumMap = TrackEntryView(gCurrentTrack).DrumData();
+  for (int32_t k = 0, count = CollectSplitNotes(records); k < count; ++k)
+    if (!AddNoteTrack(source.data(), drumMap, gSplitNotes[k])) break;
+  SetCurrentTrackIndex(run->source);
+  gSplitNoteCount = GetSongTrackCount() - first;
+  OSErr err = gSplitNoteCount > 0 ? MoveEventsToSplitTracks(run->source, first, records, NoteTarget) : noErr;
+  if (err != noErr) ReportError(err);
+  RebuildTrackNumberMap();
+  SaveTrackSelection(run->selection);
+  return 0;
+}
+
+}  // namespace
+
+void SplitDrumTrack() {
+  if (!IsSongTrackCurrent() || !GetCurrentTrackEventList()) return;
+  DrumSplitRun run;
+  run.source = GetCurrentTrackIndex();
+  SaveTrackSelection(run.selection);
+  if (gUndoRing) {
+    if (RunUndoableEditOverAllTracks(RunDrumSplit, &run) != noErr) return;
+  } else {
+    RunDrumSplit(&run);
   }
   RestoreTrackSelection(run.selection);
   RecomputeSelectionBounds(gTrackSelection, true);

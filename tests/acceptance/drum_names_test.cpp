@@ -324,7 +324,8 @@ TEST(DrumNames, ASetChosenForATrackIsKeptForItsOutput) {
 // (missing_outputs.h); the second row ("Closed Hi-Hat", note 42) pressed and the pointer moved
 // down over the third and fourth rows before the release. The client hears the pressed row's
 // note once, on and off, and no note of the rows the pointer passed over (those a held
-// keyboard would sound); the pressed row's label shows inverted, its row selected.
+// keyboard would sound); the row is dragged to the place of the fourth (the others move up
+// one), where its label shows inverted, its row selected.
 TEST(DrumNames, APressOnARowSoundsItsNoteOnceAndSelectsTheRow) {
   program_test::MidiCapture capture;
   if (!capture.Open("drumrowcap-")) GTEST_SKIP() << "no JACK server runs";
@@ -363,11 +364,83 @@ TEST(DrumNames, APressOnARowSoundsItsNoteOnceAndSelectsTheRow) {
   ASSERT_TRUE(ended) << "heard: " << heard << "\n" << session.Errors();
   EXPECT_EQ((std::vector<std::pair<bool, int>>{{true, 42}, {false, 42}}), notes) << heard;
 
-  // The selected row's band: its label's rows, mostly dark where the label was light.
-  std::vector<uint32_t> band = session.x().Grab(hat.left, hat.top, hat.right + 1, hat.bottom + 1);
+  // The selected row's band, now at the fourth row: the hi-hat label's width, mostly dark where
+  // the label was light.
+  const InkLine fourth = lines[first + 3];
+  std::vector<uint32_t> band = session.x().Grab(hat.left, fourth.top, hat.right + 1, fourth.top + hat.bottom - hat.top + 1);
   ASSERT_FALSE(band.empty());
   const size_t dark = size_t(std::count_if(band.begin(), band.end(), Dark));
   EXPECT_GT(dark * 2, band.size()) << "the pressed row's label is not shown selected";
+}
+
+// A pixel of a drum note's colour: far from grey (the list, the grid and the text are grey).
+bool Coloured(uint32_t c) {
+  int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+  return std::max({r, g, b}) - std::min({r, g, b}) > 0x60;
+}
+
+// The first x right of from at which row y..y+h of the screen holds a coloured pixel, -1 none.
+int FirstColouredX(const std::vector<uint32_t>& screen, int width, int from, int top, int bottom) {
+  for (int x = from; x < width; ++x)
+    for (int y = top; y <= bottom; ++y)
+      if (Coloured(screen[size_t(y) * size_t(width) + size_t(x)])) return x;
+  return -1;
+}
+
+// The drum lane: the four notes (35, 42, 56, 75, one after the other) are drawn each on the row
+// of its name, right of the list: row 1's bar starts first, each next row's further right; a
+// click on a note selects it, which its colour shows.
+// Then Select All, a click on the third row's name and the delete key (Clear) take the cowbell's note and its row
+// away: the claves move up to the third row, where the lane now shows their note.
+TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines = OpenDrumView(session, {35, 42, 56, 75}, ShowsDrumNames);
+  ASSERT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
+  const size_t first = size_t(FirstDrumNameLine(lines));
+  const int width = session.x().windowWidth();
+  const int pitch = lines[first + 1].top - lines[first].top;
+  // The lane starts right of the longest label.
+  int from = 0;
+  for (size_t k = first; k < first + 4; ++k) from = std::max(from, lines[k].right + 4);
+  std::vector<int> starts(4, -1);
+  const auto rowTop = [&](size_t k) { return lines[first].top - 1 + int(k) * pitch; };
+  EXPECT_TRUE(WaitUntil([&] {
+    std::vector<uint32_t> screen = session.Screen();
+    for (size_t k = 0; k < 4; ++k) starts[k] = FirstColouredX(screen, width, from, rowTop(k) + 1, rowTop(k) + pitch - 2);
+    return starts[0] > 0 && starts[1] > starts[0] && starts[2] > starts[1] && starts[3] > starts[2];
+  })) << "the rows' first note x: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
+      << session.Errors();
+
+  const std::vector<int> drawn = starts;
+  // A click on the first row's note selects it: it takes the darker colour of selected notes.
+  const int noteY = rowTop(0) + pitch / 2;
+  const auto brightness = [&](int x, int y) {
+    uint32_t c = session.Screen()[size_t(y) * size_t(width) + size_t(x)];
+    return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF);
+  };
+  const int plain = brightness(drawn[0] + 3, noteY);
+  session.x().Click(drawn[0] + 3, noteY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return brightness(drawn[0] + 3, noteY) * 3 < plain * 2; }))
+      << "the clicked note is not shown selected: " << plain << " then " << brightness(drawn[0] + 3, noteY) << "\n"
+      << session.Errors();
+
+  const InkLine bell = lines[first + 2];
+  session.Key("a", {"Control_L"});  // Select All: the whole song's time
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(bell.right - 3, (bell.top + bell.bottom) / 2);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("BackSpace");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] {
+    std::vector<uint32_t> screen = session.Screen();
+    for (size_t k = 0; k < 4; ++k) starts[k] = FirstColouredX(screen, width, from, rowTop(k) + 1, rowTop(k) + pitch - 2);
+    return starts[0] == drawn[0] && starts[1] == drawn[1] && starts[2] == drawn[3] && starts[3] < 0;
+  })) << "after Clear: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
+      << session.Errors();
+  EXPECT_EQ((std::multiset<int>{35, 42, 75}), SavedPitches(session, "cleared")) << session.Errors();
 }
 
 }  // namespace

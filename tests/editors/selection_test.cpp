@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editors/note_drawing/note_boxes.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/selection/event_hit_test.h"
 #include "editors/note_entry/grid_snapping.h"
@@ -31,6 +32,7 @@
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
@@ -196,6 +198,42 @@ TEST_F(SelectionTest, DrumViewsAnswerANoteHitWithTheVelocityResultAndHaveNoHandl
   EXPECT_FALSE(HandleNoteAreaClick());
   HitAt(r.left, int16_t(r.top - 20), 0);
   EXPECT_TRUE(HandleNoteAreaClick());
+}
+
+// With a drum map a drum view's note lies on its note's row: note 38 on row 2 of a map whose
+// rows play 42 and 38, from its start tick (the whole bar in the wide view, a row-high square
+// around the start in the narrow one); its pitch row is no hit.
+TEST_F(SelectionTest, ADrumViewHitsANoteOnItsDrumRow) {
+  AddTrack(0, NoteRecords({{161, 38, 400}}));
+  AddPane(0, 48);
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  m[kDrumMapRowCount] = 2;
+  m[kDrumMapNoteOfRow + 1] = 42, m[kDrumMapNoteOfRow + 2] = 38;
+  m[kDrumMapRowOfNote + 42] = 1, m[kDrumMapRowOfNote + 38] = 2;
+  SetCurrentTrackIndex(0);
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  const Rect pitchRow = ExpectedNoteRect({161, 38, 400}, 0);
+  struct Case {
+    uint8_t view;
+    int dx;     // from the note's start x
+    int row;    // 1 or 2: the middle of that drum row; 0 the note's pitch row
+    int16_t hit;
+  };
+  const Case cases[] = {
+      {16, 2, 2, 1}, {16, 40, 2, 1}, {16, 2, 1, 0}, {16, 2, 0, 0},
+      {1, 0, 2, 1},  {1, 40, 2, 0},  {1, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    gEditorPanes[0].viewMode = c.view;
+    SelectPaneForDrawing(0);
+    const int16_t start = int16_t(gTimelineFrame.originX + ((161 - gTimelineLeftTick) >> gZoomLevel));
+    Rect row = GetDrumRowRect(c.row ? c.row : 1);
+    int16_t v = c.row ? int16_t((row.top + row.bottom) / 2) : int16_t(pitchRow.top + 1);
+    EXPECT_EQ(c.hit, HitAt(int16_t(start + c.dx), v, kHitNotes)) << "view " << int(c.view) << " dx " << c.dx << " row " << c.row;
+  }
+  gEditorPanes[0].viewMode = 0;
+  DisposeTrackDrumMap();
 }
 
 int32_t gSysExDialogOffset = -1;

@@ -104,10 +104,10 @@ TEST_F(FiltersTest, DrumMapFilterUsesTheRowOfEachNote) {
   WriteU32BE(gCurrentTrack + kTrackDrumData, map.id);
   gFilterLowNote = 2;
   gFilterHighNote = 3;
-  EXPECT_EQ((Ticks{20, 30}), TicksTaken(DrumMapNoteFilter));
+  EXPECT_EQ((Ticks{20, 30}), TicksTaken(IsCurrentEventInSelectedRows));
   m[35] = 0x02;  // selection by marked rows
   m[436 + 36] = 0x08;
-  EXPECT_EQ((Ticks{10}), TicksTaken(DrumMapNoteFilter));
+  EXPECT_EQ((Ticks{10}), TicksTaken(IsCurrentEventInSelectedRows));
 }
 
 TEST_F(FiltersTest, NoteRangeEditingByRangeAndPointerMode) {
@@ -146,7 +146,7 @@ TEST_F(FiltersTest, DrumViewEditsByRowsWhenTheMapSaysSo) {
   gPointerMode = 1;
   EXPECT_TRUE(IsNoteRangeEditActive());
   UpdateEventFilters();
-  EXPECT_EQ(DrumMapNoteFilter, gEditFilterProc);
+  EXPECT_EQ(IsCurrentEventInSelectedRows, gEditFilterProc);
   EXPECT_EQ((Ticks{30}), TicksTaken(gCopyFilterProc));
 }
 

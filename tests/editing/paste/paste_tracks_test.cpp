@@ -142,7 +142,7 @@ TEST_F(PasteTracksTest, TheClearOfAPasteReadsTheRowsOfTheClipboardTracksDrumMap)
   Copy(1, 1000, 1010);
   SelectOnly(2);
   UpdateEventFilters();  // as the Edit menu installs them: the drum map's rows
-  ASSERT_EQ(DrumMapNoteFilter, gCopyFilterProc);
+  ASSERT_EQ(IsCurrentEventInSelectedRows, gCopyFilterProc);
   ASSERT_EQ(noErr, PasteAt(2, 2000, kContextEditorNotes));
   EXPECT_EQ((std::vector<Ev>{Note(2000, 5, 36), Note(2005, 5, 40)}), EventsOf(2));
   EXPECT_EQ(own.id, ReadU32BE(gCurrentTrack + kTrackDrumData)) << "the track keeps its own map";

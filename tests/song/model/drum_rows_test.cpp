@@ -1,5 +1,6 @@
 // The drum rows a press on the drum list selects: one row, more with extend, none again after
 // the selection ends; and the notes of the selected rows as the events a press selects.
+#include <cstring>
 #include <string>
 
 #include "song/events/utility_event_selection.h"
@@ -83,6 +84,53 @@ TEST_F(DrumRowsTest, ThePressedRowsNotesBecomeTheSelectedEvents) {
   std::string selected;
   for (size_t at : ForwardStarts(bytes)) selected += IsEventSelected(&bytes[at]) ? '1' : '0';
   EXPECT_EQ("0101", selected) << "every note 42 at any time, nothing else";
+}
+
+// Velocity levels by the map's five levels: the default ones, then a map of its own (a ramp
+// with uneven steps), and a base added.
+TEST_F(DrumRowsTest, VelocityLevelsCountTheLevelsAVelocityIsBelow) {
+  struct Case {
+    uint8_t levels[5];
+    uint8_t velocity;
+    int16_t base;
+    int16_t level;
+  };
+  const Case cases[] = {
+      {{122, 100, 78, 56, 34}, 127, 0, 0},
+      {{122, 100, 78, 56, 34}, 122, 0, 0},  // reaching a level is not below it
+      {{122, 100, 78, 56, 34}, 121, 0, 1},
+      {{122, 100, 78, 56, 34}, 110, 0, 1},
+      {{122, 100, 78, 56, 34}, 30, 0, 5},
+      {{122, 100, 78, 56, 34}, 0x80 | 30, 0, 5},  // bit 7 is no part of the velocity
+      {{122, 100, 78, 56, 34}, 60, 350, 353},
+      {{0, 0, 0, 0, 0}, 110, 0, 1},        // a map without levels keeps the loading ones
+      {{90, 60, 59, 10, 9}, 59, 0, 2},
+      {{90, 60, 59, 10, 9}, 9, 0, 4},
+      {{90, 20, 60, 10, 9}, 30, 0, 1},    // counting stops at the first level reached
+  };
+  for (const Case& c : cases) {
+    uint8_t* map = const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack));
+    std::memcpy(map + kDrumMapVelocities, c.levels, 5);
+    EXPECT_EQ(c.level, GetVelocityLevel(c.velocity, c.base)) << int(c.velocity) << " over " << int(c.levels[0]);
+  }
+}
+
+TEST_F(DrumRowsTest, RowFlagsAreSetOnRowNotesAndClearedOnAll) {
+  uint8_t* map = const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack));
+  SetRowNotesFlag(map, kDrumNoteTallRowBit);
+  EXPECT_EQ(3, CountNotesWithFlag(map, kDrumNoteTallRowBit)) << "only the three notes with rows";
+  EXPECT_EQ(1, CountNotesWithFlag(map, kDrumNoteRowMarkedBit)) << "note 50's stale mark";
+  ClearRowSelection(map);
+  EXPECT_EQ(0, CountNotesWithFlag(map, kDrumNoteRowMarkedBit));
+  EXPECT_EQ(3, CountNotesWithFlag(map, kDrumNoteTallRowBit)) << "other flags stay";
+  ClearNotesFlag(map, kDrumNoteTallRowBit);
+  EXPECT_EQ(0, CountNotesWithFlag(map, kDrumNoteTallRowBit));
+  map[kDrumMapNoteOfRow + 1] = 42;
+  map[kDrumMapNoteOfRow + 3] = 36;
+  RebuildSlotIndex(map);
+  EXPECT_EQ(1, map[kDrumMapRowOfNote + 42]);
+  EXPECT_EQ(3, map[kDrumMapRowOfNote + 36]);
+  EXPECT_EQ(2, map[kDrumMapRowOfNote + 38]);
 }
 
 }  // namespace

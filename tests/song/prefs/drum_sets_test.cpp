@@ -4,6 +4,7 @@
 // step, custom names, storing sets by name, and the row changes of a drum list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -321,6 +322,139 @@ TEST_F(DrumSetsTest, MuteAndSoloMarksDecideWhichNotesOfTheTrackSound) {
     EXPECT_EQ(c.sounding, sounding) << c.what;
     EXPECT_EQ(c.filtered, (gCurrentTrack[kTrackModeFlags] & kTrackModeHandlesBit) != 0) << c.what;
   }
+}
+
+// Rows 1..5 play notes 35, 36, 38, 40 and 42 (events 35 and 42 on the track); each case moves
+// one row, and the rows, the row of every note and the current row follow; Undo gives the
+// order back.
+TEST_F(DrumSetsTest, ADraggedRowTakesItsPlaceAndTheRowsBetweenShift) {
+  struct Case {
+    int32_t from, to, moved;
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {5, 2, 1, {35, 42, 36, 38, 40}},  // the old rows 2..4 become rows 3..5
+      {1, 5, 1, {36, 38, 40, 42, 35}},
+      {3, 4, 1, {35, 36, 40, 38, 42}},
+      {3, 3, 0, {35, 36, 38, 40, 42}},  // dropped on its own row
+      {6, 1, 0, {35, 36, 38, 40, 42}},  // no row 6
+      {2, 0, 0, {35, 36, 38, 40, 42}},
+  };
+  Merge();
+  GiveNotes({35, 42});
+  LoadTrackDrumMap(0);
+  for (uint8_t note : {36, 38, 40}) AssignDrumSlot(note);
+  std::sort(const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack)) + kDrumMapNoteOfRow + 1,
+            const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack)) + kDrumMapNoteOfRow + 6);
+  RebuildSlotIndex(const_cast<uint8_t*>(GetTrackDrumMap(gCurrentTrack)));
+  const std::vector<int> start = Rows();
+  ASSERT_EQ((std::vector<int>{35, 36, 38, 40, 42}), start);
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.moved, MoveDrumRow(c.from, c.to)) << c.from << " to " << c.to;
+    EXPECT_EQ(c.rows, Rows()) << c.from << " to " << c.to;
+    const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(r, map[kDrumMapRowOfNote + c.rows[size_t(r - 1)]]) << "row of note";
+    if (!c.moved) continue;
+    EXPECT_EQ(c.to - 1, map[kDrumMapCurrentRow]) << "the current row follows the moved row";
+    EXPECT_TRUE(map[kDrumMapFlags] & kDrumMapRowsAdded);
+    EXPECT_EQ((std::vector<int>{35, 42}), TrackNotes()) << "the events stay";
+    ASSERT_EQ(noErr, UndoLastEdit());
+    SelectSong(song_);
+    SelectTrackWithNumber(1);
+    EXPECT_EQ(start, Rows()) << "Undo of " << c.from << " to " << c.to;
+  }
+}
+
+// Deleting the current row: only while the list selects rows; later rows move up one place.
+TEST_F(DrumSetsTest, TheCurrentRowIsDeletedOnlyWhileRowsAreSelected) {
+  Merge();
+  GiveNotes({36, 38, 42});
+  LoadTrackDrumMap(0);
+  ASSERT_EQ((std::vector<int>{36, 38, 42}), Rows());
+  EXPECT_FALSE(DeleteCurrentDrumRow()) << "no row selected";
+  ASSERT_TRUE(SelectDrumRow(2, false));
+  EXPECT_TRUE(DeleteCurrentDrumRow());
+  EXPECT_EQ((std::vector<int>{36, 42}), Rows());
+  const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+  EXPECT_EQ(0, map[kDrumMapRowOfNote + 38]);
+  EXPECT_EQ(2, map[kDrumMapRowOfNote + 42]);
+  EXPECT_FALSE(map[kDrumMapNoteFlags + 38] & kDrumNoteRowMarked) << "the note's mark goes with its row";
+  EXPECT_FALSE(map[kDrumMapFlags] & kDrumMapSelectsMarkedRows);
+  EXPECT_TRUE(map[kDrumMapFlags] & kDrumMapRowsAdded);
+  EXPECT_FALSE(DeleteCurrentDrumRow()) << "the selection ended with the delete";
+  ASSERT_TRUE(SelectDrumRow(2, false));
+  EXPECT_TRUE(DeleteCurrentDrumRow()) << "the last row";
+  EXPECT_EQ((std::vector<int>{36}), Rows());
+}
+
+// Tall rows: a click toggles one row; with Option every row takes the clicked row's new height.
+TEST_F(DrumSetsTest, RowsBecomeTallOneByOneOrAllAtOnce) {
+  struct Case {
+    int32_t row;
+    bool all;
+    std::vector<int> tall;  // notes whose rows are tall after the click
+  };
+  const Case cases[] = {
+      {2, false, {38}},
+      {3, false, {38, 42}},
+      {1, true, {36, 38, 42}},  // row 1 became tall: every row does
+      {2, true, {}},            // row 2 became plain: every row does
+      {4, false, {}},           // no row 4
+  };
+  Merge();
+  GiveNotes({36, 38, 42});
+  LoadTrackDrumMap(0);
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.row <= 3, ToggleDrumRowTall(c.row, c.all)) << c.row;
+    const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+    std::vector<int> tall;
+    for (int n = 0; n < 128; ++n)
+      if (map[kDrumMapNoteFlags + n] & kDrumNoteTallRow) tall.push_back(n);
+    EXPECT_EQ(c.tall, tall) << c.row << (c.all ? " with Option" : "");
+    EXPECT_EQ(int32_t(c.tall.size()), CountNotesWithFlag(map, kDrumNoteTallRowBit));
+  }
+}
+
+// Naming a note: a standard name by its number, a typed name as a custom name of the track's
+// set (written into the preferences file) and of its map; each stores its own name number.
+TEST_F(DrumSetsTest, ANamedNoteTakesAStandardOrACustomNameInTheSetAndTheMap) {
+  Merge();
+  GiveNotes({36});
+  LoadTrackDrumMap(0);
+  ASSERT_EQ(noErr, UsePrefsResFile());
+  const std::string set = MapName();
+  Handle names = GetResource(FourCC("DRUM"), 128);
+  const auto label = [&](uint8_t note) {
+    Str255 text;
+    return GetDrumMapNoteName(TrackEntryView(gCurrentTrack).DrumData(), names, note, text)
+               ? std::string(reinterpret_cast<const char*>(text + 1), text[0])
+               : std::string("-");
+  };
+  const uint8_t kSnare[] = "\016Acoustic Snare";
+  const int16_t snare = FindStandardDrumName(names, kSnare);
+  ASSERT_GT(snare, 0);
+  EXPECT_EQ("-", label(100)) << "note 100 starts without a name";
+  ASSERT_TRUE(NameDrumNote(100, uint8_t(snare), reinterpret_cast<const unsigned char*>("")));
+  EXPECT_EQ("Acoustic Snare", label(100));
+
+  const uint16_t customBefore = ReadU16BE(GetTrackDrumMap(gCurrentTrack) + kDrumMapCustomNameCount);
+  const uint8_t kShaker[] = "\006Shaker";
+  ASSERT_TRUE(NameDrumNote(101, 0, kShaker));
+  EXPECT_EQ("Shaker", label(101));
+  const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+  EXPECT_EQ(customBefore + 1, ReadU16BE(map + kDrumMapCustomNameCount));
+  EXPECT_EQ(kFirstCustomDrumName + customBefore, map[kDrumMapNameNumbers + 101]);
+  const unsigned char* setName = map;  // the map's name is the set's
+  Handle stored = Get1NamedResource(FourCC("DSET"), setName);
+  ASSERT_TRUE(stored) << set;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(HandleData(stored));
+  EXPECT_EQ(snare, bytes[kDrumSetNameNumbers + 100]);
+  ASSERT_GE(bytes[kDrumSetNameNumbers + 101], kFirstCustomDrumName);
+  Str255 custom;
+  ASSERT_TRUE(NthCustomDrumName(bytes + kDrumSetHeaderBytes, bytes + GetHandleSize(stored),
+                                uint8_t(bytes[kDrumSetNameNumbers + 101] - kFirstCustomDrumName), custom));
+  EXPECT_EQ("Shaker", std::string(reinterpret_cast<const char*>(custom + 1), custom[0]));
+  EXPECT_FALSE(NameDrumNote(128, uint8_t(snare), kShaker)) << "no note 128";
 }
 
 // The device sets: which set a device's tracks get. The MIDI side's identity of the current

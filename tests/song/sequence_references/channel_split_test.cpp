@@ -8,6 +8,7 @@
 #include "song/model/track_drum_map.h"
 #include "song/sequence_references/track_output_assignment.h"
 #include "song/model/track_settings.h"
+#include "song/prefs/drum_sets.h"
 #include "tests/song/sequence_references/reference_fixture.h"
 
 namespace {
@@ -213,6 +214,60 @@ TEST_F(ChannelSplit, InADrumViewEachNewTrackTakesTheSourcesDrumRows) {
     }
     EXPECT_EQ(kept, std::string(HandleData(map), size_t(GetHandleSize(map)))) << "the source's map stays";
   }
+}
+
+// The drum split: notes 36 (custom name "Kick"), 38 ("Snare Hit") and 64 (no name) of kMixed
+// each get a track like the source (output, view, instruments, length) named after the drum
+// name; the note-ons move, every other event stays; Undo gives the song back.
+TEST_F(ChannelSplit, ADrumTrackSplitsIntoATrackPerNoteNamedAfterItsDrum) {
+  SetTrackRows(kMixed);
+  Handle map = NewDrumMap();
+  const unsigned char kKick[] = "\004Kick", kSnare[] = "\011Snare Hit";
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  m[kDrumMapNameNumbers + 36] = 0;
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  uint8_t kick = AddCustomDrumName(map, kKick, kDrumMapCustomNameCount);
+  uint8_t snare = AddCustomDrumName(map, kSnare, kDrumMapCustomNameCount);
+  ASSERT_NE(0, kick * snare);
+  reinterpret_cast<uint8_t*>(HandleData(map))[kDrumMapNameNumbers + 36] = kick;
+  reinterpret_cast<uint8_t*>(HandleData(map))[kDrumMapNameNumbers + 38] = snare;
+  gCurrentTrack[kTrackViewMode] = 16;
+  gCurrentTrack[kTrackChannelCount] = 2;
+  WriteU16BE(gCurrentTrack + kTrackInstruments + 2, 0x0500);
+  SelectOnly({0});
+  const std::string before = undo_test::SongImage(gCurrentSongHandle);
+  SplitDrumTrack();
+
+  struct Made {
+    const char* name;
+    std::vector<Row> rows;
+  };
+  // kMixed's note-ons by note: 36 at 10, 38 at 70; 60, 62 and 64 on other channels.
+  const Made made[] = {{"Kick", {{10, 0x99, 36, 20}}},
+                       {"Snare Hit", {{70, 0x99, 38, 20}}},
+                       {nullptr, {{20, 0x92, 60, 40}}},
+                       {nullptr, {{30, 0x90, 62, 10}}},
+                       {nullptr, {{80, 0x90, 64, 96}}}};
+  ASSERT_EQ(2 + 5, GetSongTrackCount());
+  for (int i = 0; i < 5; ++i) {
+    const uint8_t* entry = Entry(2 + i);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(made[i].rows, RowsOf(const_cast<uint8_t*>(entry)));
+    if (made[i].name) {
+      std::string name(reinterpret_cast<const char*>(entry + kTrackName), kTrackNameLength);
+      EXPECT_EQ(made[i].name, name.substr(0, name.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(kOutput, entry[kTrackMidiOutput]);
+    EXPECT_EQ(kType, entry[kTrackType]);
+    EXPECT_EQ(16, entry[kTrackViewMode]);
+    EXPECT_EQ(2, entry[kTrackChannelCount]);
+    EXPECT_EQ(0x0500, ReadU16BE(entry + kTrackInstruments + 2));
+    EXPECT_EQ(ReadU32BE(Entry(0) + kTrackTickLength), ReadU32BE(entry + kTrackTickLength)) << "the source's length";
+  }
+  EXPECT_EQ((std::vector<Row>{{40, 0x50, 0, 500}, {50, 0xB0, 7, 0}, {60, 0x40}, {90, 0xE2, 1, 0}}), RowsOf(Entry(0)))
+      << "what is no note stays";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(gCurrentSongHandle)));
 }
 
 TEST(TrackOutputKey, InstrumentTracksAreKeyedByTheirInstrumentOthersByTheirPort) {
