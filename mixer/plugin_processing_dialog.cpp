@@ -5,7 +5,9 @@
 // as one undoable step (media/processing/plugin_processing.h). While the dialog is up the
 // track plays through the plug-in's rack in place of its own, so that Preview plays the
 // selection as OK will render it; the track's own rack is back before the edit and at the end.
-// Interim: no drawing of the rack inside the dialog (the mixer's drawing in a dialog).
+// The dialog's lower part (item 4) shows that rack as the mixer shows a track's: drawn and
+// clicked through the mixer's own code, with the mixer selection on the current track while
+// it does (and given back after).
 #include "mixer/mixer_commands.h"
 
 #include <algorithm>
@@ -16,6 +18,18 @@
 #include "audio/engine/engine_channels.h"
 #include "base/error_report.h"
 #include "media/processing/plugin_processing.h"
+#include "mixer/window/mixer_clicks.h"
+#include "mixer/window/mixer_drawing.h"
+#include "mixer/window/mixer_layout.h"
+#include "mixer/window/mixer_rows.h"
+#include "mixer/window/mixer_selection.h"
+#include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/quickdraw.h"
+#include "platform/quickdraw/regions.h"
+#include "base/event_records.h"
+#include "song/model/song_layout.h"
+#include "song/model/utility_track_access.h"
 #include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -44,7 +58,7 @@
 
 namespace {
 
-constexpr int32_t kPreviewButton = 3, kExtraField = 5, kSecondsText = 6, kPluginText = 7;
+constexpr int32_t kPreviewButton = 3, kRackPane = 4, kExtraField = 5, kSecondsText = 6, kPluginText = 7;
 constexpr int16_t kProcessingHelpId = 553;
 constexpr int16_t kPreviewTitles = 553;  // 1 the play title, 2 the stop title
 constexpr float kDefaultRate = 44100.0f;
@@ -108,10 +122,119 @@ void PreviewIdle(WindowRef window) {
   if (!gTransportRunning || SongPositionToTick() >= gTimeSelection.end.tick) StopPreview(window);
 }
 
+// --- the rack in the dialog --------------------------------------------------------------------
+
+// The mixer selection on the current track while the rack pane is drawn or clicked.
+struct MixerStandIn {
+  int32_t kind = 0, item = 0;
+  GrafPtr port = nullptr;
+};
+
+// The pane's top-left becomes the port's origin, as the mixer window's is for its drawing.
+MixerStandIn EnterRackPane(ControlRef pane, RgnHandle clip) {
+  MixerStandIn kept;
+  kept.kind = GetMixerSelectionKind();
+  kept.item = GetMixerSelectionItem();
+  if (HasValidCurrentTrack()) StoreMixerSelection(kMixerSelectsTrack, gCurrentTrack[kTrackNumber]);
+  GetPort(&kept.port);
+  SetPortWindowPort(GetControlOwner(pane));
+  Rect r;
+  GetControlBounds(pane, &r);
+  if (clip) GetClip(clip);
+  SetOrigin(int16_t(-r.left), int16_t(-r.top));
+  Rect inside{0, 0, int16_t(r.bottom - r.top), int16_t(r.right - r.left)};
+  ClipRect(&inside);
+  return kept;
+}
+
+void LeaveRackPane(const MixerStandIn& kept, RgnHandle clip) {
+  SetOrigin(0, 0);
+  if (clip) SetClip(clip);
+  if (kept.port) SetPort(kept.port);
+  StoreMixerSelection(kept.kind, kept.item);
+}
+
+void DrawRackPane(ControlRef pane, ControlPartCode) {
+  RgnHandle clip = NewRgn();
+  MixerStandIn kept = EnterRackPane(pane, clip);
+  ForeColor(blackColor);
+  BackColor(whiteColor);
+  Rect r;
+  GetControlBounds(pane, &r);
+  Rect inside{0, 0, int16_t(r.bottom - r.top), int16_t(r.right - r.left)};
+  EraseRect(&inside);
+  DrawMixerRack(false);
+  LeaveRackPane(kept, clip);
+  if (clip) DisposeRgn(clip);
+}
+
+ControlPartCode HitRackPane(ControlRef pane, Point where) {
+  Rect r;
+  GetControlBounds(pane, &r);
+  return PtInRect(where, &r) ? kControlButtonPart : kControlNoPart;
+}
+
+// A click in the pane is the mixer's click at the same place of its window.
+ControlPartCode TrackRackPane(ControlRef pane, Point start, ControlActionUPP) {
+  Rect r;
+  GetControlBounds(pane, &r);
+  RgnHandle clip = NewRgn();
+  MixerStandIn kept = EnterRackPane(pane, clip);
+  gLastMousePoint = Point{int16_t(start.v - r.top), int16_t(start.h - r.left)};
+  HandleMixerClick(1);
+  LeaveRackPane(kept, clip);
+  if (clip) DisposeRgn(clip);
+  RedrawDialogView(GetControlOwner(pane), kRackPane);
+  return kControlButtonPart;
+}
+
+// The rows' height with the mixer selection on the current track (the rack standing in).
+int16_t RackPaneHeight() {
+  int32_t kind = GetMixerSelectionKind(), item = GetMixerSelectionItem();
+  if (HasValidCurrentTrack()) StoreMixerSelection(kMixerSelectsTrack, gCurrentTrack[kTrackNumber]);
+  MixerRows rows;
+  CollectMixerRows(&rows);
+  int16_t height = MixerWindowHeight(rows.heights, rows.count, gMixerExpanded != 0);
+  StoreMixerSelection(kind, item);
+  return height;
+}
+
+// The pane below the dialog's own items, as wide as the mixer and as tall as its rows.
+void InstallRackPane(WindowRef window) {
+  ControlRef pane = nullptr;
+  if (FindDialogView(window, kRackPane, &pane) != noErr) return;
+  Rect r;
+  GetControlBounds(pane, &r);
+  r.right = int16_t(r.left + kMixerWidth);
+  r.bottom = int16_t(r.top + RackPaneHeight());
+  SetControlBounds(pane, &r);
+  SizeWindow(window, kMixerWidth, r.bottom, true);
+  SetUserPaneProcs(pane, DrawRackPane, HitRackPane, TrackRackPane);
+}
+
+// The rack's plug-ins changed (their editors, automation): the pane shows it.
+void RackPaneIdle(WindowRef window) {
+  MixerStandIn kept;
+  kept.kind = GetMixerSelectionKind();
+  kept.item = GetMixerSelectionItem();
+  if (HasValidCurrentTrack()) StoreMixerSelection(kMixerSelectsTrack, gCurrentTrack[kTrackNumber]);
+  MixerRows rows;
+  CollectMixerRows(&rows);
+  StoreMixerSelection(kept.kind, kept.item);
+  bool changed = false;
+  for (int32_t i = 0; i < rows.count; ++i) {
+    if (!rows.plugins[i]->changeFlags) continue;
+    rows.plugins[i]->changeFlags = 0;
+    changed = true;
+  }
+  if (changed) RedrawDialogView(window, kRackPane);
+}
+
 // The plug-in's editor keeps running while the dialog is up, and the seconds follow the field.
 void DialogIdle(NibDialog* d) {
   IdlePluginEditorWindows();
   PreviewIdle(d->window);
+  RackPaneIdle(d->window);
   int32_t ticks = GetDialogNumber(d->window, kExtraField);
   if (ticks < 0) ticks = 0;
   if (ticks != gShownTicks) {
@@ -141,6 +264,7 @@ bool AskExtraTicks(const PluginInfo* entry, int32_t* ticks) {
     Str255 name;
     std::memcpy(name, entry->name, size_t(entry->name[0]) + 1);
     SetDialogText(d.window, name, kPluginText);
+    InstallRackPane(d.window);
     SetDialogFieldNumber(&d, *ticks, kExtraField);
     gShownTicks = *ticks;
     ShowSeconds(d.window, *ticks);

@@ -110,7 +110,8 @@ resource 'NIBT' 1613 "strip silence" {
 }
 
 # The plug-in processing dialog: the selection of an audio track through one plug-in, with an
-# extra stretch after it for the plug-in's tail.
+# extra stretch after it for the plug-in's tail; below the buttons the plug-in's rack (sized to
+# its rows when the dialog opens).
 resource 'NIBT' 553 "plugproc" {
   nib {
     window "plugproc" {
@@ -126,6 +127,7 @@ resource 'NIBT' 553 "plugproc" {
       view pushButton { id 0 3 command 3 frame 92 80 90 20 title "Preview" }
       view pushButton { id 0 2 command 'not!' frame 491 80 76 20 title "Cancel" cancel }
       view pushButton { id 0 1 command 'ok  ' frame 583 80 76 20 title "OK" default }
+      view userPane { id 0 4 frame 0 112 675 1 }
     }
   }
 }

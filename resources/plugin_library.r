@@ -84,5 +84,8 @@ resource 'MENU' 182 {
   pstring "Prepare While Reading Programs" u8 0 u8 0 u8 0 u8 0
   pstring "Plug-in Option 23" u8 0 u8 0 u8 0 u8 0
   pstring "Plug-in Option 24" u8 0 u8 0 u8 0 u8 0
+  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Insert in New Track" u8 0 u8 0 u8 0 u8 0
+  pstring "Rescan Plug-ins" u8 0 u8 0 u8 0 u8 0
   u8 0
 }

@@ -11,6 +11,8 @@
 #include "platform/text/cf_string.h"
 #include "platform/text/pascal_strings.h"
 #include "plugins/library/plugin_chooser_order.h"
+#include "plugins/library/plugin_discovery.h"
+#include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_table.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/track_text.h"
@@ -263,3 +265,24 @@ bool ChooserSearchKey(uint8_t ch, EventRecord* event) {
   return true;
 }
 
+
+OSErr RescanPluginsForChooser() {
+  static bool running = false;
+  if (running) return noErr;
+  running = true;
+  AppWindow* w = ChooserWindow();
+  int16_t scroll = int16_t(w && w->window ? TopRow() : gChooserSettings.scroll);
+  gChooserSettings.scroll = scroll;
+  SaveChooserSettings();
+  OSErr err = ScanAllPlugins(true);
+  RebuildChooserOrder(2);
+  gChooserSettings.scroll = scroll;
+  MarkPluginListChanged();
+  if (w && w->window) {
+    LayoutChooserControls(w);
+    if (w->vScrollBar) SetControlValue(w->vScrollBar, scroll);
+    RedrawAppWindow(w);
+  }
+  running = false;
+  return err == -128 ? OSErr(noErr) : err;
+}

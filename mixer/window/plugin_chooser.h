@@ -40,6 +40,8 @@ enum : int16_t {
   kChooserItemShowFile = 5,
   kChooserFirstFlagItem = 7,   // items 7..25: one plug-in flag each
   kChooserLastFlagItem = 25,
+  kChooserItemNewTrack = 27,   // a new track playing the plug-in
+  kChooserItemRescan = 28,     // every plug-in folder looked through again
 };
 // The flavour a row's drag carries: +0 u32 the display row, +4 u32 the kind code 13, +8 u32
 // the table index, +12 the process id (big-endian).
@@ -75,6 +77,11 @@ int32_t GetChooserDragIndex(DragRef drag);
 // has no path), which the contextual menu's Show File opens in the desktop's file viewer; ""
 // when the entry names no file.
 std::string GetPluginFileFolder(const PluginInfo* entry);
+// Looks through the plug-in folders again with progress (what is new joins the table's end, so
+// the plug-ins in use keep their entries): the settings are written first, the order and the
+// menus are rebuilt after and the rows shown stay where they were. A rescan asked for while
+// one runs does nothing. noErr (also when the user stopped it) or the scan's error.
+OSErr RescanPluginsForChooser();
 // A chooser drag dropped on track `track` of the current song: the plug-in goes into the
 // track's strip. dragNotAcceptedErr when the drag is no chooser drag.
 OSErr DropChooserPluginOnTrack(DragRef drag, int32_t track);

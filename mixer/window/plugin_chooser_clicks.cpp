@@ -201,13 +201,13 @@ void ToggleFlag(int32_t index, int16_t item) {
   MarkPluginListChanged();
 }
 
-// Item 1: the plug-in as an instrument of its own, shown in the instrument window.
-void PlaceAsInstrument(int32_t index) {
-  int32_t strip = -1;
-  OSErr err = PlacePluginAsInstrument(index, &strip);
+// Items 1, 27 and 28: the plug-in placed (an instrument of its own, a new track playing one)
+// or the folders looked through again; the windows that show it are redrawn.
+void PlaceFromChooser(int32_t mode, int32_t index) {
+  OSErr err = PlacePluginInTarget(mode, index, true);
   if (err != noErr) ReportError(err);
-  if (strip >= 0) gCurrentInstrument = strip;
   RedrawAppWindow(GetWindowForKind(kInstrumentWindowKindId));
+  RedrawAppWindow(GetWindowForKind(kTrackWindowKind));
   RedrawAppWindow(ChooserWindow());  // the load count
 }
 
@@ -222,6 +222,9 @@ void PrepareMenu(MenuRef menu, const PluginInfo* entry) {
     DisableMenuItem(menu, kChooserItemNewInstrument);
   if (GetPluginFileFolder(entry).empty()) DisableMenuItem(menu, kChooserItemShowFile);
   if (!(entry->entryFlags & kPluginEntryUsable) || !HasValidCurrentTrack()) DisableMenuItem(menu, kChooserItemIntoTrack);
+  if (!(entry->entryFlags & kPluginEntryUsable) || entry->kind == kPluginKindAuConverter || !CanPlaceAsInstrument() ||
+      !gCurrentSong)
+    DisableMenuItem(menu, kChooserItemNewTrack);
   for (const FlagItem& f : kFlagItems) {
     if (f.item > int16_t(CountMenuItems(menu))) break;
     bool set = (entry->pluginFlags >> f.bit) & 1u;
@@ -247,7 +250,9 @@ bool ContextualClick(EventRecord* event, int32_t index) {
   if (ContextualMenuSelect(menu, event->where, false, 0, nullptr, nullptr, &selection, &chosenMenu, &chosenItem) == noErr &&
       selection == kCMMenuItemSelected) {
     if (chosenMenu == kChooserCategoryMenuId) SetCategory(index, uint32_t(chosenItem - 1));
-    else if (chosenItem == kChooserItemNewInstrument) PlaceAsInstrument(index);
+    else if (chosenItem == kChooserItemNewInstrument) PlaceFromChooser(kPlaceInFreeInstrument, index);
+    else if (chosenItem == kChooserItemNewTrack) PlaceFromChooser(kPlaceInNewTrack, index);
+    else if (chosenItem == kChooserItemRescan) PlaceFromChooser(kPlaceRescan, index);
     else if (chosenItem == kChooserItemIntoTrack) InsertIntoCurrentTrack(index);
     else if (chosenItem == kChooserItemShowFile) ShowPluginFile(index);
     else if (chosenItem >= kChooserFirstFlagItem && chosenItem <= kChooserLastFlagItem) ToggleFlag(index, int16_t(chosenItem));

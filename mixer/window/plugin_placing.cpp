@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "audio/engine/engine_state.h"
+#include "mixer/window/mixer_clicks.h"
+#include "mixer/window/mixer_selection.h"
+#include "mixer/window/plugin_chooser.h"
 #include "platform/text/pascal_strings.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
@@ -13,7 +16,16 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
+#include "song/model/song_context.h"
+#include "song/model/track_entries.h"
+#include "song/model/track_numbers.h"
+#include "song/model/track_selection.h"
+#include "song/model/track_template.h"
+#include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "platform/windows/windows.h"
+#include "plugins/library/recent_plugins.h"
+#include "toolkit/windows/app_windows.h"
 
 namespace {
 
@@ -74,7 +86,68 @@ void RemoveLastInstrument() {
   RebuildInstrumentState();
 }
 
+// The window that shows the placed plug-in comes to front when it is open: the mixer for a
+// track's strip, else the instrument window.
+void BringPlacedToFront(int32_t mode) {
+  AppWindow* w = GetWindowForKind(mode == kPlaceInCurrentTrack ? kMixerKind : kInstrumentWindowKindId);
+  if (IsAppWindowVisible(w)) SelectWindow(w->window);
+}
+
+// A new track from the current one's settings (kept as the template), named after the plug-in,
+// selected alone and current; false when no track number is free or the song cannot grow.
+bool AddTrackForPlugin(const PluginInfo* entry) {
+  if (!gCurrentSong) return false;
+  SaveTrackTemplate(true);
+  const int32_t number = FindFreeTrackNumber();
+  if (number < 0 || SelectOrAddTrackForNumber() != noErr || !HasValidCurrentTrack()) return false;
+  SetTrackName(entry->name);
+  ClearTrackSelectionMask();
+  SelectTrackSlot(number);
+  RecomputeSelectionBounds(gTrackSelection, true);
+  return true;
+}
+
+OSErr PlaceInCurrentTrack(int32_t index) {
+  if (!HasValidCurrentTrack()) return paramErr;
+  SetMixerSelection(-1, gCurrentTrack[kTrackNumber]);
+  return InsertPluginInMixerChannel(index);
+}
+
+// The plug-in as a new instrument, the current one, which a new track plays.
+OSErr PlaceInNewTrack(int32_t index) {
+  const PluginInfo* entry = PluginInfoAt(index);
+  if (!entry || !AddTrackForPlugin(entry)) return paramErr;
+  int32_t strip = -1;
+  OSErr err = PlacePluginAsInstrument(index, &strip);
+  if (err == noErr && strip >= 0) {
+    gCurrentInstrument = strip;
+    PlayOnCurrentTrack(strip);
+    RememberRecentPlugin(index);
+  }
+  SetSongModified();
+  InvalidateTrackWindow();
+  return err;
+}
+
 }  // namespace
+
+OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front) {
+  if (mode == kPlaceRescan) return RescanPluginsForChooser();
+  if (!PluginInfoAt(index)) return paramErr;
+  OSErr err = paramErr;
+  int32_t strip = -1;
+  switch (mode) {
+    case kPlaceInFreeInstrument:
+      err = PlacePluginAsInstrument(index, &strip);
+      if (strip >= 0) gCurrentInstrument = strip;
+      break;
+    case kPlaceInCurrentTrack: err = PlaceInCurrentTrack(index); break;
+    case kPlaceInNewTrack: err = PlaceInNewTrack(index); break;
+    default: return paramErr;
+  }
+  if (front) BringPlacedToFront(mode);
+  return err;
+}
 
 int32_t FindFreeInstrumentSlot() {
   for (int32_t i = 0; i < gInstrumentCount; ++i) {

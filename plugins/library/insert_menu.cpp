@@ -179,6 +179,11 @@ bool RackHasAudio(Handle rack) {
 
 // The current track plays the instrument through its output (the plug-in's device), its
 // view mode kept.
+
+}  // namespace
+
+InsertMenuHooks gInsertMenuHooks{};
+
 void PlayOnCurrentTrack(int32_t instrument) {
   const uint8_t* r = GetInstrumentRecord(instrument);
   if (!r || !gCurrentTrack) return;
@@ -190,10 +195,6 @@ void PlayOnCurrentTrack(int32_t instrument) {
   track.SetChannelCount(1);
   gCurrentTrack[kTrackViewMode] = viewMode;
 }
-
-}  // namespace
-
-InsertMenuHooks gInsertMenuHooks{};
 
 bool IsPluginOfClass(int32_t pluginClass, const PluginInfo* entry) {
   if (!entry) return false;

@@ -61,6 +61,9 @@ extern InsertMenuHooks gInsertMenuHooks;
 OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item, bool trackSlot = false);
 // The placing of a chosen plug-in (table index) in the rack's slot, as above.
 OSErr PlacePluginInSlot(Handle rack, int32_t slot, int32_t index);
+// The current track plays instrument `instrument` (its output, the instrument's first slot);
+// its view mode is kept.
+void PlayOnCurrentTrack(int32_t instrument);
 // The placing of a chosen plug-in into an instrument of its own from the current track's
 // slot, as above.
 OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index);

@@ -6,7 +6,8 @@
 // editor (LSP's, from Debian's lsp-plugins-vst), which draws itself in a window of the X
 // server inside the program's window; wheel turns over it change the plug-in's parameters,
 // and the song saved again holds the new values. The row's contextual menu's New Instrument
-// puts the plug-in into an instrument of its own, which the saved song keeps. The user's
+// puts the plug-in into an instrument of its own, which the saved song keeps; its Insert in New
+// Track adds a track named after the plug-in that plays such an instrument. The user's
 // plug-in variables keep LV2 plug-ins out.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's co
 constexpr int kEditorButtonX = 643, kEditorButtonY = 43;       // the first row's editor button
 constexpr int kDesktopX = 1200, kDesktopY = 780;               // no window there
 constexpr int kNewInstrumentItemBelow = 12;  // a contextual menu's first item below the click
+// and its Insert in New Track: 23 items 21 pixels high and 3 separators 9 high above it
+constexpr int kNewTrackItemBelow = kNewInstrumentItemBelow + 23 * 21 + 3 * 9;
 constexpr size_t kMenuPixels = 2000;         // a contextual menu opening or closing
 
 std::string SavedSong(UserSession& session, const std::string& name) {
@@ -109,6 +112,19 @@ class PluginWindows : public ::testing::Test {
     session.Type(kSearch);
     ASSERT_TRUE(session.WaitUntilSettled());
   }
+  // The contextual menu of the chooser's first row, and its item that far below the click.
+  void ChooseRowMenuItem(int below) {
+    program_test::XServer& x = session.x();
+    int h = kChooserLeft + 60, v = kChooserTop + kFirstRowY;
+    std::vector<uint32_t> shown = session.Screen();
+    x.Drag(h, v, h, v, {}, 0.2, 3);
+    ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
+        << "the row's menu did not open\n" << session.Errors();
+    shown = session.Screen();
+    x.Drag(h + 20, v + below, h + 20, v + below);
+    ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
+        << "the row's menu did not close\n" << session.Errors();
+  }
   UserSession session;
 };
 
@@ -162,15 +178,8 @@ TEST_F(PluginWindows, TheChoosersNewInstrumentPutsThePluginIntoAnInstrumentOfIts
   SearchInChooser();
   if (HasFatalFailure()) return;
   // The search leaves the one plug-in: its row's contextual menu, then its first item.
-  int h = kChooserLeft + 60, v = kChooserTop + kFirstRowY;
-  std::vector<uint32_t> shown = session.Screen();
-  x.Drag(h, v, h, v, {}, 0.2, 3);
-  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
-      << "the row's menu did not open\n" << session.Errors();
-  shown = session.Screen();
-  x.Drag(h + 20, v + kNewInstrumentItemBelow, h + 20, v + kNewInstrumentItemBelow);
-  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
-      << "the row's menu did not close\n" << session.Errors();
+  ChooseRowMenuItem(kNewInstrumentItemBelow);
+  if (HasFatalFailure()) return;
 
   std::vector<program_test::SavedInstrument> after = program_test::DocumentInstruments(SavedSong(session, "instrument"));
   ASSERT_EQ(before.size() + 1, after.size()) << "a new instrument\n" << session.Errors();
@@ -181,6 +190,31 @@ TEST_F(PluginWindows, TheChoosersNewInstrumentPutsThePluginIntoAnInstrumentOfIts
   EXPECT_FALSE(added.plugins[0].values.empty());
   for (const auto& instrument : before) EXPECT_NE(instrument.name, added.name) << "a name of its own";
   EXPECT_TRUE(FirstTrackPlugins(FindBelow(session.home().path(), "instrument.msd")).empty()) << "the track's rack is untouched";
+}
+
+TEST_F(PluginWindows, TheChoosersInsertInNewTrackAddsATrackThatPlaysThePlugin) {
+  const std::string plain = SavedSong(session, "plain");
+  std::vector<program_test::SavedTrack> tracksBefore = program_test::DocumentTracks(plain);
+  std::vector<program_test::SavedInstrument> before = program_test::DocumentInstruments(plain);
+
+  SearchInChooser();
+  if (HasFatalFailure()) return;
+  ChooseRowMenuItem(kNewTrackItemBelow);
+  if (HasFatalFailure()) return;
+
+  const std::string path = SavedSong(session, "newtrack");
+  std::vector<program_test::SavedTrack> tracks = program_test::DocumentTracks(path);
+  ASSERT_EQ(tracksBefore.size() + 1, tracks.size()) << "a new track\n" << session.Errors();
+  std::vector<program_test::SavedInstrument> after = program_test::DocumentInstruments(path);
+  ASSERT_EQ(before.size() + 1, after.size()) << "a new instrument";
+  EXPECT_EQ(20, after.back().deviceKind);
+  // The track is named after the plug-in; so is the instrument, with its device's number.
+  const std::string& name = tracks.back().name;
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(0u, after.back().name.rfind(name, 0)) << "the new track is named after the plug-in: " << after.back().name
+                                                  << " / " << name;
+  ASSERT_EQ(1u, after.back().plugins.size()) << "the plug-in is in its rack";
+  for (const auto& plugins : program_test::DocumentTrackPlugins(path)) EXPECT_TRUE(plugins.empty()) << "no track's rack took it";
 }
 
 }  // namespace

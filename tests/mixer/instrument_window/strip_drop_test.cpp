@@ -313,4 +313,50 @@ TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
   ResetSongDatabase();
 }
 
+// Placing by mode: a new track plays a new instrument of
+// the plug-in; what cannot be placed changes nothing.
+TEST_F(StripDrop, PlacingInANewTrackMakesTheTrackAndItsInstrument) {
+  if (sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  ResetSongDatabase();
+  AssignUniqueSongId();
+  gCurrentSongIndex = 0;
+  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
+  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
+  RebuildTrackNumberMap();
+  SetCurrentTrackIndex(1);
+  const uint8_t formerNumber = gCurrentTrack[kTrackNumber];
+
+  struct Refused {
+    const char* what;
+    int32_t mode, index;
+  } refused[] = {
+      {"an index beyond the table", kPlaceInNewTrack, CountPlugins()},
+      {"a negative index", kPlaceInNewTrack, -1},
+      {"an unknown mode", 3, sampler_},
+  };
+  for (const Refused& r : refused) {
+    EXPECT_EQ(paramErr, PlacePluginInTarget(r.mode, r.index, false)) << r.what;
+    EXPECT_EQ(2, GetSongTrackCount()) << r.what;
+  }
+
+  const int32_t free = FindFreeInstrumentSlot();
+  const int32_t placed = free >= 0 ? free : gInstrumentCount;
+  ASSERT_EQ(noErr, PlacePluginInTarget(kPlaceInNewTrack, sampler_, false));
+  ASSERT_EQ(3, GetSongTrackCount());
+  ASSERT_TRUE(HasValidCurrentTrack());
+  EXPECT_NE(formerNumber, gCurrentTrack[kTrackNumber]) << "the new track is the current one";
+  for (int32_t t = 0; t < 2; ++t)
+    EXPECT_NE(GetTrackEntryAt(t)[kTrackNumber], gCurrentTrack[kTrackNumber]) << "a number of its own";
+  const StringPtr name = PluginInfoAt(sampler_)->name;
+  EXPECT_EQ(0, std::memcmp(gCurrentTrack + kTrackName, name + 1, std::min<size_t>(name[0], kTrackNameLength)))
+      << "named after the plug-in";
+  EXPECT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(placed));
+  EXPECT_EQ(placed, gCurrentInstrument);
+  const uint8_t* r = GetInstrumentRecord(placed);
+  EXPECT_EQ(r[kInstPorts], gCurrentTrack[kTrackMidiOutput]) << "the track plays the plug-in's device";
+  EXPECT_NE(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+  EXPECT_EQ(placed, ReadU16BE(gCurrentTrack + kTrackInstruments) >> 8);
+  ResetSongDatabase();
+}
+
 }  // namespace
