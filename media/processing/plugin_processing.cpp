@@ -24,13 +24,22 @@
 
 namespace {
 
-// Two sets of buffers the chain's plug-ins render between, one after the other.
-// The chain's latency: its first rendered frames are dropped (ctx->counter holds how many are
-// still to drop) and the replaced range ends as much earlier.
+// The chain renders in chunks of exactly kRenderFrames frames, as the engine's channel does
+// offline: the frames of the blocks read wait in the staging buffers until a chunk is full,
+// and the last ones are rendered at the end (a chunk of at least 2 frames). Two sets of
+// buffers the chain's plug-ins render between, one after the other. The chain's latency: its
+// first rendered frames are dropped (ctx->counter holds how many are still to drop) and the
+// replaced range ends as much earlier.
+constexpr int32_t kRenderFrames = 16384;
+constexpr int32_t kFewestFlushFrames = 2;
+
 struct PluginRun : ProcessOperation {
   uint32_t head = 0;
   bool prepared = false;
   int64_t latency = 0;
+  int32_t pending = 0;  // frames waiting in the staging buffers
+  std::vector<float> staging[2];
+  std::vector<uint8_t> rendered;  // a chunk in the file's form
   std::vector<std::vector<float>> buffers[2];
 };
 
@@ -40,19 +49,22 @@ struct PluginEdit {
   OSErr status = noErr;
 };
 
-// The chain at the track's rate, its largest block the processing's.
+// The chain at the track's rate, its largest block a chunk.
 void PrepareChain(ProcessOperation* op) {
   auto* run = static_cast<PluginRun*>(op);
   for (int32_t n = 0, count = CountChainPlugins(run->head); n < count; ++n) {
     PluginInstance* p = GetChainPlugin(run->head, n);
     SetPluginSampleRate(p, op->context->sampleRate);
-    SetPluginMaxFrames(p, uint32_t(op->context->framesPerBlock));
+    SetPluginMaxFrames(p, uint32_t(kRenderFrames));
     ResumePlugin(p, 1);
   }
   run->prepared = true;
   run->latency = SumChainLatency(run->head, 0, 0);
   op->context->counter = run->latency;
-  for (auto& set : run->buffers) set.assign(kRenderBufferCount, std::vector<float>(size_t(op->context->framesPerBlock)));
+  for (auto& set : run->buffers) set.assign(kRenderBufferCount, std::vector<float>(size_t(kRenderFrames)));
+  for (auto& stage : run->staging) stage.assign(size_t(kRenderFrames), 0.0f);
+  run->rendered.assign(size_t(kRenderFrames) * size_t(std::max<int16_t>(op->context->bytesPerFrame, 1)), 0);
+  run->pending = 0;
 }
 
 void SuspendChain(PluginRun* run) {
@@ -84,19 +96,33 @@ void RenderChain(PluginRun* run, float** inputs, int32_t frames) {
   gOpeningPlugin = 0;
 }
 
-// The rendered block into the new file, less the frames of the chain's latency still to drop.
-OSErr WriteRenderedBlock(AudioProcessContext* ctx) {
-  int64_t drop = std::min(ctx->counter, ctx->framesInBlock);
+// Rendered frames into the new file, less the frames of the chain's latency still to drop.
+OSErr WriteRenderedFrames(AudioProcessContext* ctx, const uint8_t* bytes, int64_t count) {
+  int64_t drop = std::min(ctx->counter, count);
   ctx->counter -= drop;
-  int64_t frames = ctx->framesInBlock - drop;
-  OSErr err = noErr;
-  if (frames > 0)
-    err = FSWriteFork(ctx->fork, fsFromLEOF, 0, ByteCount(frames * ctx->bytesPerFrame),
-                      ctx->block + drop * ctx->bytesPerFrame, nullptr);
-  return err == noErr ? AdvanceProgressBy(ctx, ctx->framesInBlock) : err;
+  int64_t frames = count - drop;
+  if (frames <= 0) return noErr;
+  return FSWriteFork(ctx->fork, fsFromLEOF, 0, ByteCount(frames * ctx->bytesPerFrame), bytes + drop * ctx->bytesPerFrame,
+                     nullptr);
 }
 
-// The block through the chain, and written. Audio of 8 bits or fewer is not rendered.
+// The staging buffers' first `frames` frames through the chain; the first `keep` of them are
+// written.
+OSErr RenderChunk(PluginRun* run, int32_t frames, int32_t keep) {
+  AudioProcessContext* ctx = run->context;
+  int16_t channels = int16_t(std::clamp(ctx->channelCount, 1, 2));
+  float* inputs[kRenderBufferCount] = {};
+  for (int32_t c = 0; c < kRenderBufferCount; ++c) inputs[c] = run->buffers[0][size_t(c)].data();
+  for (int32_t c = 0; c < 2; ++c) std::copy_n(run->staging[c].data(), frames, inputs[c]);
+  RenderChain(run, inputs, frames);
+  for (int16_t c = 0; c < channels; ++c)
+    for (int32_t f = 0; f < keep; ++f)
+      StoreBlockSample(ctx, run->rendered.data(), ctx->blockClass, channels, c, f, Stored(ctx, inputs[c][f]));
+  return WriteRenderedFrames(ctx, run->rendered.data(), keep);
+}
+
+// The block's frames join the staging buffers; each full chunk is rendered and written. Audio
+// of 8 bits or fewer is not rendered.
 void RenderBlock(ProcessOperation* op) {
   auto* run = static_cast<PluginRun*>(op);
   AudioProcessContext* ctx = op->context;
@@ -105,26 +131,32 @@ void RenderBlock(ProcessOperation* op) {
     ctx->status = kTooFewBitsToRenderErr;
     return;
   }
-  int32_t frames = int32_t(ctx->framesInBlock), channels = std::clamp(ctx->channelCount, 1, 2);
-  float* inputs[kRenderBufferCount] = {};
-  for (int32_t c = 0; c < kRenderBufferCount; ++c) inputs[c] = run->buffers[0][size_t(c)].data();
-  for (int32_t c = 0; c < 2; ++c)
-    for (int32_t f = 0; f < frames; ++f) {
+  int32_t channels = std::clamp(ctx->channelCount, 1, 2);
+  for (int64_t f = 0; f < ctx->framesInBlock && ctx->status == noErr; ++f) {
+    for (int32_t c = 0; c < 2; ++c) {
       float v = ReadBlockSample(ctx, ctx->block, ctx->blockClass, int16_t(std::min(c, channels - 1)), f);
-      inputs[c][f] = (v - ctx->sampleOffset) / ctx->fullScale;
+      run->staging[c][size_t(run->pending)] = (v - ctx->sampleOffset) / ctx->fullScale;
     }
-  RenderChain(run, inputs, frames);
-  for (int32_t c = 0; c < channels; ++c)
-    for (int32_t f = 0; f < frames; ++f)
-      StoreBlockSample(ctx, ctx->block, ctx->blockClass, int16_t(channels), int16_t(c), f, Stored(ctx, inputs[c][f]));
-  ctx->status = WriteRenderedBlock(ctx);
+    if (++run->pending < kRenderFrames) continue;
+    run->pending = 0;
+    ctx->status = RenderChunk(run, kRenderFrames, kRenderFrames);
+  }
+  if (ctx->status == noErr) ctx->status = AdvanceProgressBy(ctx, ctx->framesInBlock);
 }
 
-// The replaced range ends the chain's latency earlier; nothing is left when the latency is
-// the whole range.
+// The frames still staged are rendered (a chunk of at least 2 frames, the padding not
+// written). The replaced range ends the chain's latency earlier; nothing is left when the
+// latency is the whole range.
 void FinishRender(ProcessOperation* op) {
   auto* run = static_cast<PluginRun*>(op);
   AudioProcessContext* ctx = op->context;
+  if (run->pending > 0) {
+    int32_t frames = std::max(run->pending, kFewestFlushFrames);
+    for (auto& stage : run->staging) std::fill(stage.begin() + run->pending, stage.begin() + frames, 0.0f);
+    ctx->status = RenderChunk(run, frames, run->pending);
+    run->pending = 0;
+    if (ctx->status != noErr) return;
+  }
   ctx->operationEnd -= std::min(run->latency, ctx->operationEnd - ctx->operationStart);
   if (ctx->operationEnd <= ctx->operationStart) ctx->status = kNothingToChangeErr;
 }

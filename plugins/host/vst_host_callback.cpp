@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_run_state.h"
 #include "platform/vst/vst_records.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/callback_beat_position.h"
@@ -188,8 +189,11 @@ VstIntPtr SizePluginWindow(const CallbackCall& call) {
   return 1;
 }
 
+// A render of a track's audio through its plug-ins into a new file runs offline, faster than
+// real time, on the main thread.
 VstIntPtr ProcessLevel(const CallbackCall&) {
-  return tRenderChannel ? kVstProcessLevelRealtime : kVstProcessLevelUser;
+  if (tRenderChannel) return kVstProcessLevelRealtime;
+  return gEngineStateWords[0] != 0 || gEngineStateWords[1] != 0 ? kVstProcessLevelOffline : kVstProcessLevelUser;
 }
 
 VstIntPtr AutomationState(const CallbackCall&) { return IsAutomationReading() ? 1 : 0; }

@@ -148,8 +148,6 @@ size_t FirstAbove(const std::vector<float>& x, size_t from, float level) {
   return x.size();
 }
 
-// Where in the recording, from `from` on and within `span` frames of it, `length` samples of the
-// sound from its first loud sample fit best; the likeness (normalised correlation) in *best.
 // The sound's first loud sample (a tenth of its peak).
 size_t LoudStart(const std::vector<float>& sound) {
   float peak = 0;
@@ -157,25 +155,53 @@ size_t LoudStart(const std::vector<float>& sound) {
   return FirstAbove(sound, 0, peak / 10);
 }
 
-size_t BestPlace(const std::vector<float>& heard, size_t from, size_t span, const std::vector<float>& sound,
-                 size_t length, double* best) {
-  const size_t start = LoudStart(sound);
-  *best = 0;
-  size_t place = heard.size();
-  if (start + length > sound.size()) return place;
-  for (size_t at = from; at < from + span && at + length <= heard.size(); ++at) {
+// How alike the recording at `at` is to `length` samples of the sound from `start`: the
+// normalised correlation of each piece of 25 ms where the sound is not near silent, and of
+// those the value that all but three pieces reach. A server cycle the program missed on a
+// loaded machine (a block of silence, or one played twice) spoils a piece, not the whole;
+// a sound that ends or starts inside the stretch leaves most pieces unlike.
+double Likeness(const std::vector<float>& heard, size_t at, const std::vector<float>& sound, size_t start, size_t length,
+                double rate) {
+  const size_t piece = std::max<size_t>(size_t(0.025 * rate), 1);
+  std::vector<double> energy, alike;
+  for (size_t p = 0; p + piece <= length; p += piece) {
     double xy = 0, xx = 0, yy = 0;
-    for (size_t k = 0; k < length; ++k) {
+    for (size_t k = p; k < p + piece; ++k) {
       double a = sound[start + k], b = heard[at + k];
       xy += a * b;
       xx += a * a;
       yy += b * b;
     }
-    double likeness = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-    if (likeness > *best) {
-      *best = likeness;
-      place = at;
-    }
+    energy.push_back(xx);
+    alike.push_back(xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0);
+  }
+  double mean = 0;
+  for (double e : energy) mean += e / double(energy.size());
+  std::vector<double> counted;
+  for (size_t i = 0; i < alike.size(); ++i)
+    if (energy[i] >= mean / 100) counted.push_back(alike[i]);
+  if (counted.size() < 5) return 0;
+  std::sort(counted.begin(), counted.end());
+  return counted[3];
+}
+
+// Where in the recording, from `from` on and within `span` frames of it, `length` samples of
+// the sound from its first loud sample are first heard (its likeness above `enough`, at the
+// best place within 10 ms of there): the first, since a sound that repeats itself (an alarm's
+// beeps, a busy tone) is as alike at each repetition. The recording's size when not heard; the
+// likeness found in *best.
+size_t FirstPlace(const std::vector<float>& heard, size_t from, size_t span, const std::vector<float>& sound,
+                  size_t length, double rate, double enough, double* best) {
+  const size_t start = LoudStart(sound);
+  *best = 0;
+  if (start + length > sound.size()) return heard.size();
+  size_t place = heard.size(), until = from + span;
+  for (size_t at = from; at < until && at + length <= heard.size(); ++at) {
+    double likeness = Likeness(heard, at, sound, start, length, rate);
+    if (likeness <= *best) continue;
+    *best = likeness;
+    place = at;
+    if (likeness > enough) until = std::min(until, at + size_t(0.01 * rate));
   }
   return place;
 }
@@ -340,7 +366,9 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
     first = FirstAbove(heard, atPlay, 0.01f);
     return first < heard.size();
   })) << "nothing heard after Space\n" << session_.Errors();
-  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= first + size_t((total + 3.0) * rate); }, total + kStepWait));
+  // Room for a gap of up to two seconds before each sound.
+  const double room = 2.0 * double(sounds.size()) + 1.0;
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= first + size_t((total + room) * rate); }, total + room + kStepWait));
   const std::vector<float> heard = recorder.Frames();
   // Each sound's start is heard after the one before it ended, within two seconds of it.
   const size_t length = size_t(0.2 * rate);
@@ -348,10 +376,10 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
   for (size_t i = 0; i < sounds.size(); ++i) {
     SCOPED_TRACE(listed[i]);
     double likeness = 0;
-    size_t place = BestPlace(heard, from, size_t(2.0 * rate), sounds[i], length, &likeness);
-    if (likeness <= 0.8 && recorder.Overruns() > overrunsAtPlay)
-      GTEST_SKIP() << "the server overran while the list played (likeness " << likeness << ")";
-    ASSERT_GT(likeness, 0.8) << "not heard where the list puts it";
+    size_t place = FirstPlace(heard, from, size_t(2.0 * rate), sounds[i], length, rate, 0.8, &likeness);
+    ASSERT_GT(likeness, 0.8) << "not heard where the list puts it, " << double(from - atPlay) / rate
+                             << " s after Space or within two seconds after (the server overran "
+                             << recorder.Overruns() - overrunsAtPlay << " times)";
     // The next one starts after this one's end (its loud start found at place).
     from = place + (sounds[i].size() - LoudStart(sounds[i])) - std::min(sounds[i].size(), size_t(0.1 * rate));
   }

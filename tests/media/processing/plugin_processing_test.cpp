@@ -11,8 +11,10 @@
 
 #include "media/processing/plugin_processing.h"
 #include "platform/vst/vst_interface.h"
+#include "platform/vst/vst_records.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instances.h"
+#include "plugins/host/vst_host_callback.h"
 #include "plugins/library/plugin_table.h"
 #include "song/conductor/sample_position.h"
 #include "song/events/time_selection.h"
@@ -23,11 +25,17 @@ namespace {
 
 float gGain = 0.25f;
 int32_t gProcessCalls = 0;
+// What the host answered when the effect asked how it is being run, at its last process call.
+VstIntPtr gProcessLevel = 0;
+// The frames of each process call.
+std::vector<int32_t> gCallFrames;
 // The effect's output is its input delayed by this many frames (its reported latency).
 std::deque<float> gDelayLines[2];
 
 void ProcessGain(AEffect*, float** in, float** out, VstInt32 frames) {
   ++gProcessCalls;
+  gCallFrames.push_back(frames);
+  gProcessLevel = HandleAudioMasterCall(nullptr, kAudioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0);
   for (int c = 0; c < 2; ++c)
     for (VstInt32 i = 0; i < frames; ++i) {
       gDelayLines[c].push_back(in[c][i] * gGain);
@@ -87,6 +95,9 @@ TEST_F(PluginProcessingTest, TheSelectionBecomesThePlugInsOutputAndUndoGivesItBa
   gProcessCalls = 0;
   ASSERT_EQ(noErr, RunPluginProcessingCommand(head_, 0));
   EXPECT_GT(gProcessCalls, 0);
+  EXPECT_EQ(gProcessLevel, kVstProcessLevelOffline) << "the effect is told it renders offline";
+  EXPECT_EQ(HandleAudioMasterCall(nullptr, kAudioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0), kVstProcessLevelUser)
+      << "and no longer once the render is over";
   EXPECT_EQ(0, errorsShown_);
   std::vector<int16_t> now = Samples(0, 20000);
   for (int64_t i = 0; i < 20000; ++i)
@@ -159,6 +170,37 @@ TEST_F(PluginProcessingTest, TheChainsLatencyIsTakenOff) {
     }
     ASSERT_EQ(noErr, UndoLastEdit());
     EXPECT_EQ(original, Samples(0, 40000));
+  }
+}
+
+// The chain is run on chunks of exactly 16384 frames whatever the blocks read, the frames left
+// over at the end in one last shorter call; the processed audio joins across the chunks without
+// a seam, with and without a latency longer than a chunk. A stereo selection of 45000 frames
+// (two whole chunks and 12232 frames).
+TEST_F(PluginProcessingTest, TheChainRendersWholeChunksAndTheRestAtTheEnd) {
+  for (int32_t latency : {0, 17000}) {
+    SCOPED_TRACE(testing::Message() << "latency " << latency);
+    Import(WriteRamp("long" + std::to_string(latency) + ".aif", 2, 60000, 8));
+    std::vector<int16_t> original = Samples(0, 60000);
+    SelectFrames(2000, 47000);
+    int64_t a = 0, b = 0;
+    SelectionFrames(&a, &b);
+    SetLatency(latency);
+    gGain = 0.5f;
+    gCallFrames.clear();
+    ASSERT_EQ(noErr, RunPluginProcessingCommand(head_, 0));
+    ASSERT_EQ(gCallFrames.size(), 3u);
+    EXPECT_EQ(gCallFrames[0], 16384);
+    EXPECT_EQ(gCallFrames[1], 16384);
+    EXPECT_EQ(gCallFrames[2], int32_t(b - a) - 2 * 16384);
+    std::vector<int16_t> now = Samples(0, 60000);
+    for (int64_t i = 0; i < 60000; ++i)
+      for (int c = 0; c < 2; ++c) {
+        size_t k = size_t(i * 2 + c);
+        bool processed = i >= a && i < b - latency;
+        int16_t want = processed ? int16_t(float(original[k]) * 0.5f) : original[k];
+        ASSERT_EQ(want, now[k]) << "frame " << i << " channel " << c;
+      }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_instances.h"
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_run_state.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/vst_dispatch.h"
 #include "plugins/host/vst_host_callback.h"
@@ -308,6 +309,9 @@ TEST_F(VstHostCallbackTest, IdleInsideAPluginsCallWaitsForTheIdlePass) {
   EXPECT_EQ(Call(kAudioMasterIdle, 0, 0, nullptr, plugin.effect()), 1);
   EXPECT_EQ(Call(kAudioMasterGetCurrentProcessLevel), kVstProcessLevelRealtime);
   EXPECT_EQ(gDeferredPluginIdle, 0u) << "no idle work is asked for during a render";
+  gEngineStateWords[1] = 1;  // a render into a file goes on meanwhile: the engine's render stays real-time
+  EXPECT_EQ(Call(kAudioMasterGetCurrentProcessLevel), kVstProcessLevelRealtime);
+  gEngineStateWords[1] = 0;
   StorePluginRenderChannel(nullptr);
   EXPECT_EQ(Call(kAudioMasterIdle, 0, 0, nullptr, plugin.effect()), 1);
   EXPECT_EQ(gDeferredPluginIdle, 1u);
