@@ -5,6 +5,7 @@
 #include "editing/edit_context.h"
 #include "editing/edit_range.h"
 #include "editing/edit_window_hooks.h"
+#include "editing/movie_scrap_paste.h"
 #include "editing/event_clipboard.h"
 #include "editing/extract_dialog.h"
 #include "editing/insert_remove_time.h"
@@ -112,7 +113,9 @@ void RunEditItem(int16_t item) {
     case kCutItem: CutSelection(); break;
     case kCopyItem: CopySelection(); break;
     case kDuplicateItem: DuplicateSelection(); break;
-    case kPasteItem: RunPaste(0, kUndoKindPaste); break;
+    case kPasteItem:
+      if (!PasteMovieFromScrap()) RunPaste(0, kUndoKindPaste);
+      break;
     case kClearItem: ClearSelection(); break;
     case kDeleteTracksItem: DeleteSelectedTracks(); break;
     case kExpandReferencesItem: ExpandReferencesInSelection(); break;

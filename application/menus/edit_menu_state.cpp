@@ -1,5 +1,6 @@
 #include "application/menus/edit_menu_state.h"
 
+#include "editing/movie_scrap_paste.h"
 #include "platform/memory/memory.h"
 #include "platform/windows/windows.h"
 #include "application/app/song_switch.h"
@@ -35,7 +36,7 @@ uint32_t ByKind(uint32_t mask, const EditMenuInputs& in) {
     default:
       if (!in.hasTimeSelection && in.kind != kSongListKind && in.kind != kTrackWindowKind) mask &= ~0x1c8088u;
       if (!in.pasteFlag) mask &= ~0x8000u;
-      if (!in.hasClipboard && !in.trackQualifies) mask &= ~0x10040u;
+      if (!in.hasClipboard && !in.trackQualifies) mask &= in.scrapHoldsMovie ? ~0x10000u : ~0x10040u;
       return mask;
   }
 }
@@ -87,6 +88,7 @@ EditMenuInputs GatherEditMenuInputs() {
   in.hasTimeSelection = gTimeSelection.end.tick > gTimeSelection.start.tick;
   in.hasClipboard = gClipboard && IsValidHandle(gClipboard);
   in.pasteFlag = in.hasClipboard;
+  in.scrapHoldsMovie = !in.hasClipboard && ScrapHoldsMovie();
   in.trackQualifies = ScanTracksForMenuState(true);
   return in;
 }

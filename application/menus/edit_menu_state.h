@@ -17,6 +17,7 @@ struct EditMenuInputs {
   bool pasteFlag = false;           // the caller allows pasting
   bool hasClipboard = false;
   bool trackQualifies = false;      // a selected track qualifies (the menu-state track scan)
+  bool scrapHoldsMovie = false;     // the desktop's clipboard names a movie: Paste takes it
   bool singleSelectedTrack = false;
   bool secondFlag = false;          // the caller's second flag (items 9 and 11)
   bool ownerAdds90 = false;         // kind 15: what the window's owner reports

@@ -9,11 +9,14 @@
 #include "editors/selection/selection_tracker.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
+#include "media/processing/track_audio_file.h"
+#include "song_dialogs/file_dialogs.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/byte_order.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
 #include "platform/system/host_time.h"
+#include "base/error_report.h"
 #include "base/event_records.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/windows/app_windows.h"
@@ -28,10 +31,13 @@ uint16_t gEditorDragSettings = kDragSelectionOutBit;
 namespace {
 
 constexpr OSErr kDragSettingOffErr = -4;
+constexpr int16_t kChooseFolderKind = 0;  // the folder dialog's own title and message
 
 // The drag the editor sent, while it runs: where it started and from which track.
 struct OutgoingDrag {
   DragRef drag = nullptr;
+  bool folderChosen = false;  // where the promised files of a drop on the desktop go
+  FSSpec folder{};
   int32_t originTick = 1;
   int16_t sourcePane = 0;
   int16_t sourceTrack = 0;
@@ -83,6 +89,25 @@ void AddPaneItems(DragRef drag, const Rect& bounds) {
     midiPromised = midiPromised || !audio;
   }
   SelectPaneForDrawing(gOutgoing.sourcePane);
+}
+
+// A drop on the desktop asks for the promised files: the user picks their folder once, and
+// each audio pane's selected audio is written there named after its track. MIDI panes leave
+// their promise unkept: no MIDI file is written.
+OSErr SendPromisedFile(FlavorType type, void*, DragItemRef item, DragRef drag) {
+  const int16_t pane = int16_t(item) - 1;
+  if (type != kPromisedFileSpecFlavor || !IsPaneAudio(pane)) return noErr;
+  if (!gOutgoing.folderChosen) {
+    if (OSErr err = NavChooseFolderDialog(&gOutgoing.folder, kChooseFolderKind)) return err;
+    gOutgoing.folderChosen = true;
+  }
+  SelectPaneForDrawing(pane);
+  FSSpec written{};
+  OSErr err = WriteTrackAudioRange(&gOutgoing.folder, gTimeSelection.start.tick, gTimeSelection.end.tick, &written);
+  SelectPaneForDrawing(gOutgoing.sourcePane);
+  if (err == noErr) err = SetDragItemFlavorData(drag, item, type, &written, sizeof written, 0);
+  if (err != noErr && err != userCanceledErr) ReportError(err);
+  return err;
 }
 
 OSErr TrackOverEditor(DragTrackingMessage message, WindowRef, void*, DragRef drag) {
@@ -153,6 +178,8 @@ OSErr DragSelectionOut() {
     err = NewDrag(&drag);
     if (err == noErr) {
       AddPaneItems(drag, bounds);
+      gOutgoing.folderChosen = false;
+      SetDragSendProc(drag, SendPromisedFile, nullptr);
       err = RunDrag(drag, global, region);
       DisposeDrag(drag);
     }

@@ -44,10 +44,13 @@ int16_t SeekMovieToPosition(uint32_t tick) {
   return 1;
 }
 
+// The last unit is stretched so that the movie ends at time: it then lasts time - duration + 1
+// units. A movie that already reaches time is left as it is (stretching its last unit to
+// time - duration units would shorten it).
 void ExtendMovieToTime(Movie movie, int32_t time) {
   int32_t duration = GetMovieDuration(movie);
-  if (duration == 0 || duration > time) return;
-  ScaleMovieSegment(movie, duration - 1, 1, time - duration);
+  if (duration == 0 || duration >= time) return;
+  ScaleMovieSegment(movie, duration - 1, 1, time - duration + 1);
 }
 
 void SetMovieLoopSegment(bool on) {

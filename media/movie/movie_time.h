@@ -18,7 +18,7 @@ void SetSongMovieTime(Movie movie, int32_t time);
 // The song's movie to the tick: 0 when set, 1 when the time lies beyond the movie's end (kept
 // pending) or there is no movie.
 int16_t SeekMovieToPosition(uint32_t tick);
-// A movie that ends at or before time has its last time unit stretched to reach it.
+// A movie that ends before time has its last time unit stretched so that it ends at time.
 void ExtendMovieToTime(Movie movie, int32_t time);
 // With on and cycle playback on, the movie plays and loops the cycle; otherwise the whole
 // movie, without looping.

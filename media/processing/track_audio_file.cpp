@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "audio/recording/audio_file_header.h"
+#include "audio/regions/region_lists.h"
+#include "audio/regions/region_loops.h"
 #include "base/error_report.h"
 #include "base/file_replacement.h"
 #include "base/progress_hooks.h"
@@ -10,11 +12,13 @@
 #include "media/processing/process_frame.h"
 #include "media/track_audio/sample_access.h"
 #include "media/track_audio/track_audio.h"
+#include "platform/files/file_locations.h"
 #include "platform/files/forks.h"
 #include "platform/memory/memory.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_context.h"
+#include "song/conductor/sample_position.h"
 #include "song/model/song_layout.h"
 
 namespace {
@@ -147,6 +151,37 @@ OSErr WriteTrackAudioToFile(const NewFileRecord* target, const TrackAudioWriteOp
   if (err == noErr) err = CommitDataForkReplacement(&temp, &target->file, kProcessedCreator, s.type);
   if (err != noErr) AbandonDataForkReplacement(&temp);
   return err;
+}
+
+OSErr WriteTrackAudioRange(const FSSpec* folder, uint32_t startTick, uint32_t endTick, FSSpec* written) {
+  Handle record = GetActiveTrackAudioRecord();
+  if (!record || !folder || endTick <= startTick) return paramErr;
+  Handle regions = ViewTrackAudio(record).Regions();
+  const float rate = ViewTrackAudio(record).SampleRate();
+  if (!regions || !(rate > 0)) return paramErr;
+  if (OSErr err = SplitRegionAtTicks(regions, startTick, endTick, rate)) return err;
+  ClearRegionMarks(regions);  // the cut is a border only, no loop step
+  SetSongModified();
+  const int64_t from = TickToSamplePosition(int32_t(startTick), rate), to = TickToSamplePosition(int32_t(endTick), rate);
+  TrackAudioWriteOptions options;
+  options.firstRegion = options.endRegion = CountAudioRegions(regions);
+  for (int32_t i = CountAudioRegions(regions) - 1; i >= 0; --i) {
+    int64_t start = 0, end = 0;
+    RegionSpan(regions, i, &start, &end);
+    if (start >= from && start < to) options.firstRegion = i;
+    if (start >= to) options.endRegion = i;
+  }
+  if (options.firstRegion >= options.endRegion) return paramErr;
+  Str255 name;
+  ProposedName(name);
+  std::string disk;
+  MacNameToDiskName(name, &disk);
+  NewFileRecord target;
+  if (OSErr err = PathToSpec(SpecToPath(folder) + "/" + disk, &target.file); err != noErr && err != fnfErr) return err;
+  target.valid = 1;
+  if (OSErr err = WriteTrackAudioToFile(&target, options)) return err;
+  if (written) *written = target.file;
+  return noErr;
 }
 
 void ExportTrackAudioCommand() {

@@ -27,6 +27,13 @@ constexpr OSErr kTrackAudioFileInUse = -48;
 // track's audio record.
 OSErr WriteTrackAudioToFile(const NewFileRecord* target, const TrackAudioWriteOptions& options);
 
+// The current track's audio from startTick to endTick written into the folder, in a file
+// named after the track (what a drag of the selection out of the program leaves there): the
+// region list is cut at the two ticks and the regions between them are written. *written
+// names the file. The failures of WriteTrackAudioToFile; -50 without a track's audio or with
+// an empty range.
+OSErr WriteTrackAudioRange(const FSSpec* folder, uint32_t startTick, uint32_t endTick, FSSpec* written);
+
 // File > Export Track Audio…: the current track's audio (its whole region list) written to a
 // file the user names (proposed: the track's name with ".aif" or ".caf"); 58 (no track) when
 // the current track has no audio, any failure reported.

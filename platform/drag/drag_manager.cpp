@@ -36,6 +36,8 @@ struct OpaqueDragRef {
   RgnHandle shown = nullptr;    // the region whose frame shows there (window coordinates)
   WindowRef shownIn = nullptr;
   bool hilite = false;
+  DragSendDataUPP sendProc = nullptr;
+  void* sendRefCon = nullptr;
 };
 
 namespace {
@@ -100,6 +102,26 @@ OSErr Receive(WindowRef window, DragRef drag) {
   for (const auto& h : handlers)
     if (!h.window) return h.proc(window, h.refCon, drag);
   return dragNotAcceptedErr;
+}
+
+// The promise of a 'phfs' flavour names the flavour that receives the file (its bytes 10..13).
+FlavorType PromisedFlavor(const OpaqueDragRef::Flavor& promise) {
+  if (promise.data.size() < 14) return 0;
+  const UInt8* b = promise.data.data() + 10;
+  return FlavorType(b[0]) << 24 | FlavorType(b[1]) << 16 | FlavorType(b[2]) << 8 | FlavorType(b[3]);
+}
+
+// A drop where no window is: the promised files asked of the sender.
+OSErr KeepPromises(DragRef drag) {
+  std::vector<std::pair<DragItemRef, FlavorType>> promises;
+  for (const auto& item : drag->items)
+    for (const auto& flavor : item.flavors)
+      if (flavor.type == kDragFlavorTypePromiseHFS && PromisedFlavor(flavor) != 0)
+        promises.emplace_back(item.ref, PromisedFlavor(flavor));
+  if (!drag->sendProc || promises.empty()) return dragNotAcceptedErr;
+  for (const auto& [item, type] : promises)
+    if (OSErr err = drag->sendProc(type, drag->sendRefCon, item, drag)) return err;
+  return noErr;
 }
 
 // The frame of the drop highlight: two pixels wide, inside the region, in the highlight blue.
@@ -185,6 +207,25 @@ OSErr AddDragItemFlavor(DragRef drag, DragItemRef item, FlavorType type, const v
   if (entry->flavors.size() >= kMaxDragFlavors) return memFullErr;
   const UInt8* bytes = static_cast<const UInt8*>(data);
   entry->flavors.push_back({type, flags, std::vector<UInt8>(bytes, bytes + (data ? size : 0))});
+  return noErr;
+}
+
+OSErr SetDragSendProc(DragRef drag, DragSendDataUPP proc, void* refCon) {
+  if (!IsLive(drag)) return badDragRefErr;
+  drag->sendProc = proc;
+  drag->sendRefCon = refCon;
+  return noErr;
+}
+
+OSErr SetDragItemFlavorData(DragRef drag, DragItemRef item, FlavorType type, const void* data, Size size, UInt32 offset) {
+  if (!IsLive(drag)) return badDragRefErr;
+  OpaqueDragRef::Item* entry = FindItem(drag, item);
+  if (!entry) return badDragItemErr;
+  OpaqueDragRef::Flavor* flavor = FindFlavor(entry, type);
+  if (!flavor) return badDragFlavorErr;
+  if (size < 0 || (size > 0 && !data) || Size(offset) + size > kMaxFlavorBytes) return paramErr;
+  if (flavor->data.size() < size_t(offset) + size_t(size)) flavor->data.resize(size_t(offset) + size_t(size));
+  if (size > 0) std::memcpy(flavor->data.data() + offset, data, size_t(size));
   return noErr;
 }
 
@@ -359,7 +400,7 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
     if (result == kMouseTrackingMouseUp) {
       drag->upModifiers = SInt16(modifiers);
       Leave(current, drag);
-      return Receive(current, drag);
+      return current ? Receive(current, drag) : KeepPromises(drag);
     }
   }
 }

@@ -90,6 +90,14 @@ OSErr ShowDragHilite(DragRef drag, RgnHandle hiliteFrame, Boolean inside);
 OSErr HideDragHilite(DragRef drag);
 Boolean IsDragHiliteShown(DragRef drag);
 
+// A promised flavour's data is asked of the drag's sender when the drop lands where no window
+// of the program is: the sender writes what it promised (where the drop names no folder, it
+// asks the user for one) and sets the flavour's data (SetDragItemFlavorData).
+using DragSendDataUPP = OSErr (*)(FlavorType type, void* refCon, DragItemRef item, DragRef drag);
+OSErr SetDragSendProc(DragRef drag, DragSendDataUPP proc, void* refCon);
+// Replaces the data of a flavour the item holds (a promise kept).
+OSErr SetDragItemFlavorData(DragRef drag, DragItemRef item, FlavorType type, const void* data, Size size, UInt32 offset);
+
 // window null: every window. One handler may serve several windows; the same pair twice is
 // duplicateHandlerErr. The tracking handlers of a window and those of every window are all
 // told, each message in the order they were installed: enter-handler and enter-window when
@@ -103,7 +111,10 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window);
 
 // Follows the mouse from the event's point until the button is released: the receive
 // handler's answer, dragNotAcceptedErr where no window takes the drop, userCanceledErr on
-// Escape. The region (global) is the drag's outline.
+// Escape. The region (global) is the drag's outline. Released where no window of the program
+// is (the screen's bare desktop), a drag that promises files ('phfs' items whose promise names
+// the flavour to ask for) and has a send procedure is taken there: each promise is asked of the
+// sender, in item order, and the first error is the answer.
 OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion);
 
 // Files dropped on the host window at a global point: a drag of one 'hfs ' item per file

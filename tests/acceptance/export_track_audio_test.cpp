@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -53,6 +54,51 @@ TEST(ExportTrackAudio, TheTracksSamplesReachTheNamedFile) {
   EXPECT_EQ(want, got);
   EXPECT_EQ(in.samplerate, out.samplerate);
   EXPECT_EQ(in.channels, out.channels);
+}
+
+// The selection of the main editor dragged onto the bare desktop: a scrub across the waveform
+// selects what it played, a press inside that selection drags it out, and released where no
+// window is, the folder dialog asks where it goes; Return takes the folder it shows. The file
+// there is named after the track and holds a run of the track's samples, sample for sample,
+// shorter than the whole file.
+TEST(ExportTrackAudio, TheSelectionDraggedOntoTheDesktopIsWrittenWhereTheUserSays) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string wave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian's alsa-utils
+  const std::string source = session.home().File("Front_Center.wav");
+  if (!zarin_test::WriteWholeFile(source, zarin_test::ReadWholeFile(wave))) GTEST_SKIP() << wave << " is not installed";
+  ASSERT_TRUE(session.StartProgram({source}));
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  // The main editor's title bar, the file's waveform and a bare spot of the desktop where a
+  // first start draws them.
+  constexpr int kEditorTitleX = 700, kEditorTitleY = 220, kWaveLeft = 45, kWaveRight = 150, kWaveY = 440;
+  constexpr int kDesktopX = 800, kDesktopY = 680;
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Drag(kWaveLeft, kWaveY, kWaveRight, kWaveY, {}, 0.2);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kWaveLeft + 10, kWaveY, kDesktopX, kDesktopY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no folder dialog\n" << session.Errors();
+  session.Key("Return");
+  std::string written;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const char* name : {"Front_Center.aif", "Front_Center.caf"})
+      if (written.empty()) written = FindBelow(session.home().path(), name);
+    return !written.empty();
+  })) << "no file\n" << session.Errors();
+  SF_INFO in, out;
+  const std::vector<short> whole = ReadSamples(source, &in);
+  std::vector<short> got;
+  ASSERT_TRUE(WaitUntil([&] { return !(got = ReadSamples(written, &out)).empty(); })) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  got = ReadSamples(written, &out);
+  EXPECT_LT(got.size(), whole.size()) << "the whole track was written, not the selection";
+  EXPECT_EQ(in.samplerate, out.samplerate);
+  EXPECT_EQ(in.channels, out.channels);
+  EXPECT_NE(std::search(whole.begin(), whole.end(), got.begin(), got.end()), whole.end())
+      << "the file is not a run of the track's samples (" << got.size() << " samples)";
 }
 
 }  // namespace

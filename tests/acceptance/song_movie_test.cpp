@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tests/acceptance/desktop_clipboard.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/program_session.h"
 
@@ -137,6 +138,36 @@ TEST_F(SongMovie, TheSavedSongOpensItsMovieAgain) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.home().path()))
     if (entry.path().extension() == ".AIF" && entry.path().filename().string()[0] != '.') sounds += entry.path().string() + " ";
   EXPECT_EQ(session_.home().File("scene.AIF") + " ", sounds) << "the sound was taken in again";
+}
+
+// A movie copied in a file manager (its address on the desktop's clipboard) and pasted into a
+// new song with Control-V: its sound is taken in beside it, and the video window shows its
+// frames in step with the song. Text on the clipboard that names no movie pastes nothing of it.
+TEST_F(SongMovie, AMovieOnTheDesktopsClipboardIsPastedIntoTheSong) {
+  ASSERT_TRUE(session_.StartProgram({}));
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  const std::string text = session_.home().File("notes.txt");
+  for (const std::string& named : {text, movie_}) {
+    if (named == text) {
+      ASSERT_EQ(0, std::system(("echo words > '" + text + "'").c_str()));
+    }
+    DesktopClipboard clipboard;
+    std::string why;
+    ASSERT_TRUE(clipboard.Hold(session_.x().name(), "file://" + named + "\r\n", &why)) << why;
+    session_.Key("v", {"Control_L"});
+    ASSERT_TRUE(WaitUntil([&] { return clipboard.handedOut() > 0; })) << "the paste never read the clipboard";
+    ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+    if (named == text) {
+      EXPECT_EQ(Frame(), -1) << "a text file was pasted as a movie";
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the pasted movie is not shown: " << Frame() << "\n"
+                                                       << session_.Errors();
+  EXPECT_TRUE(std::filesystem::exists(session_.home().File("scene.AIF"))) << "the movie's sound was not taken in";
+  EXPECT_FALSE(std::filesystem::exists(session_.home().File("scene.Mov"))) << "the reference movie stayed";
+  session_.x().Click(kWindX, kButtonsY);
+  ASSERT_TRUE(WaitUntil([&] { return std::abs(Frame() - kSecondBarFrame) <= 1; }))
+      << "the located bar is not shown: " << Frame() << "\n" << session_.Errors();
 }
 
 }  // namespace

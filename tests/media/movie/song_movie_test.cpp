@@ -219,6 +219,24 @@ TEST_F(SongMovieTest, MovieTimesAndTicksMeetAtTheSameMoment) {
   }
 }
 
+// A movie extended to a time ends exactly there; one that reaches the time already keeps its
+// length, also when the time is its end.
+TEST_F(SongMovieTest, AnExtendedMovieEndsAtTheTimeAskedFor) {
+  Open("scene.mkv", true);
+  const int32_t duration = GetMovieDuration(gCurrentMovie);
+  ASSERT_GT(duration, 10);
+  struct Case {
+    const char* what;
+    int32_t time, want;
+  };
+  for (const Case& c : {Case{"before its end", duration - 5, duration}, Case{"at its end", duration, duration},
+                        Case{"one unit on", duration + 1, duration + 1}, Case{"further on", duration + 250, duration + 250}}) {
+    SCOPED_TRACE(c.what);
+    ExtendMovieToTime(gCurrentMovie, c.time);
+    EXPECT_EQ(c.want, GetMovieDuration(gCurrentMovie));
+  }
+}
+
 // With cycle playback on the movie loops the cycle: running fast, its time wraps from the
 // cycle's end to its start and never leaves the cycle; with it off the whole movie plays.
 TEST_F(SongMovieTest, TheCycleLoopsInTheMovie) {

@@ -4,6 +4,7 @@
 // test's own decoder of the AIFF 80-bit extended float and the CAF 64-bit float, at 44.1 kHz and
 // at a rate with a fraction (22254.545 Hz) that the file must keep.
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "audio/recording/audio_file_header.h"
 #include "media/processing/track_audio_file.h"
 #include "media/track_audio/track_audio.h"
+#include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "song/conductor/sample_position.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -161,6 +164,45 @@ TEST_F(TrackAudioFile, AFileInUseIsRefusedAndAnUnusedOneReplaced) {
   EXPECT_NE(noErr, Write("old.aif"));
   EXPECT_EQ(written, zarin_test::ReadWholeFile(folder_.File("old.aif")));
   EXPECT_EQ(files, FolderFiles());
+}
+
+// The selection dragged out of the program: the track's regions are cut at its two ticks and
+// what lies between them is written, one region after the other, into a file of the chosen
+// folder named after the track; a range past the track's end is written as silence there.
+TEST_F(TrackAudioFile, ASelectionDraggedOutIsWrittenIntoTheFolderNamedAfterTheTrack) {
+  const float rate = 48000.0f;
+  const std::vector<int16_t> ramp = Ramp(9000, 2);
+  Import(WriteSamples("source.aif", 2, ramp, rate));
+  const std::vector<std::pair<int64_t, int64_t>> runs = {{100, 3000}, {4000, 2500}, {7000, 2000}};
+  CutIntoRuns(runs, false);
+  // What the regions play, frame after frame (silence past their end).
+  std::vector<int16_t> played;
+  for (const auto& run : runs) played.insert(played.end(), ramp.begin() + run.first * 2, ramp.begin() + (run.first + run.second) * 2);
+  std::memset(gCurrentTrack + kTrackName, ' ', kTrackNameLength);
+  std::memcpy(gCurrentTrack + kTrackName, "Dialogue", 8);
+  UseAiff(true);
+  ASSERT_TRUE(std::filesystem::create_directory(folder_.File("dropped")));
+  const FSSpec folder = zarin_test::SpecFor(folder_.File("dropped"));
+  struct Case {
+    const char* what;
+    int64_t from, to;  // sample positions
+  };
+  for (const Case& c : {Case{"inside one region", 200, 2900}, Case{"across three regions", 2500, 6000},
+                        Case{"past the track's end", 5000, 8000}}) {
+    SCOPED_TRACE(c.what);
+    const uint32_t start = SamplePositionToTick(c.from, rate), end = SamplePositionToTick(c.to, rate);
+    const int64_t a = TickToSamplePosition(int32_t(start), rate), b = TickToSamplePosition(int32_t(end), rate);
+    std::vector<int16_t> want(size_t(b - a) * 2, 0);
+    for (int64_t f = a; f < b && f < int64_t(played.size() / 2); ++f)
+      for (int ch = 0; ch < 2; ++ch) want[size_t((f - a) * 2 + ch)] = played[size_t(f * 2 + ch)];
+    FSSpec written{};
+    ASSERT_EQ(noErr, WriteTrackAudioRange(&folder, start, end, &written));
+    EXPECT_EQ(folder_.File("dropped/Dialogue.aif"), SpecToPath(&written));
+    SF_INFO info;
+    EXPECT_EQ(want, ReadWithSndfile(folder_.File("dropped/Dialogue.aif"), &info));
+  }
+  FSSpec written{};
+  EXPECT_EQ(paramErr, WriteTrackAudioRange(&folder, 500, 500, &written)) << "an empty range";
 }
 
 }  // namespace

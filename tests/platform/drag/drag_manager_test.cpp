@@ -170,6 +170,64 @@ TEST_F(DragTest, TheWindowsCrossedAreToldAndTheOneUnderTheReleaseTakesTheDrop) {
   EXPECT_TRUE(attributes_ & kDragInsideSenderWindow);
 }
 
+// Released on the bare desktop, the promised files are asked of the sender, item by item with
+// the flavour each promise names, and what the sender sets is the flavour's data; a drag that
+// promises nothing, or has no sender to ask, is not taken there, and a sender's error stands.
+TEST_F(DragTest, ADropOnTheDesktopAsksTheSenderForItsPromisedFiles) {
+  ShowTwoWindows();
+  auto promise = [](FlavorType wanted) {
+    std::vector<UInt8> bytes(14, 0);
+    for (int i = 0; i < 4; ++i) bytes[size_t(10 + i)] = UInt8(wanted >> (24 - 8 * i));
+    return bytes;
+  };
+  struct Asked {
+    std::vector<std::pair<DragItemRef, FlavorType>> calls;
+    OSErr answer = noErr;
+  };
+  auto send = [](FlavorType type, void* refCon, DragItemRef item, DragRef drag) -> OSErr {
+    auto* asked = static_cast<Asked*>(refCon);
+    asked->calls.emplace_back(item, type);
+    const char name[] = "kept";
+    if (asked->answer == noErr) SetDragItemFlavorData(drag, item, type, name, 4, 0);
+    return asked->answer;
+  };
+  struct Case {
+    const char* what;
+    bool promises, sender;
+    OSErr answer, want;
+    size_t calls;
+  };
+  for (const Case& c : {Case{"two promises kept", true, true, noErr, noErr, 2},
+                        Case{"the sender fails at the first", true, true, OSErr(-48), OSErr(-48), 1},
+                        Case{"no sender to ask", true, false, noErr, dragNotAcceptedErr, 0},
+                        Case{"nothing promised", false, true, noErr, dragNotAcceptedErr, 0}}) {
+    SCOPED_TRACE(c.what);
+    DisposeDrag(drag_);
+    ASSERT_EQ(noErr, NewDrag(&drag_));
+    Asked asked;
+    asked.answer = c.answer;
+    for (DragItemRef item : {DragItemRef(3), DragItemRef(5)}) {
+      const FlavorType wanted = item == 3 ? 'fssP' : 'fssQ';
+      if (c.promises) {
+        std::vector<UInt8> bytes = promise(wanted);
+        ASSERT_EQ(noErr, AddDragItemFlavor(drag_, item, 'phfs', bytes.data(), Size(bytes.size()), 0));
+      }
+      ASSERT_EQ(noErr, AddDragItemFlavor(drag_, item, wanted, nullptr, 0, 0));
+    }
+    if (c.sender) ASSERT_EQ(noErr, SetDragSendProc(drag_, send, &asked));
+    EXPECT_EQ(c.want, Track({{150, 200}, {180, 450}}));
+    ASSERT_EQ(c.calls, asked.calls.size());
+    if (c.calls == 2) {
+      EXPECT_EQ(asked.calls[0], std::make_pair(DragItemRef(3), FlavorType('fssP')));
+      EXPECT_EQ(asked.calls[1], std::make_pair(DragItemRef(5), FlavorType('fssQ')));
+      char got[8] = {};
+      Size size = sizeof got;
+      ASSERT_EQ(noErr, GetFlavorData(drag_, 5, 'fssQ', got, &size, 0));
+      EXPECT_EQ(std::string(got, size_t(size)), "kept");
+    }
+  }
+}
+
 TEST_F(DragTest, EscapeCancelsTheDrag) {
   a_ = NewDocument(Rect{100, 100, 300, 400});
   ShowWindow(a_);

@@ -60,6 +60,12 @@ TEST(EditMenuMask, FollowsTheWindowKindAndTheSelection) {
          i.canRedo = i.hasTimeSelection = i.pasteFlag = i.hasClipboard = i.secondFlag = false;
        }),
        0xe07a35},
+      {"main editor, a movie on the desktop's clipboard: Paste, not Merge",
+       With(Doc(kMainEditorWindowKind), [](auto& i) {
+         i.canRedo = i.hasTimeSelection = i.pasteFlag = i.hasClipboard = i.secondFlag = false;
+         i.scrapHoldsMovie = true;
+       }),
+       0xe07a75},
       {"track window, one track", With(Doc(kTrackWindowKind), [](auto& i) { i.singleSelectedTrack = true; i.hasTimeSelection = false; }), 0xffffff},
       {"track window, no paste", With(Doc(kTrackWindowKind), [](auto& i) { i.pasteFlag = false; }), 0xfd7fff},
       {"kind 15 adds what its owner reports",
