@@ -297,8 +297,6 @@ TEST_F(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiat
 // The learned button and the arpeggiator's state are saved with the song (Control-S): the
 // program started again on the song has the panel switched on and the button switches it off.
 TEST_F(ArpeggiatorRemote, TheLearnedButtonComesBackWithTheSavedSong) {
-  GTEST_SKIP() << "songs do not carry the arpeggiator block yet: the slots' image holds the engine's running"
-                  " state, so two saves of one song would differ";
   constexpr uint8_t kButton = 31;
   ASSERT_TRUE(arp.LearnButtonForBox(kButton, &why)) << why;
   const std::string document = arp.session.home().File("arp.msd");
