@@ -117,6 +117,7 @@ void InstallProgramHooks() {
   InstallKeyboardPollHooks();
   InstallKeyboardDocumentHooks();
   InstallArpPanelHooks();
+  InstallArpDocumentHooks();
   gTransportStopHooks.clearMixerRecordControl = [] { ClearRecordMovesOption(gInstrumentControlRun[2]); };
   InstallSelectionHooks();
   InstallKeyCommandLocateHooks();

@@ -7,6 +7,7 @@
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
 #include "performance/keyboard/arp_step_dialogs.h"
+#include "performance/keyboard/arp_value_drag.h"
 #include "performance/keyboard/keyboard_window.h"
 #include "platform/controls/controls.h"
 #include "platform/events/classic_events.h"
@@ -33,11 +34,13 @@ constexpr int32_t kToneCodes[16] = {0, 1, 2, 3, 4, 5, 17, 18, 20, 24, 19, 21, 25
 constexpr const char* kToneTexts[16] = {"Normal", "Chord", "Low Note", "High Note", "Random", "Random (No Chords)",
                                         "1", "2", "3", "4", "1+2", "1+3", "1+4", "2+3", "2+4", "3+4"};
 constexpr int32_t kVelocityItems = 9;  // 0 (as played), then 16 apart up to 127
-// The velocity row's items after its values: the loop marker, then the velocity modes 0..2
-// (the step's velocity mixed with the played one, the step's own, the played one).
-constexpr const char* kVelocityRowItems[] = {"--", "Loop Velocities from Here", "--", "Mix with Played Velocity",
-                                             "Step Velocity", "Played Velocity"};
-constexpr int32_t kLoopMarkerItem = 1, kVelocityModeItem = 3;
+// The velocity row's items after its values: the drag, the loop marker, then the velocity
+// modes 0..2 (the step's velocity mixed with the played one, the step's own, the played one).
+constexpr const char* kVelocityRowItems[] = {"--", "Drag Velocity", "Loop Velocities from Here", "--",
+                                             "Mix with Played Velocity", "Step Velocity", "Played Velocity"};
+constexpr int32_t kDragItem = 1, kLoopMarkerItem = 2, kVelocityModeItem = 4;
+// The interval row's items after its values: the drag (the step then plays an absolute note).
+constexpr const char* kIntervalRowItems[] = {"--", "Drag Interval"};
 // The tones row's items after its choices: the note orders 0..3.
 constexpr const char* kNoteOrderItems[] = {"--", "As Played", "As Played (Fill)", "Up", "Up + Down"};
 constexpr int32_t kNoteOrderItem = 1;
@@ -238,7 +241,9 @@ void BuildArpGridPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
     if (value == current) MarkPopUpItem(item);
   }
   int32_t marked = -1;
-  if (row == 1) {
+  if (row == 0) {
+    for (const char* text : kIntervalRowItems) AddText(text);
+  } else if (row == 1) {
     for (const char* text : kVelocityRowItems) AddText(text);
     marked = kVelocityModeItem + pattern[kArpVelocityMode];
   } else if (row == 3) {
@@ -275,7 +280,9 @@ ControlPartCode TrackGrid(ControlRef control, Point start, ControlActionUPP) {
   if (PopUpMenuAtPoint(global.v, global.h, std::max(ArpGridValueItem(row, current), 0)) == 0 || gPopUpChoice < 0)
     return kControlButtonPart;
   const int32_t values = ArpGridValueItems(row), dialogs = ArpGridDialogItems(row);
-  if (gPopUpChoice >= values + dialogs) {
+  if (IsArpGridDragItem(row, gPopUpChoice - values - dialogs)) {
+    if (!DragArpStepValue(control, pattern, column, row, all)) return kControlButtonPart;  // cancelled
+  } else if (gPopUpChoice >= values + dialogs) {
     RunArpGridRowItem(pattern, column, row, gPopUpChoice - values - dialogs);
   } else if (gPopUpChoice >= values) {
     if (!RunToneDialog(pattern, column)) return kControlButtonPart;  // cancelled: nothing changed
@@ -325,6 +332,8 @@ void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value,
     if (row == 0) ArpStep(pattern, s)[kArpStepFlags] &= uint8_t(~kArpStepFixedKey);
   }
 }
+
+bool IsArpGridDragItem(int32_t row, int32_t item) { return (row == 0 || row == 1) && item == kDragItem; }
 
 void RunArpGridRowItem(uint8_t* pattern, int32_t step, int32_t row, int32_t item) {
   if (row == 1 && item == kLoopMarkerItem) {

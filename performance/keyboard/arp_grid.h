@@ -37,11 +37,14 @@ int32_t ArpGridValueItem(int32_t row, int32_t value);
 int32_t ArpGridDialogItems(int32_t row);
 // The row's pop-up: its values (the current one marked), the dialog item of the tones row
 // ("Other...", in mode 6 "Fixed Notes...", marked for a combination the values do not offer),
-// then the velocity row's loop marker and modes or the tones row's note orders (the
-// pattern's own marked).
+// then the drag items of the interval and velocity rows, the velocity row's loop marker and
+// modes or the tones row's note orders (the pattern's own marked).
 void BuildArpGridPopUp(const uint8_t* pattern, int32_t row, int32_t current);
 // Writes value into the row's field of step (every step of the count with all).
 void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value, bool all);
+// Whether the row's item after its values (item 0 the first after them) is its drag: the
+// interval row's and the velocity row's item 1 (arp_value_drag.h).
+bool IsArpGridDragItem(int32_t row, int32_t item);
 // The row's pop-up item that follows its values (item 0 the first after them): the velocity
 // row's loop marker (this step, none on the last step of the count) and velocity modes 0..2,
 // the tones row's note orders 0..3 (bits 2..3 of the walk byte).

@@ -118,6 +118,16 @@ bool Take(const uint8_t* data, size_t size, size_t* at, uint8_t* out, size_t n) 
   return true;
 }
 
+void ClearArpRunningState(uint8_t* image) {
+  // What the engine moves while it plays: the step, the note index's direction, the secondary
+  // step, the run state and the link to the engine's state.
+  image[kArpStepIndex] = 0;
+  image[kArpDirection] = 0;
+  image[kArpSecondaryStep] = 0;
+  image[kArpRunState] = kArpRunNormal;
+  WriteU32BE(image + kArpStateLink, 0);
+}
+
 std::string gLastPresetFolder;  // the folder last used, until the program quits
 
 OSErr WriteFileBytes(const FSSpec* file, const std::vector<uint8_t>& bytes) {
@@ -182,7 +192,7 @@ void ConvertArpRecord(uint8_t* image) {
     DropRunLists(pattern);
   }
   WriteU16BE(image + kArpVersion, kArpPresetVersion);
-  WriteU32BE(image + kArpStateLink, 0);
+  ClearArpRunningState(image);
   uint32_t patternCount = ReadU32BE(image + kArpPatternCount);
   int32_t current = image[kArpCurrentPattern] & (kArpMaxPatterns - 1);
   image[kArpCurrentPattern] = uint8_t(current);
@@ -244,7 +254,7 @@ std::vector<uint8_t> WriteArpPresetData(const uint8_t* image) {
     WriteU16BE(bytes.data() + at + kArpVersion, kArpPresetVersion);
     bytes[at + kArpSlotMaskByte] = mask;
     WriteU32BE(bytes.data() + at + kArpRemoteDataBytes, remoteSize);
-    WriteU32BE(bytes.data() + at + kArpStateLink, 0);
+    ClearArpRunningState(bytes.data() + at);
   };
   if (image) {
     append(image, image[kArpSlotMaskByte]);

@@ -297,8 +297,6 @@ TEST_F(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiat
 // The learned button and the arpeggiator's state are saved with the song (Control-S): the
 // program started again on the song has the panel switched on and the button switches it off.
 TEST_F(ArpeggiatorRemote, TheLearnedButtonComesBackWithTheSavedSong) {
-  GTEST_SKIP() << "songs do not carry the arpeggiator block yet: the slots' image holds the engine's running"
-                  " state, so two saves of one song would differ";
   constexpr uint8_t kButton = 31;
   ASSERT_TRUE(arp.LearnButtonForBox(kButton, &why)) << why;
   const std::string document = arp.session.home().File("arp.msd");
@@ -319,6 +317,154 @@ TEST_F(ArpeggiatorRemote, TheLearnedButtonComesBackWithTheSavedSong) {
   EXPECT_GE(played.size(), 10u) << "the saved song's arpeggiator is off: " << Describe(played);
   ASSERT_TRUE(arp.capture.WaitForCycles(int(std::ceil(4 * 0.25 * arp.capture.SampleRate() / arp.capture.BufferSize())), kStepWait));
   ASSERT_NO_FATAL_FAILURE(arp.ExpectButtonSwitchesOff(kButton));
+  arp.session.Key("q", {"Control_L"});
+}
+
+// The step grid (view 29 of the panel: four rows of 15 units, a column of 23 units per step
+// from 2 units in) found on the screen by its first cell's colour (a beat's first step,
+// 0x8F8FFF: the topmost leftmost pixel of it is 2 units right of the grid's left and 1 below
+// its top, inside the frame); the rows' drawn pop-ups have rows of 16 units.
+constexpr uint32_t kFirstCellColour = 0x8F8FFF;
+constexpr int kGridRowHeight = 15, kPopUpRowHeight = 16;
+struct GridPlace {
+  int left = -1, top = -1;
+  int CellX(int step) const { return left + 2 + 23 * step + 11; }
+  int CellY(int row) const { return top + kGridRowHeight * row + kGridRowHeight / 2; }
+};
+GridPlace FindGrid(const std::vector<uint32_t>& screen, int width) {
+  for (size_t i = 0; i < screen.size(); ++i)
+    if ((screen[i] & 0xFFFFFF) == kFirstCellColour) return GridPlace{int(i) % width - 2, int(i) / width - 1};
+  return GridPlace{};
+}
+
+// Where something new was drawn over an earlier screen: the box of the changed pixels.
+struct ScreenBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+};
+ScreenBox ChangedBox(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width) {
+  ScreenBox box{width, int(after.size()) / width, 0, 0};
+  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+    if (before[i] == after[i]) continue;
+    const int x = int(i) % width, y = int(i) / width;
+    box = ScreenBox{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+  }
+  return box;
+}
+
+// A grid cell pressed (with Shift held when asked): its pop-up opens and the pointer moves to
+// the item in the given column (of columns) and row (of rows), found from the pop-up's box (the
+// rows fill it but for an equal margin above and below), and lets go there; *item (when given)
+// is where.
+struct ScreenPoint {
+  int x = 0, y = 0;
+};
+bool ChooseFromCell(UserSession& session, int step, int row, bool shift, int column, int columns, int itemRow, int rows,
+                    std::string* why, ScreenPoint* item = nullptr) {
+  session.WaitUntilSettled();
+  const int width = session.x().windowWidth();
+  const GridPlace grid = FindGrid(session.Screen(), width);
+  if (grid.left < 0) return *why = "no step grid on the screen", false;
+  ScreenPoint at;
+  auto place = [&](const std::vector<uint32_t>& before, const std::vector<uint32_t>& drawn, int* x, int* y) {
+    const ScreenBox box = ChangedBox(before, drawn, width);
+    if (box.empty()) return false;
+    const int margin = std::max(0, (box.bottom - box.top - rows * kPopUpRowHeight) / 2);
+    at.x = *x = box.left + (box.right - box.left) * (2 * column + 1) / (2 * columns);
+    at.y = *y = box.top + margin + itemRow * kPopUpRowHeight + kPopUpRowHeight / 2;
+    return true;
+  };
+  if (shift) session.x().KeyState("Shift_L", true);
+  const bool drawn = session.x().PopUpDragTo(grid.CellX(step), grid.CellY(row), place);
+  if (shift) session.x().KeyState("Shift_L", false);
+  if (!drawn) return *why = "the cell's pop-up did not open\n" + session.Errors(), false;
+  if (item) *item = at;
+  return session.WaitUntilSettled() || (*why = "the program did not settle", false);
+}
+
+// The tones row's pop-up: 16 choices, "Other..." and the note orders, in two columns of 17.
+constexpr int kPopUpRows = 17;
+constexpr int kOtherItemRow = 16;
+// The key-combination dialog (nib "arpkeycombo", content at 220, 140): the held notes' boxes
+// 1..3 and OK.
+constexpr int kComboX = 220, kComboY = 140;
+int HeldNoteBoxX(int note) { return kComboX + 24 + 72 * (note - 1) + 8; }
+constexpr int kHeldNoteBoxY = kComboY + 36 + 9, kComboOkX = kComboX + 238 + 38, kComboOkY = kComboY + 182 + 10;
+
+// The tones cell of the first step, "Other..." from its pop-up, the held notes 1, 2 and 3
+// ticked in the dialog, OK: that step plays the three held keys at once, the others one key
+// each as before.
+TEST(ArpeggiatorGrid, TheKeyCombinationChosenInTheTonesDialogIsPlayedByItsStep) {
+  ArpeggiatorWindow arp;
+  std::string why;
+  bool skip = false;
+  if (!arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) {
+    if (skip) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  std::vector<uint32_t> screen = arp.session.Screen();
+  ASSERT_TRUE(ChooseFromCell(arp.session, 0, 3, false, 0, 2, kOtherItemRow, kPopUpRows, &why)) << why;
+  ASSERT_TRUE(arp.session.WaitUntilDialogUp(screen)) << "no key-combination dialog\n" << arp.session.Errors();
+  for (int note : {1, 2, 3}) arp.session.x().Click(HeldNoteBoxX(note), kHeldNoteBoxY);
+  arp.session.x().Click(kComboOkX, kComboOkY);
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+
+  const std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
+  SCOPED_TRACE(Describe(played));
+  ASSERT_GE(played.size(), 10u) << arp.session.Errors();
+  // Notes of one step leave together: the chord is three ons within a millisecond.
+  int chords = 0, singles = 0;
+  for (size_t i = 0; i < played.size();) {
+    size_t j = i;
+    std::vector<int> together;
+    while (j < played.size() && played[j].seconds - played[i].seconds < 0.001) together.push_back(played[j++].pitch);
+    std::sort(together.begin(), together.end());
+    if (together == std::vector<int>{60, 64, 67}) ++chords;
+    else if (together.size() == 1) ++singles;
+    i = j;
+  }
+  EXPECT_GE(chords, 1) << "the step did not play the combination";
+  EXPECT_GE(singles, 5) << "the other steps play one key each";
+  arp.session.Key("q", {"Control_L"});
+}
+
+// The velocity row's pop-up: nine values, a separator, "Drag Velocity" and the loop and mode
+// items, one column; the interval row's: 49 degrees, a separator and "Drag Interval", in three
+// columns of 17.
+constexpr int kVelocityItems = 16, kDragVelocityRow = 10;
+constexpr int kDragIntervalColumn = 2, kDragIntervalRow = 16;
+constexpr int kDragPixels = 2;  // a unit of the value for every two pixels
+
+// With Shift held, a step's velocity dragged up from "as played" by 50 units, then its
+// interval dragged from the chord's key up 10 semitones to an absolute note: every step
+// plays the mix of the played and the dragged velocity, then the dragged note alone.
+TEST(ArpeggiatorGrid, DraggedVelocityAndIntervalAreWhatEveryStepPlays) {
+  ArpeggiatorWindow arp;
+  std::string why;
+  bool skip = false;
+  if (!arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) {
+    if (skip) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  // The drag follows the pointer from where the item was chosen; a click ends it.
+  ScreenPoint item;
+  auto dragUp = [&](int pixels) {
+    arp.session.x().Click(item.x, item.y - pixels);
+    return arp.session.WaitUntilSettled();
+  };
+  ASSERT_TRUE(ChooseFromCell(arp.session, 2, 1, true, 0, 1, kDragVelocityRow, kVelocityItems, &why, &item)) << why;
+  ASSERT_TRUE(dragUp(50 * kDragPixels));
+  std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
+  ASSERT_GE(played.size(), 10u) << Describe(played) << arp.session.Errors();
+  for (const HeardNote& n : played) EXPECT_EQ((100 + 50) / 2, n.velocity) << Describe(played);
+  ASSERT_TRUE(arp.capture.WaitForCycles(int(std::ceil(4 * 0.25 * arp.capture.SampleRate() / arp.capture.BufferSize())), kStepWait));
+
+  ASSERT_TRUE(ChooseFromCell(arp.session, 2, 0, true, kDragIntervalColumn, 3, kDragIntervalRow, kPopUpRows, &why, &item))
+      << why;
+  ASSERT_TRUE(dragUp(10 * kDragPixels));
+  played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
+  ASSERT_GE(played.size(), 10u) << Describe(played) << arp.session.Errors();
+  for (const HeardNote& n : played) EXPECT_EQ(60 + 10, n.pitch) << Describe(played);
   arp.session.Key("q", {"Control_L"});
 }
 

@@ -9,6 +9,7 @@
 #include "performance/keyboard/arp_grid.h"
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
+#include "performance/keyboard/arp_value_drag.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/quickdraw_random.h"
 #include "sequencer/midi/arp_slots.h"
@@ -166,9 +167,9 @@ TEST_F(ArpPanelEdits, TheRowsFurtherItemsSetTheLoopTheModeAndTheOrder) {
   struct Case {
     int32_t step, row, item, field, before, after;
   } const cases[] = {
-      {3, 1, 1, kArpSecondaryCycle, 0, 4},    {11, 1, 1, kArpSecondaryCycle, 4, 0},  {0, 1, 1, kArpSecondaryCycle, 0, 1},
-      {5, 1, 0, kArpSecondaryCycle, 7, 7},    {5, 1, 3, kArpVelocityMode, 2, 0},     {5, 1, 4, kArpVelocityMode, 0, 1},
-      {5, 1, 5, kArpVelocityMode, 0, 2},      {5, 1, 2, kArpVelocityMode, 1, 1},     {2, 3, 1, kArpWalkByte, 0x2C, 0x20},
+      {3, 1, 2, kArpSecondaryCycle, 0, 4},    {11, 1, 2, kArpSecondaryCycle, 4, 0},  {0, 1, 2, kArpSecondaryCycle, 0, 1},
+      {5, 1, 0, kArpSecondaryCycle, 7, 7},    {5, 1, 4, kArpVelocityMode, 2, 0},     {5, 1, 5, kArpVelocityMode, 0, 1},
+      {5, 1, 6, kArpVelocityMode, 0, 2},      {5, 1, 3, kArpVelocityMode, 1, 1},     {2, 3, 1, kArpWalkByte, 0x2C, 0x20},
       {2, 3, 2, kArpWalkByte, 0x21, 0x25},    {2, 3, 4, kArpWalkByte, 0x00, 0x0C},   {2, 3, 0, kArpWalkByte, 0x08, 0x08},
       {2, 2, 1, kArpWalkByte, 0x08, 0x08},
   };
@@ -194,6 +195,58 @@ TEST_F(ArpPanelEdits, ChoosingADegreeEndsAnAbsoluteNote) {
   EXPECT_EQ(kArpStepFixedKey | kArpStepOwnGate, ArpStep(p, 4)[kArpStepFlags]) << "beyond the count";
   SetArpGridValue(p, 4, 1, 90, false);
   EXPECT_EQ(kArpStepFixedKey | kArpStepOwnGate, ArpStep(p, 4)[kArpStepFlags]) << "a velocity keeps the note";
+}
+
+// A drag of the interval starts from the note the step plays above middle C (an absolute
+// note as it is) and of the velocity from the velocity; the pointer's height moves the value,
+// held to 0..127. The dragged interval becomes an absolute note, with Shift on every step of
+// the count; a dragged velocity leaves the interval as it was. The pop-ups offer the drag as
+// the item after the values of those two rows only.
+TEST_F(ArpPanelEdits, ADraggedIntervalIsAnAbsoluteNoteAndAVelocityStaysInRange) {
+  uint8_t* p = ArpPattern(slot_, 0);
+  p[kArpStepCount] = 3;
+  struct Start {
+    int16_t interval, velocity;
+    uint8_t flags;
+    int32_t row, start;
+  } const starts[] = {
+      {7, 90, 0, 0, 67},  {-24, 90, 0, 0, 36}, {70, 0, 0, 0, 127}, {-70, 0, 0, 0, 0},
+      {45, 0, kArpStepFixedKey, 0, 45}, {3, 100, 0, 1, 100}, {3, 300, 0, 1, 127},
+  };
+  for (const Start& c : starts) {
+    uint8_t* step = ArpStep(p, 0);
+    WriteU16BE(step + kArpStepTranspose, uint16_t(c.interval));
+    WriteU16BE(step + kArpStepVelocity, uint16_t(c.velocity));
+    step[kArpStepFlags] = c.flags;
+    EXPECT_EQ(c.start, ArpDragStartValue(step, c.row)) << c.interval << " row " << c.row;
+  }
+  struct Move {
+    int32_t start, pixelsUp, value;
+  } const moves[] = {{60, 0, 60}, {60, 1, 60}, {60, 2 * kArpDragPixels, 62}, {60, -5 * kArpDragPixels, 55},
+                     {120, 40 * kArpDragPixels, 127}, {3, -10 * kArpDragPixels, 0}};
+  for (const Move& m : moves) EXPECT_EQ(m.value, ArpDraggedValue(m.start, m.pixelsUp)) << m.start << " " << m.pixelsUp;
+
+  for (int32_t s = 0; s < 5; ++s) {
+    WriteU16BE(ArpStep(p, s) + kArpStepTranspose, uint16_t(s));
+    ArpStep(p, s)[kArpStepFlags] = kArpStepOwnGate;
+  }
+  StoreArpDraggedValue(p, 1, 1, 33, false);
+  EXPECT_EQ(33, StepField(p, 1, kArpStepVelocity));
+  EXPECT_EQ(kArpStepOwnGate, ArpStep(p, 1)[kArpStepFlags]) << "a velocity keeps the interval relative";
+  StoreArpDraggedValue(p, 1, 0, 72, false);
+  EXPECT_EQ(72, StepField(p, 1, kArpStepTranspose));
+  EXPECT_EQ(kArpStepFixedKey | kArpStepOwnGate, ArpStep(p, 1)[kArpStepFlags]);
+  EXPECT_EQ(kArpStepOwnGate, ArpStep(p, 0)[kArpStepFlags]) << "another step";
+  StoreArpDraggedValue(p, 0, 0, 50, true);
+  for (int32_t s = 0; s < 3; ++s) EXPECT_EQ(kArpStepFixedKey | kArpStepOwnGate, ArpStep(p, s)[kArpStepFlags]) << s;
+  EXPECT_EQ(50, StepField(p, 2, kArpStepTranspose));
+  EXPECT_EQ(3, StepField(p, 3, kArpStepTranspose)) << "beyond the count";
+
+  struct Item {
+    int32_t row, item;
+    bool drag;
+  } const items[] = {{0, 1, true}, {1, 1, true}, {0, 0, false}, {1, 2, false}, {2, 1, false}, {3, 1, false}};
+  for (const Item& i : items) EXPECT_EQ(i.drag, IsArpGridDragItem(i.row, i.item)) << i.row << " " << i.item;
 }
 
 TEST_F(ArpPanelEdits, ThePanelIsTheArpeggiatorsSwitch) {

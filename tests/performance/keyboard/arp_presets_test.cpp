@@ -337,6 +337,37 @@ TEST_F(ArpPresets, TheDocumentsBlockBringsBackTheSlotsAndTheLivePlayList) {
   DisposeHandle(block);
 }
 
+// The engine moving on between two saves of one song (the step, the note index's direction,
+// the secondary step, a pending restart) changes none of the block's bytes, and a block read
+// back starts the slots from their first step.
+TEST_F(ArpPresets, TwoSavesOfOneSongAreTheSameWhileTheArpeggiatorPlays) {
+  MarkSlot(0);
+  MarkSlot(3);
+  SetDocumentSlot(kArpeggiatorSlot, Handle());
+  auto store = [] {
+    StoreArpDocumentBlock();
+    Handle block = GetDocumentSlot(kArpeggiatorSlot);
+    return block ? std::vector<uint8_t>(HandleData(block), HandleData(block) + GetHandleSize(block))
+                 : std::vector<uint8_t>();
+  };
+  const std::vector<uint8_t> first = store();
+  ASSERT_FALSE(first.empty());
+  struct Moved {
+    int32_t offset;
+    uint8_t value;
+  } const moves[] = {{kArpStepIndex, 5}, {kArpDirection, 0xFF}, {kArpSecondaryStep, 2}, {kArpRunState, kArpRunStarting}};
+  for (const Moved& m : moves)
+    for (int32_t k : {0, 3}) ArpSlotAt(k)[m.offset] = m.value;
+  EXPECT_EQ(first, store()) << "the engine's running state was saved";
+
+  LoadArpDocumentBlock(GetDocumentSlot(kArpeggiatorSlot));
+  for (const Moved& m : moves) EXPECT_EQ(0, ArpSlotAt(3)[m.offset]) << m.offset;
+  EXPECT_EQ(303, StepField(ArpPattern(ArpSlotAt(3), 0), 3, kArpStepTranspose)) << "the settings came back";
+  Handle block = GetDocumentSlot(kArpeggiatorSlot);
+  SetDocumentSlot(kArpeggiatorSlot, Handle());
+  DisposeHandle(block);
+}
+
 // A block the arpeggiator could not read stays in the document as it came (the workspace is
 // not saved over it); an arpeggiator never used puts no block into a document that had none.
 TEST_F(ArpPresets, AnUnreadBlockIsKeptAndAnUnusedArpeggiatorAddsNone) {

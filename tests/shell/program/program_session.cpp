@@ -262,6 +262,27 @@ bool XServer::PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds) 
   return drawn;
 }
 
+bool XServer::PopUpDragTo(int fromX, int fromY, const PopUpPlace& place, double seconds) {
+  MoveTo(fromX, fromY);
+  Pause(0.1);
+  const std::vector<uint32_t> before = Grab(0, 0, width_, height_);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XSync(display_, False);
+  // Drawn: changed, and the same in two grabs one after the other.
+  std::vector<uint32_t> drawn, last = before;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+       drawn.empty() && std::chrono::steady_clock::now() < end; Pause(0.05)) {
+    std::vector<uint32_t> now = Grab(0, 0, width_, height_);
+    if (now != before && now == last) drawn = now;
+    last = std::move(now);
+  }
+  int toX = fromX, toY = fromY;
+  if (!drawn.empty() && !place(before, drawn, &toX, &toY)) toX = fromX, toY = fromY;
+  MoveAndRelease(fromX, fromY, toX, toY, 1);
+  Settle();
+  return !drawn.empty();
+}
+
 void XServer::DoubleClick(int x, int y) {
   MoveTo(x, y);
   Pause(0.1);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ class XServer {
   // until the screen around it changes (the menu is drawn; at most `seconds`), then the pointer
   // moves to the second point and releases there. False when nothing was drawn in time.
   bool PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds = kProgramWait);
+  // The same where the item's place is known only once the pop-up is drawn: place is given the
+  // program's screen before the press and once the drawing stopped changing, and sets the point
+  // to release at (false: released where it was pressed). False when nothing was drawn in time.
+  using PopUpPlace = std::function<bool(const std::vector<uint32_t>& before, const std::vector<uint32_t>& drawn,
+                                        int* toX, int* toY)>;
+  bool PopUpDragTo(int fromX, int fromY, const PopUpPlace& place, double seconds = kProgramWait);
   // Two presses and releases at one point of the program's screen, as quick as a user's
   // double-click.
   void DoubleClick(int x, int y);
