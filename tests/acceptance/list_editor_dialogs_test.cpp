@@ -47,7 +47,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kEditX = 129, kMenuBarY = 10, kEditItemX = 196, kExtractY = 335, kSelectionRangeY = 428;
 constexpr int kWindowX = 452, kEventListX = 505, kEventListY = 182;
 // The event list's first row (the data event of the song below) and its data cell.
-constexpr int kDataCellX = 951, kFirstRowY = 148, kRowHeight = 13;
+constexpr int kDataCellX = 951, kFirstRowY = 148, kEventRowHeight = 13;
 // Options > Controller Names and its list's rows (16 pixels, controller 0 at the top).
 constexpr int kControllerNamesY = 260, kNameRowX = 473, kFirstNameRowY = 132, kNameRowHeight = 16;
 // The info panel's time display label (a click goes from bars to time code), where a first
@@ -247,7 +247,7 @@ TEST_F(EditingDialogs, SecondsTypedInTimeCodeMoveANoteByTheTempoMap) {
   ASSERT_TRUE(OpenFromMenu(kWindowX, kEventListX, kEventListY)) << "no event list\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   std::vector<uint32_t> before = session.Screen();
-  session.x().Click(kSecondsCellX, kFirstRowY + 2 * kRowHeight);
+  session.x().Click(kSecondsCellX, kFirstRowY + 2 * kEventRowHeight);
   ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > 0; })) << "no field opened";
   ASSERT_TRUE(session.WaitUntilSettled());
   session.Type("4");
