@@ -47,7 +47,7 @@ constexpr int kNameWidth = 28;
 // Window > Event List, and the data cell of the list's second row, where the program places
 // them when the list was never open.
 constexpr int kEventListItemX = 505, kEventListItemY = 182;
-constexpr int kDataCellX = 951, kSecondRowY = 161;
+constexpr int kPatchCellX = 951, kPatchRowY = 161;
 
 bool Dark(uint32_t c) { return ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
 
@@ -221,7 +221,7 @@ TEST(PatchNames, TheEventListsProgramCellChoosesANamedPatch) {
 
   session.x().Drag(kWindowMenuX, kWindowMenuY, kEventListItemX, kEventListItemY);
   ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_TRUE(session.x().PopUpDrag(kDataCellX, kSecondRowY, kDataCellX + 2, kSecondRowY + 40))
+  ASSERT_TRUE(session.x().PopUpDrag(kPatchCellX, kPatchRowY, kPatchCellX + 2, kPatchRowY + 40))
       << "the patch names' pop-up was not drawn\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   ASSERT_NO_FATAL_FAILURE(SaveAndQuit(session, document));
