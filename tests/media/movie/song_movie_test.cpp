@@ -174,6 +174,39 @@ TEST_F(SongMovieTest, ItsSoundIsHeardSampleForSampleFromWherePlayStarts) {
   EXPECT_EQ(gEngineError.load(), 0);
 }
 
+// With cycle playback on, the movie's sound plays from the cycle's start to its end and comes
+// round to its start again, sample for sample: no block twice and none missing at the wrap.
+TEST_F(SongMovieTest, ItsSoundComesRoundTheCycleSampleForSample) {
+  Open("scene.mkv", true);
+  gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
+  SetSyncSource(kSyncSourceInternal);
+  const uint32_t startTick = SamplePositionToTick(rate_ / 5, float(rate_));
+  const uint32_t stopTick = SamplePositionToTick(rate_ / 5 + rate_ / 10, float(rate_));
+  const int64_t from = TickToSamplePosition(int32_t(startTick), float(rate_));
+  const int64_t loop = TickToSamplePosition(int32_t(stopTick), float(rate_)) - from;
+  ASSERT_GT(loop, 1000);
+  SetCycleStart(startTick);
+  SetCycleStop(stopTick);
+  SetCycleMode(true);
+  SetLocatePoint(startTick);
+  OpenCapture(64, "heard-cycle.wav");
+  ::Play(startTick);
+  ASSERT_EQ(gEngineChannelCount, 1);
+  EngineChannel* c = gEngineChannelLists[0];
+  SetChannelGains(32768, 64, &c->gainLeft, &c->gainRight);
+  PlayServedCycles(c, int32_t(3 * loop / 64) + 40);
+  StopTransport(false);
+  SetCycleMode(false);
+  std::vector<float> heard = Heard();
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == 0.0f) ++first;
+  const int64_t frames = 2 * loop + loop / 2;
+  ASSERT_GE(int64_t(heard.size()), int64_t(first) + frames);
+  for (int64_t i = 0; i < frames; ++i)
+    ASSERT_EQ(float((from + i % loop) % kCountCycle) / 32768.0f, heard[first + size_t(i)]) << "sample " << i;
+  EXPECT_EQ(gEngineError.load(), 0);
+}
+
 // The picture drawn is the frame of the movie's time; a time beyond the movie is kept pending.
 TEST_F(SongMovieTest, ThePictureIsTheFrameOfTheSongPosition) {
   Open("scene.mkv", true);
