@@ -21,6 +21,7 @@
 #include "media/import/unused_media.h"
 #include "media/import/movie_references.h"
 #include "media/movie/movie_media_marks.h"
+#include "media/movie/movie_paste.h"
 #include "media/movie/movie_time.h"
 #include "media/movie/song_movie.h"
 #include "media/track_audio/track_audio_hooks.h"
@@ -205,6 +206,26 @@ TEST_F(SongMovieTest, ItsSoundComesRoundTheCycleSampleForSample) {
   for (int64_t i = 0; i < frames; ++i)
     ASSERT_EQ(float((from + i % loop) % kCountCycle) / 32768.0f, heard[first + size_t(i)]) << "sample " << i;
   EXPECT_EQ(gEngineError.load(), 0);
+}
+
+// A movie pasted at a tick: its sound lands there and the paste ends where the movie's end
+// falls from there, for a paste at the start and one later on.
+TEST_F(SongMovieTest, APastedMovieEndsWhereItsEndFallsFromThePastePoint) {
+  const std::string path = folder_.File("pasted.mkv");
+  ASSERT_TRUE(MakeMovie(path, rate_, true)) << "ffmpeg cannot make the movie";
+  const FSSpec file = zarin_test::SpecFor(path);
+  const int64_t length = int64_t(kSeconds * rate_);
+  for (int64_t at : {int64_t(0), int64_t(rate_ / 2)}) {
+    SCOPED_TRACE(at);
+    const uint32_t tick = SamplePositionToTick(at, float(rate_));
+    uint32_t end = 0;
+    ASSERT_EQ(noErr, PasteSongMovie(&file, tick, &end));
+    ASSERT_NE(gCurrentMovie, 0u) << "the pictures stay as the song's movie";
+    const int64_t from = TickToSamplePosition(int32_t(tick), float(rate_));
+    EXPECT_NEAR(double(from + length), double(TickToSamplePosition(int32_t(end), float(rate_))),
+                double(TickToSamplePosition(2, float(rate_))))
+        << "the end lies one movie length after the paste point";
+  }
 }
 
 // The picture drawn is the frame of the movie's time; a time beyond the movie is kept pending.
