@@ -91,12 +91,14 @@ void AddPaneItems(DragRef drag, const Rect& bounds) {
   SelectPaneForDrawing(gOutgoing.sourcePane);
 }
 
-// A drop on the desktop asks for the promised files: the user picks their folder once, and
-// each audio pane's selected audio is written there named after its track. MIDI panes leave
+// A drop outside the program asks for the promised files: on another application they go to
+// the folder the drop names, on the bare desktop to a folder the user picks once; each audio
+// pane's selected audio is written there named after its track. MIDI panes leave
 // their promise unkept: no MIDI file is written.
 OSErr SendPromisedFile(FlavorType type, void*, DragItemRef item, DragRef drag) {
   const int16_t pane = int16_t(item) - 1;
   if (type != kPromisedFileSpecFlavor || !IsPaneAudio(pane)) return noErr;
+  if (!gOutgoing.folderChosen && GetDropFolder(drag, &gOutgoing.folder)) gOutgoing.folderChosen = true;
   if (!gOutgoing.folderChosen) {
     if (OSErr err = NavChooseFolderDialog(&gOutgoing.folder, kChooseFolderKind)) return err;
     gOutgoing.folderChosen = true;

@@ -1,9 +1,12 @@
 #include "platform/drag/drag_manager.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/drag/xdnd_source.h"
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
 #include "platform/files/file_locations.h"
@@ -38,6 +41,7 @@ struct OpaqueDragRef {
   bool hilite = false;
   DragSendDataUPP sendProc = nullptr;
   void* sendRefCon = nullptr;
+  std::string dropFolder;  // where promised files go while a drop on an application runs
 };
 
 namespace {
@@ -122,6 +126,38 @@ OSErr KeepPromises(DragRef drag) {
   for (const auto& [item, type] : promises)
     if (OSErr err = drag->sendProc(type, drag->sendRefCon, item, drag)) return err;
   return noErr;
+}
+
+bool HasPromises(DragRef drag) {
+  if (!drag->sendProc) return false;
+  for (const auto& item : drag->items)
+    if (FindFlavor(const_cast<OpaqueDragRef::Item*>(&item), kDragFlavorTypePromiseHFS)) return true;
+  return false;
+}
+
+// A drop on another application's window: the promised files are written into a folder of
+// their own and offered to it; the target copies them from there.
+OSErr DropPromisesOnApplication(DragRef drag) {
+  std::string folder = (getenv("TMPDIR") && *getenv("TMPDIR") ? std::string(getenv("TMPDIR")) : std::string("/tmp")) +
+                       "/zarin-drag-XXXXXX";
+  if (!mkdtemp(folder.data())) return dragNotAcceptedErr;
+  drag->dropFolder = folder;
+  OSErr err = KeepPromises(drag);
+  drag->dropFolder.clear();
+  std::vector<std::string> paths;
+  for (auto& item : drag->items)
+    for (const auto& flavor : item.flavors) {
+      if (flavor.type != kDragFlavorTypePromiseHFS) continue;
+      const OpaqueDragRef::Flavor* kept = FindFlavor(&item, PromisedFlavor(flavor));
+      FSSpec file;
+      if (kept && kept->data.size() == sizeof file) {
+        std::memcpy(&file, kept->data.data(), sizeof file);
+        paths.push_back(SpecToPath(&file));
+      }
+    }
+  if (err != noErr) return err;
+  constexpr double kDropAnswerSeconds = 10;
+  return DropOnXdndTarget(paths, kDropAnswerSeconds) ? noErr : dragNotAcceptedErr;
 }
 
 // The frame of the drop highlight: two pixels wide, inside the region, in the highlight blue.
@@ -227,6 +263,11 @@ OSErr SetDragItemFlavorData(DragRef drag, DragItemRef item, FlavorType type, con
   if (flavor->data.size() < size_t(offset) + size_t(size)) flavor->data.resize(size_t(offset) + size_t(size));
   if (size > 0) std::memcpy(flavor->data.data() + offset, data, size_t(size));
   return noErr;
+}
+
+bool GetDropFolder(DragRef drag, FSSpec* folder) {
+  if (!IsLive(drag) || drag->dropFolder.empty() || !folder) return false;
+  return PathToSpec(drag->dropFolder, folder) == noErr;
 }
 
 OSErr SetDragItemBounds(DragRef drag, DragItemRef item, const Rect* bounds) {
@@ -385,6 +426,9 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
   drag->sender = WindowUnder(event->where);
   drag->attributes = kDragInsideSenderApplication;
   WindowRef current = nullptr;
+  // Promised files may go to another application of the desktop.
+  const bool desktop = HasPromises(drag) && BeginXdndSource(GetScreenHostWindow());
+  bool overApplication = false;
   for (;;) {
     Point where;
     UInt32 modifiers = 0;
@@ -392,15 +436,23 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
     TrackMouseLocationWithOptions(GetScreenPort(), 0, kEventDurationForever, &where, &modifiers, &result);
     if (result == kMouseTrackingUserCancelled) {
       Leave(current, drag);
+      if (desktop) EndXdndSource();
       return userCanceledErr;
     }
     drag->mouse = drag->pinned = where;
     drag->modifiers = SInt16(modifiers);
     MoveOver(drag, &current, WindowUnder(where));
+    if (desktop && current) LeaveXdndTarget();
+    // The release waits a little for the answer to its last position.
+    constexpr double kReleaseAnswerSeconds = 1;
+    overApplication = desktop && !current && FollowXdndTarget(result == kMouseTrackingMouseUp ? kReleaseAnswerSeconds : 0);
     if (result == kMouseTrackingMouseUp) {
       drag->upModifiers = SInt16(modifiers);
       Leave(current, drag);
-      return current ? Receive(current, drag) : KeepPromises(drag);
+      OSErr taken = current ? Receive(current, drag)
+                            : overApplication ? DropPromisesOnApplication(drag) : KeepPromises(drag);
+      if (desktop) EndXdndSource();
+      return taken;
     }
   }
 }

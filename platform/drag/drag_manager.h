@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/files.h"
+
 #include "platform/events/classic_events.h"
 #include "platform/files/file_types.h"
 #include "platform/quickdraw/quickdraw_types.h"
@@ -97,6 +99,10 @@ using DragSendDataUPP = OSErr (*)(FlavorType type, void* refCon, DragItemRef ite
 OSErr SetDragSendProc(DragRef drag, DragSendDataUPP proc, void* refCon);
 // Replaces the data of a flavour the item holds (a promise kept).
 OSErr SetDragItemFlavorData(DragRef drag, DragItemRef item, FlavorType type, const void* data, Size size, UInt32 offset);
+// Where promised files go while a drop on another application runs (a folder of their own,
+// which the application copies them from); false otherwise: the sender asks the user. A kept
+// promise of a file sets its flavour to the written file's FSSpec.
+bool GetDropFolder(DragRef drag, FSSpec* folder);
 
 // window null: every window. One handler may serve several windows; the same pair twice is
 // duplicateHandlerErr. The tracking handlers of a window and those of every window are all
@@ -114,7 +120,10 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window);
 // Escape. The region (global) is the drag's outline. Released where no window of the program
 // is (the screen's bare desktop), a drag that promises files ('phfs' items whose promise names
 // the flavour to ask for) and has a send procedure is taken there: each promise is asked of the
-// sender, in item order, and the first error is the answer.
+// sender, in item order, and the first error is the answer. Released over a window of another
+// application that takes drops of the desktop (XDND), the promised files are written into a
+// folder of their own (GetDropFolder) and offered to it: taken, noErr; refused, or no answer
+// within 10 s, dragNotAcceptedErr.
 OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion);
 
 // Files dropped on the host window at a global point: a drag of one 'hfs ' item per file

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include "tests/shell/program/x_test_clients.h"
+
 namespace acceptance {
 namespace {
 
@@ -17,34 +19,19 @@ struct Atoms {
         plain(XInternAtom(d, "text/plain;charset=utf-8", False)) {}
 };
 
-// The reply to one request: the list of targets, the text, or a refusal (no property).
+// The reply to one request: the list of targets, the text, or a refusal. True when the text
+// was handed out.
 bool Answer(Display* d, const XSelectionRequestEvent& r, const Atoms& atoms, const std::string& text) {
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.display = d;
-  reply.xselection.requestor = r.requestor;
-  reply.xselection.selection = r.selection;
-  reply.xselection.target = r.target;
-  reply.xselection.time = r.time;
-  reply.xselection.property = None;
-  const Atom property = r.property != None ? r.property : r.target;
-  bool handed = false;
   if (r.selection == atoms.clipboard && r.target == atoms.targets) {
     const Atom list[] = {atoms.targets, atoms.utf8, XA_STRING, atoms.text, atoms.plain};
-    XChangeProperty(d, r.requestor, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(list),
-                    int(sizeof list / sizeof list[0]));
-    reply.xselection.property = property;
-  } else if (r.selection == atoms.clipboard &&
-             (r.target == atoms.utf8 || r.target == XA_STRING || r.target == atoms.text || r.target == atoms.plain)) {
-    const Atom type = r.target == atoms.text ? atoms.utf8 : r.target;
-    XChangeProperty(d, r.requestor, property, type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-    reply.xselection.property = property;
-    handed = true;
+    program_test::ReplyToSelectionRequest(d, r, XA_ATOM, 32, list, int(sizeof list / sizeof list[0]));
+    return false;
   }
-  XSendEvent(d, r.requestor, False, NoEventMask, &reply);
-  XFlush(d);
-  return handed;
+  const bool give = r.selection == atoms.clipboard &&
+                    (r.target == atoms.utf8 || r.target == XA_STRING || r.target == atoms.text || r.target == atoms.plain);
+  const Atom type = !give ? None : r.target == atoms.text ? atoms.utf8 : r.target;
+  program_test::ReplyToSelectionRequest(d, r, type, 8, text.data(), int(text.size()));
+  return give;
 }
 
 }  // namespace

@@ -69,6 +69,19 @@ class SongMovie : public ::testing::Test {
     if (!MakeMovie(movie_)) GTEST_SKIP() << "ffmpeg cannot make the test's movie here";
   }
   int Frame() { return ShownFrame(session_.Screen(), session_.x().windowWidth()); }
+  // The movie's first frame shown, its sound taken in beside it, no reference movie left.
+  void ExpectMovieAttached(const char* what) {
+    ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << what << ": the first frame is not shown: " << Frame()
+                                                         << "\n" << session_.Errors();
+    EXPECT_TRUE(std::filesystem::exists(session_.home().File("scene.AIF"))) << what << ": its sound was not taken in";
+    EXPECT_FALSE(std::filesystem::exists(session_.home().File("scene.Mov"))) << what << ": the reference movie stayed";
+  }
+  // Wound on a bar (4 s at the new song's 60 beats a minute) while stopped: that bar's frame.
+  void ExpectWindShowsTheNextBar() {
+    session_.x().Click(kWindX, kButtonsY);
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(Frame() - kSecondBarFrame) <= 1; }))
+        << "the located bar is not shown: " << Frame() << "\n" << session_.Errors();
+  }
   UserSession session_;
   std::string movie_;
 };
@@ -76,15 +89,10 @@ class SongMovie : public ::testing::Test {
 TEST_F(SongMovie, ItsFramesFollowTheSongAndItsSoundBecomesATrack) {
   ASSERT_TRUE(session_.StartProgram({movie_}));
   ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
-  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the first frame is not shown: " << Frame() << "\n"
-                                                       << session_.Errors();
-  EXPECT_TRUE(std::filesystem::exists(session_.home().File("scene.AIF"))) << "the movie's sound was not taken in";
-  EXPECT_FALSE(std::filesystem::exists(session_.home().File("scene.Mov"))) << "the reference movie stayed";
-
-  // Wound on a bar (4 s at the new song's 60 beats a minute) while stopped: that bar's frame.
-  session_.x().Click(kWindX, kButtonsY);
-  ASSERT_TRUE(WaitUntil([&] { return std::abs(Frame() - kSecondBarFrame) <= 1; }))
-      << "the located bar is not shown: " << Frame() << "\n" << session_.Errors();
+  ExpectMovieAttached("the opened movie");
+  if (HasFatalFailure()) return;
+  ExpectWindShowsTheNextBar();
+  if (HasFatalFailure()) return;
 
   // Played from there, the frames follow the song; stopped, the last one stays.
   session_.Key("space");
@@ -125,9 +133,8 @@ TEST_F(SongMovie, TheSavedSongOpensItsMovieAgain) {
   ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
   ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the reopened song shows no movie: " << Frame() << "\n"
                                                        << session_.Errors();
-  session_.x().Click(kWindX, kButtonsY);
-  ASSERT_TRUE(WaitUntil([&] { return std::abs(Frame() - kSecondBarFrame) <= 1; }))
-      << "the located bar is not shown: " << Frame() << "\n" << session_.Errors();
+  ExpectWindShowsTheNextBar();
+  if (HasFatalFailure()) return;
   session_.Key("space");
   ASSERT_TRUE(WaitUntil([&] { return Frame() >= kSecondBarFrame + kFramesPerSecond; }))
       << "the frames do not follow the playing song: " << Frame() << "\n" << session_.Errors();
@@ -161,13 +168,9 @@ TEST_F(SongMovie, AMovieOnTheDesktopsClipboardIsPastedIntoTheSong) {
       EXPECT_EQ(Frame(), -1) << "a text file was pasted as a movie";
     }
   }
-  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the pasted movie is not shown: " << Frame() << "\n"
-                                                       << session_.Errors();
-  EXPECT_TRUE(std::filesystem::exists(session_.home().File("scene.AIF"))) << "the movie's sound was not taken in";
-  EXPECT_FALSE(std::filesystem::exists(session_.home().File("scene.Mov"))) << "the reference movie stayed";
-  session_.x().Click(kWindX, kButtonsY);
-  ASSERT_TRUE(WaitUntil([&] { return std::abs(Frame() - kSecondBarFrame) <= 1; }))
-      << "the located bar is not shown: " << Frame() << "\n" << session_.Errors();
+  ExpectMovieAttached("the pasted movie");
+  if (HasFatalFailure()) return;
+  ExpectWindShowsTheNextBar();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "media/import/unused_media.h"
 #include "media/import/movie_references.h"
 #include "media/movie/movie_media_marks.h"
+#include "media/movie/movie_paste.h"
 #include "media/movie/movie_time.h"
 #include "media/movie/song_movie.h"
 #include "media/track_audio/track_audio_hooks.h"
@@ -172,6 +173,59 @@ TEST_F(SongMovieTest, ItsSoundIsHeardSampleForSampleFromWherePlayStarts) {
       ASSERT_EQ(float((from + i) % kCountCycle) / 32768.0f, heard[first + size_t(i)]) << "sample " << i;
   }
   EXPECT_EQ(gEngineError.load(), 0);
+}
+
+// With cycle playback on, the movie's sound plays from the cycle's start to its end and comes
+// round to its start again, sample for sample: no block twice and none missing at the wrap.
+TEST_F(SongMovieTest, ItsSoundComesRoundTheCycleSampleForSample) {
+  Open("scene.mkv", true);
+  gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
+  SetSyncSource(kSyncSourceInternal);
+  const uint32_t startTick = SamplePositionToTick(rate_ / 5, float(rate_));
+  const uint32_t stopTick = SamplePositionToTick(rate_ / 5 + rate_ / 10, float(rate_));
+  const int64_t from = TickToSamplePosition(int32_t(startTick), float(rate_));
+  const int64_t loop = TickToSamplePosition(int32_t(stopTick), float(rate_)) - from;
+  ASSERT_GT(loop, 1000);
+  SetCycleStart(startTick);
+  SetCycleStop(stopTick);
+  SetCycleMode(true);
+  SetLocatePoint(startTick);
+  OpenCapture(64, "heard-cycle.wav");
+  ::Play(startTick);
+  ASSERT_EQ(gEngineChannelCount, 1);
+  EngineChannel* c = gEngineChannelLists[0];
+  SetChannelGains(32768, 64, &c->gainLeft, &c->gainRight);
+  PlayServedCycles(c, int32_t(3 * loop / 64) + 40);
+  StopTransport(false);
+  SetCycleMode(false);
+  std::vector<float> heard = Heard();
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == 0.0f) ++first;
+  const int64_t frames = 2 * loop + loop / 2;
+  ASSERT_GE(int64_t(heard.size()), int64_t(first) + frames);
+  for (int64_t i = 0; i < frames; ++i)
+    ASSERT_EQ(float((from + i % loop) % kCountCycle) / 32768.0f, heard[first + size_t(i)]) << "sample " << i;
+  EXPECT_EQ(gEngineError.load(), 0);
+}
+
+// A movie pasted at a tick: its sound lands there and the paste ends where the movie's end
+// falls from there, for a paste at the start and one later on.
+TEST_F(SongMovieTest, APastedMovieEndsWhereItsEndFallsFromThePastePoint) {
+  const std::string path = folder_.File("pasted.mkv");
+  ASSERT_TRUE(MakeMovie(path, rate_, true)) << "ffmpeg cannot make the movie";
+  const FSSpec file = zarin_test::SpecFor(path);
+  const int64_t length = int64_t(kSeconds * rate_);
+  for (int64_t at : {int64_t(0), int64_t(rate_ / 2)}) {
+    SCOPED_TRACE(at);
+    const uint32_t tick = SamplePositionToTick(at, float(rate_));
+    uint32_t end = 0;
+    ASSERT_EQ(noErr, PasteSongMovie(&file, tick, &end));
+    ASSERT_NE(gCurrentMovie, 0u) << "the pictures stay as the song's movie";
+    const int64_t from = TickToSamplePosition(int32_t(tick), float(rate_));
+    EXPECT_NEAR(double(from + length), double(TickToSamplePosition(int32_t(end), float(rate_))),
+                double(TickToSamplePosition(2, float(rate_))))
+        << "the end lies one movie length after the paste point";
+  }
 }
 
 // The picture drawn is the frame of the movie's time; a time beyond the movie is kept pending.

@@ -8,25 +8,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "tests/shell/program/x_test_clients.h"
+
 namespace program_test {
 namespace {
 
 constexpr long kXdndVersion = 5;
 
-struct Atoms {
-  Atom aware, enter, position, status, leave, drop, finished, selection, copy, uriList;
-  explicit Atoms(Display* d)
-      : aware(XInternAtom(d, "XdndAware", False)),
-        enter(XInternAtom(d, "XdndEnter", False)),
-        position(XInternAtom(d, "XdndPosition", False)),
-        status(XInternAtom(d, "XdndStatus", False)),
-        leave(XInternAtom(d, "XdndLeave", False)),
-        drop(XInternAtom(d, "XdndDrop", False)),
-        finished(XInternAtom(d, "XdndFinished", False)),
-        selection(XInternAtom(d, "XdndSelection", False)),
-        copy(XInternAtom(d, "XdndActionCopy", False)),
-        uriList(XInternAtom(d, "text/uri-list", False)) {}
-};
+using Atoms = XdndAtoms;
 
 // "file://" and the path, each byte outside the unreserved characters and "/" as %XX.
 std::string FileUri(const std::string& path) {
@@ -73,35 +62,13 @@ Window TargetAt(Display* d, int x, int y, const Atoms& atoms, long* version) {
 }
 
 void Send(Display* d, Window target, Atom type, long l0, long l1, long l2, long l3, long l4) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.display = d;
-  e.xclient.window = target;
-  e.xclient.message_type = type;
-  e.xclient.format = 32;
-  long data[5] = {l0, l1, l2, l3, l4};
-  for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = data[i];
-  XSendEvent(d, target, False, NoEventMask, &e);
-  XFlush(d);
+  SendClientMessage(d, target, type, {l0, l1, l2, l3, l4});
 }
 
 // Hands the file list to a conversion request of the selection.
 void AnswerRequest(Display* d, const XSelectionRequestEvent& r, const Atoms& atoms, const std::string& list) {
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.display = d;
-  reply.xselection.requestor = r.requestor;
-  reply.xselection.selection = r.selection;
-  reply.xselection.target = r.target;
-  reply.xselection.time = r.time;
-  reply.xselection.property = None;
-  if (r.selection == atoms.selection && r.target == atoms.uriList && r.property != None) {
-    XChangeProperty(d, r.requestor, r.property, atoms.uriList, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
-    reply.xselection.property = r.property;
-  }
-  XSendEvent(d, r.requestor, False, NoEventMask, &reply);
-  XFlush(d);
+  const bool give = r.selection == atoms.selection && r.target == atoms.uriList && r.property != None;
+  ReplyToSelectionRequest(d, r, give ? atoms.uriList : None, 8, list.data(), int(list.size()));
 }
 
 class Source {
