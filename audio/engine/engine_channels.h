@@ -122,6 +122,9 @@ struct EngineChannel {
   int32_t blockBytes = 0;
   int16_t sampleBits = 16;
   void* soundConverter = nullptr;
+  // Its own sound is the block in memory of its one region (no fork): it streams that block as
+  // a channel of a file of its own streams its file.
+  uint8_t soundInMemory = 0;
   int32_t sourceKind = 0;
   Handle automation = 0;             // the playback copy of the rack's point list
   uint8_t* automationCursor = nullptr;  // the stream's next point, at `position`

@@ -41,13 +41,18 @@ AudioDriverOps* JukeboxDevice() {
 
 int32_t BytesPerFrame(const JukeboxSound& s) { return ((s.bits + 7) / 8) * std::max<int16_t>(s.channels, 1); }
 
-// One region over the frames left from the start frame.
+// One region over the frames left from the start frame: in the file, or the block in memory
+// that holds them (the region's own from then on).
 Handle MakeSoundRegion(const JukeboxSound& s) {
   Handle regions = NewHandleClear(kRegionSize);
   if (!regions) return regions;
   auto* region = reinterpret_cast<uint8_t*>(*regions);
   uint64_t offset = uint64_t(s.dataOffset) + s.startFrame * uint64_t(BytesPerFrame(s));
-  WriteU32BE(region + kRegionFileOffsetAt, uint32_t(offset));
+  WriteU32BE(region + kRegionFileOffsetAt, s.memory ? 0u : uint32_t(offset));
+  if (s.memory) {
+    WriteU16BE(region + kRegionFlagsAt, uint16_t(ReadU16BE(region + kRegionFlagsAt) | kRegionFlagInMemory));
+    WriteU32BE(region + kRegionMemoryBlockAt, s.memory.id);
+  }
   SetRegionLength(region, int64_t(s.frames - s.startFrame));
   return regions;
 }
@@ -55,7 +60,10 @@ Handle MakeSoundRegion(const JukeboxSound& s) {
 // The channel in the first slot, on the device, with the sound's file as its source.
 int16_t ClaimSoundChannel(const JukeboxSound& s, AudioDriverOps* device, EngineChannel** out) {
   EngineChannel* c = nullptr;
-  if (int16_t err = ClaimEngineChannel(&c)) return err;
+  if (int16_t err = ClaimEngineChannel(&c)) {
+    if (s.memory) DisposeHandle(s.memory);
+    return err;
+  }
   PrepareDeviceForFirstChannel(device);
   TakeDeviceFormat(c, device);
   c->sourceRate = s.rate;
@@ -63,7 +71,8 @@ int16_t ClaimSoundChannel(const JukeboxSound& s, AudioDriverOps* device, EngineC
   c->sourceWidth = s.bits;
   c->sourceChannels = std::max<int16_t>(s.channels, 1);
   c->frameChannels = 2;
-  c->fileRequest.forkRefNum = s.movie ? 0 : s.fork;
+  c->fileRequest.forkRefNum = s.movie || s.memory ? 0 : s.fork;
+  c->soundInMemory = s.memory ? 1 : 0;
   gJukeboxDescription = AudioFileDescription();
   if (s.movie) {
     gJukeboxDescription.kind = 4;
@@ -72,7 +81,10 @@ int16_t ClaimSoundChannel(const JukeboxSound& s, AudioDriverOps* device, EngineC
   }
   c->fileDescription = &gJukeboxDescription;
   c->regionList = MakeSoundRegion(s);
-  if (!c->regionList) return memFullErr;
+  if (!c->regionList) {
+    if (s.memory) DisposeHandle(s.memory);
+    return memFullErr;
+  }
   SetChannelGains(32768, 64, &c->gainLeft, &c->gainRight);
   if (s.instrument >= 0) SetChannelInstrument(s.instrument, -1, c);  // prepared from it again
   if (int16_t err = AllocateChannelBlocks(c, c->framesPerBlock)) return err;
@@ -88,8 +100,11 @@ int16_t PrepareJukeboxPlayback(const JukeboxSound* sound) {
   if (gEnginePrepared) StopAudioEngine(0);
   gPlayback = JukeboxPlayback();
   AudioDriverOps* device = JukeboxDevice();
-  if (!sound || !device || (sound->fork == 0 && sound->movie == 0) || sound->rate <= 0.0f || sound->startFrame >= sound->frames)
+  if (!sound || !device || (sound->fork == 0 && sound->movie == 0 && !sound->memory) || sound->rate <= 0.0f ||
+      sound->startFrame >= sound->frames) {
+    if (sound && sound->memory) DisposeHandle(sound->memory);
     return kNoJukeboxSound;
+  }
   StartDiskThread();
   EngineChannel* channel = nullptr;
   int16_t err = ClaimSoundChannel(*sound, device, &channel);

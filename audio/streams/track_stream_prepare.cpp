@@ -146,7 +146,7 @@ void SetFloatGain(EngineChannel* channel) {
 // A channel that streams its regions from its file (the file's fork and its format handed to
 // it), as opposed to one fed by a reader of its own.
 bool StreamsFromFile(const EngineChannel* channel) {
-  return channel->fileRequest.forkRefNum != 0 && channel->sourceRate > 0.0f &&
+  return (channel->fileRequest.forkRefNum != 0 || channel->soundInMemory) && channel->sourceRate > 0.0f &&
          (!channel->reader || channel->reader == FillStreamHalf);
 }
 

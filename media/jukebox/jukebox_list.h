@@ -24,9 +24,10 @@ constexpr int32_t kJukeboxPaused = 2;
 // One player slot: slot 0 plays the current entry, slot 1 holds the next one while it is
 // prepared. In memory only.
 struct JukeboxPlayer {
-  int32_t state = 0;          // 0 idle, 1 a movie's sound being loaded, 2 played from a file,
-                              // 4 a movie's sound handed to the engine
-  uint32_t bytes = 0;         // bytes of sound in the file
+  int32_t state = 0;          // 0 idle, 1 a movie's sound loaded into memory (played from there
+                              // once whole), 2 played from a file, 4 a movie's sound handed to
+                              // the engine
+  uint32_t bytes = 0;         // bytes of sound in the file or in memory
   uint32_t dataOffset = 0;    // where the sound starts in the file
   float sampleRate = 0.0f;    // frames per second
   int16_t refNum = 0;         // the open data fork, 0 none
@@ -39,6 +40,7 @@ struct JukeboxPlayer {
   int16_t bits = 0;
   uint64_t frames = 0;
   uint32_t movie = 0;         // state 4: the movie the engine extracts the sound of
+  Handle data;                // state 1: the sound loaded into memory (16-bit big-endian frames)
 };
 
 struct JukeboxState {

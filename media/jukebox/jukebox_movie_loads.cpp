@@ -6,8 +6,10 @@
 #include "audio/recording/audio_file_header.h"
 #include "media/import/media_file_names.h"
 #include "media/jukebox/jukebox_files.h"
+#include "media/jukebox/jukebox_player.h"
 #include "platform/files/catalog.h"
 #include "platform/files/forks.h"
+#include "platform/memory/memory.h"
 #include "platform/quicktime/movie_audio_extraction.h"
 
 namespace {
@@ -22,7 +24,8 @@ struct MovieLoad {
   uint32_t bytesPerFrame = 0;
   int16_t channels = 0;
   double rate = 0.0;
-  uint64_t bytes = 0;  // of sound written after the header
+  uint64_t bytes = 0;  // of sound loaded
+  FSSpec source;       // the entry's file, whose name the temporary file takes
   std::vector<uint8_t> run;
 };
 
@@ -76,6 +79,40 @@ OSErr CreateTempFile(JukeboxPlayer& p, const FSSpec& source, const MovieLoad& lo
   return WriteHeader(p, load);
 }
 
+// What memory holds goes to the temporary file (state 2), and the memory is given back.
+OSErr SpillToTempFile(JukeboxPlayer& p, const MovieLoad& load) {
+  if (OSErr err = CreateTempFile(p, load.source, load); err != noErr) return err;
+  SInt32 count = SInt32(p.data ? GetHandleSize(p.data) : 0);
+  OSErr err = count > 0 ? FSWrite(p.refNum, &count, HandleData(p.data)) : noErr;
+  if (p.data) DisposeHandle(p.data);
+  p.data = Handle();
+  p.state = kJukeboxSlotFile;
+  return err;
+}
+
+// A run's bytes: appended to memory while it holds little enough and memory is to spare, else
+// (what memory holds first) to the temporary file.
+OSErr KeepRun(JukeboxPlayer& p, const MovieLoad& load, SInt32 count) {
+  if (p.refNum == 0) {
+    bool spare = FreeMem() > kJukeboxSpareMemory && PtrAndHand(load.run.data(), p.data, count) == noErr;
+    if (spare && GetHandleSize(p.data) <= Size(kJukeboxMemoryBytes)) return noErr;
+    if (OSErr err = SpillToTempFile(p, load); err != noErr) return spare ? err : memFullErr;
+    if (spare) return noErr;
+  }
+  return FSWrite(p.refNum, &count, load.run.data());
+}
+
+// The whole sound in memory: the slot's format, frames and bytes.
+void DescribeHeldSound(JukeboxPlayer& p, const MovieLoad& load) {
+  p.format = FourCC("twos");
+  p.channels = load.channels;
+  p.bits = 16;
+  p.sampleRate = float(load.rate);
+  p.frames = load.bytes / load.bytesPerFrame;
+  p.bytes = uint32_t(std::min<uint64_t>(load.bytes, 0xFFFFFFFFu));
+  p.dataOffset = 0;
+}
+
 // The whole sound is in: the header counts it, and the file is opened again for reading.
 OSErr FinishFile(JukeboxPlayer& p, const MovieLoad& load) {
   OSErr err = WriteHeader(p, load);
@@ -94,21 +131,21 @@ OSErr BeginJukeboxMovieLoad(int32_t slot, JukeboxPlayer& p, const FSSpec& source
   EndLoad(load);
   float seconds = 0.0f;
   load.movie = OpenJukeboxMovie(&source, &seconds);
+  load.source = source;
   OSErr err = load.movie ? StartDecoding(load) : kNoSoundTrack;
-  if (err == noErr) err = CreateTempFile(p, source, load);
+  if (err == noErr && !p.data) p.data = NewHandle(0);
+  if (err == noErr && !p.data) err = memFullErr;
   if (err == noErr) {
     p.state = kJukeboxSlotLoading;
     return noErr;
   }
   EndJukeboxMovieLoad(slot, p);
-  if (p.tempSpec.name[0]) FSpDelete(&p.tempSpec);
-  p.tempSpec = FSSpec();
   return err;
 }
 
 int32_t LoadJukeboxMovieRun(int32_t slot, JukeboxPlayer& p) {
   MovieLoad& load = LoadOf(slot);
-  if (!load.session || p.refNum == 0 || load.bytesPerFrame == 0) return paramErr;
+  if (!load.session || (p.refNum == 0 && !p.data) || load.bytesPerFrame == 0) return paramErr;
   uint32_t frames = kJukeboxLoadRunBytes / load.bytesPerFrame;
   load.run.resize(size_t(frames) * load.bytesPerFrame);
   AudioBufferList list;
@@ -119,14 +156,17 @@ int32_t LoadJukeboxMovieRun(int32_t slot, JukeboxPlayer& p) {
   uint32_t flags = 0;
   OSErr err = OSErr(MovieAudioExtractionFillBuffer(load.session, &frames, &list, &flags));
   SInt32 count = SInt32(uint64_t(frames) * load.bytesPerFrame);
-  if (err == noErr && count > 0) err = FSWrite(p.refNum, &count, load.run.data());
-  if (err == noErr) load.bytes += uint64_t(count);
+  if (err == noErr) load.bytes += uint64_t(std::max<SInt32>(count, 0));
+  if (err == noErr && count > 0) err = KeepRun(p, load, count);
   bool done = err == noErr && ((flags & kQTMovieAudioExtractionComplete) || frames == 0);
   if (err == noErr && !done) return 0;
-  if (err == noErr) err = FinishFile(p, load);
+  if (err == noErr && p.refNum) err = FinishFile(p, load);
+  if (err == noErr && !p.refNum) DescribeHeldSound(p, load);
   EndLoad(load);
   return err == noErr ? 1 : err;
 }
+
+bool IsJukeboxMovieLoading(int32_t slot) { return LoadOf(slot).session != 0; }
 
 void EndJukeboxMovieLoad(int32_t slot, JukeboxPlayer& p) {
   EndLoad(LoadOf(slot));

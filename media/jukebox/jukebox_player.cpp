@@ -24,6 +24,7 @@
 #include "platform/files/catalog.h"
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "platform/power/system_power.h"
 #include "platform/quicktime/movie_export.h"
 #include "sequencer/transport/transport_engine.h"
@@ -164,6 +165,22 @@ bool IsMovieKind(int16_t kind) { return kind != kJukeboxKindDirect && kind != kJ
 
 int32_t SlotIndexOf(const JukeboxPlayer& p) { return &p == &gJukebox.player[0] ? 0 : 1; }
 
+// A slot whose whole sound is ready to play: its file, its movie, or its sound held in memory.
+bool HoldsWholeSound(const JukeboxPlayer& p) {
+  return p.state == kJukeboxSlotFile || p.state == kJukeboxSlotMovie ||
+         (p.state == kJukeboxSlotLoading && p.data && p.frames > 0 && !IsJukeboxMovieLoading(SlotIndexOf(p)));
+}
+
+// The frames of a sound held in memory from the start frame on, a block of the engine's own.
+Handle HeldSoundFrom(const JukeboxPlayer& p, uint64_t startFrame) {
+  uint64_t bytesPerFrame = uint64_t((p.bits + 7) / 8) * uint64_t(std::max<int16_t>(p.channels, 1));
+  Size from = Size(std::min<uint64_t>(startFrame * bytesPerFrame, uint64_t(GetHandleSize(p.data))));
+  Size size = GetHandleSize(p.data) - from;
+  Handle copy = NewHandle(size);
+  if (copy && size > 0) std::memcpy(HandleData(copy), HandleData(p.data) + from, size_t(size));
+  return copy;
+}
+
 // Opens the entry's sound into the slot: the file itself (kind 2) or the Ogg Vorbis stream
 // (kind 3); a movie's sound is loaded in runs instead (BeginJukeboxMovieLoad).
 OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& file) {
@@ -184,8 +201,9 @@ OSErr OpenSlotSound(JukeboxPlayer& p, const FSSpec& file) {
 // Closes one slot: its fork, its temporary file; the result of deleting that file.
 OSErr CloseSlot(JukeboxPlayer& p) {
   OSErr result = noErr;
-  if (p.state == kJukeboxSlotLoading) EndJukeboxMovieLoad(SlotIndexOf(p), p);
+  if (IsJukeboxMovieLoading(SlotIndexOf(p))) EndJukeboxMovieLoad(SlotIndexOf(p), p);
   if (IsOggSlot(p)) CloseOggSlot(p);
+  if (p.data) DisposeHandle(p.data);
   if (p.refNum) FSClose(p.refNum);
   if (p.movie) DisposeMovie(p.movie);
   if (p.tempSpec.name[0]) result = FSpDelete(&p.tempSpec);
@@ -213,7 +231,7 @@ OSErr PrepareNextEntry(int32_t entry) {
 bool TakePreparedEntry(int32_t entry, int32_t previous) {
   if (gJukebox.prefetchState == 0) return false;
   JukeboxPlayer& next = gJukebox.player[1];
-  bool take = previous != kJukeboxPaused && next.state == kJukeboxSlotFile && next.entry == entry &&
+  bool take = previous != kJukeboxPaused && HoldsWholeSound(next) && next.entry == entry &&
               SameSpec(next.source, EntrySpec(entry));
   if (take) {
     CloseSlot(gJukebox.player[0]);
@@ -374,6 +392,10 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
     sound.startFrame = std::min<uint64_t>(gJukebox.resumeFrame, p.frames);
     sound.instrument = JukeboxOutputInstrument();
     sound.movie = p.movie;
+    if (p.state == kJukeboxSlotLoading && p.data && sound.startFrame < sound.frames) {
+      sound.memory = HeldSoundFrom(p, sound.startFrame);
+      if (!sound.memory) err = memFullErr;
+    }
     if (IsOggSlot(p)) err = PositionOggStream(sound.startFrame);
     if (err == noErr) err = PrepareJukeboxPlayback(&sound);
   }
@@ -411,9 +433,10 @@ OSErr StartMovieLoad(JukeboxPlayer& p, const FSSpec& file) {
 void LoadJukeboxSamples() {
   int32_t slot = gJukebox.prefetchState == 1 ? 1 : 0;
   JukeboxPlayer& p = gJukebox.player[slot];
-  int32_t result = p.state == kJukeboxSlotLoading ? LoadJukeboxMovieRun(slot, p) : paramErr;
+  int32_t result = IsJukeboxMovieLoading(slot) ? LoadJukeboxMovieRun(slot, p) : paramErr;
   if (result == 0) return;
-  OSErr err = result == 1 ? ReadSlotHeader(p) : OSErr(result);
+  // A sound held in memory is described by its load; one in the temporary file by its header.
+  OSErr err = result == 1 ? (p.refNum ? ReadSlotHeader(p) : noErr) : OSErr(result);
   if (slot == 1) {  // a failed prefetch is dropped silently; the row opens anew when it comes
     if (err != noErr) CloseSlot(p);
     gJukebox.prefetchState = 2;
@@ -433,7 +456,7 @@ OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
   if (!SameSpec(file, gJukebox.lastSpec)) gJukebox.lastSpec = file;
   JukeboxEntryView view = JukeboxEntryAt(entry);
   if (!view) return kMissingFile;
-  bool resume = previousState == kJukeboxPaused && (p.state == kJukeboxSlotFile || p.state == kJukeboxSlotMovie) && p.entry == entry &&
+  bool resume = previousState == kJukeboxPaused && HoldsWholeSound(p) && p.entry == entry &&
                 SameSpec(p.source, file);
   if (!resume) {
     CloseSlot(p);

@@ -1,9 +1,10 @@
 // The jukebox's playback: the entries of the list played one after another through the audio
 // engine, outside any song. Slot 0 of gJukebox.player plays; an entry is opened into it (an
 // AIFF, AIFF-C or CAF file read directly, an Ogg Vorbis file as a stream the engine decodes as
-// it plays, any other sound loaded in runs into a temporary AIFF file first), handed to the engine (audio/engine/jukebox_playback), and followed by the play-list
-// task on the sequencer's idle-task stack, which moves on at the end of an entry (repeat,
-// reshuffle, the sleep countdown, sleep when done). Stepping, pause, stop and closing; a file
+// it plays, a movie's sound handed to the engine as it is, any other sound loaded in runs
+// into memory, or into a temporary AIFF file when large), handed to the engine
+// (audio/engine/jukebox_playback), and followed by the play-list task on the sequencer's
+// idle-task stack, which moves on at the end of an entry (repeat, reshuffle, the sleep countdown, sleep when done). Stepping, pause, stop and closing; a file
 // that cannot be found is disabled and moved into a folder "Disabled" beside it. Main thread.
 #pragma once
 

@@ -141,7 +141,8 @@ TEST_F(JukeboxPlayback, TheListPlaysEachFileInOrderAndStopsAfterTheLast) {
   for (int32_t pass = 0; pass < 10 && gJukebox.prefetchState != 2; ++pass) JukeboxPlayListTask();
   EXPECT_EQ(gJukebox.prefetchState, 2);
   EXPECT_EQ(gJukebox.player[1].entry, 1);
-  EXPECT_EQ(gJukebox.player[1].state, kJukeboxSlotFile);
+  EXPECT_EQ(gJukebox.player[1].state, kJukeboxSlotLoading) << "held in memory";
+  EXPECT_EQ(gJukebox.player[1].tempSpec.name[0], 0) << "no temporary file";
   PlayUntilStopped(frames[0] + frames[1] + frames[2]);
   EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
   EXPECT_EQ(gJukeboxCurrentRow, 2);
@@ -228,8 +229,8 @@ TEST_F(JukeboxPlayback, WithRepeatTheListStartsAgainAtItsFirstRow) {
 }
 
 // A movie entry's sound (here a WAVE file, which the movie reader opens) is loaded run after
-// run from the idle-task stack: a sound longer than one run takes several passes, playback
-// starts when the last run is in, and the temporary file it plays is deleted with the slot.
+// run from the idle-task stack into memory: a sound longer than one run takes several passes,
+// playback starts when the last run is in, and it plays from memory, no temporary file made.
 TEST_F(JukeboxPlayback, AMovieEntryIsLoadedInRunsAndPlaysWhenWhole) {
   const int32_t frames = int32_t(kJukeboxLoadRunBytes / 2) * 2 + 1000;  // mono 16-bit: three runs
   ASSERT_TRUE(WriteFile(folder_.File("long.wav"), SF_FORMAT_WAV, 2, frames, rate_));
@@ -241,18 +242,45 @@ TEST_F(JukeboxPlayback, AMovieEntryIsLoadedInRunsAndPlaysWhenWhole) {
   int32_t runs = 0;
   for (; runs < 10 && TopIdleTask() == LoadJukeboxSamples; ++runs) LoadJukeboxSamples();
   EXPECT_EQ(runs, 3);
-  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotFile);
+  EXPECT_EQ(gJukebox.player[0].state, kJukeboxSlotLoading);
   EXPECT_EQ(gJukebox.player[0].frames, uint64_t(frames));
+  EXPECT_EQ(gJukebox.player[0].bytes, uint32_t(frames) * 2u);
+  EXPECT_EQ(gJukebox.player[0].tempSpec.name[0], 0) << "held in memory";
   EXPECT_EQ(TopIdleTask(), JukeboxPlayListTask) << "playing, followed by the play-list task";
-  FSSpec temp = gJukebox.player[0].tempSpec;
-  ASSERT_NE(temp.name[0], 0);
   PlayUntilStopped(frames);
   EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
-  FInfo info;
-  EXPECT_EQ(FSpGetFInfo(&temp, &info), fnfErr) << "the temporary file is gone with the slot";
   std::vector<std::vector<float>> heard = Runs(Heard());
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(Difference(heard[0], Expected(2, frames)), "");
+}
+
+// A movie's sound of 10,000,000 bytes is held in memory until more than 3,999,999 bytes are
+// in; that run puts it into a temporary file, which the later runs follow and which is deleted
+// when the slot closes. The file holds the whole sound.
+TEST_F(JukeboxPlayback, AMovieSoundTooLargeForMemoryGoesToATemporaryFile) {
+  const int32_t frames = 5000000;  // mono 16-bit
+  ASSERT_TRUE(WriteFile(folder_.File("large.wav"), SF_FORMAT_WAV, 0, frames, rate_));
+  Add("large.wav");
+  DecodeMovies();
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  const uint32_t runBytes = kJukeboxLoadRunBytes / 2 * 2;
+  for (uint32_t run = 1; TopIdleTask() == LoadJukeboxSamples && run < 40; ++run) {
+    LoadJukeboxSamples();
+    if (TopIdleTask() != LoadJukeboxSamples) break;
+    SCOPED_TRACE(testing::Message() << "run " << run);
+    const bool held = uint64_t(run) * runBytes <= kJukeboxMemoryBytes;
+    ASSERT_EQ(gJukebox.player[0].state, held ? kJukeboxSlotLoading : kJukeboxSlotFile);
+    ASSERT_EQ(gJukebox.player[0].tempSpec.name[0] != 0, !held);
+  }
+  const JukeboxPlayer& p = gJukebox.player[0];
+  ASSERT_EQ(p.state, kJukeboxSlotFile);
+  EXPECT_EQ(p.frames, uint64_t(frames));
+  EXPECT_FALSE(p.data) << "memory given back";
+  FSSpec temp = p.tempSpec;
+  ASSERT_NE(temp.name[0], 0);
+  ASSERT_EQ(CloseJukeboxPlayers(kJukeboxSlot0), noErr);
+  FInfo info;
+  EXPECT_EQ(FSpGetFInfo(&temp, &info), fnfErr) << "the temporary file is gone with the slot";
 }
 
 // A row chosen while another plays or loads: the jukebox's task on the idle-task stack is the
@@ -385,7 +413,7 @@ TEST_F(JukeboxPlayback, APausedOggEntryGoesOnFromItsFrame) {
 // A file that plays through a movie (a WAVE file) hands its sound to the engine as it is, the
 // engine's movie extraction filling the channel: no temporary file, every frame heard once in
 // order, and after a pause the sound goes on from the frame where it stopped. With the option
-// that asks for it, the sound is decoded into a temporary file first, and is heard the same.
+// that asks for it, the sound is decoded into memory first, and is heard the same.
 TEST_F(JukeboxPlayback, AMoviesSoundGoesToTheEngineAsItIsUnlessDecodingIsAsked) {
   const int32_t frames = 7000;
   ASSERT_TRUE(WriteFile(folder_.File("m.wav"), SF_FORMAT_WAV, 1, frames, rate_));
@@ -397,14 +425,14 @@ TEST_F(JukeboxPlayback, AMoviesSoundGoesToTheEngineAsItIsUnlessDecodingIsAsked) 
     uint16_t options;
     int32_t state;
   };
-  for (const Case& c : {Case{"to the engine", 0, kJukeboxSlotMovie}, Case{"decoded first", kJukeboxDecodeMovies, kJukeboxSlotFile}}) {
+  for (const Case& c : {Case{"to the engine", 0, kJukeboxSlotMovie}, Case{"decoded first", kJukeboxDecodeMovies, kJukeboxSlotLoading}}) {
     SCOPED_TRACE(c.what);
     options = c.options;
     OpenCapture(64, std::string("heard-") + (c.options ? "decoded" : "movie") + ".wav");
     ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
     for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
     EXPECT_EQ(c.state, gJukebox.player[0].state);
-    EXPECT_EQ(c.options == 0, gJukebox.player[0].tempSpec.name[0] == 0) << "a temporary file";
+    EXPECT_EQ(gJukebox.player[0].tempSpec.name[0], 0) << "no temporary file";
     for (int32_t i = 0; i < 40; ++i) Cycles(1);
     PauseJukebox(false);
     const uint64_t resume = gJukebox.resumeFrame;
