@@ -332,8 +332,11 @@ void Perform(const Action& a) {
       break;
     }
     case 47: LocateRemote(int64_t(SongEnd()) - 1); break;
-    case 61:
-      if (a.record) PostRemoteKeyEvent(a.record, nullptr);
+    case kRemoteSendKeyAction:
+      if (a.record) {
+        uint8_t posted = uint8_t(a.track);  // the key poll may have posted it already
+        PostRemoteKeyEvent(a.record, &posted);
+      }
       break;
     case 62: case 75: LocateByValue(a); break;
     case 67: StepInsert(a); break;
@@ -425,6 +428,22 @@ OSStatus PostRemoteKeyEvent(const uint8_t* record, uint8_t* postedCount) {
   if (err == noErr) err = PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
   ReleaseEvent(event);
   return err;
+}
+
+namespace {
+
+void PostWaitingKey(RingMessage& m) {
+  if (m.status != kRemoteActionStatus || m.data1 != kRemoteSendKeyAction) return;
+  if (uint8_t* record = FindRemoteRecordByRef(m.sourceId, nullptr)) PostRemoteKeyEvent(record, &m.spare);
+}
+
+}  // namespace
+
+void PollRemoteKeyActions(RealtimeProcessor* first) {
+  int32_t records = 0;
+  for (int32_t list = 0; list < kRemoteListCount; ++list) records += CountRemoteRecords(list);
+  if (records == 0) return;  // no list loaded
+  for (RealtimeProcessor* p = first; p; p = p->next) PeekMidiInputRing(p, PostWaitingKey);
 }
 
 void InstallRemoteActions() { gRecorderHooks.dispatchRemoteAction = RunRemoteAction; }

@@ -12,6 +12,7 @@
 #include "platform/memory/mac_types.h"
 
 struct RingMessage;
+struct RealtimeProcessor;
 
 void RunRemoteAction(const RingMessage& message);
 
@@ -42,6 +43,11 @@ void StepRemoteJog();
 // the main event queue, once per message (its byte 7 counts the posts). The error of the event
 // calls, else 0.
 OSStatus PostRemoteKeyEvent(const uint8_t* record, uint8_t* postedCount);
+// The timer's look at the rings ahead of their reader: in every processor from first on, each
+// waiting send-key action's key is posted now (its count keeps the reader from posting it
+// again), so keys reach the event queue while the reader has not run. Nothing while no
+// assignment list holds a record. Main thread.
+void PollRemoteKeyActions(RealtimeProcessor* first);
 
 // The plug-in instance a plug-in parameter record drives: the instance at the record's slot
 // of its chain when it is the plug-in the record names (its id cached at +108), else null.

@@ -6,7 +6,18 @@
 #include "performance/remote/remote_files.h"
 #include "performance/remote/remote_matching.h"
 #include "performance/remote/remote_window.h"
+#include "platform/events/carbon_events.h"
 #include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/realtime_processors.h"
+
+namespace {
+
+constexpr EventTimerInterval kKeyPollInterval = kEventDurationSecond / 60;  // a tick
+EventLoopTimerRef gKeyPollTimer = nullptr;
+
+void RunKeyPoll(EventLoopTimerRef, void*) { PollRemoteKeyActions(gRealtimeProcessors); }
+
+}  // namespace
 
 void InstallRemoteControl() {
   InstallRemoteMatching();
@@ -14,9 +25,15 @@ void InstallRemoteControl() {
   InstallRemoteWindow();
 }
 
-void StartRemoteControl() { LoadRemotePreferences(true); }
+void StartRemoteControl() {
+  LoadRemotePreferences(true);
+  if (!gKeyPollTimer)
+    InstallEventLoopTimer(GetMainEventLoop(), kKeyPollInterval, kKeyPollInterval, RunKeyPoll, nullptr, &gKeyPollTimer);
+}
 
 void QuitRemoteControl() {
+  if (gKeyPollTimer) RemoveEventLoopTimer(gKeyPollTimer);
+  gKeyPollTimer = nullptr;
   SetRemoteQuitting(true);
   RunRemoteIdle();
   LoadRemotePreferences(false);

@@ -6,7 +6,8 @@
 #pragma once
 
 void InstallRemoteControl();
-// Start-up: the global list from " RC Preferences".
+// Start-up: the global list from " RC Preferences"; the timer that posts waiting send-key
+// actions' keys ahead of the rings' reader (PollRemoteKeyActions), every tick.
 void StartRemoteControl();
 // Quit: the last idle pass, the global list written, the lists freed.
 void QuitRemoteControl();

@@ -39,7 +39,8 @@ void QueueRemoteAction(Scan& s, const uint8_t* r, int32_t n, int32_t value, uint
   action.data1 = uint8_t(GetRemoteAction(r));
   action.data2 = uint8_t(value);
   uint16_t track = ReadU16BE(r + kRemoteParameter);
-  action.spare = uint8_t(track >= 48 ? 0 : track);
+  // A send-key action's byte 7 counts its posts (remote_actions.h) instead.
+  action.spare = uint8_t(track >= 48 || action.data1 == kRemoteSendKeyAction ? 0 : track);
   action.sourceId = MakeRemoteRecordRef(s.list, n);
   action.spare2 = further;
   QueueProcessorInput(s.p, action);

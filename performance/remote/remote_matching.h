@@ -13,6 +13,7 @@
 #include "sequencer/midi/realtime_processors.h"
 
 constexpr uint8_t kRemoteLearnAction = 254;
+constexpr uint8_t kRemoteSendKeyAction = 61;  // posts a key (remote_actions.h)
 
 // A queued action names its record as (list + 1) << 16 | index (message word 8).
 inline uint32_t MakeRemoteRecordRef(int32_t list, int32_t index) { return uint32_t(list + 1) << 16 | uint32_t(index); }

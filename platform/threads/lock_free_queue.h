@@ -76,6 +76,18 @@ class LockFreeRing {
     }
   }
 
+  // Visits, oldest first, the values pushed and not yet taken, without taking them; visit may
+  // change a value in place. Only for the one thread that pops: no pop may run meanwhile (a
+  // push may, and is not visited when it completes after the walk reached its cell).
+  template <typename Visit>
+  void ForEachWaiting(Visit visit) {
+    for (size_t pos = head_.load(std::memory_order_relaxed);; ++pos) {
+      LockFreeCell<T>& cell = cells_[pos & mask_];
+      if (cell.sequence.load(std::memory_order_acquire) != pos + 1) return;
+      visit(cell.value);
+    }
+  }
+
   // Values claimed and not yet taken (a snapshot).
   size_t Count() const {
     size_t tail = tail_.load(std::memory_order_acquire);
@@ -101,6 +113,10 @@ class LockFreeQueue {
 
   bool TryPush(const T& value) { return ring_.TryPush(value); }
   bool TryPop(T* value) { return ring_.TryPop(value); }
+  template <typename Visit>
+  void ForEachWaiting(Visit visit) {
+    ring_.ForEachWaiting(visit);
+  }
   // Values claimed and not yet taken (a snapshot).
   size_t Count() const { return ring_.Count(); }
 

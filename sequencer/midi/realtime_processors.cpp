@@ -110,6 +110,10 @@ bool PopMidiInputRing(RealtimeProcessor* p, RingMessage* out) {
   return p && p->ring.TryPop(out);
 }
 
+void PeekMidiInputRing(RealtimeProcessor* p, void (*visit)(RingMessage& message)) {
+  if (p && visit) p->ring.ForEachWaiting(visit);
+}
+
 uint8_t TakeProcessorErrors(RealtimeProcessor* p) {
   return p ? p->errorFlags.exchange(0, std::memory_order_relaxed) : 0;
 }

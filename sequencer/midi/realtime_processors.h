@@ -192,6 +192,9 @@ void DisposeDefaultInputProcessor();
 bool QueueProcessorInput(RealtimeProcessor* p, const RingMessage& message);
 // Takes the oldest message; false when the ring is empty.
 bool PopMidiInputRing(RealtimeProcessor* p, RingMessage* out);
+// Visits the ring's waiting messages, oldest first, without taking them; visit may change a
+// message in place. Main thread (the ring's only reader), between its reads.
+void PeekMidiInputRing(RealtimeProcessor* p, void (*visit)(RingMessage& message));
 // Reads and clears the error flags.
 uint8_t TakeProcessorErrors(RealtimeProcessor* p);
 

@@ -262,7 +262,7 @@ TEST(ArpeggiatorPresets, APresetSavedAndImportedPlaysTheSame) {
 }
 
 // The program on a 4/4 song at 120 with the arpeggiator switched on and its pattern cleared.
-class ArpeggiatorRemote : public ::testing::Test {
+class ArpeggiatorSwitchedOn : public ::testing::Test {
  protected:
   void SetUp() override {
     bool skip = false;
@@ -273,6 +273,8 @@ class ArpeggiatorRemote : public ::testing::Test {
   ArpeggiatorWindow arp;
   std::string why;
 };
+class ArpeggiatorRemote : public ArpeggiatorSwitchedOn {};
+class ArpeggiatorGrid : public ArpeggiatorSwitchedOn {};
 
 // The arpeggiator's box assigned to a controller as a live player does it: a right-hand click
 // on the box (the contextual-menu click), the menu's item "Assign to Next MIDI Message", then
@@ -394,14 +396,7 @@ constexpr int kHeldNoteBoxY = kComboY + 36 + 9, kComboOkX = kComboX + 238 + 38, 
 // The tones cell of the first step, "Other..." from its pop-up, the held notes 1, 2 and 3
 // ticked in the dialog, OK: that step plays the three held keys at once, the others one key
 // each as before.
-TEST(ArpeggiatorGrid, TheKeyCombinationChosenInTheTonesDialogIsPlayedByItsStep) {
-  ArpeggiatorWindow arp;
-  std::string why;
-  bool skip = false;
-  if (!arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) {
-    if (skip) GTEST_SKIP() << why;
-    FAIL() << why;
-  }
+TEST_F(ArpeggiatorGrid, TheKeyCombinationChosenInTheTonesDialogIsPlayedByItsStep) {
   std::vector<uint32_t> screen = arp.session.Screen();
   ASSERT_TRUE(ChooseFromCell(arp.session, 0, 3, false, 0, 2, kOtherItemRow, kPopUpRows, &why)) << why;
   ASSERT_TRUE(arp.session.WaitUntilDialogUp(screen)) << "no key-combination dialog\n" << arp.session.Errors();
@@ -409,22 +404,31 @@ TEST(ArpeggiatorGrid, TheKeyCombinationChosenInTheTonesDialogIsPlayedByItsStep) 
   arp.session.x().Click(kComboOkX, kComboOkY);
   ASSERT_TRUE(arp.session.WaitUntilSettled());
 
-  const std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
-  SCOPED_TRACE(Describe(played));
-  ASSERT_GE(played.size(), 10u) << arp.session.Errors();
-  // Notes of one step leave together: the chord is three ons within a millisecond.
+  // Notes of one step leave together: the chord is three ons within a millisecond. The chord
+  // is held until the first step came round (sixteen steps at most) and twenty others played.
   int chords = 0, singles = 0;
-  for (size_t i = 0; i < played.size();) {
-    size_t j = i;
-    std::vector<int> together;
-    while (j < played.size() && played[j].seconds - played[i].seconds < 0.001) together.push_back(played[j++].pitch);
-    std::sort(together.begin(), together.end());
-    if (together == std::vector<int>{60, 64, 67}) ++chords;
-    else if (together.size() == 1) ++singles;
-    i = j;
-  }
-  EXPECT_GE(chords, 1) << "the step did not play the combination";
-  EXPECT_GE(singles, 5) << "the other steps play one key each";
+  std::vector<HeardNote> played;
+  const size_t from = HeardNotes(arp.capture).size();
+  for (int key : {60, 64, 67}) arp.keyboard.Send(0x90, uint8_t(key), 100);
+  WaitUntil([&] {
+    const std::vector<HeardNote> heard = HeardNotes(arp.capture);
+    played = ArpeggiatorWindow::Ons(std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end()));
+    chords = singles = 0;
+    for (size_t i = 0; i < played.size();) {
+      size_t j = i;
+      std::vector<int> together;
+      while (j < played.size() && played[j].seconds - played[i].seconds < 0.001) together.push_back(played[j++].pitch);
+      std::sort(together.begin(), together.end());
+      if (together == std::vector<int>{60, 64, 67}) ++chords;
+      else if (together.size() == 1) ++singles;
+      i = j;
+    }
+    return chords >= 1 && singles >= 20;
+  });
+  for (int key : {60, 64, 67}) arp.keyboard.Send(0x80, uint8_t(key), 0);
+  SCOPED_TRACE(Describe(played));
+  EXPECT_GE(chords, 1) << "the step did not play the combination\n" << arp.session.Errors();
+  EXPECT_GE(singles, 20) << "the other steps play one key each";
   arp.session.Key("q", {"Control_L"});
 }
 
@@ -438,14 +442,7 @@ constexpr int kDragPixels = 2;  // a unit of the value for every two pixels
 // With Shift held, a step's velocity dragged up from "as played" by 50 units, then its
 // interval dragged from the chord's key up 10 semitones to an absolute note: every step
 // plays the mix of the played and the dragged velocity, then the dragged note alone.
-TEST(ArpeggiatorGrid, DraggedVelocityAndIntervalAreWhatEveryStepPlays) {
-  ArpeggiatorWindow arp;
-  std::string why;
-  bool skip = false;
-  if (!arp.Start(ArpCase{"FourFour", 4, 2, 500000, 0.25}, &why, &skip)) {
-    if (skip) GTEST_SKIP() << why;
-    FAIL() << why;
-  }
+TEST_F(ArpeggiatorGrid, DraggedVelocityAndIntervalAreWhatEveryStepPlays) {
   // The drag follows the pointer from where the item was chosen; a click ends it.
   ScreenPoint item;
   auto dragUp = [&](int pixels) {

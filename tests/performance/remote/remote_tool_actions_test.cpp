@@ -367,5 +367,52 @@ TEST_F(RemoteToolActions, TheChosenSendKeyIsShownAndPosted) {
   }
 }
 
+// The key poll posts a waiting send-key action's key while its message is still in the ring,
+// once however often it looks, and the ring's reader then posts it no more; the messages stay
+// for the reader in their order. With no assignment list the poll posts nothing.
+TEST_F(RemoteToolActions, TheKeyPollPostsAWaitingKeyOnceAheadOfTheReader) {
+  const EventTypeSpec rawDown{kEventClassKeyboard, kEventRawKeyDown};
+  auto countKeys = [&] {
+    int n = 0;
+    for (EventRef event = nullptr; ReceiveNextEvent(1, &rawDown, 0, true, &event) == noErr; event = nullptr) {
+      ReleaseEvent(event);
+      ++n;
+    }
+    return n;
+  };
+  std::vector<uint8_t> records = MakeRecord({0xB0, kKnob, 0xFF, 0, 61});
+  SetRemoteKey(records.data(), 0x0F, 'r', 0);
+  std::vector<uint8_t> second = MakeRecord({0xB0, uint8_t(kKnob + 1), 0xFF, 0, 61});
+  SetRemoteKey(second.data(), 0x11, 't', 0);
+  records.insert(records.end(), second.begin(), second.end());
+  struct Case {
+    const char* what;
+    bool loaded;
+    int polls, postedByPoll, postedByReader;
+  } const cases[] = {
+      {"polled once", true, 1, 2, 0},
+      {"polled three times", true, 3, 2, 0},
+      {"not polled", true, 0, 0, 2},
+      {"no list", false, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FlushEventQueue(GetMainEventQueue());
+    ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, records.data(), 2));
+    for (uint8_t knob : {kKnob, uint8_t(kKnob + 1)}) {
+      processor_->current = RingMessage{100, 0xB0, knob, 127, 0, 0, 0};
+      ASSERT_EQ(0, HandleRemoteMidiMessage(processor_)) << c.what;
+    }
+    if (!c.loaded) ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, nullptr, 0));
+    for (int i = 0; i < c.polls; ++i) PollRemoteKeyActions(processor_);
+    EXPECT_EQ(c.postedByPoll, countKeys()) << c.what;
+    int actions = 0;
+    RingMessage m;
+    while (PopMidiInputRing(processor_, &m))
+      if (m.status == kRemoteActionStatus && m.data1 == 61) ++actions, RunRemoteAction(m);
+    EXPECT_EQ(2, actions) << c.what << ": the messages stay for the reader";
+    EXPECT_EQ(c.postedByReader, countKeys()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace remote_test

@@ -32,4 +32,28 @@ TEST(LockFreeRing, RunTimeCapacityFifoAcrossTheWrap) {
   EXPECT_TRUE(fixed.TryPush(4));
 }
 
+// The waiting values are visited oldest first across the wrap, without being taken; a change
+// made while visiting is what the pop then takes; an empty queue visits nothing.
+TEST(LockFreeRing, WaitingValuesAreVisitedInOrderAndStayForThePop) {
+  LockFreeQueue<int, 4> queue;
+  std::vector<int> seen;
+  queue.ForEachWaiting([&](int& v) { seen.push_back(v); });
+  EXPECT_TRUE(seen.empty());
+  int value = -1;
+  for (int i = 0; i < 3; ++i) queue.TryPush(i);
+  queue.TryPop(&value);
+  queue.TryPop(&value);
+  for (int i = 3; i < 6; ++i) queue.TryPush(i);  // 2, 3, 4, 5 wrap round the four cells
+  queue.ForEachWaiting([&](int& v) {
+    seen.push_back(v);
+    v *= 10;
+  });
+  EXPECT_EQ((std::vector<int>{2, 3, 4, 5}), seen);
+  EXPECT_EQ(4u, queue.Count());
+  for (int expected : {20, 30, 40, 50}) {
+    ASSERT_TRUE(queue.TryPop(&value));
+    EXPECT_EQ(expected, value);
+  }
+}
+
 }  // namespace
