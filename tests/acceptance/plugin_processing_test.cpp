@@ -36,18 +36,6 @@ constexpr int kPaneTop = kDialogTop + 112;
 constexpr int kKnobX = kDialogLeft + 152, kKnobY = kPaneTop + 91;
 constexpr size_t kKnobPixels = 20;
 
-// The audio files the program made in the folder (not the hidden ones a conversion works in).
-std::set<std::string> AiffFiles(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    std::string extension = entry.path().extension();
-    if ((extension == ".AIF" || extension == ".caf") && entry.path().filename().string()[0] != '.')
-      names.insert(entry.path().filename());
-  }
-  return names;
-}
-
 TEST(PluginProcessing, TheDialogShowsThePluginsRackPreviewsThroughItAndWritesTheProcessedAudio) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
