@@ -18,6 +18,7 @@
 #include "audio/engine/engine_channels.h"
 #include "base/error_report.h"
 #include "media/processing/plugin_processing.h"
+#include "media/track_audio/track_audio.h"
 #include "mixer/window/mixer_clicks.h"
 #include "mixer/window/mixer_drawing.h"
 #include "mixer/window/mixer_layout.h"
@@ -26,6 +27,7 @@
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/quickdraw.h"
+#include "platform/quickdraw/screen.h"
 #include "platform/quickdraw/regions.h"
 #include "base/event_records.h"
 #include "song/model/song_layout.h"
@@ -71,6 +73,7 @@ bool gPreviewing = false;   // Preview plays the selection now
 struct RackSwap {
   uint8_t* track = nullptr;
   uint32_t own = 0;
+  Handle rack;  // the stand-in
   bool swapped = false;
 };
 RackSwap gRackSwap;
@@ -212,6 +215,32 @@ void InstallRackPane(WindowRef window) {
   SetUserPaneProcs(pane, DrawRackPane, HitRackPane, TrackRackPane);
 }
 
+// The plug-in's own editor shows in a window of the X server over the program's windows, so
+// the dialog goes beside the editor window (to its right, else below it) when it would lie
+// under it and there is room.
+void KeepClearOfEditor(WindowRef dialog, PluginInstance* plugin) {
+  Point position{}, size{};
+  bool shown = false;
+  if (!plugin || !GetPluginWindowFrame(plugin, &position, &size, &shown) || !shown) return;
+  constexpr int16_t kGap = 8, kTitleBar = 24;
+  Rect editor{int16_t(position.v - kTitleBar), position.h, int16_t(position.v + size.v), int16_t(position.h + size.h)};
+  Rect frame{}, content{}, room{}, overlap{};
+  if (GetWindowBounds(dialog, kWindowStructureRgn, &frame) != noErr ||
+      GetWindowBounds(dialog, kWindowContentRgn, &content) != noErr ||
+      GetAvailableWindowPositioningBounds(GetMainDevice(), &room) != noErr || !SectRect(&frame, &editor, &overlap))
+    return;
+  const int16_t width = int16_t(frame.right - frame.left), height = int16_t(frame.bottom - frame.top);
+  int16_t left = frame.left, top = frame.top;
+  if (editor.right + kGap + width <= room.right) {
+    left = int16_t(editor.right + kGap);
+  } else if (editor.bottom + kGap + height <= room.bottom) {
+    top = int16_t(editor.bottom + kGap);
+  } else {
+    return;
+  }
+  MoveWindow(dialog, int16_t(left + content.left - frame.left), int16_t(top + content.top - frame.top), false);
+}
+
 // The rack's plug-ins changed (their editors, automation): the pane shows it.
 void RackPaneIdle(WindowRef window) {
   MixerStandIn kept;
@@ -255,7 +284,7 @@ OSStatus HandleEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
 }
 
 // The extra ticks asked for; false for Cancel.
-bool AskExtraTicks(const PluginInfo* entry, int32_t* ticks) {
+bool AskExtraTicks(const PluginInfo* entry, PluginInstance* plugin, int32_t* ticks) {
   NibDialog d;
   OSStatus err = CreateNibDialog("plugproc", &d, HandleEvent, kProcessingHelpId);
   bool ok = false;
@@ -265,6 +294,7 @@ bool AskExtraTicks(const PluginInfo* entry, int32_t* ticks) {
     std::memcpy(name, entry->name, size_t(entry->name[0]) + 1);
     SetDialogText(d.window, name, kPluginText);
     InstallRackPane(d.window);
+    KeepClearOfEditor(d.window, plugin);
     SetDialogFieldNumber(&d, *ticks, kExtraField);
     gShownTicks = *ticks;
     ShowSeconds(d.window, *ticks);
@@ -292,11 +322,24 @@ OSErr OpenInTemporaryRack(int32_t index, Handle rack) {
   return err != noErr ? err : OSErr(paramErr);
 }
 
+// The track's audio goes with the stand-in: the format and the region list live in the track's
+// rack record. The list is the track's own (the stand-in only borrows it).
+void LendTrackAudio(Handle own, Handle rack) {
+  if (!own || !IsValidHandle(own) || GetHandleSize(own) < kTrackAudioBytes || GetHandleSize(rack) < kTrackAudioBytes) return;
+  const uint8_t* from = reinterpret_cast<const uint8_t*>(HandleData(own));
+  uint8_t* to = reinterpret_cast<uint8_t*>(HandleData(rack));
+  std::memcpy(to + kTrackAudioRateAt, from + kTrackAudioRateAt, 4);
+  std::memcpy(to + kTrackAudioColorAt, from + kTrackAudioColorAt, size_t(kTrackAudioOverviewAliasAt - kTrackAudioColorAt));
+  SetTrackAudioRegionList(rack, TrackAudioRegionList(own));
+}
+
 // The track plays through `rack` in place of its own (or its own again).
 void StandInForTrackRack(Handle rack) {
   if (!gCurrentSong || gCurrentTrack == gTrackTemplate) return;
   gRackSwap.track = gCurrentTrack;
   gRackSwap.own = ReadU32BE(gCurrentTrack + kTrackInsertRack);
+  LendTrackAudio(Handle(gRackSwap.own), rack);
+  gRackSwap.rack = rack;
   WriteU32BE(gCurrentTrack + kTrackInsertRack, rack.id);
   gRackSwap.swapped = true;
 }
@@ -304,6 +347,7 @@ void StandInForTrackRack(Handle rack) {
 void GiveTrackItsRack() {
   if (!gRackSwap.swapped) return;
   WriteU32BE(gRackSwap.track + kTrackInsertRack, gRackSwap.own);
+  SetTrackAudioRegionList(gRackSwap.rack, Handle());
   gRackSwap = RackSwap();
 }
 
@@ -339,10 +383,11 @@ int32_t RunMixerPluginDialog(int32_t index, int32_t, int32_t, int32_t) {
   if (err != noErr) {
     ReportError(err);
   } else {
-    OpenPluginEditorWindow(GetChainPlugin(GetRackChainHead(rack), 0));
+    PluginInstance* plugin = GetChainPlugin(GetRackChainHead(rack), 0);
+    OpenPluginEditorWindow(plugin);
     int32_t ticks = gExtraTicks;
     StandInForTrackRack(rack);
-    bool ok = AskExtraTicks(PluginInfoAt(index), &ticks);
+    bool ok = AskExtraTicks(PluginInfoAt(index), plugin, &ticks);
     GiveTrackItsRack();
     if (ok) {
       gExtraTicks = ticks;

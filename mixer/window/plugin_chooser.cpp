@@ -284,5 +284,6 @@ OSErr RescanPluginsForChooser() {
     RedrawAppWindow(w);
   }
   running = false;
-  return err == -128 ? OSErr(noErr) : err;
+  // No plug-in folder at all finds nothing new: no error to tell.
+  return err == -128 || err == fnfErr ? OSErr(noErr) : err;
 }

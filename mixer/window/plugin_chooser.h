@@ -80,7 +80,8 @@ std::string GetPluginFileFolder(const PluginInfo* entry);
 // Looks through the plug-in folders again with progress (what is new joins the table's end, so
 // the plug-ins in use keep their entries): the settings are written first, the order and the
 // menus are rebuilt after and the rows shown stay where they were. A rescan asked for while
-// one runs does nothing. noErr (also when the user stopped it) or the scan's error.
+// one runs does nothing. noErr (also when the user stopped it or no plug-in folder exists) or
+// the scan's error.
 OSErr RescanPluginsForChooser();
 // A chooser drag dropped on track `track` of the current song: the plug-in goes into the
 // track's strip. dragNotAcceptedErr when the drag is no chooser drag.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
 
 namespace acceptance {
@@ -53,19 +54,6 @@ std::vector<int16_t> ReadFile(const std::string& path, SF_INFO* info) {
   sf_close(f);
   samples.resize(size_t(got));
   return samples;
-}
-
-// The audio files the program made in the folder (not the hidden ones a conversion works in):
-// AIFF or CAF by the preference.
-std::set<std::string> AiffFiles(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    std::string extension = entry.path().extension();
-    if ((extension == ".AIF" || extension == ".caf") && entry.path().filename().string()[0] != '.')
-      names.insert(entry.path().filename());
-  }
-  return names;
 }
 
 int16_t Stored(double v) { return int16_t(std::clamp(std::trunc(double(float(v))), -32768.0, 32767.0)); }

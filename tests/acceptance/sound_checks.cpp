@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -196,6 +197,17 @@ bool OnsetsMatchNotes(const std::vector<double>& onsets, const std::vector<doubl
   }
   *why = out.str();
   return ok;
+}
+
+std::set<std::string> AiffFiles(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string extension = entry.path().extension();
+    if ((extension == ".AIF" || extension == ".caf") && entry.path().filename().string()[0] != '.')
+      names.insert(entry.path().filename());
+  }
+  return names;
 }
 
 }  // namespace acceptance

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ std::vector<double> NoteOnSeconds(const std::string& smfBytes);
 // The times in seconds of the attacks in a mono recording: where its level (in steps of
 // about 2.7 ms) rises well above what it was 8 to 30 ms before, at least 40 ms apart.
 std::vector<double> FindOnsets(const std::vector<float>& frames, double rate);
+
+// The audio files the program made in the folder (not the hidden ones a conversion works in):
+// AIFF or CAF by the preference.
+std::set<std::string> AiffFiles(const std::string& folder);
 
 // True when a sample's magnitude reaches the level (0.01 is about -40 dBFS).
 bool HasSound(const std::vector<float>& frames, float level = 0.01f, size_t from = 0);
