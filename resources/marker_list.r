@@ -62,3 +62,13 @@ resource 'DITL' 525 "move markers" {
   u32 0 i16 12 i16 14 i16 28 i16 286 u8 136 pstring "Move the selected markers to:" u8 0  # 9
   u32 0 i16 62 i16 14 i16 78 i16 210 u8 136 pstring "h : m : s : frames : sub"  # 10
 }
+
+# The marker list's marks: the current marker (6 x 11, pointing right, drawn in its own
+# colour) and a marker locked to real time (a padlock, 9 x 10).
+resource 'BYBM' 335 {
+  hex "00000000000200000000000b00068000c000e000f000f800fc00f800f000e000c0008000"
+}
+
+resource 'BYBM' 336 {
+  hex "00000000000200000000000a00093c00420042004200ff80ff80f780f780ff80ff80"
+}

@@ -456,9 +456,10 @@ bool FollowSongPositionInConductorList() {
 
 void ScrollConductorList(int16_t part) {
   static constexpr ListScrollProcs kProcs{GetConductorListTopRow, EraseConductorListMarker,
+                                          [](int32_t row) { SetScrollBarRow(ScrollBar(), Scale(), row); },
                                           [](int32_t moved) { RedrawInPort([moved] { ShiftRowsByOne(moved); }); },
                                           [] { RedrawInPort(DrawRows); }};
-  ScrollListByPart(ScrollBar(), part, Scale(), CountVisibleConductorListRows(), kProcs);
+  if (ScrollBar()) ScrollListByPart(part, ScrollBarStepRows(Scale()), CountVisibleConductorListRows(), kProcs);
 }
 
 void UpdateConductorListScroller(AppWindow* w) {

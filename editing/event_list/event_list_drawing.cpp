@@ -77,14 +77,6 @@ const unsigned char* ClipToWidth(const unsigned char* text, int16_t width, Str31
   return buffer;
 }
 
-// 'BYBM' id painted (its set bits only) with its left edge at x, centred in the row.
-void DrawBitmapCentredInRow(int16_t id, const Rect& row, int16_t x) {
-  Rect bounds;
-  if (!GetBitmapResourceBounds(id, &bounds)) return;
-  int16_t top = int16_t(row.top + (row.bottom - row.top - (bounds.bottom - bounds.top)) / 2);
-  DrawBitmapResource(nullptr, int16_t(x - bounds.left), int16_t(top - bounds.top), 0, id);
-}
-
 bool ListWindow(AppWindow** w) {
   *w = GetWindowForKind(kEventListKind);
   return GetAppWindowRef(*w) != nullptr;
@@ -251,7 +243,7 @@ void DrawEventListRowCells(const EventListRowText& text, const Rect& r, bool sel
   GetLineMetrics(&info);
   int16_t baseline = int16_t(r.bottom - info.descent - 1);
   const EventListState& s = gEventListState;
-  if (selected) DrawBitmapCentredInRow(kSelectionMarkBitmap, r, int16_t(s.columnLeft[kEventListMarkColumn] + 6));
+  if (selected) DrawBitmapResourceInRow(kSelectionMarkBitmap, r, int16_t(s.columnLeft[kEventListMarkColumn] + 6));
   for (int16_t c = kEventListBarColumn; c < kEventListColumnCount; ++c) {
     const unsigned char* cell = text.cell[c];
     if (cell[0] == 0) continue;
@@ -275,7 +267,7 @@ void DrawEventListRowCells(const EventListRowText& text, const Rect& r, bool sel
 
 void DrawEventListMarkerAt(int32_t row) { DrawListPlayMarker(GetEventListRowRect(row)); }
 
-void DrawListPlayMarker(const Rect& row) { DrawBitmapCentredInRow(kPlayMarkerBitmap, row, 4); }
+void DrawListPlayMarker(const Rect& row) { DrawBitmapResourceInRow(kPlayMarkerBitmap, row, 4); }
 
 void DrawEventListRows() { DrawEventListRowsFrom(0, CountVisibleEventListRows()); }
 

@@ -158,11 +158,34 @@ bool IsListedEvent(const uint8_t* event) {
   return (gEventListState.controllerMask[n >> 3] & (1u << (n & 7))) != 0;
 }
 
+namespace {
+
+// Where the last list's end record was found: walking a long list for it at every row drawn
+// is the list's slowest part. It holds while the list is the same handle of the same size,
+// the song was not changed since, and an end record still stands there.
+struct KnownListEnd {
+  Handle list = nullptr;
+  Size size = 0;
+  uint32_t edits = 0;
+  Size endOffset = 0;
+};
+KnownListEnd gKnownListEnd;
+
+}  // namespace
+
 EventListSpan GetEventListSpan(Handle list) {
   EventListSpan span;
   if (!list || GetHandleSize(list) < kEndRecordSize) return span;
+  const Size size = GetHandleSize(list);
   span.first = reinterpret_cast<uint8_t*>(HandleData(list));
-  span.end = FindEventListEnd(span.first, GetHandleSize(list));
+  KnownListEnd& known = gKnownListEnd;
+  if (known.list == list && known.size == size && known.edits == gSongEditCount && known.endOffset <= size - kEndRecordSize &&
+      SeqEventTime(span.first + known.endOffset) == 0) {
+    span.end = span.first + known.endOffset;
+    return span;
+  }
+  span.end = FindEventListEnd(span.first, size);
+  known = KnownListEnd{list, size, gSongEditCount, Size(span.end - span.first)};
   return span;
 }
 

@@ -35,8 +35,16 @@ int32_t Scale() { return gEventListState.scrollScale; }
 // Past this many rows from the cached top row the list is counted from its start.
 constexpr int32_t kMostRowsStepped = 4096;
 
-void SetTopRow(int32_t row) {
+// The top row, held within the list: the bar shows its step, the row itself is kept.
+void SetExactTopRow(int32_t row) {
+  EventListState& s = gEventListState;
+  row = std::clamp<int32_t>(row, 0, s.lastTopRow);
   SetScrollBarRow(ListScrollBar(), Scale(), row);
+  s.wantedTopRow = row;
+}
+
+void SetTopRow(int32_t row) {
+  SetExactTopRow(row);
   gEventListState.rebuild = 1;
 }
 
@@ -85,6 +93,9 @@ int32_t GetEventListProgramBase() {
 
 int32_t GetEventListTopRow() {
   ControlRef bar = ListScrollBar();
+  if (!bar) return 0;
+  const int32_t wanted = gEventListState.wantedTopRow;
+  if (wanted >= 0 && ScrollBarValueForRow(Scale(), wanted) == GetControlValue(bar)) return wanted;
   return GetScrollBarRow(bar, Scale());
 }
 
@@ -124,12 +135,17 @@ uint8_t* EventAtRow(int32_t row) {
 void UpdateEventListScroller(AppWindow* w) {
   if (!w || !w->vScrollBar) return;
   int32_t rows = CountListedEvents(GetShownEventList()) + 1;  // and the end row
-  gEventListState.scrollScale = SetEventListScrollRange(w->vScrollBar, rows, int16_t(std::min<int32_t>(CountVisibleEventListRows(), 32767)));
+  int32_t visible = std::min<int32_t>(CountVisibleEventListRows(), 32767);
+  EventListState& s = gEventListState;
+  s.scrollScale = SetEventListScrollRange(w->vScrollBar, rows, int16_t(visible));
+  s.lastTopRow = std::max(0, rows - visible);
+  if (s.wantedTopRow > s.lastTopRow) SetExactTopRow(s.lastTopRow);
 }
 
 void ScrollEventList(int16_t part) {
-  static constexpr ListScrollProcs kProcs{GetEventListTopRow, EraseEventListMarker, ShiftRowsByOne, RedrawRows};
-  ScrollListByPart(ListScrollBar(), part, Scale(), CountVisibleEventListRows(), kProcs);
+  // A line is one row at any scale: the bar shows the step of the row kept.
+  static constexpr ListScrollProcs kProcs{GetEventListTopRow, EraseEventListMarker, SetExactTopRow, ShiftRowsByOne, RedrawRows};
+  if (ListScrollBar()) ScrollListByPart(part, 1, CountVisibleEventListRows(), kProcs);
 }
 
 void ScrollEventListToTime(uint32_t tick) {

@@ -68,6 +68,10 @@ struct EventListState {
   uint8_t editLock = 0;       // set while an edit's next field opens (no re-entry)
   Rect editRect{};            // the row whose field is being edited; empty: no edit
   int32_t scrollScale = 1;    // rows per scroll-bar step
+  // The top row a scroll asked for, exact where the bar's steps are coarser than a row: it
+  // holds while the bar shows its step (-1: the bar's row).
+  int32_t wantedTopRow = -1;
+  int32_t lastTopRow = 0;     // the top row that shows the end row last
   uint16_t displayMask = 0xFFFF;  // bit per listed kind (EventListMaskBit)
   uint8_t controllerMask[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

@@ -30,6 +30,7 @@
 #include "song/model/window_redraw.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/dialogs/value_fields.h"
+#include "toolkit/drawing/bitmap_resources.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
@@ -63,19 +64,20 @@ Rect RowRect(int32_t row) {
   return Rect{top, 0, int16_t(top + g.lineHeight), g.listRight};
 }
 
-void DrawLockMark(const Rect& r) {
-  Rect body{int16_t((r.top + r.bottom) / 2 - 1), kMarkerLockLeft + 1, int16_t(r.bottom - 2), int16_t(kMarkerLockRight - 3)};
-  PaintRect(&body);
-  Rect shackle{int16_t(r.top + 2), int16_t(kMarkerLockLeft + 3), int16_t(body.top + 2), int16_t(kMarkerLockRight - 5)};
-  FrameRect(&shackle);
-}
+// The marks' images ('BYBM'): a marker locked to real time, the current marker (in its own
+// colour).
+constexpr int16_t kCurrentMarkerBitmap = 335;
+constexpr int16_t kLockedMarkerBitmap = 336;
+constexpr RGBColor kCurrentMarkerColour{0, 0, 0xC000};
+
+void DrawLockMark(const Rect& r) { DrawBitmapResourceInRow(kLockedMarkerBitmap, r, kMarkerLockLeft); }
 
 void DrawCurrentMark(const Rect& r) {
-  int16_t mid = int16_t((r.top + r.bottom) / 2);
-  for (int16_t d = 0; d < 5; ++d) {
-    MoveTo(int16_t(kMarkerMarkLeft + 4 + d), int16_t(mid - 4 + d));
-    LineTo(int16_t(kMarkerMarkLeft + 4 + d), int16_t(mid + 4 - d));
-  }
+  RGBColor saved;
+  GetForeColor(&saved);
+  RGBForeColor(&kCurrentMarkerColour);
+  DrawBitmapResourceInRow(kCurrentMarkerBitmap, r, int16_t(kMarkerMarkLeft + 4));
+  RGBForeColor(&saved);
 }
 
 void DrawRow(int32_t row) {

@@ -50,6 +50,13 @@ bool GetBitmapResourceBounds(int16_t id, Rect* bounds) {
   return true;
 }
 
+void DrawBitmapResourceInRow(int16_t id, const Rect& row, int16_t x) {
+  Rect bounds;
+  if (!GetBitmapResourceBounds(id, &bounds)) return;
+  int16_t top = int16_t(row.top + (row.bottom - row.top - (bounds.bottom - bounds.top)) / 2);
+  DrawBitmapResource(nullptr, int16_t(x - bounds.left), int16_t(top - bounds.top), 0, id);
+}
+
 int16_t DrawBitmapResource(WindowRef window, int16_t dh, int16_t dv, int16_t mode, int16_t id) {
   Handle resource = GetResource(kBitmapResType, id);
   if (!resource) return 0;

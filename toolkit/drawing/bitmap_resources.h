@@ -30,6 +30,10 @@ OSErr BitmapFromResource(Handle resource, BitMap* bits);
 // resource is missing or malformed.
 bool GetBitmapResourceBounds(int16_t id, Rect* bounds);
 
+// Paints the set bits of 'BYBM' id in the current port with its left edge at x, centred
+// in the height of row (the list windows' marks); nothing when it is missing or malformed.
+void DrawBitmapResourceInRow(int16_t id, const Rect& row, int16_t x);
+
 // Draws 'BYBM' id at its bounds moved by (dh, dv) in window's port (the current port when
 // window is null). mode 0 paints only the set bits (the image masks itself), -1 copies it
 // (srcCopy), any other value is a CopyBits transfer mode. Returns the image's width, or 0

@@ -132,29 +132,32 @@ int32_t GetScrollBarRow(ControlRef control, int32_t scale) {
   return scale == kNegatedRowScale ? -value : value * ScrollBarStepRows(scale);
 }
 
+int32_t ScrollBarValueForRow(int32_t scale, int32_t row) {
+  return scale == kNegatedRowScale ? -row : row / ScrollBarStepRows(scale);
+}
+
 void SetScrollBarRow(ControlRef control, int32_t scale, int32_t row) {
   if (!control) return;
-  int32_t value = scale == kNegatedRowScale ? -row : row / ScrollBarStepRows(scale);
+  int32_t value = ScrollBarValueForRow(scale, row);
   SetControlValue(control, int16_t(std::clamp<int32_t>(value, GetControlMinimum(control), GetControlMaximum(control))));
 }
 
-void ScrollListByPart(ControlRef bar, int16_t part, int32_t scale, int32_t visibleRows, const ListScrollProcs& procs) {
+void ScrollListByPart(int16_t part, int32_t lineRows, int32_t visibleRows, const ListScrollProcs& procs) {
   constexpr int16_t kLineUp = 20, kLineDown = 21, kPageUp = 22, kPageDown = 23, kThumb = 129;
-  const int32_t step = ScrollBarStepRows(scale);
-  const int32_t page = std::max<int32_t>((visibleRows - 1) / step, 1) * step;
+  const int32_t line = std::max<int32_t>(lineRows, 1);
+  const int32_t page = std::max<int32_t>((visibleRows - 1) / line, 1) * line;
   const int32_t before = procs.topRow();
   int32_t row = before;
   switch (part) {
-    case kLineUp: row -= step; break;
-    case kLineDown: row += step; break;
+    case kLineUp: row -= line; break;
+    case kLineDown: row += line; break;
     case kPageUp: row -= page; break;
     case kPageDown: row += page; break;
     case kThumb: break;
     default: return;
   }
-  if (!bar) return;
   procs.eraseMarker();
-  SetScrollBarRow(bar, scale, row);
+  if (part != kThumb) procs.setTopRow(row);
   const int32_t moved = procs.topRow() - before;
   if (moved == 0 && part != kThumb) return;
   if ((part == kLineUp || part == kLineDown) && (moved == 1 || moved == -1)) procs.shiftRows(moved);

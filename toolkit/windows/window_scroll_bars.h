@@ -50,16 +50,20 @@ int32_t GetScrollBarRow(ControlRef control, int32_t scale);
 void SetScrollBarRow(ControlRef control, int32_t scale, int32_t row);
 // Rows one step of the bar moves.
 int32_t ScrollBarStepRows(int32_t scale);
+// The bar's value that stands for a row (unclamped).
+int32_t ScrollBarValueForRow(int32_t scale, int32_t row);
 // How a list window scrolls by its bar: its top row, the song-position marker taken off before
-// a scroll, the drawn rows moved one line (+1: the list moved down a row), all rows drawn.
+// a scroll, the top row set (the bar and whatever the list keeps), the drawn rows moved one
+// line (+1: the list moved down a row), all rows drawn.
 struct ListScrollProcs {
   int32_t (*topRow)();
   void (*eraseMarker)();
+  void (*setTopRow)(int32_t row);
   void (*shiftRows)(int32_t moved);
   void (*drawRows)();
 };
 // The list windows' scroll parts (20 line up, 21 line down, 22 page up, 23 page down, 129 the
-// thumb): a line is one step of the bar, a page the visible rows less one in whole steps; the
-// bar is set (held within its range) and a line that moved one row shifts the drawn rows, any
-// other move or the thumb draws them all. Nothing for another part or when the top row stays.
-void ScrollListByPart(ControlRef bar, int16_t part, int32_t scale, int32_t visibleRows, const ListScrollProcs& procs);
+// thumb): a line is lineRows rows, a page the visible rows less one in whole lines; the top
+// row is set and a line that moved one row shifts the drawn rows, any other move or the
+// thumb draws them all. Nothing for another part or when the top row stays.
+void ScrollListByPart(int16_t part, int32_t lineRows, int32_t visibleRows, const ListScrollProcs& procs);

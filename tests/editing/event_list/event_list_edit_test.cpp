@@ -607,5 +607,37 @@ TEST_F(EventListFollowTest, ARangeOf32768RowsIsKeptAsTheNegatedRow) {
   EXPECT_LE(0, GetEventListTopRow());
 }
 
+
+// Where the bar steps by two rows, a line still moves one row: the row is kept while the bar
+// shows its step, and the rows it names are those counted from the start; the thumb moved
+// elsewhere gives the row of its step, and lines go on from there.
+TEST_F(EventListFollowTest, ALineMovesOneRowWhereTheBarStepsByTwo) {
+  MakeOneTrackSong(480, 4, 4);
+  const int32_t visible = CountVisibleEventListRows();
+  std::vector<Ev> events;
+  for (int32_t k = 0; k < 32767 + visible + 100; ++k) events.push_back(Ev{uint32_t(1 + 5 * k), 0xB0, 7, uint8_t(k % 128)});
+  Put(events);
+  UpdateEventListScroller(&gEventListRecord);
+  ASSERT_EQ(2, gEventListState.scrollScale);
+  ControlRef bar = gEventListRecord.vScrollBar;
+  EventListSpan span = GetEventListSpan(GetCurrentTrackEventList());
+  const struct {
+    int16_t part;
+    int32_t top;
+  } steps[] = {{21, 1}, {21, 2}, {21, 3}, {23, 3 + visible - 1}, {20, visible + 1}, {22, 2}, {20, 1}, {20, 0}, {20, 0}};
+  for (const auto& step : steps) {
+    ScrollEventList(step.part);
+    EXPECT_EQ(step.top, GetEventListTopRow()) << "part " << step.part;
+    EXPECT_EQ(step.top / 2, GetControlValue(bar));
+    EXPECT_EQ(ListedEventAtRow(span, step.top), GetEventListTopEvent(span)) << "part " << step.part;
+  }
+  SetControlValue(bar, 1000);  // the thumb let go
+  ScrollEventList(129);
+  EXPECT_EQ(2000, GetEventListTopRow());
+  ScrollEventList(21);
+  EXPECT_EQ(2001, GetEventListTopRow());
+  EXPECT_EQ(ListedEventAtRow(span, 2001), GetEventListTopEvent(span));
+}
+
 }  // namespace
 }  // namespace event_list_test

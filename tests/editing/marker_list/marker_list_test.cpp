@@ -4,6 +4,8 @@
 // clicks: select, widen with Shift, toggle a lock without touching the selection, locate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,6 +206,23 @@ TEST_F(MarkerListTest, ClicksSelectLockAndLocate) {
   EXPECT_EQ(2, GetCurrentListMarker());
   Click(7, 140);  // below the last marker: nothing selected
   EXPECT_EQ((std::vector<std::string>{"M100@100/1/1", "M500@500/1/0", "M900@900/1/0", "M1300@1300/1/0"}), Markers());
+
+  // The marks' images: the padlock on the locked marker's row, the current marker's arrow on
+  // its row, in its own colour; none on the others.
+  SelectWindow(gMarkerListRecord.window);  // in front of the editor, where its pixels show
+  DrawMarkerListWindow();
+  MarkerListGeometry g = GetMarkerListGeometry();
+  auto ink = [&](int32_t row, int16_t left, int16_t right, bool (*colour)(uint32_t)) {
+    Rect cell{int16_t(g.listTop + row * g.lineHeight), left, int16_t(g.listTop + (row + 1) * g.lineHeight), right};
+    std::vector<uint32_t> pixels = WindowPixels(gMarkerListRecord.window, cell);
+    return std::count_if(pixels.begin(), pixels.end(), colour);
+  };
+  auto black = [](uint32_t p) { return p == 0; };
+  auto blue = [](uint32_t p) { return (p & 0xFF) >= 0x80 && (p >> 8) < 0x40; };
+  EXPECT_GE(ink(0, kMarkerLockLeft, kMarkerLockRight + 2, black), 40) << "no padlock on the locked row";
+  EXPECT_EQ(0, ink(1, kMarkerLockLeft, kMarkerLockRight + 2, black));
+  EXPECT_GE(ink(2, kMarkerMarkLeft, kMarkerNameLeft, blue), 20) << "no arrow on the current marker's row";
+  EXPECT_EQ(0, ink(0, kMarkerMarkLeft, kMarkerNameLeft, blue));
 }
 
 // The header pop-up's choices: Select Locked Markers selects exactly the locked ones, Copy
