@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ class XServer {
   // until the screen around it changes (the menu is drawn; at most `seconds`), then the pointer
   // moves to the second point and releases there. False when nothing was drawn in time.
   bool PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds = kProgramWait);
+  // The same drag to a point found in the menu as drawn: once the screen changed (the whole
+  // program window's pixels, before the press and with the menu up), choose answers where to
+  // let go, or false to let go where the press was. False when nothing was drawn in time.
+  using ChooseInMenu = std::function<bool(const std::vector<uint32_t>& before, const std::vector<uint32_t>& shown,
+                                          int* x, int* y)>;
+  bool PopUpDragChosen(int fromX, int fromY, const ChooseInMenu& choose, double seconds = kProgramWait);
   // Two presses and releases at one point of the program's screen, as quick as a user's
   // double-click.
   void DoubleClick(int x, int y);
@@ -92,6 +99,10 @@ class XServer {
  private:
   void MoveTo(int x, int y);
   void MoveAndRelease(int fromX, int fromY, int toX, int toY, int button);
+  // Presses at a point and holds the button until the box's pixels change (at most seconds):
+  // the box as it was before the press, and in *shown as it is then; false when unchanged.
+  bool PressUntilDrawn(int x, int y, int left, int top, int right, int bottom, double seconds,
+                       std::vector<uint32_t>* before, std::vector<uint32_t>* shown);
   pid_t pid_ = -1;
   std::string name_;
   _XDisplay* display_ = nullptr;
