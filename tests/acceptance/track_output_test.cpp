@@ -5,7 +5,6 @@
 // with the track's output kept: the song saved after it plays as before.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,23 +32,11 @@ size_t BandChanges(UserSession& session, const std::vector<uint32_t>& a, const s
   return n;
 }
 
-void WriteOneTrackSong(const std::string& path) {
-  std::vector<uint8_t> track = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-                               uint8_t(track.size())};
-  file.insert(file.end(), track.begin(), track.end());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-}
-
 TEST(TrackOutput, TheDeviceRowOfATrackOnItsOwnOutputOpensTheTrackOutputDialog) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string song = session.home().File("one.mid");
-  WriteOneTrackSong(song);
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_EQ("", StartOnOneTrackSong(session));
   std::vector<uint32_t> before = session.Screen();
   session.x().Drag(kNameX, kFirstRowY, kNameX, kFirstRowY, {}, 0.5);
   ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no track output dialog\n" << session.Errors();

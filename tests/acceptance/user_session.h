@@ -62,6 +62,7 @@ std::string FindBelow(const std::string& folder, const std::string& name);
 // name is not empty; its bytes, "" when the file or the resource is not there.
 std::string PreferencesResource(const std::string& home, uint32_t type, int16_t id, const std::string& name = "");
 
+
 class UserSession {
  public:
   // Starts Xvfb; false (with the reason, for a skip) when it cannot run here.
@@ -117,5 +118,10 @@ class UserSession {
   program_test::Program program_;
   std::string errorsFile_ = home_.File("zarin-errors.txt");
 };
+
+// A Standard MIDI File of one track (format 0, 96 ticks a quarter) whose one note, 60, lasts
+// a quarter, written in the session's home as one.mid and named on the program's command
+// line; the windows shown and the screen settled. "" or what failed.
+std::string StartOnOneTrackSong(UserSession& session);
 
 }  // namespace acceptance

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "editors/automation/automation_points.h"
+#include "editors/automation/focused_plugin.h"
+#include "editors/note_entry/keyboard_audition.h"
+#include "editors/timeline/lane_values.h"
+#include "toolkit/windows/editor_panes.h"
 #include "platform/events/host_input.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
@@ -239,6 +243,36 @@ TEST_F(EditorWindowPluginTest, RemovingThePluginClosesItsWindow) {
   SetRackChainHead(rack, RemoveChainPlugin(GetRackChainHead(rack), &closed, 0, 0));
   EXPECT_EQ(0, CountPluginEditorWindows());
   EXPECT_FALSE(IsValidWindowPtr(w));
+}
+
+// A press on the left column of the plug-in parameter lane opens the editor window of the
+// lane's plug-in (the first of the track's rack here) when the plug-in has no editor of its
+// own; in a note view the same press auditions instead, and opens nothing.
+TEST_F(EditorWindowPluginTest, APressOnThePluginLanesLeftColumnOpensTheLanePluginsWindow) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  ASSERT_EQ(p, GetFocusedPluginObject());
+  const uint16_t savedFlags = p->stateFlags;
+  const int16_t savedMode = gCurrentViewMode;
+  const struct {
+    const char* what;
+    int16_t viewMode;
+    uint16_t editorFlags;
+    bool opens;
+  } cases[] = {
+      {"the note view", 0, 0, false},
+      {"a plug-in with its own editor", kLanePluginParameter + kLaneViewModeOffset, kPluginStateHasEditor, false},
+      {"a plug-in without one", kLanePluginParameter + kLaneViewModeOffset, 0, true},
+  };
+  for (const auto& c : cases) {
+    p->stateFlags = uint16_t((savedFlags & ~(kPluginStateHasEditor | kPluginStateEditorOpen)) | c.editorFlags);
+    gCurrentViewMode = c.viewMode;
+    TrackKeyboardAudition(100);
+    WindowRef w = WindowOf(p);
+    EXPECT_EQ(c.opens, w != nullptr && IsWindowVisible(w)) << c.what;
+  }
+  gCurrentViewMode = savedMode;
+  p->stateFlags = savedFlags;
 }
 
 }  // namespace

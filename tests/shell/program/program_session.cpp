@@ -243,20 +243,27 @@ void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std
   Settle();
 }
 
-bool XServer::PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds) {
-  constexpr int kReach = 120;  // a pop-up menu covers some of this box around its field
-  const int left = std::max(0, fromX - kReach), top = std::max(0, fromY - kReach);
-  const int right = std::min(width_, fromX + kReach), bottom = std::min(height_, fromY + kReach);
-  MoveTo(fromX, fromY);
+bool XServer::PressUntilDrawn(int x, int y, int left, int top, int right, int bottom, double seconds,
+                              std::vector<uint32_t>* before, std::vector<uint32_t>* shown) {
+  MoveTo(x, y);
   Pause(0.1);
-  const std::vector<uint32_t> before = Grab(left, top, right, bottom);
+  *before = Grab(left, top, right, bottom);
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XSync(display_, False);
   bool drawn = false;
   for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
        !drawn && std::chrono::steady_clock::now() < end; Pause(0.05))
-    drawn = Grab(left, top, right, bottom) != before;
+    drawn = (*shown = Grab(left, top, right, bottom)) != *before;
   Pause(0.2);
+  return drawn;
+}
+
+bool XServer::PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds) {
+  constexpr int kReach = 120;  // a pop-up menu covers some of this box around its field
+  const int left = std::max(0, fromX - kReach), top = std::max(0, fromY - kReach);
+  const int right = std::min(width_, fromX + kReach), bottom = std::min(height_, fromY + kReach);
+  std::vector<uint32_t> before, shown;
+  const bool drawn = PressUntilDrawn(fromX, fromY, left, top, right, bottom, seconds, &before, &shown);
   MoveAndRelease(fromX, fromY, toX, toY, 1);
   Settle();
   return drawn;

@@ -99,6 +99,10 @@ class XServer {
  private:
   void MoveTo(int x, int y);
   void MoveAndRelease(int fromX, int fromY, int toX, int toY, int button);
+  // Presses at a point and holds the button until the box's pixels change (at most seconds):
+  // the box as it was before the press, and in *shown as it is then; false when unchanged.
+  bool PressUntilDrawn(int x, int y, int left, int top, int right, int bottom, double seconds,
+                       std::vector<uint32_t>* before, std::vector<uint32_t>* shown);
   pid_t pid_ = -1;
   std::string name_;
   _XDisplay* display_ = nullptr;
