@@ -234,7 +234,8 @@ void StartWithTheClickOn(UserSession& session, JackAudioRecorder& recorder, std:
 }
 
 // Opens the click settings, chooses row (from 0) of the output pop-up and confirms. The menu
-// opens with its first row over the pop-up, the rows 18 pixels apart.
+// opens with its first row over the pop-up, the rows 18 pixels apart; the first rows are the
+// MIDI ports: the built-in synth's, then the server's MIDI inputs.
 void ChooseClickOutputRow(UserSession& session, int row) {
   ASSERT_TRUE(OpenClickSettings(session)) << "no click settings dialog\n" << session.Errors();
   const int y = kOutputPopUpY + 2 + 18 * row;
@@ -300,13 +301,15 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
 }
 
 // The click's output as the dialog's pop-up chooses it: another output than the click plug-in
-// (the pop-up lists the MIDI ports, QuickTime Music and the plug-in instruments) takes the
-// click off Clickvox, so that none is heard from it, and the preferences keep the output
-// ('BMID' 141, the device kind at byte 18); Built-in Click puts Clickvox back and the click
-// is heard again.
+// (the pop-up lists the MIDI ports, QuickTime Music and the plug-in instruments; its second
+// row is the test's own MIDI input, which sounds nothing) takes the click off Clickvox, so
+// that none is heard from it, and the preferences keep the output ('BMID' 141, the device kind
+// at byte 18); Built-in Click puts Clickvox back and the click is heard again.
 TEST(ClickSettings, TheOutputPopUpMovesTheClickAndBuiltInClickBringsItBack) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  program_test::MidiCapture silentPort;
+  if (!silentPort.Open("clicksilent-")) GTEST_SKIP() << "no JACK server runs";
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
@@ -318,7 +321,7 @@ TEST(ClickSettings, TheOutputPopUpMovesTheClickAndBuiltInClickBringsItBack) {
     return bytes.size() > 18 ? int(uint8_t(bytes[18])) : -1;
   };
 
-  ASSERT_NO_FATAL_FAILURE(ChooseClickOutputRow(session, 0));
+  ASSERT_NO_FATAL_FAILURE(ChooseClickOutputRow(session, 1));
   EXPECT_TRUE(WaitUntil([&] { return savedKind() >= 0 && savedKind() != 20; }))
       << "the chosen output was not kept: " << savedKind();
   EXPECT_LT(ClickPeak(session, recorder), loud * 0.1f) << "Clickvox still clicks";
