@@ -40,19 +40,13 @@ MeterSpan MeterAt(uint8_t* song, double tick) {
   return m;
 }
 
-uint8_t ClickVelocity(const ClickNote& click, int32_t beatOfBar) {
-  for (const ClickAccent& a : gClickSettings.accents)
-    if (ClickAccentApplies(a, beatOfBar)) return a.velocity;
-  return click.velocity;
-}
-
 void QueueClick(PluginMidiState* state, uint8_t* song, double beatTick, int32_t beatInBar, int32_t ticksPerBeat,
                 double exact, float rate) {
   const ClickNote& click = beatInBar == 0 ? gClickSettings.bar : gClickSettings.beat;
   int32_t length = click.length;
   if (length >= ticksPerBeat) length = ticksPerBeat - 1;  // ends a tick before the next click
   PluginMidiEvent* on =
-      QueueBlockEvent(state, BlockOffset(state, exact), click.status, click.note, ClickVelocity(click, beatInBar + 1));
+      QueueBlockEvent(state, BlockOffset(state, exact), click.status, click.note, ClickVelocityOnBeat(click, beatInBar + 1));
   if (!on) return;
   on->noteOffVelocity = 0;
   double samples = length > 0 ? TicksAsSamples(song, beatTick, length, rate) : 0.0;

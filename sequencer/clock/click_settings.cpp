@@ -37,6 +37,12 @@ bool ReadNote(const uint8_t* at, ClickNote* n) {
 
 bool ClickAccentApplies(const ClickAccent& a, int32_t beat) { return !a.off && a.beat != 0 && a.beat == beat; }
 
+uint8_t ClickVelocityOnBeat(const ClickNote& click, int32_t beat) {
+  for (const ClickAccent& a : gClickSettings.accents)
+    if (ClickAccentApplies(a, beat)) return a.velocity;
+  return click.velocity;
+}
+
 void WriteClickSettingsImage(const ClickSettings& s, uint8_t image[kClickImageSize]) {
   std::memset(image, 0, kClickImageSize);
   WriteNote(s.bar, image + kBarAt);

@@ -51,6 +51,9 @@ constexpr int32_t kClickMaxAccentBeat = 64;
 
 // Whether accent slot a gives beat (1-based) its velocity.
 bool ClickAccentApplies(const ClickAccent& a, int32_t beat);
+// The velocity of click on beat (1-based) of the bar: the first accent that applies, else the
+// click's own.
+uint8_t ClickVelocityOnBeat(const ClickNote& click, int32_t beat);
 void WriteClickSettingsImage(const ClickSettings& s, uint8_t image[kClickImageSize]);
 // Takes an image over *s; false (and *s untouched) for a size other than kClickImageSize or a
 // value out of its range (a status byte that is not a note-on, a note or velocity above 127,

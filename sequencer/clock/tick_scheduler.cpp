@@ -2,6 +2,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/clock/click_sender.h"
 #include "sequencer/clock/clock_interim_services.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/output_activity.h"
@@ -695,6 +696,7 @@ uint32_t TickScheduler(void*) {
   if (!C().hostTimeValid) RecordHostTimeBase();
   CountBeats();
   AdvanceNoteOffQueueForTick();
+  SendClickOnBeat(1);
   if (C().stopAtTick != 0 && C().songTick == C().stopAtTick) {
     C().stopAtTick = 0;
     C().stoppedAtTick = C().songTick;

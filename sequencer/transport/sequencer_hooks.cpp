@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/threads/thread_pauses.h"
+#include "sequencer/clock/click_sender.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/sequencer_clock.h"
@@ -129,4 +130,5 @@ void InstallSequencerHooks() {
   gDocumentHooks.applyDocumentSyncSettings = ApplyDocumentSyncSettings;
   gDocumentHooks.applyMidiPortSetup = ApplyDocumentPortSetup;
   gConductorRefreshHooks.resetSectionChase = ResetSectionChaseOnRetime;
+  gTransportClock.clickCallback = SendCountInClick;
 }

@@ -233,6 +233,18 @@ void StartWithTheClickOn(UserSession& session, JackAudioRecorder& recorder, std:
   ASSERT_GT(*loud, 0.05f) << "no click heard\n" << session.Errors();
 }
 
+// Opens the click settings, chooses row (from 0) of the output pop-up and confirms. The menu
+// opens with its first row over the pop-up, the rows 18 pixels apart; the first rows are the
+// MIDI ports: the built-in synth's, then the server's MIDI inputs.
+void ChooseClickOutputRow(UserSession& session, int row) {
+  ASSERT_TRUE(OpenClickSettings(session)) << "no click settings dialog\n" << session.Errors();
+  const int y = kOutputPopUpY + 2 + 18 * row;
+  ASSERT_TRUE(session.x().PopUpDrag(kOutputPopUpX, kOutputPopUpY, kOutputPopUpX + 10, y)) << "the output pop-up was not drawn";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+}
+
 // The click settings dialog sets the level of the clicks that are heard: lowered and
 // confirmed, the clicks sound softer at once; a level out of range is refused (the dialog
 // stays up, Return does not confirm it); Cancel changes nothing; and after quitting and
@@ -289,13 +301,15 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
 }
 
 // The click's output as the dialog's pop-up chooses it: another output than the click plug-in
-// (the pop-up lists the MIDI ports, QuickTime Music and the plug-in instruments) takes the
-// click off Clickvox, so that none is heard from it, and the preferences keep the output
-// ('BMID' 141, the device kind at byte 18); Built-in Click puts Clickvox back and the click
-// is heard again.
+// (the pop-up lists the MIDI ports, QuickTime Music and the plug-in instruments; its second
+// row is the test's own MIDI input, which sounds nothing) takes the click off Clickvox, so
+// that none is heard from it, and the preferences keep the output ('BMID' 141, the device kind
+// at byte 18); Built-in Click puts Clickvox back and the click is heard again.
 TEST(ClickSettings, TheOutputPopUpMovesTheClickAndBuiltInClickBringsItBack) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  program_test::MidiCapture silentPort;
+  if (!silentPort.Open("clicksilent-")) GTEST_SKIP() << "no JACK server runs";
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
@@ -307,13 +321,7 @@ TEST(ClickSettings, TheOutputPopUpMovesTheClickAndBuiltInClickBringsItBack) {
     return bytes.size() > 18 ? int(uint8_t(bytes[18])) : -1;
   };
 
-  ASSERT_TRUE(OpenClickSettings(session)) << "no click settings dialog\n" << session.Errors();
-  // The menu opens with its first row over the pop-up: a release on that row takes it.
-  ASSERT_TRUE(session.x().PopUpDrag(kOutputPopUpX, kOutputPopUpY, kOutputPopUpX + 10, kOutputPopUpY + 2))
-      << "the output pop-up was not drawn";
-  ASSERT_TRUE(session.WaitUntilSettled());
-  session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_NO_FATAL_FAILURE(ChooseClickOutputRow(session, 1));
   EXPECT_TRUE(WaitUntil([&] { return savedKind() >= 0 && savedKind() != 20; }))
       << "the chosen output was not kept: " << savedKind();
   EXPECT_LT(ClickPeak(session, recorder), loud * 0.1f) << "Clickvox still clicks";
@@ -325,6 +333,51 @@ TEST(ClickSettings, TheOutputPopUpMovesTheClickAndBuiltInClickBringsItBack) {
   ASSERT_TRUE(session.WaitUntilSettled());
   EXPECT_TRUE(WaitUntil([&] { return savedKind() == 20; })) << "Built-in Click did not choose the plug-in";
   EXPECT_GT(ClickPeak(session, recorder), loud * 0.5f) << "no click after Built-in Click";
+}
+
+// The click through a MIDI port: the output pop-up's second row (the MIDI ports come first,
+// the built-in synth's and then the server's MIDI inputs: the test's own) takes the click off
+// Clickvox, and while
+// the panel's Click button is on the clock sends the click's notes to that port as the song
+// plays, one a beat of the 4/4 song, the bar's note on each bar's first beat and the beat's on
+// the others; switched off, no click comes.
+TEST(ClickSettings, TheClickChosenOnAMidiPortIsSentThereEachBeat) {
+  program_test::MidiCapture capture;
+  if (!capture.Open("clickport-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({MeterSong(session.home().File("meter.mid"), ClickCase{"FourFour", 4, 2, 0.5})}));
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_NO_FATAL_FAILURE(ChooseClickOutputRow(session, 1));
+  ASSERT_TRUE(WaitUntil([&] { return capture.FedByProcess(session.pid()); })) << "the program does not feed the port";
+  const std::string saved = PreferencesResource(session.home().path(), FourCC("BMID"), 141);
+  ASSERT_GT(saved.size(), 18u);
+  ASSERT_EQ(18, uint8_t(saved[18])) << "the row chosen is not a MIDI port";
+  auto clicks = [&] {
+    std::vector<uint8_t> notes;
+    for (const program_test::CapturedEvent& e : capture.Events())
+      if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) notes.push_back(e.bytes[1]);
+    return notes;
+  };
+  ASSERT_TRUE(capture.WaitForCycles(4, kStepWait));
+  Press(session, kPlayX);
+  ASSERT_TRUE(capture.WaitForCycles(int(capture.SampleRate() / capture.BufferSize()), kStepWait));
+  Press(session, kStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(clicks().empty()) << "a click while the Click button is off";
+
+  Press(session, kClickX);
+  Press(session, kPlayX);
+  const bool heard = WaitUntil([&] { return clicks().size() >= 5; }, 4 * kStepWait);
+  Press(session, kStopX);
+  ASSERT_TRUE(heard) << "no clicks came to the port\n" << session.Errors();
+  const std::vector<uint8_t> notes = clicks();
+  EXPECT_EQ(notes[0], notes[4]) << "each bar starts with the bar's note";
+  for (size_t k = 1; k < 4; ++k) {
+    EXPECT_EQ(notes[1], notes[k]) << "the other beats take the beat's note";
+    EXPECT_NE(notes[0], notes[k]) << "the bar's note is its own";
+  }
 }
 
 // A note played on a MIDI keyboard while the click settings are up goes into the bar click's

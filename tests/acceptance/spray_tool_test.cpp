@@ -93,6 +93,24 @@ TEST_F(SprayTool, ARunPaintsOneNoteAScaleStepAlongTheDrag) {
   }
 }
 
+// The note-value key '8' pressed halfway through a run's drag: the notes the run leaves are
+// laid out with the eighth note's length (two steps two eighths), not the quarter's the drag
+// began with.
+TEST_F(SprayTool, ANoteValueKeyDuringTheDragLaysTheRunOutWithTheNewValue) {
+  if (!Start()) GTEST_SKIP() << skipped_;
+  ASSERT_NO_FATAL_FAILURE(ChooseMode(kRunRadioX));
+  session_.x().DragWithKeyOnTheWay(kFromX, kFromY, (kFromX + kToX) / 2, (kFromY + kToY) / 2, "8", kToX, kToY);
+  std::multiset<program_test::NoteKey> saved;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRead(&saved));
+  std::vector<program_test::NoteKey> notes(saved.begin(), saved.end());  // by time
+  ASSERT_GE(notes.size(), 3u);
+  for (size_t i = 0; i + 1 < notes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::get<0>(notes[i]) + std::get<3>(notes[i]), std::get<0>(notes[i + 1])) << "one after the other";
+    EXPECT_EQ(kNoteValue, std::get<3>(notes[i]) + std::get<3>(notes[i + 1])) << "two steps are two eighths";
+  }
+}
+
 // The clipboard run: the notes of a run are selected with Select All and copied; the spray
 // settings' Clipboard run radio chosen; a drag further right places a copy of the copied notes
 // at each scale step of its walk, each copy moved so that its first note falls on its step's

@@ -243,6 +243,28 @@ void XServer::Drag(int fromX, int fromY, int toX, int toY, const std::vector<std
   Settle();
 }
 
+void XServer::DragWithKeyOnTheWay(int fromX, int fromY, int midX, int midY, const std::string& key, int toX,
+                                  int toY) {
+  constexpr int kSteps = 10;
+  MoveTo(fromX, fromY);
+  Pause(0.1);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XSync(display_, False);
+  for (int i = 1; i <= kSteps; ++i) {
+    Pause(0.03);
+    MoveTo(fromX + (midX - fromX) * i / kSteps, fromY + (midY - fromY) * i / kSteps);
+  }
+  Pause(0.1);
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(key.c_str()));
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XSync(display_, False);
+  Pause(0.1);
+  MoveAndRelease(midX, midY, toX, toY, 1);
+  Pause(0.1);
+  Settle();
+}
+
 bool XServer::PressUntilDrawn(int x, int y, int left, int top, int right, int bottom, double seconds,
                               std::vector<uint32_t>* before, std::vector<uint32_t>* shown) {
   MoveTo(x, y);

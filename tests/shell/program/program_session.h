@@ -75,6 +75,9 @@ class XServer {
   // as a user holds it to open a pop-up that a longer press opens. Button 3 is the right-hand one.
   void Drag(int fromX, int fromY, int toX, int toY, const std::vector<std::string>& modifiers = {},
             double holdSeconds = 0, int button = 1);
+  // A drag from one point through a second to a third, the key (a keysym name) pressed and
+  // released while the pointer rests at the second point, the button held throughout.
+  void DragWithKeyOnTheWay(int fromX, int fromY, int midX, int midY, const std::string& key, int toX, int toY);
   // A drag through a pop-up menu that the press opens: the button is held at the first point
   // until the screen around it changes (the menu is drawn; at most `seconds`), then the pointer
   // moves to the second point and releases there. False when nothing was drawn in time.
