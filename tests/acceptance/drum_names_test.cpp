@@ -453,5 +453,31 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   EXPECT_EQ((std::multiset<int>{35, 42, 75}), SavedPitches(session, "cleared")) << session.Errors();
 }
 
+// A pixel of the highlight colour (a light blue).
+bool Highlighted(uint32_t c) {
+  int r = int((c >> 16) & 0xFF), b = int(c & 0xFF);
+  return b > 0xC0 && b - r > 0x40;
+}
+
+// The pointer over the drum list: the row under it shows its label band in the highlight
+// colour; moved to the next row, that row lights up and the first is drawn plain again.
+TEST(DrumNames, TheRowUnderThePointerLightsUp) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines;
+  const size_t first = OpenFourDrumRows(session, &lines);
+  ASSERT_NE(kNoDrumRows, first);
+  const auto lit = [&](const InkLine& row) {
+    std::vector<uint32_t> band = session.x().Grab(row.left, row.top, row.right + 1, row.bottom + 1);
+    return !band.empty() && size_t(std::count_if(band.begin(), band.end(), Highlighted)) * 3 > band.size();
+  };
+  const InkLine hat = lines[first + 1], bell = lines[first + 2];
+  session.x().MoveTo(hat.right - 3, (hat.top + hat.bottom) / 2);
+  EXPECT_TRUE(WaitUntil([&] { return lit(hat) && !lit(bell); })) << "row 2 under the pointer\n" << session.Errors();
+  session.x().MoveTo(bell.right - 3, (bell.top + bell.bottom) / 2);
+  EXPECT_TRUE(WaitUntil([&] { return lit(bell) && !lit(hat); })) << "row 3 under the pointer\n" << session.Errors();
+}
+
 }  // namespace
 }  // namespace acceptance

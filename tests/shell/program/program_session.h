@@ -89,8 +89,10 @@ class XServer {
   // The program's top-level window's title as the desktop shows it (UTF-8); "" without one.
   std::string WindowTitle();
 
- private:
+  // The pointer moved to (x, y) with no button down.
   void MoveTo(int x, int y);
+
+ private:
   void MoveAndRelease(int fromX, int fromY, int toX, int toY, int button);
   pid_t pid_ = -1;
   std::string name_;
