@@ -62,15 +62,26 @@ void FillSourcePopUp(int16_t item, const std::vector<DeviceSource>& list, uint32
   FillDialogPopUp(item, texts, value);
 }
 
-void FillSources(DialogState* st) {
-  AudioDeviceID input = gCoreAudioDevices.inputDevice;
-  st->clocks = ListDeviceSources(input, true, kAudioDevicePropertyClockSources, kAudioDevicePropertyClockSourceNameForIDCFString);
-  st->sources = ListDeviceSources(input, true, kAudioDevicePropertyDataSources, kAudioDevicePropertyDataSourceNameForIDCFString);
+// The input device's clock sources, the saved one chosen; the list is kept for the choice.
+void FillClockSourceMenu(DialogState* st) {
+  st->clocks = ListDeviceSources(gCoreAudioDevices.inputDevice, true, kAudioDevicePropertyClockSources,
+                                 kAudioDevicePropertyClockSourceNameForIDCFString);
   FillSourcePopUp(kClockPopUp, st->clocks, gCoreAudioSettings.clockSource);
+}
+
+// The input device's data sources, the saved one chosen; the list is kept for the choice.
+void FillInputSourceMenu(DialogState* st) {
+  st->sources = ListDeviceSources(gCoreAudioDevices.inputDevice, true, kAudioDevicePropertyDataSources,
+                                  kAudioDevicePropertyDataSourceNameForIDCFString);
   FillSourcePopUp(kSourcePopUp, st->sources, gCoreAudioSettings.inputSource);
 }
 
-void FillChannelPopUp(int16_t item, int32_t selected) {
+void FillSources(DialogState* st) {
+  FillClockSourceMenu(st);
+  FillInputSourceMenu(st);
+}
+
+void FillChannelMenu(int16_t item, int32_t selected) {
   std::vector<std::string> texts;
   for (int32_t c = 0, n = CountInputChannels(); c < n; ++c) {
     Str255 name;
@@ -80,7 +91,7 @@ void FillChannelPopUp(int16_t item, int32_t selected) {
   FillDialogPopUp(item, texts, selected + 1);
 }
 
-void FillBufferSizes(DialogState* st) {
+void FillBufferSizeMenu(DialogState* st) {
   st->sizes = LoadBufferSizeList();
   FilterBufferSizes(gCoreAudioDevices.outputDevice, &st->sizes);
   std::vector<std::string> texts;
@@ -96,7 +107,7 @@ void FillBufferSizes(DialogState* st) {
 
 // One item per output device; the saved device is chosen, or appended disabled when no device
 // has its name.
-void FillOutputDevices() {
+void FillOutputDeviceMenu() {
   std::vector<std::string> texts;
   int32_t value = 0;
   for (AudioDeviceID device : gCoreAudioDevices.outputList) {
@@ -141,8 +152,8 @@ void SetInputOff(DialogState* st, bool off) {
   if (off == (gCoreAudioDevices.inputOff != 0)) return;
   if (off) ForgetInputDevice();
   else TakeInputDeviceBack();
-  FillChannelPopUp(kFirstChannelPopUp, gCoreAudioSettings.firstChannel);
-  FillChannelPopUp(kSecondChannelPopUp, gCoreAudioSettings.secondChannel);
+  FillChannelMenu(kFirstChannelPopUp, gCoreAudioSettings.firstChannel);
+  FillChannelMenu(kSecondChannelPopUp, gCoreAudioSettings.secondChannel);
   FillSources(st);
   ActivateInputItems();
 }
@@ -160,13 +171,13 @@ void ShowFields(DialogState* st) {
     NumToString(int32_t(gAudioOverloads.exchange(0)), overloads);
   }
   SetDialogItemString(overloads, kOverloadText);
-  FillBufferSizes(st);
+  FillBufferSizeMenu(st);
   SetDialogItemNumber(gCoreAudioSettings.skipFrames, kSkipField);
   SetDialogItemNumber(gCoreAudioSettings.stopDelay, kStopDelayField);
   FillSources(st);
-  FillChannelPopUp(kFirstChannelPopUp, gCoreAudioSettings.firstChannel);
-  FillChannelPopUp(kSecondChannelPopUp, gCoreAudioSettings.secondChannel);
-  FillOutputDevices();
+  FillChannelMenu(kFirstChannelPopUp, gCoreAudioSettings.firstChannel);
+  FillChannelMenu(kSecondChannelPopUp, gCoreAudioSettings.secondChannel);
+  FillOutputDeviceMenu();
   if (gCoreAudioDevices.inputDevice == kAudioDeviceUnknown && !gCoreAudioDevices.inputOff) ForgetInputDevice();
   ActivateInputItems();
   SetDialogCheckbox(kInputOffBox, gCoreAudioDevices.inputOff != 0);
@@ -182,8 +193,8 @@ void EditChannelNames() {
   stored = 0;
   RunNestedDialogCall([](void*) { stored = RunChannelNamesDialog(); }, nullptr);
   if (!stored) return;
-  FillChannelPopUp(kFirstChannelPopUp, gCoreAudioSettings.firstChannel);
-  FillChannelPopUp(kSecondChannelPopUp, gCoreAudioSettings.secondChannel);
+  FillChannelMenu(kFirstChannelPopUp, gCoreAudioSettings.firstChannel);
+  FillChannelMenu(kSecondChannelPopUp, gCoreAudioSettings.secondChannel);
   ActivateInputItems();
 }
 

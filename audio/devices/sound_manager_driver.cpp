@@ -92,9 +92,9 @@ int16_t SetRecordInputChannelsSM(void* input, int32_t channel, int32_t stereo) {
   AssignRecordInputChannels(static_cast<AudioInput*>(input), channel, stereo ? 2 : 1, 0, 1);
   return 0;
 }
-int32_t SetPlayRateSM(int32_t) { return 0; }  // no sound channel exists
+int32_t SoundManagerSetPlayRate(int32_t) { return 0; }  // no sound channel exists
 int32_t CloseSM() { return 0; }
-int16_t SelectInputDeviceSM(int32_t index, char* nameOut, int32_t) {
+int16_t GetSoundInputDeviceName(int32_t index, char* nameOut, int32_t) {
   Str255 name = {0};
   Handle icon;
   OSErr err = SPBGetIndexedDevice(int16_t(index + 1), name, &icon);
@@ -125,9 +125,9 @@ bool FillSoundManagerDriver(AudioDriverOps& d) {
   d.PassValue14 = PassValueSM;
   d.ArmRecordInput = ArmRecordInputSM;
   d.SetRecordInputChannels = SetRecordInputChannelsSM;
-  d.SetPlayRate = SetPlayRateSM;
+  d.SetPlayRate = SoundManagerSetPlayRate;
   d.Close = CloseSM;
-  d.SelectInputDevice = SelectInputDeviceSM;
+  d.SelectInputDevice = GetSoundInputDeviceName;
   d.GetOutputPairName = GetOutputPairNameSM;
   d.driverId = kDriverIdSoundManager;
   d.sampleBits = 16;

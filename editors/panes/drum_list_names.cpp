@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editors/panes/drum_list_width.h"
+#include "editors/panes/pane_colours.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
@@ -100,7 +101,9 @@ void DrawRowLabel(int32_t row, const Rect& column, const FontInfo& info, bool hi
   int32_t top = GetDrumRowTop(row);
   Rect band{int16_t(top), int16_t(column.left + RowLabelIndent() - 1),
             int16_t(std::min<int32_t>(top + GetDrumRowHeight(), column.bottom)), column.right};
+  SetPaneBackColour();  // the column's own colour, as the left column is erased
   EraseRect(&band);
+  BackColor(whiteColor);
   if (highlighted) {
     RGBColor hilite;
     LMGetHiliteRGB(&hilite);

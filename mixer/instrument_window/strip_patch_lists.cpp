@@ -65,7 +65,7 @@ void Import(int16_t what, const AssignmentOutput& output) {
   FSSpec fileSpec;
   OSErr err = RunNavGetFileDialog(0, nullptr, &fileSpec, kImportDialogNameList, 0);
   if (err != noErr) return;
-  if (what == kImportDefinitions) err = ReadInstrumentDefinitionsFile(&fileSpec, output);
+  if (what == kImportDefinitions) err = ReadInstrumentDefinitions(&fileSpec, output);
   else err = ReadMidiNameDocument(&fileSpec, output);
   KeepImported(err, fileSpec);
 }
@@ -79,7 +79,7 @@ void SaveDefinitions(const AssignmentOutput& output) {
   AppendPString(fileName, kExtension);
   FSSpec fileSpec;
   if (ChooseSaveFile(kTextType, kSaveDialogKind, fileName, &fileSpec, nullptr) != noErr) return;
-  OSErr err = WriteInstrumentDefinitionsFile(&fileSpec, output, outputName);
+  OSErr err = WriteInstrumentDefinitions(&fileSpec, output, outputName);
   if (err != noErr) ReportFileError(err, fileSpec.name, kFileActionSave);
 }
 

@@ -471,7 +471,7 @@ OSErr ReadWholeFileBytes(const FSSpec* fileSpec, uint32_t maxBytes, OSErr tooLar
   return err;
 }
 
-OSErr ReadInstrumentDefinitionsFile(const FSSpec* fileSpec, const AssignmentOutput& output) {
+OSErr ReadInstrumentDefinitions(const FSSpec* fileSpec, const AssignmentOutput& output) {
   std::vector<uint8_t> text;
   OSErr err = ReadWholeFileBytes(fileSpec, kMaxDefinitionFileBytes, kNotDefinitionFileErr, &text);
   if (err != noErr) return err;

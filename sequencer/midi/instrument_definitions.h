@@ -29,12 +29,12 @@ constexpr uint32_t kMaxDefinitionFileBytes = 16u << 20;
 // made); on an error the assignments are as they were.
 OSErr ReadInstrumentDefinitionText(const uint8_t* text, size_t size, const AssignmentOutput& output);
 // The same for a file; the file's errors are answered.
-OSErr ReadInstrumentDefinitionsFile(const FSSpec* fileSpec, const AssignmentOutput& output);
+OSErr ReadInstrumentDefinitions(const FSSpec* fileSpec, const AssignmentOutput& output);
 // The assignments of the output as definition text, lines ended by LF; outputName names the
 // definition.
 std::string WriteInstrumentDefinitionText(const AssignmentOutput& output, ConstStr255Param outputName);
 // Writes that text to fileSpec (replacing it only when all was written); the file error.
-OSErr WriteInstrumentDefinitionsFile(const FSSpec* fileSpec, const AssignmentOutput& output,
+OSErr WriteInstrumentDefinitions(const FSSpec* fileSpec, const AssignmentOutput& output,
                                      ConstStr255Param outputName);
 // A list name as a definition file gives it: up to 31 characters kept; a longer one keeps
 // 29 and ends with 'A' + (s & 31) and 'A' + ((s >> 5) & 31), s the 16-bit sum of all its

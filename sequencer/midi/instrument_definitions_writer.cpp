@@ -132,7 +132,7 @@ std::string WriteInstrumentDefinitionText(const AssignmentOutput& output, ConstS
   return out;
 }
 
-OSErr WriteInstrumentDefinitionsFile(const FSSpec* fileSpec, const AssignmentOutput& output,
+OSErr WriteInstrumentDefinitions(const FSSpec* fileSpec, const AssignmentOutput& output,
                                      ConstStr255Param outputName) {
   std::string text = WriteInstrumentDefinitionText(output, outputName);
   return ReplaceFileThroughStream(fileSpec, WriteTextToStream, &text, kCreator, kTextFileType);

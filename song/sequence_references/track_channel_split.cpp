@@ -148,8 +148,10 @@ OSErr GiveNewTracksDrumMaps(int32_t source, int32_t first) {
   return err;
 }
 
+// What a split step is given: the entry count before it (by channel) or the source's index (by
+// note), and the track selection it keeps across Undo.
 struct SplitRun {
-  int32_t entriesBefore = 0;
+  int32_t value = 0;
   uint8_t selection[kTrackSelectionBytes] = {};
 };
 
@@ -157,10 +159,28 @@ int32_t RunSplit(void* context) {
   auto* run = static_cast<SplitRun*>(context);
   SetCurrentUndoKind(kUndoKindEdit);
   RestoreTrackSelection(run->selection);
-  SearchSelectedTracks(SplitTrackByChannel, &run->entriesBefore);
+  SearchSelectedTracks(SplitTrackByChannel, &run->value);
   RebuildTrackNumberMap();
   SaveTrackSelection(run->selection);
   return 0;
+}
+
+// A split as one undoable step over every track (a plain run without an undo ring), then the
+// selection bounds, the windows and the song's modified mark.
+void RunSplitCommand(UndoableEdit edit, int32_t value) {
+  SplitRun run;
+  run.value = value;
+  SaveTrackSelection(run.selection);
+  if (gUndoRing) {
+    if (RunUndoableEditOverAllTracks(edit, &run) != noErr) return;
+  } else {
+    edit(&run);
+  }
+  RestoreTrackSelection(run.selection);
+  RecomputeSelectionBounds(gTrackSelection, true);
+  InvalidateTrackWindow();
+  InvalidateEditorWindow();
+  SetSongModified();
 }
 
 }  // namespace
@@ -197,20 +217,7 @@ int32_t SplitTrackByChannel(void* arg, uint8_t* entry) {
 }
 
 void SplitSelectedTracksByChannel() {
-  if (!gCurrentSong) return;
-  SplitRun run;
-  run.entriesBefore = GetSongTrackCount();
-  SaveTrackSelection(run.selection);
-  if (gUndoRing) {
-    if (RunUndoableEditOverAllTracks(RunSplit, &run) != noErr) return;
-  } else {
-    RunSplit(&run);
-  }
-  RestoreTrackSelection(run.selection);
-  RecomputeSelectionBounds(gTrackSelection, true);
-  InvalidateTrackWindow();
-  InvalidateEditorWindow();
-  SetSongModified();
+  if (gCurrentSong) RunSplitCommand(RunSplit, GetSongTrackCount());
 }
 
 namespace {
@@ -257,16 +264,12 @@ bool AddNoteTrack(const uint8_t* source, Handle drumMap, uint8_t note) {
   return true;
 }
 
-struct DrumSplitRun {
-  int32_t source = 0;
-  uint8_t selection[kTrackSelectionBytes] = {};
-};
-
 int32_t RunDrumSplit(void* context) {
-  auto* run = static_cast<DrumSplitRun*>(context);
+  auto* run = static_cast<SplitRun*>(context);
+  const int32_t sourceIndex = run->value;
   SetCurrentUndoKind(kUndoKindEdit);
   RestoreTrackSelection(run->selection);
-  SetCurrentTrackIndex(run->source);
+  SetCurrentTrackIndex(sourceIndex);
   Handle list = GetCurrentTrackEventList();
   if (!list) return 0;
   std::vector<uint8_t> records = CopyListRecords(list);
@@ -275,9 +278,9 @@ int32_t RunDrumSplit(void* context) {
   Handle drumMap = TrackEntryView(gCurrentTrack).DrumData();
   for (int32_t k = 0, count = CollectSplitNotes(records); k < count; ++k)
     if (!AddNoteTrack(source.data(), drumMap, gSplitNotes[k])) break;
-  SetCurrentTrackIndex(run->source);
+  SetCurrentTrackIndex(sourceIndex);
   gSplitNoteCount = GetSongTrackCount() - first;
-  OSErr err = gSplitNoteCount > 0 ? MoveEventsToSplitTracks(run->source, first, records, NoteTarget) : noErr;
+  OSErr err = gSplitNoteCount > 0 ? MoveEventsToSplitTracks(sourceIndex, first, records, NoteTarget) : noErr;
   if (err != noErr) ReportError(err);
   RebuildTrackNumberMap();
   SaveTrackSelection(run->selection);
@@ -287,18 +290,5 @@ int32_t RunDrumSplit(void* context) {
 }  // namespace
 
 void SplitDrumTrack() {
-  if (!IsSongTrackCurrent() || !GetCurrentTrackEventList()) return;
-  DrumSplitRun run;
-  run.source = GetCurrentTrackIndex();
-  SaveTrackSelection(run.selection);
-  if (gUndoRing) {
-    if (RunUndoableEditOverAllTracks(RunDrumSplit, &run) != noErr) return;
-  } else {
-    RunDrumSplit(&run);
-  }
-  RestoreTrackSelection(run.selection);
-  RecomputeSelectionBounds(gTrackSelection, true);
-  InvalidateTrackWindow();
-  InvalidateEditorWindow();
-  SetSongModified();
+  if (IsSongTrackCurrent() && GetCurrentTrackEventList()) RunSplitCommand(RunDrumSplit, GetCurrentTrackIndex());
 }

@@ -147,6 +147,16 @@ std::multiset<int> SavedPitches(UserSession& session, const std::string& name) {
   return pitches;
 }
 
+constexpr size_t kNoDrumRows = size_t(-1);
+
+// The program on the song of notes 35, 42, 56 and 75 in its drum view: the lines of ink it drew,
+// and the first of the four rows' names (kNoDrumRows, after a failure, when none shows).
+size_t OpenFourDrumRows(UserSession& session, std::vector<InkLine>* lines) {
+  *lines = OpenDrumView(session, {35, 42, 56, 75}, ShowsDrumNames);
+  EXPECT_TRUE(ShowsDrumNames(*lines)) << "new ink lines:" << Describe(*lines) << "\n" << session.Errors();
+  return ShowsDrumNames(*lines) ? size_t(FirstDrumNameLine(*lines)) : kNoDrumRows;
+}
+
 TEST(DrumNames, ANewInstallNamesADrumTracksRowsWithTheShippedSet) {
   UserSession session;
   std::string why;
@@ -222,9 +232,9 @@ TEST(DrumNames, TheRowMenusGiveARowAnotherSoundAndAddARow) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  std::vector<InkLine> lines = OpenDrumView(session, {35, 42, 56, 75}, ShowsDrumNames);
-  ASSERT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
-  const size_t first = size_t(FirstDrumNameLine(lines));
+  std::vector<InkLine> lines;
+  const size_t first = OpenFourDrumRows(session, &lines);
+  ASSERT_NE(kNoDrumRows, first);
   const int pitch = lines[first + 1].top - lines[first].top;
   const int x = lines[first].left + 10, rowY = (lines[first].top + lines[first].bottom) / 2;
   session.x().Drag(x, rowY, x, rowY, {}, 0.5, 3);
@@ -271,9 +281,9 @@ TEST(DrumNames, TheRowBoxesMuteAndSoloARowsNote) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  std::vector<InkLine> lines = OpenDrumView(session, {35, 42, 56, 75}, ShowsDrumNames);
-  ASSERT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
-  const size_t first = size_t(FirstDrumNameLine(lines));
+  std::vector<InkLine> lines;
+  const size_t first = OpenFourDrumRows(session, &lines);
+  ASSERT_NE(kNoDrumRows, first);
   const InkLine rows[4] = {lines[first], lines[first + 1], lines[first + 2], lines[first + 3]};
   const int muteX = rows[0].left, soloX = rows[0].left + 10;
   const auto filled = [&](int row, int boxLeft) { return BoxInk(session, rows[row], boxLeft) > 40; };
@@ -396,9 +406,9 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  std::vector<InkLine> lines = OpenDrumView(session, {35, 42, 56, 75}, ShowsDrumNames);
-  ASSERT_TRUE(ShowsDrumNames(lines)) << "new ink lines:" << Describe(lines) << "\n" << session.Errors();
-  const size_t first = size_t(FirstDrumNameLine(lines));
+  std::vector<InkLine> lines;
+  const size_t first = OpenFourDrumRows(session, &lines);
+  ASSERT_NE(kNoDrumRows, first);
   const int width = session.x().windowWidth();
   const int pitch = lines[first + 1].top - lines[first].top;
   // The lane starts right of the longest label.
@@ -441,6 +451,32 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   })) << "after Clear: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
       << session.Errors();
   EXPECT_EQ((std::multiset<int>{35, 42, 75}), SavedPitches(session, "cleared")) << session.Errors();
+}
+
+// A pixel of the highlight colour (a light blue).
+bool Highlighted(uint32_t c) {
+  int r = int((c >> 16) & 0xFF), b = int(c & 0xFF);
+  return b > 0xC0 && b - r > 0x40;
+}
+
+// The pointer over the drum list: the row under it shows its label band in the highlight
+// colour; moved to the next row, that row lights up and the first is drawn plain again.
+TEST(DrumNames, TheRowUnderThePointerLightsUp) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines;
+  const size_t first = OpenFourDrumRows(session, &lines);
+  ASSERT_NE(kNoDrumRows, first);
+  const auto lit = [&](const InkLine& row) {
+    std::vector<uint32_t> band = session.x().Grab(row.left, row.top, row.right + 1, row.bottom + 1);
+    return !band.empty() && size_t(std::count_if(band.begin(), band.end(), Highlighted)) * 3 > band.size();
+  };
+  const InkLine hat = lines[first + 1], bell = lines[first + 2];
+  session.x().MoveTo(hat.right - 3, (hat.top + hat.bottom) / 2);
+  EXPECT_TRUE(WaitUntil([&] { return lit(hat) && !lit(bell); })) << "row 2 under the pointer\n" << session.Errors();
+  session.x().MoveTo(bell.right - 3, (bell.top + bell.bottom) / 2);
+  EXPECT_TRUE(WaitUntil([&] { return lit(bell) && !lit(hat); })) << "row 3 under the pointer\n" << session.Errors();
 }
 
 }  // namespace

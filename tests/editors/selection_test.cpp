@@ -236,6 +236,42 @@ TEST_F(SelectionTest, ADrumViewHitsANoteOnItsDrumRow) {
   DisposeTrackDrumMap();
 }
 
+// The drum list's geometry with a tall row: rows 1..3 play 42, 38 (tall: four rows high) and
+// 36 below the 12-pixel caption; a y finds its row, just below the list the add row, further
+// down none; the rows fitting a height count the tall row first.
+TEST_F(SelectionTest, ATallDrumRowIsFourRowsHighInTheListsGeometry) {
+  AddTrack(0, NoteRecords({{161, 38, 40}}));
+  AddPane(0, 48);
+  gEditorPanes[0].viewMode = 16;
+  SelectPaneForDrawing(0);
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  m[kDrumMapRowCount] = 3;
+  const uint8_t notes[] = {42, 38, 36};
+  for (int r = 1; r <= 3; ++r) m[kDrumMapNoteOfRow + r] = notes[r - 1], m[kDrumMapRowOfNote + notes[r - 1]] = uint8_t(r);
+  m[kDrumMapNoteFlags + 38] = kDrumNoteTallRow;
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  const int32_t h = GetDrumRowHeight(), top = GetDrumRowTop(1);
+  Rect pane;
+  GetPaneContentRect(0, &pane);
+  EXPECT_EQ(pane.top + 12, top);
+  EXPECT_EQ(top + h, GetDrumRowTop(2));
+  EXPECT_EQ(top + 5 * h, GetDrumRowTop(3));
+  EXPECT_EQ(4 * h, GetDrumRowRect(2).bottom - GetDrumRowRect(2).top);
+  struct Case {
+    int32_t y, row;
+  };
+  const Case cases[] = {
+      {top, 1},           {top + h - 1, 1},     {top + h, 2},         {top + 5 * h - 1, 2},
+      {top + 5 * h, 3},   {top + 6 * h, 4},     {top + 7 * h + 1, 4}, {top + 7 * h + 2, kNoDrumRow},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.row, FindDrumRowAt(int16_t(c.y))) << "y " << c.y - top << " below the caption";
+  const int32_t fitting[][2] = {{3 * h, 3}, {4 * h, 1}, {5 * h, 2}, {6 * h + h / 2, 3}};
+  for (const auto& f : fitting) EXPECT_EQ(f[1], RowsFittingHeight(f[0])) << f[0] / h << " rows high";
+  gEditorPanes[0].viewMode = 0;
+  DisposeTrackDrumMap();
+}
+
 int32_t gSysExDialogOffset = -1;
 
 TEST_F(SelectionTest, SequenceBlocksAndSysExLabelsAreHitByTheirParts) {

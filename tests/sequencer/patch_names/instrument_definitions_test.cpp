@@ -217,13 +217,13 @@ TEST_F(InstrumentDefinitionsTest, AWrittenFileReadsBackAsTheSameAssignments) {
   FSSpec fileSpec;
   ASSERT_EQ(fnfErr, PathToSpec(folder.File("Ramp 2000.ins"), &fileSpec));  // not there yet
   const unsigned char kOutputName[] = "\011Ramp 2000";
-  ASSERT_EQ(noErr, WriteInstrumentDefinitionsFile(&fileSpec, port_, kOutputName));
+  ASSERT_EQ(noErr, WriteInstrumentDefinitions(&fileSpec, port_, kOutputName));
   std::string written = zarin_test::ReadWholeFile(folder.File("Ramp 2000.ins"));
   EXPECT_EQ(std::string::npos, written.find("Elsewhere"));  // another output's list stays out
   EXPECT_NE(std::string::npos, written.find("[Ramp 2000]\n"));
 
   SetUp();
-  ASSERT_EQ(noErr, ReadInstrumentDefinitionsFile(&fileSpec, port_));
+  ASSERT_EQ(noErr, ReadInstrumentDefinitions(&fileSpec, port_));
   auto after = ListsOf(port_);
   EXPECT_EQ(before, after);
   // Written again, the text is the same.

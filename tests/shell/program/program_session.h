@@ -99,8 +99,10 @@ class XServer {
   // The program's top-level window's title as the desktop shows it (UTF-8); "" without one.
   std::string WindowTitle();
 
- private:
+  // The pointer moved to (x, y) with no button down.
   void MoveTo(int x, int y);
+
+ private:
   void MoveAndRelease(int fromX, int fromY, int toX, int toY, int button);
   // Presses at a point and holds the button until the box's pixels change (at most seconds):
   // the box as it was before the press, and in *shown as it is then; false when unchanged.
