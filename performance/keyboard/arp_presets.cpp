@@ -388,10 +388,17 @@ void StoreArpDocumentBlock() {
   if (old && IsValidHandle(old) && old.id != gArpDocumentBlock.id) return;
   if (ReadU16BE(gArpSlots[0] + kArpVersion) == 0 && CountRemoteRecords(kRemoteLiveList) == 0) return;
   const std::vector<uint8_t> bytes = WriteArpPresetData(nullptr);
+  // Our own block is filled again in place: the slot keeps its handle, so saving a document
+  // twice writes the same header.
+  if (old && IsValidHandle(old)) {
+    SetHandleSize(old, Size(bytes.size()));
+    if (MemError() != noErr) return;  // no memory: the block as it was is written again
+    std::memcpy(HandleData(old), bytes.data(), bytes.size());
+    return;
+  }
   Handle block = NewHandle(Size(bytes.size()));
-  if (!block) return;  // no memory: the block read with the document is written again
+  if (!block) return;
   std::memcpy(HandleData(block), bytes.data(), bytes.size());
-  if (old && IsValidHandle(old)) DisposeHandle(old);
   SetDocumentSlot(kArpeggiatorSlot, block);
   gArpDocumentBlock = block;
 }

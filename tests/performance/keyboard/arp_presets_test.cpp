@@ -338,7 +338,8 @@ TEST_F(ArpPresets, TheDocumentsBlockBringsBackTheSlotsAndTheLivePlayList) {
 }
 
 // The engine moving on between two saves of one song (the step, the note index's direction,
-// the secondary step, a pending restart) changes none of the block's bytes, and a block read
+// the secondary step, a pending restart) changes none of the block's bytes nor the header's
+// slot, and a block read
 // back starts the slots from their first step.
 TEST_F(ArpPresets, TwoSavesOfOneSongAreTheSameWhileTheArpeggiatorPlays) {
   MarkSlot(0);
@@ -352,6 +353,7 @@ TEST_F(ArpPresets, TwoSavesOfOneSongAreTheSameWhileTheArpeggiatorPlays) {
   };
   const std::vector<uint8_t> first = store();
   ASSERT_FALSE(first.empty());
+  const Handle firstBlock = GetDocumentSlot(kArpeggiatorSlot);
   struct Moved {
     int32_t offset;
     uint8_t value;
@@ -359,6 +361,8 @@ TEST_F(ArpPresets, TwoSavesOfOneSongAreTheSameWhileTheArpeggiatorPlays) {
   for (const Moved& m : moves)
     for (int32_t k : {0, 3}) ArpSlotAt(k)[m.offset] = m.value;
   EXPECT_EQ(first, store()) << "the engine's running state was saved";
+  // The header's slot names the block it named before: its cell is written with the header.
+  EXPECT_EQ(firstBlock.id, GetDocumentSlot(kArpeggiatorSlot).id) << "the document header changed between saves";
 
   LoadArpDocumentBlock(GetDocumentSlot(kArpeggiatorSlot));
   for (const Moved& m : moves) EXPECT_EQ(0, ArpSlotAt(3)[m.offset]) << m.offset;
