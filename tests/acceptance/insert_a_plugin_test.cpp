@@ -98,12 +98,19 @@ TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
   ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kChooserPixels; }) && session.WaitUntilSettled())
       << "the plug-in chooser did not open\n" << session.Errors();
   int h = kChooserLeft + 60, v = kChooserTop + kChooserFirstRow + row * kChooserRowHeight + kChooserRowHeight / 2;
+  // The row chosen first, so that what the menu's press changes is the menu alone: a menu
+  // that would reach below the screen opens higher, and its item is found from its top.
+  x.Click(h, v);
+  ASSERT_TRUE(session.WaitUntilSettled());
   before = session.Screen();
   x.Drag(h, v, h, v, {}, 0.2, 3);
   ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }) && session.WaitUntilSettled())
       << "the row's menu did not open\n" << session.Errors();
+  const Box menu = ChangedBox(before, session.Screen(), x.windowWidth());
+  ASSERT_GT(menu.right, menu.left);
+  const int itemY = std::min(v, menu.top) + kIntoTrackItemBelow;
   before = session.Screen();
-  x.Drag(h + 20, v + kIntoTrackItemBelow, h + 20, v + kIntoTrackItemBelow);
+  x.Drag(h + 20, itemY, h + 20, itemY);
   ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }) && session.WaitUntilSettled())
       << "the row's menu did not close\n" << session.Errors();
   EXPECT_TRUE(HeardWhilePlaying(session, recorder, kStepWait)) << "the synthesiser was not heard\n" << session.Errors();

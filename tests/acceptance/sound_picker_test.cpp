@@ -23,22 +23,6 @@ constexpr int kProgramX = 365, kProgramY = 250;
 // this many items.
 constexpr int kLowestItem = 12;
 
-struct Box {
-  int left = 0, top = 0, right = -1, bottom = -1;
-};
-
-// The rectangle of the pixels that differ between two screens of the given width.
-Box ChangedBox(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
-  Box box{width, int(a.size()) / width, -1, -1};
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    if (a[i] == b[i]) continue;
-    const int x = int(i % size_t(width)), y = int(i / size_t(width));
-    box.left = std::min(box.left, x), box.right = std::max(box.right, x + 1);
-    box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y + 1);
-  }
-  return box;
-}
-
 TEST(SoundPicker, TheInstrumentMenuFitsTheScreenInColumnsAndItsChoiceIsTheTracksProgram) {
   UserSession session;
   std::string why;

@@ -39,6 +39,17 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
   return n;
 }
 
+Box ChangedBox(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+  Box box{width, int(a.size()) / width, -1, -1};
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (a[i] == b[i]) continue;
+    const int x = int(i % size_t(width)), y = int(i / size_t(width));
+    box.left = std::min(box.left, x), box.right = std::max(box.right, x + 1);
+    box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y + 1);
+  }
+  return box;
+}
+
 std::string FindBelow(const std::string& folder, const std::string& name) {
   std::error_code error;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))

@@ -53,6 +53,12 @@ bool WaitUntil(Pred pred, double seconds = kStepWait) {
 
 // How many pixels of two pictures of one place differ (all of them when their sizes differ).
 size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
+// The rectangle of the pixels that differ between two screens of the given width (a menu as it
+// opened); right < left when none differ.
+struct Box {
+  int left = 0, top = 0, right = -1, bottom = -1;
+};
+Box ChangedBox(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width);
 
 // Where a file of that name lies below the folder (a document the user saved, say); "" when
 // nowhere.
