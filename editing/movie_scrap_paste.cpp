@@ -33,14 +33,14 @@ bool ScrapFile(std::string text, FSSpec* file) {
   if (end != std::string::npos) text.resize(end);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   if (!text.empty() && text[0] == '/') return text.find('\0') == std::string::npos && PathToSpec(text, file) == noErr;
-  AEDesc url{}, spec{};
+  AEDesc url{}, fileDesc{};
   bool found = AECreateDesc(typeFileURL, text.data(), Size(text.size()), &url) == noErr &&
-               AECoerceDesc(&url, typeFSS, &spec) == noErr;
+               AECoerceDesc(&url, typeFSS, &fileDesc) == noErr;
   UInt8 image[kFSSpecImageSize] = {};
-  found = found && AEGetDescDataSize(&spec) == Size(sizeof image) && AEGetDescData(&spec, image, sizeof image) == noErr;
+  found = found && AEGetDescDataSize(&fileDesc) == Size(sizeof image) && AEGetDescData(&fileDesc, image, sizeof image) == noErr;
   if (found) FSSpecFromAEImage(image, file);
   AEDisposeDesc(&url);
-  AEDisposeDesc(&spec);
+  AEDisposeDesc(&fileDesc);
   return found;
 }
 
