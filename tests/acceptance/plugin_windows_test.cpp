@@ -4,7 +4,8 @@
 // the track window; the song saved under a typed name holds the plug-in in the track's rack.
 // The mixer (Control-7) shows the track's rack: its editor button opens the plug-in's own
 // editor (LSP's, from Debian's lsp-plugins-vst), which draws itself in a window of the X
-// server inside the program's window; wheel turns over it change the plug-in's parameters,
+// server inside the program's window (the notice it shows on a first start in a window of its
+// own closed as a window manager closes one); wheel turns over it change the plug-in's parameters,
 // and the song saved again holds the new values. The row's contextual menu's New Instrument
 // puts the plug-in into an instrument of its own, which the saved song keeps; its Insert in New
 // Track adds a track named after the plug-in that plays such an instrument. The user's
