@@ -6,6 +6,7 @@
 
 #include "platform/controls/control_creators.h"
 #include "platform/controls/controls.h"
+#include "platform/events/carbon_events.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/text/cf_string.h"
@@ -154,10 +155,19 @@ void DrawSearchHint() {
   ForeColor(blackColor);
 }
 
+// Whichever way a key reaches the field (the window's own key handling types into the
+// focused field before the program's key route sees it), its new text is the search.
+OSStatus SearchTextChanged(EventHandlerCallRef, EventRef, void*) {
+  ApplyChooserSearch();
+  return eventNotHandledErr;
+}
+
 void MakeSearchField(AppWindow* w) {
   if (gSearchWindow == w->window && gSearchField) return;
   ControlRef field = nullptr;
   if (CreateEditTextControl(w->window, &kChooserSearchRect, CFSTR(""), false, false, nullptr, &field) != noErr) return;
+  static const EventTypeSpec kTextChanged[] = {{kEventClassTextField, kEventTextDidChange}};
+  InstallEventHandler(GetControlEventTarget(field), SearchTextChanged, 1, kTextChanged, nullptr, nullptr);
   gSearchField = field;
   gSearchWindow = w->window;
 }
@@ -260,8 +270,7 @@ void FocusChooserSearch(bool on) {
 bool ChooserSearchKey(uint8_t ch, EventRecord* event) {
   if (!ChooserSearchHasFocus()) return false;
   SInt16 keyCode = event ? SInt16((event->message & keyCodeMask) >> 8) : 0;
-  HandleControlKey(gSearchField, keyCode, ch, event ? event->modifiers : 0);
-  ApplyChooserSearch();
+  HandleControlKey(gSearchField, keyCode, ch, event ? event->modifiers : 0);  // the field tells its new text
   return true;
 }
 

@@ -4,7 +4,8 @@
 // the track window; the song saved under a typed name holds the plug-in in the track's rack.
 // The mixer (Control-7) shows the track's rack: its editor button opens the plug-in's own
 // editor (LSP's, from Debian's lsp-plugins-vst), which draws itself in a window of the X
-// server inside the program's window; wheel turns over it change the plug-in's parameters,
+// server inside the program's window (the notice it shows on a first start in a window of its
+// own closed as a window manager closes one); wheel turns over it change the plug-in's parameters,
 // and the song saved again holds the new values. The row's contextual menu's New Instrument
 // puts the plug-in into an instrument of its own, which the saved song keeps; its Insert in New
 // Track adds a track named after the plug-in that plays such an instrument. The user's
@@ -26,10 +27,13 @@ namespace acceptance {
 namespace {
 
 const std::string kLspPlugin = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
-const std::string kSearch = "compensator mono";
+// The chooser names a VST by its file: the search leaves that one plug-in.
+const std::string kSearch = "comp-delay-mono";
 // Where a first start places what the test clicks (the program's resources place them so).
 constexpr int kSearchX = 60, kSearchY = 17;  // inside the chooser's search field
 constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
+constexpr int kChooserRowsRight = 380;  // the rows' text, left of the chooser's scroll bar
+constexpr int kChooserRowsLooked = 8;   // rows a first start's chooser shows in full
 constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
 constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
 constexpr int kEditorButtonX = 643, kEditorButtonY = 43;       // the first row's editor button
@@ -44,6 +48,17 @@ std::string SavedSong(UserSession& session, const std::string& name) {
   std::string path;
   EXPECT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), name + ".msd")).empty(); }));
   return path;
+}
+
+// How many rows from the chooser's first show something before the first blank one (a blank
+// row is one colour, a row with text more).
+int ShownChooserRows(program_test::XServer& x) {
+  for (int row = 0; row < kChooserRowsLooked; ++row) {
+    int top = kChooserTop + kChooserFirstRow + row * kChooserRowHeight;
+    std::vector<uint32_t> band = x.Grab(kChooserLeft, top, kChooserLeft + kChooserRowsRight, top + kChooserRowHeight);
+    if (std::set<uint32_t>(band.begin(), band.end()).size() < 2) return row;
+  }
+  return kChooserRowsLooked;
 }
 
 std::vector<program_test::SavedPlugin> FirstTrackPlugins(const std::string& path) {
@@ -89,6 +104,53 @@ bool FindPluginEditorWindow(const std::string& display, EditorPlace* place) {
   return found;
 }
 
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The viewable top-level windows of the X server: the program's, and any a plug-in shows
+// beside it.
+std::set<Window> ViewableTopWindows(const std::string& display) {
+  std::set<Window> shown;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return shown;
+  Window unused = 0, parent = 0;
+  Window* tops = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &unused, &parent, &tops, &count))
+    for (unsigned t = 0; t < count; ++t) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, tops[t], &a) && a.map_state == IsViewable) shown.insert(tops[t]);
+    }
+  if (tops) XFree(tops);
+  XCloseDisplay(d);
+  return shown;
+}
+
+// The top-level windows shown beyond `kept` asked to close as a window manager asks when the
+// user closes one (a window gone meanwhile is no error); how many were shown.
+size_t CloseOtherTopWindows(const std::string& display, const std::set<Window>& kept) {
+  size_t others = 0;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return 0;
+  auto previous = XSetErrorHandler(IgnoreXError);
+  Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False), close = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  for (Window w : ViewableTopWindows(display)) {
+    if (kept.count(w)) continue;
+    ++others;
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(close);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+  }
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(d);
+  return others;
+}
+
 // The program started on a MIDI file of four notes, its windows shown and its plug-ins examined.
 class PluginWindows : public ::testing::Test {
  protected:
@@ -108,9 +170,12 @@ class PluginWindows : public ::testing::Test {
     program_test::XServer& x = session.x();
     x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
     ASSERT_TRUE(session.WaitUntilSettled());
+    ASSERT_LT(1, ShownChooserRows(x)) << "the chooser lists the plug-ins\n" << session.Errors();
     x.Click(kChooserLeft + kSearchX, kChooserTop + kSearchY);
     session.Type(kSearch);
-    ASSERT_TRUE(session.WaitUntilSettled());
+    int shown = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (shown = ShownChooserRows(x)) == 1; }) && session.WaitUntilSettled())
+        << "the search leaves one row, not " << shown << "\n" << session.Errors();
   }
   // The contextual menu of the chooser's first row, and its item that far below the click.
   void ChooseRowMenuItem(int below) {
@@ -137,11 +202,13 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   std::vector<program_test::SavedPlugin> before = FirstTrackPlugins(SavedSong(session, "with-plugin"));
   ASSERT_EQ(1u, before.size()) << "the dropped plug-in is in the track's rack\n" << session.Errors();
+  EXPECT_EQ(kLspPlugin, before[0].file) << "the searched plug-in was dragged";
   EXPECT_NE(0u, before[0].id);
   ASSERT_FALSE(before[0].values.empty());
 
   session.Key("7", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled());
+  const std::set<Window> programWindows = ViewableTopWindows(x.name());
   x.Click(kMixerLeft + kEditorButtonX, kMixerTop + kEditorButtonY);
   ASSERT_TRUE(session.WaitUntilSettled());
   EditorPlace editor;
@@ -154,6 +221,12 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
     colours = std::set<uint32_t>(pixels.begin(), pixels.end());
     return colours.size() > 8;
   })) << "the editor's window shows " << colours.size() << " colours";
+  // A plug-in may greet its first start with a notice in a window of its own over its editor
+  // (LSP's does): the user closes it.
+  ASSERT_TRUE(session.WaitUntilSettled());
+  size_t notices = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (notices = CloseOtherTopWindows(x.name(), programWindows)) == 0; }))
+      << notices << " windows of the plug-in's own stay shown over its editor";
 
   // Wheel turns over the editor's controls: points across it.
   std::vector<uint32_t> drawn = x.Grab(editor.x, editor.y, editor.x + editor.width, editor.y + editor.height);
@@ -186,6 +259,7 @@ TEST_F(PluginWindows, TheChoosersNewInstrumentPutsThePluginIntoAnInstrumentOfIts
   const program_test::SavedInstrument& added = after.back();
   EXPECT_EQ(20, added.deviceKind) << "it plays through its plug-in";
   ASSERT_EQ(1u, added.plugins.size()) << "the plug-in is in its rack";
+  EXPECT_EQ(kLspPlugin, added.plugins[0].file) << "the searched plug-in";
   EXPECT_NE(0u, added.plugins[0].id);
   EXPECT_FALSE(added.plugins[0].values.empty());
   for (const auto& instrument : before) EXPECT_NE(instrument.name, added.name) << "a name of its own";
@@ -208,12 +282,15 @@ TEST_F(PluginWindows, TheChoosersInsertInNewTrackAddsATrackThatPlaysThePlugin) {
   std::vector<program_test::SavedInstrument> after = program_test::DocumentInstruments(path);
   ASSERT_EQ(before.size() + 1, after.size()) << "a new instrument";
   EXPECT_EQ(20, after.back().deviceKind);
-  // The track is named after the plug-in; so is the instrument, with its device's number.
+  // The track is named after the plug-in; so is the instrument, with its device's number (a
+  // long name as its first and last six characters).
   const std::string& name = tracks.back().name;
-  EXPECT_FALSE(name.empty());
-  EXPECT_EQ(0u, after.back().name.rfind(name, 0)) << "the new track is named after the plug-in: " << after.back().name
-                                                  << " / " << name;
+  ASSERT_NE(std::string::npos, name.find(kSearch)) << "the searched plug-in's name: " << name;
+  const std::string& instrument = after.back().name;
+  EXPECT_EQ(0u, instrument.rfind(name.substr(0, 6) + name.substr(name.size() - 6) + "-", 0))
+      << "the instrument is named after the plug-in: " << instrument << " / " << name;
   ASSERT_EQ(1u, after.back().plugins.size()) << "the plug-in is in its rack";
+  EXPECT_EQ(kLspPlugin, after.back().plugins[0].file) << "the searched plug-in";
   for (const auto& plugins : program_test::DocumentTrackPlugins(path)) EXPECT_TRUE(plugins.empty()) << "no track's rack took it";
 }
 

@@ -1,18 +1,24 @@
 // Window events through the real event path: the wheel scrolls the front window's bar under
 // the mouse, a click on a window behind the front one activates it or clicks through, and
-// the program's own command ids are taken before the menus.
+// the program's own command ids are taken before the menus, and text typed into the plug-in
+// chooser's search field narrows its rows.
 #include <algorithm>
+#include <cstring>
 #include <ios>
 
+#include "mixer/window/plugin_chooser.h"
 #include "performance/performance_tools.h"
 #include "performance/zodaruzi/rhythm_settings.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
 #include "platform/events/host_input.h"
+#include "platform/events/key_codes.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/windows.h"
+#include "plugins/library/plugin_chooser_order.h"
+#include "plugins/library/plugin_table.h"
 #include "application/app/app_entry.h"
 #include "application/app/app_events.h"
 #include "application/app/command_events.h"
@@ -309,6 +315,45 @@ TEST_F(WindowEventsTest, CloseLeavesTheFloatingInfoPanelAndItsWindowMenuItemBrin
   ASSERT_FALSE(IsWindowVisible(panel));
   HandleWindowMenu(kInfoPanelItem);
   EXPECT_TRUE(IsWindowVisible(panel));
+  QuitApplication(0);
+}
+
+// The keys reach the focused field through the window's own key handling, ahead of the
+// program's key route: the field's new text is the search all the same, and the emptied field
+// shows every row again.
+TEST_F(WindowEventsTest, TextTypedIntoThePluginChoosersSearchFieldNarrowsItsRows) {
+  StartUpApplication(40);
+  ResetPluginTable();
+  for (const char* name : {"Delay", "Reverb", "Room Reverb"}) {
+    PluginInfo entry;
+    entry.kind = kPluginKindVstBundle;
+    entry.entryFlags = kPluginEntryUsable;
+    entry.name[0] = uint8_t(std::strlen(name));
+    std::memcpy(entry.name + 1, name, entry.name[0]);
+    AppendPluginInfo(entry);
+  }
+  BringWindowToFront(kPluginChooserKind);
+  WindowRef window = WindowOf(kPluginChooserKind);
+  ASSERT_NE(nullptr, window);
+  DrawPluginChooser();
+  ASSERT_EQ(3, CountChooserRows());
+  Point field{int16_t((kChooserSearchRect.top + kChooserSearchRect.bottom) / 2), int16_t(kChooserSearchRect.left + 20)};
+  QDLocalToGlobalPoint(GetWindowPort(window), &field);
+  ClickAt(field);
+  ASSERT_TRUE(Serve());
+  ASSERT_TRUE(ChooserSearchHasFocus()) << "the click gave the field the keys";
+  PostKey('r', kVK_ANSI_R, 0);
+  PostKey('E', kVK_ANSI_E, shiftKey);
+  ASSERT_TRUE(Serve());
+  EXPECT_EQ(2, CountChooserRows()) << "\"rE\" leaves the reverbs";
+  PostKey('d', kVK_ANSI_D, 0);  // "rEd" matches nothing
+  ASSERT_TRUE(Serve());
+  EXPECT_EQ(0, CountChooserRows());
+  for (int i = 0; i < 3; ++i) PostKey(char(kBackspaceCharCode), kVK_Delete, 0);
+  ASSERT_TRUE(Serve());
+  EXPECT_EQ(3, CountChooserRows()) << "the emptied field ends the search";
+  FilterPluginChooser("");
+  ResetPluginTable();
   QuitApplication(0);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/files/aliases.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -140,6 +141,10 @@ std::vector<SavedPlugin> SavedRackPlugins(Handle rack) {
     plugin.id = ReadU32BE(record + kRackPluginId);
     for (uint32_t i = 0, count = ReadU32BE(record + kRackPluginParameters); i < count && i < 4096; ++i)
       plugin.values.push_back(ReadF32BE(record + kRackPluginValues + 4 * i));
+    AliasHandle alias(ReadU32BE(record + kRackPluginAlias));
+    FSSpec file;
+    Boolean changed = false;
+    if (alias && IsValidHandle(alias) && ResolveAlias(nullptr, alias, &file, &changed) == noErr) plugin.file = SpecToPath(&file);
     plugins.push_back(plugin);
   }
   return plugins;

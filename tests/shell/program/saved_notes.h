@@ -42,10 +42,11 @@ struct SavedTrack {
 std::vector<SavedTrack> DocumentTracks(const std::string& path);
 
 // The plug-ins a document keeps in a track's insert rack (its saved rack state, which the
-// song code leaves waiting without a plug-in host): each one's id and parameter values.
+// song code leaves waiting without a plug-in host): each one's id, parameter values and file.
 struct SavedPlugin {
   uint32_t id = 0;
   std::vector<float> values;
+  std::string file;  // where the record's reference to the plug-in's file leads, "" for nowhere
 };
 std::vector<std::vector<SavedPlugin>> DocumentTrackPlugins(const std::string& path);
 // The document's instruments (not the aux busses or the master): device kind of the first
