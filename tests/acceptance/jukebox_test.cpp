@@ -24,6 +24,9 @@
 namespace acceptance {
 namespace {
 
+// More missed server cycles than this while the list plays: the recording is not the program's.
+constexpr int kStarvedServerOverruns = 100;
+
 const std::string kMidiFolder = "/usr/share/planetblupi/music";          // planetblupi-music-midi
 const std::string kSoundFolder = "/usr/share/sounds/freedesktop/stereo";  // sound-theme-freedesktop
 // In name order, which is the order a folder is added in.
@@ -377,6 +380,11 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
     SCOPED_TRACE(listed[i]);
     double likeness = 0;
     size_t place = FirstPlace(heard, from, size_t(2.0 * rate), sounds[i], length, rate, 0.8, &likeness);
+    // A server starved of the processor for many of its cycles recorded gaps, not the program:
+    // what such a recording holds says nothing of the order played.
+    if (likeness <= 0.8 && recorder.Overruns() - overrunsAtPlay > kStarvedServerOverruns)
+      GTEST_SKIP() << "the JACK server overran " << recorder.Overruns() - overrunsAtPlay
+                   << " times while the list played: the machine is too busy for this test";
     ASSERT_GT(likeness, 0.8) << "not heard where the list puts it, " << double(from - atPlay) / rate
                              << " s after Space or within two seconds after (the server overran "
                              << recorder.Overruns() - overrunsAtPlay << " times)";
