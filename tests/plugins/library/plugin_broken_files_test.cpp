@@ -1,8 +1,8 @@
 // Plug-in files that cannot work: each is listed as not usable with the reason, loading it
 // is refused, and nothing takes the program down.
+#include <pthread.h>
 #include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <atomic>
 #include <cstdio>
@@ -140,15 +140,19 @@ TEST(PluginProbe, AnExaminationStarvedOfAProcessorIsNotThePluginsFailure) {
 // The program may look at an examination only after its time is up (a busy machine, a long
 // idle pass): an answer that is already there is taken, not called a hang.
 TEST(PluginProbe, AnAnswerThatArrivedBeforeTheProgramLookedIsTaken) {
+  // The examination's end is waited for as its signal, held back until taken here.
+  sigset_t childEnded, saved;
+  sigemptyset(&childEnded);
+  sigaddset(&childEnded, SIGCHLD);
+  ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &childEnded, &saved));
   PluginProbeResult result;
-  ASSERT_TRUE(StartPluginProbe(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_synth.so").c_str(),
-                               1, 7, &result));
-  siginfo_t ended{};
-  for (int tries = 0; tries < 6000 && ended.si_pid == 0; ++tries) {
-    ASSERT_EQ(0, waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT));
-    if (ended.si_pid == 0) usleep(10000);
-  }
-  ASSERT_NE(0, ended.si_pid) << "the examination did not end within a minute";
+  const bool started = StartPluginProbe(
+      kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_synth.so").c_str(), 1, 7, &result);
+  const timespec minute{60, 0};
+  const int signal = started ? sigtimedwait(&childEnded, nullptr, &minute) : -1;
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(SIGCHLD, signal) << "the examination did not end within a minute";
   int32_t tag = 0;
   ASSERT_EQ(1, CollectVstProbes(0, &result, &tag, 1));
   EXPECT_EQ(7, tag);
