@@ -55,8 +55,18 @@ bool ScrapMovieFile(FSSpec* file) { return !gClipboardOwned && ScrapFile(ScrapTe
 }  // namespace
 
 bool ScrapHoldsMovie() {
-  FSSpec file{};
-  return ScrapMovieFile(&file);
+  // Asked at every menu update: the answer is kept for the clipboard it was found for, which
+  // names itself anew whenever it changes.
+  static ScrapRef askedOf = nullptr;
+  static bool holdsMovie = false;
+  ScrapRef scrap = nullptr;
+  if (gClipboardOwned || GetCurrentScrap(&scrap) != noErr) return false;
+  if (scrap != askedOf) {
+    FSSpec file{};
+    holdsMovie = ScrapMovieFile(&file);
+    askedOf = scrap;
+  }
+  return holdsMovie;
 }
 
 bool PasteMovieFromScrap() {
