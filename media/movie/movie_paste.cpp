@@ -9,7 +9,7 @@
 
 namespace {
 
-// The tick of the movie's end when its start lies at tick, before the import takes its sound.
+// The tick of the movie's end when its start lies at tick.
 OSErr PastedMovieEnd(const FSSpec* file, uint32_t tick, uint32_t* endTick) {
   Movie movie = 0;
   if (OSErr err = OpenSourceMovie(file, &movie)) return err;
@@ -24,9 +24,12 @@ OSErr PastedMovieEnd(const FSSpec* file, uint32_t tick, uint32_t* endTick) {
 
 OSErr PasteSongMovie(const FSSpec* file, uint32_t tick, uint32_t* endTick) {
   *endTick = tick;
+  if (OSErr err = ImportMovieFile(file, 0, true, true, 0, int32_t(tick), true, true)) return err;
+  // The end is found under the tempo the import leaves: its sound, a loop in a song of one
+  // track, may have set the song's tempo.
   if (OSErr err = PastedMovieEnd(file, tick, endTick)) {
     ReportError(err);
     return err;
   }
-  return ImportMovieFile(file, 0, true, true, 0, int32_t(tick), true, true);
+  return noErr;
 }

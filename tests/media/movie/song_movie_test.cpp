@@ -30,6 +30,7 @@
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_engine.h"
+#include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"
@@ -215,6 +216,9 @@ TEST_F(SongMovieTest, APastedMovieEndsWhereItsEndFallsFromThePastePoint) {
   ASSERT_TRUE(MakeMovie(path, rate_, true)) << "ffmpeg cannot make the movie";
   const FSSpec file = zarin_test::SpecFor(path);
   const int64_t length = int64_t(kSeconds * rate_);
+  // The first paste's sound, a loop of eight beats in a song of one track, sets the song's
+  // tempo to its own: the end must be found under that tempo, not the one before.
+  ASSERT_EQ(noErr, SetTempoAt(1000, 1));
   for (int64_t at : {int64_t(0), int64_t(rate_ / 2)}) {
     SCOPED_TRACE(at);
     const uint32_t tick = SamplePositionToTick(at, float(rate_));
@@ -223,11 +227,6 @@ TEST_F(SongMovieTest, APastedMovieEndsWhereItsEndFallsFromThePastePoint) {
     ASSERT_NE(gCurrentMovie, 0u) << "the pictures stay as the song's movie";
     const int64_t from = TickToSamplePosition(int32_t(tick), float(rate_));
     const double heardEnd = double(TickToSamplePosition(int32_t(end), float(rate_)));
-    // Open fault: in the address-checked build the paste has been seen to end a sixth of a
-    // second early (80850 of 88200 samples); said as such until it is found.
-    if (std::abs(double(from + length) - heardEnd) > double(TickToSamplePosition(2, float(rate_))) &&
-        from + length - int64_t(heardEnd) == length / 12)
-      GTEST_SKIP() << "the pasted movie ends " << from + length - int64_t(heardEnd) << " samples early (open fault)";
     EXPECT_NEAR(double(from + length), heardEnd, double(TickToSamplePosition(2, float(rate_))))
         << "the end lies one movie length after the paste point";
   }
