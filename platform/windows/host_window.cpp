@@ -67,6 +67,16 @@ EventTime CameAt(uint32_t timestamp) {
   return age < 60000 ? now - age / 1000.0 : now;
 }
 
+// A button's point; for a press, the pointer's true place when the one given is stale (it lies
+// over a plug-in's editor window, from before the pointer went over it), with the move to it
+// first. A release may lie over one: the press's window holds the pointer until then.
+void PostButtonEvent(const SDL_MouseButtonEvent& b, UInt32 kind) {
+  int x = b.x, y = b.y;
+  if (kind == kEventMouseDown && CorrectPointOverChild(GetScreenHostWindow(), &x, &y))
+    PostHostMouseEvent(kEventMouseMoved, Point{SInt16(y), SInt16(x)}, 0, CurrentModifiers(), CameAt(b.timestamp));
+  PostHostMouseEvent(kind, Point{SInt16(y), SInt16(x)}, MacButton(b.button), CurrentModifiers(), CameAt(b.timestamp));
+}
+
 void Translate(const SDL_Event& e) {
   uint32_t serial = 0, flags = 0;
   if (HostSettleRequestOf(e, &serial, &flags)) PostHostSettleRequest(serial, flags);
@@ -92,9 +102,7 @@ void Translate(const SDL_Event& e) {
       // A click in the program's own part of the window gives it the keys back from a
       // plug-in's editor window that took them.
       if (e.type == SDL_MOUSEBUTTONDOWN) TakeBackKeyboardFocus(GetScreenHostWindow());
-      PostHostMouseEvent(e.type == SDL_MOUSEBUTTONDOWN ? kEventMouseDown : kEventMouseUp,
-                         Point{SInt16(e.button.y), SInt16(e.button.x)}, MacButton(e.button.button),
-                         CurrentModifiers(), CameAt(e.button.timestamp));
+      PostButtonEvent(e.button, e.type == SDL_MOUSEBUTTONDOWN ? kEventMouseDown : kEventMouseUp);
       break;
     case SDL_MOUSEWHEEL: {
       int x = 0, y = 0;

@@ -142,6 +142,30 @@ void DisposeNativeChildWindow(void* window, NativeChildWindow child) {
 #endif
 }
 
+bool CorrectPointOverChild(void* window, int* x, int* y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  HostX11 host;
+  if (gChildWindows == 0 || !GetHostX11(window, &host)) return false;
+  int atX = 0, atY = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(host.display, host.window, host.window, *x, *y, &atX, &atY, &child) || child == 0)
+    return false;
+  Window root = 0, under = 0;
+  int rootX = 0, rootY = 0, pointerX = 0, pointerY = 0;
+  unsigned buttons = 0;
+  if (!XQueryPointer(host.display, host.window, &root, &under, &rootX, &rootY, &pointerX, &pointerY, &buttons))
+    return false;
+  *x = pointerX;
+  *y = pointerY;
+  return true;
+#else
+  (void)window;
+  (void)x;
+  (void)y;
+  return false;
+#endif
+}
+
 void TakeBackKeyboardFocus(void* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   HostX11 host;

@@ -37,5 +37,11 @@ void DisposeNativeChildWindow(void* host, NativeChildWindow child);
 // While child windows exist, gives the host window the keyboard focus again when a child (a
 // plug-in's editor) took it; nothing otherwise.
 void TakeBackKeyboardFocus(void* host);
+// A button's point (x, y in the host window's pixels) that lies over a child window cannot be
+// where the button went down: the press would have gone to the child. The window system then
+// gave the host window the pointer's place from before it went over the child, whose moves
+// the host window does not see; this puts the pointer's true place in x and y and answers
+// true. False, leaving x and y, when the point lies over no child.
+bool CorrectPointOverChild(void* host, int* x, int* y);
 // The host window's own id (its X11 Window), 0 without one.
 NativeChildWindow GetHostNativeWindow(void* host);

@@ -78,10 +78,9 @@ TEST(PluginProcessing, TheDialogShowsThePluginsRackPreviewsThroughItAndWritesThe
   const std::vector<uint32_t> knobBefore = knob();
   ASSERT_TRUE(session.WaitUntilSettled());
   x.Drag(kKnobX, kKnobY, kKnobX + 14, kKnobY - 10, {}, 0.3);
-  // Open fault: with menus taller than the screen laid out in columns, the knob's drag after
-  // choosing the plug-in from such a menu leaves the knob as it was. The rest is checked, and
-  // the test then says so instead of passing.
-  const bool knobTurned = WaitUntil([&] { return Differing(knob(), knobBefore) > kKnobPixels; });
+  // The pointer comes to the knob from the plug-in's editor window, where the menu item it
+  // chose lay: the press is where the pointer is, not where it was before the editor opened.
+  EXPECT_TRUE(WaitUntil([&] { return Differing(knob(), knobBefore) > kKnobPixels; })) << "the knob did not turn";
   ASSERT_TRUE(session.WaitUntilSettled());
 
   // Preview plays the selection through the plug-in; its button then stops it.
@@ -102,7 +101,6 @@ TEST(PluginProcessing, TheDialogShowsThePluginsRackPreviewsThroughItAndWritesThe
   EXPECT_EQ(importedBytes, zarin_test::ReadWholeFile(session.home().File(imported))) << "the imported file changed";
   for (const std::string& name : AiffFiles(session.home().path()))
     if (name != imported) EXPECT_NE(importedBytes, zarin_test::ReadWholeFile(session.home().File(name))) << "not processed";
-  if (!knobTurned) GTEST_SKIP() << "the knob in the dialog's rack did not turn (open fault)";
 }
 
 }  // namespace
