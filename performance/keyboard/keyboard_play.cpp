@@ -11,7 +11,7 @@
 #include "performance/keyboard/keyboard_keys.h"
 #include "performance/performance_tools.h"
 #include "platform/events/key_codes.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/midi/arp_note_choice.h"
 #include "sequencer/midi/arp_slots.h"
 #include "sequencer/midi/midi_input.h"

@@ -9,7 +9,7 @@
 #include "plugins/render/plugin_midi_delivery.h"
 #include "plugins/render/plugin_midi_lists.h"
 #include "plugins/render/plugin_track_walk.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/midi/instrument_routing.h"

@@ -2,7 +2,7 @@
 
 #include "platform/system/host_time.h"
 #include "platform/timing/time_manager.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/tick_routines.h"
 #include "sequencer/clock/transport_clock.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "platform/system/host_time.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/midi/midi_short_messages.h"
 #include "song/conductor/timebase.h"

@@ -1,7 +1,7 @@
 #include "sequencer/clock/tick_routines.h"
 
 #include "platform/system/host_time.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"

@@ -3,7 +3,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/clock/click_sender.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/output_activity.h"
 #include "sequencer/clock/section_reader.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "platform/memory/byte_order.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arp_input.h"

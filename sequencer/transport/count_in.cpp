@@ -1,6 +1,6 @@
 #include "sequencer/transport/count_in.h"
 
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/tick_routines.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arp_engine.h"

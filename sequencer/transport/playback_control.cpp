@@ -6,7 +6,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/sequencer_clock.h"

@@ -1,7 +1,7 @@
 #include "sequencer/transport/sync_source.h"
 
 #include "platform/memory/byte_order.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/mmc_sender.h"

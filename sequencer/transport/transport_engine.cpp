@@ -5,7 +5,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/system/host_time.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/time_code_format.h"

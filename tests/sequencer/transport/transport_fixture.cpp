@@ -3,7 +3,7 @@
 #include "sequencer/transport/transport_requests.h"
 
 #include "platform/timing/time_manager.h"
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_clock_out.h"

@@ -1,4 +1,4 @@
-#include "sequencer/clock/clock_interim_services.h"
+#include "sequencer/clock/clock_engine_services.h"
 
 #include <atomic>
 
