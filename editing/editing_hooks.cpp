@@ -1,8 +1,8 @@
 #include "editing/editing_hooks.h"
 
-#include "editing/clipboard_copies.h"
+#include "editing/clipboard/clipboard_copies.h"
 #include "editing/edit_commands.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/event_filters.h"
 #include "editing/marker_window.h"
 #include "editing/punch_dialog.h"

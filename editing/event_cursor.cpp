@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "platform/memory/memory.h"
 #include "song/events/event_filter_slots.h"
 #include "song/events/event_lists.h"

@@ -4,7 +4,7 @@
 
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/time_range_clear.h"
 #include "platform/memory/memory.h"
 #include "song/events/event_lists.h"

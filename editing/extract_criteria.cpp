@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "base/iteration_abort.h"
-#include "editing/clipboard_copy.h"
+#include "editing/clipboard/clipboard_copy.h"
 #include "editing/edit_commands.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/transforms/channel_change.h"
 #include "editing/transforms/note_maps.h"
 #include "platform/memory/memory.h"

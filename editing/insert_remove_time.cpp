@@ -6,7 +6,7 @@
 #include "editing/edit_context.h"
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/time_range_clear.h"
 #include "editors/automation/automation_points.h"
 #include "platform/events/classic_events.h"

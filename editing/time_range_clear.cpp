@@ -1,7 +1,7 @@
 #include "editing/time_range_clear.h"
 
 #include "editing/event_cursor.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "platform/memory/memory.h"
 #include "song/events/event_lists.h"
 #include "song/events/event_seek.h"

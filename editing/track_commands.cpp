@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
-#include "editing/paste.h"
+#include "editing/clipboard/event_clipboard.h"
+#include "editing/clipboard/paste.h"
 #include "editing/record_tracks.h"
 #include "editing/time_range_clear.h"
 #include "editors/views/track_switches.h"

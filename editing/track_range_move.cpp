@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
-#include "editing/paste.h"
+#include "editing/clipboard/event_clipboard.h"
+#include "editing/clipboard/paste.h"
 #include "editing/time_range_clear.h"
 #include "base/iteration_abort.h"
 #include "song/events/time_selection.h"

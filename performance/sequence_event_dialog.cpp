@@ -5,7 +5,7 @@
 
 #include "base/app_strings.h"
 #include "editing/event_cursor.h"
-#include "editing/paste.h"
+#include "editing/clipboard/paste.h"
 #include "editing/time_range_clear.h"
 #include "editors/track_popup.h"
 #include "performance/child_songs.h"

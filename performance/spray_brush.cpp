@@ -14,7 +14,7 @@
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_readout.h"
 #include "editors/note_entry/note_values.h"
-#include "editing/paste.h"
+#include "editing/clipboard/paste.h"
 #include "performance/scales/scale_walker.h"
 #include "performance/spray_settings.h"
 #include "platform/memory/memory.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "audio/devices/audio_driver.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "media/background_jobs.h"
 #include "performance/performance_tools.h"
 #include "performance/remote/remote_control.h"

@@ -2,7 +2,7 @@
 #include "toolkit/windows/notepad_window.h"
 
 #include "editors/key_command_hooks.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/record_tracks.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/views/track_switches.h"

@@ -13,7 +13,7 @@ extern uint32_t gLastLocatedPosition;
 extern uint16_t gLocateDisplayFlags;
 // The position the counters show.
 extern uint32_t gCounterPosition;
-// The scrap seen last; a change of it clears gClipboardOwned (editing/event_clipboard.h).
+// The scrap seen last; a change of it clears gClipboardOwned (editing/clipboard/event_clipboard.h).
 extern ScrapRef gRememberedScrap;
 
 // Brings every window, menu and engine setting up to date after another song became

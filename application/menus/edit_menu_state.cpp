@@ -1,6 +1,6 @@
 #include "application/menus/edit_menu_state.h"
 
-#include "editing/movie_scrap_paste.h"
+#include "editing/clipboard/movie_scrap_paste.h"
 #include "platform/memory/memory.h"
 #include "platform/windows/windows.h"
 #include "application/app/song_switch.h"

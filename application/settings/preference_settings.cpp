@@ -9,7 +9,7 @@
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_chase.h"
 #include "sequencer/midi/midi_input.h"
-#include "sequencer/midi/sysex_record_buffer.h"
+#include "sequencer/midi/recording/sysex_record_buffer.h"
 #include "sequencer/transport/time_code_follow.h"
 #include "application/menus/option_toggles.h"
 #include "application/settings/chase_dialog.h"

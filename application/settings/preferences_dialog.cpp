@@ -10,7 +10,7 @@
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
-#include "sequencer/midi/sysex_record_buffer.h"
+#include "sequencer/midi/recording/sysex_record_buffer.h"
 #include "base/app_state.h"
 #include "base/arithmetic.h"
 #include "toolkit/dialogs/dialog_controls.h"

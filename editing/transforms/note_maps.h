@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "toolkit/dialogs/dialog_list.h"
 
-// Flags of gRepeatTransposition beside those of editing/paste_options.h.
+// Flags of gRepeatTransposition beside those of editing/clipboard/paste_options.h.
 constexpr uint16_t kTransposeModeMask = 0x0003;     // 0 steps, 1 scale to scale, 2 one note, 3 keep
 constexpr uint16_t kTransposeOneNote = 0x0800;      // mode 2 is chosen
 constexpr uint16_t kTransposeSnapBox = 0x1000;      // follows the snap check box with 0x2000

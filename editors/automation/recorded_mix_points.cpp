@@ -5,7 +5,7 @@
 #include "audio/engine/automation_records.h"
 #include "editors/automation/automation_playback.h"
 #include "editors/automation/automation_points.h"
-#include "sequencer/midi/recorder_hooks.h"
+#include "sequencer/midi/recording/recorder_hooks.h"
 #include "sequencer/transport/song_modes.h"
 #include "song/conductor/sample_position.h"
 #include "song/events/seq_event.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "editing/paste_audio.h"
+#include "editing/clipboard/paste_audio.h"
 #include "mixer/window/mixer_clicks.h"
 #include "mixer/window/mixer_selection.h"
 #include "mixer/window/plugin_chooser.h"

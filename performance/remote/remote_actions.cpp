@@ -34,7 +34,7 @@
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog.h"
 #include "sequencer/midi/realtime_processors.h"
-#include "sequencer/midi/recorder_hooks.h"
+#include "sequencer/midi/recording/recorder_hooks.h"
 #include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/varispeed.h"
 #include "song/instruments/instrument_table.h"

@@ -11,7 +11,7 @@
 #include "sequencer/midi/arp_note_choice.h"
 #include "sequencer/midi/arp_step_timing.h"
 #include "sequencer/midi/realtime_processors.h"
-#include "sequencer/midi/record_start_hooks.h"
+#include "sequencer/midi/recording/record_start_hooks.h"
 #include "base/arithmetic.h"
 #include "song/model/key_codes.h"
 

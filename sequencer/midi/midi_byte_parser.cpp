@@ -5,7 +5,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "sequencer/midi/midi_input.h"
-#include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "song/events/data_events.h"
 #include "song/events/seq_event.h"
 

@@ -9,7 +9,7 @@
 #include "sequencer/midi/midi_output.h"
 #include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/midi/realtime_processors.h"
-#include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/transport/playback_control.h"
 #include "song/conductor/tempo_tables.h"
 

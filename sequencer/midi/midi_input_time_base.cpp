@@ -6,7 +6,7 @@
 
 #include "platform/memory/memory.h"
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/record_start_hooks.h"
+#include "sequencer/midi/recording/record_start_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"

@@ -7,8 +7,8 @@
 #include "sequencer/midi/arp_input.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/midi_output.h"
-#include "sequencer/midi/record_start_hooks.h"
-#include "sequencer/midi/recorder_hooks.h"
+#include "sequencer/midi/recording/record_start_hooks.h"
+#include "sequencer/midi/recording/recorder_hooks.h"
 
 RealtimeProcessor* gRealtimeProcessors = nullptr;
 RealtimeProcessor* gMidiInputs = nullptr;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/memory/memory.h"
-#include "sequencer/midi/record_buffers.h"
-#include "sequencer/midi/recorder_hooks.h"
+#include "sequencer/midi/recording/record_buffers.h"
+#include "sequencer/midi/recording/recorder_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_engine.h"

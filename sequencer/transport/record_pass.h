@@ -2,7 +2,7 @@
 // runs, the merge of what was recorded into the tracks (as it comes in a straight pass, at
 // each cycle restart in cycle recording, where every pass becomes a take), and the end of the
 // pass at Stop. Main thread only; the MIDI thread fills the processors' rings and the main
-// thread pumps them into the record buffers (sequencer/midi/record_buffers.h).
+// thread pumps them into the record buffers (sequencer/midi/recording/record_buffers.h).
 //
 // A stop in the middle of a pass keeps what the pass recorded: the notes still held are
 // closed at the stop and the unfinished pass is merged (in cycle recording it becomes a take).

@@ -16,7 +16,7 @@
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/midi/quicktime_music_output.h"
-#include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/time_code_follow.h"

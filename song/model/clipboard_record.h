@@ -1,13 +1,13 @@
 // The event clipboard's header record (EventClipboard, 104 bytes, big-endian) as the song
 // code reads it and the undo steps keep it, and the two clipboard handles. The editing fills
-// the record (editing/event_clipboard.h); the song layer only reads it.
+// the record (editing/clipboard/event_clipboard.h); the song layer only reads it.
 //
 // Layout: kind @0, source pane slot @1, whole song @2, song length u32 @4, start @8 and end
 // @24 (each u32 tick, u64 sample position, f32 sample rate), rack table handle @40,
 // instrument count u16 @44, bus count u16 @46, rack mask 32 bytes @48 (bit i of byte i / 8),
 // low note @80, high note @81, source context @82, conductor lane @83, the copied tracks'
 // TrackSelection (16 bytes) @84, the block of the files the copied audio names @100
-// (editing/clipboard_files.h).
+// (editing/clipboard/clipboard_files.h).
 #pragma once
 
 #include "platform/memory/byte_order.h"

@@ -12,7 +12,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "platform/menus/menus.h"
 #include "platform/resources/resource_manager.h"
-#include "sequencer/midi/record_channel.h"
+#include "sequencer/midi/recording/record_channel.h"
 #include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/varispeed.h"

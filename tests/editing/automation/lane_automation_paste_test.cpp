@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "audio/engine/engine_state.h"
-#include "editing/lane_paste.h"
-#include "editing/paste.h"
+#include "editing/clipboard/lane_paste.h"
+#include "editing/clipboard/paste.h"
 #include "editors/automation/automation_points.h"
 #include "editors/automation/focused_plugin.h"
 #include "editors/timeline/lane_values.h"

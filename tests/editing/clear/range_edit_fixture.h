@@ -13,7 +13,7 @@
 #include "editing/edit_context.h"
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/time_range_clear.h"
 #include "platform/events/host_input.h"
 #include "base/error_report_hooks.h"

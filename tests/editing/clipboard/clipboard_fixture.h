@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/event_filters.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "editors/timeline/click_state.h"
 #include "base/app_state.h"
 #include "base/error_report.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editing/clipboard_copies.h"
-#include "editing/clipboard_copy.h"
+#include "editing/clipboard/clipboard_copies.h"
+#include "editing/clipboard/clipboard_copy.h"
 #include "editing/editing_hooks.h"
 #include "editors/key_command_hooks.h"
 #include "editors/selection/selection_hooks.h"
@@ -16,7 +16,7 @@
 #include "song/model/song_layout.h"
 #include "song/undo/clipboard_hooks.h"
 #include "song/events/event_lists.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
 #include "editing/time_range_clear.h"

@@ -5,7 +5,7 @@
 
 #include "editing/event_cursor.h"
 #include "editing/note_follow.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "tests/editing/editing_fixture.h"
 
 using editing_test::EditingFixture;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "editing/cut_command.h"
-#include "editing/paste.h"
-#include "editing/paste_events.h"
+#include "editing/clipboard/cut_command.h"
+#include "editing/clipboard/paste.h"
+#include "editing/clipboard/paste_events.h"
 #include "editors/selection/selected_panes.h"
 #include "base/error_report_hooks.h"
 #include "toolkit/windows/editor_panes.h"

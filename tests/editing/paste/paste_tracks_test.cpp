@@ -4,8 +4,8 @@
 // table the paste goes into.
 #include <string>
 
-#include "editing/paste.h"
-#include "editing/paste_instrument.h"
+#include "editing/clipboard/paste.h"
+#include "editing/clipboard/paste_instrument.h"
 #include "platform/memory/memory.h"
 #include "base/error_report_hooks.h"
 #include "toolkit/windows/app_windows.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "audio/engine/engine_state.h"
-#include "editing/clipboard_copy.h"
-#include "editing/paste.h"
+#include "editing/clipboard/clipboard_copy.h"
+#include "editing/clipboard/paste.h"
 #include "editors/automation/automation_points.h"
 #include "editors/timeline/lane_values.h"
 #include "toolkit/windows/editor_panes.h"

@@ -1,6 +1,6 @@
 // Expanding the sequence references in the time selection (Edit item 16): which references are
 // expanded, each of them once, and what the command leaves in the track.
-#include "editing/paste.h"
+#include "editing/clipboard/paste.h"
 #include "platform/memory/memory.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/child_sequences.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/track_range_move.h"
 #include "editors/selection/selection_hooks.h"
 #include "base/error_report_hooks.h"

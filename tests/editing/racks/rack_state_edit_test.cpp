@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
-#include "editing/paste.h"
+#include "editing/clipboard/event_clipboard.h"
+#include "editing/clipboard/paste.h"
 #include "editing/track_commands.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"

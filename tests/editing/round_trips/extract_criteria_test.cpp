@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/event_filters.h"
 #include "editing/extract_criteria.h"
 #include "editing/transforms/channel_change.h"

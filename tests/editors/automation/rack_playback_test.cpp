@@ -18,7 +18,7 @@
 #include "editors/automation/parameter_recording.h"
 #include "editors/automation/recorded_mix_points.h"
 #include "plugins/host/plugin_host_hooks.h"
-#include "sequencer/midi/recorder_hooks.h"
+#include "sequencer/midi/recording/recorder_hooks.h"
 #include "sequencer/transport/record_merge.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/sequence_references/track_event_replacement.h"

@@ -4,7 +4,7 @@
 
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/note_values.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "performance/scales/scale_walker.h"
 #include "performance/spray_brush.h"
 #include "performance/spray_settings.h"

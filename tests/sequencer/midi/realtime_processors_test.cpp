@@ -8,7 +8,7 @@
 #include "sequencer/midi/arp_slots.h"
 #include "sequencer/midi/realtime_processor_chain.h"
 #include "sequencer/midi/realtime_processors.h"
-#include "sequencer/midi/record_start_hooks.h"
+#include "sequencer/midi/recording/record_start_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "song/instruments/driver_procs.h"
 #include "tests/sequencer/midi/midi_fixture.h"

@@ -9,7 +9,7 @@
 
 #include "audio/devices/audio_driver.h"
 #include "editing/nudge_amount.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/transforms/note_maps.h"
 #include "editing/transforms/quantize_settings.h"
 #include "editing/transforms/value_settings.h"

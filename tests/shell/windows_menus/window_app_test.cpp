@@ -33,7 +33,7 @@
 #include "application/app/window_events.h"
 #include "application/app/shutdown.h"
 #include "application/app/song_activation.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "application/app/song_switch.h"
 #include "application/app/startup.h"
 #include "base/app_state.h"

@@ -1,4 +1,4 @@
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 
 uint8_t gPasteOptions = kPasteNoSplit;
 uint8_t gPasteMerge = 0;

@@ -1,4 +1,4 @@
-#include "sequencer/midi/record_start_hooks.h"
+#include "sequencer/midi/recording/record_start_hooks.h"
 
 RecordStartHooks gRecordStartHooks{};
 std::atomic<uint8_t> gRecordWaitsForFirstNote{0};

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "song/events/data_events.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "editing/movie_scrap_paste.h"
+#include "editing/clipboard/movie_scrap_paste.h"
 
 #include <string>
 
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "media/movie/movie_paste.h"
 #include "platform/events/apple_events.h"
 #include "platform/files/file_locations.h"

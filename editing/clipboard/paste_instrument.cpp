@@ -1,10 +1,10 @@
-#include "editing/paste_instrument.h"
+#include "editing/clipboard/paste_instrument.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "platform/memory/memory.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"

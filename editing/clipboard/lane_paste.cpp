@@ -1,17 +1,17 @@
-#include "editing/lane_paste.h"
+#include "editing/clipboard/lane_paste.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "editing/clipboard_copy.h"
+#include "editing/clipboard/clipboard_copy.h"
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
 #include "editors/lanes/lane_scale.h"
-#include "editing/paste_events.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_events.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/time_range_clear.h"
 #include "editors/automation/automation_points.h"
 #include "editors/automation/focused_plugin.h"

@@ -1,7 +1,7 @@
-#include "editing/cut_command.h"
+#include "editing/clipboard/cut_command.h"
 
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/insert_remove_time.h"
 #include "editing/time_range_clear.h"
 #include "platform/system/quickdraw_random.h"

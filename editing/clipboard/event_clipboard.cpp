@@ -1,14 +1,14 @@
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 
 #include <cstring>
 
-#include "editing/clipboard_copies.h"
-#include "editing/clipboard_copy.h"
-#include "editing/clipboard_files.h"
+#include "editing/clipboard/clipboard_copies.h"
+#include "editing/clipboard/clipboard_copy.h"
+#include "editing/clipboard/clipboard_files.h"
 #include "editing/edit_commands.h"
 #include "editing/edit_context.h"
 #include "editing/event_filters.h"
-#include "editing/lane_paste.h"
+#include "editing/clipboard/lane_paste.h"
 #include "editing/marker_window.h"
 #include "song/conductor/conductor_map.h"
 #include "editors/timeline/click_state.h"

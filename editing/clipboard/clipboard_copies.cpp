@@ -1,6 +1,6 @@
-#include "editing/clipboard_copies.h"
+#include "editing/clipboard/clipboard_copies.h"
 
-#include "editing/clipboard_files.h"
+#include "editing/clipboard/clipboard_files.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "base/memory_reserve.h"

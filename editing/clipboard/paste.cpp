@@ -1,19 +1,19 @@
-#include "editing/paste.h"
+#include "editing/clipboard/paste.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "editing/clipboard_copy.h"
-#include "editing/clipboard_files.h"
+#include "editing/clipboard/clipboard_copy.h"
+#include "editing/clipboard/clipboard_files.h"
 #include "editing/edit_commands.h"
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/insert_remove_time.h"
-#include "editing/paste_audio.h"
-#include "editing/paste_events.h"
-#include "editing/paste_instrument.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_audio.h"
+#include "editing/clipboard/paste_events.h"
+#include "editing/clipboard/paste_instrument.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/record_tracks.h"
 #include "editing/event_cursor.h"
 #include "editing/time_range_clear.h"

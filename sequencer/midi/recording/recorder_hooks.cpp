@@ -1,4 +1,4 @@
-#include "sequencer/midi/recorder_hooks.h"
+#include "sequencer/midi/recording/recorder_hooks.h"
 
 RecorderHooks gRecorderHooks{};
 

@@ -1,6 +1,6 @@
 // The program's own clipboard: the header record (EventClipboard, song/model/clipboard_record.h)
 // that says what was copied and from where, and the clipboard song that holds the copied
-// tracks or conductor map. Copy fills both; Paste reads them (editing/paste.h).
+// tracks or conductor map. Copy fills both; Paste reads them (editing/clipboard/paste.h).
 #pragma once
 
 #include <cstdint>

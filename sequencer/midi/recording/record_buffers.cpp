@@ -1,4 +1,4 @@
-#include "sequencer/midi/record_buffers.h"
+#include "sequencer/midi/recording/record_buffers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
-#include "sequencer/midi/record_start_hooks.h"
-#include "sequencer/midi/recorder_hooks.h"
+#include "sequencer/midi/recording/record_start_hooks.h"
+#include "sequencer/midi/recording/recorder_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/events/data_events.h"

@@ -1,4 +1,4 @@
-#include "sequencer/midi/record_channel.h"
+#include "sequencer/midi/recording/record_channel.h"
 
 #include "sequencer/midi/realtime_processors.h"
 

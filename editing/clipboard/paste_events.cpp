@@ -1,16 +1,16 @@
-#include "editing/paste_events.h"
+#include "editing/clipboard/paste_events.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "editing/edit_context.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
-#include "editing/lane_paste.h"
-#include "editing/paste_audio.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/lane_paste.h"
+#include "editing/clipboard/paste_audio.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/time_range_clear.h"
 #include "editing/transforms/note_maps.h"
 #include "editors/timeline/click_state.h"

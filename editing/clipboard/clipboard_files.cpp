@@ -1,4 +1,4 @@
-#include "editing/clipboard_files.h"
+#include "editing/clipboard/clipboard_files.h"
 
 #include <cstring>
 

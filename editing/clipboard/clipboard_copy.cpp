@@ -1,4 +1,4 @@
-#include "editing/clipboard_copy.h"
+#include "editing/clipboard/clipboard_copy.h"
 
 #include "editing/track_views.h"
 
@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "editing/event_clipboard.h"
-#include "editing/clipboard_files.h"
+#include "editing/clipboard/event_clipboard.h"
+#include "editing/clipboard/clipboard_files.h"
 #include "editing/edit_context.h"
 #include "editing/marker_window.h"
 #include "editing/event_cursor.h"
 #include "editing/event_filters.h"
-#include "editing/paste_options.h"
+#include "editing/clipboard/paste_options.h"
 #include "editing/time_range_clear.h"
 #include "editors/automation/automation_points.h"
 #include "editors/automation/focused_plugin.h"

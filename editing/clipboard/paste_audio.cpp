@@ -1,4 +1,4 @@
-#include "editing/paste_audio.h"
+#include "editing/clipboard/paste_audio.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
 #include "audio/regions/region_window_copy.h"
-#include "editing/clipboard_files.h"
-#include "editing/event_clipboard.h"
+#include "editing/clipboard/clipboard_files.h"
+#include "editing/clipboard/event_clipboard.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/sample_position.h"

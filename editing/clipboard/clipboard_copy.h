@@ -1,5 +1,5 @@
 // Copy: the selected tracks' events, audio and settings, or the conductor map, into the
-// clipboard song. The header and the two handles are editing/event_clipboard.h's.
+// clipboard song. The header and the two handles are editing/clipboard/event_clipboard.h's.
 #pragma once
 
 #include <cstdint>

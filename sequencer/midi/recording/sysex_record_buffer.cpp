@@ -1,4 +1,4 @@
-#include "sequencer/midi/sysex_record_buffer.h"
+#include "sequencer/midi/recording/sysex_record_buffer.h"
 
 #include "platform/memory/memory.h"
 #include "platform/threads/word_waits.h"
