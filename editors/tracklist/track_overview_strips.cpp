@@ -85,7 +85,7 @@ void DrawBlocks(const OverviewFrame& f, int16_t top) {
   const int16_t edge = StripEdge(f);
   const uint32_t left = uint32_t(f.leftTick) >> f.shift;
   const int16_t inset = int16_t(OverviewBlockInset() + 1);
-  for (uint32_t at = 0; at + kEventIndexEntry <= bytes; at += kEventIndexEntry) {
+  for (uint32_t at = FindIndexSpansReaching(left); at + kEventIndexEntry <= bytes; at += kEventIndexEntry) {
     const uint8_t* span = data + kEventIndexHeader + at;
     if (ReadU32BE(span + 4) < left) continue;
     Rect r{int16_t(top + inset), std::max(OverviewIndexToX(ReadU32BE(span), f), f.originX),
