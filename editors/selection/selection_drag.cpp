@@ -23,6 +23,7 @@
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -97,6 +98,12 @@ void AddPaneItems(DragRef drag, const Rect& bounds) {
   SelectPaneForDrawing(gOutgoing.sourcePane);
 }
 
+// A selection of a range of pitches takes the notes of those pitches only, as a copy does.
+bool IsRecordInSelection(const uint8_t* record) {
+  if (gFilterLowNote == 0 && gFilterHighNote == 127) return true;
+  return SeqEventKind(record) == kKindNote && record[kEventData1] >= gFilterLowNote && record[kEventData1] <= gFilterHighNote;
+}
+
 // The MIDI file of the selected MIDI panes' tracks over the time selection, in the folder,
 // named after the first pane's track with ".MID" (a number added when the name is taken).
 OSErr WriteMidiPanes(int16_t firstPane, FSSpec* written) {
@@ -112,7 +119,8 @@ OSErr WriteMidiPanes(int16_t firstPane, FSSpec* written) {
   GetTrackNameText(gCurrentTrack, name);
   if (name[0] == 0) NumToString(GetCurrentTrackIndex() + 1, name);  // an unnamed track: its number
   if (OSErr err = MakeUniqueFileSpecInFolder(&gOutgoing.folder, kMidiFileSuffix, name, written)) return err;
-  return WriteTrackRangeMidiFile(written, tracks, count, gTimeSelection.start.tick, gTimeSelection.end.tick);
+  return WriteTrackRangeMidiFile(written, tracks, count, gTimeSelection.start.tick, gTimeSelection.end.tick,
+                                 IsRecordInSelection);
 }
 
 // A drop outside the program asks for the promised files: on another application they go to

@@ -146,7 +146,7 @@ void AddRecordMessages(const uint8_t* e, uint32_t at, std::vector<TimedMessage>*
 }
 
 // A track's chunk: its name, then its events that start in the range.
-Bytes TrackChunk(uint8_t* entry, uint32_t startTick, uint32_t endTick) {
+Bytes TrackChunk(uint8_t* entry, uint32_t startTick, uint32_t endTick, SmfRecordFilter keep) {
   std::vector<TimedMessage> messages;
   Str255 name;
   GetTrackNameText(entry, name);
@@ -157,7 +157,7 @@ Bytes TrackChunk(uint8_t* entry, uint32_t startTick, uint32_t endTick) {
   while (e && end - e >= kEndRecordSize && SeqEventTime(e) != 0 && SeqEventTime(e) < endTick) {
     const uint32_t length = SeqEventLengthWithin(e, uint32_t(end - e));
     if (length == 0) break;
-    if (SeqEventTime(e) >= startTick) AddRecordMessages(e, SeqEventTime(e) - startTick, &messages);
+    if (SeqEventTime(e) >= startTick && (!keep || keep(e))) AddRecordMessages(e, SeqEventTime(e) - startTick, &messages);
     e += length;
   }
   return ChunkOf(&messages, endTick - startTick);
@@ -178,7 +178,7 @@ OSErr WriteBytes(void* arg) {
 }  // namespace
 
 OSErr WriteTrackRangeMidiFile(const FSSpec* file, const int32_t* tracks, int32_t count, uint32_t startTick,
-                              uint32_t endTick) {
+                              uint32_t endTick, SmfRecordFilter keep) {
   if (!file || !tracks || count <= 0 || endTick <= startTick || !gCurrentSong || gTicksPerQuarter <= 0 ||
       gTicksPerQuarter > kMaxDivision)
     return paramErr;
@@ -187,7 +187,7 @@ OSErr WriteTrackRangeMidiFile(const FSSpec* file, const int32_t* tracks, int32_t
   for (int32_t i = 0; i < count && chunks < 0xFFFF; ++i) {
     uint8_t* entry = tracks[i] >= 0 && tracks[i] < GetSongTrackCount() ? GetTrackEntryAt(tracks[i]) : nullptr;
     if (!entry) continue;
-    Bytes chunk = TrackChunk(entry, startTick, endTick);
+    Bytes chunk = TrackChunk(entry, startTick, endTick, keep);
     fileBytes.insert(fileBytes.end(), chunk.begin(), chunk.end());
     ++chunks;
   }

@@ -16,8 +16,11 @@
 #include "platform/files/files.h"
 #include "platform/memory/mac_types.h"
 
+// Which records of the range go into the file (null: all of them), as the selection's edit
+// filter says: a selection of a range of pitches, say, takes its notes only.
+using SmfRecordFilter = bool (*)(const uint8_t* record);
 // Tracks are entry indexes of the current song; ones that do not exist are passed over. The
 // file is new, or replaces the old one only once whole (type 'Midi'). paramErr for an empty
 // range, no track or a resolution a file cannot hold; else the file system's errors.
 OSErr WriteTrackRangeMidiFile(const FSSpec* file, const int32_t* tracks, int32_t count, uint32_t startTick,
-                              uint32_t endTick);
+                              uint32_t endTick, SmfRecordFilter keep = nullptr);

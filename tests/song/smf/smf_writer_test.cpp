@@ -99,6 +99,26 @@ TEST_F(SmfWriterTest, ARangeOfTracksReadsBackAsItWasMovedToTheFileStart) {
   EXPECT_EQ(off + 4, on) << "no time between them";
 }
 
+// Notes of keys 50..55 only: what a selection of those pitches takes.
+bool KeepKeysFiftyToFiftyFive(const uint8_t* e) {
+  return SeqEventKind(e) == kKindNote && e[kEventData1] >= 50 && e[kEventData1] <= 55;
+}
+
+TEST_F(SmfWriterTest, AFilterKeepsOnlyTheRecordsItTakes) {
+  ASSERT_EQ(noErr, Import(SourceSong(), 0, "Source.mid"));
+  std::vector<SeenEvent> want;
+  for (SeenEvent e : Events(0))
+    if (e.status == 0x90 && e.d1 >= 50 && e.d1 <= 55) want.push_back(e);
+  ASSERT_EQ(6u, want.size());
+  FSSpec file;
+  const std::string path = folder_.File("Keys.mid");
+  PathToSpec(path, &file);
+  const int32_t lead[] = {0};
+  ASSERT_EQ(noErr, WriteTrackRangeMidiFile(&file, lead, 1, 1, 7201, KeepKeysFiftyToFiftyFive));
+  ASSERT_EQ(noErr, ImportPath(path));
+  EXPECT_EQ(want, Events(0)) << "the program change and the other keys are left out";
+}
+
 TEST_F(SmfWriterTest, NothingIsWrittenForAnEmptyRangeOrNoTrack) {
   ASSERT_EQ(noErr, Import(SourceSong(), 0, "Source.mid"));
   FSSpec file;
