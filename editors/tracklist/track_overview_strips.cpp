@@ -74,7 +74,7 @@ void DrawOutOfMemory(const OverviewFrame& f, int16_t top) {
 void DrawBlocks(const OverviewFrame& f, int16_t top) {
   Handle index = GetTrackEventIndex();
   if (!index || !*index) {
-    if (!IsEventIndexDisabled() && GetCurrentTrackEventList() && gCurrentTrack &&
+    if (OverviewStripShowsBlocks() && GetCurrentTrackEventList() && gCurrentTrack &&
         ReadU32BE(gCurrentTrack + kTrackEventBytes) > uint32_t(kEndRecordSize))
       DrawOutOfMemory(f, top);
     return;
@@ -236,7 +236,7 @@ Rect OverviewNoteRect(const Rect& strip, int32_t pitch, int32_t low, int32_t hig
 }
 
 bool GetOverviewStripBox(const OverviewFrame& f, int16_t top, Rect* box) {
-  if (IsEventIndexDisabled() || !IsColorDrawingOn() || !gCurrentSong || !gCurrentTrack) return false;
+  if (!OverviewStripShowsBlocks() || !IsColorDrawingOn() || !gCurrentSong || !gCurrentTrack) return false;
   const bool events = GetCurrentTrackEventList() && ReadU32BE(gCurrentTrack + kTrackEventBytes) > uint32_t(kEndRecordSize);
   const bool rack = ReadU32BE(gCurrentTrack + kTrackRegionList) != 0;
   if (!events && !rack) return false;
@@ -265,8 +265,13 @@ void DrawOverviewStripBox(const OverviewFrame& f, int16_t top) {
   }
 }
 
+bool OverviewStripShowsBlocks() {
+  const int32_t slot = GetCurrentTrackIndex();
+  return !IsEventIndexDisabled() && slot >= 0 && slot < kEventIndexSlots;
+}
+
 void DrawOverviewStrip(const OverviewFrame& f, int16_t top) {
-  if (!IsEventIndexDisabled()) {
+  if (OverviewStripShowsBlocks()) {
     DrawBlocks(f, top);
     if (DoesSongAllowStepInput() && GetTrackAudio()) DrawStripWaveform(f, top);
     return;
