@@ -100,8 +100,10 @@ Bytes ConductorChunk(uint32_t startTick, uint32_t endTick) {
                                      {0, 1, TempoEvent(state.tempo & 0xFFFF)}};
   for (const uint8_t* r = GetSongConductorMap(gCurrentSong); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
     const int64_t tick = ConductorTick(r);
-    if (tick <= int64_t(startTick) || tick >= int64_t(endTick)) continue;
     ConductorRecordView record(const_cast<uint8_t*>(r));
+    // The state holds the tempo at the start, but a meter only from before it.
+    if (tick < int64_t(startTick) || tick >= int64_t(endTick)) continue;
+    if (tick == int64_t(startTick) && record.Kind() != kConductorMeter) continue;
     const uint32_t at = uint32_t(tick - startTick);
     if (record.Kind() == kConductorMeter) messages.push_back({at, 0, MeterEvent(record.BeatsPerBar(), record.TicksPerBeat())});
     else if (record.Kind() == kConductorTempo) messages.push_back({at, 1, TempoEvent(record.Value())});

@@ -20,11 +20,13 @@ Bytes Message(uint32_t delta, const Bytes& bytes) {
   return out;
 }
 
-// Two tracks over five 6/8 bars at 480 ticks a quarter, with a tempo change in bar 3.
+// Two tracks over five bars at 480 ticks a quarter, 6/8 then 3/4 from bar 3, where the tempo
+// changes too.
 Bytes SourceSong() {
   Bytes conductor = Message(0, Meta(0x58, {6, 3, 24, 8}));
   Append(&conductor, Message(0, Tempo(500000)));
   Append(&conductor, Message(2880, Tempo(400000)));
+  Append(&conductor, Message(0, Meta(0x58, {3, 2, 24, 8})));  // 3/4 from bar 3
   Append(&conductor, Message(0, EndOfTrack()));
   Bytes lead = Message(0, Text(0x03, "Lead"));
   Append(&lead, Message(0, {0xC0, 12}));
@@ -58,6 +60,7 @@ TEST_F(SmfWriterTest, ARangeOfTracksReadsBackAsItWasMovedToTheFileStart) {
       {1, 7201, {0, 1}},     // the whole song
       {961, 3841, {1, 0}},   // from a note's start, the bass first
       {1000, 2401, {0}},     // a note that sounded before the range is left out
+      {2881, 5761, {0, 1}},  // from the meter and tempo change
   };
   for (const Case& c : cases) {
     ASSERT_EQ(noErr, Import(SourceSong(), 0, "Source.mid"));
@@ -70,8 +73,8 @@ TEST_F(SmfWriterTest, ARangeOfTracksReadsBackAsItWasMovedToTheFileStart) {
           want.back().push_back(e);
         }
     }
-    ConductorState atStart;
-    GetConductorStateAtInSong(int32_t(c.start), gCurrentSong, &atStart);
+    ConductorState atStart;  // a meter counts from the tick after its own
+    GetConductorStateAtInSong(int32_t(c.start) + 1, gCurrentSong, &atStart);
     FSSpec file;
     const std::string path = folder_.File("Range " + std::to_string(c.start) + ".mid");
     PathToSpec(path, &file);  // fnfErr: the file is new
@@ -84,12 +87,15 @@ TEST_F(SmfWriterTest, ARangeOfTracksReadsBackAsItWasMovedToTheFileStart) {
       EXPECT_EQ(want[i], Events(int32_t(i))) << "track " << c.tracks[i] << " from " << c.start;
     }
     SongHeaderView song(gCurrentSong);
-    EXPECT_EQ(6, song.BeatsPerBar()) << c.start;
-    EXPECT_EQ(240, song.TicksPerBeat()) << c.start;
+    EXPECT_EQ(atStart.beatsPerBar, song.BeatsPerBar()) << c.start;
+    EXPECT_EQ(atStart.ticksPerBeat, song.TicksPerBeat()) << c.start;
     EXPECT_EQ(atStart.tempo & 0xFFFF, song.Tempo()) << c.start;
     ConductorState later;
     GetConductorStateAtInSong(int32_t(2881 - c.start + 1 + 1), gCurrentSong, &later);
-    if (c.start < 2881 && c.end > 2881) EXPECT_EQ(1500u, later.tempo & 0xFFFF) << "the change inside the range";
+    if (c.start < 2881 && c.end > 2881) {
+      EXPECT_EQ(1500u, later.tempo & 0xFFFF) << "the tempo change inside the range, from " << c.start;
+      EXPECT_EQ(3, later.beatsPerBar) << "the meter change inside the range, from " << c.start;
+    }
   }
   // Where the bass plays its key again as it stops, the note-off comes first in the file.
   const std::string bytes = zarin_test::ReadWholeFile(folder_.File("Range 1.mid"));
