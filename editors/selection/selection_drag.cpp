@@ -9,22 +9,26 @@
 #include "editors/selection/selection_tracker.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
+#include "media/import/media_file_names.h"
 #include "media/processing/track_audio_file.h"
 #include "song_dialogs/file_dialogs.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/byte_order.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
+#include "platform/text/pascal_strings.h"
 #include "platform/system/host_time.h"
 #include "base/error_report.h"
 #include "base/event_records.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
+#include "song/smf/smf_writer.h"
 
 uint16_t gEditorDragSettings = kDragSelectionOutBit;
 
@@ -43,9 +47,12 @@ struct OutgoingDrag {
   int16_t sourceTrack = 0;
   bool sourceAudio = false;
   Point lastMouse{-32768, -32768};  // the pointer at the last tracking step (global)
+  bool midiWritten = false;  // the MIDI panes' promised file, once written
+  FSSpec midiFile{};
 };
 OutgoingDrag gOutgoing;
 constexpr int32_t kDragReadoutPitch = 60;
+constexpr uint8_t kMidiFileSuffix[] = "\x04.MID";
 
 void FollowDragTime(DragRef drag, Point mouse, Point local);
 
@@ -91,13 +98,41 @@ void AddPaneItems(DragRef drag, const Rect& bounds) {
   SelectPaneForDrawing(gOutgoing.sourcePane);
 }
 
+// A selection of a range of pitches takes the notes of those pitches only, as a copy does.
+bool IsRecordInSelection(const uint8_t* record) {
+  if (gFilterLowNote == 0 && gFilterHighNote == 127) return true;
+  return SeqEventKind(record) == kKindNote && record[kEventData1] >= gFilterLowNote && record[kEventData1] <= gFilterHighNote;
+}
+
+// The MIDI file of the selected MIDI panes' tracks over the time selection, in the folder,
+// named after the first pane's track with ".MID" (a number added when the name is taken).
+OSErr WriteMidiPanes(int16_t firstPane, FSSpec* written) {
+  int32_t tracks[32];
+  int32_t count = 0;
+  for (int16_t pane = 0; pane < gEditorPaneCount && count < 32; ++pane) {
+    if (!IsPaneSelected(pane) || IsPaneAudio(pane)) continue;
+    SelectPaneForDrawing(pane);
+    tracks[count++] = GetCurrentTrackIndex();
+  }
+  SelectPaneForDrawing(firstPane);
+  Str255 name;
+  GetTrackNameText(gCurrentTrack, name);
+  if (name[0] == 0) NumToString(GetCurrentTrackIndex() + 1, name);  // an unnamed track: its number
+  if (OSErr err = MakeUniqueFileSpecInFolder(&gOutgoing.folder, kMidiFileSuffix, name, written)) return err;
+  return WriteTrackRangeMidiFile(written, tracks, count, gTimeSelection.start.tick, gTimeSelection.end.tick,
+                                 IsRecordInSelection);
+}
+
 // A drop outside the program asks for the promised files: on another application they go to
-// the folder the drop names, on the bare desktop to a folder the user picks once; each audio
-// pane's selected audio is written there named after its track. MIDI panes leave
-// their promise unkept: no MIDI file is written.
+// the folder the drop names, on the bare desktop to a folder the user picks once. Each audio
+// pane's selected audio is written there named after its track; the MIDI panes' one file is
+// written once, however often it is asked for.
 OSErr SendPromisedFile(FlavorType type, void*, DragItemRef item, DragRef drag) {
   const int16_t pane = int16_t(item) - 1;
-  if (type != kPromisedFileSpecFlavor || !IsPaneAudio(pane)) return noErr;
+  if (type != kPromisedFileSpecFlavor) return noErr;
+  const bool audio = IsPaneAudio(pane);
+  if (!audio && gOutgoing.midiWritten)
+    return SetDragItemFlavorData(drag, item, type, &gOutgoing.midiFile, sizeof gOutgoing.midiFile, 0);
   if (!gOutgoing.folderChosen && GetDropFolder(drag, &gOutgoing.folder)) gOutgoing.folderChosen = true;
   if (!gOutgoing.folderChosen) {
     if (OSErr err = NavChooseFolderDialog(&gOutgoing.folder, kChooseFolderKind)) return err;
@@ -105,8 +140,13 @@ OSErr SendPromisedFile(FlavorType type, void*, DragItemRef item, DragRef drag) {
   }
   SelectPaneForDrawing(pane);
   FSSpec written{};
-  OSErr err = WriteTrackAudioRange(&gOutgoing.folder, gTimeSelection.start.tick, gTimeSelection.end.tick, &written);
+  OSErr err = audio ? WriteTrackAudioRange(&gOutgoing.folder, gTimeSelection.start.tick, gTimeSelection.end.tick, &written)
+                    : WriteMidiPanes(pane, &written);
   SelectPaneForDrawing(gOutgoing.sourcePane);
+  if (err == noErr && !audio) {
+    gOutgoing.midiWritten = true;
+    gOutgoing.midiFile = written;
+  }
   if (err == noErr) err = SetDragItemFlavorData(drag, item, type, &written, sizeof written, 0);
   if (err != noErr && err != userCanceledErr) ReportError(err);
   return err;
@@ -181,6 +221,7 @@ OSErr DragSelectionOut() {
     if (err == noErr) {
       AddPaneItems(drag, bounds);
       gOutgoing.folderChosen = false;
+      gOutgoing.midiWritten = false;
       SetDragSendProc(drag, SendPromisedFile, nullptr);
       err = RunDrag(drag, global, region);
       DisposeDrag(drag);

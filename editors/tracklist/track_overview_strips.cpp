@@ -74,7 +74,7 @@ void DrawOutOfMemory(const OverviewFrame& f, int16_t top) {
 void DrawBlocks(const OverviewFrame& f, int16_t top) {
   Handle index = GetTrackEventIndex();
   if (!index || !*index) {
-    if (!IsEventIndexDisabled() && GetCurrentTrackEventList() && gCurrentTrack &&
+    if (OverviewStripShowsBlocks() && GetCurrentTrackEventList() && gCurrentTrack &&
         ReadU32BE(gCurrentTrack + kTrackEventBytes) > uint32_t(kEndRecordSize))
       DrawOutOfMemory(f, top);
     return;
@@ -85,7 +85,7 @@ void DrawBlocks(const OverviewFrame& f, int16_t top) {
   const int16_t edge = StripEdge(f);
   const uint32_t left = uint32_t(f.leftTick) >> f.shift;
   const int16_t inset = int16_t(OverviewBlockInset() + 1);
-  for (uint32_t at = 0; at + kEventIndexEntry <= bytes; at += kEventIndexEntry) {
+  for (uint32_t at = FindIndexSpansReaching(left); at + kEventIndexEntry <= bytes; at += kEventIndexEntry) {
     const uint8_t* span = data + kEventIndexHeader + at;
     if (ReadU32BE(span + 4) < left) continue;
     Rect r{int16_t(top + inset), std::max(OverviewIndexToX(ReadU32BE(span), f), f.originX),
@@ -236,7 +236,7 @@ Rect OverviewNoteRect(const Rect& strip, int32_t pitch, int32_t low, int32_t hig
 }
 
 bool GetOverviewStripBox(const OverviewFrame& f, int16_t top, Rect* box) {
-  if (IsEventIndexDisabled() || !IsColorDrawingOn() || !gCurrentSong || !gCurrentTrack) return false;
+  if (!OverviewStripShowsBlocks() || !IsColorDrawingOn() || !gCurrentSong || !gCurrentTrack) return false;
   const bool events = GetCurrentTrackEventList() && ReadU32BE(gCurrentTrack + kTrackEventBytes) > uint32_t(kEndRecordSize);
   const bool rack = ReadU32BE(gCurrentTrack + kTrackRegionList) != 0;
   if (!events && !rack) return false;
@@ -265,8 +265,13 @@ void DrawOverviewStripBox(const OverviewFrame& f, int16_t top) {
   }
 }
 
+bool OverviewStripShowsBlocks() {
+  const int32_t slot = GetCurrentTrackIndex();
+  return !IsEventIndexDisabled() && slot >= 0 && slot < kEventIndexSlots;
+}
+
 void DrawOverviewStrip(const OverviewFrame& f, int16_t top) {
-  if (!IsEventIndexDisabled()) {
+  if (OverviewStripShowsBlocks()) {
     DrawBlocks(f, top);
     if (DoesSongAllowStepInput() && GetTrackAudio()) DrawStripWaveform(f, top);
     return;

@@ -39,5 +39,8 @@ void DrawOverviewStripBox(const OverviewFrame& f, int16_t top);
 // How far the blocks stand inside the box top and bottom: 2 with the frame, else 1.
 int16_t OverviewBlockInset();
 
+// Whether the current track's strip shows its index's blocks: rows of 14 pixels or less, and a
+// track the index table holds (the first 48); any other shows the miniature of its events.
+bool OverviewStripShowsBlocks();
 // Draws the current track's strip in the row from top (the track window's port current).
 void DrawOverviewStrip(const OverviewFrame& f, int16_t top);

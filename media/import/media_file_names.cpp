@@ -52,18 +52,23 @@ void ComposeName(ConstStr255Param base, uint32_t number, ConstStr255Param extens
 
 bool HasDestination() { return gMediaFolderVRefNum != 0; }
 
-void FindFreeName(NewFileRecord* out, ConstStr255Param extension, ConstStr255Param name, int16_t limit) {
+void FindFreeNameIn(int16_t vRefNum, int32_t dirID, NewFileRecord* out, ConstStr255Param extension,
+                    ConstStr255Param name, int16_t limit) {
   Str255 base, candidate;
   MakeBaseName(name, limit - extension[0] - 7, base);
   for (uint32_t n = 0; n <= kMaxNameNumber; ++n) {
     ComposeName(base, n, extension, candidate);
-    OSErr err = FSMakeFSSpec(gMediaFolderVRefNum, gMediaFolderDirID, candidate, &out->file);
+    OSErr err = FSMakeFSSpec(vRefNum, dirID, candidate, &out->file);
     if (err == fnfErr) {
       out->valid = 1;
       return;
     }
     if (err != noErr) return;  // a bad name or folder: no usable name
   }
+}
+
+void FindFreeName(NewFileRecord* out, ConstStr255Param extension, ConstStr255Param name, int16_t limit) {
+  FindFreeNameIn(gMediaFolderVRefNum, gMediaFolderDirID, out, extension, name, limit);
 }
 
 }  // namespace
@@ -100,6 +105,16 @@ void MakeUniqueFileSpecMax(NewFileRecord* out, ConstStr255Param extension, Const
     gMediaFolderDirID = DirIDForPath(SpecToPath(&folder));
   }
   FindFreeName(out, extension, name, limit);
+}
+
+OSErr MakeUniqueFileSpecInFolder(const FSSpec* folder, ConstStr255Param extension, ConstStr255Param name, FSSpec* out) {
+  NewFileRecord record;
+  const std::string path = SpecToPath(folder);
+  if (path.empty()) return dirNFErr;
+  FindFreeNameIn(folder->vRefNum, DirIDForPath(path), &record, extension, name, kMediaNameLimit);
+  if (!record.valid) return dupFNErr;
+  *out = record.file;
+  return noErr;
 }
 
 OSErr UniqueNameError() { return HasDestination() ? OSErr(memFullErr) : OSErr(userCanceledErr); }

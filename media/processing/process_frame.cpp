@@ -401,9 +401,11 @@ void CloseProcessProgress(AudioProcessContext* ctx) {
   ctx->progressOpen = false;
 }
 
+ConstStr255Param NewAudioFileSuffix() { return AiffFiles() ? kAiffSuffix : kCafSuffix; }
+
 OSErr MakeProcessedFileSpec(NewFileRecord* out) {
   ProcessedBaseName(gProcessedName);
-  MakeUniqueFileSpec(out, AiffFiles() ? kAiffSuffix : kCafSuffix, gProcessedName);
+  MakeUniqueFileSpec(out, NewAudioFileSuffix(), gProcessedName);
   return out->valid ? OSErr(noErr) : OSErr(userCanceledErr);
 }
 

@@ -150,6 +150,8 @@ void DiscardProcessedFile(const FSSpec* file, int16_t* fork);
 constexpr OSType kProcessedCreator = FourCC("V|ov");
 // Whether new audio files are AIFF (bit 7 of gMidiPrefs), else CAF.
 bool AiffFiles();
+// The extension of a new audio file the program writes: ".AIF" or ".caf" as AiffFiles says.
+ConstStr255Param NewAudioFileSuffix();
 // Whether the region's file holds 8-bit offset-binary samples that are made signed on reading.
 bool IsUnsignedFile(const uint8_t* region);
 // Adds value to each byte (wrapping): 8-bit offset-binary data made signed and back.

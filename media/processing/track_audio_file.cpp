@@ -174,10 +174,9 @@ OSErr WriteTrackAudioRange(const FSSpec* folder, uint32_t startTick, uint32_t en
   if (options.firstRegion >= options.endRegion) return paramErr;
   Str255 name;
   ProposedName(name);
-  std::string disk;
-  MacNameToDiskName(name, &disk);
   NewFileRecord target;
-  if (OSErr err = PathToSpec(SpecToPath(folder) + "/" + disk, &target.file); err != noErr && err != fnfErr) return err;
+  if (OSErr err = MakeUniqueFileSpecInFolder(folder, NewAudioFileSuffix(), name, &target.file))
+    return err;
   target.valid = 1;
   if (OSErr err = WriteTrackAudioToFile(&target, options)) return err;
   if (written) *written = target.file;

@@ -27,8 +27,9 @@ constexpr OSErr kTrackAudioFileInUse = -48;
 // track's audio record.
 OSErr WriteTrackAudioToFile(const NewFileRecord* target, const TrackAudioWriteOptions& options);
 
-// The current track's audio from startTick to endTick written into the folder, in a file
-// named after the track (what a drag of the selection out of the program leaves there): the
+// The current track's audio from startTick to endTick written into the folder, in a new file
+// named after the track with ".caf" or ".AIF" (a number added when the name is taken: what a
+// drag of the selection out of the program leaves there, never replacing a file): the
 // region list is cut at the two ticks and the regions between them are written. *written
 // names the file. The failures of WriteTrackAudioToFile; -50 without a track's audio or with
 // an empty range.

@@ -418,22 +418,56 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window) {
   return Remove(gReceiveHandlers, handler, window);
 }
 
-OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
-  if (!IsLive(drag)) return badDragRefErr;
-  if (!event) return paramErr;
-  drag->origMouse = drag->mouse = drag->pinned = event->where;
-  drag->downModifiers = drag->modifiers = SInt16(event->modifiers);
-  drag->sender = WindowUnder(event->where);
-  drag->attributes = kDragInsideSenderApplication;
+namespace {
+
+// The drag's outline on the screen: the caller's region (global) moved with the point the
+// drag shows, drawn by exclusive-or. It is taken away while the windows' handlers run and at
+// the drop, so that nothing they draw is crossed by it.
+struct DragOutline {
+  RgnHandle region = nullptr;
+  Point at{};  // the drag's shown point it was drawn for
+  bool shown = false;
+};
+
+void StartDragOutline(DragOutline* o, RgnHandle dragRegion, Point at) {
+  if (!dragRegion || EmptyRgn(dragRegion)) return;
+  o->region = NewRgn();
+  CopyRgn(dragRegion, o->region);
+  o->at = at;
+}
+
+void ShowDragOutline(DragOutline* o, Point at) {
+  if (!o->region || o->shown) return;
+  OffsetRgn(o->region, SInt16(at.h - o->at.h), SInt16(at.v - o->at.v));
+  o->at = at;
+  XorScreenOutline(o->region);
+  o->shown = true;
+}
+
+void HideDragOutline(DragOutline* o) {
+  if (!o->region || !o->shown) return;
+  XorScreenOutline(o->region);
+  o->shown = false;
+}
+
+void EndDragOutline(DragOutline* o) {
+  HideDragOutline(o);
+  if (o->region) DisposeRgn(o->region);
+  o->region = nullptr;
+}
+
+OSErr FollowDrag(DragRef drag, DragOutline* outline) {
   WindowRef current = nullptr;
   // Promised files may go to another application of the desktop.
   const bool desktop = HasPromises(drag) && BeginXdndSource(GetScreenHostWindow());
   bool overApplication = false;
   for (;;) {
+    ShowDragOutline(outline, drag->pinned);
     Point where;
     UInt32 modifiers = 0;
     MouseTrackingResult result = kMouseTrackingMouseUp;
     TrackMouseLocationWithOptions(GetScreenPort(), 0, kEventDurationForever, &where, &modifiers, &result);
+    HideDragOutline(outline);
     if (result == kMouseTrackingUserCancelled) {
       Leave(current, drag);
       if (desktop) EndXdndSource();
@@ -455,6 +489,22 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
       return taken;
     }
   }
+}
+
+}  // namespace
+
+OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion) {
+  if (!IsLive(drag)) return badDragRefErr;
+  if (!event) return paramErr;
+  drag->origMouse = drag->mouse = drag->pinned = event->where;
+  drag->downModifiers = drag->modifiers = SInt16(event->modifiers);
+  drag->sender = WindowUnder(event->where);
+  drag->attributes = kDragInsideSenderApplication;
+  DragOutline outline;
+  StartDragOutline(&outline, dragRegion, event->where);
+  OSErr err = FollowDrag(drag, &outline);
+  EndDragOutline(&outline);
+  return err;
 }
 
 namespace {

@@ -117,7 +117,8 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window);
 
 // Follows the mouse from the event's point until the button is released: the receive
 // handler's answer, dragNotAcceptedErr where no window takes the drop, userCanceledErr on
-// Escape. The region (global) is the drag's outline. Released where no window of the program
+// Escape. The region (global) is the drag's outline: a grey outline of it follows the point
+// the drag shows on the screen (taken away while the windows' handlers run). Released where no window of the program
 // is (the screen's bare desktop), a drag that promises files ('phfs' items whose promise names
 // the flavour to ask for) and has a send procedure is taken there: each promise is asked of the
 // sender, in item order, and the first error is the answer. Released over a window of another

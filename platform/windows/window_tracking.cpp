@@ -127,6 +127,10 @@ bool CommandDown() { return GetCurrentEventKeyModifiers() & cmdKey; }
 
 }  // namespace
 
+void XorScreenOutline(RgnHandle globalRgn) {
+  if (globalRgn) XorOutline(globalRgn);
+}
+
 // --- Tracking step --------------------------------------------------------------------------
 
 OSStatus TrackMouseStep(CGrafPtr inPort, OptionBits inOptions, EventTimeout inTimeout, Point* outPt,

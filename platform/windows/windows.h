@@ -317,6 +317,9 @@ Boolean TrackBox(WindowRef window, Point thePt, WindowPartCode partCode);
 // 2 vertical only.
 SInt32 DragGrayRgn(RgnHandle theRgn, Point startPt, const Rect* limitRect, const Rect* slopRect,
                    SInt16 axis, void* actionProc);
+// Draws the grey outline of a global region on the screen below the menu bar by exclusive-or:
+// drawn a second time at the same place it is gone.
+void XorScreenOutline(RgnHandle globalRgn);
 
 // --- Geometry -------------------------------------------------------------------------------
 

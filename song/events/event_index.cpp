@@ -1,5 +1,6 @@
 #include "song/events/event_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/memory.h"
@@ -21,6 +22,10 @@ int16_t gOverviewZoomShift = 0;
 Handle gEventIndexes[kEventIndexSlots];
 
 namespace {
+
+// Beside each index, its seek table: u32 k is the greatest end of entries 0..(k+1) strides - 1
+// (native order; it is never stored). Rising, so a search finds the first stride to walk.
+Handle gIndexSeeks[kEventIndexSlots];
 
 constexpr int16_t kTrackTextList = 141;
 constexpr int16_t kBadEventText = 21;   // item 22
@@ -173,6 +178,27 @@ void ReserveIndexRoom(Handle index, Size listBytes) {
   if (room > GetHandleSize(index)) SetHandleSize(index, room);
 }
 
+// The seek table of a finished index; none (a walk from the start) when memory is short.
+Handle BuildIndexSeeks(Handle index) {
+  const uint8_t* data = IndexData(index);
+  const uint32_t count = IndexBytes(index) / kEventIndexEntry;
+  const uint32_t strides = (count + kIndexSeekStride - 1) / kIndexSeekStride;
+  Handle seeks = NewHandle(Size(strides * sizeof(uint32_t)));
+  if (!seeks) return Handle();
+  uint32_t* out = reinterpret_cast<uint32_t*>(HandleData(seeks));
+  uint32_t reach = 0;
+  for (uint32_t n = 0; n < count; ++n) {
+    reach = std::max(reach, ReadU32BE(data + kEventIndexHeader + n * kEventIndexEntry + 4));
+    if (n % kIndexSeekStride == kIndexSeekStride - 1 || n == count - 1) out[n / kIndexSeekStride] = reach;
+  }
+  return seeks;
+}
+
+void DisposeIndexSeeks(int32_t slot) {
+  if (gIndexSeeks[slot]) DisposeHandle(gIndexSeeks[slot]);
+  gIndexSeeks[slot] = Handle();
+}
+
 }  // namespace
 
 bool IsEventIndexDisabled() { return gOverviewRowHeight > 14; }
@@ -209,6 +235,7 @@ OSErr BuildTrackEventIndex() {
   }
   SetHandleSize(index, Size(IndexBytes(index)) + kEventIndexHeader);
   gEventIndexes[slot] = index;
+  gIndexSeeks[slot] = BuildIndexSeeks(index);
   return noErr;
 }
 
@@ -218,6 +245,7 @@ void DisposeTrackEventIndex() {
   if (slot < 0 || slot >= kEventIndexSlots) return;
   if (gEventIndexes[slot]) DisposeHandle(gEventIndexes[slot]);
   gEventIndexes[slot] = Handle();
+  DisposeIndexSeeks(slot);
 }
 
 void DisposeAllEventIndexes() {
@@ -226,6 +254,7 @@ void DisposeAllEventIndexes() {
     if (index) DisposeHandle(index);
     index = Handle();
   }
+  for (int32_t slot = 0; slot < kEventIndexSlots; ++slot) DisposeIndexSeeks(slot);
 }
 
 OSErr RebuildEventIndexes() {
@@ -238,4 +267,13 @@ Handle GetTrackEventIndex() {
   if (slot < 0 || slot >= kEventIndexSlots || !HasValidCurrentTrack()) return Handle();
   if (!gEventIndexes[slot] && !IsEventIndexDisabled()) BuildTrackEventIndex();
   return gEventIndexes[slot];
+}
+
+uint32_t FindIndexSpansReaching(uint32_t left) {
+  int32_t slot = GetCurrentTrackIndex();
+  if (slot < 0 || slot >= kEventIndexSlots || !gEventIndexes[slot] || !gIndexSeeks[slot]) return 0;
+  const uint32_t* seeks = reinterpret_cast<const uint32_t*>(HandleData(gIndexSeeks[slot]));
+  const size_t strides = size_t(GetHandleSize(gIndexSeeks[slot])) / sizeof(uint32_t);
+  const size_t first = size_t(std::lower_bound(seeks, seeks + strides, left) - seeks);
+  return std::min<uint32_t>(uint32_t(first * kIndexSeekStride * kEventIndexEntry), IndexBytes(gEventIndexes[slot]));
 }

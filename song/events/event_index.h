@@ -34,3 +34,9 @@ OSErr RebuildEventIndexes();
 // The current track's index, built when it has none; null when the index is disabled, the
 // track has no list or memory ran out.
 Handle GetTrackEventIndex();
+// Where a walk of the current track's index for the spans that reach index time left may
+// begin (a byte offset from the first entry): every entry before it ends before left. Found in
+// the index's seek table (the greatest end so far, kept every kIndexSeekStride entries), so
+// that a strip scrolled into a long track does not walk the spans it passed; 0 without one.
+constexpr uint32_t kIndexSeekStride = 64;
+uint32_t FindIndexSpansReaching(uint32_t left);

@@ -24,6 +24,7 @@
 #include "song/model/audio_region.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/songs.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
@@ -268,6 +269,27 @@ TEST_F(TrackOverview, TheStripBoxRunsToTheLengthMark) {
   gWindowLayout.trackOverview = TrackOverviewSettings();
   gOverviewRowHeight = savedRows;
   gAppState[0] = savedState;
+}
+
+// A song of more rows than the index table holds: the rows past it show miniatures of their
+// events in block rows too, never an index that ran out of memory.
+TEST_F(TrackOverview, RowsPastTheIndexTableShowMiniatures) {
+  MakeSong(1, 96, 4, 4);
+  ASSERT_EQ(noErr, CreateSongTracks(kEventIndexSlots + 1, 1));
+  const int16_t savedRows = gOverviewRowHeight;
+  struct Case {
+    int16_t rows;
+    int32_t track;
+    bool blocks;
+  } cases[] = {{14, 0, true},   {14, kEventIndexSlots - 1, true}, {14, kEventIndexSlots, false},
+               {14, kEventIndexSlots + 1, false}, {16, 0, false}, {16, kEventIndexSlots + 1, false}};
+  for (const Case& c : cases) {
+    gOverviewRowHeight = c.rows;
+    SetCurrentTrackIndex(c.track);
+    ASSERT_EQ(c.track, GetCurrentTrackIndex());
+    EXPECT_EQ(c.blocks, OverviewStripShowsBlocks()) << "rows of " << c.rows << ", track " << c.track;
+  }
+  gOverviewRowHeight = savedRows;
 }
 
 // The miniature's summary of a track: a redraw starts its walk where the summary says and finds

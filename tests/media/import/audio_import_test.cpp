@@ -255,6 +255,25 @@ TEST_F(AudioImportTest, NewNamesCountUpBesideTheSource) {
   }
 }
 
+// A file dragged out of the program takes a free name in the folder the drop names, whatever
+// folder new media go to: never one of a file that is there.
+TEST_F(AudioImportTest, ADroppedFileCountsUpInTheDropsOwnFolder) {
+  TempFolder drop;
+  FSSpec folder;
+  ASSERT_EQ(noErr, PathToSpec(drop.path(), &folder));
+  const uint8_t kMid[] = "\x04.MID", kName[] = "\x04" "Bass";
+  for (const char* expected : {"Bass.MID", "Bass1.MID", "Bass2.MID"}) {
+    FSSpec file;
+    ASSERT_EQ(noErr, MakeUniqueFileSpecInFolder(&folder, kMid, kName, &file));
+    EXPECT_EQ(std::string(expected), std::string(reinterpret_cast<const char*>(file.name + 1), file.name[0]));
+    EXPECT_EQ(drop.File(expected), SpecToPath(&file));
+    ASSERT_TRUE(WriteWholeFile(drop.File(expected), "x"));
+  }
+  FSSpec missing, file;
+  PathToSpec(drop.File("missing"), &missing);
+  EXPECT_NE(noErr, MakeUniqueFileSpecInFolder(&missing, kMid, kName, &file)) << "a folder that is not there";
+}
+
 // A source folder that refuses the converted file (as a system folder refuses a normal user;
 // the create is made to fail, since root writes anywhere) is dropped: the user chooses the
 // media folder and the file goes there; nothing is left beside the source.

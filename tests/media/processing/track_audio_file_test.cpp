@@ -168,7 +168,8 @@ TEST_F(TrackAudioFile, AFileInUseIsRefusedAndAnUnusedOneReplaced) {
 
 // The selection dragged out of the program: the track's regions are cut at its two ticks and
 // what lies between them is written, one region after the other, into a file of the chosen
-// folder named after the track; a range past the track's end is written as silence there.
+// folder named after the track with ".AIF" (a number added to a name that is taken: the
+// earlier files stay as they were); a range past the track's end is written as silence there.
 TEST_F(TrackAudioFile, ASelectionDraggedOutIsWrittenIntoTheFolderNamedAfterTheTrack) {
   const float rate = 48000.0f;
   const std::vector<int16_t> ramp = Ramp(9000, 2);
@@ -186,9 +187,12 @@ TEST_F(TrackAudioFile, ASelectionDraggedOutIsWrittenIntoTheFolderNamedAfterTheTr
   struct Case {
     const char* what;
     int64_t from, to;  // sample positions
+    const char* name;
   };
-  for (const Case& c : {Case{"inside one region", 200, 2900}, Case{"across three regions", 2500, 6000},
-                        Case{"past the track's end", 5000, 8000}}) {
+  std::vector<std::pair<std::string, std::vector<int16_t>>> files;
+  for (const Case& c : {Case{"inside one region", 200, 2900, "Dialogue.AIF"},
+                        Case{"across three regions", 2500, 6000, "Dialogue1.AIF"},
+                        Case{"past the track's end", 5000, 8000, "Dialogue2.AIF"}}) {
     SCOPED_TRACE(c.what);
     const uint32_t start = SamplePositionToTick(c.from, rate), end = SamplePositionToTick(c.to, rate);
     const int64_t a = TickToSamplePosition(int32_t(start), rate), b = TickToSamplePosition(int32_t(end), rate);
@@ -197,9 +201,15 @@ TEST_F(TrackAudioFile, ASelectionDraggedOutIsWrittenIntoTheFolderNamedAfterTheTr
       for (int ch = 0; ch < 2; ++ch) want[size_t((f - a) * 2 + ch)] = played[size_t(f * 2 + ch)];
     FSSpec written{};
     ASSERT_EQ(noErr, WriteTrackAudioRange(&folder, start, end, &written));
-    EXPECT_EQ(folder_.File("dropped/Dialogue.aif"), SpecToPath(&written));
+    const std::string path = folder_.File(std::string("dropped/") + c.name);
+    EXPECT_EQ(path, SpecToPath(&written));
     SF_INFO info;
-    EXPECT_EQ(want, ReadWithSndfile(folder_.File("dropped/Dialogue.aif"), &info));
+    EXPECT_EQ(want, ReadWithSndfile(path, &info));
+    files.push_back({path, want});
+  }
+  for (const auto& [path, samples] : files) {
+    SF_INFO info;
+    EXPECT_EQ(samples, ReadWithSndfile(path, &info)) << path << " was replaced";
   }
   FSSpec written{};
   EXPECT_EQ(paramErr, WriteTrackAudioRange(&folder, 500, 500, &written)) << "an empty range";

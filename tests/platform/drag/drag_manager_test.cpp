@@ -326,6 +326,59 @@ TEST_F(DragTest, TheDropHighlightShowsUntilHiddenOrTheDragEnds) {
   DisposeRgn(r);
 }
 
+// The top edge of a 20-pixel square whose top left corner is at (h, v), as the screen shows it.
+std::vector<UInt32> TopEdge(SInt16 h, SInt16 v) {
+  std::vector<UInt32> pixels;
+  for (SInt16 x = h; x < h + 20; ++x) pixels.push_back(ScreenPixel(x, v));
+  return pixels;
+}
+
+// What the screen showed at the outline's start while the drag waited for the pointer, and
+// whether a window's handler ever saw the outline where the drag then showed it.
+std::vector<UInt32> gEdgeWhileWaiting;
+bool gHandlerSawOutline = false;
+std::vector<UInt32> gEdgeBefore[2];
+
+void LookAtTheScreen(EventLoopTimerRef, void*) { gEdgeWhileWaiting = TopEdge(140, 190); }
+
+OSErr LookWhileHandling(DragTrackingMessage message, WindowRef, void*, DragRef drag) {
+  Point shown;
+  GetDragMouse(drag, nullptr, &shown);
+  if (message != kDragTrackingInWindow) return noErr;
+  const SInt16 h = SInt16(140 + shown.h - 150), v = SInt16(190 + shown.v - 200);
+  if (h == 140 && v == 190) gHandlerSawOutline |= TopEdge(h, v) != gEdgeBefore[0];
+  if (h == 160 && v == 240) gHandlerSawOutline |= TopEdge(h, v) != gEdgeBefore[1];
+  return noErr;
+}
+
+// The drag's region follows the pointer as a grey outline while the drag waits; the windows'
+// handlers never find it drawn over what they draw, and the screen is as it was after the drop.
+TEST_F(DragTest, TheDragsOutlineShowsWhileItWaitsAndIsGoneAfterTheDrop) {
+  ShowTwoWindows();
+  gEdgeBefore[0] = TopEdge(140, 190);
+  gEdgeBefore[1] = TopEdge(160, 240);
+  gEdgeWhileWaiting.clear();
+  gHandlerSawOutline = false;
+  ASSERT_EQ(noErr, InstallTrackingHandler(LookWhileHandling, nullptr, nullptr));
+  EventLoopTimerRef timer = nullptr;
+  ASSERT_EQ(noErr, InstallEventLoopTimer(GetMainEventLoop(), 0, 0, LookAtTheScreen, nullptr, &timer));
+  RgnHandle region = NewRgn();
+  SetRectRgn(region, 140, 190, 160, 210);
+  PostClickPath({{200, 150}, {200, 160}, {250, 170}, {250, 170}});  // (v, h)
+  EventRecord down;
+  down.what = mouseDown;
+  down.where = Point{200, 150};
+  EXPECT_EQ(dragNotAcceptedErr, TrackDrag(drag_, &down, region));
+  RemoveEventLoopTimer(timer);
+  RemoveTrackingHandler(LookWhileHandling, nullptr);
+  DisposeRgn(region);
+  ASSERT_EQ(20u, gEdgeWhileWaiting.size()) << "the drag never waited";
+  EXPECT_NE(gEdgeBefore[0], gEdgeWhileWaiting) << "no outline where the drag began";
+  EXPECT_FALSE(gHandlerSawOutline);
+  EXPECT_EQ(gEdgeBefore[0], TopEdge(140, 190));
+  EXPECT_EQ(gEdgeBefore[1], TopEdge(160, 240)) << "the outline was left where the drop was";
+}
+
 // A window's own receive handler takes the drop before one for every window, whichever was
 // installed first; a window without its own still reaches the one for every window.
 TEST_F(DragTest, AWindowsOwnReceiveHandlerComesFirst) {

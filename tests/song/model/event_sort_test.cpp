@@ -284,4 +284,29 @@ TEST_F(EventIndexTest, IndexGrowsPastItsFirstBlock) {
   DisposeAllEventIndexes();
 }
 
+TEST_F(EventIndexTest, ASeekSkipsOnlySpansThatEndBeforeTheLeftTime) {
+  // Notes every ten ticks, and early on a sequence reference that reaches far past them: a walk
+  // that starts late must still take it.
+  std::vector<Rec> recs;
+  for (uint32_t i = 0; i < 400; ++i) {
+    if (i == 10) recs.push_back({'L', 1 + i * 10, 0x50, 0, 3000});
+    recs.push_back({'L', 1 + i * 10, 0x90, 0, 2});
+  }
+  SetCurrentTrackEvents(MakeRecords(recs));
+  ASSERT_EQ(noErr, BuildTrackEventIndex());
+  const std::vector<IndexEntry> entries = ReadIndex();
+  for (uint32_t left : {0u, 1u, 50u, 640u, 1500u, 3099u, 3102u, 3500u, 3990u, 5000u}) {
+    const uint32_t from = FindIndexSpansReaching(left) / kEventIndexEntry;
+    ASSERT_LE(from, entries.size()) << left;
+    for (uint32_t n = 0; n < from; ++n) EXPECT_LT(entries[n].end, left) << "entry " << n << " at left " << left;
+    uint32_t reaching = from;
+    while (reaching < entries.size() && entries[reaching].end < left) ++reaching;
+    EXPECT_LT(reaching - from, kIndexSeekStride) << "the walk from the seek stays within a stride, left " << left;
+  }
+  EXPECT_EQ(0u, FindIndexSpansReaching(3000) / kEventIndexEntry) << "the long reference holds the walk at the start";
+  EXPECT_GE(FindIndexSpansReaching(3500) / kEventIndexEntry, 256u) << "past it the walk starts late";
+  DisposeAllEventIndexes();
+  EXPECT_EQ(0u, FindIndexSpansReaching(3500)) << "without an index there is no seek";
+}
+
 }  // namespace
