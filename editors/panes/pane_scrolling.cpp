@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_colours.h"
 #include "editors/panes/pane_headers.h"
 #include "editors/panes/pane_stack.h"
@@ -28,12 +29,24 @@ int16_t PaneOfBar(ControlRef control) {
 
 constexpr int16_t kSongEndGap = 2;
 
+bool IsDrumView() { return gCurrentViewMode == 1 || gCurrentViewMode == 16; }
+
+// A page: an octave of note rows, or the drum rows the pane shows less one.
+int16_t PageRows() {
+  if (!IsDrumView()) return kPaneScrollPage;
+  Rect content;
+  GetPaneContentRect(gCurrentPaneIndex, &content);
+  int16_t rows = 0, fitting = 0;
+  GetDrumListRows(int16_t(content.bottom - content.top), &rows, &fitting);
+  return int16_t(std::max(fitting - 1, 1));
+}
+
 int16_t ScrollStep(ControlPartCode part) {
   switch (part) {
     case kControlUpButtonPart: return -1;
     case kControlDownButtonPart: return 1;
-    case kControlPageUpPart: return -kPaneScrollPage;
-    case kControlPageDownPart: return kPaneScrollPage;
+    case kControlPageUpPart: return int16_t(-PageRows());
+    case kControlPageDownPart: return PageRows();
     default: return 0;
   }
 }
@@ -72,15 +85,14 @@ void RedrawOnePane() {
 void ScrollVerticalAction(ControlRef control, ControlPartCode part) {
   int16_t pane = PaneOfBar(control);
   if (pane < 0) return;
+  SelectPaneForDrawing(pane);
   int16_t step = ScrollStep(part);
   if (step == 0 && part != kControlIndicatorPart) return;
   int16_t value = GetControlValue(control), maximum = GetControlMaximum(control);
   if ((step < 0 && value <= 0) || (step > 0 && value >= maximum)) return;
   if (step != 0) SetControlValue(control, int16_t(std::clamp<int32_t>(value + step, 0, maximum)));
-  SelectPaneForDrawing(pane);
-  // Interim: a drum view's value belongs in its drum map once the drum editor is built; the
-  // track's byte keeps it meanwhile.
-  if (gCurrentTrack) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
+  // A note view keeps its top row in the track; a drum view's rows scrolled stay with the pane.
+  if (gCurrentTrack && !IsDrumView()) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
   RedrawOnePane();
 }
 

@@ -31,10 +31,16 @@
 namespace acceptance {
 namespace {
 
-void WriteDrumSong(const std::string& path, const std::vector<uint8_t>& notes) {
+// The notes one after the other, a quarter note each (96 ticks), the first after lead ticks.
+void WriteDrumSong(const std::string& path, const std::vector<uint8_t>& notes, uint32_t lead = 0) {
   std::vector<uint8_t> track;
-  for (uint8_t n : notes) {
-    for (uint8_t b : {uint8_t(0x00), uint8_t(0x99), n, uint8_t(100)}) track.push_back(b);
+  for (int shift = 21; shift > 0; shift -= 7)
+    if (lead >> shift) track.push_back(uint8_t(0x80 | ((lead >> shift) & 0x7F)));
+  track.push_back(uint8_t(lead & 0x7F));
+  for (size_t k = 0; k < notes.size(); ++k) {
+    const uint8_t n = notes[k];
+    if (k > 0) track.push_back(0x00);
+    for (uint8_t b : {uint8_t(0x99), n, uint8_t(100)}) track.push_back(b);
     for (uint8_t b : {uint8_t(0x60), uint8_t(0x89), n, uint8_t(0)}) track.push_back(b);
   }
   for (uint8_t b : {0x00, 0xFF, 0x2F, 0x00}) track.push_back(uint8_t(b));
@@ -451,6 +457,85 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   })) << "after Clear: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
       << session.Errors();
   EXPECT_EQ((std::multiset<int>{35, 42, 75}), SavedPitches(session, "cleared")) << session.Errors();
+}
+
+// A drum list longer than its pane scrolls: the drum view of 47 notes (35..81, played after the
+// first forty bars, so that the lane beside the list shows none of them) has more rows than the
+// pane shows. Three steps of the mouse wheel down over the pane bring the fourth row up under
+// the caption: the list's picture below its first rows is the one it showed three rows lower
+// down; three steps up bring the first picture back.
+TEST(DrumNames, ALongDrumListScrollsUnderItsCaption) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<uint8_t> notes;
+  for (uint8_t n = 35; n <= 81; ++n) notes.push_back(n);
+  const std::string song = session.home().File("drums.mid");
+  WriteDrumSong(song, notes, 40 * 4 * 96);
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown());
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> before = session.Screen();
+  session.Key("d");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth(), height = session.x().windowHeight();
+  // The rows' names: lines of a text's height, narrower than a quarter of the screen (the pane's
+  // frame and its bars are wider).
+  const auto names = [&] {
+    std::vector<InkLine> lines;
+    for (const InkLine& l : Merged(NewInkLines(before, session.Screen(), width, height, width / 2)))
+      if (l.Width() < width / 4 && l.bottom - l.top < 14) lines.push_back(l);
+    return lines;
+  };
+  // The list's rows: the lines at the bottom that stand one row height (within a pixel) apart.
+  const auto listRows = [](const std::vector<InkLine>& lines) {
+    size_t from = lines.size();
+    if (from < 3) return std::vector<InkLine>();
+    const int step = lines[from - 1].top - lines[from - 2].top;
+    while (from > 1 && std::abs(lines[from - 1].top - lines[from - 2].top - step) <= 1) --from;
+    return std::vector<InkLine>(lines.begin() + std::ptrdiff_t(from - 1), lines.end());
+  };
+  std::vector<InkLine> rows;
+  ASSERT_TRUE(WaitUntil([&] { return (rows = listRows(names())).size() >= 8; })) << "names:" << Describe(names()) << "\n" << session.Errors();
+  ASSERT_LT(rows.size(), notes.size()) << "the pane shows every row: nothing to scroll";
+  // The list's picture: its columns, from the third row's line to the last one's (the run's
+  // first line may be the caption's).
+  int left = width, right = 0;
+  for (const InkLine& l : rows) left = std::min(left, l.left), right = std::max(right, l.right);
+  const int top = rows[2].top - 2, bottom = rows.back().bottom;
+  const int pitch = (rows.back().top - rows[2].top) / int(rows.size() - 3);
+  const auto picture = [&] { return session.x().Grab(left, top, right + 1, bottom + 1); };
+  const int w = right + 1 - left, h = bottom + 1 - top;
+  // The share of the picture's pixels (above its lowest `shift` rows) that now stand `shift`
+  // rows higher.
+  const auto matchedShifted = [&](const std::vector<uint32_t>& from, const std::vector<uint32_t>& to, int shift) {
+    size_t same = 0, all = 0;
+    for (int y = 0; y + shift < h; ++y)
+      for (int x = 0; x < w; ++x, ++all) same += to[size_t(y) * size_t(w) + size_t(x)] == from[size_t(y + shift) * size_t(w) + size_t(x)];
+    return all ? double(same) / double(all) : 0.0;
+  };
+  const std::vector<uint32_t> first = picture();
+  ASSERT_EQ(size_t(w) * size_t(h), first.size());
+  // The wheel over the lane, right of the list (the pointer over a row would light it up).
+  const int x = std::min(width - 40, right + 60), y = (rows[3].top + rows[3].bottom) / 2;
+  session.x().Wheel(x, y, false, 3);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  int shift = -1;
+  double best = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<uint32_t> now = picture();
+    if (now.size() != first.size()) return false;
+    best = 0, shift = -1;
+    for (int s = 1; s < h / 2; ++s)
+      if (double m = matchedShifted(first, now, s); m > best) best = m, shift = s;
+    return best > 0.98 && std::abs(shift - 3 * pitch) <= 3;
+  })) << "names:" << Describe(rows) << " the list moved up " << shift << " pixels (rows " << pitch << " high), " << best * 100 << "% alike\n"
+      << session.Errors();
+  session.x().Wheel(x, y, true, 3);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return matchedShifted(first, picture(), 0) > 0.98; }))
+      << "the first rows are not back: " << matchedShifted(first, picture(), 0) * 100 << "% alike\n" << session.Errors();
 }
 
 // A pixel of the highlight colour (a light blue).
