@@ -151,7 +151,27 @@ void RedrawRowLabel(int32_t row, bool highlighted) {
 
 }  // namespace
 
-int16_t GetDrumRowHeight() { return int16_t(gStandardLineHeight > 2 ? gStandardLineHeight - 1 : 1); }
+int16_t gEditorLineHeight = 0;
+int16_t gEditorLineDescent = 0;
+
+void MeasureEditorLineHeight() {
+  if (!gMainEditorRecord.window) return;
+  GrafPtr kept = nullptr;
+  GetPort(&kept);
+  SetPortWindowPort(gMainEditorRecord.window);
+  SetSmallTextFont();
+  FontInfo info{};
+  GetFontInfo(&info);
+  RestoreDefaultTextFont();
+  SetPort(kept);
+  gEditorLineHeight = int16_t(info.ascent + info.descent);
+  gEditorLineDescent = info.descent;
+}
+
+int16_t GetDrumRowHeight() {
+  int16_t line = gEditorLineHeight > 0 ? gEditorLineHeight : gStandardLineHeight;
+  return int16_t(line > 2 ? line - 1 : 1);
+}
 
 int16_t GetDrumRowHeightOf(int32_t row) {
   const uint8_t* map = CurrentMap();

@@ -18,7 +18,13 @@ constexpr int16_t kDrumListCaptionHeight = 12;
 // FindDrumRowAt's answer for a y below the list.
 constexpr int32_t kNoDrumRow = 32767;
 
-// A plain row's height: the editor's line height less one.
+// The editor's line height: the small font's ascent and descent, and its descent, measured once
+// at start-up in the main editor's window (MeasureEditorLineHeight); 0 until then.
+extern int16_t gEditorLineHeight;
+extern int16_t gEditorLineDescent;
+void MeasureEditorLineHeight();
+// A plain row's height: the editor's line height less one (before it is measured, the standard
+// line height's).
 int16_t GetDrumRowHeight();
 // The height of row (1-based) of the current track's map: four plain rows when tall.
 int16_t GetDrumRowHeightOf(int32_t row);

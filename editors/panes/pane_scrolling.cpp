@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_colours.h"
 #include "editors/panes/pane_headers.h"
 #include "editors/panes/pane_stack.h"
@@ -31,22 +30,12 @@ constexpr int16_t kSongEndGap = 2;
 
 bool IsDrumView() { return gCurrentViewMode == 1 || gCurrentViewMode == 16; }
 
-// A page: an octave of note rows, or the drum rows the pane shows less one.
-int16_t PageRows() {
-  if (!IsDrumView()) return kPaneScrollPage;
-  Rect content;
-  GetPaneContentRect(gCurrentPaneIndex, &content);
-  int16_t rows = 0, fitting = 0;
-  GetDrumListRows(int16_t(content.bottom - content.top), &rows, &fitting);
-  return int16_t(std::max(fitting - 1, 1));
-}
-
 int16_t ScrollStep(ControlPartCode part) {
   switch (part) {
     case kControlUpButtonPart: return -1;
     case kControlDownButtonPart: return 1;
-    case kControlPageUpPart: return int16_t(-PageRows());
-    case kControlPageDownPart: return PageRows();
+    case kControlPageUpPart: return -kPaneScrollPage;
+    case kControlPageDownPart: return kPaneScrollPage;
     default: return 0;
   }
 }

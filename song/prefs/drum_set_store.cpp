@@ -4,6 +4,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/resources/resource_fork.h"
 #include "platform/resources/resource_manager.h"
 #include "song/instruments/midi_hooks.h"
 #include "song/model/song_context.h"
@@ -82,6 +83,7 @@ OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId) {
     DisposeHandle(copy);
     return err;
   }
+  SetDrumSetAttributes(copy);
   WriteResource(copy);
   err = ResError();
   uint32_t key = 0, uniqueId = 0;
@@ -90,6 +92,25 @@ OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId) {
   if (setId) *setId = id;
   gCurrentDrumSetIndex = FindDrumSetIndex(name);
   return err;
+}
+
+void SetDrumSetAttributes(Handle set) {
+  if (set) SetResAttrs(set, resPurgeable);
+}
+
+Handle BuildDrumSetFromMap(Handle map) {
+  if (!map || !IsValidHandle(map) || GetHandleSize(map) < kDrumMapMinimumSize) return Handle();
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(HandleData(map));
+  Size names = GetHandleSize(map) - kDrumMapMinimumSize;
+  Handle set = NewHandleClear(kDrumSetHeaderBytes + names);
+  if (!set) return Handle();
+  auto* out = reinterpret_cast<uint8_t*>(HandleData(set));
+  std::memcpy(out, bytes + kDrumMapCustomNameCount, 2);
+  std::memcpy(out + kDrumSetNameNumbers, bytes + kDrumMapNameNumbers, 128);
+  std::memcpy(out + kDrumSetHeaderBytes, bytes + kDrumMapMinimumSize, size_t(names));
+  if (IsWellFormedDrumSet(out, GetHandleSize(set))) return set;
+  DisposeHandle(set);
+  return Handle();
 }
 
 void RemoveDrumSet(Handle set) {

@@ -24,6 +24,13 @@ bool IsWellFormedDrumSet(const uint8_t* bytes, Size size);
 // replacing a set of that name; the stored set becomes current and gets a device-set entry
 // for the current output. Answers the resource error, -50 for a block that is not a set.
 OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId);
+// A stored set's resource attributes: purgeable, so that a set read for a moment does not stay
+// in memory.
+void SetDrumSetAttributes(Handle set);
+// A new set (a handle of its own) of a drum map's names: its name numbers and custom names.
+// Null when the map is too short, its custom names do not make a well-formed set or memory
+// runs out.
+Handle BuildDrumSetFromMap(Handle map);
 // Removes the set and its device-set entry from the file and disposes it.
 void RemoveDrumSet(Handle set);
 // The set whose name is the current track's drum map's name, loaded; null without a map or

@@ -98,14 +98,16 @@ bool EvenlySpaced(const std::vector<InkLine>& lines, size_t k) {
 
 // Four lines spaced evenly (one row height apart, within a pixel) whose widths follow the
 // names: the bass drum's more than half as wide again as the cowbell's, the hi-hat's wider than
-// the claves'. The first of the four lines; -1 when there are none.
+// the claves'. The first of the four lines; -1 when there are none. The last such four are the
+// rows: the set's name above them can stand a row height above the first.
 int FirstDrumNameLine(const std::vector<InkLine>& lines) {
+  int found = -1;
   for (size_t k = 0; k + 3 < lines.size(); ++k) {
     if (!EvenlySpaced(lines, k)) continue;
     const InkLine &bass = lines[k], &hat = lines[k + 1], &bell = lines[k + 2], &claves = lines[k + 3];
-    if (bass.Width() * 2 > bell.Width() * 3 && hat.Width() > claves.Width()) return int(k);
+    if (bass.Width() * 2 > bell.Width() * 3 && hat.Width() > claves.Width()) found = int(k);
   }
-  return -1;
+  return found;
 }
 
 bool ShowsDrumNames(const std::vector<InkLine>& lines) { return FirstDrumNameLine(lines) >= 0; }
@@ -417,9 +419,9 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   ASSERT_NE(kNoDrumRows, first);
   const int width = session.x().windowWidth();
   const int pitch = lines[first + 1].top - lines[first].top;
-  // The lane starts right of the longest label.
+  // The lane starts right of the longest label (which the list's edge cuts).
   int from = 0;
-  for (size_t k = first; k < first + 4; ++k) from = std::max(from, lines[k].right + 4);
+  for (size_t k = first; k < first + 4; ++k) from = std::max(from, lines[k].right + 1);
   std::vector<int> starts(4, -1);
   const auto rowTop = [&](size_t k) { return lines[first].top - 1 + int(k) * pitch; };
   EXPECT_TRUE(WaitUntil([&] {
@@ -461,9 +463,9 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
 
 // A drum list longer than its pane scrolls: the drum view of 47 notes (35..81, played after the
 // first forty bars, so that the lane beside the list shows none of them) has more rows than the
-// pane shows. Three steps of the mouse wheel down over the pane bring the fourth row up under
-// the caption: the list's picture below its first rows is the one it showed three rows lower
-// down; three steps up bring the first picture back.
+// pane shows (the rows found by their mark boxes). Three steps of the mouse wheel down over the
+// pane bring the fourth row up under the caption: the list's picture below its first rows is the
+// one it showed three rows lower down; three steps up bring the first picture back.
 TEST(DrumNames, ALongDrumListScrollsUnderItsCaption) {
   UserSession session;
   std::string why;
@@ -476,35 +478,39 @@ TEST(DrumNames, ALongDrumListScrollsUnderItsCaption) {
   ASSERT_TRUE(session.WaitUntilWindowsShown());
   session.x().Click(kEditorTitleX, kEditorTitleY);
   ASSERT_TRUE(session.WaitUntilSettled());
-  const std::vector<uint32_t> before = session.Screen();
   session.Key("d");
   ASSERT_TRUE(session.WaitUntilSettled());
   const int width = session.x().windowWidth(), height = session.x().windowHeight();
-  // The rows' names: lines of a text's height, narrower than a quarter of the screen (the pane's
-  // frame and its bars are wider).
-  const auto names = [&] {
-    std::vector<InkLine> lines;
-    for (const InkLine& l : Merged(NewInkLines(before, session.Screen(), width, height, width / 2)))
-      if (l.Width() < width / 4 && l.bottom - l.top < 14) lines.push_back(l);
-    return lines;
+  // The rows: the mark boxes down one column of the list (dark runs of 5 to 9 pixels, a row
+  // height apart); the longest such run of boxes in the list's left quarter.
+  const auto boxRows = [&](int* boxX) {
+    const std::vector<uint32_t> screen = session.Screen();
+    std::vector<int> best;
+    for (int x = 0; x < width / 4; ++x) {
+      std::vector<int> tops;
+      for (int y = 0; y < height; ++y) {
+        int end = y;
+        while (end < height && Dark(screen[size_t(end) * size_t(width) + size_t(x)])) ++end;
+        if (end - y >= 5 && end - y <= 9) tops.push_back(y);
+        y = end;
+      }
+      for (size_t k = 0; k + 1 < tops.size(); ++k) {
+        size_t j = k + 1;
+        const int step = tops[k + 1] - tops[k];
+        while (j + 1 < tops.size() && tops[j + 1] - tops[j] == step) ++j;
+        if (step >= 8 && step <= 24 && j - k + 1 > best.size()) best.assign(tops.begin() + std::ptrdiff_t(k), tops.begin() + std::ptrdiff_t(j + 1)), *boxX = x;
+      }
+    }
+    return best;
   };
-  // The list's rows: the lines at the bottom that stand one row height (within a pixel) apart.
-  const auto listRows = [](const std::vector<InkLine>& lines) {
-    size_t from = lines.size();
-    if (from < 3) return std::vector<InkLine>();
-    const int step = lines[from - 1].top - lines[from - 2].top;
-    while (from > 1 && std::abs(lines[from - 1].top - lines[from - 2].top - step) <= 1) --from;
-    return std::vector<InkLine>(lines.begin() + std::ptrdiff_t(from - 1), lines.end());
-  };
-  std::vector<InkLine> rows;
-  ASSERT_TRUE(WaitUntil([&] { return (rows = listRows(names())).size() >= 8; })) << "names:" << Describe(names()) << "\n" << session.Errors();
+  int boxX = 0;
+  std::vector<int> rows;
+  ASSERT_TRUE(WaitUntil([&] { return (rows = boxRows(&boxX)).size() >= 8; })) << rows.size() << " rows\n" << session.Errors();
   ASSERT_LT(rows.size(), notes.size()) << "the pane shows every row: nothing to scroll";
-  // The list's picture: its columns, from the third row's line to the last one's (the run's
-  // first line may be the caption's).
-  int left = width, right = 0;
-  for (const InkLine& l : rows) left = std::min(left, l.left), right = std::max(right, l.right);
-  const int top = rows[2].top - 2, bottom = rows.back().bottom;
-  const int pitch = (rows.back().top - rows[2].top) / int(rows.size() - 3);
+  // The list's picture: the boxes and the names' first letters, from the third row to the last.
+  const int left = boxX, right = boxX + 60;
+  const int pitch = rows[1] - rows[0];
+  const int top = rows[2] - 1, bottom = rows.back() + pitch - 2;
   const auto picture = [&] { return session.x().Grab(left, top, right + 1, bottom + 1); };
   const int w = right + 1 - left, h = bottom + 1 - top;
   // The share of the picture's pixels (above its lowest `shift` rows) that now stand `shift`
@@ -518,7 +524,7 @@ TEST(DrumNames, ALongDrumListScrollsUnderItsCaption) {
   const std::vector<uint32_t> first = picture();
   ASSERT_EQ(size_t(w) * size_t(h), first.size());
   // The wheel over the lane, right of the list (the pointer over a row would light it up).
-  const int x = std::min(width - 40, right + 60), y = (rows[3].top + rows[3].bottom) / 2;
+  const int x = std::min(width - 40, right + 100), y = rows[3] + pitch / 2;
   session.x().Wheel(x, y, false, 3);
   ASSERT_TRUE(session.WaitUntilSettled());
   int shift = -1;
@@ -529,8 +535,8 @@ TEST(DrumNames, ALongDrumListScrollsUnderItsCaption) {
     best = 0, shift = -1;
     for (int s = 1; s < h / 2; ++s)
       if (double m = matchedShifted(first, now, s); m > best) best = m, shift = s;
-    return best > 0.98 && std::abs(shift - 3 * pitch) <= 3;
-  })) << "names:" << Describe(rows) << " the list moved up " << shift << " pixels (rows " << pitch << " high), " << best * 100 << "% alike\n"
+    return best > 0.98 && shift == 3 * pitch;
+  })) << "the list moved up " << shift << " pixels (rows " << pitch << " high), " << best * 100 << "% alike\n"
       << session.Errors();
   session.x().Wheel(x, y, true, 3);
   ASSERT_TRUE(session.WaitUntilSettled());

@@ -13,6 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/memory/byte_order.h"
 #include "platform/resources/resource_files.h"
+#include "platform/resources/resource_fork.h"
 #include "platform/resources/resource_manager.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
@@ -455,6 +456,40 @@ TEST_F(DrumSetsTest, ANamedNoteTakesAStandardOrACustomNameInTheSetAndTheMap) {
                                 uint8_t(bytes[kDrumSetNameNumbers + 101] - kFirstCustomDrumName), custom));
   EXPECT_EQ("Shaker", std::string(reinterpret_cast<const char*>(custom + 1), custom[0]));
   EXPECT_FALSE(NameDrumNote(128, uint8_t(snare), kShaker)) << "no note 128";
+}
+
+// A track's map kept as a set: the set holds the map's name numbers and its custom names (one
+// given to the map alone), and is stored purgeable; a map whose count claims a custom name it
+// does not hold makes no set.
+TEST_F(DrumSetsTest, ATracksMapBecomesASetWithItsNumbersAndCustomNames) {
+  Merge();
+  GiveNotes({36, 38});
+  LoadTrackDrumMap(0);
+  ASSERT_EQ(noErr, UsePrefsResFile());
+  Handle map = TrackEntryView(gCurrentTrack).DrumData();
+  const uint8_t kShaker[] = "\006Shaker";
+  const uint8_t number = AddCustomDrumName(map, kShaker, kDrumMapCustomNameCount);
+  ASSERT_GE(number, kFirstCustomDrumName);
+  reinterpret_cast<uint8_t*>(HandleData(map))[kDrumMapNameNumbers + 101] = number;
+  Handle set = BuildDrumSetFromMap(map);
+  ASSERT_TRUE(set);
+  const uint8_t* m = GetTrackDrumMap(gCurrentTrack);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(HandleData(set));
+  EXPECT_EQ(0, std::memcmp(b + kDrumSetNameNumbers, m + kDrumMapNameNumbers, 128));
+  EXPECT_EQ(ReadU16BE(m + kDrumMapCustomNameCount), ReadU16BE(b));
+  Str255 custom;
+  ASSERT_TRUE(NthCustomDrumName(b + kDrumSetHeaderBytes, b + GetHandleSize(set), uint8_t(number - kFirstCustomDrumName), custom));
+  EXPECT_EQ("Shaker", std::string(reinterpret_cast<const char*>(custom + 1), custom[0]));
+  const unsigned char kept[] = "\004Kept";
+  int16_t id = 0;
+  ASSERT_EQ(noErr, StoreDrumSet(kept, set, &id));
+  Handle stored = Get1NamedResource(kDrumSetResType, kept);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(resPurgeable, GetResAttrs(stored) & resPurgeable);
+  DisposeHandle(set);
+  WriteU16BE(HandleData(map) + kDrumMapCustomNameCount, uint16_t(ReadU16BE(m + kDrumMapCustomNameCount) + 1));
+  EXPECT_FALSE(BuildDrumSetFromMap(map)) << "a custom name counted but missing";
+  EXPECT_FALSE(BuildDrumSetFromMap(Handle())) << "no map";
 }
 
 // The device sets: which set a device's tracks get. The MIDI side's identity of the current
