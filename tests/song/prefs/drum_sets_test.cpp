@@ -14,6 +14,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resource_fork.h"
+#include "platform/text/pascal_strings.h"
 #include "platform/resources/resource_manager.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
@@ -626,6 +627,72 @@ TEST_F(DeviceSetsTest, ATrackGetsTheSetItsDeviceLastUsed) {
   LoadDrumSetForCurrentOutput();
   EXPECT_EQ("Compact Kit", MapName());
   EXPECT_EQ(compact, Table()[0].set);
+}
+
+// The sets of a device: each set whose entry (found by the set's id) names the device by the
+// low half of its key, or a plug-in by its unique id; key 0 takes every set with an entry. A
+// visit can end the walk.
+TEST_F(DeviceSetsTest, TheSetsOfADeviceAreVisitedByTheirEntries) {
+  Merge();
+  const unsigned char kStandard[] = "\014Standard Kit", kCompact[] = "\013Compact Kit";
+  const int16_t standard = SetId(kStandard), compact = SetId(kCompact);
+  constexpr uint32_t kPort = 0x12000007, kPlugin = 0x14000001;
+  struct Case {
+    std::vector<Entry> table;
+    uint16_t key16;
+    uint32_t uniqueId;
+    std::vector<std::string> visited;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{{standard, kPort, 0}, {compact, 0x05000007, 0}}, 7, 0, {"Standard Kit", "Compact Kit"}, "the low half of the key alone"},
+      {{{standard, kPort, 0}, {compact, 0x12000008, 0}}, 7, 0, {"Standard Kit"}, "another device's set"},
+      {{{standard, kPlugin, 55}, {compact, kPlugin, 0}}, 1, 55, {"Standard Kit"}, "a plug-in by its unique id, never by 0"},
+      {{{standard, kPort, 0}}, 0, 0, {"Standard Kit"}, "key 0: every set with an entry"},
+      {{{standard, 0x12000000, 0}}, 0, 0, {"Standard Kit"}, "key 0 takes an entry whose own half is 0"},
+      {{{standard, 0x12000000, 0}}, 7, 0, {}, "an entry whose own half is 0 names no device"},
+  };
+  for (const Case& c : cases) {
+    WriteTable(c.table);
+    std::vector<std::string> visited;
+    ForEachDrumSetOfDevice(c.key16, c.uniqueId, [](ConstStr255Param name, Handle set, void* v, bool*) {
+      EXPECT_TRUE(set);
+      static_cast<std::vector<std::string>*>(v)->push_back(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+    }, &visited);
+    std::sort(visited.begin(), visited.end());
+    std::vector<std::string> expected = c.visited;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, visited) << c.why;
+  }
+  WriteTable({{standard, kPort, 0}, {compact, kPort, 0}});
+  int visits = 0;
+  ForEachDrumSetOfDevice(7, 0, [](ConstStr255Param, Handle, void* v, bool* stop) { ++*static_cast<int*>(v), *stop = true; }, &visits);
+  EXPECT_EQ(1, visits) << "the visit ended the walk";
+}
+
+// A set made of a list's names: a standard name takes its number, any other becomes a custom
+// name; the set is stored under the list's name.
+TEST_F(DeviceSetsTest, ASetFromNamesTakesStandardNumbersAndCustomNames) {
+  Merge();
+  std::vector<std::string> list(128);
+  list[36] = "Acoustic Snare", list[37] = "Tin Can", list[38] = "";
+  int16_t id = 0;
+  const unsigned char kCans[] = "\004Cans";
+  ASSERT_EQ(noErr, CreateDrumSetFromNames([](void* l, int32_t note, Str255 out) {
+    const std::string& name = (*static_cast<std::vector<std::string>*>(l))[size_t(note)];
+    CopyCStringToPascal(name.c_str(), out);
+    return !name.empty();
+  }, &list, kCans, &id));
+  std::vector<uint8_t> bytes = SetBytes(Named(kCans));
+  ASSERT_GE(bytes.size(), size_t(kDrumSetHeaderBytes));
+  const uint8_t kSnare[] = "\016Acoustic Snare";
+  EXPECT_EQ(FindStandardDrumName(GetResource(FourCC("DRUM"), 128), kSnare), bytes[kDrumSetNameNumbers + 36]);
+  EXPECT_EQ(kFirstCustomDrumName, bytes[kDrumSetNameNumbers + 37]) << "a name of its own";
+  EXPECT_EQ(0, bytes[kDrumSetNameNumbers + 38]) << "an empty name";
+  EXPECT_EQ(1, ReadU16BE(bytes.data()));
+  Str255 custom;
+  ASSERT_TRUE(NthCustomDrumName(bytes.data() + kDrumSetHeaderBytes, bytes.data() + bytes.size(), 0, custom));
+  EXPECT_EQ("Tin Can", std::string(reinterpret_cast<const char*>(custom + 1), custom[0]));
 }
 
 TEST_F(DeviceSetsTest, StoredSetsGetAnEntryAndRemovedSetsLoseIt) {
