@@ -96,7 +96,8 @@ OSErr StoreDrumSet(ConstStr255Param name, Handle data, int16_t* setId) {
 }
 
 void SetDrumSetAttributes(Handle set) {
-  if (set) SetResAttrs(set, resPurgeable);
+  // The other bits stay: among them the mark that the set is still to be written.
+  if (set) SetResAttrs(set, int16_t(GetResAttrs(set) | resPurgeable));
 }
 
 Handle BuildDrumSetFromMap(Handle map) {

@@ -338,6 +338,57 @@ TEST(DrumNames, ASetChosenForATrackIsKeptForItsOutput) {
   EXPECT_NE(0, byte(4) << 8 | byte(5)) << "the device's own part of the key";
 }
 
+// The line of the set's name just above the four rows of OpenFourDrumRows; kNoDrumRows when
+// there is none.
+size_t CaptionLineAboveFourRows(UserSession& session, std::vector<InkLine>* lines) {
+  const size_t first = OpenFourDrumRows(session, lines);
+  return first == kNoDrumRows || first == 0 ? kNoDrumRows : first - 1;
+}
+
+// Keeping a track's names as a set: the set's name above the rows pressed, the pop-up's last
+// row ("Save Track's Names as Set", in the lowest eighth of the pop-up's four rows) released
+// on; the replace question (DLOG 526, its left edge centred across the 1240-pixel screen, its top
+// where its resource places it) answered with Replace. The preferences file the program leaves
+// behind holds "Standard Kit" stored again with the track's (the shipped) names, and its
+// device-set entry made again: the table's first entry is now Compact Kit's (129), the last the
+// kept set's, for the track's output.
+TEST(DrumNames, TheCaptionKeepsTheTracksNamesAsItsSet) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines;
+  const size_t captionLine = CaptionLineAboveFourRows(session, &lines);
+  ASSERT_NE(kNoDrumRows, captionLine) << "no caption line above the rows";
+  const std::string shipped = PreferencesResource(session.home().path(), FourCC("DSET"), 0, "Standard Kit");
+  const InkLine caption = lines[captionLine];
+  const int x = caption.left + 10, y = (caption.top + caption.bottom) / 2;
+  ASSERT_TRUE(session.x().PopUpDragTo(x, y, [&](const std::vector<uint32_t>& before, const std::vector<uint32_t>& drawn, int* toX, int* toY) {
+    const int width = session.x().windowWidth(), height = session.x().windowHeight();
+    int top = height, bottom = -1;
+    for (int yy = 0; yy < height; ++yy)
+      for (int xx = std::max(0, x - 20); xx < std::min(width, x + 20); ++xx)
+        if (before[size_t(yy) * size_t(width) + size_t(xx)] != drawn[size_t(yy) * size_t(width) + size_t(xx)])
+          top = std::min(top, yy), bottom = std::max(bottom, yy);
+    if (bottom < 0) return false;
+    *toX = x, *toY = bottom - (bottom - top) / 8;
+    return true;
+  })) << "no pop-up\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  constexpr int kReplaceX = (1240 - 360) / 2 + 306, kReplaceY = 120 + 104;
+  session.x().Click(kReplaceX, kReplaceY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_EQ((std::multiset<int>{35, 42, 56, 75}), SavedPitches(session, "keptnames")) << session.Errors();
+  session.Key("q", {"Control_L"});
+  EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+  EXPECT_EQ(shipped, PreferencesResource(session.home().path(), FourCC("DSET"), 0, "Standard Kit")) << "the same names";
+  const std::string table = PreferencesResource(session.home().path(), FourCC("DIDS"), 128);
+  ASSERT_EQ(32u, table.size());
+  const auto setId = [&](size_t k) { return uint8_t(table[16 * k]) << 8 | uint8_t(table[16 * k + 1]); };
+  EXPECT_EQ(129, setId(0)) << "Compact Kit's entry now comes first";
+  EXPECT_NE(129, setId(1)) << "the kept set's entry, made again, comes last";
+  EXPECT_NE(0, uint8_t(table[18])) << "for the track's output";
+}
+
 // Pressing a drum row: the drum song made into a document on a JACK MIDI client of the test's
 // (missing_outputs.h); the second row ("Closed Hi-Hat", note 42) pressed and the pointer moved
 // down over the third and fourth rows before the release. The client hears the pressed row's

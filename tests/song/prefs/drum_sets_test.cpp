@@ -487,6 +487,22 @@ TEST_F(DrumSetsTest, ATracksMapBecomesASetWithItsNumbersAndCustomNames) {
   Handle stored = Get1NamedResource(kDrumSetResType, kept);
   ASSERT_TRUE(stored);
   EXPECT_EQ(resPurgeable, GetResAttrs(stored) & resPurgeable);
+  // The attributes keep the mark of a resource still to be written.
+  Handle pending = NewHandleClear(kDrumSetHeaderBytes);
+  AddResource(pending, kDrumSetResType, UniqueID(kDrumSetResType), reinterpret_cast<const unsigned char*>("\007Pending"));
+  ASSERT_EQ(resChanged, GetResAttrs(pending) & resChanged);
+  SetDrumSetAttributes(pending);
+  EXPECT_EQ(resChanged | resPurgeable, GetResAttrs(pending) & (resChanged | resPurgeable));
+  RemoveResource(pending);
+  DisposeHandle(pending);
+  // Kept under the map's own name: the set of that name is replaced.
+  Str255 own;
+  GetDrumSetName(Named(reinterpret_cast<const unsigned char*>(GetTrackDrumMap(gCurrentTrack))), own);
+  ASSERT_GT(own[0], 0);
+  const int16_t sets = CountDrumSets();
+  ASSERT_EQ(noErr, StoreDrumSet(own, set, &id));
+  EXPECT_EQ(sets, CountDrumSets());
+  EXPECT_TRUE(Named(own)) << "stored again under its name";
   DisposeHandle(set);
   WriteU16BE(HandleData(map) + kDrumMapCustomNameCount, uint16_t(ReadU16BE(m + kDrumMapCustomNameCount) + 1));
   EXPECT_FALSE(BuildDrumSetFromMap(map)) << "a custom name counted but missing";
