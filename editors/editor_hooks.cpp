@@ -3,6 +3,7 @@
 #include "editors/editor_hooks.h"
 #include "editors/selection/selected_panes.h"
 #include "editors/lanes/lane_columns.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/panes/grid_lines.h"
 #include "editors/rulers/bar_ruler.h"
 #include "editors/panes/timeline_zoom.h"
@@ -178,6 +179,7 @@ void InstallEditorHooks() {
   InstallLaneScaleHooks();
   gEditorPaneHooks.selectLaneController = SelectLaneController;
   gEditorPaneHooks.allowedSlotViewMode = GetAllowedViewMode;
+  gEditorPaneHooks.drumListRows = GetDrumListRows;
   gZoomHooks.rebuildBendReference = BuildBendReferenceColumns;
   SetGridFlagsSource(NoteValueGridFlags);
   SetTimeCodeDisplaySource(IsCounterInTimeCode);

@@ -62,7 +62,7 @@ void ScrollPanesToNotes() {
     SelectCurrentPaneTrack();
     int32_t highest = HighestNote();
     ControlRef bar = gEditorPanes[k].scrollBar;
-    if (highest < 0 || !bar) continue;
+    if (highest < 0 || !bar || gCurrentViewMode == 1 || gCurrentViewMode == 16) continue;  // drums list rows
     SetControlMaximum(bar, kPaneScrollMaximum);
     SetControlValue(bar, int16_t(std::clamp(12 * ((143 - highest) / 12), 0, int32_t(kPaneScrollMaximum))));
   }
@@ -113,6 +113,7 @@ void DrawMainEditorWindow() {
     int16_t current = gCurrentPaneIndex;
     ScrollPanesToNotes();
     SelectEditorPaneIndex(current);
+    UpdateAllPaneScrollers();  // a drum list's rows may have changed since
   }
   DrawEditorPanesAndRulers(true);
   if (gEditorPaneCount > 0) HiliteSelectionInPanes();

@@ -53,7 +53,7 @@ resource 'STR#' 129 "General texts" {
   "New Name…"                                               # 48: new note name
   "New Set…"                                                # 49: new drum set
   "All Notes"                                               # 50: all notes
-  ""                                                        # 51
+  "Save Track's Names as Set"                                 # 51: the track's drum map kept as a set
   ""                                                        # 52
   ""                                                        # 53
   "Length"                                                  # 54: the song list's time column, durations

@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "base/app_strings.h"
+#include "base/error_report.h"
 #include "base/resource_files.h"
 #include "base/untitled_name.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "song/model/song_context.h"
@@ -31,6 +33,7 @@ constexpr int16_t kKeepItem = 1, kReplaceItem = 2, kForAllBox = 3, kReplaceNameI
 constexpr int16_t kNewNameText = 47;     // "New Name…"
 constexpr int16_t kNewSetText = 48;      // "New Set…"
 constexpr int16_t kAllNotesText = 49;    // "All Notes"
+constexpr int16_t kSaveTrackNamesText = 50;  // "Save Track's Names as Set"
 constexpr uint8_t kMaxSetName = 31;
 
 bool OptionDown() { return (GetCurrentKeyModifiers() & optionKey) != 0; }
@@ -135,9 +138,10 @@ OSErr SaveDrumSetAs(ConstStr255Param name, int16_t* flags, Handle data, int16_t*
   return StoreDrumSet(name, data, setId);
 }
 
-bool SelectDrumSetPopup(Point where, ConstStr255Param currentName) {
+bool SelectDrumSetPopup(Point where, ConstStr255Param currentName, bool* saveTrackNames) {
   int16_t count = Count1Resources(kDrumSetResType);
   bool offerNew = !OptionDown();
+  if (saveTrackNames) *saveTrackNames = false;
   BeginPopUpMenu();
   int32_t current = 0;
   SetResLoad(false);
@@ -149,10 +153,15 @@ bool SelectDrumSetPopup(Point where, ConstStr255Param currentName) {
   }
   SetResLoad(true);
   if (offerNew) AddPopUpItem(GetAppString(kNewSetText));
+  if (saveTrackNames) AddPopUpItem(GetAppString(kSaveTrackNamesText));
   if (PopUpMenuEx(where.v, where.h, current, false) == 0 || gPopUpChoice < 0) return false;
   if (gPopUpChoice < count) {
     gCurrentDrumSetIndex = int16_t(gPopUpChoice);
     return true;
+  }
+  if (saveTrackNames && gPopUpChoice == count + (offerNew ? 1 : 0)) {
+    *saveTrackNames = true;
+    return false;
   }
   int16_t kept = gCurrentDrumSetIndex;
   if (MakeNewDrumSet(where)) return true;
@@ -185,10 +194,27 @@ bool ApplyDrumSetToTrack(Point where) {
   bool remap = OptionDown();
   Str255 current;
   CurrentMapName(current);
-  bool changed = SelectDrumSetPopup(where, current) && ChangeCurrentTrackDrumSet(gCurrentDrumSetIndex, remap) == 1;
-  if (changed) RefreshDrumViews();
+  bool saveNames = false;
+  bool changed = SelectDrumSetPopup(where, current, &saveNames) && ChangeCurrentTrackDrumSet(gCurrentDrumSetIndex, remap) == 1;
+  if (saveNames) ReportError(SaveTrackDrumMapAsSet());
+  if (changed || saveNames) RefreshDrumViews();
   UseAppResFile();
   return changed;
+}
+
+OSErr SaveTrackDrumMapAsSet() {
+  Handle map = IsSongTrackCurrent() ? TrackEntryView(gCurrentTrack).DrumData() : Handle();
+  Str255 name;
+  CurrentMapName(name);
+  if (!map || !name[0]) return noErr;
+  Handle set = BuildDrumSetFromMap(map);
+  if (!set) return memFullErr;
+  int16_t flags = 0, id = 0;
+  OSErr err = SaveDrumSetAs(name, &flags, set, &id);
+  DisposeHandle(set);
+  if (err == userCanceledErr) return noErr;
+  if (err == noErr) WriteI16BE(reinterpret_cast<uint8_t*>(HandleData(map)) + kDrumMapSetId, id);
+  return err;
 }
 
 bool AddDrumRowsFromMenu(Point where) {

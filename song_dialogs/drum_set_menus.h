@@ -26,16 +26,24 @@ bool AskDrumSetName(Point where, ConstStr255Param proposed, Str255 name);
 // name and becomes current; a failure is answered (not shown).
 OSErr SaveDrumSetAs(ConstStr255Param name, int16_t* flags, Handle data, int16_t* setId);
 // The sets of the preferences file (current) by name, currentName marked, and without Option a
-// last row that makes a new empty set under a name the user gives. True when a set was chosen
-// or made: gCurrentDrumSetIndex is it. Cancelling the new set's name keeps the current index.
-bool SelectDrumSetPopup(Point where, ConstStr255Param currentName);
+// row that makes a new empty set under a name the user gives. True when a set was chosen or
+// made: gCurrentDrumSetIndex is it. Cancelling the new set's name keeps the current index. With
+// saveTrackNames a last row offers to keep the current track's names as a set: choosing it
+// answers false with *saveTrackNames set.
+bool SelectDrumSetPopup(Point where, ConstStr255Param currentName, bool* saveTrackNames = nullptr);
+// The current track's drum map (its name numbers and custom names) kept as a set under the
+// map's name, the preferences file current: a set of that name is replaced when the user
+// agrees (SaveDrumSetAs), and the map then names the stored set by its id. Answers the error
+// to report (none when there is no map or the user keeps the old set).
+OSErr SaveTrackDrumMapAsSet();
 // The drum names of the current track's notes (RunDrumNoteMenu's choices, see
 // song/prefs/drum_list_rows.h): with onlyFree those without a row, then with withAll an
 // all-notes item; with onlyFree a new-name item before it. True with *choice a note,
 // kDrumMenuNewName or kDrumMenuAllNotes, when something was chosen.
 bool RunDrumNoteMenu(Point where, bool withAll, bool onlyFree, int16_t currentNote, int16_t* choice);
 // Another set for the current track from the set pop-up; with Option (held as the pop-up
-// opened) the track's notes move to the sounds of the new set. True when the track changed.
+// opened) the track's notes move to the sounds of the new set. The pop-up's last row keeps the
+// track's names as a set (SaveTrackDrumMapAsSet). True when the track changed.
 bool ApplyDrumSetToTrack(Point where);
 // A row for a note chosen among those without one, for every named note, or for the note
 // given a new name (the naming dialog, proposing note 60).

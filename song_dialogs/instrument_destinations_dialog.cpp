@@ -67,11 +67,7 @@ bool IsChannelField(int16_t item) { return item >= kFirstChannelItem && item < k
 // A click on a slot: its part's output pop-up under the slot.
 void ChooseSlotOutput(int16_t item) {
   gCurrentInstrumentPart = SlotOf(item);
-  LoadDialogItemRect(item);
-  Point at{gScratchRect.top, gScratchRect.left};
-  QDLocalToGlobalPoint(GetDialogPort(gCurrentDialog), &at);
-  RunPartOutputChoice(at.v, at.h);
-  InvalDialogItem(item);
+  RunPartOutputChoice(item);
 }
 
 void HandleHit(uint8_t* r, int16_t item) {

@@ -5,6 +5,7 @@
 
 #include "audio/devices/audio_driver.h"
 #include "platform/controls/controls.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
@@ -17,6 +18,7 @@
 #include "base/app_strings.h"
 #include "base/pen_numbers.h"
 #include "toolkit/dialogs/dialog_controls.h"
+#include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
@@ -273,6 +275,15 @@ int32_t RunOutputPopupMenu(int16_t top, int16_t left) {
   gOutputChoiceKind = list[size_t(gPopUpChoice)].kind;
   gOutputChoicePort = list[size_t(gPopUpChoice)].port;
   return 1;
+}
+
+int32_t RunOutputPopupForItem(int16_t n) {
+  LoadDialogItemRect(n);
+  Point at{gScratchRect.top, gScratchRect.left};
+  QDLocalToGlobalPoint(GetDialogPort(gCurrentDialog), &at);
+  int32_t chosen = RunOutputPopupMenu(at.v, at.h);
+  InvalDialogItem(n);
+  return chosen;
 }
 
 void DrawOutputChoiceLabel(int16_t n, bool selected) {

@@ -58,6 +58,9 @@ bool TakeOutputPopupChoice(WindowRef window, int32_t id);
 // choice: a chosen row becomes the current choice and 1 is returned. An empty list beeps
 // (unless section mode is on) and returns 0, as does a dismissed pop-up.
 int32_t RunOutputPopupMenu(int16_t top, int16_t left);
+// RunOutputPopupMenu at the top left of item n of the current classic dialog; the item is
+// invalidated afterwards (its label is drawn again with the choice).
+int32_t RunOutputPopupForItem(int16_t n);
 // Draws the current choice's output name centred in item n of the current classic dialog, in
 // the small font inside a frame; a selected item is drawn inverted.
 void DrawOutputChoiceLabel(int16_t n, bool selected);

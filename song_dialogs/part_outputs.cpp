@@ -37,9 +37,9 @@ void ApplyOutputChoiceToPart() {
   ResolveInstrumentParts(r, r[kInstPartMask]);
 }
 
-bool RunPartOutputChoice(int16_t top, int16_t left) {
+bool RunPartOutputChoice(int16_t item) {
   SelectCurrentOutputPort();
-  if (!RunOutputPopupMenu(top, left)) return false;
+  if (!RunOutputPopupForItem(item)) return false;
   ApplyOutputChoiceToPart();
   RebuildInstrumentState();
   return true;

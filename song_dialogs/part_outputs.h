@@ -10,7 +10,7 @@ void SelectCurrentOutputPort();
 // The current choice becomes the part's output (port, device kind and port value); the part
 // is put in use unless the choice is "no output", and the parts are resolved again.
 void ApplyOutputChoiceToPart();
-// The output pop-up of the current part, shown at the global point (top, left) with the list
-// of gOutputChoiceMask: a choice is stored into the part and the instrument state rebuilt.
-// True when a choice was made.
-bool RunPartOutputChoice(int16_t top, int16_t left);
+// The output pop-up of the current part, shown at item n of the current classic dialog with
+// the list of gOutputChoiceMask: a choice is stored into the part and the instrument state
+// rebuilt. True when a choice was made.
+bool RunPartOutputChoice(int16_t item);

@@ -1,6 +1,8 @@
 #include "jukebox/jukebox_window.h"
 #include "application/app/startup_record.h"
 #include "application/app/startup.h"
+
+#include "editors/panes/drum_list_names.h"
 #include "application/app/open_document_queue.h"
 #include "application/app/window_drags.h"
 #include "application/app/window_help_tags.h"
@@ -399,6 +401,7 @@ void StartUpApplication(int16_t) {
   LoadRecentPlugins();
   RebuildChooserOrder(1);
   UpdateMetronomeOutput();  // the click's output, with the plug-ins known
+  MeasureEditorLineHeight();  // the drum lists' rows
   // 32.
   InitializeSongWorkspace(0, 0, 0);
   ApplyStartupLayout(layout);

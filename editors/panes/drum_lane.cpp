@@ -163,7 +163,7 @@ void DrawDrumGridLines() {
   PenPat(GetQDGlobalsGray(&gray));
   int16_t left = gTimelineFrame.originX, right = gScratchRect.right;
   if (IsWideView()) {
-    for (int32_t row = 1; row <= std::min<int32_t>(map[kDrumMapRowCount], 127); ++row) {
+    for (int32_t row = GetFirstVisibleDrumRow(); row <= std::min<int32_t>(map[kDrumMapRowCount], 127); ++row) {
       Rect r = GetDrumRowRect(row);
       if (r.top >= gScratchRect.bottom) break;
       MoveTo(left, int16_t(r.bottom - 1));
@@ -171,7 +171,7 @@ void DrawDrumGridLines() {
     }
   } else {
     int16_t height = GetDrumRowHeight();
-    for (int32_t y = GetDrumRowTop(1) + height - 1; y < gScratchRect.bottom; y += height) {
+    for (int32_t y = GetDrumRowTop(GetFirstVisibleDrumRow()) + height - 1; y < gScratchRect.bottom; y += height) {
       MoveTo(left, int16_t(y));
       LineTo(right, int16_t(y));
     }
@@ -181,11 +181,17 @@ void DrawDrumGridLines() {
 
 void DrawDrumLane() {
   if (!gCurrentTrack || !GetTrackDrumMap(gCurrentTrack)) return;
+  // The rows scrolled above the list stay hidden under its caption band.
+  Rect rows = gScratchRect;
+  rows.top = int16_t(std::clamp<int32_t>(GetDrumRowTop(GetFirstVisibleDrumRow()), rows.top, rows.bottom));
+  ClipRect(&rows);
   DrawDrumGridLines();
   gNoteWithoutRow = false;
   WalkDrumNotes();
-  if (!gNoteWithoutRow) return;
-  LoadDrumSetForCurrentOutput();
-  gNoteWithoutRow = false;
-  WalkDrumNotes();
+  if (gNoteWithoutRow) {
+    LoadDrumSetForCurrentOutput();
+    gNoteWithoutRow = false;
+    WalkDrumNotes();
+  }
+  ClipToScratchRect();
 }

@@ -31,6 +31,7 @@ constexpr int16_t kBoxSize = 7;
 constexpr int16_t kBoxStep = 10;
 constexpr int16_t kMaxRows = 127;
 constexpr int16_t kTallRowFactor = 4;
+constexpr int16_t kDrumViewMode = 1;
 constexpr int16_t kWideDrumViewMode = 16;
 
 int32_t gHighlightedRow = 0;
@@ -40,6 +41,14 @@ const uint8_t* CurrentMap() { return gCurrentTrack ? GetTrackDrumMap(gCurrentTra
 int16_t RowCount(const uint8_t* map) { return map[kDrumMapRowCount] > kMaxRows ? kMaxRows : map[kDrumMapRowCount]; }
 
 bool ShowsHeightMarks() { return gCurrentViewMode == kWideDrumViewMode; }
+
+bool IsDrumView() { return gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kWideDrumViewMode; }
+
+// The rows scrolled above the list's first visible row: the pane's scroll value in a drum view.
+int32_t ScrolledRows(const uint8_t* map) {
+  if (!map || !IsDrumView()) return 0;
+  return std::clamp<int32_t>(GetPaneScrollValue(), 0, RowCount(map));
+}
 
 int16_t BoxCount() { return ShowsHeightMarks() ? 3 : 2; }
 
@@ -125,12 +134,13 @@ Rect HeaderColumn() {
 
 // Draws one row's label into the main editor's window, clipped to the header column.
 void RedrawRowLabel(int32_t row, bool highlighted) {
-  if (!gMainEditorRecord.window || row < 1 || row > RowCount(CurrentMap())) return;
+  if (!gMainEditorRecord.window || row < GetFirstVisibleDrumRow() || row > RowCount(CurrentMap())) return;
   GrafPtr kept = nullptr;
   GetPort(&kept);
   SetPortWindowPort(gMainEditorRecord.window);
-  Rect column = HeaderColumn();
-  ClipRect(&column);
+  Rect column = HeaderColumn(), rows = column;
+  rows.top = int16_t(std::min<int32_t>(column.top + kDrumListCaptionHeight, column.bottom));
+  ClipRect(&rows);
   SetSmallTextFont();
   FontInfo info{};
   GetFontInfo(&info);
@@ -141,7 +151,27 @@ void RedrawRowLabel(int32_t row, bool highlighted) {
 
 }  // namespace
 
-int16_t GetDrumRowHeight() { return int16_t(gStandardLineHeight > 2 ? gStandardLineHeight - 1 : 1); }
+int16_t gEditorLineHeight = 0;
+int16_t gEditorLineDescent = 0;
+
+void MeasureEditorLineHeight() {
+  if (!gMainEditorRecord.window) return;
+  GrafPtr kept = nullptr;
+  GetPort(&kept);
+  SetPortWindowPort(gMainEditorRecord.window);
+  SetSmallTextFont();
+  FontInfo info{};
+  GetFontInfo(&info);
+  RestoreDefaultTextFont();
+  SetPort(kept);
+  gEditorLineHeight = int16_t(info.ascent + info.descent);
+  gEditorLineDescent = info.descent;
+}
+
+int16_t GetDrumRowHeight() {
+  int16_t line = gEditorLineHeight > 0 ? gEditorLineHeight : gStandardLineHeight;
+  return int16_t(line > 2 ? line - 1 : 1);
+}
 
 int16_t GetDrumRowHeightOf(int32_t row) {
   const uint8_t* map = CurrentMap();
@@ -151,9 +181,17 @@ int16_t GetDrumRowHeightOf(int32_t row) {
 }
 
 int32_t GetDrumRowTop(int32_t row) {
-  int32_t top = PaneTop() + kDrumListCaptionHeight;
+  int32_t top = PaneTop() + kDrumListCaptionHeight - GetScrolledDrumRowsHeight();
   for (int32_t r = 1; r < row && r <= kMaxRows; ++r) top += GetDrumRowHeightOf(r);
   return top;
+}
+
+int32_t GetFirstVisibleDrumRow() { return ScrolledRows(CurrentMap()) + 1; }
+
+int32_t GetScrolledDrumRowsHeight() {
+  int32_t height = 0;
+  for (int32_t r = 1, scrolled = ScrolledRows(CurrentMap()); r <= scrolled; ++r) height += GetDrumRowHeightOf(r);
+  return height;
 }
 
 Rect GetDrumRowRect(int32_t row) {
@@ -162,10 +200,13 @@ Rect GetDrumRowRect(int32_t row) {
 }
 
 int32_t FindDrumRowAt(int16_t y) {
-  int32_t offset = y - PaneTop() - kDrumListCaptionHeight;
   const uint8_t* map = CurrentMap();
   int16_t plain = GetDrumRowHeight();
-  if (!map) return offset < 0 ? 0 : offset / plain + 1;
+  if (!map) {
+    int32_t offset = y - PaneTop() - kDrumListCaptionHeight;
+    return offset < 0 ? 0 : offset / plain + 1;
+  }
+  int32_t offset = y - PaneTop() - kDrumListCaptionHeight + GetScrolledDrumRowsHeight();
   int32_t count = RowCount(map), bottom = 0;
   for (int32_t r = 1; r <= count; ++r) {
     bottom += GetDrumRowHeightOf(r);
@@ -176,9 +217,16 @@ int32_t FindDrumRowAt(int16_t y) {
 
 int32_t RowsFittingHeight(int32_t height) {
   int16_t plain = GetDrumRowHeight();
-  int32_t tall = CountNotesWithFlag(CurrentMap(), kDrumNoteTallRowBit);
+  const uint8_t* map = CurrentMap();
+  int32_t tall = map ? CountNotesWithFlag(map, kDrumNoteTallRowBit) : 0;
   int32_t tallFitting = std::min<int32_t>(tall, height / (plain * kTallRowFactor));
   return tallFitting + (height - tallFitting * plain * kTallRowFactor) / plain;
+}
+
+void GetDrumListRows(int16_t height, int16_t* rows, int16_t* fitting) {
+  const uint8_t* map = CurrentMap();
+  *rows = map ? int16_t(RowCount(map) + 1) : 0;  // the row that adds rows counts
+  *fitting = map ? int16_t(std::max<int32_t>(RowsFittingHeight(height - kDrumListCaptionHeight), 1)) : 0;
 }
 
 void GetDrumRowLabel(Handle map, Handle names, uint8_t note, Str255 text) {
@@ -202,13 +250,17 @@ void DrawDrumRowHeader(const Rect& column) {
   FontInfo info{};
   GetFontInfo(&info);
   bool filtered = (gCurrentTrack[kTrackModeFlags] & kTrackModeHandlesBit) != 0;
-  for (int16_t row = 1; row <= RowCount(bytes); ++row) {
+  Rect rows = column;
+  rows.top = int16_t(std::min<int32_t>(column.top + kDrumListCaptionHeight, column.bottom));
+  ClipRect(&rows);
+  for (int16_t row = int16_t(GetFirstVisibleDrumRow()); row <= RowCount(bytes); ++row) {
     int32_t top = GetDrumRowTop(row);
     if (top >= column.bottom) break;
     uint8_t note = bytes[kDrumMapNoteOfRow + row] & 0x7F;
     DrawRowBoxes(bytes, filtered, note, column.left, top, GetDrumRowHeightOf(row));
     DrawRowLabel(row, column, info, false);
   }
+  ClipRect(&column);
   DrawCaption(bytes, column, info);
   RestoreDefaultTextFont();
 }

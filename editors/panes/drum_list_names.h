@@ -18,13 +18,24 @@ constexpr int16_t kDrumListCaptionHeight = 12;
 // FindDrumRowAt's answer for a y below the list.
 constexpr int32_t kNoDrumRow = 32767;
 
-// A plain row's height: the editor's line height less one.
+// The editor's line height: the small font's ascent and descent, and its descent, measured once
+// at start-up in the main editor's window (MeasureEditorLineHeight); 0 until then.
+extern int16_t gEditorLineHeight;
+extern int16_t gEditorLineDescent;
+void MeasureEditorLineHeight();
+// A plain row's height: the editor's line height less one (before it is measured, the standard
+// line height's).
 int16_t GetDrumRowHeight();
 // The height of row (1-based) of the current track's map: four plain rows when tall.
 int16_t GetDrumRowHeightOf(int32_t row);
 // The top of row (1-based) in window coordinates of the current pane: the pane's content top,
-// the caption, and the heights of the rows before it (at most 127 counted).
+// the caption, and the heights of the rows before it (at most 127 counted), less the heights of
+// the rows scrolled away above the list (in a drum view, the pane's scroll value counts them).
 int32_t GetDrumRowTop(int32_t row);
+// The list's first row shown below the caption (1-based): one past the rows scrolled away.
+int32_t GetFirstVisibleDrumRow();
+// The heights of the rows scrolled away above the list.
+int32_t GetScrolledDrumRowsHeight();
 // The row's rectangle: from its top, its height, from the window's left to the list's right.
 Rect GetDrumRowRect(int32_t row);
 // The row (1-based) at window y of the current pane, walking the rows' heights below the
@@ -33,6 +44,10 @@ Rect GetDrumRowRect(int32_t row);
 int32_t FindDrumRowAt(int16_t y);
 // How many rows fit into height: the tall rows first (four plain rows each), then plain rows.
 int32_t RowsFittingHeight(int32_t height);
+// For a pane of height pixels: the current track's list rows with the row that adds rows, and
+// how many rows fit below the caption (at least one); both 0 without a drum map. The drum views'
+// scroll bars run over the rows that do not fit.
+void GetDrumListRows(int16_t height, int16_t* rows, int16_t* fitting);
 // Draws the caption and each row of the current track's map (height mark, boxes, marks,
 // label) into column, from its top.
 void DrawDrumRowHeader(const Rect& column);

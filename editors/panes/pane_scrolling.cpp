@@ -28,6 +28,8 @@ int16_t PaneOfBar(ControlRef control) {
 
 constexpr int16_t kSongEndGap = 2;
 
+bool IsDrumView() { return gCurrentViewMode == 1 || gCurrentViewMode == 16; }
+
 int16_t ScrollStep(ControlPartCode part) {
   switch (part) {
     case kControlUpButtonPart: return -1;
@@ -72,15 +74,14 @@ void RedrawOnePane() {
 void ScrollVerticalAction(ControlRef control, ControlPartCode part) {
   int16_t pane = PaneOfBar(control);
   if (pane < 0) return;
+  SelectPaneForDrawing(pane);
   int16_t step = ScrollStep(part);
   if (step == 0 && part != kControlIndicatorPart) return;
   int16_t value = GetControlValue(control), maximum = GetControlMaximum(control);
   if ((step < 0 && value <= 0) || (step > 0 && value >= maximum)) return;
   if (step != 0) SetControlValue(control, int16_t(std::clamp<int32_t>(value + step, 0, maximum)));
-  SelectPaneForDrawing(pane);
-  // Interim: a drum view's value belongs in its drum map once the drum editor is built; the
-  // track's byte keeps it meanwhile.
-  if (gCurrentTrack) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
+  // A note view keeps its top row in the track; a drum view's rows scrolled stay with the pane.
+  if (gCurrentTrack && !IsDrumView()) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
   RedrawOnePane();
 }
 

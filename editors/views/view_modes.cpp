@@ -1,11 +1,13 @@
 #include "editors/views/view_modes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editors/lanes/lane_columns.h"
 #include "editors/lanes/lane_controllers.h"
 #include "editors/panes/drum_list_width.h"
 #include "editors/timeline/lane_values.h"
+#include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/windows/windows.h"
@@ -94,6 +96,20 @@ bool EnterDrumView() {
 
 void FinishViewChange() { UpdateDrumListWidth(); }
 
+// A pane going from notes to drums keeps its top note row in the track and shows the drum
+// list from its first row; back from drums it shows the track's note rows where they were.
+void KeepPaneScrollForView(const EditorPane& pane, int16_t from, int16_t to) {
+  ControlRef bar = pane.scrollBar;
+  if (!bar || !HasRealCurrentTrack() || IsDrumView(from) == IsDrumView(to)) return;
+  if (IsDrumView(to)) {
+    if (from == 0) gCurrentTrack[kTrackScrollByte] = uint8_t(std::min<int16_t>(GetControlValue(bar), 255));
+    SetControlValue(bar, 0);
+    return;
+  }
+  SetControlMaximum(bar, kPaneScrollMaximum);
+  ScrollPaneToTrackCentre();
+}
+
 }  // namespace
 
 int16_t MapAudioTrackViewMode(int16_t mode) {
@@ -156,6 +172,7 @@ void SetEditorViewMode(int16_t mode) {
     if (IsDrumView(allowed)) UpdateAllPaneScrollers();
     return FinishViewChange();
   }
+  KeepPaneScrollForView(pane, pane.viewMode, allowed);
   pane.previousViewMode = pane.viewMode;
   pane.viewMode = uint8_t(allowed);
   pane.editorData[kPaneRedrawFlag] = 1;

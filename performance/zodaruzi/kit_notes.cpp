@@ -28,14 +28,19 @@ constexpr int32_t kKitPicks = 250;
 
 bool Contains(const std::string& text, const char* word) { return word && *word && text.find(word) != std::string::npos; }
 
-bool Matches(uint8_t note, const char* n1, const char* n2, const char* q1, const char* q2, bool qualify) {
-  std::string name = KitNoteName(note);
+// Whether the note's drum name (in capitals) holds n1 or n2 and, when qualifying with a
+// qualifier given, also q1 or q2.
+bool DrumNameMatches(uint8_t note, const char* n1, const char* n2, const char* q1, const char* q2, bool qualify) {
+  std::string name = GetDrumNameOfNote(note);
   if (name.empty() || !(Contains(name, n1) || Contains(name, n2))) return false;
   if (!qualify || (!q1 && !q2)) return true;
   return Contains(name, q1) || Contains(name, q2);
 }
 
-void AddCandidate(uint8_t note, uint8_t* candidates, int32_t* n) {
+// The note joins the candidates unless it is there already, the other instruments took it or
+// the candidates are full.
+void AddUniqueNote(uint8_t note, const KitTaken* excluded, uint8_t* candidates, int32_t* n) {
+  if (excluded && excluded->Has(note)) return;
   if (*n < kMaxKitCandidates && std::find(candidates, candidates + *n, note) == candidates + *n) candidates[(*n)++] = note;
 }
 
@@ -47,7 +52,7 @@ void KitTaken::Add(const uint8_t* entries, int32_t count) {
   for (int32_t i = 0; i < count && n < 16; ++i) notes[n++] = entries[i];
 }
 
-std::string KitNoteName(uint8_t note) {
+std::string GetDrumNameOfNote(uint8_t note) {
   Handle map = TrackEntryView(gCurrentTrack).DrumData();
   if (!map || !GetTrackDrumMap(gCurrentTrack)) return "";
   Str255 text;
@@ -57,7 +62,7 @@ std::string KitNoteName(uint8_t note) {
   return name;
 }
 
-void FindKitNotes(const uint8_t* defaults, int32_t entries, const char* name1, const char* name2,
+void PickDrumNotes(const uint8_t* defaults, int32_t entries, const char* name1, const char* name2,
                   const char* qualifier1, const char* qualifier2, const KitTaken* skip, KitInstrument* out) {
   std::copy(defaults, defaults + entries, out->entries);
   out->count = 0;
@@ -66,17 +71,16 @@ void FindKitNotes(const uint8_t* defaults, int32_t entries, const char* name1, c
   uint8_t candidates[kMaxKitCandidates];
   int32_t n = 0;
   int32_t rows = std::min<int32_t>(map[kDrumMapRowCount], 127);
-  for (int32_t row = 0; row < rows; ++row) {
+  for (int32_t row = 1; row <= rows; ++row) {  // rows are 1-based
     uint8_t note = map[kDrumMapNoteOfRow + row];
-    if (note > 127 || (skip && skip->Has(note))) continue;
-    if (Matches(note, name1, name2, qualifier1, qualifier2, true)) AddCandidate(note, candidates, &n);
+    if (note <= 127 && DrumNameMatches(note, name1, name2, qualifier1, qualifier2, true)) AddUniqueNote(note, skip, candidates, &n);
   }
   int32_t fromSlots = n;
   if (n == 0) {
     for (int32_t i = 0; i < entries; ++i)
-      if (Matches(defaults[i], name1, name2, nullptr, nullptr, false)) AddCandidate(defaults[i], candidates, &n);
+      if (DrumNameMatches(defaults[i], name1, name2, nullptr, nullptr, false)) AddUniqueNote(defaults[i], skip, candidates, &n);
     for (uint8_t note = 1; note < 128 && n < entries; ++note)
-      if (Matches(note, name1, name2, qualifier1, qualifier2, true)) AddCandidate(note, candidates, &n);
+      if (DrumNameMatches(note, name1, name2, qualifier1, qualifier2, true)) AddUniqueNote(note, skip, candidates, &n);
   }
   if (n == 0) return;
   int32_t picks = 0;

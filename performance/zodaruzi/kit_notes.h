@@ -26,11 +26,13 @@ struct KitTaken {
 };
 
 // The lookup of one instrument (its names, up to two qualifiers, its defaults and the number
-// of entries), with its draws.
-void FindKitNotes(const uint8_t* defaults, int32_t entries, const char* name1, const char* name2,
+// of entries), with its draws: the matching notes of the track's rows in row order, else the
+// defaults that match a name and then notes 1..127; notes the other instruments took (skip)
+// are passed over.
+void PickDrumNotes(const uint8_t* defaults, int32_t entries, const char* name1, const char* name2,
                   const char* qualifier1, const char* qualifier2, const KitTaken* skip, KitInstrument* out);
 // The note's drum name by the current track's map, upper-cased; "" without a name.
-std::string KitNoteName(uint8_t note);
+std::string GetDrumNameOfNote(uint8_t note);
 
 // Every note below 128 marked in the note set and given a map row.
 void MarkKitNotes(const uint8_t* notes, int32_t n);

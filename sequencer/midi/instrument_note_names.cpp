@@ -18,24 +18,8 @@ void OutputIdentity(const AssignmentOutput& output, uint32_t* key, uint32_t* uni
   if (output.kind == kAsgKindPlugin && output.pluginUniqueId) *uniqueId = output.pluginUniqueId;
 }
 
-// A set of the list's names; null when memory runs out or the set's custom names are full.
-Handle BuildDrumSet(Handle list) {
-  Handle set = NewHandleClear(kDrumSetHeaderBytes);
-  if (!set) return nullptr;
-  Handle standard = GetResource(FourCC("DRUM"), 128);
-  for (int32_t note = 0; note < kPatchNameCount; ++note) {
-    Str255 name;
-    if (!GetPatchName(list, note, name) || !name[0]) continue;
-    int16_t number = standard ? FindStandardDrumName(standard, name) : int16_t(-1);
-    uint8_t kept = number > 0 && number < kFirstCustomDrumName ? uint8_t(number) : AddCustomDrumName(set, name, 0);
-    if (kept == 0) {
-      DisposeHandle(set);
-      return nullptr;
-    }
-    reinterpret_cast<uint8_t*>(HandleData(set))[kSetNameNumbers + note] = kept;
-  }
-  return set;
-}
+// A note's name in a note-name list.
+bool ListNoteName(void* list, int32_t note, Str255 out) { return GetPatchName(*static_cast<Handle*>(list), note, out); }
 
 // The name of a note of the set (its standard or custom name); false when it has none.
 bool SetNoteName(Handle set, Handle standard, int32_t note, Str255 out) {
@@ -52,12 +36,10 @@ bool SetNoteName(Handle set, Handle standard, int32_t note, Str255 out) {
 
 OSErr KeepNoteNamesAsDrumSet(Handle list, ConstStr255Param name, const AssignmentOutput& output) {
   if (!list || !name[0] || gPrefsResFile < 0) return noErr;
-  Handle set = BuildDrumSet(list);
-  if (!set) return memFullErr;
   int16_t saved = CurResFile();
   UseResFile(gPrefsResFile);
   int16_t id = 0;
-  OSErr err = StoreDrumSet(name, set, &id);
+  OSErr err = CreateDrumSetFromNames(ListNoteName, &list, name, &id);
   if (err == noErr) {
     // The entry names the output the file was read for, not the current track's.
     uint32_t key = 0, uniqueId = 0;
@@ -66,9 +48,27 @@ OSErr KeepNoteNamesAsDrumSet(Handle list, ConstStr255Param name, const Assignmen
     err = AddDeviceSetEntry(id, key, uniqueId);
   }
   UseResFile(saved);
-  DisposeHandle(set);
   return err;
 }
+
+namespace {
+
+// The first set of the output: its name and the names of its notes as a list.
+void AppendSetNoteNames(ConstStr255Param setName, Handle set, void* context, bool* stop) {
+  if (!IsWellFormedDrumSet(reinterpret_cast<const uint8_t*>(HandleData(set)), GetHandleSize(set))) return;
+  auto* out = static_cast<std::string*>(context);
+  Handle standard = GetResource(FourCC("DRUM"), 128);
+  *out += "[" + std::string(reinterpret_cast<const char*>(setName + 1), setName[0]) + "]\n";
+  for (int32_t note = 0; note < kPatchNameCount; ++note) {
+    Str255 name;
+    if (!SetNoteName(set, standard, note, name)) continue;
+    *out += std::to_string(note) + "=" + std::string(reinterpret_cast<const char*>(name + 1), name[0]) + "\n";
+  }
+  *out += "\n";
+  *stop = true;
+}
+
+}  // namespace
 
 void AppendOutputNoteNames(std::string* out, const AssignmentOutput& output) {
   if (gPrefsResFile < 0) return;
@@ -76,19 +76,8 @@ void AppendOutputNoteNames(std::string* out, const AssignmentOutput& output) {
   OutputIdentity(output, &key, &uniqueId);
   int16_t saved = CurResFile();
   UseResFile(gPrefsResFile);
-  DeviceSetEntry entry = FindDeviceSetEntry(0, key, uniqueId);
-  Handle set = entry.offset >= 0 ? Get1Resource(kDrumSetResType, entry.setId) : nullptr;
-  if (set && IsWellFormedDrumSet(reinterpret_cast<const uint8_t*>(HandleData(set)), GetHandleSize(set))) {
-    Str255 setName;
-    GetDrumSetName(set, setName);
-    Handle standard = GetResource(FourCC("DRUM"), 128);
-    *out += "[" + std::string(reinterpret_cast<const char*>(setName + 1), setName[0]) + "]\n";
-    for (int32_t note = 0; note < kPatchNameCount; ++note) {
-      Str255 name;
-      if (!SetNoteName(set, standard, note, name)) continue;
-      *out += std::to_string(note) + "=" + std::string(reinterpret_cast<const char*>(name + 1), name[0]) + "\n";
-    }
-    *out += "\n";
-  }
+  // The device's own key half: 0 would take every set.
+  if (uint16_t key16 = uint16_t(key & 0xFFFF); key16 || output.kind == kAsgKindPlugin)
+    ForEachDrumSetOfDevice(key16, uniqueId, AppendSetNoteNames, out);
   UseResFile(saved);
 }

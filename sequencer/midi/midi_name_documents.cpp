@@ -66,7 +66,10 @@ struct Walk {
 
 std::string Key(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
-void BeginPatchBank(Walk& w, ConstStr255Param name) {
+// A new assignment of the output for a bank: an empty list of 128 patch names, the bank label
+// from the name; an assignment of that name is replaced (its list id kept). memFullErr when
+// memory runs out (the walk then stops adding lists).
+OSErr NewPatchBankAssignment(Walk& w, ConstStr255Param name) {
   w.pending = nullptr;
   std::string bank = Key(name).substr(0, kAsgNameMax);
   std::erase_if(w.uses, [&](const auto& use) { return use.first == bank; });
@@ -81,12 +84,12 @@ void BeginPatchBank(Walk& w, ConstStr255Param name) {
   if (!list) {
     if (w.current >= 0) DisposeInstrumentAssignment(w.current);
     w.current = -1;
-    w.err = memFullErr;
-    return;
+    return w.err = memFullErr;
   }
   SetAssignmentHandle(w.current, kAssignmentPatchNames, list);
   SetAssignmentBankLabel(w.current, name);
   AssignmentRecord(w.current)[kAsgListKind] = kListPatchBank;
+  return noErr;
 }
 
 void ReadMidiCommands(Walk& w, const xmlNode* commands) {
@@ -144,7 +147,7 @@ void VisitElement(Walk& w, const xmlNode* node) {
   Str255 name;
   bool named = Attribute(node, "Name", name);
   if (IsElement(node, "PatchBank") && named) {
-    BeginPatchBank(w, name);
+    NewPatchBankAssignment(w, name);
   } else if (IsElement(node, "PatchNameList") && named) {
     SelectPatchNameList(w, name);
   } else if (IsElement(node, "UsesPatchNameList") && named && w.current >= 0) {
@@ -181,7 +184,7 @@ OSErr ResolveUsedLists(Walk& w) {
 
 // Depth-first over every element, without recursion: the document's depth never reaches the
 // stack. MIDICommands is read whole and not descended into.
-void WalkDocument(Walk& w, const xmlNode* root) {
+void WalkMidiNameNode(Walk& w, const xmlNode* root) {
   const xmlNode* node = root;
   while (node && w.err == noErr) {
     bool descend = true;
@@ -230,7 +233,7 @@ OSErr ReadMidiNameDocumentText(const uint8_t* text, size_t size, const Assignmen
   if (err == noErr) {
     gInstrumentAssignments = work;
     Walk w{output, -1, noErr, {}, nullptr, {}};
-    WalkDocument(w, root);
+    WalkMidiNameNode(w, root);
     err = w.err != noErr ? w.err : ResolveUsedLists(w);
     if (err != noErr) {
       DisposeAssignmentTableBlock(&gInstrumentAssignments);

@@ -49,7 +49,7 @@ struct SetChange {
 
 int32_t ChangeDrumSet(void* context) {
   const auto* change = static_cast<const SetChange*>(context);
-  Handle set = GetIndexedDrumSet(change->index);
+  Handle set = GetIndexedDeviceSet(change->index);
   if (!set || GetHandleSize(set) < kDrumSetHeaderBytes) return 0;
   int16_t id = 0;
   Str255 name;
@@ -99,7 +99,7 @@ void RemapCurrentTrackNotes(const uint8_t remap[128]) {
 }
 
 int32_t ChangeCurrentTrackDrumSet(int16_t index, bool remapNotes) {
-  if (!IsSongTrackCurrent() || !GetIndexedDrumSet(index)) return 0;
+  if (!IsSongTrackCurrent() || !GetIndexedDeviceSet(index)) return 0;
   SetChange change{index, remapNotes};
   return RunUndoableEditForCurrentTrack(ChangeDrumSet, &change);
 }

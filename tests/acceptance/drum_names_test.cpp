@@ -31,10 +31,16 @@
 namespace acceptance {
 namespace {
 
-void WriteDrumSong(const std::string& path, const std::vector<uint8_t>& notes) {
+// The notes one after the other, a quarter note each (96 ticks), the first after lead ticks.
+void WriteDrumSong(const std::string& path, const std::vector<uint8_t>& notes, uint32_t lead = 0) {
   std::vector<uint8_t> track;
-  for (uint8_t n : notes) {
-    for (uint8_t b : {uint8_t(0x00), uint8_t(0x99), n, uint8_t(100)}) track.push_back(b);
+  for (int shift = 21; shift > 0; shift -= 7)
+    if (lead >> shift) track.push_back(uint8_t(0x80 | ((lead >> shift) & 0x7F)));
+  track.push_back(uint8_t(lead & 0x7F));
+  for (size_t k = 0; k < notes.size(); ++k) {
+    const uint8_t n = notes[k];
+    if (k > 0) track.push_back(0x00);
+    for (uint8_t b : {uint8_t(0x99), n, uint8_t(100)}) track.push_back(b);
     for (uint8_t b : {uint8_t(0x60), uint8_t(0x89), n, uint8_t(0)}) track.push_back(b);
   }
   for (uint8_t b : {0x00, 0xFF, 0x2F, 0x00}) track.push_back(uint8_t(b));
@@ -92,14 +98,16 @@ bool EvenlySpaced(const std::vector<InkLine>& lines, size_t k) {
 
 // Four lines spaced evenly (one row height apart, within a pixel) whose widths follow the
 // names: the bass drum's more than half as wide again as the cowbell's, the hi-hat's wider than
-// the claves'. The first of the four lines; -1 when there are none.
+// the claves'. The first of the four lines; -1 when there are none. The last such four are the
+// rows: the set's name above them can stand a row height above the first.
 int FirstDrumNameLine(const std::vector<InkLine>& lines) {
+  int found = -1;
   for (size_t k = 0; k + 3 < lines.size(); ++k) {
     if (!EvenlySpaced(lines, k)) continue;
     const InkLine &bass = lines[k], &hat = lines[k + 1], &bell = lines[k + 2], &claves = lines[k + 3];
-    if (bass.Width() * 2 > bell.Width() * 3 && hat.Width() > claves.Width()) return int(k);
+    if (bass.Width() * 2 > bell.Width() * 3 && hat.Width() > claves.Width()) found = int(k);
   }
-  return -1;
+  return found;
 }
 
 bool ShowsDrumNames(const std::vector<InkLine>& lines) { return FirstDrumNameLine(lines) >= 0; }
@@ -330,6 +338,57 @@ TEST(DrumNames, ASetChosenForATrackIsKeptForItsOutput) {
   EXPECT_NE(0, byte(4) << 8 | byte(5)) << "the device's own part of the key";
 }
 
+// The line of the set's name just above the four rows of OpenFourDrumRows; kNoDrumRows when
+// there is none.
+size_t CaptionLineAboveFourRows(UserSession& session, std::vector<InkLine>* lines) {
+  const size_t first = OpenFourDrumRows(session, lines);
+  return first == kNoDrumRows || first == 0 ? kNoDrumRows : first - 1;
+}
+
+// Keeping a track's names as a set: the set's name above the rows pressed, the pop-up's last
+// row ("Save Track's Names as Set", in the lowest eighth of the pop-up's four rows) released
+// on; the replace question (DLOG 526, its left edge centred across the 1240-pixel screen, its top
+// where its resource places it) answered with Replace. The preferences file the program leaves
+// behind holds "Standard Kit" stored again with the track's (the shipped) names, and its
+// device-set entry made again: the table's first entry is now Compact Kit's (129), the last the
+// kept set's, for the track's output.
+TEST(DrumNames, TheCaptionKeepsTheTracksNamesAsItsSet) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<InkLine> lines;
+  const size_t captionLine = CaptionLineAboveFourRows(session, &lines);
+  ASSERT_NE(kNoDrumRows, captionLine) << "no caption line above the rows";
+  const std::string shipped = PreferencesResource(session.home().path(), FourCC("DSET"), 0, "Standard Kit");
+  const InkLine caption = lines[captionLine];
+  const int x = caption.left + 10, y = (caption.top + caption.bottom) / 2;
+  ASSERT_TRUE(session.x().PopUpDragTo(x, y, [&](const std::vector<uint32_t>& before, const std::vector<uint32_t>& drawn, int* toX, int* toY) {
+    const int width = session.x().windowWidth(), height = session.x().windowHeight();
+    int top = height, bottom = -1;
+    for (int yy = 0; yy < height; ++yy)
+      for (int xx = std::max(0, x - 20); xx < std::min(width, x + 20); ++xx)
+        if (before[size_t(yy) * size_t(width) + size_t(xx)] != drawn[size_t(yy) * size_t(width) + size_t(xx)])
+          top = std::min(top, yy), bottom = std::max(bottom, yy);
+    if (bottom < 0) return false;
+    *toX = x, *toY = bottom - (bottom - top) / 8;
+    return true;
+  })) << "no pop-up\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  constexpr int kReplaceX = (1240 - 360) / 2 + 306, kReplaceY = 120 + 104;
+  session.x().Click(kReplaceX, kReplaceY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_EQ((std::multiset<int>{35, 42, 56, 75}), SavedPitches(session, "keptnames")) << session.Errors();
+  session.Key("q", {"Control_L"});
+  EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+  EXPECT_EQ(shipped, PreferencesResource(session.home().path(), FourCC("DSET"), 0, "Standard Kit")) << "the same names";
+  const std::string table = PreferencesResource(session.home().path(), FourCC("DIDS"), 128);
+  ASSERT_EQ(32u, table.size());
+  const auto setId = [&](size_t k) { return uint8_t(table[16 * k]) << 8 | uint8_t(table[16 * k + 1]); };
+  EXPECT_EQ(129, setId(0)) << "Compact Kit's entry now comes first";
+  EXPECT_NE(129, setId(1)) << "the kept set's entry, made again, comes last";
+  EXPECT_NE(0, uint8_t(table[18])) << "for the track's output";
+}
+
 // Pressing a drum row: the drum song made into a document on a JACK MIDI client of the test's
 // (missing_outputs.h); the second row ("Closed Hi-Hat", note 42) pressed and the pointer moved
 // down over the third and fourth rows before the release. The client hears the pressed row's
@@ -411,9 +470,9 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   ASSERT_NE(kNoDrumRows, first);
   const int width = session.x().windowWidth();
   const int pitch = lines[first + 1].top - lines[first].top;
-  // The lane starts right of the longest label.
+  // The lane starts right of the longest label (which the list's edge cuts).
   int from = 0;
-  for (size_t k = first; k < first + 4; ++k) from = std::max(from, lines[k].right + 4);
+  for (size_t k = first; k < first + 4; ++k) from = std::max(from, lines[k].right + 1);
   std::vector<int> starts(4, -1);
   const auto rowTop = [&](size_t k) { return lines[first].top - 1 + int(k) * pitch; };
   EXPECT_TRUE(WaitUntil([&] {
@@ -451,6 +510,89 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   })) << "after Clear: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
       << session.Errors();
   EXPECT_EQ((std::multiset<int>{35, 42, 75}), SavedPitches(session, "cleared")) << session.Errors();
+}
+
+// A drum list longer than its pane scrolls: the drum view of 47 notes (35..81, played after the
+// first forty bars, so that the lane beside the list shows none of them) has more rows than the
+// pane shows (the rows found by their mark boxes). Three steps of the mouse wheel down over the
+// pane bring the fourth row up under the caption: the list's picture below its first rows is the
+// one it showed three rows lower down; three steps up bring the first picture back.
+TEST(DrumNames, ALongDrumListScrollsUnderItsCaption) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<uint8_t> notes;
+  for (uint8_t n = 35; n <= 81; ++n) notes.push_back(n);
+  const std::string song = session.home().File("drums.mid");
+  WriteDrumSong(song, notes, 40 * 4 * 96);
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown());
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("d");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth(), height = session.x().windowHeight();
+  // The rows: the mark boxes down one column of the list (dark runs of 5 to 9 pixels, a row
+  // height apart); the longest such run of boxes in the list's left quarter.
+  const auto boxRows = [&](int* boxX) {
+    const std::vector<uint32_t> screen = session.Screen();
+    std::vector<int> best;
+    for (int x = 0; x < width / 4; ++x) {
+      std::vector<int> tops;
+      for (int y = 0; y < height; ++y) {
+        int end = y;
+        while (end < height && Dark(screen[size_t(end) * size_t(width) + size_t(x)])) ++end;
+        if (end - y >= 5 && end - y <= 9) tops.push_back(y);
+        y = end;
+      }
+      for (size_t k = 0; k + 1 < tops.size(); ++k) {
+        size_t j = k + 1;
+        const int step = tops[k + 1] - tops[k];
+        while (j + 1 < tops.size() && tops[j + 1] - tops[j] == step) ++j;
+        if (step >= 8 && step <= 24 && j - k + 1 > best.size()) best.assign(tops.begin() + std::ptrdiff_t(k), tops.begin() + std::ptrdiff_t(j + 1)), *boxX = x;
+      }
+    }
+    return best;
+  };
+  int boxX = 0;
+  std::vector<int> rows;
+  ASSERT_TRUE(WaitUntil([&] { return (rows = boxRows(&boxX)).size() >= 8; })) << rows.size() << " rows\n" << session.Errors();
+  ASSERT_LT(rows.size(), notes.size()) << "the pane shows every row: nothing to scroll";
+  // The list's picture: the boxes and the names' first letters, from the third row to the last.
+  const int left = boxX, right = boxX + 60;
+  const int pitch = rows[1] - rows[0];
+  const int top = rows[2] - 1, bottom = rows.back() + pitch - 2;
+  const auto picture = [&] { return session.x().Grab(left, top, right + 1, bottom + 1); };
+  const int w = right + 1 - left, h = bottom + 1 - top;
+  // The share of the picture's pixels (above its lowest `shift` rows) that now stand `shift`
+  // rows higher.
+  const auto matchedShifted = [&](const std::vector<uint32_t>& from, const std::vector<uint32_t>& to, int shift) {
+    size_t same = 0, all = 0;
+    for (int y = 0; y + shift < h; ++y)
+      for (int x = 0; x < w; ++x, ++all) same += to[size_t(y) * size_t(w) + size_t(x)] == from[size_t(y + shift) * size_t(w) + size_t(x)];
+    return all ? double(same) / double(all) : 0.0;
+  };
+  const std::vector<uint32_t> first = picture();
+  ASSERT_EQ(size_t(w) * size_t(h), first.size());
+  // The wheel over the lane, right of the list (the pointer over a row would light it up).
+  const int x = std::min(width - 40, right + 100), y = rows[3] + pitch / 2;
+  session.x().Wheel(x, y, false, 3);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  int shift = -1;
+  double best = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<uint32_t> now = picture();
+    if (now.size() != first.size()) return false;
+    best = 0, shift = -1;
+    for (int s = 1; s < h / 2; ++s)
+      if (double m = matchedShifted(first, now, s); m > best) best = m, shift = s;
+    return best > 0.98 && shift == 3 * pitch;
+  })) << "the list moved up " << shift << " pixels (rows " << pitch << " high), " << best * 100 << "% alike\n"
+      << session.Errors();
+  session.x().Wheel(x, y, true, 3);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return matchedShifted(first, picture(), 0) > 0.98; }))
+      << "the first rows are not back: " << matchedShifted(first, picture(), 0) * 100 << "% alike\n" << session.Errors();
 }
 
 // A pixel of the highlight colour (a light blue).

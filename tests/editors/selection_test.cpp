@@ -56,6 +56,21 @@ class SelectionTest : public PaneDrawingTest {
     DisposeUndoRing();
     ASSERT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
   }
+  // A wide drum view (16) of a track whose map has three rows (notes 42, 38, 36), the second
+  // tall; the pane not scrolled.
+  void ShowThreeRowDrumList() {
+    AddTrack(0, NoteRecords({{161, 38, 40}}));
+    AddPane(0, 0);
+    gEditorPanes[0].viewMode = 16;
+    SelectPaneForDrawing(0);
+    Handle map = NewHandleClear(kDrumMapMinimumSize);
+    auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+    m[kDrumMapRowCount] = 3;
+    const uint8_t notes[] = {42, 38, 36};
+    for (int r = 1; r <= 3; ++r) m[kDrumMapNoteOfRow + r] = notes[r - 1], m[kDrumMapRowOfNote + notes[r - 1]] = uint8_t(r);
+    m[kDrumMapNoteFlags + 38] = kDrumNoteTallRow;
+    TrackEntryView(gCurrentTrack).SetDrumData(map);
+  }
   void TearDown() override {
     DisposeUndoRing();
     FlushEvents(everyEvent, 0);
@@ -240,17 +255,7 @@ TEST_F(SelectionTest, ADrumViewHitsANoteOnItsDrumRow) {
 // 36 below the 12-pixel caption; a y finds its row, just below the list the add row, further
 // down none; the rows fitting a height count the tall row first.
 TEST_F(SelectionTest, ATallDrumRowIsFourRowsHighInTheListsGeometry) {
-  AddTrack(0, NoteRecords({{161, 38, 40}}));
-  AddPane(0, 48);
-  gEditorPanes[0].viewMode = 16;
-  SelectPaneForDrawing(0);
-  Handle map = NewHandleClear(kDrumMapMinimumSize);
-  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
-  m[kDrumMapRowCount] = 3;
-  const uint8_t notes[] = {42, 38, 36};
-  for (int r = 1; r <= 3; ++r) m[kDrumMapNoteOfRow + r] = notes[r - 1], m[kDrumMapRowOfNote + notes[r - 1]] = uint8_t(r);
-  m[kDrumMapNoteFlags + 38] = kDrumNoteTallRow;
-  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  ShowThreeRowDrumList();
   const int32_t h = GetDrumRowHeight(), top = GetDrumRowTop(1);
   Rect pane;
   GetPaneContentRect(0, &pane);
@@ -268,6 +273,42 @@ TEST_F(SelectionTest, ATallDrumRowIsFourRowsHighInTheListsGeometry) {
   for (const Case& c : cases) EXPECT_EQ(c.row, FindDrumRowAt(int16_t(c.y))) << "y " << c.y - top << " below the caption";
   const int32_t fitting[][2] = {{3 * h, 3}, {4 * h, 1}, {5 * h, 2}, {6 * h + h / 2, 3}};
   for (const auto& f : fitting) EXPECT_EQ(f[1], RowsFittingHeight(f[0])) << f[0] / h << " rows high";
+  gEditorPanes[0].viewMode = 0;
+  DisposeTrackDrumMap();
+}
+
+// The same list scrolled by the pane's value: the rows scrolled away stand above the caption's
+// foot, the first visible row just below it, and a y finds the row drawn there. The bar's range
+// is the rows (with the add row) that do not fit the pane; a value past the rows scrolls them all.
+TEST_F(SelectionTest, AScrolledDrumListStartsBelowItsCaptionWithItsFirstVisibleRow) {
+  ShowThreeRowDrumList();
+  const int32_t h = GetDrumRowHeight();
+  Rect pane;
+  GetPaneContentRect(0, &pane);
+  const int32_t listTop = pane.top + 12;
+  struct Case {
+    int16_t value;
+    int32_t firstVisible, scrolledHeight, rowAtListTop;
+  };
+  const Case cases[] = {{0, 1, 0, 1}, {1, 2, h, 2}, {2, 3, 5 * h, 3}, {3, 4, 6 * h, 4}, {40, 4, 6 * h, 4}};
+  for (const Case& c : cases) {
+    SetPaneScroll(0, c.value);
+    EXPECT_EQ(c.firstVisible, GetFirstVisibleDrumRow()) << "value " << c.value;
+    EXPECT_EQ(c.scrolledHeight, GetScrolledDrumRowsHeight()) << "value " << c.value;
+    EXPECT_EQ(listTop, GetDrumRowTop(c.firstVisible)) << "value " << c.value;
+    EXPECT_EQ(listTop - c.scrolledHeight, GetDrumRowTop(1)) << "value " << c.value;
+    EXPECT_EQ(c.rowAtListTop, FindDrumRowAt(int16_t(listTop))) << "value " << c.value;
+  }
+  SetPaneScroll(0, 1);
+  EXPECT_EQ(3, FindDrumRowAt(int16_t(listTop + 4 * h))) << "below the tall row 2";
+  int16_t rows = 0, fitting = 0;
+  GetDrumListRows(int16_t(12 + 5 * h), &rows, &fitting);
+  EXPECT_EQ(4, rows) << "three rows and the add row";
+  EXPECT_EQ(2, fitting) << "the tall row and one more";
+  UpdatePaneScroller();
+  const int16_t paneRows = int16_t(pane.bottom - pane.top);
+  GetDrumListRows(paneRows, &rows, &fitting);
+  EXPECT_EQ(std::max(0, rows - fitting), GetControlMaximum(gEditorPanes[0].scrollBar));
   gEditorPanes[0].viewMode = 0;
   DisposeTrackDrumMap();
 }

@@ -12,5 +12,9 @@ struct EditorPaneHooks {
   // The view mode an instrument or plug-in row may show for the mode asked; not installed:
   // the mode as it is. Main thread.
   int16_t (*allowedSlotViewMode)(int16_t mode);
+  // The drum list of the current pane's track in a drum view, for a pane of height pixels: its
+  // rows (with the row below the last that adds rows) and how many of them fit the pane; not
+  // installed: no rows. Main thread.
+  void (*drumListRows)(int16_t height, int16_t* rows, int16_t* fitting);
 };
 extern EditorPaneHooks gEditorPaneHooks;

@@ -244,10 +244,16 @@ void UpdatePaneScroller() {
   ControlRef bar = gEditorPanes[gCurrentPaneIndex].scrollBar;
   if (!bar) return;
   if (IsRowMode(gCurrentViewMode)) {
+    // The value is the number of rows scrolled above the pane's first visible row; the last
+    // value shows the list's last rows at the pane's bottom.
     SelectCurrentPaneTrack();
-    int16_t value = GetControlValue(bar);
-    SetControlMaximum(bar, int16_t(std::max(0, kPaneScrollMaximum - value)));
-    SetControlViewSize(bar, value);
+    Rect content;
+    GetPaneContentRect(gCurrentPaneIndex, &content);
+    int16_t rows = 0, fitting = 0;
+    if (gEditorPaneHooks.drumListRows)
+      gEditorPaneHooks.drumListRows(int16_t(std::max(content.bottom - content.top, 0)), &rows, &fitting);
+    SetControlMaximum(bar, int16_t(std::max(0, rows - fitting)));
+    SetControlViewSize(bar, fitting);
     return;
   }
   // The value stays. The panes move their rows by whole octaves, so the bar runs over every
@@ -271,7 +277,7 @@ void UpdateAllPaneScrollers() {
 
 void UpdatePaneViewOrigin() {
   if (gEditorPaneCount <= 0) return;
-  // Row modes keep no row map yet, so their rows start at the pane's top.
+  // The drum views place their rows themselves, scrolled by the pane's value (drum_list_names).
   gPaneNoteOffset = IsRowMode(gCurrentViewMode) ? 0 : int16_t(GetPaneScrollValue() * gOctaveHeight / 12);
   gPaneViewOrigin = int16_t(gEditorPanes[gCurrentPaneIndex].top - gPaneNoteOffset);
   gPaneViewBottom = int16_t(gPaneViewOrigin + gOctaveHeight);

@@ -94,7 +94,9 @@ void LayoutEditorPanes();
 // The panes' tops and scroll bars placed in the main editor as it stands (no resizing).
 void PlaceEditorPanes();
 // The current pane's scroll range: in note views the value (rows scrolled from the top row)
-// runs over all 132 rows, the thumb's share being the rows the pane shows; the value is kept.
+// runs over all 132 rows, the thumb's share being the rows the pane shows; in drum views it
+// counts the drum list's rows scrolled above the pane (up to the rows that do not fit the pane,
+// gEditorPaneHooks.drumListRows). The value is kept.
 void UpdatePaneScroller();
 void UpdateAllPaneScrollers();
 int16_t GetPaneScrollValue();

@@ -4,13 +4,18 @@
 #include <set>
 
 #include "base/random_numbers.h"
+#include "platform/memory/memory.h"
 #include "performance/zodaruzi/chord_thinning.h"
 #include "performance/zodaruzi/doubled_notes.h"
 #include "performance/zodaruzi/figure_builder.h"
 #include "performance/zodaruzi/kit_groove.h"
+#include "performance/zodaruzi/kit_notes.h"
 #include "performance/zodaruzi/rhythm_events.h"
 #include "performance/zodaruzi/rhythm_random.h"
 #include "performance/zodaruzi/rhythm_styles.h"
+#include "song/model/song_context.h"
+#include "song/model/track_drum_map.h"
+#include "song/prefs/drum_sets.h"
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 
 namespace zodaruzi_test {
@@ -257,6 +262,39 @@ TEST_F(RhythmPieces, ADrumKitWithoutAMapPlaysTheDefaultNotes) {
     for (uint32_t t = 1; t < end; t += uint32_t(gTicksPerQuarter), ++beats) beatHits += ticks.count(t) ? 1 : 0;
   }
   EXPECT_GE(beatHits, beats - 2) << "a beat hit starts (nearly) every beat";
+}
+
+// The kit's instruments found by name among the track's rows, the last row too: a map of
+// custom names whose rows are a hat ("Foot Hat", 44) and two snares ("Rim Snare", 41, and, in
+// the last row, "Tight Snare", 40). The snare's two entries are the two snares of the rows (not
+// its default 38); the closed hat takes 44; a name nothing matches ("RIDE") keeps the defaults
+// and counts nothing.
+TEST_F(RhythmPieces, TheKitFindsItsNotesByNameAmongTheTracksRowsToTheLast) {
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  ASSERT_TRUE(map);
+  const unsigned char kHat[] = "\010Foot Hat", kRim[] = "\011Rim Snare", kSnare[] = "\013Tight Snare";
+  const uint8_t hat = AddCustomDrumName(map, kHat, kDrumMapCustomNameCount);
+  const uint8_t rim = AddCustomDrumName(map, kRim, kDrumMapCustomNameCount);
+  const uint8_t snare = AddCustomDrumName(map, kSnare, kDrumMapCustomNameCount);
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  m[kDrumMapNameNumbers + 44] = hat, m[kDrumMapNameNumbers + 41] = rim, m[kDrumMapNameNumbers + 40] = snare;
+  m[kDrumMapRowCount] = 3;
+  m[kDrumMapNoteOfRow + 1] = 44, m[kDrumMapNoteOfRow + 2] = 41, m[kDrumMapNoteOfRow + 3] = 40;
+  RebuildSlotIndex(m);
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  const uint8_t snareDefaults[] = {38, 40}, hatDefaults[] = {42, 44}, rideDefaults[] = {51, 53};
+  KitInstrument found;
+  PickDrumNotes(snareDefaults, 2, "SNARE", "SD", nullptr, nullptr, nullptr, &found);
+  EXPECT_EQ(2, found.count);
+  EXPECT_EQ((std::set<int>{40, 41}), (std::set<int>{found.entries[0], found.entries[1]})) << "the last row's snare too";
+  PickDrumNotes(hatDefaults, 2, "HAT", nullptr, nullptr, nullptr, nullptr, &found);
+  EXPECT_EQ(1, found.count);
+  EXPECT_EQ(44, found.entries[0]);
+  PickDrumNotes(rideDefaults, 2, "RIDE", nullptr, nullptr, nullptr, nullptr, &found);
+  EXPECT_EQ(0, found.count);
+  EXPECT_EQ(51, found.entries[0]);
+  EXPECT_EQ(53, found.entries[1]);
+  DisposeTrackDrumMap();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/files/files.h"
 #include "platform/memory/byte_order.h"
 #include "platform/resources/resource_files.h"
+#include "platform/resources/resource_fork.h"
+#include "platform/text/pascal_strings.h"
 #include "platform/resources/resource_manager.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
@@ -457,6 +459,56 @@ TEST_F(DrumSetsTest, ANamedNoteTakesAStandardOrACustomNameInTheSetAndTheMap) {
   EXPECT_FALSE(NameDrumNote(128, uint8_t(snare), kShaker)) << "no note 128";
 }
 
+// A track's map kept as a set: the set holds the map's name numbers and its custom names (one
+// given to the map alone), and is stored purgeable; a map whose count claims a custom name it
+// does not hold makes no set.
+TEST_F(DrumSetsTest, ATracksMapBecomesASetWithItsNumbersAndCustomNames) {
+  Merge();
+  GiveNotes({36, 38});
+  LoadTrackDrumMap(0);
+  ASSERT_EQ(noErr, UsePrefsResFile());
+  Handle map = TrackEntryView(gCurrentTrack).DrumData();
+  const uint8_t kShaker[] = "\006Shaker";
+  const uint8_t number = AddCustomDrumName(map, kShaker, kDrumMapCustomNameCount);
+  ASSERT_GE(number, kFirstCustomDrumName);
+  reinterpret_cast<uint8_t*>(HandleData(map))[kDrumMapNameNumbers + 101] = number;
+  Handle set = BuildDrumSetFromMap(map);
+  ASSERT_TRUE(set);
+  const uint8_t* m = GetTrackDrumMap(gCurrentTrack);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(HandleData(set));
+  EXPECT_EQ(0, std::memcmp(b + kDrumSetNameNumbers, m + kDrumMapNameNumbers, 128));
+  EXPECT_EQ(ReadU16BE(m + kDrumMapCustomNameCount), ReadU16BE(b));
+  Str255 custom;
+  ASSERT_TRUE(NthCustomDrumName(b + kDrumSetHeaderBytes, b + GetHandleSize(set), uint8_t(number - kFirstCustomDrumName), custom));
+  EXPECT_EQ("Shaker", std::string(reinterpret_cast<const char*>(custom + 1), custom[0]));
+  const unsigned char kept[] = "\004Kept";
+  int16_t id = 0;
+  ASSERT_EQ(noErr, StoreDrumSet(kept, set, &id));
+  Handle stored = Get1NamedResource(kDrumSetResType, kept);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(resPurgeable, GetResAttrs(stored) & resPurgeable);
+  // The attributes keep the mark of a resource still to be written.
+  Handle pending = NewHandleClear(kDrumSetHeaderBytes);
+  AddResource(pending, kDrumSetResType, UniqueID(kDrumSetResType), reinterpret_cast<const unsigned char*>("\007Pending"));
+  ASSERT_EQ(resChanged, GetResAttrs(pending) & resChanged);
+  SetDrumSetAttributes(pending);
+  EXPECT_EQ(resChanged | resPurgeable, GetResAttrs(pending) & (resChanged | resPurgeable));
+  RemoveResource(pending);
+  DisposeHandle(pending);
+  // Kept under the map's own name: the set of that name is replaced.
+  Str255 own;
+  GetDrumSetName(Named(reinterpret_cast<const unsigned char*>(GetTrackDrumMap(gCurrentTrack))), own);
+  ASSERT_GT(own[0], 0);
+  const int16_t sets = CountDrumSets();
+  ASSERT_EQ(noErr, StoreDrumSet(own, set, &id));
+  EXPECT_EQ(sets, CountDrumSets());
+  EXPECT_TRUE(Named(own)) << "stored again under its name";
+  DisposeHandle(set);
+  WriteU16BE(HandleData(map) + kDrumMapCustomNameCount, uint16_t(ReadU16BE(m + kDrumMapCustomNameCount) + 1));
+  EXPECT_FALSE(BuildDrumSetFromMap(map)) << "a custom name counted but missing";
+  EXPECT_FALSE(BuildDrumSetFromMap(Handle())) << "no map";
+}
+
 // The device sets: which set a device's tracks get. The MIDI side's identity of the current
 // output is the test's own, so that one track can be moved from device to device.
 uint32_t gTestKey = 0, gTestUniqueId = 0;
@@ -591,6 +643,72 @@ TEST_F(DeviceSetsTest, ATrackGetsTheSetItsDeviceLastUsed) {
   LoadDrumSetForCurrentOutput();
   EXPECT_EQ("Compact Kit", MapName());
   EXPECT_EQ(compact, Table()[0].set);
+}
+
+// The sets of a device: each set whose entry (found by the set's id) names the device by the
+// low half of its key, or a plug-in by its unique id; key 0 takes every set with an entry. A
+// visit can end the walk.
+TEST_F(DeviceSetsTest, TheSetsOfADeviceAreVisitedByTheirEntries) {
+  Merge();
+  const unsigned char kStandard[] = "\014Standard Kit", kCompact[] = "\013Compact Kit";
+  const int16_t standard = SetId(kStandard), compact = SetId(kCompact);
+  constexpr uint32_t kPort = 0x12000007, kPlugin = 0x14000001;
+  struct Case {
+    std::vector<Entry> table;
+    uint16_t key16;
+    uint32_t uniqueId;
+    std::vector<std::string> visited;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{{standard, kPort, 0}, {compact, 0x05000007, 0}}, 7, 0, {"Standard Kit", "Compact Kit"}, "the low half of the key alone"},
+      {{{standard, kPort, 0}, {compact, 0x12000008, 0}}, 7, 0, {"Standard Kit"}, "another device's set"},
+      {{{standard, kPlugin, 55}, {compact, kPlugin, 0}}, 1, 55, {"Standard Kit"}, "a plug-in by its unique id, never by 0"},
+      {{{standard, kPort, 0}}, 0, 0, {"Standard Kit"}, "key 0: every set with an entry"},
+      {{{standard, 0x12000000, 0}}, 0, 0, {"Standard Kit"}, "key 0 takes an entry whose own half is 0"},
+      {{{standard, 0x12000000, 0}}, 7, 0, {}, "an entry whose own half is 0 names no device"},
+  };
+  for (const Case& c : cases) {
+    WriteTable(c.table);
+    std::vector<std::string> visited;
+    ForEachDrumSetOfDevice(c.key16, c.uniqueId, [](ConstStr255Param name, Handle set, void* v, bool*) {
+      EXPECT_TRUE(set);
+      static_cast<std::vector<std::string>*>(v)->push_back(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+    }, &visited);
+    std::sort(visited.begin(), visited.end());
+    std::vector<std::string> expected = c.visited;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, visited) << c.why;
+  }
+  WriteTable({{standard, kPort, 0}, {compact, kPort, 0}});
+  int visits = 0;
+  ForEachDrumSetOfDevice(7, 0, [](ConstStr255Param, Handle, void* v, bool* stop) { ++*static_cast<int*>(v), *stop = true; }, &visits);
+  EXPECT_EQ(1, visits) << "the visit ended the walk";
+}
+
+// A set made of a list's names: a standard name takes its number, any other becomes a custom
+// name; the set is stored under the list's name.
+TEST_F(DeviceSetsTest, ASetFromNamesTakesStandardNumbersAndCustomNames) {
+  Merge();
+  std::vector<std::string> list(128);
+  list[36] = "Acoustic Snare", list[37] = "Tin Can", list[38] = "";
+  int16_t id = 0;
+  const unsigned char kCans[] = "\004Cans";
+  ASSERT_EQ(noErr, CreateDrumSetFromNames([](void* l, int32_t note, Str255 out) {
+    const std::string& name = (*static_cast<std::vector<std::string>*>(l))[size_t(note)];
+    CopyCStringToPascal(name.c_str(), out);
+    return !name.empty();
+  }, &list, kCans, &id));
+  std::vector<uint8_t> bytes = SetBytes(Named(kCans));
+  ASSERT_GE(bytes.size(), size_t(kDrumSetHeaderBytes));
+  const uint8_t kSnare[] = "\016Acoustic Snare";
+  EXPECT_EQ(FindStandardDrumName(GetResource(FourCC("DRUM"), 128), kSnare), bytes[kDrumSetNameNumbers + 36]);
+  EXPECT_EQ(kFirstCustomDrumName, bytes[kDrumSetNameNumbers + 37]) << "a name of its own";
+  EXPECT_EQ(0, bytes[kDrumSetNameNumbers + 38]) << "an empty name";
+  EXPECT_EQ(1, ReadU16BE(bytes.data()));
+  Str255 custom;
+  ASSERT_TRUE(NthCustomDrumName(bytes.data() + kDrumSetHeaderBytes, bytes.data() + bytes.size(), 0, custom));
+  EXPECT_EQ("Tin Can", std::string(reinterpret_cast<const char*>(custom + 1), custom[0]));
 }
 
 TEST_F(DeviceSetsTest, StoredSetsGetAnEntryAndRemovedSetsLoseIt) {
