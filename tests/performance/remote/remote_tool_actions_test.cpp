@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "editors/key_command_hooks.h"
+#include "editors/note_entry/note_values.h"
 #include "editors/tracklist/track_list_hooks.h"
 #include "editors/transport_keys.h"
+#include "media/jukebox/jukebox_player.h"
 #include "mixer/outputs/instrument_values.h"
 #include "performance/keyboard/arp_panel.h"
 #include "performance/remote/remote_actions.h"
@@ -42,7 +44,9 @@
 #include "song/model/window_redraw.h"
 #include "tests/editors/pane_fixture.h"
 #include "tests/performance/remote/remote_fixture.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
 
 namespace remote_test {
 namespace {
@@ -194,6 +198,50 @@ TEST_F(RemoteToolActions, TransportOptionsFlipAndTheirLampFollows) {
   Turn(50, 127);
   EXPECT_EQ(gClockOptionByte, 0x01);
   gClockOptionByte = saved;
+}
+
+// Actions 13 and 14 flip the triplet and the dotted note value of the editors; the lamp of
+// event 12 follows the triplet, those of 19 and 20 the jukebox's repeat and list file options.
+TEST_F(RemoteToolActions, NoteValueTupletsFlipAndTheLampsFollowTheirOptions) {
+  NoteValueState savedValues = gNoteValueState;
+  int16_t savedMode = gCurrentViewMode;
+  uint16_t savedPrefs = gDrawPrefs;
+  gCurrentViewMode = 0;
+  gNoteValueState.noteMask = 0x04;  // a quarter
+  std::vector<uint8_t> lamp(kRemoteRecordSize, 0);
+  lamp[kRemoteStatus] = 0x51;
+  auto lit = [&](uint8_t event) {
+    lamp[kRemoteData1] = event;
+    return ReadRemoteEventState(lamp.data());
+  };
+  struct Step {
+    uint16_t action;
+    uint32_t tuplets;  // the note value's tuplet bits after it
+    int32_t tripletLamp;
+  } steps[] = {{13, kTripletBit, 1}, {14, kDottedBit, 0}, {14, 0, 0}, {13, kTripletBit, 1}, {13, 0, 0}};
+  for (const Step& step : steps) {
+    Turn(step.action, 127);
+    EXPECT_EQ(gNoteValueState.noteMask & kTupletBits, step.tuplets) << "after action " << step.action;
+    EXPECT_EQ(gNoteValueState.noteMask & kNoteLengthBits, 0x04u) << "the length itself changed";
+    EXPECT_EQ(lit(kRemoteEventTriplet), step.tripletLamp) << "after action " << step.action;
+  }
+  EXPECT_EQ(gNoteValueState.noteValue, NoteValueOfMask(0x04));
+  // Outside the views with a note value the actions change nothing.
+  gCurrentViewMode = kSpecialViewMode;
+  Turn(13, 127);
+  EXPECT_EQ(gNoteValueState.noteMask & kTupletBits, 0u);
+  struct Lamp {
+    uint16_t prefs;
+    int32_t repeat, listFile;
+  } lamps[] = {{0, 0, 0}, {kJukeboxRepeat, 1, 0}, {kJukeboxListFileShown, 0, 1}, {0xFFFF, 1, 1}};
+  for (const Lamp& l : lamps) {
+    gDrawPrefs = l.prefs;
+    EXPECT_EQ(lit(kRemoteEventJukeboxRepeat), l.repeat) << std::hex << l.prefs;
+    EXPECT_EQ(lit(kRemoteEventJukeboxListFile), l.listFile) << std::hex << l.prefs;
+  }
+  gDrawPrefs = savedPrefs;
+  gCurrentViewMode = savedMode;
+  gNoteValueState = savedValues;
 }
 
 TEST_F(RemoteToolActions, TimeSelectionsRunBetweenTheSongPositionAndTheLocators) {
