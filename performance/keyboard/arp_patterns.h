@@ -12,7 +12,7 @@
 constexpr int32_t kArpPanelShownByte = 8;    // slot 0: the panel is shown (the switch)
 constexpr int32_t kArpSlotMaskByte = 18;     // presets: the slots stored in the file
 constexpr int32_t kArpRemoteDataBytes = 20;  // presets: u32 length of the remote data after the records
-constexpr int32_t kArpOctaveByte = 33;       // bits 1..4 the keyboard octave + 1, bit 0 the run editor's option
+constexpr int32_t kArpOctaveByte = kArpSlotOptionByte;
 constexpr int32_t kArpPopupChoice = 6;
 constexpr int32_t kArpScale = 11;
 constexpr int32_t kArpPatternName = 32;
