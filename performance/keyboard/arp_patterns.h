@@ -45,7 +45,7 @@ void ShuffleArpSteps(uint8_t* pattern);
 void FillArpSteps(uint8_t* pattern);
 // The last step (of the count) to the front for direction > 0, the first to the end for < 0.
 void RotateArpSteps(uint8_t* pattern, int32_t direction);
-// Every one of the 32 steps' intervals moved by semitones (held in -24..24... as stored).
+// Every one of the 32 steps' intervals (and their runs' starts) moved by by.
 void TransposeArpSteps(uint8_t* pattern, int32_t by);
 // Patterns up to index exist (cleared from the count on); every pattern without steps is
 // cleared.
