@@ -114,7 +114,7 @@ void PasteClipboard() {
 }
 
 void TransposeCommand(int32_t direction) {
-  int32_t by = IsOptionKeyDown() ? 12 : 1;
+  int32_t by = IsOptionKeyDown() ? ArpGridScaleSize(CurrentArpPattern()) : 1;  // Option: an octave of its scale
   TransposeArpSteps(CurrentArpPattern(), direction * by);
 }
 

@@ -350,7 +350,7 @@ void ShowRunStart(StepRunDialog* d) {
 }
 
 // The start chosen from the scale's degrees two octaves either side of the root.
-void PickRunStart(StepRunDialog* d) {
+void PopUpScaleDegrees(StepRunDialog* d) {
   uint8_t scale[kArpScaleBytes];
   ShownPatternScale(d, scale);
   int32_t size = scale[0] ? scale[0] : 12;
@@ -436,7 +436,7 @@ OSStatus HandleStepRunEvent(EventHandlerCallRef callRef, EventRef event, void* d
     return noErr;
   }
   if (command == UInt32(kRunStart)) {
-    PickRunStart(d);
+    PopUpScaleDegrees(d);
     return noErr;
   }
   if (command == UInt32(kRunPatternScale)) {
