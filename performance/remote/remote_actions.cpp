@@ -23,6 +23,7 @@
 #include "toolkit/windows/menu_ids.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/host/plugin_instances.h"
@@ -460,4 +461,18 @@ void PollRemoteKeyActions(RealtimeProcessor* first) {
   for (RealtimeProcessor* p = first; p; p = p->next) PeekMidiInputRing(p, PostWaitingKey);
 }
 
-void InstallRemoteActions() { gRecorderHooks.dispatchRemoteAction = RunRemoteAction; }
+void ForgetRemotePluginInstance(uint32_t instance) {
+  if (instance == 0) return;
+  WithRemoteListsHeld([instance] {
+    for (int32_t list = 0; list < kRemoteListCount; ++list)
+      for (int32_t i = 0, n = CountRemoteRecords(list); i < n; ++i) {
+        uint8_t* r = GetRemoteRecord(list, i);
+        if (ReadU32BE(r + kRemoteInstance) == instance) WriteU32BE(r + kRemoteInstance, 0);
+      }
+  });
+}
+
+void InstallRemoteActions() {
+  gRecorderHooks.dispatchRemoteAction = RunRemoteAction;
+  gPluginHostHooks.forgetPluginInstance = ForgetRemotePluginInstance;
+}

@@ -9,6 +9,7 @@
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
 #include "platform/memory/byte_order.h"
+#include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_programs.h"
 #include "sequencer/transport/transport_requests.h"
@@ -191,6 +192,25 @@ TEST(RemoteHostPrograms, TheHostsProgramChangeSelectsThePluginsProgram) {
   }
   p->effect = nullptr;
   FreePluginInstanceRecord(p);
+}
+
+// An instance that closes is forgotten by every record of the three lists that names it, and
+// only by those.
+TEST(RemoteHostPrograms, AClosingInstanceIsForgottenByTheRecordsThatNameIt) {
+  InstallRemoteActions();
+  ASSERT_NE(gPluginHostHooks.forgetPluginInstance, nullptr) << "the host's hook is not installed";
+  const uint32_t named[3][2] = {{77, 78}, {78, 77}, {0, 77}};
+  for (int32_t list = 0; list < kRemoteListCount; ++list) {
+    std::vector<uint8_t> records = MakeRecords({{0xB0, 1, 0xFF, 0, 23}, {0xB0, 2, 0xFF, 0, 23}});
+    ASSERT_EQ(0, ReplaceRemoteList(list, records.data(), 2));
+    for (int32_t i = 0; i < 2; ++i) WriteU32BE(GetRemoteRecord(list, i) + kRemoteInstance, named[list][i]);
+  }
+  gPluginHostHooks.forgetPluginInstance(77);
+  for (int32_t list = 0; list < kRemoteListCount; ++list)
+    for (int32_t i = 0; i < 2; ++i)
+      EXPECT_EQ(named[list][i] == 77 ? 0u : named[list][i], ReadU32BE(GetRemoteRecord(list, i) + kRemoteInstance))
+          << "list " << list << " record " << i;
+  DisposeRemoteLists();
 }
 
 TEST(RemoteJog, StepsGrowWithTheDistanceFromTheMiddle) {
