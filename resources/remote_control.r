@@ -83,7 +83,7 @@ resource 'STR#' 504 "Remote control actions" {
   "Arpeggiator Mode"                        # 78: action 77
   "Arpeggiator Note Value"                  # 79: action 78
   "Arpeggiator Steps"                       # 80: action 79
-  "Arpeggiator Capture"                     # 81: action 80
+  "Arpeggiator Shuffle"                     # 81: action 80
   "Arpeggiator Pattern"                     # 82: action 81
   "Arpeggiator Slot"                        # 83: action 82
   "Note Block"                              # 84: action 83
@@ -121,6 +121,9 @@ resource 'STR#' 503 "Remote control window" {
   "Output"                                  # 29
   "none"                                    # 30
   "Loading a preset replaces it."           # 31
+  "Change Page"                             # 32
+  "Show Page for a Moment"                  # 33
+  "Every Slot"                              # 34
 }
 
 resource 'MENU' 90 {
