@@ -619,15 +619,23 @@ void SelectRow(int32_t n, bool extend) {
   });
 }
 
-// While the button is held on a row: the row under the mouse at its release (the pressed row
-// when the mouse never left it).
+// While the button is held on a row: the row under the mouse at its release once the mouse
+// left the row (a drag), else the row itself, at the release (a click, the release taken from
+// the queue) or, the button held in place for a moment, at once: a column's pop-up then opens
+// under the held button, which its choice needs.
+constexpr uint32_t kHoldTicks = 12;
 int32_t TrackRowDrag(int32_t n) {
   int32_t under = n, count = CountRemoteRecords(gRemoteWindowList);
+  const uint32_t start = TickCount();
+  bool left = false;
   for (int32_t guard = 0; guard < 1000000 && StillDown(); ++guard) {
     Point mouse;
     GetMouse(&mouse);
     under = std::clamp<int32_t>(TopRow() + (mouse.v - kHeaderBottom) / kRowHeight, 0, count - 1);
+    left = left || under != n;
+    if (!left && TickCount() - start >= kHoldTicks) return n;
   }
+  WaitMouseUp();
   return under;
 }
 
