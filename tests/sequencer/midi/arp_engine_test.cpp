@@ -434,6 +434,31 @@ TEST_F(ArpEngineTest, PatternScalesAndStepRunsMoveTheStepsNotes) {
   ClearArpStepRuns(0);
 }
 
+// A new chord starts every run again when the slot asks for it; otherwise the runs go on.
+TEST_F(ArpEngineTest, RunsStartAgainWithANewChordOnlyWhenTheSlotAsks) {
+  for (bool restart : {false, true}) {
+    WritePattern(slot, 0, {96, 0, 0, 0, 2, 0, {StepShape{}}});
+    slot[kArpSlotOptionByte] = restart ? kArpRunsRestartWithChord : 0;
+    ClearArpStepRuns(0);
+    ArpStepRun* run = ArpStepRunAt(0, 0, 0);
+    BuildArpRunNotes(run, nullptr, 0, 4, 0, 0);  // 0, 1, 2, 3 semitones up
+    Hold({60});
+    gTransportClock.songTick = 0;
+    Run(98);
+    Release(60);
+    for (int i = 0; i < 20; ++i) IdleClockFire();
+    Hold({60});
+    for (int i = 0; i < 3; ++i) IdleClockFire();
+    std::vector<uint8_t> keys;
+    for (const auto& on : Ons()) keys.push_back(on.second);
+    EXPECT_EQ((std::vector<uint8_t>{60, 61, uint8_t(restart ? 60 : 62)}), keys) << (restart ? "restarting" : "going on");
+    Release(60);
+    for (int i = 0; i < 20; ++i) IdleClockFire();
+  }
+  slot[kArpSlotOptionByte] = 0;
+  ClearArpStepRuns(0);
+}
+
 TEST(ArpStepRuns, ScaleStepsAndNeighboursOfNotesOnAndOffTheScale) {
   struct Case {
     const uint8_t* scale;
