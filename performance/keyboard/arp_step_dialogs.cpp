@@ -275,13 +275,13 @@ struct StepRunDialog {
   uint8_t* slot = nullptr;
   int32_t pattern = 0;
   ArpStepRunSettings run;
+  bool chordsShown[2] = {};  // pop-ups 7 and 12 list the chord presets
 };
 
 // The scale record a pop-up lists: the chords' for a part set to chords, else the scales'.
 Scale* PopupRecord(const StepRunDialog* d, int32_t popup) {
-  WindowRef w = d->base.window;
-  if (popup == kRunUpScale && GetDialogViewValue(w, kRunUpChords)) return &gChordScale;
-  if (popup == kRunDownScale && GetDialogViewValue(w, kRunDownChords)) return &gChordScale;
+  if (popup == kRunUpScale && d->chordsShown[0]) return &gChordScale;
+  if (popup == kRunDownScale && d->chordsShown[1]) return &gChordScale;
   return &gScale;
 }
 
@@ -380,6 +380,8 @@ void ShowStepRun(StepRunDialog* d) {
   SetDialogRadioGroup(w, kRunGoOn, kRunRestart, r.restartWithChord ? kRunRestart : kRunGoOn);
   SetDialogRadioGroup(w, kRunUpScales, kRunUpChords, r.upChord ? kRunUpChords : kRunUpScales);
   SetDialogRadioGroup(w, kRunDownScales, kRunDownChords, r.downChord ? kRunDownChords : kRunDownScales);
+  d->chordsShown[0] = r.upChord;
+  d->chordsShown[1] = r.downChord;
   SetDialogFieldNumber(&d->base, r.upLength, kRunUpField);
   SetDialogFieldNumber(&d->base, r.downLength, kRunDownField);
   FillRunScalePopup(d, 0, r.upScale);
@@ -394,8 +396,8 @@ void ReadStepRun(StepRunDialog* d) {
   r.firstDown = GetDialogViewValue(w, kRunFirstDown) != 0;
   r.secondDown = GetDialogViewValue(w, kRunSecondDown) != 0;
   r.restartWithChord = GetDialogViewValue(w, kRunRestart) != 0;
-  r.upChord = GetDialogViewValue(w, kRunUpChords) != 0;
-  r.downChord = GetDialogViewValue(w, kRunDownChords) != 0;
+  r.upChord = d->chordsShown[0];
+  r.downChord = d->chordsShown[1];
   GetDialogNumberInRange(w, 0, kArpMaxRunPart, &r.upLength, kRunUpField);
   GetDialogNumberInRange(w, 0, kArpMaxRunPart, &r.downLength, kRunDownField);
   r.upScale = ReadRunScalePopup(d, 0);
@@ -418,9 +420,12 @@ bool TakeRunRadio(StepRunDialog* d, int32_t command) {
                                            {kRunDownScales, kRunDownChords, 1}};
   for (const auto& pair : kPairs) {
     if (command != pair[0] && command != pair[1]) continue;
-    bool changed = GetDialogViewValue(d->base.window, command) == 0;
     SetDialogRadioGroup(d->base.window, pair[0], pair[1], command);
-    if (pair[2] >= 0 && changed) FillRunScalePopup(d, pair[2], 0);
+    const int32_t part = pair[2];
+    if (part >= 0 && d->chordsShown[part] != (command == pair[1])) {
+      d->chordsShown[part] = command == pair[1];
+      FillRunScalePopup(d, part, 0);
+    }
     return true;
   }
   return false;

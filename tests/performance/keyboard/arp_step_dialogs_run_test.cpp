@@ -9,6 +9,7 @@
 #include "performance/keyboard/arp_grid.h"
 #include "performance/keyboard/arp_runs.h"
 #include "performance/keyboard/arp_step_dialogs.h"
+#include "performance/scales/scale_presets.h"
 #include "performance/scales/scale_walker.h"
 #include "platform/memory/byte_order.h"
 #include "platform/resources/resource_files.h"
@@ -173,6 +174,21 @@ TEST_F(StepRunEditorRuns, OkStoresTheRunAndTheEngineGetsItsNotes) {
   EXPECT_EQ(7, ArpGridScaleSize(pattern_));
   EXPECT_EQ(29, ArpGridValueItems(0, ArpGridScaleSize(pattern_)));
   EXPECT_EQ(-14, ArpGridItemValue(0, 0, 7));
+}
+
+// Chords chosen for the first part: its pop-up lists the chord presets, and the one chosen
+// there is stored as a chord preset.
+TEST_F(StepRunEditorRuns, TheFirstPartsScaleComesFromTheChordsWhenAskedFor) {
+  ASSERT_GT(gChordScale.itemCount, 2);
+  const uint32_t chord = gChordScale.itemIds[1];
+  RunWithSteps({Press(17), Set(7, ItemOf(gChordScale, chord)), Type(5, 3), Press(kOk)},
+               [&] { EXPECT_TRUE(RunArpStepRunDialog(slot_, 0, 6)); });
+  EXPECT_EQ(kArpRunUpChord, Step(6)[kArpStepFlags] & (kArpRunUpChord | kArpRunDownChord));
+  EXPECT_EQ(chord, Step(6)[kArpStepUpScale]);
+  ASSERT_TRUE(ArpStepHasRun(0, 0, 6));
+  uint8_t block[kPresetBlockSize];
+  ReadScalePresetBlock(&gChordScale, chord, block);
+  EXPECT_EQ(0, std::memcmp(block, ArpStepRunAt(0, 0, 6)->upScale, kArpScaleBytes)) << "the chord's steps";
 }
 
 TEST_F(StepRunEditorRuns, ChordPresetsWalkTheChordAndCancelKeepsTheStep) {
