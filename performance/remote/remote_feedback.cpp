@@ -338,7 +338,12 @@ void FollowMidiSetup() {
   known = sources;
   WithRemoteListsHeld([] {
     for (int32_t list = 0; list < kRemoteListCount; ++list)
-      for (int32_t i = 0, n = CountRemoteRecords(list); i < n; ++i) RebindRemoteSource(GetRemoteRecord(list, i));
+      for (int32_t i = 0, n = CountRemoteRecords(list); i < n; ++i) {
+        uint8_t* r = GetRemoteRecord(list, i);
+        RebindRemoteSource(r);
+        // The plug-ins are found again by their chain, slot and id when the record next acts.
+        if (!IsRemoteOutputRecord(r) && GetRemoteAction(r) == 23) WriteU32BE(r + kRemoteInstance, 0);
+      }
   });
 }
 
