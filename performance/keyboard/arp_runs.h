@@ -2,7 +2,8 @@
 // (sequencer/midi/arp_step_runs.h): the pattern's scale byte (+11) names a scale preset, a
 // step's bytes 10..15 its run. Whatever edits those bytes, or moves steps, builds again.
 //
-// Main thread; the engine is held off (HoldClock) while a run or a scale changes.
+// Main thread; the presets are read first and the engine is held off (HoldClock) only while
+// the runs and scales are copied in.
 #pragma once
 
 #include <cstdint>
