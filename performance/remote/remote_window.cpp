@@ -187,6 +187,7 @@ bool GetRemoteParameterChoice(const uint8_t* r, RemoteParameterChoice* c) {
   uint32_t p = ReadU32BE(r + kRemoteParameter);
   switch (GetRemoteAction(r)) {
     case 6: *c = {1, 16, int32_t(p) + 1}; return true;
+    case 17: case 18: case 28: case 29: *c = {1, std::max(gInstrumentCount, 1), int32_t(p >> 16 & 0xFF) + 1}; return true;
     case 19: *c = {1, 128, int32_t(p & 0xFF) + 1}; return true;
     case 20: case 24: case 56: case 57: case 67: case 70: case 71: case 72: *c = {0, 127, int32_t(p & 0x7F)}; return true;
     case 30: case 31: case 32: case 54: case 55: *c = {1, kMaxTrackNumbers, ReadU16BE(r + kRemoteParameter) + 1}; return true;
@@ -204,6 +205,7 @@ void StoreRemoteParameterChoice(uint8_t* r, int32_t n) {
   switch (GetRemoteAction(r)) {
     case 30: case 31: case 32: case 54: case 55: WriteU16BE(r + kRemoteParameter, uint16_t(n - 1)); break;
     case 53: r[kRemoteOutValue] = uint8_t(n - 1); break;
+    case 17: case 18: case 28: case 29: WriteU32BE(r + kRemoteParameter, uint32_t(n - 1) << 16 | 0x7F00); break;
     case 20: case 24: case 56: case 57: case 67: case 70: case 71: case 72: WriteU32BE(r + kRemoteParameter, uint32_t(n)); break;
     default: WriteU32BE(r + kRemoteParameter, uint32_t(n - 1)); break;
   }
@@ -588,19 +590,25 @@ void ChooseInsertedPlugin(const Rect& at, uint8_t* r) {
 }
 
 // The parameter column of the actions with a number: its range in a pop-up (the page's two
-// ways by name).
+// ways and the instruments by name).
 void ChooseParameter(const Rect& at, uint8_t* r) {
   RemoteParameterChoice c;
   if (!GetRemoteParameterChoice(r, &c)) return;
   int32_t number = 0;
-  if (GetRemoteAction(r) == 66) {
+  uint16_t action = GetRemoteAction(r);
+  bool named = action == 66 || action == 17 || action == 18 || action == 28 || action == 29;
+  if (named) {
     BeginPopUpAt(at);
-    AddText(Text(kTexts, 32));
-    AddText(Text(kTexts, 33));
-    MarkPopUpItem(c.current - 1);
-    int32_t choice = RunPopUpAt(c.current - 1);
+    FitPopUpToScreen(c.last - c.first + 1);
+    for (int32_t n = c.first; n <= c.last; ++n) {
+      std::vector<uint8_t> probe(r, r + kRemoteRecordSize);
+      StoreRemoteParameterChoice(probe.data(), n);
+      AddText(RemoteParameterText(probe.data()));
+    }
+    MarkPopUpItem(c.current - c.first);
+    int32_t choice = RunPopUpAt(c.current - c.first);
     if (choice < 0) return;
-    number = choice + 1;
+    number = c.first + choice;
   } else {
     gScratchRect = at;
     if (!ShowNumberRangePopUp(0xFFFFFFFF, c.current, c.first, c.last, 0, 0, 32, &number)) return;

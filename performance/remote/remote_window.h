@@ -29,7 +29,8 @@ void ApplyRemoteAction(int32_t action);
 // The parameter column's text of a record (the instrument's name, the track, the note...).
 std::string RemoteParameterText(const uint8_t* record);
 // The numbers the parameter column offers for the record's action (a song slot, a tempo
-// range, a controller, a note, a track, a switch, the page's way, an arpeggiator slot, a step)
+// range, an instrument, a controller, a note, a track, a switch, the page's way, an arpeggiator
+// slot, a step)
 // and the one it holds; false for actions whose parameter is chosen otherwise or not at all.
 struct RemoteParameterChoice {
   int32_t first = 0, last = 0, current = 0;

@@ -375,7 +375,13 @@ TEST_F(RemoteToolActions, InstrumentAndAuxBusAreNamedByTheirNames) {
   ASSERT_EQ(noErr, SetAuxBusCount(2, 0, 0, true));
   const unsigned char piano[] = "\005Piano";
   BuildInstrumentName(GetInstrumentRecord(1), piano);
-  std::vector<uint8_t> level = MakeRecord({0xB0, 1, 0xFF, 0, 17, 1u << 16 | 0x7F00});
+  std::vector<uint8_t> level = MakeRecord({0xB0, 1, 0xFF, 0, 17, 0});
+  // The parameter column offers the three instruments; the second chosen.
+  RemoteParameterChoice instruments;
+  ASSERT_TRUE(GetRemoteParameterChoice(level.data(), &instruments));
+  EXPECT_EQ(3, instruments.last);
+  StoreRemoteParameterChoice(level.data(), 2);
+  EXPECT_EQ(ReadU32BE(&level[kRemoteParameter]), 1u << 16 | 0x7F00);
   EXPECT_EQ(RemoteParameterText(level.data()), "Piano-2");
 
   RecordSpec aux{0xB0, 4, 0xFF, 0, 72};
