@@ -44,7 +44,6 @@ constexpr uint16_t kSaveAtQuit = 0x80;
 constexpr uint16_t kOpenLastFile = 0x1000;
 constexpr uint16_t kFlagsOfVersion4 = 0x4000 | 0x800;
 constexpr uint16_t kFlagsOfVersion5 = 0x4000 | 0x800 | 0x40 | 0x100;
-constexpr uint16_t kListFileShown = 0x200;
 constexpr int16_t kFixedOutputItems = 2;
 
 constexpr int32_t kMostRecentFiles = 15;
@@ -303,7 +302,7 @@ void SetJukeboxListFileItem(bool enable) {
   if (!menu) return;
   if (gSaveItemText[0] == 0) GetMenuItemText(menu, 1, gSaveItemText);
   bool on = enable && !gJukeboxSaveAsPending && gJukeboxSettingsSpec.name[0] != 0;
-  gDrawPrefs = uint16_t(on ? gDrawPrefs | kListFileShown : gDrawPrefs & ~kListFileShown);
+  gDrawPrefs = uint16_t(on ? gDrawPrefs | kJukeboxListFileShown : gDrawPrefs & ~kJukeboxListFileShown);
   Str255 text;
   std::memcpy(text, gSaveItemText, size_t(gSaveItemText[0]) + 1);
   if (gJukeboxSettingsSpec.name[0] && text[0] + 1 + gJukeboxSettingsSpec.name[0] <= 255) {

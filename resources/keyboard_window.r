@@ -422,3 +422,44 @@ resource 'NIBT' 1642 "arpfixed" {
     }
   }
 }
+
+# The step-run editor of one step: the run's start (20, a scale degree chosen from a pop-up),
+# its first part (up or down 3/4, notes 5 with arrows 6, scale 7 from the scales or chords
+# 16/17) and second part (8/9, 10 with 11, 12, 18/19), the runs starting again with each chord
+# (14/15, the whole slot) and the pattern's own scale (13).
+resource 'NIBT' 1643 "arprev" {
+  nib {
+    window "arprev" {
+      class movableModal
+      attributes compositing
+      frame 200 100 440 330
+      title "Step Run"
+      view staticText { frame 16 14 120 16 text "Start at:" }
+      view pushButton { id 0 20 command 20 frame 140 12 80 20 title "1" }
+      view staticText { frame 16 44 120 16 text "First part:" }
+      view radioButton { id 0 3 command 3 frame 140 42 60 18 title "Up" }
+      view radioButton { id 0 4 command 4 frame 204 42 70 18 title "Down" }
+      view staticText { frame 280 44 50 16 text "Notes:" }
+      view editText { id 0 5 command 5 frame 334 44 40 16 text "0" }
+      view littleArrows { id 0 6 frame 380 40 13 22 min 0 max 24 }
+      view radioButton { id 0 16 command 16 frame 140 66 70 18 title "Scales" }
+      view radioButton { id 0 17 command 17 frame 214 66 70 18 title "Chords" }
+      view popupButton { id 0 7 command 7 frame 290 64 134 20 title "" }
+      view staticText { frame 16 100 120 16 text "Second part:" }
+      view radioButton { id 0 8 command 8 frame 140 98 60 18 title "Up" }
+      view radioButton { id 0 9 command 9 frame 204 98 70 18 title "Down" }
+      view staticText { frame 280 100 50 16 text "Notes:" }
+      view editText { id 0 10 command 10 frame 334 100 40 16 text "0" }
+      view littleArrows { id 0 11 frame 380 96 13 22 min 0 max 24 }
+      view radioButton { id 0 18 command 18 frame 140 122 70 18 title "Scales" }
+      view radioButton { id 0 19 command 19 frame 214 122 70 18 title "Chords" }
+      view popupButton { id 0 12 command 12 frame 290 120 134 20 title "" }
+      view staticText { frame 16 156 120 16 text "Pattern scale:" }
+      view popupButton { id 0 13 command 13 frame 140 154 160 20 title "" }
+      view radioButton { id 0 14 command 14 frame 16 184 400 18 title "Runs go on across chords" }
+      view radioButton { id 0 15 command 15 frame 16 206 400 18 title "Runs start again with each chord" }
+      view pushButton { id 0 2 command 'not!' frame 260 296 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 348 296 76 20 title "OK" default }
+    }
+  }
+}

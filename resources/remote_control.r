@@ -16,8 +16,8 @@ resource 'STR#' 504 "Remote control actions" {
   "View 4"                                  # 11: action 10
   "View 5"                                  # 12: action 11
   "View 6"                                  # 13: action 12
-  "Editor Option 1"                         # 14: action 13
-  "Editor Option 2"                         # 15: action 14
+  "Triplet Notes"                           # 14: action 13
+  "Dotted Notes"                            # 15: action 14
   "Editor R Key"                            # 16: action 15
   "Editor Backspace"                        # 17: action 16
   "Instrument Volume"                       # 18: action 17
@@ -83,7 +83,7 @@ resource 'STR#' 504 "Remote control actions" {
   "Arpeggiator Mode"                        # 78: action 77
   "Arpeggiator Note Value"                  # 79: action 78
   "Arpeggiator Steps"                       # 80: action 79
-  "Arpeggiator Capture"                     # 81: action 80
+  "Arpeggiator Shuffle"                     # 81: action 80
   "Arpeggiator Pattern"                     # 82: action 81
   "Arpeggiator Slot"                        # 83: action 82
   "Note Block"                              # 84: action 83
@@ -121,6 +121,9 @@ resource 'STR#' 503 "Remote control window" {
   "Output"                                  # 29
   "none"                                    # 30
   "Loading a preset replaces it."           # 31
+  "Change Page"                             # 32
+  "Show Page for a Moment"                  # 33
+  "Every Slot"                              # 34
 }
 
 resource 'MENU' 90 {
@@ -139,11 +142,11 @@ resource 'MENU' 90 {
   pstring "Out: Solo" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Solo Count" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Mode" u8 0 u8 0 u8 0 u8 0
-  pstring "Out: View Option" u8 0 u8 0 u8 0 u8 0
+  pstring "Out: Triplet Notes" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Recording" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Page or Switch" u8 0 u8 0 u8 0 u8 0
-  pstring "Out: Jukebox 1" u8 0 u8 0 u8 0 u8 0
-  pstring "Out: Jukebox 2" u8 0 u8 0 u8 0 u8 0
+  pstring "Out: Jukebox Repeat" u8 0 u8 0 u8 0 u8 0
+  pstring "Out: Jukebox List File" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Nothing" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Display Text" u8 0 u8 0 u8 0 u8 0
   pstring "Out: Nothing" u8 0 u8 0 u8 0 u8 0

@@ -27,6 +27,8 @@ constexpr int32_t kJukeboxBothSlots = 255;  // both, and the output rate reset
 constexpr uint16_t kJukeboxDecodeMovies = 0x10;
 constexpr uint16_t kJukeboxSleepWhenDone = 0x20;
 constexpr uint16_t kJukeboxRepeat = 0x100;
+// The window's list file item names a settings file (set by the jukebox window).
+constexpr uint16_t kJukeboxListFileShown = 0x200;
 constexpr uint16_t kJukeboxReshuffle = 0x2000;
 
 // The sleep countdown in seconds (0 off), set by the window's time display.

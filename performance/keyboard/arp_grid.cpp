@@ -6,6 +6,7 @@
 
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
+#include "performance/keyboard/arp_runs.h"
 #include "performance/keyboard/arp_step_dialogs.h"
 #include "performance/keyboard/arp_value_drag.h"
 #include "performance/keyboard/keyboard_window.h"
@@ -39,8 +40,9 @@ constexpr int32_t kVelocityItems = 9;  // 0 (as played), then 16 apart up to 127
 constexpr const char* kVelocityRowItems[] = {"--", "Drag Velocity", "Loop Velocities from Here", "--",
                                              "Mix with Played Velocity", "Step Velocity", "Played Velocity"};
 constexpr int32_t kDragItem = 1, kLoopMarkerItem = 2, kVelocityModeItem = 4;
-// The interval row's items after its values: the drag (the step then plays an absolute note).
-constexpr const char* kIntervalRowItems[] = {"--", "Drag Interval"};
+// The interval row's items after its values and its step-run editor: the drag (the step then
+// plays an absolute note).
+constexpr const char* kIntervalRowItems[] = {"Drag Interval"};
 // The tones row's items after its choices: the note orders 0..3.
 constexpr const char* kNoteOrderItems[] = {"--", "As Played", "As Played (Fill)", "Up", "Up + Down"};
 constexpr int32_t kNoteOrderItem = 1;
@@ -54,9 +56,17 @@ void ToText(const char* text, Str255 out) {
   std::memcpy(out + 1, text, n);
 }
 
+// The degree an interval names in the pattern's own scale (the chromatic scale without one).
+void DegreeText(const uint8_t* pattern, int32_t v, char* text, int32_t size) {
+  uint8_t scale[kArpScaleBytes];
+  bool has = ReadArpPatternScale(pattern, scale);
+  FormatScaleDegree(v, text, size, has ? scale + 1 : nullptr, has ? scale[0] : 0);
+}
+
 // An interval: the note it names when the step holds an absolute note, else its degree in the
-// chromatic scale (the pattern's own scale is not applied by the engine).
-void IntervalText(const uint8_t* step, int32_t v, char* text, int32_t size) {
+// pattern's scale, marked when the step plays a run.
+void IntervalText(const uint8_t* pattern, int32_t column, int32_t v, char* text, int32_t size) {
+  const uint8_t* step = ArpStep(const_cast<uint8_t*>(pattern), column);
   if (step[kArpStepFlags] & kArpStepFixedKey) {
     Str255 name;
     MakeNoteName(name, v, 0);
@@ -65,13 +75,19 @@ void IntervalText(const uint8_t* step, int32_t v, char* text, int32_t size) {
     text[n] = 0;
     return;
   }
-  FormatScaleDegree(v, text, size, nullptr, 0);
+  DegreeText(pattern, v, text, size);
+  uint8_t* slot = CurrentArpSlot();
+  int32_t length = int32_t(std::strlen(text));
+  if (slot && ArpStepHasRun(ArpSlotIndex(slot), slot[kArpCurrentPattern], column) && length + 1 < size) {
+    text[length] = char(0xA1);
+    text[length + 1] = 0;
+  }
 }
 
 void CellText(uint8_t* pattern, int32_t step, int32_t row, char* text) {
   int32_t v = ArpStepField(ArpStep(pattern, step), kRowFields[row]);
   text[0] = 0;
-  if (row == 0) IntervalText(ArpStep(pattern, step), v, text, 8);
+  if (row == 0) IntervalText(pattern, step, v, text, 8);
   else if (row == 1) std::snprintf(text, 8, v == 0 ? "k" : "%d", v);
   else if (row == 2) std::snprintf(text, 8, v > 20 ? (v == 21 ? "R" : v == 22 ? "T" : "L") : "%d", v);
   else FormatArpTones(v, text, false, 4);
@@ -230,9 +246,10 @@ void AddText(const char* text) {
 void BuildArpGridPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
   BeginPopUpMenu();
   char buffer[32];
-  for (int32_t item = 0; item < ArpGridValueItems(row); ++item) {
-    int32_t value = ArpGridItemValue(row, item);
-    if (row == 0) FormatScaleDegree(value, buffer, sizeof buffer, nullptr, 0);
+  const int32_t size = ArpGridScaleSize(pattern);
+  for (int32_t item = 0; item < ArpGridValueItems(row, size); ++item) {
+    int32_t value = ArpGridItemValue(row, item, size);
+    if (row == 0) DegreeText(pattern, value, buffer, sizeof buffer);
     else if (row == 3) std::snprintf(buffer, sizeof buffer, "%s", kToneTexts[item]);
     else if (row == 2 && value > 20) std::snprintf(buffer, sizeof buffer, "%s", value == 21 ? "R" : value == 22 ? "T" : "L");
     else if (row == 1 && value == 0) std::snprintf(buffer, sizeof buffer, "k");
@@ -242,6 +259,7 @@ void BuildArpGridPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
   }
   int32_t marked = -1;
   if (row == 0) {
+    AddText("Step Run...");
     for (const char* text : kIntervalRowItems) AddText(text);
   } else if (row == 1) {
     for (const char* text : kVelocityRowItems) AddText(text);
@@ -253,14 +271,16 @@ void BuildArpGridPopUp(const uint8_t* pattern, int32_t row, int32_t current) {
     for (const char* text : kNoteOrderItems) AddText(text);
     marked = kNoteOrderItem + (pattern[kArpWalkByte] >> 2 & 3);
   }
-  if (marked >= 0) MarkPopUpItem(ArpGridValueItems(row) + ArpGridDialogItems(row) + marked);
+  if (marked >= 0) MarkPopUpItem(ArpGridValueItems(row, size) + ArpGridDialogItems(row) + marked);
 }
 
 namespace {
 
-// The tones row's dialog: the fixed notes in mode 6, else the held-note combination.
-bool RunToneDialog(uint8_t* pattern, int32_t step) {
+// The row's dialog: the interval row's step-run editor; the tones row's fixed notes in mode 6,
+// else the held-note combination.
+bool RunRowDialog(uint8_t* pattern, int32_t step, int32_t row) {
   uint8_t* slot = CurrentArpSlot();
+  if (row == 0) return RunArpStepRunDialog(slot, slot[kArpCurrentPattern], step);
   if (pattern[kArpMode] == kArpFixedKeyMode) return RunArpFixedNotesDialog(slot, slot[kArpCurrentPattern], step);
   return RunArpKeyComboDialog(pattern, step);
 }
@@ -277,17 +297,21 @@ ControlPartCode TrackGrid(ControlRef control, Point start, ControlActionUPP) {
   BuildArpGridPopUp(pattern, row, current);
   Point global{};
   GetGlobalMouse(&global);
-  if (PopUpMenuAtPoint(global.v, global.h, std::max(ArpGridValueItem(row, current), 0)) == 0 || gPopUpChoice < 0)
+  const int32_t size = ArpGridScaleSize(pattern);
+  if (PopUpMenuAtPoint(global.v, global.h, std::max(ArpGridValueItem(row, current, size), 0)) == 0 || gPopUpChoice < 0)
     return kControlButtonPart;
-  const int32_t values = ArpGridValueItems(row), dialogs = ArpGridDialogItems(row);
+  const int32_t values = ArpGridValueItems(row, size), dialogs = ArpGridDialogItems(row);
   if (IsArpGridDragItem(row, gPopUpChoice - values - dialogs)) {
     if (!DragArpStepValue(control, pattern, column, row, all)) return kControlButtonPart;  // cancelled
   } else if (gPopUpChoice >= values + dialogs) {
     RunArpGridRowItem(pattern, column, row, gPopUpChoice - values - dialogs);
   } else if (gPopUpChoice >= values) {
-    if (!RunToneDialog(pattern, column)) return kControlButtonPart;  // cancelled: nothing changed
+    if (!RunRowDialog(pattern, column, row)) return kControlButtonPart;  // cancelled: nothing changed
   } else {
-    SetArpGridValue(pattern, column, row, ArpGridItemValue(row, gPopUpChoice), all);
+    SetArpGridValue(pattern, column, row, ArpGridItemValue(row, gPopUpChoice, size), all);
+    uint8_t* slot = CurrentArpSlot();
+    if (row == 0 && all) RebuildArpSlotRuns(slot);
+    else if (row == 0) BuildStepRun(slot, slot[kArpCurrentPattern], column);
   }
   SetSongModified();
   RedrawDialogView(GetControlOwner(control), kArpGrid);
@@ -304,22 +328,29 @@ bool ArpGridCell(int32_t h, int32_t v, int32_t height, int32_t* column, int32_t*
   return *row < kRows && *column < kArpMaxSteps;
 }
 
-int32_t ArpGridItemValue(int32_t row, int32_t item) {
+int32_t ArpGridScaleSize(const uint8_t* pattern) {
+  uint8_t scale[kArpScaleBytes];
+  return ReadArpPatternScale(pattern, scale) && scale[0] > 0 ? scale[0] : 12;
+}
+
+int32_t ArpGridItemValue(int32_t row, int32_t item, int32_t scaleSize) {
   switch (row) {
-    case 0: return item - 24;
+    case 0: return item - 2 * scaleSize;
     case 1: return item == 0 ? 0 : std::min(item * 16, 127);
     case 2: return item;
     default: return kToneCodes[std::clamp(item, 0, 15)];
   }
 }
 
-int32_t ArpGridDialogItems(int32_t row) { return row == 3 ? 1 : 0; }
+int32_t ArpGridDialogItems(int32_t row) { return row == 0 || row == 3 ? 1 : 0; }
 
-int32_t ArpGridValueItems(int32_t row) { return row == 0 ? 49 : row == 1 ? kVelocityItems : row == 2 ? 24 : 16; }
+int32_t ArpGridValueItems(int32_t row, int32_t scaleSize) {
+  return row == 0 ? 4 * scaleSize + 1 : row == 1 ? kVelocityItems : row == 2 ? 24 : 16;
+}
 
-int32_t ArpGridValueItem(int32_t row, int32_t value) {
-  for (int32_t item = 0; item < ArpGridValueItems(row); ++item)
-    if (ArpGridItemValue(row, item) == value) return item;
+int32_t ArpGridValueItem(int32_t row, int32_t value, int32_t scaleSize) {
+  for (int32_t item = 0; item < ArpGridValueItems(row, scaleSize); ++item)
+    if (ArpGridItemValue(row, item, scaleSize) == value) return item;
   return -1;
 }
 
@@ -328,12 +359,15 @@ void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value,
   int32_t first = all ? 0 : step, last = all ? pattern[kArpStepCount] - 1 : step;
   for (int32_t s = first; s <= last; ++s) {
     WriteU16BE(ArpStep(pattern, s) + kRowFields[row], uint16_t(int16_t(value)));
-    // A degree chosen: the interval is relative to the chord again.
-    if (row == 0) ArpStep(pattern, s)[kArpStepFlags] &= uint8_t(~kArpStepFixedKey);
+    // A degree chosen: the interval is relative to the chord again, and a run starts there.
+    if (row == 0) {
+      ArpStep(pattern, s)[kArpStepFlags] &= uint8_t(~kArpStepFixedKey);
+      ArpStep(pattern, s)[kArpStepRunStart] = uint8_t(int8_t(std::clamp(value, -127, 127)));
+    }
   }
 }
 
-bool IsArpGridDragItem(int32_t row, int32_t item) { return (row == 0 || row == 1) && item == kDragItem; }
+bool IsArpGridDragItem(int32_t row, int32_t item) { return (row == 0 && item == 0) || (row == 1 && item == kDragItem); }
 
 void RunArpGridRowItem(uint8_t* pattern, int32_t step, int32_t row, int32_t item) {
   if (row == 1 && item == kLoopMarkerItem) {

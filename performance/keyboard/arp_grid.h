@@ -28,12 +28,16 @@ void ArpGridIdle();
 // The grid's column and row under a point of the pane (its top-left 0, 0); false outside.
 bool ArpGridCell(int32_t h, int32_t v, int32_t height, int32_t* column, int32_t* row);
 // The row's value items (its pop-up's first items), the value an item 0.. gives, and the item
-// of a value.
-int32_t ArpGridValueItems(int32_t row);
-int32_t ArpGridItemValue(int32_t row, int32_t item);
-int32_t ArpGridValueItem(int32_t row, int32_t value);
-// The items after the values that open a dialog: the tones row's one ("Other...", in mode 6
-// "Fixed Notes..."); the row's further items follow them.
+// of a value; the interval row's are the degrees of a scale of scaleSize steps from two octaves
+// below the root to two above.
+int32_t ArpGridValueItems(int32_t row, int32_t scaleSize = 12);
+int32_t ArpGridItemValue(int32_t row, int32_t item, int32_t scaleSize = 12);
+int32_t ArpGridValueItem(int32_t row, int32_t value, int32_t scaleSize = 12);
+// The steps of the pattern's own scale (12 without one).
+int32_t ArpGridScaleSize(const uint8_t* pattern);
+// The items after the values that open a dialog: the interval row's step-run editor ("Step
+// Run..."), the tones row's one ("Other...", in mode 6 "Fixed Notes..."); the row's further
+// items follow them.
 int32_t ArpGridDialogItems(int32_t row);
 // The row's pop-up: its values (the current one marked), the dialog item of the tones row
 // ("Other...", in mode 6 "Fixed Notes...", marked for a combination the values do not offer),
@@ -42,8 +46,8 @@ int32_t ArpGridDialogItems(int32_t row);
 void BuildArpGridPopUp(const uint8_t* pattern, int32_t row, int32_t current);
 // Writes value into the row's field of step (every step of the count with all).
 void SetArpGridValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value, bool all);
-// Whether the row's item after its values (item 0 the first after them) is its drag: the
-// interval row's and the velocity row's item 1 (arp_value_drag.h).
+// Whether the row's item after its values and dialog (item 0 the first after them) is its
+// drag: the interval row's item 0 and the velocity row's item 1 (arp_value_drag.h).
 bool IsArpGridDragItem(int32_t row, int32_t item);
 // The row's pop-up item that follows its values (item 0 the first after them): the velocity
 // row's loop marker (this step, none on the last step of the count) and velocity modes 0..2,

@@ -9,6 +9,7 @@
 #include "performance/keyboard/arp_grid.h"
 #include "performance/keyboard/arp_patterns.h"
 #include "performance/keyboard/arp_presets.h"
+#include "performance/keyboard/arp_runs.h"
 #include "performance/keyboard/keyboard_play.h"
 #include "performance/keyboard/keyboard_window.h"
 #include "performance/remote/remote_assignments.h"
@@ -113,7 +114,7 @@ void PasteClipboard() {
 }
 
 void TransposeCommand(int32_t direction) {
-  int32_t by = IsOptionKeyDown() ? 12 : 1;
+  int32_t by = IsOptionKeyDown() ? ArpGridScaleSize(CurrentArpPattern()) : 1;  // Option: an octave of its scale
   TransposeArpSteps(CurrentArpPattern(), direction * by);
 }
 
@@ -144,6 +145,7 @@ void RunSlotCommand(int32_t command) {
       if (command >= 1 && command <= kSlotItems) SelectSlotCommand(command - 1);
       break;
   }
+  RebuildArpSlotRuns(CurrentArpSlot());  // steps moved, cleared or read in take their runs along
   ShowArpPatternInPanel();
 }
 
@@ -372,6 +374,8 @@ int32_t HandleKeyboardWindowCommand(WindowRef, int32_t command, int32_t value) {
 void ResetArpSlots() {
   int32_t lock = TryLockClock(kClockOwnerHolder);
   for (int32_t k = 1; k < kArpSlotCount; ++k) DisposeArpSlot(k);
+  ClearArpStepRuns(0);
+  for (int32_t p = 0; p < kArpMaxPatterns; ++p) SetArpPatternScale(0, p, nullptr);
   UnlockClock(lock);
   gCurrentSlotIndex = 0;
   SetLiveRemoteList(nullptr, 0);  // the assignments kept with the presets go with the slots

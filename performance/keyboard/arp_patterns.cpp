@@ -8,6 +8,7 @@
 #include "performance/zodaruzi/rhythm_random.h"
 #include "platform/memory/byte_order.h"
 #include "song/conductor/timebase.h"
+#include "sequencer/midi/arp_step_runs.h"
 
 const uint8_t kArpNoteValueCodes[kArpNoteValueItems] = {0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 16, 17};
 
@@ -168,6 +169,7 @@ void TransposeArpSteps(uint8_t* pattern, int32_t by) {
   for (int32_t s = 0; s < kArpMaxSteps; ++s) {
     uint8_t* step = ArpStep(pattern, s);
     SetField(step, kArpStepTranspose, Field(step, kArpStepTranspose) + by);
+    step[kArpStepRunStart] = uint8_t(int8_t(std::clamp(int8_t(step[kArpStepRunStart]) + by, -127, 127)));
   }
 }
 

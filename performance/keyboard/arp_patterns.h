@@ -12,7 +12,7 @@
 constexpr int32_t kArpPanelShownByte = 8;    // slot 0: the panel is shown (the switch)
 constexpr int32_t kArpSlotMaskByte = 18;     // presets: the slots stored in the file
 constexpr int32_t kArpRemoteDataBytes = 20;  // presets: u32 length of the remote data after the records
-constexpr int32_t kArpOctaveByte = 33;       // bits 1..4 the keyboard octave + 1, bit 0 the run editor's option
+constexpr int32_t kArpOctaveByte = kArpSlotOptionByte;
 constexpr int32_t kArpPopupChoice = 6;
 constexpr int32_t kArpScale = 11;
 constexpr int32_t kArpPatternName = 32;
@@ -45,7 +45,7 @@ void ShuffleArpSteps(uint8_t* pattern);
 void FillArpSteps(uint8_t* pattern);
 // The last step (of the count) to the front for direction > 0, the first to the end for < 0.
 void RotateArpSteps(uint8_t* pattern, int32_t direction);
-// Every one of the 32 steps' intervals moved by semitones (held in -24..24... as stored).
+// Every one of the 32 steps' intervals (and their runs' starts) moved by by.
 void TransposeArpSteps(uint8_t* pattern, int32_t by);
 // Patterns up to index exist (cleared from the count on); every pattern without steps is
 // cleared.

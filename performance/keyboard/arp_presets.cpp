@@ -31,6 +31,7 @@
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"
 #include "platform/memory/memory.h"
+#include "performance/keyboard/arp_runs.h"
 
 namespace {
 
@@ -289,6 +290,7 @@ uint8_t* LoadArpSlot(const uint8_t* image, int32_t index) {
   for (int32_t p = 0; p < kArpMaxPatterns; ++p)
     if (ArpPattern(slot, p)[kArpSwing] == 0) ArpPattern(slot, p)[kArpSwing] = kArpStraightSwing;
   HoldClock(false);
+  RebuildArpSlotRuns(slot);
   return slot;
 }
 

@@ -6,11 +6,15 @@
 #include "base/app_strings.h"
 #include "base/error_report.h"
 #include "performance/keyboard/arp_patterns.h"
+#include "performance/keyboard/arp_runs.h"
+#include "performance/scales/scale_presets.h"
+#include "performance/scales/scale_walker.h"
 #include "performance/keyboard/keyboard_play.h"
 #include "platform/controls/controls.h"
 #include "platform/events/carbon_events.h"
 #include "platform/events/classic_events.h"
 #include "platform/memory/byte_order.h"
+#include "platform/menus/menus.h"
 #include "platform/resources/resource_manager.h"
 #include "song/model/song_context.h"
 #include "song/model/track_drum_map.h"
@@ -254,6 +258,200 @@ OSStatus HandleFixedNotesEvent(EventHandlerCallRef callRef, EventRef event, void
   return command >= UInt32(kFixedFirstBox) && command <= UInt32(kFixedDrumRadio) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
 }
 
+// ---- The step-run editor.
+
+enum : int32_t {
+  kRunFirstUp = 3, kRunFirstDown = 4, kRunUpField = 5, kRunUpArrows = 6, kRunUpScale = 7, kRunSecondUp = 8,
+  kRunSecondDown = 9, kRunDownField = 10, kRunDownArrows = 11, kRunDownScale = 12, kRunPatternScale = 13,
+  kRunGoOn = 14, kRunRestart = 15, kRunUpScales = 16, kRunUpChords = 17, kRunDownScales = 18, kRunDownChords = 19,
+  kRunStart = 20,
+};
+constexpr MenuID kRunScaleMenuIds[3] = {2311, 2312, 2313};  // pop-ups 7, 12, 13
+constexpr int32_t kRunScalePopups[3] = {kRunUpScale, kRunDownScale, kRunPatternScale};
+constexpr int32_t kMaxRunStart = 48;
+
+struct StepRunDialog {
+  NibDialog base;
+  uint8_t* slot = nullptr;
+  int32_t pattern = 0;
+  ArpStepRunSettings run;
+  bool chordsShown[2] = {};  // pop-ups 7 and 12 list the chord presets
+};
+
+// The scale record a pop-up lists: the chords' for a part set to chords, else the scales'.
+Scale* PopupRecord(const StepRunDialog* d, int32_t popup) {
+  if (popup == kRunUpScale && d->chordsShown[0]) return &gChordScale;
+  if (popup == kRunDownScale && d->chordsShown[1]) return &gChordScale;
+  return &gScale;
+}
+
+// A scale pop-up: its first item (the pattern's scale, or none), then the record's presets;
+// the item of id chosen.
+void FillRunScalePopup(StepRunDialog* d, int32_t which, uint32_t id) {
+  static const unsigned char kPatternsScale[] = "\x0dPattern Scale";
+  static const unsigned char kNone[] = "\x04None";
+  ControlRef popup = nullptr;
+  if (FindDialogView(d->base.window, kRunScalePopups[which], &popup) != noErr || !popup) return;
+  MenuRef menu = GetControlPopupMenuHandle(popup);
+  if (!menu) {
+    Str255 title = {0};
+    if (!(menu = NewMenu(kRunScaleMenuIds[which], title))) return;
+    SetControlPopupMenuHandle(popup, menu);
+  }
+  if (CountMenuItems(menu) > 0) DeleteMenuItems(menu, 1, ItemCount(CountMenuItems(menu)));
+  AppendMenuItemTextLiteral(menu, which == 2 ? kNone : kPatternsScale);
+  const Scale* record = PopupRecord(d, kRunScalePopups[which]);
+  int32_t value = 1, items = record->presetMenu ? std::min<int32_t>(CountMenuItems(record->presetMenu), kMaxPresetItems) : 0;
+  for (int32_t i = 0; i < items; ++i) {
+    Str255 name;
+    GetMenuItemText(record->presetMenu, MenuItemIndex(i + 1), name);
+    AppendMenuItemTextLiteral(menu, name);
+    if (id != 0 && record->itemIds[i] == id) value = i + 2;
+  }
+  SetControl32BitMinimum(popup, 1);
+  SetControl32BitMaximum(popup, items + 1);
+  SetControl32BitValue(popup, value);
+}
+
+uint32_t ReadRunScalePopup(const StepRunDialog* d, int32_t which) {
+  int32_t value = GetDialogViewValue(d->base.window, kRunScalePopups[which]);
+  const Scale* record = PopupRecord(d, kRunScalePopups[which]);
+  return value >= 2 && value - 2 < kMaxPresetItems ? record->itemIds[value - 2] : 0;
+}
+
+void ReleaseRunScalePopups(StepRunDialog* d) {
+  for (int32_t popupId : kRunScalePopups) {
+    ControlRef popup = nullptr;
+    if (FindDialogView(d->base.window, popupId, &popup) != noErr || !popup) continue;
+    if (MenuRef menu = GetControlPopupMenuHandle(popup)) {
+      SetControlPopupMenuHandle(popup, nullptr);
+      DisposeMenu(menu);
+    }
+  }
+}
+
+// The pattern scale the dialog shows now (its 16 bytes; a count of 0: chromatic).
+void ShownPatternScale(const StepRunDialog* d, uint8_t* scale) {
+  uint8_t probe[kArpPatternHeaderBytes] = {};
+  SetArpPatternScalePreset(probe, ReadRunScalePopup(d, 2));
+  ReadArpPatternScale(probe, scale);
+}
+
+void ShowRunStart(StepRunDialog* d) {
+  uint8_t scale[kArpScaleBytes];
+  ShownPatternScale(d, scale);
+  char text[16];
+  FormatScaleDegree(d->run.start, text, sizeof text, scale[0] ? scale + 1 : nullptr, scale[0]);
+  Str255 title;
+  title[0] = uint8_t(std::strlen(text));
+  std::memcpy(title + 1, text, title[0]);
+  ControlRef button = nullptr;
+  if (FindDialogView(d->base.window, kRunStart, &button) == noErr && button) SetControlTitle(button, title);
+}
+
+// The start chosen from the scale's degrees two octaves either side of the root.
+void PopUpScaleDegrees(StepRunDialog* d) {
+  uint8_t scale[kArpScaleBytes];
+  ShownPatternScale(d, scale);
+  int32_t size = scale[0] ? scale[0] : 12;
+  BeginPopUpMenu();
+  for (int32_t index = -2 * size; index <= 2 * size; ++index) {
+    char text[16];
+    FormatScaleDegree(index, text, sizeof text, scale[0] ? scale + 1 : nullptr, scale[0]);
+    Str255 item;
+    item[0] = uint8_t(std::strlen(text));
+    std::memcpy(item + 1, text, item[0]);
+    AddPopUpItem(item);
+    if (index == d->run.start) MarkPopUpItem(index + 2 * size);
+  }
+  Point global{};
+  GetGlobalMouse(&global);
+  int32_t current = std::clamp(d->run.start + 2 * size, 0, 4 * size);
+  if (PopUpMenuAtPoint(global.v, global.h, current) == 0 || gPopUpChoice < 0 || gPopUpChoice > 4 * size) return;
+  d->run.start = gPopUpChoice - 2 * size;
+  ShowRunStart(d);
+}
+
+void ShowStepRun(StepRunDialog* d) {
+  WindowRef w = d->base.window;
+  const ArpStepRunSettings& r = d->run;
+  SetDialogRadioGroup(w, kRunFirstUp, kRunFirstDown, r.firstDown ? kRunFirstDown : kRunFirstUp);
+  SetDialogRadioGroup(w, kRunSecondUp, kRunSecondDown, r.secondDown ? kRunSecondDown : kRunSecondUp);
+  SetDialogRadioGroup(w, kRunGoOn, kRunRestart, r.restartWithChord ? kRunRestart : kRunGoOn);
+  SetDialogRadioGroup(w, kRunUpScales, kRunUpChords, r.upChord ? kRunUpChords : kRunUpScales);
+  SetDialogRadioGroup(w, kRunDownScales, kRunDownChords, r.downChord ? kRunDownChords : kRunDownScales);
+  d->chordsShown[0] = r.upChord;
+  d->chordsShown[1] = r.downChord;
+  SetDialogFieldNumber(&d->base, r.upLength, kRunUpField);
+  SetDialogFieldNumber(&d->base, r.downLength, kRunDownField);
+  FillRunScalePopup(d, 0, r.upScale);
+  FillRunScalePopup(d, 1, r.downScale);
+  FillRunScalePopup(d, 2, r.patternScale);
+  ShowRunStart(d);
+}
+
+void ReadStepRun(StepRunDialog* d) {
+  WindowRef w = d->base.window;
+  ArpStepRunSettings& r = d->run;
+  r.firstDown = GetDialogViewValue(w, kRunFirstDown) != 0;
+  r.secondDown = GetDialogViewValue(w, kRunSecondDown) != 0;
+  r.restartWithChord = GetDialogViewValue(w, kRunRestart) != 0;
+  r.upChord = d->chordsShown[0];
+  r.downChord = d->chordsShown[1];
+  GetDialogNumberInRange(w, 0, kArpMaxRunPart, &r.upLength, kRunUpField);
+  GetDialogNumberInRange(w, 0, kArpMaxRunPart, &r.downLength, kRunDownField);
+  r.upScale = ReadRunScalePopup(d, 0);
+  r.downScale = ReadRunScalePopup(d, 1);
+  r.patternScale = ReadRunScalePopup(d, 2);
+}
+
+void StepRunUpLength(ControlRef control, ControlPartCode part) {
+  if (auto* d = static_cast<NibDialog*>(GetControlReference(control))) StepNumberField(d, kRunUpField, part, 0, kArpMaxRunPart);
+}
+
+void StepRunDownLength(ControlRef control, ControlPartCode part) {
+  if (auto* d = static_cast<NibDialog*>(GetControlReference(control))) StepNumberField(d, kRunDownField, part, 0, kArpMaxRunPart);
+}
+
+// The radio pairs, and each scale pop-up filled again when its pair changes records.
+bool TakeRunRadio(StepRunDialog* d, int32_t command) {
+  static constexpr int32_t kPairs[5][3] = {{kRunFirstUp, kRunFirstDown, -1}, {kRunSecondUp, kRunSecondDown, -1},
+                                           {kRunGoOn, kRunRestart, -1}, {kRunUpScales, kRunUpChords, 0},
+                                           {kRunDownScales, kRunDownChords, 1}};
+  for (const auto& pair : kPairs) {
+    if (command != pair[0] && command != pair[1]) continue;
+    SetDialogRadioGroup(d->base.window, pair[0], pair[1], command);
+    const int32_t part = pair[2];
+    if (part >= 0 && d->chordsShown[part] != (command == pair[1])) {
+      d->chordsShown[part] = command == pair[1];
+      FillRunScalePopup(d, part, 0);
+    }
+    return true;
+  }
+  return false;
+}
+
+OSStatus HandleStepRunEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
+  auto* d = static_cast<StepRunDialog*>(data);
+  OSStatus result = noErr;
+  UInt32 command = 0;
+  if (!TakeStepDialogCommand(callRef, event, &d->base, [d] { ReadStepRun(d); }, &result, &command)) return result;
+  if (command == UInt32(kRunUpField) || command == UInt32(kRunDownField)) {
+    gDialogFocusItem = command;
+    return noErr;
+  }
+  if (command == UInt32(kRunStart)) {
+    PopUpScaleDegrees(d);
+    return noErr;
+  }
+  if (command == UInt32(kRunPatternScale)) {
+    ShowRunStart(d);
+    return noErr;
+  }
+  if (TakeRunRadio(d, int32_t(command))) return noErr;
+  return command >= UInt32(kRunFirstUp) && command <= UInt32(kRunStart) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+}
+
 // The patterns of the chain that pattern starts (its next-pattern links), each once.
 template <typename Visit>
 void ForEachChainedPattern(uint8_t* slot, int32_t first, Visit visit) {
@@ -346,6 +544,68 @@ bool RunArpFixedNotesDialog(uint8_t* slot, int32_t pattern, int32_t step) {
       StoreArpFixedNotes(slot, pattern, step, d.notes);
       stored = true;
     }
+  }
+  DisposeNibDialog(&d.base);
+  return stored;
+}
+
+ArpStepRunSettings ReadArpStepRun(uint8_t* slot, int32_t pattern, int32_t step) {
+  const uint8_t* p = ArpPattern(slot, pattern);
+  const uint8_t* s = ArpStep(ArpPattern(slot, pattern), step);
+  ArpStepRunSettings r;
+  r.start = int8_t(s[kArpStepRunStart]);
+  r.upLength = std::min<int32_t>(s[kArpStepUpLength], kArpMaxRunPart);
+  r.downLength = std::min<int32_t>(s[kArpStepDownLength], kArpMaxRunPart);
+  r.firstDown = s[kArpStepFlags] & kArpRunFirstDown;
+  r.secondDown = s[kArpStepFlags] & kArpRunSecondDown;
+  r.upChord = s[kArpStepFlags] & kArpRunUpChord;
+  r.downChord = s[kArpStepFlags] & kArpRunDownChord;
+  r.upScale = s[kArpStepUpScale];
+  r.downScale = s[kArpStepDownScale];
+  r.patternScale = ArpPatternScalePreset(p);
+  r.restartWithChord = slot[kArpSlotOptionByte] & kArpRunsRestartWithChord;
+  return r;
+}
+
+void StoreArpStepRun(uint8_t* slot, int32_t pattern, int32_t step, const ArpStepRunSettings& r) {
+  uint8_t* p = ArpPattern(slot, pattern);
+  uint8_t* s = ArpStep(p, step);
+  int32_t start = std::clamp(r.start, -kMaxRunStart, kMaxRunStart);
+  s[kArpStepRunStart] = uint8_t(int8_t(start));
+  WriteStepWord(s, kArpStepTranspose, start);  // the run's start is the step's interval
+  s[kArpStepUpLength] = uint8_t(std::clamp(r.upLength, 0, kArpMaxRunPart));
+  s[kArpStepDownLength] = uint8_t(std::clamp(r.downLength, 0, kArpMaxRunPart));
+  uint8_t flags = s[kArpStepFlags] & uint8_t(~(kArpRunFirstDown | kArpRunSecondDown | kArpRunUpChord | kArpRunDownChord | kArpStepFixedKey));
+  if (r.firstDown) flags |= kArpRunFirstDown;
+  if (r.secondDown) flags |= kArpRunSecondDown;
+  if (r.upChord) flags |= kArpRunUpChord;
+  if (r.downChord) flags |= kArpRunDownChord;
+  s[kArpStepFlags] = flags;
+  s[kArpStepUpScale] = uint8_t(std::min<uint32_t>(r.upScale, 255));
+  s[kArpStepDownScale] = uint8_t(std::min<uint32_t>(r.downScale, 255));
+  SetArpPatternScalePreset(p, r.patternScale);
+  slot[kArpSlotOptionByte] = uint8_t(r.restartWithChord ? slot[kArpSlotOptionByte] | kArpRunsRestartWithChord
+                                                        : slot[kArpSlotOptionByte] & ~kArpRunsRestartWithChord);
+  RebuildArpSlotRuns(slot);
+}
+
+bool RunArpStepRunDialog(uint8_t* slot, int32_t pattern, int32_t step) {
+  StepRunDialog d;
+  d.slot = slot;
+  d.pattern = pattern;
+  d.run = ReadArpStepRun(slot, pattern, step);
+  bool stored = false;
+  if (CreateNibDialog("arprev", &d.base, HandleStepRunEvent, 0) == noErr) {
+    NewNibDialogEventUPP(&d.base);
+    ShowStepRun(&d);
+    AttachArrows(&d.base, kRunUpArrows, StepRunUpLength);
+    AttachArrows(&d.base, kRunDownArrows, StepRunDownLength);
+    gDialogFocusItem = kRunUpField;
+    if (RunNibDialogModal(&d.base, kRunUpField, TrackNibDialogCursor) == 1) {
+      StoreArpStepRun(slot, pattern, step, d.run);
+      stored = true;
+    }
+    ReleaseRunScalePopups(&d);
   }
   DisposeNibDialog(&d.base);
   return stored;

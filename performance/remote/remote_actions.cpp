@@ -23,8 +23,11 @@
 #include "toolkit/windows/menu_ids.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
+#include "plugins/host/plugin_instances.h"
+#include "plugins/host/plugin_programs.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
 #include "base/error_report.h"
@@ -298,6 +301,17 @@ void TakeLearnedAssignment() {
   MarkRemoteListChanged(c.list);
 }
 
+// A program change the plug-in host took itself: the plug-in's program, when it has that many.
+void SelectHostProgram(const RingMessage& m) {
+  PluginInstance* plugin = GetPluginInstance(m.sourceId);
+  if (!plugin) return;
+  int32_t programs = 0, parameters = 0;
+  GetPluginProgramCounts(plugin, &programs, &parameters);
+  if (int64_t(m.spare2) >= programs) return;
+  SetProgram(plugin, int32_t(m.spare2));
+  InvalidateMixerWindow();
+}
+
 void Perform(const Action& a) {
   switch (a.code) {
     case 0: case 1: case 2: RunTransport(a.code); break;
@@ -372,6 +386,7 @@ PluginInstance* ResolveRemotePlugin(uint8_t* record) {
 void RunRemoteAction(const RingMessage& m) {
   if (m.status != kRemoteActionStatus) return;
   if (m.data1 == kRemoteLearnAction) return TakeLearnedAssignment();
+  if (m.data1 == kHostProgramAction) return SelectHostProgram(m);
   int32_t list = -1;
   uint8_t* record = FindRemoteRecordByRef(m.sourceId, &list);
   Action a{m.data1, m.data2, m.spare, int32_t(m.spare2), record, list};
@@ -446,4 +461,18 @@ void PollRemoteKeyActions(RealtimeProcessor* first) {
   for (RealtimeProcessor* p = first; p; p = p->next) PeekMidiInputRing(p, PostWaitingKey);
 }
 
-void InstallRemoteActions() { gRecorderHooks.dispatchRemoteAction = RunRemoteAction; }
+void ForgetRemotePluginInstance(uint32_t instance) {
+  if (instance == 0) return;
+  WithRemoteListsHeld([instance] {
+    for (int32_t list = 0; list < kRemoteListCount; ++list)
+      for (int32_t i = 0, n = CountRemoteRecords(list); i < n; ++i) {
+        uint8_t* r = GetRemoteRecord(list, i);
+        if (ReadU32BE(r + kRemoteInstance) == instance) WriteU32BE(r + kRemoteInstance, 0);
+      }
+  });
+}
+
+void InstallRemoteActions() {
+  gRecorderHooks.dispatchRemoteAction = RunRemoteAction;
+  gPluginHostHooks.forgetPluginInstance = ForgetRemotePluginInstance;
+}

@@ -58,5 +58,8 @@ PluginInstance* GetRemoteSelectedPlugin();
 // The four-character id of an instance's plug-in (its entry in the plug-in table), 0 for none.
 uint32_t GetRemotePluginId(const PluginInstance* instance);
 
-// Installs RunRemoteAction into the recorder's hook.
+// An instance about to close: every record that names it (+108) forgets it.
+void ForgetRemotePluginInstance(uint32_t instance);
+// Installs RunRemoteAction into the recorder's hook and ForgetRemotePluginInstance into the
+// plug-in host's.
 void InstallRemoteActions();

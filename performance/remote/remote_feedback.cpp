@@ -17,9 +17,11 @@
 #include "plugins/host/plugin_parameters.h"
 #include "mixer/window/mixer_selection.h"
 #include "editing/marker_window.h"
+#include "editors/note_entry/note_values.h"
 #include "song/conductor/markers.h"
 #include "jukebox/jukebox_list_display.h"
 #include "media/jukebox/jukebox_list.h"
+#include "media/jukebox/jukebox_player.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/host_time.h"
@@ -37,6 +39,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
+#include "toolkit/drawing/text_drawing.h"
 
 namespace {
 
@@ -335,7 +338,12 @@ void FollowMidiSetup() {
   known = sources;
   WithRemoteListsHeld([] {
     for (int32_t list = 0; list < kRemoteListCount; ++list)
-      for (int32_t i = 0, n = CountRemoteRecords(list); i < n; ++i) RebindRemoteSource(GetRemoteRecord(list, i));
+      for (int32_t i = 0, n = CountRemoteRecords(list); i < n; ++i) {
+        uint8_t* r = GetRemoteRecord(list, i);
+        RebindRemoteSource(r);
+        // The plug-ins are found again by their chain, slot and id when the record next acts.
+        if (!IsRemoteOutputRecord(r) && GetRemoteAction(r) == 23) WriteU32BE(r + kRemoteInstance, 0);
+      }
   });
 }
 
@@ -356,6 +364,9 @@ int32_t ReadRemoteEventState(const uint8_t* r) {
     case kRemoteEventSolo: return track ? (gCurrentTrack[kTrackFlags] & kTrackFlagSolo) : -1;
     case kRemoteEventSoloCount: return gCurrentSong ? gCurrentSong[kSongSoloCount] : -1;
     case kRemoteEventCycleOption: return (gClockOptionByte >> 1) & 1;
+    case kRemoteEventTriplet: return (gNoteValueState.noteMask & kTripletBit) ? 1 : 0;
+    case kRemoteEventJukeboxRepeat: return (gDrawPrefs & kJukeboxRepeat) ? 1 : 0;
+    case kRemoteEventJukeboxListFile: return (gDrawPrefs & kJukeboxListFileShown) ? 1 : 0;
     case kRemoteEventRecording: return GetTransportRequestByte() & (kRequestRecord | kRequestRecordBlock);
     case kRemoteEventPageOrSwitch:
       if (r[kRemotePage]) return r[kRemotePage] == gRemotePage ? 1 : 0;

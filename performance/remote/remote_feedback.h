@@ -23,10 +23,13 @@ enum : uint8_t {
   kRemoteEventSolo = 9,
   kRemoteEventSoloCount = 10,
   kRemoteEventCycleOption = 11,  // bit 1 of the transport's option byte (action 50 flips it)
+  kRemoteEventTriplet = 12,      // the editors' note value is a triplet (action 13 flips it)
   kRemoteEventRecording = 13,  // recording or about to (the record and record-block requests)
   kRemoteEventPageOrSwitch = 14,
   kRemoteEventText = 16,
   kRemoteEventVolume = 18,
+  kRemoteEventJukeboxRepeat = 19,    // the jukebox repeats its list
+  kRemoteEventJukeboxListFile = 20,  // the jukebox's list comes from a settings file
 };
 
 // One idle pass: the song list followed, feedback and the display's text sent.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editors/key_commands.h"
+#include "editors/note_entry/note_values.h"
 #include "editors/tracklist/track_list_hooks.h"
 #include "editors/transport_keys.h"
 #include "editors/views/track_switches.h"
@@ -229,6 +230,8 @@ bool RunRemoteToolAction(const RemoteToolAction& a) {
   switch (a.code) {
     case 4: RequestLocate(); return true;
     case 6: SelectSongSlotOf(a.record); return true;
+    case 13: ToggleTupletBitFor(kTupletTriplet, false); return true;
+    case 14: ToggleTupletBitFor(kTupletDotted, false); return true;
     case 15: RunEditorRCommand(); return true;
     case 16: RunEditorBackspaceCommand(); return true;
     case 25: AddRemoteTrack(); return true;

@@ -31,5 +31,5 @@ struct RemoteToolAction {
 // 26, 27 step its list (with its texts on the controller's display for a moment): true when the
 // jukebox took the action.
 bool PassRemoteActionToJukebox(const RemoteToolAction& action);
-// Runs actions 4, 6, 15, 16, 25, 49..52, 63..65, 70..72 and 76..82; false for any other code.
+// Runs actions 4, 6, 13..16, 25, 49..52, 63..65, 70..72 and 76..82; false for any other code.
 bool RunRemoteToolAction(const RemoteToolAction& action);

@@ -30,6 +30,7 @@
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/library/plugin_table.h"
+#include "song/model/song_layout.h"
 #include "song/instruments/rack_sharing.h"
 #include "platform/resources/resource_manager.h"
 #include "sequencer/midi/coremidi_driver.h"
@@ -166,7 +167,8 @@ std::string RemoteParameterText(const uint8_t* r) {
     }
     case 30: case 31: case 32: case 54: case 55: return std::to_string(ReadU16BE(r + kRemoteParameter) + 1);
     case 53: return std::to_string(r[kRemoteOutValue] + 1);
-    case 81: return p < 8 ? "Arp " + std::to_string(p + 1) : Text(kTexts, 104);
+    case 66: return Text(kTexts, p ? 33 : 32);
+    case 81: return p < 8 ? "Arp " + std::to_string(p + 1) : Text(kTexts, 34);
     case 48: {
       uint32_t count = std::min<uint32_t>(p, kRemoteMaxMessageBytes);
       std::string text = "F0 ";
@@ -178,6 +180,34 @@ std::string RemoteParameterText(const uint8_t* r) {
       return count > 4 ? text + "..." : text;
     }
     default: return "";
+  }
+}
+
+bool GetRemoteParameterChoice(const uint8_t* r, RemoteParameterChoice* c) {
+  uint32_t p = ReadU32BE(r + kRemoteParameter);
+  switch (GetRemoteAction(r)) {
+    case 6: *c = {1, 16, int32_t(p) + 1}; return true;
+    case 17: case 18: case 28: case 29: *c = {1, std::max(gInstrumentCount, 1), int32_t(p >> 16 & 0xFF) + 1}; return true;
+    case 19: *c = {1, 128, int32_t(p & 0xFF) + 1}; return true;
+    case 20: case 24: case 56: case 57: case 67: case 70: case 71: case 72: *c = {0, 127, int32_t(p & 0x7F)}; return true;
+    case 30: case 31: case 32: case 54: case 55: *c = {1, kMaxTrackNumbers, ReadU16BE(r + kRemoteParameter) + 1}; return true;
+    case 53: *c = {1, 16, r[kRemoteOutValue] + 1}; return true;
+    case 66: *c = {1, 2, p ? 2 : 1}; return true;
+    case 81: *c = {1, 9, int32_t(std::min<uint32_t>(p, 8)) + 1}; return true;
+    default: return false;
+  }
+}
+
+void StoreRemoteParameterChoice(uint8_t* r, int32_t n) {
+  RemoteParameterChoice c;
+  if (!GetRemoteParameterChoice(r, &c)) return;
+  n = std::clamp(n, c.first, c.last);
+  switch (GetRemoteAction(r)) {
+    case 30: case 31: case 32: case 54: case 55: WriteU16BE(r + kRemoteParameter, uint16_t(n - 1)); break;
+    case 53: r[kRemoteOutValue] = uint8_t(n - 1); break;
+    case 17: case 18: case 28: case 29: WriteU32BE(r + kRemoteParameter, uint32_t(n - 1) << 16 | 0x7F00); break;
+    case 20: case 24: case 56: case 57: case 67: case 70: case 71: case 72: WriteU32BE(r + kRemoteParameter, uint32_t(n)); break;
+    default: WriteU32BE(r + kRemoteParameter, uint32_t(n - 1)); break;
   }
 }
 
@@ -559,6 +589,34 @@ void ChooseInsertedPlugin(const Rect& at, uint8_t* r) {
   MarkRemoteListChanged(gRemoteWindowList);
 }
 
+// The parameter column of the actions with a number: its range in a pop-up (the page's two
+// ways and the instruments by name).
+void ChooseParameter(const Rect& at, uint8_t* r) {
+  RemoteParameterChoice c;
+  if (!GetRemoteParameterChoice(r, &c)) return;
+  int32_t number = 0;
+  uint16_t action = GetRemoteAction(r);
+  bool named = action == 66 || action == 17 || action == 18 || action == 28 || action == 29;
+  if (named) {
+    BeginPopUpAt(at);
+    FitPopUpToScreen(c.last - c.first + 1);
+    for (int32_t n = c.first; n <= c.last; ++n) {
+      std::vector<uint8_t> probe(r, r + kRemoteRecordSize);
+      StoreRemoteParameterChoice(probe.data(), n);
+      AddText(RemoteParameterText(probe.data()));
+    }
+    MarkPopUpItem(c.current - c.first);
+    int32_t choice = RunPopUpAt(c.current - c.first);
+    if (choice < 0) return;
+    number = c.first + choice;
+  } else {
+    gScratchRect = at;
+    if (!ShowNumberRangePopUp(0xFFFFFFFF, c.current, c.first, c.last, 0, 0, 32, &number)) return;
+  }
+  WithRemoteListsHeld([&] { StoreRemoteParameterChoice(r, number); });
+  MarkRemoteListChanged(gRemoteWindowList);
+}
+
 void SelectRow(int32_t n, bool extend) {
   WithRemoteListsHeld([&] {
     for (int32_t i = 0, count = CountRemoteRecords(gRemoteWindowList); i < count; ++i) {
@@ -569,15 +627,23 @@ void SelectRow(int32_t n, bool extend) {
   });
 }
 
-// While the button is held on a row: the row under the mouse at its release (the pressed row
-// when the mouse never left it).
+// While the button is held on a row: the row under the mouse at its release once the mouse
+// left the row (a drag), else the row itself, at the release (a click, the release taken from
+// the queue) or, the button held in place for a moment, at once: a column's pop-up then opens
+// under the held button, which its choice needs.
+constexpr uint32_t kHoldTicks = 12;
 int32_t TrackRowDrag(int32_t n) {
   int32_t under = n, count = CountRemoteRecords(gRemoteWindowList);
+  const uint32_t start = TickCount();
+  bool left = false;
   for (int32_t guard = 0; guard < 1000000 && StillDown(); ++guard) {
     Point mouse;
     GetMouse(&mouse);
     under = std::clamp<int32_t>(TopRow() + (mouse.v - kHeaderBottom) / kRowHeight, 0, count - 1);
+    left = left || under != n;
+    if (!left && TickCount() - start >= kHoldTicks) return n;
   }
+  WaitMouseUp();
   return under;
 }
 
@@ -614,6 +680,8 @@ void ClickRow(int32_t n, Point local, bool shift) {
     ChooseInsertedPlugin(cell, r);
   } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 48 && IsRemoteOutputRecord(r)) {
     EditRemoteMessage(r, gRemoteWindowList);
+  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && !IsRemoteOutputRecord(r)) {
+    ChooseParameter(cell, r);
   } else if (local.h >= kColumns[0] && local.h < kColumns[1] && !(r[kRemoteData1] & kRemoteAny) && !IsRemoteOutputRecord(r)) {
     ChooseNumber(cell, r, false);
   } else if (local.h >= kColumns[8] && local.h < kColumns[9] && !IsRemoteOutputRecord(r)) {

@@ -28,6 +28,16 @@ void ApplyRemoteAction(int32_t action);
 
 // The parameter column's text of a record (the instrument's name, the track, the note...).
 std::string RemoteParameterText(const uint8_t* record);
+// The numbers the parameter column offers for the record's action (a song slot, a tempo
+// range, an instrument, a controller, a note, a track, a switch, the page's way, an arpeggiator
+// slot, a step)
+// and the one it holds; false for actions whose parameter is chosen otherwise or not at all.
+struct RemoteParameterChoice {
+  int32_t first = 0, last = 0, current = 0;
+};
+bool GetRemoteParameterChoice(const uint8_t* record, RemoteParameterChoice* choice);
+// Stores a number chosen from that range as the record's parameter.
+void StoreRemoteParameterChoice(uint8_t* record, int32_t number);
 // A send-key assignment's key: the virtual key code and the character it gave (the u16 at +6
 // and +8), the modifiers shift, control, option and command (+12, +13, low byte first).
 void SetRemoteKey(uint8_t* record, uint8_t keyCode, uint8_t ch, uint16_t modifiers);

@@ -143,6 +143,18 @@ void LoadScalePreset() {
   UseAppResFile();
 }
 
+void ReadScalePresetBlock(Scale* record, uint32_t id, uint8_t* block) {
+  Scale* savedRecord = gScalePtr;
+  Scale saved = *record;
+  gScalePtr = record;
+  record->currentPreset = id;
+  LoadScalePreset();
+  std::memcpy(block, record->block, kPresetBlockSize);
+  std::memcpy(record->block, saved.block, kPresetBlockSize);
+  record->currentPreset = saved.currentPreset;
+  gScalePtr = savedRecord;
+}
+
 void SetScalePresetAndGetName(uint32_t id) {
   Scale& s = *gScalePtr;
   s.currentPreset = id;

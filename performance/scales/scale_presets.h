@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
+#include "performance/scales/scale_walker.h"
 
 constexpr OSType kPresetMarkerType = FourCC("MUP\xA9");
 constexpr uint8_t kFactoryTypeByte = 0xA9;
@@ -35,6 +36,9 @@ Handle GetScalePresetForItem(int32_t item);
 // Copies the current item's preset into the record's block (the chromatic default when it is
 // missing or cannot be walked), with the preferences file current meanwhile.
 void LoadScalePreset();
+// The block of record's preset id as LoadScalePreset reads it (major, or the first item, when
+// the record has no preset of that id), record and gScalePtr left as they were.
+void ReadScalePresetBlock(Scale* record, uint32_t id, uint8_t* block);
 // currentPreset = id; the name of its menu item in gStringBuffer.
 void SetScalePresetAndGetName(uint32_t id);
 // The lowest id 3..63 not among itemIds; 0 when all are used.

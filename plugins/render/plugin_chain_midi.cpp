@@ -15,8 +15,6 @@
 namespace {
 
 constexpr uint16_t kHostProgramChanges = 0x0001;  // MIDI option bit 0
-constexpr uint8_t kHostProgramStatus = 0xFF;
-constexpr uint8_t kHostProgramCode = 0xFD;
 
 // The list for one plug-in's share of the block (the engine renders one chain at a time).
 MidiEventList gFilteredList;
@@ -24,20 +22,21 @@ MidiEventList gFilteredList;
 bool WantsKind(const PluginInstance* p, uint8_t status) { return (uint16_t(p->midiKindMask) >> (status >> 4)) & 1; }
 
 // A program change the host takes itself: it leaves the render thread for the main thread's
-// processor ring with the chain (its head's id) and the plug-in's bank word.
-void QueueHostProgramChange(uint32_t chain, const PluginInstance* p, uint8_t program) {
+// processor ring with the plug-in's id and its bank word with the program, where it selects
+// the program (the remote control's action 255).
+void QueueHostProgramChange(const PluginInstance* p, uint8_t program) {
   if (!gRealtimeProcessors) return;
   RingMessage m;
   m.tick = GetCurrentSongPosition();
-  m.status = kHostProgramStatus;
-  m.data1 = kHostProgramCode;
-  m.sourceId = chain;
+  m.status = kRemoteActionStatus;
+  m.data1 = kHostProgramAction;
+  m.sourceId = p->id;
   m.spare2 = p->bankWord | program;
   QueueProcessorInput(gRealtimeProcessors, m);
 }
 
 // Whether the event passes the plug-in's masks; bank selects are kept in its bank word.
-bool PassesFilter(uint32_t chain, PluginInstance* p, const PluginMidiEvent* e) {
+bool PassesFilter(PluginInstance* p, const PluginMidiEvent* e) {
   uint8_t status = uint8_t(e->midiData[0]);
   uint8_t data1 = uint8_t(e->midiData[1]) & 0x7F;
   uint8_t data2 = uint8_t(e->midiData[2]) & 0x7F;
@@ -49,7 +48,7 @@ bool PassesFilter(uint32_t chain, PluginInstance* p, const PluginMidiEvent* e) {
       return (p->controllerMask[data1 >> 3] >> (data1 & 7)) & 1;
     case 0xC0:
       if (p->midiOptions & kHostProgramChanges) {
-        QueueHostProgramChange(chain, p, data1);
+        QueueHostProgramChange(p, data1);
         return false;
       }
       [[fallthrough]];
@@ -92,7 +91,7 @@ void SendChainMidi(PluginInstance* first, MidiEventList* list) {
     }
     gFilteredList.numEvents = 0;
     for (int32_t i = 0; i < list->numEvents; ++i)
-      if (PassesFilter(first->id, p, list->events[i])) PushEvent(&gFilteredList, list->events[i]);
+      if (PassesFilter(p, list->events[i])) PushEvent(&gFilteredList, list->events[i]);
     if (gFilteredList.numEvents > 0) SendMidiToPlugin(p, &gFilteredList);
   }
 }

@@ -9,6 +9,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arp_input.h"
 #include "sequencer/midi/arp_note_choice.h"
+#include "sequencer/midi/arp_step_runs.h"
 #include "sequencer/midi/arp_step_timing.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recording/record_start_hooks.h"
@@ -79,9 +80,10 @@ bool InRange(const uint8_t* slot, int32_t key) {
 
 void BuildChordScale(uint8_t* slot, ArpState* st) {
   st->chordScaleSize = 0;
+  int32_t place = KeyPlace(gPlayingKey);
+  st->keyTonic = int8_t(place < 12 ? place * 7 % 12 : 0);
   if (!(slot[kArpChordScale] & 1) || st->chosenCount < 1 || st->chosenCount > 15) {
-    int32_t place = KeyPlace(gPlayingKey);
-    st->scaleBase = int8_t(place < 12 ? place * 7 % 12 : 0);
+    st->scaleBase = st->keyTonic;
     return;
   }
   int32_t root = st->chosen[0];
@@ -129,9 +131,15 @@ void RebuildChosen(RealtimeProcessor* p, uint8_t* slot, ArpState* st, const uint
   st->walkStep = 1;
 }
 
-int32_t TransposedKey(const ArpState* st, const uint8_t* pattern, const uint8_t* step, int32_t key) {
+// The key a step plays for a chosen key: an absolute note; the run's note (semitones); the
+// interval in the pattern's own scale, the chord's scale or the built-in table (scale steps);
+// else the interval in semitones.
+int32_t TransposedKey(const ArpState* st, const uint8_t* pattern, const uint8_t* step, int32_t key, const int32_t* run) {
   int32_t t = ArpStepField(step, kArpStepTranspose);
   if (step[kArpStepFlags] & kArpStepFixedKey) return std::clamp(t, 0, 127);
+  if (run) return std::clamp(key + *run, 0, 127);
+  if (int32_t size = st->patternScaleSize[st->chainPattern & (kArpMaxPatterns - 1)]; size > 0)
+    return std::clamp(ArpChordScaleKey(key, t, st->keyTonic, st->patternScale[st->chainPattern & (kArpMaxPatterns - 1)], size), 0, 127);
   if (st->chordScaleSize > 0) return std::clamp(ArpChordScaleKey(key, t, st->scaleBase, st->chordScale, st->chordScaleSize), 0, 127);
   if (pattern[kArpFlags] & kArpScaleTable) return std::clamp(ArpScaleTableKey(key, t, st->scaleBase), 0, 127);
   return std::clamp(key + t, 0, 127);
@@ -177,8 +185,10 @@ int32_t ArpPlayStep(RealtimeProcessor* p, uint8_t* slot, ArpState* st, uint8_t* 
   uint32_t mask = 0;
   int32_t n = ArpChooseNotes(step, ArpStepField(step, kArpStepChoice), in, st, keys, &mask);
   if (n > 0) EndHeldNotes(index, st);
+  int32_t runNote = 0;
+  bool run = n > 0 && TakeArpRunNote(index, st->chainPattern, stepIndex, &runNote);
   for (int32_t i = 0; i < n; ++i) {
-    uint8_t key = uint8_t(TransposedKey(st, pattern, step, keys[i]));
+    uint8_t key = uint8_t(TransposedKey(st, pattern, step, keys[i], run ? &runNote : nullptr));
     if (st->shownCount < kArpShownKeys) st->shown[st->shownCount++] = key;
     uint32_t length = NoteLength(slot, st, pattern, stepIndex, i);
     SendToLinked(index, uint8_t(0x90 | kArpChannel), key, NoteVelocity(st, slot, pattern, step, keys[i]), length);
@@ -225,6 +235,7 @@ void RunStep(RealtimeProcessor* p, uint8_t* slot, ArpState* st) {
   }
   RebuildChosen(p, slot, st, pattern);
   if (st->restartChord) {
+    if (slot[kArpSlotOptionByte] & kArpRunsRestartWithChord) RewindArpStepRuns(index);
     int8_t direction = 1;
     st->noteIndex = ArpStartIndex(pattern[kArpMode], std::min(st->chosenCount, kArpChoiceKeys), st->gate != 0, &direction);
     slot[kArpDirection] = uint8_t(direction);

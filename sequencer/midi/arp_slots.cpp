@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/memory/byte_order.h"
+#include "sequencer/midi/arp_step_runs.h"
 
 namespace {
 uint8_t gFirstSlot[kArpSlotBytes] = {};
@@ -11,6 +12,7 @@ void StartSlot(uint8_t* slot, int32_t index) {
   ArpState* state = &gArpStates[index];
   state->~ArpState();
   new (state) ArpState();
+  ClearArpStepRuns(index);
   slot[kArpClearedMark] = 1;
   WriteU32BE(slot + kArpStateLink, uint32_t(index + 1));
 }
@@ -36,6 +38,7 @@ void DisposeArpSlot(int32_t index) {
   if (index < 1 || index >= kArpSlotCount || !gArpSlots[index]) return;
   delete[] gArpSlots[index];
   gArpSlots[index] = nullptr;
+  ClearArpStepRuns(index);
   ArpState* state = &gArpStates[index];
   state->~ArpState();
   new (state) ArpState();

@@ -6,7 +6,8 @@
 // ticks per quarter, +14 u8 low key, +15 u8 high key (0: no range), +16 u8 secondary step
 // counter, +17 u8 current pattern, +18 u8 slot mask (presets), +19 u8 chain start, +20 u32
 // remote data length (presets), +24 u32 link to the engine state (slot index + 1), +28 u8 run
-// state, +29 u8 chord-scale flag (bit 0), +32 u8 selected slot (slot 0), +33 u8 octave byte.
+// state, +29 u8 chord-scale flag (bit 0), +32 u8 selected slot (slot 0), +33 u8 octave byte
+// (bit 0: the runs start again with each chord).
 //
 // Pattern: +0 u16 step length in ticks, +2 u8 note-value code, +3 u8 step count (0: off), +4
 // u8 direction mode (6: fixed keys), +5 u8 flags, +6 u8 choice, +7 u8 swing percent, +8 i8
@@ -14,7 +15,8 @@
 // mode, +13 u8 velocity mode, +14 12 fixed keys, +31 u8 walk byte, +32 name, +64 the steps.
 //
 // Step (32 bytes): +0 i16 transpose, +2 i16 velocity, +4 i16 length code, +6 i16 note choice,
-// +8 i16 own gate percent, +15 u8 flags, +20 u8 keys needed, +21 i8 key offset.
+// +8 i16 own gate percent, +10..14 the step's run (arp_step_runs.h), +15 u8 flags, +20 u8 keys
+// needed, +21 i8 key offset.
 #pragma once
 
 #include <atomic>
@@ -45,6 +47,7 @@ constexpr int32_t kArpStateLink = 24;
 constexpr int32_t kArpRunState = 28;
 constexpr int32_t kArpChordScale = 29;
 constexpr int32_t kArpSelectedSlotByte = 32;  // slot 0: the selected slot
+constexpr int32_t kArpSlotOptionByte = 33;    // bits 1..4 the keyboard octave + 1, bit 0 (arp_step_runs.h)
 
 // Pattern header.
 constexpr int32_t kArpStepLength = 0;
@@ -121,6 +124,10 @@ struct ArpState {
   int8_t walkIndex = 0, walkStep = 1, scaleBase = 0;
   uint8_t chordScale[16] = {};            // intervals above the chord's lowest key
   uint8_t chordScaleSize = 0;
+  int8_t keyTonic = 0;                    // the key signature's tonic (pitch class)
+  // Each pattern's own scale (arp_step_runs.h): its tones above the tonic, 0 of them: none.
+  uint8_t patternScale[kArpMaxPatterns][12] = {};
+  uint8_t patternScaleSize[kArpMaxPatterns] = {};
 };
 
 // The slot images (null: the slot does not exist; slot 0 always exists).

@@ -32,6 +32,10 @@ constexpr int32_t kProcessorRingSize = 256;
 constexpr uint8_t kOneDataByte = 0xFF;
 // The status of a remote-control action queued for the main thread (recorder_hooks.h).
 constexpr uint8_t kRemoteActionStatus = 0xFD;
+// The action code of a program change that the plug-in host takes itself (the plug-in's id in
+// sourceId, its bank word with the program in spare2), run on the main thread as the remote
+// control's actions are.
+constexpr uint8_t kHostProgramAction = 255;
 
 // The live state of a processor, kept in its state bytes (all plain bytes and words, so
 // clearing the bytes resets it).

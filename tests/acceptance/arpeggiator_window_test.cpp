@@ -432,6 +432,49 @@ TEST_F(ArpeggiatorGrid, TheKeyCombinationChosenInTheTonesDialogIsPlayedByItsStep
   arp.session.Key("q", {"Control_L"});
 }
 
+// The interval row's pop-up: 49 degrees, "Step Run..." and "Drag Interval", in three columns
+// of 17. The step-run editor (nib "arprev", content at 200, 100) opens with its first part's
+// length selected; its OK.
+constexpr int kStepRunColumn = 2, kStepRunRow = 15;
+constexpr int kStepRunOkX = 200 + 348 + 38, kStepRunOkY = 100 + 296 + 10;
+
+// Sixteenth steps; the first step's run of three notes set in the step-run editor, one key
+// held: each turn of the pattern the first step plays the run's next note (the key, a semitone
+// up, two up, the key again) while the other steps play the key.
+TEST_F(ArpeggiatorGrid, AStepRunSetInTheEditorPlaysItsNextNoteEachTurn) {
+  arp.Choose(kNoteValueX, kNoteValueY, kSixteenthY);
+  std::vector<uint32_t> screen = arp.session.Screen();
+  ASSERT_TRUE(ChooseFromCell(arp.session, 0, 0, false, kStepRunColumn, 3, kStepRunRow, kPopUpRows, &why)) << why;
+  ASSERT_TRUE(arp.session.WaitUntilDialogUp(screen)) << "no step-run editor\n" << arp.session.Errors();
+  arp.session.Type("3");
+  arp.session.x().Click(kStepRunOkX, kStepRunOkY);
+  ASSERT_TRUE(arp.session.WaitUntilSettled());
+
+  // Held until the run's third note came round: two turns of sixteen steps after its second.
+  const size_t from = HeardNotes(arp.capture).size();
+  arp.keyboard.Send(0x90, 60, 100);
+  std::vector<HeardNote> played;
+  auto runNotes = [&] {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < played.size(); ++i)
+      if (played[i].pitch != 60) at.push_back(i);
+    return at;
+  };
+  WaitUntil([&] {
+    const std::vector<HeardNote> heard = HeardNotes(arp.capture);
+    played = ArpeggiatorWindow::Ons(std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end()));
+    return runNotes().size() >= 2;
+  }, 4 * kStepWait);
+  arp.keyboard.Send(0x80, 60, 0);
+  SCOPED_TRACE(Describe(played));
+  const std::vector<size_t> at = runNotes();
+  ASSERT_GE(at.size(), 2u) << "the run's notes were not heard\n" << arp.session.Errors();
+  EXPECT_EQ(61, played[at[0]].pitch) << "the run's second note";
+  EXPECT_EQ(62, played[at[1]].pitch) << "the run's third note";
+  EXPECT_EQ(16u, at[1] - at[0]) << "one turn of the sixteen steps between them";
+  arp.session.Key("q", {"Control_L"});
+}
+
 // The velocity row's pop-up: nine values, a separator, "Drag Velocity" and the loop and mode
 // items, one column; the interval row's: 49 degrees, a separator and "Drag Interval", in three
 // columns of 17.

@@ -201,3 +201,83 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
 
 }  // namespace
 }  // namespace acceptance
+
+namespace acceptance {
+namespace {
+
+// Where the program drew something over an earlier screen: the box of the changed pixels.
+struct DrawnBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+DrawnBox ChangedBox(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width) {
+  DrawnBox box{width, int(after.size()) / width, 0, 0};
+  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+    if (before[i] == after[i]) continue;
+    const int x = int(i) % width, y = int(i) / width;
+    box = DrawnBox{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+  }
+  return box;
+}
+
+// The first row's parameter column in the window (rows of 14 below a 36-pixel header).
+constexpr int kParameterX = kWindowLeft + 350, kFirstRowY = kWindowTop + 36 + 7;
+// The window's lower right corner where a first start places it.
+constexpr int kWindowRight = 620, kWindowBottom = 340;
+// The column's pop-up of controller numbers 0..127: four columns of 32 rows.
+constexpr int kNumberColumns = 4, kNumberRows = 32;
+
+// A knob assigned to send a controller of its own: its row's parameter column chooses
+// controller 74 from the window's pop-up, and the preferences file written at Quit holds it.
+TEST(RemoteControl, TheParameterColumnChoosesTheControllerAKnobBecomes) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string prefsFolder = session.home().path() + "/.config/Zarin";
+  std::filesystem::create_directories(prefsFolder);
+  const std::string prefs = prefsFolder + "/ RC Preferences";
+  ASSERT_TRUE(zarin_test::WriteWholeFile(prefs, RemoteFile({Knob(kFader, 20)})));
+  const std::string song = program_test::WriteQuarterNotes(session.home().File("short.mid"), {60, 62}, {100, 100});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kWindowMenuX, kWindowMenuY, kRemoteItemX, kRemoteItemY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_GT(session.ChangedPixels(before), 2000u) << "the remote control window did not show";
+
+  // Widened to show the parameter column: its size box dragged right.
+  session.x().Drag(kWindowRight - 2, kWindowBottom - 2, kWindowRight + 400, kWindowBottom - 2, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  // A click selects the row; then the button held on its parameter column opens the column's
+  // pop-up, and 74 is chosen by moving there and letting go.
+  session.x().Click(kParameterX, kFirstRowY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth();
+  auto place = [&](const std::vector<uint32_t>& was, const std::vector<uint32_t>& drawn, int* x, int* y) {
+    const DrawnBox box = ChangedBox(was, drawn, width);
+    if (box.right <= box.left) return false;
+    const int margin = std::max(0, (box.bottom - box.top - kNumberRows * kPopUpRowHeight) / 2);
+    const int column = 74 / kNumberRows, row = 74 % kNumberRows;
+    *x = box.left + (box.right - box.left) * (2 * column + 1) / (2 * kNumberColumns);
+    *y = box.top + margin + row * kPopUpRowHeight + kPopUpRowHeight / 2;
+    return true;
+  };
+  ASSERT_TRUE(session.x().PopUpDragTo(kParameterX, kFirstRowY, place)) << "the parameter column's pop-up did not open\n"
+                                                                       << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  session.Key("q", {"Control_L"});
+  if (session.program().Wait(5) < 0) {
+    ASSERT_TRUE(session.WaitUntilSettled());
+    session.Key("d");
+  }
+  ASSERT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+  std::vector<std::vector<uint8_t>> kept = RecordsOf(zarin_test::ReadWholeFile(prefs));
+  ASSERT_EQ(kept.size(), 1u) << session.Errors();
+  EXPECT_EQ(ReadU16BE(&kept[0][4]), 20) << "the action";
+  EXPECT_EQ(ReadU32BE(&kept[0][6]), 74u) << "the controller the knob becomes";
+}
+
+}  // namespace
+}  // namespace acceptance

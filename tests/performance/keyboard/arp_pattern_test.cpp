@@ -245,7 +245,7 @@ TEST_F(ArpPanelEdits, ADraggedIntervalIsAnAbsoluteNoteAndAVelocityStaysInRange) 
   struct Item {
     int32_t row, item;
     bool drag;
-  } const items[] = {{0, 1, true}, {1, 1, true}, {0, 0, false}, {1, 2, false}, {2, 1, false}, {3, 1, false}};
+  } const items[] = {{0, 0, true}, {1, 1, true}, {0, 1, false}, {1, 2, false}, {2, 1, false}, {3, 1, false}};
   for (const Item& i : items) EXPECT_EQ(i.drag, IsArpGridDragItem(i.row, i.item)) << i.row << " " << i.item;
 }
 

@@ -10,6 +10,8 @@
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
 #include "performance/keyboard/arp_presets.h"
+#include "performance/keyboard/arp_step_dialogs.h"
+#include "sequencer/midi/arp_step_runs.h"
 #include "performance/remote/remote_assignments.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -84,6 +86,27 @@ TEST_F(ArpPresets, ARecordWithoutMaskLoadsIntoTheSelectedSlot) {
   ASSERT_EQ(noErr, ReadArpPresetFile(WriteFile(folder_, bytes)));
   EXPECT_EQ(107, StepField(ArpPattern(ArpSlotAt(6), 0), 7, kArpStepTranspose));
   EXPECT_EQ(0, StepField(ArpPattern(gArpSlots[0], 0), 7, kArpStepTranspose));
+}
+
+// A step's run is saved with its slot and built again when the preset is read; a pattern
+// cleared since has no run until then.
+TEST_F(ArpPresets, AStepsRunComesBackWithThePreset) {
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 3);
+  StoreArpStepRun(ArpSlotAt(2), 0, 5, ArpStepRunSettings{3, 3, 2, false, true});
+  ASSERT_TRUE(ArpStepHasRun(2, 0, 5));
+  const ArpStepRun saved = *ArpStepRunAt(2, 0, 5);
+  std::vector<uint8_t> bytes = WriteArpPresetData(nullptr);
+  for (size_t r = 0; r < bytes.size() / kArpSlotBytes; ++r)
+    for (int32_t s = 0; s < kArpMaxSteps; ++s)
+      EXPECT_EQ(0u, ReadU32BE(ArpStep(bytes.data() + r * kArpSlotBytes + kArpSlotHeaderBytes, s) + 16)) << "no link in the file";
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, kArpClearPattern);
+  EXPECT_FALSE(ArpStepHasRun(2, 0, 5)) << "cleared with its step";
+  ASSERT_EQ(noErr, ReadArpPresetFile(WriteFile(folder_, bytes)));
+  ASSERT_TRUE(ArpStepHasRun(2, 0, 5));
+  const ArpStepRun* loaded = ArpStepRunAt(2, 0, 5);
+  ASSERT_EQ(saved.count, loaded->count);
+  EXPECT_EQ(0, std::memcmp(saved.notes, loaded->notes, saved.count));
+  EXPECT_EQ(0, std::memcmp(saved.notes, std::vector<int8_t>{3, 4, 5, 4, 3}.data(), 5)) << "up from 3 semitones, then down";
 }
 
 TEST_F(ArpPresets, DamagedFilesKeepWhatCameBefore) {

@@ -6,11 +6,17 @@
 #include <cstring>
 
 #include "performance/keyboard/arp_patterns.h"
+#include "performance/keyboard/arp_grid.h"
+#include "performance/keyboard/arp_runs.h"
 #include "performance/keyboard/arp_step_dialogs.h"
+#include "performance/scales/scale_presets.h"
+#include "performance/scales/scale_walker.h"
 #include "platform/memory/byte_order.h"
 #include "platform/resources/resource_files.h"
 #include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arp_step_runs.h"
 #include "tests/performance/keyboard/arp_slot_fixture.h"
+#include "tests/performance/scales/scales_fixture.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 #include "song/model/song_context.h"
 #include "toolkit/dialogs/dialog_alerts.h"
@@ -117,6 +123,91 @@ TEST_F(ArpStepDialogRuns, TheFixedNotesRefuseAGateOutOfRangeAndNeedADrumTrack) {
   gCurrentTrack = track;
   EXPECT_EQ(alerts + 2, CountAlertsShown());
   EXPECT_EQ(20, ArpStepField(Step(1), kArpStepGate));
+}
+
+// The step-run editor with the scale presets listed as at start-up: its pop-ups name the
+// presets, OK stores the run's parts, the pattern's scale and the slot's option, and the engine
+// gets the run's notes at once; Cancel changes nothing.
+class StepRunEditorRuns : public ArpStepDialogRuns {
+ protected:
+  void SetUp() override {
+    ArpStepDialogRuns::SetUp();
+    presets_.Open(resources_);
+  }
+  void TearDown() override {
+    presets_.Close();
+    ArpStepDialogRuns::TearDown();
+  }
+  // The item of a preset in a scale pop-up (after its first item).
+  static int32_t ItemOf(const Scale& record, uint32_t id) {
+    for (int32_t i = 0; i + 1 < record.itemCount; ++i)
+      if (record.itemIds[i] == id) return i + 2;
+    return 0;
+  }
+  scales_test::PresetFiles presets_;
+};
+
+constexpr uint32_t kMajorPreset = 1, kPentatonicPreset = 11;
+
+TEST_F(StepRunEditorRuns, OkStoresTheRunAndTheEngineGetsItsNotes) {
+  ASSERT_GT(ItemOf(gScale, kMajorPreset), 0);
+  ASSERT_GT(ItemOf(gScale, kPentatonicPreset), 0);
+  RunWithSteps({Set(13, ItemOf(gScale, kMajorPreset)), Type(5, 3), Type(10, 2), Set(8, 0), Set(9, 1),
+                Set(7, ItemOf(gScale, kPentatonicPreset)), Set(14, 0), Set(15, 1), Press(kOk)},
+               [&] { EXPECT_TRUE(RunArpStepRunDialog(slot_, 0, 2)); });
+  EXPECT_EQ(3, Step(2)[kArpStepUpLength]);
+  EXPECT_EQ(2, Step(2)[kArpStepDownLength]);
+  EXPECT_EQ(kArpRunSecondDown, Step(2)[kArpStepFlags]);
+  EXPECT_EQ(kPentatonicPreset, Step(2)[kArpStepUpScale]);
+  EXPECT_EQ(0, Step(2)[kArpStepDownScale]) << "the second part keeps the pattern's scale";
+  EXPECT_EQ(kMajorPreset, ArpPatternScalePreset(pattern_));
+  EXPECT_EQ(kArpRunsRestartWithChord, slot_[kArpSlotOptionByte] & kArpRunsRestartWithChord);
+  // Up the pentatonic scale from the root, then down the pattern's major scale.
+  const ArpStepRun* run = ArpStepRunAt(0, 0, 2);
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(5, run->count);
+  const int8_t notes[] = {0, 2, 4, 2, 0};
+  for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(notes[k], run->notes[k]) << "note " << k;
+  EXPECT_EQ(7, gArpStates[0].patternScaleSize[0]) << "the major scale handed to the engine";
+  EXPECT_FALSE(ArpStepHasRun(0, 0, 1)) << "another step";
+  // The interval row now lists the major scale's degrees: 29 of them and its two items.
+  EXPECT_EQ(7, ArpGridScaleSize(pattern_));
+  EXPECT_EQ(29, ArpGridValueItems(0, ArpGridScaleSize(pattern_)));
+  EXPECT_EQ(-14, ArpGridItemValue(0, 0, 7));
+}
+
+// Chords chosen for the first part: its pop-up lists the chord presets, and the one chosen
+// there is stored as a chord preset.
+TEST_F(StepRunEditorRuns, TheFirstPartsScaleComesFromTheChordsWhenAskedFor) {
+  ASSERT_GT(gChordScale.itemCount, 2);
+  const uint32_t chord = gChordScale.itemIds[1];
+  RunWithSteps({Press(17), Set(7, ItemOf(gChordScale, chord)), Type(5, 3), Press(kOk)},
+               [&] { EXPECT_TRUE(RunArpStepRunDialog(slot_, 0, 6)); });
+  EXPECT_EQ(kArpRunUpChord, Step(6)[kArpStepFlags] & (kArpRunUpChord | kArpRunDownChord));
+  EXPECT_EQ(chord, Step(6)[kArpStepUpScale]);
+  ASSERT_TRUE(ArpStepHasRun(0, 0, 6));
+  uint8_t block[kPresetBlockSize];
+  ReadScalePresetBlock(&gChordScale, chord, block);
+  EXPECT_EQ(0, std::memcmp(block, ArpStepRunAt(0, 0, 6)->upScale, kArpScaleBytes)) << "the chord's steps";
+}
+
+TEST_F(StepRunEditorRuns, ChordPresetsWalkTheChordAndCancelKeepsTheStep) {
+  StoreArpStepRun(slot_, 0, 0, ArpStepRunSettings{2, 4, 0, false, false, true, false, 3, 0, kMajorPreset, false});
+  // A chord preset walks its tones: from the major scale's third, up the chord.
+  ASSERT_TRUE(ArpStepHasRun(0, 0, 0));
+  EXPECT_EQ(2, ArpStepField(Step(0), kArpStepTranspose)) << "the start is the step's interval";
+  uint8_t before[kArpStepBytes];
+  std::memcpy(before, Step(0), kArpStepBytes);
+  RunWithSteps({Type(5, 9), Set(4, 1), Press(kCancel)}, [&] { EXPECT_FALSE(RunArpStepRunDialog(slot_, 0, 0)); });
+  EXPECT_EQ(0, std::memcmp(before, Step(0), kArpStepBytes));
+  // Rotating the steps takes the run along.
+  EnsureArpPatterns(slot_, 0);
+  HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, kArpRotateForward);
+  EXPECT_FALSE(ArpStepHasRun(0, 0, 0));
+  EXPECT_TRUE(ArpStepHasRun(0, 0, 1));
+  // An empty run (fewer than two notes) is none.
+  StoreArpStepRun(slot_, 0, 1, ArpStepRunSettings{0, 1, 0});
+  EXPECT_FALSE(ArpStepHasRun(0, 0, 1));
 }
 
 }  // namespace

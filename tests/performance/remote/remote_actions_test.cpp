@@ -9,6 +9,9 @@
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_matching.h"
 #include "platform/memory/byte_order.h"
+#include "plugins/host/plugin_host_hooks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/host/plugin_programs.h"
 #include "sequencer/transport/transport_requests.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -156,6 +159,59 @@ TEST_F(RemoteActions, TheLearnedMessageBecomesANewRecord) {
 
 namespace remote_test {
 namespace {
+
+// A plug-in of four programs that keeps the one it was given.
+struct ProgramsProbe {
+  AEffect effect{};
+  int32_t program = 0;
+  static intptr_t Dispatch(AEffect* e, int32_t opcode, int32_t, intptr_t value, void*, float) {
+    auto* probe = reinterpret_cast<ProgramsProbe*>(e);
+    if (opcode == kEffSetProgram) probe->program = int32_t(value);
+    return opcode == kEffGetProgram ? probe->program : 0;
+  }
+};
+
+// A program change the plug-in host took itself (the plug-in's MIDI filter gives program
+// changes to the host) selects the plug-in's program on the main thread; a program the plug-in
+// lacks, or a plug-in that is gone, changes nothing.
+TEST(RemoteHostPrograms, TheHostsProgramChangeSelectsThePluginsProgram) {
+  ProgramsProbe probe;
+  probe.effect.dispatcher = &ProgramsProbe::Dispatch;
+  probe.effect.numPrograms = 4;
+  PluginInstance* p = NewPluginInstanceRecord();
+  ASSERT_NE(p, nullptr);
+  p->effect = &probe.effect;
+  p->programCount = 4;
+  struct Case {
+    uint32_t plugin, program;
+    int32_t now;
+  } cases[] = {{p->id, 3, 3}, {p->id, 1, 1}, {p->id, 4, 1}, {p->id, 1u << 7 | 2, 1}, {p->id + 1000, 2, 1}, {p->id, 0, 0}};
+  for (const Case& c : cases) {
+    RunRemoteAction(RingMessage{1, kRemoteActionStatus, kHostProgramAction, 0, 0, c.plugin, c.program});
+    EXPECT_EQ(c.now, GetCurrentProgram(p)) << "program " << c.program;
+  }
+  p->effect = nullptr;
+  FreePluginInstanceRecord(p);
+}
+
+// An instance that closes is forgotten by every record of the three lists that names it, and
+// only by those.
+TEST(RemoteHostPrograms, AClosingInstanceIsForgottenByTheRecordsThatNameIt) {
+  InstallRemoteActions();
+  ASSERT_NE(gPluginHostHooks.forgetPluginInstance, nullptr) << "the host's hook is not installed";
+  const uint32_t named[3][2] = {{77, 78}, {78, 77}, {0, 77}};
+  for (int32_t list = 0; list < kRemoteListCount; ++list) {
+    std::vector<uint8_t> records = MakeRecords({{0xB0, 1, 0xFF, 0, 23}, {0xB0, 2, 0xFF, 0, 23}});
+    ASSERT_EQ(0, ReplaceRemoteList(list, records.data(), 2));
+    for (int32_t i = 0; i < 2; ++i) WriteU32BE(GetRemoteRecord(list, i) + kRemoteInstance, named[list][i]);
+  }
+  gPluginHostHooks.forgetPluginInstance(77);
+  for (int32_t list = 0; list < kRemoteListCount; ++list)
+    for (int32_t i = 0; i < 2; ++i)
+      EXPECT_EQ(named[list][i] == 77 ? 0u : named[list][i], ReadU32BE(GetRemoteRecord(list, i) + kRemoteInstance))
+          << "list " << list << " record " << i;
+  DisposeRemoteLists();
+}
 
 TEST(RemoteJog, StepsGrowWithTheDistanceFromTheMiddle) {
   struct Case {

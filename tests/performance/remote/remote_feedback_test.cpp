@@ -98,13 +98,19 @@ TEST_F(RemoteFeedback, ARecordFindsItsSourceAgainByName) {
   std::vector<uint8_t> r = MakeRecord(spec);
   r[kRemoteDeviceName] = 9;
   std::memcpy(&r[kRemoteDeviceName + 1], "Fader box", 9);
-  Use({r});
+  std::vector<uint8_t> parameter = MakeRecord({0xB0, 2, 0xFF, 0, 23});
+  Use({r, parameter});
   RunRemoteIdle();
   EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteGlobalList, 0) + kRemoteSource), 0x7FFF1234u);
+  // The plug-in parameter record's instance link, forgotten with the set-up's change.
+  WriteU32BE(GetRemoteRecord(kRemoteGlobalList, 1) + kRemoteInstance, 55);
+  RunRemoteIdle();
+  EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteGlobalList, 1) + kRemoteInstance), 55u) << "nothing changed yet";
   MIDIEndpointRef box = 0;
   ASSERT_EQ(noErr, MIDISourceCreate(gMidiDriver.client, CFSTR("Fader box"), &box));
   RunRemoteIdle();
   EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteGlobalList, 0) + kRemoteSource), GetEndpointUniqueID(box));
+  EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteGlobalList, 1) + kRemoteInstance), 0u) << "the set-up changed";
   MIDIEndpointDispose(box);
 }
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "editors/key_command_hooks.h"
+#include "editors/note_entry/note_values.h"
 #include "editors/tracklist/track_list_hooks.h"
 #include "editors/transport_keys.h"
+#include "media/jukebox/jukebox_player.h"
 #include "mixer/outputs/instrument_values.h"
 #include "performance/keyboard/arp_panel.h"
 #include "performance/remote/remote_actions.h"
@@ -42,7 +44,9 @@
 #include "song/model/window_redraw.h"
 #include "tests/editors/pane_fixture.h"
 #include "tests/performance/remote/remote_fixture.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
 
 namespace remote_test {
 namespace {
@@ -196,6 +200,96 @@ TEST_F(RemoteToolActions, TransportOptionsFlipAndTheirLampFollows) {
   gClockOptionByte = saved;
 }
 
+// The parameter column offers each action's numbers and stores the chosen one where the
+// action reads it; a track chosen there is the track the action switches.
+TEST_F(RemoteToolActions, TheParameterColumnStoresWhatTheActionReads) {
+  struct Case {
+    uint16_t action;
+    int32_t first, last, chosen;
+    uint32_t parameter;  // the u32 at 6 afterwards
+    uint8_t switchByte;  // byte 12
+    const char* text;    // the column's text, when it is a number
+  } cases[] = {
+      {6, 1, 16, 3, 2, 0, "3"},          {19, 1, 128, 40, 39, 0, "40"},      {20, 0, 127, 74, 74, 0, "74"},
+      {24, 0, 127, 62, 62, 0, "D3"},     {31, 1, 48, 3, 2u << 16, 0, "3"},    {55, 1, 48, 48, 47u << 16, 0, "48"},
+      {53, 1, 16, 5, 0, 4, "5"},         {81, 1, 9, 9, 8, 0, nullptr},       {81, 1, 9, 2, 1, 0, "Arp 2"},
+      {66, 1, 2, 2, 1, 0, nullptr},      {67, 0, 127, 70, 70, 0, "70"},      {81, 1, 9, 40, 8, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> r = MakeRecord({0xB0, 1, 0xFF, 0, c.action});
+    RemoteParameterChoice choice;
+    ASSERT_TRUE(GetRemoteParameterChoice(r.data(), &choice)) << "action " << c.action;
+    EXPECT_EQ(c.first, choice.first) << "action " << c.action;
+    EXPECT_EQ(c.last, choice.last) << "action " << c.action;
+    StoreRemoteParameterChoice(r.data(), c.chosen);
+    EXPECT_EQ(c.parameter, ReadU32BE(&r[kRemoteParameter])) << "action " << c.action;
+    EXPECT_EQ(c.switchByte, r[kRemoteOutValue]) << "action " << c.action;
+    ASSERT_TRUE(GetRemoteParameterChoice(r.data(), &choice));
+    EXPECT_EQ(std::clamp(c.chosen, c.first, c.last), choice.current) << "action " << c.action << ": shown again";
+    if (c.text) EXPECT_EQ(c.text, RemoteParameterText(r.data())) << "action " << c.action;
+  }
+  RemoteParameterChoice none;
+  EXPECT_FALSE(GetRemoteParameterChoice(MakeRecord({0xB0, 1, 0xFF, 0, 0}).data(), &none)) << "Play has no parameter";
+
+  // Track 3 chosen for a mute switch: the knob switches track 2's flag, not the current one's.
+  std::vector<uint8_t> mute = MakeRecord({0xB0, kKnob, 0xFF, 0, 31});
+  StoreRemoteParameterChoice(mute.data(), 3);
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, mute.data(), 1));
+  Track(0);
+  uint8_t before = Track(2)[kTrackFlags];
+  Track(0);
+  processor_->current = RingMessage{100, 0xB0, kKnob, 127, 0, 0, 0};
+  ASSERT_EQ(0, HandleRemoteMidiMessage(processor_));
+  RingMessage m;
+  while (PopMidiInputRing(processor_, &m))
+    if (m.status == kRemoteActionStatus) RunRemoteAction(m);
+  EXPECT_NE(before, Track(2)[kTrackFlags]) << "the chosen track's switch";
+}
+
+// Actions 13 and 14 flip the triplet and the dotted note value of the editors; the lamp of
+// event 12 follows the triplet, those of 19 and 20 the jukebox's repeat and list file options.
+TEST_F(RemoteToolActions, NoteValueTupletsFlipAndTheLampsFollowTheirOptions) {
+  NoteValueState savedValues = gNoteValueState;
+  int16_t savedMode = gCurrentViewMode;
+  uint16_t savedPrefs = gDrawPrefs;
+  gCurrentViewMode = 0;
+  gNoteValueState.noteMask = 0x04;  // a quarter
+  std::vector<uint8_t> lamp(kRemoteRecordSize, 0);
+  lamp[kRemoteStatus] = 0x51;
+  auto lit = [&](uint8_t event) {
+    lamp[kRemoteData1] = event;
+    return ReadRemoteEventState(lamp.data());
+  };
+  struct Step {
+    uint16_t action;
+    uint32_t tuplets;  // the note value's tuplet bits after it
+    int32_t tripletLamp;
+  } steps[] = {{13, kTripletBit, 1}, {14, kDottedBit, 0}, {14, 0, 0}, {13, kTripletBit, 1}, {13, 0, 0}};
+  for (const Step& step : steps) {
+    Turn(step.action, 127);
+    EXPECT_EQ(gNoteValueState.noteMask & kTupletBits, step.tuplets) << "after action " << step.action;
+    EXPECT_EQ(gNoteValueState.noteMask & kNoteLengthBits, 0x04u) << "the length itself changed";
+    EXPECT_EQ(lit(kRemoteEventTriplet), step.tripletLamp) << "after action " << step.action;
+  }
+  EXPECT_EQ(gNoteValueState.noteValue, NoteValueOfMask(0x04));
+  // Outside the views with a note value the actions change nothing.
+  gCurrentViewMode = kSpecialViewMode;
+  Turn(13, 127);
+  EXPECT_EQ(gNoteValueState.noteMask & kTupletBits, 0u);
+  struct Lamp {
+    uint16_t prefs;
+    int32_t repeat, listFile;
+  } lamps[] = {{0, 0, 0}, {kJukeboxRepeat, 1, 0}, {kJukeboxListFileShown, 0, 1}, {0xFFFF, 1, 1}};
+  for (const Lamp& l : lamps) {
+    gDrawPrefs = l.prefs;
+    EXPECT_EQ(lit(kRemoteEventJukeboxRepeat), l.repeat) << std::hex << l.prefs;
+    EXPECT_EQ(lit(kRemoteEventJukeboxListFile), l.listFile) << std::hex << l.prefs;
+  }
+  gDrawPrefs = savedPrefs;
+  gCurrentViewMode = savedMode;
+  gNoteValueState = savedValues;
+}
+
 TEST_F(RemoteToolActions, TimeSelectionsRunBetweenTheSongPositionAndTheLocators) {
   LocatePoint savedStart = gCycleStartPoint, savedStop = gCycleStopPoint;
   gCycleStartPoint.tick = 480;
@@ -281,7 +375,13 @@ TEST_F(RemoteToolActions, InstrumentAndAuxBusAreNamedByTheirNames) {
   ASSERT_EQ(noErr, SetAuxBusCount(2, 0, 0, true));
   const unsigned char piano[] = "\005Piano";
   BuildInstrumentName(GetInstrumentRecord(1), piano);
-  std::vector<uint8_t> level = MakeRecord({0xB0, 1, 0xFF, 0, 17, 1u << 16 | 0x7F00});
+  std::vector<uint8_t> level = MakeRecord({0xB0, 1, 0xFF, 0, 17, 0});
+  // The parameter column offers the three instruments; the second chosen.
+  RemoteParameterChoice instruments;
+  ASSERT_TRUE(GetRemoteParameterChoice(level.data(), &instruments));
+  EXPECT_EQ(3, instruments.last);
+  StoreRemoteParameterChoice(level.data(), 2);
+  EXPECT_EQ(ReadU32BE(&level[kRemoteParameter]), 1u << 16 | 0x7F00);
   EXPECT_EQ(RemoteParameterText(level.data()), "Piano-2");
 
   RecordSpec aux{0xB0, 4, 0xFF, 0, 72};

@@ -618,10 +618,10 @@ TEST_F(MidiDelivery, EachPlugInGetsWhatItsMasksLetThrough) {
   EXPECT_EQ(hostPrograms.got, (Bytes{{0x90, 60, 100}, {0x91, 62, 100}, {0xB0, 0, 1}, {0xB0, 32, 2}, {0x80, 60, 0}}));
   RingMessage m;
   ASSERT_TRUE(PopMidiInputRing(processor, &m));
-  EXPECT_EQ(m.status, 0xFF);
-  EXPECT_EQ(m.data1, 0xFD);
+  EXPECT_EQ(m.status, kRemoteActionStatus);
+  EXPECT_EQ(m.data1, kHostProgramAction);
   EXPECT_EQ(m.spare2, 0x4105u);
-  EXPECT_EQ(m.sourceId, noNotes.p->id) << "the chain, by its first plug-in";
+  EXPECT_EQ(m.sourceId, hostPrograms.p->id) << "the plug-in that takes its program changes from the host";
   DisposeDefaultInputProcessor();
   for (Receiver* r : receivers) DisposeProbe(r->p, r->probe);
   receivers.clear();

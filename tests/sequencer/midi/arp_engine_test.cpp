@@ -14,6 +14,7 @@
 #include "sequencer/midi/arp_input.h"
 #include "sequencer/midi/arp_note_choice.h"
 #include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arp_step_runs.h"
 #include "sequencer/midi/arp_step_timing.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "song/instruments/driver_procs.h"
@@ -377,6 +378,109 @@ TEST(ArpTiming, PositionOfATickInAChainOfPatterns) {
     EXPECT_EQ(c.step, step) << c.offset;
     EXPECT_EQ(c.ticks, ticks) << c.offset;
   }
+}
+
+constexpr uint8_t kMajor[kArpScaleBytes] = {7, 2, 2, 1, 2, 2, 2, 1};
+constexpr uint8_t kPentatonic[kArpScaleBytes] = {5, 2, 2, 3, 2, 3};
+constexpr uint8_t kTriad[kArpScaleBytes] = {3, 4, 3, 5};
+
+// A pattern's own scale counts its intervals in scale steps from the key's tonic; a step with a
+// run plays the run's next note at each of its turns, whatever its interval says.
+TEST_F(ArpEngineTest, PatternScalesAndStepRunsMoveTheStepsNotes) {
+  struct RunShape {
+    int32_t start, up, down;
+    uint8_t flags;
+    const uint8_t* upScale;
+    const uint8_t* downScale;
+  };
+  struct Case {
+    const char* name;
+    const uint8_t* patternScale;
+    int16_t interval;
+    bool hasRun;
+    RunShape run;
+    std::vector<uint8_t> keys;  // the notes of the step's first turns, one a step
+  } cases[] = {
+      {"major: 2 steps up", kMajor, 2, false, {}, {64, 64}},
+      {"major: 7 steps is the octave", kMajor, 7, false, {}, {72}},
+      {"major: one step down", kMajor, -1, false, {}, {59}},
+      {"pentatonic: 3 steps", kPentatonic, 3, false, {}, {67}},
+      {"no scale: semitones", nullptr, 3, false, {}, {63}},
+      {"run up the major scale and down again", kMajor, 5, true, {0, 4, 3, kArpRunSecondDown, kMajor, kMajor},
+       {60, 62, 64, 65, 64, 62, 60, 60, 62}},
+      {"run from the third in the triad", kMajor, 0, true, {2, 3, 0, 0, kTriad, kTriad}, {64, 67, 72, 64}},
+      {"run down a pentatonic from the fifth", nullptr, 0, true, {7, 3, 1, kArpRunFirstDown, kPentatonic, kMajor},
+       {67, 64, 62, 64, 67}},
+  };
+  Hold({60});
+  for (const Case& c : cases) {
+    StepShape step{c.interval, 0, 0, 0};
+    WritePattern(slot, 0, {96, 0, 0, 0, 2, 0, {step}});
+    SetArpPatternScale(0, 0, c.patternScale);
+    ClearArpStepRuns(0);
+    if (c.hasRun) {
+      ArpStepRun* run = ArpStepRunAt(0, 0, 0);
+      std::copy(c.run.upScale, c.run.upScale + kArpScaleBytes, run->upScale);
+      std::copy(c.run.downScale, c.run.downScale + kArpScaleBytes, run->downScale);
+      BuildArpRunNotes(run, c.patternScale, c.run.start, c.run.up, c.run.down, c.run.flags);
+    }
+    gTransportClock.songTick = 0;
+    Run(uint32_t(96 * (c.keys.size() - 1) + 2));
+    std::vector<uint8_t> keys;
+    for (const auto& on : Ons()) keys.push_back(on.second);
+    EXPECT_EQ(c.keys, keys) << c.name;
+  }
+  SetArpPatternScale(0, 0, nullptr);
+  ClearArpStepRuns(0);
+}
+
+// A new chord starts every run again when the slot asks for it; otherwise the runs go on.
+TEST_F(ArpEngineTest, RunsStartAgainWithANewChordOnlyWhenTheSlotAsks) {
+  for (bool restart : {false, true}) {
+    WritePattern(slot, 0, {96, 0, 0, 0, 2, 0, {StepShape{}}});
+    slot[kArpSlotOptionByte] = restart ? kArpRunsRestartWithChord : 0;
+    ClearArpStepRuns(0);
+    ArpStepRun* run = ArpStepRunAt(0, 0, 0);
+    BuildArpRunNotes(run, nullptr, 0, 4, 0, 0);  // 0, 1, 2, 3 semitones up
+    Hold({60});
+    gTransportClock.songTick = 0;
+    Run(98);
+    Release(60);
+    for (int i = 0; i < 20; ++i) IdleClockFire();
+    Hold({60});
+    for (int i = 0; i < 3; ++i) IdleClockFire();
+    std::vector<uint8_t> keys;
+    for (const auto& on : Ons()) keys.push_back(on.second);
+    EXPECT_EQ((std::vector<uint8_t>{60, 61, uint8_t(restart ? 60 : 62)}), keys) << (restart ? "restarting" : "going on");
+    Release(60);
+    for (int i = 0; i < 20; ++i) IdleClockFire();
+  }
+  slot[kArpSlotOptionByte] = 0;
+  ClearArpStepRuns(0);
+}
+
+TEST(ArpStepRuns, ScaleStepsAndNeighboursOfNotesOnAndOffTheScale) {
+  struct Case {
+    const uint8_t* scale;
+    int32_t note, direction, neighbour;
+  } cases[] = {
+      {kMajor, 0, 1, 2},   {kMajor, 4, 1, 5},   {kMajor, 11, 1, 12}, {kMajor, 0, -1, -1},
+      {kMajor, 1, 1, 2},   {kMajor, 1, -1, 0},  {kMajor, -1, -1, -3}, {kTriad, 4, 1, 7},
+      {kTriad, 7, 1, 12},  {kTriad, 5, -1, 4},  {nullptr, 5, 1, 6},  {nullptr, -12, -1, -13},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.neighbour, ArpScaleNeighbour(c.scale, c.note, c.direction)) << c.note << " by " << c.direction;
+  EXPECT_EQ(ArpScaleIndexSemitones(kMajor, 9), 16);
+  EXPECT_EQ(ArpScaleIndexSemitones(kMajor, -1), -1);
+  EXPECT_EQ(ArpScaleIndexSemitones(kPentatonic, -6), -15);
+  // One note is no run; the two parts are held to 24 notes each.
+  ArpStepRun run;
+  BuildArpRunNotes(&run, nullptr, 0, 1, 0, 0);
+  EXPECT_EQ(run.count, 0);
+  BuildArpRunNotes(&run, nullptr, 0, 40, 40, kArpRunSecondDown);
+  EXPECT_EQ(run.count, 2 * kArpMaxRunPart);
+  EXPECT_EQ(run.notes[23], 23);
+  EXPECT_EQ(run.notes[47], -1);
 }
 
 TEST(ArpScale, TheBuiltInTableAndTheChordScale) {
