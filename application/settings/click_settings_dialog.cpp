@@ -147,6 +147,7 @@ OSStatus Confirm(TransformDialog* d) {
   if (!gDialogInputValid) return noErr;  // refused: the dialog stays up, nothing applied
   const bool wasPlugin = IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId);
   ClickSettingsFromFields(gEdited, &gClickSettings);
+  ResetClickPluginProgram();
   // The click moved to or from its plug-in: the next start prepares its channel afresh.
   if (wasPlugin != IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId)) ResetPlaybackState(1);
   if (OSErr err = SaveClickSettings(); err != noErr) ReportError(err);
