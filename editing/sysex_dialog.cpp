@@ -45,6 +45,11 @@ const uint8_t* EventAt(int32_t offset) {
   return e;
 }
 
+// The data bytes an event found by EventAt holds: its count, within its record.
+uint32_t StoredDataCount(const uint8_t* event) {
+  return std::min(ReadU32BE(event + kDataEventCount), GetSeqEventLength(event) - uint32_t(kDataEventOverhead));
+}
+
 // The text item's whole text (its control holds up to 32767 characters, more than a
 // Pascal string).
 std::string GetTextItem() {
@@ -84,13 +89,18 @@ void FillFields(const uint8_t* event, bool* editable) {
   SetTextItemFromShared();
   SetDialogItemNumber(int32_t(std::min<uint32_t>(count, INT32_MAX - 1)) + 1, kCountItem);
   // The preset import is offered for a block of arpeggiator presets.
-  const uint32_t room = GetSeqEventLength(event) - uint32_t(kDataEventOverhead);  // EventAt checked the length
-  if (!IsArpPresetBlock(event + kDataEventData, std::min(ReadU32BE(event + kDataEventCount), room)))
+  if (!IsArpPresetBlock(event + kDataEventData, StoredDataCount(event)))
     HideDialogItem(gCurrentDialog, int16_t(kImportItem + gDialogIdBase));
 }
 
-// The presets of the message as its text reads now; a text that is not a message is reported.
-void ImportPresetsFromText() {
+// The presets of the message as its text reads now (a text that is not a message is
+// reported), or of the event's own bytes when the message is too long to show as text.
+void ImportPresets(int32_t offset, bool editable) {
+  if (!editable) {
+    const uint8_t* event = EventAt(offset);
+    if (event) ImportArpPresets(event + kDataEventData, StoredDataCount(event));
+    return;
+  }
   std::vector<uint8_t> message;
   const std::string text = GetTextItem();
   if (ParseSysExText(text.data(), text.size(), &message) != noErr || message.size() < 2) {
@@ -158,7 +168,7 @@ bool RunSysExDialog(int32_t offset) {
     if (item == kOkItem && (changed = ApplyFields(offset, at, editable))) break;
     if (item == kCancelItem || item == 0) break;
     if (item == kNameItem) CheckNameLength();
-    if (item == kImportItem) ImportPresetsFromText();
+    if (item == kImportItem) ImportPresets(offset, editable);
     if (item >= kBarItem && item <= kBarItem + 2) gDialogFocusItem = uint32_t(item);
     StepItemsPosition(item < 0 ? kArrowsItem : item, kArrowsItem, kBarItem);  // below 0: wheel steps
   }

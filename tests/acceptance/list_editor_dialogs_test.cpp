@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -196,6 +197,25 @@ class EditingDialogs : public ::testing::Test {
     });
     return saved;
   }
+  // The event list opened and its first row's data cell clicked: the system-exclusive editor
+  // up, and where its Import button lies (14..230 across and 186..206 down in the editor's
+  // 514 x 220 content). The editor is the leftmost change on the screen (the event list lies
+  // to its right); its frame's bottom is the last changed row of a column just inside its left.
+  void OpenSysExEditor(int* importX, int* importY) {
+    ASSERT_TRUE(OpenFromMenu(kWindowX, kEventListX, kEventListY)) << "no event list\n" << session.Errors();
+    const std::vector<uint32_t> before = session.Screen();
+    session.x().Click(kDataCellX, kFirstRowY);
+    ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no system-exclusive editor\n" << session.Errors();
+    const std::vector<uint32_t> up = session.Screen();
+    const int width = session.x().windowWidth();
+    const Box changed = ChangedBox(before, up, width);
+    int bottom = -1;
+    for (int y = 0; y < int(up.size()) / width; ++y)
+      if (up[size_t(y * width + changed.left + 5)] != before[size_t(y * width + changed.left + 5)]) bottom = y;
+    ASSERT_GT(bottom, 220) << "the editor's frame was not found";
+    *importX = changed.left + 1 + 122;
+    *importY = bottom - 2 - 220 + 196;
+  }
   UserSession session;
 };
 
@@ -237,21 +257,8 @@ TEST_F(EditingDialogs, TheSysExEditorImportsTheArpeggiatorPresetsOfABlock) {
   const Bytes block = arp_test::Block({Record("Odd Walk", 0x01, 5, 0x74, {{-7, 101, 128, 7, 0x005}, {12, 33, 99, -1, 0x007}}),
                                        Record("", 0, 0, 1), Record("Long Chain", 0x12, 40, 2), Record("Twelve", 0x03, 20, 5)});
   ASSERT_NO_FATAL_FAILURE(Start(WritePresetBlockSong(session.home().File("presets.mid"), block)));
-  ASSERT_TRUE(OpenFromMenu(kWindowX, kEventListX, kEventListY)) << "no event list\n" << session.Errors();
-  std::vector<uint32_t> before = session.Screen();
-  session.x().Click(kDataCellX, kFirstRowY);
-  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no system-exclusive editor\n" << session.Errors();
-  // The Import button: 14..230 across and 186..206 down in the editor's 514 x 220 content. The
-  // editor is the leftmost change on the screen (the event list lies to its right); its
-  // frame's bottom is the last changed row of a column just inside its left edge.
-  const std::vector<uint32_t> up = session.Screen();
-  const int width = session.x().windowWidth();
-  const Box changed = ChangedBox(before, up, width);
-  int bottom = -1;
-  for (int y = 0; y < int(up.size()) / width; ++y)
-    if (up[size_t(y * width + changed.left + 5)] != before[size_t(y * width + changed.left + 5)]) bottom = y;
-  ASSERT_GT(bottom, 220) << "the editor's frame was not found";
-  const int importX = changed.left + 1 + 122, importY = bottom - 2 - 220 + 196;
+  int importX = 0, importY = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenSysExEditor(&importX, &importY));
   auto presetFiles = [&] {
     std::vector<std::string> names;
     for (const char* name : {"Odd Walk", "Long Chain.MRT", "Twelve.MRT"})
@@ -268,7 +275,7 @@ TEST_F(EditingDialogs, TheSysExEditorImportsTheArpeggiatorPresetsOfABlock) {
   EXPECT_TRUE(presetFiles().empty()) << "a block without presets wrote a file";
   ASSERT_TRUE(KeyAndSettle("Escape"));  // Cancel: the event keeps its block
 
-  before = session.Screen();
+  std::vector<uint32_t> before = session.Screen();
   session.x().Click(kDataCellX, kFirstRowY);
   ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no system-exclusive editor the second time";
   before = session.Screen();
@@ -302,6 +309,41 @@ TEST_F(EditingDialogs, TheSysExEditorImportsTheArpeggiatorPresetsOfABlock) {
     EXPECT_EQ(e.firstTranspose, ArpStepField(ArpStep(pattern, 0), kArpStepTranspose));
     EXPECT_EQ(e.firstLength, ArpStepField(ArpStep(pattern, 0), kArpStepLengthCode));
   }
+}
+
+// A block of presets too long to be shown as text (36 records, over 13000 bytes) is imported
+// from the event's own bytes: every preset becomes a file.
+TEST_F(EditingDialogs, TheSysExEditorImportsABlockTooLongForText) {
+  std::vector<std::vector<uint8_t>> records;
+  for (int k = 0; k < 36; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Many %02d", k);
+    records.push_back(arp_test::Record(name, uint8_t(k & 3), uint8_t(1 + k), uint8_t(k)));
+  }
+  const Bytes block = arp_test::Block(records);
+  ASSERT_GT(block.size(), 10922u) << "the block must be too long for text";
+  ASSERT_NO_FATAL_FAILURE(Start(WritePresetBlockSong(session.home().File("many.mid"), block)));
+  int importX = 0, importY = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenSysExEditor(&importX, &importY));
+  const std::vector<uint32_t> before = session.Screen();
+  session.x().Click(importX, importY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no save dialog\n" << session.Errors();
+  session.Key("Return");
+  auto written = [&] {
+    int n = FindBelow(session.home().path(), "Many 00").empty() ? 0 : 1;
+    for (int k = 1; k < 36; ++k) {
+      char name[24];
+      std::snprintf(name, sizeof name, "Many %02d.MRT", k);
+      n += FindBelow(session.home().path(), name).empty() ? 0 : 1;
+    }
+    return n;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return written() == 36; })) << "presets written: " << written() << "\n" << session.Errors();
+  const std::string last = zarin_test::ReadWholeFile(FindBelow(session.home().path(), "Many 35.MRT"));
+  std::vector<ArpPresetRecord> read;
+  ASSERT_TRUE(ReadArpPresetData(reinterpret_cast<const uint8_t*>(last.data()), last.size(), &read));
+  ASSERT_EQ(1u, read.size());
+  EXPECT_EQ(3u, ReadU32BE(read[0].image.data() + kArpPatternCount)) << "36 steps: three linked patterns";
 }
 
 // A controller the user named shows by its name in the event list; a press on the name opens
