@@ -253,6 +253,7 @@ int32_t OpenClickSettingsWindow() {
     ClickFieldsFromSettings(gClickSettings, &v);
     gClickDialogWindow = d.base.window;
     GetClickPluginState(&gSavedClickPlugin);
+    SetClickDeviceSong(1);  // the click's plug-in device belongs to the current song while the dialog is up
     InstallOutputView(d.base.window);
     ShowFields(&d, v);
     InstallTransformArrows(&d, kArrows, StepClickField);
@@ -260,6 +261,7 @@ int32_t OpenClickSettingsWindow() {
     result = RunNibDialogModal(&d.base, kBarFields + 1, ClickNoteInputIdle) == 1 ? 1 : 0;
   }
   if (d.base.window) DisposeOutputPopupMenu(d.base.window, kOutputPopup);
+  if (err == noErr) SetClickDeviceSong(0);
   gClickDialogWindow = nullptr;
   gSavedClickPlugin = ClickPluginState();
   DisposeNibDialog(&d.base);
