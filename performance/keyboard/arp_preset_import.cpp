@@ -110,7 +110,7 @@ OSErr WriteFurtherPresets(const std::vector<ArpImportedPreset>& presets, const s
   BeginProgress(kProgressWorking, int32_t(presets.size()) - 1);
   OSErr err = noErr;
   for (size_t i = 1; i < presets.size() && err == noErr; ++i) {
-    FSSpec file;
+    FSSpec file{};
     const std::string path = FreePath(folder, ArpImportFileName(presets[i].name));
     err = PathToSpec(path, &file);
     if (err == fnfErr) err = WriteArpPresetFile(&file, PresetFileBytes(presets[i].image));
