@@ -6,8 +6,11 @@
 #include "editing/position_fields.h"
 #include "editing/sysex_text.h"
 #include "editing/transforms/event_dialog_fields.h"
+#include "base/error_report.h"
 #include "performance/key_name_fields.h"
+#include "performance/keyboard/arp_preset_import.h"
 #include "platform/controls/control_types.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/system/sys_beep.h"
 #include "song/conductor/conductor_map.h"
@@ -40,6 +43,11 @@ const uint8_t* EventAt(int32_t offset) {
   uint32_t length = SeqEventLengthWithin(e, uint32_t(GetHandleSize(list) - offset));
   if (length < uint32_t(kDataEventOverhead) || SeqEventKind(e) != kKindVariable) return nullptr;
   return e;
+}
+
+// The data bytes an event found by EventAt holds: its count, within its record.
+uint32_t StoredDataCount(const uint8_t* event) {
+  return std::min(ReadU32BE(event + kDataEventCount), GetSeqEventLength(event) - uint32_t(kDataEventOverhead));
 }
 
 // The text item's whole text (its control holds up to 32767 characters, more than a
@@ -80,7 +88,27 @@ void FillFields(const uint8_t* event, bool* editable) {
   *editable = FormatSysExAsHex(event, &count) == 0;
   SetTextItemFromShared();
   SetDialogItemNumber(int32_t(std::min<uint32_t>(count, INT32_MAX - 1)) + 1, kCountItem);
-  HideDialogItem(gCurrentDialog, int16_t(kImportItem + gDialogIdBase));
+  // The preset import is offered for a block of arpeggiator presets.
+  if (!IsArpPresetBlock(event + kDataEventData, StoredDataCount(event)))
+    HideDialogItem(gCurrentDialog, int16_t(kImportItem + gDialogIdBase));
+}
+
+// The presets of the message as its text reads now (a text that is not a message is
+// reported), or of the event's own bytes when the message is too long to show as text.
+void ImportPresets(int32_t offset, bool editable) {
+  if (!editable) {
+    const uint8_t* event = EventAt(offset);
+    if (event) ImportArpPresets(event + kDataEventData, StoredDataCount(event));
+    return;
+  }
+  std::vector<uint8_t> message;
+  const std::string text = GetTextItem();
+  if (ParseSysExText(text.data(), text.size(), &message) != noErr || message.size() < 2) {
+    ReportError(kBadSysExTextMessage);
+    SelectDialogItemAllText(kTextItem);
+    return;
+  }
+  ImportArpPresets(message.data() + 1, message.size() - 1);
 }
 
 // A name longer than an event keeps is cut with a beep as it is typed.
@@ -140,6 +168,7 @@ bool RunSysExDialog(int32_t offset) {
     if (item == kOkItem && (changed = ApplyFields(offset, at, editable))) break;
     if (item == kCancelItem || item == 0) break;
     if (item == kNameItem) CheckNameLength();
+    if (item == kImportItem) ImportPresets(offset, editable);
     if (item >= kBarItem && item <= kBarItem + 2) gDialogFocusItem = uint32_t(item);
     StepItemsPosition(item < 0 ? kArrowsItem : item, kArrowsItem, kBarItem);  // below 0: wheel steps
   }

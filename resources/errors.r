@@ -200,7 +200,7 @@ resource 'STR#' 505 "Application messages" {
   "ReWire reported an error."                                 # 96: ReWire
   "ReWire reported an error."                                 # 97: ReWire
   "ReWire reported an error."                                 # 98: ReWire
-  ""                                                          # 99
+  "The block holds no arpeggiator presets that can be read; nothing was imported."  # 99: preset block without presets
   ""                                                          # 100
   "A track that plays audio cannot hold a song as a sequence."  # 101: a song dropped on an audio track
   "A song cannot be dropped on a track in this song mode."  # 102: a song dropped in song mode 1

@@ -147,6 +147,7 @@ OSStatus Confirm(TransformDialog* d) {
   if (!gDialogInputValid) return noErr;  // refused: the dialog stays up, nothing applied
   const bool wasPlugin = IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId);
   ClickSettingsFromFields(gEdited, &gClickSettings);
+  ResetClickPluginProgram();
   // The click moved to or from its plug-in: the next start prepares its channel afresh.
   if (wasPlugin != IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId)) ResetPlaybackState(1);
   if (OSErr err = SaveClickSettings(); err != noErr) ReportError(err);
@@ -252,6 +253,7 @@ int32_t OpenClickSettingsWindow() {
     ClickFieldsFromSettings(gClickSettings, &v);
     gClickDialogWindow = d.base.window;
     GetClickPluginState(&gSavedClickPlugin);
+    SetClickDeviceSong(1);  // the click's plug-in device belongs to the current song while the dialog is up
     InstallOutputView(d.base.window);
     ShowFields(&d, v);
     InstallTransformArrows(&d, kArrows, StepClickField);
@@ -259,6 +261,7 @@ int32_t OpenClickSettingsWindow() {
     result = RunNibDialogModal(&d.base, kBarFields + 1, ClickNoteInputIdle) == 1 ? 1 : 0;
   }
   if (d.base.window) DisposeOutputPopupMenu(d.base.window, kOutputPopup);
+  if (err == noErr) SetClickDeviceSong(0);
   gClickDialogWindow = nullptr;
   gSavedClickPlugin = ClickPluginState();
   DisposeNibDialog(&d.base);

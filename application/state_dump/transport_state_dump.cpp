@@ -10,6 +10,7 @@
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "plugins/library/click_plugin.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/synth_preload.h"
 #include "platform/quickdraw/ports.h"
@@ -105,4 +106,5 @@ void AppendPlayStateDump(std::string* out) {
   AppendEditorAxis(out);
   *out += Line("selection", {gTimeSelection.start.tick, gTimeSelection.end.tick});
   *out += Line("step", {gStepCounter, gStepChordPending, StepNoteValueTicks()});
+  *out += Line("clickprogram", {GetClickProgramPort(), GetClickProgramBank(), GetClickProgramProgram()});
 }

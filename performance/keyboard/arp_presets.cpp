@@ -131,7 +131,9 @@ void ClearArpRunningState(uint8_t* image) {
 
 std::string gLastPresetFolder;  // the folder last used, until the program quits
 
-OSErr WriteFileBytes(const FSSpec* file, const std::vector<uint8_t>& bytes) {
+}  // namespace
+
+OSErr WriteArpPresetFile(const FSSpec* file, const std::vector<uint8_t>& bytes) {
   FInfo info{};
   bool exists = FSpGetFInfo(file, &info) == noErr;
   FSSpec temp = *file;
@@ -150,8 +152,6 @@ OSErr WriteFileBytes(const FSSpec* file, const std::vector<uint8_t>& bytes) {
   if (err != noErr && exists) FSpDelete(&temp);
   return err;
 }
-
-}  // namespace
 
 int32_t ArpPresetRecordSize(int32_t version) {
   if (version < 6) return 76;
@@ -339,27 +339,35 @@ OSErr ImportArpPresetFile() {
   return err;
 }
 
-OSErr SaveArpPreset() {
-  std::string folder = gLastPresetFolder.empty() ? PreferencesSubfolderPath(kPresetFolderName) : gLastPresetFolder;
-  FSSpec folderSpec, file;
+OSErr RunArpPresetSaveDialog(ConstStr255Param proposedName, FSSpec* file) {
+  std::string folder = ArpPresetFolder();
+  FSSpec folderSpec;
   bool hasFolder = !folder.empty() && PathToSpec(folder, &folderSpec) == noErr;
+  OSType type = kArpPresetFileType;
+  OSErr err = RunNavPutFileDialog(&type, 1, kSaveDialogKind, proposedName, file, hasFolder ? &folderSpec : nullptr, 0, 0, 0,
+                                  nullptr);
+  if (err != noErr) return err;
+  std::string path = SpecToPath(file);
+  if (!path.empty()) gLastPresetFolder = std::filesystem::path(path).parent_path().string();
+  return noErr;
+}
+
+std::string ArpPresetFolder() {
+  return gLastPresetFolder.empty() ? PreferencesSubfolderPath(kPresetFolderName) : gLastPresetFolder;
+}
+
+OSErr SaveArpPreset() {
   const char* name = reinterpret_cast<const char*>(CurrentArpPattern() + kArpPatternName);
   Str255 defaultName = {3, 'A', 'r', 'p'};
   if (size_t n = strnlen(name, kArpPatternNameBytes - 1)) {
     defaultName[0] = uint8_t(n);
     std::memcpy(defaultName + 1, name, n);
   }
-  OSType type = kArpPresetFileType;
-  OSErr err = RunNavPutFileDialog(&type, 1, kSaveDialogKind, defaultName, &file, hasFolder ? &folderSpec : nullptr, 0,
-                                  0, 0, nullptr);
+  FSSpec file;
+  OSErr err = RunArpPresetSaveDialog(defaultName, &file);
   if (err != noErr) return err;
-  if ((err = WriteFileBytes(&file, WriteArpPresetData(nullptr))) != noErr) {
-    ReportFileError(err, file.name, kFileActionSave);
-    return err;
-  }
-  std::string path = SpecToPath(&file);
-  if (!path.empty()) gLastPresetFolder = std::filesystem::path(path).parent_path().string();
-  return noErr;
+  if ((err = WriteArpPresetFile(&file, WriteArpPresetData(nullptr))) != noErr) ReportFileError(err, file.name, kFileActionSave);
+  return err;
 }
 
 int32_t NearestNoteValue(int32_t gap) {

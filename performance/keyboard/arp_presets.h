@@ -41,6 +41,15 @@ std::vector<uint8_t> WriteArpPresetData(const uint8_t* image);
 // held off while it is copied; the slot made when missing. Null on failure.
 uint8_t* LoadArpSlot(const uint8_t* image, int32_t slot);
 
+// Writes a preset file's bytes (type kArpPresetFileType); an existing file is replaced only
+// once the new bytes are whole on disk.
+OSErr WriteArpPresetFile(const FSSpec* file, const std::vector<uint8_t>& bytes);
+// The folder the preset dialogs start in: the one used last, else "Real Time Arp Presets" of
+// the preferences folder.
+std::string ArpPresetFolder();
+// The save dialog for a preset file, proposing name in ArpPresetFolder(); the folder chosen
+// becomes the one used last. The dialog's error (userCanceledErr when cancelled).
+OSErr RunArpPresetSaveDialog(ConstStr255Param proposedName, FSSpec* file);
 // The commands: the save dialog and the file written; the open dialog and the slots loaded.
 OSErr SaveArpPreset();
 OSErr ImportArpPresetFile();

@@ -11,6 +11,7 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
+#include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_programs.h"
 #include "plugins/host/plugin_state.h"
@@ -19,12 +20,22 @@
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
 #include "plugins/library/plugin_table_entries.h"
+#include "platform/memory/byte_order.h"
+#include "sequencer/clock/click_settings.h"
 #include "sequencer/clock/click_track.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/midi_port_table.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
 
+uint8_t gClickProgram[kClickProgramSize];
+
 namespace {
+
+constexpr int32_t kClickProgramPort = 0;
+constexpr int32_t kClickProgramBank = 2;
+constexpr int32_t kClickProgramProgram = 3;
 
 const char kClickBundleName[] = "Clickvox.so";
 
@@ -126,6 +137,8 @@ void GetClickPluginState(ClickPluginState* saved) {
   *saved = ClickPluginState();
   saved->instance = GetClickPluginInstance();
   if (!saved->instance) return;
+  saved->bank = saved->instance->outputBusBytes[2][0];     // the first output's pair
+  saved->program = saved->instance->outputBusBytes[0][0];  // and device, connected or not
   SavePluginSettings(saved->instance, &saved->settings);
   SaveBypassState(saved->instance, &saved->settings);
   char name[64] = {};  // room for any plug-in's program name
@@ -143,4 +156,23 @@ void RestoreClickPluginState(const ClickPluginState& saved) {
   RestoreBypassState(saved.instance, &saved.settings, 1);
   SetProgramName(saved.instance, saved.programName.c_str());
   if (!saved.state.empty()) RestorePluginState(saved.instance, saved.state.data(), int32_t(saved.state.size()), false);
+  SetClickPluginBank(saved.bank, saved.program);
+}
+
+uint16_t GetClickProgramPort() { return ReadU16BE(gClickProgram + kClickProgramPort); }
+uint8_t GetClickProgramBank() { return gClickProgram[kClickProgramBank]; }
+uint8_t GetClickProgramProgram() { return gClickProgram[kClickProgramProgram]; }
+
+void SetClickPluginBank(uint8_t bank, uint8_t program) {
+  gClickProgram[kClickProgramBank] = bank;
+  gClickProgram[kClickProgramProgram] = program;
+  if (Handle rack = GetClickTrackRack()) SetChainBusBytes(0, GetRackChainHead(rack), bank, program, 0);
+}
+
+void ResetClickPluginProgram() {
+  WriteU16BE(gClickProgram + kClickProgramPort, 0);
+  if (gClickSettings.deviceKind == kDeviceKindPlugin) return;
+  uint16_t id = 0, state = 0;
+  GetPortEntry(gClickSettings.deviceId, &id, &state);
+  WriteU16BE(gClickProgram + kClickProgramPort, id);
 }

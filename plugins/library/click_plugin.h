@@ -29,6 +29,8 @@ OSErr AddBundleToPluginTable(const FSSpec* location, bool* added);
 // blob, while the same instance still plays the click.
 struct ClickPluginState {
   PluginInstance* instance = nullptr;
+  uint8_t bank = 0;     // the output pair and audio device of the chain's first output
+  uint8_t program = 0;
   PluginSettings settings;
   std::string programName;
   std::vector<uint8_t> state;
@@ -38,3 +40,19 @@ PluginInstance* GetClickPluginInstance();
 void GetClickPluginState(ClickPluginState* saved);
 // Nothing when the saved state has no instance or another instance plays the click now.
 void RestoreClickPluginState(const ClickPluginState& saved);
+
+// The click's program record, a big-endian image of kClickProgramSize bytes: at 0 the id of
+// the MIDI port the click plays on (u16; 0 while it plays through its plug-in), at 2 the bank
+// byte and at 3 the program byte that route the click plug-in's first output (the output pair
+// and the audio device), 4..5 zero.
+constexpr int32_t kClickProgramSize = 6;
+extern uint8_t gClickProgram[kClickProgramSize];
+uint16_t GetClickProgramPort();
+uint8_t GetClickProgramBank();
+uint8_t GetClickProgramProgram();
+// Stores bank and program in the record and routes the first output of every plug-in of the
+// click chain by them (pair = bank, device = program); the record alone while no chain exists.
+void SetClickPluginBank(uint8_t bank, uint8_t program);
+// Clears the record's port id and, unless the click plays through its plug-in (device kind
+// 20), takes the id of the click's MIDI port from the port table (0 for a port beyond it).
+void ResetClickPluginProgram();

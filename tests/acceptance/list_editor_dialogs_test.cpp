@@ -5,6 +5,9 @@
 // - The system-exclusive editor, opened from a data event's cell in the event list (Window >
 //   Event List): a malformed hex text gets a message and changes nothing; a good one replaces
 //   the event's bytes.
+// - A block of arpeggiator presets in a data event: the editor's Import button writes each
+//   preset as a preset file (the first named in the save dialog, the others beside it); a text
+//   edited into something that holds no preset gets a message and writes nothing.
 // - A controller named in Options > Controller Names: its name cell in the event list opens
 //   the controllers' pop-up, whose choice becomes the event's controller.
 // - Time code: the info panel's time display switched to time code, seconds typed into the
@@ -18,11 +21,17 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "performance/keyboard/arp_preset_import.h"
+#include "performance/keyboard/arp_presets.h"
 #include "platform/files/file_locations.h"
+#include "platform/memory/byte_order.h"
+#include "sequencer/midi/arp_slots.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/conductor_map.h"
 #include "song/documents/document_open.h"
@@ -34,6 +43,7 @@
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/performance/keyboard/arp_preset_block.h"
 #include "tests/shell/program/saved_notes.h"
 #include "tests/song/smf/smf_bytes.h"
 
@@ -67,6 +77,17 @@ std::string WriteSysExSong(const std::string& path) {
   std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
                      std::string{0, 0, 0, char(track.size())} + track;
   zarin_test::WriteWholeFile(path, file);
+  return path;
+}
+
+// A song of one track: a data event holding a block of three arpeggiator presets (and an empty
+// record between them), then a note.
+std::string WritePresetBlockSong(const std::string& path, const Bytes& block) {
+  Bytes sysex = {0xF0};
+  Append(&sysex, Vlq(uint32_t(block.size())));
+  Append(&sysex, block);
+  const Bytes file = File({Header(0, 1, 480), Track({{0, sysex}, {0, {0x90, 60, 80}}, {480, {0x80, 60, 0}}, {0, EndOfTrack()}})});
+  zarin_test::WriteWholeFile(path, std::string(file.begin(), file.end()));
   return path;
 }
 
@@ -176,6 +197,25 @@ class EditingDialogs : public ::testing::Test {
     });
     return saved;
   }
+  // The event list opened and its first row's data cell clicked: the system-exclusive editor
+  // up, and where its Import button lies (14..230 across and 186..206 down in the editor's
+  // 514 x 220 content). The editor is the leftmost change on the screen (the event list lies
+  // to its right); its frame's bottom is the last changed row of a column just inside its left.
+  void OpenSysExEditor(int* importX, int* importY) {
+    ASSERT_TRUE(OpenFromMenu(kWindowX, kEventListX, kEventListY)) << "no event list\n" << session.Errors();
+    const std::vector<uint32_t> before = session.Screen();
+    session.x().Click(kDataCellX, kFirstRowY);
+    ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no system-exclusive editor\n" << session.Errors();
+    const std::vector<uint32_t> up = session.Screen();
+    const int width = session.x().windowWidth();
+    const Box changed = ChangedBox(before, up, width);
+    int bottom = -1;
+    for (int y = 0; y < int(up.size()) / width; ++y)
+      if (up[size_t(y * width + changed.left + 5)] != before[size_t(y * width + changed.left + 5)]) bottom = y;
+    ASSERT_GT(bottom, 220) << "the editor's frame was not found";
+    *importX = changed.left + 1 + 122;
+    *importY = bottom - 2 - 220 + 196;
+  }
   UserSession session;
 };
 
@@ -206,6 +246,104 @@ TEST_F(EditingDialogs, TheSysExEditorRefusesAMalformedTextAndTakesAGoodOne) {
   const std::string changed = SaveAs("rewritten");
   ASSERT_FALSE(changed.empty()) << session.Errors();
   EXPECT_EQ((std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}}), DocumentMessages(changed));
+}
+
+// The editor offers the import for a block of arpeggiator presets. Its text edited into a block
+// too short to hold one, the import is refused with a message and no file is written; the
+// block as it came writes its first preset under the name the save dialog proposes (the
+// preset's own) and the others beside it, each a preset file that loads the preset's steps.
+TEST_F(EditingDialogs, TheSysExEditorImportsTheArpeggiatorPresetsOfABlock) {
+  using arp_test::Record;
+  const Bytes block = arp_test::Block({Record("Odd Walk", 0x01, 5, 0x74, {{-7, 101, 128, 7, 0x005}, {12, 33, 99, -1, 0x007}}),
+                                       Record("", 0, 0, 1), Record("Long Chain", 0x12, 40, 2), Record("Twelve", 0x03, 20, 5)});
+  ASSERT_NO_FATAL_FAILURE(Start(WritePresetBlockSong(session.home().File("presets.mid"), block)));
+  int importX = 0, importY = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenSysExEditor(&importX, &importY));
+  auto presetFiles = [&] {
+    std::vector<std::string> names;
+    for (const char* name : {"Odd Walk", "Long Chain.MRT", "Twelve.MRT"})
+      if (!FindBelow(session.home().path(), name).empty()) names.push_back(name);
+    return names;
+  };
+
+  session.Type("F0 69 50 30 42 00 00 F7");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> editor = session.Screen();
+  session.x().Click(importX, importY);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(editor) > 2000; })) << "no message for a block without presets";
+  ASSERT_TRUE(KeyAndSettle("Return"));  // the message's OK
+  EXPECT_TRUE(presetFiles().empty()) << "a block without presets wrote a file";
+  ASSERT_TRUE(KeyAndSettle("Escape"));  // Cancel: the event keeps its block
+
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Click(kDataCellX, kFirstRowY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no system-exclusive editor the second time";
+  before = session.Screen();
+  session.x().Click(importX, importY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no save dialog\n" << session.Errors();
+  session.Key("Return");  // the proposed name: the first preset's
+  ASSERT_TRUE(WaitUntil([&] { return presetFiles().size() == 3; })) << "presets written: " << presetFiles().size() << "\n"
+                                                                       << session.Errors();
+  const std::string first = FindBelow(session.home().path(), "Odd Walk");
+  EXPECT_NE(std::string::npos, first.find("Real Time Arp Presets")) << first;
+  EXPECT_EQ(std::filesystem::path(first).parent_path(), std::filesystem::path(FindBelow(session.home().path(), "Twelve.MRT")).parent_path());
+
+  struct Expected {
+    const char* file;
+    uint32_t patterns;
+    int32_t steps, mode;
+    int16_t firstTranspose, firstLength;
+  };
+  const Expected kExpected[] = {{"Odd Walk", 1, 5, 3, -7, 23}, {"Long Chain.MRT", 3, 16, 6, -20, 7}, {"Twelve.MRT", 1, 20, 1, -20, 7}};
+  for (const Expected& e : kExpected) {
+    SCOPED_TRACE(e.file);
+    const std::string bytes = zarin_test::ReadWholeFile(FindBelow(session.home().path(), e.file));
+    std::vector<ArpPresetRecord> records;
+    ASSERT_TRUE(ReadArpPresetData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &records));
+    ASSERT_EQ(1u, records.size());
+    uint8_t* image = records[0].image.data();
+    EXPECT_EQ(e.patterns, ReadU32BE(image + kArpPatternCount));
+    uint8_t* pattern = ArpPattern(image, 0);
+    EXPECT_EQ(e.steps, pattern[kArpStepCount]);
+    EXPECT_EQ(e.mode, pattern[kArpMode]);
+    EXPECT_EQ(e.firstTranspose, ArpStepField(ArpStep(pattern, 0), kArpStepTranspose));
+    EXPECT_EQ(e.firstLength, ArpStepField(ArpStep(pattern, 0), kArpStepLengthCode));
+  }
+}
+
+// A block of presets too long to be shown as text (36 records, over 13000 bytes) is imported
+// from the event's own bytes: every preset becomes a file.
+TEST_F(EditingDialogs, TheSysExEditorImportsABlockTooLongForText) {
+  std::vector<std::vector<uint8_t>> records;
+  for (int k = 0; k < 36; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Many %02d", k);
+    records.push_back(arp_test::Record(name, uint8_t(k & 3), uint8_t(1 + k), uint8_t(k)));
+  }
+  const Bytes block = arp_test::Block(records);
+  ASSERT_GT(block.size(), 10922u) << "the block must be too long for text";
+  ASSERT_NO_FATAL_FAILURE(Start(WritePresetBlockSong(session.home().File("many.mid"), block)));
+  int importX = 0, importY = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenSysExEditor(&importX, &importY));
+  const std::vector<uint32_t> before = session.Screen();
+  session.x().Click(importX, importY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no save dialog\n" << session.Errors();
+  session.Key("Return");
+  auto written = [&] {
+    int n = FindBelow(session.home().path(), "Many 00").empty() ? 0 : 1;
+    for (int k = 1; k < 36; ++k) {
+      char name[24];
+      std::snprintf(name, sizeof name, "Many %02d.MRT", k);
+      n += FindBelow(session.home().path(), name).empty() ? 0 : 1;
+    }
+    return n;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return written() == 36; })) << "presets written: " << written() << "\n" << session.Errors();
+  const std::string last = zarin_test::ReadWholeFile(FindBelow(session.home().path(), "Many 35.MRT"));
+  std::vector<ArpPresetRecord> read;
+  ASSERT_TRUE(ReadArpPresetData(reinterpret_cast<const uint8_t*>(last.data()), last.size(), &read));
+  ASSERT_EQ(1u, read.size());
+  EXPECT_EQ(3u, ReadU32BE(read[0].image.data() + kArpPatternCount)) << "36 steps: three linked patterns";
 }
 
 // A controller the user named shows by its name in the event list; a press on the name opens

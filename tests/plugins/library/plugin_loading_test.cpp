@@ -16,7 +16,10 @@
 #include "plugins/library/plugin_bundles.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_loading.h"
+#include "sequencer/clock/click_settings.h"
 #include "sequencer/clock/click_track.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/midi_port_table.h"
 #include "base/bmid_resources.h"
 #include "song/instruments/plugin_hooks.h"
 #include "base/preferences_file.h"
@@ -46,6 +49,17 @@ class PluginLoadingTest : public PluginLibraryTest {
 };
 
 constexpr uint32_t kQuiet = kLoadSilent | kLoadNoInsert;
+
+// Closes Clickvox with the click track's media and forgets the program's folder.
+void CloseClickPlugin() {
+  InstrumentPluginHooks hooks = gInstrumentPluginHooks;
+  gInstrumentPluginHooks.disposeInsertRack = DisposeRack;
+  gInstrumentPluginHooks.releaseInsertChain = ReleaseChainPlugins;
+  DisposeClickTrackMedia();
+  gInstrumentPluginHooks = hooks;
+  ResetDeviceTable();
+  SetApplicationFolder("");
+}
 
 TEST_F(PluginLoadingTest, CodeStaysLoadedWhileAnInstanceIsOpen) {
   int32_t index = Install("synth", "Tiny");
@@ -187,13 +201,68 @@ TEST_F(PluginLoadingTest, TheClickPluginsSavedStateIsPutBack) {
     EXPECT_EQ(c.nameAfter, name());
     EXPECT_EQ(c.bypassAfter, click->bypass != 0 ? 1 : 0);
   }
-  InstrumentPluginHooks hooks = gInstrumentPluginHooks;
-  gInstrumentPluginHooks.disposeInsertRack = DisposeRack;
-  gInstrumentPluginHooks.releaseInsertChain = ReleaseChainPlugins;
-  DisposeClickTrackMedia();
-  gInstrumentPluginHooks = hooks;
-  ResetDeviceTable();
-  SetApplicationFolder("");
+  CloseClickPlugin();
+}
+
+// The click plug-in's first output is routed by the bank and program of the click's record:
+// set, they reach every plug-in of the click chain; the click settings' Cancel puts back the
+// routing the chain had when they opened, and the record with it.
+TEST_F(PluginLoadingTest, TheClickPluginsBankRoutesItsFirstOutputAndCancelPutsItBack) {
+  SetApplicationFolder(ZARIN_TEST_APP_FOLDER);
+  ASSERT_EQ(254, FindClickPlugin(false));
+  PluginInstance* click = GetClickPluginInstance();
+  ASSERT_NE(nullptr, click);
+  auto routing = [&] { return std::vector<int>{click->outputBusBytes[2][0], click->outputBusBytes[0][0], click->outputBusBytes[1][0]}; };
+  click->outputBusBytes[1][0] = 9;  // the second byte: cleared by the routing
+  SetClickPluginBank(3, 7);
+  EXPECT_EQ((std::vector<int>{3, 7, 0}), routing());
+  EXPECT_EQ(3, GetClickProgramBank());
+  EXPECT_EQ(7, GetClickProgramProgram());
+  EXPECT_EQ(0, click->outputBusBytes[2][1]) << "only the first output is routed";
+  ClickPluginState saved;
+  GetClickPluginState(&saved);
+  SetClickPluginBank(5, 1);
+  EXPECT_EQ((std::vector<int>{5, 1, 0}), routing());
+  RestoreClickPluginState(saved);
+  EXPECT_EQ((std::vector<int>{3, 7, 0}), routing());
+  EXPECT_EQ(3, GetClickProgramBank());
+  EXPECT_EQ(7, GetClickProgramProgram());
+  CloseClickPlugin();
+}
+
+// On OK the click settings take the click's port id into its record: the id of the port
+// the click plays on, 0 while it plays through its plug-in or names a port beyond the table.
+TEST(ClickProgramRecord, TheClickPortsIdIsTakenUnlessThePlugInPlaysTheClick) {
+  const ClickSettings savedClick = gClickSettings;
+  const Handle savedPorts = gPortTable;
+  const uint8_t savedCount = gPortCount;
+  gPortTable = NewHandleClear(3 * kPortEntrySize);
+  gPortCount = 3;
+  const uint16_t ids[3] = {0x1234, 0x8001, 502};
+  for (int32_t i = 0; i < 3; ++i) WriteU16BE(*gPortTable + i * kPortEntrySize, ids[i]);
+  struct Case {
+    const char* what;
+    uint8_t kind, device;
+    uint16_t port;
+  };
+  const Case kCases[] = {
+      {"a MIDI port", 18, 1, 0x8001},
+      {"the last port", 18, 2, 502},
+      {"a port beyond the table", 18, 3, 0},
+      {"the click plug-in", kDeviceKindPlugin, 1, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteU16BE(gClickProgram, 0xBEEF);
+    gClickSettings.deviceKind = c.kind;
+    gClickSettings.deviceId = c.device;
+    ResetClickPluginProgram();
+    EXPECT_EQ(c.port, GetClickProgramPort());
+  }
+  DisposeHandle(gPortTable);
+  gPortTable = savedPorts;
+  gPortCount = savedCount;
+  gClickSettings = savedClick;
 }
 
 // The program closes instances through their chains: the last one lets the code go.
