@@ -1,7 +1,9 @@
 // The pattern engine's pieces on small cases worked through by hand: the settings block and its
 // older form, the random primitives, repeating notes, doubled-note removal, chord thinning and
 // the rhythm grid.
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "base/random_numbers.h"
 #include "performance/zodaruzi/chord_thinning.h"
@@ -231,6 +233,53 @@ TEST_F(RhythmPieces, AccentTablesKeepToTheirRange) {
 
 namespace zodaruzi_test {
 namespace {
+
+// The kit groove on one beat of 4/4 at 384 ticks a quarter, without a drum map: a = b = c =
+// an eighth (192), the density 100..100, no jitter, the default velocity 75 and velocity
+// spread 1 (so w = 55, the accent table over 45..105, the drum range 58..92). The template's
+// length is min (384 - 192, 192) - 1 = 191. Worked through for seed 21, the generator's draws
+// (the published formula's low 16 bits; a negative draw is reduced as its unsigned 32-bit
+// value) and what each decides:
+//   25267 mod 3 = 1: no extra hits; -10809 mod 100 = 87: no flip; 11740 mod 3 = 1: three ride
+//   entries (none found); -133 mod 7 = 4: no ride variant; 3509 mod 1: density 100;
+//   -3476 mod 3 = 2: accent1 = (-18504 mod 55 = 2) - 55 + 95 = 42; -11804 mod 2 = 0: accent2
+//   stays 100. The accent table: count (-8051 mod 14 = 3) + 2 = 5 (23140 mod 3 = 1: kept);
+//   -31616 mod 5 = 0: plain entries 45 + x mod 61 for x = -3325, -31347, 2442, 29360, -30498:
+//   71, 48, 47, 64, 104; -20751 mod 4 = 1: not sorted. The cymbal table: m = 22117 mod 16 = 5;
+//   each entry draws (mod 100 <= 100 always) then mod 8 (0: the open hat) then mod 2 for the
+//   closed hat's entry: 997 -> 5, -13853 -> 1: 44; 20925 -> 5, 26492 -> 0: 42; 29220 -> 4,
+//   -25144 -> 0: 42; -12752 -> 0: 46; 16544 -> 0: 46. The walk: -12278 mod 250 = 18: the beat
+//   hit; its jitter draw 16621 (none); beat 0 unflipped plays the bass drum, entry 0 (draw
+//   -22225 of a count of 0): 36, velocity 58 + (-29159 mod 35 = 7) = 65, tag draw 10587. Sub-
+//   step 0: cymbal entry 0 (44) with accent 71 at 100%: 71 (jitter 20476, tag 15392); sub-step
+//   192: entry 1 (42) with accent 48 x 42% = round (20.16) = 20 (jitter -27917, tag -15152).
+// The other seeds' rows follow the same steps: an open hat, a table of 128 cymbals, a skipped
+// beat hit.
+TEST_F(RhythmPieces, AKitGrooveOnOneBeatIsTheOneWorkedOutFromItsDraws) {
+  gRhythmPartKind = kPartDrumKit;
+  const struct {
+    int32_t seed;
+    std::vector<Note> notes;
+  } kCases[] = {
+      {21, {{1, 36, 65, 191}, {1, 44, 71, 191}, {193, 42, 20, 191}}},
+      {1, {{1, 36, 88, 191}, {1, 42, 96, 191}, {193, 44, 56, 191}}},
+      {13, {{1, 36, 81, 191}, {1, 42, 64, 191}, {193, 46, 44, 191}}},
+      {6, {{1, 36, 68, 191}, {1, 42, 45, 191}, {193, 42, 33, 191}}},
+      {39, {{1, 36, 78, 191}, {1, 42, 103, 191}, {193, 46, 49, 191}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.seed);
+    for (int run = 0; run < 2; ++run) {
+      SetNotes({});
+      Select(1, 385);
+      SetQDGlobalsRandomSeed(c.seed);
+      ASSERT_TRUE(BuildKitGroove(192, 192, 192, 100, 100, 0));
+      std::vector<Note> notes = TrackNotes();
+      std::sort(notes.begin(), notes.end());
+      EXPECT_EQ(c.notes, notes) << "run " << run;
+    }
+  }
+}
 
 // Without a drum map the kit's instruments keep their defaults: snare beat hits 38, bass-drum
 // beat hits 36, extra hits 36 or 38, hi-hats 42 or 44 (closed) and 46 (open); the ride variant
