@@ -281,6 +281,43 @@ TEST_F(RhythmPieces, AKitGrooveOnOneBeatIsTheOneWorkedOutFromItsDraws) {
   }
 }
 
+// The same beat with a = b = c = a sixteenth (96) and the density 50..50, for seeds that draw
+// the extra-hit table (stepFlag): a bar of 16 steps gives a table of 2 x 16 - 8 = 24 entries,
+// the cymbal table m = RandomBelow (32) entries. Seed 8, in short: stepFlag (3384 mod 3 = 0);
+// e = 2184 mod 10 = 4, then 7363 mod 2 = 1: rolls, r = 19104 mod 2 = 0 so R = 1, 29051 mod 2
+// = 1: mode 2; of the 24 entries, 1, 3, 13, 14 and 17 draw 0 mod 6 and hold the bass drum's
+// 36 (without a map there are no snare entries, so a bass pick moved to the snare, k =
+// RandomBelow (0) = 0, still reads the bass drum's entry 0);
+// m = 13735 mod 32 = 7. The beat hit at 1: 36 with 58 + 9 = 67 (it reads entry 0: empty, no
+// roll); sub-step 96 reads entry 1:
+// the bass drum again, so mode 2 halves the last velocity: 33, and it replaces the cymbal
+// (25870 mod 2 = 0); its roll of one repeat at 97 + round (96 / 2) = 145 halves it again
+// (-14351 mod 2 = 1): 16. A roll that would reach the selection's end (385) shortens the
+// length, which stays for the notes after it (the 48 of the last two notes).
+TEST_F(RhythmPieces, AKitGrooveWithExtraHitsAndRollsIsTheOneWorkedOutFromItsDraws) {
+  gRhythmPartKind = kPartDrumKit;
+  const struct {
+    int32_t seed;
+    std::vector<Note> notes;
+  } kCases[] = {
+      {8, {{1, 36, 67, 95}, {97, 36, 33, 95}, {145, 36, 16, 95}, {193, 42, 97, 95}, {289, 36, 16, 95}, {289, 44, 67, 48}, {337, 36, 8, 48}}},
+      {3, {{1, 36, 58, 95}, {97, 36, 69, 95}, {145, 36, 34, 95}, {289, 42, 85, 95}}},
+      {4, {{1, 36, 76, 95}, {97, 46, 29, 95}, {193, 36, 83, 95}, {193, 44, 27, 95}, {241, 36, 55, 95}, {289, 42, 31, 95}}},
+      {12, {{1, 36, 69, 95}, {97, 36, 46, 95}, {97, 36, 63, 95}, {97, 42, 26, 95}, {145, 36, 42, 95}, {193, 44, 36, 95}, {289, 44, 38, 95}}},
+      {20, {{1, 36, 63, 95}, {1, 42, 39, 95}, {97, 36, 70, 95}, {193, 36, 55, 95}, {289, 36, 43, 95}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.seed);
+    SetNotes({});
+    Select(1, 385);
+    SetQDGlobalsRandomSeed(c.seed);
+    ASSERT_TRUE(BuildKitGroove(96, 96, 96, 50, 50, 0));
+    std::vector<Note> notes = TrackNotes();
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(c.notes, notes);
+  }
+}
+
 // Without a drum map the kit's instruments keep their defaults: snare beat hits 38, bass-drum
 // beat hits 36, extra hits 36 or 38, hi-hats 42 or 44 (closed) and 46 (open); the ride variant
 // falls back to the hi-hats. Every group of a 4/4 bar starts with a beat hit (but one in 250).
