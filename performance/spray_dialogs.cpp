@@ -20,6 +20,7 @@
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
+#include "toolkit/drawing/note_value_glyphs.h"
 #include "toolkit/drawing/scratch_rect.h"
 
 namespace {
@@ -147,29 +148,60 @@ void SetMixValue(int32_t entry, int32_t value) {
   slot.code = uint16_t((value << 8) | (slot.code & 0xFF));
 }
 
-void ShowMixButton(WindowRef w, int32_t entry) {
-  ControlRef button = nullptr;
-  if (FindDialogView(w, kSprayMixFirstButton + 2 * entry, &button) != noErr) return;
-  Str255 name;
-  GetIndString(name, kSprayNoteValueNames, int16_t(std::min(MixValue(entry), kSprayShownValueLimit) + 1));
-  SetControlTitle(button, name);
+const RGBColor kMixButtonFrame{0x6000, 0x6000, 0x7000};
+
+int32_t MixEntryOf(ControlRef control) {
+  ControlID id{};
+  if (!control || GetControlID(control, &id) != noErr) return -1;
+  int32_t k = (id.id - kSprayMixFirstButton) / 2;
+  return id.id >= kSprayMixFirstButton && id.id <= kSprayMixLastField && id.id % 2 == 0 ? k : -1;
 }
 
-// A click on a note-value button: the note-value pop-up over it; a choice is stored at once.
-void ChooseMixValue(WindowRef w, int32_t entry) {
-  ControlRef button = nullptr;
-  if (FindDialogView(w, kSprayMixFirstButton + 2 * entry, &button) != noErr) return;
-  GetControlBounds(button, &gScratchRect);
+// A note-value button: the entry's symbol on white, 8 pixels in and 3 above the foot, framed.
+void DrawMixButton(ControlRef control, SInt16) {
+  int32_t entry = MixEntryOf(control);
+  if (entry < 0) return;
+  Rect r;
+  GetControlBounds(control, &r);
+  BackColor(whiteColor);
+  EraseRect(&r);
+  int16_t value = int16_t(std::min(MixValue(entry), kSprayShownValueLimit));
+  DrawNoteValueGlyph(value, Point{int16_t(r.bottom - 3), int16_t(r.left + 8)});
+  RGBForeColor(&kMixButtonFrame);
+  FrameRect(&r);
+  ForeColor(blackColor);
+}
+
+// A press on a note-value button: the note-value pop-up over it, followed while the button is
+// held; a choice is stored at once.
+void ChooseMixValue(WindowRef w, ControlRef button, int32_t entry) {
   SetPortWindowPort(w);
-  gDialogItemHit = int16_t(kSprayMixFirstButton + 2 * entry);
   uint32_t value = uint32_t(std::min(MixValue(entry), kSprayLastNoteValue));
   if (!PopUpMenuWithRect(&value, uint8_t(value), false, 1)) return;
-  SetMixValue(entry, int32_t(std::min<uint32_t>(value, kSprayLastNoteValue)));
-  ShowMixButton(w, entry);
+  SetMixValue(entry, int32_t(value));
+  SetPortWindowPort(w);
+  DrawMixButton(button, kControlNoPart);
+}
+
+// The note-value buttons' drawing and presses; the standard handling goes on after them.
+void HandleMixButtonEvent(EventRef event, NibDialog* d) {
+  ControlRef control = nullptr;
+  GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+  int32_t entry = MixEntryOf(control);
+  UInt32 kind = GetEventKind(event);
+  if (entry < 0 || (kind != kEventControlDraw && kind != kEventControlClick)) return;
+  GetControlBounds(control, &gScratchRect);
+  gDialogItemHit = int16_t(kSprayMixFirstButton + 2 * entry);
+  if (kind == kEventControlDraw) DrawMixButton(control, kControlNoPart);
+  else ChooseMixValue(d->window, control, entry);
 }
 
 OSStatus HandleSprayLengthsEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
   auto* d = static_cast<NibDialog*>(data);
+  if (GetEventClass(event) == kEventClassControl) {
+    if (HandleNibDialogEvent(callRef, event, d, 0) == eventNotHandledErr) HandleMixButtonEvent(event, d);
+    return eventNotHandledErr;
+  }
   OSStatus result = eventNotHandledErr;
   UInt32 command = 0;
   if (!TakeDialogCommand(callRef, event, d, false, &result, &command)) return result;
@@ -180,8 +212,20 @@ OSStatus HandleSprayLengthsEvent(EventHandlerCallRef callRef, EventRef event, vo
   }
   if (command < kSprayMixFirstPercent || command > kSprayMixLastField) return eventNotHandledErr;
   if (command % 2 == 1) gDialogFocusItem = command;
-  else ChooseMixValue(w, int32_t(command - kSprayMixFirstButton) / 2);
   return noErr;
+}
+
+// The note-value buttons draw their symbols and open the note-value pop-up when pressed.
+void InstallMixButtons(NibDialog* d) {
+  static const EventTypeSpec kTypes[] = {{kEventClassControl, kEventControlDraw},
+                                         {kEventClassControl, kEventControlClick}};
+  static EventHandlerUPP handler = NewEventHandlerUPP(HandleSprayLengthsEvent);
+  for (int32_t k = 0; k < kMixEntries; ++k) {
+    ControlRef button = nullptr;
+    if (FindDialogView(d->window, kSprayMixFirstButton + 2 * k, &button) != noErr) continue;
+    SetUserPaneProcs(button, DrawMixButton, nullptr, nullptr);
+    InstallEventHandler(GetControlEventTarget(button), handler, 2, kTypes, d, nullptr);
+  }
 }
 
 }  // namespace
@@ -218,8 +262,8 @@ void RunSprayLengthsDialog() {
     SetDialogRadioGroup(w, kSprayMixNoteValueRadio, kSprayMixRadio, noteValue ? kSprayMixNoteValueRadio : kSprayMixRadio);
     for (int32_t k = 0; k < kMixEntries; ++k) {
       SetDialogFieldNumber(&d, gNotePaintSettings.lengths[k].weight, kSprayMixFirstPercent + 2 * k);
-      ShowMixButton(w, k);
     }
+    InstallMixButtons(&d);
     ControlRef arrows = nullptr;
     if (FindDialogView(w, kSprayMixArrows, &arrows) == noErr) {
       SetControl32BitMinimum(arrows, 0);

@@ -45,7 +45,6 @@ enum : int32_t {
   kSprayMixLastField = 12,
   kSprayMixArrows = 13,
 };
-constexpr int16_t kSprayNoteValueNames = 1370;  // STR#: the mix buttons' titles
 constexpr int16_t kSprayRangeTitles = 1371;     // STR#: "Range from", "Fit To Drag"
 
 void RunSprayDialog();

@@ -3,7 +3,8 @@
 # the scale pop-up 14, the check boxes 4, 5 and 24, the number fields 7..13 with the range
 # labels 38 and 39, the length radios 32/33, the pause radios 35..37, the little arrows 15 and
 # the note-length mix button 16) and nib "spray2" (the mix: radios 3/4, the percentage fields
-# 5, 7, 9, 11, the note-value buttons 6, 8, 10, 12 and the little arrows 13).
+# 5, 7, 9, 11, the note-value buttons 6, 8, 10, 12, drawn
+# with their symbols and the little arrows 13).
 
 resource 'NIBT' 1370 "spray" {
   nib {
@@ -63,48 +64,18 @@ resource 'NIBT' 1371 "spray2" {
       view radioButton { id 0 3 command 3 frame 16 12 280 18 title "The editors' note value" }
       view radioButton { id 0 4 command 4 frame 16 34 280 18 title "A mix of note values:" }
       view editText { id 0 5 command 5 frame 40 64 50 16 text "" }
-      view pushButton { id 0 6 command 6 frame 110 62 100 20 title "" }
+      view userPane { id 0 6 command 6 frame 110 59 40 26 }
       view editText { id 0 7 command 7 frame 40 92 50 16 text "" }
-      view pushButton { id 0 8 command 8 frame 110 90 100 20 title "" }
+      view userPane { id 0 8 command 8 frame 110 87 40 26 }
       view editText { id 0 9 command 9 frame 40 120 50 16 text "" }
-      view pushButton { id 0 10 command 10 frame 110 118 100 20 title "" }
+      view userPane { id 0 10 command 10 frame 110 115 40 26 }
       view editText { id 0 11 command 11 frame 40 148 50 16 text "" }
-      view pushButton { id 0 12 command 12 frame 110 146 100 20 title "" }
+      view userPane { id 0 12 command 12 frame 110 143 40 26 }
       view staticText { frame 220 64 80 16 text "percent" }
       view littleArrows { id 0 13 frame 94 62 13 22 min 0 max 100 }
       view pushButton { id 0 1 command 'ok  ' frame 228 186 76 20 title "OK" default }
     }
   }
-}
-
-# The note values of the length mix as its buttons name them: 0..17 the editors' note values,
-# 18..23 rests of the values 0, 3, 6, 9, 12 and 15, 24 any other value.
-resource 'STR#' 1370 "Spray note values" {
-  "Whole"
-  "Dotted half"
-  "Whole triplet"
-  "Half"
-  "Dotted quarter"
-  "Half triplet"
-  "Quarter"
-  "Dotted eighth"
-  "Quarter triplet"
-  "Eighth"
-  "Dotted 16th"
-  "Eighth triplet"
-  "16th"
-  "Dotted 32nd"
-  "16th triplet"
-  "32nd"
-  "32nd triplet"
-  "64th"
-  "Whole rest"
-  "Half rest"
-  "Quarter rest"
-  "Eighth rest"
-  "16th rest"
-  "32nd rest"
-  "?"
 }
 
 # The titles of radio 32 of the spray dialog: the single mode's length range, and the other

@@ -8,8 +8,10 @@
 #include "editors/note_entry/note_values.h"
 #include "editors/timeline/timeline_axis.h"
 #include "performance/scales/scale_walker.h"
+#include "performance/spray_settings.h"
 #include "platform/events/classic_events.h"
 #include "platform/system/host_time.h"
+#include "base/modifier_keys.h"
 #include "base/random_numbers.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "song/conductor/timebase.h"
@@ -58,8 +60,10 @@ int32_t RoundPitch(const PaintStroke& s, Point mouse) {
   int32_t pitch = PitchAtPaneY(mouse.v);
   if ((p.flags & kPaintWeightedLengths) && s.pitch >= 0 && mouse.v != s.lastY)
     pitch = s.pitch + std::clamp(pitch - s.pitch, -int32_t(p.maximumStep), int32_t(p.maximumStep));
-  if (!(p.flags & kPaintNoScaleSteps) && p.maximumStep > 0)
-    pitch = FoldIntoMidiRange(TransposeByScaleSteps(pitch, RandomSigned(p.maximumStep) / 2));
+  if (!(p.flags & kPaintNoScaleSteps) && p.maximumStep > 0) {
+    bool avoid = (p.state & kSprayNoRepeat) || (IsCommandModifierDown() && !IsShiftModifierDown());
+    pitch = SprayPitch(pitch, s.pitch, p.maximumStep, avoid);
+  }
   return pitch;
 }
 
@@ -95,6 +99,18 @@ int32_t RunPainting(void* context) {
 }
 
 }  // namespace
+
+int32_t SprayPitch(int32_t pitch, int32_t previous, int32_t spread, bool avoidRepeat) {
+  constexpr int32_t kRepeatDraws = 32;
+  avoidRepeat = avoidRepeat && spread > 1 && previous >= 0;
+  int32_t result = pitch;
+  for (int32_t draw = 0; draw < kRepeatDraws; ++draw) {
+    // The step is halved rounding down, so that -1 is a step down as 1 is none.
+    result = FoldIntoMidiRange(TransposeByScaleSteps(pitch, RandomSigned(spread) >> 1));
+    if (!avoidRepeat || result != previous) break;
+  }
+  return result;
+}
 
 int32_t PaintDelayTicks() { return (gNotePaintSettings.flags >> 1) & 0x30; }
 

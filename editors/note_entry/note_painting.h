@@ -43,6 +43,10 @@ extern NotePaintSettings gNotePaintSettings;
 int32_t PaintDelayTicks();
 // A length from the weighted table (the note value past its end).
 int32_t PickPaintNoteLength();
+// The pitch a random scale step from pitch: r in -(spread-1)..spread-1 halved rounding down.
+// With avoidRepeat and a spread above 1 the step is drawn again (a bounded number of times)
+// while the result equals previous (none: -1).
+int32_t SprayPitch(int32_t pitch, int32_t previous, int32_t spread, bool avoidRepeat);
 // A value in lo..hi (the bounds in either order).
 int32_t RandomInRange(int32_t lo, int32_t hi);
 // Paints at the window point of the current pane until the button is released; answers the

@@ -169,5 +169,42 @@ TEST_F(SprayTool, AClipboardRunPlacesTheCopiedNotesAtEachStep) {
   EXPECT_GE(copies, 2u) << "one copy a step, and the drag crosses several steps";
 }
 
+// The note-length mix as a user sets it: in the spray settings the Single mode, "Step from the
+// last note" and "Range from" are chosen and "Note Lengths…" opened; a press on the first
+// note-value button opens the note-value pop-up, and the whole note, above the dotted half
+// the button held, is let go on. After OK in both dialogs a drag paints notes whose lengths
+// come from the mix, whose first entry holds every percent: each saved note lasts a whole note.
+TEST_F(SprayTool, TheNoteValueChosenInTheMixGivesThePaintedNotesTheirLength) {
+  constexpr int kSingleRadioX = kRunRadioX - 110;
+  constexpr int kStepBoxX = 202, kStepBoxY = 279, kRangeRadioY = 347;
+  constexpr int kLengthsButtonX = 261, kLengthsButtonY = 470;
+  // The first note-value button of the mix dialog, and the whole note's cell of the pop-up
+  // that opens with the button's value (the dotted half) at the button's top-left corner.
+  constexpr int kMixButtonX = 350, kMixButtonY = 232, kWholeNoteX = 340, kWholeNoteY = 211;
+  if (!Start()) GTEST_SKIP() << skipped_;
+  std::vector<uint32_t> before = session_.Screen();
+  session_.x().DoubleClick(kSprayToolX, kSprayToolY);
+  ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no spray settings\n" << session_.Errors();
+  session_.x().Click(kSingleRadioX, kRunRadioY);
+  session_.x().Click(kStepBoxX, kStepBoxY);
+  session_.x().Click(kStepBoxX, kRangeRadioY);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  before = session_.Screen();
+  session_.x().Click(kLengthsButtonX, kLengthsButtonY);
+  ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no note lengths\n" << session_.Errors();
+  ASSERT_TRUE(session_.x().PopUpDrag(kMixButtonX, kMixButtonY, kWholeNoteX, kWholeNoteY))
+      << "no note-value pop-up\n" << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.Key("Return");  // the mix dialog's OK
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.Key("Return");  // the spray settings' OK
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.x().Drag(kFromX, kFromY, kToX, kFromY);
+  std::multiset<program_test::NoteKey> saved;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRead(&saved));
+  for (const program_test::NoteKey& n : saved)
+    EXPECT_EQ(4 * kNoteValue, std::get<3>(n)) << "the note at " << std::get<0>(n) << " lasts a whole note";
+}
+
 }  // namespace
 }  // namespace acceptance

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -25,6 +26,7 @@
 #include "editors/timeline/timeline_axis.h"
 #include "platform/events/host_input.h"
 #include "platform/system/host_time.h"
+#include "platform/system/quickdraw_random.h"
 #include "platform/events/key_codes.h"
 #include "base/arithmetic.h"
 #include "toolkit/drawing/row_metrics.h"
@@ -668,6 +670,32 @@ TEST_F(NoteEntryTest, PaintLengthsFromTheWeightedTable) {
   for (auto& slot : gNotePaintSettings.lengths) slot = {0, 0};
   EXPECT_EQ(GetNoteValue(), PickPaintNoteLength());
   EXPECT_EQ(0, gNotePaintSettings.state & kPaintStopRequested);
+}
+
+// A sprayed note's pitch is a random step r in -(spread - 1)..spread - 1 halved rounding down
+// on the C major scale from 60: a spread of 2 reaches a step down (r = -1) but not up; with
+// the repeat avoided (a spread above 1 and a previous pitch) the previous pitch never comes
+// again, and a spread of 1 has nothing else to give.
+TEST_F(NoteEntryTest, SprayPitchesHalveTheStepDownwardsAndCanAvoidTheLastPitch) {
+  struct Case {
+    int32_t spread, previous;
+    bool avoid;
+    std::set<int32_t> pitches;
+  };
+  const Case cases[] = {
+      {2, -1, false, {59, 60}},     {3, -1, false, {59, 60, 62}}, {3, 60, true, {59, 62}},
+      {2, 60, true, {59}},          {3, -1, true, {59, 60, 62}},  {1, 60, true, {60}},
+      {5, 62, true, {57, 59, 60, 64}},
+  };
+  SetMajorScale();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spread);
+    SCOPED_TRACE(c.previous);
+    SetQDGlobalsRandomSeed(7);
+    std::set<int32_t> seen;
+    for (int k = 0; k < 200; ++k) seen.insert(SprayPitch(60, c.previous, c.spread, c.avoid));
+    EXPECT_EQ(c.pitches, seen);
+  }
 }
 
 TEST_F(NoteEntryTest, ScaleStepsFoldIntoTheMidiRange) {

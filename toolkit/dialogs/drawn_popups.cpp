@@ -22,6 +22,7 @@
 #include "base/event_records.h"
 #include "toolkit/dialogs/poll_events.h"
 #include "toolkit/dialogs/value_fields.h"
+#include "toolkit/drawing/note_value_glyphs.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/screen_bounds.h"
 #include "toolkit/drawing/text_drawing.h"
@@ -38,7 +39,7 @@ constexpr int16_t kItemTextPadding = 10;
 constexpr int16_t kTextInset = 5;
 constexpr unsigned char kCheckGlyph[] = {1, 0xC3};  // the check mark of the Mac Roman set
 constexpr int16_t kGridRowsSmallStep = 3, kGridRowsLargeStep = 2;
-constexpr int16_t kGridFontSize = 10, kGridMargin = 19, kGridItems = 17;
+constexpr int16_t kGridFontSize = 10, kGridMargin = 19;
 const RGBColor kDisabledGrey{0x8000, 0x8000, 0x8000};
 const RGBColor kBlack{0, 0, 0};
 const RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
@@ -436,6 +437,8 @@ bool ShowGlyphGridPopUp(uint32_t* result, uint8_t choiceByte, bool multi, ConstS
   gPopUp.drawHook = drawHook;
   if (rows != 0) gPopUp.rowsPerColumn = rows;
   if (fontSize > 0) TextSize(fontSize);
+  // A hook draws the glyphs as note-value symbols: each cell holds one.
+  if (drawHook) gPopUp.lineHeight = std::max<int16_t>(gPopUp.lineHeight, int16_t(kNoteGlyphHeight + 2));
   int32_t glyphs = 0;
   for (int32_t value = 0; value <= count && value + kGlyphBase <= 255; value += step, ++glyphs) {
     unsigned char text[2] = {1, uint8_t(kGlyphBase + value)};
@@ -468,12 +471,25 @@ bool ShowGlyphGridPopUp(uint32_t* result, uint8_t choiceByte, bool multi, ConstS
   return true;
 }
 
+namespace {
+
+// The symbol of the note value of a glyph item where the item's text would start, its foot at
+// the cell's foot.
+void DrawNoteValueCell(int32_t item, const Rect* cell) {
+  Str255 text;
+  GetPopUpItemText(item, text);
+  if (text[0] != 1 || text[1] < kGlyphBase) return;
+  DrawNoteValueGlyph(int16_t(text[1] - kGlyphBase), Point{int16_t(cell->bottom - 1), PopUpItemTextLeft(cell)});
+}
+
+}  // namespace
+
 bool PopUpMenuWithRect(uint32_t* result, uint8_t choiceByte, bool multi, int16_t step) {
   Rect anchor = gScratchRect;
   Point corner{anchor.top, anchor.left};
   LocalToGlobal(&corner);
   OffsetRect(&anchor, int16_t(corner.h - anchor.left), int16_t(corner.v - anchor.top));
   uint32_t rows = step < 2 ? kGridRowsSmallStep : kGridRowsLargeStep;
-  return ShowGlyphGridPopUp(result, choiceByte, multi, nullptr, step, int16_t(kGridItems - 1), 0,
-                            kGridFontSize, kGridMargin, rows, &anchor, nullptr);
+  return ShowGlyphGridPopUp(result, choiceByte, multi, nullptr, step, int16_t(kNoteGlyphCount - 1), ~0u,
+                            kGridFontSize, kGridMargin, rows, &anchor, DrawNoteValueCell);
 }

@@ -100,5 +100,6 @@ bool ShowNumberRangePopUp(uint32_t enableMask, int32_t current, int32_t first, i
 bool ShowGlyphGridPopUp(uint32_t* result, uint8_t choiceByte, bool multi, ConstStr255Param extraItem,
                         int16_t step, int16_t count, uint32_t flagMask, int16_t fontSize,
                         int16_t margin, uint32_t rows, const Rect* anchorRect, PopUpDrawHook drawHook);
-// The 17-item grid at gScratchRect (local to the current port).
+// The note-value grid at gScratchRect (local to the current port): the note values 0, step ..
+// 17 drawn as their symbols, in columns of three rows (two for a step of 2 or more).
 bool PopUpMenuWithRect(uint32_t* result, uint8_t choiceByte, bool multi, int16_t step);

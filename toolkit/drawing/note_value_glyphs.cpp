@@ -4,6 +4,7 @@
 
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/pens.h"
+#include "platform/quickdraw/text.h"
 
 namespace {
 
@@ -32,6 +33,34 @@ void DrawSmallThree(int16_t h, int16_t v) {
   Line(int16_t(h + 2), v, int16_t(h + 2), int16_t(v + 4));
 }
 
+// The rest of level 0 (whole) .. 5 (32nd) in the box from (left, top): the whole rest hangs
+// under a line, the half rest sits on it, the quarter rest is a zigzag and the shorter ones a
+// slanted stem with one blob a flag.
+void DrawRest(int16_t level, int16_t left, int16_t top) {
+  if (level < 2) {
+    const int16_t line = int16_t(top + (level == 0 ? 8 : 12));
+    Line(int16_t(left + 1), line, int16_t(left + 11), line);
+    Rect block{int16_t(level == 0 ? line : line - 3), int16_t(left + 3), int16_t(level == 0 ? line + 3 : line),
+               int16_t(left + 9)};
+    PaintRect(&block);
+    return;
+  }
+  if (level == 2) {
+    MoveTo(int16_t(left + 4), int16_t(top + 3));
+    LineTo(int16_t(left + 8), int16_t(top + 7));
+    LineTo(int16_t(left + 4), int16_t(top + 11));
+    LineTo(int16_t(left + 8), int16_t(top + 15));
+    LineTo(int16_t(left + 5), int16_t(top + 18));
+    return;
+  }
+  Line(int16_t(left + 10), int16_t(top + 3), int16_t(left + 6), int16_t(top + 18));
+  for (int16_t k = 0; k < level - 2; ++k) {
+    Rect blob{int16_t(top + 3 + 4 * k), int16_t(left + 3 - k), int16_t(top + 6 + 4 * k), int16_t(left + 6 - k)};
+    PaintOval(&blob);
+    Line(int16_t(blob.right - 1), int16_t(blob.bottom - 1), int16_t(left + 10 - k), int16_t(top + 3 + 4 * k));
+  }
+}
+
 }  // namespace
 
 NoteGlyphShape GetNoteGlyphShape(int16_t index) {
@@ -45,6 +74,15 @@ void DrawNoteValueGlyph(int16_t index, Point bottomLeft) {
   Rect box{top, left, bottom, int16_t(left + kNoteGlyphWidth)};
   EraseRect(&box);
   PenNormal();
+  if (index >= kNoteGlyphCount + kRestGlyphCount) {
+    MoveTo(int16_t(left + 3), int16_t(bottom - 4));
+    DrawChar('?');
+    return;
+  }
+  if (index >= kNoteGlyphCount) {
+    DrawRest(int16_t(index - kNoteGlyphCount), left, top);
+    return;
+  }
   const NoteGlyphShape shape = GetNoteGlyphShape(index);
   Rect head{int16_t(bottom - kHeadHeight - 1), left, int16_t(bottom - 1), int16_t(left + kHeadWidth)};
   if (shape.hollow) FrameOval(&head);

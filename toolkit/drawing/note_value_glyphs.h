@@ -11,6 +11,8 @@
 constexpr int16_t kNoteGlyphWidth = 13;
 constexpr int16_t kNoteGlyphHeight = 20;
 constexpr int16_t kNoteGlyphCount = 18;
+// After the note values, the rests of the values 0, 3, 6, 9, 12 and 15 (whole .. 32nd).
+constexpr int16_t kRestGlyphCount = 6;
 
 // What a note value's symbol shows.
 struct NoteGlyphShape {
@@ -24,5 +26,5 @@ struct NoteGlyphShape {
 NoteGlyphShape GetNoteGlyphShape(int16_t index);
 
 // Erases the box whose bottom-left corner is bottomLeft and draws the symbol of note value
-// index in it.
+// index in it: 0..17 the note values, 18..23 the rests, any higher index a question mark.
 void DrawNoteValueGlyph(int16_t index, Point bottomLeft);

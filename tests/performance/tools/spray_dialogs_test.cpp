@@ -11,9 +11,13 @@
 #include "performance/spray_dialogs.h"
 #include "performance/spray_settings.h"
 #include "platform/controls/controls.h"
+#include "base/app_state.h"
 #include "platform/events/key_codes.h"
 #include "song/conductor/conductor_map.h"
 #include "tests/shell/nib_dialogs/nib_dialog_fixture.h"
+#include "sequencer/midi/coremidi_driver.h"
+#include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/windows/app_windows.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -99,6 +103,143 @@ TEST_F(SprayDialog, OnlyTheSingleModeShowsTheLengthRange) {
       EXPECT_EQ(mode == 0, visible(id)) << "mode " << mode << " control " << id;
   }
   DisposeNibDialog(&d);
+}
+
+// The note-length mix dialog's first note-value button (the window's content at 220, 160, the
+// button at 110, 59, 40 x 26 in it).
+const Point kFirstMixButton{short(160 + 59 + 13), short(220 + 110 + 20)};
+
+// What a note-value button shows: the frame's colour at its corner and the dark pixels of the
+// symbol inside, row by row.
+struct ButtonLook {
+  uint32_t frame = 0;
+  std::vector<int> darkRows;
+};
+
+ButtonLook LookAtMixButton(WindowRef w, int32_t entry) {
+  ControlRef c = nullptr;
+  FindDialogView(w, kSprayMixFirstButton + 2 * entry, &c);
+  Rect r{};
+  GetControlBounds(c, &r);
+  ButtonLook look;
+  look.frame = PortPixel(w, Point{r.top, r.left});
+  for (short v = short(r.top + 1); v < r.bottom - 1; ++v)
+    look.darkRows.push_back(CountDark(w, Rect{v, short(r.left + 1), short(v + 1), short(r.right - 1)}));
+  return look;
+}
+
+// A hand on the note-length mix dialog. With an item, once the note-value pop-up is up it
+// moves onto the cell of that item and lets go there. Once no pop-up is up (or was, with an
+// item) and everything posted has been taken, it looks at the four buttons and presses
+// Return, which ends the dialog with OK.
+class MixDialogHand {
+ public:
+  // It acts from the host input pump, which the pop-up's tracking loop runs as well.
+  explicit MixDialogHand(int32_t item) : item_(item) {
+    gHand = this;
+    SetHostEventPump(Pump);
+  }
+  ~MixDialogHand() {
+    SetHostEventPump(nullptr);
+    gHand = nullptr;
+  }
+  bool sawPopUp = false;
+  std::vector<ButtonLook> looks;
+
+ private:
+  static void Pump(EventTime) {
+    MixDialogHand* self = gHand;
+    if (!self) return;
+    bool up = (gAppState[4] & kAppWord4PopUpUp) != 0;
+    if (!PostedMouseTaken()) return;
+    if (up && !self->sawPopUp) {
+      self->sawPopUp = true;
+      int32_t rows = int32_t(gPopUp.rowsPerColumn);
+      Point cell{short(gPopUp.window.top + gPopUp.margin + (self->item_ % rows) * gPopUp.lineHeight +
+                       gPopUp.lineHeight / 2),
+                 short(gPopUp.window.left + gPopUp.margin + (self->item_ / rows) * gPopUp.columnWidth +
+                       gPopUp.columnWidth / 2)};
+      PostMouse(kEventMouseMoved, cell);
+      PostMouse(kEventMouseUp, cell);
+      return;
+    }
+    WindowRef w = GetAppModalLoopWindow();
+    if (up || !w || (self->item_ >= 0 && !self->sawPopUp) || !self->looks.empty() || !PostedInputHandled()) return;
+    for (int32_t k = 0; k < 4; ++k) self->looks.push_back(LookAtMixButton(w, k));
+    PostKey(kVK_Return, 13);
+  }
+  int32_t item_;
+  static inline MixDialogHand* gHand = nullptr;
+};
+
+// The mix dialog with the program's drawn pop-ups: their port window, and no standard menus.
+class SprayMixDialog : public SprayDialog {
+ protected:
+  void SetUp() override {
+    SprayDialog::SetUp();
+    appWord_ = gAppState[0];
+    midiPrefs_ = gMidiPrefs;
+    gAppState[0] |= kAppWord0FloatingWindows;
+    gMidiPrefs &= uint16_t(~kPrefStandardPopUps);
+    CreateAppWindow(&gPopUpPortWindow, 300, &gPopUpPortRecord, kPopUpPortKind, 0, 2);
+    ASSERT_NE(gPopUpPortWindow, nullptr);
+  }
+  void TearDown() override {
+    DisposeAllAppWindows();
+    gAppState[0] = appWord_;
+    gMidiPrefs = midiPrefs_;
+    SprayDialog::TearDown();
+  }
+  uint16_t appWord_ = 0, midiPrefs_ = 0;
+};
+
+// A press on a note-value button opens the note-value pop-up while the button is held; the
+// value let go on is stored into its entry at once, whatever the entry held before, the other
+// entries and the byte beside the value keep theirs, and the button shows the new symbol.
+TEST_F(SprayMixDialog, ANoteValueButtonStoresTheValueChosenFromItsPopUp) {
+  const struct {
+    uint16_t before;  // the entry's value and kept byte
+    int32_t item;     // the value chosen
+  } kCases[] = {{0x0180, 12}, {0x0C80, 0}, {0x1E01, 17}, {0x0580, 5}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.item);
+    gNotePaintSettings.lengths[0].code = c.before;
+    gNotePaintSettings.lengths[1].code = uint16_t(c.item << 8);
+    MixDialogHand hand(c.item);
+    PostMouse(kEventMouseDown, kFirstMixButton);
+    {
+      ModalGuard guard;
+      RunSprayLengthsDialog();
+    }
+    EXPECT_TRUE(hand.sawPopUp);
+    EXPECT_EQ(c.item, gNotePaintSettings.lengths[0].code >> 8);
+    EXPECT_EQ(c.before & 0xFF, gNotePaintSettings.lengths[0].code & 0xFF);
+    EXPECT_EQ(c.item << 8, gNotePaintSettings.lengths[1].code);
+    ASSERT_EQ(4u, hand.looks.size());
+    EXPECT_EQ(hand.looks[1].darkRows, hand.looks[0].darkRows) << "the first button shows the chosen value";
+  }
+}
+
+// Each note-value button shows its entry's symbol on white in its grey-blue frame, different
+// values different symbols; values the dialog does not offer (a rest, or one out of range as a
+// preferences file may hold) still draw one.
+TEST_F(SprayMixDialog, TheNoteValueButtonsDrawTheirEntriesSymbols) {
+  const uint8_t kValues[] = {0, 17, 20, 30};
+  for (int32_t k = 0; k < 4; ++k) gNotePaintSettings.lengths[k].code = uint16_t(kValues[k] << 8);
+  MixDialogHand hand(-1);
+  {
+    ModalGuard guard;
+    RunSprayLengthsDialog();
+  }
+  ASSERT_EQ(4u, hand.looks.size());
+  for (int32_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(0x606070u, hand.looks[k].frame);
+    int dark = 0;
+    for (int n : hand.looks[k].darkRows) dark += n;
+    EXPECT_GT(dark, 0);
+    for (int32_t j = 0; j < k; ++j) EXPECT_NE(hand.looks[j].darkRows, hand.looks[k].darkRows) << j;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The pattern engine's pieces on small cases worked through by hand: the settings block and its
 // older form, the random primitives, repeating notes, doubled-note removal, chord thinning and
 // the rhythm grid.
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "base/random_numbers.h"
 #include "platform/memory/memory.h"
@@ -236,6 +238,90 @@ TEST_F(RhythmPieces, AccentTablesKeepToTheirRange) {
 
 namespace zodaruzi_test {
 namespace {
+
+// The kit groove on one beat of 4/4 at 384 ticks a quarter, without a drum map: a = b = c =
+// an eighth (192), the density 100..100, no jitter, the default velocity 75 and velocity
+// spread 1 (so w = 55, the accent table over 45..105, the drum range 58..92). The template's
+// length is min (384 - 192, 192) - 1 = 191. Worked through for seed 21, the generator's draws
+// (the published formula's low 16 bits; a negative draw is reduced as its unsigned 32-bit
+// value) and what each decides:
+//   25267 mod 3 = 1: no extra hits; -10809 mod 100 = 87: no flip; 11740 mod 3 = 1: three ride
+//   entries (none found); -133 mod 7 = 4: no ride variant; 3509 mod 1: density 100;
+//   -3476 mod 3 = 2: accent1 = (-18504 mod 55 = 2) - 55 + 95 = 42; -11804 mod 2 = 0: accent2
+//   stays 100. The accent table: count (-8051 mod 14 = 3) + 2 = 5 (23140 mod 3 = 1: kept);
+//   -31616 mod 5 = 0: plain entries 45 + x mod 61 for x = -3325, -31347, 2442, 29360, -30498:
+//   71, 48, 47, 64, 104; -20751 mod 4 = 1: not sorted. The cymbal table: m = 22117 mod 16 = 5;
+//   each entry draws (mod 100 <= 100 always) then mod 8 (0: the open hat) then mod 2 for the
+//   closed hat's entry: 997 -> 5, -13853 -> 1: 44; 20925 -> 5, 26492 -> 0: 42; 29220 -> 4,
+//   -25144 -> 0: 42; -12752 -> 0: 46; 16544 -> 0: 46. The walk: -12278 mod 250 = 18: the beat
+//   hit; its jitter draw 16621 (none); beat 0 unflipped plays the bass drum, entry 0 (draw
+//   -22225 of a count of 0): 36, velocity 58 + (-29159 mod 35 = 7) = 65, tag draw 10587. Sub-
+//   step 0: cymbal entry 0 (44) with accent 71 at 100%: 71 (jitter 20476, tag 15392); sub-step
+//   192: entry 1 (42) with accent 48 x 42% = round (20.16) = 20 (jitter -27917, tag -15152).
+// The other seeds' rows follow the same steps: an open hat, a table of 128 cymbals, a skipped
+// beat hit.
+TEST_F(RhythmPieces, AKitGrooveOnOneBeatIsTheOneWorkedOutFromItsDraws) {
+  gRhythmPartKind = kPartDrumKit;
+  const struct {
+    int32_t seed;
+    std::vector<Note> notes;
+  } kCases[] = {
+      {21, {{1, 36, 65, 191}, {1, 44, 71, 191}, {193, 42, 20, 191}}},
+      {1, {{1, 36, 88, 191}, {1, 42, 96, 191}, {193, 44, 56, 191}}},
+      {13, {{1, 36, 81, 191}, {1, 42, 64, 191}, {193, 46, 44, 191}}},
+      {6, {{1, 36, 68, 191}, {1, 42, 45, 191}, {193, 42, 33, 191}}},
+      {39, {{1, 36, 78, 191}, {1, 42, 103, 191}, {193, 46, 49, 191}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.seed);
+    for (int run = 0; run < 2; ++run) {
+      SetNotes({});
+      Select(1, 385);
+      SetQDGlobalsRandomSeed(c.seed);
+      ASSERT_TRUE(BuildKitGroove(192, 192, 192, 100, 100, 0));
+      std::vector<Note> notes = TrackNotes();
+      std::sort(notes.begin(), notes.end());
+      EXPECT_EQ(c.notes, notes) << "run " << run;
+    }
+  }
+}
+
+// The same beat with a = b = c = a sixteenth (96) and the density 50..50, for seeds that draw
+// the extra-hit table (stepFlag): a bar of 16 steps gives a table of 2 x 16 - 8 = 24 entries,
+// the cymbal table m = RandomBelow (32) entries. Seed 8, in short: stepFlag (3384 mod 3 = 0);
+// e = 2184 mod 10 = 4, then 7363 mod 2 = 1: rolls, r = 19104 mod 2 = 0 so R = 1, 29051 mod 2
+// = 1: mode 2; of the 24 entries, 1, 3, 13, 14 and 17 draw 0 mod 6 and hold the bass drum's
+// 36 (without a map there are no snare entries, so a bass pick moved to the snare, k =
+// RandomBelow (0) = 0, still reads the bass drum's entry 0);
+// m = 13735 mod 32 = 7. The beat hit at 1: 36 with 58 + 9 = 67 (it reads entry 0: empty, no
+// roll); sub-step 96 reads entry 1:
+// the bass drum again, so mode 2 halves the last velocity: 33, and it replaces the cymbal
+// (25870 mod 2 = 0); its roll of one repeat at 97 + round (96 / 2) = 145 halves it again
+// (-14351 mod 2 = 1): 16. A roll that would reach the selection's end (385) shortens the
+// length, which stays for the notes after it (the 48 of the last two notes).
+TEST_F(RhythmPieces, AKitGrooveWithExtraHitsAndRollsIsTheOneWorkedOutFromItsDraws) {
+  gRhythmPartKind = kPartDrumKit;
+  const struct {
+    int32_t seed;
+    std::vector<Note> notes;
+  } kCases[] = {
+      {8, {{1, 36, 67, 95}, {97, 36, 33, 95}, {145, 36, 16, 95}, {193, 42, 97, 95}, {289, 36, 16, 95}, {289, 44, 67, 48}, {337, 36, 8, 48}}},
+      {3, {{1, 36, 58, 95}, {97, 36, 69, 95}, {145, 36, 34, 95}, {289, 42, 85, 95}}},
+      {4, {{1, 36, 76, 95}, {97, 46, 29, 95}, {193, 36, 83, 95}, {193, 44, 27, 95}, {241, 36, 55, 95}, {289, 42, 31, 95}}},
+      {12, {{1, 36, 69, 95}, {97, 36, 46, 95}, {97, 36, 63, 95}, {97, 42, 26, 95}, {145, 36, 42, 95}, {193, 44, 36, 95}, {289, 44, 38, 95}}},
+      {20, {{1, 36, 63, 95}, {1, 42, 39, 95}, {97, 36, 70, 95}, {193, 36, 55, 95}, {289, 36, 43, 95}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.seed);
+    SetNotes({});
+    Select(1, 385);
+    SetQDGlobalsRandomSeed(c.seed);
+    ASSERT_TRUE(BuildKitGroove(96, 96, 96, 50, 50, 0));
+    std::vector<Note> notes = TrackNotes();
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(c.notes, notes);
+  }
+}
 
 // Without a drum map the kit's instruments keep their defaults: snare beat hits 38, bass-drum
 // beat hits 36, extra hits 36 or 38, hi-hats 42 or 44 (closed) and 46 (open); the ride variant

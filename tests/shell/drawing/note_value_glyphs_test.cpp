@@ -2,6 +2,9 @@
 // mark each of the 18 values shows, in the order of the note-value table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "song/conductor/timebase.h"
 #include "toolkit/drawing/note_value_glyphs.h"
 #include "tests/shell/drawing/drawing_test_support.h"
@@ -81,6 +84,37 @@ TEST(NoteValueGlyphs, TheSymbolReplacesWhatTheBoxHeldAndStaysInIt) {
   EXPECT_EQ(0, CountPixels(Rect{20, 0, 40, 10}, [](uint32_t p) { return p != kBlack; })) << "left of the box";
   EXPECT_EQ(0, CountPixels(Rect{20, 23, 40, 50}, [](uint32_t p) { return p != kBlack; })) << "right of the box";
   EXPECT_GT(CountPixels(box, IsInk), 0) << "the whole note's head";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace drawing_test;
+
+// The ink of the box drawn for index at (10, 40), pixel by pixel.
+std::vector<bool> InkOf(int16_t index) {
+  ScopedGWorld world(Rect{0, 0, 40, 50});
+  DrawNoteValueGlyph(index, Point{40, 10});
+  std::vector<bool> ink;
+  for (short v = 20; v < 40; ++v)
+    for (short h = 10; h < 23; ++h) ink.push_back(IsInk(PixelAt(h, v)));
+  return ink;
+}
+
+// Past the note values come the six rests and then one symbol for anything else (a value read
+// from a file that no table knows): each draws something inside its box, no two of them alike,
+// none like a note value's.
+TEST(NoteValueGlyphs, RestsAndUnknownValuesHaveSymbolsOfTheirOwn) {
+  std::vector<std::vector<bool>> seen;
+  for (int16_t index = 0; index <= kNoteGlyphCount + kRestGlyphCount; ++index) {
+    SCOPED_TRACE(index);
+    std::vector<bool> ink = InkOf(index);
+    EXPECT_NE(std::count(ink.begin(), ink.end(), true), 0);
+    for (const auto& before : seen) EXPECT_NE(before, ink);
+    seen.push_back(ink);
+  }
+  EXPECT_EQ(seen.back(), InkOf(30)) << "every value past the rests shows the same symbol";
 }
 
 }  // namespace

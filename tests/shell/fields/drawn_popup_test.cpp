@@ -1,5 +1,6 @@
 // Drawn pop-ups chosen with the mouse: the item under the release, columns, the window
 // kept on the screen, disabled items, cancelling, and the masks.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/text/pascal_strings.h"
 #include "platform/windows/windows.h"
 #include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/drawing/note_value_glyphs.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
@@ -279,9 +281,10 @@ TEST_F(DrawnPopUpTest, ALiveNumberPopUpReportsEachEnabledItemTheMouseCrosses) {
 TEST_F(DrawnPopUpTest, GlyphGridsReturnTheValueOrToggleItsBit) {
   SetScratchRect(40, 40, 30, 16);
   Point corner = Global(At(40, 40));
-  // Step 1: 17 values in columns of 3 rows; value 0 is placed under the corner.
+  // Step 1: the 18 note values in columns of 3 rows; value 0 is placed under the corner. Each
+  // cell holds a note-value symbol.
   BeginPopUpMenu();  // for the line height only
-  int lh = gPopUp.lineHeight;
+  int lh = std::max<int>(gPopUp.lineHeight, kNoteGlyphHeight + 2);
   SetPortWindowPort(window_);  // gScratchRect is local to the field's window
   uint32_t result = 0;
   // The row below the corner, in the first column: value 1 (with step 4: value 4).
