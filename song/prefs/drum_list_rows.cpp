@@ -40,7 +40,7 @@ int32_t MoveRowToNote(void* context) {
   uint8_t remap[128];
   for (int32_t n = 0; n < 128; ++n) remap[n] = uint8_t(n);
   remap[old] = change->note;
-  RemapCurrentTrackNotes(remap);
+  RemapDrumNotes(remap);
   SetCurrentUndoKind(kTransposeUndoKind);
   SetSongModified();
   return 1;

@@ -60,7 +60,7 @@ int32_t ChangeDrumSet(void* context) {
     Handle weights = GetResource(FourCC("DWGT"), 128);
     BuildDrumNoteRemap(map + kDrumMapNameNumbers, reinterpret_cast<const uint8_t*>(HandleData(set)) + kDrumSetNameNumbers,
                        weights && IsValidHandle(weights) ? weights : Handle(), remap);
-    RemapCurrentTrackNotes(remap);
+    RemapDrumNotes(remap);
   }
   SetCurrentUndoKind(change->remapNotes ? kTransposeUndoKind : kDrumSetUndoKind);
   DisposeTrackDrumMap();
@@ -84,7 +84,7 @@ void BuildDrumNoteRemap(const uint8_t* from, const uint8_t* to, Handle weights, 
   }
 }
 
-void RemapCurrentTrackNotes(const uint8_t remap[128]) {
+void RemapDrumNotes(const uint8_t remap[128]) {
   Handle list = GetCurrentTrackEventList();
   if (!list) return;
   uint32_t size = uint32_t(GetHandleSize(list));

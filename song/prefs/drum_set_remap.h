@@ -14,7 +14,7 @@
 // notes without a name, a note stays. Custom names (128 and up) match only the same number.
 void BuildDrumNoteRemap(const uint8_t* from, const uint8_t* to, Handle weights, uint8_t remap[128]);
 // Every note event and poly pressure of the current track takes its note through remap.
-void RemapCurrentTrackNotes(const uint8_t remap[128]);
+void RemapDrumNotes(const uint8_t remap[128]);
 // The current track takes set index (0-based, of the preferences file, which must be current)
 // as its drum map, as one undoable step; with remapNotes its notes first move to the sounds of
 // the new set (BuildDrumNoteRemap from the old map). Answers 1 when the step ran.
