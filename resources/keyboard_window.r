@@ -435,7 +435,7 @@ resource 'NIBT' 1643 "arprev" {
       frame 200 100 440 330
       title "Step Run"
       view staticText { frame 16 14 120 16 text "Start at:" }
-      view pushButton { id 0 20 command 20 frame 140 12 80 20 title "1" }
+      view popupButton { id 0 20 command 20 frame 140 12 100 20 title "" }
       view staticText { frame 16 44 120 16 text "First part:" }
       view radioButton { id 0 3 command 3 frame 140 42 60 18 title "Up" }
       view radioButton { id 0 4 command 4 frame 204 42 70 18 title "Down" }

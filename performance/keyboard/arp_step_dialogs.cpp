@@ -267,6 +267,7 @@ enum : int32_t {
   kRunStart = 20,
 };
 constexpr MenuID kRunScaleMenuIds[3] = {2311, 2312, 2313};  // pop-ups 7, 12, 13
+constexpr MenuID kRunStartMenuId = 2314;
 constexpr int32_t kRunScalePopups[3] = {kRunUpScale, kRunDownScale, kRunPatternScale};
 constexpr int32_t kMaxRunStart = 48;
 
@@ -276,6 +277,7 @@ struct StepRunDialog {
   int32_t pattern = 0;
   ArpStepRunSettings run;
   bool chordsShown[2] = {};  // pop-ups 7 and 12 list the chord presets
+  int32_t startRange = 24;   // the start pop-up's degrees either side of the root
 };
 
 // The scale record a pop-up lists: the chords' for a part set to chords, else the scales'.
@@ -320,7 +322,7 @@ uint32_t ReadRunScalePopup(const StepRunDialog* d, int32_t which) {
 }
 
 void ReleaseRunScalePopups(StepRunDialog* d) {
-  for (int32_t popupId : kRunScalePopups) {
+  for (int32_t popupId : {int32_t(kRunUpScale), int32_t(kRunDownScale), int32_t(kRunPatternScale), int32_t(kRunStart)}) {
     ControlRef popup = nullptr;
     if (FindDialogView(d->base.window, popupId, &popup) != noErr || !popup) continue;
     if (MenuRef menu = GetControlPopupMenuHandle(popup)) {
@@ -337,39 +339,39 @@ void ShownPatternScale(const StepRunDialog* d, uint8_t* scale) {
   ReadArpPatternScale(probe, scale);
 }
 
-void ShowRunStart(StepRunDialog* d) {
-  uint8_t scale[kArpScaleBytes];
-  ShownPatternScale(d, scale);
-  char text[16];
-  FormatScaleDegree(d->run.start, text, sizeof text, scale[0] ? scale + 1 : nullptr, scale[0]);
-  Str255 title;
-  title[0] = uint8_t(std::strlen(text));
-  std::memcpy(title + 1, text, title[0]);
-  ControlRef button = nullptr;
-  if (FindDialogView(d->base.window, kRunStart, &button) == noErr && button) SetControlTitle(button, title);
-}
-
-// The start chosen from the scale's degrees two octaves either side of the root.
+// The start control: a pop-up of the shown pattern scale's degrees two octaves either side of
+// the root, each named as the grid names it, the start's degree chosen (held to the range).
 void PopUpScaleDegrees(StepRunDialog* d) {
+  ControlRef popup = nullptr;
+  if (FindDialogView(d->base.window, kRunStart, &popup) != noErr || !popup) return;
+  MenuRef menu = GetControlPopupMenuHandle(popup);
+  if (!menu) {
+    Str255 title = {0};
+    if (!(menu = NewMenu(kRunStartMenuId, title))) return;
+    SetControlPopupMenuHandle(popup, menu);
+  }
+  if (CountMenuItems(menu) > 0) DeleteMenuItems(menu, 1, ItemCount(CountMenuItems(menu)));
   uint8_t scale[kArpScaleBytes];
   ShownPatternScale(d, scale);
-  int32_t size = scale[0] ? scale[0] : 12;
-  BeginPopUpMenu();
+  const int32_t size = scale[0] ? scale[0] : 12;
   for (int32_t index = -2 * size; index <= 2 * size; ++index) {
     char text[16];
     FormatScaleDegree(index, text, sizeof text, scale[0] ? scale + 1 : nullptr, scale[0]);
     Str255 item;
     item[0] = uint8_t(std::strlen(text));
     std::memcpy(item + 1, text, item[0]);
-    AddPopUpItem(item);
-    if (index == d->run.start) MarkPopUpItem(index + 2 * size);
+    AppendMenuItemTextLiteral(menu, item);
   }
-  Point global{};
-  GetGlobalMouse(&global);
-  int32_t current = std::clamp(d->run.start + 2 * size, 0, 4 * size);
-  if (PopUpMenuAtPoint(global.v, global.h, current) == 0 || gPopUpChoice < 0 || gPopUpChoice > 4 * size) return;
-  d->run.start = gPopUpChoice - 2 * size;
-  ShowRunStart(d);
+  d->run.start = std::clamp(d->run.start, -2 * size, 2 * size);
+  d->startRange = 2 * size;
+  SetControl32BitMinimum(popup, 1);
+  SetControl32BitMaximum(popup, 4 * size + 1);
+  SetControl32BitValue(popup, d->run.start + 2 * size + 1);
+}
+
+// The start the pop-up shows now.
+int32_t ReadRunStart(const StepRunDialog* d) {
+  return GetDialogViewValue(d->base.window, kRunStart) - 1 - d->startRange;
 }
 
 void ShowStepRun(StepRunDialog* d) {
@@ -387,7 +389,7 @@ void ShowStepRun(StepRunDialog* d) {
   FillRunScalePopup(d, 0, r.upScale);
   FillRunScalePopup(d, 1, r.downScale);
   FillRunScalePopup(d, 2, r.patternScale);
-  ShowRunStart(d);
+  PopUpScaleDegrees(d);
 }
 
 void ReadStepRun(StepRunDialog* d) {
@@ -403,6 +405,7 @@ void ReadStepRun(StepRunDialog* d) {
   r.upScale = ReadRunScalePopup(d, 0);
   r.downScale = ReadRunScalePopup(d, 1);
   r.patternScale = ReadRunScalePopup(d, 2);
+  r.start = ReadRunStart(d);
 }
 
 void StepRunUpLength(ControlRef control, ControlPartCode part) {
@@ -440,12 +443,9 @@ OSStatus HandleStepRunEvent(EventHandlerCallRef callRef, EventRef event, void* d
     gDialogFocusItem = command;
     return noErr;
   }
-  if (command == UInt32(kRunStart)) {
+  if (command == UInt32(kRunPatternScale)) {  // the degrees of the scale chosen, the start kept
+    d->run.start = ReadRunStart(d);
     PopUpScaleDegrees(d);
-    return noErr;
-  }
-  if (command == UInt32(kRunPatternScale)) {
-    ShowRunStart(d);
     return noErr;
   }
   if (TakeRunRadio(d, int32_t(command))) return noErr;

@@ -152,7 +152,8 @@ constexpr uint32_t kMajorPreset = 1, kPentatonicPreset = 11;
 TEST_F(StepRunEditorRuns, OkStoresTheRunAndTheEngineGetsItsNotes) {
   ASSERT_GT(ItemOf(gScale, kMajorPreset), 0);
   ASSERT_GT(ItemOf(gScale, kPentatonicPreset), 0);
-  RunWithSteps({Set(13, ItemOf(gScale, kMajorPreset)), Type(5, 3), Type(10, 2), Set(8, 0), Set(9, 1),
+  // The start pop-up lists 49 degrees from two octaves down: item 27 is the third degree up.
+  RunWithSteps({Set(13, ItemOf(gScale, kMajorPreset)), Set(20, 27), Type(5, 3), Type(10, 2), Set(8, 0), Set(9, 1),
                 Set(7, ItemOf(gScale, kPentatonicPreset)), Set(14, 0), Set(15, 1), Press(kOk)},
                [&] { EXPECT_TRUE(RunArpStepRunDialog(slot_, 0, 2)); });
   EXPECT_EQ(3, Step(2)[kArpStepUpLength]);
@@ -162,11 +163,12 @@ TEST_F(StepRunEditorRuns, OkStoresTheRunAndTheEngineGetsItsNotes) {
   EXPECT_EQ(0, Step(2)[kArpStepDownScale]) << "the second part keeps the pattern's scale";
   EXPECT_EQ(kMajorPreset, ArpPatternScalePreset(pattern_));
   EXPECT_EQ(kArpRunsRestartWithChord, slot_[kArpSlotOptionByte] & kArpRunsRestartWithChord);
-  // Up the pentatonic scale from the root, then down the pattern's major scale.
+  EXPECT_EQ(2, ArpStepField(Step(2), kArpStepTranspose)) << "the start is the step's interval";
+  // From the major scale's third up the pentatonic scale, then down the pattern's major scale.
   const ArpStepRun* run = ArpStepRunAt(0, 0, 2);
   ASSERT_NE(run, nullptr);
   ASSERT_EQ(5, run->count);
-  const int8_t notes[] = {0, 2, 4, 2, 0};
+  const int8_t notes[] = {4, 7, 9, 7, 5};
   for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(notes[k], run->notes[k]) << "note " << k;
   EXPECT_EQ(7, gArpStates[0].patternScaleSize[0]) << "the major scale handed to the engine";
   EXPECT_FALSE(ArpStepHasRun(0, 0, 1)) << "another step";
