@@ -127,6 +127,24 @@ TEST_F(ArpPresetImport, ABlockWithoutPresetsGivesNone) {
   EXPECT_TRUE(IsArpPresetBlock(ok.data(), ok.size())) << "the third byte's low nibble is free";
 }
 
+// A block cut anywhere (the transfer broke off) gives the whole records before the cut and
+// nothing of the record it cut into.
+TEST_F(ArpPresetImport, ABlockCutShortKeepsOnlyItsWholeRecords) {
+  const std::vector<uint8_t> whole = Block({Record("One", 0, 3, 1), Record("Two", 1, 7, 9), Record("Three", 2, 48, 90)});
+  for (size_t cut = 7; cut < whole.size(); cut += 13) {
+    std::vector<uint8_t> part(whole.begin(), whole.begin() + long(cut));
+    part.push_back(0xF7);
+    std::vector<ArpImportedPreset> presets;
+    const bool read = ReadArpPresetBlock(part.data(), part.size(), &presets);
+    const size_t packed = cut - 7;  // after the header: groups of a top-bit byte and 7 bytes
+    const size_t unpacked = packed / 8 * 7 + (packed % 8 > 0 ? packed % 8 - 1 : 0);
+    const size_t complete = std::min<size_t>(unpacked / kArpImportRecordBytes, 3);
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    EXPECT_EQ(complete, presets.size());
+    EXPECT_EQ(read, !presets.empty());
+  }
+}
+
 TEST(ArpPresetImportNames, FileNamesAreCutAndMadeSafe) {
   struct Case {
     const char* name;
