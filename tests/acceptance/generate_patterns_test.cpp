@@ -5,10 +5,13 @@
 // the file's notes, and opened again and saved again it still holds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
@@ -46,6 +49,18 @@ class GeneratePatterns : public ::testing::Test {
     session.x().Click(x, y);
     ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   }
+  // Select All (the whole song is the time selection), Window > Vezaze Zodaruzi, the "Grid
+  // Only" style preset, Generate, slot 3 shown in the track and Keep.
+  void KeepAGridOnlyPattern(UserSession& session) {
+    session.Key("a", {"Control_L"});
+    ASSERT_TRUE(session.WaitUntilSettled());
+    session.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kZodaruziItemY);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+    Click(session, kGridOnlyX, kGridOnlyY);
+    Click(session, kGenerateX, kGenerateY);
+    Click(session, kSlot3X, kSlot3Y);
+    Click(session, kKeepX, kKeepY);
+  }
   // The pixels inside a symbol view's frame.
   static std::vector<uint32_t> Symbol(UserSession& session, int top) {
     return session.x().Grab(kSymbolX + 1, top + 1, kSymbolX + kSymbolWidth - 1, top + kSymbolHeight - 1);
@@ -76,14 +91,7 @@ TEST_F(GeneratePatterns, APatternChosenAndKeptIsWhatTheSavedSongHolds) {
     return program_test::DocumentNotes(path);
   }();
   ASSERT_EQ(16u, own.size()) << session.Errors();
-  session.Key("a", {"Control_L"});  // Select All: the whole song is the time selection
-  ASSERT_TRUE(session.WaitUntilSettled());
-  session.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kZodaruziItemY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  Click(session, kGridOnlyX, kGridOnlyY);
-  Click(session, kGenerateX, kGenerateY);
-  Click(session, kSlot3X, kSlot3Y);
-  Click(session, kKeepX, kKeepY);
+  ASSERT_NO_FATAL_FAILURE(KeepAGridOnlyPattern(session));
   const std::string path = session.SaveAs("pattern");
   ASSERT_FALSE(path.empty()) << session.Errors();
   std::multiset<program_test::NoteKey> pattern;
@@ -104,6 +112,58 @@ TEST_F(GeneratePatterns, APatternChosenAndKeptIsWhatTheSavedSongHolds) {
   std::multiset<program_test::NoteKey> reread;
   ASSERT_TRUE(WaitUntil([&] { return !(reread = program_test::DocumentNotes(copy)).empty(); })) << again.Errors();
   EXPECT_EQ(pattern, reread);
+}
+
+// The kept pattern is what the user hears: with the program's audio output listened to on the
+// JACK server, a pattern generated, chosen and kept as above, then Space from the song's
+// start: the onsets heard are those of the saved pattern's first notes (the file's tempo is
+// the default 120, half a second a quarter), not those of the file's even quarters.
+TEST_F(GeneratePatterns, TheKeptPatternIsWhatSpacePlays) {
+  constexpr size_t kHeardNotes = 6, kMayMiss = 1;
+  constexpr double kTolerance = 0.05;
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  const std::string song = session.home().File("heard.mid");
+  std::vector<int> pitches, velocities;
+  for (int i = 0; i < 16; ++i) {
+    pitches.push_back(60 + (i * 7) % 12);
+    velocities.push_back(90);
+  }
+  program_test::WriteQuarterNotes(song, pitches, velocities);
+  if (!Open(session, song)) {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    FAIL() << session.Errors();
+  }
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << recorder.Seen() << "\n" << session.Errors();
+  const std::multiset<program_test::NoteKey> own = program_test::DocumentNotes(session.SaveAs("own"));
+  ASSERT_EQ(16u, own.size()) << session.Errors();
+  const double ticksPerQuarter = std::get<0>(*std::next(own.begin())) - std::get<0>(*own.begin());
+  ASSERT_NO_FATAL_FAILURE(KeepAGridOnlyPattern(session));
+  const std::string path = session.SaveAs("kept");
+  std::multiset<program_test::NoteKey> pattern;
+  ASSERT_TRUE(WaitUntil([&] { return !(pattern = program_test::DocumentNotes(path)).empty(); })) << session.Errors();
+  std::vector<double> starts;  // each start once, in seconds
+  for (const auto& n : pattern) {
+    double at = std::get<0>(n) / ticksPerQuarter * 0.5;
+    if (starts.empty() || at - starts.back() > 0.001) starts.push_back(at);
+  }
+  ASSERT_GE(starts.size(), kHeardNotes) << "the pattern has a few notes to hear";
+  EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Space";
+
+  const size_t atPlay = recorder.FrameCount();
+  session.Key("space");
+  const double rate = recorder.SampleRate();
+  const size_t span = size_t((starts[kHeardNotes - 1] - starts[0] + 0.5) * rate);
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); })) << "nothing heard\n" << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= atPlay + span + size_t(rate); }));
+  std::vector<float> frames = recorder.Frames();
+  std::string why;
+  EXPECT_TRUE(OnsetsMatchNotes(FindOnsets(std::vector<float>(frames.begin() + long(atPlay), frames.end()), rate), starts,
+                               kHeardNotes, kMayMiss, kTolerance, &why))
+      << why;
+  session.Key("space");
+  session.Key("q", {"Control_L"});
 }
 
 // A song whose notes were cut leaves Generate nothing to vary: it writes a progression of

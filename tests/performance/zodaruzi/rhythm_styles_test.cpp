@@ -239,6 +239,26 @@ TEST_F(RhythmPieces, AccentTablesKeepToTheirRange) {
 namespace zodaruzi_test {
 namespace {
 
+// The kit groove's notes, by time, over the first beat (ticks 1..385) of an empty track, with
+// a = b = c = step, the density range density..density and no jitter, from the seed.
+class KitGroove : public ZodaruziFixture {
+ protected:
+  struct Case {
+    int32_t seed;
+    std::vector<Note> notes;
+  };
+  std::vector<Note> OnOneBeat(int32_t seed, int32_t step, int32_t density) {
+    gRhythmPartKind = kPartDrumKit;
+    SetNotes({});
+    Select(1, 385);
+    SetQDGlobalsRandomSeed(seed);
+    EXPECT_TRUE(BuildKitGroove(step, step, step, density, density, 0));
+    std::vector<Note> notes = TrackNotes();
+    std::sort(notes.begin(), notes.end());
+    return notes;
+  }
+};
+
 // The kit groove on one beat of 4/4 at 384 ticks a quarter, without a drum map: a = b = c =
 // an eighth (192), the density 100..100, no jitter, the default velocity 75 and velocity
 // spread 1 (so w = 55, the accent table over 45..105, the drum range 58..92). The template's
@@ -260,12 +280,8 @@ namespace {
 //   192: entry 1 (42) with accent 48 x 42% = round (20.16) = 20 (jitter -27917, tag -15152).
 // The other seeds' rows follow the same steps: an open hat, a table of 128 cymbals, a skipped
 // beat hit.
-TEST_F(RhythmPieces, AKitGrooveOnOneBeatIsTheOneWorkedOutFromItsDraws) {
-  gRhythmPartKind = kPartDrumKit;
-  const struct {
-    int32_t seed;
-    std::vector<Note> notes;
-  } kCases[] = {
+TEST_F(KitGroove, OneBeatIsTheOneWorkedOutFromItsDraws) {
+  const Case kCases[] = {
       {21, {{1, 36, 65, 191}, {1, 44, 71, 191}, {193, 42, 20, 191}}},
       {1, {{1, 36, 88, 191}, {1, 42, 96, 191}, {193, 44, 56, 191}}},
       {13, {{1, 36, 81, 191}, {1, 42, 64, 191}, {193, 46, 44, 191}}},
@@ -274,15 +290,7 @@ TEST_F(RhythmPieces, AKitGrooveOnOneBeatIsTheOneWorkedOutFromItsDraws) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.seed);
-    for (int run = 0; run < 2; ++run) {
-      SetNotes({});
-      Select(1, 385);
-      SetQDGlobalsRandomSeed(c.seed);
-      ASSERT_TRUE(BuildKitGroove(192, 192, 192, 100, 100, 0));
-      std::vector<Note> notes = TrackNotes();
-      std::sort(notes.begin(), notes.end());
-      EXPECT_EQ(c.notes, notes) << "run " << run;
-    }
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(c.notes, OnOneBeat(c.seed, 192, 100)) << "run " << run;
   }
 }
 
@@ -294,17 +302,12 @@ TEST_F(RhythmPieces, AKitGrooveOnOneBeatIsTheOneWorkedOutFromItsDraws) {
 // 36 (without a map there are no snare entries, so a bass pick moved to the snare, k =
 // RandomBelow (0) = 0, still reads the bass drum's entry 0);
 // m = 13735 mod 32 = 7. The beat hit at 1: 36 with 58 + 9 = 67 (it reads entry 0: empty, no
-// roll); sub-step 96 reads entry 1:
-// the bass drum again, so mode 2 halves the last velocity: 33, and it replaces the cymbal
+// roll); sub-step 96 reads entry 1, the bass drum again, so mode 2 halves the last velocity: 33, and it replaces the cymbal
 // (25870 mod 2 = 0); its roll of one repeat at 97 + round (96 / 2) = 145 halves it again
 // (-14351 mod 2 = 1): 16. A roll that would reach the selection's end (385) shortens the
 // length, which stays for the notes after it (the 48 of the last two notes).
-TEST_F(RhythmPieces, AKitGrooveWithExtraHitsAndRollsIsTheOneWorkedOutFromItsDraws) {
-  gRhythmPartKind = kPartDrumKit;
-  const struct {
-    int32_t seed;
-    std::vector<Note> notes;
-  } kCases[] = {
+TEST_F(KitGroove, ExtraHitsAndRollsAreTheOnesWorkedOutFromTheirDraws) {
+  const Case kCases[] = {
       {8, {{1, 36, 67, 95}, {97, 36, 33, 95}, {145, 36, 16, 95}, {193, 42, 97, 95}, {289, 36, 16, 95}, {289, 44, 67, 48}, {337, 36, 8, 48}}},
       {3, {{1, 36, 58, 95}, {97, 36, 69, 95}, {145, 36, 34, 95}, {289, 42, 85, 95}}},
       {4, {{1, 36, 76, 95}, {97, 46, 29, 95}, {193, 36, 83, 95}, {193, 44, 27, 95}, {241, 36, 55, 95}, {289, 42, 31, 95}}},
@@ -313,13 +316,7 @@ TEST_F(RhythmPieces, AKitGrooveWithExtraHitsAndRollsIsTheOneWorkedOutFromItsDraw
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.seed);
-    SetNotes({});
-    Select(1, 385);
-    SetQDGlobalsRandomSeed(c.seed);
-    ASSERT_TRUE(BuildKitGroove(96, 96, 96, 50, 50, 0));
-    std::vector<Note> notes = TrackNotes();
-    std::sort(notes.begin(), notes.end());
-    EXPECT_EQ(c.notes, notes);
+    EXPECT_EQ(c.notes, OnOneBeat(c.seed, 96, 50));
   }
 }
 
