@@ -22,7 +22,7 @@
 #include "platform/system/host_time.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/windows/windows.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/timebase.h"
 #include "song/events/event_lists.h"
 #include "song/model/editor_hooks.h"

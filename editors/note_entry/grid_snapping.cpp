@@ -7,7 +7,7 @@
 #include "platform/events/classic_events.h"
 #include "base/arithmetic.h"
 #include "song/conductor/conductor_map.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/timebase.h"
 
 int32_t gGridOriginTick = 0;

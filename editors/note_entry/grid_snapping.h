@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The swing percentage (20..80 from the tool bar; 0 and 50 mean none): the swing byte of the
-// arpeggiator's selected pattern (SelectedArpPattern, sequencer/midi/arp_slots.h), so that
+// arpeggiator's selected pattern (SelectedArpPattern, sequencer/midi/arpeggiator/arp_slots.h), so that
 // the grid, entered notes and the arpeggiator swing alike. Setting it tells an open
 // arpeggiator window.
 uint8_t GetSwingPercent();

@@ -10,7 +10,7 @@
 #include "performance/zodaruzi/rhythm_events.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/events/seq_event.h"

@@ -1,5 +1,5 @@
 // The arpeggiator panel below the keys of the keyboard window: the eight slots that the
-// sequencer's arpeggiator engine plays (sequencer/midi/arp_slots.h), the patterns of the slot
+// sequencer's arpeggiator engine plays (sequencer/midi/arpeggiator/arp_slots.h), the patterns of the slot
 // chosen, their rhythm and behaviour, and the commands of the slot pop-up. Showing the panel
 // is the arpeggiator's switch: while it is shown the engine plays the slots of the tracks'
 // processors (TrackEntry +170). Every change goes straight into the slot; changes of timing

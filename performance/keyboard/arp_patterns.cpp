@@ -8,7 +8,7 @@
 #include "performance/zodaruzi/rhythm_random.h"
 #include "platform/memory/byte_order.h"
 #include "song/conductor/timebase.h"
-#include "sequencer/midi/arp_step_runs.h"
+#include "sequencer/midi/arpeggiator/arp_step_runs.h"
 
 const uint8_t kArpNoteValueCodes[kArpNoteValueItems] = {0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 16, 17};
 

@@ -1,12 +1,12 @@
 // Edits of one arpeggiator pattern as the arpeggiator panel makes them, written straight into
-// the slot image that the engine plays (sequencer/midi/arp_slots.h gives the layout): clear,
+// the slot image that the engine plays (sequencer/midi/arpeggiator/arp_slots.h gives the layout): clear,
 // the note value, randomise, shuffle, fill, rotate, transpose, the patterns a slot keeps, and
 // the tone texts of the grid. Main thread; each edit is a run of plain byte stores.
 #pragma once
 
 #include <cstdint>
 
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 
 // Header and pattern bytes the panel keeps besides the engine's.
 constexpr int32_t kArpPanelShownByte = 8;    // slot 0: the panel is shown (the switch)

@@ -11,7 +11,7 @@
 #include "performance/keyboard/arp_presets.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/timebase.h"
 
 namespace {

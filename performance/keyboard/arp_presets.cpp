@@ -18,7 +18,7 @@
 #include "platform/files/temporary_files.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/sequencer_clock.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/documents/document_dialog_hooks.h"

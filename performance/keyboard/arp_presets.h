@@ -1,5 +1,5 @@
 // Real Time Arp presets: files of type 'mRTd' in "Real Time Arp Presets" that hold the images
-// of arpeggiator slots (the layout of sequencer/midi/arp_slots.h, 8738 bytes in version 9),
+// of arpeggiator slots (the layout of sequencer/midi/arpeggiator/arp_slots.h, 8738 bytes in version 9),
 // read back from every older version; and a pattern captured from the current track's notes.
 #pragma once
 

@@ -1,5 +1,5 @@
 // A pattern's own scale and its steps' runs, built from the slot image for the engine
-// (sequencer/midi/arp_step_runs.h): the pattern's scale byte (+11) names a scale preset, a
+// (sequencer/midi/arpeggiator/arp_step_runs.h): the pattern's scale byte (+11) names a scale preset, a
 // step's bytes 10..15 its run. Whatever edits those bytes, or moves steps, builds again.
 //
 // Main thread; the presets are read first and the engine is held off (HoldClock) only while
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "sequencer/midi/arp_step_runs.h"
+#include "sequencer/midi/arpeggiator/arp_step_runs.h"
 
 // The scale preset of a pattern's scale byte: 3 is none (0), a preset id n is stored as n + 3.
 uint32_t ArpPatternScalePreset(const uint8_t* pattern);

@@ -8,7 +8,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/mouse_tracking.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "song/documents/document_hooks.h"
 #include "song/model/window_redraw.h"

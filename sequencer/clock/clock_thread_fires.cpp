@@ -6,7 +6,7 @@
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/tick_routines.h"
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/arp_engine.h"
+#include "sequencer/midi/arpeggiator/arp_engine.h"
 
 namespace {
 TransportClock& C() { return gTransportClock; }

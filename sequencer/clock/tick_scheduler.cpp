@@ -10,7 +10,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/track_levels.h"
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/arp_engine.h"
+#include "sequencer/midi/arpeggiator/arp_engine.h"
 #include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/midi_short_messages.h"
 #include "sequencer/midi/midi_utilities.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/arp_input.h"
+#include "sequencer/midi/arpeggiator/arp_input.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/midi_output.h"
 #include "sequencer/midi/recording/record_start_hooks.h"

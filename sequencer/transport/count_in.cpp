@@ -3,7 +3,7 @@
 #include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/tick_routines.h"
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/arp_engine.h"
+#include "sequencer/midi/arpeggiator/arp_engine.h"
 #include "sequencer/midi/midi_clock_out.h"
 #include "sequencer/midi/midi_input.h"
 

@@ -7,7 +7,7 @@
 #include "sequencer/clock/output_activity.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/arp_engine.h"
+#include "sequencer/midi/arpeggiator/arp_engine.h"
 #include "sequencer/midi/midi_clock_out.h"
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/transport/movie_sync_hooks.h"

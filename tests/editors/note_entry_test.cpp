@@ -13,7 +13,7 @@
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/rulers/bar_ruler.h"
 #include "editors/note_entry/grid_snapping.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/note_pencil.h"

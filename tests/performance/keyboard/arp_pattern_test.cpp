@@ -12,7 +12,7 @@
 #include "performance/keyboard/arp_value_drag.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/quickdraw_random.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/timebase.h"
 #include "tests/performance/keyboard/arp_slot_fixture.h"
 

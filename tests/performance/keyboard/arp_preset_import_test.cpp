@@ -11,7 +11,7 @@
 #include "performance/keyboard/arp_preset_import.h"
 #include "performance/keyboard/arp_presets.h"
 #include "platform/memory/byte_order.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/timebase.h"
 #include "tests/performance/keyboard/arp_preset_block.h"
 #include "tests/test_support.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "performance/keyboard/arp_panel.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/timebase.h"
 
 class ArpSlotFixture : public ::testing::Test {

@@ -14,8 +14,8 @@
 #include "performance/keyboard/arp_step_dialogs.h"
 #include "performance/keyboard/keyboard_play.h"
 #include "platform/memory/byte_order.h"
-#include "sequencer/midi/arp_note_choice.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_note_choice.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "tests/performance/keyboard/arp_slot_fixture.h"
 

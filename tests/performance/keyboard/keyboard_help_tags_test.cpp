@@ -16,7 +16,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resources.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
 #include "toolkit/windows/app_windows.h"
 

@@ -29,7 +29,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_requests.h"

@@ -9,7 +9,7 @@
 #include "performance/spray_brush.h"
 #include "performance/spray_settings.h"
 #include "platform/memory/memory.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "tests/editing/clear/range_edit_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sequencer/clock/clock_engine_services.h"
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "sequencer/midi/realtime_processor_chain.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recording/record_start_hooks.h"

@@ -1,4 +1,4 @@
-#include "sequencer/midi/arp_step_timing.h"
+#include "sequencer/midi/arpeggiator/arp_step_timing.h"
 
 #include "platform/memory/byte_order.h"
 #include "base/arithmetic.h"

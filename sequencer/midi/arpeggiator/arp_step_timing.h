@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 
 // First half = swing, second half = 2 x step length - first half; the running length starts
 // with the first half.

@@ -1,4 +1,4 @@
-#include "sequencer/midi/arp_step_runs.h"
+#include "sequencer/midi/arpeggiator/arp_step_runs.h"
 
 #include <algorithm>
 #include <atomic>

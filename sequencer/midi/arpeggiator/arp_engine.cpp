@@ -1,4 +1,4 @@
-#include "sequencer/midi/arp_engine.h"
+#include "sequencer/midi/arpeggiator/arp_engine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,10 +7,10 @@
 #include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/arp_input.h"
-#include "sequencer/midi/arp_note_choice.h"
-#include "sequencer/midi/arp_step_runs.h"
-#include "sequencer/midi/arp_step_timing.h"
+#include "sequencer/midi/arpeggiator/arp_input.h"
+#include "sequencer/midi/arpeggiator/arp_note_choice.h"
+#include "sequencer/midi/arpeggiator/arp_step_runs.h"
+#include "sequencer/midi/arpeggiator/arp_step_timing.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recording/record_start_hooks.h"
 #include "base/arithmetic.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 
 struct ProcessorState;
 

@@ -1,10 +1,10 @@
-#include "sequencer/midi/arp_input.h"
+#include "sequencer/midi/arpeggiator/arp_input.h"
 
 #include <algorithm>
 #include <atomic>
 
 #include "sequencer/clock/transport_clock.h"
-#include "sequencer/midi/arp_engine.h"
+#include "sequencer/midi/arpeggiator/arp_engine.h"
 #include "sequencer/midi/realtime_processors.h"
 
 namespace {

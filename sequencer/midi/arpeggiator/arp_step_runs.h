@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 
 constexpr int32_t kArpScaleBytes = 16;
 constexpr int32_t kArpMaxRunPart = 24;                       // notes of one part

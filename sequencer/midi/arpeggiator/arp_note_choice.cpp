@@ -1,4 +1,4 @@
-#include "sequencer/midi/arp_note_choice.h"
+#include "sequencer/midi/arpeggiator/arp_note_choice.h"
 
 #include <algorithm>
 

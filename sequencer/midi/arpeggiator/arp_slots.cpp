@@ -1,9 +1,9 @@
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 
 #include <new>
 
 #include "platform/memory/byte_order.h"
-#include "sequencer/midi/arp_step_runs.h"
+#include "sequencer/midi/arpeggiator/arp_step_runs.h"
 
 namespace {
 uint8_t gFirstSlot[kArpSlotBytes] = {};

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sequencer/midi/arp_slots.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 
 constexpr int32_t kArpChoiceKeys = 16;  // at most this many held keys take part in a choice
 
