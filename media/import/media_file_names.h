@@ -39,7 +39,7 @@ OSErr SetMediaDestinationFolder(const FSSpec* file);
 // leaves the record invalid).
 void MakeUniqueFileSpecMax(NewFileRecord* out, ConstStr255Param extension, ConstStr255Param name, int16_t limit);
 void MakeUniqueFileSpec(NewFileRecord* out, ConstStr255Param extension, ConstStr255Param name);
-// The same in the folder the spec names (no choosing): dirNFErr without the folder, dupFNErr
+// The same in the folder the FSSpec names (no choosing): dirNFErr without the folder, dupFNErr
 // when every number is taken.
 OSErr MakeUniqueFileSpecInFolder(const FSSpec* folder, ConstStr255Param extension, ConstStr255Param name, FSSpec* out);
 // Why a record stayed invalid: -128 when no destination was chosen, else -108.
