@@ -239,18 +239,23 @@ TEST_F(RhythmPieces, AccentTablesKeepToTheirRange) {
 namespace zodaruzi_test {
 namespace {
 
-// The kit groove's notes, by time, over the first beat (ticks 1..385) of an empty track, with
+// The kit groove's notes, by time, over the first beat (ticks 1..end) of an empty track, with
 // a = b = c = step, the density range density..density and no jitter, from the seed.
 class KitGroove : public ZodaruziFixture {
  protected:
+  void TearDown() override {
+    SetTimeSignature(4, 4);  // the meter every other test's song starts with
+    SetMeterAt(1);
+    ZodaruziFixture::TearDown();
+  }
   struct Case {
     int32_t seed;
     std::vector<Note> notes;
   };
-  std::vector<Note> OnOneBeat(int32_t seed, int32_t step, int32_t density) {
+  std::vector<Note> OnOneBeat(int32_t seed, int32_t step, int32_t density, uint32_t end = 385) {
     gRhythmPartKind = kPartDrumKit;
     SetNotes({});
-    Select(1, 385);
+    Select(1, end);
     SetQDGlobalsRandomSeed(seed);
     EXPECT_TRUE(BuildKitGroove(step, step, step, density, density, 0));
     std::vector<Note> notes = TrackNotes();
@@ -317,6 +322,27 @@ TEST_F(KitGroove, ExtraHitsAndRollsAreTheOnesWorkedOutFromTheirDraws) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.seed);
     EXPECT_EQ(c.notes, OnOneBeat(c.seed, 96, 50));
+  }
+}
+
+// In 6/8 the beats (eighths, 192 ticks) go in groups of three: the first group (ticks 1..577)
+// is one beat hit and the six sixteenth sub-steps of three eighths; the bar of 1152 ticks
+// makes 12 steps of c = 96, an extra-hit table of 2 x 12 - 8 = 16 entries; the density is
+// 60..60. A roll count of 2 stays 2 (the beat count, 6, is a multiple of three). Seed 28 draws
+// a roll of three repeats after its beat hit (a quarter of a + b apart: 49, 97, 145).
+TEST_F(KitGroove, ASixEightGroupIsTheOneWorkedOutFromItsDraws) {
+  SetTimeSignature(6, 8);
+  ASSERT_EQ(noErr, SetMeterAt(1));
+  const Case kCases[] = {
+      {1, {{1, 36, 66, 95}, {1, 42, 96, 95}, {193, 44, 56, 95}, {289, 46, 80, 95}, {385, 42, 56, 95}, {481, 44, 80, 95}}},
+      {8, {{1, 36, 86, 95}, {1, 42, 97, 95}, {97, 36, 43, 95}, {145, 36, 21, 95}, {289, 36, 21, 95}, {289, 42, 67, 95}, {337, 36, 10, 95}, {385, 44, 65, 95}}},
+      {12, {{1, 36, 84, 95}, {1, 42, 64, 95}, {97, 36, 56, 95}, {97, 36, 70, 95}, {145, 36, 35, 95}, {193, 44, 36, 95}, {289, 44, 38, 95}, {385, 36, 68, 95}, {433, 36, 45, 95}, {481, 42, 18, 95}}},
+      {28, {{1, 36, 62, 95}, {1, 42, 25, 95}, {49, 36, 31, 95}, {97, 36, 15, 95}, {145, 36, 7, 95}, {289, 44, 46, 95}, {481, 42, 44, 95}}},
+      {20, {{1, 36, 66, 95}, {97, 36, 69, 95}, {193, 36, 62, 95}, {289, 36, 55, 95}, {385, 44, 47, 95}, {481, 36, 52, 95}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.seed);
+    EXPECT_EQ(c.notes, OnOneBeat(c.seed, 96, 60, 577));
   }
 }
 
