@@ -148,9 +148,10 @@ OSErr ResolveSpecPath(const FSSpec* fileSpec, std::string* path) {
     bool isFolder = false;
     if (folder.empty() || !HostPathExists(folder, &isFolder) || !isFolder) return dirNFErr;
   }
-  *path = SpecToPath(fileSpec);
+  bool found = false;
+  *path = SpecToFoundPath(fileSpec, &found);
   if (path->empty()) return fileSpec->parID == fsRtParID ? fnfErr : bdNamErr;
-  return HostPathPresent(*path) ? OSErr(noErr) : fnfErr;
+  return found || HostPathPresent(*path) ? OSErr(noErr) : fnfErr;
 }
 
 bool SpecExists(const FSSpec* fileSpec, bool* isFolder) {
