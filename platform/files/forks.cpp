@@ -39,7 +39,8 @@ struct OpenFork {
   // Read ahead (asked for on a data fork read only): the file's bytes from aheadStart.
   ByteCount aheadWindow = 0;
   UInt64 aheadStart = 0;
-  std::string ahead;
+  ByteCount aheadLength = 0;
+  std::unique_ptr<char[]> ahead;  // made on the first read, not cleared: it is read into
 };
 using ForkPtr = std::shared_ptr<OpenFork>;
 
@@ -197,21 +198,20 @@ OSErr ReadData(OpenFork* fork, SInt64 position, ByteCount count, void* buffer, B
 // position is read first. A read as large as the window goes to the file directly.
 OSErr ReadThroughWindow(OpenFork* fork, SInt64 position, ByteCount count, void* buffer, ByteCount* actual) {
   UInt64 at = UInt64(position);
-  if (at < fork->aheadStart || at + count > fork->aheadStart + fork->ahead.size()) {
+  if (at < fork->aheadStart || at + count > fork->aheadStart + fork->aheadLength) {
     if (count >= fork->aheadWindow) return ReadData(fork, position, count, buffer, actual);
-    ByteCount got = 0;
-    fork->ahead.resize(fork->aheadWindow);
-    OSErr err = ReadData(fork, position, fork->aheadWindow, fork->ahead.data(), &got);
-    fork->ahead.resize(got);
+    if (!fork->ahead) fork->ahead.reset(new char[fork->aheadWindow]);
     fork->aheadStart = at;
+    fork->aheadLength = 0;
+    OSErr err = ReadData(fork, position, fork->aheadWindow, fork->ahead.get(), &fork->aheadLength);
     if (err != noErr && err != eofErr) {
-      fork->ahead.clear();
+      fork->aheadLength = 0;
       return err;
     }
   }
   UInt64 offset = at - fork->aheadStart;
-  *actual = ByteCount(std::min<UInt64>(count, fork->ahead.size() - offset));
-  if (*actual > 0) std::memcpy(buffer, fork->ahead.data() + offset, *actual);
+  *actual = ByteCount(std::min<UInt64>(count, fork->aheadLength - offset));
+  if (*actual > 0) std::memcpy(buffer, fork->ahead.get() + offset, *actual);
   return *actual < count ? eofErr : OSErr(noErr);
 }
 
@@ -331,8 +331,9 @@ OSErr SetForkReadAhead(FSIORefNum forkRefNum, ByteCount window) {
   if (fork->resource) return paramErr;
   if (fork->canWrite) return wrPermErr;
   fork->aheadWindow = window;
-  fork->ahead.clear();
+  fork->ahead.reset();
   fork->aheadStart = 0;
+  fork->aheadLength = 0;
   return noErr;
 }
 
