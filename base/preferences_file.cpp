@@ -139,16 +139,6 @@ OSErr GetOldPrefsFileSpec(FSSpec* fileSpec) {
   return MakeSpecInPrefsFolder(name, fileSpec);
 }
 
-OSErr OpenPrefsDataFork(int16_t* refNum) {
-  FSSpec fileSpec;
-  OSErr err = GetPrefsFileSpec(&fileSpec);
-  if (err != noErr) return err;
-  err = OpenDataFork(&fileSpec, fsRdWrPerm, refNum);
-  if (err == noErr) return noErr;
-  FSpCreate(&fileSpec, kAppCreator, kPrefsFileType, -1);
-  return OpenDataFork(&fileSpec, fsRdWrPerm, refNum);
-}
-
 void ForgetPrefsFileSpec() { gHaveSpec = false; }
 
 OSErr SetDamagedFileAside(const FSSpec* fileSpec, int32_t messageCode) {

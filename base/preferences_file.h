@@ -17,8 +17,6 @@
 OSErr GetPrefsFileSpec(FSSpec* fileSpec);
 // The older file, "<application name> Preferences", which is only looked for to take it over.
 OSErr GetOldPrefsFileSpec(FSSpec* fileSpec);
-// Opens the preferences data fork for reading and writing, creating the file when needed.
-OSErr OpenPrefsDataFork(int16_t* refNum);
 // Forgets the kept fileSpec, so that the next call looks the folder up again (tests).
 void ForgetPrefsFileSpec();
 

@@ -19,19 +19,14 @@ WarpProc gWarpProc = nullptr;
 CFBundleRef gWarpBundle = nullptr;  // kept loaded while its routine is cached
 bool gPrefsOpenFailureReported = false;  // a file that will not open is reported once a run
 
-// A preferences file with no resource fork yet: make sure the file exists, then give it an
-// empty resource map.
-void SetUpPrefsResourceFork(const FSSpec* fileSpec) {
-  int16_t savedStream = gStreamRefNum;
-  int16_t refNum = 0;
-  if (OpenPrefsDataFork(&refNum) == noErr) CloseFork(refNum);
-  gStreamRefNum = savedStream;
-  FSpCreateResFile(fileSpec, kAppCreator, kPrefsFileType, -1);
-}
+// A preferences file with no resource fork yet gets an empty resource map; a missing one is
+// made with it.
+void SetUpPrefsResourceFork(const FSSpec* fileSpec) { FSpCreateResFile(fileSpec, kAppCreator, kPrefsFileType, -1); }
 
 // After the resource fork failed to open with err: true when it is there but damaged (its
 // side file unreadable, or a map that does not read), not merely missing or locked.
 bool IsPrefsResourceForkDamaged(const FSSpec* fileSpec, OSErr err) {
+  if (err == mapReadErr) return true;  // only a map read from the fork's bytes says so
   if (err == permErr || err == wrPermErr || err == fLckdErr || err == vLckdErr || err == wPrErr ||
       err == opWrErr || err == fnfErr || err == tmfoErr)
     return false;

@@ -56,12 +56,8 @@ int16_t CountCommentTagNames() { return kTagCount; }
 
 float ReadOggComments(const FSSpec* file, OggEntryTags* tags) {
   int16_t fork = 0;
-  if (FSpOpenDF(file, fsRdPerm, &fork) != noErr) return 0.0f;
   OggVorbis_File stream;
-  if (OpenOggFile(&fork, &stream) < 0) {
-    FSClose(fork);
-    return 0.0f;
-  }
+  if (OpenOggSource(file, &fork, &stream) != noErr) return 0.0f;
   double seconds = ov_time_total(&stream, -1);
   long bits = ov_bitrate(&stream, -1);
   tags->bitRate = bits > 0 ? int32_t(bits / 1000) : 0;
@@ -69,7 +65,6 @@ float ReadOggComments(const FSSpec* file, OggEntryTags* tags) {
     for (int i = 0; i < comments->comments; ++i)
       if (comments->user_comments[i])
         ReadComment(comments->user_comments[i], comments->comment_lengths[i], tags);
-  CloseOggFile(&stream);
-  if (fork) FSClose(fork);
+  CloseOggSource(&stream, &fork);
   return seconds > 0 ? float(seconds) : 0.0f;
 }

@@ -95,37 +95,45 @@ OSErr DecodeOpenStream(OggVorbis_File* stream, int16_t fork, char* buffer) {
   return err;
 }
 
+// Decodes an open source stream into the destination fork, then closes the stream and its fork.
+OSErr DecodeSourceStream(OggVorbis_File* stream, int16_t* sourceFork, int16_t destinationFork) {
+  char* buffer = static_cast<char*>(std::malloc(kDecodeBufferBytes));
+  OSErr err = buffer ? DecodeOpenStream(stream, destinationFork, buffer) : OSErr(memFullErr);
+  std::free(buffer);
+  CloseOggSource(stream, sourceFork);
+  return err;
+}
+
 }  // namespace
 
 OSErr DecodeOggToAiff(const FSSpec* source, int16_t destinationFork) {
   if (!source || source->name[0] == 0) return fnfErr;
-  char* buffer = static_cast<char*>(std::malloc(kDecodeBufferBytes));
-  if (!buffer) return memFullErr;
   int16_t fork = 0;
-  OSErr err = FSpOpenDF(source, fsRdPerm, &fork);
-  if (!err) {
-    OggVorbis_File stream;
-    if (OpenOggFile(&fork, &stream) < 0) {
-      err = kNotOggVorbisErr;
-    } else {
-      err = DecodeOpenStream(&stream, destinationFork, buffer);
-      CloseOggFile(&stream);  // closes the source's fork as well
-    }
-    if (fork) FSClose(fork);
-  }
-  std::free(buffer);
-  return err;
+  OggVorbis_File stream;
+  OSErr err = OpenOggSource(source, &fork, &stream);
+  return err ? err : DecodeSourceStream(&stream, &fork, destinationFork);
 }
 
 OSErr ConvertOggToAiffFile(const FSSpec* source, const FSSpec* destination) {
   if (!destination || destination->name[0] == 0) return memFullErr;
-  if (OSErr err = FSpCreate(destination, kAppCreator, kAiffFileType, -1)) return err;
+  if (!source || source->name[0] == 0) return fnfErr;
+  // The source is examined first: a file that is no Ogg Vorbis stream makes no file.
+  int16_t sourceFork = 0;
+  OggVorbis_File stream;
+  if (OSErr err = OpenOggSource(source, &sourceFork, &stream)) return err;
+  OSErr err = FSpCreate(destination, kAppCreator, kAiffFileType, -1);
+  if (err) {
+    CloseOggSource(&stream, &sourceFork);
+    return err;
+  }
   int16_t fork = 0;
-  OSErr err = FSpOpenDF(destination, fsRdWrPerm, &fork);
+  err = FSpOpenDF(destination, fsRdWrPerm, &fork);
   if (!err) {
-    err = DecodeOggToAiff(source, fork);
+    err = DecodeSourceStream(&stream, &sourceFork, fork);
     OSErr closeErr = FSClose(fork);
     if (!err) err = closeErr;
+  } else {
+    CloseOggSource(&stream, &sourceFork);
   }
   if (err) FSpDelete(destination);
   return err;

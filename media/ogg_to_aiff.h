@@ -12,9 +12,10 @@
 // whatever happens; the destination is left to the caller.
 OSErr DecodeOggToAiff(const FSSpec* source, int16_t destinationFork);
 
-// The import's entry: creates the destination (creator 'V|ov', type 'AIFF'), decodes the
-// source into it and closes it. The destination is named by the caller (a unique name in the
-// media folder); an existing file is never replaced (its create error is returned) and a
-// destination without a name gives -108. On any failure the new file is deleted, so a failed
-// conversion leaves nothing behind.
+// The import's entry: opens the source's stream, then creates the destination (creator
+// 'V|ov', type 'AIFF'), decodes the source into it and closes it. A source that cannot be
+// opened or is no Ogg Vorbis stream is refused before any file is made. The destination is
+// named by the caller (a unique name in the media folder); an existing file is never replaced
+// (its create error is returned) and a destination without a name gives -108. On any failure
+// the new file is deleted, so a failed conversion leaves nothing behind.
 OSErr ConvertOggToAiffFile(const FSSpec* source, const FSSpec* destination);

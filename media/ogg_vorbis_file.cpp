@@ -10,6 +10,8 @@ namespace {
 // The fork's positioning modes by the reader's whence (from the start, from the current
 // position, from the end). The offset applies from the current position as well.
 constexpr UInt16 kWhenceModes[3] = {fsFromStart, fsFromMark, fsFromLEOF};
+// The reader asks for a few KB at a time; the fork reads this much ahead of it.
+constexpr ByteCount kOggReadAhead = 65536;
 
 int SeekOggFork(void* source, ogg_int64_t offset, int whence) {
   if (!source || whence < 0 || whence > 2) return -1;
@@ -48,6 +50,22 @@ int OpenOggFile(int16_t* forkSource, OggVorbis_File* stream) {
 }
 
 void CloseOggFile(OggVorbis_File* stream) { ov_clear(stream); }
+
+OSErr OpenOggSource(const FSSpec* file, int16_t* fork, OggVorbis_File* stream) {
+  *fork = 0;
+  if (OSErr err = FSpOpenDF(file, fsRdPerm, fork)) return err;
+  SetForkReadAhead(*fork, kOggReadAhead);
+  if (OpenOggFile(fork, stream) >= 0) return noErr;
+  if (*fork) FSClose(*fork);
+  *fork = 0;
+  return kNotOggVorbisErr;
+}
+
+void CloseOggSource(OggVorbis_File* stream, int16_t* fork) {
+  CloseOggFile(stream);  // closes the fork as well
+  if (*fork) FSClose(*fork);
+  *fork = 0;
+}
 
 OSErr ReadOggStreamInfo(OggVorbis_File* stream, int16_t* forkSource, OggStreamInfo* format, uint32_t* length,
                         uint32_t* dataOffset, float* rate) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/files/file_types.h"
 #include "platform/memory/mac_types.h"
 
 constexpr OSType kOggVorbisFormat = FourCC("OggV");
@@ -33,6 +34,13 @@ size_t ReadOggFork(void* buffer, size_t size, size_t count, void* source);
 int OpenOggFile(int16_t* forkSource, OggVorbis_File* stream);
 // Ends the stream; the reader's close callback closes the fork and sets its number to 0.
 void CloseOggFile(OggVorbis_File* stream);
+
+// Opens a whole file to read its stream through: the data fork read only (read ahead, as the
+// reader takes it in pieces of a few KB) and the stream on it. noErr, the fork's open error,
+// or kNotOggVorbisErr with the fork closed again.
+OSErr OpenOggSource(const FSSpec* file, int16_t* fork, OggVorbis_File* stream);
+// Ends a stream OpenOggSource opened, and its fork.
+void CloseOggSource(OggVorbis_File* stream, int16_t* fork);
 
 // Opens the stream on the fork and fills the description, the length (the stream's total
 // frames, low 32 bits), the data offset (the fork's position after the stream was opened, where

@@ -61,28 +61,40 @@ OSErr ParseAppleDouble(const std::string& bytes, AppleDoubleInfo* info) {
 }
 
 std::string BuildAppleDouble(const AppleDoubleInfo& info) {
-  std::vector<AppleDoubleEntry> entries;
+  // The entries are laid out from where they are, the file made at its whole size at once: a
+  // sidecar holds a resource fork of up to megabytes.
+  std::string finder;
+  struct Part {
+    UInt32 id;
+    const std::string* bytes;
+  };
+  std::vector<Part> parts;
   if (info.hasFinderInfo) {
-    std::string image(kFinderInfoSize, '\0');
-    WriteFinderInfoBytes(info.finderInfo, info.extFinderInfo, reinterpret_cast<UInt8*>(image.data()));
-    entries.push_back({kAppleDoubleFinderInfoID, image + info.finderInfoTail});
+    finder.assign(kFinderInfoSize, '\0');
+    WriteFinderInfoBytes(info.finderInfo, info.extFinderInfo, reinterpret_cast<UInt8*>(finder.data()));
+    finder += info.finderInfoTail;
+    parts.push_back({kAppleDoubleFinderInfoID, &finder});
   }
-  if (info.hasResourceFork) entries.push_back({kAppleDoubleResourceForkID, info.resourceFork});
-  for (const AppleDoubleEntry& e : info.otherEntries) entries.push_back(e);
+  if (info.hasResourceFork) parts.push_back({kAppleDoubleResourceForkID, &info.resourceFork});
+  for (const AppleDoubleEntry& e : info.otherEntries) parts.push_back({e.id, &e.bytes});
 
-  size_t offset = kAppleDoubleHeaderSize + entries.size() * kAppleDoubleEntrySize;
-  std::string out(offset, '\0');
+  size_t offset = kAppleDoubleHeaderSize + parts.size() * kAppleDoubleEntrySize;
+  size_t total = offset;
+  for (const Part& part : parts) total += part.bytes->size();
+  std::string out;
+  out.reserve(total);
+  out.assign(offset, '\0');
   UInt8* p = reinterpret_cast<UInt8*>(out.data());
   WriteU32BE(p, kAppleDoubleMagic);
   WriteU32BE(p + 4, kAppleDoubleVersion);
-  WriteU16BE(p + 24, static_cast<UInt16>(entries.size()));
-  for (size_t i = 0; i < entries.size(); ++i) {
+  WriteU16BE(p + 24, static_cast<UInt16>(parts.size()));
+  for (size_t i = 0; i < parts.size(); ++i) {
     UInt8* e = p + kAppleDoubleHeaderSize + i * kAppleDoubleEntrySize;
-    WriteU32BE(e, entries[i].id);
+    WriteU32BE(e, parts[i].id);
     WriteU32BE(e + 4, static_cast<UInt32>(offset));
-    WriteU32BE(e + 8, static_cast<UInt32>(entries[i].bytes.size()));
-    offset += entries[i].bytes.size();
+    WriteU32BE(e + 8, static_cast<UInt32>(parts[i].bytes->size()));
+    offset += parts[i].bytes->size();
   }
-  for (const AppleDoubleEntry& e : entries) out += e.bytes;
+  for (const Part& part : parts) out += *part.bytes;
   return out;
 }

@@ -2,6 +2,8 @@
 // moving them. Every call that moves or removes a file does the same to its sidecar.
 #pragma once
 
+#include <string>
+
 #include "platform/files/file_types.h"
 
 // Catalog information of an FSSpec's item. fnfErr / dirNFErr when missing; ioErr when a
@@ -22,6 +24,8 @@ bool SpecExists(const FSSpec* fileSpec, bool* isFolder = nullptr);
 // written only when the extension does not already say the type. dupFNErr when the name is
 // taken, dirNFErr when the folder is missing. The script code is ignored.
 OSErr FSpCreate(const FSSpec* fileSpec, OSType creator, OSType fileType, SInt16 scriptTag);
+// As FSpCreate, with a resource fork of forkBytes written in the same sidecar.
+OSErr FSpCreateWithResourceFork(const FSSpec* fileSpec, OSType creator, OSType fileType, const std::string& forkBytes);
 OSErr HCreate(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, OSType creator, OSType fileType);
 // Creates a folder; its new id goes to createdDirID (optional).
 OSErr FSpDirCreate(const FSSpec* fileSpec, SInt16 scriptTag, SInt32* createdDirID);

@@ -101,6 +101,10 @@ OSErr MoveItem(const std::string& from, const std::string& to) {
 }
 
 OSErr FSpCreate(const FSSpec* fileSpec, OSType creator, OSType fileType, SInt16 /*scriptTag*/) {
+  return FSpCreateWithResourceFork(fileSpec, creator, fileType, std::string());
+}
+
+OSErr FSpCreateWithResourceFork(const FSSpec* fileSpec, OSType creator, OSType fileType, const std::string& forkBytes) {
   std::string path;
   OSErr err = NewItemPath(fileSpec, &path);
   if (err == noErr) err = TakeFileFault(kFileFaultCreate);
@@ -111,6 +115,7 @@ OSErr FSpCreate(const FSSpec* fileSpec, OSType creator, OSType fileType, SInt16 
   AppleDoubleInfo info;  // fresh: a sidecar left from an earlier file of that name goes
   info.finderInfo.fdType = fileType;
   info.finderInfo.fdCreator = creator;
+  info.resourceFork = forkBytes;
   err = StoreSidecar(path, info);
   if (err != noErr) unlink(path.c_str());
   return err;

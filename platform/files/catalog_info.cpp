@@ -143,12 +143,13 @@ UInt64 MacSecondsFromUnix(SInt64 unixSeconds) {
 OSErr ResolveSpecPath(const FSSpec* fileSpec, std::string* path) {
   if (!fileSpec || !path) return paramErr;
   if (fileSpec->vRefNum != 0 && fileSpec->vRefNum != kZarinVRefNum) return nsvErr;
-  if (fileSpec->parID != fsRtParID) {
-    std::string folder = PathForDirID(fileSpec->parID);
-    bool isFolder = false;
-    if (folder.empty() || !HostPathExists(folder, &isFolder) || !isFolder) return dirNFErr;
-  }
-  *path = SpecToPath(fileSpec);
+  std::string folder;
+  if (fileSpec->parID != fsRtParID && (folder = PathForDirID(fileSpec->parID)).empty()) return dirNFErr;
+  bool found = false;
+  *path = SpecToFoundPath(fileSpec, &found);
+  if (found) return noErr;  // found in it, so the folder is there
+  bool isFolder = false;
+  if (fileSpec->parID != fsRtParID && (!HostPathExists(folder, &isFolder) || !isFolder)) return dirNFErr;
   if (path->empty()) return fileSpec->parID == fsRtParID ? fnfErr : bdNamErr;
   return HostPathPresent(*path) ? OSErr(noErr) : fnfErr;
 }

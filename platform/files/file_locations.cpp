@@ -143,7 +143,10 @@ std::string SpecDiskName(const FSSpec* fileSpec) {
   return disk;
 }
 
-std::string SpecToPath(const FSSpec* fileSpec) {
+std::string SpecToPath(const FSSpec* fileSpec) { return SpecToFoundPath(fileSpec, nullptr); }
+
+std::string SpecToFoundPath(const FSSpec* fileSpec, bool* found) {
+  if (found) *found = false;
   if (!fileSpec || !IsOurVolume(fileSpec->vRefNum)) return "";
   if (fileSpec->parID == fsRtParID) {
     std::string text(reinterpret_cast<const char*>(fileSpec->name + 1), fileSpec->name[0]);
@@ -153,7 +156,8 @@ std::string SpecToPath(const FSSpec* fileSpec) {
   if (folder.empty() || fileSpec->name[0] == 0) return folder;
   std::string disk;
   if (!MacNameToDiskName(fileSpec->name, &disk)) return "";  // "." or a name with ':'
-  FindDiskName(folder, fileSpec->name, &disk);
+  bool there = FindDiskName(folder, fileSpec->name, &disk);
+  if (found) *found = there;
   return HostJoinPath(folder, disk);
 }
 

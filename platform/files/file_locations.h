@@ -24,6 +24,9 @@ OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSp
 // UTF-8 host path of an FSSpec (absolute, no trailing '/'; "/" for the root), or "" when the
 // fileSpec's volume or folder is unknown. The item itself need not exist.
 std::string SpecToPath(const FSSpec* fileSpec);
+// The same, and whether the item it names was found there (false also when that was not
+// looked at: the volume or a folder named by its own id).
+std::string SpecToFoundPath(const FSSpec* fileSpec, bool* found);
 // FSSpec of a host path (relative paths are taken from the working folder; "." and ".." are
 // folded). noErr when the item exists, fnfErr when only it is missing (fileSpec filled),
 // dirNFErr when its folder is missing, bdNamErr for an empty path.

@@ -36,6 +36,11 @@ struct OpenFork {
   UInt64 mark = 0;
   std::string bytes;  // the resource fork
   bool dirty = false;
+  // Read ahead (asked for on a data fork read only): the file's bytes from aheadStart.
+  ByteCount aheadWindow = 0;
+  UInt64 aheadStart = 0;
+  ByteCount aheadLength = 0;
+  std::unique_ptr<char[]> ahead;  // made on the first read, not cleared: it is read into
 };
 using ForkPtr = std::shared_ptr<OpenFork>;
 
@@ -189,6 +194,27 @@ OSErr ReadData(OpenFork* fork, SInt64 position, ByteCount count, void* buffer, B
   return noErr;
 }
 
+// A read served from the bytes read ahead; when they do not hold it all, the window from
+// position is read first. A read as large as the window goes to the file directly.
+OSErr ReadThroughWindow(OpenFork* fork, SInt64 position, ByteCount count, void* buffer, ByteCount* actual) {
+  UInt64 at = UInt64(position);
+  if (at < fork->aheadStart || at + count > fork->aheadStart + fork->aheadLength) {
+    if (count >= fork->aheadWindow) return ReadData(fork, position, count, buffer, actual);
+    if (!fork->ahead) fork->ahead.reset(new char[fork->aheadWindow]);
+    fork->aheadStart = at;
+    fork->aheadLength = 0;
+    OSErr err = ReadData(fork, position, fork->aheadWindow, fork->ahead.get(), &fork->aheadLength);
+    if (err != noErr && err != eofErr) {
+      fork->aheadLength = 0;
+      return err;
+    }
+  }
+  UInt64 offset = at - fork->aheadStart;
+  *actual = ByteCount(std::min<UInt64>(count, fork->aheadLength - offset));
+  if (*actual > 0) std::memcpy(buffer, fork->ahead.get() + offset, *actual);
+  return *actual < count ? eofErr : OSErr(noErr);
+}
+
 OSErr WriteData(OpenFork* fork, SInt64 position, ByteCount count, const void* buffer, ByteCount* actual) {
   const char* in = static_cast<const char*>(buffer);
   if (OSErr fault = TakeFileFault(kFileFaultWrite)) return fault;
@@ -259,7 +285,8 @@ OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffs
   } else {
     // The file's size is asked only when the read comes back short (a read from past the end
     // reads nothing): documents are read in many pieces, and each question is a system call.
-    err = ReadData(fork.get(), position, requestCount, buffer, &actual);
+    err = fork->aheadWindow ? ReadThroughWindow(fork.get(), position, requestCount, buffer, &actual)
+                            : ReadData(fork.get(), position, requestCount, buffer, &actual);
     if (actual < requestCount || requestCount == 0) {
       SInt64 size = ForkSize(*fork);
       if (size >= 0 && position > size) return MarkPastEnd(fork.get(), size);
@@ -295,6 +322,19 @@ OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOff
   fork->mark = UInt64(position) + actual;
   if (actualCount) *actualCount = actual;
   return err;
+}
+
+OSErr SetForkReadAhead(FSIORefNum forkRefNum, ByteCount window) {
+  ForkPtr fork = FindFork(forkRefNum);
+  if (!fork) return rfNumErr;
+  std::lock_guard<std::mutex> guard(fork->lock);
+  if (fork->resource) return paramErr;
+  if (fork->canWrite) return wrPermErr;
+  fork->aheadWindow = window;
+  fork->ahead.reset();
+  fork->aheadStart = 0;
+  fork->aheadLength = 0;
+  return noErr;
 }
 
 OSErr FSSetForkPosition(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset) {

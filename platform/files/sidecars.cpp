@@ -107,14 +107,17 @@ void DefaultFinderInfo(const std::string& filePath, FInfo* finfo, FXInfo* fxinfo
   if (const DocumentExtension* d = FindDocumentExtension(HostLastComponent(filePath))) finfo->fdCreator = d->creator;
 }
 
-OSErr LoadSidecar(const std::string& filePath, AppleDoubleInfo* info) {
-  std::string bytes;
-  OSErr err = HostReadFile(SidecarPathFor(filePath), &bytes, kMaxSidecarBytes);
+namespace {
+
+// The sidecar of a file as read (bytes empty when there is none) and as understood.
+OSErr ReadSidecar(const std::string& filePath, std::string* bytes, AppleDoubleInfo* info) {
+  bytes->clear();
+  OSErr err = HostReadFile(SidecarPathFor(filePath), bytes, kMaxSidecarBytes);
   AppleDoubleInfo out;
   if (err == fnfErr) {
     err = noErr;
   } else if (err == noErr) {
-    err = ParseAppleDouble(bytes, &out);
+    err = ParseAppleDouble(*bytes, &out);
   }
   if (err != noErr) return err;
   if (!out.hasFinderInfo) DefaultFinderInfo(filePath, &out.finderInfo, &out.extFinderInfo);
@@ -122,19 +125,38 @@ OSErr LoadSidecar(const std::string& filePath, AppleDoubleInfo* info) {
   return noErr;
 }
 
-OSErr StoreSidecar(const std::string& filePath, const AppleDoubleInfo& info) {
+// What the sidecar of a file holding info is made of; empty when the file needs none.
+std::string SidecarImage(const std::string& filePath, const AppleDoubleInfo& info) {
   AppleDoubleInfo out = info;
   out.hasResourceFork = !out.resourceFork.empty();
   bool needed = out.hasResourceFork || !out.otherEntries.empty() || !out.finderInfoTail.empty() ||
                 !IsDefaultFinderInfo(filePath, out);
+  if (!needed) return std::string();
+  out.hasFinderInfo = true;
+  return BuildAppleDouble(out);
+}
+
+// Writes a sidecar image beside the file and renames it into place, or removes the sidecar
+// when the image is empty.
+OSErr WriteSidecarImage(const std::string& filePath, const std::string& image) {
   std::string sidecar = SidecarPathFor(filePath);
-  if (!needed) {
+  if (image.empty()) {
     if (unlink(sidecar.c_str()) != 0 && errno != ENOENT) return HostErrorToOSErr(errno);
     return noErr;
   }
-  out.hasFinderInfo = true;
-  if (out.resourceFork.size() > kMaxSidecarBytes) return paramErr;
-  return HostWriteFileAtomically(sidecar, BuildAppleDouble(out));
+  return HostWriteFileAtomically(sidecar, image);
+}
+
+}  // namespace
+
+OSErr LoadSidecar(const std::string& filePath, AppleDoubleInfo* info) {
+  std::string bytes;
+  return ReadSidecar(filePath, &bytes, info);
+}
+
+OSErr StoreSidecar(const std::string& filePath, const AppleDoubleInfo& info) {
+  if (info.resourceFork.size() > kMaxSidecarBytes) return paramErr;
+  return WriteSidecarImage(filePath, SidecarImage(filePath, info));
 }
 
 OSErr UpdateSidecar(const std::string& filePath, const std::function<OSErr(AppleDoubleInfo*)>& change) {
@@ -154,9 +176,13 @@ OSErr MoveSidecar(const std::string& oldFilePath, const std::string& newFilePath
     return noErr;
   }
   if (rename(from.c_str(), SidecarPathFor(newFilePath).c_str()) != 0) return HostErrorToOSErr(errno);
-  // Under its new name the file may say by its extension what the sidecar held.
+  // Under its new name the file may say by its extension what the sidecar held; a sidecar
+  // that stays as it was is not written again.
+  std::string bytes;
   AppleDoubleInfo info;
-  if (LoadSidecar(newFilePath, &info) == noErr) StoreSidecar(newFilePath, info);
+  if (ReadSidecar(newFilePath, &bytes, &info) != noErr) return noErr;
+  std::string image = SidecarImage(newFilePath, info);
+  if (image != bytes) WriteSidecarImage(newFilePath, image);
   return noErr;
 }
 

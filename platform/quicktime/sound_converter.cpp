@@ -150,9 +150,28 @@ OSErr OpenCodec(SoundConverterRecord* c) {
   return 0;
 }
 
-// Appends a decoded frame to the output queue in the output's format and rate.
+// A frame already in the output's format, rate and channels (16-bit or float, interleaved).
+bool IsOutputForm(const SoundConverterRecord* c, const AVFrame* f) {
+  AVSampleFormat format = OutputSampleFormat(c->output);
+  return f && format != AV_SAMPLE_FMT_U8 && f->format == format && f->sample_rate == int(c->output.sampleRate >> 16) &&
+         f->ch_layout.nb_channels == std::max<int>(1, c->output.numChannels);
+}
+
+// Appends a decoded frame to the output queue in the output's format and rate. A frame
+// already in that form is queued as it is, without a resampler to make for it.
 OSErr QueueFrame(SoundConverterRecord* c, AVFrame* f) {
   if (!c->resampler && !f) return 0;
+  if (IsOutputForm(c, f)) {
+    if (c->resampler) {  // what the resampler holds comes first
+      QueueFrame(c, nullptr);
+      Ffmpeg().swr_free(&c->resampler);
+    }
+    size_t bytes = size_t(f->nb_samples) * size_t(OutputSampleBytes(c->output) * f->ch_layout.nb_channels);
+    size_t at = c->decoded.size();
+    c->decoded.resize(at + bytes);
+    if (bytes) std::memcpy(c->decoded.data() + at, f->extended_data[0], bytes);
+    return 0;
+  }
   // A stream may change its rate, sample format or channels part way (MP3 frames can): the
   // resampler gives up what it holds and is made again for the frames that follow.
   if (c->resampler && f &&

@@ -1,6 +1,8 @@
 // Resource files on disk: resource forks through platform/files, data-fork files directly.
 #include "platform/resources/resource_files.h"
 
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -16,10 +18,15 @@ namespace {
 // Largest data-fork resource file read (data offsets are 24 bits).
 constexpr UInt64 kMaxResourceFileBytes = 64ull << 20;
 
+// The file's path with links resolved, which is what names it in the chain. An existing file
+// is resolved in a buffer of our own (the general form builds every step of the path anew).
 std::string FileKey(const std::string& path, bool dataFork) {
+  const char* prefix = dataFork ? "data:" : "rsrc:";
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) return prefix + std::string(resolved);
   std::error_code ec;
   std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-  return (dataFork ? "data:" : "rsrc:") + (ec ? path : canonical.string());
+  return prefix + (ec ? path : canonical.string());
 }
 
 // Reads and parses fork bytes and puts the file in the chain; -1 with ResError on failure.
@@ -78,8 +85,10 @@ void FSpCreateResFile(const FSSpec* fileSpec, OSType creator, OSType fileType, S
   std::string bytes;
   OSErr err = ReadResourceForkBytes(fileSpec, &bytes);
   if (err == fnfErr) {
-    if ((err = FSpCreate(fileSpec, creator, fileType, scriptTag)) != noErr) return SetResError(err);
-  } else if (err) {
+    (void)scriptTag;
+    return SetResError(FSpCreateWithResourceFork(fileSpec, creator, fileType, EmptyResourceFork()));
+  }
+  if (err) {
     return SetResError(err);
   }
   if (!bytes.empty()) {

@@ -40,6 +40,9 @@ OSErr CopyDocumentBytes(int16_t fork, uint32_t n, std::vector<uint8_t>& buffer,
     if (err != noErr) return err;
     n -= headLength;
   }
+  // The buffer is made on first use, no larger than the bytes to copy: most bundles carry
+  // small files or none.
+  if (buffer.size() < std::min(n, kTransferBufferSize)) buffer.resize(std::min(n, kTransferBufferSize));
   while (n > 0) {
     uint32_t chunk = std::min<uint32_t>(n, uint32_t(buffer.size()));
     if (ReadDocumentBytes(buffer.data(), chunk) != noErr) return GetDocumentInputError();
@@ -188,7 +191,6 @@ OSErr UnpackEmbeddedMediaFiles(const FSSpec* document, bool* unpacked) {
   gSongFileHeader[kHeaderByte128] &= uint8_t(~kHeaderByte128Cleared);
   UnpackState state;
   state.document = document;
-  state.buffer.resize(kTransferBufferSize);
   if (ReadDocumentU32(&state.form) != noErr) return GetDocumentInputError();
   if (state.form > kMaxBundleMediaForm) {
     ClearAfterFailure(0);

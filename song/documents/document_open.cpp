@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/files/files.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/text/pascal_strings.h"
@@ -50,6 +51,7 @@ namespace {
 constexpr uint8_t kTrackOutputBit0 = 0x01;
 constexpr uint8_t kTrackOutputBit1 = 0x02;
 constexpr uint32_t kMaxDocumentResolution = 0xFFFF;
+constexpr ByteCount kDocumentReadAhead = 16384;
 
 bool IsLive(Handle h) { return h && IsValidHandle(h); }
 
@@ -242,6 +244,8 @@ OSErr OpenSongFile(const FSSpec* fileSpec, int16_t isBundle, bool addToRecent) {
   int16_t fork = 0;
   OSErr err = FSpOpenDF(fileSpec, fsRdPerm, &fork);
   StagedDocument doc;
+  // The document is read in many small pieces: each is taken from a window read ahead.
+  if (err == noErr) SetForkReadAhead(fork, kDocumentReadAhead);
   if (err == noErr) err = BeginDocumentInput(fork);
   if (err == noErr) err = ReadStagedDocument(&doc, isBundle != 0);
   if (err == noErr) {

@@ -6,8 +6,8 @@
 // The fork is closed and no handle is left behind.
 //
 // The input is laid in the file's sidecar and read back from it directly (the sidecar
-// routines' atomic replacement and folder look-ups cost more than the reading under test);
-// the alert that tells of a damaged file is answered without a console line.
+// routines' atomic replacement and folder look-ups cost more than the reading under test),
+// compared byte for byte with what was laid there and parsed only when it differs; the alert that tells of a damaged file is answered without a console line.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/error_report_hooks.h"
@@ -44,36 +45,57 @@ std::string gAsidePath;  // where a damaged file is set aside
 AppleDoubleInfo gSidecar;  // the sidecar as the preferences file was made, fork aside
 uint32_t gBaseline = 0;
 
-// A sidecar as it is now; a missing one reads as empty. False when it cannot be read.
-bool ReadSidecar(const std::string& path, AppleDoubleInfo* info) {
+// The bytes of a file, into a buffer kept from input to input; a missing file reads as empty.
+// False when it cannot be read.
+bool ReadBytes(const std::string& path, std::string* bytes) {
+  bytes->clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
-  std::string bytes;
   char buffer[16384];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes->append(buffer, size_t(n));
   close(fd);
-  return ParseAppleDouble(bytes, info) == noErr;
+  return true;
 }
 
-// Lays the input in the sidecar, as the sidecar routines would have written it.
-void WriteFork(const std::string& fork) {
-  if (fork.empty()) {
-    if (WriteResourceForkBytes(&gPrefsFile, fork) != noErr) std::abort();
+// The resource fork a sidecar holds now (empty for none). False when it cannot be read.
+bool ReadSidecarFork(const std::string& path, std::string* fork) {
+  std::string bytes;
+  AppleDoubleInfo info;
+  if (!ReadBytes(path, &bytes) || ParseAppleDouble(bytes, &info) != noErr) return false;
+  *fork = std::move(info.resourceFork);
+  return true;
+}
+
+// Lays the input in the sidecar, as the sidecar routines would have written it, and keeps
+// those bytes in *image (empty when the input is empty and the fork was removed).
+void WriteFork(const uint8_t* data, size_t size, std::string* image) {
+  image->clear();
+  if (size == 0) {
+    if (WriteResourceForkBytes(&gPrefsFile, std::string()) != noErr) std::abort();
     return;
   }
-  AppleDoubleInfo info = gSidecar;
+  static AppleDoubleInfo info = gSidecar;
   info.hasResourceFork = true;
-  info.resourceFork = fork;
-  std::string bytes = BuildAppleDouble(info);
-  WriteFuzzFileAt(gSidecarPath, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  info.resourceFork.assign(reinterpret_cast<const char*>(data), size);
+  *image = BuildAppleDouble(info);
+  WriteFuzzFileAt(gSidecarPath, reinterpret_cast<const uint8_t*>(image->data()), image->size());
+}
+
+// Whether the sidecar at path still holds the input's fork: the very bytes laid there, or a
+// sidecar rewritten around the same fork. One that cannot be read is a fault.
+bool HoldsFork(const std::string& path, const std::string& image, const uint8_t* data, size_t size) {
+  static std::string bytes;
+  if (!ReadBytes(path, &bytes)) std::abort();
+  if (bytes == image) return true;
+  std::string fork;
+  if (!ReadSidecarFork(path, &fork)) std::abort();
+  return fork.size() == size && std::memcmp(fork.data(), data, size) == 0;
 }
 
 // A damaged file was set aside: its copy must hold the input's bytes. The copy goes, so that
 // the next input finds the usual folder.
-bool WasSetAsideWhole(const std::string& fork) {
-  AppleDoubleInfo kept;
-  bool whole = access(gAsidePath.c_str(), F_OK) == 0 && ReadSidecar(SidecarPathFor(gAsidePath), &kept) &&
-               kept.resourceFork == fork;
+bool WasSetAsideWhole(const std::string& image, const uint8_t* data, size_t size) {
+  bool whole = access(gAsidePath.c_str(), F_OK) == 0 && HoldsFork(SidecarPathFor(gAsidePath), image, data, size);
   unlink(gAsidePath.c_str());
   unlink(SidecarPathFor(gAsidePath).c_str());
   return whole;
@@ -95,12 +117,13 @@ bool SetUp() {
   setenv("XDG_CONFIG_HOME", FuzzFolder().c_str(), 1);
   ForgetPrefsFileSpec();
   if (GetPrefsFileSpec(&gPrefsFile) != noErr) std::abort();
-  int16_t refNum = 0;
-  if (OpenPrefsDataFork(&refNum) != noErr) std::abort();
-  CloseFork(refNum);
+  OSErr made = FSpCreate(&gPrefsFile, kAppCreator, kPrefsFileType, -1);
+  if (made != noErr && made != dupFNErr) std::abort();
   gSidecarPath = SidecarPathFor(SpecToPath(&gPrefsFile));
   if (WriteResourceForkBytes(&gPrefsFile, std::string(1, '\0')) != noErr) std::abort();
-  if (!ReadSidecar(gSidecarPath, &gSidecar) || !gSidecar.hasResourceFork) std::abort();
+  std::string bytes;
+  if (!ReadBytes(gSidecarPath, &bytes) || ParseAppleDouble(bytes, &gSidecar) != noErr || !gSidecar.hasResourceFork)
+    std::abort();
   gAsidePath = AsidePath();
   gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return 1; };
   ResetSongDatabase();
@@ -128,15 +151,14 @@ void ReadPrefsResources() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = SetUp();
   (void)ready;
-  std::string fork(reinterpret_cast<const char*>(data), size);
-  WriteFork(fork);
+  static std::string image;
+  WriteFork(data, size, &image);
   int forks = CountOpenForks();
   ReadPrefsResources();
   UseAppResFile();
-  AppleDoubleInfo now;
-  if (!ReadSidecar(gSidecarPath, &now)) std::abort();
-  const std::string& after = now.resourceFork;
-  if (!fork.empty() && after != fork && !WasSetAsideWhole(fork)) std::abort();
+  std::string fork;
+  if (size == 0 && !ReadSidecarFork(gSidecarPath, &fork)) std::abort();
+  if (size > 0 && !HoldsFork(gSidecarPath, image, data, size) && !WasSetAsideWhole(image, data, size)) std::abort();
   if (CountOpenForks() != forks || CountLiveHandles() != gBaseline) std::abort();
   return 0;
 }

@@ -41,7 +41,7 @@ uint8_t gBystanderBytes[kBystanders][8 + 4 * 64];
 void CheckBystanders() {
   for (int i = 0; i < kBystanders; ++i) {
     Handle h = gBystanders[i];
-    if (!IsValidHandle(h) || GetHandleSize(h) != BystanderSize(i)) std::abort();
+    if (GetHandleSize(h) != BystanderSize(i)) std::abort();  // 0 for a handle no longer live
     if (std::memcmp(HandleData(h), gBystanderBytes[i], size_t(BystanderSize(i))) != 0) std::abort();
   }
 }
@@ -63,11 +63,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FSSpec fileSpec = WriteFuzzFile("document", data, size);
   int forks = CountOpenForks();
-  OpenSongFile(&fileSpec, int16_t(size % 2), false);
+  bool bundle = size % 2 != 0;
+  OSErr opened = OpenSongFile(&fileSpec, int16_t(bundle), false);
   ResetWorld();
   CheckBystanders();
   if (CountLiveHandles() != gBaseline) std::abort();
   if (CountOpenForks() != forks) std::abort();
-  EmptyFuzzFolder();  // the files a bundle unpacked next to the document
+  // A document that opened may have left files beside it (a bundle's unpacked media): they
+  // go. One that did not open wrote nothing.
+  if (opened == noErr) EmptyFuzzFolder();
   return 0;
 }

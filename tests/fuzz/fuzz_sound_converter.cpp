@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the Sound Converter as a stream of a compressed or foreign format
-// (the first byte picks the format, the next ones the WAVE block's length): every fill must
+// (the first byte picks the format, the next one the WAVE block's length): every fill must
 // write no more than it was asked for and answer within the buffer.
 #include <cstddef>
 #include <cstdint>
@@ -35,14 +35,25 @@ bool Supply(SoundComponentData** out, void* refCon) {
   return true;
 }
 
+// The format the first byte picks (index into the list, plus 8 for two channels). AAC is
+// picked only when the byte's high half is 0 as well (the seeds' 0x05 and 0x0d), 'alaw' for
+// the other fifteen: the AAC decoder makes and clears blocks of 550 KB for every stream and
+// for nearly every bad packet, and under the sanitizers each is a fresh mapping whose pages
+// fault in one by one (15 to 40 ms a stream here); the converter's own code takes AAC the
+// way it takes MP3 and FLAC, which are fed at the full rate.
+OSType PickFormat(uint8_t first) {
+  const OSType formats[] = {FourCC("flac"), FourCC(".mp3"), FourCC("ima4"), FourCC("ulaw"), FourCC("sowt"),
+                            FourCC("aac "), FourCC("in24"), FourCC("fl32")};
+  OSType format = formats[first % 8];
+  return format == FourCC("aac ") && (first >> 4) != 0 ? FourCC("alaw") : format;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const OSType formats[] = {FourCC("flac"), FourCC(".mp3"), FourCC("ima4"), FourCC("ulaw"), FourCC("sowt"),
-                            FourCC("aac "), FourCC("in24"), FourCC("fl32")};
   SoundComponentData in{}, out{};
-  in.format = formats[data[0] % 8];
+  in.format = PickFormat(data[0]);
   in.numChannels = int16_t(1 + (data[0] >> 3 & 1));
   in.sampleSize = 16;
   in.sampleRate = 44100u << 16;

@@ -52,6 +52,48 @@ TEST(ForksTest, ShortReadGivesEofErrWithTheCount) {
   EXPECT_EQ(ReadWholeFile(tmp.File("f")), "0123456789");
 }
 
+// A fork reading ahead gives for every read what the file holds there, the same count,
+// result and mark as a fork reading directly: reads inside the window, across its end, as
+// large as it, from past the end, after moves of the mark.
+TEST(ForksTest, ReadAheadGivesWhatADirectReadGives) {
+  TempFolder tmp;
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes.push_back(char('a' + (i * 7) % 26));  // a ramp, not a constant
+  ASSERT_TRUE(WriteWholeFile(tmp.File("f"), bytes));
+  FSIORefNum direct = OpenData(tmp.File("f"), fsRdPerm);
+  FSIORefNum ahead = OpenData(tmp.File("f"), fsRdPerm);
+  ASSERT_EQ(SetForkReadAhead(ahead, 16), noErr);
+  struct Step {
+    UInt16 mode;
+    SInt64 offset;
+    ByteCount count;
+  } steps[] = {
+      {fsAtMark, 0, 4},     {fsAtMark, 0, 4},   {fsAtMark, 0, 10},  // the last crosses the window's end
+      {fsFromStart, 3, 2},  {fsAtMark, 0, 16},  {fsAtMark, 0, 40},  // as large as the window, larger
+      {fsFromMark, -5, 3},  {fsFromStart, 95, 8},                   // back into bytes read, over the end
+      {fsFromStart, 120, 4}, {fsFromStart, 100, 0}, {fsFromStart, 50, 0},
+  };
+  for (const Step& step : steps) {
+    char a[64] = {}, b[64] = {};
+    ByteCount countA = 99, countB = 99;
+    OSErr errA = FSReadFork(direct, step.mode, step.offset, step.count, a, &countA);
+    OSErr errB = FSReadFork(ahead, step.mode, step.offset, step.count, b, &countB);
+    SInt64 markA = -1, markB = -1;
+    FSGetForkPosition(direct, &markA);
+    FSGetForkPosition(ahead, &markB);
+    EXPECT_EQ(errB, errA) << step.offset << " " << step.count;
+    EXPECT_EQ(std::string(b, countB), std::string(a, countA)) << step.offset << " " << step.count;
+    EXPECT_EQ(markB, markA) << step.offset << " " << step.count;
+  }
+  EXPECT_EQ(FSCloseFork(direct), noErr);
+  EXPECT_EQ(FSCloseFork(ahead), noErr);
+  // Only a fork that cannot write reads ahead: its bytes cannot change under it from itself.
+  FSIORefNum writable = OpenData(tmp.File("f"), fsRdWrPerm);
+  EXPECT_EQ(SetForkReadAhead(writable, 16), wrPermErr);
+  EXPECT_EQ(FSCloseFork(writable), noErr);
+  EXPECT_EQ(SetForkReadAhead(writable, 16), rfNumErr);
+}
+
 TEST(ForksTest, PositionModesAndTheirLimits) {
   TempFolder tmp;
   ASSERT_TRUE(WriteWholeFile(tmp.File("f"), "0123456789"));
