@@ -48,6 +48,19 @@ OSType PickFormat(uint8_t first) {
   return format == FourCC("aac ") && (first >> 4) != 0 ? FourCC("alaw") : format;
 }
 
+// Whether a WAVE block is offered: only for the codecs WAVE files carry in practice (PCM,
+// float, the ADPCMs, the G.711 laws, MPEG audio, extensible). The program's streams hand the
+// converter no WAVE block at all today, and the decoders of the rarer tags (WMA above all) make
+// and clear blocks of several hundred kilobytes for every stream, 130 to 400 ms of a run each
+// under the sanitizers, which left the target's speed to the corpus it happened to grow.
+bool OffersWaveBlock(const uint8_t* wave, size_t bytes) {
+  uint16_t tag = uint16_t(wave[0] | (wave[1] << 8));
+  if (tag == 0xFFFE && bytes >= 26) tag = uint16_t(wave[24] | (wave[25] << 8));  // extensible: its own tag
+  for (uint16_t known : {0x0001, 0x0002, 0x0003, 0x0006, 0x0007, 0x0011, 0x0050, 0x0055, 0xFFFE})
+    if (tag == known) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SoundConverter c = nullptr;
   if (SoundConverterOpen(&in, &out, &c) != 0) return 0;
   size_t waveBytes = data[1] % 40;
-  if (waveBytes >= 16 && waveBytes + 2 <= size) SoundConverterSetInfo(c, kSoundConverterInfoWave, data + 2, uint32_t(waveBytes));
+  if (waveBytes >= 16 && waveBytes + 2 <= size && OffersWaveBlock(data + 2, waveBytes)) SoundConverterSetInfo(c, kSoundConverterInfoWave, data + 2, uint32_t(waveBytes));
   if (SoundConverterBeginConversion(c) == 0) {
     Feed feed{data, size, 2, {}};
     // One block for the process: filling a fresh one for every input cost more than the
