@@ -16,6 +16,7 @@
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_state.h"
 #include "audio/engine/jukebox_playback.h"
+#include "media/jukebox/jukebox_decoding.h"
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_list.h"
@@ -445,6 +446,78 @@ TEST_F(JukeboxPlayback, AMoviesSoundGoesToTheEngineAsItIsUnlessDecodingIsAsked) 
     std::vector<float> whole = Expected(1, frames);
     EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
     EXPECT_LE(resume, runs[0].size());
+    EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+  }
+}
+
+// A WAVE file of mu-law or A-law samples is compressed sound the engine's Sound Converter
+// decodes from the file block by block as it plays (slot state 3): every frame heard once, in
+// order, equal to what an independent reader decodes from the file, and after a pause the
+// sound goes on from the frame where it stopped. With the option that asks for decoding first,
+// the same file is loaded into memory instead and heard the same.
+TEST_F(JukeboxPlayback, ACompressedMovieSoundIsDecodedByTheEngineAsItPlays) {
+  const int32_t frames = 9000;
+  static uint16_t options = 0;
+  gJukeboxWindowHooks.options = [] { return options; };
+  struct Case {
+    const char* what;
+    int codec;
+    uint16_t options;
+    int32_t state;
+    OSType format;
+  };
+  const Case cases[] = {
+      {"mu-law", SF_FORMAT_ULAW, 0, kJukeboxSlotDecoding, kMuLawFormat},
+      {"A-law", SF_FORMAT_ALAW, 0, kJukeboxSlotDecoding, kALawFormat},
+      {"mu-law decoded first", SF_FORMAT_ULAW, kJukeboxDecodeMovies, kJukeboxSlotLoading, FourCC("twos")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options = c.options;
+    DisposeJukeboxList();
+    const std::string name = std::string(c.what) + ".wav";
+    SF_INFO info{};
+    info.samplerate = rate_;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | c.codec;
+    SNDFILE* f = sf_open(folder_.File(name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<int16_t> ramp(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i) ramp[size_t(i)] = SampleOf(0, i);
+    sf_writef_short(f, ramp.data(), frames);
+    ASSERT_EQ(sf_close(f), 0);
+    // What the file holds, decoded by another reader.
+    SF_INFO readInfo{};
+    f = sf_open(folder_.File(name).c_str(), SFM_READ, &readInfo);
+    ASSERT_NE(f, nullptr);
+    std::vector<int16_t> decoded(static_cast<size_t>(frames));
+    ASSERT_EQ(sf_readf_short(f, decoded.data(), frames), frames);
+    sf_close(f);
+    std::vector<float> whole(decoded.size());
+    for (size_t i = 0; i < decoded.size(); ++i) whole[i] = float(decoded[i]) / 32768.0f;
+    Add(name);
+    OpenCapture(64, "heard-" + name);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
+    EXPECT_EQ(gJukebox.player[0].state, c.state);
+    EXPECT_EQ(gJukebox.player[0].format, c.format);
+    EXPECT_EQ(gJukebox.player[0].frames, uint64_t(frames));
+    for (int32_t i = 0; i < 50; ++i) Cycles(1);
+    PauseJukebox(false);
+    ASSERT_EQ(gJukebox.playState, kJukeboxPaused);
+    const uint64_t resume = gJukebox.resumeFrame;
+    ASSERT_GT(resume, 0u);
+    ASSERT_LT(resume, uint64_t(frames));
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    EXPECT_EQ(gJukebox.player[0].state, c.state) << "resumed in the same slot";
+    PlayUntilStopped(frames);
+    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+    std::vector<std::vector<float>> runs = Runs(Heard());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
+    EXPECT_LE(resume, runs[0].size());
+    EXPECT_LE(runs[0].size() - resume, 2u * 64u);
     EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
     CloseJukeboxPlayers(kJukeboxBothSlots);
   }
