@@ -48,6 +48,15 @@ bool WriteFile(const std::string& path, int format, int32_t file, int32_t frames
   return sf_close(f) == 0;
 }
 
+// "" when equal, else where the first difference lies and the sizes.
+std::string Difference(const std::vector<float>& heard, const std::vector<float>& expected) {
+  size_t i = 0;
+  while (i < heard.size() && i < expected.size() && heard[i] == expected[i]) ++i;
+  if (i == heard.size() && i == expected.size()) return "";
+  return "first difference at " + std::to_string(i) + " of " + std::to_string(heard.size()) + " heard, " +
+         std::to_string(expected.size()) + " expected";
+}
+
 class JukeboxPlayback : public CaptureTest {
  protected:
   void SetUp() override {
@@ -103,6 +112,36 @@ class JukeboxPlayback : public CaptureTest {
     }
     return runs;
   }
+  // Plays row 0 (its loading, if any, run to the end) in the slot state given, pauses it after
+  // some device cycles and plays it on to its end: what is heard must be the sound's start
+  // (the blocks on their way to the device when it stopped at most heard again), silence,
+  // then the rest of the sound from the frame it was paused at. format 0 is not checked.
+  void PlayPausedAndResumed(const std::string& capture, int32_t state, OSType format, const std::vector<float>& whole) {
+    OpenCapture(64, capture);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
+    EXPECT_EQ(state, gJukebox.player[0].state);
+    if (format != 0) EXPECT_EQ(gJukebox.player[0].format, format);
+    EXPECT_EQ(gJukebox.player[0].frames, uint64_t(whole.size()));
+    EXPECT_EQ(gJukebox.player[0].tempSpec.name[0], 0) << "no temporary file";
+    for (int32_t i = 0; i < 40; ++i) Cycles(1);
+    PauseJukebox(false);
+    ASSERT_EQ(gJukebox.playState, kJukeboxPaused);
+    const uint64_t resume = gJukebox.resumeFrame;
+    ASSERT_GT(resume, 0u);
+    ASSERT_LT(resume, uint64_t(whole.size()));
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    EXPECT_EQ(state, gJukebox.player[0].state) << "resumed in the same slot";
+    PlayUntilStopped(int32_t(whole.size()));
+    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+    std::vector<std::vector<float>> runs = Runs(Heard());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
+    EXPECT_LE(resume, runs[0].size());
+    EXPECT_LE(runs[0].size() - resume, 2u * 64u);
+    EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+  }
   static std::vector<float> Expected(int32_t file, int32_t frames) {
     std::vector<float> x(static_cast<size_t>(frames));
     for (int32_t i = 0; i < frames; ++i) x[size_t(i)] = float(SampleOf(file, i)) / 32768.0f;
@@ -110,15 +149,6 @@ class JukeboxPlayback : public CaptureTest {
   }
   int rate_ = 44100;
 };
-
-// "" when equal, else where the first difference lies and the sizes.
-std::string Difference(const std::vector<float>& heard, const std::vector<float>& expected) {
-  size_t i = 0;
-  while (i < heard.size() && i < expected.size() && heard[i] == expected[i]) ++i;
-  if (i == heard.size() && i == expected.size()) return "";
-  return "first difference at " + std::to_string(i) + " of " + std::to_string(heard.size()) + " heard, " +
-         std::to_string(expected.size()) + " expected";
-}
 
 // The option that has a movie's sound (a WAVE file here) decoded into a temporary file, run
 // after run, instead of handed to the engine as it is.
@@ -429,25 +459,8 @@ TEST_F(JukeboxPlayback, AMoviesSoundGoesToTheEngineAsItIsUnlessDecodingIsAsked) 
   for (const Case& c : {Case{"to the engine", 0, kJukeboxSlotMovie}, Case{"decoded first", kJukeboxDecodeMovies, kJukeboxSlotLoading}}) {
     SCOPED_TRACE(c.what);
     options = c.options;
-    OpenCapture(64, std::string("heard-") + (c.options ? "decoded" : "movie") + ".wav");
-    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
-    for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
-    EXPECT_EQ(c.state, gJukebox.player[0].state);
-    EXPECT_EQ(gJukebox.player[0].tempSpec.name[0], 0) << "no temporary file";
-    for (int32_t i = 0; i < 40; ++i) Cycles(1);
-    PauseJukebox(false);
-    const uint64_t resume = gJukebox.resumeFrame;
-    ASSERT_GT(resume, 0u);
-    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
-    PlayUntilStopped(frames);
-    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
-    std::vector<std::vector<float>> runs = Runs(Heard());
-    ASSERT_EQ(runs.size(), 2u);
-    std::vector<float> whole = Expected(1, frames);
-    EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
-    EXPECT_LE(resume, runs[0].size());
-    EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
-    CloseJukeboxPlayers(kJukeboxBothSlots);
+    PlayPausedAndResumed(std::string("heard-") + (c.options ? "decoded" : "movie") + ".wav", c.state, 0,
+                         Expected(1, frames));
   }
 }
 
@@ -497,29 +510,7 @@ TEST_F(JukeboxPlayback, ACompressedMovieSoundIsDecodedByTheEngineAsItPlays) {
     std::vector<float> whole(decoded.size());
     for (size_t i = 0; i < decoded.size(); ++i) whole[i] = float(decoded[i]) / 32768.0f;
     Add(name);
-    OpenCapture(64, "heard-" + name);
-    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
-    for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
-    EXPECT_EQ(gJukebox.player[0].state, c.state);
-    EXPECT_EQ(gJukebox.player[0].format, c.format);
-    EXPECT_EQ(gJukebox.player[0].frames, uint64_t(frames));
-    for (int32_t i = 0; i < 50; ++i) Cycles(1);
-    PauseJukebox(false);
-    ASSERT_EQ(gJukebox.playState, kJukeboxPaused);
-    const uint64_t resume = gJukebox.resumeFrame;
-    ASSERT_GT(resume, 0u);
-    ASSERT_LT(resume, uint64_t(frames));
-    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
-    EXPECT_EQ(gJukebox.player[0].state, c.state) << "resumed in the same slot";
-    PlayUntilStopped(frames);
-    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
-    std::vector<std::vector<float>> runs = Runs(Heard());
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
-    EXPECT_LE(resume, runs[0].size());
-    EXPECT_LE(runs[0].size() - resume, 2u * 64u);
-    EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
-    CloseJukeboxPlayers(kJukeboxBothSlots);
+    PlayPausedAndResumed("heard-" + name, c.state, c.format, whole);
   }
 }
 
