@@ -476,14 +476,18 @@ TEST_F(JukeboxPlayback, ACompressedMovieSoundIsDecodedByTheEngineAsItPlays) {
   struct Case {
     const char* what;
     int codec;
+    int channels;
     uint16_t options;
     int32_t state;
     OSType format;
   };
   const Case cases[] = {
-      {"mu-law", SF_FORMAT_ULAW, 0, kJukeboxSlotDecoding, kMuLawFormat},
-      {"A-law", SF_FORMAT_ALAW, 0, kJukeboxSlotDecoding, kALawFormat},
-      {"mu-law decoded first", SF_FORMAT_ULAW, kJukeboxDecodeMovies, kJukeboxSlotLoading, FourCC("twos")},
+      {"mu-law", SF_FORMAT_ULAW, 1, 0, kJukeboxSlotDecoding, kMuLawFormat},
+      {"A-law", SF_FORMAT_ALAW, 1, 0, kJukeboxSlotDecoding, kALawFormat},
+      // Two bytes a frame: a resume that lands between a frame's two samples hears the right
+      // channel's ramp on the left.
+      {"mu-law in two channels", SF_FORMAT_ULAW, 2, 0, kJukeboxSlotDecoding, kMuLawFormat},
+      {"mu-law decoded first", SF_FORMAT_ULAW, 1, kJukeboxDecodeMovies, kJukeboxSlotLoading, FourCC("twos")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -492,23 +496,25 @@ TEST_F(JukeboxPlayback, ACompressedMovieSoundIsDecodedByTheEngineAsItPlays) {
     const std::string name = std::string(c.what) + ".wav";
     SF_INFO info{};
     info.samplerate = rate_;
-    info.channels = 1;
+    info.channels = c.channels;
     info.format = SF_FORMAT_WAV | c.codec;
     SNDFILE* f = sf_open(folder_.File(name).c_str(), SFM_WRITE, &info);
     ASSERT_NE(f, nullptr);
-    std::vector<int16_t> ramp(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i) ramp[size_t(i)] = SampleOf(0, i);
+    const size_t width = size_t(c.channels);
+    std::vector<int16_t> ramp(static_cast<size_t>(frames) * width);
+    for (int32_t i = 0; i < frames; ++i)
+      for (size_t side = 0; side < width; ++side) ramp[size_t(i) * width + side] = SampleOf(int32_t(side) * 5, i);
     sf_writef_short(f, ramp.data(), frames);
     ASSERT_EQ(sf_close(f), 0);
-    // What the file holds, decoded by another reader.
+    // What the file holds on its left side, decoded by another reader.
     SF_INFO readInfo{};
     f = sf_open(folder_.File(name).c_str(), SFM_READ, &readInfo);
     ASSERT_NE(f, nullptr);
-    std::vector<int16_t> decoded(static_cast<size_t>(frames));
+    std::vector<int16_t> decoded(static_cast<size_t>(frames) * width);
     ASSERT_EQ(sf_readf_short(f, decoded.data(), frames), frames);
     sf_close(f);
-    std::vector<float> whole(decoded.size());
-    for (size_t i = 0; i < decoded.size(); ++i) whole[i] = float(decoded[i]) / 32768.0f;
+    std::vector<float> whole(static_cast<size_t>(frames));
+    for (size_t i = 0; i < whole.size(); ++i) whole[i] = float(decoded[i * width]) / 32768.0f;
     Add(name);
     PlayPausedAndResumed("heard-" + name, c.state, c.format, whole);
   }
