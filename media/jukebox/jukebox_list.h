@@ -25,8 +25,9 @@ constexpr int32_t kJukeboxPaused = 2;
 // prepared. In memory only.
 struct JukeboxPlayer {
   int32_t state = 0;          // 0 idle, 1 a movie's sound loaded into memory (played from there
-                              // once whole), 2 played from a file, 4 a movie's sound handed to
-                              // the engine
+                              // once whole), 2 played from a file, 3 a movie's compressed
+                              // sound decoded by the engine from the file as it plays, 4 a
+                              // movie's sound handed to the engine
   uint32_t bytes = 0;         // bytes of sound in the file or in memory
   uint32_t dataOffset = 0;    // where the sound starts in the file
   float sampleRate = 0.0f;    // frames per second

@@ -11,6 +11,7 @@
 #include "audio/recording/audio_file_header.h"
 #include "base/error_report.h"
 #include "media/import/media_file_names.h"
+#include "media/jukebox/jukebox_decoding.h"
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_instrument.h"
@@ -107,8 +108,9 @@ bool OpenSlotMovie(JukeboxPlayer& p, const FSSpec& file) {
   return true;
 }
 
-// A movie entry whose sound the engine extracts as it plays; with the decoding option, or for
-// a sound the engine cannot take, the sound is loaded in runs into a temporary file instead.
+// A movie entry whose sound the engine decodes (compressed data in the file, state 3) or
+// extracts (state 4) as it plays; with the decoding option, or for a sound the engine cannot
+// take, the sound is loaded in runs into a temporary file instead.
 bool PlaysMovieInEngine(int16_t kind) {
   return kind == kJukeboxKindMovie && !(JukeboxOptions() & kJukeboxDecodeMovies);
 }
@@ -167,7 +169,7 @@ int32_t SlotIndexOf(const JukeboxPlayer& p) { return &p == &gJukebox.player[0] ?
 
 // A slot whose whole sound is ready to play: its file, its movie, or its sound held in memory.
 bool HoldsWholeSound(const JukeboxPlayer& p) {
-  return p.state == kJukeboxSlotFile || p.state == kJukeboxSlotMovie ||
+  return p.state == kJukeboxSlotFile || p.state == kJukeboxSlotDecoding || p.state == kJukeboxSlotMovie ||
          (p.state == kJukeboxSlotLoading && p.data && p.frames > 0 && !IsJukeboxMovieLoading(SlotIndexOf(p)));
 }
 
@@ -463,7 +465,7 @@ OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
     p.kind = view.Kind();
     p.entry = entry;
     p.source = file;
-    bool engineMovie = PlaysMovieInEngine(p.kind) && OpenSlotMovie(p, file);
+    bool engineMovie = PlaysMovieInEngine(p.kind) && (OpenJukeboxDecoding(p, file) || OpenSlotMovie(p, file));
     if (!engineMovie && IsMovieKind(p.kind)) return StartMovieLoad(p, file);
     if (OSErr err = engineMovie ? noErr : OpenSlotSound(p, file); err != noErr) {
       CloseSlot(p);

@@ -1,7 +1,8 @@
 // The jukebox's playback: the entries of the list played one after another through the audio
 // engine, outside any song. Slot 0 of gJukebox.player plays; an entry is opened into it (an
 // AIFF, AIFF-C or CAF file read directly, an Ogg Vorbis file as a stream the engine decodes as
-// it plays, a movie's sound handed to the engine as it is, any other sound loaded in runs
+// it plays, a movie's compressed sound decoded by the engine block by block, a movie's sound
+// handed to the engine as it is, any other sound loaded in runs
 // into memory, or into a temporary AIFF file when large), handed to the engine
 // (audio/engine/jukebox_playback), and followed by the play-list task on the sequencer's
 // idle-task stack, which moves on at the end of an entry (repeat, reshuffle, the sleep countdown, sleep when done). Stepping, pause, stop and closing; a file
@@ -15,6 +16,7 @@
 // Player slot states.
 constexpr int32_t kJukeboxSlotIdle = 0;
 constexpr int32_t kJukeboxSlotFile = 2;  // played from a file (the entry's own or a temporary one)
+constexpr int32_t kJukeboxSlotDecoding = 3;  // compressed sound decoded by the engine as it plays
 constexpr int32_t kJukeboxSlotMovie = 4; // a movie's sound, extracted by the engine as it plays
 
 // Masks of CloseJukeboxPlayers.

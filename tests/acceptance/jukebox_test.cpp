@@ -332,8 +332,9 @@ TEST_F(Jukebox, APlayListOpenedAsADocumentFillsTheJukebox) {
   for (size_t i = 0; i < kSounds.size(); ++i) EXPECT_EQ(jukebox.entries[i].title, kSounds[i]);
 }
 
-// The folder holds each sound twice: as Ogg Vorbis, and as WAVE, which plays through a movie
-// whose sound the engine extracts as it plays. The list plays them in name order.
+// The folder holds each sound three times: as Ogg Vorbis, as WAVE, which plays through a movie
+// whose sound the engine extracts as it plays, and as a WAVE file of mu-law samples, which the
+// engine decodes as it plays. The list plays them in name order.
 TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
@@ -346,6 +347,10 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
     ASSERT_TRUE(std::system(("ffmpeg -nostdin -v error -i '" + folder_ + "/" + f + "' -c:a pcm_s16le '" + folder_ + "/" +
                              wave + "'").c_str()) == 0) << wave;
     listed.push_back(wave);
+    const std::string muLaw = "z-" + f.substr(0, f.rfind('.')) + ".wav";
+    ASSERT_TRUE(std::system(("ffmpeg -nostdin -v error -i '" + folder_ + "/" + f + "' -c:a pcm_mulaw '" + folder_ + "/" +
+                             muLaw + "'").c_str()) == 0) << muLaw;
+    listed.push_back(muLaw);
   }
   std::sort(listed.begin(), listed.end());
   ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();

@@ -16,6 +16,7 @@
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_state.h"
 #include "audio/engine/jukebox_playback.h"
+#include "media/jukebox/jukebox_decoding.h"
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_list.h"
@@ -45,6 +46,15 @@ bool WriteFile(const std::string& path, int format, int32_t file, int32_t frames
   for (int32_t i = 0; i < frames; ++i) x[size_t(i)] = SampleOf(file, i);
   sf_writef_short(f, x.data(), frames);
   return sf_close(f) == 0;
+}
+
+// "" when equal, else where the first difference lies and the sizes.
+std::string Difference(const std::vector<float>& heard, const std::vector<float>& expected) {
+  size_t i = 0;
+  while (i < heard.size() && i < expected.size() && heard[i] == expected[i]) ++i;
+  if (i == heard.size() && i == expected.size()) return "";
+  return "first difference at " + std::to_string(i) + " of " + std::to_string(heard.size()) + " heard, " +
+         std::to_string(expected.size()) + " expected";
 }
 
 class JukeboxPlayback : public CaptureTest {
@@ -102,6 +112,36 @@ class JukeboxPlayback : public CaptureTest {
     }
     return runs;
   }
+  // Plays row 0 (its loading, if any, run to the end) in the slot state given, pauses it after
+  // some device cycles and plays it on to its end: what is heard must be the sound's start
+  // (the blocks on their way to the device when it stopped at most heard again), silence,
+  // then the rest of the sound from the frame it was paused at. format 0 is not checked.
+  void PlayPausedAndResumed(const std::string& capture, int32_t state, OSType format, const std::vector<float>& whole) {
+    OpenCapture(64, capture);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
+    EXPECT_EQ(state, gJukebox.player[0].state);
+    if (format != 0) EXPECT_EQ(gJukebox.player[0].format, format);
+    EXPECT_EQ(gJukebox.player[0].frames, uint64_t(whole.size()));
+    EXPECT_EQ(gJukebox.player[0].tempSpec.name[0], 0) << "no temporary file";
+    for (int32_t i = 0; i < 40; ++i) Cycles(1);
+    PauseJukebox(false);
+    ASSERT_EQ(gJukebox.playState, kJukeboxPaused);
+    const uint64_t resume = gJukebox.resumeFrame;
+    ASSERT_GT(resume, 0u);
+    ASSERT_LT(resume, uint64_t(whole.size()));
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    EXPECT_EQ(state, gJukebox.player[0].state) << "resumed in the same slot";
+    PlayUntilStopped(int32_t(whole.size()));
+    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+    std::vector<std::vector<float>> runs = Runs(Heard());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
+    EXPECT_LE(resume, runs[0].size());
+    EXPECT_LE(runs[0].size() - resume, 2u * 64u);
+    EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+  }
   static std::vector<float> Expected(int32_t file, int32_t frames) {
     std::vector<float> x(static_cast<size_t>(frames));
     for (int32_t i = 0; i < frames; ++i) x[size_t(i)] = float(SampleOf(file, i)) / 32768.0f;
@@ -109,15 +149,6 @@ class JukeboxPlayback : public CaptureTest {
   }
   int rate_ = 44100;
 };
-
-// "" when equal, else where the first difference lies and the sizes.
-std::string Difference(const std::vector<float>& heard, const std::vector<float>& expected) {
-  size_t i = 0;
-  while (i < heard.size() && i < expected.size() && heard[i] == expected[i]) ++i;
-  if (i == heard.size() && i == expected.size()) return "";
-  return "first difference at " + std::to_string(i) + " of " + std::to_string(heard.size()) + " heard, " +
-         std::to_string(expected.size()) + " expected";
-}
 
 // The option that has a movie's sound (a WAVE file here) decoded into a temporary file, run
 // after run, instead of handed to the engine as it is.
@@ -428,25 +459,64 @@ TEST_F(JukeboxPlayback, AMoviesSoundGoesToTheEngineAsItIsUnlessDecodingIsAsked) 
   for (const Case& c : {Case{"to the engine", 0, kJukeboxSlotMovie}, Case{"decoded first", kJukeboxDecodeMovies, kJukeboxSlotLoading}}) {
     SCOPED_TRACE(c.what);
     options = c.options;
-    OpenCapture(64, std::string("heard-") + (c.options ? "decoded" : "movie") + ".wav");
-    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
-    for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
-    EXPECT_EQ(c.state, gJukebox.player[0].state);
-    EXPECT_EQ(gJukebox.player[0].tempSpec.name[0], 0) << "no temporary file";
-    for (int32_t i = 0; i < 40; ++i) Cycles(1);
-    PauseJukebox(false);
-    const uint64_t resume = gJukebox.resumeFrame;
-    ASSERT_GT(resume, 0u);
-    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
-    PlayUntilStopped(frames);
-    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
-    std::vector<std::vector<float>> runs = Runs(Heard());
-    ASSERT_EQ(runs.size(), 2u);
-    std::vector<float> whole = Expected(1, frames);
-    EXPECT_EQ(Difference(runs[0], std::vector<float>(whole.begin(), whole.begin() + long(runs[0].size()))), "");
-    EXPECT_LE(resume, runs[0].size());
-    EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
-    CloseJukeboxPlayers(kJukeboxBothSlots);
+    PlayPausedAndResumed(std::string("heard-") + (c.options ? "decoded" : "movie") + ".wav", c.state, 0,
+                         Expected(1, frames));
+  }
+}
+
+// A WAVE file of mu-law or A-law samples is compressed sound the engine's Sound Converter
+// decodes from the file block by block as it plays (slot state 3): every frame heard once, in
+// order, equal to what an independent reader decodes from the file, and after a pause the
+// sound goes on from the frame where it stopped. With the option that asks for decoding first,
+// the same file is loaded into memory instead and heard the same.
+TEST_F(JukeboxPlayback, ACompressedMovieSoundIsDecodedByTheEngineAsItPlays) {
+  const int32_t frames = 9000;
+  static uint16_t options = 0;
+  gJukeboxWindowHooks.options = [] { return options; };
+  struct Case {
+    const char* what;
+    int codec;
+    int channels;
+    uint16_t options;
+    int32_t state;
+    OSType format;
+  };
+  const Case cases[] = {
+      {"mu-law", SF_FORMAT_ULAW, 1, 0, kJukeboxSlotDecoding, kMuLawFormat},
+      {"A-law", SF_FORMAT_ALAW, 1, 0, kJukeboxSlotDecoding, kALawFormat},
+      // Two bytes a frame: a resume that lands between a frame's two samples hears the right
+      // channel's ramp on the left.
+      {"mu-law in two channels", SF_FORMAT_ULAW, 2, 0, kJukeboxSlotDecoding, kMuLawFormat},
+      {"mu-law decoded first", SF_FORMAT_ULAW, 1, kJukeboxDecodeMovies, kJukeboxSlotLoading, FourCC("twos")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options = c.options;
+    DisposeJukeboxList();
+    const std::string name = std::string(c.what) + ".wav";
+    SF_INFO info{};
+    info.samplerate = rate_;
+    info.channels = c.channels;
+    info.format = SF_FORMAT_WAV | c.codec;
+    SNDFILE* f = sf_open(folder_.File(name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    const size_t width = size_t(c.channels);
+    std::vector<int16_t> ramp(static_cast<size_t>(frames) * width);
+    for (int32_t i = 0; i < frames; ++i)
+      for (size_t side = 0; side < width; ++side) ramp[size_t(i) * width + side] = SampleOf(int32_t(side) * 5, i);
+    sf_writef_short(f, ramp.data(), frames);
+    ASSERT_EQ(sf_close(f), 0);
+    // What the file holds on its left side, decoded by another reader.
+    SF_INFO readInfo{};
+    f = sf_open(folder_.File(name).c_str(), SFM_READ, &readInfo);
+    ASSERT_NE(f, nullptr);
+    std::vector<int16_t> decoded(static_cast<size_t>(frames) * width);
+    ASSERT_EQ(sf_readf_short(f, decoded.data(), frames), frames);
+    sf_close(f);
+    std::vector<float> whole(static_cast<size_t>(frames));
+    for (size_t i = 0; i < whole.size(); ++i) whole[i] = float(decoded[i * width]) / 32768.0f;
+    Add(name);
+    PlayPausedAndResumed("heard-" + name, c.state, c.format, whole);
   }
 }
 
