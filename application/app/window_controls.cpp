@@ -15,6 +15,7 @@
 #include "application/app/app_events.h"
 #include "application/app/child_sequence_menu.h"
 #include "base/event_records.h"
+#include "editing/conductor_list/conductor_list_window.h"
 #include "toolkit/dialogs/dialog_list.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "mixer/instrument_window/window_options.h"
@@ -185,7 +186,7 @@ ControlPartCode TrackWindowControl(ControlRef control, ControlPartCode part, Poi
     if (code == kControlCodeInstrumentBar) SetInstrumentScrollValue(GetInstrumentScrollValue());
     return released;
   }
-  if (TrackControlRuns(control, point)) return kControlNoPart;
+  if (TrackControlRuns(control, point) || TrackConductorListControl(control, point)) return kControlNoPart;
   // Controls of no code (a window's own buttons and fields) keep their own action.
   return HandleControlClick(control, point, 0, ControlOwnActionUPP());
 }

@@ -16,7 +16,12 @@
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
+#include "platform/controls/control_types.h"
+#include "platform/controls/controls.h"
+#include "platform/events/carbon_events.h"
+#include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
@@ -222,6 +227,57 @@ TEST_F(ConductorListTest, AClickOnTheModeTogglesMajorAndMinor) {
   EXPECT_EQ("4|01|000|||Key||E|Major||", Row(2));
   HandleConductorListClick(&gConductorListRecord, Cell(2, kEventListData2Column), &click);
   EXPECT_EQ("4|01|000|||Key||E|Minor||", Row(2));
+}
+
+// The header's check box of the song's repeat: what the box shows decides (shown clear sets
+// the bit, shown set clears it), the song's other options stay, and the song is marked
+// modified.
+TEST_F(ConductorListTest, TheRepeatBoxTogglesTheSongsRepeatFromWhatItShows) {
+  MakeConductorSong(kMeters[0]);
+  const struct {
+    bool before;
+    int16_t shown;
+    bool after;
+  } cases[] = {{false, 0, true}, {true, 1, false}, {true, 0, true}, {false, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " shown " + std::to_string(c.shown));
+    gCurrentSong[kSongOptions] = uint8_t(kSongOptionTimeInSamples | kSongOptionListSelected | (c.before ? kSongOptionRepeat : 0));
+    const uint32_t edits = gSongEditCount;
+    ToggleSongRepeatFromBox(c.shown);
+    EXPECT_EQ(c.after, IsSongRepeatOn());
+    EXPECT_EQ(kSongOptionTimeInSamples | kSongOptionListSelected, gCurrentSong[kSongOptions] & ~kSongOptionRepeat);
+    EXPECT_NE(edits, gSongEditCount) << "the song is marked modified";
+  }
+}
+
+// The box sits where the header's layout puts it and shows the bit; a click on it toggles the
+// song's repeat and the box follows.
+TEST_F(ConductorListTest, AClickOnTheRepeatBoxTogglesItAndTheBoxShowsTheBit) {
+  MakeConductorSong(kMeters[1]);
+  WindowRef window = gConductorListRecord.window;
+  MakeConductorListControls(window);
+  SelectWindow(window);
+  gCurrentSong[kSongOptions] |= kSongOptionRepeat;
+  DrawConductorListWindow();
+  const Rect box = GetConductorListGeometry().repeatBox;
+  ASSERT_LT(box.left, box.right);
+  const Point inside{int16_t((box.top + box.bottom) / 2), int16_t(box.left + 6)};
+  ControlRef found = nullptr;
+  ASSERT_NE(kControlNoPart, FindControl(inside, window, &found));
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(1, GetControlValue(found)) << "the box shows the song's bit when the header is drawn";
+  Point global = inside;
+  QDLocalToGlobalPoint(GetWindowPort(window), &global);
+  for (bool after : {false, true, false}) {
+    // The button goes down on the box (taken, as the event loop would) and comes up there.
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, global, 1, 0));
+    FlushEventQueue(GetMainEventQueue());
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, global, 1, 0));
+    ASSERT_TRUE(TrackConductorListControl(found, inside));
+    EXPECT_EQ(after, IsSongRepeatOn());
+    EXPECT_EQ(after ? 1 : 0, GetControlValue(found));
+  }
+  EXPECT_FALSE(TrackConductorListControl(gConductorListRecord.vScrollBar, inside)) << "another control is not the box";
 }
 
 // The header: the song's initial values typed (a tempo held within 12.0..450.0) or stepped
