@@ -380,9 +380,10 @@ ConductorListGeometry GetConductorListGeometry() {
   const EventListState& s = gEventListState;
   int16_t buttonTop = int16_t(bottom + 6), buttonBottom = int16_t(buttonTop + g.lineHeight + 3);
   g.insertButton = Rect{buttonTop, s.columnLeft[kEventListChannelColumn], buttonBottom, s.columnRight[kEventListData2Column]};
-  int16_t boxLeft = int16_t(g.insertButton.right + 16);
-  g.repeatBox = Rect{buttonTop, boxLeft, buttonBottom,
-                     int16_t(boxLeft + MeasurePString(GetConductorListText(kConductorRepeatText)) + 26)};
+  // The box and its title, kept clear of the scroll bar.
+  int16_t boxLeft = int16_t(g.insertButton.right + 10);
+  int16_t boxRight = int16_t(boxLeft + MeasurePString(GetConductorListText(kConductorRepeatText)) + 22);
+  g.repeatBox = Rect{buttonTop, boxLeft, buttonBottom, std::min<int16_t>(boxRight, int16_t(g.listRight - 2))};
   g.titleBaseline = int16_t(buttonBottom + g.lineHeight + 2);
   g.listTop = int16_t(g.titleBaseline + 6);
   g.listBottom = port.bottom;
