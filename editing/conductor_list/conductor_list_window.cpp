@@ -256,6 +256,15 @@ void CommitHeaderValue(int32_t value) {
   if (view && value != GetConductorHeaderValue(view)) SetConductorHeaderValue(view, value);
 }
 
+// A space typed into a header field drops the typed text: the field closes unchanged and the
+// header shows the song's values again.
+bool DropHeaderTextOnSpace(uint8_t ch) {
+  if (ch != ' ') return false;
+  gOpenHeaderView = 0;
+  InvalidateConductorListWindow();
+  return true;
+}
+
 void OpenHeaderField(int16_t view, const Rect& r) {
   CloseConductorListEdit();
   int32_t value = GetConductorHeaderValue(view);
@@ -267,6 +276,7 @@ void OpenHeaderField(int16_t view, const Rect& r) {
     case kConductorHeaderTonic: OpenNumberField(inner, CommitHeaderValue, 0, 127, value + 60, 4, false, true); break;
     default: OpenNumberField(inner, CommitHeaderValue, 1, 64, value, 2, false, false); break;
   }
+  if (IsValueFieldActive() && gValueField.limitCheck) gValueField.refusedKeyProc = DropHeaderTextOnSpace;
 }
 
 void StepHeaderField(int16_t view, const Rect& arrows, Point local) {

@@ -310,6 +310,28 @@ TEST_F(ConductorListTest, TheHeaderSetsTheInitialMeterTempoAndKey) {
     EXPECT_EQ(s.to, StepConductorHeaderValue(kConductorHeaderDenominator, s.from, s.delta)) << s.from << " " << s.delta;
 }
 
+// A space typed into a number field of the header drops what was typed there: the field
+// closes, the key is taken and the song's value stays; another refused key commits as before.
+TEST_F(ConductorListTest, ASpaceInAHeaderFieldDropsTheTypedText) {
+  MakeConductorSong(kMeters[1]);
+  for (int16_t view : {kConductorHeaderNumerator, kConductorHeaderDenominator, kConductorHeaderTempo}) {
+    SCOPED_TRACE(view);
+    const int32_t before = GetConductorHeaderValue(view);
+    EventRecord click{};
+    HandleConductorListClick(&gConductorListRecord, Header(view), &click);
+    ASSERT_TRUE(IsValueFieldActive());
+    ASSERT_TRUE(HandleValueFieldKeyIfActive('2'));
+    EXPECT_TRUE(HandleValueFieldKeyIfActive(' ')) << "the space is taken";
+    EXPECT_FALSE(IsValueFieldActive());
+    EXPECT_EQ(before, GetConductorHeaderValue(view));
+  }
+  EventRecord click{};
+  HandleConductorListClick(&gConductorListRecord, Header(kConductorHeaderNumerator), &click);
+  ASSERT_TRUE(HandleValueFieldKeyIfActive('2'));
+  EXPECT_FALSE(HandleValueFieldKeyIfActive('x')) << "a letter is passed on";
+  EXPECT_EQ(2, GetConductorHeaderValue(kConductorHeaderNumerator)) << "and what was typed is kept";
+}
+
 // Each kind inserted at the time selection; at tick 1 it lands at tick 2, as tick 1 holds the
 // song's initial values. Undo takes it out again.
 TEST_F(ConductorListTest, InsertedRecordsLandAtTheSelectionAndNeverAtTickOne) {
