@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editors/follow/window_refresh.h"
+#include "editors/note_moves/follow_hold.h"
 #include "editors/panes/pane_scrolling.h"
 #include "editors/panes/timeline_scrolling.h"
 #include "editors/toolbar/child_sequence_button.h"
@@ -197,7 +198,12 @@ void HandleWindowControlClick(AppWindow* w, ControlPartCode part, ControlRef con
   CommitValueFieldEdit();
   if (!w || !control || w->kind == kJukeboxKind || FindPluginWindowRecord(w->window) != 0) return;
   gControlClickWindow = w;
+  // While the conductor list's controls are tracked, the list does not scroll to follow the
+  // song position.
+  bool hold = w->kind == kConductorListKind && gFollowHold == 0;
+  if (hold) SetFollowHold(false);
   ControlPartCode released = TrackWindowControl(control, part, local, event, &paneIndex);
+  if (hold) SetFollowHold(true);
   DispatchControlCommand(released, control, true);
   if (gEditorPaneCount > 0) SelectEditorPane(paneIndex);
   gControlClickWindow = nullptr;

@@ -13,6 +13,7 @@
 #include "editors/follow/play_cursor.h"
 #include "editors/follow/window_refresh.h"
 #include "editors/key_command_hooks.h"
+#include "editors/note_moves/follow_hold.h"
 #include "platform/controls/control_types.h"
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/colors.h"
@@ -475,7 +476,7 @@ bool FollowSongPositionInConductorList() {
   if (!w || CountConductorListRows() == 0) return false;
   int32_t row = PlayingRow();
   int32_t top = GetConductorListTopRow(), visible = CountVisibleConductorListRows();
-  if ((row < top || row >= top + visible) && !IsEditOpen() && !IsValueFieldActive()) {
+  if ((row < top || row >= top + visible) && !IsEditOpen() && !IsValueFieldActive() && gFollowHold == 0) {
     SetScrollBarRow(ScrollBar(), Scale(), row);
     gPlayMarkerRow = -1;
     RedrawInPort(DrawRows);

@@ -16,6 +16,8 @@
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
+#include "editors/note_moves/follow_hold.h"
+#include "sequencer/transport/transport_engine.h"
 #include "platform/controls/control_types.h"
 #include "platform/controls/controls.h"
 #include "platform/events/carbon_events.h"
@@ -426,6 +428,30 @@ TEST_F(ConductorListTest, ALineScrollShowsWhatTheWholeListDrawnThereShows) {
       EXPECT_TRUE(scrolled == rows()) << "part " << step.part << " to row " << step.top;
     }
   }
+}
+
+// The list scrolls to the record in force at the song position, but not while the follow is
+// held (a control of the window being tracked).
+TEST_F(ConductorListTest, TheListFollowsTheSongPositionUnlessHeld) {
+  UpdateDefaultFontInfo();
+  ConductorListGeometry g = GetConductorListGeometry();
+  SizeWindow(gConductorListRecord.window, 600, int16_t(g.listTop + 3 * g.lineHeight + 2), false);
+  ASSERT_NE(nullptr, NewAppWindowControl(&gConductorListRecord, 132, false, nullptr, nullptr));
+  MakeConductorSong(kMeters[1]);
+  for (int32_t bar = 5; bar < 8; ++bar) ASSERT_EQ(noErr, SetTempoAt(900 + 100 * bar, BarToTick(bar)));
+  UpdateConductorListScroller(&gConductorListRecord);
+  SetControlValue(gConductorListRecord.vScrollBar, 0);
+  const LocatePoint kept = gLocatePoint;
+  gLocatePoint.tick = uint32_t(ConductorTick(ConductorRecordAtRow(5)));
+  gFollowHold = kFollowHoldDrag;
+  FollowSongPositionInConductorList();
+  EXPECT_EQ(0, GetConductorListTopRow()) << "held: the list stays";
+  gFollowHold = 0;
+  EXPECT_TRUE(FollowSongPositionInConductorList());
+  const int32_t top = GetConductorListTopRow();
+  EXPECT_LE(top, 5);
+  EXPECT_GT(top + CountVisibleConductorListRows(), 5) << "the row at the song position is shown";
+  gLocatePoint = kept;
 }
 
 }  // namespace
