@@ -47,7 +47,8 @@ resource 'STR#' 141 "Event list texts" {
 
 # The conductor list window's texts: the record kinds' labels in the rows (1 meter, 2 tempo,
 # 3 key signature, 4 master volume, also the insert pop-up's items), the insert button, the
-# label of the song's initial values in the header, the kind column's title.
+# label of the song's initial values in the header, the kind column's title, the header's
+# check box of the song's repeat.
 resource 'STR#' 140 "Conductor list texts" {
   "Meter"                                                   # 1
   "Tempo"                                                   # 2
@@ -56,6 +57,7 @@ resource 'STR#' 140 "Conductor list texts" {
   "Insert"                                                  # 5: the insert button
   "Initial:"                                                # 6: before the header's fields
   "Change"                                                  # 7: the kind column's title
+  "Loop song"                                               # 8: the header's check box
 }
 
 # The selection mark of a selected row in the event and conductor lists (7 x 7, a dot); the

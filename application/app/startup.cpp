@@ -27,6 +27,7 @@
 #include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/recent_plugins.h"
 #include "plugins/plugin_host_commands.h"
+#include "editing/conductor_list/conductor_list_window.h"
 #include "mixer/instrument_window/window_options.h"
 #include "platform/events/apple_events.h"
 #include "platform/files/folders.h"
@@ -146,6 +147,7 @@ void CreateStartupWindows() {
   MakeInstrumentWindowControls(gInstrumentWindowRecord.window, gInstrumentControlRun);
   MakeWindow(kEventListKind, 357, &gEventListRecord, 1, 0);
   MakeWindow(kConductorListKind, 358, &gConductorListRecord, 1, 0);
+  MakeConductorListControls(gConductorListRecord.window);
   MakeWindow(kMarkerListKind, 362, &gMarkerListRecord, 1, 0);
   MakeWindow(kRemoteControlKind, 361, &gRemoteControlRecord, 1, 0);
   MakePlaceholder(kNotepadKind, &gNotepadRecord, "Notepad", Rect{160, 300, 460, 700});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editors/follow/window_refresh.h"
+#include "editors/note_moves/follow_hold.h"
 #include "editors/panes/pane_scrolling.h"
 #include "editors/panes/timeline_scrolling.h"
 #include "editors/toolbar/child_sequence_button.h"
@@ -15,6 +16,7 @@
 #include "application/app/app_events.h"
 #include "application/app/child_sequence_menu.h"
 #include "base/event_records.h"
+#include "editing/conductor_list/conductor_list_window.h"
 #include "toolkit/dialogs/dialog_list.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "mixer/instrument_window/window_options.h"
@@ -185,7 +187,7 @@ ControlPartCode TrackWindowControl(ControlRef control, ControlPartCode part, Poi
     if (code == kControlCodeInstrumentBar) SetInstrumentScrollValue(GetInstrumentScrollValue());
     return released;
   }
-  if (TrackControlRuns(control, point)) return kControlNoPart;
+  if (TrackControlRuns(control, point) || TrackConductorListControl(control, point)) return kControlNoPart;
   // Controls of no code (a window's own buttons and fields) keep their own action.
   return HandleControlClick(control, point, 0, ControlOwnActionUPP());
 }
@@ -196,7 +198,12 @@ void HandleWindowControlClick(AppWindow* w, ControlPartCode part, ControlRef con
   CommitValueFieldEdit();
   if (!w || !control || w->kind == kJukeboxKind || FindPluginWindowRecord(w->window) != 0) return;
   gControlClickWindow = w;
+  // While the conductor list's controls are tracked, the list does not scroll to follow the
+  // song position.
+  bool hold = w->kind == kConductorListKind && gFollowHold == 0;
+  if (hold) SetFollowHold(false);
   ControlPartCode released = TrackWindowControl(control, part, local, event, &paneIndex);
+  if (hold) SetFollowHold(true);
   DispatchControlCommand(released, control, true);
   if (gEditorPaneCount > 0) SelectEditorPane(paneIndex);
   gControlClickWindow = nullptr;

@@ -31,6 +31,7 @@ void AppendConductorList(std::string* out) {
     *out += "conductorheader " + std::to_string(view) + " " + RectText(g.field[view]) + " " + Text(text) + "\n";
   }
   *out += "conductorinsert " + RectText(g.insertButton) + "\n";
+  *out += "conductorrepeat " + RectText(g.repeatBox) + " " + (IsSongRepeatOn() ? "1" : "0") + "\n";
   for (int16_t c = 0; c < kEventListColumnCount; ++c)
     *out += "conductorcolumn " + std::to_string(c) + " " + std::to_string(gEventListState.columnLeft[c]) + " " +
             std::to_string(gEventListState.columnRight[c]) + "\n";

@@ -339,3 +339,15 @@ int32_t SetConductorHeaderValue(int16_t view, int32_t value) {
   InvalidateConductorListWindow();
   return 1;
 }
+
+void ToggleSongRepeatFromBox(int16_t boxValue) {
+  uint8_t* song = gCurrentSong;
+  if (!song) return;
+  if (boxValue == 0) song[kSongOptions] |= kSongOptionRepeat;
+  else song[kSongOptions] &= uint8_t(~kSongOptionRepeat);
+  SetSongModified();
+  InvalidateEditorWindow();
+  InvalidateConductorListWindow();
+}
+
+bool IsSongRepeatOn() { return gCurrentSong && (gCurrentSong[kSongOptions] & kSongOptionRepeat) != 0; }

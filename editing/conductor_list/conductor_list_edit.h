@@ -77,3 +77,8 @@ int32_t StepConductorHeaderValue(int16_t view, int32_t value, int32_t delta);
 // 120..4500 with the markers re-timed, the key spelled from the tonic in the current mode;
 // the mode view toggles major and minor. 1 when the step ran.
 int32_t SetConductorHeaderValue(int16_t view, int32_t value);
+// The header's check box of the song's repeat (the song ends at its end tick and plays again
+// from its start): boxValue is what the box shows; the bit is set when it shows 0 and cleared
+// otherwise, the song marked modified and the main editor drawn again.
+void ToggleSongRepeatFromBox(int16_t boxValue);
+bool IsSongRepeatOn();

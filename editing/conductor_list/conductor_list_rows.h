@@ -21,6 +21,7 @@ enum : int16_t {
   kConductorInsertText = 5,
   kConductorInitialText = 6,
   kConductorKindTitle = 7,
+  kConductorRepeatText = 8,
 };
 // Item n of 'STR#' 140 (empty when missing), in a buffer of its own.
 ConstStringPtr GetConductorListText(int16_t n);

@@ -13,6 +13,8 @@
 #include "editors/follow/play_cursor.h"
 #include "editors/follow/window_refresh.h"
 #include "editors/key_command_hooks.h"
+#include "editors/note_moves/follow_hold.h"
+#include "platform/controls/control_types.h"
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/copy_bits.h"
@@ -49,6 +51,8 @@ constexpr int16_t kFirstHeaderView = kConductorHeaderNumerator;
 constexpr int16_t kLastHeaderView = kConductorHeaderMode;
 
 int16_t gOpenField = kEventFieldNone;
+// The header's check box of the song's repeat, found in the window by its id.
+constexpr ControlID kRepeatBoxId{FourCC("CLED"), 9};
 int16_t gOpenHeaderView = 0;
 int32_t gPlayMarkerRow = -1;
 
@@ -137,6 +141,23 @@ void DrawArrows(const Rect& r) {
   }
 }
 
+ControlRef RepeatBoxOf(WindowRef window) {
+  ControlRef box = nullptr;
+  if (!window || GetControlByID(window, &kRepeatBoxId, &box) != noErr) return nullptr;
+  return box;
+}
+
+// The check box placed where the header puts it, showing the song's repeat.
+void DrawRepeatBox(const Rect& r) {
+  AppWindow* w = ListWindow();
+  ControlRef box = w ? RepeatBoxOf(GetAppWindowRef(w)) : nullptr;
+  if (!box) return;
+  MoveControl(box, r.left, r.top);
+  SizeControl(box, int16_t(r.right - r.left), int16_t(r.bottom - r.top));
+  SetControlValue(box, IsSongRepeatOn() ? 1 : 0);
+  Draw1Control(box);
+}
+
 void DrawHeader() {
   ConductorListGeometry g = GetConductorListGeometry();
   Rect header{0, 0, g.listTop, g.listRight};
@@ -160,6 +181,7 @@ void DrawHeader() {
   AppWindow* w = ListWindow();
   bool active = w && GetFrontDocWindow() == GetAppWindowRef(w);
   DrawEventListHeaderButton(g.insertButton, GetConductorListText(kConductorInsertText), active);
+  DrawRepeatBox(g.repeatBox);
   DrawEventListTimeTitles(g.titleBaseline);
   MoveTo(int16_t(gEventListState.columnLeft[kEventListKindColumn] + 4), g.titleBaseline);
   DrawPString(GetConductorListText(kConductorKindTitle));
@@ -235,6 +257,15 @@ void CommitHeaderValue(int32_t value) {
   if (view && value != GetConductorHeaderValue(view)) SetConductorHeaderValue(view, value);
 }
 
+// A space typed into a header field drops the typed text: the field closes unchanged and the
+// header shows the song's values again.
+bool DropHeaderTextOnSpace(uint8_t ch) {
+  if (ch != ' ') return false;
+  gOpenHeaderView = 0;
+  InvalidateConductorListWindow();
+  return true;
+}
+
 void OpenHeaderField(int16_t view, const Rect& r) {
   CloseConductorListEdit();
   int32_t value = GetConductorHeaderValue(view);
@@ -246,6 +277,7 @@ void OpenHeaderField(int16_t view, const Rect& r) {
     case kConductorHeaderTonic: OpenNumberField(inner, CommitHeaderValue, 0, 127, value + 60, 4, false, true); break;
     default: OpenNumberField(inner, CommitHeaderValue, 1, 64, value, 2, false, false); break;
   }
+  if (IsValueFieldActive() && gValueField.limitCheck) gValueField.refusedKeyProc = DropHeaderTextOnSpace;
 }
 
 void StepHeaderField(int16_t view, const Rect& arrows, Point local) {
@@ -359,6 +391,10 @@ ConductorListGeometry GetConductorListGeometry() {
   const EventListState& s = gEventListState;
   int16_t buttonTop = int16_t(bottom + 6), buttonBottom = int16_t(buttonTop + g.lineHeight + 3);
   g.insertButton = Rect{buttonTop, s.columnLeft[kEventListChannelColumn], buttonBottom, s.columnRight[kEventListData2Column]};
+  // The box and its title, kept clear of the scroll bar.
+  int16_t boxLeft = int16_t(g.insertButton.right + 10);
+  int16_t boxRight = int16_t(boxLeft + MeasurePString(GetConductorListText(kConductorRepeatText)) + 22);
+  g.repeatBox = Rect{buttonTop, boxLeft, buttonBottom, std::min<int16_t>(boxRight, int16_t(g.listRight - 2))};
   g.titleBaseline = int16_t(buttonBottom + g.lineHeight + 2);
   g.listTop = int16_t(g.titleBaseline + 6);
   g.listBottom = port.bottom;
@@ -440,7 +476,7 @@ bool FollowSongPositionInConductorList() {
   if (!w || CountConductorListRows() == 0) return false;
   int32_t row = PlayingRow();
   int32_t top = GetConductorListTopRow(), visible = CountVisibleConductorListRows();
-  if ((row < top || row >= top + visible) && !IsEditOpen() && !IsValueFieldActive()) {
+  if ((row < top || row >= top + visible) && !IsEditOpen() && !IsValueFieldActive() && gFollowHold == 0) {
     SetScrollBarRow(ScrollBar(), Scale(), row);
     gPlayMarkerRow = -1;
     RedrawInPort(DrawRows);
@@ -489,4 +525,23 @@ void InstallConductorListWindow() {
   SetWindowScrollerProc(kConductorListKind, UpdateConductorListScroller);
   gWindowFollowHooks.followConductorList = FollowSongPositionInConductorList;
   gWindowFollowHooks.eraseConductorListCursor = EraseConductorListMarker;
+}
+
+void MakeConductorListControls(WindowRef window) {
+  if (!window || RepeatBoxOf(window)) return;
+  Rect r{0, 0, 16, 100};
+  ControlRef box = NewControl(window, &r, GetConductorListText(kConductorRepeatText), true, 0, 0, 1, kControlCheckBoxProc, 0);
+  if (!box) return;
+  SetControlID(box, &kRepeatBoxId);
+  SetControlCommandID(box, FourCC("CLLP"));
+}
+
+bool TrackConductorListControl(ControlRef control, Point local) {
+  AppWindow* w = ListWindow();
+  if (!control || !w || control != RepeatBoxOf(GetAppWindowRef(w))) return false;
+  CloseConductorListEdit();
+  if (TrackControl(control, local, nullptr) == kControlNoPart) return true;
+  ToggleSongRepeatFromBox(GetControlValue(control));
+  SetControlValue(control, IsSongRepeatOn() ? 1 : 0);
+  return true;
 }

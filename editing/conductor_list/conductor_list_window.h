@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/controls/controls.h"
 #include "platform/events/classic_events.h"
 #include "platform/quickdraw/quickdraw_types.h"
 #include "toolkit/windows/app_windows.h"
@@ -19,6 +20,7 @@ struct ConductorListGeometry {
   Rect field[8]{};
   Rect arrows[8]{};
   Rect insertButton{};
+  Rect repeatBox{};  // the check box of the song's repeat, right of the insert button
   int16_t labelBaseline = 0;
   int16_t titleBaseline = 0;
   int16_t listTop = 0;
@@ -50,3 +52,8 @@ void ActivateConductorListWindow(AppWindow* w, bool active);
 void UpdateConductorListScroller(AppWindow* w);
 // The window's click, activation, scroller and follow procedures.
 void InstallConductorListWindow();
+// The header's check box of the song's repeat, made in the window at start-up.
+void MakeConductorListControls(WindowRef window);
+// A click on the check box tracked: released inside, the song's repeat toggles from what the
+// box showed and the box shows the bit again. False for any other control.
+bool TrackConductorListControl(ControlRef control, Point local);

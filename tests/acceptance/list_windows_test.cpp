@@ -24,6 +24,8 @@ constexpr int kConductorLeft = 700, kConductorTop = 100;
 constexpr int kConductorListTop = 65, kListLineHeight = 13;
 constexpr int kTempoCellX = 211, kKindLeft = 83, kKindRight = 178;
 constexpr int kHeaderTempoX = 153, kHeaderY = 13;
+// The header's check box of the song's repeat: its square and its title's middle.
+constexpr int kRepeatBoxLeft = 258, kRepeatBoxTop = 28, kRepeatBoxRight = 272, kRepeatBoxBottom = 44;
 constexpr int kMarkersLeft = 760, kMarkersTop = 140, kMarkersListTop = 42;
 constexpr int kMarkerNameX = 140, kLockX = 7;
 constexpr uint32_t kListWhite = 0xFFFFFF;
@@ -87,6 +89,28 @@ TEST_F(ListWindows, TempoTypedIntoTheConductorListIsWhatTheSavedSongHolds) {
   EXPECT_EQ(1, saved.records[1].kind);
   EXPECT_EQ(2, saved.records[2].kind);
   EXPECT_EQ(1500, saved.records[2].value) << "the other tempo kept";
+}
+
+// The header's check box of the song's repeat: a click checks it, and the saved song repeats;
+// a second click clears it, and the song saved again does not.
+TEST_F(ListWindows, TheRepeatBoxClickedIsWhatTheSavedSongHolds) {
+  OpenConductorListOnTheSong();
+  auto square = [&] {
+    return session.x().Grab(kConductorLeft + kRepeatBoxLeft, kConductorTop + kRepeatBoxTop, kConductorLeft + kRepeatBoxRight,
+                            kConductorTop + kRepeatBoxBottom);
+  };
+  for (bool repeats : {true, false}) {
+    SCOPED_TRACE(repeats ? "checked" : "cleared");
+    const std::vector<uint32_t> before = square();
+    session.x().Click(kConductorLeft + kRepeatBoxLeft + 6, kConductorTop + (kRepeatBoxTop + kRepeatBoxBottom) / 2);
+    EXPECT_TRUE(WaitUntil([&] { return square() != before; })) << "the box is drawn as it was\n" << session.Errors();
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+    const std::string path = Saved(repeats ? "repeating" : "once");
+    ASSERT_FALSE(path.empty()) << session.Errors();
+    program_test::SavedConductor saved;
+    ASSERT_TRUE(WaitUntil([&] { return (saved = program_test::DocumentConductor(path)).beatsPerBar == 6; })) << session.Errors();
+    EXPECT_EQ(repeats, saved.repeats);
+  }
 }
 
 // M makes a marker named in its dialog; the marker list's double click renames and moves it,

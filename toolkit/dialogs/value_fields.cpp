@@ -83,6 +83,7 @@ void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t max
   gValueField.rect = gScratchRect;
   InsetRect(&gValueField.rect, 1, 1);
   gValueField.changeProc = changeProc;
+  gValueField.refusedKeyProc = nullptr;
   gValueField.drawProc = drawProc ? drawProc : SetValueFieldNumber;
   gValueField.minimum = std::min(minimum, maximum);
   gValueField.maximum = std::max(minimum, maximum);
@@ -164,8 +165,10 @@ bool HandleValueFieldKey(uint8_t ch) {
     default: break;
   }
   if (!CharacterAccepted(ch)) {
+    bool dropped = gValueField.refusedKeyProc && gValueField.refusedKeyProc(ch);
+    if (dropped) gValueField.changeProc = nullptr;
     CommitValueFieldEdit();
-    return false;
+    return dropped;
   }
   AppendCharacter(ch);
   return true;
@@ -191,6 +194,7 @@ void CommitValueFieldEdit() {
   // The change procedure still sees the flags (a Tab commit has bit 16 clear).
   if (gValueField.changeProc) gValueField.changeProc(gValueField.value);
   gValueField.flags = 0;
+  gValueField.refusedKeyProc = nullptr;
   RestorePortAndScratchRect();
   committing = false;
   // One-shot: set by the change procedure for what follows this commit (Tab to the next field).

@@ -42,6 +42,9 @@ struct ValueFieldState {
   int16_t fontSize = 0;
   ValueAfterProc afterProc = nullptr;
   ValueKeyProc keyProc = nullptr;
+  // A limit-checked field's owner sees each key the field refuses; true drops the typed text:
+  // the field closes without a change and the key is taken. Cleared when the field closes.
+  bool (*refusedKeyProc)(uint8_t ch) = nullptr;
   Rect savedScratchRect{};
   GrafPtr savedPort = nullptr;
   unsigned char text[256] = {};  // the typed text, length-prefixed

@@ -16,7 +16,14 @@
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
+#include "editors/note_moves/follow_hold.h"
+#include "sequencer/transport/transport_engine.h"
+#include "platform/controls/control_types.h"
+#include "platform/controls/controls.h"
+#include "platform/events/carbon_events.h"
+#include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
@@ -224,6 +231,57 @@ TEST_F(ConductorListTest, AClickOnTheModeTogglesMajorAndMinor) {
   EXPECT_EQ("4|01|000|||Key||E|Minor||", Row(2));
 }
 
+// The header's check box of the song's repeat: what the box shows decides (shown clear sets
+// the bit, shown set clears it), the song's other options stay, and the song is marked
+// modified.
+TEST_F(ConductorListTest, TheRepeatBoxTogglesTheSongsRepeatFromWhatItShows) {
+  MakeConductorSong(kMeters[0]);
+  const struct {
+    bool before;
+    int16_t shown;
+    bool after;
+  } cases[] = {{false, 0, true}, {true, 1, false}, {true, 0, true}, {false, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " shown " + std::to_string(c.shown));
+    gCurrentSong[kSongOptions] = uint8_t(kSongOptionTimeInSamples | kSongOptionListSelected | (c.before ? kSongOptionRepeat : 0));
+    const uint32_t edits = gSongEditCount;
+    ToggleSongRepeatFromBox(c.shown);
+    EXPECT_EQ(c.after, IsSongRepeatOn());
+    EXPECT_EQ(kSongOptionTimeInSamples | kSongOptionListSelected, gCurrentSong[kSongOptions] & ~kSongOptionRepeat);
+    EXPECT_NE(edits, gSongEditCount) << "the song is marked modified";
+  }
+}
+
+// The box sits where the header's layout puts it and shows the bit; a click on it toggles the
+// song's repeat and the box follows.
+TEST_F(ConductorListTest, AClickOnTheRepeatBoxTogglesItAndTheBoxShowsTheBit) {
+  MakeConductorSong(kMeters[1]);
+  WindowRef window = gConductorListRecord.window;
+  MakeConductorListControls(window);
+  SelectWindow(window);
+  gCurrentSong[kSongOptions] |= kSongOptionRepeat;
+  DrawConductorListWindow();
+  const Rect box = GetConductorListGeometry().repeatBox;
+  ASSERT_LT(box.left, box.right);
+  const Point inside{int16_t((box.top + box.bottom) / 2), int16_t(box.left + 6)};
+  ControlRef found = nullptr;
+  ASSERT_NE(kControlNoPart, FindControl(inside, window, &found));
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(1, GetControlValue(found)) << "the box shows the song's bit when the header is drawn";
+  Point global = inside;
+  QDLocalToGlobalPoint(GetWindowPort(window), &global);
+  for (bool after : {false, true, false}) {
+    // The button goes down on the box (taken, as the event loop would) and comes up there.
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, global, 1, 0));
+    FlushEventQueue(GetMainEventQueue());
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, global, 1, 0));
+    ASSERT_TRUE(TrackConductorListControl(found, inside));
+    EXPECT_EQ(after, IsSongRepeatOn());
+    EXPECT_EQ(after ? 1 : 0, GetControlValue(found));
+  }
+  EXPECT_FALSE(TrackConductorListControl(gConductorListRecord.vScrollBar, inside)) << "another control is not the box";
+}
+
 // The header: the song's initial values typed (a tempo held within 12.0..450.0) or stepped
 // with the arrows (the denominator by powers of two).
 TEST_F(ConductorListTest, TheHeaderSetsTheInitialMeterTempoAndKey) {
@@ -252,6 +310,28 @@ TEST_F(ConductorListTest, TheHeaderSetsTheInitialMeterTempoAndKey) {
   } steps[] = {{4, 1, 8}, {8, 1, 16}, {4, -1, 2}, {2, -1, 1}, {1, -1, 1}, {64, 1, 64}, {6, 1, 8}};
   for (const auto& s : steps)
     EXPECT_EQ(s.to, StepConductorHeaderValue(kConductorHeaderDenominator, s.from, s.delta)) << s.from << " " << s.delta;
+}
+
+// A space typed into a number field of the header drops what was typed there: the field
+// closes, the key is taken and the song's value stays; another refused key commits as before.
+TEST_F(ConductorListTest, ASpaceInAHeaderFieldDropsTheTypedText) {
+  MakeConductorSong(kMeters[1]);
+  for (int16_t view : {kConductorHeaderNumerator, kConductorHeaderDenominator, kConductorHeaderTempo}) {
+    SCOPED_TRACE(view);
+    const int32_t before = GetConductorHeaderValue(view);
+    EventRecord click{};
+    HandleConductorListClick(&gConductorListRecord, Header(view), &click);
+    ASSERT_TRUE(IsValueFieldActive());
+    ASSERT_TRUE(HandleValueFieldKeyIfActive('2'));
+    EXPECT_TRUE(HandleValueFieldKeyIfActive(' ')) << "the space is taken";
+    EXPECT_FALSE(IsValueFieldActive());
+    EXPECT_EQ(before, GetConductorHeaderValue(view));
+  }
+  EventRecord click{};
+  HandleConductorListClick(&gConductorListRecord, Header(kConductorHeaderNumerator), &click);
+  ASSERT_TRUE(HandleValueFieldKeyIfActive('2'));
+  EXPECT_FALSE(HandleValueFieldKeyIfActive('x')) << "a letter is passed on";
+  EXPECT_EQ(2, GetConductorHeaderValue(kConductorHeaderNumerator)) << "and what was typed is kept";
 }
 
 // Each kind inserted at the time selection; at tick 1 it lands at tick 2, as tick 1 holds the
@@ -348,6 +428,30 @@ TEST_F(ConductorListTest, ALineScrollShowsWhatTheWholeListDrawnThereShows) {
       EXPECT_TRUE(scrolled == rows()) << "part " << step.part << " to row " << step.top;
     }
   }
+}
+
+// The list scrolls to the record in force at the song position, but not while the follow is
+// held (a control of the window being tracked).
+TEST_F(ConductorListTest, TheListFollowsTheSongPositionUnlessHeld) {
+  UpdateDefaultFontInfo();
+  ConductorListGeometry g = GetConductorListGeometry();
+  SizeWindow(gConductorListRecord.window, 600, int16_t(g.listTop + 3 * g.lineHeight + 2), false);
+  ASSERT_NE(nullptr, NewAppWindowControl(&gConductorListRecord, 132, false, nullptr, nullptr));
+  MakeConductorSong(kMeters[1]);
+  for (int32_t bar = 5; bar < 8; ++bar) ASSERT_EQ(noErr, SetTempoAt(900 + 100 * bar, BarToTick(bar)));
+  UpdateConductorListScroller(&gConductorListRecord);
+  SetControlValue(gConductorListRecord.vScrollBar, 0);
+  const LocatePoint kept = gLocatePoint;
+  gLocatePoint.tick = uint32_t(ConductorTick(ConductorRecordAtRow(5)));
+  gFollowHold = kFollowHoldDrag;
+  FollowSongPositionInConductorList();
+  EXPECT_EQ(0, GetConductorListTopRow()) << "held: the list stays";
+  gFollowHold = 0;
+  EXPECT_TRUE(FollowSongPositionInConductorList());
+  const int32_t top = GetConductorListTopRow();
+  EXPECT_LE(top, 5);
+  EXPECT_GT(top + CountVisibleConductorListRows(), 5) << "the row at the song position is shown";
+  gLocatePoint = kept;
 }
 
 }  // namespace

@@ -113,6 +113,31 @@ TEST_F(ValueFieldTest, CharactersTheFieldRefusesCommitAndAreLeftToTheCaller) {
   EXPECT_FALSE(HandleValueFieldKeyIfActive('5'));  // no field: nothing happens
 }
 
+// The owner's procedure for refused keys: a key it drops closes the field without a change
+// and is taken; a key it leaves commits as any refused key does; the procedure is forgotten
+// when the field closes.
+TEST_F(ValueFieldTest, AnOwnerCanDropTheTypedTextOnARefusedKey) {
+  static std::string refused;
+  const struct {
+    char key;
+    bool taken;
+    int32_t changed;
+  } cases[] = {{' ', true, 50}, {'x', false, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    refused.clear();
+    Open(0, 100, 50);
+    gChanged = 50;
+    gValueField.refusedKeyProc = [](uint8_t ch) { refused += char(ch); return ch == ' '; };
+    EXPECT_EQ(Type("7"), 1);
+    EXPECT_EQ(c.taken, HandleValueFieldKey(uint8_t(c.key)));
+    EXPECT_FALSE(IsValueFieldActive());
+    EXPECT_EQ(c.changed, gChanged);
+    EXPECT_EQ(std::string(1, c.key), refused);
+    EXPECT_EQ(nullptr, gValueField.refusedKeyProc);
+  }
+}
+
 TEST_F(ValueFieldTest, ShownTextFollowsTheFieldKind) {
   Open(0, 100, 0, kValueFieldDashAtMinimum);
   EXPECT_EQ(FieldText(), "--");

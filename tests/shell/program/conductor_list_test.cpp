@@ -30,6 +30,8 @@ struct ListPlaces {
   std::vector<std::string> cells;     // "conductorrow" lines without their word
   std::vector<std::vector<int>> header;  // views 3..7: left top right bottom
   std::vector<std::string> headerText;
+  std::vector<int> repeatBox;  // left top right bottom
+  int repeats = -1;           // what the box shows
 };
 
 ListPlaces ParseList(const std::string& dump) {
@@ -46,6 +48,11 @@ ListPlaces ParseList(const std::string& dump) {
     std::getline(in, text);
     p.header.push_back({l, t, r, b});
     p.headerText.push_back(text.empty() ? text : text.substr(1));
+  }
+  for (const std::string& line : DumpLines(dump, "conductorrepeat")) {
+    int l = 0, t = 0, r = 0, b = 0;
+    std::istringstream(line) >> l >> t >> r >> b >> p.repeats;
+    p.repeatBox = {l, t, r, b};
   }
   p.cells = DumpLines(dump, "conductorrow");
   p.valid = p.lineHeight > 0 && p.header.size() == 5;
@@ -167,6 +174,28 @@ TEST_F(ConductorListProgram, ListsTheFilesChangesAndTypedValuesReachTheSavedSong
   EXPECT_EQ(before.tempo, undone.tempo);
   EXPECT_EQ(before.beatsPerBar, undone.beatsPerBar);
   EXPECT_EQ(before.records, undone.records);
+  x.Chord({"Control_L"}, "q");
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+}
+
+// The header's check box of the song's repeat, clicked on and off, is what the saved song
+// holds each time.
+TEST_F(ConductorListProgram, TheRepeatBoxClickedIsWhatTheSavedSongHolds) {
+  std::string dump = OpenList();
+  ListPlaces list = ParseList(dump);
+  ASSERT_TRUE(list.valid) << "no conductor list shown\n" << dump;
+  ASSERT_EQ(0, list.repeats) << dump;
+  ASSERT_EQ(4u, list.repeatBox.size()) << dump;
+  WindowLine w = WindowOfKind(dump, kConductorListKind);
+  ASSERT_TRUE(w.visible) << dump;
+  ASSERT_LT(w.left + list.repeatBox[2], w.right) << "the box lies inside the window\n" << dump;
+  for (int shown : {1, 0}) {
+    x.Click(w.left + list.repeatBox[0] + 6, w.top + (list.repeatBox[1] + list.repeatBox[3]) / 2);
+    dump = DumpUntil(program, dumpFile, [shown](const std::string& d) { return ParseList(d).repeats == shown; });
+    ASSERT_EQ(shown, ParseList(dump).repeats) << dump;
+    Save();
+    EXPECT_EQ(shown == 1, DocumentConductor(document).repeats) << shown;
+  }
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }

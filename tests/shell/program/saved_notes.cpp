@@ -194,6 +194,7 @@ SavedConductor DocumentConductor(const std::string& path) {
     saved.ticksPerBeat = ReadU16BE(song + kSongTicksPerBeat);
     saved.tempo = ReadU16BE(song + kSongTempo);
     saved.key = song[kSongKey];
+    saved.repeats = (song[kSongOptions] & kSongOptionRepeat) != 0;
     for (const uint8_t* r = GetConductorMap(); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize)
       saved.records.push_back(SavedConductorRecord{r[0], r[1], ConductorTick(r), ConductorValue(r), ReadU16BE(r + 8)});
   }

@@ -68,6 +68,7 @@ struct SavedConductorRecord {
 };
 struct SavedConductor {
   int beatsPerBar = 0, ticksPerBeat = 0, tempo = 0, key = 0;
+  bool repeats = false;  // the song plays again from its start at its end
   std::vector<SavedConductorRecord> records;
 };
 SavedConductor DocumentConductor(const std::string& path);
