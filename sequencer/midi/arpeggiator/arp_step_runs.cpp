@@ -74,9 +74,10 @@ int32_t ArpScaleNeighbour(const uint8_t* scale, int32_t note, int32_t direction)
   const uint8_t* steps = nullptr;
   int32_t count = ScaleSteps(scale, &steps);
   int32_t octave = OctaveOf(steps, count);
-  // The tones of the note's octave and the next, from the root below it.
+  // The tones of the octave below the note's, its own and the next, from the root below it
+  // (a scale has fewer than kArpScaleBytes steps).
   int32_t base = FloorDiv(note, octave) * octave;
-  int32_t tones[2 * kArpScaleBytes + 2], n = 0;
+  int32_t tones[3 * kArpScaleBytes], n = 0;
   for (int32_t o = -1; o <= 1; ++o) {
     int32_t t = base + o * octave;
     for (int32_t k = 0; k < count; ++k) {
