@@ -69,9 +69,9 @@ TEST(JukeboxDecoding, CompressedWaveFilesAreDecodedAndOthersRefused) {
     SCOPED_TRACE(c.what);
     const std::string path = folder.File("f" + std::to_string(n++) + ".wav");
     ASSERT_TRUE(zarin_test::WriteWholeFile(path, c.bytes));
-    FSSpec spec = zarin_test::SpecFor(path);
+    FSSpec file = zarin_test::SpecFor(path);
     JukeboxPlayer p;
-    EXPECT_EQ(OpenJukeboxDecoding(p, spec), c.decoded);
+    EXPECT_EQ(OpenJukeboxDecoding(p, file), c.decoded);
     if (!c.decoded) {
       EXPECT_EQ(p.refNum, 0) << "nothing kept open";
       EXPECT_EQ(p.state, kJukeboxSlotIdle);
