@@ -62,7 +62,7 @@ void ScrollPanesToNotes() {
     SelectCurrentPaneTrack();
     int32_t highest = HighestNote();
     ControlRef bar = gEditorPanes[k].scrollBar;
-    if (highest < 0 || !bar || gCurrentViewMode == 1 || gCurrentViewMode == 16) continue;  // drums list rows
+    if (highest < 0 || !bar || ViewModeShowsDrumList(gCurrentViewMode)) continue;  // drums list rows
     SetControlMaximum(bar, kPaneScrollMaximum);
     SetControlValue(bar, int16_t(std::clamp(12 * ((143 - highest) / 12), 0, int32_t(kPaneScrollMaximum))));
   }

@@ -28,8 +28,6 @@ int16_t PaneOfBar(ControlRef control) {
 
 constexpr int16_t kSongEndGap = 2;
 
-bool IsDrumView() { return gCurrentViewMode == 1 || gCurrentViewMode == 16; }
-
 int16_t ScrollStep(ControlPartCode part) {
   switch (part) {
     case kControlUpButtonPart: return -1;
@@ -81,7 +79,7 @@ void ScrollVerticalAction(ControlRef control, ControlPartCode part) {
   if ((step < 0 && value <= 0) || (step > 0 && value >= maximum)) return;
   if (step != 0) SetControlValue(control, int16_t(std::clamp<int32_t>(value + step, 0, maximum)));
   // A note view keeps its top row in the track; a drum view's rows scrolled stay with the pane.
-  if (gCurrentTrack && !IsDrumView()) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
+  if (gCurrentTrack && !ViewModeShowsDrumList(gCurrentViewMode)) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
   RedrawOnePane();
 }
 

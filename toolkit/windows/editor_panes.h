@@ -54,6 +54,8 @@ extern int16_t gCurrentPaneIndex;
 extern uint32_t gPaneVisitMask;
 extern int16_t gCurrentPaneSlot;
 extern int16_t gCurrentViewMode;
+// Whether a view mode shows a drum list (the drum view, and its wide form 16).
+inline bool ViewModeShowsDrumList(int16_t mode) { return mode == 1 || mode == 16; }
 extern int16_t gCurrentPaneTop;
 // The current pane's lane number (what its lanes show); a new pane starts with it.
 extern int16_t gCurrentLaneNumber;
