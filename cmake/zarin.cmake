@@ -168,6 +168,14 @@ function(zarin_check_layers)
   endforeach()
 endfunction()
 
+execute_process(COMMAND unshare --mount --propagation private true
+  RESULT_VARIABLE own_world_result OUTPUT_QUIET ERROR_QUIET)
+find_program(ZARIN_JACKD jackd)
+set(ZARIN_OWN_JACK_WORLDS OFF)
+if(own_world_result EQUAL 0 AND ZARIN_JACKD)
+  set(ZARIN_OWN_JACK_WORLDS ON)
+endif()
+
 # Which test programs a build makes and lists: "all" (the default), "optimised" (those the
 # optimised build runs, see the labels below) or "sanitized" (every other). A program of the
 # other set is still defined, so that a folder can go on setting it up, but not built.
@@ -184,7 +192,9 @@ endif()
 
 # zarin_test(NAME [SERIAL] SOURCES a_test.cpp DEPS lib ...)
 # A GoogleTest program whose cases CTest lists one by one; SERIAL runs each case alone (cases
-# that time a real-time server's cycles) and labels it "realtime".
+# that time a real-time server's cycles) and labels it "realtime". The cases that drive the
+# real program (tests/shell/program, tests/acceptance) instead run each in a JACK world of its
+# own (tools/own_jack_world), side by side, where the system gives a test a mount namespace.
 #
 # Labels say which build runs a test (tools/test): "realtime" cases time a real-time server,
 # "program" cases drive the real program on an X server, "corpus" runs compare whole file
@@ -206,7 +216,9 @@ function(zarin_test name)
     return()
   endif()
   set(serial)
-  if(ARG_SERIAL)
+  if(ARG_SERIAL AND ZARIN_OWN_JACK_WORLDS AND folder MATCHES "^tests/(shell/program|acceptance)")
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/own_jack_world)
+  elseif(ARG_SERIAL)
     set(serial RUN_SERIAL TRUE LABELS realtime)
   endif()
   zarin_unity(${name})
