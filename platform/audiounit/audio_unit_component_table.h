@@ -10,15 +10,17 @@
 
 #include "platform/audiounit/audio_unit_types.h"
 
+// What the table keeps of a plug-in: its description is read in a world of its own, freed once
+// the table is made; the program's world reads a plug-in's description when it is opened.
 struct Lv2Component {
-  const LilvPlugin* plugin = nullptr;
   std::string uri;
+  std::string codePath;  // the file of its code ("" when its description names none)
   ComponentDescription description;
   std::string name;  // "Maker: Plug-in"
   int32_t version = 0;
 };
 
-// Built on first use from the LV2 world (main thread).
+// Built on first use (or in the background, StartLoadingComponents) from every plug-in's description.
 const std::vector<Lv2Component>& Lv2Components();
 // The component behind an id, or null.
 const Lv2Component* Lv2ComponentFor(Component component);

@@ -20,13 +20,11 @@ std::atomic<bool> gComponentsLoaded{false};
 
 constexpr char kCodeLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-bool HasAudioPort(const LilvPlugin* plugin, const LilvNode* direction) {
-  const Lv2Uris& u = Lv2Nodes();
+bool HasAudioPort(const Lv2Uris& u, const LilvPlugin* plugin, const LilvNode* direction) {
   return lilv_plugin_get_num_ports_of_class(plugin, u.audioPort, direction, nullptr) > 0;
 }
 
-bool HasMidiInput(const LilvPlugin* plugin) {
-  const Lv2Uris& u = Lv2Nodes();
+bool HasMidiInput(const Lv2Uris& u, const LilvPlugin* plugin) {
   uint32_t ports = lilv_plugin_get_num_ports(plugin);
   for (uint32_t i = 0; i < ports; ++i) {
     const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
@@ -39,12 +37,12 @@ bool HasMidiInput(const LilvPlugin* plugin) {
 
 // Instruments (and plug-ins that make sound from MIDI alone) are music devices; generators and
 // oscillators without an audio input are generators; effects that take MIDI are music effects.
-OSType ComponentTypeOf(const LilvPlugin* plugin) {
-  const Lv2Uris& u = Lv2Nodes();
-  bool audioIn = HasAudioPort(plugin, u.inputPort);
-  bool midiIn = HasMidiInput(plugin);
-  if (Lv2PluginIsA(plugin, u.instrumentClass) || (midiIn && !audioIn)) return kAudioUnitType_MusicDevice;
-  if (!audioIn && (Lv2PluginIsA(plugin, u.generatorClass) || Lv2PluginIsA(plugin, u.oscillatorClass)))
+OSType ComponentTypeOf(const Lv2Scan& scan, const LilvPlugin* plugin) {
+  const Lv2Uris& u = scan.uris;
+  bool audioIn = HasAudioPort(u, plugin, u.inputPort);
+  bool midiIn = HasMidiInput(u, plugin);
+  if (Lv2PluginIsA(scan.world, plugin, u.instrumentClass) || (midiIn && !audioIn)) return kAudioUnitType_MusicDevice;
+  if (!audioIn && (Lv2PluginIsA(scan.world, plugin, u.generatorClass) || Lv2PluginIsA(scan.world, plugin, u.oscillatorClass)))
     return kAudioUnitType_Generator;
   if (!audioIn) return kAudioUnitType_Generator;
   return midiIn ? kAudioUnitType_MusicEffect : kAudioUnitType_Effect;
@@ -58,14 +56,14 @@ std::string UriHost(const std::string& uri) {
 }
 
 // The maker: the plug-in's author, else its project's name, else the host of its URI.
-std::string MakerOf(const LilvPlugin* plugin, const std::string& uri) {
+std::string MakerOf(const Lv2Scan& scan, const LilvPlugin* plugin, const std::string& uri) {
   LilvNode* author = lilv_plugin_get_author_name(plugin);
   std::string maker = Lv2NodeText(author);
   lilv_node_free(author);
   if (!maker.empty()) return maker;
   LilvNode* project = lilv_plugin_get_project(plugin);
   if (project != nullptr) {
-    LilvNode* name = lilv_world_get(Lv2World(), project, Lv2Nodes().doapName, nullptr);
+    LilvNode* name = lilv_world_get(scan.world, project, scan.uris.doapName, nullptr);
     maker = Lv2NodeText(name);
     lilv_node_free(name);
     lilv_node_free(project);
@@ -73,8 +71,7 @@ std::string MakerOf(const LilvPlugin* plugin, const std::string& uri) {
   return maker.empty() ? UriHost(uri) : maker;
 }
 
-int32_t VersionOf(const LilvPlugin* plugin) {
-  const Lv2Uris& u = Lv2Nodes();
+int32_t VersionOf(const Lv2Uris& u, const LilvPlugin* plugin) {
   auto number = [&](const LilvNode* predicate) {
     LilvNodes* values = lilv_plugin_get_value(plugin, predicate);
     int v = values != nullptr && lilv_nodes_size(values) > 0 ? lilv_node_as_int(lilv_nodes_get_first(values)) : 0;
@@ -84,18 +81,18 @@ int32_t VersionOf(const LilvPlugin* plugin) {
   return (number(u.minorVersion) << 8) | number(u.microVersion);
 }
 
-Lv2Component DescribePlugin(const LilvPlugin* plugin) {
+Lv2Component DescribePlugin(const Lv2Scan& scan, const LilvPlugin* plugin) {
   Lv2Component c;
-  c.plugin = plugin;
   c.uri = Lv2NodeText(lilv_plugin_get_uri(plugin));
+  c.codePath = Lv2PluginCodePath(plugin);
   LilvNode* nameNode = lilv_plugin_get_name(plugin);
   std::string name = Lv2NodeText(nameNode);
   lilv_node_free(nameNode);
-  std::string maker = MakerOf(plugin, c.uri);
+  std::string maker = MakerOf(scan, plugin, c.uri);
   c.name = maker + ": " + (name.empty() ? c.uri : name);
-  c.description.componentType = ComponentTypeOf(plugin);
+  c.description.componentType = ComponentTypeOf(scan, plugin);
   c.description.componentManufacturer = StableFourCC(maker, 0);
-  c.version = VersionOf(plugin);
+  c.version = VersionOf(scan.uris, plugin);
   return c;
 }
 
@@ -116,12 +113,14 @@ void AssignSubtypes(std::vector<Lv2Component>* table) {
 
 std::vector<Lv2Component> BuildTable() {
   std::vector<Lv2Component> table;
-  const LilvPlugins* plugins = lilv_world_get_all_plugins(Lv2World());
+  Lv2Scan* scan = NewLv2Scan();
+  const LilvPlugins* plugins = lilv_world_get_all_plugins(scan->world);
   LILV_FOREACH(plugins, it, plugins) {
     const LilvPlugin* plugin = lilv_plugins_get(plugins, it);
-    if (!HasAudioPort(plugin, Lv2Nodes().outputPort)) continue;
-    table.push_back(DescribePlugin(plugin));
+    if (!HasAudioPort(scan->uris, plugin, scan->uris.outputPort)) continue;
+    table.push_back(DescribePlugin(*scan, plugin));
   }
+  DisposeLv2Scan(scan);
   std::sort(table.begin(), table.end(), [](const Lv2Component& a, const Lv2Component& b) { return a.uri < b.uri; });
   AssignSubtypes(&table);
   return table;

@@ -14,7 +14,7 @@ OSErr GetComponentIdentity(Component component, std::string* identity, std::stri
   const Lv2Component* c = Lv2ComponentFor(component);
   if (c == nullptr) return invalidComponentID;
   *identity = c->uri;
-  *codePath = Lv2PluginCodePath(c->plugin);
+  *codePath = c->codePath;
   return noErr;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/audiounit/audio_unit_component_table.h"
+#include "platform/audiounit/lv2_world.h"
 #include "platform/threads/word_waits.h"
 
 namespace {
@@ -106,7 +107,9 @@ OSStatus OpenAudioUnitInstance(Component component, AudioUnit* unit) {
   *unit = 0;
   const Lv2Component* c = Lv2ComponentFor(component);
   if (c == nullptr) return invalidComponentID;
-  return OpenLv2Unit(component, c->plugin, c->uri, unit, nullptr);
+  const LilvPlugin* plugin = Lv2PluginForUri(c->uri.c_str());
+  if (plugin == nullptr) return invalidComponentID;
+  return OpenLv2Unit(component, plugin, c->uri, unit, nullptr);
 }
 
 OSStatus OpenLv2Unit(Component component, const LilvPlugin* plugin, const std::string& uri, AudioUnit* unit,

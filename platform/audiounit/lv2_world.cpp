@@ -9,6 +9,8 @@
 #include <lv2/resize-port/resize-port.h>
 #include <lv2/time/time.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -89,6 +91,11 @@ Lv2Uris MakeUris(LilvWorld* w) {
   return u;
 }
 
+void FreeUris(Lv2Uris* u) {
+  LilvNode** nodes = reinterpret_cast<LilvNode**>(u);
+  for (size_t i = 0; i < sizeof(Lv2Uris) / sizeof(LilvNode*); ++i) lilv_node_free(nodes[i]);
+}
+
 struct World {
   LilvWorld* world = nullptr;
   Lv2Uris uris{};
@@ -109,6 +116,22 @@ World& TheWorld() {
 
 LilvWorld* Lv2World() { return TheWorld().world; }
 const Lv2Uris& Lv2Nodes() { return TheWorld().uris; }
+
+Lv2Scan* NewLv2Scan() {
+  auto* scan = new Lv2Scan();
+  scan->world = lilv_world_new();
+  scan->uris = MakeUris(scan->world);
+  lilv_world_load_all(scan->world);
+  return scan;
+}
+
+void DisposeLv2Scan(Lv2Scan* scan) {
+  if (scan == nullptr) return;
+  FreeUris(&scan->uris);
+  lilv_world_free(scan->world);
+  delete scan;
+  malloc_trim(0);  // the descriptions' many small blocks, back to the system
+}
 
 LV2_URID_Map* Lv2UridMap() {
   static LV2_URID_Map map = {nullptr, MapUri};
@@ -144,8 +167,8 @@ const LilvPlugin* Lv2PluginForUri(const char* uri) {
   return plugin;
 }
 
-bool Lv2PluginIsA(const LilvPlugin* plugin, const LilvNode* classUri) {
-  const LilvPluginClasses* classes = lilv_world_get_plugin_classes(Lv2World());
+bool Lv2PluginIsA(LilvWorld* world, const LilvPlugin* plugin, const LilvNode* classUri) {
+  const LilvPluginClasses* classes = lilv_world_get_plugin_classes(world);
   const LilvPluginClass* cls = lilv_plugin_get_class(plugin);
   for (int depth = 0; cls != nullptr && depth < 16; ++depth) {
     if (lilv_node_equals(lilv_plugin_class_get_uri(cls), classUri)) return true;

@@ -41,9 +41,20 @@ struct Lv2Uris {
   LilvNode* foafName;
 };
 
-// The world with every plug-in loaded (created on first call; never freed).
+// The program's world (created on first call; never freed): every bundle's manifest is read,
+// a plug-in's description only when it is first asked about.
 LilvWorld* Lv2World();
 const Lv2Uris& Lv2Nodes();
+
+// A world of its own for one pass over every plug-in's description (the component table).
+// lilv keeps a description once read, some 80 MB for a large collection, while the program
+// opens a few plug-ins: the pass's world is freed after it and its memory given back.
+struct Lv2Scan {
+  LilvWorld* world;
+  Lv2Uris uris;
+};
+Lv2Scan* NewLv2Scan();
+void DisposeLv2Scan(Lv2Scan* scan);
 
 // The URID map and unmap features' data (thread-safe; not for real-time threads).
 LV2_URID_Map* Lv2UridMap();
@@ -56,5 +67,5 @@ std::string Lv2NodeText(const LilvNode* node);
 std::string Lv2PluginCodePath(const LilvPlugin* plugin);
 // The plug-in of a URI in the world, or null.
 const LilvPlugin* Lv2PluginForUri(const char* uri);
-// Whether the plug-in's class is the given one or descends from it.
-bool Lv2PluginIsA(const LilvPlugin* plugin, const LilvNode* classUri);
+// Whether the plug-in's class (in its world) is the given one or descends from it.
+bool Lv2PluginIsA(LilvWorld* world, const LilvPlugin* plugin, const LilvNode* classUri);
