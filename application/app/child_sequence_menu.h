@@ -17,3 +17,7 @@ void BuildChildSequenceMenu(ControlRef control);
 // current pane in *paneIndexOut; a press on the face (part 10) with child sequences present
 // chooses nothing.
 bool TrackChildSequenceButton(ControlRef control, Point point, int16_t* paneIndexOut);
+// Child n of the current track becomes the current song (song/model/child_sequences.h) and
+// every window, menu and engine setting follows, as after a song switch; false when it could
+// not be opened (nothing changed then).
+bool OpenChildSequenceForEditing(int32_t n);
