@@ -251,7 +251,9 @@ TEST_F(ContextTest, AnOpenedChildBecomesTheCurrentSong) {
     EXPECT_EQ(0, GetSongContextDepth());
     EXPECT_EQ(c.slot, gCurrentSongIndex);
     EXPECT_EQ(c.childIndex, gCurrentChildIndex);
-    if (!c.opens) EXPECT_EQ(parentTrack, gCurrentTrack) << "the parent's track stays current";
+    if (!c.opens) {
+      EXPECT_EQ(parentTrack, gCurrentTrack) << "the parent's track stays current";
+    }
   }
   gFollowSongLinks = savedFollow;
   SelectSongIndex(0);
