@@ -71,7 +71,8 @@ bool IsChildSequenceSelected() { return gCurrentChildIndex >= 0; }
 
 bool OpenChildSequenceAsSong(int32_t n) {
   if (n < 0 || n >= UsableChildCount() || PushSongContext() != noErr) return false;
-  if (!SelectChildSequence(n)) {
+  // A link's own block is a shell without lists: only the song it links to can be edited.
+  if (!SelectChildSequence(n) || IsSongLink()) {
     PopSongContext();
     return false;
   }

@@ -230,19 +230,22 @@ TEST_F(ContextTest, AnOpenedChildBecomesTheCurrentSong) {
   const Handle parent = gCurrentSongHandle;
   uint8_t* const parentTrack = gCurrentTrack;
   const uint8_t savedFollow = gFollowSongLinks;
-  gFollowSongLinks = 1;
   struct Case {
     int32_t child;
+    uint8_t follow;  // links followed
     bool opens;
     Handle song;  // the current song afterwards
     int32_t slot, childIndex;
-  } cases[] = {{0, true, children[0], 0, 0},
-               {1, true, linkedSong, 2, -1},  // the linked song, in its own slot
-               {2, false, parent, 0, -1},
-               {3, false, parent, 0, -1},
-               {-1, false, parent, 0, -1}};
+  } cases[] = {{0, 1, true, children[0], 0, 0},
+               {1, 1, true, linkedSong, 2, -1},  // the linked song, in its own slot
+               {1, 0, false, parent, 0, -1},     // a link's shell is not a song to edit
+               {0, 0, true, children[0], 0, 0},
+               {2, 1, false, parent, 0, -1},
+               {3, 1, false, parent, 0, -1},
+               {-1, 1, false, parent, 0, -1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.child);
+    SCOPED_TRACE(testing::Message() << c.child << (c.follow ? " following links" : ""));
+    gFollowSongLinks = c.follow;
     SelectSongIndex(0);
     SelectSong(parent);
     gCurrentTrack = parentTrack;
