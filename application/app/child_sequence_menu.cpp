@@ -46,7 +46,7 @@ bool TrackChildSequenceButton(ControlRef control, Point point, int16_t* paneInde
     GetBevelButtonMenuValue(control, &item);
   }
   if (part == kControlNoPart) return true;
-  RunTrackPopUpItem(int16_t(item - 1), 1, 0);
+  RunTrackPopUpItem(int16_t(item - 1), kTrackPopUpFromChildButton, 0);
   if (paneIndexOut) *paneIndexOut = gCurrentPaneIndex;
   return true;
 }
