@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
-// Interim: the editors' track pop-up menus are not built; a child sequence chosen from a
-// child-sequence button (item from 0; -1 for none) changes nothing.
+// The source of a step chosen from a child-sequence button's menu.
+constexpr int16_t kTrackPopUpFromChildButton = 1;
+
+// A child sequence chosen from a child-sequence button (item from 0) is opened for editing
+// through gTrackListHooks.openChildSequence; -1 (the current track has none) does nothing.
+// Interim: the track rows' own pop-up menus are not built, so no other source has steps.
 void RunTrackPopUpItem(int16_t item, int16_t source, int16_t modifiers);

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "base/untitled_name.h"
+#include "editors/tracklist/track_list_hooks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/system/sys_beep.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -64,4 +66,10 @@ void GetChildDisplayName(uint16_t ref, Str255 name) {
     CopyName(child + kSongName, name);
   }
   if (name[0] == 0) CopyName(GetUntitledName(), name);
+}
+
+bool OpenChildSequence(int32_t n) {
+  if (gTrackListHooks.openChildSequence && gTrackListHooks.openChildSequence(n)) return true;
+  SysBeep(1);
+  return false;
 }

@@ -23,3 +23,7 @@ void WriteChildSongColor(uint16_t ref, const RGBColor& colour);
 // The name shown for the child: a link's open song's name (empty when that song is not open),
 // otherwise its own; an empty name becomes the untitled name. At most kChildNameMax characters.
 void GetChildDisplayName(uint16_t ref, Str255 name);
+// Opens child n of the current track for editing: it becomes the current song and the windows
+// show it. False (with a beep) when it cannot be opened: no such child, or a link whose song
+// is not open.
+bool OpenChildSequence(int32_t n);

@@ -7,7 +7,6 @@
 #include "editing/event_cursor.h"
 #include "editing/clipboard/paste.h"
 #include "editing/time_range_clear.h"
-#include "editors/track_popup.h"
 #include "performance/child_songs.h"
 #include "platform/controls/controls.h"
 #include "platform/dialogs/color_picker.h"
@@ -248,6 +247,6 @@ uint32_t RunSequenceEventDialog(int32_t offset) {
     gOpenSequenceDialog = nullptr;
   }
   DisposeNibDialog(&d.base);
-  if (command == kSequenceOpenCommand) RunTrackPopUpItem(int16_t(d.ref / 4), 1, 0);
+  if (command == kSequenceOpenCommand) OpenChildSequence(d.ref / 4);
   return command;
 }

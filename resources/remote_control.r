@@ -207,6 +207,24 @@ resource 'NIBT' 1631 "rcrect" {
   }
 }
 
+# The parameter-number dialog (performance/remote/remote_dialogs.h): the registered or
+# non-registered parameter number 3 and its arrows 7.
+resource 'NIBT' 1632 "rcparam" {
+  nib {
+    window "rcparam" {
+      class movableModal
+      attributes compositing
+      frame 240 160 300 110
+      title "Parameter Number"
+      view staticText { frame 16 16 170 16 text "Parameter number (0-16383):" }
+      view editText { id 0 3 command 3 frame 190 16 60 16 text "0" }
+      view littleArrows { id 0 7 frame 258 12 13 22 min 0 max 16383 }
+      view pushButton { id 0 2 command 'not!' frame 124 74 76 20 title "Cancel" cancel }
+      view pushButton { id 0 1 command 'ok  ' frame 212 74 76 20 title "OK" default }
+    }
+  }
+}
+
 # The message dialog of a text output assignment (performance/remote/remote_dialogs.h): the
 # display's size 3 and lines 14, the message's hexadecimal text 6 with VV where the display's
 # text goes and SS for the byte set to 0 after it.

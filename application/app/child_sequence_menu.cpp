@@ -3,7 +3,9 @@
 #include "editors/song_list_drawing.h"
 #include "editors/toolbar/child_sequence_button.h"
 #include "editors/track_popup.h"
+#include "application/app/song_switch.h"
 #include "application/menus/menu_items.h"
+#include "song/model/child_sequences.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/menu_building.h"
 #include "toolkit/windows/track_sequence_buttons.h"
@@ -44,7 +46,13 @@ bool TrackChildSequenceButton(ControlRef control, Point point, int16_t* paneInde
     GetBevelButtonMenuValue(control, &item);
   }
   if (part == kControlNoPart) return true;
-  RunTrackPopUpItem(int16_t(item - 1), 1, 0);
+  RunTrackPopUpItem(int16_t(item - 1), kTrackPopUpFromChildButton, 0);
   if (paneIndexOut) *paneIndexOut = gCurrentPaneIndex;
+  return true;
+}
+
+bool OpenChildSequenceForEditing(int32_t n) {
+  if (!OpenChildSequenceAsSong(n)) return false;
+  RefreshAfterSongSwitch(1);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "jukebox/jukebox_window.h"
 #include "application/app/program_hooks.h"
+#include "application/app/child_sequence_menu.h"
 #include "application/app/song_list_window.h"
 
 #include "application/app/media_import_routes.h"
@@ -103,6 +104,7 @@ void InstallProgramHooks() {
   InstallReWireEngineHooks();
   InstallEditorHooks();
   gTrackListHooks.activateSongSlot = ActivateSongSlot;
+  gTrackListHooks.openChildSequence = OpenChildSequenceForEditing;
   gTrackListHooks.openInstrumentSettings = [](int32_t instrument) {
     if (instrument < 0 || instrument >= gInstrumentCount) return false;
     int32_t saved = gCurrentInstrument;

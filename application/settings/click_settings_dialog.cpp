@@ -1,6 +1,7 @@
 #include "application/settings/click_settings_dialog.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "application/app/general_settings.h"
 #include "editing/transforms/transform_frame.h"
@@ -15,9 +16,11 @@
 #include "plugins/library/click_plugin.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "song_dialogs/output_choices.h"
 #include "sequencer/clock/click_settings.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "sequencer/transport/transport_engine.h"
 #include "base/error_report.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog_arrows.h"
@@ -92,8 +95,9 @@ void DrawOutputView(ControlRef control, SInt16) {
   EraseRect(&r);
   DrawThemeEditTextFrame(&r, state);
   if (!plugin) return;
-  const uint8_t* name = GetDeviceDisplayName(kDeviceKindPlugin, uint32_t(gEdited.outputId), 0);
-  CFStringRef text = name ? CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman) : nullptr;
+  Str255 name;
+  GetClickOutputName(gEdited.outputKind, gEdited.outputId, name);
+  CFStringRef text = name[0] ? CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman) : nullptr;
   if (!text) return;
   Point size{0, int16_t(r.right - r.left - 8)};
   SInt16 baseline = 0;
@@ -147,6 +151,7 @@ OSStatus Confirm(TransformDialog* d) {
   if (!gDialogInputValid) return noErr;  // refused: the dialog stays up, nothing applied
   const bool wasPlugin = IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId);
   ClickSettingsFromFields(gEdited, &gClickSettings);
+  RefreshBarBeatState();
   ResetClickPluginProgram();
   // The click moved to or from its plug-in: the next start prepares its channel afresh.
   if (wasPlugin != IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId)) ResetPlaybackState(1);
@@ -211,7 +216,31 @@ void ClickNoteInputIdle(NibDialog* dialog) {
   }
 }
 
+// The first instrument slot one of whose parts plays through the device, or -1.
+int32_t FindInstrumentOnDevice(uint8_t kind, uint8_t device) {
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    const uint8_t* record = GetInstrumentRecord(i);
+    if (!record) break;
+    const InstrumentView v(const_cast<uint8_t*>(record));
+    for (int32_t p = 0; p < kInstrumentParts; ++p)
+      if ((v.PartMask() & (1 << p)) && v.DeviceKind(p) == kind && v.Port(p) == device) return i;
+  }
+  return -1;
+}
+
 }  // namespace
+
+void GetClickOutputName(int32_t kind, int32_t id, Str255 name) {
+  name[0] = 0;
+  if (!IsClickPluginOutput(kind, id)) return;
+  const uint8_t* source = nullptr;
+  const int32_t slot = FindInstrumentOnDevice(kDeviceKindPlugin, uint8_t(id));
+  if (slot >= 0) source = GetInstrumentRecord(slot) + kInstName;
+  if (!source || source[0] == 0) source = GetDeviceDisplayName(kDeviceKindPlugin, uint32_t(id), 0);
+  if (!source) return;
+  name[0] = source[0];
+  std::memcpy(name + 1, source + 1, name[0]);
+}
 
 void ClickFieldsFromSettings(const ClickSettings& s, ClickFieldValues* v) {
   const ClickNote* notes[2] = {&s.bar, &s.beat};

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "platform/memory/mac_types.h"
+
 constexpr int16_t kClickSettingsHelpTopic = 582;
 
 // The values of the fields as numbers: a channel 1..16, a note 0..127, a length 0..255 and a
@@ -33,5 +35,9 @@ void ClickFieldsFromSettings(const struct ClickSettings& s, ClickFieldValues* v)
 void ClickSettingsFromFields(const ClickFieldValues& v, struct ClickSettings* s);
 // Whether an output is the click plug-in (device kind 20, the click's own device).
 bool IsClickPluginOutput(int32_t kind, int32_t id);
+// The name the output view shows for an output: for the click plug-in the name of the
+// instrument slot that plays through the plug-in's device (the first in the instrument table),
+// or, when no slot does, the device's own name; for any other output the empty text.
+void GetClickOutputName(int32_t kind, int32_t id, Str255 name);
 // Runs the dialog; 1 for OK, 0 for Cancel, or the error that kept it from opening.
 int32_t OpenClickSettingsWindow();

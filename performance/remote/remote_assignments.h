@@ -26,6 +26,8 @@ constexpr int32_t kRemoteData2 = 2;
 constexpr int32_t kRemoteFlags = 3;
 constexpr int32_t kRemoteAction = 4;       // u16
 constexpr int32_t kRemoteParameter = 6;    // u32 (u16 at 6 for track actions)
+// The highest registered or non-registered parameter number (14 bits) of actions 21 and 22.
+constexpr int32_t kRemoteParameterNumberMax = 0x3FFF;
 constexpr int32_t kRemoteKeyCode = 8;      // u8, send-key
 constexpr int32_t kRemoteSecondByte = 9;   // u8, tempo
 constexpr int32_t kRemoteOutChannel = 10;  // u8: output records' channel, or display size

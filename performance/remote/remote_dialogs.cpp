@@ -7,6 +7,7 @@
 #include "base/error_report.h"
 #include "editing/sysex_text.h"
 #include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_window.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "platform/controls/controls.h"
@@ -27,6 +28,7 @@ enum : int32_t {
   kAbsoluteBox = 8, kAbsoluteNote = 9, kPassBox = 13, kRelativeBox = 14, kToggleBox = 15,
 };
 enum : int32_t { kColumnField = 3, kLineField = 4, kWidthField = 5, kShownField = 6 };
+constexpr int32_t kNumberField = 3;
 constexpr uint8_t kAbsoluteNoteId[] = {kAbsoluteNote};
 
 // The highest output: 48 tracks for track selection, 16 pages, else 127.
@@ -114,6 +116,26 @@ bool RunRemoteRangeDialog(uint8_t* r, int32_t list) {
                           GetDialogViewValue(w, kAbsoluteBox) != 0, GetDialogViewValue(w, kPassBox) != 0,
                           GetDialogViewValue(w, kRelativeBox) != 0, GetDialogViewValue(w, kToggleBox) != 0};
       stored = WithRemoteListsHeld([&] { StoreRemoteRange(r, c); });
+    }
+  }
+  DisposeNibDialog(&d);
+  if (stored) MarkRemoteListChanged(list);
+  return stored;
+}
+
+bool RunRemoteParameterDialog(uint8_t* r, int32_t list) {
+  RemoteParameterChoice c;
+  if (!GetRemoteParameterChoice(r, &c)) return false;
+  NibDialog d;
+  bool stored = false;
+  if (CreateNibDialog("rcparam", &d, HandleRemoteDialogEvent, kNoHelp) == noErr) {
+    NewNibDialogEventUPP(&d);
+    SetDialogFieldNumber(&d, c.current, kNumberField);
+    AttachArrows(&d);
+    gDialogFocusItem = kNumberField;
+    if (RunNibDialogModal(&d, kNumberField, TrackNibDialogCursor) == 1) {
+      int32_t number = GetDialogNumber(d.window, kNumberField);
+      stored = WithRemoteListsHeld([&] { StoreRemoteParameterChoice(r, number); });
     }
   }
   DisposeNibDialog(&d);

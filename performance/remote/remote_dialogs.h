@@ -11,6 +11,10 @@
 
 // The range dialog; true when OK stored it.
 bool RunRemoteRangeDialog(uint8_t* record, int32_t list);
+// The parameter-number dialog (nib "rcparam": the number 3 and its arrows 7) of the actions
+// whose parameter is a registered or non-registered parameter number, 0..16383: a typed
+// number outside the range is held to it. True when OK stored it.
+bool RunRemoteParameterDialog(uint8_t* record, int32_t list);
 bool RunRemoteFieldDialog(uint8_t* record, int32_t list);
 
 // The message dialog of a text output assignment (dialog 586): its bytes as hexadecimal text,

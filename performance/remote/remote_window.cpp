@@ -158,6 +158,11 @@ std::string RemoteParameterText(const uint8_t* r) {
       return entry ? std::string(reinterpret_cast<const char*>(entry + kInstName + 1), std::min<uint8_t>(entry[kInstName], 16)) : "";
     }
     case 20: case 56: case 57: case 67: case 70: case 71: case 72: return std::to_string(p);
+    case 21: case 22: {
+      char digits[8];
+      std::snprintf(digits, sizeof digits, "%04u", unsigned(p & kRemoteParameterNumberMax));
+      return digits;
+    }
     case 23: return PluginParameterText(r);
     case 24: return NoteName(int32_t(p & 0x7F));
     case 73: {
@@ -190,6 +195,7 @@ bool GetRemoteParameterChoice(const uint8_t* r, RemoteParameterChoice* c) {
     case 17: case 18: case 28: case 29: *c = {1, std::max(gInstrumentCount, 1), int32_t(p >> 16 & 0xFF) + 1}; return true;
     case 19: *c = {1, 128, int32_t(p & 0xFF) + 1}; return true;
     case 20: case 24: case 56: case 57: case 67: case 70: case 71: case 72: *c = {0, 127, int32_t(p & 0x7F)}; return true;
+    case 21: case 22: *c = {0, kRemoteParameterNumberMax, int32_t(p & kRemoteParameterNumberMax)}; return true;
     case 30: case 31: case 32: case 54: case 55: *c = {1, kMaxTrackNumbers, ReadU16BE(r + kRemoteParameter) + 1}; return true;
     case 53: *c = {1, 16, r[kRemoteOutValue] + 1}; return true;
     case 66: *c = {1, 2, p ? 2 : 1}; return true;
@@ -206,7 +212,9 @@ void StoreRemoteParameterChoice(uint8_t* r, int32_t n) {
     case 30: case 31: case 32: case 54: case 55: WriteU16BE(r + kRemoteParameter, uint16_t(n - 1)); break;
     case 53: r[kRemoteOutValue] = uint8_t(n - 1); break;
     case 17: case 18: case 28: case 29: WriteU32BE(r + kRemoteParameter, uint32_t(n - 1) << 16 | 0x7F00); break;
-    case 20: case 24: case 56: case 57: case 67: case 70: case 71: case 72: WriteU32BE(r + kRemoteParameter, uint32_t(n)); break;
+    case 20: case 21: case 22: case 24: case 56: case 57: case 67: case 70: case 71: case 72:
+      WriteU32BE(r + kRemoteParameter, uint32_t(n));
+      break;
     default: WriteU32BE(r + kRemoteParameter, uint32_t(n - 1)); break;
   }
 }
@@ -589,8 +597,11 @@ void ChooseInsertedPlugin(const Rect& at, uint8_t* r) {
   MarkRemoteListChanged(gRemoteWindowList);
 }
 
+// The most numbers the parameter column offers in a pop-up; a longer range is typed.
+constexpr int32_t kLongestNumberPopUp = 256;
+
 // The parameter column of the actions with a number: its range in a pop-up (the page's two
-// ways and the instruments by name).
+// ways and the instruments by name), or a typed number for a range too long for one.
 void ChooseParameter(const Rect& at, uint8_t* r) {
   RemoteParameterChoice c;
   if (!GetRemoteParameterChoice(r, &c)) return;
@@ -609,6 +620,10 @@ void ChooseParameter(const Rect& at, uint8_t* r) {
     int32_t choice = RunPopUpAt(c.current - c.first);
     if (choice < 0) return;
     number = c.first + choice;
+  } else if (c.last - c.first >= kLongestNumberPopUp) {
+    // A parameter number of 14 bits is typed.
+    RunRemoteParameterDialog(r, gRemoteWindowList);
+    return;
   } else {
     gScratchRect = at;
     if (!ShowNumberRangePopUp(0xFFFFFFFF, c.current, c.first, c.last, 0, 0, 32, &number)) return;

@@ -139,13 +139,22 @@ int32_t IsNoteInChord(uint16_t code, int32_t note) {
   Handle h = Get1Resource(kChordPresetType, SInt16(code & 127));
   int32_t inChord = 0;
   if (h && GetHandleSize(h) >= kPresetBlockSize) {
+    // The chord is walked in the record under gScalePtr, which is the user's scale: its block,
+    // its walker and the octave are put back afterwards, as is the key.
     uint8_t key = gConductorState.key;
+    uint8_t block[kPresetBlockSize];
+    std::memcpy(block, gScalePtr->block, kPresetBlockSize);
+    const uint16_t walkIndex = gScalePtr->walkIndex;
+    const int32_t octave = gScaleOctave;
     gConductorState.key = uint8_t(code >> 8);
     std::memcpy(gScalePtr->block, *h, kPresetBlockSize);
     if (!IsWalkablePresetBlock(gScalePtr->block)) SetChromaticBlock(gScalePtr->block);
     int32_t steps = 0, offset = 0;
     LocateNoteInScale(note, &steps, &offset);
     inChord = offset == 0 ? 1 : 0;
+    std::memcpy(gScalePtr->block, block, kPresetBlockSize);
+    gScalePtr->walkIndex = walkIndex;
+    gScaleOctave = octave;
     gConductorState.key = key;
   }
   UseResFile(previous);

@@ -87,6 +87,7 @@ int32_t TransposeByScaleSteps(int32_t note, int32_t n);
 // note moved by octaves into 0..127.
 int32_t FoldIntoMidiRange(int32_t note);
 // 1 when note is a tone of the chord of code (type code & 127, root key code code >> 8): the
-// 'CHRD' preset is copied into the record under gScalePtr and the conductor key set to the
-// root. 0 when the preset is missing.
+// 'CHRD' preset is walked in the record under gScalePtr with the conductor key set to the
+// root; the record's block, walker and octave and the key are put back afterwards. 0 when the
+// preset is missing.
 int32_t IsNoteInChord(uint16_t code, int32_t note);

@@ -22,8 +22,11 @@
 #include "song/conductor/timebase.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
+#include "song/model/editor_hooks.h"
 #include "song/model/song_layout.h"
+#include "song/model/songs.h"
 #include "song/model/track_drum_map.h"
+#include "song/model/utility_track_access.h"
 #include "platform/memory/memory.h"
 #include <cstring>
 
@@ -239,8 +242,45 @@ bool WalkRhythmPass(RhythmWalk* w) {
   return w->hits.size() > before;
 }
 
-// The merge record's draws and the groove pass over the selection; false when it failed.
-bool MergeRhythm(RhythmWalk* w, int32_t c, bool drumSource) {
+// Another track of the song shown in a drum view, with events and a drum map: its number,
+// or -1 when there is none.
+int32_t FindDrumTrackForAccents() {
+  uint8_t* const own = gCurrentTrack;
+  int32_t found = -1;
+  for (int32_t i = 0, count = GetSongTrackCount(); i < count && found < 0; ++i) {
+    uint8_t* entry = GetTrackEntryAt(i);
+    if (!entry || entry == own || !GetTrackDrumMap(entry)) continue;
+    Handle list = TrackEntryView(entry).EventList();
+    if (!list || GetHandleSize(list) < kShortEventSize || SeqEventTime(reinterpret_cast<uint8_t*>(HandleData(list))) == 0)
+      continue;
+    gCurrentTrack = entry;
+    if (IsCurrentTrackInDrumView()) found = entry[kTrackNumber];
+  }
+  gCurrentTrack = own;
+  return found;
+}
+
+// With a drum track as the groove source: the hits give the notes their velocities and lengths
+// where they stand, then the drum track's notes pull the starts (notes no drum note takes are
+// removed). False when the drum track has no notes to groove by (nothing changed then).
+bool MergeWithDrumTrack(const QuantizeSettings& record, const Groove& hits, int32_t drumTrack, int32_t rejectDistance) {
+  Groove drums;
+  if (!LoadTrackGroove(drumTrack, &drums) || drums.notes.empty()) return false;
+  QuantizeSettings shape = record;
+  SetQuantizeI16(&shape, kQuantizeTimingStrength, 0);
+  SetQuantizeI16(&shape, kQuantizeVelocityStrength, 100);
+  SetQuantizeI16(&shape, kQuantizeDurationStrength, 100);
+  ApplyPreparedGroove(&shape, hits, 0);
+  QuantizeSettings pull = record;
+  SetQuantizeI16(&pull, kQuantizeDurationStrength, GetQuantizeI16(&record, kQuantizeDurationStrength) - 30);
+  ApplyPreparedGroove(&pull, drums, rejectDistance);
+  return true;
+}
+
+// The merge record's draws and the groove pass over the selection (by the hits, or by the drum
+// track drumTrack when it is not -1); false when it failed.
+bool MergeRhythm(RhythmWalk* w, int32_t c, int32_t drumTrack) {
+  const bool drumSource = drumTrack >= 0;
   int32_t v = 26;
   if (c > gTicksPerQuarter && gTicksPerQuarter > 0 && c / gTicksPerQuarter > 0) v = 26 / (c / gTicksPerQuarter);
   if (w->a != w->b) v /= 2;
@@ -265,7 +305,7 @@ bool MergeRhythm(RhythmWalk* w, int32_t c, bool drumSource) {
   groove.length = w->L + 1;
   groove.loop = true;
   int32_t step = std::min(w->a, w->b);
-  ApplyPreparedGroove(&q, groove, std::max(step, 2));
+  if (!drumSource || !MergeWithDrumTrack(q, groove, drumTrack, std::max(step, 2))) ApplyPreparedGroove(&q, groove, std::max(step, 2));
   CollectSelectedNotes();  // the notes no hit took
   gDoubledNoteWindow = uint8_t(std::clamp(step / 2, 0, 255));
   RemoveDoubledNotes();
@@ -295,9 +335,9 @@ bool BuildNoteRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed, int32_t den
     w.doubling = RhythmSettings().LengthSpread() != 0 && RandomBelow(5) == 0;
     RepeatNotes(b, a, 0);
   }
-  // Interim: another track's drums as the groove source need the groove merge with a track
-  // template; the draw is made and no drum track is taken.
-  (void)(RandomBelow(100) < 13 || IsOptionModifierDown());
+  // Now and then (always with Option held) another track's drums are the groove source.
+  int32_t drumTrack = -1;
+  if (RandomBelow(100) < 13 || IsOptionModifierDown()) drumTrack = FindDrumTrackForAccents();
   if (!fixed && ThinningRuns(kind)) {
     ThinChords(c, kind == kPartGuitar, kind == kPartBass);
     CollectSelectedNotes();
@@ -311,7 +351,7 @@ bool BuildNoteRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed, int32_t den
   for (int32_t pass = 0; pass < 64 && !WalkRhythmPass(&w); ++pass) {
   }
   if (w.hits.empty()) return false;
-  if (!MergeRhythm(&w, c, false)) gRhythmSession.abort = 1;
+  if (!MergeRhythm(&w, c, drumTrack)) gRhythmSession.abort = 1;
   if (kind == kPartGuitar) {
     int32_t spread = std::min(int32_t(RandomBelow(uint32_t(gSixteenthNoteTicks / 2))) + 2, 20);
     int32_t mode = int32_t(RandomBelow(2)) + 3;

@@ -188,6 +188,8 @@ void ShowLocateInClock(uint32_t tick) {
   SetTimeCodeFromTick(int32_t(std::min<uint32_t>(tick == 0 ? 1 : tick, INT32_MAX)));
 }
 
+void RefreshBarBeatState() { ShowLocateInClock(gLocatePoint.tick); }
+
 void StoreClockLocatePosition(uint32_t tick) {
   if (IsClockTaskPlaying()) return;
   ShowLocateInClock(tick);

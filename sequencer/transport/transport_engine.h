@@ -59,6 +59,11 @@ void StopTransport(bool relocate);
 void SetLocatePoint(uint32_t tick);
 // While stopped, the clock's bar, beat and tick (and meter) show the located song tick.
 void ShowLocateInClock(uint32_t tick);
+// After the click settings changed: while stopped, the clock's bar and beat counters (and the
+// meter the click sender reads) are placed again at the locate point from the current song's
+// meter, so the next start's count-in and first click take the bar's note on the bar's first
+// beat; while playing the clock keeps them itself.
+void RefreshBarBeatState();
 // The user's locate while stopped: the clock shows it and, with machine control, the recorder
 // is wound there.
 void StoreClockLocatePosition(uint32_t tick);

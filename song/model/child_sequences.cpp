@@ -69,6 +69,23 @@ bool SelectChildSequence(int32_t n) {
 
 bool IsChildSequenceSelected() { return gCurrentChildIndex >= 0; }
 
+bool OpenChildSequenceAsSong(int32_t n) {
+  if (n < 0 || n >= UsableChildCount() || PushSongContext() != noErr) return false;
+  // A link's own block is a shell without lists: only the song it links to can be edited.
+  if (!SelectChildSequence(n) || IsSongLink()) {
+    PopSongContext();
+    return false;
+  }
+  DropSongContext();
+  // A followed link opens an open song of the table: that song's slot, not a child.
+  for (int32_t slot = 0; slot < gSongCount; ++slot)
+    if (GetSongHandleAt(slot) == gCurrentSongHandle) {
+      gCurrentSongIndex = slot;
+      gCurrentChildIndex = -1;
+    }
+  return true;
+}
+
 int32_t DisposeChildSequence(void*) {
   Handle cellSong = gChildCellSong;
   int32_t cellOffset = gChildCellOffset;

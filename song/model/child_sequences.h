@@ -17,6 +17,10 @@ Handle GetChildSequence(int32_t n);
 // Makes child n the current song (following a link when link following is on).
 bool SelectChildSequence(int32_t n);
 bool IsChildSequenceSelected();
+// Child n of the current track becomes the current song to be edited (the song it links to,
+// when it is a link). False, and the context as it was, when there is no such child, or it is
+// a link that is not followed or whose song is not open.
+bool OpenChildSequenceAsSong(int32_t n);
 // Iterator callback: disposes the child chosen by the running child iteration.
 int32_t DisposeChildSequence(void* arg);
 // The address of the cell chosen last, re-resolved (null when it is gone).

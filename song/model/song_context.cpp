@@ -116,6 +116,10 @@ void PopSongContext() {
   gCurrentTrack = inside ? gCurrentSong + e.trackOffset : gTrackTemplate;
 }
 
+void DropSongContext() {
+  if (gContextStackTop > 0) --gContextStackTop;
+}
+
 int32_t GetSongContextDepth() { return gContextStackTop; }
 
 void SetSongModified() {

@@ -49,6 +49,8 @@ void SetSongHandleAt(int32_t n, Handle song);
 OSErr PushSongContext();
 // Restores the context saved last; does nothing on an empty stack.
 void PopSongContext();
+// Forgets the context saved last without restoring it (the change it guarded is kept).
+void DropSongContext();
 int32_t GetSongContextDepth();
 
 void SetSongModified();

@@ -226,29 +226,52 @@ constexpr int kWindowRight = 620, kWindowBottom = 340;
 // The column's pop-up of controller numbers 0..127: four columns of 32 rows.
 constexpr int kNumberColumns = 4, kNumberRows = 32;
 
+// The remote control's preferences file of the session's user, holding the records.
+std::string WriteRemotePreferences(UserSession& session, const std::vector<std::vector<uint8_t>>& records) {
+  const std::string prefsFolder = session.home().path() + "/.config/Zarin";
+  std::filesystem::create_directories(prefsFolder);
+  const std::string prefs = prefsFolder + "/ RC Preferences";
+  return zarin_test::WriteWholeFile(prefs, RemoteFile(records)) ? prefs : "";
+}
+
+// Window > Remote Control, then the window widened to show the parameter column: its size box
+// dragged right.
+void OpenWidenedRemoteWindow(UserSession& session) {
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kWindowMenuX, kWindowMenuY, kRemoteItemX, kRemoteItemY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_GT(session.ChangedPixels(before), 2000u) << "the remote control window did not show";
+  session.x().Drag(kWindowRight - 2, kWindowBottom - 2, kWindowRight + 400, kWindowBottom - 2, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+}
+
+// Quit (not saving the song when asked); the records the preferences file holds afterwards.
+std::vector<std::vector<uint8_t>> QuitAndReadPreferences(UserSession& session, const std::string& prefs) {
+  session.Key("q", {"Control_L"});
+  int status = session.program().Wait(5);
+  if (status < 0) {
+    session.WaitUntilSettled();
+    session.Key("d");
+    status = session.program().Wait(kStepWait);
+  }
+  EXPECT_EQ(status, 0) << session.Errors();
+  return RecordsOf(zarin_test::ReadWholeFile(prefs));
+}
+
 // A knob assigned to send a controller of its own: its row's parameter column chooses
 // controller 74 from the window's pop-up, and the preferences file written at Quit holds it.
 TEST(RemoteControl, TheParameterColumnChoosesTheControllerAKnobBecomes) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string prefsFolder = session.home().path() + "/.config/Zarin";
-  std::filesystem::create_directories(prefsFolder);
-  const std::string prefs = prefsFolder + "/ RC Preferences";
-  ASSERT_TRUE(zarin_test::WriteWholeFile(prefs, RemoteFile({Knob(kFader, 20)})));
+  const std::string prefs = WriteRemotePreferences(session, {Knob(kFader, 20)});
+  ASSERT_FALSE(prefs.empty());
   const std::string song = program_test::WriteQuarterNotes(session.home().File("short.mid"), {60, 62}, {100, 100});
   ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
 
-  std::vector<uint32_t> before = session.Screen();
-  session.x().Drag(kWindowMenuX, kWindowMenuY, kRemoteItemX, kRemoteItemY, {}, 0.5);
-  ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_GT(session.ChangedPixels(before), 2000u) << "the remote control window did not show";
-
-  // Widened to show the parameter column: its size box dragged right.
-  session.x().Drag(kWindowRight - 2, kWindowBottom - 2, kWindowRight + 400, kWindowBottom - 2, {}, 0.5);
-  ASSERT_TRUE(session.WaitUntilSettled());
   // A click selects the row; then the button held on its parameter column opens the column's
   // pop-up, and 74 is chosen by moving there and letting go.
   session.x().Click(kParameterX, kFirstRowY);
@@ -267,16 +290,43 @@ TEST(RemoteControl, TheParameterColumnChoosesTheControllerAKnobBecomes) {
                                                                        << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
 
-  session.Key("q", {"Control_L"});
-  if (session.program().Wait(5) < 0) {
-    ASSERT_TRUE(session.WaitUntilSettled());
-    session.Key("d");
-  }
-  ASSERT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
-  std::vector<std::vector<uint8_t>> kept = RecordsOf(zarin_test::ReadWholeFile(prefs));
+  std::vector<std::vector<uint8_t>> kept = QuitAndReadPreferences(session, prefs);
   ASSERT_EQ(kept.size(), 1u) << session.Errors();
   EXPECT_EQ(ReadU16BE(&kept[0][4]), 20) << "the action";
   EXPECT_EQ(ReadU32BE(&kept[0][6]), 74u) << "the controller the knob becomes";
+}
+
+// A knob assigned to send a registered parameter: a click on its row's parameter column asks
+// for the parameter number, 1000 is typed and kept (the preferences file written at Quit holds
+// it); typed again and cancelled, the number stays as it was.
+TEST(RemoteControl, TheParameterColumnTakesATypedParameterNumber) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  constexpr uint16_t kToRegisteredParameter = 21;
+  const std::string prefs = WriteRemotePreferences(session, {Knob(kFader, kToRegisteredParameter)});
+  ASSERT_FALSE(prefs.empty());
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
+
+  struct Step {
+    const char* typed;
+    const char* key;  // Return keeps, Escape cancels
+  } const steps[] = {{"1000", "Return"}, {"5", "Escape"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.typed);
+    std::vector<uint32_t> before = session.Screen();
+    session.x().Click(kParameterX, kFirstRowY);
+    ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no parameter number asked for\n" << session.Errors();
+    session.Type(step.typed);
+    session.Key(step.key);
+    ASSERT_TRUE(session.WaitUntilSettled());
+  }
+
+  std::vector<std::vector<uint8_t>> kept = QuitAndReadPreferences(session, prefs);
+  ASSERT_EQ(kept.size(), 1u) << session.Errors();
+  EXPECT_EQ(ReadU16BE(&kept[0][4]), kToRegisteredParameter) << "the action";
+  EXPECT_EQ(ReadU32BE(&kept[0][6]), 1000u) << "the parameter number typed, not the one cancelled";
 }
 
 }  // namespace

@@ -195,18 +195,23 @@ TEST_F(RemoteMatching, ToControllerRewritesTheMessageThatGoesOn) {
 }
 
 TEST_F(RemoteMatching, RegisteredAndUnregisteredParameterNumbers) {
-  for (uint16_t action : {uint16_t(21), uint16_t(22)}) {
-    SCOPED_TRACE(action);
-    SetList(kRemoteGlobalList, {{0xB0, 1, 0xFF, 0, action, 0x0102}});
-    EXPECT_EQ(1, Offer(0xB0, 1, 90));
+  struct Case {
+    uint16_t action;
+    uint32_t number;
+    uint8_t high, low;  // bits 7..13 and 0..6 of the number
+  } cases[] = {{21, 0x0102, 0x02, 0x02}, {22, 0x0102, 0x02, 0x02}, {21, 1000, 7, 104}, {22, 16383, 127, 127}, {22, 5, 0, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.action << " " << c.number);
+    SetList(kRemoteGlobalList, {{0xB3, 1, 0xFF, 0, c.action, c.number}});
+    EXPECT_EQ(1, Offer(0xB3, 1, 90));
     Messages out = Drain();
-    bool rpn = action == 21;
+    bool rpn = c.action == 21;
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0].status, 0xB0);
+    for (const auto& m : out) EXPECT_EQ(m.status, 0xB3) << "on the message's channel";
     EXPECT_EQ(out[0].data1, rpn ? 101 : 99);
-    EXPECT_EQ(out[0].data2, 0x02);  // bits 7..13 of 0x102
+    EXPECT_EQ(out[0].data2, c.high);
     EXPECT_EQ(out[1].data1, rpn ? 100 : 98);
-    EXPECT_EQ(out[1].data2, 0x02);
+    EXPECT_EQ(out[1].data2, c.low);
     EXPECT_EQ(out[2].data1, 6);
     EXPECT_EQ(out[2].data2, 90);
     EXPECT_EQ(processor->current.data1, 38);

@@ -214,6 +214,8 @@ TEST_F(RemoteToolActions, TheParameterColumnStoresWhatTheActionReads) {
       {24, 0, 127, 62, 62, 0, "D3"},     {31, 1, 48, 3, 2u << 16, 0, "3"},    {55, 1, 48, 48, 47u << 16, 0, "48"},
       {53, 1, 16, 5, 0, 4, "5"},         {81, 1, 9, 9, 8, 0, nullptr},       {81, 1, 9, 2, 1, 0, "Arp 2"},
       {66, 1, 2, 2, 1, 0, nullptr},      {67, 0, 127, 70, 70, 0, "70"},      {81, 1, 9, 40, 8, 0, nullptr},
+      // Parameter numbers of 14 bits, shown in four digits at least; past the highest held to it.
+      {21, 0, 16383, 258, 258, 0, "0258"}, {22, 0, 16383, 7, 7, 0, "0007"},  {22, 0, 16383, 20000, 16383, 0, "16383"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> r = MakeRecord({0xB0, 1, 0xFF, 0, c.action});

@@ -256,6 +256,38 @@ TEST_F(ScalesTest, HeldNotesAreNamedAsChords) {
   EXPECT_EQ(60, text[0]) << "mode 1 answers the root's number";
 }
 
+// Chord tones of a chord code (root key place in the high byte, chord preset in the low):
+// the answer by the preset's shape from the root, and the user's scale, walker and key as they
+// were, so that the editors go on stepping through the user's scale.
+TEST_F(ScalesTest, ChordTonesAreFoundWithoutTouchingTheUsersScale) {
+  struct Case {
+    uint16_t code;
+    int32_t note, inChord;
+  };
+  // Key places round the circle of fifths: 0 C, 1 G, 3 A.
+  const Case cases[] = {
+      {0x0001, 60, 1}, {0x0001, 64, 1}, {0x0001, 67, 1}, {0x0001, 62, 0}, {0x0001, 63, 0},  // C triad
+      {0x0102, 67, 1}, {0x0102, 70, 1}, {0x0102, 74, 1}, {0x0102, 71, 0},                   // G minor
+      {0x0303, 57, 1}, {0x0303, 61, 1}, {0x0303, 64, 1}, {0x0303, 67, 1}, {0x0303, 66, 0},  // A7
+      {0x0040, 60, 0},  // no chord preset 64
+  };
+  SetMajorScale();
+  gScale.walkIndex = 3;
+  gScaleOctave = 7;
+  gConductorState.key = 0x42;
+  uint8_t before[kPresetBlockSize];
+  std::memcpy(before, gScale.block, sizeof before);
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.inChord, IsNoteInChord(c.code, c.note)) << std::hex << c.code << std::dec << " note " << c.note;
+    EXPECT_EQ(0, std::memcmp(before, gScale.block, sizeof before)) << "the user's scale is kept";
+    EXPECT_EQ(3, gScale.walkIndex);
+    EXPECT_EQ(7, gScaleOctave);
+    EXPECT_EQ(0x42, gConductorState.key);
+  }
+  gConductorState.key = 0;
+  EXPECT_EQ(62, TransposeByScaleSteps(60, 1)) << "the editors still walk the major scale";
+}
+
 TEST_F(ScalesTest, PitchMasksAndTheirRotation) {
   const uint8_t triad[] = {3, 4, 3, 5};
   EXPECT_EQ(145, PitchClassMask(triad));

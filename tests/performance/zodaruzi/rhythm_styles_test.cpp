@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "base/event_records.h"
 #include "base/random_numbers.h"
 #include "platform/memory/memory.h"
 #include "performance/zodaruzi/chord_thinning.h"
@@ -15,8 +16,11 @@
 #include "performance/zodaruzi/rhythm_events.h"
 #include "performance/zodaruzi/rhythm_random.h"
 #include "performance/zodaruzi/rhythm_styles.h"
+#include "song/model/editor_hooks.h"
 #include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
+#include "song/model/utility_track_access.h"
 #include "song/prefs/drum_sets.h"
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 
@@ -435,6 +439,62 @@ TEST_F(RhythmPieces, FiguresPlayTheChordsPitchesInsideTheSelection) {
       for (size_t i = 1; i < notes.size(); ++i) EXPECT_LE(notes[i - 1].tick, notes[i].tick) << "in time order";
     }
   }
+}
+
+}  // namespace
+}  // namespace zodaruzi_test
+
+namespace zodaruzi_test {
+namespace {
+
+int32_t gDrumTrackNumber = -1;
+
+// Another track shown in a drum view, with a hit on every beat and a drum map, becomes the
+// groove of a note rhythm while Option is held: every note left starts within the few ticks a
+// pull of 85 per cent or more leaves it from a beat, where without it the rhythm's own hits,
+// off the beats, are kept.
+TEST_F(RhythmPieces, WithOptionHeldADrumTracksHitsAreTheGroove) {
+  const int32_t q = Resolution(), h = q / 4;
+  SetCurrentTrackIndex(1);
+  std::vector<Note> beats;
+  for (int32_t beat = 0; beat < 16; ++beat) beats.push_back({uint32_t(beat * q + 1), 36, 100, uint16_t(h)});
+  SetNotes(beats);
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  ASSERT_TRUE(map);
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  gDrumTrackNumber = gCurrentTrack[kTrackNumber];
+  SetCurrentTrackIndex(0);
+  const auto savedHook = gSongEditorHooks.isCurrentTrackInDrumView;
+  gSongEditorHooks.isCurrentTrackInDrumView = [] { return gCurrentTrack[kTrackNumber] == gDrumTrackNumber; };
+  const uint16_t savedModifiers = gLastEvent.modifiers;
+
+  // A pull of at least 85 per cent that a note survives (it moves less than half the
+  // sixteenth) leaves it at most 15 per cent of 56 ticks from its beat.
+  constexpr int32_t kNear = 9;
+  int32_t offBeat[2] = {0, 0}, notes[2] = {0, 0};
+  for (int32_t held = 0; held < 2; ++held) {
+    gLastEvent.modifiers = uint16_t(held ? optionKey : 0);
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      SCOPED_TRACE(testing::Message() << (held ? "Option held, seed " : "seed ") << seed);
+      SetPhrase();
+      SetQDGlobalsRandomSeed(int32_t(seed));
+      BuildNoteRhythm(h, h, h, 0, 40, 100, 0);
+      for (const Note& n : TrackNotes()) {
+        const int32_t into = int32_t(n.tick - 1) % q;
+        ++notes[held];
+        if (std::min(into, q - into) > kNear) ++offBeat[held];
+      }
+    }
+  }
+  EXPECT_GT(notes[1], 0);
+  EXPECT_EQ(0, offBeat[1]) << "the drum track's beats are the groove";
+  EXPECT_GT(offBeat[0], 0) << "without Option (and the rare draw) the rhythm keeps its own hits";
+
+  gLastEvent.modifiers = savedModifiers;
+  gSongEditorHooks.isCurrentTrackInDrumView = savedHook;
+  SetCurrentTrackIndex(1);
+  DisposeTrackDrumMap();
+  SetCurrentTrackIndex(0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/documents/document_hooks.h"
+#include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "tests/sequencer/transport/transport_fixture.h"
 
@@ -491,6 +492,50 @@ TEST_F(TransportTest, ATempoChangeWhilePlayingTakesEffectFromTheTickAfterTheArme
   double oldTick = double(ons[1].nanos - ons[0].nanos) / 480;
   EXPECT_NEAR(oldTick + 479 * oldTick / 2, double(ons[2].nanos - ons[1].nanos), 3000.0);
   EXPECT_EQ(0u, gTransportClock.lock.load());
+}
+
+}  // namespace
+
+namespace {
+
+// After the click settings change while stopped, the clock's bar and beat counters, which
+// the click sender reads, stand on the located tick again by the song's meter, whatever they
+// held before.
+TEST_F(TransportTest, TheBarAndBeatStateIsPlacedAgainAtTheLocatePoint) {
+  struct Case {
+    uint8_t beatsPerBar;
+    uint16_t ticksPerBeat;
+    uint32_t tick;
+    uint32_t bar;  // 1-based
+    uint16_t beat, tickInBeat;
+  } cases[] = {
+      {4, 480, 1, 1, 0, 0},
+      {4, 480, 1 + 5 * 480 + 7, 2, 1, 7},
+      {6, 240, 1 + 7 * 240 + 3, 2, 1, 3},   // 6/8: six beats of an eighth to the bar
+      {6, 240, 1 + 5 * 240 + 239, 1, 5, 239},
+      {3, 480, 1 + 9 * 480, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.beatsPerBar) << "/" << c.ticksPerBeat << " at " << c.tick);
+    Handle song = MakeSong({TestTrack()}, {});
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(*song);
+    bytes[kSongBeatsPerBar] = c.beatsPerBar;
+    WriteU16BE(bytes + kSongTicksPerBeat, c.ticksPerBeat);
+    SetCurrentSong(song);
+    SetLocatePoint(c.tick);
+    gTransportClock.bar = 77;
+    gTransportClock.beatInBar = 3;
+    gTransportClock.tickInBeat = 11;
+    gTransportClock.beatsPerBar = 9;
+    gTransportClock.ticksPerBeat = 100;
+    RefreshBarBeatState();
+    EXPECT_EQ(c.beatsPerBar, gTransportClock.beatsPerBar);
+    EXPECT_EQ(c.ticksPerBeat, gTransportClock.ticksPerBeat);
+    EXPECT_EQ(c.bar, gTransportClock.bar);
+    EXPECT_EQ(c.beat, gTransportClock.beatInBar);
+    EXPECT_EQ(c.tickInBeat, gTransportClock.tickInBeat);
+    SetCurrentSong(Handle());
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/toolbar/child_sequence_button.h"
+#include "editors/track_popup.h"
 #include "editors/track_window_drawing.h"
 #include "platform/controls/control_creators.h"
 #include "platform/controls/controls.h"
@@ -20,6 +21,7 @@
 #include "application/app/app_events.h"
 #include "application/app/child_sequence_menu.h"
 #include "application/app/shutdown.h"
+#include "application/app/song_list_window.h"
 #include "application/app/startup.h"
 #include "application/app/window_controls.h"
 #include "base/event_records.h"
@@ -290,6 +292,38 @@ TEST_F(WindowControlsTest, TheChildSequenceButtonListsTheChildrenAndItsFaceChoos
   EXPECT_TRUE(TrackChildSequenceButton(button, face, &pane));
   EXPECT_EQ(pane, -7) << "the face chose nothing";
   EXPECT_FALSE(TrackChildSequenceButton(gTrackVScroll, face, &pane)) << "other controls are not the buttons'";
+  QuitApplication(0);
+}
+
+// A child chosen from the button's menu is opened for editing: it becomes the current song and
+// the track window is named after it; choosing the song's slot again brings the song back, and
+// the step for a track without children (-1) changes nothing.
+TEST_F(WindowControlsTest, AChildChosenFromTheButtonsMenuIsOpenedForEditing) {
+  StartWithSong();
+  AddChildren({"Verse", "Chorus"});
+  const Handle parent = gCurrentSongHandle;
+  auto title = [] {
+    Str255 t;
+    GetWTitle(GetAppWindowRef(GetWindowForKind(kTrackWindowKind)), t);
+    return ui_test::FromPString(t);
+  };
+  const std::string songTitle = title();
+  struct Case {
+    int16_t item;
+    int32_t childIndex;
+    const char* title;  // "" for the song's own
+  } const cases[] = {{1, 1, "Sequence 2: Chorus"}, {0, 0, "Sequence 1: Verse"}, {-1, -1, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    ASSERT_EQ(noErr, ActivateSongSlot(0));
+    ASSERT_EQ(parent, gCurrentSongHandle);
+    ASSERT_EQ(songTitle, title());
+    RunTrackPopUpItem(c.item, kTrackPopUpFromChildButton, 0);
+    EXPECT_EQ(c.childIndex, gCurrentChildIndex);
+    EXPECT_EQ(c.childIndex < 0, gCurrentSongHandle == parent);
+    EXPECT_EQ(*c.title ? std::string(c.title) : songTitle, title());
+  }
+  ASSERT_EQ(noErr, ActivateSongSlot(0));
   QuitApplication(0);
 }
 

@@ -1,5 +1,8 @@
 // The settings of the Preferences and chase dialogs survive a quit and a restart, and values
 // read from a file are held inside the ranges the dialogs allow.
+#include <cstring>
+#include <string>
+
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_chase.h"
 #include "sequencer/transport/time_code_follow.h"
@@ -8,6 +11,8 @@
 #include "application/settings/chase_dialog.h"
 #include "application/settings/click_settings_dialog.h"
 #include "sequencer/clock/click_settings.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "application/settings/preference_settings.h"
 #include "application/settings/preferences_dialog.h"
 #include "song/prefs/window_layout.h"
@@ -54,6 +59,38 @@ TEST(ClickSettingsFields, ChannelsAreHeldAndTheOutputAndOptionAreTheFields) {
     ClickFieldsFromSettings(s, &back);
     EXPECT_EQ(c.option, back.option) << "the box shows the bit again";
     EXPECT_EQ(c.outputKind == 20 && c.outputId == 254, IsClickPluginOutput(s.deviceKind, s.deviceId));
+  }
+}
+
+// The output view beside the click's pop-up names the instrument slot that plays through the
+// click plug-in's device; nothing for another output.
+TEST(ClickSettingsFields, TheOutputViewNamesTheSlotThatPlaysThroughTheClickPlugin) {
+  struct Case {
+    uint8_t kind, port, partMask;  // instrument 1's first part
+    const char* slotName;
+    int32_t outputKind, outputId;
+    const char* shown;
+  } const cases[] = {
+      {kDeviceKindPlugin, 254, 0x01, "Metronome", kDeviceKindPlugin, 254, "Metronome"},
+      {kDeviceKindPlugin, 12, 0x01, "Metronome", kDeviceKindPlugin, 254, ""},  // another device: no slot
+      {kDeviceKindPlugin, 254, 0x00, "Metronome", kDeviceKindPlugin, 254, ""},  // the part is not in use
+      {kDeviceKindPlugin, 254, 0x01, "Metronome", kDeviceKindMidiPort, 2, ""},  // not the click plug-in
+      {kDeviceKindPlugin, 254, 0x01, "", kDeviceKindPlugin, 254, ""},  // an unnamed slot: the device's name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slotName);
+    ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindMidiPort));
+    uint8_t* record = GetInstrumentRecord(1);
+    InstrumentView v(record);
+    v.SetPartMask(c.partMask);
+    v.SetDeviceKind(0, c.kind);
+    v.SetPort(0, c.port);
+    record[kInstName] = uint8_t(std::strlen(c.slotName));
+    std::memcpy(record + kInstName + 1, c.slotName, record[kInstName]);
+    Str255 name;
+    GetClickOutputName(c.outputKind, c.outputId, name);
+    EXPECT_EQ(c.shown, std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+    DisposeInstrumentTable();
   }
 }
 

@@ -206,6 +206,68 @@ TEST_F(ContextTest, SongAndChildWalksVisitEverySongOnce) {
   EXPECT_EQ(baseline_, CountLiveHandles());
 }
 
+// Opening a child for editing makes it the current song, or the song it links to; a child that
+// is not there, or a link whose song is not open, leaves the context as it was.
+TEST_F(ContextTest, AnOpenedChildBecomesTheCurrentSong) {
+  gCurrentSongIndex = 2;
+  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
+  ASSERT_EQ(noErr, CreateSongTracks(1, 1));
+  SongHeaderView(gCurrentSong).SetId(0x1234);
+  Handle linkedSong = gCurrentSongHandle;
+  SelectSongIndex(0);
+  SelectSong(GetSongHandleAt(0));
+  ASSERT_EQ(0, SetChildCount(3));
+  Handle children[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(noErr, PushSongContext());
+    GetChildSequence(i);
+    ASSERT_EQ(noErr, AddChildSequence(i != 0, SongBlockSize(1)));  // 1 and 2 are links
+    children[i] = gCurrentSongHandle;
+    if (i == 1) SongHeaderView(gCurrentSong).SetId(0x1234);
+    if (i == 2) SongHeaderView(gCurrentSong).SetId(0x7FF0);  // no open song has it
+    PopSongContext();
+  }
+  const Handle parent = gCurrentSongHandle;
+  uint8_t* const parentTrack = gCurrentTrack;
+  const uint8_t savedFollow = gFollowSongLinks;
+  struct Case {
+    int32_t child;
+    uint8_t follow;  // links followed
+    bool opens;
+    Handle song;  // the current song afterwards
+    int32_t slot, childIndex;
+  } cases[] = {{0, 1, true, children[0], 0, 0},
+               {1, 1, true, linkedSong, 2, -1},  // the linked song, in its own slot
+               {1, 0, false, parent, 0, -1},     // a link's shell is not a song to edit
+               {0, 0, true, children[0], 0, 0},
+               {2, 1, false, parent, 0, -1},
+               {3, 1, false, parent, 0, -1},
+               {-1, 1, false, parent, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.child << (c.follow ? " following links" : ""));
+    gFollowSongLinks = c.follow;
+    SelectSongIndex(0);
+    SelectSong(parent);
+    gCurrentTrack = parentTrack;
+    EXPECT_EQ(c.opens, OpenChildSequenceAsSong(c.child));
+    EXPECT_EQ(c.song, gCurrentSongHandle);
+    EXPECT_EQ(0, GetSongContextDepth());
+    EXPECT_EQ(c.slot, gCurrentSongIndex);
+    EXPECT_EQ(c.childIndex, gCurrentChildIndex);
+    if (!c.opens) {
+      EXPECT_EQ(parentTrack, gCurrentTrack) << "the parent's track stays current";
+    }
+  }
+  gFollowSongLinks = savedFollow;
+  SelectSongIndex(0);
+  SelectSong(parent);
+  gCurrentTrack = parentTrack;
+  SelectSongIndex(2);
+  SelectSong(GetSongHandleAt(2));
+  DisposeSong();
+  DisposeAllEventIndexes();
+}
+
 TEST_F(ContextTest, ZeroLengthChildSequencesEndTheirWalks) {
   ASSERT_EQ(0, SetChildCount(1));
   ASSERT_EQ(noErr, PushSongContext());
