@@ -199,6 +199,7 @@ struct PluginEdit {
   uint32_t head = 0;
   int32_t mode = kRenderInChunks;
   int64_t extraFrames = 0;
+  int16_t progressKind = kProgressPluginProcessing;
   OSErr status = noErr;
 };
 
@@ -207,7 +208,7 @@ int32_t ProcessEdit(void* context) {
   SetCurrentUndoKind(kUndoPluginProcessing);
   const uint32_t words[2] = {uint32_t(kUnityRenderLevel), 0};
   edit->status =
-      RenderSelectionThroughPlugins(edit->head, edit->mode, words, kProgressPluginProcessing, 0, edit->extraFrames);
+      RenderSelectionThroughPlugins(edit->head, edit->mode, words, edit->progressKind, 0, edit->extraFrames);
   return 0;
 }
 
@@ -268,11 +269,12 @@ double ExtraTicksSeconds(int32_t extraTicks) {
   return double(ExtraFrames(extraTicks, kRate)) / double(kRate);
 }
 
-OSErr RunPluginProcessingCommand(uint32_t chainHead, int32_t extraTicks) {
+OSErr RunPluginProcessingCommand(uint32_t chainHead, int32_t extraTicks, int16_t progressKind) {
   if (!chainHead || !IsCurrentTrackAudioReady()) return paramErr;
   TrackAudioView v = ViewTrackAudio(CurrentTrackAudio());
   PluginEdit edit{chainHead, kRenderFixedFirst,
-                  ExtraFrames(extraTicks, v.SampleRate() > 0 ? v.SampleRate() : kTrackAudioDefaultRate), noErr};
+                  ExtraFrames(extraTicks, v.SampleRate() > 0 ? v.SampleRate() : kTrackAudioDefaultRate), progressKind,
+                  noErr};
   RunUndoableEdit(ProcessEdit, &edit);
   return edit.status;
 }

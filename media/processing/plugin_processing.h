@@ -37,8 +37,9 @@ constexpr int32_t kRenderFixedFirst = 11;
 OSErr RenderSelectionThroughPlugins(uint32_t chainHead, int32_t mode, const uint32_t words[2], int16_t progressKind,
                                     int64_t endOverride, int64_t extraFrames);
 // The plug-in processing dialog's OK: the render (the selection fixed first) as one undoable
-// step (kind 37). extraTicks: the stretch processed after the selection, in ticks (at the
-// tempo from the selection's start).
-OSErr RunPluginProcessingCommand(uint32_t chainHead, int32_t extraTicks);
+// step (kind 37), with the progress dialog's text of progressKind. extraTicks: the stretch
+// processed after the selection, in ticks (at the tempo from the selection's start).
+OSErr RunPluginProcessingCommand(uint32_t chainHead, int32_t extraTicks,
+                                 int16_t progressKind = kProgressPluginProcessing);
 // The seconds extraTicks last from the selection's start, through the tempo map.
 double ExtraTicksSeconds(int32_t extraTicks);
