@@ -73,6 +73,8 @@ void PrepareRender(ProcessOperation* op) {
   run->latency = FileProcessingLatency(run->channel);
   ctx->counter = run->latency;
   Pending(ctx) = 0;
+  // The channel's sample clock stands at the selection's start: the plug-ins' song time.
+  run->channel->position = ctx->operationStart;
 }
 
 // The block read, as the channel takes it: Float32 frames in -1.0..1.0. A block larger than

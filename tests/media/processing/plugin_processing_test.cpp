@@ -34,14 +34,17 @@ float gGain = 0.25f;
 int32_t gProcessCalls = 0;
 // What the host answered when the effect asked how it is being run, at its last process call.
 VstIntPtr gProcessLevel = 0;
-// The frames of each process call.
+// The frames of each process call, and the sample position the host gave for it.
 std::vector<int32_t> gCallFrames;
+std::vector<double> gCallPositions;
 // The effect's output is its input delayed by this many frames (its reported latency).
 std::deque<float> gDelayLines[2];
 
 void ProcessGain(AEffect*, float** in, float** out, VstInt32 frames) {
   ++gProcessCalls;
   gCallFrames.push_back(frames);
+  auto* time = reinterpret_cast<VstTimeInfo*>(HandleAudioMasterCall(nullptr, kAudioMasterGetTime, 0, 0, nullptr, 0));
+  gCallPositions.push_back(time ? time->samplePos : -1.0);
   gProcessLevel = HandleAudioMasterCall(nullptr, kAudioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0);
   for (int c = 0; c < 2; ++c)
     for (VstInt32 i = 0; i < frames; ++i) {
@@ -195,11 +198,15 @@ TEST_F(PluginProcessingTest, TheChainRendersWholeChunksAndTheRestAtTheEnd) {
     SetLatency(latency);
     gGain = 0.5f;
     gCallFrames.clear();
+    gCallPositions.clear();
     ASSERT_EQ(noErr, RunPluginProcessingCommand(head_, 0));
     ASSERT_EQ(gCallFrames.size(), 3u);
     EXPECT_EQ(gCallFrames[0], 16384);
     EXPECT_EQ(gCallFrames[1], 16384);
     EXPECT_EQ(gCallFrames[2], int32_t(b - a) - 2 * 16384);
+    // The plug-in's song time: the selection's start, then each chunk after the last.
+    ASSERT_EQ(gCallPositions.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(double(a + int64_t(i) * 16384), gCallPositions[i]) << "call " << i;
     std::vector<int16_t> now = Samples(0, 60000);
     for (int64_t i = 0; i < 60000; ++i)
       for (int c = 0; c < 2; ++c) {
