@@ -13,5 +13,6 @@ void HandleInstrumentWindowMenu(int16_t item);
 constexpr int32_t kPluginDialogUnavailable = -4;
 // The plug-in processing dialog (plugin_processing_dialog.cpp) for the plug-in of the table's
 // entry `index` over the current track's time selection: 0 when processed, negative when
-// cancelled, the entry cannot be opened or the processing failed.
-int32_t RunMixerPluginDialog(int32_t index, int32_t a, int32_t b, int32_t flags);
+// cancelled, the entry cannot be opened or the processing failed. progressKind: the text of
+// the render's progress dialog (the menu gives 16).
+int32_t RunMixerPluginDialog(int32_t index, int32_t a, int32_t b, int32_t progressKind);

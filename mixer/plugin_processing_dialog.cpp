@@ -369,7 +369,7 @@ void KeepSettings(int32_t index, Handle rack) {
 
 }  // namespace
 
-int32_t RunMixerPluginDialog(int32_t index, int32_t, int32_t, int32_t) {
+int32_t RunMixerPluginDialog(int32_t index, int32_t, int32_t, int32_t progressKind) {
   if (index < 0 || index >= CountPlugins() || !PluginInfoAt(index)) return kPluginDialogUnavailable;
   uint8_t cell[4] = {};
   OSErr err = noErr;
@@ -392,7 +392,7 @@ int32_t RunMixerPluginDialog(int32_t index, int32_t, int32_t, int32_t) {
     if (ok) {
       gExtraTicks = ticks;
       KeepSettings(index, rack);
-      result = RunPluginProcessingCommand(GetRackChainHead(rack), ticks);
+      result = RunPluginProcessingCommand(GetRackChainHead(rack), ticks, int16_t(progressKind));
     }
   }
   DisposeInsertRack(rack);

@@ -266,6 +266,7 @@ struct EngineChannel {
   double totalRenderNanos = 0.0;
   uint64_t renderCount = 0;
   uint8_t master = 0;           // the master entry's channel
+  uint8_t offlineRender = 0;    // renders a file offline, faster than real time (file_processing_channel)
 
   // Stream decoding of plain PCM sources (audio/streams/stream_converters): the raw input block
   // of each half as read from the file and the resampler's state, kept from call to call.

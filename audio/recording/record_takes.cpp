@@ -285,10 +285,13 @@ int16_t FinishRecordInput(AudioInput* input) {
 }
 
 void FinishAudioRecording() {
+  bool finished = false;
   for (AudioInput* input = gRecordInputs; input; input = input->next) {
     if (!input->recording) continue;
     SetCurrentTrackIndex(input->trackIndex);
     FinishRecordInput(input);
+    finished = true;
   }
-  SetCurrentTrackIndex(gRecordHomeTrack);
+  // Only a take moved the current track: an engine stopped without one leaves it alone.
+  if (finished) SetCurrentTrackIndex(gRecordHomeTrack);
 }

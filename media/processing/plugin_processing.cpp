@@ -1,21 +1,22 @@
 #include "media/processing/plugin_processing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_run_state.h"
-#include "platform/files/forks.h"
+#include "audio/engine/file_processing_channel.h"
+#include "audio/regions/region_track_edits.h"
+#include "audio/render/channel_render.h"
 #include "base/error_report.h"
 #include "media/processing/audio_track_commands.h"
 #include "media/processing/process_frame.h"
+#include "media/track_audio/track_audio.h"
+#include "platform/files/forks.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_instances.h"
-#include "plugins/host/vst_dispatch.h"
-#include "plugins/render/chain_render.h"
-#include "audio/regions/region_track_edits.h"
-#include "media/track_audio/track_audio.h"
 #include "song/conductor/sample_position.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
@@ -24,54 +25,31 @@
 
 namespace {
 
-// The chain renders in chunks of exactly kRenderFrames frames, as the engine's channel does
-// offline: the frames of the blocks read wait in the staging buffers until a chunk is full,
-// and the last ones are rendered at the end (a chunk of at least 2 frames). Two sets of
-// buffers the chain's plug-ins render between, one after the other. The chain's latency: its
-// first rendered frames are dropped (ctx->counter holds how many are still to drop) and the
-// replaced range ends as much earlier.
-constexpr int32_t kRenderFrames = 16384;
+// The render pushes the blocks read through the engine's first channel (made for the run,
+// audio/engine/file_processing_channel.h). In chunks (every mode but 1) the frames of the
+// blocks wait in the staging buffer until a chunk of exactly the channel's render frames is
+// full; the chunk's output joins the output buffer, from which the chain's latency still to
+// drop (ctx->counter) is taken first, the rest written. The frames left at the end are
+// rendered by the flush (a chunk of at least 2 frames). In place (mode 1) each block goes
+// through the channel as it is read and is written as it comes back.
 constexpr int32_t kFewestFlushFrames = 2;
 
 struct PluginRun : ProcessOperation {
-  uint32_t head = 0;
-  bool prepared = false;
+  int32_t mode = kRenderInChunks;
+  uint32_t words[2] = {kUnityRenderLevel, 0};
+  int64_t endOverride = 0;
+  EngineChannel* channel = nullptr;
+  int32_t channels = 1;      // the channel's frame channels
+  int32_t renderFrames = 0;  // frames of one render call
   int64_t latency = 0;
-  int32_t pending = 0;  // frames waiting in the staging buffers
-  std::vector<float> staging[2];
-  std::vector<uint8_t> rendered;  // a chunk in the file's form
-  std::vector<std::vector<float>> buffers[2];
+  std::vector<float> converter;  // the block in the channel's input format
+  int64_t converterFrames = 0;   // its capacity
+  std::vector<float> staging;    // pending input frames (ctx->outputIndex[0] of them)
+  std::vector<float> output;     // the rendered frames of a block
+  std::vector<uint8_t> bytes;    // rendered frames in the file's form
 };
 
-struct PluginEdit {
-  uint32_t head = 0;
-  int64_t extraFrames = 0;
-  OSErr status = noErr;
-};
-
-// The chain at the track's rate, its largest block a chunk.
-void PrepareChain(ProcessOperation* op) {
-  auto* run = static_cast<PluginRun*>(op);
-  for (int32_t n = 0, count = CountChainPlugins(run->head); n < count; ++n) {
-    PluginInstance* p = GetChainPlugin(run->head, n);
-    SetPluginSampleRate(p, op->context->sampleRate);
-    SetPluginMaxFrames(p, uint32_t(kRenderFrames));
-    ResumePlugin(p, 1);
-  }
-  run->prepared = true;
-  run->latency = SumChainLatency(run->head, 0, 0);
-  op->context->counter = run->latency;
-  for (auto& set : run->buffers) set.assign(kRenderBufferCount, std::vector<float>(size_t(kRenderFrames)));
-  for (auto& stage : run->staging) stage.assign(size_t(kRenderFrames), 0.0f);
-  run->rendered.assign(size_t(kRenderFrames) * size_t(std::max<int16_t>(op->context->bytesPerFrame, 1)), 0);
-  run->pending = 0;
-}
-
-void SuspendChain(PluginRun* run) {
-  if (!run->prepared) return;
-  run->prepared = false;
-  for (int32_t n = 0, count = CountChainPlugins(run->head); n < count; ++n) SuspendPlugin(GetChainPlugin(run->head, n));
-}
+int32_t& Pending(AudioProcessContext* ctx) { return ctx->outputIndex[0]; }
 
 float Stored(const AudioProcessContext* ctx, float v) {
   double s = double(v) * double(ctx->fullScale);
@@ -79,102 +57,160 @@ float Stored(const AudioProcessContext* ctx, float v) {
   return float(s + double(ctx->sampleOffset));
 }
 
-// Each plug-in of the chain renders the previous one's output (a bypassed one passes it on);
-// the chain's output in inputs[0] and inputs[1].
-void RenderChain(PluginRun* run, float** inputs, int32_t frames) {
-  int32_t set = 1;
-  for (PluginInstance* p = GetPluginInstance(run->head); p; p = GetPluginInstance(p->next)) {
-    if (p->bypass) continue;
-    float* outputs[kRenderBufferCount] = {};
-    for (int32_t i = 0; i < kRenderBufferCount; ++i) outputs[i] = run->buffers[set][size_t(i)].data();
-    gOpeningPlugin = p->id;
-    RenderPlugin(p, inputs, outputs, frames, std::clamp(int32_t(p->outputChannels), 1, kRenderBufferCount));
-    inputs[0] = outputs[0];
-    inputs[1] = p->outputChannels > 1 ? outputs[1] : outputs[0];
-    set ^= 1;
-  }
-  gOpeningPlugin = 0;
+// The buffers for the context's blocks: the output holds a block's frames and a chunk more
+// (what a block together with the pending frames can give).
+void PrepareRender(ProcessOperation* op) {
+  auto* run = static_cast<PluginRun*>(op);
+  AudioProcessContext* ctx = op->context;
+  run->renderFrames = run->channel->framesPerBlock;
+  run->converterFrames = run->renderFrames;
+  size_t frames = size_t(std::max<int64_t>(ctx->framesPerBlock, 0)) + size_t(run->renderFrames);
+  size_t samples = frames * size_t(run->channels);
+  run->converter.assign(size_t(run->converterFrames) * size_t(run->channels), 0.0f);
+  run->staging.assign(size_t(run->renderFrames) * size_t(run->channels), 0.0f);
+  run->output.assign(samples, 0.0f);
+  run->bytes.assign(frames * size_t(std::max<int16_t>(ctx->bytesPerFrame, 1)), 0);
+  run->latency = FileProcessingLatency(run->channel);
+  ctx->counter = run->latency;
+  Pending(ctx) = 0;
+  // The channel's sample clock stands at the selection's start: the plug-ins' song time.
+  run->channel->position = ctx->operationStart;
+}
+
+// The block read, as the channel takes it: Float32 frames in -1.0..1.0. A block larger than
+// the converter is refused with -50.
+OSErr ConvertBlock(PluginRun* run) {
+  AudioProcessContext* ctx = run->context;
+  if (ctx->framesInBlock > run->converterFrames) return kBlockExceedsChannelErr;
+  int16_t last = int16_t(std::clamp(ctx->channelCount, 1, 2) - 1);
+  for (int64_t f = 0; f < ctx->framesInBlock; ++f)
+    for (int32_t c = 0; c < run->channels; ++c) {
+      float v = ReadBlockSample(ctx, ctx->block, ctx->blockClass, std::min<int16_t>(int16_t(c), last), f);
+      run->converter[size_t(f) * size_t(run->channels) + size_t(c)] = (v - ctx->sampleOffset) / ctx->fullScale;
+    }
+  return noErr;
+}
+
+void StoreFrames(const AudioProcessContext* ctx, const float* frames, int32_t channels, uint8_t* to, int64_t count) {
+  int16_t stored = int16_t(std::clamp(ctx->channelCount, 1, 2));
+  for (int16_t c = 0; c < stored; ++c)
+    for (int64_t f = 0; f < count; ++f)
+      StoreBlockSample(ctx, to, ctx->blockClass, stored, c, f, Stored(ctx, frames[f * channels + std::min<int32_t>(c, channels - 1)]));
 }
 
 // Rendered frames into the new file, less the frames of the chain's latency still to drop.
-OSErr WriteRenderedFrames(AudioProcessContext* ctx, const uint8_t* bytes, int64_t count) {
+OSErr WriteRenderedFrames(PluginRun* run, const float* frames, int64_t count) {
+  AudioProcessContext* ctx = run->context;
   int64_t drop = std::min(ctx->counter, count);
   ctx->counter -= drop;
-  int64_t frames = count - drop;
-  if (frames <= 0) return noErr;
-  return FSWriteFork(ctx->fork, fsFromLEOF, 0, ByteCount(frames * ctx->bytesPerFrame), bytes + drop * ctx->bytesPerFrame,
-                     nullptr);
+  int64_t kept = count - drop;
+  if (kept <= 0) return noErr;
+  StoreFrames(ctx, frames + drop * run->channels, run->channels, run->bytes.data(), kept);
+  return FSWriteFork(ctx->fork, fsFromLEOF, 0, ByteCount(kept * ctx->bytesPerFrame), run->bytes.data(), nullptr);
 }
 
-// The staging buffers' first `frames` frames through the chain; the first `keep` of them are
-// written.
-OSErr RenderChunk(PluginRun* run, int32_t frames, int32_t keep) {
+// Mode 1: the block through the channel in place, then written as it is.
+void RenderBlockInPlace(PluginRun* run) {
   AudioProcessContext* ctx = run->context;
-  int16_t channels = int16_t(std::clamp(ctx->channelCount, 1, 2));
-  float* inputs[kRenderBufferCount] = {};
-  for (int32_t c = 0; c < kRenderBufferCount; ++c) inputs[c] = run->buffers[0][size_t(c)].data();
-  for (int32_t c = 0; c < 2; ++c) std::copy_n(run->staging[c].data(), frames, inputs[c]);
-  RenderChain(run, inputs, frames);
-  for (int16_t c = 0; c < channels; ++c)
-    for (int32_t f = 0; f < keep; ++f)
-      StoreBlockSample(ctx, run->rendered.data(), ctx->blockClass, channels, c, f, Stored(ctx, inputs[c][f]));
-  return WriteRenderedFrames(ctx, run->rendered.data(), keep);
+  int32_t frames = int32_t(ctx->framesInBlock);
+  ctx->status = ProcessPluginBlockInPlace(int32_t(run->words[0]), run->channel, run->converter.data(), frames,
+                                          run->channels * int32_t(sizeof(float)));
+  if (ctx->status != noErr) return;
+  StoreFrames(ctx, run->converter.data(), run->channels, ctx->block, frames);
+  WriteProcessedBlock(run);
 }
 
-// The block's frames join the staging buffers; each full chunk is rendered and written. Audio
-// of 8 bits or fewer is not rendered.
+// In chunks: the block's frames join the pending ones; each full chunk is rendered into the
+// output; the output is written less the latency still to drop.
+void RenderBlockInChunks(PluginRun* run) {
+  AudioProcessContext* ctx = run->context;
+  const size_t fc = size_t(run->channels);
+  int64_t rendered = 0;
+  for (int64_t f = 0; f < ctx->framesInBlock && ctx->status == noErr; ++f) {
+    std::copy_n(&run->converter[size_t(f) * fc], fc, &run->staging[size_t(Pending(ctx)) * fc]);
+    if (++Pending(ctx) < run->renderFrames) continue;
+    Pending(ctx) = 0;
+    ctx->status = RenderFileProcessingFrames(run->channel, run->staging.data(), run->renderFrames, int32_t(run->words[0]));
+    std::copy_n(run->staging.data(), size_t(run->renderFrames) * fc, &run->output[size_t(rendered) * fc]);
+    rendered += run->renderFrames;
+  }
+  if (ctx->status == noErr) ctx->status = WriteRenderedFrames(run, run->output.data(), rendered);
+  if (ctx->status == noErr) ctx->status = AdvanceProgressBy(ctx, ctx->framesInBlock);
+}
+
+// Audio of 8 bits or fewer is rendered only in place.
 void RenderBlock(ProcessOperation* op) {
   auto* run = static_cast<PluginRun*>(op);
   AudioProcessContext* ctx = op->context;
   if (ctx->status != noErr) return;
-  if (ctx->bitsPerSample <= 8) {
+  if (ctx->bitsPerSample <= 8 && run->mode != kRenderInPlace) {
     ctx->status = kTooFewBitsToRenderErr;
     return;
   }
-  int32_t channels = std::clamp(ctx->channelCount, 1, 2);
-  for (int64_t f = 0; f < ctx->framesInBlock && ctx->status == noErr; ++f) {
-    for (int32_t c = 0; c < 2; ++c) {
-      float v = ReadBlockSample(ctx, ctx->block, ctx->blockClass, int16_t(std::min(c, channels - 1)), f);
-      run->staging[c][size_t(run->pending)] = (v - ctx->sampleOffset) / ctx->fullScale;
-    }
-    if (++run->pending < kRenderFrames) continue;
-    run->pending = 0;
-    ctx->status = RenderChunk(run, kRenderFrames, kRenderFrames);
-  }
-  if (ctx->status == noErr) ctx->status = AdvanceProgressBy(ctx, ctx->framesInBlock);
+  ctx->status = ConvertBlock(run);
+  if (ctx->status != noErr) return;
+  if (run->mode == kRenderInPlace) RenderBlockInPlace(run);
+  else RenderBlockInChunks(run);
 }
 
-// The frames still staged are rendered (a chunk of at least 2 frames, the padding not
-// written). The replaced range ends the chain's latency earlier; nothing is left when the
-// latency is the whole range.
+// The flush: the frames still pending rendered in chunks of the render frames, the last of at
+// least 2 frames (the padding not written).
+OSErr FlushPending(PluginRun* run) {
+  AudioProcessContext* ctx = run->context;
+  const int32_t pending = Pending(ctx);
+  Pending(ctx) = 0;
+  if (pending <= 0) return noErr;
+  const size_t fc = size_t(run->channels);
+  int32_t frames = std::max(pending, kFewestFlushFrames);
+  std::fill(run->staging.begin() + ptrdiff_t(size_t(pending) * fc), run->staging.begin() + ptrdiff_t(size_t(frames) * fc),
+            0.0f);
+  if (OSErr err = RenderFileProcessingFrames(run->channel, run->staging.data(), frames, int32_t(run->words[0])))
+    return err;
+  return WriteRenderedFrames(run, run->staging.data(), pending);
+}
+
+// The end becomes the override when one is given, then comes the chain's latency earlier;
+// nothing is left when the latency is the whole range. The channel stops.
 void FinishRender(ProcessOperation* op) {
   auto* run = static_cast<PluginRun*>(op);
   AudioProcessContext* ctx = op->context;
-  if (run->pending > 0) {
-    int32_t frames = std::max(run->pending, kFewestFlushFrames);
-    for (auto& stage : run->staging) std::fill(stage.begin() + run->pending, stage.begin() + frames, 0.0f);
-    ctx->status = RenderChunk(run, frames, run->pending);
-    run->pending = 0;
-    if (ctx->status != noErr) return;
-  }
-  ctx->operationEnd -= std::min(run->latency, ctx->operationEnd - ctx->operationStart);
+  if (run->mode != kRenderInPlace) ctx->status = FlushPending(run);
+  run->channel->stop = 1;
+  if (ctx->status != noErr) return;
+  if (run->endOverride > 0) ctx->operationEnd = std::max(ctx->operationStart, run->endOverride);
+  if (run->mode != kRenderInPlace) ctx->operationEnd -= std::min(run->latency, ctx->operationEnd - ctx->operationStart);
   if (ctx->operationEnd <= ctx->operationStart) ctx->status = kNothingToChangeErr;
 }
+
+// The channel's dry and wet levels are those of the chain's first plug-in (the rack's faders).
+void TakeFaderLevels(EngineChannel* channel, uint32_t chainHead) {
+  PluginInstance* first = GetChainPlugin(chainHead, 0);
+  if (!first || !channel->renderState) return;
+  float in = 0.0f, out = 0.0f;
+  uint16_t dry = 0;
+  GetPluginGains(first, &in, &out, &dry);
+  SetPluginGains(channel->renderState, in, out, dry);
+}
+
+void RestoreListBytes(Handle list, const std::vector<uint8_t>& bytes) {
+  SetHandleSize(list, Size(bytes.size()));
+  if (MemError() == noErr) std::memcpy(HandleData(list), bytes.data(), bytes.size());
+}
+
+struct PluginEdit {
+  uint32_t head = 0;
+  int32_t mode = kRenderInChunks;
+  int64_t extraFrames = 0;
+  int16_t progressKind = kProgressPluginProcessing;
+  OSErr status = noErr;
+};
 
 int32_t ProcessEdit(void* context) {
   auto* edit = static_cast<PluginEdit*>(context);
   SetCurrentUndoKind(kUndoPluginProcessing);
-  AudioProcessContext ctx;
-  PluginRun run;
-  run.context = &ctx;
-  run.head = edit->head;
-  // The plug-ins are told that they render offline while the run lasts.
-  gEngineStateWords[0] = 0, gEngineStateWords[1] = 1;
-  ProcessTrackAudio(PrepareChain, nullptr, RenderBlock, FinishRender, &run, false, kProgressPluginProcessing, true,
-                    edit->extraFrames);
-  SuspendChain(&run);
-  gEngineStateWords[0] = 0, gEngineStateWords[1] = 0;
-  edit->status = ctx.status;
+  const uint32_t words[2] = {uint32_t(kUnityRenderLevel), 0};
+  edit->status =
+      RenderSelectionThroughPlugins(edit->head, edit->mode, words, edit->progressKind, 0, edit->extraFrames);
   return 0;
 }
 
@@ -187,17 +223,60 @@ int64_t ExtraFrames(int32_t extraTicks, float rate) {
 
 }  // namespace
 
+OSErr RenderSelectionThroughPlugins(uint32_t chainHead, int32_t mode, const uint32_t words[2], int16_t progressKind,
+                                    int64_t endOverride, int64_t extraFrames) {
+  SetSongModified();
+  if (!IsCurrentTrackAudioReady()) return paramErr;
+  AudioProcessContext ctx;
+  PluginRun run;
+  run.context = &ctx;
+  run.mode = mode;
+  run.words[0] = words ? words[0] : uint32_t(kUnityRenderLevel);
+  run.words[1] = words ? words[1] : 0;
+  run.endOverride = endOverride;
+  // Fixed first: the split made before the engine is prepared is undone by a failure, as the
+  // processing frame undoes its own.
+  Handle list = TrackAudioRegionList(CurrentTrackAudio());
+  std::vector<uint8_t> before;
+  if (mode == kRenderFixedFirst) {
+    if (list) before.assign(HandleData(list), HandleData(list) + GetHandleSize(list));
+    ctx.status = InitProcessContextForSelection(&ctx, false, true, extraFrames);
+  }
+  TrackAudioView v = ViewTrackAudio(CurrentTrackAudio());
+  run.channels = std::clamp(int32_t(v.Channels()), 1, 2);
+  float rate = v.SampleRate() > 0 ? v.SampleRate() : kTrackAudioDefaultRate;
+  // The plug-ins are told that they render offline while the run lasts.
+  gEngineStateWords[0] = 0, gEngineStateWords[1] = 1;
+  FileProcessingEngine engine;
+  OSErr err = ctx.status;
+  if (err == noErr) err = PrepareFileProcessingEngine(&engine, chainHead, run.channels, rate);
+  if (err == noErr) {
+    run.channel = engine.channel;
+    TakeFaderLevels(run.channel, chainHead);
+    ProcessTrackAudio(PrepareRender, nullptr, RenderBlock, FinishRender, &run, false, progressKind,
+                      mode != kRenderFixedFirst, extraFrames);
+    err = ctx.status;
+  } else if (engine.channel) {
+    engine.channel->stop = 1;
+  }
+  EndFileProcessingEngine(&engine);
+  gEngineStateWords[0] = 0, gEngineStateWords[1] = 0;
+  if (err != noErr && !before.empty()) RestoreListBytes(list, before);
+  if (err != noErr) ReportError(err);
+  return err;
+}
+
 double ExtraTicksSeconds(int32_t extraTicks) {
   constexpr float kRate = 1000000.0f;
   return double(ExtraFrames(extraTicks, kRate)) / double(kRate);
 }
 
-OSErr RunPluginProcessingCommand(uint32_t chainHead, int32_t extraTicks) {
+OSErr RunPluginProcessingCommand(uint32_t chainHead, int32_t extraTicks, int16_t progressKind) {
   if (!chainHead || !IsCurrentTrackAudioReady()) return paramErr;
   TrackAudioView v = ViewTrackAudio(CurrentTrackAudio());
-  PluginEdit edit{chainHead, ExtraFrames(extraTicks, v.SampleRate() > 0 ? v.SampleRate() : kTrackAudioDefaultRate), noErr};
+  PluginEdit edit{chainHead, kRenderFixedFirst,
+                  ExtraFrames(extraTicks, v.SampleRate() > 0 ? v.SampleRate() : kTrackAudioDefaultRate), progressKind,
+                  noErr};
   RunUndoableEdit(ProcessEdit, &edit);
-  SetSongModified();
-  if (edit.status != noErr) ReportError(edit.status);
   return edit.status;
 }

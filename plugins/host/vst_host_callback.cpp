@@ -190,9 +190,10 @@ VstIntPtr SizePluginWindow(const CallbackCall& call) {
 }
 
 // A render of a track's audio through its plug-ins into a new file runs offline, faster than
-// real time, on the main thread.
+// real time, on the main thread (through the engine's channel made for it); every other
+// channel renders in real time.
 VstIntPtr ProcessLevel(const CallbackCall&) {
-  if (tRenderChannel) return kVstProcessLevelRealtime;
+  if (tRenderChannel && !tRenderChannel->offlineRender) return kVstProcessLevelRealtime;
   return gEngineStateWords[0] != 0 || gEngineStateWords[1] != 0 ? kVstProcessLevelOffline : kVstProcessLevelUser;
 }
 

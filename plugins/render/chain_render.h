@@ -23,8 +23,9 @@
 struct PluginInstance;
 struct EngineChannel;
 
-// The largest block a chain renders in one call (frames); longer blocks are cut to it.
-constexpr int32_t kMaxChainRenderFrames = 8192;
+// The largest block a chain renders in one call (frames): the offline render's calls (16384
+// frames), above any device buffer; longer blocks are cut to it.
+constexpr int32_t kMaxChainRenderFrames = 16384;
 // Pointer tables handed to one VST call: sized for the most channels a plug-in may declare.
 constexpr int32_t kMaxVstCallChannels = 128;
 

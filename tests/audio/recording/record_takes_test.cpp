@@ -225,6 +225,28 @@ TEST_F(RecordTakes, StartingMakesAFileBesideAnExistingOneAndNothingRecordedLeave
   EXPECT_EQ(input->recording, 0);
 }
 
+// Finishing the takes goes back to the track that was current when recording was set up, and
+// only after a take: an engine stopped without one (a render, a playback) leaves the current
+// track where it is.
+TEST_F(RecordTakes, OnlyAFinishedTakeMovesTheCurrentTrackBack) {
+  struct Case {
+    bool take;
+    int32_t current;  // after finishing, with track 1 current before
+  };
+  for (const Case& k : {Case{false, 1}, Case{true, 0}}) {
+    SCOPED_TRACE(k.take ? "after a take" : "without a take");
+    SetCurrentTrackIndex(0);
+    ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
+    if (k.take) ASSERT_EQ(StartAudioRecording(), 0);
+    SetCurrentTrackIndex(1);
+    gEngineError.store(0);
+    FinishAudioRecording();
+    EXPECT_EQ(k.current, GetCurrentTrackIndex());
+    DisposeAllRecordInputs();
+    gRecordInputs = nullptr;
+  }
+}
+
 // A track whose audible audio has another rate refuses the take before any file is made.
 TEST_F(RecordTakes, ATakeOfAnotherRateIsRefusedBeforeAnythingIsWritten) {
   ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);

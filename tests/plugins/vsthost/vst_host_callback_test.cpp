@@ -297,6 +297,35 @@ TEST_F(VstHostCallbackTest, TheCurrentInstanceBelongsToItsThread) {
   EXPECT_EQ(FindInstanceForEffect(second.effect()), second.instance());
 }
 
+// The process level a plug-in is told: real time inside an engine channel's render, offline
+// inside the render of a file (the channel made for it) while the offline words are set, the
+// user's level outside any render.
+TEST_F(VstHostCallbackTest, TheProcessLevelFollowsTheChannelThatRenders) {
+  struct Case {
+    const char* what;
+    int channel;  // 0 none, 1 an engine channel, 2 the file render's channel
+    bool offlineWords;
+    VstIntPtr level;
+  };
+  const Case cases[] = {
+      {"outside a render", 0, false, kVstProcessLevelUser},
+      {"an engine channel", 1, false, kVstProcessLevelRealtime},
+      {"an engine channel while a file renders", 1, true, kVstProcessLevelRealtime},
+      {"the file render's channel", 2, true, kVstProcessLevelOffline},
+      {"on the main thread while a file renders", 0, true, kVstProcessLevelOffline},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto channel = std::make_unique<EngineChannel>();
+    channel->offlineRender = k.channel == 2 ? 1 : 0;
+    StorePluginRenderChannel(k.channel ? channel.get() : nullptr);
+    gEngineStateWords[1] = k.offlineWords ? 1 : 0;
+    EXPECT_EQ(Call(kAudioMasterGetCurrentProcessLevel), k.level);
+    gEngineStateWords[1] = 0;
+    StorePluginRenderChannel(nullptr);
+  }
+}
+
 // Idle asked for inside a plug-in's call runs nothing there: the idle pass runs it later,
 // and never while a chain renders.
 TEST_F(VstHostCallbackTest, IdleInsideAPluginsCallWaitsForTheIdlePass) {
