@@ -245,7 +245,7 @@ uint32_t JukeboxDecodeBufferBytes(float rate, int16_t channels) {
 }
 
 bool OpenJukeboxVariableDecoding(JukeboxPlayer& p) {
-  if (!p.movie || p.channels < 1 || p.channels > 2 || !(p.sampleRate >= 1.0f && p.sampleRate < 65536.0f)) return false;
+  if (!p.movie || p.format == 0 || p.format == FourCC("????") || p.channels < 1 || p.channels > 2 || !(p.sampleRate >= 1.0f && p.sampleRate < 65536.0f)) return false;
   SoundComponentData in = SlotInput(p), out = SoundSide(FourCC("sowt"), p.channels, 16, double(p.sampleRate));
   SoundConverter probe = nullptr;
   if (SoundConverterOpen(&in, &out, &probe) != noErr) return false;  // a format it cannot decode

@@ -97,8 +97,9 @@ void DescribeStoredSound(const AVCodecContext* codec, OSType* format, int16_t* c
     default: break;
   }
   bool pcm = codec->codec_id >= AV_CODEC_ID_PCM_S16LE && codec->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+  bool fixed = codec->codec_id >= AV_CODEC_ID_ADPCM_IMA_QT && codec->codec_id < AV_CODEC_ID_MP2;  // ADPCM, DPCM, ...
   AVSampleFormat sample = Ffmpeg().av_get_packed_sample_fmt(codec->sample_fmt);
-  if (pcm) *compressionID = 0;
+  if (pcm || fixed) *compressionID = pcm ? 0 : -1;
   *format = !pcm ? FourCC("????") : sample == AV_SAMPLE_FMT_FLT || sample == AV_SAMPLE_FMT_DBL ? FourCC("fl32") : FourCC("twos");
 }
 

@@ -641,3 +641,59 @@ TEST_F(JukeboxDecodeAhead, AnMp3FileIsDecodedAheadAndGoesOnAfterAPause) {
 }
 
 }  // namespace
+
+namespace {
+
+// How a movie entry's sound is opened follows its sample description: linear sound (its
+// description converted to version 2) goes to the engine as it is with the description's
+// channels, bits and rate and the file's size as its bytes; sound compressed at a variable
+// rate is decoded ahead into the slot's buffer; sound compressed at a fixed ratio that the
+// engine's own converter does not read from the file is loaded first.
+TEST_F(JukeboxPlayback, AMovieEntryOpensAsItsSoundDescriptionSays) {
+  struct Case {
+    const char* name;
+    int format;
+    int channels;
+    int32_t state;
+    int16_t bits;
+    int16_t compression;
+    bool decodeBuffer;
+  };
+  const Case cases[] = {
+      {"plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kJukeboxSlotMovie, 16, 0, false},
+      {"deep.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, kJukeboxSlotMovie, 24, 0, false},
+      {"lossless.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, kJukeboxSlotDecoding, 16, -2, true},
+      {"adpcm.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, kJukeboxSlotLoading, 16, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DisposeJukeboxList();
+    SF_INFO info{};
+    info.samplerate = rate_;
+    info.channels = c.channels;
+    info.format = c.format;
+    SNDFILE* f = sf_open(folder_.File(c.name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> x(size_t(rate_ / 4) * size_t(c.channels), 0.25f);
+    sf_writef_float(f, x.data(), rate_ / 4);
+    ASSERT_EQ(sf_close(f), 0);
+    Add(c.name);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    const JukeboxPlayer& p = gJukebox.player[0];
+    EXPECT_EQ(p.state, c.state);
+    EXPECT_EQ(bool(p.decodeBuffer), c.decodeBuffer);
+    if (c.state != kJukeboxSlotLoading) {
+      EXPECT_EQ(p.channels, c.channels);
+      EXPECT_EQ(p.bits, c.bits);
+      EXPECT_EQ(p.sampleRate, float(rate_));
+      EXPECT_EQ(p.compressionID, c.compression);
+    }
+    if (c.state == kJukeboxSlotMovie) EXPECT_EQ(p.bytes, JukeboxEntryAt(0).Size()) << "the file's size";
+    if (c.decodeBuffer) EXPECT_EQ(GetHandleSize(p.decodeBuffer) >= Size(JukeboxDecodeBufferBytes(float(rate_), 2)), true);
+    StopJukebox();
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+    EXPECT_FALSE(gJukebox.player[0].decodeBuffer) << "freed with the slot";
+  }
+}
+
+}  // namespace

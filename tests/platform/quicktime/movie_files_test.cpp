@@ -189,6 +189,7 @@ TEST_F(MovieFilesTest, EachSoundGetsTheDescriptionVersionItNeeds) {
       {"many.wav", "-r 44100 -c 4 -b 16", false, 2, FourCC("lpcm"), 0, 4, 16, 44100},
       {"fast.wav", "-r 96000 -c 1 -b 16", false, 2, FourCC("lpcm"), 0, 1, 16, 96000},
       {"ulaw.wav", "-r 8000 -c 1 -e mu-law", false, 1, FourCC("ulaw"), -1, 1, 16, 8000},
+      {"adpcm.wav", "-r 22050 -c 1 -e ima-adpcm", false, 1, FourCC("????"), -1, 1, 16, 22050},
       {"sound.flac", "-r 44100 -c 2 -b 16", false, 1, FourCC("flac"), -2, 2, 16, 44100},
       {"sound.mp3", "-r 44100 -c 1 -b 16", true, 1, FourCC(".mp3"), -2, 1, 16, 44100},
   };
