@@ -497,6 +497,7 @@ TEST_F(JukeboxPlayback, ACompressedMovieSoundIsDecodedByTheEngineAsItPlays) {
       {"mu-law in two channels", SF_FORMAT_WAV, SF_FORMAT_ULAW, 2, 0, kJukeboxSlotDecoding, kMuLawFormat, false},
       {"mu-law decoded first", SF_FORMAT_WAV, SF_FORMAT_ULAW, 1, kJukeboxDecodeMovies, kJukeboxSlotLoading,
        FourCC("twos"), false},
+      {"mu-law AIFF-C", SF_FORMAT_AIFF, SF_FORMAT_ULAW, 1, 0, kJukeboxSlotFile, kMuLawFormat, false},
       {"FLAC", SF_FORMAT_FLAC, SF_FORMAT_PCM_16, 1, 0, kJukeboxSlotDecoding, FourCC("flac"), true},
       {"FLAC in two channels", SF_FORMAT_FLAC, SF_FORMAT_PCM_16, 2, 0, kJukeboxSlotDecoding, FourCC("flac"), true},
       {"FLAC decoded first", SF_FORMAT_FLAC, SF_FORMAT_PCM_16, 1, kJukeboxDecodeMovies, kJukeboxSlotLoading,
@@ -506,7 +507,9 @@ TEST_F(JukeboxPlayback, ACompressedMovieSoundIsDecodedByTheEngineAsItPlays) {
     SCOPED_TRACE(c.what);
     options = c.options;
     DisposeJukeboxList();
-    const std::string name = std::string(c.what) + (c.container == SF_FORMAT_FLAC ? ".flac" : ".wav");
+    const std::string name = std::string(c.what) + (c.container == SF_FORMAT_FLAC   ? ".flac"
+                                                     : c.container == SF_FORMAT_AIFF ? ".aifc"
+                                                                                      : ".wav");
     SF_INFO info{};
     info.samplerate = rate_;
     info.channels = c.channels;
