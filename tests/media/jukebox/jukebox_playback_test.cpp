@@ -700,3 +700,38 @@ TEST_F(JukeboxPlayback, AMovieEntryOpensAsItsSoundDescriptionSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sound at another rate than the device's is converted to the device's rate on its way into
+// the ring: its sweep is heard as long as it lasts (not faster or slower), and the frequency
+// it reaches at its end is the sweep's own, so the rate is not mistaken either way.
+TEST_F(JukeboxDecodeAhead, ASoundAtAnotherRateIsHeardAtItsOwnSpeed) {
+  for (int rate : {rate_ / 2, 32000}) {
+    SCOPED_TRACE(rate);
+    DisposeJukeboxList();
+    OpenCapture(64, "heard-" + std::to_string(rate) + ".wav");
+    const std::string name = "at-" + std::to_string(rate) + ".flac";
+    const int32_t frames = rate * 2;
+    ASSERT_TRUE(WriteSweep(folder_.File(name), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, rate, frames));
+    Add(name);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    ASSERT_EQ(gJukebox.player[0].state, kJukeboxSlotDecoding);
+    PlayWithTheWorker(frames * 4);
+    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+    EXPECT_EQ(gJukeboxDecodeRing.underruns.load(), 0u);
+    std::vector<float> heard = Heard();
+    size_t first = FirstSound(heard, 0);
+    size_t last = heard.size();
+    while (last > first && heard[last - 1] == 0.0f) --last;
+    const double seconds = double(last - first) / rate_;
+    EXPECT_NEAR(seconds, 2.0, 0.03) << "heard for as long as the sound lasts";
+    // Zero crossings over the last 0.1 s: the sweep ends near 3200 Hz, 640 crossings.
+    size_t from = last - size_t(rate_ / 10), crossings = 0;
+    for (size_t i = from + 1; i < last; ++i) crossings += (heard[i - 1] < 0) != (heard[i] < 0);
+    EXPECT_NEAR(double(crossings), 2.0 * 0.1 * 3190.0, 30.0);
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+  }
+}
+
+}  // namespace
