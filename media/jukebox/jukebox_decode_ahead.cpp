@@ -281,6 +281,11 @@ int16_t OpenJukeboxDecodedSource(EngineChannel* channel, const AudioFileDescript
   return 0;
 }
 
+bool EndJukeboxDecoding() {
+  CloseDecoding();
+  return !gDecode.running;
+}
+
 void CloseJukeboxDecodedSource(EngineChannel* channel) {
   if (channel && channel == gDecode.channel) CloseDecoding();
 }

@@ -26,6 +26,10 @@ int16_t OpenJukeboxDecodedSource(EngineChannel* channel, const AudioFileDescript
 // The engine's close of that channel: the worker ended (a bounded wait), the converter and the
 // media's reader closed. The slot keeps its decoding buffer.
 void CloseJukeboxDecodedSource(EngineChannel* channel);
+// Ends any decoding still going on (the engine closes its channel first, so this is the
+// safety of a slot's close): true when no worker writes into a decoding buffer any more, so
+// that the slot may free its buffer.
+bool EndJukeboxDecoding();
 // The ring's counts: bytes the worker wrote and the engine read since the sound's start, the
 // source ended (everything decoded is in), and the times the engine found the ring empty
 // before that (silence played instead).

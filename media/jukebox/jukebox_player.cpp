@@ -242,7 +242,8 @@ OSErr CloseSlot(JukeboxPlayer& p) {
   if (IsJukeboxMovieLoading(SlotIndexOf(p))) EndJukeboxMovieLoad(SlotIndexOf(p), p);
   if (IsOggSlot(p)) CloseOggSlot(p);
   if (p.data) DisposeHandle(p.data);
-  if (p.decodeBuffer) DisposeHandle(p.decodeBuffer);
+  // A worker that did not end in time keeps writing into the buffer: it is left to it.
+  if (p.decodeBuffer && EndJukeboxDecoding()) DisposeHandle(p.decodeBuffer);
   if (p.refNum) FSClose(p.refNum);
   if (p.movie) DisposeMovie(p.movie);
   if (p.tempSpec.name[0]) result = FSpDelete(&p.tempSpec);
