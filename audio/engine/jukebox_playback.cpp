@@ -78,6 +78,8 @@ int16_t ClaimSoundChannel(const JukeboxSound& s, AudioDriverOps* device, EngineC
     gJukeboxDescription.kind = 4;
     gJukeboxDescription.movie = s.movie;
     gJukeboxDescription.startSeconds = double(s.startFrame) / double(s.rate);
+    gJukeboxDescription.openSource = s.openSource;
+    gJukeboxDescription.closeSource = s.closeSource;
   }
   c->fileDescription = &gJukeboxDescription;
   c->regionList = MakeSoundRegion(s);

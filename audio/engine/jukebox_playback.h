@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/files/file_types.h"
+#include "audio/streams/stream_media_hooks.h"
 #include "platform/memory/mac_types.h"
 
 // The sound of the playing player as the engine reads it: a file's fork, or a movie whose sound
@@ -24,6 +25,9 @@ struct JukeboxSound {
   uint64_t startFrame = 0;   // where playback starts (a resume)
   int32_t instrument = -1;   // the instrument whose level, pan, output and sends it takes; -1 none
   uint32_t movie = 0;        // a movie whose sound the engine extracts itself (no fork), 0 none
+  // With a movie: a source of the player's own that decodes it (in place of the extraction).
+  DecodedSourceOpenProc openSource = nullptr;
+  DecodedSourceCloseProc closeSource = nullptr;
   // A sound held in memory (no fork): its frames from the start frame on, in the form a file's
   // would have. The engine's from the call on: disposed with its channel, or at once when the
   // preparation fails.

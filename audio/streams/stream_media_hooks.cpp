@@ -38,6 +38,7 @@ int16_t ClassifyFileFormat(OSType format, int16_t width, const AudioFileDescript
 }
 
 int16_t OpenMovieAudioExtraction(EngineChannel* channel, const AudioFileDescription* description, int32_t budgetBytes) {
+  if (description && description->openSource) return description->openSource(channel, description, budgetBytes);
   if (!gStreamMediaHooks.openMovieAudioExtraction) return -4;
   return gStreamMediaHooks.openMovieAudioExtraction(channel, description, budgetBytes);
 }
@@ -47,6 +48,11 @@ TrackAudioRecord* GetActiveTrackAudio() {
 }
 
 void CloseMovieAudioExtraction(EngineChannel* channel) {
+  const AudioFileDescription* d = channel ? channel->fileDescription : nullptr;
+  if (d && d->closeSource) {
+    d->closeSource(channel);
+    return;
+  }
   if (gStreamMediaHooks.closeMovieAudioExtraction) gStreamMediaHooks.closeMovieAudioExtraction(channel);
 }
 

@@ -9,6 +9,15 @@
 
 struct EngineChannel;
 
+struct AudioFileDescription;
+// A source of decoded sound of its own, given by whoever made the description (the jukebox's
+// decoding): opened on the main thread while the channel is prepared (it installs the
+// channel's decode procedure, which fills whole halves at the device's rate and width as a
+// movie extraction does), closed with the channel's decoder.
+using DecodedSourceOpenProc = int16_t (*)(EngineChannel* channel, const AudioFileDescription* description,
+                                          int32_t budgetBytes);
+using DecodedSourceCloseProc = void (*)(EngineChannel* channel);
+
 // The source file's description as the decoders read it.
 struct AudioFileDescription {
   int32_t kind = 0;                    // above 3: compressed or movie source; 4: movie audio extraction
@@ -18,6 +27,8 @@ struct AudioFileDescription {
   OSType fileType = 0;                 // ".mp3" for an MP3 file
   uint32_t movie = 0;                  // kind 4: the movie whose sound is extracted
   double startSeconds = 0;             // kind 4: where in the movie its sound starts
+  DecodedSourceOpenProc openSource = nullptr;   // kind 4: a source in place of the extraction
+  DecodedSourceCloseProc closeSource = nullptr;
 };
 
 // Classes of ClassifySampleFormat / ClassifyFileFormat.
@@ -60,12 +71,13 @@ int16_t ClassifySampleFormat(OSType format, int16_t width);
 // 0 when the description carries a WAVE format, else ClassifySampleFormat (width 16 when a
 // description is given).
 int16_t ClassifyFileFormat(OSType format, int16_t width, const AudioFileDescription* description);
-// Not installed: -4 (no movie extraction).
+// The description's own source when it has one; else the movie extraction (not installed: -4).
 int16_t OpenMovieAudioExtraction(EngineChannel* channel, const AudioFileDescription* description,
                                  int32_t budgetBytes);
 // Not installed: null.
 TrackAudioRecord* GetActiveTrackAudio();
-// Not installed: nothing.
+// The channel's description's own source when it has one; else the extraction (not installed:
+// nothing).
 void CloseMovieAudioExtraction(EngineChannel* channel);
 // The decode procedure of an Ogg Vorbis channel: media's decoder (InstallOggStreamHooks). Without
 // media (the engine alone) the block is silent and the answer is -4.

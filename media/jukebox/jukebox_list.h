@@ -26,8 +26,9 @@ constexpr int32_t kJukeboxPaused = 2;
 struct JukeboxPlayer {
   int32_t state = 0;          // 0 idle, 1 a movie's sound loaded into memory (played from there
                               // once whole), 2 played from a file, 3 a movie's compressed
-                              // sound decoded by the engine from the file as it plays, 4 a
-                              // movie's sound handed to the engine
+                              // sound decoded as it plays (by the engine from the file, or
+                              // ahead into the decoding buffer), 4 a movie's sound of a
+                              // version 2 description handed to the engine
   uint32_t bytes = 0;         // bytes of sound in the file or in memory
   uint32_t dataOffset = 0;    // where the sound starts in the file
   float sampleRate = 0.0f;    // frames per second
@@ -42,6 +43,8 @@ struct JukeboxPlayer {
   uint64_t frames = 0;
   uint32_t movie = 0;         // state 4: the movie the engine extracts the sound of
   Handle data;                // state 1: the sound loaded into memory (16-bit big-endian frames)
+  int16_t compressionID = 0;  // of the movie's sound description: 0 linear, -1 fixed, -2 variable
+  Handle decodeBuffer;        // state 3 of variable-rate sound: the ring decoded ahead into
 };
 
 struct JukeboxState {

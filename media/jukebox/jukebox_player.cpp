@@ -9,8 +9,10 @@
 #include "audio/engine/engine_state.h"
 #include "audio/engine/jukebox_playback.h"
 #include "audio/recording/audio_file_header.h"
+#include "audio/streams/stream_decoders.h"
 #include "base/error_report.h"
 #include "media/import/media_file_names.h"
+#include "media/jukebox/jukebox_decode_ahead.h"
 #include "media/jukebox/jukebox_decoding.h"
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_hooks.h"
@@ -28,6 +30,7 @@
 #include "platform/memory/memory.h"
 #include "platform/power/system_power.h"
 #include "platform/quicktime/movie_export.h"
+#include "platform/quicktime/sound_descriptions.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -77,35 +80,68 @@ OSErr ReadSlotHeader(JukeboxPlayer& p) {
   return noErr;
 }
 
-// A movie's sound of one or two channels goes to the engine as it is: its sample description
-// gives the channels and the size, the movie's time scale the rate. False (nothing kept) for a
-// movie the engine cannot take, which is decoded instead.
+// The movie's sound description, as a version 2 one where it can be converted.
+Handle MovieSoundDescription(Movie movie) {
+  Handle description = GetMovieSoundDescription(movie);
+  Handle converted;
+  if (description && gQuickTimeVersion > 0x0700 &&
+      QTSoundDescriptionConvert(kSoundDescriptionKindMovieAnyVersion, description, kSoundDescriptionKindMovieVersion2,
+                                &converted) == noErr) {
+    DisposeHandle(description);
+    return converted;
+  }
+  return description;
+}
+
+// Format, channels, sample size, rate and compression id of the description into the slot; a
+// version 2 one gives its 64-bit rate, its channels and bits per channel. True for version 2.
+bool RecordSoundDescription(JukeboxPlayer& p, Handle description, Movie movie) {
+  const auto* d = reinterpret_cast<const uint8_t*>(HandleData(description));
+  bool version2 = GetHandleSize(description) >= kSoundDescriptionV2Size &&
+                  ReadU16BE(d + kSoundDescriptionVersion) == 2;
+  p.format = ReadU32BE(d + kSoundDescriptionFormat);
+  if (version2) {
+    p.channels = int16_t(std::min<uint32_t>(ReadU32BE(d + kSoundDescriptionV2Channels), 0x7FFF));
+    p.bits = int16_t(std::min<uint32_t>(ReadU32BE(d + kSoundDescriptionV2Bits), 0x7FFF));
+    p.sampleRate = float(ReadF64BE(d + kSoundDescriptionV2Rate));
+    p.compressionID = 0;
+  } else {
+    p.channels = int16_t(ReadU16BE(d + kSoundDescriptionChannels));
+    p.bits = int16_t(ReadU16BE(d + kSoundDescriptionSampleSize));
+    p.sampleRate = float(ReadU32BE(d + kSoundDescriptionRate)) / 65536.0f;
+    p.compressionID = int16_t(ReadU16BE(d + kSoundDescriptionCompression));
+    if (p.compressionID != 0) p.sampleRate = float(GetMovieSoundRate(movie));  // its own rate, not the 16.16 one
+  }
+  if (p.bits == 0) p.bits = 1;
+  return version2;
+}
+
+// A movie's sound goes to the engine as it is when its description is of version 2 (state 4:
+// its rate, channels and bits; the file's size as its bytes), or is decoded ahead into the
+// slot's decoding buffer when compressed at a variable rate (state 3). False (nothing kept)
+// for any other sound, or one the engine cannot take, which is loaded instead.
 bool OpenSlotMovie(JukeboxPlayer& p, const FSSpec& file) {
   float seconds = 0.0f;
   Movie movie = OpenJukeboxMovie(&file, &seconds);
   if (!movie) return false;
-  Handle description = GetMovieSoundDescription(movie);
-  int16_t channels = 0, bits = 0;
-  if (description) {
-    const auto* d = reinterpret_cast<const uint8_t*>(HandleData(description));
-    channels = int16_t(ReadU16BE(d + kSoundDescriptionChannels));
-    bits = int16_t(ReadU16BE(d + kSoundDescriptionSampleSize));
-    DisposeHandle(description);
-  }
-  if (channels < 1 || channels > 2 || GetMovieTimeScale(movie) <= 0 || GetMovieDuration(movie) <= 0) {
-    DisposeMovie(movie);
-    return false;
-  }
+  Handle description = MovieSoundDescription(movie);
+  bool version2 = description && RecordSoundDescription(p, description, movie);
+  if (description) DisposeHandle(description);
+  bool usable = description && p.channels >= 1 && p.channels <= 2 && GetMovieTimeScale(movie) > 0 &&
+                GetMovieDuration(movie) > 0 && p.sampleRate > 0.0f;
   p.movie = movie;
-  p.format = FourCC("twos");
-  p.channels = channels;
-  p.bits = bits > 0 ? bits : 16;
-  p.sampleRate = float(GetMovieTimeScale(movie));
   p.frames = uint64_t(GetMovieDuration(movie));
   p.dataOffset = 0;
-  p.bytes = uint32_t(std::min<uint64_t>(p.frames * uint64_t((p.bits + 7) / 8) * uint64_t(channels), 0xFFFFFFFFu));
-  p.state = kJukeboxSlotMovie;
-  return true;
+  if (usable && version2) {
+    JukeboxEntryView view = JukeboxEntryAt(p.entry);
+    p.bytes = view ? view.Size() : 0;
+    p.state = kJukeboxSlotMovie;
+    return true;
+  }
+  if (usable && p.compressionID == kVariableCompression && OpenJukeboxVariableDecoding(p)) return true;
+  DisposeMovie(movie);
+  p.movie = 0;
+  return false;
 }
 
 // A movie entry whose sound the engine decodes (compressed data in the file, state 3) or
@@ -206,6 +242,8 @@ OSErr CloseSlot(JukeboxPlayer& p) {
   if (IsJukeboxMovieLoading(SlotIndexOf(p))) EndJukeboxMovieLoad(SlotIndexOf(p), p);
   if (IsOggSlot(p)) CloseOggSlot(p);
   if (p.data) DisposeHandle(p.data);
+  // A worker that did not end in time keeps writing into the buffer: it is left to it.
+  if (p.decodeBuffer && EndJukeboxDecoding()) DisposeHandle(p.decodeBuffer);
   if (p.refNum) FSClose(p.refNum);
   if (p.movie) DisposeMovie(p.movie);
   if (p.tempSpec.name[0]) result = FSpDelete(&p.tempSpec);
@@ -394,6 +432,10 @@ OSErr StartJukeboxPlayer(OSErr err, int32_t entry) {
     sound.startFrame = std::min<uint64_t>(gJukebox.resumeFrame, p.frames);
     sound.instrument = JukeboxOutputInstrument();
     sound.movie = p.movie;
+    if (p.state == kJukeboxSlotDecoding && p.decodeBuffer) {
+      sound.openSource = OpenJukeboxDecodedSource;
+      sound.closeSource = CloseJukeboxDecodedSource;
+    }
     if (p.state == kJukeboxSlotLoading && p.data && sound.startFrame < sound.frames) {
       sound.memory = HeldSoundFrom(p, sound.startFrame);
       if (!sound.memory) err = memFullErr;

@@ -28,6 +28,8 @@ struct MovieRecord {
   int32_t frames = 0;
   int16_t channels = 0;
   int16_t bits = 0;
+  OSType format = 0;          // the sound's format code as its file stores it
+  int16_t compressionID = 0;  // 0 linear samples, -1 compressed at a fixed ratio, -2 variable
   MovieProgressProcPtr progress = nullptr;
   int32_t progressRefCon = 0;
   std::map<OSType, std::string> metadata;  // common keys: UTF-8 values
@@ -78,6 +80,27 @@ int16_t StoredSampleSize(const AVCodecContext* codec) {
     case AV_SAMPLE_FMT_S32: return int16_t(raw > 0 && raw <= 24 ? (raw <= 16 ? 16 : 24) : 32);
     default: return 16;
   }
+}
+
+// The format code of the file's sound and how it is compressed: linear samples ('twos' for
+// integers, 'fl32' for floats), a fixed ratio (mu-law, A-law, IMA), or a variable one.
+void DescribeStoredSound(const AVCodecContext* codec, OSType* format, int16_t* compressionID) {
+  *compressionID = -2;
+  switch (codec->codec_id) {
+    case AV_CODEC_ID_PCM_MULAW: *format = FourCC("ulaw"), *compressionID = -1; return;
+    case AV_CODEC_ID_PCM_ALAW: *format = FourCC("alaw"), *compressionID = -1; return;
+    case AV_CODEC_ID_ADPCM_IMA_QT: *format = FourCC("ima4"), *compressionID = -1; return;
+    case AV_CODEC_ID_MP3: *format = FourCC(".mp3"); return;
+    case AV_CODEC_ID_FLAC: *format = FourCC("flac"); return;
+    case AV_CODEC_ID_AAC: *format = FourCC("aac "); return;
+    case AV_CODEC_ID_VORBIS: *format = FourCC("OggV"); return;
+    default: break;
+  }
+  bool pcm = codec->codec_id >= AV_CODEC_ID_PCM_S16LE && codec->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+  bool fixed = codec->codec_id >= AV_CODEC_ID_ADPCM_IMA_QT && codec->codec_id < AV_CODEC_ID_MP2;  // ADPCM, DPCM, ...
+  AVSampleFormat sample = Ffmpeg().av_get_packed_sample_fmt(codec->sample_fmt);
+  if (pcm || fixed) *compressionID = pcm ? 0 : -1;
+  *format = !pcm ? FourCC("????") : sample == AV_SAMPLE_FMT_FLT || sample == AV_SAMPLE_FMT_DBL ? FourCC("fl32") : FourCC("twos");
 }
 
 // The file's title, album and artist (the container's, else the sound stream's).
@@ -301,6 +324,7 @@ OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t*, StringPtr, int
   record.rate = in.codec->sample_rate;
   record.channels = int16_t(in.codec->ch_layout.nb_channels);
   record.bits = StoredSampleSize(in.codec);
+  DescribeStoredSound(in.codec, &record.format, &record.compressionID);
   record.frames = int32_t(std::min<int64_t>(StreamFrames(in), INT32_MAX));
   record.timeScale = record.rate;
   ReadCommonMetadata(in, &record);
@@ -342,6 +366,17 @@ int16_t GetMovieSoundChannels(Movie movie) {
 int16_t GetMovieSoundSampleSize(Movie movie) {
   const MovieRecord* m = FindMovie(movie);
   return m ? m->bits : 0;
+}
+
+OSType GetMovieSoundFormat(Movie movie, int16_t* compressionID) {
+  const MovieRecord* m = FindMovie(movie);
+  if (compressionID) *compressionID = m ? m->compressionID : 0;
+  return m ? m->format : 0;
+}
+
+int32_t GetMovieSoundRate(Movie movie) {
+  const MovieRecord* m = FindMovie(movie);
+  return m ? m->rate : 0;
 }
 
 bool GetMovieMetadataText(Movie movie, OSType key, std::string* text) {

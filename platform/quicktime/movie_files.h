@@ -54,6 +54,12 @@ int32_t GetMovieDuration(Movie movie);
 // sound), 0 for a movie that is not open.
 int16_t GetMovieSoundChannels(Movie movie);
 int16_t GetMovieSoundSampleSize(Movie movie);
+// The sound's format code as the file stores it ('twos' or 'fl32' linear, 'ulaw', 'alaw',
+// 'ima4', '.mp3', 'flac', 'aac ', 'OggV', '????' another) and its compression id (0 linear,
+// -1 a fixed ratio, -2 variable); 0 for a movie that is not open.
+OSType GetMovieSoundFormat(Movie movie, int16_t* compressionID);
+// The sound's own sample rate in hertz (0 for a movie that is not open).
+int32_t GetMovieSoundRate(Movie movie);
 void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, int32_t refCon);
 
 // Common metadata keys of a movie.

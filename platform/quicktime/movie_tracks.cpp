@@ -15,6 +15,7 @@
 #include "platform/quicktime/ffmpeg_calls.h"
 #include "platform/quicktime/movie_export.h"
 #include "platform/quicktime/movie_internal.h"
+#include "platform/quicktime/sound_descriptions.h"
 
 namespace {
 
@@ -230,15 +231,9 @@ OSErr GetMediaSampleDescription(MovieTrack track, int32_t index, Handle descript
   const TrackRecord* t = FindTrack(track);
   if (!t) return kInvalidTrackErr;
   if (index != 1 || t->mediaType != kSoundMediaType || !description) return paramErr;
-  SetHandleSize(description, kSoundDescriptionSize);
-  if (MemError() != noErr) return MemError();
   Movie movie = track >> kTrackBits;
-  auto* p = reinterpret_cast<uint8_t*>(HandleData(description));
-  std::fill(p, p + kSoundDescriptionSize, uint8_t(0));
-  WriteU32BE(p, uint32_t(kSoundDescriptionSize));
-  WriteU32BE(p + kSoundDescriptionFormat, FourCC("twos"));
-  WriteU16BE(p + kSoundDescriptionChannels, uint16_t(GetMovieSoundChannels(movie)));
-  WriteU16BE(p + kSoundDescriptionSampleSize, uint16_t(GetMovieSoundSampleSize(movie)));
-  WriteU32BE(p + kSoundDescriptionRate, uint32_t(std::clamp(t->mediaScale, 0, 0xFFFF)) << 16);
-  return noErr;
+  int16_t compressionID = 0;
+  OSType format = GetMovieSoundFormat(movie, &compressionID);
+  return FillSoundDescription(description, format, compressionID, GetMovieSoundChannels(movie),
+                              GetMovieSoundSampleSize(movie), t->mediaScale);
 }

@@ -44,9 +44,9 @@ OSErr GetMediaDataRefFile(MovieTrack track, int16_t index, FSSpec* file, OSType*
 // media has no item of that type).
 OSErr GetMediaUserDataWords(MovieTrack track, OSType type, uint32_t words[2]);
 OSErr SetMediaUserDataWords(MovieTrack track, OSType type, const uint32_t words[2]);
-// The sample description (index 1) of a sound track's media into the handle: the 36-byte sound
-// description of movie_export.h, big-endian signed samples of the sound's channels and size at
-// its rate (16.16, at most 65535 Hz). paramErr for another track or index.
+// The sample description (index 1) of a sound track's media into the handle, of the version
+// the sound needs (sound_descriptions.h): the format code, channels, size and rate of the
+// sound as its file stores it. paramErr for another track or index.
 OSErr GetMediaSampleDescription(MovieTrack track, int32_t index, Handle description);
 // The picture's size of the movie's video track; false without one.
 bool GetMovieNaturalSize(Movie movie, int16_t* width, int16_t* height);

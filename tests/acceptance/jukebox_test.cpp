@@ -332,25 +332,31 @@ TEST_F(Jukebox, APlayListOpenedAsADocumentFillsTheJukebox) {
   for (size_t i = 0; i < kSounds.size(); ++i) EXPECT_EQ(jukebox.entries[i].title, kSounds[i]);
 }
 
-// The folder holds each sound three times: as Ogg Vorbis, as WAVE, which plays through a movie
-// whose sound the engine extracts as it plays, and as a WAVE file of mu-law samples, which the
-// engine decodes as it plays. The list plays them in name order.
+// The folder holds each sound five times: as Ogg Vorbis; as WAVE, which plays through a movie
+// whose sound the engine extracts as it plays; as a WAVE file of mu-law samples, which the
+// engine decodes as it plays; as MP3 and as FLAC, sound compressed at a variable rate that
+// the jukebox decodes ahead of the engine. The list plays them in name order.
 TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
   std::string why;
   if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
   if (!MakeMusicFolder()) GTEST_SKIP() << skipped_;
+  struct Copy {
+    const char* prefix;
+    const char* extension;
+    const char* codec;  // ffmpeg's encoder
+  };
+  const Copy copies[] = {
+      {"", ".wav", "pcm_s16le"}, {"z-", ".wav", "pcm_mulaw"}, {"", ".mp3", "libmp3lame"}, {"", ".flac", "flac"}};
   std::vector<std::string> listed = kSounds;
   for (const std::string& f : kSounds) {
-    const std::string wave = f.substr(0, f.rfind('.')) + ".wav";
-    ASSERT_TRUE(std::system(("ffmpeg -nostdin -v error -i '" + folder_ + "/" + f + "' -c:a pcm_s16le '" + folder_ + "/" +
-                             wave + "'").c_str()) == 0) << wave;
-    listed.push_back(wave);
-    const std::string muLaw = "z-" + f.substr(0, f.rfind('.')) + ".wav";
-    ASSERT_TRUE(std::system(("ffmpeg -nostdin -v error -i '" + folder_ + "/" + f + "' -c:a pcm_mulaw '" + folder_ + "/" +
-                             muLaw + "'").c_str()) == 0) << muLaw;
-    listed.push_back(muLaw);
+    for (const Copy& c : copies) {
+      const std::string copy = c.prefix + f.substr(0, f.rfind('.')) + c.extension;
+      ASSERT_TRUE(std::system(("ffmpeg -nostdin -v error -i '" + folder_ + "/" + f + "' -c:a " + c.codec + " '" +
+                               folder_ + "/" + copy + "'").c_str()) == 0) << copy;
+      listed.push_back(copy);
+    }
   }
   std::sort(listed.begin(), listed.end());
   ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();

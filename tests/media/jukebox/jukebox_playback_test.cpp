@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_state.h"
 #include "audio/engine/jukebox_playback.h"
+#include "media/jukebox/jukebox_decode_ahead.h"
 #include "media/jukebox/jukebox_decoding.h"
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_hooks.h"
@@ -116,12 +119,14 @@ class JukeboxPlayback : public CaptureTest {
   // some device cycles and plays it on to its end: what is heard must be the sound's start
   // (the blocks on their way to the device when it stopped at most heard again), silence,
   // then the rest of the sound from the frame it was paused at. format 0 is not checked.
-  void PlayPausedAndResumed(const std::string& capture, int32_t state, OSType format, const std::vector<float>& whole) {
+  void PlayPausedAndResumed(const std::string& capture, int32_t state, OSType format, const std::vector<float>& whole,
+                            bool decodeBuffer = false) {
     OpenCapture(64, capture);
     ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
     for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
     EXPECT_EQ(state, gJukebox.player[0].state);
     if (format != 0) EXPECT_EQ(gJukebox.player[0].format, format);
+    EXPECT_EQ(bool(gJukebox.player[0].decodeBuffer), decodeBuffer);
     EXPECT_EQ(gJukebox.player[0].frames, uint64_t(whole.size()));
     EXPECT_EQ(gJukebox.player[0].tempSpec.name[0], 0) << "no temporary file";
     for (int32_t i = 0; i < 40; ++i) Cycles(1);
@@ -465,39 +470,50 @@ TEST_F(JukeboxPlayback, AMoviesSoundGoesToTheEngineAsItIsUnlessDecodingIsAsked) 
 }
 
 // A WAVE file of mu-law or A-law samples is compressed sound the engine's Sound Converter
-// decodes from the file block by block as it plays (slot state 3): every frame heard once, in
-// order, equal to what an independent reader decodes from the file, and after a pause the
-// sound goes on from the frame where it stopped. With the option that asks for decoding first,
-// the same file is loaded into memory instead and heard the same.
+// decodes from the file block by block as it plays (slot state 3); a FLAC file is sound
+// compressed at a variable rate, decoded ahead into the slot's decoding buffer (state 3 too):
+// every frame heard once, in order, equal to what an independent reader decodes from the
+// file, and after a pause the sound goes on from the frame where it stopped. With the option
+// that asks for decoding first, the same file is loaded into memory instead and heard the same.
 TEST_F(JukeboxPlayback, ACompressedMovieSoundIsDecodedByTheEngineAsItPlays) {
   const int32_t frames = 9000;
   static uint16_t options = 0;
   gJukeboxWindowHooks.options = [] { return options; };
   struct Case {
     const char* what;
+    int container;
     int codec;
     int channels;
     uint16_t options;
     int32_t state;
     OSType format;
+    bool decodeBuffer;  // decoded ahead into the slot's buffer
   };
   const Case cases[] = {
-      {"mu-law", SF_FORMAT_ULAW, 1, 0, kJukeboxSlotDecoding, kMuLawFormat},
-      {"A-law", SF_FORMAT_ALAW, 1, 0, kJukeboxSlotDecoding, kALawFormat},
+      {"mu-law", SF_FORMAT_WAV, SF_FORMAT_ULAW, 1, 0, kJukeboxSlotDecoding, kMuLawFormat, false},
+      {"A-law", SF_FORMAT_WAV, SF_FORMAT_ALAW, 1, 0, kJukeboxSlotDecoding, kALawFormat, false},
       // Two bytes a frame: a resume that lands between a frame's two samples hears the right
       // channel's ramp on the left.
-      {"mu-law in two channels", SF_FORMAT_ULAW, 2, 0, kJukeboxSlotDecoding, kMuLawFormat},
-      {"mu-law decoded first", SF_FORMAT_ULAW, 1, kJukeboxDecodeMovies, kJukeboxSlotLoading, FourCC("twos")},
+      {"mu-law in two channels", SF_FORMAT_WAV, SF_FORMAT_ULAW, 2, 0, kJukeboxSlotDecoding, kMuLawFormat, false},
+      {"mu-law decoded first", SF_FORMAT_WAV, SF_FORMAT_ULAW, 1, kJukeboxDecodeMovies, kJukeboxSlotLoading,
+       FourCC("twos"), false},
+      {"mu-law AIFF-C", SF_FORMAT_AIFF, SF_FORMAT_ULAW, 1, 0, kJukeboxSlotFile, kMuLawFormat, false},
+      {"FLAC", SF_FORMAT_FLAC, SF_FORMAT_PCM_16, 1, 0, kJukeboxSlotDecoding, FourCC("flac"), true},
+      {"FLAC in two channels", SF_FORMAT_FLAC, SF_FORMAT_PCM_16, 2, 0, kJukeboxSlotDecoding, FourCC("flac"), true},
+      {"FLAC decoded first", SF_FORMAT_FLAC, SF_FORMAT_PCM_16, 1, kJukeboxDecodeMovies, kJukeboxSlotLoading,
+       FourCC("twos"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     options = c.options;
     DisposeJukeboxList();
-    const std::string name = std::string(c.what) + ".wav";
+    const std::string name = std::string(c.what) + (c.container == SF_FORMAT_FLAC   ? ".flac"
+                                                     : c.container == SF_FORMAT_AIFF ? ".aifc"
+                                                                                      : ".wav");
     SF_INFO info{};
     info.samplerate = rate_;
     info.channels = c.channels;
-    info.format = SF_FORMAT_WAV | c.codec;
+    info.format = c.container | c.codec;
     SNDFILE* f = sf_open(folder_.File(name).c_str(), SFM_WRITE, &info);
     ASSERT_NE(f, nullptr);
     const size_t width = size_t(c.channels);
@@ -516,7 +532,205 @@ TEST_F(JukeboxPlayback, ACompressedMovieSoundIsDecodedByTheEngineAsItPlays) {
     std::vector<float> whole(static_cast<size_t>(frames));
     for (size_t i = 0; i < whole.size(); ++i) whole[i] = float(decoded[i * width]) / 32768.0f;
     Add(name);
-    PlayPausedAndResumed("heard-" + name, c.state, c.format, whole);
+    PlayPausedAndResumed("heard-" + name, c.state, c.format, whole, c.decodeBuffer);
+    EXPECT_EQ(gJukeboxDecodeRing.underruns.load(), 0u) << "the ring never ran dry";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A sweep of the frames at the rate into a file of the format (sndfile's encoders), one
+// channel; false when sndfile cannot write the format.
+bool WriteSweep(const std::string& path, int format, int rate, int32_t frames) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return false;
+  std::vector<float> x(static_cast<size_t>(frames));
+  double phase = 0;
+  for (int32_t i = 0; i < frames; ++i) {
+    phase += 2.0 * M_PI * (200.0 + 3000.0 * double(i) / frames) / rate;
+    x[size_t(i)] = float(0.5 * std::sin(phase));
+  }
+  sf_writef_float(f, x.data(), frames);
+  return sf_close(f) == 0;
+}
+
+class JukeboxDecodeAhead : public JukeboxPlayback {
+ protected:
+  // Device cycles until the jukebox stopped; before each, the decoding worker is given the time
+  // to fill half the ring (or have the whole sound in), a bounded wait.
+  void PlayWithTheWorker(int32_t frames) {
+    for (int32_t i = 0; i < frames / 64 + 400 && gJukebox.playState == kJukeboxPlaying; ++i) {
+      RunJukeboxTask();
+      const Handle ring = gJukebox.player[0].decodeBuffer;
+      const uint64_t half = ring ? uint64_t(GetHandleSize(ring)) / 2 : 0;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!gJukeboxDecodeRing.ended.load() && gJukeboxDecodeRing.written.load() - gJukeboxDecodeRing.read.load() < half &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+      if (gJukebox.playState == kJukeboxPlaying) Cycles(1);
+    }
+  }
+};
+
+// A FLAC file longer than the slot's decoding buffer holds: the worker decodes ahead while the
+// engine plays, the ring goes round several times, and the capture holds every frame once, in
+// order, exactly as an independent reader decodes them; the engine never found the ring dry.
+TEST_F(JukeboxDecodeAhead, ALongFlacFileGoesRoundTheRingAndIsHeardWhole) {
+  const int32_t frames = rate_ * 6;
+  ASSERT_TRUE(WriteSweep(folder_.File("long.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, rate_, frames));
+  Add("long.flac");
+  zarin_test::DecodedAudio reference = zarin_test::DecodeWithSndfile(folder_.File("long.flac"));
+  ASSERT_EQ(reference.Frames(), frames);
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  const JukeboxPlayer& p = gJukebox.player[0];
+  ASSERT_EQ(p.state, kJukeboxSlotDecoding);
+  ASSERT_TRUE(p.decodeBuffer);
+  EXPECT_EQ(JukeboxDecodeBufferBytes(float(rate_), 1), (uint32_t(rate_) * 4 + 4000));
+  const uint64_t ringBytes = uint64_t(GetHandleSize(p.decodeBuffer));
+  PlayWithTheWorker(frames);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  EXPECT_GT(gJukeboxDecodeRing.written.load(), 2 * ringBytes) << "the ring went round";
+  EXPECT_EQ(gJukeboxDecodeRing.underruns.load(), 0u);
+  std::vector<float> heard = Heard();
+  size_t start = FirstSound(heard, 0);
+  Alignment whole = Align(heard, start > 8 ? start - 8 : 0, reference.samples, 0, size_t(frames));
+  EXPECT_LE(whole.worst, 1) << "every frame, in order";
+}
+
+// An MP3 file plays decoded ahead into the slot's buffer: what is heard is the sound an
+// independent decoder gets from the file (the encoder's delay aside), and after a pause it
+// goes on near the frame where it stopped.
+TEST_F(JukeboxDecodeAhead, AnMp3FileIsDecodedAheadAndGoesOnAfterAPause) {
+  const int32_t frames = rate_ * 3;
+  if (!WriteSweep(folder_.File("sweep.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, rate_, frames))
+    GTEST_SKIP() << "this sndfile writes no MP3";
+  Add("sweep.mp3");
+  zarin_test::DecodedAudio reference = zarin_test::DecodeWithSndfile(folder_.File("sweep.mp3"));
+  ASSERT_GT(reference.Frames(), frames / 2);
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  ASSERT_EQ(gJukebox.player[0].state, kJukeboxSlotDecoding);
+  EXPECT_EQ(gJukebox.player[0].format, FourCC(".mp3"));
+  EXPECT_EQ(gJukebox.player[0].compressionID, -2);
+  for (int32_t i = 0; i < 400; ++i) Cycles(1);
+  PauseJukebox(false);
+  ASSERT_EQ(gJukebox.playState, kJukeboxPaused);
+  const size_t resume = size_t(gJukebox.resumeFrame);
+  ASSERT_GT(resume, 20000u);
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  PlayWithTheWorker(frames);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  EXPECT_EQ(gJukeboxDecodeRing.underruns.load(), 0u);
+  std::vector<float> heard = Heard();
+  size_t start = FirstSound(heard, 0);
+  // Lossy sound from two decoders: a few steps of 16 bits apart at most. This decoder plays
+  // the encoder's delay, the other leaves it out: the delay is where the two first agree.
+  Alignment before = Align(heard, start > 8 ? start - 8 : 0, reference.samples, 2000, 4000);
+  EXPECT_LE(before.worst, 16) << "the sound's start";
+  const int64_t delay = int64_t(before.at) - 2000 - int64_t(start);
+  // The resumed sound begins after the silence that follows the frames played before the pause.
+  size_t second = FirstSound(heard, start + resume + 2 * 64 + 1);
+  ASSERT_LT(second, heard.size());
+  const size_t tail = resume + size_t(rate_ / 5);  // past the frames the decoder needs to settle
+  Alignment after = Align(heard, second, reference.samples, tail, 4000);
+  EXPECT_LE(after.worst, 16) << "the rest after the pause";
+  const int64_t expected = int64_t(second) + int64_t(tail) + delay - int64_t(resume);
+  EXPECT_LT(std::abs(double(int64_t(after.at) - expected)) / rate_, 0.03) << "goes on where it stopped";
+}
+
+}  // namespace
+
+namespace {
+
+// How a movie entry's sound is opened follows its sample description: linear sound (its
+// description converted to version 2) goes to the engine as it is with the description's
+// channels, bits and rate and the file's size as its bytes; sound compressed at a variable
+// rate is decoded ahead into the slot's buffer; sound compressed at a fixed ratio that the
+// engine's own converter does not read from the file is loaded first.
+TEST_F(JukeboxPlayback, AMovieEntryOpensAsItsSoundDescriptionSays) {
+  struct Case {
+    const char* name;
+    int format;
+    int channels;
+    int32_t state;
+    int16_t bits;
+    int16_t compression;
+    bool decodeBuffer;
+  };
+  const Case cases[] = {
+      {"plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kJukeboxSlotMovie, 16, 0, false},
+      {"deep.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, kJukeboxSlotMovie, 24, 0, false},
+      {"lossless.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, kJukeboxSlotDecoding, 16, -2, true},
+      {"adpcm.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, kJukeboxSlotLoading, 16, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DisposeJukeboxList();
+    SF_INFO info{};
+    info.samplerate = rate_;
+    info.channels = c.channels;
+    info.format = c.format;
+    SNDFILE* f = sf_open(folder_.File(c.name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> x(size_t(rate_ / 4) * size_t(c.channels), 0.25f);
+    sf_writef_float(f, x.data(), rate_ / 4);
+    ASSERT_EQ(sf_close(f), 0);
+    Add(c.name);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    const JukeboxPlayer& p = gJukebox.player[0];
+    EXPECT_EQ(p.state, c.state);
+    EXPECT_EQ(bool(p.decodeBuffer), c.decodeBuffer);
+    if (c.state != kJukeboxSlotLoading) {
+      EXPECT_EQ(p.channels, c.channels);
+      EXPECT_EQ(p.bits, c.bits);
+      EXPECT_EQ(p.sampleRate, float(rate_));
+      EXPECT_EQ(p.compressionID, c.compression);
+    }
+    if (c.state == kJukeboxSlotMovie) EXPECT_EQ(p.bytes, JukeboxEntryAt(0).Size()) << "the file's size";
+    if (c.decodeBuffer) EXPECT_EQ(GetHandleSize(p.decodeBuffer) >= Size(JukeboxDecodeBufferBytes(float(rate_), 2)), true);
+    StopJukebox();
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+    EXPECT_FALSE(gJukebox.player[0].decodeBuffer) << "freed with the slot";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A sound at another rate than the device's is converted to the device's rate on its way into
+// the ring: its sweep is heard as long as it lasts (not faster or slower), and the frequency
+// it reaches at its end is the sweep's own, so the rate is not mistaken either way.
+TEST_F(JukeboxDecodeAhead, ASoundAtAnotherRateIsHeardAtItsOwnSpeed) {
+  for (int rate : {rate_ / 2, 32000}) {
+    SCOPED_TRACE(rate);
+    DisposeJukeboxList();
+    OpenCapture(64, "heard-" + std::to_string(rate) + ".wav");
+    const std::string name = "at-" + std::to_string(rate) + ".flac";
+    const int32_t frames = rate * 2;
+    ASSERT_TRUE(WriteSweep(folder_.File(name), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, rate, frames));
+    Add(name);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    ASSERT_EQ(gJukebox.player[0].state, kJukeboxSlotDecoding);
+    PlayWithTheWorker(frames * 4);
+    EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+    EXPECT_EQ(gJukeboxDecodeRing.underruns.load(), 0u);
+    std::vector<float> heard = Heard();
+    size_t first = FirstSound(heard, 0);
+    size_t last = heard.size();
+    while (last > first && heard[last - 1] == 0.0f) --last;
+    const double seconds = double(last - first) / rate_;
+    EXPECT_NEAR(seconds, 2.0, 0.03) << "heard for as long as the sound lasts";
+    // Zero crossings over the last 0.1 s: the sweep ends near 3200 Hz, 640 crossings.
+    size_t from = last - size_t(rate_ / 10), crossings = 0;
+    for (size_t i = from + 1; i < last; ++i) crossings += (heard[i - 1] < 0) != (heard[i] < 0);
+    EXPECT_NEAR(double(crossings), 2.0 * 0.1 * 3190.0, 30.0);
+    CloseJukeboxPlayers(kJukeboxBothSlots);
   }
 }
 
