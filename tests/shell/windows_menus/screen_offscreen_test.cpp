@@ -4,6 +4,7 @@
 
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/windows/windows.h"
+#include "base/app_state.h"
 #include "toolkit/drawing/offscreen_images.h"
 #include "toolkit/drawing/screen_bounds.h"
 #include "tests/platform/quickdraw/pict_builder.h"
@@ -147,6 +148,63 @@ TEST_F(Offscreen, AMissingPictureLeavesTheWorldAlone) {
 
   EXPECT_EQ(-192, CachePictureOffscreen(999));
   EXPECT_EQ(nullptr, gPictureCache);
+}
+
+// What a draw procedure saw of the colour state each time it ran.
+struct SeenState {
+  int32_t calls = 0;
+  int32_t depthIndex = -1;
+  bool colourBit = false;
+};
+void NoteColourState(void* arg) {
+  SeenState* seen = static_cast<SeenState*>(arg);
+  seen->calls += 1;
+  seen->depthIndex = gScreenDepthIndex;
+  seen->colourBit = (gAppState[0] & kAppWord0HighlightColour) != 0;
+}
+
+TEST(DeviceLoopDrawing, EachScreenDrawsWithItsOwnDepthAndTheStateComesBack) {
+  WindowRef window = nullptr;
+  Rect bounds{100, 100, 300, 400};
+  ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window));
+  ShowWindow(window);
+  SetPortWindowPort(window);
+  const uint16_t savedWord = gAppState[0];
+  const int32_t savedIndex = gScreenDepthIndex;
+  struct Case {
+    const char* what;
+    bool colourDrawing;
+    int32_t indexBefore;
+    bool bitBefore;
+    int32_t indexSeen;  // the screen's (32 bits: 3) through the loop, else the one before
+    bool bitSeen;
+  };
+  const Case cases[] = {
+      {"colour drawing off: drawn directly, state untouched", false, 0, false, 0, false},
+      {"colour drawing off keeps a set bit", false, 2, true, 2, true},
+      {"through the loop a shallow state reads the screen's depth", true, 0, false, 3, true},
+      {"through the loop a deep state stays deep", true, 3, true, 3, true},
+  };
+  for (const Case& c : cases) {
+    gAppState[0] = uint16_t(c.colourDrawing ? kAppWord0ColourDrawing : 0) | (c.bitBefore ? kAppWord0HighlightColour : 0);
+    gScreenDepthIndex = c.indexBefore;
+    SeenState seen;
+    DrawWithDeviceLoop(NoteColourState, &seen);
+    EXPECT_EQ(1, seen.calls) << c.what;
+    EXPECT_EQ(c.indexSeen, seen.depthIndex) << c.what;
+    EXPECT_EQ(c.bitSeen, seen.colourBit) << c.what;
+    EXPECT_EQ(c.indexBefore, gScreenDepthIndex) << c.what;
+    EXPECT_EQ(c.bitBefore, (gAppState[0] & kAppWord0HighlightColour) != 0) << c.what;
+  }
+  // A port whose visible region lies on no screen draws nothing through the loop.
+  gAppState[0] = kAppWord0ColourDrawing;
+  MoveWindow(window, -5000, -5000, false);
+  SeenState off;
+  DrawWithDeviceLoop(NoteColourState, &off);
+  EXPECT_EQ(0, off.calls);
+  gAppState[0] = savedWord;
+  gScreenDepthIndex = savedIndex;
+  DisposeWindow(window);
 }
 
 }  // namespace
