@@ -101,12 +101,19 @@ TEST_F(Offscreen, DrawingThroughAnOffscreenWorldGivesTheSamePixels) {
   EXPECT_EQ(Pixels(direct), Pixels(again));
 }
 
-TEST_F(Offscreen, ThroughAnOffscreenWorldAWindowShowsWhatDirectDrawingShows) {
+// A shown document window, its port current; null when it cannot be made.
+WindowRef ShownWindowPort() {
   WindowRef window = nullptr;
   Rect bounds{100, 100, 300, 400};
-  ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window));
+  if (CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window) != noErr) return nullptr;
   ShowWindow(window);
   SetPortWindowPort(window);
+  return window;
+}
+
+TEST_F(Offscreen, ThroughAnOffscreenWorldAWindowShowsWhatDirectDrawingShows) {
+  WindowRef window = ShownWindowPort();
+  ASSERT_NE(nullptr, window);
   Rect direct{10, 10, 70, 90};
   DrawMarks(&direct);
   Rect through{10, 150, 70, 230};
@@ -164,11 +171,8 @@ void NoteColourState(void* arg) {
 }
 
 TEST(DeviceLoopDrawing, EachScreenDrawsWithItsOwnDepthAndTheStateComesBack) {
-  WindowRef window = nullptr;
-  Rect bounds{100, 100, 300, 400};
-  ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window));
-  ShowWindow(window);
-  SetPortWindowPort(window);
+  WindowRef window = ShownWindowPort();
+  ASSERT_NE(nullptr, window);
   const uint16_t savedWord = gAppState[0];
   const int32_t savedIndex = gScreenDepthIndex;
   struct Case {
