@@ -123,6 +123,51 @@ TEST_F(Offscreen, ThroughAnOffscreenWorldAWindowShowsWhatDirectDrawingShows) {
   DisposeWindow(window);
 }
 
+// A drag's picture holds the window's pixels under the region, from its top left corner; clipped
+// to the region, the pixels outside it stay erased (white).
+TEST_F(Offscreen, ADragImageHoldsTheWindowsPixelsUnderTheRegion) {
+  WindowRef window = ShownWindowPort();
+  ASSERT_NE(nullptr, window);
+  Rect marks{10, 10, 70, 90};
+  DrawMarks(&marks);
+  Point corner{0, 0};
+  QDLocalToGlobalPoint(GetWindowPort(window), &corner);
+  // An L of two rectangles over the marks (window coordinates 10..70 x 10..90), made global.
+  RgnHandle region = NewRgn(), arm = NewRgn();
+  SetRectRgn(region, 10, 10, 90, 40);  // (left, top, right, bottom)
+  SetRectRgn(arm, 10, 40, 40, 70);
+  UnionRgn(region, arm, region);
+  OffsetRgn(region, corner.h, corner.v);
+  struct Case {
+    bool clip;
+    Point inside, outside;  // window coordinates
+  } cases[] = {{false, {12, 12}, {60, 80}}, {true, {12, 12}, {60, 80}}};
+  for (const Case& c : cases) {
+    GWorldPtr image = MakeDragImage(window, region, c.clip);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ((Rect{0, 0, 60, 80}), image->portRect);
+    const std::vector<uint32_t> shown = Pixels(marks);
+    CGrafPtr saved = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&saved, &device);
+    SetGWorld(image, nullptr);
+    const std::vector<uint32_t> held = Pixels(Rect{0, 0, 60, 80});
+    SetGWorld(saved, device);
+    DisposeGWorld(image);
+    const size_t in = size_t(c.inside.v - 10) * 80 + size_t(c.inside.h - 10);
+    const size_t out = size_t(c.outside.v - 10) * 80 + size_t(c.outside.h - 10);
+    EXPECT_EQ(shown[in], held[in]) << "clip " << c.clip;
+    if (c.clip) EXPECT_EQ(0xFFFFFFu, held[out] & 0xFFFFFF) << "outside the region";
+    else EXPECT_EQ(shown, held);
+  }
+  EXPECT_EQ(nullptr, MakeDragImage(nullptr, region, false));
+  SetEmptyRgn(region);
+  EXPECT_EQ(nullptr, MakeDragImage(window, region, false));
+  DisposeRgn(arm);
+  DisposeRgn(region);
+  DisposeWindow(window);
+}
+
 TEST_F(Offscreen, PicturesAreCachedOnceAndCopiedToTheCorner) {
   AddPicture(200, Rect{0, 0, 20, 30}, kGreen);
   ScopedGWorld world(Rect{0, 0, 100, 100});
