@@ -1,11 +1,10 @@
 #include "application/app/window_drags.h"
 
-#include "song/model/window_redraw.h"
-#include "toolkit/windows/window_scroll_bars.h"
-
 #include <algorithm>
 
 #include "application/app/app_events.h"
+#include "song/model/window_redraw.h"
+#include "toolkit/windows/window_scroll_bars.h"
 #include "application/app/open_document_queue.h"
 #include "editors/selection/selection_drag.h"
 #include "editors/selection/selection_tracker.h"
