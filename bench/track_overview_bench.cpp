@@ -3,8 +3,9 @@
 // and in a song of 1,000,000 events at the same density scrolled to its middle. Both strip
 // kinds are measured: rows of 14 pixels, drawn from the tracks' event indexes, and rows of 16,
 // drawn as miniatures of the events. Beside it, in the same run, one fill of the window's
-// pixels. After the benchmarks the figures are printed: milliseconds per redraw and large /
-// small (targets: below 16 ms, and the large song within 1.5 times the small one).
+// pixels, and a scroll of the large song by one pixel column. After the benchmarks the
+// figures are printed: milliseconds per redraw and large / small (targets: below 16 ms, and
+// the large song within 1.5 times the small one).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "base/app_state.h"
 #include "editors/tracklist/track_overview_drawing.h"
 #include "editors/tracklist/track_overview_geometry.h"
+#include "editors/tracklist/track_overview_scroll.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/windows/windows.h"
@@ -111,6 +113,10 @@ void Redraw() {
   DrawTrackWindowOverview(GetOverviewFrame());
 }
 
+// One scroll by a pixel column (to and fro) as the window's bars and keys scroll: the pixels
+// that stay are moved and only the uncovered column, the header band and the play bars drawn.
+void ScrollOneColumn() { ScrollOverview(0, (gScrollStep++ & 1) ? -1 : 1); }
+
 void Fill() {
   SetPortWindowPort(gTrackWindowRecord.window);
   Rect bounds;
@@ -135,6 +141,11 @@ void BM_MiniatureRowsLargeSongMiddle(benchmark::State& state) {
   MakeSong(kLargeSong, kMiniatureRows, true);
   for (auto _ : state) Redraw();
 }
+void BM_ScrollOneColumnLargeSong(benchmark::State& state) {
+  MakeSong(kLargeSong, kIndexRows, true);
+  Redraw();
+  for (auto _ : state) ScrollOneColumn();
+}
 void BM_FillWindow(benchmark::State& state) {
   for (auto _ : state) Fill();
 }
@@ -142,6 +153,7 @@ BENCHMARK(BM_IndexRowsSmallSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexRowsLargeSongMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MiniatureRowsSmallSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MiniatureRowsLargeSongMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollOneColumnLargeSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillWindow)->Unit(benchmark::kMillisecond);
 
 void Report(const char* kind, int16_t rows) {

@@ -10,6 +10,8 @@
 
 #include "jukebox/jukebox_list_display.h"
 #include "jukebox/jukebox_window.h"
+#include "platform/quickdraw/gworlds.h"
+#include "toolkit/drawing/offscreen_images.h"
 #include "jukebox/jukebox_window_items.h"
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_list.h"
@@ -190,10 +192,13 @@ bool DragMarkedJukeboxFiles(const EventRecord* event) {
   }
   OSErr err = items > 0 ? noErr : kDragNotAccepted;
   gDraggingOut = true;
+  // The rows' pixels follow the pointer (the list's window is the current port).
+  GWorldPtr image = err == noErr ? AttachDragImage(drag, GetWindowFromPort(GetQDGlobalsThePort()), region, event->where) : nullptr;
   if (err == noErr) err = TrackDrag(drag, event, region);
   gDraggingOut = false;
   DisposeRgn(region);
   DisposeDrag(drag);
+  if (image) DisposeGWorld(image);
   return err == noErr;
 }
 

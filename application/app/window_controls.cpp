@@ -7,6 +7,7 @@
 #include "editors/panes/pane_scrolling.h"
 #include "editors/panes/timeline_scrolling.h"
 #include "editors/toolbar/child_sequence_button.h"
+#include "editors/tracklist/track_overview_scroll.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/sys_beep.h"
@@ -68,9 +69,15 @@ void RedrawWindowOf(AppWindow* w) {
   if (saved) SetPort(saved);
 }
 
+// The horizontal bar's thumb moves the overview's pixels to its bar; the vertical one's draws
+// the window again at its row.
 void RedrawTrackWindowScroll(int16_t code) {
-  if (code == kControlCodeTrackHorizontal) SetTrackWindowScroll(0);
-  RedrawWindowOf(&gTrackWindowRecord);
+  if (code == kControlCodeTrackHorizontal) {
+    ScrollOverviewToTick(GetTrackWindowScrollTick());
+    SetTrackWindowScroll(0);  // the bar held to its range; the left edge is there already
+  } else {
+    RedrawWindowOf(&gTrackWindowRecord);
+  }
   ChooseRefreshWindow();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "application/app/app_events.h"
+#include "song/model/window_redraw.h"
+#include "toolkit/windows/window_scroll_bars.h"
 #include "application/app/open_document_queue.h"
 #include "editors/selection/selection_drag.h"
 #include "editors/selection/selection_tracker.h"
@@ -166,8 +168,11 @@ void ScrollTrackWindowAtEdge(WindowRef window, Point local) {
   Rect port;
   GetWindowPortBounds(window, &port);
   int16_t bottom = int16_t(port.bottom - kOverviewScrollBarWidth);
+  const int32_t first = f.firstRow;
   if (local.v >= kTrackListTop && local.v < kTrackListTop + f.rowHeight) ScrollTrackListByPart(kScrollUpRow);
   else if (local.v < bottom && local.v >= bottom - f.rowHeight) ScrollTrackListByPart(kScrollDownRow);
+  // The rows' pixels moved with the drop highlight on them: drawn again whole.
+  if (GetTrackWindowVScroll() != first) InvalidateTrackWindow();
 }
 
 void ScrollEditorAtEdge(WindowRef, Point local) {

@@ -4,6 +4,8 @@
 
 #include "platform/quickdraw/ports.h"
 #include "application/app/app_events.h"
+#include "editors/tracklist/track_overview_scroll.h"
+#include "song/conductor/conductor_map.h"
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
 #include "toolkit/windows/app_windows.h"
@@ -63,12 +65,25 @@ void CreateTrackViewButtons() {
   }
 }
 
+// The track window's bars move the rows and the overview's pixels: a row or a page of rows,
+// a bar or a page of bars.
+void TrackWindowScrollAction(ControlRef control, ControlPartCode part) {
+  const int32_t step = StepFor(control, part);
+  if (step == 0) return;
+  if (control == gTrackVScroll) {
+    ScrollOverview(step, 0);
+    return;
+  }
+  SetControl32BitValue(control, GetControl32BitValue(control) + step);
+  ScrollOverviewToTick(BarToTick(GetControl32BitValue(control)));
+}
+
 }  // namespace
 
 void CreateWindowScrollBars() {
   const BarResource kBars[] = {
-      {&gTrackWindowRecord, 133, false, &gTrackVScroll, ListScrollAction},
-      {&gTrackWindowRecord, 134, true, &gTrackHScroll, ListScrollAction},
+      {&gTrackWindowRecord, 133, false, &gTrackVScroll, TrackWindowScrollAction},
+      {&gTrackWindowRecord, 134, true, &gTrackHScroll, TrackWindowScrollAction},
       {&gSongListRecord, 130, false, nullptr, ListScrollAction},
       {&gEventListRecord, 131, false, nullptr, EventListScrollAction},
       {&gMarkerListRecord, 138, false, nullptr, ListScrollAction},

@@ -14,6 +14,7 @@
 #include "song_dialogs/file_dialogs.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/byte_order.h"
+#include "platform/quickdraw/gworlds.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
 #include "platform/text/pascal_strings.h"
@@ -21,6 +22,7 @@
 #include "base/error_report.h"
 #include "base/event_records.h"
 #include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/offscreen_images.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/events/seq_event.h"
@@ -223,8 +225,10 @@ OSErr DragSelectionOut() {
       gOutgoing.folderChosen = false;
       gOutgoing.midiWritten = false;
       SetDragSendProc(drag, SendPromisedFile, nullptr);
+      GWorldPtr image = AttachDragImage(drag, gMainEditorRecord.window, region, global);  // the panes' pixels follow
       err = RunDrag(drag, global, region);
       DisposeDrag(drag);
+      if (image) DisposeGWorld(image);
     }
   }
   DisposeRgn(region);

@@ -9,6 +9,7 @@
 #include "editors/track_window_drawing.h"
 #include "editors/tracklist/track_list_cells.h"
 #include "editors/tracklist/track_menus.h"
+#include "editors/tracklist/track_overview_geometry.h"
 #include "editors/tracklist/track_value_cells.h"
 #include "platform/memory/byte_order.h"
 #include "platform/quickdraw/colors.h"
@@ -293,9 +294,11 @@ void DrawTrackListHeader(const TrackListColumns& columns, int16_t windowRight, i
   }
   Rect all{0, 0, bottom, windowRight};
   ClipRect(&all);
+  // The lines stop at the overview, whose strips scroll under them.
+  const int16_t overview = GetOverviewFrame().originX;
   for (int32_t n = 0; n < kTrackListColumns - 1; ++n) {
     const int16_t x = int16_t(columns.right[n] - 1);
-    if (GetTrackListColumnWidth(columns, n) <= 0 || x >= windowRight) continue;
+    if (GetTrackListColumnWidth(columns, n) <= 0 || x >= windowRight || (overview > 0 && x >= overview)) continue;
     MoveTo(x, kSongFieldBottom + 1);
     LineTo(x, bottom);
   }

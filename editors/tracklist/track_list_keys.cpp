@@ -5,6 +5,7 @@
 #include "editors/key_command_hooks.h"
 #include "editors/track_window_drawing.h"
 #include "editors/tracklist/track_list_cells.h"
+#include "editors/tracklist/track_overview_scroll.h"
 #include "mixer/window/mixer_selection.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/row_metrics.h"
@@ -26,15 +27,7 @@ namespace {
 constexpr int32_t kLastTrackRow = kMaxTrackNumbers - 1;
 uint32_t gLastSeenSelectionStart = 0;
 
-void SetListScroll(int32_t value) {
-  AppWindow* w = GetWindowForKind(kTrackWindowKind);
-  if (!GetAppWindowRef(w) || !gTrackVScroll) return;
-  int32_t greatest = std::min<int32_t>(GetWindowScrollMaximum(w, gTrackVScroll, false), kLastTrackRow);
-  value = std::clamp<int32_t>(value, 0, std::max<int32_t>(greatest, 0));
-  if (value == GetTrackWindowVScroll()) return;
-  SetWindowScrollValue(w, gTrackVScroll, false, int16_t(value));
-  InvalidateTrackWindow();
-}
+void SetListScroll(int32_t value) { ScrollOverview(value - GetTrackWindowVScroll(), 0); }
 
 void TrackWindowActivated(AppWindow* w, bool active) {
   if (!active) return;
@@ -46,6 +39,15 @@ void TrackWindowActivated(AppWindow* w, bool active) {
 }
 
 }  // namespace
+
+int32_t SetTrackListFirstRow(int32_t value) {
+  AppWindow* w = GetWindowForKind(kTrackWindowKind);
+  if (!GetAppWindowRef(w) || !gTrackVScroll) return GetTrackWindowVScroll();
+  int32_t greatest = std::min<int32_t>(GetWindowScrollMaximum(w, gTrackVScroll, false), kLastTrackRow);
+  value = std::clamp<int32_t>(value, 0, std::max<int32_t>(greatest, 0));
+  if (value != GetTrackWindowVScroll()) SetWindowScrollValue(w, gTrackVScroll, false, int16_t(value));
+  return GetTrackWindowVScroll();
+}
 
 int32_t WrapTrackNumber(int32_t n, int32_t count) {
   if (n < 0) return n + count;

@@ -16,6 +16,9 @@ int32_t FindNextTrackNumber(int32_t n, int32_t step);
 // numbers) becomes current and the only selected track, the editors follow it and the list
 // scrolls to show it.
 void MoveTrackSelection(int32_t delta, bool extend);
+// The vertical bar set to show row value first (held to its range and to the last track
+// row), nothing drawn; the first row shown afterwards.
+int32_t SetTrackListFirstRow(int32_t value);
 // Scrolls the list so that the row of entry `index` is shown.
 void ShowTrackListRow(int32_t index);
 // Scroll codes: 20 up a row, 21 down a row (never past row 47), 22 up a page, 23 down a page

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/drawing/screen_bounds.h"
 #include "editors/rulers/bar_ruler.h"
 #include "editors/tracklist/track_overview_geometry.h"
 #include "platform/quickdraw/colors.h"
@@ -171,7 +172,16 @@ void UpdateOverviewReadout() {
   GetMouse(&mouse);
   if (mouse.h >= f.originX && mouse.h < f.right - kOverviewScrollBarWidth && mouse.v >= 0 && mouse.v < f.bottom) {
     const int32_t tick = OverviewSnappedTickAtX(mouse.h, f);
-    if (tick != shownTick) DrawOverviewReadout(f, tick);
+    if (tick != shownTick) {
+      struct Readout {
+        OverviewFrame f;
+        int32_t tick;
+      } readout{f, tick};
+      DrawWithDeviceLoop([](void* arg) {
+        const Readout* r = static_cast<const Readout*>(arg);
+        DrawOverviewReadout(r->f, r->tick);
+      }, &readout);
+    }
     shownTick = tick;
   }
   if (saved) SetPort(saved);

@@ -22,6 +22,7 @@
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
 #include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/drawing/screen_bounds.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/window_appearance.h"
 
@@ -142,6 +143,16 @@ void DrawStripLayer(const OverviewFrame& f) {
   ClipToPortBounds();
 }
 
+// The strips erased and drawn again with the selection and play bars, clipped to them.
+void RedrawStripsNow(const OverviewFrame& f) {
+  ClipToStrips(f);
+  SetPanelBackColor(kTrackListBackColour);
+  Rect strips{int16_t(kOverviewRulerBottom + 1), f.originX, f.bottom, StripsRight(f)};
+  EraseRect(&strips);
+  BackColor(whiteColor);
+  DrawStripLayer(f);
+}
+
 }  // namespace
 
 Rect GetOverviewMarkerBand(const OverviewFrame& f) { return Rect{0, f.originX, kOverviewRulerTop, StripsRight(f)}; }
@@ -159,12 +170,8 @@ int32_t FindOverviewMarkerAt(int16_t x, const OverviewFrame& f) {
 
 void RedrawOverviewStrips(const OverviewFrame& f) {
   if (!gCurrentSong || StripsRight(f) <= f.originX) return;
-  ClipToStrips(f);
-  SetPanelBackColor(kTrackListBackColour);
-  Rect strips{int16_t(kOverviewRulerBottom + 1), f.originX, f.bottom, StripsRight(f)};
-  EraseRect(&strips);
-  BackColor(whiteColor);
-  DrawStripLayer(f);
+  OverviewFrame frame = f;
+  DrawWithDeviceLoop([](void* arg) { RedrawStripsNow(*static_cast<const OverviewFrame*>(arg)); }, &frame);
 }
 
 void DrawTrackWindowOverview(const OverviewFrame& f) {

@@ -5,8 +5,10 @@
 
 #include "editors/follow/play_cursor.h"
 #include "editors/tracklist/track_overview_geometry.h"
+#include "editors/tracklist/track_overview_scroll.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/regions.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "song/conductor/conductor_map.h"
@@ -15,6 +17,7 @@
 #include "song/model/window_redraw.h"
 #include "song/sections/track_sections.h"
 #include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 
 OverviewPlayPositions gOverviewPlayPositions{};
@@ -98,6 +101,25 @@ int32_t OverviewFollowLeftTick(int32_t tick, const OverviewFrame& f) {
   return std::max(BarToTick(std::max(TickToBar(tick) - bars / 2, 0)), 1);
 }
 
+void HideOverviewPlayBars(const OverviewFrame& f) {
+  for (int32_t row = 0; row < kOverviewPlayRows; ++row) {
+    if (gPlayBarX[row]) InvertPlayBar(row, gPlayBarX[row], f);
+    gPlayBarX[row] = 0;
+  }
+}
+
+void CompleteOverviewPlayBars(const OverviewFrame& f, RgnHandle drawnPart) {
+  RgnHandle rest = NewRgn();
+  Rect strips{int16_t(kOverviewRulerBottom + 1), f.originX, f.bottom, int16_t(f.right - kOverviewScrollBarWidth)};
+  RectRgn(rest, &strips);
+  DiffRgn(rest, drawnPart, rest);
+  SetClip(rest);
+  for (int32_t row = 0; row < kOverviewPlayRows; ++row)
+    if (gPlayBarX[row]) InvertPlayBar(row, gPlayBarX[row], f);
+  ClipToPortBounds();
+  DisposeRgn(rest);
+}
+
 void RedrawOverviewPlayBars(const OverviewFrame& f) {
   std::memset(gPlayBarX, 0, sizeof gPlayBarX);
   MovePlayBars(f);
@@ -116,8 +138,7 @@ void FollowOverviewPlayback() {
     const OverviewFrame f = GetOverviewFrame();
     const uint32_t out = IsTrackWindowFront(w) ? 0 : PositionOutOfView(f);
     if (out) {
-      gOverviewLeftTick = OverviewFollowLeftTick(int32_t(std::min<uint32_t>(out, 0x7ffffffe)), f);
-      InvalidateTrackWindow();
+      ScrollOverviewToTick(OverviewFollowLeftTick(int32_t(std::min<uint32_t>(out, 0x7ffffffe)), f));
     } else {
       MovePlayBars(f);
     }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/quickdraw/quickdraw_types.h"
+
 struct OverviewFrame;
 
 constexpr int32_t kOverviewPlayRows = 48;
@@ -23,6 +25,12 @@ int32_t OverviewFollowLeftTick(int32_t tick, const OverviewFrame& f);
 // The play bars' x as last drawn are forgotten (a full redraw erased them) and the bars of
 // the positions set are drawn (the track window's port current).
 void RedrawOverviewPlayBars(const OverviewFrame& f);
+// Before the overview's pixels are moved: the bars drawn are erased and forgotten.
+void HideOverviewPlayBars(const OverviewFrame& f);
+// After a redraw limited to part of the overview drew its share of the bars: the bars as
+// drawn are inverted outside that part too (the region, the port's coordinates), so that
+// they stand whole again.
+void CompleteOverviewPlayBars(const OverviewFrame& f, RgnHandle drawnPart);
 // The idle step while the song plays: positions computed, the overview scrolled to them
 // when the track window is not in front, the bars moved. When the song stops, the bars are
 // erased and the table cleared.

@@ -11,6 +11,8 @@
 #include "mixer/window/plugin_chooser.h"
 #include "mixer/window/plugin_placing.h"
 #include "platform/events/classic_events.h"
+#include "platform/quickdraw/gworlds.h"
+#include "toolkit/drawing/offscreen_images.h"
 #include "platform/memory/byte_order.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/quickdraw.h"
@@ -291,7 +293,9 @@ OSErr StartChooserDrag(int32_t row, int32_t index, EventRecord* event) {
   RgnHandle region = NewRgn();
   RectRgn(region, &outline);
   if (err == noErr) err = SetDragItemBounds(drag, 1, &outline);
+  GWorldPtr image = err == noErr ? AttachDragImage(drag, w->window, region, event->where) : nullptr;  // the row follows
   if (err == noErr) err = TrackDrag(drag, event, region);
+  if (image) DisposeGWorld(image);
   DisposeRgn(region);
   DisposeDrag(drag);
   return err;

@@ -12,7 +12,10 @@
 #include "platform/files/file_locations.h"
 #include "platform/files/sidecars.h"
 #include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/copy_bits.h"
 #include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/geometry.h"
+#include "platform/quickdraw/gworlds.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
@@ -42,6 +45,10 @@ struct OpaqueDragRef {
   DragSendDataUPP sendProc = nullptr;
   void* sendRefCon = nullptr;
   std::string dropFolder;  // where promised files go while a drop on an application runs
+  GWorldPtr image = nullptr;   // the picture that follows the pointer (its own copy)
+  RgnHandle imageMask = nullptr;
+  Point imageOffset{};
+  DragImageFlags imageFlags = 0;
 };
 
 namespace {
@@ -224,6 +231,7 @@ OSErr NewDrag(DragRef* drag) {
 OSErr DisposeDrag(DragRef drag) {
   if (!IsLive(drag)) return badDragRefErr;
   HideDragHilite(drag);
+  SetDragImage(drag, nullptr, nullptr, Point{0, 0}, 0);
   gLiveDrags.erase(std::find(gLiveDrags.begin(), gLiveDrags.end(), drag));
   delete drag;
   return noErr;
@@ -402,6 +410,50 @@ OSErr HideDragHilite(DragRef drag) {
 
 Boolean IsDragHiliteShown(DragRef drag) { return IsLive(drag) && drag->hilite; }
 
+namespace {
+
+// CopyBits into a port's pixels with the port current, its colours black on white for the copy
+// so that the pixels come through untinted; mode blend weighs the source by half.
+void CopyIntoPort(const BitMap* from, CGrafPtr port, const Rect& fromRect, const Rect& toRect, short mode, RgnHandle mask) {
+  CGrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPort(port);
+  const RGBColor half{0x8000, 0x8000, 0x8000}, black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+  RGBColor fore, back;
+  GetForeColor(&fore);
+  GetBackColor(&back);
+  RGBForeColor(&black);
+  RGBBackColor(&white);
+  OpColor(&half);
+  CopyBits(from, GetPortBitMapForCopyBits(port), &fromRect, &toRect, mode, mask);
+  RGBForeColor(&fore);
+  RGBBackColor(&back);
+  if (saved) SetPort(saved);
+}
+
+}  // namespace
+
+OSErr SetDragImage(DragRef drag, PixMapHandle imagePixMap, RgnHandle imageRgn, Point imageOffsetPt, DragImageFlags flags) {
+  if (!IsLive(drag)) return badDragRefErr;
+  if (drag->image) DisposeGWorld(drag->image);
+  if (drag->imageMask) DisposeRgn(drag->imageMask);
+  drag->image = nullptr;
+  drag->imageMask = nullptr;
+  if (!imagePixMap || !*imagePixMap) return noErr;
+  const Rect bounds = (*imagePixMap)->bounds;
+  if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return paramErr;
+  GWorldPtr copy = nullptr;
+  if (QDErr err = NewGWorld(&copy, 0, &bounds, nullptr, nullptr, 0); err != noErr || !copy) return err ? err : memFullErr;
+  CopyIntoPort(reinterpret_cast<const BitMap*>(*imagePixMap), copy, bounds, bounds, srcCopy, nullptr);
+  drag->image = copy;
+  drag->imageMask = NewRgn();
+  if (imageRgn) CopyRgn(imageRgn, drag->imageMask);
+  else RectRgn(drag->imageMask, &bounds);
+  drag->imageOffset = imageOffsetPt;
+  drag->imageFlags = flags;
+  return noErr;
+}
+
 OSErr InstallTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window, void* refCon) {
   return Install(gTrackingHandlers, handler, window, refCon);
 }
@@ -436,6 +488,43 @@ void StartDragOutline(DragOutline* o, RgnHandle dragRegion, Point at) {
   o->at = at;
 }
 
+// The drag's image on the screen: what lay under it is kept and put back when it goes.
+struct ShownImage {
+  GWorldPtr under = nullptr;
+  Rect place{};  // global
+};
+
+Rect ImagePlace(DragRef drag, Point at) {
+  Rect r = drag->image->portRect;
+  OffsetRect(&r, SInt16(at.h + drag->imageOffset.h), SInt16(at.v + drag->imageOffset.v));
+  return r;
+}
+
+void ShowDragImage(DragRef drag, ShownImage* shown, Point at) {
+  if (!drag->image || shown->under) return;
+  shown->place = ImagePlace(drag, at);
+  Rect local = shown->place;
+  OffsetRect(&local, SInt16(-local.left), SInt16(-local.top));
+  if (NewGWorld(&shown->under, 0, &local, nullptr, nullptr, 0) != noErr || !shown->under) return;
+  CGrafPtr screen = GetScreenPort();
+  CopyIntoPort(GetPortBitMapForCopyBits(screen), shown->under, shown->place, local, srcCopy, nullptr);
+  RgnHandle mask = NewRgn();
+  CopyRgn(drag->imageMask, mask);
+  const Rect from = drag->image->portRect;
+  OffsetRgn(mask, SInt16(shown->place.left - from.left), SInt16(shown->place.top - from.top));
+  const bool opaque = (drag->imageFlags & 0xF) == kDragOpaqueTranslucency;
+  CopyIntoPort(GetPortBitMapForCopyBits(drag->image), screen, from, shown->place, opaque ? srcCopy : blend, mask);
+  DisposeRgn(mask);
+}
+
+void HideDragImage(ShownImage* shown) {
+  if (!shown->under) return;
+  Rect local = shown->under->portRect;
+  CopyIntoPort(GetPortBitMapForCopyBits(shown->under), GetScreenPort(), local, shown->place, srcCopy, nullptr);
+  DisposeGWorld(shown->under);
+  shown->under = nullptr;
+}
+
 void ShowDragOutline(DragOutline* o, Point at) {
   if (!o->region || o->shown) return;
   OffsetRgn(o->region, SInt16(at.h - o->at.h), SInt16(at.v - o->at.v));
@@ -456,18 +545,35 @@ void EndDragOutline(DragOutline* o) {
   o->region = nullptr;
 }
 
-OSErr FollowDrag(DragRef drag, DragOutline* outline) {
+// What follows the pointer: the image when the drag has one (with the outline too when its
+// flags ask for both), else the outline.
+struct DragFeedback {
+  DragOutline outline;
+  ShownImage image;
+};
+
+void ShowDragFeedback(DragRef drag, DragFeedback* f, Point at) {
+  if (drag->image) ShowDragImage(drag, &f->image, at);
+  if (!drag->image || (drag->imageFlags & kDragRegionAndImage)) ShowDragOutline(&f->outline, at);
+}
+
+void HideDragFeedback(DragFeedback* f) {
+  HideDragOutline(&f->outline);
+  HideDragImage(&f->image);
+}
+
+OSErr FollowDrag(DragRef drag, DragFeedback* feedback) {
   WindowRef current = nullptr;
   // Promised files may go to another application of the desktop.
   const bool desktop = HasPromises(drag) && BeginXdndSource(GetScreenHostWindow());
   bool overApplication = false;
   for (;;) {
-    ShowDragOutline(outline, drag->pinned);
+    ShowDragFeedback(drag, feedback, drag->pinned);
     Point where;
     UInt32 modifiers = 0;
     MouseTrackingResult result = kMouseTrackingMouseUp;
     TrackMouseLocationWithOptions(GetScreenPort(), 0, kEventDurationForever, &where, &modifiers, &result);
-    HideDragOutline(outline);
+    HideDragFeedback(feedback);
     if (result == kMouseTrackingUserCancelled) {
       Leave(current, drag);
       if (desktop) EndXdndSource();
@@ -500,10 +606,11 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion) {
   drag->downModifiers = drag->modifiers = SInt16(event->modifiers);
   drag->sender = WindowUnder(event->where);
   drag->attributes = kDragInsideSenderApplication;
-  DragOutline outline;
-  StartDragOutline(&outline, dragRegion, event->where);
-  OSErr err = FollowDrag(drag, &outline);
-  EndDragOutline(&outline);
+  DragFeedback feedback;
+  StartDragOutline(&feedback.outline, dragRegion, event->where);
+  OSErr err = FollowDrag(drag, &feedback);
+  HideDragFeedback(&feedback);
+  EndDragOutline(&feedback.outline);
   return err;
 }
 

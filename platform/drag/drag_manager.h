@@ -92,6 +92,22 @@ OSErr ShowDragHilite(DragRef drag, RgnHandle hiliteFrame, Boolean inside);
 OSErr HideDragHilite(DragRef drag);
 Boolean IsDragHiliteShown(DragRef drag);
 
+// The picture that follows the pointer instead of a bare outline: the pixels of imagePixMap
+// (copied now; the caller may dispose of its own), shown where the region imageRgn (the pixel
+// map's coordinates, null: the whole map) falls, offset from the pointer by imageOffsetPt.
+// With a translucency flag it is blended half into what lies under it, else drawn opaque.
+// Like the outline it is taken away while the windows' handlers run and at the drop. A null
+// pixel map removes the image.
+using DragImageFlags = UInt32;
+enum : DragImageFlags {
+  kDragRegionAndImage = 1u << 4,
+  kDragStandardTranslucency = 0,
+  kDragDarkTranslucency = 1,
+  kDragDarkerTranslucency = 2,
+  kDragOpaqueTranslucency = 3,
+};
+OSErr SetDragImage(DragRef drag, PixMapHandle imagePixMap, RgnHandle imageRgn, Point imageOffsetPt, DragImageFlags flags);
+
 // A promised flavour's data is asked of the drag's sender when the drop lands where no window
 // of the program is: the sender writes what it promised (where the drop names no folder, it
 // asks the user for one) and sets the flavour's data (SetDragItemFlavorData).

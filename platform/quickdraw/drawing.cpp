@@ -5,7 +5,9 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/qd_internal.h"
+#include "platform/quickdraw/regions.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/system/quickdraw_random.h"
 
@@ -257,8 +259,17 @@ void FillCRgn(RgnHandle rgn, PixPatHandle pp) {
   if (LoadRegion(rgn, &area)) PixPatShape(area, pp);
 }
 
-void DeviceLoop(RgnHandle, DeviceLoopDrawingProcPtr drawingProc, long userData, long) {
+void DeviceLoop(RgnHandle drawingRgn, DeviceLoopDrawingProcPtr drawingProc, long userData, long) {
   if (!drawingProc) return;
-  GDHandle gd = GetMainDevice();
-  drawingProc(32, short((*gd)->gdFlags), gd, userData);
+  RgnHandle global = NewRgn();
+  if (drawingRgn) CopyRgn(drawingRgn, global);
+  Point origin{0, 0};
+  if (CGrafPtr port = GetQDGlobalsThePort()) QDLocalToGlobalPoint(port, &origin);
+  OffsetRgn(global, origin.h, origin.v);
+  for (GDHandle gd = GetDeviceList(); gd; gd = GetNextDevice(gd)) {
+    if (drawingRgn && !RectInRgn(&(*gd)->gdRect, global)) continue;
+    PixMapHandle pm = GetGDevPixMap(gd);
+    drawingProc(pm ? (*pm)->pixelSize : 32, short((*gd)->gdFlags), gd, userData);
+  }
+  DisposeRgn(global);
 }

@@ -65,8 +65,8 @@ void FillCOval(const Rect* r, PixPatHandle pp);
 void FillCRoundRect(const Rect* r, short ovalWidth, short ovalHeight, PixPatHandle pp);
 void FillCRgn(RgnHandle rgn, PixPatHandle pp);
 
-// Calls drawingProc once for the (single) screen device with its depth and flags, as
-// DeviceLoop does for each device the region touches.
+// Calls drawingProc once for each screen device the region (the current port's coordinates)
+// touches, with the device's depth and flags; a null region stands for every device.
 using DeviceLoopDrawingProcPtr = void (*)(short depth, short deviceFlags, GDHandle targetDevice,
                                           long userData);
 void DeviceLoop(RgnHandle drawingRgn, DeviceLoopDrawingProcPtr drawingProc, long userData,

@@ -347,6 +347,29 @@ int32_t RunExpansion(void* context) {
 
 }  // namespace
 
+std::vector<uint8_t> ReferencedChildEvents() {
+  std::vector<uint8_t> out;
+  if (!gCurrentSong || !HasValidCurrentTrack()) return out;
+  std::vector<uint8_t> records = CopyListRecords(GetCurrentTrackEventList());
+  const std::vector<Reference> refs = TakeReferences(&records);
+  if (refs.empty()) return out;
+  Expansion x;
+  ReadChildren(&x);
+  const TimeSelection kept = gTimeSelection;
+  for (const Reference& ref : refs) {
+    if (ref.child < 0 || ref.child >= int32_t(x.children.size())) continue;
+    const ChildContent& child = x.children[size_t(ref.child)];
+    if (!child.present || child.length < 1 || ref.length == 0) continue;
+    gTimeSelection.end.tick = ref.time + ref.length;  // where ClipNoteToRangeEnd cuts
+    for (const ChildTrack& track : child.tracks) {
+      const std::vector<uint8_t> events = RepeatChildEvents(track, child.length, ref);
+      out.insert(out.end(), events.begin(), events.end());
+    }
+  }
+  gTimeSelection = kept;
+  return out;
+}
+
 void ExpandSequenceReferences() {
   if (!gCurrentSong || !HasValidCurrentTrack() || !GetCurrentTrackEventList()) return;
   Handle clipboard = SaveSongClipboard();

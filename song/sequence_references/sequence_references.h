@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "song/model/utility_iteration.h"
 
@@ -55,6 +56,11 @@ int32_t ForEachReferencedChildInRange(TrackCallback callback, void* arg);
 // removed and the plug-in devices registered again for the racks given. Shows progress; a cancel gives the
 // song back as it was. An error that stopped the copy is reported.
 void ExpandSequenceReferences();
+// The plain events the current track's sequence references play, in reference order: each
+// child (a link plays the song it links to) from its tick 1 at the reference's time, again
+// while it is shorter than the reference, notes running past the reference's end cut there;
+// the children's own references are not followed. Nothing in the song changes.
+std::vector<uint8_t> ReferencedChildEvents();
 // Track command 4, as one undoable step: each selected track split into one new track per
 // MIDI channel its events use (ascending), each new track selected; sequence references and
 // variable records stay in the source track. A source shown in a drum view gives each new

@@ -16,6 +16,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
+#include "song/sequence_references/sequence_references.h"
 
 namespace {
 
@@ -147,22 +148,43 @@ void AddRecordMessages(const uint8_t* e, uint32_t at, std::vector<TimedMessage>*
   }
 }
 
-// A track's chunk: its name, then its events that start in the range.
-Bytes TrackChunk(uint8_t* entry, uint32_t startTick, uint32_t endTick, SmfRecordFilter keep) {
+// The messages of the records from e to end (time order, ended by a record of time 0) that
+// start in the range; sorted is false for records in no order, which are all looked at.
+void AddRangeMessages(const uint8_t* e, const uint8_t* end, bool sorted, uint32_t startTick, uint32_t endTick,
+                      SmfRecordFilter keep, std::vector<TimedMessage>* messages) {
+  while (e && end - e >= kEndRecordSize && SeqEventTime(e) != 0) {
+    const uint32_t t = SeqEventTime(e), length = SeqEventLengthWithin(e, uint32_t(end - e));
+    if (length == 0 || (sorted && t >= endTick)) break;
+    if (t >= startTick && t < endTick && (!keep || keep(e))) AddRecordMessages(e, t - startTick, messages);
+    e += length;
+  }
+}
+
+// A track's chunk: its name, then its events that start in the range, with the events its
+// sequence references play there (a file holds no references).
+Bytes TrackChunk(uint8_t* entry, uint32_t startTick, uint32_t endTick, SmfRecordFilter keep,
+                 const std::vector<uint8_t>& referenced) {
   std::vector<TimedMessage> messages;
   Str255 name;
   GetTrackNameText(entry, name);
   messages.push_back({0, 0, MetaEvent(kMetaTrackName, Bytes(name + 1, name + 1 + name[0]))});
   Handle list = TrackEntryView(entry).EventList();
   const uint8_t* e = list ? reinterpret_cast<const uint8_t*>(HandleData(list)) : nullptr;
-  const uint8_t* end = e ? e + GetHandleSize(list) : nullptr;
-  while (e && end - e >= kEndRecordSize && SeqEventTime(e) != 0 && SeqEventTime(e) < endTick) {
-    const uint32_t length = SeqEventLengthWithin(e, uint32_t(end - e));
-    if (length == 0) break;
-    if (SeqEventTime(e) >= startTick && (!keep || keep(e))) AddRecordMessages(e, SeqEventTime(e) - startTick, &messages);
-    e += length;
-  }
+  AddRangeMessages(e, e ? e + GetHandleSize(list) : nullptr, true, startTick, endTick, keep, &messages);
+  std::vector<uint8_t> played = referenced;
+  played.resize(played.size() + kEndRecordSize, 0);
+  AddRangeMessages(played.data(), played.data() + played.size(), false, startTick, endTick, keep, &messages);
   return ChunkOf(&messages, endTick - startTick);
+}
+
+// What the sequence references of track index i play, read with the track current.
+std::vector<uint8_t> ReferencedEventsOfTrack(int32_t i) {
+  if (PushSongContext() != noErr) return {};
+  SetCurrentTrackIndex(i);
+  std::vector<uint8_t> events = ReferencedChildEvents();
+  PopSongContext();
+  UpdateCurrentTrackPtr();
+  return events;
 }
 
 Bytes HeaderChunk(uint16_t chunks) {
@@ -187,9 +209,11 @@ OSErr WriteTrackRangeMidiFile(const FSSpec* file, const int32_t* tracks, int32_t
   Bytes fileBytes = ConductorChunk(startTick, endTick);
   uint16_t chunks = 1;
   for (int32_t i = 0; i < count && chunks < 0xFFFF; ++i) {
-    uint8_t* entry = tracks[i] >= 0 && tracks[i] < GetSongTrackCount() ? GetTrackEntryAt(tracks[i]) : nullptr;
+    if (tracks[i] < 0 || tracks[i] >= GetSongTrackCount() || !GetTrackEntryAt(tracks[i])) continue;
+    const std::vector<uint8_t> referenced = ReferencedEventsOfTrack(tracks[i]);
+    uint8_t* entry = GetTrackEntryAt(tracks[i]);
     if (!entry) continue;
-    Bytes chunk = TrackChunk(entry, startTick, endTick, keep);
+    Bytes chunk = TrackChunk(entry, startTick, endTick, keep, referenced);
     fileBytes.insert(fileBytes.end(), chunk.begin(), chunk.end());
     ++chunks;
   }

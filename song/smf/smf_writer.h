@@ -6,8 +6,9 @@
 // chunk per track, named after the track, with the events that start in the range moved to
 // begin at tick 0: notes as note-on and note-off (with the note's release velocity, at its
 // full length), the other channel messages as they play, data events as system-exclusive
-// messages. Records a file cannot carry (sequence references, the program's own kinds) are
-// left out. At the same tick note-offs come before the other events, so a note played again
+// messages. A sequence reference, which a file cannot carry, is
+// written as the events it plays there (its child from the reference's time, repeated while
+// shorter, notes cut at its end); the program's own kinds are left out. At the same tick note-offs come before the other events, so a note played again
 // at its own end is not cut. Main thread.
 #pragma once
 

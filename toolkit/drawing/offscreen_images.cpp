@@ -7,6 +7,8 @@
 #include "platform/quickdraw/icons.h"
 #include "platform/quickdraw/pictures.h"
 #include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/regions.h"
+#include "platform/windows/windows.h"
 #include "platform/resources/resource_manager.h"
 #include "toolkit/drawing/scratch_rect.h"
 
@@ -150,6 +152,54 @@ GWorldPtr DrawThroughOffscreen(OffscreenDrawProc drawProc, Rect* rect, const Bit
   PlainColours plain;
   CopyBits(GetPortBitMapForCopyBits(port), Bits(world), &place, &local, srcCopy, nullptr);
   return world;
+}
+
+GWorldPtr MakeDragImage(WindowRef window, RgnHandle region, bool clipToRegion) {
+  if (!window || !region || EmptyRgn(region)) return nullptr;
+  Rect bounds;
+  GetRegionBounds(region, &bounds);
+  Rect local{0, 0, int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left)};
+  GWorldPtr world = nullptr;
+  if (NewGWorld(&world, 0, &local, nullptr, nullptr, useTempMem) != noErr || !world) {
+    world = nullptr;
+    if (NewGWorld(&world, 0, &local, nullptr, nullptr, 0) != noErr || !world) return nullptr;
+  }
+  CGrafPtr port = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&port, &device);
+  SetGWorld(world, nullptr);
+  EraseRect(&local);
+  CGrafPtr source = GetWindowPort(window);
+  Point corner{bounds.top, bounds.left};  // the region's corner in the window
+  QDGlobalToLocalPoint(source, &corner);
+  Rect from{corner.v, corner.h, int16_t(corner.v + local.bottom), int16_t(corner.h + local.right)};
+  RgnHandle mask = nullptr;
+  if (clipToRegion) {
+    mask = NewRgn();
+    CopyRgn(region, mask);
+    OffsetRgn(mask, int16_t(-bounds.left), int16_t(-bounds.top));
+  }
+  {
+    PlainColours plain;
+    CopyBits(GetPortBitMapForCopyBits(source), Bits(world), &from, &local, srcCopy, mask);
+  }
+  if (mask) DisposeRgn(mask);
+  SetGWorld(port, device);
+  return world;
+}
+
+GWorldPtr AttachDragImage(DragRef drag, WindowRef window, RgnHandle region, Point mouse) {
+  GWorldPtr image = MakeDragImage(window, region, true);
+  if (!image) return nullptr;
+  Rect bounds;
+  GetRegionBounds(region, &bounds);
+  RgnHandle mask = NewRgn();
+  CopyRgn(region, mask);
+  OffsetRgn(mask, int16_t(-bounds.left), int16_t(-bounds.top));
+  const Point offset{int16_t(bounds.top - mouse.v), int16_t(bounds.left - mouse.h)};
+  SetDragImage(drag, GetGWorldPixMap(image), mask, offset, kDragStandardTranslucency);
+  DisposeRgn(mask);
+  return image;
 }
 
 void PlotColorIcon(int16_t id) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/drag/drag_manager.h"
+#include "platform/events/toolbox_refs.h"
 #include "platform/quickdraw/quickdraw_types.h"
 
 // The shared picture cache: one offscreen world with the frame of the picture it holds.
@@ -35,6 +37,16 @@ void CopyGWorldRect(GWorldPtr source, const BitMap* mask, GWorldPtr destination,
 // what was copied. Without memory for the world, drawProc draws straight into the port.
 using OffscreenDrawProc = void (*)(Rect* rect);
 GWorldPtr DrawThroughOffscreen(OffscreenDrawProc drawProc, Rect* rect, const BitMap* mask, bool dispose);
+
+// The picture a drag shows: an offscreen world of the region's bounds (the region global, the
+// world's origin its top left), erased, holding the window's pixels under the region (only
+// those inside it when clipToRegion). Null without the window, for an empty region or without
+// memory. The caller disposes of it.
+GWorldPtr MakeDragImage(WindowRef window, RgnHandle region, bool clipToRegion);
+// The window's pixels under the region (global) given to the drag as its half see-through
+// picture, standing where they lie while the pointer is at mouse (global). The world that
+// holds them is the caller's to dispose of after the drag; null when none was made.
+GWorldPtr AttachDragImage(DragRef drag, WindowRef window, RgnHandle region, Point mouse);
 
 // GetCIcon, PlotCIcon into gScratchRect, DisposeCIcon.
 void PlotColorIcon(int16_t id);

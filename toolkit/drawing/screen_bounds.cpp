@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/regions.h"
 #include "platform/quickdraw/screen.h"
 #include "base/app_state.h"
 
@@ -45,7 +48,38 @@ int32_t DepthIndex(int16_t depth) {
   return depth <= 8 ? 2 : 3;
 }
 
+struct DeviceDraw {
+  void (*draw)(void*);
+  void* arg;
+};
+
+void DrawOnDevice(short depth, short, GDHandle, long userData) {
+  const DeviceDraw* d = reinterpret_cast<const DeviceDraw*>(userData);
+  const int32_t savedIndex = gScreenDepthIndex;
+  const uint16_t savedColour = gAppState[0] & kAppWord0HighlightColour;
+  gScreenDepthIndex = DepthIndex(depth);
+  if (depth > 1) gAppState[0] |= kAppWord0HighlightColour;
+  else gAppState[0] &= uint16_t(~kAppWord0HighlightColour);
+  d->draw(d->arg);
+  gScreenDepthIndex = savedIndex;
+  gAppState[0] = uint16_t((gAppState[0] & ~kAppWord0HighlightColour) | savedColour);
+}
+
 }  // namespace
+
+void DrawWithDeviceLoop(void (*draw)(void* arg), void* arg) {
+  if (!draw) return;
+  CGrafPtr port = GetQDGlobalsThePort();
+  if (!(gAppState[0] & kAppWord0ColourDrawing) || !port) {
+    draw(arg);
+    return;
+  }
+  DeviceDraw d{draw, arg};
+  RgnHandle visible = NewRgn();
+  GetPortVisibleRegion(port, visible);
+  DeviceLoop(visible, DrawOnDevice, reinterpret_cast<long>(&d), 0);
+  DisposeRgn(visible);
+}
 
 void BeginScreenDrawing() {}
 void EndScreenDrawing() {}

@@ -13,6 +13,12 @@ extern int32_t gScreenDepthIndex;
 // Depth level 3 or more: colours from tables; below it gray and dot patterns stand in.
 constexpr int32_t kColourScreenLevel = 3;
 bool IsColourScreen();
+// Draws with each screen's own depth: with colour drawing on (gAppState bit 0x100), through
+// DeviceLoop over the current port's visible region, once for each screen it touches, with
+// gScreenDepthIndex and the colour bit (0x1000) set from that screen's depth for the call and
+// put back afterwards; nothing where the region touches no screen. Otherwise draw runs
+// directly, once.
+void DrawWithDeviceLoop(void (*draw)(void* arg), void* arg);
 // Bit 0x80: the drawing state changed (display settings were read again).
 extern uint16_t gDrawingStateWord;
 

@@ -149,7 +149,7 @@ void RedrawCounterAreaAndRefresh() {
   GrafPtr saved = nullptr;
   if (SetPortToInfoPanel(&saved)) {
     BeginScreenDrawing();
-    DrawCounterArea();
+    DrawWithDeviceLoop([](void*) { DrawCounterArea(); }, nullptr);
     EndScreenDrawing();
     InvalAppWindowPort(&gInfoPanelRecord);
     ClipToInfoPanel();
@@ -350,7 +350,7 @@ void RedrawCounterWindow() {
     GrafPtr port = GetQDGlobalsThePort();
     LockPortBits(port);
     BeginScreenDrawing();
-    DrawCounterDisplay(gSectionMode ? 0 : 1);
+    DrawWithDeviceLoop([](void*) { DrawCounterDisplay(gSectionMode ? 0 : 1); }, nullptr);
     EndScreenDrawing();
     UnlockPortBits(port);
   }

@@ -4,11 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "editors/tracklist/track_overview_buttons.h"
 #include "editors/tracklist/track_overview_clicks.h"
 #include "editors/tracklist/track_overview_follow.h"
 #include "editors/tracklist/track_overview_geometry.h"
+#include "editors/tracklist/track_overview_scroll.h"
+#include "editors/track_window_drawing.h"
+#include "platform/controls/controls.h"
+#include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/windows/windows.h"
+#include "toolkit/drawing/row_metrics.h"
+#include "toolkit/drawing/screen_bounds.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/window_scroll_bars.h"
+#include "toolkit/windows/window_sizing.h"
 #include "editors/tracklist/track_overview_selection.h"
 #include "editors/tracklist/track_overview_strips.h"
 #include "base/app_state.h"
@@ -340,6 +352,99 @@ TEST_F(TrackOverview, TheMiniatureSummaryFindsWhatAWalkFromTheStartFinds) {
   GetTrackPitchRange(&low, &high);
   EXPECT_EQ(52, low) << "an edit in place, its bracket ended";
   EXPECT_EQ(100, high);
+}
+
+// The track window's pixels (content, scroll bars left out).
+std::vector<uint32_t> TrackWindowPixels() {
+  SetPortWindowPort(gTrackWindowRecord.window);
+  Rect bounds;
+  GetWindowPortBounds(gTrackWindowRecord.window, &bounds);
+  std::vector<uint32_t> pixels;
+  for (int16_t v = bounds.top; v < bounds.bottom - 16; ++v)
+    for (int16_t h = bounds.left; h < bounds.right - 16; ++h) {
+      RGBColor c;
+      GetCPixel(h, v, &c);
+      pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
+    }
+  return pixels;
+}
+
+int32_t CountDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int32_t n = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+  return n + int32_t(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+
+// Scrolling moves the pixels that stay and draws only what they uncover: the window then shows
+// what a whole redraw at the new place shows, rows and columns, to and fro, a move past the
+// area, and a left edge held at tick 1; the bars follow the first row and the left tick's bar.
+TEST_F(TrackOverview, ScrollingShowsWhatAWholeRedrawShows) {
+  MakeSong(6, 96, 6, 8);  // bars of 288 ticks
+  const int16_t savedRows = gTrackRowHeight, savedShift = gOverviewZoomShift;
+  const uint16_t savedState = gAppState[0];
+  const int32_t savedDepth = gScreenDepthIndex;
+  gAppState[0] |= kAppWord0ColourDrawing;
+  gScreenDepthIndex = kColourScreenLevel;
+  for (int32_t t = 0; t < 6; ++t) {
+    UseTrack(t);
+    std::vector<edit_test::Event> events;
+    for (int32_t i = 0; i < 40; ++i)  // a ramp of notes, a gap per track where it differs
+      if ((i + t) % 7 != 0) events.push_back({uint32_t(1 + i * (37 + t * 5)), 0x90, uint8_t(40 + (i * 3 + t) % 40), uint16_t(20 + i)});
+    SetTrackEvents(events);
+  }
+  SetTimeRange(0, 0);
+  SetTrackRowHeight(14);
+  gOverviewZoomShift = 2;
+  AppWindow* slot = nullptr;
+  CreatePlaceholderAppWindow(GetWindowSlot(kTrackWindowKind), &gTrackWindowRecord, kTrackWindowKind, "Tracks",
+                             Rect{40, 10, 200, 760});
+  slot = gTrackWindowRecord.window ? &gTrackWindowRecord : nullptr;
+  ASSERT_NE(nullptr, slot);
+  WindowRef window = gTrackWindowRecord.window;
+  ShowWindow(window);
+  const uint8_t untitled[] = {0};
+  Rect vBounds{0, 734, 144, 750}, hBounds{144, 0, 160, 734};
+  gTrackVScroll = gTrackWindowRecord.vScrollBar = NewControl(window, &vBounds, untitled, true, 0, 0, 4, scrollBarProc, 0);
+  gTrackHScroll = gTrackWindowRecord.hScrollBar = NewControl(window, &hBounds, untitled, true, 0, 0, 100, scrollBarProc, 0);
+  ASSERT_TRUE(gTrackVScroll && gTrackHScroll);
+  struct Case {
+    const char* what;
+    int32_t firstRow, leftTick, rows, columns;
+    int32_t rowAfter, leftAfter;
+  } cases[] = {
+      {"right by 37 pixels", 0, 1, 0, 37, 0, 1 + 37 * 4},
+      {"left by 12 pixels", 0, 1 + 300 * 4, 0, -12, 0, 1 + 288 * 4},
+      {"down a row", 0, 1, 1, 0, 1, 1},
+      {"up two rows and right", 2, 1, -2, 25, 0, 1 + 25 * 4},
+      {"past the area", 0, 1, 0, 5000, 0, 1 + 5000 * 4},
+      {"held at tick 1", 0, 1 + 10 * 4 + 2, 0, -20, 0, 1},
+      {"below the bar's last row", 3, 1, 3, 0, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SetControlValue(gTrackVScroll, int16_t(c.firstRow));
+    gOverviewLeftTick = c.leftTick;
+    SetControlValue(gTrackHScroll, int16_t(TickToBar(c.leftTick)));
+    DrawTrackWindow();
+    ScrollOverview(c.rows, c.columns);
+    EXPECT_EQ(c.rowAfter, GetTrackWindowVScroll()) << c.what;
+    EXPECT_EQ(c.leftAfter, gOverviewLeftTick) << c.what;
+    EXPECT_EQ(std::min(TickToBar(gOverviewLeftTick), 100), GetControlValue(gTrackHScroll)) << c.what;
+    const std::vector<uint32_t> scrolled = TrackWindowPixels();
+    DrawTrackWindow();
+    EXPECT_EQ(0, CountDiffering(scrolled, TrackWindowPixels())) << c.what;
+  }
+  // The thumb of the bar puts its bar at the left edge.
+  gOverviewLeftTick = 1;
+  DrawTrackWindow();
+  ScrollOverviewToTick(BarToTick(3));
+  EXPECT_EQ(BarToTick(3), gOverviewLeftTick);
+  const std::vector<uint32_t> scrolled = TrackWindowPixels();
+  DrawTrackWindow();
+  EXPECT_EQ(0, CountDiffering(scrolled, TrackWindowPixels())) << "to bar 4";
+  gTrackRowHeight = savedRows;
+  gOverviewZoomShift = savedShift;
+  gAppState[0] = savedState;
+  gScreenDepthIndex = savedDepth;
 }
 
 }  // namespace

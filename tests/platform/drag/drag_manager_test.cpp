@@ -8,6 +8,10 @@
 
 #include "platform/events/host_input.h"
 #include "platform/files/file_locations.h"
+#include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/drawing.h"
+#include "platform/quickdraw/gworlds.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
 #include "tests/platform/windows/windows_test_support.h"
 #include "tests/test_support.h"
@@ -377,6 +381,71 @@ TEST_F(DragTest, TheDragsOutlineShowsWhileItWaitsAndIsGoneAfterTheDrop) {
   EXPECT_FALSE(gHandlerSawOutline);
   EXPECT_EQ(gEdgeBefore[0], TopEdge(140, 190));
   EXPECT_EQ(gEdgeBefore[1], TopEdge(160, 240)) << "the outline was left where the drop was";
+}
+
+// The screen's pixel at (h, v) while the drag waited, and whether a handler ever saw the
+// image drawn where the drag then showed it.
+UInt32 gImagePixelWhileWaiting = 0;
+bool gHandlerSawImage = false;
+UInt32 gImagePixelBefore = 0;
+
+void LookAtTheImage(EventLoopTimerRef, void*) { gImagePixelWhileWaiting = ScreenPixel(145, 195); }
+
+OSErr LookForTheImage(DragTrackingMessage message, WindowRef, void*, DragRef) {
+  if (message == kDragTrackingInWindow) gHandlerSawImage |= ScreenPixel(145, 195) != gImagePixelBefore;
+  return noErr;
+}
+
+// A picture given to the drag follows the pointer instead of the outline, half blended into
+// what lies under it (opaque when asked), never seen by the windows' handlers, and gone after
+// the drop with the screen as it was; the drag keeps its own copy of the picture.
+TEST_F(DragTest, TheDragsImageFollowsThePointerBlendedAndIsGoneAfterTheDrop) {
+  ShowTwoWindows();
+  struct Case {
+    const char* what;
+    DragImageFlags flags;
+    bool blended;
+  } cases[] = {{"standard translucency", kDragStandardTranslucency, true}, {"opaque", kDragOpaqueTranslucency, false}};
+  for (const Case& c : cases) {
+    Rect bounds{0, 0, 20, 20};
+    GWorldPtr picture = nullptr;
+    ASSERT_EQ(noErr, NewGWorld(&picture, 0, &bounds, nullptr, nullptr, 0));
+    CGrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(picture);
+    const RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    PaintRect(&bounds);
+    SetPort(saved);
+    // The picture stands where the drag's grab point put it: its corner 10 left and up of the pointer.
+    ASSERT_EQ(noErr, SetDragImage(drag_, GetGWorldPixMap(picture), nullptr, Point{-10, -10}, c.flags));
+    DisposeGWorld(picture);
+    gImagePixelBefore = ScreenPixel(145, 195);
+    gImagePixelWhileWaiting = 0;
+    gHandlerSawImage = false;
+    ASSERT_EQ(noErr, InstallTrackingHandler(LookForTheImage, nullptr, nullptr));
+    EventLoopTimerRef timer = nullptr;
+    ASSERT_EQ(noErr, InstallEventLoopTimer(GetMainEventLoop(), 0, 0, LookAtTheImage, nullptr, &timer));
+    PostClickPath({{200, 150}, {200, 160}, {250, 170}, {250, 170}});  // (v, h)
+    EventRecord down;
+    down.what = mouseDown;
+    down.where = Point{200, 150};
+    EXPECT_EQ(dragNotAcceptedErr, TrackDrag(drag_, &down, nullptr)) << c.what;
+    RemoveEventLoopTimer(timer);
+    RemoveTrackingHandler(LookForTheImage, nullptr);
+    const UInt32 shown = gImagePixelWhileWaiting & 0xFFFFFF, under = gImagePixelBefore & 0xFFFFFF;
+    EXPECT_NE(under, shown) << c.what << ": no image where the drag began";
+    if (c.blended) {
+      EXPECT_NE(0xFF0000u, shown) << c.what << ": drawn opaque";
+      const UInt32 green = (shown >> 8) & 0xFF;
+      EXPECT_LT(green, (under >> 8) & 0xFF) << c.what << ": not towards the picture's red";
+      EXPECT_GT(green, 0u) << c.what << ": not blended with what lies under it";
+    } else {
+      EXPECT_EQ(0xFF0000u, shown) << c.what;
+    }
+    EXPECT_FALSE(gHandlerSawImage) << c.what;
+    EXPECT_EQ(gImagePixelBefore, ScreenPixel(145, 195)) << c.what << ": the image was left where the drag began";
+  }
 }
 
 // A window's own receive handler takes the drop before one for every window, whichever was

@@ -4,6 +4,7 @@
 
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/windows/windows.h"
+#include "base/app_state.h"
 #include "toolkit/drawing/offscreen_images.h"
 #include "toolkit/drawing/screen_bounds.h"
 #include "tests/platform/quickdraw/pict_builder.h"
@@ -100,18 +101,70 @@ TEST_F(Offscreen, DrawingThroughAnOffscreenWorldGivesTheSamePixels) {
   EXPECT_EQ(Pixels(direct), Pixels(again));
 }
 
-TEST_F(Offscreen, ThroughAnOffscreenWorldAWindowShowsWhatDirectDrawingShows) {
+// A shown document window, its port current; null when it cannot be made.
+WindowRef ShownWindowPort() {
   WindowRef window = nullptr;
   Rect bounds{100, 100, 300, 400};
-  ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window));
+  if (CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window) != noErr) return nullptr;
   ShowWindow(window);
   SetPortWindowPort(window);
+  return window;
+}
+
+TEST_F(Offscreen, ThroughAnOffscreenWorldAWindowShowsWhatDirectDrawingShows) {
+  WindowRef window = ShownWindowPort();
+  ASSERT_NE(nullptr, window);
   Rect direct{10, 10, 70, 90};
   DrawMarks(&direct);
   Rect through{10, 150, 70, 230};
   EXPECT_EQ(nullptr, DrawThroughOffscreen(DrawMarks, &through, nullptr, true));
   EXPECT_EQ(Pixels(direct), Pixels(through));
   EXPECT_GT(CountColor(through, kBlue), 10);
+  DisposeWindow(window);
+}
+
+// A drag's picture holds the window's pixels under the region, from its top left corner; clipped
+// to the region, the pixels outside it stay erased (white).
+TEST_F(Offscreen, ADragImageHoldsTheWindowsPixelsUnderTheRegion) {
+  WindowRef window = ShownWindowPort();
+  ASSERT_NE(nullptr, window);
+  Rect marks{10, 10, 70, 90};
+  DrawMarks(&marks);
+  Point corner{0, 0};
+  QDLocalToGlobalPoint(GetWindowPort(window), &corner);
+  // An L of two rectangles over the marks (window coordinates 10..70 x 10..90), made global.
+  RgnHandle region = NewRgn(), arm = NewRgn();
+  SetRectRgn(region, 10, 10, 90, 40);  // (left, top, right, bottom)
+  SetRectRgn(arm, 10, 40, 40, 70);
+  UnionRgn(region, arm, region);
+  OffsetRgn(region, corner.h, corner.v);
+  struct Case {
+    bool clip;
+    Point inside, outside;  // window coordinates
+  } cases[] = {{false, {12, 12}, {60, 80}}, {true, {12, 12}, {60, 80}}};
+  for (const Case& c : cases) {
+    GWorldPtr image = MakeDragImage(window, region, c.clip);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ((Rect{0, 0, 60, 80}), image->portRect);
+    const std::vector<uint32_t> shown = Pixels(marks);
+    CGrafPtr saved = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&saved, &device);
+    SetGWorld(image, nullptr);
+    const std::vector<uint32_t> held = Pixels(Rect{0, 0, 60, 80});
+    SetGWorld(saved, device);
+    DisposeGWorld(image);
+    const size_t in = size_t(c.inside.v - 10) * 80 + size_t(c.inside.h - 10);
+    const size_t out = size_t(c.outside.v - 10) * 80 + size_t(c.outside.h - 10);
+    EXPECT_EQ(shown[in], held[in]) << "clip " << c.clip;
+    if (c.clip) EXPECT_EQ(0xFFFFFFu, held[out] & 0xFFFFFF) << "outside the region";
+    else EXPECT_EQ(shown, held);
+  }
+  EXPECT_EQ(nullptr, MakeDragImage(nullptr, region, false));
+  SetEmptyRgn(region);
+  EXPECT_EQ(nullptr, MakeDragImage(window, region, false));
+  DisposeRgn(arm);
+  DisposeRgn(region);
   DisposeWindow(window);
 }
 
@@ -147,6 +200,60 @@ TEST_F(Offscreen, AMissingPictureLeavesTheWorldAlone) {
 
   EXPECT_EQ(-192, CachePictureOffscreen(999));
   EXPECT_EQ(nullptr, gPictureCache);
+}
+
+// What a draw procedure saw of the colour state each time it ran.
+struct SeenState {
+  int32_t calls = 0;
+  int32_t depthIndex = -1;
+  bool colourBit = false;
+};
+void NoteColourState(void* arg) {
+  SeenState* seen = static_cast<SeenState*>(arg);
+  seen->calls += 1;
+  seen->depthIndex = gScreenDepthIndex;
+  seen->colourBit = (gAppState[0] & kAppWord0HighlightColour) != 0;
+}
+
+TEST(DeviceLoopDrawing, EachScreenDrawsWithItsOwnDepthAndTheStateComesBack) {
+  WindowRef window = ShownWindowPort();
+  ASSERT_NE(nullptr, window);
+  const uint16_t savedWord = gAppState[0];
+  const int32_t savedIndex = gScreenDepthIndex;
+  struct Case {
+    const char* what;
+    bool colourDrawing;
+    int32_t indexBefore;
+    bool bitBefore;
+    int32_t indexSeen;  // the screen's (32 bits: 3) through the loop, else the one before
+    bool bitSeen;
+  };
+  const Case cases[] = {
+      {"colour drawing off: drawn directly, state untouched", false, 0, false, 0, false},
+      {"colour drawing off keeps a set bit", false, 2, true, 2, true},
+      {"through the loop a shallow state reads the screen's depth", true, 0, false, 3, true},
+      {"through the loop a deep state stays deep", true, 3, true, 3, true},
+  };
+  for (const Case& c : cases) {
+    gAppState[0] = uint16_t(c.colourDrawing ? kAppWord0ColourDrawing : 0) | (c.bitBefore ? kAppWord0HighlightColour : 0);
+    gScreenDepthIndex = c.indexBefore;
+    SeenState seen;
+    DrawWithDeviceLoop(NoteColourState, &seen);
+    EXPECT_EQ(1, seen.calls) << c.what;
+    EXPECT_EQ(c.indexSeen, seen.depthIndex) << c.what;
+    EXPECT_EQ(c.bitSeen, seen.colourBit) << c.what;
+    EXPECT_EQ(c.indexBefore, gScreenDepthIndex) << c.what;
+    EXPECT_EQ(c.bitBefore, (gAppState[0] & kAppWord0HighlightColour) != 0) << c.what;
+  }
+  // A port whose visible region lies on no screen draws nothing through the loop.
+  gAppState[0] = kAppWord0ColourDrawing;
+  MoveWindow(window, -5000, -5000, false);
+  SeenState off;
+  DrawWithDeviceLoop(NoteColourState, &off);
+  EXPECT_EQ(0, off.calls);
+  gAppState[0] = savedWord;
+  gScreenDepthIndex = savedIndex;
+  DisposeWindow(window);
 }
 
 }  // namespace

@@ -3,11 +3,19 @@
 // 0, cancelling, and Undo and Redo of the command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "base/progress_hooks.h"
 #include "song/conductor/markers.h"
 #include "song/model/child_sequences.h"
 #include "song/sequence_references/sequence_references.h"
 #include "song/model/song_copies.h"
+#include "platform/files/file_locations.h"
+#include "song/smf/smf_writer.h"
+#include "tests/test_support.h"
 #include "tests/song/sequence_references/reference_fixture.h"
 
 namespace {
@@ -139,6 +147,85 @@ TEST_F(ReferenceExpansion, ACancelGivesTheSongBackAsItWas) {
 TEST_F(ReferenceExpansion, UndoGivesTheSongBackAndRedoTheExpansion) {
   BuildSongs("Verse", 384, kChild, {{1001, 0x50, 0, 960}, {1100, 0x90, 40, 10}});
   refs_test::ExpectUndoAndRedo(ExpandSequenceReferences);
+}
+
+// The note-ons and note-offs (status high nibble, key, file tick) of a written file's second
+// track chunk: the track after the conductor's.
+struct FileNote {
+  uint8_t kind, key;
+  uint32_t tick;
+  bool operator==(const FileNote&) const = default;
+};
+std::vector<FileNote> SecondChunkNotes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = 14;  // past the header chunk
+  auto u32 = [&](size_t p) { return uint32_t(b[p]) << 24 | uint32_t(b[p + 1]) << 16 | uint32_t(b[p + 2]) << 8 | b[p + 3]; };
+  if (b.size() < at + 8) return {};
+  at += 8 + u32(at + 4);  // the conductor's chunk
+  if (b.size() < at + 8) return {};
+  const size_t end = std::min(b.size(), at + 8 + u32(at + 4));
+  at += 8;
+  std::vector<FileNote> notes;
+  uint32_t tick = 0;
+  auto number = [&]() {
+    uint32_t n = 0;
+    while (at < end) {
+      const uint8_t c = b[at++];
+      n = n << 7 | (c & 0x7F);
+      if (!(c & 0x80)) break;
+    }
+    return n;
+  };
+  while (at < end) {
+    tick += number();
+    const uint8_t status = b[at++];
+    if (status == 0xFF) {
+      ++at;
+      at += number();
+    } else if (status == 0xF0) {
+      at += number();
+    } else {
+      const uint8_t kind = status >> 4;
+      const int data = (kind == 0xC || kind == 0xD) ? 1 : 2;
+      if (kind == 0x9 || kind == 0x8) notes.push_back({kind, b[at], tick});
+      at += size_t(data);
+    }
+  }
+  return notes;
+}
+
+// A track dragged out as a MIDI file carries what its references play: the child from the
+// reference's time, repeated while shorter, its last note cut at the reference's end, beside
+// the track's own notes; a range that starts inside the reference takes the part from there.
+TEST_F(ReferenceExpansion, AWrittenMidiFilePlaysTheChildrenOfItsReferences) {
+  BuildSongs("Verse", 384, kChild, {{1001, 0x50, 0, 960}, {1100, 0x90, 40, 10}});
+  zarin_test::TempFolder folder;
+  struct Case {
+    uint32_t start, end;
+    std::vector<FileNote> notes;  // file ticks count from the range's start
+  } cases[] = {
+      {1, 2401, {{9, 60, 1000}, {9, 40, 1099}, {8, 60, 1096}, {8, 40, 1109}, {9, 62, 1189}, {9, 64, 1299},
+                 {8, 62, 1289}, {8, 64, 1349}, {9, 60, 1384}, {8, 60, 1480}, {9, 62, 1573}, {9, 64, 1683},
+                 {8, 62, 1673}, {8, 64, 1733}, {9, 60, 1768}, {8, 60, 1864}, {9, 62, 1957}, {8, 62, 1960}}},
+      {1700, 2001, {{9, 60, 69}, {8, 60, 165}, {9, 62, 258}, {8, 62, 261}}},
+  };
+  const int32_t track = 0;
+  for (const Case& c : cases) {
+    const std::string path = folder.File("Arr " + std::to_string(c.start) + ".mid");
+    FSSpec file;
+    PathToSpec(path, &file);  // fnfErr: the file is new
+    ASSERT_EQ(noErr, WriteTrackRangeMidiFile(&file, &track, 1, c.start, c.end)) << c.start;
+    std::vector<FileNote> notes = SecondChunkNotes(path), want = c.notes;
+    auto byTick = [](const FileNote& a, const FileNote& b) {
+      return a.tick != b.tick ? a.tick < b.tick : a.kind != b.kind ? a.kind < b.kind : a.key < b.key;
+    };
+    std::sort(notes.begin(), notes.end(), byTick);
+    std::sort(want.begin(), want.end(), byTick);
+    EXPECT_EQ(want, notes) << "from " << c.start;
+  }
+  EXPECT_EQ((std::vector<Row>{{1001, 0x50, 0, 960}, {1100, 0x90, 40, 10}}), RowsOf(GetTrackEntryAt(0)))
+      << "the song is left as it was";
 }
 
 }  // namespace
