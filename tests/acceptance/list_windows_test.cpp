@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "song/model/key_codes.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
@@ -89,6 +90,36 @@ TEST_F(ListWindows, TempoTypedIntoTheConductorListIsWhatTheSavedSongHolds) {
   EXPECT_EQ(1, saved.records[1].kind);
   EXPECT_EQ(2, saved.records[2].kind);
   EXPECT_EQ(1500, saved.records[2].value) << "the other tempo kept";
+}
+
+// The header's fields as the keyboard reaches them: Tab takes the first field, Tab and
+// Shift-Tab go around the four, what a field's Tab leaves unapplied is dropped, Return applies
+// the focused field and keeps its focus (the text selected again, so the next number typed
+// replaces it), a space drops what was typed; the saved song holds only what Return applied.
+TEST_F(ListWindows, TheHeaderFieldsTakeTabsAndReturnAppliesTheFocusedOne) {
+  OpenConductorListOnTheSong();
+  auto keys = [&](const std::vector<std::string>& sequence) {
+    for (const std::string& step : sequence) {
+      if (step == "Tab" || step == "Return" || step == "space") session.Key(step);
+      else if (step == "BackTab") session.Key("Tab", {"Shift_L"});
+      else session.Type(step);
+    }
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  };
+  // Beats per bar 7 left by Tab; the tempo 93.5 and then 97 applied; back from the tempo
+  // around to the key: D.
+  keys({"Tab", "7", "Tab", "Tab", "93.5", "Return", "97", "Return", "BackTab", "BackTab", "BackTab", "D", "Return"});
+  // On around to the denominator, whose 2 a space drops.
+  keys({"Tab", "Tab", "2", "space"});
+  const std::string path = Saved("header");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  program_test::SavedConductor saved;
+  ASSERT_TRUE(WaitUntil([&] { return (saved = program_test::DocumentConductor(path)).ticksPerBeat != 0; })) << session.Errors();
+  EXPECT_EQ(6, saved.beatsPerBar) << "the 7 left by Tab is not applied";
+  EXPECT_EQ(192, saved.ticksPerBeat) << "the eighth of 6/8 kept, at the song's 384 ticks a quarter";
+  EXPECT_EQ(970, saved.tempo);
+  EXPECT_EQ(2, KeyTonic(uint8_t(saved.key))) << "D";
+  EXPECT_FALSE(IsMinorKey(uint8_t(saved.key)));
 }
 
 // The header's check box of the song's repeat: a click checks it, and the saved song repeats;
