@@ -109,7 +109,8 @@ void Place(ControlRef control, const Rect& r, const ControlFontStyleRec* style) 
   Draw1Control(control);
 }
 
-void StepField(int16_t view, ControlPartCode part) {
+// The little arrows of a field: its value a step up or down (StepConductorHeaderValue).
+void StepCLEditorField(int16_t view, ControlPartCode part) {
   int32_t delta = part == kControlUpButtonPart ? 1 : part == kControlDownButtonPart ? -1 : 0;
   if (delta == 0) return;
   int32_t value = GetConductorHeaderValue(view);
@@ -237,7 +238,7 @@ bool TrackConductorListControl(ControlRef control, Point local) {
   if (int16_t view = ViewOf(control, kArrowsSignature); IsField(view)) {
     CloseConductorListEdit();
     ClearConductorHeaderFocus();
-    StepField(view, TrackControl(control, local, nullptr));
+    StepCLEditorField(view, TrackControl(control, local, nullptr));
     RefreshCLEditorFields(false);
     return true;
   }
