@@ -1,7 +1,6 @@
 #include "editing/conductor_list/conductor_list_header.h"
 
 #include <algorithm>
-#include <string>
 
 #include "editing/conductor_list/conductor_list_edit.h"
 #include "editing/conductor_list/conductor_list_rows.h"
@@ -48,13 +47,12 @@ int16_t ViewOf(ControlRef control, OSType signature) {
   return int16_t(id.id);
 }
 
-std::string FieldText(ControlRef field) {
+// The field's text (its first 255 characters).
+void GetFieldText(ControlRef field, Str255 text) {
   Size size = 0;
-  if (!field || GetControlDataSize(field, 0, kControlEditTextTextTag, &size) != noErr) return {};
-  std::string text(size_t(std::clamp<Size>(size, 0, 255)), '\0');
-  if (GetControlData(field, 0, kControlEditTextTextTag, Size(text.size()), text.data(), &size) != noErr) return {};
-  text.resize(size_t(std::clamp<Size>(size, 0, Size(text.size()))));
-  return text;
+  text[0] = 0;
+  if (!field || GetControlData(field, 0, kControlEditTextTextTag, 255, text + 1, &size) != noErr) return;
+  text[0] = uint8_t(std::clamp<Size>(size, 0, 255));
 }
 
 void SetText(ControlRef control, ControlDataTag tag, ConstStr255Param text) {
@@ -80,8 +78,9 @@ void GiveUpFocus() {
 
 // A space in a field's text drops what was typed there.
 OSStatus FieldTextChanged(EventHandlerCallRef, EventRef, void* data) {
-  auto* field = static_cast<ControlRef>(data);
-  if (FieldText(field).find(' ') != std::string::npos) ClearConductorHeaderFocus();
+  Str255 text;
+  GetFieldText(static_cast<ControlRef>(data), text);
+  if (std::find(text + 1, text + 1 + text[0], ' ') != text + 1 + text[0]) ClearConductorHeaderFocus();
   return eventNotHandledErr;
 }
 
@@ -121,10 +120,8 @@ void StepCLEditorField(int16_t view, ControlPartCode part) {
 // the focus with its text selected.
 void AcceptFocusedField(int16_t view) {
   ControlRef field = GetConductorHeaderControl(view);
-  std::string text = FieldText(field);
   Str255 typed;
-  typed[0] = uint8_t(text.size());
-  std::copy(text.begin(), text.end(), typed + 1);
+  GetFieldText(field, typed);
   ApplyConductorHeaderText(view, typed);
   RefreshCLEditorFields(false);
   SelectWholeText(field);
@@ -139,6 +136,14 @@ void MoveFocus(bool back) {
   ControlRef focus = nullptr;
   GetKeyboardFocus(window, &focus);
   if (focus) TookFocus(focus);
+}
+
+// The tonic the key field's text names now (typed or not), else the song's.
+int32_t TonicFieldValue() {
+  Str255 typed;
+  GetFieldText(GetConductorHeaderControl(kConductorHeaderTonic), typed);
+  int32_t note = typed[0] ? ParseNoteOrNumber(typed, nullptr) : kNoNote;
+  return note == kNoNote ? GetConductorHeaderValue(kConductorHeaderTonic) : note % 12;
 }
 
 bool TrackField(ControlRef field, Point local) {
@@ -248,10 +253,11 @@ bool TrackConductorListControl(ControlRef control, Point local) {
     return TrackField(control, local);
   }
   if (view != kConductorHeaderMode && view != kRepeatView) return false;
+  int32_t tonic = TonicFieldValue();  // read again before the fields show the song's values
   CloseConductorListEdit();
   ClearConductorHeaderFocus();
   if (TrackControl(control, local, nullptr) == kControlNoPart) return true;
-  if (view == kConductorHeaderMode) SetConductorHeaderValue(kConductorHeaderMode, 0);
+  if (view == kConductorHeaderMode) SetConductorHeaderValue(kConductorHeaderMode, tonic);
   else ToggleSongRepeatFromBox(GetControlValue(control));
   RefreshCLEditorFields(false);
   return true;

@@ -1,7 +1,8 @@
 // The conductor list's header: the song's initial meter, tempo and key as controls of the
 // window, made once at start-up. Views 3..6 are edit fields (the meter's beats per bar and
 // denominator, the tempo with one decimal, the key's tonic), each with little arrows beside
-// it; view 7 is the key's mode, toggled by a click; view 9 the check box of the song's repeat.
+// it; view 7 is the key's mode, toggled by a click that spells the tonic the key field shows
+// (typed or not); view 9 the check box of the song's repeat.
 //
 // Focus: only the four fields take the keyboard focus, in the order 3, 4, 5, 6. A click in a
 // field gives it the focus (a field that had none shows its whole text selected, so what is

@@ -457,6 +457,29 @@ TEST_F(ConductorListTest, ASpaceInAHeaderFieldDropsTheTypedText) {
   }
 }
 
+// A click on the mode reads the key field again: a tonic typed there (without Return) is
+// spelled in the toggled mode; an emptied field, or one naming no note, keeps the song's tonic.
+TEST_F(ConductorListTest, TheModeClickSpellsTheTonicTheKeyFieldShows) {
+  MakeConductorSong(kMeters[0]);  // C major
+  ShowHeader();
+  const struct {
+    const char* typed;
+    int32_t tonic, mode;
+  } cases[] = {{"E", 4, 1}, {"", 4, 0}, {"?", 4, 1}, {"62", 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.typed + "'");
+    ASSERT_TRUE(ClickControl(Header(kConductorHeaderTonic)));
+    if (*c.typed) Keys(c.typed);
+    else EXPECT_TRUE(Key(kBackspaceCharCode));
+    ASSERT_TRUE(ClickControl(Header(kConductorHeaderMode)));
+    EXPECT_EQ(c.tonic, GetConductorHeaderValue(kConductorHeaderTonic));
+    EXPECT_EQ(c.mode, GetConductorHeaderValue(kConductorHeaderMode));
+    Str255 shown;
+    GetConductorHeaderText(kConductorHeaderTonic, shown);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown + 1), shown[0]), Shown(kConductorHeaderTonic));
+  }
+}
+
 // Typed texts as each field reads them: numbers held within 1..64, a tempo within
 // 12.0..450.0, a note name or number for the tonic; a text naming no value changes nothing.
 TEST_F(ConductorListTest, TypedHeaderTextsGiveValuesWithinTheirLimits) {
