@@ -1,7 +1,8 @@
 // The conductor list and the marker list as a user meets them (user_session.h): a MIDI file of
 // tempo and meter changes (program_test::WriteTempoAndMeterChanges) named on the
 // command line, each window opened from the Window menu where a first start draws it, values
-// typed into its cells and its dialog, and the song saved under a typed name holding each change.
+// typed into its cells, its header's fields (reached by a click or by Tab) and its dialog, and
+// the song saved under a typed name holding each change.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
