@@ -26,6 +26,9 @@ constexpr OSType kArrowsSignature = FourCC("CLAR");
 // The fields' commands, by view 3..6: beats per bar, denominator, tempo, key.
 constexpr UInt32 kFieldCommands[] = {FourCC("CLTN"), FourCC("CLTD"), FourCC("CLTM"), FourCC("CLKS")};
 
+// The field typed into since the fields last showed the song's values (0: none).
+int16_t gTypedView = 0;
+
 bool IsField(int16_t view) { return view >= kFirstField && view <= kLastField; }
 
 WindowRef ListWindowRef() {
@@ -78,8 +81,10 @@ void GiveUpFocus() {
 
 // A space in a field's text drops what was typed there.
 OSStatus FieldTextChanged(EventHandlerCallRef, EventRef, void* data) {
+  auto* field = static_cast<ControlRef>(data);
   Str255 text;
-  GetFieldText(static_cast<ControlRef>(data), text);
+  GetFieldText(field, text);
+  gTypedView = ViewOf(field, kHeaderSignature);
   if (std::find(text + 1, text + 1 + text[0], ' ') != text + 1 + text[0]) ClearConductorHeaderFocus();
   return eventNotHandledErr;
 }
@@ -179,13 +184,15 @@ ControlRef GetConductorHeaderControl(int16_t view) { return FindById(kHeaderSign
 ControlRef GetConductorHeaderArrows(int16_t view) { return IsField(view) ? FindById(kArrowsSignature, view) : nullptr; }
 
 void RefreshCLEditorFields(bool keepFocused) {
-  int16_t focus = keepFocused ? GetConductorHeaderFocus() : int16_t(0);
+  int16_t focus = GetConductorHeaderFocus();
+  if (!keepFocused) gTypedView = 0;
   for (int16_t view = kFirstField; view <= kConductorHeaderMode; ++view) {
-    if (view == focus) continue;
+    if (keepFocused && view == focus && view == gTypedView) continue;
     Str255 text;
     GetConductorHeaderText(view, text);
     ControlRef control = GetConductorHeaderControl(view);
     SetText(control, IsField(view) ? kControlEditTextTextTag : kControlStaticTextTextTag, text);
+    if (view == focus) SelectWholeText(control);
   }
   if (ControlRef box = GetConductorHeaderControl(kRepeatView)) SetControlValue(box, IsSongRepeatOn() ? 1 : 0);
 }

@@ -438,6 +438,25 @@ TEST_F(ConductorListTest, TheFieldsTakeTheFocusInOrderAndReturnAppliesTheFocused
   EXPECT_FALSE(Key('s', cmdKey)) << "a command key goes to the menus";
 }
 
+// A drawing of the window shows the song's values in the fields, the focused one too unless
+// something is typed in it: after Return and Undo the focused field shows the value undone,
+// selected so that what is typed next replaces it; text typed and not applied is kept.
+TEST_F(ConductorListTest, ADrawingShowsTheSongsValuesUnlessTypedOver) {
+  MakeConductorSong(kMeters[0]);
+  ShowHeader();
+  TypeHeader(kConductorHeaderTempo, "95.5");
+  ASSERT_EQ(955, GetConductorHeaderValue(kConductorHeaderTempo));
+  Edit(edit_test::kUndoItem);
+  ASSERT_EQ(1200, GetConductorHeaderValue(kConductorHeaderTempo));
+  DrawConductorListWindow();
+  EXPECT_EQ("120.0", Shown(kConductorHeaderTempo));
+  EXPECT_EQ(kConductorHeaderTempo, GetConductorHeaderFocus());
+  Keys("8");
+  EXPECT_EQ("8", Shown(kConductorHeaderTempo)) << "the whole text was selected";
+  DrawConductorListWindow();
+  EXPECT_EQ("8", Shown(kConductorHeaderTempo)) << "what is typed stays until it is applied or dropped";
+}
+
 // A space typed into a header field drops what was typed there: the field shows the song's
 // value, no field keeps the focus and the song's value stays.
 TEST_F(ConductorListTest, ASpaceInAHeaderFieldDropsTheTypedText) {
