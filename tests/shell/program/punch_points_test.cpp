@@ -32,8 +32,6 @@ Punch ParsePunch(const std::string& dump) {
   return p;
 }
 
-bool DialogUp(const std::string& d) { return !DumpLines(d, "nibdialog").empty(); }
-
 TEST(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
   XServer x;
   std::string why;
@@ -57,15 +55,15 @@ TEST(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
   ASSERT_EQ(4u, punch.size()) << dump;
   const int px = panel.left + (punch[0] + punch[2]) / 2, py = panel.top + (punch[1] + punch[3]) / 2;
   x.Drag(px, py, px, py, {}, 0, 3);
-  dump = DumpUntil(program, dumpFile, DialogUp);
-  ASSERT_TRUE(DialogUp(dump)) << "no punch dialog\n" << dump << zarin_test::ReadWholeFile(errors);
+  dump = DumpUntil(program, dumpFile, NibDialogUp);
+  ASSERT_TRUE(NibDialogUp(dump)) << "no punch dialog\n" << dump << zarin_test::ReadWholeFile(errors);
   // The punch-in bar has the focus: bar 2, beat 1, tick 0; Tab on to the punch-out: bar 3.
   for (const char* text : {"2", "\t", "1", "\t", "0", "\t", "3", "\t", "1", "\t", "0"}) {
     if (std::string(text) == "\t") x.Chord({}, "Tab");
     else x.Type(text);
   }
   x.Chord({}, "Return");
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !DialogUp(d) && ParsePunch(d).songEnabled == 1; });
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !NibDialogUp(d) && ParsePunch(d).songEnabled == 1; });
   Punch p = ParsePunch(dump);
   ASSERT_TRUE(p.valid) << dump;
   EXPECT_EQ(1, p.songEnabled) << dump;
