@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "song/model/key_codes.h"
@@ -26,6 +27,9 @@ constexpr int kConductorLeft = 700, kConductorTop = 100;
 constexpr int kConductorListTop = 65, kListLineHeight = 13;
 constexpr int kTempoCellX = 211, kKindLeft = 83, kKindRight = 178;
 constexpr int kHeaderTempoX = 153, kHeaderY = 13;
+// The little arrows of the header's beats per bar and tempo (their upper and lower halves), and
+// the key's mode beside the key.
+constexpr int kBeatsArrowsX = 73, kTempoArrowsX = 181, kArrowUpY = 8, kArrowDownY = 18, kModeX = 258;
 // The header's check box of the song's repeat: its square and its title's middle.
 constexpr int kRepeatBoxLeft = 258, kRepeatBoxTop = 28, kRepeatBoxRight = 272, kRepeatBoxBottom = 44;
 constexpr int kMarkersLeft = 760, kMarkersTop = 140, kMarkersListTop = 42;
@@ -121,6 +125,28 @@ TEST_F(ListWindows, TheHeaderFieldsTakeTabsAndReturnAppliesTheFocusedOne) {
   EXPECT_EQ(970, saved.tempo);
   EXPECT_EQ(2, KeyTonic(uint8_t(saved.key))) << "D";
   EXPECT_FALSE(IsMinorKey(uint8_t(saved.key)));
+}
+
+// The header's little arrows step the song's beats per bar and tempo by one; a click on the
+// mode makes the key minor.
+TEST_F(ListWindows, TheHeaderArrowsAndModeAreWhatTheSavedSongHolds) {
+  OpenConductorListOnTheSong();
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{kTempoArrowsX, kArrowUpY},
+                                                             {kTempoArrowsX, kArrowUpY},
+                                                             {kTempoArrowsX, kArrowDownY},
+                                                             {kBeatsArrowsX, kArrowUpY},
+                                                             {kModeX, kHeaderY}}) {
+    session.x().Click(kConductorLeft + x, kConductorTop + y);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  }
+  const std::string path = Saved("stepped");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  program_test::SavedConductor saved;
+  ASSERT_TRUE(WaitUntil([&] { return (saved = program_test::DocumentConductor(path)).ticksPerBeat != 0; })) << session.Errors();
+  EXPECT_EQ(1201, saved.tempo) << "120.0 up twice and down once";
+  EXPECT_EQ(7, saved.beatsPerBar);
+  EXPECT_EQ(0, KeyTonic(uint8_t(saved.key)));
+  EXPECT_TRUE(IsMinorKey(uint8_t(saved.key)));
 }
 
 // The header's check box of the song's repeat: a click checks it, and the saved song repeats;
