@@ -10,6 +10,7 @@
 #include "song/events/time_selection.h"
 #include "song/model/song_layout.h"
 #include "song/model/song_context.h"
+#include "song/model/song_punch.h"
 #include "song/model/window_redraw.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog.h"
@@ -89,6 +90,7 @@ void SetPunchRange(uint32_t in, uint32_t out, bool enable) {
   gPunchInTick = std::max<uint32_t>(in, 1);
   gPunchOutTick = out;
   gPunchEnabled = uint8_t((gPunchEnabled & ~kPunchEnable) | (enable ? kPunchEnable : 0));
+  CopyPunchRangeToSong(gPunchInTick, gPunchOutTick, enable);
   if (enable) SetTransportFlagBits(kTransportPunchArmed);
 }
 

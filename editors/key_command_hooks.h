@@ -22,6 +22,8 @@ struct KeyCommandHooks {
   // front window is none).
   void (*notepadKey)(uint8_t ch, EventRecord* event) = nullptr;
   OSStatus (*pluginChooserKey)(uint8_t ch, EventRecord* event) = nullptr;
+  // The conductor list's header fields (-9874: not taken, the editor keys follow).
+  OSStatus (*conductorListKey)(uint8_t ch, EventRecord* event) = nullptr;
   void (*jukeboxKey)(uint8_t ch, uint8_t keyCode, uint16_t modifiers, uint32_t when) = nullptr;
   bool (*passKeyToPluginWindow)(uint8_t ch, EventRecord* event) = nullptr;
   // The main editor and its neighbours.

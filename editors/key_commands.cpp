@@ -231,7 +231,11 @@ OSStatus RouteByKind(int16_t kind, uint8_t ch, uint8_t keyCode, EventRecord* eve
       HandleEditorKey(ch, keyCode, -1, event);
       return noErr;
     case 3: case 12: HandleEditorKey(ch, keyCode, -2, event); return noErr;
-    case 7: case 8: HandleEditorKey(ch, keyCode, -3, event); return noErr;
+    case 8:
+      if (gKeyCommandHooks.conductorListKey && gKeyCommandHooks.conductorListKey(ch, event) != kKeyNotUsed) return noErr;
+      HandleEditorKey(ch, keyCode, -3, event);
+      return noErr;
+    case 7: HandleEditorKey(ch, keyCode, -3, event); return noErr;
     case 10: Call(gKeyCommandHooks.notepadKey, ch, event); return noErr;
     case 13: {
       OSStatus answer = gKeyCommandHooks.pluginChooserKey ? gKeyCommandHooks.pluginChooserKey(ch, event) : noErr;

@@ -27,7 +27,7 @@
 #include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/recent_plugins.h"
 #include "plugins/plugin_host_commands.h"
-#include "editing/conductor_list/conductor_list_window.h"
+#include "editing/conductor_list/conductor_list_header.h"
 #include "mixer/instrument_window/window_options.h"
 #include "platform/events/apple_events.h"
 #include "platform/files/folders.h"

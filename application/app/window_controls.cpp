@@ -17,7 +17,7 @@
 #include "application/app/app_events.h"
 #include "application/app/child_sequence_menu.h"
 #include "base/event_records.h"
-#include "editing/conductor_list/conductor_list_window.h"
+#include "editing/conductor_list/conductor_list_header.h"
 #include "toolkit/dialogs/dialog_list.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "mixer/instrument_window/window_options.h"

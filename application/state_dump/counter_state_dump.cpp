@@ -53,6 +53,11 @@ void AppendCounterStateDump(std::string* out) {
     GetCounterButtonRect(i, &r);
     *out += RectLine("counterbutton " + std::to_string(i), r);
   }
+  for (int16_t i = 0; i < kCounterIndicatorCount; ++i) {
+    Rect r;
+    GetCounterIndicatorRect(i, &r);
+    *out += RectLine("counterindicator " + std::to_string(i), r);
+  }
   AppendFieldRects(out);
   *out += "counterfieldopen " + std::to_string(IsValueFieldActive() ? 1 : 0) + " " + std::to_string(gValueField.value) +
           "\n";

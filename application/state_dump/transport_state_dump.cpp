@@ -12,6 +12,7 @@
 #include "platform/memory/memory.h"
 #include "plugins/library/click_plugin.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/mmc_sender.h"
 #include "sequencer/midi/synth_preload.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
@@ -22,6 +23,7 @@
 #include "song/instruments/midi_port_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/song_punch.h"
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
 
@@ -105,6 +107,9 @@ void AppendPlayStateDump(std::string* out) {
   AppendSynthInstruments(out);
   AppendEditorAxis(out);
   *out += Line("selection", {gTimeSelection.start.tick, gTimeSelection.end.tick});
+  uint32_t songIn = 0, songOut = 0;
+  bool songEnabled = GetSongPunchCopy(gCurrentSongHandle, gCurrentSong, &songIn, &songOut);
+  *out += Line("punch", {gPunchInTick, gPunchOutTick, gPunchEnabled, songIn, songOut, songEnabled ? 1 : 0});
   *out += Line("step", {gStepCounter, gStepChordPending, StepNoteValueTicks()});
   *out += Line("clickprogram", {GetClickProgramPort(), GetClickProgramBank(), GetClickProgramProgram()});
 }

@@ -11,6 +11,8 @@
 //   toolbarscreen <left> <top>      the main editor's tool bar, global coordinates
 //   cursor <pane> <x>               the x at which each pane's play cursor stands (0: none)
 //   selection <start> <end>         the time selection in ticks
+//   punch <in> <out> <option byte> <song in> <song out> <song enabled 0/1>
+//                                   the punch range and the current song's copy of it
 //   step <counter> <pending> <note value>
 //                                   step input: the step counter, a chord still held, the
 //                                   note value in ticks

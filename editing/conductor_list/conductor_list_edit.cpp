@@ -149,7 +149,7 @@ int32_t WriteHeaderValue(void* context) {
       SetTempoAt(std::clamp(r->value, kMinTempo, kMaxTempo), 1);
       return 1;
     case kConductorHeaderTonic: gConductorState.key = SpellKey(r->value, IsMinorKey(key)); break;
-    case kConductorHeaderMode: gConductorState.key = SpellKey(KeyTonic(key), !IsMinorKey(key)); break;
+    case kConductorHeaderMode: gConductorState.key = SpellKey(r->value, !IsMinorKey(key)); break;
     default: return 0;
   }
   SetCurrentUndoKind(kUndoKindEventChange);

@@ -75,7 +75,8 @@ int32_t StepConductorHeaderValue(int16_t view, int32_t value, int32_t delta);
 // Applies a typed or stepped value to the song's initial values as one undoable step: the
 // meter rebuilt from tick 1 (the numerator keeps the beat length), the tempo clamped to
 // 120..4500 with the markers re-timed, the key spelled from the tonic in the current mode;
-// the mode view toggles major and minor. 1 when the step ran.
+// the mode view toggles major and minor, spelling value as the tonic (a pitch class). 1 when
+// the step ran.
 int32_t SetConductorHeaderValue(int16_t view, int32_t value);
 // The header's check box of the song's repeat (the song ends at its end tick and plays again
 // from its start): boxValue is what the box shows; the bit is set when it shows 0 and cleared

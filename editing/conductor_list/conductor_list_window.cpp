@@ -5,6 +5,7 @@
 
 #include "base/position_formats.h"
 #include "editing/conductor_list/conductor_list_edit.h"
+#include "editing/conductor_list/conductor_list_header.h"
 #include "editing/conductor_list/conductor_list_rows.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
@@ -51,9 +52,6 @@ constexpr int16_t kFirstHeaderView = kConductorHeaderNumerator;
 constexpr int16_t kLastHeaderView = kConductorHeaderMode;
 
 int16_t gOpenField = kEventFieldNone;
-// The header's check box of the song's repeat, found in the window by its id.
-constexpr ControlID kRepeatBoxId{FourCC("CLED"), 9};
-int16_t gOpenHeaderView = 0;
 int32_t gPlayMarkerRow = -1;
 
 AppWindow* ListWindow() {
@@ -128,60 +126,18 @@ void ShiftRowsByOne(int32_t moved) {
   DrawRowAt(moved > 0 ? visible - 1 : 0);
 }
 
-void DrawArrows(const Rect& r) {
-  FrameRect(&r);
-  int16_t mid = int16_t((r.top + r.bottom) / 2), x = int16_t((r.left + r.right) / 2);
-  MoveTo(r.left, mid);
-  LineTo(int16_t(r.right - 1), mid);
-  for (int16_t d = 0; d < 3; ++d) {
-    MoveTo(int16_t(x - d), int16_t(r.top + 2 + d));
-    LineTo(int16_t(x + d), int16_t(r.top + 2 + d));
-    MoveTo(int16_t(x - d), int16_t(r.bottom - 3 - d));
-    LineTo(int16_t(x + d), int16_t(r.bottom - 3 - d));
-  }
-}
-
-ControlRef RepeatBoxOf(WindowRef window) {
-  ControlRef box = nullptr;
-  if (!window || GetControlByID(window, &kRepeatBoxId, &box) != noErr) return nullptr;
-  return box;
-}
-
-// The check box placed where the header puts it, showing the song's repeat.
-void DrawRepeatBox(const Rect& r) {
-  AppWindow* w = ListWindow();
-  ControlRef box = w ? RepeatBoxOf(GetAppWindowRef(w)) : nullptr;
-  if (!box) return;
-  MoveControl(box, r.left, r.top);
-  SizeControl(box, int16_t(r.right - r.left), int16_t(r.bottom - r.top));
-  SetControlValue(box, IsSongRepeatOn() ? 1 : 0);
-  Draw1Control(box);
-}
-
 void DrawHeader() {
   ConductorListGeometry g = GetConductorListGeometry();
   Rect header{0, 0, g.listTop, g.listRight};
   EraseRect(&header);
   MoveTo(5, g.labelBaseline);
   DrawPString(GetConductorListText(kConductorInitialText));
-  FontInfo info;
-  GetLineMetrics(&info);
-  for (int16_t view = kFirstHeaderView; view <= kLastHeaderView; ++view) {
-    Rect r = g.field[view];
-    EraseRect(&r);
-    FrameRect(&r);
-    Str255 text;
-    GetConductorHeaderText(view, text);
-    MoveTo(int16_t(r.right - 3 - MeasurePString(text)), int16_t(r.bottom - info.descent - 2));
-    DrawPString(text);
-    if (view != kLastHeaderView) DrawArrows(g.arrows[view]);
-  }
   MoveTo(int16_t(g.arrows[kConductorHeaderNumerator].right + 3), g.labelBaseline);
   DrawPString(reinterpret_cast<ConstStr255Param>("\001/"));
   AppWindow* w = ListWindow();
   bool active = w && GetFrontDocWindow() == GetAppWindowRef(w);
   DrawEventListHeaderButton(g.insertButton, GetConductorListText(kConductorInsertText), active);
-  DrawRepeatBox(g.repeatBox);
+  DrawConductorListHeaderControls(g);
   DrawEventListTimeTitles(g.titleBaseline);
   MoveTo(int16_t(gEventListState.columnLeft[kEventListKindColumn] + 4), g.titleBaseline);
   DrawPString(GetConductorListText(kConductorKindTitle));
@@ -250,44 +206,6 @@ void OpenRowField(int16_t field) {
                   field == kConductorFieldTonic);
 }
 
-void CommitHeaderValue(int32_t value) {
-  int16_t view = gOpenHeaderView;
-  gOpenHeaderView = 0;
-  if (view == kConductorHeaderTonic) value %= 12;
-  if (view && value != GetConductorHeaderValue(view)) SetConductorHeaderValue(view, value);
-}
-
-// A space typed into a header field drops the typed text: the field closes unchanged and the
-// header shows the song's values again.
-bool DropHeaderTextOnSpace(uint8_t ch) {
-  if (ch != ' ') return false;
-  gOpenHeaderView = 0;
-  InvalidateConductorListWindow();
-  return true;
-}
-
-void OpenHeaderField(int16_t view, const Rect& r) {
-  CloseConductorListEdit();
-  int32_t value = GetConductorHeaderValue(view);
-  Rect inner = r;
-  InsetRect(&inner, 2, 2);
-  gOpenHeaderView = view;
-  switch (view) {
-    case kConductorHeaderTempo: OpenNumberField(inner, CommitHeaderValue, kMinTempo, kMaxTempo, value, 6, true, false); break;
-    case kConductorHeaderTonic: OpenNumberField(inner, CommitHeaderValue, 0, 127, value + 60, 4, false, true); break;
-    default: OpenNumberField(inner, CommitHeaderValue, 1, 64, value, 2, false, false); break;
-  }
-  if (IsValueFieldActive() && gValueField.limitCheck) gValueField.refusedKeyProc = DropHeaderTextOnSpace;
-}
-
-void StepHeaderField(int16_t view, const Rect& arrows, Point local) {
-  CloseConductorListEdit();
-  CommitValueFieldEdit();
-  int32_t delta = local.v < (arrows.top + arrows.bottom) / 2 ? 1 : -1;
-  int32_t value = GetConductorHeaderValue(view);
-  SetConductorHeaderValue(view, StepConductorHeaderValue(view, value, delta));
-}
-
 void RunInsertMenu(const Rect& button) {
   CloseConductorListEdit();
   gScratchRect = button;
@@ -300,23 +218,8 @@ void RunInsertMenu(const Rect& button) {
   UpdateConductorListScroller(ListWindow());
 }
 
+// The header's controls take their own clicks; what is left is the insert button.
 bool ClickHeader(Point local, const ConductorListGeometry& g) {
-  for (int16_t view = kFirstHeaderView; view <= kLastHeaderView; ++view) {
-    if (PtInRect(local, &g.field[view])) {
-      if (view == kConductorHeaderMode) {
-        CloseConductorListEdit();
-        CommitValueFieldEdit();
-        SetConductorHeaderValue(view, 0);
-      } else {
-        OpenHeaderField(view, g.field[view]);
-      }
-      return true;
-    }
-    if (view != kLastHeaderView && PtInRect(local, &g.arrows[view])) {
-      StepHeaderField(view, g.arrows[view], local);
-      return true;
-    }
-  }
   if (PtInRect(local, &g.insertButton)) RunInsertMenu(g.insertButton);
   return true;
 }
@@ -425,8 +328,7 @@ void GetConductorHeaderText(int16_t view, Str255 text) {
 void DrawConductorListWindow() { RedrawInPort(DrawWhole); }
 
 void CloseConductorListEdit() {
-  if (IsEditOpen() || gOpenHeaderView) CommitValueFieldEdit();
-  gOpenHeaderView = 0;
+  if (IsEditOpen()) CommitValueFieldEdit();
   ForgetEdit();
 }
 
@@ -452,6 +354,7 @@ void EditConductorListField(int32_t row, int16_t h) {
 
 int32_t HandleConductorListClick(AppWindow*, Point local, EventRecord*) {
   ConductorListGeometry g = GetConductorListGeometry();
+  if (GetConductorHeaderFocus()) ClearConductorHeaderFocus();
   if (local.v < g.listTop) return ClickHeader(local, g) ? 1 : 0;
   int32_t row = (local.v - g.listTop) / g.lineHeight;
   if (IsEditOpen() && row != gConductorListEdit.row) CloseConductorListEdit();
@@ -506,6 +409,7 @@ void UpdateConductorListScroller(AppWindow* w) {
 
 void ActivateConductorListWindow(AppWindow* w, bool active) {
   if (!active) {
+    ClearConductorHeaderFocus();
     SetWindowScrollEnabled(w, nullptr, false, 0);
     RedrawAppWindow(w);
     return;
@@ -513,6 +417,7 @@ void ActivateConductorListWindow(AppWindow* w, bool active) {
   RestoreDefaultTextFont();
   gPlayMarkerRow = -1;
   CloseConductorListEdit();
+  RefreshCLEditorFields(false);
   SetWindowScrollEnabled(w, nullptr, false, 1);
   UpdateConductorListScroller(w);
   if (IsClockTaskPlaying()) ChooseRefreshWindow();
@@ -525,23 +430,5 @@ void InstallConductorListWindow() {
   SetWindowScrollerProc(kConductorListKind, UpdateConductorListScroller);
   gWindowFollowHooks.followConductorList = FollowSongPositionInConductorList;
   gWindowFollowHooks.eraseConductorListCursor = EraseConductorListMarker;
-}
-
-void MakeConductorListControls(WindowRef window) {
-  if (!window || RepeatBoxOf(window)) return;
-  Rect r{0, 0, 16, 100};
-  ControlRef box = NewControl(window, &r, GetConductorListText(kConductorRepeatText), true, 0, 0, 1, kControlCheckBoxProc, 0);
-  if (!box) return;
-  SetControlID(box, &kRepeatBoxId);
-  SetControlCommandID(box, FourCC("CLLP"));
-}
-
-bool TrackConductorListControl(ControlRef control, Point local) {
-  AppWindow* w = ListWindow();
-  if (!control || !w || control != RepeatBoxOf(GetAppWindowRef(w))) return false;
-  CloseConductorListEdit();
-  if (TrackControl(control, local, nullptr) == kControlNoPart) return true;
-  ToggleSongRepeatFromBox(GetControlValue(control));
-  SetControlValue(control, IsSongRepeatOn() ? 1 : 0);
-  return true;
+  gKeyCommandHooks.conductorListKey = HandleConductorListKey;
 }

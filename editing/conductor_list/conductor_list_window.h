@@ -1,7 +1,6 @@
 // The conductor list window (window kind 8): the song's initial meter, tempo and key in its
-// header, each a field that takes a typed value or steps with its little arrows (the key's
-// mode toggles on a click), the insert button's pop-up of record kinds, and below them one
-// row per conductor record in the event list's columns: the mark column selects records (a
+// header (the controls of conductor_list_header), the insert button's pop-up of record kinds,
+// and below them one row per conductor record in the event list's columns: the mark column selects records (a
 // drag carries the first row's choice on; the time selection then spans them and the song
 // position moves to the earliest), a value or time cell opens the shell's number field, whose
 // commit writes the record back. The song-position marker follows playback. Main thread.
@@ -52,8 +51,3 @@ void ActivateConductorListWindow(AppWindow* w, bool active);
 void UpdateConductorListScroller(AppWindow* w);
 // The window's click, activation, scroller and follow procedures.
 void InstallConductorListWindow();
-// The header's check box of the song's repeat, made in the window at start-up.
-void MakeConductorListControls(WindowRef window);
-// A click on the check box tracked: released inside, the song's repeat toggles from what the
-// box showed and the box shows the bit again. False for any other control.
-bool TrackConductorListControl(ControlRef control, Point local);

@@ -106,7 +106,7 @@ constexpr uint8_t kSongFlagLinked = 0x80;
 constexpr uint8_t kSongFlagEditedWhilePlaying = 0x40;
 // Header byte 48.
 constexpr uint8_t kSongOptionRepeat = 0x01;
-constexpr uint8_t kSongOptionDisplay = 0x02;
+constexpr uint8_t kSongOptionPunch = 0x02;  // the song's punch enable (song_punch.h); cleared on reading
 constexpr uint8_t kSongOptionListSelected = 0x04;
 constexpr uint8_t kSongOptionTimeInSamples = 0x08;
 

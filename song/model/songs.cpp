@@ -15,6 +15,7 @@
 #include "song/model/song_slots.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_template.h"
+#include "song/model/song_punch.h"
 #include "song/model/transport_hooks.h"
 #include "song/model/utility_iteration.h"
 #include "song/model/utility_track_access.h"
@@ -227,6 +228,7 @@ int32_t GetSongTrackCount() {
 
 void DisposeSong() {
   if (!gCurrentSong) return;
+  ForgetSongPunchCopy(gCurrentSongHandle);
   DisposeAllEventIndexes();  // they describe the current song's tracks
   ForEachTrack(DisposeTrackContents, nullptr);
   DisposeSongLists();

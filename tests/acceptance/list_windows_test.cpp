@@ -1,15 +1,18 @@
 // The conductor list and the marker list as a user meets them (user_session.h): a MIDI file of
 // tempo and meter changes (program_test::WriteTempoAndMeterChanges) named on the
 // command line, each window opened from the Window menu where a first start draws it, values
-// typed into its cells and its dialog, and the song saved under a typed name holding each change.
+// typed into its cells, its header's fields (reached by a click or by Tab) and its dialog, and
+// the song saved under a typed name holding each change.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "song/model/key_codes.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
@@ -24,6 +27,9 @@ constexpr int kConductorLeft = 700, kConductorTop = 100;
 constexpr int kConductorListTop = 65, kListLineHeight = 13;
 constexpr int kTempoCellX = 211, kKindLeft = 83, kKindRight = 178;
 constexpr int kHeaderTempoX = 153, kHeaderY = 13;
+// The little arrows of the header's beats per bar and tempo (their upper and lower halves), and
+// the key's mode beside the key.
+constexpr int kBeatsArrowsX = 73, kTempoArrowsX = 181, kArrowUpY = 8, kArrowDownY = 18, kModeX = 258;
 // The header's check box of the song's repeat: its square and its title's middle.
 constexpr int kRepeatBoxLeft = 258, kRepeatBoxTop = 28, kRepeatBoxRight = 272, kRepeatBoxBottom = 44;
 constexpr int kMarkersLeft = 760, kMarkersTop = 140, kMarkersListTop = 42;
@@ -89,6 +95,58 @@ TEST_F(ListWindows, TempoTypedIntoTheConductorListIsWhatTheSavedSongHolds) {
   EXPECT_EQ(1, saved.records[1].kind);
   EXPECT_EQ(2, saved.records[2].kind);
   EXPECT_EQ(1500, saved.records[2].value) << "the other tempo kept";
+}
+
+// The header's fields as the keyboard reaches them: Tab takes the first field, Tab and
+// Shift-Tab go around the four, what a field's Tab leaves unapplied is dropped, Return applies
+// the focused field and keeps its focus (the text selected again, so the next number typed
+// replaces it), a space drops what was typed; the saved song holds only what Return applied.
+TEST_F(ListWindows, TheHeaderFieldsTakeTabsAndReturnAppliesTheFocusedOne) {
+  OpenConductorListOnTheSong();
+  auto keys = [&](const std::vector<std::string>& sequence) {
+    for (const std::string& step : sequence) {
+      if (step == "Tab" || step == "Return" || step == "space") session.Key(step);
+      else if (step == "BackTab") session.Key("Tab", {"Shift_L"});
+      else session.Type(step);
+    }
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  };
+  // Beats per bar 7 left by Tab; the tempo 93.5 and then 97 applied; back from the tempo
+  // around to the key: D.
+  keys({"Tab", "7", "Tab", "Tab", "93.5", "Return", "97", "Return", "BackTab", "BackTab", "BackTab", "D", "Return"});
+  // On around to the denominator, whose 2 a space drops.
+  keys({"Tab", "Tab", "2", "space"});
+  const std::string path = Saved("header");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  program_test::SavedConductor saved;
+  ASSERT_TRUE(WaitUntil([&] { return (saved = program_test::DocumentConductor(path)).ticksPerBeat != 0; })) << session.Errors();
+  EXPECT_EQ(6, saved.beatsPerBar) << "the 7 left by Tab is not applied";
+  EXPECT_EQ(192, saved.ticksPerBeat) << "the eighth of 6/8 kept, at the song's 384 ticks a quarter";
+  EXPECT_EQ(970, saved.tempo);
+  EXPECT_EQ(2, KeyTonic(uint8_t(saved.key))) << "D";
+  EXPECT_FALSE(IsMinorKey(uint8_t(saved.key)));
+}
+
+// The header's little arrows step the song's beats per bar and tempo by one; a click on the
+// mode makes the key minor.
+TEST_F(ListWindows, TheHeaderArrowsAndModeAreWhatTheSavedSongHolds) {
+  OpenConductorListOnTheSong();
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{kTempoArrowsX, kArrowUpY},
+                                                             {kTempoArrowsX, kArrowUpY},
+                                                             {kTempoArrowsX, kArrowDownY},
+                                                             {kBeatsArrowsX, kArrowUpY},
+                                                             {kModeX, kHeaderY}}) {
+    session.x().Click(kConductorLeft + x, kConductorTop + y);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  }
+  const std::string path = Saved("stepped");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  program_test::SavedConductor saved;
+  ASSERT_TRUE(WaitUntil([&] { return (saved = program_test::DocumentConductor(path)).ticksPerBeat != 0; })) << session.Errors();
+  EXPECT_EQ(1201, saved.tempo) << "120.0 up twice and down once";
+  EXPECT_EQ(7, saved.beatsPerBar);
+  EXPECT_EQ(0, KeyTonic(uint8_t(saved.key)));
+  EXPECT_TRUE(IsMinorKey(uint8_t(saved.key)));
 }
 
 // The header's check box of the song's repeat: a click checks it, and the saved song repeats;

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "editing/conductor_list/conductor_list_edit.h"
+#include "editing/conductor_list/conductor_list_header.h"
 #include "editing/conductor_list/conductor_list_rows.h"
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
+#include "editors/key_commands.h"
 #include "editors/note_moves/follow_hold.h"
 #include "sequencer/transport/transport_engine.h"
 #include "platform/controls/control_types.h"
@@ -24,6 +26,7 @@
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/ports.h"
+#include "platform/text/pascal_strings.h"
 #include "platform/windows/windows.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
@@ -107,6 +110,57 @@ class ConductorListTest : public EventListTest {
   static Point Header(int16_t view) {
     const Rect r = GetConductorListGeometry().field[view];
     return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
+  }
+  // The upper or lower half of a field's little arrows.
+  static Point Arrow(int16_t view, int32_t delta) {
+    const Rect r = GetConductorListGeometry().arrows[view];
+    return Point{int16_t(delta > 0 ? r.top + 3 : r.bottom - 3), int16_t((r.left + r.right) / 2)};
+  }
+  // The header's controls made at start-up, placed by a drawing of the window in front.
+  void ShowHeader() {
+    MakeConductorListControls(gConductorListRecord.window);
+    SelectWindow(gConductorListRecord.window);
+    DrawConductorListWindow();
+  }
+  // A press and release at a local point of the window, taken by the control there as the
+  // event loop hands it over; false when no header control took it.
+  static bool ClickControl(Point inside) {
+    WindowRef window = gConductorListRecord.window;
+    ControlRef found = nullptr;
+    if (FindControl(inside, window, &found) == kControlNoPart || !found) return false;
+    Point global = inside;
+    QDLocalToGlobalPoint(GetWindowPort(window), &global);
+    if (PostHostMouseEvent(kEventMouseDown, global, 1, 0) != noErr) return false;
+    FlushEventQueue(GetMainEventQueue());
+    if (PostHostMouseEvent(kEventMouseUp, global, 1, 0) != noErr) return false;
+    return TrackConductorListControl(found, inside);
+  }
+  // A key as the window's key route hands it over; true when the header took it.
+  static bool Key(uint8_t ch, EventModifiers modifiers = 0) {
+    EventRecord event{};
+    event.what = keyDown;
+    event.message = ch;
+    event.modifiers = modifiers;
+    return HandleConductorListKey(ch, &event) != kKeyNotUsed;
+  }
+  static void Keys(const char* text) {
+    for (const char* c = text; *c; ++c) EXPECT_TRUE(Key(uint8_t(*c))) << "'" << *c << "' not taken";
+  }
+  static std::string Shown(int16_t view) {
+    ControlRef field = GetConductorHeaderControl(view);
+    char text[256] = {};
+    Size size = 0;
+    if (!field || GetControlData(field, 0, kControlEditTextTextTag, sizeof text - 1, text, &size) != noErr) return "(none)";
+    return std::string(text, size_t(size));
+  }
+  // A click in a header field (unless it has the focus, its text selected after Return), the
+  // text typed and Return.
+  void TypeHeader(int16_t view, const char* text) {
+    if (GetConductorHeaderFocus() != view) ASSERT_TRUE(ClickControl(Header(view))) << "no field at view " << view;
+    ASSERT_EQ(view, GetConductorHeaderFocus());
+    Keys(text);
+    EXPECT_TRUE(Key(kReturnCharCode));
+    EXPECT_EQ(view, GetConductorHeaderFocus()) << "the field keeps the focus";
   }
 };
 
@@ -257,10 +311,8 @@ TEST_F(ConductorListTest, TheRepeatBoxTogglesTheSongsRepeatFromWhatItShows) {
 TEST_F(ConductorListTest, AClickOnTheRepeatBoxTogglesItAndTheBoxShowsTheBit) {
   MakeConductorSong(kMeters[1]);
   WindowRef window = gConductorListRecord.window;
-  MakeConductorListControls(window);
-  SelectWindow(window);
   gCurrentSong[kSongOptions] |= kSongOptionRepeat;
-  DrawConductorListWindow();
+  ShowHeader();
   const Rect box = GetConductorListGeometry().repeatBox;
   ASSERT_LT(box.left, box.right);
   const Point inside{int16_t((box.top + box.bottom) / 2), int16_t(box.left + 6)};
@@ -282,28 +334,33 @@ TEST_F(ConductorListTest, AClickOnTheRepeatBoxTogglesItAndTheBoxShowsTheBit) {
   EXPECT_FALSE(TrackConductorListControl(gConductorListRecord.vScrollBar, inside)) << "another control is not the box";
 }
 
-// The header: the song's initial values typed (a tempo held within 12.0..450.0) or stepped
-// with the arrows (the denominator by powers of two).
+// The header: the song's initial values typed into its fields (a tempo held within
+// 12.0..450.0) or stepped with the arrows (the denominator by powers of two); the mode
+// toggled by a click.
 TEST_F(ConductorListTest, TheHeaderSetsTheInitialMeterTempoAndKey) {
   for (const Meter& m : kMeters) {
     SCOPED_TRACE(Trace(m));
     MakeConductorSong(m);
+    ShowHeader();
     const uint16_t beat = ReadU16BE(gCurrentSong + kSongTicksPerBeat);
-    Type(Header(kConductorHeaderNumerator), "5");
+    TypeHeader(kConductorHeaderNumerator, "5");
     EXPECT_EQ(5, gCurrentSong[kSongBeatsPerBar]);
     EXPECT_EQ(beat, ReadU16BE(gCurrentSong + kSongTicksPerBeat)) << "the numerator keeps the beat";
-    Type(Header(kConductorHeaderTempo), "95.5");
+    EXPECT_EQ("5", Shown(kConductorHeaderNumerator));
+    TypeHeader(kConductorHeaderTempo, "95.5");
     EXPECT_EQ(955, ReadU16BE(gCurrentSong + kSongTempo));
-    Type(Header(kConductorHeaderTempo), "3");
+    EXPECT_EQ("95.5", Shown(kConductorHeaderTempo));
+    TypeHeader(kConductorHeaderTempo, "3");
     EXPECT_EQ(120, ReadU16BE(gCurrentSong + kSongTempo));
-    Type(Header(kConductorHeaderTonic), "A3");
+    EXPECT_EQ("12.0", Shown(kConductorHeaderTempo)) << "the field shows the value held in range";
+    TypeHeader(kConductorHeaderTonic, "A3");
     EXPECT_EQ(9, GetConductorHeaderValue(kConductorHeaderTonic));
     EXPECT_EQ(0, GetConductorHeaderValue(kConductorHeaderMode));
-    EventRecord click{};
-    HandleConductorListClick(&gConductorListRecord, Header(kConductorHeaderMode), &click);
+    EXPECT_TRUE(ClickControl(Header(kConductorHeaderMode)));
     EXPECT_EQ(9, GetConductorHeaderValue(kConductorHeaderTonic)) << "A minor";
     EXPECT_EQ(1, GetConductorHeaderValue(kConductorHeaderMode));
     EXPECT_EQ(0x80, gCurrentSong[kSongKey]) << "A minor is spelled as C's relative minor";
+    EXPECT_EQ(0, GetConductorHeaderFocus()) << "a click on the mode takes the focus away";
   }
   const struct {
     int32_t from, delta, to;
@@ -312,26 +369,158 @@ TEST_F(ConductorListTest, TheHeaderSetsTheInitialMeterTempoAndKey) {
     EXPECT_EQ(s.to, StepConductorHeaderValue(kConductorHeaderDenominator, s.from, s.delta)) << s.from << " " << s.delta;
 }
 
-// A space typed into a number field of the header drops what was typed there: the field
-// closes, the key is taken and the song's value stays; another refused key commits as before.
+// Each field's little arrows step the song's value by one step of its kind and show it.
+TEST_F(ConductorListTest, TheArrowsStepEachFieldByOne) {
+  MakeConductorSong(kMeters[1]);  // 6/8 at 120.0, C major
+  ShowHeader();
+  const struct {
+    int16_t view;
+    int32_t delta;
+    int32_t value;
+    const char* shown;
+  } cases[] = {{kConductorHeaderNumerator, 1, 7, "7"},   {kConductorHeaderNumerator, -1, 6, "6"},
+               {kConductorHeaderDenominator, 1, 16, "16"}, {kConductorHeaderDenominator, -1, 8, "8"},
+               {kConductorHeaderDenominator, -1, 4, "4"},  {kConductorHeaderTempo, 1, 1201, "120.1"},
+               {kConductorHeaderTempo, -1, 1200, "120.0"}, {kConductorHeaderTonic, 1, 1, "C#"},
+               {kConductorHeaderTonic, 1, 2, "D"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.view) + " by " + std::to_string(c.delta));
+    ASSERT_TRUE(ClickControl(Arrow(c.view, c.delta)));
+    EXPECT_EQ(c.value, GetConductorHeaderValue(c.view));
+    EXPECT_EQ(c.shown, Shown(c.view));
+  }
+}
+
+// The focus: no field has it at first (keys go on to the window's key commands); Tab and
+// Shift-Tab go around the four fields in order, the field left showing the song's value
+// again; what is typed replaces the field's text and is applied only by Return or Enter,
+// after which the field keeps the focus; a click on the arrows, in the list or on the mode
+// takes it away.
+TEST_F(ConductorListTest, TheFieldsTakeTheFocusInOrderAndReturnAppliesTheFocusedOne) {
+  MakeConductorSong(kMeters[0]);
+  ShowHeader();
+  EXPECT_EQ(0, GetConductorHeaderFocus());
+  EXPECT_FALSE(Key('5')) << "with no field focused a key is the window's";
+  const struct {
+    EventModifiers modifiers;
+    int16_t focus;
+  } tabs[] = {{0, kConductorHeaderNumerator},        {0, kConductorHeaderDenominator},
+              {0, kConductorHeaderTempo},            {0, kConductorHeaderTonic},
+              {0, kConductorHeaderNumerator},        {shiftKey, kConductorHeaderTonic},
+              {shiftKey, kConductorHeaderTempo}};
+  for (const auto& t : tabs) {
+    EXPECT_TRUE(Key(kTabCharCode, t.modifiers));
+    EXPECT_EQ(t.focus, GetConductorHeaderFocus());
+  }
+  Keys("99");
+  EXPECT_EQ("99", Shown(kConductorHeaderTempo)) << "what is typed replaces the text";
+  EXPECT_TRUE(Key(kTabCharCode));
+  EXPECT_EQ(1200, GetConductorHeaderValue(kConductorHeaderTempo)) << "Tab applies nothing";
+  EXPECT_EQ("120.0", Shown(kConductorHeaderTempo));
+  EXPECT_TRUE(Key(kTabCharCode, shiftKey));
+  Keys("99");
+  EXPECT_TRUE(Key(kEnterCharCode));
+  EXPECT_EQ(990, GetConductorHeaderValue(kConductorHeaderTempo));
+  EXPECT_EQ(kConductorHeaderTempo, GetConductorHeaderFocus());
+  Keys("88");
+  EXPECT_EQ("88", Shown(kConductorHeaderTempo)) << "after Return the text is selected again";
+  EventRecord click{};
+  HandleConductorListClick(&gConductorListRecord, Cell(0, kEventListKindColumn), &click);
+  EXPECT_EQ(0, GetConductorHeaderFocus()) << "a click in the list";
+  EXPECT_EQ("99.0", Shown(kConductorHeaderTempo)) << "the unapplied text dropped";
+  for (Point other : {Arrow(kConductorHeaderTonic, 1), Header(kConductorHeaderMode)}) {
+    ASSERT_TRUE(ClickControl(Header(kConductorHeaderDenominator)));
+    EXPECT_EQ(kConductorHeaderDenominator, GetConductorHeaderFocus());
+    EXPECT_TRUE(ClickControl(other));
+    EXPECT_EQ(0, GetConductorHeaderFocus());
+  }
+  EXPECT_TRUE(Key(kTabCharCode));
+  EXPECT_FALSE(Key('s', cmdKey)) << "a command key goes to the menus";
+}
+
+// A drawing of the window shows the song's values in the fields, the focused one too unless
+// something is typed in it: after Return and Undo the focused field shows the value undone,
+// selected so that what is typed next replaces it; text typed and not applied is kept.
+TEST_F(ConductorListTest, ADrawingShowsTheSongsValuesUnlessTypedOver) {
+  MakeConductorSong(kMeters[0]);
+  ShowHeader();
+  TypeHeader(kConductorHeaderTempo, "95.5");
+  ASSERT_EQ(955, GetConductorHeaderValue(kConductorHeaderTempo));
+  Edit(edit_test::kUndoItem);
+  ASSERT_EQ(1200, GetConductorHeaderValue(kConductorHeaderTempo));
+  DrawConductorListWindow();
+  EXPECT_EQ("120.0", Shown(kConductorHeaderTempo));
+  EXPECT_EQ(kConductorHeaderTempo, GetConductorHeaderFocus());
+  Keys("8");
+  EXPECT_EQ("8", Shown(kConductorHeaderTempo)) << "the whole text was selected";
+  DrawConductorListWindow();
+  EXPECT_EQ("8", Shown(kConductorHeaderTempo)) << "what is typed stays until it is applied or dropped";
+}
+
+// A space typed into a header field drops what was typed there: the field shows the song's
+// value, no field keeps the focus and the song's value stays.
 TEST_F(ConductorListTest, ASpaceInAHeaderFieldDropsTheTypedText) {
   MakeConductorSong(kMeters[1]);
-  for (int16_t view : {kConductorHeaderNumerator, kConductorHeaderDenominator, kConductorHeaderTempo}) {
+  ShowHeader();
+  for (int16_t view : {kConductorHeaderNumerator, kConductorHeaderDenominator, kConductorHeaderTempo, kConductorHeaderTonic}) {
     SCOPED_TRACE(view);
     const int32_t before = GetConductorHeaderValue(view);
-    EventRecord click{};
-    HandleConductorListClick(&gConductorListRecord, Header(view), &click);
-    ASSERT_TRUE(IsValueFieldActive());
-    ASSERT_TRUE(HandleValueFieldKeyIfActive('2'));
-    EXPECT_TRUE(HandleValueFieldKeyIfActive(' ')) << "the space is taken";
-    EXPECT_FALSE(IsValueFieldActive());
+    Str255 text;
+    GetConductorHeaderText(view, text);
+    ASSERT_TRUE(ClickControl(Header(view)));
+    Keys("2");
+    EXPECT_TRUE(Key(' ')) << "the space is taken";
+    EXPECT_EQ(0, GetConductorHeaderFocus());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), Shown(view));
     EXPECT_EQ(before, GetConductorHeaderValue(view));
   }
-  EventRecord click{};
-  HandleConductorListClick(&gConductorListRecord, Header(kConductorHeaderNumerator), &click);
-  ASSERT_TRUE(HandleValueFieldKeyIfActive('2'));
-  EXPECT_FALSE(HandleValueFieldKeyIfActive('x')) << "a letter is passed on";
-  EXPECT_EQ(2, GetConductorHeaderValue(kConductorHeaderNumerator)) << "and what was typed is kept";
+}
+
+// A click on the mode reads the key field again: a tonic typed there (without Return) is
+// spelled in the toggled mode; an emptied field, or one naming no note, keeps the song's tonic.
+TEST_F(ConductorListTest, TheModeClickSpellsTheTonicTheKeyFieldShows) {
+  MakeConductorSong(kMeters[0]);  // C major
+  ShowHeader();
+  const struct {
+    const char* typed;
+    int32_t tonic, mode;
+  } cases[] = {{"E", 4, 1}, {"", 4, 0}, {"?", 4, 1}, {"62", 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.typed + "'");
+    ASSERT_TRUE(ClickControl(Header(kConductorHeaderTonic)));
+    if (*c.typed) Keys(c.typed);
+    else EXPECT_TRUE(Key(kBackspaceCharCode));
+    ASSERT_TRUE(ClickControl(Header(kConductorHeaderMode)));
+    EXPECT_EQ(c.tonic, GetConductorHeaderValue(kConductorHeaderTonic));
+    EXPECT_EQ(c.mode, GetConductorHeaderValue(kConductorHeaderMode));
+    Str255 shown;
+    GetConductorHeaderText(kConductorHeaderTonic, shown);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown + 1), shown[0]), Shown(kConductorHeaderTonic));
+  }
+}
+
+// Typed texts as each field reads them: numbers held within 1..64, a tempo within
+// 12.0..450.0, a note name or number for the tonic; a text naming no value changes nothing.
+TEST_F(ConductorListTest, TypedHeaderTextsGiveValuesWithinTheirLimits) {
+  const struct {
+    int16_t view;
+    const char* text;
+    int32_t value;  // -1: unchanged
+  } cases[] = {{kConductorHeaderNumerator, "0", 1},     {kConductorHeaderNumerator, "99", 64},
+               {kConductorHeaderNumerator, "x3", -1},   {kConductorHeaderDenominator, "16", 16},
+               {kConductorHeaderDenominator, "", -1},   {kConductorHeaderTempo, "4800", 4500},
+               {kConductorHeaderTempo, ".5", 120},      {kConductorHeaderTempo, "fast", -1},
+               {kConductorHeaderTonic, "62", 2},        {kConductorHeaderTonic, "F#2", 6},
+               {kConductorHeaderTonic, "?", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.view) + " '" + c.text + "'");
+    MakeConductorSong(kMeters[1]);
+    const int32_t before = GetConductorHeaderValue(c.view);
+    Str255 text;
+    CopyCStringToPascal(c.text, text);
+    EXPECT_EQ(c.value >= 0 && c.value != before ? 1 : 0, ApplyConductorHeaderText(c.view, text));
+    EXPECT_EQ(c.value >= 0 ? c.value : before, GetConductorHeaderValue(c.view));
+  }
 }
 
 // Each kind inserted at the time selection; at tick 1 it lands at tick 2, as tick 1 holds the

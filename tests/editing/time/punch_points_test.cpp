@@ -1,6 +1,7 @@
 // The punch points: what the punch dialog shows at opening (the remembered points, the time
 // selection when there is one, the song's length for an out before the in) and what its OK
-// stores (a punch-in of 0 kept as 1, the Punch indicator armed).
+// stores (a punch-in of 0 kept as 1, the Punch indicator armed) and the current song's copy
+// of it (its own enable bit among the header's other options).
 #include "tests/editing/clear/range_edit_fixture.h"
 
 #include "editing/punch_dialog.h"
@@ -9,7 +10,9 @@
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "song/events/time_selection.h"
+#include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/song_punch.h"
 
 namespace {
 
@@ -57,6 +60,39 @@ TEST_F(PunchPointsTest, StoringThePointsArmsPunching) {
   EXPECT_TRUE(GetPunchRange(&in, &out));
   SetPunchRange(961, 1921, false);
   EXPECT_FALSE(GetPunchRange(&in, &out));
+}
+
+// The current song takes the stored points and its own enable bit; the header's other
+// option bits stay; another song's handle has no copy, and a song that goes takes its copy
+// with it.
+TEST_F(PunchPointsTest, TheCurrentSongKeepsACopyOfThePoints) {
+  MakeTracks(1);
+  ASSERT_TRUE(gCurrentSong);
+  const struct {
+    uint8_t options;
+    uint32_t in, out;
+    bool enable;
+    uint32_t wantIn;
+  } cases[] = {{0, 0, 1921, true, 1},
+               {kSongOptionRepeat | kSongOptionTimeInSamples, 961, 2881, true, 961},
+               {kSongOptionRepeat | kSongOptionPunch, 1441, 5761, false, 1441},
+               {kSongOptionListSelected, 7, 3, false, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    gCurrentSong[kSongOptions] = c.options;
+    SetPunchRange(c.in, c.out, c.enable);
+    uint32_t in = 0, out = 0;
+    EXPECT_EQ(c.enable, GetSongPunchCopy(gCurrentSongHandle, gCurrentSong, &in, &out));
+    EXPECT_EQ(c.wantIn, in);
+    EXPECT_EQ(c.out, out);
+    EXPECT_EQ(c.options & ~kSongOptionPunch, gCurrentSong[kSongOptions] & ~kSongOptionPunch) << "the other options stay";
+  }
+  uint32_t in = 1, out = 1;
+  GetSongPunchCopy(Handle(gCurrentSongHandle.id + 1000), gCurrentSong, &in, &out);
+  EXPECT_EQ(0u, in + out) << "another song has no copy";
+  ForgetSongPunchCopy(gCurrentSongHandle);
+  GetSongPunchCopy(gCurrentSongHandle, gCurrentSong, &in, &out);
+  EXPECT_EQ(0u, in + out) << "the copy went with its song";
 }
 
 }  // namespace

@@ -44,8 +44,6 @@ MarkerPlaces ParseMarkers(const std::string& dump) {
   return p;
 }
 
-bool DialogUp(const std::string& d) { return !DumpLines(d, "nibdialog").empty(); }
-
 TEST(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
   XServer x;
   std::string why;
@@ -69,11 +67,11 @@ TEST(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
   // M in the main editor: the dialog for a new marker at the song position, its name typed
   // over the proposed one, Return for OK.
   x.Chord({}, "m");
-  dump = DumpUntil(program, dumpFile, DialogUp);
-  ASSERT_TRUE(DialogUp(dump)) << "no marker dialog\n" << dump;
+  dump = DumpUntil(program, dumpFile, NibDialogUp);
+  ASSERT_TRUE(NibDialogUp(dump)) << "no marker dialog\n" << dump;
   x.Type("Verse");
   x.Chord({}, "Return");
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !DialogUp(d) && HasLine(d, "modified", "1"); });
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !NibDialogUp(d) && HasLine(d, "modified", "1"); });
   ASSERT_TRUE(HasLine(dump, "modified", "1")) << dump;
 
   std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
@@ -91,15 +89,15 @@ TEST(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
   // A double click on the row: the dialog on that marker; a new name and its bar typed.
   const int rowY = w.top + list.listTop + list.lineHeight / 2;
   x.DoubleClick(w.left + 140, rowY);
-  dump = DumpUntil(program, dumpFile, DialogUp);
-  ASSERT_TRUE(DialogUp(dump)) << "no dialog on the double-clicked marker\n" << dump;
+  dump = DumpUntil(program, dumpFile, NibDialogUp);
+  ASSERT_TRUE(NibDialogUp(dump)) << "no dialog on the double-clicked marker\n" << dump;
   x.Type("Intro");
   x.Chord({}, "Tab");
   x.Type("2");
   x.Chord({}, "Return");
   dump = DumpUntil(program, dumpFile, [](const std::string& d) {
     MarkerPlaces p = ParseMarkers(d);
-    return !DialogUp(d) && p.rowsText.size() == 1 && p.rowsText[0].find("|Intro|") != std::string::npos;
+    return !NibDialogUp(d) && p.rowsText.size() == 1 && p.rowsText[0].find("|Intro|") != std::string::npos;
   });
   ASSERT_EQ(1u, ParseMarkers(dump).rowsText.size()) << dump;
   EXPECT_EQ("2:1:0|Intro|0", ParseMarkers(dump).rowsText[0]) << dump;

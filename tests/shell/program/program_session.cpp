@@ -449,6 +449,8 @@ bool HasLine(const std::string& dump, const std::string& word, const std::string
   return false;
 }
 
+bool NibDialogUp(const std::string& dump) { return !DumpLines(dump, "nibdialog").empty(); }
+
 std::vector<WindowLine> Windows(const std::string& dump) {
   std::vector<WindowLine> out;
   for (const std::string& line : DumpLines(dump, "window")) {

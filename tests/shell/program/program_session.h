@@ -150,6 +150,8 @@ class Program {
 std::vector<std::string> DumpLines(const std::string& dump, const std::string& word);
 // True when a line of the dump that begins with the word holds the text.
 bool HasLine(const std::string& dump, const std::string& word, const std::string& text);
+// True when the dump shows a nib dialog up.
+bool NibDialogUp(const std::string& dump);
 // The dump's "window" lines.
 struct WindowLine {
   int kind = -1;

@@ -99,7 +99,7 @@ std::string SongText(Handle h, bool isChild) {
   std::string block = Bytes(p, length);
   std::memset(&block[kSongPackedPosition], 0, 4);
   std::memset(&block[356], 0, kSongHeaderSize - 356);
-  block[kSongOptions] = char(block[kSongOptions] & ~kSongOptionDisplay);
+  block[kSongOptions] = char(block[kSongOptions] & ~kSongOptionPunch);
   std::string tracks;
   uint32_t at = kSongHeaderSize;
   for (int32_t k = 0; k < ReadU16BE(p); ++k) {

@@ -1,0 +1,77 @@
+// The punch points in the real program: a contextual click (the right-hand button) on the info
+// panel's Punch indicator opens the punch dialog, bar 2 to bar 3 typed into its fields by Tab,
+// and Return stores them: the dump shows the punch range, punching enabled, and the current
+// song's own copy of the points with its enable bit.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/shell/program/program_session.h"
+#include "tests/shell/program/saved_notes.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace program_test;
+
+constexpr int kInfoPanelKind = 3;
+
+struct Punch {
+  bool valid = false;
+  long in = 0, out = 0, options = 0, songIn = 0, songOut = 0, songEnabled = 0;
+};
+
+Punch ParsePunch(const std::string& dump) {
+  Punch p;
+  std::vector<std::string> lines = DumpLines(dump, "punch");
+  if (lines.empty()) return p;
+  std::istringstream(lines[0]) >> p.in >> p.out >> p.options >> p.songIn >> p.songOut >> p.songEnabled;
+  p.valid = true;
+  return p;
+}
+
+TEST(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
+  Program program;
+  ASSERT_TRUE(program.Start({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 80, 80, 80})},
+                            SessionEnvironment(x, home, dumpFile), errors));
+  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  Punch before = ParsePunch(dump);
+  ASSERT_TRUE(before.valid) << dump;
+  EXPECT_EQ(0, before.songEnabled);
+
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) {
+    return WindowOfKind(d, kInfoPanelKind).visible && Rectangle(d, "counterindicator 1 ").size() == 4;
+  });
+  WindowLine panel = WindowOfKind(dump, kInfoPanelKind);
+  std::vector<int> punch = Rectangle(dump, "counterindicator 1 ");
+  ASSERT_EQ(4u, punch.size()) << dump;
+  const int px = panel.left + (punch[0] + punch[2]) / 2, py = panel.top + (punch[1] + punch[3]) / 2;
+  x.Drag(px, py, px, py, {}, 0, 3);
+  dump = DumpUntil(program, dumpFile, NibDialogUp);
+  ASSERT_TRUE(NibDialogUp(dump)) << "no punch dialog\n" << dump << zarin_test::ReadWholeFile(errors);
+  // The punch-in bar has the focus: bar 2, beat 1, tick 0; Tab on to the punch-out: bar 3.
+  for (const char* text : {"2", "\t", "1", "\t", "0", "\t", "3", "\t", "1", "\t", "0"}) {
+    if (std::string(text) == "\t") x.Chord({}, "Tab");
+    else x.Type(text);
+  }
+  x.Chord({}, "Return");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !NibDialogUp(d) && ParsePunch(d).songEnabled == 1; });
+  Punch p = ParsePunch(dump);
+  ASSERT_TRUE(p.valid) << dump;
+  EXPECT_EQ(1, p.songEnabled) << dump;
+  EXPECT_EQ(1, p.options & 1) << "punching enabled";
+  EXPECT_GT(p.in, 1) << "bar 2";
+  EXPECT_EQ(p.in - 1, p.out - p.in) << "bar 2 to bar 3: one bar";
+  EXPECT_EQ(p.in, p.songIn) << "the song's copy";
+  EXPECT_EQ(p.out, p.songOut);
+}
+
+}  // namespace
