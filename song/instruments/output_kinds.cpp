@@ -13,7 +13,8 @@
 
 namespace {
 
-bool KeepsBoth(uint8_t kind) { return (kind >= 18 && kind <= 20) || (kind >= 22 && kind <= 24); }
+// Kind 21 keeps its port too: it names the ReWire port channel the track plays to.
+bool KeepsBoth(uint8_t kind) { return kind >= 18 && kind <= 24; }
 
 bool KeepsPortAfterMapping(uint8_t kind) { return kind == 2 || kind == 3 || kind == 6 || kind == 14; }
 

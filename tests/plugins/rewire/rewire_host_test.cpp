@@ -31,6 +31,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
+#include "song_dialogs/output_choices.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -137,6 +138,43 @@ TEST_F(ReWireHost, PortChannelsAddressTheDevicesBusAndChannel) {
   EXPECT_EQ(1, e.channel);
   EXPECT_EQ(0x80, e.status) << "a note-on without velocity goes as a note-off";
   EXPECT_EQ(60, e.data1);
+}
+
+// The output pop-ups of instruments and tracks offer the event device's port channels, named
+// as the device names them, while the host is open; an aux bus's pop-up never does.
+TEST_F(ReWireHost, TheOutputMenusOfferTheEventDevicesPortChannels) {
+  auto listed = [](uint8_t mask, uint8_t port) { return FindOutputChoiceIndex(mask, kDeviceKindReWire, port); };
+  EXPECT_EQ(-1, listed(kInstrumentOutputMask, 0)) << "nothing while ReWire is closed";
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  RunReWireCommand(3);  // every channel: "Spare" too
+  ASSERT_EQ(2, CountReWireChannels());
+  struct Case {
+    uint8_t mask;
+    int32_t port;
+    const char* name;  // null: not listed
+  };
+  const Case cases[] = {{kInstrumentOutputMask, 0, "Lead"},
+                        {kAudioTrackOutputMask, 1, "Spare"},
+                        {kInstrumentOutputMask, 2, nullptr},
+                        {kBusOutputMask, 0, nullptr}};
+  for (const Case& c : cases) {
+    int32_t index = listed(c.mask, uint8_t(c.port));
+    if (!c.name) {
+      EXPECT_EQ(-1, index) << int(c.mask) << " " << c.port;
+      continue;
+    }
+    ASSERT_GE(index, 0) << int(c.mask) << " " << c.port;
+    gOutputChoiceMask = c.mask;
+    Str255 name;
+    uint8_t kind = 0, port = 0;
+    GetOutputChoice(index, name, &kind, &port);
+    EXPECT_EQ(kDeviceKindReWire, kind);
+    EXPECT_EQ(c.port, port);
+    EXPECT_EQ(c.name, std::string(reinterpret_cast<char*>(name + 1), name[0]));
+  }
+  ASSERT_EQ(0, CloseReWireHost());
+  EXPECT_EQ(-1, listed(kInstrumentOutputMask, 0)) << "gone once the host closed";
 }
 
 TEST_F(ReWireHost, TheDevicesTransportRequestsAreTaken) {
