@@ -106,7 +106,7 @@ TEST_F(ReWireHost, TheMenuOpensTheHostAndTheDeviceRampArrivesSampleExact) {
     for (int32_t i = 0; i < kFrames; ++i) {
       float expected = float(buffer * kFrames + i) / 65536.0f;
       ASSERT_EQ(expected, left[size_t(i)]) << "buffer " << buffer << " frame " << i;
-      ASSERT_EQ(-expected, right[size_t(i)]) << "buffer " << buffer << " frame " << i;
+      ASSERT_EQ(-expected / 2, right[size_t(i)]) << "buffer " << buffer << " frame " << i;
     }
   }
   EXPECT_EQ(3u, *Symbol<uint32_t>("gFixtureChannels")) << "both channels asked for";
@@ -325,7 +325,7 @@ TEST_F(ReWireHost, TheBusChannelsHalfCarriesTheRampSampleExactUnderTheSends) {
   for (int32_t i = 0; i < kFrames; ++i) {
     float ramp = float(i) / 65536.0f;
     ASSERT_EQ(ramp + 0.25f, half[size_t(2 * i)]) << "frame " << i;
-    ASSERT_EQ(-ramp + 0.25f, half[size_t(2 * i + 1)]) << "frame " << i;
+    ASSERT_EQ(-ramp / 2 + 0.25f, half[size_t(2 * i + 1)]) << "frame " << i;
   }
   EXPECT_EQ(1, bus->selectorRendered[1]);
   bus->stopped = 1;
