@@ -144,8 +144,7 @@ void ChoiceName(const Choice& c, Str255 name) {
     CopyPString(gStringBuffer, name, 255);
   } else if (c.group == kGroupExtra) {
     CopyPString(ExtraEntry(c.extra), name, kExtraNameSize - 1);
-  } else if (c.group == kGroupReWire) {
-    GetReWirePortName(c.port, name);
+
   } else {
     CopyPString(BuildOutputKindName(c.kind, c.port), name, 255);
   }

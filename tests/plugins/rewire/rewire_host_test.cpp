@@ -31,6 +31,8 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
+#include "song/instruments/output_kinds.h"
+#include "song/instruments/plugin_hooks.h"
 #include "song_dialogs/output_choices.h"
 #include "tests/test_support.h"
 
@@ -62,6 +64,7 @@ class ReWireHost : public ::testing::Test {
       EXPECT_EQ(0, CloseReWireHost());
     }
     gEnginePluginHooks.renderReWireBus = nullptr;
+    gInstrumentPluginHooks.reWirePortName = nullptr;
     gAuxBusChannels = nullptr;
     gRenderBuffers = RenderBufferTables();
     DisposeInstrumentTable();
@@ -143,6 +146,7 @@ TEST_F(ReWireHost, PortChannelsAddressTheDevicesBusAndChannel) {
 // The output pop-ups of instruments and tracks offer the event device's port channels, named
 // as the device names them, while the host is open; an aux bus's pop-up never does.
 TEST_F(ReWireHost, TheOutputMenusOfferTheEventDevicesPortChannels) {
+  InstallReWireEngineHooks();  // the names of the port channels
   auto listed = [](uint8_t mask, uint8_t port) { return FindOutputChoiceIndex(mask, kDeviceKindReWire, port); };
   EXPECT_EQ(-1, listed(kInstrumentOutputMask, 0)) << "nothing while ReWire is closed";
   RunReWireCommand(1);
@@ -173,8 +177,12 @@ TEST_F(ReWireHost, TheOutputMenusOfferTheEventDevicesPortChannels) {
     EXPECT_EQ(c.port, port);
     EXPECT_EQ(c.name, std::string(reinterpret_cast<char*>(name + 1), name[0]));
   }
+  StringPtr shown = BuildOutputKindName(kDeviceKindReWire, 1);
+  EXPECT_EQ("Spare", std::string(reinterpret_cast<char*>(shown + 1), shown[0])) << "a track's output is named so";
   ASSERT_EQ(0, CloseReWireHost());
   EXPECT_EQ(-1, listed(kInstrumentOutputMask, 0)) << "gone once the host closed";
+  shown = BuildOutputKindName(kDeviceKindReWire, 1);
+  EXPECT_EQ("ReWire 2", std::string(reinterpret_cast<char*>(shown + 1), shown[0])) << "closed: the kind's own name";
 }
 
 TEST_F(ReWireHost, TheDevicesTransportRequestsAreTaken) {
