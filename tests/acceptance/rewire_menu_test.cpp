@@ -85,15 +85,10 @@ TEST(ReWireMenu, EnableReWireOpensTheLibraryAndDrivesItsDevice) {
 
 // A MIDI file of one track, 16 bars of 4/4 long, with one note at its start.
 std::string WriteSixteenBarSong(UserSession& session) {
-  const std::string path = session.home().File("sixteen.mid");
   constexpr uint32_t kEnd = 96 * 4 * 16 - 0x60;  // 96 ticks a quarter; the note took 0x60
-  std::vector<uint8_t> track = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0,
-                                uint8_t(0x80 | (kEnd >> 7)), uint8_t(kEnd & 0x7F), 0xFF, 0x2F, 0x00};
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-                               uint8_t(track.size())};
-  file.insert(file.end(), track.begin(), track.end());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-  return path;
+  return WriteOneTrackMidiFile(session, "sixteen.mid",
+                               {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, uint8_t(0x80 | (kEnd >> 7)),
+                                uint8_t(kEnd & 0x7F), 0xFF, 0x2F, 0x00});
 }
 
 // The device asks to play from bar 3 of a song of 16 bars: the song moves there and plays to
