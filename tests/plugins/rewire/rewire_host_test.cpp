@@ -56,6 +56,8 @@ class ReWireHost : public ::testing::Test {
     gReWireRequests.reposition.store(0);
     gReWireRequests.playWanted.store(0);
     gReWireRequests.playRequest.store(-1);
+    gReWireRequests.positionToSend.store(0);  // no reposition value left waiting by another test
+    gReWireRequests.lastSent.store(0);
     ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindAudio));
   }
   void TearDown() override {
