@@ -64,6 +64,7 @@ void ReleaseReWireAuxBus() {
 
 void InstallReWireEngineHooks() {
   gEnginePluginHooks.renderReWireBus = RenderReWireBus;
+  gEnginePluginHooks.setReWireAudioInfo = SetReWireAudioInfo;
   gInstrumentPluginHooks.reWirePortName = [](int32_t port, Str255 name) {
     uint16_t bus = 0, channel = 0;
     if (!GetReWirePortTarget(port, &bus, &channel)) return false;

@@ -187,6 +187,29 @@ TEST_F(ReWireHost, TheOutputMenusOfferTheEventDevicesPortChannels) {
   EXPECT_EQ("ReWire 2", std::string(reinterpret_cast<char*>(shown + 1), shown[0])) << "closed: the kind's own name";
 }
 
+// The engine's buffer size and rate reach the library when either changes (the rate as whole
+// hertz), and the host is open again after each.
+TEST_F(ReWireHost, ANewBufferSizeOrRateReachesTheLibrary) {
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  const int32_t* calls = Symbol<int32_t>("gFixtureCalls");
+  struct Case {
+    int32_t frames;
+    double rate;
+    int32_t newCalls;
+  };
+  const Case cases[] = {{512, 48000.0, 1}, {512, 48000.0, 0}, {512, 48000.7, 0}, {512, 44100.0, 1}, {kFrames, 44100.0, 1}};
+  for (const Case& c : cases) {
+    const int32_t before = calls[kRWSetAudioInfo];
+    EXPECT_EQ(0, SetReWireAudioInfo(c.frames, c.rate));
+    EXPECT_EQ(c.newCalls, calls[kRWSetAudioInfo] - before) << c.frames << " " << c.rate;
+    EXPECT_TRUE(IsReWireHostOpen());
+  }
+  std::vector<float> left, right;
+  Render(&left, &right);
+  EXPECT_EQ(uint32_t(kFrames), *Symbol<uint32_t>("gFixtureFrames"));
+}
+
 TEST_F(ReWireHost, TheDevicesTransportRequestsAreTaken) {
   RunReWireCommand(1);
   ASSERT_TRUE(IsReWireHostOpen());
