@@ -12,6 +12,7 @@
 #include "platform/system/sys_beep.h"
 #include "platform/text/pascal_strings.h"
 #include "plugins/devices/plugin_devices.h"
+#include "plugins/rewire/rewire_host.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
@@ -89,6 +90,14 @@ void AddPluginDevices(std::vector<Choice>* list) {
   }
 }
 
+// One entry per port channel of the ReWire event device (none while ReWire is closed).
+void AddReWirePorts(std::vector<Choice>* list) {
+  for (int32_t n = 0; n < CountReWireChannels(); ++n) {
+    int32_t port = GetReWirePortChannel(n);
+    if (port >= 0 && port < 256) list->push_back({kDeviceKindReWire, uint8_t(port), kGroupReWire, -1});
+  }
+}
+
 std::vector<Choice> ListChoices(uint8_t mask) {
   std::vector<Choice> list;
   if (mask & kChoiceNoOutput) list.push_back({11, 0, kGroupNone, -1});
@@ -98,7 +107,7 @@ std::vector<Choice> ListChoices(uint8_t mask) {
   if (mask & kChoiceDrivers) AddDrivers(&list);
   if (mask & kChoiceDefaultOutput) list.push_back({kKindDefault, 0, kGroupDefault, -1});
   if (mask & kChoicePlugins) AddPluginDevices(&list);
-  // No ReWire device is ever open in this program, so that group stays empty.
+  if (mask & kChoicePlugins) AddReWirePorts(&list);
   for (int32_t n = 0; n < ExtraCount(); ++n) {
     const uint8_t* e = ExtraEntry(n);
     list.push_back({e[kExtraNameSize], e[kExtraNameSize + 1], kGroupExtra, n});
@@ -135,6 +144,7 @@ void ChoiceName(const Choice& c, Str255 name) {
     CopyPString(gStringBuffer, name, 255);
   } else if (c.group == kGroupExtra) {
     CopyPString(ExtraEntry(c.extra), name, kExtraNameSize - 1);
+
   } else {
     CopyPString(BuildOutputKindName(c.kind, c.port), name, 255);
   }

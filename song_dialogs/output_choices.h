@@ -4,7 +4,8 @@
 //   the ports present now); the sound-output globals (kind 4) when present; 0x02 QuickTime
 //   Music (kind 5); 0x04 each output driver of the engine's device list, one entry per output
 //   pair it reports; 0x10 the default output (kind 127); 0x80 the plug-in devices (kind 20,
-//   port = device id) and the ReWire devices (kind 21); then every extra choice.
+//   port = device id) and the port channels of the ReWire event device (kind 21, port = the
+//   port channel, named as the device names its bus channel); then every extra choice.
 // The current choice is (gOutputChoiceKind, gOutputChoicePort). Main thread only.
 #pragma once
 

@@ -52,6 +52,11 @@ int32_t RenderReWireSource(float* left, float* right, int32_t frames) {
   return 0;
 }
 
+int32_t SetReWireEngineFormat(int32_t frames, double rate) {
+  auto set = gEnginePluginHooks.setReWireAudioInfo;
+  return set ? set(frames, rate) : 0;
+}
+
 int16_t AddPluginPlayChannels(uint32_t tick) {
   auto add = gEnginePluginHooks.addPlayChannels;
   return add ? add(tick) : 0;

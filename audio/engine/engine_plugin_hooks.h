@@ -88,6 +88,9 @@ struct EnginePluginHooks {
   // Engine thread (the mix cycle): the ReWire devices' stereo audio of one buffer into left and
   // right (both cleared first); 0 or the latched error. Installed by the ReWire host.
   int32_t (*renderReWireBus)(float* left, float* right, int32_t frames);
+  // Main thread (the engine's set-up for a device): the buffer size and rate the ReWire devices
+  // are driven at; 0 or an error number. Installed by the ReWire host.
+  int32_t (*setReWireAudioInfo)(int32_t frames, double rate);
 };
 extern EnginePluginHooks gEnginePluginHooks;
 
@@ -112,6 +115,8 @@ void RenderPluginChain(void* chainHead, float** inputs, float** outputs, int32_t
                        uint8_t* rendered);
 // The ReWire devices' audio of one buffer (see the hook entry); not installed: silence, 0.
 int32_t RenderReWireSource(float* left, float* right, int32_t frames);
+// Tells the ReWire host the engine's buffer size and rate (0 and nothing when not installed).
+int32_t SetReWireEngineFormat(int32_t frames, double rate);
 // Adds the host's own play channels (0 and nothing with no host).
 int16_t AddPluginPlayChannels(uint32_t tick);
 // The engine channel that an insert rack plays through, or null (null with no host).

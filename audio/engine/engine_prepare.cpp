@@ -166,6 +166,7 @@ int16_t PrepareEnginePlayback(int64_t position, void*, EngineChannel* channelArg
   if (err == 0 && main) {
     SetEngineSampleRate(main->sampleRate);
     UseMainDeviceList(main);
+    if (int32_t err = SetReWireEngineFormat(gAudioBufferFrames.load(), main->sampleRate)) LatchAudioEngineError(int16_t(err));
   }
   gEngineBlockPosition = BeatSamplesAtRate(gConductorState.ticksPerBeat, gConductorState.scaledTempo,
                                            gEngineSampleRate);

@@ -7,14 +7,17 @@
 #include "platform/controls/control_creators.h"
 #include "platform/controls/controls.h"
 #include "platform/events/carbon_events.h"
+#include "platform/memory/memory.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/text/cf_string.h"
 #include "platform/text/pascal_strings.h"
+#include "plugins/host/editor_window_snapshots.h"
 #include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_table.h"
+#include "song/instruments/plugin_hooks.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/track_text.h"
 #include "toolkit/windows/app_windows.h"
@@ -282,11 +285,16 @@ OSErr RescanPluginsForChooser() {
   AppWindow* w = ChooserWindow();
   int16_t scroll = int16_t(w && w->window ? TopRow() : gChooserSettings.scroll);
   gChooserSettings.scroll = scroll;
+  // The editors close while the plug-ins are looked for, and the device table is made again.
+  Handle shown = CloseEditorViewsForRescan();
+  RebuildDeviceTable();
   SaveChooserSettings();
   OSErr err = ScanAllPlugins(true);
   RebuildChooserOrder(2);
   gChooserSettings.scroll = scroll;
   MarkPluginListChanged();
+  RestoreEditorWindows(shown);  // in the windows they had, where they were
+  if (shown) DisposeHandle(shown);
   if (w && w->window) {
     LayoutChooserControls(w);
     if (w->vScrollBar) SetControlValue(w->vScrollBar, scroll);

@@ -2,6 +2,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "plugins/host/own_editor_views.h"
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_window_records.h"
@@ -57,6 +58,19 @@ void RestoreEditorWindows(Handle snapshot) {
     BlockMoveData(Entry(snapshot, n), entry, kEditorVisibilityBytes);  // opening may move blocks
     ApplyEntry(entry);
   }
+}
+
+Handle CloseEditorViewsForRescan() {
+  Handle shown = SnapshotEditorWindows();
+  for (uint32_t id = 1; id <= uint32_t(CountPluginEditorWindows()); ++id) {
+    PluginWindowRecord* record = GetPluginWindowRecord(id);
+    if (!record || !record->viewOpen) continue;
+    WindowRef window = record->window;
+    if (record->nativeChild) CloseOwnEditorView(record, GetPluginInstance(record->instance));
+    ClosePluginWindowRecord(window, true);
+    HideWindow(window);
+  }
+  return shown;
 }
 
 void KeepPluginWindowStates(Handle* cell) {

@@ -3,7 +3,7 @@
 // bytes, and the instance's three format words. Main thread only.
 //
 // SnapshotEditorWindows, RestoreEditorWindows and KeepPluginWindowStates, reached by the undo
-// steps through gUndoWindowStateHooks.
+// steps through gUndoWindowStateHooks; CloseEditorViewsForRescan by the chooser's rescan.
 #pragma once
 
 #include "platform/memory/mac_types.h"
@@ -15,6 +15,11 @@ Handle SnapshotEditorWindows();
 // Shows or hides each window of the block whose instance is still open (found by its id
 // and format words), opening its view again when it was closed.
 void RestoreEditorWindows(Handle snapshot);
+// Before the plug-ins are looked for again: the windows' states are taken (as
+// SnapshotEditorWindows does), then every editor's view is closed (a plug-in's own editor goes
+// away), its frame and page kept, and its window hidden where it stands. RestoreEditorWindows with
+// the block opens the views again in the same windows and shows those that were shown.
+Handle CloseEditorViewsForRescan();
 // An empty cell takes a snapshot (it stays empty without windows); a filled one is applied
 // and then holds the states the windows had before, so that Undo and Redo exchange them.
 void KeepPluginWindowStates(Handle* cell);

@@ -174,6 +174,9 @@ OSErr ShowRecord(PluginWindowRecord* record) {
   if (!record->viewOpen) {
     if (CompactMem(kViewMemoryNeeded) < kViewMemoryNeeded) return memFullErr;
     record->viewOpen = 1;
+    // A plug-in's own editor that was closed with its view is attached again.
+    PluginInstance* instance = RecordInstance(record);
+    if (!record->nativeChild && instance && WantsOwnEditorView(instance)) OpenOwnEditorView(record, instance);
     InvalidateWindow(record->window);
   }
   ShowWindow(record->window);

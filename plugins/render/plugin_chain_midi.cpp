@@ -6,6 +6,7 @@
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/render/plugin_midi_delivery.h"
+#include "plugins/render/rewire_collector.h"
 #include "plugins/render/plugin_midi_lists.h"
 #include "plugins/host/vst_dispatch.h"
 #include "sequencer/midi/midi_output.h"
@@ -116,6 +117,7 @@ void SendMidiToPlugin(PluginInstance* instance, MidiEventList* list) {
 
 void ResetDeviceMidiStates() {
   ForEachLiveDevice(0, [](const LiveDevice* device, void*) { ResetPluginMidiState(device->midiState); }, nullptr);
+  ResetReWireCollector();
 }
 
 void QueueDeviceLiveEvent(const MidiMessage* message, uint8_t deviceId) {

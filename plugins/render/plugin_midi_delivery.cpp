@@ -286,6 +286,7 @@ void CutNotesAt(PluginMidiState* state, int32_t carried, double cut) {
       MoveNoteRelease(state, on, ends, at);
     } else if (PluginMidiEvent* off = QueueBlockEvent(state, at, status, uint8_t(on->midiData[1]), 0)) {
       off->flags = on->deltaFrames == at ? kDontReorder : 0;
+      off->midiData[3] = on->midiData[3];  // the note's own port channel
     }
   }
 }

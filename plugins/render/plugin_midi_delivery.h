@@ -62,7 +62,13 @@ constexpr int32_t kMidiListCapacity = 256;
 // One event: a VstMidiEvent. deltaFrames is the offset in the block, noteLength the samples
 // left until a scheduled note-off, midiData[0..2] status, data1, data2, noteOffVelocity the
 // velocity of the later note-off; flags bit 0 marks an event that must keep its place.
+// midiData[3] is 0, except in the ReWire devices' state, where it holds the ReWire port channel
+// of the track the event came from.
 using PluginMidiEvent = VstMidiEvent;
+
+// The owner id of the ReWire devices' state (rewire_collector.h): every track whose output is a
+// ReWire port channel (device kind 21) plays there, whatever its port. No plug-in device has it.
+constexpr uint32_t kReWireOwnerId = 0x10000u | 21u;
 
 // A VstEvents record with room for 256 event pointers (handed to effProcessEvents as it is).
 struct MidiEventList {
@@ -129,6 +135,7 @@ struct PluginMidiState {
   int32_t lastFrames = 0;            // the block scheduled before it
   uint8_t clickChannel = 0;          // the channel plays the click
   uint8_t noEvents = 0;              // the channel takes no song events
+  uint8_t eventTag = 0;              // midiData[3] of the events queued now (see PluginMidiEvent)
   TrackRenderCursor cursors[kMaxRenderTracks];
   RenderChild children[kMaxRenderChildren];
   int32_t childStarts = 0;           // child starts in this block (bounded)

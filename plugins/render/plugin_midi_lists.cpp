@@ -48,6 +48,7 @@ PluginMidiEvent* QueueBlockEvent(PluginMidiState* state, int32_t offset, uint8_t
   PluginMidiEvent* e = TakeFreeEvent(state);
   if (!e) return nullptr;
   SetMidiEvent(e, offset, status, data1, data2);
+  e->midiData[3] = char(state->eventTag);
   PushEvent(&state->output, e);
   PushEvent(&state->pending, e);
   return e;

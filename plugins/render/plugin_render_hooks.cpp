@@ -11,6 +11,7 @@
 #include "plugins/render/plugin_midi_delivery.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/render/plugin_prepare_hooks.h"
+#include "plugins/render/rewire_collector.h"
 #include "plugins/host/vst_host_callback.h"
 
 namespace {
@@ -35,10 +36,11 @@ void RenderChain(void* head, float** inputs, float** outputs, int32_t frames, in
   RenderInsertChain(ChainHead(head), inputs, outputs, frames, channels, rendered);
 }
 
-// Before Play: the busses that bypass themselves follow the tracks that play them now, and
-// the click gets its channel.
+// Before Play: the busses that bypass themselves follow the tracks that play them now, the
+// click gets its channel and the tracks on ReWire port channels their walk.
 int16_t AddPlayChannels(uint32_t tick) {
   UpdateAllBusBypass();
+  if (int16_t err = StartReWireCollector(tick)) return err;
   return AddClickChannel(tick);
 }
 

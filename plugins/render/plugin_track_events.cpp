@@ -104,11 +104,18 @@ uint8_t* TrackInstrument(const uint8_t* track, int32_t* index) {
 
 // Controllers: bank selects are kept in the track's instrument, and every controller may drive
 // the instrument that owns it instead of going out. False when it is not sent.
-bool PassController(const uint8_t* track, uint8_t device, uint8_t status, uint8_t controller, uint8_t* value) {
+bool PassController(const PluginMidiState* state, const uint8_t* track, uint8_t device, uint8_t status,
+                    uint8_t controller, uint8_t* value) {
   int32_t index = 0;
   if ((controller == kBankSelectMsb || controller == kBankSelectLsb) && TrackInstrument(track, &index))
     TrackInstrumentController(index, controller, *value);
-  return MapVolumeController(kDeviceKindPlugin, device, status, controller, value);
+  uint8_t kind = state->ownerId == kReWireOwnerId ? kDeviceKindReWire : kDeviceKindPlugin;
+  return MapVolumeController(kind, device, status, controller, value);
+}
+
+// The ReWire devices' state marks each event of a track with the track's port channel.
+void TagTrackEvents(PluginMidiState* state, const uint8_t* track) {
+  state->eventTag = state->ownerId == kReWireOwnerId ? track[kTrackMidiOutput] : 0;
 }
 
 // A program change of a track that plays an instrument-table entry is stored in the entry.
@@ -132,7 +139,7 @@ void QueueTrackEvent(PluginMidiState* state, uint8_t* song, const uint8_t* track
     return;
   }
   uint8_t data2 = e[kEventData2] > 127 ? 0 : e[kEventData2];
-  if (kind == kKindController && !PassController(track, device, status, e[kEventData1], &data2)) return;
+  if (kind == kKindController && !PassController(state, track, device, status, e[kEventData1], &data2)) return;
   if (kind == kKindProgram) StoreProgram(track, e[kEventData1]);
   QueueBlockEvent(state, BlockOffset(state, exact), status, e[kEventData1], data2);
 }
@@ -146,6 +153,10 @@ int32_t TrackMode(const uint8_t* track, uint32_t device) {
     return kTrackLeftAlone;
   uint8_t flags = track[kTrackFlags];
   if ((flags & kTrackFlagSilent) || !(flags & kTrackFlagAudible)) return 0;
+  if (device == kReWireOwnerId)  // every track on a ReWire port channel
+    return !(flags & kTrackFlagPlaysInstrument) && track[kTrackType] == kDeviceKindReWire ? 2
+           : track[kTrackChildCount] > 0                                                 ? 1
+                                                                                          : 0;
   uint8_t trackDevice = 0, channel = 0;
   if (TrackDevice(track, &trackDevice, &channel) && trackDevice == device) return 2;
   return track[kTrackChildCount] > 0 ? 1 : 0;
@@ -179,6 +190,7 @@ bool QueueTrackEventsInSpan(PluginMidiState* state, const uint8_t* entry, TrackR
   uint8_t* list = TrackEventBytes(entry, &bytes);
   if (!list) return false;
   TrackRenderCursor& c = *cursor;
+  TagTrackEvents(state, entry);
   while (c.offset < bytes && state->freeList.numEvents > 0) {
     uint8_t* e = list + c.offset;
     uint32_t length = SeqEventLengthWithin(e, bytes - c.offset);
@@ -213,6 +225,7 @@ void QueueTrackBends(PluginMidiState* state, double at) {
     if (bend == 0) continue;
     uint8_t device = 0, channel = 0;
     TrackDevice(entry, &device, &channel);
+    TagTrackEvents(state, entry);
     uint8_t status = uint8_t(kKindPitchBend | (channel < 16 ? channel : 0));
     QueueBlockEvent(state, BlockOffset(state, at), status, uint8_t(bend & 0x7F), uint8_t((bend >> 7) & 0x7F));
   }

@@ -6,6 +6,8 @@
 #include "audio/engine/engine_plugin_hooks.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/rewire/rewire_drive.h"
+#include "plugins/rewire/rewire_host.h"
+#include "song/instruments/plugin_hooks.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
@@ -60,4 +62,13 @@ void ReleaseReWireAuxBus() {
   RequestPluginWindowRefresh(kRefreshMixer);
 }
 
-void InstallReWireEngineHooks() { gEnginePluginHooks.renderReWireBus = RenderReWireBus; }
+void InstallReWireEngineHooks() {
+  gEnginePluginHooks.renderReWireBus = RenderReWireBus;
+  gEnginePluginHooks.setReWireAudioInfo = SetReWireAudioInfo;
+  gInstrumentPluginHooks.reWirePortName = [](int32_t port, Str255 name) {
+    uint16_t bus = 0, channel = 0;
+    if (!GetReWirePortTarget(port, &bus, &channel)) return false;
+    GetReWirePortName(port, name);
+    return true;
+  };
+}

@@ -16,5 +16,6 @@ int32_t FindReWireAuxBus();
 bool EnsureReWireAuxBus();
 // The bus loses its flag and gets its default name back; the mixer is refreshed.
 void ReleaseReWireAuxBus();
-// The engine's entry for the devices' audio of a buffer (renderReWireBus).
+// The engine's entry for the devices' audio of a buffer (renderReWireBus), and the names of
+// the port channels for the output names (gInstrumentPluginHooks.reWirePortName).
 void InstallReWireEngineHooks();

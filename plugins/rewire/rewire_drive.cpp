@@ -5,6 +5,7 @@
 
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_play_state.h"
+#include "plugins/render/rewire_collector.h"
 #include "plugins/rewire/rewire_host.h"
 #include "plugins/rewire/rewire_host_state.h"
 #include "plugins/rewire/rewire_library.h"
@@ -157,6 +158,12 @@ int32_t DriveDevice(int32_t device, float* left, float* right, uint32_t frames, 
   return kReWireOk;
 }
 
+// An event the walk of the ReWire tracks collected for this buffer, for the event device.
+void QueueCollected(const PluginMidiEvent& e) {
+  QueueReWireMidi(ReWireMidiEvent{uint32_t(e.deltaFrames), uint8_t(e.midiData[3]), uint8_t(e.midiData[0]),
+                                  uint8_t(e.midiData[1] & 0x7F), uint8_t(e.midiData[2] & 0x7F)});
+}
+
 }  // namespace
 
 bool TakeReWireDeviceMidi(ReWireDeviceMidi* out) {
@@ -181,6 +188,7 @@ int32_t RenderReWireBus(float* left, float* right, int32_t frames) {
   std::memset(right, 0, sizeof(float) * size_t(frames));
   if (!gReWireHost.open.load(std::memory_order_acquire)) return 0;
   frames = std::min(frames, gReWireHost.audio.maxBufferFrames);
+  CollectReWireEvents(frames, QueueCollected);
   bool follow = (gReWireState & kReWireFlagFollow) != 0;
   for (int32_t device = 0; device < gReWireHost.deviceCount; ++device) {
     if (!gReWireHost.handles[size_t(device)]) continue;

@@ -182,6 +182,21 @@ const char* GetReWireDeviceName(int32_t device) {
   return device >= 0 && device < gReWireHost.deviceCount ? gReWireHost.infos[size_t(device)].name : "";
 }
 
+int32_t SetReWireAudioInfo(int32_t frames, double rate) {
+  const int32_t newRate = int32_t(rate);
+  if (frames <= 0 || (newRate == gReWireHost.audio.sampleRate && frames == gReWireHost.audio.maxBufferFrames)) return 0;
+  // No drive starts while the library takes the new values.
+  const bool wasOpen = gReWireHost.open.exchange(false, std::memory_order_acq_rel);
+  gReWireHost.audio.maxBufferFrames = frames;
+  ReWireAudioInfo info{sizeof(ReWireAudioInfo), newRate, frames};
+  auto set = ReWireEntry<ReWireSetAudioInfoProc>(kRWSetAudioInfo);
+  const int32_t result = set ? set(&info) : kReWireOk;
+  gReWireHost.open.store(wasOpen, std::memory_order_release);
+  if (result != kReWireOk) return MapReWireResult(result);
+  gReWireHost.audio.sampleRate = newRate;
+  return 0;
+}
+
 int32_t OpenReWireHost(int32_t device) {
   if (gReWireHost.open.load()) return kReWireOk;
   int32_t frames = gAudioBufferFrames.load();

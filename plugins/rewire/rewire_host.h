@@ -38,6 +38,9 @@ int32_t OpenReWireHost(int32_t device);
 int32_t SelectReWireDevice(int32_t device);
 // 0, 75 when a device refuses to close (nothing is closed), 76 when the library refuses.
 int32_t CloseReWireHost();
+// The engine's rate or buffer size changed: passed to the library (nothing when both are as
+// they were); the host counts as closed meanwhile. 0 or the mapped ReWire result.
+int32_t SetReWireAudioInfo(int32_t frames, double rate);
 bool IsReWireHostOpen();
 int32_t CountReWireDevices();
 // The device's name ("" out of range).

@@ -7,13 +7,15 @@
 #include "base/audio_driver_table.h"
 #include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_record.h"
+#include "song/instruments/plugin_hooks.h"
 #include "song/instruments/processor_chain_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 
 namespace {
 
-bool KeepsBoth(uint8_t kind) { return (kind >= 18 && kind <= 20) || (kind >= 22 && kind <= 24); }
+// Kind 21 keeps its port too: it names the ReWire port channel the track plays to.
+bool KeepsBoth(uint8_t kind) { return kind >= 18 && kind <= 24; }
 
 bool KeepsPortAfterMapping(uint8_t kind) { return kind == 2 || kind == 3 || kind == 6 || kind == 14; }
 
@@ -91,6 +93,11 @@ StringPtr BuildOutputKindName(uint8_t kind, uint8_t port) {
     return gStringBuffer;
   }
   if (kind >= 25) return gStringBuffer;
+  Str255 portName;
+  if (kind == kDeviceKindReWire && GetReWirePortChannelName(port, portName)) {
+    AppendPString(gStringBuffer, portName);  // the device's own name of its bus channel
+    return gStringBuffer;
+  }
   const char* driverName = AudioDriverName(kind);
   AppendCString(driverName ? driverName : kKindNames[kind]);
   if (kind == 18 || kind == 20 || kind == 21) {

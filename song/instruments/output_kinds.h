@@ -9,7 +9,7 @@
 // Rewrites a pair in place:
 //   kinds 4, 5, 11 and 127 clear the port;
 //   kind 13 becomes 19 and keeps its port;
-//   kinds 18-20 and 22-24 keep both;
+//   kinds 18-24 keep both (21: the port is a ReWire port channel);
 //   kinds 7-10 become 0-3;
 // every other kind (after that mapping) keeps its port only when it is 2, 3, 6 or 14.
 void NormalizeKindPair(uint8_t* kind, uint8_t* port);

@@ -77,3 +77,7 @@ int32_t CountSongPluginDevices() {
 uint8_t GetSongPluginDeviceId(int32_t n) {
   return H().songTrackDeviceId ? H().songTrackDeviceId(n) : 0;
 }
+
+bool GetReWirePortChannelName(int32_t port, Str255 name) {
+  return H().reWirePortName && H().reWirePortName(port, name);
+}

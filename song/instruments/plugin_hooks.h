@@ -36,6 +36,8 @@ struct InstrumentPluginHooks {
   OSErr (*applyInsertRackState)(Handle rack, Handle state, int32_t options);
   int32_t (*countSongTrackDevices)();
   uint8_t (*songTrackDeviceId)(int32_t n);
+  // The name the ReWire event device gives a port channel; false while no such port exists.
+  bool (*reWirePortName)(int32_t port, Str255 name);
 };
 extern InstrumentPluginHooks gInstrumentPluginHooks;
 
@@ -79,3 +81,5 @@ int32_t CountSongPluginDevices();
 // The device id of the n-th (from 0) song-track device of the current song; 0 beyond the
 // count and when not installed.
 uint8_t GetSongPluginDeviceId(int32_t n);
+// The ReWire device's name of a port channel; false (name untouched) while ReWire has none.
+bool GetReWirePortChannelName(int32_t port, Str255 name);

@@ -1,12 +1,16 @@
 // The ReWire menu as a user meets it (user_session.h): with a ReWire library in the shared
 // ReWire folder of the first XDG data folder (the tests' own library, which writes what it is
 // asked to a file), Options > ReWire > Enable ReWire opens it and its device, and the device is
-// driven while the program idles; without the menu nothing is opened.
+// driven while the program idles; without the menu nothing is opened. The device's transport
+// requests move the song.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <map>
 #include <string>
 
 #include "tests/acceptance/user_session.h"
@@ -29,39 +33,98 @@ std::string ReadLog(const std::string& path) {
   return text.str();
 }
 
-TEST(ReWireMenu, EnableReWireOpensTheLibraryAndDrivesItsDevice) {
-  UserSession session;
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+// The tests' own ReWire library as the ReWire bundle in the shared ReWire folder of the first
+// XDG data folder of the home; the program's environment for it, its log file named.
+std::map<std::string, std::string> InstallReWireLibrary(UserSession& session, std::string* log) {
   fs::path share = session.home().File("share");
   fs::path bundle = share / "Propellerhead Software" / "ReWire" / "ReWire.bundle";
   fs::create_directories(bundle);
   fs::copy_file(std::string(ZARIN_REWIRE_FIXTURES) + "/rewire_fixture_full.so", bundle / "rewire.so");
-  ASSERT_TRUE(zarin_test::WriteWholeFile((bundle / "Info").string(),
-                                         "CFBundleExecutable = rewire.so\nCFBundleShortVersionString = 1.9.0\n"));
-  std::string log = session.home().File("rewire.log");
-  ASSERT_TRUE(session.StartProgram({}, {{"XDG_DATA_DIRS", share.string()}, {"REWIRE_FIXTURE_LOG", log}}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  EXPECT_EQ("", ReadLog(log)) << "nothing opens ReWire before the user asks";
+  zarin_test::WriteWholeFile((bundle / "Info").string(),
+                             "CFBundleExecutable = rewire.so\nCFBundleShortVersionString = 1.9.0\n");
+  *log = session.home().File("rewire.log");
+  return {{"XDG_DATA_DIRS", share.string()}, {"REWIRE_FIXTURE_LOG", *log}};
+}
 
+// Options > ReWire > Enable ReWire: the Options menu opened by a click, the pointer on ReWire
+// until its submenu shows, along into it and a click on its first item. "" when each step came,
+// else the one that did not.
+std::string ChooseEnableReWire(UserSession& session) {
   program_test::XServer& x = session.x();
   const std::vector<uint32_t> before = session.Screen();
   x.Drag(kOptionsX, kMenuBarY, kOptionsX, kMenuBarY);
-  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) << "the Options menu did not open";
+  if (!WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) return "the Options menu did not open";
   session.WaitUntilSettled();
   auto band = [&] { return x.Grab(kSubmenuBandLeft, kReWireItemY - 10, kSubmenuBandRight, kReWireItemY + 60); };
   const std::vector<uint32_t> without = band();
   x.Wheel(kOptionsItemX, kReWireItemY, false, 0);
-  ASSERT_TRUE(WaitUntil([&] { return Differing(band(), without) > kBandPixels; })) << "no ReWire submenu";
+  if (!WaitUntil([&] { return Differing(band(), without) > kBandPixels; })) return "no ReWire submenu";
   session.WaitUntilSettled();
   int submenuX = (kSubmenuBandLeft + kSubmenuBandRight) / 2;
   x.Wheel((kOptionsItemX + submenuX) / 2, kReWireItemY, false, 0);
   x.Wheel(submenuX, kReWireItemY, false, 0);
   session.WaitUntilSettled();
   x.Drag(submenuX, kReWireItemY, submenuX, kReWireItemY);  // Enable ReWire
+  return "";
+}
+
+TEST(ReWireMenu, EnableReWireOpensTheLibraryAndDrivesItsDevice) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::string log;
+  std::map<std::string, std::string> env = InstallReWireLibrary(session, &log);
+  ASSERT_TRUE(session.StartProgram({}, env));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  EXPECT_EQ("", ReadLog(log)) << "nothing opens ReWire before the user asks";
+  ASSERT_EQ("", ChooseEnableReWire(session));
   ASSERT_TRUE(WaitUntil([&] { return ReadLog(log).find("drive") != std::string::npos; }))
       << "the library was asked: " << ReadLog(log) << "\n" << session.Errors();
   EXPECT_EQ(0u, ReadLog(log).find("open"));
+}
+
+// A MIDI file of one track, 16 bars of 4/4 long, with one note at its start.
+std::string WriteSixteenBarSong(UserSession& session) {
+  constexpr uint32_t kEnd = 96 * 4 * 16 - 0x60;  // 96 ticks a quarter; the note took 0x60
+  return WriteOneTrackMidiFile(session, "sixteen.mid",
+                               {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, uint8_t(0x80 | (kEnd >> 7)),
+                                uint8_t(kEnd & 0x7F), 0xFF, 0x2F, 0x00});
+}
+
+// The device asks to play from bar 3 of a song of 16 bars: the song moves there and plays to
+// its end, which the device hears in its drives (play mode and position).
+TEST(ReWireMenu, TheDevicesPlayRequestMovesTheSong) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::string log;
+  std::map<std::string, std::string> env = InstallReWireLibrary(session, &log);
+  constexpr int32_t kBar3 = 2 * 4 * 15360;  // 4/4: four quarter notes of 15360 a bar
+  env["REWIRE_FIXTURE_PLAY_AT"] = std::to_string(kBar3);
+  ASSERT_TRUE(session.StartProgram({WriteSixteenBarSong(session)}, env));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_EQ("", ChooseEnableReWire(session));
+  // Playing from where the device asked: a drive in play mode at bar 3 or a little later.
+  auto playsFromBar3 = [&] {
+    std::istringstream lines(ReadLog(log));
+    std::string line;
+    while (std::getline(lines, line)) {
+      unsigned mode = 0;
+      int at = -1;
+      if (std::sscanf(line.c_str(), "mode %u at %d", &mode, &at) == 2 && mode == 1 && at >= kBar3 && at < 2 * kBar3)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(playsFromBar3, 2 * kStepWait)) << "the device heard: " << ReadLog(log) << session.Errors();
+  // The song ends at bar 17 and stops there: the device hears it stopped at that place.
+  auto stoppedAtTheEnd = [&] {
+    const std::string text = ReadLog(log);
+    const size_t at = text.rfind("mode 0 at ");
+    return at != std::string::npos && std::atoi(text.c_str() + at + 10) >= 16 * 4 * 15360;
+  };
+  EXPECT_TRUE(WaitUntil(stoppedAtTheEnd, 2 * kStepWait)) << "the device heard: " << ReadLog(log);
 }
 
 }  // namespace

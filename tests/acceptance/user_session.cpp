@@ -148,13 +148,18 @@ std::string UserSession::SaveAs(const std::string& name) {
 
 std::string UserSession::Errors() const { return zarin_test::ReadWholeFile(errorsFile_); }
 
-std::string StartOnOneTrackSong(UserSession& session) {
-  const std::string path = session.home().File("one.mid");
-  std::vector<uint8_t> track = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+std::string WriteOneTrackMidiFile(UserSession& session, const std::string& name, const std::vector<uint8_t>& track) {
+  const std::string path = session.home().File(name);
   std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
                                uint8_t(track.size())};
   file.insert(file.end(), track.begin(), track.end());
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  return path;
+}
+
+std::string StartOnOneTrackSong(UserSession& session) {
+  const std::string path =
+      WriteOneTrackMidiFile(session, "one.mid", {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
   if (!session.StartProgram({path})) return "the program did not start\n" + session.Errors();
   if (!session.WaitUntilWindowsShown()) return "no windows shown\n" + session.Errors();
   return session.WaitUntilSettled() ? "" : "the screen did not settle";

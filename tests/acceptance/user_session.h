@@ -125,6 +125,9 @@ class UserSession {
   std::string errorsFile_ = home_.File("zarin-errors.txt");
 };
 
+// A Standard MIDI File of one track (format 0, 96 ticks a quarter) holding the track's bytes
+// (at most 255, its end event included), written in the session's home under name; its path.
+std::string WriteOneTrackMidiFile(UserSession& session, const std::string& name, const std::vector<uint8_t>& track);
 // A Standard MIDI File of one track (format 0, 96 ticks a quarter) whose one note, 60, lasts
 // a quarter, written in the session's home as one.mid and named on the program's command
 // line; the windows shown and the screen settled. "" or what failed.

@@ -13,6 +13,7 @@
 #include "editors/timeline/lane_values.h"
 #include "toolkit/windows/editor_panes.h"
 #include "platform/events/host_input.h"
+#include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/screen.h"
@@ -273,6 +274,42 @@ TEST_F(EditorWindowPluginTest, APressOnThePluginLanesLeftColumnOpensTheLanePlugi
   }
   gCurrentViewMode = savedMode;
   p->stateFlags = savedFlags;
+}
+
+}  // namespace
+
+namespace {
+
+// Looking for the plug-ins again closes every editor's view for the scan and hides its window
+// where it stands; afterwards the windows that were shown open again, the same windows at the
+// same place, and one the user had hidden stays hidden.
+TEST_F(EditorWindowPluginTest, ARescanClosesTheViewsAndOpensThemAgainInTheirWindows) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  ASSERT_EQ(noErr, OpenPluginEditorWindow(p));
+  WindowRef w = WindowOf(p);
+  Point position{}, size{};
+  bool shown = false;
+  ASSERT_TRUE(GetPluginWindowFrame(p, &position, &size, &shown));
+  for (bool userShown : {true, false}) {
+    if (!userShown) HideWindow(w);
+    Handle states = CloseEditorViewsForRescan();
+    PluginWindowRecord* record = GetPluginWindowRecord(FindPluginWindowOfInstance(p->id));
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(0, record->viewOpen) << userShown;
+    EXPECT_FALSE(IsWindowVisible(w)) << "hidden while the plug-ins are looked for";
+    RestoreEditorWindows(states);
+    if (states) DisposeHandle(states);
+    EXPECT_EQ(w, WindowOf(p)) << "the same window";
+    EXPECT_EQ(userShown, IsWindowVisible(w));
+    EXPECT_EQ(userShown ? 1 : 0, record->viewOpen);
+    Point after{}, afterSize{};
+    ASSERT_TRUE(GetPluginWindowFrame(p, &after, &afterSize, &shown));
+    EXPECT_EQ(position.h, after.h);
+    EXPECT_EQ(position.v, after.v);
+    EXPECT_EQ(size.h, afterSize.h);
+    EXPECT_EQ(size.v, afterSize.v);
+  }
 }
 
 }  // namespace

@@ -691,3 +691,60 @@ TEST(PluginOutputNotes, ANoteWithALengthEndsOnItsChannelLater) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ReWire devices' walk: every track on a ReWire port channel plays, each event marked with
+// its track's port (a note's later release too), a forced channel taken; a track on a plug-in
+// device is not the ReWire devices'.
+TEST_F(MidiDelivery, TracksOnReWirePortChannelsPlayWithTheirPort) {
+  PluginMidiState* rewire = NewPluginMidiState(&channel_, kReWireOwnerId);
+  ASSERT_NE(rewire, nullptr);
+  struct Target {
+    uint8_t kind, port, channel;
+  };
+  const Target targets[] = {{kDeviceKindReWire, 3, 0xFF}, {kDeviceKindReWire, 5, 2}, {kDeviceKindPlugin, kDevice, 0xFF}};
+  Handle song = PluginSong({Track({{2, 0x90, 60, 100, 30}}), Track({{5, 0x91, 62, 90, 0}, {6, 0xB1, 1, 20, 0}}),
+                            Track({{3, 0x90, 70, 100, 0}})},
+                           {});
+  uint8_t* e = FirstTrack(song);
+  for (const Target& t : targets) {
+    e[kTrackType] = t.kind;
+    e[kTrackMidiOutput] = t.port;
+    e[kTrackDeviceChannel1] = t.channel;
+    e += ReadU16BE(e + kTrackLength);
+  }
+  StartPluginMidiState(rewire, song, 1.0);
+  struct Tagged {
+    Sent sent;
+    uint8_t port;
+    bool operator==(const Tagged&) const = default;
+  };
+  std::vector<Tagged> heard;
+  for (int32_t b = 0; b < 5; ++b) {
+    MidiEventList* list = ScheduleBufferEvents(rewire, 400, QueuePluginMidiEvent);
+    for (int32_t i = 0; i < list->numEvents; ++i) {
+      const PluginMidiEvent* m = list->events[i];
+      heard.push_back({{b, m->deltaFrames, uint8_t(m->midiData[0]), uint8_t(m->midiData[1]), uint8_t(m->midiData[2])},
+                       uint8_t(m->midiData[3])});
+    }
+  }
+  const std::vector<Tagged> want = {{{0, 50, 0x90, 60, 100}, 3},
+                                    {{0, 200, 0x92, 62, 90}, 5},
+                                    {{0, 200, 0x92, 62, 0}, 5},
+                                    {{0, 250, 0xB2, 1, 20}, 5},
+                                    {{3, 1550 - 1200, 0x80, 60, 64}, 3}};
+  ASSERT_EQ(heard.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(heard[i].sent, want[i].sent) << i;
+    EXPECT_EQ(int(heard[i].port), int(want[i].port)) << i;
+  }
+  // The plug-in device's own state hears only its track, untagged.
+  StartPluginMidiState(state_, song, 1.0);
+  std::vector<Sent> own = Run(1, 400);
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(own[0], (Sent{0, 100, 0x90, 70, 100}));
+  DisposePluginMidiState(rewire);
+}
+
+}  // namespace

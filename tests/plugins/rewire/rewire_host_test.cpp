@@ -31,6 +31,9 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
+#include "song/instruments/output_kinds.h"
+#include "song/instruments/plugin_hooks.h"
+#include "song_dialogs/output_choices.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -53,6 +56,8 @@ class ReWireHost : public ::testing::Test {
     gReWireRequests.reposition.store(0);
     gReWireRequests.playWanted.store(0);
     gReWireRequests.playRequest.store(-1);
+    gReWireRequests.positionToSend.store(0);  // no reposition value left waiting by another test
+    gReWireRequests.lastSent.store(0);
     ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindAudio));
   }
   void TearDown() override {
@@ -61,6 +66,7 @@ class ReWireHost : public ::testing::Test {
       EXPECT_EQ(0, CloseReWireHost());
     }
     gEnginePluginHooks.renderReWireBus = nullptr;
+    gInstrumentPluginHooks.reWirePortName = nullptr;
     gAuxBusChannels = nullptr;
     gRenderBuffers = RenderBufferTables();
     DisposeInstrumentTable();
@@ -105,7 +111,7 @@ TEST_F(ReWireHost, TheMenuOpensTheHostAndTheDeviceRampArrivesSampleExact) {
     for (int32_t i = 0; i < kFrames; ++i) {
       float expected = float(buffer * kFrames + i) / 65536.0f;
       ASSERT_EQ(expected, left[size_t(i)]) << "buffer " << buffer << " frame " << i;
-      ASSERT_EQ(-expected, right[size_t(i)]) << "buffer " << buffer << " frame " << i;
+      ASSERT_EQ(-expected / 2, right[size_t(i)]) << "buffer " << buffer << " frame " << i;
     }
   }
   EXPECT_EQ(3u, *Symbol<uint32_t>("gFixtureChannels")) << "both channels asked for";
@@ -137,6 +143,71 @@ TEST_F(ReWireHost, PortChannelsAddressTheDevicesBusAndChannel) {
   EXPECT_EQ(1, e.channel);
   EXPECT_EQ(0x80, e.status) << "a note-on without velocity goes as a note-off";
   EXPECT_EQ(60, e.data1);
+}
+
+// The output pop-ups of instruments and tracks offer the event device's port channels, named
+// as the device names them, while the host is open; an aux bus's pop-up never does.
+TEST_F(ReWireHost, TheOutputMenusOfferTheEventDevicesPortChannels) {
+  InstallReWireEngineHooks();  // the names of the port channels
+  auto listed = [](uint8_t mask, uint8_t port) { return FindOutputChoiceIndex(mask, kDeviceKindReWire, port); };
+  EXPECT_EQ(-1, listed(kInstrumentOutputMask, 0)) << "nothing while ReWire is closed";
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  RunReWireCommand(3);  // every channel: "Spare" too
+  ASSERT_EQ(2, CountReWireChannels());
+  struct Case {
+    uint8_t mask;
+    int32_t port;
+    const char* name;  // null: not listed
+  };
+  const Case cases[] = {{kInstrumentOutputMask, 0, "Lead"},
+                        {kAudioTrackOutputMask, 1, "Spare"},
+                        {kInstrumentOutputMask, 2, nullptr},
+                        {kBusOutputMask, 0, nullptr}};
+  for (const Case& c : cases) {
+    int32_t index = listed(c.mask, uint8_t(c.port));
+    if (!c.name) {
+      EXPECT_EQ(-1, index) << int(c.mask) << " " << c.port;
+      continue;
+    }
+    ASSERT_GE(index, 0) << int(c.mask) << " " << c.port;
+    gOutputChoiceMask = c.mask;
+    Str255 name;
+    uint8_t kind = 0, port = 0;
+    GetOutputChoice(index, name, &kind, &port);
+    EXPECT_EQ(kDeviceKindReWire, kind);
+    EXPECT_EQ(c.port, port);
+    EXPECT_EQ(c.name, std::string(reinterpret_cast<char*>(name + 1), name[0]));
+  }
+  StringPtr shown = BuildOutputKindName(kDeviceKindReWire, 1);
+  EXPECT_EQ("Spare", std::string(reinterpret_cast<char*>(shown + 1), shown[0])) << "a track's output is named so";
+  ASSERT_EQ(0, CloseReWireHost());
+  EXPECT_EQ(-1, listed(kInstrumentOutputMask, 0)) << "gone once the host closed";
+  shown = BuildOutputKindName(kDeviceKindReWire, 1);
+  EXPECT_EQ("ReWire 2", std::string(reinterpret_cast<char*>(shown + 1), shown[0])) << "closed: the kind's own name";
+}
+
+// The engine's buffer size and rate reach the library when either changes (the rate as whole
+// hertz), and the host is open again after each.
+TEST_F(ReWireHost, ANewBufferSizeOrRateReachesTheLibrary) {
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  const int32_t* calls = Symbol<int32_t>("gFixtureCalls");
+  struct Case {
+    int32_t frames;
+    double rate;
+    int32_t newCalls;
+  };
+  const Case cases[] = {{512, 48000.0, 1}, {512, 48000.0, 0}, {512, 48000.7, 0}, {512, 44100.0, 1}, {kFrames, 44100.0, 1}};
+  for (const Case& c : cases) {
+    const int32_t before = calls[kRWSetAudioInfo];
+    EXPECT_EQ(0, SetReWireAudioInfo(c.frames, c.rate));
+    EXPECT_EQ(c.newCalls, calls[kRWSetAudioInfo] - before) << c.frames << " " << c.rate;
+    EXPECT_TRUE(IsReWireHostOpen());
+  }
+  std::vector<float> left, right;
+  Render(&left, &right);
+  EXPECT_EQ(uint32_t(kFrames), *Symbol<uint32_t>("gFixtureFrames"));
 }
 
 TEST_F(ReWireHost, TheDevicesTransportRequestsAreTaken) {
@@ -287,7 +358,7 @@ TEST_F(ReWireHost, TheBusChannelsHalfCarriesTheRampSampleExactUnderTheSends) {
   for (int32_t i = 0; i < kFrames; ++i) {
     float ramp = float(i) / 65536.0f;
     ASSERT_EQ(ramp + 0.25f, half[size_t(2 * i)]) << "frame " << i;
-    ASSERT_EQ(-ramp + 0.25f, half[size_t(2 * i + 1)]) << "frame " << i;
+    ASSERT_EQ(-ramp / 2 + 0.25f, half[size_t(2 * i + 1)]) << "frame " << i;
   }
   EXPECT_EQ(1, bus->selectorRendered[1]);
   bus->stopped = 1;

@@ -13,9 +13,10 @@ TEST(OutputKinds, NormalizeKindPairTable) {
       {4, 7, 4, 0},    {5, 3, 5, 0},    {11, 2, 11, 0},  {127, 9, 127, 0},  // port cleared
       {13, 5, 19, 5},                                                      // 13 becomes 19
       {18, 3, 18, 3},  {19, 2, 19, 2},  {20, 7, 20, 7},  {22, 1, 22, 1},  {24, 2, 24, 2},
+      {21, 4, 21, 4},  // a ReWire port channel is the track's address on the device
       {7, 1, 0, 0},    {8, 4, 1, 0},    {9, 4, 2, 4},    {10, 4, 3, 4},     // 7-10 become 0-3
       {2, 5, 2, 5},    {3, 5, 3, 5},    {6, 3, 6, 3},    {14, 2, 14, 2},    // keep the port
-      {0, 3, 0, 0},    {1, 3, 1, 0},    {12, 1, 12, 0},  {21, 4, 21, 0},  {16, 9, 16, 0},
+      {0, 3, 0, 0},    {1, 3, 1, 0},    {12, 1, 12, 0},  {16, 9, 16, 0},
   };
   for (const Case& k : cases) {
     uint8_t kind = k.kind, port = k.port;
