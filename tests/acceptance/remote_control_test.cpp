@@ -226,25 +226,47 @@ constexpr int kWindowRight = 620, kWindowBottom = 340;
 // The column's pop-up of controller numbers 0..127: four columns of 32 rows.
 constexpr int kNumberColumns = 4, kNumberRows = 32;
 
+// The user's remote control preferences hold one knob; the program is started on a short
+// song. The preferences file's path, "" when the program did not start.
+std::string StartWithOneKnob(UserSession& session, const std::string& songName) {
+  const std::string prefsFolder = session.home().path() + "/.config/Zarin";
+  std::filesystem::create_directories(prefsFolder);
+  const std::string prefs = prefsFolder + "/ RC Preferences";
+  if (!zarin_test::WriteWholeFile(prefs, RemoteFile({Knob(kFader, 20)}))) return "";
+  const std::string song = program_test::WriteQuarterNotes(session.home().File(songName), {60, 62}, {100, 100});
+  if (!session.StartProgram({song}) || !session.WaitUntilWindowsShown()) return "";
+  return prefs;
+}
+
+// Window > Remote Control; whether the window showed.
+bool OpenRemoteWindow(UserSession& session) {
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kWindowMenuX, kWindowMenuY, kRemoteItemX, kRemoteItemY, {}, 0.5);
+  return session.WaitUntilSettled() && session.ChangedPixels(before) > 2000u;
+}
+
+// Quit, the song's changes not saved when the program asks; the records the preferences file
+// then holds.
+std::vector<std::vector<uint8_t>> QuitAndReadRecords(UserSession& session, const std::string& prefs) {
+  session.Key("q", {"Control_L"});
+  if (session.program().Wait(5) < 0) {
+    session.WaitUntilSettled();
+    session.Key("d");
+  }
+  if (session.program().Wait(kStepWait) != 0) return {};
+  return RecordsOf(zarin_test::ReadWholeFile(prefs));
+}
+
 // A knob assigned to send a controller of its own: its row's parameter column chooses
 // controller 74 from the window's pop-up, and the preferences file written at Quit holds it.
 TEST(RemoteControl, TheParameterColumnChoosesTheControllerAKnobBecomes) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string prefsFolder = session.home().path() + "/.config/Zarin";
-  std::filesystem::create_directories(prefsFolder);
-  const std::string prefs = prefsFolder + "/ RC Preferences";
-  ASSERT_TRUE(zarin_test::WriteWholeFile(prefs, RemoteFile({Knob(kFader, 20)})));
-  const std::string song = program_test::WriteQuarterNotes(session.home().File("short.mid"), {60, 62}, {100, 100});
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  const std::string prefs = StartWithOneKnob(session, "short.mid");
+  ASSERT_FALSE(prefs.empty()) << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-
-  std::vector<uint32_t> before = session.Screen();
-  session.x().Drag(kWindowMenuX, kWindowMenuY, kRemoteItemX, kRemoteItemY, {}, 0.5);
-  ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_GT(session.ChangedPixels(before), 2000u) << "the remote control window did not show";
+  ASSERT_TRUE(OpenRemoteWindow(session)) << "the remote control window did not show";
 
   // Widened to show the parameter column: its size box dragged right.
   session.x().Drag(kWindowRight - 2, kWindowBottom - 2, kWindowRight + 400, kWindowBottom - 2, {}, 0.5);
@@ -267,16 +289,51 @@ TEST(RemoteControl, TheParameterColumnChoosesTheControllerAKnobBecomes) {
                                                                        << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
 
-  session.Key("q", {"Control_L"});
-  if (session.program().Wait(5) < 0) {
-    ASSERT_TRUE(session.WaitUntilSettled());
-    session.Key("d");
-  }
-  ASSERT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
-  std::vector<std::vector<uint8_t>> kept = RecordsOf(zarin_test::ReadWholeFile(prefs));
+  std::vector<std::vector<uint8_t>> kept = QuitAndReadRecords(session, prefs);
   ASSERT_EQ(kept.size(), 1u) << session.Errors();
   EXPECT_EQ(ReadU16BE(&kept[0][4]), 20) << "the action";
   EXPECT_EQ(ReadU32BE(&kept[0][6]), 74u) << "the controller the knob becomes";
+}
+
+// The source column of a knob offers the MIDI inputs the program takes (the test's keyboard
+// among them) above "All Inputs", the knob's source now, whose row lies under the cell's
+// bottom; the input just above it becomes the knob's source, kept with its name in the
+// preferences file written at Quit.
+TEST(RemoteControl, TheSourceColumnChoosesAnInputFromTheInputSourceMenu) {
+  program_test::MidiKeyboard keys;
+  if (!keys.Open("rcsource-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string prefs = StartWithOneKnob(session, "source.mid");
+  ASSERT_FALSE(prefs.empty()) << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& client : program_test::JackClientsOf(session.pid()))
+      if (keys.Feeds(client)) return true;
+    return false;
+  })) << "the program took no MIDI from the keyboard\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+
+  ASSERT_TRUE(OpenRemoteWindow(session)) << "the remote control window did not show";
+  const int sourceX = kWindowLeft + 150;
+  session.x().Click(sourceX, kFirstRowY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth();
+  auto place = [&](const std::vector<uint32_t>& was, const std::vector<uint32_t>& drawn, int* x, int* y) {
+    const DrawnBox box = ChangedBox(was, drawn, width);
+    const int rows = (box.bottom - box.top) / kPopUpRowHeight;
+    if (box.right <= box.left || rows < 2) return false;
+    const int margin = (box.bottom - box.top - rows * kPopUpRowHeight) / 2;
+    *x = box.left + 10;
+    *y = box.bottom - margin - kPopUpRowHeight - kPopUpRowHeight / 2;
+    return true;
+  };
+  ASSERT_TRUE(session.x().PopUpDragTo(sourceX, kFirstRowY, place)) << "the source menu was not drawn\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<std::vector<uint8_t>> kept = QuitAndReadRecords(session, prefs);
+  ASSERT_EQ(1u, kept.size()) << session.Errors();
+  EXPECT_NE(0u, ReadU32BE(&kept[0][44])) << "the knob still takes every source";
+  EXPECT_GT(kept[0][80], 0) << "the source's name was not kept";
 }
 
 }  // namespace
