@@ -78,6 +78,12 @@ class ViewModesTest : public FieldsTest {
     TrackEntryView(gCurrentTrack).SetEventList(events);
     return events;
   }
+  // An empty drum map as the current track's.
+  Handle GiveDrumMap() {
+    Handle map = NewHandleClear(kDrumMapMinimumSize);
+    if (map) TrackEntryView(gCurrentTrack).SetDrumData(map);
+    return map;
+  }
   // The rows of the map (their notes), each note's row checked against them.
   static std::vector<int> Rows(const uint8_t* map) {
     std::vector<int> out;
@@ -271,9 +277,8 @@ TEST_F(ViewModesTest, LeavingTheDrumViewRebuildsTheRowsOfAnUntouchedDrumMap) {
   MakeTrack(kMidi);
   Handle events = GiveNoteEvents({42, 36, 42, 38});
   ASSERT_TRUE(events);
-  Handle drums = NewHandleClear(kDrumMapMinimumSize);
+  Handle drums = GiveDrumMap();
   ASSERT_TRUE(drums);
-  TrackEntryView(gCurrentTrack).SetDrumData(drums);
   struct Case {
     uint8_t flags;
     bool otherDrumPane;
@@ -436,9 +441,8 @@ TEST_F(ViewModesTest, ADrumViewsScrollIsKeptInItsDrumMap) {
   gEditorPaneHooks.drumListRows = SixtyRowsTenShown;
   MakeTrack(kMidi);
   Handle events = GiveNoteEvents({36, 38});
-  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  Handle map = GiveDrumMap();
   ASSERT_TRUE(map);
-  TrackEntryView(gCurrentTrack).SetDrumData(map);
   struct Case {
     uint8_t stored;
     int16_t shown;
