@@ -23,3 +23,8 @@ StringPtr GetMessageString(int16_t n) {
   gStringBuffer[0] = 0;
   return AppendIndString(kAudioMessageStrList, int16_t(n - 1));
 }
+
+StringPtr LoadDeviceListString(int16_t n) {
+  gStringBuffer[0] = 0;
+  return AppendIndString(kDeviceListStrList, int16_t(n - 1));
+}

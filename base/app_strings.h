@@ -19,3 +19,8 @@ constexpr int16_t kAudioMessageStrList = 154;
 constexpr int16_t kOverviewComputingMessage = 7;  // the notice that an overview is being computed
 // Empties gStringBuffer, then appends item n (counted from 1) of the audio messages.
 StringPtr GetMessageString(int16_t n);
+// The device-list texts, STR# 139: item 1 names no output, 12 an output past a list, 13 the
+// sound input's channel pair.
+constexpr int16_t kDeviceListStrList = 139;
+// Empties gStringBuffer, then appends item n (counted from 1) of the device-list texts.
+StringPtr LoadDeviceListString(int16_t n);

@@ -17,6 +17,7 @@
 #include "toolkit/dialogs/nib_dialog_views.h"
 #include "toolkit/windows/window_sizing.h"
 #include "song_dialogs/output_choices.h"
+#include "sequencer/midi/port_instruments.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
@@ -232,25 +233,12 @@ int32_t CreateInstrumentsFromDialog(const NewInstrumentChoices* c, bool replace)
   return slot > start ? start : -1;
 }
 
-// One instrument per channel of every MIDI port of the port table that is present now.
-void CreateInstrumentsForPorts() {
-  for (int32_t p = 0; p < gPortCount; ++p) {
-    if (IsOutputUnavailable(kDeviceKindMidiPort, uint8_t(p))) continue;
-    for (int32_t ch = 0; ch < 16; ++ch) {
-      uint8_t record[kInstrumentSize];
-      InitInstrumentRecord(record, uint8_t(ch), kDeviceKindMidiPort, uint8_t(p), nullptr,
-                           PortValueOf(kDeviceKindMidiPort, uint8_t(p)));
-      AddInstrumentRecord(record);
-    }
-  }
-}
-
 void ReplaceMidiInstruments(NewInstrumentChoices* c) {
   Handle saved;
   bool kept = SaveTrackOutputs(&saved, 0) == noErr && saved;
   DeleteMidiInstruments();
   int32_t remaining = gInstrumentCount;
-  CreateInstrumentsForPorts();
+  CreateInstrumentsFromPorts(kDeviceKindMidiPort, 0, false);
   if (kept) RestoreTrackOutputs(saved, false);
   c->firstNew = gInstrumentCount > remaining ? remaining + 1 : 0;
 }

@@ -35,9 +35,8 @@ Handle gExtraOutputChoices;
 
 namespace {
 
-constexpr int16_t kDeviceListTexts = 139;
-constexpr int16_t kNoOutputText = 0;    // item 1
-constexpr int16_t kPastEndText = 11;    // item 12
+constexpr int16_t kNoOutputText = 1;    // device-list texts
+constexpr int16_t kPastEndText = 12;
 constexpr int32_t kExtraHeader = 4;
 constexpr int32_t kExtraNameSize = 64;
 constexpr int32_t kExtraSize = kExtraNameSize + 2;
@@ -139,9 +138,7 @@ bool IsBuiltInPortKind(uint8_t kind) {
 
 void ChoiceName(const Choice& c, Str255 name) {
   if (c.group == kGroupNone) {
-    gStringBuffer[0] = 0;
-    AppendIndString(kDeviceListTexts, kNoOutputText);
-    CopyPString(gStringBuffer, name, 255);
+    CopyPString(LoadDeviceListString(kNoOutputText), name, 255);
   } else if (c.group == kGroupExtra) {
     CopyPString(ExtraEntry(c.extra), name, kExtraNameSize - 1);
 
@@ -153,9 +150,7 @@ void ChoiceName(const Choice& c, Str255 name) {
 // The name of a list's entry; past the end the list's "none" text.
 void ListedChoiceName(const std::vector<Choice>& list, int32_t index, Str255 name) {
   if (index >= 0 && size_t(index) < list.size()) return ChoiceName(list[size_t(index)], name);
-  gStringBuffer[0] = 0;
-  AppendIndString(kDeviceListTexts, kPastEndText);
-  CopyPString(gStringBuffer, name, 255);
+  CopyPString(LoadDeviceListString(kPastEndText), name, 255);
 }
 
 // The position of a pair in the list of mask, -1 when it is not there.

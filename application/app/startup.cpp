@@ -297,7 +297,7 @@ void SetStartupRecordTrack() {
 
 void CreateStartupInstruments() {
   bool asks = gSongFileHeader[kHeaderInstrumentByte] & kHeaderPortInstruments;
-  if (!asks || CreateInstrumentsForPorts(kDeviceKindMidiPort, 0, true) == kNoPortChannelsErr)
+  if (!asks || CreateInstrumentsFromPorts(kDeviceKindMidiPort, 0, true) == kNoPortChannelsErr)
     ResetInstrumentsForMode(kStartupResetMode);
 }
 

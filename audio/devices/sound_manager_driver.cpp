@@ -6,6 +6,7 @@
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/engine/record_input_commits.h"
 #include "audio/engine/record_inputs.h"
+#include "base/app_strings.h"
 #include "base/bmid_resources.h"
 #include "base/resource_files.h"
 #include "platform/events/classic_events.h"
@@ -23,7 +24,6 @@ AudioDriverOps gSoundManagerDriver;
 
 namespace {
 
-constexpr int16_t kDeviceListStrings = 139;
 constexpr int16_t kSoundInputPairName = 13;
 constexpr int32_t kUnimplemented = -4;
 constexpr uint32_t kRate44100Fixed = 0xAC440000u;
@@ -104,7 +104,7 @@ int16_t GetSoundInputDeviceName(int32_t index, char* nameOut, int32_t) {
   return 0;
 }
 void GetOutputPairNameSM(int32_t, char* nameOut) {
-  GetIndString(reinterpret_cast<StringPtr>(nameOut), kDeviceListStrings, kSoundInputPairName);
+  std::memcpy(nameOut, LoadDeviceListString(kSoundInputPairName), size_t(gStringBuffer[0]) + 1);
 }
 
 bool FillSoundManagerDriver(AudioDriverOps& d) {

@@ -17,6 +17,7 @@
 #include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
 
 namespace {
 
@@ -78,8 +79,9 @@ void ScrollVerticalAction(ControlRef control, ControlPartCode part) {
   int16_t value = GetControlValue(control), maximum = GetControlMaximum(control);
   if ((step < 0 && value <= 0) || (step > 0 && value >= maximum)) return;
   if (step != 0) SetControlValue(control, int16_t(std::clamp<int32_t>(value + step, 0, maximum)));
-  // A note view keeps its top row in the track; a drum view's rows scrolled stay with the pane.
-  if (gCurrentTrack && !ViewModeShowsDrumList(gCurrentViewMode)) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
+  // A note view keeps its top row in the track, a drum view its rows scrolled in the drum map.
+  if (gCurrentTrack && ViewModeShowsDrumList(gCurrentViewMode)) SetDrumMapScroll(GetControlValue(control));
+  else if (gCurrentTrack) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
   RedrawOnePane();
 }
 

@@ -8,6 +8,7 @@
 #include "editors/note_entry/note_values.h"
 #include "editors/toolbar/toolbar_fields.h"
 #include "editors/toolbar/toolbar_layout.h"
+#include "editors/toolbar/track_bank_choice.h"
 #include "editors/toolbar/track_patch_events.h"
 #include "editors/toolbar/zoom_buttons.h"
 #include "editors/editor_idle.h"
@@ -353,6 +354,16 @@ bool ProgramFieldClick() {
   return true;
 }
 
+// The patch name field chooses the track's patch list over the field; the list's bank is
+// sent. Nothing happens (the click is left to the tool bar) when the output has no list.
+bool PatchNameFieldClick() {
+  if (!gCurrentTrack) return false;
+  Rect field = GetToolbarFieldRect(kPatchNameField);
+  Point at{field.top, field.left};
+  LocalToGlobal(&at);
+  return SelectBankForTrack(at, true);
+}
+
 bool HandleToolbarFieldClick(Point where, EventRecord* event) {
   ToolbarField field = HitTestToolbarFields(where);
   uint16_t modifiers = event ? event->modifiers : 0;
@@ -370,6 +381,7 @@ bool HandleToolbarFieldClick(Point where, EventRecord* event) {
       return true;
     case kSwingField: DragField(field, ChangeSwing, 20, 80, GetSwingPercent() ? GetSwingPercent() : 50); return true;
     case kProgramField: return ProgramFieldClick();
+    case kPatchNameField: return PatchNameFieldClick();
     case kVolumeField:
       if (!HasInstrumentFields()) return false;
       DragField(field, SetCurrentVolumeValue, 0, 127, GetInstrumentVolume(GetFieldInstrumentRecord()));

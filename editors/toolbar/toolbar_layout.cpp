@@ -39,6 +39,7 @@ constexpr FieldPlace kFieldPlaces[kToolbarFieldCount] = {
     {487, 515, 0, 0},  // instrument
     {487, 515, 1, 1},  // volume
     {487, 515, 2, 2},  // pan
+    {327, 403, 0, 0},  // patch name
 };
 
 }  // namespace

@@ -41,6 +41,7 @@ enum ToolbarField : int16_t {
   kInstrumentField,
   kVolumeField,
   kPanField,
+  kPatchNameField,  // the name of the track's patch list and program, above the program
   kToolbarFieldCount,
 };
 

@@ -89,6 +89,10 @@ OSErr WriteTrackPatch(int32_t channel, Handle bankMessages, int32_t program) {
   return ReplaceFlaggedRecords(records, kTrackBankRecordFlag | kTrackProgramRecordFlag);
 }
 
+OSErr WriteTrackBank(int32_t channel, Handle bankMessages) {
+  return ReplaceFlaggedRecords(BankRecords(bankMessages, channel), kTrackBankRecordFlag);
+}
+
 OSErr WriteTrackProgramChange(int32_t channel, int32_t program) {
   std::vector<PatchRecord> records;
   if (program >= 0) records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), kNoSecondByte, kTrackProgramRecordFlag});

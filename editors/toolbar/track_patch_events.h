@@ -19,6 +19,9 @@ uint32_t RemoveFlaggedEvents(uint8_t bit);
 // error: the list is grown for all the new records before the old ones go, so a failure
 // leaves the track as it was.
 OSErr WriteTrackPatch(int32_t channel, Handle bankMessages, int32_t program);
+// The bank-select records of bankMessages alone, on channel, in place of the earlier ones (a
+// null list only removes them).
+OSErr WriteTrackBank(int32_t channel, Handle bankMessages);
 // The program change alone: the old one goes, and with program 0..127 a new one stands at the
 // later of its time and the bank records'. A negative program only removes it.
 OSErr WriteTrackProgramChange(int32_t channel, int32_t program);

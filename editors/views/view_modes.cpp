@@ -80,6 +80,13 @@ void EnterNoteView() {
   SetEditorPaneScrollBarsActive(IsEditorWindowInFront());
 }
 
+// The current pane's bar shows the rows the track's drum map was scrolled by when its drum
+// view was last seen (within the bar's range).
+void ShowDrumMapScroll() {
+  ControlRef bar = gEditorPanes[gCurrentPaneIndex].scrollBar;
+  if (bar) SetControlValue(bar, std::min<int16_t>(GetDrumMapScroll(), GetControlMaximum(bar)));
+}
+
 // A drum view needs the track's event list and drum map (made from the drum set of the
 // track's output when missing; without one the track shows notes); the map's header becomes
 // the editor's drum state.
@@ -91,13 +98,15 @@ bool EnterDrumView() {
   if (!map || !IsValidHandle(map) || GetHandleSize(map) < kDrumStateBytes) return false;
   std::memcpy(gEditorDrumState, HandleData(map), kDrumStateBytes);
   UpdateAllPaneScrollers();
+  ShowDrumMapScroll();
   return true;
 }
 
 void FinishViewChange() { UpdateDrumListWidth(); }
 
 // A pane going from notes to drums keeps its top note row in the track and shows the drum
-// list from its first row; back from drums it shows the track's note rows where they were.
+// list from its first row until the drum map's own scroll is shown; back from drums it shows
+// the track's note rows where they were.
 void KeepPaneScrollForView(const EditorPane& pane, int16_t from, int16_t to) {
   ControlRef bar = pane.scrollBar;
   if (!bar || !HasRealCurrentTrack() || IsDrumView(from) == IsDrumView(to)) return;
@@ -169,7 +178,10 @@ void SetEditorViewMode(int16_t mode) {
   int16_t allowed = GetAllowedViewMode(mode);
   gCurrentViewMode = allowed;
   if (allowed == pane.viewMode) {
-    if (IsDrumView(allowed)) UpdateAllPaneScrollers();
+    if (IsDrumView(allowed)) {
+      UpdateAllPaneScrollers();
+      ShowDrumMapScroll();
+    }
     return FinishViewChange();
   }
   KeepPaneScrollForView(pane, pane.viewMode, allowed);

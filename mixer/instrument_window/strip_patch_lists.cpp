@@ -6,6 +6,7 @@
 #include "base/error_report.h"
 #include "mixer/instrument_window/strip_drawing.h"
 #include "mixer/instrument_window/strip_values.h"
+#include "mixer/outputs/assignment_menu.h"
 #include "mixer/outputs/instrument_values.h"
 #include "mixer/outputs/patch_choice.h"
 #include "platform/menus/menus.h"
@@ -14,6 +15,7 @@
 #include "sequencer/midi/assignment_sends.h"
 #include "sequencer/midi/instrument_definitions.h"
 #include "sequencer/midi/midi_name_documents.h"
+#include "sequencer/midi/midi_port_build.h"
 #include "sequencer/midi/patch_name_lists.h"
 #include "sequencer/midi/program_names_file.h"
 #include "sequencer/midi/track_bank_program.h"
@@ -21,6 +23,7 @@
 #include "song/documents/import_files.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/midi_port_table.h"
 #include "song/instruments/output_kinds.h"
 #include "song/model/window_redraw.h"
 #include "song_dialogs/patch_lists_dialog.h"
@@ -34,12 +37,18 @@ enum : int16_t { kImportDefinitions = 1, kImportNameDocument, kSaveDefinitions, 
 constexpr int16_t kSaveDialogKind = 24;
 constexpr OSType kTextType = FourCC("TEXT");
 
-void AddEntryName(int32_t entry) {
-  Str255 name;
-  GetAssignmentName(entry, name);
-  const unsigned char kNoName[] = "\002--";
-  if (!name[0]) PLstrcpy(name, kNoName);
-  AddPopUpItem(name);
+// The output whose lists the strip's menu shows: the instrument's part 0, or the first
+// present MIDI port for an instrument that plays nowhere (its lists are made for that port).
+AssignmentOutput StripListOutput(const uint8_t* record) {
+  AssignmentOutput output = InstrumentAssignmentOutput(record);
+  uint8_t kind = 0, port = 0;
+  if (output.kind != kDeviceKindNoOutput || FindFirstPresentPort(&kind, &port) != noErr) return output;
+  uint16_t id = 0, state = 0;
+  GetPortEntry(port, &id, &state);
+  output.kind = kind;
+  output.port = port;
+  output.outputId = id;
+  return output;
 }
 
 // The lists read are kept in the program-names file, and every window that names patches
@@ -96,18 +105,12 @@ void GetStripPatchListName(int32_t index, StringPtr text) {
 void ClickStripPatchList() {
   uint8_t* r = CurrentInstrumentRecord();
   if (!r || gCurrentInstrument >= gInstrumentCount) return;
-  AssignmentOutput output = InstrumentAssignmentOutput(r);
+  AssignmentOutput output = StripListOutput(r);
   int32_t current = FindInstrumentEntryAssignment(gCurrentInstrument);
   Point mouse{};
   GetGlobalMouse(&mouse);
   BeginPopUpMenu();
-  std::vector<int32_t> entries;
-  for (int32_t i = 0; i < CountAssignmentSlots(); ++i) {
-    if (!IsAssignmentInUse(i) || !AssignmentMatchesOutput(i, output)) continue;
-    AddEntryName(i);
-    if (i == current) MarkPopUpItem(int32_t(entries.size()));
-    entries.push_back(i);
-  }
+  const std::vector<int32_t> entries = AddAssignmentMenuItems(output, -1, current, false);
   const unsigned char kSeparator[] = "\001-";
   if (!entries.empty()) AddPopUpItem(kSeparator);
   int32_t commands = int32_t(entries.size()) + (entries.empty() ? 0 : 1);
@@ -116,7 +119,7 @@ void ClickStripPatchList() {
     AppendIndString(kChooserTexts, int16_t(n - 1));
     AddPopUpItem(gStringBuffer);
   }
-  if (entries.empty()) {
+  if (CountAssignmentsForOutput(output, -1) == 0) {
     DisablePopUpItem(commands + kSaveDefinitions - 1);
     DisablePopUpItem(commands + kEditLists - 1);
   }

@@ -27,7 +27,6 @@ uint8_t gLastRoutingChoice[3] = {};
 
 namespace {
 
-constexpr int16_t kDeviceListTexts = 139;
 constexpr int16_t kNewAuxBusText = 1;       // STR# 215: the send menu's own texts
 constexpr int16_t kOutputCountText = 2;
 constexpr int16_t kMixerMenuTexts = 215;
@@ -126,7 +125,7 @@ MenuRef BuildSendTargetMenu(int32_t bus, int32_t send) {
   const uint8_t* record = GetInstrumentRecord(gInstrumentCount + bus);
   MenuRef menu = NewBuiltMenu(kSendTargetMenuId);
   if (!menu || !record || send < 0 || send >= kInstrumentSends) return menu;
-  AppendListText(menu, kDeviceListTexts, 1);
+  AppendText(menu, LoadDeviceListString(1));
   for (int32_t b = 0; b < gAuxBusCount; ++b) AppendText(menu, GetInstrumentDefaultName(b));
   if (gAuxBusCount < kMaxAuxBuses) AppendListText(menu, kMixerMenuTexts, kNewAuxBusText);
   CheckMenuItem(menu, MenuItemIndex(GetSendBus(record, send) + 1), true);
@@ -162,7 +161,7 @@ MenuRef BuildTrackBusOutputMenu(int32_t bus) {
   uint32_t head = TrackChainHead();
   PluginInstance* first = GetChainPlugin(head, 0);
   if (!menu) return menu;
-  AppendListText(menu, kDeviceListTexts, 1);
+  AppendText(menu, LoadDeviceListString(1));
   for (int32_t i = 0; i < gInstrumentCount; ++i) AppendText(menu, GetInstrumentRecord(i) + kInstName);
   AppendText(menu, GetAppString(kNewInstrumentText));
   AppendMenu(menu, reinterpret_cast<const unsigned char*>("\001-"));

@@ -19,7 +19,6 @@ constexpr int16_t kNoRackHintItem = 3;        // string 4: a track without a rac
 constexpr int16_t kFaderLabelItem = 4;        // strings 5-7: the rack faders' labels
 constexpr int16_t kEditorButtonItem = 7;      // string 8: the editor button
 constexpr int16_t kInstrumentWordList = 138;  // item 24: "Instrument"
-constexpr int16_t kDeviceListStrList = 139;   // item 1: the output kind name
 constexpr int16_t kRoutingTitleMessage = 19;
 constexpr int16_t kChannelsTextMessage = 20;
 constexpr int16_t kRoutingTitlePluralMessage = 21;

@@ -145,9 +145,7 @@ void DrawTrackOutputName(bool expanded) {
 
 bool GetSendTargetLabel(int32_t target, Str255 label) {
   if (target == 0) {
-    gStringBuffer[0] = 0;
-    AppendIndString(kDeviceListStrList, 0);
-    CopyPString(gStringBuffer, label, 255);
+    CopyPString(LoadDeviceListString(1), label, 255);
     return false;
   }
   if (target <= gAuxBusCount) {
@@ -166,9 +164,7 @@ void GetOutputBusLabel(uint8_t device, uint8_t second, Str255 label) {
   if (instrument >= 0 && instrument < gInstrumentCount + gAuxBusCount + 1) {
     InstrumentName(instrument, label);
   } else if (device == kBusNotConnected || second == 0) {
-    gStringBuffer[0] = 0;
-    AppendIndString(kDeviceListStrList, 0);
-    CopyPString(gStringBuffer, label, 255);
+    CopyPString(LoadDeviceListString(1), label, 255);
   } else {
     CopyCStringToPascal("--", label);
   }

@@ -37,6 +37,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/window_redraw.h"
+#include "song_dialogs/input_source_menu.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/scratch_rect.h"
@@ -129,8 +130,8 @@ std::string SourceText(const uint8_t* r) {
   }
   uint32_t source = ReadU32BE(r + kRemoteSource);
   if (source == 0) return Text(kTexts, 16);
-  uint8_t name[64] = {};
-  GetEndpointNameByUniqueID(source, name, sizeof name);
+  Str255 name;
+  GetInputSourceName(source, name);
   return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
 }
 
@@ -496,28 +497,23 @@ void ChooseCondition(const Rect& at, uint8_t* r) {
   MarkRemoteListChanged(gRemoteWindowList);
 }
 
-// The source column: any source, then the MIDI sources; the choice's unique ID and name.
+// The source column: the input source menu below the cell (the MIDI inputs, the keyboard,
+// plug-in outputs, all inputs); the choice's unique ID and name (none for all inputs).
 void ChooseSource(const Rect& at, uint8_t* r) {
-  ItemCount count = std::min<ItemCount>(MIDIGetNumberOfSources(), 64);
-  BeginPopUpAt(at);
-  AddText(Text(kTexts, 16));
-  std::vector<std::vector<uint8_t>> names;
-  for (ItemCount i = 0; i < count; ++i) {
-    std::vector<uint8_t> name(64, 0);
-    GetEndpointDisplayName(MIDIGetSource(i), name.data(), int32_t(name.size()));
-    names.push_back(name);
-    AddPopUpItem(name.data());
-  }
-  int32_t choice = RunPopUpAt(-1);
-  if (choice < 0) return;
-  uint32_t id = choice == 0 ? 0 : GetEndpointUniqueID(MIDIGetSource(ItemCount(choice - 1)));
+  gScratchRect = at;
+  LocalToGlobalScratchRect();
+  uint32_t id = 0;
+  if (ShowInputSourceMenu(ReadU32BE(r + kRemoteSource), false, Point{gScratchRect.bottom, gScratchRect.left}, &id) !=
+      kInputSourceChosen)
+    return;
+  Str255 name;
+  GetInputSourceName(id, name);
   WithRemoteListsHeld([&] {
     WriteU32BE(r + kRemoteSource, id);
     std::memset(r + kRemoteDeviceName, 0, 16);
-    if (choice > 0) {
-      const std::vector<uint8_t>& name = names[size_t(choice - 1)];
+    if (id != kAllInputsSourceId) {
       r[kRemoteDeviceName] = std::min<uint8_t>(name[0], 15);
-      std::memcpy(r + kRemoteDeviceName + 1, name.data() + 1, r[kRemoteDeviceName]);
+      std::memcpy(r + kRemoteDeviceName + 1, name + 1, r[kRemoteDeviceName]);
     }
   });
   MarkRemoteListChanged(gRemoteWindowList);

@@ -1,5 +1,6 @@
 #include "plugins/host/plugin_settings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/byte_order.h"
@@ -7,6 +8,7 @@
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_programs.h"
+#include "sequencer/midi/midi_setup_choices.h"
 
 namespace {
 
@@ -37,7 +39,6 @@ enum : int32_t {
 };
 
 constexpr uint8_t kSoundBankKindBank = 2;
-constexpr uint32_t kRoutingHashFactor = 13;
 constexpr int32_t kDestinationLabelBytes = 256;
 constexpr int32_t kMaxInstanceIds = 4096;
 
@@ -53,19 +54,22 @@ bool RoutingInUse(uint32_t routing, const PluginInstance* except) {
   return false;
 }
 
-// A routing id for the plug-in's MIDI output: 13 times the sum of the characters of its
-// destination's label (the instance's name when no label is built), moved on until no other
-// instance uses it (0 is "none").
+// A routing id for the plug-in's MIDI output: the name id of its destination's label (the
+// instance's name when no label is built), moved on until no other instance uses it (0 is
+// "none").
 uint32_t NewOutputRouting(const PluginInstance* instance) {
   char label[kDestinationLabelBytes] = {};
-  uint32_t sum = 0;
+  Str255 name = {0};
   if (BuildDestinationLabel(instance->formatWords[0], instance->formatWords[1], instance->name, label,
                             int32_t(sizeof label))) {
-    for (size_t i = 0; i < sizeof label && label[i] != 0; ++i) sum += uint8_t(label[i]);
+    label[sizeof label - 1] = 0;
+    name[0] = uint8_t(std::min<size_t>(std::strlen(label), 255));
+    std::memcpy(name + 1, label, name[0]);
   } else {
-    for (int32_t i = 1; i <= instance->name[0] && i < 32; ++i) sum += instance->name[i];
+    name[0] = uint8_t(std::min<int32_t>(instance->name[0], 31));
+    std::memcpy(name + 1, instance->name + 1, name[0]);
   }
-  uint32_t routing = kRoutingHashFactor * sum;
+  uint32_t routing = NameHashId(name, true);
   while (routing == 0 || RoutingInUse(routing, instance)) ++routing;
   return routing;
 }

@@ -10,6 +10,7 @@
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/midi_port_table.h"
 
 AssignmentOutput InstrumentAssignmentOutput(const uint8_t* record) {
   AssignmentOutput output;
@@ -36,18 +37,38 @@ int32_t FindInstrumentEntryAssignment(int32_t index) {
                                int32_t(ReadU32BE(r + kInstBank) & 0x3FFF));
 }
 
-int32_t FindTrackAssignmentOnChannel(const uint8_t* track, int32_t channel) {
-  if (!track) return -1;
-  if (TrackUsesInstrumentSlots(track)) return FindInstrumentEntryAssignment(GetTrackInstrument(track, 0));
+AssignmentOutput TrackAssignmentOutput(const uint8_t* track, int32_t* channel) {
+  *channel = 0;
+  if (!track) return AssignmentOutput();
+  if (TrackUsesInstrumentSlots(track)) {
+    const uint8_t* r = GetInstrumentRecord(GetTrackInstrument(track, 0));
+    if (!r) return AssignmentOutput();
+    *channel = r[kInstChannels] & 15;
+    return InstrumentAssignmentOutput(r);
+  }
   // A track on its own output plays on its own channel (the instrument word of such a track
-  // names no instrument of its own, so the routing's channel is not the track's); a caller may
-  // ask for another channel (an event's).
+  // names no instrument of its own, so the routing's channel is not the track's).
   uint8_t port = 0, device = 0;
   GetTrackRouting(track, 0, &port, &device, nullptr);
-  if (channel < 0) channel = track[kTrackSetting70] & 15;
+  *channel = track[kTrackSetting70] & 15;
   AssignmentOutput output;
   output.kind = device;
   output.port = port;
+  if (IsAssignmentPortKind(device)) {
+    uint16_t id = 0, state = 0;
+    GetPortEntry(port, &id, &state);
+    output.outputId = id;
+  }
+  return output;
+}
+
+int32_t FindTrackAssignmentOnChannel(const uint8_t* track, int32_t channel) {
+  if (!track) return -1;
+  if (TrackUsesInstrumentSlots(track)) return FindInstrumentEntryAssignment(GetTrackInstrument(track, 0));
+  // A caller may ask for another channel than the track's own (an event's).
+  int32_t own = 0;
+  const AssignmentOutput output = TrackAssignmentOutput(track, &own);
+  if (channel < 0) channel = own;
   int32_t entry = FindInstrumentAssignment(output, channel & 15, ReadU16BE(track + kTrackBank));
   return entry >= 0 ? entry : FindNextAssignment(output, channel & 15, CountAssignmentSlots() - 1);
 }

@@ -18,6 +18,10 @@ AssignmentOutput InstrumentAssignmentOutput(const uint8_t* record);
 int32_t FindAssignmentForBank(const AssignmentOutput& output, int32_t channel, int32_t bank);
 // The assignment of instrument entry index (see above); -1 when none.
 int32_t FindInstrumentEntryAssignment(int32_t index);
+// The output a track's assignments are looked up for, and its channel (0..15): the part-0
+// output and channel of the instrument entry it plays, else its own output (with the port's
+// id for a MIDI port) and its own channel (byte 70).
+AssignmentOutput TrackAssignmentOutput(const uint8_t* track, int32_t* channel);
 // The assignment of a track: that of the instrument entry it plays; for a track on its own
 // output, the one of the output and the track's own channel (byte 70) whose list id is the
 // track's bank word, else the first of them. -1 when none.

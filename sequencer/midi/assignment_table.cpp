@@ -18,10 +18,6 @@ namespace {
 constexpr int32_t kHandleFields[3] = {kAssignmentPatchNames, kAssignmentBankMessages,
                                       kAssignmentControllerNames};
 
-bool IsPortKind(uint8_t kind) {
-  return kind == kAsgKindMidiPort || kind == kAsgKindPortTable || kind == kAsgKindPortOther;
-}
-
 bool HasChannel(const uint8_t* r, int32_t channel) {
   return channel >= 0 && channel < 16 && (ReadU16BE(r + kAsgChannelMask) >> channel) & 1;
 }
@@ -52,6 +48,10 @@ Handle CopyOf(Handle h) {
 }
 
 }  // namespace
+
+bool IsAssignmentPortKind(uint8_t kind) {
+  return kind == kAsgKindMidiPort || kind == kAsgKindPortTable || kind == kAsgKindPortOther;
+}
 
 int32_t CountAssignmentSlots() {
   Handle t = gInstrumentAssignments;
@@ -86,9 +86,33 @@ bool AssignmentMatchesOutput(int32_t n, const AssignmentOutput& output) {
     uint32_t unique = ReadU32BE(r + kAsgPluginUniqueId);
     return unique != 0 && unique == output.pluginUniqueId;
   }
-  if (gMatchAssignmentsByPortId && IsPortKind(output.kind) && r[kAsgKind] == output.kind)
+  if (gMatchAssignmentsByPortId && IsAssignmentPortKind(output.kind) && r[kAsgKind] == output.kind)
     return ReadU32BE(r + kAssignmentOutputId) == output.outputId;
   return r[kAsgPort] == output.port && r[kAsgKind] == output.kind;
+}
+
+int32_t CountAssignmentsForOutput(const AssignmentOutput& output, int32_t channel) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < CountAssignmentSlots(); ++i)
+    if (IsAssignmentInUse(i) && (channel < 0 || HasChannel(AssignmentRecord(i), channel)) && AssignmentMatchesOutput(i, output))
+      ++n;
+  return n;
+}
+
+int32_t CountNamedAssignments() {
+  int32_t n = 0;
+  for (int32_t i = 0; i < CountAssignmentSlots(); ++i)
+    if (IsAssignmentInUse(i)) ++n;
+  return n;
+}
+
+void SetAssignmentOutput(int32_t n, const AssignmentOutput& output) {
+  uint8_t* r = AssignmentRecord(n);
+  if (!r) return;
+  r[kAsgPort] = output.port;
+  r[kAsgKind] = output.kind;
+  if (output.kind == kAsgKindPlugin) WriteU32BE(r + kAsgPluginUniqueId, output.pluginUniqueId);
+  WriteU32BE(r + kAssignmentOutputId, output.outputId);
 }
 
 int32_t FindInstrumentAssignment(const AssignmentOutput& output, int32_t channel, uint16_t listId) {
@@ -177,12 +201,9 @@ int32_t AddInstrumentAssignment(const AssignmentOutput& output, uint16_t channel
   uint8_t* r = AssignmentRecord(n);
   std::memset(r, 0, kAssignmentSize);
   WriteU16BE(r + kAsgChannelMask, channelMask);
-  r[kAsgPort] = output.port;
-  r[kAsgKind] = output.kind;
   WriteU16BE(r + kAsgBankNumber, 0xFFFF);
   r[kAsgCreated] = 1;
-  if (output.kind == kAsgKindPlugin) WriteU32BE(r + kAsgPluginUniqueId, output.pluginUniqueId);
-  WriteU32BE(r + kAssignmentOutputId, output.outputId);
+  SetAssignmentOutput(n, output);
   SetAssignmentName(n, name[0] ? name : GetUntitledName());
   uint16_t id = listId && !IsListIdTaken(listId) ? listId : MakeListIdFromName(name);
   WriteU16BE(AssignmentRecord(n) + kAsgListId, id);

@@ -56,6 +56,9 @@ struct AssignmentOutput {
   uint32_t pluginUniqueId = 0;
 };
 
+// Whether an output kind is a MIDI port (6, 18 or 22), whose entries name it by port id.
+bool IsAssignmentPortKind(uint8_t kind);
+
 // Matching of ports by their id instead of their number (a MIDI options bit).
 extern bool gMatchAssignmentsByPortId;
 
@@ -67,6 +70,14 @@ Handle AssignmentHandle(int32_t n, int32_t field);
 void SetAssignmentHandle(int32_t n, int32_t field, Handle h);
 bool IsAssignmentInUse(int32_t n);
 bool AssignmentMatchesOutput(int32_t n, const AssignmentOutput& output);
+
+// The entries in use of the output (with channel 0..15, only those whose mask holds it; a
+// negative channel takes every channel), and the entries in use of any output.
+int32_t CountAssignmentsForOutput(const AssignmentOutput& output, int32_t channel);
+int32_t CountNamedAssignments();
+// The entry's output becomes output: its port and kind, its output id and, for a plug-in
+// instrument, the plug-in's unique ID.
+void SetAssignmentOutput(int32_t n, const AssignmentOutput& output);
 
 // The first entry in use with the list id, channel (0..15) in its mask and the output; -1.
 int32_t FindInstrumentAssignment(const AssignmentOutput& output, int32_t channel, uint16_t listId);

@@ -74,7 +74,7 @@ OSStatus SendToPortIndex(const uint8_t* record, int32_t n) {
   return MidiSendPacket(record, destination);
 }
 
-int32_t SendRecordToThruPorts(uint8_t* record, int32_t onlyUsed) {
+int32_t SendToChannelPorts(uint8_t* record, int32_t onlyUsed) {
   if (!record || record[1] <= kMidiMessageHeader || !gPortTable) return 0;
   uint8_t status = record[kMidiMessageHeader];
   bool channel = status >= 0x80 && status < 0xF0;

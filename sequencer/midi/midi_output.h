@@ -53,8 +53,9 @@ OSStatus MidiSendPacket(const uint8_t* record, MIDIEndpointRef destination);
 // To port-table entry n: sets its used flag; nothing for a bad n or an absent destination.
 OSStatus SendToPortIndex(const uint8_t* record, int32_t n);
 // To every port whose channel mask holds the message's channel (with onlyUsed non-zero, only
-// to ports that were sent to before); returns 0. The instrument table's SendToThruPorts.
-int32_t SendRecordToThruPorts(uint8_t* record, int32_t onlyUsed);
+// to ports that were sent to before); returns 0. MIDI thru: the instrument table's
+// sendToThruPorts hook.
+int32_t SendToChannelPorts(uint8_t* record, int32_t onlyUsed);
 // The driver procedure of MIDI port outputs: the record to the port (arg).
 int32_t MidiPortDriverProc(uint8_t* record, int32_t port);
 // Installs MidiPortDriverProc as the procedure of MIDI port outputs.

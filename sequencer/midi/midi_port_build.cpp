@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "platform/coremidi/midi_services.h"
+#include "platform/files/file_types.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/system/quickdraw_random.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_port_layout.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/midi_port_table.h"
 #include "song/model/window_redraw.h"
 
@@ -224,6 +226,17 @@ int32_t CountPresentPorts() {
   for (int32_t i = 0; i < std::min<int32_t>(gPortCount, EntriesIn(gPortTable)); ++i)
     if (HasEndpoint(EntryAt(gPortTable, i))) ++n;
   return n;
+}
+
+OSErr FindFirstPresentPort(uint8_t* kind, uint8_t* port) {
+  const int32_t count = gPortTable ? std::min<int32_t>(gPortCount, EntriesIn(gPortTable)) : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!HasEndpoint(EntryAt(gPortTable, i))) continue;
+    *kind = kDeviceKindMidiPort;
+    *port = uint8_t(i);
+    return noErr;
+  }
+  return fnfErr;
 }
 
 int32_t FindPresentPortByUniqueId(uint32_t uniqueId) {

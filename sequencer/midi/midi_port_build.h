@@ -23,6 +23,9 @@ bool AdoptPortTable(Handle table, int32_t count);
 void BracketName(uint8_t* name, int32_t size);
 // The number of entries that have a destination.
 int32_t CountPresentPorts();
+// The first entry that has a destination as an output: *kind the MIDI port kind, *port its
+// index. fnfErr (and nothing set) when no entry has one.
+OSErr FindFirstPresentPort(uint8_t* kind, uint8_t* port);
 // The index of the entry of the destination with that unique ID while it is present; -1 when
 // the table has none (or its destination is gone).
 int32_t FindPresentPortByUniqueId(uint32_t uniqueId);

@@ -11,7 +11,7 @@ constexpr int32_t kPortDestIndex = 4;     // u8 destination number when the tabl
 constexpr int32_t kPortKind = 5;          // u8: 2 = MIDI destination
 constexpr int32_t kPortName = kPortEntryName;  // 32 bytes: length byte + up to 31 characters
 constexpr int32_t kPortNameSize = kPortEntryNameSize;
-constexpr int32_t kPortChannelMask = 38;  // u16: bit n = channel n + 1
+constexpr int32_t kPortChannelMask = kPortEntryChannelMask;  // u16: bit n = channel n + 1
 constexpr int32_t kPortFlags = 41;        // u8: bit 0 absent, bit 2 used
 constexpr int32_t kPortUniqueId = 42;     // u32 of the destination (0 ends the table)
 constexpr int32_t kPortDeviceId = 50;     // u32 of the external device, 0 none

@@ -46,6 +46,15 @@ bool IsMidiInputSource(uint32_t uniqueId) {
   return false;
 }
 
+uint32_t NameHashId(ConstStr255Param name, bool unique) {
+  constexpr uint32_t kHashFactor = 13;
+  uint32_t sum = 0;
+  for (int32_t i = 1; i <= name[0]; ++i) sum += name[i];
+  uint32_t id = kHashFactor * sum;
+  while (unique && IsMidiInputSource(id)) ++id;
+  return id;
+}
+
 bool IsMidiSyncOutput(uint32_t uniqueId) {
   for (const MidiEndpointEntry& out : gMidiDriver.syncOutputs)
     if (uniqueId && out.uniqueId == uniqueId) return true;

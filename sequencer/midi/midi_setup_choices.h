@@ -29,6 +29,9 @@ void ToggleMidiSyncOutput(uint32_t uniqueId);
 void ChooseMidiSyncInput(uint32_t uniqueId);
 bool IsMidiInputSource(uint32_t uniqueId);
 bool IsMidiSyncOutput(uint32_t uniqueId);
+// An id made from a name: 13 times the sum of its characters; with unique, raised while it is
+// the unique ID of one of the eight inputs, so that it never stands for an input source.
+uint32_t NameHashId(ConstStr255Param name, bool unique);
 
 // Restarts the MIDI services and hands the driver a set-up change, as the system sends one.
 OSStatus RestartMidiServices();

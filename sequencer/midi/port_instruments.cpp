@@ -19,7 +19,8 @@ const uint8_t* PortEntry(int32_t i) {
 }
 
 uint16_t ChannelMask(const uint8_t* entry) {
-  return ReadU16BE(entry + kPortId) != 0 ? ReadU16BE(entry + kPortChannelMask) : 0;
+  const bool present = ReadU16BE(entry + kPortId) != 0 && ReadU16BE(entry + kPortState) != kPortStateAbsent;
+  return present ? ReadU16BE(entry + kPortChannelMask) : 0;
 }
 
 int32_t CountPortChannels() {
@@ -43,10 +44,11 @@ void FillPortInstruments(int32_t at, int32_t end, uint8_t deviceKind, uint8_t su
 
 }  // namespace
 
-OSErr CreateInstrumentsForPorts(uint8_t deviceKind, uint8_t subKind, bool rebuild) {
+OSErr CreateInstrumentsFromPorts(uint8_t deviceKind, uint8_t subKind, bool rebuild) {
   int32_t first = rebuild ? 0 : gInstrumentCount;
-  int32_t total = std::min(first + CountPortChannels(), kMaxTableInstruments);
-  if (total == 0) return kNoPortChannelsErr;
+  int32_t channels = std::min(CountPortChannels(), kMaxPortInstruments);
+  if (channels == 0) return kNoPortChannelsErr;
+  int32_t total = std::min(first + channels, kMaxTableInstruments);
   Handle savedTail = Handle();
   int32_t count = 0;
   OSErr err = ResizeInstrumentTable(total, &savedTail, &count, gAuxBusCount);

@@ -103,7 +103,7 @@ void ResetSectionChaseOnRetime() {
 
 void InstallMidiHooks() {
   InstrumentMidiHooks& hooks = gInstrumentMidiHooks;
-  hooks.sendToThruPorts = SendRecordToThruPorts;
+  hooks.sendToThruPorts = SendToChannelPorts;
   hooks.flushNoteOffs = FlushNoteOffsNow;
   hooks.firstProcessorFlags = FirstRealtimeProcessorFlags;
   hooks.clampProcessorInstruments = ClampRealtimeProcessorInstruments;

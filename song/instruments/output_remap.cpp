@@ -33,16 +33,6 @@ bool IsNamedPortKind(uint8_t kind) { return kind == 6 || kind == kDeviceKindMidi
 
 void CopyName(ConstStr255Param from, Str255 to) { std::memcpy(to, from, size_t(from[0]) + 1); }
 
-// A port of the MIDI port table that is present: its entry is in use and has a destination.
-bool IsPresentPort(int32_t port) {
-  uint16_t id = 0, state = 0;
-  GetPortEntry(port, &id, &state);
-  if (id == 0 || state == kPortStateAbsentValue) return false;
-  Str255 name;
-  GetPortEntryName(port, name);
-  return name[0] == 0 || name[1] != '[';
-}
-
 // The replacement remembered for a port name, when its kind's driver has that port.
 bool FindRememberedChoice(ConstStr255Param name, uint8_t* kind, uint8_t* port) {
   if (gPrefsResFile < 0 || name[0] == 0) return false;
@@ -57,11 +47,29 @@ bool FindRememberedChoice(ConstStr255Param name, uint8_t* kind, uint8_t* port) {
   return true;
 }
 
+// A present port of the very name the missing one had (its brackets aside): the device
+// plugged in again under another unique ID, so at another place in the table.
+bool FindPortOfSameName(ConstStr255Param missing, uint8_t* kind, uint8_t* port) {
+  Str255 name;
+  CopyName(missing, name);
+  if (name[0] >= 2 && name[1] == '[' && name[name[0]] == ']') {
+    std::memmove(name + 1, name + 2, size_t(name[0] - 2));
+    name[0] = uint8_t(name[0] - 2);
+  }
+  uint16_t id = 0;
+  if (name[0] == 0 || !FindPortByName(name, &id, name[0])) return false;
+  const int32_t index = FindPortIndex(id);
+  if (!IsPortPresent(index)) return false;
+  *kind = kDeviceKindMidiPort;
+  *port = uint8_t(index);
+  return true;
+}
+
 void ProposeReplacement(OutputRemapEntry& e) {
   e.newKind = kNoOutputKind;
   e.newPort = 0;
   if (IsNamedPortKind(e.kind)) {
-    FindSimilarPort(e.name, &e.newKind, &e.newPort);
+    if (!FindPortOfSameName(e.name, &e.newKind, &e.newPort)) FindSimilarPort(e.name, &e.newKind, &e.newPort);
     return;
   }
   if (!IsRememberedKind(e.kind)) return;
@@ -219,7 +227,7 @@ void AddPortRemap(uint8_t kind, uint8_t port, ConstStr255Param name) {
 bool FindSimilarPort(ConstStr255Param name, uint8_t* kind, uint8_t* port) {
   int32_t best = -1, bestDistance = name[0] - 1;
   for (int32_t i = 0; i < gPortCount; ++i) {
-    if (!IsPresentPort(i)) continue;
+    if (!IsPortPresent(i)) continue;
     Str255 known;
     GetPortEntryName(i, known);
     int32_t d = NameDistance(name, known);
@@ -242,7 +250,7 @@ bool IsOutputMissing(uint8_t kind, uint8_t port, Str255 name) {
     // to remap it from.
     if (port < gPortCount) GetPortEntryName(port, name);
     if (name[0] == 0) CopyName(BuildOutputKindName(kind, port), name);
-    return port < gPortCount && !IsPresentPort(port);
+    return port < gPortCount && !IsPortPresent(port);
   }
   CopyName(BuildOutputKindName(kind, port), name);
   return IsUnservedOutputKind(kind) || (name[0] > 0 && name[1] == '[');
@@ -285,7 +293,7 @@ void ApplyOutputRemapping(bool remember) {
 
 int32_t CountReplacementChoices() {
   int32_t n = 1;
-  for (int32_t i = 0; i < gPortCount; ++i) n += IsPresentPort(i) ? 1 : 0;
+  for (int32_t i = 0; i < gPortCount; ++i) n += IsPortPresent(i) ? 1 : 0;
   return n;
 }
 
@@ -293,7 +301,7 @@ void GetReplacementChoice(int32_t n, uint8_t* kind, uint8_t* port) {
   *kind = kNoOutputKind;
   *port = 0;
   for (int32_t i = 0; i < gPortCount && n > 0; ++i) {
-    if (!IsPresentPort(i) || --n > 0) continue;
+    if (!IsPortPresent(i) || --n > 0) continue;
     *kind = kDeviceKindMidiPort;
     *port = uint8_t(i);
   }

@@ -167,3 +167,12 @@ bool IsNoteInSelectedDrumRow(const uint8_t* entry, uint8_t note) {
   return map && (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) &&
          (map[kDrumMapNoteFlags + (note & 0x7F)] & kDrumNoteRowMarked);
 }
+
+int16_t GetDrumMapScroll() {
+  const uint8_t* map = CurrentTrackDrumMap();
+  return map ? map[kDrumMapScroll] : 0;
+}
+
+void SetDrumMapScroll(int16_t value) {
+  if (uint8_t* map = CurrentTrackDrumMap()) map[kDrumMapScroll] = uint8_t(std::clamp<int16_t>(value, 0, 255));
+}

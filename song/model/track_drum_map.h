@@ -14,6 +14,7 @@ constexpr int32_t kDrumMapFlags = 35;
 constexpr uint8_t kDrumMapRowsAdded = 0x01;     // a row was added for a new note since loading
 constexpr int32_t kDrumMapVelocities = 36;      // five velocity levels
 constexpr int32_t kDrumMapCurrentRow = 44;      // the drum list's current row, 0-based
+constexpr int32_t kDrumMapScroll = 45;          // u8 the drum view's rows scrolled off its top
 constexpr int32_t kDrumMapCustomNameCount = 46;  // u16
 constexpr int32_t kDrumMapNameNumbers = 52;
 constexpr uint8_t kDrumMapSelectsMarkedRows = 0x02;
@@ -62,6 +63,10 @@ bool UpdateAudibleNotes();
 bool SelectDrumRow(int32_t row, bool extend);
 // The map stops selecting by marked rows (the marks are cleared); false when it did not.
 bool ClearDrumRowSelection();
+// The drum view's scroll value kept in the current track's map (rows scrolled off the top,
+// at most 255); 0 without a map. Setting it does nothing without a map.
+int16_t GetDrumMapScroll();
+void SetDrumMapScroll(int16_t value);
 // Whether the note lies in a selected row of the track's map.
 bool IsNoteInSelectedDrumRow(const uint8_t* entry, uint8_t note);
 // The row of each note made again from the note of each row (rows 1..count).

@@ -42,6 +42,8 @@ struct Area {
 constexpr Area kPatchField{333, 230, 406, 242};
 // The program field, the tool bar's row below the patch field.
 constexpr int kProgramX = 365, kProgramY = 250;
+// The rows of a pop-up the program draws itself.
+constexpr int kPopUpRow = 16;
 // "Ramp 0" is some 36 pixels wide, the number "000" less than 20.
 constexpr int kNameWidth = 28;
 // Window > Event List, and the data cell of the list's second row, where the program places
@@ -63,9 +65,12 @@ int InkWidth(UserSession& session, const Area& area, bool (*ink)(uint32_t)) {
   return right - left + 1;
 }
 
+// A second list of the port, in bank 200 (MSB 1, LSB 72), for the track to be moved to.
+const std::string kOtherList = ".Patch Names\r\n[Other Bank]\r\n0=Other 0\r\n.Instrument Definitions\r\n[Synth]\r\nPatch[200]=Other Bank\r\n";
+
 // The program-names file of the user's preferences, written with the program's own code: the
-// port's patch list of 128 named patches in bank 133.
-bool WritePatchListFor(const std::string& home, int port) {
+// port's patch list of 128 named patches in bank 133, and what more lists are given.
+bool WritePatchListFor(const std::string& home, int port, const std::string& more = "") {
   const std::string prefs = home + "/.config/Zarin";
   mkdir((home + "/.config").c_str(), 0700);
   mkdir(prefs.c_str(), 0700);
@@ -74,7 +79,7 @@ bool WritePatchListFor(const std::string& home, int port) {
   DisposeAssignmentTableBlock(&gInstrumentAssignments);
   std::string text = ".Patch Names\r\n[Ramp Bank]\r\n";
   for (int n = 0; n < 128; ++n) text += std::to_string(n) + "=Ramp " + std::to_string(n) + "\r\n";
-  text += ".Instrument Definitions\r\n[Synth]\r\nPatch[133]=Ramp Bank\r\n";
+  text += ".Instrument Definitions\r\n[Synth]\r\nPatch[133]=Ramp Bank\r\n" + more;
   const AssignmentOutput output{kDeviceKindMidiPort, uint8_t(port), 0, 0};
   bool written = ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), output) ==
                      noErr &&
@@ -88,12 +93,13 @@ bool WritePatchListFor(const std::string& home, int port) {
 // preferences; the program started again on the song and its editor brought to the front.
 // "" or what failed.
 std::string StartOnSongWithPatchList(UserSession& session, const program_test::MidiCapture& synth,
-                                     const std::string& document, const std::string& midiFile = "") {
+                                     const std::string& document, const std::string& midiFile = "",
+                                     const std::string& moreLists = "") {
   std::string failed = SaveSongPlayingOn(session, document, synth, kPitches, midiFile);
   if (!failed.empty()) return failed;
   const int port = DocumentTrackPort(document);
   if (port < 0) return "the saved song has no track";
-  if (!WritePatchListFor(session.home().path(), port)) return "the patch list was not written";
+  if (!WritePatchListFor(session.home().path(), port, moreLists)) return "the patch list was not written";
   if (!session.StartProgram({document})) return "the program did not start\n" + session.Errors();
   if (!session.WaitUntilWindowsShown()) return "no windows shown\n" + session.Errors();
   if (!WaitUntil([&] { return synth.FedByProcess(session.pid()); })) return "the program did not connect to the synth";
@@ -102,8 +108,8 @@ std::string StartOnSongWithPatchList(UserSession& session, const program_test::M
 
 // The same, the editor brought to the front (Window > Editor, Control-4).
 std::string StartEditorOnSongWithPatchList(UserSession& session, const program_test::MidiCapture& synth,
-                                           const std::string& document) {
-  std::string failed = StartOnSongWithPatchList(session, synth, document);
+                                           const std::string& document, const std::string& moreLists = "") {
+  std::string failed = StartOnSongWithPatchList(session, synth, document, "", moreLists);
   if (!failed.empty()) return failed;
   session.Key("4", {"Control_L"});
   return session.WaitUntilSettled() ? "" : "the editor did not settle";
@@ -230,6 +236,37 @@ TEST(PatchNames, TheEventListsProgramCellChoosesANamedPatch) {
   EXPECT_GT(std::get<2>(after[0]), 5) << "no patch further down the pop-up was chosen";
   EXPECT_EQ(std::get<0>(before[0]), std::get<0>(after[0])) << "the program change moved";
   EXPECT_EQ(notes, program_test::DocumentNotes(document)) << "the notes changed";
+}
+
+// The patch field above the program field chooses among the output's lists: its pop-up opens
+// with the track's list ("Ramp Bank") under the mouse after a "--" row, and the row below it
+// ("Other Bank") sends that list's bank select on the track's channel; the saved song starts
+// with it.
+TEST(PatchNames, TheEditorsPatchFieldMovesTheTrackToAnotherListOfItsOutput) {
+  program_test::MidiCapture synth;
+  if (!synth.Open("patchbank-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string document = session.home().File("banked.msd");
+  ASSERT_EQ("", StartEditorOnSongWithPatchList(session, synth, document, kOtherList));
+  int channel = -1;
+  for (const program_test::CapturedEvent& e : synth.Events())
+    if (channel < 0 && e.size == 3 && (e.bytes[0] & 0xF0) == 0x90) channel = e.bytes[0] & 15;
+  ASSERT_GE(channel, 0) << "the synth heard no note of the track";
+  const size_t before = synth.Events().size();
+  const int x = (kPatchField.left + kPatchField.right) / 2, y = (kPatchField.top + kPatchField.bottom) / 2;
+  ASSERT_TRUE(session.x().PopUpDrag(x, y, x + 2, y + kPopUpRow)) << "the patch field's pop-up was not drawn\n"
+                                                                  << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return PatchMessages(synth, before).size() >= 2; })) << session.Errors();
+  const int bank = 0xB0 | channel;
+  EXPECT_EQ((std::vector<std::vector<int>>{{bank, 0, 1}, {bank, 32, 72}}), PatchMessages(synth, before));
+
+  ASSERT_NO_FATAL_FAILURE(SaveAndQuit(session, document));
+  std::vector<int> selects;
+  for (const program_test::EventKey& e : program_test::DocumentEvents(document, 0xB0))
+    if (std::get<2>(e) == 0 || std::get<2>(e) == 32) selects.push_back(std::get<3>(e));
+  EXPECT_EQ((std::vector<int>{1, 72}), selects) << "the saved track does not start with the list's bank";
 }
 
 }  // namespace

@@ -329,5 +329,47 @@ TEST(RemoteControl, TheParameterColumnTakesATypedParameterNumber) {
   EXPECT_EQ(ReadU32BE(&kept[0][6]), 1000u) << "the parameter number typed, not the one cancelled";
 }
 
+// The source column of a knob offers the MIDI inputs the program takes (the test's keyboard
+// among them) above "All Inputs", the knob's source now, whose row lies under the cell's
+// bottom; the input just above it becomes the knob's source, kept with its name in the
+// preferences file written at Quit.
+TEST(RemoteControl, TheSourceColumnChoosesAnInputFromTheInputSourceMenu) {
+  program_test::MidiKeyboard keys;
+  if (!keys.Open("rcsource-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string prefs = WriteRemotePreferences(session, {Knob(kFader, 20)});
+  ASSERT_FALSE(prefs.empty());
+  const std::string song = program_test::WriteQuarterNotes(session.home().File("source.mid"), {60, 62}, {100, 100});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& client : program_test::JackClientsOf(session.pid()))
+      if (keys.Feeds(client)) return true;
+    return false;
+  })) << "the program took no MIDI from the keyboard\n" << session.Errors();
+  ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
+  const int sourceX = kWindowLeft + 150;
+  session.x().Click(sourceX, kFirstRowY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth();
+  auto place = [&](const std::vector<uint32_t>& was, const std::vector<uint32_t>& drawn, int* x, int* y) {
+    const DrawnBox box = ChangedBox(was, drawn, width);
+    const int rows = (box.bottom - box.top) / kPopUpRowHeight;
+    if (box.right <= box.left || rows < 2) return false;
+    const int margin = (box.bottom - box.top - rows * kPopUpRowHeight) / 2;
+    *x = box.left + 10;
+    *y = box.bottom - margin - kPopUpRowHeight - kPopUpRowHeight / 2;
+    return true;
+  };
+  ASSERT_TRUE(session.x().PopUpDragTo(sourceX, kFirstRowY, place)) << "the source menu was not drawn\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<std::vector<uint8_t>> kept = QuitAndReadPreferences(session, prefs);
+  ASSERT_EQ(1u, kept.size()) << session.Errors();
+  EXPECT_NE(0u, ReadU32BE(&kept[0][44])) << "the knob still takes every source";
+  EXPECT_GT(kept[0][80], 0) << "the source's name was not kept";
+}
+
 }  // namespace
 }  // namespace acceptance

@@ -71,8 +71,10 @@ class InstrumentDialogsTest : public MixerMenuTest {
     gPortTable = NewHandleClear(2 * kPortEntrySize);
     uint8_t* ports = reinterpret_cast<uint8_t*>(*gPortTable);
     WriteU16BE(ports, 501);
+    WriteU16BE(ports + kPortEntryChannelMask, 0xFFFF);
     std::memcpy(ports + kPortEntryName, "\x05Synth", 6);
     WriteU16BE(ports + kPortEntrySize, 502);
+    WriteU16BE(ports + kPortEntrySize + kPortEntryChannelMask, 0xFFFF);
     WriteU16BE(ports + kPortEntrySize + 2, kPortStateAbsentValue);
     std::memcpy(ports + kPortEntrySize + kPortEntryName, "\x06[Gone]", 7);
     gPortCount = 2;

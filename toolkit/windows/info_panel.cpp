@@ -191,7 +191,7 @@ StringPtr GetInfoPanelString(int16_t n) {
 
 StringPtr GetTrackOutputLabel() {
   gStringBuffer[0] = 0;
-  if (!HasCurrentTrack()) return AppendIndString(kDeviceListStrings, 0);
+  if (!HasCurrentTrack()) return LoadDeviceListString(1);
   if (gCurrentTrack[kTrackChildCount] != 0) return GetAppString(kSequenceTrackText);
   if (TrackUsesInstrumentSlots(gCurrentTrack)) {
     if (const uint8_t* record = GetInstrumentRecord(GetTrackInstrument(gCurrentTrack, 0))) {

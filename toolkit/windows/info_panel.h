@@ -10,10 +10,9 @@
 #include "platform/quickdraw/quickdraw_types.h"
 
 // The panel's texts: STR# 136 item n + 1 names sync source n, items 16-18 the counter modes;
-// STR# 139 item 1 is the output label of a track that has none.
+// device-list text 1 (base/app_strings.h) is the output label of a track that has none.
 constexpr int16_t kInfoPanelStrings = 136;
 constexpr int16_t kCounterModeStringBase = 16;
-constexpr int16_t kDeviceListStrings = 139;
 
 // The cells of the panel (panel coordinates) below its picture.
 constexpr Rect kOutputLabelCell = {42, 84, 56, 204};

@@ -9,6 +9,7 @@
 #include "editors/lanes/lane_controllers.h"
 #include "editors/panes/drum_list_width.h"
 #include "editors/panes/pane_headers.h"
+#include "editors/panes/pane_scrolling.h"
 #include "editors/timeline/lane_values.h"
 #include "editors/timeline/timeline_axis.h"
 #include "editors/views/view_modes.h"
@@ -18,7 +19,9 @@
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resource_manager.h"
 #include "base/resource_files.h"
+#include "platform/controls/controls.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_pane_hooks.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/instruments/instrument_table.h"
 #include "toolkit/windows/track_view_modes.h"
@@ -74,6 +77,12 @@ class ViewModesTest : public FieldsTest {
       FillLongEvent(reinterpret_cast<uint8_t*>(HandleData(events)) + k * kLongEventSize, uint32_t(10 + k), 0x90, notes[k], 100, 10);
     TrackEntryView(gCurrentTrack).SetEventList(events);
     return events;
+  }
+  // An empty drum map as the current track's.
+  Handle GiveDrumMap() {
+    Handle map = NewHandleClear(kDrumMapMinimumSize);
+    if (map) TrackEntryView(gCurrentTrack).SetDrumData(map);
+    return map;
   }
   // The rows of the map (their notes), each note's row checked against them.
   static std::vector<int> Rows(const uint8_t* map) {
@@ -268,9 +277,8 @@ TEST_F(ViewModesTest, LeavingTheDrumViewRebuildsTheRowsOfAnUntouchedDrumMap) {
   MakeTrack(kMidi);
   Handle events = GiveNoteEvents({42, 36, 42, 38});
   ASSERT_TRUE(events);
-  Handle drums = NewHandleClear(kDrumMapMinimumSize);
+  Handle drums = GiveDrumMap();
   ASSERT_TRUE(drums);
-  TrackEntryView(gCurrentTrack).SetDrumData(drums);
   struct Case {
     uint8_t flags;
     bool otherDrumPane;
@@ -418,6 +426,52 @@ TEST_F(ViewModesTest, OnePaneFillsTheWindowAndTheStackComesBack) {
   for (int k = 0; k < gEditorPaneCount; ++k) EXPECT_EQ(0, gEditorPanes[k].flags) << k;
   EXPECT_EQ(tops[0], gEditorPanes[0].top);
   EXPECT_EQ(tops[2], gEditorPanes[1].top);
+}
+
+void SixtyRowsTenShown(int16_t, int16_t* rows, int16_t* fitting) {
+  *rows = 60;
+  *fitting = 10;
+}
+
+// The rows a drum view is scrolled by stay in the track's drum map: the bar shows them when
+// the drum view opens (within the bar's range), the scroll action stores them there and not
+// in the note view's scroll byte, and the drum view shows them again after the note view.
+TEST_F(ViewModesTest, ADrumViewsScrollIsKeptInItsDrumMap) {
+  auto* saved = gEditorPaneHooks.drumListRows;
+  gEditorPaneHooks.drumListRows = SixtyRowsTenShown;
+  MakeTrack(kMidi);
+  Handle events = GiveNoteEvents({36, 38});
+  Handle map = GiveDrumMap();
+  ASSERT_TRUE(map);
+  struct Case {
+    uint8_t stored;
+    int16_t shown;
+  } cases[] = {{0, 0}, {7, 7}, {50, 50}, {200, 50}};
+  for (const Case& c : cases) {
+    SetEditorViewMode(0);
+    reinterpret_cast<uint8_t*>(HandleData(map))[kDrumMapScroll] = c.stored;
+    SetEditorViewMode(1);
+    ASSERT_EQ(1, gEditorPanes[0].viewMode);
+    EXPECT_EQ(c.shown, GetControlValue(gEditorPanes[0].scrollBar)) << int(c.stored);
+  }
+  ControlRef bar = gEditorPanes[0].scrollBar;
+  SetControlValue(bar, 12);
+  const uint8_t noteScroll = gCurrentTrack[kTrackScrollByte];
+  ScrollVerticalAction(bar, kControlDownButtonPart);
+  EXPECT_EQ(13, GetControlValue(bar));
+  EXPECT_EQ(13, reinterpret_cast<uint8_t*>(HandleData(map))[kDrumMapScroll]);
+  EXPECT_EQ(noteScroll, gCurrentTrack[kTrackScrollByte]) << "the note view's own scroll stays";
+  SetEditorViewMode(0);
+  EXPECT_NE(13, GetControlValue(bar));
+  SetEditorViewMode(16);
+  EXPECT_EQ(13, GetControlValue(bar));
+
+  SetEditorViewMode(0);
+  TrackEntryView(gCurrentTrack).SetDrumData(Handle());
+  TrackEntryView(gCurrentTrack).SetEventList(Handle());
+  DisposeHandle(map);
+  DisposeHandle(events);
+  gEditorPaneHooks.drumListRows = saved;
 }
 
 }  // namespace

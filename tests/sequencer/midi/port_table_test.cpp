@@ -2,6 +2,7 @@
 // across a device unplugged and plugged back in, ids of colliding devices, and the set-up
 // dialog's choices of inputs and sync outputs.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "sequencer/midi/midi_port_build.h"
 #include "sequencer/midi/midi_port_layout.h"
 #include "sequencer/midi/midi_setup_choices.h"
+#include "platform/files/file_types.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/midi_port_table.h"
 #include "tests/sequencer/midi/midi_fixture.h"
 
@@ -185,6 +188,58 @@ TEST_F(PortTableTest, SetUpChoicesToggleInputsAndSyncOutputs) {
   EXPECT_EQ(gMidiDriver.syncInput.uniqueId, sources[0]);
   ChooseMidiSyncInput(sources[0]);
   EXPECT_EQ(gMidiDriver.syncInput.uniqueId, 0u);
+  RestoreMidiSetup(before);
+}
+
+}  // namespace
+
+namespace {
+
+// The first present port skips an unplugged device's entry; without any present port there
+// is none.
+TEST_F(PortTableTest, TheFirstPresentPortIsTheFirstEntryWithADestination) {
+  MIDIEndpointRef a = Make(false, "First Keys");
+  MIDIEndpointRef b = Make(false, "Second Keys");
+  BuildPortTable(false);
+  const int32_t first = IndexOf(GetEndpointUniqueID(a)), second = IndexOf(GetEndpointUniqueID(b));
+  ASSERT_GE(first, 0);
+  ASSERT_GT(second, first);
+  Dispose(a);
+  BuildPortTable(true);
+  // Other destinations of the machine listed before it are taken away too.
+  for (int32_t i = 0; i < second; ++i) WriteU32BE(const_cast<uint8_t*>(Entry(i)) + kPortEndpoint, 0);
+  EXPECT_EQ(0u, ReadU32BE(Entry(first) + kPortEndpoint));
+  uint8_t kind = 0, port = 0;
+  ASSERT_EQ(noErr, FindFirstPresentPort(&kind, &port));
+  EXPECT_EQ(kDeviceKindMidiPort, kind);
+  EXPECT_EQ(second, int32_t(port)) << "the absent entry is skipped";
+  for (int32_t i = 0; i < gPortCount; ++i) WriteU32BE(const_cast<uint8_t*>(Entry(i)) + kPortEndpoint, 0);
+  kind = port = 77;
+  EXPECT_EQ(fnfErr, FindFirstPresentPort(&kind, &port));
+  EXPECT_EQ(77, kind) << "nothing is set";
+}
+
+// A name's id is 13 times the sum of its characters; asked to be unique it steps past the
+// unique IDs of the chosen inputs, one after another.
+TEST_F(PortTableTest, NameIdsAreThirteenTimesTheCharacterSumAndAvoidTheInputs) {
+  MidiSetupCopy before;
+  CopyMidiSetup(&before);
+  for (MidiEndpointEntry& e : gMidiDriver.inputs) e = {};
+  const uint32_t ab = 13 * ('A' + 'B');
+  gMidiDriver.inputs[2].uniqueId = ab;
+  gMidiDriver.inputs[6].uniqueId = ab + 1;
+  struct Case {
+    const char* name;
+    bool unique;
+    uint32_t id;
+  } cases[] = {{"", false, 0}, {"", true, 0}, {"AB", false, ab}, {"AB", true, ab + 2}, {"BA", true, ab + 2},
+               {"Synth 1", false, 13u * ('S' + 'y' + 'n' + 't' + 'h' + ' ' + '1')}};
+  for (const Case& c : cases) {
+    Str255 name;
+    name[0] = uint8_t(std::strlen(c.name));
+    std::memcpy(name + 1, c.name, name[0]);
+    EXPECT_EQ(c.id, NameHashId(name, c.unique)) << c.name << " " << c.unique;
+  }
   RestoreMidiSetup(before);
 }
 

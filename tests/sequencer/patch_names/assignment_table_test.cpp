@@ -119,3 +119,31 @@ TEST_F(AssignmentTableTest, ATrackOnItsOwnOutputTakesTheListOfItsOwnChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counting an output's lists on a channel and all lists, and an entry taking an output as its
+// own (the port it moved to, by number and id).
+TEST_F(AssignmentTableTest, ListsAreCountedByOutputAndChannelAndFollowTheOutputTheyAreGiven) {
+  AssignmentOutput other{kAsgKindPortTable, 4, 0x5522, 0};
+  Add(port_, 0x0001, "One");
+  Add(port_, 0x0003, "One And Two");
+  int32_t freed = Add(port_, 0x0002, "Freed");
+  int32_t elsewhere = Add(other, 0x8000, "Sixteen");
+  DisposeInstrumentAssignment(freed);
+  struct Case {
+    AssignmentOutput output;
+    int32_t channel, count;
+  } cases[] = {{port_, -1, 2}, {port_, 0, 2}, {port_, 1, 1}, {port_, 2, 0}, {other, 15, 1}, {other, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.count, CountAssignmentsForOutput(c.output, c.channel)) << int(c.output.port) << " " << c.channel;
+  EXPECT_EQ(3, CountNamedAssignments()) << "a freed entry is no list";
+
+  AssignmentOutput moved{kAsgKindPortTable, 9, 0x7777, 0};
+  SetAssignmentOutput(elsewhere, moved);
+  EXPECT_EQ(0, CountAssignmentsForOutput(other, -1));
+  EXPECT_EQ(1, CountAssignmentsForOutput(moved, 15));
+  EXPECT_EQ(0x7777u, ReadU32BE(AssignmentRecord(elsewhere) + kAssignmentOutputId));
+}
+
+}  // namespace

@@ -199,19 +199,19 @@ TEST_F(StartupStepsTest, InstrumentsForThePortsOnlyWhenTheHeaderAsks) {
   uint16_t kept = ReadU16BE(*gPortTable + kPortChannelMask);
   for (int32_t port = 0; port < gPortCount; ++port) SetPortMask(port, 0);
   SetPortMask(0, 0x0005);
-  ASSERT_EQ(noErr, CreateInstrumentsForPorts(kDeviceKindMidiPort, 2, true));
+  ASSERT_EQ(noErr, CreateInstrumentsFromPorts(kDeviceKindMidiPort, 2, true));
   ASSERT_EQ(2, gInstrumentCount);
   EXPECT_EQ(2, InstrumentView(GetInstrumentRecord(1)).Channel(0));
   EXPECT_EQ(2, InstrumentView(GetInstrumentRecord(1)).Port(0));  // counted from the sub-kind
-  ASSERT_EQ(noErr, CreateInstrumentsForPorts(kDeviceKindMidiPort, 0, false));
+  ASSERT_EQ(noErr, CreateInstrumentsFromPorts(kDeviceKindMidiPort, 0, false));
   ASSERT_EQ(4, gInstrumentCount);
   EXPECT_EQ(0, InstrumentView(GetInstrumentRecord(2)).Channel(0));
   EXPECT_TRUE(GetMasterEntry()[kInstFlags] & kInstFlagMasterReady);
   // No channel: nothing to make, the table stays.
   SetPortMask(0, 0);
-  EXPECT_EQ(kNoPortChannelsErr, CreateInstrumentsForPorts(kDeviceKindMidiPort, 0, true));
+  EXPECT_EQ(kNoPortChannelsErr, CreateInstrumentsFromPorts(kDeviceKindMidiPort, 0, true));
   EXPECT_EQ(4, gInstrumentCount);
-  EXPECT_EQ(noErr, CreateInstrumentsForPorts(kDeviceKindMidiPort, 0, false));  // appends none
+  EXPECT_EQ(kNoPortChannelsErr, CreateInstrumentsFromPorts(kDeviceKindMidiPort, 0, false));  // appends none
   EXPECT_EQ(4, gInstrumentCount);
   SetPortMask(0, kept);
   QuitApplication(0);

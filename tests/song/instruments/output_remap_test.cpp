@@ -114,3 +114,70 @@ TEST_F(OutputRemapTable, AssignmentsOfAMissingPortMoveToItsReplacement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutputRemapTable, PortsAreFoundByTheBeginningOfTheirNameAndByTheirId) {
+  struct Case {
+    const char* name;
+    int32_t length;
+    bool found;
+    uint16_t id;
+  } cases[] = {
+      {"Synth A", 7, true, 1},   {"Synth", 5, true, 1},     {"Drum Box", 8, true, 2},
+      {"Synth B", 7, false, 0},  // absent: its name is bracketed
+      {"[Synth B]", 9, true, 3}, {"Drum Box 2", 10, false, 0}, {"Piano", 5, false, 0},
+      {"Synth Z", 6, true, 1},   // only the first six characters count
+  };
+  for (const Case& c : cases) {
+    Str255 name;
+    P(c.name, name);
+    uint16_t id = 99;
+    EXPECT_EQ(c.found, FindPortByName(name, &id, c.length)) << c.name;
+    EXPECT_EQ(c.id, id) << c.name;
+    if (c.found) EXPECT_EQ(int32_t(c.id - 1), FindPortIndex(id)) << c.name;
+  }
+  EXPECT_EQ(0, FindPortIndex(77)) << "an id no entry has";
+}
+
+TEST_F(OutputRemapTable, APortsChannelIsTheLowestOfItsMask) {
+  struct Case {
+    int32_t port;
+    uint16_t mask;
+    uint8_t channel;
+  } cases[] = {{0, 0xFFFF, 0}, {1, 0x0200, 9}, {2, 0x8000, 15}, {0, 0x0000, kDefaultPortChannel}, {1, 0x0006, 1}};
+  for (const Case& c : cases) {
+    WriteU16BE(*gPortTable + c.port * kPortEntrySize + kPortEntryChannelMask, c.mask);
+    EXPECT_EQ(c.channel, GetPortMaskChannel(c.port)) << c.port << " " << c.mask;
+  }
+  EXPECT_EQ(kDefaultPortChannel, GetPortMaskChannel(7)) << "past the table";
+  EXPECT_EQ(kDefaultPortChannel, GetPortMaskChannel(-1));
+  Handle table = gPortTable;
+  gPortTable = Handle();
+  EXPECT_EQ(kDefaultPortChannel, GetPortMaskChannel(1)) << "no table";
+  gPortTable = table;
+}
+
+// A device plugged in again under another unique ID is listed at another place under its
+// old name: the missing port is proposed that place, even where another present port's name
+// has the same letters.
+TEST_F(OutputRemapTable, AMissingPortIsProposedThePresentPortOfItsOwnName) {
+  AddPort("syeK", true);
+  AddPort("[Keys]", false);
+  AddPort("Keys", true);
+  struct Case {
+    const char* name;
+    uint8_t kind, port;
+  } cases[] = {{"[Keys]", kDeviceKindMidiPort, 5}, {"Keys", kDeviceKindMidiPort, 5}, {"[Synth B]", kDeviceKindMidiPort, 0}};
+  for (const Case& c : cases) {
+    ClearRemapTable();
+    Str255 name;
+    P(c.name, name);
+    AddPortRemap(kDeviceKindMidiPort, 4, name);
+    ASSERT_EQ(1, gRemapCount);
+    EXPECT_EQ(c.kind, gRemapTable[0].newKind) << c.name;
+    EXPECT_EQ(c.port, gRemapTable[0].newPort) << c.name;
+  }
+}
+
+}  // namespace
