@@ -97,8 +97,8 @@ bool ScrapHoldsMovie() {
 }
 
 bool PasteMovieFromScrap() {
-  const uint32_t start = gTimeSelection.start.tick, end = gTimeSelection.end.tick;
-  uint32_t pastedEnd = start;
+  const TimePosition start = gTimeSelection.start, end = gTimeSelection.end;
+  uint32_t pastedEnd = start.tick;
   std::string bytes;
   FSSpec file{};
   OSErr err = noErr;
@@ -113,7 +113,7 @@ bool PasteMovieFromScrap() {
 }
 
 void KeepClipboardMovie() {
-  if (gClipboard && KeepSongMoviePart(gClipboard.id, gTimeSelection.start.tick, gTimeSelection.end.tick))
+  if (gClipboard && KeepSongMoviePart(gClipboard.id, gTimeSelection.start, gTimeSelection.end))
     ++gMovieCopySerial;
 }
 

@@ -37,12 +37,13 @@ OSErr MakeTemporaryMovieSpec(const char* name, FSSpec* file) {
   return MakeTempFileSpec(file, pascal);
 }
 
-bool KeepSongMoviePart(uint32_t owner, uint32_t start, uint32_t end) {
+bool KeepSongMoviePart(uint32_t owner, const TimePosition& start, const TimePosition& end) {
   ReleaseMovieParts(owner);
-  if (!gCurrentMovie || owner == 0 || end <= start) return false;
-  RatedPosition from, to;
-  const int64_t first = std::max(0, PositionToMovieTime(gCurrentMovie, &from, int32_t(start)));
-  const int64_t last = std::min<int64_t>(PositionToMovieTime(gCurrentMovie, &to, int32_t(end)), GetMovieDuration(gCurrentMovie));
+  if (!gCurrentMovie || owner == 0) return false;
+  RatedPosition from{start.sample, start.rate}, to{end.sample, end.rate};
+  const int64_t first = std::max(0, PositionToMovieTime(gCurrentMovie, &from, int32_t(start.tick)));
+  const int64_t last = std::min<int64_t>(PositionToMovieTime(gCurrentMovie, &to, int32_t(end.tick)),
+                                         GetMovieDuration(gCurrentMovie));
   FSSpec file{};
   if (last <= first || PathToSpec(MovieFilePath(gCurrentMovie), &file) != noErr) return false;
   Movie own = 0;
@@ -60,16 +61,6 @@ void ReleaseMovieParts(uint32_t owner) {
     DisposeMovie(part->movie);
     part = gParts.erase(part);
   }
-}
-
-bool GetMoviePart(uint32_t owner, int32_t* duration, int32_t* timeScale) {
-  for (const MoviePart& part : gParts) {
-    if (part.owner != owner) continue;
-    *duration = part.duration;
-    *timeScale = GetMovieTimeScale(part.movie);
-    return true;
-  }
-  return false;
 }
 
 bool MoviePartBytes(uint32_t owner, std::string* bytes) {

@@ -8,15 +8,14 @@
 #include <string>
 
 #include "platform/files/files.h"
+#include "song/events/time_selection.h"
 
-// Keeps the song movie's part of the song's range from start to end for the clipboard owner,
-// in place of one it had; false (nothing kept) when the song has no movie or the range holds
-// none of it.
-bool KeepSongMoviePart(uint32_t owner, uint32_t start, uint32_t end);
+// Keeps the song movie's part of the song's range from start to end (their sample positions)
+// for the clipboard owner, in place of one it had; false (nothing kept) when the song has no
+// movie or the range holds none of it.
+bool KeepSongMoviePart(uint32_t owner, const TimePosition& start, const TimePosition& end);
 // Lets the clipboard's part go (owner 0: every part).
 void ReleaseMovieParts(uint32_t owner);
-// Whether the clipboard has a part, and its length and time scale.
-bool GetMoviePart(uint32_t owner, int32_t* duration, int32_t* timeScale);
 // The clipboard's part as a movie file's bytes; false when it has none, or the part could not
 // be written (reported).
 bool MoviePartBytes(uint32_t owner, std::string* bytes);

@@ -29,20 +29,25 @@ OSErr PastedMovieEnd(const FSSpec* file, uint32_t tick, uint32_t* endTick) {
   return noErr;
 }
 
-// The song's range from start to end in the movie's units.
-int32_t RangeInMovieUnits(Movie movie, uint32_t start, uint32_t end) {
-  RatedPosition from, to;
-  int64_t units = int64_t(PositionToMovieTime(movie, &to, int32_t(end))) - PositionToMovieTime(movie, &from, int32_t(start));
+bool IsEmptyRange(const TimePosition& start, const TimePosition& end) {
+  return end.tick <= start.tick && (end.rate <= 0 || end.sample <= start.sample);
+}
+
+// The song's range from start to end in the movie's units, from its sample positions.
+int32_t RangeInMovieUnits(Movie movie, const TimePosition& start, const TimePosition& end) {
+  RatedPosition from{start.sample, start.rate}, to{end.sample, end.rate};
+  int64_t units = int64_t(PositionToMovieTime(movie, &to, int32_t(end.tick))) -
+                  PositionToMovieTime(movie, &from, int32_t(start.tick));
   return int32_t(std::clamp<int64_t>(units, 0, INT32_MAX));
 }
 
 // The whole movie of source written into the new file made, scaled to the song's range from
-// start to end when end lies after start. The new file is gone again on a failure.
-OSErr WriteMovieCopy(const FSSpec* source, uint32_t start, uint32_t end, const FSSpec* made) {
+// start to end when the range is not empty. The new file is gone again on a failure.
+OSErr WriteMovieCopy(const FSSpec* source, const TimePosition& start, const TimePosition& end, const FSSpec* made) {
   Movie movie = 0;
   if (OSErr err = OpenSourceMovie(source, &movie)) return err;
   const int32_t length = GetMovieDuration(movie);
-  const int32_t units = end > start ? RangeInMovieUnits(movie, start, end) : length;
+  const int32_t units = IsEmptyRange(start, end) ? length : RangeInMovieUnits(movie, start, end);
   OSErr err = WriteMoviePartFile(movie, 0, length, units, made);
   DisposeMovie(movie);
   return err;
@@ -70,19 +75,19 @@ OSErr PasteSongMovie(const FSSpec* file, uint32_t tick, uint32_t* endTick) {
   return noErr;
 }
 
-OSErr PasteMovieFile(const FSSpec* file, uint32_t start, uint32_t end, uint32_t* endTick) {
-  *endTick = start;
-  if (end <= start) return PasteSongMovie(file, start, endTick);
+OSErr PasteMovieFile(const FSSpec* file, const TimePosition& start, const TimePosition& end, uint32_t* endTick) {
+  *endTick = start.tick;
+  if (IsEmptyRange(start, end)) return PasteSongMovie(file, start.tick, endTick);
   if (gMediaFolderVRefNum == 0) SetMediaDestinationFolder(file);  // beside the movie, unasked
   NewFileRecord made;
   MakeUniqueFileSpec(&made, kMadeMovieExtension, file->name);
   if (!made.valid) return ReportedError(UniqueNameError());
   if (OSErr err = WriteMovieCopy(file, start, end, &made.file)) return ReportedError(err);
-  return PasteSongMovie(&made.file, start, endTick);
+  return PasteSongMovie(&made.file, start.tick, endTick);
 }
 
-OSErr PasteMovieData(const std::string& bytes, uint32_t start, uint32_t end, uint32_t* endTick) {
-  *endTick = start;
+OSErr PasteMovieData(const std::string& bytes, const TimePosition& start, const TimePosition& end, uint32_t* endTick) {
+  *endTick = start.tick;
   FSSpec temporary{};
   OSErr err = WriteTemporaryMovie(bytes, &temporary);
   if (err == noErr) {
@@ -90,7 +95,7 @@ OSErr PasteMovieData(const std::string& bytes, uint32_t start, uint32_t end, uin
     MakeUniqueFileSpecDefault(&made, kMadeMovieExtension);
     err = made.valid ? WriteMovieCopy(&temporary, start, end, &made.file) : UniqueNameError();
     FSpDelete(&temporary);
-    if (err == noErr) return PasteSongMovie(&made.file, start, endTick);
+    if (err == noErr) return PasteSongMovie(&made.file, start.tick, endTick);
   }
   if (err != userCanceledErr) ReportError(err);
   return err;

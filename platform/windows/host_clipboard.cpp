@@ -101,7 +101,8 @@ bool TakeProperty(Reader* r, Atom* type, std::string* bytes) {
 }
 
 // The data that comes in pieces: each new value of the property is the next, an empty one
-// the end.
+// the end. Notes of a change may come after the change was read (the kind of data's own
+// value set the property too): a property no longer there is no piece.
 bool TakePieces(Reader* r, Atom* type, std::string* bytes, double seconds) {
   bytes->clear();
   for (;;) {
@@ -110,6 +111,7 @@ bool TakePieces(Reader* r, Atom* type, std::string* bytes, double seconds) {
     if (e.xproperty.atom != r->atoms->property || e.xproperty.state != PropertyNewValue) continue;
     std::string piece;
     if (!TakeProperty(r, type, &piece)) return false;
+    if (*type == None) continue;  // an earlier change's note: the piece is not there yet
     if (piece.empty()) return true;
     bytes->append(piece);
   }
