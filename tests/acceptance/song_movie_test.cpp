@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "tests/acceptance/desktop_clipboard.h"
 #include "tests/acceptance/user_session.h"
@@ -290,9 +291,9 @@ TEST_F(SongMovie, ACopiedRangeOfTheSongsMovieIsOnTheDesktopsClipboardInAnotherPr
   session_.Key("c", {"Control_L"});
   ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
 
-  FocusThief other;
+  auto other = std::make_unique<FocusThief>();
   std::string why;
-  ASSERT_TRUE(other.Take(session_.x().name(), &why)) << why;
+  ASSERT_TRUE(other->Take(session_.x().name(), &why)) << why;
   std::string copied;
   ASSERT_TRUE(WaitUntil([&] { return ReadDesktopClipboard(session_.x().name(), "video/quicktime", &copied, 5, &why); }))
       << why << "\n" << session_.Errors();
@@ -303,6 +304,16 @@ TEST_F(SongMovie, ACopiedRangeOfTheSongsMovieIsOnTheDesktopsClipboardInAnotherPr
   ASSERT_FALSE(samples.empty());
   EXPECT_NEAR(48000.0 / kRampSamplesPerStep, samples[0], 1) << "the sound does not start at 1 s";
   EXPECT_EQ(kFramesPerSecond, FirstFrameOf(part));
+
+  // Back in the program, its clipboard is still its own: Paste pastes the copy, not the movie
+  // the program itself put on the desktop's clipboard.
+  ASSERT_TRUE(std::filesystem::remove(part));
+  other.reset();
+  ASSERT_TRUE(session_.x().FindProgramWindow()) << session_.Errors();
+  session_.Key("v", {"Control_L"});
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.home().path()))
+    EXPECT_NE(".Mov", entry.path().extension()) << "the program pasted its own movie as another program's: " << entry.path();
 }
 
 }  // namespace
