@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr size_t kPieceBytes = 256 * 1024;  // larger data is handed out in pieces
+constexpr size_t kPieceBytes = 256 * 1024;       // larger data is handed out in pieces
+constexpr size_t kLongestData = size_t(1) << 30;  // data read beyond this is refused
 constexpr int kServePollMilliseconds = 50;
 
 struct Atoms {
@@ -113,6 +114,7 @@ bool TakePieces(Reader* r, Atom* type, std::string* bytes, double seconds) {
     if (!TakeProperty(r, type, &piece)) return false;
     if (*type == None) continue;  // an earlier change's note: the piece is not there yet
     if (piece.empty()) return true;
+    if (bytes->size() + piece.size() > kLongestData) return false;
     bytes->append(piece);
   }
 }

@@ -14,7 +14,8 @@ bool HostClipboardIsOurs(unsigned long owner);
 // The first kind the holder offers whose name begins with prefix (a MIME type's "video/"),
 // asked within seconds; false when none is offered or no answer came.
 bool HostClipboardOffers(const std::string& prefix, std::string* kind, double seconds);
-// The data of that kind, within seconds for each piece; false when it did not come whole.
+// The data of that kind, within seconds for each piece; false when it did not come whole or
+// would pass 1 GiB.
 bool ReadHostClipboard(const std::string& kind, std::string* data, double seconds);
 // Takes the desktop's clipboard and serves the data as that kind (and the list of kinds);
 // false without an X display or when the clipboard was not taken.
