@@ -1,6 +1,7 @@
 #include "platform/windows/host_clipboard.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -231,7 +232,15 @@ unsigned long HostClipboardOwner() {
   return r ? XGetSelectionOwner(r->display, r->atoms->clipboard) : 0;
 }
 
-bool HostClipboardIsOurs(unsigned long owner) { return owner != 0 && owner == gServerWindow.load(); }
+bool HostClipboardIsOurs(unsigned long owner, void* hostWindow) {
+  if (owner == 0) return false;
+  if (owner == gServerWindow.load()) return true;
+  // The host window holds it for our text.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  auto* host = static_cast<SDL_Window*>(hostWindow);
+  return host && SDL_GetWindowWMInfo(host, &info) && info.subsystem == SDL_SYSWM_X11 && owner == info.info.x11.window;
+}
 
 bool HostClipboardOffers(const std::string& prefix, std::string* kind, double seconds) {
   Reader* r = OpenReader();

@@ -9,8 +9,9 @@
 
 // The window holding the desktop's clipboard; 0 for none, or without an X display.
 unsigned long HostClipboardOwner();
-// Whether the holder is our own offer.
-bool HostClipboardIsOurs(unsigned long owner);
+// Whether the holder is our own: our offer, or the host window (an SDL_Window*) holding our
+// text.
+bool HostClipboardIsOurs(unsigned long owner, void* hostWindow);
 // The first kind the holder offers whose name begins with prefix (a MIME type's "video/"),
 // asked within seconds; false when none is offered or no answer came.
 bool HostClipboardOffers(const std::string& prefix, std::string* kind, double seconds);

@@ -29,7 +29,6 @@ struct Scrap {
   std::string hostText;     // the desktop's text when we last looked or set it
   bool hostTextKnown = false;
   unsigned long hostOwner = 0;  // who held the desktop's clipboard then
-  unsigned long textOwner = 0;  // the host window, as it held the clipboard for our text
 } gScrap;
 
 bool HasHost() { return ScreenHasHostWindow(); }
@@ -48,10 +47,10 @@ void NewGeneration() {
 }
 
 // A movie another program offers goes into the flavours; its data is read when asked for.
-// The host window's own clipboard is never asked (it answers from the loop that waits here).
+// Our own clipboard is never asked (the host window answers from the loop that waits here).
 bool FollowHostMovie(unsigned long owner, std::vector<Flavor>* flavors) {
   std::string kind;
-  if (owner == 0 || owner == gScrap.textOwner || HostClipboardIsOurs(owner) ||
+  if (owner == 0 || HostClipboardIsOurs(owner, GetScreenHostWindow()) ||
       !HostClipboardOffers("video/", &kind, kHostAnswerSeconds))
     return false;
   flavors->push_back(Flavor{kScrapFlavorTypeMovie, 0, std::string(), kind});
@@ -63,7 +62,7 @@ void FollowHostClipboard() {
   if (!HasHost()) return;
   std::string text = ReadHostText();
   const unsigned long owner = HostClipboardOwner();
-  const bool newOwner = owner != gScrap.hostOwner && !HostClipboardIsOurs(owner);
+  const bool newOwner = owner != gScrap.hostOwner && !HostClipboardIsOurs(owner, GetScreenHostWindow());
   gScrap.hostOwner = owner;
   if (gScrap.hostTextKnown && text == gScrap.hostText && !newOwner) return;
   bool first = !gScrap.hostTextKnown;
@@ -87,7 +86,7 @@ void PushTextToHost(const std::string& utf8) {
   SDL_SetClipboardText(utf8.c_str());
   gScrap.hostText = utf8;
   gScrap.hostTextKnown = true;
-  gScrap.hostOwner = gScrap.textOwner = HostClipboardOwner();
+  gScrap.hostOwner = HostClipboardOwner();
 }
 
 // Our movie on the desktop's clipboard: other programs read it as a QuickTime movie; the

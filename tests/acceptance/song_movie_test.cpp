@@ -40,24 +40,6 @@ constexpr int kEditX = 129, kEditItemX = 196, kSelectionRangeY = 428;
 // The sound's samples as 16-bit numbers: the ramp n / 2^20 of full scale is n / 32.
 constexpr int kRampSamplesPerStep = 32;
 
-// What a command prints; empty when it fails.
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    if (pclose(p) != 0) out.clear();
-  }
-  return out;
-}
-
-// The file's sound as 16-bit mono samples.
-std::vector<int16_t> SoundOf(const std::string& path) {
-  const std::string bytes = Output("ffmpeg -nostdin -v error -i '" + path + "' -vn -f s16le -ac 1 -");
-  std::vector<int16_t> samples(bytes.size() / 2);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
-  return samples;
-}
 
 bool MakeMovie(const std::string& path) {
   const std::string video = "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=" +
@@ -97,7 +79,7 @@ int ShownFrame(const std::vector<uint32_t>& screen, int screenWidth) {
 // The number of the movie file's first picture; -1 without one.
 int FirstFrameOf(const std::string& path) {
   const std::string pixels =
-      Output("ffmpeg -nostdin -v error -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt gray -");
+      zarin_test::CommandOutput("ffmpeg -nostdin -v error -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt gray -");
   if (pixels.size() < size_t(kWidth) * kHeight) return -1;
   return FrameNumber([&](int k) {
     return uint8_t(pixels[size_t(kHeight / 2) * kWidth + size_t((2 * k + 1) * kWidth / (2 * kBands))]) > 128;
@@ -266,10 +248,10 @@ TEST_F(SongMovie, AMovieAnotherProgramCopiedIsPastedScaledToTheSelection) {
   ASSERT_FALSE(made.empty()) << "no movie file was made in the chosen folder";
   ASSERT_FALSE(sound.empty()) << "the pasted movie's sound was not taken in";
   // 96000 samples at the selection's rate (the device's 48000, or 44100) of the movie's 48000.
-  const std::vector<int16_t> samples = SoundOf(made);
+  const std::vector<int16_t> samples = zarin_test::DecodedSound(made);
   const size_t at48 = 96000, at44 = 104490;
   EXPECT_TRUE(samples.size() == at48 || samples.size() == at44) << samples.size() << " samples";
-  EXPECT_EQ(samples.size(), SoundOf(sound).size()) << "the sound taken in is not the movie's";
+  EXPECT_EQ(samples.size(), zarin_test::DecodedSound(sound).size()) << "the sound taken in is not the movie's";
   // Squeezed: the ramp climbs kSeconds / (its length) times as fast.
   const double squeeze = kSeconds * 48000 / double(samples.size());
   ASSERT_GT(samples.size(), 48000u);
@@ -299,7 +281,7 @@ TEST_F(SongMovie, ACopiedRangeOfTheSongsMovieIsOnTheDesktopsClipboardInAnotherPr
       << why << "\n" << session_.Errors();
   const std::string part = session_.home().File("part.mov");
   ASSERT_TRUE(zarin_test::WriteWholeFile(part, copied));
-  const std::vector<int16_t> samples = SoundOf(part);
+  const std::vector<int16_t> samples = zarin_test::DecodedSound(part);
   EXPECT_EQ(2u * 48000u, samples.size());
   ASSERT_FALSE(samples.empty());
   EXPECT_NEAR(48000.0 / kRampSamplesPerStep, samples[0], 1) << "the sound does not start at 1 s";

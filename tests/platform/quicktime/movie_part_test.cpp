@@ -27,16 +27,6 @@ constexpr int kWidth = 160, kHeight = 16, kBands = 10, kFramesPerSecond = 25, kR
 constexpr double kSeconds = 4;
 constexpr int kCount = 32768;  // the sound counts samples up to this, then again from 0
 
-std::string Run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    if (pclose(p) != 0) out.clear();
-  }
-  return out;
-}
-
 bool MakeSource(const std::string& path) {
   const std::string w = std::to_string(kWidth), b = std::to_string(kBands);
   const std::string video = "color=c=black:s=" + w + "x" + std::to_string(kHeight) + ":r=" +
@@ -57,8 +47,8 @@ struct Picture {
 };
 
 std::vector<Picture> Pictures(const std::string& path) {
-  std::istringstream times(Run("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" + path + "'"));
-  const std::string pixels = Run("ffmpeg -nostdin -v error -i '" + path + "' -f rawvideo -pix_fmt gray -fps_mode passthrough -");
+  std::istringstream times(CommandOutput("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" + path + "'"));
+  const std::string pixels = CommandOutput("ffmpeg -nostdin -v error -i '" + path + "' -f rawvideo -pix_fmt gray -fps_mode passthrough -");
   std::vector<Picture> pictures;
   const size_t size = size_t(kWidth) * kHeight;
   for (double t; times >> t;) {
@@ -71,13 +61,6 @@ std::vector<Picture> Pictures(const std::string& path) {
     pictures.push_back({t, number});
   }
   return pictures;
-}
-
-std::vector<int16_t> Sound(const std::string& path) {
-  const std::string bytes = Run("ffmpeg -nostdin -v error -i '" + path + "' -vn -f s16le -ac 1 -");
-  std::vector<int16_t> samples(bytes.size() / 2);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
-  return samples;
 }
 
 Movie OpenMovie(const std::string& path) {
@@ -145,7 +128,7 @@ TEST_F(MoviePart, ThePartsPicturesAndSoundAreTheSourcesAtTheTimesTheyStandFor) {
     // Every source picture of the part once, none twice.
     EXPECT_NEAR(c.written / factor * kFramesPerSecond, double(pictures.size()), 1.0);
 
-    const std::vector<int16_t> sound = Sound(path);
+    const std::vector<int16_t> sound = DecodedSound(path);
     ASSERT_EQ(size_t(std::lround(c.written * kRate)), sound.size());
     const int64_t first = std::lround(c.start * kRate);
     for (size_t i = 0; i < sound.size(); ++i) {
