@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include <cstdio>
+
 #include <sys/mount.h>
 
 #include <cstdlib>
@@ -61,6 +63,23 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    if (pclose(p) != 0) out.clear();
+  }
+  return out;
+}
+
+std::vector<int16_t> DecodedSound(const std::string& path) {
+  const std::string bytes = CommandOutput("ffmpeg -nostdin -v error -i '" + path + "' -vn -f s16le -ac 1 -");
+  std::vector<int16_t> samples(bytes.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+  return samples;
 }
 
 }  // namespace zarin_test

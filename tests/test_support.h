@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zarin_test {
 
@@ -57,5 +58,11 @@ std::string FixturePath(const std::string& name);
 // Whole contents of a file, or an empty string when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// What a shell command prints; empty when it fails.
+std::string CommandOutput(const std::string& command);
+// The sound of a media file as 16-bit mono samples, decoded by the ffmpeg program; empty when
+// it cannot be.
+std::vector<int16_t> DecodedSound(const std::string& path);
 
 }  // namespace zarin_test

@@ -3,6 +3,7 @@
 
 #include "editors/key_command_hooks.h"
 #include "editing/clipboard/event_clipboard.h"
+#include "editing/clipboard/movie_scrap_paste.h"
 #include "editing/record_tracks.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/views/track_switches.h"
@@ -186,6 +187,9 @@ void ComeToForeground() {
 void GoToBackground() {
   PauseClockInBackground();
   InvalidateAllAliasLists();
+  // The clipboard's movie goes to the desktop before the scrap is remembered: the program's
+  // own change of it leaves the clipboard the program's.
+  ExportClipboardToScrap();
   RememberScrap();
 }
 

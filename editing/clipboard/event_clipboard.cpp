@@ -9,6 +9,8 @@
 #include "editing/edit_context.h"
 #include "editing/event_filters.h"
 #include "editing/clipboard/lane_paste.h"
+#include "editing/clipboard/movie_scrap_paste.h"
+#include "media/movie/movie_clipboard.h"
 #include "editing/marker_window.h"
 #include "song/conductor/conductor_map.h"
 #include "editors/timeline/click_state.h"
@@ -108,7 +110,7 @@ OSErr NewClipboard(uint8_t kind, int32_t size, int32_t /*rackMode*/) {
 
 OSErr ClipboardCommandMode2(uint8_t kind, int32_t size) { return NewClipboard(kind, size, 2); }
 
-void ClipboardCommand(bool disposeSong, bool /*releaseMovies*/) {
+void ClipboardCommand(bool disposeSong, bool releaseMovies) {
   // The disposal's track walks have an abort flag of their own: the caller's (a copy that
   // failed) outlives them.
   uint8_t aborted = gIterationAbort;
@@ -122,6 +124,7 @@ void ClipboardCommand(bool disposeSong, bool /*releaseMovies*/) {
     DisposeClipboardSongTracks();
   }
   DisposeClipboardFiles(gClipboard);
+  if (releaseMovies && gClipboard) ReleaseMovieParts(gClipboard.id);
   if (gClipboard && IsValidHandle(gClipboard)) DisposeHandle(gClipboard);
   gClipboard = Handle();
   gIterationAbort = aborted;
@@ -137,7 +140,7 @@ void SaveClipboardState(ClipboardState* record) {
 }
 
 void RestoreClipboardState(const ClipboardState* record, bool /*announce*/) {
-  // The program keeps no movie references on the clipboard, so there is nothing to mark.
+  // A clipboard's movie part is kept by its header's id: it comes back with the header.
   gClipboard = record->clipboard;
   gClipboardPart2 = record->song;
   gClipboardOwned = record->owned;
@@ -175,6 +178,7 @@ void CopyIntoNewClipboard(int32_t rackMode) {
   } else {
     GetClipboardRecord()[kClipboardSourceSlot] = uint8_t(gCurrentPaneSlot > 0 ? gCurrentPaneSlot : 0);
     CopyTracksToClipboard();
+    if (!gIterationAbort && gEditContextKind != kContextMarkers) KeepClipboardMovie();
   }
   // The callers (Cut, copy to a new track, track-block moves) stop on the flag.
   if (gIterationAbort) ClipboardCommand(true, true);

@@ -1,14 +1,17 @@
 #include "editing/clipboard/movie_scrap_paste.h"
 
+#include <climits>
 #include <string>
 
 #include "editing/clipboard/event_clipboard.h"
+#include "media/movie/movie_clipboard.h"
 #include "media/movie/movie_paste.h"
 #include "platform/events/apple_events.h"
 #include "platform/files/file_locations.h"
 #include "platform/windows/scrap.h"
 #include "song/documents/file_kinds.h"
 #include "song/events/time_selection.h"
+#include "song/model/clipboard_record.h"
 #include "song/model/track_selection.h"
 
 namespace {
@@ -52,6 +55,30 @@ bool IsMovieFile(const FSSpec* file) {
 // The movie file the clipboard names when it does not hold the program's own copy.
 bool ScrapMovieFile(FSSpec* file) { return !gClipboardOwned && ScrapFile(ScrapText(), file) && IsMovieFile(file); }
 
+// Whether the clipboard holds a movie itself (another program's copy of one); its bytes are
+// read only when asked for.
+bool ScrapHasMovieData(ScrapRef scrap) {
+  ScrapFlavorFlags flags = 0;
+  return GetScrapFlavorFlags(scrap, kScrapFlavorTypeMovie, &flags) == noErr;
+}
+
+bool ScrapMovieData(std::string* bytes) {
+  ScrapRef scrap = nullptr;
+  Size size = 0;
+  if (gClipboardOwned || GetCurrentScrap(&scrap) != noErr || !ScrapHasMovieData(scrap) ||
+      GetScrapFlavorSize(scrap, kScrapFlavorTypeMovie, &size) != noErr || size <= 0)
+    return false;
+  bytes->resize(size_t(size));
+  if (GetScrapFlavorData(scrap, kScrapFlavorTypeMovie, &size, bytes->data()) != noErr) return false;
+  bytes->resize(size_t(size));
+  return true;
+}
+
+// Each copy that keeps a movie part is numbered: a part goes to the desktop once.
+uint32_t gMovieCopySerial = 0;
+uint32_t gExportedSerial = 0;
+ScrapRef gExportedTo = nullptr;
+
 }  // namespace
 
 bool ScrapHoldsMovie() {
@@ -63,19 +90,43 @@ bool ScrapHoldsMovie() {
   if (gClipboardOwned || GetCurrentScrap(&scrap) != noErr) return false;
   if (scrap != askedOf) {
     FSSpec file{};
-    holdsMovie = ScrapMovieFile(&file);
+    holdsMovie = ScrapHasMovieData(scrap) || ScrapMovieFile(&file);
     askedOf = scrap;
   }
   return holdsMovie;
 }
 
 bool PasteMovieFromScrap() {
+  const TimePosition start = gTimeSelection.start, end = gTimeSelection.end;
+  uint32_t pastedEnd = start.tick;
+  std::string bytes;
   FSSpec file{};
-  if (!ScrapMovieFile(&file)) return false;
-  uint32_t end = gTimeSelection.start.tick;
-  if (PasteSongMovie(&file, gTimeSelection.start.tick, &end) == noErr) {
-    SetTimeRange(end, end);
+  OSErr err = noErr;
+  if (ScrapMovieData(&bytes)) err = PasteMovieData(bytes, start, end, &pastedEnd);
+  else if (ScrapMovieFile(&file)) err = PasteMovieFile(&file, start, end, &pastedEnd);
+  else return false;
+  if (err == noErr) {
+    SetTimeRange(pastedEnd, pastedEnd);
     StoreSelectionInSong();
   }
   return true;
+}
+
+void KeepClipboardMovie() {
+  if (gClipboard && KeepSongMoviePart(gClipboard.id, gTimeSelection.start, gTimeSelection.end))
+    ++gMovieCopySerial;
+}
+
+void ExportClipboardToScrap() {
+  ScrapRef scrap = nullptr;
+  if (!gClipboardOwned || !gClipboard || GetCurrentScrap(&scrap) != noErr) return;
+  if (gExportedSerial == gMovieCopySerial && gExportedTo == scrap) return;  // there already
+  std::string bytes;
+  if (!MoviePartBytes(gClipboard.id, &bytes) || bytes.size() > size_t(INT32_MAX)) return;
+  ClearCurrentScrap();
+  if (GetCurrentScrap(&scrap) != noErr ||
+      PutScrapFlavor(scrap, kScrapFlavorTypeMovie, kScrapFlavorMaskNone, Size(bytes.size()), bytes.data()) != noErr)
+    return;
+  gExportedSerial = gMovieCopySerial;
+  gExportedTo = scrap;
 }

@@ -124,7 +124,10 @@ void MakeUniqueFileSpec(NewFileRecord* out, ConstStr255Param extension, ConstStr
 }
 
 void MakeUniqueFileSpecDefault(NewFileRecord* out, ConstStr255Param extension) {
-  MakeUniqueFileSpec(out, extension, gCurrentDocumentSpec.name);
+  // A song never saved has no name: its files are named as its window is, never extension alone
+  // (a hidden file).
+  static const uint8_t kUntitled[] = "\x08Untitled";
+  MakeUniqueFileSpec(out, extension, gCurrentDocumentSpec.name[0] != 0 ? gCurrentDocumentSpec.name : kUntitled);
 }
 
 OSErr MakeTempFileSpec(FSSpec* spec, ConstStr255Param name) {

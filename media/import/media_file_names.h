@@ -44,7 +44,7 @@ void MakeUniqueFileSpec(NewFileRecord* out, ConstStr255Param extension, ConstStr
 OSErr MakeUniqueFileSpecInFolder(const FSSpec* folder, ConstStr255Param extension, ConstStr255Param name, FSSpec* out);
 // Why a record stayed invalid: -128 when no destination was chosen, else -108.
 OSErr UniqueNameError();
-// The same named after the current song document.
+// The same named after the current song document ("Untitled" while it has no file).
 void MakeUniqueFileSpecDefault(NewFileRecord* out, ConstStr255Param extension);
 // The name in the system's temporary folder.
 OSErr MakeTempFileSpec(FSSpec* spec, ConstStr255Param name);

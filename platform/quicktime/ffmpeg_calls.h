@@ -33,7 +33,10 @@ extern "C" {
   X(avformat, av_write_trailer) X(avformat, avio_open) X(avformat, avio_closep)                \
   X(avformat, avformat_free_context) X(avutil, av_dict_set) X(avutil, av_dict_copy)            \
   X(avcodec, av_packet_rescale_ts) X(avformat, av_seek_frame) X(avcodec, avcodec_flush_buffers)      \
-  X(swscale, sws_getCachedContext) X(swscale, sws_scale) X(swscale, sws_freeContext)
+  X(swscale, sws_getCachedContext) X(swscale, sws_scale) X(swscale, sws_freeContext)            \
+  X(avcodec, avcodec_find_encoder) X(avcodec, avcodec_send_frame) X(avcodec, avcodec_receive_packet) \
+  X(avcodec, avcodec_parameters_from_context) X(avutil, av_frame_ref) X(avutil, av_frame_get_buffer) \
+  X(avutil, av_get_bytes_per_sample) X(avutil, av_sample_fmt_is_planar)
 
 struct FfmpegCalls {
 #define ZARIN_FFMPEG_POINTER(library, name) decltype(&::name) name = nullptr;

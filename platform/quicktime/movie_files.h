@@ -44,6 +44,8 @@ OSErr CloseMovieFile(int16_t resRefNum);
 OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t* resId, StringPtr resName, int16_t flags,
                        Boolean* dataRefWasChanged);
 void DisposeMovie(Movie movie);
+// The file an open movie reads (a link's target, not the link); empty for none.
+std::string MovieFilePath(Movie movie);
 // The result of the last Movie Toolbox call of this thread.
 OSErr GetMoviesError();
 

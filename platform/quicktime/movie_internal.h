@@ -20,8 +20,6 @@ struct SoundInput {
 };
 // Opens the file's sound: -2048 without one FFmpeg decodes.
 OSErr OpenSoundInput(const std::string& path, SoundInput* in);
-// The file of an open movie; empty for none.
-std::string MovieFilePath(Movie movie);
 
 // The tracks of the movie of the file (its sound and, when the file has one, its video).
 void OpenMovieTracks(Movie movie, const std::string& path, int32_t soundRate, int32_t soundFrames);

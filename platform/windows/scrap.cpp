@@ -9,13 +9,18 @@
 
 #include "platform/quickdraw/screen.h"
 #include "platform/text/mac_roman.h"
+#include "platform/windows/host_clipboard.h"
 
 namespace {
+
+constexpr double kHostAnswerSeconds = 1.0;  // for the kinds of data offered
+constexpr double kHostDataSeconds = 5.0;    // for each piece of a movie
 
 struct Flavor {
   ScrapFlavorType type = 0;
   ScrapFlavorFlags flags = 0;
   std::string data;
+  std::string hostKind;  // the desktop's kind of data still to be read for it; empty when read
 };
 
 struct Scrap {
@@ -23,6 +28,7 @@ struct Scrap {
   std::vector<Flavor> flavors;
   std::string hostText;     // the desktop's text when we last looked or set it
   bool hostTextKnown = false;
+  unsigned long hostOwner = 0;  // who held the desktop's clipboard then
 } gScrap;
 
 bool HasHost() { return ScreenHasHostWindow(); }
@@ -40,21 +46,39 @@ void NewGeneration() {
   gScrap.flavors.clear();
 }
 
-// Notices text that another program put on the desktop's clipboard.
+// A movie another program offers goes into the flavours; its data is read when asked for.
+// Our own clipboard is never asked (the host window answers from the loop that waits here).
+bool FollowHostMovie(unsigned long owner, std::vector<Flavor>* flavors) {
+  std::string kind;
+  if (owner == 0 || HostClipboardIsOurs(owner, GetScreenHostWindow()) ||
+      !HostClipboardOffers("video/", &kind, kHostAnswerSeconds))
+    return false;
+  flavors->push_back(Flavor{kScrapFlavorTypeMovie, 0, std::string(), kind});
+  return true;
+}
+
+// Notices text, or a movie, that another program put on the desktop's clipboard.
 void FollowHostClipboard() {
   if (!HasHost()) return;
   std::string text = ReadHostText();
-  if (gScrap.hostTextKnown && text == gScrap.hostText) return;
+  const unsigned long owner = HostClipboardOwner();
+  const bool newOwner = owner != gScrap.hostOwner && !HostClipboardIsOurs(owner, GetScreenHostWindow());
+  gScrap.hostOwner = owner;
+  if (gScrap.hostTextKnown && text == gScrap.hostText && !newOwner) return;
   bool first = !gScrap.hostTextKnown;
   gScrap.hostText = text;
   gScrap.hostTextKnown = true;
-  if (first && text.empty()) return;
+  std::vector<Flavor> flavors;
+  if (!text.empty()) {
+    std::string roman;
+    UTF8ToMacRoman(text, &roman);
+    flavors.push_back(Flavor{kScrapFlavorTypeText, 0, roman, {}});
+    flavors.push_back(Flavor{kScrapFlavorTypeUTF8, 0, text, {}});
+  }
+  const bool movie = FollowHostMovie(owner, &flavors);
+  if (first && text.empty() && !movie) return;
   NewGeneration();
-  if (text.empty()) return;
-  std::string roman;
-  UTF8ToMacRoman(text, &roman);
-  gScrap.flavors.push_back(Flavor{kScrapFlavorTypeText, 0, roman});
-  gScrap.flavors.push_back(Flavor{kScrapFlavorTypeUTF8, 0, text});
+  gScrap.flavors = std::move(flavors);
 }
 
 void PushTextToHost(const std::string& utf8) {
@@ -62,6 +86,16 @@ void PushTextToHost(const std::string& utf8) {
   SDL_SetClipboardText(utf8.c_str());
   gScrap.hostText = utf8;
   gScrap.hostTextKnown = true;
+  gScrap.hostOwner = HostClipboardOwner();
+}
+
+// Our movie on the desktop's clipboard: other programs read it as a QuickTime movie; the
+// desktop's text is none then.
+void PushMovieToHost(const std::string& data) {
+  if (!HasHost() || !OfferHostClipboard(kHostMovieKind, data)) return;
+  gScrap.hostText.clear();
+  gScrap.hostTextKnown = true;
+  gScrap.hostOwner = HostClipboardOwner();
 }
 
 bool IsCurrent(ScrapRef scrap) { return reinterpret_cast<uintptr_t>(scrap) == gScrap.generation; }
@@ -70,6 +104,17 @@ Flavor* FindFlavor(ScrapFlavorType type) {
   for (Flavor& f : gScrap.flavors)
     if (f.type == type) return &f;
   return nullptr;
+}
+
+// The flavour with its data read from the desktop when it is still to be read; null when the
+// flavour is missing or its data did not come.
+Flavor* FlavorWithData(ScrapFlavorType type) {
+  Flavor* f = FindFlavor(type);
+  if (!f || f->hostKind.empty()) return f;
+  const std::string kind = std::move(f->hostKind);
+  f->hostKind.clear();
+  if (!ReadHostClipboard(kind, &f->data, kHostDataSeconds)) f->data.clear();
+  return f->data.empty() ? nullptr : f;
 }
 
 }  // namespace
@@ -97,12 +142,14 @@ OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType flavorType, ScrapFlavorF
   if (flavorSize > 0 && !flavorData) return nilScrapFlavorDataErr;
   if (FindFlavor(flavorType)) return duplicateScrapFlavorErr;
   std::string bytes(static_cast<const char*>(flavorData), static_cast<const char*>(flavorData) + flavorSize);
-  gScrap.flavors.push_back(Flavor{flavorType, flavorFlags, bytes});
+  gScrap.flavors.push_back(Flavor{flavorType, flavorFlags, bytes, {}});
   if (!(flavorFlags & kScrapFlavorMaskSenderOnly)) {
     if (flavorType == kScrapFlavorTypeText)
       PushTextToHost(MacRomanToUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     else if (flavorType == kScrapFlavorTypeUTF8 && !FindFlavor(kScrapFlavorTypeText))
       PushTextToHost(bytes);
+    else if (flavorType == kScrapFlavorTypeMovie)
+      PushMovieToHost(bytes);
   }
   return noErr;
 }
@@ -119,7 +166,7 @@ OSStatus GetScrapFlavorFlags(ScrapRef scrap, ScrapFlavorType flavorType, ScrapFl
 OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType flavorType, Size* byteCount) {
   if (!IsCurrent(scrap)) return badScrapRefErr;
   if (!byteCount) return paramErr;
-  Flavor* f = FindFlavor(flavorType);
+  Flavor* f = FlavorWithData(flavorType);
   if (!f) return scrapFlavorNotFoundErr;
   *byteCount = Size(f->data.size());
   return noErr;
@@ -128,7 +175,7 @@ OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType flavorType, Size* by
 OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType flavorType, Size* byteCount, void* destination) {
   if (!IsCurrent(scrap)) return badScrapRefErr;
   if (!byteCount || *byteCount < 0 || (*byteCount > 0 && !destination)) return paramErr;
-  Flavor* f = FindFlavor(flavorType);
+  Flavor* f = FlavorWithData(flavorType);
   if (!f) return scrapFlavorNotFoundErr;
   Size n = std::min<Size>(*byteCount, Size(f->data.size()));
   if (n > 0) std::memcpy(destination, f->data.data(), size_t(n));

@@ -1,10 +1,14 @@
-// The scrap: the clipboard of the program, shared with the desktop for text.
+// The scrap: the clipboard of the program, shared with the desktop for text and movies.
 //
 // A scrap holds flavours (a type and its bytes). With a host window, text goes to and comes
 // from the desktop's clipboard: putting 'TEXT' (Mac Roman) or 'utf8' sets the desktop's text,
 // and when the desktop's text changes (another program copied), the current scrap becomes a
-// new one holding it as 'TEXT' and 'utf8'. Without a host window the scrap lives in the
-// process only. A ScrapRef names one scrap; it changes whenever the clipboard is cleared or
+// new one holding it as 'TEXT' and 'utf8'. A movie goes and comes the same way on an X
+// display: putting 'moov' (a movie file's bytes) offers it to other programs as
+// "video/quicktime"; a program that takes the clipboard offering a "video/..." kind makes a
+// new scrap with a 'moov' flavour, whose bytes are read from that program when first asked
+// for (a flavour whose bytes do not come answers scrapFlavorNotFoundErr then). Without a host
+// window the scrap lives in the process only. A ScrapRef names one scrap; it changes whenever the clipboard is cleared or
 // changed elsewhere, so comparing two of them tells whether the clipboard changed. An old
 // ScrapRef answers badScrapRefErr.
 //
@@ -27,6 +31,9 @@ enum : ScrapFlavorFlags {
 constexpr ScrapFlavorType kScrapFlavorTypeText = FourCC("TEXT");
 constexpr ScrapFlavorType kScrapFlavorTypeUTF8 = FourCC("utf8");
 constexpr ScrapFlavorType kScrapFlavorTypeUnicode = FourCC("utxt");
+constexpr ScrapFlavorType kScrapFlavorTypeMovie = FourCC("moov");
+// The desktop's kind of data our movies are offered as.
+constexpr char kHostMovieKind[] = "video/quicktime";
 
 enum : OSStatus {
   noScrapErr = -100,

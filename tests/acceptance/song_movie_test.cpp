@@ -5,15 +5,21 @@
 // after View > Video Window hid and showed the window), and the first one again after going
 // to the start. Each frame of the test's movie
 // carries its own number in bands (one marker band, then its bits), read back from the screen.
+// Movies also cross the desktop's clipboard: another program's movie pasted over a time
+// selection lasts the selection, and a copied range of the song's movie is on the desktop's
+// clipboard once the user went to another program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "tests/acceptance/desktop_clipboard.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/program_session.h"
+#include "tests/test_support.h"
 
 namespace acceptance {
 namespace {
@@ -29,6 +35,11 @@ constexpr int kToStartX = 116, kWindX = 196, kButtonsY = 591;
 constexpr int kSecondBarFrame = 4 * kFramesPerSecond;
 // The View menu and its Video Window item where a first start draws them.
 constexpr int kViewMenuX = 264, kMenuBarY = 9, kVideoWindowItemX = 302, kVideoWindowItemY = 94;
+// The Edit menu's title and its Selection Range item.
+constexpr int kEditX = 129, kEditItemX = 196, kSelectionRangeY = 428;
+// The sound's samples as 16-bit numbers: the ramp n / 2^20 of full scale is n / 32.
+constexpr int kRampSamplesPerStep = 32;
+
 
 bool MakeMovie(const std::string& path) {
   const std::string video = "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=" +
@@ -47,17 +58,32 @@ bool IsWhite(uint32_t pixel) {
 }
 
 // The number of the frame the video window shows; -1 when its marker band is not there.
-int ShownFrame(const std::vector<uint32_t>& screen, int screenWidth) {
-  const int y = kWindowTop + kHeight / 2;
-  auto band = [&](int k) {
-    size_t at = size_t(y) * size_t(screenWidth) + size_t(kWindowLeft + (2 * k + 1) * kWidth / (2 * kBands));
-    return at < screen.size() && IsWhite(screen[at]);
-  };
-  if (!band(0)) return -1;
+// The number in the bands of a picture whose band k is white when white(k).
+template <typename White>
+int FrameNumber(White white) {
+  if (!white(0)) return -1;
   int number = 0;
   for (int k = 1; k < kBands; ++k)
-    if (band(k)) number |= 1 << (k - 1);
+    if (white(k)) number |= 1 << (k - 1);
   return number;
+}
+
+int ShownFrame(const std::vector<uint32_t>& screen, int screenWidth) {
+  const int y = kWindowTop + kHeight / 2;
+  return FrameNumber([&](int k) {
+    size_t at = size_t(y) * size_t(screenWidth) + size_t(kWindowLeft + (2 * k + 1) * kWidth / (2 * kBands));
+    return at < screen.size() && IsWhite(screen[at]);
+  });
+}
+
+// The number of the movie file's first picture; -1 without one.
+int FirstFrameOf(const std::string& path) {
+  const std::string pixels =
+      zarin_test::CommandOutput("ffmpeg -nostdin -v error -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt gray -");
+  if (pixels.size() < size_t(kWidth) * kHeight) return -1;
+  return FrameNumber([&](int k) {
+    return uint8_t(pixels[size_t(kHeight / 2) * kWidth + size_t((2 * k + 1) * kWidth / (2 * kBands))]) > 128;
+  });
 }
 
 class SongMovie : public ::testing::Test {
@@ -69,6 +95,20 @@ class SongMovie : public ::testing::Test {
     if (!MakeMovie(movie_)) GTEST_SKIP() << "ffmpeg cannot make the test's movie here";
   }
   int Frame() { return ShownFrame(session_.Screen(), session_.x().windowWidth()); }
+  // Edit > Selection Range, the keys typed into its fields (a tab between them), OK.
+  void SetSelection(const std::vector<std::string>& keys) {
+    ASSERT_TRUE(session_.WaitUntilSettled());
+    std::vector<uint32_t> before = session_.Screen();
+    session_.x().Drag(kEditX, kMenuBarY, kEditItemX, kSelectionRangeY);
+    ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no selection range dialog\n" << session_.Errors();
+    for (const std::string& key : keys) {
+      if (key == "\t") session_.Key("Tab");
+      else session_.Type(key);
+    }
+    before = session_.Screen();
+    session_.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return session_.ChangedPixels(before) > 500; }) && session_.WaitUntilSettled());
+  }
   // The movie's first frame shown, its sound taken in beside it, no reference movie left.
   void ExpectMovieAttached(const char* what) {
     ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << what << ": the first frame is not shown: " << Frame()
@@ -171,6 +211,91 @@ TEST_F(SongMovie, AMovieOnTheDesktopsClipboardIsPastedIntoTheSong) {
   ExpectMovieAttached("the pasted movie");
   if (HasFatalFailure()) return;
   ExpectWindShowsTheNextBar();
+}
+
+// Another program copied the movie itself (a movie file's bytes as "video/x-matroska"), and
+// the user pastes it into a new song over a selection 96000 samples long: the folder chooser
+// asks where new media go, a new movie file lasting the selection is made there from the
+// pasted movie (every picture of it, squeezed), and its sound, squeezed too, is taken in.
+TEST_F(SongMovie, AMovieAnotherProgramCopiedIsPastedScaledToTheSelection) {
+  ASSERT_TRUE(session_.StartProgram({}));
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  // Through the fields to the selection's length in samples.
+  SetSelection({"\t", "\t", "\t", "\t", "\t", "\t", "\t", "\t", "\t", "\t", "\t", "96000"});
+  if (HasFatalFailure()) return;
+  const std::string folder = session_.home().File("media");
+  std::filesystem::create_directories(folder);
+  DesktopClipboard clipboard;
+  std::string why;
+  ASSERT_TRUE(clipboard.HoldData(session_.x().name(), "video/x-matroska", zarin_test::ReadWholeFile(movie_), &why)) << why;
+  std::vector<uint32_t> before = session_.Screen();
+  session_.Key("v", {"Control_L"});
+  ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no folder chooser\n" << session_.Errors();
+  session_.Type(folder);
+  session_.Key("Return");
+  ASSERT_TRUE(WaitUntil([&] { return clipboard.handedOut() > 0; })) << "the paste never read the movie";
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the pasted movie is not shown: " << Frame() << "\n"
+                                                       << session_.Errors();
+
+  std::string made, sound;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string()[0] == '.') continue;  // the files' sidecars
+    EXPECT_EQ(entry.path().stem(), "Untitled") << "a new file of an unsaved song is named as its window";
+    if (entry.path().extension() == ".Mov") made = entry.path().string();
+    if (entry.path().extension() == ".AIF") sound = entry.path().string();
+  }
+  ASSERT_FALSE(made.empty()) << "no movie file was made in the chosen folder";
+  ASSERT_FALSE(sound.empty()) << "the pasted movie's sound was not taken in";
+  // 96000 samples at the selection's rate (the device's 48000, or 44100) of the movie's 48000.
+  const std::vector<int16_t> samples = zarin_test::DecodedSound(made);
+  const size_t at48 = 96000, at44 = 104490;
+  EXPECT_TRUE(samples.size() == at48 || samples.size() == at44) << samples.size() << " samples";
+  EXPECT_EQ(samples.size(), zarin_test::DecodedSound(sound).size()) << "the sound taken in is not the movie's";
+  // Squeezed: the ramp climbs kSeconds / (its length) times as fast.
+  const double squeeze = kSeconds * 48000 / double(samples.size());
+  ASSERT_GT(samples.size(), 48000u);
+  EXPECT_NEAR(48000 * squeeze / kRampSamplesPerStep, samples[48000], 4) << "the sound is not squeezed";
+  EXPECT_EQ(0, FirstFrameOf(made));
+  EXPECT_FALSE(std::filesystem::exists(movie_ + ".Mov"));
+}
+
+// A range of the song's movie copied (the second to the fourth beat of the first bar, 1 s to
+// 3 s at the song's 60 beats a minute) goes to the desktop's clipboard as a movie of those two
+// seconds when another program takes the keyboard: its first picture is the one at 1 s, its
+// sound the movie's from there.
+TEST_F(SongMovie, ACopiedRangeOfTheSongsMovieIsOnTheDesktopsClipboardInAnotherProgram) {
+  ASSERT_TRUE(session_.StartProgram({movie_}));
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the first frame is not shown: " << Frame();
+  SetSelection({"1", "\t", "2", "\t", "0", "\t", "1", "\t", "4", "\t", "0"});
+  if (HasFatalFailure()) return;
+  session_.Key("c", {"Control_L"});
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+
+  auto other = std::make_unique<FocusThief>();
+  std::string why;
+  ASSERT_TRUE(other->Take(session_.x().name(), &why)) << why;
+  std::string copied;
+  ASSERT_TRUE(WaitUntil([&] { return ReadDesktopClipboard(session_.x().name(), "video/quicktime", &copied, 5, &why); }))
+      << why << "\n" << session_.Errors();
+  const std::string part = session_.home().File("part.mov");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(part, copied));
+  const std::vector<int16_t> samples = zarin_test::DecodedSound(part);
+  EXPECT_EQ(2u * 48000u, samples.size());
+  ASSERT_FALSE(samples.empty());
+  EXPECT_NEAR(48000.0 / kRampSamplesPerStep, samples[0], 1) << "the sound does not start at 1 s";
+  EXPECT_EQ(kFramesPerSecond, FirstFrameOf(part));
+
+  // Back in the program, its clipboard is still its own: Paste pastes the copy, not the movie
+  // the program itself put on the desktop's clipboard.
+  ASSERT_TRUE(std::filesystem::remove(part));
+  other.reset();
+  ASSERT_TRUE(session_.x().FindProgramWindow()) << session_.Errors();
+  session_.Key("v", {"Control_L"});
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.home().path()))
+    EXPECT_NE(".Mov", entry.path().extension()) << "the program pasted its own movie as another program's: " << entry.path();
 }
 
 }  // namespace

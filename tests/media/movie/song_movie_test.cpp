@@ -232,6 +232,58 @@ TEST_F(SongMovieTest, APastedMovieEndsWhereItsEndFallsFromThePastePoint) {
   }
 }
 
+// Pasted over a selection, a movie file is written scaled to the selection into a new movie
+// file beside it (the user's file left as it is) and that one becomes the song's movie, ending
+// where the selection ends; over no selection the file itself is pasted. A movie's bytes (the
+// desktop's copy of a movie) always become a new file, named "Untitled" for a song never saved;
+// bytes that are no movie leave no file behind.
+TEST_F(SongMovieTest, APastedMovieIsScaledToTheSelectionInANewFile) {
+  const std::string path = folder_.File("scene.mkv");
+  ASSERT_TRUE(MakeMovie(path, rate_, true)) << "ffmpeg cannot make the movie";
+  const std::string original = zarin_test::ReadWholeFile(path);
+  const FSSpec file = zarin_test::SpecFor(path);
+  ASSERT_EQ(noErr, SetMediaDestinationFolder(&file));
+  auto at = [&](int64_t sample) { return TimePosition{SamplePositionToTick(sample, float(rate_)), uint64_t(sample), float(rate_)}; };
+  const struct {
+    const char* what;
+    int64_t start, end;  // samples of the selection
+    bool bytes;          // pasted as bytes, not as the file
+    const char* made;    // the new file; "" for none
+  } cases[] = {
+      {"a file over a second and a half", rate_ / 2, 2 * rate_, false, "scene.Mov"},
+      {"a file over no selection", rate_, rate_, false, ""},
+      {"bytes over half a second", 0, rate_ / 2, true, "Untitled.Mov"},
+      {"bytes over no selection", rate_, rate_, true, "Untitled1.Mov"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t end = 0;
+    const std::string bytes = zarin_test::ReadWholeFile(path);
+    ASSERT_EQ(noErr, c.bytes ? PasteMovieData(bytes, at(c.start), at(c.end), &end)
+                             : PasteMovieFile(&file, at(c.start), at(c.end), &end));
+    ASSERT_NE(0u, gCurrentMovie);
+    const std::string shown = MovieFilePath(gCurrentMovie);
+    const int64_t length = c.end > c.start ? c.end - c.start : int64_t(kSeconds * rate_);
+    EXPECT_EQ(c.made[0] ? folder_.File(c.made) : path, shown) << "another file became the song's movie";
+    EXPECT_EQ(length, GetMovieDuration(gCurrentMovie)) << "the movie is not as long as the selection";
+    EXPECT_NEAR(double(c.start + length), double(TickToSamplePosition(int32_t(end), float(rate_))),
+                double(TickToSamplePosition(2, float(rate_))))
+        << "the paste does not end where the movie ends";
+    EXPECT_EQ(original, zarin_test::ReadWholeFile(path)) << "the user's file changed";
+    DetachSongMovie(gCurrentMovie);
+  }
+  const int32_t tracks = GetSongTrackCount();
+  std::vector<std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) before.push_back(entry.path().string());
+  uint32_t end = 0;
+  EXPECT_NE(noErr, PasteMovieData("\x1a\x45\xdf\xa3 no movie", at(0), at(rate_), &end));
+  EXPECT_EQ(0u, gCurrentMovie);
+  EXPECT_EQ(tracks, GetSongTrackCount());
+  std::vector<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) after.push_back(entry.path().string());
+  EXPECT_EQ(before.size(), after.size()) << "a file was left behind";
+}
+
 // The picture drawn is the frame of the movie's time; a time beyond the movie is kept pending.
 TEST_F(SongMovieTest, ThePictureIsTheFrameOfTheSongPosition) {
   Open("scene.mkv", true);

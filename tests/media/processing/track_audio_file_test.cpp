@@ -2,8 +2,10 @@
 // play part of their file, as AIFF (bit 7 of gMidiPrefs set) and as CAF, read back with
 // libsndfile sample for sample against what the regions play; the header's rate read by the
 // test's own decoder of the AIFF 80-bit extended float and the CAF 64-bit float, at 44.1 kHz and
-// at a rate with a fraction (22254.545 Hz) that the file must keep.
+// at a rate with a fraction (22254.545 Hz) that the file must keep; and what sox, a reader of
+// its own, says the header holds (rate, channels, sample size, length).
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <cstring>
 #include <string>
@@ -47,6 +49,18 @@ double HeaderRate(const std::string& bytes) {
     at += 8 + size + (size & 1);
   }
   return 0.0;
+}
+
+// What `sox --i` with the flag says of the file; empty when sox is missing or refuses it.
+std::string SoxInfo(const char* flag, const std::string& path) {
+  std::string out;
+  if (FILE* p = popen(("sox --i " + std::string(flag) + " '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, p)) out += line;
+    if (pclose(p) != 0) out.clear();
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
 }
 
 class TrackAudioFile : public ProcessingFixture {
@@ -120,6 +134,11 @@ TEST_F(TrackAudioFile, TheWholeTrackReadsBackSampleForSampleAtItsRate) {
     EXPECT_EQ(c.aiff ? SF_FORMAT_AIFF : SF_FORMAT_CAF, info.format & SF_FORMAT_TYPEMASK);
     EXPECT_NEAR(double(float(c.rate)), HeaderRate(zarin_test::ReadWholeFile(folder_.File(name))), 1e-9)
         << "the rate keeps its fraction";
+    if (SoxInfo("-c", folder_.File(name)).empty()) continue;  // no sox here
+    EXPECT_NEAR(c.rate, std::stod(SoxInfo("-r", folder_.File(name))), 1.0) << "sox reads another rate";
+    EXPECT_EQ(std::to_string(c.channels), SoxInfo("-c", folder_.File(name)));
+    EXPECT_EQ("16", SoxInfo("-b", folder_.File(name)));
+    EXPECT_EQ(std::to_string(ramp.size() / size_t(c.channels)), SoxInfo("-s", folder_.File(name))) << "sox counts another length";
   }
 }
 
