@@ -20,6 +20,9 @@
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 #include "tests/shell/fields/fields_fixture.h"
 #include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/context_help.h"
 
 namespace zodaruzi_test {
 namespace {
@@ -288,6 +291,37 @@ TEST_F(ZodaruziWindowWork, APresetFileHoldsTheSettingsAndReplacesAnOlderOne) {
   EXPECT_EQ(0x6000u, RhythmSettingsView(read).StyleMask());
   for (const auto& e : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(std::string::npos, e.path().filename().string().find("zarin-tmp")) << "no temporary file is left beside it";
+}
+
+std::vector<std::string> gOpenedHelp;
+OSStatus RecordHelp(const char* target) {
+  gOpenedHelp.push_back(target);
+  return noErr;
+}
+
+// The window's Help button opens the window's own topic; a command the window does not know
+// is left to the program.
+TEST_F(ZodaruziWindowWork, HelpOpensTheWindowsTopicAndOtherCommandsPassOn) {
+  uint16_t savedPrefs = gHelpPrefs;
+  gHelpPrefs = 0;
+  SetHelpOpenProc(RecordHelp);
+  gOpenedHelp.clear();
+  struct Case {
+    uint32_t command;
+    OSStatus result;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {kNibHelpCommand, noErr, {HelpPageAddress(GetKindHelpTopic(kRhythmToolKind))}},
+      {FourCC("what"), eventNotHandledErr, {}},
+  };
+  for (const Case& c : cases) {
+    gOpenedHelp.clear();
+    EXPECT_EQ(c.result, RunZodaruziCommand(c.command)) << c.command;
+    EXPECT_EQ(c.opened, gOpenedHelp) << c.command;
+  }
+  EXPECT_NE(0, GetKindHelpTopic(kRhythmToolKind));
+  SetHelpOpenProc(OpenWithDesktop);
+  gHelpPrefs = savedPrefs;
 }
 
 // The presets folder is looked for in the application's support folder first, then in the
