@@ -147,11 +147,10 @@ RunResult WalkRun(const Stroke& s, bool place, int32_t playIndex, const Clipboar
   while (r.count < kMaxWalkNotes) {
     int32_t length = left ? s.l[(r.count + 1) % 2] : s.l[r.count % 2];
     if (left) tick += length;
-    if (place && clipboard) {
-      r.lastTick = std::max(r.lastTick, PlaceClipboardStep(*clipboard, tick, pitch));
-    } else if (place) {
-      int32_t velocity = DrawVelocity(s, tick);
-      r.lastTick = PlaceRunNote(tick, pitch, velocity, std::abs(length), r.count == playIndex);
+    if (place) {
+      int32_t velocity = DrawVelocity(s, tick);  // drawn for a clipboard step too: the draws stay in step
+      r.lastTick = clipboard ? std::max(r.lastTick, PlaceClipboardStep(*clipboard, tick, pitch))
+                             : PlaceRunNote(tick, pitch, velocity, std::abs(length), r.count == playIndex);
     }
     if (!left) tick += length;
     ++r.count;
