@@ -164,6 +164,28 @@ TEST_F(SprayBrush, TheBrushAddsANoteBeyondTheLastStepAndTakesItBack) {
   DisposeHandle(state);
 }
 
+// Coming back over the second note takes it back; the mouse, then near the brush's place as it
+// was before the removal and moved up, settles the stroke, so the note left follows the mouse's
+// pitch (shown in the track at the next call).
+TEST_F(SprayBrush, ABrushTakenBackNearItsPlaceSettlesOnTheMousesPitch) {
+  Handle state = NewHandle(0);
+  auto call = [&](int32_t t1, int32_t y) {
+    Fill(0, {});
+    ++gFakeClock;
+    Paint(state, Mid(60), y, 481, t1);
+  };
+  call(481, Mid(62));
+  call(500, Mid(62));
+  call(700, Mid(64));
+  call(701, Mid(64));
+  ASSERT_EQ("481:62/120 601:64/120", Notes());
+  call(560, Mid(67));
+  EXPECT_EQ("481:62/120", Notes());
+  call(560, Mid(67));
+  EXPECT_EQ("481:67/120", Notes());
+  DisposeHandle(state);
+}
+
 // The note value shortened from 120 to 60 during a stroke: the editors pass the old less the
 // new value (60), by which the brush's place moves, so that the next note starts where the
 // last 120-tick note ends (601 + 120 = 721) rather than inside it (601 + 60 = 661).
