@@ -147,11 +147,10 @@ RunResult WalkRun(const Stroke& s, bool place, int32_t playIndex, const Clipboar
   while (r.count < kMaxWalkNotes) {
     int32_t length = left ? s.l[(r.count + 1) % 2] : s.l[r.count % 2];
     if (left) tick += length;
-    if (place && clipboard) {
-      r.lastTick = std::max(r.lastTick, PlaceClipboardStep(*clipboard, tick, pitch));
-    } else if (place) {
-      int32_t velocity = DrawVelocity(s, tick);
-      r.lastTick = PlaceRunNote(tick, pitch, velocity, std::abs(length), r.count == playIndex);
+    if (place) {
+      int32_t velocity = DrawVelocity(s, tick);  // drawn for a clipboard step too: the draws stay in step
+      r.lastTick = clipboard ? std::max(r.lastTick, PlaceClipboardStep(*clipboard, tick, pitch))
+                             : PlaceRunNote(tick, pitch, velocity, std::abs(length), r.count == playIndex);
     }
     if (!left) tick += length;
     ++r.count;
@@ -264,6 +263,7 @@ struct BrushPass {
   bool moved = false;
   bool added = false;
   bool removedToMany = false;  // a removal left more than one note
+  int32_t distance = 0;        // t1 less the brush position, before a note is added or taken back
 };
 
 int32_t StepOf(const BrushPass& p, int32_t index) { return p.s.l[((index % 2) + 2) % 2]; }
@@ -277,6 +277,7 @@ void TakeSample(BrushPass* p) {
   h.ringTick[slot] = p->s.t1;
   h.sampleTimes[slot] = p->now;
   h.ringIndex = (slot + 1) % kBrushRingSize;
+  p->distance = p->s.t1 - h.position;
 }
 
 bool GrowBrush(BrushPass* p) {
@@ -352,7 +353,7 @@ bool Settle(BrushPass* p) {
   BrushHeader& h = p->h;
   bool changed = p->added || p->removedToMany;
   if (p->now - h.changeTime > h.settleDelay) h.settled = 1;
-  if (!changed && p->s.t1 - h.position <= kNearTicks && std::abs(p->s.mouseY - h.lastMouseY) > kStillPixels)
+  if (!changed && p->distance <= kNearTicks && std::abs(p->s.mouseY - h.lastMouseY) > kStillPixels)
     h.settled = 1;
   h.lastMouseY = p->s.mouseY;
   return changed || h.settled == 1;

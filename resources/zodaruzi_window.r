@@ -3,7 +3,8 @@
 # source button 34 (shown while a pattern is shown; else the text 35), the untouched copy
 # (command 39, view 43), the eight pattern slots 10..17 and the style line 29 (user panes
 # drawn by the slot strip), the style buttons 31 and 32, the part pop-up 40, the variations
-# pop-up 5, the presets pop-up 37, the octave buttons 41 and 42, and the text 39 (slot mode).
+# pop-up 5, the presets pop-up 37, the octave buttons 41 and 42, the text 39 (slot mode) and
+# the Help button (the window kind's help topic).
 # The question before a pattern is left (nib "REsheet"): Keep 'ok  ', Discard 'not!'.
 
 resource 'MENU' 2040 {
@@ -80,7 +81,8 @@ resource 'NIBT' 1620 "RE" {
       view pushButton { id 0 41 command 41 frame 10 178 110 20 title "Octave Down" }
       view pushButton { id 0 42 command 42 frame 126 178 110 20 title "Octave Up" }
       view checkBox { id 0 38 command 38 frame 250 180 100 18 title "Slot Mode" }
-      view staticText { id 0 39 frame 356 181 194 16 text "Slot changes are recorded" hidden }
+      view staticText { id 0 39 frame 356 181 128 16 text "Slot changes are recorded" hidden }
+      view pushButton { id 0 44 command 'HELP' frame 490 178 60 20 title "Help" }
     }
   }
 }

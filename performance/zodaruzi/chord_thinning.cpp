@@ -111,6 +111,7 @@ int32_t ThinChord(Thinning* t, uint8_t* pitches, int32_t n, int32_t start) {
 void ThinChords(int32_t window, bool guitar, bool bass) {
   Thinning t;
   t.window = window;
+  t.bass = bass;
   t.vary = RandomBelow(4) == 0;
   t.target = kThinningVoiceCounts[RandomBelow(7)];
   if (bass) {

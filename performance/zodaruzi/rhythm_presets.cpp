@@ -47,7 +47,15 @@ void ScanPresets() {
 
 }  // namespace
 
-std::string RhythmPresetFolderPath() { return PreferencesSubfolderPath(kPresetFolderName); }
+// The folder in the application's support folder when it is there, else the one in the
+// Preferences folder (made when missing).
+std::string RhythmPresetFolderPath() {
+  std::string support = StandardFolderPath(kUserDomain, kApplicationSupportFolderType, kDontCreateFolder);
+  std::error_code ec;
+  if (!support.empty() && std::filesystem::is_directory(support + "/" + kPresetFolderName, ec))
+    return support + "/" + kPresetFolderName;
+  return PreferencesSubfolderPath(kPresetFolderName);
+}
 
 int32_t CountRhythmPresets() { return int32_t(gPresetPaths.size()); }
 

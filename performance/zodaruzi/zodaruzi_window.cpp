@@ -55,6 +55,7 @@
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/context_help.h"
 
 namespace {
 
@@ -449,6 +450,7 @@ OSStatus RunZodaruziCommand(uint32_t command) {
         ShowSettingsInWindow();
       }
       break;
+    case kNibHelpCommand: OpenHelpTopic(GetKindHelpTopic(kRhythmToolKind)); break;
     default: return eventNotHandledErr;
   }
   RedrawSlots();

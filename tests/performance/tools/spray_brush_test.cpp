@@ -2,6 +2,7 @@
 // occupies the rows (127 - p) x 10 .. + 9, so that the tests place the mouse on a pitch's row.
 #include <gtest/gtest.h>
 
+#include "base/random_numbers.h"
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/note_values.h"
 #include "editing/clipboard/event_clipboard.h"
@@ -9,6 +10,7 @@
 #include "performance/spray_brush.h"
 #include "performance/spray_settings.h"
 #include "platform/memory/memory.h"
+#include "platform/system/quickdraw_random.h"
 #include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "tests/editing/clear/range_edit_fixture.h"
 
@@ -128,9 +130,14 @@ TEST_F(SprayBrush, TheClipboardRunPlacesTheFigureAtEachStep) {
   CopyToClipboard(0, 2);
   Fill(0, {});
   SetSprayMode(kSprayClipboardRun);
+  SetQDGlobalsRandomSeed(5);
   int32_t last = PaintNotesWithBrush(nullptr, Mid(60), RowTop(64), 961, 2000, 100, 100, 50, 0);
   EXPECT_EQ("961:60/50 1021:64/30 1081:62/50 1141:66/30 1201:64/50 1261:68/30", Notes());
   EXPECT_EQ(1261 + 30 - 1, last);
+  int32_t afterRun = GetQDGlobalsRandomSeed();
+  SetQDGlobalsRandomSeed(5);
+  for (int step = 0; step < 3; ++step) RandomBelow(0);
+  EXPECT_EQ(GetQDGlobalsRandomSeed(), afterRun) << "one velocity drawn at each of the three steps";
   ClipboardCommand(true, false);
   Fill(0, {});
   SetSprayMode(kSprayClipboardRun);
@@ -154,6 +161,28 @@ TEST_F(SprayBrush, TheBrushAddsANoteBeyondTheLastStepAndTakesItBack) {
   EXPECT_EQ("481:62/120 601:64/120", Notes());
   call(560, Mid(64));  // back before the second note's start: it goes
   EXPECT_EQ("481:62/120", Notes());
+  DisposeHandle(state);
+}
+
+// Coming back over the second note takes it back; the mouse, then near the brush's place as it
+// was before the removal and moved up, settles the stroke, so the note left follows the mouse's
+// pitch (shown in the track at the next call).
+TEST_F(SprayBrush, ABrushTakenBackNearItsPlaceSettlesOnTheMousesPitch) {
+  Handle state = NewHandle(0);
+  auto call = [&](int32_t t1, int32_t y) {
+    Fill(0, {});
+    ++gFakeClock;
+    Paint(state, Mid(60), y, 481, t1);
+  };
+  call(481, Mid(62));
+  call(500, Mid(62));
+  call(700, Mid(64));
+  call(701, Mid(64));
+  ASSERT_EQ("481:62/120 601:64/120", Notes());
+  call(560, Mid(67));
+  EXPECT_EQ("481:62/120", Notes());
+  call(560, Mid(67));
+  EXPECT_EQ("481:67/120", Notes());
   DisposeHandle(state);
 }
 

@@ -16,6 +16,7 @@
 #include "performance/zodaruzi/rhythm_events.h"
 #include "performance/zodaruzi/rhythm_random.h"
 #include "performance/zodaruzi/rhythm_styles.h"
+#include "song/conductor/markers.h"
 #include "song/model/editor_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -196,6 +197,44 @@ TEST_F(RhythmPieces, ABassPartThinsEveryChordToOneNote) {
   for (const Note& n : TrackNotes()) ++perTick[n.tick];
   ASSERT_EQ(16u, perTick.size());
   for (auto [tick, count] : perTick) EXPECT_EQ(1, count) << tick;
+}
+
+// A bass chord (C, E, G, C) that starts on a marker keeps one of its Cs, whatever the seed; the
+// same chord elsewhere in the bar keeps any of its notes. Each chord has its own place in the
+// bar, so neither repeats the other's removals.
+TEST_F(RhythmPieces, ABassChordOnAMarkerKeepsThePitchClassOfItsLowestNote) {
+  struct Case {
+    int16_t beats, unit;
+    uint32_t marked, unmarked;
+  } cases[] = {{4, 4, 385, 1153}, {6, 8, 577, 961}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.beats);
+    SetTimeSignature(c.beats, c.unit);
+    ASSERT_EQ(noErr, SetMeterAt(1));
+    while (CountMarkers() > 0) ASSERT_EQ(noErr, DeleteMarker(GetMarkerAt(0)));
+    ASSERT_EQ(noErr, AddMarker(reinterpret_cast<const unsigned char*>("\004Here"), c.marked, 0, 0, 0));
+    std::set<int> unmarkedKept;
+    for (int32_t seed = 1; seed <= 24; ++seed) {
+      std::vector<Note> chord;
+      for (uint32_t at : {c.marked, c.unmarked})
+        for (uint8_t pitch : {36, 40, 43, 48}) chord.push_back({at, pitch, 90, 96});
+      SetNotes(chord);
+      Select(1, 1537);
+      SetQDGlobalsRandomSeed(seed);
+      ThinChords(gSixteenthNoteTicks, false, true);
+      CollectSelectedNotes();
+      std::vector<Note> kept = TrackNotes();
+      ASSERT_EQ(2u, kept.size()) << seed;
+      for (const Note& n : kept) {
+        if (n.tick == c.marked) EXPECT_EQ(0, n.note % 12) << "seed " << seed << " kept " << int(n.note);
+        if (n.tick == c.unmarked) unmarkedKept.insert(n.note % 12);
+      }
+    }
+    EXPECT_GT(unmarkedKept.size(), 1u) << "away from a marker any voice may stay";
+  }
+  while (CountMarkers() > 0) ASSERT_EQ(noErr, DeleteMarker(GetMarkerAt(0)));
+  SetTimeSignature(4, 4);
+  ASSERT_EQ(noErr, SetMeterAt(1));
 }
 
 TEST_F(RhythmPieces, ChordsAtTheirTargetAlreadyLoseNothing) {

@@ -2,6 +2,7 @@
 // the track, Keep, the question before the explored track is left (answered by the test), Undo
 // and Redo settling a shown pattern first, the slot strip's bands and colours, and a preset
 // file written and read back.
+#include <filesystem>
 #include <fstream>
 
 #include "editing/event_list_range_copy.h"
@@ -11,6 +12,7 @@
 #include "performance/zodaruzi/slot_mode.h"
 #include "performance/zodaruzi/slot_strip.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
+#include "platform/files/folders.h"
 #include "song/documents/document_open.h"
 #include "song/events/play_range.h"
 #include "song/model/track_settings.h"
@@ -18,6 +20,9 @@
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 #include "tests/shell/fields/fields_fixture.h"
 #include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/dialogs/nib_dialog.h"
+#include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/context_help.h"
 
 namespace zodaruzi_test {
 namespace {
@@ -286,6 +291,123 @@ TEST_F(ZodaruziWindowWork, APresetFileHoldsTheSettingsAndReplacesAnOlderOne) {
   EXPECT_EQ(0x6000u, RhythmSettingsView(read).StyleMask());
   for (const auto& e : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(std::string::npos, e.path().filename().string().find("zarin-tmp")) << "no temporary file is left beside it";
+}
+
+std::vector<std::string> gOpenedHelp;
+OSStatus RecordHelp(const char* target) {
+  gOpenedHelp.push_back(target);
+  return noErr;
+}
+
+// The window's Help button opens the window's own topic; a command the window does not know
+// is left to the program.
+TEST_F(ZodaruziWindowWork, HelpOpensTheWindowsTopicAndOtherCommandsPassOn) {
+  uint16_t savedPrefs = gHelpPrefs;
+  gHelpPrefs = 0;
+  SetHelpOpenProc(RecordHelp);
+  gOpenedHelp.clear();
+  struct Case {
+    uint32_t command;
+    OSStatus result;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {kNibHelpCommand, noErr, {HelpPageAddress(GetKindHelpTopic(kRhythmToolKind))}},
+      {FourCC("what"), eventNotHandledErr, {}},
+  };
+  for (const Case& c : cases) {
+    gOpenedHelp.clear();
+    EXPECT_EQ(c.result, RunZodaruziCommand(c.command)) << c.command;
+    EXPECT_EQ(c.opened, gOpenedHelp) << c.command;
+  }
+  EXPECT_NE(0, GetKindHelpTopic(kRhythmToolKind));
+  SetHelpOpenProc(OpenWithDesktop);
+  gHelpPrefs = savedPrefs;
+}
+
+// The presets folder is looked for in the application's support folder first, then in the
+// Preferences folder; a preset of either size loads, one of another version changes nothing.
+class RhythmPresetFolders : public ZodaruziFixture {
+ protected:
+  void SetUp() override {
+    ZodaruziFixture::SetUp();
+    RegisterStandardFolder(kPreferencesFolderType, prefs_.path());
+    RegisterStandardFolder(kApplicationSupportFolderType, support_.path());
+  }
+  void TearDown() override {
+    RegisterStandardFolder(kPreferencesFolderType, "");
+    RegisterStandardFolder(kApplicationSupportFolderType, "");
+    ZodaruziFixture::TearDown();
+  }
+  static void WritePreset(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FSSpec spec;
+    OSErr made = PathToSpec(path, &spec);
+    ASSERT_TRUE(made == noErr || made == fnfErr) << made;
+    ASSERT_EQ(noErr, FSpCreate(&spec, 0, kRhythmPresetFileType, 0));
+    FSIORefNum ref = 0;
+    ASSERT_EQ(noErr, FSpOpenDF(&spec, fsRdWrPerm, &ref));
+    SInt32 count = SInt32(bytes.size());
+    EXPECT_EQ(noErr, FSWrite(ref, &count, bytes.data()));
+    FSClose(ref);
+  }
+  zarin_test::TempFolder prefs_, support_;
+};
+
+TEST_F(RhythmPresetFolders, TheSupportFolderComesFirst) {
+  const std::string name = "Vezaze Zodaruzi Presets";
+  struct Case {
+    bool supportHasFolder;
+    std::string expected;
+  } cases[] = {
+      {false, prefs_.path() + "/" + name},
+      {true, support_.path() + "/" + name},
+  };
+  for (const Case& c : cases) {
+    if (c.supportHasFolder) std::filesystem::create_directories(support_.path() + "/" + name);
+    EXPECT_EQ(c.expected, RhythmPresetFolderPath()) << c.supportHasFolder;
+    EXPECT_TRUE(std::filesystem::is_directory(c.expected));
+  }
+}
+
+TEST_F(RhythmPresetFolders, EachPresetSizeLoadsAndAnotherVersionChangesNothing) {
+  std::vector<uint8_t> current(kRhythmSettingsSize, 0), old(kRhythmSettingsOldSize, 0), other(kRhythmSettingsSize, 0);
+  RhythmSettingsView full(current.data());
+  full.SetVersion(kRhythmSettingsVersion);
+  full.SetDensityMin(33);
+  full.SetLengthPercent(70);
+  full.SetNoteValueMask(0x30);
+  RhythmSettingsView small(old.data());
+  small.SetVersion(kRhythmSettingsOldVersion);
+  small.SetDensityMin(44);
+  small.SetOldNoteValueMask(0x0C);
+  RhythmSettingsView foreign(other.data());
+  foreign.SetVersion(258);
+  foreign.SetDensityMin(55);
+  struct Case {
+    const char* file;
+    std::vector<uint8_t>* bytes;
+    OSErr result;
+    uint16_t densityMin, lengthPercent;
+    uint32_t noteValueMask;
+  } cases[] = {
+      {"a current", &current, noErr, 33, 70, 0x30},
+      {"b old", &old, noErr, 44, 50, 0x0C},
+      {"c other", &other, paramErr, 7, 60, 0x123},
+  };
+  std::string folder = RhythmPresetFolderPath();
+  for (const Case& c : cases) WritePreset(folder + "/" + c.file, *c.bytes);
+  BuildRhythmPresetPopup(nullptr);
+  ASSERT_EQ(3, CountRhythmPresets());
+  for (int32_t i = 0; i < 3; ++i) {
+    const Case& c = cases[i];
+    RhythmSettings().SetDensityMin(7);
+    RhythmSettings().SetLengthPercent(60);
+    RhythmSettings().SetNoteValueMask(0x123);
+    EXPECT_EQ(c.result != noErr, LoadRhythmPreset(i) != noErr) << c.file;
+    EXPECT_EQ(kRhythmSettingsVersion, RhythmSettings().Version()) << c.file;
+    EXPECT_EQ(c.densityMin, RhythmSettings().DensityMin()) << c.file;
+    EXPECT_EQ(c.lengthPercent, RhythmSettings().LengthPercent()) << c.file;
+    EXPECT_EQ(c.noteValueMask, RhythmSettings().NoteValueMask()) << c.file;
+  }
 }
 
 }  // namespace
