@@ -87,6 +87,14 @@ void TakeStripLevels(EngineChannel* c, int32_t instrument) {
   SetChannelGains(ScaleByMasterLevel(level), pan, &c->gainLeft, &c->gainRight);
 }
 
+// The device pair the bus's output names (its record's first output port), when the device
+// has it; else the first pair.
+uint8_t BusOutputPair(const uint8_t* record, AudioDriverOps* d) {
+  if (!record || !d->CountOutputPairs) return 0;
+  const uint8_t port = InstrumentView(const_cast<uint8_t*>(record)).Port(0);
+  return int32_t(port) < d->CountOutputPairs() ? port : 0;
+}
+
 int16_t MakeAuxChannel(int32_t instrument, int32_t bus, bool master, AudioDriverOps* d) {
   int16_t err = 0;
   void* block = NewEngineBuffer(int32_t(sizeof(EngineChannel)), &err);
@@ -103,6 +111,7 @@ int16_t MakeAuxChannel(int32_t instrument, int32_t bus, bool master, AudioDriver
   bool chain = record && RackHasInsertChain(InstrumentView(record).InsertRack());
   c->channelFlags = chain ? kChannelAudible : (kChannelAudible | kChannelSkipRenderer);
   c->frameChannels = 2;
+  c->outputPair = BusOutputPair(record, d);
   TakeStripLevels(c, instrument);
   err = AllocateChannelBlocks(c, c->framesPerBlock);
   c->next = gAuxBusChannels;
