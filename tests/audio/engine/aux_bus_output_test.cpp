@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "audio/engine/engine_prepare.h"
-#include "audio/engine/engine_run_state.h"
 #include "audio/engine/engine_state.h"
 #include "audio/engine/engine_thread.h"
 #include "tests/audio/engine/engine_fixture.h"
@@ -33,35 +32,11 @@ const AuxCase kCases[] = {
     {"muted bus strip is silent", 0, 32768, 32768, 64, 0, 64, 0.0f, 0.0f},
 };
 
-// An aux bus channel as the engine makes one for bus 1: float stereo on the rig's device,
-// rendering no chain, on output pair 0.
-struct TestBus {
-  explicit TestBus(EngineRig& rig, int32_t level, int32_t pan) {
-    bus.device = &rig.driver;
-    bus.sampleBits = 32;
-    bus.outputWidth = 32;
-    bus.frameChannels = 2;
-    bus.framesPerBlock = int16_t(kFrames);
-    bus.busSource = 1;
-    bus.noTrack = 1;
-    bus.auxBus = 1;
-    bus.channelFlags = kChannelAudible | kChannelSkipRenderer;
-    SetChannelGains(level, pan, &bus.gainLeft, &bus.gainRight);
-    AllocateChannelBlocks(&bus, kFrames);
-    gAuxBusChannels = &bus;
-  }
-  ~TestBus() {
-    gAuxBusChannels = nullptr;
-    DisposeChannelBlocks(&bus);
-  }
-  EngineChannel bus;
-};
-
 TEST(AuxBusOutput, ASendIsHeardOnTheBusPairAtTheBusLevelFrameForFrame) {
   SetAudioMode(1);  // inline: the cycle is mixed in the output procedure
   for (const AuxCase& c : kCases) {
     EngineRig rig;
-    TestBus bus(rig, c.busLevel, c.busPan);
+    rig.AddAuxBus(c.busLevel, c.busPan);
     EngineChannel* track = rig.AddRampChannel(2, 32);
     track->outputPair = 1;  // the track's own output: device channels 2 and 3
     track->outputWidth = 32;  // a float device's, as the bus's
@@ -98,7 +73,7 @@ TEST(AuxBusOutput, TheEngineThreadsBusHalvesReachTheDevice) {
   ASSERT_EQ(StartEngineThread(), 0);
   {
     EngineRig rig;
-    TestBus bus(rig, 16384, 64);
+    rig.AddAuxBus(16384, 64);
     EngineChannel* track = rig.AddRampChannel(2, 32);
     track->outputPair = 1;
     track->sendGains[0].bus = 1;

@@ -1,9 +1,10 @@
 // The ReWire mixer host against the tests' own library (fixture/): its device listed, opened
 // and selected by the menu's command, driven once per buffer with its stereo ramp arriving
 // sample-exact, the MIDI of a port channel reaching the device's bus and channel, the devices'
-// transport requests taken, the event device's MIDI handed to the MIDI input, and closing refused by a device or done at quit. The devices'
-// audio has its aux bus in the mixer, made by the idle pass and given back at close, and the
-// engine's channel of that bus carries the ramp sample-exact under what the sends add.
+// transport requests taken, the event device's MIDI handed to the MIDI input, and closing
+// refused by a device or done at quit. The devices' audio has its aux bus in the mixer, made by
+// the idle pass and given back at close; the engine's channel of that bus carries the ramp
+// sample-exact under what the sends add, and plays it onto its device pair at its strip's level.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
@@ -306,7 +307,8 @@ TEST_F(ReWireHost, TheRampIsHeardOnTheBussOutputPairAtItsStripLevel) {
     int32_t level, pan;
     float left, right;  // per unit of the ramp
   };
-  const LevelCase cases[] = {{32768, 64, 1.0f, -1.0f}, {16384, 64, 0.5f, -0.5f}, {32768, 0, 1.0f, 0.0f}, {0, 64, 0.0f, 0.0f}};
+  const LevelCase cases[] = {
+      {32768, 64, 1.0f, -1.0f}, {16384, 64, 0.5f, -0.5f}, {32768, 0, 1.0f, 0.0f}, {0, 64, 0.0f, 0.0f}};
   RunReWireCommand(1);
   ASSERT_TRUE(IsReWireHostOpen());
   InstallReWireEngineHooks();
@@ -342,7 +344,7 @@ TEST_F(ReWireHost, TheRampIsHeardOnTheBussOutputPairAtItsStripLevel) {
       for (int32_t i = 0; i < kFrames; ++i) {
         const float ramp = float(made + uint64_t(i)) / 65536.0f;
         ASSERT_EQ(ramp * c.left, out[size_t(2 * i)]) << "level " << c.level << ", cycle " << cycle << ", frame " << i;
-        ASSERT_EQ(ramp * c.right, out[size_t(2 * i + 1)]) << "level " << c.level << ", cycle " << cycle << ", frame " << i;
+        ASSERT_EQ(ramp * c.right, out[size_t(2 * i + 1)]) << "level " << c.level << ", cycle " << cycle;
       }
       made += kFrames;
     }
