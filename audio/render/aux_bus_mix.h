@@ -21,6 +21,7 @@ void MixAuxBusses(const AudioDriverOps* device, uint32_t selector);
 // `selector` was rendered: a silent bus is not a late one.
 void HandOffAuxBusses(const AudioDriverOps* device, uint32_t selector, ChannelCycleRoutine routine, void* argument);
 
-// Forgets what the busses on `device` hold in the half of `selector` (the warm-up: the busses
-// play from the first mixed cycle on).
+// Forgets what the busses on `device` hold in the half of `selector`: at the start of a cycle,
+// what a half still holds was never handed off (a late buffer, play at another rate, the
+// priming) and must not be summed into again.
 void ClearAuxBusHalves(const AudioDriverOps* device, uint32_t selector);

@@ -281,7 +281,10 @@ int32_t MixEngineCycle(EngineChannel* list, ChannelCycleRoutine routine, void* r
     if (filter < 1 && !list->busSource) HandOffAuxBusses(device, r, routine, routineArgument);
     if (device) device->routineSelector.fetch_xor(1);
   }
-  // The ReWire devices play into their bus first: the channels' sends add to it.
+  // A bus half still full at the start of its cycle was never handed off (a late or a
+  // play-rate buffer): it is an earlier cycle's and is not summed into again. Then the ReWire
+  // devices play into their bus first: the channels' sends add to it.
+  if (filter < 1 && !list->busSource) ClearAuxBusHalves(device, s);
   if (filter < 1) FeedReWireBus(device, s);
   for (EngineChannel* c = list; c; c = c->next) {
     PrefetchStreamBlock(c->next);

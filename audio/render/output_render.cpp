@@ -156,7 +156,6 @@ void RenderStateBlock(EngineChannel* list, AudioBufferList* output, int32_t stat
         if (!c->stopped) HandOffChannelToDevice(c, 0, output);
         c->selectorRendered[0] = 0;
       }
-      ClearAuxBusHalves(list->device, 0);
       if (list->device) list->device->routineSelector.store(1);
       // Mixing inline, the next block is mixed now, so that no buffer of silence follows the
       // first one.

@@ -2,6 +2,8 @@
 // strip's level and pan, onto its output pair, frame for frame with the track's own output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_state.h"
 #include "audio/engine/engine_thread.h"
@@ -62,6 +64,37 @@ TEST(AuxBusOutput, ASendIsHeardOnTheBusPairAtTheBusLevelFrameForFrame) {
       }
     }
     EXPECT_EQ(gEngineError.load(), 0) << c.name;
+  }
+  SetAudioMode(3);
+}
+
+// A bus half the device never took (a late buffer, play at another rate) is an earlier
+// cycle's: the next cycle of that half starts it afresh instead of summing the sends onto it.
+TEST(AuxBusOutput, AHalfNeverHandedOffIsNotSummedIntoAgain) {
+  SetAudioMode(1);
+  {
+    EngineRig rig;
+    EngineChannel* bus = rig.AddAuxBus(32768, 64);
+    EngineChannel* track = rig.AddRampChannel(2, 32);
+    track->outputPair = 1;
+    track->sendGains[0].bus = 1;
+    SetChannelGains(32768, 64, &track->sendGains[0].gainLeft, &track->sendGains[0].gainRight);
+    for (int i = 0; i < 3; ++i) {
+      rig.WaitForRefills();
+      rig.Cycle();
+    }
+    const uint32_t s = rig.driver.outputSelector.load() & 1;  // the half the next cycle mixes
+    std::fill(bus->mixBuffer[s], bus->mixBuffer[s] + 2 * kFrames, 7.0f);
+    bus->selectorRendered[s] = 1;
+    for (int i = 0; i < 2; ++i) {  // mixes that half, then hands it off
+      rig.WaitForRefills();
+      rig.Cycle();
+    }
+    for (int32_t f = 0; f < kFrames; ++f) {
+      ASSERT_NE(rig.Sample(2, f), 0.0f) << "frame " << f;
+      ASSERT_EQ(rig.Sample(0, f), rig.Sample(2, f)) << "frame " << f;
+      ASSERT_EQ(rig.Sample(1, f), rig.Sample(3, f)) << "frame " << f;
+    }
   }
   SetAudioMode(3);
 }
