@@ -8,6 +8,7 @@
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/engine/input_monitor_feed.h"
+#include "audio/render/aux_bus_mix.h"
 #include "audio/render/block_conversions.h"
 #include "audio/render/channel_render.h"
 #include "audio/render/follow_list_hooks.h"
@@ -277,9 +278,13 @@ int32_t MixEngineCycle(EngineChannel* list, ChannelCycleRoutine routine, void* r
       if (!HalfArrived(c, h) && c->sourceKind == 0 && ReportUnderrun()) continue;
       if (!c->stoppedThisCycle) routine(c, r, routineArgument);
     }
+    if (filter < 1 && !list->busSource) HandOffAuxBusses(device, r, routine, routineArgument);
     if (device) device->routineSelector.fetch_xor(1);
   }
-  // The ReWire devices play into their bus first: the channels' sends add to it.
+  // A bus half still full at the start of its cycle was never handed off (a late or a
+  // play-rate buffer): it is an earlier cycle's and is not summed into again. Then the ReWire
+  // devices play into their bus first: the channels' sends add to it.
+  if (filter < 1 && !list->busSource) ClearAuxBusHalves(device, s);
   if (filter < 1) FeedReWireBus(device, s);
   for (EngineChannel* c = list; c; c = c->next) {
     PrefetchStreamBlock(c->next);
@@ -287,6 +292,9 @@ int32_t MixEngineCycle(EngineChannel* list, ChannelCycleRoutine routine, void* r
     if (filter >= 0 && c->channelNumber != filter) continue;
     MixChannelInCycle(c, s, worker, filter, routine != nullptr);
   }
+  // The busses mix last: every send of the cycle is in their halves. A cycle of one bus alone
+  // (the latency priming) renders that bus itself.
+  if (filter < 1 && !list->busSource) MixAuxBusses(device, s);
   if (filter < 1) {
     UpdateFollowList(list, gTransportClock.samplePosition);
     if (device) device->outputSelector.fetch_xor(1);

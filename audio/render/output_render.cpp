@@ -9,6 +9,7 @@
 #include "audio/engine/engine_start.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/engine/record_input_commits.h"
+#include "audio/render/aux_bus_mix.h"
 #include "audio/render/mix_cycle.h"
 #include "audio/render/play_rate_output.h"
 
@@ -110,6 +111,7 @@ int32_t HandOffToMixer(EngineChannel* list, AudioBufferList* output, void (*rout
     c->stoppedThisCycle = c->stopped;
     if (!c->stopped) routine(c, r, output);
   }
+  HandOffAuxBusses(device, r, routine, output);
   if (device) device->routineSelector.fetch_xor(1);
   if (!(gEngineFlags.load() & kEngineWorkersHeld)) PostMix(list);
   return 0;

@@ -35,6 +35,9 @@ void MixStreamFloat(EngineChannel* channel, const void* block, uint32_t selector
 // automation it passes and answers the new position; *cursor gets the automation cursor.
 // The caller stores both.
 int64_t AdvanceStreamPosition(EngineChannel* channel, uint8_t** cursor);
+// The same walk, its position and cursor stored: a channel that renders nothing this block
+// still moves on with it.
+void StepStreamPosition(EngineChannel* channel);
 
 // The fade ramps over the output half of a selector (interleaved stereo): fading out, frame i
 // of n is scaled by (n - i) / n; fading in by i / n.

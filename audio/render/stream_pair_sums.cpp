@@ -40,14 +40,6 @@ void SumMembers(EngineChannel* reference, uint32_t s, bool integer) {
   }
 }
 
-// The walk alone: a channel that renders nothing of its own keeps what was summed into its
-// half; its position and automation still move on with the block.
-void WalkOnly(EngineChannel* c) {
-  uint8_t* cursor = c->automationCursor;
-  c->position = AdvanceStreamPosition(c, &cursor);
-  c->automationCursor = cursor;
-}
-
 // A bus whose half holds its samples as its renderer reads them (float, stereo) renders its
 // chain over them; a half nobody wrote this cycle is silence (the chain's tail plays on).
 void* BusSource(EngineChannel* c, uint32_t s, uint32_t half) {
@@ -59,7 +51,7 @@ void* BusSource(EngineChannel* c, uint32_t s, uint32_t half) {
 
 void RunReference(EngineChannel* c, uint32_t s) {
   if ((c->channelFlags & kChannelSkipRenderer) || !c->renderState) {
-    WalkOnly(c);
+    StepStreamPosition(c);  // it keeps what was summed into its half
     return;
   }
   const uint32_t half = c->currentHalf & 1;

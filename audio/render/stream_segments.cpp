@@ -117,3 +117,9 @@ int64_t AdvanceStreamPosition(EngineChannel* channel, uint8_t** cursor) {
   if (cursor) *cursor = channel->automationCursor;
   return after;
 }
+
+void StepStreamPosition(EngineChannel* channel) {
+  uint8_t* cursor = channel->automationCursor;
+  channel->position = AdvanceStreamPosition(channel, &cursor);
+  channel->automationCursor = cursor;
+}

@@ -75,6 +75,26 @@ int16_t CreateOutputChannels(EngineChannel* channel, AudioDriverOps* device, voi
 
 namespace {
 
+// A bus plays at its strip's level and pan (a muted strip's level is 0), under the master
+// level as every channel does; the mixer keeps the gains up to date while it plays.
+void TakeStripLevels(EngineChannel* c, int32_t instrument) {
+  const int32_t kept = gCurrentInstrument;
+  int32_t level = 32768, pan = 64;
+  GetChannelInstrumentLevel(instrument, &level, &pan);
+  gCurrentInstrument = kept;
+  c->volume = level;
+  c->pan = int16_t(pan);
+  SetChannelGains(ScaleByMasterLevel(level), pan, &c->gainLeft, &c->gainRight);
+}
+
+// The device pair the bus's output names (its record's first output port), when the device
+// has it; else the first pair.
+uint8_t BusOutputPair(const uint8_t* record, AudioDriverOps* d) {
+  if (!record || !d->CountOutputPairs) return 0;
+  const uint8_t port = InstrumentView(const_cast<uint8_t*>(record)).Port(0);
+  return int32_t(port) < d->CountOutputPairs() ? port : 0;
+}
+
 int16_t MakeAuxChannel(int32_t instrument, int32_t bus, bool master, AudioDriverOps* d) {
   int16_t err = 0;
   void* block = NewEngineBuffer(int32_t(sizeof(EngineChannel)), &err);
@@ -91,7 +111,8 @@ int16_t MakeAuxChannel(int32_t instrument, int32_t bus, bool master, AudioDriver
   bool chain = record && RackHasInsertChain(InstrumentView(record).InsertRack());
   c->channelFlags = chain ? kChannelAudible : (kChannelAudible | kChannelSkipRenderer);
   c->frameChannels = 2;
-  SetChannelGains(32768, 64, &c->gainLeft, &c->gainRight);
+  c->outputPair = BusOutputPair(record, d);
+  TakeStripLevels(c, instrument);
   err = AllocateChannelBlocks(c, c->framesPerBlock);
   c->next = gAuxBusChannels;
   gAuxBusChannels = c;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/devices/coreaudio_io.h"
+#include "audio/engine/engine_run_state.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/streams/disk_thread.h"
 #include "platform/coreaudio/core_audio.h"
@@ -94,6 +95,8 @@ EngineRig::~EngineRig() {
     }
     delete c;
   }
+  if (!busses_.empty()) gAuxBusChannels = nullptr;
+  for (auto& bus : busses_) DisposeChannelBlocks(bus.get());
   gCoreAudioIO.driver = nullptr;
   gAudioDriverState.store(kDriverNothingStarted);
   TakeEngineError();
@@ -137,6 +140,23 @@ EngineChannel* EngineRig::AddChannel(int32_t frameChannels, int16_t sampleBits, 
   *tail = c;
   channels_.push_back(c);
   return c;
+}
+
+EngineChannel* EngineRig::AddAuxBus(int32_t level, int32_t pan) {
+  busses_.push_back(std::make_unique<EngineChannel>());
+  EngineChannel* bus = busses_.back().get();
+  bus->device = &driver;
+  bus->sampleBits = bus->outputWidth = 32;
+  bus->frameChannels = 2;
+  bus->framesPerBlock = int16_t(frames_);
+  bus->busSource = bus->noTrack = 1;
+  bus->auxBus = uint8_t(busses_.size());
+  bus->channelFlags = kChannelAudible | kChannelSkipRenderer;
+  SetChannelGains(level, pan, &bus->gainLeft, &bus->gainRight);
+  AllocateChannelBlocks(bus, frames_);
+  if (busses_.size() > 1) busses_[busses_.size() - 2]->next = bus;
+  else gAuxBusChannels = bus;
+  return bus;
 }
 
 TestSignal& EngineRig::Signal(EngineChannel* channel) { return *static_cast<TestSignal*>(channel->readerContext); }

@@ -53,6 +53,10 @@ class EngineRig {
                             int32_t blocksPerHalf = 4, bool ramp = false);
   // A streaming channel fed by the counting source.
   EngineChannel* AddRampChannel(int32_t frameChannels, int16_t sampleBits, int32_t blocksPerHalf = 4);
+  // An aux bus channel as the engine makes one (float stereo on the rig's device, no chain of
+  // its own, on output pair 0) at the strip's level and pan; the buses go into gAuxBusChannels
+  // in the order added, as buses 1, 2, ...
+  EngineChannel* AddAuxBus(int32_t level, int32_t pan);
   TestSignal& Signal(EngineChannel* channel);
   // Runs the output procedure once with zeroed device buffers.
   void Cycle();
@@ -66,6 +70,7 @@ class EngineRig {
 
  private:
   std::vector<EngineChannel*> channels_;
+  std::vector<std::unique_ptr<EngineChannel>> busses_;
   std::vector<std::unique_ptr<TestSignal>> signals_;
   std::vector<float> buffers_[2];
   std::vector<uint8_t> listBytes_;

@@ -1,6 +1,7 @@
 // The engine's real-time path allocates nothing: whole output cycles (the mix cycle, channel
 // rendering with spread outputs and fed chain inputs, reverse halves, punch-ins and the bounded
-// disk wait after a locate) run on a thread that counts every allocation it makes.
+// disk wait after a locate, sends into aux busses that mix and play)
+// run on a thread that counts every allocation it makes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -37,6 +38,14 @@ TEST(EngineNoAllocation, OutputCyclesAllocateNothing) {
     linked->outputPair = 1;
     reverse->reverse = 1;
     punched->punch = 1;
+    // Each width sends to a bus; the second bus renders what was summed into it at its level.
+    rig.AddAuxBus(32768, 64);
+    rig.AddAuxBus(16384, 0)->outputPair = 1;
+    reverse->sendGains[0].bus = 1;
+    punched->sendGains[0].bus = 2;
+    punched->sendGains[0].postFader = 1;
+    for (EngineChannel* c : {reverse, punched})
+      SetChannelGains(32768, 64, &c->sendGains[0].gainLeft, &c->sendGains[0].gainRight);
     {
       CountedThread counted;  // the counter sees an allocation on this thread
       int* volatile probe = new int(1);

@@ -1,9 +1,10 @@
 // The ReWire mixer host against the tests' own library (fixture/): its device listed, opened
 // and selected by the menu's command, driven once per buffer with its stereo ramp arriving
 // sample-exact, the MIDI of a port channel reaching the device's bus and channel, the devices'
-// transport requests taken, the event device's MIDI handed to the MIDI input, and closing refused by a device or done at quit. The devices'
-// audio has its aux bus in the mixer, made by the idle pass and given back at close, and the
-// engine's channel of that bus carries the ramp sample-exact under what the sends add.
+// transport requests taken, the event device's MIDI handed to the MIDI input, and closing
+// refused by a device or done at quit. The devices' audio has its aux bus in the mixer, made by
+// the idle pass and given back at close; the engine's channel of that bus carries the ramp
+// sample-exact under what the sends add, and plays it onto its device pair at its strip's level.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
@@ -20,6 +21,9 @@
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_prepare.h"
 #include "audio/engine/engine_run_state.h"
+#include "audio/engine/engine_state.h"
+#include "audio/render/aux_bus_mix.h"
+#include "audio/render/output_render.h"
 #include "audio/render/rewire_bus_feed.h"
 #include "audio/render/stream_accumulate.h"
 #include "plugins/rewire/rewire_bus.h"
@@ -365,6 +369,60 @@ TEST_F(ReWireHost, TheBusChannelsHalfCarriesTheRampSampleExactUnderTheSends) {
   FeedReWireBus(&device, 1);
   EXPECT_EQ(uint64_t(kFrames), *Symbol<uint64_t>("gFixtureFramesMade")) << "a stopped bus drives nothing";
   gAuxBusChannels = nullptr;
+}
+
+// The bus is heard: cycle after cycle its half, leveled and panned by its strip, reaches the
+// device pair it plays on with the ramp running on without a gap or a repeated frame.
+TEST_F(ReWireHost, TheRampIsHeardOnTheBussOutputPairAtItsStripLevel) {
+  struct LevelCase {
+    int32_t level, pan;
+    float left, right;  // per unit of the ramp
+  };
+  const LevelCase cases[] = {
+      {32768, 64, 1.0f, -1.0f}, {16384, 64, 0.5f, -0.5f}, {32768, 0, 1.0f, 0.0f}, {0, 64, 0.0f, 0.0f}};
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  InstallReWireEngineHooks();
+  uint64_t made = *Symbol<uint64_t>("gFixtureFramesMade");
+  for (const LevelCase& c : cases) {
+    AudioDriverOps device{};
+    EngineChannel bus;
+    bus.device = &device;
+    bus.busSource = bus.auxBus = bus.rewireBus = bus.noTrack = 1;
+    bus.sampleBits = bus.outputWidth = 32;
+    bus.frameChannels = 2;
+    bus.framesPerBlock = int16_t(kFrames);
+    bus.channelFlags = kChannelAudible | kChannelSkipRenderer;
+    SetChannelGains(c.level, c.pan, &bus.gainLeft, &bus.gainRight);
+    ASSERT_EQ(noErr, AllocateChannelBlocks(&bus, kFrames));
+    gAuxBusChannels = &bus;
+    std::vector<float> scratchLeft(kFrames), scratchRight(kFrames), out(2 * kFrames);
+    gRenderBuffers.chain[0] = scratchLeft.data();
+    gRenderBuffers.chain[1] = scratchRight.data();
+    gRenderBuffers.chainFrames = kFrames;
+    std::vector<uint8_t> listBytes(AudioBufferListSize(1));
+    auto* list = reinterpret_cast<AudioBufferList*>(listBytes.data());
+    list->mNumberBuffers = 1;
+    list->mBuffers[0].mNumberChannels = 2;
+    list->mBuffers[0].mDataByteSize = uint32_t(out.size() * sizeof(float));
+    list->mBuffers[0].mData = out.data();
+    for (uint32_t cycle = 0; cycle < 3; ++cycle) {
+      const uint32_t s = cycle & 1;
+      FeedReWireBus(&device, s);
+      MixAuxBusses(&device, s);
+      std::fill(out.begin(), out.end(), 0.0f);
+      HandOffAuxBusses(&device, s, HandOffChannelToDevice, list);
+      for (int32_t i = 0; i < kFrames; ++i) {
+        const float ramp = float(made + uint64_t(i)) / 65536.0f;
+        ASSERT_EQ(ramp * c.left, out[size_t(2 * i)]) << "level " << c.level << ", cycle " << cycle << ", frame " << i;
+        ASSERT_EQ(ramp * c.right, out[size_t(2 * i + 1)]) << "level " << c.level << ", cycle " << cycle;
+      }
+      made += kFrames;
+    }
+    EXPECT_EQ(0, gEngineError.load()) << "level " << c.level;
+    gAuxBusChannels = nullptr;
+    DisposeChannelBlocks(&bus);
+  }
 }
 
 TEST_F(ReWireHost, WithoutALibraryTheHostStaysClosed) {
