@@ -21,6 +21,7 @@
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/library/insert_menu.h"
 #include "mixer/window/plugin_chooser.h"
+#include "mixer/window/plugin_placing.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "audio/engine/engine_state.h"
 #include "toolkit/windows/app_windows.h"
@@ -135,8 +136,8 @@ OSErr DropChooserPluginOnStrip(DragRef drag, int16_t h) {
     return dragNotAcceptedErr;
   }
   OSErr err = noErr;
-  Handle rack = EnsureInsertRack(r + kInstInsertRack, gEngineSampleRate, true, &err);
-  if (!rack) return err != noErr ? err : OSErr(dragNotAcceptedErr);
+  Handle rack = GetTargetRack(kTargetInstrument, strip, nullptr, nullptr, &err);
+  if (!rack) return dragNotAcceptedErr;
   int32_t slot = strip < gInstrumentCount ? 0 : CountChainPlugins(GetRackChainHead(rack));
   err = PlacePluginInSlot(rack, slot, index);
   if (gInstrumentWindowRecord.window) SelectWindow(gInstrumentWindowRecord.window);
