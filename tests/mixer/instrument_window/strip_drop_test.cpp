@@ -95,6 +95,16 @@ class StripDrop : public strip_test::StripTest {
     ResetPluginTable();
   }
   int16_t Middle(int32_t strip) { return int16_t(GetStripLeft(strip) + gInstrumentStripWidth / 2); }
+  // A song of two tracks, the second one current.
+  static void MakeSongOfTwoTracks() {
+  ResetSongDatabase();
+  AssignUniqueSongId();
+  gCurrentSongIndex = 0;
+  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
+  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
+  RebuildTrackNumberMap();
+  SetCurrentTrackIndex(1);
+  }
   int32_t delay_ = -1, sampler_ = -1, synth_ = -1;
 };
 
@@ -231,12 +241,7 @@ bool FindPluginItem(MenuRef menu, int32_t index, MenuRef* in, int16_t* item) {
 TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
   if (delay_ < 0 || sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
   InstallPluginPlacing();
-  ResetSongDatabase();
-  AssignUniqueSongId();
-  gCurrentSongIndex = 0;
-  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
-  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
-  RebuildTrackNumberMap();
+  ASSERT_NO_FATAL_FAILURE(MakeSongOfTwoTracks());
   struct Case {
     const char* what;
     int32_t plugin;
@@ -319,13 +324,7 @@ TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
 // the plug-in; what cannot be placed changes nothing.
 TEST_F(StripDrop, PlacingInANewTrackMakesTheTrackAndItsInstrument) {
   if (sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
-  ResetSongDatabase();
-  AssignUniqueSongId();
-  gCurrentSongIndex = 0;
-  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
-  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
-  RebuildTrackNumberMap();
-  SetCurrentTrackIndex(1);
+  ASSERT_NO_FATAL_FAILURE(MakeSongOfTwoTracks());
   const uint8_t formerNumber = gCurrentTrack[kTrackNumber];
 
   struct Refused {
@@ -365,13 +364,7 @@ TEST_F(StripDrop, PlacingInANewTrackMakesTheTrackAndItsInstrument) {
 
 // Where a plug-in goes for each target: the rack (made on the way) and its owner.
 TEST_F(StripDrop, EachTargetNamesItsRackAndItsOwner) {
-  ResetSongDatabase();
-  AssignUniqueSongId();
-  gCurrentSongIndex = 0;
-  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
-  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
-  RebuildTrackNumberMap();
-  SetCurrentTrackIndex(1);
+  ASSERT_NO_FATAL_FAILURE(MakeSongOfTwoTracks());
   const uint16_t song = ReadU16BE(gCurrentSong + kSongId);
   const int32_t track1 = GetTrackEntryAt(1)[kTrackNumber], track0 = GetTrackEntryAt(0)[kTrackNumber];
   const int32_t bus0 = gInstrumentCount, master = gInstrumentCount + gAuxBusCount;
