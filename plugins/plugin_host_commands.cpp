@@ -27,7 +27,7 @@ void MenuTitleOf(WindowRef window, Str255 title) {
 
 }  // namespace
 
-OSStatus HandlePluginWindowMenuItem(int16_t item) {
+OSStatus ChoosePluginWindowItem(int16_t item) {
   WindowRef window = GetPluginEditorWindow(int16_t(item - kFirstPluginWindowItem));
   if (!window) return noErr;
   PluginInstance* instance = GetPluginInstance(GetPluginWindowRecord(FindPluginWindowRecord(window))->instance);
@@ -40,7 +40,7 @@ OSStatus HandlePluginWindowMenuItem(int16_t item) {
   return noErr;
 }
 
-void UpdatePluginWindowMenu(MenuRef windowMenu, int16_t baseItems) {
+void BuildPluginWindowsMenu(MenuRef windowMenu, int16_t baseItems) {
   if (!windowMenu) return;
   uint16_t count = CountMenuItems(windowMenu);
   if (count > uint16_t(baseItems)) DeleteMenuItems(windowMenu, MenuItemIndex(baseItems + 1), count - uint16_t(baseItems));

@@ -12,12 +12,12 @@
 
 // Shows the editor window of Window-menu item 20 + index and brings it to the front; an item
 // without a window does nothing. Always 0.
-OSStatus HandlePluginWindowMenuItem(int16_t item);
+OSStatus ChoosePluginWindowItem(int16_t item);
 // The plug-in part of the Window menu: every item after `baseItems` is removed; with editor
 // windows open a separator follows at item 19 and one item per window from 20: its title
 // without the characters '(', ')', '!' and '/', in italic condensed type for a plug-in of
 // another song.
-void UpdatePluginWindowMenu(MenuRef windowMenu, int16_t baseItems);
+void BuildPluginWindowsMenu(MenuRef windowMenu, int16_t baseItems);
 
 // Track commands item 5: a plug-in over the selected tracks. Interim: the offline processing of
 // tracks through a plug-in (the mixer's offline plug-in dialog) is not built; nothing is

@@ -20,6 +20,8 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
 #include "song/documents/file_kinds.h"
+#include "song/instruments/rack_sharing.h"
+#include "song/model/utility_track_access.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
@@ -114,17 +116,24 @@ void ShowDropTarget(WindowDragState* state, WindowRef window, DragRef drag) {
   state->flags |= kDragTargetHilited;
 }
 
-// A plug-in from the chooser dropped on a track row goes into that track's strip; one dropped
-// on a strip of the instrument window into that strip's rack.
-OSErr ReceiveChooserDrop(WindowDragState* state, WindowRef window, DragRef drag) {
+// A plug-in from the chooser dropped on a track row goes into that track's strip, one dropped
+// on a strip of the instrument window into that strip's rack; plug-ins dragged from the mixer
+// bring the whole chain of their rack there.
+OSErr ReceivePluginDrop(WindowDragState* state, WindowRef window, DragRef drag) {
+  const bool chooser = state->flavor == kChooserDragFlavor;
   AppWindow* w = FindAppWindow(window);
-  if (w && w->kind == kInstrumentWindowKindId) return DropChooserPluginOnStrip(drag, GetDragLocalMouse(drag, window).h);
+  if (w && w->kind == kInstrumentWindowKindId) {
+    const int16_t h = GetDragLocalMouse(drag, window).h;
+    return chooser ? DropChooserPluginOnStrip(drag, h) : DropRackChainOnStrip(drag, h);
+  }
   Rect r{};
   int16_t target = TrackRowTarget(window, GetDragLocalMouse(drag, window), &r);
   RemoveTargetHilite(state, drag);
   state->target = 0;
-  if (target == 0) return dragNotAcceptedErr;
-  OSErr err = DropChooserPluginOnTrack(drag, target - 1);
+  uint8_t* entry = target > 0 ? GetTrackEntryAt(target - 1) : nullptr;
+  if (!entry) return dragNotAcceptedErr;
+  OSErr err = chooser ? DropChooserPluginOnTrack(drag, target - 1)
+                      : ReceivePluginDrag(drag, entry + kTrackInsertRack, kRackOwnerTrack, target - 1);
   InvalAppWindowPort(FindAppWindow(window));
   return err;
 }
@@ -259,7 +268,9 @@ OSErr ReceiveDragInWindow(WindowRef window, void* refCon, DragRef drag) {
   AppWindow* w = FindAppWindow(window);
   StopDragScrollTimer(&state->scroll);
   if (!w || !CanAcceptDrag(state, w->kind, drag)) return dragNotAcceptedErr;
-  if (state->flavor == kChooserDragFlavor) return ReceiveChooserDrop(state, window, drag);
+  if (state->flavor == kChooserDragFlavor ||
+      (state->flavor == kPluginDragFlavor && (w->kind == kTrackWindowKind || w->kind == kInstrumentWindowKindId)))
+    return ReceivePluginDrop(state, window, drag);
   UInt16 count = 0, queued = 0;
   CountDragItems(drag, &count);
   for (UInt16 i = 1; i <= count; ++i) {

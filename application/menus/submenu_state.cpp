@@ -75,6 +75,6 @@ void UpdateSubmenuState() {
   UpdateReWireMenu();
   UpdateTrackMenusState();
   UpdateProcessingMenus();
-  UpdatePluginWindowMenu(gWindowMenu, kWindowMenuBaseItems);
+  BuildPluginWindowsMenu(gWindowMenu, kWindowMenuBaseItems);
   MarkMenuItemsForOpenWindows(GetMenuHandle(kStyleMenuResId), FourCC("MSTL"), &gCurrentStyleId, 1);
 }

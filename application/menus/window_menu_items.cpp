@@ -97,7 +97,7 @@ void ToggleViewMarkOption() {
 OSStatus HandleWindowMenu(int16_t item) {
   if (item == kTakeWindowItem) return OpenTakeWindow();
   int16_t kind = GetWindowMenuItemKind(item);
-  if (kind == 0) return HandlePluginWindowMenuItem(item);
+  if (kind == 0) return ChoosePluginWindowItem(item);
   if (kind == kLoopWindowKind) ShowLoopWindowItem();
   BringWindowToFront(kind);
   if (kind == kJukeboxKind) ShowJukeboxWindow(true);

@@ -4,6 +4,7 @@
 
 #include "editors/tracklist/track_menus.h"
 #include "mixer/destinations/destination_items.h"
+#include "mixer/menus/plugin_moves.h"
 #include "mixer/instrument_window/strip_drawing.h"
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/instrument_window/strip_patch_lists.h"
@@ -20,6 +21,7 @@
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/library/insert_menu.h"
 #include "mixer/window/plugin_chooser.h"
+#include "mixer/window/plugin_placing.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "audio/engine/engine_state.h"
 #include "toolkit/windows/app_windows.h"
@@ -99,23 +101,43 @@ int32_t StripPluginClass(int32_t strip) {
   return strip < gInstrumentCount ? kPluginClassInstrument : kPluginClassEffect;
 }
 
+// The strip at window x h made current; its record when it takes plug-ins (it plays through a
+// plug-in, or it is an aux bus or the master), else null with the current strip as it was.
+uint8_t* StripTakingPlugins(int16_t h, int32_t* strip) {
+  int32_t saved = gCurrentInstrument;
+  gCurrentInstrument = -1;
+  HitTestInstrumentStrip(h);
+  *strip = gCurrentInstrument;
+  uint8_t* r = *strip >= 0 ? GetInstrumentRecord(*strip) : nullptr;
+  if (r && (r[kInstDeviceKinds] == kDeviceKindPlugin || *strip >= gInstrumentCount)) return r;
+  gCurrentInstrument = saved;
+  return nullptr;
+}
+
 }  // namespace
+
+OSErr DropRackChainOnStrip(DragRef drag, int16_t h) {
+  int32_t strip = -1;
+  uint8_t* r = StripTakingPlugins(h, &strip);
+  if (!r) return kDropNotAcceptedErr;
+  OSErr err = ReceivePluginDrag(drag, r + kInstInsertRack, strip < gInstrumentCount ? kRackOwnerInstrument : kRackOwnerStrip, strip);
+  if (err == noErr && gInstrumentWindowRecord.window) SelectWindow(gInstrumentWindowRecord.window);
+  InvalidateInstrumentWindow();
+  return err;
+}
 
 OSErr DropChooserPluginOnStrip(DragRef drag, int16_t h) {
   int32_t index = GetChooserDragIndex(drag);
   int32_t saved = gCurrentInstrument;
-  gCurrentInstrument = -1;
-  HitTestInstrumentStrip(h);
-  int32_t strip = gCurrentInstrument;
-  uint8_t* r = strip >= 0 ? GetInstrumentRecord(strip) : nullptr;
-  bool takesPlugins = r && (r[kInstDeviceKinds] == kDeviceKindPlugin || strip >= gInstrumentCount);
-  if (index < 0 || !takesPlugins || !IsPluginOfClass(StripPluginClass(strip), PluginInfoAt(index))) {
+  int32_t strip = -1;
+  uint8_t* r = StripTakingPlugins(h, &strip);
+  if (index < 0 || !r || !IsPluginOfClass(StripPluginClass(strip), PluginInfoAt(index))) {
     gCurrentInstrument = saved;
     return dragNotAcceptedErr;
   }
   OSErr err = noErr;
-  Handle rack = EnsureInsertRack(r + kInstInsertRack, gEngineSampleRate, true, &err);
-  if (!rack) return err != noErr ? err : OSErr(dragNotAcceptedErr);
+  Handle rack = GetTargetRack(kTargetInstrument, strip, nullptr, nullptr, &err);
+  if (!rack) return dragNotAcceptedErr;
   int32_t slot = strip < gInstrumentCount ? 0 : CountChainPlugins(GetRackChainHead(rack));
   err = PlacePluginInSlot(rack, slot, index);
   if (gInstrumentWindowRecord.window) SelectWindow(gInstrumentWindowRecord.window);

@@ -25,6 +25,11 @@ void ClickStripProgram();
 // and the strip becomes the current one. Any other strip, a plug-in of the wrong class, or a
 // drag that is no chooser drag is refused (dragNotAcceptedErr, nothing changed).
 OSErr DropChooserPluginOnStrip(DragRef drag, int16_t h);
+// Plug-ins of another strip or track dragged from the mixer and dropped at window x h: the
+// whole chain moves into the strip's rack (MoveRackChain, mixer/menus/plugin_moves.h) when the
+// strip plays through a plug-in or is an aux bus or the master, and the strip becomes the
+// current one. Any other strip is refused (kDropNotAcceptedErr, nothing changed).
+OSErr DropRackChainOnStrip(DragRef drag, int16_t h);
 // The settings dialog of the current strip; the window is redrawn afterwards.
 void OpenStripSettings();
 // The channel pop-up of the current strip (1..16); a choice becomes output part 0's channel.

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "audio/engine/automation_records.h"
+#include "audio/engine/engine_state.h"
+#include "plugins/devices/plugin_devices.h"
+#include "song/instruments/plugin_hooks.h"
 #include "editors/automation/automation_playback.h"
 #include "platform/events/classic_events.h"
 #include "platform/memory/byte_order.h"
@@ -245,4 +248,64 @@ OSErr ReceiveRackPluginDrop(DragRef drag, Handle rack, int32_t targetRow) {
   int32_t from = ReadPluginDragFlavor(flavor, size, rack);
   if (from < 0) return kDropNotAcceptedErr;
   return MoveRackPlugin(rack, from, targetRow);
+}
+
+namespace {
+
+// The rack of the drag's flavour, in-process and with the chain it began with; null otherwise.
+Handle FlavorSourceRack(const uint8_t* flavor, Size length) {
+  if (length != kPluginDragFlavorBytes || ReadU32BE(flavor + kFlavorProcess) != uint32_t(getpid())) return Handle();
+  Handle rack(ReadU32BE(flavor + kFlavorRack));
+  if (!rack || (!IsTableRack(rack) && SearchSongTracks(FindRackTrack, &rack) == 0)) return Handle();
+  uint32_t head = GetRackChainHead(rack);
+  return head != 0 && head == ReadU32BE(flavor + kFlavorHead) ? rack : Handle();
+}
+
+constexpr int16_t kMovedInstrumentVolume = 127;
+
+}  // namespace
+
+Handle GetPluginDragSourceRack(DragRef drag) {
+  DragItemRef item = 0;
+  if (GetDragItemReferenceNumber(drag, 1, &item) != noErr) return Handle();
+  Size size = 0;
+  if (GetFlavorDataSize(drag, item, kPluginDragFlavor, &size) != noErr || size != kPluginDragFlavorBytes) return Handle();
+  uint8_t flavor[kPluginDragFlavorBytes];
+  if (GetFlavorData(drag, item, kPluginDragFlavor, flavor, &size, 0) != noErr) return Handle();
+  return FlavorSourceRack(flavor, size);
+}
+
+OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t instrument) {
+  if (!source || !targetCell || ReadU32BE(targetCell) == source.id) return kDropNotAcceptedErr;
+  Handle existing(ReadU32BE(targetCell));
+  if (existing && CountChainPlugins(GetRackChainHead(existing)) > 0) return kDropNotAcceptedErr;
+  OSErr err = noErr;
+  Handle target = EnsureInsertRack(targetCell, gEngineSampleRate, true, &err);
+  if (!target) return err != noErr ? err : OSErr(kDropNotAcceptedErr);
+  ResetPlaybackState(1);  // the chain relinks with the engine's channels stopped
+  const uint8_t instrumentFlag = GetRackFlags(source) & kRackFlagInstrument;
+  SetRackChainHead(target, GetRackChainHead(source));
+  SetRackChainHead(source, 0);
+  SetRackFlags(source, uint8_t(GetRackFlags(source) & ~kRackFlagInstrument));
+  SetRackFlags(target, uint8_t((GetRackFlags(target) & ~kRackFlagInstrument) | instrumentFlag));
+  RefreshAutomationPlayback(source);
+  RefreshAutomationPlayback(target);
+  uint8_t* record = owner == kRackOwnerInstrument && instrument >= 0 && instrument < gInstrumentCount
+                        ? GetInstrumentRecord(instrument) : nullptr;
+  if (record) {
+    WriteI16BE(record + kInstVolume, kMovedInstrumentVolume);
+    if (FindInstrumentInChain(GetRackChainHead(target))) SetRackFlags(target, uint8_t(GetRackFlags(target) | kRackFlagInstrument));
+  }
+  if (owner == kRackOwnerTrack && (GetRackFlags(target) & kRackFlagInstrument))
+    targetCell[kTrackType - kTrackInsertRack] = kDeviceKindPlugin;
+  RebuildPluginDeviceTable();
+  RebuildDeviceTable();
+  RequestPluginWindowRefresh(kRefreshMixer | kRefreshTrackWindow);
+  SetSongModified();
+  return noErr;
+}
+
+OSErr ReceivePluginDrag(DragRef drag, uint8_t* targetCell, int32_t owner, int32_t instrument) {
+  Handle source = GetPluginDragSourceRack(drag);
+  return source ? MoveRackChain(source, targetCell, owner, instrument) : kDropNotAcceptedErr;
 }

@@ -1,6 +1,7 @@
-// Moving a plug-in inside its rack by drag and drop: the drag carries the 'DPlU' flavour (20
-// bytes of in-process references, meaningful only inside the running program), and a drop on
-// another row of the mixer moves the plug-in there as one undoable step.
+// Moving plug-ins by drag and drop: the drag carries the 'DPlU' flavour (20 bytes of in-process
+// references, meaningful only inside the running program). A drop on another row of the mixer
+// moves the plug-in there as one undoable step; a drop on another track or strip moves the
+// whole chain of its rack there (ReceivePluginDrag).
 #pragma once
 
 #include <cstdint>
@@ -40,3 +41,22 @@ OSErr StartRackPluginDrag(Handle rack, int32_t row, int32_t rows, Rect rowBounds
 // point: a drag that carries no 'DPlU' flavour of exactly 20 bytes for that rack is not
 // accepted (kDropNotAcceptedErr); otherwise MoveRackPlugin.
 OSErr ReceiveRackPluginDrop(DragRef drag, Handle rack, int32_t targetRow);
+
+// The rack a 'DPlU' drag of this run carries when a strip of the instrument table or a track
+// of the current song still owns it and its chain is the one the drag began with; else null.
+Handle GetPluginDragSourceRack(DragRef drag);
+// Who owns the rack a chain moves into.
+enum : int32_t { kRackOwnerTrack = 1, kRackOwnerStrip = 2, kRackOwnerInstrument = 4 };
+// Moves the whole chain of `source` into the rack in `targetCell` (made when the cell holds
+// none): a track's rack cell, an aux bus's or the master's (kRackOwnerStrip), or the rack of
+// instrument `instrument` (kRackOwnerInstrument).
+// Refused with kDropNotAcceptedErr, nothing changed, when source is null or the target rack,
+// or when the target rack holds plug-ins already (they would be lost). Otherwise the playback
+// state is reset, the chain head moves, the rack's instrument flag follows the chain, an
+// instrument target is set up for it (volume 127, played through the plug-in's device), a track
+// that takes an instrument's chain plays it (its output kind the plug-in device's), and the
+// song is marked modified.
+OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t instrument);
+// The drop of a plug-in dragged from another strip or track: MoveRackChain from the drag's
+// source rack (kDropNotAcceptedErr for a drag that carries none).
+OSErr ReceivePluginDrag(DragRef drag, uint8_t* targetCell, int32_t owner, int32_t instrument);

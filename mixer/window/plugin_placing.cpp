@@ -17,6 +17,9 @@
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "platform/memory/byte_order.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_numbers.h"
 #include "song/model/track_selection.h"
@@ -129,7 +132,53 @@ OSErr PlaceInNewTrack(int32_t index) {
   return err;
 }
 
+// The rack cell of a target with its owner; null for none.
+uint8_t* TargetRackCell(int32_t target, int32_t n, int32_t* kind, int32_t* number) {
+  int32_t device = -1;
+  uint8_t* cell = nullptr;
+  switch (target) {
+    case kTargetMixerOrBus:
+    case kTargetMixerSelection:
+      cell = target == kTargetMixerOrBus && n > 0 ? GetAuxBusRack(n - 1, &device) : GetMixerSelectionRack(&device);
+      if (cell && target == kTargetMixerOrBus && n > 0) device = gInstrumentCount + n - 1;
+      break;
+    case kTargetCurrentTrack:
+      cell = HasValidCurrentTrack() ? gCurrentTrack + kTrackInsertRack : nullptr;
+      break;
+    case kTargetInstrument: {
+      const int32_t strip = n < 0 ? gCurrentInstrument : n;
+      if (strip >= gInstrumentCount) SetMixerSelection(strip - gInstrumentCount, -1);
+      uint8_t* r = strip >= 0 && strip <= gInstrumentCount + gAuxBusCount ? GetInstrumentRecord(strip) : nullptr;
+      cell = r ? r + kInstInsertRack : nullptr;
+      device = strip;
+      break;
+    }
+    default: return nullptr;
+  }
+  if (!cell) return nullptr;
+  if (device < 0) {
+    *kind = kTargetOwnerTrack;
+    const uint8_t* entry = cell - kTrackInsertRack;
+    *number = int32_t(MakeSongTrackKey(gCurrentSong ? ReadU16BE(gCurrentSong + kSongId) : 0, entry[kTrackNumber]));
+  } else {
+    *kind = device < gInstrumentCount ? kTargetOwnerInstrument : kTargetOwnerStrip;
+    *number = device;
+  }
+  return cell;
+}
+
 }  // namespace
+
+Handle GetTargetRack(int32_t target, int32_t n, int32_t* ownerKind, int32_t* ownerNumber, OSErr* err) {
+  int32_t kind = 0, number = -1;
+  uint8_t* cell = TargetRackCell(target, n, &kind, &number);
+  OSErr made = noErr;
+  Handle rack = cell ? EnsureInsertRack(cell, gEngineSampleRate, true, &made) : Handle();
+  if (ownerKind) *ownerKind = rack ? kind : 0;
+  if (ownerNumber) *ownerNumber = rack ? number : -1;
+  if (err) *err = rack ? OSErr(noErr) : OSErr(paramErr);
+  return rack;
+}
 
 OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front) {
   if (mode == kPlaceRescan) return RescanPluginsForChooser();
@@ -143,6 +192,11 @@ OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front) {
       break;
     case kPlaceInCurrentTrack: err = PlaceInCurrentTrack(index); break;
     case kPlaceInNewTrack: err = PlaceInNewTrack(index); break;
+    case kPlaceInCurrentInstrument: {
+      Handle rack = GetTargetRack(kTargetInstrument, -1, nullptr, nullptr, &err);
+      if (rack) err = PlacePluginInSlot(rack, 0, index);
+      break;
+    }
     default: return paramErr;
   }
   if (front) BringPlacedToFront(mode);

@@ -31,7 +31,26 @@ enum : int32_t {
   kPlaceInCurrentTrack = 1,    // the current track's strip
   kPlaceInNewTrack = 2,        // a new track (the current one kept as the template) playing it
   kPlaceRescan = 4,            // the plug-ins looked for again (index unused)
+  kPlaceInCurrentInstrument = 100,  // the current instrument's rack (target 6)
 };
 // Places plug-in `index` by mode; with front the window that shows it comes to front. noErr,
 // the load's error, or paramErr for an index beyond the table or an unknown mode.
 OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front);
+
+// Targets of GetTargetRack.
+enum : int32_t {
+  kTargetMixerOrBus = 4,       // the mixer selection's rack, or aux bus n - 1 for n > 0
+  kTargetCurrentTrack = 5,     // the current track's rack
+  kTargetInstrument = 6,       // instrument n (the current one for n < 0); from the instrument
+                               // count on aux bus n - count (the master last), which the mixer selects
+  kTargetMixerSelection = 14,  // the mixer selection's rack
+};
+// Kinds of a rack's owner.
+enum : int32_t { kTargetOwnerTrack = 1, kTargetOwnerStrip = 2, kTargetOwnerInstrument = 4 };
+// The key of a song's track: the song's id * 256 + the track number.
+inline uint32_t MakeSongTrackKey(uint16_t songId, int32_t track) { return uint32_t(songId) * 256u + uint32_t(track & 0xFF); }
+// The rack a plug-in goes into for a target, made on the way when missing (its gain the
+// default), with its owner's kind and number (a track's MakeSongTrackKey, an instrument's or
+// a strip's table index). Null with paramErr (-50) for a target that has no rack and cannot
+// get one.
+Handle GetTargetRack(int32_t target, int32_t n, int32_t* ownerKind, int32_t* ownerNumber, OSErr* err);

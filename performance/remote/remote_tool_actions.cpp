@@ -135,7 +135,7 @@ void ShowNextRemoteWindow() {
   }
   int32_t next = std::max<int32_t>(GetPluginEditorWindowIndex(FrontNonFloatingWindow()), -1) + 1;
   if (next < CountPluginEditorWindows()) {
-    HandlePluginWindowMenuItem(int16_t(kFirstPluginWindowItem + next));
+    ChoosePluginWindowItem(int16_t(kFirstPluginWindowItem + next));
     return;
   }
   ShowKind(JukeboxPlays() ? kJukeboxKind : kMainEditorWindowKind);

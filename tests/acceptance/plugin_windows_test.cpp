@@ -8,7 +8,8 @@
 // own closed as a window manager closes one); wheel turns over it change the plug-in's parameters,
 // and the song saved again holds the new values. The row's contextual menu's New Instrument
 // puts the plug-in into an instrument of its own, which the saved song keeps; its Insert in New
-// Track adds a track named after the plug-in that plays such an instrument. The user's
+// Track adds a track named after the plug-in that plays such an instrument. The mixer's row of
+// a track's plug-in dragged onto another track's row moves it there. The user's
 // plug-in variables keep LV2 plug-ins out.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -35,8 +36,10 @@ constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
 constexpr int kChooserRowsRight = 380;  // the rows' text, left of the chooser's scroll bar
 constexpr int kChooserRowsLooked = 8;   // rows a first start's chooser shows in full
 constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
+constexpr int kTrackRowHeight = 16;                            // and each row's height
 constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
 constexpr int kEditorButtonX = 643, kEditorButtonY = 43;       // the first row's editor button
+constexpr int kMixerRowNameX = 200;                            // the first row's name, beside that button
 constexpr int kDesktopX = 1200, kDesktopY = 780;               // no window there
 constexpr int kNewInstrumentItemBelow = 12;  // a contextual menu's first item below the click
 // and its Insert in New Track: 23 items 21 pixels high and 3 separators 9 high above it
@@ -292,6 +295,36 @@ TEST_F(PluginWindows, TheChoosersInsertInNewTrackAddsATrackThatPlaysThePlugin) {
   ASSERT_EQ(1u, after.back().plugins.size()) << "the plug-in is in its rack";
   EXPECT_EQ(kLspPlugin, after.back().plugins[0].file) << "the searched plug-in";
   for (const auto& plugins : program_test::DocumentTrackPlugins(path)) EXPECT_TRUE(plugins.empty()) << "no track's rack took it";
+}
+
+TEST_F(PluginWindows, AMixerRowDraggedOntoAnotherTrackMovesThePluginThere) {
+  program_test::XServer& x = session.x();
+  SearchInChooser();
+  if (HasFatalFailure()) return;
+  // A second track (Insert in New Track), then the plug-in dropped on the first one.
+  const size_t tracksBefore = program_test::DocumentTracks(SavedSong(session, "plain")).size();
+  ChooseRowMenuItem(kNewTrackItemBelow);
+  if (HasFatalFailure()) return;
+  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  auto before = program_test::DocumentTrackPlugins(SavedSong(session, "on-first"));
+  ASSERT_EQ(tracksBefore + 1, before.size()) << "a new track\n" << session.Errors();
+  ASSERT_EQ(1u, before[0].size()) << "the dropped plug-in is in the first track's rack";
+  ASSERT_TRUE(before[tracksBefore].empty());
+
+  // The mixer shows the first track's rack: its row dragged onto the new track's row.
+  session.Key("7", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int newTrackY = kTrackRowY + int(tracksBefore) * kTrackRowHeight;
+  x.Drag(kMixerLeft + kMixerRowNameX, kMixerTop + kEditorButtonY, kTrackRowX, newTrackY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  auto after = program_test::DocumentTrackPlugins(SavedSong(session, "moved"));
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_TRUE(after[0].empty()) << "the first track's rack gave its plug-in away\n" << session.Errors();
+  ASSERT_EQ(1u, after[tracksBefore].size()) << "the new track's rack took it";
+  EXPECT_EQ(before[0][0].id, after[tracksBefore][0].id) << "the same plug-in";
+  EXPECT_EQ(before[0][0].values, after[tracksBefore][0].values) << "with its settings";
+  EXPECT_EQ(kLspPlugin, after[tracksBefore][0].file);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/undo/undo_exchange.h"
+#include "song/model/song_context.h"
+#include "song/model/utility_track_access.h"
+#include "song/instruments/rack_sharing.h"
 #include "tests/mixer/mixer_menu_fixture.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 
@@ -114,6 +117,79 @@ TEST_F(MixerMenusTest, ADropOnItsOwnRowOrOfAnotherRackChangesNothing) {
   EXPECT_EQ(-1, ReadPluginDragFlavor(flavor, kPluginDragFlavorBytes, other));
   WriteI32BE(flavor + 4, 5);
   EXPECT_EQ(-1, ReadPluginDragFlavor(flavor, kPluginDragFlavorBytes, rack)) << "a row the rack lacks";
+}
+
+// A rack's whole chain dropped on another track or strip: where it may go, and what the
+// source and the target keep afterwards.
+TEST_F(MixerMenusTest, AChainDroppedOnAnotherTrackOrStripMovesThereWhole) {
+  enum Owner { kTrack1, kTrack2, kInstrument1, kAuxBus0 };
+  struct Case {
+    const char* what;
+    Owner from, to;
+    bool sourceIsInstrument;  // the source rack plays as an instrument
+    int32_t targetPlugins;    // plug-ins the target rack holds before
+    bool fresh;               // the drag's chain is the source's chain now
+    bool moves;
+  } cases[] = {
+      {"track to an empty track", kTrack1, kTrack2, false, 0, true, true},
+      {"instrument chain to a track", kInstrument1, kTrack2, true, 0, true, true},
+      {"track to an instrument strip", kTrack1, kInstrument1, false, 0, true, true},
+      {"track to an aux bus", kTrack1, kAuxBus0, false, 0, true, true},
+      {"onto its own rack", kTrack1, kTrack1, false, 0, true, false},
+      {"onto a rack with plug-ins of its own", kTrack1, kTrack2, false, 1, true, false},
+      {"a drag whose chain changed since it began", kTrack1, kTrack2, false, 0, false, false},
+  };
+  auto cell = [](Owner o) -> uint8_t* {
+    switch (o) {
+      case kTrack1: return GetTrackEntryAt(0) + kTrackInsertRack;
+      case kTrack2: return GetTrackEntryAt(1) + kTrackInsertRack;
+      case kInstrument1: return GetInstrumentRecord(1) + kInstInsertRack;
+      case kAuxBus0: return GetInstrumentRecord(gInstrumentCount) + kInstInsertRack;
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    for (Owner o : {kTrack1, kTrack2, kInstrument1, kAuxBus0}) WriteU32BE(cell(o), 0);
+    WriteI16BE(GetInstrumentRecord(1) + kInstVolume, 90);
+    Handle source = RackWithPoints(2);
+    SetRackFlags(source, c.sourceIsInstrument ? kRackFlagInstrument : 0);
+    WriteU32BE(cell(c.from), source.id);
+    if (c.to != c.from) WriteU32BE(cell(c.to), RackWithPoints(c.targetPlugins).id);
+    const std::vector<uint32_t> chain = Order(source);
+    const std::vector<uint32_t> targetChain = c.to != c.from ? Order(Handle(ReadU32BE(cell(c.to)))) : chain;
+    uint8_t flavor[kPluginDragFlavorBytes];
+    FillPluginDragFlavor(flavor, source, 1, 2);
+    if (!c.fresh) WriteU32BE(flavor + 12, ReadU32BE(flavor + 12) + 1);
+    DragRef drag = nullptr;
+    ASSERT_EQ(noErr, NewDrag(&drag));
+    ASSERT_EQ(noErr, AddDragItemFlavor(drag, 1, kPluginDragFlavor, flavor, kPluginDragFlavorBytes, 0));
+    const uint32_t edits = gSongEditCount;
+    const int32_t owner = c.to == kInstrument1 ? kRackOwnerInstrument : c.to == kAuxBus0 ? kRackOwnerStrip : kRackOwnerTrack;
+    const int32_t number = c.to == kInstrument1 ? 1 : c.to == kAuxBus0 ? gInstrumentCount : c.to == kTrack2 ? 1 : 0;
+    if (c.to == kTrack2) GetTrackEntryAt(1)[kTrackType] = 0;
+    OSErr err = ReceivePluginDrag(drag, cell(c.to), owner, number);
+    DisposeDrag(drag);
+    Handle target(ReadU32BE(cell(c.to)));
+    if (!c.moves) {
+      EXPECT_EQ(kDropNotAcceptedErr, err) << c.what;
+      EXPECT_EQ(chain, Order(source)) << c.what << ": the source keeps its chain";
+      EXPECT_EQ(targetChain, Order(target)) << c.what << ": the target keeps its chain";
+      EXPECT_EQ(edits, gSongEditCount) << c.what;
+      continue;
+    }
+    ASSERT_EQ(noErr, err) << c.what;
+    EXPECT_EQ(chain, Order(target)) << c.what << ": the chain moved whole, in order";
+    EXPECT_TRUE(Order(source).empty()) << c.what;
+    EXPECT_EQ(0, GetRackFlags(source) & kRackFlagInstrument) << c.what;
+    EXPECT_EQ(c.sourceIsInstrument, (GetRackFlags(target) & kRackFlagInstrument) != 0)
+        << c.what << ": the instrument flag follows the chain";
+    EXPECT_EQ(c.to == kInstrument1 ? 127 : 90, ReadI16BE(GetInstrumentRecord(1) + kInstVolume))
+        << c.what << ": an instrument target is set up at full volume";
+    if (c.to == kTrack2)
+      EXPECT_EQ(c.sourceIsInstrument ? kDeviceKindPlugin : 0, GetTrackEntryAt(1)[kTrackType])
+          << c.what << ": a track plays a moved instrument through its device";
+    EXPECT_NE(edits, gSongEditCount) << c.what;
+  }
 }
 
 TEST_F(MixerMenusTest, TheHeaderMenuMapsAnInputToATrackOrAnAuxBusOfItsOwn) {

@@ -4,7 +4,8 @@
 // chooser's New Instrument: the first free plug-in slot, else a new instrument with a name of its
 // own that plays through a device of its own, and none left behind when the plug-in does not
 // load; a track's insert menu does the same for a plug-in that asks for it, the track playing
-// the instrument unless it has audio and the plug-in takes audio in.
+// the instrument unless it has audio and the plug-in takes audio in. Each target of a placing
+// names its rack (made on the way) and the rack's owner.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/instrument_window/strip_menus.h"
 #include "mixer/window/plugin_chooser.h"
+#include "mixer/window/mixer_selection.h"
 #include "mixer/window/plugin_placing.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/drag/drag_manager.h"
@@ -93,6 +95,16 @@ class StripDrop : public strip_test::StripTest {
     ResetPluginTable();
   }
   int16_t Middle(int32_t strip) { return int16_t(GetStripLeft(strip) + gInstrumentStripWidth / 2); }
+  // A song of two tracks, the second one current.
+  static void MakeSongOfTwoTracks() {
+  ResetSongDatabase();
+  AssignUniqueSongId();
+  gCurrentSongIndex = 0;
+  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
+  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
+  RebuildTrackNumberMap();
+  SetCurrentTrackIndex(1);
+  }
   int32_t delay_ = -1, sampler_ = -1, synth_ = -1;
 };
 
@@ -229,12 +241,7 @@ bool FindPluginItem(MenuRef menu, int32_t index, MenuRef* in, int16_t* item) {
 TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
   if (delay_ < 0 || sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
   InstallPluginPlacing();
-  ResetSongDatabase();
-  AssignUniqueSongId();
-  gCurrentSongIndex = 0;
-  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
-  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
-  RebuildTrackNumberMap();
+  ASSERT_NO_FATAL_FAILURE(MakeSongOfTwoTracks());
   struct Case {
     const char* what;
     int32_t plugin;
@@ -317,13 +324,7 @@ TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
 // the plug-in; what cannot be placed changes nothing.
 TEST_F(StripDrop, PlacingInANewTrackMakesTheTrackAndItsInstrument) {
   if (sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
-  ResetSongDatabase();
-  AssignUniqueSongId();
-  gCurrentSongIndex = 0;
-  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
-  ASSERT_EQ(noErr, CreateSongTracks(2, 1));
-  RebuildTrackNumberMap();
-  SetCurrentTrackIndex(1);
+  ASSERT_NO_FATAL_FAILURE(MakeSongOfTwoTracks());
   const uint8_t formerNumber = gCurrentTrack[kTrackNumber];
 
   struct Refused {
@@ -360,3 +361,63 @@ TEST_F(StripDrop, PlacingInANewTrackMakesTheTrackAndItsInstrument) {
 }
 
 }  // namespace
+
+// Where a plug-in goes for each target: the rack (made on the way) and its owner.
+TEST_F(StripDrop, EachTargetNamesItsRackAndItsOwner) {
+  ASSERT_NO_FATAL_FAILURE(MakeSongOfTwoTracks());
+  const uint16_t song = ReadU16BE(gCurrentSong + kSongId);
+  const int32_t track1 = GetTrackEntryAt(1)[kTrackNumber], track0 = GetTrackEntryAt(0)[kTrackNumber];
+  const int32_t bus0 = gInstrumentCount, master = gInstrumentCount + gAuxBusCount;
+  enum Cell { kNone, kTrack0, kTrack1, kStrip };
+  struct Case {
+    const char* what;
+    int32_t target, n;
+    int32_t current;  // gCurrentInstrument before
+    int32_t mixerTrack;  // the mixer selects this track number first, -1 to leave it
+    int32_t kind, number;
+    Cell cell;
+    int32_t strip;  // for kStrip
+  } cases[] = {
+      {"the current track", kTargetCurrentTrack, 0, 0, -1, kTargetOwnerTrack, int32_t(MakeSongTrackKey(song, track1)), kTrack1, 0},
+      {"an instrument by number", kTargetInstrument, 1, 0, -1, kTargetOwnerInstrument, 1, kStrip, 1},
+      {"the current instrument", kTargetInstrument, -1, 2, -1, kTargetOwnerInstrument, 2, kStrip, 2},
+      {"an aux bus through the instrument numbers", kTargetInstrument, bus0, 0, -1, kTargetOwnerStrip, bus0, kStrip, bus0},
+      {"the master through the instrument numbers", kTargetInstrument, master, 0, -1, kTargetOwnerStrip, master, kStrip, master},
+      {"aux bus n - 1", kTargetMixerOrBus, 2, 0, -1, kTargetOwnerStrip, bus0 + 1, kStrip, bus0 + 1},
+      {"the mixer's track", kTargetMixerSelection, 0, 0, track0, kTargetOwnerTrack, int32_t(MakeSongTrackKey(song, track0)), kTrack0, 0},
+      {"the mixer's track through target 4", kTargetMixerOrBus, 0, 0, track0, kTargetOwnerTrack, int32_t(MakeSongTrackKey(song, track0)), kTrack0, 0},
+      {"an instrument past the master", kTargetInstrument, master + 1, 0, -1, 0, -1, kNone, 0},
+      {"an unknown target", 7, 0, 0, -1, 0, -1, kNone, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gCurrentInstrument = c.current;
+    if (c.mixerTrack >= 0) SetMixerSelection(-1, c.mixerTrack);
+    int32_t kind = -5, number = -5;
+    OSErr err = 1;
+    Handle rack = GetTargetRack(c.target, c.n, &kind, &number, &err);
+    EXPECT_EQ(c.kind, kind);
+    EXPECT_EQ(c.number, number);
+    if (c.cell == kNone) {
+      EXPECT_FALSE(rack);
+      EXPECT_EQ(paramErr, err);
+      continue;
+    }
+    ASSERT_TRUE(rack);
+    EXPECT_EQ(noErr, err);
+    const uint8_t* cell = c.cell == kStrip ? GetInstrumentRecord(c.strip) + kInstInsertRack
+                                           : GetTrackEntryAt(c.cell == kTrack0 ? 0 : 1) + kTrackInsertRack;
+    EXPECT_EQ(rack.id, ReadU32BE(cell)) << "the owner keeps the rack made for it";
+    if (c.target == kTargetInstrument && c.n >= bus0) {
+      EXPECT_EQ(kMixerSelectsAuxBus, GetMixerSelectionKind()) << "the mixer selects the bus";
+      EXPECT_EQ(c.n - bus0 + 1, GetMixerSelectionItem());
+    }
+  }
+  if (sampler_ >= 0) {
+    gCurrentInstrument = 1;
+    EXPECT_EQ(noErr, PlacePluginInTarget(kPlaceInCurrentInstrument, sampler_, false));
+    EXPECT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(1)) << "the current instrument's rack takes it";
+  }
+  for (int32_t t = 0; t < 2; ++t) WriteU32BE(GetTrackEntryAt(t) + kTrackInsertRack, 0);
+  ResetSongDatabase();
+}

@@ -165,7 +165,7 @@ TEST_F(EditorWindowPluginTest, TheWindowMenuListsTheWindowByTrackAndPlugin) {
   std::string shown(reinterpret_cast<char*>(title + 1), title[0]);
   EXPECT_EQ(0u, shown.rfind("Bass (d/i)!:", 0)) << shown;
   MenuRef menu = NewMenu(400, reinterpret_cast<const unsigned char*>("\x06Window"));
-  UpdatePluginWindowMenu(menu, 18);
+  BuildPluginWindowsMenu(menu, 18);
   ASSERT_EQ(kFirstPluginWindowItem, CountMenuItems(menu));
   Str255 item;
   GetMenuItemText(menu, kFirstPluginWindowItem, item);

@@ -120,26 +120,26 @@ TEST(PluginEditorWindows, TheyAreNumberedFromItem20AndDropOutWhenDisposed) {
   EXPECT_EQ(-1, RegisterPluginEditorWindow(nullptr));
   EXPECT_LT(GetPluginEditorWindowIndex(other), 0);
 
-  UpdatePluginWindowMenu(menu, 18);
+  BuildPluginWindowsMenu(menu, 18);
   ASSERT_EQ(21, CountMenuItems(menu));
   EXPECT_EQ("Reverb", ItemText(menu, 20));
   EXPECT_EQ("Delay", ItemText(menu, 21));
 
   HideWindow(b);
   SelectWindow(a);
-  EXPECT_EQ(noErr, HandlePluginWindowMenuItem(21));
+  EXPECT_EQ(noErr, ChoosePluginWindowItem(21));
   EXPECT_TRUE(IsWindowVisible(b));
   EXPECT_EQ(b, FrontNonFloatingWindow());
-  EXPECT_EQ(noErr, HandlePluginWindowMenuItem(22)) << "an item without a window does nothing";
-  EXPECT_EQ(noErr, HandlePluginWindowMenuItem(4));
+  EXPECT_EQ(noErr, ChoosePluginWindowItem(22)) << "an item without a window does nothing";
+  EXPECT_EQ(noErr, ChoosePluginWindowItem(4));
 
   DisposeWindow(a);  // its plug-in went away without telling the list
   EXPECT_EQ(0, GetPluginEditorWindowIndex(b));
-  UpdatePluginWindowMenu(menu, 18);
+  BuildPluginWindowsMenu(menu, 18);
   ASSERT_EQ(20, CountMenuItems(menu));
   EXPECT_EQ("Delay", ItemText(menu, 20));
   ForgetPluginEditorWindow(b);
-  UpdatePluginWindowMenu(menu, 18);
+  BuildPluginWindowsMenu(menu, 18);
   EXPECT_EQ(18, CountMenuItems(menu)) << "no editor windows: no separator either";
   DisposeWindow(b);
   DisposeWindow(other);

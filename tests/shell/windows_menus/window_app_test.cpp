@@ -299,7 +299,7 @@ TEST_F(WindowsMenus, ClosingAPluginEditorWindowHidesIt) {
   ASSERT_TRUE(IsValidWindowPtr(editor));
   EXPECT_FALSE(IsWindowVisible(editor));
   EXPECT_EQ(0, GetPluginEditorWindowIndex(editor));
-  EXPECT_EQ(noErr, HandlePluginWindowMenuItem(kFirstPluginWindowItem));
+  EXPECT_EQ(noErr, ChoosePluginWindowItem(kFirstPluginWindowItem));
   EXPECT_TRUE(IsWindowVisible(editor));
   ForgetPluginEditorWindow(editor);
   DisposeWindow(editor);
