@@ -349,7 +349,11 @@ TEST(RemoteControl, TheSourceColumnChoosesAnInputFromTheInputSourceMenu) {
       if (keys.Feeds(client)) return true;
     return false;
   })) << "the program took no MIDI from the keyboard\n" << session.Errors();
-  ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kWindowMenuX, kWindowMenuY, kRemoteItemX, kRemoteItemY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_GT(session.ChangedPixels(before), 2000u) << "the remote control window did not show";
   const int sourceX = kWindowLeft + 150;
   session.x().Click(sourceX, kFirstRowY);
   ASSERT_TRUE(session.WaitUntilSettled());
