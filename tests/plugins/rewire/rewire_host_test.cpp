@@ -413,9 +413,10 @@ TEST_F(ReWireHost, TheRampIsHeardOnTheBussOutputPairAtItsStripLevel) {
       std::fill(out.begin(), out.end(), 0.0f);
       HandOffAuxBusses(&device, s, HandOffChannelToDevice, list);
       for (int32_t i = 0; i < kFrames; ++i) {
-        const float ramp = float(made + uint64_t(i)) / 65536.0f;
+        // The device's left channel is the ramp, its right minus half of it.
+        const float ramp = float((made + uint64_t(i)) % 32768) / 65536.0f;
         ASSERT_EQ(ramp * c.left, out[size_t(2 * i)]) << "level " << c.level << ", cycle " << cycle << ", frame " << i;
-        ASSERT_EQ(ramp * c.right, out[size_t(2 * i + 1)]) << "level " << c.level << ", cycle " << cycle;
+        ASSERT_EQ(ramp / 2 * c.right, out[size_t(2 * i + 1)]) << "level " << c.level << ", cycle " << cycle;
       }
       made += kFrames;
     }
