@@ -234,15 +234,19 @@ std::string WriteRemotePreferences(UserSession& session, const std::vector<std::
   return zarin_test::WriteWholeFile(prefs, RemoteFile(records)) ? prefs : "";
 }
 
-// Window > Remote Control, then the window widened to show the parameter column: its size box
-// dragged right.
-void OpenWidenedRemoteWindow(UserSession& session) {
+// Window > Remote Control, once the program's windows are up, at the window's own size.
+void OpenRemoteWindow(UserSession& session) {
   ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   std::vector<uint32_t> before = session.Screen();
   session.x().Drag(kWindowMenuX, kWindowMenuY, kRemoteItemX, kRemoteItemY, {}, 0.5);
   ASSERT_TRUE(session.WaitUntilSettled());
   ASSERT_GT(session.ChangedPixels(before), 2000u) << "the remote control window did not show";
+}
+
+// The remote control window, widened to show the parameter column: its size box dragged right.
+void OpenWidenedRemoteWindow(UserSession& session) {
+  ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(session));
   session.x().Drag(kWindowRight - 2, kWindowBottom - 2, kWindowRight + 400, kWindowBottom - 2, {}, 0.5);
   ASSERT_TRUE(session.WaitUntilSettled());
 }
@@ -349,11 +353,7 @@ TEST(RemoteControl, TheSourceColumnChoosesAnInputFromTheInputSourceMenu) {
       if (keys.Feeds(client)) return true;
     return false;
   })) << "the program took no MIDI from the keyboard\n" << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  std::vector<uint32_t> before = session.Screen();
-  session.x().Drag(kWindowMenuX, kWindowMenuY, kRemoteItemX, kRemoteItemY, {}, 0.5);
-  ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_GT(session.ChangedPixels(before), 2000u) << "the remote control window did not show";
+  ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(session));
   const int sourceX = kWindowLeft + 150;
   session.x().Click(sourceX, kFirstRowY);
   ASSERT_TRUE(session.WaitUntilSettled());

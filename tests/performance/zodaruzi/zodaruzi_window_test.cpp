@@ -339,12 +339,12 @@ class RhythmPresetFolders : public ZodaruziFixture {
     ZodaruziFixture::TearDown();
   }
   static void WritePreset(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FSSpec spec;
-    OSErr made = PathToSpec(path, &spec);
+    FSSpec file;
+    OSErr made = PathToSpec(path, &file);
     ASSERT_TRUE(made == noErr || made == fnfErr) << made;
-    ASSERT_EQ(noErr, FSpCreate(&spec, 0, kRhythmPresetFileType, 0));
+    ASSERT_EQ(noErr, FSpCreate(&file, 0, kRhythmPresetFileType, 0));
     FSIORefNum ref = 0;
-    ASSERT_EQ(noErr, FSpOpenDF(&spec, fsRdWrPerm, &ref));
+    ASSERT_EQ(noErr, FSpOpenDF(&file, fsRdWrPerm, &ref));
     SInt32 count = SInt32(bytes.size());
     EXPECT_EQ(noErr, FSWrite(ref, &count, bytes.data()));
     FSClose(ref);

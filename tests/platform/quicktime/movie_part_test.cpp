@@ -64,10 +64,10 @@ std::vector<Picture> Pictures(const std::string& path) {
 }
 
 Movie OpenMovie(const std::string& path) {
-  FSSpec spec = SpecFor(path);
+  FSSpec file = SpecFor(path);
   int16_t ref = 0;
   Movie movie = 0;
-  if (OpenMovieFile(&spec, &ref, fsRdPerm) == noErr) {
+  if (OpenMovieFile(&file, &ref, fsRdPerm) == noErr) {
     NewMovieFromFile(&movie, ref, nullptr, nullptr, kNewMovieActive, nullptr);
     CloseMovieFile(ref);
   }
