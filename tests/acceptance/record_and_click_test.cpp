@@ -373,10 +373,14 @@ TEST(ClickSettings, TheClickChosenOnAMidiPortIsSentThereEachBeat) {
   Press(session, kStopX);
   ASSERT_TRUE(heard) << "no clicks came to the port\n" << session.Errors();
   const std::vector<uint8_t> notes = clicks();
-  EXPECT_EQ(notes[0], notes[4]) << "each bar starts with the bar's note";
+  std::string heardNotes;
+  for (const program_test::CapturedEvent& e : capture.Events())
+    heardNotes += " " + std::to_string(e.frame) + ":" + std::to_string(e.bytes[0]) + "/" + std::to_string(e.bytes[1]) +
+                  "/" + std::to_string(e.bytes[2]);
+  EXPECT_EQ(notes[0], notes[4]) << "each bar starts with the bar's note; heard" << heardNotes;
   for (size_t k = 1; k < 4; ++k) {
-    EXPECT_EQ(notes[1], notes[k]) << "the other beats take the beat's note";
-    EXPECT_NE(notes[0], notes[k]) << "the bar's note is its own";
+    EXPECT_EQ(notes[1], notes[k]) << "the other beats take the beat's note; heard" << heardNotes;
+    EXPECT_NE(notes[0], notes[k]) << "the bar's note is its own; heard" << heardNotes;
   }
 }
 
