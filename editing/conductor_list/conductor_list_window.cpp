@@ -203,10 +203,13 @@ void OpenRowField(int16_t field) {
 }
 
 // The mark column: the first record's selection inverted, every further record entered while
-// the mouse is down given the same state.
-void TrackSelection(int32_t row) {
-  SelectConductorRecordsInRange(1, kConductorEndTick, false);
-  EraseConductorListMarker();
+// the mouse is down given the same state. Without Command every record is deselected first;
+// with it the others keep theirs.
+void TrackSelection(int32_t row, bool keepOthers) {
+  if (!keepOthers) {
+    SelectConductorRecordsInRange(1, kConductorEndTick, false);
+    EraseConductorListMarker();
+  }
   int32_t visible = CountVisibleConductorListRows(), last = -1;
   bool select = true, first = true;
   int32_t earliest = kConductorEndTick;
@@ -330,7 +333,7 @@ void EditConductorListField(int32_t row, int16_t h) {
   OpenRowField(field);
 }
 
-int32_t HandleConductorListClick(AppWindow*, Point local, EventRecord*) {
+int32_t HandleConductorListClick(AppWindow*, Point local, EventRecord* event) {
   ConductorListGeometry g = GetConductorListGeometry();
   if (GetConductorHeaderFocus()) ClearConductorHeaderFocus();
   if (local.v < g.listTop) return 1;  // the header's controls take their own clicks
@@ -339,7 +342,7 @@ int32_t HandleConductorListClick(AppWindow*, Point local, EventRecord*) {
   if (!ConductorRecordAtRow(GetConductorListTopRow() + row)) return 1;
   if (local.h < gEventListState.columnRight[kEventListMarkColumn]) {
     CloseConductorListEdit();
-    TrackSelection(row);
+    TrackSelection(row, event && (event->modifiers & cmdKey));
   } else {
     EditConductorListField(row, local.h);
   }
