@@ -10,7 +10,9 @@
 #include "platform/controls/control_types.h"
 #include "platform/events/carbon_events.h"
 #include "platform/events/key_codes.h"
+#include "platform/menus/menus.h"
 #include "song/conductor/conductor_map.h"
+#include "song/events/time_selection.h"
 #include "toolkit/dialogs/dialog_text.h"
 #include "toolkit/dialogs/note_names.h"
 #include "toolkit/drawing/text_drawing.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr int16_t kFirstField = kConductorHeaderNumerator;
 constexpr int16_t kLastField = kConductorHeaderTonic;
 constexpr int16_t kRepeatView = 9;
+constexpr int16_t kInsertView = 8;
+constexpr int16_t kInsertMenuId = 31950;
 constexpr OSType kHeaderSignature = FourCC("CLED");
 constexpr OSType kArrowsSignature = FourCC("CLAR");
 // The fields' commands, by view 3..6: beats per bar, denominator, tempo, key.
@@ -159,6 +163,33 @@ bool TrackField(ControlRef field, Point local) {
   return true;
 }
 
+// The insert pop-up's menu: its title first (disabled, what the button shows), then the kinds
+// in the order of their choices (tempo, key, meter, master volume).
+MenuRef MakeInsertMenu() {
+  MenuRef menu = NewMenu(kInsertMenuId, reinterpret_cast<ConstStr255Param>("\0"));
+  if (!menu) return nullptr;
+  AppendMenuItemTextLiteral(menu, GetConductorListText(kConductorInsertText));
+  DisableMenuItem(menu, 1);
+  for (int16_t text : {kConductorTempoText, kConductorKeyText, kConductorMeterText, kConductorVolumeText})
+    AppendMenuItemTextLiteral(menu, GetConductorListText(text));
+  return menu;
+}
+
+// A kind chosen from the insert pop-up: a record of it at the time selection; the pop-up shows
+// its title again.
+bool TrackInsertPopUp(ControlRef popUp, Point local) {
+  CloseConductorListEdit();
+  ClearConductorHeaderFocus();
+  ControlPartCode part = TrackControl(popUp, local, nullptr);
+  int32_t item = GetControl32BitValue(popUp);
+  SetControl32BitValue(popUp, 1);
+  if (part == kControlNoPart || item <= 1) return true;
+  InsertConductorRecordOfKind(int16_t(item - 1), int32_t(gTimeSelection.start.tick));
+  UpdateConductorListScroller(GetWindowForKind(kConductorListKind));
+  DrawConductorListWindow();
+  return true;
+}
+
 }  // namespace
 
 void MakeConductorListControls(WindowRef window) {
@@ -171,6 +202,15 @@ void MakeConductorListControls(WindowRef window) {
                                    kConductorHeaderMode)) {
     ControlID modeId{kHeaderSignature, kConductorHeaderMode};
     SetControlID(mode, &modeId);
+  }
+  r = Rect{0, 0, 16, 80};
+  if (ControlRef insert = NewControl(window, &r, reinterpret_cast<ConstStr255Param>(""), true, 0, -12345, 0, kControlPopupButtonProc,
+                                     kInsertView)) {
+    ControlID insertId{kHeaderSignature, kInsertView};
+    SetControlID(insert, &insertId);
+    SetControlCommandID(insert, FourCC("CLEM"));
+    if (MenuRef menu = MakeInsertMenu()) SetControlData(insert, 0, kControlPopupButtonMenuRefTag, sizeof menu, &menu);
+    SetControl32BitValue(insert, 1);
   }
   r = Rect{0, 0, 16, 100};
   ControlRef box = NewControl(window, &r, GetConductorListText(kConductorRepeatText), true, 0, 0, 1, kControlCheckBoxProc, 0);
@@ -207,8 +247,11 @@ void DrawConductorListHeaderControls(const ConductorListGeometry& g) {
     Place(GetConductorHeaderControl(view), g.field[view], &style);
     if (IsField(view)) Place(GetConductorHeaderArrows(view), g.arrows[view], nullptr);
   }
+  Place(GetConductorHeaderControl(kInsertView), g.insertButton, &style);
   Place(GetConductorHeaderControl(kRepeatView), g.repeatBox, nullptr);
 }
+
+ControlRef GetConductorInsertPopUp() { return GetConductorHeaderControl(kInsertView); }
 
 int16_t GetConductorHeaderFocus() {
   WindowRef window = ListWindowRef();
@@ -255,6 +298,7 @@ bool TrackConductorListControl(ControlRef control, Point local) {
     return true;
   }
   int16_t view = ViewOf(control, kHeaderSignature);
+  if (view == kInsertView) return TrackInsertPopUp(control, local);
   if (IsField(view)) {
     CloseConductorListEdit();
     return TrackField(control, local);

@@ -2,7 +2,9 @@
 // window, made once at start-up. Views 3..6 are edit fields (the meter's beats per bar and
 // denominator, the tempo with one decimal, the key's tonic), each with little arrows beside
 // it; view 7 is the key's mode, toggled by a click that spells the tonic the key field shows
-// (typed or not); view 9 the check box of the song's repeat.
+// (typed or not); view 8 the insert pop-up (command 'CLEM'): it shows its title, and the kind
+// chosen from it (tempo, key, meter, master volume) is inserted as a record at the time
+// selection; view 9 the check box of the song's repeat.
 //
 // Focus: only the four fields take the keyboard focus, in the order 3, 4, 5, 6. A click in a
 // field gives it the focus (a field that had none shows its whole text selected, so what is
@@ -29,6 +31,8 @@ void MakeConductorListControls(WindowRef window);
 // window has none.
 ControlRef GetConductorHeaderControl(int16_t view);
 ControlRef GetConductorHeaderArrows(int16_t view);
+// The insert pop-up (view 8); null when the window has none.
+ControlRef GetConductorInsertPopUp();
 // The fields show the song's initial values and the box its repeat; with keepFocused the
 // focused field keeps what is typed in it.
 void RefreshCLEditorFields(bool keepFocused);

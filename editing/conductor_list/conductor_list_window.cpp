@@ -33,7 +33,6 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/window_redraw.h"
-#include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/dialogs/value_drag.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/drawing/drawing_ports.h"
@@ -134,9 +133,6 @@ void DrawHeader() {
   DrawPString(GetConductorListText(kConductorInitialText));
   MoveTo(int16_t(g.arrows[kConductorHeaderNumerator].right + 3), g.labelBaseline);
   DrawPString(reinterpret_cast<ConstStr255Param>("\001/"));
-  AppWindow* w = ListWindow();
-  bool active = w && GetFrontDocWindow() == GetAppWindowRef(w);
-  DrawEventListHeaderButton(g.insertButton, GetConductorListText(kConductorInsertText), active);
   DrawConductorListHeaderControls(g);
   DrawEventListTimeTitles(g.titleBaseline);
   MoveTo(int16_t(gEventListState.columnLeft[kEventListKindColumn] + 4), g.titleBaseline);
@@ -206,29 +202,14 @@ void OpenRowField(int16_t field) {
                   field == kConductorFieldTonic);
 }
 
-void RunInsertMenu(const Rect& button) {
-  CloseConductorListEdit();
-  gScratchRect = button;
-  LocalToGlobalScratchRect();
-  BeginPopUpMenu();
-  for (int16_t text : {kConductorTempoText, kConductorKeyText, kConductorMeterText, kConductorVolumeText})
-    AddPopUpItem(GetConductorListText(text));
-  if (!PopUpMenuAtPoint(gScratchRect.bottom, gScratchRect.left, -1) || gPopUpChoice < 0) return;
-  InsertConductorRecordOfKind(int16_t(gPopUpChoice + 1), int32_t(gTimeSelection.start.tick));
-  UpdateConductorListScroller(ListWindow());
-}
-
-// The header's controls take their own clicks; what is left is the insert button.
-bool ClickHeader(Point local, const ConductorListGeometry& g) {
-  if (PtInRect(local, &g.insertButton)) RunInsertMenu(g.insertButton);
-  return true;
-}
-
 // The mark column: the first record's selection inverted, every further record entered while
-// the mouse is down given the same state.
-void TrackSelection(int32_t row) {
-  SelectConductorRecordsInRange(1, kConductorEndTick, false);
-  EraseConductorListMarker();
+// the mouse is down given the same state. Without Command every record is deselected first;
+// with it the others keep theirs.
+void TrackSelection(int32_t row, bool keepOthers) {
+  if (!keepOthers) {
+    SelectConductorRecordsInRange(1, kConductorEndTick, false);
+    EraseConductorListMarker();
+  }
   int32_t visible = CountVisibleConductorListRows(), last = -1;
   bool select = true, first = true;
   int32_t earliest = kConductorEndTick;
@@ -352,16 +333,16 @@ void EditConductorListField(int32_t row, int16_t h) {
   OpenRowField(field);
 }
 
-int32_t HandleConductorListClick(AppWindow*, Point local, EventRecord*) {
+int32_t HandleConductorListClick(AppWindow*, Point local, EventRecord* event) {
   ConductorListGeometry g = GetConductorListGeometry();
   if (GetConductorHeaderFocus()) ClearConductorHeaderFocus();
-  if (local.v < g.listTop) return ClickHeader(local, g) ? 1 : 0;
+  if (local.v < g.listTop) return 1;  // the header's controls take their own clicks
   int32_t row = (local.v - g.listTop) / g.lineHeight;
   if (IsEditOpen() && row != gConductorListEdit.row) CloseConductorListEdit();
   if (!ConductorRecordAtRow(GetConductorListTopRow() + row)) return 1;
   if (local.h < gEventListState.columnRight[kEventListMarkColumn]) {
     CloseConductorListEdit();
-    TrackSelection(row);
+    TrackSelection(row, event && (event->modifiers & cmdKey));
   } else {
     EditConductorListField(row, local.h);
   }

@@ -1,5 +1,5 @@
 // The conductor list window (window kind 8): the song's initial meter, tempo and key in its
-// header (the controls of conductor_list_header), the insert button's pop-up of record kinds,
+// header (the controls of conductor_list_header, the insert pop-up of record kinds among them),
 // and below them one row per conductor record in the event list's columns: the mark column selects records (a
 // drag carries the first row's choice on; the time selection then spans them and the song
 // position moves to the earliest), a value or time cell opens the shell's number field, whose
@@ -18,7 +18,7 @@ struct ConductorListGeometry {
   int16_t lineHeight = 12;
   Rect field[8]{};
   Rect arrows[8]{};
-  Rect insertButton{};
+  Rect insertButton{};  // where the insert pop-up lies
   Rect repeatBox{};  // the check box of the song's repeat, right of the insert button
   int16_t labelBaseline = 0;
   int16_t titleBaseline = 0;

@@ -118,7 +118,7 @@ int32_t InsertRecord(void* context) {
   ChooseTrackChannel();
   uint32_t last = r->tick;
   if (r->kind == kInsertDataEvent) {
-    const uint8_t empty[2] = {0xF0, 0xF7};
+    const uint8_t empty[3] = {0xF0, 0x00, 0xF7};  // the empty message, two data bytes after its F0
     InsertDataEventAt(r->tick, empty, sizeof empty);
   } else if (r->kind == kInsertSetUpEvents) {
     last = InsertSetUpEvents(uint8_t(gShownTrackChannel & 0x0F));

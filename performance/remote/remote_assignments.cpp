@@ -1,5 +1,6 @@
 #include "performance/remote/remote_assignments.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/threads/atomic_operations.h"
 #include "platform/threads/thread_pauses.h"
 #include "performance/remote/remote_files.h"
+#include "song/events/data_events.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_input.h"
 #include "song/model/song_context.h"
@@ -296,4 +298,22 @@ int32_t ScaleRemoteValue(const uint8_t* record, int32_t value) {
   int32_t outLow = ReadI32BE(record + kRemoteOutLow), outHigh = ReadI32BE(record + kRemoteOutHigh);
   int32_t span = inHigh - inLow;
   return MulDivRound(value - inLow, outHigh - outLow, span == 0 ? 1 : span) + outLow;
+}
+
+Handle MakeDataEventFromMessage(const uint8_t* r, uint32_t maxCount) {
+  uint32_t count = r ? ReadU32BE(r + kRemoteParameter) : 0;
+  maxCount = std::min<uint32_t>(maxCount, kRemoteMaxMessageBytes);  // the record holds no more
+  if (count == 0 || count > maxCount) return nullptr;
+  uint32_t n = count - 1;  // the F0 is not stored
+  Handle event = NewHandle(Size(DataEventSize(n)));
+  if (!event) return nullptr;
+  uint8_t* e = reinterpret_cast<uint8_t*>(*event);
+  FillDataEvent(e, 1, r + kRemoteMessageBytes + 1, n);
+  uint8_t* name = e + kDataEventName;
+  std::memset(name, 0, kDataEventNameSize);
+  name[kMessageEventChannel] = r[kRemoteOutChannel];
+  std::memcpy(name + kMessageEventCommand, r + kRemoteAction, 2);
+  name[kMessageEventCheck] = r[kRemoteOutValue];
+  name[kMessageEventText] = r[kRemoteTextPosition];
+  return event;
 }

@@ -155,3 +155,14 @@ void SetRemoteDefaultRanges(uint8_t* record);
 void GetRemoteInputLimits(const uint8_t* record, int32_t* low, int32_t* high);
 // The value scaled from the input bounds to the output bounds, rounded half away from 0.
 int32_t ScaleRemoteValue(const uint8_t* record, int32_t value);
+
+// A record's stored message (its byte count in the parameter, the bytes from kRemoteMessageBytes,
+// F0 first) as a free-standing data event in a new block (the caller disposes it): the bytes
+// after the F0 as its data, and in place of a name the record's channel, its message kind and
+// its two positions (check and text; kMessageEvent... from the name area's start). Null when
+// the count is 0 or above maxCount, or the block cannot be made.
+constexpr int32_t kMessageEventChannel = 0;   // u8
+constexpr int32_t kMessageEventCommand = 1;   // u16: the record's message kind
+constexpr int32_t kMessageEventCheck = 3;     // u8: the check position (1-based)
+constexpr int32_t kMessageEventText = 4;      // u8: the text position (1-based)
+Handle MakeDataEventFromMessage(const uint8_t* record, uint32_t maxCount);

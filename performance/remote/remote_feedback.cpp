@@ -24,6 +24,7 @@
 #include "media/jukebox/jukebox_player.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "platform/system/host_time.h"
 #include "sequencer/clock/sysex_sender.h"
 #include "sequencer/clock/transport_clock.h"
@@ -33,6 +34,7 @@
 #include "sequencer/midi/midi_short_messages.h"
 #include "sequencer/transport/transport_requests.h"
 #include "song/conductor/conductor_map.h"
+#include "song/events/data_events.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
@@ -302,13 +304,9 @@ void SendDisplayText(uint8_t* r, int32_t port) {
   if (size <= 0) return;
   std::string text = BuildRemoteDisplayText(size, std::max(1, size / r[kRemoteOutLines]));
   if (text == gLastText) return;
-  int32_t count = int32_t(std::min<uint32_t>(ReadU32BE(r + kRemoteParameter), kRemoteMaxMessageBytes));
-  int32_t textAt = r[kRemoteTextPosition], checkAt = r[kRemoteOutValue];
-  if (textAt < 1 || checkAt < 1 || textAt > count + 1 || textAt == 255) return;
+  std::vector<uint8_t> message;
+  if (!BuildRemoteDisplayMessage(r, text, &message)) return;
   gLastText = text;
-  std::vector<uint8_t> message(r + kRemoteMessageBytes, r + kRemoteMessageBytes + count);
-  message.insert(message.begin() + (textAt - 1), text.begin(), text.end());
-  if (size_t(checkAt) <= message.size()) message[size_t(checkAt) - 1] = 0;
   SendSysExChunked(message.data(), uint32_t(message.size()), kMidiPortDriverProc, uint8_t(port));
 }
 
@@ -384,6 +382,24 @@ int32_t ReadRemoteEventState(const uint8_t* r) {
     }
     default: return -1;
   }
+}
+
+bool BuildRemoteDisplayMessage(const uint8_t* r, const std::string& text, std::vector<uint8_t>* message) {
+  Handle event = MakeDataEventFromMessage(r, kRemoteMaxMessageBytes);
+  if (!event) return false;
+  const uint8_t* e = reinterpret_cast<const uint8_t*>(*event);
+  const uint8_t* places = e + kDataEventName;
+  int32_t textAt = places[kMessageEventText], checkAt = places[kMessageEventCheck];
+  uint32_t n = GetDataEventLength(e);
+  bool sent = textAt >= 1 && checkAt >= 1 && textAt != 255 && uint32_t(textAt) <= n + 2;
+  if (sent) {
+    message->assign(1, 0xF0);
+    message->insert(message->end(), e + kDataEventData, e + kDataEventData + n);
+    message->insert(message->begin() + (textAt - 1), text.begin(), text.end());
+    if (size_t(checkAt) <= message->size()) (*message)[size_t(checkAt) - 1] = 0;
+  }
+  DisposeHandle(event);
+  return sent;
 }
 
 std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Events an output record watches (byte 1).
 enum : uint8_t {
@@ -38,6 +39,12 @@ void RunRemoteIdle();
 int32_t ReadRemoteEventState(const uint8_t* record);
 // The display's text: size characters, lines of lineLength.
 std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength);
+// The message a text output record sends for the display's text: the record's message made a
+// data event (MakeDataEventFromMessage), the text's characters put in at the text position
+// (1-based; the message grows by their number) and the byte at the check position (1-based,
+// in the grown message) set to 0. False (nothing to send) when the record holds no message or
+// either position is missing.
+bool BuildRemoteDisplayMessage(const uint8_t* record, const std::string& text, std::vector<uint8_t>* message);
 // The port of the record's output device (by its name), -1 when it is not present or the
 // record names none.
 int32_t FindRemoteOutputPort(const uint8_t* record);

@@ -548,7 +548,7 @@ TEST_F(ConductorListTest, InsertedRecordsLandAtTheSelectionAndNeverAtTickOne) {
 
 // A click in the mark column selects that record alone (the others deselected), a second
 // click deselects it; the time selection spans the selected record.
-TEST_F(ConductorListTest, TheMarkColumnSelectsARecordAndTheTimeSelectionSpansIt) {
+TEST_F(ConductorListTest, TheMarkColumnSelectsRecordsAndTheTimeSelectionSpansThem) {
   MakeConductorSong(kMeters[1]);
   ConductorRecordAtRow(0)[kConductorFlagsOffset] |= kConductorSelected;
   EventRecord click{};
@@ -563,6 +563,18 @@ TEST_F(ConductorListTest, TheMarkColumnSelectsARecordAndTheTimeSelectionSpansIt)
   EXPECT_NE(0, ConductorRecordAtRow(1)[kConductorFlagsOffset] & kConductorSelected);
   EXPECT_EQ(3, ConductorRecordAtRow(1)[kConductorFlagsOffset] & kConductorBeatsMask);
   EXPECT_EQ(0, ConductorRecordAtRow(2)[kConductorFlagsOffset] & kConductorSelected);
+  // With Command the others keep their selection: row 3 joins row 1 and the time selection
+  // spans both; a second Command-click on row 3 takes it out again.
+  EventRecord command{};
+  command.modifiers = cmdKey;
+  HandleConductorListClick(&gConductorListRecord, Cell(3, kEventListMarkColumn), &command);
+  for (int32_t row = 0; row < 4; ++row)
+    EXPECT_EQ(row == 1 || row == 3, (ConductorRecordAtRow(row)[kConductorFlagsOffset] & kConductorSelected) != 0) << row;
+  EXPECT_EQ(uint32_t(ConductorTick(ConductorRecordAtRow(1))), gTimeSelection.start.tick);
+  EXPECT_EQ(uint32_t(ConductorTick(ConductorRecordAtRow(3))) + 1, gTimeSelection.end.tick);
+  HandleConductorListClick(&gConductorListRecord, Cell(3, kEventListMarkColumn), &command);
+  for (int32_t row = 0; row < 4; ++row)
+    EXPECT_EQ(row == 1, (ConductorRecordAtRow(row)[kConductorFlagsOffset] & kConductorSelected) != 0) << row;
 }
 
 // An edit whose record is gone (the map changed under it) writes nothing anywhere.

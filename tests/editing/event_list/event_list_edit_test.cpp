@@ -9,6 +9,7 @@
 #include "editing/event_list/event_list_edit.h"
 #include "editing/event_list/event_list_help_tags.h"
 #include "editing/event_list/event_list_menus.h"
+#include "editing/event_list/event_list_rows.h"
 #include "editors/timeline/lane_values.h"
 #include "editing/event_list/event_list_clicks.h"
 #include "editing/event_list/event_list_window.h"
@@ -30,6 +31,7 @@
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "song/events/data_events.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
@@ -275,15 +277,22 @@ TEST_F(EventListEditTest, InsertsTakeTheirKindAfterTheEventsOfTheirTick) {
   EXPECT_EQ(before, SavedDocument());
 }
 
-TEST_F(EventListEditTest, AnInsertedDataEventIsListedWithItsByteCount) {
+TEST_F(EventListEditTest, AnInsertedDataEventIsTheEmptyMessageListedWithItsByteCount) {
   MakeOneTrackSong(480, 4, 4);
   Put({{1, 0x90, 60, 100, 64}});
   ASSERT_EQ(noErr, InsertEventOfKind(kInsertDataEvent, 1, 60));
   ASSERT_EQ(noErr, InsertEventOfKind(kInsertNote, 481, 60));
   const std::vector<std::string> rows = Rows();
   ASSERT_EQ(4u, rows.size());
-  EXPECT_EQ("1|01|000|||System Exclusive||SysEx (2)|||", rows[1]);
+  EXPECT_EQ("1|01|000|||System Exclusive||SysEx (3)|||", rows[1]);
   EXPECT_EQ(0u, rows[2].find("1|02|000|||Note|1|C3|"));
+  // The empty message F0 00 F7 in a 40-byte record.
+  const uint8_t* e = ListedEventAtRow(GetEventListSpan(GetCurrentTrackEventList()), 1);
+  ASSERT_NE(nullptr, e);
+  EXPECT_EQ(40u, GetSeqEventLength(e));
+  EXPECT_EQ(2u, GetDataEventLength(e));
+  EXPECT_EQ(0x00, e[kDataEventData]);
+  EXPECT_EQ(0xF7, e[kDataEventData + 1]);
 }
 
 // A note played on the MIDI input while a field of a note or pressure row is open becomes the

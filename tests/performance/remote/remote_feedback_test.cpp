@@ -3,14 +3,18 @@
 // without the device; the display's text from the page fields of the shown list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_dialogs.h"
 #include "performance/remote/remote_feedback.h"
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "song/events/data_events.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/transport/transport_requests.h"
 #include "tests/performance/remote/remote_fixture.h"
@@ -89,6 +93,61 @@ TEST_F(RemoteFeedback, ARecordThatBecomesInactiveSendsItsOffMessage) {
   RunRemoteIdle();
   RunRemoteIdle();
   EXPECT_EQ(After(1, 1), (std::vector<Bytes>{{0x90, 7, 0}}));
+}
+
+// A text output record made as the message dialog makes it (VV where the text goes, SS the
+// check byte) sends the display's text inside its message on the idle pass.
+TEST_F(RemoteFeedback, ATextRecordSendsTheDisplayInsideItsMessage) {
+  ASSERT_GE(MakeDestination("Display"), 0);
+  std::vector<uint8_t> r = Lamp(1, 0, 0, "Display");
+  r[kRemoteData1] = kRemoteEventText;
+  WriteU16BE(&r[kRemoteAction], 48);
+  ASSERT_EQ(noErr, StoreRemoteMessage(r.data(), "F0 43 10 VV 01 SS F7", 8, 2));
+  Use({r});
+  RunRemoteIdle();
+  const std::string text = BuildRemoteDisplayText(8, 4);
+  ASSERT_EQ(8u, text.size());
+  Bytes expected{0xF0, 0x43, 0x10};
+  expected.insert(expected.end(), text.begin(), text.end());
+  expected.insert(expected.end(), {0x00, 0x01, 0x00, 0xF7});
+  EXPECT_EQ(After(0, 1), (std::vector<Bytes>{expected}));
+}
+
+// A record's message as a data event: the bytes after the F0 as its data, the record's channel,
+// message kind and positions where the name would be; none for a count of 0 or above the
+// maximum (the caller's or the record's own).
+TEST(RemoteMessageEvent, TheRecordsMessageBecomesADataEvent) {
+  const uint8_t message[] = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0xF7};
+  const struct {
+    uint32_t count, maxCount;
+    bool made;
+  } cases[] = {{6, 24, true}, {1, 24, true}, {0, 24, false}, {6, 5, false}, {25, 30, false}, {24, 24, true}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> r(kRemoteRecordSize, 0);
+    WriteU32BE(&r[kRemoteParameter], c.count);
+    WriteU16BE(&r[kRemoteAction], 48);
+    r[kRemoteOutChannel] = 40;
+    r[kRemoteOutValue] = 9;
+    r[kRemoteTextPosition] = 4;
+    for (uint32_t i = 0; i < std::min<uint32_t>(c.count, kRemoteMaxMessageBytes); ++i)
+      r[size_t(kRemoteMessageBytes) + i] = i < sizeof message ? message[i] : uint8_t(i);
+    Handle event = MakeDataEventFromMessage(r.data(), c.maxCount);
+    ASSERT_EQ(c.made, event != nullptr) << c.count << " of at most " << c.maxCount;
+    if (!event) continue;
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(*event);
+    const uint32_t n = c.count - 1;
+    EXPECT_EQ(0x40, e[5]);
+    EXPECT_EQ(n, GetDataEventLength(e));
+    EXPECT_EQ(DataEventSize(n), ReadU32BE(e + 6));
+    EXPECT_EQ(uint32_t(GetHandleSize(event)), DataEventSize(n));
+    EXPECT_EQ(0, std::memcmp(e + kDataEventData, &r[kRemoteMessageBytes + 1], n)) << c.count;
+    const uint8_t* places = e + kDataEventName;
+    EXPECT_EQ(40, places[kMessageEventChannel]);
+    EXPECT_EQ(48, ReadU16BE(places + kMessageEventCommand));
+    EXPECT_EQ(9, places[kMessageEventCheck]);
+    EXPECT_EQ(4, places[kMessageEventText]);
+    DisposeHandle(event);
+  }
 }
 
 // A record whose source went away finds it again by its name once the MIDI set-up changes.

@@ -178,6 +178,80 @@ TEST_F(ConductorListProgram, ListsTheFilesChangesAndTypedValuesReachTheSavedSong
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
 }
 
+// The insert pop-up's item (1: its title) as the dump places it on the screen.
+std::vector<int> InsertItem(const std::string& dump, int item) {
+  for (const std::string& line : DumpLines(dump, "conductorinsertitem")) {
+    int n = 0, l = 0, t = 0, r = 0, b = 0;
+    std::istringstream(line) >> n >> l >> t >> r >> b;
+    if (n == item) return {l, t, r, b};
+  }
+  return {};
+}
+
+// The records without their selection marks (the mark column's click selects one).
+std::vector<SavedConductorRecord> Unmarked(std::vector<SavedConductorRecord> records) {
+  for (SavedConductorRecord& r : records) r.flags &= 0x7F;
+  return records;
+}
+
+bool HasRow(const std::string& dump, const std::string& cells) {
+  for (const std::string& row : ParseList(dump).cells)
+    if (row.find(cells) != std::string::npos) return true;
+  return false;
+}
+
+// A click in the mark column of the meter's row puts the time selection at bar 4; the insert
+// pop-up's Tempo and Master volume then add a record each there (a new tempo is 110.0), the
+// saved song holds them beside the file's changes, and Undo takes them away again.
+TEST_F(ConductorListProgram, TheInsertPopUpAddsARecordOfTheChosenKindAtTheSelection) {
+  std::string dump = Save();
+  const SavedConductor before = DocumentConductor(document);
+  dump = OpenList();
+  ListPlaces list = ParseList(dump);
+  ASSERT_TRUE(list.valid) << "no conductor list shown\n" << dump;
+  ASSERT_EQ("1 4|01|000|||Meter||4|4||", list.cells.at(1)) << dump;
+  WindowLine w = WindowOfKind(dump, kConductorListKind);
+  std::vector<int> mark = Columns(dump, 0);
+  ASSERT_EQ(2u, mark.size()) << dump;
+  x.Click(w.left + (mark[0] + mark[1]) / 2, w.top + list.listTop + list.lineHeight + list.lineHeight / 2);
+
+  std::vector<int> title = InsertItem(dump, 1);
+  ASSERT_EQ(4u, title.size()) << "no insert pop-up\n" << dump;
+  const int kinds[] = {2, 5};  // Tempo, Master volume
+  const char* shown[] = {"4|01|000|||Tempo||110.0|||", "4|01|000|||Volume||"};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<int> item = InsertItem(dump, kinds[k]);
+    ASSERT_EQ(4u, item.size()) << dump;
+    x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+    const std::string cells = shown[k];
+    dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return HasRow(d, cells); });
+    ASSERT_TRUE(HasRow(dump, cells)) << "no " << cells << " row\n" << dump;
+  }
+  EXPECT_EQ(5u, ParseList(dump).cells.size()) << dump;
+
+  Save();
+  SavedConductor after = DocumentConductor(document);
+  ASSERT_EQ(before.records.size() + 2, after.records.size());
+  long meterTick = 0;
+  for (const SavedConductorRecord& r : before.records)
+    if (r.kind == 1) meterTick = r.tick;
+  int tempos = 0, volumes = 0;
+  for (const SavedConductorRecord& r : after.records) {
+    if (r.tick != meterTick) continue;
+    tempos += r.kind == 2 && r.value == 1100;
+    volumes += r.kind == 4;
+  }
+  EXPECT_EQ(1, tempos);
+  EXPECT_EQ(1, volumes);
+
+  for (int k = 0; k < 2; ++k) x.Chord({"Control_L"}, "z");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() == 3; });
+  Save();
+  EXPECT_EQ(Unmarked(before.records), Unmarked(DocumentConductor(document).records));
+  x.Chord({"Control_L"}, "q");
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+}
+
 // The header's check box of the song's repeat, clicked on and off, is what the saved song
 // holds each time.
 TEST_F(ConductorListProgram, TheRepeatBoxClickedIsWhatTheSavedSongHolds) {
