@@ -77,6 +77,7 @@ OSErr ReadProgramNamesFile() {
   }
   if (!table) DisposeAssignmentTableBlock(&gInstrumentAssignments);
   ReplaceAssignmentTable(table);
+  RefreshPluginAssignments(0, kPluginInstanceListKind);
   return noErr;
 }
 
