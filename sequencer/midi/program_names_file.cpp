@@ -78,6 +78,7 @@ OSErr ReadProgramNamesFile() {
   if (!table) DisposeAssignmentTableBlock(&gInstrumentAssignments);
   ReplaceAssignmentTable(table);
   RefreshPluginAssignments(0, kPluginInstanceListKind);
+  RefreshAssignmentDriverKinds();
   return noErr;
 }
 

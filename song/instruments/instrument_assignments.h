@@ -18,3 +18,10 @@ constexpr uint8_t kPluginInstanceListKind = 'A';
 // plays the device, or a ReWire port) gets output id 0, so that an instance id kept from an
 // earlier run never names another instance. Returns the number bound to a playing instance.
 int32_t RefreshPluginAssignments(int32_t port, uint8_t listKind);
+
+// After the port table or the assignments changed: every record in use of another output than
+// a plug-in has its (kind, port) pair normalised; a MIDI port's record (kinds 6, 18, 22)
+// whose port id is in the table takes that entry's number as its port, so that it stays with
+// its device, and one without a port id takes the id of the entry at its port. A record
+// whose id the table does not hold keeps its port and id.
+void RefreshAssignmentDriverKinds();

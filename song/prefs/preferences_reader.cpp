@@ -100,6 +100,7 @@ void TakePreferencesData(PreferencesData* data) {
   ReplaceAssignmentTable(data->assignments);
   data->assignments = Handle();
   RefreshPluginAssignments(0, kPluginInstanceListKind);
+  RefreshAssignmentDriverKinds();
 }
 
 void DisposePreferencesData(PreferencesData* data) {
