@@ -1,5 +1,7 @@
 // The device table as the instrument table and the song model reach it.
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/library/plugin_table.h"
 #include "plugins/devices/plugin_devices.h"
 #include "sequencer/transport/transport_plugin_hooks.h"
 #include "song/documents/document_hooks.h"
@@ -13,6 +15,15 @@ const void* FindDeviceRecordBySecondId(uint32_t secondId) { return FindPluginDev
 uint8_t DeviceRecordId(const void* device) {
   if (!device) return 0;
   return uint8_t(PluginDeviceView{static_cast<uint8_t*>(const_cast<void*>(device))}.Id());
+}
+
+bool DeviceBinding(uint32_t id, uint32_t* instance, uint32_t* pluginUniqueId) {
+  const PluginInstance* played = GetDeviceInstance(id);
+  if (!played) return false;
+  *instance = played->id;
+  const PluginInfo* info = PluginInfoAt(int32_t(played->tableIndex));
+  *pluginUniqueId = info ? info->uniqueId : 0;
+  return true;
 }
 
 // A document's table: its records taken, and the song ids of old files fixed (the songs are
@@ -36,5 +47,6 @@ void InstallPluginDeviceHooks() {
   h.getDeviceId = DeviceRecordId;
   h.rebuildDeviceTable = RebuildPluginDeviceTable;
   h.countSongTrackDevices = [] { return CountSongTrackDevices(0); };
+  h.deviceBinding = DeviceBinding;
   h.songTrackDeviceId = [](int32_t n) { return uint8_t(GetNthVisibleDeviceId(n)); };
 }

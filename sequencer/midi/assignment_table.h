@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
+#include "song/instruments/instrument_assignments.h"
 #include "song/prefs/preferences_assignments.h"
 
 enum : int32_t {
@@ -24,9 +25,9 @@ enum : int32_t {
   kAsgBankLabel = 52,         // 6 bytes: length byte + up to 5 characters
   kAsgBankMethod = 58,        // u8 0..3
   kAsgCreated = 59,           // u8 1
-  kAsgListKind = 63,          // i8, below
+  kAsgListKind = kAssignmentListKind,  // i8, below
   kAsgNamedControllers = 64,  // 16 bytes: bit set of the controllers with names
-  kAsgPluginUniqueId = 84,    // u32
+  kAsgPluginUniqueId = kAssignmentPluginUniqueId,  // u32
 };
 constexpr int32_t kAsgNameMax = 31;
 constexpr int32_t kAsgBankLabelMax = 5;
@@ -38,7 +39,7 @@ constexpr uint8_t kListControllers = 'O';
 constexpr uint8_t kListPatches = 'C';
 constexpr uint8_t kListPatchBank = 'T';
 constexpr uint8_t kListPluginInstance = 'M';
-constexpr uint8_t kListPluginInstanceAlt = 'A';
+constexpr uint8_t kListPluginInstanceAlt = kPluginInstanceListKind;
 
 // Output kinds that are MIDI ports, and the plug-in instrument.
 constexpr uint8_t kAsgKindMidiPort = 6;

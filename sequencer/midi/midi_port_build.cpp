@@ -10,6 +10,7 @@
 #include "platform/system/quickdraw_random.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_port_layout.h"
+#include "song/instruments/instrument_assignments.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/midi_port_table.h"
 #include "song/model/window_redraw.h"
@@ -268,6 +269,7 @@ void BuildPortTable(bool refresh) {
   if (list) DisposeHandle(list);
   SetQDGlobalsRandomSeed(seed);
   gMidiDriver.presentPorts = CountPresentPorts();
+  RefreshAssignmentDriverKinds();
   if (refresh) {
     InvalidateInstrumentWindow();
     InvalidateTrackWindow();

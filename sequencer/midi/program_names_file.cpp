@@ -77,6 +77,8 @@ OSErr ReadProgramNamesFile() {
   }
   if (!table) DisposeAssignmentTableBlock(&gInstrumentAssignments);
   ReplaceAssignmentTable(table);
+  RefreshPluginAssignments(0, kPluginInstanceListKind);
+  RefreshAssignmentDriverKinds();
   return noErr;
 }
 

@@ -81,3 +81,9 @@ uint8_t GetSongPluginDeviceId(int32_t n) {
 bool GetReWirePortChannelName(int32_t port, Str255 name) {
   return H().reWirePortName && H().reWirePortName(port, name);
 }
+
+bool GetPluginDeviceBinding(uint32_t id, uint32_t* instance, uint32_t* pluginUniqueId) {
+  *instance = 0;
+  *pluginUniqueId = 0;
+  return H().deviceBinding && H().deviceBinding(id, instance, pluginUniqueId);
+}

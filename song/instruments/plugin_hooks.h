@@ -38,6 +38,9 @@ struct InstrumentPluginHooks {
   uint8_t (*songTrackDeviceId)(int32_t n);
   // The name the ReWire event device gives a port channel; false while no such port exists.
   bool (*reWirePortName)(int32_t port, Str255 name);
+  // The instance that plays the plug-in device with that id and its plug-in's unique ID;
+  // false while no instance plays it.
+  bool (*deviceBinding)(uint32_t id, uint32_t* instance, uint32_t* pluginUniqueId);
 };
 extern InstrumentPluginHooks gInstrumentPluginHooks;
 
@@ -83,3 +86,7 @@ int32_t CountSongPluginDevices();
 uint8_t GetSongPluginDeviceId(int32_t n);
 // The ReWire device's name of a port channel; false (name untouched) while ReWire has none.
 bool GetReWirePortChannelName(int32_t port, Str255 name);
+// The instance playing plug-in device id and its plug-in's unique ID (0 when the plug-in
+// table has none). False, both left 0, while no instance plays the device or when not
+// installed.
+bool GetPluginDeviceBinding(uint32_t id, uint32_t* instance, uint32_t* pluginUniqueId);

@@ -15,6 +15,10 @@ constexpr int32_t kAssignmentOutputId = 116;
 // The output pair of a record: its port (+6) and output kind (+7).
 constexpr int32_t kAssignmentPort = 6;
 constexpr int32_t kAssignmentKind = 7;
+// The list kind byte (+63: 'A' and 'M' bind the record to one plug-in instance, whose id is
+// the output id) and the plug-in's unique ID (+84).
+constexpr int32_t kAssignmentListKind = 63;
+constexpr int32_t kAssignmentPluginUniqueId = 84;
 // Older records are 64 bytes (files below 924); files below 788 hold a raw table of 48.
 constexpr int32_t kOldAssignmentSize = 64;
 constexpr uint16_t kFirstSizedAssignmentVersion = 788;

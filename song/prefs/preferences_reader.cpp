@@ -10,6 +10,7 @@
 #include "song/documents/checked_blocks.h"
 #include "song/documents/document_input.h"
 #include "song/documents/instrument_table_io.h"
+#include "song/instruments/instrument_assignments.h"
 #include "song/instruments/output_bindings.h"
 #include "song/prefs/preferences_assignments.h"
 #include "song/prefs/window_layout.h"
@@ -98,6 +99,8 @@ void TakePreferencesData(PreferencesData* data) {
   data->instruments = Handle();
   ReplaceAssignmentTable(data->assignments);
   data->assignments = Handle();
+  RefreshPluginAssignments(0, kPluginInstanceListKind);
+  RefreshAssignmentDriverKinds();
 }
 
 void DisposePreferencesData(PreferencesData* data) {

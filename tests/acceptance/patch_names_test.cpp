@@ -42,6 +42,9 @@ struct Area {
 constexpr Area kPatchField{333, 230, 406, 242};
 // The program field, the tool bar's row below the patch field.
 constexpr int kProgramX = 365, kProgramY = 250;
+// The pixels of the box around the program field that the pop-up of 128 names changes at the
+// least: far more than the field's own highlight or the play bar passing by it.
+constexpr size_t kNamesPopUpPixels = 3000;
 // The rows of a pop-up the program draws itself.
 constexpr int kPopUpRow = 16;
 // "Ramp 0" is some 36 pixels wide, the number "000" less than 20.
@@ -182,7 +185,7 @@ TEST(PatchNames, TheEditorsProgramFieldChoosesANamedPatchThatReachesTheOutputWit
 
   // The pop-up opens with the track's patch under the mouse: a press and release there takes
   // it; the list's bank (133: MSB 1, LSB 5) goes first, on the track's channel.
-  ASSERT_TRUE(session.x().PopUpDrag(kProgramX, kProgramY, kProgramX, kProgramY))
+  ASSERT_TRUE(session.x().PopUpDrag(kProgramX, kProgramY, kProgramX, kProgramY, program_test::kProgramWait, kNamesPopUpPixels))
       << "the program field's pop-up was not drawn\n" << session.Errors();
   std::vector<std::vector<int>> sent = waitForMessages(3);
   ASSERT_EQ(3u, sent.size()) << session.Errors();
@@ -193,7 +196,8 @@ TEST(PatchNames, TheEditorsProgramFieldChoosesANamedPatchThatReachesTheOutputWit
   // Further down the pop-up's column stands another patch: it is sent with the bank again.
   ASSERT_TRUE(session.WaitUntilSettled());
   const int below = kProgramY + 60 < session.x().windowHeight() ? kProgramY + 60 : kProgramY - 60;
-  ASSERT_TRUE(session.x().PopUpDrag(kProgramX, kProgramY, kProgramX + 2, below)) << "the pop-up was not drawn";
+  ASSERT_TRUE(session.x().PopUpDrag(kProgramX, kProgramY, kProgramX + 2, below, program_test::kProgramWait, kNamesPopUpPixels))
+      << "the pop-up was not drawn";
   sent = waitForMessages(6);
   ASSERT_EQ(6u, sent.size()) << session.Errors();
   const int second = sent[5][1];

@@ -2,10 +2,13 @@
 // in choosing its list.
 #include "sequencer/midi/assignment_table.h"
 
+#include <tuple>
+
 #include "patch_names_fixture.h"
 #include "sequencer/midi/assignment_sends.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/midi_port_table.h"
 #include "song/model/song_layout.h"
 
 namespace {
@@ -144,6 +147,45 @@ TEST_F(AssignmentTableTest, ListsAreCountedByOutputAndChannelAndFollowTheOutputT
   EXPECT_EQ(0, CountAssignmentsForOutput(other, -1));
   EXPECT_EQ(1, CountAssignmentsForOutput(moved, 15));
   EXPECT_EQ(0x7777u, ReadU32BE(AssignmentRecord(elsewhere) + kAssignmentOutputId));
+}
+
+// After the port table is built or the assignments read: a port's record stays with the
+// device its port id names, one without an id takes its port's, old kinds are normalised, and
+// nothing else moves.
+TEST_F(AssignmentTableTest, PortRecordsFollowTheirDeviceWhenThePortsOrTheAssignmentsChange) {
+  const uint16_t ids[3] = {0x1111, 0x2222, 0x3333};
+  Handle table = NewHandleClear(3 * kPortEntrySize);
+  for (int32_t i = 0; i < 3; ++i) WriteU16BE(reinterpret_cast<uint8_t*>(*table) + i * kPortEntrySize, ids[i]);
+  Handle keptTable = gPortTable;
+  uint8_t keptCount = gPortCount;
+  gPortTable = table;
+  gPortCount = 3;
+  int32_t moved = Add({kAsgKindPortTable, 0, 0x3333, 0}, 0xFFFF, "Moved", -1, 10);
+  int32_t noId = Add({kAsgKindPortTable, 1, 0, 0}, 0xFFFF, "No Id", -1, 11);
+  int32_t gone = Add({kAsgKindPortTable, 1, 0x7777, 0}, 0xFFFF, "Gone", -1, 12);
+  int32_t oldKind = Add({8, 5, 0, 0}, 0xFFFF, "Old Kind", -1, 13);
+  int32_t plugin = Add({kAsgKindPlugin, 4, 9, 0x5A5A}, 0xFFFF, "Plug-in", -1, 14);
+  int32_t unused = Add({8, 5, 0, 0}, 0xFFFF, "Unused", -1, 15);
+  DisposeInstrumentAssignment(unused);
+  AssignmentRecord(unused)[kAsgKind] = 8;
+  auto pair = [](int32_t n) {
+    const uint8_t* r = AssignmentRecord(n);
+    return std::make_tuple(int(r[kAsgKind]), int(r[kAsgPort]), ReadU32BE(r + kAssignmentOutputId));
+  };
+  const auto pluginBefore = pair(plugin);
+
+  RefreshAssignmentDriverKinds();
+  EXPECT_EQ(std::make_tuple(18, 2, 0x3333u), pair(moved)) << "its device is at port 2 now";
+  EXPECT_EQ(std::make_tuple(18, 1, 0x2222u), pair(noId));
+  EXPECT_EQ(std::make_tuple(18, 1, 0x7777u), pair(gone)) << "an id the table does not hold keeps its port";
+  EXPECT_EQ(std::make_tuple(1, 0, 0u), pair(oldKind)) << "kind 8 is kind 1, which names no port";
+  EXPECT_EQ(pluginBefore, pair(plugin));
+  EXPECT_EQ(8, AssignmentRecord(unused)[kAsgKind]) << "a free record is left alone";
+  EXPECT_EQ(moved, FindInstrumentAssignment({kAsgKindPortTable, 2, 0x3333, 0}, 0, 10));
+
+  gPortTable = keptTable;
+  gPortCount = keptCount;
+  DisposeHandle(table);
 }
 
 }  // namespace

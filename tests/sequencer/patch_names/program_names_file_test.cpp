@@ -2,12 +2,15 @@
 // refused (the assignments stay) and set aside at start-up.
 #include "sequencer/midi/program_names_file.h"
 
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "base/preferences_file.h"
 #include "patch_names_fixture.h"
 #include "platform/files/folders.h"
 #include "sequencer/midi/instrument_definitions.h"
+#include "song/instruments/plugin_hooks.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -25,6 +28,7 @@ class ProgramNamesFileTest : public PatchNamesTest {
     ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), port_));
   }
   void TearDown() override {
+    gInstrumentPluginHooks.deviceBinding = nullptr;
     ForgetPrefsFileSpec();
     PatchNamesTest::TearDown();
   }
@@ -83,6 +87,65 @@ TEST_F(ProgramNamesFileTest, ADamagedFileIsRefusedAndSetAsideAtStartUp) {
   EXPECT_EQ(before, TableSnapshot());
   EXPECT_FALSE(zarin_test::ReadWholeFile(folder_.File("ZarinProgramNames.damaged")).empty());
   EXPECT_EQ(fnfErr, ReadProgramNamesFile());
+}
+
+// The instances playing plug-in devices now: device id -> instance id.
+std::map<uint32_t, uint32_t> gPlaying;
+constexpr uint32_t kRampUniqueId = 0x52616D70;
+
+bool FakeBinding(uint32_t id, uint32_t* instance, uint32_t* uniqueId) {
+  auto it = gPlaying.find(id);
+  if (it == gPlaying.end()) return false;
+  *instance = it->second;
+  *uniqueId = kRampUniqueId;
+  return true;
+}
+
+// A list of one name made for an output, of a list kind.
+int32_t AddList(const AssignmentOutput& output, const char* name, uint8_t listKind) {
+  Str255 text;
+  text[0] = uint8_t(std::strlen(name));
+  std::memcpy(text + 1, name, text[0]);
+  int32_t n = AddInstrumentAssignment(output, 0xFFFF, text);
+  Handle names = NewPatchNameList();
+  SetPatchName(names, 0, text);
+  SetAssignmentHandle(n, kAssignmentPatchNames, names);
+  AssignmentRecord(n)[kAsgListKind] = listKind;
+  return n;
+}
+
+uint32_t OutputIdOf(int32_t n) { return ReadU32BE(AssignmentRecord(n) + kAssignmentOutputId); }
+
+// A list a plug-in instance made for itself names that instance by an id that means nothing
+// in another run: read back, it names the instance playing its device now, or none.
+TEST_F(ProgramNamesFileTest, AnInstancesOwnListsNameTheInstancePlayingTheirDeviceWhenRead) {
+  gInstrumentPluginHooks.deviceBinding = FakeBinding;
+  const AssignmentOutput on5{kAsgKindPlugin, 5, 40, 0}, on6{kAsgKindPlugin, 6, 41, 0};
+  int32_t own5 = AddList(on5, "Own 5", kPluginInstanceListKind);
+  int32_t own6 = AddList(on6, "Own 6", kPluginInstanceListKind);
+  int32_t byPlugin = AddList({kAsgKindPlugin, 5, 40, kRampUniqueId}, "Any Ramp", kListPatches);
+  const auto portLists = ListsOf(port_);
+  ASSERT_EQ(noErr, WriteProgramNamesFile());
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);
+
+  gPlaying = {{5, 9}};
+  ASSERT_EQ(noErr, ReadProgramNamesFile());
+  EXPECT_EQ(9u, OutputIdOf(own5));
+  EXPECT_EQ(kRampUniqueId, ReadU32BE(AssignmentRecord(own5) + kAsgPluginUniqueId));
+  EXPECT_EQ(1u, ListsOf({kAsgKindPlugin, 5, 9, 0}).count("Own 5")) << "the instance playing device 5 finds it";
+  EXPECT_EQ(0u, ListsOf(on5).count("Own 5")) << "the id of the earlier run no longer finds it";
+  EXPECT_EQ(0u, OutputIdOf(own6)) << "no instance plays device 6";
+  EXPECT_EQ(0u, ListsOf(on6).count("Own 6"));
+  EXPECT_EQ(40u, OutputIdOf(byPlugin)) << "a list for any instance of a plug-in is not an instance's own";
+  EXPECT_EQ(portLists, ListsOf(port_));
+
+  // One device bound again leaves the others as they are.
+  gPlaying = {{5, 12}, {6, 13}};
+  EXPECT_EQ(1, RefreshPluginAssignments(6, kPluginInstanceListKind));
+  EXPECT_EQ(13u, OutputIdOf(own6));
+  EXPECT_EQ(9u, OutputIdOf(own5));
+  EXPECT_EQ(2, RefreshPluginAssignments(0, kPluginInstanceListKind));
+  EXPECT_EQ(12u, OutputIdOf(own5));
 }
 
 }  // namespace

@@ -266,7 +266,12 @@ void XServer::DragWithKeyOnTheWay(int fromX, int fromY, int midX, int midY, cons
 }
 
 bool XServer::PressUntilDrawn(int x, int y, int left, int top, int right, int bottom, double seconds,
-                              std::vector<uint32_t>* before, std::vector<uint32_t>* shown) {
+                              size_t minChanged, std::vector<uint32_t>* before, std::vector<uint32_t>* shown) {
+  auto changed = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+    return n;
+  };
   MoveTo(x, y);
   Pause(0.1);
   *before = Grab(left, top, right, bottom);
@@ -275,17 +280,17 @@ bool XServer::PressUntilDrawn(int x, int y, int left, int top, int right, int bo
   bool drawn = false;
   for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
        !drawn && std::chrono::steady_clock::now() < end; Pause(0.05))
-    drawn = (*shown = Grab(left, top, right, bottom)) != *before;
+    drawn = changed(*shown = Grab(left, top, right, bottom), *before) >= std::max<size_t>(minChanged, 1);
   Pause(0.2);
   return drawn;
 }
 
-bool XServer::PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds) {
+bool XServer::PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds, size_t minChanged) {
   constexpr int kReach = 120;  // a pop-up menu covers some of this box around its field
   const int left = std::max(0, fromX - kReach), top = std::max(0, fromY - kReach);
   const int right = std::min(width_, fromX + kReach), bottom = std::min(height_, fromY + kReach);
   std::vector<uint32_t> before, shown;
-  const bool drawn = PressUntilDrawn(fromX, fromY, left, top, right, bottom, seconds, &before, &shown);
+  const bool drawn = PressUntilDrawn(fromX, fromY, left, top, right, bottom, seconds, minChanged, &before, &shown);
   MoveAndRelease(fromX, fromY, toX, toY, 1);
   Settle();
   return drawn;

@@ -79,9 +79,11 @@ class XServer {
   // released while the pointer rests at the second point, the button held throughout.
   void DragWithKeyOnTheWay(int fromX, int fromY, int midX, int midY, const std::string& key, int toX, int toY);
   // A drag through a pop-up menu that the press opens: the button is held at the first point
-  // until the screen around it changes (the menu is drawn; at most `seconds`), then the pointer
-  // moves to the second point and releases there. False when nothing was drawn in time.
-  bool PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds = kProgramWait);
+  // until the screen around it changes in at least minChanged pixels (the menu is drawn; at
+  // most `seconds`), then the pointer moves to the second point and releases there. False when
+  // nothing was drawn in time. A larger minChanged tells the menu from a smaller change near
+  // the field (the field's own highlight, a play bar passing).
+  bool PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds = kProgramWait, size_t minChanged = 1);
   // The same where the item's place is known only once the pop-up is drawn: place is given the
   // program's screen before the press and once the drawing stopped changing, and sets the point
   // to release at (false: released where it was pressed). False when nothing was drawn in time.
@@ -104,9 +106,10 @@ class XServer {
 
  private:
   void MoveAndRelease(int fromX, int fromY, int toX, int toY, int button);
-  // Presses at a point and holds the button until the box's pixels change (at most seconds):
-  // the box as it was before the press, and in *shown as it is then; false when unchanged.
-  bool PressUntilDrawn(int x, int y, int left, int top, int right, int bottom, double seconds,
+  // Presses at a point and holds the button until at least minChanged of the box's pixels
+  // change (at most seconds): the box as it was before the press, and in *shown as it is then;
+  // false when too few changed.
+  bool PressUntilDrawn(int x, int y, int left, int top, int right, int bottom, double seconds, size_t minChanged,
                        std::vector<uint32_t>* before, std::vector<uint32_t>* shown);
   pid_t pid_ = -1;
   std::string name_;
