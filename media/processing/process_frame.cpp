@@ -196,7 +196,9 @@ void RunRegions(ProcessCallback perSample, ProcessCallback perBlock, ProcessOper
     std::memcpy(region, RegionRecord(ctx->regionList, index), kRegionSize);
     int64_t regionEnd = std::min(end, ctx->operationEnd);
     uint16_t flags = RegionFlags(region);
-    if ((flags & kRegionFlagMissing) || (skipSilent && (flags & kRegionFlagSilent))) {
+    // A missing file's region is silence: skipped with the silent ones (it keeps its file), else
+    // read as the zeros the reader gives for it, so that a whole-mode file keeps its length.
+    if (skipSilent && (flags & (kRegionFlagSilent | kRegionFlagMissing))) {
       if (OSErr err = AdvanceProgressBy(ctx, regionEnd - ctx->blockStart)) ctx->status = err;
       ctx->blockStart = regionEnd;
     }
@@ -470,7 +472,8 @@ OSErr PointRegionsAtNewFile(Handle records, const FSSpec* file, AudioProcessCont
   uint32_t offset = ctx->dataOffset;
   for (int32_t i = 0, n = CountAudioRegions(records); i < n; ++i) {
     uint8_t* region = RegionRecord(records, i);
-    if (IsSilentRegion(region)) continue;
+    // Regions the block loop skipped wrote nothing: they keep their own file.
+    if (RegionFlags(region) & (kRegionFlagSilent | kRegionFlagMissing)) continue;
     WriteU32BE(region + kRegionFileOffsetAt, offset);
     WriteU16BE(region + kRegionFlagsAt, uint16_t((RegionFlags(region) | kRegionFlagOwnsFile) & ~kRegionFlagCopy));
     offset += ReadU32BE(region + kRegionByteLengthAt);

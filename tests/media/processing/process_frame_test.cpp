@@ -10,13 +10,16 @@
 #include <limits>
 #include <vector>
 
+#include "audio/engine/region_lookup.h"
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_track_edits.h"
 #include "media/processing/consolidate.h"
+#include "media/processing/gain_processing.h"
 #include "media/processing/process_frame.h"
 #include "media/track_audio/sample_access.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/files/file_faults.h"
+#include "platform/memory/byte_order.h"
 #include "song/model/audio_region.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/media/processing/processing_fixture.h"
@@ -74,6 +77,40 @@ TEST_F(ProcessFrameTest, ConsolidateOverSilenceWritesZerosAndUndoes) {
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_EQ(regions, RegionBytes());
   EXPECT_EQ(original, Samples(0, 20000));
+}
+
+// A region whose file is missing plays as silence. A gain change (each region pointed at its
+// part of the new file) leaves it on its old file and points the regions after it at their
+// own samples; consolidating (one new region) writes it as zeros and keeps the length.
+TEST_F(ProcessFrameTest, AMissingFilesRegionInsideTheSelectionStaysSilence) {
+  gGainPercent = 50;
+  for (bool consolidate : {false, true}) {
+    SCOPED_TRACE(consolidate ? "consolidate" : "gain change");
+    Import(WriteRamp(consolidate ? "b.aif" : "a.aif", 1, 20000, 5));
+    Handle list = ViewTrackAudio(CurrentTrackAudio()).Regions();
+    ASSERT_EQ(noErr, SplitRegionAt(list, 6000, 9000));
+    int64_t a = 0, b = 0;
+    uint8_t* missing = RegionRecord(list, FindRegionAtPosition(6000, &a, &b, list));
+    ASSERT_EQ(6000, a);
+    ASSERT_EQ(9000, b);
+    WriteU16BE(missing + kRegionFlagsAt, uint16_t(RegionFlags(missing) | kRegionFlagMissing));
+    std::vector<int16_t> original = Samples(0, 20000);
+    for (int64_t i = 6000; i < 9000; ++i) ASSERT_EQ(0, original[size_t(i)]);
+    SelectFrames(2000, 16000);
+    SelectionFrames(&a, &b);
+    if (consolidate) ConsolidateCommand();
+    else RunGainChangeCommand();
+    EXPECT_EQ(0, errorsShown_);
+    std::vector<int16_t> now = Samples(0, 20000);
+    for (int64_t i = 0; i < 20000; ++i) {
+      double s = original[size_t(i)];
+      double v = s * 32767.0 / (32768.0 * 100.0 / 50.0) + (s >= 0 ? 0.5 : -0.5);
+      int16_t want = consolidate || i < a || i >= b ? int16_t(s) : int16_t(std::trunc(v));
+      ASSERT_EQ(want, now[size_t(i)]) << "frame " << i;
+    }
+    EXPECT_EQ(20000, RegionListEnd(ViewTrackAudio(CurrentTrackAudio()).Regions()));
+  }
+  gGainPercent = 100;
 }
 
 // A write that fails midway (a full disk) deletes the new file; the track keeps its regions
