@@ -6,7 +6,8 @@
 // over the file as libsndfile reads it; the source files are never changed. And the region's
 // handles dragged in the editor trim it by the frames the pixels hold at the editor's zoom; a
 // sample's mark dragged at the closest zoom changes that one frame. A stereo file the test
-// writes goes through Strip Silence and a Fade: only the frames quiet in both channels go.
+// writes goes through Strip Silence and a Fade: only the frames quiet in both channels go. A
+// click track through Audio to MIDI, saved, holds one note a click where the click lies.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
 namespace {
@@ -29,7 +31,7 @@ const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian'
 // submenu's items.
 constexpr int kEditX = 129, kAudioItemX = 180, kAudioItemY = 220;
 constexpr int kSubmenuX = 360, kNormalizeEachY = 220, kChangeGainY = 271, kFadeY = 292, kConsolidateY = 343;
-constexpr int kStripSilenceY = 385;
+constexpr int kStripSilenceY = 385, kAudioToMidiY = 406;
 // The part of the editor where a first start draws the imported file's region: its handles,
 // black squares in the frame's top-left and bottom-right corners.
 constexpr int kRegionLeft = 30, kRegionRight = 400, kTopHandleTop = 316, kTopHandleBottom = 340;
@@ -82,6 +84,18 @@ class AudioProcessing : public ::testing::Test {
     if (source.empty() || info.channels != 1) GTEST_SKIP() << kWave << " is not installed";
     copy = session.home().File("Front_Center.wav");
     ASSERT_TRUE(zarin_test::WriteWholeFile(copy, zarin_test::ReadWholeFile(kWave)));
+  }
+  // A 16-bit WAV of the samples (interleaved) at 48 kHz in the home folder as the start file.
+  void WriteStartFile(const std::string& name, int channels) {
+    copy = session.home().File(name);
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(copy.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_count_t(source.size()), sf_write_short(f, source.data(), sf_count_t(source.size())));
+    sf_close(f);
   }
   // Edit > Audio Processing > the item at y: the menu opened by a click (a quick one: a press
   // held on the title closes the menu at its release), the pointer on Audio
@@ -387,15 +401,7 @@ class StereoStripSilence : public AudioProcessing {
       source[size_t(i * 2)] = i >= 10000 && i < 30000 ? 0 : int16_t(100 + (i * 7) % 20000);
       source[size_t(i * 2 + 1)] = i >= 18000 && i < 40000 ? 0 : int16_t(-100 - (i * 5) % 20000);
     }
-    copy = session.home().File("stereo gaps.wav");
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(copy.c_str(), SFM_WRITE, &info);
-    ASSERT_TRUE(f) << sf_strerror(nullptr);
-    ASSERT_EQ(sf_count_t(source.size()), sf_write_short(f, source.data(), sf_count_t(source.size())));
-    sf_close(f);
+    WriteStartFile("stereo gaps.wav", 2);
   }
 };
 
@@ -418,6 +424,48 @@ TEST_F(StereoStripSilence, OnlyFramesQuietInBothChannelsGo) {
       ASSERT_EQ(Stored(std::clamp(s * g * g, -32768.0, 32767.0)), faded[k]) << "frame " << i << " channel " << c;
     }
   }
+}
+
+// A click track: each click one loud sample and a short ringing tail, and between the clicks a
+// faint sawtooth (its peaks far too weak for notes, and the running average of the levels
+// low again before the next click). Audio to MIDI with the first settings makes one note 60 a
+// click on a new track; saved and read back, the notes lie where the clicks do: each note's
+// tick is its click's frame at one rate of ticks a frame, within a tick.
+class AudioToMidi : public AudioProcessing {
+ protected:
+  static constexpr int64_t kFrames = 96000;
+  const std::vector<int64_t> onsets = {4000, 19000, 37500, 52000, 70000, 88000};
+  void PrepareStartFile() override {
+    source.assign(size_t(kFrames), 0);
+    for (size_t n = 0; n < onsets.size(); ++n) {
+      const int64_t at = onsets[n];
+      source[size_t(at)] = int16_t(20000 - 1500 * int(n));
+      for (int64_t k = 1; k < 40; ++k) source[size_t(at + k)] = int16_t((k % 2 ? -1 : 1) * (400 - k * 9));
+      const int64_t quietEnd = n + 1 < onsets.size() ? onsets[n + 1] - 1000 : kFrames - 1000;
+      for (int64_t k = at + 2000; k < quietEnd; ++k) source[size_t(k)] = int16_t((k % 90) * 2 - 90);
+    }
+    WriteStartFile("clicks.wav", 1);
+  }
+};
+
+TEST_F(AudioToMidi, EachClickBecomesANoteWhereItLies) {
+  session.Key("a", {"Control_L"});
+  ASSERT_EQ("", ChooseAudioItem(kAudioToMidiY, false)) << "audio to MIDI\n" << session.Errors();
+  const std::string path = session.SaveAs("hits");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  std::multiset<program_test::NoteKey> notes;
+  ASSERT_TRUE(WaitUntil([&] { return (notes = program_test::DocumentNotes(path)).size() >= onsets.size(); }))
+      << notes.size() << " notes\n" << session.Errors();
+  ASSERT_EQ(onsets.size(), notes.size());
+  std::vector<long> ticks;
+  for (const program_test::NoteKey& n : notes) {
+    EXPECT_EQ(60, std::get<1>(n));
+    ticks.push_back(std::get<0>(n));
+  }
+  const double perFrame = double(ticks.back() - ticks.front()) / double(onsets.back() - onsets.front());
+  ASSERT_GT(perFrame, 0.0);
+  for (size_t i = 0; i < ticks.size(); ++i)
+    EXPECT_NEAR(double(ticks[i]), double(onsets[i]) * perFrame, 1.0) << "click " << i << " (ticks from the start)";
 }
 
 }  // namespace
