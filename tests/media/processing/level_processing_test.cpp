@@ -151,13 +151,14 @@ TEST_F(LevelProcessingTest, GainChangeAndNormalizeScaleAndLimit) {
 }
 
 // A ramp with runs of zeros: a run longer than the shortest stretch becomes a silent region
-// from its first zero to its last; one exactly as long stays.
+// from its first zero to its last; one exactly as long stays; one running to the selection's
+// end is closed there.
 TEST_F(LevelProcessingTest, StripSilenceSilencesRunsOfZerosLongerThanTheShortestStretch) {
   struct Gap {
     int64_t start, length;
     bool silenced;
   };
-  const Gap gaps[] = {{5000, 6145}, {20000, 6146, true}, {40000, 9000, true}};
+  const Gap gaps[] = {{5000, 6145}, {20000, 6146, true}, {40000, 9000, true}, {52000, 8000, true}};
   std::vector<int16_t> samples(60000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(100 + (i * 7) % 20000);
   for (const Gap& g : gaps) std::fill_n(samples.begin() + g.start, g.length, int16_t(0));
