@@ -158,7 +158,7 @@ OSStatus HandleStripEvent(EventHandlerCallRef callRef, EventRef event, void* dat
 
 int32_t NormalizeDialog(bool together) {
   char peak[64];
-  std::snprintf(peak, sizeof peak, "Peak of the selection: %.0f%%", MeasureSelectedTracksPeakPercent());
+  std::snprintf(peak, sizeof peak, "Peak of the selection: %.0f%%", MeasureSelectedTracksPeakPercent(true));
   int32_t percent = gNormalizeTargetPercent;
   int32_t result = RunPercentDialog("normalize", together ? "Normalize Together" : "Normalize Each Track", peak, &percent);
   if (result != 1) return result;

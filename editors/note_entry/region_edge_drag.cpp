@@ -6,6 +6,7 @@
 #include "audio/regions/region_placement.h"
 #include "base/error_report.h"
 #include "base/modifier_keys.h"
+#include "editors/note_entry/note_readout.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/timeline/timeline_axis.h"
 #include "editors/waveforms/region_frames.h"
@@ -58,7 +59,10 @@ int16_t TrackEdge(const Rect& lane, int16_t fixed, int16_t edge, int32_t which, 
   Pattern gray;
   PenPat(GetQDGlobalsGray(&gray));
   auto frame = [&](int16_t at) { FrameDragged(lane, which == 0 ? at : fixed, which == 0 ? fixed : at); };
+  // The readout shows the song time under the edge.
+  auto readout = [](int16_t at) { DrawNoteReadout(XToTime(at), kNoReadoutValue, kNoReadoutEnd, kNoReadoutVelocity); };
   frame(edge);
+  readout(edge);
   while (StillDown()) {
     Point mouse;
     GetMouse(&mouse);
@@ -67,6 +71,7 @@ int16_t TrackEdge(const Rect& lane, int16_t fixed, int16_t edge, int32_t which, 
     frame(edge);
     edge = at;
     frame(edge);
+    readout(edge);
   }
   frame(edge);
   PenNormal();

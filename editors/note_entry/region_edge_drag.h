@@ -1,8 +1,9 @@
 // Trimming an audio region with the mouse: a region's handle (its top-left or bottom-right
 // square, drawn with the region frames) dragged moves the region's start or end over its
 // file's audio, within the audio the file holds (with Option the end may pass the file's
-// end). The dragged frame follows the mouse; the release trims the region as one undoable
-// step and selects its new range. Main thread.
+// end). The dragged frame follows the mouse, the note readout showing the time under the
+// edge; the release trims the region as one undoable step and selects its new range. Main
+// thread.
 #pragma once
 
 #include <cstdint>

@@ -148,6 +148,15 @@ void DetectHitSample(ProcessOperation* op) {
 OSErr DetectHitsInTrack(HitOperation* op) {
   AudioProcessContext* ctx = op->context;
   if (OSErr err = InitProcessContextForSelection(ctx, true, true, 0)) return err;
+  // Each track's peaks are its own: positions start again at the selection, so a peak of the
+  // track before would hold this one's back. The last note stays, so that one hit heard on
+  // two tracks makes one note.
+  HitDetector* d = op->detector;
+  HitDetector fresh;
+  fresh.targetTrack = d->targetTrack;
+  fresh.lastNoteEvent = d->lastNoteEvent;
+  fresh.lastNoteTick = d->lastNoteTick;
+  *d = fresh;
   op->currentLevel = 0;
   op->lastPeakLevel = 0;
   op->status = 0;
@@ -161,4 +170,4 @@ OSErr DetectHitsInTrack(HitOperation* op) {
   return ctx->status;
 }
 
-void AudioToMidiCommand() { RunUndoableEditOverAllTracks(AudioToMidiEdit); }
+void AudioToMidiCommand() { RunAudioTrackCommandAddingTracks(AudioToMidiEdit); }

@@ -11,6 +11,9 @@
 
 // Runs edit as one undoable step and marks the song modified.
 void RunAudioTrackCommand(UndoableEdit edit);
+// Runs edit as one undoable step over every track (a command that adds tracks: Undo takes them
+// away again), with the user's track selection in force while it runs.
+void RunAudioTrackCommandAddingTracks(UndoableEdit edit);
 // callback on each selected track (the iteration stops at the first track whose run failed,
 // gIterationAbort); the first non-zero status kept in *status (when given) is returned.
 OSErr ForEachSelectedAudioTrack(TrackCallback callback, void* arg, const OSErr* status);

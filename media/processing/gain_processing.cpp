@@ -111,13 +111,19 @@ int32_t NormalizeSelectedTrack(void* arg) {
   return KeepFirstStatus(&run->status, ctx.status);
 }
 
+struct PeakRun {
+  double peak = 0.0;
+  bool withProgress = false;
+};
+
 int32_t MeasureSelectedTrack(void* arg) {
   if (!IsCurrentTrackAudioReady()) return 0;
+  PeakRun* run = static_cast<PeakRun*>(arg);
   AudioProcessContext ctx;
   ProcessOperation op;
   op.context = &ctx;
-  if (MeasureSelectionPeak(&op, false) == noErr && op.firstSampleSeen)
-    *static_cast<double*>(arg) = std::max(*static_cast<double*>(arg), double(ctx.level));
+  if (MeasureSelectionPeak(&op, run->withProgress) == noErr && op.firstSampleSeen)
+    run->peak = std::max(run->peak, double(ctx.level));
   return 0;
 }
 
@@ -342,10 +348,11 @@ OSErr MeasureSelectionPeak(ProcessOperation* op, bool withProgress) {
   return ctx->status;
 }
 
-double MeasureSelectedTracksPeakPercent() {
-  double peak = 0.0;
-  ForEachSelectedAudioTrack(MeasureSelectedTrack, &peak, nullptr);
-  return peak * 100.0;
+double MeasureSelectedTracksPeakPercent(bool withProgress) {
+  PeakRun run;
+  run.withProgress = withProgress;
+  ForEachSelectedAudioTrack(MeasureSelectedTrack, &run, nullptr);
+  return run.peak * 100.0;
 }
 
 void NormalizeTrack(GainOperation* op, bool measure, int32_t percent, int16_t progressKind) {

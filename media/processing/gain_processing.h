@@ -59,7 +59,7 @@ void ScaleSamplesToLevel(ProcessOperation* op, float* samples, int64_t count);
 // caller measuring several tracks clears it once). withProgress advances the progress dialog.
 OSErr MeasureSelectionPeak(ProcessOperation* op, bool withProgress);
 // The loudest peak of the selected tracks, in percent of full scale.
-double MeasureSelectedTracksPeakPercent();
+double MeasureSelectedTracksPeakPercent(bool withProgress = false);
 
 // One track: gain change (measure false) or normalising (measure true) to percent.
 void NormalizeTrack(GainOperation* op, bool measure, int32_t percent, int16_t progressKind);

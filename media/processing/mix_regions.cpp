@@ -8,6 +8,8 @@
 #include "audio/regions/region_media_hooks.h"
 #include "media/processing/gain_processing.h"
 #include "media/processing/process_frame.h"
+#include "platform/events/classic_events.h"
+#include "platform/events/key_codes.h"
 #include "platform/files/aliases.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -21,7 +23,24 @@ namespace {
 struct MixOperation : ProcessOperation {
   AudioProcessContext* outer = nullptr;
   bool crossfade = false;
+  bool alternate = false;  // the track's audio shaped by the placed audio instead of summed
 };
+
+// The sign of the last placed sample that was not zero (the alternate mix), across the run;
+// 0 before the first.
+float gLastPlacedSign = 0.0f;
+
+// The alternate mix: the track's sample times a quarter of the placed sample's decimal
+// logarithm, with the placed sample's sign; nothing of it while the placed audio changes its
+// sign, and the track's own sample where the placed audio is silent.
+double AlternateMix(double own, double placed) {
+  if (placed == 0.0) return own;
+  float sign = placed < 0.0 ? -1.0f : 1.0f;
+  double y = 0.25 * std::log10(std::fabs(placed)) * sign;
+  if (gLastPlacedSign != 0.0f && sign != gLastPlacedSign) y = 0.0;
+  gLastPlacedSign = sign;
+  return own * y;
+}
 
 void MixSample(ProcessOperation* op) {
   MixOperation* mix = static_cast<MixOperation*>(op);
@@ -36,7 +55,8 @@ void MixSample(ProcessOperation* op) {
   float own = ReadBlockSample(o, o->block, o->blockClass, int16_t(i->currentChannel), f);
   if (mix->crossfade)
     own = GainCurveValue(o, total, own, kCurvePower + gCrossfadeKinds[1], 0.0f, 100.0f, gCrossfadeExponents[1]);
-  double r = double(own - o->sampleOffset) + double(placed - i->sampleOffset);
+  double r = mix->alternate ? AlternateMix(double(own - o->sampleOffset), double(placed - i->sampleOffset))
+                            : double(own - o->sampleOffset) + double(placed - i->sampleOffset);
   if (!o->isFloat) r = std::clamp(r, -double(o->fullScale), double(o->fullScale) - 1.0);
   i->currentSample = float(r + i->sampleOffset);
   if (i->currentChannel == 0) ++o->counter;
@@ -52,6 +72,7 @@ void MixBlock(ProcessOperation* op) {
   inner.context = i;
   inner.outer = o;
   inner.crossfade = outerOp->crossfade;
+  inner.alternate = outerOp->alternate;
   i->operationEnd = i->operationStart + o->framesInBlock;
   RunProcessBlocks(MixSample, WriteProcessedBlock, &inner, false);
   o->status = i->status;
@@ -87,6 +108,11 @@ void RunMix(AudioProcessContext* outer, AudioProcessContext* inner, bool crossfa
   op.context = outer;
   op.outer = inner;
   op.crossfade = crossfade;
+  // Holding the A key while the audio is placed asks for the alternate mix.
+  KeyMap keys{};
+  GetKeys(keys);
+  op.alternate = IsKeyCodeInKeyMap(keys, kVK_ANSI_A);
+  gLastPlacedSign = 0.0f;
   outer->counter = 0;
   OpenProcessProgress(inner, kProgressMix, outer->operationEnd - outer->operationStart);
   RunProcessBlocks(nullptr, MixBlock, &op, false);

@@ -154,6 +154,14 @@ void ProcessBlockSamples(ProcessCallback perSample, ProcessOperation* op, int16_
   }
 }
 
+// The silence of offset-binary samples (each sample's first byte 0x80, the rest 0).
+void FillOffsetBinarySilence(const AudioProcessContext* ctx, uint8_t* block, int64_t frames) {
+  int16_t bytes = std::max<int16_t>(BytesPerSample(ctx), 1);
+  int64_t samples = frames * ctx->channelCount;
+  std::memset(block, 0, size_t(samples * bytes));
+  for (int64_t i = 0; i < samples; ++i) block[i * bytes] = 0x80;
+}
+
 // Reads n frames of the region and runs the callbacks over them; false when the run ends.
 bool ProcessRegionPart(const uint8_t* region, int64_t firstFrame, int64_t n, ProcessCallback perSample,
                        ProcessCallback perBlock, ProcessOperation* op) {
@@ -170,8 +178,12 @@ bool ProcessRegionPart(const uint8_t* region, int64_t firstFrame, int64_t n, Pro
   ctx->framesInBlock = got;
   ctx->bytesInBlock = got * ctx->bytesPerFrame;
   int16_t cls = ctx->sampleClass;
-  bool unsignedFile = IsUnsignedFile(region);
-  if (unsignedFile) {
+  if (cls == kSampleClassUnsigned) {
+    // Offset-binary samples stay as they are (the new file holds what its header declares);
+    // the zeros the reader gives for silence become the format's silence.
+    if (silent) FillOffsetBinarySilence(ctx, ctx->block, got);
+  } else if (IsUnsignedFile(region)) {
+    // 8-bit offset binary in a track of signed samples: made signed.
     AddToEachByte(ctx->block, ctx->bytesInBlock, 0x80);
     cls = kSampleClassSignedBig;
   }
@@ -196,7 +208,9 @@ void RunRegions(ProcessCallback perSample, ProcessCallback perBlock, ProcessOper
     std::memcpy(region, RegionRecord(ctx->regionList, index), kRegionSize);
     int64_t regionEnd = std::min(end, ctx->operationEnd);
     uint16_t flags = RegionFlags(region);
-    if ((flags & kRegionFlagMissing) || (skipSilent && (flags & kRegionFlagSilent))) {
+    // A missing file's region is silence: skipped with the silent ones (it keeps its file), else
+    // read as the zeros the reader gives for it, so that a whole-mode file keeps its length.
+    if (skipSilent && (flags & (kRegionFlagSilent | kRegionFlagMissing))) {
       if (OSErr err = AdvanceProgressBy(ctx, regionEnd - ctx->blockStart)) ctx->status = err;
       ctx->blockStart = regionEnd;
     }
@@ -470,7 +484,8 @@ OSErr PointRegionsAtNewFile(Handle records, const FSSpec* file, AudioProcessCont
   uint32_t offset = ctx->dataOffset;
   for (int32_t i = 0, n = CountAudioRegions(records); i < n; ++i) {
     uint8_t* region = RegionRecord(records, i);
-    if (IsSilentRegion(region)) continue;
+    // Regions the block loop skipped wrote nothing: they keep their own file.
+    if (RegionFlags(region) & (kRegionFlagSilent | kRegionFlagMissing)) continue;
     WriteU32BE(region + kRegionFileOffsetAt, offset);
     WriteU16BE(region + kRegionFlagsAt, uint16_t((RegionFlags(region) | kRegionFlagOwnsFile) & ~kRegionFlagCopy));
     offset += ReadU32BE(region + kRegionByteLengthAt);

@@ -182,4 +182,4 @@ OSErr SplitStereoTrack() {
   return noErr;
 }
 
-void SplitStereoCommand() { RunUndoableEditOverAllTracks(SplitEdit); }
+void SplitStereoCommand() { RunAudioTrackCommandAddingTracks(SplitEdit); }

@@ -114,15 +114,13 @@ double DecibelToAmplitude(double decibels) {
   return std::clamp(std::pow(10.0, decibels / 20.0), -1.0, 1.0);
 }
 
-void FindSilenceSample(ProcessOperation* op) {
-  AudioProcessContext* ctx = op->context;
-  SilenceScan* scan = Scan(op);
-  if (ctx->status != noErr) return;
-  float v = ctx->currentSample - ctx->sampleOffset;
-  int32_t position = int32_t(ctx->blockStart + ctx->frameInBlock);
-  float previous = ctx->previousSample[0];
-  if (v == 0.0f || (v < 0.0f) != (previous < 0.0f)) scan->lastZeroCrossing = position;
-  if (std::fabs(v) > gSilenceThreshold) {
+namespace {
+
+// One frame of the scan: loud when any channel is, a zero crossing when any channel is zero or
+// changed its sign.
+void ScanSilenceFrame(SilenceScan* scan, AudioProcessContext* ctx, int32_t position, float level, bool crossed) {
+  if (crossed) scan->lastZeroCrossing = position;
+  if (level > gSilenceThreshold) {
     if (scan->stretchStart >= 0 && scan->lastZeroCrossing - scan->stretchStart > gSilenceMinLength)
       ctx->status = AppendStretch(scan->stretches, scan->stretchStart, scan->lastZeroCrossing);
     scan->stretchStart = -1;
@@ -130,7 +128,32 @@ void FindSilenceSample(ProcessOperation* op) {
   } else if (scan->stretchStart < 0) {
     scan->stretchStart = scan->lastZeroCrossing;
   }
-  ctx->previousSample[0] = v;
+}
+
+}  // namespace
+
+void FindSilenceSample(ProcessOperation* op) {
+  AudioProcessContext* ctx = op->context;
+  SilenceScan* scan = Scan(op);
+  if (ctx->status != noErr) return;
+  int32_t c = std::clamp(ctx->currentChannel, 0, 1);
+  float v = ctx->currentSample - ctx->sampleOffset;
+  bool crossed = v == 0.0f || (v < 0.0f) != (ctx->previousSample[c] < 0.0f);
+  ctx->previousSample[c] = v;
+  // The channels of a block come one after another: the first channel's samples wait for the
+  // second's, so that a frame is quiet only when both channels are.
+  int64_t f = ctx->frameInBlock;
+  if (ctx->channelCount > 1 && c == 0) {
+    if (f >= 0 && f < int64_t(scan->firstChannel.size())) scan->firstChannel[size_t(f)] = crossed ? -std::fabs(v) - 1.0f : std::fabs(v);
+    return;
+  }
+  float level = std::fabs(v);
+  if (ctx->channelCount > 1 && f >= 0 && f < int64_t(scan->firstChannel.size())) {
+    float first = scan->firstChannel[size_t(f)];
+    crossed = crossed || first < 0.0f;
+    level = std::max(level, first < 0.0f ? -first - 1.0f : first);
+  }
+  ScanSilenceFrame(scan, ctx, int32_t(ctx->blockStart + f), level, crossed);
 }
 
 OSErr StripSilenceTrack() {
@@ -141,13 +164,14 @@ OSErr StripSilenceTrack() {
   scan.stretches = NewHandleClear(0);
   if (!scan.stretches) return noErr;  // the track is left alone
   scan.lastZeroCrossing = int32_t(ctx.operationStart);
+  scan.firstChannel.assign(size_t(std::max<int64_t>(ctx.framesPerBlock, 1)), 0.0f);
   OpenProcessProgress(&ctx, kProgressStripSilence, ctx.operationEnd - ctx.operationStart);
   RunProcessBlocks(FindSilenceSample, AdvanceProgressUnlessFailed, &scan, false);
   // A stretch still open runs to the selection's end.
-  ctx.blockStart = ctx.operationEnd;
-  ctx.frameInBlock = 0;
-  ctx.currentSample = ctx.sampleOffset + gSilenceThreshold + 1.0f;
-  FindSilenceSample(&scan);
+  if (ctx.status == noErr) {
+    bool crossed = ctx.previousSample[0] < 0.0f || (ctx.channelCount > 1 && ctx.previousSample[1] < 0.0f);
+    ScanSilenceFrame(&scan, &ctx, int32_t(ctx.operationEnd), gSilenceThreshold + 1.0f, crossed);
+  }
   if (ctx.status == noErr) {
     int32_t n = int32_t(GetHandleSize(scan.stretches) / kStretchBytes);
     for (int32_t i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "media/processing/process_frame.h"
 
@@ -37,5 +38,7 @@ struct SilenceScan : ProcessOperation {
   int32_t stretchStart = -1;
   int32_t lastZeroCrossing = -1;
   Handle stretches;  // {start i64, end i64} records
+  // Per frame of the block, the first channel's level (a zero crossing stored as -(level + 1)).
+  std::vector<float> firstChannel;
 };
 void FindSilenceSample(ProcessOperation* op);

@@ -59,11 +59,18 @@ OSErr OpenTarget(const FSSpec* file, FSSpec* temp, WriteState* s) {
   return err;
 }
 
+// A track that plays its bytes as 8-bit offset binary: its samples are written made signed.
+bool IsOffsetBinaryTrack(const TrackAudioView& audio) {
+  return audio.BitsPerSample() <= 8 && ClassifySampleFormat(audio.Encoding(), audio.BitsPerSample()) == kSampleClassUnsigned;
+}
+
 OSErr WriteHeader(WriteState* s) {
   OSErr err = FSSetForkPosition(s->fork, fsFromStart, 0);
   if (err != noErr) return err;
   const TrackAudioView audio = ViewTrackAudio(s->record);
-  return WriteAudioFileHeader(s->fork, audio.Channels(), audio.BitsPerSample(), audio.Encoding(), s->bytes,
+  // 8-bit samples are written signed, and the header says so.
+  OSType format = IsOffsetBinaryTrack(audio) ? kFormatNone : audio.Encoding();
+  return WriteAudioFileHeader(s->fork, audio.Channels(), audio.BitsPerSample(), format, s->bytes,
                               double(audio.SampleRate()), s->type);
 }
 
@@ -92,7 +99,7 @@ OSErr WriteRegion(int32_t index, WriteState* s, int32_t* chunks, bool progress) 
   const int32_t frameBytes = region[kRegionBytesPerFrameAt];
   if (frameBytes <= 0) return kNoFrameSizeErr;
   const int64_t length = RegionLength(region), perChunk = kTransferBytes / frameBytes;
-  const bool unsignedFile = IsUnsignedFile(region);
+  const bool unsignedFile = IsUnsignedFile(region) || IsOffsetBinaryTrack(ViewTrackAudio(s->record));
   for (int64_t at = 0; at < length;) {
     int64_t got = 0;
     bool silent = false;
@@ -101,7 +108,7 @@ OSErr WriteRegion(int32_t index, WriteState* s, int32_t* chunks, bool progress) 
     if (err == noErr && got == 0) err = eofErr;
     if (err != noErr) return err;
     const int64_t bytes = got * frameBytes;
-    if (unsignedFile) AddToEachByte(s->buffer, bytes, 0x80);
+    if (unsignedFile && !silent) AddToEachByte(s->buffer, bytes, 0x80);
     err = FSWriteFork(s->fork, fsAtMark, 0, ByteCount(bytes), s->buffer, nullptr);
     if (err != noErr) return err;
     s->bytes += uint64_t(bytes);

@@ -5,7 +5,9 @@
 // the song's audio, whose samples are checked one by one against the test's own computation
 // over the file as libsndfile reads it; the source files are never changed. And the region's
 // handles dragged in the editor trim it by the frames the pixels hold at the editor's zoom; a
-// sample's mark dragged at the closest zoom changes that one frame.
+// sample's mark dragged at the closest zoom changes that one frame. A stereo file the test
+// writes goes through Strip Silence and a Fade: only the frames quiet in both channels go. A
+// click track through Audio to MIDI, saved, holds one note a click where the click lies.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
 namespace {
@@ -28,6 +31,7 @@ const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian'
 // submenu's items.
 constexpr int kEditX = 129, kAudioItemX = 180, kAudioItemY = 220;
 constexpr int kSubmenuX = 360, kNormalizeEachY = 220, kChangeGainY = 271, kFadeY = 292, kConsolidateY = 343;
+constexpr int kStripSilenceY = 385, kAudioToMidiY = 406;
 // The part of the editor where a first start draws the imported file's region: its handles,
 // black squares in the frame's top-left and bottom-right corners.
 constexpr int kRegionLeft = 30, kRegionRight = 400, kTopHandleTop = 316, kTopHandleBottom = 340;
@@ -63,17 +67,35 @@ class AudioProcessing : public ::testing::Test {
   void SetUp() override {
     std::string why;
     if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-    SF_INFO info;
-    source = ReadFile(kWave, &info);
-    if (source.empty() || info.channels != 1) GTEST_SKIP() << kWave << " is not installed";
-    copy = session.home().File("Front_Center.wav");
-    ASSERT_TRUE(zarin_test::WriteWholeFile(copy, zarin_test::ReadWholeFile(kWave)));
+    PrepareStartFile();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(session.StartProgram({copy}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
     ASSERT_TRUE(WaitUntil([&] { return AiffFiles(session.home().path()).size() == 1; }))
         << "no import\n" << session.Errors();
     imported = *AiffFiles(session.home().path()).begin();
     ASSERT_TRUE(session.WaitUntilSettled());
+  }
+  // The file named on the command line (copy) and its samples (source): a copy of alsa-utils'
+  // mono file.
+  virtual void PrepareStartFile() {
+    SF_INFO info;
+    source = ReadFile(kWave, &info);
+    if (source.empty() || info.channels != 1) GTEST_SKIP() << kWave << " is not installed";
+    copy = session.home().File("Front_Center.wav");
+    ASSERT_TRUE(zarin_test::WriteWholeFile(copy, zarin_test::ReadWholeFile(kWave)));
+  }
+  // A 16-bit WAV of the samples (interleaved) at 48 kHz in the home folder as the start file.
+  void WriteStartFile(const std::string& name, int channels) {
+    copy = session.home().File(name);
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(copy.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_count_t(source.size()), sf_write_short(f, source.data(), sf_count_t(source.size())));
+    sf_close(f);
   }
   // Edit > Audio Processing > the item at y: the menu opened by a click (a quick one: a press
   // held on the title closes the menu at its release), the pointer on Audio
@@ -363,6 +385,87 @@ TEST_F(AudioProcessing, TheRegionDialogsFormatButtonSetsTheTracksRate) {
     for (const std::string& name : AiffFiles(session.home().path()))
       if (!known.count(name)) EXPECT_NEAR(c.rate, HeaderRate(session.home().File(name)), 0.001) << name;
   }
+}
+
+// A stereo file of two ramps, each channel with a long run of zeros of its own, the runs
+// overlapping: Strip Silence with its first settings (runs of exact zeros longer than 6144
+// frames) silences only the frames where both channels are zero, and keeps each channel's
+// audio where the other is silent. The Fade that follows writes the audible regions alone into
+// its file: every frame but those, faded.
+class StereoStripSilence : public AudioProcessing {
+ protected:
+  static constexpr sf_count_t kFrames = 60000;
+  void PrepareStartFile() override {
+    source.resize(size_t(kFrames * 2));
+    for (sf_count_t i = 0; i < kFrames; ++i) {
+      source[size_t(i * 2)] = i >= 10000 && i < 30000 ? 0 : int16_t(100 + (i * 7) % 20000);
+      source[size_t(i * 2 + 1)] = i >= 18000 && i < 40000 ? 0 : int16_t(-100 - (i * 5) % 20000);
+    }
+    WriteStartFile("stereo gaps.wav", 2);
+  }
+};
+
+TEST_F(StereoStripSilence, OnlyFramesQuietInBothChannelsGo) {
+  session.Key("a", {"Control_L"});
+  ASSERT_EQ("", ChooseAudioItem(kStripSilenceY, false)) << "strip silence\n" << session.Errors();
+  session.Key("a", {"Control_L"});
+  ASSERT_EQ("", ChooseAudioItem(kFadeY)) << "fade\n" << session.Errors();
+  session.Key("Return");  // a fade out from 100 to 0 percent along the square law
+  const sf_count_t silencedFrom = 18000, silencedTo = 30000;
+  const size_t kept = size_t(kFrames - (silencedTo - silencedFrom));
+  std::vector<int16_t> faded = NewFileSamples({imported}, kept * 2);
+  ASSERT_EQ(kept * 2, faded.size());
+  size_t k = 0;
+  for (sf_count_t i = 0; i < kFrames; ++i) {
+    if (i >= silencedFrom && i < silencedTo) continue;
+    double g = 1.0 - double(i) / double(kFrames);
+    for (int c = 0; c < 2; ++c, ++k) {
+      double s = source[size_t(i * 2 + c)];
+      ASSERT_EQ(Stored(std::clamp(s * g * g, -32768.0, 32767.0)), faded[k]) << "frame " << i << " channel " << c;
+    }
+  }
+}
+
+// A click track: each click one loud sample and a short ringing tail, and between the clicks a
+// faint sawtooth (its peaks far too weak for notes, and the running average of the levels
+// low again before the next click). Audio to MIDI with the first settings makes one note 60 a
+// click on a new track; saved and read back, the notes lie where the clicks do: each note's
+// tick is its click's frame at one rate of ticks a frame, within a tick.
+class AudioToMidi : public AudioProcessing {
+ protected:
+  static constexpr int64_t kFrames = 96000;
+  const std::vector<int64_t> onsets = {4000, 19000, 37500, 52000, 70000, 88000};
+  void PrepareStartFile() override {
+    source.assign(size_t(kFrames), 0);
+    for (size_t n = 0; n < onsets.size(); ++n) {
+      const int64_t at = onsets[n];
+      source[size_t(at)] = int16_t(20000 - 1500 * int(n));
+      for (int64_t k = 1; k < 40; ++k) source[size_t(at + k)] = int16_t((k % 2 ? -1 : 1) * (400 - k * 9));
+      const int64_t quietEnd = n + 1 < onsets.size() ? onsets[n + 1] - 1000 : kFrames - 1000;
+      for (int64_t k = at + 2000; k < quietEnd; ++k) source[size_t(k)] = int16_t((k % 90) * 2 - 90);
+    }
+    WriteStartFile("clicks.wav", 1);
+  }
+};
+
+TEST_F(AudioToMidi, EachClickBecomesANoteWhereItLies) {
+  session.Key("a", {"Control_L"});
+  ASSERT_EQ("", ChooseAudioItem(kAudioToMidiY, false)) << "audio to MIDI\n" << session.Errors();
+  const std::string path = session.SaveAs("hits");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  std::multiset<program_test::NoteKey> notes;
+  ASSERT_TRUE(WaitUntil([&] { return (notes = program_test::DocumentNotes(path)).size() >= onsets.size(); }))
+      << notes.size() << " notes\n" << session.Errors();
+  ASSERT_EQ(onsets.size(), notes.size());
+  std::vector<long> ticks;
+  for (const program_test::NoteKey& n : notes) {
+    EXPECT_EQ(60, std::get<1>(n));
+    ticks.push_back(std::get<0>(n));
+  }
+  const double perFrame = double(ticks.back() - ticks.front()) / double(onsets.back() - onsets.front());
+  ASSERT_GT(perFrame, 0.0);
+  for (size_t i = 0; i < ticks.size(); ++i)
+    EXPECT_NEAR(double(ticks[i]), double(onsets[i]) * perFrame, 1.0) << "click " << i << " (ticks from the start)";
 }
 
 }  // namespace

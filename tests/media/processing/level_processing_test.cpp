@@ -151,13 +151,14 @@ TEST_F(LevelProcessingTest, GainChangeAndNormalizeScaleAndLimit) {
 }
 
 // A ramp with runs of zeros: a run longer than the shortest stretch becomes a silent region
-// from its first zero to its last; one exactly as long stays.
+// from its first zero to its last; one exactly as long stays; one running to the selection's
+// end is closed there.
 TEST_F(LevelProcessingTest, StripSilenceSilencesRunsOfZerosLongerThanTheShortestStretch) {
   struct Gap {
     int64_t start, length;
     bool silenced;
   };
-  const Gap gaps[] = {{5000, 6145}, {20000, 6146, true}, {40000, 9000, true}};
+  const Gap gaps[] = {{5000, 6145}, {20000, 6146, true}, {40000, 9000, true}, {52000, 8000, true}};
   std::vector<int16_t> samples(60000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(100 + (i * 7) % 20000);
   for (const Gap& g : gaps) std::fill_n(samples.begin() + g.start, g.length, int16_t(0));
@@ -183,6 +184,30 @@ TEST_F(LevelProcessingTest, StripSilenceSilencesRunsOfZerosLongerThanTheShortest
   ASSERT_EQ(noErr, UndoLastEdit());
   list = ViewTrackAudio(CurrentTrackAudio()).Regions();
   EXPECT_EQ(1, CountAudioRegions(list));
+}
+
+// A stereo track is quiet only where both channels are: the left channel's long run of zeros
+// keeps the right channel's loud audio, and only the frames where both are zero go.
+TEST_F(LevelProcessingTest, StripSilenceOnStereoSilencesOnlyWhereBothChannelsAreQuiet) {
+  const int64_t frames = 60000;
+  std::vector<int16_t> samples(size_t(frames * 2));
+  for (int64_t i = 0; i < frames; ++i) {
+    samples[size_t(i * 2)] = i >= 10000 && i < 30000 ? 0 : int16_t(100 + (i * 7) % 20000);
+    samples[size_t(i * 2 + 1)] = i >= 18000 && i < 40000 ? 0 : int16_t(-100 - (i * 5) % 20000);
+  }
+  Import(WriteSamples("stereo gaps.aif", 2, samples));
+  SelectFrames(0, frames);
+  StripSilenceCommand();
+  EXPECT_EQ(0, errorsShown_);
+  EXPECT_EQ(samples, Samples(0, frames)) << "no loud sample of either channel is silenced";
+  Handle list = ViewTrackAudio(CurrentTrackAudio()).Regions();
+  std::vector<std::pair<int64_t, int64_t>> silent;
+  for (int32_t i = 0; i < CountAudioRegions(list); ++i) {
+    int64_t a = 0, b = 0;
+    RegionSpan(list, i, &a, &b);
+    if (IsSilentRegion(RegionRecord(list, i))) silent.push_back({a, b});
+  }
+  EXPECT_EQ((std::vector<std::pair<int64_t, int64_t>>{{18000, 30000}}), silent);
 }
 
 TEST(DecibelTexts, ReadAndWrite) {

@@ -13,6 +13,8 @@
 #include "audio/regions/region_window_copy.h"
 #include "media/processing/mix_regions.h"
 #include "media/track_audio/track_audio.h"
+#include "platform/events/host_input.h"
+#include "platform/events/key_codes.h"
 #include "platform/files/file_faults.h"
 #include "platform/memory/memory.h"
 #include "song/model/audio_region.h"
@@ -86,6 +88,36 @@ TEST_F(MixRegionsTest, TheCrossfadeGoesLinearlyFromThePlacedAudioToTheTracks) {
     double down = double(100.0f + (0.0f - 100.0f) * t) / 100.0, up = double(0.0f + 100.0f * t) / 100.0;
     double sum = double(float(placed[size_t(i - 1000)] * down)) + double(float(own[size_t(i)] * up));
     ASSERT_EQ(int16_t(std::trunc(double(float(sum)))), now[size_t(i)]) << i;
+  }
+}
+
+// With the A key held, the track's audio is shaped by the placed audio: times a quarter of the
+// placed sample's decimal logarithm with its sign, nothing where the placed audio just changed
+// its sign, the track's own sample where the placed one is zero.
+TEST_F(MixRegionsTest, HoldingTheAKeyMixesTheAlternateWay) {
+  std::vector<int16_t> own = Ramp(12000, 3, 15000), placed = Ramp(12000, 7, 6000);
+  for (size_t i = 0; i < placed.size(); i += 97) placed[i] = 0;
+  Prepare(own, placed);
+  Handle out;
+  Handle list = ViewTrackAudio(track_).Regions();
+  ASSERT_EQ(noErr, PostHostKeyEvent(kEventRawKeyDown, kVK_ANSI_A, 0, -1));
+  OSErr err = MixRegionsIntoTrack(track_, &out, source_, list, 0, 2000, 10000, 0, CountAudioRegions(source_), false);
+  ResetHostInputState();
+  ASSERT_EQ(noErr, err);
+  ASSERT_EQ(noErr, ReplaceRegions(track_, 2000, 10000, out, 0, 1, false));
+  DisposeHandle(out);
+  std::vector<int16_t> now = TrackSamples(12000);
+  int lastSign = 0;
+  for (int64_t i = 0; i < 12000; ++i) {
+    double want = own[size_t(i)];
+    int p = i >= 2000 && i < 10000 ? placed[size_t(i - 2000)] : 0;
+    if (p != 0) {
+      int sign = p < 0 ? -1 : 1;
+      double y = lastSign != 0 && sign != lastSign ? 0.0 : 0.25 * std::log10(std::abs(p)) * sign;
+      lastSign = sign;
+      want = std::clamp(want * y, -32768.0, 32767.0);
+    }
+    ASSERT_EQ(int16_t(std::trunc(double(float(want)))), now[size_t(i)]) << i;
   }
 }
 

@@ -10,13 +10,16 @@
 #include <limits>
 #include <vector>
 
+#include "audio/engine/region_lookup.h"
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_track_edits.h"
 #include "media/processing/consolidate.h"
+#include "media/processing/gain_processing.h"
 #include "media/processing/process_frame.h"
 #include "media/track_audio/sample_access.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/files/file_faults.h"
+#include "platform/memory/byte_order.h"
 #include "song/model/audio_region.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/media/processing/processing_fixture.h"
@@ -76,6 +79,40 @@ TEST_F(ProcessFrameTest, ConsolidateOverSilenceWritesZerosAndUndoes) {
   EXPECT_EQ(original, Samples(0, 20000));
 }
 
+// A region whose file is missing plays as silence. A gain change (each region pointed at its
+// part of the new file) leaves it on its old file and points the regions after it at their
+// own samples; consolidating (one new region) writes it as zeros and keeps the length.
+TEST_F(ProcessFrameTest, AMissingFilesRegionInsideTheSelectionStaysSilence) {
+  gGainPercent = 50;
+  for (bool consolidate : {false, true}) {
+    SCOPED_TRACE(consolidate ? "consolidate" : "gain change");
+    Import(WriteRamp(consolidate ? "b.aif" : "a.aif", 1, 20000, 5));
+    Handle list = ViewTrackAudio(CurrentTrackAudio()).Regions();
+    ASSERT_EQ(noErr, SplitRegionAt(list, 6000, 9000));
+    int64_t a = 0, b = 0;
+    uint8_t* missing = RegionRecord(list, FindRegionAtPosition(6000, &a, &b, list));
+    ASSERT_EQ(6000, a);
+    ASSERT_EQ(9000, b);
+    WriteU16BE(missing + kRegionFlagsAt, uint16_t(RegionFlags(missing) | kRegionFlagMissing));
+    std::vector<int16_t> original = Samples(0, 20000);
+    for (int64_t i = 6000; i < 9000; ++i) ASSERT_EQ(0, original[size_t(i)]);
+    SelectFrames(2000, 16000);
+    SelectionFrames(&a, &b);
+    if (consolidate) ConsolidateCommand();
+    else RunGainChangeCommand();
+    EXPECT_EQ(0, errorsShown_);
+    std::vector<int16_t> now = Samples(0, 20000);
+    for (int64_t i = 0; i < 20000; ++i) {
+      double s = original[size_t(i)];
+      double v = s * 32767.0 / (32768.0 * 100.0 / 50.0) + (s >= 0 ? 0.5 : -0.5);
+      int16_t want = consolidate || i < a || i >= b ? int16_t(s) : int16_t(std::trunc(v));
+      ASSERT_EQ(want, now[size_t(i)]) << "frame " << i;
+    }
+    EXPECT_EQ(20000, RegionListEnd(ViewTrackAudio(CurrentTrackAudio()).Regions()));
+  }
+  gGainPercent = 100;
+}
+
 // A write that fails midway (a full disk) deletes the new file; the track keeps its regions
 // and the error is shown once.
 TEST_F(ProcessFrameTest, AFailedWriteLeavesTheTrackAndTheFolderAsTheyWere) {
@@ -89,6 +126,61 @@ TEST_F(ProcessFrameTest, AFailedWriteLeavesTheTrackAndTheFolderAsTheyWere) {
   EXPECT_EQ(1, errorsShown_);
   EXPECT_EQ(regions, RegionBytes());
   EXPECT_EQ(files, FolderFiles());
+}
+
+// A track of 8-bit offset-binary samples (an AIFF-C 'raw ' file, as libsndfile writes
+// unsigned bytes) plays its bytes as offset binary, so the new files hold offset binary too:
+// Consolidate writes the bytes unchanged and a silent region as the format's silence (0x80);
+// a gain change of 50 percent scales each byte's distance from 0x80.
+TEST_F(ProcessFrameTest, OffsetBinaryTracksKeepTheirFormThroughProcessing) {
+  std::string path = folder_.File("unsigned.aif");
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_U8;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_TRUE(f) << sf_strerror(nullptr);
+  std::vector<short> ramp(20000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = short(int((i * 3) % 251) - 125) * 256;
+  ASSERT_EQ(sf_count_t(ramp.size()), sf_write_short(f, ramp.data(), sf_count_t(ramp.size())));
+  sf_close(f);
+  Import(path);
+  ASSERT_EQ(FourCC("raw "), ViewTrackAudio(CurrentTrackAudio()).Encoding());
+  // The track's bytes (the fixture reads into 16-bit words: two frames each).
+  auto bytes = [&] {
+    std::vector<uint8_t> b;
+    for (int16_t w : Samples(0, 20000)) b.push_back(uint8_t(uint16_t(w) >> 8)), b.push_back(uint8_t(w));
+    b.resize(20000);
+    return b;
+  };
+  std::vector<uint8_t> original = bytes();
+  for (size_t i = 0; i < 20000; ++i) ASSERT_EQ(uint8_t(ramp[i] / 256 + 128), original[i]) << i;
+  SelectFrames(2000, 16000);
+  int64_t a = 0, b = 0;
+  SelectionFrames(&a, &b);
+  gGainPercent = 50;
+  RunGainChangeCommand();
+  gGainPercent = 100;
+  EXPECT_EQ(0, errorsShown_);
+  std::vector<uint8_t> now = bytes();
+  for (int64_t i = 0; i < 20000; ++i) {
+    double s = double(original[size_t(i)]) - 128.0;
+    // Rounded half away from zero, 0x80 added back, stored truncated.
+    double v = std::clamp(s * 127.0 / 256.0 + (s >= 0 ? 0.5 : -0.5), -128.0, 127.0);
+    uint8_t want = i >= a && i < b ? uint8_t(std::trunc(double(float(v + 128.0)))) : original[size_t(i)];
+    ASSERT_EQ(want, now[size_t(i)]) << "gain change, frame " << i;
+  }
+  ASSERT_EQ(noErr, UndoLastEdit());
+  ASSERT_EQ(original, bytes());
+  bool remove = false;
+  ASSERT_EQ(noErr, SetRegionRange(ViewTrackAudio(CurrentTrackAudio()).Regions(), 6000, 9000, &remove, false));
+  ConsolidateCommand();
+  EXPECT_EQ(0, errorsShown_);
+  now = bytes();
+  for (int64_t i = 0; i < 20000; ++i) {
+    uint8_t want = i >= 6000 && i < 9000 ? 0x80 : original[size_t(i)];
+    ASSERT_EQ(want, now[size_t(i)]) << "consolidated, frame " << i;
+  }
 }
 
 // 8-bit offset-binary data made signed on reading: silence (128) is processed as 0 and
@@ -154,3 +246,4 @@ TEST(ProcessBlockSamples, ChannelsReadAndStoreAsSampleBySample) {
 }
 
 }  // namespace
+

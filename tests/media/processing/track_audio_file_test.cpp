@@ -142,6 +142,30 @@ TEST_F(TrackAudioFile, TheWholeTrackReadsBackSampleForSampleAtItsRate) {
   }
 }
 
+// A track of 8-bit offset-binary samples (an AIFF-C 'raw ' file, as libsndfile writes unsigned
+// bytes) reads back with the values it was written with, in either file type.
+TEST_F(TrackAudioFile, OffsetBinaryAudioReadsBackAsWritten) {
+  std::vector<short> ramp(3000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = short((int((i * 3) % 251) - 125) * 256);
+  std::string path = folder_.File("unsigned.aif");
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_U8;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_TRUE(f) << sf_strerror(nullptr);
+  ASSERT_EQ(sf_count_t(ramp.size()), sf_write_short(f, ramp.data(), sf_count_t(ramp.size())));
+  sf_close(f);
+  Import(path);
+  for (bool aiff : {true, false}) {
+    SCOPED_TRACE(aiff ? "AIFF" : "CAF");
+    UseAiff(aiff);
+    const std::string name = aiff ? "out.aif" : "out.caf";
+    ASSERT_EQ(noErr, Write(name));
+    EXPECT_EQ(std::vector<int16_t>(ramp.begin(), ramp.end()), ReadWithSndfile(folder_.File(name), &info));
+  }
+}
+
 // Parts of three regions write one file as long as the three; a trailing silent region is left
 // out of the whole list and written as zeros when its index is named.
 TEST_F(TrackAudioFile, PartsOfThreeRegionsFollowOneAnother) {
