@@ -5,6 +5,7 @@
 #include "editing/clipboard/clipboard_copies.h"
 #include "editing/clipboard/clipboard_copy.h"
 #include "editing/clipboard/clipboard_files.h"
+#include "editing/clipboard/clipboard_movie_marks.h"
 #include "editing/edit_commands.h"
 #include "editing/edit_context.h"
 #include "editing/event_filters.h"
@@ -114,6 +115,7 @@ void ClipboardCommand(bool disposeSong, bool releaseMovies) {
   // The disposal's track walks have an abort flag of their own: the caller's (a copy that
   // failed) outlives them.
   uint8_t aborted = gIterationAbort;
+  if (releaseMovies) ClearClipboardMovieMarks(-1);
   uint8_t kind = 0;
   if (uint8_t* record = GetClipboardRecord()) kind = record[kClipboardKind];
   Handle table = ClipboardRackTableOf(gClipboard);
@@ -139,11 +141,12 @@ void SaveClipboardState(ClipboardState* record) {
   gClipboardOwned = 0;
 }
 
-void RestoreClipboardState(const ClipboardState* record, bool /*announce*/) {
+void RestoreClipboardState(const ClipboardState* record, bool announce) {
   // A clipboard's movie part is kept by its header's id: it comes back with the header.
   gClipboard = record->clipboard;
   gClipboardPart2 = record->song;
   gClipboardOwned = record->owned;
+  if (announce) MarkClipboardMovies();
 }
 
 void FillClipboardHeader(int32_t mode) {

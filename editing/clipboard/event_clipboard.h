@@ -25,9 +25,11 @@ uint8_t* GetClipboardRecord();
 OSErr NewClipboard(uint8_t kind, int32_t size, int32_t rackMode);
 OSErr ClipboardCommandMode2(uint8_t kind, int32_t size);
 // Disposes the clipboard: the rack table, the clipboard song's tracks (except for kind 3;
-// the song block itself with disposeSong) and the header.
+// the song block itself with disposeSong) and the header; with releaseMovies its movie part
+// goes and every media-file entry first loses the clipboard's mark (clipboard_movie_marks.h).
 void ClipboardCommand(bool disposeSong, bool releaseMovies);
-// Moves the clipboard into record and leaves it empty; Restore puts it back.
+// Moves the clipboard into record and leaves it empty; Restore puts it back, with announce
+// marking again the media-file entries it holds (MarkClipboardMovies).
 void SaveClipboardState(ClipboardState* record);
 void RestoreClipboardState(const ClipboardState* record, bool announce);
 // The header from the current state: the whole-song flag (mode 2 only), the song length,

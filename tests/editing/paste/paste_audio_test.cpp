@@ -11,6 +11,9 @@
 #include "editing/clipboard/cut_command.h"
 #include "editing/clipboard/paste.h"
 #include "editing/clipboard/clipboard_copies.h"
+#include "editing/clipboard/clipboard_movie_marks.h"
+#include "editing/clipboard/event_clipboard.h"
+#include "media/import/movie_references.h"
 #include "editing/clipboard/paste_audio.h"
 #include "media/import/audio_import.h"
 #include "platform/files/aliases.h"
@@ -607,14 +610,14 @@ TEST_F(PasteAudioFiles, ARegionWithoutItsFileIsPastedMissing) {
 }
 
 // Within the document that was copied from, the pasted records name the copied entry and the
-// table is unchanged (no use counted).
+// paste leaves the table as the copy left it (no use counted).
 TEST_F(PasteAudioFiles, PastedIntoItsOwnDocumentTheRecordsStayAsTheyAre) {
   UseTable({down_, up_});
   SetAiffAudio(1, kSource);
   for (int32_t i = 0; i < CountAudioRegions(ListOf(1)); ++i) WriteU16BE(RegionRecord(ListOf(1), i) + kRegionFileIndexAt, 1);
-  const std::vector<uint8_t> table = clip_test::ListBytes(GetReferencedFileTable());
   const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
   CopyRange(1, kFrom, kTo);
+  const std::vector<uint8_t> table = clip_test::ListBytes(GetReferencedFileTable());  // with the copy's mark
   ASSERT_EQ(noErr, PasteAt(2, 3000));
   EXPECT_EQ(PlayedSpan(2, At(3000, k441), length), PlayedSpan(1, a0, length));
   for (int32_t i = 0; i < CountAudioRegions(ListOf(2)); ++i) {
@@ -624,6 +627,90 @@ TEST_F(PasteAudioFiles, PastedIntoItsOwnDocumentTheRecordsStayAsTheyAre) {
     EXPECT_EQ(RegionFlags(r) & kRegionFlagMissing, 0);
   }
   EXPECT_EQ(clip_test::ListBytes(GetReferencedFileTable()), table);
+}
+
+// The clipboard marks the entries of the files its regions name for as long as it holds them:
+// an operation with a clipboard of its own puts the user's back with its marks, and a mark of
+// another id is left to its owner.
+TEST_F(PasteAudioFiles, TheClipboardMarksTheFilesOfItsRegionsWhileItHoldsThem) {
+  UseTable({down_, up_});
+  SetAiffAudio(1, kSource);
+  for (int32_t i = 0; i < CountAudioRegions(ListOf(1)); ++i) WriteU16BE(RegionRecord(ListOf(1), i) + kRegionFileIndexAt, 1);
+  auto marks = [] {
+    std::vector<bool> marked;
+    for (int32_t i = 0; i < CountMovieRefs(); ++i) marked.push_back((GetMovieRefFlags(GetMovieRef(i)) & kMovieRefKept) != 0);
+    return marked;
+  };
+  CopyRange(1, kFrom, kTo);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+
+  ClipboardState kept;
+  SaveClipboardState(&kept);
+  Copy(2, 300, 500);  // events only
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false}));
+  ClipboardCommand(true, true);
+  // Entry 0 carries a mark of id 1: the clipboard's own marks (id 0) are made again beside it.
+  uint8_t* other = GetMovieRef(0);
+  other[kMovieRefCopied] = 1;
+  SetMovieRefFlags(other, uint16_t(GetMovieRefFlags(other) | kMovieRefKept));
+  RestoreClipboardState(&kept, true);
+  EXPECT_EQ(marks(), (std::vector<bool>{true, true}));
+  ClearClipboardMovieMarks(1);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+
+  // Pasted into another document, the copy's file is found there again and marked there.
+  UseTable({down_});
+  SetAudio(2, k441, {{-1, 1000}});
+  ASSERT_EQ(noErr, PasteAt(2, 3000));
+  ClearClipboardMovieMarks(-1);
+  ClipboardState again;
+  SaveClipboardState(&again);
+  RestoreClipboardState(&again, true);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+  ASSERT_EQ(TableFile(1), up_);
+
+  ClipboardCommand(true, true);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false}));
+}
+
+// Copied while the track's regions hold their bytes in memory, the clipboard's regions name
+// no block: the blocks are the track's, freed with its regions, and a paste reads the files.
+TEST_F(PasteAudioFiles, TheClipboardHoldsNoneOfTheBytesTheTrackKeepsInMemory) {
+  UseTable({up_});
+  SetAiffAudio(1, kSource);
+  std::vector<Handle> blocks;
+  for (int32_t i = 0; i < CountAudioRegions(ListOf(1)); ++i) {
+    uint8_t* r = RegionRecord(ListOf(1), i);
+    if (IsSilentRegion(r)) continue;
+    Handle block = NewHandleClear(64);
+    blocks.push_back(block);
+    WriteU32BE(r + kRegionMemoryBlockAt, block.id);
+    WriteU16BE(r + kRegionFlagsAt, uint16_t(RegionFlags(r) | kRegionFlagInMemory));
+  }
+  const std::vector<uint8_t> source = ListBytesOf(1);
+  gEditContextKind = kContextTrackWindow;
+  Copy(1, 1, 4000);
+  PushSongContext();
+  SelectSong(gClipboardPart2);
+  ASSERT_TRUE(SelectTrackWithNumber(1));
+  Handle copied = TrackAudioRegionList(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  PopSongContext();
+  ASSERT_TRUE(copied);
+  ASSERT_EQ(CountAudioRegions(copied), CountAudioRegions(ListOf(1)));
+  for (int32_t i = 0; i < CountAudioRegions(copied); ++i) {
+    const uint8_t* r = RegionRecord(copied, i);
+    EXPECT_EQ(RegionFlags(r) & kRegionFlagInMemory, 0) << i;
+    EXPECT_EQ(ReadU32BE(r + kRegionMemoryBlockAt), 0u) << i;
+  }
+  EXPECT_EQ(ListBytesOf(1), source) << "the track keeps its blocks";
+  for (Handle block : blocks) DisposeHandle(block);
+  for (int32_t i = 0; i < CountAudioRegions(ListOf(1)); ++i) {
+    uint8_t* r = RegionRecord(ListOf(1), i);
+    WriteU32BE(r + kRegionMemoryBlockAt, 0);
+    WriteU16BE(r + kRegionFlagsAt, uint16_t(RegionFlags(r) & ~kRegionFlagInMemory));
+  }
+  ASSERT_EQ(noErr, PasteAt(2, 1));
+  EXPECT_EQ(PlayedSpan(2, 0, 135000), PlayedSpan(1, 0, 135000));
 }
 
 }  // namespace
