@@ -3,12 +3,15 @@
 // track and into a track at another rate, replacing or merging, and undone; and pasted where
 // the referenced-file table is another document's, the regions keep playing their own file.
 #include <cstdio>
+#include <cstring>
 
 #include "audio/engine/region_lookup.h"
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
 #include "editing/clipboard/cut_command.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "editors/automation/automation_points.h"
 #include "editing/clipboard/paste.h"
 #include "editing/clipboard/clipboard_copies.h"
 #include "editing/clipboard/clipboard_movie_marks.h"
@@ -390,6 +393,61 @@ TEST_F(PasteAudio, AnAudioTrackWithoutEventsKeepsItsSettingsUnderAPaste) {
   EXPECT_EQ(gCurrentTrack[kTrackName + 1], 'A');
   EXPECT_EQ(gCurrentTrack[kTrackMidiOutput], 3);
   EXPECT_EQ(EventsOf(2).size(), 1u);
+}
+
+// The track's automation of the copied range goes along with its audio: pasted into a track
+// at another rate, each point lands at the paste point plus its distance from the range's
+// start at the new rate, keeping its kind and target; points outside the range stay behind.
+TEST_F(PasteAudio, PastedAudioBringsTheAutomationOfItsRange) {
+  SetAudio(1, k441, kSource);
+  Handle source(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  const int64_t first = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
+  struct Point {
+    int64_t offset;  // from the copied range's start, in frames at 44.1 kHz
+    uint8_t kind;
+    int16_t target;
+    bool inRange;
+  };
+  const Point points[] = {{-100, kAutomationVolume, 0, false}, {0, kAutomationVolume, 0, true},
+                          {5003, kAutomationPan, 0, true},     {9001, kAutomationParameter, 7, true},
+                          {9001, kAutomationParameter, 9, true}, {length, kAutomationVolume, 0, false}};
+  for (const Point& pt : points) {
+    AutomationPoint p;
+    p.SetTime(uint32_t(first + pt.offset));
+    p.SetKind(pt.kind);
+    p.SetTarget(pt.target);
+    if (pt.kind == kAutomationParameter) p.SetPluginIndex(2);
+    ASSERT_EQ(noErr, InsertAutomationPoint(AutomationListRef{source}, p, kReplaceSamePoint));
+  }
+  const std::vector<uint8_t> sourcePoints = clip_test::ListBytes(GetRackAutomationList(source));
+  gLaneController = 3;  // a lane's parameter: the track's points keep their own
+  CopyRange(1, kFrom, kTo);
+  SetAudio(2, k48, {{-1, 1000}});
+  ASSERT_EQ(noErr, PasteAt(2, 3000));
+
+  SelectTrackWithNumber(2);
+  Handle list = GetRackAutomationList(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  ASSERT_TRUE(list);
+  std::vector<AutomationPoint> pasted;
+  for (int32_t i = 0; i < PointListEndIndex(list); ++i) {
+    AutomationPoint p;
+    std::memcpy(p.bytes, PointRecordAt(list, i), kAutomationRecordSize);
+    pasted.push_back(p);
+  }
+  const int64_t at = At(3000, k48);
+  size_t k = 0;
+  for (const Point& pt : points) {
+    if (!pt.inRange) continue;
+    ASSERT_LT(k, pasted.size());
+    const int64_t expected = at + int64_t(double(pt.offset) * k48 / k441);
+    EXPECT_NEAR(double(pasted[k].Time()), double(expected), 1.0) << "point " << k;
+    EXPECT_EQ(pasted[k].Kind(), pt.kind) << "point " << k;
+    EXPECT_EQ(pasted[k].Target(), pt.target) << "point " << k;
+    if (pt.kind == kAutomationParameter) EXPECT_EQ(pasted[k].PluginIndex(), 2) << "point " << k;
+    ++k;
+  }
+  EXPECT_EQ(pasted.size(), k);
+  EXPECT_EQ(clip_test::ListBytes(GetRackAutomationList(source)), sourcePoints);
 }
 
 // A whole-track copy from an editor showing audio holds no events: pasted over a track with
