@@ -1,5 +1,8 @@
 #include "editing/clipboard/clipboard_movie_marks.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "editing/clipboard/clipboard_files.h"
 #include "editing/clipboard/event_clipboard.h"
 #include "media/file_locations.h"
@@ -31,20 +34,27 @@ int32_t EntryOfAlias(Handle alias) {
   return notFound ? -1 : index;
 }
 
-void MarkRegionFiles(Handle record) {
+// The copy's file indexes already marked: each file is resolved once, however many regions
+// name it.
+using MarkedFiles = std::vector<uint16_t>;
+
+void MarkRegionFiles(Handle record, MarkedFiles* marked) {
   if (!record || !IsValidHandle(record)) return;
   Handle list = TrackAudioRegionList(record);
   if (!list || !IsValidHandle(list)) return;
   for (int32_t i = 0, n = CountAudioRegions(list); i < n; ++i) {
     const uint8_t* region = RegionRecord(list, i);
-    if (IsSilentRegion(region)) continue;
-    MarkMovieRefUsed(EntryOfAlias(GetClipboardFileAlias(ReadU16BE(region + kRegionFileIndexAt))));
+    uint16_t index = ReadU16BE(region + kRegionFileIndexAt);
+    if (IsSilentRegion(region) || std::find(marked->begin(), marked->end(), index) != marked->end()) continue;
+    marked->push_back(index);
+    MarkMovieRefUsed(EntryOfAlias(GetClipboardFileAlias(index)));
   }
 }
 
-int32_t MarkTrackFiles(void*) {
+int32_t MarkTrackFiles(void* arg) {
   if (!gCurrentTrack) return 0;
-  for (int32_t cell : {kTrackRegionList, kTrackRegionList2}) MarkRegionFiles(Handle(ReadU32BE(gCurrentTrack + cell)));
+  for (int32_t cell : {kTrackRegionList, kTrackRegionList2})
+    MarkRegionFiles(Handle(ReadU32BE(gCurrentTrack + cell)), static_cast<MarkedFiles*>(arg));
   return 0;
 }
 
@@ -85,7 +95,8 @@ void MarkClipboardMovies() {
   uint8_t aborted = gIterationAbort;
   if (gClipboardPart2 && IsValidHandle(gClipboardPart2) && PushSongContext() == noErr) {
     SelectSong(gClipboardPart2);
-    ForEachTrack(MarkTrackFiles, nullptr);
+    MarkedFiles marked;
+    ForEachTrack(MarkTrackFiles, &marked);
     PopSongContext();
   }
   gIterationAbort = aborted;
