@@ -14,6 +14,7 @@
 #include "media/movie/movie_clipboard.h"
 #include "editing/marker_window.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/sample_position.h"
 #include "editors/timeline/click_state.h"
 #include "platform/memory/memory.h"
 #include "base/error_report.h"
@@ -147,6 +148,15 @@ void RestoreClipboardState(const ClipboardState* record, bool announce) {
   gClipboardPart2 = record->song;
   gClipboardOwned = record->owned;
   if (announce) MarkClipboardMovies();
+}
+
+bool ClipboardSampleRange(TimePosition* start, TimePosition* end, float rate) {
+  uint8_t* record = GetClipboardRecord();
+  if (!record) return false;
+  EventClipboardView clip(record);
+  *start = TimePosition{clip.StartTick(), ConvertPositionRate(clip.StartSample(), clip.StartRate(), rate), rate};
+  *end = TimePosition{clip.EndTick(), ConvertPositionRate(clip.EndSample(), clip.EndRate(), rate), rate};
+  return true;
 }
 
 void FillClipboardHeader(int32_t mode) {

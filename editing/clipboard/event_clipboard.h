@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
+#include "song/events/time_selection.h"
 
 // The two handles and the owned byte, set aside while an operation uses the clipboard.
 struct ClipboardState {
@@ -32,6 +33,9 @@ void ClipboardCommand(bool disposeSong, bool releaseMovies);
 // marking again the media-file entries it holds (MarkClipboardMovies).
 void SaveClipboardState(ClipboardState* record);
 void RestoreClipboardState(const ClipboardState* record, bool announce);
+// The clipboard's start and end (false without a clipboard): their sample positions taken from
+// the rates they were copied at to rate (rounded to the nearest), their ticks as they are.
+bool ClipboardSampleRange(TimePosition* start, TimePosition* end, float rate);
 // The header from the current state: the whole-song flag (mode 2 only), the song length,
 // the track selection, the time selection, the note range and the context.
 void FillClipboardHeader(int32_t mode);

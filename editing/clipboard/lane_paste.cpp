@@ -189,13 +189,11 @@ OSErr PasteRackPoints(const EventClipboardView& clip, uint32_t sourceStart, uint
 OSErr PasteAutomationPoints(Handle source, Handle rack, uint32_t sourceStart, uint32_t sourceEnd, uint32_t start,
                             bool retarget) {
   Handle from = GetRackAutomationList(source);
-  uint8_t* header = GetClipboardRecord();
-  if (!from || !rack || !header) return noErr;
-  EventClipboardView clip(header);
   double fromRate = GetRackSampleRate(source), toRate = GetRackSampleRate(rack);
-  uint64_t first = ConvertPositionRate(clip.StartSample(), clip.StartRate(), fromRate);
-  uint64_t last = ConvertPositionRate(clip.EndSample(), clip.EndRate(), fromRate);
-  uint32_t ticks = clip.EndTick() - clip.StartTick();
+  TimePosition clipStart, clipEnd;
+  if (!from || !rack || !ClipboardSampleRange(&clipStart, &clipEnd, float(fromRate))) return noErr;
+  uint64_t first = clipStart.sample, last = clipEnd.sample;
+  uint32_t ticks = clipEnd.tick - clipStart.tick;
   if (last > first && sourceEnd - sourceStart < ticks)
     last = first + uint64_t(double(last - first) * (sourceEnd - sourceStart) / ticks);
   double at = double(TickToSamplePosition(int32_t(start), float(toRate)));
