@@ -729,6 +729,17 @@ TEST_F(PasteAudioFiles, TheClipboardMarksTheFilesOfItsRegionsWhileItHoldsThem) {
 
   ClipboardCommand(true, true);
   EXPECT_EQ(marks(), (std::vector<bool>{false, false}));
+
+  // The song movie's entry, found by its movie, when a copy keeps a part of the movie.
+  uint8_t* movie = GetMovieRef(0);
+  movie[kRefKind] = kRefKindMovie;
+  WriteU32BE(movie + kMovieRefMovie, 1234);
+  MarkMovieUsed(0);
+  MarkMovieUsed(99);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false}));
+  MarkMovieUsed(1234);
+  EXPECT_EQ(marks(), (std::vector<bool>{true, false}));
+  WriteU32BE(GetMovieRef(0) + kMovieRefMovie, 0);
 }
 
 // Copied while the track's regions hold their bytes in memory, the clipboard's regions name
