@@ -116,7 +116,7 @@ void CopyTrackParts(const std::vector<uint8_t>& source, bool events, bool audio,
     if (alternate && !copy->failure && DuplicateRackShared(alternate, &alternateCopy) != noErr) NoteCopyFailure(copy, memFullErr);
     SetClipboardTrackHandle(kTrackRegionList2, alternateCopy);
     // The files the regions name, so that a paste into another song finds them again.
-    if (!copy->failure && (KeepClipboardTrackFiles(rackCopy) != noErr || KeepClipboardTrackFiles(alternateCopy) != noErr))
+    if (!copy->failure && (CopyRegionTable(rackCopy) != noErr || CopyRegionTable(alternateCopy) != noErr))
       NoteCopyFailure(copy, memFullErr);
   } else if (PushSongContext() == noErr) {
     SelectSong(gClipboardPart2);

@@ -4,6 +4,7 @@
 
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
+#include "editing/clipboard/clipboard_movie_marks.h"
 #include "platform/files/aliases.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -36,16 +37,6 @@ int32_t CountKeptFiles(Handle files) { return files ? GetHandleSize(files) / kKe
 
 Handle KeptAliasAt(Handle files, int32_t k) {
   return Handle(ReadU32BE(reinterpret_cast<const uint8_t*>(HandleData(files)) + k * kKeptFileSize + kKeptAliasAt));
-}
-
-// The clipboard's kept alias of the copy's file index, or 0.
-Handle KeptFileAlias(uint16_t index) {
-  Handle files = FilesOf(gClipboard);
-  for (int32_t k = 0, n = CountKeptFiles(files); k < n; ++k) {
-    if (ReadU16BE(reinterpret_cast<const uint8_t*>(HandleData(files)) + k * kKeptFileSize) == index)
-      return KeptAliasAt(files, k);
-  }
-  return Handle();
 }
 
 // The alias of the current song's table entry at index, or 0 (no entry, or a free one).
@@ -107,17 +98,35 @@ OSErr PastedFileIndex(uint16_t from, Handle alias, PastedFile* done, int32_t* co
   return err;
 }
 
+// The copy's record holds no bytes in memory: the block it names is its source's.
+void DropMemoryBlock(uint8_t* region) {
+  WriteU16BE(region + kRegionFlagsAt, uint16_t(RegionFlags(region) & ~kRegionFlagInMemory));
+  WriteU32BE(region + kRegionMemoryBlockAt, 0);
+}
+
 }  // namespace
 
-OSErr KeepClipboardTrackFiles(Handle trackAudio) {
-  if (!FilesCell(gClipboard) || !trackAudio || !IsValidHandle(trackAudio) || GetHandleSize(trackAudio) < kPluginRecordBytes)
-    return noErr;
+Handle GetClipboardFileAlias(uint16_t index) {
+  Handle files = FilesOf(gClipboard);
+  for (int32_t k = 0, n = CountKeptFiles(files); k < n; ++k) {
+    if (ReadU16BE(reinterpret_cast<const uint8_t*>(HandleData(files)) + k * kKeptFileSize) == index)
+      return KeptAliasAt(files, k);
+  }
+  return Handle();
+}
+
+OSErr CopyRegionTable(Handle trackAudio) {
+  if (!trackAudio || !IsValidHandle(trackAudio) || GetHandleSize(trackAudio) < kPluginRecordBytes) return noErr;
   Handle list = TrackAudioRegionList(trackAudio);
   if (!list || !IsValidHandle(list)) return noErr;
+  const bool keepsFiles = FilesCell(gClipboard) != nullptr;
   for (int32_t i = 0, n = CountAudioRegions(list); i < n; ++i) {
+    DropMemoryBlock(RegionRecord(list, i));
     const uint8_t* region = RegionRecord(list, i);
     uint16_t index = ReadU16BE(region + kRegionFileIndexAt);
-    if (IsSilentRegion(region) || KeptFileAlias(index)) continue;
+    if (IsSilentRegion(region)) continue;
+    MarkMovieRefUsed(index);
+    if (!keepsFiles || GetClipboardFileAlias(index)) continue;
     Handle alias = EntryAlias(index);
     if (alias && KeepFile(index, alias) != noErr) return memFullErr;
   }
@@ -166,7 +175,7 @@ void ReferencePastedRegionFiles(Handle list, int32_t first, int32_t end) {
     const uint8_t* region = RegionRecord(list, i);
     uint16_t from = ReadU16BE(region + kRegionFileIndexAt);
     if (IsSilentRegion(region)) continue;
-    Handle kept = KeptFileAlias(from), here = EntryAlias(from);
+    Handle kept = GetClipboardFileAlias(from), here = EntryAlias(from);
     if (kept ? SameAliasRecord(kept, here) : !here) continue;  // the same file, or none on both sides
     uint16_t to = 0;
     OSErr err = kept ? PastedFileIndex(from, kept, done, &count, kFilesPerPaste, &to) : fnfErr;

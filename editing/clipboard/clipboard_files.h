@@ -14,10 +14,15 @@
 
 #include "platform/memory/mac_types.h"
 
-// Keeps in the current clipboard an alias of every file that an audible record of the track
-// audio record's region list names in the current song's table (an index kept already is
-// passed over); memFullErr when an alias could not be copied.
-OSErr KeepClipboardTrackFiles(Handle trackAudio);
+// The clipboard's copy of a track audio record readied for the clipboard: each record of its
+// region table (the copy's own) loses the bytes its source holds in memory while it plays
+// (they are the source's, freed with it); the clipboard keeps an alias of the file that each
+// audible record names in the current song's table (an index kept already is passed over),
+// and the file's entry is marked as the clipboard's (clipboard_movie_marks.h). memFullErr when
+// an alias could not be copied.
+OSErr CopyRegionTable(Handle trackAudio);
+// The clipboard's kept alias of the file the copy's song names at index, or 0.
+Handle GetClipboardFileAlias(uint16_t index);
 // A header record's copy of its block (the aliases copied too) into the copy's cell: the
 // copy's cell is cleared first, so that a failure leaves nothing shared. 0 or memFullErr.
 OSErr DuplicateClipboardFiles(Handle record, Handle copy);

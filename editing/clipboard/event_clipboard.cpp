@@ -5,6 +5,7 @@
 #include "editing/clipboard/clipboard_copies.h"
 #include "editing/clipboard/clipboard_copy.h"
 #include "editing/clipboard/clipboard_files.h"
+#include "editing/clipboard/clipboard_movie_marks.h"
 #include "editing/edit_commands.h"
 #include "editing/edit_context.h"
 #include "editing/event_filters.h"
@@ -13,6 +14,7 @@
 #include "media/movie/movie_clipboard.h"
 #include "editing/marker_window.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/sample_position.h"
 #include "editors/timeline/click_state.h"
 #include "platform/memory/memory.h"
 #include "base/error_report.h"
@@ -114,6 +116,7 @@ void ClipboardCommand(bool disposeSong, bool releaseMovies) {
   // The disposal's track walks have an abort flag of their own: the caller's (a copy that
   // failed) outlives them.
   uint8_t aborted = gIterationAbort;
+  if (releaseMovies) ClearClipboardMovieMarks(-1);
   uint8_t kind = 0;
   if (uint8_t* record = GetClipboardRecord()) kind = record[kClipboardKind];
   Handle table = ClipboardRackTableOf(gClipboard);
@@ -139,11 +142,21 @@ void SaveClipboardState(ClipboardState* record) {
   gClipboardOwned = 0;
 }
 
-void RestoreClipboardState(const ClipboardState* record, bool /*announce*/) {
+void RestoreClipboardState(const ClipboardState* record, bool announce) {
   // A clipboard's movie part is kept by its header's id: it comes back with the header.
   gClipboard = record->clipboard;
   gClipboardPart2 = record->song;
   gClipboardOwned = record->owned;
+  if (announce) MarkClipboardMovies();
+}
+
+bool ClipboardSampleRange(TimePosition* start, TimePosition* end, float rate) {
+  uint8_t* record = GetClipboardRecord();
+  if (!record) return false;
+  EventClipboardView clip(record);
+  *start = TimePosition{clip.StartTick(), ConvertPositionRate(clip.StartSample(), clip.StartRate(), rate), rate};
+  *end = TimePosition{clip.EndTick(), ConvertPositionRate(clip.EndSample(), clip.EndRate(), rate), rate};
+  return true;
 }
 
 void FillClipboardHeader(int32_t mode) {

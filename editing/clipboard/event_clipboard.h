@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
+#include "song/events/time_selection.h"
 
 // The two handles and the owned byte, set aside while an operation uses the clipboard.
 struct ClipboardState {
@@ -25,11 +26,16 @@ uint8_t* GetClipboardRecord();
 OSErr NewClipboard(uint8_t kind, int32_t size, int32_t rackMode);
 OSErr ClipboardCommandMode2(uint8_t kind, int32_t size);
 // Disposes the clipboard: the rack table, the clipboard song's tracks (except for kind 3;
-// the song block itself with disposeSong) and the header.
+// the song block itself with disposeSong) and the header; with releaseMovies its movie part
+// goes and every media-file entry first loses the clipboard's mark (clipboard_movie_marks.h).
 void ClipboardCommand(bool disposeSong, bool releaseMovies);
-// Moves the clipboard into record and leaves it empty; Restore puts it back.
+// Moves the clipboard into record and leaves it empty; Restore puts it back, with announce
+// marking again the media-file entries it holds (MarkClipboardMovies).
 void SaveClipboardState(ClipboardState* record);
 void RestoreClipboardState(const ClipboardState* record, bool announce);
+// The clipboard's start and end (false without a clipboard): their sample positions taken from
+// the rates they were copied at to rate (rounded to the nearest), their ticks as they are.
+bool ClipboardSampleRange(TimePosition* start, TimePosition* end, float rate);
 // The header from the current state: the whole-song flag (mode 2 only), the song length,
 // the track selection, the time selection, the note range and the context.
 void FillClipboardHeader(int32_t mode);

@@ -176,18 +176,24 @@ OSErr PasteEventsIntoLane(uint32_t sourceStart, uint32_t sourceEnd, int32_t d) {
   return first;
 }
 
-// The points of the clipboard's sample range (a part of it when the copy is cut short),
-// rescaled from the source rack's rate to the lane rack's and put at the paste point;
-// plug-in parameter points take the lane's parameter.
+// A plug-in pane's points pasted into the lane's rack, parameter points taking the lane's
+// parameter.
 OSErr PasteRackPoints(const EventClipboardView& clip, uint32_t sourceStart, uint32_t sourceEnd, uint32_t start) {
   Handle source = GetClipboardSlotRack(clip.SourceSlot());
+  Handle rack = GetRackAutomationList(source) ? GetLaneRackHandle() : Handle();
+  return PasteAutomationPoints(source, rack, sourceStart, sourceEnd, start, true);
+}
+
+}  // namespace
+
+OSErr PasteAutomationPoints(Handle source, Handle rack, uint32_t sourceStart, uint32_t sourceEnd, uint32_t start,
+                            bool retarget) {
   Handle from = GetRackAutomationList(source);
-  Handle rack = from ? GetLaneRackHandle() : Handle();
-  if (!rack) return noErr;
   double fromRate = GetRackSampleRate(source), toRate = GetRackSampleRate(rack);
-  uint64_t first = ConvertPositionRate(clip.StartSample(), clip.StartRate(), fromRate);
-  uint64_t last = ConvertPositionRate(clip.EndSample(), clip.EndRate(), fromRate);
-  uint32_t ticks = clip.EndTick() - clip.StartTick();
+  TimePosition clipStart, clipEnd;
+  if (!from || !rack || !ClipboardSampleRange(&clipStart, &clipEnd, float(fromRate))) return noErr;
+  uint64_t first = clipStart.sample, last = clipEnd.sample;
+  uint32_t ticks = clipEnd.tick - clipStart.tick;
   if (last > first && sourceEnd - sourceStart < ticks)
     last = first + uint64_t(double(last - first) * (sourceEnd - sourceStart) / ticks);
   double at = double(TickToSamplePosition(int32_t(start), float(toRate)));
@@ -201,14 +207,12 @@ OSErr PasteRackPoints(const EventClipboardView& clip, uint32_t sourceStart, uint
     std::memcpy(p.bytes, &points[size_t(i) * kAutomationRecordSize], kAutomationRecordSize);
     if (p.Time() < first || p.Time() >= last) continue;
     p.SetTime(uint32_t(std::min<double>(at + double(p.Time() - first) * toRate / fromRate, kLastPointTime)));
-    if (p.Kind() == kAutomationParameter) p.SetTarget(int16_t(gLaneController));
+    if (retarget && p.Kind() == kAutomationParameter) p.SetTarget(int16_t(gLaneController));
     err = InsertAutomationPoint(AutomationListRef{rack}, p, kReplaceSamePoint);
   }
   RefreshAutomationPlayback(rack);
   return err;
 }
-
-}  // namespace
 
 int32_t CurrentLaneIndex() { return IsNoteOrDrumView() ? -1 : GetLaneViewIndex(); }
 

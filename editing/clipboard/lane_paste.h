@@ -20,5 +20,12 @@ int32_t CurrentLaneIndex();
 // The clipboard range sourceStart..sourceEnd pasted at the time selection's start into the
 // current lane, or into the conductor map; with replace the lane is cleared first.
 OSErr PasteLaneOrConductor(uint32_t sourceStart, uint32_t sourceEnd, bool replace);
+// The points of source's automation list in the clipboard's sample range (a part of it from
+// sourceStart to sourceEnd when a repeat's copy is cut short) inserted into rack's list at
+// the paste point start (a tick), rescaled from source's rate to rack's; with retarget a
+// plug-in parameter point takes gLaneController. The first insertion error stops it; nothing
+// without a list, a rack or a clipboard.
+OSErr PasteAutomationPoints(Handle source, Handle rack, uint32_t sourceStart, uint32_t sourceEnd, uint32_t start,
+                            bool retarget);
 // value (0..16383) written at tick into the lane; lanes without a value write nothing.
 OSErr WriteLaneValue(int32_t lane, uint32_t tick, int32_t value);

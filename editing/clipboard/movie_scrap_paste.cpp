@@ -3,9 +3,11 @@
 #include <climits>
 #include <string>
 
+#include "editing/clipboard/clipboard_movie_marks.h"
 #include "editing/clipboard/event_clipboard.h"
 #include "media/movie/movie_clipboard.h"
 #include "media/movie/movie_paste.h"
+#include "media/movie/song_movie.h"
 #include "platform/events/apple_events.h"
 #include "platform/files/file_locations.h"
 #include "platform/windows/scrap.h"
@@ -113,8 +115,9 @@ bool PasteMovieFromScrap() {
 }
 
 void KeepClipboardMovie() {
-  if (gClipboard && KeepSongMoviePart(gClipboard.id, gTimeSelection.start, gTimeSelection.end))
-    ++gMovieCopySerial;
+  if (!gClipboard || !KeepSongMoviePart(gClipboard.id, gTimeSelection.start, gTimeSelection.end)) return;
+  ++gMovieCopySerial;
+  MarkMovieUsed(gCurrentMovie);  // the part reads the song movie's file
 }
 
 void ExportClipboardToScrap() {

@@ -8,6 +8,7 @@
 #include "audio/regions/region_window_copy.h"
 #include "editing/clipboard/clipboard_files.h"
 #include "editing/clipboard/event_clipboard.h"
+#include "editing/clipboard/lane_paste.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/sample_position.h"
@@ -71,6 +72,16 @@ OSErr PlacePiece(Handle piece, int32_t first, int32_t end, const ClipSamples& cl
   return err;
 }
 
+// The clipboard track's automation of the range goes in beside its regions, each point at its
+// own parameter.
+OSErr PasteTrackPoints(Handle clipAudio, uint32_t sourceStart, uint32_t sourceEnd) {
+  if (!GetRackAutomationList(clipAudio)) return noErr;
+  OSErr err = noErr;
+  Handle destination = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, TrackAudioRate(clipAudio), true, &err);
+  if (!destination) return err;
+  return PasteAutomationPoints(clipAudio, destination, sourceStart, sourceEnd, gTimeSelection.start.tick, false);
+}
+
 }  // namespace
 
 bool TrackAudioHasRegions(Handle trackAudio) {
@@ -95,6 +106,7 @@ OSErr PasteTrackAudio(Handle clipAudio, uint32_t sourceStart, uint32_t sourceEnd
   if (err == noErr && (audible || (replace && kept && TrackAudioRegionList(kept))))
     err = PlacePiece(piece, first, end, clip, sourceRate, replace, sourceEnd - sourceStart);
   DisposeHandle(piece);
+  if (err == noErr) err = PasteTrackPoints(clipAudio, sourceStart, sourceEnd);
   return err;
 }
 

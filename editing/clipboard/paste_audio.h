@@ -12,8 +12,10 @@
 // gRegionMediaHooks.registerMediaFile, the track keeping its rate; a file that cannot be had, or a
 // copy that named none where the destination names one, leaves the region missing, 0x10). An empty
 // destination of an audio clipboard track becomes an audio track, and a track with audible regions
-// counts as not empty. After an unrepeated paste into the current audio track the selection ends
-// at the paste point's sample position plus the clipboard's sample length at the track's rate.
+// counts as not empty. The clipboard track's automation points of the range go in at the paste
+// point beside the regions (PasteAutomationPoints), each keeping its own target. After an
+// unrepeated paste into the current audio track the selection ends at the paste point's sample
+// position plus the clipboard's sample length at the track's rate.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,8 @@
 // taken to the destination's rate. With replace the destination's audio of the range gives
 // way; without it the pasted regions are mixed with it (see ReplaceRegions). A destination
 // without a track audio record gets one at the clipboard track's rate. Inside the live
-// audio-edit bracket, so a playing channel takes the new regions. 0 or the error.
+// audio-edit bracket, so a playing channel takes the new regions. The automation points of
+// the range follow. 0 or the error.
 OSErr PasteTrackAudio(Handle clipAudio, uint32_t sourceStart, uint32_t sourceEnd, bool replace);
 // Whether a track audio record holds regions that play something.
 bool TrackAudioHasRegions(Handle trackAudio);

@@ -52,6 +52,11 @@ bool KeepSongMoviePart(uint32_t owner, const TimePosition& start, const TimePosi
   return true;
 }
 
+Movie GetMoviePart(uint32_t owner) {
+  auto part = std::find_if(gParts.begin(), gParts.end(), [&](const MoviePart& p) { return p.owner == owner; });
+  return owner != 0 && part != gParts.end() ? part->movie : 0;
+}
+
 void ReleaseMovieParts(uint32_t owner) {
   for (auto part = gParts.begin(); part != gParts.end();) {
     if (owner != 0 && part->owner != owner) {

@@ -8,12 +8,15 @@
 #include <string>
 
 #include "platform/files/files.h"
+#include "platform/quicktime/movie_files.h"
 #include "song/events/time_selection.h"
 
 // Keeps the song movie's part of the song's range from start to end (their sample positions)
 // for the clipboard owner, in place of one it had; false (nothing kept) when the song has no
 // movie or the range holds none of it.
 bool KeepSongMoviePart(uint32_t owner, const TimePosition& start, const TimePosition& end);
+// The clipboard's part as a movie of its own (on the song movie's file), 0 when it has none.
+Movie GetMoviePart(uint32_t owner);
 // Lets the clipboard's part go (owner 0: every part).
 void ReleaseMovieParts(uint32_t owner);
 // The clipboard's part as a movie file's bytes; false when it has none, or the part could not

@@ -4,7 +4,8 @@
 // that holds that file, and no other, to the desktop's opener (an xdg-open of the user's own
 // on PATH that notes what it was asked to open). With the second file moved to another folder,
 // Relink… and the moved copy's path typed into the open dialog, OK: the song saved then names
-// the moved copy and no longer the old place.
+// the moved copy and no longer the old place. A saved song opened after its file moved away
+// plays nothing of it until the reference is relinked to the moved copy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
 
 namespace acceptance {
@@ -101,6 +104,64 @@ TEST(FileReferences, ARelinkToAMovedCopyIsWhatTheSavedSongNames) {
   EXPECT_NE(std::string::npos, bytes.find(moved + "/two.aif")) << session.Errors();
   EXPECT_EQ(std::string::npos, bytes.find(home + "/two/two.aif"));
   EXPECT_NE(std::string::npos, bytes.find(files[0]));
+}
+
+// Relinks the selected row of the open dialog to path and ends the dialog with OK.
+void RelinkSelectedRow(UserSession& session, const std::string& path) {
+  std::vector<uint32_t> before = session.Screen();
+  session.x().Click(kRelinkX, kButtonsY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no open dialog\n" << session.Errors();
+  session.Type(path);
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(kOkX, kButtonsY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+}
+
+// A song saved with its audio file is opened again after the file moved to another folder:
+// the user keeps the reference at the missing-file question (Escape), and Space plays nothing
+// of the track. Relinked in Song File References… to the moved copy, the track plays its
+// sound again.
+TEST(FileReferences, ATrackWhoseFileMovedPlaysAgainOnceRelinked) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string home = session.home().path(), tone = home + "/tone.aif";
+  ASSERT_EQ(0, std::system(("sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 20 sine 440 vol 0.5").c_str()));
+  ASSERT_TRUE(session.StartProgram({tone}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown());
+  const std::string saved = session.SaveAs("moving");
+  ASSERT_FALSE(saved.empty()) << session.Errors();
+  session.program().Terminate();
+
+  const std::string moved = home + "/moved";
+  ASSERT_EQ(0, mkdir(moved.c_str(), 0755));
+  ASSERT_EQ(0, rename(tone.c_str(), (moved + "/tone.aif").c_str()));
+  ASSERT_TRUE(session.StartProgram({saved}));
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Escape");  // the missing file's reference is kept
+  ASSERT_TRUE(session.WaitUntilWindowsShown());
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << recorder.Seen() << "\n" << session.Errors();
+
+  // Played for a second and stopped: silence from the missing file.
+  size_t atPlay = recorder.FrameCount();
+  session.Key("space");
+  const size_t second = size_t(recorder.SampleRate());
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= atPlay + second; }));
+  session.Key("space");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_FALSE(HasSound(recorder.Frames(), 0.01f, atPlay)) << "the missing file was heard";
+
+  ASSERT_TRUE(OpenFileReferences(session)) << "no file references dialog\n" << session.Errors();
+  RelinkSelectedRow(session, moved + "/tone.aif");
+  if (HasFatalFailure()) return;
+  atPlay = recorder.FrameCount();
+  session.Key("space");
+  EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); }))
+      << "the relinked track is not heard\n" << session.Errors();
+  session.Key("space");
 }
 
 }  // namespace

@@ -3,14 +3,20 @@
 // track and into a track at another rate, replacing or merging, and undone; and pasted where
 // the referenced-file table is another document's, the regions keep playing their own file.
 #include <cstdio>
+#include <cstring>
 
 #include "audio/engine/region_lookup.h"
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
 #include "editing/clipboard/cut_command.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "editors/automation/automation_points.h"
 #include "editing/clipboard/paste.h"
 #include "editing/clipboard/clipboard_copies.h"
+#include "editing/clipboard/clipboard_movie_marks.h"
+#include "editing/clipboard/event_clipboard.h"
+#include "media/import/movie_references.h"
 #include "editing/clipboard/paste_audio.h"
 #include "media/import/audio_import.h"
 #include "platform/files/aliases.h"
@@ -389,6 +395,61 @@ TEST_F(PasteAudio, AnAudioTrackWithoutEventsKeepsItsSettingsUnderAPaste) {
   EXPECT_EQ(EventsOf(2).size(), 1u);
 }
 
+// The track's automation of the copied range goes along with its audio: pasted into a track
+// at another rate, each point lands at the paste point plus its distance from the range's
+// start at the new rate, keeping its kind and target; points outside the range stay behind.
+TEST_F(PasteAudio, PastedAudioBringsTheAutomationOfItsRange) {
+  SetAudio(1, k441, kSource);
+  Handle source(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  const int64_t first = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
+  struct Point {
+    int64_t offset;  // from the copied range's start, in frames at 44.1 kHz
+    uint8_t kind;
+    int16_t target;
+    bool inRange;
+  };
+  const Point points[] = {{-100, kAutomationVolume, 0, false}, {0, kAutomationVolume, 0, true},
+                          {5003, kAutomationPan, 0, true},     {9001, kAutomationParameter, 7, true},
+                          {9001, kAutomationParameter, 9, true}, {length, kAutomationVolume, 0, false}};
+  for (const Point& pt : points) {
+    AutomationPoint p;
+    p.SetTime(uint32_t(first + pt.offset));
+    p.SetKind(pt.kind);
+    p.SetTarget(pt.target);
+    if (pt.kind == kAutomationParameter) p.SetPluginIndex(2);
+    ASSERT_EQ(noErr, InsertAutomationPoint(AutomationListRef{source}, p, kReplaceSamePoint));
+  }
+  const std::vector<uint8_t> sourcePoints = clip_test::ListBytes(GetRackAutomationList(source));
+  gLaneController = 3;  // a lane's parameter: the track's points keep their own
+  CopyRange(1, kFrom, kTo);
+  SetAudio(2, k48, {{-1, 1000}});
+  ASSERT_EQ(noErr, PasteAt(2, 3000));
+
+  SelectTrackWithNumber(2);
+  Handle list = GetRackAutomationList(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  ASSERT_TRUE(list);
+  std::vector<AutomationPoint> pasted;
+  for (int32_t i = 0; i < PointListEndIndex(list); ++i) {
+    AutomationPoint p;
+    std::memcpy(p.bytes, PointRecordAt(list, i), kAutomationRecordSize);
+    pasted.push_back(p);
+  }
+  const int64_t at = At(3000, k48);
+  size_t k = 0;
+  for (const Point& pt : points) {
+    if (!pt.inRange) continue;
+    ASSERT_LT(k, pasted.size());
+    const int64_t expected = at + int64_t(double(pt.offset) * k48 / k441);
+    EXPECT_NEAR(double(pasted[k].Time()), double(expected), 1.0) << "point " << k;
+    EXPECT_EQ(pasted[k].Kind(), pt.kind) << "point " << k;
+    EXPECT_EQ(pasted[k].Target(), pt.target) << "point " << k;
+    if (pt.kind == kAutomationParameter) EXPECT_EQ(pasted[k].PluginIndex(), 2) << "point " << k;
+    ++k;
+  }
+  EXPECT_EQ(pasted.size(), k);
+  EXPECT_EQ(clip_test::ListBytes(GetRackAutomationList(source)), sourcePoints);
+}
+
 // A whole-track copy from an editor showing audio holds no events: pasted over a track with
 // events it does not replace that track, its events stay and the audio goes in beside them.
 TEST_F(PasteAudio, AnAudioOnlyWholeTrackPasteKeepsTheDestinationsEvents) {
@@ -607,14 +668,14 @@ TEST_F(PasteAudioFiles, ARegionWithoutItsFileIsPastedMissing) {
 }
 
 // Within the document that was copied from, the pasted records name the copied entry and the
-// table is unchanged (no use counted).
+// paste leaves the table as the copy left it (no use counted).
 TEST_F(PasteAudioFiles, PastedIntoItsOwnDocumentTheRecordsStayAsTheyAre) {
   UseTable({down_, up_});
   SetAiffAudio(1, kSource);
   for (int32_t i = 0; i < CountAudioRegions(ListOf(1)); ++i) WriteU16BE(RegionRecord(ListOf(1), i) + kRegionFileIndexAt, 1);
-  const std::vector<uint8_t> table = clip_test::ListBytes(GetReferencedFileTable());
   const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
   CopyRange(1, kFrom, kTo);
+  const std::vector<uint8_t> table = clip_test::ListBytes(GetReferencedFileTable());  // with the copy's mark
   ASSERT_EQ(noErr, PasteAt(2, 3000));
   EXPECT_EQ(PlayedSpan(2, At(3000, k441), length), PlayedSpan(1, a0, length));
   for (int32_t i = 0; i < CountAudioRegions(ListOf(2)); ++i) {
@@ -624,6 +685,101 @@ TEST_F(PasteAudioFiles, PastedIntoItsOwnDocumentTheRecordsStayAsTheyAre) {
     EXPECT_EQ(RegionFlags(r) & kRegionFlagMissing, 0);
   }
   EXPECT_EQ(clip_test::ListBytes(GetReferencedFileTable()), table);
+}
+
+// The clipboard marks the entries of the files its regions name for as long as it holds them:
+// an operation with a clipboard of its own puts the user's back with its marks, and a mark of
+// another id is left to its owner.
+TEST_F(PasteAudioFiles, TheClipboardMarksTheFilesOfItsRegionsWhileItHoldsThem) {
+  UseTable({down_, up_});
+  SetAiffAudio(1, kSource);
+  for (int32_t i = 0; i < CountAudioRegions(ListOf(1)); ++i) WriteU16BE(RegionRecord(ListOf(1), i) + kRegionFileIndexAt, 1);
+  auto marks = [] {
+    std::vector<bool> marked;
+    for (int32_t i = 0; i < CountMovieRefs(); ++i) marked.push_back((GetMovieRefFlags(GetMovieRef(i)) & kMovieRefKept) != 0);
+    return marked;
+  };
+  CopyRange(1, kFrom, kTo);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+
+  ClipboardState kept;
+  SaveClipboardState(&kept);
+  Copy(2, 300, 500);  // events only
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false}));
+  ClipboardCommand(true, true);
+  // Entry 0 carries a mark of id 1: the clipboard's own marks (id 0) are made again beside it.
+  uint8_t* other = GetMovieRef(0);
+  other[kMovieRefCopied] = 1;
+  SetMovieRefFlags(other, uint16_t(GetMovieRefFlags(other) | kMovieRefKept));
+  RestoreClipboardState(&kept, true);
+  EXPECT_EQ(marks(), (std::vector<bool>{true, true}));
+  ClearClipboardMovieMarks(1);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+
+  // Pasted into another document, the copy's file is found there again and marked there.
+  UseTable({down_});
+  SetAudio(2, k441, {{-1, 1000}});
+  ASSERT_EQ(noErr, PasteAt(2, 3000));
+  ClearClipboardMovieMarks(-1);
+  ClipboardState again;
+  SaveClipboardState(&again);
+  RestoreClipboardState(&again, true);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+  ASSERT_EQ(TableFile(1), up_);
+
+  ClipboardCommand(true, true);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false}));
+
+  // The song movie's entry, found by its movie, when a copy keeps a part of the movie.
+  uint8_t* movie = GetMovieRef(0);
+  movie[kRefKind] = kRefKindMovie;
+  WriteU32BE(movie + kMovieRefMovie, 1234);
+  MarkMovieUsed(0);
+  MarkMovieUsed(99);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false}));
+  MarkMovieUsed(1234);
+  EXPECT_EQ(marks(), (std::vector<bool>{true, false}));
+  WriteU32BE(GetMovieRef(0) + kMovieRefMovie, 0);
+}
+
+// Copied while the track's regions hold their bytes in memory, the clipboard's regions name
+// no block: the blocks are the track's, freed with its regions, and a paste reads the files.
+TEST_F(PasteAudioFiles, TheClipboardHoldsNoneOfTheBytesTheTrackKeepsInMemory) {
+  UseTable({up_});
+  SetAiffAudio(1, kSource);
+  std::vector<Handle> blocks;
+  for (int32_t i = 0; i < CountAudioRegions(ListOf(1)); ++i) {
+    uint8_t* r = RegionRecord(ListOf(1), i);
+    if (IsSilentRegion(r)) continue;
+    Handle block = NewHandleClear(64);
+    blocks.push_back(block);
+    WriteU32BE(r + kRegionMemoryBlockAt, block.id);
+    WriteU16BE(r + kRegionFlagsAt, uint16_t(RegionFlags(r) | kRegionFlagInMemory));
+  }
+  const std::vector<uint8_t> source = ListBytesOf(1);
+  gEditContextKind = kContextTrackWindow;
+  Copy(1, 1, 4000);
+  PushSongContext();
+  SelectSong(gClipboardPart2);
+  ASSERT_TRUE(SelectTrackWithNumber(1));
+  Handle copied = TrackAudioRegionList(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  PopSongContext();
+  ASSERT_TRUE(copied);
+  ASSERT_EQ(CountAudioRegions(copied), CountAudioRegions(ListOf(1)));
+  for (int32_t i = 0; i < CountAudioRegions(copied); ++i) {
+    const uint8_t* r = RegionRecord(copied, i);
+    EXPECT_EQ(RegionFlags(r) & kRegionFlagInMemory, 0) << i;
+    EXPECT_EQ(ReadU32BE(r + kRegionMemoryBlockAt), 0u) << i;
+  }
+  EXPECT_EQ(ListBytesOf(1), source) << "the track keeps its blocks";
+  for (Handle block : blocks) DisposeHandle(block);
+  for (int32_t i = 0; i < CountAudioRegions(ListOf(1)); ++i) {
+    uint8_t* r = RegionRecord(ListOf(1), i);
+    WriteU32BE(r + kRegionMemoryBlockAt, 0);
+    WriteU16BE(r + kRegionFlagsAt, uint16_t(RegionFlags(r) & ~kRegionFlagInMemory));
+  }
+  ASSERT_EQ(noErr, PasteAt(2, 1));
+  EXPECT_EQ(PlayedSpan(2, 0, 135000), PlayedSpan(1, 0, 135000));
 }
 
 }  // namespace
