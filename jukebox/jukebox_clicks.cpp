@@ -213,11 +213,8 @@ void ClickJukeboxList(const EventRecord* event) {
   SetJukeboxDialogPort();
   Point where = event->where;
   GlobalToLocal(&where);
-  int32_t divider = FindJukeboxColumnDivider(where, event->modifiers);
-  if (divider >= 1 && divider <= 11) {
-    ResizeJukeboxColumn(divider);
-    return;
-  }
+  int32_t divider = ClickJukeboxHeader(where, event->modifiers);
+  if (divider >= 1 && divider <= 11) return;
   int32_t row = FindJukeboxRowAt(where);
   if (row < 0) {
     ClearJukeboxMarksAndRedraw();

@@ -182,7 +182,7 @@ void MarkAllItem(const EventRecord* event) {
 void HandleJukeboxDialogItem(const EventRecord* event, int16_t item, int32_t argument) {
   if (!JukeboxDialog()) return;
   SetJukeboxDialogPort();
-  if (item == kJukeboxListItem && JukeboxDropBusy()) return;
+  if (item == kJukeboxListItem && IsJukeboxListBusy()) return;
   if (item != kJukeboxSearchItem && item != kJukeboxSearchTabItem && event)
     ClearKeyboardFocus(GetDialogWindow(JukeboxDialog()));
   switch (item) {

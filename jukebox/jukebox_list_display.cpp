@@ -8,6 +8,7 @@
 #include "jukebox/jukebox_window_items.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_player.h"
+#include "media/jukebox/jukebox_time_text.h"
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/events/classic_events.h"
@@ -460,13 +461,26 @@ void ResizeJukeboxColumn(int32_t column) {
   if (int16_t(moved >> 16) == kOutlineDragCancelled || offset == 0) return;
   gJukeboxColumnWidths[column - 1] = std::max<int32_t>(gJukeboxColumnWidths[column - 1] + offset, 0);
   int32_t last = -1;
-  for (int32_t c = column; c <= 10; ++c)
-    if (gJukeboxColumnWidths[c] > 0) last = c;
-  if (last >= 0) {
+  if (FindLastVisibleColumn(column, &last))
     gJukeboxColumnWidths[last] = std::max<int32_t>(list.right - JukeboxColumnLeft(last), 0);
-  }
   LayoutJukeboxColumns();
   DrawJukeboxList();
+}
+
+bool FindLastVisibleColumn(int32_t column, int32_t* last) {
+  bool found = false;
+  for (int32_t c = std::max<int32_t>(column, 0); c <= 10; ++c)
+    if (gJukeboxColumnWidths[c] > 0) {
+      *last = c;
+      found = true;
+    }
+  return found;
+}
+
+int32_t ClickJukeboxHeader(Point where, uint16_t modifiers) {
+  int32_t divider = FindJukeboxColumnDivider(where, modifiers);
+  if (divider >= 1 && divider <= 11) ResizeJukeboxColumn(divider);
+  return divider;
 }
 
 void FormatJukeboxRowOfCount(int32_t row, int32_t count, Str255 text) {
@@ -523,25 +537,6 @@ void ScrollJukeboxToRow(int32_t row, bool center) {
 
 void FollowJukeboxScrollBar() {
   if (ScrollValue() != gJukeboxLastScroll) DrawJukeboxList();
-}
-
-void FormatJukeboxTime(double s, Str255 text, int32_t* minutesOut, int32_t* secondsOut, bool showHours, bool round) {
-  bool above = s > 0.5;
-  if (round) s += 0.5;
-  char buffer[32];
-  if (showHours) {
-    int32_t h = int32_t(s / 3600);
-    std::snprintf(buffer, sizeof buffer, "%02d:", h);
-    AppendText(text, buffer);
-    if (h != 0) s -= h * 3600.0;
-  }
-  int32_t minutes = int32_t(s / 60);
-  int32_t seconds = int32_t(s - minutes * 60.0);
-  if (round && above && minutes == 0 && seconds == 0) seconds = 1;
-  std::snprintf(buffer, sizeof buffer, showHours ? "%02d:%02d" : "%d:%02d", minutes, seconds);
-  AppendText(text, buffer);
-  if (minutesOut) *minutesOut = minutes;
-  if (secondsOut) *secondsOut = seconds;
 }
 
 int32_t GetJukeboxTimeText(int32_t value, Str255 text) {

@@ -193,6 +193,20 @@ TEST_F(JukeboxWindow, TheSearchFieldShowsOnlyWhatHoldsEveryWord) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Red Light", "Blue Light", "Red Sky"}));
 }
 
+// The rows keep the order the user gave them through a search: reversed by the number
+// header, narrowed by a word, then shown whole again, they are still reversed.
+TEST_F(JukeboxWindow, ASearchKeepsTheOrderOfTheRows) {
+  for (const char* t : {"red a", "blue b", "red c", "blue d"}) Add({t, 10});
+  HandleJukeboxDialogItem(nullptr, kJukeboxFirstHeaderItem, 0);
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"blue d", "red c", "blue b", "red a"}));
+  SetJukeboxItemText(kJukeboxSearchItem, reinterpret_cast<const unsigned char*>("\x03" "red"));
+  HandleJukeboxDialogItem(nullptr, kJukeboxSearchItem, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"red c", "red a"}));
+  HandleJukeboxDialogItem(nullptr, kJukeboxClearSearchItem, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"blue d", "red c", "blue b", "red a"}));
+  EXPECT_EQ(gJukeboxRowCount, 4);
+}
+
 TEST_F(JukeboxWindow, FittedColumnsFollowTheContents) {
   gDrawPrefs |= 0x4000;
   gJukeboxColumnWidths[9] = 40;  // the bit-rate column shown
@@ -377,8 +391,24 @@ TEST_F(JukeboxWindow, FilesDroppedFromOutsideGoInAtTheDropRowInTheirOrder) {
     file.fileType = FourCC("AIFF");
     ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(++item), kDragFlavorTypeHFS, &file, sizeof file, 0), noErr);
   }
+  // While the files go in, the list is busy: a click in it is ignored, another drop refused,
+  // and the preset pop-up, whose choices would replace the list, inactive.
+  static DragRef sDrag;
+  static std::vector<std::string> sDuringDrop;
+  sDrag = drag;
+  sDuringDrop.clear();
+  gJukeboxWindowHooks.showTotalSeconds = [](uint32_t) {
+    ControlRef presets = JukeboxItemControl(kJukeboxPresetItem);
+    sDuringDrop.push_back(std::string(IsJukeboxListBusy() ? "busy" : "free") +
+                          (presets && IsControlActive(presets) ? " active" : " inactive") +
+                          (ReceiveJukeboxDrop(sDrag, false) == -1857 ? " refused" : " taken"));
+  };
   EXPECT_EQ(ReceiveJukeboxDrop(drag, false), noErr);
   DisposeDrag(drag);
+  EXPECT_EQ(sDuringDrop, (std::vector<std::string>{"busy inactive refused", "busy inactive refused"}));
+  EXPECT_FALSE(IsJukeboxListBusy());
+  ASSERT_TRUE(JukeboxItemControl(kJukeboxPresetItem));
+  EXPECT_TRUE(IsControlActive(JukeboxItemControl(kJukeboxPresetItem)));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "one.aif", "two.aif", "last"}));
   EXPECT_EQ(Cell(1, 3), "0:02") << "two and a half seconds, truncated";
 }
