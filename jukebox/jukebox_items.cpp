@@ -213,7 +213,7 @@ void HandleJukeboxDialogItem(const EventRecord* event, int16_t item, int32_t arg
       Str255 empty = {0};
       SetJukeboxItemText(kJukeboxSearchItem, empty);
       ApplyJukeboxSearch();
-      SelectDialogItemText(JukeboxDialog(), kJukeboxSearchItem, 0, 0);
+      ClickJukeboxFocus(nullptr, Point{0, 0});
       break;
     }
     case kJukeboxPositionItem: PositionItem(); break;

@@ -20,6 +20,7 @@
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/text/pascal_strings.h"
+#include "platform/windows/windows.h"
 #include "toolkit/drawing/bitmap_resources.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/gray_outline_drag.h"
@@ -269,6 +270,20 @@ void GetJukeboxCellText(int32_t row, int32_t column, Str255 text) {
   }
 }
 
+void DrawJukeboxCell(ConstStr255Param text, int32_t column, const Rect& row, bool rightAligned, int16_t baselineOffset,
+                     int32_t width) {
+  Rect cell = row;
+  cell.left = JukeboxColumnLeft(column);
+  cell.right = int16_t(std::min<int32_t>(row.right, cell.left + width - (rightAligned ? kCellRightInset : 0)));
+  DrawCellText(text, cell, rightAligned, baselineOffset);
+}
+
+void DrawJukeboxColumn(ConstStr255Param text, int32_t column, const Rect& row, bool rightAligned,
+                       int16_t baselineOffset, int32_t width) {
+  if (width <= 0 || text[0] == 0) return;
+  DrawJukeboxCell(text, column, row, rightAligned, baselineOffset, width);
+}
+
 void DrawJukeboxRow(int32_t row, int16_t left, int16_t right) {
   Rect rowRect;
   GetJukeboxRowRect(row, &rowRect);
@@ -287,15 +302,13 @@ void DrawJukeboxRow(int32_t row, int16_t left, int16_t right) {
   EraseRect(&rowRect);
   if (e.Flags() & kJukeboxDisabled) TextFace(StyleParameter(italic));
   for (int32_t c = 0; c <= 10; ++c) {
-    int32_t width = gJukeboxColumnWidths[c];
-    if (width <= 0) continue;
     Str255 text;
     GetJukeboxCellText(row, c, text);
-    Rect cell = rowRect;
-    cell.left = JukeboxColumnLeft(c);
-    cell.right = int16_t(std::min<int32_t>(right, cell.left + width - (IsRightAligned(c) ? kCellRightInset : 0)));
-    DrawCellText(text, cell, IsRightAligned(c), baseline);
-    if (c == 0 && row == gJukeboxCurrentRow) DrawPlayMarker(rowRect, int16_t(cell.right + 2));
+    DrawJukeboxColumn(text, c, rowRect, IsRightAligned(c), baseline, gJukeboxColumnWidths[c]);
+  }
+  if (gJukeboxColumnWidths[0] > 0 && row == gJukeboxCurrentRow) {
+    int16_t numberRight = int16_t(std::min<int32_t>(right, JukeboxColumnLeft(0) + gJukeboxColumnWidths[0] - kCellRightInset));
+    DrawPlayMarker(rowRect, int16_t(numberRight + 2));
   }
   if (highlighted) SetJukeboxListColors();
   TextFace(StyleParameter(gJukeboxListFont.style));
@@ -344,6 +357,18 @@ void DrawJukeboxList() {
     }
   }
   gJukeboxLastScroll = ScrollValue();
+}
+
+void RedrawJukeboxListAll() {
+  DialogRef d = JukeboxDialog();
+  if (!d) return;
+  SetJukeboxDialogPort();
+  LayoutJukeboxColumns();
+  SetJukeboxSortButtons();
+  Rect whole = JukeboxItemRect(kJukeboxListItem);
+  InvalWindowRect(GetDialogWindow(d), &whole);  // the header buttons drawn again too
+  UpdateJukeboxScrollBar(gJukeboxCurrentRow, gJukeboxRowCount);
+  DrawJukeboxList();
 }
 
 void ScrollJukeboxListByRow(int32_t delta, int32_t row) {

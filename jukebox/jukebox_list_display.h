@@ -32,7 +32,16 @@ extern int32_t gJukeboxLastScroll;
 extern int32_t gJukeboxTimeValue;
 
 void DrawJukeboxList();
+// The whole list drawn anew: the columns laid out, the header buttons, the scroll bar, the rows.
+void RedrawJukeboxListAll();
 void DrawJukeboxRow(int32_t row, int16_t left, int16_t right);
+// A cell's text in its column of a row: from the column's left edge, width wide but not past
+// the row's right edge, 6 pixels less when right-aligned; cut with an ellipsis to fit.
+void DrawJukeboxCell(ConstStr255Param text, int32_t column, const Rect& row, bool rightAligned, int16_t baselineOffset,
+                     int32_t width);
+// The same, nothing for a hidden column (width 0) or an empty text.
+void DrawJukeboxColumn(ConstStr255Param text, int32_t column, const Rect& row, bool rightAligned,
+                       int16_t baselineOffset, int32_t width);
 // The list's font: its own (from its settings file) or, without one, the program's list font;
 // the size held to 9..16.
 void GetJukeboxDrawnFont(int16_t* font, int16_t* size, int16_t* face);

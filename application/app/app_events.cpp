@@ -1,3 +1,4 @@
+#include "jukebox/jukebox_clicks.h"
 #include "jukebox/jukebox_window.h"
 #include "application/app/app_events.h"
 
@@ -553,13 +554,28 @@ bool DispatchCommandKeyBeforeField(EventRecord* event) {
   return true;
 }
 
+// A press in the jukebox window that none of its items took.
+void ClickJukeboxBackground(const EventRecord* event) {
+  WindowRef window = nullptr;
+  if (event->what != mouseDown || !gJukeboxRecord.dialog || FindWindow(event->where, &window) != inContent ||
+      window != GetDialogWindow(gJukeboxRecord.dialog))
+    return;
+  SetPortWindowPort(window);
+  Point local = event->where;
+  GlobalToLocal(&local);
+  ClickJukeboxFocus(event, local);
+}
+
 }  // namespace
 
 int32_t HandleDialogEvent(EventRecord* event) {
   DialogRef dialog = nullptr;
   DialogItemIndex item = 0;
   if (DispatchCommandKeyBeforeField(event)) return 1;
-  if (!DialogSelect(event, &dialog, &item) || !dialog) return DispatchEventRecord(event);
+  if (!DialogSelect(event, &dialog, &item) || !dialog) {
+    ClickJukeboxBackground(event);
+    return DispatchEventRecord(event);
+  }
   if (IsProgressDialogWindow(GetDialogWindow(dialog))) SetProgressStop(item);
   if (dialog == gJukeboxRecord.dialog) HandleJukeboxDialogItem(event, item, 0);
   return 1;

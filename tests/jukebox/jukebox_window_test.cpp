@@ -207,6 +207,29 @@ TEST_F(JukeboxWindow, ASearchKeepsTheOrderOfTheRows) {
   EXPECT_EQ(gJukeboxRowCount, 4);
 }
 
+// Tab (or the clear button) gives the search field the keys; a click beside every item takes
+// them back for the list and clears the marks of the jukebox in front.
+TEST_F(JukeboxWindow, AClickBesideTheItemsTakesTheKeysFromTheSearchAndClearsTheMarks) {
+  for (const char* t : {"a", "b"}) Add({t, 10});
+  DialogRef d = JukeboxDialog();
+  ShowWindow(GetDialogWindow(d));
+  SelectWindow(GetDialogWindow(d));
+  IdleJukebox(9, 0, 100);  // Tab
+  EXPECT_EQ(GetDialogKeyboardFocusItem(d), kJukeboxSearchItem);
+  JukeboxEntryAt(1).SetFlags(kJukeboxMarked);
+  const Rect list = JukeboxItemRect(kJukeboxListItem);
+  const Point beside{int16_t(list.bottom + 6), int16_t(list.left + 100)};  // under the list's edge
+  ASSERT_EQ(FindDialogItem(d, beside), -1) << "no item there";
+  EventRecord click{};
+  click.what = mouseDown;
+  click.when = 200;
+  ClickJukeboxFocus(&click, beside);
+  EXPECT_NE(GetDialogKeyboardFocusItem(d), kJukeboxSearchItem);
+  EXPECT_EQ(Marked(), std::vector<std::string>{});
+  HandleJukeboxDialogItem(nullptr, kJukeboxClearSearchItem, 0);
+  EXPECT_EQ(GetDialogKeyboardFocusItem(d), kJukeboxSearchItem);
+}
+
 TEST_F(JukeboxWindow, FittedColumnsFollowTheContents) {
   gDrawPrefs |= 0x4000;
   gJukeboxColumnWidths[9] = 40;  // the bit-rate column shown
