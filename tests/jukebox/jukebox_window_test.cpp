@@ -1,7 +1,8 @@
 // The jukebox window made from the program's resources (no display needed): its list texts
 // (durations, the number column, dates), sorting by a column header and reversing by the
 // number header, type-ahead within 75 ticks and a new text after a pause, the delete key, the
-// search field hiding what does not match, the column widths fitted to the contents (the
+// search field hiding what does not match and keeping the rows' order, a click beside the
+// items taking the keys back from it, the column widths fitted to the contents (the
 // number column, the bit rate, the narrowest window), the time display's list total, which
 // edited tags each kind of file takes, and settings files read into the window: a shuffled
 // list comes back shuffled, a damaged file changes nothing.
