@@ -18,11 +18,15 @@
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
 #include "media/jukebox/jukebox_player.h"
+#include "platform/controls/controls.h"
 #include "platform/dialogs/color_picker.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/menus/menus.h"
+#include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/system/host_time.h"
 #include "platform/text/text_case.h"
+#include "platform/windows/windows.h"
 #include "song_dialogs/file_references_dialog.h"
 #include "toolkit/dialogs/name_dialog.h"
 
@@ -99,7 +103,7 @@ void RunListMenu(int32_t row, Point where) {
   switch (chosen) {
     case 1: ShowJukeboxEntryInfo(entry); break;
     case 2: ShowJukeboxFile(entry); break;
-    case 3: DrawJukeboxList(); break;
+    case 3: RedrawJukeboxListAll(); break;
     case 5: TrashMarkedItem(); break;
     case 6: DisableMarkedJukeboxEntries(); break;
     case 7: HandleJukeboxDialogItem(nullptr, kJukeboxRemoveMarkedItem, 0); break;
@@ -213,11 +217,8 @@ void ClickJukeboxList(const EventRecord* event) {
   SetJukeboxDialogPort();
   Point where = event->where;
   GlobalToLocal(&where);
-  int32_t divider = FindJukeboxColumnDivider(where, event->modifiers);
-  if (divider >= 1 && divider <= 11) {
-    ResizeJukeboxColumn(divider);
-    return;
-  }
+  int32_t divider = ClickJukeboxHeader(where, event->modifiers);
+  if (divider >= 1 && divider <= 11) return;
   int32_t row = FindJukeboxRowAt(where);
   if (row < 0) {
     ClearJukeboxMarksAndRedraw();
@@ -247,6 +248,23 @@ void ClickJukeboxList(const EventRecord* event) {
   ScrollJukeboxToRow(row, false);
   DrawJukeboxList();
   RefreshJukeboxTimeDisplay();
+}
+
+void ClickJukeboxFocus(const EventRecord* event, Point where) {
+  DialogRef d = JukeboxDialog();
+  if (!d) return;
+  Rect search = JukeboxItemRect(kJukeboxSearchItem);
+  if (!event || PtInRect(where, &search)) {
+    SelectDialogItemText(d, kJukeboxSearchItem, 0, 32767);
+    return;
+  }
+  Rect list = JukeboxItemRect(kJukeboxListItem);
+  if (PtInRect(where, &list)) {
+    HandleJukeboxDialogItem(event, kJukeboxListItem, 0);
+    return;
+  }
+  ClearKeyboardFocus(GetDialogWindow(d));
+  if (FrontWindow() == GetDialogWindow(d)) ClearJukeboxMarksAndRedraw();
 }
 
 void SelectTypeAheadEntry() {
@@ -281,7 +299,7 @@ void IdleJukebox(uint8_t ch, uint16_t modifiers, uint32_t when) {
     case 1: HandleJukeboxDialogItem(nullptr, kJukeboxScrollToItem, 0); return;
     case 4: HandleJukeboxDialogItem(nullptr, kJukeboxScrollToItem, gJukeboxRowCount - 1); return;
     case 8: HandleJukeboxDialogItem(nullptr, kJukeboxRemoveMarkedItem, 0); return;
-    case 9: SelectDialogItemText(JukeboxDialog(), kJukeboxSearchItem, 0, 32767); return;
+    case 9: ClickJukeboxFocus(nullptr, Point{0, 0}); return;
     case 13: HandleJukeboxDialogItem(nullptr, kJukeboxPlayMarkedItem, 0); return;
     case 27: HandleJukeboxDialogItem(nullptr, kJukeboxPauseItem, 0); return;
     case 28: HandleJukeboxDialogItem(nullptr, kJukeboxPreviousItem, 0); return;

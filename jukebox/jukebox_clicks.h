@@ -9,6 +9,11 @@
 
 // A click in the list (item 8); event null does nothing.
 void ClickJukeboxList(const EventRecord* event);
+// A click of the window (local point) that no item took: in the list it goes to item 8;
+// elsewhere it takes the keys from the search field and, while the jukebox is in front,
+// clears the marks. In the search field, or without an event (Tab, the clear button), the
+// search field takes the keys with its text selected.
+void ClickJukeboxFocus(const EventRecord* event, Point where);
 // Marks the first entry (list order) whose title (artist or album when the list is sorted by
 // them) begins with the typed text, and makes its row current unless the jukebox plays.
 void SelectTypeAheadEntry();

@@ -37,7 +37,6 @@ constexpr int16_t kAutoscrollGap = 3;
 
 int32_t gDropRow = -1;         // the row the marker stands at, -1 none
 int32_t gPendingDropRow = -1;  // where the next item of a drop goes, -1 none
-bool gDropBusy = false;
 bool gDraggingOut = false;     // the list's own marked rows are being dragged
 int32_t gAutoscroll = 0;       // -1 up, 1 down, 0 none
 
@@ -129,9 +128,9 @@ void SetJukeboxDropRow(Point globalMouse, int32_t mode) {
 
 OSErr ReceiveJukeboxDrop(DragRef drag, bool internal) {
   int32_t dropRow = gPendingDropRow >= 0 ? gPendingDropRow : gDropRow;
-  if (gDropBusy || dropRow < 0) return kDragNotAccepted;
+  if (IsJukeboxListBusy() || dropRow < 0) return kDragNotAccepted;
   SetJukeboxDropRow(Point{0, 0}, -2);
-  gDropBusy = true;
+  DeactivateJukeboxList();
   OSErr result = noErr;
   if (internal && gJukeboxOrder) {
     MoveMarkedRows(dropRow);
@@ -152,14 +151,26 @@ OSErr ReceiveJukeboxDrop(DragRef drag, bool internal) {
     }
     gPendingDropRow = -1;
   }
-  gDropBusy = false;
-  CloseJukeboxPlayers(kJukeboxSlot1);
+  ActivateJukeboxList();
+  ClearJukeboxPrefetch();
   RefreshJukeboxTimeDisplay();
   DrawJukeboxList();
   return result == userCanceledErr ? noErr : result;
 }
 
-bool JukeboxDropBusy() { return gDropBusy; }
+OSErr AddJukeboxDragFlavors(DragRef drag, DragItemRef item, int32_t entry, FlavorFlags flags) {
+  JukeboxEntryView e = JukeboxEntryAt(entry);
+  if (!e) return paramErr;
+  HFSFlavor flavor;
+  e.GetSpec(&flavor.fileSpec);
+  FInfo info;
+  if (FSpGetFInfo(&flavor.fileSpec, &info) == noErr) {
+    flavor.fileType = info.fdType;
+    flavor.fileCreator = info.fdCreator;
+    flavor.fdFlags = info.fdFlags;
+  }
+  return AddDragItemFlavor(drag, item, kDragFlavorTypeHFS, &flavor, sizeof flavor, flags);
+}
 
 bool DragMarkedJukeboxFiles(const EventRecord* event) {
   DragRef drag = nullptr;
@@ -169,16 +180,8 @@ bool DragMarkedJukeboxFiles(const EventRecord* event) {
   for (int32_t row = 0; row < gJukeboxRowCount; ++row) {
     JukeboxEntryView e = JukeboxEntryAt(GetJukeboxRowEntry(row));
     if (!e || !(e.Flags() & kJukeboxMarked)) continue;
-    HFSFlavor flavor;
-    e.GetSpec(&flavor.fileSpec);
-    FInfo info;
-    if (FSpGetFInfo(&flavor.fileSpec, &info) == noErr) {
-      flavor.fileType = info.fdType;
-      flavor.fileCreator = info.fdCreator;
-      flavor.fdFlags = info.fdFlags;
-    }
     DragItemRef item = DragItemRef(++items);
-    AddDragItemFlavor(drag, item, kDragFlavorTypeHFS, &flavor, sizeof flavor, 0);
+    AddJukeboxDragFlavors(drag, item, GetJukeboxRowEntry(row), 0);
     Rect r;
     GetJukeboxRowRect(row, &r);
     Point corner{r.top, r.left};

@@ -17,8 +17,9 @@ OSErr ReceiveJukeboxDrop(DragRef drag, bool internal);
 // While a drag is held just above or below the list (3 to 18 pixels), the list scrolls one row
 // that way each time the drag reports.
 void ScrollJukeboxStep();
-// True while a drop is handled.
-bool JukeboxDropBusy();
+// The item's 'hfs ' flavour for the entry's file (its type, creator and Finder flags read from
+// the file, and its specification; 80 bytes). paramErr for an entry outside the list.
+OSErr AddJukeboxDragFlavors(DragRef drag, DragItemRef item, int32_t entry, FlavorFlags flags);
 // Drags the marked rows (each an 'hfs ' item of its file); true when the drag was completed.
 bool DragMarkedJukeboxFiles(const EventRecord* event);
 // Moves every marked file to the desktop's trash (at most count of them, in row order); a file

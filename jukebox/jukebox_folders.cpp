@@ -117,24 +117,28 @@ OSErr OpenIntoJukebox(const FSSpec* item, bool clear, int32_t insertRow, uint64_
   return walk.result;
 }
 
+bool AppendSearchWord(Handle words, ConstStr255Param word) {
+  if (!words || GetHandleSize(words) < 2) return false;
+  Size at = GetHandleSize(words);
+  SetHandleSize(words, at + 1 + word[0]);
+  if (MemError() != noErr || GetHandleSize(words) != at + 1 + word[0]) return false;
+  std::memcpy(*words + at, word, size_t(word[0]) + 1);
+  int32_t count = ((uint8_t((*words)[0]) << 8) | uint8_t((*words)[1])) + 1;
+  (*words)[0] = char(count >> 8);
+  (*words)[1] = char(count & 0xFF);
+  return true;
+}
+
 Handle TokenizeSearchWords(ConstStr255Param text) {
   Handle words = NewHandleClear(2);
   if (!words) return words;
-  int16_t count = 0;
   int i = 1;
   while (i <= text[0]) {
     while (i <= text[0] && text[i] == ' ') ++i;
     unsigned char word[256] = {0};
     while (i <= text[0] && text[i] != ' ') word[++word[0]] = uint8_t(std::toupper(text[i++]));
-    if (word[0] == 0) break;
-    Size at = GetHandleSize(words);
-    SetHandleSize(words, at + 1 + word[0]);
-    if (MemError() != noErr) break;
-    std::memcpy(*words + at, word, size_t(word[0]) + 1);
-    ++count;
+    if (word[0] == 0 || !AppendSearchWord(words, word)) break;
   }
-  (*words)[0] = char(count >> 8);
-  (*words)[1] = char(count & 0xFF);
   return words;
 }
 
@@ -155,7 +159,9 @@ void ApplyJukeboxSearch() {
   DisposeHandle(words);
   int32_t entryOfCurrent = gJukeboxCurrentRow >= 0 ? GetJukeboxRowEntry(gJukeboxCurrentRow) : -1;
   gJukeboxRowCount = CountShownJukeboxEntries();
-  ReorderJukeboxList();
+  // The rows keep the order they had (a sort, a shuffle, rows moved by hand); only a list
+  // without a saved order is ordered anew.
+  if (RestoreJukeboxOrder(gJukeboxRowCount) != 0) ReorderJukeboxList();
   SetJukeboxCurrentRow(entryOfCurrent >= 0 ? FindJukeboxRow(entryOfCurrent) : -1);
   SetJukeboxItemValue(kJukeboxScrollBarItem, 0);
   UpdateJukeboxScrollBar(gJukeboxCurrentRow, gJukeboxRowCount);

@@ -182,7 +182,7 @@ void MarkAllItem(const EventRecord* event) {
 void HandleJukeboxDialogItem(const EventRecord* event, int16_t item, int32_t argument) {
   if (!JukeboxDialog()) return;
   SetJukeboxDialogPort();
-  if (item == kJukeboxListItem && JukeboxDropBusy()) return;
+  if (item == kJukeboxListItem && IsJukeboxListBusy()) return;
   if (item != kJukeboxSearchItem && item != kJukeboxSearchTabItem && event)
     ClearKeyboardFocus(GetDialogWindow(JukeboxDialog()));
   switch (item) {
@@ -213,7 +213,7 @@ void HandleJukeboxDialogItem(const EventRecord* event, int16_t item, int32_t arg
       Str255 empty = {0};
       SetJukeboxItemText(kJukeboxSearchItem, empty);
       ApplyJukeboxSearch();
-      SelectDialogItemText(JukeboxDialog(), kJukeboxSearchItem, 0, 0);
+      ClickJukeboxFocus(nullptr, Point{0, 0});
       break;
     }
     case kJukeboxPositionItem: PositionItem(); break;

@@ -8,6 +8,7 @@
 #include "jukebox/jukebox_window_items.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_player.h"
+#include "media/jukebox/jukebox_time_text.h"
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/events/classic_events.h"
@@ -19,6 +20,7 @@
 #include "platform/quickdraw/text.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/text/pascal_strings.h"
+#include "platform/windows/windows.h"
 #include "toolkit/drawing/bitmap_resources.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/gray_outline_drag.h"
@@ -268,6 +270,20 @@ void GetJukeboxCellText(int32_t row, int32_t column, Str255 text) {
   }
 }
 
+void DrawJukeboxCell(ConstStr255Param text, int32_t column, const Rect& row, bool rightAligned, int16_t baselineOffset,
+                     int32_t width) {
+  Rect cell = row;
+  cell.left = JukeboxColumnLeft(column);
+  cell.right = int16_t(std::min<int32_t>(row.right, cell.left + width - (rightAligned ? kCellRightInset : 0)));
+  DrawCellText(text, cell, rightAligned, baselineOffset);
+}
+
+void DrawJukeboxColumn(ConstStr255Param text, int32_t column, const Rect& row, bool rightAligned,
+                       int16_t baselineOffset, int32_t width) {
+  if (width <= 0 || text[0] == 0) return;
+  DrawJukeboxCell(text, column, row, rightAligned, baselineOffset, width);
+}
+
 void DrawJukeboxRow(int32_t row, int16_t left, int16_t right) {
   Rect rowRect;
   GetJukeboxRowRect(row, &rowRect);
@@ -286,15 +302,13 @@ void DrawJukeboxRow(int32_t row, int16_t left, int16_t right) {
   EraseRect(&rowRect);
   if (e.Flags() & kJukeboxDisabled) TextFace(StyleParameter(italic));
   for (int32_t c = 0; c <= 10; ++c) {
-    int32_t width = gJukeboxColumnWidths[c];
-    if (width <= 0) continue;
     Str255 text;
     GetJukeboxCellText(row, c, text);
-    Rect cell = rowRect;
-    cell.left = JukeboxColumnLeft(c);
-    cell.right = int16_t(std::min<int32_t>(right, cell.left + width - (IsRightAligned(c) ? kCellRightInset : 0)));
-    DrawCellText(text, cell, IsRightAligned(c), baseline);
-    if (c == 0 && row == gJukeboxCurrentRow) DrawPlayMarker(rowRect, int16_t(cell.right + 2));
+    DrawJukeboxColumn(text, c, rowRect, IsRightAligned(c), baseline, gJukeboxColumnWidths[c]);
+  }
+  if (gJukeboxColumnWidths[0] > 0 && row == gJukeboxCurrentRow) {
+    int16_t numberRight = int16_t(std::min<int32_t>(right, JukeboxColumnLeft(0) + gJukeboxColumnWidths[0] - kCellRightInset));
+    DrawPlayMarker(rowRect, int16_t(numberRight + 2));
   }
   if (highlighted) SetJukeboxListColors();
   TextFace(StyleParameter(gJukeboxListFont.style));
@@ -343,6 +357,18 @@ void DrawJukeboxList() {
     }
   }
   gJukeboxLastScroll = ScrollValue();
+}
+
+void RedrawJukeboxListAll() {
+  DialogRef d = JukeboxDialog();
+  if (!d) return;
+  SetJukeboxDialogPort();
+  LayoutJukeboxColumns();
+  SetJukeboxSortButtons();
+  Rect whole = JukeboxItemRect(kJukeboxListItem);
+  InvalWindowRect(GetDialogWindow(d), &whole);  // the header buttons drawn again too
+  UpdateJukeboxScrollBar(gJukeboxCurrentRow, gJukeboxRowCount);
+  DrawJukeboxList();
 }
 
 void ScrollJukeboxListByRow(int32_t delta, int32_t row) {
@@ -460,13 +486,26 @@ void ResizeJukeboxColumn(int32_t column) {
   if (int16_t(moved >> 16) == kOutlineDragCancelled || offset == 0) return;
   gJukeboxColumnWidths[column - 1] = std::max<int32_t>(gJukeboxColumnWidths[column - 1] + offset, 0);
   int32_t last = -1;
-  for (int32_t c = column; c <= 10; ++c)
-    if (gJukeboxColumnWidths[c] > 0) last = c;
-  if (last >= 0) {
+  if (FindLastVisibleColumn(column, &last))
     gJukeboxColumnWidths[last] = std::max<int32_t>(list.right - JukeboxColumnLeft(last), 0);
-  }
   LayoutJukeboxColumns();
   DrawJukeboxList();
+}
+
+bool FindLastVisibleColumn(int32_t column, int32_t* last) {
+  bool found = false;
+  for (int32_t c = std::max<int32_t>(column, 0); c <= 10; ++c)
+    if (gJukeboxColumnWidths[c] > 0) {
+      *last = c;
+      found = true;
+    }
+  return found;
+}
+
+int32_t ClickJukeboxHeader(Point where, uint16_t modifiers) {
+  int32_t divider = FindJukeboxColumnDivider(where, modifiers);
+  if (divider >= 1 && divider <= 11) ResizeJukeboxColumn(divider);
+  return divider;
 }
 
 void FormatJukeboxRowOfCount(int32_t row, int32_t count, Str255 text) {
@@ -523,25 +562,6 @@ void ScrollJukeboxToRow(int32_t row, bool center) {
 
 void FollowJukeboxScrollBar() {
   if (ScrollValue() != gJukeboxLastScroll) DrawJukeboxList();
-}
-
-void FormatJukeboxTime(double s, Str255 text, int32_t* minutesOut, int32_t* secondsOut, bool showHours, bool round) {
-  bool above = s > 0.5;
-  if (round) s += 0.5;
-  char buffer[32];
-  if (showHours) {
-    int32_t h = int32_t(s / 3600);
-    std::snprintf(buffer, sizeof buffer, "%02d:", h);
-    AppendText(text, buffer);
-    if (h != 0) s -= h * 3600.0;
-  }
-  int32_t minutes = int32_t(s / 60);
-  int32_t seconds = int32_t(s - minutes * 60.0);
-  if (round && above && minutes == 0 && seconds == 0) seconds = 1;
-  std::snprintf(buffer, sizeof buffer, showHours ? "%02d:%02d" : "%d:%02d", minutes, seconds);
-  AppendText(text, buffer);
-  if (minutesOut) *minutesOut = minutes;
-  if (secondsOut) *secondsOut = seconds;
 }
 
 int32_t GetJukeboxTimeText(int32_t value, Str255 text) {

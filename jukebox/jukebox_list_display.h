@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "media/jukebox/jukebox_time_text.h"
 #include "platform/controls/controls.h"
 #include "platform/memory/mac_types.h"
 #include "platform/quickdraw/quickdraw_types.h"
@@ -31,7 +32,16 @@ extern int32_t gJukeboxLastScroll;
 extern int32_t gJukeboxTimeValue;
 
 void DrawJukeboxList();
+// The whole list drawn anew: the columns laid out, the header buttons, the scroll bar, the rows.
+void RedrawJukeboxListAll();
 void DrawJukeboxRow(int32_t row, int16_t left, int16_t right);
+// A cell's text in its column of a row: from the column's left edge, width wide but not past
+// the row's right edge, 6 pixels less when right-aligned; cut with an ellipsis to fit.
+void DrawJukeboxCell(ConstStr255Param text, int32_t column, const Rect& row, bool rightAligned, int16_t baselineOffset,
+                     int32_t width);
+// The same, nothing for a hidden column (width 0) or an empty text.
+void DrawJukeboxColumn(ConstStr255Param text, int32_t column, const Rect& row, bool rightAligned,
+                       int16_t baselineOffset, int32_t width);
 // The list's font: its own (from its settings file) or, without one, the program's list font;
 // the size held to 9..16.
 void GetJukeboxDrawnFont(int16_t* font, int16_t* size, int16_t* face);
@@ -59,8 +69,14 @@ int32_t FindJukeboxColumnDivider(Point where, uint16_t modifiers);
 // The cursor over a point of the list: the contextual-menu arrow with Control, the left-right
 // resize cursor over a divider, else the arrow (theme cursor codes).
 int16_t GetJukeboxHeaderCursor(Point where, uint16_t modifiers);
-// Drags the divider of column c; the column before it takes the change.
+// Drags the divider of column c; the column before it takes the change, and the last shown
+// column from c on ends at the list's right edge.
 void ResizeJukeboxColumn(int32_t column);
+// The last shown column (width above 0) among column..10 into *last; false when none.
+bool FindLastVisibleColumn(int32_t column, int32_t* last);
+// A press in the list tested against the column dividers: on a divider (1..11) the column is
+// resized. The divider found (0 none, 12 a click with Control), as FindJukeboxColumnDivider.
+int32_t ClickJukeboxHeader(Point where, uint16_t modifiers);
 
 // "n of count" for row n - 1 (0 of 0 for an empty list).
 void FormatJukeboxRowOfCount(int32_t row, int32_t count, Str255 text);
@@ -79,8 +95,6 @@ void ScrollJukeboxListByRow(int32_t delta, int32_t row);
 // The position slider's action while its thumb is dragged: the time at that place shown.
 void HandleJukeboxSliderEvent(ControlRef slider, ControlPartCode part);
 
-// m:ss (with hours hh:mm:ss) appended to text; minutes and seconds out.
-void FormatJukeboxTime(double seconds, Str255 text, int32_t* minutes, int32_t* secs, bool showHours, bool round);
 // The time display's text for its mode; the value it stands for.
 int32_t GetJukeboxTimeText(int32_t value, Str255 text);
 // Shows the time when it changed from last; the value shown.

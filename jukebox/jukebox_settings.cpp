@@ -222,6 +222,13 @@ OSErr RememberJukeboxFolder(const FSSpec* folder) {
   return err;
 }
 
+bool AddJukeboxPresetFile(const FSSpec& file) {
+  FInfo info;
+  if (FSpGetFInfo(&file, &info) != noErr || info.fdType != kJukeboxPresetType) return false;
+  gPresetSpecs.push_back(file);
+  return true;
+}
+
 void ScanJukeboxPresets(bool rebuild) {
   gPresetSpecs.clear();
   std::string folder = PresetFolderPath();
@@ -233,9 +240,7 @@ void ScanJukeboxPresets(bool rebuild) {
   std::sort(paths.begin(), paths.end());
   for (const std::string& path : paths) {
     FSSpec spec;
-    FInfo info;
-    if (PathToSpec(path, &spec) == noErr && FSpGetFInfo(&spec, &info) == noErr && info.fdType == kJukeboxPresetType)
-      gPresetSpecs.push_back(spec);
+    if (PathToSpec(path, &spec) == noErr) AddJukeboxPresetFile(spec);
   }
   gPresetsScanned = true;
   if (rebuild) RebuildJukeboxPresetMenu();
@@ -250,8 +255,7 @@ void RebuildJukeboxPresetMenu() {
   MenuRef menu = popup ? GetControlPopupMenuHandle(popup) : nullptr;
   if (!menu) return;
   Str255 chosen = {0};
-  int32_t value = GetControl32BitValue(popup);
-  if (value > 0 && value <= CountMenuItems(menu)) GetMenuItemText(menu, MenuItemIndex(value), chosen);
+  GetJukeboxPopupText(kJukeboxPresetItem, chosen);
   while (CountMenuItems(menu) > kFixedPresetItems) DeleteMenuItem(menu, CountMenuItems(menu));
   for (const FSSpec& spec : gPresetSpecs) AppendMenuItemTextLiteral(menu, spec.name);
   FSSpec recent[kMostRecentFiles];

@@ -30,7 +30,10 @@ bool ReadJukeboxStartSettings(Handle lastFileAlias);
 // The folder opened as the list, kept as an alias in the preferences ('BMID' 160): the file
 // the jukebox opens at start with the open-last option.
 OSErr RememberJukeboxFolder(const FSSpec* folder);
+// Lists the presets folder's 'mJBp' files (in name order) and, with rebuild, the pop-up anew.
 void ScanJukeboxPresets(bool rebuild);
+// One file of the presets folder: kept as a preset when its type is 'mJBp' (true).
+bool AddJukeboxPresetFile(const FSSpec& file);
 void ScanJukeboxPresetsOnce();
 void RebuildJukeboxPresetMenu();
 // Reads the preset of that index (from 0).

@@ -42,6 +42,8 @@ void SetJukeboxOutputRate();
 void ResetJukeboxOutputRate();
 // Words of a search text, upper-cased: an i16 count then the words as Pascal strings.
 Handle TokenizeSearchWords(ConstStr255Param text);
+// Adds one word to such a handle (its count raised); false when the handle cannot grow.
+bool AppendSearchWord(Handle words, ConstStr255Param word);
 // The search field's words hide the entries that do not hold them all (title, artist, album).
 void ApplyJukeboxSearch();
 // Empties the list: rows 0, current row -1, scrolled to the top.

@@ -5,6 +5,7 @@
 #include "platform/windows/windows.h"
 #include "jukebox/jukebox_list_display.h"
 #include "media/jukebox/jukebox_player.h"
+#include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
 
@@ -14,17 +15,9 @@ constexpr uint16_t kDescendingSort = 0x800;
 constexpr uint16_t kFitColumns = 0x4000;
 constexpr uint16_t kHighlightPlayingRow = 0x40;
 
-// The item's handle (null without the window or the item) and its rectangle.
-DialogItemHandle ItemHandle(int16_t item, Rect* rect = nullptr, DialogItemType* type = nullptr) {
-  DialogRef d = JukeboxDialog();
-  Rect r{0, 0, 0, 0};
-  DialogItemType t = 0;
-  DialogItemHandle handle = nullptr;
-  if (d) GetDialogItem(d, item, &t, &handle, &r);
-  if (rect) *rect = r;
-  if (type) *type = t;
-  return handle;
-}
+constexpr uint8_t kListBusy = 1;
+
+uint8_t gJukeboxListBusy = 0;
 
 }  // namespace
 
@@ -34,16 +27,22 @@ void SetJukeboxDialogPort() {
   if (DialogRef d = JukeboxDialog()) SetPortWindowPort(GetDialogWindow(d));
 }
 
+DialogItemHandle GetJukeboxDialogItem(int16_t item) {
+  gDialogItemType = 0;
+  gDialogItemHandle = nullptr;
+  gDialogItemRect = Rect{0, 0, 0, 0};
+  if (DialogRef d = JukeboxDialog()) GetDialogItem(d, item, &gDialogItemType, &gDialogItemHandle, &gDialogItemRect);
+  return gDialogItemHandle;
+}
+
 Rect JukeboxItemRect(int16_t item) {
-  Rect r;
-  ItemHandle(item, &r);
-  return r;
+  GetJukeboxDialogItem(item);
+  return gDialogItemRect;
 }
 
 void SetJukeboxItemRect(int16_t item, const Rect& rect) {
-  DialogItemType type = 0;
-  DialogItemHandle handle = ItemHandle(item, nullptr, &type);
-  if (DialogRef d = JukeboxDialog()) SetDialogItem(d, item, type, handle, &rect);
+  DialogItemHandle handle = GetJukeboxDialogItem(item);
+  if (DialogRef d = JukeboxDialog()) SetDialogItem(d, item, gDialogItemType, handle, &rect);
 }
 
 ControlRef JukeboxItemControl(int16_t item) {
@@ -53,12 +52,12 @@ ControlRef JukeboxItemControl(int16_t item) {
 }
 
 void SetJukeboxItemText(int16_t item, ConstStr255Param text) {
-  if (DialogItemHandle handle = ItemHandle(item)) SetDialogItemText(handle, text);
+  if (DialogItemHandle handle = GetJukeboxDialogItem(item)) SetDialogItemText(handle, text);
 }
 
 void GetJukeboxItemText(int16_t item, Str255 text) {
   text[0] = 0;
-  if (DialogItemHandle handle = ItemHandle(item)) GetDialogItemText(handle, text);
+  if (DialogItemHandle handle = GetJukeboxDialogItem(item)) GetDialogItemText(handle, text);
 }
 
 int32_t GetJukeboxItemValue(int16_t item) {
@@ -69,6 +68,28 @@ int32_t GetJukeboxItemValue(int16_t item) {
 void SetJukeboxItemValue(int16_t item, int32_t value) {
   if (ControlRef c = JukeboxItemControl(item)) SetControl32BitValue(c, value);
 }
+
+int32_t GetJukeboxPopupText(int16_t item, Str255 text) {
+  text[0] = 0;
+  ControlRef popup = JukeboxItemControl(item);
+  MenuRef menu = popup ? GetControlPopupMenuHandle(popup) : nullptr;
+  if (!menu) return 0;
+  int32_t value = GetControl32BitValue(popup);
+  if (value > 0 && value <= CountMenuItems(menu)) GetMenuItemText(menu, MenuItemIndex(value), text);
+  return value;
+}
+
+void DeactivateJukeboxList() {
+  gJukeboxListBusy = kListBusy;
+  if (ControlRef presets = JukeboxItemControl(kJukeboxPresetItem)) DeactivateControl(presets);
+}
+
+void ActivateJukeboxList() {
+  gJukeboxListBusy = 0;
+  if (ControlRef presets = JukeboxItemControl(kJukeboxPresetItem)) ActivateControl(presets);
+}
+
+bool IsJukeboxListBusy() { return gJukeboxListBusy != 0; }
 
 void CheckJukeboxOptionsMenu() {
   ControlRef options = JukeboxItemControl(kJukeboxOptionsItem);

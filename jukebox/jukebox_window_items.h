@@ -43,6 +43,9 @@ enum : int16_t {
 DialogRef JukeboxDialog();
 // Makes the jukebox dialog the current port.
 void SetJukeboxDialogPort();
+// The item of the jukebox dialog into the dialog toolkit's current-item record
+// (gDialogItemType, gDialogItemHandle, gDialogItemRect; cleared when there is none); its handle.
+DialogItemHandle GetJukeboxDialogItem(int16_t item);
 Rect JukeboxItemRect(int16_t item);
 void SetJukeboxItemRect(int16_t item, const Rect& rect);
 ControlRef JukeboxItemControl(int16_t item);
@@ -50,5 +53,12 @@ void SetJukeboxItemText(int16_t item, ConstStr255Param text);
 void GetJukeboxItemText(int16_t item, Str255 text);
 int32_t GetJukeboxItemValue(int16_t item);
 void SetJukeboxItemValue(int16_t item, int32_t value);
+// A pop-up item's value and the text of the menu item it chooses (empty when none).
+int32_t GetJukeboxPopupText(int16_t item, Str255 text);
+// While the list takes a drop it is busy: clicks in it are ignored, another drop is refused,
+// and the preset pop-up (item 7), whose choices replace the list, is inactive.
+void DeactivateJukeboxList();
+void ActivateJukeboxList();
+bool IsJukeboxListBusy();
 // Check marks of the options menu (item 39) from the column widths and gDrawPrefs.
 void CheckJukeboxOptionsMenu();

@@ -1,3 +1,4 @@
+#include "jukebox/jukebox_clicks.h"
 #include "jukebox/jukebox_window.h"
 #include "application/app/app_events.h"
 
@@ -535,10 +536,46 @@ void HideAppWindow(WindowRef window, bool repeat) {
 
 void CloseAppWindow(WindowRef window) { HideAppWindow(window, true); }
 
+namespace {
+
+// A command key reaches the menus before the text field of a window's dialog takes it (the
+// jukebox's search field would take Control-Q as a letter); the Edit menu's keys stay with the
+// field, whose text they act on. True when a menu took it.
+bool DispatchCommandKeyBeforeField(EventRecord* event) {
+  if ((event->what != keyDown && event->what != autoKey) || !(event->modifiers & cmdKey)) return false;
+  int32_t choice = IsAppearanceThemeOn() ? int32_t(MenuEvent(event)) : MenuKey(uint8_t(event->message & charCodeMask));
+  int16_t menu = int16_t(choice >> 16);
+  if (menu == 0 || menu == kEditMenuId) {
+    HiliteMenu(0);
+    return false;
+  }
+  CommitValueFieldEdit();
+  DispatchMenuChoice(choice);
+  return true;
+}
+
+// A press in the jukebox window that none of its items took.
+void ClickJukeboxBackground(const EventRecord* event) {
+  WindowRef window = nullptr;
+  if (event->what != mouseDown || !gJukeboxRecord.dialog || FindWindow(event->where, &window) != inContent ||
+      window != GetDialogWindow(gJukeboxRecord.dialog))
+    return;
+  SetPortWindowPort(window);
+  Point local = event->where;
+  GlobalToLocal(&local);
+  ClickJukeboxFocus(event, local);
+}
+
+}  // namespace
+
 int32_t HandleDialogEvent(EventRecord* event) {
   DialogRef dialog = nullptr;
   DialogItemIndex item = 0;
-  if (!DialogSelect(event, &dialog, &item) || !dialog) return DispatchEventRecord(event);
+  if (DispatchCommandKeyBeforeField(event)) return 1;
+  if (!DialogSelect(event, &dialog, &item) || !dialog) {
+    ClickJukeboxBackground(event);
+    return DispatchEventRecord(event);
+  }
   if (IsProgressDialogWindow(GetDialogWindow(dialog))) SetProgressStop(item);
   if (dialog == gJukeboxRecord.dialog) HandleJukeboxDialogItem(event, item, 0);
   return 1;

@@ -61,3 +61,7 @@ void JukeboxListFontChanged(int16_t font, int16_t size) {
 bool GetJukeboxListFont(int16_t* font, int16_t* size, int16_t* face) {
   return gJukeboxWindowHooks.listFont && gJukeboxWindowHooks.listFont(font, size, face);
 }
+
+void RefreshJukeboxBusStrips() {
+  if (gJukeboxWindowHooks.refreshBusStrips) gJukeboxWindowHooks.refreshBusStrips();
+}

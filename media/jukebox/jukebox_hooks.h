@@ -1,5 +1,6 @@
 // What the jukebox's list and files ask of its window and player: gJukeboxWindowHooks. The
-// jukebox window installs the entries; an entry not installed does nothing or answers the
+// jukebox window installs the entries (the instrument window its strips' refresh); an entry
+// not installed does nothing or answers the
 // neutral value named beside it, so the list works alone (tests, a list loaded before the
 // window opens).
 #pragma once
@@ -34,6 +35,9 @@ struct JukeboxWindowHooks {
   // The font, size and face the jukebox's list draws with; false (nothing set) without the
   // window.
   bool (*listFont)(int16_t* font, int16_t* size, int16_t* face) = nullptr;
+  // The instrument window's strips of the aux busses and the master drawn again (installed by
+  // the instrument window, not the jukebox's): after the jukebox stopped.
+  void (*refreshBusStrips)() = nullptr;
 };
 
 extern JukeboxWindowHooks gJukeboxWindowHooks;
@@ -56,3 +60,4 @@ uint16_t JukeboxOptions();
 void SetJukeboxOptions(uint16_t options);
 void JukeboxListFontChanged(int16_t font, int16_t size);
 bool GetJukeboxListFont(int16_t* font, int16_t* size, int16_t* face);
+void RefreshJukeboxBusStrips();

@@ -156,6 +156,30 @@ void SaveJukeboxOrder() {
   if (gJukeboxSavedOrder && HandToHand(&gJukeboxSavedOrder) != noErr) gJukeboxSavedOrder = Handle();
 }
 
+int32_t RestoreJukeboxOrder(int32_t n) {
+  int32_t count = gJukeboxEntryCount;
+  if (!gJukeboxList || !gJukeboxSavedOrder || GetHandleSize(gJukeboxSavedOrder) != Size(count) * 2) return 1;
+  std::vector<uint8_t> seen(size_t(count), 0);
+  std::vector<int32_t> shown, hidden;
+  for (int32_t pos = 0; pos < count; ++pos) {
+    int32_t entry = JukeboxOrderAt(gJukeboxSavedOrder, pos);
+    if (entry < 0 || entry >= count || seen[size_t(entry)]) return 1;
+    seen[size_t(entry)] = 1;
+    bool show = !(JukeboxEntryAt(entry).Flags() & kJukeboxHidden) && int32_t(shown.size()) < n;
+    (show ? shown : hidden).push_back(entry);
+  }
+  if (!gJukeboxOrder || GetHandleSize(gJukeboxOrder) != Size(count) * 2) {
+    if (gJukeboxOrder) DisposeHandle(gJukeboxOrder);
+    gJukeboxOrder = NewHandleClearWithReserve(Size(count) * 2);
+    if (!gJukeboxOrder) return 1;
+  }
+  int32_t pos = 0;
+  for (int32_t entry : shown) SetJukeboxOrderAt(gJukeboxOrder, pos++, entry);
+  for (int32_t entry : hidden) SetJukeboxOrderAt(gJukeboxOrder, pos++, entry);
+  gJukeboxRowCount = int32_t(shown.size());
+  return 0;
+}
+
 int32_t CompareJukeboxEntries(void* order, int32_t i, int32_t j) {
   int32_t a = ReadOrder(order, i);
   int32_t b = ReadOrder(order, j);

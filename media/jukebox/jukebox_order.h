@@ -38,6 +38,10 @@ void ReverseJukeboxOrder();
 void ReorderJukeboxList();
 // Copies the order into gJukeboxSavedOrder.
 void SaveJukeboxOrder();
+// The play order made again from the saved one: its shown entries in their saved order (at
+// most n of them), then the hidden ones; gJukeboxRowCount becomes the number of shown rows.
+// 1 (nothing changed) when there is no saved order, or it does not name every entry once.
+int32_t RestoreJukeboxOrder(int32_t n);
 
 // SortArray's callbacks over the order's values.
 int32_t CompareJukeboxEntries(void* order, int32_t i, int32_t j);

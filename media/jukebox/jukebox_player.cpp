@@ -20,6 +20,7 @@
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_movie_loads.h"
 #include "media/jukebox/jukebox_order.h"
+#include "media/jukebox/jukebox_time_text.h"
 #include "media/movie/song_movie.h"
 #include "media/ogg_stream_decode.h"
 #include "media/ogg_vorbis_file.h"
@@ -313,11 +314,16 @@ void StopEngineForJukebox() {
   ForgetJukeboxPlayback();
 }
 
-// The duration of an entry whose file gave none, from its frames.
+// The duration of an entry whose file gave none, from its frames counted at the jukebox's
+// rate, to the nearest second.
 void SetDurationFromFrames(int32_t entry, const JukeboxPlayer& p) {
   JukeboxEntryView view = JukeboxEntryAt(entry);
   if (!view || view.DurationSeconds() != 0 || p.sampleRate <= 0.0f) return;
-  StoreJukeboxDuration(view, double(p.frames) / p.sampleRate + 0.5);
+  Str255 text = {0};
+  int32_t minutes = 0, seconds = 0;
+  if (!FormatJukeboxFrames(double(p.frames) * GetJukeboxRate() / p.sampleRate, text, &minutes, &seconds, false, true))
+    return;
+  StoreJukeboxDuration(view, double(minutes) * 60.0 + seconds);
   RedrawJukeboxList();
 }
 
@@ -641,6 +647,7 @@ void StopJukeboxPlayback(bool) {
   gJukebox.playState = kJukeboxStopped;
   ResetJukeboxPosition();
   if (OSErr err = CloseSlot(gJukebox.player[0]); err != noErr) ReportError(err);
+  RefreshJukeboxBusStrips();
 }
 
 void StopJukebox() {
@@ -668,6 +675,8 @@ OSErr CloseJukeboxPlayers(int32_t mask) {
   }
   return result;
 }
+
+void ClearJukeboxPrefetch() { CloseJukeboxPlayers(kJukeboxSlot1); }
 
 OSErr MoveFileToFolder(int16_t vRefNum, int32_t dirID, ConstStr255Param name, int32_t destDir) {
   return CatMove(vRefNum, dirID, name, destDir, nullptr);

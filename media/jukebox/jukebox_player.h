@@ -59,6 +59,8 @@ void StopJukeboxPlayback(bool restore);
 void StopJukebox();
 // Closes the slots of the mask; the OR of the deletion results of temporary files.
 OSErr CloseJukeboxPlayers(int32_t mask);
+// Discards the entry prepared to play next (slot 1 closed): the list changed under it.
+void ClearJukeboxPrefetch();
 void ResetJukeboxPosition();
 void SetJukeboxPlayState(int32_t state);
 // True when the top of the idle-task stack is the jukebox's (the play-list task or the loader).

@@ -137,7 +137,8 @@ struct WriteArgs {
   const JukeboxSettingsRecord* record;
 };
 
-OSErr WriteSettingsBody(void* arg) {
+// The writer of WriteNewFile: the record, the list block, the aliases and the order.
+OSErr WriteJukeboxSettingsBody(void* arg) {
   const JukeboxSettingsRecord& r = *static_cast<WriteArgs*>(arg)->record;
   uint8_t bytes[kJukeboxSettingsRecordBytes];
   BuildJukeboxSettingsRecord(r, bytes);
@@ -231,7 +232,7 @@ OSErr ReadJukeboxSettingsFile(const FSSpec* file, JukeboxSettingsContent* c) {
 
 OSErr WriteJukeboxSettingsFile(const FSSpec* file, const JukeboxSettingsRecord& record) {
   WriteArgs args{&record};
-  return WriteNewFileQuietly(file, kJukeboxPresetType, WriteSettingsBody, &args);
+  return WriteNewFileQuietly(file, kJukeboxPresetType, WriteJukeboxSettingsBody, &args);
 }
 
 void DisposeJukeboxSettingsContent(JukeboxSettingsContent* c) {

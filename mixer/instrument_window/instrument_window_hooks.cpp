@@ -1,6 +1,7 @@
 #include "mixer/instrument_window/instrument_window_hooks.h"
 
 #include "editors/key_command_hooks.h"
+#include "media/jukebox/jukebox_hooks.h"
 #include "mixer/destinations/destination_items.h"
 #include "mixer/instrument_window/strip_clicks.h"
 #include "mixer/instrument_window/strip_drawing.h"
@@ -90,4 +91,5 @@ void InstallInstrumentWindow() {
   gInstrumentMeterPlaces.clipRect = ClipRect;
   gInstrumentMeterPlaces.redrawBackground = FillStripBackgroundRect;
   gInstrumentMeterPlaces.redrawElement = RedrawElement;
+  gJukeboxWindowHooks.refreshBusStrips = RefreshBusStrips;
 }

@@ -418,6 +418,27 @@ void RedrawStripNames() {
   if (saved) SetPort(saved);
 }
 
+void RefreshBusStrips() {
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  if (!FocusInstrumentWindow()) return;
+  ChooseFont();
+  TextMode(srcOr);
+  BackColor(whiteColor);
+  const int32_t current = gCurrentInstrument;
+  for (int32_t i = gInstrumentCount; i <= GetMasterIndex(); ++i) {
+    if (!IsStripShown(i)) continue;
+    gCurrentInstrument = i;
+    DrawStripBody();
+    DrawStripContents();
+  }
+  gCurrentInstrument = current;
+  // The master's body covers the line after the last bus and the send button it carries.
+  if (gAuxBusCount > 0) DrawSeparatorAfter(gInstrumentCount + gAuxBusCount - 1);
+  DrawSendButton();
+  if (saved) SetPort(saved);
+}
+
 bool IsSendButtonShown() { return !(gInstrumentWindowOptionWord & kHideSendButton); }
 
 void DrawSendButton() {

@@ -15,6 +15,9 @@ void DrawInstrumentWindow();
 void RedrawStripElement(int16_t element);
 // Redraws the strips' name row.
 void RedrawStripNames();
+// Redraws the strips of the aux busses and the master in place (their names left), when the
+// window is shown: the jukebox asks for it after it stopped.
+void RefreshBusStrips();
 // Moves the current strip's fader thumb: only the union of the two thumbs is redrawn.
 void MoveStripFaderThumb(int32_t oldVolume, int32_t newVolume);
 // Draws the current strip's thumb, pressed or not.

@@ -6,7 +6,8 @@
 // jukebox's preferences file holds all of it, each entry's duration what ffprobe reads. Space
 // plays the list: each file is heard after the one before it, in list order, on the JACK server.
 // The list's contextual menu shows a file in its folder and moves it to the user's trash. A
-// play list opened as a document becomes the jukebox's list.
+// play list opened as a document becomes the jukebox's list. A search keeps the order the
+// rows were given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,10 @@ constexpr int kPresetX = kJukeboxLeft + 565, kPresetY = kJukeboxTop + 256;
 constexpr int kPopUpRow = 21;
 constexpr int kAddFolderRowsBelow = 3;  // Save is current; Add Folder… is the fourth item
 constexpr int kTitleHeaderX = kJukeboxLeft + 4 + 28 + 40, kHeaderY = kJukeboxTop + 12;
+constexpr int kNumberHeaderX = kJukeboxLeft + 4 + 12;
+// The search field (item 40) and the button that empties it (item 42).
+constexpr int kSearchX = kJukeboxLeft + 335, kSearchY = kJukeboxTop + 314;
+constexpr int kClearSearchX = kJukeboxLeft + 435, kClearSearchY = kJukeboxTop + 315;
 // The number and Title columns' widths at a first start, and the divider at the Title
 // column's right edge (a press up to 4 pixels left of the Artist column takes it).
 constexpr int kFirstWidths[2] = {28, 148};
@@ -469,6 +474,32 @@ TEST_F(Jukebox, TheListsMenuShowsAFileInItsFolderAndMovesItToTheTrash) {
   std::vector<std::string> titles;
   for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
   EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << "the trashed file's row is gone";
+}
+
+// The list reversed by its number header keeps that order through a search: a word typed
+// into the search field leaves one row, and the field emptied by its button shows them all
+// again, still reversed, as the preferences file kept at quit holds the order.
+TEST_F(Jukebox, ASearchKeepsTheOrderTheRowsWereGiven) {
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (!MakeMusicFolder()) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  OpenJukeboxAndAddTheFolder();
+  session_.x().Click(kNumberHeaderX, kHeaderY);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.x().Click(kSearchX, kSearchY);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.Type("busy");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.x().Click(kClearSearchX, kClearSearchY);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  StoredJukebox jukebox;
+  QuitAndReadStoredJukebox(&jukebox);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(jukebox.entries.size(), kSounds.size());
+  EXPECT_EQ(jukebox.sortColumn, 0);
+  EXPECT_EQ(jukebox.order, (std::vector<int>{2, 1, 0})) << "still reversed";
 }
 
 // The divider between the Title and Artist headers dragged 40 pixels to the right: the Title

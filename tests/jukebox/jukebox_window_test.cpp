@@ -1,7 +1,8 @@
 // The jukebox window made from the program's resources (no display needed): its list texts
 // (durations, the number column, dates), sorting by a column header and reversing by the
 // number header, type-ahead within 75 ticks and a new text after a pause, the delete key, the
-// search field hiding what does not match, the column widths fitted to the contents (the
+// search field hiding what does not match and keeping the rows' order, a click beside the
+// items taking the keys back from it, the column widths fitted to the contents (the
 // number column, the bit rate, the narrowest window), the time display's list total, which
 // edited tags each kind of file takes, and settings files read into the window: a shuffled
 // list comes back shuffled, a damaged file changes nothing.
@@ -193,6 +194,43 @@ TEST_F(JukeboxWindow, TheSearchFieldShowsOnlyWhatHoldsEveryWord) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Red Light", "Blue Light", "Red Sky"}));
 }
 
+// The rows keep the order the user gave them through a search: reversed by the number
+// header, narrowed by a word, then shown whole again, they are still reversed.
+TEST_F(JukeboxWindow, ASearchKeepsTheOrderOfTheRows) {
+  for (const char* t : {"red a", "blue b", "red c", "blue d"}) Add({t, 10});
+  HandleJukeboxDialogItem(nullptr, kJukeboxFirstHeaderItem, 0);
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"blue d", "red c", "blue b", "red a"}));
+  SetJukeboxItemText(kJukeboxSearchItem, reinterpret_cast<const unsigned char*>("\x03" "red"));
+  HandleJukeboxDialogItem(nullptr, kJukeboxSearchItem, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"red c", "red a"}));
+  HandleJukeboxDialogItem(nullptr, kJukeboxClearSearchItem, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"blue d", "red c", "blue b", "red a"}));
+  EXPECT_EQ(gJukeboxRowCount, 4);
+}
+
+// Tab (or the clear button) gives the search field the keys; a click beside every item takes
+// them back for the list and clears the marks of the jukebox in front.
+TEST_F(JukeboxWindow, AClickBesideTheItemsTakesTheKeysFromTheSearchAndClearsTheMarks) {
+  for (const char* t : {"a", "b"}) Add({t, 10});
+  DialogRef d = JukeboxDialog();
+  ShowWindow(GetDialogWindow(d));
+  SelectWindow(GetDialogWindow(d));
+  IdleJukebox(9, 0, 100);  // Tab
+  EXPECT_EQ(GetDialogKeyboardFocusItem(d), kJukeboxSearchItem);
+  JukeboxEntryAt(1).SetFlags(kJukeboxMarked);
+  const Rect list = JukeboxItemRect(kJukeboxListItem);
+  const Point beside{int16_t(list.bottom + 6), int16_t(list.left + 100)};  // under the list's edge
+  ASSERT_EQ(FindDialogItem(d, beside), -1) << "no item there";
+  EventRecord click{};
+  click.what = mouseDown;
+  click.when = 200;
+  ClickJukeboxFocus(&click, beside);
+  EXPECT_NE(GetDialogKeyboardFocusItem(d), kJukeboxSearchItem);
+  EXPECT_EQ(Marked(), std::vector<std::string>{});
+  HandleJukeboxDialogItem(nullptr, kJukeboxClearSearchItem, 0);
+  EXPECT_EQ(GetDialogKeyboardFocusItem(d), kJukeboxSearchItem);
+}
+
 TEST_F(JukeboxWindow, FittedColumnsFollowTheContents) {
   gDrawPrefs |= 0x4000;
   gJukeboxColumnWidths[9] = 40;  // the bit-rate column shown
@@ -377,8 +415,24 @@ TEST_F(JukeboxWindow, FilesDroppedFromOutsideGoInAtTheDropRowInTheirOrder) {
     file.fileType = FourCC("AIFF");
     ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(++item), kDragFlavorTypeHFS, &file, sizeof file, 0), noErr);
   }
+  // While the files go in, the list is busy: a click in it is ignored, another drop refused,
+  // and the preset pop-up, whose choices would replace the list, inactive.
+  static DragRef sDrag;
+  static std::vector<std::string> sDuringDrop;
+  sDrag = drag;
+  sDuringDrop.clear();
+  gJukeboxWindowHooks.showTotalSeconds = [](uint32_t) {
+    ControlRef presets = JukeboxItemControl(kJukeboxPresetItem);
+    sDuringDrop.push_back(std::string(IsJukeboxListBusy() ? "busy" : "free") +
+                          (presets && IsControlActive(presets) ? " active" : " inactive") +
+                          (ReceiveJukeboxDrop(sDrag, false) == -1857 ? " refused" : " taken"));
+  };
   EXPECT_EQ(ReceiveJukeboxDrop(drag, false), noErr);
   DisposeDrag(drag);
+  EXPECT_EQ(sDuringDrop, (std::vector<std::string>{"busy inactive refused", "busy inactive refused"}));
+  EXPECT_FALSE(IsJukeboxListBusy());
+  ASSERT_TRUE(JukeboxItemControl(kJukeboxPresetItem));
+  EXPECT_TRUE(IsControlActive(JukeboxItemControl(kJukeboxPresetItem)));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "one.aif", "two.aif", "last"}));
   EXPECT_EQ(Cell(1, 3), "0:02") << "two and a half seconds, truncated";
 }

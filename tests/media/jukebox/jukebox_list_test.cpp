@@ -317,6 +317,32 @@ TEST_F(JukeboxList, ARepairGivesEveryEntryOnePlaceAfterAnOrderWasReadBackDamaged
   EXPECT_EQ(RowTitles(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 }
 
+// The order made again from the saved one keeps the saved order of the shown entries, the
+// hidden ones behind them; without a sound saved order nothing changes.
+TEST_F(JukeboxList, TheSavedOrderComesBackWithTheHiddenEntriesBehind) {
+  for (const char* t : {"a", "b", "c", "d"}) AddEntry({t, 10});
+  ReverseJukeboxOrder();  // saved: d c b a
+  JukeboxEntryAt(2).SetFlags(kJukeboxHidden);
+  gJukeboxRowCount = CountShownJukeboxEntries();
+  EXPECT_EQ(RestoreJukeboxOrder(gJukeboxRowCount), 0);
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"d", "b", "a"}));
+  EXPECT_EQ(GetJukeboxRowEntry(3), 2) << "the hidden entry follows the shown rows";
+  JukeboxEntryAt(2).SetFlags(0);
+  gJukeboxRowCount = CountShownJukeboxEntries();
+  EXPECT_EQ(RestoreJukeboxOrder(gJukeboxRowCount), 0);
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"d", "c", "b", "a"}));
+  // A saved order that names an entry twice, or has the wrong length, or none: 1, unchanged.
+  SetJukeboxOrderAt(gJukeboxSavedOrder, 1, 3);
+  EXPECT_EQ(RestoreJukeboxOrder(gJukeboxRowCount), 1);
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"d", "c", "b", "a"}));
+  SetHandleSize(gJukeboxSavedOrder, 6);
+  EXPECT_EQ(RestoreJukeboxOrder(gJukeboxRowCount), 1);
+  DisposeHandle(gJukeboxSavedOrder);
+  gJukeboxSavedOrder = Handle();
+  EXPECT_EQ(RestoreJukeboxOrder(gJukeboxRowCount), 1);
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"d", "c", "b", "a"}));
+}
+
 TEST_F(JukeboxList, SelectingAFileMakesItsRowCurrentOrTheDefaultRow) {
   for (const char* t : {"a", "b", "c"}) AddEntry({t, 10});
   FSSpec spec;

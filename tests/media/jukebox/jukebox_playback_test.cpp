@@ -169,7 +169,11 @@ TEST_F(JukeboxPlayback, TheListPlaysEachFileInOrderAndStopsAfterTheLast) {
   for (const char* name : {"a.aif", "b.wav", "c.aif"}) Add(name);
   ASSERT_EQ(gJukeboxRowCount, 3);
   DecodeMovies();
+  static int sRefreshes;
+  sRefreshes = 0;
+  gJukeboxWindowHooks.refreshBusStrips = [] { ++sRefreshes; };
   ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  EXPECT_EQ(sRefreshes, 0);
   EXPECT_EQ(gJukebox.playState, kJukeboxPlaying);
   // While the first plays, the WAVE file after it is loaded ahead into the second slot by the
   // play-list task's passes.
@@ -183,6 +187,7 @@ TEST_F(JukeboxPlayback, TheListPlaysEachFileInOrderAndStopsAfterTheLast) {
   EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
   EXPECT_EQ(gJukeboxCurrentRow, 2);
   EXPECT_FALSE(IsJukeboxTaskActive());
+  EXPECT_EQ(sRefreshes, 3) << "the mixer's bus strips drawn again as each entry stopped";
   std::vector<std::vector<float>> runs = Runs(Heard());
   ASSERT_EQ(runs.size(), 3u);
   for (int32_t f = 0; f < 3; ++f) {
@@ -215,6 +220,16 @@ TEST_F(JukeboxPlayback, APausedEntryGoesOnFromWhereItStopped) {
   EXPECT_LE(resume, runs[0].size());
   EXPECT_LE(runs[0].size() - resume, 2u * 64u);
   EXPECT_EQ(Difference(runs[1], std::vector<float>(whole.begin() + long(resume), whole.end())), "");
+}
+
+// An entry whose file gave no duration takes one from its frames when it starts, to the
+// nearest second: 2.6 seconds show as 0:03.
+TEST_F(JukeboxPlayback, AnEntryWithoutADurationTakesItsLengthWhenItPlays) {
+  ASSERT_TRUE(WriteFile(folder_.File("a.aif"), SF_FORMAT_AIFF, 0, rate_ * 26 / 10, rate_));
+  Add("a.aif");
+  JukeboxEntryAt(0).SetMinutesSeconds(0, 0);
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  EXPECT_EQ(JukeboxEntryAt(0).DurationSeconds(), 3u);
 }
 
 TEST_F(JukeboxPlayback, SteppingBackEarlyPlaysThePreviousRowAndLateRestartsTheEntry) {

@@ -1,17 +1,21 @@
 // Where the instrument window's strips lie and which strip a click names: instruments in
 // display order beside the label column, hidden ones left out, the busses and the master
 // after a one-strip gap; the fader's travel; the shown send; labels and values cut to their
-// cells.
+// cells; the bus and master strips drawn again alone.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "mixer/instrument_window/strip_clicks.h"
 #include "toolkit/windows/instrument_strip_layout.h"
 #include "song/instruments/instrument_volumes.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/ports.h"
 #include "mixer/instrument_window/strip_drawing.h"
 #include "mixer/instrument_window/strip_geometry.h"
+#include "mixer/meters/instrument_meters.h"
 #include "mixer/outputs/instrument_values.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resource_manager.h"
@@ -209,6 +213,58 @@ TEST_F(StripTest, LabelsAndValuesAreCutToTheirCells) {
     EXPECT_EQ(DarkBeside(element, int16_t(right + 1), GetStripLeft(GetMasterIndex())), 0)
         << "the value stays in its strip";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The window's pixels as packed colours, row by row.
+std::vector<uint32_t> WindowPixels(int16_t width, int16_t height) {
+  SetPortWindowPort(gInstrumentWindowRecord.window);
+  std::vector<uint32_t> pixels;
+  for (int16_t v = 0; v < height; ++v)
+    for (int16_t h = 0; h < width; ++h) {
+      RGBColor c;
+      GetCPixel(h, v, &c);
+      pixels.push_back((uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8));
+    }
+  return pixels;
+}
+
+// What the jukebox asks for when it stops: the strips of the busses and the master are drawn
+// again as a full redraw draws them (the separator after the last bus and the master's send
+// button with them), and nothing else of the window is touched.
+TEST_F(StripTest, TheBusAndMasterStripsAreRedrawnAloneAsAFullRedrawDrawsThem) {
+  MakeWindow(3, 2, kWide);
+  GetInstrumentRecord(GetMasterIndex())[kInstShownLeft] = 0x40;  // a lit master meter
+  DrawInstrumentWindow();
+  const int16_t width = kWide, height = 322;
+  const std::vector<uint32_t> whole = WindowPixels(width, height);
+  SetPortWindowPort(gInstrumentWindowRecord.window);
+  Rect all{0, 0, height, width};
+  RGBColor black{0, 0, 0};
+  RGBForeColor(&black);
+  PaintRect(&all);
+  RefreshBusStrips();
+  const std::vector<uint32_t> after = WindowPixels(width, height);
+  gCurrentInstrument = gInstrumentCount;
+  StripRect();
+  const Rect busses = gScratchRect;
+  gCurrentInstrument = GetMasterIndex();
+  StripRect();
+  const Rect master = gScratchRect;
+  ASSERT_LT(busses.left, master.left);
+  int wrongInside = 0, drawnOutside = 0;
+  for (int16_t v = 0; v < height; ++v)
+    for (int16_t h = 0; h < width; ++h) {
+      size_t i = size_t(v) * size_t(width) + size_t(h);
+      bool inside = v >= busses.top && v < master.bottom && h >= busses.left && h < master.right;
+      if (inside) wrongInside += after[i] != whole[i];
+      else drawnOutside += after[i] != 0;
+    }
+  EXPECT_EQ(wrongInside, 0) << "the bus and master strips as a full redraw draws them";
+  EXPECT_EQ(drawnOutside, 0) << "the instrument strips, names and labels left as they were";
 }
 
 }  // namespace
