@@ -52,19 +52,21 @@ const std::vector<Weight> kWeights[16] = {
     {{3, 1}, {5, 2}, {6, 1}, {8, 30}, {9, 1}, {11, 40}, {12, 4}, {14, 50}},
     {{0, 1}, {1, 1}, {3, 2}, {4, 1}, {6, 5}, {7, 1}, {9, 30}, {12, 32}, {15, 50}}};
 
+// The pattern: everything of the working record from the step lengths through the step
+// velocities, the part that is saved and swapped whole.
 struct Pattern {
   int16_t stepLength[kSteps];
   uint16_t sounding[kSteps];
   int32_t stepCount, lengthCount, orderCount;
+  uint8_t kind, direction, tableLength, tablePosition;
+  int8_t drift;
+  uint8_t floor, ceiling;
   uint8_t second[kSteps], third[kSteps], order[kSteps], velocity[kSteps];
 };
 
 struct FigureState {
   uint8_t* chord[kChordNotes];
   Pattern p, saved;
-  uint8_t kind, direction, tableLength, tablePosition;
-  int8_t drift;
-  uint8_t floor, ceiling;
   uint8_t pitches[kChordNotes], sorted[kChordNotes];
   int32_t threshold, previousSize, patternCount;
   uint8_t octaveChance, patternInUse, lastPitch, previousRoot;
@@ -77,6 +79,9 @@ struct FigureState {
 };
 
 int32_t Clamp127(int32_t v) { return std::clamp(v, 0, 127); }
+
+void SaveFigurePattern(FigureState* s) { s->saved = s->p; }
+void SwapFigurePattern(FigureState* s) { std::swap(s->p, s->saved); }
 
 void SetFigureStep(FigureState* s, int32_t len, int32_t i) {
   if (i < 0 || i >= kSteps) return;
@@ -113,10 +118,10 @@ void SetFigureStepCount(FigureState* s, int32_t n) {
 
 void SetFigureDirection(FigureState* s, int32_t mode) {
   switch (mode) {
-    case 0: s->direction = 255; break;
-    case 1: s->direction = 0; break;
-    case 2: s->direction = s->direction ? 0 : 255; break;
-    case 3: s->direction = RandomBelow(2) != 0 ? 0 : 255; break;
+    case 0: s->p.direction = 255; break;
+    case 1: s->p.direction = 0; break;
+    case 2: s->p.direction = s->p.direction ? 0 : 255; break;
+    case 3: s->p.direction = RandomBelow(2) != 0 ? 0 : 255; break;
     default: break;
   }
 }
@@ -137,15 +142,6 @@ void ShuffleChordPitches(FigureState* s, int32_t n, int32_t keep) {
     int32_t b = int32_t(RandomBelow(uint32_t(n)));
     if (s->pitches[a] != keep && s->pitches[b] != keep) std::swap(s->pitches[a], s->pitches[b]);
   }
-}
-
-int32_t PositionOfPitchClass(const FigureState* s, int32_t pc, int32_t n, bool highest) {
-  int32_t found = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    if (s->sorted[i] % 12 != pc) continue;
-    if (found == 0 || (highest ? s->sorted[i] > s->sorted[found] : s->sorted[i] < s->sorted[found])) found = i;
-  }
-  return found;
 }
 
 int32_t NearestOctaveNote(int32_t note, int32_t reference) {
@@ -216,7 +212,7 @@ void SetRests(FigureState* s, int32_t i, bool first, int32_t spanLeft) {
         }
       }
   if (i > 1) {
-    if (RandomBelow(2) != 0) s->tableLength = uint8_t(i);
+    if (RandomBelow(2) != 0) s->p.tableLength = uint8_t(i);
     int32_t lastLen = s->p.stepLength[i - 1] + spanLeft;
     if (lastLen < s->p.stepLength[i - 2] / 2 && s->p.velocity[i - 1]) s->p.velocity[i - 1] = 0;
   }
@@ -262,7 +258,7 @@ int32_t BuildStepPattern(FigureState* s, int32_t span, int32_t L) {
     if (same) {
       if (s->patternInUse || (longSpan && s->patternCount > 1 && RandomBelow(2) != 0)) {
         s->patternInUse = 1;
-        std::swap(s->p, s->saved);
+        SwapFigurePattern(s);
         return 0;
       }
       if (RandomBelow(3) == 0) {
@@ -297,7 +293,7 @@ void PadOrCut(FigureState* s) {
       int32_t j = int32_t(RandomBelow(uint32_t(c)));
       s->chord[i] = s->chord[j];
       s->pitches[i] = uint8_t(Clamp127(s->pitches[j] + (s->octaveChance <= 10 ? -12 : 12)));
-      if (s->tableLength == 0) s->p.velocity[i] = s->p.velocity[j];
+      if (s->p.tableLength == 0) s->p.velocity[i] = s->p.velocity[j];
     }
   }
   s->count = int16_t(std::min(s->previousSize, kChordNotes));
@@ -310,12 +306,12 @@ void SortPitches(FigureState* s) {
   for (int32_t n = 0; n < s->count; ++n) {
     int32_t best = -1;
     for (int32_t i = 0; i < s->count; ++i) {
-      if (work[i] == s->direction) continue;
-      if (best < 0 || (s->direction == 0 ? work[i] >= work[best] : work[i] <= work[best])) best = i;
+      if (work[i] == s->p.direction) continue;
+      if (best < 0 || (s->p.direction == 0 ? work[i] >= work[best] : work[i] <= work[best])) best = i;
     }
     if (best < 0) best = 0;
     s->sorted[n] = work[best];
-    work[best] = s->direction;
+    work[best] = s->p.direction;
   }
 }
 
@@ -358,7 +354,7 @@ void BuildOrder(FigureState* s) {
 
 void PlaceBassRoot(FigureState* s, int32_t keep, bool directionKept) {
   int32_t c = s->count;
-  int32_t idx = s->direction == 255 ? PositionOfPitchClass(s, keep % 12, c, false) : PositionOfPitchClass(s, keep % 12, c, true);
+  int32_t idx = s->p.direction == 255 ? LowestOfPitchClass(s->sorted, keep % 12, c) : HighestOfPitchClass(s->sorted, keep % 12, c);
   if (idx == 0) return;
   std::rotate(s->sorted, s->sorted + idx, s->sorted + c);
   int32_t ref = directionKept ? s->previousRoot : s->lastPitch;
@@ -371,7 +367,7 @@ void PlaceBassRoot(FigureState* s, int32_t keep, bool directionKept) {
     int32_t x = NearestOctaveNote(s->sorted[i], w);
     if (!firstHandled) {
       int32_t prev = s->sorted[i - 1];
-      for (int32_t g = 0; g < 10 && (s->direction == 255 ? x <= prev : x >= prev); ++g) x += s->direction == 255 ? 12 : -12;
+      for (int32_t g = 0; g < 10 && (s->p.direction == 255 ? x <= prev : x >= prev); ++g) x += s->p.direction == 255 ? 12 : -12;
     }
     firstHandled = false;
     if (hi > lo + 12)
@@ -382,21 +378,21 @@ void PlaceBassRoot(FigureState* s, int32_t keep, bool directionKept) {
 
 int32_t NextVelocity(FigureState* s, int32_t* j, int32_t below) {
   int32_t x;
-  if (s->tableLength) {
-    x = s->p.velocity[s->tablePosition];
-    if (++s->tablePosition >= s->tableLength) {
-      s->tablePosition = 0;
-      if (s->drift != 0) {
-        int8_t drift = s->drift;
-        for (int32_t i = 0; i < s->tableLength; ++i) {
+  if (s->p.tableLength) {
+    x = s->p.velocity[s->p.tablePosition];
+    if (++s->p.tablePosition >= s->p.tableLength) {
+      s->p.tablePosition = 0;
+      if (s->p.drift != 0) {
+        int8_t drift = s->p.drift;
+        for (int32_t i = 0; i < s->p.tableLength; ++i) {
           if (!s->p.velocity[i]) continue;
           int32_t v = s->p.velocity[i] + drift;
-          if (v > s->ceiling) {
+          if (v > s->p.ceiling) {
             v = std::min(v, 127);
-            s->drift = int8_t(-drift);
-          } else if (v <= s->floor) {
+            s->p.drift = int8_t(-drift);
+          } else if (v <= s->p.floor) {
             v = std::max(v, 2);
-            s->drift = int8_t(-drift);
+            s->p.drift = int8_t(-drift);
           }
           s->p.velocity[i] = uint8_t(Clamp127(v));
         }
@@ -501,24 +497,24 @@ int32_t PlayFigureChord(FigureState* s, int32_t L, int32_t second) {
     s->p.stepLength[1] = int16_t(L / 3);
   }
   s->result = 1;
-  if (second) s->tablePosition = 0;
+  if (second) s->p.tablePosition = 0;
   for (int32_t i = 0; i < s->count; ++i) {
     uint8_t* e = s->chord[i];
     e[kEventFlags] |= kRemovalFlag;
-    if (s->tableLength == 0 && s->p.velocity[i] != 0)
+    if (s->p.tableLength == 0 && s->p.velocity[i] != 0)
       s->p.velocity[i] = below ? uint8_t(RhythmRandomInRange(std::max(e[kEventData2] - below, 0), std::min(e[kEventData2] + above, 127)))
                                : e[kEventData2];
   }
   int32_t all = s->count;
   s->count = int16_t(c);
   PadOrCut(s);
-  uint8_t previousDirection = s->direction;
-  SetFigureDirection(s, s->kind);
+  uint8_t previousDirection = s->p.direction;
+  SetFigureDirection(s, s->p.kind);
   SortPitches(s);
   BuildOrder(s);
   if (s->k != 2 && s->k != 6) s->previousSize = s->count;
-  if (s->patternCount == 1) s->saved = s->p;
-  if (s->bass) PlaceBassRoot(s, keep, previousDirection == s->direction);
+  if (s->patternCount == 1) SaveFigurePattern(s);
+  if (s->bass) PlaceBassRoot(s, keep, previousDirection == s->p.direction);
   std::memcpy(s->p.sounding, working, sizeof working);
   LayChord(s, end, below);
   if (!s->full && s->chordEnd > s->groupEnd) {
@@ -552,7 +548,7 @@ void FillStepVelocities(FigureState* s, int32_t second) {
     else if (c <= 3) m = 13;
   }
   if (n == 0) n = int32_t(RandomBelow(uint32_t(m - 2))) + 2;
-  s->tableLength = uint8_t(n);
+  s->p.tableLength = uint8_t(n);
   int32_t N = s->k > 4 ? kSteps : n;
   if (fill) FillVelocityWalk(s->p.velocity, N, std::max(v - 30 * vs, 1), std::min(v + 30 * vs, 127));
   bool any = false;
@@ -569,9 +565,9 @@ void FillStepVelocities(FigureState* s, int32_t second) {
     int32_t lo = 127, hi = 1;
     for (int32_t i = 0; i < N; ++i)
       if (s->p.velocity[i]) lo = std::min<int32_t>(lo, s->p.velocity[i]), hi = std::max<int32_t>(hi, s->p.velocity[i]);
-    s->floor = uint8_t(Clamp127(lo - int32_t(RandomBelow(uint32_t(lo))) + 1));
-    s->ceiling = uint8_t(Clamp127(hi + int32_t(RandomBelow(uint32_t(127 - hi)))));
-    s->drift = int8_t(RandomSigned(vs * ((127 - (hi - lo)) / 6)));
+    s->p.floor = uint8_t(Clamp127(lo - int32_t(RandomBelow(uint32_t(lo))) + 1));
+    s->p.ceiling = uint8_t(Clamp127(hi + int32_t(RandomBelow(uint32_t(127 - hi)))));
+    s->p.drift = int8_t(RandomSigned(vs * ((127 - (hi - lo)) / 6)));
   }
 }
 
@@ -674,6 +670,24 @@ void HumaniseFigureDurations() {
 
 }  // namespace
 
+namespace {
+
+// The position of the lowest (highest) pitch of class pc among the first n, the first of
+// equals; 0 when none.
+int32_t PositionOfPitchClass(const uint8_t* sorted, int32_t pc, int32_t n, bool highest) {
+  int32_t found = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (sorted[i] % 12 != pc) continue;
+    if (found < 0 || (highest ? sorted[i] > sorted[found] : sorted[i] < sorted[found])) found = i;
+  }
+  return std::max(found, 0);
+}
+
+}  // namespace
+
+int32_t LowestOfPitchClass(const uint8_t* sorted, int32_t pc, int32_t n) { return PositionOfPitchClass(sorted, pc, n, false); }
+int32_t HighestOfPitchClass(const uint8_t* sorted, int32_t pc, int32_t n) { return PositionOfPitchClass(sorted, pc, n, true); }
+
 bool IsDottedValue(int32_t len) {
   for (int32_t i : {1, 4, 7, 10, 13, 16})
     if (len == gNoteValueTicks[i]) return true;
@@ -715,7 +729,7 @@ bool BuildFigure(int32_t k) {
   }
   GetConductorStateAt(int32_t(RhythmSelectionStart()) + 1);
   if (!BeginGeneratedNotes()) {
-    s->kind = uint8_t(kind);
+    s->p.kind = uint8_t(kind);
     SetFigureDirection(s, kind == 2 ? 3 : kind);
     s->repeatChord = RandomBelow(6) == 0;
     s->threshold = gSixteenthNoteTicks / 2;

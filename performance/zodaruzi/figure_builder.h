@@ -13,3 +13,7 @@ bool BuildFigure(int32_t k);
 bool IsDottedValue(int32_t len);
 bool IsTripletValue(int32_t len);
 bool IsDottedForMeter(int32_t len);
+// The position among the first n pitches of the lowest (highest) pitch of class pc, the
+// first of equals; 0 when none. The bass figure puts its root first with them.
+int32_t LowestOfPitchClass(const uint8_t* sorted, int32_t pc, int32_t n);
+int32_t HighestOfPitchClass(const uint8_t* sorted, int32_t pc, int32_t n);

@@ -41,23 +41,23 @@ void LookUpKit(Kit* kit) {
   static const uint8_t kSnare[] = {38, 40}, kBass[] = {36, 35}, kClosed[] = {42, 44}, kOpen[] = {46},
                        kRide[] = {51, 53, 51};
   KitTaken taken;
-  PickDrumNotes(kSnare, 2, "SNARE", "SD", nullptr, nullptr, nullptr, &kit->snare);
+  FindKitNotes(kSnare, 2, "SNARE", "SD", nullptr, nullptr, nullptr, &kit->snare);
   MarkKitNotes(kit->snare.entries, kit->snare.count);
   taken.Add(kit->snare.entries, kit->snare.count);
   kit->snareFixed = FixedPick(kit->snare);
-  PickDrumNotes(kBass, 2, "BASS DRUM", "BD", nullptr, nullptr, &taken, &kit->bass);
-  if (kit->bass.count == 0) PickDrumNotes(kBass, 2, "KICK", nullptr, nullptr, nullptr, &taken, &kit->bass);
+  FindKitNotes(kBass, 2, "BASS DRUM", "BD", nullptr, nullptr, &taken, &kit->bass);
+  if (kit->bass.count == 0) FindKitNotes(kBass, 2, "KICK", nullptr, nullptr, nullptr, &taken, &kit->bass);
   MarkKitNotes(kit->bass.entries, kit->bass.count);
   taken.Add(kit->bass.entries, kit->bass.count);
   kit->bassFixed = FixedPick(kit->bass);
-  PickDrumNotes(kClosed, 2, "HAT", "H.HAT", "CL", "FOOT", &taken, &kit->closedHat);
+  FindKitNotes(kClosed, 2, "HAT", "H.HAT", "CL", "FOOT", &taken, &kit->closedHat);
   MarkKitNotes(kit->closedHat.entries, 2);
   taken.Add(kit->closedHat.entries, 2);
-  PickDrumNotes(kOpen, 1, "HAT", "H.HAT", "OP", nullptr, &taken, &kit->openHat);
+  FindKitNotes(kOpen, 1, "HAT", "H.HAT", "OP", nullptr, &taken, &kit->openHat);
   MarkKitNotes(kit->openHat.entries, 1);
   taken.Add(kit->openHat.entries, 1);
   int32_t rideEntries = RandomBelow(3) == 0 ? 2 : 3;
-  PickDrumNotes(kRide, rideEntries, "RIDE", "CUP", nullptr, nullptr, &taken, &kit->ride);
+  FindKitNotes(kRide, rideEntries, "RIDE", "CUP", nullptr, nullptr, &taken, &kit->ride);
   kit->rideVariant = RandomBelow(7) == 0;
   if (kit->rideVariant) MarkCurrentLaneResult(kLaneRideVariant);
   if (kit->ride.count != 0) {

@@ -62,7 +62,7 @@ std::string GetDrumNameOfNote(uint8_t note) {
   return name;
 }
 
-void PickDrumNotes(const uint8_t* defaults, int32_t entries, const char* name1, const char* name2,
+void FindKitNotes(const uint8_t* defaults, int32_t entries, const char* name1, const char* name2,
                   const char* qualifier1, const char* qualifier2, const KitTaken* skip, KitInstrument* out) {
   std::copy(defaults, defaults + entries, out->entries);
   out->count = 0;

@@ -29,7 +29,7 @@ struct KitTaken {
 // of entries), with its draws: the matching notes of the track's rows in row order, else the
 // defaults that match a name and then notes 1..127; notes the other instruments took (skip)
 // are passed over.
-void PickDrumNotes(const uint8_t* defaults, int32_t entries, const char* name1, const char* name2,
+void FindKitNotes(const uint8_t* defaults, int32_t entries, const char* name1, const char* name2,
                   const char* qualifier1, const char* qualifier2, const KitTaken* skip, KitInstrument* out);
 // The note's drum name by the current track's map, upper-cased; "" without a name.
 std::string GetDrumNameOfNote(uint8_t note);

@@ -11,13 +11,17 @@
 #include "performance/zodaruzi/rhythm_session.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/memory/memory.h"
+#include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/events/event_index.h"
 #include "song/events/event_list_merge.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/track_edit_brackets.h"
+#include "song/model/songs.h"
 #include "song/model/track_length.h"
+#include "song/model/transport_hooks.h"
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
@@ -27,6 +31,9 @@ Handle gRhythmSlotLog;
 Handle gRhythmSlotTake;
 
 namespace {
+
+// The pass counter less one when the mode was switched on.
+int32_t gStartPass = -1;
 
 struct SlotLogRecord {
   int32_t code, position, pass, value;
@@ -94,6 +101,40 @@ void CopySlotRange(Handle list, uint32_t start, uint32_t end, int64_t offset) {
   DisposeHandle(own);
 }
 
+// The log's records in order, in groups of one pass each: every record's slot plays from its
+// place to the next record of its pass (or the selection end) at the output place P; a later
+// pass first fills the passes in between with whole copies of the slot playing then, and the
+// start of its own pass up to its first record. In place of the track's notes from S on.
+void RenderSlotLogRecords(Handle source, uint32_t S, uint32_t E) {
+  const int64_t L = int64_t(E) - int64_t(S);
+  int64_t P = S;
+  int32_t p = gStartPass, previous = -1;
+  const int32_t n = CountSlotLogRecords();
+  for (int32_t i = 0; i < n && !gRhythmSession.abort; ++i) {
+    const SlotLogRecord r = RecordAt(i);
+    const int32_t q = r.pass;
+    if (i == 0 || RecordAt(i - 1).pass != q) p = std::min(p, q);
+    // A song position outside the selection counts as its nearer edge.
+    const uint32_t a = uint32_t(std::clamp<int64_t>(r.position, S, E));
+    uint32_t end = E;
+    if (i + 1 < n) {
+      SlotLogRecord next = RecordAt(i + 1);
+      if (next.pass == q && next.position > int32_t(a)) end = std::min<uint32_t>(uint32_t(next.position), E);
+    }
+    if (q != p) {
+      for (++p; p < q && !gRhythmSession.abort; ++p, P += L) CopySlotRange(GetSlotList(source, previous), S, E, P - S);
+      if (a > S) {
+        CopySlotRange(GetSlotList(source, previous), S, a, P - S);
+        P += int64_t(a) - S;
+      }
+    }
+    if (r.value != 0) TransposeSlotLists(r.value);
+    if (r.code >= 0) CopySlotRange(GetSlotList(source, r.code), a, end, P - int64_t(a));
+    P += int64_t(end) - int64_t(a);
+    previous = r.code;
+  }
+}
+
 int32_t RecordSlotModeStep(void*) {
   SetCurrentUndoKind(kZodaruziUndoKind);
   return 1;
@@ -107,6 +148,8 @@ Handle GetSlotList(Handle fallback, int32_t slot) {
   return gRhythmSession.slots[slot];
 }
 
+bool IsRhythmSectionMode() { return gSectionMode || gTransportRunning; }
+
 int32_t CountSlotLogRecords() { return gRhythmSlotLog ? int32_t(GetHandleSize(gRhythmSlotLog) / kSlotLogRecordSize) : 0; }
 
 void LogRhythmSlotChange(int32_t slot, int32_t value) {
@@ -114,8 +157,9 @@ void LogRhythmSlotChange(int32_t slot, int32_t value) {
   if (!gRhythmSlotLog && !(gRhythmSlotLog = NewHandle(0))) return;
   uint8_t record[kSlotLogRecordSize];
   WriteI32BE(record, slot < 0 ? 8 : slot > 7 ? -1 : slot);
-  WriteI32BE(record + 4, int32_t(RhythmSelectionStart()));
-  WriteI32BE(record + 8, 0);  // the pass: section mode is not built, every record is of pass 0
+  const bool section = IsRhythmSectionMode();
+  WriteI32BE(record + 4, int32_t(section ? GetSongPositionTick() : RhythmSelectionStart()));
+  WriteI32BE(record + 8, section ? int32_t(GetTransportPassCount()) : 0);
   WriteI32BE(record + 12, value);
   PtrAndHand(record, gRhythmSlotLog, kSlotLogRecordSize);
 }
@@ -137,6 +181,7 @@ void RenderRhythmSlotLog() {
   }
   const uint32_t S = RhythmSelectionStart(), E = RhythmSelectionEnd();
   const TimeSelection kept = gTimeSelection;
+  if (IsRhythmSectionMode()) LogRhythmSlotChange(kRhythmLaneCount, 0);  // the stop mark
   Handle source = gRhythmSession.source;
   gRhythmSession.source = Handle();
   BeginTrackEdit();
@@ -147,20 +192,7 @@ void RenderRhythmSlotLog() {
     gRhythmSession.transposition += step;
   }
   gRhythmSession.abort = 0;
-  int64_t P = S;
-  int32_t n = CountSlotLogRecords();
-  for (int32_t i = 0; i < n && !gRhythmSession.abort; ++i) {
-    SlotLogRecord r = RecordAt(i);
-    uint32_t a = uint32_t(std::clamp<int64_t>(r.position, S, E));
-    uint32_t end = E;
-    if (i + 1 < n) {
-      SlotLogRecord next = RecordAt(i + 1);
-      if (next.pass == r.pass && uint32_t(next.position) > a) end = std::min<uint32_t>(uint32_t(next.position), E);
-    }
-    if (r.value != 0) TransposeSlotLists(r.value);
-    if (r.code >= 0) CopySlotRange(GetSlotList(source, r.code), a, end, P - int64_t(a));
-    P += int64_t(end) - int64_t(a);
-  }
+  RenderSlotLogRecords(source, S, E);
   gTimeSelection = kept;
   (void)shown;  // the list shown before was a slot or the source: both stay with the session
   if (source != gRhythmSession.slots[kRhythmSourceCopySlot]) {
@@ -192,6 +224,7 @@ void ToggleRhythmSlotMode(bool on) {
     }
     gRhythmSlotMode = 1;
     if (gRhythmSlotTake && selected < uint32_t(kRhythmLaneCount)) SelectPatternSlot(gRhythmSession.slots, int32_t(selected));
+    gStartPass = int32_t(GetTransportPassCount()) - 1;
   }
   ShowSlotModeViews(gRhythmSlotMode != 0);
 }

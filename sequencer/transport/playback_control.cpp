@@ -345,11 +345,13 @@ void RestoreTrackCursors() {
     t.track->section = t.section;
     t.track->sectionRepeats = t.sectionRepeats;
   }
-  ++gCycleRestarts;
+  std::atomic_ref<uint32_t>(gCycleRestarts).fetch_add(1, std::memory_order_release);
   if (gCycleRestartHook) gCycleRestartHook();
 }
 
 bool TryPlaybackCycle() { return RestorePlaybackSnapshot(); }
+
+uint32_t GetTransportPassCount() { return std::atomic_ref<uint32_t>(gCycleRestarts).load(std::memory_order_acquire); }
 
 void SetClockTempo(int32_t tempo) {
   // While the clock plays, the period changes between two ticks (the lock, bounded retries);

@@ -21,8 +21,11 @@ extern uint8_t gAudioClockMode;
 extern uint8_t gClockSecondSyncByte;
 // Cycle mode: at the end of the play range playback returns to the play-start state.
 extern uint8_t gCycleMode;
-// Restarts made by the cycle (counted by RestoreTrackCursors).
+// Restarts made by the cycle (counted by RestoreTrackCursors): the pass counter of the looped
+// playback, set back to 0 when playback starts from a stop (Play).
 extern uint32_t gCycleRestarts;
+// The pass counter, read on any thread.
+uint32_t GetTransportPassCount();
 // Called after each cycle restart when set.
 extern void (*gCycleRestartHook)();
 

@@ -75,7 +75,7 @@ uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits 
 
 TransportClock& C() { return gTransportClock; }
 
-uint32_t CycleRestarts() { return std::atomic_ref<uint32_t>(gCycleRestarts).load(std::memory_order_acquire); }
+uint32_t CycleRestarts() { return GetTransportPassCount(); }
 
 RealtimeProcessor* ProcessorForTrack(uint8_t number) {
   for (RealtimeProcessor* p = gRealtimeProcessors; p; p = p->next)
@@ -469,6 +469,9 @@ void CancelPass(OSErr err);
 
 // The pass plays from its start tick; false (the pass cancelled) when the clock did not start.
 bool StartPassPlaying() {
+  // Play from a stop counts the cycles from 0 again: the targets count from there.
+  if (!gTransportRunning)
+    for (RecordTarget& t : gTargets) t.restarts = 0;
   Play(gPassStartTick);
   gRecordWaitsForClock.store(0, std::memory_order_release);
   gPassWaitsForNote = false;

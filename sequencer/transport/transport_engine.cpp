@@ -83,6 +83,8 @@ void Play(uint32_t tick) {
   if (C().flags.load() & kClockFlagHalted) return;
   if (tick == 0) tick = 1;
   StopJukeboxForTransport();
+  // A pass started from a stop counts its cycles from 0 (before the clock runs).
+  if (!gTransportRunning) std::atomic_ref<uint32_t>(gCycleRestarts).store(0, std::memory_order_release);
   gTransportRunning = 1;
   gLastSyncedSongPosition = SongPositionToTick();
   if (gAudioClockMode) {

@@ -91,6 +91,26 @@ TEST(RhythmRandom, RangesTheTempoNarrowingAndTheVariationChances) {
   for (int32_t n = 0; n < 14; ++n) EXPECT_EQ(chances[n], VariationChance(n)) << n;
 }
 
+// The bass figure's root: the position of the lowest (highest) pitch of a class among the
+// first n, the first of equals, 0 when none. A root already in first place stays there even
+// when the class comes again above it.
+TEST(FigureRoot, TheLowestOrHighestPitchOfTheClassAmongTheFirstN) {
+  struct Case {
+    std::vector<uint8_t> sorted;
+    int32_t pc, n, lowest, highest;
+  } cases[] = {
+      {{48, 60, 64, 67}, 0, 4, 0, 1},      // C3 first, C4 above it
+      {{55, 60, 36, 72}, 0, 4, 2, 3},      // lowest C in the middle, highest last
+      {{55, 60, 36, 72}, 0, 2, 1, 1},      // only the first two looked at
+      {{60, 64, 60, 67}, 0, 4, 0, 0},      // equals: the first
+      {{64, 67, 71}, 0, 3, 0, 0},          // no C: 0
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.lowest, LowestOfPitchClass(c.sorted.data(), c.pc, c.n)) << int(c.sorted[0]) << " n " << c.n;
+    EXPECT_EQ(c.highest, HighestOfPitchClass(c.sorted.data(), c.pc, c.n)) << int(c.sorted[0]) << " n " << c.n;
+  }
+}
+
 class RhythmPieces : public ZodaruziFixture {};
 
 TEST_F(RhythmPieces, ANoteValueOutsideTheMaskEndsAtTheFirstIndexInsteadOfDrawingForEver) {
@@ -436,13 +456,13 @@ TEST_F(RhythmPieces, TheKitFindsItsNotesByNameAmongTheTracksRowsToTheLast) {
   TrackEntryView(gCurrentTrack).SetDrumData(map);
   const uint8_t snareDefaults[] = {38, 40}, hatDefaults[] = {42, 44}, rideDefaults[] = {51, 53};
   KitInstrument found;
-  PickDrumNotes(snareDefaults, 2, "SNARE", "SD", nullptr, nullptr, nullptr, &found);
+  FindKitNotes(snareDefaults, 2, "SNARE", "SD", nullptr, nullptr, nullptr, &found);
   EXPECT_EQ(2, found.count);
   EXPECT_EQ((std::set<int>{40, 41}), (std::set<int>{found.entries[0], found.entries[1]})) << "the last row's snare too";
-  PickDrumNotes(hatDefaults, 2, "HAT", nullptr, nullptr, nullptr, nullptr, &found);
+  FindKitNotes(hatDefaults, 2, "HAT", nullptr, nullptr, nullptr, nullptr, &found);
   EXPECT_EQ(1, found.count);
   EXPECT_EQ(44, found.entries[0]);
-  PickDrumNotes(rideDefaults, 2, "RIDE", nullptr, nullptr, nullptr, nullptr, &found);
+  FindKitNotes(rideDefaults, 2, "RIDE", nullptr, nullptr, nullptr, nullptr, &found);
   EXPECT_EQ(0, found.count);
   EXPECT_EQ(51, found.entries[0]);
   EXPECT_EQ(53, found.entries[1]);

@@ -13,9 +13,12 @@
 #include "performance/zodaruzi/slot_strip.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/files/folders.h"
+#include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/documents/document_open.h"
 #include "song/events/play_range.h"
 #include "song/model/track_settings.h"
+#include "song/model/transport_hooks.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 #include "tests/shell/fields/fields_fixture.h"
@@ -235,6 +238,83 @@ TEST_F(ZodaruziWindowWork, TheSlotModeRendersTheSlotsChosenOneAfterAnother) {
     EXPECT_EQ(kZodaruziNothingPending, ConfirmZodaruziChange(0));
     EXPECT_TRUE(gQuestions.empty());
   }
+}
+
+uint32_t gHeardTick = 1;  // the song position the transport reports in the test below
+
+// While the song plays every change is logged where it was heard: at the song position and in
+// the cycle's pass. The take then follows the switches as they were heard: a slot plays from
+// its change to the next change of the same pass; a pass that begins with no change goes on
+// with the slot heard last (whole passes with no change repeat it); Stop's mark ends the last
+// slot. What lies before the first change, or after the stop, keeps the source's notes.
+//   One pass: slot 2 at S, slot 5 at S + L/2, stopped at S + 3L/4: slot 2 over S..S+L/2,
+//   slot 5 over S+L/2..S+3L/4, the source from S+3L/4 on.
+//   Three passes: slot 2 at S+L/4 and slot 5 at S+L/2 in pass 0, nothing in pass 1, slot 3 at
+//   S+L/4 in pass 2, stopped at S+L/2: the source over S..S+L/4, slot 2, then slot 5 to E;
+//   pass 1 is slot 5 whole (at +L); pass 2 is slot 5 over S..S+L/4 and slot 3 over
+//   S+L/4..S+L/2 (at +2L).
+TEST_F(ZodaruziWindowWork, WhileTheSongPlaysTheSlotModeTakeFollowsTheSwitchesPassAfterPass) {
+  struct Change {
+    int32_t slot;        // kRhythmLaneCount: Stop's mark (logged when the mode goes off)
+    int32_t quarters;    // position: S + quarters * L / 4
+    uint32_t pass;
+  };
+  struct Segment {
+    int32_t slot;  // -1: the source
+    int32_t from, to;  // quarters of L
+    int32_t shift;     // whole L
+  };
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    std::vector<Segment> take;
+  } cases[] = {
+      {"one pass", {{2, 0, 0}, {5, 2, 0}, {kRhythmLaneCount, 3, 0}}, {{2, 0, 2, 0}, {5, 2, 3, 0}, {-1, 3, 4, 0}}},
+      {"three passes",
+       {{2, 1, 0}, {5, 2, 0}, {3, 1, 2}, {kRhythmLaneCount, 2, 2}},
+       {{-1, 0, 1, 0}, {2, 1, 2, 0}, {5, 2, 4, 0}, {5, 0, 4, 1}, {5, 0, 1, 2}, {3, 1, 2, 2}}},
+  };
+  const auto savedHook = gSongTransportHooks.songPositionTick;
+  gSongTransportHooks.songPositionTick = [] { return gHeardTick; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPhrase();
+    Generate();
+    const uint32_t S = gTimeSelection.start.tick, L = gTimeSelection.end.tick - S;
+    const std::vector<Note> source = NotesOf(gRhythmSession.source);
+    std::vector<Note> expected;
+    for (const Segment& g : c.take) {
+      const uint32_t from = S + uint32_t(g.from) * L / 4, to = S + uint32_t(g.to) * L / 4;
+      for (Note n : g.slot < 0 ? source : NotesOf(gRhythmSession.slots[g.slot]))
+        if (n.tick >= from && n.tick < to) {
+          n.tick += uint32_t(g.shift) * L;
+          expected.push_back(n);
+        }
+    }
+    ASSERT_GT(expected.size(), c.take.size()) << "every segment holds notes";
+    gTransportRunning = 1;
+    gCycleRestarts = 0;
+    gHeardTick = S;
+    ToggleRhythmSlotMode(true);
+    ASSERT_TRUE(IsRhythmSectionMode());
+    for (const Change& change : c.changes) {
+      gHeardTick = S + uint32_t(change.quarters) * L / 4;
+      gCycleRestarts = change.pass;
+      if (change.slot < kRhythmLaneCount) SelectPatternSlot(gRhythmSession.slots, change.slot);
+    }
+    ToggleRhythmSlotMode(false);
+    gTransportRunning = 0;
+    gCycleRestarts = 0;
+    auto byTime = [](std::vector<Note> v) {
+      std::sort(v.begin(), v.end(), [](const Note& a, const Note& b) {
+        return std::tie(a.tick, a.note, a.velocity, a.duration) < std::tie(b.tick, b.note, b.velocity, b.duration);
+      });
+      return v;
+    };
+    EXPECT_EQ(byTime(expected), byTime(TrackNotes()));
+    EXPECT_EQ(GetCurrentTrackEventList(), gRhythmSession.source) << "the take stands as the track's notes";
+  }
+  gSongTransportHooks.songPositionTick = savedHook;
 }
 
 TEST(RhythmOptions, NumbersOutOfRangeAreClampedWithABeep) {
