@@ -387,7 +387,10 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
   })) << "nothing heard after Space\n" << session_.Errors();
   // Room for a gap of up to two seconds before each sound.
   const double room = 2.0 * double(sounds.size()) + 1.0;
-  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= first + size_t((total + room) * rate); }, total + room + kStepWait));
+  // The recorder counts the server's frames: a loaded machine's server runs its cycles late, so
+  // the frames take longer than their time on the clock.
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= first + size_t((total + room) * rate); },
+                        3 * (total + room) + kStepWait));
   const std::vector<float> heard = recorder.Frames();
   // Each sound's start is heard after the one before it ended, within two seconds of it.
   const size_t length = size_t(0.2 * rate);

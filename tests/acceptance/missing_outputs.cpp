@@ -184,14 +184,18 @@ std::string HearSongOn(UserSession& session, const program_test::MidiCapture& sy
   const int32_t stallsAtPlay = synth.Stalls();
   session.Key("space");
   std::vector<int> heard;
-  if (!WaitUntil([&] {
-        heard = NoteOnPitches(synth.Events());
-        heard.erase(heard.begin(), heard.begin() + long(std::min(heardBefore, heard.size())));
-        return !heard.empty() && heard.back() == pitches.back();
-      }))
-    return "the song's last note did not reach the synth\n" + session.Errors();
-  // A cycle the loaded server overran may lose a note; the others come in their order.
-  if (synth.Stalls() == stallsAtPlay) return heard == pitches ? "" : "the synth heard other notes";
+  const bool last = WaitUntil([&] {
+    heard = NoteOnPitches(synth.Events());
+    heard.erase(heard.begin(), heard.begin() + long(std::min(heardBefore, heard.size())));
+    return !heard.empty() && heard.back() == pitches.back();
+  });
+  // A cycle the loaded server overran may lose a note, the last one too; the others come in
+  // their order.
+  if (synth.Stalls() == stallsAtPlay) {
+    if (!last) return "the song's last note did not reach the synth\n" + session.Errors();
+    return heard == pitches ? "" : "the synth heard other notes";
+  }
+  if (heard.empty()) return "no note of the song reached the synth\n" + session.Errors();
   // (The scale rises: the pitches heard rise too, each one of the song's.)
   const bool rising = std::adjacent_find(heard.begin(), heard.end(), std::greater_equal<int>()) == heard.end();
   return rising && std::includes(pitches.begin(), pitches.end(), heard.begin(), heard.end())

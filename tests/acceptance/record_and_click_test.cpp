@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -82,8 +83,9 @@ TEST(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
   ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
   // Twelve notes over 4.8 s, the last ones past the end of the new song's one bar (2.2 s at
   // 110 a minute). Those played before the song has started to move (its pre-roll) are not
-  // recorded; every one after is, in order.
+  // recorded; every one after is, in order (a cycle the loaded server overran may lose one).
   const std::vector<uint8_t> keys = {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71};
+  const int32_t stallsAtRecord = keyboard.Stalls();
   for (uint8_t key : keys) {
     keyboard.Send(0x90, key, 100);
     usleep(200000);  // the note is held
@@ -101,10 +103,22 @@ TEST(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
       << "no document was saved\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   std::vector<int> pitches;
-  for (const program_test::NoteKey& n : program_test::DocumentNotes(saved.front())) pitches.push_back(std::get<1>(n));
+  std::string found;  // tick:pitch of each note, for a failure's message
+  for (const program_test::NoteKey& n : program_test::DocumentNotes(saved.front())) {
+    pitches.push_back(std::get<1>(n));
+    found += " " + std::to_string(std::get<0>(n)) + ":" + std::to_string(std::get<1>(n));
+  }
   ASSERT_GE(pitches.size(), 4u) << session.Errors();
   ASSERT_LE(pitches.size(), keys.size());
-  EXPECT_EQ(std::vector<int>(keys.end() - long(pitches.size()), keys.end()), pitches) << session.Errors();
+  if (keyboard.Stalls() == stallsAtRecord) {
+    EXPECT_EQ(std::vector<int>(keys.end() - long(pitches.size()), keys.end()), pitches)
+        << "saved notes (tick:pitch)" << found << "\n" << session.Errors();
+  } else {
+    // The notes that came are the keyboard's, each once, in the order played.
+    EXPECT_TRUE(std::adjacent_find(pitches.begin(), pitches.end(), std::greater_equal<int>()) == pitches.end() &&
+                std::includes(keys.begin(), keys.end(), pitches.begin(), pitches.end()))
+        << "saved notes (tick:pitch)" << found << "\n" << session.Errors();
+  }
 }
 
 struct ClickCase {

@@ -204,6 +204,7 @@ struct MidiKeyboard::Shared {
   jack_port_t* out = nullptr;
   std::array<std::array<uint8_t, 3>, kSendCapacity> queue;
   std::atomic<size_t> written{0}, sent{0};
+  std::atomic<int32_t> stalls{0};
 };
 
 MidiKeyboard::MidiKeyboard() : s_(std::make_shared<Shared>()) {}
@@ -214,9 +215,16 @@ MidiKeyboard::~MidiKeyboard() {
 
 bool MidiKeyboard::Open(const std::string& prefix) {
   name_ = prefix + std::to_string(getpid());
-  s_->client = OpenMidiClient(name_, true, Process, s_.get(), &s_->out);
+  s_->client = OpenMidiClient(name_, true, Process, s_.get(), &s_->out, OnXrun);
   return s_->client != nullptr;
 }
+
+int MidiKeyboard::OnXrun(void* arg) {
+  static_cast<Shared*>(arg)->stalls.fetch_add(1);
+  return 0;
+}
+
+int32_t MidiKeyboard::Stalls() const { return s_->stalls.load(); }
 
 int MidiKeyboard::Process(jack_nframes_t frames, void* arg) {
   Shared& s = *static_cast<Shared*>(arg);

@@ -81,10 +81,13 @@ class MidiKeyboard {
   void KeepOnly(const std::string& client);
   // A three-byte message, written in the next cycle.
   void Send(uint8_t status, uint8_t data1, uint8_t data2);
+  // Cycles the server reported as overrun so far: events sent in such a cycle may be lost.
+  int32_t Stalls() const;
 
  private:
   struct Shared;
   static int Process(jack_nframes_t frames, void* arg);
+  static int OnXrun(void* arg);
   std::shared_ptr<Shared> s_;
   std::string name_;
 };
