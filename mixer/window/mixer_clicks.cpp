@@ -622,7 +622,7 @@ OSErr InsertPluginInMixerChannel(int32_t index) {
   bool made = false;
   Handle rack = RackForInsert(rows, &made);
   if (!rack) return paramErr;
-  OSErr err = PlacePluginInSlot(rack, rows.count, index);
+  OSErr err = LoadPluginIntoRack(rack, rows.count, index);
   FinishInsert(rack, made);
   UpdateMixerInsertArea();
   return err;

@@ -194,7 +194,7 @@ OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front) {
     case kPlaceInNewTrack: err = PlaceInNewTrack(index); break;
     case kPlaceInCurrentInstrument: {
       Handle rack = GetTargetRack(kTargetInstrument, -1, nullptr, nullptr, &err);
-      if (rack) err = PlacePluginInSlot(rack, 0, index);
+      if (rack) err = LoadPluginIntoRack(rack, 0, index);
       break;
     }
     default: return paramErr;
@@ -211,7 +211,22 @@ int32_t FindFreeInstrumentSlot() {
   return -1;
 }
 
-void InstallPluginPlacing() { gInsertMenuHooks.placeAsInstrument = PlacePluginAsInstrument; }
+void InstallPluginPlacing() {
+  gInsertMenuHooks.placeAsInstrument = PlacePluginAsInstrument;
+  gInsertMenuHooks.assignToTarget = AssignPluginToTarget;
+}
+
+void AssignPluginToTarget(Handle rack) {
+  if (!rack || !HoldsPlugin(rack)) return;
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    uint8_t* r = GetInstrumentRecord(i);
+    if (!r || r[kInstDeviceKinds] != kDeviceKindPlugin || InstrumentView(r).InsertRack() != rack) continue;
+    // The instrument plays through the plug-in's device, which gives it its output port.
+    SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
+    RebuildPluginDeviceTable();
+    return;
+  }
+}
 
 bool CanPlaceAsInstrument() { return FindFreeInstrumentSlot() >= 0 || gInstrumentCount < kMaxInstruments; }
 
@@ -236,15 +251,10 @@ OSErr PlacePluginAsInstrument(int32_t index, int32_t* strip) {
   if (!r) return memFullErr;
   OSErr err = noErr;
   Handle rack = EnsureInsertRack(r + kInstInsertRack, gEngineSampleRate, true, &err);
-  if (rack) err = PlacePluginInSlot(rack, 0, index);
+  if (rack) err = LoadPluginIntoRack(rack, 0, index);
   if ((!rack || !HoldsPlugin(rack)) && made) {
     RemoveLastInstrument();
     return err != noErr ? err : OSErr(paramErr);
-  }
-  if (rack && HoldsPlugin(rack)) {
-    // The instrument plays through the plug-in's device, which gives it its output port.
-    SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
-    RebuildPluginDeviceTable();
   }
   if (strip) *strip = slot;
   InvalidateInstrumentWindow();

@@ -71,6 +71,7 @@ std::vector<int32_t> PluginsOf(int32_t strip) {
 class StripDrop : public strip_test::StripTest {
  protected:
   void SetUp() override {
+    InstallPluginPlacing();  // as the program does at start-up
     ResetPluginTable();
     AppendPluginInfo(PluginInfo());
     delay_ = instances_test::AppendComponentEntry(instances_test::kDelayName, kPluginKindAuEffect, FourCC("tstp"));
@@ -217,6 +218,43 @@ TEST_F(StripDrop, NewInstrumentTakesTheFreeSlotThenMakesOne) {
   EXPECT_EQ(instruments + 1, gInstrumentCount);
   EXPECT_EQ(busses, gAuxBusCount);
   EXPECT_EQ(paramErr, PlacePluginAsInstrument(CountPlugins(), &strip)) << "no such plug-in";
+}
+
+// However an instrument plug-in reaches a plug-in instrument's strip (a drop from the chooser,
+// the strip's plug-in menu, the current instrument's placing), the strip then plays through a
+// device of its own that holds that plug-in, as a New Instrument does.
+TEST_F(StripDrop, AnInstrumentPlacedOnAStripPlaysThroughItsDevice) {
+  if (sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  enum Way { kDrop, kMenu, kCurrent };
+  for (Way way : {kDrop, kMenu, kCurrent}) {
+    SCOPED_TRACE(way == kDrop ? "a drop" : way == kMenu ? "the strip's plug-in menu" : "the current instrument");
+    if (Handle rack = RackOf(1)) {  // the strip starts without its rack
+      ReleaseChainPlugins(GetRackChainHead(rack));
+      SetRackChainHead(rack, 0);
+      DisposeRack(rack);
+      WriteU32BE(GetInstrumentRecord(1) + kInstInsertRack, 0);
+    }
+    RebuildPluginDeviceTable();
+    if (way == kDrop) {
+      DragRef drag = ChooserDrag(sampler_);
+      EXPECT_EQ(noErr, DropChooserPluginOnStrip(drag, Middle(1)));
+      DisposeDrag(drag);
+    } else if (way == kMenu) {
+      OSErr err = noErr;
+      Handle rack = GetTargetRack(kTargetInstrument, 1, nullptr, nullptr, &err);
+      ASSERT_TRUE(rack);
+      EXPECT_EQ(noErr, LoadPluginIntoRack(rack, 0, sampler_));
+    } else {
+      gCurrentInstrument = 1;
+      EXPECT_EQ(noErr, PlacePluginInTarget(kPlaceInCurrentInstrument, sampler_, false));
+    }
+    ASSERT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(1));
+    const uint8_t port = GetInstrumentRecord(1)[kInstPorts];
+    EXPECT_NE(0, port) << "the strip plays through a device of its own";
+    PluginInstance* plugin = GetDeviceInstance(port);
+    ASSERT_TRUE(plugin) << "no device " << int(port) << " holds a plug-in";
+    EXPECT_EQ(uint32_t(sampler_), plugin->tableIndex);
+  }
 }
 
 // The plug-in item of table index `index` in the insert menu or its category submenus.
