@@ -17,7 +17,9 @@ void InstallPluginPlacing();
 // After a plug-in was loaded into the rack: an instrument that plays through a plug-in and
 // whose rack now holds one (format converters aside) plays it through a device of its own (the
 // rack marked as an instrument's, the plug-in devices registered again, the instrument's port
-// the device's id). Other owners need nothing more.
+// the device's id); a track of the current song whose rack took its first instrument plug-in
+// plays it (the rack marked so, the track's output that device, kind 20). Other owners need
+// nothing more.
 void AssignPluginToTarget(Handle rack);
 // The first free instrument slot, or -1.
 int32_t FindFreeInstrumentSlot();

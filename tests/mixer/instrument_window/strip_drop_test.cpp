@@ -4,7 +4,8 @@
 // chooser's New Instrument: the first free plug-in slot, else a new instrument with a name of its
 // own that plays through a device of its own, and none left behind when the plug-in does not
 // load; a track's insert menu does the same for a plug-in that asks for it, the track playing
-// the instrument unless it has audio and the plug-in takes audio in. Each target of a placing
+// the instrument unless it has audio and the plug-in takes audio in; an instrument that goes
+// into the track's own rack is played by the track through the rack's device. Each target of a placing
 // names its rack (made on the way) and the rack's owner.
 #include <gtest/gtest.h>
 
@@ -307,6 +308,7 @@ TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
     ASSERT_TRUE(rack);
     ReleaseChainPlugins(GetRackChainHead(rack));
     SetRackChainHead(rack, 0);
+    SetRackFlags(rack, uint8_t(GetRackFlags(rack) & ~kRackFlagInstrument));  // no instrument's rack yet
     Handle regions = c.audio ? NewHandleClear(kRegionSize) : Handle();
     if (regions) {
       uint8_t* region = RegionRecord(regions, 0);
@@ -340,8 +342,16 @@ TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
       EXPECT_EQ(r[kInstPorts], gCurrentTrack[kTrackMidiOutput]);
       EXPECT_NE(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
       EXPECT_EQ(placed, ReadU16BE(gCurrentTrack + kTrackInstruments) >> 8);
-    } else {
+    } else if (c.ownInstrument) {
       EXPECT_EQ(3, gCurrentTrack[kTrackMidiOutput]) << "the track's output stays";
+      EXPECT_EQ(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+    } else {
+      // The instrument went into the track's own rack: the track plays it through the rack's
+      // device, no instrument of the table.
+      EXPECT_EQ(kDeviceKindPlugin, gCurrentTrack[kTrackType]) << "the track plays its rack's device";
+      PluginInstance* plugin = GetDeviceInstance(gCurrentTrack[kTrackMidiOutput]);
+      ASSERT_TRUE(plugin) << "no device " << int(gCurrentTrack[kTrackMidiOutput]) << " holds a plug-in";
+      EXPECT_EQ(uint32_t(c.plugin), plugin->tableIndex);
       EXPECT_EQ(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
     }
     if (!c.ownInstrument) {
