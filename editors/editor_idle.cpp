@@ -8,15 +8,8 @@
 #include "platform/system/host_time.h"
 #include "platform/events/classic_events.h"
 #include "platform/windows/windows.h"
-#include "sequencer/clock/sequencer_clock.h"
-#include "sequencer/midi/quicktime_music_output.h"
-#include "sequencer/transport/transport_start_tasks.h"
 #include "toolkit/windows/app_windows.h"
 
-#include "song/instruments/instrument_record.h"
-#include "song/model/songs.h"
-
-uint8_t gClickOutputPrepared = 0;
 
 // The play cursor follows through the idle pass's window refresh (editors/follow); the note
 // readout follows the pointer while the main editor is in front and the button is up.
@@ -32,14 +25,3 @@ void TrackWindowIdle() {
 }
 // Every pass: the overview's play positions follow the song.
 void TrackWindowPlaybackIdle() { FollowOverviewPlayback(); }
-
-// The QuickTime Music kind opens its note channels; the plug-in device kind prepares the
-// audio engine at the locate point (not while the clock plays) and the click's output counts
-// as prepared from then on.
-void PrepareOutputForDeviceKind(uint8_t deviceKind) {
-  if (gSectionMode) return;
-  if (deviceKind == kDeviceKindQuickTimeMusic) PrepareQuickTimeMusicPorts();
-  if (deviceKind != kDeviceKindPlugin) return;
-  gClickOutputPrepared = 1;
-  if (!IsClockTaskPlaying()) PrepareAudioAtLocatePoint();
-}

@@ -160,6 +160,7 @@ int16_t PrepareEnginePlayback(int64_t position, void*, EngineChannel* channelArg
   if (err == 0) err = CreateEngineChannel(kind, position, kPlayToEndOfSong, device, 0, 0);
   if (err == 0) err = CreatePluginDeviceChannels(TransportSong(), kind);
   if (err == 0) err = AddLiveAndRecordChannels(channelArgument, device, kind);
+  if (err == 0 && KindMakesBusses(kind)) err = AddReWireBusCarrier();
   if (err == 0) err = EnsureRenderBuffers(2, 2, 1);
   ClearClockStatusWord();
   AudioDriverOps* main = MainDevice(device);

@@ -1,4 +1,5 @@
-// The further channels of a plug-in's extra output busses and the aux-bus and master channels.
+// The further channels of a plug-in's extra output busses, the aux-bus and master channels, and
+// the silent channel that lets a device play the ReWire bus alone.
 #include <new>
 
 #include "audio/devices/audio_driver.h"
@@ -136,4 +137,21 @@ int16_t CreateAuxBusChannels(int32_t) {
     err = MakeAuxChannel(gInstrumentCount + bus, bus, false, d);
   if (err != 0) DisposeAuxChannels(0, 0, 0);
   return err;
+}
+
+int16_t AddReWireBusCarrier() {
+  EngineChannel* bus = gAuxBusChannels;
+  while (bus && !bus->rewireBus) bus = bus->next;
+  AudioDriverOps* d = bus ? bus->device : nullptr;
+  if (!d || d->channelList) return 0;
+  PrepareDeviceForFirstChannel(d);
+  EngineChannel* c = nullptr;
+  if (int16_t err = ClaimEngineChannel(&c)) return err;
+  TakeDeviceFormat(c, d);
+  c->noTrack = 1;
+  c->frameChannels = 2;
+  c->stopped = c->stoppedThisCycle = 1;  // it never plays: the bus's cycle runs beside it
+  c->next = nullptr;
+  d->channelList = c;
+  return 0;
 }

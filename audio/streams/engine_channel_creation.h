@@ -28,6 +28,10 @@ bool SongHasAudioTracks(Handle song);
 int16_t CreateOutputChannels(EngineChannel* channel, AudioDriverOps* device, void* plugin, int32_t mode);
 // The aux-bus and master channels (gAuxBusChannels: the busses in order, then the master).
 int16_t CreateAuxBusChannels(int32_t kind);
+// The ReWire bus plays on a device that has no channel (a song without audio tracks and
+// plug-in instruments): the device gets one silent channel, so that it opens and its cycles
+// feed and mix the bus. 0 or the error of the claim.
+int16_t AddReWireBusCarrier();
 // Before a device's first channel (a no-op once it has one): the device takes its rate and
 // buffer size, and the engine the buffer size the device runs at.
 void PrepareDeviceForFirstChannel(AudioDriverOps* device);

@@ -139,7 +139,7 @@ OSErr DropChooserPluginOnStrip(DragRef drag, int16_t h) {
   Handle rack = GetTargetRack(kTargetInstrument, strip, nullptr, nullptr, &err);
   if (!rack) return dragNotAcceptedErr;
   int32_t slot = strip < gInstrumentCount ? 0 : CountChainPlugins(GetRackChainHead(rack));
-  err = PlacePluginInSlot(rack, slot, index);
+  err = LoadPluginIntoRack(rack, slot, index);
   if (gInstrumentWindowRecord.window) SelectWindow(gInstrumentWindowRecord.window);
   InvalidateInstrumentWindow();
   return err;

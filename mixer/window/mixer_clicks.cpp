@@ -23,6 +23,7 @@
 #include "mixer/window/mixer_selection.h"
 #include "mixer/window/mixer_values.h"
 #include "mixer/window/plugin_chooser.h"
+#include "mixer/window/plugin_placing.h"
 #include "base/error_report.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/text/pascal_strings.h"
@@ -529,16 +530,6 @@ bool SelectsTrack() {
   return kind == kMixerSelectsTrack || kind == kMixerSelectsTrackToo;
 }
 
-// A track whose rack took an instrument plays it: the rack becomes the track's instrument and
-// the track's output that plug-in device (kind 20), registered with the others.
-void PlayTrackOnRackInstrument(Handle rack) {
-  uint8_t* cell = GetMixerSelectionRack(nullptr);
-  if (!SelectsTrack() || !cell || (GetRackFlags(rack) & kRackFlagInstrument) || !FindInstrumentInChain(GetRackChainHead(rack)))
-    return;
-  SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
-  cell[kTrackType - kTrackInsertRack] = kDeviceKindPlugin;
-  RebuildDeviceTable();
-}
 
 // The selected channel's rack for an insert; a track without one gets one (*made set).
 Handle RackForInsert(const MixerRows& rows, bool* made) {
@@ -555,7 +546,7 @@ Handle RackForInsert(const MixerRows& rows, bool* made) {
 // After an insert: a made rack is kept only when a plug-in went into it.
 void FinishInsert(Handle rack, bool made) {
   if (CountChainPlugins(GetRackChainHead(rack)) > 0) {
-    PlayTrackOnRackInstrument(rack);
+    if (SelectsTrack()) AssignPluginToTarget(rack);  // a track plays the instrument its rack took
   } else if (made) {
     if (uint8_t* cell = GetMixerSelectionRack(nullptr); cell && ReadU32BE(cell) == rack.id) WriteU32BE(cell, 0);
     DisposePluginRecord(rack);
@@ -622,7 +613,7 @@ OSErr InsertPluginInMixerChannel(int32_t index) {
   bool made = false;
   Handle rack = RackForInsert(rows, &made);
   if (!rack) return paramErr;
-  OSErr err = PlacePluginInSlot(rack, rows.count, index);
+  OSErr err = LoadPluginIntoRack(rack, rows.count, index);
   FinishInsert(rack, made);
   UpdateMixerInsertArea();
   return err;

@@ -167,6 +167,17 @@ uint8_t* TargetRackCell(int32_t target, int32_t n, int32_t* kind, int32_t* numbe
   return cell;
 }
 
+// The entry of the current song's track whose rack it is; null for none.
+uint8_t* TrackOwningRack(Handle rack) {
+  const int32_t count = gCurrentSong ? int32_t(ReadU16BE(gCurrentSong + kSongTrackCount)) : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* entry = GetTrackEntryAt(i);
+    if (!entry) break;
+    if (ReadU32BE(entry + kTrackInsertRack) == rack.id) return entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Handle GetTargetRack(int32_t target, int32_t n, int32_t* ownerKind, int32_t* ownerNumber, OSErr* err) {
@@ -194,7 +205,7 @@ OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front) {
     case kPlaceInNewTrack: err = PlaceInNewTrack(index); break;
     case kPlaceInCurrentInstrument: {
       Handle rack = GetTargetRack(kTargetInstrument, -1, nullptr, nullptr, &err);
-      if (rack) err = PlacePluginInSlot(rack, 0, index);
+      if (rack) err = LoadPluginIntoRack(rack, 0, index);
       break;
     }
     default: return paramErr;
@@ -211,7 +222,33 @@ int32_t FindFreeInstrumentSlot() {
   return -1;
 }
 
-void InstallPluginPlacing() { gInsertMenuHooks.placeAsInstrument = PlacePluginAsInstrument; }
+void InstallPluginPlacing() {
+  gInsertMenuHooks.placeAsInstrument = PlacePluginAsInstrument;
+  gInsertMenuHooks.assignToTarget = AssignPluginToTarget;
+}
+
+void AssignPluginToTarget(Handle rack) {
+  if (!rack || !HoldsPlugin(rack)) return;
+  if (uint8_t* track = TrackOwningRack(rack)) {
+    // A track whose rack took its first instrument plays it: the rack becomes the track's
+    // instrument and the track's output that plug-in device (kind 20), registered with the
+    // others. A track that plays its rack already has its device follow the changed chain.
+    const bool flagged = GetRackFlags(rack) & kRackFlagInstrument;
+    if (flagged ? track[kTrackType] != kDeviceKindPlugin : !FindInstrumentInChain(GetRackChainHead(rack))) return;
+    SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
+    track[kTrackType] = kDeviceKindPlugin;
+    RebuildPluginDeviceTable();
+    return;
+  }
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    uint8_t* r = GetInstrumentRecord(i);
+    if (!r || r[kInstDeviceKinds] != kDeviceKindPlugin || InstrumentView(r).InsertRack() != rack) continue;
+    // The instrument plays through the plug-in's device, which gives it its output port.
+    SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
+    RebuildPluginDeviceTable();
+    return;
+  }
+}
 
 bool CanPlaceAsInstrument() { return FindFreeInstrumentSlot() >= 0 || gInstrumentCount < kMaxInstruments; }
 
@@ -236,15 +273,10 @@ OSErr PlacePluginAsInstrument(int32_t index, int32_t* strip) {
   if (!r) return memFullErr;
   OSErr err = noErr;
   Handle rack = EnsureInsertRack(r + kInstInsertRack, gEngineSampleRate, true, &err);
-  if (rack) err = PlacePluginInSlot(rack, 0, index);
+  if (rack) err = LoadPluginIntoRack(rack, 0, index);
   if ((!rack || !HoldsPlugin(rack)) && made) {
     RemoveLastInstrument();
     return err != noErr ? err : OSErr(paramErr);
-  }
-  if (rack && HoldsPlugin(rack)) {
-    // The instrument plays through the plug-in's device, which gives it its output port.
-    SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
-    RebuildPluginDeviceTable();
   }
   if (strip) *strip = slot;
   InvalidateInstrumentWindow();

@@ -3,15 +3,24 @@
 // again. A plug-in placed as an instrument of its own (the chooser's New Instrument): it goes into the
 // first instrument slot free for it, an instrument that plays through a plug-in and whose rack
 // holds none (format converters aside), else into a new such instrument named after the plug-in
-// with a name no other instrument has. Main thread.
+// with a name no other instrument has. Whatever loaded a plug-in into a rack, its owner is then
+// set up to play it (AssignPluginToTarget). Main thread.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
 
-// Lets the insert menu of a track place a plug-in as an instrument of its own.
+// Lets the insert menu of a track place a plug-in as an instrument of its own, and sets up
+// the owner of every rack a plug-in is loaded into (AssignPluginToTarget).
 void InstallPluginPlacing();
+// After a plug-in was loaded into the rack: an instrument that plays through a plug-in and
+// whose rack now holds one (format converters aside) plays it through a device of its own (the
+// rack marked as an instrument's, the plug-in devices registered again, the instrument's port
+// the device's id); a track of the current song whose rack took its first instrument plug-in
+// plays it (the rack marked so, the track's output that device, kind 20). Other owners need
+// nothing more.
+void AssignPluginToTarget(Handle rack);
 // The first free instrument slot, or -1.
 int32_t FindFreeInstrumentSlot();
 // Whether a plug-in can be placed as an instrument: a slot is free or the table has room.

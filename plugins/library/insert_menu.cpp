@@ -268,13 +268,13 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
   if (CurrentTableIndex(rack, slot) == int32_t(index)) return OpenSlotEditor(rack, slot);
   if (trackSlot && (PluginInfoAt(int32_t(index))->pluginFlags & kPluginFlagNewInstrument))
     return PlacePluginForTrack(rack, slot, int32_t(index));
-  return PlacePluginInSlot(rack, slot, int32_t(index));
+  return LoadPluginIntoRack(rack, slot, int32_t(index));
 }
 
 OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index) {
   const PluginInfo* entry = PluginInfoAt(index);
   if (!rack || !entry) return paramErr;
-  if (!gInsertMenuHooks.placeAsInstrument) return PlacePluginInSlot(rack, slot, index);
+  if (!gInsertMenuHooks.placeAsInstrument) return LoadPluginIntoRack(rack, slot, index);
   ResetPlaybackState(1);
   if (CurrentTableIndex(rack, slot) >= 0) {
     RemoveSlot(rack, slot);
@@ -291,14 +291,17 @@ OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index) {
   return err;
 }
 
-OSErr PlacePluginInSlot(Handle rack, int32_t slot, int32_t index) {
+OSErr LoadPluginIntoRack(Handle rack, int32_t slot, int32_t index) {
   if (!rack || !PluginInfoAt(index)) return paramErr;
   ResetPlaybackState(1);
   int32_t before = CountChainPlugins(GetRackChainHead(rack));
   int32_t had = CurrentTableIndex(rack, slot);
   OSErr err = PlaceInSlot(rack, slot, index);
   if (CountChainPlugins(GetRackChainHead(rack)) != before || CurrentTableIndex(rack, slot) != had) MarkRackSongModified(rack);
-  if (CurrentTableIndex(rack, slot) == index) RememberRecentPlugin(index);
+  if (CurrentTableIndex(rack, slot) == index) {
+    RememberRecentPlugin(index);
+    if (err == noErr && gInsertMenuHooks.assignToTarget) gInsertMenuHooks.assignToTarget(rack);
+  }
   RequestPluginWindowRefresh(kRefreshMixer);
   return err;
 }

@@ -41,11 +41,15 @@ MenuRef BuildInsertMenu(Handle rack, int32_t slot, int32_t pluginClass);
 // Disposes the menu with its submenus.
 void DisposeInsertMenu(MenuRef menu);
 // What the insert menu asks of the windows above it; installed at start-up. Not installed: a
-// plug-in that wants an instrument of its own goes into the track's rack.
+// plug-in that wants an instrument of its own goes into the track's rack, and a loaded plug-in
+// sets nothing up beyond its rack.
 struct InsertMenuHooks {
   // Main thread: places plug-in `index` (table index) as an instrument of its own (a free
   // plug-in instrument, else a new one); noErr with the instrument's index in *instrument.
   OSErr (*placeAsInstrument)(int32_t index, int32_t* instrument);
+  // Main thread: the owner of a rack a plug-in was just loaded into is set up to play it
+  // (AssignPluginToTarget).
+  void (*assignToTarget)(Handle rack);
 };
 extern InsertMenuHooks gInsertMenuHooks;
 
@@ -59,8 +63,9 @@ extern InsertMenuHooks gInsertMenuHooks;
 // instrument, unless the track has audio regions and the plug-in takes audio inputs; the
 // track's view mode stays. noErr, the load's error, or paramErr for an item outside the menu.
 OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item, bool trackSlot = false);
-// The placing of a chosen plug-in (table index) in the rack's slot, as above.
-OSErr PlacePluginInSlot(Handle rack, int32_t slot, int32_t index);
+// Loads a chosen plug-in (table index) into the rack's slot, as above; once it is there the
+// rack's owner is set up to play it (gInsertMenuHooks.assignToTarget).
+OSErr LoadPluginIntoRack(Handle rack, int32_t slot, int32_t index);
 // The current track plays instrument `instrument` (its output, the instrument's first slot);
 // its view mode is kept.
 void PlayOnCurrentTrack(int32_t instrument);

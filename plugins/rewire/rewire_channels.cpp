@@ -12,6 +12,8 @@
 #include "plugins/rewire/rewire_library.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_start_tasks.h"
+#include "song/instruments/instrument_record.h"
 #include "song/conductor/timebase.h"
 
 namespace {
@@ -192,5 +194,8 @@ void ReWireIdle() {
     CloseReWireHost();
     return;
   }
+  // The bus is heard once the engine's output is prepared: a song without audio tracks or
+  // plug-in instruments has none prepared yet.
+  if (device >= 0 && gReWireHost.deviceCount > 0 && !gClickOutputPrepared) PrepareOutputForDeviceKind(kDeviceKindReWire);
   DriveWhenIdle();
 }

@@ -47,8 +47,9 @@ int32_t CountReWireDevices();
 const char* GetReWireDeviceName(int32_t device);
 
 // The idle pass: the library's idle, a reposition the devices asked for, their play and stop
-// requests (with follow-transport), the channels read again when they changed, and a drive
-// when the engine has not driven the devices for 15 ticks.
+// requests (with follow-transport), the channels read again when they changed, the ReWire aux
+// bus made, the engine's output prepared for the ReWire kind when none is prepared yet, and a
+// drive when the engine has not driven the devices for 15 ticks.
 void ReWireIdle();
 
 // Port channels (0..127): the records read from the event device, each a bus and channel.

@@ -11,10 +11,14 @@
 #include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "base/error_report.h"
+#include "sequencer/midi/quicktime_music_output.h"
 #include "song/events/play_range.h"
+#include "song/instruments/instrument_record.h"
+#include "song/model/songs.h"
 #include "song/model/window_redraw.h"
 
 uint16_t gVarispeedState = 0;
+uint8_t gClickOutputPrepared = 0;
 
 namespace {
 
@@ -62,4 +66,15 @@ void InvalidateLocatorButtons(uint32_t bits) {
 // Stopped, a failure is only reported: halting the ticks here would refuse the next Play.
 void PrepareAudioAtLocatePoint() {
   if (OSErr err = PrepareAudioForPlay(gLocatePoint.tick)) ReportError(err);
+}
+
+// The QuickTime Music kind opens its note channels; the plug-in and the ReWire kinds prepare
+// the audio engine at the locate point (not while the clock plays), and the engine's output
+// counts as prepared from then on.
+void PrepareOutputForDeviceKind(uint8_t deviceKind) {
+  if (gSectionMode) return;
+  if (deviceKind == kDeviceKindQuickTimeMusic) PrepareQuickTimeMusicPorts();
+  if (deviceKind != kDeviceKindPlugin && deviceKind != kDeviceKindReWire) return;
+  gClickOutputPrepared = 1;
+  if (!IsClockTaskPlaying()) PrepareAudioAtLocatePoint();
 }

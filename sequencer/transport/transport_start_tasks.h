@@ -1,6 +1,6 @@
 // What the idle pass's transport follower starts and resets: play, record and cycle passes,
 // the start tick, the transport options, varispeed, the locator-memory buttons and the audio
-// preparation at the locate point. Main thread only.
+// preparation at the locate point and the outputs of a device kind. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +33,11 @@ void InvalidateLocatorButtons(uint32_t bits);
 
 // Prepares the audio engine at the locate point; a failure is reported.
 void PrepareAudioAtLocatePoint();
+
+// Non-zero once an output of the audio engine (the plug-in or the ReWire device kind) has
+// been prepared: the click's output, plug-in instruments and ReWire devices sound from then on.
+extern uint8_t gClickOutputPrepared;
+// Prepares the output of a device kind before playback (nothing in section mode): the
+// QuickTime Music note channels, or for the plug-in and the ReWire kinds the audio engine at
+// the locate point while the clock does not play.
+void PrepareOutputForDeviceKind(uint8_t deviceKind);

@@ -1,10 +1,13 @@
 // The ReWire menu as a user meets it (user_session.h): with a ReWire library in the shared
 // ReWire folder of the first XDG data folder (the tests' own library, which writes what it is
 // asked to a file), Options > ReWire > Enable ReWire opens it and its device, and the device is
-// driven while the program idles; without the menu nothing is opened. The device's transport
-// requests move the song.
+// driven while the program idles; without the menu nothing is opened. The device's audio is
+// heard on the program's outputs, frame for frame, also in a song without an audio track. The
+// device's transport requests move the song.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +16,8 @@
 #include <map>
 #include <string>
 
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/test_support.h"
 
@@ -48,12 +53,19 @@ std::map<std::string, std::string> InstallReWireLibrary(UserSession& session, st
 
 // Options > ReWire > Enable ReWire: the Options menu opened by a click, the pointer on ReWire
 // until its submenu shows, along into it and a click on its first item. "" when each step came,
-// else the one that did not.
+// else the one that did not. A click that a loaded program takes only once the button is up
+// again may close the menu as it opens: the menu title is clicked again then (the menu still
+// closed), up to three times.
 std::string ChooseEnableReWire(UserSession& session) {
   program_test::XServer& x = session.x();
   const std::vector<uint32_t> before = session.Screen();
-  x.Drag(kOptionsX, kMenuBarY, kOptionsX, kMenuBarY);
-  if (!WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) return "the Options menu did not open";
+  bool open = false;
+  for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+    if (session.ChangedPixels(before) > kMenuPixels) break;  // it opened late after all
+    x.Drag(kOptionsX, kMenuBarY, kOptionsX, kMenuBarY);
+    open = WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }, kStepWait / 3);
+  }
+  if (!open && session.ChangedPixels(before) <= kMenuPixels) return "the Options menu did not open";
   session.WaitUntilSettled();
   auto band = [&] { return x.Grab(kSubmenuBandLeft, kReWireItemY - 10, kSubmenuBandRight, kReWireItemY + 60); };
   const std::vector<uint32_t> without = band();
@@ -89,6 +101,49 @@ std::string WriteSixteenBarSong(UserSession& session) {
   return WriteOneTrackMidiFile(session, "sixteen.mid",
                                {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, uint8_t(0x80 | (kEnd >> 7)),
                                 uint8_t(kEnd & 0x7F), 0xFF, 0x2F, 0x00});
+}
+
+// The longest run of frames in which each frame rises over the one before by the same step
+// (within float rounding): the device's ramp, as long as it arrived frame for frame.
+size_t LongestRamp(const std::vector<float>& frames) {
+  size_t best = 0, run = 0;
+  for (size_t i = 2; i < frames.size(); ++i) {
+    const float step = frames[i - 1] - frames[i - 2], next = frames[i] - frames[i - 1];
+    run = step > 1e-7f && std::fabs(next - step) < 1e-7f ? run + 1 : 0;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+// A MIDI file of one track, 16 bars of 4/4 long, with no note: a controller at its start.
+std::string WriteSixteenSilentBars(UserSession& session) {
+  return WriteOneTrackMidiFile(session, "silent.mid", {0x00, 0xB0, 7, 100, 0xB0, 0x00, 0xFF, 0x2F, 0x00});
+}
+
+// A song of MIDI only, no audio track and no plug-in instrument in it: with ReWire on, Play
+// makes the device's ramp heard on the program's outputs, unbroken over several buffers.
+TEST(ReWireMenu, TheDevicesAudioIsHeardInASongWithoutAudioTracks) {
+  JackAudioRecorder recorder(30);
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::string log;
+  std::map<std::string, std::string> env = InstallReWireLibrary(session, &log);
+  ASSERT_TRUE(session.StartProgram({WriteSixteenSilentBars(session)}, env));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_EQ("", ChooseEnableReWire(session));
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
+      << "no active audio client of the program to listen to (" << recorder.Seen() << ")\n" << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return ReadLog(log).find("drive") != std::string::npos; })) << ReadLog(log);
+  session.WaitUntilSettled();
+  session.Key("space");
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.RawFrames(), 0.01f); }))
+      << "the device is not heard; the library was asked: " << ReadLog(log) << "\n" << session.Errors();
+  const size_t kRun = 8192;  // more than a buffer or two of any server
+  EXPECT_TRUE(WaitUntil([&] { return LongestRamp(recorder.RawFrames()) >= kRun; }))
+      << "the ramp did not arrive frame for frame: the longest run " << LongestRamp(recorder.RawFrames());
 }
 
 // The device asks to play from bar 3 of a song of 16 bars: the song moves there and plays to

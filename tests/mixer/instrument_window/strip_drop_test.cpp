@@ -4,7 +4,8 @@
 // chooser's New Instrument: the first free plug-in slot, else a new instrument with a name of its
 // own that plays through a device of its own, and none left behind when the plug-in does not
 // load; a track's insert menu does the same for a plug-in that asks for it, the track playing
-// the instrument unless it has audio and the plug-in takes audio in. Each target of a placing
+// the instrument unless it has audio and the plug-in takes audio in; an instrument that goes
+// into the track's own rack is played by the track through the rack's device. Each target of a placing
 // names its rack (made on the way) and the rack's owner.
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ std::vector<int32_t> PluginsOf(int32_t strip) {
 class StripDrop : public strip_test::StripTest {
  protected:
   void SetUp() override {
+    InstallPluginPlacing();  // as the program does at start-up
     ResetPluginTable();
     AppendPluginInfo(PluginInfo());
     delay_ = instances_test::AppendComponentEntry(instances_test::kDelayName, kPluginKindAuEffect, FourCC("tstp"));
@@ -219,6 +221,43 @@ TEST_F(StripDrop, NewInstrumentTakesTheFreeSlotThenMakesOne) {
   EXPECT_EQ(paramErr, PlacePluginAsInstrument(CountPlugins(), &strip)) << "no such plug-in";
 }
 
+// However an instrument plug-in reaches a plug-in instrument's strip (a drop from the chooser,
+// the strip's plug-in menu, the current instrument's placing), the strip then plays through a
+// device of its own that holds that plug-in, as a New Instrument does.
+TEST_F(StripDrop, AnInstrumentPlacedOnAStripPlaysThroughItsDevice) {
+  if (sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  enum Way { kDrop, kMenu, kCurrent };
+  for (Way way : {kDrop, kMenu, kCurrent}) {
+    SCOPED_TRACE(way == kDrop ? "a drop" : way == kMenu ? "the strip's plug-in menu" : "the current instrument");
+    if (Handle rack = RackOf(1)) {  // the strip starts without its rack
+      ReleaseChainPlugins(GetRackChainHead(rack));
+      SetRackChainHead(rack, 0);
+      DisposeRack(rack);
+      WriteU32BE(GetInstrumentRecord(1) + kInstInsertRack, 0);
+    }
+    RebuildPluginDeviceTable();
+    if (way == kDrop) {
+      DragRef drag = ChooserDrag(sampler_);
+      EXPECT_EQ(noErr, DropChooserPluginOnStrip(drag, Middle(1)));
+      DisposeDrag(drag);
+    } else if (way == kMenu) {
+      OSErr err = noErr;
+      Handle rack = GetTargetRack(kTargetInstrument, 1, nullptr, nullptr, &err);
+      ASSERT_TRUE(rack);
+      EXPECT_EQ(noErr, LoadPluginIntoRack(rack, 0, sampler_));
+    } else {
+      gCurrentInstrument = 1;
+      EXPECT_EQ(noErr, PlacePluginInTarget(kPlaceInCurrentInstrument, sampler_, false));
+    }
+    ASSERT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(1));
+    const uint8_t port = GetInstrumentRecord(1)[kInstPorts];
+    EXPECT_NE(0, port) << "the strip plays through a device of its own";
+    PluginInstance* plugin = GetDeviceInstance(port);
+    ASSERT_TRUE(plugin) << "no device " << int(port) << " holds a plug-in";
+    EXPECT_EQ(uint32_t(sampler_), plugin->tableIndex);
+  }
+}
+
 // The plug-in item of table index `index` in the insert menu or its category submenus.
 bool FindPluginItem(MenuRef menu, int32_t index, MenuRef* in, int16_t* item) {
   bool main = GetMenuID(menu) == kInsertMenuId;
@@ -269,6 +308,7 @@ TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
     ASSERT_TRUE(rack);
     ReleaseChainPlugins(GetRackChainHead(rack));
     SetRackChainHead(rack, 0);
+    SetRackFlags(rack, uint8_t(GetRackFlags(rack) & ~kRackFlagInstrument));  // no instrument's rack yet
     Handle regions = c.audio ? NewHandleClear(kRegionSize) : Handle();
     if (regions) {
       uint8_t* region = RegionRecord(regions, 0);
@@ -302,8 +342,16 @@ TEST_F(StripDrop, TrackInsertMenuGivesAnInstrumentOfItsOwnWhenThePluginAsks) {
       EXPECT_EQ(r[kInstPorts], gCurrentTrack[kTrackMidiOutput]);
       EXPECT_NE(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
       EXPECT_EQ(placed, ReadU16BE(gCurrentTrack + kTrackInstruments) >> 8);
-    } else {
+    } else if (c.ownInstrument) {
       EXPECT_EQ(3, gCurrentTrack[kTrackMidiOutput]) << "the track's output stays";
+      EXPECT_EQ(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+    } else {
+      // The instrument went into the track's own rack: the track plays it through the rack's
+      // device, no instrument of the table.
+      EXPECT_EQ(kDeviceKindPlugin, gCurrentTrack[kTrackType]) << "the track plays its rack's device";
+      PluginInstance* plugin = GetDeviceInstance(gCurrentTrack[kTrackMidiOutput]);
+      ASSERT_TRUE(plugin) << "no device " << int(gCurrentTrack[kTrackMidiOutput]) << " holds a plug-in";
+      EXPECT_EQ(uint32_t(c.plugin), plugin->tableIndex);
       EXPECT_EQ(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
     }
     if (!c.ownInstrument) {
