@@ -5,7 +5,7 @@
 // the strips show blocks of the tracks' events instead, the first note's block where the note
 // lies. A click in the marker band opens the marker dialog; a drag over the strips selects
 // tracks and time (the selection's highlight appears); a double-click opens the track in the
-// editor at its bar. Scrolled by its bars' arrows and the wheel, the window shows what drawing
+// editor at its bar. Scrolled by its bars' arrows and the wheels, the window shows what drawing
 // it whole shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -113,7 +113,8 @@ int FirstInRowX(UserSession& session, int row, int from, bool (*colour)(uint32_t
 constexpr int kZoomOutX = 1198, kZoomOutY = 200, kZoomInX = 1213;
 // The ends of the track window's bars: the horizontal one's arrows, the vertical one's lower arrow.
 constexpr int kLeftArrowX = 132, kRightArrowX = 1184, kDownArrowY = 155;
-constexpr int kWheelX = 700;  // over the strips
+// Over the list's cells: the overview's readout shows the bar under a pointer over the strips.
+constexpr int kWheelX = 300;
 constexpr int kRowsX = 1228, kLowerRowsY = 170, kHigherRowsY = 185;
 // The song is opened at 384 ticks a quarter; six steps out make a pixel 64 ticks.
 constexpr int kSongResolution = 384, kZoomSteps = 6;
@@ -243,8 +244,9 @@ std::vector<uint32_t> RedrawnWhole(UserSession& session) {
 }
 
 // Scrolling the track window moves the pixels that stay and draws only what they uncover: by
-// the horizontal bar's arrow (bars), the vertical bar's arrow (rows) and the wheel (rows), the
-// window then shows what drawing it whole shows, and not what it showed before.
+// the horizontal bar's arrow (bars), the vertical bar's arrow (rows), the wheel (rows) and the
+// sideways wheel (bars), the window then shows what drawing it whole shows, and not what it
+// showed before.
 TEST(TrackOverview, ScrollingShowsWhatAFullRedrawShows) {
   UserSession session;
   std::string why;
@@ -271,6 +273,7 @@ TEST(TrackOverview, ScrollingShowsWhatAFullRedrawShows) {
       {"a bar left by the arrow", [&] { session.x().Click(kLeftArrowX, kZoomOutY); }},
       {"a row down by the arrow", [&] { session.x().Click(kRowsX, kDownArrowY); }},
       {"a row up by the wheel", [&] { session.x().Wheel(kWheelX, RowY(3), true, 1); }},
+      {"bars right by the sideways wheel", [&] { session.x().SidewaysWheel(kWheelX, RowY(3), true, 2); }},
   };
   std::vector<uint32_t> shown = RedrawnWhole(session);
   for (const Step& step : steps) {
