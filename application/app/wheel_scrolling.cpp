@@ -2,6 +2,7 @@
 
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
+#include "editors/tracklist/track_overview_scroll.h"
 #include "performance/keyboard/keyboard_window.h"
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialogs.h"
@@ -75,6 +76,9 @@ bool ScrollListByWheel(ControlRef bar, SInt32 delta, void (*scroll)(int16_t)) {
   return true;
 }
 
+// The track window's rows step one a unit, their pixels moving with them.
+void ScrollTrackListLine(int16_t part) { ScrollOverview(part == kControlUpButtonPart ? -1 : 1, 0); }
+
 // The current classic dialog: its list's scroll bar, else its arrow buttons step.
 bool ScrollDialogByWheel(const WheelEvent& wheel) {
   if (gDialogList.scrollBar && IsControlActive(gDialogList.scrollBar))
@@ -104,7 +108,11 @@ OSStatus HandleWheelEvent(EventRef event) {
   int16_t pane = gCurrentPaneIndex;
   ControlRef bar = WindowWheelBar(w, wheel);
   void (*lines)(int16_t) = nullptr;
-  if (bar == w->vScrollBar) lines = w->kind == kEventListKind ? ScrollEventList : w->kind == kConductorListKind ? ScrollConductorList : nullptr;
+  if (bar == w->vScrollBar) {
+    if (w->kind == kEventListKind) lines = ScrollEventList;
+    else if (w->kind == kConductorListKind) lines = ScrollConductorList;
+    else if (w->kind == kTrackWindowKind) lines = ScrollTrackListLine;
+  }
   bool scrolled = lines ? ScrollListByWheel(bar, wheel.delta, lines) : ScrollBarByWheel(bar, wheel.delta);
   if (w->kind == kMainEditorWindowKind) SelectEditorPaneIndex(pane);
   return scrolled ? noErr : eventNotHandledErr;

@@ -6,6 +6,7 @@
 #include "application/app/app_events.h"
 #include "editors/tracklist/track_overview_scroll.h"
 #include "song/conductor/conductor_map.h"
+#include "song/model/window_redraw.h"
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
 #include "toolkit/windows/app_windows.h"
@@ -65,9 +66,21 @@ void CreateTrackViewButtons() {
   }
 }
 
+// A bar's value set by another hand (the wheel): the overview follows the horizontal one's
+// bar; the rows the window shows are not known after the vertical one moved, so it is drawn
+// whole.
+void FollowTrackWindowBar(ControlRef control) {
+  if (control == gTrackVScroll) InvalidateTrackWindow();
+  else ScrollOverviewToTick(BarToTick(GetControl32BitValue(control)));
+}
+
 // The track window's bars move the rows and the overview's pixels: a row or a page of rows,
 // a bar or a page of bars.
 void TrackWindowScrollAction(ControlRef control, ControlPartCode part) {
+  if (part == kControlIndicatorPart) {
+    FollowTrackWindowBar(control);
+    return;
+  }
   const int32_t step = StepFor(control, part);
   if (step == 0) return;
   if (control == gTrackVScroll) {

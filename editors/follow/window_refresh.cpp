@@ -3,6 +3,7 @@
 #include "editors/follow/play_cursor.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 
 WindowFollowHooks gWindowFollowHooks;
@@ -92,5 +93,10 @@ bool AnyWindowNeedsRefresh() {
 bool RefreshChosenWindow() {
   if (!IsClockTaskPlaying() || !gWindowRefreshOn) return false;
   if (!gWindowRefreshProc || FrontWindow() != gChosenFront) ChooseRefreshWindow();
-  return gWindowRefreshProc ? gWindowRefreshProc() : false;
+  if (!gWindowRefreshProc) return false;
+  // The idle pass may come between a handler's uses of the shared rectangle.
+  const Rect saved = gScratchRect;
+  const bool moved = gWindowRefreshProc();
+  gScratchRect = saved;
+  return moved;
 }

@@ -39,5 +39,6 @@ void RunWindowRefreshProc();
 // True when any visible window of those kinds moved its cursor.
 bool AnyWindowNeedsRefresh();
 // The idle pass's refresh while the song plays: a new choice when the front window changed,
-// then the chosen routine. Answers whether a cursor moved.
+// then the chosen routine, the shared scratch rectangle kept around it. Answers whether a
+// cursor moved.
 bool RefreshChosenWindow();

@@ -32,6 +32,8 @@
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/sections/track_sections.h"
+#include "sequencer/transport/transport_engine.h"
+#include "toolkit/windows/info_panel.h"
 
 ScaleTimeSettings gScaleTimeSettings;
 
@@ -221,6 +223,14 @@ int32_t TempoBehind(const ScaleTrackStep& step) {
   return int32_t(state.tempo & 0xFFFF);
 }
 
+// The song stands at the range's start, which its new tempi keep, and the counters show it.
+void LocateToRangeStart(uint32_t start) {
+  SetLocatePoint(std::max<uint32_t>(start, 1));
+  StoreClockLocatePosition(gLocatePoint.tick);
+  ShowLocateInClock(gLocatePoint.tick);
+  RedrawCounterWindow();
+}
+
 void FinishScale(const ScaleTrackStep& step) {
   SetTimeRange(step.start, step.newEnd);
   UpdateSongEnd();
@@ -270,6 +280,7 @@ void ScaleTimeSelection(int16_t mode, int32_t numerator, int32_t denominator, ui
     StoreConductorEndTickAtLeast(int32_t(std::min<uint32_t>(step.newEnd, INT32_MAX)));
     if (mode & kScaleRetimesTracks) ForEachTrack(RecomputeEnd, nullptr);
     else RefreshMarkers(1);
+    LocateToRangeStart(step.start);
   }
   FinishScale(step);
 }

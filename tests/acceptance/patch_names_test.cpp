@@ -6,13 +6,14 @@
 // the track's program (0) by its name: a line of ink in the patch field as wide as "Ramp 0",
 // where the number would be far narrower. A press on the program field below it opens the
 // list's names; the patch chosen there reaches the synth as the list's bank select and the
-// program change, and the saved song keeps it. The event list's cell of a program change
-// offers the same names.
+// program change, and the saved song keeps it; with Option held the field renames the patch
+// instead. The event list's cell of a program change offers the same names.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,36 @@ TEST(PatchNames, TheEditorsProgramFieldChoosesANamedPatchThatReachesTheOutputWit
   const std::vector<program_test::EventKey> programs = program_test::DocumentEvents(document, 0xC0);
   ASSERT_FALSE(programs.empty()) << "the saved track has no program change";
   EXPECT_EQ(second, std::get<2>(programs.back()));
+}
+
+// With Option held the program field edits the track's patch's name instead of choosing: the
+// name editor comes, the name typed there is kept in the program-names file, and nothing is
+// sent to the synth.
+TEST(PatchNames, OptionOnTheProgramFieldRenamesTheTracksPatch) {
+  program_test::MidiCapture synth;
+  if (!synth.Open("patchname-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_EQ("", StartEditorOnSongWithPatchList(session, synth, session.home().File("renamed.msd")));
+  const size_t before = synth.Events().size();
+  const std::string names = session.home().path() + "/.config/Zarin/";
+  auto namesFileHolds = [&](const std::string& text) {
+    std::error_code failed;
+    for (const auto& file : std::filesystem::directory_iterator(names, failed))
+      if (zarin_test::ReadWholeFile(file.path().string()).find(text) != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(namesFileHolds("Ramp 0"));
+  const std::vector<uint32_t> screen = session.Screen();
+  session.x().Drag(kProgramX, kProgramY, kProgramX, kProgramY, {"Alt_L"});
+  ASSERT_TRUE(session.WaitUntilDialogUp(screen)) << "no name editor came\n" << session.Errors();
+  session.Key("a", {"Control_L"});
+  session.Type("Warm Pad");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  EXPECT_TRUE(WaitUntil([&] { return namesFileHolds("Warm Pad"); })) << "the new name was not kept";
+  EXPECT_TRUE(PatchMessages(synth, before).empty()) << "a patch was sent";
 }
 
 // The event list's program cell of a track whose output has patch names opens their pop-up

@@ -27,7 +27,7 @@ namespace {
 
 const std::string kSong = "/usr/share/planetblupi/music/music000.mid";  // Debian's planetblupi-music-midi
 // Transform > Scale Time…: the menu's title and its last item where a first start draws them.
-constexpr int kTransformX = 195, kMenuBarY = 10, kScaleTimeX = 258, kScaleTimeY = 317;
+constexpr int kTransformX = 195, kTransformMenuY = 10, kScaleTimeX = 258, kScaleTimeY = 317;
 constexpr float kRate = 48000.0f;
 
 // The sample position at kRate of a tick of the saved document, by its own tempo map; and its
@@ -74,7 +74,7 @@ class ScaleTimeDialog : public ::testing::Test {
     session.Key("a", {"Control_L"});
     ASSERT_TRUE(session.WaitUntilSettled());
     std::vector<uint32_t> before = session.Screen();
-    session.x().Drag(kTransformX, kMenuBarY, kScaleTimeX, kScaleTimeY);
+    session.x().Drag(kTransformX, kTransformMenuY, kScaleTimeX, kScaleTimeY);
     ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no dialog\n" << session.Errors();
     session.Type(typed);
     session.Key("Return");

@@ -5,11 +5,13 @@
 // the strips show blocks of the tracks' events instead, the first note's block where the note
 // lies. A click in the marker band opens the marker dialog; a drag over the strips selects
 // tracks and time (the selection's highlight appears); a double-click opens the track in the
-// editor at its bar.
+// editor at its bar. Scrolled by its bars' arrows and the wheels, the window shows what drawing
+// it whole shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -108,7 +110,11 @@ int FirstInRowX(UserSession& session, int row, int from, bool (*colour)(uint32_t
 
 // The overview's zoom-out button (below the strips, left of the zoom-in one), and the buttons
 // that make the rows lower and higher (above the vertical scroll bar's end).
-constexpr int kZoomOutX = 1198, kZoomOutY = 200;
+constexpr int kZoomOutX = 1198, kZoomOutY = 200, kZoomInX = 1213;
+// The ends of the track window's bars: the horizontal one's arrows, the vertical one's lower arrow.
+constexpr int kLeftArrowX = 132, kRightArrowX = 1184, kDownArrowY = 155;
+// Over the list's cells: the overview's readout shows the bar under a pointer over the strips.
+constexpr int kWheelX = 300;
 constexpr int kRowsX = 1228, kLowerRowsY = 170, kHigherRowsY = 185;
 // The song is opened at 384 ticks a quarter; six steps out make a pixel 64 ticks.
 constexpr int kSongResolution = 384, kZoomSteps = 6;
@@ -212,6 +218,73 @@ TEST(TrackOverview, StripsShowBlocksWhereTheTracksHaveNotes) {
   session.x().DoubleClick(clickX, RowY(bassRow));
   EXPECT_TRUE(WaitUntil([&] { return editorRuler() != ruler && editorHeader() != header; }))
       << "the double-click shows the track in a pane of the editor, at its bar";
+}
+
+
+// The track window as the screen shows it: from its content's top to above its horizontal bar.
+constexpr int kTrackWindowBottom = 192;
+std::vector<uint32_t> TrackWindowPixels(UserSession& session) {
+  return session.x().Grab(0, kContentTop, session.x().windowWidth(), kTrackWindowBottom);
+}
+
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// The track window drawn whole: the overview zoomed out a step and back in.
+std::vector<uint32_t> RedrawnWhole(UserSession& session) {
+  session.x().Click(kZoomOutX, kZoomOutY);
+  EXPECT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  session.x().Click(kZoomInX, kZoomOutY);
+  EXPECT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  return TrackWindowPixels(session);
+}
+
+// Scrolling the track window moves the pixels that stay and draws only what they uncover: by
+// the horizontal bar's arrow (bars), the vertical bar's arrow (rows), the wheel (rows) and the
+// sideways wheel (bars), the window then shows what drawing it whole shows, and not what it
+// showed before.
+TEST(TrackOverview, ScrollingShowsWhatAFullRedrawShows) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  ASSERT_TRUE(session.StartProgram({kSong}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] {
+    for (uint32_t p : TrackWindowPixels(session))
+      if (IsMiniatureNote(p)) return true;
+    return false;
+  })) << "no strip shows a note";
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  for (int i = 0; i < kZoomSteps; ++i) {
+    session.x().Click(kZoomOutX, kZoomOutY);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  }
+  struct Step {
+    const char* what;
+    std::function<void()> scroll;
+  };
+  const Step steps[] = {
+      {"three bars right by the arrow", [&] { for (int i = 0; i < 3; ++i) session.x().Click(kRightArrowX, kZoomOutY); }},
+      {"a bar left by the arrow", [&] { session.x().Click(kLeftArrowX, kZoomOutY); }},
+      {"a row down by the arrow", [&] { session.x().Click(kRowsX, kDownArrowY); }},
+      {"a row up by the wheel", [&] { session.x().Wheel(kWheelX, RowY(3), true, 1); }},
+      {"bars right by the sideways wheel", [&] { session.x().SidewaysWheel(kWheelX, RowY(3), true, 2); }},
+  };
+  std::vector<uint32_t> shown = RedrawnWhole(session);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.scroll();
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+    const std::vector<uint32_t> scrolled = TrackWindowPixels(session);
+    EXPECT_GT(Differing(shown, scrolled), 500u) << "the window moved";
+    shown = RedrawnWhole(session);
+    EXPECT_EQ(0u, Differing(scrolled, shown)) << "the scrolled window is the whole one";
+  }
 }
 
 }  // namespace

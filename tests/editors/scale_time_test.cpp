@@ -23,6 +23,7 @@
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/undo/undo_steps.h"
 #include "tests/editors/pane_fixture.h"
 
@@ -160,7 +161,7 @@ TEST_F(ScaleTimeTest, NothingMovesForARatioTermOfZeroOrAnEmptySelection) {
 
 // The tempo option: the scaled range ends, to the sample, where the old one ended, and each
 // tempo change of the range stands at its old sample position; behind the range the tempo
-// that was in force there is in force again.
+// that was in force there is in force again. The song is located to the range's start.
 TEST_F(ScaleTimeTest, WithTheTempoOptionTheRangeKeepsItsLengthInSeconds) {
   for (const Timebase& base : kTimebases) {
     for (const Ratio& r : kRatios) {
@@ -179,7 +180,9 @@ TEST_F(ScaleTimeTest, WithTheTempoOptionTheRangeKeepsItsLengthInSeconds) {
       int64_t startAt = TickToSamplePosition(int32_t(start), kRate), endAt = TickToSamplePosition(int32_t(end), kRate);
       SetTimeRange(start, end);
       gTimeSelection.start.rate = gTimeSelection.end.rate = kRate;
+      SetLocatePoint(Bar(6));
       ScaleTimeSelection(kScaleTempoMap, r.numerator, r.denominator, r.flags);
+      EXPECT_EQ(start, gLocatePoint.tick) << "the song stands at the range's start";
       auto scaled = [&](uint32_t t) { return int32_t(start + (int64_t(t) - start) * r.factorNumerator / r.factorDenominator); };
       EXPECT_EQ(startAt, TickToSamplePosition(int32_t(start), kRate));
       EXPECT_EQ(endAt, TickToSamplePosition(scaled(end), kRate));

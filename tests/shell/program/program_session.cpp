@@ -194,12 +194,16 @@ void XServer::Type(const std::string& text) {
   Settle();
 }
 
-void XServer::Wheel(int x, int y, bool up, int steps) {
+void XServer::Wheel(int x, int y, bool up, int steps) { WheelButton(x, y, up ? 4 : 5, steps); }
+
+void XServer::SidewaysWheel(int x, int y, bool right, int steps) { WheelButton(x, y, right ? 7 : 6, steps); }
+
+void XServer::WheelButton(int x, int y, unsigned button, int steps) {
   MoveTo(x, y);
   Pause(0.1);
   for (int i = 0; i < steps; ++i) {
-    XTestFakeButtonEvent(display_, up ? 4 : 5, True, CurrentTime);
-    XTestFakeButtonEvent(display_, up ? 4 : 5, False, CurrentTime);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XSync(display_, False);
     Pause(0.05);
   }

@@ -67,6 +67,8 @@ class XServer {
   void Type(const std::string& text);
   // Wheel steps at a point of the program's screen: up (away from the user) or down.
   void Wheel(int x, int y, bool up, int steps);
+  // Steps of a sideways wheel (buttons 6 and 7): right or left.
+  void SidewaysWheel(int x, int y, bool right, int steps);
   // A click at a point of the program's screen: press and release at once, so that a
   // button that repeats while held (a wind, an arrow) acts once however slow the machine.
   void Click(int x, int y);
@@ -105,6 +107,7 @@ class XServer {
   void MoveTo(int x, int y);
 
  private:
+  void WheelButton(int x, int y, unsigned button, int steps);
   void MoveAndRelease(int fromX, int fromY, int toX, int toY, int button);
   // Presses at a point and holds the button until at least minChanged of the box's pixels
   // change (at most seconds): the box as it was before the press, and in *shown as it is then;
