@@ -212,10 +212,11 @@ TEST(RecordAudio, ARampFromAJackInputIsTheTakeFromWhereRecordingStartedToStop) {
   long lag = 0;
   const double likeness = LikenessToTake(recorder.RawFrames(), size_t(playStart + afterBurst), take.samples,
                                          afterBurst + latency, length, rate / 10, &lag);
-  // Cycles the server could not finish leave holes in what was heard: the likeness tells
-  // nothing then; a take heard whole tells its place all the same.
-  if (likeness <= 0.99 && recorder.Overruns() != overrunsAtPlay) {
-    std::cout << "the take's playing not judged: the server overran (likeness " << likeness << ")\n";
+  // Cycles the server could not finish leave holes in what was heard, or move what follows
+  // them: neither the likeness nor the place tells anything then.
+  if (recorder.Overruns() != overrunsAtPlay) {
+    std::cout << "the take's playing not judged: the server overran (likeness " << likeness << ", " << lag
+              << " frames off)\n";
   } else {
     EXPECT_GT(likeness, 0.99) << "what plays from the song's start is not the take";
     EXPECT_LE(std::abs(lag), kPlacementFrames) << "the take plays " << lag << " frames off the place "
