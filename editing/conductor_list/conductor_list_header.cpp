@@ -209,7 +209,7 @@ void MakeConductorListControls(WindowRef window) {
     ControlID insertId{kHeaderSignature, kInsertView};
     SetControlID(insert, &insertId);
     SetControlCommandID(insert, FourCC("CLEM"));
-    if (MenuRef menu = MakeInsertMenu()) SetControlData(insert, 0, kControlPopupButtonMenuRefTag, sizeof menu, &menu);
+    if (MenuRef menu = MakeInsertMenu()) SetControlData(insert, 0, kControlPopupButtonOwnedMenuRefTag, sizeof menu, &menu);
     SetControl32BitValue(insert, 1);
   }
   r = Rect{0, 0, 16, 100};

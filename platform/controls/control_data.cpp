@@ -139,6 +139,14 @@ OSErr SetMenuData(ControlRef c, ControlDataTag tag, Size size, const void* data)
     SetControlPopupMenuHandle(c, menu);
     return noErr;
   }
+  if (popup && tag == kControlPopupButtonOwnedMenuRefTag) {
+    MenuRef menu = nullptr;
+    if (!Take(size, data, &menu)) return errDataSizeMismatch;
+    DisposeOwnedControlMenu(c);
+    SetControlPopupMenuHandle(c, menu);
+    c->ownsMenu = menu != nullptr;
+    return noErr;
+  }
   if (popup && tag == kControlPopupButtonMenuIDTag) {
     SInt16 id = 0;
     if (!Take(size, data, &id)) return errDataSizeMismatch;

@@ -170,6 +170,7 @@ enum : ControlDataTag {
   kControlProgressBarIndeterminateTag = FourCC("inde"),  // Boolean
   kControlPopupButtonMenuHandleTag = FourCC("mhan"),     // MenuRef
   kControlPopupButtonMenuRefTag = FourCC("mhan"),
+  kControlPopupButtonOwnedMenuRefTag = FourCC("omrf"),  // MenuRef, disposed with the control
   kControlPopupButtonMenuIDTag = FourCC("mnid"),         // SInt16
   kControlBevelButtonMenuRefTag = FourCC("mhnd"),        // MenuRef
   kControlBevelButtonMenuHandleTag = FourCC("mhnd"),
