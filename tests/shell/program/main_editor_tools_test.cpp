@@ -306,8 +306,9 @@ TEST_F(MainEditorTools, TheToolBarShowsItsPictureAtItsOwnWidthWithTheToolButtons
   // Beside the fields, where nothing is drawn over it, and not stretched past its width.
   EXPECT_EQ(kToolbarFace, picture.At(view_.toolbarLeft + 280, view_.toolbarTop + 2)) << std::hex
       << picture.At(view_.toolbarLeft + 280, view_.toolbarTop + 2);
-  if (view_.window.right - view_.window.left > view_.toolbarLeft + kPictureWidth + 10)
+  if (view_.window.right - view_.window.left > view_.toolbarLeft + kPictureWidth + 10) {
     EXPECT_NE(kToolbarFace, picture.At(view_.toolbarLeft + kPictureWidth + 5, view_.toolbarTop + 2));
+  }
   // The arrow tool's button (bottom row, first cell) is framed in black over the picture.
   EXPECT_EQ(0x000000u, picture.At(view_.toolbarLeft + 1, view_.toolbarTop + kToolTopRow + 10) & 0xFFFFFF);
 }
