@@ -18,7 +18,7 @@ OSErr ReceiveJukeboxDrop(DragRef drag, bool internal);
 // that way each time the drag reports.
 void ScrollJukeboxStep();
 // The item's 'hfs ' flavour for the entry's file (its type, creator and Finder flags read from
-// the file, and its specification; 80 bytes). paramErr for an entry outside the list.
+// the file, and its file record; 80 bytes). paramErr for an entry outside the list.
 OSErr AddJukeboxDragFlavors(DragRef drag, DragItemRef item, int32_t entry, FlavorFlags flags);
 // Drags the marked rows (each an 'hfs ' item of its file); true when the drag was completed.
 bool DragMarkedJukeboxFiles(const EventRecord* event);

@@ -239,8 +239,8 @@ void ScanJukeboxPresets(bool rebuild) {
       if (entry.is_regular_file(ec)) paths.push_back(entry.path().string());
   std::sort(paths.begin(), paths.end());
   for (const std::string& path : paths) {
-    FSSpec spec;
-    if (PathToSpec(path, &spec) == noErr) AddJukeboxPresetFile(spec);
+    FSSpec file;
+    if (PathToSpec(path, &file) == noErr) AddJukeboxPresetFile(file);
   }
   gPresetsScanned = true;
   if (rebuild) RebuildJukeboxPresetMenu();
