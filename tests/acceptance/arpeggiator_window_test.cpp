@@ -112,7 +112,7 @@ class ArpeggiatorWindow {
     std::vector<HeardNote> plain = HeardNotes(capture);
     plain.erase(plain.begin(), plain.begin() + long(from));
     EXPECT_EQ(Ons(plain).size(), 3u) << "arpeggiated while switched off: " << Describe(plain);
-    for (int key : {60, 64, 67}) keyboard.Send(0x80, uint8_t(key), 0);
+    Release({60, 64, 67});
   }
   // A pop-up's item chosen by dragging from the pop-up to its row.
   void Choose(int x, int y, int itemY) {
@@ -130,8 +130,17 @@ class ArpeggiatorWindow {
       return std::count_if(heard.begin() + long(std::min(from, heard.size())), heard.end(),
                            [](const HeardNote& n) { return n.on; }) >= 10;
     });
-    for (int key : chord) keyboard.Send(0x80, uint8_t(key), 0);
+    Release(chord);
     return std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end());
+  }
+  // The keys let go. A cycle the loaded server overran may lose the release, as it loses any
+  // message: then the keys are let go again, as a player would.
+  void Release(const std::vector<int>& chord) {
+    const int32_t stalls = capture.Stalls() + keyboard.Stalls();
+    for (int key : chord) keyboard.Send(0x80, uint8_t(key), 0);
+    capture.WaitForCycles(4, kStepWait);
+    if (capture.Stalls() + keyboard.Stalls() == stalls) return;
+    for (int key : chord) keyboard.Send(0x80, uint8_t(key), 0);
   }
   static std::vector<HeardNote> Ons(const std::vector<HeardNote>& heard) {
     std::vector<HeardNote> out;

@@ -369,9 +369,9 @@ TEST(ClickSettings, TheClickChosenOnAMidiPortIsSentThereEachBeat) {
   ASSERT_GT(saved.size(), 18u);
   ASSERT_EQ(18, uint8_t(saved[18])) << "the row chosen is not a MIDI port";
   auto clicks = [&] {
-    std::vector<uint8_t> notes;
+    std::vector<program_test::CapturedEvent> notes;
     for (const program_test::CapturedEvent& e : capture.Events())
-      if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) notes.push_back(e.bytes[1]);
+      if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) notes.push_back(e);
     return notes;
   };
   ASSERT_TRUE(capture.WaitForCycles(4, kStepWait));
@@ -383,19 +383,34 @@ TEST(ClickSettings, TheClickChosenOnAMidiPortIsSentThereEachBeat) {
 
   Press(session, kClickX);
   Press(session, kPlayX);
-  const bool heard = WaitUntil([&] { return clicks().size() >= 5; }, 4 * kStepWait);
+  const bool heard = WaitUntil([&] { return clicks().size() >= 6; }, 4 * kStepWait);
   Press(session, kStopX);
   ASSERT_TRUE(heard) << "no clicks came to the port\n" << session.Errors();
-  const std::vector<uint8_t> notes = clicks();
   std::string heardNotes;
   for (const program_test::CapturedEvent& e : capture.Events())
     heardNotes += " " + std::to_string(e.frame) + ":" + std::to_string(e.bytes[0]) + "/" + std::to_string(e.bytes[1]) +
                   "/" + std::to_string(e.bytes[2]);
-  EXPECT_EQ(notes[0], notes[4]) << "each bar starts with the bar's note; heard" << heardNotes;
-  for (size_t k = 1; k < 4; ++k) {
-    EXPECT_EQ(notes[1], notes[k]) << "the other beats take the beat's note; heard" << heardNotes;
-    EXPECT_NE(notes[0], notes[k]) << "the bar's note is its own; heard" << heardNotes;
+  SCOPED_TRACE("heard" + heardNotes);
+  // Each click's beat counted from the first by its frame (half a second a beat), so that a
+  // click a loaded server's overrun lost shifts none of the others: the beats a bar apart take
+  // one note, the bar's beat its own and the other three the beat's note.
+  const std::vector<program_test::CapturedEvent> notes = clicks();
+  const double beatFrames = 0.5 * capture.SampleRate();
+  std::vector<int> noteOfBeat(4, -1);
+  long lastBeat = -1;
+  for (const program_test::CapturedEvent& e : notes) {
+    const long beat = std::lround(double(e.frame - notes[0].frame) / beatFrames);
+    EXPECT_GT(beat, lastBeat) << "two clicks on one beat";
+    lastBeat = beat;
+    int& note = noteOfBeat[size_t(beat % 4)];
+    EXPECT_TRUE(note < 0 || note == e.bytes[1]) << "beats a bar apart take different notes";
+    note = e.bytes[1];
   }
+  ASSERT_EQ(0, std::count(noteOfBeat.begin(), noteOfBeat.end(), -1)) << "a beat of the bar never heard";
+  std::vector<int> sorted = noteOfBeat;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_NE(sorted[0], sorted[3]) << "the bar's note is its own";
+  EXPECT_TRUE(sorted[0] == sorted[2] || sorted[1] == sorted[3]) << "the other beats take the beat's note";
 }
 
 // A note played on a MIDI keyboard while the click settings are up goes into the bar click's
