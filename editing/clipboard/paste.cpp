@@ -11,6 +11,7 @@
 #include "editing/clipboard/event_clipboard.h"
 #include "editing/insert_remove_time.h"
 #include "editing/clipboard/paste_audio.h"
+#include "editing/clipboard/paste_devices.h"
 #include "editing/clipboard/paste_events.h"
 #include "editing/clipboard/paste_instrument.h"
 #include "editing/clipboard/paste_options.h"
@@ -22,6 +23,8 @@
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/memory.h"
+#include "plugins/devices/plugin_device_table.h"
+#include "plugins/host/insert_racks.h"
 #include "sequencer/transport/playback_stop.h"
 #include "base/error_report.h"
 #include "base/iteration_abort.h"
@@ -169,11 +172,12 @@ bool AnySelectedTrackHasRack() {
   return false;
 }
 
-// The current (destination) track's channel takes a copy of the saved rack the clipboard
-// track brings, when it has no plug-ins of its own; the plug-ins open at the end of the paste.
-OSErr PasteTrackRack(Handle clipboardRack) {
-  if (!clipboardRack || !HasValidCurrentTrack()) return noErr;
-  return GiveRackSavedState(clipboardRack, gCurrentTrack + kTrackInsertRack, GetRackSampleRate(clipboardRack));
+// A track replaced whole holds the clipboard's copy of its rack: one that plays an instrument
+// becomes a device of this song, not the device the copy came from.
+OSErr RegisterReplacedTrackRack() {
+  Handle rack(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  if (!RackHasSavedState(rack) || !(GetRackFlags(rack) & kRackFlagInstrument)) return noErr;
+  return RegisterPastedRack(rack, RoutesOwnChannel(gCurrentTrack), GetRackDeviceIdByte(rack));
 }
 
 OSErr PasteConductorData() {
@@ -418,6 +422,7 @@ OSErr PasteTracks(bool /*withRacks*/, bool noTrackUndo, bool /*insertAllowed*/) 
   uint8_t savedSelection[kTrackSelectionSize];
   SaveTrackSelection(savedSelection);
   gPasteTrackOffset = PasteOffset(GetClipboardRecord() + kClipboardTracks);
+  ForgetPastedDevices();
   OSErr result = noErr;
   if (GetClipboardRecord()[kClipboardKind] == kClipboardKindConductor) {
     StopIfPlaying(false);
@@ -436,11 +441,14 @@ OSErr PasteTracks(bool /*withRacks*/, bool noTrackUndo, bool /*insertAllowed*/) 
       if (result == noErr) result = err;
       if (once) break;
     }
+    // Tracks pasted before the device they play was given its new id.
+    MatchPastedDevicesOfDestinations();
     if (current >= 0) SelectTrackWithNumber(current);
     // The channels that took a copied rack open its plug-ins afresh.
     InstantiatePendingInsertRacks();
     if (replace) RebuildDeviceTable();
   }
+  ForgetPastedDevices();
   gPasteTrackOffset = 0;
   gPasteNoTrackUndo = keptNoTrackUndo;
   UpdateRecordTracks();  // a replaced track brings its own record arming
@@ -500,9 +508,14 @@ OSErr PasteIntoTrack(int32_t number) {
   TrackRouting kept;
   KeepTrackRouting(&kept);
   // A destination that routes its own channel keeps its settings.
-  if (IsEmptyTrack() && !RoutesOwnChannel(gCurrentTrack)) TakeClipboardTrackSettings(entry);
+  if (IsEmptyTrack() && !RoutesOwnChannel(gCurrentTrack)) {
+    TakeClipboardTrackSettings(entry);
+    NoteClipboardRouting();
+  }
   OSErr err = PasteClipboardTrack(entry);
-  OSErr rackErr = PasteTrackRack(Handle(ReadU32BE(&entry[kTrackInsertRack])));
+  // The channel takes the clipboard track's rack when it has no plug-ins: a rack that plays an
+  // instrument becomes a device of this song.
+  OSErr rackErr = ApplyPastedRack(Handle(ReadU32BE(&entry[kTrackInsertRack])), RoutesOwnChannel(gCurrentTrack));
   if (rackErr != noErr) ReportError(rackErr);  // the events stay pasted without the rack
   // The instruments the clipboard track played are this table's entries, not the source's.
   if (RoutesOwnChannel(gCurrentTrack) && RoutesOwnChannel(entry.data())) GivePastedInstrumentsOrKeep(entry.data(), kept);
@@ -537,6 +550,8 @@ OSErr ReplaceTrackFromClipboard(int32_t number) {
   }
   if (!copied) return noErr;
   ReferencePastedTrackFiles();  // its regions name their files in this song's table
+  NoteClipboardRouting();
+  if (OSErr err = RegisterReplacedTrackRack(); err != noErr) ReportError(err);
   if (RoutesOwnChannel(entry.data()) && HasValidCurrentTrack()) GivePastedInstrumentsOrKeep(entry.data(), kept);
   return noErr;
 }

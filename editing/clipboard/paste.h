@@ -17,7 +17,8 @@
 // this table's entries (paste_instrument.h). A destination channel without plug-ins takes a copy
 // of the clipboard track's saved rack (GiveRackSavedState, also when the track is replaced whole)
 // and the paste opens its plug-ins afresh (InstantiatePendingInsertRacks), so Undo and Redo keep
-// them as any track edit does. The clipboard track's audio of each copy is placed beside its
+// them as any track edit does. A rack that plays an instrument becomes a plug-in device of the
+// song pasted into, which the pasted track plays instead of the copy's (paste_devices.h). The clipboard track's audio of each copy is placed beside its
 // events (paste_audio.h).
 //
 // Repeats are counted in ticks and never loop on an empty range; they are transposed by semitones

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "editing/clipboard/event_clipboard.h"
+#include "editing/clipboard/paste_devices.h"
 #include "platform/memory/memory.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -44,6 +45,7 @@ bool ReadClipboardInstrument(int32_t i, uint8_t* record) {
     return false;
   std::memcpy(record, reinterpret_cast<const uint8_t*>(HandleData(table)) + size_t(i) * kInstrumentSize,
               kInstrumentSize);
+  MapPastedInstrumentRecord(record);  // a device the paste copied is the copy's here
   return true;
 }
 

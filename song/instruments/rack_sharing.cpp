@@ -274,6 +274,8 @@ OSErr GiveRackSavedState(Handle from, uint8_t* cell, float rate) {
   return noErr;
 }
 
+bool RackHasSavedState(Handle rack) { return WaitingRackState(rack) != Handle(); }
+
 void DisposeRackSavedState(Handle rack) {
   Handle state = WaitingRackState(rack);
   if (!state) return;

@@ -57,6 +57,8 @@ OSErr DuplicateRackWithSavedState(Handle rack, Handle* copy);
 // has neither plug-ins nor a waiting state of its own. The host opens it with the other
 // waiting states (InstantiatePendingInsertRacks). 0, or the memory error.
 OSErr GiveRackSavedState(Handle from, uint8_t* cell, float rate);
+// Whether a saved state waits in the rack for its plug-ins to open from it.
+bool RackHasSavedState(Handle rack);
 // Frees the saved state waiting in a rack (its plug-ins not opened from it yet), if any.
 void DisposeRackSavedState(Handle rack);
 // Lets go of what a rack holds before the block is freed: its automation point list and its

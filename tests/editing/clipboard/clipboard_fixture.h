@@ -17,6 +17,7 @@
 #include "base/app_state.h"
 #include "base/error_report.h"
 #include "base/error_report_hooks.h"
+#include "song/conductor/conductor_map.h"
 #include "song/events/time_selection.h"
 #include "song/model/track_entries.h"
 #include "tests/song/undo/undo_fixture.h"
@@ -124,6 +125,10 @@ class ClipboardFixture : public UndoFixture {
     gFilterHighNote = 127;
     gEditFilterProc = gCopyFilterProc = gSavedCopyFilterProc = nullptr;
     gClipboardOwned = 0;
+    // A new song takes the tempo and meter in force: each case starts from the program's
+    // own, whatever an earlier case set.
+    keptConductor_ = gConductorState;
+    gConductorState = ConductorState();
     song_ = AddSongInSlot(0, kTracks);
     SetSongEnd(4000);
   }
@@ -133,6 +138,7 @@ class ClipboardFixture : public UndoFixture {
     gPasteOptions = kPasteNoSplit;
     UndoFixture::TearDown();
     gErrorReportHooks = keptReportHooks_;
+    gConductorState = keptConductor_;
   }
 
   static constexpr int32_t kTracks = 4;
@@ -189,4 +195,5 @@ class ClipboardFixture : public UndoFixture {
 
   Handle song_;
   ErrorReportHooks keptReportHooks_;
+  ConductorState keptConductor_;
 };

@@ -23,6 +23,7 @@
 #include "plugins/library/plugin_table.h"
 #include "base/preferences_file.h"
 #include "platform/files/folders.h"
+#include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
 #include "song/model/track_selection.h"
