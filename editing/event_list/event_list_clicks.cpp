@@ -12,6 +12,7 @@
 #include "editing/sysex_dialog.h"
 #include "editing/transforms/note_value_fields.h"
 #include "editors/key_command_hooks.h"
+#include "editors/selection/selection_hooks.h"
 #include "base/double_click.h"
 #include "base/modifier_keys.h"
 #include "editors/note_entry/note_audition.h"
@@ -195,6 +196,15 @@ void OpenDataEventEditor() {
   RedrawEventListWindow();
 }
 
+// A sequence event's name opens the sequence event dialog on the event as it stands (its Open
+// makes the sequence the song being edited).
+void OpenSequenceEventFromList() {
+  int32_t offset = gEventListEdit.offset;
+  CloseEventListEdit();
+  CallOpenSequenceEventDialog(offset);
+  RedrawEventListWindow();
+}
+
 // A double click on a row: the main editor shows its event in the view or lane of its kind.
 void ShowRowEventInEditor(int32_t row) {
   CloseEventListEdit();
@@ -285,6 +295,10 @@ void EditEventListField(int32_t row, int16_t h) {
   int16_t field = column < 0 ? int16_t(kEventFieldNone) : FindEventListField(gEventListEdit.copy, column);
   if ((status & 0xF0) == kKindVariable && column >= kEventListChannelColumn) {
     OpenDataEventEditor();
+    return;
+  }
+  if ((status & 0xF0) == kKindSequenceRef && column >= kEventListData1Column && column <= kEventListData3Column) {
+    OpenSequenceEventFromList();
     return;
   }
   if (field == kEventFieldNone) {

@@ -12,7 +12,7 @@
 #include "performance/performance_tools.h"
 #include "platform/events/key_codes.h"
 #include "sequencer/clock/clock_engine_services.h"
-#include "sequencer/midi/arpeggiator/arp_note_choice.h"
+#include "sequencer/clock/note_off_queue.h"
 #include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
@@ -84,7 +84,8 @@ void InjectMidiMessage(uint8_t status, uint8_t data1, uint16_t data2) {
 int32_t GetKeyboardVelocity() {
   int32_t r = gKeyboardVelocityRandom;
   if (gVelocityFromBar || r == 0) return gKeyboardVelocity;
-  return std::clamp(gKeyboardVelocity + ArpRandomInRange(0, 2 * r - 2) - (r - 1), 1, 127);
+  // The next value of the random table's row 2r - 1 (0..2r - 1) less r: -r..r - 1.
+  return std::clamp(gKeyboardVelocity + int32_t(PickRandomVelocity(uint32_t(2 * r - 1))) - r, 1, 127);
 }
 
 int32_t GetKeyboardOctave() {

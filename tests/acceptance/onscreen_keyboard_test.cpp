@@ -80,10 +80,10 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   size_t from = HeardNotes(capture).size();
   session.x().Click(kCX, kCY);
   EXPECT_TRUE(HeardOnAndOff(capture, from, 48)) << "the clicked C\n" << Describe(HeardNotes(capture));
-  // The keyboard plays at the program's default velocity (75, the editors' velocity field), give
-  // or take its spread of one.
+  // The keyboard plays at the program's default velocity (75, the editors' velocity field),
+  // spread by its default of 2: from two below to one above.
   for (const HeardNote& n : HeardNotes(capture))
-    if (n.on && n.pitch == 48) EXPECT_NEAR(75, n.velocity, 1);
+    if (n.on && n.pitch == 48) EXPECT_TRUE(n.velocity >= 73 && n.velocity <= 76) << n.velocity;
   EXPECT_TRUE(TypedNoteHeard(session, capture, "e", 52)) << "the typed E\n" << Describe(HeardNotes(capture));
   HoldKey(session, "bracketright");  // an octave up
   EXPECT_TRUE(TypedNoteHeard(session, capture, "q", 60)) << "Q an octave up\n" << Describe(HeardNotes(capture));

@@ -18,6 +18,8 @@
 
 #include "platform/memory/byte_order.h"
 #include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/missing_outputs.h"
+#include "tests/acceptance/performance_windows.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
@@ -373,6 +375,96 @@ TEST(RemoteControl, TheSourceColumnChoosesAnInputFromTheInputSourceMenu) {
   ASSERT_EQ(1u, kept.size()) << session.Errors();
   EXPECT_NE(0u, ReadU32BE(&kept[0][44])) << "the knob still takes every source";
   EXPECT_GT(kept[0][80], 0) << "the source's name was not kept";
+}
+
+// The controllers heard from `from` on whose numbers are those of a parameter number and its
+// data entry (6, 38, 98..101), each as {number, value}, whatever their channel.
+std::vector<std::pair<int, int>> ParameterControllers(const program_test::MidiCapture& capture, size_t from) {
+  std::vector<std::pair<int, int>> heard;
+  std::vector<program_test::CapturedEvent> events = capture.Events();
+  for (size_t i = from; i < events.size(); ++i) {
+    const program_test::CapturedEvent& e = events[i];
+    if (e.size != 3 || (e.bytes[0] & 0xF0) != 0xB0) continue;
+    const int number = e.bytes[1];
+    if (number == 6 || number == 38 || (number >= 98 && number <= 101)) heard.emplace_back(number, e.bytes[2]);
+  }
+  return heard;
+}
+
+std::string DescribeControllers(const std::vector<std::pair<int, int>>& controllers) {
+  std::string text;
+  for (const auto& [number, value] : controllers) text += std::to_string(number) + ":" + std::to_string(value) + " ";
+  return text;
+}
+
+// Two knobs, one to send a registered and one a non-registered parameter: their numbers typed
+// into their rows' parameter column (1000 and 4660), then each knob turned on a JACK keyboard
+// of the test's own. With MIDI Thru on, the track's port hears, for each turn, the parameter
+// number's high and low halves (101 and 100, or 99 and 98), the knob's value as data entry
+// (6) and data entry's low half 38 at 0, in that order; the knob's own controller is not heard.
+TEST(RemoteControl, ATypedParameterNumberIsSentAsParameterControllersOnTheTracksPort) {
+  program_test::MidiCapture capture;
+  program_test::MidiKeyboard knobs;
+  if (!capture.Open("rpncap-") || !knobs.Open("rpnknobs-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  constexpr uint8_t kRegisteredKnob = 16, kNonRegisteredKnob = 17;
+  constexpr uint16_t kToRegistered = 21, kToNonRegistered = 22;
+  const std::string document = session.home().File("rpn.msd");
+  ASSERT_EQ("", MakeDocumentOnMidiOut1(document, {36}));
+  ASSERT_FALSE(WriteRemotePreferences(session, {Knob(kRegisteredKnob, kToRegistered), Knob(kNonRegisteredKnob, kToNonRegistered)})
+                   .empty());
+  ASSERT_TRUE(session.StartProgram({document}));
+  ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name()));
+  std::string program;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& client : program_test::JackClientsOf(session.pid()))
+      if (capture.FedBy(client) && knobs.Feeds(client)) program = client;
+    return !program.empty();
+  })) << "the program is not connected to the test's clients\n" << session.Errors();
+  knobs.KeepOnly(program);
+
+  ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
+  const struct {
+    int row;
+    const char* typed;
+  } numbers[] = {{0, "1000"}, {1, "4660"}};
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.typed);
+    std::vector<uint32_t> before = session.Screen();
+    session.x().Click(kParameterX, kFirstRowY + 14 * n.row);
+    ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no parameter number asked for\n" << session.Errors();
+    session.Type(n.typed);
+    session.Key("Return");
+    ASSERT_TRUE(session.WaitUntilSettled());
+  }
+  ASSERT_TRUE(ShowKeyboardWithThru(session)) << "no keyboard window\n" << session.Errors();
+
+  const struct Turn {
+    uint8_t knob, value;
+    std::vector<std::pair<int, int>> heard;
+  } turns[] = {
+      {kRegisteredKnob, 90, {{101, 1000 >> 7}, {100, 1000 & 127}, {6, 90}, {38, 0}}},
+      {kNonRegisteredKnob, 33, {{99, 4660 >> 7}, {98, 4660 & 127}, {6, 33}, {38, 0}}},
+  };
+  for (const Turn& turn : turns) {
+    SCOPED_TRACE(int(turn.knob));
+    const size_t from = capture.Events().size();
+    knobs.Send(0xB0, turn.knob, turn.value);
+    std::vector<std::pair<int, int>> heard;
+    ASSERT_TRUE(WaitUntil([&] { return (heard = ParameterControllers(capture, from)).size() >= turn.heard.size(); }))
+        << "heard " << DescribeControllers(heard) << "\n" << session.Errors();
+    // The knob's own controller never reaches the port.
+    ASSERT_TRUE(capture.WaitForCycles(4, kStepWait));
+    heard = ParameterControllers(capture, from);
+    EXPECT_EQ(turn.heard, heard) << DescribeControllers(heard);
+    std::vector<program_test::CapturedEvent> events = capture.Events();
+    EXPECT_FALSE(std::any_of(events.begin() + long(from), events.end(), [&](const program_test::CapturedEvent& e) {
+      return e.size == 3 && (e.bytes[0] & 0xF0) == 0xB0 && e.bytes[1] == turn.knob;
+    })) << "the knob's own controller came through";
+  }
+  session.Key("q", {"Control_L"});
 }
 
 }  // namespace

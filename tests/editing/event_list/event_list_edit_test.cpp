@@ -10,6 +10,7 @@
 #include "editing/event_list/event_list_help_tags.h"
 #include "editing/event_list/event_list_menus.h"
 #include "editing/event_list/event_list_rows.h"
+#include "editors/selection/selection_hooks.h"
 #include "editors/timeline/lane_values.h"
 #include "editing/event_list/event_list_clicks.h"
 #include "editing/event_list/event_list_window.h"
@@ -293,6 +294,35 @@ TEST_F(EventListEditTest, AnInsertedDataEventIsTheEmptyMessageListedWithItsByteC
   EXPECT_EQ(2u, GetDataEventLength(e));
   EXPECT_EQ(0x00, e[kDataEventData]);
   EXPECT_EQ(0xF7, e[kDataEventData + 1]);
+}
+
+int32_t gOpenedSequenceDialog = -1;
+
+// A click on a sequence event's name (the three data cells) opens the sequence event dialog on
+// that event and leaves no field open; its length cell opens the length's field; a note's data
+// cell opens its own field, no dialog.
+TEST_F(EventListEditTest, ASequenceEventsNameOpensItsDialogAndItsLengthAField) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}});
+  ASSERT_EQ(noErr, InsertSequenceReference(0, 961, 961 + 480));
+  const SelectionHooks saved = gSelectionHooks;
+  gSelectionHooks.openSequenceEventDialog = [](int32_t offset) { gOpenedSequenceDialog = offset; };
+  const struct {
+    int32_t row;
+    int16_t column;
+    bool dialog;
+  } cases[] = {{1, kEventListData1Column, true},   {1, kEventListData2Column, true}, {1, kEventListData3Column, true},
+               {1, kEventListLengthColumn, false}, {0, kEventListData1Column, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+    gOpenedSequenceDialog = -1;
+    ClickCell(c.row, c.column);
+    EXPECT_EQ(c.dialog ? OffsetOf(c.row) : -1, gOpenedSequenceDialog);
+    EXPECT_EQ(!c.dialog, IsValueFieldActive());
+    ResetValueField();
+    CloseEventListEdit();
+  }
+  gSelectionHooks = saved;
 }
 
 // A note played on the MIDI input while a field of a note or pressure row is open becomes the

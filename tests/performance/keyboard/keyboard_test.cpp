@@ -190,19 +190,28 @@ TEST_F(KeyboardInput, ArrowsRotateThePatternOnlyWhileThePanelShows) {
   EXPECT_TRUE(Drain().empty()) << "the arrows play no notes";
 }
 
-TEST_F(KeyboardInput, VelocityIsTheFieldsOrStaysInRange) {
-  gKeyboardVelocity = 127;
-  EXPECT_EQ(127, GetKeyboardVelocity());
+// With a spread r the velocity moves by the random table's next value of row 2r - 1, less r:
+// from r below to one less than r above, held to 1..127; the bar's velocity has no spread.
+TEST_F(KeyboardInput, VelocityIsTheFieldsOrSpreadByTheRandomTable) {
+  auto& table = gTransportClock.randomVelocityTable;
+  table.fill(0);
+  uint8_t* row3 = table.data() + kRandomVelocityNotes + 3 * kRandomVelocityOffsets;   // spread 2
+  uint8_t* row79 = table.data() + kRandomVelocityNotes + 79 * kRandomVelocityOffsets;  // spread 40
+  for (int32_t i = 0; i < kRandomVelocityOffsets; ++i) row3[i] = uint8_t(i % 4), row79[i] = uint8_t(i % 2 ? 79 : 0);
+  gKeyboardVelocity = 75;
+  gKeyboardVelocityRandom = 0;
+  EXPECT_EQ(75, GetKeyboardVelocity());
+  gKeyboardVelocityRandom = 2;
+  for (int expected : {73, 74, 75, 76, 73}) EXPECT_EQ(expected, GetKeyboardVelocity());
   gKeyboardVelocityRandom = 40;
-  for (int i = 0; i < 200; ++i) {
-    int v = GetKeyboardVelocity();
-    EXPECT_GE(v, 88);
-    EXPECT_LE(v, 127);
-  }
+  gKeyboardVelocity = 127;
+  EXPECT_EQ(87, GetKeyboardVelocity());
+  EXPECT_EQ(127, GetKeyboardVelocity()) << "held to 127";
   gKeyboardVelocity = 3;
-  for (int i = 0; i < 200; ++i) EXPECT_GE(GetKeyboardVelocity(), 1);
+  EXPECT_EQ(1, GetKeyboardVelocity()) << "held to 1";
   gVelocityFromBar = 1;
   EXPECT_EQ(3, GetKeyboardVelocity()) << "the bar's velocity has no spread";
+  table.fill(0);
 }
 
 TEST_F(KeyboardInput, WheelsAndShortMessages) {

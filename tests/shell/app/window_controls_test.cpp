@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "editors/selection/selection_hooks.h"
 #include "editors/toolbar/child_sequence_button.h"
 #include "editors/track_popup.h"
 #include "editors/track_window_drawing.h"
 #include "platform/controls/control_creators.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
+#include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/windows/windows.h"
 #include "platform/system/sys_beep.h"
@@ -36,13 +38,18 @@
 #include "editors/tracklist/track_list_columns.h"
 #include "toolkit/windows/window_sizing.h"
 #include "song/events/event_index.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
 #include "song/model/child_sequences.h"
 #include "song/model/song_context.h"
 #include "song/model/song_iterators.h"
+#include "song/model/track_edit_brackets.h"
 #include "song/model/track_entries.h"
+#include "song/model/utility_track_access.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "tests/platform/controls/ui_test_support.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/shell/app/app_fixture.h"
 
 namespace app_test {
@@ -324,6 +331,64 @@ TEST_F(WindowControlsTest, AChildChosenFromTheButtonsMenuIsOpenedForEditing) {
     EXPECT_EQ(*c.title ? std::string(c.title) : songTitle, title());
   }
   ASSERT_EQ(noErr, ActivateSongSlot(0));
+  QuitApplication(0);
+}
+
+// The offset of the current track's first sequence event in its list; -1 when it has none.
+int32_t FirstSequenceEventOffset() {
+  Handle list = GetCurrentTrackEventList();
+  if (!list) return -1;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(HandleData(list));
+  const int32_t size = GetHandleSize(list);
+  for (int32_t at = 0; at < size;) {
+    uint32_t length = SeqEventLengthWithin(bytes + at, uint32_t(size - at));
+    if (length == 0) return -1;
+    if (SeqEventKind(bytes + at) == kKindSequenceRef) return at;
+    at += int32_t(length);
+  }
+  return -1;
+}
+
+// The sequence event dialog, opened as a press on a sequence block opens it: Open makes the
+// block's child the song being edited (the track window is named after it) and leaves the
+// block as it was; Cancel changes nothing.
+TEST_F(WindowControlsTest, OpenInTheSequenceEventDialogOpensTheBlocksChildForEditing) {
+  StartWithSong();
+  AddChildren({"Verse", "Chorus"});
+  ASSERT_EQ(noErr, BeginTrackEdit());
+  ASSERT_EQ(noErr, InsertSequenceReference(1, 480, 480 + 960));
+  EndTrackEdit();
+  const Handle parent = gCurrentSongHandle;
+  const int32_t offset = FirstSequenceEventOffset();
+  ASSERT_GE(offset, 0);
+  ASSERT_NE(nullptr, gSelectionHooks.openSequenceEventDialog) << "installed at start-up";
+  auto title = [] {
+    Str255 t;
+    GetWTitle(GetAppWindowRef(GetWindowForKind(kTrackWindowKind)), t);
+    return ui_test::FromPString(t);
+  };
+  const std::string songTitle = title();
+  struct Case {
+    int32_t button;
+    int32_t childIndex;
+    const char* title;  // "" for the song's own
+  } const cases[] = {{nib_steps::kCancel, -1, ""}, {17, 1, "Sequence 2: Chorus"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_EQ(noErr, ActivateSongSlot(0));
+    ASSERT_EQ(parent, gCurrentSongHandle);
+    nib_steps::RunWithSteps({nib_steps::Switch(c.button)}, [&] { gSelectionHooks.openSequenceEventDialog(offset); });
+    EXPECT_EQ(nullptr, gCurrentNibDialog) << "the dialog is closed";
+    EXPECT_EQ(c.childIndex, gCurrentChildIndex);
+    EXPECT_EQ(c.childIndex < 0, gCurrentSongHandle == parent);
+    EXPECT_EQ(*c.title ? std::string(c.title) : songTitle, title());
+  }
+  ASSERT_EQ(noErr, ActivateSongSlot(0));
+  const int32_t after = FirstSequenceEventOffset();
+  ASSERT_EQ(offset, after) << "the block is where it was";
+  const uint8_t* event = reinterpret_cast<const uint8_t*>(HandleData(GetCurrentTrackEventList())) + after;
+  EXPECT_EQ(480u, SeqEventTime(event));
+  EXPECT_EQ(960u, GetEventLongDuration(event));
   QuitApplication(0);
 }
 
