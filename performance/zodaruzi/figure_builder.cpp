@@ -409,30 +409,35 @@ int32_t NextVelocity(FigureState* s, int32_t* j, int32_t below) {
   return x;
 }
 
-// Writes a voice of sorted pitch index v unless it repeats pitch avoid; false when full.
-bool WriteVoice(FigureState* s, int32_t end, int32_t v, int32_t main) {
+// Writes the second voice, sorted pitch index v, an octave away when it is the main voice's
+// pitch; the pitch written, or -1 when the buffer is full.
+int32_t WriteSecondVoice(FigureState* s, int32_t end, int32_t v, int32_t main) {
   int32_t pitch = s->sorted[v];
   if (pitch == s->sorted[main]) pitch = FoldNoteToMidiRange(pitch + (RandomBelow(2) != 0 ? 12 : -12));
   gEventTemplate[kEventData1] = uint8_t(pitch);
-  return !ClipTemplateAndAppend(end);
+  return ClipTemplateAndAppend(end) ? -1 : pitch;
 }
 
-void LayChord(FigureState* s, int32_t end, int32_t below) {
+// Lays the step pattern over the chord from its start up to end, with the sounding lengths of
+// working (the fitted copy: the pattern's own lengths stay for the chords that follow).
+void LayChord(FigureState* s, int32_t end, int32_t below, const uint16_t* working) {
   LoadTemplateFromEvent(s->chord[0]);
+  gEventTemplate[kEventFlags] &= uint8_t(~kRemovalFlag);  // the chord note goes; its figure stays
   SetTemplateTime(s->chordStart);
   int32_t j = 0, orderPos = 0;
   int32_t guard = 0;
   while (int32_t(SeqEventTime(gEventTemplate)) < end && guard++ < 100000) {
-    SetTemplateDuration(s->p.sounding[s->stepCursor]);
+    SetTemplateDuration(working[s->stepCursor]);
     s->stepCursor = (s->stepCursor + 1) % std::max(s->p.stepCount, 1);
     int32_t x = NextVelocity(s, &j, below);
     if (x != 0) SetTemplateVelocity(x);
     int32_t o = s->p.order[orderPos];
     if (x != 0) {
-      if (s->p.second[orderPos] != kNoVoice && !WriteVoice(s, end, s->p.second[orderPos], o)) return void(s->full = true);
+      int32_t second = -1;
+      if (s->p.second[orderPos] != kNoVoice && (second = WriteSecondVoice(s, end, s->p.second[orderPos], o)) < 0)
+        return void(s->full = true);
       uint8_t third = s->p.third[orderPos];
-      if (third != kNoVoice && s->sorted[third] != s->sorted[o] &&
-          (s->p.second[orderPos] == kNoVoice || s->sorted[third] != s->sorted[s->p.second[orderPos]])) {
+      if (third != kNoVoice && s->sorted[third] != s->sorted[o] && s->sorted[third] != second) {
         gEventTemplate[kEventData1] = s->sorted[third];
         if (ClipTemplateAndAppend(end)) return void(s->full = true);
       }
@@ -515,8 +520,7 @@ int32_t PlayFigureChord(FigureState* s, int32_t L, int32_t second) {
   if (s->k != 2 && s->k != 6) s->previousSize = s->count;
   if (s->patternCount == 1) SaveFigurePattern(s);
   if (s->bass) PlaceBassRoot(s, keep, previousDirection == s->p.direction);
-  std::memcpy(s->p.sounding, working, sizeof working);
-  LayChord(s, end, below);
+  LayChord(s, end, below, working);
   if (!s->full && s->chordEnd > s->groupEnd) {
     SetTemplateTime(s->groupEnd);
     SetTemplateDuration(s->chordEnd - s->groupEnd);
@@ -654,7 +658,7 @@ void CollectChords(FigureState* s, int32_t L, int32_t second) {
       break;
     }
   }
-  if (!s->full && s->count > 0) PlayFigureChord(s, L, second);
+  if (!s->full) PlayFigureChord(s, L, second);  // the last chord (its draws come even when none is open)
 }
 
 // The figures' closing touch: the durations humanized over a sixteenth / 4, the duration
