@@ -160,7 +160,9 @@ bool ClipTemplateAndAppend(int32_t end) {
 
 // --- the step pattern of k > 4 --------------------------------------------------------------
 
-int32_t BuildPatternSteps(FigureState* s, int32_t span, int32_t L) {
+// Sets the steps over span; the number set. *left is the span the steps left over when the
+// build stopped early (otherwise the last step takes it, so that the steps add up to span).
+int32_t BuildPatternSteps(FigureState* s, int32_t span, int32_t L, int32_t* left) {
   s->stepCursor = s->lengthCursor = 0;
   int32_t row = std::min(NearestNoteValueIndex(L), 15);
   int32_t W = 0;
@@ -196,7 +198,8 @@ int32_t BuildPatternSteps(FigureState* s, int32_t span, int32_t L) {
     if (i > 33) break;
   }
   ++s->patternCount;
-  if (!early && i > 0) SetFigureStep(s, s->p.stepLength[i - 1] + std::max(span, 0), i - 1);
+  *left = early ? span : 0;
+  if (!early && i > 0) SetFigureStep(s, std::max(s->p.stepLength[i - 1] + span, 1), i - 1);
   return i;
 }
 
@@ -229,7 +232,7 @@ int32_t BuildStepPattern(FigureState* s, int32_t span, int32_t L) {
   s->accumulatedSpan += span;
   bool first = s->previousSpan == 0, same = span == s->previousSpan, longSpan = false;
   if (s->accumulatedSpan >= gWholeNoteTicks) longSpan = RandomBelow(2) != 0;
-  int32_t i = 0;
+  int32_t i = 0, left = 0;
   if (s->k == 9) {
     if (!first) return 0;
     int32_t runs = int32_t(RandomBelow(4)) + 1;
@@ -276,10 +279,10 @@ int32_t BuildStepPattern(FigureState* s, int32_t span, int32_t L) {
     }
     if (build) {
       if (span < L) return 1;
-      i = BuildPatternSteps(s, span, L);
+      i = BuildPatternSteps(s, span, L, &left);
     }
   }
-  SetRests(s, i, first, 0);
+  SetRests(s, i, first, left);
   return 0;
 }
 
