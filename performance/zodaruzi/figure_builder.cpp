@@ -160,7 +160,9 @@ bool ClipTemplateAndAppend(int32_t end) {
 
 // --- the step pattern of k > 4 --------------------------------------------------------------
 
-int32_t BuildPatternSteps(FigureState* s, int32_t span, int32_t L) {
+// Sets the steps over span; the number set. *left is the span the steps left over when the
+// build stopped early (otherwise the last step takes it, so that the steps add up to span).
+int32_t BuildPatternSteps(FigureState* s, int32_t span, int32_t L, int32_t* left) {
   s->stepCursor = s->lengthCursor = 0;
   int32_t row = std::min(NearestNoteValueIndex(L), 15);
   int32_t W = 0;
@@ -196,7 +198,8 @@ int32_t BuildPatternSteps(FigureState* s, int32_t span, int32_t L) {
     if (i > 33) break;
   }
   ++s->patternCount;
-  if (!early && i > 0) SetFigureStep(s, s->p.stepLength[i - 1] + std::max(span, 0), i - 1);
+  *left = early ? span : 0;
+  if (!early && i > 0) SetFigureStep(s, std::max(s->p.stepLength[i - 1] + span, 1), i - 1);
   return i;
 }
 
@@ -229,7 +232,7 @@ int32_t BuildStepPattern(FigureState* s, int32_t span, int32_t L) {
   s->accumulatedSpan += span;
   bool first = s->previousSpan == 0, same = span == s->previousSpan, longSpan = false;
   if (s->accumulatedSpan >= gWholeNoteTicks) longSpan = RandomBelow(2) != 0;
-  int32_t i = 0;
+  int32_t i = 0, left = 0;
   if (s->k == 9) {
     if (!first) return 0;
     int32_t runs = int32_t(RandomBelow(4)) + 1;
@@ -276,10 +279,10 @@ int32_t BuildStepPattern(FigureState* s, int32_t span, int32_t L) {
     }
     if (build) {
       if (span < L) return 1;
-      i = BuildPatternSteps(s, span, L);
+      i = BuildPatternSteps(s, span, L, &left);
     }
   }
-  SetRests(s, i, first, 0);
+  SetRests(s, i, first, left);
   return 0;
 }
 
@@ -409,30 +412,35 @@ int32_t NextVelocity(FigureState* s, int32_t* j, int32_t below) {
   return x;
 }
 
-// Writes a voice of sorted pitch index v unless it repeats pitch avoid; false when full.
-bool WriteVoice(FigureState* s, int32_t end, int32_t v, int32_t main) {
+// Writes the second voice, sorted pitch index v, an octave away when it is the main voice's
+// pitch; the pitch written, or -1 when the buffer is full.
+int32_t WriteSecondVoice(FigureState* s, int32_t end, int32_t v, int32_t main) {
   int32_t pitch = s->sorted[v];
   if (pitch == s->sorted[main]) pitch = FoldNoteToMidiRange(pitch + (RandomBelow(2) != 0 ? 12 : -12));
   gEventTemplate[kEventData1] = uint8_t(pitch);
-  return !ClipTemplateAndAppend(end);
+  return ClipTemplateAndAppend(end) ? -1 : pitch;
 }
 
-void LayChord(FigureState* s, int32_t end, int32_t below) {
+// Lays the step pattern over the chord from its start up to end, with the sounding lengths of
+// working (the fitted copy: the pattern's own lengths stay for the chords that follow).
+void LayChord(FigureState* s, int32_t end, int32_t below, const uint16_t* working) {
   LoadTemplateFromEvent(s->chord[0]);
+  gEventTemplate[kEventFlags] &= uint8_t(~kRemovalFlag);  // the chord note goes; its figure stays
   SetTemplateTime(s->chordStart);
   int32_t j = 0, orderPos = 0;
   int32_t guard = 0;
   while (int32_t(SeqEventTime(gEventTemplate)) < end && guard++ < 100000) {
-    SetTemplateDuration(s->p.sounding[s->stepCursor]);
+    SetTemplateDuration(working[s->stepCursor]);
     s->stepCursor = (s->stepCursor + 1) % std::max(s->p.stepCount, 1);
     int32_t x = NextVelocity(s, &j, below);
     if (x != 0) SetTemplateVelocity(x);
     int32_t o = s->p.order[orderPos];
     if (x != 0) {
-      if (s->p.second[orderPos] != kNoVoice && !WriteVoice(s, end, s->p.second[orderPos], o)) return void(s->full = true);
+      int32_t second = -1;
+      if (s->p.second[orderPos] != kNoVoice && (second = WriteSecondVoice(s, end, s->p.second[orderPos], o)) < 0)
+        return void(s->full = true);
       uint8_t third = s->p.third[orderPos];
-      if (third != kNoVoice && s->sorted[third] != s->sorted[o] &&
-          (s->p.second[orderPos] == kNoVoice || s->sorted[third] != s->sorted[s->p.second[orderPos]])) {
+      if (third != kNoVoice && s->sorted[third] != s->sorted[o] && s->sorted[third] != second) {
         gEventTemplate[kEventData1] = s->sorted[third];
         if (ClipTemplateAndAppend(end)) return void(s->full = true);
       }
@@ -515,8 +523,7 @@ int32_t PlayFigureChord(FigureState* s, int32_t L, int32_t second) {
   if (s->k != 2 && s->k != 6) s->previousSize = s->count;
   if (s->patternCount == 1) SaveFigurePattern(s);
   if (s->bass) PlaceBassRoot(s, keep, previousDirection == s->p.direction);
-  std::memcpy(s->p.sounding, working, sizeof working);
-  LayChord(s, end, below);
+  LayChord(s, end, below, working);
   if (!s->full && s->chordEnd > s->groupEnd) {
     SetTemplateTime(s->groupEnd);
     SetTemplateDuration(s->chordEnd - s->groupEnd);
@@ -654,7 +661,7 @@ void CollectChords(FigureState* s, int32_t L, int32_t second) {
       break;
     }
   }
-  if (!s->full && s->count > 0) PlayFigureChord(s, L, second);
+  if (!s->full) PlayFigureChord(s, L, second);  // the last chord (its draws come even when none is open)
 }
 
 // The figures' closing touch: the durations humanized over a sixteenth / 4, the duration
