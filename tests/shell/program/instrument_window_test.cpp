@@ -100,6 +100,7 @@ class InstrumentWindow : public doc_test::DocumentTest {
     if (!x.Start(&why)) GTEST_SKIP() << why;
     if (!capture.Open("zpstrip")) GTEST_SKIP() << "no JACK server runs";
     DocumentTest::SetUp();
+    documentsSetUp = true;
     env = SessionEnvironment(x, home, dumpFile);
     env["JACK_NO_START_SERVER"] = "1";
     env["ZARIN_MIDI_DRIVERS"] = "jack";
@@ -108,13 +109,15 @@ class InstrumentWindow : public doc_test::DocumentTest {
   }
   void TearDown() override {
     if (program.Alive()) program.Terminate();
-    DocumentTest::TearDown();
+    // A test skipped before the documents' set-up has no handle count to compare with.
+    if (documentsSetUp) DocumentTest::TearDown();
   }
   std::string Errors() { return zarin_test::ReadWholeFile(home.File("errors.txt")); }
   template <typename Pred>
   std::string Until(Pred pred, double seconds = kProgramWait) {
     return DumpUntil(program, dumpFile, pred, seconds);
   }
+  bool documentsSetUp = false;
   void Quit() {
     x.FindProgramWindow(kScreenWidth, kScreenHeight);
     x.Chord({"Control_L"}, "q");
