@@ -31,7 +31,7 @@ int32_t ApplyDefinitionEdit(void* context) {
   TrackAssignmentOutput(gCurrentTrack, &channel);
   choice->result = WriteTrackBank(channel, events);
   if (choice->result != noErr) return 0;
-  WriteU16BE(gCurrentTrack + kTrackBank, r ? ReadU16BE(r + kAsgListId) : 0);
+  WriteU16BE(gCurrentTrack + kTrackBank, r ? ReadU16BE(r + kAsgListId) : kTrackNoPatchList);
   SetSongModified();
   return 0;
 }

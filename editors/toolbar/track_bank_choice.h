@@ -8,7 +8,8 @@
 #include "platform/memory/mac_types.h"
 
 // The current track takes the list entry index of the assignment table (-1 none): its list id
-// (TrackEntry +82; 0 for none), and in place of the track's flagged bank records the list's
+// (TrackEntry +82; kTrackNoPatchList for none, so that the output's first list no longer
+// stands in for it), and in place of the track's flagged bank records the list's
 // set-up events (its bank selects and data events, on the track's channel) at the old
 // records' time; setup, when given, stands for the list's events. One undoable step; the event
 // list, the track window, the lanes and the editor are redrawn. 0 or the error.

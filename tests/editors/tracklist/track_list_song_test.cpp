@@ -17,6 +17,7 @@
 #include "mixer/window/mixer_selection.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "sequencer/midi/assignment_table.h"
 #include "sequencer/midi/instrument_definitions.h"
 #include "song/events/data_events.h"
@@ -217,7 +218,8 @@ std::vector<std::vector<int>> TrackRecords() {
 // A patch list chosen for a track on its own port: the list's id and its set-up events (the
 // bank selects moved to the track's channel, a device's system-exclusive set-up kept whole)
 // replace the track's bank records at their time, as one undoable step; the patch cell names
-// the list, by its short name where the name does not fit; "--" removes the records.
+// the list, by its short name where the name does not fit; "--" removes the records, and the
+// cell no longer names a list.
 TEST_F(TrackListSongTest, AChosenPatchListWritesItsSetUpEventsAsOneUndoableStep) {
   MakeSong(2, 96, 4, 4);
   UseTrack(1);
@@ -259,7 +261,10 @@ TEST_F(TrackListSongTest, AChosenPatchListWritesItsSetUpEventsAsOneUndoableStep)
   EXPECT_EQ((std::vector<std::vector<int>>{{1, 4, 0xB4, 0}, {1, 4, 0xB4, 32}, {97, 0, 0xB4, 7}}), TrackRecords());
   ASSERT_EQ(noErr, ApplyChosenDefinition(-1, false));
   EXPECT_EQ((std::vector<std::vector<int>>{{97, 0, 0xB4, 7}}), TrackRecords());
-  EXPECT_EQ(0, ReadU16BE(gCurrentTrack + kTrackBank));
+  EXPECT_EQ(kTrackNoPatchList, ReadU16BE(gCurrentTrack + kTrackBank));
+  GetTrackPatchCellText(shown);
+  EXPECT_EQ("--", std::string(reinterpret_cast<const char*>(shown + 1), shown[0]))
+      << "no list chosen: the track's patch, none here";
 
   ASSERT_EQ(noErr, Edit(kUndoItem));
   ASSERT_EQ(noErr, Edit(kUndoItem));

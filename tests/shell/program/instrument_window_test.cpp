@@ -19,6 +19,7 @@
 #include "base/preferences_file.h"
 #include "platform/files/folders.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "sequencer/midi/instrument_definitions.h"
 #include "sequencer/midi/program_names_file.h"
 #include "song/instruments/instrument_assignments.h"
@@ -640,11 +641,15 @@ TEST_F(InstrumentWindow, TheTrackListsPatchCellChoosesTheTracksPatchList) {
 
   // The row above is "--".
   ASSERT_TRUE(x.PopUpDrag(cx, cy, cx + 2, cy - height)) << "the patch cell's pop-up was not drawn";
-  dump = Until([&](const std::string& d) { return eventBytes(d) == bytesAtStart; });
+  dump = Until([&](const std::string& d) { return eventBytes(d) == bytesAtStart && HasLine(d, "trackpatch", "1 --"); });
   ASSERT_EQ(bytesAtStart, eventBytes(dump)) << dump;
+  EXPECT_TRUE(HasLine(dump, "trackpatch", "1 --")) << "no list: the cell shows the track's patch, none: " << dump;
   x.Chord({"Control_L"}, "z");
-  dump = Until([&](const std::string& d) { return eventBytes(d) == bytesAtStart + setupBytes; });
+  dump = Until([&](const std::string& d) {
+    return eventBytes(d) == bytesAtStart + setupBytes && HasLine(d, "trackpatch", "1 Ramp Bank");
+  });
   ASSERT_EQ(bytesAtStart + setupBytes, eventBytes(dump)) << "Undo puts the set-up back: " << dump;
+  EXPECT_TRUE(HasLine(dump, "trackpatch", "1 Ramp Bank")) << dump;
 
   x.Chord({"Control_L"}, "s");
   dump = Until([](const std::string& d) { return HasLine(d, "modified", "0"); });
@@ -652,7 +657,8 @@ TEST_F(InstrumentWindow, TheTrackListsPatchCellChoosesTheTracksPatchList) {
   Quit();
   ASSERT_EQ(noErr, Open("list.bysq"));
   SetCurrentTrackIndex(0);
-  EXPECT_NE(0, ReadU16BE(gCurrentTrack + kTrackBank)) << "the track names its list";
+  const uint16_t listId = ReadU16BE(gCurrentTrack + kTrackBank);
+  EXPECT_TRUE(listId != 0 && listId != kTrackNoPatchList) << "the track names its list: " << listId;
   std::vector<std::vector<int>> records;
   Handle events = GetCurrentTrackEventList();
   ASSERT_TRUE(events);
