@@ -13,11 +13,16 @@ namespace {
 
 constexpr uint8_t kNoSecondByte = 128;  // a program change carries no second byte
 
+// A short record, or a data event kept whole (whole not empty).
 struct PatchRecord {
   uint8_t status, data1, data2, flag;
+  std::vector<uint8_t> whole;
 };
 
-// The bank list's controllers and program changes, moved to the channel.
+int32_t RecordBytes(const PatchRecord& r) { return r.whole.empty() ? kShortEventSize : int32_t(r.whole.size()); }
+
+// The bank list's set-up events: its controllers and program changes moved to the channel,
+// and its data events (a device's system-exclusive set-up) as they are.
 std::vector<PatchRecord> BankRecords(Handle messages, int32_t channel) {
   std::vector<PatchRecord> records;
   if (!messages || !IsValidHandle(messages)) return records;
@@ -28,13 +33,22 @@ std::vector<PatchRecord> BankRecords(Handle messages, int32_t channel) {
     if (length == 0 || SeqEventTime(e) == 0) break;
     if (SeqEventKind(e) == kKindController || SeqEventKind(e) == kKindProgram)
       records.push_back({uint8_t(SeqEventKind(e) | (channel & 15)), uint8_t(e[kEventData1] & 127),
-                         uint8_t(e[kEventData2] & 127), kTrackBankRecordFlag});
+                         uint8_t(e[kEventData2] & 127), kTrackBankRecordFlag, {}});
+    else if (SeqEventKind(e) == kKindVariable)
+      records.push_back({e[kEventStatus], 0, 0, kTrackBankRecordFlag, std::vector<uint8_t>(e, e + length)});
     at += length;
   }
   return records;
 }
 
 void InsertRecord(const PatchRecord& r, uint32_t t) {
+  if (!r.whole.empty()) {
+    std::vector<uint8_t> record = r.whole;
+    SetSeqEventTime(record.data(), t);
+    record[kEventFlags] = r.flag;
+    InsertEventBytes(t, record.data(), int32_t(record.size()));
+    return;
+  }
   FillShortEvent(gEventTemplate, t, r.status, r.data1, r.data2);
   gEventTemplate[kEventFlags] = r.flag;
   InsertShortTemplate(t);
@@ -70,7 +84,9 @@ OSErr ReplaceFlaggedRecords(const std::vector<PatchRecord>& records, uint8_t rep
   if (err != noErr) return err;
   err = BeginTrackEdit();
   if (err != noErr) return err;
-  err = GrowEventList(int32_t(records.size()) * kShortEventSize);
+  int32_t bytes = 0;
+  for (const PatchRecord& r : records) bytes += RecordBytes(r);
+  err = GrowEventList(bytes);
   if (err == noErr) {
     uint32_t bankTime = 1, programTime = 1;
     if (replace & kTrackBankRecordFlag) bankTime = RemoveFlaggedEvents(kTrackBankRecordFlag);
@@ -85,7 +101,7 @@ OSErr ReplaceFlaggedRecords(const std::vector<PatchRecord>& records, uint8_t rep
 
 OSErr WriteTrackPatch(int32_t channel, Handle bankMessages, int32_t program) {
   std::vector<PatchRecord> records = BankRecords(bankMessages, channel);
-  records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), kNoSecondByte, kTrackProgramRecordFlag});
+  records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), kNoSecondByte, kTrackProgramRecordFlag, {}});
   return ReplaceFlaggedRecords(records, kTrackBankRecordFlag | kTrackProgramRecordFlag);
 }
 
@@ -95,13 +111,13 @@ OSErr WriteTrackBank(int32_t channel, Handle bankMessages) {
 
 OSErr WriteTrackProgramChange(int32_t channel, int32_t program) {
   std::vector<PatchRecord> records;
-  if (program >= 0) records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), kNoSecondByte, kTrackProgramRecordFlag});
+  if (program >= 0) records.push_back({uint8_t(kKindProgram | (channel & 15)), uint8_t(program & 127), kNoSecondByte, kTrackProgramRecordFlag, {}});
   return ReplaceFlaggedRecords(records, kTrackProgramRecordFlag);
 }
 
 OSErr WriteTrackBankSelect(int32_t channel, int32_t low, int32_t high) {
   const uint8_t status = uint8_t(kKindController | (channel & 15));
-  return ReplaceFlaggedRecords({{status, 32, uint8_t(low & 127), kTrackBankRecordFlag},
-                                {status, 0, uint8_t(high & 127), kTrackBankRecordFlag}},
+  return ReplaceFlaggedRecords({{status, 32, uint8_t(low & 127), kTrackBankRecordFlag, {}},
+                                {status, 0, uint8_t(high & 127), kTrackBankRecordFlag, {}}},
                                kTrackBankRecordFlag);
 }

@@ -24,6 +24,7 @@
 #include "sequencer/midi/midi_port_build.h"
 #include "sequencer/transport/song_modes.h"
 #include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/assignment_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
@@ -38,6 +39,10 @@
 namespace {
 
 constexpr unsigned char kEmptyText[] = "\002--";
+// Column 1 shows a patch list's short name when its name leaves less than kNameSpare pixels of
+// a cell wider than kShortNameCellWidth.
+constexpr int16_t kNameSpare = 5;
+constexpr int16_t kShortNameCellWidth = 38;
 constexpr unsigned char kSeparatorText[] = "\003 - ";
 constexpr int16_t kGeneralTexts = 129;
 constexpr int16_t kOwnChannelText = 43;
@@ -127,7 +132,7 @@ void SetListTextColour() {
 void DrawColumnCell(int32_t n, const Rect& cell, int16_t baseline) {
   Str255 text{};
   switch (n) {
-    case 1: GetTrackPatchCellText(text); break;
+    case 1: GetTrackPatchCellText(text, int16_t(cell.right - cell.left)); break;
     case 2: GetTrackProgramCellText(text); break;
     case 3: case 4: case 5: GetTrackValueCellText(n, text); break;
     case 6: GetTrackChannelCellText(text); return DrawCellText(cell, baseline, text, kChannelTextRoom);
@@ -158,13 +163,23 @@ void DrawLengthAndMargin(int16_t top, int16_t bottom, int16_t baseline) {
 
 }  // namespace
 
-void GetTrackPatchText(const uint8_t* track, Str255 text) {
-  const int16_t patch = ReadI16BE(track + kTrackLastProgram);
-  if (patch < 0) CopyText(text, kEmptyText);
-  else if (!GetTrackPatchName(track, patch, text)) NumberText(patch, text);
+void GetTrackPatchText(const uint8_t* track, Str255 text, int16_t width) {
+  text[0] = 0;
+  const int32_t entry = FindTrackInstrumentAssignment(track);
+  if (entry >= 0) GetAssignmentName(entry, text);
+  if (text[0]) {
+    // A cell too narrow for the whole name shows the list's short name (its bank label).
+    Str255 label;
+    GetAssignmentBankLabel(entry, label);
+    if (width > kShortNameCellWidth && label[0] && StringWidth(text) + kNameSpare > width) CopyText(text, label);
+    return;
+  }
+  const int16_t program = ReadI16BE(track + kTrackLastProgram);
+  if (program < 0) CopyText(text, kEmptyText);
+  else NumberText(program, text);
 }
 
-void GetTrackPatchCellText(Str255 text) { GetTrackPatchText(gCurrentTrack, text); }
+void GetTrackPatchCellText(Str255 text, int16_t width) { GetTrackPatchText(gCurrentTrack, text, width); }
 
 void GetTrackProgramCellText(Str255 text) {
   const int32_t shown = ToDisplayProgramNumber(int8_t(gCurrentTrack[kTrackSigned106]));

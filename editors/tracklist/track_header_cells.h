@@ -22,11 +22,12 @@ constexpr int16_t kTrackListBackColour = 9;
 
 // --- what the cells show (no drawing) -------------------------------------------------------
 
-// Column 1: the patch (+122, signed), "--" when negative; its name when the track's instrument
-// assignment names it.
-void GetTrackPatchCellText(Str255 text);
+// Column 1: the name of the track's patch list (its instrument assignment), or the list's
+// short name when the name does not fit a cell width pixels wide (0: any width); without a
+// named list the track's program (+122, signed), "--" when negative.
+void GetTrackPatchCellText(Str255 text, int16_t width = 0);
 // The same for any track.
-void GetTrackPatchText(const uint8_t* track, Str255 text);
+void GetTrackPatchText(const uint8_t* track, Str255 text, int16_t width = 0);
 // Column 2: the program (+106) as the track numbers programs; empty when negative.
 void GetTrackProgramCellText(Str255 text);
 // Columns 3, 4 and 5 (n): the value at +104, +108 or +110, "--" when 0.

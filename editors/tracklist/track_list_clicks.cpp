@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "editors/toolbar/track_bank_choice.h"
 #include "editors/track_window_drawing.h"
 #include "editors/tracklist/track_list_cells.h"
 #include "editors/tracklist/track_list_hooks.h"
@@ -123,6 +124,16 @@ void NameCellClick(const ClickPlace& c, const Rect& cell) {
   RunTrackInstrumentPopUp(gCurrentTrack[kTrackNumber], &cell);
 }
 
+// The patch cell chooses the track's patch list over the cell, sent at once; an output without
+// lists takes the patch number from the numeric pop-up instead.
+void PatchCellClick(const Rect& cell) {
+  if (!TrackOutputHasPatchLists()) {
+    RunTrackCellPopUp(kTrackValuePatch);
+    return;
+  }
+  SelectBankForTrack(GlobalOf(Point{cell.top, cell.left}), true);
+}
+
 void RowCellClick(const ClickPlace& c, TrackListElement element, int32_t row, const Rect& cell) {
   switch (element) {
     case kElementRecordCell: ToggleRecordArm(Mod(c, shiftKey)); break;
@@ -131,7 +142,7 @@ void RowCellClick(const ClickPlace& c, TrackListElement element, int32_t row, co
     case kElementMarginCell: PlaySwitchSelectedTracks(); break;
     case kElementNameCell: NameCellClick(c, cell); break;
     case kElementButtonCell: RunTrackLengthCell(cell); break;
-    case kElementColumn1: RunTrackCellPopUp(kTrackValuePatch); break;
+    case kElementColumn1: PatchCellClick(cell); break;
     case kElementColumn2: RunTrackCellPopUp(kTrackValueProgram); break;
     case kElementColumn3: RunTrackCellPopUp(kTrackValuePreset); break;
     case kElementColumn4: RunTrackCellPopUp(kTrackValueShift); break;

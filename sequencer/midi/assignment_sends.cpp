@@ -63,7 +63,7 @@ AssignmentOutput TrackAssignmentOutput(const uint8_t* track, int32_t* channel) {
 }
 
 int32_t FindTrackAssignmentOnChannel(const uint8_t* track, int32_t channel) {
-  if (!track) return -1;
+  if (!track || ReadU16BE(track + kTrackBank) == kTrackNoPatchList) return -1;
   if (TrackUsesInstrumentSlots(track)) return FindInstrumentEntryAssignment(GetTrackInstrument(track, 0));
   // A caller may ask for another channel than the track's own (an event's).
   int32_t own = 0;

@@ -22,9 +22,14 @@ int32_t FindInstrumentEntryAssignment(int32_t index);
 // output and channel of the instrument entry it plays, else its own output (with the port's
 // id for a MIDI port) and its own channel (byte 70).
 AssignmentOutput TrackAssignmentOutput(const uint8_t* track, int32_t* channel);
+// In a track's bank word (TrackEntry +82, the list id of its patch list): the user chose no
+// patch list.
+constexpr uint16_t kTrackNoPatchList = 0xFFFF;
+
 // The assignment of a track: that of the instrument entry it plays; for a track on its own
 // output, the one of the output and the track's own channel (byte 70) whose list id is the
-// track's bank word, else the first of them. -1 when none.
+// track's bank word, else the first of them. -1 when none, and for a track whose user chose
+// no list (kTrackNoPatchList).
 int32_t FindTrackInstrumentAssignment(const uint8_t* track);
 // The same with channel (0..15) in place of the track's first channel for a track on its own
 // output; a negative channel takes the track's.

@@ -249,9 +249,8 @@ TEST_F(ToolbarTest, ATrackWhoseOutputHasAPatchListShowsThePatchNames) {
   gCurrentTrack[kTrackProgram] = 6;
   GetPatchFieldText(text);
   EXPECT_EQ("006", Text(text)) << "no name for program 6";
-  WriteI16BE(gCurrentTrack + kTrackLastProgram, 5);
   GetTrackPatchCellText(text);
-  EXPECT_EQ("Warm Pad", Text(text));
+  EXPECT_EQ("Synth", Text(text)) << "the track list's patch cell names the list";
   gCurrentTrack[kTrackMidiOutput] = 4;
   gCurrentTrack[kTrackProgram] = 5;
   GetPatchFieldText(text);

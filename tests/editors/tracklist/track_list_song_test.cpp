@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "editors/toolbar/track_bank_choice.h"
+#include "editors/toolbar/track_patch_events.h"
+#include "editors/tracklist/track_header_cells.h"
 #include "editors/tracklist/track_list_columns.h"
 #include "editors/tracklist/track_list_keys.h"
 #include "editors/tracklist/track_rename.h"
@@ -13,6 +16,13 @@
 #include "editors/tracklist/track_value_cells.h"
 #include "mixer/window/mixer_selection.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/assignment_table.h"
+#include "sequencer/midi/instrument_definitions.h"
+#include "song/events/data_events.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -185,6 +195,84 @@ TEST_F(TrackListSongTest, ValueCellsStoreClampedValuesAsUndoableSteps) {
 
   EXPECT_EQ(-1, ToDisplayProgramNumber(-1));
   EXPECT_EQ(7, ToDisplayProgramNumber(7)) << "a track without an instrument counts programs from 0";
+}
+
+// The current track's records as (time, flags, status, first data byte), a data event's
+// first byte the first of its message after F0.
+std::vector<std::vector<int>> TrackRecords() {
+  std::vector<std::vector<int>> out;
+  Handle list = GetCurrentTrackEventList();
+  if (!list) return out;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(*list);
+  const uint32_t size = uint32_t(GetHandleSize(list));
+  for (uint32_t at = 0; at < size && SeqEventTime(p + at);) {
+    const uint32_t length = SeqEventLengthWithin(p + at, size - at);
+    if (!length) break;
+    const int first = SeqEventKind(p + at) == kKindVariable ? p[at + kDataEventData] : p[at + kEventData1];
+    out.push_back({int(SeqEventTime(p + at)), p[at + kEventFlags], p[at + kEventStatus], first});
+    at += length;
+  }
+  return out;
+}
+
+// A patch list chosen for a track on its own port: the list's id and its set-up events (the
+// bank selects moved to the track's channel, a device's system-exclusive set-up kept whole)
+// replace the track's bank records at their time, as one undoable step; the patch cell names
+// the list, by its short name where the name does not fit; "--" removes the records, and the
+// cell no longer names a list.
+TEST_F(TrackListSongTest, AChosenPatchListWritesItsSetUpEventsAsOneUndoableStep) {
+  MakeSong(2, 96, 4, 4);
+  UseTrack(1);
+  gCurrentTrack[kTrackType] = kAsgKindPortTable;
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+  gCurrentTrack[kTrackSetting70] = uint8_t((gCurrentTrack[kTrackSetting70] & 0xF0) | 4);
+  ASSERT_EQ(noErr, InsertShortEvent(4, 97, kKindController, 7, 90));
+  ASSERT_EQ(noErr, WriteTrackBankSelect(4, 9, 9));  // an earlier bank at tick 1
+  const std::string text =
+      ".Patch Names\n[Ramp Special Presets]\n5=Five\n[Plain]\n1=One\n"
+      ".Instrument Definitions\n[Dev]\nMIDIS[F0431001F7B00105]=Ramp Special Presets\nPatch[133]=Plain\n";
+  ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                                AssignmentOutput{kAsgKindPortTable, 3, 0, 0}));
+  int32_t special = -1, plain = -1;
+  for (int32_t n = 0; n < CountAssignmentSlots(); ++n) {
+    Str255 name;
+    GetAssignmentName(n, name);
+    if (IsAssignmentInUse(n) && name[0] == 20) special = n;
+    if (IsAssignmentInUse(n) && name[0] == 5) plain = n;
+  }
+  ASSERT_GE(special, 0);
+  ASSERT_GE(plain, 0);
+  const auto before = TrackRecords();
+  ASSERT_EQ((std::vector<std::vector<int>>{{1, 4, 0xB4, 32}, {1, 4, 0xB4, 0}, {97, 0, 0xB4, 7}}), before);
+
+  ASSERT_EQ(noErr, ApplyChosenDefinition(special, false));
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 4, 0x40, 0x43}, {1, 4, 0xB4, 1}, {97, 0, 0xB4, 7}}), TrackRecords());
+  EXPECT_EQ(ReadU16BE(AssignmentRecord(special) + kAsgListId), ReadU16BE(gCurrentTrack + kTrackBank));
+  Str255 shown;
+  GetTrackPatchCellText(shown);
+  EXPECT_EQ("Ramp Special Presets", std::string(reinterpret_cast<const char*>(shown + 1), shown[0]));
+  GetTrackPatchCellText(shown, 60);
+  EXPECT_EQ("Ramp ", std::string(reinterpret_cast<const char*>(shown + 1), shown[0])) << "the short name in a narrow cell";
+  GetTrackPatchCellText(shown, 30);
+  EXPECT_EQ(20, shown[0]) << "a cell of 38 pixels or less keeps the name (cut when drawn)";
+
+  ASSERT_EQ(noErr, ApplyChosenDefinition(plain, false));
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 4, 0xB4, 0}, {1, 4, 0xB4, 32}, {97, 0, 0xB4, 7}}), TrackRecords());
+  ASSERT_EQ(noErr, ApplyChosenDefinition(-1, false));
+  EXPECT_EQ((std::vector<std::vector<int>>{{97, 0, 0xB4, 7}}), TrackRecords());
+  EXPECT_EQ(kTrackNoPatchList, ReadU16BE(gCurrentTrack + kTrackBank));
+  GetTrackPatchCellText(shown);
+  EXPECT_EQ("--", std::string(reinterpret_cast<const char*>(shown + 1), shown[0]))
+      << "no list chosen: the track's patch, none here";
+
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 4, 0x40, 0x43}, {1, 4, 0xB4, 1}, {97, 0, 0xB4, 7}}), TrackRecords());
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  EXPECT_EQ(before, TrackRecords());
+  for (int32_t n = 0; n < CountAssignmentSlots(); ++n)
+    if (IsAssignmentInUse(n)) DisposeInstrumentAssignment(n);
 }
 
 TEST_F(TrackListSongTest, ANewNameKeepsThirtyTwoCharactersAndUndoes) {

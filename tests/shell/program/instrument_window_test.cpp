@@ -19,10 +19,12 @@
 #include "base/preferences_file.h"
 #include "platform/files/folders.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "sequencer/midi/instrument_definitions.h"
 #include "sequencer/midi/program_names_file.h"
 #include "song/instruments/instrument_assignments.h"
 #include "song/conductor/timebase.h"
+#include "song/events/data_events.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/driver_procs.h"
@@ -45,6 +47,7 @@ using namespace program_test;
 
 constexpr int kInstrumentWindowKind = 6;
 constexpr int kEditorKind = 4;
+constexpr int kTrackWindowKind = 5;
 constexpr int kStartVolume = 100;
 constexpr int kQuarters = 96;
 
@@ -98,6 +101,7 @@ class InstrumentWindow : public doc_test::DocumentTest {
     if (!x.Start(&why)) GTEST_SKIP() << why;
     if (!capture.Open("zpstrip")) GTEST_SKIP() << "no JACK server runs";
     DocumentTest::SetUp();
+    documentsSetUp = true;
     env = SessionEnvironment(x, home, dumpFile);
     env["JACK_NO_START_SERVER"] = "1";
     env["ZARIN_MIDI_DRIVERS"] = "jack";
@@ -106,13 +110,15 @@ class InstrumentWindow : public doc_test::DocumentTest {
   }
   void TearDown() override {
     if (program.Alive()) program.Terminate();
-    DocumentTest::TearDown();
+    // A test skipped before the documents' set-up has no handle count to compare with.
+    if (documentsSetUp) DocumentTest::TearDown();
   }
   std::string Errors() { return zarin_test::ReadWholeFile(home.File("errors.txt")); }
   template <typename Pred>
   std::string Until(Pred pred, double seconds = kProgramWait) {
     return DumpUntil(program, dumpFile, pred, seconds);
   }
+  bool documentsSetUp = false;
   void Quit() {
     x.FindProgramWindow(kScreenWidth, kScreenHeight);
     x.Chord({"Control_L"}, "q");
@@ -174,8 +180,9 @@ class InstrumentWindow : public doc_test::DocumentTest {
   }
 
   // A program-names file in the preferences folder that gives the capture port the patch
-  // list "Ramp Bank" (patch n named "Ramp n") in bank 133 (MSB 1, LSB 5).
-  void WriteRampBankNames() {
+  // list "Ramp Bank" (patch n named "Ramp n") in bank 133 (MSB 1, LSB 5), or with the set-up
+  // that the definition line bank gives it.
+  void WriteRampBankNames(const std::string& bank = "Patch[133]=Ramp Bank") {
     const std::string prefs = home.File("config") + "/Zarin";
     ASSERT_EQ(0, system(("mkdir -p '" + prefs + "'").c_str()));
     RegisterStandardFolder(kPreferencesFolderType, prefs);
@@ -183,7 +190,7 @@ class InstrumentWindow : public doc_test::DocumentTest {
     DisposeAssignmentTableBlock(&gInstrumentAssignments);
     std::string text = ".Patch Names\r\n[Ramp Bank]\r\n";
     for (int n = 0; n < 128; ++n) text += std::to_string(n) + "=Ramp " + std::to_string(n) + "\r\n";
-    text += ".Instrument Definitions\r\n[Capture]\r\nPatch[133]=Ramp Bank\r\n";
+    text += ".Instrument Definitions\r\n[Capture]\r\n" + bank + "\r\n";
     AssignmentOutput output{kDeviceKindMidiPort, uint8_t(port), 0, 0};
     ASSERT_EQ(noErr, ReadInstrumentDefinitionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), output));
     OSErr written = WriteProgramNamesFile();
@@ -459,10 +466,10 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   // The choice is written into the track: the bank's two controllers and the program change.
   dump = Until([&](const std::string& d) { return eventBytes(d) == bytesBefore + 3 * 8; }, 5);
   EXPECT_EQ(bytesBefore + 3 * 8, eventBytes(dump)) << dump;
-  // The track row names it too.
+  // The track row names the patch list.
   auto rowShows = [&](const std::string& d) {
     std::vector<std::string> rows = DumpLines(d, "trackpatch");
-    return std::find(rows.begin(), rows.end(), "1 Ramp " + std::to_string(third)) != rows.end();
+    return std::find(rows.begin(), rows.end(), "1 Ramp Bank") != rows.end();
   };
   dump = Until(rowShows, 5);
   EXPECT_TRUE(rowShows(dump)) << dump;
@@ -572,6 +579,99 @@ TEST_F(InstrumentWindow, TheEditorsProgramFieldChoosesANamedPatchForATrackOnItsO
   }
   EXPECT_EQ((std::vector<std::vector<int>>{{4, 0xB0, 0, 1}, {4, 0xB0, 32, 5}, {8, 0xC0, second, -1}}), records);
   EXPECT_EQ(eventBytesAtStart + 3 * 8, long(size));
+}
+
+// The track list's patch cell of a track on its own port: its pop-up ("--", then the port's
+// lists, the track's own under the mouse) chooses the list, whose set-up (a system-exclusive
+// message, then the bank selects) reaches the port at once and stands at the start of the
+// track as its bank records; "--" takes them out, Undo puts them back, and the saved song
+// holds them with the list's id.
+TEST_F(InstrumentWindow, TheTrackListsPatchCellChoosesTheTracksPatchList) {
+  std::string why;
+  ASSERT_TRUE(LearnCapturePort(&why)) << why;
+  ASSERT_NO_FATAL_FAILURE(WriteRampBankNames("MIDIS[F07D0102F7B00001B02005]=Ramp Bank"));
+  MakeSong(0, 1);
+  FillTrackOn(0, 0, uint8_t(port), 60);
+  TrackEntryView view(gCurrentTrack);
+  view.SetFlags(uint8_t(view.Flags() & ~kTrackFlagPlaysInstrument));
+  WriteU32BE(gCurrentTrack + kTrackSetting208, kMidiPortDriverProc);
+  SetSongEndTick(uint32_t(kQuarters * gTicksPerQuarter));
+  ASSERT_EQ(noErr, Save("list.bysq"));
+  const long bytesAtStart = long(GetHandleSize(GetCurrentTrackEventList()));
+  // The set-up's records: a data event of the 4 bytes after F0, and two controllers.
+  const long setupBytes = long(DataEventSize(4)) + 2 * kShortEventSize;
+  auto eventBytes = [](const std::string& d) {
+    long bytes = -1;
+    for (const std::string& line : DumpLines(d, "events"))
+      if (line.rfind("1 ", 0) == 0) bytes = std::stol(line.substr(2));
+    return bytes;
+  };
+
+  ASSERT_TRUE(program.Start({Path("list.bysq")}, env, home.File("errors.txt")));
+  std::string dump = Until([&](const std::string& d) {
+    return WindowOfKind(d, kTrackWindowKind).visible && eventBytes(d) == bytesAtStart;
+  });
+  const WindowLine list = WindowOfKind(dump, kTrackWindowKind);
+  ASSERT_TRUE(list.visible) << dump << Errors();
+  EXPECT_TRUE(HasLine(dump, "trackpatch", "1 Ramp Bank")) << "the cell names the port's list: " << dump;
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  for (int tries = 0; tries < 100 && !capture.FedBy(programClient); ++tries) usleep(100000);
+  ASSERT_TRUE(capture.FedBy(programClient)) << "the program did not connect to the capture client";
+  capture.KeepOnly(programClient);
+  auto setupMessages = [&] {
+    std::vector<std::vector<int>> out;
+    for (const CapturedEvent& e : capture.Events())
+      if (e.bytes[0] == 0xF0 || (e.size == 3 && e.bytes[0] == 0xB0 && (e.bytes[1] == 0 || e.bytes[1] == 32)))
+        out.push_back(std::vector<int>(e.bytes, e.bytes + e.size));
+    return out;
+  };
+
+  // Column 1 of the first row (x 178..308 of the list).
+  const int cx = list.left + 240, cy = list.top + 31 + 8;
+  ASSERT_TRUE(x.PopUpDrag(cx, cy, cx, cy)) << "the patch cell's pop-up was not drawn";
+  dump = Until([&](const std::string& d) { return eventBytes(d) == bytesAtStart + setupBytes; });
+  ASSERT_EQ(bytesAtStart + setupBytes, eventBytes(dump)) << dump << Errors();
+  for (int i = 0; i < 300 && setupMessages().size() < 3; ++i) usleep(50000);
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xF0, 0x7D, 0x01}, {0xB0, 0, 1}, {0xB0, 32, 5}}), setupMessages());
+  std::vector<std::string> rows = DumpLines(dump, "popuprows");
+  ASSERT_FALSE(rows.empty()) << dump;
+  int height = 0;
+  ASSERT_EQ(1, sscanf(rows.front().c_str(), "%d", &height));
+  ASSERT_GT(height, 0);
+
+  // The row above is "--".
+  ASSERT_TRUE(x.PopUpDrag(cx, cy, cx + 2, cy - height)) << "the patch cell's pop-up was not drawn";
+  dump = Until([&](const std::string& d) { return eventBytes(d) == bytesAtStart && HasLine(d, "trackpatch", "1 --"); });
+  ASSERT_EQ(bytesAtStart, eventBytes(dump)) << dump;
+  EXPECT_TRUE(HasLine(dump, "trackpatch", "1 --")) << "no list: the cell shows the track's patch, none: " << dump;
+  x.Chord({"Control_L"}, "z");
+  dump = Until([&](const std::string& d) {
+    return eventBytes(d) == bytesAtStart + setupBytes && HasLine(d, "trackpatch", "1 Ramp Bank");
+  });
+  ASSERT_EQ(bytesAtStart + setupBytes, eventBytes(dump)) << "Undo puts the set-up back: " << dump;
+  EXPECT_TRUE(HasLine(dump, "trackpatch", "1 Ramp Bank")) << dump;
+
+  x.Chord({"Control_L"}, "s");
+  dump = Until([](const std::string& d) { return HasLine(d, "modified", "0"); });
+  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump;
+  Quit();
+  ASSERT_EQ(noErr, Open("list.bysq"));
+  SetCurrentTrackIndex(0);
+  const uint16_t listId = ReadU16BE(gCurrentTrack + kTrackBank);
+  EXPECT_TRUE(listId != 0 && listId != kTrackNoPatchList) << "the track names its list: " << listId;
+  std::vector<std::vector<int>> records;
+  Handle events = GetCurrentTrackEventList();
+  ASSERT_TRUE(events);
+  const uint32_t size = uint32_t(GetHandleSize(events));
+  for (uint32_t at = 0; at < size;) {
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(*events) + at;
+    const uint32_t length = SeqEventLengthWithin(e, size - at);
+    if (length == 0 || SeqEventTime(e) == 0) break;
+    if (e[kEventFlags] & 0x0C) records.push_back({int(SeqEventTime(e)), e[kEventFlags] & 0x0C, e[kEventStatus], e[kEventData1]});
+    at += length;
+  }
+  EXPECT_EQ((std::vector<std::vector<int>>{{1, 4, kKindVariable, 0}, {1, 4, 0xB0, 0}, {1, 4, 0xB0, 32}}), records);
+  EXPECT_EQ(bytesAtStart + setupBytes, long(size));
 }
 
 // The strip's patch-list chooser as a user meets it: it imports an instrument definition file
