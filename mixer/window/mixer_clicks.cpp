@@ -590,10 +590,8 @@ namespace {
 int32_t RemoveSelectedPlugins(void* context) {
   const MixerRows& rows = *static_cast<const MixerRows*>(context);
   ResetPlaybackState(1);
-  uint32_t head = rows.head;
   for (int32_t i = rows.count - 1; i >= 0; --i)
-    if (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected) head = RemoveChainPlugin(head, nullptr, i, 0);
-  SetRackChainHead(rows.rack, head);
+    if (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected) RemoveRackPlugin(rows.rack, i);
   SetSongModified();
   return 1;
 }

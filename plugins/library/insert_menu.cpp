@@ -254,7 +254,7 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
   if (main && item == kInsertItemRemove) {
     if (CurrentTableIndex(rack, slot) < 0) return paramErr;
     ResetPlaybackState(1);
-    RemoveSlot(rack, slot);
+    RemoveRackPlugin(rack, slot);
     MarkRackSongModified(rack);
     RequestPluginWindowRefresh(kRefreshMixer);
     return noErr;
@@ -279,7 +279,7 @@ OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index) {
   if (!gInsertMenuHooks.placeAsInstrument) return LoadPluginIntoRack(rack, slot, index);
   ResetPlaybackState(1);
   if (CurrentTableIndex(rack, slot) >= 0) {
-    RemoveSlot(rack, slot);
+    RemoveRackPlugin(rack, slot);
     MarkRackSongModified(rack);
   }
   int32_t instrument = -1;
