@@ -38,13 +38,16 @@ std::bitset<kDeviceIds> SongPluginDevices(Handle song) {
 }
 
 // A channel that channel creation made for the device's tracks (an instrument channel whose
-// output channel is the device) plays the device: it is marked for its render state.
+// output channel is the device) plays the device: it is marked for its render state, and it
+// renders it even when it took the flag of a track that plays an instrument-table entry (that
+// bit of the track's flags is the renderer's skip bit of the channel's).
 bool DeviceHasChannel(uint32_t id) {
   for (int32_t i = 0; i < gEngineChannelCount && i < kEngineChannelSlots; ++i) {
     EngineChannel* c = gEngineChannelLists[i];
     if (!c) continue;
     if (!c->pluginDevice && c->instrumentSource && !c->noTrack && c->outputChannel == id) {
       c->pluginDevice = uint8_t(id);
+      c->channelFlags &= ~kChannelSkipRenderer;
       // Its creation gave it no levels: the device plays at unity, as on a channel made for it.
       SetChannelGains(32768, 64, &c->gainLeft, &c->gainRight);
     }

@@ -83,15 +83,15 @@ void PreFaderPopUp() {
   RedrawStripElement(kStripProgram);
 }
 
-// The plug-in menu of the strip's rack at its first slot: instruments for an instrument
-// strip, effects for an aux bus or the master. A strip without a rack beeps.
+// The plug-in menu of the current strip's rack at its first slot: instruments for an
+// instrument strip, effects for an aux bus or the master. The chosen plug-in is placed in the
+// strip (a strip without a rack yet gets one).
 void RunStripPluginMenu(const uint8_t* r) {
   Handle rack = InstrumentView(const_cast<uint8_t*>(r)).InsertRack();
-  if (!rack) return SysBeep(5);
   Point mouse{};
   GetGlobalMouse(&mouse);
   const int32_t pluginClass = gCurrentInstrument < gInstrumentCount ? kPluginClassInstrument : kPluginClassEffect;
-  RunInsertMenu(rack, 0, pluginClass, mouse);
+  RunInsertMenu(rack, 0, pluginClass, mouse, false, gCurrentInstrument);
   InvalidateInstrumentWindow();
 }
 

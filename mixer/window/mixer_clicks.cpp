@@ -553,17 +553,20 @@ void FinishInsert(Handle rack, bool made) {
   }
 }
 
-// The insert menu for a new slot below the rows.
+// The insert menu for a new slot below the rows. An instrument's or aux bus's strip places
+// the chosen plug-in in itself (its rack made when it has none).
 OSErr InsertBelowRows(const MixerRows& rows) {
   bool made = false;
   Handle rack = RackForInsert(rows, &made);
-  if (!rack) return noErr;
+  int32_t strip = -1;
+  if (!SelectsTrack() && !rows.locked) GetMixerSelectionRack(&strip);
+  if (!rack && strip < 0) return noErr;
   // A selected track is the current one while its menu runs: a plug-in that asks for an
   // instrument of its own gets one, and the track plays it.
   int32_t track = SelectsTrack() ? FindTrackIndexByNumber(GetMixerSelectionItem()) : -1;
   int32_t current = GetCurrentTrackIndex();
   if (track >= 0) SetCurrentTrackIndex(track);
-  OSErr err = RunInsertMenu(rack, rows.count, kPluginClassAll, GlobalClickPoint(), track >= 0);
+  OSErr err = RunInsertMenu(rack, rows.count, kPluginClassAll, GlobalClickPoint(), track >= 0, strip);
   if (track >= 0) SetCurrentTrackIndex(current);
   FinishInsert(rack, made);
   return err;
@@ -587,10 +590,8 @@ namespace {
 int32_t RemoveSelectedPlugins(void* context) {
   const MixerRows& rows = *static_cast<const MixerRows*>(context);
   ResetPlaybackState(1);
-  uint32_t head = rows.head;
   for (int32_t i = rows.count - 1; i >= 0; --i)
-    if (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected) head = RemoveChainPlugin(head, nullptr, i, 0);
-  SetRackChainHead(rows.rack, head);
+    if (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected) RemoveRackPlugin(rows.rack, i);
   SetSongModified();
   return 1;
 }

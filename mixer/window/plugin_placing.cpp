@@ -191,27 +191,37 @@ Handle GetTargetRack(int32_t target, int32_t n, int32_t* ownerKind, int32_t* own
   return rack;
 }
 
-OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front) {
+OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front, int32_t strip, int32_t slot) {
   if (mode == kPlaceRescan) return RescanPluginsForChooser();
   if (!PluginInfoAt(index)) return paramErr;
   OSErr err = paramErr;
-  int32_t strip = -1;
   switch (mode) {
-    case kPlaceInFreeInstrument:
-      err = PlacePluginAsInstrument(index, &strip);
-      if (strip >= 0) gCurrentInstrument = strip;
+    case kPlaceInFreeInstrument: {
+      int32_t placed = -1;
+      err = PlacePluginAsInstrument(index, &placed);
+      if (placed >= 0) gCurrentInstrument = placed;
       break;
+    }
     case kPlaceInCurrentTrack: err = PlaceInCurrentTrack(index); break;
     case kPlaceInNewTrack: err = PlaceInNewTrack(index); break;
+    case kPlaceInStrip:
     case kPlaceInCurrentInstrument: {
-      Handle rack = GetTargetRack(kTargetInstrument, -1, nullptr, nullptr, &err);
-      if (rack) err = LoadPluginIntoRack(rack, 0, index);
+      if (mode == kPlaceInStrip && strip < 0) return paramErr;
+      Handle rack = GetTargetRack(kTargetInstrument, mode == kPlaceInStrip ? strip : -1, nullptr, nullptr, &err);
+      if (rack) err = LoadPluginIntoRack(rack, slot, index);
       break;
     }
     default: return paramErr;
   }
   if (front) BringPlacedToFront(mode);
   return err;
+}
+
+OSErr PlacePluginInStrip(int32_t index, int32_t strip, int32_t slot) {
+  if (strip < 0 || strip > GetMasterIndex()) return paramErr;
+  if (strip >= gInstrumentCount) return PlacePluginInTarget(kPlaceInStrip, index, false, strip, slot);
+  gCurrentInstrument = strip;
+  return PlacePluginInTarget(kPlaceInCurrentInstrument, index, false, -1, slot);
 }
 
 int32_t FindFreeInstrumentSlot() {
@@ -225,6 +235,7 @@ int32_t FindFreeInstrumentSlot() {
 void InstallPluginPlacing() {
   gInsertMenuHooks.placeAsInstrument = PlacePluginAsInstrument;
   gInsertMenuHooks.assignToTarget = AssignPluginToTarget;
+  gInsertMenuHooks.placeInStrip = PlacePluginInStrip;
 }
 
 void AssignPluginToTarget(Handle rack) {

@@ -1,6 +1,6 @@
 // Where a chosen plug-in goes (PlacePluginInTarget): an instrument of its own, the current
-// track's strip, a new track playing a new instrument, or, for mode 4, the plug-ins looked for
-// again. A plug-in placed as an instrument of its own (the chooser's New Instrument): it goes into the
+// track's strip, a new track playing a new instrument, the slot of an instrument or aux bus
+// whose insert menu chose it, or, for mode 4, the plug-ins looked for again. A plug-in placed as an instrument of its own (the chooser's New Instrument): it goes into the
 // first instrument slot free for it, an instrument that plays through a plug-in and whose rack
 // holds none (format converters aside), else into a new such instrument named after the plug-in
 // with a name no other instrument has. Whatever loaded a plug-in into a rack, its owner is then
@@ -40,11 +40,18 @@ enum : int32_t {
   kPlaceInCurrentTrack = 1,    // the current track's strip
   kPlaceInNewTrack = 2,        // a new track (the current one kept as the template) playing it
   kPlaceRescan = 4,            // the plug-ins looked for again (index unused)
+  kPlaceInStrip = 99,          // strip `strip`'s rack, numbered counting the aux busses (target 6)
   kPlaceInCurrentInstrument = 100,  // the current instrument's rack (target 6)
 };
-// Places plug-in `index` by mode; with front the window that shows it comes to front. noErr,
-// the load's error, or paramErr for an index beyond the table or an unknown mode.
-OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front);
+// Places plug-in `index` by mode; with front the window that shows it comes to front. Modes 99
+// and 100 load it into insert slot `slot` of the rack (made on the way; a plug-in there is
+// replaced, a slot at the chain's end appends). noErr, the load's error, or paramErr for an
+// index beyond the table, a strip that does not exist or an unknown mode.
+OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front, int32_t strip = -1, int32_t slot = 0);
+// The insert menu of a strip (an instrument's or an aux bus's, `strip` counting the aux busses)
+// places its chosen plug-in: an instrument's through mode 100 (the instrument made current),
+// an aux bus's or the master's through mode 99.
+OSErr PlacePluginInStrip(int32_t index, int32_t strip, int32_t slot);
 
 // Targets of GetTargetRack.
 enum : int32_t {

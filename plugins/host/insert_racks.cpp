@@ -147,3 +147,23 @@ void ResetActiveInstrumentRacks() {
     for (int32_t n = 0, count = CountChainPlugins(head); n < count; ++n) ResetPlugin(GetChainPlugin(head, n));
   }
 }
+
+void RemoveRackPlugin(Handle rack, int32_t position) {
+  uint32_t head = GetRackChainHead(rack);
+  if (position < 0 || position >= CountChainPlugins(head)) return;
+  SetRackChainHead(rack, RemoveChainPlugin(head, nullptr, position, 0));
+  Handle list = GetRackAutomationList(rack);
+  if (!list || !IsValidHandle(list)) return;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(*list);
+  const Size size = GetHandleSize(list) / kAutomationRecordSize * kAutomationRecordSize;
+  Size kept = 0;
+  for (Size at = 0; at < size; at += kAutomationRecordSize) {
+    AutomationView point{bytes + at};
+    const bool parameter = point.Time() < kAutomationEndOfPoints && point.Kind() == kAutomationParameter;
+    if (parameter && point.PluginIndex() == position) continue;  // the removed plug-in's point
+    if (parameter && point.PluginIndex() > position) point.SetPluginIndex(point.PluginIndex() - 1);
+    if (kept != at) std::memmove(bytes + kept, bytes + at, kAutomationRecordSize);
+    kept += kAutomationRecordSize;
+  }
+  if (kept < size) SetHandleSize(list, kept);
+}

@@ -33,6 +33,12 @@ uint32_t GetCurrentTrackChainHead();
 // moved plug-ins (renumbered) into toRack's list.
 OSErr RestoreChainSnapshot(Handle snapshot, Handle fromRack, Handle toRack, int32_t keep);
 
+// Removes the plug-in at chain position `position` from the rack's chain (released as
+// RemoveChainPlugin does) with its parameter points: the rack's points of kind 3 that name it
+// go, and those of the plug-ins after it name their plug-in's new position. Nothing for a
+// position outside the chain. Main thread, with playback reset.
+void RemoveRackPlugin(Handle rack, int32_t position);
+
 // The plug-in hooks of the instrument table: dispose a rack with its plug-ins, a rack of
 // its own for a copy (its plug-ins listed as shared), and whether it runs a chain.
 void DisposeRack(Handle rack);

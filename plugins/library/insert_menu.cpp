@@ -242,8 +242,9 @@ void DisposeInsertMenu(MenuRef menu) {
   DisposeMenu(menu);
 }
 
-OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item, bool trackSlot) {
-  if (!menu || !rack || item < 1 || item > int16_t(CountMenuItems(menu))) return paramErr;
+OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item, bool trackSlot, int32_t strip) {
+  const bool placesInStrip = strip >= 0 && gInsertMenuHooks.placeInStrip;
+  if (!menu || (!rack && !placesInStrip) || item < 1 || item > int16_t(CountMenuItems(menu))) return paramErr;
   bool main = GetMenuID(menu) == kInsertMenuId;
   if (GetMenuID(menu) == kInsertGroupingMenuId) {
     if (item > kGroupingItems) return paramErr;
@@ -253,7 +254,7 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
   if (main && item == kInsertItemRemove) {
     if (CurrentTableIndex(rack, slot) < 0) return paramErr;
     ResetPlaybackState(1);
-    RemoveSlot(rack, slot);
+    RemoveRackPlugin(rack, slot);
     MarkRackSongModified(rack);
     RequestPluginWindowRefresh(kRefreshMixer);
     return noErr;
@@ -268,6 +269,7 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
   if (CurrentTableIndex(rack, slot) == int32_t(index)) return OpenSlotEditor(rack, slot);
   if (trackSlot && (PluginInfoAt(int32_t(index))->pluginFlags & kPluginFlagNewInstrument))
     return PlacePluginForTrack(rack, slot, int32_t(index));
+  if (placesInStrip) return gInsertMenuHooks.placeInStrip(int32_t(index), strip, slot);
   return LoadPluginIntoRack(rack, slot, int32_t(index));
 }
 
@@ -277,7 +279,7 @@ OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index) {
   if (!gInsertMenuHooks.placeAsInstrument) return LoadPluginIntoRack(rack, slot, index);
   ResetPlaybackState(1);
   if (CurrentTableIndex(rack, slot) >= 0) {
-    RemoveSlot(rack, slot);
+    RemoveRackPlugin(rack, slot);
     MarkRackSongModified(rack);
   }
   int32_t instrument = -1;
@@ -306,7 +308,7 @@ OSErr LoadPluginIntoRack(Handle rack, int32_t slot, int32_t index) {
   return err;
 }
 
-OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where, bool trackSlot) {
+OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where, bool trackSlot, int32_t strip) {
   MenuRef menu = BuildInsertMenu(rack, slot, pluginClass);
   if (!menu) return memFullErr;
   InsertMenu(menu, hierMenu);
@@ -317,7 +319,7 @@ OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where,
   int32_t chosen = PopUpMenuSelect(menu, where.v, where.h, 0);
   OSErr err = noErr;
   MenuRef chosenMenu = (chosen >> 16) != 0 ? GetMenuHandle(MenuID(chosen >> 16)) : nullptr;
-  if (chosenMenu) err = HandleInsertMenuChoice(chosenMenu, rack, slot, int16_t(chosen & 0xFFFF), trackSlot);
+  if (chosenMenu) err = HandleInsertMenuChoice(chosenMenu, rack, slot, int16_t(chosen & 0xFFFF), trackSlot, strip);
   DisposeInsertMenu(menu);
   UseAppResFile();
   return err;

@@ -50,6 +50,10 @@ struct InsertMenuHooks {
   // Main thread: the owner of a rack a plug-in was just loaded into is set up to play it
   // (AssignPluginToTarget).
   void (*assignToTarget)(Handle rack);
+  // Main thread: places plug-in `index` (table index) into insert slot `slot` of strip
+  // `strip`'s rack (an instrument, an aux bus or the master, counting the aux busses), the rack
+  // made when the strip has none.
+  OSErr (*placeInStrip)(int32_t index, int32_t strip, int32_t slot);
 };
 extern InsertMenuHooks gInsertMenuHooks;
 
@@ -61,8 +65,12 @@ extern InsertMenuHooks gInsertMenuHooks;
 // With trackSlot (the rack is the current track's), a plug-in with plug-in flag 0x04 goes
 // into an instrument of its own instead (the slot's plug-in removed) and the track plays that
 // instrument, unless the track has audio regions and the plug-in takes audio inputs; the
-// track's view mode stays. noErr, the load's error, or paramErr for an item outside the menu.
-OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item, bool trackSlot = false);
+// track's view mode stays. With strip (the instrument-table index of the strip whose rack it
+// is, counting the aux busses; -1 for none) the chosen plug-in is placed in that strip's slot
+// through gInsertMenuHooks.placeInStrip, and the rack may be null (a strip without a rack gets
+// one). noErr, the load's error, or paramErr for an item outside the menu.
+OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item, bool trackSlot = false,
+                             int32_t strip = -1);
 // Loads a chosen plug-in (table index) into the rack's slot, as above; once it is there the
 // rack's owner is set up to play it (gInsertMenuHooks.assignToTarget).
 OSErr LoadPluginIntoRack(Handle rack, int32_t slot, int32_t index);
@@ -72,6 +80,7 @@ void PlayOnCurrentTrack(int32_t instrument);
 // The placing of a chosen plug-in into an instrument of its own from the current track's
 // slot, as above.
 OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index);
-// Builds the menu, runs it at the global point and acts on the choice; noErr when nothing
-// was chosen.
-OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where, bool trackSlot = false);
+// Builds the menu, runs it at the global point and acts on the choice (strip as above); noErr
+// when nothing was chosen.
+OSErr RunInsertMenu(Handle rack, int32_t slot, int32_t pluginClass, Point where, bool trackSlot = false,
+                    int32_t strip = -1);

@@ -408,6 +408,43 @@ TEST_F(StripDrop, PlacingInANewTrackMakesTheTrackAndItsInstrument) {
   ResetSongDatabase();
 }
 
+// A strip's insert menu (an instrument's, an aux bus's) puts the chosen plug-in into that strip's
+// slot, its rack made when it has none; no instrument is made and no other free strip takes it.
+TEST_F(StripDrop, AStripsInsertMenuPlacesItsChoiceInThatStrip) {
+  if (delay_ < 0 || sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  GetInstrumentRecord(2)[kInstDeviceKinds] = kDeviceKindPlugin;  // strips 1 and 2 both free
+  const int32_t bus = gInstrumentCount + 1, instruments = gInstrumentCount;
+  struct Step {
+    const char* what;
+    int32_t strip, slot, index;
+    std::vector<int32_t> plugins;  // the strip's plug-ins after the choice
+  } steps[] = {
+      {"an effect on an aux bus without a rack", bus, 0, delay_, {delay_}},
+      {"a second effect appended below it", bus, 1, delay_, {delay_, delay_}},
+      {"an instrument on the second free instrument strip", 2, 0, sampler_, {sampler_}},
+  };
+  ASSERT_FALSE(RackOf(bus));
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    gCurrentInstrument = 0;
+    Handle rack = RackOf(s.strip);
+    MenuRef menu = BuildInsertMenu(rack, s.slot, kPluginClassAll);
+    ASSERT_TRUE(menu);
+    MenuRef in = nullptr;
+    int16_t item = 0;
+    ASSERT_TRUE(FindPluginItem(menu, s.index, &in, &item));
+    EXPECT_EQ(noErr, HandleInsertMenuChoice(in, rack, s.slot, item, false, s.strip));
+    DisposeInsertMenu(menu);
+    EXPECT_EQ(s.plugins, PluginsOf(s.strip));
+    EXPECT_EQ(instruments, gInstrumentCount) << "no instrument made";
+  }
+  EXPECT_EQ(std::vector<int32_t>{}, PluginsOf(1)) << "the first free strip is left free";
+  EXPECT_EQ(2, gCurrentInstrument) << "the instrument chosen for is the current one";
+  EXPECT_TRUE(FindPluginDeviceById(GetInstrumentRecord(2)[kInstPorts], 0)) << "strip 2 plays its plug-in's device";
+  EXPECT_EQ(paramErr, PlacePluginInTarget(kPlaceInStrip, delay_, false, -1)) << "no strip named";
+  EXPECT_EQ(paramErr, PlacePluginInStrip(delay_, GetMasterIndex() + 1, 0)) << "past the master";
+}
+
 }  // namespace
 
 // Where a plug-in goes for each target: the rack (made on the way) and its owner.

@@ -13,9 +13,52 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_settings.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "audio/engine/automation_records.h"
 #include "song/model/audio_engine_hooks.h"
 
 namespace {
+
+// A plug-in removed from a rack takes its parameter points with it; the points of the plug-ins
+// after it follow them to their new positions, and the rack's other points stay.
+TEST_F(ChainTest, ARemovedPluginsPointsGoAndTheLaterOnesFollowTheirPlugins) {
+  for (int i = 0; i < 3; ++i) Add(2, 2);
+  Handle rack = NewHandleClear(158);
+  SetRackChainHead(rack, head_);
+  struct Point {
+    uint32_t time;
+    uint8_t kind;
+    int32_t plugin;  // chain position for kind 3
+  };
+  const std::vector<Point> before = {{10, kAutomationParameter, 0}, {20, kAutomationParameter, 1},
+                                     {30, kAutomationVolume, 0},    {40, kAutomationParameter, 2},
+                                     {50, kAutomationParameter, 1}};
+  Handle list = Handle();
+  int32_t at = -1;
+  for (const Point& p : before) {
+    ASSERT_EQ(noErr, AddAutomationRecord(&list, &at, p.time, 100, 64, p.kind));
+    if (p.kind == kAutomationParameter) AutomationView{reinterpret_cast<uint8_t*>(*list) + at - kAutomationRecordSize}.SetPluginIndex(p.plugin);
+  }
+  SetRackAutomationList(rack, list);
+  const PluginInstance* last = GetChainPlugin(head_, 2);
+  RemoveRackPlugin(rack, 1);
+  RemoveRackPlugin(rack, 5);  // past the chain: nothing
+  head_ = GetRackChainHead(rack);
+  ASSERT_EQ(2, CountChainPlugins(head_));
+  EXPECT_EQ(last, GetChainPlugin(head_, 1));
+  std::vector<std::pair<uint32_t, int32_t>> after;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*list);
+  for (Size off = 0; off + kAutomationRecordSize <= GetHandleSize(list); off += kAutomationRecordSize) {
+    AutomationView point{const_cast<uint8_t*>(bytes + off)};
+    if (point.Time() >= kAutomationEndOfPoints) break;
+    after.push_back({point.Time(), point.Kind() == kAutomationParameter ? point.PluginIndex() : -1});
+  }
+  EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>{{10, 0}, {30, -1}, {40, 1}}), after);
+  EXPECT_EQ(4 * kAutomationRecordSize, GetHandleSize(list)) << "the end record stays";
+  SetRackAutomationList(rack, Handle());
+  DisposeHandle(list);
+  DisposeHandle(rack);
+}
 
 // Stop's reset reaches the plug-ins of the active instruments' racks only (switched off and on
 // again), and none while the engine plays them.

@@ -3,13 +3,30 @@
 // it with the null audio device writing what it plays to a WAV file, and Play must be heard
 // there: silence before Play, the instrument's sound after it. The device table comes back
 // from the document, the transport plays the current song, and the track's channel sounds
-// at the device's level: each of these once kept the track silent.
+// at the device's level: each of these once kept the track silent. A plug-in instrument
+// strip that holds no plug-in yet (nor a rack) takes the synthesiser from its program field's
+// plug-in menu in the instrument window, and the track that plays that instrument is heard
+// (the strip once beeped for want of a rack, and a track playing an instrument of the table
+// once left the instrument's plug-in unrendered).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "plugins/library/plugin_table.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_length.h"
+#include "song/model/utility_track_access.h"
+#include "song/sequence_references/track_output_assignment.h"
 #include "tests/shell/program/plugin_song_program.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/wav_capture_reading.h"
@@ -20,11 +37,36 @@ using namespace program_test;
 
 constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
 constexpr int kEditorKind = 4;
+constexpr int kInstrumentWindowKind = 6;
+constexpr int kSeparatorHeight = 9;  // a menu's separator line
+constexpr int kMenuTop = 5;          // the first item's top below the menu's
+constexpr uint8_t kStripPort = 5;    // the device id the strip's plug-in is to play as
+constexpr int kNotes = 64;            // eighth notes
 constexpr float kHeard = 0.01f;  // a peak well above any rounding, far below the synthesiser's
 
 class PluginInstrumentPlay : public PluginSongProgramTest {
  protected:
   void SetUp() override { SetUpPlugins({kSynth}); }
+  // Plays from the main editor (a click in its title bar gives it the play key) until the
+  // capture holds sound or ten seconds passed, then quits; what was captured.
+  std::vector<float> PlayAndQuit(const std::string& wav, std::string* dump) {
+    std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+    WindowLine editor = WindowOfKind(shown, kEditorKind);
+    EXPECT_TRUE(editor.visible) << shown;
+    x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+    EXPECT_TRUE(Peak(WavSamples(zarin_test::ReadWholeFile(wav))) == 0.0f) << "silence before Play";
+    x.Chord({}, "space");
+    *dump = DumpUntil(program_, dumpFile, [](const std::string& d) {
+      std::vector<std::string> t = DumpLines(d, "transport");
+      return !t.empty() && t[0].rfind("1 ", 0) == 0;
+    });
+    // The notes stand in the first beats: polled for up to ten seconds.
+    for (int i = 0; i < 100 && Peak(WavSamples(zarin_test::ReadWholeFile(wav))) < kHeard; ++i) usleep(100000);
+    x.Chord({}, "space");
+    x.Chord({"Control_L"}, "q");
+    if (program_.Wait(kProgramWait) < 0) program_.Terminate();
+    return WavSamples(zarin_test::ReadWholeFile(wav));
+  }
 };
 
 TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
@@ -57,6 +99,72 @@ TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
   std::vector<float> heard = WavSamples(zarin_test::ReadWholeFile(wav));
   ASSERT_FALSE(heard.empty()) << "nothing captured" << dump << errors;
   EXPECT_GT(Peak(heard), kHeard) << "the instrument was not heard" << dump << errors;
+}
+
+// A song whose track of notes plays instrument 0, a plug-in instrument on device 5 that has no
+// plug-in and no rack yet.
+TEST_F(PluginInstrumentPlay, ASynthesiserChosenInAnEmptyStripsMenuIsHeardThroughIt) {
+  int32_t synth = IndexOf("Kars-vst.so");
+  ASSERT_GE(synth, 0);
+  MakeSong(0, 1);
+  SetCurrentTrackIndex(0);
+  std::vector<uint8_t> bytes(size_t(kNotes) * kLongEventSize + kEndRecordSize, 0);
+  for (int i = 0; i < kNotes; ++i) FillLongEvent(&bytes[size_t(i) * kLongEventSize], uint32_t(1 + i * 240), 0x90, 60, 100, 120);
+  ASSERT_EQ(noErr, EnsureTrackEventList());
+  Handle list = GetCurrentTrackEventList();
+  SetHandleSize(list, Size(bytes.size()));
+  std::memcpy(*list, bytes.data(), bytes.size());
+  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+  SetSongEndTick(uint32_t(kNotes * 240));
+  ASSERT_EQ(noErr, CreateInstrumentTable(1, kDeviceKindPlugin));
+  InstrumentView strip(GetInstrumentRecord(0));
+  strip.SetPort(0, kStripPort);
+  strip.SetPartMask(1);
+  ASSERT_FALSE(strip.InsertRack());
+  RebuildInstrumentState();
+  SetTrackOutput(kStripPort, 0, kDeviceKindPlugin);  // as the track's output menu sets it
+  TrackEntryView track(gCurrentTrack);
+  ASSERT_NE(0, track.Flags() & kTrackFlagPlaysInstrument) << "the track plays the strip's instrument";
+  track.SetFlags(uint8_t(track.Flags() | kTrackFlagAudible));
+  ASSERT_EQ(noErr, Save("strip.bysq"));
+
+  std::string wav = session_.File("heard.wav");
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId})) << "the plug-in was never examined";
+  env["ZARIN_NULL_CAPTURE"] = wav;
+  ASSERT_TRUE(program_.Start({Path("strip.bysq")}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+  x.Chord({"Control_L"}, "6");  // Window > Instruments
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) {
+    return WindowOfKind(d, kInstrumentWindowKind).visible && !DumpLines(d, "strippatch").empty();
+  });
+  std::vector<std::string> fields = DumpLines(shown, "strippatch");
+  ASSERT_FALSE(fields.empty()) << shown;
+  int f[4] = {};
+  ASSERT_EQ(4, std::sscanf(fields.front().c_str(), "0 %d %d %d %d", &f[0], &f[1], &f[2], &f[3])) << fields.front();
+  std::vector<int> first = Rectangle(shown, "item 428 1 "), second = Rectangle(shown, "item 428 2 ");
+  ASSERT_EQ(4u, first.size()) << shown;
+  ASSERT_EQ(4u, second.size()) << shown;
+  const int item = second[1] - first[1];
+  ASSERT_GT(item, 0);
+  // The program field's plug-in menu, held open: its first plug-in (the synthesiser, the only
+  // one) follows five commands and a separator.
+  const int h = (f[0] + f[2]) / 2, v = (f[1] + f[3]) / 2;
+  const int pick = v + kMenuTop + 5 * item + kSeparatorHeight + item / 2;
+  ASSERT_TRUE(x.PopUpDrag(h, v, h + 20, pick)) << "the strip's plug-in menu was not drawn";
+  auto modified = [](const std::string& d) {
+    std::vector<std::string> m = DumpLines(d, "modified");
+    return !m.empty() && m[0] != "0";
+  };
+  ASSERT_FALSE(modified(shown)) << "the song was changed before the choice";
+  shown = DumpUntil(program_, dumpFile, modified, 10);
+  EXPECT_TRUE(modified(shown)) << "the placed plug-in did not mark the song changed";
+
+  std::string dump;
+  std::vector<float> heard = PlayAndQuit(wav, &dump);
+  std::string errors = zarin_test::ReadWholeFile(session_.File("errors.txt"));
+  ASSERT_FALSE(heard.empty()) << "nothing captured" << dump << errors;
+  EXPECT_GT(Peak(heard), kHeard) << "the strip's synthesiser was not heard" << shown << dump << errors;
 }
 
 }  // namespace
