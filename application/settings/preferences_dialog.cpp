@@ -13,7 +13,9 @@
 #include "sequencer/midi/recording/sysex_record_buffer.h"
 #include "base/app_state.h"
 #include "base/arithmetic.h"
+#include "base/error_report.h"
 #include "toolkit/dialogs/dialog_controls.h"
+#include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "application/settings/preferences_pages.h"
@@ -122,6 +124,18 @@ void FormatOutOfRangeMessage(ConstStr255Param label, const PrefsNumberField& fie
   size_t length = std::min<size_t>(text.size(), 255);
   message[0] = uint8_t(length);
   std::memcpy(message + 1, text.data(), length);
+}
+
+bool CheckDialogNumberItem(const PrefsNumberField& field, int32_t lastGood) {
+  const int32_t typed = GetDialogItemNumber(field.item);
+  if (typed >= field.minimum && typed <= field.maximum) return true;
+  Str255 message;
+  FormatOutOfRangeMessage(GetDialogItemString(field.label), field, lastGood, message);
+  ShowAlertText(message);
+  SetDialogItemNumber(lastGood, field.item);
+  SelectDialogItemAllText(field.item);
+  gDialogFocusItem = uint32_t(field.item);
+  return false;
 }
 
 uint32_t* MemoryPageValue(PreferenceValues* values, int16_t item) {

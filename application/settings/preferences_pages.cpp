@@ -62,20 +62,8 @@ bool IsEndingHit() {
          gDialogItemHit == kPrefsPagePopUpItem;
 }
 
-// A typed number outside its field's range is refused: the message names the field, its
-// range and the last good value, which the field shows again with its text selected and the
-// focus; the page stays. True when the typed value is inside the range.
-bool CheckNumberField(const PrefsNumberField& f, int32_t lastGood) {
-  int32_t typed = GetDialogItemNumber(f.item);
-  if (typed >= f.minimum && typed <= f.maximum) return true;
-  Str255 message;
-  FormatOutOfRangeMessage(GetDialogItemString(f.label), f, lastGood, message);
-  ShowAlertText(message);
-  SetDialogItemNumber(lastGood, f.item);
-  SelectDialogItemAllText(f.item);
-  gDialogFocusItem = uint32_t(f.item);
-  return false;
-}
+// A typed number outside its field's range is refused (CheckDialogNumberItem); the page stays.
+bool CheckNumberField(const PrefsNumberField& f, int32_t lastGood) { return CheckDialogNumberItem(f, lastGood); }
 
 // Runs the page's loop: handle(hit) for every hit that does not end the page; item 3 applies
 // the clock source and the page goes on. OK and a page change first check the page's typed
