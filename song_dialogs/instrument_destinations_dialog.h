@@ -1,5 +1,7 @@
 // The destinations dialog of an instrument that has no device of its own: the output and
-// channel of each of its eight parts, and its name.
+// channel of each of its eight parts, and its name. A channel typed within 1..16 applies at
+// once; OK refuses one outside with a message (the field shows the part's channel again) and
+// the dialog stays up.
 #pragma once
 
 #include <cstdint>

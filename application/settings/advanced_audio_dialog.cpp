@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "application/settings/preferences_dialog.h"
 #include "base/error_report.h"
 #include "platform/memory/byte_order.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/number_refusal.h"
 
 const AdvancedAudioField kAdvancedAudioFields[kAdvancedAudioFieldCount] = {
     {3, kAdpAdvancedFirst, true, 0, 100000, 5},
@@ -28,7 +28,7 @@ void FillFields(const AudioDeviceRecord& record) {
 // True when every number lies inside its range; the first that does not is refused.
 bool CheckFields(const AudioDeviceRecord& record) {
   for (const AdvancedAudioField& f : kAdvancedAudioFields)
-    if (!CheckDialogNumberItem(PrefsNumberField{f.item, f.minimum, f.maximum, false, f.label},
+    if (!CheckDialogNumberItem(DialogNumberField{f.item, f.minimum, f.maximum, f.label},
                                GetAdvancedAudioValue(record, f)))
       return false;
   return true;

@@ -24,7 +24,6 @@
 #include "application/settings/advanced_audio_dialog.h"
 #include "application/settings/audio_device_settings.h"
 #include "application/settings/device_settings_dialog.h"
-#include "application/settings/preferences_dialog.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
@@ -46,6 +45,7 @@
 #include "toolkit/dialogs/dialog_arrows.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/number_refusal.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ void ShowInputGroup() {
 // The input level typed out of its range is refused with a message (the field shows the kept
 // level again) and the dialog stays up.
 bool CheckInputLevel() {
-  return CheckDialogNumberItem(PrefsNumberField{kLevelField, 0, kMaxInputLevel, false, kLevelLabel},
+  return CheckDialogNumberItem(DialogNumberField{kLevelField, 0, kMaxInputLevel, kLevelLabel},
                                gSoundInputSettings.inputLevel);
 }
 

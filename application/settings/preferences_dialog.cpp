@@ -13,10 +13,9 @@
 #include "sequencer/midi/recording/sysex_record_buffer.h"
 #include "base/app_state.h"
 #include "base/arithmetic.h"
-#include "base/error_report.h"
 #include "toolkit/dialogs/dialog_controls.h"
-#include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/number_refusal.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "application/settings/preferences_pages.h"
 #include "song/prefs/window_layout.h"
@@ -37,8 +36,6 @@ const PrefsNumberField kMemoryPageFields[7] = {
 
 namespace {
 
-constexpr int16_t kPrefsMessagesList = 146;
-constexpr int16_t kOutOfRangeMessage = 2;
 
 // Everything Cancel puts back. The undo level count is only applied when the dialog ends with
 // OK, so it needs no copy.
@@ -110,32 +107,7 @@ int32_t ClampMemoryPageValue(const PrefsNumberField& field, int32_t shown) {
 
 void FormatOutOfRangeMessage(ConstStr255Param label, const PrefsNumberField& field, int32_t lastGood,
                              Str255 message) {
-  std::string name(reinterpret_cast<const char*>(label + 1), label[0]);
-  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
-  Str255 pattern;
-  GetIndString(pattern, kPrefsMessagesList, kOutOfRangeMessage);
-  std::string text(reinterpret_cast<const char*>(pattern + 1), pattern[0]);
-  const std::string parts[4] = {name, std::to_string(field.minimum), std::to_string(field.maximum),
-                                std::to_string(lastGood)};
-  for (int i = 0; i < 4; ++i) {
-    std::string key = "^" + std::to_string(i);
-    if (size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), parts[i]);
-  }
-  size_t length = std::min<size_t>(text.size(), 255);
-  message[0] = uint8_t(length);
-  std::memcpy(message + 1, text.data(), length);
-}
-
-bool CheckDialogNumberItem(const PrefsNumberField& field, int32_t lastGood) {
-  const int32_t typed = GetDialogItemNumber(field.item);
-  if (typed >= field.minimum && typed <= field.maximum) return true;
-  Str255 message;
-  FormatOutOfRangeMessage(GetDialogItemString(field.label), field, lastGood, message);
-  ShowAlertText(message);
-  SetDialogItemNumber(lastGood, field.item);
-  SelectDialogItemAllText(field.item);
-  gDialogFocusItem = uint32_t(field.item);
-  return false;
+  FormatNumberRefusal(label, field.minimum, field.maximum, lastGood, message);
 }
 
 uint32_t* MemoryPageValue(PreferenceValues* values, int16_t item) {

@@ -68,11 +68,6 @@ int32_t ClampMemoryPageValue(const PrefsNumberField& field, int32_t shown);
 // colon dropped), the range and the last good value, which the field keeps.
 void FormatOutOfRangeMessage(ConstStr255Param label, const PrefsNumberField& field, int32_t lastGood,
                              Str255 message);
-// A number typed into field.item of the current classic dialog outside the field's range is
-// refused: the message above (the label is the text of item field.label), and the item shows
-// lastGood again with its text selected and the focus. True when the typed number is inside.
-// The audio set-up and its advanced settings refuse their numbers with it too.
-bool CheckDialogNumberItem(const PrefsNumberField& field, int32_t lastGood);
 // Where values keeps memory-page item `item`; null for other items and for the undo levels
 // (item 20), which stay pending until OK.
 uint32_t* MemoryPageValue(PreferenceValues* values, int16_t item);

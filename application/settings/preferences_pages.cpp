@@ -15,6 +15,7 @@
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/dialogs/note_names.h"
+#include "toolkit/dialogs/number_refusal.h"
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
@@ -63,7 +64,9 @@ bool IsEndingHit() {
 }
 
 // A typed number outside its field's range is refused (CheckDialogNumberItem); the page stays.
-bool CheckNumberField(const PrefsNumberField& f, int32_t lastGood) { return CheckDialogNumberItem(f, lastGood); }
+bool CheckNumberField(const PrefsNumberField& f, int32_t lastGood) {
+  return CheckDialogNumberItem(DialogNumberField{f.item, f.minimum, f.maximum, f.label}, lastGood);
+}
 
 // Runs the page's loop: handle(hit) for every hit that does not end the page; item 3 applies
 // the clock source and the page goes on. OK and a page change first check the page's typed
