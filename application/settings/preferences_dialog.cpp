@@ -15,7 +15,6 @@
 #include "base/arithmetic.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
-#include "toolkit/dialogs/number_refusal.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "application/settings/preferences_pages.h"
 #include "song/prefs/window_layout.h"
@@ -103,11 +102,6 @@ const PrefsNumberField* FindMemoryPageField(int16_t item) {
 
 int32_t ClampMemoryPageValue(const PrefsNumberField& field, int32_t shown) {
   return ClampOrBeep(field.minimum, field.maximum, shown);
-}
-
-void FormatOutOfRangeMessage(ConstStr255Param label, const PrefsNumberField& field, int32_t lastGood,
-                             Str255 message) {
-  FormatNumberRefusal(label, field.minimum, field.maximum, lastGood, message);
 }
 
 uint32_t* MemoryPageValue(PreferenceValues* values, int16_t item) {

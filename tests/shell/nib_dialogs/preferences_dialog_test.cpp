@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "toolkit/dialogs/number_refusal.h"
 #include "platform/dialogs/color_picker.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
@@ -337,7 +338,7 @@ TEST(PreferencesMessages, TheRefusalNamesTheFieldItsRangeAndTheKeptValue) {
     Str255 label, message;
     label[0] = uint8_t(std::strlen(c.label));
     std::memcpy(label + 1, c.label, label[0]);
-    FormatOutOfRangeMessage(label, *f, c.kept, message);
+    FormatNumberRefusal(label, f->minimum, f->maximum, c.kept, message);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(message + 1), message[0]), c.message);
   }
 }
