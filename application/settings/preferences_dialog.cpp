@@ -10,6 +10,8 @@
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/midi/recording/sysex_record_buffer.h"
 #include "base/app_state.h"
 #include "base/arithmetic.h"
@@ -45,6 +47,7 @@ struct PreferencesCopy {
   uint8_t syncMode = 0;
   uint8_t overviewStrips = 0;
   uint8_t rateWarning = 0;
+  uint32_t punchOption = 0;  // the recorder's punch bit of the MIDI input flags (page 0, box 8)
 };
 
 PreferencesCopy TakeCopies() {
@@ -55,6 +58,7 @@ PreferencesCopy TakeCopies() {
   copy.syncMode = GetSyncModeByte();
   copy.overviewStrips = gWindowLayout.trackOverview.stripOptions;
   copy.rateWarning = gTimeCodeRateWarning;
+  copy.punchOption = gMidiInputFlags & kRecordTrackFlagsAtPunch;
   return copy;
 }
 
@@ -65,6 +69,7 @@ void RestoreCopies(const PreferencesCopy& copy) {
   SetSyncModeByte(copy.syncMode);
   gWindowLayout.trackOverview.stripOptions = copy.overviewStrips;
   gTimeCodeRateWarning = copy.rateWarning;
+  gMidiInputFlags = (gMidiInputFlags & ~uint32_t(kRecordTrackFlagsAtPunch)) | copy.punchOption;
 }
 
 // Shows each chosen page until OK or Cancel; answers the ending item.

@@ -5,6 +5,8 @@
 #include "platform/system/gestalt.h"
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/transport/playback_stop.h"
 #include "base/app_state.h"
 #include "base/arithmetic.h"
@@ -136,9 +138,15 @@ void PickSwatchColour() {
   RGB8ToRGBColor(V().thirdColour, &sSwatches[2]);
 }
 
+// Box 8 stands for the recorder's punch option of the MIDI input flags, shown inverted: with the
+// option on, a punch-in silences the armed tracks until the punch-out (the record filter shows
+// the same bit the other way round).
+constexpr int16_t kArmedTracksPlayBox = 8;
+
 void ShowDisplayPage() {
   BitItem* bits = DisplayBits();
   ShowBits(bits, kDisplayBitCount - 2);
+  SetDialogCheckbox(kArmedTracksPlayBox, (gMidiInputFlags & kRecordTrackFlagsAtPunch) == 0);
   SetRadioPair(4, 3, ReadBit(bits[9]));
   SetRadioPair(7, 6, ReadBit(bits[10]));
   SetRadioPair(11, 10, (V().windowOptions & 0x2000) != 0);
@@ -171,6 +179,8 @@ void HandleDisplayHit() {
 void StoreDisplayPage() {
   BitItem* bits = DisplayBits();
   StoreBits(bits, kDisplayBitCount - 2);
+  if (GetDialogControlValue(kArmedTracksPlayBox)) gMidiInputFlags &= ~uint32_t(kRecordTrackFlagsAtPunch);
+  else gMidiInputFlags |= kRecordTrackFlagsAtPunch;
   WriteBit(bits[9], GetDialogControlValue(4) != 0);
   WriteBit(bits[10], GetDialogControlValue(7) != 0);
   uint16_t windowBit = GetDialogControlValue(11) ? 0x2000 : 0;

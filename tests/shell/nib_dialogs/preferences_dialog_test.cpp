@@ -12,6 +12,8 @@
 #include "platform/dialogs/color_picker.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/transport/time_code_follow.h"
 #include "base/app_state.h"
 #include "toolkit/dialogs/dialog_controls.h"
@@ -108,8 +110,9 @@ TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
   gDrawPrefs = 0;
   gWindowLayout.trackOverview.stripOptions = kOverviewStripErase;
   gTimeCodeRateWarning = 1;
+  gMidiInputFlags = kInputDefaultFlags;  // armed tracks silenced while punched in
   PreferenceValues before = gPreferenceValues;
-  EXPECT_EQ(Run({Click(19), Click(18), Click(7),          // display page: bits and middle C
+  EXPECT_EQ(Run({Click(19), Click(18), Click(7), Click(8),  // display page: bits, middle C, punch
                  GoToPage(2), Type(20, "5"), Type(5, "100"),  // memory page
                  GoToPage(4), Click(2), Click(9), Click(10),  // drawing page, the overview's box
                  GoToPage(1), Click(5), Click(6),            // time stamps, rate warning off
@@ -120,6 +123,7 @@ TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
   EXPECT_EQ(gDrawPrefs, 0);
   EXPECT_EQ(gWindowLayout.trackOverview.stripOptions, kOverviewStripErase);
   EXPECT_EQ(gTimeCodeRateWarning & 1, 1);
+  EXPECT_EQ(gMidiInputFlags, kInputDefaultFlags);
   EXPECT_EQ(gPreferenceValues.inputBufferBytes, before.inputBufferBytes);
   EXPECT_EQ(gUndoLevels, kDefaultUndoLevels);
   EXPECT_EQ(gPreferencesLastPage, 1);  // the page shown last is kept for the next open
@@ -128,7 +132,8 @@ TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
 TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
   gMidiPrefs = 0;
   gWindowLayout.trackOverview.stripOptions = kOverviewStripErase;
-  EXPECT_EQ(Run({Click(19), Click(7),                      // display page
+  gMidiInputFlags = kInputDefaultFlags;
+  EXPECT_EQ(Run({Click(19), Click(7), Click(8),            // display page; armed tracks play
                  GoToPage(2), Type(20, "12"), Type(5, "300"), Type(6, "3"),
                  GoToPage(4), Click(3), Click(9), Click(10),
                  GoToPage(1), Click(6),                      // no frame-rate warning
@@ -136,6 +141,7 @@ TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
                 0),
             kPrefsOkItem);
   EXPECT_EQ(gMidiPrefs, 0x0010 | 0x0004);
+  EXPECT_EQ(gMidiInputFlags, kInputDefaultFlags & ~uint32_t(kRecordTrackFlagsAtPunch)) << "only the punch bit";
   EXPECT_EQ(gUndoLevels, 12);
   ASSERT_NE(gUndoRing, nullptr);
   EXPECT_EQ(gPreferenceValues.inputBufferBytes, 300u * 1024);
@@ -145,6 +151,7 @@ TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
   EXPECT_EQ(gTimeCodeRateWarning & 1, 0);
   gWindowLayout.trackOverview.stripOptions = kOverviewStripErase;
   gTimeCodeRateWarning = 1;
+  gMidiInputFlags = kInputDefaultFlags;
 }
 
 TEST_F(PreferencesDialogTest, ApplyClockTakesEffectAtOnceAndTheDialogGoesOn) {
