@@ -16,7 +16,6 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_run_state.h"
 #include "audio/engine/engine_thread.h"
-#include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "editors/lanes/modifier_keys.h"
 #include "platform/coreaudio/audio_hardware.h"
@@ -27,6 +26,7 @@
 #include "song/documents/playback_reset.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/number_refusal.h"
 
 namespace {
 
@@ -250,6 +250,17 @@ void ApplyOutputDevice() {
   if (changed) ApplyDeviceFormat(0);
 }
 
+// OK: a number out of its range is refused with a message, its field shows the kept value
+// again and the dialog stays up; true when all three numbers are inside.
+bool CheckNumbers() {
+  constexpr int16_t kSkipLabel = 10, kStopDelayLabel = 14, kModeLabel = 20;
+  return CheckDialogNumberItem(DialogNumberField{kSkipField, 0, kMaxSkipFrames, kSkipLabel},
+                               int32_t(gCoreAudioSettings.skipFrames)) &&
+         CheckDialogNumberItem(DialogNumberField{kStopDelayField, 0, kMaxStopDelay, kStopDelayLabel},
+                               int32_t(gCoreAudioSettings.stopDelay)) &&
+         CheckDialogNumberItem(DialogNumberField{kModeField, 1, 5, kModeLabel}, GetAudioMode());
+}
+
 void Confirm(DialogState* st) {
   gCoreAudioDriver.outputPair = uint8_t(gCoreAudioSettings.firstChannel / 2);
   int32_t frames = st->frames;
@@ -261,8 +272,8 @@ void Confirm(DialogState* st) {
     RestartWith(frames, mode, option);
   ApplyOutputDevice();
   gCoreAudioSettings.inputOff = gCoreAudioDevices.inputOff;
-  gCoreAudioSettings.skipFrames = ClampOrBeep(0, kMaxSkipFrames, GetDialogItemNumber(kSkipField));
-  gCoreAudioSettings.stopDelay = ClampOrBeep(0, kMaxStopDelay, GetDialogItemNumber(kStopDelayField));
+  gCoreAudioSettings.skipFrames = std::clamp(GetDialogItemNumber(kSkipField), 0, kMaxSkipFrames);
+  gCoreAudioSettings.stopDelay = std::clamp(GetDialogItemNumber(kStopDelayField), 0, kMaxStopDelay);
   if (OSErr err = SaveCoreAudioSettings(); err != noErr) ReportError(err);
 }
 
@@ -286,6 +297,7 @@ int32_t RunCoreAudioSettingsDialog(void* dialogRecord) {
   bool ok = false;
   for (;;) {
     int16_t item = RunModalDialog();
+    if (item == kOkItem && !CheckNumbers()) continue;
     if (item == kOkItem || item == kCancelItem || item == 0) {
       ok = item == kOkItem;
       break;

@@ -2,7 +2,8 @@
 // reached from the audio set-up's "Device Settings…"): the output device, the buffer size with
 // its latency, the input device's clock source and data source (written to the device at
 // once), the two input channels, input off, the frames skipped after a start, the stop delay,
-// the audio mode and the option byte. OK applies what changed (stopping the devices and the
+// the audio mode and the option byte. OK refuses a number out of its range with a message (the
+// dialog stays up, the field showing the kept number); otherwise it applies what changed (stopping the devices and the
 // engine thread when the buffer size, the audio mode or the option byte changed, so that the
 // next start uses them) and saves the settings ('BMID' 3019); Cancel puts the channels and
 // input off back. Main thread.
