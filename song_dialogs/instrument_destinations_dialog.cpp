@@ -1,16 +1,17 @@
 #include "song_dialogs/instrument_destinations_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "mixer/outputs/instrument_values.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/text/pascal_strings.h"
+#include "base/arithmetic.h"
 #include "toolkit/dialogs/dialog_arrows.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
-#include "toolkit/dialogs/number_refusal.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "song_dialogs/output_choices.h"
 #include "song_dialogs/part_outputs.h"
@@ -22,8 +23,7 @@
 namespace {
 
 enum : int16_t {
-  kOkItem = 1, kCancelItem = 2, kFirstSlotItem = 3, kFirstChannelItem = 11, kChannelLabel = 28, kNameItem = 33,
-  kArrowItem = 34,
+  kOkItem = 1, kCancelItem = 2, kFirstSlotItem = 3, kFirstChannelItem = 11, kNameItem = 33, kArrowItem = 34,
 };
 constexpr int16_t kSlots = 8;
 // "no output", QuickTime Music and the MIDI ports.
@@ -55,21 +55,11 @@ void FillItems(const uint8_t* r) {
   InstallDialogUserItem(kArrowItem);
 }
 
-// The channel of a field's part from its text when it is one of 1..16; another number leaves
-// the part's channel as it was.
-void StoreChannel(uint8_t* r, int16_t field) {
-  const int32_t channel = GetDialogItemNumber(field);
-  if (channel >= 1 && channel <= 16) r[kInstChannels + field - kFirstChannelItem] = uint8_t(channel - 1);
-}
-
-// OK: a channel out of 1..16 is refused with a message and its field shows the part's channel
-// again; true when every channel field holds one of 1..16.
-bool CheckChannels(const uint8_t* r) {
-  for (int16_t p = 0; p < kSlots; ++p)
-    if (!CheckDialogNumberItem(DialogNumberField{int16_t(kFirstChannelItem + p), 1, 16, kChannelLabel},
-                               r[kInstChannels + p] + 1))
-      return false;
-  return true;
+// The channel of a field's part from its text, within 1..16 (a beep when asked and outside).
+void StoreChannel(uint8_t* r, int16_t field, bool beep) {
+  const int32_t n = GetDialogItemNumber(field);
+  const int32_t channel = beep ? ClampOrBeep(1, 16, n) : std::clamp(n, 1, 16);
+  r[kInstChannels + field - kFirstChannelItem] = uint8_t(channel - 1);
 }
 
 bool IsChannelField(int16_t item) { return item >= kFirstChannelItem && item < kFirstChannelItem + kSlots; }
@@ -84,18 +74,18 @@ void HandleHit(uint8_t* r, int16_t item) {
   if (item >= kFirstSlotItem && item < kFirstSlotItem + kSlots) return ChooseSlotOutput(item);
   if (IsChannelField(item)) {
     gDialogFocusItem = uint32_t(item);
-    if (GetDialogItemString(item)[0] > 0) StoreChannel(r, item);
+    if (GetDialogItemString(item)[0] > 0) StoreChannel(r, item, false);
     return;
   }
   if (item == kArrowItem) {
     const int16_t field = IsChannelField(int16_t(gDialogFocusItem)) ? int16_t(gDialogFocusItem) : kFirstChannelItem;
     RunRepeatButton(1, 16, field);
-    StoreChannel(r, field);
+    StoreChannel(r, field, false);
   }
 }
 
 void StoreOnOk(uint8_t* r) {
-  for (int16_t p = 0; p < kSlots; ++p) StoreChannel(r, int16_t(kFirstChannelItem + p));
+  for (int16_t p = 0; p < kSlots; ++p) StoreChannel(r, int16_t(kFirstChannelItem + p), true);
   CopyPString(GetDialogItemString(kNameItem), r + kInstName, kNameMax);
   SetSongModified();
   InvalidateInstrumentWindow();
@@ -118,8 +108,7 @@ bool RunInstrumentDestinationsDialog() {
   int16_t item = 0;
   for (;;) {
     item = RunModalDialog();
-    if ((item == kOkItem && CheckChannels(r)) || item == kCancelItem || item == 0) break;
-    if (item == kOkItem) continue;
+    if (item == kOkItem || item == kCancelItem || item == 0) break;
     HandleHit(r, item);
   }
   if (item == kOkItem) StoreOnOk(r);

@@ -1,19 +1,17 @@
 #include "application/settings/advanced_audio_dialog.h"
 
-#include <algorithm>
-
+#include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "platform/memory/byte_order.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
-#include "toolkit/dialogs/number_refusal.h"
 
 const AdvancedAudioField kAdvancedAudioFields[kAdvancedAudioFieldCount] = {
-    {3, kAdpAdvancedFirst, true, 0, 100000, 5},
-    {4, kAdpAdvancedSecond, true, 0, 100000, 6},
-    {13, kAdpAdvancedThird, false, 0, 65535, 9},
-    {14, kAdpAdvancedFourth, false, 0, 65535, 10},
+    {3, kAdpAdvancedFirst, true, 0, 100000},
+    {4, kAdpAdvancedSecond, true, 0, 100000},
+    {13, kAdpAdvancedThird, false, 0, 65535},
+    {14, kAdpAdvancedFourth, false, 0, 65535},
 };
 
 namespace {
@@ -25,18 +23,9 @@ void FillFields(const AudioDeviceRecord& record) {
   for (const AdvancedAudioField& f : kAdvancedAudioFields) SetDialogItemNumber(GetAdvancedAudioValue(record, f), f.item);
 }
 
-// True when every number lies inside its range; the first that does not is refused.
-bool CheckFields(const AudioDeviceRecord& record) {
-  for (const AdvancedAudioField& f : kAdvancedAudioFields)
-    if (!CheckDialogNumberItem(DialogNumberField{f.item, f.minimum, f.maximum, f.label},
-                               GetAdvancedAudioValue(record, f)))
-      return false;
-  return true;
-}
-
 void StoreFields(AudioDeviceRecord* record) {
   for (const AdvancedAudioField& f : kAdvancedAudioFields)
-    SetAdvancedAudioValue(record, f, std::clamp(GetDialogItemNumber(f.item), f.minimum, f.maximum));
+    SetAdvancedAudioValue(record, f, ClampOrBeep(f.minimum, f.maximum, GetDialogItemNumber(f.item)));
 }
 
 }  // namespace
@@ -62,7 +51,7 @@ bool RunAdvancedAudioDialog(AudioDeviceRecord* record, ConstStr255Param deviceNa
   gDialogFocusItem = uint32_t(kAdvancedAudioFields[0].item);
   int16_t item = 0;
   do item = RunModalDialog();
-  while ((item != kOkItem || !CheckFields(*record)) && item != kCancelItem && item != 0);
+  while (item != kOkItem && item != kCancelItem && item != 0);
   if (item == kOkItem) StoreFields(record);
   CloseCurrentDialog();
   if (item != kOkItem) return false;

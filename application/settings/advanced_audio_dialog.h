@@ -6,14 +6,12 @@
 
 #include "application/settings/audio_device_settings.h"
 
-// One number of the dialog: its item, the record offset it edits, its width and range, and
-// the item of its label (named by the message that refuses a number out of range).
+// One number of the dialog: its item, the record offset it edits, its width and range.
 struct AdvancedAudioField {
   int16_t item;
   int32_t offset;
   bool wide;  // a u32 field; else u16
   int32_t minimum, maximum;
-  int16_t label;
 };
 constexpr int32_t kAdvancedAudioFieldCount = 4;
 extern const AdvancedAudioField kAdvancedAudioFields[kAdvancedAudioFieldCount];
@@ -24,8 +22,7 @@ int32_t GetAdvancedAudioValue(const AudioDeviceRecord& record, const AdvancedAud
 void SetAdvancedAudioValue(AudioDeviceRecord* record, const AdvancedAudioField& field, int32_t value);
 
 // Runs the dialog on the record of the device named deviceName (a nested dialog of the audio
-// set-up). OK first checks the four numbers: one out of its range is refused with a message,
-// shows its last good value again and the dialog stays up; then it stores them and saves the
+// set-up). OK stores the four numbers, each held to its range with a beep, and saves the
 // record; true then.
 bool RunAdvancedAudioDialog(AudioDeviceRecord* record, ConstStr255Param deviceName, int32_t engineFrames,
                             float engineRate);

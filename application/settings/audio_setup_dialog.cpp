@@ -3,9 +3,9 @@
 // (17) the chosen device's sample rates, the buffer pop-up (18) the buffer sizes; a choice
 // applies at once (the audio is marked suspended, so that the next start opens the device
 // again as chosen). The sound input group holds five switches (check boxes 3..7), the input
-// level (field 10, 0..100, stepped by the arrows 9; OK refuses a level out of range with a
-// message and the dialog stays up) and the input choice (radio buttons 23 and
-// 24); Advanced… (8) edits the device's own record in a nested dialog. OK keeps everything in
+// level (field 10, 0..100, stepped by the arrows 9; OK holds it to 0..100 with a beep) and the
+// input choice (radio buttons 23 and 24); Advanced… (8) edits the device's own record in a
+// nested dialog. OK keeps everything in
 // the preferences (the driver's settings, the sound input's settings and, with the check box
 // 25 on, the device's own record); Cancel puts back the device, rate, buffer size and sound
 // input settings that were current when the dialog opened. With the Sound Manager's driver,
@@ -14,7 +14,6 @@
 // settings want checking (error text 70).
 #include "application/settings/audio_setup_dialog.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,14 +44,12 @@
 #include "toolkit/dialogs/dialog_arrows.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
-#include "toolkit/dialogs/number_refusal.h"
 
 namespace {
 
 constexpr int16_t kAudioSetupDialogId = 140;
 constexpr int16_t kOkItem = 1, kCancelItem = 2;
-constexpr int16_t kFirstSwitchBox = 3, kAdvancedButton = 8, kLevelArrows = 9, kLevelField = 10,
-                  kLevelLabel = 16;
+constexpr int16_t kFirstSwitchBox = 3, kAdvancedButton = 8, kLevelArrows = 9, kLevelField = 10;
 constexpr int16_t kRatePopUp = 17, kBufferPopUp = 18, kDevicePopUp = 19;
 constexpr int16_t kOwnInputRadio = 23, kPluginInputRadio = 24;
 constexpr int16_t kRememberBox = 25, kRefreshButton = 28;
@@ -178,20 +175,13 @@ void ShowInputGroup() {
   SetDialogItemsActive(kInputGroup, int32_t(sizeof kInputGroup), hasInput);
 }
 
-// The input level typed out of its range is refused with a message (the field shows the kept
-// level again) and the dialog stays up.
-bool CheckInputLevel() {
-  return CheckDialogNumberItem(DialogNumberField{kLevelField, 0, kMaxInputLevel, kLevelLabel},
-                               gSoundInputSettings.inputLevel);
-}
-
-// The group's items into the settings (the level checked before).
+// The group's items into the settings, the level held to 0..100 with a beep.
 void StoreInputGroup() {
   uint8_t switches = 0;
   for (int16_t k = 0; k < kSoundInputSwitches; ++k)
     if (GetDialogControlValue(int16_t(kFirstSwitchBox + k))) switches |= uint8_t(1u << k);
   gSoundInputSettings.switches = switches;
-  gSoundInputSettings.inputLevel = int16_t(std::clamp(GetDialogItemNumber(kLevelField), 0, int32_t(kMaxInputLevel)));
+  gSoundInputSettings.inputLevel = int16_t(ClampOrBeep(0, kMaxInputLevel, GetDialogItemNumber(kLevelField)));
   gSoundInputSettings.inputChoice = GetDialogControlValue(kPluginInputRadio) ? 1 : 0;
   gSoundInputSettings.bufferFrames = uint32_t(gAudioBufferFrames.load());
 }
@@ -314,7 +304,7 @@ void RunDriverSettings(Kept* kept) {
 bool RunSetupLoop(Kept* kept) {
   for (;;) {
     int16_t item = RunModalDialog();
-    if (item == kOkItem && CheckInputLevel()) return true;
+    if (item == kOkItem) return true;
     if (item == kCancelItem || item == 0) return false;
     switch (item) {
       case kDevicePopUp: {

@@ -1,8 +1,7 @@
 // The chase options dialog.
 #include "application/settings/chase_dialog.h"
 
-#include <algorithm>
-
+#include "base/arithmetic.h"
 #include "sequencer/midi/midi_chase.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog.h"
@@ -59,11 +58,6 @@ void WriteChaseFields(ChaseDialog* d) {
   EnableSwitchNote(w);
 }
 
-void EndChaseDialog(ChaseDialog* d, UInt32 command) {
-  d->base.endCommand = command;
-  QuitAppModalLoopForWindow(d->base.window);
-}
-
 void ReadChaseFields(ChaseDialog* d) {
   WindowRef w = d->base.window;
   uint8_t kinds[kKindBoxCount];
@@ -72,22 +66,9 @@ void ReadChaseFields(ChaseDialog* d) {
   gChaseFilter = ChaseFilterFromBoxes(kinds, GetDialogViewValue(w, kEveryProgramBox) != 0,
                                       GetDialogViewValue(w, kSwitchesAtStartBox) != 0,
                                       GetDialogViewValue(w, kSwitchesPlayingBox) != 0);
-  gChaseSettings.rangeBars = uint16_t(std::clamp(GetDialogNumber(w, kRangeField), 0, 0xFFFF));
-  gChaseSettings.pauseTicks = uint8_t(std::clamp(GetDialogNumber(w, kPauseField), 0, 0xFF));
-  gChaseSettings.burstCount = uint8_t(std::clamp(GetDialogNumber(w, kBurstField), 0, 0xFF));
-}
-
-// OK ends the dialog only when the three numbers lie inside their ranges; the first that does
-// not is refused with a message, selected and given the focus, and the dialog stays up.
-OSStatus ConfirmChase(ChaseDialog* d) {
-  WindowRef w = d->base.window;
-  int32_t value = 0;
-  gDialogInputValid = 1;
-  GetDialogNumberInRange(w, 0, 0xFFFF, &value, kRangeField);
-  GetDialogNumberInRange(w, 0, 0xFF, &value, kPauseField);
-  GetDialogNumberInRange(w, 0, 0xFF, &value, kBurstField);
-  if (gDialogInputValid) EndChaseDialog(d, kHICommandOK);
-  return noErr;
+  gChaseSettings.rangeBars = uint16_t(ClampOrBeep(0, 0xFFFF, GetDialogNumber(w, kRangeField)));
+  gChaseSettings.pauseTicks = uint8_t(ClampOrBeep(0, 0xFF, GetDialogNumber(w, kPauseField)));
+  gChaseSettings.burstCount = uint8_t(ClampOrBeep(0, 0xFF, GetDialogNumber(w, kBurstField)));
 }
 
 }  // namespace
@@ -110,15 +91,10 @@ uint16_t ChaseFilterFromBoxes(const uint8_t kinds[6], bool everyProgram, bool sw
 
 OSStatus HandleChaseEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
   ChaseDialog* d = static_cast<ChaseDialog*>(data);
-  OSStatus result = HandleNibDialogEvent(callRef, event, &d->base, 0);
+  OSStatus result = HandleNibDialogEvent(callRef, event, &d->base, 1);
   if (result == paramErr) return eventNotHandledErr;
   if (result != eventNotHandledErr || GetEventClass(event) != kEventClassCommand) return result;
   UInt32 command = d->base.command.commandID;
-  if (command == kHICommandOK) return ConfirmChase(d);
-  if (command == kHICommandCancel) {
-    EndChaseDialog(d, kHICommandCancel);
-    return noErr;
-  }
   if (command == UInt32(kSwitchesAtStartBox) || command == UInt32(kSwitchesPlayingBox))
     EnableSwitchNote(d->base.window);
   if (command >= UInt32(kRangeField) && command <= UInt32(kBurstField))

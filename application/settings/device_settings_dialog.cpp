@@ -16,6 +16,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_run_state.h"
 #include "audio/engine/engine_thread.h"
+#include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "editors/lanes/modifier_keys.h"
 #include "platform/coreaudio/audio_hardware.h"
@@ -26,7 +27,6 @@
 #include "song/documents/playback_reset.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
-#include "toolkit/dialogs/number_refusal.h"
 
 namespace {
 
@@ -250,30 +250,19 @@ void ApplyOutputDevice() {
   if (changed) ApplyDeviceFormat(0);
 }
 
-// OK: a number out of its range is refused with a message, its field shows the kept value
-// again and the dialog stays up; true when all three numbers are inside.
-bool CheckNumbers() {
-  constexpr int16_t kSkipLabel = 10, kStopDelayLabel = 14, kModeLabel = 20;
-  return CheckDialogNumberItem(DialogNumberField{kSkipField, 0, kMaxSkipFrames, kSkipLabel},
-                               int32_t(gCoreAudioSettings.skipFrames)) &&
-         CheckDialogNumberItem(DialogNumberField{kStopDelayField, 0, kMaxStopDelay, kStopDelayLabel},
-                               int32_t(gCoreAudioSettings.stopDelay)) &&
-         CheckDialogNumberItem(DialogNumberField{kModeField, 1, 5, kModeLabel}, GetAudioMode());
-}
-
 void Confirm(DialogState* st) {
   gCoreAudioDriver.outputPair = uint8_t(gCoreAudioSettings.firstChannel / 2);
   int32_t frames = st->frames;
   int32_t k = GetDialogControlValue(kBufferPopUp) - 1;
   if (k >= 0 && k < int32_t(st->sizes.size())) frames = ChosenBufferFrames(st->sizes[size_t(k)]);
-  int32_t mode = std::clamp(GetDialogItemNumber(kModeField), 1, 5);
+  int32_t mode = ClampOrBeep(1, 5, GetDialogItemNumber(kModeField));
   uint8_t option = GetDialogControlValue(kOptionBox) ? 1 : 0;
   if (frames != st->frames || mode != GetAudioMode() || option != gCoreAudioSettings.optionByte)
     RestartWith(frames, mode, option);
   ApplyOutputDevice();
   gCoreAudioSettings.inputOff = gCoreAudioDevices.inputOff;
-  gCoreAudioSettings.skipFrames = std::clamp(GetDialogItemNumber(kSkipField), 0, kMaxSkipFrames);
-  gCoreAudioSettings.stopDelay = std::clamp(GetDialogItemNumber(kStopDelayField), 0, kMaxStopDelay);
+  gCoreAudioSettings.skipFrames = ClampOrBeep(0, kMaxSkipFrames, GetDialogItemNumber(kSkipField));
+  gCoreAudioSettings.stopDelay = ClampOrBeep(0, kMaxStopDelay, GetDialogItemNumber(kStopDelayField));
   if (OSErr err = SaveCoreAudioSettings(); err != noErr) ReportError(err);
 }
 
@@ -297,7 +286,6 @@ int32_t RunCoreAudioSettingsDialog(void* dialogRecord) {
   bool ok = false;
   for (;;) {
     int16_t item = RunModalDialog();
-    if (item == kOkItem && !CheckNumbers()) continue;
     if (item == kOkItem || item == kCancelItem || item == 0) {
       ok = item == kOkItem;
       break;

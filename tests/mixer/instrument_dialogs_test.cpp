@@ -452,28 +452,20 @@ TEST_F(InstrumentDialogsTest, DestinationsStoreEachPartsOutputAndChannelAndCance
   EXPECT_FALSE(RunDestinations({ChooseOutput(2, 2), TypeItem(13, "7"), Escape()}));
   EXPECT_EQ(0, std::memcmp(before, r, kInstrumentSize)) << "Cancel restores the instrument";
 
-  // Through the strip's output field. A channel out of 1..16 is refused on OK with a message
-  // and the dialog stays up, the field showing the channel last typed within the range (the
-  // "4" of "40", applied at once); the next OK keeps that.
-  static int alerts = 0;
-  static std::string shown;
-  alerts = 0;
-  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return int16_t(++alerts > 0); };
+  // Through the strip's output field.
+  ResetSysBeepCountForTesting();
   RunDestinations({ChooseOutput(1, 2), ChooseOutput(0, 0), TypeItem(12, "40"), TypeItem(14, "3"),
-                   TypeItem(33, "Sixteen letters!"), Return(),
-                   [](DialogRef d) { shown = classic_dialog_test::ItemText(d, 12); }, Return()},
+                   TypeItem(33, "Sixteen letters!"), Return()},
                   [] { return ClickStripOutputOf(1); });
-  gErrorReportHooks.showCautionAlert = nullptr;
-  EXPECT_EQ(1, alerts) << "one message for the refused channel";
-  EXPECT_EQ("4", shown);
   EXPECT_EQ(kDeviceKindMidiPort, r[kInstDeviceKinds + 1]);
   EXPECT_EQ(1, r[kInstPorts + 1]);
   EXPECT_EQ(502, ReadU16BE(r + kInstPortValues + 2)) << "the port's port-table value";
   EXPECT_TRUE(r[kInstPartMask] & 0x02) << "a part given an output is in use";
   EXPECT_EQ(kDeviceKindNoOutput, r[kInstDeviceKinds]) << "part 0 now has no output";
-  EXPECT_EQ(3, r[kInstChannels + 1]) << "40 is refused";
+  EXPECT_EQ(15, r[kInstChannels + 1]) << "40 is held at channel 16";
   EXPECT_EQ(2, r[kInstChannels + 3]);
   EXPECT_EQ("Sixteen letters", Name(1)) << "at most 15 characters";
+  EXPECT_GE(GetSysBeepCount(), 1u);
   DisposeWindow(popUpRecord.window);
   gPopUpPortWindow = nullptr;
   DisposeAllAppWindows();

@@ -1,7 +1,6 @@
 // The audio device set-up as the Options menu opens it: the sound input group's switches,
 // level and input choice, and the device's advanced numbers in the nested dialog. OK keeps
-// them (a number out of range is refused with a message and the dialog stays up), Cancel puts
-// back what was there.
+// them (an out-of-range number held to its range with a beep), Cancel puts back what was there.
 #include <cstring>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "audio/devices/sound_input_settings.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/memory/byte_order.h"
+#include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
@@ -32,7 +32,7 @@ constexpr int16_t kOk = 1, kCancel = 2;
 
 // What the dialogs are to be given, step by step: texts for items, then a click on an item.
 struct Step {
-  const char* title;  // the front dialog's title this step waits for; null: a message, answered by Return
+  const char* title;  // the front dialog's title this step waits for
   int16_t field1;
   const char* text1;
   int16_t field2;
@@ -40,7 +40,7 @@ struct Step {
   int16_t click;
 };
 const Step* gSteps = nullptr;
-int gStepCount = 0, gStepAt = 0, gAlertsAtStart = 0;
+int gStepCount = 0, gStepAt = 0;
 
 void SetItemText(DialogRef dialog, int16_t item, const char* text) {
   DialogItemType type = 0;
@@ -54,17 +54,10 @@ void RunSteps(EventLoopTimerRef, void*) {
   if (gStepAt >= gStepCount || !ui_test::PostedInputHandled()) return;
   WindowRef front = FrontNonFloatingWindow();
   DialogRef dialog = front ? GetDialogFromWindow(front) : nullptr;
-  const Step& s = gSteps[gStepAt];
-  if (!s.title) {
-    if (!front || dialog == gCurrentDialog || CountAlertsShown() <= gAlertsAtStart) return;
-    ++gStepAt;
-    gAlertsAtStart = CountAlertsShown();
-    ui_test::PostKey(kVK_Return, kReturnCharCode);
-    return;
-  }
   if (!dialog || dialog != gCurrentDialog || !IsWindowVisible(front)) return;
   Str255 title;
   GetWTitle(front, title);
+  const Step& s = gSteps[gStepAt];
   if (ui_test::FromPString(title) != s.title) return;
   if (s.field1) SetItemText(dialog, s.field1, s.text1);
   if (s.field2) SetItemText(dialog, s.field2, s.text2);
@@ -82,7 +75,6 @@ bool PlaySteps(const Step* steps, int count, void (*open)() = OpenFromOptionsMen
   gSteps = steps;
   gStepCount = count;
   gStepAt = 0;
-  gAlertsAtStart = CountAlertsShown();
   EventLoopTimerRef driver = nullptr;
   InstallEventLoopTimer(GetMainEventLoop(), 0.01, 0.01, RunSteps, nullptr, &driver);
   ui_test::ModalGuard guard;
@@ -99,21 +91,17 @@ AudioDeviceRecord CurrentDeviceRecord() {
 
 TEST_F(AppTest, AudioSetupKeepsTheSoundInputAndAdvancedSettings) {
   StartUpApplication(40);
-  const int32_t alerts = CountAlertsShown();
   const Step ok[] = {
       {"Audio Device Set-up", 10, "250", 0, nullptr, 4},  // level out of range; switch 4 on
       {"Audio Device Set-up", 0, nullptr, 0, nullptr, 24},
       {"Audio Device Set-up", 0, nullptr, 0, nullptr, 8},
-      {"Advanced Audio Settings", 3, "777", 13, "70000", kOk},  // the third number above 16 bits
-      {nullptr, 0, nullptr, 0, nullptr, 0},
-      {"Advanced Audio Settings", 13, "65535", 0, nullptr, kOk},
-      {"Audio Device Set-up", 0, nullptr, 0, nullptr, kOk},  // the level still out of range
-      {nullptr, 0, nullptr, 0, nullptr, 0},
-      {"Audio Device Set-up", 10, "90", 0, nullptr, kOk},
+      {"Advanced Audio Settings", 3, "777", 13, "70000", kOk},
+      {"Audio Device Set-up", 0, nullptr, 0, nullptr, kOk},
   };
-  ASSERT_TRUE(PlaySteps(ok, 9)) << "stopped at step " << gStepAt;
-  EXPECT_EQ(alerts + 2, CountAlertsShown()) << "one message for each refused number";
-  EXPECT_EQ(90, gSoundInputSettings.inputLevel);
+  ResetSysBeepCountForTesting();
+  ASSERT_TRUE(PlaySteps(ok, 5)) << "stopped at step " << gStepAt;
+  EXPECT_EQ(2u, GetSysBeepCount()) << "one beep for each number held to its range";
+  EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
   EXPECT_EQ(0x3, gSoundInputSettings.switches);  // the first is on from the start
   EXPECT_EQ(1, gSoundInputSettings.inputChoice);
   AudioDeviceRecord r = CurrentDeviceRecord();
@@ -123,7 +111,7 @@ TEST_F(AppTest, AudioSetupKeepsTheSoundInputAndAdvancedSettings) {
   // Kept in the preferences: read back as the next run does.
   gSoundInputSettings = SoundInputSettings();
   ASSERT_TRUE(LoadSoundInputSettings());
-  EXPECT_EQ(90, gSoundInputSettings.inputLevel);
+  EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
   EXPECT_EQ(0x3, gSoundInputSettings.switches);
   EXPECT_EQ(1, gSoundInputSettings.inputChoice);
 
@@ -134,11 +122,11 @@ TEST_F(AppTest, AudioSetupKeepsTheSoundInputAndAdvancedSettings) {
       {"Audio Device Set-up", 0, nullptr, 0, nullptr, kCancel},
   };
   ASSERT_TRUE(PlaySteps(cancel, 2)) << "stopped at step " << gStepAt;
-  EXPECT_EQ(90, gSoundInputSettings.inputLevel);
+  EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
   EXPECT_EQ(0x3, gSoundInputSettings.switches);
   gSoundInputSettings = SoundInputSettings();
   ASSERT_TRUE(LoadSoundInputSettings());
-  EXPECT_EQ(90, gSoundInputSettings.inputLevel);
+  EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
   QuitApplication(0);
 }
 

@@ -27,7 +27,7 @@
 #include "platform/menus/menus.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resource_manager.h"
-#include "toolkit/dialogs/dialog_alerts.h"
+#include "platform/system/sys_beep.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/windows/windows.h"
 #include "tests/shell/dialogs/dialog_test_support.h"
@@ -126,25 +126,14 @@ class DeviceSettingsDialog : public DialogTest {
 
 TEST_F(DeviceSettingsDialog, OkStoresTheChoicesAndSavesThem) {
   std::vector<std::string> sizes, sources, clocks, outputs;
-  std::string shownAfter;
-  const int32_t alerts = CountAlertsShown();
-  // The frames to skip typed out of range: OK is refused with a message, the field shows the
-  // kept number, and a number inside is taken by the next OK.
+  ResetSysBeepCountForTesting();
   int32_t ok = Run({[&](DialogRef d) {
     sizes = PopUpItems(6), sources = PopUpItems(7), clocks = PopUpItems(3), outputs = PopUpItems(8);
     SetControlValue(GetCurrentDialogControl(6), 1);  // 32 frames
     TypeInto(d, 11, "200000");
   },
-                    [](DialogRef d) { TypeInto(d, 13, "12"); }, [](DialogRef) { PostReturn(); },
-                    [](DialogRef) { PostReturn(); },  // the message
-                    [&](DialogRef d) {
-                      shownAfter = ItemText(d, 11);
-                      TypeInto(d, 11, "99999");
-                    },
-                    [](DialogRef) { PostReturn(); }});
+                    [](DialogRef d) { TypeInto(d, 13, "12"); }, [](DialogRef) { PostReturn(); }});
   EXPECT_EQ(1, ok);
-  EXPECT_EQ(alerts + 1, CountAlertsShown()) << "one message for the refused number";
-  EXPECT_EQ("0", shownAfter) << "the kept number is shown again";
   ASSERT_EQ(8u, sizes.size()) << "32 to 4096 frames: every size of the list";
   EXPECT_EQ("32  -  0.7 MS", sizes[0]);
   EXPECT_EQ("1024  - 23.2 MS", sizes[5]);
@@ -153,8 +142,9 @@ TEST_F(DeviceSettingsDialog, OkStoresTheChoicesAndSavesThem) {
   EXPECT_EQ((std::vector<std::string>{kNullDeviceName}), outputs);
   EXPECT_EQ(128, gAudioBufferFrames.load()) << "32 frames are stored as 128";
   EXPECT_EQ(128u, gCoreAudioSettings.bufferFrames);
-  EXPECT_EQ(99999, gCoreAudioSettings.skipFrames);
+  EXPECT_EQ(100000, gCoreAudioSettings.skipFrames) << "held at the end of its range";
   EXPECT_EQ(12, gCoreAudioSettings.stopDelay);
+  EXPECT_EQ(1u, GetSysBeepCount()) << "one beep, for the frames to skip";
   UsePrefsResFile();
   Handle saved = Get1Resource(kSettingsResType, kCoreAudioSettingsResId);
   ASSERT_TRUE(saved) << "the settings are written to the preferences";

@@ -1,14 +1,11 @@
 // The chase options dialog from the program's own nib: OK stores the filter word and the
-// numbers (one out of range is refused with a message and the dialog stays up), Cancel keeps
-// every setting, the switch note follows its two boxes.
+// numbers (each held to its range with a beep), Cancel keeps every setting, the switch note
+// follows its two boxes.
 #include <gtest/gtest.h>
 
 #include "sequencer/midi/midi_chase.h"
 #include "application/settings/chase_dialog.h"
-#include "tests/shell/dialogs/dialog_test_support.h"
-#include "toolkit/dialogs/dialog_alerts.h"
-#include "toolkit/dialogs/dialog_state.h"
-#include "toolkit/dialogs/nib_dialog_text.h"
+#include "platform/system/sys_beep.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/shell/nib_dialogs/nib_dialog_fixture.h"
 
@@ -23,11 +20,8 @@ class ChaseDialogTest : public UiTest {
     UiTest::SetUp();
     ResetDialogState();
     gCurrentNibDialog = nullptr;
-    // The nibs, and the error text and alert that refuse a number out of range.
-    InstallErrorReportHooks();
-    resources = std::make_unique<ScopedResources>(zarin_test::ReadWholeFile(ZARIN_NIB_DIALOGS_SOURCE) + "\n" +
-                                                  zarin_test::ReadWholeFile(ZARIN_ERRORS_SOURCE) + "\n" +
-                                                  zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
+    resources = std::make_unique<ScopedResources>(
+        zarin_test::ReadWholeFile(ZARIN_NIB_DIALOGS_SOURCE));
     gChaseFilter = kChaseFilterDefault;
     gChaseSettings = ChaseSettings{};
   }
@@ -56,7 +50,7 @@ TEST_F(ChaseDialogTest, CancelKeepsEverySetting) {
   EXPECT_EQ(gChaseSettings.rangeBars, 8);
 }
 
-TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheNumbers) {
+TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheClampedNumbers) {
   gChaseFilter = 0x0010 | 0x0400;  // polyphonic pressure only
   EXPECT_EQ(Run([](WindowRef w) {
               PostText("12");   // the focus starts in the range field
@@ -65,7 +59,7 @@ TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheNumbers) {
               Click(w, 17);     // switches while playing
               Click(w, 12);
               PostKey(kVK_ANSI_A, 'a', cmdKey);
-              PostText("255");  // a byte's highest
+              PostText("300");  // above a byte: held at 255
               Click(w, 1);
             }),
             1);
@@ -74,39 +68,26 @@ TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheNumbers) {
   EXPECT_EQ(gChaseSettings.pauseTicks, 255);
 }
 
-// A number out of its range (above a byte, above 16 bits, below 0) is refused on OK: one message,
-// the dialog stays up with that field focused, and nothing is stored until the user types a
-// number inside.
-TEST_F(ChaseDialogTest, ANumberOutOfRangeIsRefusedAndTheDialogStaysUp) {
+// OK holds a number typed out of its range (the range 16 bits, the other two a byte) at the
+// nearer end with a beep, and closes as it does with numbers inside; the others stay.
+TEST_F(ChaseDialogTest, OkHoldsANumberOutOfRangeAtItsEndWithABeep) {
   struct Case {
     int32_t field;
     const char* typed;
-  } cases[] = {{12, "256"}, {13, "1000"}, {11, "65536"}, {11, "-1"}};
+    int32_t stored;
+    uint32_t beeps;
+  } cases[] = {{11, "70000", 65535, 1}, {11, "-3", 0, 1},   {12, "256", 255, 1},
+               {13, "1000", 255, 1},    {13, "-1", 0, 1},   {12, "200", 200, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " in field " + std::to_string(c.field));
     gChaseSettings = ChaseSettings{7, 8, 9};
-    static int32_t alerts, field;
-    static bool stayed;
-    alerts = CountAlertsShown();
-    field = c.field;
-    stayed = false;
-    auto alertUp = [](WindowRef w) { return CountAlertsShown() > alerts && FrontWindow() != w; };
-    auto alertGone = [](WindowRef w) { return CountAlertsShown() > alerts && FrontWindow() == w; };
-    nib_steps::RunWithSteps(
-        {nib_steps::Type(c.field, c.typed), nib_steps::Press(nib_steps::kOk),
-         nib_steps::When(alertUp, [](WindowRef) { PostKey(kVK_Return, kReturnCharCode); }),
-         nib_steps::When(alertGone,
-                         [](WindowRef w) {
-                           stayed = gCurrentNibDialog && gDialogFocusItem == uint32_t(field);
-                           SetDialogNumber(w, 40, field);
-                         }),
-         nib_steps::Press(nib_steps::kOk)},
-        [] { EXPECT_EQ(1, RunChaseDialog()); });
-    EXPECT_EQ(alerts + 1, CountAlertsShown()) << "one message for the refused number";
-    EXPECT_TRUE(stayed) << "the dialog did not stay up with the field focused";
+    ResetSysBeepCountForTesting();
+    nib_steps::RunWithSteps({nib_steps::Type(c.field, c.typed), nib_steps::Press(nib_steps::kOk)},
+                            [] { EXPECT_EQ(1, RunChaseDialog()); });
+    EXPECT_EQ(c.beeps, GetSysBeepCount());
     const int32_t stored[] = {gChaseSettings.rangeBars, gChaseSettings.pauseTicks, gChaseSettings.burstCount};
     const int32_t before[] = {7, 8, 9};
-    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(stored[k], 11 + k == c.field ? 40 : before[k]) << "field " << 11 + k;
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(stored[k], 11 + k == c.field ? c.stored : before[k]) << "field " << 11 + k;
   }
 }
 
