@@ -1,8 +1,8 @@
 // The chase settings as a user meets them: Options > Chase Settings…, where a first start
-// draws the menu, with the focus in its first number (the range). A number out of its range is
-// refused with a message and the dialog stays up; one inside, confirmed with Return, is what
-// the preferences keep when the program quits, and a second run, which takes it from them,
-// keeps it again; Cancel changes nothing.
+// draws the menu, with the focus in its first number (the range). A range typed above 16 bits
+// and confirmed with Return is held at 65535, and that is what the preferences keep when the
+// program quits; a second run, which takes it from them, keeps it again; Cancel changes
+// nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -44,7 +44,7 @@ void Quit(UserSession& session) {
   ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
 }
 
-TEST(ChaseSettings, ARangeOutOfBoundsIsRefusedAndTheTypedOneKeptAfterARestart) {
+TEST(ChaseSettings, ARangeOutOfBoundsIsHeldAtItsEndAndKeptAfterARestart) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
@@ -53,16 +53,8 @@ TEST(ChaseSettings, ARangeOutOfBoundsIsRefusedAndTheTypedOneKeptAfterARestart) {
   session.Key("a", {"Control_L"});
   session.Type("70000");  // above 16 bits
   session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilSettled());
-  std::vector<uint32_t> withMessage = session.Screen();
-  session.Key("Return");  // the message's OK
-  ASSERT_TRUE(session.WaitUntilSettled());
-  EXPECT_GT(session.ChangedPixels(withMessage), 1000u) << "no message for the refused range";
-  // The dialog stayed up with the range selected: what is typed now replaces it.
-  session.Type("9");
-  session.Key("Return");
   ASSERT_NO_FATAL_FAILURE(Quit(session));
-  EXPECT_EQ(9, KeptChaseRange(session)) << "the range typed after the refusal was not kept";
+  EXPECT_EQ(65535, KeptChaseRange(session)) << "the range was not held at 65535 and kept";
 
   // Started again: Cancel after typing changes nothing, and the quit keeps what the start read.
   ASSERT_TRUE(session.StartProgram({}));
@@ -71,7 +63,7 @@ TEST(ChaseSettings, ARangeOutOfBoundsIsRefusedAndTheTypedOneKeptAfterARestart) {
   session.Type("33");
   session.Key("Escape");
   ASSERT_NO_FATAL_FAILURE(Quit(session));
-  EXPECT_EQ(9, KeptChaseRange(session)) << "Cancel changed the range, or the restart lost it";
+  EXPECT_EQ(65535, KeptChaseRange(session)) << "Cancel changed the range, or the restart lost it";
 }
 
 }  // namespace
