@@ -42,7 +42,7 @@ resource 'DITL' 144 "Display and options" {
   u32 0 i16 110 i16 24 i16 128 i16 260 u8 5 pstring "Show track numbers"  # 5
   u32 0 i16 66 i16 280 i16 84 i16 526 u8 6 pstring "Middle C is C3"  # 6
   u32 0 i16 86 i16 280 i16 104 i16 526 u8 6 pstring "Middle C is C4"  # 7
-  u32 0 i16 110 i16 280 i16 128 i16 526 u8 5 pstring "Pass MIDI input through" u8 0  # 8
+  u32 0 i16 110 i16 280 i16 128 i16 526 u8 5 pstring "Armed tracks play while punched in"  # 8
   u32 0 i16 66 i16 204 i16 104 i16 260 u8 8 pstring "Repeats" u8 0  # 9
   u32 0 i16 138 i16 24 i16 156 i16 260 u8 6 pstring "Windows open in place" u8 0  # 10
   u32 0 i16 158 i16 24 i16 176 i16 260 u8 6 pstring "Windows open near the mouse" u8 0  # 11

@@ -1,5 +1,6 @@
 // The destinations dialog of an instrument that has no device of its own: the output and
-// channel of each of its eight parts, and its name.
+// channel of each of its eight parts, and its name. A channel typed is held to 1..16 and
+// applied at once; OK holds each to 1..16 again, with a beep for one that was outside.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,9 @@
 // (17) the chosen device's sample rates, the buffer pop-up (18) the buffer sizes; a choice
 // applies at once (the audio is marked suspended, so that the next start opens the device
 // again as chosen). The sound input group holds five switches (check boxes 3..7), the input
-// level (field 10, 0..100, stepped by the arrows 9) and the input choice (radio buttons 23 and
-// 24); Advanced… (8) edits the device's own record in a nested dialog. OK keeps everything in
+// level (field 10, 0..100, stepped by the arrows 9; OK holds it to 0..100 with a beep) and the
+// input choice (radio buttons 23 and 24); Advanced… (8) edits the device's own record in a
+// nested dialog. OK keeps everything in
 // the preferences (the driver's settings, the sound input's settings and, with the check box
 // 25 on, the device's own record); Cancel puts back the device, rate, buffer size and sound
 // input settings that were current when the dialog opened. With the Sound Manager's driver,

@@ -1,8 +1,7 @@
 // The chase options dialog.
 #include "application/settings/chase_dialog.h"
 
-#include <algorithm>
-
+#include "base/arithmetic.h"
 #include "sequencer/midi/midi_chase.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog.h"
@@ -67,9 +66,9 @@ void ReadChaseFields(ChaseDialog* d) {
   gChaseFilter = ChaseFilterFromBoxes(kinds, GetDialogViewValue(w, kEveryProgramBox) != 0,
                                       GetDialogViewValue(w, kSwitchesAtStartBox) != 0,
                                       GetDialogViewValue(w, kSwitchesPlayingBox) != 0);
-  gChaseSettings.rangeBars = uint16_t(std::clamp(GetDialogNumber(w, kRangeField), 0, 0xFFFF));
-  gChaseSettings.pauseTicks = uint8_t(std::clamp(GetDialogNumber(w, kPauseField), 0, 0xFF));
-  gChaseSettings.burstCount = uint8_t(std::clamp(GetDialogNumber(w, kBurstField), 0, 0xFF));
+  gChaseSettings.rangeBars = uint16_t(ClampOrBeep(0, 0xFFFF, GetDialogNumber(w, kRangeField)));
+  gChaseSettings.pauseTicks = uint8_t(ClampOrBeep(0, 0xFF, GetDialogNumber(w, kPauseField)));
+  gChaseSettings.burstCount = uint8_t(ClampOrBeep(0, 0xFF, GetDialogNumber(w, kBurstField)));
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ void Confirm(DialogState* st) {
   int32_t frames = st->frames;
   int32_t k = GetDialogControlValue(kBufferPopUp) - 1;
   if (k >= 0 && k < int32_t(st->sizes.size())) frames = ChosenBufferFrames(st->sizes[size_t(k)]);
-  int32_t mode = std::clamp(GetDialogItemNumber(kModeField), 1, 5);
+  int32_t mode = ClampOrBeep(1, 5, GetDialogItemNumber(kModeField));
   uint8_t option = GetDialogControlValue(kOptionBox) ? 1 : 0;
   if (frames != st->frames || mode != GetAudioMode() || option != gCoreAudioSettings.optionByte)
     RestartWith(frames, mode, option);

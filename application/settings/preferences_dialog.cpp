@@ -10,6 +10,8 @@
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/midi/recording/sysex_record_buffer.h"
 #include "base/app_state.h"
 #include "base/arithmetic.h"
@@ -35,8 +37,6 @@ const PrefsNumberField kMemoryPageFields[7] = {
 
 namespace {
 
-constexpr int16_t kPrefsMessagesList = 146;
-constexpr int16_t kOutOfRangeMessage = 2;
 
 // Everything Cancel puts back. The undo level count is only applied when the dialog ends with
 // OK, so it needs no copy.
@@ -47,6 +47,7 @@ struct PreferencesCopy {
   uint8_t syncMode = 0;
   uint8_t overviewStrips = 0;
   uint8_t rateWarning = 0;
+  uint32_t punchOption = 0;  // the recorder's punch bit of the MIDI input flags (page 0, box 8)
 };
 
 PreferencesCopy TakeCopies() {
@@ -57,6 +58,7 @@ PreferencesCopy TakeCopies() {
   copy.syncMode = GetSyncModeByte();
   copy.overviewStrips = gWindowLayout.trackOverview.stripOptions;
   copy.rateWarning = gTimeCodeRateWarning;
+  copy.punchOption = gMidiInputFlags & kRecordTrackFlagsAtPunch;
   return copy;
 }
 
@@ -67,6 +69,7 @@ void RestoreCopies(const PreferencesCopy& copy) {
   SetSyncModeByte(copy.syncMode);
   gWindowLayout.trackOverview.stripOptions = copy.overviewStrips;
   gTimeCodeRateWarning = copy.rateWarning;
+  gMidiInputFlags = (gMidiInputFlags & ~uint32_t(kRecordTrackFlagsAtPunch)) | copy.punchOption;
 }
 
 // Shows each chosen page until OK or Cancel; answers the ending item.
@@ -104,24 +107,6 @@ const PrefsNumberField* FindMemoryPageField(int16_t item) {
 
 int32_t ClampMemoryPageValue(const PrefsNumberField& field, int32_t shown) {
   return ClampOrBeep(field.minimum, field.maximum, shown);
-}
-
-void FormatOutOfRangeMessage(ConstStr255Param label, const PrefsNumberField& field, int32_t lastGood,
-                             Str255 message) {
-  std::string name(reinterpret_cast<const char*>(label + 1), label[0]);
-  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
-  Str255 pattern;
-  GetIndString(pattern, kPrefsMessagesList, kOutOfRangeMessage);
-  std::string text(reinterpret_cast<const char*>(pattern + 1), pattern[0]);
-  const std::string parts[4] = {name, std::to_string(field.minimum), std::to_string(field.maximum),
-                                std::to_string(lastGood)};
-  for (int i = 0; i < 4; ++i) {
-    std::string key = "^" + std::to_string(i);
-    if (size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), parts[i]);
-  }
-  size_t length = std::min<size_t>(text.size(), 255);
-  message[0] = uint8_t(length);
-  std::memcpy(message + 1, text.data(), length);
 }
 
 uint32_t* MemoryPageValue(PreferenceValues* values, int16_t item) {

@@ -64,10 +64,6 @@ extern const PrefsNumberField kMemoryPageFields[7];
 const PrefsNumberField* FindMemoryPageField(int16_t item);
 // A value held inside the field's range (a beep when it was outside): what the arrows step.
 int32_t ClampMemoryPageValue(const PrefsNumberField& field, int32_t shown);
-// The message that refuses a typed value outside the field's range: the field's label (its
-// colon dropped), the range and the last good value, which the field keeps.
-void FormatOutOfRangeMessage(ConstStr255Param label, const PrefsNumberField& field, int32_t lastGood,
-                             Str255 message);
 // Where values keeps memory-page item `item`; null for other items and for the undo levels
 // (item 20), which stay pending until OK.
 uint32_t* MemoryPageValue(PreferenceValues* values, int16_t item);

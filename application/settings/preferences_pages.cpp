@@ -5,6 +5,8 @@
 #include "platform/system/gestalt.h"
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/transport/playback_stop.h"
 #include "base/app_state.h"
 #include "base/arithmetic.h"
@@ -15,6 +17,7 @@
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/dialogs/note_names.h"
+#include "toolkit/dialogs/number_refusal.h"
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
@@ -62,19 +65,9 @@ bool IsEndingHit() {
          gDialogItemHit == kPrefsPagePopUpItem;
 }
 
-// A typed number outside its field's range is refused: the message names the field, its
-// range and the last good value, which the field shows again with its text selected and the
-// focus; the page stays. True when the typed value is inside the range.
+// A typed number outside its field's range is refused (CheckDialogNumberItem); the page stays.
 bool CheckNumberField(const PrefsNumberField& f, int32_t lastGood) {
-  int32_t typed = GetDialogItemNumber(f.item);
-  if (typed >= f.minimum && typed <= f.maximum) return true;
-  Str255 message;
-  FormatOutOfRangeMessage(GetDialogItemString(f.label), f, lastGood, message);
-  ShowAlertText(message);
-  SetDialogItemNumber(lastGood, f.item);
-  SelectDialogItemAllText(f.item);
-  gDialogFocusItem = uint32_t(f.item);
-  return false;
+  return CheckDialogNumberItem(DialogNumberField{f.item, f.minimum, f.maximum, f.label}, lastGood);
 }
 
 // Runs the page's loop: handle(hit) for every hit that does not end the page; item 3 applies
@@ -145,9 +138,15 @@ void PickSwatchColour() {
   RGB8ToRGBColor(V().thirdColour, &sSwatches[2]);
 }
 
+// Box 8 stands for the recorder's punch option of the MIDI input flags, shown inverted: with the
+// option on, a punch-in silences the armed tracks until the punch-out (the record filter shows
+// the same bit the other way round).
+constexpr int16_t kArmedTracksPlayBox = 8;
+
 void ShowDisplayPage() {
   BitItem* bits = DisplayBits();
   ShowBits(bits, kDisplayBitCount - 2);
+  SetDialogCheckbox(kArmedTracksPlayBox, (gMidiInputFlags & kRecordTrackFlagsAtPunch) == 0);
   SetRadioPair(4, 3, ReadBit(bits[9]));
   SetRadioPair(7, 6, ReadBit(bits[10]));
   SetRadioPair(11, 10, (V().windowOptions & 0x2000) != 0);
@@ -180,6 +179,8 @@ void HandleDisplayHit() {
 void StoreDisplayPage() {
   BitItem* bits = DisplayBits();
   StoreBits(bits, kDisplayBitCount - 2);
+  if (GetDialogControlValue(kArmedTracksPlayBox)) gMidiInputFlags &= ~uint32_t(kRecordTrackFlagsAtPunch);
+  else gMidiInputFlags |= kRecordTrackFlagsAtPunch;
   WriteBit(bits[9], GetDialogControlValue(4) != 0);
   WriteBit(bits[10], GetDialogControlValue(7) != 0);
   uint16_t windowBit = GetDialogControlValue(11) ? 0x2000 : 0;

@@ -1,6 +1,6 @@
 // The audio device set-up as the Options menu opens it: the sound input group's switches,
 // level and input choice, and the device's advanced numbers in the nested dialog. OK keeps
-// them (an out-of-range number held to its range), Cancel puts back what was there.
+// them (an out-of-range number held to its range with a beep), Cancel puts back what was there.
 #include <cstring>
 #include <string>
 
@@ -18,6 +18,7 @@
 #include "audio/devices/sound_input_settings.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/memory/byte_order.h"
+#include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
@@ -97,7 +98,9 @@ TEST_F(AppTest, AudioSetupKeepsTheSoundInputAndAdvancedSettings) {
       {"Advanced Audio Settings", 3, "777", 13, "70000", kOk},
       {"Audio Device Set-up", 0, nullptr, 0, nullptr, kOk},
   };
+  ResetSysBeepCountForTesting();
   ASSERT_TRUE(PlaySteps(ok, 5)) << "stopped at step " << gStepAt;
+  EXPECT_EQ(2u, GetSysBeepCount()) << "one beep for each number held to its range";
   EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
   EXPECT_EQ(0x3, gSoundInputSettings.switches);  // the first is on from the start
   EXPECT_EQ(1, gSoundInputSettings.inputChoice);

@@ -144,7 +144,7 @@ TEST_F(DeviceSettingsDialog, OkStoresTheChoicesAndSavesThem) {
   EXPECT_EQ(128u, gCoreAudioSettings.bufferFrames);
   EXPECT_EQ(100000, gCoreAudioSettings.skipFrames) << "held at the end of its range";
   EXPECT_EQ(12, gCoreAudioSettings.stopDelay);
-  EXPECT_GE(GetSysBeepCount(), 1u);
+  EXPECT_EQ(1u, GetSysBeepCount()) << "one beep, for the frames to skip";
   UsePrefsResFile();
   Handle saved = Get1Resource(kSettingsResType, kCoreAudioSettingsResId);
   ASSERT_TRUE(saved) << "the settings are written to the preferences";

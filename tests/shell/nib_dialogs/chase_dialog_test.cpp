@@ -1,9 +1,11 @@
 // The chase options dialog from the program's own nib: OK stores the filter word and the
-// numbers, Cancel keeps every setting, the switch note follows its two boxes.
+// numbers (each held to its range with a beep), Cancel keeps every setting, the switch note
+// follows its two boxes.
 #include <gtest/gtest.h>
 
 #include "sequencer/midi/midi_chase.h"
 #include "application/settings/chase_dialog.h"
+#include "platform/system/sys_beep.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/shell/nib_dialogs/nib_dialog_fixture.h"
 
@@ -64,6 +66,29 @@ TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheClampedNumbers) {
   EXPECT_EQ(gChaseFilter, 0x8000 | 0x0008 | 0x0001 | 0x0010);
   EXPECT_EQ(gChaseSettings.rangeBars, 12);
   EXPECT_EQ(gChaseSettings.pauseTicks, 255);
+}
+
+// OK holds a number typed out of its range (the range 16 bits, the other two a byte) at the
+// nearer end with a beep, and closes as it does with numbers inside; the others stay.
+TEST_F(ChaseDialogTest, OkHoldsANumberOutOfRangeAtItsEndWithABeep) {
+  struct Case {
+    int32_t field;
+    const char* typed;
+    int32_t stored;
+    uint32_t beeps;
+  } cases[] = {{11, "70000", 65535, 1}, {11, "-3", 0, 1},   {12, "256", 255, 1},
+               {13, "1000", 255, 1},    {13, "-1", 0, 1},   {12, "200", 200, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in field " + std::to_string(c.field));
+    gChaseSettings = ChaseSettings{7, 8, 9};
+    ResetSysBeepCountForTesting();
+    nib_steps::RunWithSteps({nib_steps::Type(c.field, c.typed), nib_steps::Press(nib_steps::kOk)},
+                            [] { EXPECT_EQ(1, RunChaseDialog()); });
+    EXPECT_EQ(c.beeps, GetSysBeepCount());
+    const int32_t stored[] = {gChaseSettings.rangeBars, gChaseSettings.pauseTicks, gChaseSettings.burstCount};
+    const int32_t before[] = {7, 8, 9};
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(stored[k], 11 + k == c.field ? c.stored : before[k]) << "field " << 11 + k;
+  }
 }
 
 TEST_F(ChaseDialogTest, TheSwitchNoteIsEnabledOnlyWithASwitchBox) {

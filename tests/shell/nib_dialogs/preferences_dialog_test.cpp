@@ -8,9 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "toolkit/dialogs/number_refusal.h"
 #include "platform/dialogs/color_picker.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/transport/time_code_follow.h"
 #include "base/app_state.h"
 #include "toolkit/dialogs/dialog_controls.h"
@@ -107,8 +110,9 @@ TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
   gDrawPrefs = 0;
   gWindowLayout.trackOverview.stripOptions = kOverviewStripErase;
   gTimeCodeRateWarning = 1;
+  gMidiInputFlags = kInputDefaultFlags;  // armed tracks silenced while punched in
   PreferenceValues before = gPreferenceValues;
-  EXPECT_EQ(Run({Click(19), Click(18), Click(7),          // display page: bits and middle C
+  EXPECT_EQ(Run({Click(19), Click(18), Click(7), Click(8),  // display page: bits, middle C, punch
                  GoToPage(2), Type(20, "5"), Type(5, "100"),  // memory page
                  GoToPage(4), Click(2), Click(9), Click(10),  // drawing page, the overview's box
                  GoToPage(1), Click(5), Click(6),            // time stamps, rate warning off
@@ -119,6 +123,7 @@ TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
   EXPECT_EQ(gDrawPrefs, 0);
   EXPECT_EQ(gWindowLayout.trackOverview.stripOptions, kOverviewStripErase);
   EXPECT_EQ(gTimeCodeRateWarning & 1, 1);
+  EXPECT_EQ(gMidiInputFlags, kInputDefaultFlags);
   EXPECT_EQ(gPreferenceValues.inputBufferBytes, before.inputBufferBytes);
   EXPECT_EQ(gUndoLevels, kDefaultUndoLevels);
   EXPECT_EQ(gPreferencesLastPage, 1);  // the page shown last is kept for the next open
@@ -127,7 +132,8 @@ TEST_F(PreferencesDialogTest, CancelPutsBackTheEditsOfEveryPage) {
 TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
   gMidiPrefs = 0;
   gWindowLayout.trackOverview.stripOptions = kOverviewStripErase;
-  EXPECT_EQ(Run({Click(19), Click(7),                      // display page
+  gMidiInputFlags = kInputDefaultFlags;
+  EXPECT_EQ(Run({Click(19), Click(7), Click(8),            // display page; armed tracks play
                  GoToPage(2), Type(20, "12"), Type(5, "300"), Type(6, "3"),
                  GoToPage(4), Click(3), Click(9), Click(10),
                  GoToPage(1), Click(6),                      // no frame-rate warning
@@ -135,6 +141,7 @@ TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
                 0),
             kPrefsOkItem);
   EXPECT_EQ(gMidiPrefs, 0x0010 | 0x0004);
+  EXPECT_EQ(gMidiInputFlags, kInputDefaultFlags & ~uint32_t(kRecordTrackFlagsAtPunch)) << "only the punch bit";
   EXPECT_EQ(gUndoLevels, 12);
   ASSERT_NE(gUndoRing, nullptr);
   EXPECT_EQ(gPreferenceValues.inputBufferBytes, 300u * 1024);
@@ -144,6 +151,7 @@ TEST_F(PreferencesDialogTest, OkKeepsTheEditsOfPagesLeftBefore) {
   EXPECT_EQ(gTimeCodeRateWarning & 1, 0);
   gWindowLayout.trackOverview.stripOptions = kOverviewStripErase;
   gTimeCodeRateWarning = 1;
+  gMidiInputFlags = kInputDefaultFlags;
 }
 
 TEST_F(PreferencesDialogTest, ApplyClockTakesEffectAtOnceAndTheDialogGoesOn) {
@@ -337,7 +345,7 @@ TEST(PreferencesMessages, TheRefusalNamesTheFieldItsRangeAndTheKeptValue) {
     Str255 label, message;
     label[0] = uint8_t(std::strlen(c.label));
     std::memcpy(label + 1, c.label, label[0]);
-    FormatOutOfRangeMessage(label, *f, c.kept, message);
+    FormatNumberRefusal(label, f->minimum, f->maximum, c.kept, message);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(message + 1), message[0]), c.message);
   }
 }

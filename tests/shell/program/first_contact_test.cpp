@@ -1,7 +1,8 @@
 // What a new user meets in the zarin program on a private X server: the Control key is the
 // command key, in menus and in text fields; File > Open of a second MIDI file shows its
 // tracks at once and lists both songs; resizing the program's window keeps every window on
-// it, and so does Tools > Reset Window Positions; the about texts can be read; a quit request
+// it, and so does Tools > Reset Window Positions; the about texts can be read, a key closes the
+// about window and a click on one of its links opens that page alone; a quit request
 // (SIGTERM) while an alert is up ends the alert and quits in order.
 #include <gtest/gtest.h>
 
@@ -231,6 +232,52 @@ TEST_F(FirstContact, TheAboutTextsCanBeRead) {
     return turned.size() > 200;
   });
   EXPECT_GT(int(turned.size()), 200) << "dark text where the about window shows";
+  program.Terminate();
+}
+
+// The about window's dark pixels that were not dark in before (the region of the first test).
+size_t AboutTextPixels(XServer& x, const std::vector<uint32_t>& before) {
+  const int left = kScreenWidth / 2 - 180, top = kScreenHeight / 2 - 90;
+  std::vector<uint32_t> after = x.Grab(left, top, left + 360, top + 150);
+  size_t turned = 0;
+  for (size_t k = 0; k < after.size() && k < before.size(); ++k)
+    if (DarkPixels({after[k]}) && !DarkPixels({before[k]})) ++turned;
+  return turned;
+}
+
+// About Zarin: a key closes the window and opens nothing; a click on its second link ("Check
+// for updates") opens that page, and only that one, with the desktop's opener (an xdg-open of
+// the test's own that notes what it was given).
+TEST_F(FirstContact, AKeyClosesTheAboutWindowAndAClickOnALinkOpensThatPageAlone) {
+  const std::string bin = home.File("bin"), noted = home.File("opened.txt");
+  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + noted + "'\n"));
+  ASSERT_EQ(0, chmod((bin + "/xdg-open").c_str(), 0755));
+  const char* path = std::getenv("PATH");
+  env["PATH"] = bin + ":" + (path ? path : "/usr/bin:/bin");
+  ASSERT_TRUE(Start({}));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string dump = Until([](const std::string& d) { return !Rectangle(d, "menu 428 ").empty(); });
+  std::vector<int> file = Rectangle(dump, "menu 428 ");
+  ASSERT_EQ(file.size(), 4u) << dump;
+  const int left = kScreenWidth / 2 - 180, top = kScreenHeight / 2 - 90;
+  const std::vector<uint32_t> before = x.Grab(left, top, left + 360, top + 150);
+  const int zarinX = file[0] - 25, titleY = (file[1] + file[3]) / 2;
+  auto openAbout = [&] {
+    x.Drag(zarinX, titleY, zarinX + 40, file[3] + 10);  // the first item: About Zarin
+    return ScreenUntil([&] { return AboutTextPixels(x, before) > 200; });
+  };
+  ASSERT_TRUE(openAbout()) << "no about window\n" << Errors();
+  x.Chord({}, "Escape");
+  EXPECT_TRUE(ScreenUntil([&] { return AboutTextPixels(x, before) < 50; })) << "a key did not close the about window";
+
+  ASSERT_TRUE(openAbout()) << "no about window the second time\n" << Errors();
+  // The dialog (400 x 214) is centred 4 pixels above the middle; its item 6 spans 140..156.
+  const int aboutLeft = (kScreenWidth - 400) / 2, aboutTop = (kScreenHeight - 214) / 2 - 4;
+  x.Click(aboutLeft + 60, aboutTop + 148);
+  EXPECT_TRUE(ScreenUntil([&] { return AboutTextPixels(x, before) < 50; })) << "the click did not close the about window";
+  ASSERT_TRUE(ScreenUntil([&] { return !zarin_test::ReadWholeFile(noted).empty(); })) << "no page opened\n" << Errors();
+  EXPECT_EQ(zarin_test::ReadWholeFile(noted), "https://www.zarin-music.example/updates/\n");
   program.Terminate();
 }
 
