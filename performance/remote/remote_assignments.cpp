@@ -10,6 +10,7 @@
 #include "platform/system/host_time.h"
 #include "platform/threads/atomic_operations.h"
 #include "platform/threads/thread_pauses.h"
+#include "performance/remote/remote_control.h"
 #include "performance/remote/remote_files.h"
 #include "song/events/data_events.h"
 #include "song/documents/document_file.h"
@@ -162,6 +163,7 @@ OSErr AddRemoteAssignment(uint32_t packedTrigger, uint16_t action, uint32_t para
   if (err == noErr) std::memcpy(HandleData(gLists[list]) + count * kRemoteRecordSize, record, kRemoteRecordSize);
   LockRemoteLists(kRemoteLockRelease);
   if (err == noErr && list == kRemoteSongList) StoreSongRemoteList();
+  if (err == noErr) WakeRemoteKeyPoll();
   RedrawShownRemoteList();
   return err;
 }
@@ -171,6 +173,7 @@ OSErr ReplaceRemoteList(int32_t list, const uint8_t* records, int32_t count) {
   if (!LockRemoteLists(kRemoteLockWait)) return 1;
   OSErr err = SetListRecordsLocked(list, records, count);
   LockRemoteLists(kRemoteLockRelease);
+  if (err == noErr && count > 0) WakeRemoteKeyPoll();
   RedrawShownRemoteList();
   return err;
 }

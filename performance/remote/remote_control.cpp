@@ -15,9 +15,21 @@ namespace {
 constexpr EventTimerInterval kKeyPollInterval = kEventDurationSecond / 60;  // a tick
 EventLoopTimerRef gKeyPollTimer = nullptr;
 
-void RunKeyPoll(EventLoopTimerRef, void*) { PollRemoteKeyActions(gRealtimeProcessors); }
+// Without assignments there is nothing to poll for: the timer sleeps until a list gains one
+// (WakeRemoteKeyPoll), so that an idle program is not woken every tick.
+void RunKeyPoll(EventLoopTimerRef timer, void*) {
+  if (!HasRemoteAssignments()) {
+    SetEventLoopTimerNextFireTime(timer, kEventDurationForever);
+    return;
+  }
+  PollRemoteKeyActions(gRealtimeProcessors);
+}
 
 }  // namespace
+
+void WakeRemoteKeyPoll() {
+  if (gKeyPollTimer) SetEventLoopTimerNextFireTime(gKeyPollTimer, kKeyPollInterval);
+}
 
 void InstallRemoteControl() {
   InstallRemoteMatching();

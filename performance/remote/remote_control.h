@@ -9,5 +9,7 @@ void InstallRemoteControl();
 // Start-up: the global list from " RC Preferences"; the timer that posts waiting send-key
 // actions' keys ahead of the rings' reader (PollRemoteKeyActions), every tick.
 void StartRemoteControl();
+// A list gained assignments: the key poll, asleep while there were none, runs again.
+void WakeRemoteKeyPoll();
 // Quit: the last idle pass, the global list written, the lists freed.
 void QuitRemoteControl();

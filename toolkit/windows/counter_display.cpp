@@ -34,7 +34,7 @@ uint16_t gCounterDisplayFlags = 0xFFFF;
 int32_t gCounterShownPosition = kCounterPositionUnshown;
 int32_t gCounterShownMeter = kCounterValueUnshown;
 int32_t gCounterShownTempo = kCounterValueUnshown;
-uint8_t gCounterShownTimeCode[8] = {};
+uint8_t gCounterShownTimeCode[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 Str255 gCounterPositionText = {0}, gCounterTimeText = {0};
 int16_t gCounterFontId = 0;
 uint32_t gCounterShownRepeat = 0;
@@ -146,7 +146,11 @@ void DrawTimeReadout(const CounterValues& v, bool full) {
   uint8_t now[8] = {};
   std::memcpy(now + 4, v.timeCode, 4);
   bool offline = gEngineStateWords[0] != 0 || gEngineStateWords[1] != 0;
-  if (!full && !offline && !PositionChanged(gCounterShownTimeCode, now, kCounterFrameTolerance)) return;
+  // Unchanged, it is not drawn again: the idle pass asks for the counter several times a
+  // second, and a stopped counter's drawing would keep the program from sleeping.
+  bool same = std::memcmp(gCounterShownTimeCode, now, sizeof now) == 0;
+  if (!offline && (same || (!full && !PositionChanged(gCounterShownTimeCode, now, kCounterFrameTolerance))))
+    return;
   std::memcpy(gCounterShownTimeCode, now, sizeof now);
   GetStyleRect(kStyleTimeRect, &gScratchRect);
   TextMode(srcCopy);
@@ -171,6 +175,7 @@ void TakeReceivedTimeCodeWhenFollowing(CounterValues* v) {
 }  // namespace
 
 void ResetCounterCaches() {
+  std::memset(gCounterShownTimeCode, 0xFF, sizeof gCounterShownTimeCode);
   gCounterShownPosition = kCounterPositionUnshown;
   gCounterShownTempo = kCounterValueUnshown;
   gCounterShownMeter = kCounterValueUnshown;

@@ -22,8 +22,8 @@ extern int32_t gCounterShownTempo;
 // The values a full redraw starts from: every read-out differs from them.
 constexpr int32_t kCounterPositionUnshown = -165;
 constexpr int32_t kCounterValueUnshown = -1;
-// Sets the three caches to their unshown values, so that the next draw shows every read-out
-// (after their area was erased).
+// Sets the caches (position, meter, tempo and time code) to their unshown values, so that the
+// next draw shows every read-out (after their area was erased).
 void ResetCounterCaches();
 // The time code last shown: bytes 4-7 hours, minutes, seconds, frames.
 extern uint8_t gCounterShownTimeCode[8];
@@ -73,7 +73,7 @@ void GatherCounterValues(CounterValues* v);
 int32_t CounterMeterDenominator(int32_t ticksPerBeat);
 
 // Draws the read-outs whose values changed, in the current port; with full set the time code
-// is drawn even when it moved less than the frame tolerance.
+// is drawn even when it moved less than the frame tolerance (never when it did not move).
 void DrawCounterDisplay(int16_t full);
 // The tick as the counter's mode shows it (time code in mode 1, else bar:beat:tick), drawn
 // from x on the pen's line.

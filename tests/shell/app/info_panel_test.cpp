@@ -204,22 +204,31 @@ TEST_F(InfoPanel, TheCounterRedrawFollowsALocateUnlessHeldBack) {
   EXPECT_EQ(start, Pixels(readout));
 }
 
-// The idle pass draws the position read-out again only when the position changed; a redraw of
-// the counter area draws it whatever it shows.
-TEST_F(InfoPanel, TheIdlePassRedrawsThePositionOnlyWhenItChanged) {
+// The idle pass draws the position and time read-outs again only when they changed (a stopped
+// counter draws nothing, so the idle program sleeps); a redraw of the counter area draws them
+// whatever they show.
+TEST_F(InfoPanel, TheIdlePassRedrawsThePositionAndTimeOnlyWhenTheyChanged) {
+  ConstStr255Param kMark = reinterpret_cast<ConstStr255Param>("\001x");
   Locate(uint32_t(BarToTick(1)));
   Draw();
   EXPECT_EQ("2:01:000", Text(gCounterPositionText));
-  PLstrcpy(gCounterPositionText, reinterpret_cast<ConstStr255Param>("\001x"));
+  std::string shownTime = Text(gCounterTimeText);
+  PLstrcpy(gCounterPositionText, kMark);
+  PLstrcpy(gCounterTimeText, kMark);
   RedrawCounterWindow();
   EXPECT_EQ("x", Text(gCounterPositionText)) << "unchanged: not drawn again";
+  EXPECT_EQ("x", Text(gCounterTimeText)) << "unchanged: not drawn again";
   Locate(uint32_t(BarToTick(2)));
   RedrawCounterWindow();
   EXPECT_EQ("3:01:000", Text(gCounterPositionText));
-  PLstrcpy(gCounterPositionText, reinterpret_cast<ConstStr255Param>("\001x"));
+  EXPECT_NE("x", Text(gCounterTimeText));
+  EXPECT_NE(shownTime, Text(gCounterTimeText));
+  PLstrcpy(gCounterPositionText, kMark);
+  PLstrcpy(gCounterTimeText, kMark);
   gClockOptionByte = 0x04;
   ASSERT_TRUE(UpdateInfoPanel());
   EXPECT_EQ("3:01:000", Text(gCounterPositionText)) << "the counter area is drawn afresh";
+  EXPECT_NE("x", Text(gCounterTimeText)) << "the counter area is drawn afresh";
 }
 
 TEST_F(InfoPanel, UpdateRedrawsOnlyWhenTheTransportValueChanged) {
