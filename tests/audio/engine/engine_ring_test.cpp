@@ -168,6 +168,50 @@ TEST(EngineMessageRing, CodeZeroEndsThePassWithMinusFour) {
   SetEngineRequestHandler(kEngineMsgRenderPlugin, nullptr);
 }
 
+// A mix cycle's deferred posts leave a polling worker unwoken only when every one of them may
+// wait for its next look and its ring is less than half full; a sleeping worker is always woken.
+TEST(EngineThreads, DeferredPostsSkipTheWakeOnlyForAPollingWorkerWithRoom) {
+  static EngineWorker worker;
+  worker.ring = NewEngineMessageRing(16);
+  semaphore_t wake = 0;
+  ASSERT_EQ(semaphore_create(mach_task_self(), &wake, SYNC_POLICY_FIFO, 0), KERN_SUCCESS);
+  worker.semaphore.store(wake);
+  auto wakeUps = [&] {
+    int count = 0;
+    while (semaphore_timedwait(wake, mach_timespec_t{0, 0}) == KERN_SUCCESS) ++count;
+    return count;
+  };
+  struct Case {
+    bool polling;
+    int queuedBefore;  // messages already in the ring
+    bool allMayWait;   // else the second of the two posts must wake at once
+    int wakeUps;
+  };
+  const Case cases[] = {
+      {true, 0, true, 0}, {false, 0, true, 1}, {true, 0, false, 1}, {true, 6, true, 1}, {true, 5, true, 0},
+  };
+  for (const Case& c : cases) {
+    EngineMessage m;
+    while (TakeEngineMessage(worker.ring, &m)) {
+    }
+    for (int i = 0; i < c.queuedBefore; ++i) ASSERT_TRUE(TryAppendEngineMessage(worker.ring, nullptr, 10));
+    worker.polling.store(c.polling);
+    {
+      DeferredWorkerSignals cycle;
+      {
+        PostsMayWaitForPoll mayWait(true);
+        ASSERT_EQ(PostEngineMessage(nullptr, 10, &worker), 0);
+      }
+      PostsMayWaitForPoll mayWait(c.allMayWait);
+      ASSERT_EQ(PostEngineMessage(nullptr, 10, &worker), 0);
+    }
+    EXPECT_EQ(wakeUps(), c.wakeUps) << "polling " << c.polling << ", " << c.queuedBefore << " queued, all may wait "
+                                    << c.allMayWait;
+  }
+  worker.polling.store(false);
+  DisposeEngineWorker(&worker);
+}
+
 std::atomic<uint32_t> gServed{0};
 
 int32_t ServedHandler(void*, int32_t, EngineWorker*) {
