@@ -1,13 +1,17 @@
 // The cost of one engine mix cycle for 8, 32 and 128 channels at 64, 256 and 1024 frames, as
 // nanoseconds per channel-frame, beside a memcpy of the same sample bytes measured in the same
 // run, batch for batch (the ratio is mix time / memcpy time): each channel's next block of its
-// halves copied into its own mix half, the buffers the mix reads and writes. The mix's time
-// includes the disk worker's wake-ups for the refills it asks for (one a batch here, all
-// channels turning halves in the same cycle), which a loaded machine makes costly when the
-// woken worker takes the mixing thread's processor; ratio_without_wakes leaves them out and
-// wake_us_per_batch shows them (on a shared processor mostly other processes running in their
-// turn). The wall time that the library reports per iteration covers one batch of each.
+// halves copied into its own mix half, the buffers the mix reads and writes. Both run on a
+// thread with the engine thread's scheduling, as the mix does in the program (where it may be
+// had: otherwise normally). The mix's time includes the disk worker's wake-ups for the refills
+// it asks for (all channels turn halves in the same cycle here, once a batch): the disk worker
+// polls its ring while refills keep coming, so only a ring filling faster than it polls (the
+// cycles run far faster than real time here) wakes it. ratio_without_wakes leaves them out and
+// wake_us_per_batch shows them. The wall time that the library reports per iteration covers
+// one batch of each.
 #include <benchmark/benchmark.h>
+
+#include <pthread.h>
 
 #include <chrono>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include "audio/engine/engine_thread.h"
 #include "audio/streams/disk_thread.h"
 #include "audio/render/mix_cycle.h"
+#include "platform/threads/thread_policy.h"
 
 namespace {
 
@@ -72,6 +77,12 @@ struct Bed {
   }
 };
 
+// The engine thread's scheduling for the measuring thread while one lives.
+struct EngineThreadScheduling {
+  EngineThreadScheduling() { SetEngineThreadPolicy(); }
+  ~EngineThreadScheduling() { SetThreadNormalScheduling(pthread_self()); }
+};
+
 // Mix cycles and copies of the same sample bytes alternate in batches, so that both are
 // measured under the same load and cache conditions.
 constexpr int kBatch = 16;
@@ -107,6 +118,7 @@ double CopyBatch(const Bed& bed, CopyCursor* cursor) {
 void BM_MixCycle(benchmark::State& state) {
   int32_t count = int32_t(state.range(0)), frames = int32_t(state.range(1));
   Bed bed(count, frames);
+  EngineThreadScheduling scheduling;
   CopyCursor cursor;
   double mixNanos = 0, copyNanos = 0, wakeNanos = 0;
   int64_t batches = 0;

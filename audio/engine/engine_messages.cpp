@@ -32,3 +32,5 @@ bool TryAppendEngineMessage(EngineMessageRing* ring, void* object, int32_t code)
 bool TakeEngineMessage(EngineMessageRing* ring, EngineMessage* message) { return ring->queue.TryPop(message); }
 
 int32_t CountRingMessages(const EngineMessageRing* ring) { return ring ? int32_t(ring->queue.Count()) : 0; }
+
+int32_t RingCapacity(const EngineMessageRing* ring) { return ring ? int32_t(ring->queue.Capacity()) : 0; }

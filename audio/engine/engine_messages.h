@@ -29,3 +29,5 @@ bool TryAppendEngineMessage(EngineMessageRing* ring, void* object, int32_t code)
 bool TakeEngineMessage(EngineMessageRing* ring, EngineMessage* message);
 // Messages waiting (claimed slots not yet taken).
 int32_t CountRingMessages(const EngineMessageRing* ring);
+// The number of messages the ring holds at most (0 without a ring).
+int32_t RingCapacity(const EngineMessageRing* ring);

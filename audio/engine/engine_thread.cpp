@@ -1,5 +1,6 @@
 #include "audio/engine/engine_thread.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "audio/devices/audio_driver.h"
@@ -45,6 +46,46 @@ void UnlinkWorker(EngineWorker* worker) {
 
 // While a thread defers its signals, posts only note which workers are owed one.
 thread_local DeferredWorkerSignals* tDeferredSignals = nullptr;
+// While set, the thread's deferred posts may wait for a polling worker's next look.
+thread_local bool tPostsMayWaitForPoll = false;
+
+// Between a post (its message appended) and the read of the worker's polling flag, and between
+// the worker clearing that flag and its last look at the ring: with a full fence on both sides,
+// either the poster sees the flag cleared and signals, or the worker finds the message.
+bool WorkerFindsPostsByItself(EngineWorker* worker) {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (!worker->polling.load(std::memory_order_relaxed)) return false;
+  return CountEngineMessages(worker) < RingCapacity(worker->ring) / 2;
+}
+
+// How long a polling worker waits between looks at its ring: one buffer period (at least
+// 1 ms, at most 50 ms).
+uint32_t PollNanoseconds() {
+  float rate = gAudioSampleRate > 0.0f ? gAudioSampleRate : 44100.0f;
+  double nanos = double(gAudioBufferFrames.load()) * 1e9 / double(rate);
+  return uint32_t(std::clamp(nanos, 1e6, 5e7));
+}
+
+// Between passes over the ring. A polling worker waits one poll interval while messages keep
+// coming and for kQuietPolls empty looks after; then it clears its polling flag, looks at its
+// ring once more (a post that saw the flag still set is found here) and sleeps until signalled
+// or the idle time-out.
+void WaitForNextPass(EngineWorker* worker, bool tookMessages, uint32_t* emptyLooks, mach_timespec_t idle) {
+  semaphore_t s = worker->semaphore.load();
+  if (worker->flags.load(std::memory_order_relaxed) & kWorkerFlagPollsRing) {
+    if (tookMessages) *emptyLooks = 0;
+    if (tookMessages || (worker->polling.load(std::memory_order_relaxed) && ++*emptyLooks < kQuietPolls)) {
+      worker->polling.store(true, std::memory_order_relaxed);
+      uint32_t nanos = PollNanoseconds();
+      semaphore_timedwait(s, mach_timespec_t{nanos / 1000000000u, int32_t(nanos % 1000000000u)});
+      return;
+    }
+    worker->polling.store(false, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (CountEngineMessages(worker) != 0) return;
+  }
+  semaphore_timedwait(s, idle);
+}
 
 int32_t RunMessage(EngineWorker* worker, const EngineMessage& m, bool* quit) {
   switch (m.code) {
@@ -123,19 +164,23 @@ int32_t RunEngineWorker(EngineWorker* worker) {
   bool quit = false;
   EngineMessage pending;
   bool havePending = false;
+  uint32_t emptyLooks = 0;
   while (!quit) {
     int32_t error = 0;
+    bool took = false;
     while (error == 0 && !quit) {
       if (!havePending && !TakeEngineMessage(worker->ring, &pending)) break;
       havePending = false;
+      took = true;
       worker->messagesTaken.fetch_add(1, std::memory_order_relaxed);
       error = RunMessage(worker, pending, &quit);
     }
     // After a failed message the pass starts again at once: the messages behind it do not
     // wait for the next signal.
     if (error != 0) LatchAudioEngineError(int16_t(error));
-    else if (!quit) semaphore_timedwait(worker->semaphore.load(), idle);
+    else if (!quit) WaitForNextPass(worker, took, &emptyLooks, idle);
   }
+  worker->polling.store(false);
   DisposeEngineWorker(worker);
   worker->running.store(false, std::memory_order_release);
   return 0;
@@ -156,7 +201,8 @@ int32_t PostEngineMessage(void* object, int32_t code, EngineWorker* worker) {
   bool selfPost = worker->hasThread.load() && IsCurrentHostThread(worker->thread);
   for (int32_t attempt = 0;; ++attempt) {
     if (TryAppendEngineMessage(ring, object, code)) {
-      if (tDeferredSignals == nullptr || !tDeferredSignals->Owe(worker)) SignalEngineWorker(worker);
+      if (tDeferredSignals == nullptr || !tDeferredSignals->Owe(worker, !tPostsMayWaitForPoll))
+        SignalEngineWorker(worker);
       return 0;
     }
     // Full: wake the worker and give it a moment, a bounded number of times. The worker
@@ -219,11 +265,16 @@ void* EngineThreadEntry(void* arg) {
   worker->flags.fetch_or(kWorkerFlagQuietFullRing);
   double period = double(gAudioBufferFrames.load()) / gAudioSampleRate;
   worker->periodNanoseconds = uint32_t(period * 1e9);
-  int32_t mode = GetAudioMode();
-  int16_t r = SetThreadPolicy(mode, 0, mode == 2 ? 60 : 63, period);
+  int16_t r = SetEngineThreadPolicy();
   if (r != 0) std::fprintf(stderr, "engine thread: scheduling policy refused (%d), running normally\n", r);
   RunEngineWorker(worker);
   return nullptr;
+}
+
+int16_t SetEngineThreadPolicy() {
+  double period = double(gAudioBufferFrames.load()) / gAudioSampleRate;
+  int32_t mode = GetAudioMode();
+  return SetThreadPolicy(mode, 0, mode == 2 ? 60 : 63, period);
 }
 
 DeferredWorkerSignals::DeferredWorkerSignals() : outer_(tDeferredSignals) {
@@ -233,14 +284,25 @@ DeferredWorkerSignals::DeferredWorkerSignals() : outer_(tDeferredSignals) {
 DeferredWorkerSignals::~DeferredWorkerSignals() {
   if (outer_ != nullptr) return;
   tDeferredSignals = nullptr;
-  for (int32_t i = 0; i < count_; ++i) SignalEngineWorker(owed_[i]);
+  for (int32_t i = 0; i < count_; ++i) {
+    if (urgent_[i] || !WorkerFindsPostsByItself(owed_[i])) SignalEngineWorker(owed_[i]);
+  }
 }
 
-bool DeferredWorkerSignals::Owe(EngineWorker* worker) {
+bool DeferredWorkerSignals::Owe(EngineWorker* worker, bool urgent) {
   for (int32_t i = 0; i < count_; ++i) {
-    if (owed_[i] == worker) return true;
+    if (owed_[i] != worker) continue;
+    urgent_[i] = urgent_[i] || urgent;
+    return true;
   }
   if (count_ == kMaxOwed) return false;  // the caller signals at once
+  urgent_[count_] = urgent;
   owed_[count_++] = worker;
   return true;
 }
+
+PostsMayWaitForPoll::PostsMayWaitForPoll(bool mayWait) : previous_(tPostsMayWaitForPoll) {
+  tPostsMayWaitForPoll = mayWait;
+}
+
+PostsMayWaitForPoll::~PostsMayWaitForPoll() { tPostsMayWaitForPoll = previous_; }

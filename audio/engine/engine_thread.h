@@ -1,7 +1,10 @@
 // The engine's worker threads: the engine thread (mixes one cycle per buffer handed over by
 // the output path) and the disk thread (stream reads, recorded writes, stream readers). Both
 // run the same loop over a worker record, sleeping on a semaphore with a bounded time-out and
-// taking {object, code} messages from their ring. The loop, the posting and the thread entries
+// taking {object, code} messages from their ring. A worker flagged kWorkerFlagPollsRing (the
+// disk thread) also looks at its ring by itself once a buffer period while messages keep
+// coming, so that a mix cycle's refill requests need not wake it (a wake-up is a system call
+// on the mixing thread); after kQuietPolls empty looks it sleeps until signalled again. The loop, the posting and the thread entries
 // are in engine_thread.cpp; what the main thread does to the workers (starting, stopping,
 // waiting for and holding them) is in engine_worker_control.cpp.
 #pragma once
@@ -30,6 +33,9 @@ enum : int32_t {
 };
 
 constexpr uint32_t kWorkerFlagQuietFullRing = 0x01;
+constexpr uint32_t kWorkerFlagPollsRing = 0x04;
+// Empty looks in a row after which a polling worker goes back to sleeping.
+constexpr uint32_t kQuietPolls = 64;
 constexpr uint32_t kEngineRingCapacity = 16;
 constexpr uint32_t kDiskRingCapacity = 512;
 
@@ -48,6 +54,9 @@ struct EngineWorker {
   std::atomic<uint32_t> overflows{0};          // messages refused after the bounded retry
   std::atomic<uint32_t> cyclesMixed{0};        // mix messages done
   std::atomic<uint32_t> messagesTaken{0};
+  // Set while the worker looks at its ring within one poll interval without a signal; cleared
+  // (before a last look at the ring) when it goes back to sleeping.
+  std::atomic<bool> polling{false};
 };
 
 extern EngineWorker gEngineQueue;
@@ -98,21 +107,38 @@ class EngineDeviceThreadScope {
 };
 // While one lives on a thread, that thread's posts wake their workers once, when it ends,
 // instead of once a message (a mix cycle's refill requests cost one wake-up a cycle). Nested
-// ones leave it to the outermost. No allocation, no lock.
+// ones leave it to the outermost. A worker that polls its ring is not woken at all when every
+// post it was owed was made under a PostsMayWaitForPoll and its ring is less than half full.
+// No allocation, no lock.
 class DeferredWorkerSignals {
  public:
   DeferredWorkerSignals();
   ~DeferredWorkerSignals();
   DeferredWorkerSignals(const DeferredWorkerSignals&) = delete;
   DeferredWorkerSignals& operator=(const DeferredWorkerSignals&) = delete;
-  // Notes a worker owed a signal; false when no room is left (signal it now).
-  bool Owe(EngineWorker* worker);
+  // Notes a worker owed a signal (urgent: it must be woken even while it polls); false when
+  // no room is left (signal it now).
+  bool Owe(EngineWorker* worker, bool urgent);
 
  private:
   static constexpr int32_t kMaxOwed = 4;
   DeferredWorkerSignals* outer_;
   EngineWorker* owed_[kMaxOwed] = {};
+  bool urgent_[kMaxOwed] = {};
   int32_t count_ = 0;
+};
+// While one made with true lives on a thread, that thread's deferred posts may be left to a
+// polling worker to find within its poll interval (a refill whose half is needed several
+// buffer periods later). Nested ones restore the setting they found.
+class PostsMayWaitForPoll {
+ public:
+  explicit PostsMayWaitForPoll(bool mayWait);
+  ~PostsMayWaitForPoll();
+  PostsMayWaitForPoll(const PostsMayWaitForPoll&) = delete;
+  PostsMayWaitForPoll& operator=(const PostsMayWaitForPoll&) = delete;
+
+ private:
+  bool previous_;
 };
 int32_t CountEngineMessages(const EngineWorker* worker);
 void DisposeEngineWorker(EngineWorker* worker);
@@ -139,6 +165,9 @@ void DrainSemaphore(semaphore_t semaphore);
 // audio mode. When it cannot start within the bounded wait, the audio mode becomes 1 (inline
 // mixing). The disk thread is the stream reads' (audio/streams/disk_thread.h).
 void* EngineThreadEntry(void* worker);
+// The engine thread's scheduling by the audio mode, given to the calling thread (0, or the
+// policy's refusal).
+int16_t SetEngineThreadPolicy();
 int32_t StartEngineThread();
 // Bounded wait for a started worker to make its semaphore (5 us polls, at most 2 s), or to end.
 void WaitForWorkerSemaphore(const EngineWorker* worker);

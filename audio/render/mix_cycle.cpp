@@ -26,6 +26,9 @@ std::atomic<uint8_t> gJukeboxPlaying{0};
 namespace {
 
 constexpr int32_t kRefillPollMicros = 10;
+// A refill whose half plays at least this many buffer periods later may wait for the disk
+// worker's next look at its ring (at most one period) when it polls; a shorter one wakes it.
+constexpr int32_t kPolledRefillBlocks = 8;
 
 bool HalfArrived(const EngineChannel* c, uint32_t half) {
   return c->halfRequested[half].load(std::memory_order_acquire) == c->halfCompleted[half].load(std::memory_order_acquire);
@@ -95,8 +98,10 @@ void MixStreamChannel(EngineChannel* c, uint32_t s, int32_t filter) {
     ++c->blockCounter;
     if (c->blocksLeft > 4) {
       uint32_t other = c->currentHalf ^ 1u;
-      if (!c->halfBusy[other] && HalfArrived(c, other) && c->halfReady[other] == 0)
+      if (!c->halfBusy[other] && HalfArrived(c, other) && c->halfReady[other] == 0) {
+        PostsMayWaitForPoll mayWait(c->blocksLeft >= kPolledRefillBlocks);
         RequestHalfRefill(c, int32_t(other), &gDiskQueue);
+      }
     }
   }
   if (c->readPointer && !InsideHalf(c, c->readPointer)) c->blocksLeft = 0;  // the half is used up
@@ -118,6 +123,7 @@ void MixStreamChannel(EngineChannel* c, uint32_t s, int32_t filter) {
       return;
     }
     c->halfReady[used] = 0;
+    PostsMayWaitForPoll mayWait(c->blocksPerHalf >= kPolledRefillBlocks);
     if (RequestHalfRefill(c, int32_t(used), &gDiskQueue) != 0) return;
     c->readPointer = static_cast<uint8_t*>(c->halfBuffer[c->currentHalf]);
     // A reverse channel's half holds its material forwards: it plays backwards from its end.

@@ -34,6 +34,7 @@ int32_t StartDiskThread() {
 
 void* RunDiskThread(void* arg) {
   auto* worker = static_cast<EngineWorker*>(arg);
+  worker->flags.fetch_or(kWorkerFlagPollsRing);  // the mix cycle's refills need not wake it
   int16_t r = SetThreadPolicy(2, 0, kDiskImportance, 0.0);
   if (r != 0) std::fprintf(stderr, "disk thread: scheduling policy refused (%d), running normally\n", r);
   RunEngineWorker(worker);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_thread.h"
 #include "platform/threads/mach_semaphores.h"
@@ -165,6 +166,95 @@ TEST(EngineMessageRing, CodeZeroEndsThePassWithMinusFour) {
   EXPECT_TRUE(StopRealtimeThread(&worker, 2000));
   TakeEngineError();
   SetEngineRequestHandler(kEngineMsgRenderPlugin, nullptr);
+}
+
+// A mix cycle's deferred posts leave a polling worker unwoken only when every one of them may
+// wait for its next look and its ring is less than half full; a sleeping worker is always woken.
+TEST(EngineThreads, DeferredPostsSkipTheWakeOnlyForAPollingWorkerWithRoom) {
+  static EngineWorker worker;
+  worker.ring = NewEngineMessageRing(16);
+  semaphore_t wake = 0;
+  ASSERT_EQ(semaphore_create(mach_task_self(), &wake, SYNC_POLICY_FIFO, 0), KERN_SUCCESS);
+  worker.semaphore.store(wake);
+  auto wakeUps = [&] {
+    int count = 0;
+    while (semaphore_timedwait(wake, mach_timespec_t{0, 0}) == KERN_SUCCESS) ++count;
+    return count;
+  };
+  struct Case {
+    bool polling;
+    int queuedBefore;  // messages already in the ring
+    bool allMayWait;   // else the second of the two posts must wake at once
+    int wakeUps;
+  };
+  const Case cases[] = {
+      {true, 0, true, 0}, {false, 0, true, 1}, {true, 0, false, 1}, {true, 6, true, 1}, {true, 5, true, 0},
+  };
+  for (const Case& c : cases) {
+    EngineMessage m;
+    while (TakeEngineMessage(worker.ring, &m)) {
+    }
+    for (int i = 0; i < c.queuedBefore; ++i) ASSERT_TRUE(TryAppendEngineMessage(worker.ring, nullptr, 10));
+    worker.polling.store(c.polling);
+    {
+      DeferredWorkerSignals cycle;
+      {
+        PostsMayWaitForPoll mayWait(true);
+        ASSERT_EQ(PostEngineMessage(nullptr, 10, &worker), 0);
+      }
+      PostsMayWaitForPoll mayWait(c.allMayWait);
+      ASSERT_EQ(PostEngineMessage(nullptr, 10, &worker), 0);
+    }
+    EXPECT_EQ(wakeUps(), c.wakeUps) << "polling " << c.polling << ", " << c.queuedBefore << " queued, all may wait "
+                                    << c.allMayWait;
+  }
+  worker.polling.store(false);
+  DisposeEngineWorker(&worker);
+}
+
+std::atomic<uint32_t> gServed{0};
+
+int32_t ServedHandler(void*, int32_t, EngineWorker*) {
+  gServed.fetch_add(1);
+  return 0;
+}
+
+// A worker that polls its ring finds the posts that did not wake it, and goes back to sleeping
+// after a quiet while without losing one posted as it goes: posts spaced around the time it
+// stops polling (kQuietPolls looks of a millisecond) are each served well within its idle
+// time-out, whether it found them by looking or was woken for them.
+TEST(EngineThreads, APollingWorkerServesPostsThatDoNotWakeItAndGoesBackToSleep) {
+  static EngineWorker worker;
+  const int32_t frames = gAudioBufferFrames.load();
+  gAudioBufferFrames.store(32);  // a poll a millisecond (the shortest)
+  gServed.store(0);
+  SetEngineRequestHandler(kEngineMsgRenderPlugin, ServedHandler);
+  worker.flags.store(kWorkerFlagPollsRing);
+  ASSERT_EQ(StartRealtimeThread(16, &worker, TestWorkerEntry, 60), 0);
+  WaitForWorkerSemaphore(&worker);
+  const auto quiet = std::chrono::milliseconds(kQuietPolls);
+  auto pollingBecomes = [](bool wanted) {
+    for (int i = 0; i < 20000 && worker.polling.load() != wanted; ++i) usleep(250);
+    return worker.polling.load() == wanted;
+  };
+  for (uint32_t i = 0; i < 24; ++i) {
+    // Every fourth post follows the worker's return to sleeping at once; the others come
+    // after gaps from well inside its polling time to past its end.
+    if (i % 4 == 3) ASSERT_TRUE(pollingBecomes(false));
+    else std::this_thread::sleep_for(quiet * (i % 12) / 8);
+    {
+      DeferredWorkerSignals wakeAtEnd;
+      PostsMayWaitForPoll mayWait(true);
+      ASSERT_EQ(PostEngineMessage(nullptr, kEngineMsgRenderPlugin, &worker), 0);
+    }
+    ASSERT_TRUE(WaitFor(gServed, i + 1)) << "post " << i << " was not served";
+    if (i == 0) ASSERT_TRUE(pollingBecomes(true));  // it polls once messages come
+  }
+  EXPECT_TRUE(StopRealtimeThread(&worker, 2000));
+  EXPECT_FALSE(worker.polling.load());
+  worker.flags.store(0);
+  SetEngineRequestHandler(kEngineMsgRenderPlugin, nullptr);
+  gAudioBufferFrames.store(frames);
 }
 
 TEST(EngineThreads, PolicyModesAndSemaphoreDrain) {
