@@ -26,6 +26,7 @@
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/model/song_context.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/utility_track_access.h"
 #include "toolkit/windows/editor_panes.h"
 
@@ -316,6 +317,12 @@ void RunLane(int32_t lane) {
   gEditFilterProc = gRunEditFilter;
 }
 
+// Every note a kit builder wrote gets a row of the drum map, so that the drum view shows it.
+void GiveNoteSetDrumRows() {
+  for (int32_t note = 0; note < 128; ++note)
+    if (gRhythmSession.noteSet[note >> 3] & (1 << (note & 7))) AssignDrumSlot(uint8_t(note));
+}
+
 }  // namespace
 
 int32_t GenerateRhythm() {
@@ -347,6 +354,7 @@ int32_t GenerateRhythm() {
   gEditFilterProc = gRunEditFilter;
   gCopyFilterProc = copyFilter;
   gRhythmSession.busy = 0;
+  if (InRhythmDrumView()) GiveNoteSetDrumRows();
   RebuildEventIndexes();
   gDoubledNoteWindow = keptWindow;
   gSelectionTransform = keptTransform;

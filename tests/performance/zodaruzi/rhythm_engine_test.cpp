@@ -5,6 +5,13 @@
 #include "performance/zodaruzi/generated_notes.h"
 #include "performance/zodaruzi/rhythm_events.h"
 #include "platform/memory/memory.h"
+#include "song/conductor/conductor_map.h"
+#include "song/conductor/timebase.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
+#include "song/model/utility_track_access.h"
+#include "song/prefs/drum_sets.h"
+#include "toolkit/windows/editor_panes.h"
 #include <set>
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
 
@@ -118,6 +125,58 @@ TEST_F(RhythmEngine, ARunThatRunsOutOfMemoryReportsItAndTheSourceStaysWhole) {
   EXPECT_EQ(gRhythmSession.source, GetCurrentTrackEventList()) << "the track shows its own list";
   DisposeRhythmSlots();
   EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(gCurrentSongHandle)));
+}
+
+// A drum kit laid in a drum view on a map whose one row ("Cowbell", 56) names none of the kit's
+// instruments: the snare, bass drum and ride find no entry and play their default notes, which
+// the map had no rows for. After the run every note of every lane has a row, so that the drum
+// view shows what was laid; the map's own row stays. In 4/4 and 6/8, at 384 and 97 ticks.
+TEST_F(RhythmEngine, EveryNoteAKitRunLaysInADrumViewHasARowOfTheMap) {
+  struct Case {
+    int32_t quarter, beats, unit;
+  };
+  for (const Case& k : {Case{384, 4, 4}, Case{97, 6, 8}, Case{97, 4, 4}}) {
+    SCOPED_TRACE(testing::Message() << k.quarter << " " << k.beats << "/" << k.unit);
+    gTicksPerQuarter = k.quarter;
+    ApplyTimebase();
+    SetTimeSignature(k.beats, k.unit);
+    ASSERT_EQ(noErr, SetMeterAt(1));
+    Handle map = NewHandleClear(kDrumMapMinimumSize);
+    ASSERT_TRUE(map);
+    const unsigned char kCowbell[] = "\007Cowbell";
+    const uint8_t name = AddCustomDrumName(map, kCowbell, kDrumMapCustomNameCount);
+    auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+    m[kDrumMapNameNumbers + 56] = name;
+    m[kDrumMapRowCount] = 1;
+    m[kDrumMapNoteOfRow + 1] = 56;
+    RebuildSlotIndex(m);
+    TrackEntryView(gCurrentTrack).SetDrumData(map);
+    SetNotes({});
+    GetConductorStateAt(1);
+    Select(1, uint32_t(2 * gConductorState.ticksPerBar + 1));
+    gRhythmPartKind = kPartDrumKit;
+    gCurrentViewMode = 1;
+    SetQDGlobalsRandomSeed(31337);
+    ASSERT_EQ(0, Run());
+    m = reinterpret_cast<uint8_t*>(HandleData(map));
+    std::set<int32_t> rows;
+    for (int32_t r = 1; r <= m[kDrumMapRowCount]; ++r) rows.insert(m[kDrumMapNoteOfRow + r]);
+    EXPECT_TRUE(rows.count(56)) << "the map's own row";
+    int32_t laid = 0;
+    for (int32_t lane = 0; lane < kRhythmLaneCount; ++lane)
+      for (const Note& n : NotesOf(gRhythmSession.slots[lane])) {
+        ++laid;
+        EXPECT_TRUE(rows.count(n.note)) << "lane " << lane << ": " << n;
+      }
+    EXPECT_GT(laid, 0);
+    gCurrentViewMode = 0;
+    gRhythmPartKind = kPartGeneral;
+    SwapTrackList(gRhythmSession.source);
+    DisposeRhythmSlots();
+    DisposeTrackDrumMap();
+  }
+  SetTimeSignature(4, 4);
+  SetMeterAt(1);
 }
 
 }  // namespace
