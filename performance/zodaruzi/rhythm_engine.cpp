@@ -209,13 +209,13 @@ void CombineVariations(Handle lane, Handle* copies, int32_t n) {
   }
   k = std::clamp(k, 1, 64);
   int32_t lengths[64];
-  int32_t p = 0;
+  int32_t p = 0;  // in sixteenths, but in ticks in mode 5, whose lengths are note values
   for (int32_t i = 0; i < k; ++i) {
     bool last = i == k - 1;
     if (mode == 5) {
-      lengths[i] = last && k > 1 ? gTicksPerQuarter - (p * gSixteenthNoteTicks) % gTicksPerQuarter
+      lengths[i] = last && k > 1 ? gTicksPerQuarter - p % std::max(gTicksPerQuarter, 1)
                                  : RandomNoteValueForTempo(RhythmSettings().NoteValueMask());
-      p += std::max(lengths[i] / std::max(gSixteenthNoteTicks, 1), 1);
+      p += lengths[i];
     } else {
       int32_t units = std::max(SegmentSixteenths(mode, u, m, p, last, k > 1), 1);
       lengths[i] = units * gSixteenthNoteTicks;

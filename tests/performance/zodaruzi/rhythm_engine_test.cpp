@@ -3,6 +3,7 @@
 // memory leaving the song as it was.
 #include "editing/event_list_range_copy.h"
 #include "performance/zodaruzi/generated_notes.h"
+#include "performance/zodaruzi/rhythm_engine.h"
 #include "performance/zodaruzi/rhythm_events.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/conductor_map.h"
@@ -125,6 +126,63 @@ TEST_F(RhythmEngine, ARunThatRunsOutOfMemoryReportsItAndTheSourceStaysWhole) {
   EXPECT_EQ(gRhythmSession.source, GetCurrentTrackEventList()) << "the track shows its own list";
   DisposeRhythmSlots();
   EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(gCurrentSongHandle)));
+}
+
+// An event list of a note of pitch at every tick of [from, to).
+Handle DenseList(uint8_t pitch, uint32_t from, uint32_t to) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t t = from; t < to; ++t) {
+    size_t at = bytes.size();
+    bytes.resize(at + kLongEventSize);
+    FillLongEvent(&bytes[at], t, 0x90, pitch, 80, 1);
+  }
+  bytes.resize(bytes.size() + kEndRecordSize, 0);
+  Handle h = NewHandle(Size(bytes.size()));
+  if (h) std::memcpy(HandleData(h), bytes.data(), bytes.size());
+  return h;
+}
+
+// Combining two variations in mode 5: segments of note values from the mask (triplets and
+// thirty-seconds among them), the last of several taking the rest of its beat, so that one
+// round of the segments ends on a beat. The variations are told apart by pitch (60 and 72 at
+// every tick), the segments alternate between them, and the k-th change of pitch after the
+// selection start lies a whole number of quarters after it. The seeds are those whose draws
+// (read with the published generator) choose mode 5 (mod 12), k segments (2, or 1 + mod 4
+// when mod 4 = 0) and no single segment (the third draw after the mode's, mod 2 = 0); at 96
+// and 97 ticks a quarter.
+TEST_F(RhythmEngine, ModeFiveSegmentsEndTheirRoundOnABeat) {
+  for (int32_t quarter : {96, 97}) {
+    gTicksPerQuarter = quarter;
+    ApplyTimebase();
+    int32_t checked = 0;
+    for (int64_t seed = 1; seed < 4000 && checked < 12; ++seed) {
+      ClassicDraws d{seed};
+      if (d.Below(12) != 5) continue;
+      uint32_t k = 2;
+      if (d.Below(4) == 0) k = 1 + d.Below(4);
+      d.Below(3);
+      if (d.Below(2) != 0 || k < 2) continue;
+      SCOPED_TRACE(testing::Message() << quarter << " seed " << seed << " k " << k);
+      ++checked;
+      const uint32_t start = 1, end = uint32_t(1 + 8 * 4 * quarter);
+      Handle copies[2] = {DenseList(60, start, end), DenseList(72, start, end)};
+      Handle lane = DenseList(0, 0, 0);
+      ASSERT_TRUE(copies[0] && copies[1] && lane);
+      Select(start, end);
+      SetQDGlobalsRandomSeed(int32_t(seed));
+      CombineVariations(lane, copies, 2);
+      std::vector<uint32_t> changes;
+      int32_t pitch = -1;
+      for (const Note& n : NotesOf(lane)) {
+        if (pitch >= 0 && n.note != pitch) changes.push_back(n.tick);
+        pitch = n.note;
+      }
+      ASSERT_GE(changes.size(), k);
+      EXPECT_EQ(0u, (changes[k - 1] - start) % uint32_t(quarter)) << "the round ends at " << changes[k - 1];
+      for (Handle h : {copies[0], copies[1], lane}) DisposeHandle(h);
+    }
+    EXPECT_GE(checked, 6);
+  }
 }
 
 // A drum kit laid in a drum view on a map whose one row ("Cowbell", 56) names none of the kit's
