@@ -9,6 +9,9 @@
 #include "editors/note_entry/marker_drag.h"
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/spray_stroke.h"
+#include "base/modifier_keys.h"
+#include "performance/scales/scale_popups.h"
+#include "performance/scales/scale_walker.h"
 #include "performance/spray_dialogs.h"
 #include "performance/spray_settings.h"
 #include "editors/note_entry/note_pencil.h"
@@ -174,6 +177,13 @@ void SelectEditTool(int16_t tool) {
   ApplyViewModeTools();
   UpdateEventFilters();
   InvalidateEditorWindow();
+  // With Command the pencil's choice pops up the scale presets: the scale its notes keep to.
+  if (gNoteTool == kPencilTool && IsCommandModifierDown()) {
+    Scale* record = gScalePtr;
+    gScalePtr = &gScale;
+    PopUpScalePresetMenu();
+    gScalePtr = record;
+  }
 }
 
 void ApplyViewModeTools() {

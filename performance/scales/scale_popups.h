@@ -1,5 +1,6 @@
 // The scale pop-ups of dialogs: a nib pop-up control showing the preset menu of the record
-// under gScalePtr, and the preset a choice in it stands for. Main thread.
+// under gScalePtr, and the preset a choice in it stands for; and the editors' pop-up of the
+// same menu at the mouse. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -14,3 +15,7 @@ void SetUpScalePopup(WindowRef window, int32_t controlId);
 void SelectScalePreset(WindowRef window, int32_t controlId);
 // Takes the shared preset menu back from the control before the window goes.
 void ReleaseScalePopup(WindowRef window, int32_t controlId);
+// The record's preset menu popped up at gLastMousePoint (local to the current port) with the
+// current preset under the mouse; currentPreset = the id of the item chosen (unchanged when
+// nothing is chosen).
+void PopUpScalePresetMenu();

@@ -48,21 +48,19 @@ void FillVelocityWalk(uint8_t* table, int32_t n, int32_t lo, int32_t hi) {
   }
 }
 
-void FillAccentTable(AccentTable* table, int32_t lo, int32_t hi) {
-  table->count = int32_t(RandomBelow(14)) + 2;
-  if (RandomBelow(3) == 0) table->count = 2 << RandomBelow(4);
-  if (RandomBelow(5) == 0) {
-    for (int32_t i = 0; i < table->count; ++i) table->entries[i] = uint8_t(RhythmRandomInRange(lo, hi));
-  } else {
-    FillVelocityWalk(table->entries, table->count, lo, hi);
-  }
-  if (RandomBelow(4) == 0) {
-    bool descending = RandomBelow(2) == 0;
+namespace {
+
+// A bubble sort whose pass now and then starts again from the first entry after a swap; the
+// passes go on until one swaps nothing, so that the table ends in order.
+void SortAccentEntries(AccentTable* table, bool descending) {
+  for (bool swapped = true; swapped;) {
+    swapped = false;
     for (int32_t i = 0; i + 1 < table->count;) {
       uint8_t& x = table->entries[i];
       uint8_t& y = table->entries[i + 1];
       if (descending ? x < y : x > y) {
         std::swap(x, y);
+        swapped = true;
         if (RandomBelow(50) == 0) {
           i = 0;
           continue;
@@ -71,6 +69,19 @@ void FillAccentTable(AccentTable* table, int32_t lo, int32_t hi) {
       ++i;
     }
   }
+}
+
+}  // namespace
+
+void FillAccentTable(AccentTable* table, int32_t lo, int32_t hi) {
+  table->count = int32_t(RandomBelow(14)) + 2;
+  if (RandomBelow(3) == 0) table->count = 2 << RandomBelow(4);
+  if (RandomBelow(5) == 0) {
+    for (int32_t i = 0; i < table->count; ++i) table->entries[i] = uint8_t(RhythmRandomInRange(lo, hi));
+  } else {
+    FillVelocityWalk(table->entries, table->count, lo, hi);
+  }
+  if (RandomBelow(4) == 0) SortAccentEntries(table, RandomBelow(2) == 0);
   table->position = 0;
 }
 
@@ -159,6 +170,28 @@ bool BuildRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed) {
   RhythmSettingsView s = RhythmSettings();
   if (GetRhythmPartKind() == kPartDrumKit) return BuildKitRhythm(a, b, c, fixed, j);
   return BuildNoteRhythm(a, b, c, fixed, s.DensityMin(), s.DensityMax(), j);
+}
+
+void DrawRhythmMergeRecord(int32_t a, int32_t b, int32_t c, bool fixed, bool drumSource, bool accents,
+                           QuantizeSettings* q) {
+  int32_t v = 26;
+  if (c > gTicksPerQuarter && gTicksPerQuarter > 0 && c / gTicksPerQuarter > 0) v = 26 / (c / gTicksPerQuarter);
+  if (a != b) v /= 2;
+  int32_t spread = int32_t(RandomBelow(uint32_t(v))) - v + 101;
+  // One draw, of the fixed pattern's range, else the drum track's, else the plain one.
+  int32_t strength = fixed        ? int32_t(RandomBelow(110)) + 10
+                     : drumSource ? int32_t(RandomBelow(15)) + 85
+                                  : int32_t(RandomBelow(120));
+  if (!drumSource && accents) strength = 100;
+  int32_t ls = RhythmSettings().LengthSpread();
+  int32_t third = int32_t(RandomBelow(uint32_t(ls * 30))) - ls * 30 + 100;
+  if (fixed) spread = third = 0;
+  InitQuantizeSettings(q);
+  SetQuantizeI16(q, kQuantizeTimingStrength, strength);
+  SetQuantizeI16(q, kQuantizeVelocityStrength, spread);
+  SetQuantizeI16(q, kQuantizeDurationStrength, third);
+  SetQuantizeByte(q, kQuantizeFlags, kQuantizeStarts | kQuantizeLoopByBars);
+  SetQuantizeByte(q, kQuantizeApply, 1);
 }
 
 namespace {
@@ -281,24 +314,8 @@ bool MergeWithDrumTrack(const QuantizeSettings& record, const Groove& hits, int3
 // track drumTrack when it is not -1); false when it failed.
 bool MergeRhythm(RhythmWalk* w, int32_t c, int32_t drumTrack) {
   const bool drumSource = drumTrack >= 0;
-  int32_t v = 26;
-  if (c > gTicksPerQuarter && gTicksPerQuarter > 0 && c / gTicksPerQuarter > 0) v = 26 / (c / gTicksPerQuarter);
-  if (w->a != w->b) v /= 2;
-  int32_t spread = int32_t(RandomBelow(uint32_t(v))) - v + 101;
-  int32_t strength = int32_t(RandomBelow(120));
-  if (drumSource) strength = int32_t(RandomBelow(15)) + 85;
-  if (w->fixed) strength = int32_t(RandomBelow(110)) + 10;
-  if (!drumSource && w->accents.count) strength = 100;
-  int32_t ls = RhythmSettings().LengthSpread();
-  int32_t third = int32_t(RandomBelow(uint32_t(ls * 30))) - ls * 30 + 100;
-  if (w->fixed) spread = third = 0;
   QuantizeSettings q;
-  InitQuantizeSettings(&q);
-  SetQuantizeI16(&q, kQuantizeTimingStrength, strength);
-  SetQuantizeI16(&q, kQuantizeVelocityStrength, spread);
-  SetQuantizeI16(&q, kQuantizeDurationStrength, third);
-  SetQuantizeByte(&q, kQuantizeFlags, kQuantizeStarts | kQuantizeLoopByBars);
-  SetQuantizeByte(&q, kQuantizeApply, 1);
+  DrawRhythmMergeRecord(w->a, w->b, c, w->fixed != 0, drumSource, w->accents.count != 0, &q);
   Groove groove;
   groove.notes = w->hits;
   std::sort(groove.notes.begin(), groove.notes.end(), [](const GrooveNote& x, const GrooveNote& y) { return x.tick < y.tick; });

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct QuantizeSettings;
+
 // The part kinds of the window's pop-up (control 40).
 enum : int32_t { kPartGeneral = 1, kPartBass = 2, kPartGuitar = 3, kPartDrumKit = 4 };
 // The track's own part kind: TrackEntry byte 171, kept with the song (0 none, else 1..4).
@@ -44,6 +46,11 @@ int32_t RhythmJitterRange();
 // The core of styles 13..18: steps a, b in turn over cells of c.
 bool BuildRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed);
 bool BuildRhythmForLength(int32_t length);
+// The groove merge record of a laid rhythm, drawn in order: its timing spread, its strength
+// (of a fixed pattern, else with a drum track as the groove, else plain; 100 with an accent
+// table and no drum track), its length percentage.
+void DrawRhythmMergeRecord(int32_t a, int32_t b, int32_t c, bool fixed, bool drumSource, bool accents,
+                           QuantizeSettings* q);
 // The rhythm builder of the general, bass and guitar parts.
 bool BuildNoteRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed, int32_t densityLow, int32_t densityHigh,
                      int32_t jitter);

@@ -26,6 +26,7 @@
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/model/song_context.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/utility_track_access.h"
 #include "toolkit/windows/editor_panes.h"
 
@@ -208,13 +209,13 @@ void CombineVariations(Handle lane, Handle* copies, int32_t n) {
   }
   k = std::clamp(k, 1, 64);
   int32_t lengths[64];
-  int32_t p = 0;
+  int32_t p = 0;  // in sixteenths, but in ticks in mode 5, whose lengths are note values
   for (int32_t i = 0; i < k; ++i) {
     bool last = i == k - 1;
     if (mode == 5) {
-      lengths[i] = last && k > 1 ? gTicksPerQuarter - (p * gSixteenthNoteTicks) % gTicksPerQuarter
+      lengths[i] = last && k > 1 ? gTicksPerQuarter - p % std::max(gTicksPerQuarter, 1)
                                  : RandomNoteValueForTempo(RhythmSettings().NoteValueMask());
-      p += std::max(lengths[i] / std::max(gSixteenthNoteTicks, 1), 1);
+      p += lengths[i];
     } else {
       int32_t units = std::max(SegmentSixteenths(mode, u, m, p, last, k > 1), 1);
       lengths[i] = units * gSixteenthNoteTicks;
@@ -316,6 +317,12 @@ void RunLane(int32_t lane) {
   gEditFilterProc = gRunEditFilter;
 }
 
+// Every note a kit builder wrote gets a row of the drum map, so that the drum view shows it.
+void GiveNoteSetDrumRows() {
+  for (int32_t note = 0; note < 128; ++note)
+    if (gRhythmSession.noteSet[note >> 3] & (1 << (note & 7))) AssignDrumSlot(uint8_t(note));
+}
+
 }  // namespace
 
 int32_t GenerateRhythm() {
@@ -347,6 +354,7 @@ int32_t GenerateRhythm() {
   gEditFilterProc = gRunEditFilter;
   gCopyFilterProc = copyFilter;
   gRhythmSession.busy = 0;
+  if (InRhythmDrumView()) GiveNoteSetDrumRows();
   RebuildEventIndexes();
   gDoubledNoteWindow = keptWindow;
   gSelectionTransform = keptTransform;

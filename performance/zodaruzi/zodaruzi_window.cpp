@@ -348,7 +348,9 @@ void SelectPatternSlot(Handle* lists, int32_t slot) {
   if (!SessionOpen() || !SelectExploredTrack()) return;
   Handle list = slot < 0 ? lists[0] : lists[slot];
   if (!list) return;
-  if (IsSelectionOutsideCommitted()) {
+  // A bass part back on its kept pattern plays over the selection as it stands.
+  bool bassKept = IsBassPart() && slot >= 0 && slot == gRhythmSession.keptSlot;
+  if (IsSelectionOutsideCommitted() || bassKept) {
     DrainIdleTasks();
     CommitTimeSelection();
   }

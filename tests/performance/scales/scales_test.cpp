@@ -1,14 +1,25 @@
 // Scales and chord presets: the walker over the scale record (snapping, wrapping octaves,
 // scales shorter than an octave, blocks that cannot be walked), the first start's copy of the
 // factory presets into the preferences file and the later starts that keep the user's, saving
-// and deleting presets, and the naming of held notes as chords through the chord table.
+// and deleting presets, the naming of held notes as chords through the chord table, and the
+// scale presets popped up when the pencil is chosen with Command.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/event_records.h"
 #include "base/resource_files.h"
+#include "editors/note_entry/editor_clicks.h"
+#include "performance/scales/scale_popups.h"
+#include "platform/events/carbon_events.h"
+#include "platform/events/classic_events.h"
+#include "platform/events/host_input.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/windows/windows.h"
+#include "tests/platform/windows/windows_test_support.h"
+#include "toolkit/windows/editor_panes.h"
 #include "performance/scales/chord_naming.h"
 #include "performance/scales/scale_presets.h"
 #include "performance/scales/scale_walker.h"
@@ -44,6 +55,66 @@ class ScalesTest : public ScalesWorld {
     return Text(NameHeldChord(held));
   }
 };
+
+// A press at the point, a move to the centre of the scale menu's item popped up with the
+// current preset under the press, and the release there; the press is taken from the queue,
+// as the click that opened the menu would be.
+void ChooseFromScalePopUp(Point press, MenuItemIndex item) {
+  Scale* record = gScalePtr;
+  gScalePtr = &gScale;
+  const SInt16 current = SInt16(GetScalePresetItem());
+  gScalePtr = record;
+  Point topLeft = GetPopUpMenuTopLeft(gScale.presetMenu, press.v, press.h, current);
+  Rect r;
+  GetMenuItemBoundsAt(gScale.presetMenu, topLeft, item, &r);
+  const Point at{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, press, 1, 0));
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, at, 0, 0));
+  windows_test::PostSpacer();
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, at, 1, 0));
+  EventRecord down;
+  ASSERT_TRUE(GetNextEvent(mDownMask, &down));
+}
+
+// The pencil chosen with Command pops the scale presets up at the mouse: the preset chosen
+// becomes the scale's (the record the walker works on stays as it was); chosen without
+// Command, nothing pops up.
+TEST_F(ScalesTest, ThePencilChosenWithCommandChoosesTheScaleFromAPopUp) {
+  ASSERT_GE(CountMenuItems(gScale.presetMenu), 3);
+  windows_test::ResetEvents();
+  InitWindows();
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  SetPort(nullptr);
+  Point origin{0, 0};
+  LocalToGlobal(&origin);
+  const Point press{60, 200};  // high enough for the whole menu to open below it
+  gLastMousePoint = Point{SInt16(press.v - origin.v), SInt16(press.h - origin.h)};
+  const int16_t view = gCurrentViewMode;
+  gCurrentViewMode = 0;
+  gScale.currentPreset = gScale.itemIds[0];
+  for (MenuItemIndex item : {MenuItemIndex(3), MenuItemIndex(2)}) {
+    SCOPED_TRACE(item);
+    gScalePtr = &gChordScale;
+    gLastEvent.modifiers = cmdKey;
+    ChooseFromScalePopUp(press, item);
+    SelectEditTool(kPencilTool);
+    EXPECT_EQ(gScale.itemIds[item - 1], gScale.currentPreset);
+    EXPECT_EQ(&gChordScale, gScalePtr) << "the record under the pointer is put back";
+  }
+  const uint32_t chosen = gScale.currentPreset;
+  gLastEvent.modifiers = 0;
+  SelectEditTool(kPencilTool);
+  EXPECT_EQ(chosen, gScale.currentPreset);
+  gScalePtr = &gScale;
+  gLastEvent.modifiers = cmdKey;
+  SelectEditTool(kArrowTool);
+  EXPECT_EQ(chosen, gScale.currentPreset) << "another tool pops nothing up";
+  gLastEvent.modifiers = 0;
+  gCurrentViewMode = view;
+  SetPort(port);
+  windows_test::ResetEvents();
+}
 
 // The walker in C major at key place 0: the Part's own cases, with and without snapping.
 TEST_F(ScalesTest, StepsThroughCMajorWithAndWithoutSnapping) {

@@ -7,6 +7,8 @@
 
 #include "base/event_records.h"
 #include "base/random_numbers.h"
+#include "editing/transforms/quantize_settings.h"
+#include "performance/zodaruzi/rhythm_builder.h"
 #include "platform/memory/memory.h"
 #include "performance/zodaruzi/chord_thinning.h"
 #include "performance/zodaruzi/doubled_notes.h"
@@ -282,18 +284,86 @@ TEST_F(RhythmPieces, TheRhythmGridTakesItsCellsInTurnScaledByTheLengthPercent) {
   }
 }
 
-TEST_F(RhythmPieces, AccentTablesKeepToTheirRange) {
-  for (uint32_t seed = 1; seed < 60; ++seed) {
+// An accent table keeps to its range, and one the draws sort ends in order. The draws that
+// decide, read with the published generator: the count (mod 14, + 2; mod 3 = 0 takes 2 << (mod
+// 4)); mod 5 = 0 fills each entry with one draw, else the walk draws its direction, the first
+// entry's start and one step per entry (over 40..90 the walk never comes back to 0); then mod
+// 4 = 0 sorts, descending when the next draw mod 2 = 0.
+TEST_F(RhythmPieces, AccentTablesKeepToTheirRangeAndASortedOneEndsInOrder) {
+  constexpr int32_t lo = 40, hi = 90;
+  int32_t sortedLong = 0;
+  for (uint32_t seed = 1; seed < 400; ++seed) {
+    SCOPED_TRACE(seed);
+    ClassicDraws d{seed};
+    int32_t count = int32_t(d.Below(14)) + 2;
+    if (d.Below(3) == 0) count = 2 << d.Below(4);
+    int32_t fills = d.Below(5) == 0 ? count : count + 2;
+    for (int32_t i = 0; i < fills; ++i) d.Next();
+    const bool sorts = d.Below(4) == 0;
+    const bool descending = sorts && d.Below(2) == 0;
     SetQDGlobalsRandomSeed(int32_t(seed));
     AccentTable table;
-    FillAccentTable(&table, 40, 90);
-    ASSERT_GE(table.count, 2);
-    ASSERT_LE(table.count, 16);
+    FillAccentTable(&table, lo, hi);
+    ASSERT_EQ(count, table.count);
+    EXPECT_EQ(0, table.position);
     for (int32_t i = 0; i < table.count; ++i) {
-      EXPECT_GE(table.entries[i], 40);
-      EXPECT_LE(table.entries[i], 90);
+      EXPECT_GE(table.entries[i], lo);
+      EXPECT_LE(table.entries[i], hi);
+    }
+    if (!sorts) continue;
+    const uint8_t* begin = table.entries;
+    const uint8_t* end = table.entries + table.count;
+    if (descending) EXPECT_TRUE(std::is_sorted(begin, end, std::greater<uint8_t>())) << "descending";
+    else EXPECT_TRUE(std::is_sorted(begin, end)) << "ascending";
+    sortedLong += table.count >= 4 ? 1 : 0;
+  }
+  EXPECT_GE(sortedLong, 10) << "enough sorted tables of four entries or more to show the order";
+}
+
+// The groove merge record of a laid rhythm takes three draws in order: the timing spread
+// (mod v, less v, plus 101: v = 26, 26 / (c / quarter) for a cell longer than a quarter,
+// halved when a and b differ), the strength (one draw: mod 110 + 10 for a fixed pattern, else
+// mod 15 + 85 with a drum track as the groove, else mod 120; 100 with an accent table and no
+// drum track) and the length percentage (mod 30 less 30 plus 100 at length spread 1); a fixed
+// pattern has no spread and no length percentage. Worked with the published generator at 4/4,
+// 384 and 97 ticks a quarter.
+TEST_F(RhythmPieces, TheMergeRecordDrawsItsSpreadStrengthAndLengthOnceEach) {
+  struct Case {
+    int32_t quarter, a, b, c;
+    bool fixed, drums, accents;
+  };
+  const Case kCases[] = {
+      {384, 96, 96, 96, false, false, false},  {384, 96, 96, 96, true, false, false},
+      {384, 96, 96, 96, false, true, false},   {384, 96, 96, 96, true, true, false},
+      {384, 96, 96, 96, false, false, true},   {384, 96, 96, 96, false, true, true},
+      {384, 128, 256, 128, false, false, false}, {384, 96, 96, 1152, false, false, false},
+      {97, 24, 24, 24, false, true, false},    {97, 32, 65, 97, true, false, true},
+      {97, 48, 48, 291, false, false, false},
+  };
+  const int32_t saved = gTicksPerQuarter;
+  for (const Case& k : kCases) {
+    for (uint32_t seed : {7u, 1234u, 99991u}) {
+      SCOPED_TRACE(testing::Message() << k.quarter << " a " << k.a << " b " << k.b << " c " << k.c << " fixed "
+                                      << k.fixed << " drums " << k.drums << " accents " << k.accents << " seed " << seed);
+      gTicksPerQuarter = k.quarter;
+      int32_t v = k.c > k.quarter ? 26 / (k.c / k.quarter) : 26;
+      if (k.a != k.b) v /= 2;
+      ClassicDraws d{seed};
+      int32_t spread = int32_t(d.Below(uint32_t(v))) - v + 101;
+      int32_t strength = k.fixed ? int32_t(d.Below(110)) + 10 : k.drums ? int32_t(d.Below(15)) + 85 : int32_t(d.Below(120));
+      if (!k.drums && k.accents) strength = 100;
+      int32_t third = int32_t(d.Below(30)) - 30 + 100;
+      if (k.fixed) spread = third = 0;
+      SetQDGlobalsRandomSeed(int32_t(seed));
+      QuantizeSettings q;
+      DrawRhythmMergeRecord(k.a, k.b, k.c, k.fixed, k.drums, k.accents, &q);
+      EXPECT_EQ(spread, GetQuantizeI16(&q, kQuantizeVelocityStrength));
+      EXPECT_EQ(strength, GetQuantizeI16(&q, kQuantizeTimingStrength));
+      EXPECT_EQ(third, GetQuantizeI16(&q, kQuantizeDurationStrength));
+      EXPECT_EQ(int32_t(d.seed), int32_t(GetQDGlobalsRandomSeed())) << "three draws, no more";
     }
   }
+  gTicksPerQuarter = saved;
 }
 
 }  // namespace

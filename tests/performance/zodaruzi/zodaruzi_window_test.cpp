@@ -97,6 +97,22 @@ TEST_F(ZodaruziWindowWork, AChosenSlotCommitsASelectionWiderThanThePlayedRange) 
     EXPECT_EQ(c.expectStart, gClockPlayRange[0].tick);
     EXPECT_EQ(c.expectEnd, gClockPlayRange[1].tick);
   }
+  // A bass part chosen back on the slot it kept commits the selection even inside the range;
+  // another part, or another slot, leaves the range as it is.
+  KeepSelectedPattern();
+  ASSERT_EQ(1, gRhythmSession.keptSlot);
+  struct Choice {
+    int32_t kind, slot;
+    bool commits;
+  } choices[] = {{kPartGeneral, 1, false}, {kPartBass, 2, false}, {kPartBass, 1, true}};
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " slot " << c.slot);
+    gRhythmPartKind = c.kind;
+    SetClockPlayRange({start, 0, 0}, {end + 5, 0, 0});
+    SelectPatternSlot(gRhythmSession.slots, c.slot);
+    EXPECT_EQ(c.commits ? end : end + 5, gClockPlayRange[1].tick);
+  }
+  gRhythmPartKind = kPartGeneral;
 }
 
 TEST_F(ZodaruziWindowWork, LeavingAShownPatternAsksOnceAndKeepsOrDiscardsIt) {
