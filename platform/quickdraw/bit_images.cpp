@@ -1,5 +1,6 @@
 #include "platform/quickdraw/bit_images.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/byte_order.h"
@@ -187,6 +188,10 @@ void ConvertRow(const uint8_t* row, const PixMapHeader& h, const std::vector<uin
 
 long MinRowBytes(const PixMapHeader& h) { return (long(h.Width()) * h.pixelSize + 7) / 8; }
 
+// Whether the reader has the least bytes rows of the image could be stored in: one too short
+// for them is refused before its image (up to 32 MB) is made.
+bool HoldsRows(const ByteReader& r, int rows, size_t leastRow) { return r.left() / std::max<size_t>(1, leastRow) >= size_t(rows); }
+
 bool Prepare(const PixMapHeader& h, DecodedImage* out) {
   if (!ValidPixMapHeader(h)) return false;
   out->width = h.Width();
@@ -200,7 +205,8 @@ bool Prepare(const PixMapHeader& h, DecodedImage* out) {
 
 bool DecodeUnpackedRows(ByteReader& r, const PixMapHeader& h, const std::vector<uint32_t>& lookup,
                         DecodedImage* out) {
-  if (!Prepare(h, out) || h.rowBytes < MinRowBytes(h)) return false;
+  if (!ValidPixMapHeader(h) || h.rowBytes < MinRowBytes(h) || !HoldsRows(r, h.Height(), size_t(h.rowBytes))) return false;
+  if (!Prepare(h, out)) return false;
   for (int y = 0; y < out->height; ++y) {
     const uint8_t* row = r.Take(size_t(h.rowBytes));
     if (!row) return false;
@@ -211,8 +217,8 @@ bool DecodeUnpackedRows(ByteReader& r, const PixMapHeader& h, const std::vector<
 
 bool DecodePictureRows(ByteReader& r, const PixMapHeader& h, const std::vector<uint32_t>& lookup,
                        DecodedImage* out) {
-  if (!Prepare(h, out)) return false;
-  int w = out->width;
+  if (!ValidPixMapHeader(h)) return false;
+  int w = h.Width();
   int packType = h.packType;
   if (h.pixelSize == 32 && packType == 0) packType = 4;
   if (h.pixelSize == 16 && packType == 0) packType = 3;
@@ -225,13 +231,18 @@ bool DecodePictureRows(ByteReader& r, const PixMapHeader& h, const std::vector<u
   if (rgb24) rowLen = size_t(w) * 3;
   if (planar && h.cmpCount < 3) return false;
   if (!planar && !rgb24 && h.rowBytes < MinRowBytes(h)) return false;
+  int unit = (h.pixelSize == 16 && packType == 3) ? 2 : 1;
+  // A packed row is its byte count, then runs of at most 128 units, each a count byte and at
+  // least one unit.
+  size_t countBytes = h.rowBytes > 250 ? 2 : 1;
+  size_t leastRow = packed ? countBytes + (rowLen + 128 * unit - 1) / (128 * unit) * (1 + unit) : rowLen;
+  if (!HoldsRows(r, h.Height(), leastRow) || !Prepare(h, out)) return false;
   std::vector<uint8_t> row(rowLen + 4);
   for (int y = 0; y < out->height; ++y) {
     if (packed) {
-      size_t count = h.rowBytes > 250 ? r.U16() : r.U8();
+      size_t count = countBytes == 2 ? r.U16() : r.U8();
       const uint8_t* src = r.Take(count);
       if (!src) return false;
-      int unit = (h.pixelSize == 16 && packType == 3) ? 2 : 1;
       if (!UnpackBits(src, count, row.data(), rowLen, unit)) return false;
     } else {
       const uint8_t* src = r.Take(rowLen);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/quickdraw/qd_internal.h"
@@ -24,6 +25,23 @@ bool PenLineMeetsLimit(Point a, Point b, int pw, int ph, const Rect& limit) {
   int top = std::min(a.v, b.v), bottom = std::max(a.v, b.v) + ph;
   int left = std::min(a.h, b.h), right = std::max(a.h, b.h) + pw;
   return top < limit.bottom && bottom > limit.top && left < limit.right && right > limit.left;
+}
+
+// The next steps of the line walk below that move along one axis only: n > 0 steps of x
+// alone, -n steps of y alone, 0 when the next step is no such run. A step moves x alone while
+// twice the error is above dx, y alone while it is below dy (dy <= 0); neither run goes past
+// the end point (left: xe - x and ye - y).
+int StraightRun(int err, int dx, int dy, int xLeft, int yLeft) {
+  int64_t e2 = 2 * int64_t(err);
+  if (e2 > dx) {
+    int64_t n = dy == 0 ? INT32_MAX : (e2 - dx + 2 * int64_t(-dy) - 1) / (2 * int64_t(-dy));
+    return int(std::min<int64_t>(n, std::abs(xLeft)));
+  }
+  if (e2 < dy) {
+    int64_t n = dx == 0 ? INT32_MAX : (int64_t(dy) - e2 + 2 * int64_t(dx) - 1) / (2 * int64_t(dx));
+    return -int(std::min<int64_t>(n, std::abs(yLeft)));
+  }
+  return 0;
 }
 
 }  // namespace
@@ -122,17 +140,33 @@ void LineArea(Point a, Point b, Point pen, PixRegion* out, const Rect* limit) {
     return;
   }
   std::vector<std::pair<int, int>> spans(size_t(keepHi - keepLo + 1), {INT32_MAX, INT32_MIN});
+  auto keep = [&](int x, int y) {
+    if (y < keepLo || y > keepHi) return;
+    auto& s = spans[size_t(y - keepLo)];
+    s = {std::min(s.first, x), std::max(s.second, x)};
+  };
   int x = a.h, y = a.v, xe = b.h, ye = b.v;
   int dx = std::abs(xe - x), dy = -std::abs(ye - y);
   int sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
   int err = dx + dy;
   while (true) {
-    if (y >= keepLo && y <= keepHi) {
-      auto& s = spans[size_t(y - keepLo)];
-      s = {std::min(s.first, x), std::max(s.second, x)};
-    }
+    keep(x, y);
     if (x == xe && y == ye) break;
     if ((sy > 0 && y > keepHi) || (sy < 0 && y < keepLo)) break;
+    // A run of steps that moves along one axis only is taken in one go: a long shallow line
+    // would otherwise take a step for every pixel of its rows, inside the limit or not.
+    if (int run = StraightRun(err, dx, dy, xe - x, ye - y); run > 0) {
+      x += sx * run;
+      err += run * dy;
+      continue;  // the run's last x is kept on its row above
+    } else if (run < 0) {
+      // Only the rows inside the kept ones are visited.
+      int first = std::max(1, sy > 0 ? keepLo - y : y - keepHi), last = std::min(-run - 1, sy > 0 ? keepHi - y : y - keepLo);
+      for (int step = first; step <= last; ++step) keep(x, y + sy * step);
+      y += sy * -run;
+      err += -run * dx;
+      continue;
+    }
     int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;

@@ -40,8 +40,11 @@ struct SoundConverterRecord {
   AVCodecID codecId = AV_CODEC_ID_NONE;
   AVCodecContext* context = nullptr;
   AVCodecParserContext* parser = nullptr;
+  // Made at the first frame that needs it and kept until the conversion ends: set up again
+  // (not made anew) whenever the frames change their form.
   SwrContext* resampler = nullptr;
-  int resamplerRate = 0;  // the input the resampler was made for: rate, sample format, channels
+  bool resampling = false;  // the resampler is set up for the frames' form and may hold samples
+  int resamplerRate = 0;  // the input the resampler was set up for: rate, sample format, channels
   int resamplerFormat = -1;
   int resamplerChannels = 0;
   AVPacket* packet = nullptr;
@@ -61,6 +64,8 @@ struct SoundConverterRecord {
 namespace {
 
 constexpr OSErr kNoConverterErr = -50;
+constexpr int kResamplePiece = 4096;   // samples handed to the resampler at a time
+constexpr int kMaxPiecePlanes = 64;    // channels of a planar frame handed over in pieces
 
 AVCodecID PcmCodecFor(OSType format, int16_t bits) {
   switch (format) {
@@ -123,6 +128,7 @@ void FreeCodec(SoundConverterRecord* c) {
   c->parser = nullptr;
   Ffmpeg().avcodec_free_context(&c->context);
   Ffmpeg().swr_free(&c->resampler);
+  c->resampling = false;
   Ffmpeg().av_packet_free(&c->packet);
   Ffmpeg().av_frame_free(&c->frame);
 }
@@ -150,6 +156,23 @@ OSErr OpenCodec(SoundConverterRecord* c) {
   return 0;
 }
 
+// Puts count samples (null: what the resampler still holds) through the resampler onto the
+// output queue.
+OSErr Resample(SoundConverterRecord* c, const uint8_t** in, int count) {
+  int outFrames = Ffmpeg().swr_get_out_samples(c->resampler, count);
+  if (outFrames <= 0) return 0;
+  int32_t frameBytes = OutputSampleBytes(c->output) * std::max<int>(1, c->output.numChannels);
+  size_t at = c->decoded.size();
+  c->decoded.resize(at + size_t(outFrames) * size_t(frameBytes));
+  uint8_t* out[1] = {c->decoded.data() + at};
+  int made = Ffmpeg().swr_convert(c->resampler, out, outFrames, in, count);
+  if (made < 0) made = 0;
+  c->decoded.resize(at + size_t(made) * size_t(frameBytes));
+  if (OutputSampleFormat(c->output) == AV_SAMPLE_FMT_U8)
+    for (size_t i = at; i < c->decoded.size(); ++i) c->decoded[i] ^= 0x80;  // signed 8-bit out
+  return 0;
+}
+
 // A frame already in the output's format, rate and channels (16-bit or float, interleaved).
 bool IsOutputForm(const SoundConverterRecord* c, const AVFrame* f) {
   AVSampleFormat format = OutputSampleFormat(c->output);
@@ -158,13 +181,13 @@ bool IsOutputForm(const SoundConverterRecord* c, const AVFrame* f) {
 }
 
 // Appends a decoded frame to the output queue in the output's format and rate. A frame
-// already in that form is queued as it is, without a resampler to make for it.
+// already in that form is queued as it is, without the resampler.
 OSErr QueueFrame(SoundConverterRecord* c, AVFrame* f) {
-  if (!c->resampler && !f) return 0;
+  if (!c->resampling && !f) return 0;
   if (IsOutputForm(c, f)) {
-    if (c->resampler) {  // what the resampler holds comes first
+    if (c->resampling) {  // what the resampler holds comes first
       QueueFrame(c, nullptr);
-      Ffmpeg().swr_free(&c->resampler);
+      c->resampling = false;
     }
     size_t bytes = size_t(f->nb_samples) * size_t(OutputSampleBytes(c->output) * f->ch_layout.nb_channels);
     size_t at = c->decoded.size();
@@ -173,36 +196,39 @@ OSErr QueueFrame(SoundConverterRecord* c, AVFrame* f) {
     return 0;
   }
   // A stream may change its rate, sample format or channels part way (MP3 frames can): the
-  // resampler gives up what it holds and is made again for the frames that follow.
-  if (c->resampler && f &&
+  // resampler gives up what it holds and is set up again for the frames that follow (its
+  // context, some 80 KB cleared, is kept).
+  if (c->resampling && f &&
       (f->sample_rate != c->resamplerRate || f->format != c->resamplerFormat ||
        f->ch_layout.nb_channels != c->resamplerChannels)) {
     QueueFrame(c, nullptr);
-    Ffmpeg().swr_free(&c->resampler);
+    c->resampling = false;
   }
-  if (!c->resampler) {
+  if (!c->resampling) {
     AVChannelLayout outLayout;
     Ffmpeg().av_channel_layout_default(&outLayout, std::max<int>(1, c->output.numChannels));
     int r = Ffmpeg().swr_alloc_set_opts2(&c->resampler, &outLayout, OutputSampleFormat(c->output),
                                 int(c->output.sampleRate >> 16), &f->ch_layout, AVSampleFormat(f->format),
                                 f->sample_rate, 0, nullptr);
     if (r < 0 || Ffmpeg().swr_init(c->resampler) < 0) return kBadFormatErr;
+    c->resampling = true;
     c->resamplerRate = f->sample_rate;
     c->resamplerFormat = f->format;
     c->resamplerChannels = f->ch_layout.nb_channels;
   }
-  int outFrames = Ffmpeg().swr_get_out_samples(c->resampler, f ? f->nb_samples : 0);
-  if (outFrames <= 0) return 0;
-  int32_t frameBytes = OutputSampleBytes(c->output) * std::max<int>(1, c->output.numChannels);
-  size_t at = c->decoded.size();
-  c->decoded.resize(at + size_t(outFrames) * size_t(frameBytes));
-  uint8_t* out[1] = {c->decoded.data() + at};
-  int made = Ffmpeg().swr_convert(c->resampler, out, outFrames, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
-                         f ? f->nb_samples : 0);
-  if (made < 0) made = 0;
-  c->decoded.resize(at + size_t(made) * size_t(frameBytes));
-  if (OutputSampleFormat(c->output) == AV_SAMPLE_FMT_U8)
-    for (size_t i = at; i < c->decoded.size(); ++i) c->decoded[i] ^= 0x80;  // signed 8-bit out
+  if (!f) return Resample(c, nullptr, 0);
+  // A long frame is handed over in pieces: the resampler's own buffers grow to the longest
+  // piece it was given, and one of a frame's full length (up to 65535 samples) was a fresh
+  // mapping, cleared, for nearly every stream.
+  const int planes = Ffmpeg().av_sample_fmt_is_planar(AVSampleFormat(f->format)) ? f->ch_layout.nb_channels : 1;
+  const size_t step = size_t(Ffmpeg().av_get_bytes_per_sample(AVSampleFormat(f->format))) *
+                      size_t(planes == 1 ? f->ch_layout.nb_channels : 1);
+  const uint8_t* in[kMaxPiecePlanes];
+  if (planes > kMaxPiecePlanes) return Resample(c, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+  for (int done = 0; done < f->nb_samples; done += kResamplePiece) {
+    for (int p = 0; p < planes; ++p) in[p] = f->extended_data[p] + size_t(done) * step;
+    Resample(c, in, std::min(kResamplePiece, f->nb_samples - done));
+  }
   return 0;
 }
 
@@ -275,7 +301,7 @@ OSErr Drain(SoundConverterRecord* c) {
   Ffmpeg().avcodec_send_packet(c->context, nullptr);
   OSErr e = ReceiveFrames(c);
   if (!worst) worst = e;
-  if (c->resampler) QueueFrame(c, nullptr);
+  if (c->resampling) QueueFrame(c, nullptr);
   c->drained = true;
   return worst;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files/forks.h"
 #include "platform/memory/memory.h"
 #include "platform/text/pascal_strings.h"
 #include "base/audio_driver_lookup.h"
@@ -48,6 +49,7 @@ SmfStartOffset gSmfStartOffset;
 
 namespace {
 
+constexpr ByteCount kSmfReadAhead = 16384;
 constexpr uint8_t kDefaultOutputUnset = 127;
 constexpr uint8_t kDefaultOutputSynth = 5;
 constexpr uint8_t kOutputKindAudio = 2;
@@ -539,6 +541,8 @@ OSErr ImportStandardMidiFile(const FSSpec* fileSpec, uint32_t mergeTick, int32_t
   int16_t refNum = 0;
   OSErr err = OpenDataFork(fileSpec, fsRdPerm, &refNum);
   if (err != noErr) return err;
+  // Chunk headers are read 8 bytes at a time: they come from a window read ahead.
+  SetForkReadAhead(refNum, kSmfReadAhead);
   int16_t savedStream = gStreamRefNum;
   BeginStream(refNum);
   bool locked = IsSongLocked();

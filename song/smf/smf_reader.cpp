@@ -55,11 +55,13 @@ OSErr ReadSmfChunk(uint32_t id) {
   OSErr missing = id == kSmfHeaderChunk ? kSmfNotMidiFileErr : kSmfMissingTrackErr;
   for (;;) {
     uint8_t header[kSmfChunkHeaderSize];
-    if (StreamBytesLeft() < uint32_t(kSmfChunkHeaderSize)) return missing;
+    // The file's size is asked once a chunk: the header read leaves that much less.
+    uint32_t left = StreamBytesLeft();
+    if (left < uint32_t(kSmfChunkHeaderSize)) return missing;
     gStreamByteCount = 0;
     if (ReadBlock(header, sizeof header) != noErr) return missing;
     uint32_t length = ReadU32BE(header + 4);
-    if (length > 0x7fffffffu || length > StreamBytesLeft()) return missing;
+    if (length > 0x7fffffffu || length > left - uint32_t(kSmfChunkHeaderSize)) return missing;
     if (ReadU32BE(header) == id) {
       gStreamByteCount = 0;
       OSErr err = LoadChunkBody(length);

@@ -23,7 +23,9 @@ constexpr uint8_t kTwoByteMessage = 0x80;
 constexpr Size kPreparedListBytes = 16 << 20;  // a track's list pages made ready at most
 
 // Notes waiting for their note-off, first in first out per channel and key. The first
-// waiting note of a key sits in its slot; further ones (rare) wait in a pool behind it.
+// waiting note of a key sits in its slot; further ones (rare) wait in a pool behind it. A
+// slot is set up when its key is first played, and only those are looked at when the track
+// ends: a track plays few of the 2048 keys, and a file may hold hundreds of tracks.
 struct PendingNotes {
   struct Note {
     uint32_t offset;  // of the note record in the buffer, + 1 (0: none)
@@ -32,17 +34,19 @@ struct PendingNotes {
   };
   Note slots[kNoteSlots];
   int32_t tails[kNoteSlots];  // pool index of the last waiting note, kNone: the slot's
+  uint64_t played[kNoteSlots / 64] = {};  // the slots set up
   std::vector<Note> pool;
   int32_t freeList = kNone;
 
-  PendingNotes() {
-    for (int32_t i = 0; i < kNoteSlots; ++i) {
-      slots[i] = {0, 0, kNone};
-      tails[i] = kNone;
-    }
-  }
+  bool Played(int32_t slot) const { return (played[slot / 64] >> (slot % 64)) & 1; }
   void Push(int32_t slot, uint32_t offset, uint32_t tick) {
     Note& first = slots[slot];
+    if (!Played(slot)) {
+      played[slot / 64] |= uint64_t(1) << (slot % 64);
+      first = {offset + 1, tick, kNone};
+      tails[slot] = kNone;
+      return;
+    }
     if (first.offset == 0) {
       first = {offset + 1, tick, kNone};
       return;
@@ -61,6 +65,7 @@ struct PendingNotes {
     tails[slot] = e;
   }
   bool Pop(int32_t slot, uint32_t* offset, uint32_t* tick) {
+    if (!Played(slot)) return false;
     Note& first = slots[slot];
     if (first.offset == 0) return false;
     *offset = first.offset - 1;
@@ -75,6 +80,12 @@ struct PendingNotes {
     pool[size_t(e)].next = freeList;
     freeList = e;
     return true;
+  }
+  // Calls take(slot) for each slot set up, in slot order.
+  template <typename Take>
+  void ForEachPlayed(Take take) const {
+    for (int32_t word = 0; word < kNoteSlots / 64; ++word)
+      for (uint64_t bits = played[word]; bits != 0; bits &= bits - 1) take(word * 64 + __builtin_ctzll(bits));
   }
 };
 
@@ -239,7 +250,7 @@ struct TrackParser {
 
   // Ends every note still held at endTick, flagged as held.
   void CloseHeldNotes(uint32_t endTick) {
-    for (int32_t slot = 0; slot < kNoteSlots; ++slot) {
+    pending.ForEachPlayed([this, endTick](int32_t slot) {
       uint32_t offset = 0;
       uint32_t start = 0;
       while (pending.Pop(slot, &offset, &start)) {
@@ -247,7 +258,7 @@ struct TrackParser {
         CloseNote(e, start, endTick, kDefaultReleaseVelocity);
         e[kEventFlags] = kSmfHeldNoteFlags;
       }
-    }
+    });
   }
 };
 

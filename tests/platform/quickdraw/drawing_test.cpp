@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -280,6 +281,40 @@ TEST(Shapes, LineAreaWithinALimitIsTheWholeLinesAreaThere) {
     within.Intersect(qd_internal::PixRegion(limit));  // the limit bounds the rows it builds
     within.Xor(whole);
     EXPECT_TRUE(within.Empty()) << c.a.h << "," << c.a.v << " to " << c.b.h << "," << c.b.v;
+  }
+}
+
+// The one-pixel line, pixel by pixel (Bresenham's walk over all octants), as one box a pixel.
+qd_internal::PixRegion LinePixels(Point a, Point b) {
+  std::vector<pixman_box32_t> boxes;
+  int x = a.h, y = a.v, dx = std::abs(b.h - x), dy = -std::abs(b.v - y);
+  int sx = x < b.h ? 1 : -1, sy = y < b.v ? 1 : -1, err = dx + dy;
+  for (;;) {
+    boxes.push_back({x, y, x + 1, y + 1});
+    if (x == b.h && y == b.v) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+  qd_internal::PixRegion region;
+  region.FromBoxes(boxes);
+  return region;
+}
+
+// A line's area is the pixels of its walk, in every direction and slope, whether its runs
+// along one axis are short or thousands of pixels long.
+TEST(Shapes, LineAreaIsTheLinesPixels) {
+  const Point ends[][2] = {
+      {{0, 0}, {0, 0}},      {{5, 3}, {5, 900}},   {{-7, 2}, {4000, 2}},   {{0, 0}, {37, 5}},
+      {{0, 0}, {5, 37}},     {{10, 10}, {-27, 3}}, {{10, 10}, {3, -27}},   {{0, 0}, {20, 20}},
+      {{0, 0}, {-20, 21}},   {{3, -9}, {9001, 7}}, {{-40, 9000}, {-45, -3}}, {{100, 100}, {-3000, 97}},
+      {{0, 0}, {30001, 3}},  {{0, 0}, {2, 29999}}, {{-1000, -999}, {1000, 1001}},
+  };
+  for (const auto& e : ends) {
+    qd_internal::PixRegion area;
+    qd_internal::LineArea(e[0], e[1], Point{1, 1}, &area);
+    area.Xor(LinePixels(e[0], e[1]));
+    EXPECT_TRUE(area.Empty()) << e[0].h << "," << e[0].v << " to " << e[1].h << "," << e[1].v;
   }
 }
 
