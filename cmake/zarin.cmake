@@ -190,9 +190,10 @@ if(ZARIN_TEST_SET MATCHES "^(all|sanitized)$")
   set(ZARIN_SANITIZED_TESTS ON)
 endif()
 
-# zarin_test(NAME [SERIAL] SOURCES a_test.cpp DEPS lib ...)
+# zarin_test(NAME [SERIAL] SOURCES a_test.cpp DEPS lib ... [PROPERTIES prop value ...])
 # A GoogleTest program whose cases CTest lists one by one; SERIAL runs each case alone (cases
-# that time a real-time server's cycles) and labels it "realtime". The cases that drive the
+# that time a real-time server's cycles) and labels it "realtime". PROPERTIES are set on every
+# case (a fixture the cases require, say). The cases that drive the
 # real program (tests/shell/program, tests/acceptance) instead run each in a JACK world of its
 # own (tools/own_jack_world), side by side, where the system gives a test a mount namespace.
 #
@@ -201,7 +202,7 @@ endif()
 # collections, "tools" cases check the source tree. The optimised build runs those; the
 # sanitizer build runs every other case.
 function(zarin_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ZARIN_WARNINGS})
@@ -230,7 +231,7 @@ function(zarin_test name)
   endif()
   zarin_note_sources(${name} ${ARG_SOURCES})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${serial})
+    PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${serial} ${ARG_PROPERTIES})
 endfunction()
 
 # zarin_fuzzer(NAME SOURCES f.cpp DEPS lib ...): a libFuzzer target, built only with ZARIN_FUZZ.

@@ -1,7 +1,8 @@
 // Importing an audio file and pressing Space: a WAV file named on the command line or dropped
 // on the track window from the desktop, an Ogg file chosen through File > Import Audio File >
 // Import Audio File…; the user hears the file's sound from its start on the JACK server, with
-// nothing set up beforehand.
+// nothing set up beforehand: a brand-new user's home (`KeepHomeBare`), whose first start
+// examines every installed plug-in meanwhile.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -95,6 +96,7 @@ class HearAnAudioFile : public ::testing::Test {
   bool Ready(const std::string& source) {
     if (!recorder_.Open()) return Skip("no JACK server runs");
     std::string why;
+    session_.KeepHomeBare();
     if (!session_.StartDisplay(&why)) return Skip(why);
     double rate = 0;
     file_ = FileSamples(source, &rate);

@@ -76,6 +76,7 @@ TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
   UserSession session;
+  session.KeepHomeBare();  // the chooser as a first start's scan leaves it
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   int row = SynthRow();

@@ -41,6 +41,7 @@ TEST(PluginProcessing, TheDialogShowsThePluginsRackPreviewsThroughItAndWritesThe
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
   UserSession session;
+  session.KeepHomeBare();  // the Plug-ins submenu in the order a first start's scan leaves it
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   const std::string copy = session.home().File("Front_Center.wav");

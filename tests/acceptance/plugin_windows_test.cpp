@@ -159,6 +159,7 @@ class PluginWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
+    session.KeepHomeBare();  // the chooser as a first start's scan leaves it
     if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
     if (access(kLspPlugin.c_str(), R_OK) != 0) GTEST_SKIP() << kLspPlugin << " is not installed";
     std::filesystem::create_directories(session.home().File("lv2"));

@@ -73,10 +73,52 @@ std::string PreferencesResource(const std::string& home, uint32_t type, int16_t 
   return bytes;
 }
 
+const char* const kPluginScanFiles[2] = {".config/Zarin/RuvokTechHostPluginInfo",
+                                         ".config/Zarin/._RuvokTechHostPluginInfo"};
+const char* const kPluginSeedFolder = ZARIN_PLUGIN_SEED;
+
+bool KeepPluginSeed(const std::string& home, std::string* why) {
+  namespace fs = std::filesystem;
+  const fs::path seed = kPluginSeedFolder, made = seed.string() + ".new";
+  std::error_code error;
+  fs::remove_all(made, error);
+  for (const char* file : kPluginScanFiles) {
+    const fs::path from = fs::path(home) / file, to = made / file;
+    if (!fs::exists(from, error)) continue;
+    fs::create_directories(to.parent_path(), error);
+    if (!fs::copy_file(from, to, error)) {
+      *why = "cannot copy " + from.string() + " to " + to.string() + ": " + error.message();
+      return false;
+    }
+  }
+  if (!fs::exists(made / kPluginScanFiles[0], error)) {
+    *why = "the first start kept no plug-in information file in " + home;
+    return false;
+  }
+  fs::remove_all(seed, error);
+  fs::rename(made, seed, error);
+  if (error) *why = "cannot put the seed in place at " + seed.string() + ": " + error.message();
+  return !error;
+}
+
 bool UserSession::StartDisplay(std::string* why) { return x_.Start(why); }
+
+void UserSession::SeedHome() {
+  if (bare_ || seeded_) return;
+  seeded_ = true;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (const char* file : kPluginScanFiles) {
+    const fs::path from = fs::path(kPluginSeedFolder) / file, to = fs::path(home_.path()) / file;
+    if (!fs::exists(from, error) || fs::exists(to, error)) continue;
+    fs::create_directories(to.parent_path(), error);
+    fs::copy_file(from, to, error);
+  }
+}
 
 bool UserSession::StartProgram(const std::vector<std::string>& args,
                                const std::map<std::string, std::string>& extra) {
+  SeedHome();
   std::map<std::string, std::string> env = UserEnvironment(x_.name(), home_.path());
   for (const auto& [name, value] : extra) env[name] = value;
   if (!program_.Start(args, env, errorsFile_, home_.path(), true)) return false;

@@ -69,13 +69,29 @@ std::string FindBelow(const std::string& folder, const std::string& name);
 std::string PreferencesResource(const std::string& home, uint32_t type, int16_t id, const std::string& name = "");
 
 
+// The plug-in seed: the files in which a first start kept its examination of every installed
+// plug-in (the plug-in information file and its sidecar), as paths below the home folder.
+// The CTest fixture "plugin_seed" (plugin_seed_test.cpp) makes it once a run in a fresh home
+// and keeps them in the build tree (kPluginSeedFolder); every other session's first start
+// finds them in its home, as a user's second start does, and examines nothing that has not
+// changed. Without a seed (the program run before any run made one) the home starts bare.
+extern const char* const kPluginScanFiles[2];
+extern const char* const kPluginSeedFolder;
+// Keeps the plug-in scan's files of the home in the seed folder (the old seed replaced as a
+// whole); false with what failed.
+bool KeepPluginSeed(const std::string& home, std::string* why);
+
 class UserSession {
  public:
   // Starts Xvfb; false (with the reason, for a skip) when it cannot run here.
   bool StartDisplay(std::string* why);
+  // The home as a brand-new user's: no plug-in seed, so that the program's first start
+  // examines every installed plug-in itself, beside what the test does. Before StartProgram.
+  void KeepHomeBare() { bare_ = true; }
   // Starts the program with the arguments (documents to open) in the user's environment,
   // with the variables of extra added or replacing the user's (JACK_DEFAULT_SERVER naming
-  // no server, say), and waits for its window; false when no window came.
+  // no server, say), and waits for its window; false when no window came. The first start
+  // of a session that is not kept bare finds the plug-in seed in its home.
   bool StartProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {});
   // Waits until the program has handled everything sent to it so far and drawn what follows
   // from it (program_test::XServer::Settle): the start-up and the documents' opening are
@@ -119,7 +135,10 @@ class UserSession {
   pid_t pid() const { return program_.pid(); }
 
  private:
+  // Copies the plug-in seed into the home once, before the session's first start.
+  void SeedHome();
   zarin_test::TempFolder home_;
+  bool bare_ = false, seeded_ = false;
   program_test::XServer x_;
   program_test::Program program_;
   std::string errorsFile_ = home_.File("zarin-errors.txt");
