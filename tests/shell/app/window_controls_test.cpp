@@ -302,6 +302,13 @@ TEST_F(WindowControlsTest, TheChildSequenceButtonListsTheChildrenAndItsFaceChoos
   QuitApplication(0);
 }
 
+// The track window's title.
+std::string TrackWindowTitle() {
+  Str255 t;
+  GetWTitle(GetAppWindowRef(GetWindowForKind(kTrackWindowKind)), t);
+  return ui_test::FromPString(t);
+}
+
 // A child chosen from the button's menu is opened for editing: it becomes the current song and
 // the track window is named after it; choosing the song's slot again brings the song back, and
 // the step for a track without children (-1) changes nothing.
@@ -309,11 +316,7 @@ TEST_F(WindowControlsTest, AChildChosenFromTheButtonsMenuIsOpenedForEditing) {
   StartWithSong();
   AddChildren({"Verse", "Chorus"});
   const Handle parent = gCurrentSongHandle;
-  auto title = [] {
-    Str255 t;
-    GetWTitle(GetAppWindowRef(GetWindowForKind(kTrackWindowKind)), t);
-    return ui_test::FromPString(t);
-  };
+  auto title = TrackWindowTitle;
   const std::string songTitle = title();
   struct Case {
     int16_t item;
@@ -362,11 +365,7 @@ TEST_F(WindowControlsTest, OpenInTheSequenceEventDialogOpensTheBlocksChildForEdi
   const int32_t offset = FirstSequenceEventOffset();
   ASSERT_GE(offset, 0);
   ASSERT_NE(nullptr, gSelectionHooks.openSequenceEventDialog) << "installed at start-up";
-  auto title = [] {
-    Str255 t;
-    GetWTitle(GetAppWindowRef(GetWindowForKind(kTrackWindowKind)), t);
-    return ui_test::FromPString(t);
-  };
+  auto title = TrackWindowTitle;
   const std::string songTitle = title();
   struct Case {
     int32_t button;

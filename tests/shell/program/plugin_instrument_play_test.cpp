@@ -79,24 +79,9 @@ TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
   env["ZARIN_NULL_CAPTURE"] = wav;
   ASSERT_TRUE(program_.Start({Path("synth.bysq")}, env, session_.File("errors.txt")));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
-  // The main editor in front (a click in its title bar) takes the play key.
-  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
-  WindowLine editor = WindowOfKind(shown, kEditorKind);
-  ASSERT_TRUE(editor.visible) << shown;
-  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
-  ASSERT_TRUE(Peak(WavSamples(zarin_test::ReadWholeFile(wav))) == 0.0f) << "silence before Play";
-  x.Chord({}, "space");
-  std::string dump = DumpUntil(program_, dumpFile, [](const std::string& d) {
-    std::vector<std::string> t = DumpLines(d, "transport");
-    return !t.empty() && t[0].rfind("1 ", 0) == 0;
-  });
-  // The notes stand in the first beats: polled for up to ten seconds.
-  for (int i = 0; i < 100 && Peak(WavSamples(zarin_test::ReadWholeFile(wav))) < kHeard; ++i) usleep(100000);
-  x.Chord({}, "space");
-  x.Chord({"Control_L"}, "q");
-  if (program_.Wait(kProgramWait) < 0) program_.Terminate();
+  std::string dump;
+  std::vector<float> heard = PlayAndQuit(wav, &dump);
   std::string errors = zarin_test::ReadWholeFile(session_.File("errors.txt"));
-  std::vector<float> heard = WavSamples(zarin_test::ReadWholeFile(wav));
   ASSERT_FALSE(heard.empty()) << "nothing captured" << dump << errors;
   EXPECT_GT(Peak(heard), kHeard) << "the instrument was not heard" << dump << errors;
 }
