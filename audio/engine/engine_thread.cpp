@@ -18,6 +18,11 @@ EngineWorker gDiskQueue;
 EngineWorker* gEngineWorkers = nullptr;
 std::atomic<void*> gEngineRecordObject{nullptr};
 
+double EngineBufferPeriodSeconds() {
+  float rate = gAudioSampleRate > 0.0f ? gAudioSampleRate : 44100.0f;
+  return double(gAudioBufferFrames.load()) / double(rate);
+}
+
 namespace {
 
 // A full ring is retried: first by yielding, then with 20-microsecond sleeps, about 20 ms in
@@ -60,11 +65,7 @@ bool WorkerFindsPostsByItself(EngineWorker* worker) {
 
 // How long a polling worker waits between looks at its ring: one buffer period (at least
 // 1 ms, at most 50 ms).
-uint32_t PollNanoseconds() {
-  float rate = gAudioSampleRate > 0.0f ? gAudioSampleRate : 44100.0f;
-  double nanos = double(gAudioBufferFrames.load()) * 1e9 / double(rate);
-  return uint32_t(std::clamp(nanos, 1e6, 5e7));
-}
+uint32_t PollNanoseconds() { return uint32_t(std::clamp(EngineBufferPeriodSeconds() * 1e9, 1e6, 5e7)); }
 
 // Between passes over the ring. A polling worker waits one poll interval while messages keep
 // coming and for kQuietPolls empty looks after; then it clears its polling flag, looks at its
@@ -263,8 +264,7 @@ void DrainSemaphore(semaphore_t semaphore) {
 void* EngineThreadEntry(void* arg) {
   EngineWorker* worker = static_cast<EngineWorker*>(arg);
   worker->flags.fetch_or(kWorkerFlagQuietFullRing);
-  double period = double(gAudioBufferFrames.load()) / gAudioSampleRate;
-  worker->periodNanoseconds = uint32_t(period * 1e9);
+  worker->periodNanoseconds = uint32_t(EngineBufferPeriodSeconds() * 1e9);
   int16_t r = SetEngineThreadPolicy();
   if (r != 0) std::fprintf(stderr, "engine thread: scheduling policy refused (%d), running normally\n", r);
   RunEngineWorker(worker);
@@ -272,9 +272,8 @@ void* EngineThreadEntry(void* arg) {
 }
 
 int16_t SetEngineThreadPolicy() {
-  double period = double(gAudioBufferFrames.load()) / gAudioSampleRate;
   int32_t mode = GetAudioMode();
-  return SetThreadPolicy(mode, 0, mode == 2 ? 60 : 63, period);
+  return SetThreadPolicy(mode, 0, mode == 2 ? 60 : 63, EngineBufferPeriodSeconds());
 }
 
 DeferredWorkerSignals::DeferredWorkerSignals() : outer_(tDeferredSignals) {

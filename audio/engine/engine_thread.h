@@ -159,6 +159,8 @@ bool HoldEngineWorkers(bool hold, uint32_t timeoutMillis);
 constexpr uint32_t kHoldWorkersMillis = 2000;
 
 int16_t SetThreadPolicy(int32_t mode, int32_t timeshare, int32_t importance, double periodSeconds);
+// The engine's buffer period in seconds (at 44.1 kHz while no rate is known); any thread.
+double EngineBufferPeriodSeconds();
 void DrainSemaphore(semaphore_t semaphore);
 
 // The engine thread's entry and its start (the main thread's): a ring of 16, policy by the

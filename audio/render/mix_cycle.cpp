@@ -229,8 +229,7 @@ bool AnyRefillOutstanding(int32_t filter) {
 
 void WaitForDiskRefill(int32_t filter) {
   RefillLocatedChannels(filter);
-  float rate = gAudioSampleRate > 0.0f ? gAudioSampleRate : 44100.0f;
-  int64_t periodMicros = int64_t(double(gAudioBufferFrames.load()) * 1e6 / double(rate));
+  int64_t periodMicros = int64_t(EngineBufferPeriodSeconds() * 1e6);
   int64_t polls = periodMicros / kRefillPollMicros;
   if (polls < 1) polls = 1;
   for (int64_t i = 0; i < polls && AnyRefillOutstanding(filter); ++i) PauseThreadMicros(kRefillPollMicros);
