@@ -191,9 +191,9 @@ if(ZARIN_TEST_SET MATCHES "^(all|sanitized)$")
 endif()
 
 # zarin_test(NAME [SERIAL] SOURCES a_test.cpp DEPS lib ... [PROPERTIES prop value ...])
-# A GoogleTest program whose cases CTest lists one by one; SERIAL runs each case alone (cases
-# that time a real-time server's cycles) and labels it "realtime". PROPERTIES are set on every
-# case (a fixture the cases require, say). The cases that drive the
+# A GoogleTest program whose cases CTest runs a suite a process (see zarin_suite_tests). SERIAL
+# runs each case alone (cases that time a real-time server's cycles) and labels it "realtime".
+# PROPERTIES are set on every case (a fixture the cases require, say). The cases that drive the
 # real program (tests/shell/program, tests/acceptance) instead run each in a JACK world of its
 # own (tools/own_jack_world), side by side, where the system gives a test a mount namespace.
 #
@@ -230,8 +230,40 @@ function(zarin_test name)
     set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER ${ZARIN_TEST_LAUNCHER})
   endif()
   zarin_note_sources(${name} ${ARG_SOURCES})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${serial} ${ARG_PROPERTIES})
+  if(ARG_SERIAL OR ARG_PROPERTIES OR folder MATCHES "^tests/(shell/program|acceptance|tools)")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${serial} ${ARG_PROPERTIES})
+  else()
+    zarin_suite_tests(${name})
+  endif()
+endfunction()
+
+# The cases of a test program that needs no server of its own run a process per GoogleTest
+# suite (cmake/suite_tests.cmake lists them when CTest starts, after each build of the
+# program). Cases that drive the program, time a server or carry properties of their own stay
+# one process each.
+function(zarin_suite_tests name)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${name}>]==])
+  if(NOT EXISTS [==[${list_file}]==] OR [==[$<TARGET_FILE:${name}>]==] IS_NEWER_THAN [==[${list_file}]==])
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
+      [==[-DPROGRAM=$<TARGET_FILE:${name}>]==] [==[-DLIST_FILE=${list_file}]==]
+      [==[-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}]==]
+      [==[-DFIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures]==]
+      -P [==[${CMAKE_SOURCE_DIR}/cmake/suite_tests.cmake]==] RESULT_VARIABLE listed)
+    if(NOT listed EQUAL 0)
+      file(REMOVE [==[${list_file}]==])
+      add_test(${name}_NOT_LISTED ${name}_NOT_LISTED)
+    endif()
+  endif()
+  include([==[${list_file}]==] OPTIONAL)
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # zarin_fuzzer(NAME SOURCES f.cpp DEPS lib ...): a libFuzzer target, built only with ZARIN_FUZZ.
