@@ -129,7 +129,8 @@ struct RenameArgs {
 
 void RunRename(void* arg) {
   auto* a = static_cast<RenameArgs*>(arg);
-  a->accepted = EditNameInDialog(a->where, a->name, kNameMax);
+  // Tab accepts the name too (the row stays where it is).
+  a->accepted = EditNameInDialogWithTabs(a->where, a->name, kNameMax) != 0;
 }
 
 // The name editor over the row; an accepted name goes into the edited list.
