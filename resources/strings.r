@@ -97,7 +97,7 @@ resource 'STR#' 129 "General texts" {
   ""                                                        # 92
   ""                                                        # 93
   "Default Instrument"                                      # 94: instrument defaults title
-  ": Program Names"                                         # 95: after the instrument name in the title
+  ": Controller Names"                                      # 95: after the instrument name in the title
   ""                                                        # 96
   ""                                                        # 97
   "Sequence"                                                # 98: track holding a sequence

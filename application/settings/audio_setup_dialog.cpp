@@ -2,10 +2,10 @@
 // lists every device of every audio driver by the driver's name procedure, the rate pop-up
 // (17) the chosen device's sample rates, the buffer pop-up (18) the buffer sizes; a choice
 // applies at once (the audio is marked suspended, so that the next start opens the device
-// again as chosen). The sound input group holds five switches (check boxes 3..7), the input
-// level (field 10, 0..100, stepped by the arrows 9; OK holds it to 0..100 with a beep) and the
-// input choice (radio buttons 23 and 24); Advanced… (8) edits the device's own record in a
-// nested dialog. OK keeps everything in
+// again as chosen; a new buffer size stops the jukebox first). The sound input group holds
+// five switches (check boxes 3..7), the input level (field 10, 0..100, stepped by the arrows
+// 9; OK holds it to 0..100 with a beep) and the input choice (radio buttons 23 and 24);
+// Advanced… (8) edits the device's own record in a nested dialog. OK keeps everything in
 // the preferences (the driver's settings, the sound input's settings and, with the check box
 // 25 on, the device's own record); Cancel puts back the device, rate, buffer size and sound
 // input settings that were current when the dialog opened. With the Sound Manager's driver,
@@ -35,6 +35,7 @@
 #include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "editors/lanes/modifier_keys.h"
+#include "media/jukebox/jukebox_player.h"
 #include "platform/controls/controls.h"
 #include "platform/menus/menus.h"
 #include "platform/text/pascal_strings.h"
@@ -229,9 +230,11 @@ void ChooseRate() {
   SuspendAudio();
 }
 
+// A buffer size chosen: the jukebox, which plays in buffers of the old size, stops first.
 void ChooseBufferSize() {
   int32_t frames = std::atoi(GetDialogPopUpText(kBufferPopUp).c_str());
   if (frames <= 0) return;
+  StopJukebox();
   gAudioBufferFrames.store(frames);
   gCoreAudioSettings.bufferFrames = uint32_t(frames);
   SuspendAudio();

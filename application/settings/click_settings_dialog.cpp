@@ -27,6 +27,7 @@
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
+#include "toolkit/dialogs/note_names.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ constexpr int32_t kAccentLevels = 21;  // 21..23
 constexpr int32_t kArrows = 25;
 constexpr int32_t kLastField = 23;
 
-// The values being edited; the settings take them only on a confirm that passed.
+// The values being edited; the settings take them on OK.
 ClickFieldValues gEdited;
 
 const TransformField kNumberFields[] = {
@@ -139,16 +140,24 @@ void ShowFields(TransformDialog* d, const ClickFieldValues& v) {
   ShowOutputPopup(d->base.window);
 }
 
+// The fields read back: a number out of its field's range is held at the nearer end without a
+// word (a channel of 0 becomes 1, a level of 300 becomes 127); a note field that names no note
+// keeps the note it showed.
+void ReadClickFields(WindowRef w) {
+  for (const TransformField& f : kNumberFields) *f.value = std::clamp(GetDialogNumber(w, f.id), f.min, f.max);
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t note = GetDialogNoteValue(w, (i == 0 ? kBarFields : kBeatFields) + 1);
+    if (note != kNoNote) gEdited.note[i] = std::clamp(note, 0, 127);
+  }
+}
+
 OSStatus Confirm(TransformDialog* d) {
   WindowRef w = d->base.window;
   BeginTransformConfirm();
-  ReadTransformFields(w, kNumberFields, kNumberFieldCount);
-  GetDialogNoteInRange(w, &gEdited.note[0], kBarFields + 1);
-  GetDialogNoteInRange(w, &gEdited.note[1], kBeatFields + 1);
+  ReadClickFields(w);
   for (int32_t k = 0; k < 3; ++k) gEdited.accentOn[k] = GetDialogViewValue(w, kAccentBoxes + k) != 0;
   gEdited.option = GetDialogViewValue(w, kOptionBox) != 0;
   TakeOutputChoice(w);
-  if (!gDialogInputValid) return noErr;  // refused: the dialog stays up, nothing applied
   const bool wasPlugin = IsClickPluginOutput(gClickSettings.deviceKind, gClickSettings.deviceId);
   ClickSettingsFromFields(gEdited, &gClickSettings);
   RefreshBarBeatState();

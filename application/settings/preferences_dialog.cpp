@@ -29,10 +29,9 @@ PreferenceValues gPreferenceValues;
 int16_t gPreferencesLastPage = 0;
 
 const PrefsNumberField kMemoryPageFields[7] = {
-    {4, 0, 2048, true, 8},    {5, 4, 512, true, 9},  {6, 2, 8, false, 10},
-    {7, 4, 512, true, 11},    {17, 0, 2000, false, 12},
-    {20, kMinUndoLevels, kMaxUndoLevelsSetting, false, 13},
-    {21, 0, 100000, false, 14},
+    {4, 0, 2048, true},  {5, 4, 512, true},       {6, 2, 8, false},
+    {7, 4, 512, true},   {17, 0, 2000, false},    {20, kMinUndoLevels, kMaxUndoLevelsSetting, false},
+    {21, 0, 100000, false},
 };
 
 namespace {

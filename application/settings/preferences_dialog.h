@@ -47,17 +47,17 @@ extern PreferenceValues gPreferenceValues;
 // The page shown last, preselected at the next open.
 extern int16_t gPreferencesLastPage;
 
-// The number fields of the "Memory and Undo" page: item, range (the arrows and OK agree),
-// whether the value is shown in kilobytes, and the label item that names it.
+// The number fields of the "Memory and Undo" page: item, range (the arrows step within it and
+// OK holds a typed number to it with a beep) and whether the value is shown in kilobytes.
 struct PrefsNumberField {
   int16_t item;
   int32_t minimum;
   int32_t maximum;
   bool kilobytes;
-  int16_t label;
 };
 constexpr int32_t kMinUndoLevels = 1;
-// The same bound as the preferences file's, so a saved count reads back unchanged.
+// The same bounds as the preferences file's (which reads 0 as the default count and keeps at
+// most 1024), so a count kept by OK reads back unchanged after a restart.
 constexpr int32_t kMaxUndoLevelsSetting = int32_t(kMaxUndoLevels);
 extern const PrefsNumberField kMemoryPageFields[7];
 // The field of a page item, or null.

@@ -17,7 +17,6 @@
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/dialogs/note_names.h"
-#include "toolkit/dialogs/number_refusal.h"
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
@@ -65,29 +64,17 @@ bool IsEndingHit() {
          gDialogItemHit == kPrefsPagePopUpItem;
 }
 
-// A typed number outside its field's range is refused (CheckDialogNumberItem); the page stays.
-bool CheckNumberField(const PrefsNumberField& f, int32_t lastGood) {
-  return CheckDialogNumberItem(DialogNumberField{f.item, f.minimum, f.maximum, f.label}, lastGood);
-}
-
 // Runs the page's loop: handle(hit) for every hit that does not end the page; item 3 applies
-// the clock source and the page goes on. OK and a page change first check the page's typed
-// numbers (check), and a refused one keeps the page. A dialog that went away counts as
-// cancelled.
-int16_t RunPageLoop(void (*handle)(), bool (*check)()) {
+// the clock source and the page goes on. A dialog that went away counts as cancelled.
+int16_t RunPageLoop(void (*handle)()) {
   for (;;) {
     RunModalDialog();
     if (!gCurrentDialog || !IsValidDialog(gCurrentDialog)) return kPrefsCancelItem;
-    if (IsEndingHit()) {
-      if (gDialogItemHit == kPrefsCancelItem || check()) return gDialogItemHit;
-      continue;
-    }
+    if (IsEndingHit()) return gDialogItemHit;
     if (gDialogItemHit == kPrefsApplyClockItem) ApplyPendingClockSource();
     else handle();
   }
 }
-
-bool NothingToCheck() { return true; }
 
 // --- Page 0: display and options -----------------------------------------------------------
 
@@ -244,12 +231,7 @@ void HandleMemoryHit() {
   if (f) RunRepeatButtonForFocus(f->minimum, f->maximum);
 }
 
-bool CheckMemoryPage() {
-  for (const PrefsNumberField& f : kMemoryPageFields)
-    if (!CheckNumberField(f, ShownValue(f))) return false;
-  return true;
-}
-
+// A number typed outside its field's range is kept at the nearer end, with a beep.
 void StoreMemoryPage() {
   StopIfPlaying(false);
   for (const PrefsNumberField& f : kMemoryPageFields) {
@@ -270,10 +252,6 @@ const BitItem kDrawingBits[] = {
     {10, nullptr, &gWindowLayout.trackOverview.stripOptions, kOverviewStripFrame, false},
 };
 constexpr int kDrawingBitCount = int(sizeof kDrawingBits / sizeof kDrawingBits[0]);
-
-const PrefsNumberField kRefreshPeriodField{7, kMinRefreshPeriod, kMaxRefreshPeriod, false, 6};
-
-bool CheckDrawingPage() { return CheckNumberField(kRefreshPeriodField, int32_t(V().refreshPeriod)); }
 
 void ShowDrawingPage() {
   ShowBits(kDrawingBits, kDrawingBitCount);
@@ -300,16 +278,15 @@ void HandleNothing() {}
 struct PageProcs {
   void (*show)();
   void (*handle)();
-  bool (*check)();
   void (*store)();
 };
 
 const PageProcs kPages[kPreferencesPageCount] = {
-    {ShowDisplayPage, HandleDisplayHit, NothingToCheck, StoreDisplayPage},
-    {ShowClockPage, HandleClockHit, NothingToCheck, StoreClockPage},
-    {ShowMemoryPage, HandleMemoryHit, CheckMemoryPage, StoreMemoryPage},
-    {HandleNothing, HandleNothing, NothingToCheck, HandleNothing},
-    {ShowDrawingPage, HandleDrawingHit, CheckDrawingPage, StoreDrawingPage},
+    {ShowDisplayPage, HandleDisplayHit, StoreDisplayPage},
+    {ShowClockPage, HandleClockHit, StoreClockPage},
+    {ShowMemoryPage, HandleMemoryHit, StoreMemoryPage},
+    {HandleNothing, HandleNothing, HandleNothing},
+    {ShowDrawingPage, HandleDrawingHit, StoreDrawingPage},
 };
 
 }  // namespace
@@ -319,7 +296,7 @@ int16_t RunPreferencesPage(int16_t page) {
   const PageProcs& procs = kPages[page];
   sShownPage = page;
   procs.show();
-  int16_t hit = RunPageLoop(procs.handle, procs.check);
+  int16_t hit = RunPageLoop(procs.handle);
   if (hit != kPrefsCancelItem) procs.store();
   sShownPage = -1;
   return hit;

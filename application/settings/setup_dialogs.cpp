@@ -1,14 +1,20 @@
 // The controller names and favourites dialog (DLOG 538): the 128 controllers in a scrolling
 // list (item 3, its scroll bar item 4), each row the number and the name, favourites in bold.
 // A click on a row toggles its favourite; a double-click makes it a favourite and opens the
-// small name editor over the row. The dialog edits copies: OK makes them the defaults and
-// writes them to the preferences (the mask as 'BMID' 200 "FAVC", the names, when one changed,
-// as 'BMID' 500 "CNAM"); Cancel drops them.
+// small name editor over the row.
+//
+// The dialog edits the names and favourites of the current track's instrument assignment when
+// the track has one (an assignment without controller names of its own first gets a copy of
+// the defaults), else the defaults. It edits copies: OK makes them the assignment's (kept in
+// the program-names file) or the defaults (written to the preferences: the mask as 'BMID' 200
+// "FAVC", the names, when one changed, as 'BMID' 500 "CNAM"); Cancel drops them, and takes
+// back from the assignment the copy of the defaults this run gave it.
 #include "application/settings/setup_dialogs.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "base/app_strings.h"
 #include "base/bmid_resources.h"
 #include "base/error_report.h"
 #include "editors/lanes/controller_name_list.h"
@@ -23,6 +29,11 @@
 #include "editors/timeline/lane_values.h"
 #include "platform/events/classic_events.h"
 #include "platform/windows/windows.h"
+#include "platform/text/pascal_strings.h"
+#include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/program_names_file.h"
+#include "song/model/song_context.h"
+#include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/prefs/startup_settings.h"
 #include "toolkit/dialogs/dialog_controls.h"
@@ -39,12 +50,18 @@ constexpr int16_t kOkItem = 1, kCancelItem = 2, kListItem = 3, kScrollItem = 4;
 constexpr int16_t kRowHeight = 16;
 constexpr uint8_t kNameMax = 31;
 constexpr int16_t kFavouritesId = 200, kNamesId = 500;
+// Texts 93 and 94 of the general list: the title's name for the defaults, and what follows
+// the name.
+constexpr int16_t kDefaultsTitleText = 93, kTitleEndText = 94;
 
-// What the dialog edits.
+// What the dialog edits: the mask and a copy of the names, and the instrument assignment they
+// belong to (-1: the defaults), with whether this run gave the assignment its names.
 struct NamesEdit {
   uint8_t mask[kFavouritesMaskSize] = {};
   Handle list = Handle();
   bool renamed = false;
+  int32_t entry = -1;
+  bool gaveNames = false;
 };
 NamesEdit gEdit;
 Rect gListRect{};
@@ -112,7 +129,8 @@ struct RenameArgs {
 
 void RunRename(void* arg) {
   auto* a = static_cast<RenameArgs*>(arg);
-  a->accepted = EditNameInDialog(a->where, a->name, kNameMax);
+  // Tab accepts the name too (the row stays where it is).
+  a->accepted = EditNameInDialogWithTabs(a->where, a->name, kNameMax) != 0;
 }
 
 // The name editor over the row; an accepted name goes into the edited list.
@@ -151,6 +169,43 @@ void ClickList() {
   RedrawNameList();
 }
 
+// An assignment keeps its favourites as its set of named controllers, high bit first.
+void MaskFromAssignment(int32_t entry, uint8_t mask[kFavouritesMaskSize]) {
+  const uint8_t* set = AssignmentRecord(entry) + kAsgNamedControllers;
+  std::memset(mask, 0, kFavouritesMaskSize);
+  for (int32_t n = 0; n < kControllerCount; ++n)
+    if (set[n / 8] & (0x80 >> (n % 8))) ChangeFavourite(mask, n, kSetFavourite);
+}
+
+void MaskIntoAssignment(int32_t entry, const uint8_t mask[kFavouritesMaskSize]) {
+  uint8_t* set = AssignmentRecord(entry) + kAsgNamedControllers;
+  std::memset(set, 0, kFavouritesMaskSize);
+  for (int32_t n = 0; n < kControllerCount; ++n)
+    if (IsFavourite(mask, n)) set[n / 8] |= uint8_t(0x80 >> (n % 8));
+}
+
+// The current track's assignment, given a copy of the default names and mask when it has no
+// names of its own; -1 without an assignment. False when memory ran out.
+bool FindNamesAssignment(int32_t* entry) {
+  *entry = HasValidCurrentTrack() ? FindTrackInstrumentAssignment(gCurrentTrack) : -1;
+  if (*entry < 0 || AssignmentHandle(*entry, kAssignmentControllerNames)) return true;
+  Handle names = ListWithName(gSettingsResource500, -1, reinterpret_cast<const unsigned char*>(""));
+  if (!names) return false;
+  SetAssignmentHandle(*entry, kAssignmentControllerNames, names);
+  MaskIntoAssignment(*entry, gFavouritesRecord);
+  gEdit.gaveNames = true;
+  return true;
+}
+
+// The assignment's name, or the defaults' title text, then the title's end.
+void SetNamesTitle() {
+  Str255 title;
+  if (gEdit.entry >= 0) GetAssignmentName(gEdit.entry, title);
+  else CopyPString(GetAppString(kDefaultsTitleText), title, 255);
+  AppendPString(title, GetAppString(kTitleEndText));
+  SetWTitle(GetDialogWindow(gCurrentDialog), title);
+}
+
 void SetUpList() {
   LoadDialogItemRect(kListItem);
   gListRect = gScratchRect;
@@ -167,8 +222,35 @@ void SetUpList() {
   SetListScrollValue(0);
 }
 
+// The edited mask and names become the assignment's, kept in the program-names file.
+void KeepForAssignment() {
+  MaskIntoAssignment(gEdit.entry, gEdit.mask);
+  if (gEdit.renamed) {
+    Handle old = AssignmentHandle(gEdit.entry, kAssignmentControllerNames);
+    SetAssignmentHandle(gEdit.entry, kAssignmentControllerNames, gEdit.list);
+    gEdit.list = Handle();
+    if (old) DisposeHandle(old);
+  }
+  // The current track's lanes name its controllers from its assignment's list.
+  gControllerNameList = AssignmentHandle(gEdit.entry, kAssignmentControllerNames);
+  if (OSErr err = WriteProgramNamesFile(); err != noErr) {
+    FSSpec file;
+    if (GetProgramNamesFileSpec(&file) == noErr) ReportFileError(err, file.name, kFileActionSave);
+  }
+}
+
+// Cancel: the names this run gave the assignment go again.
+void DropGivenNames() {
+  if (gEdit.entry < 0 || !gEdit.gaveNames) return;
+  Handle given = AssignmentHandle(gEdit.entry, kAssignmentControllerNames);
+  if (gControllerNameList == given) gControllerNameList = gSettingsResource500;
+  SetAssignmentHandle(gEdit.entry, kAssignmentControllerNames, Handle());
+  std::memset(AssignmentRecord(gEdit.entry) + kAsgNamedControllers, 0, kFavouritesMaskSize);
+  if (given) DisposeHandle(given);
+}
+
 // The edited mask and names become the defaults and go to the preferences.
-void Keep() {
+void KeepDefaults() {
   std::memcpy(gFavouritesRecord, gEdit.mask, sizeof gEdit.mask);
   static const unsigned char kFavouritesName[] = "\004FAVC";
   static const unsigned char kNamesName[] = "\004CNAM";
@@ -188,26 +270,38 @@ void Keep() {
     err = WriteBMIDResource(&gSettingsResource500, kNamesId, kNamesName, true);
   }
   if (err != noErr) ReportError(err);
-  InvalidateEditorAndLanes();
 }
 
 }  // namespace
 
 void RunControllerNamesDialog() {
   gEdit = NamesEdit();
-  std::memcpy(gEdit.mask, gFavouritesRecord, sizeof gEdit.mask);
-  if (gSettingsResource500) {
-    gEdit.list = gSettingsResource500;
+  if (!FindNamesAssignment(&gEdit.entry)) {
+    ReportError(memFullErr);
+    return;
+  }
+  Handle names = gSettingsResource500;
+  if (gEdit.entry >= 0) {
+    MaskFromAssignment(gEdit.entry, gEdit.mask);
+    names = AssignmentHandle(gEdit.entry, kAssignmentControllerNames);
+  } else {
+    std::memcpy(gEdit.mask, gFavouritesRecord, sizeof gEdit.mask);
+  }
+  if (names) {
+    gEdit.list = names;
     if (HandToHand(&gEdit.list) != noErr) {
       gEdit.list = Handle();
+      DropGivenNames();
       ReportError(memFullErr);
       return;
     }
   }
   if (!OpenDialogById(kNamesDialogId)) {
+    DropGivenNames();
     if (gEdit.list) DisposeHandle(gEdit.list);
     return;
   }
+  SetNamesTitle();
   SetUpList();
   ShowCurrentDialog();
   gLastClickTime = 0;
@@ -220,7 +314,13 @@ void RunControllerNamesDialog() {
   } while (item != kOkItem && item != kCancelItem && item != 0);
   CloseCurrentDialog();
   gDialogList = DialogListState();
-  if (item == kOkItem) Keep();
+  if (item == kOkItem) {
+    if (gEdit.entry >= 0) KeepForAssignment();
+    else KeepDefaults();
+    RedrawAll(1);
+  } else {
+    DropGivenNames();
+  }
   if (gEdit.list) DisposeHandle(gEdit.list);
   gEdit = NamesEdit();
   SelectLaneController(gLaneController);

@@ -1,5 +1,6 @@
 // The song list's settings dialog and the small name editor, driven by posted input: OK
-// stores what was typed and chosen (the pause held within 0..200), Cancel changes nothing.
+// stores what was typed and chosen (the pause held within 0..200), Cancel changes nothing; the
+// name editor takes the name also when the user clicks outside it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,6 +117,26 @@ TEST_F(SongListDialogs, TheNameEditorTakesTheTypedNameCutToItsLengthOnlyOnOK) {
                    [&](DialogRef d) { ClickItem(d, c.button); }});
     EXPECT_EQ(shown, "Intro");
     EXPECT_EQ(ok, c.button == 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), c.result);
+  }
+}
+
+// A click outside the editor accepts the name as typed, as Return does; Escape leaves it.
+TEST_F(SongListDialogs, AClickOutsideTheNameEditorAcceptsTheNameAndEscapeLeavesIt) {
+  struct Case {
+    bool outside;
+    bool accepted;
+    const char* result;
+  } const kCases[] = {{true, true, "Bridge"}, {false, false, "Intro"}};
+  for (const Case& c : kCases) {
+    Str255 name = "\005Intro";
+    bool ok = Run([&] { return EditNameInDialog(Point{100, 100}, name, 31); },
+                  {[](DialogRef d) { TypeInto(d, 1, "Bridge"); },
+                   [&](DialogRef) {
+                     if (c.outside) ui_test::PostClick(Point{400, 600});
+                     else ui_test::PostKey(kVK_Escape, kEscapeCharCode);
+                   }});
+    EXPECT_EQ(ok, c.accepted) << c.outside;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), c.result);
   }
 }

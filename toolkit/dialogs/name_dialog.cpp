@@ -21,12 +21,29 @@ bool IsKey(const EventRecord* e, char c) {
   return e && (e->what == keyDown || e->what == autoKey) && char(e->message & charCodeMask) == c;
 }
 
+// A click outside the editor's window, or that window going inactive.
+bool LeavesEditor(const EventRecord* e) {
+  if (!e || !gFilterDialog) return false;
+  WindowRef own = GetDialogWindow(gFilterDialog);
+  if (e->what == mouseDown) {
+    WindowRef hit = nullptr;
+    FindWindow(e->where, &hit);
+    return hit != own;
+  }
+  return e->what == activateEvt && !(e->modifiers & activeFlag) && GetWindowFromEventMessage(e->message) == own;
+}
+
 // Return and Enter accept the name (the shared filter would report the name's field, item 1,
-// for them); other events as always.
+// for them), and so does leaving the editor; Escape cancels (the shared filter would report
+// item 2, which accepts here); other events as always.
 bool NameFilter() {
   const EventRecord* e = gFilterEvent;
-  if (IsKey(e, '\r') || IsKey(e, 0x03)) {
+  if (IsKey(e, '\r') || IsKey(e, 0x03) || LeavesEditor(e)) {
     ReportFilterItem(kAcceptItem);
+    return true;
+  }
+  if (IsKey(e, 0x1B)) {
+    ReportFilterItem(kCancelItem);
     return true;
   }
   return SharedModalFilter();

@@ -1,5 +1,6 @@
 // The small name editor that opens over a row (DLOG 573): the name in one field, OK (the
-// default, also Return and Enter) takes it, Cancel and Escape leave it.
+// default, also Return and Enter) takes it, and so does a click outside the editor or its
+// window going inactive; Cancel and Escape leave it.
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,16 @@
 // The Preferences dialog from the program's own resources, driven by posted input: edits on
 // several pages are all put back by Cancel, kept by OK, colours picked from the swatches of
 // the first page likewise; the number fields of the memory page (the undo levels among them)
-// stay inside one range for the arrows, and a typed number outside it is refused with a
-// message while the field keeps its last good value.
+// stay inside one range for the arrows, and a typed number outside it is held to the nearer
+// end with a beep when the page is left.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "toolkit/dialogs/number_refusal.h"
 #include "platform/dialogs/color_picker.h"
+#include "platform/system/sys_beep.h"
 #include "sequencer/clock/clock_timer.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
@@ -273,80 +274,60 @@ TEST_F(PreferencesDialogTest, EveryMemoryFieldHasOneRangeForArrowsAndOk) {
   EXPECT_EQ(FindMemoryPageField(8), nullptr);
 }
 
-// The field's text as the dialog shows it.
-std::string PageItemText(DialogRef dialog, int16_t pageItem) {
-  return classic_dialog_test::ItemText(dialog, DialogItemIndex(kBase + pageItem));
-}
-
-// A typed number outside its range, on OK or on a page change: one message, the dialog stays
-// on the page with the last good value in the field, and nothing of the refused value is kept.
-TEST_F(PreferencesDialogTest, ANumberOutOfRangeIsRefusedAndTheLastGoodValueKept) {
+// A typed number outside its range, on OK or on a page change: held at the nearer end with one
+// beep and no message; the dialog goes on as it does with a number inside (OK closes it, a
+// page change shows the other page), and the other fields keep their values.
+TEST_F(PreferencesDialogTest, ANumberOutOfRangeIsHeldAtItsNearerEndWithABeep) {
   struct Case {
     int16_t page, item;
     const char* typed;
-    const char* kept;  // what the field shows after the message
+    int32_t stored;  // as the field shows it (kilobytes for the buffers)
+    uint32_t beeps;
     bool byPageChange;
   } cases[] = {
-      {2, 20, "0", "48", false},       // undo levels: never none
-      {2, 20, "1025", "48", true},     // nor more than the file keeps
-      {2, 5, "3000", "60", false},     // the MIDI input buffer in K (60 K = 0xF000 bytes)
-      {2, 6, "1", "6", true},          // the buffer count
-      {2, 21, "100001", "20000", false},
-      {4, 7, "9999", "100000", false},  // the refresh period
-      {4, 7, "500001", "100000", true},
+      {2, 20, "0", 1, 1, false},            // undo levels: never none
+      {2, 20, "1025", 1024, 1, true},       // nor more than the file keeps
+      {2, 5, "3000", 512, 1, false},        // the MIDI input buffer in K
+      {2, 5, "2", 4, 1, true},
+      {2, 6, "1", 2, 1, true},              // the buffer count
+      {2, 21, "100001", 100000, 1, false},
+      {2, 4, "2048", 2048, 0, false},       // at the end: no beep
+      {4, 7, "9999", 10000, 1, false},      // the refresh period
+      {4, 7, "500001", 500000, 1, true},
+      {4, 7, "250000", 250000, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " in item " + std::to_string(c.item));
     gPreferenceValues = PreferenceValues{};
     AllocateUndoRing(kDefaultUndoLevels);
     int32_t alerts = CountAlertsShown();
-    static std::string shownAfter;
-    static int32_t alertsAfter;
-    shownAfter.clear();
-    int16_t item = c.item;
-    WhenDialogUp::Step leave = c.byPageChange ? GoToPage(c.page == 2 ? 4 : 2) : Press(kPrefsOkItem);
-    EXPECT_EQ(Run({Type(item, c.typed), leave,
-                   [](DialogRef alert) { PostReturn(); (void)alert; },
-                   [item](DialogRef dialog) {
-                     shownAfter = PageItemText(dialog, item);
-                     alertsAfter = CountAlertsShown();
-                     ClickItem(dialog, kPrefsOkItem);
-                   }},
-                  c.page),
-              kPrefsOkItem);
-    EXPECT_EQ(alertsAfter, alerts + 1) << "one message for the refused number";
-    EXPECT_EQ(shownAfter, c.kept);
-    EXPECT_EQ(gPreferencesLastPage, c.page) << "the page stays";
-    EXPECT_EQ(gUndoLevels, kDefaultUndoLevels);
+    ResetSysBeepCountForTesting();
+    static uint32_t beepsOnLeaving;
+    beepsOnLeaving = 99;
+    std::vector<WhenDialogUp::Step> steps{Type(c.item, c.typed)};
+    if (c.byPageChange) {
+      steps.push_back(GoToPage(c.page == 2 ? 4 : 2));
+      steps.push_back([](DialogRef dialog) {
+        beepsOnLeaving = GetSysBeepCount();
+        ClickItem(dialog, kPrefsOkItem);
+      });
+    } else {
+      steps.push_back(Press(kPrefsOkItem));
+    }
+    EXPECT_EQ(Run(steps, c.page), kPrefsOkItem);
+    if (c.byPageChange) EXPECT_EQ(beepsOnLeaving, c.beeps) << "the beep comes as the page is left";
+    EXPECT_EQ(GetSysBeepCount(), c.beeps);
+    EXPECT_EQ(CountAlertsShown(), alerts) << "no message";
     const PreferenceValues standard;
-    EXPECT_EQ(gPreferenceValues.inputBufferBytes, standard.inputBufferBytes);
-    EXPECT_EQ(gPreferenceValues.bufferCount, standard.bufferCount);
-    EXPECT_EQ(gPreferenceValues.undoEventLimit, standard.undoEventLimit);
-    EXPECT_EQ(gPreferenceValues.refreshPeriod, standard.refreshPeriod);
-  }
-}
-
-TEST(PreferencesMessages, TheRefusalNamesTheFieldItsRangeAndTheKeptValue) {
-  ScopedResources texts(zarin_test::ReadWholeFile(ZARIN_PREFERENCES_TEXTS_SOURCE));
-  struct Case {
-    const char* label;
-    int16_t item;
-    int32_t kept;
-    const char* message;
-  } cases[] = {
-      {"Undo levels:", 20, 48, "Undo levels must be between 1 and 1024. The last good value, 48, is kept."},
-      {"MIDI input buffer (K):", 5, 60,
-       "MIDI input buffer (K) must be between 4 and 512. The last good value, 60, is kept."},
-      {"Buffers", 6, 6, "Buffers must be between 2 and 8. The last good value, 6, is kept."},
-  };
-  for (const Case& c : cases) {
-    const PrefsNumberField* f = FindMemoryPageField(c.item);
-    ASSERT_NE(f, nullptr);
-    Str255 label, message;
-    label[0] = uint8_t(std::strlen(c.label));
-    std::memcpy(label + 1, c.label, label[0]);
-    FormatNumberRefusal(label, f->minimum, f->maximum, c.kept, message);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(message + 1), message[0]), c.message);
+    const PreferenceValues& v = gPreferenceValues;
+    auto typedHere = [&c](int16_t page, int16_t item) { return c.page == page && c.item == item; };
+    EXPECT_EQ(gUndoLevels, typedHere(2, 20) ? c.stored : kDefaultUndoLevels);
+    EXPECT_EQ(v.eventBufferBytes, typedHere(2, 4) ? uint32_t(c.stored) * 1024 : standard.eventBufferBytes);
+    EXPECT_EQ(v.inputBufferBytes, typedHere(2, 5) ? uint32_t(c.stored) * 1024 : standard.inputBufferBytes);
+    EXPECT_EQ(v.bufferCount, typedHere(2, 6) ? uint32_t(c.stored) : standard.bufferCount);
+    EXPECT_EQ(v.outputBufferBytes, standard.outputBufferBytes);
+    EXPECT_EQ(v.undoEventLimit, typedHere(2, 21) ? uint32_t(c.stored) : standard.undoEventLimit);
+    EXPECT_EQ(v.refreshPeriod, typedHere(4, 7) ? uint32_t(c.stored) : standard.refreshPeriod);
   }
 }
 
