@@ -221,6 +221,12 @@ DrawnBox ChangedBox(const std::vector<uint32_t>& before, const std::vector<uint3
   return box;
 }
 
+// Offsets in a record: the input and output bounds' high ends, a plug-in parameter's plug-in
+// id and its slot in the chain.
+constexpr int kInHigh = 28, kOutHigh = 36, kPluginIdAt = 16, kPluginSlotAt = 51;
+// The track window's first row where a first start places it.
+constexpr int kFirstTrackX = 4 + 60, kFirstTrackY = 46 + 31 + 8;
+
 // The first row's parameter column in the window (rows of 14 below a 36-pixel header).
 constexpr int kParameterX = kWindowLeft + 350, kFirstRowY = kWindowTop + 36 + 7;
 // The window's lower right corner where a first start places it.
@@ -465,6 +471,93 @@ TEST(RemoteControl, ATypedParameterNumberIsSentAsParameterControllersOnTheTracks
     })) << "the knob's own controller came through";
   }
   session.Key("q", {"Control_L"});
+}
+
+// A knob that drives a plug-in's parameter: Kars (Debian's dpf-plugins) dropped from the
+// plug-in chooser onto the song's track plays it (the track's channel volume is 0, so the
+// built-in synth is silent); the knob's row in the remote control window takes Kars and its
+// Volume from the parameter column's two pop-ups. With the song playing, the knob turned
+// down on a JACK keyboard of the test's own silences the track and turned up makes it sound
+// again; the preferences file written at Quit names the plug-in's slot and parameter.
+TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
+  const std::string kKars = "/usr/lib/vst/Kars-vst.so";
+  constexpr uint8_t kKnob = 1;
+  constexpr uint16_t kPluginParameter = 23;
+  constexpr uint32_t kVolume = 2;  // Kars's third parameter
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  program_test::MidiKeyboard knobs;
+  ASSERT_TRUE(knobs.Open("rcplugin-"));
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kKars.c_str(), R_OK) != 0) GTEST_SKIP() << kKars << " is not installed";
+  std::vector<uint8_t> knob = Knob(kKnob, kPluginParameter);
+  WriteU32BE(&knob[kInHigh], 127);
+  WriteU32BE(&knob[kOutHigh], 127);
+  const std::string prefs = WriteRemotePreferences(session, {knob, Knob(kPlayButton, 0), Knob(kStopButton, 1)});
+  ASSERT_FALSE(prefs.empty());
+  std::vector<int> pitches(96), velocities(96, 100);
+  for (size_t i = 0; i < pitches.size(); ++i) pitches[i] = 60 + int(i % 12);
+  const std::string song = program_test::WriteQuarterNotes(session.home().File("knob.mid"), pitches, velocities, {{7, 0}});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << session.Errors();
+  std::string program;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& client : program_test::JackClientsOf(session.pid()))
+      if (knobs.Feeds(client)) program = client;
+    return !program.empty();
+  })) << "the program took no MIDI from the keyboard\n" << session.Errors();
+  knobs.KeepOnly(program);
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+
+  // The chooser's one row left by the search, dropped on the track window's first row.
+  ASSERT_TRUE(SearchInChooser(session, "Kars-vst")) << "the chooser did not find Kars\n" << session.Errors();
+  session.x().Drag(kChooserLeft + 60, kChooserTop + kChooserFirstRow + kChooserRowHeight / 2, kFirstTrackX, kFirstTrackY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+
+  // The knob's row: the first pop-up lists the plug-ins of the chains (Kars, in the track's),
+  // the second, opened at the same place once the first is let go, Kars's parameters.
+  ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
+  session.x().Click(kParameterX, kFirstRowY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  DrawnBox first;
+  auto place = [&](const std::vector<uint32_t>& was, const std::vector<uint32_t>& drawn, int* x, int* y) {
+    first = ChangedBox(was, drawn, session.x().windowWidth());
+    if (first.right <= first.left) return false;
+    *x = (first.left + first.right) / 2;
+    *y = (first.top + first.bottom) / 2;  // its one item
+    return true;
+  };
+  ASSERT_TRUE(session.x().PopUpDragTo(kParameterX, kFirstRowY, place)) << "the plug-ins' pop-up did not open\n"
+                                                                       << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int margin = std::max(0, (first.bottom - first.top - kPopUpRowHeight) / 2);
+  session.x().Click((first.left + first.right) / 2, first.top + margin + int(kVolume) * kPopUpRowHeight + kPopUpRowHeight / 2);
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  // Play, then the knob down and up again while the song plays.
+  size_t from = recorder.FrameCount();
+  knobs.Send(0xB0, kPlayButton, 127);
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars was not heard\n"
+                                                                                    << session.Errors();
+  knobs.Send(0xB0, kKnob, 0);
+  from = recorder.FrameCount();
+  ASSERT_TRUE(WaitUntil([&] { return FallenSilent(recorder, from); })) << "Kars still sounds at volume 0\n"
+                                                                       << session.Errors();
+  knobs.Send(0xB0, kKnob, 127);
+  from = recorder.FrameCount();
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars stayed silent\n"
+                                                                                    << session.Errors();
+  knobs.Send(0xB0, kStopButton, 127);
+
+  std::vector<std::vector<uint8_t>> kept = QuitAndReadPreferences(session, prefs);
+  ASSERT_EQ(kept.size(), 3u) << session.Errors();
+  EXPECT_EQ(ReadU16BE(&kept[0][4]), kPluginParameter) << "the action";
+  EXPECT_EQ(ReadU32BE(&kept[0][6]), kVolume) << "the parameter";
+  EXPECT_NE(ReadU32BE(&kept[0][kPluginIdAt]), 0u) << "the plug-in's id";
+  EXPECT_EQ(kept[0][kPluginSlotAt], 1) << "the plug-in's slot in the track's chain";
 }
 
 }  // namespace
