@@ -567,29 +567,30 @@ std::vector<ChainPlugin> ListChainPlugins() {
   return out;
 }
 
-// The parameter column of a plug-in parameter assignment: the plug-ins of every chain, then
-// the chosen one's parameters.
+// The parameter column of a plug-in parameter assignment: one pop-up of the parameters of
+// every plug-in of every chain, each named after its plug-in (one press chooses both: a pop-up
+// opened once the button is up would end at once).
 void ChoosePluginParameter(const Rect& at, uint8_t* r) {
   std::vector<ChainPlugin> plugins = ListChainPlugins();
-  if (plugins.empty()) return;
+  std::vector<std::pair<size_t, int32_t>> items;  // plug-in, parameter
+  for (size_t k = 0; k < plugins.size(); ++k)
+    for (uint32_t i = 0; i < plugins[k].plugin->parameterCount && items.size() < size_t(kPopUpMaskItems - 1); ++i)
+      items.emplace_back(k, int32_t(i));
+  if (items.empty()) return;
   BeginPopUpAt(at);
-  for (const ChainPlugin& c : plugins) {
-    std::string name(reinterpret_cast<const char*>(c.plugin->name + 1), std::min<uint8_t>(c.plugin->name[0], 31));
-    AddText((c.kind == 1 ? std::string("T: ") : std::to_string(c.instrument + 1) + ": ") + name);
-  }
-  int32_t choice = RunPopUpAt(-1);
-  if (choice < 0) return;
-  const ChainPlugin& c = plugins[size_t(choice)];
-  int32_t parameters = int32_t(std::min<uint32_t>(c.plugin->parameterCount, kPopUpMaskItems - 1));
-  BeginPopUpAt(at);
-  FitPopUpToScreen(parameters);
-  for (int32_t i = 0; i < parameters; ++i) {
+  FitPopUpToScreen(int32_t(items.size()));
+  for (const auto& [k, i] : items) {
+    const ChainPlugin& c = plugins[k];
+    std::string plugin(reinterpret_cast<const char*>(c.plugin->name + 1), std::min<uint8_t>(c.plugin->name[0], 31));
     char name[64] = {};
     GetParameterName(c.plugin, i, name, sizeof name);
-    AddText(std::to_string(i + 1) + " " + name);
+    AddText((c.kind == 1 ? std::string("T: ") : std::to_string(c.instrument + 1) + ": ") + plugin + " " + std::to_string(i + 1) +
+            " " + name);
   }
-  int32_t parameter = RunPopUpAt(-1);
-  if (parameter < 0) return;
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0 || size_t(choice) >= items.size()) return;
+  const ChainPlugin& c = plugins[items[size_t(choice)].first];
+  const int32_t parameter = items[size_t(choice)].second;
   WithRemoteListsHeld([&] {
     WriteU32BE(r + kRemoteParameter, uint32_t(parameter));
     WriteU32BE(r + kRemotePluginId, GetRemotePluginId(c.plugin));

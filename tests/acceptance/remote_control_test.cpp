@@ -473,10 +473,10 @@ TEST(RemoteControl, ATypedParameterNumberIsSentAsParameterControllersOnTheTracks
   session.Key("q", {"Control_L"});
 }
 
-// A knob that drives a plug-in's parameter: Kars (Debian's dpf-plugins) dropped from the
-// plug-in chooser onto the song's track plays it (the track's channel volume is 0, so the
-// built-in synth is silent); the knob's row in the remote control window takes Kars and its
-// Volume from the parameter column's two pop-ups. With the song playing, the knob turned
+// A knob that drives a plug-in's parameter: Kars (Debian's dpf-plugins), found by a search in
+// the plug-in chooser and dropped onto the song's track, plays it (the track's channel volume
+// is 0, so the built-in synth is silent); the knob's row in the remote control window takes
+// Kars's Volume from the parameter column's pop-up. With the song playing, the knob turned
 // down on a JACK keyboard of the test's own silences the track and turned up makes it sound
 // again; the preferences file written at Quit names the plug-in's slot and parameter.
 TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
@@ -489,9 +489,11 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   program_test::MidiKeyboard knobs;
   ASSERT_TRUE(knobs.Open("rcplugin-"));
   UserSession session;
+  session.KeepHomeBare();  // the chooser as a first start's scan leaves it
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   if (access(kKars.c_str(), R_OK) != 0) GTEST_SKIP() << kKars << " is not installed";
+  std::filesystem::create_directories(session.home().File("lv2"));
   std::vector<uint8_t> knob = Knob(kKnob, kPluginParameter);
   WriteU32BE(&knob[kInHigh], 127);
   WriteU32BE(&knob[kOutHigh], 127);
@@ -500,7 +502,8 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   std::vector<int> pitches(96), velocities(96, 100);
   for (size_t i = 0; i < pitches.size(); ++i) pitches[i] = 60 + int(i % 12);
   const std::string song = program_test::WriteQuarterNotes(session.home().File("knob.mid"), pitches, velocities, {{7, 0}});
-  ASSERT_TRUE(session.StartProgram({song}));
+  // The user's plug-in variables keep LV2 plug-ins out: the search leaves the VST alone.
+  ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
   ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << session.Errors();
   std::string program;
   ASSERT_TRUE(WaitUntil([&] {
@@ -513,28 +516,28 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
 
   // The chooser's one row left by the search, dropped on the track window's first row.
-  ASSERT_TRUE(SearchInChooser(session, "Kars-vst")) << "the chooser did not find Kars\n" << session.Errors();
+  ASSERT_TRUE(SearchInChooser(session, "Kars")) << "the chooser shows " << ShownChooserRows(session.x())
+                                                << " rows for Kars\n" << session.Errors();
   session.x().Drag(kChooserLeft + 60, kChooserTop + kChooserFirstRow + kChooserRowHeight / 2, kFirstTrackX, kFirstTrackY);
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
 
-  // The knob's row: the first pop-up lists the plug-ins of the chains (Kars, in the track's),
-  // the second, opened at the same place once the first is let go, Kars's parameters.
+  // The row is selected first where its click opens nothing (between the channel and the
+  // action), so that what the press on the parameter column draws is the pop-up alone.
   ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
-  session.x().Click(kParameterX, kFirstRowY);
+  session.x().Click(kWindowLeft + 228, kFirstRowY);
   ASSERT_TRUE(session.WaitUntilSettled());
-  DrawnBox first;
+  // The pop-up lists the parameters of the chains' plug-ins (Kars's three, in the track's).
+  constexpr int kKarsParameters = 3;
   auto place = [&](const std::vector<uint32_t>& was, const std::vector<uint32_t>& drawn, int* x, int* y) {
-    first = ChangedBox(was, drawn, session.x().windowWidth());
-    if (first.right <= first.left) return false;
-    *x = (first.left + first.right) / 2;
-    *y = (first.top + first.bottom) / 2;  // its one item
+    const DrawnBox box = ChangedBox(was, drawn, session.x().windowWidth());
+    if (box.right <= box.left) return false;
+    const int margin = std::max(0, (box.bottom - box.top - kKarsParameters * kPopUpRowHeight) / 2);
+    *x = (box.left + box.right) / 2;
+    *y = box.top + margin + int(kVolume) * kPopUpRowHeight + kPopUpRowHeight / 2;
     return true;
   };
-  ASSERT_TRUE(session.x().PopUpDragTo(kParameterX, kFirstRowY, place)) << "the plug-ins' pop-up did not open\n"
+  ASSERT_TRUE(session.x().PopUpDragTo(kParameterX, kFirstRowY, place)) << "the parameters' pop-up did not open\n"
                                                                        << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled());
-  const int margin = std::max(0, (first.bottom - first.top - kPopUpRowHeight) / 2);
-  session.x().Click((first.left + first.right) / 2, first.top + margin + int(kVolume) * kPopUpRowHeight + kPopUpRowHeight / 2);
   ASSERT_TRUE(session.WaitUntilSettled());
 
   // Play, then the knob down and up again while the song plays.
@@ -544,12 +547,14 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
                                                                                     << session.Errors();
   knobs.Send(0xB0, kKnob, 0);
   from = recorder.FrameCount();
-  ASSERT_TRUE(WaitUntil([&] { return FallenSilent(recorder, from); })) << "Kars still sounds at volume 0\n"
-                                                                       << session.Errors();
-  knobs.Send(0xB0, kKnob, 127);
-  from = recorder.FrameCount();
-  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars stayed silent\n"
-                                                                                    << session.Errors();
+  const bool silenced = WaitUntil([&] { return FallenSilent(recorder, from); });
+  EXPECT_TRUE(silenced) << "Kars still sounds at volume 0\n" << session.Errors();
+  if (silenced) {
+    knobs.Send(0xB0, kKnob, 127);
+    from = recorder.FrameCount();
+    EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars stayed silent\n"
+                                                                                      << session.Errors();
+  }
   knobs.Send(0xB0, kStopButton, 127);
 
   std::vector<std::vector<uint8_t>> kept = QuitAndReadPreferences(session, prefs);
