@@ -4,7 +4,8 @@
 // knobs and buttons, and a JACK MIDI capture standing for its lamp and motor fader. Its
 // controllers play and stop the song (heard on the JACK server), mute the track (the song
 // falls silent, the mute lamp lights) and set the track's instrument volume (which the program
-// sends back to the fader). Then Window > Remote Control shows
+// sends back to the fader); its display shows the track and the position, and "Exited" when
+// the program quits. Then Window > Remote Control shows
 // the list, the add menu makes a new assignment, and after Quit the preferences file holds it.
 #include <gtest/gtest.h>
 
@@ -66,6 +67,33 @@ std::vector<uint8_t> Lamp(uint8_t state, uint8_t event, uint16_t kind, uint8_t n
   return r;
 }
 
+// A display output: a text of 16 characters on two lines, inserted at its fourth byte into the
+// message F0 7D 01 F7, whose third byte (the check byte) becomes 0.
+constexpr int kDisplaySize = 16, kDisplayLines = 2;
+std::vector<uint8_t> Display(const std::string& device) {
+  std::vector<uint8_t> r = Lamp(1, 16, 48, 0, 0, device);
+  WriteU32BE(&r[6], 4);
+  const uint8_t message[4] = {0xF0, 0x7D, 0x01, 0xF7};
+  std::memcpy(&r[56], message, sizeof message);
+  r[10] = kDisplaySize, r[11] = kDisplayLines, r[12] = 3, r[13] = 4;
+  return r;
+}
+
+// The display's texts heard from `from` on (each the 16 characters between the message's
+// head F0 7D 00 and its F7).
+std::vector<std::string> DisplayTexts(const program_test::MidiCapture& capture, size_t from) {
+  std::vector<std::string> texts;
+  std::vector<program_test::CapturedEvent> events = capture.Events();
+  for (size_t i = from; i < events.size(); ++i) {
+    const program_test::CapturedEvent& e = events[i];
+    if (e.wholeSize != 4 + kDisplaySize || e.whole[0] != 0xF0 || e.whole[1] != 0x7D || e.whole[2] != 0 ||
+        e.whole[e.wholeSize - 1] != 0xF7)
+      continue;
+    texts.emplace_back(reinterpret_cast<const char*>(e.whole + 3), kDisplaySize);
+  }
+  return texts;
+}
+
 std::string RemoteFile(const std::vector<std::vector<uint8_t>>& records) {
   std::string bytes(6, '\0');
   WriteU16BE(&bytes[0], 258);
@@ -114,7 +142,7 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   const std::vector<std::vector<uint8_t>> made = {
       Knob(kPlayButton, 0), Knob(kStopButton, 1), Knob(kMuteButton, 34, 0x02 /* absolute */), Knob(kFader, 58),
       Lamp(1, 8, 24, kMuteLamp, 127, device), Lamp(0, 8, 24, kMuteLamp, 0, device),
-      Lamp(0, 18, 20, kFader, 0, device)};
+      Lamp(0, 18, 20, kFader, 0, device), Display(device)};
   ASSERT_TRUE(zarin_test::WriteWholeFile(prefs, RemoteFile(made)));
 
   std::vector<int> pitches(64, 60), velocities(64, 100);
@@ -136,6 +164,12 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
 
   EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Play";
+  // The display shows the track's name, then on its second line "TRK 1" and the position from
+  // its middle (lines of 8 characters: the position cut to its first 4).
+  std::vector<std::string> shown;
+  ASSERT_TRUE(WaitUntil([&] { return !(shown = DisplayTexts(lamps, 0)).empty(); })) << "no display text came\n"
+                                                                                  << session.Errors();
+  EXPECT_EQ(shown.back().substr(8), "TRK 1:01") << shown.back();
 
   // Play: the song sounds.
   size_t heardFrom = recorder.FrameCount();
@@ -187,6 +221,11 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
     session.Key("d");
   }
   ASSERT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+  // Its last text, sent as it quit, ends with "Exited".
+  ASSERT_TRUE(lamps.WaitForCycles(4, kStepWait));
+  shown = DisplayTexts(lamps, 0);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), std::string(kDisplaySize - 6, ' ') + "Exited");
 
   std::vector<std::vector<uint8_t>> kept = RecordsOf(zarin_test::ReadWholeFile(prefs));
   ASSERT_EQ(kept.size(), made.size() + 1) << session.Errors();
