@@ -124,6 +124,29 @@ resource 'STR#' 503 "Remote control window" {
   "Change Page"                             # 32
   "Show Page for a Moment"                  # 33
   "Every Slot"                              # 34
+  "Switch "                                 # 35: a switch output's switch, its number follows
+  "Toggle"                                  # 36: a track toggle's range without the absolute choice
+}
+
+# The track whose instrument volume a volume output reports: item n + 1 for the current track
+# plus n, item 16 for the master entry.
+resource 'STR#' 221 "Volume output tracks" {
+  "Track"                                   # 1
+  "Track +1"                                # 2
+  "Track +2"                                # 3
+  "Track +3"                                # 4
+  "Track +4"                                # 5
+  "Track +5"                                # 6
+  "Track +6"                                # 7
+  "Track +7"                                # 8
+  "Track +8"                                # 9
+  "Track +9"                                # 10
+  "Track +10"                               # 11
+  "Track +11"                               # 12
+  "Track +12"                               # 13
+  "Track +13"                               # 14
+  "Track +14"                               # 15
+  "Master"                                  # 16
 }
 
 resource 'MENU' 90 {

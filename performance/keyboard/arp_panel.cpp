@@ -293,7 +293,9 @@ void SelectArpPattern(int32_t slotIndex, int32_t pattern) {
   slot[kArpCurrentPattern] = uint8_t(pattern);
   slot[kArpChainStart] = uint8_t(GetArpChainStart(slot, pattern));
   RestartArpSlots();
-  if (slot == CurrentArpSlot()) ShowArpPatternInPanel();
+  if (slot != CurrentArpSlot()) return;
+  FitKeyboardWindowToSteps(ArpPattern(slot, pattern)[kArpStepCount]);
+  ShowArpPatternInPanel();
 }
 
 void SelectArpSlot(int32_t slot, bool bringToFront) {
@@ -347,6 +349,7 @@ int32_t HandleKeyboardWindowCommand(WindowRef, int32_t command, int32_t value) {
     case kArpStepCountPopup:
       pattern[kArpStepCount] = uint8_t(std::clamp(value, 1, kArpMaxSteps));
       SetSongModified();
+      FitKeyboardWindowToSteps(pattern[kArpStepCount]);
       break;
     case kArpHoldBox: SetHold(value != 0); break;
     case kArpSlotPopup: RunSlotCommand(value); return 0;

@@ -463,6 +463,23 @@ int32_t SnapKeyboardWidth(int32_t width, bool panelShown) {
   return std::max(snapped, kKeysNibWidth);
 }
 
+int32_t KeyboardWidthForSteps(int32_t width, int32_t steps, bool panelShown) {
+  if (!panelShown) return width;
+  const int32_t wanted = 50 + kArpGridColumnWidth * std::clamp(steps, 16, 32);
+  return wanted > width ? SnapKeyboardWidth(wanted, true) : width;
+}
+
+void FitKeyboardWindowToSteps(int32_t steps) {
+  WindowRef w = KeyboardWindow();
+  if (!w) return;
+  Rect content{};
+  GetWindowPortBounds(w, &content);
+  const int32_t width = content.right - content.left;
+  const int32_t wanted = KeyboardWidthForSteps(width, steps, IsArpPanelShown());
+  if (wanted > width) SizeWindow(w, int16_t(wanted), int16_t(content.bottom - content.top), true);
+  LayOutKeyboardWindow();
+}
+
 void LayOutKeyboardWindow() {
   WindowRef w = KeyboardWindow();
   if (!w) return;

@@ -52,7 +52,13 @@ void SetVelocitySource(int32_t value);
 // The width a resize snaps to: whole octaves (at most 8), room for the grid's columns while
 // the arpeggiator panel shows, never below the nib's width.
 int32_t SnapKeyboardWidth(int32_t width, bool panelShown);
+// The width that shows a pattern of that many steps in the grid while the panel shows: the
+// width itself when its columns hold them, else the snapped width of one column a step.
+int32_t KeyboardWidthForSteps(int32_t width, int32_t steps, bool panelShown);
 // After a resize: the octaves shown, the key area's, the bar's and the grid's widths.
 void LayOutKeyboardWindow();
+// Laid out again for a pattern of that many steps: the window widened when its grid shows
+// fewer columns, never narrowed.
+void FitKeyboardWindowToSteps(int32_t steps);
 // The modulation wheel stepped by a little-arrows part.
 void StepKeyboardWheel(WindowRef window, int32_t part);

@@ -25,6 +25,7 @@
 #include "sequencer/transport/transport_tempo.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/resources/resource_manager.h"
 #include "platform/system/host_time.h"
 #include "sequencer/clock/sysex_sender.h"
 #include "sequencer/clock/transport_clock.h"
@@ -32,6 +33,7 @@
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_port_build.h"
 #include "sequencer/midi/midi_short_messages.h"
+#include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_requests.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/data_events.h"
@@ -78,6 +80,17 @@ void Place(std::string& text, int32_t at, const std::string& piece) {
 
 std::string Number(int32_t n) { return std::to_string(n); }
 
+// The instrument window's texts (9 a new aux bus's name, 10 the master strip) and the two
+// states' names (1 off, 2 on).
+constexpr int16_t kInstrumentTexts = 138, kAuxText = 9, kMasterText = 10;
+constexpr int16_t kStateTexts = 167;
+
+std::string ResourceText(int16_t list, int16_t item) {
+  Str255 text;
+  GetIndString(text, list, item);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
 std::string TrackNameText() {
   if (!IsSongTrackCurrent()) return "";
   Str255 name;
@@ -87,9 +100,11 @@ std::string TrackNameText() {
   return s;
 }
 
-std::string PositionText() {
+// The song position as bar:beat:tick; the ticks left out (0) when asked while the clock runs.
+std::string PositionText(bool noTicksWhileRunning = false) {
   int32_t bar = 0, beat = 0, tick = 0;
   if (gCurrentSong) TickToBarBeatTick(int32_t(gTransportClock.songTick.load(std::memory_order_relaxed)), &bar, &beat, &tick);
+  if (noTicksWhileRunning && gTransportRunning) tick = 0;
   Str255 text;
   FormatBarBeatTick(text, bar, beat, tick);
   return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
@@ -157,7 +172,7 @@ void AuxSelectionTexts(std::string* name, std::string* value) {
   int32_t slot = GetRemoteMixerAuxSlot();
   if (slot == 0) {
     if (GetMixerSelectionKind() == kMixerSelectsAuxBus && MixerSelectsMaster()) return;
-    *name = "No Aux";
+    *name = ResourceText(kInstrumentTexts, kAuxText);
     *value = "--";
     return;
   }
@@ -168,6 +183,19 @@ void AuxSelectionTexts(std::string* name, std::string* value) {
   PluginInstance* first = rack ? GetChainPlugin(GetRackChainHead(Handle(ReadU32BE(rack))), 0) : nullptr;
   if (first) *name += " (" + PluginName(first) + ")";
   *value = Number(slot);
+}
+
+// On a shown page, the selected insert is the plug-in of the page's first enabled action-73
+// input assignment (-1 when the current track's chain has none of its id); no such
+// assignment leaves it.
+void SelectInsertOfPage(uint16_t page) {
+  for (int32_t i = 0, n = CountRemoteRecords(gRemoteWindowList); i < n; ++i) {
+    const uint8_t* r = GetRemoteRecord(gRemoteWindowList, i);
+    if (IsRemoteOutputRecord(r) || (r[kRemoteFlags] & kRemoteDisabled) || r[kRemotePage] != page || GetRemoteAction(r) != 73)
+      continue;
+    if (!SelectInsertById(ReadU32BE(r + kRemoteParameter))) gRemoteInsertIndex = -1;
+    return;
+  }
 }
 
 // A page field's name and value by the assignment's action; false when it gives no text.
@@ -191,7 +219,7 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
     case 70: case 71: {
       bool volume = action == 70;
       if (GetMixerSelectionKind() == kMixerSelectsAuxBus && MixerSelectsMaster()) {
-        *name = volume ? "Master" : "";
+        *name = volume ? ResourceText(kInstrumentTexts, kMasterText) : "";
         *value = volume ? Number(InstrumentLevel(GetMasterIndex(), true)) : "";
         return true;
       }
@@ -201,7 +229,7 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
       return true;
     }
     case 74:
-      *name = "Master";
+      *name = ResourceText(kInstrumentTexts, kMasterText);
       *value = Number(InstrumentLevel(GetMasterIndex(), true));
       return true;
     case 33: case 42:
@@ -215,7 +243,7 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
     case 63: case 64: {
       const unsigned char* title = GetInstrumentOptionTitle(int16_t(action - 62));
       *name = std::string(reinterpret_cast<const char*>(title + 1), title[0]);
-      *value = (gInstrumentWindowOptions >> (action - 63)) & 1 ? "On" : "Off";
+      *value = ResourceText(kStateTexts, int16_t(1 + ((gInstrumentWindowOptions >> (action - 63)) & 1)));
       return true;
     }
     case 67: SelectedInsertTexts(name, value); return true;
@@ -226,12 +254,14 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
       }
       SelectedInsertTexts(name, value);
       return true;
-    case 68: case 69: return SelectedParameterTexts(action, name, value);
+    case 68: case 69:
+      if (r[kRemotePage] != 0) SelectInsertOfPage(r[kRemotePage]);
+      return SelectedParameterTexts(action, name, value);
     case 44: case 46: MarkerTexts(name, value); return true;
     case 72: AuxSelectionTexts(name, value); return true;
     case 62: case 75:
       *name = "Pos";
-      *value = PositionText();
+      *value = PositionText(true);
       return true;
     default:
       return false;
@@ -417,7 +447,9 @@ std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength) {
   }
   if (gRemoteDisplayPage != 0 || gRemoteShift) {
     bool any = BuildPageFields(text, page, lineLength);
-    if (!any && gRemoteShift && page != 0) any = BuildPageFields(text, 0, lineLength);
+    // A page shown for a moment that has no field ends at once; the shift shows page 0's.
+    if (!any && (gRemoteDisplayPage & kTemporaryShowing)) gRemoteDisplayPage = gRemotePage;
+    else if (!any && gRemoteShift) any = BuildPageFields(text, 0, lineLength);
     if (any) return text;
   }
   Place(text, 0, TrackNameText());

@@ -51,6 +51,12 @@ namespace {
 constexpr int16_t kActionNames = 504;
 constexpr int16_t kTexts = 503;
 constexpr int16_t kAddMenu = 90;
+// The names of an output record's state (1 off, 2 on), and of the track whose volume event 18
+// reports (item offset + 1; 16 the master entry).
+constexpr int16_t kStateTexts = 167;
+constexpr int16_t kVolumeTrackTexts = 221;
+// Window texts: a switch output's switch, a track toggle's range.
+constexpr int16_t kSwitchText = 35, kToggleText = 36;
 constexpr int32_t kActionNameCount = kRemoteLastAction + 1;
 constexpr int16_t kStripBottom = 20;
 constexpr int16_t kHeaderBottom = 36;
@@ -120,6 +126,7 @@ std::string ConditionText(const uint8_t* r) {
   for (int32_t k = 1; k <= 7; ++k)
     if (r[kRemoteCondition] & (1 << k)) s += (s.empty() ? "" : ",") + std::to_string(k);
   if (r[kRemotePage]) s += (s.empty() ? "" : ",") + Text(kTexts, 21) + std::to_string(r[kRemotePage]);
+  else if (IsRemoteOutputRecord(r) && r[kRemoteData1] == 14) s += Text(kTexts, kSwitchText) + std::to_string((r[kRemoteOutLines] & 15) + 1);
   return s;
 }
 
@@ -172,7 +179,10 @@ std::string RemoteParameterText(const uint8_t* r) {
       return id;
     }
     case 30: case 31: case 32: case 54: case 55: return std::to_string(ReadU16BE(r + kRemoteParameter) + 1);
-    case 53: return std::to_string(r[kRemoteOutValue] + 1);
+    case 53: {
+      const int32_t n = r[kRemoteOutValue] & 15;
+      return std::to_string(n + 1) + " " + Text(kStateTexts, int16_t(1 + ((gRemoteSwitches >> n) & 1)));
+    }
     case 66: return Text(kTexts, p ? 33 : 32);
     case 81: return p < 8 ? "Arp " + std::to_string(p + 1) : Text(kTexts, 34);
     case 48: {
@@ -224,7 +234,10 @@ namespace {
 
 std::string RangeText(const uint8_t* r) {
   if (IsRemoteOutputRecord(r)) return "";
-  int32_t plus = GetRemoteAction(r) == 33 ? 1 : 0;
+  const uint16_t action = GetRemoteAction(r);
+  const bool trackToggle = (action >= 30 && action <= 32) || (action >= 34 && action <= 36);
+  if (trackToggle && !(r[kRemoteFlags] & kRemoteAbsolute)) return Text(kTexts, kToggleText);
+  int32_t plus = action == 33 ? 1 : 0;
   return std::to_string(ReadI32BE(r + kRemoteInLow)) + "-" + std::to_string(ReadI32BE(r + kRemoteInHigh)) + " " +
          std::to_string(ReadI32BE(r + kRemoteOutLow) + plus) + "-" + std::to_string(ReadI32BE(r + kRemoteOutHigh) + plus);
 }
@@ -235,10 +248,21 @@ std::string ActionName(const uint8_t* r) {
 }
 
 std::string ChannelText(const uint8_t* r) {
-  if (IsRemoteOutputRecord(r)) return std::to_string((r[kRemoteOutChannel] & 15) + 1);
+  if (IsRemoteOutputRecord(r)) {
+    // The state the record reports, or for the volume the track it follows.
+    const uint8_t event = r[kRemoteData1], low = r[kRemoteStatus] & 15;
+    if (event == 18) return Text(kVolumeTrackTexts, int16_t(low + 1));
+    return event < 16 || event == 19 || event == 20 ? Text(kStateTexts, int16_t(low + 1)) : "";
+  }
   if (r[kRemoteStatus] == kRemoteNoteBlock || r[kRemoteStatus] == 0) return "";
   return std::to_string((r[kRemoteStatus] & 15) + 1);
 }
+
+}  // namespace
+
+RemoteRowTexts GetRemoteRowTexts(const uint8_t* r) { return {ConditionText(r), ChannelText(r), RangeText(r)}; }
+
+namespace {
 
 AppWindow* RemoteWindow() {
   AppWindow* w = GetWindowForKind(kRemoteControlKind);
@@ -286,7 +310,7 @@ void DrawStrip(int16_t right) {
   }
   TextFace(bold);
   const int16_t titles[8] = {8, 9, 10, 11, 12, 13, 14, 15};
-  const int16_t at[8] = {kColumns[0], kColumns[1], kColumns[2], kColumns[3], kColumns[5], kColumns[6], kColumns[8], kColumns[9]};
+  const int16_t at[8] = {kColumns[0], kColumns[1], kColumns[2], int16_t(kColumns[3] + 6), kColumns[5], kColumns[6], kColumns[8], kColumns[9]};
   for (int16_t i = 0; i < 8; ++i) DrawAt(at[i], int16_t(kHeaderBottom - 4), Text(kTexts, titles[i]));
   TextFace(normal);
   MoveTo(0, int16_t(kHeaderBottom - 1));
@@ -334,14 +358,15 @@ void DrawRow(int32_t n) {
   if (!r) return;
   int16_t v = int16_t(row.bottom - 3);
   TextFace((r[kRemoteFlags] & kRemoteDisabled) ? italic : normal);
+  const RemoteRowTexts texts = GetRemoteRowTexts(r);
   DrawAt(kColumns[0], v, TriggerText(r), kColumns[1] - kColumns[0] - 4);
-  DrawAt(kColumns[1], v, ConditionText(r), kColumns[2] - kColumns[1] - 4);
+  DrawAt(kColumns[1], v, texts.condition, kColumns[2] - kColumns[1] - 4);
   DrawAt(kColumns[2], v, SourceText(r), kColumns[3] - kColumns[2] - 4);
-  DrawAt(kColumns[3], v, ChannelText(r));
+  DrawAt(kColumns[3], v, texts.channel, kColumns[5] - kColumns[3] - 4);
   DrawAt(kColumns[5], v, ActionName(r), kColumns[6] - kColumns[5] - 4);
   if (GetRemoteAction(r) == 61 && !IsRemoteOutputRecord(r)) DrawKeyText(kColumns[6], v, RemoteKeyText(r));
   else DrawAt(kColumns[6], v, RemoteParameterText(r), kColumns[8] - kColumns[6] - 4);
-  DrawAt(kColumns[8], v, RangeText(r), kColumns[9] - kColumns[8] - 4);
+  DrawAt(kColumns[8], v, texts.range, kColumns[9] - kColumns[8] - 4);
   if (r[kRemoteFieldShown])
     DrawAt(kColumns[9], v, "R=" + std::to_string(r[kRemoteFieldColumn]) + "," + std::to_string(r[kRemoteFieldLine]) + "," +
                                std::to_string(r[kRemoteFieldWidth]) + "," + std::to_string(r[kRemoteFieldShown]));
@@ -542,29 +567,30 @@ std::vector<ChainPlugin> ListChainPlugins() {
   return out;
 }
 
-// The parameter column of a plug-in parameter assignment: the plug-ins of every chain, then
-// the chosen one's parameters.
+// The parameter column of a plug-in parameter assignment: one pop-up of the parameters of
+// every plug-in of every chain, each named after its plug-in (one press chooses both: a pop-up
+// opened once the button is up would end at once).
 void ChoosePluginParameter(const Rect& at, uint8_t* r) {
   std::vector<ChainPlugin> plugins = ListChainPlugins();
-  if (plugins.empty()) return;
+  std::vector<std::pair<size_t, int32_t>> items;  // plug-in, parameter
+  for (size_t k = 0; k < plugins.size(); ++k)
+    for (uint32_t i = 0; i < plugins[k].plugin->parameterCount && items.size() < size_t(kPopUpMaskItems - 1); ++i)
+      items.emplace_back(k, int32_t(i));
+  if (items.empty()) return;
   BeginPopUpAt(at);
-  for (const ChainPlugin& c : plugins) {
-    std::string name(reinterpret_cast<const char*>(c.plugin->name + 1), std::min<uint8_t>(c.plugin->name[0], 31));
-    AddText((c.kind == 1 ? std::string("T: ") : std::to_string(c.instrument + 1) + ": ") + name);
-  }
-  int32_t choice = RunPopUpAt(-1);
-  if (choice < 0) return;
-  const ChainPlugin& c = plugins[size_t(choice)];
-  int32_t parameters = int32_t(std::min<uint32_t>(c.plugin->parameterCount, kPopUpMaskItems - 1));
-  BeginPopUpAt(at);
-  FitPopUpToScreen(parameters);
-  for (int32_t i = 0; i < parameters; ++i) {
+  FitPopUpToScreen(int32_t(items.size()));
+  for (const auto& [k, i] : items) {
+    const ChainPlugin& c = plugins[k];
+    std::string plugin(reinterpret_cast<const char*>(c.plugin->name + 1), std::min<uint8_t>(c.plugin->name[0], 31));
     char name[64] = {};
     GetParameterName(c.plugin, i, name, sizeof name);
-    AddText(std::to_string(i + 1) + " " + name);
+    AddText((c.kind == 1 ? std::string("T: ") : std::to_string(c.instrument + 1) + ": ") + plugin + " " + std::to_string(i + 1) +
+            " " + name);
   }
-  int32_t parameter = RunPopUpAt(-1);
-  if (parameter < 0) return;
+  int32_t choice = RunPopUpAt(-1);
+  if (choice < 0 || size_t(choice) >= items.size()) return;
+  const ChainPlugin& c = plugins[items[size_t(choice)].first];
+  const int32_t parameter = items[size_t(choice)].second;
   WithRemoteListsHeld([&] {
     WriteU32BE(r + kRemoteParameter, uint32_t(parameter));
     WriteU32BE(r + kRemotePluginId, GetRemotePluginId(c.plugin));

@@ -28,6 +28,14 @@ void ApplyRemoteAction(int32_t action);
 
 // The parameter column's text of a record (the instrument's name, the track, the note...).
 std::string RemoteParameterText(const uint8_t* record);
+// The texts of a record's row in the columns that show it as words: the condition (shift,
+// switches, page; a switch output's switch), the channel (for an output record the state it
+// reports, or the track whose volume it follows) and the range (the input and output bounds,
+// or the word for a track toggle without the absolute choice).
+struct RemoteRowTexts {
+  std::string condition, channel, range;
+};
+RemoteRowTexts GetRemoteRowTexts(const uint8_t* record);
 // The numbers the parameter column offers for the record's action (a song slot, a tempo
 // range, an instrument, a controller, a note, a track, a switch, the page's way, an arpeggiator
 // slot, a step)

@@ -31,10 +31,7 @@ const std::string kLspPlugin = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
 // The chooser names a VST by its file: the search leaves that one plug-in.
 const std::string kSearch = "comp-delay-mono";
 // Where a first start places what the test clicks (the program's resources place them so).
-constexpr int kSearchX = 60, kSearchY = 17;  // inside the chooser's search field
 constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
-constexpr int kChooserRowsRight = 380;  // the rows' text, left of the chooser's scroll bar
-constexpr int kChooserRowsLooked = 8;   // rows a first start's chooser shows in full
 constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
 constexpr int kTrackRowHeight = 16;                            // and each row's height
 constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
@@ -51,17 +48,6 @@ std::string SavedSong(UserSession& session, const std::string& name) {
   std::string path;
   EXPECT_TRUE(WaitUntil([&] { return !(path = FindBelow(session.home().path(), name + ".msd")).empty(); }));
   return path;
-}
-
-// How many rows from the chooser's first show something before the first blank one (a blank
-// row is one colour, a row with text more).
-int ShownChooserRows(program_test::XServer& x) {
-  for (int row = 0; row < kChooserRowsLooked; ++row) {
-    int top = kChooserTop + kChooserFirstRow + row * kChooserRowHeight;
-    std::vector<uint32_t> band = x.Grab(kChooserLeft, top, kChooserLeft + kChooserRowsRight, top + kChooserRowHeight);
-    if (std::set<uint32_t>(band.begin(), band.end()).size() < 2) return row;
-  }
-  return kChooserRowsLooked;
 }
 
 std::vector<program_test::SavedPlugin> FirstTrackPlugins(const std::string& path) {
@@ -171,15 +157,8 @@ class PluginWindows : public ::testing::Test {
   }
   // Window > Plug-in Chooser, and the search typed into its field.
   void SearchInChooser() {
-    program_test::XServer& x = session.x();
-    x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
-    ASSERT_TRUE(session.WaitUntilSettled());
-    ASSERT_LT(1, ShownChooserRows(x)) << "the chooser lists the plug-ins\n" << session.Errors();
-    x.Click(kChooserLeft + kSearchX, kChooserTop + kSearchY);
-    session.Type(kSearch);
-    int shown = -1;
-    ASSERT_TRUE(WaitUntil([&] { return (shown = ShownChooserRows(x)) == 1; }) && session.WaitUntilSettled())
-        << "the search leaves one row, not " << shown << "\n" << session.Errors();
+    ASSERT_TRUE(acceptance::SearchInChooser(session, kSearch)) << "the search leaves one row, not "
+                                                               << ShownChooserRows(session.x()) << "\n" << session.Errors();
   }
   // The contextual menu of the chooser's first row, and its item that far below the click.
   void ChooseRowMenuItem(int below) {

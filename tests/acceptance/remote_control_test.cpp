@@ -4,7 +4,8 @@
 // knobs and buttons, and a JACK MIDI capture standing for its lamp and motor fader. Its
 // controllers play and stop the song (heard on the JACK server), mute the track (the song
 // falls silent, the mute lamp lights) and set the track's instrument volume (which the program
-// sends back to the fader). Then Window > Remote Control shows
+// sends back to the fader); its display shows the track and the position, and "Exited" when
+// the program quits. Then Window > Remote Control shows
 // the list, the add menu makes a new assignment, and after Quit the preferences file holds it.
 #include <gtest/gtest.h>
 
@@ -66,6 +67,33 @@ std::vector<uint8_t> Lamp(uint8_t state, uint8_t event, uint16_t kind, uint8_t n
   return r;
 }
 
+// A display output: a text of 16 characters on two lines, inserted at its fourth byte into the
+// message F0 7D 01 F7, whose third byte (the check byte) becomes 0.
+constexpr int kDisplaySize = 16, kDisplayLines = 2;
+std::vector<uint8_t> Display(const std::string& device) {
+  std::vector<uint8_t> r = Lamp(1, 16, 48, 0, 0, device);
+  WriteU32BE(&r[6], 4);
+  const uint8_t message[4] = {0xF0, 0x7D, 0x01, 0xF7};
+  std::memcpy(&r[56], message, sizeof message);
+  r[10] = kDisplaySize, r[11] = kDisplayLines, r[12] = 3, r[13] = 4;
+  return r;
+}
+
+// The display's texts heard from `from` on (each the 16 characters between the message's
+// head F0 7D 00 and its F7).
+std::vector<std::string> DisplayTexts(const program_test::MidiCapture& capture, size_t from) {
+  std::vector<std::string> texts;
+  std::vector<program_test::CapturedEvent> events = capture.Events();
+  for (size_t i = from; i < events.size(); ++i) {
+    const program_test::CapturedEvent& e = events[i];
+    if (e.wholeSize != 4 + kDisplaySize || e.whole[0] != 0xF0 || e.whole[1] != 0x7D || e.whole[2] != 0 ||
+        e.whole[e.wholeSize - 1] != 0xF7)
+      continue;
+    texts.emplace_back(reinterpret_cast<const char*>(e.whole + 3), kDisplaySize);
+  }
+  return texts;
+}
+
 std::string RemoteFile(const std::vector<std::vector<uint8_t>>& records) {
   std::string bytes(6, '\0');
   WriteU16BE(&bytes[0], 258);
@@ -114,7 +142,7 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   const std::vector<std::vector<uint8_t>> made = {
       Knob(kPlayButton, 0), Knob(kStopButton, 1), Knob(kMuteButton, 34, 0x02 /* absolute */), Knob(kFader, 58),
       Lamp(1, 8, 24, kMuteLamp, 127, device), Lamp(0, 8, 24, kMuteLamp, 0, device),
-      Lamp(0, 18, 20, kFader, 0, device)};
+      Lamp(0, 18, 20, kFader, 0, device), Display(device)};
   ASSERT_TRUE(zarin_test::WriteWholeFile(prefs, RemoteFile(made)));
 
   std::vector<int> pitches(64, 60), velocities(64, 100);
@@ -136,6 +164,12 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
 
   EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Play";
+  // The display shows the track's name, then on its second line "TRK 1" and the position from
+  // its middle (lines of 8 characters: the position cut to its first 4).
+  std::vector<std::string> shown;
+  ASSERT_TRUE(WaitUntil([&] { return !(shown = DisplayTexts(lamps, 0)).empty(); })) << "no display text came\n"
+                                                                                  << session.Errors();
+  EXPECT_EQ(shown.back().substr(8), "TRK 1:01") << shown.back();
 
   // Play: the song sounds.
   size_t heardFrom = recorder.FrameCount();
@@ -187,6 +221,11 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
     session.Key("d");
   }
   ASSERT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+  // Its last text, sent as it quit, ends with "Exited".
+  ASSERT_TRUE(lamps.WaitForCycles(4, kStepWait));
+  shown = DisplayTexts(lamps, 0);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), std::string(kDisplaySize - 6, ' ') + "Exited");
 
   std::vector<std::vector<uint8_t>> kept = RecordsOf(zarin_test::ReadWholeFile(prefs));
   ASSERT_EQ(kept.size(), made.size() + 1) << session.Errors();
@@ -220,6 +259,12 @@ DrawnBox ChangedBox(const std::vector<uint32_t>& before, const std::vector<uint3
   }
   return box;
 }
+
+// Offsets in a record: the input and output bounds' high ends, a plug-in parameter's plug-in
+// id and its slot in the chain.
+constexpr int kInHigh = 28, kOutHigh = 36, kPluginIdAt = 16, kPluginSlotAt = 51;
+// The track window's first row where a first start places it.
+constexpr int kFirstTrackX = 4 + 60, kFirstTrackY = 46 + 31 + 8;
 
 // The first row's parameter column in the window (rows of 14 below a 36-pixel header).
 constexpr int kParameterX = kWindowLeft + 350, kFirstRowY = kWindowTop + 36 + 7;
@@ -465,6 +510,98 @@ TEST(RemoteControl, ATypedParameterNumberIsSentAsParameterControllersOnTheTracks
     })) << "the knob's own controller came through";
   }
   session.Key("q", {"Control_L"});
+}
+
+// A knob that drives a plug-in's parameter: Kars (Debian's dpf-plugins), found by a search in
+// the plug-in chooser and dropped onto the song's track, plays it (the track's channel volume
+// is 0, so the built-in synth is silent); the knob's row in the remote control window takes
+// Kars's Volume from the parameter column's pop-up. With the song playing, the knob turned
+// down on a JACK keyboard of the test's own silences the track and turned up makes it sound
+// again; the preferences file written at Quit names the plug-in's slot and parameter.
+TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
+  const std::string kKars = "/usr/lib/vst/Kars-vst.so";
+  constexpr uint8_t kKnob = 1;
+  constexpr uint16_t kPluginParameter = 23;
+  constexpr uint32_t kVolume = 2;  // Kars's third parameter
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  program_test::MidiKeyboard knobs;
+  ASSERT_TRUE(knobs.Open("rcplugin-"));
+  UserSession session;
+  session.KeepHomeBare();  // the chooser as a first start's scan leaves it
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kKars.c_str(), R_OK) != 0) GTEST_SKIP() << kKars << " is not installed";
+  std::filesystem::create_directories(session.home().File("lv2"));
+  std::vector<uint8_t> knob = Knob(kKnob, kPluginParameter);
+  WriteU32BE(&knob[kInHigh], 127);
+  WriteU32BE(&knob[kOutHigh], 127);
+  const std::string prefs = WriteRemotePreferences(session, {knob, Knob(kPlayButton, 0), Knob(kStopButton, 1)});
+  ASSERT_FALSE(prefs.empty());
+  std::vector<int> pitches(96), velocities(96, 100);
+  for (size_t i = 0; i < pitches.size(); ++i) pitches[i] = 60 + int(i % 12);
+  const std::string song = program_test::WriteQuarterNotes(session.home().File("knob.mid"), pitches, velocities, {{7, 0}});
+  // The user's plug-in variables keep LV2 plug-ins out: the search leaves the VST alone.
+  ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << session.Errors();
+  std::string program;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& client : program_test::JackClientsOf(session.pid()))
+      if (knobs.Feeds(client)) program = client;
+    return !program.empty();
+  })) << "the program took no MIDI from the keyboard\n" << session.Errors();
+  knobs.KeepOnly(program);
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+
+  // The chooser's one row left by the search, dropped on the track window's first row.
+  ASSERT_TRUE(SearchInChooser(session, "Kars")) << "the chooser shows " << ShownChooserRows(session.x())
+                                                << " rows for Kars\n" << session.Errors();
+  session.x().Drag(kChooserLeft + 60, kChooserTop + kChooserFirstRow + kChooserRowHeight / 2, kFirstTrackX, kFirstTrackY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+
+  // The row is selected first where its click opens nothing (between the channel and the
+  // action), so that what the press on the parameter column draws is the pop-up alone.
+  ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
+  session.x().Click(kWindowLeft + 228, kFirstRowY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  // The pop-up lists the parameters of the chains' plug-ins (Kars's three, in the track's).
+  constexpr int kKarsParameters = 3;
+  auto place = [&](const std::vector<uint32_t>& was, const std::vector<uint32_t>& drawn, int* x, int* y) {
+    const DrawnBox box = ChangedBox(was, drawn, session.x().windowWidth());
+    if (box.right <= box.left) return false;
+    const int margin = std::max(0, (box.bottom - box.top - kKarsParameters * kPopUpRowHeight) / 2);
+    *x = (box.left + box.right) / 2;
+    *y = box.top + margin + int(kVolume) * kPopUpRowHeight + kPopUpRowHeight / 2;
+    return true;
+  };
+  ASSERT_TRUE(session.x().PopUpDragTo(kParameterX, kFirstRowY, place)) << "the parameters' pop-up did not open\n"
+                                                                       << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  // Play, then the knob down and up again while the song plays.
+  size_t from = recorder.FrameCount();
+  knobs.Send(0xB0, kPlayButton, 127);
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars was not heard\n"
+                                                                                    << session.Errors();
+  knobs.Send(0xB0, kKnob, 0);
+  from = recorder.FrameCount();
+  const bool silenced = WaitUntil([&] { return FallenSilent(recorder, from); });
+  EXPECT_TRUE(silenced) << "Kars still sounds at volume 0\n" << session.Errors();
+  if (silenced) {
+    knobs.Send(0xB0, kKnob, 127);
+    from = recorder.FrameCount();
+    EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars stayed silent\n"
+                                                                                      << session.Errors();
+  }
+  knobs.Send(0xB0, kStopButton, 127);
+
+  std::vector<std::vector<uint8_t>> kept = QuitAndReadPreferences(session, prefs);
+  ASSERT_EQ(kept.size(), 3u) << session.Errors();
+  EXPECT_EQ(ReadU16BE(&kept[0][4]), kPluginParameter) << "the action";
+  EXPECT_EQ(ReadU32BE(&kept[0][6]), kVolume) << "the parameter";
+  EXPECT_NE(ReadU32BE(&kept[0][kPluginIdAt]), 0u) << "the plug-in's id";
+  EXPECT_EQ(kept[0][kPluginSlotAt], 1) << "the plug-in's slot in the track's chain";
 }
 
 }  // namespace

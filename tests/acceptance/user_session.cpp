@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/files/file_locations.h"
 #include "platform/memory/memory.h"
@@ -205,6 +206,32 @@ std::string StartOnOneTrackSong(UserSession& session) {
   if (!session.StartProgram({path})) return "the program did not start\n" + session.Errors();
   if (!session.WaitUntilWindowsShown()) return "no windows shown\n" + session.Errors();
   return session.WaitUntilSettled() ? "" : "the screen did not settle";
+}
+
+namespace {
+// Where a first start places the chooser's search field, its rows' text (left of its scroll
+// bar) and how many rows it shows in full.
+constexpr int kSearchX = 60, kSearchY = 17;
+constexpr int kChooserRowsRight = 380;
+constexpr int kChooserRowsLooked = 8;
+}  // namespace
+
+int ShownChooserRows(program_test::XServer& x) {
+  for (int row = 0; row < kChooserRowsLooked; ++row) {
+    int top = kChooserTop + kChooserFirstRow + row * kChooserRowHeight;
+    std::vector<uint32_t> band = x.Grab(kChooserLeft, top, kChooserLeft + kChooserRowsRight, top + kChooserRowHeight);
+    if (std::set<uint32_t>(band.begin(), band.end()).size() < 2) return row;
+  }
+  return kChooserRowsLooked;
+}
+
+bool SearchInChooser(UserSession& session, const std::string& text) {
+  program_test::XServer& x = session.x();
+  x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
+  if (!session.WaitUntilSettled() || ShownChooserRows(x) < 2) return false;
+  x.Click(kChooserLeft + kSearchX, kChooserTop + kSearchY);
+  session.Type(text);
+  return WaitUntil([&] { return ShownChooserRows(x) == 1; }) && session.WaitUntilSettled();
 }
 
 }  // namespace acceptance

@@ -152,4 +152,12 @@ std::string WriteOneTrackMidiFile(UserSession& session, const std::string& name,
 // line; the windows shown and the screen settled. "" or what failed.
 std::string StartOnOneTrackSong(UserSession& session);
 
+// The plug-in chooser, opened from the Window menu, with the text typed into its search field
+// (the chooser names a VST by its file); true once the search leaves exactly one row, which
+// is then the first.
+bool SearchInChooser(UserSession& session, const std::string& text);
+// How many of the chooser's first rows show something before the first blank one (a blank
+// row is one colour, a row with text more).
+int ShownChooserRows(program_test::XServer& x);
+
 }  // namespace acceptance

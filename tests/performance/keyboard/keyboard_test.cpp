@@ -74,6 +74,20 @@ TEST(KeyboardWindowSize, AResizeSnapsToWholeOctavesAndTheGridsColumns) {
   for (const Case& c : cases) EXPECT_EQ(c.snapped, SnapKeyboardWidth(c.width, c.panel)) << c.width << " " << c.panel;
 }
 
+// A pattern of more steps than the grid's columns widens the window to a column a step; a
+// window wide enough, or without the panel, keeps its width.
+TEST(KeyboardWindowSize, APatternsStepsWidenTheWindowToShowThem) {
+  struct Case {
+    int32_t width, steps;
+    bool panel;
+    int32_t wanted;
+  } const cases[] = {{418, 16, true, 418}, {418, 17, true, 50 + 23 * 17}, {418, 32, true, 50 + 23 * 32},
+                     {418, 40, true, 50 + 23 * 32}, {418, 32, false, 418}, {900, 32, true, 900},
+                     {502, 20, true, 510}, {418, 3, true, 418}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.wanted, KeyboardWidthForSteps(c.width, c.steps, c.panel)) << c.width << " " << c.steps << " " << c.panel;
+}
+
 // The keys played go into the default input's ring (no thru: nothing is live).
 class KeyboardInput : public ::testing::Test {
  protected:

@@ -200,5 +200,30 @@ TEST(RemoteDisplay, PageFieldsFillTheText) {
   DisposeRemoteLists();
 }
 
+// A page shown for a moment that has no field ends at once (the display page goes back to
+// the current page) and the normal text shows, not the shift's fields of page 0.
+TEST(RemoteDisplay, AMomentsPageWithoutFieldsEndsAtOnce) {
+  RecordSpec shift{0xB0, 1, 0xFF, 0, 39};
+  shift.condition = 1;
+  std::vector<uint8_t> records = MakeRecords({shift});
+  records[kRemoteFieldWidth] = 5, records[kRemoteFieldShown] = 1;
+  gRemoteWindowList = kRemoteGlobalList;
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, records.data(), 1));
+  gRemoteShift = 1;
+  gRemotePage = 1;
+  gRemoteDisplayPage = 0x8000 | 3;
+  const std::string text = BuildRemoteDisplayText(16, 8);
+  EXPECT_EQ(std::string::npos, text.find("Shift")) << text;
+  EXPECT_NE(std::string::npos, text.find("TRK ")) << text;
+  EXPECT_EQ(gRemoteDisplayPage, 1);
+  // Shown for good, the page without fields gives the shift's fields.
+  gRemoteDisplayPage = 3;
+  EXPECT_EQ(BuildRemoteDisplayText(16, 8).substr(0, 8), "Shift   ");
+  gRemoteShift = 0;
+  gRemotePage = 0;
+  gRemoteDisplayPage = 0;
+  DisposeRemoteLists();
+}
+
 }  // namespace
 }  // namespace remote_test

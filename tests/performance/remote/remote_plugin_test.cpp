@@ -1,12 +1,19 @@
 // A plug-in parameter driven by the remote control: a real VST effect in the current track's
 // insert rack, an assignment naming its chain, slot and id; the parameter follows the scaled
 // value, steps, toggles between the output bounds, and an assignment whose plug-in is not the
-// one in its slot changes nothing.
+// one in its slot changes nothing; a shown page's parameter field names the parameter of its
+// page's plug-in.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "performance/remote/remote_actions.h"
 #include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_feedback.h"
 #include "performance/remote/remote_matching.h"
+#include "plugins/host/plugin_parameters.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_numbers.h"
@@ -81,6 +88,40 @@ TEST_F(RemotePlugin, TheInsertActionAddsThePluginOnce) {
     ASSERT_TRUE(IsInsertRack(rack));
     EXPECT_EQ(CountChainPlugins(GetRackChainHead(rack)), 1) << round;
     EXPECT_EQ(GetRemotePluginId(GetChainPlugin(GetRackChainHead(rack), 0)), id);
+  }
+}
+
+// On a shown page, the selected parameter's field names the parameter of the plug-in that the
+// page's insert assignment (action 73) names; a page whose plug-in is not in the chain shows
+// no plug-in.
+TEST_F(RemotePlugin, APagesParameterFieldFollowsThePagesInsertAssignment) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(p, nullptr);
+  SetCurrentTrackIndex(0);
+  const uint32_t id = GetRemotePluginId(p);
+  p->tag = 1;
+  char parameter[64] = {};
+  GetParameterName(p, 1, parameter, sizeof parameter);
+  for (uint32_t named : {id, id + 1}) {
+    SCOPED_TRACE(named == id ? "the chain's plug-in" : "another plug-in");
+    std::vector<uint8_t> insert = MakeRecord({0xB0, 1, 0xFF, 0, 73, named});
+    std::vector<uint8_t> field = MakeRecord({0xB0, 2, 0xFF, 0, 68});
+    insert[kRemotePage] = field[kRemotePage] = 2;
+    field[kRemoteFieldWidth] = 8, field[kRemoteFieldShown] = 1;
+    insert.insert(insert.end(), field.begin(), field.end());
+    ASSERT_EQ(0, ReplaceRemoteList(kRemoteSongList, insert.data(), 2));
+    gRemoteWindowList = kRemoteSongList;
+    gRemoteInsertIndex = 5;
+    gRemoteDisplayPage = 2;
+    const std::string text = BuildRemoteDisplayText(16, 8);
+    gRemoteDisplayPage = 0;
+    if (named == id) {
+      EXPECT_EQ(gRemoteInsertIndex, 0);
+      EXPECT_EQ(text, "2       " + std::string(parameter).substr(0, 8) + std::string(8 - std::min<size_t>(8, std::strlen(parameter)), ' '));
+    } else {
+      EXPECT_EQ(gRemoteInsertIndex, -1);
+      EXPECT_EQ(text, std::string(16, ' '));
+    }
   }
 }
 

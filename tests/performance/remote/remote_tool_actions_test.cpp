@@ -28,6 +28,8 @@
 #include "platform/events/event_types.h"
 #include "platform/events/key_codes.h"
 #include "platform/memory/byte_order.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "sequencer/midi/realtime_processors.h"
@@ -65,6 +67,8 @@ class RemoteToolActions : public editors_test::PaneDrawingTest {
  protected:
   void SetUp() override {
     PaneDrawingTest::SetUp();
+    // The texts of the rows and of the display (the states' names).
+    ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources_));
     for (uint8_t n : {0, 1, 2}) AddTrack(n, NoteRecords({Note{10, uint8_t(60 + n), 100}}));
     processor_ = CreateDefaultInputProcessor();
     ASSERT_NE(processor_, nullptr);
@@ -92,6 +96,7 @@ class RemoteToolActions : public editors_test::PaneDrawingTest {
     gRedrawHooks.frontWindowKind = savedFront_;
     gTrackListHooks.activateSongSlot = savedSlotHook_;
     SetRemoteQuitting(false);
+    if (resources_ != -1) CloseResFile(resources_);
     PaneDrawingTest::TearDown();
   }
   // The knob assigned to action (the record's flags and parameter), turned to value: what the
@@ -119,6 +124,7 @@ class RemoteToolActions : public editors_test::PaneDrawingTest {
   KeyCommandHooks savedHooks_;
   int16_t (*savedFront_)() = nullptr;
   OSErr (*savedSlotHook_)(int32_t) = nullptr;
+  SInt16 resources_ = -1;
 };
 
 TEST_F(RemoteToolActions, LocateRequestTakesTheSectionModeAsItsMode) {
@@ -200,6 +206,36 @@ TEST_F(RemoteToolActions, TransportOptionsFlipAndTheirLampFollows) {
   gClockOptionByte = saved;
 }
 
+// A row's words: an output record's channel column names the state it reports (or the track
+// whose volume it follows), a switch output without a page names its switch, and a track
+// toggle without the absolute choice shows a word instead of its bounds.
+TEST_F(RemoteToolActions, ARowNamesAnOutputsStateItsSwitchAndATogglesRange) {
+  struct Case {
+    RecordSpec spec;
+    uint8_t lines;  // a switch output's switch
+    const char *condition, *channel, *range;
+  } const cases[] = {
+      {{0x51, 13, 0, 0, 24}, 0, "", "On", ""},
+      {{0x50, 19, 0, 0, 24}, 0, "", "Off", ""},
+      {{0x52, 18, 0, 0, 20}, 0, "", "Track +2", ""},
+      {{0x5F, 18, 0, 0, 20}, 0, "", "Master", ""},
+      {{0x51, 16, 0, 0, 48}, 0, "", "", ""},
+      {{0x51, 14, 0, 0, 24}, 3, "Switch 4", "On", ""},
+      {{0xB0, 1, 0xFF, 0, 30, 0, 0, 127, 0, 1}, 0, "", "1", "Toggle"},
+      {{0xB0, 1, 0xFF, kRemoteAbsolute, 30, 0, 0, 127, 0, 1}, 0, "", "1", "0-127 0-1"},
+      {{0xB0, 1, 0xFF, 0, 33, 0, 0, 127, 0, 47}, 0, "", "1", "0-127 1-48"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> r = MakeRecord(c.spec);
+    r[kRemoteOutLines] = c.lines;
+    const RemoteRowTexts texts = GetRemoteRowTexts(r.data());
+    SCOPED_TRACE(std::to_string(r[0]) + " " + std::to_string(r[1]) + " action " + std::to_string(c.spec.action));
+    EXPECT_EQ(c.condition, texts.condition);
+    EXPECT_EQ(c.channel, texts.channel);
+    EXPECT_EQ(c.range, texts.range);
+  }
+}
+
 // The parameter column offers each action's numbers and stores the chosen one where the
 // action reads it; a track chosen there is the track the action switches.
 TEST_F(RemoteToolActions, TheParameterColumnStoresWhatTheActionReads) {
@@ -212,7 +248,7 @@ TEST_F(RemoteToolActions, TheParameterColumnStoresWhatTheActionReads) {
   } cases[] = {
       {6, 1, 16, 3, 2, 0, "3"},          {19, 1, 128, 40, 39, 0, "40"},      {20, 0, 127, 74, 74, 0, "74"},
       {24, 0, 127, 62, 62, 0, "D3"},     {31, 1, 48, 3, 2u << 16, 0, "3"},    {55, 1, 48, 48, 47u << 16, 0, "48"},
-      {53, 1, 16, 5, 0, 4, "5"},         {81, 1, 9, 9, 8, 0, nullptr},       {81, 1, 9, 2, 1, 0, "Arp 2"},
+      {53, 1, 16, 5, 0, 4, "5 Off"},         {81, 1, 9, 9, 8, 0, nullptr},       {81, 1, 9, 2, 1, 0, "Arp 2"},
       {66, 1, 2, 2, 1, 0, nullptr},      {67, 0, 127, 70, 70, 0, "70"},      {81, 1, 9, 40, 8, 0, nullptr},
       // Parameter numbers of 14 bits, shown in four digits at least; past the highest held to it.
       {21, 0, 16383, 258, 258, 0, "0258"}, {22, 0, 16383, 7, 7, 0, "0007"},  {22, 0, 16383, 20000, 16383, 0, "16383"},

@@ -168,6 +168,8 @@ int MidiCapture::Process(jack_nframes_t frames, void* arg) {
     out.frame = uint64_t(start) + e.time;
     out.size = uint8_t(std::min<size_t>(e.size, 3));
     std::memcpy(out.bytes, e.buffer, out.size);
+    out.wholeSize = uint8_t(e.size > 3 ? std::min(e.size, CapturedEvent::kWholeBytes) : 0);
+    std::memcpy(out.whole, e.buffer, out.wholeSize);
     s.count.store(at + 1, std::memory_order_release);
   }
   s.cycles.fetch_add(1, std::memory_order_release);

@@ -29,7 +29,11 @@ std::vector<std::string> JackClientsOf(pid_t pid);
 struct CapturedEvent {
   uint64_t frame = 0;  // JACK frame time
   uint8_t bytes[3] = {};
-  uint8_t size = 0;
+  uint8_t size = 0;  // at most 3: a longer message's first three bytes
+  // A longer message (system exclusive) whole, up to its first kWholeBytes bytes.
+  static constexpr size_t kWholeBytes = 64;
+  uint8_t whole[kWholeBytes] = {};
+  uint8_t wholeSize = 0;
 };
 
 class MidiCapture {

@@ -30,15 +30,17 @@
 namespace program_test {
 
 std::string WriteQuarterNotes(const std::string& path, const std::vector<int>& pitches,
-                              const std::vector<int>& velocities) {
+                              const std::vector<int>& velocities,
+                              const std::vector<std::pair<int, int>>& controllers) {
   std::string track;
+  for (const auto& [number, value] : controllers) track += std::string{0, char(0xB0), char(number), char(value)};
   for (size_t i = 0; i < pitches.size(); ++i) {
     track += std::string{0, char(0x90), char(pitches[i]), char(velocities[i])};
     track += std::string{char(0x83), char(0x60), char(0x80), char(pitches[i]), 0};  // 480 later
   }
   track += std::string{0, char(0xFF), 0x2F, 0};
   std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, char(0xE0)} + "MTrk" +
-                     std::string{0, 0, 0, char(track.size())} + track;
+                     std::string{char(track.size() >> 24), char(track.size() >> 16), char(track.size() >> 8), char(track.size())} + track;
   zarin_test::WriteWholeFile(path, file);
   return path;
 }

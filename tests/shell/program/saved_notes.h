@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace program_test {
@@ -14,9 +15,11 @@ namespace program_test {
 using NoteKey = std::tuple<long, int, int, int>;
 
 // A format-0 file at 480 ticks a quarter, 4/4: one quarter note a beat from the first, of the
-// pitches and velocities given (as many as pitches); the path.
+// pitches and velocities given (as many as pitches), after the controllers given (number,
+// value) at the start; all on channel 1. The path.
 std::string WriteQuarterNotes(const std::string& path, const std::vector<int>& pitches,
-                              const std::vector<int>& velocities);
+                              const std::vector<int>& velocities,
+                              const std::vector<std::pair<int, int>>& controllers = {});
 // A format-1 file of tempo and meter changes written by csvmidi (Debian's midicsv) from a text
 // of the test's own: 480 ticks a quarter; 6/8 and 120 at the start, 90 at bar 3, 4/4 at bar
 // 4, 150 at bar 5; a note at the start and one in bar 5. False when csvmidi is missing or fails.
