@@ -179,7 +179,7 @@ TEST_F(SongMovie, ItsFramesLoopTheCycleAndGoWithALocateWhilePlaying) {
   std::vector<int> seen;
   const bool cameRound = WaitUntil([&] {
     const int f = Frame();
-    if (f < 0) return false;
+    if (f < 0 || f >= int(kSeconds * kFramesPerSecond)) return false;  // no frame of the movie's
     seen.push_back(f);
     if (f > highest) highest = f, lowestAfter = last + 1;
     if (highest >= last - kFramesPerSecond / 2 && f < lowestAfter) lowestAfter = f;
