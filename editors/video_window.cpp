@@ -9,6 +9,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/transport_clock.h"
 #include "toolkit/windows/app_windows.h"
 
 namespace {
@@ -21,6 +22,9 @@ constexpr int16_t kLargestSide = 720;
 
 Movie gShownMovie = 0;        // the movie the window was last opened for
 int32_t gDrawnTime = -1;      // the movie time last drawn
+// A locate made while a stop was on its way (a wind while playing): the movie goes there once
+// the song has stopped. 0: none.
+uint32_t gLocateAfterStop = 0;
 
 WindowRef VideoWindow() {
   AppWindow* w = GetWindowForKind(kMovieWindowKind);
@@ -58,6 +62,9 @@ void ShowVideoWindow() {
     gDrawnTime = -1;
   }
 }
+
+// The playing clock was told to stop (its ticks are halted) and has not stopped yet.
+bool IsStopComing() { return IsClockTaskPlaying() && (gTransportClock.flags.load() & kClockFlagHalted); }
 
 // The frame at the movie's time, drawn into the window now.
 void DrawFrameNow() {
@@ -100,11 +107,20 @@ void VideoWindowIdle() {
       InvalWindowRect(window, GetWindowPortBounds(window, &box));
     }
   }
+  if (gLocateAfterStop != 0 && !IsStopComing()) {
+    const uint32_t tick = gLocateAfterStop;
+    gLocateAfterStop = 0;
+    if (!IsClockTaskPlaying()) FollowLocateInVideoWindow(tick);  // else a new pass took over
+  }
   if (gCurrentMovie && IsVideoWindowShown() && GetMovieTime(gCurrentMovie) != gDrawnTime) DrawFrameNow();
 }
 
 void FollowLocateInVideoWindow(uint32_t tick) {
-  if (!gCurrentMovie || IsClockTaskPlaying()) return;
+  if (!gCurrentMovie) return;
+  if (IsClockTaskPlaying()) {
+    if (IsStopComing()) gLocateAfterStop = tick == 0 ? 1 : tick;
+    return;
+  }
   SeekMovieToPosition(tick);
   if (IsVideoWindowShown()) DrawFrameNow();
 }

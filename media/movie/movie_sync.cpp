@@ -32,9 +32,12 @@ void SetSongMovieRate(int32_t rate) {
 }
 
 // The movie stays where the song stopped; a Stop that relocates moves it through the locate.
+// A movie let go while the engine ran is disposed now, also when none is attached any more.
 void StopWithSong() {
-  StopMovie(gCurrentMovie);
-  SetMovieLoopSegment(false);
+  if (gCurrentMovie) {
+    StopMovie(gCurrentMovie);
+    SetMovieLoopSegment(false);
+  }
   DisposePendingMovies();
 }
 

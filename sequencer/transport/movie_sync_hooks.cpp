@@ -17,7 +17,7 @@ void SetMovieRate(int32_t rate) {
 }
 
 void StopSongMovie() {
-  if (SongMovieAttached() && gMovieSyncHooks.stopMovie) gMovieSyncHooks.stopMovie();
+  if (gMovieSyncHooks.stopMovie) gMovieSyncHooks.stopMovie();
 }
 
 void StartSongMovie(uint32_t tick) {

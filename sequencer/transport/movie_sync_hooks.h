@@ -19,7 +19,8 @@ struct MovieSyncHooks {
   // The movie's rate and preferred rate (16.16).
   void (*setMovieRate)(int32_t rate);
   // At Stop (main thread), after its rate was cleared: the movie stops, its position is
-  // synchronised again, the count-in gap comes out and its window is redrawn.
+  // synchronised again, the count-in gap comes out and its window is redrawn; the movies let
+  // go while the engine ran are disposed. Called also when no movie is attached any more.
   void (*stopMovie)();
   // At Play (main thread): the movie to the tick; 0 when it got there, 1 when the tick lies
   // beyond its end. Then its loop segment: the cycle while cycle playback is on.
@@ -33,7 +34,7 @@ bool SongMovieAttached();
 bool ReadMovieTime(TimeValue* out);
 void SetMovieTimeValue(const TimeValue& time);
 void SetMovieRate(int32_t rate);
-// Not installed: nothing.
+// At every Stop, with or without a movie attached; not installed: nothing.
 void StopSongMovie();
 // At Play: the movie moved to the tick, looping the cycle when it is on, and started at the
 // normal rate; nothing when the tick lies beyond the movie or none is attached.

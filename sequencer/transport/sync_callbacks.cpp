@@ -10,6 +10,7 @@
 #include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/transport/count_in.h"
 #include "sequencer/transport/movie_sync_hooks.h"
+#include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "base/app_state.h"
@@ -43,8 +44,10 @@ void AddSubframes(TimeValue* t, int64_t subframes) {
   SubframesToTime(std::max<int64_t>(TimeToSubframes(*t) + subframes, 0), t);
 }
 
+// A reference that jumps back while the song loops (the movie looping the cycle with it) is
+// the loop, not a reference gone wrong.
 void FollowBackwardJump(int64_t back, int32_t threshold) {
-  if (C().flags.load() & (kClockFlagStartBlocked | kClockFlagLoopSong)) {
+  if ((C().flags.load() & (kClockFlagStartBlocked | kClockFlagLoopSong)) || gCycleMode) {
     SetMtcJumpLimitNow(kLoopingJumpLimit);
     return;
   }

@@ -17,6 +17,7 @@
 #include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/midi/quicktime_music_output.h"
 #include "sequencer/midi/recording/record_buffers.h"
+#include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/time_code_follow.h"
@@ -301,12 +302,14 @@ void FollowExternalStart() {
   ArpRestartAll(C().songTick);
   if (IsTimecodeSyncMode()) StartMtcFollow();
   C().syncStarted = 1;
-  PopIdleTask();
   C().countInHold = hold;
 }
 
+// The pass's end watcher for the whole pass: it follows an external start once (the movie's
+// follow sets the start bit again on every fire) and stays on the stack, so that the tasks
+// below it (the cycle's end) run only when the pass has ended.
 void EndOfSongTask() {
-  if (C().runBits & 1) {
+  if ((C().runBits & 1) && !C().syncStarted) {
     FollowExternalStart();
     return;
   }
@@ -317,8 +320,13 @@ void EndOfSongTask() {
   }
   if (!IsClockTaskPlaying()) {
     // The pass ended by itself (the song's end, halted ticks): the audio engine ends with it
-    // and reports what it latched.
+    // and reports what it latched, and the movie stops where the song did (a Stop stopped it
+    // already).
     StopAudioEngineChannels(0);
+    if (gTransportRunning) {
+      if (SongMovieAttached()) SetMovieRate(0);
+      StopSongMovie();
+    }
     gTransportRunning = 0;
     PopIdleTask();
     return;

@@ -37,10 +37,8 @@ void StopClockAndEngine() {
   StopPlayback();
   StopAudioEngineChannels(0);
   PassDeviceTransportMessage(kDeviceTransportStop);
-  if (SongMovieAttached()) {
-    SetMovieRate(0);
-    StopSongMovie();
-  }
+  if (SongMovieAttached()) SetMovieRate(0);
+  StopSongMovie();  // also when the movie was let go during the pass
 }
 
 // Steps 4 and 5: the record buffers' pass ends, the active instruments' plug-ins are reset and

@@ -3,7 +3,8 @@
 // video window shows the movie's frames: the first one at the song's start, the frame of a
 // bar wound to, later ones while the song plays, the one where it stopped stays shown (also
 // after View > Video Window hid and showed the window), and the first one again after going
-// to the start. Each frame of the test's movie
+// to the start; cycle play loops the movie in the cycle, and a wind while playing takes the
+// movie along. Each frame of the test's movie
 // carries its own number in bands (one marker band, then its bits), read back from the screen.
 // Movies also cross the desktop's clipboard: another program's movie pasted over a time
 // selection lasts the selection, and a copied range of the song's movie is on the desktop's
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/acceptance/desktop_clipboard.h"
 #include "tests/acceptance/user_session.h"
@@ -157,6 +160,63 @@ TEST_F(SongMovie, ItsFramesFollowTheSongAndItsSoundBecomesATrack) {
   // Located to the start, the window shows the first frame again.
   session_.x().Click(kToStartX, kButtonsY);
   ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the located start is not shown: " << Frame();
+}
+
+// Cycle play (the C key over the selection from 1 s to 3 s, bar 1's second to fourth beat at
+// the new song's 60 beats a minute) loops the movie in the cycle: the frames stay between the
+// cycle's and come round from its end to its start; stopped, the movie stops, and going to the
+// start shows the first frame. Wound on a bar while the song plays (which stops it there), the
+// movie goes with it: the second bar's frame follows without the ones between.
+TEST_F(SongMovie, ItsFramesLoopTheCycleAndGoWithALocateWhilePlaying) {
+  ASSERT_TRUE(session_.StartProgram({movie_}));
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the first frame is not shown: " << Frame();
+  SetSelection({"1", "\t", "2", "\t", "0", "\t", "1", "\t", "4", "\t", "0"});
+  if (HasFatalFailure()) return;
+  const int first = kFramesPerSecond, last = 3 * kFramesPerSecond;
+  session_.Key("c");
+  int highest = -1, lowestAfter = last + 1;
+  std::vector<int> seen;
+  const bool cameRound = WaitUntil([&] {
+    const int f = Frame();
+    if (f < 0 || f >= int(kSeconds * kFramesPerSecond)) return false;  // no frame of the movie's
+    seen.push_back(f);
+    if (f > highest) highest = f, lowestAfter = last + 1;
+    if (highest >= last - kFramesPerSecond / 2 && f < lowestAfter) lowestAfter = f;
+    return lowestAfter <= first + kFramesPerSecond / 2;
+  });
+  std::string shown;
+  for (int f : seen) shown += std::to_string(f) + " ";
+  EXPECT_TRUE(cameRound) << "the frames never came round the cycle: " << shown << "\n" << session_.Errors();
+  for (int f : seen) {
+    if (f == 0) continue;  // the shown start, before Play moved the movie
+    EXPECT_GE(f, first - 1) << "a frame before the cycle: " << shown;
+    EXPECT_LE(f, last + 1) << "a frame after the cycle: " << shown;
+  }
+  session_.Key("space");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  const int stopped = Frame();
+  EXPECT_GE(stopped, first - 1);
+  EXPECT_LE(stopped, last + 1);
+
+  // From the start, played, then wound on a bar while it plays.
+  session_.x().Click(kToStartX, kButtonsY);
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the located start is not shown: " << Frame();
+  session_.Key("space");
+  ASSERT_TRUE(WaitUntil([&] { return Frame() > 0; })) << "the movie does not play: " << Frame();
+  const int pressed = Frame();
+  session_.x().Click(kWindX, kButtonsY);
+  seen.clear();
+  ASSERT_TRUE(WaitUntil([&] {
+    const int f = Frame();
+    if (f >= 0) seen.push_back(f);
+    return f >= kSecondBarFrame;
+  })) << "the wound bar is not shown: " << Frame() << "\n" << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  // Played on from where the wind was pressed, the frames between would have been shown.
+  const int gapStart = pressed + 2 * kFramesPerSecond, gapEnd = kSecondBarFrame - kFramesPerSecond / 2;
+  for (int f : seen) EXPECT_FALSE(f >= gapStart && f <= gapEnd) << "frame " << f << " shown after the wind at " << pressed;
+  EXPECT_GE(Frame(), kSecondBarFrame);
 }
 
 // Saved and opened again in a new start, the song brings its movie back: the video window

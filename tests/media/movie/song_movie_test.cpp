@@ -27,6 +27,7 @@
 #include "media/track_audio/track_audio_hooks.h"
 #include "platform/quickdraw/gworlds.h"
 #include "platform/quickdraw/ports.h"
+#include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_engine.h"
@@ -388,6 +389,30 @@ TEST_F(SongMovieTest, AMovieLetGoWhileTheEnginePlaysIsDisposedWhenItStops) {
   gAudioEnginePlayState = 0;
   DisposePendingMovies();
   EXPECT_EQ(0, GetMovieTimeScale(movie));
+}
+
+// The program's way: a movie let go while the song plays (none attached after it) is kept
+// while the engine runs and disposed when the transport stops.
+TEST_F(SongMovieTest, AMovieLetGoWhileTheSongPlaysIsDisposedAtStop) {
+  Open("scene.mkv", true);
+  const MovieSyncHooks savedSync = gMovieSyncHooks;
+  const UnusedMovieHooks savedUnused = gUnusedMovieHooks;
+  const DocumentHooks savedDocument = gDocumentHooks;
+  const StreamMediaHooks savedStream = gStreamMediaHooks;
+  InstallSongMovieHooks();
+  const Movie movie = gCurrentMovie;
+  gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
+  SetSyncSource(kSyncSourceInternal);
+  ::Play(1);
+  ASSERT_NE(0, gAudioEnginePlayState) << "the engine does not run";
+  DetachSongMovie(movie);
+  EXPECT_GT(GetMovieTimeScale(movie), 0) << "disposed while the engine plays";
+  StopTransport(false);
+  EXPECT_EQ(0, GetMovieTimeScale(movie)) << "still kept after Stop";
+  gMovieSyncHooks = savedSync;
+  gUnusedMovieHooks = savedUnused;
+  gDocumentHooks = savedDocument;
+  gStreamMediaHooks = savedStream;
 }
 
 // A file FFmpeg cannot read as a movie is refused with an error: the song, the file and its

@@ -166,6 +166,50 @@ TEST_F(TrackAudioFile, OffsetBinaryAudioReadsBackAsWritten) {
   }
 }
 
+// A track of 24-bit and of 32-bit float samples keeps its sample format in either file type:
+// libsndfile reads back every sample's value and sox names the width.
+TEST_F(TrackAudioFile, WideSamplesKeepTheirFormat) {
+  const struct {
+    const char* what;
+    int format;
+    const char* bits;
+  } cases[] = {{"24-bit", SF_FORMAT_PCM_24, "24"}, {"32-bit float", SF_FORMAT_FLOAT, "32"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::vector<int> ramp(4001);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int((int64_t(i) * 1234567 % 16777216 - 8388608) * 256);
+    const std::string path = folder_.File("wide" + std::to_string(n) + ".aif");
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_AIFF | c.format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_count_t(ramp.size()), sf_write_int(f, ramp.data(), sf_count_t(ramp.size())));
+    sf_close(f);
+    Import(path);
+    for (bool aiff : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (aiff ? " AIFF" : " CAF"));
+      UseAiff(aiff);
+      const std::string name = folder_.File("wide" + std::to_string(n) + (aiff ? "-out.aif" : "-out.caf"));
+      NewFileRecord target;
+      target.file = zarin_test::SpecFor(name);
+      target.valid = 1;
+      ASSERT_EQ(noErr, WriteTrackAudioToFile(&target, {}));
+      SF_INFO back{};
+      SNDFILE* r = sf_open(name.c_str(), SFM_READ, &back);
+      ASSERT_TRUE(r) << sf_strerror(nullptr);
+      std::vector<int> got(size_t(back.frames));
+      sf_read_int(r, got.data(), sf_count_t(got.size()));
+      sf_close(r);
+      EXPECT_EQ(c.format, back.format & SF_FORMAT_SUBMASK);
+      EXPECT_EQ(ramp, got);
+      if (!SoxInfo("-b", name).empty()) EXPECT_EQ(c.bits, SoxInfo("-b", name));
+    }
+    ++n;
+  }
+}
+
 // Parts of three regions write one file as long as the three; a trailing silent region is left
 // out of the whole list and written as zeros when its index is named.
 TEST_F(TrackAudioFile, PartsOfThreeRegionsFollowOneAnother) {

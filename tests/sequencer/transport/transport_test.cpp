@@ -268,6 +268,33 @@ TEST_F(TransportTest, TheEndOfTheSongStopsThePassThroughItsIdleTask) {
   EXPECT_EQ(0xFC, SentOn(kClockPort).back().status);
 }
 
+// A pass started by its reference (the movie's follow sets the start bit on every fire): the
+// end watcher follows the start once and stays on the stack, so that the task below it (the
+// cycle's end) runs only when the pass has ended, and then it ends the pass.
+TEST_F(TransportTest, TheEndWatcherFollowsAnExternalStartOnceAndStaysForThePass) {
+  Handle song = MakeSong({Track({{1, 0x90, 60, 100, 4000}})}, {});
+  WriteU32BE(reinterpret_cast<uint8_t*>(*song) + kSongEndTick, 200);
+  gTransportSong = song;
+  static int below = 0;
+  below = 0;
+  PushIdleTask([] { ++below; PopIdleTask(); });
+  ::Play(1);
+  ASSERT_EQ(EndOfSongTask, TopIdleTask());
+  for (int i = 0; i < 3; ++i) {
+    gTransportClock.runBits |= 1;
+    RunIdleTask(false);
+    EXPECT_EQ(EndOfSongTask, TopIdleTask()) << "the watcher left at fire " << i;
+    EXPECT_EQ(1, gTransportClock.syncStarted);
+  }
+  EXPECT_EQ(0, below) << "the task below the watcher ran while the pass plays";
+  RunFor(uint64_t(TickNanos(song, 300)));
+  EXPECT_FALSE(IsClockTaskPlaying());
+  DrainIdleTasks();
+  EXPECT_EQ(1, below);
+  EXPECT_EQ(0, IdleTaskDepth());
+  EXPECT_EQ(0, gTransportRunning);
+}
+
 TEST_F(TransportTest, AnExternalSourceLoopsTheConductorOnlyForASongWithLength) {
   struct Case {
     uint32_t endTick, startTick, conductorTick;
