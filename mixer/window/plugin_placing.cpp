@@ -188,13 +188,17 @@ uint8_t* TrackOwningRack(Handle rack) {
   return nullptr;
 }
 
-// The name of the instrument that plays output `output` (from 0) of a device: the device's
-// name cut to leave room for the output's number (from 1) behind it.
+// The name of the instrument that plays output `output` (from 0) of a device: the name of the
+// device's plug-in (the device's own without one) cut to leave room for the output's number
+// (from 1) behind it.
 void OutputInstrumentName(int32_t device, int32_t output, Str255 name) {
   Str31 number;
   NumToString(output + 1, number);
+  const PluginInstance* plugin = GetDeviceInstance(uint32_t(device));
+  const PluginInfo* entry = plugin ? PluginInfoAt(int32_t(plugin->tableIndex)) : nullptr;
   PluginDeviceView d{FindPluginDeviceById(uint32_t(device), 0)};
-  CopyPString(d.p ? d.Name() : reinterpret_cast<const unsigned char*>("\006Output"), name, 255);
+  if (entry && entry->name[0]) CopyPString(entry->name, name, 255);
+  else CopyPString(d.p ? d.Name() : reinterpret_cast<const unsigned char*>("\006Output"), name, 255);
   if (name[0] > kInstrumentNameMax - 1 - number[0]) name[0] = uint8_t(kInstrumentNameMax - 1 - number[0]);
   AppendPString(name, reinterpret_cast<const unsigned char*>("\001 "));
   AppendPString(name, number);
@@ -322,8 +326,8 @@ int32_t CreatePluginInstruments(int32_t count, int32_t device, int32_t first) {
     uint8_t record[kInstrumentSize] = {};
     Str255 name;
     OutputInstrumentName(device, first + i, name);
-    if (!MakeUniqueInstrumentName(name)) name[0] = 0;
-    InitInstrumentRecord(record, uint8_t((first + i) & 15), kDeviceKindPlugin, uint8_t(device), name[0] ? name : nullptr, 0);
+    InitInstrumentRecord(record, uint8_t((first + i) & 15), kDeviceKindPlugin, uint8_t(device), name, 0);
+    if (MakeUniqueInstrumentName(name)) CopyPString(name, InstrumentView(record).Name(), kInstrumentNameMax);
     const int32_t before = gInstrumentCount;
     if (AddInstrumentRecord(record) != noErr || gInstrumentCount == before) break;
     if (made < 0) made = gInstrumentCount - 1;
