@@ -172,14 +172,15 @@ void ResetActiveInstrumentRacks() {
 void RemoveRackPlugin(Handle rack, int32_t position) {
   uint32_t head = GetRackChainHead(rack);
   if (position < 0 || position >= CountChainPlugins(head)) return;
-  // The removed plug-in's output routing (its bus bytes and bus layout) passes to the plug-in
-  // that is first after it, so the rack keeps playing where it played.
-  const PluginInstance* removed = GetChainPlugin(head, position);
+  // The rack's output routing (the bus bytes and bus layout its first plug-in holds) passes to
+  // the plug-ins left, so the rack keeps playing where it played: a removed head hands it to
+  // the new head, and a plug-in behind the head that never took it cannot wipe it.
+  const PluginInstance* routing = GetChainPlugin(head, 0);
   uint8_t busBytes[3][kMaxOutputBusBytes];
-  std::memcpy(busBytes, removed->outputBusBytes, sizeof busBytes);
+  std::memcpy(busBytes, routing->outputBusBytes, sizeof busBytes);
   uint32_t stereo = 0;
   uint8_t outputs = 0;
-  GetPluginIOConfig(removed, &stereo, &outputs);
+  GetPluginIOConfig(routing, &stereo, &outputs);
   const bool wasHead = position == 0;
   head = RemoveChainPlugin(head, nullptr, position, 0);
   SetRackChainHead(rack, head);

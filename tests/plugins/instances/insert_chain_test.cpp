@@ -3,6 +3,8 @@
 // and suspending a chain, and moving a plug-in.
 #include "tests/plugins/instances/chain_fixture.h"
 
+#include <cstring>
+
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_state.h"
@@ -57,6 +59,47 @@ TEST_F(ChainTest, ARemovedPluginsPointsGoAndTheLaterOnesFollowTheirPlugins) {
   EXPECT_EQ(4 * kAutomationRecordSize, GetHandleSize(list)) << "the end record stays";
   SetRackAutomationList(rack, Handle());
   DisposeHandle(list);
+  DisposeHandle(rack);
+}
+
+// A removed plug-in's output routing stays with the rack: its bus bytes pass to the plug-ins
+// left, and when it was the head its bus layout to the new head; a rack whose instrument is
+// removed plays no instrument any more.
+TEST_F(ChainTest, ARemovedPluginsOutputRoutingPassesToTheChainLeft) {
+  PluginInstance* synth = Add(0, 6);
+  Add(2, 2);
+  Add(2, 2);
+  Handle rack = NewHandleClear(158);
+  SetRackChainHead(rack, head_);
+  SetRackFlags(rack, kRackFlagInstrument);
+  LayOutStereoBuses(synth, 6);
+  for (int32_t bus = 0; bus < 3; ++bus) ASSERT_EQ(noErr, SetChainBusBytes(bus, head_, uint8_t(bus), 7, uint8_t(10 + bus)));
+  // The later plug-ins lost their copy (as a plug-in loaded behind the routing would have it).
+  for (int32_t n = 1; n < 3; ++n) std::memset(GetChainPlugin(head_, n)->outputBusBytes, 0, 3 * 32);
+  struct Step {
+    int32_t position;
+    bool wasHead;
+  };
+  for (Step step : {Step{1, false}, Step{0, true}}) {
+    SCOPED_TRACE(step.wasHead ? "the head removed" : "a later plug-in removed");
+    RemoveRackPlugin(rack, step.position);
+    head_ = GetRackChainHead(rack);
+    const PluginInstance* first = GetChainPlugin(head_, 0);
+    ASSERT_TRUE(first);
+    for (int32_t bus = 0; bus < 3; ++bus) {
+      uint8_t device = 0, second = 0, pair = 0;
+      ASSERT_EQ(noErr, GetPluginOutputBusInfo(first, bus, &device, &second, &pair));
+      EXPECT_EQ(10 + bus, second) << "bus " << bus;
+      EXPECT_EQ(bus, pair) << "bus " << bus;
+    }
+    if (step.wasHead) {
+      EXPECT_EQ(3, first->outputCount);
+      EXPECT_EQ(7u, first->stereoOutputs);
+      EXPECT_FALSE(GetRackFlags(rack) & kRackFlagInstrument) << "no instrument is left in the rack";
+    } else {
+      EXPECT_TRUE(GetRackFlags(rack) & kRackFlagInstrument) << "the instrument stays";
+    }
+  }
   DisposeHandle(rack);
 }
 
