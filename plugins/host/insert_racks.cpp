@@ -94,6 +94,19 @@ void RefreshRackDevice(Handle rack) {
   UpdateRackDevice(rack, kRackDevicePending);
 }
 
+// An instrument whose rack the removal left without plug-ins takes its default name back: the
+// name of its output kind with its channel, as a new instrument has.
+void RenameEmptiedInstrument(Handle rack) {
+  if (GetRackChainHead(rack) != 0) return;
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    uint8_t* record = GetInstrumentRecord(i);
+    if (record && InstrumentView(record).InsertRack() == rack) {
+      BuildInstrumentName(record, nullptr);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 uint8_t GetRackFlags(Handle rack) { return IsInsertRack(rack) ? RackBytes(rack)[kRackFlags] : 0; }
@@ -188,6 +201,7 @@ void RemoveRackPlugin(Handle rack, int32_t position) {
     SetChainBusBytes(bus, head, busBytes[2][bus], busBytes[0][bus], busBytes[1][bus]);
   if (wasHead && head) SetPluginIOConfig(GetPluginInstance(head), stereo, outputs);
   RefreshRackDevice(rack);
+  RenameEmptiedInstrument(rack);
   Handle list = GetRackAutomationList(rack);
   if (!list || !IsValidHandle(list)) return;
   uint8_t* bytes = reinterpret_cast<uint8_t*>(*list);

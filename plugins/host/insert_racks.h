@@ -38,7 +38,9 @@ OSErr RestoreChainSnapshot(Handle snapshot, Handle fromRack, Handle toRack, int3
 // go, and those of the plug-ins after it name their plug-in's new position. The rack's output
 // routing (the head's bus bytes) passes to the chain left (and, when the head was removed, its
 // bus layout to the new head); a rack that plays as a device has its device follow the chain
-// (relinked to the chain's instrument, or pending without one, the rack then no instrument's).
+// (relinked to the chain's instrument, or pending without one, the rack then no instrument's),
+// and an instrument whose rack is left empty takes its default name back (its output kind's
+// name with its channel).
 // Nothing for a position outside the chain. Main thread, with playback reset.
 void RemoveRackPlugin(Handle rack, int32_t position);
 

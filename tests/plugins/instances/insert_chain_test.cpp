@@ -4,6 +4,7 @@
 #include "tests/plugins/instances/chain_fixture.h"
 
 #include <cstring>
+#include <string>
 
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
@@ -14,6 +15,7 @@
 #include "plugins/render/plugin_render_hooks.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_settings.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "audio/engine/automation_records.h"
@@ -101,6 +103,31 @@ TEST_F(ChainTest, ARemovedPluginsOutputRoutingPassesToTheChainLeft) {
     }
   }
   DisposeHandle(rack);
+}
+
+// An instrument named after its plug-in takes its default name back when the last plug-in
+// of its rack is removed, and keeps its name while one is left.
+TEST_F(ChainTest, AnInstrumentLeftWithoutPluginsTakesItsDefaultNameBack) {
+  Add(0, 2);
+  Add(2, 2);
+  ASSERT_EQ(noErr, CreateInstrumentTable(2, kDeviceKindPlugin));
+  uint8_t* record = GetInstrumentRecord(1);
+  const std::string defaultName(reinterpret_cast<const char*>(record + kInstName + 1), record[kInstName]);
+  Handle rack = NewHandleClear(158);
+  SetRackChainHead(rack, head_);
+  InstrumentView(record).SetInsertRack(rack);
+  const unsigned char kSampler[] = "\007Sampler";
+  std::memcpy(record + kInstName, kSampler, sizeof kSampler - 1);
+  auto name = [&] { return std::string(reinterpret_cast<const char*>(record + kInstName + 1), record[kInstName]); };
+  RemoveRackPlugin(rack, 0);
+  EXPECT_EQ("Sampler", name()) << "a plug-in is left";
+  RemoveRackPlugin(rack, 0);
+  head_ = GetRackChainHead(rack);
+  EXPECT_EQ(0u, head_);
+  EXPECT_EQ(defaultName, name());
+  InstrumentView(record).SetInsertRack(Handle());
+  DisposeHandle(rack);
+  DisposeInstrumentTable();
 }
 
 // Stop's reset reaches the plug-ins of the active instruments' racks only (switched off and on
