@@ -14,13 +14,14 @@ struct ChannelRenderState;
 
 constexpr int32_t kMaxPluginOutputBuses = 32;
 
-// One output bus of a plug-in: the output it plays to (device kind, port, channel mask) and,
-// when it feeds another track, that track's engine channel.
+// One output bus of a plug-in: the output it plays to (device kind, port, channel mask), its
+// channel count and, when it feeds another track, that track's engine channel.
 struct PluginBusInfo {
   uint8_t deviceKind = 0;
   uint8_t port = 0;
   uint16_t channelMask = 0;
   EngineChannel* drivenChannel = nullptr;  // the channel of the track this bus feeds, or null
+  uint8_t channels = 2;                    // 1 mono, 2 stereo
 };
 
 struct EnginePluginHooks {

@@ -110,6 +110,11 @@ int16_t PrepareChainRenderState(uint32_t head, EngineChannel* channel, int32_t o
   state->inputChannels = std::clamp(state->inputChannels, 0, kMaxRenderOutputs);
   state->outputsUsed = uint8_t(state->outputChannels);
   state->inputsUsed = uint8_t(state->inputChannels);
+  // The shared render buffers hold as many channels as the chain has (a chain with more than
+  // two would otherwise not be rendered at all); the plug-ins' outputs after the first two
+  // land in the second table.
+  const int32_t buffers = std::max({state->outputChannels, state->inputChannels, 2});
+  if (int16_t err = EnsureRenderBuffers(buffers, buffers, 1)) return err;
   if (ModePlaysInstruments(mode) || rewire) {
     if (int16_t err = PrepareInstrument(state, channel, head, rewire)) return err;
   }
@@ -118,7 +123,9 @@ int16_t PrepareChainRenderState(uint32_t head, EngineChannel* channel, int32_t o
   }
   int32_t perChannel = 0;
   state->mixKind = ChannelMixKind(QueryFor(state, channel, outputWidth, mode), &perChannel);
-  if (perChannel > 0) state->outputChannels = perChannel;
+  // Spread over linked channels, the chain still renders all its outputs: the channel takes
+  // as many of them as its first bus has (the linked channels take the others).
+  if (perChannel > 0) channel->frameChannels = std::min(perChannel, std::max(channel->frameChannels, 1));
   int32_t bytes = 0, channels = 0;
   if (!MixKindOutputFormat(state->mixKind, std::max(channel->frameChannels, 1), &bytes, &channels))
     return kMixKindRefused;

@@ -7,12 +7,15 @@
 #include "audio/engine/engine_run_state.h"
 #include "audio/engine/instrument_binding.h"
 #include "audio/streams/engine_channel_creation.h"
+#include "base/audio_driver_lookup.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 
 namespace {
 
 constexpr uint8_t kNoTrack = 255;
+constexpr int32_t kInstrumentPortPair = -1;  // SetChannelInstrument: the instrument's port is the pair
+constexpr int32_t kKeepOutputPair = -2;
 
 // The owner's list of further channels, ended by null; false when it is full.
 bool RecordFurtherChannel(EngineChannel* owner, EngineChannel* further) {
@@ -25,23 +28,28 @@ bool RecordFurtherChannel(EngineChannel* owner, EngineChannel* further) {
   return false;
 }
 
+// The bus plays at its instrument's level, pan and sends (an instrument on an audio device
+// also on that device's pair the instrument names); a bus that plays nowhere is stopped.
 int16_t FillFurtherChannel(EngineChannel* f, EngineChannel* owner, AudioDriverOps* d, const PluginBusInfo& bus) {
   int32_t instrument = -1;
   if (bus.port == kSilentPort) f->stopped = 1;
   else instrument = FindMatchingInstrument(bus.deviceKind, bus.port, bus.channelMask, false);
-  f->instrumentIndex = int16_t(instrument);
   f->targetChannel = owner->targetChannel;
   f->song = owner->song;
   f->trackNumber = f->trackNumberCopy = kNoTrack;
   f->suspended = owner->suspended;
-  f->frameChannels = 2;
+  f->frameChannels = bus.channels == 1 ? 1 : 2;
   f->rangeStart = owner->rangeStart;
   f->rangeEnd = owner->rangeEnd;
   f->atEnd = owner->atEnd;
   TakeDeviceFormat(f, d);
   f->channelFlags = kChannelAudible;
   for (int32_t i = 0; i < 3; ++i) f->clockValues[i] = owner->clockValues[i];
-  SetupChannelSends(f, instrument);
+  const uint8_t* record = instrument >= 0 ? GetInstrumentRecord(instrument) : nullptr;
+  const bool ownPair = record && HasAudioDriverEntry(InstrumentView(const_cast<uint8_t*>(record)).DeviceKind(0));
+  const int32_t current = gCurrentInstrument;  // taking an instrument's level makes it current
+  SetChannelInstrument(instrument, ownPair ? kInstrumentPortPair : kKeepOutputPair, f);
+  gCurrentInstrument = current;
   f->noTrack = 1;  // not a track's own channel
   return AllocateChannelBlocks(f, f->framesPerBlock);
 }

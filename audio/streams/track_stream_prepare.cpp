@@ -13,6 +13,7 @@
 #include "audio/engine/instrument_binding.h"
 #include "audio/render/channel_render.h"
 #include "audio/streams/channel_render_state.h"
+#include "audio/streams/engine_channel_creation.h"
 #include "audio/streams/sound_converter_decode.h"
 #include "audio/regions/region_loops.h"
 #include "audio/streams/stream_decoders.h"
@@ -59,6 +60,9 @@ void TakeDeviceAutomation(EngineChannel* channel, float rate) {
   ReleaseAutomationLock(channel);
 }
 
+constexpr int32_t kFirstSpreadMixKind = 25;  // kinds 25 to 33 spread the outputs over linked channels
+constexpr int32_t kLastSpreadMixKind = 33;
+
 // A plug-in instrument's channel: its render state and its MIDI state started at the position,
 // its rack's points played from there.
 int16_t PrepareInstrumentChannel(EngineChannel* channel, int64_t position, float rate, int32_t mode) {
@@ -72,6 +76,13 @@ int16_t PrepareInstrumentChannel(EngineChannel* channel, int64_t position, float
   RewindPluginAutomation(channel, position);
   if (int16_t err = PrepareChainRenderState(head, channel, 2, mode, DeviceWidth(channel), kMaxRenderOutputs, false))
     return err;
+  // A device whose instrument plays several output buses (its mix kind spreads them): the
+  // buses after the first play through channels of their own, linked behind this one (made
+  // once, a locate keeps them).
+  const int32_t kind = channel->renderState->mixKind;
+  if (kind >= kFirstSpreadMixKind && kind <= kLastSpreadMixKind && !channel->linkedChannels[0] && channel->device) {
+    if (int16_t err = CreateOutputChannels(channel, channel->device, FindChainPlugin(channel, 0), mode)) return err;
+  }
   ChannelRenderState* state = channel->renderState;
   if (!state->midiState) return 0;
   uint32_t tick = rate > 0.0f ? SamplePositionToTick(position, rate) : 1;

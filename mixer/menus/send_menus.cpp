@@ -108,16 +108,7 @@ int32_t NewInstrumentForBus() {
   return call.firstNew > 0 ? call.firstNew - 1 : -1;
 }
 
-void SetBusCountFromChain(uint32_t head) {
-  PluginInstance* first = GetChainPlugin(head, 0);
-  if (!first) return;
-  int32_t channels = ChainOutputChannels(head);
-  int32_t buses = (channels + 1) / 2;
-  uint32_t stereo = 0;
-  for (int32_t b = 0; b < buses && b < 32; ++b)
-    if (2 * b + 1 < channels) stereo |= 1u << b;
-  SetPluginIOConfig(first, stereo, uint8_t(buses));
-}
+void SetBusCountFromChain(uint32_t head) { LayOutStereoBuses(GetChainPlugin(head, 0), ChainOutputChannels(head)); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "mixer/window/plugin_placing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/engine/engine_state.h"
@@ -9,6 +10,7 @@
 #include "platform/text/pascal_strings.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/insert_menu.h"
@@ -42,6 +44,14 @@ bool HoldsPlugin(Handle rack) {
     if (!entry || entry->kind != kPluginKindAuConverter) return true;
   }
   return false;
+}
+
+// An instrument that plays an output of another rack's plug-in device (made for a
+// multi-output instrument) is no slot for a plug-in of its own.
+bool PlaysAnotherDevice(const uint8_t* record, int32_t index) {
+  const uint8_t port = InstrumentView(const_cast<uint8_t*>(record)).Port(0);
+  PluginDeviceView d{port ? FindPluginDeviceById(port, 0) : nullptr};
+  return d.p && d.InstrumentNumber() != uint8_t(index + 1);
 }
 
 bool NameTaken(ConstStr255Param name) {
@@ -178,6 +188,51 @@ uint8_t* TrackOwningRack(Handle rack) {
   return nullptr;
 }
 
+// The name of the instrument that plays output `output` (from 0) of a device: the name of the
+// device's plug-in (the device's own without one) cut to leave room for the output's number
+// (from 1) behind it.
+void OutputInstrumentName(int32_t device, int32_t output, Str255 name) {
+  Str31 number;
+  NumToString(output + 1, number);
+  const PluginInstance* plugin = GetDeviceInstance(uint32_t(device));
+  const PluginInfo* entry = plugin ? PluginInfoAt(int32_t(plugin->tableIndex)) : nullptr;
+  PluginDeviceView d{FindPluginDeviceById(uint32_t(device), 0)};
+  if (entry && entry->name[0]) CopyPString(entry->name, name, 255);
+  else CopyPString(d.p ? d.Name() : reinterpret_cast<const unsigned char*>("\006Output"), name, 255);
+  if (name[0] > kInstrumentNameMax - 1 - number[0]) name[0] = uint8_t(kInstrumentNameMax - 1 - number[0]);
+  AppendPString(name, reinterpret_cast<const unsigned char*>("\001 "));
+  AppendPString(name, number);
+}
+
+// Whether bus `bus` of the instance is routed to an instrument of the table.
+bool BusNamesInstrument(const PluginInstance* first, int32_t bus) {
+  const int32_t instrument = int32_t(first->outputBusBytes[1][bus]) - 1;
+  return instrument >= 0 && instrument < gInstrumentCount;
+}
+
+// A multi-output instrument at the head of the rack's chain plays its outputs on instruments
+// of their own: one with more than two output channels laid out as a single bus is laid out as
+// stereo buses first, then each bus after the first gets an instrument of the rack's device
+// (device kind 20, playing the device on the bus's number as its MIDI channel) and is routed
+// to it, so that its strip's level, pan and sends govern it. A rack whose buses are routed to
+// instruments already (a load after the first into the same rack) keeps them.
+void GiveOutputsInstruments(Handle rack) {
+  const uint32_t head = GetRackChainHead(rack);
+  PluginInstance* first = GetChainPlugin(head, 0);
+  const int32_t device = GetRackDeviceIdByte(rack);
+  if (!first || device == 0 || FindInstrumentInChain(head) != first) return;
+  if (first->outputCount <= 1 && first->outputChannels > 2) LayOutStereoBuses(first, int32_t(first->outputChannels));
+  const int32_t buses = std::min<int32_t>(first->outputCount, kMaxOutputBusBytes);
+  for (int32_t b = 1; b < buses; ++b)
+    if (BusNamesInstrument(first, b)) return;
+  const int32_t made = buses > 1 ? CreatePluginInstruments(buses - 1, device, 1) : -1;
+  for (int32_t b = 1; made >= 0 && b < buses && made + b - 1 < gInstrumentCount; ++b) {
+    const int32_t instrument = made + b - 1;
+    SetChainBusBytes(b, head, uint8_t(device), gDefaultInstrumentDevice[0], uint8_t(instrument + 1));
+  }
+  if (made >= 0) InvalidateInstrumentWindow();
+}
+
 }  // namespace
 
 Handle GetTargetRack(int32_t target, int32_t n, int32_t* ownerKind, int32_t* ownerNumber, OSErr* err) {
@@ -227,7 +282,9 @@ OSErr PlacePluginInStrip(int32_t index, int32_t strip, int32_t slot) {
 int32_t FindFreeInstrumentSlot() {
   for (int32_t i = 0; i < gInstrumentCount; ++i) {
     uint8_t* r = GetInstrumentRecord(i);
-    if (r && r[kInstDeviceKinds] == kDeviceKindPlugin && !HoldsPlugin(InstrumentView(r).InsertRack())) return i;
+    if (r && r[kInstDeviceKinds] == kDeviceKindPlugin && !HoldsPlugin(InstrumentView(r).InsertRack()) &&
+        !PlaysAnotherDevice(r, i))
+      return i;
   }
   return -1;
 }
@@ -249,6 +306,7 @@ void AssignPluginToTarget(Handle rack) {
     SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
     track[kTrackType] = kDeviceKindPlugin;
     RebuildPluginDeviceTable();
+    GiveOutputsInstruments(rack);
     return;
   }
   for (int32_t i = 0; i < gInstrumentCount; ++i) {
@@ -257,8 +315,24 @@ void AssignPluginToTarget(Handle rack) {
     // The instrument plays through the plug-in's device, which gives it its output port.
     SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
     RebuildPluginDeviceTable();
+    GiveOutputsInstruments(rack);
     return;
   }
+}
+
+int32_t CreatePluginInstruments(int32_t count, int32_t device, int32_t first) {
+  int32_t made = -1;
+  for (int32_t i = 0; i < count && gInstrumentCount < kMaxInstruments; ++i) {
+    uint8_t record[kInstrumentSize] = {};
+    Str255 name;
+    OutputInstrumentName(device, first + i, name);
+    InitInstrumentRecord(record, uint8_t((first + i) & 15), kDeviceKindPlugin, uint8_t(device), name, 0);
+    if (MakeUniqueInstrumentName(name)) CopyPString(name, InstrumentView(record).Name(), kInstrumentNameMax);
+    const int32_t before = gInstrumentCount;
+    if (AddInstrumentRecord(record) != noErr || gInstrumentCount == before) break;
+    if (made < 0) made = gInstrumentCount - 1;
+  }
+  return made;
 }
 
 bool CanPlaceAsInstrument() { return FindFreeInstrumentSlot() >= 0 || gInstrumentCount < kMaxInstruments; }

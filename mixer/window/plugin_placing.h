@@ -18,9 +18,18 @@ void InstallPluginPlacing();
 // whose rack now holds one (format converters aside) plays it through a device of its own (the
 // rack marked as an instrument's, the plug-in devices registered again, the instrument's port
 // the device's id); a track of the current song whose rack took its first instrument plug-in
-// plays it (the rack marked so, the track's output that device, kind 20). Other owners need
-// nothing more.
+// plays it (the rack marked so, the track's output that device, kind 20). Either way an
+// instrument with more than one output (more than two channels, laid out as stereo buses) gets
+// an instrument of the device for each output after the first, which that output is routed to
+// (CreatePluginInstruments), unless its outputs are routed to instruments already. Other owners
+// need nothing more.
 void AssignPluginToTarget(Handle rack);
+// Appends `count` instruments that play plug-in device `device` (device kind 20, port the
+// device's id), the i-th on MIDI channel first + i (mod 16) and named after the device with
+// its output's number (first + i + 1), made unique; stops when the table is full. The index of
+// the first one made, -1 when none could be. AssignPluginToTarget gives each output bus after
+// the first of a multi-output instrument one of them.
+int32_t CreatePluginInstruments(int32_t count, int32_t device, int32_t first);
 // The first free instrument slot, or -1.
 int32_t FindFreeInstrumentSlot();
 // Whether a plug-in can be placed as an instrument: a slot is free or the table has room.

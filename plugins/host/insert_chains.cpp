@@ -1,4 +1,6 @@
 #include "plugins/host/insert_chains.h"
+
+#include <algorithm>
 #include "plugins/host/kept_rack_records.h"
 
 #include <cstring>
@@ -201,6 +203,15 @@ void SetPluginIOConfig(PluginInstance* record, uint32_t stereoOutputs, uint8_t o
   if (record == nullptr) return;
   record->stereoOutputs = stereoOutputs;
   record->outputCount = outputCount;
+}
+
+void LayOutStereoBuses(PluginInstance* record, int32_t channels) {
+  if (record == nullptr || channels < 1) return;
+  const int32_t buses = std::min((channels + 1) / 2, kMaxOutputBusBytes);
+  uint32_t stereo = 0;
+  for (int32_t b = 0; b < buses; ++b)
+    if (2 * b + 1 < channels) stereo |= 1u << b;
+  SetPluginIOConfig(record, stereo, uint8_t(buses));
 }
 
 void ForEachPluginOutput(PluginInstance* record, PluginOutputProc callback, void* context) {

@@ -43,6 +43,9 @@ OSErr SetChainBusBytes(int32_t output, uint32_t head, uint8_t pair, uint8_t devi
 void GetPluginIOConfig(const PluginInstance* record, uint32_t* stereoOutputs,
                        uint8_t* outputCount);
 void SetPluginIOConfig(PluginInstance* record, uint32_t stereoOutputs, uint8_t outputCount);
+// Lays `channels` output channels out as stereo buses, an odd last channel a mono bus (at most
+// 32 buses).
+void LayOutStereoBuses(PluginInstance* record, int32_t channels);
 using PluginOutputProc = void (*)(void* context, int32_t output, uint8_t device,
                                   uint8_t second, uint8_t pair);
 // The context's first word (a PluginInstance*) takes the instance used.

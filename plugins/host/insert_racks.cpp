@@ -8,6 +8,7 @@
 #include "audio/engine/automation_records.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instances.h"
 #include "song/instruments/instrument_record.h"
@@ -18,6 +19,9 @@
 #include "song/model/audio_engine_hooks.h"
 
 namespace {
+
+constexpr int32_t kRackDevicePending = 0;  // UpdateRackDevice modes
+constexpr int32_t kRackDeviceRelink = 2;
 
 uint8_t* RackBytes(Handle rack) { return reinterpret_cast<uint8_t*>(HandleData(rack)); }
 
@@ -71,6 +75,36 @@ OSErr MergePoints(Handle toRack, const std::vector<PointRecord>& added) {
   SetRackAutomationList(toRack, list);
   if (old && IsValidHandle(old)) DisposeHandle(old);
   return noErr;
+}
+
+}  // namespace
+
+namespace {
+
+// The device a rack plays as follows its chain after a removal: a chain that still holds an
+// instrument has its device name and head instance taken again; one that holds none any more
+// is no instrument's, and its device waits (pending) for one.
+void RefreshRackDevice(Handle rack) {
+  if (!(GetRackFlags(rack) & kRackFlagInstrument)) return;
+  if (FindInstrumentInChain(GetRackChainHead(rack))) {
+    UpdateRackDevice(rack, kRackDeviceRelink);
+    return;
+  }
+  SetRackFlags(rack, uint8_t(GetRackFlags(rack) & ~kRackFlagInstrument));
+  UpdateRackDevice(rack, kRackDevicePending);
+}
+
+// An instrument whose rack the removal left without plug-ins takes its default name back: the
+// name of its output kind with its channel, as a new instrument has.
+void RenameEmptiedInstrument(Handle rack) {
+  if (GetRackChainHead(rack) != 0) return;
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    uint8_t* record = GetInstrumentRecord(i);
+    if (record && InstrumentView(record).InsertRack() == rack) {
+      BuildInstrumentName(record, nullptr);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -151,7 +185,23 @@ void ResetActiveInstrumentRacks() {
 void RemoveRackPlugin(Handle rack, int32_t position) {
   uint32_t head = GetRackChainHead(rack);
   if (position < 0 || position >= CountChainPlugins(head)) return;
-  SetRackChainHead(rack, RemoveChainPlugin(head, nullptr, position, 0));
+  // The rack's output routing (the bus bytes and bus layout its first plug-in holds) passes to
+  // the plug-ins left, so the rack keeps playing where it played: a removed head hands it to
+  // the new head, and a plug-in behind the head that never took it cannot wipe it.
+  const PluginInstance* routing = GetChainPlugin(head, 0);
+  uint8_t busBytes[3][kMaxOutputBusBytes];
+  std::memcpy(busBytes, routing->outputBusBytes, sizeof busBytes);
+  uint32_t stereo = 0;
+  uint8_t outputs = 0;
+  GetPluginIOConfig(routing, &stereo, &outputs);
+  const bool wasHead = position == 0;
+  head = RemoveChainPlugin(head, nullptr, position, 0);
+  SetRackChainHead(rack, head);
+  for (int32_t bus = 0; bus < kMaxOutputBusBytes && head; ++bus)
+    SetChainBusBytes(bus, head, busBytes[2][bus], busBytes[0][bus], busBytes[1][bus]);
+  if (wasHead && head) SetPluginIOConfig(GetPluginInstance(head), stereo, outputs);
+  RefreshRackDevice(rack);
+  RenameEmptiedInstrument(rack);
   Handle list = GetRackAutomationList(rack);
   if (!list || !IsValidHandle(list)) return;
   uint8_t* bytes = reinterpret_cast<uint8_t*>(*list);

@@ -35,8 +35,13 @@ OSErr RestoreChainSnapshot(Handle snapshot, Handle fromRack, Handle toRack, int3
 
 // Removes the plug-in at chain position `position` from the rack's chain (released as
 // RemoveChainPlugin does) with its parameter points: the rack's points of kind 3 that name it
-// go, and those of the plug-ins after it name their plug-in's new position. Nothing for a
-// position outside the chain. Main thread, with playback reset.
+// go, and those of the plug-ins after it name their plug-in's new position. The rack's output
+// routing (the head's bus bytes) passes to the chain left (and, when the head was removed, its
+// bus layout to the new head); a rack that plays as a device has its device follow the chain
+// (relinked to the chain's instrument, or pending without one, the rack then no instrument's),
+// and an instrument whose rack is left empty takes its default name back (its output kind's
+// name with its channel).
+// Nothing for a position outside the chain. Main thread, with playback reset.
 void RemoveRackPlugin(Handle rack, int32_t position);
 
 // The plug-in hooks of the instrument table: dispose a rack with its plug-ins, a rack of

@@ -1,7 +1,9 @@
 // Play prepares the channels of the plug-in instruments the song's tracks play: a MIDI track
 // whose output is a VST instrument (device kind 20) sounds through it, each note's onset at
 // the sample the tempo map gives, at three buffer sizes; the render state an instrument
-// channel gets holds the MIDI pools and lists, and the chain's mix kind follows the counts.
+// channel gets holds the MIDI pools and lists, and the chain's mix kind follows the counts; an
+// instrument with several output buses is heard on every bus, each at the level of the
+// instrument its bus is routed to.
 #include <gtest/gtest.h>
 
 #include "audio/engine/automation_records.h"
@@ -9,6 +11,12 @@
 #include "audio/streams/channel_render_state.h"
 #include "audio/streams/plugin_device_channels.h"
 #include "audio/streams/track_stream_prepare.h"
+#include "mixer/window/plugin_placing.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/plugin_engine_hooks.h"
+#include "plugins/plugin_output_buses.h"
+#include "song/instruments/instrument_table.h"
+#include "song/instruments/instrument_volumes.h"
 #include "plugins/render/plugin_midi_delivery.h"
 #include "tests/plugins/render/render_capture_fixture.h"
 
@@ -149,6 +157,52 @@ TEST_F(PrepareInstrument, ADeviceWithoutAnInstrumentMakesNoChannel) {
   EXPECT_FALSE(SongPlaysPluginDevices(song));
   EXPECT_EQ(CreatePluginDeviceChannels(song, 0), 0);
   EXPECT_EQ(DeviceChannel(), nullptr);
+}
+
+// Three stereo buses of one instrument: the first plays on the device's own channel, the
+// other two on channels of their own, each at the level of the instrument it is routed to
+// (the instruments a multi-output instrument gets for its outputs). Each output holds a value
+// of its own, so a bus lost, doubled or played at another bus's level shows in the sum.
+TEST_F(PrepareInstrument, EveryOutputBusIsHeardAtItsInstrumentsLevel) {
+  Open(256);
+  PluginSong({Track({{1, 0x90, kNote, 100, 10}})}, TempoMap{});
+  // The probe stays with the engine's channels until the fixture closes them: kept reachable.
+  static ProbeEffect* probe = nullptr;
+  probe = NewProbeEffect(0, 6);
+  probe->effect.flags |= kEffFlagsIsSynth;
+  probe->base = 0.125f;  // output c holds 0.125 + c
+  static PluginInstance* instrument = nullptr;
+  instrument = NewProbeInstance(probe);
+  ASSERT_NE(instrument, nullptr);
+  LayOutStereoBuses(instrument, 6);
+  ASSERT_EQ(instrument->outputCount, 3);
+  ASSERT_EQ(CreateInstrumentTable(1, kDeviceKindPlugin), noErr);
+  const int32_t first = CreatePluginInstruments(2, kDevice, 1);
+  ASSERT_EQ(first, 1);
+  ASSERT_EQ(gInstrumentCount, 3);
+  const int16_t volumes[2] = {100, 64};
+  for (int32_t b = 1; b <= 2; ++b) {
+    uint8_t* record = GetInstrumentRecord(first + b - 1);
+    EXPECT_EQ(InstrumentView(record).DeviceKind(0), kDeviceKindPlugin);
+    EXPECT_EQ(InstrumentView(record).Port(0), kDevice);
+    EXPECT_EQ(InstrumentView(record).Channel(0), b);
+    SetInstrumentVolume(record, volumes[b - 1]);
+    SetChainBusBytes(b, instrument->id, kDevice, 0, uint8_t(first + b));
+  }
+  UseInstrument(instrument);
+  const EnginePluginHooks kept = gEnginePluginHooks;
+  InstallPluginEngineHooks();  // the host's answers for the chain and its buses
+  gEnginePluginHooks.deviceChainHead = TestDeviceChainHead;
+  std::vector<float> heard = PlayFor(8 * frames_);
+  gEnginePluginHooks = kept;
+  auto gain = [](int16_t volume) { return float(ScaleByMasterLevel(int32_t(VolumeCurveValue(volume)))) / 32768.0f; };
+  const float expected = 0.125f + 2.125f * gain(volumes[0]) + 4.125f * gain(volumes[1]);
+  size_t at = 0;
+  while (at < heard.size() && heard[at] == 0.0f) ++at;
+  ASSERT_LT(at + 4 * size_t(frames_), heard.size()) << "nothing heard";
+  for (size_t i = at + 2 * size_t(frames_); i < at + 4 * size_t(frames_); i += 37)
+    EXPECT_NEAR(heard[i], expected, 1e-4) << "sample " << i;
+  DisposeInstrumentTable();
 }
 
 struct MixKindCase {

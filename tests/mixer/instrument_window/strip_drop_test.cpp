@@ -6,12 +6,15 @@
 // load; a track's insert menu does the same for a plug-in that asks for it, the track playing
 // the instrument unless it has audio and the plug-in takes audio in; an instrument that goes
 // into the track's own rack is played by the track through the rack's device. Each target of a placing
-// names its rack (made on the way) and the rack's owner.
+// names its rack (made on the way) and the rack's owner. A multi-output instrument gets an
+// instrument of its device for each output after its first, which that output is routed to.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/instrument_window/strip_menus.h"
@@ -256,6 +259,56 @@ TEST_F(StripDrop, AnInstrumentPlacedOnAStripPlaysThroughItsDevice) {
     ASSERT_TRUE(plugin) << "no device " << int(port) << " holds a plug-in";
     EXPECT_EQ(uint32_t(sampler_), plugin->tableIndex);
   }
+}
+
+// The sampler with twelve direct outputs (26 output channels): placed as an instrument, its
+// outputs are laid out as 13 stereo buses and buses 2 to 13 each get an instrument that plays
+// the sampler's device on the bus's number as its channel, named after the device and the
+// output, to which the bus is routed; loading an effect behind it makes no more of them, and
+// none of them is taken as a free slot for the next instrument.
+TEST_F(StripDrop, AMultiOutputInstrumentGetsAnInstrumentForEachFurtherOutput) {
+  const int32_t multi = instances_test::AppendComponentEntry("LSP LV2: LSP Multi-Sampler x12 DirectOut",
+                                                            kPluginKindAuMusic, FourCC("tmsd"));
+  if (multi < 0 || delay_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  PluginInfoAt(multi)->entryFlags |= kPluginEntryInstrument;
+  CopyCStringToPascal("Multi Sampler", PluginInfoAt(multi)->name);
+  const int32_t before = gInstrumentCount;
+  int32_t strip = -1;
+  ASSERT_EQ(noErr, PlacePluginAsInstrument(multi, &strip));
+  ASSERT_EQ(1, strip);
+  Handle rack = RackOf(strip);
+  PluginInstance* sampler = GetChainPlugin(GetRackChainHead(rack), 0);
+  ASSERT_TRUE(sampler);
+  ASSERT_EQ(26u, sampler->outputChannels);
+  EXPECT_EQ(13, sampler->outputCount);
+  EXPECT_EQ(0x1FFFu, sampler->stereoOutputs);
+  const uint8_t device = GetInstrumentRecord(strip)[kInstPorts];
+  ASSERT_NE(0, device);
+  ASSERT_EQ(before + 12, gInstrumentCount);
+  std::set<std::string> names;
+  for (int32_t bus = 1; bus < 13; ++bus) {
+    SCOPED_TRACE("bus " + std::to_string(bus));
+    uint8_t busDevice = 0, second = 0, pair = 0;
+    ASSERT_EQ(noErr, GetPluginOutputBusInfo(sampler, bus, &busDevice, &second, &pair));
+    const int32_t instrument = int32_t(second) - 1;
+    ASSERT_GE(instrument, before);
+    ASSERT_LT(instrument, gInstrumentCount);
+    InstrumentView v(GetInstrumentRecord(instrument));
+    EXPECT_EQ(kDeviceKindPlugin, v.DeviceKind(0));
+    EXPECT_EQ(device, v.Port(0));
+    EXPECT_EQ(bus, v.Channel(0));
+    const std::string name = NameOf(instrument);
+    EXPECT_EQ(" " + std::to_string(bus + 1), name.substr(name.size() - std::to_string(bus + 1).size() - 1));
+    names.insert(name);
+  }
+  EXPECT_EQ(12u, names.size()) << "each its own name";
+  uint8_t busDevice = 0, second = 0, pair = 0;
+  ASSERT_EQ(noErr, GetPluginOutputBusInfo(sampler, 0, &busDevice, &second, &pair));
+  EXPECT_EQ(0, second) << "the first output plays through the strip itself";
+
+  EXPECT_EQ(noErr, LoadPluginIntoRack(rack, 1, delay_));
+  EXPECT_EQ(before + 12, gInstrumentCount) << "the outputs keep their instruments";
+  EXPECT_EQ(-1, FindFreeInstrumentSlot()) << "an output's instrument is no free slot";
 }
 
 // The plug-in item of table index `index` in the insert menu or its category submenus.

@@ -3,6 +3,9 @@
 // and suspending a chain, and moving a plug-in.
 #include "tests/plugins/instances/chain_fixture.h"
 
+#include <cstring>
+#include <string>
+
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_state.h"
@@ -12,6 +15,7 @@
 #include "plugins/render/plugin_render_hooks.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_settings.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "audio/engine/automation_records.h"
@@ -58,6 +62,72 @@ TEST_F(ChainTest, ARemovedPluginsPointsGoAndTheLaterOnesFollowTheirPlugins) {
   SetRackAutomationList(rack, Handle());
   DisposeHandle(list);
   DisposeHandle(rack);
+}
+
+// A removed plug-in's output routing stays with the rack: its bus bytes pass to the plug-ins
+// left, and when it was the head its bus layout to the new head; a rack whose instrument is
+// removed plays no instrument any more.
+TEST_F(ChainTest, ARemovedPluginsOutputRoutingPassesToTheChainLeft) {
+  PluginInstance* synth = Add(0, 6);
+  Add(2, 2);
+  Add(2, 2);
+  Handle rack = NewHandleClear(158);
+  SetRackChainHead(rack, head_);
+  SetRackFlags(rack, kRackFlagInstrument);
+  LayOutStereoBuses(synth, 6);
+  for (int32_t bus = 0; bus < 3; ++bus) ASSERT_EQ(noErr, SetChainBusBytes(bus, head_, uint8_t(bus), 7, uint8_t(10 + bus)));
+  // The later plug-ins lost their copy (as a plug-in loaded behind the routing would have it).
+  for (int32_t n = 1; n < 3; ++n) std::memset(GetChainPlugin(head_, n)->outputBusBytes, 0, 3 * 32);
+  struct Step {
+    int32_t position;
+    bool wasHead;
+  };
+  for (Step step : {Step{1, false}, Step{0, true}}) {
+    SCOPED_TRACE(step.wasHead ? "the head removed" : "a later plug-in removed");
+    RemoveRackPlugin(rack, step.position);
+    head_ = GetRackChainHead(rack);
+    const PluginInstance* first = GetChainPlugin(head_, 0);
+    ASSERT_TRUE(first);
+    for (int32_t bus = 0; bus < 3; ++bus) {
+      uint8_t device = 0, second = 0, pair = 0;
+      ASSERT_EQ(noErr, GetPluginOutputBusInfo(first, bus, &device, &second, &pair));
+      EXPECT_EQ(10 + bus, second) << "bus " << bus;
+      EXPECT_EQ(bus, pair) << "bus " << bus;
+    }
+    if (step.wasHead) {
+      EXPECT_EQ(3, first->outputCount);
+      EXPECT_EQ(7u, first->stereoOutputs);
+      EXPECT_FALSE(GetRackFlags(rack) & kRackFlagInstrument) << "no instrument is left in the rack";
+    } else {
+      EXPECT_TRUE(GetRackFlags(rack) & kRackFlagInstrument) << "the instrument stays";
+    }
+  }
+  DisposeHandle(rack);
+}
+
+// An instrument named after its plug-in takes its default name back when the last plug-in
+// of its rack is removed, and keeps its name while one is left.
+TEST_F(ChainTest, AnInstrumentLeftWithoutPluginsTakesItsDefaultNameBack) {
+  Add(0, 2);
+  Add(2, 2);
+  ASSERT_EQ(noErr, CreateInstrumentTable(2, kDeviceKindPlugin));
+  uint8_t* record = GetInstrumentRecord(1);
+  const std::string defaultName(reinterpret_cast<const char*>(record + kInstName + 1), record[kInstName]);
+  Handle rack = NewHandleClear(158);
+  SetRackChainHead(rack, head_);
+  InstrumentView(record).SetInsertRack(rack);
+  const unsigned char kSampler[] = "\007Sampler";
+  std::memcpy(record + kInstName, kSampler, sizeof kSampler - 1);
+  auto name = [&] { return std::string(reinterpret_cast<const char*>(record + kInstName + 1), record[kInstName]); };
+  RemoveRackPlugin(rack, 0);
+  EXPECT_EQ("Sampler", name()) << "a plug-in is left";
+  RemoveRackPlugin(rack, 0);
+  head_ = GetRackChainHead(rack);
+  EXPECT_EQ(0u, head_);
+  EXPECT_EQ(defaultName, name());
+  InstrumentView(record).SetInsertRack(Handle());
+  DisposeHandle(rack);
+  DisposeInstrumentTable();
 }
 
 // Stop's reset reaches the plug-ins of the active instruments' racks only (switched off and on

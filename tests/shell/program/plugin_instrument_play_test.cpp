@@ -7,7 +7,8 @@
 // strip that holds no plug-in yet (nor a rack) takes the synthesiser from its program field's
 // plug-in menu in the instrument window, and the track that plays that instrument is heard
 // (the strip once beeped for want of a rack, and a track playing an instrument of the table
-// once left the instrument's plug-in unrendered).
+// once left the instrument's plug-in unrendered); an instrument taken so whose first output
+// is silent is heard through its second output, which plays through an instrument of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -67,6 +68,7 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     if (program_.Wait(kProgramWait) < 0) program_.Terminate();
     return WavSamples(zarin_test::ReadWholeFile(wav));
   }
+  std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why);
 };
 
 TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
@@ -87,69 +89,99 @@ TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
 }
 
 // A song whose track of notes plays instrument 0, a plug-in instrument on device 5 that has no
-// plug-in and no rack yet.
-TEST_F(PluginInstrumentPlay, ASynthesiserChosenInAnEmptyStripsMenuIsHeardThroughIt) {
-  int32_t synth = IndexOf("Kars-vst.so");
-  ASSERT_GE(synth, 0);
+// plug-in and no rack yet; the plug-in of that file is chosen in the strip's plug-in menu (the
+// menu's only plug-in) and the song played: what was captured, with the window dumps and the
+// program's errors in *why.
+std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::string& file, std::string* why) {
+  std::vector<float> heard;
+  int32_t synth = IndexOf(file);
+  EXPECT_GE(synth, 0);
+  if (synth < 0) return heard;
   MakeSong(0, 1);
   SetCurrentTrackIndex(0);
   std::vector<uint8_t> bytes(size_t(kNotes) * kLongEventSize + kEndRecordSize, 0);
   for (int i = 0; i < kNotes; ++i) FillLongEvent(&bytes[size_t(i) * kLongEventSize], uint32_t(1 + i * 240), 0x90, 60, 100, 120);
-  ASSERT_EQ(noErr, EnsureTrackEventList());
+  EXPECT_EQ(noErr, EnsureTrackEventList());
   Handle list = GetCurrentTrackEventList();
   SetHandleSize(list, Size(bytes.size()));
   std::memcpy(*list, bytes.data(), bytes.size());
   WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
   SetSongEndTick(uint32_t(kNotes * 240));
-  ASSERT_EQ(noErr, CreateInstrumentTable(1, kDeviceKindPlugin));
+  EXPECT_EQ(noErr, CreateInstrumentTable(1, kDeviceKindPlugin));
   InstrumentView strip(GetInstrumentRecord(0));
   strip.SetPort(0, kStripPort);
   strip.SetPartMask(1);
-  ASSERT_FALSE(strip.InsertRack());
+  EXPECT_FALSE(strip.InsertRack());
   RebuildInstrumentState();
   SetTrackOutput(kStripPort, 0, kDeviceKindPlugin);  // as the track's output menu sets it
   TrackEntryView track(gCurrentTrack);
-  ASSERT_NE(0, track.Flags() & kTrackFlagPlaysInstrument) << "the track plays the strip's instrument";
+  EXPECT_NE(0, track.Flags() & kTrackFlagPlaysInstrument) << "the track plays the strip's instrument";
   track.SetFlags(uint8_t(track.Flags() | kTrackFlagAudible));
-  ASSERT_EQ(noErr, Save("strip.bysq"));
+  EXPECT_EQ(noErr, Save("strip.bysq"));
 
   std::string wav = session_.File("heard.wav");
-  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId})) << "the plug-in was never examined";
+  if (!ExamineInFirstRun({PluginInfoAt(synth)->uniqueId})) {
+    ADD_FAILURE() << "the plug-in was never examined";
+    return heard;
+  }
   env["ZARIN_NULL_CAPTURE"] = wav;
-  ASSERT_TRUE(program_.Start({Path("strip.bysq")}, env, session_.File("errors.txt")));
-  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  if (!program_.Start({Path("strip.bysq")}, env, session_.File("errors.txt")) ||
+      !x.FindProgramWindow(kScreenWidth, kScreenHeight)) {
+    ADD_FAILURE() << "the program did not start";
+    return heard;
+  }
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
   x.Chord({"Control_L"}, "6");  // Window > Instruments
   shown = DumpUntil(program_, dumpFile, [](const std::string& d) {
     return WindowOfKind(d, kInstrumentWindowKind).visible && !DumpLines(d, "strippatch").empty();
   });
   std::vector<std::string> fields = DumpLines(shown, "strippatch");
-  ASSERT_FALSE(fields.empty()) << shown;
   int f[4] = {};
-  ASSERT_EQ(4, std::sscanf(fields.front().c_str(), "0 %d %d %d %d", &f[0], &f[1], &f[2], &f[3])) << fields.front();
   std::vector<int> first = Rectangle(shown, "item 428 1 "), second = Rectangle(shown, "item 428 2 ");
-  ASSERT_EQ(4u, first.size()) << shown;
-  ASSERT_EQ(4u, second.size()) << shown;
+  if (fields.empty() || std::sscanf(fields.front().c_str(), "0 %d %d %d %d", &f[0], &f[1], &f[2], &f[3]) != 4 ||
+      first.size() != 4u || second.size() != 4u || second[1] <= first[1]) {
+    ADD_FAILURE() << "the strip's program field or the menu's items are not shown" << shown;
+    return heard;
+  }
   const int item = second[1] - first[1];
-  ASSERT_GT(item, 0);
-  // The program field's plug-in menu, held open: its first plug-in (the synthesiser, the only
-  // one) follows five commands and a separator.
+  // The program field's plug-in menu, held open: its first plug-in (the only one) follows five
+  // commands and a separator.
   const int h = (f[0] + f[2]) / 2, v = (f[1] + f[3]) / 2;
   const int pick = v + kMenuTop + 5 * item + kSeparatorHeight + item / 2;
-  ASSERT_TRUE(x.PopUpDrag(h, v, h + 20, pick)) << "the strip's plug-in menu was not drawn";
+  EXPECT_TRUE(x.PopUpDrag(h, v, h + 20, pick)) << "the strip's plug-in menu was not drawn";
   auto modified = [](const std::string& d) {
     std::vector<std::string> m = DumpLines(d, "modified");
     return !m.empty() && m[0] != "0";
   };
-  ASSERT_FALSE(modified(shown)) << "the song was changed before the choice";
+  EXPECT_FALSE(modified(shown)) << "the song was changed before the choice";
   shown = DumpUntil(program_, dumpFile, modified, 10);
   EXPECT_TRUE(modified(shown)) << "the placed plug-in did not mark the song changed";
 
   std::string dump;
-  std::vector<float> heard = PlayAndQuit(wav, &dump);
-  std::string errors = zarin_test::ReadWholeFile(session_.File("errors.txt"));
-  ASSERT_FALSE(heard.empty()) << "nothing captured" << dump << errors;
-  EXPECT_GT(Peak(heard), kHeard) << "the strip's synthesiser was not heard" << shown << dump << errors;
+  heard = PlayAndQuit(wav, &dump);
+  *why = shown + dump + zarin_test::ReadWholeFile(session_.File("errors.txt"));
+  EXPECT_FALSE(heard.empty()) << "nothing captured" << *why;
+  return heard;
+}
+
+TEST_F(PluginInstrumentPlay, ASynthesiserChosenInAnEmptyStripsMenuIsHeardThroughIt) {
+  std::string why;
+  std::vector<float> heard = ChooseInEmptyStripAndPlay("Kars-vst.so", &why);
+  EXPECT_GT(Peak(heard), kHeard) << "the strip's synthesiser was not heard" << why;
+}
+
+// An instrument whose first stereo output is silent and whose second plays a steady level: the
+// strip that takes it gets an instrument for the second output, and that output is heard.
+class MultiOutputInstrumentPlay : public PluginInstrumentPlay {
+ protected:
+  void SetUp() override { SetUpPlugins({ZARIN_TEST_MULTI_OUTPUT_PLUGIN}); }
+};
+
+TEST_F(MultiOutputInstrumentPlay, TheSecondOutputOfAnInstrumentChosenInAStripIsHeard) {
+  std::string why;
+  const std::string file = std::string(ZARIN_TEST_MULTI_OUTPUT_PLUGIN).substr(std::string(ZARIN_TEST_MULTI_OUTPUT_PLUGIN).rfind('/') + 1);
+  std::vector<float> heard = ChooseInEmptyStripAndPlay(file, &why);
+  EXPECT_GT(Peak(heard), kHeard) << "the instrument's second output was not heard" << why;
 }
 
 }  // namespace
