@@ -69,8 +69,13 @@ std::string RefToPath(const FSRef* ref) {
 
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
   if (!source || !newRef) return paramErr;
-  std::string path = SpecToPath(source);
+  bool found = false;
+  std::string path = SpecToFoundPath(source, &found);
   if (path.empty()) return source->vRefNum == 0 || source->vRefNum == kZarinVRefNum ? dirNFErr : nsvErr;
+  if (found) {  // found in its folder: there, and no need to look again
+    FillRef(path, newRef);
+    return noErr;
+  }
   return RefForExistingPath(path, newRef, nullptr);
 }
 

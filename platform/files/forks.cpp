@@ -41,6 +41,10 @@ struct OpenFork {
   UInt64 aheadStart = 0;
   ByteCount aheadLength = 0;
   std::unique_ptr<char[]> ahead;  // made on the first read, not cleared: it is read into
+  ByteCount aheadRoom = 0;        // its size: the window, or less when the file holds less
+  // The size of a fork read ahead, asked once (-1: not yet): nothing writes the file while it
+  // is read that way, and its readers ask for what is left before every piece.
+  mutable SInt64 aheadSize = -1;
 };
 using ForkPtr = std::shared_ptr<OpenFork>;
 
@@ -144,8 +148,10 @@ OSErr OpenForkAtPath(const std::string& path, bool resource, SInt8 permission, O
 // Current logical size; -1 for a data fork without one (a device).
 SInt64 ForkSize(const OpenFork& fork) {
   if (fork.resource) return SInt64(fork.bytes.size());
+  if (fork.aheadWindow && fork.aheadSize >= 0) return fork.aheadSize;
   struct stat st;
   if (fstat(fork.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (fork.aheadWindow) fork.aheadSize = st.st_size;
   return st.st_size;
 }
 
@@ -182,10 +188,12 @@ OSErr MarkPastEnd(OpenFork* fork, SInt64 size) {
   return eofErr;
 }
 
-OSErr ReadData(OpenFork* fork, SInt64 position, ByteCount count, void* buffer, ByteCount* actual) {
+// Reads up to room bytes, stopping once at least count are read (or at the end).
+OSErr ReadDataAtLeast(OpenFork* fork, SInt64 position, ByteCount count, ByteCount room, void* buffer,
+                      ByteCount* actual) {
   char* out = static_cast<char*>(buffer);
   while (*actual < count) {
-    ssize_t n = pread(fork->fd, out + *actual, count - *actual, off_t(position + *actual));
+    ssize_t n = pread(fork->fd, out + *actual, room - *actual, off_t(position + *actual));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return HostErrorToOSErr(errno, ioErr);
     if (n == 0) return eofErr;
@@ -194,16 +202,31 @@ OSErr ReadData(OpenFork* fork, SInt64 position, ByteCount count, void* buffer, B
   return noErr;
 }
 
+OSErr ReadData(OpenFork* fork, SInt64 position, ByteCount count, void* buffer, ByteCount* actual) {
+  return ReadDataAtLeast(fork, position, count, count, buffer, actual);
+}
+
 // A read served from the bytes read ahead; when they do not hold it all, the window from
 // position is read first. A read as large as the window goes to the file directly.
 OSErr ReadThroughWindow(OpenFork* fork, SInt64 position, ByteCount count, void* buffer, ByteCount* actual) {
   UInt64 at = UInt64(position);
   if (at < fork->aheadStart || at + count > fork->aheadStart + fork->aheadLength) {
     if (count >= fork->aheadWindow) return ReadData(fork, position, count, buffer, actual);
-    if (!fork->ahead) fork->ahead.reset(new char[fork->aheadWindow]);
+    // No more is read, or made room for, than the file holds from here: a small file read
+    // ahead (most MIDI files) costs a block of its own size, not a whole window.
+    ByteCount fill = fork->aheadWindow;
+    SInt64 size = ForkSize(*fork);
+    UInt64 left = size >= 0 && UInt64(size) > at ? UInt64(size) - at : 0;
+    if (size >= 0 && left < fill) fill = std::max<ByteCount>(count, ByteCount(left));
+    if (fork->aheadRoom < fill) {
+      fork->ahead.reset(new char[fill]);
+      fork->aheadRoom = fill;
+    }
     fork->aheadStart = at;
     fork->aheadLength = 0;
-    OSErr err = ReadData(fork, position, fork->aheadWindow, fork->ahead.get(), &fork->aheadLength);
+    // The window is filled as far as one read goes once it holds this read: at the file's
+    // end that saves a read that would only find the end.
+    OSErr err = ReadDataAtLeast(fork, position, count, fill, fork->ahead.get(), &fork->aheadLength);
     if (err != noErr && err != eofErr) {
       fork->aheadLength = 0;
       return err;
@@ -331,7 +354,9 @@ OSErr SetForkReadAhead(FSIORefNum forkRefNum, ByteCount window) {
   if (fork->resource) return paramErr;
   if (fork->canWrite) return wrPermErr;
   fork->aheadWindow = window;
+  fork->aheadSize = -1;
   fork->ahead.reset();
+  fork->aheadRoom = 0;
   fork->aheadStart = 0;
   fork->aheadLength = 0;
   return noErr;

@@ -26,9 +26,9 @@ OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffs
 OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
                   ByteCount requestCount, const void* buffer, ByteCount* actualCount);
 // Reads of less than window bytes from a data fork opened read only are served from bytes
-// it reads ahead of them, a window at a time (0 stops it): for a file read in many small
-// pieces that nothing writes while it is open. paramErr for a resource fork, wrPermErr for
-// a fork open for writing.
+// it reads ahead of them, a window at a time, no more than the file holds (0 stops it): for
+// a file read in many small pieces that nothing writes while it is open, whose size is
+// therefore asked once. paramErr for a resource fork, wrPermErr for a fork open for writing.
 OSErr SetForkReadAhead(FSIORefNum forkRefNum, ByteCount window);
 OSErr FSSetForkPosition(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset);
 OSErr FSGetForkPosition(FSIORefNum forkRefNum, SInt64* position);

@@ -10,26 +10,37 @@
 
 namespace {
 
-// An allocator whose resize leaves new bytes as they are: the output queue grows by what the
-// resampler is about to write there, and zero-filling it first cost as much as the decoding
-// (a few seconds of stereo sound are megabytes).
-template <typename T>
-struct UnfilledAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnfilledAllocator<U>;
-  };
-  UnfilledAllocator() = default;
-  template <typename U>
-  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
+// Bytes that grow without being filled first: the output queue grows by what the resampler
+// is about to write there, and zero-filling it cost as much as the decoding (a few seconds of
+// stereo sound are megabytes); a container that constructs each new byte in a loop, even to
+// leave it as it is, cost a twentieth of a conversion under the sanitizers.
+class UnfilledBytes {
+ public:
+  size_t size() const { return size_; }
+  uint8_t* data() { return bytes_.get(); }
+  void clear() { size_ = 0; }
+  // New bytes past the old size are left as they are.
+  void resize(size_t n) {
+    if (n > capacity_) Grow(std::max(n, capacity_ * 2));
+    size_ = n;
   }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  // Drops the first n bytes.
+  void erase_front(size_t n) {
+    if (n < size_) std::memmove(bytes_.get(), bytes_.get() + n, size_ - n);
+    size_ = n < size_ ? size_ - n : 0;
   }
+  uint8_t& operator[](size_t i) { return bytes_[i]; }
+
+ private:
+  void Grow(size_t capacity) {
+    std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity]);
+    if (size_) std::memcpy(bigger.get(), bytes_.get(), size_);
+    bytes_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 }  // namespace
@@ -52,7 +63,7 @@ struct SoundConverterRecord {
   std::vector<uint8_t> waveFormat;
   std::vector<uint8_t> pendingInput = std::vector<uint8_t>(AV_INPUT_BUFFER_PADDING_SIZE, 0);  // offered bytes not yet parsed
   size_t pendingStart = 0;
-  std::vector<uint8_t, UnfilledAllocator<uint8_t>> decoded;  // output made beyond what the caller took
+  UnfilledBytes decoded;  // output made beyond what the caller took
   size_t decodedStart = 0;
   int32_t blockAlign = 0;
   bool variableBitRate = false;
@@ -312,7 +323,7 @@ size_t TakeDecoded(SoundConverterRecord* c, uint8_t* to, size_t room) {
   std::memcpy(to, c->decoded.data() + c->decodedStart, n);
   c->decodedStart += n;
   if (c->decodedStart * 2 >= c->decoded.size()) {
-    c->decoded.erase(c->decoded.begin(), c->decoded.begin() + std::ptrdiff_t(c->decodedStart));
+    c->decoded.erase_front(c->decodedStart);
     c->decodedStart = 0;
   }
   return n;

@@ -72,6 +72,7 @@ TEST(ForksTest, ReadAheadGivesWhatADirectReadGives) {
       {fsFromStart, 3, 2},  {fsAtMark, 0, 16},  {fsAtMark, 0, 40},  // as large as the window, larger
       {fsFromMark, -5, 3},  {fsFromStart, 95, 8},                   // back into bytes read, over the end
       {fsFromStart, 120, 4}, {fsFromStart, 100, 0}, {fsFromStart, 50, 0},
+      {fsFromStart, 60, 10},  // a whole window again after one cut short by the file's end
   };
   for (const Step& step : steps) {
     char a[64] = {}, b[64] = {};
