@@ -238,6 +238,7 @@ void ShowArpPanel(bool on) {
   if (on) {
     RestartArpSlots();
     gArpeggiatorSwitch = 1;
+    WakeIdleClock();
   } else {
     gArpeggiatorSwitch = 0;
     ArpStopAll();

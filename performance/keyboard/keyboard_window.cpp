@@ -25,6 +25,7 @@
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/text.h"
+#include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "sequencer/midi/realtime_processors.h"
@@ -510,6 +511,7 @@ bool IsKeyboardWindowFocused(WindowRef window) {
 void SetKeyboardCapture(bool on) {
   gKeyboardCapture = on && IsKeyboardWindowFocused(KeyboardWindow());
   gTransportClock.pollKeys = gKeyboardCapture ? 1 : 0;
+  if (gKeyboardCapture) WakeIdleClock();
 }
 
 void SyncKeyboardVelocityControl() {

@@ -11,6 +11,13 @@
 // whole port buffer); it is counted with the layer's lost output (NoteMidiOutputLost), which
 // the MIDI thread reports.
 //
+// The client joins the server's process cycle only while it has ports: JACK wakes every client
+// with a process callback once a cycle, so a client without ports stays active (it still hears
+// of new ports and clients) but sets no callback, and a program on a server without MIDI ports
+// sleeps. The first port's scan brings the callback back, the last port's retirement takes it
+// away (JACK lets a callback change only while the client is inactive, which with no ports
+// costs no connection).
+//
 // The client's name can be set with ZARIN_JACK_CLIENT_NAME; ZARIN_JACK_MIDI_QUEUE makes the
 // queue hold fewer messages (a fault put in by tests). Clients whose names begin with
 // "Zarin" are left out, so that two programs of ours on one server do not mirror each other's
@@ -96,6 +103,7 @@ struct JackState {
   std::mutex scanLock;
   jack_client_t* client = nullptr;
   std::atomic<bool> open{false};
+  bool inCycle = false;  // the process callback is set (scan side, under scanLock)
   // The process callback works only for the gate's client (null while closing: a client
   // whose close is still under way is ignored).
   JackCycleGate gate;
@@ -326,6 +334,43 @@ std::string OurPortName(JackState& j, bool output, const std::string& foreign, s
   return name;
 }
 
+// Empties the send queue and the pending list while no process callback runs (the scan side
+// is then their only user): what was sent to a port since retired must not reach a port that
+// takes its slot later.
+void DropQueuedOutput(JackState& j) {
+  j.pendingCount = 0;
+  j.line = FrameLine();
+  OutEvent ev;
+  while (j.queue.TryPop(&ev)) {
+  }
+}
+
+// Activates the client again after a change of its process callback; a server that refuses
+// is treated as gone.
+bool Reactivate(JackState& j) {
+  if (jack_activate(j.client) == 0) return true;
+  std::fprintf(stderr, "Zarin: the JACK MIDI client could not be activated again\n");
+  j.open.store(false);
+  RequestMidiServerWork(kMidiRequestJackGone);
+  return false;
+}
+
+// Sets or clears the process callback (the client has no ports either way: see the top).
+bool SetProcessCycle(JackState& j, bool join) {
+  if (j.inCycle == join) return true;
+  jack_deactivate(j.client);
+  DropQueuedOutput(j);
+  jack_set_process_callback(j.client, join ? Process : nullptr, join ? j.client : nullptr);
+  j.inCycle = join;
+  return Reactivate(j);
+}
+
+bool AnySlotUsed(const JackState& j) {
+  for (const PortSlot& slot : j.slots)
+    if (slot.used) return true;
+  return false;
+}
+
 // Connects the slot's port with the other client's port, until that has worked once (it
 // fails while the other client is not yet active; the graph change of its activation brings
 // another rescan).
@@ -350,7 +395,7 @@ int SlotFor(JackState& j, const std::string& foreign, bool output) {
     }
     if (!slot.used && free < 0) free = int(i);
   }
-  if (free < 0) return -1;
+  if (free < 0 || !SetProcessCycle(j, true)) return -1;
   PortSlot& slot = j.slots[free];
   std::string name = OurPortName(j, output, foreign, size_t(free));
   jack_port_t* port =
@@ -415,6 +460,7 @@ void RescanLocked(JackState& j, bool notify) {
   }
   for (size_t i = 0; i < kMaxPorts; ++i)
     if (j.slots[i].used && !seen[i]) RetireSlot(j, j.slots[i]);
+  if (!AnySlotUsed(j)) SetProcessCycle(j, false);
 }
 
 }  // namespace
@@ -435,7 +481,7 @@ bool OpenJackMidi() {
   j.sampleRate = jack_get_sample_rate(client);
   MeasureClockOffset(j);
   OnBufferSize(jack_get_buffer_size(client), nullptr);
-  jack_set_process_callback(client, Process, client);
+  j.inCycle = false;  // no ports yet: see the top
   jack_set_buffer_size_callback(client, OnBufferSize, nullptr);
   jack_set_port_registration_callback(client, OnPortRegistration, nullptr);
   jack_set_client_registration_callback(client, OnClientRegistration, nullptr);

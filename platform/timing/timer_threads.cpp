@@ -9,8 +9,9 @@ namespace {
 
 // A thread waits on its slot's wake word, an armed one until its deadline (an absolute wait
 // on the monotonic clock, as precise as a sleep), so that a removal or a new deadline from
-// outside wakes it at once; one wake-up a fire, which keeps an idle program asleep.
-constexpr uint64_t kIdleWaitNanos = 100000000;
+// outside wakes it at once; one wake-up a fire, which keeps an idle program asleep. An unarmed
+// task's thread looks again once a second (every change wakes it; this only bounds the wait).
+constexpr uint64_t kIdleWaitNanos = 1000000000;
 
 // One turn of the timer loop; false when the task was removed and the thread should end.
 bool RunTimerTurn(TimerSlot& slot) {

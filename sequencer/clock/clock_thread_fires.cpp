@@ -31,13 +31,17 @@ uint32_t NextPlayDelay() {
   return C().periodMicroseconds + (sum >> 16);
 }
 
+static bool NeedsTickRate() {
+  return (gNoteInputFlags & 0x200) != 0 || IsArpeggiatorServiceActive() || HasPendingNoteOffs();
+}
+
 uint32_t NextIdleDelay() {
   uint32_t delay = C().periodMicroseconds;
-  bool needsRate = (gNoteInputFlags & 0x200) != 0 || IsArpeggiatorServiceActive() ||
-                   HasPendingNoteOffs();
-  if (delay < kIdleClockMicroseconds && !needsRate) delay = kIdleClockMicroseconds;
+  if (delay < kIdleClockMicroseconds && !NeedsTickRate()) delay = kIdleClockMicroseconds;
   return delay;
 }
+
+bool IdleClockHasWork() { return NeedsTickRate() || C().pollKeys != 0; }
 
 static void Prime(TMTaskPtr task, uint32_t micros) {
   if (micros > 0x7FFFFFFFu) micros = 0x7FFFFFFFu;
@@ -46,9 +50,12 @@ static void Prime(TMTaskPtr task, uint32_t micros) {
 
 void ClockTimerIdleProc(TMTaskPtr task) {
   ClockFireScope fire(task);
-  Prime(task, NextIdleDelay());
+  C().songTick.Unpark();  // woken: the fires count again from where the tick has run to
   IdleClockFire();
   if (C().pollKeys) PollKeyboardFromClock();
+  // Re-armed relative to this fire's deadline, so where the re-arm comes in the fire does
+  // not change the schedule.
+  if (!PutIdleClockToSleep()) Prime(task, NextIdleDelay());
 }
 
 void ClockTimerPlayProc(TMTaskPtr task) {

@@ -114,6 +114,7 @@ bool ScheduleNoteOff(uint32_t length, bool live, uint8_t status, uint8_t note,
   node->next = *link;
   *link = node;
   PublishPending();
+  WakeIdleClock();
   return true;
 }
 

@@ -14,7 +14,34 @@ uint64_t gRealTimePosition = 0;
 
 namespace {
 TransportClock& C() { return gTransportClock; }
+// Set by the idle procedure when it leaves its timer unarmed; taken by the one who re-arms it.
+std::atomic<bool> gIdleClockAsleep{false};
+
+// With the timer gone, nothing counts: the tick stays where it has run to.
+void ForgetIdleSleep() {
+  gIdleClockAsleep.store(false);
+  C().songTick.Unpark();
+}
 }  // namespace
+
+bool PutIdleClockToSleep() {
+  if (IdleClockHasWork()) return false;
+  C().songTick.Park();
+  gIdleClockAsleep.store(true);
+  // Work that came in meanwhile: its WakeIdleClock either saw the clock asleep and re-armed
+  // it, or comes before the flag and is seen here.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (!IdleClockHasWork() || !gIdleClockAsleep.exchange(false)) return true;
+  C().songTick.Unpark();
+  return false;
+}
+
+void WakeIdleClock() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (!gIdleClockAsleep.load() || !gIdleClockAsleep.exchange(false)) return;
+  // A start or stop that replaced the task meanwhile has woken it in its own way.
+  if (C().installedProc.load() == ClockTimerIdleProc) PrimeTime(&C().task, -1);
+}
 
 void InitSequencerClock() {
   ResetNoteOffPool();
@@ -24,7 +51,7 @@ void InitSequencerClock() {
 }
 
 OSErr InstallClockTimer(TimerUPP proc, uint32_t tick) {
-  RemoveClockTimer();
+  RemoveClockTimer();  // the tick then stands still, so the store below holds
   C().task.tmAddr = proc;
   C().task.tmRefCon = &gTransportClock;
   C().installedProc.store(proc);
@@ -43,6 +70,7 @@ OSErr InstallClockTimer(TimerUPP proc, uint32_t tick) {
 void RemoveClockTimer() {
   if (C().task.tmSlot != 0) RmvTime(&C().task);
   C().installedProc.store(nullptr);
+  ForgetIdleSleep();
 }
 
 bool IsClockTaskPlaying() {

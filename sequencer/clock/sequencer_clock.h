@@ -29,6 +29,16 @@ constexpr int32_t kHoldClockAttempts = 200;
 // Idle delay while nothing needs the tick rate.
 constexpr uint32_t kIdleClockMicroseconds = 10000;
 
+// The stopped clock sleeps when nothing needs it (no note-off pending, no arpeggiator, no
+// keyboard poll, no input that needs the tick rate): its timer is not re-armed, and the song
+// tick runs on from the host clock (song_tick_word.h). Whatever gives the stopped clock work
+// calls WakeIdleClock afterwards (any thread; never blocks): a sleeping clock fires at once.
+void WakeIdleClock();
+// Whether the stopped clock has work for its next fire.
+bool IdleClockHasWork();
+// The idle procedure's end: true when the clock went to sleep (not re-armed).
+bool PutIdleClockToSleep();
+
 // Start-up: the note-off pool, the tick routine, the tempo tables and the clock's period.
 void InitSequencerClock();
 
@@ -66,7 +76,8 @@ void SetTempoFromTable(int32_t tempo);
 // threads, between fires and under the manual test clock (which keeps its own time).
 uint64_t ClockDueNanos();
 
-// The idle body: counts the tick and advances the note-offs when the lock is free.
+// The idle body: counts the tick and advances the note-offs when the lock is free. The idle
+// procedure runs it, then the keyboard poll, then re-arms unless the clock goes to sleep.
 void IdleClockFire();
 
 // The delay of this fire's re-arm, in microseconds: the period plus the carry of the fraction

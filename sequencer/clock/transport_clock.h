@@ -14,6 +14,7 @@
 
 #include "platform/memory/mac_types.h"
 #include "platform/timing/time_manager.h"
+#include "sequencer/clock/song_tick_word.h"
 #include "song/instruments/driver_procs.h"
 
 
@@ -82,7 +83,7 @@ struct TransportClock {
   std::atomic<uint32_t> lock{0};
   int16_t tickDebt = 0;
   ClockHookProc tickHook = nullptr;
-  std::atomic<uint32_t> songTick{0};
+  SongTickWord songTick;  // runs on from the host clock while the stopped clock sleeps
   uint16_t beatInBar = 0, beatsPerBar = 4, tickInBeat = 0, ticksPerBeat = 480;
   uint16_t tempo = 1100;
   uint32_t bar = 1;

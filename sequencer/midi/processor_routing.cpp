@@ -1,5 +1,7 @@
 #include "sequencer/midi/processor_routing.h"
 
+#include "sequencer/clock/sequencer_clock.h"
+
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/midi/realtime_processor_chain.h"
@@ -89,6 +91,7 @@ void AssignNodeToTrack(int32_t* counter, const uint8_t* track) {
   PublishProcessorBinding(p);
   // The keys played for the track feed its arpeggiator slot (255: none).
   StateOf(p)->arpSlot = track[kTrackArpeggiatorSlot];
+  WakeIdleClock();
 }
 
 void BindProcessorsToTracks() {

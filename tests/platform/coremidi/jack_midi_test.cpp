@@ -369,6 +369,55 @@ TEST_F(JackMidi, InputIsStampedWithTheHostTimeOfItsFrame) {
   GTEST_SKIP() << "the JACK server overran in every attempt (machine overloaded)";
 }
 
+// The layer takes part in the server's cycles only while it has ports. When the last other
+// MIDI client goes, its ports go and it leaves the cycle; clients that come later are served
+// again both ways: a note sent reaches the new input, a note played reaches the layer.
+TEST_F(JackMidi, ClientsThatComeAfterTheLastOneWentAreServedBothWays) {
+  const std::string oldCapture = capture_->name, oldPlayer = player_->name;
+  capture_->Close();
+  player_->Close();
+  ASSERT_TRUE(WaitUntil([&] {
+    return midi_test::FindDestination(oldCapture + " in") == 0 && midi_test::FindSource(oldPlayer + " out") == 0;
+  }));
+  capture_ = std::make_shared<CaptureClient>();
+  player_ = std::make_shared<CaptureClient>();
+  ASSERT_TRUE(capture_->Open("midicap2-", true));
+  ASSERT_TRUE(player_->Open("midiplay2-", false));
+  MIDIEndpointRef dest = 0, source = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    dest = midi_test::FindDestination(capture_->name + " in");
+    source = midi_test::FindSource(player_->name + " out");
+    return dest != 0 && source != 0;
+  }));
+  const std::string toCapture = layerName_ + ":to " + capture_->name + "/in";
+  ASSERT_TRUE(WaitUntil([&] { return jack_port_connected_to(capture_->in, toCapture.c_str()) != 0; }));
+  ASSERT_EQ(MIDIPortConnectSource(in_, source, nullptr), noErr);
+  Isolate();
+  // The server may lose a cycle's events on an overloaded machine: a note goes again until
+  // one comes (bounded).
+  const std::vector<Byte> sent = {0x90, 61, 80}, played = {0x91, 62, 99};
+  auto cameToLayer = [&] {
+    for (const ReceivedPacket& p : recorder_.Packets())
+      if (p.bytes == played) return true;
+    return false;
+  };
+  bool out = false, in = false;
+  for (int attempt = 0; attempt < 5 && !(out && in); ++attempt) {
+    if (!out) {
+      PacketList list({{0, sent}});
+      ASSERT_EQ(MIDISend(out_, dest, list.get()), noErr);
+    }
+    if (!in) {
+      player_->playNote.store(62);
+      player_->playRequested.store(true);
+    }
+    out = out || WaitUntil([&] { return capture_->Find(0, sent) >= 0; });
+    in = in || WaitUntil(cameToLayer);
+  }
+  EXPECT_TRUE(out) << "the note sent never reached the new client";
+  EXPECT_TRUE(in) << "the note played never reached the layer";
+}
+
 // Numbered system-exclusive messages of 200 bytes, each sent on its own, due at once.
 void SendNumbered(MIDIPortRef out, MIDIEndpointRef dest, int from, int count) {
   for (int k = from; k < from + count; ++k) {
