@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace program_test {
@@ -29,6 +30,10 @@ using EventKey = std::tuple<long, int, int, int>;
 // Every event of the kind (the status's high nibble, 0xB0 controllers, 0xE0 bends) of every
 // track of the document, in the order the tracks hold them.
 std::vector<EventKey> DocumentEvents(const std::string& path, int kind);
+
+// The editor panes the document's current song keeps: each pane's track number and view mode,
+// as many as its table counts (none without a table).
+std::vector<std::pair<int, int>> DocumentPanes(const std::string& path);
 
 // What the document keeps of each track's row in the track list: its name, its flags (mute,
 // solo), its mode byte (record arm, channel mode) and the destination it plays to.
