@@ -17,6 +17,7 @@
 #include "song/smf/smf_import_state.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/pane_table.h"
 
 Handle gOpenDocumentQueue = nullptr;
 UInt32 gOpenDocumentAnswer = 0;
@@ -115,6 +116,9 @@ void DrainOpenDocumentQueue() {
   }
   ResetSmfImportState();
   bool opened = OpenRequests(TakeQueue());
-  if (opened) RefreshAfterSongSwitch(1);
+  if (opened) {
+    SaveWindowTable();
+    RefreshAfterSongSwitch(1);
+  }
   gAppState[4] &= uint16_t(~kAppWord4Loading);
 }

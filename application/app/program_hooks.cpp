@@ -64,6 +64,7 @@
 #include "application/settings/device_settings_dialog.h"
 #include "application/settings/preference_settings.h"
 #include "toolkit/windows/document_appearance.h"
+#include "toolkit/windows/pane_table.h"
 #include "toolkit/windows/counter_window.h"
 #include "toolkit/windows/notepad_window.h"
 #include "editors/key_command_hooks.h"
@@ -98,6 +99,7 @@ void InstallProgramHooks() {
   InstallInstrumentWindow();
   InstallOpenDeferralHooks();
   InstallDocumentAppearanceHooks();
+  InstallPaneTableHooks();
   InstallNotepadWindow();
   gKeyCommandHooks.notepadKey = NotepadKeyDown;
   InstallPluginEngineHooks();

@@ -39,10 +39,10 @@ int32_t ScaleFromBarLine(void* context) {
   auto* scale = static_cast<BarLineScale*>(context);
   SetCurrentUndoKind(kNoteEditUndoKind);
   SetTimeRange(scale->start, scale->end);
-  EventFilterProc savedFilter = gEditFilterProc;
-  gEditFilterProc = nullptr;  // the copy filter: every event of the range
+  EventFilterProc savedFilter = gCopyFilterProc;
+  gCopyFilterProc = nullptr;  // every event of the range
   ScaleTimeSelection(kBarLineMode, scale->numerator, scale->denominator, 0);
-  gEditFilterProc = savedFilter;
+  gCopyFilterProc = savedFilter;
   return 1;
 }
 

@@ -118,7 +118,7 @@ void ScaleTrackEvents(const ScaleTrackStep& step) {
     uint8_t* e = base + at;
     uint32_t length = SeqEventLengthWithin(e, size - at);
     if (length == 0 || SeqEventTime(e) == 0 || SeqEventTime(e) >= step.end) break;
-    if (InStep(SeqEventTime(e), step) && EventPassesFilter(gEditFilterProc, e)) ScaleEvent(e, step);
+    if (InStep(SeqEventTime(e), step) && EventPassesFilter(gCopyFilterProc, e)) ScaleEvent(e, step);
     at += length;
   }
   SortTrackEvents();

@@ -60,11 +60,11 @@ struct ScaleTrackStep {
 // On the current track, inside its track edit: with flags bit 3 and a longer range, the
 // difference inserted as time at the old end; with bit 2 and stretchesAudio, the track's
 // audio of the range (in an audio-area context) time-stretched to the scaled range's length
-// in samples, a failure reported;
-// the events inside the range that the edit filter takes: times scaled, note lengths (not 0)
-// held in 1..65535, sequence-block lengths in 1..0xFFFFFF; the list re-sorted; with bit 3 and
-// a shorter range, the difference removed behind the scaled range; the track's end scaled
-// when it lies in the range, else recomputed; the sections that start in the range scaled.
+// in samples, a failure reported; the events inside the range that the copy filter takes
+// (every kind, not only notes): times scaled, note lengths (not 0) held in 1..65535,
+// sequence-block lengths in 1..0xFFFFFF; the list re-sorted; with bit 3 and a shorter range,
+// the difference removed behind the scaled range; the track's end scaled when it lies in the
+// range, else recomputed; the sections that start in the range scaled.
 void ScaleTrackTime(const ScaleTrackStep& step);
 // Scales the time selection of the selected tracks by numerator / denominator (swapped unless
 // flags bit 0); nothing when either is 0 or below. The selection's end follows; with bit 3 the

@@ -94,6 +94,14 @@ void LoadArpeggiatorBlock(Handle block) {
   if (gDocumentHooks.loadArpeggiatorBlock) gDocumentHooks.loadArpeggiatorBlock(block);
 }
 
+void SaveLiveWindowTable() {
+  if (gDocumentHooks.saveWindowTable) gDocumentHooks.saveWindowTable();
+}
+
+void ApplyOpenedSongPaneTable() {
+  if (gDocumentHooks.applySongPaneTable) gDocumentHooks.applySongPaneTable();
+}
+
 void InstantiatePendingInsertRacks() {
   if (gDocumentHooks.instantiatePendingInsertRacks) gDocumentHooks.instantiatePendingInsertRacks();
 }

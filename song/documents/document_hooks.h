@@ -45,6 +45,9 @@ struct DocumentHooks {
   // before a save, taken from it after an open.
   void (*storeArpeggiatorBlock)();                             // the arpeggiator
   void (*loadArpeggiatorBlock)(Handle block);                  // the arpeggiator
+  // The editor's panes: copied into the current song before a save, taken from it after an open.
+  void (*saveWindowTable)();                                   // the editor panes
+  void (*applySongPaneTable)();                                // the editor panes
   void (*instantiatePendingInsertRacks)();                     // the plug-in host
   void (*loadPluginDeviceTable)(uint16_t version);             // the plug-in host
   void (*resetPluginDeviceTable)();                            // the plug-in host
@@ -116,6 +119,11 @@ void HandBlockToAudioEngine(Handle block);
 // installed: it stays in the slot).
 void StoreArpeggiatorBlock();
 void LoadArpeggiatorBlock(Handle block);
+// The editor's live panes copied into the current song's pane table before a save, and the
+// opened document's current song's pane table made the editor's panes. Not installed: the
+// table read with the document is written again, and the panes stay as they were.
+void SaveLiveWindowTable();
+void ApplyOpenedSongPaneTable();
 // Saved insert racks waiting in plug-in records (flag 0x10 of byte +37), made by the plug-in
 // host. Not installed: the states stay pending (and are written back on save).
 void InstantiatePendingInsertRacks();

@@ -176,6 +176,7 @@ void FinishLoadedDocument(const FSSpec* fileSpec, bool bundle, bool addToRecent)
   ApplyDocumentHeaderSettings(gSongFileHeader);
   LoadNotepadText(GetDocumentSlot(kNotepadSlot));
   ApplyLayoutBlock(GetDocumentSlot(kWindowLayoutSlot));
+  ApplyOpenedSongPaneTable();
   HandBlockToAudioEngine(GetDocumentSlot(kAudioEngineSlot));
   LoadArpeggiatorBlock(GetDocumentSlot(kArpeggiatorSlot));
   if (!bundle) {

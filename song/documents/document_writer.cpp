@@ -63,6 +63,7 @@ OSErr WriteSongDocument(void*) {
   if (!CanStoreSongTable()) return FailStream(paramErr);
   int32_t slots = std::max<int32_t>(gSongCount, kDocumentSongSlots);
   StoreArpeggiatorBlock();
+  SaveLiveWindowTable();
   WriteHeader(slots);
   if (GetLastFileError() == noErr) WriteDocumentSections();
   if (GetLastFileError() == noErr) WriteSongSlotTable(slots);

@@ -168,8 +168,9 @@ void MakeStoredSongImage(std::vector<uint8_t>& image, const uint8_t* song, bool 
     bool list = at == kSongConductorMap || at == kSongMarkerList;
     WriteU32BE(p + at, list && ReadU32BE(song + at) != 0 ? kStoredBlockMark : 0);
   }
-  if (!link && IsLiveHandle(extra)) WriteU32BE(p + kSongExtraBlock, extra.id);
-  if (!link && IsLiveHandle(panes)) WriteU32BE(p + kSongWindowTable, panes.id);
+  // The further block and the pane table: present or not, never the session's handle ids.
+  if (!link && IsLiveHandle(extra)) WriteU32BE(p + kSongExtraBlock, kStoredBlockMark);
+  if (!link && IsLiveHandle(panes)) WriteU32BE(p + kSongWindowTable, kStoredBlockMark);
   uint32_t at = kSongHeaderSize;
   for (int32_t k = 0; k < ReadU16BE(song + kSongTrackCount); ++k) {
     MakeStoredTrackImage(p + at, song + at, !isChild);
@@ -411,10 +412,10 @@ OSErr WriteSongRecords(Handle block, bool isChild) {
   if (!link && GetLastFileError() == noErr) {
     WriteStoredConductorMap(song);
     if (GetLastFileError() == noErr) WriteStoredMarkerList(song);
-    Handle extra(ReadU32BE(image.data() + kSongExtraBlock));
-    Handle panes(ReadU32BE(image.data() + kSongWindowTable));
-    if (GetLastFileError() == noErr) WriteHandleWithSize(extra);
-    if (GetLastFileError() == noErr) WriteHandleWithSize(panes);
+    Handle extra(ReadU32BE(song + kSongExtraBlock));
+    Handle panes(ReadU32BE(song + kSongWindowTable));
+    if (GetLastFileError() == noErr && IsLiveHandle(extra)) WriteHandleWithSize(extra);
+    if (GetLastFileError() == noErr && IsLiveHandle(panes)) WriteHandleWithSize(panes);
   }
   OSErr err = GetLastFileError();
   if (err != noErr) gIterationAbort = 1;

@@ -1,17 +1,21 @@
 // What the user saves: a MIDI file edited by keys, the edit undone and redone by keys; Save As
 // under a new name, which titles the window, and the document opened again from the command
-// line, which holds the edit and keeps the name; that document opens even when a Save As typed
-// at start-up comes before it, and when a copy has lost its extension and side file.
+// line, which holds the edit and keeps the name, and the editor's panes; that document opens
+// even when a Save As typed at start-up comes before it, and when a copy has lost its
+// extension and side file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fstream>
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
@@ -116,6 +120,38 @@ TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnd
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(edited, Moved(before, 1)) << "every note of the import, a semitone up, was saved";
   EXPECT_EQ(program_test::DocumentNotes(reopened), edited);
+}
+
+// The editor's panes go with the song: the pane switched to the velocity lane by its key is
+// what the saved document keeps, and the document opened again in a new session shows it so
+// (saved again from there, it keeps the same panes).
+TEST_F(SavedDocument, TheEditorsPanesAreSavedWithTheSongAndComeBackWithIt) {
+  constexpr int kEditorTitleX = 700, kEditorTitleY = 220;  // where a first start draws it
+  constexpr int kVelocityLaneMode = 4;
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("v");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "panes"));
+  const std::string path = FindSaved({&session}, "panes.msd");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  const std::vector<std::pair<int, int>> saved = program_test::DocumentPanes(path);
+  ASSERT_FALSE(saved.empty()) << "no panes kept";
+  EXPECT_TRUE(std::any_of(saved.begin(), saved.end(), [&](const std::pair<int, int>& p) { return p.second == kVelocityLaneMode; }))
+      << "the pane switched to the velocity lane";
+  session.Key("q", {"Control_L"});
+  EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+
+  UserSession again;
+  std::string why;
+  ASSERT_TRUE(again.StartDisplay(&why)) << why;
+  ASSERT_TRUE(again.StartProgram({path}));
+  ASSERT_TRUE(again.WaitUntilWindowsShown()) << again.Errors();
+  ASSERT_TRUE(TitleHolds(again, "panes.msd")) << again.x().WindowTitle();
+  ASSERT_TRUE(again.NameInDialog("s", {"Control_L", "Shift_L"}, "panesagain"));
+  const std::string reopened = FindSaved({&again, &session}, "panesagain.msd");
+  ASSERT_FALSE(reopened.empty()) << again.Errors();
+  EXPECT_EQ(saved, program_test::DocumentPanes(reopened)) << "the reopened song's panes are the saved ones";
 }
 
 // A document copied by a tool that keeps neither its extension nor its side file opens from

@@ -9,6 +9,7 @@
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_pane_hooks.h"
+#include "toolkit/windows/pane_table.h"
 #include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/windows/window_sizing.h"
 #include "platform/memory/byte_order.h"
@@ -317,6 +318,7 @@ void DeactivateEditorScrollBars() {
 }
 
 void ResetSongPaneTable() {
+  SaveWindowTable();
   Handle table = gCurrentSong ? SongHeaderView(gCurrentSong).WindowTable() : Handle();
   if (table && IsValidHandle(table) && GetHandleSize(table) >= kPaneSize) {
     uint8_t* first = reinterpret_cast<uint8_t*>(HandleData(table));

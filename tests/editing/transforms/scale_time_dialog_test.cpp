@@ -1,8 +1,9 @@
 // The "scal" dialog run from its nib on a song, as Transform > Scale Time… opens it: the typed
 // ratio (old length : new length, or new : old) scales every event of the selection from its
-// start with its length held at 65535, the Selection Length button puts the selection's ticks
-// into the old length's field, the audio box enables its two choices, OK is one undoable step
-// and Cancel changes nothing. In 6/8 at an odd resolution and in 4/4.
+// start (controllers, bends and programs as well as notes) with a note's length held at
+// 65535, the Selection Length button puts the selection's ticks into the old length's field,
+// the audio box enables its two choices, OK is one undoable step and Cancel changes nothing.
+// In 6/8 at an odd resolution and in 4/4.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +62,13 @@ class ScaleTimeDialogTest : public EditSongTest {
     for (uint32_t i = 0; i < 10; ++i) events.push_back({1 + i * bar / 2, 0x90, uint8_t(50 + i), uint16_t(11 + 37 * i)});
     events.push_back({start_ + 1, 0x90, 70, 40000});
     events.push_back({end_, 0x90, 71, 20});
+    // Not notes: a controller, a pitch bend and a program change inside the selection, a
+    // controller at its end and one before it.
+    events.push_back({start_ + bar / 3, 0xB0, 7, 0});
+    events.push_back({start_ + bar + 17, 0xE0, 0, 0});
+    events.push_back({start_ + 2 * bar + 1, 0xC0, 12, 0});
+    events.push_back({end_, 0xB0, 10, 0});
+    events.push_back({start_ - 1, 0xB0, 11, 0});
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
     SetTrackEvents(events);
     events_ = TrackEvents();
@@ -71,14 +79,15 @@ class ScaleTimeDialogTest : public EditSongTest {
     for (Event& e : out) {
       if (e.tick < start_ || e.tick >= end_) continue;
       e.tick = uint32_t(start_ + (int64_t(e.tick) - start_) * num / den);
-      e.duration = uint16_t(std::clamp<int64_t>(int64_t(e.duration) * num / den, 1, 65535));
+      if ((e.status & 0xF0) == 0x90) e.duration = uint16_t(std::clamp<int64_t>(int64_t(e.duration) * num / den, 1, 65535));
     }
     std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
     return out;
   }
   static std::string Text(const std::vector<Event>& events) {
     std::string s;
-    for (const Event& e : events) s += std::to_string(e.tick) + "/" + std::to_string(e.data1) + "/" + std::to_string(e.duration) + " ";
+    for (const Event& e : events)
+      s += std::to_string(e.tick) + "/" + std::to_string(e.status) + "/" + std::to_string(e.data1) + "/" + std::to_string(e.duration) + " ";
     return s;
   }
   static void RunItem(std::vector<Step> steps) {

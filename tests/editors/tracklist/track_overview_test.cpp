@@ -1,11 +1,15 @@
-// The track overview's parts that need a song: the bar the follow scrolls to, the miniature's pitch range and note places on a
-// real file's tracks, the event colours, the selection outline's turning pattern and the rows
-// a drag picks (with Command toggling the way the first row went).
+// The track overview's parts that need a song: the bar the follow scrolls to, the miniature's
+// pitch range and note places on a real file's tracks, the event colours, the selection
+// outline's turning pattern, the rows a drag picks (with Command toggling the way the first row
+// went), a strip at its edges and without memory for its index, and scrolling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "editors/note_drawing/note_boxes.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
 #include "editors/tracklist/track_overview_buttons.h"
 #include "editors/tracklist/track_overview_clicks.h"
 #include "editors/tracklist/track_overview_follow.h"
@@ -375,6 +379,104 @@ int32_t CountDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_
   return n + int32_t(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
 }
 
+// The track window shown, 750 pixels wide, with its two bars (four rows, 100 bars), below
+// the fixture's editor window so that no window covers a pixel of it.
+bool MakeTrackWindow() {
+  CreatePlaceholderAppWindow(GetWindowSlot(kTrackWindowKind), &gTrackWindowRecord, kTrackWindowKind, "Tracks",
+                             Rect{400, 10, 560, 760});
+  WindowRef window = gTrackWindowRecord.window;
+  if (!window) return false;
+  ShowWindow(window);
+  const uint8_t untitled[] = {0};
+  Rect vBounds{0, 734, 144, 750}, hBounds{144, 0, 160, 734};
+  gTrackVScroll = gTrackWindowRecord.vScrollBar = NewControl(window, &vBounds, untitled, true, 0, 0, 4, scrollBarProc, 0);
+  gTrackHScroll = gTrackWindowRecord.hScrollBar = NewControl(window, &hBounds, untitled, true, 0, 0, 100, scrollBarProc, 0);
+  return gTrackVScroll && gTrackHScroll;
+}
+
+uint32_t PixelAt(int16_t h, int16_t v) {
+  RGBColor c;
+  GetCPixel(h, v, &c);
+  return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
+}
+
+// The pixels of one colour in a row's strip, counted in its lines from top to bottom (end
+// excluded); kDark counts the pixels darker than mid grey (text, however smoothed).
+constexpr uint32_t kDark = 0xFF000000;
+bool IsDark(uint32_t p) { return ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80; }
+int32_t CountInStrip(const OverviewFrame& f, int32_t row, int16_t from, int16_t to, uint32_t colour) {
+  SetPortWindowPort(gTrackWindowRecord.window);
+  const int16_t top = OverviewRowTop(row, f);
+  int32_t n = 0;
+  for (int16_t v = int16_t(top + from); v < top + to; ++v)
+    for (int16_t h = f.originX; h < f.right - kOverviewScrollBarWidth; ++h)
+      n += colour == kDark ? IsDark(PixelAt(h, v)) : PixelAt(h, v) == colour;
+  return n;
+}
+
+// A strip at its edges: in block rows a block that begins left of the strips' origin is
+// drawn from the origin on, and a track whose index cannot be made for want of memory shows
+// the out-of-memory text instead of blocks; in miniature rows a track without notes shows its
+// other events as ticks along the strip's bottom and nothing above.
+TEST_F(TrackOverview, StripsAtTheirEdgesAndWithoutMemory) {
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the text's string list
+  MakeSong(3, 96, 6, 8);
+  const int16_t savedRows = gTrackRowHeight, savedShift = gOverviewZoomShift;
+  const uint16_t savedState = gAppState[0];
+  const int32_t savedDepth = gScreenDepthIndex;
+  gAppState[0] |= kAppWord0ColourDrawing;
+  gScreenDepthIndex = kColourScreenLevel;
+  UseTrack(0);
+  SetTrackEvents({{1, 0x90, 60, 3000}});
+  UseTrack(1);
+  SetTrackEvents({{50, 0x90, 62, 96}, {500, 0x90, 64, 96}});
+  UseTrack(2);
+  SetTrackEvents({{100, 0xB0, 7, 0}, {700, 0xB0, 10, 0}, {1300, 0xE0, 0, 0}});
+  SetTimeRange(0, 0);
+  SetTrackRowHeight(14);
+  gOverviewZoomShift = 2;
+  ASSERT_TRUE(MakeTrackWindow());
+  gOverviewLeftTick = 1 + 40 * 4;
+  SetControlValue(gTrackVScroll, 0);
+  const OverviewRGB noteClass = OverviewClassColor(kIndexClassNote);
+  const uint32_t noteBlock = uint32_t(noteClass.red >> 8) << 16 | uint32_t(noteClass.green >> 8) << 8 | (noteClass.blue >> 8);
+
+  DisposeAllEventIndexes();
+  UseTrack(0);
+  ASSERT_TRUE(GetTrackEventIndex());
+  Str255 message;
+  GetIndString(message, 188, 2);  // the message's list read while memory lasted
+  ASSERT_LT(0, message[0]);
+  const uint64_t budget = GetMemoryBudget();
+  SetMemoryBudget(GetMemoryInUse());  // no index can be made for the other rows
+  DrawTrackWindow();
+  SetMemoryBudget(budget);
+  OverviewFrame f = GetOverviewFrame();
+  SetPortWindowPort(gTrackWindowRecord.window);
+  const int16_t inset = int16_t(OverviewBlockInset() + 1);
+  EXPECT_EQ(noteBlock, PixelAt(f.originX, int16_t(OverviewRowTop(0, f) + inset))) << "the block begins at the origin";
+  EXPECT_EQ(0, CountInStrip(f, 1, 0, 14, noteBlock)) << "no blocks without an index";
+  EXPECT_LT(20, CountInStrip(f, 1, 0, 14, kDark)) << "the out-of-memory text";
+  DrawTrackWindow();  // memory enough: blocks, and no text
+  EXPECT_LT(0, CountInStrip(f, 1, 0, 14, noteBlock));
+  EXPECT_EQ(0, CountInStrip(f, 1, 0, 14, kDark));
+
+  SetTrackRowHeight(16);
+  gOverviewLeftTick = 1;
+  DrawTrackWindow();
+  f = GetOverviewFrame();
+  const RGBColor& c = gChannelColors[OverviewEventColourIndex(0xB0)];
+  const uint32_t tickColour = uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
+  EXPECT_EQ(2 * 2, CountInStrip(f, 2, 16 - 4, 16 - 2, tickColour)) << "two controllers, a tick of two pixels each";
+  EXPECT_EQ(0, CountInStrip(f, 2, 0, 16 - 4, tickColour)) << "nothing above the bottom";
+  CloseResFile(resources);
+  gTrackRowHeight = savedRows;
+  gOverviewZoomShift = savedShift;
+  gAppState[0] = savedState;
+  gScreenDepthIndex = savedDepth;
+}
+
 // Scrolling moves the pixels that stay and draws only what they uncover: the window then shows
 // what a whole redraw at the new place shows, rows and columns, to and fro, a move past the
 // area, and a left edge held at tick 1; the bars follow the first row and the left tick's bar.
@@ -395,18 +497,7 @@ TEST_F(TrackOverview, ScrollingShowsWhatAWholeRedrawShows) {
   SetTimeRange(0, 0);
   SetTrackRowHeight(14);
   gOverviewZoomShift = 2;
-  AppWindow* slot = nullptr;
-  CreatePlaceholderAppWindow(GetWindowSlot(kTrackWindowKind), &gTrackWindowRecord, kTrackWindowKind, "Tracks",
-                             Rect{40, 10, 200, 760});
-  slot = gTrackWindowRecord.window ? &gTrackWindowRecord : nullptr;
-  ASSERT_NE(nullptr, slot);
-  WindowRef window = gTrackWindowRecord.window;
-  ShowWindow(window);
-  const uint8_t untitled[] = {0};
-  Rect vBounds{0, 734, 144, 750}, hBounds{144, 0, 160, 734};
-  gTrackVScroll = gTrackWindowRecord.vScrollBar = NewControl(window, &vBounds, untitled, true, 0, 0, 4, scrollBarProc, 0);
-  gTrackHScroll = gTrackWindowRecord.hScrollBar = NewControl(window, &hBounds, untitled, true, 0, 0, 100, scrollBarProc, 0);
-  ASSERT_TRUE(gTrackVScroll && gTrackHScroll);
+  ASSERT_TRUE(MakeTrackWindow());
   struct Case {
     const char* what;
     int32_t firstRow, leftTick, rows, columns;

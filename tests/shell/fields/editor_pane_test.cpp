@@ -1,5 +1,6 @@
 // The editor pane table: its bound, selection, and the layout of the panes' scroll bars.
 #include <cstring>
+#include <vector>
 
 #include "editors/panes/pane_headers.h"
 #include "platform/quickdraw/quickdraw.h"
@@ -7,12 +8,16 @@
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/pane_table.h"
 #include "toolkit/windows/window_sizing.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "song/model/song_bodies.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
+#include "song/model/songs.h"
+#include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "tests/shell/fields/fields_fixture.h"
 
@@ -180,36 +185,121 @@ TEST_F(EditorPaneTest, DraggingADividerMovesThePaneButNotAboveThePreviousOne) {
   }
 }
 
-// A new song's stored pane table keeps one cleared pane showing the current lane; what lies
-// past the first record, and a table too short for one, are left alone.
+// A new song's stored pane table: the live panes are copied into it first (a table of any
+// size becomes one of 16 records), then its first record is cleared to one pane showing the
+// current lane; the live first pane shows that lane too.
 TEST_F(EditorPaneTest, ResettingTheSongPaneTableKeepsOnePaneOnTheCurrentLane) {
   ResetSongDatabase();
   ASSERT_NE(gCurrentSong, nullptr);
   ASSERT_EQ(CreateEditorPane(100, false, 0), noErr);
+  ASSERT_EQ(CreateEditorPane(300, false, 5), noErr);
   gEditorPanes[0].display = 3;
   gEditorPanes[0].lane = 2;
   gCurrentLaneNumber = 7;
-  struct Case {
-    Size size;
-    bool reset;
-  } cases[] = {{kSongPaneTableSize, true}, {kPaneSize, true}, {kPaneSize - 1, false}};
   Handle kept = SongHeaderView(gCurrentSong).WindowTable();
-  for (const Case& c : cases) {
-    Handle table = NewHandle(c.size);
-    std::memset(HandleData(table), 0xAB, size_t(c.size));
+  for (Size size : {Size(kSongPaneTableSize), Size(kPaneSize), Size(kPaneSize - 1)}) {
+    Handle table = NewHandle(size);
+    std::memset(HandleData(table), 0xAB, size_t(size));
     SongHeaderView(gCurrentSong).SetWindowTable(table);
     ResetSongPaneTable();
+    ASSERT_EQ(kSongPaneTableSize, GetHandleSize(table)) << size;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(table));
-    for (Size i = 0; i < c.size; ++i) {
-      uint8_t expected = !c.reset || i >= kPaneSize ? 0xAB : i == kStoredPaneCountByte ? 1 : i == kStoredPaneLane + 1 ? 7 : 0;
-      ASSERT_EQ(p[i], expected) << "byte " << i << " of a table of " << c.size;
-    }
+    for (int32_t i = 0; i < kPaneSize; ++i)
+      ASSERT_EQ(p[i], i == kStoredPaneCountByte ? 1 : i == kStoredPaneLane + 1 ? 7 : 0) << "byte " << i << ", " << size;
+    EXPECT_EQ(5, p[kPaneSize + kStoredPaneTrack]) << "the second pane as it lives, " << size;
+    EXPECT_EQ(300, ReadU16BE(p + kPaneSize + kStoredPaneTop)) << size;
     SongHeaderView(gCurrentSong).SetWindowTable(kept);
     DisposeHandle(table);
   }
   EXPECT_EQ(gEditorPanes[0].lane, 7);
   EXPECT_EQ(gEditorPanes[0].display, 255);
   gCurrentLaneNumber = 0;
+}
+
+// The panes a song keeps: saved into its table, then applied over other live panes, they come
+// back with their tracks, view modes, kinds, lanes, flags and rising tops, the stored pane
+// selected; a stored pane whose track is not selected gives way to the first whose track is;
+// tops that do not rise are spread over the window; a damaged table changes nothing.
+TEST_F(EditorPaneTest, TheSongsPaneTableKeepsThePanesAndGivesThemBack) {
+  ResetSongDatabase();
+  ASSERT_NE(gCurrentSong, nullptr);
+  ASSERT_EQ(noErr, CreateSongTracks(8, 1));
+  struct Pane {
+    uint16_t top;
+    uint8_t track, viewMode;
+    int8_t kind;
+    int16_t lane;
+  } panes[] = {{100, 2, 0, 0, 3}, {230, 5, 4, 0, 74}, {390, 7, 16, 0, -1}};
+  for (const Pane& p : panes) ASSERT_EQ(noErr, CreateEditorPane(int16_t(p.top), false, p.track));
+  for (int k = 0; k < 3; ++k) {
+    gEditorPanes[k].viewMode = panes[k].viewMode;
+    gEditorPanes[k].kind = panes[k].kind;
+    gEditorPanes[k].lane = panes[k].lane;
+  }
+  gEditorPanes[1].flags = kPaneHidden;
+  SetLastPaneBottom(560);
+  SelectTrackSlotRange(0, 7);
+  SelectEditorPane(1);
+  ASSERT_EQ(noErr, SaveWindowTable());
+  Handle table = SongHeaderView(gCurrentSong).WindowTable();
+  ASSERT_TRUE(table);
+  std::vector<uint8_t> saved(reinterpret_cast<uint8_t*>(HandleData(table)),
+                             reinterpret_cast<uint8_t*>(HandleData(table)) + GetHandleSize(table));
+  ASSERT_EQ(size_t(kStoredPaneTableBytes), saved.size());
+  EXPECT_EQ(3, saved[kStoredPaneTableByte]) << "the count";
+  EXPECT_EQ(1, saved[kStoredPaneBytes + kStoredPaneTableByte]) << "the selected pane";
+  EXPECT_EQ(255, saved[kStoredPaneOldLane]) << "no lane where older tables kept theirs";
+
+  auto expectPanes = [&](const char* what, bool tops) {
+    ASSERT_EQ(3, gEditorPaneCount) << what;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(panes[k].track, gEditorPanes[k].track) << what << " " << k;
+      EXPECT_EQ(panes[k].viewMode, gEditorPanes[k].viewMode) << what << " " << k;
+      EXPECT_EQ(panes[k].lane, gEditorPanes[k].lane) << what << " " << k;
+      EXPECT_NE(nullptr, gEditorPanes[k].scrollBar) << what << " " << k;
+      if (tops && k > 0) EXPECT_EQ(panes[k].top, gEditorPanes[k].top) << what << " " << k;
+      if (k > 0) EXPECT_GT(gEditorPanes[k].top, gEditorPanes[k - 1].top) << what << " " << k;
+    }
+    EXPECT_EQ(kPaneHidden, gEditorPanes[1].flags) << what;
+  };
+  // Other live panes: one pane, then four.
+  for (int32_t others : {1, 4}) {
+    ClearEditorPanes();
+    for (int32_t k = 0; k < others; ++k) ASSERT_EQ(noErr, CreateEditorPane(int16_t(100 + 50 * k), false, 0));
+    ASSERT_TRUE(ApplySongPaneTable()) << others;
+    expectPanes(others == 1 ? "over one pane" : "over four panes", true);
+    EXPECT_EQ(1, gCurrentPaneIndex) << others;
+  }
+  // The stored pane's track not selected: the first pane whose track is.
+  SelectTrackSlotRange(7, 7);
+  ASSERT_TRUE(ApplyPaneTable(saved.data(), Size(saved.size()), true));
+  EXPECT_EQ(2, gCurrentPaneIndex);
+  SelectTrackSlotRange(0, 7);
+  // Tops that do not rise are spread.
+  std::vector<uint8_t> flat = saved;
+  WriteU16BE(&flat[kStoredPaneBytes + kStoredPaneTop], 20);
+  ASSERT_TRUE(ApplyPaneTable(flat.data(), Size(flat.size()), true));
+  expectPanes("spread", false);
+  // Damaged: nothing changes.
+  const std::vector<uint8_t> live = [] {
+    std::vector<uint8_t> t(kStoredPaneTableBytes);
+    WriteLivePaneTable(t.data());
+    return t;
+  }();
+  struct Damage {
+    int32_t at;
+    uint8_t value;
+  } damages[] = {{kStoredPaneTableByte, 0}, {kStoredPaneTableByte, 17}, {kStoredPaneBytes + kStoredPaneTrack, 48},
+                 {2 * kStoredPaneBytes + kStoredPaneViewMode, 17}};
+  for (const Damage& d : damages) {
+    std::vector<uint8_t> bad = saved;
+    bad[size_t(d.at)] = d.value;
+    EXPECT_FALSE(ApplyPaneTable(bad.data(), Size(bad.size()), true)) << d.at;
+    std::vector<uint8_t> now(kStoredPaneTableBytes);
+    WriteLivePaneTable(now.data());
+    EXPECT_EQ(live, now) << d.at;
+  }
+  EXPECT_FALSE(ApplyPaneTable(saved.data(), Size(saved.size() - 1), true)) << "short";
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
 #include "tests/test_support.h"
+#include "toolkit/windows/pane_table.h"
 
 namespace program_test {
 
@@ -127,6 +128,22 @@ std::vector<SavedTrack> DocumentTracks(const std::string& path) {
   CloseSongDocument();
   ResetSongDatabase();
   return tracks;
+}
+
+std::vector<std::pair<int, int>> DocumentPanes(const std::string& path) {
+  std::vector<std::pair<int, int>> panes;
+  FSSpec location;
+  PathToSpec(path, &location);
+  EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
+  Handle table = gCurrentSong ? SongHeaderView(gCurrentSong).WindowTable() : Handle();
+  if (table && IsValidHandle(table) && GetHandleSize(table) >= kStoredPaneTableBytes) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(table));
+    for (int k = 0; k < std::min<int>(p[kStoredPaneTableByte], 16); ++k)
+      panes.push_back({p[k * kStoredPaneBytes + kStoredPaneTrack], p[k * kStoredPaneBytes + kStoredPaneViewMode]});
+  }
+  CloseSongDocument();
+  ResetSongDatabase();
+  return panes;
 }
 
 namespace {

@@ -33,6 +33,10 @@ using EventKey = std::tuple<long, int, int, int>;
 // track of the document, in the order the tracks hold them.
 std::vector<EventKey> DocumentEvents(const std::string& path, int kind);
 
+// The editor panes the document's current song keeps: each pane's track number and view mode,
+// as many as its table counts (none without a table).
+std::vector<std::pair<int, int>> DocumentPanes(const std::string& path);
+
 // What the document keeps of each track's row in the track list: its name, its flags (mute,
 // solo), its mode byte (record arm, channel mode) and the destination it plays to.
 struct SavedTrack {

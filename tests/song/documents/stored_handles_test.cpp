@@ -197,5 +197,45 @@ TEST_F(StoredHandleTest, HeaderCutShortDisposesNothingItsWordsName) {
   }
 }
 
+// A song's pane table and further block are marked present in its stored header by a word of
+// 1, never by the session's handle ids (the same song saved again after its blocks were copied
+// to new handles, as an undo exchange does, says the same), and it reads back with them.
+TEST_F(StoredHandleTest, TheSongsFurtherBlocksAreMarkedNotNamed) {
+  BuildRichDocument();
+  std::memcpy(gCurrentSong + kSongName, kProbeName, sizeof kProbeName - 1);
+  for (int32_t field : {kSongWindowTable, kSongExtraBlock}) {
+    Handle block = NewHandleClear(field == kSongWindowTable ? 704 : 40);
+    ASSERT_TRUE(block);
+    Bytes(block)[13] = 1;
+    Handle old(ReadU32BE(gCurrentSong + field));
+    if (old && IsValidHandle(old)) DisposeHandle(old);
+    WriteU32BE(gCurrentSong + field, block.id);
+  }
+  auto storedWords = [&](const std::string& name) {
+    std::string file = ReadFile(name);
+    size_t at = file.find(std::string(kProbeName, sizeof kProbeName - 1));
+    EXPECT_NE(std::string::npos, at) << name;
+    if (at == std::string::npos) return std::vector<uint32_t>();
+    const auto* song = reinterpret_cast<const uint8_t*>(file.data()) + at - kSongName;
+    return std::vector<uint32_t>{ReadU32BE(song + kSongWindowTable), ReadU32BE(song + kSongExtraBlock)};
+  };
+  ASSERT_EQ(noErr, Save("first.bysq"));
+  EXPECT_EQ(std::vector<uint32_t>({1, 1}), storedWords("first.bysq"));
+  for (int32_t field : {kSongWindowTable, kSongExtraBlock}) {
+    Handle block(ReadU32BE(gCurrentSong + field));
+    Handle copy = block;
+    ASSERT_EQ(noErr, HandToHand(&copy));
+    WriteU32BE(gCurrentSong + field, copy.id);
+    DisposeHandle(block);
+  }
+  ASSERT_EQ(noErr, Save("second.bysq"));
+  EXPECT_EQ(std::vector<uint32_t>({1, 1}), storedWords("second.bysq"));
+  ASSERT_EQ(noErr, Open("second.bysq"));
+  Handle table = SongHeaderView(gCurrentSong).WindowTable();
+  ASSERT_TRUE(table && IsValidHandle(table));
+  EXPECT_EQ(704, GetHandleSize(table));
+  EXPECT_EQ(1, Bytes(table)[13]);
+}
+
 }  // namespace
 }  // namespace doc_test
