@@ -3,8 +3,8 @@
 // once and again after quitting and starting the program; the same radio changed back, the
 // next page chosen with the page pop-up (the change kept while the dialog runs) and the dialog
 // left with Cancel changes nothing, neither in the running program nor after a restart. A
-// number typed out of its range is refused with a message, and the field keeps its last good
-// value.
+// number typed out of its range is held at the range's nearer end on OK, without a message,
+// and is what the page shows after a restart.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -183,19 +183,22 @@ TEST(PreferencesProgram, OkKeepsAChangeAfterARestartAndCancelChangesNothing) {
   session.Quit();
 }
 
-TEST(PreferencesProgram, ANumberOutOfRangeIsRefusedWithAMessageAndTheLastGoodValueKept) {
+TEST(PreferencesProgram, ANumberOutOfRangeIsHeldAtItsNearerEndAndKeptAfterARestart) {
   XServer x;
   std::string why;
   if (!x.Start(&why)) GTEST_SKIP() << why;
   zarin_test::TempFolder home;
   PreferencesSession session(x, home);
   constexpr int kEventBuffer = kCommonItems + 4;  // the memory page's first field, in K (0..2048)
+  auto openMemoryPage = [&session](std::string dump) {
+    dump = session.OpenPreferences(dump);
+    if (!DialogShown(dump)) return dump;
+    dump = session.NextPage(dump, 1);
+    return session.NextPage(dump, 2);
+  };
 
-  std::string dump = session.Start();
-  dump = session.OpenPreferences(dump);
+  std::string dump = openMemoryPage(session.Start());
   ASSERT_TRUE(DialogShown(dump)) << dump << session.Errors();
-  dump = session.NextPage(dump, 1);
-  dump = session.NextPage(dump, 2);
   ASSERT_EQ(PrefsField(dump, 3), 2) << "the memory page is not shown\n" << dump;
   ASSERT_EQ(DialogItemText(dump, kEventBuffer), "64") << dump;
   const int alerts = AlertsShown(dump);
@@ -205,15 +208,14 @@ TEST(PreferencesProgram, ANumberOutOfRangeIsRefusedWithAMessageAndTheLastGoodVal
   session.Type("5000");
   dump = session.DumpWhen([](const std::string& d) { return DialogItemText(d, kEventBuffer) == "5000"; });
   ASSERT_EQ(DialogItemText(dump, kEventBuffer), "5000") << dump;
-  dump = session.ClickItem(dump, kOk, [alerts](const std::string& d) { return AlertsShown(d) > alerts; });
-  ASSERT_EQ(AlertsShown(dump), alerts + 1) << "no message for the number out of range\n" << dump;
-  session.Return();
-  dump = session.DumpWhen([](const std::string& d) {
-    return DialogShown(d) && DialogItemText(d, kEventBuffer) == "64";
-  });
-  EXPECT_TRUE(DialogShown(dump)) << "the dialog did not stay open\n" << dump;
-  EXPECT_EQ(DialogItemText(dump, kEventBuffer), "64") << "the last good value is not back\n" << dump;
-  EXPECT_EQ(PrefsField(dump, 3), 2) << "the page did not stay\n" << dump;
+  dump = session.ClickItem(dump, kOk, [](const std::string& d) { return !DialogShown(d); });
+  ASSERT_FALSE(DialogShown(dump)) << "OK did not close the dialog\n" << dump;
+  EXPECT_EQ(AlertsShown(dump), alerts) << "a message came for the number out of range\n" << dump;
+  session.Quit();
+
+  dump = openMemoryPage(session.Start());
+  ASSERT_TRUE(DialogShown(dump)) << dump << session.Errors();
+  EXPECT_EQ(DialogItemText(dump, kEventBuffer), "2048") << "the number is not held at its range's end\n" << dump;
   dump = session.ClickItem(dump, kCancel, [](const std::string& d) { return !DialogShown(d); });
   EXPECT_FALSE(DialogShown(dump)) << dump;
   session.Quit();
