@@ -1,5 +1,4 @@
 #include "song/undo/undo_copies.h"
-#include "song/undo/undo_settle_hooks.h"
 
 #include <cstring>
 #include <vector>
@@ -176,7 +175,6 @@ void CopySongIntoUndo(SongCopyContext* context, Handle song, Handle copy) {
     NoteCopyFailure(context, nilHandleErr);
     return;
   }
-  if (song == gCurrentSongHandle) SaveWindowTableForUndo();  // the live panes go with the copy
   CopySongListsInto(context, song, copy);
   CopySongHeaderInto(song, copy);
 }
