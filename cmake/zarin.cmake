@@ -190,11 +190,13 @@ if(ZARIN_TEST_SET MATCHES "^(all|sanitized)$")
   set(ZARIN_SANITIZED_TESTS ON)
 endif()
 
-# zarin_test(NAME [SERIAL] SOURCES a_test.cpp DEPS lib ... [PROPERTIES prop value ...])
+# zarin_test(NAME [SERIAL] [CASE_PROCESSES] SOURCES a_test.cpp DEPS lib ... [PROPERTIES prop value ...])
 # A GoogleTest program whose cases CTest runs a suite a process (see zarin_suite_tests). SERIAL
 # runs each case alone (cases that time a real-time server's cycles) and labels it "realtime".
-# PROPERTIES are set on every case (a fixture the cases require, say). The cases that drive the
-# real program (tests/shell/program, tests/acceptance) instead run each in a JACK world of its
+# CASE_PROCESSES keeps a process per case for a program whose cases leave global state (a
+# disposed song still current, a bus on a device's list) that the next case of its suite
+# would meet. PROPERTIES are set on every case (a fixture the cases require, say). The cases
+# that drive the real program (tests/shell/program, tests/acceptance) instead run each in a JACK world of its
 # own (tools/own_jack_world), side by side, where the system gives a test a mount namespace.
 #
 # Labels say which build runs a test (tools/test): "realtime" cases time a real-time server,
@@ -202,7 +204,7 @@ endif()
 # collections, "tools" cases check the source tree. The optimised build runs those; the
 # sanitizer build runs every other case.
 function(zarin_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;CASE_PROCESSES" "" "SOURCES;DEPS;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ZARIN_WARNINGS})
@@ -230,7 +232,7 @@ function(zarin_test name)
     set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER ${ZARIN_TEST_LAUNCHER})
   endif()
   zarin_note_sources(${name} ${ARG_SOURCES})
-  if(ARG_SERIAL OR ARG_PROPERTIES OR folder MATCHES "^tests/(shell/program|acceptance|tools)")
+  if(ARG_SERIAL OR ARG_CASE_PROCESSES OR ARG_PROPERTIES OR folder MATCHES "^tests/(shell/program|acceptance|tools)")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${serial} ${ARG_PROPERTIES})
   else()

@@ -148,7 +148,8 @@ class StreamMixCapture : public CaptureTest, public ::testing::WithParamInterfac
     bus->channelFlags = kChannelAudible | kChannelSkipRenderer;
     SetChannelGains(32768, 64, &bus->gainLeft, &bus->gainRight);
     EXPECT_EQ(AllocateChannelBlocks(bus, kFrames), 0);
-    bus->next = nullptr;  // a bus is on the aux list only, as the engine makes them
+    bus->next = channel->next;
+    channel->next = bus;
     gAuxBusChannels = bus;
     return bus;
   }
