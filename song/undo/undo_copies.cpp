@@ -1,4 +1,5 @@
 #include "song/undo/undo_copies.h"
+#include "song/undo/undo_settle_hooks.h"
 
 #include <cstring>
 #include <vector>
@@ -175,6 +176,7 @@ void CopySongIntoUndo(SongCopyContext* context, Handle song, Handle copy) {
     NoteCopyFailure(context, nilHandleErr);
     return;
   }
+  if (song == gCurrentSongHandle) SaveWindowTableForUndo();  // the live panes go with the copy
   CopySongListsInto(context, song, copy);
   CopySongHeaderInto(song, copy);
 }

@@ -5,3 +5,7 @@ UndoSettleHooks gUndoSettleHooks = {};
 void SettlePendingTrackChange() {
   if (auto settle = gUndoSettleHooks.settlePendingChange) settle();
 }
+
+void SaveWindowTableForUndo() {
+  if (auto save = gUndoSettleHooks.saveWindowTable) save();
+}

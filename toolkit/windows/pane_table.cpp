@@ -12,6 +12,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
+#include "song/undo/undo_settle_hooks.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/app_windows.h"
@@ -172,5 +173,6 @@ bool ApplySongPaneTable() {
 
 void InstallPaneTableHooks() {
   gDocumentHooks.saveWindowTable = SaveLivePanesHook;
+  gUndoSettleHooks.saveWindowTable = SaveLivePanesHook;
   gDocumentHooks.applySongPaneTable = ApplySongPanesHook;
 }

@@ -26,6 +26,7 @@
 #include "song/events/utility_event_selection.h"
 #include "song/model/track_length.h"
 #include "song/undo/undo_exchange.h"
+#include "song/undo/undo_settle_hooks.h"
 #include "song/undo/undo_steps.h"
 #include "tests/song/undo/undo_fixture.h"
 
@@ -160,7 +161,12 @@ class RangeEditTest : public UndoFixture {
     gTimeSelection.end.tick = end;
   }
   void Split(bool on) { gPasteOptions = on ? 0 : kPasteNoSplit; }
-  std::string SongNow() { return undo_test::SongImage(gCurrentSongHandle); }
+  // The song as an undo step keeps it: the editor's live panes go into its window table
+  // first, as they do when a step copies the song.
+  std::string SongNow() {
+    SaveWindowTableForUndo();
+    return undo_test::SongImage(gCurrentSongHandle);
+  }
 
   // Undo gives back before, Redo gives back after.
   void ExpectUndoRedo(const std::string& before) {
