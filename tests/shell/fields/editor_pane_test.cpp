@@ -19,6 +19,7 @@
 #include "song/model/songs.h"
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
+#include "song/undo/undo_copies.h"
 #include "tests/shell/fields/fields_fixture.h"
 
 namespace fields_test {
@@ -300,6 +301,31 @@ TEST_F(EditorPaneTest, TheSongsPaneTableKeepsThePanesAndGivesThemBack) {
     EXPECT_EQ(live, now) << d.at;
   }
   EXPECT_FALSE(ApplyPaneTable(saved.data(), Size(saved.size() - 1), true)) << "short";
+}
+
+// An undo step's copy of the current song takes the editor's live panes: they go into the
+// song's window table first, and the copy keeps that table.
+TEST_F(EditorPaneTest, AnUndoStepsCopyOfTheSongTakesTheLivePanes) {
+  ResetSongDatabase();
+  ASSERT_EQ(noErr, CreateSongTracks(4, 1));
+  ASSERT_EQ(noErr, CreateEditorPane(100, false, 2));
+  ASSERT_EQ(noErr, CreateEditorPane(300, false, 3));
+  InstallPaneTableHooks();
+  Handle copy = NewHandleClear(kSnapshotSongSize);
+  ASSERT_TRUE(copy);
+  SongCopyContext context;
+  context.source = gCurrentSongHandle;
+  CopySongIntoUndo(&context, gCurrentSongHandle, copy);
+  EXPECT_EQ(0, context.failure);
+  for (Handle song : {gCurrentSongHandle, copy}) {
+    Handle table = SongHeaderView(reinterpret_cast<uint8_t*>(HandleData(song))).WindowTable();
+    ASSERT_TRUE(table && IsValidHandle(table)) << (song == copy ? "the copy" : "the song");
+    ASSERT_EQ(Size(kStoredPaneTableBytes), GetHandleSize(table));
+    EXPECT_EQ(2, reinterpret_cast<uint8_t*>(HandleData(table))[kStoredPaneTableByte]) << "the live panes' count";
+  }
+  EXPECT_NE(SongHeaderView(reinterpret_cast<uint8_t*>(HandleData(copy))).WindowTable(),
+            SongHeaderView(gCurrentSong).WindowTable()) << "the copy has a table of its own";
+  DisposeSnapshotSong(&copy);
 }
 
 }  // namespace
