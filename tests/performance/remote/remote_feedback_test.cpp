@@ -26,9 +26,9 @@ namespace {
 // An output record of event 13 (recording): state (0 off, 1 on) sends a note-on of the note with
 // the value to the device named.
 std::vector<uint8_t> Lamp(uint8_t state, uint8_t note, uint8_t value, const char* device, uint8_t page = 0) {
-  RecordSpec spec{uint8_t(0x50 | state), 13, 0, 0, 24, note};
-  spec.page = page;
-  std::vector<uint8_t> r = MakeRecord(spec);
+  RecordFields fields{uint8_t(0x50 | state), 13, 0, 0, 24, note};
+  fields.page = page;
+  std::vector<uint8_t> r = MakeRecord(fields);
   r[kRemoteOutValue] = value;
   r[kRemoteOutDeviceKind] = 18;
   r[kRemoteDeviceName] = uint8_t(std::strlen(device));
@@ -152,9 +152,9 @@ TEST(RemoteMessageEvent, TheRecordsMessageBecomesADataEvent) {
 
 // A record whose source went away finds it again by its name once the MIDI set-up changes.
 TEST_F(RemoteFeedback, ARecordFindsItsSourceAgainByName) {
-  RecordSpec spec{0xB0, 1, 0xFF, 0, 0};
-  spec.source = 0x7FFF1234;  // an ID no source has
-  std::vector<uint8_t> r = MakeRecord(spec);
+  RecordFields fields{0xB0, 1, 0xFF, 0, 0};
+  fields.source = 0x7FFF1234;  // an ID no source has
+  std::vector<uint8_t> r = MakeRecord(fields);
   r[kRemoteDeviceName] = 9;
   std::memcpy(&r[kRemoteDeviceName + 1], "Fader box", 9);
   std::vector<uint8_t> parameter = MakeRecord({0xB0, 2, 0xFF, 0, 23});
@@ -176,9 +176,9 @@ TEST_F(RemoteFeedback, ARecordFindsItsSourceAgainByName) {
 // A page's fields: name on the field's line, value on the next; later fields overwrite; a field
 // whose action gives no text still keeps the normal text away; the last line shows no value.
 TEST(RemoteDisplay, PageFieldsFillTheText) {
-  RecordSpec shift{0xB0, 1, 0xFF, 0, 39};
+  RecordFields shift{0xB0, 1, 0xFF, 0, 39};
   shift.condition = 1;  // active while the shift is on
-  RecordSpec transport{0xB0, 2, 0xFF, 0, 0};
+  RecordFields transport{0xB0, 2, 0xFF, 0, 0};
   transport.page = 3;
   std::vector<uint8_t> records = MakeRecords({shift, shift, transport});
   auto field = [&](int32_t n, uint8_t column, uint8_t line, uint8_t width) {
@@ -203,7 +203,7 @@ TEST(RemoteDisplay, PageFieldsFillTheText) {
 // A page shown for a moment that has no field ends at once (the display page goes back to
 // the current page) and the normal text shows, not the shift's fields of page 0.
 TEST(RemoteDisplay, AMomentsPageWithoutFieldsEndsAtOnce) {
-  RecordSpec shift{0xB0, 1, 0xFF, 0, 39};
+  RecordFields shift{0xB0, 1, 0xFF, 0, 39};
   shift.condition = 1;
   std::vector<uint8_t> records = MakeRecords({shift});
   records[kRemoteFieldWidth] = 5, records[kRemoteFieldShown] = 1;

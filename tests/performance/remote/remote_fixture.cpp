@@ -7,7 +7,7 @@
 
 namespace remote_test {
 
-std::vector<uint8_t> MakeRecord(const RecordSpec& s) {
+std::vector<uint8_t> MakeRecord(const RecordFields& s) {
   std::vector<uint8_t> r(kRemoteRecordSize, 0);
   r[kRemoteStatus] = s.status;
   r[kRemoteData1] = s.data1;
@@ -26,9 +26,9 @@ std::vector<uint8_t> MakeRecord(const RecordSpec& s) {
   return r;
 }
 
-std::vector<uint8_t> MakeRecords(std::initializer_list<RecordSpec> specs) {
+std::vector<uint8_t> MakeRecords(std::initializer_list<RecordFields> records) {
   std::vector<uint8_t> out;
-  for (const RecordSpec& s : specs) {
+  for (const RecordFields& s : records) {
     std::vector<uint8_t> r = MakeRecord(s);
     out.insert(out.end(), r.begin(), r.end());
   }
@@ -53,9 +53,9 @@ void RemoteTest::TearDown() {
   DisposeDefaultInputProcessor();
 }
 
-void RemoteTest::SetList(int32_t list, std::initializer_list<RecordSpec> specs) {
-  std::vector<uint8_t> records = MakeRecords(specs);
-  ASSERT_EQ(0, ReplaceRemoteList(list, records.data(), int32_t(records.size() / kRemoteRecordSize)));
+void RemoteTest::SetList(int32_t list, std::initializer_list<RecordFields> records) {
+  std::vector<uint8_t> bytes = MakeRecords(records);
+  ASSERT_EQ(0, ReplaceRemoteList(list, bytes.data(), int32_t(bytes.size() / kRemoteRecordSize)));
 }
 
 int32_t RemoteTest::Offer(uint8_t status, uint8_t data1, uint8_t data2, uint32_t source) {

@@ -12,7 +12,7 @@
 
 namespace remote_test {
 
-struct RecordSpec {
+struct RecordFields {
   uint8_t status = 0x90, data1 = 0xFF, data2 = 0xFF, flags = 0;
   uint16_t action = 2;
   uint32_t parameter = 0;
@@ -23,15 +23,15 @@ struct RecordSpec {
 };
 
 // One 128-byte record.
-std::vector<uint8_t> MakeRecord(const RecordSpec& spec);
+std::vector<uint8_t> MakeRecord(const RecordFields& fields);
 // Records one after another.
-std::vector<uint8_t> MakeRecords(std::initializer_list<RecordSpec> specs);
+std::vector<uint8_t> MakeRecords(std::initializer_list<RecordFields> records);
 
 class RemoteTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  void SetList(int32_t list, std::initializer_list<RecordSpec> specs);
+  void SetList(int32_t list, std::initializer_list<RecordFields> records);
   // The message arrives from source as the processor's current message; the matcher's answer.
   int32_t Offer(uint8_t status, uint8_t data1, uint8_t data2, uint32_t source = 0);
   // Everything the processor's ring holds, taken out.

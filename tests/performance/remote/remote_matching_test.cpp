@@ -23,7 +23,7 @@ bool IsAction(const RingMessage& m, uint8_t code) { return m.status == kRemoteAc
 // message went on.
 struct ValueCase {
   const char* what;
-  RecordSpec record;
+  RecordFields record;
   uint8_t status, data1, data2;
   bool queued;
   int32_t scaled;  // word 12 of the queued action
@@ -118,7 +118,7 @@ TEST_F(RemoteMatching, AnUnknownActionOrAMessageRecordEndsTheListAndPassesTheMes
 }
 
 TEST_F(RemoteMatching, ANoteBlockSwallowsTheNotesOfItsSourceOnly) {
-  RecordSpec block{kRemoteNoteBlock, 0xFF, 0xFF, 0, 2};
+  RecordFields block{kRemoteNoteBlock, 0xFF, 0xFF, 0, 2};
   block.source = 77;
   SetList(kRemoteGlobalList, {block});
   EXPECT_EQ(0, Offer(0x90, 60, 100, 77));
@@ -129,13 +129,13 @@ TEST_F(RemoteMatching, ANoteBlockSwallowsTheNotesOfItsSourceOnly) {
 }
 
 TEST_F(RemoteMatching, SourceShiftSwitchesAndPageDecide) {
-  RecordSpec fromSource{0xB0, 1, 0xFF, 0, 0};
+  RecordFields fromSource{0xB0, 1, 0xFF, 0, 0};
   fromSource.source = 5;
-  RecordSpec shifted{0xB0, 2, 0xFF, 0, 0};
+  RecordFields shifted{0xB0, 2, 0xFF, 0, 0};
   shifted.condition = 1;
-  RecordSpec switches{0xB0, 3, 0xFF, 0, 0};
+  RecordFields switches{0xB0, 3, 0xFF, 0, 0};
   switches.condition = 0x06;  // switches 1 and 2
-  RecordSpec paged{0xB0, 4, 0xFF, 0, 0};
+  RecordFields paged{0xB0, 4, 0xFF, 0, 0};
   paged.page = 2;
   SetList(kRemoteGlobalList, {fromSource, shifted, switches, paged});
   EXPECT_EQ(1, Offer(0xB0, 1, 1, 6));
@@ -156,9 +156,9 @@ TEST_F(RemoteMatching, SourceShiftSwitchesAndPageDecide) {
 }
 
 TEST_F(RemoteMatching, ShiftSwitchAndPageActionsChangeTheStateAtOnce) {
-  RecordSpec shiftOn{0xB0, 1, 0xFF, 0, 39};
-  RecordSpec toggle{0xB0, 2, 0xFF, 0, 53};
-  RecordSpec page{0xB0, 3, 0xFF, 0, 66, 0, 0, 127, 0, 16};
+  RecordFields shiftOn{0xB0, 1, 0xFF, 0, 39};
+  RecordFields toggle{0xB0, 2, 0xFF, 0, 53};
+  RecordFields page{0xB0, 3, 0xFF, 0, 66, 0, 0, 127, 0, 16};
   std::vector<uint8_t> records = MakeRecords({shiftOn, toggle, page});
   records[kRemoteRecordSize + kRemoteOutValue] = 4;  // switch 5
   ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, records.data(), 3));
@@ -290,7 +290,7 @@ TEST_F(RemoteMatching, TheDispatcherOffersEachMessageOnceAndDropsWhatIsConsumed)
 TEST(RemoteRanges, DefaultsByKindAndAction) {
   struct Case {
     const char* what;
-    RecordSpec spec;
+    RecordFields fields;
     int32_t inLow, inHigh, outLow, outHigh;
   } cases[] = {
       {"a controller", {0xB0, 1, 0xFF, 0, 17}, 0, 127, 0, 127},
@@ -301,7 +301,7 @@ TEST(RemoteRanges, DefaultsByKindAndAction) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> r = MakeRecord(c.spec);
+    std::vector<uint8_t> r = MakeRecord(c.fields);
     EXPECT_EQ(ReadI32BE(r.data() + kRemoteInLow), c.inLow);
     EXPECT_EQ(ReadI32BE(r.data() + kRemoteInHigh), c.inHigh);
     EXPECT_EQ(ReadI32BE(r.data() + kRemoteOutLow), c.outLow);

@@ -14,7 +14,7 @@ namespace {
 TEST(RemoteRangeDialog, OkStoresBoundsHeldToTheirLimits) {
   struct Case {
     const char* what;
-    RecordSpec record;
+    RecordFields record;
     RemoteRangeChoice choice;
     int32_t inLow, inHigh, outLow, outHigh;
     uint8_t flags;  // of kRemoteAbsolute | kRemotePassThrough | kRemoteRelative | kRemoteToggle

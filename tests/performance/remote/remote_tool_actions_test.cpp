@@ -211,7 +211,7 @@ TEST_F(RemoteToolActions, TransportOptionsFlipAndTheirLampFollows) {
 // toggle without the absolute choice shows a word instead of its bounds.
 TEST_F(RemoteToolActions, ARowNamesAnOutputsStateItsSwitchAndATogglesRange) {
   struct Case {
-    RecordSpec spec;
+    RecordFields fields;
     uint8_t lines;  // a switch output's switch
     const char *condition, *channel, *range;
   } const cases[] = {
@@ -226,10 +226,10 @@ TEST_F(RemoteToolActions, ARowNamesAnOutputsStateItsSwitchAndATogglesRange) {
       {{0xB0, 1, 0xFF, 0, 33, 0, 0, 127, 0, 47}, 0, "", "1", "0-127 1-48"},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> r = MakeRecord(c.spec);
+    std::vector<uint8_t> r = MakeRecord(c.fields);
     r[kRemoteOutLines] = c.lines;
     const RemoteRowTexts texts = GetRemoteRowTexts(r.data());
-    SCOPED_TRACE(std::to_string(r[0]) + " " + std::to_string(r[1]) + " action " + std::to_string(c.spec.action));
+    SCOPED_TRACE(std::to_string(r[0]) + " " + std::to_string(r[1]) + " action " + std::to_string(c.fields.action));
     EXPECT_EQ(c.condition, texts.condition);
     EXPECT_EQ(c.channel, texts.channel);
     EXPECT_EQ(c.range, texts.range);
@@ -387,7 +387,7 @@ TEST_F(RemoteToolActions, TheJukeboxInFrontTakesTheTransportActions) {
 TEST_F(RemoteToolActions, PageFieldsShowTheOptionsAndTheSelectedInsert) {
   uint8_t saved = gInstrumentWindowOptions;
   gInstrumentWindowOptions = 0x02;
-  RecordSpec link{0xB0, 1, 0xFF, 0, 63}, record{0xB0, 2, 0xFF, 0, 64}, insert{0xB0, 3, 0xFF, 0, 67};
+  RecordFields link{0xB0, 1, 0xFF, 0, 63}, record{0xB0, 2, 0xFF, 0, 64}, insert{0xB0, 3, 0xFF, 0, 67};
   link.page = record.page = insert.page = 2;
   std::vector<uint8_t> records = MakeRecords({link, record, insert});
   const uint8_t fields[3][3] = {{0, 0, 6}, {7, 0, 6}, {14, 0, 5}};  // column, line, width
@@ -422,7 +422,7 @@ TEST_F(RemoteToolActions, InstrumentAndAuxBusAreNamedByTheirNames) {
   EXPECT_EQ(ReadU32BE(&level[kRemoteParameter]), 1u << 16 | 0x7F00);
   EXPECT_EQ(RemoteParameterText(level.data()), "Piano-2");
 
-  RecordSpec aux{0xB0, 4, 0xFF, 0, 72};
+  RecordFields aux{0xB0, 4, 0xFF, 0, 72};
   aux.page = 1;
   std::vector<uint8_t> records = MakeRecord(aux);
   records[kRemoteFieldWidth] = 8, records[kRemoteFieldShown] = 1;
