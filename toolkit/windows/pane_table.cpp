@@ -26,8 +26,8 @@ constexpr uint8_t kMaxViewMode = 16;
 constexpr int16_t kPaneTitleGap = 4;
 constexpr int16_t kBottomInset = 15;
 
-uint8_t* Record(uint8_t* table, int32_t k) { return table + k * kStoredPaneBytes; }
-const uint8_t* Record(const uint8_t* table, int32_t k) { return table + k * kStoredPaneBytes; }
+uint8_t* Record(uint8_t* table, int32_t k) { return table + k * kPaneSize; }
+const uint8_t* Record(const uint8_t* table, int32_t k) { return table + k * kPaneSize; }
 
 void WritePaneRecord(uint8_t* r, const EditorPane& pane) {
   WriteU16BE(r + kStoredPaneTop, pane.top);
@@ -39,7 +39,7 @@ void WritePaneRecord(uint8_t* r, const EditorPane& pane) {
   r[kStoredPaneOldLane] = 255;
   r[kStoredPanePreviousMode] = pane.previousViewMode;
   WriteU16BE(r + kStoredPaneDivider, pane.storedDivider);
-  WriteU16BE(r + kStoredPaneLaneNumber, uint16_t(pane.lane));
+  WriteU16BE(r + kStoredPaneLane, uint16_t(pane.lane));
 }
 
 // The record's values over the pane; its scroll bar and the editors' bytes stay.
@@ -51,11 +51,11 @@ void ReadPaneRecord(const uint8_t* r, EditorPane* pane) {
   pane->kind = int8_t(r[kStoredPaneKind]);
   pane->previousViewMode = std::min(r[kStoredPanePreviousMode], kMaxViewMode);
   pane->storedDivider = ReadU16BE(r + kStoredPaneDivider);
-  pane->lane = int16_t(ReadU16BE(r + kStoredPaneLaneNumber));
+  pane->lane = int16_t(ReadU16BE(r + kStoredPaneLane));
 }
 
 bool IsTableValid(const uint8_t* table, Size size) {
-  if (!table || size < kStoredPaneTableBytes) return false;
+  if (!table || size < kSongPaneTableSize) return false;
   const int32_t count = table[kStoredPaneTableByte];
   if (count < 1 || count > kMaxEditorPanes) return false;
   for (int32_t k = 0; k < count; ++k) {
@@ -122,7 +122,7 @@ void ApplySongPanesHook() { ApplySongPaneTable(); }
 }  // namespace
 
 void WriteLivePaneTable(uint8_t* table) {
-  std::memset(table, 0, kStoredPaneTableBytes);
+  std::memset(table, 0, kSongPaneTableSize);
   const int32_t count = std::clamp<int32_t>(gEditorPaneCount, 0, kMaxEditorPanes);
   for (int32_t k = 0; k < count; ++k) WritePaneRecord(Record(table, k), gEditorPanes[k]);
   if (count < kMaxEditorPanes) WriteU16BE(Record(table, count) + kStoredPaneTop, gEditorPanes[count].top);
@@ -135,10 +135,10 @@ OSErr SaveWindowTable() {
   if (!gCurrentSong || gEditorPaneCount <= 0) return noErr;
   Handle table = SongHeaderView(gCurrentSong).WindowTable();
   if (!table || !IsValidHandle(table)) {
-    table = NewHandleClear(kStoredPaneTableBytes);
+    table = NewHandleClear(kSongPaneTableSize);
     if (!table) return memFullErr;
     SongHeaderView(gCurrentSong).SetWindowTable(table);
-  } else if (GetHandleSize(table) != kStoredPaneTableBytes && SetHandleSizeWithReserve(table, kStoredPaneTableBytes) != noErr) {
+  } else if (GetHandleSize(table) != kSongPaneTableSize && SetHandleSizeWithReserve(table, kSongPaneTableSize) != noErr) {
     return memFullErr;
   }
   WriteLivePaneTable(reinterpret_cast<uint8_t*>(HandleData(table)));

@@ -7,11 +7,13 @@
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
+#include "song/model/song_bodies.h"
 
 // The stored record of a pane: its top, track, view mode, display byte, flags, kind, the mode
 // before the last change, the divider kept while one pane fills the window, and the lane
-// (i16). Byte +13 of the first three records holds the table's own values: the pane count,
-// the selected pane and the track-follow flag. Byte +15 stays 255 (older tables kept the lane
+// (i16, kStoredPaneLane). The record's size and the table's are those of song_bodies.h. Byte
+// +13 of the first three records holds the table's own values: the pane count, the selected
+// pane and the track-follow flag. Byte +15 stays 255 (older tables kept the lane
 // there, and the reader moves a byte below 128 into +22). Byte +19 set asks for another pane
 // to be selected than this one.
 constexpr int32_t kStoredPaneTop = 0;          // u16
@@ -20,16 +22,13 @@ constexpr int32_t kStoredPaneViewMode = 3;
 constexpr int32_t kStoredPaneDisplay = 4;
 constexpr int32_t kStoredPaneFlags = 5;
 constexpr int32_t kStoredPaneKind = 6;         // i8
-constexpr int32_t kStoredPaneTableByte = 13;
+constexpr int32_t kStoredPaneTableByte = kStoredPaneCountByte;
 constexpr int32_t kStoredPaneOldLane = 15;
 constexpr int32_t kStoredPanePreviousMode = 16;
 constexpr int32_t kStoredPaneNotSelectable = 19;
 constexpr int32_t kStoredPaneDivider = 26;     // u16
-constexpr int32_t kStoredPaneLaneNumber = 22;  // i16
-constexpr int32_t kStoredPaneBytes = 44;
-constexpr int32_t kStoredPaneTableBytes = 16 * kStoredPaneBytes;
 
-// The live panes as a stored table (kStoredPaneTableBytes): the records of the panes, the
+// The live panes as a stored table (kSongPaneTableSize bytes): the records of the panes, the
 // entry after the last keeping the last pane's bottom in its top, the others cleared.
 void WriteLivePaneTable(uint8_t* table);
 // Copies the live panes into the current song's table (made when the song has none, or one

@@ -246,9 +246,9 @@ TEST_F(EditorPaneTest, TheSongsPaneTableKeepsThePanesAndGivesThemBack) {
   ASSERT_TRUE(table);
   std::vector<uint8_t> saved(reinterpret_cast<uint8_t*>(HandleData(table)),
                              reinterpret_cast<uint8_t*>(HandleData(table)) + GetHandleSize(table));
-  ASSERT_EQ(size_t(kStoredPaneTableBytes), saved.size());
+  ASSERT_EQ(size_t(kSongPaneTableSize), saved.size());
   EXPECT_EQ(3, saved[kStoredPaneTableByte]) << "the count";
-  EXPECT_EQ(1, saved[kStoredPaneBytes + kStoredPaneTableByte]) << "the selected pane";
+  EXPECT_EQ(1, saved[kPaneSize + kStoredPaneTableByte]) << "the selected pane";
   EXPECT_EQ(255, saved[kStoredPaneOldLane]) << "no lane where older tables kept theirs";
 
   auto expectPanes = [&](const char* what, bool tops) {
@@ -278,25 +278,25 @@ TEST_F(EditorPaneTest, TheSongsPaneTableKeepsThePanesAndGivesThemBack) {
   SelectTrackSlotRange(0, 7);
   // Tops that do not rise are spread.
   std::vector<uint8_t> flat = saved;
-  WriteU16BE(&flat[kStoredPaneBytes + kStoredPaneTop], 20);
+  WriteU16BE(&flat[kPaneSize + kStoredPaneTop], 20);
   ASSERT_TRUE(ApplyPaneTable(flat.data(), Size(flat.size()), true));
   expectPanes("spread", false);
   // Damaged: nothing changes.
   const std::vector<uint8_t> live = [] {
-    std::vector<uint8_t> t(kStoredPaneTableBytes);
+    std::vector<uint8_t> t(kSongPaneTableSize);
     WriteLivePaneTable(t.data());
     return t;
   }();
   struct Damage {
     int32_t at;
     uint8_t value;
-  } damages[] = {{kStoredPaneTableByte, 0}, {kStoredPaneTableByte, 17}, {kStoredPaneBytes + kStoredPaneTrack, 48},
-                 {2 * kStoredPaneBytes + kStoredPaneViewMode, 17}};
+  } damages[] = {{kStoredPaneTableByte, 0}, {kStoredPaneTableByte, 17}, {kPaneSize + kStoredPaneTrack, 48},
+                 {2 * kPaneSize + kStoredPaneViewMode, 17}};
   for (const Damage& d : damages) {
     std::vector<uint8_t> bad = saved;
     bad[size_t(d.at)] = d.value;
     EXPECT_FALSE(ApplyPaneTable(bad.data(), Size(bad.size()), true)) << d.at;
-    std::vector<uint8_t> now(kStoredPaneTableBytes);
+    std::vector<uint8_t> now(kSongPaneTableSize);
     WriteLivePaneTable(now.data());
     EXPECT_EQ(live, now) << d.at;
   }
@@ -320,7 +320,7 @@ TEST_F(EditorPaneTest, AnUndoStepsCopyOfTheSongTakesTheLivePanes) {
   for (Handle song : {gCurrentSongHandle, copy}) {
     Handle table = SongHeaderView(reinterpret_cast<uint8_t*>(HandleData(song))).WindowTable();
     ASSERT_TRUE(table && IsValidHandle(table)) << (song == copy ? "the copy" : "the song");
-    ASSERT_EQ(Size(kStoredPaneTableBytes), GetHandleSize(table));
+    ASSERT_EQ(Size(kSongPaneTableSize), GetHandleSize(table));
     EXPECT_EQ(2, reinterpret_cast<uint8_t*>(HandleData(table))[kStoredPaneTableByte]) << "the live panes' count";
   }
   EXPECT_NE(SongHeaderView(reinterpret_cast<uint8_t*>(HandleData(copy))).WindowTable(),

@@ -136,10 +136,10 @@ std::vector<std::pair<int, int>> DocumentPanes(const std::string& path) {
   PathToSpec(path, &location);
   EXPECT_EQ(noErr, OpenSongFile(&location, 0, false));
   Handle table = gCurrentSong ? SongHeaderView(gCurrentSong).WindowTable() : Handle();
-  if (table && IsValidHandle(table) && GetHandleSize(table) >= kStoredPaneTableBytes) {
+  if (table && IsValidHandle(table) && GetHandleSize(table) >= kSongPaneTableSize) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(table));
     for (int k = 0; k < std::min<int>(p[kStoredPaneTableByte], 16); ++k)
-      panes.push_back({p[k * kStoredPaneBytes + kStoredPaneTrack], p[k * kStoredPaneBytes + kStoredPaneViewMode]});
+      panes.push_back({p[k * kPaneSize + kStoredPaneTrack], p[k * kPaneSize + kStoredPaneViewMode]});
   }
   CloseSongDocument();
   ResetSongDatabase();
