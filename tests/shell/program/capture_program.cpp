@@ -143,9 +143,7 @@ bool CaptureProgramTest::StartWithSongOnCapture(std::string* why, const MidiKeyb
 }
 
 void CaptureProgramTest::QuitProgram() {
-  x.FindProgramWindow(kScreenWidth, kScreenHeight);
-  x.Chord({"Control_L"}, "q");
-  if (program.Wait(kProgramWait) < 0) program.Terminate();
+  QuitDiscardingChanges(program, x, dumpFile);
 }
 
 bool CaptureProgramTest::SetNewTrackOutput(int kind, int port) {

@@ -120,9 +120,7 @@ class InstrumentWindow : public doc_test::DocumentTest {
   }
   bool documentsSetUp = false;
   void Quit() {
-    x.FindProgramWindow(kScreenWidth, kScreenHeight);
-    x.Chord({"Control_L"}, "q");
-    if (program.Wait(kProgramWait) < 0) program.Terminate();
+    QuitDiscardingChanges(program, x, dumpFile);
   }
 
   // A track of quarter notes on the channel, playing instrument `channel` of the table.

@@ -124,8 +124,7 @@ TEST_F(MixerBypassPlay, TheBypassIconTakesThePlugInOutOfWhatIsHeard) {
   shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kPluginWindowKind).visible; });
   EXPECT_TRUE(WindowOfKind(shown, kPluginWindowKind).visible) << "no editor window\n" << shown;
   EXPECT_TRUE(HasLine(shown, "window " + std::to_string(kPluginWindowKind), ":")) << shown;
-  x.Chord({"Control_L"}, "q");
-  if (program_.Wait(kProgramWait) < 0) program_.Terminate();
+  QuitDiscardingChanges(program_, x, dumpFile);
   EXPECT_GE(bypassed, 0.0f) << "nothing captured after the click";
   EXPECT_LT(bypassed, kQuiet) << "the bypassed oscillator is still heard";
 }

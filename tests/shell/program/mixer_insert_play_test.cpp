@@ -69,8 +69,7 @@ class InsertPlay : public PluginSongProgramTest {
     x.Chord({}, "space");
     for (int i = 0; i < 200 && Peak(WavSamples(zarin_test::ReadWholeFile(wav_ + ".part"))) < kHeard; ++i) usleep(100000);
     x.Chord({}, "space");
-    x.Chord({"Control_L"}, "q");
-    if (program_.Wait(kProgramWait) < 0) program_.Terminate();
+    QuitDiscardingChanges(program_, x, dumpFile);
     return Peak(WavSamples(zarin_test::ReadWholeFile(wav_)));
   }
   std::string Errors() { return zarin_test::ReadWholeFile(session_.File("errors.txt")); }

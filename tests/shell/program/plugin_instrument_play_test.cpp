@@ -64,8 +64,7 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     // The notes stand in the first beats: polled for up to ten seconds.
     for (int i = 0; i < 100 && Peak(WavSamples(zarin_test::ReadWholeFile(wav))) < kHeard; ++i) usleep(100000);
     x.Chord({}, "space");
-    x.Chord({"Control_L"}, "q");
-    if (program_.Wait(kProgramWait) < 0) program_.Terminate();
+    QuitDiscardingChanges(program_, x, dumpFile);
     return WavSamples(zarin_test::ReadWholeFile(wav));
   }
   std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why);

@@ -103,8 +103,7 @@ bool PluginSongProgramTest::ExamineInFirstRun(const std::vector<uint32_t>& ids) 
   };
   for (int i = 0; i < 600 && !known(); ++i) usleep(100000);
   bool examined = known();
-  if (x.FindProgramWindow(kScreenWidth, kScreenHeight)) x.Chord({"Control_L"}, "q");
-  if (program_.Wait(kProgramWait) < 0) program_.Terminate();
+  QuitDiscardingChanges(program_, x, dumpFile);
   return examined;
 }
 

@@ -395,8 +395,13 @@ bool Program::Start(const std::vector<std::string>& args, const std::map<std::st
 
 bool Program::Alive() {
   int status = 0;
-  if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+  if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) Ended(status);
   return pid_ > 0;
+}
+
+void Program::Ended(int status) {
+  pid_ = -1;
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool Program::WaitReady(const std::string& dumpFile, double seconds) {
@@ -419,15 +424,11 @@ std::string Program::Dump(const std::string& dumpFile, double seconds) {
 }
 
 int Program::Wait(double seconds) {
-  int status = 0;
   for (double waited = 0; waited < seconds; waited += 0.01) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    if (!Alive()) return exitCode_;
     Pause(0.01);
   }
-  return -1;
+  return Alive() ? -1 : exitCode_;
 }
 
 void Program::Signal(int signal) {
@@ -496,6 +497,22 @@ std::map<std::string, std::string> SessionEnvironment(const XServer& x, const za
           {"ZARIN_VST_SYSTEM_PATH", ""},
           {"ZARIN_STATE_DUMP", dumpFile},
           {"ZARIN_SCREEN", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight)}};
+}
+
+int QuitDiscardingChanges(Program& program, XServer& x, const std::string& dumpFile) {
+  const std::string before = program.Dump(dumpFile);
+  const std::vector<std::string> alertsBefore = DumpLines(before, "alerts");
+  x.FindProgramWindow(kScreenWidth, kScreenHeight);
+  x.Chord({"Control_L"}, "q");
+  // The question is the alert shown after the ones counted before the key.
+  std::string asked = DumpUntil(program, dumpFile, [&](const std::string& d) {
+    std::vector<std::string> alerts = DumpLines(d, "alerts");
+    return !alerts.empty() && alerts != alertsBefore && alerts[0].find(" 511") != std::string::npos;
+  });
+  if (program.Alive()) x.Chord({}, "d");
+  int code = program.Wait(kProgramWait);
+  if (code < 0) program.Terminate();
+  return code;
 }
 
 }  // namespace program_test

@@ -149,7 +149,10 @@ class Program {
 
  private:
   bool WaitReady(const std::string& dumpFile, double seconds);
+  // Ended: the exit status as Wait gives it, also when Alive saw the end first.
+  void Ended(int status);
   pid_t pid_ = -1;
+  int exitCode_ = -1;
 };
 
 // The dump's lines that begin with the word (each without it).
@@ -186,5 +189,10 @@ std::string DumpUntil(Program& program, const std::string& file, Pred pred, doub
   }
   return dump;
 }
+
+// Quits as a user does: Control-Q, and "Don't Save" when the program asks whether to save a
+// changed song. The exit status, or -1 when the program still ran after kProgramWait (it is
+// then ended).
+int QuitDiscardingChanges(Program& program, XServer& x, const std::string& dumpFile);
 
 }  // namespace program_test
