@@ -388,9 +388,17 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
   // Room for a gap of up to two seconds before each sound.
   const double room = 2.0 * double(sounds.size()) + 1.0;
   // The recorder counts the server's frames: a loaded machine's server runs its cycles late, so
-  // the frames take longer than their time on the clock.
-  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= first + size_t((total + room) * rate); },
-                        3 * (total + room) + kStepWait));
+  // the frames take longer than their time on the clock. The list has ended once the sounds'
+  // whole length has been heard and a stretch longer than any gap allowed between two of them
+  // (and than any pause inside one) stayed quiet; at the latest after all the room.
+  const size_t quiet = size_t(2.5 * rate);
+  ASSERT_TRUE(WaitUntil([&] {
+    const size_t frames = recorder.FrameCount();
+    if (frames >= first + size_t((total + room) * rate)) return true;
+    if (frames < first + size_t(total * rate)) return false;
+    const std::vector<float> heard = recorder.Frames();
+    return heard.size() > quiet && FirstAbove(heard, heard.size() - quiet, 0.01f) >= heard.size();
+  }, 3 * (total + room) + kStepWait));
   const std::vector<float> heard = recorder.Frames();
   // Each sound's start is heard after the one before it ended, within two seconds of it.
   const size_t length = size_t(0.2 * rate);
