@@ -76,4 +76,5 @@ resource 'STR#' 502 "Notepad undo names" {
   "Cut"                                                   # 2
   "Paste"                                                 # 3
   "Clear"                                                 # 4
+  "Font"                                                  # 5
 }

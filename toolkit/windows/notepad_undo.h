@@ -1,4 +1,4 @@
-// The notepad's own undo: each edit of its text (a run of typing, a cut, a paste, a clear)
+// The notepad's own undo: each edit of its text (a run of typing, a cut, a paste, a clear, a font chosen)
 // keeps the text as it was before it, so that Edit > Undo while the notepad is in front puts
 // that text back and Redo takes the edit again. A run of typing is one step until the caret
 // is moved or another edit comes; a text read from a document or emptied for a new song
@@ -16,6 +16,7 @@ enum NotepadAction : int16_t {
   kNotepadCutAction = 2,
   kNotepadPasteAction = 3,
   kNotepadClearAction = 4,
+  kNotepadFontAction = 5,
 };
 constexpr int16_t kNotepadUndoNamesList = 502;
 // The steps kept; the oldest goes when a new one would pass this.

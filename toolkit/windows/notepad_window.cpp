@@ -409,6 +409,17 @@ void NotepadEdit(NotepadEditCommand command) {
   Redraw();
 }
 
+bool SetNotepadFont(ConstStr255Param name, int16_t points) {
+  const NotepadText kept = gNotepadText;
+  if (!name || !SetNotepadSelectionFont(&gNotepadText, std::string(reinterpret_cast<const char*>(name + 1), name[0]), points))
+    return false;
+  RecordNotepadEdit(kept, kNotepadFontAction);
+  if (!StoreNotepadText()) ReportError(memFullErr);
+  SetSongModified();
+  Redraw();
+  return true;
+}
+
 void InstallNotepadWindow() {
   gDocumentHooks.loadNotepadText = LoadNotepadFromRtf;
   SetWindowClickProc(kNotepadKind, NotepadContentClick);

@@ -57,6 +57,10 @@ enum NotepadEditCommand : int32_t {
 };
 void NotepadEdit(NotepadEditCommand command);
 
+// The font panel's choice while the notepad is in front: the selected text takes the font at
+// the size in points (an undo step of its own); false when nothing changed.
+bool SetNotepadFont(ConstStr255Param name, int16_t points);
+
 // The document's notepad text comes here (gDocumentHooks.loadNotepadText) and content clicks
 // of the notepad window to NotepadContentClick.
 void InstallNotepadWindow();

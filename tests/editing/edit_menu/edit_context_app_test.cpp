@@ -9,12 +9,15 @@
 #include "editing/edit_context.h"
 #include "editing/event_filters.h"
 #include "application/menus/menu_state.h"
+#include "application/menus/notepad_menu.h"
+#include "platform/events/carbon_events.h"
 #include "base/undo_edit_menu.h"
 #include "platform/menus/menus.h"
 #include "platform/windows/windows.h"
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/notepad_window.h"
 #include "song/documents/document_file.h"
 #include "song/undo/undo_ring.h"
@@ -140,6 +143,37 @@ TEST_F(EditContextApp, TheNotepadUndoesItsOwnTypingAndLeavesTheSongsSteps) {
   EXPECT_NE("Undo Typing", EditItemText(kEditUndoItem)) << "the song's items name the song's steps again";
   ClearNotepad();
   if (ownRing) DisposeUndoRing();
+}
+
+// The font panel's choice with the notepad in front goes to the notepad's selection, not to
+// the list windows' font, and Undo takes it back.
+TEST_F(EditContextApp, TheFontPanelsChoiceGoesToTheNotepadsSelection) {
+  if (!Front(kNotepadKind)) GTEST_SKIP() << "no notepad window in this start-up";
+  ClearNotepad();
+  Type("abc");
+  NotepadEdit(kNotepadSelectAll);
+  const int16_t listFont = gDefaultFontId, listSize = gDefaultFontSize;
+  EventRef choice = nullptr;
+  ASSERT_EQ(noErr, CreateEvent(nullptr, kEventClassFont, kEventFontSelection, 0, kEventAttributeNone, &choice));
+  const SInt16 courier = 22, size = 15;
+  SetEventParameter(choice, kEventParamFMFontFamily, typeSInt16, sizeof courier, &courier);
+  SetEventParameter(choice, kEventParamFMFontSize, typeSInt16, sizeof size, &size);
+  EXPECT_EQ(noErr, HandleFontSelection(choice));
+  ReleaseEvent(choice);
+  EXPECT_EQ(listFont, gDefaultFontId);
+  EXPECT_EQ(listSize, gDefaultFontSize);
+  ASSERT_EQ(1u, gNotepadText.doc.runs.size());
+  const NotepadRun& run = gNotepadText.doc.runs[0];
+  EXPECT_EQ(30, run.state.size);
+  ASSERT_FALSE(gNotepadText.doc.fonts.empty());
+  EXPECT_EQ("Courier", gNotepadText.doc.fonts.back().name);
+  EXPECT_EQ(gNotepadText.doc.fonts.back().index, run.state.font);
+  UpdateMenuState();
+  EXPECT_EQ("Undo Font", EditItemText(kEditUndoItem));
+  DoEditMenuItem(1);
+  ASSERT_EQ(1u, gNotepadText.doc.runs.size());
+  EXPECT_EQ(24, gNotepadText.doc.runs[0].state.size);
+  ClearNotepad();
 }
 
 }  // namespace

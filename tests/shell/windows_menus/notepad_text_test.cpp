@@ -347,4 +347,30 @@ TEST(NotepadUndo, StepsTakeBackAndTakeAgainWholeEdits) {
   ClearNotepadUndo();
 }
 
+// A font chosen for a selection that crosses runs and a stretch no run covers: those units,
+// and only those, take the font (entered once in the font table) and the size; the notepad's
+// RTF keeps them.
+TEST(NotepadText, AChosenFontGoesToTheSelectionOnly) {
+  NotepadText t = TextOf("{\\rtf1{\\fonttbl{\\f0\\fswiss Helvetica;}}\\f0\\fs24 ab{\\b cd}ef}");
+  t.doc.runs.pop_back();  // "ef" left without a run: the default state
+  SelectNotepadRange(&t, 1, 5);
+  ASSERT_TRUE(SetNotepadSelectionFont(&t, "Courier", 18));
+  EXPECT_FALSE(SetNotepadSelectionFont(&t, "Courier", 18)) << "the same choice again changes nothing";
+  SelectNotepadRange(&t, 2, 2);
+  EXPECT_FALSE(SetNotepadSelectionFont(&t, "Times", 10)) << "a caret alone takes no font";
+  ASSERT_EQ(2u, t.doc.fonts.size());
+  EXPECT_EQ("Courier", t.doc.fonts[1].name);
+  const int16_t courier = t.doc.fonts[1].index;
+  auto states = UnitStates(t.doc);
+  ASSERT_EQ(6u, states.size());
+  for (size_t k = 0; k < states.size(); ++k) {
+    const bool chosen = k >= 1 && k < 5;
+    EXPECT_EQ(chosen ? courier : 0, states[k].first.font) << k;
+    EXPECT_EQ(chosen ? 36 : 24, states[k].first.size) << k;
+    EXPECT_EQ(k == 2 || k == 3 ? kNotepadBold : 0, states[k].first.style) << k;
+  }
+  NotepadRtf back = Read(WriteNotepadRtf(t.doc));
+  EXPECT_EQ(states, UnitStates(back));
+}
+
 }  // namespace
