@@ -58,6 +58,7 @@ int32_t gRemoteLastPosition = kNoRemotePosition;
 namespace {
 
 constexpr int32_t kMaxTrack = kMaxTrackNumbers - 1;
+constexpr uint32_t kRemoteLevelShowTicks = 120;
 
 struct Action {
   uint8_t code;
@@ -155,6 +156,10 @@ void SetRemoteLevel(const Action& a) {
   else if (volume) SetStripVolumeAndSend(index, level);
   else SetStripPanAndSend(index, level);
   InvalidateMixerWindow();
+  // A level with a display field and no page in force shows the fields without a page for a
+  // moment.
+  if (a.record && a.record[kRemoteFieldShown] && a.record[kRemotePage] == 0 && gRemotePage == 0)
+    SetRemotePending(kRemoteTemporaryShowing, kRemoteLevelShowTicks);
 }
 
 // --- plug-ins -----------------------------------------------------------------------------
