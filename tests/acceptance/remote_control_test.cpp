@@ -38,7 +38,11 @@ constexpr uint8_t kMuteLamp = 2;
 // it, with the add menu's button in its strip; the rows of a pop-up the program draws itself.
 constexpr int kRemoteItemX = 499, kRemoteItemY = 275;
 constexpr int kWindowLeft = 320, kWindowTop = 120;
-constexpr int kAddButtonX = 115, kAddButtonY = 10, kStripBottom = 18;
+// The window places its columns and its strip's buttons for text size 9 and widens them for
+// the windows' text size, 10 at a first start.
+constexpr int kFirstStartTextSize = 10;
+constexpr int Widened(int h) { return (h * kFirstStartTextSize + 4) / 9; }
+constexpr int kAddButtonX = Widened(170), kAddButtonY = 10, kStripBottom = 18;
 constexpr int kPopUpRowHeight = 16;
 
 std::vector<uint8_t> Record(uint8_t status, uint8_t data1, uint8_t data2, uint8_t flags, uint16_t action, uint32_t parameter) {
@@ -267,7 +271,7 @@ constexpr int kInHigh = 28, kOutHigh = 36, kPluginIdAt = 16, kPluginSlotAt = 51;
 constexpr int kFirstTrackX = 4 + 60, kFirstTrackY = 46 + 31 + 8;
 
 // The first row's parameter column in the window (rows of 14 below a 36-pixel header).
-constexpr int kParameterX = kWindowLeft + 350, kFirstRowY = kWindowTop + 36 + 7;
+constexpr int kParameterX = kWindowLeft + Widened(350), kFirstRowY = kWindowTop + 36 + 7;
 // The window's lower right corner where a first start places it.
 constexpr int kWindowRight = 620, kWindowBottom = 340;
 // The column's pop-up of controller numbers 0..127: four columns of 32 rows.
@@ -401,7 +405,7 @@ TEST(RemoteControl, TheSourceColumnChoosesAnInputFromTheInputSourceMenu) {
     return false;
   })) << "the program took no MIDI from the keyboard\n" << session.Errors();
   ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(session));
-  const int sourceX = kWindowLeft + 150;
+  const int sourceX = kWindowLeft + Widened(150);
   session.x().Click(sourceX, kFirstRowY);
   ASSERT_TRUE(session.WaitUntilSettled());
   const int width = session.x().windowWidth();
@@ -563,7 +567,7 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   // The row is selected first where its click opens nothing (between the channel and the
   // action), so that what the press on the parameter column draws is the pop-up alone.
   ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
-  session.x().Click(kWindowLeft + 228, kFirstRowY);
+  session.x().Click(kWindowLeft + Widened(228), kFirstRowY);
   ASSERT_TRUE(session.WaitUntilSettled());
   // The pop-up lists the parameters of the chains' plug-ins (Kars's three, in the track's).
   constexpr int kKarsParameters = 3;
