@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -542,7 +543,7 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   WriteU32BE(&knob[kOutHigh], 127);
   const std::string prefs = WriteRemotePreferences(session, {knob, Knob(kPlayButton, 0), Knob(kStopButton, 1)});
   ASSERT_FALSE(prefs.empty());
-  std::vector<int> pitches(96), velocities(96, 100);
+  std::vector<int> pitches(240), velocities(240, 100);  // two minutes: longer than any wait below
   for (size_t i = 0; i < pitches.size(); ++i) pitches[i] = 60 + int(i % 12);
   const std::string song = program_test::WriteQuarterNotes(session.home().File("knob.mid"), pitches, velocities, {{7, 0}});
   // The user's plug-in variables keep LV2 plug-ins out: the search leaves the VST alone.
@@ -588,14 +589,26 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   knobs.Send(0xB0, kPlayButton, 127);
   ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars was not heard\n"
                                                                                     << session.Errors();
-  knobs.Send(0xB0, kKnob, 0);
+  // The knob turned to a value until what it does is heard. A loaded server may drop what the
+  // test's keyboard wrote in a cycle it overran: the knob is then turned there once more, as a
+  // player would; without an overrun one turn must do.
+  auto turn = [&](uint8_t value, const std::function<bool()>& heard) {
+    const int32_t stalls = knobs.Stalls();
+    const int overruns = recorder.Overruns();
+    knobs.Send(0xB0, kKnob, value);
+    if (WaitUntil(heard)) return std::string();
+    if (knobs.Stalls() == stalls && recorder.Overruns() == overruns) return std::string("no overrun");
+    knobs.Send(0xB0, kKnob, value);
+    if (WaitUntil(heard)) return std::string();
+    return "after " + std::to_string(knobs.Stalls() - stalls) + " stalls and " +
+           std::to_string(recorder.Overruns() - overruns) + " overruns";
+  };
   from = recorder.FrameCount();
-  const bool silenced = WaitUntil([&] { return FallenSilent(recorder, from); });
-  EXPECT_TRUE(silenced) << "Kars still sounds at volume 0\n" << session.Errors();
-  if (silenced) {
-    knobs.Send(0xB0, kKnob, 127);
+  const std::string silenced = turn(0, [&] { return FallenSilent(recorder, from); });
+  EXPECT_EQ(silenced, "") << "Kars still sounds at volume 0\n" << session.Errors();
+  if (silenced.empty()) {
     from = recorder.FrameCount();
-    EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars stayed silent\n"
+    EXPECT_EQ(turn(127, [&] { return HasSound(recorder.Frames(), 0.01f, from); }), "") << "Kars stayed silent\n"
                                                                                       << session.Errors();
   }
   knobs.Send(0xB0, kStopButton, 127);
