@@ -83,9 +83,11 @@ uint32_t TextWindowCommandFor(int16_t item) {
   }
 }
 
-// The notepad's text view takes the text items.
+// The notepad's text view takes the text items, and Undo and Redo of its own edits.
 void RunNotepadItem(int16_t item) {
   switch (item) {
+    case kUndoItem: NotepadEdit(kNotepadUndo); break;
+    case kRedoItem: NotepadEdit(kNotepadRedo); break;
     case kCutItem: NotepadEdit(kNotepadCut); break;
     case kCopyItem: NotepadEdit(kNotepadCopy); break;
     case kPasteItem: NotepadEdit(kNotepadPaste); break;

@@ -21,7 +21,7 @@ resource 'STR#' 138 "Destination texts" {
   "Instruments"                                             # 17: the column heading
   ""                                                        # 18
   ""                                                        # 19
-  ""                                                        # 20
+  "None"                                                    # 20: no destination (the remote control's rows and display: no field, no plug-in)
   "Track "                                                  # 21: a track
   "Aux "                                                    # 22: an aux bus
   "Insert "                                                 # 23: an insert

@@ -126,6 +126,9 @@ resource 'STR#' 503 "Remote control window" {
   "Every Slot"                              # 34
   "Switch "                                 # 35: a switch output's switch, its number follows
   "Toggle"                                  # 36: a track toggle's range without the absolute choice
+  "List"                                    # 37: the list pop-up's label
+  "New"                                     # 38: the add menu's label
+  "Preset"                                  # 39: the presets pop-up's label
 }
 
 # The track whose instrument volume a volume output reports: item n + 1 for the current track

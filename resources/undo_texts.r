@@ -69,3 +69,12 @@ resource 'STR#' 501 "Undo step names" {
   ""                                                      # kind 59
   "Duplicate"                                             # kind 60
 }
+
+# What the notepad's own Undo and Redo take back: item n names its action n.
+resource 'STR#' 502 "Notepad undo names" {
+  "Typing"                                                # 1
+  "Cut"                                                   # 2
+  "Paste"                                                 # 3
+  "Clear"                                                 # 4
+  "Font"                                                  # 5
+}

@@ -7,11 +7,15 @@
 #include "application/menus/menu_bar.h"
 #include "application/menus/menu_items.h"
 #include "application/menus/track_menu_state.h"
+#include "toolkit/windows/notepad_undo.h"
 #include "toolkit/windows/notepad_window.h"
 #include "toolkit/windows/app_windows.h"
 #include "song/events/time_selection.h"
 #include "song/model/clipboard_record.h"
+#include "song/undo/undo_menu.h"
 #include "song/undo/undo_ring.h"
+#include "base/app_strings.h"
+#include "base/undo_edit_menu.h"
 
 namespace {
 
@@ -64,9 +68,7 @@ uint32_t Refine(uint32_t mask, const EditMenuInputs& in) {
 }  // namespace
 
 uint32_t ComputeEditMenuMask(const EditMenuInputs& in) {
-  if (in.notepadTextFocused || (in.kind == kTrackWindowKind && in.trackTextEntry)) {
-    return in.notepadTextFocused ? kTextEditing : FollowUndo(kTextEditing, in);
-  }
+  if (in.notepadTextFocused || (in.kind == kTrackWindowKind && in.trackTextEntry)) return FollowUndo(kTextEditing, in);
   if (!in.hasFrontDocWindow || in.windowKind < 0) return kNoDocument;
   uint32_t mask = kAllItems;
   if (!in.canUndo) mask &= ~1u;
@@ -85,6 +87,10 @@ EditMenuInputs GatherEditMenuInputs() {
   in.hasAppWindow = record != nullptr;
   in.kind = GetAppWindowKind(record);
   in.notepadTextFocused = HasFocusedNotepadView();
+  if (in.notepadTextFocused) {
+    in.canUndo = NotepadUndoAction() != kNotepadNoAction;
+    in.canRedo = NotepadRedoAction() != kNotepadNoAction;
+  }
   in.hasTimeSelection = gTimeSelection.end.tick > gTimeSelection.start.tick;
   in.hasClipboard = gClipboard && IsValidHandle(gClipboard);
   in.pasteFlag = in.hasClipboard;
@@ -95,4 +101,29 @@ EditMenuInputs GatherEditMenuInputs() {
 
 void ApplyEditMenuMask(uint32_t mask) {
   if (gEditMenu) EnableMenuItemsByMask(gEditMenu, mask, kEditMenuItemCount);
+}
+
+namespace {
+
+bool gUndoTextsNameNotepad = false;
+
+void SetNotepadUndoText(MenuItemIndex item, int16_t plain, NotepadAction action) {
+  gStringBuffer[0] = 0;
+  AppendIndString(kUndoMenuTextList, plain);
+  if (action != kNotepadNoAction) AppendIndString(kNotepadUndoNamesList, int16_t(action - 1));
+  SetMenuItemText(gEditMenu, item, gStringBuffer);
+}
+
+}  // namespace
+
+void UpdateEditUndoTexts(bool notepadFocused) {
+  if (!gEditMenu) return;
+  if (notepadFocused) {
+    SetNotepadUndoText(kEditUndoItem, 0, NotepadUndoAction());
+    SetNotepadUndoText(kEditRedoItem, 1, NotepadRedoAction());
+  } else if (gUndoTextsNameNotepad) {
+    ResetUndoMenuTexts();
+    UpdateUndoMenuItem();
+  }
+  gUndoTextsNameNotepad = notepadFocused;
 }

@@ -33,3 +33,6 @@ uint32_t ComputeEditMenuMask(const EditMenuInputs& in);
 EditMenuInputs GatherEditMenuInputs();
 // Enables the Edit menu's items by the mask.
 void ApplyEditMenuMask(uint32_t mask);
+// The Undo and Redo items name the notepad's steps while its text has the focus, and the
+// song's steps again once it has not.
+void UpdateEditUndoTexts(bool notepadFocused);

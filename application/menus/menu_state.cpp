@@ -65,7 +65,9 @@ void UpdateMenuState() {
   EnableMenuItemIf(gOptionsMenu, kOptionsAlwaysItem, true);
   EnableMenuItemIf(gToolsMenu, kToolsSongOpenItem, !gSectionMode);
   UpdateFileMenuState();
-  ApplyEditMenuMask(ComputeEditMenuMask(GatherEditMenuInputs()));
+  const EditMenuInputs edit = GatherEditMenuInputs();
+  ApplyEditMenuMask(ComputeEditMenuMask(edit));
+  UpdateEditUndoTexts(edit.notepadTextFocused);
   UpdateSubmenuState();
   MarkWindowMenuItems();
   CheckWindowsMenuItems();

@@ -51,13 +51,16 @@ void SyncFontPanel(int16_t kind) {
 OSStatus HandleFontSelection(EventRef event) {
   constexpr int16_t kMaxListFontSize = 16;
   SetSongModified();
-  if (HasFocusedNotepadView()) return eventNotHandledErr;
   SInt16 family = 0, size = 0;
   GetEventParameter(event, kEventParamFMFontFamily, typeSInt16, nullptr, sizeof family, nullptr, &family);
   GetEventParameter(event, kEventParamFMFontSize, typeSInt16, nullptr, sizeof size, nullptr, &size);
   Str255 name;
   GetFontName(family, name);
   if (name[0] == 0) return noErr;
+  if (HasFocusedNotepadView()) {
+    SetNotepadFont(name, size);
+    return noErr;
+  }
   SetListFontByName(name, std::min<int16_t>(size, kMaxListFontSize), true);
   SyncFontPanel(GetAppWindowKind(GetFrontAppWindow()));
   return noErr;

@@ -24,6 +24,7 @@ bool GetFrontWindowFontInfo(int16_t kind, int16_t* font, int16_t* size, int16_t*
 // for the notepad (10) and dialog windows (21), or when the front window has a font of its own.
 // Nothing for kind 0 or the notepad, whose text keeps the panel itself.
 void SyncFontPanel(int16_t kind);
-// A choice in the font panel: the song is marked modified; outside the notepad the family
-// becomes the list font at the size chosen (at most 16 points) and the panel follows.
+// A choice in the font panel: the song is marked modified; with the notepad in front its
+// selected text takes the family and size, elsewhere the family becomes the list font at the
+// size chosen (at most 16 points) and the panel follows.
 OSStatus HandleFontSelection(EventRef event);

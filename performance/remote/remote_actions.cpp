@@ -28,6 +28,7 @@
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_programs.h"
+#include "plugins/host/vst_host_callback.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
 #include "base/error_report.h"
@@ -58,6 +59,7 @@ int32_t gRemoteLastPosition = kNoRemotePosition;
 namespace {
 
 constexpr int32_t kMaxTrack = kMaxTrackNumbers - 1;
+constexpr uint32_t kRemoteLevelShowTicks = 120;
 
 struct Action {
   uint8_t code;
@@ -66,6 +68,7 @@ struct Action {
   int32_t scaled;
   uint8_t* record;    // null when the list changed since the message was queued
   int32_t list;
+  uint32_t time;      // the message's tick
 };
 
 // --- transport ---------------------------------------------------------------------------
@@ -155,6 +158,10 @@ void SetRemoteLevel(const Action& a) {
   else if (volume) SetStripVolumeAndSend(index, level);
   else SetStripPanAndSend(index, level);
   InvalidateMixerWindow();
+  // A level with a display field and no page in force shows the fields without a page for a
+  // moment.
+  if (a.record && a.record[kRemoteFieldShown] && a.record[kRemotePage] == 0 && gRemotePage == 0)
+    SetRemotePending(kRemoteTemporaryShowing, kRemoteLevelShowTicks);
 }
 
 // --- plug-ins -----------------------------------------------------------------------------
@@ -186,6 +193,12 @@ void SetRemoteParameter(const Action& a) {
   float now = GetPluginParameterChecked(plugin, index);
   SetPluginParameterChecked(plugin, index, RemoteParameterValue(a, a.record, plugin, index, now), kSetParameterRedrawStrip);
   InvalidateMixerWindow();
+  // While recording, the new value is written into the rack's automation at the message's time.
+  int32_t position = -1;
+  if ((GetTransportRequestByte() & (kRequestRecord | kRequestRecordBlock)) && FindRackForInstance(plugin, &position) &&
+      position >= 0)
+    RecordParameterAutomation(GetPluginParameterChecked(plugin, index), plugin, position, index,
+                              int32_t(std::min<uint32_t>(a.time, kAutomationTimeNow - 1)), false, true);
 }
 
 int32_t Wrap(int32_t v, int32_t count) {
@@ -389,7 +402,7 @@ void RunRemoteAction(const RingMessage& m) {
   if (m.data1 == kHostProgramAction) return SelectHostProgram(m);
   int32_t list = -1;
   uint8_t* record = FindRemoteRecordByRef(m.sourceId, &list);
-  Action a{m.data1, m.data2, m.spare, int32_t(m.spare2), record, list};
+  Action a{m.data1, m.data2, m.spare, int32_t(m.spare2), record, list, m.tick};
   if (a.code == 33 || a.code == 42) {
     if (a.code == 33) SelectRemoteTrack(std::clamp(a.scaled, 0, kMaxTrack));
     else StepTrack(a.scaled);

@@ -115,6 +115,7 @@ extern uint16_t gRemotePage;
 extern uint16_t gRemoteDisplayPage;
 extern uint32_t gRemoteDisplayStamp;
 extern uint32_t gRemoteDisplayDelay;
+constexpr uint16_t kRemoteTemporaryShowing = 0x8000, kRemoteJukeboxShowing = 0x4000;
 // Shows page on the display for delay ticks (the flags of bit 14 and 15 included in page).
 void SetRemotePending(uint16_t page, uint32_t delay);
 

@@ -48,7 +48,6 @@
 namespace {
 
 constexpr int32_t kMaxDisplay = 64;
-constexpr uint16_t kTemporaryShowing = 0x8000;
 
 // The state each output record of the shown list saw last (1 off, 2 on; -1 none yet), by
 // record; a list of another length starts again.
@@ -82,7 +81,7 @@ std::string Number(int32_t n) { return std::to_string(n); }
 
 // The instrument window's texts (9 a new aux bus's name, 10 the master strip) and the two
 // states' names (1 off, 2 on).
-constexpr int16_t kInstrumentTexts = 138, kAuxText = 9, kMasterText = 10;
+constexpr int16_t kInstrumentTexts = 138, kAuxText = 9, kMasterText = 10, kNoneText = 20;
 constexpr int16_t kStateTexts = 167;
 
 std::string ResourceText(int16_t list, int16_t item) {
@@ -120,11 +119,12 @@ std::string PluginName(const PluginInstance* p) {
   return p ? std::string(reinterpret_cast<const char*>(p->name + 1), std::min<uint8_t>(p->name[0], 31)) : "";
 }
 
-// Actions 67 and 73: the selected insert's number and its plug-in's name ("None" without).
+// Actions 67 and 73: the selected insert's number and its plug-in's name (the text for none
+// without).
 void SelectedInsertTexts(std::string* name, std::string* value) {
   PluginInstance* p = GetRemoteSelectedPlugin();
   if (!p) gRemoteInsertIndex = 0;
-  *name = p ? Number(gRemoteInsertIndex + 1) : "None";
+  *name = p ? Number(gRemoteInsertIndex + 1) : ResourceText(kInstrumentTexts, kNoneText);
   *value = PluginName(p);
 }
 
@@ -249,7 +249,7 @@ bool PageFieldTexts(const uint8_t* r, std::string* name, std::string* value) {
     case 67: SelectedInsertTexts(name, value); return true;
     case 73:
       if (!SelectInsertById(ReadU32BE(r + kRemoteParameter))) {
-        *name = "None";
+        *name = ResourceText(kInstrumentTexts, kNoneText);
         return true;
       }
       SelectedInsertTexts(name, value);
@@ -378,7 +378,7 @@ void FollowMidiSetup() {
 // The song list followed, and a temporary showing ended once its time is up.
 void FollowRemoteState() {
   SyncSongRemoteList(false);
-  if ((gRemoteDisplayPage & kTemporaryShowing) && TickCount() - gRemoteDisplayStamp >= gRemoteDisplayDelay)
+  if ((gRemoteDisplayPage & kRemoteTemporaryShowing) && TickCount() - gRemoteDisplayStamp >= gRemoteDisplayDelay)
     gRemoteDisplayPage = gRemotePage;
 }
 
@@ -448,7 +448,7 @@ std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength) {
   if (gRemoteDisplayPage != 0 || gRemoteShift) {
     bool any = BuildPageFields(text, page, lineLength);
     // A page shown for a moment that has no field ends at once; the shift shows page 0's.
-    if (!any && (gRemoteDisplayPage & kTemporaryShowing)) gRemoteDisplayPage = gRemotePage;
+    if (!any && (gRemoteDisplayPage & kRemoteTemporaryShowing)) gRemoteDisplayPage = gRemotePage;
     else if (!any && gRemoteShift) any = BuildPageFields(text, 0, lineLength);
     if (any) return text;
   }

@@ -44,7 +44,6 @@
 
 namespace {
 
-constexpr uint16_t kJukeboxShowing = 0x4000, kTemporaryShowing = 0x8000;
 constexpr uint32_t kJukeboxShowTicks = 240;
 constexpr int32_t kMaxSongSlot = 16;
 constexpr int32_t kMaxSendSlot = 8;
@@ -56,7 +55,7 @@ bool DialogRuns() { return gCurrentNibDialog || gCurrentDialog; }
 
 uint8_t JukeboxKeyOf(uint8_t code) {
   switch (code) {
-    case 0: return (gRemoteDisplayPage & kJukeboxShowing) ? 0x0D : 0x60;
+    case 0: return (gRemoteDisplayPage & kRemoteJukeboxShowing) ? 0x0D : 0x60;
     case 1: return 0x1B;
     case 2: return 0x03;
     case 4: return 0x1C;
@@ -67,7 +66,7 @@ uint8_t JukeboxKeyOf(uint8_t code) {
 
 // Actions 26 and 27: the list steps back or on, its texts shown on the display for a moment.
 void StepJukebox(uint8_t value) {
-  SetRemotePending(uint16_t(kTemporaryShowing | kJukeboxShowing), kJukeboxShowTicks);
+  SetRemotePending(uint16_t(kRemoteTemporaryShowing | kRemoteJukeboxShowing), kJukeboxShowTicks);
   int32_t r = int32_t(value) - 64;
   if (r != 0) HandleJukeboxDialogItem(nullptr, int16_t(r < 0 ? kJukeboxPreviousItem : kJukeboxNextItem), 0);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/arithmetic.h"
 #include "editing/context_delete_hooks.h"
 #include "performance/remote/remote_actions.h"
 #include "performance/remote/remote_assignments.h"
@@ -15,6 +16,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/memory/byte_order.h"
 #include "platform/menus/menus.h"
+#include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"
@@ -39,7 +41,9 @@
 #include "song/model/window_redraw.h"
 #include "song_dialogs/input_source_menu.h"
 #include "toolkit/dialogs/drawn_popups.h"
+#include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/drawing_ports.h"
+#include "toolkit/drawing/offscreen_images.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
@@ -62,13 +66,23 @@ constexpr int16_t kStripBottom = 20;
 constexpr int16_t kHeaderBottom = 36;
 constexpr int16_t kRowHeight = 14;
 constexpr int16_t kScrollBarSize = 15;
-// Column positions at text size 9.
-constexpr int16_t kColumns[10] = {10, 90, 130, 173, 213, 245, 340, 365, 410, 510};
-constexpr int16_t kPassColumn = 590;
+// Column positions at text size 9: trigger, condition, source, channel, (none), action,
+// parameter, (none), range, display field, pass-through icon.
+constexpr int16_t kColumns[11] = {10, 90, 130, 173, 213, 245, 340, 365, 410, 510, 590};
+constexpr int16_t kPassColumn = 10;
+constexpr int16_t kUnscaledTextSize = 9;
 constexpr int16_t kButtonCount = 5;
-// The strip: list pop-up, add menu, presets, enable, disable.
-constexpr Rect kButtons[kButtonCount] = {{3, 4, 18, 84}, {3, 90, 18, 140}, {3, 146, 18, 206}, {3, 212, 18, 272}, {3, 278, 18, 338}};
+// The strip at text size 9: list pop-up, add menu, presets, enable, disable; each of the three
+// pop-ups has its label right-aligned before it.
+constexpr Rect kButtons[kButtonCount] = {{3, 34, 18, 114}, {3, 146, 18, 196}, {3, 236, 18, 296}, {3, 304, 18, 364}, {3, 370, 18, 430}};
 constexpr int16_t kButtonTexts[kButtonCount] = {0, 4, 5, 6, 7};  // the list's own name for the first
+constexpr int16_t kPopUpLabels[3] = {37, 38, 39};
+constexpr int16_t kLabelGap = 4;
+// A row without a display field names it with the instrument window's text for no
+// destination; disabled rows are drawn in their own colour.
+constexpr int16_t kInstrumentTexts = 138, kNoFieldText = 20;
+constexpr RGBColor kDisabledRowColour{0x8000, 0x8000, 0x8000};
+constexpr int16_t kPassThroughIcon = 4127, kIconSize = 16;
 
 enum : int32_t { kControlDisable = 0, kControlEnable = 1, kControlPresets = 2, kControlAdd = 3, kControlReread = 4 };
 
@@ -76,6 +90,20 @@ enum : int32_t { kControlDisable = 0, kControlEnable = 1, kControlPresets = 2, k
 constexpr uint8_t kAddEvents[15] = {0, 7, 8, 9, 10, 11, 12, 13, 14, 19, 20, 0, 16, 0, 18};
 constexpr uint32_t kAddTriggers[8] = {0x903CFF00, 0x803CFF00, 0xB001FF00, 0xC001FF00,
                                       0xE0FFFF00, 0xD0FFFF00, 0x00000000, 0x60FFFF00};
+
+// The windows' text size widens the columns and the strip: positions are given for size 9.
+int16_t Widened(int16_t h) {
+  return gDefaultFontSize > kUnscaledTextSize ? int16_t(MulDivRound(h, gDefaultFontSize, kUnscaledTextSize)) : h;
+}
+
+int16_t Column(int32_t n) { return Widened(kColumns[n]); }
+
+Rect ButtonRect(int32_t b) {
+  Rect r = kButtons[b];
+  r.left = Widened(r.left);
+  r.right = Widened(r.right);
+  return r;
+}
 
 std::string Text(int16_t list, int16_t n) {
   Str255 s;
@@ -262,6 +290,12 @@ std::string ChannelText(const uint8_t* r) {
 
 RemoteRowTexts GetRemoteRowTexts(const uint8_t* r) { return {ConditionText(r), ChannelText(r), RangeText(r)}; }
 
+std::string RemoteFieldText(const uint8_t* r) {
+  if (!r[kRemoteFieldShown]) return Text(kInstrumentTexts, kNoFieldText);
+  return "R=" + std::to_string(r[kRemoteFieldColumn]) + "," + std::to_string(r[kRemoteFieldLine]) + "," +
+         std::to_string(r[kRemoteFieldWidth]) + "," + std::to_string(r[kRemoteFieldShown]);
+}
+
 namespace {
 
 AppWindow* RemoteWindow() {
@@ -304,13 +338,17 @@ void DrawStrip(int16_t right) {
   Rect strip{0, 0, kHeaderBottom, right};
   EraseRect(&strip);
   for (int16_t b = 0; b < kButtonCount; ++b) {
-    Rect r = kButtons[b];
+    Rect r = ButtonRect(b);
     FrameRect(&r);
     DrawAt(int16_t(r.left + 4), int16_t(r.bottom - 4), b == 0 ? ListName(gRemoteWindowList) : Text(kTexts, kButtonTexts[b]));
+    if (b >= 3) continue;
+    Str255 label;
+    ToPString(Text(kTexts, kPopUpLabels[b]), label);
+    DrawAt(int16_t(r.left - kLabelGap - StringWidth(label)), int16_t(r.bottom - 4), Text(kTexts, kPopUpLabels[b]));
   }
   TextFace(bold);
   const int16_t titles[8] = {8, 9, 10, 11, 12, 13, 14, 15};
-  const int16_t at[8] = {kColumns[0], kColumns[1], kColumns[2], int16_t(kColumns[3] + 6), kColumns[5], kColumns[6], kColumns[8], kColumns[9]};
+  const int16_t at[8] = {Column(0), Column(1), Column(2), int16_t(Column(3) + 6), Column(5), Column(6), Column(8), Column(9)};
   for (int16_t i = 0; i < 8; ++i) DrawAt(at[i], int16_t(kHeaderBottom - 4), Text(kTexts, titles[i]));
   TextFace(normal);
   MoveTo(0, int16_t(kHeaderBottom - 1));
@@ -323,7 +361,7 @@ void DrawAll();
 void DrawKeyText(int16_t h, int16_t v, const std::string& utf8) {
   CFStringRef text = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
   if (!text) return;
-  Rect box{int16_t(v - 11), h, int16_t(v + 4), int16_t(kColumns[8] - 4)};
+  Rect box{int16_t(v - 11), h, int16_t(v + 4), int16_t(Column(8) - 4)};
   DrawThemeTextBox(text, kThemeCurrentPortFont, kThemeStateActive, false, &box, teFlushLeft, nullptr);
   CFRelease(text);
 }
@@ -332,10 +370,10 @@ void DrawKeyText(int16_t h, int16_t v, const std::string& utf8) {
 // with its modifiers, becomes the key it posts; a click ends the wait without a key.
 void ChooseRemoteKey(uint8_t* r, int32_t row) {
   Rect cell = RowRect(row);
-  cell.left = kColumns[6];
-  cell.right = kColumns[8];
+  cell.left = Column(6);
+  cell.right = Column(8);
   EraseRect(&cell);
-  DrawAt(kColumns[6], int16_t(cell.bottom - 3), "?");
+  DrawAt(Column(6), int16_t(cell.bottom - 3), "?");
   const uint32_t until = TickCount() + 300;
   EventRecord e{};
   while (int32_t(TickCount() - until) < 0) {
@@ -357,20 +395,28 @@ void DrawRow(int32_t n) {
   EraseRect(&row);
   if (!r) return;
   int16_t v = int16_t(row.bottom - 3);
-  TextFace((r[kRemoteFlags] & kRemoteDisabled) ? italic : normal);
+  const bool disabled = r[kRemoteFlags] & kRemoteDisabled;
+  TextFace(disabled ? italic : normal);
+  RGBColor fore;
+  GetForeColor(&fore);
+  if (disabled) SetForeRGBIfColor(&kDisabledRowColour);
   const RemoteRowTexts texts = GetRemoteRowTexts(r);
-  DrawAt(kColumns[0], v, TriggerText(r), kColumns[1] - kColumns[0] - 4);
-  DrawAt(kColumns[1], v, texts.condition, kColumns[2] - kColumns[1] - 4);
-  DrawAt(kColumns[2], v, SourceText(r), kColumns[3] - kColumns[2] - 4);
-  DrawAt(kColumns[3], v, texts.channel, kColumns[5] - kColumns[3] - 4);
-  DrawAt(kColumns[5], v, ActionName(r), kColumns[6] - kColumns[5] - 4);
-  if (GetRemoteAction(r) == 61 && !IsRemoteOutputRecord(r)) DrawKeyText(kColumns[6], v, RemoteKeyText(r));
-  else DrawAt(kColumns[6], v, RemoteParameterText(r), kColumns[8] - kColumns[6] - 4);
-  DrawAt(kColumns[8], v, texts.range, kColumns[9] - kColumns[8] - 4);
-  if (r[kRemoteFieldShown])
-    DrawAt(kColumns[9], v, "R=" + std::to_string(r[kRemoteFieldColumn]) + "," + std::to_string(r[kRemoteFieldLine]) + "," +
-                               std::to_string(r[kRemoteFieldWidth]) + "," + std::to_string(r[kRemoteFieldShown]));
-  if (r[kRemoteFlags] & kRemotePassThrough) DrawAt(kPassColumn, v, ">");
+  DrawAt(Column(0), v, TriggerText(r), Column(1) - Column(0) - 4);
+  DrawAt(Column(1), v, texts.condition, Column(2) - Column(1) - 4);
+  DrawAt(Column(2), v, SourceText(r), Column(3) - Column(2) - 4);
+  DrawAt(Column(3), v, texts.channel, Column(5) - Column(3) - 4);
+  DrawAt(Column(5), v, ActionName(r), Column(6) - Column(5) - 4);
+  if (GetRemoteAction(r) == 61 && !IsRemoteOutputRecord(r)) DrawKeyText(Column(6), v, RemoteKeyText(r));
+  else DrawAt(Column(6), v, RemoteParameterText(r), Column(8) - Column(6) - 4);
+  DrawAt(Column(8), v, texts.range, Column(9) - Column(8) - 4);
+  if (!IsRemoteOutputRecord(r)) DrawAt(Column(9), v, RemoteFieldText(r), Column(kPassColumn) - Column(9) - 4);
+  if (!IsRemoteOutputRecord(r) && (r[kRemoteFlags] & kRemotePassThrough)) {
+    gScratchRect = Rect{int16_t(row.top + (kRowHeight - kIconSize) / 2), Column(kPassColumn), 0, 0};
+    gScratchRect.bottom = int16_t(gScratchRect.top + kIconSize);
+    gScratchRect.right = int16_t(gScratchRect.left + kIconSize);
+    PlotColorIcon(kPassThroughIcon);
+  }
+  RGBForeColor(&fore);
   TextFace(normal);
   if (r[kRemoteFlags] & kRemoteSelected) InvertRect(&row);
 }
@@ -698,32 +744,32 @@ void ClickRow(int32_t n, Point local, bool shift) {
     MoveRemoteRecord(gRemoteWindowList, n, drop);
     return;
   }
-  if (local.h >= kPassColumn) {
+  if (local.h >= Column(kPassColumn)) {
     WithRemoteListsHeld([&] { r[kRemoteFlags] ^= kRemotePassThrough; });
     MarkRemoteListChanged(gRemoteWindowList);
-  } else if (local.h >= kColumns[5] && local.h < kColumns[6]) {
+  } else if (local.h >= Column(5) && local.h < Column(6)) {
     ChooseAction(cell, r);
-  } else if (local.h >= kColumns[3] && local.h < kColumns[4]) {
+  } else if (local.h >= Column(3) && local.h < Column(4)) {
     ChooseNumber(cell, r, true);
-  } else if (local.h >= kColumns[1] && local.h < kColumns[2]) {
+  } else if (local.h >= Column(1) && local.h < Column(2)) {
     ChooseCondition(cell, r);
-  } else if (local.h >= kColumns[2] && local.h < kColumns[3] && !IsRemoteOutputRecord(r)) {
+  } else if (local.h >= Column(2) && local.h < Column(3) && !IsRemoteOutputRecord(r)) {
     ChooseSource(cell, r);
-  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 23) {
+  } else if (local.h >= Column(6) && local.h < Column(8) && GetRemoteAction(r) == 23) {
     ChoosePluginParameter(cell, r);
-  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 61 && !IsRemoteOutputRecord(r)) {
+  } else if (local.h >= Column(6) && local.h < Column(8) && GetRemoteAction(r) == 61 && !IsRemoteOutputRecord(r)) {
     ChooseRemoteKey(r, n);
-  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 73) {
+  } else if (local.h >= Column(6) && local.h < Column(8) && GetRemoteAction(r) == 73) {
     ChooseInsertedPlugin(cell, r);
-  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && GetRemoteAction(r) == 48 && IsRemoteOutputRecord(r)) {
+  } else if (local.h >= Column(6) && local.h < Column(8) && GetRemoteAction(r) == 48 && IsRemoteOutputRecord(r)) {
     EditRemoteMessage(r, gRemoteWindowList);
-  } else if (local.h >= kColumns[6] && local.h < kColumns[8] && !IsRemoteOutputRecord(r)) {
+  } else if (local.h >= Column(6) && local.h < Column(8) && !IsRemoteOutputRecord(r)) {
     ChooseParameter(cell, r);
-  } else if (local.h >= kColumns[0] && local.h < kColumns[1] && !(r[kRemoteData1] & kRemoteAny) && !IsRemoteOutputRecord(r)) {
+  } else if (local.h >= Column(0) && local.h < Column(1) && !(r[kRemoteData1] & kRemoteAny) && !IsRemoteOutputRecord(r)) {
     ChooseNumber(cell, r, false);
-  } else if (local.h >= kColumns[8] && local.h < kColumns[9] && !IsRemoteOutputRecord(r)) {
+  } else if (local.h >= Column(8) && local.h < Column(9) && !IsRemoteOutputRecord(r)) {
     RunRemoteRangeDialog(r, gRemoteWindowList);
-  } else if (local.h >= kColumns[9] && !IsRemoteOutputRecord(r)) {
+  } else if (local.h >= Column(9) && !IsRemoteOutputRecord(r)) {
     RunRemoteFieldDialog(r, gRemoteWindowList);
   }
 }
@@ -828,7 +874,7 @@ int32_t HandleRemoteWindowClick(AppWindow*, Point local, EventRecord* event) {
   bool option = event && (event->modifiers & optionKey);
   if (local.v < kStripBottom) {
     for (int16_t b = 0; b < kButtonCount; ++b) {
-      Rect r = kButtons[b];
+      Rect r = ButtonRect(b);
       if (!PtInRect(local, &r)) continue;
       if (b == 0) ChooseList(r);
       else if (b == 1) ChooseAdd(r);

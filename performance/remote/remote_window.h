@@ -1,10 +1,12 @@
 // The remote control window (window kind 9, Window > Remote Control): one row per record of
 // the list chosen with its first pop-up (global, song, live play). Its strip holds the list
 // pop-up, the add menu (menu 90), the presets pop-up (save, then the presets; with Option held
-// a preset is merged) and the Enable and Disable buttons for the selected records. A click
-// selects a row (Shift adds to the selection); a click in the channel, trigger, action or
-// parameter column chooses from a pop-up for the selected records; the pass-through column
-// toggles the flag. Delete (Edit > Clear) removes the selected records.
+// a preset is merged), each labelled before it, and the Enable and Disable buttons for the
+// selected records. A click selects a row (Shift adds to the selection); a click in the
+// channel, trigger, action or parameter column chooses from a pop-up for the selected records;
+// the pass-through column toggles the flag (a row that passes its message on shows icon 4127
+// there; disabled rows are italic and grey). The columns and the strip widen with a text size
+// above 9. Delete (Edit > Clear) removes the selected records.
 //
 // Main thread.
 #pragma once
@@ -36,6 +38,9 @@ struct RemoteRowTexts {
   std::string condition, channel, range;
 };
 RemoteRowTexts GetRemoteRowTexts(const uint8_t* record);
+// The display-field column of an input record: "R=" with its column, line, width and shown
+// bytes, or the text for none when it has no field.
+std::string RemoteFieldText(const uint8_t* record);
 // The numbers the parameter column offers for the record's action (a song slot, a tempo
 // range, an instrument, a controller, a note, a track, a switch, the page's way, an arpeggiator
 // slot, a step)

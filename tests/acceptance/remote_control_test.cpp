@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,11 @@ constexpr uint8_t kMuteLamp = 2;
 // it, with the add menu's button in its strip; the rows of a pop-up the program draws itself.
 constexpr int kRemoteItemX = 499, kRemoteItemY = 275;
 constexpr int kWindowLeft = 320, kWindowTop = 120;
-constexpr int kAddButtonX = 115, kAddButtonY = 10, kStripBottom = 18;
+// The window places its columns and its strip's buttons for text size 9 and widens them for
+// the windows' text size, 10 at a first start.
+constexpr int kFirstStartTextSize = 10;
+constexpr int Widened(int h) { return (h * kFirstStartTextSize + 4) / 9; }
+constexpr int kAddButtonX = Widened(170), kAddButtonY = 10, kStripBottom = 18;
 constexpr int kPopUpRowHeight = 16;
 
 std::vector<uint8_t> Record(uint8_t status, uint8_t data1, uint8_t data2, uint8_t flags, uint16_t action, uint32_t parameter) {
@@ -267,7 +272,7 @@ constexpr int kInHigh = 28, kOutHigh = 36, kPluginIdAt = 16, kPluginSlotAt = 51;
 constexpr int kFirstTrackX = 4 + 60, kFirstTrackY = 46 + 31 + 8;
 
 // The first row's parameter column in the window (rows of 14 below a 36-pixel header).
-constexpr int kParameterX = kWindowLeft + 350, kFirstRowY = kWindowTop + 36 + 7;
+constexpr int kParameterX = kWindowLeft + Widened(350), kFirstRowY = kWindowTop + 36 + 7;
 // The window's lower right corner where a first start places it.
 constexpr int kWindowRight = 620, kWindowBottom = 340;
 // The column's pop-up of controller numbers 0..127: four columns of 32 rows.
@@ -401,7 +406,7 @@ TEST(RemoteControl, TheSourceColumnChoosesAnInputFromTheInputSourceMenu) {
     return false;
   })) << "the program took no MIDI from the keyboard\n" << session.Errors();
   ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(session));
-  const int sourceX = kWindowLeft + 150;
+  const int sourceX = kWindowLeft + Widened(150);
   session.x().Click(sourceX, kFirstRowY);
   ASSERT_TRUE(session.WaitUntilSettled());
   const int width = session.x().windowWidth();
@@ -538,7 +543,7 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   WriteU32BE(&knob[kOutHigh], 127);
   const std::string prefs = WriteRemotePreferences(session, {knob, Knob(kPlayButton, 0), Knob(kStopButton, 1)});
   ASSERT_FALSE(prefs.empty());
-  std::vector<int> pitches(96), velocities(96, 100);
+  std::vector<int> pitches(240), velocities(240, 100);  // two minutes: longer than any wait below
   for (size_t i = 0; i < pitches.size(); ++i) pitches[i] = 60 + int(i % 12);
   const std::string song = program_test::WriteQuarterNotes(session.home().File("knob.mid"), pitches, velocities, {{7, 0}});
   // The user's plug-in variables keep LV2 plug-ins out: the search leaves the VST alone.
@@ -563,7 +568,7 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   // The row is selected first where its click opens nothing (between the channel and the
   // action), so that what the press on the parameter column draws is the pop-up alone.
   ASSERT_NO_FATAL_FAILURE(OpenWidenedRemoteWindow(session));
-  session.x().Click(kWindowLeft + 228, kFirstRowY);
+  session.x().Click(kWindowLeft + Widened(228), kFirstRowY);
   ASSERT_TRUE(session.WaitUntilSettled());
   // The pop-up lists the parameters of the chains' plug-ins (Kars's three, in the track's).
   constexpr int kKarsParameters = 3;
@@ -584,14 +589,26 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   knobs.Send(0xB0, kPlayButton, 127);
   ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars was not heard\n"
                                                                                     << session.Errors();
-  knobs.Send(0xB0, kKnob, 0);
+  // The knob turned to a value until what it does is heard. A loaded server may drop what the
+  // test's keyboard wrote in a cycle it overran: the knob is then turned there once more, as a
+  // player would; without an overrun one turn must do.
+  auto turn = [&](uint8_t value, const std::function<bool()>& heard) {
+    const int32_t stalls = knobs.Stalls();
+    const int overruns = recorder.Overruns();
+    knobs.Send(0xB0, kKnob, value);
+    if (WaitUntil(heard)) return std::string();
+    if (knobs.Stalls() == stalls && recorder.Overruns() == overruns) return std::string("no overrun");
+    knobs.Send(0xB0, kKnob, value);
+    if (WaitUntil(heard)) return std::string();
+    return "after " + std::to_string(knobs.Stalls() - stalls) + " stalls and " +
+           std::to_string(recorder.Overruns() - overruns) + " overruns";
+  };
   from = recorder.FrameCount();
-  const bool silenced = WaitUntil([&] { return FallenSilent(recorder, from); });
-  EXPECT_TRUE(silenced) << "Kars still sounds at volume 0\n" << session.Errors();
-  if (silenced) {
-    knobs.Send(0xB0, kKnob, 127);
+  const std::string silenced = turn(0, [&] { return FallenSilent(recorder, from); });
+  EXPECT_EQ(silenced, "") << "Kars still sounds at volume 0\n" << session.Errors();
+  if (silenced.empty()) {
     from = recorder.FrameCount();
-    EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars stayed silent\n"
+    EXPECT_EQ(turn(127, [&] { return HasSound(recorder.Frames(), 0.01f, from); }), "") << "Kars stayed silent\n"
                                                                                       << session.Errors();
   }
   knobs.Send(0xB0, kStopButton, 127);

@@ -172,3 +172,52 @@ bool NotepadKey(NotepadText* t, uint8_t ch, bool shift, const std::vector<Notepa
   ReplaceNotepadSelection(t, std::u16string(1, unit));
   return true;
 }
+
+namespace {
+
+// The font table's index of the font named so, added to the table when it is not there.
+int16_t NotepadFontIndex(NotepadRtf* doc, const std::string& name) {
+  int16_t next = 0;
+  for (const NotepadFont& f : doc->fonts) {
+    if (f.name == name) return f.index;
+    next = std::max<int16_t>(next, int16_t(f.index + 1));
+  }
+  doc->fonts.push_back(NotepadFont{next, name, kRtfFamilyNone});
+  return next;
+}
+
+// The runs again from a state and a link for every unit, neighbours that agree joined.
+void RebuildRuns(NotepadRtf* doc, const std::vector<NotepadRun>& units) {
+  std::vector<NotepadRun> runs;
+  for (const NotepadRun& u : units) {
+    if (!runs.empty() && runs.back().state == u.state && runs.back().link == u.link) {
+      ++runs.back().length;
+      continue;
+    }
+    runs.push_back(u);
+  }
+  doc->runs = std::move(runs);
+}
+
+}  // namespace
+
+bool SetNotepadSelectionFont(NotepadText* t, const std::string& name, int16_t points) {
+  if (t->selStart >= t->selEnd || name.empty() || points <= 0) return false;
+  std::vector<NotepadRun> units(t->doc.text.size());
+  for (uint32_t k = 0; k < units.size(); ++k) units[k].start = k, units[k].length = 1;
+  for (const NotepadRun& run : t->doc.runs)
+    for (uint32_t k = run.start; k < run.start + run.length && k < units.size(); ++k) {
+      units[k].state = run.state;
+      units[k].link = run.link;
+    }
+  const int16_t font = NotepadFontIndex(&t->doc, name);
+  bool changed = false;
+  for (uint32_t k = t->selStart; k < t->selEnd && k < units.size(); ++k) {
+    NotepadCharState& state = units[k].state;
+    changed = changed || state.font != font || state.size != points * 2;
+    state.font = font;
+    state.size = int16_t(points * 2);
+  }
+  if (changed) RebuildRuns(&t->doc, units);
+  return changed;
+}

@@ -37,6 +37,10 @@ void ReplaceNotepadSelection(NotepadText* t, const std::u16string& text);
 
 void SelectNotepadRange(NotepadText* t, uint32_t anchor, uint32_t active);
 
+// The selected text takes the font named so (added to the font table when it is new) at the
+// size in points; true when that changed it. Nothing for an empty selection.
+bool SetNotepadSelectionFont(NotepadText* t, const std::string& name, int16_t points);
+
 // The selected text.
 std::u16string NotepadSelectionText(const NotepadText& t);
 

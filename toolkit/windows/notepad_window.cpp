@@ -21,6 +21,7 @@
 #include "song/model/song_context.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/notepad_undo.h"
 #include "toolkit/windows/window_clicks.h"
 
 int16_t gNotepadJustification = kJustLeft;
@@ -267,6 +268,7 @@ void LoadNotepadFromRtf(Handle rtf) {
     OSErr err = ReadRtfIntoText(reinterpret_cast<const uint8_t*>(*rtf), size_t(GetHandleSize(rtf)), &gNotepadText.doc);
     if (err != noErr) gNotepadText.doc = NotepadRtf{};
   }
+  ClearNotepadUndo();
   InvalidateNotepadWindow();
 }
 
@@ -274,6 +276,7 @@ void ClearNotepad() {
   gNotepadText = NotepadText{};
   gFirstLine = 0;
   DisposeDocumentSlot(gSongFileHeader, kNotepadSlot);
+  ClearNotepadUndo();
   InvalidateNotepadWindow();
 }
 
@@ -324,6 +327,7 @@ int32_t NotepadContentClick(AppWindow*, Point local, EventRecord* event) {
   }
   bool shift = event && (event->modifiers & shiftKey);
   SelectNotepadRange(&gNotepadText, shift ? gNotepadText.anchor : at, at);
+  CloseNotepadTyping();
   Redraw();
   if (saved) SetPort(saved);
   return 1;
@@ -337,17 +341,41 @@ void NotepadKeyDown(uint8_t ch, EventRecord* event) {
   FocusAppWindow(&gNotepadRecord);
   Layout before = LayOut();
   bool shift = event && (event->modifiers & shiftKey);
+  NotepadText kept = gNotepadText;
   if (NotepadKey(&gNotepadText, ch, shift, before.lines)) {
+    RecordNotepadEdit(kept, kNotepadTypingAction);
     if (!StoreNotepadText()) ReportError(memFullErr);
     SetSongModified();
+  } else {
+    CloseNotepadTyping();
   }
   ScrollToCaret(LayOut());
   Redraw();
   if (saved) SetPort(saved);
 }
 
+namespace {
+
+NotepadAction ActionOf(NotepadEditCommand command) {
+  switch (command) {
+    case kNotepadCut: return kNotepadCutAction;
+    case kNotepadPaste: return kNotepadPasteAction;
+    case kNotepadClear: return kNotepadClearAction;
+    default: return kNotepadNoAction;
+  }
+}
+
+// Undo or Redo: the text on the other side of the step; true when there was one.
+bool TakeNotepadStep(NotepadEditCommand command) {
+  if (command == kNotepadUndo) return UndoNotepadStep(&gNotepadText);
+  return command == kNotepadRedo && RedoNotepadStep(&gNotepadText);
+}
+
+}  // namespace
+
 void NotepadEdit(NotepadEditCommand command) {
   bool changed = false;
+  const NotepadText kept = gNotepadText;
   switch (command) {
     case kNotepadCut:
     case kNotepadCopy:
@@ -366,13 +394,30 @@ void NotepadEdit(NotepadEditCommand command) {
     case kNotepadSelectAll:
       SelectNotepadRange(&gNotepadText, 0, uint32_t(gNotepadText.doc.text.size()));
       break;
+    case kNotepadUndo:
+    case kNotepadRedo:
+      if (!TakeNotepadStep(command)) return;
+      break;
   }
   if (changed && command != kNotepadPaste) ReplaceNotepadSelection(&gNotepadText, u"");
-  if (changed) {
+  if (changed) RecordNotepadEdit(kept, ActionOf(command));
+  else CloseNotepadTyping();
+  if (changed || command == kNotepadUndo || command == kNotepadRedo) {
     if (!StoreNotepadText()) ReportError(memFullErr);
     SetSongModified();
   }
   Redraw();
+}
+
+bool SetNotepadFont(ConstStr255Param name, int16_t points) {
+  const NotepadText kept = gNotepadText;
+  if (!name || !SetNotepadSelectionFont(&gNotepadText, std::string(reinterpret_cast<const char*>(name + 1), name[0]), points))
+    return false;
+  RecordNotepadEdit(kept, kNotepadFontAction);
+  if (!StoreNotepadText()) ReportError(memFullErr);
+  SetSongModified();
+  Redraw();
+  return true;
 }
 
 void InstallNotepadWindow() {

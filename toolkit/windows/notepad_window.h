@@ -1,7 +1,7 @@
 // The text notepad window (kind 10): the song's notes, shown and edited as styled text. A
 // document's notepad RTF is read into it when the document opens (LoadNotepadFromRtf, the
 // document hook); an edit writes the text back into the document's notepad slot as RTF and
-// marks the song modified; a new song empties it.
+// marks the song modified (and is a step of the notepad's own undo); a new song empties it.
 #pragma once
 
 #include <cstdint>
@@ -44,15 +44,22 @@ void NotepadKeyDown(uint8_t ch, EventRecord* event);
 
 // The Edit menu's items while the notepad is in front: Cut and Copy put the selection on the
 // clipboard as UTF-8 text, Paste replaces the selection with the clipboard's text, Clear
-// deletes the selection, Select All selects the whole text.
+// deletes the selection, Select All selects the whole text; Undo and Redo take back and take
+// again the notepad's own edits (notepad_undo.h).
 enum NotepadEditCommand : int32_t {
   kNotepadCut,
   kNotepadCopy,
   kNotepadPaste,
   kNotepadClear,
   kNotepadSelectAll,
+  kNotepadUndo,
+  kNotepadRedo,
 };
 void NotepadEdit(NotepadEditCommand command);
+
+// The font panel's choice while the notepad is in front: the selected text takes the font at
+// the size in points (an undo step of its own); false when nothing changed.
+bool SetNotepadFont(ConstStr255Param name, int16_t points);
 
 // The document's notepad text comes here (gDocumentHooks.loadNotepadText) and content clicks
 // of the notepad window to NotepadContentClick.

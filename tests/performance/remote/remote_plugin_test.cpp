@@ -13,7 +13,9 @@
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_feedback.h"
 #include "performance/remote/remote_matching.h"
+#include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_parameters.h"
+#include "sequencer/transport/transport_requests.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_numbers.h"
@@ -67,6 +69,39 @@ TEST_F(RemotePlugin, TheParameterFollowsStepsAndToggles) {
   Run(Assignment(id + 1, 0, 0, 127), 127);
   EXPECT_NEAR(GetPluginParameterChecked(p, 1), 0.0f, 1e-4);
   EXPECT_EQ(ReadU32BE(GetRemoteRecord(kRemoteSongList, 0) + kRemoteInstance), 0u);
+}
+
+// While the transport records, a knob's value goes into the rack's automation at the
+// message's time, as the parameter's point; while it only plays, nothing is written.
+TEST_F(RemotePlugin, WhileRecordingTheValueIsWrittenAsAutomation) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(p, nullptr);
+  SetCurrentTrackIndex(0);
+  struct Written {
+    int32_t tick = -1, position = -1, parameter = -1;
+    float value = -1;
+  };
+  static Written written;
+  const PluginHostHooks saved = gPluginHostHooks;
+  gPluginHostHooks.recordParameterPoint = [](Handle, int32_t tick, float value, int32_t position, int32_t parameter, bool,
+                                             bool) { written = Written{tick, position, parameter, value}; };
+  ASSERT_EQ(0, ReplaceRemoteList(kRemoteSongList, Assignment(GetRemotePluginId(p), 0, 0, 127).data(), 1));
+  for (uint8_t bits : {uint8_t(0), kRequestRecord}) {
+    written = Written{};
+    KeepTransportRequestBits(0);
+    SetTransportRequestBits(uint8_t(kRequestRunning | bits));
+    RunRemoteAction(RingMessage{960, kRemoteActionStatus, 23, 0, 0, MakeRemoteRecordRef(kRemoteSongList, 0), 100});
+    if (bits == 0) {
+      EXPECT_EQ(written.tick, -1) << "written while only playing";
+      continue;
+    }
+    EXPECT_EQ(written.tick, 960);
+    EXPECT_EQ(written.position, 0);
+    EXPECT_EQ(written.parameter, 1);
+    EXPECT_NEAR(written.value, 100.0f / 127.0f, 1e-4);
+  }
+  KeepTransportRequestBits(0);
+  gPluginHostHooks = saved;
 }
 
 // The insert action puts the plug-in of its id into the current instrument track's chain,

@@ -24,6 +24,7 @@
 #include "mixer/window/mixer_selection.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/instrument_volumes.h"
 #include "platform/events/carbon_events.h"
 #include "platform/events/event_types.h"
 #include "platform/events/key_codes.h"
@@ -102,7 +103,10 @@ class RemoteToolActions : public editors_test::PaneDrawingTest {
   // The knob assigned to action (the record's flags and parameter), turned to value: what the
   // matcher queued runs as the main thread runs it. The number of actions run.
   int Turn(uint16_t action, uint8_t value, uint8_t flags = 0, uint32_t parameter = 0) {
-    std::vector<uint8_t> r = MakeRecord({0xB0, kKnob, 0xFF, flags, action, parameter});
+    return TurnRecord(MakeRecord({0xB0, kKnob, 0xFF, flags, action, parameter}), value);
+  }
+  // The same for a record made by the caller (its trigger the knob's).
+  int TurnRecord(const std::vector<uint8_t>& r, uint8_t value) {
     EXPECT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, r.data(), 1));
     processor_->current = RingMessage{100, 0xB0, kKnob, value, 0, 0, 0};
     EXPECT_EQ(0, HandleRemoteMidiMessage(processor_)) << "the knob's message was not consumed";
@@ -441,6 +445,40 @@ TEST_F(RemoteToolActions, InstrumentAndAuxBusAreNamedByTheirNames) {
   gRemoteDisplayPage = 0;
   gRemoteWindowList = savedList;
   DisposeInstrumentTable();
+}
+
+// A level assignment with a display field shows the fields of the assignments without a page
+// for a moment, unless it or the controller has a page; one without a field shows nothing.
+TEST_F(RemoteToolActions, ALevelWithAFieldShowsThePagelessFieldsForAMoment) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(3, 0));
+  struct Case {
+    uint8_t shown, page;
+    uint16_t controllerPage, displayAfter;
+  } const cases[] = {{1, 0, 0, kRemoteTemporaryShowing}, {0, 0, 0, 0}, {1, 2, 0, 0}, {1, 0, 1, 1}};
+  for (const Case& c : cases) {
+    RecordFields level{0xB0, kKnob, 0xFF, 0, 17, 1u << 16 | 0x7F00};
+    level.page = c.page;
+    std::vector<uint8_t> r = MakeRecord(level);
+    r[kRemoteFieldWidth] = 4, r[kRemoteFieldShown] = c.shown;
+    gRemotePage = c.controllerPage;
+    gRemoteDisplayPage = c.controllerPage;
+    // A record with a page acts only while that page is the controller's.
+    if (c.page) gRemotePage = gRemoteDisplayPage = c.page;
+    ASSERT_EQ(TurnRecord(r, 90), 1);
+    EXPECT_EQ(GetInstrumentVolume(GetInstrumentRecord(1)), 90);
+    EXPECT_EQ(gRemoteDisplayPage, c.page ? c.page : c.displayAfter) << int(c.shown) << " " << int(c.page) << " " << c.controllerPage;
+  }
+  gRemotePage = 0;
+  gRemoteDisplayPage = 0;
+  DisposeInstrumentTable();
+}
+
+// The display-field column names a record's field by its four bytes, or says it has none.
+TEST_F(RemoteToolActions, TheFieldColumnShowsTheDisplayFieldOrNone) {
+  std::vector<uint8_t> r = MakeRecord({0xB0, kKnob, 0xFF, 0, 17});
+  EXPECT_EQ(RemoteFieldText(r.data()), "None");
+  r[kRemoteFieldColumn] = 2, r[kRemoteFieldLine] = 1, r[kRemoteFieldWidth] = 8, r[kRemoteFieldShown] = 1;
+  EXPECT_EQ(RemoteFieldText(r.data()), "R=2,1,8,1");
 }
 
 TEST_F(RemoteToolActions, TheDisplaySaysExitedAtQuit) {

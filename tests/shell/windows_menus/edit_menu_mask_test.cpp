@@ -40,7 +40,8 @@ EditMenuInputs With(EditMenuInputs in, F change) {
 
 TEST(EditMenuMask, FollowsTheWindowKindAndTheSelection) {
   const MaskCase cases[] = {
-      {"notepad text: its own undo", With(Doc(kNotepadKind), [](auto& i) { i.notepadTextFocused = true; i.canUndo = false; }), 0x4000fb},
+      {"notepad text: undo and redo follow its own steps",
+       With(Doc(kNotepadKind), [](auto& i) { i.notepadTextFocused = true; i.canUndo = false; }), 0x4000fa},
       {"track name entry: undo and redo follow the ring",
        With(Doc(kTrackWindowKind), [](auto& i) { i.trackTextEntry = true; i.canUndo = false; }), 0x4000fa},
       {"no document window", With(EditMenuInputs(), [](auto&) {}), 0xd9},

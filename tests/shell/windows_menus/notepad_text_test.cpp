@@ -1,13 +1,15 @@
 // The notepad's text: the RTF a song carries read into text, runs, fonts, colours and links;
 // what a user types edited into it; the RTF it is saved as read back to the same notepad; the
-// lines it is laid out in.
+// lines it is laid out in; the notepad's own undo steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "toolkit/windows/notepad_rtf.h"
 #include "toolkit/windows/notepad_text.h"
+#include "toolkit/windows/notepad_undo.h"
 
 namespace {
 
@@ -294,6 +296,81 @@ TEST(NotepadText, TypedTextTakesTheStyleOfTheRunItJoins) {
   EXPECT_EQ(3u, empty.doc.runs[0].length);
   NotepadRtf back = Read(WriteNotepadRtf(empty.doc));
   EXPECT_EQ(u"new", back.text);
+}
+
+// A run of typing is one step until it is closed; other edits are a step each; Undo and Redo
+// give the text with its selection back; only the newest steps are kept.
+TEST(NotepadUndo, StepsTakeBackAndTakeAgainWholeEdits) {
+  ClearNotepadUndo();
+  NotepadText t;
+  auto edit = [&t](const std::u16string& text, NotepadAction action) {
+    RecordNotepadEdit(t, action);
+    ReplaceNotepadSelection(&t, text);
+  };
+  edit(u"a", kNotepadTypingAction);
+  edit(u"b", kNotepadTypingAction);
+  CloseNotepadTyping();
+  edit(u"c", kNotepadTypingAction);
+  SelectNotepadRange(&t, 0, 1);
+  edit(u"P", kNotepadPasteAction);
+  ASSERT_EQ(u"Pbc", t.doc.text);
+  EXPECT_EQ(kNotepadPasteAction, NotepadUndoAction());
+
+  const std::u16string kBack[] = {u"abc", u"ab", u""};
+  for (const std::u16string& text : kBack) {
+    ASSERT_TRUE(UndoNotepadStep(&t));
+    EXPECT_EQ(text, t.doc.text);
+  }
+  EXPECT_FALSE(UndoNotepadStep(&t));
+  EXPECT_EQ(kNotepadNoAction, NotepadUndoAction());
+  EXPECT_EQ(kNotepadTypingAction, NotepadRedoAction());
+  ASSERT_TRUE(RedoNotepadStep(&t));
+  ASSERT_TRUE(RedoNotepadStep(&t));
+  ASSERT_TRUE(RedoNotepadStep(&t));
+  EXPECT_EQ(u"Pbc", t.doc.text);
+  EXPECT_EQ(1u, t.selEnd) << "the selection comes back with the text";
+
+  ASSERT_TRUE(UndoNotepadStep(&t));
+  edit(u"X", kNotepadClearAction);
+  EXPECT_EQ(kNotepadNoAction, NotepadRedoAction()) << "a new edit drops the steps undone";
+  edit(u"y", kNotepadTypingAction);
+  edit(u"z", kNotepadTypingAction);
+  ASSERT_TRUE(UndoNotepadStep(&t));
+  EXPECT_EQ(kNotepadClearAction, NotepadUndoAction()) << "typing after another edit is a step of its own";
+
+  ClearNotepadUndo();
+  for (int32_t k = 0; k < kNotepadUndoLevels + 5; ++k) edit(u"k", kNotepadCutAction);
+  int32_t steps = 0;
+  while (UndoNotepadStep(&t)) ++steps;
+  EXPECT_EQ(kNotepadUndoLevels, steps);
+  EXPECT_EQ(5, std::count(t.doc.text.begin(), t.doc.text.end(), u'k')) << "the oldest steps are let go";
+  ClearNotepadUndo();
+}
+
+// A font chosen for a selection that crosses runs and a stretch no run covers: those units,
+// and only those, take the font (entered once in the font table) and the size; the notepad's
+// RTF keeps them.
+TEST(NotepadText, AChosenFontGoesToTheSelectionOnly) {
+  NotepadText t = TextOf("{\\rtf1{\\fonttbl{\\f0\\fswiss Helvetica;}}\\f0\\fs24 ab{\\b cd}ef}");
+  t.doc.runs.pop_back();  // "ef" left without a run: the default state
+  SelectNotepadRange(&t, 1, 5);
+  ASSERT_TRUE(SetNotepadSelectionFont(&t, "Courier", 18));
+  EXPECT_FALSE(SetNotepadSelectionFont(&t, "Courier", 18)) << "the same choice again changes nothing";
+  SelectNotepadRange(&t, 2, 2);
+  EXPECT_FALSE(SetNotepadSelectionFont(&t, "Times", 10)) << "a caret alone takes no font";
+  ASSERT_EQ(2u, t.doc.fonts.size());
+  EXPECT_EQ("Courier", t.doc.fonts[1].name);
+  const int16_t courier = t.doc.fonts[1].index;
+  auto states = UnitStates(t.doc);
+  ASSERT_EQ(6u, states.size());
+  for (size_t k = 0; k < states.size(); ++k) {
+    const bool chosen = k >= 1 && k < 5;
+    EXPECT_EQ(chosen ? courier : 0, states[k].first.font) << k;
+    EXPECT_EQ(chosen ? 36 : 24, states[k].first.size) << k;
+    EXPECT_EQ(k == 2 || k == 3 ? kNotepadBold : 0, states[k].first.style) << k;
+  }
+  NotepadRtf back = Read(WriteNotepadRtf(t.doc));
+  EXPECT_EQ(states, UnitStates(back));
 }
 
 }  // namespace
