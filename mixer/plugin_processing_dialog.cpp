@@ -4,7 +4,9 @@
 // settings with the plug-in's entry and processes the current track's selection through it
 // as one undoable step (media/processing/plugin_processing.h). While the dialog is up the
 // track plays through the plug-in's rack in place of its own, so that Preview plays the
-// selection as OK will render it; the track's own rack is back before the edit and at the end.
+// selection as OK will render it (a silenced track too: its flag is back afterwards); the
+// track's own rack is back before the edit and at the end. The dialog opens where it was at the
+// last OK.
 // The dialog's lower part (item 4) shows that rack as the mixer shows a track's: drawn and
 // clicked through the mixer's own code, with the mixer selection on the current track while
 // it does (and given back after).
@@ -66,6 +68,7 @@ constexpr int16_t kPreviewTitles = 553;  // 1 the play title, 2 the stop title
 constexpr float kDefaultRate = 44100.0f;
 
 int32_t gExtraTicks = 384;  // remembered between runs
+Rect gDialogFrame{0, 0, 0, 0};  // the dialog's content on screen at the last OK (empty: none yet)
 int32_t gShownTicks = -1;   // the ticks the seconds text shows
 bool gPreviewing = false;   // Preview plays the selection now
 
@@ -294,6 +297,7 @@ bool AskExtraTicks(const PluginInfo* entry, PluginInstance* plugin, int32_t* tic
     std::memcpy(name, entry->name, size_t(entry->name[0]) + 1);
     SetDialogText(d.window, name, kPluginText);
     InstallRackPane(d.window);
+    if (!EmptyRect(&gDialogFrame)) MoveWindow(d.window, gDialogFrame.left, gDialogFrame.top, false);
     KeepClearOfEditor(d.window, plugin);
     SetDialogFieldNumber(&d, *ticks, kExtraField);
     gShownTicks = *ticks;
@@ -302,6 +306,7 @@ bool AskExtraTicks(const PluginInfo* entry, PluginInstance* plugin, int32_t* tic
     ok = RunNibDialogModal(&d, kExtraField, DialogIdle) == 1;
     StopPreview(d.window);
     if (ok) *ticks = std::max(0, GetDialogNumber(d.window, kExtraField));
+    if (ok) GetWindowBounds(d.window, kWindowContentRgn, &gDialogFrame);
   }
   DisposeNibDialog(&d);
   return ok;
@@ -386,9 +391,14 @@ int32_t RunMixerPluginDialog(int32_t index, int32_t, int32_t, int32_t progressKi
     PluginInstance* plugin = GetChainPlugin(GetRackChainHead(rack), 0);
     OpenPluginEditorWindow(plugin);
     int32_t ticks = gExtraTicks;
+    // A silenced track still plays its preview; its flag is back afterwards.
+    uint8_t* track = HasValidCurrentTrack() ? gCurrentTrack : nullptr;
+    uint8_t flags = track ? track[kTrackFlags] : 0;
+    if (track) track[kTrackFlags] = uint8_t(flags & ~kTrackFlagSilent);
     StandInForTrackRack(rack);
     bool ok = AskExtraTicks(PluginInfoAt(index), plugin, &ticks);
     GiveTrackItsRack();
+    if (track) track[kTrackFlags] = flags;
     if (ok) {
       gExtraTicks = ticks;
       KeepSettings(index, rack);

@@ -18,7 +18,7 @@ resource 'WIND' 300 { i16 60 i16 291 i16 131 i16 497 i16 1985 u8 0 u8 0 u8 0 u8 
 # The list windows' scroll bars (live scroll bars, procID 386; made hidden, the window's
 # layout places and shows them): 133 and 134 the track window's vertical and horizontal bar,
 # 130 the song list's, 131 the event list's, 132 the conductor list's and 138 the marker
-# list's vertical bar.
+# list's vertical bar, 139 and 140 the plug-in chooser's vertical and horizontal bar.
 resource 'CNTL' 130 "Song list scroll bar" {
   i16 0 i16 0 i16 100 i16 16 i16 0 u8 0 u8 0 i16 0 i16 0 i16 386 i32 0 pstring ""
 }
@@ -36,6 +36,12 @@ resource 'CNTL' 134 "Track window horizontal scroll bar" {
 }
 resource 'CNTL' 138 "Marker list scroll bar" {
   i16 0 i16 0 i16 100 i16 16 i16 0 u8 0 u8 0 i16 0 i16 0 i16 386 i32 0 pstring ""
+}
+resource 'CNTL' 139 "Plug-in chooser vertical scroll bar" {
+  i16 0 i16 0 i16 100 i16 16 i16 0 u8 0 u8 0 i16 0 i16 0 i16 386 i32 0 pstring ""
+}
+resource 'CNTL' 140 "Plug-in chooser horizontal scroll bar" {
+  i16 0 i16 0 i16 16 i16 100 i16 0 u8 0 u8 0 i16 0 i16 0 i16 386 i32 0 pstring ""
 }
 
 # The track window's buttons beside its scroll bars (small bevel buttons, each made twice):

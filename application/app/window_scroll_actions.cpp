@@ -9,6 +9,7 @@
 #include "song/model/window_redraw.h"
 #include "editing/conductor_list/conductor_list_window.h"
 #include "editing/event_list/event_list_window.h"
+#include "mixer/window/plugin_chooser.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/windows/window_sizing.h"
@@ -100,7 +101,9 @@ void CreateWindowScrollBars() {
       {&gSongListRecord, 130, false, nullptr, ListScrollAction},
       {&gEventListRecord, 131, false, nullptr, EventListScrollAction},
       {&gMarkerListRecord, 138, false, nullptr, ListScrollAction},
-      {&gConductorListRecord, 132, false, nullptr, ConductorListScrollAction}};
+      {&gConductorListRecord, 132, false, nullptr, ConductorListScrollAction},
+      {&gPluginChooserRecord, 139, false, nullptr, ScrollPluginChooser},
+      {&gPluginChooserRecord, 140, true, nullptr, ScrollPluginChooser}};
   for (const BarResource& bar : kBars) NewAppWindowControl(bar.record, bar.id, bar.horizontal, bar.global, bar.action);
   CreateTrackViewButtons();
   SetWindowScrollerProc(kSongListKind, UpdateSongListScrollers);
@@ -108,7 +111,8 @@ void CreateWindowScrollBars() {
 }
 
 void LayoutListWindowBars() {
-  for (AppWindow* w : {&gTrackWindowRecord, &gSongListRecord, &gEventListRecord, &gMarkerListRecord, &gConductorListRecord}) {
+  for (AppWindow* w : {&gTrackWindowRecord, &gSongListRecord, &gEventListRecord, &gMarkerListRecord, &gConductorListRecord,
+                       &gPluginChooserRecord}) {
     LayoutScrollBars(w);
     UpdateWindowScrollers(w);
   }

@@ -246,6 +246,34 @@ void DrawPluginChooser() {
   if (saved) SetPort(saved);
 }
 
+void ScrollPluginChooser(ControlRef control, ControlPartCode part) {
+  AppWindow* w = ChooserWindow();
+  if (!w || !w->window || !control || (control != w->vScrollBar && control != w->hScrollBar)) return;
+  const bool rows = control == w->vScrollBar;
+  const int32_t page = rows ? std::max(1, VisibleRows(ContentRect(w)) - 1) : kChooserPixelPage;
+  int32_t step = 0;
+  switch (part) {
+    case kControlUpButtonPart: step = -1; break;
+    case kControlDownButtonPart: step = 1; break;
+    case kControlPageUpPart: step = -page; break;
+    case kControlPageDownPart: step = page; break;
+    default: break;
+  }
+  if (step != 0) {
+    int32_t before = GetControlValue(control);
+    SetControlValue(control, int16_t(std::clamp<int32_t>(before + step, 0, GetControlMaximum(control))));
+    if (GetControlValue(control) == before) return;
+  }
+  // The rows and the header follow at once, also while the bar is held; the bars on top.
+  DrawPluginChooser();
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPortToAppWindow(w);
+  if (w->vScrollBar) Draw1Control(w->vScrollBar);
+  if (w->hScrollBar) Draw1Control(w->hScrollBar);
+  if (saved) SetPort(saved);
+}
+
 // The field's text as the search, the rows from the top.
 void ApplyChooserSearch() {
   FilterPluginChooser(FieldText());

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/controls/control_types.h"
 #include "platform/drag/drag_manager.h"
 #include "plugins/library/plugin_table.h"
 #include "platform/events/classic_events.h"
@@ -29,6 +30,7 @@ struct AppWindow;
 
 constexpr int16_t kChooserFirstRowTop = 56;  // rows start this far down
 constexpr int16_t kChooserRowHeight = 16;
+constexpr int16_t kChooserPixelPage = 16;    // the horizontal bar's page, in pixels
 constexpr int16_t kChooserTitleTop = 38;     // the column titles' band: 38..54
 constexpr Rect kChooserSearchRect = {8, 8, 26, 248};
 constexpr int16_t kChooserMenuId = 182;
@@ -62,6 +64,12 @@ int32_t FindChooserColumn(int16_t h);
 // Sets a column's width (at least 5) and redraws.
 void SetChooserColumnWidth(int16_t width, int32_t column);
 void DrawPluginChooser();
+// The action of the window's bars (made by the shell with the other windows' bars): the
+// vertical one steps a row with its arrows and a page less one row with its page areas, the
+// horizontal one shifts the columns by a pixel and by 16 pixels; both stop at 0 and at their
+// maximum, and the rows and the header are drawn again (also after a drag of the thumb or the
+// wheel, part kControlIndicatorPart).
+void ScrollPluginChooser(ControlRef control, ControlPartCode part);
 // The search field: its text applied as the search (rows from the top, the selection in the
 // middle), whether it has the keyboard focus, giving or taking the focus, and a key for it
 // (false when the field has no focus).

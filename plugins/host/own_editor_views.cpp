@@ -9,6 +9,7 @@
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/host/vst_host_callback.h"
+#include "plugins/library/plugin_table.h"
 
 namespace {
 
@@ -36,6 +37,15 @@ bool ContentBounds(WindowRef window, Rect* content) {
 bool UsableSize(int32_t width, int32_t height) { return width > 1 && height > 1 && width < 8000 && height < 8000; }
 
 bool IsComponent(const PluginInstance* instance) { return instance && !instance->effect && instance->unit; }
+
+constexpr int16_t kSmallestKeptSize = 21;
+constexpr int16_t kNoHeightViewSize = 500;
+
+// The plug-in's window keeps its size whatever its editor asks (plug-in flag 0x20).
+bool FixedWindow(const PluginInstance* instance) {
+  const PluginInfo* info = instance ? PluginInfoAt(int32_t(instance->tableIndex)) : nullptr;
+  return info && (info->pluginFlags & kPluginFlagNoResize);
+}
 
 // A control moved in a component's own editor: the plug-in takes the value, the mixer's strip
 // is redrawn and, while automation records, the value is written at the song's position.
@@ -72,6 +82,21 @@ void TakeEditorSize(PluginWindowRecord* record, PluginInstance* instance) {
   if (!EditorSize(record, instance, &width, &height)) return;
   record->bounds = Rect{0, 0, height, width};
   record->defaultSize = 0;
+  if (IsComponent(instance)) {
+    Point size = ComponentEditorWindowSize(record->savedSize, Point{height, width}, FixedWindow(instance));
+    width = size.h;
+    height = size.v;
+  }
+  SizeWindow(record->window, width, height, true);
+}
+
+// A component's interface that asks for another size later gets it, unless the window is fixed.
+void FollowComponentViewSize(PluginWindowRecord* record, PluginInstance* instance) {
+  int16_t width = 0, height = 0;
+  if (!GetAudioUnitX11ViewSize(instance->unit, &width, &height) || width <= 0 || height <= 0 || FixedWindow(instance))
+    return;
+  if (width == record->bounds.right - record->bounds.left && height == record->bounds.bottom - record->bounds.top) return;
+  record->bounds = Rect{0, 0, height, width};
   SizeWindow(record->window, width, height, true);
 }
 
@@ -114,7 +139,15 @@ void FollowOwnEditorView(PluginWindowRecord* record) {
 }
 
 void IdleOwnEditorView(PluginWindowRecord* record, PluginInstance* instance) {
-  if (record && record->nativeChild && IsComponent(instance)) IdleAudioUnitX11View(instance->unit);
+  if (!record || !record->nativeChild || !IsComponent(instance)) return;
+  IdleAudioUnitX11View(instance->unit);
+  FollowComponentViewSize(record, instance);
+}
+
+Point ComponentEditorWindowSize(Point saved, Point view, bool fixedWindow) {
+  if (saved.v >= kSmallestKeptSize && saved.h >= kSmallestKeptSize && !fixedWindow) return saved;
+  if (view.v <= 0) return Point{kNoHeightViewSize, kNoHeightViewSize};
+  return view;
 }
 
 void CloseOwnEditorView(PluginWindowRecord* record, PluginInstance* instance) {

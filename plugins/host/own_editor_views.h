@@ -3,7 +3,8 @@
 // given a child window of the window system (platform/windows/native_child_windows.h) over the
 // editor window's content as its parent (effEditOpen, ui:parent), and draws and takes its input
 // there itself; the window takes the editor's size (effEditGetRect or the interface's resize
-// request, else what the plug-in's window asks for). A control moved in a component's editor
+// request, else what the plug-in's window asks for; a component's window keeps the size the
+// song kept for it, ComponentEditorWindowSize, and follows the interface's later requests). A control moved in a component's editor
 // goes to the plug-in, redraws its mixer strip and is recorded while automation records; the
 // component's editor hears the values that change elsewhere on the idle pass.
 // The child follows the editor window: moved, sized, shown and hidden with it by
@@ -28,3 +29,9 @@ void FollowOwnEditorView(PluginWindowRecord* record);
 void IdleOwnEditorView(PluginWindowRecord* record, PluginInstance* instance);
 // Closes the plug-in's editor and disposes of the child.
 void CloseOwnEditorView(PluginWindowRecord* record, PluginInstance* instance);
+
+// The size of the window of a component's interface: the size the song kept for it when it is
+// at least 21 pixels each way and the plug-in's window may be sized (the interface then lies at
+// its top left), else the interface's own; an interface that reports no height is given
+// 500 x 500. Sizes are {v height, h width}.
+Point ComponentEditorWindowSize(Point saved, Point view, bool fixedWindow);

@@ -17,6 +17,7 @@
 #include "plugins/host/plugin_settings.h"
 #include "plugins/host/vst_dispatch.h"
 #include "plugins/library/plugin_bundles.h"
+#include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table_entries.h"
@@ -145,6 +146,11 @@ void CountTheLoad(PluginInfo* entry, uint32_t flags) {
     entry->pluginFlags |= kPluginFlagFirstLoadGSiP;
   ++entry->loadCount;
   AccessCachedPluginRecord(entry, kCacheStore, nullptr, Handle());
+  // A chooser sorted by load count shows the plug-in at its new place.
+  if (gChooserSettings.sortColumn == kChooserColumnLoads) {
+    ResortPluginChooser();
+    RequestPluginWindowRefresh(kRefreshPluginChooser);
+  }
 }
 
 void ReportLoadError(const PluginInfo* entry, OSErr err, uint32_t flags) {

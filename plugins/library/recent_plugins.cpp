@@ -73,6 +73,10 @@ void RemoveRecentPlugin(int32_t n) {
 
 void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check) {
   for (int32_t i = 0; i < gRecentCount; ++i) {
+    int32_t found = -1;  // a missing plug-in the table has gained since
+    if (gRecentPlugins[i].index == kRecentPluginMissing &&
+        FindPluginById(gRecentPlugins[i].uniqueId, &found, gRecentPlugins[i].kind))
+      gRecentPlugins[i].index = uint32_t(found);
     const PluginInfo* entry = PluginInfoAt(int32_t(gRecentPlugins[i].index));
     if (entry == nullptr) continue;
     AppendMenuItemTextLiteral(menu, entry->name);
@@ -99,10 +103,11 @@ void LoadRecentPlugins() {
   for (int32_t i = 0; i < n && gRecentCount < kRecentPluginCount; ++i) {
     const uint8_t* item = reinterpret_cast<const uint8_t*>(*h) + i * kRecentPluginItemSize;
     RecentPlugin recent{ReadU32BE(item), item[4], ReadU32BE(item + 6)};
-    // The table is new in each run: the item takes the index its plug-in has now.
+    if (recent.uniqueId == 0) continue;  // an empty place of the 20
+    // The table is new in each run: the item takes the index its plug-in has now; one whose
+    // plug-in is not found is kept as missing (written back, found again when it returns).
     int32_t index = -1;
-    if (!FindPluginById(recent.uniqueId, &index, recent.kind)) continue;
-    recent.index = uint32_t(index);
+    recent.index = FindPluginById(recent.uniqueId, &index, recent.kind) ? uint32_t(index) : kRecentPluginMissing;
     gRecentPlugins[gRecentCount++] = recent;
   }
 }

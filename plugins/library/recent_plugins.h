@@ -13,6 +13,9 @@ constexpr int32_t kRecentPluginItemSize = 10;
 constexpr int16_t kRecentPluginsResId = 139;
 constexpr OSErr kChooserSettingsNotLoaded = -6227;
 
+// The index of an item whose plug-in the table does not hold (menus leave it out).
+constexpr uint32_t kRecentPluginMissing = 0xFFFFFFFFu;
+
 struct RecentPlugin {
   uint32_t uniqueId = 0;
   uint8_t kind = 0;

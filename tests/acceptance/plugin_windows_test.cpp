@@ -8,7 +8,8 @@
 // own closed as a window manager closes one); wheel turns over it change the plug-in's parameters,
 // and the song saved again holds the new values. The row's contextual menu's New Instrument
 // puts the plug-in into an instrument of its own, which the saved song keeps; its Insert in New
-// Track adds a track named after the plug-in that plays such an instrument. The mixer's row of
+// Track adds a track named after the plug-in that plays such an instrument. The chooser's bar
+// and the wheel scroll its rows. The mixer's row of
 // a track's plug-in dragged onto another track's row moves it there. The user's
 // plug-in variables keep LV2 plug-ins out.
 #include <gtest/gtest.h>
@@ -42,6 +43,10 @@ constexpr int kNewInstrumentItemBelow = 12;  // a contextual menu's first item b
 // and its Insert in New Track: 23 items 21 pixels high and 3 separators 9 high above it
 constexpr int kNewTrackItemBelow = kNewInstrumentItemBelow + 23 * 21 + 3 * 9;
 constexpr size_t kMenuPixels = 2000;         // a contextual menu opening or closing
+// The chooser's rows left of its vertical bar, and that bar's down arrow (its window's 400 x 400
+// content: the bar from the top to 13 pixels above the bottom, 16 wide at the right edge).
+constexpr int kChooserRowsWidth = 380;
+constexpr int kChooserBarX = 392, kChooserDownArrowY = 380;
 
 std::string SavedSong(UserSession& session, const std::string& name) {
   EXPECT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) << session.Errors();
@@ -224,6 +229,32 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
   ASSERT_EQ(1u, after.size());
   EXPECT_EQ(before[0].id, after[0].id);
   EXPECT_NE(before[0].values, after[0].values) << "the editor's changes reached the song";
+}
+
+// The chooser lists more plug-ins than its window shows: its bar's down arrow moves the rows
+// up by a row (held on a busy machine, by a few), and the wheel moves them further and back.
+TEST_F(PluginWindows, TheChoosersBarAndWheelScrollItsRows) {
+  program_test::XServer& x = session.x();
+  x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_GE(ShownChooserRows(x), 8) << session.Errors();
+  auto row = [&](int n) {
+    int top = kChooserTop + kChooserFirstRow + n * kChooserRowHeight;
+    return x.Grab(kChooserLeft, top, kChooserLeft + kChooserRowsWidth, top + kChooserRowHeight);
+  };
+  std::vector<std::vector<uint32_t>> before;
+  for (int n = 0; n < 5; ++n) before.push_back(row(n));
+  ASSERT_NE(before[0], before[1]);
+  x.Click(kChooserLeft + kChooserBarX, kChooserTop + kChooserDownArrowY);
+  ASSERT_TRUE(WaitUntil([&] { return row(0) != before[0]; })) << "the arrow moved the rows\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> top = row(0);
+  EXPECT_TRUE(top == before[1] || top == before[2] || top == before[3] || top == before[4])
+      << "the rows moved by a row or a few, not a page";
+  x.Wheel(kChooserLeft + 100, kChooserTop + 200, false, 3);
+  EXPECT_TRUE(WaitUntil([&] { return row(0) != top; })) << "the wheel moved the rows\n" << session.Errors();
+  x.Wheel(kChooserLeft + 100, kChooserTop + 200, true, 40);
+  EXPECT_TRUE(WaitUntil([&] { return row(0) == before[0]; })) << "back at the top\n" << session.Errors();
 }
 
 TEST_F(PluginWindows, TheChoosersNewInstrumentPutsThePluginIntoAnInstrumentOfItsOwn) {

@@ -6,6 +6,7 @@
 #include "platform/files/files.h"
 #include "platform/resources/resources.h"
 #include "platform/windows/windows.h"
+#include "plugins/host/own_editor_views.h"
 #include "plugins/host/plugin_editor_calls.h"
 #include "base/app_state.h"
 #include "tests/test_support.h"
@@ -83,6 +84,36 @@ TEST_F(EditorCallsTest, MouseTrackingAndThePluginsResourceFile) {
   CloseVstEditor(p);
   DisposeWindow(window);
   PluginInfoAt(int32_t(p->tableIndex))->resRefNum = -1;
+}
+
+}  // namespace
+
+namespace {
+
+// The window of a component's own interface: the kept size when it is at least 21 pixels each
+// way and the window may be sized, else the interface's; no height gives 500 x 500.
+TEST(ComponentEditorWindowSize, TheKeptSizeWinsOnlyWhenLargeEnoughAndTheWindowMayBeSized) {
+  struct Case {
+    Point saved, view;
+    bool fixed;
+    Point size;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{300, 400}, {180, 320}, false, {300, 400}, "kept size"},
+      {{21, 21}, {180, 320}, false, {21, 21}, "21 each way is kept"},
+      {{20, 400}, {180, 320}, false, {180, 320}, "20 high is ignored"},
+      {{300, 20}, {180, 320}, false, {180, 320}, "20 wide is ignored"},
+      {{300, 400}, {180, 320}, true, {180, 320}, "a fixed window takes the interface's size"},
+      {{0, 0}, {180, 320}, false, {180, 320}, "nothing kept"},
+      {{0, 0}, {0, 320}, false, {500, 500}, "no height"},
+      {{300, 400}, {0, 320}, false, {300, 400}, "kept size, interface without height"},
+  };
+  for (const Case& c : cases) {
+    Point size = ComponentEditorWindowSize(c.saved, c.view, c.fixed);
+    EXPECT_EQ(c.size.v, size.v) << c.why;
+    EXPECT_EQ(c.size.h, size.h) << c.why;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/files/host_files.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/menus/menus.h"
 #include "platform/resources/resources.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_name_split.h"
@@ -381,6 +382,25 @@ TEST_F(PluginInfoFileTest, TheRecentListMovesToTheFrontAndKeepsTwenty) {
   LoadRecentPlugins();
   ASSERT_EQ(19, CountRecentPlugins());
   EXPECT_EQ(20u, GetRecentPlugin(0).index);
+  // An item whose plug-in has gone is kept as missing, written back, and found again when
+  // the plug-in returns; the menu leaves it out meanwhile.
+  PluginInfoAt(20)->uniqueId = 999;
+  LoadRecentPlugins();
+  ASSERT_EQ(19, CountRecentPlugins());
+  EXPECT_EQ(kRecentPluginMissing, GetRecentPlugin(0).index);
+  MenuRef menu = NewMenu(300, reinterpret_cast<const unsigned char*>("\0"));
+  AddRecentPluginItems(menu, 0, false);
+  EXPECT_EQ(18, CountMenuItems(menu));
+  ASSERT_EQ(noErr, RememberRecentPlugin(7));  // the list is saved with the missing item
+  LoadRecentPlugins();
+  ASSERT_EQ(19, CountRecentPlugins());
+  EXPECT_EQ(kRecentPluginMissing, GetRecentPlugin(1).index);
+  PluginInfoAt(20)->uniqueId = 120;
+  DeleteMenuItems(menu, 1, CountMenuItems(menu));
+  AddRecentPluginItems(menu, 0, false);
+  EXPECT_EQ(19, CountMenuItems(menu));
+  EXPECT_EQ(20u, GetRecentPlugin(1).index);
+  DisposeMenu(menu);
   CloseResFileUseApp(gPrefsResFile);
   gPrefsResFile = -1;
 }

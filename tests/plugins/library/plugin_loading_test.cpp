@@ -14,6 +14,7 @@
 #include "plugins/host/plugin_programs.h"
 #include "plugins/library/click_plugin.h"
 #include "plugins/library/plugin_bundles.h"
+#include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_loading.h"
 #include "sequencer/clock/click_settings.h"
@@ -125,6 +126,25 @@ TEST_F(PluginLoadingTest, AnInstrumentBehindAnEffectIsLoadedWith103) {
   EXPECT_EQ(kPluginBehindInserts, LoadPlugin(synth, 44100.0, 1, &head, kQuiet));
   EXPECT_EQ(2, CountChainPlugins(head));
   EXPECT_EQ(1u, PluginInfoAt(synth)->openCount);
+}
+
+TEST_F(PluginLoadingTest, AChooserSortedByLoadsMovesALoadedPluginToItsNewPlace) {
+  int32_t effect = Install("main_only", "Effect");
+  int32_t synth = Install("synth", "Synth");
+  ASSERT_GE(effect, 0);
+  ASSERT_GE(synth, 0);
+  gChooserSettings = ChooserSettings();
+  RebuildChooserOrder(0);
+  uint32_t head = 0;
+  ASSERT_EQ(noErr, LoadPlugin(effect, 44100.0, 0, &head, kQuiet));
+  SortPluginChooser(kChooserColumnLoads);
+  ASSERT_EQ(effect, ChooserRowIndex(0)) << "the most loaded first";
+  uint32_t heads[2] = {};
+  for (uint32_t& one : heads) ASSERT_EQ(noErr, LoadPlugin(synth, 44100.0, 0, &one, kQuiet));
+  EXPECT_EQ(synth, ChooserRowIndex(0)) << "two loads pass the effect's one";
+  EXPECT_EQ(effect, ChooserRowIndex(1));
+  gChooserSettings = ChooserSettings();
+  RebuildChooserOrder(0);
 }
 
 // Clickvox ships beside the program: found there when the table does not list it.
