@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dialogs/param_text.h"
+#include "platform/events/classic_events.h"
 #include "platform/files/aliases.h"
 #include "platform/memory/memory.h"
 #include "plugins/library/click_plugin.h"
@@ -131,6 +132,8 @@ int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind,
     if (entry && (entry->entryFlags & kPluginEntryUsable) && IsRelinkCandidate(i, id, kind, idOnly)) found = i;
   }
   EndProgress();
+  // Clicks made while the search ran (on its Cancel or beside it) do not reach the windows.
+  FlushEvents(mDownMask | mUpMask, 0);
   return found;
 }
 

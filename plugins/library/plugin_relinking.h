@@ -32,8 +32,9 @@ int32_t FindRelinkCandidate(uint32_t id, uint8_t* kind, bool idOnly, bool* clear
 bool IsRelinkCandidate(int32_t index, uint32_t id, uint8_t kind, bool idOnly);
 
 // Every usable entry of the table tried in turn (IsRelinkCandidate), with the progress
-// dialog (its bar over the table, its line naming the plug-in, its Cancel stopping); the first that is the saved plug-in, -1 for none or when the
-// user stopped the search.
+// dialog (its bar over the table, its line naming the plug-in, its Cancel stopping); the first
+// that is the saved plug-in, -1 for none or when the user stopped the search. Mouse presses and
+// releases made meanwhile are flushed.
 int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind, bool idOnly);
 
 // When nothing in the table is the saved plug-in but its saved file is still where the alias
