@@ -342,9 +342,10 @@ bool AppendLiveRecord(Handle state, PluginInstance* instance) {
   return true;
 }
 
+// Whether any record's plug-in is found, the table searched for it too.
 bool AnyRecordKnown(Handle state) {
   for (int32_t n = 0, at; (at = GetRackStateRecord(state, n)) >= 0; ++n)
-    if (FindRecordPlugin(Bytes(state) + at) >= 0) return true;
+    if (FindRecordPlugin(Bytes(state) + at, true) >= 0) return true;
   return false;
 }
 

@@ -3,7 +3,8 @@
 // One the table does not hold is told once and its saved state stays with the song. One whose
 // file is still where the song names it, outside every folder the table was scanned from, is
 // added to the table from that file. One the table lists but whose file went is told once
-// and kept too. A plug-in found again opens at the output device's rate.
+// and kept too. A plug-in found again opens at the output device's rate. One whose
+// examination has not answered when the song opens is waited for.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "audio/devices/coreaudio_io.h"
 #include "base/error_report_hooks.h"
 #include "plugins/host/insert_rack_states.h"
+#include "plugins/library/plugin_examination.h"
 #include "song/documents/document_open.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -135,6 +137,32 @@ TEST_F(RackRelinkTest, AMovedPlugInIsFoundByItsIdWithItsParameters) {
   EXPECT_EQ(48000.0f, back->sampleRate) << "it opens at the output device's rate";
   EXPECT_EQ(id, PluginInfoAt(int32_t(back->tableIndex))->uniqueId);
   EXPECT_EQ(0u, std::string(PluginInfoAt(int32_t(back->tableIndex))->path).find(elsewhere_.path()));
+  EXPECT_TRUE(SameBits(set, Parameters(back)));
+}
+
+// The program's start finds the moved file as a plug-in new to it, whose examination answers
+// only later: the song opened meanwhile waits for it and finds the plug-in by its id.
+TEST_F(RackRelinkTest, AMovedPlugInStillBeingExaminedIsFoundOnceItsExaminationAnswers) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  std::vector<float> set = Parameters(p);
+  ASSERT_EQ(noErr, Save("examined.bysq"));
+  CloseSongDocument();
+  const std::string file = std::filesystem::path(Effect()).filename();
+  std::filesystem::rename(plugins_.File(file), elsewhere_.File(file));
+  StopPluginExaminations();
+  ResetPluginTable();
+  AppendPluginInfo(PluginInfo());
+  FoundPlugin found;
+  found.cache = Handle();
+  ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, elsewhere_.path(), nullptr));
+  ExamineNewPlugins(0);  // queued, not waited for
+  ASSERT_EQ(kPluginBeingExaminedErr, PluginInfoAt(IndexOf(file))->failure);
+  ASSERT_EQ(noErr, OpenCountingAlerts("examined.bysq"));
+  EXPECT_EQ(0, gMissingAlerts) << "nothing is missing";
+  PluginInstance* back = RackPlugin(TrackRack(0));
+  ASSERT_NE(nullptr, back) << "the plug-in was not waited for";
+  EXPECT_EQ(IndexOf(file), int32_t(back->tableIndex));
   EXPECT_TRUE(SameBits(set, Parameters(back)));
 }
 
