@@ -9,8 +9,8 @@
 // names its rack (made on the way) and the rack's owner. A multi-output instrument gets an
 // instrument of its device for each output after its first, which that output is routed to;
 // a plug-in put in place of a rack's first keeps the rack's routing, and the instruments of a
-// multi-output instrument's further outputs follow it when it is replaced, removed and placed
-// again.
+// multi-output instrument's further outputs follow it when it is replaced, removed, placed
+// again and moved to another strip.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +21,7 @@
 
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/instrument_window/strip_menus.h"
+#include "mixer/menus/plugin_moves.h"
 #include "mixer/window/plugin_chooser.h"
 #include "mixer/window/mixer_selection.h"
 #include "mixer/window/plugin_placing.h"
@@ -600,6 +601,36 @@ TEST_F(StripDrop, AMultiOutputInstrumentsOutputInstrumentsFollowItsPlugin) {
 
   ASSERT_EQ(noErr, LoadPluginIntoRack(rack, 0, multi));
   expectOutputs(true, "placed again after the removal");
+}
+
+// A multi-output instrument's chain dragged onto another plug-in instrument's strip takes the
+// instruments of its further outputs along: they play the device of the strip it went to.
+TEST_F(StripDrop, AMovedMultiOutputInstrumentsOutputsPlayItsNewDevice) {
+  const int32_t multi = instances_test::AppendComponentEntry("LSP LV2: LSP Multi-Sampler x12 DirectOut",
+                                                            kPluginKindAuMusic, FourCC("tmsd"));
+  if (multi < 0 || sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  PluginInfoAt(multi)->entryFlags |= kPluginEntryInstrument;
+  int32_t strip = -1;
+  ASSERT_EQ(noErr, PlacePluginAsInstrument(multi, &strip));
+  ASSERT_EQ(1, strip);
+  // A second plug-in strip, empty again, whose device is its own.
+  GetInstrumentRecord(2)[kInstDeviceKinds] = kDeviceKindPlugin;
+  ASSERT_EQ(noErr, PlacePluginInStrip(sampler_, 2, 0));
+  RemoveRackPlugin(RackOf(2), 0);
+  const uint8_t before = GetInstrumentRecord(1)[kInstPorts];
+  std::vector<int32_t> outputs;
+  for (int32_t b = 1; b < 13; ++b) outputs.push_back(GetChainPlugin(GetRackChainHead(RackOf(1)), 0)->outputBusBytes[1][b] - 1);
+  ASSERT_EQ(noErr, MoveRackChain(RackOf(1), GetInstrumentRecord(2) + kInstInsertRack, kRackOwnerInstrument, 2));
+  ASSERT_EQ(std::vector<int32_t>{multi}, PluginsOf(2));
+  const uint8_t device = GetInstrumentRecord(2)[kInstPorts];
+  ASSERT_NE(0, device);
+  ASSERT_NE(before, device) << "the strip plays a device of its own";
+  EXPECT_EQ(GetChainPlugin(GetRackChainHead(RackOf(2)), 0), GetDeviceInstance(device));
+  for (int32_t b = 1; b < 13; ++b) {
+    InstrumentView v(GetInstrumentRecord(outputs[size_t(b - 1)]));
+    EXPECT_EQ(device, v.Port(0)) << "bus " << b;
+    EXPECT_EQ(kDeviceKindPlugin, v.DeviceKind(0)) << "bus " << b;
+  }
 }
 
 // A strip's insert menu (an instrument's, an aux bus's) puts the chosen plug-in into that strip's
