@@ -208,7 +208,7 @@ ControlPartCode TrackKeyArea(ControlRef control, Point start, ControlActionUPP) 
     }
     Point global{};
     GetGlobalMouse(&global);
-    down = WaitMouseMoved(global);
+    down = WaitMouseMoved(global) || StillDown();  // held still past the wait: still held
     GetMouse(&mouse);
   }
   if (held >= 0) InjectMidiMessage(status, uint8_t(held), 0);
@@ -262,7 +262,7 @@ ControlPartCode TrackWheel(ControlRef control, Point start, ControlActionUPP) {
   for (bool down = true; down;) {
     Point global{}, mouse{};
     GetGlobalMouse(&global);
-    down = WaitMouseMoved(global);
+    down = WaitMouseMoved(global) || StillDown();  // held still past the wait: still held
     GetMouse(&mouse);
     if (down) ApplyWheel(id, mouse.v);
   }
