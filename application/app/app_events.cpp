@@ -226,6 +226,7 @@ int32_t RouteContentClick(AppWindow* record, EventRecord* event, bool wasFront) 
   SetPortWindowPort(window);
   Point local = event->where;
   GlobalToLocal(&local);
+  if (record->kind == kKeyboardWindowKind) SetKeyboardCapture(true);  // any click there gives it the typing keys
   int32_t result = 1;
   ControlRef control = nullptr;
   if (ControlPartCode part = FindControl(local, window, &control); part != kControlNoPart && control) {

@@ -6,6 +6,7 @@
 
 #include "audio/engine/automation_records.h"
 #include "audio/engine/engine_state.h"
+#include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
 #include "song/instruments/plugin_hooks.h"
 #include "editors/automation/automation_playback.h"
@@ -17,6 +18,7 @@
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_host_hooks.h"
+#include "plugins/host/plugin_instance.h"
 #include "base/error_report.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -275,6 +277,29 @@ Handle GetPluginDragSourceRack(DragRef drag) {
   return FlavorSourceRack(flavor, size);
 }
 
+namespace {
+
+// The instruments made for a moved multi-output instrument's further outputs (routed from its
+// buses, playing the device it had) play the device of the rack it went to.
+void FollowMovedOutputs(Handle target, uint8_t fromDevice) {
+  const uint32_t head = GetRackChainHead(target);
+  PluginInstance* first = GetChainPlugin(head, 0);
+  const uint8_t toDevice = GetRackDeviceIdByte(target);
+  if (!first || fromDevice == 0 || toDevice == 0 || toDevice == fromDevice || FindInstrumentInChain(head) != first) return;
+  for (int32_t bus = 1; bus < first->outputCount && bus < kMaxOutputBusBytes; ++bus) {
+    const int32_t routed = int32_t(first->outputBusBytes[1][bus]) - 1;
+    uint8_t* record = routed >= 0 && routed < gInstrumentCount ? GetInstrumentRecord(routed) : nullptr;
+    if (!record) continue;
+    InstrumentView v(record);
+    if (v.DeviceKind(0) != kDeviceKindPlugin || v.Port(0) != fromDevice) continue;
+    v.SetPort(0, toDevice);
+    if (first->outputBusBytes[2][bus] == fromDevice)
+      SetChainBusBytes(bus, head, toDevice, first->outputBusBytes[0][bus], first->outputBusBytes[1][bus]);
+  }
+}
+
+}  // namespace
+
 OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t instrument) {
   if (!source || !targetCell || ReadU32BE(targetCell) == source.id) return kDropNotAcceptedErr;
   Handle existing(ReadU32BE(targetCell));
@@ -284,6 +309,7 @@ OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t i
   if (!target) return err != noErr ? err : OSErr(kDropNotAcceptedErr);
   ResetPlaybackState(1);  // the chain relinks with the engine's channels stopped
   const uint8_t instrumentFlag = GetRackFlags(source) & kRackFlagInstrument;
+  const uint8_t fromDevice = instrumentFlag ? GetRackDeviceIdByte(source) : 0;
   SetRackChainHead(target, GetRackChainHead(source));
   SetRackChainHead(source, 0);
   SetRackFlags(source, uint8_t(GetRackFlags(source) & ~kRackFlagInstrument));
@@ -300,6 +326,7 @@ OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t i
     targetCell[kTrackType - kTrackInsertRack] = kDeviceKindPlugin;
   RebuildPluginDeviceTable();
   RebuildDeviceTable();
+  FollowMovedOutputs(target, fromDevice);
   RequestPluginWindowRefresh(kRefreshMixer | kRefreshTrackWindow);
   SetSongModified();
   return noErr;

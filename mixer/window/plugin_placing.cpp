@@ -210,27 +210,64 @@ bool BusNamesInstrument(const PluginInstance* first, int32_t bus) {
   return instrument >= 0 && instrument < gInstrumentCount;
 }
 
+// Whether the instrument bears the name a new one of its output and channel has (as the
+// instruments of a removed plug-in's outputs take back), not one given to it since.
+bool HasDefaultName(int32_t instrument) {
+  uint8_t copy[kInstrumentSize];
+  std::memcpy(copy, GetInstrumentRecord(instrument), kInstrumentSize);
+  BuildInstrumentName(copy, nullptr);
+  return EqualString(InstrumentView(copy).Name(), InstrumentView(GetInstrumentRecord(instrument)).Name(), true, true);
+}
+
+// The instrument kept for output `output` of a device from an earlier instrument of its rack:
+// one that plays the device on the output's number as its channel under its default name,
+// other than the rack's own strip (`owner`) and not routed from another output already; -1
+// for none.
+int32_t KeptOutputInstrument(const PluginInstance* first, int32_t device, int32_t output, int32_t owner) {
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    InstrumentView v(GetInstrumentRecord(i));
+    if (i == owner || v.DeviceKind(0) != kDeviceKindPlugin || v.Port(0) != device || v.Channel(0) != (output & 15)) continue;
+    if (!HasDefaultName(i)) continue;
+    bool routed = false;
+    for (int32_t b = 1; b < first->outputCount && b < kMaxOutputBusBytes && !routed; ++b)
+      routed = first->outputBusBytes[1][b] == uint8_t(i + 1);
+    if (!routed) return i;
+  }
+  return -1;
+}
+
 // A multi-output instrument at the head of the rack's chain plays its outputs on instruments
 // of their own: one with more than two output channels laid out as a single bus is laid out as
-// stereo buses first, then each bus after the first gets an instrument of the rack's device
-// (device kind 20, playing the device on the bus's number as its MIDI channel) and is routed
-// to it, so that its strip's level, pan and sends govern it. A rack whose buses are routed to
-// instruments already (a load after the first into the same rack) keeps them.
-void GiveOutputsInstruments(Handle rack) {
+// stereo buses first, then each bus after the first is routed to an instrument of the rack's
+// device (device kind 20, playing the device on the bus's number as its MIDI channel), so that
+// its strip's level, pan and sends govern it. A bus routed to an instrument already (a load
+// after the first into the same rack, or a routing kept from a plug-in put in its place) keeps
+// it; else the instrument an earlier plug-in of the rack left for that output takes it again,
+// named after this one; only then is one made.
+void GiveOutputsInstruments(Handle rack, int32_t owner) {
   const uint32_t head = GetRackChainHead(rack);
   PluginInstance* first = GetChainPlugin(head, 0);
   const int32_t device = GetRackDeviceIdByte(rack);
   if (!first || device == 0 || FindInstrumentInChain(head) != first) return;
   if (first->outputCount <= 1 && first->outputChannels > 2) LayOutStereoBuses(first, int32_t(first->outputChannels));
   const int32_t buses = std::min<int32_t>(first->outputCount, kMaxOutputBusBytes);
-  for (int32_t b = 1; b < buses; ++b)
-    if (BusNamesInstrument(first, b)) return;
-  const int32_t made = buses > 1 ? CreatePluginInstruments(buses - 1, device, 1) : -1;
-  for (int32_t b = 1; made >= 0 && b < buses && made + b - 1 < gInstrumentCount; ++b) {
-    const int32_t instrument = made + b - 1;
+  bool changed = false;
+  for (int32_t b = 1; b < buses; ++b) {
+    if (BusNamesInstrument(first, b)) continue;
+    int32_t instrument = KeptOutputInstrument(first, device, b, owner);
+    if (instrument >= 0) {
+      InstrumentView(GetInstrumentRecord(instrument)).Name()[0] = 0;  // its own name no rival
+      Str255 name;
+      OutputInstrumentName(device, b, name);
+      if (MakeUniqueInstrumentName(name)) CopyPString(name, InstrumentView(GetInstrumentRecord(instrument)).Name(), kInstrumentNameMax);
+    } else {
+      instrument = CreatePluginInstruments(1, device, b);
+    }
+    if (instrument < 0) break;
     SetChainBusBytes(b, head, uint8_t(device), gDefaultInstrumentDevice[0], uint8_t(instrument + 1));
+    changed = true;
   }
-  if (made >= 0) InvalidateInstrumentWindow();
+  if (changed) InvalidateInstrumentWindow();
 }
 
 }  // namespace
@@ -306,7 +343,7 @@ void AssignPluginToTarget(Handle rack) {
     SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
     track[kTrackType] = kDeviceKindPlugin;
     RebuildPluginDeviceTable();
-    GiveOutputsInstruments(rack);
+    GiveOutputsInstruments(rack, -1);
     return;
   }
   for (int32_t i = 0; i < gInstrumentCount; ++i) {
@@ -315,7 +352,7 @@ void AssignPluginToTarget(Handle rack) {
     // The instrument plays through the plug-in's device, which gives it its output port.
     SetRackFlags(rack, uint8_t(GetRackFlags(rack) | kRackFlagInstrument));
     RebuildPluginDeviceTable();
-    GiveOutputsInstruments(rack);
+    GiveOutputsInstruments(rack, i);
     return;
   }
 }

@@ -92,8 +92,10 @@ int16_t CaptureArpPattern(bool selectionOnly) {
     if (drums) {
       const void* at = std::memchr(pattern + kArpFixedKeys, n.key, 12);
       int32_t k = at ? int32_t(static_cast<const uint8_t*>(at) - (pattern + kArpFixedKeys)) : 0;
+      // tones = 16 + the mask of the fixed notes the step plays; notes of one step add up.
       int32_t tones = ArpStepField(s, kArpStepChoice);
-      WriteU16BE(s + kArpStepChoice, uint16_t((tones >= 16 ? tones : 16) | (1 << k)));
+      int32_t mask = tones >= 16 ? tones - 16 : 0;
+      WriteU16BE(s + kArpStepChoice, uint16_t(16 + (mask | (1 << k))));
     } else {
       WriteU16BE(s + kArpStepTranspose, uint16_t(int16_t(n.key - base)));
     }

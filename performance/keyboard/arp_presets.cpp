@@ -231,7 +231,7 @@ bool ReadArpPresetData(const uint8_t* data, size_t size, std::vector<ArpPresetRe
       size_t more = size_t(ArpPresetRecordOffset(version) - kOldestReadBytes);
       if (!Take(data, size, &at, image.data() + kOldestReadBytes, more)) return false;
     }
-    if (records->empty()) mask = image[kArpSlotMaskByte] ? image[kArpSlotMaskByte] : 1;
+    if (k == 0) mask = image[kArpSlotMaskByte] ? image[kArpSlotMaskByte] : 1;  // the first record names the slots
     if (k == 0 && version > 8) announced = ReadU32BE(image.data() + kArpRemoteDataBytes);
     uint32_t count = ReadU32BE(image.data() + kArpPatternCount);
     if (count > uint32_t(kArpMaxPatterns)) return false;

@@ -65,21 +65,58 @@ Rect ViewBounds(int32_t id) {
   return r;
 }
 
-// The processors that play the program's own input (thru on): their held keys light.
+// The processors that play the program's own input (every source, thru on).
+bool PlaysOwnInput(RealtimeProcessor* p) { return p->sourceId == 0 && (StateOf(p)->flags & kProcessorLive); }
+
 bool AnyActiveInput() {
   for (RealtimeProcessor* p = gMidiInputs; p; p = p->next)
-    if (StateOf(p)->flags & kProcessorLive) return true;
+    if (PlaysOwnInput(p)) return true;
   return false;
 }
 
-bool KeyHeld(int32_t key) {
+// What the key area lights: the keys held on the program's own input, narrowed by the
+// arpeggiator's range mode while it plays them, the chord it collected, and the range's limit
+// keys (drawn paler) unless the chord holds them.
+struct LitKeys {
+  bool on[128] = {};
+  int32_t limits[2] = {-1, -1};
+};
+
+bool HeldKeyShows(int32_t key, int32_t rangeMode, const uint8_t* slot, bool learning) {
+  const int32_t low = slot[kArpLowKey], high = slot[kArpHighKey];
+  const bool inside = key >= low && key < high;
+  switch (rangeMode) {
+    case 0: return learning;
+    case 2: return true;
+    case 3:
+      if (high && !learning) return inside;
+      [[fallthrough]];
+    default: return !(high > low && inside);
+  }
+}
+
+void AddProcessorKeys(RealtimeProcessor* p, LitKeys* lit) {
+  const ProcessorState* s = StateOf(p);
+  uint8_t* slot = gArpeggiatorSwitch ? ArpSlotAt(s->arpSlot) : nullptr;
+  const ArpState* st = slot ? ArpStateOf(slot) : nullptr;
+  if (slot && st && IsArpPanelShown()) {
+    for (int32_t i = 0; i < st->chosenCount && st->chosen[i]; ++i) lit->on[st->chosen[i] & 0x7F] = true;
+    if (slot[kArpHighKey] && !lit->on[slot[kArpLowKey] & 0x7F] && !lit->on[slot[kArpHighKey] & 0x7F]) {
+      lit->limits[0] = slot[kArpLowKey];
+      lit->limits[1] = slot[kArpHighKey];
+    }
+  }
+  const bool learning = st && st->learning.load() != 0;
+  const int32_t rangeMode = slot && s->arpSlot == SelectedArpSlot() ? ArpPattern(slot, slot[kArpCurrentPattern] & 7)[kArpRangeMode] : 0;
+  for (int32_t key = 0; key < 128; ++key)
+    if (s->held[key] && (!slot || HeldKeyShows(key, rangeMode, slot, learning))) lit->on[key] = true;
+}
+
+LitKeys CollectLitKeys() {
+  LitKeys lit;
   for (RealtimeProcessor* p = gMidiInputs; p; p = p->next)
-    if ((StateOf(p)->flags & kProcessorLive) && StateOf(p)->held[key]) return true;
-  if (!IsArpPanelShown() || !CurrentArpSlot()) return false;
-  const ArpState* st = ArpStateOf(CurrentArpSlot());
-  for (int32_t i = 0; st && i < st->shownCount; ++i)
-    if (st->shown[i] == key) return true;
-  return false;
+    if (PlaysOwnInput(p)) AddProcessorKeys(p, &lit);
+  return lit;
 }
 
 void HighlightKeyboardKey(const Rect& area, int32_t firstOctave, int32_t note, const RGBColor& color) {
@@ -120,12 +157,12 @@ void DrawKeyArea(ControlRef control, SInt16) {
   int32_t shown = std::min<int32_t>(gKeyboardOctaveCount, kLastShownOctave - octave + 1);
   for (int32_t k = 0; k < shown; ++k) DrawOctave(area, k);
   int32_t high = std::min(128, (octave + shown) * 12);
+  const LitKeys lit = CollectLitKeys();
   for (int32_t key = octave * 12; key < high; ++key)
-    if (KeyHeld(key)) HighlightKeyboardKey(area, octave, key, kHighlight);
+    if (lit.on[key]) HighlightKeyboardKey(area, octave, key, kHighlight);
+  for (int32_t key : lit.limits)
+    if (key >= octave * 12 && key < high) HighlightKeyboardKey(area, octave, key, kLimitHighlight);
   uint8_t* slot = CurrentArpSlot();
-  if (IsArpPanelShown() && slot && slot[kArpHighKey])
-    for (int32_t key : {int32_t(slot[kArpLowKey]), int32_t(slot[kArpHighKey])})
-      if (key >= octave * 12 && key < high && !KeyHeld(key)) HighlightKeyboardKey(area, octave, key, kLimitHighlight);
   const char* text = nullptr;
   ArpState* st = slot ? ArpStateOf(slot) : nullptr;
   uint32_t learning = st ? st->learning.load() : 0;
@@ -171,7 +208,7 @@ ControlPartCode TrackKeyArea(ControlRef control, Point start, ControlActionUPP) 
     }
     Point global{};
     GetGlobalMouse(&global);
-    down = WaitMouseMoved(global);
+    down = WaitMouseMoved(global) || StillDown();  // held still past the wait: still held
     GetMouse(&mouse);
   }
   if (held >= 0) InjectMidiMessage(status, uint8_t(held), 0);
@@ -225,7 +262,7 @@ ControlPartCode TrackWheel(ControlRef control, Point start, ControlActionUPP) {
   for (bool down = true; down;) {
     Point global{}, mouse{};
     GetGlobalMouse(&global);
-    down = WaitMouseMoved(global);
+    down = WaitMouseMoved(global) || StillDown();  // held still past the wait: still held
     GetMouse(&mouse);
     if (down) ApplyWheel(id, mouse.v);
   }
@@ -350,7 +387,9 @@ OSStatus HandleKeyboardWindowEvent(EventHandlerCallRef, EventRef event, void*) {
 
 uint32_t HeldKeysStamp() {
   uint32_t stamp = 2166136261u;
-  for (int32_t key = 0; key < 128; ++key) stamp = (stamp ^ uint32_t(KeyHeld(key))) * 16777619u;
+  const LitKeys lit = CollectLitKeys();
+  for (int32_t key = 0; key < 128; ++key) stamp = (stamp ^ uint32_t(lit.on[key])) * 16777619u;
+  for (int32_t key : lit.limits) stamp = (stamp ^ uint32_t(key + 1)) * 16777619u;
   ArpState* st = CurrentArpSlot() ? ArpStateOf(CurrentArpSlot()) : nullptr;
   return stamp ^ (st ? st->learning.load() << 8 : 0) ^ uint32_t(AnyActiveInput()) << 12;
 }

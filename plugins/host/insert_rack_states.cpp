@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/devices/audio_driver.h"
+#include "audio/devices/coreaudio_io.h"
 #include "platform/files/aliases.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
@@ -340,9 +342,10 @@ bool AppendLiveRecord(Handle state, PluginInstance* instance) {
   return true;
 }
 
+// Whether any record's plug-in is found, the table searched for it too.
 bool AnyRecordKnown(Handle state) {
   for (int32_t n = 0, at; (at = GetRackStateRecord(state, n)) >= 0; ++n)
-    if (FindRecordPlugin(Bytes(state) + at) >= 0) return true;
+    if (FindRecordPlugin(Bytes(state) + at, true) >= 0) return true;
   return false;
 }
 
@@ -376,25 +379,38 @@ void ShowRecordProgress(RackProgress* progress, const uint8_t* record) {
   ProgressAskedToStop(++progress->done);
 }
 
-OSErr ApplyRecord(Handle rack, Handle state, int32_t n, uint32_t* head, RackProgress* progress, int32_t options) {
+// A saved plug-in opens at the current output device's rate, the program's default without one.
+float RelinkSampleRate() { return gCoreAudioDriver.sampleRate > 0 ? float(gCoreAudioDriver.sampleRate) : kDefaultPluginRate; }
+
+// The user hears once per plug-in of one that is not found, or found but not opened: the
+// file's name, else the id.
+void ReportRecordMissing(Handle state, int32_t n) {
+  const uint8_t* record = Bytes(state) + GetRackStateRecord(state, n);
+  Str255 name;
+  GetRecordDisplayName(record, name);
+  ReportMissingPlugin(name, ReadU32BE(record + kRackPluginId));
+}
+
+OSErr ApplyRecord(Handle state, int32_t n, uint32_t* head, RackProgress* progress, int32_t options) {
   ShowRecordProgress(progress, Bytes(state) + GetRackStateRecord(state, n));
   int32_t index = FindRecordPlugin(Bytes(state) + GetRackStateRecord(state, n), true);
   if (index < 0) {
-    // The user hears of it once per plug-in; the file's name, else the id.
-    const uint8_t* record = Bytes(state) + GetRackStateRecord(state, n);
-    Str255 name;
-    GetRecordDisplayName(record, name);
-    ReportMissingPlugin(name, ReadU32BE(record + kRackPluginId));
+    ReportRecordMissing(state, n);
     return fnfErr;
   }
   int32_t before = CountChainPlugins(*head);
-  OSErr err = LoadPlugin(index, GetRackSampleRate(rack), -1, head, kLoadSilent);
-  if (CountChainPlugins(*head) <= before) return err != noErr ? err : OSErr(kPluginOpenFailed);
+  const float rate = RelinkSampleRate();
+  OSErr err = LoadPlugin(index, rate, -1, head, kLoadSilent);
+  if (CountChainPlugins(*head) <= before) {
+    // Its code is gone or does not open (a table older than the plug-in's move, a broken file).
+    ReportRecordMissing(state, n);
+    return err != noErr ? err : OSErr(kPluginOpenFailed);
+  }
   // Loading may move the state block: take the record's address afresh.
   PluginInstance* instance = GetChainPlugin(*head, before);
   const uint8_t* record = Bytes(state) + GetRackStateRecord(state, n);
   bool reopen = (ReadU32BE(record + kRackPluginFlags) & kRackPluginEditorShown) != 0;
-  RestoreRecord(instance, record, GetRackSampleRate(rack), options);
+  RestoreRecord(instance, record, rate, options);
   RegisterPluginPatchNames(instance->id);
   if (reopen) OpenPluginEditorWindow(instance);
   return noErr;
@@ -458,7 +474,7 @@ OSErr ApplyRackStateRecords(Handle rack, Handle state, RackProgress* progress, i
   Handle unlinked;
   for (int32_t n = 0; n < count; ++n) {
     int32_t before = CountChainPlugins(head);
-    OSErr err = ApplyRecord(rack, state, n, &head, progress, options);
+    OSErr err = ApplyRecord(state, n, &head, progress, options);
     if (first == noErr) first = err;
     if (CountChainPlugins(head) > before) KeepUnlinkedRecords(&unlinked, head, before);
     else if (AppendRackStateRecord(&unlinked, state, n) != noErr) ReportError(memFullErr);

@@ -8,6 +8,7 @@
 #include "audio/engine/automation_records.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instances.h"
@@ -92,6 +93,30 @@ void RefreshRackDevice(Handle rack) {
   }
   SetRackFlags(rack, uint8_t(GetRackFlags(rack) & ~kRackFlagInstrument));
   UpdateRackDevice(rack, kRackDevicePending);
+}
+
+// Whether the instrument plays the plug-in device `device` (kind 20 on its id).
+bool PlaysDevice(int32_t instrument, uint8_t device) {
+  uint8_t* record = instrument >= 0 && instrument < gInstrumentCount ? GetInstrumentRecord(instrument) : nullptr;
+  if (!record || device == 0) return false;
+  InstrumentView v(record);
+  return v.DeviceKind(0) == kDeviceKindPlugin && v.Port(0) == device;
+}
+
+// The instruments that outputs `from` to `to` - 1 of a routing are routed to (those made for a
+// multi-output instrument's further outputs), when they play the rack's device, are let go:
+// they take their default name back (the name of their output kind with their channel, as a
+// new instrument has) and the rack's chain routes those outputs nowhere. The first output
+// plays through the rack's own strip.
+void ReleaseOutputInstruments(Handle rack, const uint8_t (&busBytes)[3][kMaxOutputBusBytes], int32_t from, int32_t to) {
+  const uint8_t device = GetRackDeviceIdByte(rack);
+  const uint32_t head = GetRackChainHead(rack);
+  for (int32_t bus = std::max<int32_t>(from, 1); bus < to && bus < kMaxOutputBusBytes; ++bus) {
+    const int32_t instrument = int32_t(busBytes[1][bus]) - 1;
+    if (!PlaysDevice(instrument, device)) continue;
+    BuildInstrumentName(GetInstrumentRecord(instrument), nullptr);
+    if (head) SetChainBusBytes(bus, head, 0, 0, 0);
+  }
 }
 
 // An instrument whose rack the removal left without plug-ins takes its default name back: the
@@ -195,12 +220,16 @@ void RemoveRackPlugin(Handle rack, int32_t position) {
   uint8_t outputs = 0;
   GetPluginIOConfig(routing, &stereo, &outputs);
   const bool wasHead = position == 0;
+  const bool wasInstrument = GetRackFlags(rack) & kRackFlagInstrument;
   head = RemoveChainPlugin(head, nullptr, position, 0);
   SetRackChainHead(rack, head);
   for (int32_t bus = 0; bus < kMaxOutputBusBytes && head; ++bus)
     SetChainBusBytes(bus, head, busBytes[2][bus], busBytes[0][bus], busBytes[1][bus]);
   if (wasHead && head) SetPluginIOConfig(GetPluginInstance(head), stereo, outputs);
   RefreshRackDevice(rack);
+  // The instruments of the further outputs stay (tracks may play them) while the device waits
+  // for an instrument; without the plug-in they were named after, they take their own names.
+  if (wasInstrument && !(GetRackFlags(rack) & kRackFlagInstrument)) ReleaseOutputInstruments(rack, busBytes, 1, outputs);
   RenameEmptiedInstrument(rack);
   Handle list = GetRackAutomationList(rack);
   if (!list || !IsValidHandle(list)) return;
@@ -216,4 +245,19 @@ void RemoveRackPlugin(Handle rack, int32_t position) {
     kept += kAutomationRecordSize;
   }
   if (kept < size) SetHandleSize(list, kept);
+}
+
+void FitHeadOutputLayout(Handle rack) {
+  PluginInstance* first = GetPluginInstance(GetRackChainHead(rack));
+  if (!first || first->outputChannels == 0) return;
+  uint32_t stereo = 0;
+  uint8_t outputs = 0;
+  GetPluginIOConfig(first, &stereo, &outputs);
+  uint32_t wanted = 0;
+  for (int32_t bus = 0; bus < outputs && bus < kMaxOutputBusBytes; ++bus) wanted += (stereo >> bus) & 1 ? 2 : 1;
+  if (wanted <= first->outputChannels) return;
+  LayOutStereoBuses(first, int32_t(first->outputChannels));
+  uint8_t busBytes[3][kMaxOutputBusBytes];
+  std::memcpy(busBytes, first->outputBusBytes, sizeof busBytes);
+  ReleaseOutputInstruments(rack, busBytes, first->outputCount, outputs);
 }

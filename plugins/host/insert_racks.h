@@ -40,9 +40,17 @@ OSErr RestoreChainSnapshot(Handle snapshot, Handle fromRack, Handle toRack, int3
 // bus layout to the new head); a rack that plays as a device has its device follow the chain
 // (relinked to the chain's instrument, or pending without one, the rack then no instrument's),
 // and an instrument whose rack is left empty takes its default name back (its output kind's
-// name with its channel).
+// name with its channel). When the rack stops being an instrument's, the instruments its head's
+// further outputs were routed to (made for a multi-output instrument) stay, playing the
+// waiting device, and take their default names back too; those outputs then route nowhere.
 // Nothing for a position outside the chain. Main thread, with playback reset.
 void RemoveRackPlugin(Handle rack, int32_t position);
+// After the rack's first plug-in was put in place of another and took its routing: a bus
+// layout that asks for more channels than the new plug-in renders is laid out again as stereo
+// buses over its own channels, and the instruments of the outputs it no longer has (made for
+// the old one's further outputs) take their default names back, those outputs routed nowhere.
+// The kept buses keep their routing.
+void FitHeadOutputLayout(Handle rack);
 
 // The plug-in hooks of the instrument table: dispose a rack with its plug-ins, a rack of
 // its own for a copy (its plug-ins listed as shared), and whether it runs a chain.

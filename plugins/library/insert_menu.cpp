@@ -55,11 +55,6 @@ void AppendText(Str255 text, const char* more) {
   text[0] = uint8_t(text[0] + n);
 }
 
-void RemoveSlot(Handle rack, int32_t slot) {
-  int32_t closed = 0;
-  SetRackChainHead(rack, RemoveChainPlugin(GetRackChainHead(rack), &closed, slot, 0));
-}
-
 // A changed chain is a change of the song, unless the rack is the metronome's.
 void MarkRackSongModified(Handle rack) {
   if (GetRackDeviceIdByte(rack) != kClickPluginDeviceId) SetSongModified();
@@ -81,10 +76,13 @@ OSErr PlaceInSlot(Handle rack, int32_t slot, int32_t index) {
   SetRackChainHead(rack, head);
   if (!loaded) return err != noErr ? err : OSErr(kPluginOpenFailed);
   if (slot < count) {
-    // The new plug-in takes the place of the old one, which goes.
-    MoveChainPlugin(&head, slot, count);
+    // The new plug-in takes the place of the old one, which goes as Remove takes a plug-in out:
+    // with its parameter points, its routing passing on to the new plug-in behind it (the
+    // rack's first keeps playing where it played), the rack's device following the chain.
+    MoveChainPlugin(&head, slot + 1, count);
     SetRackChainHead(rack, head);
-    RemoveSlot(rack, slot + 1);
+    RemoveRackPlugin(rack, slot);
+    if (slot == 0) FitHeadOutputLayout(rack);
   }
   return err == kPluginBehindInserts ? OSErr(noErr) : err;
 }

@@ -2,20 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/dialogs/param_text.h"
+#include "platform/events/classic_events.h"
 #include "platform/files/aliases.h"
 #include "platform/memory/memory.h"
 #include "plugins/library/click_plugin.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_name_split.h"
+#include "plugins/library/plugin_examination.h"
 #include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_table.h"
 #include "plugins/library/plugin_table_entries.h"
 #include "base/error_report_hooks.h"
 #include "base/progress_hooks.h"
+#include "platform/threads/thread_pauses.h"
 
 namespace {
 
@@ -78,6 +82,31 @@ void LearnIdByTrial(int32_t index) {
   if ((entry = PluginInfoAt(index)) && entry->openCount == 0) UnloadPluginBundle(entry);
 }
 
+// How long relinking waits for one plug-in's examination (those queued before it run first).
+constexpr int32_t kExaminationWaitMs = 120000;
+
+// An entry whose examination has not answered yet (a plug-in new to the information file, its
+// file moved, say) is never loaded in the program: its id is learnt from the examination,
+// waited for while the examinations run, the search's Cancel ending the wait.
+void AwaitExamination(int32_t index, int32_t shownStep) {
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    const PluginInfo* entry = PluginInfoAt(index);
+    if (!entry || entry->failure != kPluginBeingExaminedErr) return;
+    if (ServicePluginExaminations(100) == 0 || (shownStep > 0 && ProgressAskedToStop(shownStep))) return;
+    PauseThreadMicros(10000);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= kExaminationWaitMs) return;
+  }
+}
+
+bool IsBeingExamined(const PluginInfo* entry) { return entry && entry->failure == kPluginBeingExaminedErr; }
+
+// The step the search's progress shows, 0 outside a search.
+int32_t gSearchStep = 0;
+
 }  // namespace
 
 bool MatchPluginIds(uint32_t entryId, uint32_t id) {
@@ -115,7 +144,8 @@ int32_t FindRelinkCandidate(uint32_t id, uint8_t* kind, bool idOnly, bool* clear
 bool IsRelinkCandidate(int32_t index, uint32_t id, uint8_t kind, bool idOnly) {
   const PluginInfo* entry = PluginInfoAt(index);
   if (!entry || !KindsAgree(entry->kind, kind, idOnly)) return false;
-  if (entry->uniqueId == 0) LearnIdByTrial(index);
+  if (entry->uniqueId == 0 && IsBeingExamined(entry)) AwaitExamination(index, gSearchStep);
+  else if (entry->uniqueId == 0) LearnIdByTrial(index);
   entry = PluginInfoAt(index);
   return entry && entry->uniqueId != 0 && MatchPluginIds(entry->uniqueId, id);
 }
@@ -128,9 +158,15 @@ int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind,
   for (int32_t i = 0; i < count && found < 0; ++i) {
     if (ProgressAskedToStop(i + 1)) break;
     const PluginInfo* entry = PluginInfoAt(i);
-    if (entry && (entry->entryFlags & kPluginEntryUsable) && IsRelinkCandidate(i, id, kind, idOnly)) found = i;
+    gSearchStep = i + 1;
+    if (entry && ((entry->entryFlags & kPluginEntryUsable) || IsBeingExamined(entry)) &&
+        IsRelinkCandidate(i, id, kind, idOnly))
+      found = i;
+    gSearchStep = 0;
   }
   EndProgress();
+  // Clicks made while the search ran (on its Cancel or beside it) do not reach the windows.
+  FlushEvents(mDownMask | mUpMask, 0);
   return found;
 }
 

@@ -28,12 +28,17 @@ int32_t FindRelinkCandidate(uint32_t id, uint8_t* kind, bool idOnly, bool* clear
 
 // Whether the entry may stand for the saved plug-in: the kinds agree (with idOnly, or a saved
 // VST kind, any VST kind) and the ids match; an entry without an id yet (not named "Kontakt")
-// is loaded once on trial, closed and unloaded first, so that its id is known.
+// is loaded once on trial, closed and unloaded first, so that its id is known; one whose
+// examination has not answered yet (new to the information file: a plug-in whose file moved)
+// is never loaded here: its examination is waited for (two minutes at most; the search's
+// Cancel stops it), the other examinations going on meanwhile.
 bool IsRelinkCandidate(int32_t index, uint32_t id, uint8_t kind, bool idOnly);
 
-// Every usable entry of the table tried in turn (IsRelinkCandidate), with the progress
-// dialog (its bar over the table, its line naming the plug-in, its Cancel stopping); the first that is the saved plug-in, -1 for none or when the
-// user stopped the search.
+// Every usable entry of the table, and every one still being examined, tried in turn
+// (IsRelinkCandidate), with the progress
+// dialog (its bar over the table, its line naming the plug-in, its Cancel stopping); the first
+// that is the saved plug-in, -1 for none or when the user stopped the search. Mouse presses and
+// releases made meanwhile are flushed.
 int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind, bool idOnly);
 
 // When nothing in the table is the saved plug-in but its saved file is still where the alias

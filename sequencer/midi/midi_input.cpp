@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "sequencer/clock/transport_clock.h"
@@ -122,7 +123,8 @@ void TapTempo(const uint8_t* bytes, uint64_t hostNanos) {
   if (previous && hostNanos > previous) {
     int32_t tempo = TempoFromTaps(hostNanos - previous);
     if (tempo == 0) return;  // a chord: keep the first tap
-    gTransportClock.requestedTempo = int16_t(tempo);
+    // A tempo outside the range is reported (the dialog ignores it) but never requested.
+    if (tempo >= kMinTempo && tempo <= kMaxTempo) gTransportClock.requestedTempo = int16_t(tempo);
     std::atomic_ref<int16_t>(gMidiTappedTempo).store(int16_t(tempo), std::memory_order_relaxed);
     std::atomic_ref<uint16_t>(gMidiInputOptions).fetch_or(kInputTempoTapped, std::memory_order_release);
   }
@@ -315,5 +317,5 @@ int32_t GetMidiTappedTempo() {
 int32_t TempoFromTaps(uint64_t intervalNanos) {
   if (intervalNanos < 1000000) return 0;
   uint64_t tempo = 600000000000ull / intervalNanos;
-  return int32_t(std::clamp<uint64_t>(tempo, kMinTempo, kMaxTempo));
+  return int32_t(std::min<uint64_t>(tempo, INT16_MAX));
 }

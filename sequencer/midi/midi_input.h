@@ -79,6 +79,7 @@ void PublishHostTimeBase(uint32_t tick, uint64_t hostNanos);
 // Tenths of a beat per minute from n MIDI clock intervals summing sumNanos (24 a quarter),
 // clamped to 120..4500; 0 for no interval.
 int32_t TempoFromMidiClock(uint64_t sumNanos, uint32_t n);
-// The tempo of two taps tapNanos apart, clamped to 120..4500; 0 when they are under 1 ms
-// apart (a chord).
+// The tempo of two taps intervalNanos apart (tenths of a beat per minute, at most 32767, not
+// held to 120..4500: a tap outside the range is ignored); 0 when they are under 1 ms apart
+// (a chord).
 int32_t TempoFromTaps(uint64_t intervalNanos);

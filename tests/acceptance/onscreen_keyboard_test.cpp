@@ -120,5 +120,59 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   session.Key("q", {"Control_L"});
 }
 
+// The wheels' tracks in the keyboard window (nib "keys"): the bend's at 6, 8 and the
+// modulation's at 34, 8, each 20 wide and 59 high; the top is the wheel's maximum.
+constexpr int kBendX = kKeysContentX + 16, kModX = kKeysContentX + 44;
+constexpr int kWheelTopY = kKeysContentY + 10, kWheelMiddleY = kKeysContentY + 37, kWheelLowY = kKeysContentY + 62;
+
+// The controller 1 values and the pitch bends (0..16383) heard, in order.
+void HeardWheels(const program_test::MidiCapture& capture, std::vector<int>* modulation, std::vector<int>* bends) {
+  modulation->clear();
+  bends->clear();
+  for (const program_test::CapturedEvent& e : capture.Events()) {
+    if (e.size != 3) continue;
+    if ((e.bytes[0] & 0xF0) == 0xB0 && e.bytes[1] == 1) modulation->push_back(e.bytes[2]);
+    if ((e.bytes[0] & 0xF0) == 0xE0) bends->push_back(e.bytes[1] | e.bytes[2] << 7);
+  }
+}
+
+// The wheels dragged to their tops sound on the track's port as the thru plays them: the
+// modulation climbs to 127 and stays there; the bend climbs to 16383 and, let go, springs back
+// to its centre (8192: data 0, 64).
+TEST(OnScreenKeyboard, TheWheelsSendModulationAndABendThatSpringsBack) {
+  program_test::MidiCapture capture;
+  if (!capture.Open("wheelcap-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string document = session.home().File("wheels.msd");
+  ASSERT_EQ("", MakeDocumentOnMidiOut1(document, {36}));
+  ASSERT_TRUE(session.StartProgram({document}));
+  ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name()));
+  ASSERT_TRUE(WaitUntil([&] { return capture.FedByProcess(session.pid()); })) << "the program does not feed the client";
+  ASSERT_TRUE(ShowKeyboardWithThru(session)) << "no keyboard window\n" << session.Errors();
+
+  std::vector<int> modulation, bends;
+  session.x().Drag(kModX, kWheelLowY, kModX, kWheelTopY);
+  EXPECT_TRUE(WaitUntil([&] {
+    HeardWheels(capture, &modulation, &bends);
+    return !modulation.empty() && modulation.back() == 127;
+  })) << "modulation heard: " << modulation.size() << "\n" << session.Errors();
+  ASSERT_FALSE(modulation.empty());
+  EXPECT_LT(modulation.front(), 20) << "the press low on the wheel";
+  EXPECT_TRUE(std::is_sorted(modulation.begin(), modulation.end())) << "the wheel only went up";
+  EXPECT_TRUE(bends.empty()) << "no bend from the modulation wheel";
+
+  session.x().Drag(kBendX, kWheelMiddleY, kBendX, kWheelTopY);
+  EXPECT_TRUE(WaitUntil([&] {
+    HeardWheels(capture, &modulation, &bends);
+    return std::find(bends.begin(), bends.end(), 16383) != bends.end() && bends.back() == 8192;
+  })) << "bends heard: " << bends.size() << "\n" << session.Errors();
+  ASSERT_FALSE(bends.empty());
+  EXPECT_NEAR(8192, bends.front(), 1000) << "the press in the wheel's middle";
+  EXPECT_EQ(127, modulation.back()) << "the modulation stays where it was left";
+  session.Key("q", {"Control_L"});
+}
+
 }  // namespace
 }  // namespace acceptance

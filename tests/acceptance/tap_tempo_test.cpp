@@ -2,7 +2,8 @@
 // Options > Performance Tools… chosen with the mouse where a first start draws the menu, a key tapped at a known
 // interval, OK by Return. The song saved afterwards plays at the tempo of the last interval
 // (600,000,000 / the interval in microseconds, in tenths of a beat per minute); Cancel puts
-// back the tempo shown when the dialog opened.
+// back the tempo shown when the dialog opened. Notes from a JACK keyboard of the test's own are
+// taps too; a pair too far apart (below 12.0 beats a minute) is ignored.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
@@ -88,6 +90,40 @@ TEST_F(TapTempo, TheLastIntervalTappedIsTheTempoOKKeeps) {
   session.Key("Escape");
   ASSERT_TRUE(session.WaitUntilSettled());
   EXPECT_NEAR(tapped, SaveAndRead("cancelled"), 2);
+}
+
+// Notes played 0.75 s apart tap 80.0 beats a minute; a last note 6 s after them (10.0 beats a
+// minute, too slow) changes nothing, and OK keeps 80.0.
+class MidiTapTempo : public TapTempo {
+ protected:
+  // The keyboard is there before the program starts, as a player's is.
+  void SetUp() override {
+    if (!keyboard.Open("tapkeys-")) GTEST_SKIP() << "no JACK server runs";
+    TapTempo::SetUp();
+  }
+  program_test::MidiKeyboard keyboard;
+};
+
+TEST_F(MidiTapTempo, NotesPlayedOnTheMidiInputTapTheTempo) {
+  ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program does not read the keyboard";
+  ASSERT_TRUE(OpenDialog()) << "no dialog\n" << session.Errors();
+  auto tap = [&] {
+    keyboard.Send(0x90, 60, 100);
+    usleep(100000);
+    keyboard.Send(0x80, 60, 0);
+  };
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) usleep(650000);
+    tap();
+  }
+  usleep(5900000);
+  tap();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  // The program stamps each note with its cycle's time; a loaded server may hand a note over a
+  // little late (a few per cent are allowed). The too slow tap would have given 100 or 120.
+  EXPECT_NEAR(800, SaveAndRead("midi"), 40) << session.Errors();
 }
 
 }  // namespace

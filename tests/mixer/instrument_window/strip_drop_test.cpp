@@ -7,7 +7,10 @@
 // the instrument unless it has audio and the plug-in takes audio in; an instrument that goes
 // into the track's own rack is played by the track through the rack's device. Each target of a placing
 // names its rack (made on the way) and the rack's owner. A multi-output instrument gets an
-// instrument of its device for each output after its first, which that output is routed to.
+// instrument of its device for each output after its first, which that output is routed to;
+// a plug-in put in place of a rack's first keeps the rack's routing, and the instruments of a
+// multi-output instrument's further outputs follow it when it is replaced, removed, placed
+// again and moved to another strip.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +21,7 @@
 
 #include "mixer/instrument_window/strip_geometry.h"
 #include "mixer/instrument_window/strip_menus.h"
+#include "mixer/menus/plugin_moves.h"
 #include "mixer/window/plugin_chooser.h"
 #include "mixer/window/mixer_selection.h"
 #include "mixer/window/plugin_placing.h"
@@ -34,6 +38,7 @@
 #include "plugins/library/insert_menu.h"
 #include "song/model/audio_region.h"
 #include "plugins/library/plugin_table.h"
+#include "audio/engine/automation_records.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
@@ -459,6 +464,173 @@ TEST_F(StripDrop, PlacingInANewTrackMakesTheTrackAndItsInstrument) {
   EXPECT_NE(0, gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
   EXPECT_EQ(placed, ReadU16BE(gCurrentTrack + kTrackInstruments) >> 8);
   ResetSongDatabase();
+}
+
+// A plug-in put in place of a rack's first (the strip's insert menu on an aux bus, a chooser drop
+// on an instrument strip) keeps the routing the rack had: the first output still plays where it
+// played, the replaced plug-in's parameter points go with it, and an instrument strip keeps its
+// device, which now holds the new plug-in.
+TEST_F(StripDrop, APluginPutInPlaceOfARacksFirstKeepsItsRouting) {
+  const int32_t stereoDelay = instances_test::AppendComponentEntry("LSP LV2: LSP Delay Compensator Stereo",
+                                                                  kPluginKindAuEffect, FourCC("tsds"));
+  const int32_t multi = instances_test::AppendComponentEntry("LSP LV2: LSP Multi-Sampler x12 Stereo",
+                                                            kPluginKindAuMusic, FourCC("tmss"));
+  if (delay_ < 0 || sampler_ < 0 || stereoDelay < 0 || multi < 0) GTEST_SKIP() << "the LSP components are not installed";
+  PluginInfoAt(multi)->entryFlags |= kPluginEntryInstrument;
+  const int32_t bus = gInstrumentCount + 1;
+  ASSERT_EQ(noErr, PlacePluginInStrip(delay_, bus, 0));
+  ASSERT_EQ(noErr, PlacePluginInStrip(sampler_, 1, 0));
+  const uint8_t device = GetInstrumentRecord(1)[kInstPorts];
+  ASSERT_NE(0, device);
+  enum Way { kMenu, kDrop };
+  struct Case {
+    const char* what;
+    int32_t strip;
+    int32_t replacement;
+    Way way;
+  } cases[] = {
+      {"an aux bus's effect replaced from its insert menu", bus, stereoDelay, kMenu},
+      {"an instrument strip's instrument replaced by a drop from the chooser", 1, multi, kDrop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Handle rack = RackOf(c.strip);
+    ASSERT_TRUE(rack);
+    uint32_t head = GetRackChainHead(rack);
+    uint8_t device0 = 0, second0 = 0, pair0 = 0;
+    ASSERT_EQ(noErr, GetPluginOutputBusInfo(GetChainPlugin(head, 0), 0, &device0, &second0, &pair0));
+    ASSERT_EQ(noErr, SetChainBusBytes(0, head, 3, device0, 77));  // played on pair 3, second byte 77
+    Handle list = Handle();
+    int32_t at = -1;
+    ASSERT_EQ(noErr, AddAutomationRecord(&list, &at, 10, 100, 64, kAutomationParameter));
+    AutomationView{reinterpret_cast<uint8_t*>(*list) + at - kAutomationRecordSize}.SetPluginIndex(0);
+    SetRackAutomationList(rack, list);
+    if (c.way == kMenu) {
+      MenuRef menu = BuildInsertMenu(rack, 0, kPluginClassAll);
+      MenuRef in = nullptr;
+      int16_t item = 0;
+      ASSERT_TRUE(FindPluginItem(menu, c.replacement, &in, &item));
+      EXPECT_EQ(noErr, HandleInsertMenuChoice(in, rack, 0, item, false, c.strip));
+      DisposeInsertMenu(menu);
+    } else {
+      DragRef drag = ChooserDrag(c.replacement);
+      EXPECT_EQ(noErr, DropChooserPluginOnStrip(drag, Middle(c.strip)));
+      DisposeDrag(drag);
+    }
+    ASSERT_EQ(std::vector<int32_t>{c.replacement}, PluginsOf(c.strip));
+    head = GetRackChainHead(rack);
+    uint8_t d = 0, second = 0, pair = 0;
+    ASSERT_EQ(noErr, GetPluginOutputBusInfo(GetChainPlugin(head, 0), 0, &d, &second, &pair));
+    EXPECT_EQ(3, pair) << "the first output plays where the rack's did";
+    EXPECT_EQ(77, second);
+    EXPECT_EQ(device0, d);
+    list = GetRackAutomationList(rack);
+    ASSERT_TRUE(list);
+    EXPECT_GE(AutomationView{reinterpret_cast<uint8_t*>(*list)}.Time(), kAutomationEndOfPoints)
+        << "the replaced plug-in's points went with it";
+    if (c.strip == 1) {
+      EXPECT_EQ(device, GetInstrumentRecord(1)[kInstPorts]) << "the strip keeps its device";
+      EXPECT_EQ(GetChainPlugin(head, 0), GetDeviceInstance(device)) << "which holds the new plug-in";
+    }
+  }
+}
+
+// The instruments made for a multi-output instrument's further outputs follow their plug-in: one
+// put in its place with fewer outputs keeps the routing of the outputs it has, and the
+// instruments of the others take their default names back (they stay, tracks may play them);
+// a multi-output instrument put back routes its outputs to those same instruments, named
+// after it, making none; removing it leaves them in the table with their default names, the
+// rack's device waiting, and the next such instrument in the rack takes them again.
+TEST_F(StripDrop, AMultiOutputInstrumentsOutputInstrumentsFollowItsPlugin) {
+  const int32_t multi = instances_test::AppendComponentEntry("LSP LV2: LSP Multi-Sampler x12 DirectOut",
+                                                            kPluginKindAuMusic, FourCC("tmsd"));
+  if (multi < 0 || sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  PluginInfoAt(multi)->entryFlags |= kPluginEntryInstrument;
+  CopyCStringToPascal("Multi Sampler", PluginInfoAt(multi)->name);
+  const int32_t before = gInstrumentCount;
+  int32_t strip = -1;
+  ASSERT_EQ(noErr, PlacePluginAsInstrument(multi, &strip));
+  ASSERT_EQ(before + 12, gInstrumentCount);
+  Handle rack = RackOf(strip);
+  const uint8_t device = GetInstrumentRecord(strip)[kInstPorts];
+  std::vector<int32_t> outputs;  // the instrument of bus 1..12
+  for (int32_t b = 1; b < 13; ++b) outputs.push_back(GetChainPlugin(GetRackChainHead(rack), 0)->outputBusBytes[1][b] - 1);
+  auto defaultName = [](int32_t instrument) {
+    uint8_t copy[kInstrumentSize];
+    std::memcpy(copy, GetInstrumentRecord(instrument), kInstrumentSize);
+    BuildInstrumentName(copy, nullptr);
+    return std::string(reinterpret_cast<const char*>(copy + kInstName + 1), copy[kInstName]);
+  };
+  auto expectOutputs = [&](bool named, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(before + 12, gInstrumentCount) << "no instrument made or lost";
+    PluginInstance* first = GetChainPlugin(GetRackChainHead(rack), 0);
+    for (int32_t b = 1; b < 13; ++b) {
+      const int32_t instrument = outputs[size_t(b - 1)];
+      InstrumentView v(GetInstrumentRecord(instrument));
+      EXPECT_EQ(device, v.Port(0)) << "bus " << b << " still plays the device";
+      const std::string name = NameOf(instrument);
+      if (named) {
+        EXPECT_EQ(instrument + 1, first->outputBusBytes[1][b]) << "bus " << b;
+        EXPECT_EQ("Multi Sampler " + std::to_string(b + 1), name) << "bus " << b;
+      } else {
+        EXPECT_EQ(defaultName(instrument), name) << "bus " << b;
+      }
+    }
+  };
+  expectOutputs(true, "placed");
+
+  ASSERT_EQ(noErr, LoadPluginIntoRack(rack, 0, sampler_));  // the strip's menu's path
+  ASSERT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(strip));
+  PluginInstance* mono = GetChainPlugin(GetRackChainHead(rack), 0);
+  EXPECT_EQ(1, mono->outputCount) << "its one output";
+  expectOutputs(false, "a one-output instrument in its place");
+  EXPECT_EQ(mono, GetDeviceInstance(device));
+
+  ASSERT_EQ(noErr, LoadPluginIntoRack(rack, 0, multi));
+  expectOutputs(true, "the multi-output instrument back in its place");
+
+  MenuRef menu = BuildInsertMenu(rack, 0, kPluginClassAll);
+  EXPECT_EQ(noErr, HandleInsertMenuChoice(menu, rack, 0, kInsertItemRemove, false, strip));
+  DisposeInsertMenu(menu);
+  EXPECT_EQ(std::vector<int32_t>{}, PluginsOf(strip));
+  expectOutputs(false, "removed");
+  uint8_t* record = FindPluginDeviceById(device, 0);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(PluginDeviceView{record}.IsPending()) << "the device waits for an instrument";
+
+  ASSERT_EQ(noErr, LoadPluginIntoRack(rack, 0, multi));
+  expectOutputs(true, "placed again after the removal");
+}
+
+// A multi-output instrument's chain dragged onto another plug-in instrument's strip takes the
+// instruments of its further outputs along: they play the device of the strip it went to.
+TEST_F(StripDrop, AMovedMultiOutputInstrumentsOutputsPlayItsNewDevice) {
+  const int32_t multi = instances_test::AppendComponentEntry("LSP LV2: LSP Multi-Sampler x12 DirectOut",
+                                                            kPluginKindAuMusic, FourCC("tmsd"));
+  if (multi < 0 || sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  PluginInfoAt(multi)->entryFlags |= kPluginEntryInstrument;
+  int32_t strip = -1;
+  ASSERT_EQ(noErr, PlacePluginAsInstrument(multi, &strip));
+  ASSERT_EQ(1, strip);
+  // A second plug-in strip, empty again, whose device is its own.
+  GetInstrumentRecord(2)[kInstDeviceKinds] = kDeviceKindPlugin;
+  ASSERT_EQ(noErr, PlacePluginInStrip(sampler_, 2, 0));
+  RemoveRackPlugin(RackOf(2), 0);
+  const uint8_t before = GetInstrumentRecord(1)[kInstPorts];
+  std::vector<int32_t> outputs;
+  for (int32_t b = 1; b < 13; ++b) outputs.push_back(GetChainPlugin(GetRackChainHead(RackOf(1)), 0)->outputBusBytes[1][b] - 1);
+  ASSERT_EQ(noErr, MoveRackChain(RackOf(1), GetInstrumentRecord(2) + kInstInsertRack, kRackOwnerInstrument, 2));
+  ASSERT_EQ(std::vector<int32_t>{multi}, PluginsOf(2));
+  const uint8_t device = GetInstrumentRecord(2)[kInstPorts];
+  ASSERT_NE(0, device);
+  ASSERT_NE(before, device) << "the strip plays a device of its own";
+  EXPECT_EQ(GetChainPlugin(GetRackChainHead(RackOf(2)), 0), GetDeviceInstance(device));
+  for (int32_t b = 1; b < 13; ++b) {
+    InstrumentView v(GetInstrumentRecord(outputs[size_t(b - 1)]));
+    EXPECT_EQ(device, v.Port(0)) << "bus " << b;
+    EXPECT_EQ(kDeviceKindPlugin, v.DeviceKind(0)) << "bus " << b;
+  }
 }
 
 // A strip's insert menu (an instrument's, an aux bus's) puts the chosen plug-in into that strip's

@@ -19,6 +19,7 @@
 #include "song/documents/document_file.h"
 #include "song/conductor/timebase.h"
 #include "tests/performance/zodaruzi/zodaruzi_fixture.h"
+#include "toolkit/windows/editor_panes.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -244,6 +245,30 @@ TEST_F(ArpCapture, EighthNotesBecomeOneStepEach) {
     EXPECT_EQ(8, StepField(p, s, kArpStepLengthCode)) << "half a step in sixteenths";
   }
   EXPECT_EQ(kArpLengthRest, StepField(p, 8, kArpStepLengthCode));
+}
+
+// In a drum view the pattern plays fixed notes: the track's note numbers in order of
+// appearance, each step's tones 16 plus the mask of the fixed notes on it (a chord adds up).
+TEST_F(ArpCapture, ADrumViewCapturesFixedNotesAndTheirMasks) {
+  const int16_t savedMode = gCurrentViewMode;
+  gCurrentViewMode = 1;
+  const uint8_t keys[] = {36, 38, 42, 46, 49};
+  std::vector<zodaruzi_test::Note> notes;
+  for (int32_t i = 0; i < 5; ++i) notes.push_back({uint32_t(1921 + i * 120), keys[i], 100, 60});
+  notes.push_back({uint32_t(1921 + 5 * 120), 36, 90, 60});
+  notes.push_back({uint32_t(1921 + 5 * 120), 49, 90, 60});
+  SetNotes(notes);
+  Select(1921, 1921 + 16 * 120);
+  const int16_t result = CaptureArpPattern(true);
+  gCurrentViewMode = savedMode;
+  ASSERT_EQ(0, result);
+  uint8_t* p = CurrentArpPattern();
+  EXPECT_EQ(kArpFixedKeyMode, p[kArpMode]);
+  EXPECT_TRUE(p[kArpWalkByte] & kArpFixedNotesFilled);
+  for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(i < 5 ? keys[i] : 0, p[kArpFixedKeys + i]) << i;
+  const int32_t tones[] = {16 + 1, 16 + 2, 16 + 4, 16 + 8, 16 + 16, 16 + 1 + 16};
+  for (int32_t s = 0; s < 6; ++s) EXPECT_EQ(tones[s], StepField(p, s, kArpStepChoice)) << s;
+  EXPECT_EQ(16, p[kArpStepCount]) << "the selection's sixteenths";
 }
 
 // The live-play assignments travel after the records: saved with the slots, they replace the

@@ -1,6 +1,7 @@
 // The keyboard window's help tags: a grid cell names its step, row and tones, a key its note,
 // a control its pair of string list 194 (the wheels' thumbs their tracks'); a column past the
-// step count and a point on no control have none.
+// step count and a point on no control have none. The key area lights the keys held on the
+// program's own input as the arpeggiator's range mode passes them on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,14 +10,17 @@
 #include "performance/keyboard/arp_panel.h"
 #include "performance/keyboard/arp_patterns.h"
 #include "performance/keyboard/keyboard_play.h"
+#include "performance/keyboard/keyboard_keys.h"
 #include "performance/keyboard/keyboard_window.h"
 #include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
 #include "platform/menus/menus.h"
+#include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resources.h"
 #include "sequencer/midi/arpeggiator/arp_slots.h"
+#include "sequencer/midi/realtime_processors.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
 #include "toolkit/windows/app_windows.h"
 
@@ -126,6 +130,66 @@ TEST_F(KeyboardHelpTags, TheSlotMenuMarksTheSelectedSlot) {
   HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, 1);
   HandleKeyboardWindowCommand(nullptr, kArpSlotPopup, kArpCopyPattern);
   EXPECT_TRUE(IsMenuItemEnabled(menu, MenuItemIndex(kArpPastePattern)));
+}
+
+}  // namespace
+
+namespace {
+
+// The key area drawn with keys 50, 55 and 64 held on the program's own input (the thru on): in
+// arpeggiator mode the pattern's range mode decides which of them light (Off: none; Layer:
+// all; Split with the range 52..60: those outside it; Inside: those in it), and the range's
+// limit keys 52 and 60 are drawn in the paler colour.
+TEST_F(KeyboardHelpTags, TheKeyAreaLightsTheHeldKeysTheRangeModePassesOn) {
+  RealtimeProcessor* input = CreateDefaultInputProcessor();
+  ASSERT_TRUE(input);
+  ProcessorState* state = StateOf(input);
+  state->flags |= kProcessorLive;
+  for (int32_t key : {50, 55, 64}) state->held[key] = 1;
+  ControlRef area = nullptr;
+  ASSERT_EQ(noErr, FindDialogView(KeyboardWindow(), kKeysKeyArea, &area));
+  Rect frame = Bounds(kKeysKeyArea);
+  SetKeyboardOctave(4);
+  ShowWindow(KeyboardWindow());
+  SetPortWindowPort(KeyboardWindow());
+  // The colour in the middle of a key's upper part: 'h' the held colour, 'l' the limit's, '-'.
+  auto look = [&](int32_t key) {
+    Rect r = GetKeyUpperRect(key / 12 - 4, key % 12);
+    RGBColor c{};
+    GetCPixel(int16_t(frame.left + (r.left + r.right) / 2), int16_t(frame.top + 20), &c);
+    if (c.red == 0x3333 && c.green == 0x6666 && c.blue == 0xCCCC) return 'h';
+    if (c.red == 0x9999 && c.green == 0xBBBB && c.blue == 0xEEEE) return 'l';
+    return '-';
+  };
+  uint8_t* slot = ArpSlotAt(0);
+  struct Case {
+    const char* what;
+    bool arpeggiated;
+    int32_t rangeMode;
+    uint8_t low, high;
+    const char* lit;  // keys 50, 52, 55, 60, 64
+  } const cases[] = {
+      {"no arpeggiator", false, 0, 0, 0, "h-h-h"},
+      {"off", true, 0, 0, 0, "-----"},
+      {"layer", true, 2, 52, 60, "hlhlh"},
+      {"split", true, 1, 52, 60, "hl-lh"},
+      {"inside", true, 3, 52, 60, "-lhl-"},
+  };
+  for (const Case& c : cases) {
+    gArpeggiatorSwitch = c.arpeggiated ? 1 : 0;
+    state->arpSlot = c.arpeggiated ? 0 : kNoArpSlot;
+    slot[kArpLowKey] = c.low;
+    slot[kArpHighKey] = c.high;
+    ArpPattern(slot, slot[kArpCurrentPattern] & 7)[kArpRangeMode] = uint8_t(c.rangeMode);
+    Draw1Control(area);
+    std::string lit;
+    for (int32_t key : {50, 52, 55, 60, 64}) lit += look(key);
+    EXPECT_EQ(c.lit, lit) << c.what;
+  }
+  gArpeggiatorSwitch = 0;
+  slot[kArpLowKey] = slot[kArpHighKey] = 0;
+  ArpPattern(slot, slot[kArpCurrentPattern] & 7)[kArpRangeMode] = 0;
+  DisposeDefaultInputProcessor();
 }
 
 }  // namespace

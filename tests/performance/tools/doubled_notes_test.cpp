@@ -1,9 +1,15 @@
 // Doubled-note removal on a real song's track: which note-ons of a group count as doubles, by
-// the tolerance, the time selection and the copy filter.
+// the tolerance, the time selection and the copy filter; and on the planetblupi tunes' tracks
+// with every note played twice, the second time a little later on another channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "performance/zodaruzi/doubled_notes.h"
+#include "song/events/seq_event.h"
 #include "tests/editing/clear/range_edit_fixture.h"
+#include "tests/editing/round_trips/edit_song_fixture.h"
 
 namespace {
 
@@ -72,6 +78,68 @@ TEST_F(DoubledNotes, EachRemovalStartsWithAnEmptyTable) {
   Remove({NoteOn(500, 60)}, 0, 1, 1000);
   // The note kept at 500 by the first removal is no reference for the second.
   EXPECT_EQ("500:n/50", Remove({NoteOn(500, 60)}, 0, 1, 1000));
+}
+
+using edit_test::Event;
+
+// No two notes of one pitch start within `apart` ticks of each other.
+bool PitchesApart(const std::vector<Event>& notes, uint32_t apart) {
+  std::vector<std::pair<uint8_t, uint32_t>> starts;
+  for (const Event& e : notes) starts.emplace_back(e.data1, e.tick);
+  std::sort(starts.begin(), starts.end());
+  for (size_t i = 1; i < starts.size(); ++i)
+    if (starts[i].first == starts[i - 1].first && starts[i].second - starts[i - 1].second <= apart) return false;
+  return true;
+}
+
+std::vector<std::tuple<uint32_t, uint8_t, uint8_t, uint16_t>> Sorted(const std::vector<Event>& events) {
+  std::vector<std::tuple<uint32_t, uint8_t, uint8_t, uint16_t>> rows;
+  for (const Event& e : events) rows.emplace_back(e.tick, e.status, e.data1, e.duration);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+class DoubledNotesInSongs : public edit_test::EditSongTest {};
+
+// Each note of a tune's track played again 0..2 ticks later on the next channel, the window 2,
+// the middle half of the track selected: the doubles of the notes inside the selection go, and
+// nothing else (the notes themselves, the doubles outside, a double whose note lies before the
+// selection: that note is no reference).
+TEST_F(DoubledNotesInSongs, TheDoublesOfATunesNotesGoAndNothingElse) {
+  const std::vector<std::string> files = edit_test::MusicFiles();
+  if (files.empty()) GTEST_SKIP() << edit_test::kMusicFolder << " (planetblupi-music-midi) holds no MIDI files";
+  constexpr uint8_t kWindow = 2;
+  int32_t tracks = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(noErr, ImportFile(file));
+    for (int32_t track = 0; track < TrackCount(); ++track) {
+      UseTrack(track);
+      std::vector<Event> notes;
+      for (const Event& e : TrackEvents())
+        if ((e.status & 0xF0) == 0x90) notes.push_back(e);
+      // A track with notes of one pitch this close holds doubles of its own: left out.
+      if (notes.size() < 8 || !PitchesApart(notes, 2 * kWindow)) continue;
+      const uint32_t from = notes[notes.size() / 4].tick, to = notes[3 * notes.size() / 4].tick;
+      std::vector<Event> played = notes, kept = notes;
+      for (size_t i = 0; i < notes.size(); ++i) {
+        Event twice = notes[i];
+        twice.tick += uint32_t(i % (kWindow + 1));
+        twice.status = uint8_t(0x90 | ((notes[i].status + 1) & 0x0F));
+        played.push_back(twice);
+        if (!(notes[i].tick >= from && twice.tick < to)) kept.push_back(twice);
+      }
+      std::stable_sort(played.begin(), played.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+      SetTrackEvents(played);
+      gDoubledNoteWindow = kWindow;
+      SelectTime(from, to);
+      RemoveDoubledNotes();
+      gDoubledNoteWindow = 0;
+      EXPECT_EQ(Sorted(kept), Sorted(TrackEvents())) << "track " << track;
+      ++tracks;
+    }
+  }
+  EXPECT_GT(tracks, 0) << "no track of the tunes could be doubled";
 }
 
 }  // namespace

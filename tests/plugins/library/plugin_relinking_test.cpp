@@ -1,11 +1,13 @@
 // Finding a song's plug-ins in another machine's table: ids and their equivalents, the kind
-// rules, plug-ins never trial-loaded, and the missing-plug-in alert told once per id.
+// rules, plug-ins never trial-loaded, the search flushing the clicks made while it ran, and the
+// missing-plug-in alert told once per id.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "base/error_report_hooks.h"
+#include "platform/events/classic_events.h"
 #include "plugins/library/plugin_relinking.h"
 #include "plugins/library/plugin_table.h"
 #include "tests/plugins/library/plugin_library_fixture.h"
@@ -99,6 +101,18 @@ TEST_F(PluginRelinking, APlugInNamedKontaktIsNeverLoadedOnTrial) {
   EXPECT_EQ(0u, PluginInfoAt(kontakt)->loadCount);
   EXPECT_EQ(0u, PluginInfoAt(kontakt)->openCount);
   EXPECT_EQ(-1, SearchForMissingPlugin(PluginInfoAt(kontakt)->name, Code("Abcd"), kPluginKindVstBundle, false));
+}
+
+TEST_F(PluginRelinking, TheSearchFlushesTheClicksMadeWhileItRan) {
+  int32_t other = Add("Maker: Other", Code("Othr"), kPluginKindVstBundle);
+  ASSERT_EQ(noErr, PostEvent(mouseDown, 0));
+  ASSERT_EQ(noErr, PostEvent(mouseUp, 0));
+  ASSERT_EQ(noErr, PostEvent(keyDown, 'a'));
+  EXPECT_EQ(-1, SearchForMissingPlugin(PluginInfoAt(other)->name, Code("Abcd"), kPluginKindVstBundle, false));
+  EventRecord event;
+  EXPECT_FALSE(EventAvail(mDownMask | mUpMask, &event)) << "the clicks are flushed";
+  EXPECT_TRUE(EventAvail(keyDownMask, &event)) << "keys stay";
+  FlushEvents(everyEvent, 0);
 }
 
 int16_t gAlertsShown = 0;

@@ -2,7 +2,9 @@
 // the plug-in is found in another folder of the search path by its id, with its parameters.
 // One the table does not hold is told once and its saved state stays with the song. One whose
 // file is still where the song names it, outside every folder the table was scanned from, is
-// added to the table from that file.
+// added to the table from that file. One the table lists but whose file went is told once
+// and kept too. A plug-in found again opens at the output device's rate. One whose
+// examination has not answered when the song opens is waited for.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +12,11 @@
 #include <utility>
 #include <string>
 
+#include "audio/devices/audio_driver.h"
+#include "audio/devices/coreaudio_io.h"
 #include "base/error_report_hooks.h"
 #include "plugins/host/insert_rack_states.h"
+#include "plugins/library/plugin_examination.h"
 #include "song/documents/document_open.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -122,11 +127,42 @@ TEST_F(RackRelinkTest, AMovedPlugInIsFoundByItsIdWithItsParameters) {
   ASSERT_EQ(noErr, Save("moved.bysq"));
   CloseSongDocument();
   MoveEffectTo(elsewhere_, elsewhere_);
-  ASSERT_EQ(noErr, Open("moved.bysq"));
+  const float deviceRate = gCoreAudioDriver.sampleRate;
+  gCoreAudioDriver.sampleRate = 48000.0f;  // the output device runs at another rate than the rack's
+  const OSErr opened = Open("moved.bysq");
+  gCoreAudioDriver.sampleRate = deviceRate;
+  ASSERT_EQ(noErr, opened);
   PluginInstance* back = RackPlugin(TrackRack(0));
   ASSERT_NE(nullptr, back) << "the plug-in was not found in its new folder";
+  EXPECT_EQ(48000.0f, back->sampleRate) << "it opens at the output device's rate";
   EXPECT_EQ(id, PluginInfoAt(int32_t(back->tableIndex))->uniqueId);
   EXPECT_EQ(0u, std::string(PluginInfoAt(int32_t(back->tableIndex))->path).find(elsewhere_.path()));
+  EXPECT_TRUE(SameBits(set, Parameters(back)));
+}
+
+// The program's start finds the moved file as a plug-in new to it, whose examination answers
+// only later: the song opened meanwhile waits for it and finds the plug-in by its id.
+TEST_F(RackRelinkTest, AMovedPlugInStillBeingExaminedIsFoundOnceItsExaminationAnswers) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  std::vector<float> set = Parameters(p);
+  ASSERT_EQ(noErr, Save("examined.bysq"));
+  CloseSongDocument();
+  const std::string file = std::filesystem::path(Effect()).filename();
+  std::filesystem::rename(plugins_.File(file), elsewhere_.File(file));
+  StopPluginExaminations();
+  ResetPluginTable();
+  AppendPluginInfo(PluginInfo());
+  FoundPlugin found;
+  found.cache = Handle();
+  ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, elsewhere_.path(), nullptr));
+  ExamineNewPlugins(0);  // queued, not waited for
+  ASSERT_EQ(kPluginBeingExaminedErr, PluginInfoAt(IndexOf(file))->failure);
+  ASSERT_EQ(noErr, OpenCountingAlerts("examined.bysq"));
+  EXPECT_EQ(0, gMissingAlerts) << "nothing is missing";
+  PluginInstance* back = RackPlugin(TrackRack(0));
+  ASSERT_NE(nullptr, back) << "the plug-in was not waited for";
+  EXPECT_EQ(IndexOf(file), int32_t(back->tableIndex));
   EXPECT_TRUE(SameBits(set, Parameters(back)));
 }
 
@@ -181,6 +217,35 @@ TEST_F(RackRelinkTest, AMissingPlugInIsToldOnceAndKeptForTheNextSave) {
     EXPECT_NE(0u, ReadU32BE(reinterpret_cast<const uint8_t*>(*rack) + kPluginRecordRackState))
         << "track " << track << " lost its plug-in's state";
   }
+}
+
+// A plug-in the table still lists where its file was (it moved while the program ran, with no
+// look for plug-ins since): found by its id, its code does not open; the user is told once, and
+// its saved state stays with the song for the next save.
+// Another plug-in than the other cases' (the alert is told once per id while the process runs).
+class RackRelinkWentTest : public RackRelinkTest {
+ protected:
+  const char* Effect() const override { return "/usr/lib/vst/lsp-plugins/compressor-mono.so"; }
+};
+
+TEST_F(RackRelinkWentTest, AListedPlugInWhoseFileWentIsToldOnceAndKept) {
+  ASSERT_NE(nullptr, MakeRackWithEffect());
+  ASSERT_EQ(noErr, Save("went.bysq"));
+  CloseSongDocument();
+  const std::string file = std::filesystem::path(Effect()).filename();
+  std::filesystem::rename(plugins_.File(file), gone_.File(file));
+  ASSERT_GE(IndexOf(file), 0) << "the table still lists it";
+  ASSERT_EQ(noErr, OpenCountingAlerts("went.bysq"));
+  EXPECT_EQ(1, gMissingAlerts) << "the plug-in that does not open is told";
+  EXPECT_EQ(nullptr, RackPlugin(TrackRack(0)));
+  ASSERT_EQ(noErr, Save("went-again.bysq"));
+  CloseSongDocument();
+  ASSERT_EQ(noErr, OpenCountingAlerts("went-again.bysq"));
+  EXPECT_EQ(0, gMissingAlerts) << "once per plug-in while the program runs";
+  Handle rack = TrackRack(0);
+  ASSERT_TRUE(rack && GetHandleSize(rack) > kPluginRecordRackState + 4);
+  EXPECT_NE(0u, ReadU32BE(reinterpret_cast<const uint8_t*>(*rack) + kPluginRecordRackState)) << "its state is kept";
+  std::filesystem::rename(gone_.File(file), plugins_.File(file));
 }
 
 }  // namespace

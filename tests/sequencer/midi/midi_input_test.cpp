@@ -260,14 +260,41 @@ TEST_F(MidiInputTest, IncomingClockSetsTheTempoInAudioClockMode) {
   SetTempoRecordCapacity(&gTempoRecordBuffer, 0);
 }
 
+// In tap mode each note-on played after another is a tap: the tempo of the interval is
+// reported once and requested; a pair too slow or too fast is reported out of range (the dialog
+// ignores it) and leaves the requested tempo alone; a note-off is no tap.
+TEST_F(MidiInputTest, TapsInTapModeRequestOnlyTempoInRange) {
+  SetMidiTapMode(true);
+  gTransportClock.requestedTempo = 1100;
+  const uint8_t on[] = {0x90, 60, 100}, off[] = {0x90, 60, 0};
+  struct Row {
+    uint64_t intervalNanos;
+    int32_t reported, requested;
+  } const rows[] = {{500000000ull, 1200, 1200}, {6000000000ull, 100, 1200}, {100000000ull, 6000, 1200},
+                    {750000000ull, 800, 800}};
+  uint64_t at = 1000000000ull;
+  MidiInputDispatch(on, 3, nullptr, 1, at);
+  EXPECT_FALSE(TakeMidiTempoTapped()) << "the first tap only starts the run";
+  for (const Row& row : rows) {
+    MidiInputDispatch(off, 3, nullptr, 1, at + row.intervalNanos / 2);
+    at += row.intervalNanos;
+    MidiInputDispatch(on, 3, nullptr, 1, at);
+    EXPECT_TRUE(TakeMidiTempoTapped()) << row.intervalNanos;
+    EXPECT_EQ(row.reported, GetMidiTappedTempo()) << row.intervalNanos;
+    EXPECT_EQ(row.requested, gTransportClock.requestedTempo) << row.intervalNanos;
+  }
+  SetMidiTapMode(false);
+  gTransportClock.requestedTempo = int16_t(gTransportClock.tempo);
+}
+
 TEST(MidiTempo, ClocksAndTaps) {
   EXPECT_EQ(TempoFromMidiClock(12 * 25000000ull, 12), 1000);  // 25 ms clocks: 100 bpm
   EXPECT_EQ(TempoFromMidiClock(0, 12), 0);
   EXPECT_EQ(TempoFromMidiClock(12, 12), 4500);                 // clamped
   EXPECT_EQ(TempoFromTaps(500000000ull), 1200);
   EXPECT_EQ(TempoFromTaps(0), 0);                               // a chord
-  EXPECT_EQ(TempoFromTaps(2000000ull), 4500);
-  EXPECT_EQ(TempoFromTaps(60000000000ull), 120);
+  EXPECT_EQ(TempoFromTaps(2000000ull), 32767);                 // too fast: left out of range
+  EXPECT_EQ(TempoFromTaps(60000000000ull), 10);                // too slow: left out of range
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Clicks on the controls of the program's windows: a thumb dragged redraws its window at every
 // value it passes, the track window's buttons step the row height and the overview's zoom
-// within their ranges, the child-sequence button's face chooses nothing, and the controls of
-// the jukebox and of plug-in editor windows are left alone.
+// within their ranges, the child-sequence button's face chooses nothing, the sequence event
+// dialog's buttons change the block pressed, and the controls of the jukebox and of plug-in
+// editor windows are left alone.
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editors/selection/selection_hooks.h"
@@ -40,6 +42,10 @@
 #include "song/events/event_index.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
+#include "performance/child_songs.h"
+#include "performance/sequence_event_dialog.h"
+#include "platform/memory/byte_order.h"
+#include "song/conductor/conductor_map.h"
 #include "song/model/child_sequences.h"
 #include "song/model/song_context.h"
 #include "song/model/song_iterators.h"
@@ -388,6 +394,61 @@ TEST_F(WindowControlsTest, OpenInTheSequenceEventDialogOpensTheBlocksChildForEdi
   const uint8_t* event = reinterpret_cast<const uint8_t*>(HandleData(GetCurrentTrackEventList())) + after;
   EXPECT_EQ(480u, SeqEventTime(event));
   EXPECT_EQ(960u, GetEventLongDuration(event));
+  QuitApplication(0);
+}
+
+// The sequence events of the current track: (time, length, child reference).
+std::vector<std::tuple<uint32_t, uint32_t, uint16_t>> SequenceEvents() {
+  std::vector<std::tuple<uint32_t, uint32_t, uint16_t>> found;
+  Handle list = GetCurrentTrackEventList();
+  if (!list) return found;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(HandleData(list));
+  const int32_t size = GetHandleSize(list);
+  for (int32_t at = 0; at < size;) {
+    uint32_t length = SeqEventLengthWithin(bytes + at, uint32_t(size - at));
+    if (length == 0 || SeqEventTime(bytes + at) == 0) break;
+    if (SeqEventKind(bytes + at) == kKindSequenceRef)
+      found.emplace_back(SeqEventTime(bytes + at), GetEventLongDuration(bytes + at), ReadU16BE(bytes + at + kEventChildIndex));
+    at += int32_t(length);
+  }
+  return found;
+}
+
+// OK with a new start, length and name rewrites the block and renames its child; Add puts a
+// second block of the same child at the dialog's place and keeps the first; Delete removes
+// the block pressed.
+TEST_F(WindowControlsTest, OkAddAndDeleteInTheSequenceEventDialogChangeTheBlocks) {
+  using namespace nib_steps;
+  StartWithSong();
+  AddChildren({"Verse", "Chorus"});
+  ASSERT_EQ(noErr, BeginTrackEdit());
+  ASSERT_EQ(noErr, InsertSequenceReference(1, 480, 480 + 960));
+  EndTrackEdit();
+  GetConductorStateAt(1);
+  const uint32_t bar = uint32_t(gConductorState.ticksPerBar);
+  const uint32_t moved = uint32_t(BarBeatTickToTick(2, 1, 5));
+  const auto open = [](std::vector<Step> steps) {
+    const int32_t offset = FirstSequenceEventOffset();
+    ASSERT_GE(offset, 0);
+    RunWithSteps(std::move(steps), [&] { gSelectionHooks.openSequenceEventDialog(offset); });
+    EXPECT_EQ(nullptr, gCurrentNibDialog) << "the dialog is closed";
+  };
+  using Events = std::vector<std::tuple<uint32_t, uint32_t, uint16_t>>;
+  open({Type(kSequenceBarField, 3), Type(kSequenceBeatField, 2), Type(kSequenceTickField, 5),
+        Type(kSequenceBarsField, 1), Type(kSequenceBeatsField, 0), Type(kSequenceTicksField, 7),
+        Type(kSequenceNameField, "Bridge"), Switch(kOk)});
+  EXPECT_EQ((Events{{moved, bar + 7, 4}}), SequenceEvents());
+  Str255 name;
+  GetChildDisplayName(4, name);
+  EXPECT_EQ("Bridge", std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+
+  open({Type(kSequenceBarField, 1), Type(kSequenceBeatField, 1), Type(kSequenceTickField, 0),
+        Type(kSequenceBarsField, 0), Type(kSequenceBeatsField, 1), Type(kSequenceTicksField, 0), Switch(kSequenceAddCommand)});
+  const uint32_t first = uint32_t(std::max(BarBeatTickToTick(0, 0, 0), 1));
+  EXPECT_EQ((Events{{first, uint32_t(gConductorState.ticksPerBeat), 4}, {moved, bar + 7, 4}}), SequenceEvents());
+
+  open({Switch(kSequenceDeleteCommand)});
+  EXPECT_EQ((Events{{moved, bar + 7, 4}}), SequenceEvents()) << "the first block went";
   QuitApplication(0);
 }
 
