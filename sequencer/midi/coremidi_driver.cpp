@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
@@ -37,6 +38,19 @@ constexpr uint16_t kBitObjectAdded = 1u << kMIDIMsgObjectAdded;
 bool IsPresentSource(MIDIEndpointRef e) {
   for (ItemCount i = 0; i < MIDIGetNumberOfSources(); ++i)
     if (MIDIGetSource(i) == e) return true;
+  return false;
+}
+
+// The unique IDs of the present sources, in the order the system lists them.
+std::vector<uint32_t> PresentSourceIds() {
+  std::vector<uint32_t> ids;
+  for (ItemCount i = 0; i < MIDIGetNumberOfSources(); ++i) ids.push_back(GetEndpointUniqueID(MIDIGetSource(i)));
+  return ids;
+}
+
+bool IsAnInput(uint32_t id) {
+  for (const MidiEndpointEntry& in : gMidiDriver.inputs)
+    if (in.uniqueId == id) return true;
   return false;
 }
 
@@ -185,6 +199,26 @@ void ResolveMidiEndpoints() {
     out.endpoint = FindEndpointByUniqueID(out.uniqueId, kMIDIObjectType_Destination);
 }
 
+bool TakeSourceAsInput(uint32_t uniqueId) {
+  if (uniqueId == 0 || IsAnInput(uniqueId)) return false;
+  for (int32_t n = 0; n < kMidiInputCount; ++n) {
+    if (gMidiDriver.inputs[n].uniqueId != 0) continue;
+    SetMidiInput(n, uniqueId);
+    return true;
+  }
+  return false;
+}
+
+bool AdoptNewMidiSources() {
+  std::vector<uint32_t> present = PresentSourceIds();
+  const std::vector<uint32_t>& known = gMidiDriver.knownSources;
+  bool adopted = false;
+  for (uint32_t id : present)
+    if (std::find(known.begin(), known.end(), id) == known.end()) adopted = TakeSourceAsInput(id) || adopted;
+  gMidiDriver.knownSources = std::move(present);
+  return adopted;
+}
+
 void SetMidiInput(int32_t n, uint32_t uniqueId) {
   if (n < 0 || n >= kMidiInputCount) return;
   MidiEndpointEntry& in = gMidiDriver.inputs[n];
@@ -240,6 +274,7 @@ OSStatus MidiInit() {
   CreateDefaultInputProcessor();
   BindProcessorsToTracks();
   CountMidiEndpoints();
+  gMidiDriver.knownSources = PresentSourceIds();
   LoadSavedPortTable();
   BuildPortTable(false);
   if (gMidiDriver.sourceCount == 0 && gMidiDriver.destinationCount == 0) return noErr;
@@ -254,16 +289,8 @@ OSStatus MidiInit() {
 
 OSStatus RefreshMidiSources() {
   if (!gMidiDriver.inputPort) return kMIDIInvalidPort;
-  ItemCount count = MIDIGetNumberOfSources();
-  int32_t next = 0;
-  for (ItemCount i = 0; i < count; ++i) {
-    while (next < kMidiInputCount && gMidiDriver.inputs[next].uniqueId != 0) ++next;
-    if (next == kMidiInputCount) break;
-    uint32_t id = GetEndpointUniqueID(MIDIGetSource(i));
-    bool taken = id == 0;
-    for (const MidiEndpointEntry& in : gMidiDriver.inputs) taken = taken || in.uniqueId == id;
-    if (!taken) SetMidiInput(next, id);
-  }
+  for (ItemCount i = 0; i < MIDIGetNumberOfSources(); ++i) TakeSourceAsInput(GetEndpointUniqueID(MIDIGetSource(i)));
+  gMidiDriver.knownSources = PresentSourceIds();
   DisconnectMidiSources();
   ResolveMidiEndpoints();
   return ConnectMidiSources();
@@ -299,7 +326,8 @@ void ApplyMidiSetupChanges() {
   if (!(bits & (kBitSetupChanged | kBitObjectAdded))) return;
   CountMidiEndpoints();
   BuildPortTable(true);
-  if (gMidiDriver.connected) {
+  bool adopted = AdoptNewMidiSources();
+  if (gMidiDriver.connected || adopted) {
     DisconnectMidiSources();
     ResolveMidiEndpoints();
     ConnectMidiSources();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "platform/coremidi/midi_types.h"
 #include "song/instruments/driver_procs.h"
@@ -36,6 +37,9 @@ struct MidiDriverState {
   std::atomic<uint16_t> notificationBits{0};  // bit n: notification n arrived
   uint8_t names[kMidiInputCount][kMidiNameSize] = {};
   bool connected = false;
+  // The unique IDs of the sources present at the last look (start-up, each set-up change):
+  // a source not among them is new.
+  std::vector<uint32_t> knownSources;
 };
 
 extern MidiDriverState gMidiDriver;
@@ -54,6 +58,14 @@ OSStatus MidiInit();
 // free input entries (at most eight, in the order the system lists them), so that a first
 // start records from what is plugged in, and the sources are connected.
 OSStatus RefreshMidiSources();
+// Puts the source into the first free input entry; false when it is no source (0), already an
+// input, or no entry is free.
+bool TakeSourceAsInput(uint32_t uniqueId);
+// The sources that appeared since the last look become inputs in the free entries, as at a
+// first start: a keyboard plugged in while the program runs plays at once. A source that was
+// there before and is not an input stays out (the user left it out in the MIDI set-up). True
+// when an input was added.
+bool AdoptNewMidiSources();
 // Disconnects and disposes the client.
 void MidiShutDown();
 
@@ -85,7 +97,8 @@ uint32_t FindDestinationUniqueIDByName(const uint8_t* name);
 
 // The notification procedure given to the client.
 void HandleMidiNotification(const MIDINotification* message, void* refCon);
-// From the idle task: after a set-up change, recount and rebuild the port table.
+// From the idle task: after a set-up change, recount and rebuild the port table, take new
+// sources as inputs (AdoptNewMidiSources) and connect the inputs again.
 void ApplyMidiSetupChanges();
 
 // Sends a driver record to every sync output that has a destination.

@@ -68,14 +68,22 @@ std::vector<std::string> FilesNamed(const std::string& folder, const std::string
 
 // The keyboard plays notes while the panel's Record button records into the new song, on past
 // its end; saved under the name the user types into the save dialog, the song holds them in
-// order, up to the last.
-TEST(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
+// order, up to the last. The keyboard is there when the program starts, or plugged in once
+// its windows are up (a source that appears later is an input like one present at the start).
+class RecordMidi : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
+  const bool pluggedInLater = GetParam();
   program_test::MidiKeyboard keyboard;
-  if (!keyboard.Open("reckeys-")) GTEST_SKIP() << "no JACK server runs";
+  if (!pluggedInLater && !keyboard.Open("reckeys-")) GTEST_SKIP() << "no JACK server runs";
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   ASSERT_TRUE(session.StartProgram({}));
+  if (pluggedInLater) {
+    ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+    if (!keyboard.Open("reckeys-")) GTEST_SKIP() << "no JACK server runs";
+  }
   ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program took no MIDI port";
   ASSERT_TRUE(session.WaitUntilSettled());
   std::vector<uint32_t> shown = Counter(session);
@@ -120,6 +128,11 @@ TEST(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
         << "saved notes (tick:pitch)" << found << "\n" << session.Errors();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, RecordMidi, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "PluggedInLater" : "PresentAtTheStart");
+                         });
 
 struct ClickCase {
   const char* name;

@@ -104,6 +104,40 @@ TEST_F(MidiInputTest, StampedFromHostTimeThroughTheTempoMapAndEchoedThru) {
   EXPECT_EQ(CountHeldNotes(processor, true, 0, 0), 2);
 }
 
+bool IsConnectedInput(MIDIEndpointRef source) {
+  for (const MidiEndpointEntry& in : gMidiDriver.inputs)
+    if (in.uniqueId == GetEndpointUniqueID(source) && in.endpoint == source) return gMidiDriver.connected;
+  return false;
+}
+
+// A keyboard plugged in while the program runs: the next set-up change makes it an input,
+// connected, and what it plays arrives. A source that was there at the last look and that
+// the user took out of the inputs stays out at a later change.
+TEST_F(MidiInputTest, ASourceThatAppearsLaterBecomesAnInputAtTheSetUpChange) {
+  for (int32_t n = 0; n < kMidiInputCount; ++n) SetMidiInput(n, 0);
+  ASSERT_EQ(noErr, MIDISourceCreate(gMidiDriver.client, CFSTR("Keyboard"), &source));
+  MIDIDeliverPendingNotifications();
+  ApplyMidiSetupChanges();
+  ASSERT_TRUE(IsConnectedInput(source));
+  Send(HostTimeNanos(), {0x90, 64, 100});
+  std::vector<RingMessage> got = Drain(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].data1, 64);
+  EXPECT_EQ(got[0].sourceId, GetEndpointUniqueID(source));
+
+  // Taken out by the user, it stays out when another source comes, which is taken.
+  DisconnectMidiSources();
+  for (int32_t n = 0; n < kMidiInputCount; ++n) SetMidiInput(n, 0);
+  ConnectMidiSources();
+  MIDIEndpointRef second = 0;
+  ASSERT_EQ(noErr, MIDISourceCreate(gMidiDriver.client, CFSTR("Pads"), &second));
+  MIDIDeliverPendingNotifications();
+  ApplyMidiSetupChanges();
+  EXPECT_TRUE(IsConnectedInput(second));
+  EXPECT_FALSE(IsConnectedInput(source));
+  MIDIEndpointDispose(second);
+}
+
 TEST_F(MidiInputTest, ThePlayingClockSetsTheBaseAtItsFirstTickAndStopClearsIt) {
   ConnectSource();
   Handle song = MakeSong({TestTrack()}, {}, 1200);  // 120 bpm: 960 ticks a second
