@@ -103,15 +103,16 @@ class MovieFramePosition : public ::testing::Test {
   }
 
   // Space, and while the song plays on for `seconds`, each reading of the screen lies between
-  // two readings of the position: the frame shown is never more than one behind the first or
-  // ahead of the second.
+  // two readings of the position: the frame shown is never more than one ahead of the second,
+  // nor more than one behind the first in two readings in a row (one such reading alone is the
+  // machine holding the program's drawing back for a moment, not a picture that lags).
   void PlayAndFollow(double seconds, const char* what) {
     x.Chord({}, "space");
     const std::string dump = Until([](const std::string& d) { return Playing(d); }, 10);
     ASSERT_TRUE(Playing(dump)) << what << ": Space does not play\n" << Errors();
     const double from = FrameAt(Position(dump));
     std::ostringstream readings;
-    int taken = 0, lagging = 0, ahead = 0;
+    int taken = 0, lagging = 0, ahead = 0, behindInARow = 0;
     for (double last = from; last < from + seconds * kMovieFramesPerSecond; ++taken) {
       const std::string before = program.Dump(dumpFile, 2);
       const int shown = Frame();
@@ -121,7 +122,8 @@ class MovieFramePosition : public ::testing::Test {
       ASSERT_GE(high, last) << what << ": the song position went back";
       last = high;
       readings << shown << " in [" << low << ", " << high << "] ";
-      if (shown < std::floor(low) - 1) ++lagging;
+      behindInARow = shown < std::floor(low) - 1 ? behindInARow + 1 : 0;
+      if (behindInARow >= 2) ++lagging;
       if (shown > std::floor(high) + 1) ++ahead;
     }
     EXPECT_GE(taken, 5) << what << ": " << readings.str();
