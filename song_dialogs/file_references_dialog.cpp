@@ -23,15 +23,19 @@
 #include "platform/quickdraw/pens.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
+#include "platform/quicktime/movie_tracks.h"
 #include "platform/text/pascal_strings.h"
+#include "platform/windows/appearance.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/model/song_context.h"
+#include "song/model/songs.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_list.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/drawing/bitmap_resources.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/context_help.h"
 
@@ -42,6 +46,8 @@ constexpr int16_t kOkItem = 1, kCancelItem = 2, kListClickItem = 3, kScrollItem 
 constexpr int16_t kListItem = 6, kLocationItem = 8, kSizeItem = 9, kCreatedItem = 10, kModifiedItem = 11;
 constexpr int16_t kFormatItem = 12, kRevealItem = 18;
 constexpr int16_t kRowHeight = 16;
+constexpr int16_t kRowTextLeft = 14;   // right of the padlock
+constexpr int16_t kKeptFileMark = 336;  // 'BYBM': the padlock of the user's own files
 // Texts of the audio messages (STR# 154).
 constexpr int16_t kNotFoundText = 8, kHertzText = 9, kBitsText = 10, kMonoText = 11, kStereoText = 12;
 constexpr int16_t kMovieText = 15;
@@ -82,19 +88,38 @@ void RowText(int32_t row, Str255 text) {
   Append(text, uses);
 }
 
+// A file the program made for the song and deletes once nothing uses it has no mark; the
+// others (the user's own files) carry the padlock.
+bool IsKeptFile(int32_t row) {
+  const uint8_t* entry = GetMovieRef(GetListedRef(row, nullptr));
+  return entry && !(GetMovieRefFlags(entry) & kMovieRefProgramMade);
+}
+
+// The selected row on the theme's highlight in its text colour, the others on the list's
+// background.
+void DrawRow(int32_t row, const Rect& frame) {
+  const bool selected = row == gSelectedRow;
+  SetThemeBackground(selected ? kThemeBrushPrimaryHighlightColor : kThemeBrushListViewBackground, 32, true);
+  SetThemeTextColor(selected ? kThemeTextColorWhite : kThemeTextColorListView, 32, true);
+  EraseRect(&frame);
+  if (IsKeptFile(row)) DrawBitmapResourceInRow(kKeptFileMark, frame, int16_t(frame.left + 2));
+  Str255 text;
+  RowText(row, text);
+  MoveTo(int16_t(frame.left + kRowTextLeft), int16_t(frame.top + kRowHeight - 4));
+  DrawString(text);
+}
+
 void DrawFileReferenceList(DialogRef, DialogItemIndex) {
+  SetThemeBackground(kThemeBrushListViewBackground, 32, true);
   EraseRect(&gListRect);
   FrameRect(&gListRect);
   const int32_t first = GetListScrollValue(), count = CountAllListedRefs();
   for (int16_t k = 0; k < VisibleRows() && first + k < count; ++k) {
     const int16_t top = int16_t(gListRect.top + 1 + k * kRowHeight);
-    Rect row{top, int16_t(gListRect.left + 1), int16_t(top + kRowHeight), int16_t(gListRect.right - 1)};
-    if (first + k == gSelectedRow) InvertRect(&row);
-    Str255 text;
-    RowText(first + k, text);
-    MoveTo(int16_t(row.left + 4), int16_t(top + kRowHeight - 4));
-    DrawString(text);
+    DrawRow(first + k, Rect{top, int16_t(gListRect.left + 1), int16_t(top + kRowHeight), int16_t(gListRect.right - 1)});
   }
+  SetThemeTextColor(kThemeTextColorDialogActive, 32, true);
+  SetThemeBackground(kThemeBrushDialogBackgroundActive, 32, true);
 }
 
 void RedrawList() {
@@ -118,11 +143,22 @@ void AppendDate(Str255 s, const UTCDateTime& date) {
   if (localtime_r(&t, &local) && std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) > 0) Append(s, text);
 }
 
+// The size of the pictures of an open movie: width " x " height.
+void AppendMovieBox(const uint8_t* entry, Str255 s) {
+  const Movie movie = (GetMovieRefFlags(entry) & kMovieRefByMovieId) ? 0 : ReadU32BE(entry + kMovieRefMovie);
+  int16_t width = 0, height = 0;
+  if (!movie || !GetMovieNaturalSize(movie, &width, &height)) return;
+  char box[32];
+  std::snprintf(box, sizeof box, "%d x %d", int(width), int(height));
+  Append(s, box);
+}
+
 void FormatText(const uint8_t* entry, Str255 s) {
   s[0] = 0;
   char number[32];
   if (entry[kRefKind] == kRefKindMovie) {
     AppendMessage(s, kMovieText);
+    AppendMovieBox(entry, s);
     return;
   }
   std::snprintf(number, sizeof number, "%.0f", double(ReadF32BE(entry + kMovieRefRate)));
@@ -139,6 +175,9 @@ void ClearDetails() {
   for (int16_t item = kLocationItem; item <= kFormatItem; ++item) SetDialogItemString(kEmpty, item);
 }
 
+// A relink changes the file a stream reads: not while the song plays or sections play.
+bool CanRelink() { return !gSectionMode && !IsClockTaskPlaying(); }
+
 // The selected row's details; reveal and relink follow whether it holds a reference.
 void ShowDetails() {
   Handle alias;
@@ -146,7 +185,7 @@ void ShowDetails() {
   const uint8_t* entry = GetMovieRef(index);
   ClearDetails();
   HiliteControl(GetCurrentDialogControl(kRevealItem), entry && alias ? 0 : 255);
-  HiliteControl(GetCurrentDialogControl(kRelinkItem), entry && !IsClockTaskPlaying() ? 0 : 255);
+  HiliteControl(GetCurrentDialogControl(kRelinkItem), entry && CanRelink() ? 0 : 255);
   if (!entry) return;
   Str255 text;
   FSSpec file{};
@@ -202,7 +241,7 @@ void ClickList() {
 void Relink() {
   const int32_t index = GetListedRef(gSelectedRow, nullptr);
   const uint8_t* entry = GetMovieRef(index);
-  if (!entry || entry[kRefKind] != kRefKindAudio || IsClockTaskPlaying()) return;
+  if (!entry || entry[kRefKind] != kRefKindAudio || !CanRelink()) return;
   const OSType types[] = {FourCC("AIFF"), FourCC("caff")};
   FSSpec file{};
   if (RunNavGetFileDialog(2, types, &file, kFindFileDialogKind, 0) != noErr) return;

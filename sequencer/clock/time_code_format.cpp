@@ -84,7 +84,7 @@ unsigned char* TickToTimecodeString(unsigned char* buffer, int32_t tick) {
   return buffer;
 }
 
-void SetTimeCodeFromTick(int32_t tick) {
+void SetClockTimeFromTick(int32_t tick) {
   uint32_t subframes = TickToTime(tick < 1 ? 1 : tick);
   gRealTimePosition = uint64_t(subframes) << 16;
   TimeCodeFields f;
@@ -92,6 +92,10 @@ void SetTimeCodeFromTick(int32_t tick) {
   uint8_t* tc = gTransportClock.timeCode;
   tc[0] = f.hours, tc[1] = f.minutes, tc[2] = f.seconds, tc[3] = f.frames;
   gTransportClock.frameAccumulator = uint32_t(f.subframes) << 16;
+}
+
+void SetTimeCodeFromTick(int32_t tick) {
+  SetClockTimeFromTick(tick);
   // The song's tempo drives the clock only while the clock runs on its own: an external
   // source's tempo stays as it came.
   if (GetSyncSource() <= kSyncSourceAudioClock && !IsClockTaskPlaying()) RefreshTempo();

@@ -153,4 +153,16 @@ void FollowExternalTime(const TimeValue& time, int32_t threshold, bool adjustMov
 
 void SetMovieRateValue(int32_t rate) { SetMovieRate(rate); }
 
+void StopMovieWhereTheSongStopped() {
+  if (SongMovieAttached()) {
+    SetMovieRate(0);
+    if (GetSyncSource() == kSyncSourceMovie) {
+      TimeValue time;
+      SubframesToTime(int64_t(gRealTimePosition >> 16) + gCountInGap + int64_t(gSongStartOffset), &time);
+      SetMovieTimeValue(time);
+    }
+  }
+  StopSongMovie();
+}
+
 void StampMainThreadIdle() { gMainIdleStamp.store(TickCount(), std::memory_order_relaxed); }

@@ -33,6 +33,11 @@ void ReadAudioPositionTime(TimeValue* out);
 void FollowExternalTime(const TimeValue& time, int32_t threshold, bool adjustMovie);
 // The movie's rate and preferred rate.
 void SetMovieRateValue(int32_t rate);
+// The pass has stopped (main thread): the movie stops too. While the song followed it, the
+// movie ran on from the moment the ticks halted until now, so it goes back to the time the
+// clock stopped at. Then the movie's own stop (StopSongMovie), also when none is attached any
+// more.
+void StopMovieWhereTheSongStopped();
 
 // The main thread stamps its idle pass here (TickCount); the movie follow stops with error 47
 // once it has been silent for 600 ticks.

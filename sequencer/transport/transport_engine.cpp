@@ -17,7 +17,7 @@
 #include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/midi/quicktime_music_output.h"
 #include "sequencer/midi/recording/record_buffers.h"
-#include "sequencer/transport/movie_sync_hooks.h"
+#include "sequencer/transport/sync_callbacks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/time_code_follow.h"
@@ -134,6 +134,9 @@ OSErr PrepareSongForPlay(uint32_t tick) {
   uint32_t position = tick - 1;
   OSErr err = PreparePlayback(song, position);
   if (err != noErr) return err;
+  // The clock's time runs on from the start, not from where an earlier pass stopped: an
+  // external reference (the song's movie) is followed against it.
+  SetClockTimeFromTick(int32_t(std::min<uint32_t>(tick, INT32_MAX)));
   // The outputs get the programs, controllers and bends in force at the start before the
   // clock runs.
   UpdateQuickTimeMusicChannels();
@@ -323,10 +326,7 @@ void EndOfSongTask() {
     // and reports what it latched, and the movie stops where the song did (a Stop stopped it
     // already).
     StopAudioEngineChannels(0);
-    if (gTransportRunning) {
-      if (SongMovieAttached()) SetMovieRate(0);
-      StopSongMovie();
-    }
+    if (gTransportRunning) StopMovieWhereTheSongStopped();
     gTransportRunning = 0;
     PopIdleTask();
     return;

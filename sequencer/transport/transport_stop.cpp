@@ -10,9 +10,9 @@
 #include "sequencer/midi/arpeggiator/arp_engine.h"
 #include "sequencer/midi/midi_clock_out.h"
 #include "sequencer/midi/mmc_sender.h"
-#include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_pass.h"
+#include "sequencer/transport/sync_callbacks.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_plugin_hooks.h"
@@ -37,8 +37,7 @@ void StopClockAndEngine() {
   StopPlayback();
   StopAudioEngineChannels(0);
   PassDeviceTransportMessage(kDeviceTransportStop);
-  if (SongMovieAttached()) SetMovieRate(0);
-  StopSongMovie();  // also when the movie was let go during the pass
+  StopMovieWhereTheSongStopped();
 }
 
 // Steps 4 and 5: the record buffers' pass ends, the active instruments' plug-ins are reset and

@@ -1,6 +1,7 @@
 // The song's file references as a user meets them: three AIFF files named on the command line
 // become three audio tracks; Tools > Song File References… (where a first start draws the
-// menu) lists them, a click on the second row selects it and Show Folder hands the folder
+// menu) lists them, each with the padlock of the user's own files, a click on the second row
+// selects it (drawn on the highlight, its name showing) and Show Folder hands the folder
 // that holds that file, and no other, to the desktop's opener (an xdg-open of the user's own
 // on PATH that notes what it was asked to open). With the second file moved to another folder,
 // Relink… and the moved copy's path typed into the open dialog, OK: the song saved then names
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,35 @@ constexpr int kDialogLeft = (1240 - 500) / 2, kDialogTop = 60;
 constexpr int kSecondRowX = kDialogLeft + 120, kSecondRowY = kDialogTop + 32 + 1 + 16 + 8;
 constexpr int kShowFolderX = kDialogLeft + 167, kShowFolderY = kDialogTop + 358;
 constexpr int kRelinkX = kDialogLeft + 59, kOkX = kDialogLeft + 448, kButtonsY = kDialogTop + 358;
+
+// The list's rows (16 pixels high below its frame's top line) and, in a row, the padlock that
+// marks the user's own files (not those the program made) before the name.
+constexpr int kListLeft = kDialogLeft + 14, kListRight = kDialogLeft + 470, kFirstRowTop = kDialogTop + 33;
+constexpr int kRowHeight = 16, kMarkLeft = kListLeft + 3, kMarkRight = kMarkLeft + 9;
+
+// The pixels of the list's row (from 0) between two x's of the screen.
+std::vector<uint32_t> RowPixels(const std::vector<uint32_t>& screen, int width, int row, int left, int right) {
+  std::vector<uint32_t> out;
+  for (int y = kFirstRowTop + row * kRowHeight; y < kFirstRowTop + (row + 1) * kRowHeight; ++y)
+    for (int x = left; x < right; ++x)
+      if (size_t(y) * size_t(width) + size_t(x) < screen.size()) out.push_back(screen[size_t(y) * size_t(width) + size_t(x)]);
+  return out;
+}
+
+// The colour most of the pixels have, and how many have another.
+uint32_t Dominant(const std::vector<uint32_t>& pixels) {
+  std::map<uint32_t, size_t> counts;
+  for (uint32_t p : pixels) ++counts[p];
+  uint32_t best = 0;
+  size_t most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) best = colour, most = n;
+  return best;
+}
+size_t Others(const std::vector<uint32_t>& pixels) {
+  const uint32_t dominant = Dominant(pixels);
+  return size_t(std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != dominant; }));
+}
 
 // Three AIFF files, each in a folder of its own below home: their paths.
 std::vector<std::string> MakeFiles(const std::string& home) {
@@ -71,6 +103,17 @@ TEST(FileReferences, ShowFolderOpensTheFolderOfTheSelectedFile) {
   ASSERT_TRUE(OpenFileReferences(session)) << "no file references dialog\n" << session.Errors();
   session.x().Click(kSecondRowX, kSecondRowY);
   ASSERT_TRUE(session.WaitUntilSettled());
+  // The selected row lies on the highlight with its name in a colour of its own; the others
+  // show their names on the list's background; every row, a file of the user's, has its padlock.
+  const std::vector<uint32_t> screen = session.Screen();
+  const int width = session.x().windowWidth();
+  const uint32_t plain = Dominant(RowPixels(screen, width, 0, kListLeft + 1, kListRight - 1));
+  for (int row = 0; row < 3; ++row) {
+    const std::vector<uint32_t> whole = RowPixels(screen, width, row, kListLeft + 1, kListRight - 1);
+    EXPECT_EQ(row == 1, Dominant(whole) != plain) << "row " << row << ": highlighted when it is not selected or not when it is";
+    EXPECT_GT(Others(whole), 60u) << "row " << row << ": its name does not show";
+    EXPECT_GT(Others(RowPixels(screen, width, row, kMarkLeft, kMarkRight)), 10u) << "row " << row << ": no padlock";
+  }
   session.x().Click(kShowFolderX, kShowFolderY);
   ASSERT_TRUE(WaitUntil([&] { return !ReadText(noted).empty(); })) << "nothing opened\n" << session.Errors();
   EXPECT_EQ(home + "/two", ReadText(noted));

@@ -420,6 +420,54 @@ TEST(ClickSettings, TheClickChosenOnAMidiPortIsSentThereEachBeat) {
   EXPECT_TRUE(sorted[0] == sorted[2] || sorted[1] == sorted[3]) << "the other beats take the beat's note";
 }
 
+// The click through the built-in General MIDI synth: in the click settings the beat's level
+// set to 0 (the bar's click alone sounds: the beat's castanets would rattle with attacks of
+// their own) and the output pop-up's QuickTime Music row chosen (it follows the MIDI ports,
+// here the built-in synth's alone: the test opens no MIDI client), OK: the preferences keep
+// device kind 5, and with the Click button on, Play sounds the synth's drum kit on the first
+// beat of every 4/4 bar, two seconds apart. A note channel's note sounds from the synth's next
+// block, so a click may fall up to a server cycle late: the bar is judged to 10 ms, as
+// Clickvox's beat is, and only over a run the server kept up with. The first click may wait
+// for its drum kit's samples to be read, so the bars are measured from the second click on.
+TEST(ClickSettings, TheClickThroughTheBuiltInSynthSoundsEachBar) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({MeterSong(session.home().File("meter.mid"), ClickCase{"FourFour", 4, 2, 0.5})}));
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << recorder.Seen() << "\n" << session.Errors();
+  ASSERT_TRUE(OpenClickSettings(session)) << "no click settings dialog\n" << session.Errors();
+  TypeLevels(session, "127", "0");
+  ASSERT_TRUE(session.x().PopUpDrag(kOutputPopUpX, kOutputPopUpY, kOutputPopUpX + 10, kOutputPopUpY + 2 + 18))
+      << "the output pop-up was not drawn";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  auto savedKind = [&] {
+    const std::string bytes = PreferencesResource(session.home().path(), FourCC("BMID"), 141);
+    return bytes.size() > 18 ? int(uint8_t(bytes[18])) : -1;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return savedKind() == 5; })) << "the row chosen is not QuickTime Music: " << savedKind();
+  Press(session, kClickX);
+  const double rate = recorder.SampleRate(), bar = 2.0;
+  const size_t atPlay = recorder.FrameCount();
+  const int overrunsAtPlay = recorder.Overruns();
+  Press(session, kPlayX);
+  const bool played = WaitUntil([&] { return recorder.FrameCount() > atPlay + size_t(rate * 4.3 * bar); }, 4 * kStepWait);
+  Press(session, kStopX);
+  ASSERT_TRUE(played);
+  const std::vector<float> frames = recorder.Frames();
+  const std::vector<double> clicks = FindOnsets(std::vector<float>(frames.begin() + long(atPlay), frames.end()), rate);
+  std::string heard;
+  for (double t : clicks) heard += " " + std::to_string(t);
+  ASSERT_GE(clicks.size(), 4u) << "the synth's clicks are not heard:" << heard << "\n" << session.Errors();
+  const int overruns = recorder.Overruns() - overrunsAtPlay;
+  for (size_t i = 2; i < clicks.size() && overruns == 0; ++i)
+    EXPECT_NEAR(bar, clicks[i] - clicks[i - 1], 0.01) << "between clicks " << i - 1 << " and " << i << ":" << heard;
+  if (overruns > 0) std::cout << "bars not measured: the server overran " << overruns << " times\n";
+}
+
 // A note played on a MIDI keyboard while the click settings are up goes into the bar click's
 // note field, which has the focus at opening; OK keeps it in the preferences ('BMID' 141, the
 // bar click's note at byte 1).

@@ -21,16 +21,20 @@
 
 #include "tests/acceptance/desktop_clipboard.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/numbered_movie.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/test_support.h"
 
 namespace acceptance {
 namespace {
 
-// The movie: 160 x 120 pictures at 25 frames a second, ten bands across; band 0 is always
-// white, band k + 1 is white when bit k of the frame's number is set. Its sound is a slow ramp.
-constexpr int kWidth = 160, kHeight = 120, kBands = 10, kFramesPerSecond = 25;
+using program_test::FirstMovieFrameOf;
+using program_test::kMovieFramesPerSecond;
+using program_test::kRampSamplesPerStep;
+
+// The movie (tests/shell/program/numbered_movie.h) lasts kSeconds.
 constexpr double kSeconds = 8;
+constexpr int kFramesPerSecond = kMovieFramesPerSecond;
 // Where the program places the video window's content on a first start, and the info panel's
 // buttons that go to the song's start and wind on a bar.
 constexpr int kWindowLeft = 420, kWindowTop = 80;
@@ -40,54 +44,6 @@ constexpr int kSecondBarFrame = 4 * kFramesPerSecond;
 constexpr int kViewMenuX = 264, kMenuBarY = 9, kVideoWindowItemX = 302, kVideoWindowItemY = 94;
 // The Edit menu's title and its Selection Range item.
 constexpr int kEditX = 129, kEditItemX = 196, kSelectionRangeY = 428;
-// The sound's samples as 16-bit numbers: the ramp n / 2^20 of full scale is n / 32.
-constexpr int kRampSamplesPerStep = 32;
-
-
-bool MakeMovie(const std::string& path) {
-  const std::string video = "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":r=" +
-                            std::to_string(kFramesPerSecond) + ":d=" + std::to_string(kSeconds) +
-                            ",format=yuv444p,geq=lum='if(lt(X*" + std::to_string(kBands) + "/W\\,1)\\,235\\,if(mod(floor(N/pow(2\\,floor(X*" +
-                            std::to_string(kBands) + "/W)-1))\\,2)\\,235\\,16))':cb=128:cr=128";
-  const std::string sound = "aevalsrc='n/1048576':s=48000:d=" + std::to_string(kSeconds);
-  const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i \"" + video + "\" -f lavfi -i \"" + sound +
-                              "\" -c:v ffv1 -c:a pcm_s16le \"" + path + "\"";
-  return std::system(command.c_str()) == 0 && std::filesystem::exists(path);
-}
-
-bool IsWhite(uint32_t pixel) {
-  uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-  return r + g + b > 3 * 128;
-}
-
-// The number of the frame the video window shows; -1 when its marker band is not there.
-// The number in the bands of a picture whose band k is white when white(k).
-template <typename White>
-int FrameNumber(White white) {
-  if (!white(0)) return -1;
-  int number = 0;
-  for (int k = 1; k < kBands; ++k)
-    if (white(k)) number |= 1 << (k - 1);
-  return number;
-}
-
-int ShownFrame(const std::vector<uint32_t>& screen, int screenWidth) {
-  const int y = kWindowTop + kHeight / 2;
-  return FrameNumber([&](int k) {
-    size_t at = size_t(y) * size_t(screenWidth) + size_t(kWindowLeft + (2 * k + 1) * kWidth / (2 * kBands));
-    return at < screen.size() && IsWhite(screen[at]);
-  });
-}
-
-// The number of the movie file's first picture; -1 without one.
-int FirstFrameOf(const std::string& path) {
-  const std::string pixels =
-      zarin_test::CommandOutput("ffmpeg -nostdin -v error -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt gray -");
-  if (pixels.size() < size_t(kWidth) * kHeight) return -1;
-  return FrameNumber([&](int k) {
-    return uint8_t(pixels[size_t(kHeight / 2) * kWidth + size_t((2 * k + 1) * kWidth / (2 * kBands))]) > 128;
-  });
-}
 
 class SongMovie : public ::testing::Test {
  protected:
@@ -95,9 +51,9 @@ class SongMovie : public ::testing::Test {
     std::string why;
     if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
     movie_ = session_.home().File("scene.mkv");
-    if (!MakeMovie(movie_)) GTEST_SKIP() << "ffmpeg cannot make the test's movie here";
+    if (!program_test::MakeNumberedMovie(movie_, kSeconds)) GTEST_SKIP() << "ffmpeg cannot make the test's movie here";
   }
-  int Frame() { return ShownFrame(session_.Screen(), session_.x().windowWidth()); }
+  int Frame() { return program_test::ShownMovieFrame(session_.Screen(), session_.x().windowWidth(), kWindowLeft, kWindowTop); }
   // Edit > Selection Range, the keys typed into its fields (a tab between them), OK.
   void SetSelection(const std::vector<std::string>& keys) {
     ASSERT_TRUE(session_.WaitUntilSettled());
@@ -316,7 +272,7 @@ TEST_F(SongMovie, AMovieAnotherProgramCopiedIsPastedScaledToTheSelection) {
   const double squeeze = kSeconds * 48000 / double(samples.size());
   ASSERT_GT(samples.size(), 48000u);
   EXPECT_NEAR(48000 * squeeze / kRampSamplesPerStep, samples[48000], 4) << "the sound is not squeezed";
-  EXPECT_EQ(0, FirstFrameOf(made));
+  EXPECT_EQ(0, FirstMovieFrameOf(made));
   EXPECT_FALSE(std::filesystem::exists(movie_ + ".Mov"));
 }
 
@@ -345,7 +301,7 @@ TEST_F(SongMovie, ACopiedRangeOfTheSongsMovieIsOnTheDesktopsClipboardInAnotherPr
   EXPECT_EQ(2u * 48000u, samples.size());
   ASSERT_FALSE(samples.empty());
   EXPECT_NEAR(48000.0 / kRampSamplesPerStep, samples[0], 1) << "the sound does not start at 1 s";
-  EXPECT_EQ(kFramesPerSecond, FirstFrameOf(part));
+  EXPECT_EQ(kFramesPerSecond, FirstMovieFrameOf(part));
 
   // Back in the program, its clipboard is still its own: Paste pastes the copy, not the movie
   // the program itself put on the desktop's clipboard.
