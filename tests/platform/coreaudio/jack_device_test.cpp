@@ -260,17 +260,20 @@ TEST_F(JackDeviceTest, RestsWhileSilentAndWakesForSoundOrAReader) {
   EXPECT_TRUE(jack_port_connected_to(out, physical[0]));
   jack_free(physical);
 
-  std::string theirs = std::string(jack_get_client_name(capture.client)) + ":in_1";
-  ASSERT_EQ(jack_connect(capture.client, ours, theirs.c_str()), 0);
-  ASSERT_TRUE(Plays());
+  // A reader opened now fills its buffer from now on.
+  CaptureClient reader;
   gFramesToPlay.store(1L << 40);
-  ASSERT_TRUE(WaitUntil([&] { return capture.filled.load() == capture.samples[0].size(); }, 10000));
-  EXPECT_NE(std::find(capture.samples[0].begin(), capture.samples[0].end(), 0.25f), capture.samples[0].end());
+  ASSERT_TRUE(reader.Open(48000));
+  std::string theirs = std::string(jack_get_client_name(reader.client)) + ":in_1";
+  ASSERT_EQ(jack_connect(reader.client, ours, theirs.c_str()), 0);
+  ASSERT_TRUE(Plays());
+  ASSERT_TRUE(WaitUntil([&] { return reader.filled.load() == reader.samples[0].size(); }, 10000));
+  EXPECT_NE(std::find(reader.samples[0].begin(), reader.samples[0].end(), 0.25f), reader.samples[0].end());
   gFramesToPlay.store(0);
   // Still read by another program: no rest.
   long calls = gRestCalls.load();
   ASSERT_TRUE(WaitUntil([&] { return gRestCalls.load() > calls + 40; }, 5000));
-  ASSERT_EQ(jack_disconnect(capture.client, ours, theirs.c_str()), 0);
+  ASSERT_EQ(jack_disconnect(reader.client, ours, theirs.c_str()), 0);
   EXPECT_TRUE(Rests());
   EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
 }
