@@ -151,7 +151,7 @@ void RunNotificationThread() {
   for (;;) {
     timespec until{};
     clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_nsec += 100000000;
+    until.tv_sec += 1;  // every notice and the stop post the semaphore: this is a safety net
     if (until.tv_nsec >= 1000000000) {
       until.tv_sec += 1;
       until.tv_nsec -= 1000000000;
