@@ -1,5 +1,6 @@
 #include "audio/devices/builtin_synth_output.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "audio/devices/coreaudio_devices.h"
@@ -12,10 +13,14 @@ namespace {
 AudioDeviceID gSynthOutputDevice = kAudioDeviceUnknown;  // where the program connected it
 
 // Runs on the device's real-time thread.
-void RenderSynthIntoMix(float* left, float* right, UInt32 frames, Float64 sampleRate,
-                        UInt64 firstFrameHostTime, void*) {
-  RenderBuiltInSynthAt(left, right, frames, sampleRate, firstFrameHostTime);
+Boolean RenderSynthIntoMix(float* left, float* right, UInt32 frames, Float64 sampleRate,
+                           UInt64 firstFrameHostTime, void*) {
+  return RenderBuiltInSynthAt(left, right, frames, sampleRate, firstFrameHostTime);
 }
+
+// Any thread, each event queued for the synth: a device resting in silence plays again.
+std::atomic<AudioDeviceID> gSynthWakeDevice{kAudioDeviceUnknown};
+void WakeSynthDevice() { WakeDeviceOutput(gSynthWakeDevice.load(std::memory_order_relaxed)); }
 
 Float64 DeviceRate(AudioDeviceID device) {
   Float64 rate = 0;
@@ -40,6 +45,8 @@ void SayWhereSoundGoes(AudioDeviceID device) {
 OSStatus ConnectBuiltInSynthToDevice(AudioDeviceID device) {
   Float64 rate = DeviceRate(device);
   if (rate > 0) PrepareBuiltInSynth(rate);
+  gSynthWakeDevice.store(device);
+  SetBuiltInSynthWakeProc(WakeSynthDevice);
   return AddDeviceOutputContributor(device, RenderSynthIntoMix, nullptr);
 }
 

@@ -98,6 +98,14 @@ struct AudioDeviceRecord {
   std::atomic<bool> running{false};       // 'goin'
   std::atomic<UInt64> cycleSequence{0};   // odd while a cycle runs
   std::atomic<bool> idleNoticePosted{false};
+  // Resting (a backend whose hardware may stop while its contributors are silent: JACK).
+  // outputWakes counts WakeDeviceOutput calls; quietAtWake is the count at which a cycle last
+  // found every contributor silent (another value: one sounds or was woken since).
+  bool restsWhenQuiet = false;
+  std::atomic<UInt64> outputWakes{0};
+  std::atomic<UInt64> quietAtWake{~0ull};
+  std::atomic<bool> hardwareIdle{true};     // hardwareRunning's mirror for lock-free readers
+  std::atomic<bool> wakeNoticePosted{false};
 
   // Cycle buffers, interleaved, capacityFrames long (allocated at discovery).
   std::vector<float> inputBuffer;
@@ -122,8 +130,11 @@ std::vector<AudioDeviceRecord*> RefreshAudioDevices();
 std::vector<AudioDeviceRecord*> AllAudioDevices();
 
 // ---- IO procedures and hardware (io_procs.cpp)
-// True while a procedure is started or a contributor is installed.
+// True while a procedure is started or a contributor is installed (and, on a device that
+// rests, not silent since its last wake).
 bool DeviceHasWork(const AudioDeviceRecord* device);
+// The notification thread's answer to a wake notice: starts the hardware of a resting device.
+void HandleDeviceWakeNotice(AudioDeviceRecord* device);
 // Starts or stops the hardware to match DeviceHasWork; device mutex held.
 void SyncDeviceHardware(AudioDeviceRecord* device);
 // Stops every procedure of a device that died ('goin' notification when it ran).
@@ -156,6 +167,8 @@ enum AudioNoticeKind : UInt8 {
   kNoticeProperty,      // deliver to listeners
   kNoticeDeviceIdle,    // a device thread found nothing to play: stop the hardware
   kNoticeBackendDied,   // a backend lost its server: clean up off the real-time thread
+  kNoticeDeviceWake,    // a contributor of a resting device has something to play
+  kNoticeConnections,   // a JACK device's ports were connected or disconnected
 };
 // Lock-free, callable from real-time threads; a full queue drops the notice.
 void PostAudioNotice(AudioNoticeKind kind, AudioDeviceID device, AudioDevicePropertyID property,
@@ -180,5 +193,7 @@ void CreateNullDevice();
 void StopNullDevice();  // at unload
 void DiscoverJackDevice();  // opens a client when a server runs
 void HandleJackDeviceDied(AudioDeviceRecord* device);
+// Rests or wakes the JACK client as its ports' connections now allow.
+void HandleJackConnectionsChanged(AudioDeviceRecord* device);
 void CloseJackDevice();  // at unload
 void DiscoverAlsaDevices(std::vector<AudioDeviceRecord*>* found);

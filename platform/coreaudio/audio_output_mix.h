@@ -8,18 +8,27 @@
 // added to the device's first two output channels (to its only channel, halved, on a mono
 // device). firstFrameHostTime is the host time at which the buffer's first frame is heard
 // (the output time stamp of the buffer), so that timed events land on their frames. Runs on
-// the device's real-time thread: no allocation, no locks, no waiting.
+// the device's real-time thread: no allocation, no locks, no waiting. Answers true while it
+// sounds or will sound in a later buffer by itself (a tail, an event due later); false when it
+// is silent until someone gives it something new and calls WakeDeviceOutput.
 //
 // The built-in synth is registered with a two-line adapter:
-//   void RenderSynth(float* l, float* r, UInt32 n, Float64 rate, UInt64 at, void*) {
-//     RenderBuiltInSynthAt(l, r, n, rate, at);
+//   Boolean RenderSynth(float* l, float* r, UInt32 n, Float64 rate, UInt64 at, void*) {
+//     return RenderBuiltInSynthAt(l, r, n, rate, at);
 //   }
-using AudioOutputContributorProc = void (*)(float* left, float* right, UInt32 frames, Float64 sampleRate,
-                                            UInt64 firstFrameHostTime, void* context);
+using AudioOutputContributorProc = Boolean (*)(float* left, float* right, UInt32 frames, Float64 sampleRate,
+                                               UInt64 firstFrameHostTime, void* context);
 
 // Up to 8 contributors per device; the same pair twice answers 'nope'. A device with a
 // contributor keeps running even while none of its IO procedures is started (its 'goin'
-// still follows the procedures only). After Remove returns the contributor is not running
-// and will not be called again.
+// still follows the procedures only); a JACK device rests instead while every contributor
+// answers silent, no procedure is started and its ports are connected to no other program
+// (it then costs the server's cycle nothing), and takes up its cycles again at the next
+// WakeDeviceOutput. After Remove returns the contributor is not running and will not be
+// called again.
 OSStatus AddDeviceOutputContributor(AudioDeviceID device, AudioOutputContributorProc proc, void* context);
 OSStatus RemoveDeviceOutputContributor(AudioDeviceID device, AudioOutputContributorProc proc, void* context);
+// A contributor of the device was given something to play (an event queued): a device
+// resting while its contributors were silent runs again (within a few milliseconds; the
+// layer's notification thread starts it). Real-time safe: atomic words and a lock-free notice.
+void WakeDeviceOutput(AudioDeviceID device);

@@ -56,20 +56,25 @@ bool RunProcs(AudioDeviceRecord* device, UInt32 frames, const IOCycleTimes& time
   return anyRan;
 }
 
+// Runs the installed contributors; answers true when one ran and, on a device that rests,
+// when one still sounds. A cycle in which every contributor was silent, with no wake since it
+// began, marks the device's contributors quiet.
 bool RunContributors(AudioDeviceRecord* device, UInt32 frames, UInt64 firstFrameHostTime) {
   const UInt32 outs = device->sides[kSideOutput].channels;
   const Float64 rate = device->sampleRate.load();
+  const UInt64 wakes = device->outputWakes.load();
   float* left = device->contributorLeft.data();
   float* right = device->contributorRight.data();
   float* mix = device->outputMix.data();
   bool anyRan = false;
+  bool anySounds = false;
   for (ContributorSlot& slot : device->contributors) {
     if (slot.state.load(std::memory_order_acquire) != kSlotInstalled) continue;
     AudioOutputContributorProc proc = slot.proc.load();
     void* context = slot.context.load();
     std::fill_n(left, frames, 0.0f);
     std::fill_n(right, frames, 0.0f);
-    proc(left, right, frames, rate, firstFrameHostTime, context);
+    if (proc(left, right, frames, rate, firstFrameHostTime, context)) anySounds = true;
     anyRan = true;
     if (outs >= 2) {
       for (UInt32 f = 0; f < frames; ++f) {
@@ -80,7 +85,8 @@ bool RunContributors(AudioDeviceRecord* device, UInt32 frames, UInt64 firstFrame
       for (UInt32 f = 0; f < frames; ++f) mix[f] += 0.5f * (left[f] + right[f]);
     }
   }
-  return anyRan;
+  device->quietAtWake.store(anySounds ? ~0ull : wakes);
+  return device->restsWhenQuiet ? anySounds : anyRan;
 }
 
 }  // namespace

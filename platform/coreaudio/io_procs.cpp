@@ -1,6 +1,7 @@
 // IO procedures and output contributors: installing, starting and stopping them, and bringing
 // a device's hardware up and down with them. Calls from a device thread (an IO procedure
 // stopping itself) work on the slots' atomic words only and never lock or wait.
+#include <cstdio>
 #include <ctime>
 
 #include "platform/coreaudio/audio_hardware.h"
@@ -50,8 +51,13 @@ AudioDeviceRecord* LookUp(AudioDeviceID id) {
 
 }  // namespace
 
+bool ContributorsQuiet(const AudioDeviceRecord* device) {
+  return device->restsWhenQuiet && device->quietAtWake.load() == device->outputWakes.load();
+}
+
 bool DeviceHasWork(const AudioDeviceRecord* device) {
   if (AnyProcStarted(device)) return true;
+  if (ContributorsQuiet(device)) return false;
   for (const ContributorSlot& slot : device->contributors) {
     if (slot.state.load(std::memory_order_acquire) == kSlotInstalled) return true;
   }
@@ -69,7 +75,10 @@ void WaitForCycleBoundary(AudioDeviceRecord* device) {
   }
 }
 
+// hardwareIdle is raised before the work is judged: a wake either comes before the judgement
+// (the contributors are then not quiet) or sees the raised word and posts its notice.
 void SyncDeviceHardware(AudioDeviceRecord* device) {
+  device->hardwareIdle.store(true);
   bool work = DeviceHasWork(device) && device->alive.load();
   if (work && !device->hardwareRunning) {
     device->idleNoticePosted.store(false);
@@ -80,11 +89,27 @@ void SyncDeviceHardware(AudioDeviceRecord* device) {
     device->ops->stopHardware(device);
     device->hardwareRunning = false;
   }
+  device->hardwareIdle.store(!device->hardwareRunning);
 }
 
 void HandleDeviceIdleNotice(AudioDeviceRecord* device) {
   std::lock_guard<std::mutex> hold(device->mutex);
   SyncDeviceHardware(device);
+}
+
+void HandleDeviceWakeNotice(AudioDeviceRecord* device) {
+  std::lock_guard<std::mutex> hold(device->mutex);
+  device->wakeNoticePosted.store(false);
+  SyncDeviceHardware(device);
+}
+
+void WakeDeviceOutput(AudioDeviceID id) {
+  AudioDeviceRecord* device = FindAudioDevice(id);
+  if (device == nullptr || !device->restsWhenQuiet) return;
+  device->outputWakes.fetch_add(1);
+  if (device->hardwareIdle.load() && !device->wakeNoticePosted.exchange(true)) {
+    PostAudioNotice(kNoticeDeviceWake, device->id, 0, false, 0);
+  }
 }
 
 void StopAllDeviceProcs(AudioDeviceRecord* device) {
@@ -196,6 +221,7 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
     slot.proc.store(proc);
     slot.context.store(context);
     slot.state.store(kSlotInstalled, std::memory_order_release);
+    device->outputWakes.fetch_add(1);  // not quiet until a cycle has heard it
     SyncDeviceHardware(device);
     return kAudioHardwareNoError;
   }

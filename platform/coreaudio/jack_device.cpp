@@ -1,5 +1,9 @@
 // The JACK backend: one device for the server the environment names. Our client has one
-// port per physical port of the server; its process callback is the device thread.
+// port per physical port of the server; its process callback is the device thread. While the
+// device has nothing to play and its ports are connected only to the server's physical ports,
+// the client rests: it stays active (its ports can be connected) but without a process
+// callback, so the server does not wake it each cycle. A wake, or another program connecting
+// to its ports (which would otherwise wait on it), brings it back into the cycle.
 #include "platform/coreaudio/jack_device.h"
 
 #include <jack/jack.h>
@@ -24,6 +28,7 @@ struct JackState {
   std::vector<jack_port_t*> ports[2];      // ours: outputs feed playback, inputs read capture
   std::vector<std::string> physical[2];    // the server's ports they connect to
   bool active = false;
+  bool inCycle = false;  // active with its process callback set
   JackCycleGate gate;  // the process callback serves only the gate's client
   std::atomic<bool> dead{false};
   std::atomic<int64_t> hostOffset{0};      // host nanoseconds minus JACK microseconds x 1000
@@ -57,6 +62,74 @@ void MeasureHostOffset() {
   jack_time_t jackNow = jack_get_time();
   UInt64 after = HostTimeNanos();
   gJack.hostOffset.store(int64_t(before + (after - before) / 2) - int64_t(jackNow * 1000));
+}
+
+int JackProcess(jack_nframes_t frames, void* client);
+
+struct JackConnection {
+  bool output = false;  // our port is an output
+  std::string ours, other;
+};
+
+std::vector<JackConnection> OurConnections() {
+  std::vector<JackConnection> found;
+  for (int side = 0; side < 2; ++side) {
+    for (jack_port_t* port : gJack.ports[side]) {
+      const char** others = jack_port_get_all_connections(gJack.client, port);
+      if (others == nullptr) continue;
+      for (const char** o = others; *o != nullptr; ++o) found.push_back({side == kSideOutput, jack_port_name(port), *o});
+      jack_free(others);
+    }
+  }
+  return found;
+}
+
+bool OnlyPhysical(const std::vector<JackConnection>& connections) {
+  for (const JackConnection& c : connections) {
+    jack_port_t* port = jack_port_by_name(gJack.client, c.other.c_str());
+    if (port == nullptr || (jack_port_flags(port) & JackPortIsPhysical) == 0) return false;
+  }
+  return true;
+}
+
+void Reconnect(const std::vector<JackConnection>& connections) {
+  for (const JackConnection& c : connections) {
+    if (c.output) jack_connect(gJack.client, c.ours.c_str(), c.other.c_str());
+    else jack_connect(gJack.client, c.other.c_str(), c.ours.c_str());
+  }
+}
+
+// Device mutex held. Takes the active client out of the server's cycle (only while no other
+// program is connected to it: a program reading our output would wait on us) or back into
+// it. The process callback changes only while the client is deactivated, which drops its
+// connections: they are made again.
+bool SetInCycle(bool join) {
+  if (!gJack.active || gJack.dead.load() || gJack.inCycle == join) return gJack.inCycle == join;
+  std::vector<JackConnection> kept = OurConnections();
+  if (!join && !OnlyPhysical(kept)) return false;
+  jack_deactivate(gJack.client);
+  jack_set_process_callback(gJack.client, join ? JackProcess : nullptr, join ? gJack.client : nullptr);
+  if (jack_activate(gJack.client) != 0) {
+    std::fprintf(stderr, "Zarin: the JACK audio client could not be activated again\n");
+    gJack.active = false;
+    gJack.inCycle = false;
+    return false;
+  }
+  gJack.inCycle = join;
+  if (join) MeasureHostOffset();
+  Reconnect(kept);
+  return true;
+}
+
+// libjack's notification thread: a connection changed somewhere; ours are looked at from the
+// layer's notification thread.
+void JackPortsConnected(jack_port_id_t a, jack_port_id_t b, int, void*) {
+  jack_client_t* client = gJack.client;
+  if (client == nullptr || gJackDevice == nullptr) return;
+  jack_port_t* pa = jack_port_by_id(client, a);
+  jack_port_t* pb = jack_port_by_id(client, b);
+  if ((pa != nullptr && jack_port_is_mine(client, pa)) || (pb != nullptr && jack_port_is_mine(client, pb)))
+    PostAudioNotice(kNoticeConnections, gJackDevice->id, 0, false, 0);
 }
 
 int JackProcess(jack_nframes_t frames, void* client) {
@@ -146,6 +219,7 @@ void CloseClient() {
   CloseGatedJackClient(gJack.gate, gJack.client, "JACK audio");
   gJack.client = nullptr;
   gJack.active = false;
+  gJack.inCycle = false;
   for (int side = 0; side < 2; ++side) gJack.ports[side].clear();
   gJackDevice->listed.store(false);
   gJackDevice->hardwareRunning = false;
@@ -177,10 +251,12 @@ bool RegisterPorts(int side, size_t count) {
 
 OSStatus JackStartHardware(AudioDeviceRecord*) {
   if (gJack.client == nullptr || gJack.dead.load()) return kAudioHardwareBadDeviceError;
-  if (gJack.active) return kAudioHardwareNoError;
+  if (gJack.active) return SetInCycle(true) ? kAudioHardwareNoError : kAudioHardwareBadDeviceError;
   gJack.haveLastFrame = false;
+  jack_set_process_callback(gJack.client, JackProcess, gJack.client);
   if (jack_activate(gJack.client) != 0) return kAudioHardwareBadDeviceError;
   gJack.active = true;
+  gJack.inCycle = true;
   MeasureHostOffset();
   for (size_t i = 0; i < gJack.ports[kSideOutput].size() && i < gJack.physical[kSideOutput].size(); ++i) {
     jack_connect(gJack.client, jack_port_name(gJack.ports[kSideOutput][i]), gJack.physical[kSideOutput][i].c_str());
@@ -191,8 +267,9 @@ OSStatus JackStartHardware(AudioDeviceRecord*) {
   return kAudioHardwareNoError;
 }
 
-// The client stays active: its process callback plays silence while nothing is started.
-void JackStopHardware(AudioDeviceRecord*) {}
+// The client stays active and rests out of the cycle when no other program is connected to it;
+// otherwise its process callback plays silence.
+void JackStopHardware(AudioDeviceRecord*) { SetInCycle(false); }
 
 OSStatus JackSetSampleRate(AudioDeviceRecord* device, Float64 rate) {
   return rate == device->sampleRate.load() ? kAudioHardwareNoError : kAudioDeviceUnsupportedFormatError;
@@ -242,6 +319,7 @@ bool SetUpClient(AudioDeviceRecord* device) {
   device->minFrames.store(frames);
   device->maxFrames.store(frames);
   jack_set_process_callback(gJack.client, JackProcess, gJack.client);
+  jack_set_port_connect_callback(gJack.client, JackPortsConnected, nullptr);
   gJack.gate.active.store(gJack.client);
   jack_set_buffer_size_callback(gJack.client, JackBufferSizeChanged, nullptr);
   jack_set_sample_rate_callback(gJack.client, JackSampleRateChanged, nullptr);
@@ -258,6 +336,7 @@ AudioDeviceRecord* MakeJackDevice() {
   device->transport = kAudioDeviceTransportTypeVirtual;
   device->rateFollowsServer = true;
   device->capacityFrames = kJackCapacityFrames;
+  device->restsWhenQuiet = true;
   device->alive.store(false);
   return device;
 }
@@ -291,6 +370,16 @@ void DiscoverJackDevice() {
 void HandleJackDeviceDied(AudioDeviceRecord* device) {
   std::lock_guard<std::mutex> hold(device->mutex);
   if (gJack.dead.load()) CloseClient();
+}
+
+void HandleJackConnectionsChanged(AudioDeviceRecord* device) {
+  std::lock_guard<std::mutex> hold(device->mutex);
+  if (gJack.client == nullptr || gJack.dead.load() || !gJack.active) return;
+  if (!gJack.inCycle) {
+    if (!OnlyPhysical(OurConnections())) SetInCycle(true);
+  } else if (!device->hardwareRunning) {
+    SetInCycle(false);
+  }
 }
 
 void CloseJackDevice() {

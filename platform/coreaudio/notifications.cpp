@@ -1,6 +1,7 @@
 // Notifications: device threads post notices into a bounded lock-free queue; the layer's
 // notification thread delivers them to property listeners and carries out the work that must
-// not run on a device thread (stopping idle hardware, closing a dead JACK client).
+// not run on a device thread (stopping idle hardware, starting it again for a wake, resting or
+// waking a JACK client as its connections change, closing a dead JACK client).
 #include <semaphore.h>
 
 #include <cerrno>
@@ -135,6 +136,12 @@ void Handle(const AudioNotice& notice) {
     case kNoticeBackendDied:
       if (device != nullptr && device->kind == kBackendJack) HandleJackDeviceDied(device);
       break;
+    case kNoticeDeviceWake:
+      if (device != nullptr) HandleDeviceWakeNotice(device);
+      break;
+    case kNoticeConnections:
+      if (device != nullptr && device->kind == kBackendJack) HandleJackConnectionsChanged(device);
+      break;
   }
 }
 
@@ -144,7 +151,7 @@ void RunNotificationThread() {
   for (;;) {
     timespec until{};
     clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_nsec += 100000000;
+    until.tv_sec += 1;  // every notice and the stop post the semaphore: this is a safety net
     if (until.tv_nsec >= 1000000000) {
       until.tv_sec += 1;
       until.tv_nsec -= 1000000000;

@@ -28,10 +28,15 @@ inline constexpr const char* kBuiltInSynthName = "Zarin GM Synth";
 // Real-time safe (no allocation, no lock, no wait, no file read). Writes frames samples of
 // each channel (silence while the synth is not loaded, while another thread is rendering, and
 // while the synth is being rebuilt for a new sampleRate: a first call at a rate other than the
-// prepared one asks the MIDI thread to rebuild it).
+// prepared one asks the MIDI thread to rebuild it). RenderBuiltInSynthAt answers whether the
+// synth still sounds or has events waiting; false once its voices' tails have died away and
+// nothing is queued, until the next event (the wake procedure hears of each one).
 void RenderBuiltInSynth(float* left, float* right, uint32_t frames, double sampleRate);
-void RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sampleRate,
+bool RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sampleRate,
                           MIDITimeStamp firstFrameTime);
+// The procedure called each time an event is queued for the synth, from the sending thread
+// (real-time safe: it must not block): the audio layer wakes the device the synth plays on.
+void SetBuiltInSynthWakeProc(void (*wake)());
 
 // Not real-time: makes the synth run at sampleRate. Before the synth is first loaded this
 // only tells the loader the rate and returns; later it rebuilds the synth (opening its sound

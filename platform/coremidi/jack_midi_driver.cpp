@@ -103,7 +103,7 @@ struct JackState {
   std::mutex scanLock;
   jack_client_t* client = nullptr;
   std::atomic<bool> open{false};
-  bool inCycle = false;  // the process callback is set (scan side, under scanLock)
+  std::atomic<bool> inCycle{false};  // the process callback is set (written under scanLock)
   // The process callback works only for the gate's client (null while closing: a client
   // whose close is still under way is ignored).
   JackCycleGate gate;
@@ -357,11 +357,11 @@ bool Reactivate(JackState& j) {
 
 // Sets or clears the process callback (the client has no ports either way: see the top).
 bool SetProcessCycle(JackState& j, bool join) {
-  if (j.inCycle == join) return true;
+  if (j.inCycle.load() == join) return true;
   jack_deactivate(j.client);
   DropQueuedOutput(j);
   jack_set_process_callback(j.client, join ? Process : nullptr, join ? j.client : nullptr);
-  j.inCycle = join;
+  j.inCycle.store(join);
   return Reactivate(j);
 }
 
@@ -481,7 +481,7 @@ bool OpenJackMidi() {
   j.sampleRate = jack_get_sample_rate(client);
   MeasureClockOffset(j);
   OnBufferSize(jack_get_buffer_size(client), nullptr);
-  j.inCycle = false;  // no ports yet: see the top
+  j.inCycle.store(false);  // no ports yet: see the top
   jack_set_buffer_size_callback(client, OnBufferSize, nullptr);
   jack_set_port_registration_callback(client, OnPortRegistration, nullptr);
   jack_set_client_registration_callback(client, OnClientRegistration, nullptr);
@@ -524,9 +524,11 @@ void CloseJackMidi() {
 
 bool JackMidiIsOpen() { return J().open.load(); }
 
-void ServiceJackMidi() {
+bool ServiceJackMidi() {
   JackState& j = J();
-  if (j.open.load()) MeasureClockOffset(j);
+  if (!j.open.load()) return false;
+  MeasureClockOffset(j);
+  return j.inCycle.load();
 }
 
 void RescanJackMidi(bool notify) {

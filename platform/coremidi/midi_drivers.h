@@ -14,7 +14,9 @@ bool OpenJackMidi();  // false when no JACK server runs
 void CloseJackMidi();
 bool JackMidiIsOpen();
 void RescanJackMidi(bool notify);
-void ServiceJackMidi();  // MIDI thread, now and then: measures JACK's clock against host time
+// MIDI thread, now and then: measures JACK's clock against host time; true while the client
+// takes part in the server's cycles (its clock is then looked at often).
+bool ServiceJackMidi();
 // Queues one packet for the port slot; false when the queue is full.
 bool SendJackMidi(uint32_t portSlot, const MIDIPacket* packet);
 void FlushJackMidi(uint32_t portSlot);  // kAllMidiPorts: every port

@@ -30,8 +30,10 @@ namespace {
 constexpr size_t kDeliveryChunk = 235;
 constexpr size_t kDeliveryQueueSize = 4096;
 constexpr size_t kListBufferSize = 64 * 1024;
-// The MIDI thread looks for driver work at least this often.
+// The MIDI thread looks for driver work at least this often while the JACK MIDI client takes
+// part in the server's cycles, and at least every second otherwise (work asked for wakes it).
 constexpr long kServerPollNanos = 100 * 1000 * 1000;
+constexpr long kServerRestNanos = 1000 * 1000 * 1000;
 
 struct DeliveryEntry {
   MIDIObjectRef target = 0;
@@ -154,10 +156,12 @@ void SayFirstLostOutput() {
 void ServerLoop() {
   Server& s = S();
   s.threadID.store(std::this_thread::get_id());
+  bool jackInCycle = true;
   while (!s.stopping.load()) {
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_nsec += kServerPollNanos;
+    deadline.tv_nsec += jackInCycle ? kServerPollNanos : 0;
+    deadline.tv_sec += jackInCycle ? 0 : kServerRestNanos / 1000000000L;
     if (deadline.tv_nsec >= 1000000000L) {
       deadline.tv_sec += 1;
       deadline.tv_nsec -= 1000000000L;
@@ -175,7 +179,7 @@ void ServerLoop() {
       RescanJackMidi(true);
     }
     if (work & kMidiRequestAlsaRescan) RescanAlsaSeq(true);
-    ServiceJackMidi();
+    jackInCycle = ServiceJackMidi();
     ServiceBuiltInSynth();
     SayFirstLostOutput();
   }

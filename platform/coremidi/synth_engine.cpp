@@ -371,11 +371,20 @@ const char* SynthSoundFontPath() {
   return nullptr;
 }
 
+namespace {
+std::atomic<void (*)()> gSynthWake{nullptr};
+}  // namespace
+
+void SetBuiltInSynthWakeProc(void (*wake)()) { gSynthWake.store(wake); }
+
 bool QueueSynthEvent(SynthEvent event) {
   SynthState& s = St();
   event.seq = s.seq.fetch_add(1, std::memory_order_relaxed);
   event.epoch = s.epoch.load(std::memory_order_acquire);
-  if (s.queue.TryPush(event)) return true;
+  if (s.queue.TryPush(event)) {
+    if (void (*wake)() = gSynthWake.load()) wake();
+    return true;
+  }
   s.dropped.fetch_add(1, std::memory_order_relaxed);
   return false;
 }
@@ -542,15 +551,16 @@ void RenderBuiltInSynth(float* left, float* right, uint32_t frames, double sampl
   RenderBuiltInSynthAt(left, right, frames, sampleRate, HostTimeNanos());
 }
 
-void RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sampleRate, MIDITimeStamp firstFrameTime) {
-  if (left == nullptr || right == nullptr || frames == 0) return;
+bool RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sampleRate, MIDITimeStamp firstFrameTime) {
+  if (left == nullptr || right == nullptr || frames == 0) return false;
   SynthState& s = St();
   if (s.rendering.test_and_set(std::memory_order_acquire)) {
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
-    return;
+    return true;
   }
   s.renderers.fetch_add(1);
+  bool sounds = true;
   Engine* e = s.engine.load();
   if (e == nullptr || e->synth == nullptr || e->rate != sampleRate) {
     std::fill(left, left + frames, 0.0f);
@@ -560,10 +570,14 @@ void RenderBuiltInSynthAt(float* left, float* right, uint32_t frames, double sam
       if (e != nullptr) RequestMidiServerWork(kMidiRequestSynthRate);
       else sem_post(&s.loaderWake);  // the loader builds the first engine at it
     }
+    // Without an engine the queue waits for one; a rebuild for this rate is under way.
+    if (e == nullptr) sounds = s.queue.Count() != 0 || s.pendingCount != 0;
   } else {
     GatherPending(frames, sampleRate, firstFrameTime);
     RenderEvents(e, left, right, frames);
+    sounds = !IsQuiet(e) || s.pendingCount != 0 || s.queue.Count() != 0;
   }
   s.renderers.fetch_sub(1);
   s.rendering.clear(std::memory_order_release);
+  return sounds;
 }

@@ -148,13 +148,14 @@ TEST_F(IOProcsTest, StopOrRemoveFromInsideTakesEffectAfterTheCall) {
 
 std::atomic<int> gContributorCalls{0};
 std::atomic<UInt64> gContributorTime{0};
-void Contributor(float* left, float* right, UInt32 frames, Float64 rate, UInt64 firstFrameHostTime, void* context) {
+Boolean Contributor(float* left, float* right, UInt32 frames, Float64 rate, UInt64 firstFrameHostTime, void* context) {
   if (rate == 44100.0 && context == &gContributorCalls) ++gContributorCalls;
   gContributorTime.store(firstFrameHostTime);
   for (UInt32 f = 0; f < frames; ++f) {
     left[f] = 0.125f;  // stores: the buffers arrive zeroed
     right[f] = -0.125f;
   }
+  return true;
 }
 
 // Each procedure finds zeroed output; the device output (read back through the loopback

@@ -204,4 +204,79 @@ TEST_F(JackDeviceTest, OutputReachesAnotherClient) {
   EXPECT_EQ(GetJackPortName(null_, false, 1, name, sizeof name), kAudioHardwareBadDeviceError);
 }
 
+// A contributor that plays a level for as many frames as it is given, silence after.
+std::atomic<long> gRestCalls{0};
+std::atomic<long> gFramesToPlay{0};
+Boolean LevelContributor(float* left, float* right, UInt32 frames, Float64, UInt64, void*) {
+  ++gRestCalls;
+  long left_to_play = gFramesToPlay.load();
+  if (left_to_play <= 0) return false;
+  for (UInt32 f = 0; f < frames; ++f) left[f] = right[f] = 0.25f;
+  gFramesToPlay.store(left_to_play - long(frames));
+  return true;
+}
+
+// True once the contributor is no longer called: the count stays put across a tenth of a
+// second (about twenty server periods), looked at again for at most ten seconds.
+bool Rests() {
+  return WaitUntil(
+      [] {
+        long before = gRestCalls.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return gRestCalls.load() == before;
+      },
+      10000);
+}
+
+bool Plays() {
+  long before = gRestCalls.load();
+  return WaitUntil([&] { return gRestCalls.load() >= before + 3; }, 5000);
+}
+
+// With only a silent contributor the client leaves the server's cycle, keeping its ports and
+// their connections to the server's own ports; a wake brings it back until the contributor
+// is silent again, and so does another program connecting to its output, which hears it.
+TEST_F(JackDeviceTest, RestsWhileSilentAndWakesForSoundOrAReader) {
+  gRestCalls.store(0);
+  gFramesToPlay.store(0);
+  ASSERT_EQ(AddDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+  ASSERT_TRUE(WaitUntil([] { return gRestCalls.load() > 0; }, 5000));
+  ASSERT_TRUE(Rests());
+  char ours[256];
+  ASSERT_EQ(GetJackPortName(jack_, false, 1, ours, sizeof ours), 0);
+  CaptureClient capture;
+  ASSERT_TRUE(capture.Open(48000));
+  jack_port_t* out = jack_port_by_name(capture.client, ours);
+  ASSERT_NE(out, nullptr);
+  const char** physical = jack_get_ports(capture.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+  ASSERT_NE(physical, nullptr);
+  EXPECT_TRUE(jack_port_connected_to(out, physical[0]));
+
+  gFramesToPlay.store(4800);
+  WakeDeviceOutput(jack_);
+  ASSERT_TRUE(Plays());
+  ASSERT_TRUE(WaitUntil([] { return gFramesToPlay.load() <= 0; }, 5000));
+  ASSERT_TRUE(Rests());
+  EXPECT_TRUE(jack_port_connected_to(out, physical[0]));
+  jack_free(physical);
+
+  // A reader opened now fills its buffer from now on.
+  CaptureClient reader;
+  gFramesToPlay.store(1L << 40);
+  ASSERT_TRUE(reader.Open(48000));
+  std::string theirs = std::string(jack_get_client_name(reader.client)) + ":in_1";
+  ASSERT_EQ(jack_connect(reader.client, ours, theirs.c_str()), 0);
+  ASSERT_TRUE(Plays());
+  ASSERT_TRUE(WaitUntil([&] { return reader.filled.load() == reader.samples[0].size(); }, 10000));
+  EXPECT_NE(std::find(reader.samples[0].begin(), reader.samples[0].end(), 0.25f), reader.samples[0].end());
+  gFramesToPlay.store(0);
+  // Still read by another program: no rest.
+  long calls = gRestCalls.load();
+  ASSERT_TRUE(WaitUntil([&] { return gRestCalls.load() > calls + 40; }, 5000));
+  ASSERT_EQ(jack_disconnect(reader.client, ours, theirs.c_str()), 0);
+  EXPECT_TRUE(Rests());
+  EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+}
+
 }  // namespace
+
