@@ -158,5 +158,9 @@ std::string HostLastComponent(const std::string& path) {
 
 std::string HostJoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path.append(folder);
+  if (folder.back() != '/') path.push_back('/');
+  return path.append(name);
 }

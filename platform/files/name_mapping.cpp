@@ -62,9 +62,10 @@ std::string ShortenedMacForm(const std::string& diskName, const std::string& los
 
 bool MacNameToDiskName(ConstStr255Param macName, std::string* diskName) {
   if (!macName || macName[0] == 0) return false;
-  std::string bytes(reinterpret_cast<const char*>(macName + 1), macName[0]);
-  if (bytes.find('\0') != std::string::npos || bytes.find(':') != std::string::npos) return false;
-  std::string utf8 = Swap(MacRomanToUTF8(macName + 1, macName[0]), '/', ':');
+  if (std::memchr(macName + 1, '\0', macName[0]) || std::memchr(macName + 1, ':', macName[0])) return false;
+  std::string utf8 = MacRomanToUTF8(macName + 1, macName[0]);
+  for (char& c : utf8)
+    if (c == '/') c = ':';
   if (utf8 == "." || utf8 == "..") return false;
   *diskName = std::move(utf8);
   return true;

@@ -63,6 +63,16 @@ bool IsDefaultFinderInfo(const std::string& filePath, const AppleDoubleInfo& inf
          std::memcmp(info.extFinderInfo.bytes, defx.bytes, sizeof defx.bytes) == 0;
 }
 
+// Whether two names give a file the same type and creator by their extensions.
+bool SameDefaultFinderInfo(const std::string& onePath, const std::string& otherPath) {
+  FInfo one, other;
+  FXInfo oneExtended, otherExtended;
+  DefaultFinderInfo(onePath, &one, &oneExtended);
+  DefaultFinderInfo(otherPath, &other, &otherExtended);
+  return one.fdType == other.fdType && one.fdCreator == other.fdCreator && one.fdFlags == other.fdFlags &&
+         std::memcmp(oneExtended.bytes, otherExtended.bytes, sizeof oneExtended.bytes) == 0;
+}
+
 OSErr FilePathOfSpec(const FSSpec* fileSpec, std::string* path) {
   OSErr err = ResolveSpecPath(fileSpec, path);
   if (err != noErr) return err;
@@ -177,7 +187,9 @@ OSErr MoveSidecar(const std::string& oldFilePath, const std::string& newFilePath
   }
   if (rename(from.c_str(), SidecarPathFor(newFilePath).c_str()) != 0) return HostErrorToOSErr(errno);
   // Under its new name the file may say by its extension what the sidecar held; a sidecar
-  // that stays as it was is not written again.
+  // that stays as it was is not written again, and one whose file's name says the same as
+  // before is not even read.
+  if (SameDefaultFinderInfo(oldFilePath, newFilePath)) return noErr;
   std::string bytes;
   AppleDoubleInfo info;
   if (ReadSidecar(newFilePath, &bytes, &info) != noErr) return noErr;

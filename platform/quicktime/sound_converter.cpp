@@ -51,8 +51,9 @@ struct SoundConverterRecord {
   AVCodecID codecId = AV_CODEC_ID_NONE;
   AVCodecContext* context = nullptr;
   AVCodecParserContext* parser = nullptr;
-  // Made at the first frame that needs it and kept until the conversion ends: set up again
-  // (not made anew) whenever the frames change their form.
+  // Made at the first frame that needs it and kept until the converter is closed: set up
+  // again (not made anew) whenever the frames change their form or a conversion begins again
+  // (after a locate), so its filter is built again only for other rates.
   SwrContext* resampler = nullptr;
   bool resampling = false;  // the resampler is set up for the frames' form and may hold samples
   int resamplerRate = 0;  // the input the resampler was set up for: rate, sample format, channels
@@ -134,11 +135,12 @@ AVSampleFormat OutputSampleFormat(const SoundComponentData& out) {
   return out.sampleSize <= 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
 }
 
+// The decoder goes; the resampler stays with the converter (a conversion begun again sets it
+// up again for its first frame, and keeps the filter it built when the rates are the same).
 void FreeCodec(SoundConverterRecord* c) {
   if (c->parser) Ffmpeg().av_parser_close(c->parser);
   c->parser = nullptr;
   Ffmpeg().avcodec_free_context(&c->context);
-  Ffmpeg().swr_free(&c->resampler);
   c->resampling = false;
   Ffmpeg().av_packet_free(&c->packet);
   Ffmpeg().av_frame_free(&c->frame);
@@ -375,6 +377,7 @@ OSErr SoundConverterOpen(const SoundComponentData* input, const SoundComponentDa
 OSErr SoundConverterClose(SoundConverter converter) {
   if (!converter) return kNoConverterErr;
   FreeCodec(converter);
+  Ffmpeg().swr_free(&converter->resampler);
   delete converter;
   return 0;
 }

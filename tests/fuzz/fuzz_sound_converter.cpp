@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the Sound Converter as a stream of a compressed or foreign format
 // (the first byte picks the format, the next one the WAVE block's length): every fill must
-// write no more than it was asked for and answer within the buffer.
+// write no more than it was asked for and answer within the buffer. The decoder library's
+// large blocks are kept from input to input (fuzz_decoder_blocks.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,0 +1,135 @@
+// The decoder library's large blocks, kept from input to input.
+//
+// The decoders make blocks of more than 128 KB and give them back for every stream (the AAC
+// decoder a 535 KB channel element when it is opened and again whenever a damaged packet
+// changes the channel layout). The sanitizer's allocator maps each block of that size on its
+// own and unmaps it when it leaves the quarantine, so every one costs a fresh mapping, a page
+// fault for each of its pages and a TLB flush: on this machine 10 ms a block, two or three a
+// stream (23 for a stream that names many channels), against well under a millisecond for
+// the whole of most streams.
+//
+// These calls stand in for the library's own allocation calls made from its other libraries
+// (the target exports them, and the libraries, loaded later, take the first definition). A
+// block of 128 KB or more that is given back waits poisoned in a short list and is handed out
+// again, cleared as the library's call would clear it, to the next request of the same size
+// (rounded up to 64 KB); every other block is made and freed by the sanitizer as before. The library is not
+// instrumented, so nothing is lost there; the program's own code never sees these blocks, and
+// one that reached a kept block would be reported as a use of poisoned memory.
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kKeptFrom = 128 * 1024;  // the sizes the sanitizer maps one by one
+// Large blocks are made in whole steps, so that the many sizes of one kind (a FLAC block's
+// samples, whatever its length) share kept blocks: a block newly kept is one freed in the
+// fuzzer's count and not given back, which makes it look for a leak after that input.
+constexpr size_t kKeptStep = 64 * 1024;
+constexpr size_t kAlignment = 64;         // the library's own alignment for vector code
+constexpr int kKeptBlocks = 64;  // an AAC stream may hold a channel element for each of 64 elements
+
+struct KeptBlock {
+  void* block;
+  size_t size;
+};
+
+KeptBlock gKept[kKeptBlocks];
+int gKeptCount = 0;
+
+void* TakeKept(size_t size) {
+  for (int i = 0; i < gKeptCount; ++i) {
+    if (gKept[i].size != size) continue;
+    void* block = gKept[i].block;
+    gKept[i] = gKept[--gKeptCount];
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+    return block;
+  }
+  return nullptr;
+}
+
+// Keeps a large block given back; the oldest kept one is freed when the list is full.
+void GiveBack(void* block) {
+  if (!block) return;
+  size_t size = __sanitizer_get_allocated_size(block);
+  if (size < kKeptFrom) {
+    std::free(block);
+    return;
+  }
+  for (int i = 0; i < gKeptCount; ++i)
+    if (gKept[i].block == block) {
+      std::fprintf(stderr, "decoder library block %p given back twice\n", block);
+      std::abort();
+    }
+  if (gKeptCount == kKeptBlocks) {
+    ASAN_UNPOISON_MEMORY_REGION(gKept[0].block, gKept[0].size);
+    std::free(gKept[0].block);
+    std::memmove(gKept, gKept + 1, sizeof gKept[0] * (kKeptBlocks - 1));
+    --gKeptCount;
+  }
+  ASAN_POISON_MEMORY_REGION(block, size);
+  gKept[gKeptCount++] = {block, size};
+}
+
+void* Allocate(size_t size, bool clear) {
+  if (size > size_t(INT_MAX) - 64) return nullptr;  // the library's own limit
+  void* block = nullptr;
+  if (size >= kKeptFrom) {
+    size = (size + kKeptStep - 1) / kKeptStep * kKeptStep;
+    block = TakeKept(size);
+  }
+  if (!block && posix_memalign(&block, kAlignment, size ? size : 1) != 0) return nullptr;
+  if (clear) std::memset(block, 0, size);
+  return block;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* av_malloc(size_t size) { return Allocate(size, false); }
+
+void* av_mallocz(size_t size) { return Allocate(size, true); }
+
+void av_free(void* block) { GiveBack(block); }
+
+void av_freep(void* pointerToBlock) {
+  void* block = nullptr;
+  std::memcpy(&block, pointerToBlock, sizeof block);
+  std::memset(pointerToBlock, 0, sizeof block);
+  GiveBack(block);
+}
+
+// A block kept at *size bytes, made larger (by a sixteenth and 32 bytes more than asked, as the
+// library's own call does) when min_size does not fit.
+static void FastAllocate(void* pointerToBlock, unsigned int* size, size_t min_size, bool clear) {
+  void* block = nullptr;
+  std::memcpy(&block, pointerToBlock, sizeof block);
+  if (min_size <= *size) {
+    if (!block && min_size) std::abort();
+    return;
+  }
+  av_freep(pointerToBlock);
+  *size = 0;
+  if (min_size > size_t(INT_MAX)) return;
+  min_size = std::min(size_t(INT_MAX), min_size + min_size / 16 + 32);
+  block = Allocate(min_size, clear);
+  std::memcpy(pointerToBlock, &block, sizeof block);
+  if (block) *size = unsigned(min_size);
+}
+
+void av_fast_malloc(void* pointerToBlock, unsigned int* size, size_t min_size) {
+  FastAllocate(pointerToBlock, size, min_size, false);
+}
+
+void av_fast_mallocz(void* pointerToBlock, unsigned int* size, size_t min_size) {
+  FastAllocate(pointerToBlock, size, min_size, true);
+}
+
+}  // extern "C"
