@@ -5,9 +5,12 @@
 // back the tempo shown when the dialog opened. Notes from a JACK keyboard of the test's own are
 // taps too; a pair too far apart (below 12.0 beats a minute) is ignored.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
@@ -53,9 +56,17 @@ class TapTempo : public ::testing::Test {
   }
   // The key tapped `taps` times, `seconds` apart.
   void Tap(int taps, double seconds) {
-    for (int i = 0; i < taps; ++i) {
-      if (i > 0) usleep(useconds_t(seconds * 1e6));
-      session.Key("t");
+    TapAt(std::vector<double>(size_t(taps), seconds), [&] { session.Key("t"); });
+  }
+  // The performer's own timing, which the dialog measures: the first tap now, each next one
+  // the given seconds after the one before it, every moment counted from the first tap so that
+  // a late wake-up moves that one tap and not the ones after it.
+  static void TapAt(const std::vector<double>& intervals, const std::function<void()>& tap) {
+    auto at = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < intervals.size(); ++i) {
+      if (i > 0) at += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(intervals[i]));
+      std::this_thread::sleep_until(at);
+      tap();
     }
   }
   int32_t SaveAndRead(const std::string& name) {
@@ -107,17 +118,11 @@ class MidiTapTempo : public TapTempo {
 TEST_F(MidiTapTempo, NotesPlayedOnTheMidiInputTapTheTempo) {
   ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program does not read the keyboard";
   ASSERT_TRUE(OpenDialog()) << "no dialog\n" << session.Errors();
-  auto tap = [&] {
+  // A tap is a note's start; each note is let go at once.
+  TapAt({0, 0.75, 0.75, 0.75, 6.0}, [&] {
     keyboard.Send(0x90, 60, 100);
-    usleep(100000);
     keyboard.Send(0x80, 60, 0);
-  };
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) usleep(650000);
-    tap();
-  }
-  usleep(5900000);
-  tap();
+  });
   ASSERT_TRUE(session.WaitUntilSettled());
   session.Key("Return");
   ASSERT_TRUE(session.WaitUntilSettled());
