@@ -216,14 +216,36 @@ Boolean LevelContributor(float* left, float* right, UInt32 frames, Float64, UInt
   return true;
 }
 
-// True once the contributor is no longer called: the count stays put across a tenth of a
-// second (about twenty server periods), looked at again for at most ten seconds.
-bool Rests() {
+// A client of the test's own that counts the server's frames: the server's progress, which a
+// starved server slows as much as it slows ours.
+struct FrameCounter {
+  jack_client_t* client = nullptr;
+  std::atomic<uint64_t> frames{0};
+  static int Process(jack_nframes_t n, void* arg) {
+    static_cast<FrameCounter*>(arg)->frames.fetch_add(n, std::memory_order_relaxed);
+    return 0;
+  }
+  bool Open() {
+    jack_status_t status;
+    client = jack_client_open("zarin-frames-test", JackNoStartServer, &status);
+    if (client == nullptr) return false;
+    jack_set_process_callback(client, Process, this);
+    return jack_activate(client) == 0;
+  }
+  ~FrameCounter() {
+    if (client != nullptr) jack_client_close(client);
+  }
+};
+
+// True once the contributor is no longer called: the count stays put while the server runs
+// twenty periods, looked at again for at most ten seconds.
+bool Rests(FrameCounter& server) {
+  const uint64_t periods = 20 * uint64_t(jack_get_buffer_size(server.client));
   return WaitUntil(
-      [] {
+      [&] {
         long before = gRestCalls.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return gRestCalls.load() == before;
+        uint64_t from = server.frames.load();
+        return WaitUntil([&] { return server.frames.load() >= from + periods; }, 5000) && gRestCalls.load() == before;
       },
       10000);
 }
@@ -239,9 +261,11 @@ bool Plays() {
 TEST_F(JackDeviceTest, RestsWhileSilentAndWakesForSoundOrAReader) {
   gRestCalls.store(0);
   gFramesToPlay.store(0);
+  FrameCounter server;
+  ASSERT_TRUE(server.Open());
   ASSERT_EQ(AddDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
   ASSERT_TRUE(WaitUntil([] { return gRestCalls.load() > 0; }, 5000));
-  ASSERT_TRUE(Rests());
+  ASSERT_TRUE(Rests(server));
   char ours[256];
   ASSERT_EQ(GetJackPortName(jack_, false, 1, ours, sizeof ours), 0);
   CaptureClient capture;
@@ -256,7 +280,7 @@ TEST_F(JackDeviceTest, RestsWhileSilentAndWakesForSoundOrAReader) {
   WakeDeviceOutput(jack_);
   ASSERT_TRUE(Plays());
   ASSERT_TRUE(WaitUntil([] { return gFramesToPlay.load() <= 0; }, 5000));
-  ASSERT_TRUE(Rests());
+  ASSERT_TRUE(Rests(server));
   EXPECT_TRUE(jack_port_connected_to(out, physical[0]));
   jack_free(physical);
 
@@ -274,7 +298,7 @@ TEST_F(JackDeviceTest, RestsWhileSilentAndWakesForSoundOrAReader) {
   long calls = gRestCalls.load();
   ASSERT_TRUE(WaitUntil([&] { return gRestCalls.load() > calls + 40; }, 5000));
   ASSERT_EQ(jack_disconnect(reader.client, ours, theirs.c_str()), 0);
-  EXPECT_TRUE(Rests());
+  EXPECT_TRUE(Rests(server));
   EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
 }
 
