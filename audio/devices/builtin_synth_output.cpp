@@ -51,6 +51,8 @@ OSStatus ConnectBuiltInSynthToDevice(AudioDeviceID device) {
 }
 
 OSStatus DisconnectBuiltInSynthFromDevice(AudioDeviceID device) {
+  AudioDeviceID woken = device;  // the synth's events no longer wake a device it left
+  gSynthWakeDevice.compare_exchange_strong(woken, kAudioDeviceUnknown);
   return RemoveDeviceOutputContributor(device, RenderSynthIntoMix, nullptr);
 }
 

@@ -1,7 +1,6 @@
 // IO procedures and output contributors: installing, starting and stopping them, and bringing
 // a device's hardware up and down with them. Calls from a device thread (an IO procedure
 // stopping itself) work on the slots' atomic words only and never lock or wait.
-#include <cstdio>
 #include <ctime>
 
 #include "platform/coreaudio/audio_hardware.h"

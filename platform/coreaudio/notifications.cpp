@@ -152,10 +152,6 @@ void RunNotificationThread() {
     timespec until{};
     clock_gettime(CLOCK_REALTIME, &until);
     until.tv_sec += 1;  // every notice and the stop post the semaphore: this is a safety net
-    if (until.tv_nsec >= 1000000000) {
-      until.tv_sec += 1;
-      until.tv_nsec -= 1000000000;
-    }
     sem_timedwait(&gWake, &until);
     AudioNotice notice;
     while (Dequeue(&notice)) {

@@ -160,8 +160,9 @@ void ServerLoop() {
   while (!s.stopping.load()) {
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_nsec += jackInCycle ? kServerPollNanos : 0;
-    deadline.tv_sec += jackInCycle ? 0 : kServerRestNanos / 1000000000L;
+    const long wait = jackInCycle ? kServerPollNanos : kServerRestNanos;
+    deadline.tv_sec += wait / 1000000000L;
+    deadline.tv_nsec += wait % 1000000000L;
     if (deadline.tv_nsec >= 1000000000L) {
       deadline.tv_sec += 1;
       deadline.tv_nsec -= 1000000000L;

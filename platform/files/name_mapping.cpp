@@ -63,9 +63,7 @@ std::string ShortenedMacForm(const std::string& diskName, const std::string& los
 bool MacNameToDiskName(ConstStr255Param macName, std::string* diskName) {
   if (!macName || macName[0] == 0) return false;
   if (std::memchr(macName + 1, '\0', macName[0]) || std::memchr(macName + 1, ':', macName[0])) return false;
-  std::string utf8 = MacRomanToUTF8(macName + 1, macName[0]);
-  for (char& c : utf8)
-    if (c == '/') c = ':';
+  std::string utf8 = Swap(MacRomanToUTF8(macName + 1, macName[0]), '/', ':');
   if (utf8 == "." || utf8 == "..") return false;
   *diskName = std::move(utf8);
   return true;

@@ -65,12 +65,9 @@ bool IsDefaultFinderInfo(const std::string& filePath, const AppleDoubleInfo& inf
 
 // Whether two names give a file the same type and creator by their extensions.
 bool SameDefaultFinderInfo(const std::string& onePath, const std::string& otherPath) {
-  FInfo one, other;
-  FXInfo oneExtended, otherExtended;
-  DefaultFinderInfo(onePath, &one, &oneExtended);
-  DefaultFinderInfo(otherPath, &other, &otherExtended);
-  return one.fdType == other.fdType && one.fdCreator == other.fdCreator && one.fdFlags == other.fdFlags &&
-         std::memcmp(oneExtended.bytes, otherExtended.bytes, sizeof oneExtended.bytes) == 0;
+  AppleDoubleInfo one;
+  DefaultFinderInfo(onePath, &one.finderInfo, &one.extFinderInfo);
+  return IsDefaultFinderInfo(otherPath, one);
 }
 
 OSErr FilePathOfSpec(const FSSpec* fileSpec, std::string* path) {
