@@ -289,8 +289,8 @@ OSStatus MidiInit() {
 
 OSStatus RefreshMidiSources() {
   if (!gMidiDriver.inputPort) return kMIDIInvalidPort;
-  for (ItemCount i = 0; i < MIDIGetNumberOfSources(); ++i) TakeSourceAsInput(GetEndpointUniqueID(MIDIGetSource(i)));
-  gMidiDriver.knownSources = PresentSourceIds();
+  gMidiDriver.knownSources.clear();  // every present source is new: a first start's look
+  AdoptNewMidiSources();
   DisconnectMidiSources();
   ResolveMidiEndpoints();
   return ConnectMidiSources();
