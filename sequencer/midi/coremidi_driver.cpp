@@ -316,8 +316,7 @@ void HandleMidiNotification(const MIDINotification* message, void*) {
   } else if (message->messageID == kMIDIMsgPropertyChanged) {
     auto* n = reinterpret_cast<const MIDIObjectPropertyChangeNotification*>(message);
     uint32_t id = GetEndpointUniqueID(n->object);
-    for (const MidiEndpointEntry& in : gMidiDriver.inputs)
-      if (id && in.uniqueId == id) gMidiDriver.notificationBits.fetch_or(kBitObjectAdded);
+    if (id && IsAnInput(id)) gMidiDriver.notificationBits.fetch_or(kBitObjectAdded);
   }
 }
 
