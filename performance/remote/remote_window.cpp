@@ -342,9 +342,10 @@ void DrawStrip(int16_t right) {
     FrameRect(&r);
     DrawAt(int16_t(r.left + 4), int16_t(r.bottom - 4), b == 0 ? ListName(gRemoteWindowList) : Text(kTexts, kButtonTexts[b]));
     if (b >= 3) continue;
+    const std::string text = Text(kTexts, kPopUpLabels[b]);
     Str255 label;
-    ToPString(Text(kTexts, kPopUpLabels[b]), label);
-    DrawAt(int16_t(r.left - kLabelGap - StringWidth(label)), int16_t(r.bottom - 4), Text(kTexts, kPopUpLabels[b]));
+    ToPString(text, label);
+    DrawAt(int16_t(r.left - kLabelGap - StringWidth(label)), int16_t(r.bottom - 4), text);
   }
   TextFace(bold);
   const int16_t titles[8] = {8, 9, 10, 11, 12, 13, 14, 15};
@@ -411,9 +412,7 @@ void DrawRow(int32_t n) {
   DrawAt(Column(8), v, texts.range, Column(9) - Column(8) - 4);
   if (!IsRemoteOutputRecord(r)) DrawAt(Column(9), v, RemoteFieldText(r), Column(kPassColumn) - Column(9) - 4);
   if (!IsRemoteOutputRecord(r) && (r[kRemoteFlags] & kRemotePassThrough)) {
-    gScratchRect = Rect{int16_t(row.top + (kRowHeight - kIconSize) / 2), Column(kPassColumn), 0, 0};
-    gScratchRect.bottom = int16_t(gScratchRect.top + kIconSize);
-    gScratchRect.right = int16_t(gScratchRect.left + kIconSize);
+    SetScratchRect(Column(kPassColumn), int16_t(row.top + (kRowHeight - kIconSize) / 2), kIconSize, kIconSize);
     PlotColorIcon(kPassThroughIcon);
   }
   RGBForeColor(&fore);

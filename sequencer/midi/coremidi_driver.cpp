@@ -289,8 +289,8 @@ OSStatus MidiInit() {
 
 OSStatus RefreshMidiSources() {
   if (!gMidiDriver.inputPort) return kMIDIInvalidPort;
-  for (ItemCount i = 0; i < MIDIGetNumberOfSources(); ++i) TakeSourceAsInput(GetEndpointUniqueID(MIDIGetSource(i)));
-  gMidiDriver.knownSources = PresentSourceIds();
+  gMidiDriver.knownSources.clear();  // every present source is new: a first start's look
+  AdoptNewMidiSources();
   DisconnectMidiSources();
   ResolveMidiEndpoints();
   return ConnectMidiSources();
@@ -316,8 +316,7 @@ void HandleMidiNotification(const MIDINotification* message, void*) {
   } else if (message->messageID == kMIDIMsgPropertyChanged) {
     auto* n = reinterpret_cast<const MIDIObjectPropertyChangeNotification*>(message);
     uint32_t id = GetEndpointUniqueID(n->object);
-    for (const MidiEndpointEntry& in : gMidiDriver.inputs)
-      if (id && in.uniqueId == id) gMidiDriver.notificationBits.fetch_or(kBitObjectAdded);
+    if (id && IsAnInput(id)) gMidiDriver.notificationBits.fetch_or(kBitObjectAdded);
   }
 }
 

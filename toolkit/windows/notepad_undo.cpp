@@ -31,7 +31,7 @@ bool SwapStep(std::vector<NotepadStep>* from, std::vector<NotepadStep>* onto, No
 void RecordNotepadEdit(const NotepadText& before, NotepadAction action) {
   gRedoSteps.clear();
   const bool typing = action == kNotepadTypingAction;
-  if (typing && gTypingOpen && !gUndoSteps.empty() && gUndoSteps.back().action == kNotepadTypingAction) return;
+  if (typing && gTypingOpen) return;  // open only while the last step is typing
   if (int32_t(gUndoSteps.size()) >= kNotepadUndoLevels) gUndoSteps.erase(gUndoSteps.begin());
   gUndoSteps.push_back(NotepadStep{before, action});
   gTypingOpen = typing;
