@@ -195,7 +195,7 @@ void SetRemoteParameter(const Action& a) {
   InvalidateMixerWindow();
   // While recording, the new value is written into the rack's automation at the message's time.
   int32_t position = -1;
-  if ((GetTransportRequestByte() & (kRequestRecord | kRequestRecordBlock)) && FindRackForInstance(plugin, &position) &&
+  if (IsRecordRequested() && FindRackForInstance(plugin, &position) &&
       position >= 0)
     RecordParameterAutomation(GetPluginParameterChecked(plugin, index), plugin, position, index,
                               int32_t(std::min<uint32_t>(a.time, kAutomationTimeNow - 1)), false, true);

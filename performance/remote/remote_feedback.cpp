@@ -395,7 +395,7 @@ int32_t ReadRemoteEventState(const uint8_t* r) {
     case kRemoteEventTriplet: return (gNoteValueState.noteMask & kTripletBit) ? 1 : 0;
     case kRemoteEventJukeboxRepeat: return (gDrawPrefs & kJukeboxRepeat) ? 1 : 0;
     case kRemoteEventJukeboxListFile: return (gDrawPrefs & kJukeboxListFileShown) ? 1 : 0;
-    case kRemoteEventRecording: return GetTransportRequestByte() & (kRequestRecord | kRequestRecordBlock);
+    case kRemoteEventRecording: return IsRecordRequested();
     case kRemoteEventPageOrSwitch:
       if (r[kRemotePage]) return r[kRemotePage] == gRemotePage ? 1 : 0;
       return (gRemoteSwitches >> (r[kRemoteOutLines] & 15)) & 1;

@@ -90,7 +90,7 @@ void SelectSongSlotOf(const uint8_t* record) {
 // Action 25: a new track on the first free number, the only selected track, armed for
 // recording; not while the transport records or counts in.
 void AddRemoteTrack() {
-  if (!gCurrentSong || (GetTransportRequestByte() & (kRequestRecord | kRequestRecordBlock))) return;
+  if (!gCurrentSong || IsRecordRequested()) return;
   if (FindFreeTrackNumber() < 0 || SelectOrAddTrackForNumber() != noErr || !HasValidCurrentTrack()) return;
   RebuildTrackNumberMap();
   SetSongModified();

@@ -29,6 +29,8 @@ constexpr uint8_t kRequestRecordBlock = 0x40;
 constexpr uint8_t kRequestRecordAsk = 0x80;
 
 uint8_t GetTransportRequestByte();
+// True while a record pass is asked for (recording or recording a block).
+bool IsRecordRequested();
 void SetTransportRequestBits(uint8_t bits);
 void ClearTransportRequestBits(uint8_t bits);
 // Keeps only the bits of mask.
