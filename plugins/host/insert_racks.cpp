@@ -256,7 +256,5 @@ void FitHeadOutputLayout(Handle rack) {
   for (int32_t bus = 0; bus < outputs && bus < kMaxOutputBusBytes; ++bus) wanted += (stereo >> bus) & 1 ? 2 : 1;
   if (wanted <= first->outputChannels) return;
   LayOutStereoBuses(first, int32_t(first->outputChannels));
-  uint8_t busBytes[3][kMaxOutputBusBytes];
-  std::memcpy(busBytes, first->outputBusBytes, sizeof busBytes);
-  ReleaseOutputInstruments(rack, busBytes, first->outputCount, outputs);
+  ReleaseOutputInstruments(rack, first->outputBusBytes, first->outputCount, outputs);
 }
