@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instance.h"
 #include "song/instruments/instrument_record.h"
-#include "song/instruments/instrument_table.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ int16_t GetDeclaredOutputBus(void* plugin, int32_t bus, PluginBusInfo* info) {
     if (!info || bus < 0 || bus >= CountDeclaredOutputBuses(plugin)) return -1;
     *info = PluginBusInfo();
     info->channels = (p->stereoOutputs >> bus) & 1 ? 2 : 1;
-    const int32_t instrument = int32_t(p->outputBusBytes[1][bus]) - 1;
-    uint8_t* record = instrument >= 0 && instrument < gInstrumentCount ? GetInstrumentRecord(instrument) : nullptr;
+    uint8_t* record = GetRoutedInstrument(p->outputBusBytes[1][bus]);
     if (!record) {
       info->deviceKind = info->port = kNowhere;
       return 0;

@@ -287,8 +287,7 @@ void FollowMovedOutputs(Handle target, uint8_t fromDevice) {
   const uint8_t toDevice = GetRackDeviceIdByte(target);
   if (!first || fromDevice == 0 || toDevice == 0 || toDevice == fromDevice || FindInstrumentInChain(head) != first) return;
   for (int32_t bus = 1; bus < first->outputCount && bus < kMaxOutputBusBytes; ++bus) {
-    const int32_t routed = int32_t(first->outputBusBytes[1][bus]) - 1;
-    uint8_t* record = routed >= 0 && routed < gInstrumentCount ? GetInstrumentRecord(routed) : nullptr;
+    uint8_t* record = GetRoutedInstrument(first->outputBusBytes[1][bus]);
     if (!record) continue;
     InstrumentView v(record);
     if (v.DeviceKind(0) != kDeviceKindPlugin || v.Port(0) != fromDevice) continue;

@@ -206,8 +206,7 @@ void OutputInstrumentName(int32_t device, int32_t output, Str255 name) {
 
 // Whether bus `bus` of the instance is routed to an instrument of the table.
 bool BusNamesInstrument(const PluginInstance* first, int32_t bus) {
-  const int32_t instrument = int32_t(first->outputBusBytes[1][bus]) - 1;
-  return instrument >= 0 && instrument < gInstrumentCount;
+  return GetRoutedInstrument(first->outputBusBytes[1][bus]) != nullptr;
 }
 
 // Whether the instrument bears the name a new one of its output and channel has (as the

@@ -21,6 +21,7 @@
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/render/plugin_midi_delivery.h"
+#include "song/instruments/instrument_table.h"
 #include "plugins/host/plugin_preset_lists.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_settings.h"
@@ -203,6 +204,11 @@ void SetPluginIOConfig(PluginInstance* record, uint32_t stereoOutputs, uint8_t o
   if (record == nullptr) return;
   record->stereoOutputs = stereoOutputs;
   record->outputCount = outputCount;
+}
+
+uint8_t* GetRoutedInstrument(uint8_t second) {
+  const int32_t instrument = int32_t(second) - 1;
+  return instrument >= 0 && instrument < gInstrumentCount ? GetInstrumentRecord(instrument) : nullptr;
 }
 
 void LayOutStereoBuses(PluginInstance* record, int32_t channels) {

@@ -43,6 +43,9 @@ OSErr SetChainBusBytes(int32_t output, uint32_t head, uint8_t pair, uint8_t devi
 void GetPluginIOConfig(const PluginInstance* record, uint32_t* stereoOutputs,
                        uint8_t* outputCount);
 void SetPluginIOConfig(PluginInstance* record, uint32_t stereoOutputs, uint8_t outputCount);
+// The instrument a bus's second routing byte (the instrument's number + 1) names: its record,
+// nullptr when it names none of the table's instruments.
+uint8_t* GetRoutedInstrument(uint8_t second);
 // Lays `channels` output channels out as stereo buses, an odd last channel a mono bus (at most
 // 32 buses).
 void LayOutStereoBuses(PluginInstance* record, int32_t channels);

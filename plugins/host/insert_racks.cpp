@@ -96,8 +96,7 @@ void RefreshRackDevice(Handle rack) {
 }
 
 // Whether the instrument plays the plug-in device `device` (kind 20 on its id).
-bool PlaysDevice(int32_t instrument, uint8_t device) {
-  uint8_t* record = instrument >= 0 && instrument < gInstrumentCount ? GetInstrumentRecord(instrument) : nullptr;
+bool PlaysDevice(uint8_t* record, uint8_t device) {
   if (!record || device == 0) return false;
   InstrumentView v(record);
   return v.DeviceKind(0) == kDeviceKindPlugin && v.Port(0) == device;
@@ -112,9 +111,9 @@ void ReleaseOutputInstruments(Handle rack, const uint8_t (&busBytes)[3][kMaxOutp
   const uint8_t device = GetRackDeviceIdByte(rack);
   const uint32_t head = GetRackChainHead(rack);
   for (int32_t bus = std::max<int32_t>(from, 1); bus < to && bus < kMaxOutputBusBytes; ++bus) {
-    const int32_t instrument = int32_t(busBytes[1][bus]) - 1;
-    if (!PlaysDevice(instrument, device)) continue;
-    BuildInstrumentName(GetInstrumentRecord(instrument), nullptr);
+    uint8_t* record = GetRoutedInstrument(busBytes[1][bus]);
+    if (!PlaysDevice(record, device)) continue;
+    BuildInstrumentName(record, nullptr);
     if (head) SetChainBusBytes(bus, head, 0, 0, 0);
   }
 }
@@ -257,7 +256,5 @@ void FitHeadOutputLayout(Handle rack) {
   for (int32_t bus = 0; bus < outputs && bus < kMaxOutputBusBytes; ++bus) wanted += (stereo >> bus) & 1 ? 2 : 1;
   if (wanted <= first->outputChannels) return;
   LayOutStereoBuses(first, int32_t(first->outputChannels));
-  uint8_t busBytes[3][kMaxOutputBusBytes];
-  std::memcpy(busBytes, first->outputBusBytes, sizeof busBytes);
-  ReleaseOutputInstruments(rack, busBytes, first->outputCount, outputs);
+  ReleaseOutputInstruments(rack, first->outputBusBytes, first->outputCount, outputs);
 }

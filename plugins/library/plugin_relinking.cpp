@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "platform/dialogs/param_text.h"
 #include "platform/events/classic_events.h"
 #include "platform/files/aliases.h"
 #include "platform/memory/memory.h"
+#include "platform/system/host_time.h"
 #include "plugins/library/click_plugin.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/library/plugin_loading.h"
@@ -89,23 +89,28 @@ constexpr int32_t kExaminationWaitMs = 120000;
 // file moved, say) is never loaded in the program: its id is learnt from the examination,
 // waited for while the examinations run, the search's Cancel ending the wait.
 void AwaitExamination(int32_t index, int32_t shownStep) {
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const uint64_t deadline = HostTimeNanos() + uint64_t(kExaminationWaitMs) * 1000000u;
   for (;;) {
     const PluginInfo* entry = PluginInfoAt(index);
     if (!entry || entry->failure != kPluginBeingExaminedErr) return;
     if (ServicePluginExaminations(100) == 0 || (shownStep > 0 && ProgressAskedToStop(shownStep))) return;
     PauseThreadMicros(10000);
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= kExaminationWaitMs) return;
+    if (HostTimeNanos() >= deadline) return;
   }
 }
 
 bool IsBeingExamined(const PluginInfo* entry) { return entry && entry->failure == kPluginBeingExaminedErr; }
 
-// The step the search's progress shows, 0 outside a search.
-int32_t gSearchStep = 0;
+// IsRelinkCandidate with the step the search's progress shows (0 outside a search), whose
+// Cancel ends a wait for an examination.
+bool IsCandidateAt(int32_t index, uint32_t id, uint8_t kind, bool idOnly, int32_t shownStep) {
+  const PluginInfo* entry = PluginInfoAt(index);
+  if (!entry || !KindsAgree(entry->kind, kind, idOnly)) return false;
+  if (entry->uniqueId == 0 && IsBeingExamined(entry)) AwaitExamination(index, shownStep);
+  else if (entry->uniqueId == 0) LearnIdByTrial(index);
+  entry = PluginInfoAt(index);
+  return entry && entry->uniqueId != 0 && MatchPluginIds(entry->uniqueId, id);
+}
 
 }  // namespace
 
@@ -142,12 +147,7 @@ int32_t FindRelinkCandidate(uint32_t id, uint8_t* kind, bool idOnly, bool* clear
 }
 
 bool IsRelinkCandidate(int32_t index, uint32_t id, uint8_t kind, bool idOnly) {
-  const PluginInfo* entry = PluginInfoAt(index);
-  if (!entry || !KindsAgree(entry->kind, kind, idOnly)) return false;
-  if (entry->uniqueId == 0 && IsBeingExamined(entry)) AwaitExamination(index, gSearchStep);
-  else if (entry->uniqueId == 0) LearnIdByTrial(index);
-  entry = PluginInfoAt(index);
-  return entry && entry->uniqueId != 0 && MatchPluginIds(entry->uniqueId, id);
+  return IsCandidateAt(index, id, kind, idOnly, 0);
 }
 
 int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind, bool idOnly) {
@@ -158,11 +158,9 @@ int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind,
   for (int32_t i = 0; i < count && found < 0; ++i) {
     if (ProgressAskedToStop(i + 1)) break;
     const PluginInfo* entry = PluginInfoAt(i);
-    gSearchStep = i + 1;
     if (entry && ((entry->entryFlags & kPluginEntryUsable) || IsBeingExamined(entry)) &&
-        IsRelinkCandidate(i, id, kind, idOnly))
+        IsCandidateAt(i, id, kind, idOnly, i + 1))
       found = i;
-    gSearchStep = 0;
   }
   EndProgress();
   // Clicks made while the search ran (on its Cancel or beside it) do not reach the windows.
