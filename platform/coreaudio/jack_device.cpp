@@ -223,6 +223,8 @@ void CloseClient() {
   for (int side = 0; side < 2; ++side) gJack.ports[side].clear();
   gJackDevice->listed.store(false);
   gJackDevice->hardwareRunning = false;
+  // The mirror follows: a wake on the revived client must post its notice to start it again.
+  gJackDevice->hardwareIdle.store(true);
 }
 
 void DescribeSide(AudioDeviceRecord* device, int side) {

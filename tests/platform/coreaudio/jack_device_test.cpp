@@ -1,6 +1,12 @@
 // The JACK device against the test services' server (jackd on its dummy backend); skipped
-// when no server runs.
+// when no server runs. The restart case runs a server of its own, under a name of its own,
+// which it stops and starts again.
+#include <fcntl.h>
 #include <jack/jack.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +18,8 @@
 #include <vector>
 
 #include "tests/platform/coreaudio/audio_test_support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -299,6 +307,119 @@ TEST_F(JackDeviceTest, RestsWhileSilentAndWakesForSoundOrAReader) {
   ASSERT_TRUE(WaitUntil([&] { return gRestCalls.load() > calls + 40; }, 5000));
   ASSERT_EQ(jack_disconnect(reader.client, ours, theirs.c_str()), 0);
   EXPECT_TRUE(Rests(server));
+  EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+}
+
+// A jackd on its dummy backend under a name of the test's own: stopping it does not disturb
+// the shared server other tests use.
+class PrivateJackServer {
+ public:
+  explicit PrivateJackServer(std::string name) : name_(std::move(name)) {}
+  ~PrivateJackServer() { Stop(); }
+  const std::string& name() const { return name_; }
+
+  // Answers true once a client can open on the server (at most ten seconds).
+  bool Start() {
+    std::vector<std::string> words{"jackd", "-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) pid_ = 0;
+    return pid_ != 0 && WaitUntil([&] { return Answers(); }, 10000);
+  }
+
+  // Ends the server as a stop from outside would; killed when it does not end in ten seconds.
+  void Stop() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) != 0; }, 10000)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+    pid_ = 0;
+  }
+
+ private:
+  bool Answers() const {
+    jack_status_t status;
+    const jack_options_t options = jack_options_t(JackNoStartServer | JackServerName);
+    jack_client_t* probe = jack_client_open("zarin-restart-probe", options, &status, name_.c_str());
+    if (probe == nullptr) return false;
+    jack_client_close(probe);
+    return true;
+  }
+  std::string name_;
+  pid_t pid_ = 0;
+};
+
+bool JackdInstalled() { return std::system("command -v jackd >/dev/null 2>&1") == 0; }
+
+// The layer is loaded afresh on the test's own server, which JACK_DEFAULT_SERVER names while
+// the case runs.
+class JackRestartTest : public AudioTest {
+ protected:
+  void SetUp() override {
+    if (!JackdInstalled()) GTEST_SKIP() << "jackd is not installed";
+    ASSERT_TRUE(server_.Start()) << "jackd did not come up";
+    const char* was = std::getenv("JACK_DEFAULT_SERVER");
+    hadServerName_ = was != nullptr;
+    if (was != nullptr) serverNameWas_ = was;
+    setenv("JACK_DEFAULT_SERVER", server_.name().c_str(), 1);
+    AudioHardwareUnload();
+    AudioTest::SetUp();
+    for (AudioDeviceID id : DeviceList()) {
+      if (GetText(id, 0, false, kAudioDevicePropertyDeviceNameCFString).rfind("JACK (", 0) == 0) jack_ = id;
+    }
+    ASSERT_NE(jack_, kAudioDeviceUnknown);
+  }
+  void TearDown() override {
+    AudioTest::TearDown();
+    server_.Stop();
+    if (hadServerName_) setenv("JACK_DEFAULT_SERVER", serverNameWas_.c_str(), 1);
+    else unsetenv("JACK_DEFAULT_SERVER");
+  }
+  bool Alive() { return GetU32(jack_, false, kAudioDevicePropertyDeviceIsAlive) == 1; }
+
+  PrivateJackServer server_{"zarin-restart-" + std::to_string(getpid())};
+  AudioDeviceID jack_ = kAudioDeviceUnknown;
+  bool hadServerName_ = false;
+  std::string serverNameWas_;
+};
+
+// A server that goes away while a contributor sounds, and comes back: a wake of the
+// contributor on the revived device brings the client into the server's cycle again, its
+// output connected to the server's own ports.
+TEST_F(JackRestartTest, AWakeAfterTheServerReturnsPlaysAgain) {
+  gRestCalls.store(0);
+  gFramesToPlay.store(1L << 40);
+  ASSERT_EQ(AddDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+  ASSERT_TRUE(Plays());
+
+  server_.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return !Alive(); }, 10000));
+  ASSERT_TRUE(server_.Start());
+  ASSERT_TRUE(WaitUntil([&] { return !DeviceList().empty() && Alive(); }, 10000));
+
+  gFramesToPlay.store(48000);
+  WakeDeviceOutput(jack_);
+  EXPECT_TRUE(Plays());
+  char ours[256];
+  ASSERT_EQ(GetJackPortName(jack_, false, 1, ours, sizeof ours), 0);
+  FrameCounter probe;
+  ASSERT_TRUE(probe.Open());
+  const char** physical =
+      jack_get_ports(probe.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+  ASSERT_NE(physical, nullptr);
+  jack_port_t* out = jack_port_by_name(probe.client, ours);
+  EXPECT_TRUE(WaitUntil([&] { return out != nullptr && jack_port_connected_to(out, physical[0]); }, 5000));
+  jack_free(physical);
   EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
 }
 
