@@ -170,8 +170,8 @@ enum AudioNoticeKind : UInt8 {
   kNoticeDeviceWake,    // a contributor of a resting device has something to play
   kNoticeConnections,   // a JACK device's ports were connected or disconnected
 };
-// Lock-free, callable from real-time threads; a full queue drops the notice.
-void PostAudioNotice(AudioNoticeKind kind, AudioDeviceID device, AudioDevicePropertyID property,
+// Lock-free, callable from real-time threads; a full queue drops the notice (answers false).
+bool PostAudioNotice(AudioNoticeKind kind, AudioDeviceID device, AudioDevicePropertyID property,
                      Boolean isInput, UInt32 channel);
 // A property notice for both sides.
 void PostDevicePropertyNotice(AudioDeviceID device, AudioDevicePropertyID property);

@@ -31,6 +31,9 @@ struct JackState {
   bool inCycle = false;  // active with its process callback set
   JackCycleGate gate;  // the process callback serves only the gate's client
   std::atomic<bool> dead{false};
+  // A connections notice waits for the notification thread: the rest of a burst (a rest or a
+  // wake connects every port again) is read by it, not by a notice each.
+  std::atomic<bool> connectionsNoticePosted{false};
   std::atomic<int64_t> hostOffset{0};      // host nanoseconds minus JACK microseconds x 1000
   // Process-thread clock.
   UInt64 sampleTime = 0;
@@ -128,8 +131,10 @@ void JackPortsConnected(jack_port_id_t a, jack_port_id_t b, int, void*) {
   if (client == nullptr || gJackDevice == nullptr) return;
   jack_port_t* pa = jack_port_by_id(client, a);
   jack_port_t* pb = jack_port_by_id(client, b);
-  if ((pa != nullptr && jack_port_is_mine(client, pa)) || (pb != nullptr && jack_port_is_mine(client, pb)))
-    PostAudioNotice(kNoticeConnections, gJackDevice->id, 0, false, 0);
+  bool ours = (pa != nullptr && jack_port_is_mine(client, pa)) || (pb != nullptr && jack_port_is_mine(client, pb));
+  if (!ours || gJack.connectionsNoticePosted.exchange(true)) return;
+  // Dropped by a full queue: the next change posts again.
+  if (!PostAudioNotice(kNoticeConnections, gJackDevice->id, 0, false, 0)) gJack.connectionsNoticePosted.store(false);
 }
 
 int JackProcess(jack_nframes_t frames, void* client) {
@@ -376,6 +381,7 @@ void HandleJackDeviceDied(AudioDeviceRecord* device) {
 
 void HandleJackConnectionsChanged(AudioDeviceRecord* device) {
   std::lock_guard<std::mutex> hold(device->mutex);
+  gJack.connectionsNoticePosted.store(false);  // a change after this posts again; those before are read now
   if (gJack.client == nullptr || gJack.dead.load() || !gJack.active) return;
   if (!gJack.inCycle) {
     if (!OnlyPhysical(OurConnections())) SetInCycle(true);

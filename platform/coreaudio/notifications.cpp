@@ -165,7 +165,7 @@ void RunNotificationThread() {
 
 }  // namespace
 
-void PostAudioNotice(AudioNoticeKind kind, AudioDeviceID device, AudioDevicePropertyID property, Boolean isInput,
+bool PostAudioNotice(AudioNoticeKind kind, AudioDeviceID device, AudioDevicePropertyID property, Boolean isInput,
                      UInt32 channel) {
   AudioNotice notice;
   notice.kind = kind;
@@ -173,9 +173,10 @@ void PostAudioNotice(AudioNoticeKind kind, AudioDeviceID device, AudioDeviceProp
   notice.property = property;
   notice.isInput = isInput;
   notice.channel = channel;
-  if (!Enqueue(notice)) return;  // full: the notice is dropped
+  if (!Enqueue(notice)) return false;  // full: the notice is dropped
   gPosted.fetch_add(1);
   sem_post(&gWake);
+  return true;
 }
 
 void PostDevicePropertyNotice(AudioDeviceID device, AudioDevicePropertyID property) {
