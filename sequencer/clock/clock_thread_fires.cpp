@@ -31,17 +31,17 @@ uint32_t NextPlayDelay() {
   return C().periodMicroseconds + (sum >> 16);
 }
 
-static bool NeedsTickRate() {
+bool IdleClockNeedsTickRate() {
   return (gNoteInputFlags & 0x200) != 0 || IsArpeggiatorServiceActive() || HasPendingNoteOffs();
 }
 
-uint32_t NextIdleDelay() {
+uint32_t NextIdleDelay(bool needsTickRate) {
   uint32_t delay = C().periodMicroseconds;
-  if (delay < kIdleClockMicroseconds && !NeedsTickRate()) delay = kIdleClockMicroseconds;
+  if (delay < kIdleClockMicroseconds && !needsTickRate) delay = kIdleClockMicroseconds;
   return delay;
 }
 
-bool IdleClockHasWork() { return NeedsTickRate() || C().pollKeys != 0; }
+bool IdleClockHasWork(bool needsTickRate) { return needsTickRate || C().pollKeys != 0; }
 
 static void Prime(TMTaskPtr task, uint32_t micros) {
   if (micros > 0x7FFFFFFFu) micros = 0x7FFFFFFFu;
@@ -54,8 +54,9 @@ void ClockTimerIdleProc(TMTaskPtr task) {
   IdleClockFire();
   if (C().pollKeys) PollKeyboardFromClock();
   // Re-armed relative to this fire's deadline, so where the re-arm comes in the fire does
-  // not change the schedule.
-  if (!PutIdleClockToSleep()) Prime(task, NextIdleDelay());
+  // not change the schedule. The fire judges once whether the tick rate is needed.
+  bool needsTickRate = IdleClockNeedsTickRate();
+  if (!PutIdleClockToSleep(&needsTickRate)) Prime(task, NextIdleDelay(needsTickRate));
 }
 
 void ClockTimerPlayProc(TMTaskPtr task) {

@@ -24,14 +24,15 @@ void ForgetIdleSleep() {
 }
 }  // namespace
 
-bool PutIdleClockToSleep() {
-  if (IdleClockHasWork()) return false;
+bool PutIdleClockToSleep(bool* needsTickRate) {
+  if (IdleClockHasWork(*needsTickRate)) return false;
   C().songTick.Park();
   gIdleClockAsleep.store(true);
   // Work that came in meanwhile: its WakeIdleClock either saw the clock asleep and re-armed
   // it, or comes before the flag and is seen here.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (!IdleClockHasWork() || !gIdleClockAsleep.exchange(false)) return true;
+  *needsTickRate = IdleClockNeedsTickRate();
+  if (!IdleClockHasWork(*needsTickRate) || !gIdleClockAsleep.exchange(false)) return true;
   C().songTick.Unpark();
   return false;
 }

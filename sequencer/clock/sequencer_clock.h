@@ -34,10 +34,15 @@ constexpr uint32_t kIdleClockMicroseconds = 10000;
 // tick runs on from the host clock (song_tick_word.h). Whatever gives the stopped clock work
 // calls WakeIdleClock afterwards (any thread; never blocks): a sleeping clock fires at once.
 void WakeIdleClock();
-// Whether the stopped clock has work for its next fire.
-bool IdleClockHasWork();
-// The idle procedure's end: true when the clock went to sleep (not re-armed).
-bool PutIdleClockToSleep();
+// Whether the stopped clock must fire at the tick rate: input that asks for it, the
+// arpeggiator, a pending note-off.
+bool IdleClockNeedsTickRate();
+// Whether the stopped clock has work for its next fire, given IdleClockNeedsTickRate.
+bool IdleClockHasWork(bool needsTickRate);
+// The idle procedure's end, given what this fire judged of the tick rate: true when the
+// clock went to sleep (not re-armed). Awake, *needsTickRate holds the latest judgement (work
+// that came in while it was going to sleep is judged again).
+bool PutIdleClockToSleep(bool* needsTickRate);
 
 // Start-up: the note-off pool, the tick routine, the tempo tables and the clock's period.
 void InitSequencerClock();
@@ -83,4 +88,4 @@ void IdleClockFire();
 // The delay of this fire's re-arm, in microseconds: the period plus the carry of the fraction
 // (play and sync), or the idle delay.
 uint32_t NextPlayDelay();
-uint32_t NextIdleDelay();
+uint32_t NextIdleDelay(bool needsTickRate);

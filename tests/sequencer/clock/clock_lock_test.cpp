@@ -112,9 +112,9 @@ TEST_F(ClockTest, ReArmAddsTheFractionCarryOnlyToThatFire) {
   EXPECT_EQ(2604u, gTransportClock.periodMicroseconds);
   // Idle: 10 ms unless something needs the tick rate.
   ResetNoteOffPool();
-  EXPECT_EQ(kIdleClockMicroseconds, NextIdleDelay());
+  EXPECT_EQ(kIdleClockMicroseconds, NextIdleDelay(IdleClockNeedsTickRate()));
   ASSERT_TRUE(ScheduleNoteOff(5, false, 0x90, 60, 0, 0, kRecorderProc, nullptr, nullptr));
-  EXPECT_EQ(2604u, NextIdleDelay());
+  EXPECT_EQ(2604u, NextIdleDelay(IdleClockNeedsTickRate()));
 }
 
 TEST_F(ClockTest, NoteOffsWithTheSameDueCountKeepTheirOrderRules) {
