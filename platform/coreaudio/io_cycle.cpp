@@ -113,8 +113,9 @@ bool RunIOCycle(AudioDeviceRecord* device, UInt32 frames, const IOCycleTimes& ti
   played = RunContributors(device, frames, times.output.mHostTime) || played;
   device->cycleSequence.fetch_add(1);
   tCycleDevice = nullptr;
-  if (!played && !device->idleNoticePosted.exchange(true)) {
-    PostAudioNotice(kNoticeDeviceIdle, device->id, 0, false, 0);
+  if (!played && !device->idleNoticePosted.exchange(true) &&
+      !PostAudioNotice(kNoticeDeviceIdle, device->id, 0, false, 0)) {
+    device->idleNoticePosted.store(false);  // dropped by a full queue: the next idle cycle posts again
   }
   return played;
 }

@@ -106,8 +106,9 @@ void WakeDeviceOutput(AudioDeviceID id) {
   AudioDeviceRecord* device = FindAudioDevice(id);
   if (device == nullptr || !device->restsWhenQuiet) return;
   device->outputWakes.fetch_add(1);
-  if (device->hardwareIdle.load() && !device->wakeNoticePosted.exchange(true)) {
-    PostAudioNotice(kNoticeDeviceWake, device->id, 0, false, 0);
+  if (device->hardwareIdle.load() && !device->wakeNoticePosted.exchange(true) &&
+      !PostAudioNotice(kNoticeDeviceWake, device->id, 0, false, 0)) {
+    device->wakeNoticePosted.store(false);  // dropped by a full queue: the next wake posts again
   }
 }
 

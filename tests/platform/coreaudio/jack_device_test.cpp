@@ -310,6 +310,47 @@ TEST_F(JackDeviceTest, RestsWhileSilentAndWakesForSoundOrAReader) {
   EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
 }
 
+// Holds the notification thread inside a listener until released (at most twenty seconds).
+std::atomic<bool> gListenerHeld{false};
+std::atomic<bool> gReleaseListener{false};
+OSStatus HoldingListener(AudioDeviceID, UInt32, Boolean, AudioDevicePropertyID, void*) {
+  if (gReleaseListener.load()) return 0;
+  gListenerHeld.store(true);
+  WaitUntil([] { return gReleaseListener.load(); }, 20000);
+  return 0;
+}
+
+// A wake that the full notice queue drops does not leave the device deaf: once the queue
+// drains, the next wake plays.
+TEST_F(JackDeviceTest, AWakeAfterAFullNoticeQueuePlays) {
+  gRestCalls.store(0);
+  gFramesToPlay.store(0);
+  gListenerHeld.store(false);
+  gReleaseListener.store(false);
+  FrameCounter server;
+  ASSERT_TRUE(server.Open());
+  ASSERT_EQ(AddDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+  ASSERT_TRUE(WaitUntil([] { return gRestCalls.load() > 0; }, 5000));
+  ASSERT_TRUE(Rests(server));
+
+  ASSERT_EQ(AudioDeviceAddPropertyListener(null_, 0, false, kAudioDevicePropertyBufferFrameSize, HoldingListener,
+                                           nullptr),
+            0);
+  ASSERT_EQ(SetU32(null_, false, kAudioDevicePropertyBufferFrameSize, 256), 0);
+  ASSERT_TRUE(WaitUntil([] { return gListenerHeld.load(); }, 5000));
+  for (int i = 0; i < 1200; ++i) SetU32(null_, false, kAudioDevicePropertyBufferFrameSize, i % 2 ? 256 : 512);
+  WakeDeviceOutput(jack_);  // the queue is full
+  gReleaseListener.store(true);
+  ASSERT_TRUE(AudioHardwareFlushNotifications(10000));
+
+  gFramesToPlay.store(4800);
+  WakeDeviceOutput(jack_);
+  EXPECT_TRUE(Plays());
+  EXPECT_EQ(AudioDeviceRemovePropertyListener(null_, 0, false, kAudioDevicePropertyBufferFrameSize, HoldingListener),
+            0);
+  EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+}
+
 // A jackd on its dummy backend under a name of the test's own: stopping it does not disturb
 // the shared server other tests use.
 class PrivateJackServer {
