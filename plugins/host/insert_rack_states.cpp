@@ -603,6 +603,9 @@ OSErr FindPluginForRackRecord(const uint8_t* record, Str255 name) {
 }
 
 void InstantiatePendingRackStates() {
+  // The counting walk, the rack's check and the record's own lookup all ask for a plug-in the
+  // table lacks: its search runs once in this pass.
+  ForgetVainPluginSearches();
   PendingWalk count;
   WalkPendingRacks(&count);
   RackProgress progress;

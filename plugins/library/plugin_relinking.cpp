@@ -36,6 +36,16 @@ constexpr uint32_t kSameIds[3] = {FourCharCode("ST21"), FourCharCode("12TS"), Fo
 
 std::vector<uint32_t> gReportedMissingPlugins;
 
+// A saved plug-in (id and kind) the search went through the table for in vain, since the
+// last ForgetVainPluginSearches.
+struct VainSearch {
+  uint32_t id;
+  uint8_t kind;
+  bool idOnly;
+  bool operator==(const VainSearch&) const = default;
+};
+std::vector<VainSearch> gVainPluginSearches;
+
 bool IsSameIdGroup(uint32_t id) { return std::find(std::begin(kSameIds), std::end(kSameIds), id) != std::end(kSameIds); }
 
 bool IsOldVst(uint8_t kind) { return kind == kPluginKindVstOld1 || kind == kPluginKindVstOld2; }
@@ -151,6 +161,9 @@ bool IsRelinkCandidate(int32_t index, uint32_t id, uint8_t kind, bool idOnly) {
 }
 
 int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind, bool idOnly) {
+  const VainSearch search{id, kind, idOnly};
+  if (std::find(gVainPluginSearches.begin(), gVainPluginSearches.end(), search) != gVainPluginSearches.end())
+    return -1;
   int32_t count = CountPlugins();
   BeginProgress(kProgressScanningPlugins, count);
   SetProgressLine(name);
@@ -165,8 +178,11 @@ int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind,
   EndProgress();
   // Clicks made while the search ran (on its Cancel or beside it) do not reach the windows.
   FlushEvents(mDownMask | mUpMask, 0);
+  if (found < 0) gVainPluginSearches.push_back(search);
   return found;
 }
+
+void ForgetVainPluginSearches() { gVainPluginSearches.clear(); }
 
 int32_t AddSavedPluginFile(Handle alias, uint8_t kind) {
   if (!AddsAsFileEntry(kind) && kind != kPluginKindVstBundle) return -1;

@@ -38,8 +38,14 @@ bool IsRelinkCandidate(int32_t index, uint32_t id, uint8_t kind, bool idOnly);
 // (IsRelinkCandidate), with the progress
 // dialog (its bar over the table, its line naming the plug-in, its Cancel stopping); the first
 // that is the saved plug-in, -1 for none or when the user stopped the search. Mouse presses and
-// releases made meanwhile are flushed.
+// releases made meanwhile are flushed. A search that found nothing (or was stopped) is not run
+// again for the same id, kind and idOnly: -1 at once, without the dialog, until
+// ForgetVainPluginSearches.
 int32_t SearchForMissingPlugin(ConstStr255Param name, uint32_t id, uint8_t kind, bool idOnly);
+
+// The searches made in vain are forgotten: each relinking of a song's waiting plug-ins (a song
+// opened, switched to or pasted) searches afresh, for a plug-in installed since.
+void ForgetVainPluginSearches();
 
 // When nothing in the table is the saved plug-in but its saved file is still where the alias
 // says: that file goes into the table (a plug-in file of kinds 0, 4, 14 and 15 as a new entry

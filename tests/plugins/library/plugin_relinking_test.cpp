@@ -1,12 +1,13 @@
 // Finding a song's plug-ins in another machine's table: ids and their equivalents, the kind
-// rules, plug-ins never trial-loaded, the search flushing the clicks made while it ran, and the
-// missing-plug-in alert told once per id.
+// rules, plug-ins never trial-loaded, the search flushing the clicks made while it ran and not
+// made again in vain, and the missing-plug-in alert told once per id.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "base/error_report_hooks.h"
+#include "base/progress_hooks.h"
 #include "platform/events/classic_events.h"
 #include "plugins/library/plugin_relinking.h"
 #include "plugins/library/plugin_table.h"
@@ -108,11 +109,56 @@ TEST_F(PluginRelinking, TheSearchFlushesTheClicksMadeWhileItRan) {
   ASSERT_EQ(noErr, PostEvent(mouseDown, 0));
   ASSERT_EQ(noErr, PostEvent(mouseUp, 0));
   ASSERT_EQ(noErr, PostEvent(keyDown, 'a'));
-  EXPECT_EQ(-1, SearchForMissingPlugin(PluginInfoAt(other)->name, Code("Abcd"), kPluginKindVstBundle, false));
+  EXPECT_EQ(-1, SearchForMissingPlugin(PluginInfoAt(other)->name, Code("Flsh"), kPluginKindVstBundle, false));
   EventRecord event;
   EXPECT_FALSE(EventAvail(mDownMask | mUpMask, &event)) << "the clicks are flushed";
   EXPECT_TRUE(EventAvail(keyDownMask, &event)) << "keys stay";
   FlushEvents(everyEvent, 0);
+}
+
+int32_t gSearchDialogs = 0;
+bool gStopSearch = false;
+
+// A saved plug-in searched for in vain is not searched for again (no second dialog) until the
+// searches are forgotten; one found, or another kind of the id, is searched for each time.
+TEST_F(PluginRelinking, ASearchMadeInVainIsNotMadeAgainUntilForgotten) {
+  ProgressHooks saved = gProgressHooks;
+  gProgressHooks = {};
+  gProgressHooks.open = [](int16_t message, int32_t) -> int16_t {
+    if (message == kProgressScanningPlugins) ++gSearchDialogs;
+    return 0;
+  };
+  gProgressHooks.setValue = [](int32_t) -> int16_t { return gStopSearch ? kProgressCancelledErr : 0; };
+  ForgetVainPluginSearches();
+  int32_t there = Add("Maker: There", Code("Thre"), kPluginKindVstBundle);
+  const unsigned char name[] = "\004Gone";
+  struct Step {
+    const char* what;
+    uint32_t id;
+    uint8_t kind;
+    bool stop, forget;
+    int32_t found, dialogs;
+  };
+  const Step steps[] = {
+      {"a first search", Code("Gone"), kPluginKindVstBundle, false, false, -1, 1},
+      {"the same again", Code("Gone"), kPluginKindVstBundle, false, false, -1, 1},
+      {"another kind of the id", Code("Gone"), kPluginKindAuEffect, false, false, -1, 2},
+      {"after forgetting", Code("Gone"), kPluginKindVstBundle, false, true, -1, 3},
+      {"a plug-in found", Code("Thre"), kPluginKindVstBundle, false, false, there, 4},
+      {"found again", Code("Thre"), kPluginKindVstBundle, false, false, there, 5},
+      {"a search the user stopped", Code("Stop"), kPluginKindVstBundle, true, false, -1, 6},
+      {"the stopped one again", Code("Stop"), kPluginKindVstBundle, false, false, -1, 6},
+  };
+  gSearchDialogs = 0;
+  for (const Step& step : steps) {
+    if (step.forget) ForgetVainPluginSearches();
+    gStopSearch = step.stop;
+    EXPECT_EQ(step.found, SearchForMissingPlugin(name, step.id, step.kind, false)) << step.what;
+    EXPECT_EQ(step.dialogs, gSearchDialogs) << step.what;
+  }
+  gStopSearch = false;
+  ForgetVainPluginSearches();
+  gProgressHooks = saved;
 }
 
 int16_t gAlertsShown = 0;

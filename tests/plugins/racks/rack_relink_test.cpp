@@ -3,7 +3,7 @@
 // One the table does not hold is told once and its saved state stays with the song. One whose
 // file is still where the song names it, outside every folder the table was scanned from, is
 // added to the table from that file. One the table lists but whose file went is told once
-// and kept too. A plug-in found again opens at the output device's rate. One whose
+// and kept too. A missing plug-in is searched for once however many racks and records name it. A plug-in found again opens at the output device's rate. One whose
 // examination has not answered when the song opens is waited for.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_io.h"
 #include "base/error_report_hooks.h"
+#include "base/progress_hooks.h"
 #include "plugins/host/insert_rack_states.h"
 #include "plugins/library/plugin_examination.h"
 #include "song/documents/document_open.h"
@@ -28,6 +29,8 @@ namespace rack_test {
 namespace {
 
 int32_t gMissingAlerts = 0;
+int32_t gSearches = 0;  // the dialogs of searches through the table for a missing plug-in
+int16_t (*gKeptProgressOpen)(int16_t, int32_t) = nullptr;
 
 class RackRelinkTest : public RackStatePluginTest {
  protected:
@@ -101,7 +104,7 @@ class RackRelinkTest : public RackStatePluginTest {
     for (auto [other, from] : plugins) set.push_back(Parameters(AppendToRack(rack, other ? otherIndex_ : index_, from)));
     return set;
   }
-  // Opens the song, counting the missing-plug-in alerts.
+  // Opens the song, counting the missing-plug-in alerts and the searches for plug-ins.
   OSErr OpenCountingAlerts(const char* name) {
     ErrorReportHooks kept = gErrorReportHooks;
     gMissingAlerts = 0;
@@ -109,7 +112,14 @@ class RackRelinkTest : public RackStatePluginTest {
       if (id == 566) ++gMissingAlerts;
       return 1;
     };
+    gKeptProgressOpen = gProgressHooks.open;
+    gSearches = 0;
+    gProgressHooks.open = [](int16_t message, int32_t total) -> int16_t {
+      if (message == kProgressScanningPlugins) ++gSearches;
+      return gKeptProgressOpen ? gKeptProgressOpen(message, total) : int16_t(0);
+    };
     OSErr opened = Open(name);
+    gProgressHooks.open = gKeptProgressOpen;
     gErrorReportHooks = kept;
     return opened;
   }
@@ -196,16 +206,9 @@ TEST_F(RackRelinkTest, AMissingPlugInIsToldOnceAndKeptForTheNextSave) {
   ASSERT_EQ(noErr, Save("missing.bysq"));
   CloseSongDocument();
   MoveEffectTo(gone_, elsewhere_);  // the plug-in is nowhere the program looks
-  ErrorReportHooks kept = gErrorReportHooks;
-  gMissingAlerts = 0;
-  gErrorReportHooks.showCautionAlert = [](int16_t id) -> int16_t {
-    if (id == 566) ++gMissingAlerts;
-    return 1;
-  };
-  OSErr opened = Open("missing.bysq");
-  gErrorReportHooks = kept;
-  ASSERT_EQ(noErr, opened);
+  ASSERT_EQ(noErr, OpenCountingAlerts("missing.bysq"));
   EXPECT_EQ(1, gMissingAlerts) << "the plug-in on two tracks is told once";
+  EXPECT_EQ(1, gSearches) << "and searched for once";
   EXPECT_EQ(nullptr, RackPlugin(TrackRack(0)));
   // Saved again, the song still holds both plug-ins' saved states.
   ASSERT_EQ(noErr, Save("again.bysq"));
@@ -267,6 +270,7 @@ TEST_F(RackRelinkTest, MissingPlugInsBesideAFoundOneAreSavedAgainInTheirPlaces) 
   SetOtherInstalled(false);
   ASSERT_EQ(noErr, OpenCountingAlerts("beside.bysq"));
   EXPECT_EQ(1, gMissingAlerts);
+  EXPECT_EQ(1, gSearches) << "the plug-in missing twice in the rack is searched for once";
   Handle rack = TrackRack(0);
   ASSERT_EQ(1, CountChainPlugins(GetRackChainHead(rack))) << "only the installed plug-in opens";
   EXPECT_TRUE(SameBits(set[1], Parameters(RackPlugin(rack))));
