@@ -13,8 +13,6 @@ namespace {
 constexpr int64_t kMicrosTempoDividend = 600000000;  // tenths of a beat per minute
 constexpr int16_t kOkItem = 1, kCancelItem = 2;
 
-bool IsTempoInRange(int32_t tempo) { return tempo >= kMinTempo && tempo <= kMaxTempo; }
-
 void ShowTappedTempo(int32_t tempo) {
   if (!gCurrentDialog) return;
   Str255 text;
@@ -47,7 +45,7 @@ int32_t ApplyTappedTempo(int32_t value, int64_t dividend, int64_t divisor) {
   int64_t tempo = value;
   if (value == 0 && divisor != 0) tempo = (dividend + divisor / 2) / divisor;
   if (tempo > INT32_MAX) tempo = INT32_MAX;
-  if (!IsTempoInRange(int32_t(tempo))) return int32_t(tempo);
+  if (!IsTapTempoInRange(int32_t(tempo))) return int32_t(tempo);
   if (IsClockTaskPlaying()) SetCounterPosition(int32_t(tempo), 0);
   ShowTappedTempo(int32_t(tempo));
   return int32_t(tempo);
@@ -70,7 +68,7 @@ void RunTapTempoDialog() {
     int32_t tapped = 0;
     if (item == kTapTempoItem) tapped = TakeKeyTap();
     else if (item == kTapMidiItem) tapped = ApplyTappedTempo(GetMidiTappedTempo(), 0, 0);
-    if (IsTempoInRange(tapped)) lastTapped = tapped;
+    if (IsTapTempoInRange(tapped)) lastTapped = tapped;
   }
   if (item == kCancelItem) SetCounterPosition(startTempo, 1);
   else if (lastTapped && !IsClockTaskPlaying()) SetCounterPosition(lastTapped, 1);

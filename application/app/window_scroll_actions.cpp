@@ -41,14 +41,7 @@ void UpdateSongListScrollers(AppWindow* w) {
 }
 
 int32_t StepFor(ControlRef control, ControlPartCode part) {
-  int32_t page = std::max<int32_t>(GetControlViewSize(control) - 1, 1);
-  switch (part) {
-    case kControlUpButtonPart: return -1;
-    case kControlDownButtonPart: return 1;
-    case kControlPageUpPart: return -page;
-    case kControlPageDownPart: return page;
-    default: return 0;
-  }
+  return ScrollPartStep(part, std::max<int32_t>(GetControlViewSize(control) - 1, 1));
 }
 
 // The track window's four buttons: 'CNTL' 152 (smaller rows, wider overview) and 153 (taller

@@ -77,14 +77,13 @@ int32_t FindInstrumentForPort(uint8_t deviceKind, uint8_t port, uint16_t channel
   return FindMatchingInstrumentEx(deviceKind, port, channelMask, bit, false, true);
 }
 
-void GetChannelInstrumentLevel(int32_t instrument, int32_t* level, int32_t* pan) {
+void ReadChannelInstrumentLevel(int32_t instrument, int32_t* level, int32_t* pan) {
   uint8_t* record = instrument >= 0 ? GetInstrumentRecord(instrument) : nullptr;
   if (!record) {
     *level = 32768;
     *pan = 64;
     return;
   }
-  gCurrentInstrument = instrument;
   InstrumentView v(record);
   *level = (v.Flags() & 0x01) ? int32_t(VolumeCurveValue(GetInstrumentVolume(record))) : 0;
   *pan = v.Pan();
@@ -161,9 +160,15 @@ uint8_t* BindChannelInstrument(EngineChannel* channel, int32_t instrument) {
 
 void SetChannelInstrument(int32_t instrument, int32_t outputPair, EngineChannel* channel) {
   if (channel == nullptr) return;
+  if (instrument >= 0 && GetInstrumentRecord(instrument)) gCurrentInstrument = instrument;
+  ApplyChannelInstrument(instrument, outputPair, channel);
+}
+
+void ApplyChannelInstrument(int32_t instrument, int32_t outputPair, EngineChannel* channel) {
+  if (channel == nullptr) return;
   uint8_t* record = BindChannelInstrument(channel, instrument);
   int32_t level = 32768, pan = 64;
-  GetChannelInstrumentLevel(instrument, &level, &pan);
+  ReadChannelInstrumentLevel(instrument, &level, &pan);
   channel->volume = level;
   channel->pan = int16_t(pan);
   SetChannelGains(ScaleByMasterLevel(level), pan, &channel->gainLeft, &channel->gainRight);

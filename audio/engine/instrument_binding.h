@@ -20,8 +20,12 @@ int32_t FindInstrumentForPort(uint8_t deviceKind, uint8_t port, uint16_t channel
 
 // Binds the channel to an instrument: its index, the channel of its insert rack, its level
 // and pan (scaled by the master level) and the gains from them, the output pair (-1: the
-// instrument's port, other negative values keep it) and its sends.
+// instrument's port, other negative values keep it) and its sends; the instrument becomes
+// the current one.
 void SetChannelInstrument(int32_t instrument, int32_t outputPair, EngineChannel* channel);
+// The same binding, the current instrument left as it is: for channels the engine makes for
+// itself (a plug-in's further busses), which no user chose.
+void ApplyChannelInstrument(int32_t instrument, int32_t outputPair, EngineChannel* channel);
 // A channel's starting levels at a position: level, pan and sends from its instrument, then
 // its volume and pan automation chased to the position (a plug-in chain gets its parameters).
 void InitChannelLevels(EngineChannel* channel, int64_t position);
@@ -30,9 +34,9 @@ void InitChannelLevels(EngineChannel* channel, int64_t position);
 uint8_t* BindChannelInstrument(EngineChannel* channel, int32_t instrument);
 
 // The instrument's level (32768 = unity) and pan (0..127, 64 centre) for a channel: 32768 and
-// 64 without an instrument; else the instrument becomes current, the level is its volume
-// through the gain curve while its first flag bit is set (else 0), the pan its pan byte.
-void GetChannelInstrumentLevel(int32_t instrument, int32_t* level, int32_t* pan);
+// 64 without an instrument; else the level is its volume through the gain curve while its
+// first flag bit is set (else 0), the pan its pan byte. The current instrument stays.
+void ReadChannelInstrumentLevel(int32_t instrument, int32_t* level, int32_t* pan);
 // Builds the channel's sends from the instrument's: one send for each aux bus 1..8 that has a
 // channel with an output block, in bus order, its level the gain-curve value of the
 // instrument's send to that bus while that send is on (else 0); nothing for a negative index

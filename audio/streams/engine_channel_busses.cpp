@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint8_t kNoTrack = 255;
-constexpr int32_t kInstrumentPortPair = -1;  // SetChannelInstrument: the instrument's port is the pair
+constexpr int32_t kInstrumentPortPair = -1;  // ApplyChannelInstrument: the instrument's port is the pair
 constexpr int32_t kKeepOutputPair = -2;
 
 // The owner's list of further channels, ended by null; false when it is full.
@@ -47,9 +47,7 @@ int16_t FillFurtherChannel(EngineChannel* f, EngineChannel* owner, AudioDriverOp
   for (int32_t i = 0; i < 3; ++i) f->clockValues[i] = owner->clockValues[i];
   const uint8_t* record = instrument >= 0 ? GetInstrumentRecord(instrument) : nullptr;
   const bool ownPair = record && HasAudioDriverEntry(InstrumentView(const_cast<uint8_t*>(record)).DeviceKind(0));
-  const int32_t current = gCurrentInstrument;  // taking an instrument's level makes it current
-  SetChannelInstrument(instrument, ownPair ? kInstrumentPortPair : kKeepOutputPair, f);
-  gCurrentInstrument = current;
+  ApplyChannelInstrument(instrument, ownPair ? kInstrumentPortPair : kKeepOutputPair, f);
   f->noTrack = 1;  // not a track's own channel
   return AllocateChannelBlocks(f, f->framesPerBlock);
 }
@@ -87,10 +85,8 @@ namespace {
 // A bus plays at its strip's level and pan (a muted strip's level is 0), under the master
 // level as every channel does; the mixer keeps the gains up to date while it plays.
 void TakeStripLevels(EngineChannel* c, int32_t instrument) {
-  const int32_t kept = gCurrentInstrument;
   int32_t level = 32768, pan = 64;
-  GetChannelInstrumentLevel(instrument, &level, &pan);
-  gCurrentInstrument = kept;
+  ReadChannelInstrumentLevel(instrument, &level, &pan);
   c->volume = level;
   c->pan = int16_t(pan);
   SetChannelGains(ScaleByMasterLevel(level), pan, &c->gainLeft, &c->gainRight);

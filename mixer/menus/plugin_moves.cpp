@@ -290,7 +290,7 @@ void FollowMovedOutputs(Handle target, uint8_t fromDevice) {
     uint8_t* record = GetRoutedInstrument(first->outputBusBytes[1][bus]);
     if (!record) continue;
     InstrumentView v(record);
-    if (v.DeviceKind(0) != kDeviceKindPlugin || v.Port(0) != fromDevice) continue;
+    if (!v.PlaysPluginDevice(fromDevice)) continue;
     v.SetPort(0, toDevice);
     if (first->outputBusBytes[2][bus] == fromDevice)
       SetChainBusBytes(bus, head, toDevice, first->outputBusBytes[0][bus], first->outputBusBytes[1][bus]);

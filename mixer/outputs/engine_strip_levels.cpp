@@ -4,7 +4,6 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_run_state.h"
 #include "audio/engine/instrument_binding.h"
-#include "song/instruments/instrument_table.h"
 
 namespace {
 
@@ -43,9 +42,7 @@ bool StripHasEngineChannel(int32_t index) { return ForEachStripChannel(index, nu
 
 void ApplyStripLevelsToEngine(int32_t index) {
   if (!StripHasEngineChannel(index)) return;
-  int32_t kept = gCurrentInstrument;
   Levels levels;
-  GetChannelInstrumentLevel(index, &levels.level, &levels.pan);
-  gCurrentInstrument = kept;
+  ReadChannelInstrumentLevel(index, &levels.level, &levels.pan);
   ForEachStripChannel(index, SetChannelLevels, &levels);
 }

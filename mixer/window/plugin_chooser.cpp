@@ -22,6 +22,7 @@
 #include "toolkit/drawing/track_text.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_clicks.h"
+#include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/windows/window_sizing.h"
 
 namespace {
@@ -251,14 +252,7 @@ void ScrollPluginChooser(ControlRef control, ControlPartCode part) {
   if (!w || !w->window || !control || (control != w->vScrollBar && control != w->hScrollBar)) return;
   const bool rows = control == w->vScrollBar;
   const int32_t page = rows ? std::max(1, VisibleRows(ContentRect(w)) - 1) : kChooserPixelPage;
-  int32_t step = 0;
-  switch (part) {
-    case kControlUpButtonPart: step = -1; break;
-    case kControlDownButtonPart: step = 1; break;
-    case kControlPageUpPart: step = -page; break;
-    case kControlPageDownPart: step = page; break;
-    default: break;
-  }
+  const int32_t step = ScrollPartStep(part, page);
   if (step != 0) {
     int32_t before = GetControlValue(control);
     SetControlValue(control, int16_t(std::clamp<int32_t>(before + step, 0, GetControlMaximum(control))));

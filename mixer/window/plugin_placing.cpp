@@ -225,7 +225,7 @@ bool HasDefaultName(int32_t instrument) {
 int32_t KeptOutputInstrument(const PluginInstance* first, int32_t device, int32_t output, int32_t owner) {
   for (int32_t i = 0; i < gInstrumentCount; ++i) {
     InstrumentView v(GetInstrumentRecord(i));
-    if (i == owner || v.DeviceKind(0) != kDeviceKindPlugin || v.Port(0) != device || v.Channel(0) != (output & 15)) continue;
+    if (i == owner || !v.PlaysPluginDevice(device) || v.Channel(0) != (output & 15)) continue;
     if (!HasDefaultName(i)) continue;
     bool routed = false;
     for (int32_t b = 1; b < first->outputCount && b < kMaxOutputBusBytes && !routed; ++b)

@@ -84,12 +84,6 @@ std::string Number(int32_t n) { return std::to_string(n); }
 constexpr int16_t kInstrumentTexts = 138, kAuxText = 9, kMasterText = 10, kNoneText = 20;
 constexpr int16_t kStateTexts = 167;
 
-std::string ResourceText(int16_t list, int16_t item) {
-  Str255 text;
-  GetIndString(text, list, item);
-  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
 std::string TrackNameText() {
   if (!IsSongTrackCurrent()) return "";
   Str255 name;
@@ -383,6 +377,12 @@ void FollowRemoteState() {
 }
 
 }  // namespace
+
+std::string ResourceText(int16_t list, int16_t item) {
+  Str255 text;
+  GetIndString(text, list, item);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
 
 int32_t ReadRemoteEventState(const uint8_t* r) {
   bool track = IsSongTrackCurrent();

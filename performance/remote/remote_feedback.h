@@ -52,3 +52,6 @@ int32_t FindRemoteOutputPort(const uint8_t* record);
 void SetRemoteQuitting(bool quitting);
 // Forgets what was sent, so that the next pass sends every state again.
 void ResetRemoteFeedback();
+// Item `item` of the 'STR#' list `list` (the feedback's and the window's texts), empty when
+// either is missing.
+std::string ResourceText(int16_t list, int16_t item);

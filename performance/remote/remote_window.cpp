@@ -105,12 +105,6 @@ Rect ButtonRect(int32_t b) {
   return r;
 }
 
-std::string Text(int16_t list, int16_t n) {
-  Str255 s;
-  GetIndString(s, list, n);
-  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
 void ToPString(const std::string& s, Str255 out) {
   out[0] = uint8_t(std::min<size_t>(s.size(), 255));
   std::memcpy(out + 1, s.data(), out[0]);
@@ -121,7 +115,7 @@ std::string NoteName(int32_t note) {
   return std::string(kNames[note % 12]) + std::to_string(note / 12 - 2);
 }
 
-std::string ListName(int32_t list) { return Text(kTexts, int16_t(1 + std::clamp(list, 0, 2))); }
+std::string ListName(int32_t list) { return ResourceText(kTexts, int16_t(1 + std::clamp(list, 0, 2))); }
 
 std::string TriggerText(const uint8_t* r) {
   if (IsRemoteOutputRecord(r)) {
@@ -132,29 +126,29 @@ std::string TriggerText(const uint8_t* r) {
         GetMenuItemText(GetMenu(kAddMenu), MenuItemIndex(9 + i), s);
         return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
       }
-    return Text(kTexts, 29);
+    return ResourceText(kTexts, 29);
   }
   uint8_t status = r[kRemoteStatus];
-  std::string any = Text(kTexts, 16);
+  std::string any = ResourceText(kTexts, 16);
   std::string d1 = (r[kRemoteData1] & kRemoteAny) ? any : "";
   switch (status & 0xF0) {
-    case 0x90: return Text(kTexts, 22) + (d1.empty() ? NoteName(r[kRemoteData1]) : d1);
-    case 0x80: return Text(kTexts, 23) + (d1.empty() ? NoteName(r[kRemoteData1]) : d1);
-    case 0xB0: return Text(kTexts, 24) + (d1.empty() ? std::to_string(r[kRemoteData1]) : d1);
-    case 0xC0: return Text(kTexts, 25) + (d1.empty() ? std::to_string(r[kRemoteData1]) : d1);
-    case 0xE0: return Text(kTexts, 26);
-    case 0xD0: return Text(kTexts, 27);
-    case 0x60: return Text(kTexts, 28);
+    case 0x90: return ResourceText(kTexts, 22) + (d1.empty() ? NoteName(r[kRemoteData1]) : d1);
+    case 0x80: return ResourceText(kTexts, 23) + (d1.empty() ? NoteName(r[kRemoteData1]) : d1);
+    case 0xB0: return ResourceText(kTexts, 24) + (d1.empty() ? std::to_string(r[kRemoteData1]) : d1);
+    case 0xC0: return ResourceText(kTexts, 25) + (d1.empty() ? std::to_string(r[kRemoteData1]) : d1);
+    case 0xE0: return ResourceText(kTexts, 26);
+    case 0xD0: return ResourceText(kTexts, 27);
+    case 0x60: return ResourceText(kTexts, 28);
     default: return "";
   }
 }
 
 std::string ConditionText(const uint8_t* r) {
-  std::string s = (r[kRemoteCondition] & 1) ? Text(kTexts, 20) : "";
+  std::string s = (r[kRemoteCondition] & 1) ? ResourceText(kTexts, 20) : "";
   for (int32_t k = 1; k <= 7; ++k)
     if (r[kRemoteCondition] & (1 << k)) s += (s.empty() ? "" : ",") + std::to_string(k);
-  if (r[kRemotePage]) s += (s.empty() ? "" : ",") + Text(kTexts, 21) + std::to_string(r[kRemotePage]);
-  else if (IsRemoteOutputRecord(r) && r[kRemoteData1] == 14) s += Text(kTexts, kSwitchText) + std::to_string((r[kRemoteOutLines] & 15) + 1);
+  if (r[kRemotePage]) s += (s.empty() ? "" : ",") + ResourceText(kTexts, 21) + std::to_string(r[kRemotePage]);
+  else if (IsRemoteOutputRecord(r) && r[kRemoteData1] == 14) s += ResourceText(kTexts, kSwitchText) + std::to_string((r[kRemoteOutLines] & 15) + 1);
   return s;
 }
 
@@ -164,7 +158,7 @@ std::string SourceText(const uint8_t* r) {
     return FindRemoteOutputPort(r) >= 0 ? name : "[" + name + "]";
   }
   uint32_t source = ReadU32BE(r + kRemoteSource);
-  if (source == 0) return Text(kTexts, 16);
+  if (source == 0) return ResourceText(kTexts, 16);
   Str255 name;
   GetInputSourceName(source, name);
   return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
@@ -209,10 +203,10 @@ std::string RemoteParameterText(const uint8_t* r) {
     case 30: case 31: case 32: case 54: case 55: return std::to_string(ReadU16BE(r + kRemoteParameter) + 1);
     case 53: {
       const int32_t n = r[kRemoteOutValue] & 15;
-      return std::to_string(n + 1) + " " + Text(kStateTexts, int16_t(1 + ((gRemoteSwitches >> n) & 1)));
+      return std::to_string(n + 1) + " " + ResourceText(kStateTexts, int16_t(1 + ((gRemoteSwitches >> n) & 1)));
     }
-    case 66: return Text(kTexts, p ? 33 : 32);
-    case 81: return p < 8 ? "Arp " + std::to_string(p + 1) : Text(kTexts, 34);
+    case 66: return ResourceText(kTexts, p ? 33 : 32);
+    case 81: return p < 8 ? "Arp " + std::to_string(p + 1) : ResourceText(kTexts, 34);
     case 48: {
       uint32_t count = std::min<uint32_t>(p, kRemoteMaxMessageBytes);
       std::string text = "F0 ";
@@ -264,7 +258,7 @@ std::string RangeText(const uint8_t* r) {
   if (IsRemoteOutputRecord(r)) return "";
   const uint16_t action = GetRemoteAction(r);
   const bool trackToggle = (action >= 30 && action <= 32) || (action >= 34 && action <= 36);
-  if (trackToggle && !(r[kRemoteFlags] & kRemoteAbsolute)) return Text(kTexts, kToggleText);
+  if (trackToggle && !(r[kRemoteFlags] & kRemoteAbsolute)) return ResourceText(kTexts, kToggleText);
   int32_t plus = action == 33 ? 1 : 0;
   return std::to_string(ReadI32BE(r + kRemoteInLow)) + "-" + std::to_string(ReadI32BE(r + kRemoteInHigh)) + " " +
          std::to_string(ReadI32BE(r + kRemoteOutLow) + plus) + "-" + std::to_string(ReadI32BE(r + kRemoteOutHigh) + plus);
@@ -272,15 +266,15 @@ std::string RangeText(const uint8_t* r) {
 
 std::string ActionName(const uint8_t* r) {
   uint16_t action = r[kRemoteStatus] == kRemoteNoteBlock ? kRemoteLastAction + 1 : GetRemoteAction(r);
-  return Text(kActionNames, int16_t(std::min<int32_t>(action, kRemoteLastAction + 1) + 1));
+  return ResourceText(kActionNames, int16_t(std::min<int32_t>(action, kRemoteLastAction + 1) + 1));
 }
 
 std::string ChannelText(const uint8_t* r) {
   if (IsRemoteOutputRecord(r)) {
     // The state the record reports, or for the volume the track it follows.
     const uint8_t event = r[kRemoteData1], low = r[kRemoteStatus] & 15;
-    if (event == 18) return Text(kVolumeTrackTexts, int16_t(low + 1));
-    return event < 16 || event == 19 || event == 20 ? Text(kStateTexts, int16_t(low + 1)) : "";
+    if (event == 18) return ResourceText(kVolumeTrackTexts, int16_t(low + 1));
+    return event < 16 || event == 19 || event == 20 ? ResourceText(kStateTexts, int16_t(low + 1)) : "";
   }
   if (r[kRemoteStatus] == kRemoteNoteBlock || r[kRemoteStatus] == 0) return "";
   return std::to_string((r[kRemoteStatus] & 15) + 1);
@@ -291,7 +285,7 @@ std::string ChannelText(const uint8_t* r) {
 RemoteRowTexts GetRemoteRowTexts(const uint8_t* r) { return {ConditionText(r), ChannelText(r), RangeText(r)}; }
 
 std::string RemoteFieldText(const uint8_t* r) {
-  if (!r[kRemoteFieldShown]) return Text(kInstrumentTexts, kNoFieldText);
+  if (!r[kRemoteFieldShown]) return ResourceText(kInstrumentTexts, kNoFieldText);
   return "R=" + std::to_string(r[kRemoteFieldColumn]) + "," + std::to_string(r[kRemoteFieldLine]) + "," +
          std::to_string(r[kRemoteFieldWidth]) + "," + std::to_string(r[kRemoteFieldShown]);
 }
@@ -340,9 +334,9 @@ void DrawStrip(int16_t right) {
   for (int16_t b = 0; b < kButtonCount; ++b) {
     Rect r = ButtonRect(b);
     FrameRect(&r);
-    DrawAt(int16_t(r.left + 4), int16_t(r.bottom - 4), b == 0 ? ListName(gRemoteWindowList) : Text(kTexts, kButtonTexts[b]));
+    DrawAt(int16_t(r.left + 4), int16_t(r.bottom - 4), b == 0 ? ListName(gRemoteWindowList) : ResourceText(kTexts, kButtonTexts[b]));
     if (b >= 3) continue;
-    const std::string text = Text(kTexts, kPopUpLabels[b]);
+    const std::string text = ResourceText(kTexts, kPopUpLabels[b]);
     Str255 label;
     ToPString(text, label);
     DrawAt(int16_t(r.left - kLabelGap - StringWidth(label)), int16_t(r.bottom - 4), text);
@@ -350,7 +344,7 @@ void DrawStrip(int16_t right) {
   TextFace(bold);
   const int16_t titles[8] = {8, 9, 10, 11, 12, 13, 14, 15};
   const int16_t at[8] = {Column(0), Column(1), Column(2), int16_t(Column(3) + 6), Column(5), Column(6), Column(8), Column(9)};
-  for (int16_t i = 0; i < 8; ++i) DrawAt(at[i], int16_t(kHeaderBottom - 4), Text(kTexts, titles[i]));
+  for (int16_t i = 0; i < 8; ++i) DrawAt(at[i], int16_t(kHeaderBottom - 4), ResourceText(kTexts, titles[i]));
   TextFace(normal);
   MoveTo(0, int16_t(kHeaderBottom - 1));
   LineTo(right, int16_t(kHeaderBottom - 1));
@@ -490,8 +484,8 @@ bool ConfirmPresetLoad() {
 void ChoosePreset(const Rect& at, bool merge) {
   const std::vector<std::string>& presets = ScanRemotePresets();
   BeginPopUpAt(at);
-  AddText(Text(kTexts, 17));
-  for (int32_t i = 0; i < 3; ++i) AddText(Text(kTexts, 19));  // separators up to item 5
+  AddText(ResourceText(kTexts, 17));
+  for (int32_t i = 0; i < 3; ++i) AddText(ResourceText(kTexts, 19));  // separators up to item 5
   DisablePopUpItem(1), DisablePopUpItem(2), DisablePopUpItem(3);
   for (const std::string& path : presets) AddText(path.substr(path.find_last_of('/') + 1));
   int32_t choice = RunPopUpAt(-1);
@@ -547,11 +541,11 @@ void ChooseNumber(const Rect& at, const uint8_t* r, bool channel) {
 void ChooseCondition(const Rect& at, uint8_t* r) {
   bool switchRecord = IsRemoteOutputRecord(r) && r[kRemoteData1] == 14 && r[kRemotePage] == 0;
   BeginPopUpAt(at);
-  AddText(Text(kTexts, 20));
+  AddText(ResourceText(kTexts, 20));
   for (int32_t k = 1; k <= 7; ++k) AddText(std::to_string(k));
-  AddText(Text(kTexts, 19));
+  AddText(ResourceText(kTexts, 19));
   DisablePopUpItem(8);
-  for (int32_t page = 1; page <= 16; ++page) AddText(Text(kTexts, 21) + std::to_string(page));
+  for (int32_t page = 1; page <= 16; ++page) AddText(ResourceText(kTexts, 21) + std::to_string(page));
   if (r[kRemoteCondition] & 1) MarkPopUpItem(0);
   for (int32_t k = 1; k <= 7; ++k)
     if (switchRecord ? (r[kRemoteOutLines] & 15) == k - 1 : (r[kRemoteCondition] & (1 << k)) != 0) MarkPopUpItem(k);

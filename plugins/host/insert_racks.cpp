@@ -95,13 +95,6 @@ void RefreshRackDevice(Handle rack) {
   UpdateRackDevice(rack, kRackDevicePending);
 }
 
-// Whether the instrument plays the plug-in device `device` (kind 20 on its id).
-bool PlaysDevice(uint8_t* record, uint8_t device) {
-  if (!record || device == 0) return false;
-  InstrumentView v(record);
-  return v.DeviceKind(0) == kDeviceKindPlugin && v.Port(0) == device;
-}
-
 // The instruments that outputs `from` to `to` - 1 of a routing are routed to (those made for a
 // multi-output instrument's further outputs), when they play the rack's device, are let go:
 // they take their default name back (the name of their output kind with their channel, as a
@@ -112,7 +105,7 @@ void ReleaseOutputInstruments(Handle rack, const uint8_t (&busBytes)[3][kMaxOutp
   const uint32_t head = GetRackChainHead(rack);
   for (int32_t bus = std::max<int32_t>(from, 1); bus < to && bus < kMaxOutputBusBytes; ++bus) {
     uint8_t* record = GetRoutedInstrument(busBytes[1][bus]);
-    if (!PlaysDevice(record, device)) continue;
+    if (!record || !InstrumentView(record).PlaysPluginDevice(device)) continue;
     BuildInstrumentName(record, nullptr);
     if (head) SetChainBusBytes(bus, head, 0, 0, 0);
   }

@@ -12,6 +12,7 @@
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/transport/playback_control.h"
+#include "song/conductor/tempo_scaling.h"
 #include "song/conductor/tempo_tables.h"
 
 uint16_t gMidiInputOptions = 0;
@@ -23,7 +24,6 @@ RemoteMidiHandler gRemoteMidiHandler = nullptr;
 
 namespace {
 
-constexpr int32_t kMinTempo = 120, kMaxTempo = 4500;
 constexpr int32_t kChunkBytes = kMidiMessageMaxBytes;
 constexpr int32_t kInputSlots = kMidiInputCount + 2;  // inputs, the sync input, anything else
 
@@ -124,7 +124,7 @@ void TapTempo(const uint8_t* bytes, uint64_t hostNanos) {
     int32_t tempo = TempoFromTaps(hostNanos - previous);
     if (tempo == 0) return;  // a chord: keep the first tap
     // A tempo outside the range is reported (the dialog ignores it) but never requested.
-    if (tempo >= kMinTempo && tempo <= kMaxTempo) gTransportClock.requestedTempo = int16_t(tempo);
+    if (IsTapTempoInRange(tempo)) gTransportClock.requestedTempo = int16_t(tempo);
     std::atomic_ref<int16_t>(gMidiTappedTempo).store(int16_t(tempo), std::memory_order_relaxed);
     std::atomic_ref<uint16_t>(gMidiInputOptions).fetch_or(kInputTempoTapped, std::memory_order_release);
   }
@@ -313,6 +313,8 @@ bool TakeMidiTempoTapped() {
 int32_t GetMidiTappedTempo() {
   return std::atomic_ref<int16_t>(gMidiTappedTempo).load(std::memory_order_relaxed);
 }
+
+bool IsTapTempoInRange(int32_t tempo) { return tempo >= kMinTempo && tempo <= kMaxTempo; }
 
 int32_t TempoFromTaps(uint64_t intervalNanos) {
   if (intervalNanos < 1000000) return 0;

@@ -83,3 +83,5 @@ int32_t TempoFromMidiClock(uint64_t sumNanos, uint32_t n);
 // held to 120..4500: a tap outside the range is ignored); 0 when they are under 1 ms apart
 // (a chord).
 int32_t TempoFromTaps(uint64_t intervalNanos);
+// Whether a tapped tempo is taken: within 120..4500, the tempos a song plays.
+bool IsTapTempoInRange(int32_t tempo);

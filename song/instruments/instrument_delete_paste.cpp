@@ -51,7 +51,7 @@ void MarkInstruments(uint8_t mask, bool (*test)(const InstrumentView&, const voi
 
 bool IsPluginOfDevice(const InstrumentView& view, const void* arg) {
   uint8_t port = *static_cast<const uint8_t*>(arg);
-  return view.DeviceKind(0) == kDeviceKindPlugin && (port == 0 || view.Port(0) == port);
+  return port == 0 ? view.DeviceKind(0) == kDeviceKindPlugin : view.PlaysPluginDevice(port);
 }
 
 bool IsOrphanedPlugin(const InstrumentView& view, const void*) {

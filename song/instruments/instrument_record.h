@@ -125,6 +125,11 @@ struct InstrumentView : RecordView {
   uint8_t Port(int p) const { return U8(kInstPorts + p); }
   void SetPort(int p, uint8_t v) { SetU8(kInstPorts + p, v); }
   uint8_t DeviceKind(int p) const { return U8(kInstDeviceKinds + p); }
+  // Whether the instrument plays the plug-in device `device` (kind 20 on the device's id as
+  // its port); no instrument plays device 0.
+  bool PlaysPluginDevice(int32_t device) const {
+    return device != 0 && DeviceKind(0) == kDeviceKindPlugin && Port(0) == device;
+  }
   void SetDeviceKind(int p, uint8_t v) { SetU8(kInstDeviceKinds + p, v); }
   int16_t Volume() const { return I16(kInstVolume); }
   uint8_t LinkGroup() const { return U8(kInstLinkGroup); }

@@ -142,6 +142,16 @@ void SetScrollBarRow(ControlRef control, int32_t scale, int32_t row) {
   SetControlValue(control, int16_t(std::clamp<int32_t>(value, GetControlMinimum(control), GetControlMaximum(control))));
 }
 
+int32_t ScrollPartStep(ControlPartCode part, int32_t page) {
+  switch (part) {
+    case kControlUpButtonPart: return -1;
+    case kControlDownButtonPart: return 1;
+    case kControlPageUpPart: return -page;
+    case kControlPageDownPart: return page;
+    default: return 0;
+  }
+}
+
 void ScrollListByPart(int16_t part, int32_t lineRows, int32_t visibleRows, const ListScrollProcs& procs) {
   constexpr int16_t kLineUp = 20, kLineDown = 21, kPageUp = 22, kPageDown = 23, kThumb = 129;
   const int32_t line = std::max<int32_t>(lineRows, 1);

@@ -33,6 +33,10 @@ int16_t GetTrackWindowHScroll();
 // Sets the value again so that it is clamped to a changed range.
 void ReclampControlValue(ControlRef control);
 
+// How far a click on a bar's part moves it: -1 and +1 for the arrows, -page and +page for the
+// page areas, 0 for any other part (the thumb).
+int32_t ScrollPartStep(ControlPartCode part, int32_t page);
+
 // The list windows' vertical range: maximum = max(0, count - visible rows), view size =
 // visible rows.
 void SetListScrollRange(ControlRef control, int32_t count, int16_t visibleRows);
