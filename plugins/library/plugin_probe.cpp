@@ -11,8 +11,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,7 +151,12 @@ struct RunningProbe {
   int64_t started = 0;
   int32_t limitMs = 0;
   int32_t longestMs = kProbeLongestWaitMs;
+  std::vector<ThreadWait> threadWaits;  // every thread of the process seen so far
 };
+
+// How often at least the threads' waits are read while an examination runs: a thread that
+// ends between two reads takes its last wait with it.
+constexpr int32_t kWaitReadMs = 100;
 
 int64_t NowMs() {
   timespec now;
@@ -158,41 +165,49 @@ int64_t NowMs() {
 }
 
 // How long the process's threads have waited for a processor, together (the second figure of
-// each thread's schedstat, in nanoseconds): a plug-in may do its work on threads of its own.
-// 0 when the system does not say.
-int64_t WaitedForProcessorMs(pid_t pid) {
+// each thread's schedstat, in nanoseconds): a plug-in may do its work on threads of its own,
+// while its first thread waits for them. A thread that has ended keeps what it waited when it
+// was last read. 0 when the system does not say.
+int64_t WaitedForProcessorMs(RunningProbe* probe) {
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/task", int(pid));
+  std::snprintf(path, sizeof path, "/proc/%d/task", int(probe->pid));
   DIR* tasks = opendir(path);
-  if (tasks == nullptr) return 0;
-  unsigned long long total = 0;
+  if (tasks == nullptr) return AddThreadWaits(&probe->threadWaits, nullptr, 0);
+  std::vector<ThreadWait> live;
   while (const dirent* task = readdir(tasks)) {
     if (task->d_name[0] < '0' || task->d_name[0] > '9') continue;
     char stat[96];
-    std::snprintf(stat, sizeof stat, "/proc/%d/task/%.16s/schedstat", int(pid), task->d_name);
+    std::snprintf(stat, sizeof stat, "/proc/%d/task/%.16s/schedstat", int(probe->pid), task->d_name);
     FILE* file = std::fopen(stat, "r");
     if (file == nullptr) continue;
     unsigned long long running = 0, waiting = 0;
-    if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2) total += waiting;
+    if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2)
+      live.push_back(ThreadWait{int32_t(std::atoi(task->d_name)), int64_t(waiting / 1000000)});
     std::fclose(file);
   }
   closedir(tasks);
-  return int64_t(total / 1000000);
+  return AddThreadWaits(&probe->threadWaits, live.data(), int32_t(live.size()));
 }
 
 // What is left of the examination's own time: not counting what it spent waiting for a
-// processor on a busy machine (it runs niced).
-int64_t OwnTimeLeftMs(const RunningProbe& probe, int64_t now) {
-  int64_t spent = now - probe.started;
-  if (spent >= probe.limitMs) spent -= WaitedForProcessorMs(probe.pid);
-  return probe.limitMs - spent;
+// processor on a busy machine (it runs niced). The waits are read at every look, so that a
+// thread that ends before the time is up still counts.
+int64_t OwnTimeLeftMs(RunningProbe* probe, int64_t now) {
+  int64_t spent = now - probe->started - WaitedForProcessorMs(probe);
+  return probe->limitMs - spent;
 }
 
 // What is left of the examination's time: its own time, and never beyond kProbeLongestWaitMs.
-int64_t TimeLeftMs(const RunningProbe& probe, int64_t now) {
-  int64_t left = probe.longestMs - (now - probe.started);
+int64_t TimeLeftMs(RunningProbe* probe, int64_t now) {
+  int64_t left = probe->longestMs - (now - probe->started);
   int64_t own = OwnTimeLeftMs(probe, now);
   return own < left ? own : left;
+}
+
+// How long to wait before the next look at a running examination.
+int64_t NextLookMs(RunningProbe* probe, int64_t now) {
+  int64_t left = TimeLeftMs(probe, now);
+  return left < kWaitReadMs ? left : kWaitReadMs;
 }
 
 bool StartProbe(PluginProbeKind kind, const char* path, int32_t index, int32_t timeoutMs, RunningProbe* probe,
@@ -241,7 +256,7 @@ void FinishProbe(RunningProbe* probe, bool timedOut, PluginProbeResult* result) 
   if (timedOut) DrainProbe(probe);
   bool lingered = timedOut && HasWholeAnswer(*probe);
   if (lingered) timedOut = false;
-  bool starved = timedOut && OwnTimeLeftMs(*probe, NowMs()) > 0;
+  bool starved = timedOut && OwnTimeLeftMs(probe, NowMs()) > 0;
   int32_t seconds = int32_t((NowMs() - probe->started + 500) / 1000);
   close(probe->fd);
   if (timedOut || lingered) kill(probe->pid, SIGKILL);
@@ -294,10 +309,10 @@ int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* ta
   std::vector<pollfd> fds;
   int64_t now = NowMs();
   int64_t wait = waitMs;
-  for (const RunningProbe& probe : gRunning) {
+  for (RunningProbe& probe : gRunning) {
     fds.push_back(pollfd{probe.fd, POLLIN, 0});
-    int64_t left = TimeLeftMs(probe, now);
-    if (left < wait) wait = left;
+    int64_t next = NextLookMs(&probe, now);
+    if (next < wait) wait = next;
   }
   poll(fds.data(), fds.size(), int(wait > 0 ? wait : 0));
   now = NowMs();
@@ -305,7 +320,7 @@ int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* ta
   for (size_t i = gRunning.size(); i-- > 0 && finished < max;) {
     RunningProbe& probe = gRunning[i];
     bool done = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && DrainProbe(&probe);
-    bool late = !done && TimeLeftMs(probe, now) <= 0;
+    bool late = !done && TimeLeftMs(&probe, now) <= 0;
     if (!done && !late) continue;
     results[finished] = PluginProbeResult();
     FinishProbe(&probe, late, &results[finished]);
@@ -327,6 +342,17 @@ int RunProbeHelper(PluginProbeKind kind, const char* path, int fd) {
   return WriteAll(fd, &answer, sizeof answer) ? 0 : 1;
 }
 
+int64_t AddThreadWaits(std::vector<ThreadWait>* seen, const ThreadWait* live, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    auto same = std::find_if(seen->begin(), seen->end(), [&](const ThreadWait& w) { return w.thread == live[i].thread; });
+    if (same == seen->end()) seen->push_back(live[i]);
+    else if (live[i].waitedMs > same->waitedMs) same->waitedMs = live[i].waitedMs;
+  }
+  int64_t total = 0;
+  for (const ThreadWait& w : *seen) total += w.waitedMs;
+  return total;
+}
+
 int32_t CountRunningVstProbes() { return int32_t(gRunning.size()); }
 
 void StopVstProbes() {
@@ -345,13 +371,13 @@ void ProbePlugin(PluginProbeKind kind, const char* target, int32_t timeoutMs, Pl
   probe.longestMs = longestWaitMs;
   for (;;) {
     pollfd fd{probe.fd, POLLIN, 0};
-    int64_t left = TimeLeftMs(probe, NowMs());
-    poll(&fd, 1, int(left > 0 ? left : 0));
+    int64_t next = NextLookMs(&probe, NowMs());
+    poll(&fd, 1, int(next > 0 ? next : 0));
     if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && DrainProbe(&probe)) {
       FinishProbe(&probe, false, result);
       return;
     }
-    if (TimeLeftMs(probe, NowMs()) <= 0) {
+    if (TimeLeftMs(&probe, NowMs()) <= 0) {
       FinishProbe(&probe, true, result);
       return;
     }

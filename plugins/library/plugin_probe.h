@@ -3,13 +3,14 @@
 // (an LV2 plug-in) as the program would; a plug-in that crashes, hangs, lacks its code or
 // answers nothing is reported as failed with the reason.
 //
-// An examination's time is its own: what it spent waiting for a processor (it runs niced, and
-// the machine may be busy) is not counted, but none runs longer than kProbeLongestWaitMs; one
-// stopped there before its own time was used up answers kProbeStarvedErr, not a failure of
-// the plug-in.
+// An examination's time is its own: what its threads spent waiting for a processor (it runs
+// niced, and the machine may be busy) is not counted, a thread that has ended included, but
+// none runs longer than kProbeLongestWaitMs; one stopped there before its own time was used
+// up answers kProbeStarvedErr, not a failure of the plug-in.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/memory/mac_types.h"
 
@@ -51,6 +52,15 @@ int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* ta
 int32_t CountRunningVstProbes();
 // Stops every running examination (quit).
 void StopVstProbes();
+
+// One thread of an examination's process and how long it has waited for a processor.
+struct ThreadWait {
+  int32_t thread = 0;
+  int64_t waitedMs = 0;
+};
+// Takes the waits of the threads running now (count of them) into seen, where a thread that
+// has ended since keeps its last wait; answers the waits of all the threads seen, together.
+int64_t AddThreadWaits(std::vector<ThreadWait>* seen, const ThreadWait* live, int32_t count);
 
 // Examines a plug-in and waits for the answer (at most timeoutMs of its own time, and at most
 // longestWaitMs in all).

@@ -89,6 +89,9 @@ TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
   ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
       << recorder.Seen() << "\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilPluginsExamined());  // the chooser's rows are all there
+  // A first start's examinations on a loaded machine outlast the recorder's length: each
+  // listening starts a recording of its own.
+  ASSERT_TRUE(recorder.ListenFromNow(kStepWait));
   EXPECT_FALSE(HeardWhilePlaying(session, recorder, 3)) << "the built-in synth plays at volume 0";
 
   // Each step waits for what the user would see before the next: the chooser, then the row's
@@ -114,6 +117,7 @@ TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
   x.Drag(h + 20, itemY, h + 20, itemY);
   ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }) && session.WaitUntilSettled())
       << "the row's menu did not close\n" << session.Errors();
+  ASSERT_TRUE(recorder.ListenFromNow(kStepWait));
   EXPECT_TRUE(HeardWhilePlaying(session, recorder, kStepWait)) << "the synthesiser was not heard\n" << session.Errors();
 }
 

@@ -29,6 +29,7 @@ struct JackAudioRecorder::Shared {
   std::vector<Cycle> cycles;  // allocated before the client runs
   std::atomic<size_t> cycleCount{0};
   std::atomic<bool> recording{false};
+  std::atomic<bool> startOver{false};  // set by ListenFromNow, cleared by the callback that obeyed it
   std::atomic<int> overruns{0};
   jack_time_t lastRun = 0;  // when the callback last ran (process thread)
 };
@@ -71,6 +72,12 @@ double JackAudioRecorder::SampleRate() const { return s_->client ? jack_get_samp
 
 int JackAudioRecorder::Process(jack_nframes_t frames, void* arg) {
   auto* s = static_cast<Shared*>(arg);
+  if (s->startOver.load(std::memory_order_acquire)) {
+    s->written.store(0, std::memory_order_relaxed);
+    s->cycleCount.store(0, std::memory_order_relaxed);
+    s->lastRun = 0;
+    s->startOver.store(false, std::memory_order_release);
+  }
   if (!s->recording.load(std::memory_order_acquire)) return 0;
   const float* left = static_cast<const float*>(jack_port_get_buffer(s->ports[0], frames));
   const float* right = static_cast<const float*>(jack_port_get_buffer(s->ports[1], frames));
@@ -133,6 +140,12 @@ bool JackAudioRecorder::ConnectToProgram(pid_t program, double seconds) {
   // The program registers its ports before it activates its client: the connections are
   // refused until then.
   return WaitUntil([&] { return ConnectPorts(); }, seconds);
+}
+
+bool JackAudioRecorder::ListenFromNow(double seconds) {
+  if (!s_->client) return false;
+  s_->startOver.store(true, std::memory_order_release);
+  return WaitUntil([&] { return !s_->startOver.load(std::memory_order_acquire); }, seconds);
 }
 
 bool JackAudioRecorder::ConnectPorts() {

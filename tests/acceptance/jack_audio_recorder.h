@@ -1,10 +1,10 @@
 // A JACK audio capture client of the test's own: two input ports that it connects to the
 // program's audio outputs (those of the program's own client, among those that came after
 // it: other tests' programs may start beside it on the same server), keeping every frame
-// they carry from the moment it connects, as a mono sum placed by the host time of each cycle
-// (the clock the program times its notes by: a cycle that a loaded server starts late leaves a
-// gap, not a shift of all that follows), for the test to look at. Open it before the program
-// starts.
+// they carry from the moment it connects (or from the last ListenFromNow), as a mono sum
+// placed by the host time of each cycle (the clock the program times its notes by: a cycle
+// that a loaded server starts late leaves a gap, not a shift of all that follows), for the
+// test to look at. Open it before the program starts.
 #pragma once
 
 #include <jack/jack.h>
@@ -19,7 +19,8 @@ namespace acceptance {
 
 class JackAudioRecorder {
  public:
-  // seconds: the longest recording kept (later frames are dropped).
+  // seconds: the longest recording kept (later frames are dropped: a test that waits longer
+  // than that before it listens calls ListenFromNow).
   explicit JackAudioRecorder(double seconds = 120);
   ~JackAudioRecorder();
   JackAudioRecorder(const JackAudioRecorder&) = delete;
@@ -37,6 +38,9 @@ class JackAudioRecorder {
   const std::string& ProgramClient() const { return programClient_; }
   // What ConnectToProgram saw last: the program's JACK client sockets and the new audio clients.
   const std::string& Seen() const { return seen_; }
+  // Drops what was recorded: the recording starts again, with its whole length, at the next
+  // cycle. Waits (at most seconds) until the process callback did it; false when no cycle came.
+  bool ListenFromNow(double seconds);
   // The frames recorded so far (the mono sum of both ports) on the host's timeline, from the
   // first recorded cycle on.
   std::vector<float> Frames() const;

@@ -87,7 +87,9 @@ TEST(PluginProcessing, TheDialogShowsThePluginsRackPreviewsThroughItAndWritesThe
 
   // Preview plays the selection through the plug-in; its button then stops it. A server that
   // overran meanwhile may have held the audio start past its deadline: the pass then ends
-  // unheard, as it does for the user on a machine too busy to play.
+  // unheard, as it does for the user on a machine too busy to play. The recording starts here:
+  // a first start's examinations on a loaded machine outlast its length.
+  ASSERT_TRUE(recorder.ListenFromNow(kStepWait));
   const size_t atPreview = recorder.FrameCount();
   const int overrunsAtPreview = recorder.Overruns();
   EXPECT_FALSE(HasSound(recorder.Frames(), 0.01f, atPreview)) << "sound before Preview";

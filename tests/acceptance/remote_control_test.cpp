@@ -584,7 +584,9 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
                                                                        << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
 
-  // Play, then the knob down and up again while the song plays.
+  // Play, then the knob down and up again while the song plays. The recording starts here: a
+  // first start's examinations on a loaded machine outlast its length.
+  ASSERT_TRUE(recorder.ListenFromNow(kStepWait));
   size_t from = recorder.FrameCount();
   knobs.Send(0xB0, kPlayButton, 127);
   ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, from); })) << "Kars was not heard\n"

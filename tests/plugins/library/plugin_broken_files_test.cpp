@@ -137,6 +137,29 @@ TEST(PluginProbe, AnExaminationStarvedOfAProcessorIsNotThePluginsFailure) {
   EXPECT_NE(std::string::npos, std::string(result.message).find("too busy"));
 }
 
+// A plug-in may do its work on a thread of its own while its first thread waits for it: when
+// that thread ends, what it waited for a processor still counts, or the first thread's wait
+// would become the plug-in's own time and a working plug-in would be stopped as one that
+// hangs on a busy machine.
+TEST(PluginProbe, AThreadThatEndedKeepsItsWaitForAProcessor) {
+  struct Look {
+    std::vector<ThreadWait> live;
+    int64_t total;
+  };
+  const Look looks[] = {
+      {{{100, 5}, {101, 0}}, 5},
+      {{{100, 6}, {101, 900}}, 906},
+      {{{100, 7}}, 907},                 // the worker ended
+      {{{100, 8}, {102, 40}}, 948},      // another began
+      {{}, 948},                         // the process ended
+  };
+  std::vector<ThreadWait> seen;
+  for (size_t n = 0; n < std::size(looks); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(looks[n].total, AddThreadWaits(&seen, looks[n].live.data(), int32_t(looks[n].live.size())));
+  }
+}
+
 // The program may look at an examination only after its time is up (a busy machine, a long
 // idle pass): an answer that is already there is taken, not called a hang.
 TEST(PluginProbe, AnAnswerThatArrivedBeforeTheProgramLookedIsTaken) {

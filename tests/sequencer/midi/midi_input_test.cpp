@@ -144,12 +144,16 @@ TEST_F(MidiInputTest, ThePlayingClockSetsTheBaseAtItsFirstTickAndStopClearsIt) {
   uint64_t before = HostTimeNanos();
   Play(song, 10);
   uint64_t after = HostTimeNanos();
-  // Tick 1 fell between before and after; a note stamped 1 s after that is near tick 961.
-  Send(after + 1000000000ull, {0x90, 64, 100});
+  // Tick 1 fell between before and after (however long a busy machine made that), and the
+  // clock took it as the base; a note stamped 1 s after the base is at tick 961.
+  ASSERT_EQ(gTransportClock.hostTimeBaseTick, 1u);
+  uint64_t base = gTransportClock.hostTimeBase;
+  EXPECT_GE(base, before);
+  EXPECT_LE(base, after);
+  Send(base + 1000000000ull, {0x90, 64, 100});
   std::vector<RingMessage> got = Drain(1);
   ASSERT_EQ(got.size(), 1u);
-  double slack = double(after - before) * 960.0 / 1e9 + 1.0;
-  EXPECT_NEAR(double(got[0].tick), 961.0 - double(after - before) * 480.0 / 1e9, slack);
+  EXPECT_NEAR(double(got[0].tick), 961.0, 1.0);
   // Stopped, input takes the song tick again.
   StopPlayback();
   uint32_t stoppedAt = gTransportClock.songTick;
