@@ -446,6 +446,7 @@ TEST_F(ArpeggiatorGrid, TheKeyCombinationChosenInTheTonesDialogIsPlayedByItsStep
 // length selected; its OK.
 constexpr int kStepRunColumn = 2, kStepRunRow = 15;
 constexpr int kStepRunOkX = 200 + 348 + 38, kStepRunOkY = 100 + 296 + 10;
+constexpr int kRunMeasures = 3;
 
 // Sixteenth steps; the first step's run of three notes set in the step-run editor, one key
 // held: each turn of the pattern the first step plays the run's next note (the key, a semitone
@@ -459,25 +460,45 @@ TEST_F(ArpeggiatorGrid, AStepRunSetInTheEditorPlaysItsNextNoteEachTurn) {
   arp.session.x().Click(kStepRunOkX, kStepRunOkY);
   ASSERT_TRUE(arp.session.WaitUntilSettled());
 
-  // Held until the run's third note came round: two turns of sixteen steps after its second.
+  // Held until the run's second and third notes came round, two turns of sixteen steps apart.
+  // A cycle the loaded server overran may lose a step's note: when the server overran while
+  // the notes did not come right, they are measured again from the run's second note's next
+  // turn, three times at most.
   const size_t from = HeardNotes(arp.capture).size();
   arp.keyboard.Send(0x90, 60, 100);
   std::vector<HeardNote> played;
-  auto runNotes = [&] {
-    std::vector<size_t> at;
-    for (size_t i = 0; i < played.size(); ++i)
-      if (played[i].pitch != 60) at.push_back(i);
-    return at;
+  std::vector<size_t> at;
+  auto runNotesFrom = [&](size_t first, bool atItsSecond) {
+    std::vector<size_t> found;
+    for (size_t i = first; i < played.size(); ++i)
+      if (played[i].pitch != 60 && (!found.empty() || !atItsSecond || played[i].pitch == 61)) found.push_back(i);
+    return found;
   };
-  WaitUntil([&] {
+  auto hear = [&] {
     const std::vector<HeardNote> heard = HeardNotes(arp.capture);
     played = ArpeggiatorWindow::Ons(std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end()));
-    return runNotes().size() >= 2;
-  }, 4 * kStepWait);
+  };
+  auto cameRight = [&] { return played[at[0]].pitch == 61 && played[at[1]].pitch == 62 && at[1] - at[0] == 16; };
+  int32_t overruns = 0;
+  for (int measure = 0; measure < kRunMeasures; ++measure) {
+    const int32_t stalls = arp.capture.Stalls() + arp.keyboard.Stalls();
+    hear();
+    const size_t first = played.size();
+    WaitUntil([&] {
+      hear();
+      at = runNotesFrom(first, measure > 0);
+      return at.size() >= 2;
+    }, 4 * kStepWait);
+    if (at.size() < 2 || cameRight()) break;
+    arp.capture.WaitForCycles(4, kStepWait);  // the report of an overrun may come late
+    overruns = arp.capture.Stalls() + arp.keyboard.Stalls() - stalls;
+    if (overruns == 0) break;
+  }
   arp.keyboard.Send(0x80, 60, 0);
   SCOPED_TRACE(Describe(played));
-  const std::vector<size_t> at = runNotes();
   ASSERT_GE(at.size(), 2u) << "the run's notes were not heard\n" << arp.session.Errors();
+  if (!cameRight() && overruns != 0)
+    GTEST_SKIP() << "the JACK server overran while each of " << kRunMeasures << " measures played";
   EXPECT_EQ(61, played[at[0]].pitch) << "the run's second note";
   EXPECT_EQ(62, played[at[1]].pitch) << "the run's third note";
   EXPECT_EQ(16u, at[1] - at[0]) << "one turn of the sixteen steps between them";

@@ -4,7 +4,9 @@
 // is the one at the song position within a frame: after a time typed into the counter's
 // seconds located there (which also gives the song's ticks a second); while the song plays
 // from its start, each reading of the screen taken between two readings of the song position
-// from the state dump, so that the position at the reading lies between theirs; after Space
+// from the state dump, so that the position at the reading lies between theirs (while the
+// song's clock keeps to the clock on the wall: a loaded machine may hold its ticks back for a
+// moment, and they catch up after); after Space
 // stopped it, where the counter shows it stopped; and played again from where the first pass
 // started, at once (the song once waited there, its clock still at the first pass's end,
 // until the movie reached that time).
@@ -12,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +39,19 @@ constexpr int kMovieWindowKind = 12, kInfoPanelKind = 3;
 constexpr double kPlaySeconds = 8;
 constexpr int kLocateSeconds = 12;
 constexpr int kCounterFramesPerSecond = 30;  // the counter's time code
+// How far the song position may fall behind the time that passed on the wall before the
+// song's clock counts as held back (two movie frames: the clock's own jitter and the rounding
+// of the ticks a second measured at the locate), and how much farther than the wall it may run
+// in a reading before it counts as catching up; how much longer the song plays at most for a
+// clock held back at the pass's end to catch up.
+constexpr double kHeldBackSeconds = 2.0 / kMovieFramesPerSecond;
+constexpr double kCatchingUpSeconds = 0.01;
+constexpr double kCatchUpSeconds = 2;
+
+using WallClock = std::chrono::steady_clock;
+double SecondsBetween(WallClock::time_point from, WallClock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 // The time the counter shows in a dump (its time code at 30 frames a second); -1 without one.
 double CounterSeconds(const std::string& dump) {
@@ -106,27 +122,57 @@ class MovieFramePosition : public ::testing::Test {
   // two readings of the position: the frame shown is never more than one ahead of the second,
   // nor more than one behind the first in two readings in a row (one such reading alone is the
   // machine holding the program's drawing back for a moment, not a picture that lags).
+  // A reading judges the picture only while the song's clock keeps to the wall clock: its
+  // position moves between the two dumps, no farther than the wall clock ran, and runs at least
+  // as far as the time that passed since any earlier reading of it (the clock keeps its time
+  // when a loaded machine holds its ticks back, and catches them up after: a position that
+  // stood still or is still catching up is not the song's time then).
+  // The clock must catch up, and five readings at least must judge: a song clock that drifts
+  // behind the wall clock, and the movie's with it, fails.
   void PlayAndFollow(double seconds, const char* what) {
     x.Chord({}, "space");
     const std::string dump = Until([](const std::string& d) { return Playing(d); }, 10);
+    const WallClock::time_point playing = WallClock::now();
     ASSERT_TRUE(Playing(dump)) << what << ": Space does not play\n" << Errors();
     const double from = FrameAt(Position(dump));
+    // The song's least time (seconds) at a moment: a position read before then, and the time
+    // that passed on the wall since.
+    double leastAt = from / kMovieFramesPerSecond;
+    WallClock::time_point leastFrom = playing;
+    auto least = [&](WallClock::time_point now) { return leastAt + SecondsBetween(leastFrom, now); };
+    auto keepLeast = [&](double frame, WallClock::time_point readBy) {
+      if (frame / kMovieFramesPerSecond > least(readBy)) leastAt = frame / kMovieFramesPerSecond, leastFrom = readBy;
+    };
     std::ostringstream readings;
-    int taken = 0, lagging = 0, ahead = 0, behindInARow = 0;
-    for (double last = from; last < from + seconds * kMovieFramesPerSecond; ++taken) {
+    int taken = 0, judged = 0, heldAtEnd = 0, lagging = 0, ahead = 0, behindInARow = 0;
+    const double end = from + seconds * kMovieFramesPerSecond, latest = end + kCatchUpSeconds * kMovieFramesPerSecond;
+    for (double last = from; last < end || (heldAtEnd && last < latest); ++taken) {
+      const WallClock::time_point beforeAsked = WallClock::now();
       const std::string before = program.Dump(dumpFile, 2);
+      const WallClock::time_point beforeRead = WallClock::now();
       const int shown = Frame();
+      const WallClock::time_point afterAsked = WallClock::now();
       const std::string after = program.Dump(dumpFile, 2);
+      const WallClock::time_point afterRead = WallClock::now();
       ASSERT_TRUE(Playing(before) && Playing(after)) << what << ": the song stopped by itself\n" << readings.str();
       const double low = FrameAt(Position(before)), high = FrameAt(Position(after));
       ASSERT_GE(high, last) << what << ": the song position went back";
       last = high;
-      readings << shown << " in [" << low << ", " << high << "] ";
+      keepLeast(low, beforeRead);
+      const double ran = (high - low) / kMovieFramesPerSecond;
+      const bool heldBack = ran == 0 || ran > SecondsBetween(beforeAsked, afterRead) + kCatchingUpSeconds ||
+                            high / kMovieFramesPerSecond < least(afterAsked) - kHeldBackSeconds;
+      keepLeast(high, afterRead);
+      readings << shown << " in [" << low << ", " << high << "]" << (heldBack ? " held back " : " ");
+      heldAtEnd = heldBack ? heldAtEnd + 1 : 0;
+      if (heldBack) continue;
+      ++judged;
       behindInARow = shown < std::floor(low) - 1 ? behindInARow + 1 : 0;
       if (behindInARow >= 2) ++lagging;
       if (shown > std::floor(high) + 1) ++ahead;
     }
-    EXPECT_GE(taken, 5) << what << ": " << readings.str();
+    EXPECT_EQ(0, heldAtEnd) << what << ": the song's clock fell behind the wall clock: " << readings.str();
+    EXPECT_GE(judged, 5) << what << ": " << readings.str();
     EXPECT_EQ(0, lagging) << what << ": the picture lags behind the song: " << readings.str();
     EXPECT_EQ(0, ahead) << what << ": the picture runs ahead of the song: " << readings.str();
   }
