@@ -9,6 +9,7 @@
 #include "platform/events/host_input.h"
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/screen.h"
+#include "platform/windows/host_button_times.h"
 #include "platform/windows/host_drops.h"
 #include "platform/windows/host_settle.h"
 #include "platform/windows/windows.h"
@@ -17,6 +18,13 @@ namespace {
 
 EventTime gLastQuitRequest = -1e9;
 HostDropCollector gDrop;
+HostServerClock gServerClock;
+// The window system's time of the button event SDL reports next (its message comes first).
+struct {
+  bool pending = false;
+  HostInputStamp stamp;
+  EventTime when = 0;
+} gButtonStamp;
 
 void RequestQuit() {
   EventTime now = GetCurrentEventTime();
@@ -67,19 +75,38 @@ EventTime CameAt(uint32_t timestamp) {
   return age < 60000 ? now - age / 1000.0 : now;
 }
 
+// Learns the window system's clock from each pointer event's stamp and keeps a button's.
+void NoteInputStamp(const SDL_Event& e) {
+  HostInputStamp stamp;
+  if (IsManualEventClockOn() || !HostInputStampOf(e, &stamp)) return;
+  EventTime when = ServerTimeToEventTime(&gServerClock, stamp.serverMs, GetCurrentEventTime());
+  if (stamp.button) gButtonStamp = {true, stamp, when};
+}
+
+// When the button went down or up: as the window system stamped it, so that a quick click stays
+// quick however late a busy program takes its release; else when the program took it.
+EventTime ButtonCameAt(const SDL_MouseButtonEvent& b, UInt32 kind) {
+  bool stamped = gButtonStamp.pending && gButtonStamp.stamp.button == b.button &&
+                 gButtonStamp.stamp.press == (kind == kEventMouseDown);
+  gButtonStamp.pending = false;
+  return stamped ? gButtonStamp.when : CameAt(b.timestamp);
+}
+
 // A button's point; for a press, the pointer's true place when the one given is stale (it lies
 // over a plug-in's editor window, from before the pointer went over it), with the move to it
 // first. A release may lie over one: the press's window holds the pointer until then.
 void PostButtonEvent(const SDL_MouseButtonEvent& b, UInt32 kind) {
   int x = b.x, y = b.y;
+  const EventTime when = ButtonCameAt(b, kind);
   if (kind == kEventMouseDown && CorrectPointOverChild(GetScreenHostWindow(), &x, &y))
-    PostHostMouseEvent(kEventMouseMoved, Point{SInt16(y), SInt16(x)}, 0, CurrentModifiers(), CameAt(b.timestamp));
-  PostHostMouseEvent(kind, Point{SInt16(y), SInt16(x)}, MacButton(b.button), CurrentModifiers(), CameAt(b.timestamp));
+    PostHostMouseEvent(kEventMouseMoved, Point{SInt16(y), SInt16(x)}, 0, CurrentModifiers(), when);
+  PostHostMouseEvent(kind, Point{SInt16(y), SInt16(x)}, MacButton(b.button), CurrentModifiers(), when);
 }
 
 void Translate(const SDL_Event& e) {
   uint32_t serial = 0, flags = 0;
   if (HostSettleRequestOf(e, &serial, &flags)) PostHostSettleRequest(serial, flags);
+  NoteInputStamp(e);
   if (CollectHostDrop(e, &gDrop)) {
     PostHostFileDrop(Point{SInt16(gDrop.y), SInt16(gDrop.x)}, gDrop.paths, CurrentModifiers());
     gDrop = HostDropCollector();
@@ -140,6 +167,7 @@ void PumpHostWindow(EventTime maxWait) {
   if (!ScreenHasHostWindow()) return;
   PresentScreen();
   SDL_Event e;
+  gButtonStamp.pending = false;  // a button's message and its event come in one pass
   int ms = maxWait > 0 ? int(std::ceil(maxWait * 1000)) : 0;
   bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
   while (got) {

@@ -51,21 +51,15 @@ std::map<std::string, std::string> InstallReWireLibrary(UserSession& session, st
   return {{"XDG_DATA_DIRS", share.string()}, {"REWIRE_FIXTURE_LOG", *log}};
 }
 
-// Options > ReWire > Enable ReWire: the Options menu opened by a click, the pointer on ReWire
-// until its submenu shows, along into it and a click on its first item. "" when each step came,
-// else the one that did not. A click that a loaded program takes only once the button is up
-// again may close the menu as it opens: the menu title is clicked again then (the menu still
-// closed), up to three times.
+// Options > ReWire > Enable ReWire: the Options menu opened by a quick click (a press held on
+// the title closes the menu at its release), the pointer on ReWire until its submenu shows,
+// along into it and a click on its first item. "" when each step came, else the one that did
+// not. The click opens the menu however late a loaded program takes it.
 std::string ChooseEnableReWire(UserSession& session) {
   program_test::XServer& x = session.x();
   const std::vector<uint32_t> before = session.Screen();
-  bool open = false;
-  for (int attempt = 0; attempt < 3 && !open; ++attempt) {
-    if (session.ChangedPixels(before) > kMenuPixels) break;  // it opened late after all
-    x.Drag(kOptionsX, kMenuBarY, kOptionsX, kMenuBarY);
-    open = WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }, kStepWait / 3);
-  }
-  if (!open && session.ChangedPixels(before) <= kMenuPixels) return "the Options menu did not open";
+  x.Click(kOptionsX, kMenuBarY);
+  if (!WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) return "the Options menu did not open";
   session.WaitUntilSettled();
   auto band = [&] { return x.Grab(kSubmenuBandLeft, kReWireItemY - 10, kSubmenuBandRight, kReWireItemY + 60); };
   const std::vector<uint32_t> without = band();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -33,27 +34,29 @@ int AuxBusses(const std::string& dump) {
   return in ? aux : -1;
 }
 
-// Polls until the rectangle differs from `before` in more than `pixels` pixels, up to 20 s.
+// Polls until the rectangle differs from `before` in more than `pixels` pixels, up to kProgramWait.
 bool UntilChanged(XServer& x, int left, int top, int right, int bottom, const std::vector<uint32_t>& before,
                   size_t pixels) {
-  for (int i = 0; i < 400; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProgramWait);
+  for (;;) {
     std::vector<uint32_t> now = x.Grab(left, top, right, bottom);
     size_t changed = 0;
     for (size_t k = 0; k < now.size() && k < before.size(); ++k) changed += now[k] != before[k] ? 1 : 0;
     if (changed > pixels) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
     usleep(50000);
   }
-  return false;
 }
 
-// Options > ReWire > Enable ReWire: the menu opened by a click until it is seen, the pointer on
+// Options > ReWire > Enable ReWire: the menu opened by a quick click (a press held on the title
+// closes the menu at its release) until it is seen, the pointer on
 // ReWire until its submenu is seen, along into it and a click on its first item. "" when each
 // step came, else the one that did not.
 std::string ChooseEnableReWire(XServer& x) {
   x.Settle();
   const int bandLeft = kSubmenuX - 70, bandRight = kSubmenuX + 70;
   std::vector<uint32_t> closed = x.Grab(kOptionsX - 10, kMenuBarY + 12, kOptionsX + 150, kReWireItemY);
-  x.Drag(kOptionsX, kMenuBarY, kOptionsX, kMenuBarY);
+  x.Click(kOptionsX, kMenuBarY);
   if (!UntilChanged(x, kOptionsX - 10, kMenuBarY + 12, kOptionsX + 150, kReWireItemY, closed, kMenuPixels))
     return "no Options menu";
   x.Settle();
