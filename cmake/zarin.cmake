@@ -190,7 +190,8 @@ if(ZARIN_TEST_SET MATCHES "^(all|sanitized)$")
   set(ZARIN_SANITIZED_TESTS ON)
 endif()
 
-# zarin_test(NAME [SERIAL] [CASE_PROCESSES] SOURCES a_test.cpp DEPS lib ... [PROPERTIES prop value ...])
+# zarin_test(NAME [SERIAL] [CASE_PROCESSES] [ALONE] [PROCESS_SETUP key] SOURCES a_test.cpp DEPS lib ...
+#            [PROPERTIES prop value ...])
 # A GoogleTest program whose cases CTest runs a suite a process (see zarin_suite_tests). SERIAL
 # runs each case alone (cases that time a real-time server's cycles) and labels it "realtime".
 # CASE_PROCESSES keeps a process per case for a program whose cases leave global state (a
@@ -199,12 +200,20 @@ endif()
 # that drive the real program (tests/shell/program, tests/acceptance) instead run each in a JACK world of its
 # own (tools/own_jack_world), side by side, where the system gives a test a mount namespace.
 #
+# A plain program (none of those, and not ALONE) is built as part of its top test folder's
+# gathered program (zarin_gather_tests): one link instead of one per program. ALONE keeps a
+# program apart whose code would change the others' cases in one process (it replaces a
+# library's or the system's procedure, or sets the environment before main, say); its folder
+# says why. A program whose static initialisers set up the process in a way others share
+# names that way with PROCESS_SETUP (headless_screen: ZARIN_HEADLESS=1 and a 1024 x 768
+# screen) and is gathered only with the programs of the same key.
+#
 # Labels say which build runs a test (tools/test): "realtime" cases time a real-time server,
 # "program" cases drive the real program on an X server, "corpus" runs compare whole file
 # collections, "tools" cases check the source tree. The optimised build runs those; the
 # sanitizer build runs every other case.
 function(zarin_test name)
-  cmake_parse_arguments(ARG "SERIAL;CASE_PROCESSES" "" "SOURCES;DEPS;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;CASE_PROCESSES;ALONE" "PROCESS_SETUP" "SOURCES;DEPS;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ZARIN_WARNINGS})
@@ -224,19 +233,46 @@ function(zarin_test name)
   elseif(ARG_SERIAL)
     set(serial RUN_SERIAL TRUE LABELS realtime)
   endif()
+  zarin_test_compiling(${name})
+  if(ARG_SERIAL OR ARG_CASE_PROCESSES OR ARG_PROPERTIES OR folder MATCHES "^tests/(shell/program|acceptance|tools)")
+    zarin_note_sources(${name} ${ARG_SOURCES})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${serial} ${ARG_PROPERTIES})
+  elseif(ARG_ALONE)
+    zarin_note_sources(${name} ${ARG_SOURCES})
+    zarin_suite_tests(${name})
+  else()
+    # The folder may still give the program definitions, libraries and dependencies: whether
+    # it joins its top folder's gathered program is decided once every folder is read.
+    string(REGEX MATCH "^tests/[^/]+" top "${folder}")
+    if(ARG_PROCESS_SETUP)
+      string(APPEND top "/${ARG_PROCESS_SETUP}")
+    endif()
+    # The gathered program is made in tests/: the imported libraries this folder made for the
+    # program (pkg_check_modules) are made known there.
+    foreach(library IN LISTS ARG_DEPS ARG_LIBS)
+      if(TARGET ${library})
+        get_property(imported TARGET ${library} PROPERTY IMPORTED)
+        get_property(global TARGET ${library} PROPERTY IMPORTED_GLOBAL)
+        get_property(made_in TARGET ${library} PROPERTY BINARY_DIR)
+        if(imported AND NOT global AND made_in STREQUAL CMAKE_CURRENT_BINARY_DIR)
+          set_property(TARGET ${library} PROPERTY IMPORTED_GLOBAL TRUE)
+        endif()
+      endif()
+    endforeach()
+    set_property(TARGET ${name} PROPERTY ZARIN_GATHER_INTO ${top})
+    set_property(GLOBAL APPEND PROPERTY ZARIN_GATHER_CANDIDATES ${name})
+  endif()
+endfunction()
+
+# How a built test program is compiled: in unity batches, with GoogleTest and the standard
+# headers precompiled (tests/CMakeLists.txt).
+function(zarin_test_compiling name)
   zarin_unity(${name})
-  # GoogleTest and the standard headers come precompiled (tests/CMakeLists.txt).
   target_compile_options(${name} PRIVATE ${ZARIN_TEST_FLAGS})
   target_precompile_headers(${name} REUSE_FROM zarin_test_headers)
   if(ZARIN_TEST_LAUNCHER)
     set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER ${ZARIN_TEST_LAUNCHER})
-  endif()
-  zarin_note_sources(${name} ${ARG_SOURCES})
-  if(ARG_SERIAL OR ARG_CASE_PROCESSES OR ARG_PROPERTIES OR folder MATCHES "^tests/(shell/program|acceptance|tools)")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "ZARIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${serial} ${ARG_PROPERTIES})
-  else()
-    zarin_suite_tests(${name})
   endif()
 endfunction()
 
@@ -245,14 +281,21 @@ endfunction()
 # program). Cases that drive the program, time a server or carry properties of their own stay
 # one process each.
 function(zarin_suite_tests name)
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
-  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  get_property(source_dir TARGET ${name} PROPERTY SOURCE_DIR)
+  get_property(binary_dir TARGET ${name} PROPERTY BINARY_DIR)
+  # The cases run in the program's own folder of the build.
+  get_property(working_dir TARGET ${name} PROPERTY ZARIN_WORKING_DIRECTORY)
+  if(NOT working_dir)
+    set(working_dir ${binary_dir})
+  endif()
+  set(list_file "${binary_dir}/${name}_suites.cmake")
+  set(include_file "${binary_dir}/${name}_suites_include.cmake")
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(EXISTS [==[$<TARGET_FILE:${name}>]==])
   if(NOT EXISTS [==[${list_file}]==] OR [==[$<TARGET_FILE:${name}>]==] IS_NEWER_THAN [==[${list_file}]==])
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
       [==[-DPROGRAM=$<TARGET_FILE:${name}>]==] [==[-DLIST_FILE=${list_file}]==]
-      [==[-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}]==]
+      [==[-DWORKING_DIRECTORY=${working_dir}]==]
       [==[-DFIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures]==]
       -P [==[${CMAKE_SOURCE_DIR}/cmake/suite_tests.cmake]==] RESULT_VARIABLE listed)
     if(NOT listed EQUAL 0)
@@ -265,7 +308,169 @@ else()
   add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
 endif()
 ")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+  set_property(DIRECTORY ${source_dir} APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# Once every test folder is read (the end of tests/CMakeLists.txt): the plain programs of each
+# top test folder (tests/song, tests/editors, ...) become one program, zarin_<folder>_tests
+# (zarin_<folder>_<key>_tests for those of a PROCESS_SETUP key), that compiles all their sources and links all their libraries, so that the build links one
+# program where it linked many. CTest still runs a process per GoogleTest suite, so suites stay
+# as far apart as before; the program's cases run in its own folder of the build. A program
+# joins only when it is compiled as the others are (zarin_test_joins); any other, and the only
+# one of its folder, stays a program of its own.
+function(zarin_gather_tests)
+  get_property(candidates GLOBAL PROPERTY ZARIN_GATHER_CANDIDATES)
+  set(tops)
+  foreach(name IN LISTS candidates)
+    get_property(top TARGET ${name} PROPERTY ZARIN_GATHER_INTO)
+    list(APPEND tops ${top})
+  endforeach()
+  list(REMOVE_DUPLICATES tops)
+  foreach(top IN LISTS tops)
+    set(members)
+    set(definitions)
+    foreach(name IN LISTS candidates)
+      get_property(own_top TARGET ${name} PROPERTY ZARIN_GATHER_INTO)
+      if(NOT own_top STREQUAL top)
+        continue()
+      endif()
+      zarin_test_joins(${name} "${definitions}" joins)
+      if(joins)
+        list(APPEND members ${name})
+        get_property(own_definitions TARGET ${name} PROPERTY COMPILE_DEFINITIONS)
+        list(APPEND definitions ${own_definitions})
+      else()
+        zarin_test_alone(${name})
+      endif()
+    endforeach()
+    list(LENGTH members count)
+    if(count EQUAL 1)
+      zarin_test_alone(${members})
+    elseif(count GREATER 1)
+      list(REMOVE_DUPLICATES definitions)
+      zarin_gathered_program(${top} "${members}" "${definitions}")
+    endif()
+  endforeach()
+endfunction()
+
+# A plain program that stays on its own: its sources are noted and its suites listed.
+function(zarin_test_alone name)
+  get_property(sources TARGET ${name} PROPERTY SOURCES)
+  get_property(folder TARGET ${name} PROPERTY SOURCE_DIR)
+  set(paths)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+    list(APPEND paths ${path})
+  endforeach()
+  zarin_note_sources(${name} ${paths})
+  zarin_suite_tests(${name})
+endfunction()
+
+# Whether a plain program compiles as its top folder's gathered program does: the test
+# programs' own options and include folder, no macro defined otherwise than the members before
+# it (DEFINITIONS) define it, no source with settings of its own but its exclusion from unity
+# batches, no link option of its own, and every library it names known where the gathered
+# program is made. Called from tests/, where the gathered programs are made.
+function(zarin_test_joins name definitions out)
+  set(${out} FALSE PARENT_SCOPE)
+  # What a test program made here would get: this folder's settings, then zarin_test's.
+  get_property(standard DIRECTORY PROPERTY COMPILE_OPTIONS)
+  get_property(standard_includes DIRECTORY PROPERTY INCLUDE_DIRECTORIES)
+  get_property(standard_link_options DIRECTORY PROPERTY LINK_OPTIONS)
+  list(APPEND standard ${ZARIN_WARNINGS})
+  if(ZARIN_UNITY_BATCH GREATER 0 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND standard -Wno-subobject-linkage)
+  endif()
+  list(APPEND standard ${ZARIN_TEST_FLAGS})
+  list(APPEND standard_includes ${CMAKE_SOURCE_DIR})
+  get_property(options TARGET ${name} PROPERTY COMPILE_OPTIONS)
+  get_property(includes TARGET ${name} PROPERTY INCLUDE_DIRECTORIES)
+  get_property(link_options TARGET ${name} PROPERTY LINK_OPTIONS)
+  get_property(emulator TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
+  if(NOT "${options}" STREQUAL "${standard}" OR NOT "${includes}" STREQUAL "${standard_includes}"
+     OR NOT "${link_options}" STREQUAL "${standard_link_options}" OR emulator)
+    return()
+  endif()
+  get_property(own_definitions TARGET ${name} PROPERTY COMPILE_DEFINITIONS)
+  foreach(definition IN LISTS own_definitions)
+    string(REGEX REPLACE "=.*" "" macro "${definition}")
+    foreach(known IN LISTS definitions)
+      string(REGEX REPLACE "=.*" "" known_macro "${known}")
+      if(known_macro STREQUAL macro AND NOT known STREQUAL definition)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  get_property(sources TARGET ${name} PROPERTY SOURCES)
+  get_property(folder TARGET ${name} PROPERTY SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value ${path} TARGET_DIRECTORY ${name} ${property})
+      if(value)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  get_property(libraries TARGET ${name} PROPERTY LINK_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    if(library MATCHES "::" AND NOT library MATCHES "^\\$<" AND NOT TARGET ${library})
+      return()
+    endif()
+  endforeach()
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
+# The gathered program of TOP made of MEMBERS, with their DEFINITIONS: the members themselves
+# are left out of the build.
+function(zarin_gathered_program top members definitions)
+  string(REGEX REPLACE "^tests/" "" short "${top}")
+  string(REPLACE "/" "_" short "${short}")
+  set(name zarin_${short}_tests)
+  set(paths)
+  set(alone)
+  set(libraries)
+  set(dependencies)
+  foreach(member IN LISTS members)
+    get_property(sources TARGET ${member} PROPERTY SOURCES)
+    get_property(folder TARGET ${member} PROPERTY SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+      list(APPEND paths ${path})
+      get_source_file_property(skip ${path} TARGET_DIRECTORY ${member} SKIP_UNITY_BUILD_INCLUSION)
+      if(skip)
+        list(APPEND alone ${path})
+      endif()
+    endforeach()
+    get_property(member_libraries TARGET ${member} PROPERTY LINK_LIBRARIES)
+    list(APPEND libraries ${member_libraries})
+    get_property(member_dependencies TARGET ${member} PROPERTY MANUALLY_ADDED_DEPENDENCIES)
+    list(APPEND dependencies ${member_dependencies})
+    set_target_properties(${member} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endforeach()
+  get_property(unity_targets GLOBAL PROPERTY ZARIN_UNITY_TARGETS)
+  list(REMOVE_ITEM unity_targets ${members})
+  set_property(GLOBAL PROPERTY ZARIN_UNITY_TARGETS ${unity_targets})
+  list(REMOVE_DUPLICATES paths)
+  add_executable(${name} ${paths})
+  if(alone)
+    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ZARIN_WARNINGS})
+  target_compile_definitions(${name} PRIVATE ${definitions})
+  # Each member's libraries in its own order, its linker groups whole.
+  target_link_libraries(${name} PRIVATE ${libraries})
+  if(dependencies)
+    list(REMOVE_DUPLICATES dependencies)
+    add_dependencies(${name} ${dependencies})
+  endif()
+  zarin_test_compiling(${name})
+  set(working_dir ${CMAKE_CURRENT_BINARY_DIR}/${short})
+  file(MAKE_DIRECTORY ${working_dir})
+  set_property(TARGET ${name} PROPERTY ZARIN_WORKING_DIRECTORY ${working_dir})
+  zarin_note_sources(${name} ${paths})
+  zarin_suite_tests(${name})
 endfunction()
 
 # zarin_fuzzer(NAME SOURCES f.cpp DEPS lib ...): a libFuzzer target, built only with ZARIN_FUZZ.
@@ -376,3 +581,4 @@ set_property(GLOBAL PROPERTY ZARIN_LIBRARIES "")
 set_property(GLOBAL PROPERTY ZARIN_PLATFORM_LIBS "")
 set_property(GLOBAL PROPERTY ZARIN_NOTED_SOURCES "")
 set_property(GLOBAL PROPERTY ZARIN_UNITY_TARGETS "")
+set_property(GLOBAL PROPERTY ZARIN_GATHER_CANDIDATES "")

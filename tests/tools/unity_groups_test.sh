@@ -28,7 +28,16 @@ printf 'namespace {\nconstexpr int kLimit = 4;\n}  // namespace\nint Own() { ret
 printf '#include "limits.h"\nnamespace {\nCASE(one) { return 1; }\n}  // namespace\nint One() { return Case_one(); }\n' > "$lib/one.cpp"
 printf '#include "limits.h"\nnamespace {\nCASE(two) { return 2; }\n}  // namespace\nint Two() { return Case_two(); }\n' > "$lib/two.cpp"
 
-for file in first second named caller limited own_limit one two; do
+# Two files that bring a name of one spelling in from different namespaces.
+printf 'namespace a {\nstruct Ev { int x; };\n}  // namespace a\nusing a::Ev;\nint A() { return Ev{1}.x; }\n' > "$lib/using_a.cpp"
+printf 'namespace b {\nstruct Ev { int y; };\n}  // namespace b\nusing b::Ev;\nint B() { return Ev{2}.y; }\n' > "$lib/using_b.cpp"
+# A file whose using-directive brings in a header's name that another file declares itself.
+printf '#pragma once\nnamespace ui {\nstruct P { int a; };\n}  // namespace ui\n' > "$lib/ui.h"
+printf 'struct P { int b; };\nint OwnP() { return P{2}.b; }\n' > "$lib/own_p.cpp"
+printf '#include "ui.h"\nusing namespace ui;\nint Ui() { return P{1}.a; }\n' > "$lib/uses_ui.cpp"
+printf '#include "ui.h"\nusing namespace ui;\nint Ui2() { return P{3}.a; }\n' > "$lib/uses_ui_too.cpp"
+
+for file in first second named caller limited own_limit one two using_a using_b own_p uses_ui uses_ui_too; do
   printf 'lib\t%s\n' "$lib/$file.cpp"
 done > "$work/sources.txt"
 python3 "$source_root/tools/unity_groups" 8 "$work/sources.txt" "$work/groups.txt" ||
@@ -54,6 +63,9 @@ apart "two private helpers of one name" first second
 apart "a private procedure with a qualified result type and a caller of its name" named caller
 apart "a private constant and a header's of that name" limited own_limit
 together "files that share only a macro's use" one two
+apart "two files that bring in a name of one spelling from different namespaces" using_a using_b
+apart "a name a using-directive brings in and a file's own of that name" own_p uses_ui
+together "files whose using-directives bring in one namespace" uses_ui uses_ui_too
 
 # Every batch compiles as one source.
 for group in $(cut -f3 "$work/groups.txt" | sort -u); do
