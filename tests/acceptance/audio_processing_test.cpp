@@ -381,9 +381,14 @@ TEST_F(AudioProcessing, TheRegionDialogsFormatButtonSetsTheTracksRate) {
     // The second change is checked for its rate alone: the file of its consolidation starts
     // with silence before the region's samples.
     std::vector<int16_t> got = NewFileSamples(known, n, c.rate != 24000.0);
-    if (c.rate == 24000.0) EXPECT_EQ(source, got);
-    for (const std::string& name : AiffFiles(session.home().path()))
-      if (!known.count(name)) EXPECT_NEAR(c.rate, HeaderRate(session.home().File(name)), 0.001) << name;
+    if (c.rate == 24000.0) {
+      EXPECT_EQ(source, got);
+    }
+    for (const std::string& name : AiffFiles(session.home().path())) {
+      if (!known.count(name)) {
+        EXPECT_NEAR(c.rate, HeaderRate(session.home().File(name)), 0.001) << name;
+      }
+    }
   }
 }
 

@@ -109,8 +109,11 @@ TEST(PluginProcessing, TheDialogShowsThePluginsRackPreviewsThroughItAndWritesThe
       << "no processed file\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   EXPECT_EQ(importedBytes, zarin_test::ReadWholeFile(session.home().File(imported))) << "the imported file changed";
-  for (const std::string& name : AiffFiles(session.home().path()))
-    if (name != imported) EXPECT_NE(importedBytes, zarin_test::ReadWholeFile(session.home().File(name))) << "not processed";
+  for (const std::string& name : AiffFiles(session.home().path())) {
+    if (name != imported) {
+      EXPECT_NE(importedBytes, zarin_test::ReadWholeFile(session.home().File(name))) << "not processed";
+    }
+  }
 }
 
 }  // namespace

@@ -235,8 +235,9 @@ TEST(SeeNotes, AnOpenedMidiFilesFirstTrackShowsItsNotesOnceThePitchViewIsScrolle
   x.Wheel((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2, false, 24);
   session.WaitUntilSettled();
   seen = Look(session, pane, notes, &screen);
-  if (before.rowOf.count(highest) && seen.rowOf.count(highest))
+  if (before.rowOf.count(highest) && seen.rowOf.count(highest)) {
     EXPECT_LT(seen.rowOf[highest], before.rowOf[highest]) << "the wheel moved no row";
+  }
   EXPECT_NE(seen.boxes.size() == before.boxes.size() && seen.rowOf == before.rowOf, true) << "the wheel moved nothing";
   for (int step = 0; step < 30 && !seen.rowOf.count(highest); ++step) {
     x.Wheel((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2, true, 4);
@@ -253,8 +254,9 @@ TEST(SeeNotes, AnOpenedMidiFilesFirstTrackShowsItsNotesOnceThePitchViewIsScrolle
   for (const Box& b : seen.boxes) {
     std::vector<const FileNote*> at = NotesAt(seen.fit, notes, b);
     auto row = at.size() == 1 ? seen.rowOf.find(at.front()->pitch) : seen.rowOf.end();
-    if (row != seen.rowOf.end() && b.top > pane.top + 1 && b.bottom < pane.bottom)
+    if (row != seen.rowOf.end() && b.top > pane.top + 1 && b.bottom < pane.bottom) {
       EXPECT_LE(std::abs(row->second - b.top), 1) << "pitch " << row->first << " in two rows";
+    }
   }
 
   // Every note of a pitch shown whose box lies in view is drawn where the fit puts it.
