@@ -342,11 +342,14 @@ bool AppendLiveRecord(Handle state, PluginInstance* instance) {
   return true;
 }
 
-// Whether any record's plug-in is found, the table searched for it too.
+// Whether any record's plug-in is found. Every record is looked up, the table searched for one
+// it lacks: a search made here, before the Working bar comes up, is not made again while the
+// bar is up (a search's dialog would take its place).
 bool AnyRecordKnown(Handle state) {
+  bool known = false;
   for (int32_t n = 0, at; (at = GetRackStateRecord(state, n)) >= 0; ++n)
-    if (FindRecordPlugin(Bytes(state) + at, true) >= 0) return true;
-  return false;
+    if (FindRecordPlugin(Bytes(state) + at, true) >= 0) known = true;
+  return known;
 }
 
 // The name a progress line shows for a record: the plug-in file's name from its alias, else

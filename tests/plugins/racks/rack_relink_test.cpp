@@ -7,6 +7,7 @@
 // examination has not answered when the song opens is waited for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "platform/memory/memory.h"
+#include "song/model/song_database.h"
 #include "song/model/song_layout.h"
 #include "tests/plugins/racks/rack_plugin_fixture.h"
 
@@ -30,7 +32,33 @@ namespace {
 
 int32_t gMissingAlerts = 0;
 int32_t gSearches = 0;  // the dialogs of searches through the table for a missing plug-in
-int16_t (*gKeptProgressOpen)(int16_t, int32_t) = nullptr;
+ProgressHooks gKeptProgress;
+// The progress dialog is one window: a dialog opened while another is up takes its place, and
+// closing it leaves none.
+int16_t gOpenProgress = 0;    // the message of the dialog up, 0 for none
+int32_t gSearchesInWork = 0;  // searches whose dialog took the place of the Working bar
+int32_t gWorkTotal = 0;       // the Working bar's total, 0 when it was not shown
+int32_t gWorkSteps = 0;       // the steps it showed
+
+int16_t CountProgressOpen(int16_t message, int32_t total) {
+  if (message == kProgressScanningPlugins) {
+    ++gSearches;
+    if (gOpenProgress == kProgressWorking) ++gSearchesInWork;
+  }
+  if (message == kProgressWorking) gWorkTotal = total;
+  gOpenProgress = message;
+  return gKeptProgress.open ? gKeptProgress.open(message, total) : int16_t(0);
+}
+
+int16_t CountProgressValue(int32_t done) {
+  if (gOpenProgress == kProgressWorking) ++gWorkSteps;
+  return gKeptProgress.setValue ? gKeptProgress.setValue(done) : int16_t(0);
+}
+
+void CountProgressClose() {
+  gOpenProgress = 0;
+  if (gKeptProgress.close) gKeptProgress.close();
+}
 
 class RackRelinkTest : public RackStatePluginTest {
  protected:
@@ -78,9 +106,9 @@ class RackRelinkTest : public RackStatePluginTest {
     return p;
   }
   // The other effect beside the fixture's, in a folder of its own; both found by a scan.
-  bool InstallOther() {
-    other_ = std::filesystem::path(kOtherEffect).filename();
-    std::filesystem::copy_file(kOtherEffect, extra_.File(other_));
+  bool InstallOther(const char* effect = kOtherEffect) {
+    other_ = std::filesystem::path(effect).filename();
+    std::filesystem::copy_file(effect, extra_.File(other_));
     index_ = Rescan({&plugins_, &extra_}, std::filesystem::path(Effect()).filename());
     otherIndex_ = IndexOf(other_);
     return index_ >= 0 && otherIndex_ >= 0;
@@ -104,7 +132,8 @@ class RackRelinkTest : public RackStatePluginTest {
     for (auto [other, from] : plugins) set.push_back(Parameters(AppendToRack(rack, other ? otherIndex_ : index_, from)));
     return set;
   }
-  // Opens the song, counting the missing-plug-in alerts and the searches for plug-ins.
+  // Opens the song, counting the missing-plug-in alerts, the searches for plug-ins and the
+  // Working bar's total and steps.
   OSErr OpenCountingAlerts(const char* name) {
     ErrorReportHooks kept = gErrorReportHooks;
     gMissingAlerts = 0;
@@ -112,14 +141,14 @@ class RackRelinkTest : public RackStatePluginTest {
       if (id == 566) ++gMissingAlerts;
       return 1;
     };
-    gKeptProgressOpen = gProgressHooks.open;
-    gSearches = 0;
-    gProgressHooks.open = [](int16_t message, int32_t total) -> int16_t {
-      if (message == kProgressScanningPlugins) ++gSearches;
-      return gKeptProgressOpen ? gKeptProgressOpen(message, total) : int16_t(0);
-    };
+    gKeptProgress = gProgressHooks;
+    gSearches = gSearchesInWork = gWorkTotal = gWorkSteps = 0;
+    gOpenProgress = 0;
+    gProgressHooks.open = CountProgressOpen;
+    gProgressHooks.setValue = CountProgressValue;
+    gProgressHooks.close = CountProgressClose;
     OSErr opened = Open(name);
-    gProgressHooks.open = gKeptProgressOpen;
+    gProgressHooks = gKeptProgress;
     gErrorReportHooks = kept;
     return opened;
   }
@@ -306,6 +335,52 @@ TEST_F(RackRelinkTest, KeptRecordsGoToANeighbourWhenTheirPlugInIsRemoved) {
   ASSERT_EQ(2, CountChainPlugins(head));
   EXPECT_TRUE(SameBits(set[1], Parameters(GetChainPlugin(head, 0))));
   EXPECT_TRUE(SameBits(set[2], Parameters(GetChainPlugin(head, 1))));
+}
+
+}  // namespace
+}  // namespace rack_test
+
+namespace rack_test {
+namespace {
+
+// Wherever a missing plug-in stands in its rack, it is searched for before the Working bar
+// comes up: the search's dialog never takes the bar's place, and the bar counts every plug-in
+// it goes through. Each case misses a plug-in of its own (a plug-in is told missing once per
+// run, and not searched for after).
+TEST_F(RackRelinkTest, TheWorkingBarCountsEveryPlugInWithTheSearchBeforeIt) {
+  struct Case {
+    const char* missing;
+    std::vector<bool> others;  // the rack's plug-ins: true for the missing one
+  };
+  const Case cases[] = {
+      {"/usr/lib/vst/lsp-plugins/gate-mono.so", {false, true, false}},
+      {"/usr/lib/vst/lsp-plugins/expander-mono.so", {false, true, true}},
+      {"/usr/lib/vst/lsp-plugins/limiter-mono.so", {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    if (!std::filesystem::exists(c.missing)) continue;
+    ASSERT_TRUE(InstallOther(c.missing));
+    MakeSong(0, 2);
+    SetCurrentTrackIndex(0);
+    OSErr err = noErr;
+    Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, kRate, true, &err);
+    ASSERT_EQ(noErr, err);
+    for (bool other : c.others) ASSERT_NE(nullptr, AppendToRack(rack, other ? otherIndex_ : index_, 0.2f));
+    ASSERT_EQ(noErr, Save("working.bysq"));
+    CloseSongDocument();
+    SetOtherInstalled(false);
+    ASSERT_EQ(noErr, OpenCountingAlerts("working.bysq"));
+    EXPECT_EQ(1, gSearches) << "the missing plug-in is searched for once";
+    EXPECT_EQ(0, gSearchesInWork) << "a search took the Working bar's place";
+    const int32_t plugins = int32_t(c.others.size());
+    EXPECT_EQ(plugins, gWorkTotal);
+    EXPECT_EQ(plugins, gWorkSteps) << "the bar showed a step per plug-in";
+    EXPECT_EQ(int32_t(std::count(c.others.begin(), c.others.end(), false)),
+              CountChainPlugins(GetRackChainHead(TrackRack(0))));
+    CloseSongDocument();
+    ResetSongDatabase();
+  }
 }
 
 }  // namespace
