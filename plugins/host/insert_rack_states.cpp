@@ -606,8 +606,9 @@ OSErr FindPluginForRackRecord(const uint8_t* record, Str255 name) {
 }
 
 void InstantiatePendingRackStates() {
-  // The counting walk, the rack's check and the record's own lookup all ask for a plug-in the
-  // table lacks: its search runs once in this pass.
+  // The counting walk looks up every record, so that a plug-in the table lacks is searched for
+  // before the Working bar comes up; the rack's check and the record's own lookup ask again
+  // later, the search made in vain not running twice in this pass.
   ForgetVainPluginSearches();
   PendingWalk count;
   WalkPendingRacks(&count);

@@ -47,7 +47,8 @@ OSErr FindPluginForRackRecord(const uint8_t* record, Str255 name);
 // Applies the saved states waiting in the instruments' and every song's tracks' racks and
 // drops them, with a progress line per plug-in when any is to be opened. A state whose
 // plug-ins the table does not know stays waiting; a state without plug-ins is dropped. A
-// plug-in the table lacks is searched for once in the pass, however many records name it.
+// plug-in the table lacks is searched for once in the pass, however many records name it, and
+// before the progress line comes up.
 void InstantiatePendingRackStates();
 // Fills the save and apply entries of gInstrumentPluginHooks and the document hook
 // instantiatePendingInsertRacks.

@@ -3,8 +3,10 @@
 // One the table does not hold is told once and its saved state stays with the song. One whose
 // file is still where the song names it, outside every folder the table was scanned from, is
 // added to the table from that file. One the table lists but whose file went is told once
-// and kept too. A missing plug-in is searched for once however many racks and records name it. A plug-in found again opens at the output device's rate. One whose
-// examination has not answered when the song opens is waited for.
+// and kept too. A missing plug-in is searched for once however many racks and records name it,
+// before the Working bar comes up, which counts every plug-in it opens. A plug-in found again
+// opens at the output device's rate. One whose examination has not answered when the song
+// opens is waited for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
