@@ -52,6 +52,10 @@ kern_return_t SetTimeConstraintPolicy(pthread_t thread, const integer_t* info,
   return KERN_SUCCESS;
 }
 
+int ClampFifoPriority(int priority) {
+  return std::clamp(priority, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+}
+
 }  // namespace
 
 int FifoPriorityForImportance(integer_t importance) { return std::clamp(importance, 1, 63) + 7; }
@@ -78,8 +82,7 @@ Boolean SetThreadFifoPriority(pthread_t thread, int priority) {
     return false;
   }
   sched_param param{};
-  param.sched_priority =
-      std::clamp(priority, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+  param.sched_priority = ClampFifoPriority(priority);
   int error = pthread_setschedparam(thread, SCHED_FIFO, &param);
   if (error == 0) {
     gRealtimeGrant.store(kRealtimeGranted, std::memory_order_relaxed);
@@ -88,6 +91,20 @@ Boolean SetThreadFifoPriority(pthread_t thread, int priority) {
   gRealtimeGrant.store(kRealtimeRefused, std::memory_order_relaxed);
   NoteFallbackOnce(std::strerror(error));
   return false;
+}
+
+int CreateFifoThread(pthread_t* thread, pthread_attr_t* attributes, void* (*start)(void*), void* argument,
+                     int priority) {
+  if (RealtimeSchedulingEnabled()) {
+    sched_param param{};
+    param.sched_priority = ClampFifoPriority(priority);
+    if (pthread_attr_setinheritsched(attributes, PTHREAD_EXPLICIT_SCHED) == 0 &&
+        pthread_attr_setschedpolicy(attributes, SCHED_FIFO) == 0 && pthread_attr_setschedparam(attributes, &param) == 0 &&
+        pthread_create(thread, attributes, start, argument) == 0)
+      return 0;
+    pthread_attr_setinheritsched(attributes, PTHREAD_INHERIT_SCHED);
+  }
+  return pthread_create(thread, attributes, start, argument);
 }
 
 void SetThreadNormalScheduling(pthread_t thread) {

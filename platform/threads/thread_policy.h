@@ -52,6 +52,13 @@ kern_return_t thread_policy_set(thread_act_t thread, thread_policy_flavor_t flav
 
 // The POSIX level under it. SetThreadFifoPriority returns true when SCHED_FIFO was granted.
 Boolean SetThreadFifoPriority(pthread_t thread, int priority);
+// pthread_create for a thread that runs under SCHED_FIFO at the priority from its first
+// instruction: a thread that raised itself only once started would first wait for a processor
+// under normal scheduling, which a busy machine may keep from it for a long time. Where the
+// system refuses, the thread is made under the creator's scheduling (and may still raise
+// itself). Returns pthread_create's result.
+int CreateFifoThread(pthread_t* thread, pthread_attr_t* attributes, void* (*start)(void*), void* argument,
+                     int priority);
 void SetThreadNormalScheduling(pthread_t thread);
 
 // Real-time scheduling is tried unless ZARIN_NO_REALTIME is set in the environment (any value

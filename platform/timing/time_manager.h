@@ -9,7 +9,8 @@
 // timer quantum. A fire that runs late is followed at once by the fires whose deadlines have
 // passed, so the schedule catches up rather than drifting.
 //
-// Timer threads run under SCHED_FIFO when the system allows it (see thread_policy.h); they
+// Timer threads run under SCHED_FIFO when the system allows it (see thread_policy.h), from
+// their start (CreateFifoThread), so a busy machine never holds a task's first fire back; they
 // never allocate while firing.
 //
 // For tests, a manual clock: with UseManualTimeManagerClock(true), tasks installed afterwards

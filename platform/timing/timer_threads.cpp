@@ -48,7 +48,9 @@ bool StartTimerThread(TimerSlot& slot) {
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
-  int error = pthread_create(&thread, &attributes, RunTimerThread, &slot);
+  // Real-time from its start: a task primed at once (the clock's at Play) fires on time however
+  // busy the processors are.
+  int error = CreateFifoThread(&thread, &attributes, RunTimerThread, &slot, kTimerTaskFifoPriority);
   pthread_attr_destroy(&attributes);
   if (error != 0) return false;
   pthread_setname_np(thread, "zarin-timer");

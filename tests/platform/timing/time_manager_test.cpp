@@ -1,14 +1,19 @@
-// The Time Manager on the real clock: self-priming tasks keep an absolute schedule, removal
-// is final, and the calls refuse tasks that are not installed.
+// The Time Manager on the real clock: self-priming tasks keep an absolute schedule, a first
+// fire is not held back by a busy processor, removal is final, and the calls refuse tasks that
+// are not installed.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "platform/system/host_time.h"
+#include "platform/threads/thread_policy.h"
 #include "platform/timing/time_manager.h"
 
 namespace {
@@ -74,6 +79,45 @@ TEST(TimeManagerTest, SelfPrimingTaskKeepsAnAbsoluteSchedule) {
     ASSERT_GE(owner.firedAt[fire], owner.deadlines[fire]) << "fired early: " << fire;
   }
   EXPECT_EQ(owner.deadlines[199], start + 200 * kMillisecond);
+}
+
+// A task's thread is real-time from its start: installed and primed by a real-time thread of
+// lower priority that then keeps the one processor they share busy, the task still fires at its
+// deadline. A thread that raised itself only once it ran would first wait for that processor
+// (as the clock's thread, made at Play, waited for a busy machine before its first tick).
+TEST(TimeManagerTest, AFirstFireIsNotHeldBackByABusyProcessor) {
+  if (!RealtimeSchedulingEnabled()) GTEST_SKIP() << "real-time scheduling is switched off";
+  struct Owner {
+    TMTask task;
+    std::atomic<bool> fired{false};
+  } owner;
+  owner.task.tmRefCon = &owner;
+  owner.task.tmAddr = [](TMTaskPtr task) { static_cast<Owner*>(task->tmRefCon)->fired.store(true); };
+  enum Outcome { kRefused, kNotInstalled, kHeldBack, kOnTime };
+  Outcome outcome = kRefused;
+  std::thread busy([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_param param{};
+    param.sched_priority = 10;
+    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0 ||
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
+      return;
+    outcome = kNotInstalled;
+    if (InsXTime(&owner.task) != noErr || PrimeTime(&owner.task, -1000) != noErr) return;
+    const UInt64 giveUp = HostTimeNanos() + 300 * kMillisecond;
+    while (!owner.fired.load() && HostTimeNanos() < giveUp) {
+    }
+    outcome = owner.fired.load() ? kOnTime : kHeldBack;
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+    RmvTime(&owner.task);
+  });
+  busy.join();
+  if (outcome == kRefused) GTEST_SKIP() << "real-time scheduling is not granted here";
+  ASSERT_NE(outcome, kNotInstalled);
+  EXPECT_EQ(outcome, kOnTime) << "the task's thread waited for the busy processor";
 }
 
 // A procedure that takes a while, re-arming itself every 1 ms: it is very likely to be in the
