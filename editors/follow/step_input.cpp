@@ -64,6 +64,15 @@ bool EnterStepNote(uint8_t pitch, uint8_t velocity) {
   return true;
 }
 
+// The chord entered is over when the keys held are only the `pressed` ones read after it:
+// the insertion point advances once.
+void EndStepChordHolding(int32_t pressed) {
+  if (!gStepChordPending || HeldKeyTotal() != pressed) return;
+  gStepChordPending = 0;
+  StepInputAdvance();
+  InvalidateEditorWindow();
+}
+
 }  // namespace
 
 int32_t StepNoteValueTicks() {
@@ -86,19 +95,18 @@ int32_t PollStepInput() {
   int32_t entered = 0;
   for (RealtimeProcessor* p = gRealtimeProcessors; p; p = p->next) {
     uint8_t note = 0, velocity = 0;
-    while (!IsInputPollSuspended() && ReadProcessorNote(p, &note, &velocity, nullptr))
+    while (!IsInputPollSuspended() && ReadProcessorNote(p, &note, &velocity, nullptr)) {
+      // The key just read is the only one down: the chord before it was let go within this
+      // same read, and its step is taken before the key enters the next one.
+      EndStepChordHolding(1);
       entered += EnterStepNote(note, velocity) ? 1 : 0;
+    }
   }
   if (entered > 0) InvalidateEditorWindow();
   return entered;
 }
 
-void EndStepChord() {
-  if (!gStepChordPending || HeldKeyTotal() != 0) return;
-  gStepChordPending = 0;
-  StepInputAdvance();
-  InvalidateEditorWindow();
-}
+void EndStepChord() { EndStepChordHolding(0); }
 
 void StepInputAdvance() {
   uint32_t tick = SeqEventTime(gEventTemplate);

@@ -29,7 +29,9 @@ int32_t StepNoteValueTicks();
 int32_t StepTicksAt(int32_t tick);
 int32_t StepNoteLengthAt(int32_t tick);
 // Reads the notes the processors hold and enters them at the insertion point (EndStepChord
-// first). Answers the number of notes entered.
+// first). Messages are taken in the order played, however many one read brings: a chord let go
+// before a later note takes its step before that note is entered. Answers the number of notes
+// entered.
 int32_t PollStepInput();
 // When a chord was entered and no key is held any more, the insertion point advances once.
 void EndStepChord();

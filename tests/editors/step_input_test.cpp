@@ -1,6 +1,7 @@
 // MIDI step input from a virtual source: the notes played enter the current track at the
 // insertion point with the note value's length, the insertion point advances once when the
-// whole chord is released, and the last step can be taken back.
+// whole chord is released (however the messages are batched into reads), and the last step
+// can be taken back.
 #include "editors/follow/step_input.h"
 
 #include "editors/editor_key_routes.h"
@@ -9,7 +10,9 @@
 #include "editors/note_entry/note_values.h"
 #include "song/conductor/conductor_map.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -39,6 +42,7 @@ struct EnteredNote {
   uint16_t duration;
   bool operator==(const EnteredNote&) const = default;
 };
+void PrintTo(const EnteredNote& n, std::ostream* os) { *os << "{" << n.tick << " " << int(n.pitch) << " " << n.duration << "}"; }
 
 class StepInputTest : public MidiTest {
  protected:
@@ -65,10 +69,10 @@ class StepInputTest : public MidiTest {
     if (source_) MIDIEndpointDispose(source_);
     MidiTest::TearDown();
   }
-  void Send(std::initializer_list<uint8_t> bytes) {
+  void Send(std::initializer_list<uint8_t> bytes) { Send(std::vector<uint8_t>(bytes)); }
+  void Send(const std::vector<uint8_t>& data) {
     alignas(8) Byte buffer[256];
     auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
-    std::vector<uint8_t> data(bytes);
     MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), 0, data.size(), data.data());
     ASSERT_EQ(noErr, MIDIReceived(source_, list));
   }
@@ -80,6 +84,17 @@ class StepInputTest : public MidiTest {
       if (entered < n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return entered;
+  }
+  // Waits (at most two seconds) until n messages wait in the processors' rings, unread.
+  static bool WaitForWaiting(size_t n) {
+    static size_t waiting;
+    for (int i = 0; i < 1000; ++i) {
+      waiting = 0;
+      for (RealtimeProcessor* p = gRealtimeProcessors; p; p = p->next) PeekMidiInputRing(p, [](RingMessage&) { ++waiting; });
+      if (waiting >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
   }
   // Polls until the insertion point reaches tick (at most two seconds).
   void PollUntilAt(uint32_t tick) {
@@ -178,6 +193,58 @@ TEST_F(StepInputTest, AChordAdvancesOnceWhenItsLastKeyIsReleasedAndIsTakenBackWh
   EXPECT_EQ((std::vector<EnteredNote>{{961, 60, 480}, {961, 64, 480}, {961, 67, 480}}), Notes());
   EXPECT_EQ(1441u, gTimeSelection.start.tick) << "the insertion point returns to the step taken back";
   EXPECT_EQ(0, gStepCounter);
+}
+
+// However the input batches a player's messages into the idle pass's reads, a note pressed
+// after every key was let go is the next step, and keys pressed while another is down are one
+// chord. Each read's messages all wait in the ring before it is polled.
+TEST_F(StepInputTest, EveryReleaseOfAllKeysIsAStepHoweverTheMessagesAreBatched) {
+  using Read = std::vector<uint8_t>;
+  struct Case {
+    const char* what;
+    std::vector<Read> reads;
+    std::vector<EnteredNote> notes;  // ticks from the case's first step
+    uint16_t steps;
+  };
+  gStepTicks = 240;
+  const Case cases[] = {
+      {"a chord and the next note in one read",
+       {{0x90, 60, 100, 0x90, 64, 100, 0x80, 60, 0, 0x80, 64, 0, 0x90, 67, 100, 0x80, 67, 0}},
+       {{0, 60, 240}, {0, 64, 240}, {240, 67, 240}}, 2},
+      {"the chord's release and the next press in one read",
+       {{0x90, 60, 100, 0x90, 64, 100}, {0x80, 64, 0, 0x80, 60, 0, 0x90, 67, 100}, {0x80, 67, 0}},
+       {{0, 60, 240}, {0, 64, 240}, {240, 67, 240}}, 2},
+      {"three notes released by velocity 0 in one read",
+       {{0x90, 60, 100, 0x90, 60, 0, 0x90, 62, 100, 0x90, 62, 0, 0x90, 64, 100, 0x90, 64, 0}},
+       {{0, 60, 240}, {240, 62, 240}, {480, 64, 240}}, 3},
+      {"overlapping keys in one read are one chord",
+       {{0x90, 60, 100, 0x90, 62, 100, 0x80, 60, 0, 0x80, 62, 0}},
+       {{0, 60, 240}, {0, 62, 240}}, 1},
+      {"a key pressed while one of the chord is still held joins it",
+       {{0x90, 60, 100, 0x90, 62, 100, 0x80, 60, 0}, {0x90, 64, 90, 0x80, 64, 0, 0x80, 62, 0}},
+       {{0, 60, 240}, {0, 62, 240}, {0, 64, 240}}, 1},
+  };
+  uint32_t at = 1;
+  gTimeSelection.start.tick = gTimeSelection.end.tick = at;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint16_t stepsBefore = gStepCounter;
+    for (const Read& read : c.reads) {
+      Send(read);
+      ASSERT_TRUE(WaitForWaiting(read.size() / 3));
+      PollStepInput();
+    }
+    PollStepInput();  // the last release is seen by the next pass
+    std::vector<EnteredNote> entered;
+    for (EnteredNote n : Notes())
+      if (n.tick >= at) entered.push_back({n.tick - at, n.pitch, n.duration});
+    std::sort(entered.begin(), entered.end(),
+              [](const EnteredNote& a, const EnteredNote& b) { return a.tick < b.tick || (a.tick == b.tick && a.pitch < b.pitch); });
+    EXPECT_EQ(c.notes, entered);
+    EXPECT_EQ(c.steps, gStepCounter - stepsBefore);
+    EXPECT_EQ(at + 240u * c.steps, gTimeSelection.start.tick);
+    at = gTimeSelection.start.tick;
+  }
 }
 
 TEST_F(StepInputTest, TakeBackStillWorksAfterMoreThan256Steps) {

@@ -210,6 +210,8 @@ TEST_F(MainEditorPlay, ThePlayCursorFollowsTheTempoMap) {
 // value, notes played into the program from a JACK client enter the current track at the
 // insertion point, which moves on by an eighth each time every key is up; a chord is one
 // step. The Delete key takes back the last step: the chord's notes, and nothing else.
+// Messages the loaded JACK server lost in a cycle it overran are told from the program's
+// faults by the overruns both test clients were told of.
 TEST_F(MainEditorPlay, NotesPlayedInAreEnteredStepByStep) {
   MidiKeyboard keyboard;
   ASSERT_TRUE(keyboard.Open("zpkeys"));
@@ -235,15 +237,38 @@ TEST_F(MainEditorPlay, NotesPlayedInAreEnteredStepByStep) {
   const int64_t start = std::max<int64_t>(Numbers(dump, "selection")[0], 1);
   const int64_t firstStep = Numbers(dump, "step")[0];
 
-  // Each chord: its keys go down together and come up together; then the step must be taken.
+  // Each chord: its keys go down together and are entered while held, the insertion point
+  // waiting; they come up together, and then the step must be taken. A cycle the loaded server
+  // overran may lose a message as it loses any: a release lost so is played again, as a player
+  // would, kReleases times at most; a press lost so, or every release, skips the test.
+  constexpr int kReleases = 3;
+  const auto stalls = [&] { return capture.Stalls() + keyboard.Stalls(); };
+  const auto stepOf = [](const std::string& d) { return Numbers(d, "step").empty() ? int64_t(-1) : Numbers(d, "step")[0]; };
   const std::vector<std::vector<uint8_t>> chords = {{72}, {74}, {76, 79}};
   for (size_t c = 0; c < chords.size(); ++c) {
+    const auto held = [&](const std::string& d) {
+      auto notes = Notes(d);
+      return std::all_of(chords[c].begin(), chords[c].end(), [&](uint8_t key) {
+        return std::any_of(notes.begin(), notes.end(), [&](const Note& n) { return n.key == key; });
+      });
+    };
+    int32_t before = stalls();
     for (uint8_t key : chords[c]) keyboard.Send(0x90, key, 90);
-    usleep(300000);
-    for (uint8_t key : chords[c]) keyboard.Send(0x80, key, 0);
-    int64_t step = firstStep + int64_t(c) + 1;
-    dump = Until([&](const std::string& d) { return !Numbers(d, "step").empty() && Numbers(d, "step")[0] >= step; }, 10);
-    ASSERT_EQ(Numbers(dump, "step")[0], step) << "one step for chord " << c << dump << Errors();
+    dump = Until(held, 10);
+    if (!held(dump) && stalls() != before) GTEST_SKIP() << "the JACK server overran while chord " << c << " was pressed";
+    ASSERT_TRUE(held(dump)) << "chord " << c << " entered while held" << dump << Errors();
+    const int64_t step = firstStep + int64_t(c) + 1;
+    ASSERT_EQ(stepOf(dump), step - 1) << "the insertion point waits while chord " << c << " is held" << dump;
+    bool clean = false;
+    for (int n = 0; n < kReleases && !clean && stepOf(dump) < step; ++n) {
+      before = stalls();
+      for (uint8_t key : chords[c]) keyboard.Send(0x80, key, 0);
+      dump = Until([&](const std::string& d) { return stepOf(d) >= step; }, 10);
+      clean = stalls() == before;
+    }
+    if (stepOf(dump) < step && !clean)
+      GTEST_SKIP() << "the JACK server overran while each of " << kReleases << " releases of chord " << c << " was played";
+    ASSERT_EQ(stepOf(dump), step) << "one step for chord " << c << dump << Errors();
   }
   std::vector<Note> entered;
   for (const Note& n : Notes(dump))
