@@ -133,7 +133,7 @@ int32_t RewriteDataEvent(void* context) {
       std::memcpy(event, r->record.data(), newSize);
     }
   } else {
-    r->result = newSize > oldSize ? GrowEventList(int32_t(newSize - oldSize)) : noErr;
+    r->result = newSize > oldSize ? GrowEventList(int32_t(newSize - oldSize)) : OSErr(noErr);
     if (r->result == noErr) {
       event = reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList())) + r->offset;
       RemoveEventAt(event, GetCurrentTrackEventList());
@@ -247,7 +247,7 @@ int32_t ApplySysExText(int32_t offset, uint32_t tick, ConstStr255Param name) {
   rewrite.offset = offset;
   rewrite.record = BuildRecord(event, std::max<uint32_t>(tick, 1), withText ? &message : nullptr, name);
   if (!RunUndoableEditForCurrentTrack(RewriteDataEvent, &rewrite))
-    return rewrite.result != noErr ? rewrite.result : memFullErr;
+    return rewrite.result != noErr ? rewrite.result : OSErr(memFullErr);
   SetSongModified();
   UpdateSongEnd();
   InvalidateEditorWindow();

@@ -206,7 +206,7 @@ void RemoveKeptRun(ClearRequest* request) {
   Handle list = GetCurrentTrackEventList();
   uint32_t bytes = request->keptRunBytes;
   request->keptRunBytes = 0;
-  if (!list || bytes == 0 || Size(request->keptRunOffset) + bytes + kEndRecordSize > GetHandleSize(list)) return;
+  if (!list || bytes == 0 || int64_t(request->keptRunOffset) + bytes + kEndRecordSize > GetHandleSize(list)) return;
   uint8_t* run = reinterpret_cast<uint8_t*>(HandleData(list)) + request->keptRunOffset;
   ShiftEventsDown(run + bytes, run);
   ShrinkCurrentTrackEvents(bytes);

@@ -155,7 +155,7 @@ OSErr ReceiveJukeboxDrop(DragRef drag, bool internal) {
   ClearJukeboxPrefetch();
   RefreshJukeboxTimeDisplay();
   DrawJukeboxList();
-  return result == userCanceledErr ? noErr : result;
+  return result == userCanceledErr ? OSErr(noErr) : result;
 }
 
 OSErr AddJukeboxDragFlavors(DragRef drag, DragItemRef item, int32_t entry, FlavorFlags flags) {
@@ -193,7 +193,7 @@ bool DragMarkedJukeboxFiles(const EventRecord* event) {
     UnionRgn(region, one, region);
     DisposeRgn(one);
   }
-  OSErr err = items > 0 ? noErr : kDragNotAccepted;
+  OSErr err = items > 0 ? OSErr(noErr) : OSErr(kDragNotAccepted);
   gDraggingOut = true;
   // The rows' pixels follow the pointer (the list's window is the current port).
   GWorldPtr image = err == noErr ? AttachDragImage(drag, GetWindowFromPort(GetQDGlobalsThePort()), region, event->where) : nullptr;

@@ -139,14 +139,14 @@ OSErr OpenFolderItem(int32_t choice, const EventRecord* event) {
   if (OptionHeld(event)) gDrawPrefs ^= kFolderOption;
   FSSpec folder;
   OSErr err = NavChooseFolderDialog(&folder, kChooseFolderKind);
-  if (err != noErr) return err == userCanceledErr ? noErr : err;
+  if (err != noErr) return err == userCanceledErr ? OSErr(noErr) : err;
   if (choice == 3) err = OpenIntoJukebox(&folder, true, -1, 0);
   else if (choice == 4) err = OpenIntoJukebox(&folder, false, -1, 0);
   else err = OpenIntoJukebox(&folder, false, -1, MaxJukeboxModified());
   if (choice == 3 && err == noErr) err = RememberJukeboxFolder(&folder);
   RebuildJukeboxPresetMenu();
   SetJukeboxListFileItem(choice == 3);
-  return err == userCanceledErr ? noErr : err;
+  return err == userCanceledErr ? OSErr(noErr) : err;
 }
 
 void PresetItem(int32_t argument, const EventRecord* event) {

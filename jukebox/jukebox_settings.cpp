@@ -175,7 +175,7 @@ OSErr SaveJukeboxPreset(int32_t mode) {
     ConstStr255Param name = gJukeboxSettingsSpec.name[0] ? gJukeboxSettingsSpec.name : kDefaultName;
     err = RunNavPutFileDialog(&type, 1, kSaveDialogKind, name, &file, hasFolder ? &folderSpec : nullptr, 0, 0, 0,
                               nullptr);
-    if (err != noErr) return err == userCanceledErr ? noErr : err;
+    if (err != noErr) return err == userCanceledErr ? OSErr(noErr) : err;
     err = WriteJukeboxSettings(&file);
     if (err != noErr) return err;
     gJukeboxSettingsSpec = file;

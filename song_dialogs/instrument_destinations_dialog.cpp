@@ -78,7 +78,7 @@ void HandleHit(uint8_t* r, int16_t item) {
     return;
   }
   if (item == kArrowItem) {
-    const int16_t field = IsChannelField(int16_t(gDialogFocusItem)) ? int16_t(gDialogFocusItem) : kFirstChannelItem;
+    const int16_t field = IsChannelField(int16_t(gDialogFocusItem)) ? int16_t(gDialogFocusItem) : int16_t(kFirstChannelItem);
     RunRepeatButton(1, 16, field);
     StoreChannel(r, field, false);
   }

@@ -102,7 +102,7 @@ OSStatus HandleWheelEvent(EventRef event) {
   }
   if (!window || window != GetFrontDocWindow()) return eventNotHandledErr;
   if (gCurrentDialog && window == GetDialogWindow(gCurrentDialog))
-    return ScrollDialogByWheel(wheel) ? noErr : eventNotHandledErr;
+    return ScrollDialogByWheel(wheel) ? OSErr(noErr) : OSErr(eventNotHandledErr);
   AppWindow* w = FindAppWindow(window);
   if (!w) return eventNotHandledErr;
   int16_t pane = gCurrentPaneIndex;
@@ -115,5 +115,5 @@ OSStatus HandleWheelEvent(EventRef event) {
   }
   bool scrolled = lines ? ScrollListByWheel(bar, wheel.delta, lines) : ScrollBarByWheel(bar, wheel.delta);
   if (w->kind == kMainEditorWindowKind) SelectEditorPaneIndex(pane);
-  return scrolled ? noErr : eventNotHandledErr;
+  return scrolled ? OSErr(noErr) : OSErr(eventNotHandledErr);
 }

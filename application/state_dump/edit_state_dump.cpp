@@ -9,7 +9,7 @@ void AppendEditStateDump(std::string* out) {
   *out += "trackselection " + std::to_string(gTrackSelection[kSelectionFirstSlot]) + " " +
           std::to_string(gTrackSelection[kSelectionLastSlot]);
   for (int32_t n = 0; n < kMaxTrackNumbers; ++n)
-    if (IsTrackSlotSelected(n)) *out += " " + std::to_string(n);
+    if (IsTrackSlotSelected(n)) out->append(" ").append(std::to_string(n));
   *out += "\n";
   if (!gClipboard || !IsValidHandle(gClipboard) || GetHandleSize(gClipboard) <= kClipboardKind) {
     *out += "clipboard none\n";

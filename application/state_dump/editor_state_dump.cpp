@@ -33,7 +33,7 @@ constexpr int32_t kMostSelectedNotesListed = 200;
 
 std::string Numbers(std::initializer_list<int64_t> values) {
   std::string text;
-  for (int64_t v : values) text += " " + std::to_string(v);
+  for (int64_t v : values) text.append(" ").append(std::to_string(v));
   return text;
 }
 
@@ -45,7 +45,7 @@ int32_t TrackOrderOfNumber(int32_t number) {
 
 void AppendNoteRows(std::string* out) {
   *out += "noterows" + Numbers({gNoteMetric, gOctaveHeight});
-  for (int16_t boundary : gNoteRowBoundary) *out += " " + std::to_string(boundary);
+  for (int16_t boundary : gNoteRowBoundary) out->append(" ").append(std::to_string(boundary));
   *out += "\n";
 }
 

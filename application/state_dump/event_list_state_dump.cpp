@@ -21,7 +21,7 @@ std::string RowText(const uint8_t* event) {
   EventListRowText text;
   FormatEventListRow(event, GetTrackLength(), GetEventListProgramBase(), &text);
   std::string line;
-  for (int16_t c = 1; c < kEventListColumnCount; ++c) line += (c > 1 ? "|" : "") + CellText(text.cell[c]);
+  for (int16_t c = 1; c < kEventListColumnCount; ++c) line.append(c > 1 ? "|" : "").append(CellText(text.cell[c]));
   return line;
 }
 

@@ -69,7 +69,7 @@ void AppendConductorList(std::string* out) {
     EventListRowText text;
     FormatConductorListRow(record, &text);
     std::string line = "conductorrow " + std::to_string(row) + " ";
-    for (int16_t c = 1; c < kEventListColumnCount; ++c) line += (c > 1 ? "|" : "") + Text(text.cell[c]);
+    for (int16_t c = 1; c < kEventListColumnCount; ++c) line.append(c > 1 ? "|" : "").append(Text(text.cell[c]));
     *out += line + "\n";
   }
 }

@@ -194,7 +194,7 @@ void AppendScrollBars(std::string* out) {
 void AppendStartUpState(std::string* out) {
   *out += "rowheight " + std::to_string(gTrackRowHeight) + "\n";
   *out += "notevalues";
-  for (int32_t ticks : gNoteValueTicks) *out += " " + std::to_string(ticks);
+  for (int32_t ticks : gNoteValueTicks) out->append(" ").append(std::to_string(ticks));
   *out += "\n";
 }
 

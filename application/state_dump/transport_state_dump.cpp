@@ -31,7 +31,7 @@ namespace {
 
 std::string Line(const char* word, std::initializer_list<int64_t> values) {
   std::string line = word;
-  for (int64_t v : values) line += " " + std::to_string(v);
+  for (int64_t v : values) line.append(" ").append(std::to_string(v));
   return line + "\n";
 }
 

@@ -272,7 +272,7 @@ void GetChannelName(int32_t channel, bool isInput, int32_t* mode, StringPtr name
     GetDevicePascalString(device, 0, side, kAudioDevicePropertyDeviceNameCFString, 256, name);
   }
   if (name[0] == 0 && channel == 0) SetPString(name, kUnnamedDevice);
-  if (!isInput && channel >= gCoreAudioDevices.outputChannels) SetPString(name, "[" + PString(name) + "]");
+  if (!isInput && channel >= gCoreAudioDevices.outputChannels) SetPString(name, std::string("[").append(PString(name)).append("]"));
 }
 
 bool UserChannelName(Handle list, int32_t n, StringPtr name) {

@@ -50,7 +50,7 @@ bool SameFormat(const uint8_t* record, const TakeFormat& take) {
          int16_t(ReadU16BE(record + kPluginRecordBits)) == take.Bits();
 }
 
-void InitTakeRegion(uint8_t* region, const TakeFormat& take, int64_t frames, uint32_t offset) {
+void InitTakeRegion(uint8_t* region, const TakeFormat& take, uint32_t offset) {
   region[kRegionSampleSizeAt] = uint8_t(take.Bits());
   region[kRegionBytesPerFrameAt] = uint8_t(take.BytesPerFrame());
   WriteF32BE(region + kRegionRateAt, take.rate);
@@ -68,12 +68,12 @@ OSErr BuildTakeList(const FSSpec* file, const TakeFormat& take, const TakePlacem
   if (!*list) return MemError();
   if (lead) {
     uint8_t* silence = RegionRecord(*list, 0);
-    InitTakeRegion(silence, take, p.leadSilence, 0);
+    InitTakeRegion(silence, take, 0);
     WriteU16BE(silence + kRegionFlagsAt, kRegionFlagSilent);
     InitRegionLength(silence, take.BytesPerFrame(), std::min(p.leadSilence, kMaxSilentRegion), false);
   }
   uint8_t* region = RegionRecord(*list, lead);
-  InitTakeRegion(region, take, frames, uint32_t(take.dataOffset + uint64_t(skip) * uint64_t(take.BytesPerFrame())));
+  InitTakeRegion(region, take, uint32_t(take.dataOffset + uint64_t(skip) * uint64_t(take.BytesPerFrame())));
   WriteU16BE(region + kRegionFlagsAt, kRegionFlagOwnsFile);
   InitRegionLength(region, take.BytesPerFrame(), frames, true);
   uint8_t nameLength = std::min<uint8_t>(file->name[0], kRegionNameMax);

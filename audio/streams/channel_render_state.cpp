@@ -14,7 +14,7 @@ constexpr uint8_t kRenderStateReWire = 0x02;
 constexpr int16_t kMixKindRefused = -4;
 constexpr int32_t kMidiSlotBytes = 32;
 constexpr int32_t kMaxSendPairs = 8;
-constexpr OSType kFloat32Format = 'fl32';
+constexpr OSType kFloat32Format = FourCC("fl32");
 
 bool ModePlaysInstruments(int32_t mode) { return mode == 0 || mode == 5 || mode == 7; }
 

@@ -36,8 +36,8 @@ namespace {
 constexpr int32_t kPrepareNoWrapperMode = 3;
 constexpr int32_t kFloatWidth = 1;
 constexpr uint32_t kFillPauseMicros = 200;
-constexpr OSType kFloat32Format = 'fl32';
-constexpr OSType kFloat64Format = 'fl64';
+constexpr OSType kFloat32Format = FourCC("fl32");
+constexpr OSType kFloat64Format = FourCC("fl64");
 
 int32_t DeviceWidth(const EngineChannel* channel) {
   return channel->device ? channel->device->sampleBits : 32;
@@ -355,7 +355,7 @@ void MatchChannelToDevice(EngineChannel* channel, const AudioDriverOps* device) 
   channel->sampleRate = device->sampleRate;
   channel->sampleBits = device->sampleBits;
   if (channel->frameChannels < 1) channel->frameChannels = 1;
-  channel->sourceFormat = 'NONE';
+  channel->sourceFormat = FourCC("NONE");
 }
 
 float SourceFloatGain(int32_t sourceWidth) {

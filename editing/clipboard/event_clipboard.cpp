@@ -94,7 +94,7 @@ OSErr NewClipboard(uint8_t kind, int32_t size, int32_t /*rackMode*/) {
     uint8_t* record = GetClipboardRecord();
     record[kClipboardKind] = kind;
     err = kind == kClipboardKindTracks || kind == kClipboardKindInstruments ? MakeClipboardRackTable(record)
-                                                                         : noErr;
+                                                                         : OSErr(noErr);
     if (err != noErr) ReportError(err);  // the header's and the song's failures report themselves
   }
   if (err == noErr) {

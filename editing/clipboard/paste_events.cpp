@@ -207,7 +207,7 @@ InsertedRecords AdjustInsertedEvents(uint8_t* e, int32_t n, int32_t d, uint32_t 
 bool CanReplaceKeptRun(const ClearRequest& cleared, uint32_t start) {
   Handle list = GetCurrentTrackEventList();
   uint32_t offset = cleared.keptRunOffset, kept = cleared.keptRunBytes;
-  if (!list || kept == 0 || offset != cleared.before.bytes || Size(offset) + kept + kEndRecordSize > GetHandleSize(list))
+  if (!list || kept == 0 || offset != cleared.before.bytes || int64_t(offset) + kept + kEndRecordSize > GetHandleSize(list))
     return false;
   uint32_t next = SeqEventTime(ListBytes(list) + offset + kept);
   return next == 0 || next > start;

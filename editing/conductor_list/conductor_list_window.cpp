@@ -183,7 +183,7 @@ void OpenNumberField(const Rect& rect, ValueChangeProc change, int32_t minimum, 
     gValueField.maxTextLength = width;
     return;
   }
-  gValueField.flags = tenths ? kValueFieldDecimal : 0;
+  gValueField.flags = tenths ? uint32_t(kValueFieldDecimal) : 0u;
   gValueField.maxTextLength = width;
   gValueField.limitCheck = 1;
   TrackValueDragLoop(change, minimum, maximum, value, SetValueFieldNumber, false);

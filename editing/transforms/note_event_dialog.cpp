@@ -246,7 +246,7 @@ int32_t EditNote(void* context) {
   const auto* edit = static_cast<const NoteEdit*>(context);
   uint8_t* event = EventAtOffset(edit->offset);
   if (!event || BeginTrackEdit() != noErr) return 0;
-  SetCurrentUndoKind(edit->command == kNoteDeleteCommand ? kUndoKindDeleteNote : kUndoKindNoteEvent);
+  SetCurrentUndoKind(edit->command == kNoteDeleteCommand ? kUndoKindDeleteNote : int16_t(kUndoKindNoteEvent));
   if (edit->command == kNoteDeleteCommand) {
     RemoveCursorEvent(event);
   } else if (edit->command == kNoteDuplicateCommand) {

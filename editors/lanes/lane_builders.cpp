@@ -71,7 +71,7 @@ void BuildVelocityLaneColumns() {
   WalkLaneTrackEvents(GetLaneTrackEvents(), [&](const uint8_t* e) {
     if (SeqEventKind(e) != kKindNote) return true;
     int32_t tick = int32_t(SeqEventTime(e)), velocity = e[kEventData2] & 127;
-    if (tick < gLaneScale.laneLeftTick) {  // before the view: only the last one carries
+    if (SeqEventTime(e) < gLaneScale.laneLeftTick) {  // before the view: only the last one carries
       value = velocity;
       channel = EventChannel(e);
       return true;

@@ -162,7 +162,7 @@ OSErr DrawLaneContents(bool reuse, int16_t left, int16_t right) {
   Ptr scratch = nullptr;
   if (!reuse) {
     scratch = NewPtrClear(Size(c.count) * 4 + 4);
-    if (!scratch) return MemError() ? MemError() : memFullErr;
+    if (!scratch) return MemError() ? MemError() : OSErr(memFullErr);
     c.target = reinterpret_cast<int32_t*>(scratch);
     BuildLaneColumns(kind);
     DrawLaneScale(kind, kDrawLaneLabels);

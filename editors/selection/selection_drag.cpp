@@ -160,7 +160,7 @@ OSErr TrackOverEditor(DragTrackingMessage message, WindowRef, void*, DragRef dra
 }
 
 OSErr ReceiveInEditor(WindowRef, void*, DragRef drag) {
-  return drag == gOutgoing.drag ? DropSelectionInEditor(drag) : dragNotAcceptedErr;
+  return drag == gOutgoing.drag ? DropSelectionInEditor(drag) : OSErr(dragNotAcceptedErr);
 }
 
 Point PointInEditor(Point global) {

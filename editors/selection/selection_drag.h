@@ -11,13 +11,13 @@
 constexpr uint16_t kDragSelectionOutBit = 0x4000;
 extern uint16_t gEditorDragSettings;
 
-constexpr FlavorType kPromisedFileFlavor = 'phfs';
-constexpr FlavorType kPromisedFileSpecFlavor = 'fssP';
+constexpr FlavorType kPromisedFileFlavor = kDragFlavorTypePromiseHFS;
+constexpr FlavorType kPromisedFileSpecFlavor = FourCC("fssP");
 // The editor's own selection flavour.
-constexpr FlavorType kEditorSelectionFlavor = 'DSeC';
-constexpr OSType kMidiFileType = 'Midi';
-constexpr OSType kAudioFileType = 'AIFF';
-constexpr OSType kProgramCreator = 'VOZu';
+constexpr FlavorType kEditorSelectionFlavor = FourCC("DSeC");
+constexpr OSType kMidiFileType = FourCC("Midi");
+constexpr OSType kAudioFileType = FourCC("AIFF");
+constexpr OSType kProgramCreator = FourCC("VOZu");
 // The promise: file type, creator, Finder flags (u16) and the promised flavour, big-endian.
 constexpr int32_t kPromiseBytes = 14;
 

@@ -56,7 +56,7 @@ bool HasActivePluginChain() {
 int16_t InstrumentRowChoices(uint8_t modes[32]) {
   int32_t entry = gCurrentPaneSlot - 1;
   if (entry < gAuxBusCount) return Append(modes, 0, {10, 11});
-  modes[0] = uint8_t(entry == gAuxBusCount ? kMasterViewMode : kPluginParameterViewMode);
+  modes[0] = uint8_t(entry == gAuxBusCount ? int16_t(kMasterViewMode) : kPluginParameterViewMode);
   return 1;
 }
 

@@ -83,7 +83,7 @@ OSErr CreateTempFile(JukeboxPlayer& p, const FSSpec& source, const MovieLoad& lo
 OSErr SpillToTempFile(JukeboxPlayer& p, const MovieLoad& load) {
   if (OSErr err = CreateTempFile(p, load.source, load); err != noErr) return err;
   SInt32 count = SInt32(p.data ? GetHandleSize(p.data) : 0);
-  OSErr err = count > 0 ? FSWrite(p.refNum, &count, HandleData(p.data)) : noErr;
+  OSErr err = count > 0 ? FSWrite(p.refNum, &count, HandleData(p.data)) : OSErr(noErr);
   if (p.data) DisposeHandle(p.data);
   p.data = Handle();
   p.state = kJukeboxSlotFile;
@@ -96,7 +96,7 @@ OSErr KeepRun(JukeboxPlayer& p, const MovieLoad& load, SInt32 count) {
   if (p.refNum == 0) {
     bool spare = FreeMem() > kJukeboxSpareMemory && PtrAndHand(load.run.data(), p.data, count) == noErr;
     if (spare && GetHandleSize(p.data) <= Size(kJukeboxMemoryBytes)) return noErr;
-    if (OSErr err = SpillToTempFile(p, load); err != noErr) return spare ? err : memFullErr;
+    if (OSErr err = SpillToTempFile(p, load); err != noErr) return spare ? err : OSErr(memFullErr);
     if (spare) return noErr;
   }
   return FSWrite(p.refNum, &count, load.run.data());

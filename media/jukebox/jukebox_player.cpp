@@ -486,7 +486,7 @@ void LoadJukeboxSamples() {
   int32_t result = IsJukeboxMovieLoading(slot) ? LoadJukeboxMovieRun(slot, p) : paramErr;
   if (result == 0) return;
   // A sound held in memory is described by its load; one in the temporary file by its header.
-  OSErr err = result == 1 ? (p.refNum ? ReadSlotHeader(p) : noErr) : OSErr(result);
+  OSErr err = result == 1 ? (p.refNum ? ReadSlotHeader(p) : OSErr(noErr)) : OSErr(result);
   if (slot == 1) {  // a failed prefetch is dropped silently; the row opens anew when it comes
     if (err != noErr) CloseSlot(p);
     gJukebox.prefetchState = 2;
@@ -515,7 +515,7 @@ OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
     p.source = file;
     bool engineMovie = PlaysMovieInEngine(p.kind) && (OpenJukeboxDecoding(p, file) || OpenSlotMovie(p, file));
     if (!engineMovie && IsMovieKind(p.kind)) return StartMovieLoad(p, file);
-    if (OSErr err = engineMovie ? noErr : OpenSlotSound(p, file); err != noErr) {
+    if (OSErr err = engineMovie ? OSErr(noErr) : OpenSlotSound(p, file); err != noErr) {
       CloseSlot(p);
       return err;
     }

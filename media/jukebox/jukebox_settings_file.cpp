@@ -33,7 +33,7 @@ OSErr ReadWholeFile(const FSSpec* file, std::vector<uint8_t>* bytes) {
   if (err == noErr) {
     bytes->resize(size_t(size));
     SInt32 count = size;
-    err = size > 0 ? FSRead(ref, &count, bytes->data()) : noErr;
+    err = size > 0 ? FSRead(ref, &count, bytes->data()) : OSErr(noErr);
     if (err == noErr && count != size) err = kJukeboxSettingsDamaged;
   }
   FSClose(ref);

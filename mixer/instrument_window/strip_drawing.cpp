@@ -393,7 +393,7 @@ void RedrawStripElement(int16_t element) {
   if (!FocusInstrumentWindow()) return;
   ChooseFont();
   TextMode(srcOr);
-  ElementRect(element == kStripFaderTrack ? kStripFaderTrack : element);
+  ElementRect(element);
   Rect r = gScratchRect;
   if (element == kStripFaderTrack) {
     r.bottom = int16_t(r.bottom + kFaderThumbHeight);

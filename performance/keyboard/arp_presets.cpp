@@ -137,7 +137,7 @@ OSErr WriteArpPresetFile(const FSSpec* file, const std::vector<uint8_t>& bytes) 
   FInfo info{};
   bool exists = FSpGetFInfo(file, &info) == noErr;
   FSSpec temp = *file;
-  OSErr err = exists ? MakeSaveTempSpec(file, &temp) : noErr;
+  OSErr err = exists ? MakeSaveTempSpec(file, &temp) : OSErr(noErr);
   if (err == noErr) err = FSpCreate(&temp, kAppCreator, kArpPresetFileType, 0);
   FSIORefNum ref = 0;
   if (err == noErr) err = FSpOpenDF(&temp, fsRdWrPerm, &ref);
@@ -297,7 +297,7 @@ uint8_t* LoadArpSlot(const uint8_t* image, int32_t index) {
 OSErr ReadArpPresetFile(const std::string& path) {
   std::error_code ec;
   uintmax_t length = std::filesystem::file_size(path, ec);
-  if (ec || length > uintmax_t(kArpSlotCount) * kArpSlotBytes * 2) return ec ? fnfErr : paramErr;
+  if (ec || length > uintmax_t(kArpSlotCount) * kArpSlotBytes * 2) return ec ? fnfErr : OSErr(paramErr);
   FSSpec file;
   FSIORefNum ref = 0;
   OSErr err = PathToSpec(path, &file);

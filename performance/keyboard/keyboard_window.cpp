@@ -378,7 +378,7 @@ OSStatus HandleKeyboardWindowEvent(EventHandlerCallRef, EventRef event, void*) {
       // The typing keys play through the clock's key poll; command keys go on to the menus.
       UInt32 modifiers = 0;
       GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
-      return gKeyboardCapture && !(modifiers & (cmdKey | controlKey | optionKey)) ? noErr : eventNotHandledErr;
+      return gKeyboardCapture && !(modifiers & (cmdKey | controlKey | optionKey)) ? OSErr(noErr) : OSErr(eventNotHandledErr);
     }
     default:
       return eventNotHandledErr;

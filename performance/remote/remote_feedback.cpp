@@ -294,7 +294,7 @@ void PlaceJukeboxTexts(std::string& text, int32_t lineLength) {
   std::string title = JukeboxText(0), place = JukeboxText(1);
   Place(text, 0, title);
   if (title.size() + 1 + place.size() <= size_t(lineLength)) Place(text, int32_t(title.size()) + 1, place);
-  Place(text, lineLength + lineLength / 2, " " + JukeboxText(2));
+  Place(text, lineLength + lineLength / 2, std::string(" ").append(JukeboxText(2)));
 }
 
 bool gRemoteQuitting = false;

@@ -85,7 +85,7 @@ OSErr WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes
   if (err != noErr && err != fnfErr) return err;
   FInfo info{};
   bool exists = FSpGetFInfo(&target, &info) == noErr;
-  err = exists ? MakeSaveTempSpec(&target, &temp) : noErr;
+  err = exists ? MakeSaveTempSpec(&target, &temp) : OSErr(noErr);
   if (!exists) temp = target;
   if (err == noErr) err = FSpCreate(&temp, 0, kRemoteFileType, 0);
   if (err == noErr) err = WriteBytesInto(&temp, bytes);
@@ -192,7 +192,7 @@ OSErr LoadRemotePreferences(bool start) {
     if (!std::filesystem::exists(path, ec)) return noErr;
     return LoadRemoteFile(kRemoteGlobalList, path, true, false);
   }
-  return GetRemoteList(kRemoteGlobalList) ? WriteRemoteFile(kRemoteGlobalList, path) : noErr;
+  return GetRemoteList(kRemoteGlobalList) ? WriteRemoteFile(kRemoteGlobalList, path) : OSErr(noErr);
 }
 
 std::string RemotePresetFolderPath() {
@@ -272,7 +272,7 @@ OSErr WriteRemoteListLocked(int32_t list) {
 
 OSErr LoadRemoteListFromStream(uint16_t version, int32_t list, Handle given) {
   Handle block = given;
-  OSErr err = block ? noErr : ReadSizedBlock(&block);
+  OSErr err = block ? OSErr(noErr) : ReadSizedBlock(&block);
   if (err != noErr) return err;
   Size size = block ? GetHandleSize(block) : 0;
   std::vector<uint8_t> records;

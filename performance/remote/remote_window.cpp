@@ -146,8 +146,8 @@ std::string TriggerText(const uint8_t* r) {
 std::string ConditionText(const uint8_t* r) {
   std::string s = (r[kRemoteCondition] & 1) ? ResourceText(kTexts, 20) : "";
   for (int32_t k = 1; k <= 7; ++k)
-    if (r[kRemoteCondition] & (1 << k)) s += (s.empty() ? "" : ",") + std::to_string(k);
-  if (r[kRemotePage]) s += (s.empty() ? "" : ",") + ResourceText(kTexts, 21) + std::to_string(r[kRemotePage]);
+    if (r[kRemoteCondition] & (1 << k)) s.append(s.empty() ? "" : ",").append(std::to_string(k));
+  if (r[kRemotePage]) s.append(s.empty() ? "" : ",").append(ResourceText(kTexts, 21)).append(std::to_string(r[kRemotePage]));
   else if (IsRemoteOutputRecord(r) && r[kRemoteData1] == 14) s += ResourceText(kTexts, kSwitchText) + std::to_string((r[kRemoteOutLines] & 15) + 1);
   return s;
 }

@@ -119,7 +119,7 @@ OSErr WriteRhythmPresetFile(const FSSpec* file) {
   FInfo info{};
   bool exists = FSpGetFInfo(file, &info) == noErr;
   FSSpec target = *file, temp;
-  OSErr err = exists ? MakeSaveTempSpec(file, &temp) : noErr;
+  OSErr err = exists ? MakeSaveTempSpec(file, &temp) : OSErr(noErr);
   if (!exists) temp = *file;
   if (err == noErr) err = FSpCreate(&temp, 0, kRhythmPresetFileType, 0);
   if (err == noErr) err = WriteSettingsInto(&temp);

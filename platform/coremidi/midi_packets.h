@@ -32,7 +32,9 @@ constexpr ByteCount MIDIPacketSpan(ByteCount n) { return (kMIDIPacketHeaderSize 
 constexpr ByteCount MIDIPacketListSizeFor(ByteCount n) { return 4 + MIDIPacketSpan(n); }
 
 inline MIDIPacket* MIDIPacketNext(const MIDIPacket* pkt) {
-  uintptr_t next = reinterpret_cast<uintptr_t>(&pkt->data[pkt->length]);
+  // A packet is as long as its data: the next one is reached byte-wise, past its header.
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pkt);
+  uintptr_t next = reinterpret_cast<uintptr_t>(bytes + kMIDIPacketHeaderSize + pkt->length);
   return reinterpret_cast<MIDIPacket*>((next + 3) & ~uintptr_t(3));
 }
 

@@ -164,7 +164,7 @@ OSErr DropPromisesOnApplication(DragRef drag) {
     }
   if (err != noErr) return err;
   constexpr double kDropAnswerSeconds = 10;
-  return DropOnXdndTarget(paths, kDropAnswerSeconds) ? noErr : dragNotAcceptedErr;
+  return DropOnXdndTarget(paths, kDropAnswerSeconds) ? OSErr(noErr) : OSErr(dragNotAcceptedErr);
 }
 
 // The frame of the drop highlight: two pixels wide, inside the region, in the highlight blue.
@@ -443,7 +443,7 @@ OSErr SetDragImage(DragRef drag, PixMapHandle imagePixMap, RgnHandle imageRgn, P
   const Rect bounds = (*imagePixMap)->bounds;
   if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return paramErr;
   GWorldPtr copy = nullptr;
-  if (QDErr err = NewGWorld(&copy, 0, &bounds, nullptr, nullptr, 0); err != noErr || !copy) return err ? err : memFullErr;
+  if (QDErr err = NewGWorld(&copy, 0, &bounds, nullptr, nullptr, 0); err != noErr || !copy) return err ? err : QDErr(memFullErr);
   CopyIntoPort(reinterpret_cast<const BitMap*>(*imagePixMap), copy, bounds, bounds, srcCopy, nullptr);
   drag->image = copy;
   drag->imageMask = NewRgn();

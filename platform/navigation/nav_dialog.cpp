@@ -302,7 +302,7 @@ bool ChooseSpec(const FSSpec& fileSpec) {
 
 // Asks before an existing file is chosen for saving; true to replace it.
 bool ConfirmReplace(ConstStr255Param name) {
-  std::string asked = "\322" + FromPString(name) + "\323 already exists. Do you want to replace it?";
+  std::string asked = std::string("\322").append(FromPString(name)).append("\323 already exists. Do you want to replace it?");
   Str255 question;
   CopyCStringToPascal(asked.c_str(), question);
   Str255 explanation;

@@ -135,7 +135,7 @@ OSStatus GetMusicalTimeLocation(void* hostUserData, UInt32* samplesToNextBeat,
                                               song, int32_t(TicksPerQuarter()));
   }
   if (currentMeasureDownBeat) *currentMeasureDownBeat = double(whole - offset - 1) / TicksPerQuarter();
-  return gClockConductorFollow ? noErr : kAudioUnitErr_CannotDoInCurrentContext;
+  return gClockConductorFollow ? OSStatus(noErr) : OSStatus(kAudioUnitErr_CannotDoInCurrentContext);
 }
 
 OSStatus GetTransportState(void* hostUserData, Boolean* isPlaying, Boolean* transportStateChanged,

@@ -238,7 +238,7 @@ OSErr FindAndOpen(PluginInstance* record, const PluginInfo* info) {
   if (unit == 0) return kAudioUnitNotFoundErr;
   record->unit = unit;
   record->description = wanted;
-  uint8_t kind = info->kind == kPluginKindAuConverter ? kPluginKindAuEffect : info->kind;
+  uint8_t kind = info->kind == kPluginKindAuConverter ? uint8_t(kPluginKindAuEffect) : info->kind;
   if (info->kind == kPluginKindAuV1Music || info->kind == kPluginKindAuMusic ||
       info->kind == kPluginKindAuMusicEffect)
     record->receivesMidi = 1;

@@ -149,7 +149,7 @@ OSErr FillVstRecord(PluginInstance* record, AEffect* effect) {
   record->parameterCount = ClampCount(effect->numParams, kMaxPluginParameters);
   record->programCount = ClampCount(effect->numPrograms, kMaxPluginPrograms);
   record->latency = ClampCount(effect->initialDelay, 0x7FFFFFFF);
-  return MakeVstParameterTables(record) ? noErr : kPluginOpenFailedErr;
+  return MakeVstParameterTables(record) ? OSErr(noErr) : OSErr(kPluginOpenFailedErr);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ bool StartProbe(PluginProbeKind kind, const char* path, int32_t index, int32_t t
     CopyText(result->message, sizeof result->message, std::strerror(errno));
     return false;
   }
-  *probe = RunningProbe{pid, fds[0], index, {}, NowMs(), timeoutMs, kProbeLongestWaitMs};
+  *probe = RunningProbe{pid, fds[0], index, {}, NowMs(), timeoutMs, kProbeLongestWaitMs, {}};
   return true;
 }
 

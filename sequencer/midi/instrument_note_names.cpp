@@ -58,7 +58,7 @@ void AppendSetNoteNames(ConstStr255Param setName, Handle set, void* context, boo
   if (!IsWellFormedDrumSet(reinterpret_cast<const uint8_t*>(HandleData(set)), GetHandleSize(set))) return;
   auto* out = static_cast<std::string*>(context);
   Handle standard = GetResource(FourCC("DRUM"), 128);
-  *out += "[" + std::string(reinterpret_cast<const char*>(setName + 1), setName[0]) + "]\n";
+  out->append("[").append(reinterpret_cast<const char*>(setName + 1), setName[0]).append("]\n");
   for (int32_t note = 0; note < kPatchNameCount; ++note) {
     Str255 name;
     if (!SetNoteName(set, standard, note, name)) continue;

@@ -52,7 +52,7 @@ void LoadOverviewFiles() {
 }
 
 OSErr SaveOverviewFilesFor(const FSSpec* document, bool replaceOld) {
-  return gDocumentHooks.saveOverviewFiles ? gDocumentHooks.saveOverviewFiles(document, replaceOld) : noErr;
+  return gDocumentHooks.saveOverviewFiles ? gDocumentHooks.saveOverviewFiles(document, replaceOld) : OSErr(noErr);
 }
 
 OSErr ImportAudioFileDocument(const FSSpec* fileSpec, OSType type, int32_t arg) {
@@ -71,7 +71,7 @@ OSErr OpenMovieDocument(const FSSpec* fileSpec) {
 }
 
 OSErr OpenReferencedMovie(int32_t entryIndex, const FSSpec* file) {
-  return gDocumentHooks.openReferencedMovie ? gDocumentHooks.openReferencedMovie(entryIndex, file) : noErr;
+  return gDocumentHooks.openReferencedMovie ? gDocumentHooks.openReferencedMovie(entryIndex, file) : OSErr(noErr);
 }
 
 void LoadNotepadText(Handle rtf) {

@@ -265,7 +265,7 @@ uint32_t LastEventEnd(Handle list, uint32_t t, const KnownEventRun* known) {
   Size size = GetHandleSize(list);
   uint8_t* start = ListData(list);
   // The known run is stepped over only when it lies inside the records, before the end record.
-  uint8_t* skip = known && known->bytes > 0 && Size(known->offset) + known->bytes + kEndRecordSize <= size
+  uint8_t* skip = known && known->bytes > 0 && int64_t(known->offset) + known->bytes + kEndRecordSize <= size
                       ? start + known->offset
                       : nullptr;
   // One walk over the records that FindEventListEnd passes: it ends where that one stops.

@@ -13,7 +13,7 @@
 
 constexpr int32_t kMaxRemapEntries = 8;
 constexpr uint8_t kNoOutputKind = 11;
-constexpr ResType kPortChoiceType = 'pChg';
+constexpr ResType kPortChoiceType = FourCC("pChg");
 
 struct OutputRemapEntry {
   uint8_t kind = 0, port = 0;        // the missing pair

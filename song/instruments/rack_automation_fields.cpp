@@ -71,7 +71,7 @@ Handle EnsureInsertRack(uint8_t* cell, float rate, bool markChanged, OSErr* err)
   if (rack) return rack;
   rack = NewHandleClearWithReserve(kRackRecordBytes);
   if (!rack) {
-    *err = MemError() != noErr ? MemError() : memFullErr;
+    *err = MemError() != noErr ? MemError() : OSErr(memFullErr);
     return Handle();
   }
   SetRackSampleRate(rack, rate);

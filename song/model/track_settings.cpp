@@ -40,7 +40,7 @@ struct SettingChange {
 OSErr ApplySetting(TrackSettingKind kind, int16_t value) {
   switch (kind) {
     case kTrackSettingChannel:
-      return value < 0 || value > 255 ? paramErr : SetTrackChannel(uint8_t(value));
+      return value < 0 || value > 255 ? OSErr(paramErr) : SetTrackChannel(uint8_t(value));
     case kTrackSettingTranspose:
       return SetTrackTranspose(value);
     case kTrackSettingVelocityOffset:
@@ -48,7 +48,7 @@ OSErr ApplySetting(TrackSettingKind kind, int16_t value) {
     case kTrackSettingPlayGrid:
       return SetTrackPlayGrid(value);
     case kTrackSettingPlayMode:
-      return value < 0 || value > 255 ? paramErr : SetTrackPlayMode(uint8_t(value));
+      return value < 0 || value > 255 ? OSErr(paramErr) : SetTrackPlayMode(uint8_t(value));
   }
   return paramErr;
 }

@@ -280,7 +280,7 @@ int32_t RunDrumSplit(void* context) {
     if (!AddNoteTrack(source.data(), drumMap, gSplitNotes[k])) break;
   SetCurrentTrackIndex(sourceIndex);
   gSplitNoteCount = GetSongTrackCount() - first;
-  OSErr err = gSplitNoteCount > 0 ? MoveEventsToSplitTracks(sourceIndex, first, records, NoteTarget) : noErr;
+  OSErr err = gSplitNoteCount > 0 ? MoveEventsToSplitTracks(sourceIndex, first, records, NoteTarget) : OSErr(noErr);
   if (err != noErr) ReportError(err);
   RebuildTrackNumberMap();
   SaveTrackSelection(run->selection);

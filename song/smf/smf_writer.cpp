@@ -77,19 +77,17 @@ Bytes ChunkOf(std::vector<TimedMessage>* messages, uint32_t endTick) {
   std::stable_sort(messages->begin(), messages->end(), [](const TimedMessage& a, const TimedMessage& b) {
     return a.tick != b.tick ? a.tick < b.tick : a.rank < b.rank;
   });
-  Bytes body;
+  Bytes chunk{'M', 'T', 'r', 'k', 0, 0, 0, 0};
   uint32_t at = 0;
   for (const TimedMessage& m : *messages) {
-    AppendNumber(&body, m.tick - at);
+    AppendNumber(&chunk, m.tick - at);
     at = m.tick;
-    body.insert(body.end(), m.bytes.begin(), m.bytes.end());
+    chunk.insert(chunk.end(), m.bytes.begin(), m.bytes.end());
   }
-  AppendNumber(&body, std::max(at, endTick) - at);
+  AppendNumber(&chunk, std::max(at, endTick) - at);
   Bytes end = MetaEvent(kMetaEnd, {});
-  body.insert(body.end(), end.begin(), end.end());
-  Bytes chunk{'M', 'T', 'r', 'k', 0, 0, 0, 0};
-  WriteU32BE(chunk.data() + 4, uint32_t(body.size()));
-  chunk.insert(chunk.end(), body.begin(), body.end());
+  chunk.insert(chunk.end(), end.begin(), end.end());
+  WriteU32BE(chunk.data() + 4, uint32_t(chunk.size() - 8));
   return chunk;
 }
 
@@ -206,7 +204,9 @@ OSErr WriteTrackRangeMidiFile(const FSSpec* file, const int32_t* tracks, int32_t
   if (!file || !tracks || count <= 0 || endTick <= startTick || !gCurrentSong || gTicksPerQuarter <= 0 ||
       gTicksPerQuarter > kMaxDivision)
     return paramErr;
-  Bytes fileBytes = ConductorChunk(startTick, endTick);
+  Bytes all = HeaderChunk(0);
+  Bytes conductor = ConductorChunk(startTick, endTick);
+  all.insert(all.end(), conductor.begin(), conductor.end());
   uint16_t chunks = 1;
   for (int32_t i = 0; i < count && chunks < 0xFFFF; ++i) {
     if (tracks[i] < 0 || tracks[i] >= GetSongTrackCount() || !GetTrackEntryAt(tracks[i])) continue;
@@ -214,11 +214,10 @@ OSErr WriteTrackRangeMidiFile(const FSSpec* file, const int32_t* tracks, int32_t
     uint8_t* entry = GetTrackEntryAt(tracks[i]);
     if (!entry) continue;
     Bytes chunk = TrackChunk(entry, startTick, endTick, keep, referenced);
-    fileBytes.insert(fileBytes.end(), chunk.begin(), chunk.end());
+    all.insert(all.end(), chunk.begin(), chunk.end());
     ++chunks;
   }
   if (chunks == 1) return paramErr;
-  Bytes all = HeaderChunk(chunks);
-  all.insert(all.end(), fileBytes.begin(), fileBytes.end());
+  WriteU16BE(all.data() + 10, chunks);
   return WriteNewFileQuietly(file, kMidiFileType, WriteBytes, &all);
 }

@@ -75,7 +75,7 @@ TEST(KeyboardAudition, TheKeysUnderThePointerSoundOneAtATimeAndEndWithTheRelease
   if (capture.Stalls() == stallsBefore) {
     for (size_t i = 0; i < heard.size(); ++i) {
       EXPECT_EQ(i % 2 == 0, heard[i].on) << i;
-      if (i % 2 == 1) EXPECT_EQ(heard[i - 1].pitch, heard[i].pitch) << "the note ended is the one sounding: " << i;
+      if (i % 2 == 1) { EXPECT_EQ(heard[i - 1].pitch, heard[i].pitch) << "the note ended is the one sounding: " << i; }
     }
   }
   ASSERT_FALSE(ons.empty());

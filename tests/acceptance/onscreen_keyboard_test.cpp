@@ -83,7 +83,7 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   // The keyboard plays at the program's default velocity (75, the editors' velocity field),
   // spread by its default of 2: from two below to one above.
   for (const HeardNote& n : HeardNotes(capture))
-    if (n.on && n.pitch == 48) EXPECT_TRUE(n.velocity >= 73 && n.velocity <= 76) << n.velocity;
+    if (n.on && n.pitch == 48) { EXPECT_TRUE(n.velocity >= 73 && n.velocity <= 76) << n.velocity; }
   EXPECT_TRUE(TypedNoteHeard(session, capture, "e", 52)) << "the typed E\n" << Describe(HeardNotes(capture));
   HoldKey(session, "bracketright");  // an octave up
   EXPECT_TRUE(TypedNoteHeard(session, capture, "q", 60)) << "Q an octave up\n" << Describe(HeardNotes(capture));

@@ -261,7 +261,6 @@ TEST_F(PluginWindows, TheChoosersNewInstrumentPutsThePluginIntoAnInstrumentOfIts
   std::vector<program_test::SavedInstrument> before = program_test::DocumentInstruments(SavedSong(session, "plain"));
   for (const auto& instrument : before) ASSERT_TRUE(instrument.plugins.empty()) << instrument.name;
 
-  program_test::XServer& x = session.x();
   SearchInChooser();
   if (HasFatalFailure()) return;
   // The search leaves the one plug-in: its row's contextual menu, then its first item.

@@ -2,6 +2,7 @@
 // refuses without reading past them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -76,10 +77,10 @@ std::vector<uint8_t> FormFile(const char* type, const std::vector<std::vector<ui
 }
 
 std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& body, int32_t size = -1) {
-  std::vector<uint8_t> out(id, id + 4);
-  out.resize(8);
+  std::vector<uint8_t> out(8 + body.size());
+  std::memcpy(out.data(), id, 4);
   WriteU32BE(out.data() + 4, size < 0 ? static_cast<uint32_t>(body.size()) : uint32_t(size));
-  out.insert(out.end(), body.begin(), body.end());
+  std::copy(body.begin(), body.end(), out.begin() + 8);
   if (body.size() & 1) out.push_back(0);
   return out;
 }
@@ -94,10 +95,10 @@ std::vector<uint8_t> Common(uint16_t channels, uint32_t frames, uint16_t bits, d
 }
 
 std::vector<uint8_t> Sound(uint32_t offset, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> body(8 + offset, 0xEE);
+  std::vector<uint8_t> body(8 + offset + data.size(), 0xEE);
   WriteU32BE(&body[0], offset);
   WriteU32BE(&body[4], 0);
-  body.insert(body.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), body.begin() + 8 + offset);
   return body;
 }
 

@@ -272,8 +272,9 @@ void PathPump(EventTime) {
 }
 
 std::vector<uint8_t> PName(const char* text) {
-  std::vector<uint8_t> name(1, uint8_t(std::strlen(text)));
-  name.insert(name.end(), text, text + std::strlen(text));
+  const size_t length = std::strlen(text);
+  std::vector<uint8_t> name(1 + length, uint8_t(length));
+  std::memcpy(name.data() + 1, text, length);
   return name;
 }
 

@@ -45,7 +45,7 @@ class NoteDrawingTest : public PaneDrawingTest {
     Rect after{r.top, int16_t(r.right + 1), r.bottom, int16_t(r.right + 3)};
     EXPECT_EQ(Count(after, colour), 0);
     Rect above{int16_t(r.top - 1), r.left, r.top, r.right};
-    if (clearAbove) EXPECT_EQ(Count(above, colour), 0);
+    if (clearAbove) { EXPECT_EQ(Count(above, colour), 0); }
   }
 };
 

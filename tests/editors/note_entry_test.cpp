@@ -914,7 +914,7 @@ TEST_F(NoteEntryTest, AnAuditionedNoteGoesThroughTheProcessorsOnlyWhileTheSongPl
   };
   for (const Case& c : cases) {
     UseManualTimeManagerClock(c.playing);
-    if (c.playing) ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
+    if (c.playing) { ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0)); }
     gTransportClock.songTick = 1153;
     gHeard.clear();
     EXPECT_EQ(c.taken, ReleaseAuditionNote(61, 90, 577)) << c.what;

@@ -585,7 +585,7 @@ TEST_F(NoteMovesTest, ABarLineMoveNeverEmptiesABarOrMovesTheFirstLine) {
     gZoomLevel = level;
     int32_t move = BarLineMoveTicks(389, -12);
     EXPECT_LT(move, 0) << level;
-    if (level >= 0) EXPECT_EQ(-12 * (1 << level), move);
+    if (level >= 0) { EXPECT_EQ(-12 * (1 << level), move); }
   }
 }
 

@@ -174,9 +174,9 @@ TEST_F(PaneStackTest, TheKeyboardColumnsBlackKeysLieOnTheBlackKeyRowsAtEveryZoom
     int16_t bottom = PaneRect(0).bottom;
     ASSERT_LT(rowMiddle(84), bottom);  // a black and two white keys show at every zoom
     for (int p : blackKeys)
-      if (rowMiddle(p) < bottom) EXPECT_EQ(Pixel(x, rowMiddle(p)), kBlackKey) << p;
+      if (rowMiddle(p) < bottom) { EXPECT_EQ(Pixel(x, rowMiddle(p)), kBlackKey) << p; }
     for (int p : whiteKeys)
-      if (rowMiddle(p) < bottom) EXPECT_NE(Pixel(x, rowMiddle(p)), kBlackKey) << p;
+      if (rowMiddle(p) < bottom) { EXPECT_NE(Pixel(x, rowMiddle(p)), kBlackKey) << p; }
   }
   CloseResFile(ref);
   SetNoteZoom(3);  // no picture of its own any more: the one loaded stays

@@ -176,7 +176,7 @@ TEST_F(SelectionTest, HitTestsFindTheNoteTheMappingPutsUnderAPoint) {
       for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "point " << c.h << "," << c.v << " flags " << c.flags);
         EXPECT_EQ(HitAt(c.h, c.v, c.flags), c.result);
-        if (c.result) EXPECT_EQ(gHitEventOffset, c.index * kLongEventSize);
+        if (c.result) { EXPECT_EQ(gHitEventOffset, c.index * kLongEventSize); }
       }
     }
   }
@@ -742,8 +742,8 @@ TEST_F(SelectionDragTest, WithoutSnapTheDropKeepsThePointersMove) {
 TEST(DragFlavorTest, DropTimingByFlavourSwitchAndSnap) {
   struct Case { bool switchOn; int16_t snap; FlavorType flavor; bool byPosition; };
   const Case cases[] = {{false, 0, kEditorSelectionFlavor, true}, {false, 1, kEditorSelectionFlavor, false},
-                        {false, 0, kPromisedFileFlavor, false},   {false, 0, 'TEXT', false},
-                        {true, 1, kEditorSelectionFlavor, true},  {true, 1, 'TEXT', true},
+                        {false, 0, kPromisedFileFlavor, false},   {false, 0, FourCC("TEXT"), false},
+                        {true, 1, kEditorSelectionFlavor, true},  {true, 1, FourCC("TEXT"), true},
                         {true, 0, kPromisedFileFlavor, false}};
   int16_t savedSnap = gSnapSwitch;
   for (const Case& c : cases) {

@@ -217,7 +217,7 @@ TEST_P(ZoomKeepsTheSelection, AtEveryLevelInAndOut) {
           int32_t slack = (level == kLowestZoomLevel || expected == kLowestZoomLevel) ? 4 : 1;
           EXPECT_LE(std::abs(StartX() - oldX), slack);
         }
-        if (GetParam().format != kTimeFormatTicks && expected >= 3 && expected != level) EXPECT_TRUE(onBar) << "a bar fits the view";
+        if (GetParam().format != kTimeFormatTicks && expected >= 3 && expected != level) { EXPECT_TRUE(onBar) << "a bar fits the view"; }
       }
     }
   }

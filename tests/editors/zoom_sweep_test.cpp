@@ -145,7 +145,7 @@ class ZoomSweepTest : public PaneDrawingTest {
         stray += Pixel(x, y) == colour && (x < s.left || x >= s.right);
       EXPECT_EQ(stray, 0);
       int64_t from = std::max<int64_t>(s.left, gTimelineFrame.originX), to = std::min<int64_t>(s.right, areaRight);
-      if (from < to - (bent ? 2 : 0)) EXPECT_EQ(Pixel(int32_t((from + to) / 2), y), colour);
+      if (from < to - (bent ? 2 : 0)) { EXPECT_EQ(Pixel(int32_t((from + to) / 2), y), colour); }
     }
   }
 
@@ -161,11 +161,11 @@ class ZoomSweepTest : public PaneDrawingTest {
         int16_t hit = HitTestEditorEvents(kHitNotes, nullptr);
         int32_t snapped = SnappedTimeAtX(x);
         ASSERT_GE(snapped, 1);
-        if (gZoomLevel >= 0) ASSERT_LE(std::abs(int64_t(snapped) - XToTime(x)), 2 * int64_t(gTicksPerQuarter) * 4);
+        if (gZoomLevel >= 0) { ASSERT_LE(std::abs(int64_t(snapped) - XToTime(x)), 2 * int64_t(gTicksPerQuarter) * 4); }
         Span s = NoteSpan(row);
         bool inside = gZoomLevel >= 0 && x > std::max<int64_t>(s.left, gTimelineFrame.originX) && x < s.right - 2 &&
                       x < windowRight_ - 16;
-        if (inside) EXPECT_EQ(hit, kHitNotes) << "x " << x << " row " << int(row.pitch);
+        if (inside) { EXPECT_EQ(hit, kHitNotes) << "x " << x << " row " << int(row.pitch); }
         if (hit != kHitNotes) continue;
         ASSERT_GE(gHitEventOffset, 0);
         ASSERT_EQ(gHitEventOffset % kLongEventSize, 0);

@@ -493,7 +493,7 @@ TEST_F(JukeboxWindow, TheScrollBarsArrowsAndPagesMoveTheListAsARedrawWouldShowIt
     const std::vector<uint32_t> scrolled = ListPixels();
     DrawJukeboxList();
     EXPECT_EQ(scrolled, ListPixels()) << "part " << step.part << " to " << step.value;
-    if (step.value != 0 || step.part != kControlUpButtonPart) EXPECT_NE(before, scrolled) << "the list moved";
+    if (step.value != 0 || step.part != kControlUpButtonPart) { EXPECT_NE(before, scrolled) << "the list moved"; }
   }
 }
 

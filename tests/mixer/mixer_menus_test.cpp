@@ -185,9 +185,10 @@ TEST_F(MixerMenusTest, AChainDroppedOnAnotherTrackOrStripMovesThereWhole) {
         << c.what << ": the instrument flag follows the chain";
     EXPECT_EQ(c.to == kInstrument1 ? 127 : 90, ReadI16BE(GetInstrumentRecord(1) + kInstVolume))
         << c.what << ": an instrument target is set up at full volume";
-    if (c.to == kTrack2)
+    if (c.to == kTrack2) {
       EXPECT_EQ(c.sourceIsInstrument ? kDeviceKindPlugin : 0, GetTrackEntryAt(1)[kTrackType])
           << c.what << ": a track plays a moved instrument through its device";
+    }
     EXPECT_NE(edits, gSongEditCount) << c.what;
   }
 }

@@ -90,7 +90,7 @@ class RackCapture : public EffectCapture {
       if (GetMenuItemHierarchicalMenu(menu, item, &sub) == noErr && sub) find(sub, 1);
     }
     EXPECT_NE(0, chosen) << "the delay is listed";
-    OSErr err = chosen ? HandleInsertMenuChoice(chosenMenu, rack_, slot, chosen) : paramErr;
+    OSErr err = chosen ? HandleInsertMenuChoice(chosenMenu, rack_, slot, chosen) : OSErr(paramErr);
     DisposeInsertMenu(menu);
     return err;
   }

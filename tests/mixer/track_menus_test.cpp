@@ -89,7 +89,7 @@ TEST_F(TrackMenusTest, EachRowOffersItsOwnItems) {
     EXPECT_EQ(c.renameText, ItemText(m.menu, kTrackItemRename)) << c.row;
     EXPECT_EQ(c.deleteOn, IsMenuItemEnabled(m.menu, kTrackItemDeleteTracks)) << c.row;
     EXPECT_EQ(c.showStripsPresent, ItemText(m.menu, kTrackItemShowStrips) == "Show Instruments") << c.row;
-    if (c.showStripsPresent) EXPECT_EQ(c.showStripsOn, IsMenuItemEnabled(m.menu, kTrackItemShowStrips)) << c.row;
+    if (c.showStripsPresent) { EXPECT_EQ(c.showStripsOn, IsMenuItemEnabled(m.menu, kTrackItemShowStrips)) << c.row; }
     // The Edit menu's track operations item parents menu 69 here too.
     ASSERT_GT(m.trackOpsItem, 0) << c.row;
     EXPECT_EQ("Track Operations", ItemText(m.menu, MenuItemIndex(m.trackOpsItem))) << c.row;

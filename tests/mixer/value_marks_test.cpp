@@ -29,7 +29,7 @@ std::string TrackEvents() {
   for (uint8_t* e = reinterpret_cast<uint8_t*>(*list); SeqEventTime(e) != 0; e += GetSeqEventLength(e)) {
     out += std::to_string(SeqEventTime(e)) + "/" + std::to_string(e[kEventStatus]) + "/" +
            std::to_string(e[kEventData1]);
-    if (SeqEventKind(e) == kKindController) out += "=" + std::to_string(e[kEventData2]);
+    if (SeqEventKind(e) == kKindController) out.append("=").append(std::to_string(e[kEventData2]));
     out += (e[kEventFlags] & kEventFlagged) ? "* " : " ";
   }
   return out;

@@ -18,7 +18,7 @@ constexpr uint64_t kCollectorWaitNanos = 100'000'000;
 
 OSErr HandOverBlock(RealtimeProcessor* p) {
   if (!gSysExRecordBlock) gSysExRecordBlock = NewHandle(0);
-  OSErr err = gSysExRecordBlock ? SetHandleSizeWithReserve(gSysExRecordBlock, Size(gSysExRecordBytes)) : memFullErr;
+  OSErr err = gSysExRecordBlock ? SetHandleSizeWithReserve(gSysExRecordBlock, Size(gSysExRecordBytes)) : OSErr(memFullErr);
   if (err != noErr) {
     ReportAppErrorText(kSysExBufferErrorText);
     return err;

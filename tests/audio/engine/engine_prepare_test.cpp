@@ -278,7 +278,7 @@ void BindRacks(Handle, EngineChannel* channel) { bound.push_back(channel); }
 TEST_F(EnginePrepare, LivePlayRecordInputsAndRacksTakePartByKind) {
   const EnginePrepareHooks savedPrepare = gEnginePrepareHooks;
   const EnginePluginHooks savedPlugin = gEnginePluginHooks;
-  gEnginePrepareHooks = {hooklog::SelectLive, hooklog::AttachInputs, hooklog::PrepareInputs};
+  gEnginePrepareHooks = {hooklog::SelectLive, hooklog::AttachInputs, hooklog::PrepareInputs, nullptr};
   gEnginePluginHooks.bindTrackRacks = hooklog::BindRacks;
   used_.Open = hooklog::OpenLogged;
   struct Case {

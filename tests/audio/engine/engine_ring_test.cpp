@@ -248,7 +248,7 @@ TEST(EngineThreads, APollingWorkerServesPostsThatDoNotWakeItAndGoesBackToSleep) 
       ASSERT_EQ(PostEngineMessage(nullptr, kEngineMsgRenderPlugin, &worker), 0);
     }
     ASSERT_TRUE(WaitFor(gServed, i + 1)) << "post " << i << " was not served";
-    if (i == 0) ASSERT_TRUE(pollingBecomes(true));  // it polls once messages come
+    if (i == 0) { ASSERT_TRUE(pollingBecomes(true)); }  // it polls once messages come
   }
   EXPECT_TRUE(StopRealtimeThread(&worker, 2000));
   EXPECT_FALSE(worker.polling.load());

@@ -266,7 +266,7 @@ TEST(MixOutput, AReverseRecordObjectCountsTheSampleClockDown) {
     int64_t moved[2] = {0, 0};
     for (uint8_t reverse : {0, 1}) {
       SetAudioMode(mode);
-      if (mode == 3) ASSERT_EQ(StartEngineThread(), 0);
+      if (mode == 3) { ASSERT_EQ(StartEngineThread(), 0); }
       {
         EngineRig rig;
         rig.AddRampChannel(1, 32, 2)->reverse = reverse;
@@ -277,13 +277,13 @@ TEST(MixOutput, AReverseRecordObjectCountsTheSampleClockDown) {
         for (int i = 0; i < 4; ++i) {
           rig.WaitForRefills();
           rig.Cycle();
-          if (mode == 3) ASSERT_TRUE(rig.WaitForMixes(++mixed)) << "cycle " << i;
+          if (mode == 3) { ASSERT_TRUE(rig.WaitForMixes(++mixed)) << "cycle " << i; }
         }
         moved[reverse] = gEngineSampleClock.load();
         gEngineRecordObject.store(nullptr);
         EXPECT_EQ(gEngineError.load(), 0);
       }
-      if (mode == 3) EXPECT_TRUE(StopRealtimeThread(&gEngineQueue, 2000));
+      if (mode == 3) { EXPECT_TRUE(StopRealtimeThread(&gEngineQueue, 2000)); }
     }
     EXPECT_GE(moved[0], 3 * kFrames) << "mode " << mode;
     EXPECT_EQ(moved[1], -moved[0]) << "mode " << mode;

@@ -237,7 +237,7 @@ TEST_F(RecordTakes, OnlyAFinishedTakeMovesTheCurrentTrackBack) {
     SCOPED_TRACE(k.take ? "after a take" : "without a take");
     SetCurrentTrackIndex(0);
     ASSERT_EQ(SetupRecordInputs(1, 0, false), 0);
-    if (k.take) ASSERT_EQ(StartAudioRecording(), 0);
+    if (k.take) { ASSERT_EQ(StartAudioRecording(), 0); }
     SetCurrentTrackIndex(1);
     gEngineError.store(0);
     FinishAudioRecording();

@@ -288,7 +288,7 @@ TEST_F(RegionLists, CopiesMadeByEditsNeverShareTheBlockHeldInMemory) {
   for (int32_t i = 0; i < CountAudioRegions(list_); ++i) {
     const uint8_t* region = RegionRecord(list_, i);
     if (ReadU32BE(region + kRegionMemoryBlockAt) == block.id) ++holders;
-    if (i > 0) EXPECT_TRUE(RegionFlags(region) & kRegionFlagCopy) << "only the first record owns the take's file";
+    if (i > 0) { EXPECT_TRUE(RegionFlags(region) & kRegionFlagCopy) << "only the first record owns the take's file"; }
   }
   EXPECT_EQ(holders, 1) << "the block is freed once";
   EXPECT_EQ(Pieces(list_), (std::vector<Piece>{{0, 400}, {-1, 100}, {400, 200}, {700, 300}}));

@@ -145,7 +145,7 @@ TEST(StreamMixSegments, ABusyLockOrAnEngineHeldInPlacePlaysTheBlockWithThePrevio
     }
     EXPECT_EQ(gains, Runs({{45, 16384}})) << variant;
     EXPECT_EQ(ch->position, 45) << variant;
-    if (variant < 2) EXPECT_EQ(ch->automationCursor, cursor) << variant;
+    if (variant < 2) { EXPECT_EQ(ch->automationCursor, cursor) << variant; }
     EXPECT_EQ(ch->automationLock.load(), variant == 0 ? 1u : 0u) << variant;
   }
 }

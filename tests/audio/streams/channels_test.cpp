@@ -391,7 +391,7 @@ TEST_F(Channels, AResetStreamStopsDecodingAndSilencesItsHalves) {
 }
 
 TEST_F(Channels, StoppingInPlaceHoldsNoWorkersButStillResets) {
-  if (!gDiskQueue.running.load()) ASSERT_EQ(StartDiskThread(), 0);
+  if (!gDiskQueue.running.load()) { ASSERT_EQ(StartDiskThread(), 0); }
   ChannelRenderState state;
   state.instrument = 1;
   state.inputChannels = 0;

@@ -135,7 +135,7 @@ TEST_P(DecodePcmFiles, AreDecodedBitExactAcrossManyHalves) {
   EXPECT_EQ(c.decodeProc != nullptr, p.expectDecoder);
   std::vector<int16_t> want = ReferenceSamples(path, p.isFloat);
   ASSERT_EQ(want.size(), size_t(kFrames) * size_t(p.channels));
-  if (c.decodeProc) EXPECT_GT(want.size() * 2, size_t(c.decodedBlockBytes) * 4) << "the ramp crosses many halves";
+  if (c.decodeProc) { EXPECT_GT(want.size() * 2, size_t(c.decodedBlockBytes) * 4) << "the ramp crosses many halves"; }
   std::vector<int16_t> got = StreamThrough(&c, f, want.size());
   ASSERT_GE(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << p.name << " sample " << i;

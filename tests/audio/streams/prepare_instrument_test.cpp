@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         MixKindCase{"StereoToStereoFloat", Query(2, 2, 32, 0), 9, 0},
         MixKindCase{"Export24BitKindsRaisedAsWet", Query(1, 2, 24, 3), 22, 0},
         MixKindCase{"Export32BitIntegerKinds", Query(2, 2, 32, 3), 15, 0},
-        MixKindCase{"ExportOfAFloatSourceStaysFloat", With(Query(1, 1, 32, 3), false, false, 0, 0, 'fl32'), 6, 0},
+        MixKindCase{"ExportOfAFloatSourceStaysFloat", With(Query(1, 1, 32, 3), false, false, 0, 0, FourCC("fl32")), 6, 0},
         MixKindCase{"AuxMonoOutKind6Becomes7", With(Query(1, 1, 32, 0), true, false, 0, 0), 7, 0},
         MixKindCase{"AuxMonoOutKind8Becomes11", With(Query(2, 1, 32, 0), true, false, 0, 0), 11, 0},
         MixKindCase{"OtherModesRaiseWetKinds", Query(1, 2, 16, 1), 4, 0},

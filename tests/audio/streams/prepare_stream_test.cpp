@@ -66,7 +66,7 @@ class PrepareStream : public ::testing::Test {
     std::fclose(out);
     file_ = std::fopen(path_.c_str(), "rb");
     ASSERT_NE(file_, nullptr);
-    if (!gDiskQueue.running.load()) ASSERT_EQ(StartDiskThread(), 0);
+    if (!gDiskQueue.running.load()) { ASSERT_EQ(StartDiskThread(), 0); }
     regions_ = NewHandleClear(256);
     channel_.frameChannels = channel_.sourceChannels = 1;
     channel_.sampleBits = 16;

@@ -38,7 +38,7 @@ std::string Points(Handle rack) {
     AutomationPoint p;
     std::memcpy(p.bytes, PointRecordAt(list, i), kAutomationRecordSize);
     out += std::to_string(p.Time()) + "/" + std::to_string(p.Kind()) + "/" + std::to_string(p.Target());
-    if (p.Kind() == kAutomationParameter) out += "/" + std::to_string(int(p.Value() * 1000 + 0.5f));
+    if (p.Kind() == kAutomationParameter) out.append("/").append(std::to_string(int(p.Value() * 1000 + 0.5f)));
     out += " ";
   }
   if (!out.empty()) out.pop_back();

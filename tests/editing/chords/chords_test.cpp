@@ -252,7 +252,7 @@ TEST_F(ChordsTest, ChordMarkersAppliedToTheTrackAsOneStep) {
   EXPECT_EQ((std::vector<int>{48, 52, 55}), NotesAt(1)) << "C from the key's tonic in octave 4";
   EXPECT_EQ((std::vector<int>{53, 57, 60}), NotesAt(961)) << "F nearest the previous chord";
   for (const edit_test::Event& e : TrackEvents()) {
-    if ((e.status & 0xF0) == 0x90) EXPECT_EQ(960, e.duration) << "each chord lasts until the next";
+    if ((e.status & 0xF0) == 0x90) { EXPECT_EQ(960, e.duration) << "each chord lasts until the next"; }
   }
   EXPECT_EQ(960, gDefaultChordLength);
   ExpectUndoRestores(before);
@@ -313,7 +313,7 @@ TEST_F(ChordsTest, ASprayStrokeWalksTheChordInForceOrItsOwnScale) {
     gNotePaintSettings.conductorByte = 3;
     SprayStrokeScale saved = EnterSprayStrokeScale(c.tick);
     EXPECT_EQ(c.key, gConductorState.key);
-    if (c.steps) EXPECT_EQ(0, std::memcmp(gScalePtr->block, c.steps, 5)) << "the m7 chord";
+    if (c.steps) { EXPECT_EQ(0, std::memcmp(gScalePtr->block, c.steps, 5)) << "the m7 chord"; }
     EXPECT_TRUE(gEditPrefFlags & kEditPrefSnapToScale);
     LeaveSprayStrokeScale(saved);
     EXPECT_EQ(0, gConductorState.key);

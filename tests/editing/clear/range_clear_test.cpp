@@ -293,7 +293,7 @@ TEST_F(RangeEditTest, ClearingTheVelocityLaneSetsVelocitiesAndDeletesNoNote) {
   uint8_t* e = GetCurrentTrackEventsPtr();
   const uint8_t expected[] = {100, 64, 0, 64, 100};
   for (uint8_t v : expected) {
-    if (SeqEventKind(e) == kKindNote) EXPECT_EQ(v, e[kEventData2]) << SeqEventTime(e);
+    if (SeqEventKind(e) == kKindNote) { EXPECT_EQ(v, e[kEventData2]) << SeqEventTime(e); }
     e += GetSeqEventLength(e);
   }
   SetVelocityInRange(1, 1000, 300);
@@ -373,7 +373,7 @@ TEST_F(RangeEditTest, TheTrackEndAfterAClearIsTheEndOfItsLatestEvent) {
       uint32_t cleared = GetTrackLength();
       ComputeTrackEnd();
       EXPECT_EQ(GetTrackLength(), cleared) << c.name << " split " << split;
-      if (!split) EXPECT_EQ(c.length, cleared) << c.name;
+      if (!split) { EXPECT_EQ(c.length, cleared) << c.name; }
     }
   }
 }
@@ -567,7 +567,7 @@ TEST_F(RangeEditTest, ANoteRangeClearLeavesTheConductorAndMarkers) {
     EXPECT_EQ(noteRange ? 1 : 0, CountMarkers());
     ASSERT_EQ(noteRange ? 2 : 1, GetSongTrackCount()) << "the tracks left empty go";
     EXPECT_EQ(noteRange ? "120:n/10 400:b0" : "400:b0", Rows(0));
-    if (noteRange) EXPECT_EQ("140:n/10", Rows(1));
+    if (noteRange) { EXPECT_EQ("140:n/10", Rows(1)); }
     ExpectUndoRedo(before);
   }
   gEditorPaneCount = 0;

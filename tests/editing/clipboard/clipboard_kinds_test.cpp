@@ -64,7 +64,7 @@ TEST_F(ClipboardFixture, EachWindowMakesItsKindOfClipboard) {
     EXPECT_EQ(c.lane, clip.ConductorLane());
     EXPECT_EQ(c.context, clip.Context());
     EXPECT_EQ(c.kind == kClipboardKindInstruments, GetClipboardInstrumentTable() != Handle());
-    if (c.kind == kClipboardKindInstruments) EXPECT_EQ(2, clip.InstrumentCount());
+    if (c.kind == kClipboardKindInstruments) { EXPECT_EQ(2, clip.InstrumentCount()); }
     EXPECT_EQ(c.copied, ClipboardEventsOf(1));
   }
   gCurrentViewMode = keptMode;
@@ -126,7 +126,7 @@ TEST_F(ClipboardFixture, ACopyWithARackTableReportsARunOutOfMemoryOnce) {
     ClipboardCommand(true, true);
     gAlerts = 0;
     copied = CopyWithRoom(room);
-    if (!copied) EXPECT_EQ(1, gAlerts) << "the failure was reported " << gAlerts << " times";
+    if (!copied) { EXPECT_EQ(1, gAlerts) << "the failure was reported " << gAlerts << " times"; }
     gInsufficientMemoryShown = 0;
   }
   ASSERT_TRUE(copied);

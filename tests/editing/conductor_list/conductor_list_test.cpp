@@ -156,7 +156,7 @@ class ConductorListTest : public EventListTest {
   // A click in a header field (unless it has the focus, its text selected after Return), the
   // text typed and Return.
   void TypeHeader(int16_t view, const char* text) {
-    if (GetConductorHeaderFocus() != view) ASSERT_TRUE(ClickControl(Header(view))) << "no field at view " << view;
+    if (GetConductorHeaderFocus() != view) { ASSERT_TRUE(ClickControl(Header(view))) << "no field at view " << view; }
     ASSERT_EQ(view, GetConductorHeaderFocus());
     Keys(text);
     EXPECT_TRUE(Key(kReturnCharCode));

@@ -111,7 +111,7 @@ TEST_F(EditContextApp, TheNotepadUndoesItsOwnTypingAndLeavesTheSongsSteps) {
   if (!Front(kNotepadKind)) GTEST_SKIP() << "no notepad window in this start-up";
   ASSERT_TRUE(gEditMenu);
   const bool ownRing = gUndoRing == nullptr;  // a headless start makes none
-  if (ownRing) ASSERT_EQ(noErr, AllocateUndoRing(4));
+  if (ownRing) { ASSERT_EQ(noErr, AllocateUndoRing(4)); }
   const auto songStep = gUndoRing->current;
   ClearNotepad();
   UpdateMenuState();

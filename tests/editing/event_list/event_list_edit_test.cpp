@@ -348,7 +348,7 @@ TEST_F(EventListEditTest, ANotePlayedIntoAnOpenFieldBecomesTheRowsNote) {
     ASSERT_TRUE(IsValueFieldActive()) << c.row;
     for (const char* k = c.typed; *k && HandleValueFieldKeyIfActive(uint8_t(*k)); ++k) {}
     EXPECT_EQ(c.taken, TakeNoteIntoEventList(67)) << c.row;
-    if (c.taken) EXPECT_EQ(67, GetEventListFieldValue(gEventListEdit, kEventFieldNote));
+    if (c.taken) { EXPECT_EQ(67, GetEventListFieldValue(gEventListEdit, kEventFieldNote)); }
     HandleValueFieldKeyIfActive(kReturnCharCode);
     CloseEventListEdit();
     const std::vector<Ev> events = Events();
@@ -429,8 +429,9 @@ TEST_F(EventListEditTest, HelpTagsNameTheCellsValueByTheRowsKind) {
   };
   for (const auto& c : cases)
     for (int16_t column = 0; column < kEventListColumnCount; ++column)
-      if (gEventListState.columnRight[column] > gEventListState.columnLeft[column])  // shown
+      if (gEventListState.columnRight[column] > gEventListState.columnLeft[column]) {  // shown
         EXPECT_EQ(c.pairs[column], pair(c.row, column)) << "row " << c.row << " column " << column;
+      }
   EXPECT_EQ(-1, GetEventListHelpPair(Point{int16_t(g.listTop - 2), gEventListState.columnLeft[kEventListData1Column]}));
   HMHelpContentRec tag{};
   ASSERT_TRUE(GetEventListHelpTag(Point{int16_t(g.listTop + 1), int16_t(gEventListState.columnLeft[kEventListData2Column] + 2)}, &tag));

@@ -82,7 +82,7 @@ class MarkerListTest : public EventListTest {
     MarkerListGeometry g = GetMarkerListGeometry();
     EventRecord event{};
     event.when = when_ += 1000;  // never a double click
-    event.modifiers = shift ? shiftKey : 0;
+    event.modifiers = shift ? EventModifiers(shiftKey) : EventModifiers(0);
     Point where{int16_t(g.listTop + row * g.lineHeight + g.lineHeight / 2), h};
     HandleMarkerListClick(&gMarkerListRecord, where, &event);
   }
@@ -161,7 +161,7 @@ TEST_F(MarkerListTest, TheDialogsEndStoresMovesAndDeletesMarkers) {
     end.kind = c.kind;
     ASSERT_EQ(1, ApplyMarkerDialogEnd(c.index, end));
     EXPECT_EQ(c.after, Markers());
-    if (c.locked) EXPECT_EQ(12345u, MarkerTime(GetMarkerAt(2)));
+    if (c.locked) { EXPECT_EQ(12345u, MarkerTime(GetMarkerAt(2))); }
     ExpectUndoRestores(before);
     end.command = kMarkerDialogCancel;
     EXPECT_EQ(0, ApplyMarkerDialogEnd(c.index, end));
@@ -189,7 +189,7 @@ TEST_F(MarkerListTest, TheArrowsKeepEachFieldInItsLimits) {
 // song position to the marker; the time selection spans the selected markers.
 TEST_F(MarkerListTest, ClicksSelectLockAndLocate) {
   Song();
-  for (uint32_t tick : {100u, 500u, 900u, 1300u}) ASSERT_EQ(noErr, AddMarker(P("M" + std::to_string(tick)), tick, 1, 0, 0));
+  for (uint32_t tick : {100u, 500u, 900u, 1300u}) ASSERT_EQ(noErr, AddMarker(P(std::string("M").append(std::to_string(tick))), tick, 1, 0, 0));
   Click(1, 140);
   EXPECT_EQ((std::vector<std::string>{"M100@100/1/0", "M500@500/1/128", "M900@900/1/0", "M1300@1300/1/0"}), Markers());
   EXPECT_EQ(500u, gTimeSelection.start.tick);

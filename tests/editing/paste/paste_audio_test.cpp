@@ -443,7 +443,7 @@ TEST_F(PasteAudio, PastedAudioBringsTheAutomationOfItsRange) {
     EXPECT_NEAR(double(pasted[k].Time()), double(expected), 1.0) << "point " << k;
     EXPECT_EQ(pasted[k].Kind(), pt.kind) << "point " << k;
     EXPECT_EQ(pasted[k].Target(), pt.target) << "point " << k;
-    if (pt.kind == kAutomationParameter) EXPECT_EQ(pasted[k].PluginIndex(), 2) << "point " << k;
+    if (pt.kind == kAutomationParameter) { EXPECT_EQ(pasted[k].PluginIndex(), 2) << "point " << k; }
     ++k;
   }
   EXPECT_EQ(pasted.size(), k);
@@ -621,7 +621,7 @@ TEST_F(PasteAudioFiles, PastedIntoAnotherDocumentTheRegionsPlayTheirOwnFile) {
     EXPECT_EQ(TableFile(0), c.table[0]) << c.name << ": the document's own file stays";
     EXPECT_EQ(TableFile(c.index), up_) << c.name;
     for (uint16_t flags : FlagsOf(2))
-      if (!(flags & kRegionFlagSilent)) EXPECT_EQ(flags & (kRegionFlagMissing | kRegionFlagCopy), kRegionFlagCopy) << c.name;
+      if (!(flags & kRegionFlagSilent)) { EXPECT_EQ(flags & (kRegionFlagMissing | kRegionFlagCopy), kRegionFlagCopy) << c.name; }
     EXPECT_EQ(RateOf(2), k48) << c.name;
   }
 }
@@ -663,7 +663,7 @@ TEST_F(PasteAudioFiles, ARegionWithoutItsFileIsPastedMissing) {
     for (int32_t v : PlayedSpan(2, at, length)) ASSERT_EQ(v, -1) << c.name;
     EXPECT_EQ(CountReferencedFiles(), 1) << c.name;
     for (uint16_t flags : FlagsOf(2))
-      if (!(flags & kRegionFlagSilent)) EXPECT_EQ(flags & (kRegionFlagMissing | kRegionFlagCopy), kRegionFlagMissing | kRegionFlagCopy) << c.name;
+      if (!(flags & kRegionFlagSilent)) { EXPECT_EQ(flags & (kRegionFlagMissing | kRegionFlagCopy), kRegionFlagMissing | kRegionFlagCopy) << c.name; }
   }
 }
 

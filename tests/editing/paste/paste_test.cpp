@@ -34,7 +34,6 @@ using clip_test::Reference;
 namespace {
 
 int gReports = 0;
-int32_t gLastReport = 0;
 
 class PasteFixture : public ClipboardFixture {
  protected:

@@ -87,7 +87,7 @@ TEST_F(PasteTracksTest, WholeTracksAreReplacedWhereverThePasteCoversThem) {
     gFilterLowNote = 0;
     ASSERT_EQ(noErr, PasteAt(2, c.at, c.context)) << c.name;
     EXPECT_EQ(c.replaced ? "Theme" : "Old", NameOf(2)) << c.name;
-    if (c.replaced) EXPECT_EQ((std::vector<Ev>{Note(100, 10, 70), Note(3000, 10, 71)}), EventsOf(2)) << c.name;
+    if (c.replaced) { EXPECT_EQ((std::vector<Ev>{Note(100, 10, 70), Note(3000, 10, 71)}), EventsOf(2)) << c.name; }
   }
 }
 

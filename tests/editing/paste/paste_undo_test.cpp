@@ -160,7 +160,7 @@ TEST_F(PasteUndoTest, PointsAPasteOrDuplicateWritesIntoAPluginLaneLeaveWithUndo)
     ASSERT_NE(own[duplicate ? 0 : 1], after[duplicate ? 0 : 1]) << duplicate;
     // The lane runs at 48000 and the selection at its own rate: the copy's clear takes only
     // the range behind the selection, never the points copied.
-    if (duplicate) EXPECT_EQ(own[0], after[0].substr(0, own[0].size()));
+    if (duplicate) { EXPECT_EQ(own[0], after[0].substr(0, own[0].size())); }
     ASSERT_EQ(noErr, UndoLastEdit());
     EXPECT_EQ(own[0], BusPoints(0)) << duplicate;
     EXPECT_EQ(own[1], BusPoints(1)) << duplicate;

@@ -69,7 +69,7 @@ TEST_F(ReferenceRangeExpansion, ARunOutOfMemoryIsReportedOnce) {
     err = ExpandSequenceReference(0, 100, 200);
     SetMemoryBudget(budget);
     EXPECT_LE(gAlerts, 1) << "one failure, " << gAlerts << " alerts";
-    if (err != noErr) EXPECT_EQ(1, gAlerts) << "the failure was not reported";
+    if (err != noErr) { EXPECT_EQ(1, gAlerts) << "the failure was not reported"; }
     gInsufficientMemoryShown = 0;
   }
   EXPECT_EQ(noErr, err);

@@ -62,7 +62,7 @@ class QuantizeTickTest : public EditSongTest, public ::testing::WithParamInterfa
 TEST_P(QuantizeTickTest, MovesTheTickAsTheRuleSays) {
   const TickCase& c = GetParam();
   MakeSong(1, c.resolution, c.numerator, c.denominator);
-  if (c.numerator == 6) ASSERT_EQ(289, BarToTick(1)) << "a 6/8 bar at 97 ticks a quarter";
+  if (c.numerator == 6) { ASSERT_EQ(289, BarToTick(1)) << "a 6/8 bar at 97 ticks a quarter"; }
   QuantizeSettings s = Grid(c.grid, c.swing, c.strength, c.triplets);
   EXPECT_EQ(c.expected, QuantizeTick(&s, c.tick, QuantizeSwingOffset(&s))) << c.what;
 }

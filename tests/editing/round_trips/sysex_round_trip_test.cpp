@@ -159,10 +159,9 @@ TEST_F(SysExRoundTripTest, EveryMessageOfAFileGoesThroughItsTextUnchanged) {
   std::vector<DataEvent> events = SongDataEvents();
   std::vector<Bytes> imported;
   for (const DataEvent& e : events) imported.push_back(e.message);
-  std::vector<Bytes> want = read;
-  std::sort(want.begin(), want.end());
-  std::sort(imported.begin(), imported.end());
-  ASSERT_EQ(want, imported) << "the import's data events are not the file's messages";
+  ASSERT_TRUE(std::is_permutation(read.begin(), read.end(), imported.begin(), imported.end()))
+      << "the import's data events are not the file's messages: " << ::testing::PrintToString(read) << " against "
+      << ::testing::PrintToString(imported);
 
   const std::vector<Bytes> lists = TrackLists();
   for (const DataEvent& e : events) {

@@ -48,7 +48,7 @@ class TimeEditTest : public RangeEditTest {
     for (int32_t i = 0; i < CountConductorRecords(gCurrentSong); ++i)
       out += std::to_string(ConductorTick(GetConductorMap() + i * kConductorRecordSize)) + " ";
     out += "|";
-    for (int32_t i = 0; i < CountMarkers(); ++i) out += " " + std::to_string(MarkerTick(GetMarkerAt(i)));
+    for (int32_t i = 0; i < CountMarkers(); ++i) out.append(" ").append(std::to_string(MarkerTick(GetMarkerAt(i))));
     return out;
   }
   uint32_t ConductorEnd() { return ReadU32BE(gCurrentSong + kSongConductorEnd); }

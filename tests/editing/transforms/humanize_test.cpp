@@ -106,13 +106,13 @@ TEST_F(HumanizeTest, RelativeTimingMovesOnlyNotesByTheirLength) {
     SetQDGlobalsRandomSeed(seed);
     ASSERT_TRUE(ApplyHumanize(s));
     for (const Event& e : TrackEvents()) {
-      if (e.status == 0xB0) EXPECT_EQ(601u, e.tick) << "other events keep their place";
-      if (e.status == 0xE0) EXPECT_EQ(841u, e.tick);
+      if (e.status == 0xB0) { EXPECT_EQ(601u, e.tick) << "other events keep their place"; }
+      if (e.status == 0xE0) { EXPECT_EQ(841u, e.tick); }
       if (e.data1 == 60 && e.status == 0x90) {
         EXPECT_LT(e.tick, 481u + 200);
         movedFar |= e.tick >= 481u + 10;
       }
-      if (e.data1 == 64 && e.status == 0x90) EXPECT_LT(e.tick, 721u + 10);
+      if (e.data1 == 64 && e.status == 0x90) { EXPECT_LT(e.tick, 721u + 10); }
     }
     ASSERT_EQ(noErr, UndoLastEdit());
   }

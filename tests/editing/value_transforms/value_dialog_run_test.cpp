@@ -147,7 +147,7 @@ TEST_F(ValueDialogRunTest, TheMasterFadeoutRampsDownFromTheLevelAtTheSelection) 
   for (const Case& c : cases) {
     ResetSongDatabase();
     SetTimeRange(100, 1000);
-    if (c.opening >= 0) ASSERT_EQ(noErr, SetMasterVolumeAt(c.opening, 1));
+    if (c.opening >= 0) { ASSERT_EQ(noErr, SetMasterVolumeAt(c.opening, 1)); }
     ASSERT_EQ(noErr, SetMasterVolumeAt(90, 50));
     gControllerEditState.rampEnd = 0;
     RunNibDialogScript(RunMasterFadeout, [](WindowRef w) { Click(w, 1); });

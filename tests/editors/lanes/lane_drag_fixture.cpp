@@ -66,7 +66,7 @@ void LaneDragTest::TearDown() {
 }
 
 void LaneDragTest::Drag(Point from, const std::vector<Point>& path, bool option) {
-  gPathModifiers = option ? optionKey : 0;
+  gPathModifiers = option ? UInt32(optionKey) : UInt32(0);
   PostHostMouseEvent(kEventMouseDown, Global(from), 1, gPathModifiers);
   gPath = path.empty() ? std::vector<Point>{from} : path;
   gPathStep = 0;

@@ -46,7 +46,7 @@ class SectionDialogTest : public ::testing::Test {
     for (int32_t i = 0; i < 3; ++i) {
       SetCurrentTrackIndex(i);
       Handle list = GetTrackSectionList(gCurrentTrack);
-      out += "|" + std::to_string(gCurrentTrack[kTrackFlags] & kTrackLoopFlag) + ":";
+      out.append("|").append(std::to_string(gCurrentTrack[kTrackFlags] & kTrackLoopFlag)).append(":");
       if (list) out += std::string(HandleData(list), size_t(GetHandleSize(list)));
     }
     SetCurrentTrackIndex(current);

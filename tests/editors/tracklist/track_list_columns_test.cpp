@@ -39,7 +39,7 @@ TEST(TrackListColumns, ResizingKeepsEightPixelsAndMovesTheColumnsRightOfIt) {
     TrackListColumns after = ColumnsFromWidths(widths, 2000);
     EXPECT_EQ(c.expectedWidth, GetTrackListColumnWidth(after, c.column));
     for (int32_t n = 0; n < kTrackListColumns - 1; ++n)
-      if (n != c.column) EXPECT_EQ(GetTrackListColumnWidth(kDefault, n), GetTrackListColumnWidth(after, n)) << n;
+      if (n != c.column) { EXPECT_EQ(GetTrackListColumnWidth(kDefault, n), GetTrackListColumnWidth(after, n)) << n; }
     EXPECT_EQ(2000, after.right[kTrackListColumns - 1]) << "the last position is the window's right edge";
   }
 }

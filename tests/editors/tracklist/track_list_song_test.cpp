@@ -51,7 +51,7 @@ std::string NameAt(int32_t index) {
 void NameTracks(int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     SetCurrentTrackIndex(i);
-    std::string text = "T" + std::to_string(i);
+    std::string text = std::string("T").append(std::to_string(i));
     SetTrackNameFromText(text.data(), int32_t(text.size()));
   }
 }

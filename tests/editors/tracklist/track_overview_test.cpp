@@ -120,7 +120,7 @@ TEST_F(TrackOverview, RealTracksPitchRangesHoldEveryNote) {
       EXPECT_GE(e.data1, low);
       EXPECT_LE(e.data1, high);
     }
-    if (notes == 0) EXPECT_EQ(1, high - low);
+    if (notes == 0) { EXPECT_EQ(1, high - low); }
   }
 }
 

@@ -128,7 +128,7 @@ TEST_F(AudioImportTest, EachFileBecomesOneRegionOnANewTrackWithTheSourcesSamples
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string source = c.path.empty() ? folder_.File(c.name) : c.path;
-    if (c.path.empty()) ASSERT_TRUE(Sox(c.format, source, c.effects));
+    if (c.path.empty()) { ASSERT_TRUE(Sox(c.format, source, c.effects)); }
     if (!c.path.empty() && ReadWholeFile(source).empty()) {
       ADD_FAILURE() << "missing " << source << " (tools/packages.txt)";
       continue;

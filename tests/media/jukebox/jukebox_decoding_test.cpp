@@ -67,7 +67,7 @@ TEST(JukeboxDecoding, CompressedWaveFilesAreDecodedAndOthersRefused) {
   int32_t n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = folder.File("f" + std::to_string(n++) + ".wav");
+    const std::string path = folder.File(std::string("f").append(std::to_string(n++)).append(".wav"));
     ASSERT_TRUE(zarin_test::WriteWholeFile(path, c.bytes));
     FSSpec file = zarin_test::SpecFor(path);
     JukeboxPlayer p;

@@ -75,7 +75,7 @@ class JukeboxFiles : public ::testing::Test {
     int32_t entry = FindJukeboxEntryBySpec(&spec);
     EXPECT_GE(entry, 0) << path;
     JukeboxEntryView view = JukeboxEntryAt(entry);
-    if (view) EXPECT_EQ(int(view.DurationSeconds()), ProbeSeconds(path)) << path;
+    if (view) { EXPECT_EQ(int(view.DurationSeconds()), ProbeSeconds(path)) << path; }
     return view;
   }
   JukeboxAddSettings settings_;
@@ -136,7 +136,7 @@ TEST_F(JukeboxFiles, MP3FilesOfConstantAndVariableRateListWithTheirID3Tags) {
     EXPECT_EQ(Text(view.Artist()), ProbeTag(mp3, "artist")) << c.name;
     EXPECT_EQ(Text(view.Album()), ProbeTag(mp3, "album")) << c.name;
     EXPECT_EQ(view.Year(), 2003) << c.name;
-    if (!c.variable) EXPECT_EQ(view.BitRate(), 128u);
+    if (!c.variable) { EXPECT_EQ(view.BitRate(), 128u); }
     std::string probed = Output("ffprobe -v error -show_entries format=bit_rate -of default=nw=1:nk=1 '" + mp3 + "'");
     EXPECT_NEAR(double(view.BitRate()), std::atof(probed.c_str()) / 1000, 12) << c.name;
   }

@@ -270,7 +270,7 @@ TEST_F(JukeboxList, EqualKeysKeepListOrderAndTheCurrentEntryStaysCurrent) {
 }
 
 TEST_F(JukeboxList, ShuffleKeepsEveryEntryOnceAndTheWindowsShuffleSortsNoColumn) {
-  for (int i = 0; i < 12; ++i) AddEntry({"t" + std::to_string(i), 10 + i});
+  for (int i = 0; i < 12; ++i) AddEntry({std::string("t").append(std::to_string(i)), 10 + i});
   static bool shuffle = true;
   gJukeboxWindowHooks.shuffleOn = [] { return shuffle; };
   gJukeboxSortColumn = kJukeboxSortDuration;

@@ -125,7 +125,7 @@ class JukeboxPlayback : public CaptureTest {
     ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
     for (int32_t run = 0; run < 10 && TopIdleTask() == LoadJukeboxSamples; ++run) LoadJukeboxSamples();
     EXPECT_EQ(state, gJukebox.player[0].state);
-    if (format != 0) EXPECT_EQ(gJukebox.player[0].format, format);
+    if (format != 0) { EXPECT_EQ(gJukebox.player[0].format, format); }
     EXPECT_EQ(bool(gJukebox.player[0].decodeBuffer), decodeBuffer);
     EXPECT_EQ(gJukebox.player[0].frames, uint64_t(whole.size()));
     EXPECT_EQ(gJukebox.player[0].tempSpec.name[0], 0) << "no temporary file";
@@ -706,8 +706,8 @@ TEST_F(JukeboxPlayback, AMovieEntryOpensAsItsSoundDescriptionSays) {
       EXPECT_EQ(p.sampleRate, float(rate_));
       EXPECT_EQ(p.compressionID, c.compression);
     }
-    if (c.state == kJukeboxSlotMovie) EXPECT_EQ(p.bytes, JukeboxEntryAt(0).Size()) << "the file's size";
-    if (c.decodeBuffer) EXPECT_EQ(GetHandleSize(p.decodeBuffer) >= Size(JukeboxDecodeBufferBytes(float(rate_), 2)), true);
+    if (c.state == kJukeboxSlotMovie) { EXPECT_EQ(p.bytes, JukeboxEntryAt(0).Size()) << "the file's size"; }
+    if (c.decodeBuffer) { EXPECT_EQ(GetHandleSize(p.decodeBuffer) >= Size(JukeboxDecodeBufferBytes(float(rate_), 2)), true); }
     StopJukebox();
     CloseJukeboxPlayers(kJukeboxBothSlots);
     EXPECT_FALSE(gJukebox.player[0].decodeBuffer) << "freed with the slot";

@@ -486,7 +486,7 @@ TEST_F(SongMovieEntryTest, TheSavedSongOpensItsMovieAgain) {
     SCOPED_TRACE(c.what);
     ForgetMovieAsAfterSaving();
     if (c.left == kGone) std::filesystem::rename(folder_.File("scene.mkv"), folder_.File("elsewhere.mkv"));
-    if (c.left == kNoMovie) ASSERT_TRUE(zarin_test::WriteWholeFile(folder_.File("scene.mkv"), "not a movie"));
+    if (c.left == kNoMovie) { ASSERT_TRUE(zarin_test::WriteWholeFile(folder_.File("scene.mkv"), "not a movie")); }
     FSSpec document = zarin_test::SpecFor(folder_.File("song.zar"));
     OSErr err = OpenMovieEntries(&document);
     int32_t kept = -1;

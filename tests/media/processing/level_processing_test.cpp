@@ -158,7 +158,7 @@ TEST_F(LevelProcessingTest, StripSilenceSilencesRunsOfZerosLongerThanTheShortest
     int64_t start, length;
     bool silenced;
   };
-  const Gap gaps[] = {{5000, 6145}, {20000, 6146, true}, {40000, 9000, true}, {52000, 8000, true}};
+  const Gap gaps[] = {{5000, 6145, false}, {20000, 6146, true}, {40000, 9000, true}, {52000, 8000, true}};
   std::vector<int16_t> samples(60000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(100 + (i * 7) % 20000);
   for (const Gap& g : gaps) std::fill_n(samples.begin() + g.start, g.length, int16_t(0));

@@ -204,7 +204,7 @@ TEST_F(TrackAudioFile, WideSamplesKeepTheirFormat) {
       sf_close(r);
       EXPECT_EQ(c.format, back.format & SF_FORMAT_SUBMASK);
       EXPECT_EQ(ramp, got);
-      if (!SoxInfo("-b", name).empty()) EXPECT_EQ(c.bits, SoxInfo("-b", name));
+      if (!SoxInfo("-b", name).empty()) { EXPECT_EQ(c.bits, SoxInfo("-b", name)); }
     }
     ++n;
   }

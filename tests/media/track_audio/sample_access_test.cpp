@@ -121,7 +121,7 @@ class RegionFrames : public ::testing::Test {
       std::vector<uint8_t> bytes(10, 0x77);
       auto frames = Int16Frames(samples);
       bytes.insert(bytes.end(), frames.begin(), frames.end());
-      std::string path = folder_.File("f" + std::to_string(f));
+      std::string path = folder_.File(std::string("f").append(std::to_string(f)));
       ASSERT_TRUE(zarin_test::WriteWholeFile(path, std::string(bytes.begin(), bytes.end())));
       forks_[f] = stream_test::OpenReadFork(path);
       WriteU32BE(*table_ + f * kReferencedFileSize + kRefFork, uint32_t(forks_[f]));

@@ -144,9 +144,9 @@ TEST_F(StripDrop, EachStripTakesThePluginsOfItsClassAndRefusesTheRest) {
     DragRef drag = ChooserDrag(s.index, s.foreign);
     EXPECT_EQ(s.err, DropChooserPluginOnStrip(drag, s.strip < 0 ? int16_t(2) : Middle(s.strip)));
     DisposeDrag(drag);
-    if (s.strip >= 0) EXPECT_EQ(s.plugins, PluginsOf(s.strip));
+    if (s.strip >= 0) { EXPECT_EQ(s.plugins, PluginsOf(s.strip)); }
     EXPECT_EQ(s.err == noErr ? s.strip : 2, gCurrentInstrument) << "the strip that took the plug-in is the current one";
-    if (s.err != noErr && s.plugins.empty() && s.strip >= 0) EXPECT_FALSE(RackOf(s.strip)) << "no rack is made for a refusal";
+    if (s.err != noErr && s.plugins.empty() && s.strip >= 0) { EXPECT_FALSE(RackOf(s.strip)) << "no rack is made for a refusal"; }
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(StripDrop, AMultiOutputInstrumentGetsAnInstrumentForEachFurtherOutput) {
     EXPECT_EQ(device, v.Port(0));
     EXPECT_EQ(bus, v.Channel(0));
     const std::string name = NameOf(instrument);
-    EXPECT_EQ(" " + std::to_string(bus + 1), name.substr(name.size() - std::to_string(bus + 1).size() - 1));
+    EXPECT_EQ(std::string(" ").append(std::to_string(bus + 1)), name.substr(name.size() - std::to_string(bus + 1).size() - 1));
     names.insert(name);
   }
   EXPECT_EQ(12u, names.size()) << "each its own name";

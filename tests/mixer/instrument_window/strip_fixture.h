@@ -21,7 +21,7 @@ class StripTest : public ::testing::Test {
     headless_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_HEADLESS", "1");
     InitWindows();
     ASSERT_EQ(noErr, CreateInstrumentTable(instruments, kDeviceKindMidiPort));
-    if (busses > 0) ASSERT_EQ(noErr, SetAuxBusCount(busses, kDeviceKindAudio, 0, false));
+    if (busses > 0) { ASSERT_EQ(noErr, SetAuxBusCount(busses, kDeviceKindAudio, 0, false)); }
     RebuildInstrumentState();
     gInstrumentStripWidth = 35;
     gInstrumentStripHeight = 259;

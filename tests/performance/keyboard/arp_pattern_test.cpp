@@ -101,7 +101,7 @@ TEST_F(ArpPanelEdits, RandomiseNeverChoosesModeSixOrTonesFiveToFifteen) {
       int32_t interval = StepField(p, s, kArpStepTranspose);
       EXPECT_GE(interval, -24);
       EXPECT_LE(interval, 24);
-      if (p[kArpFlags] & kArpScaleTable) EXPECT_TRUE(0xAB5 >> ((interval + 24) % 12) & 1) << interval;
+      if (p[kArpFlags] & kArpScaleTable) { EXPECT_TRUE(0xAB5 >> ((interval + 24) % 12) & 1) << interval; }
     }
   }
 }

@@ -78,10 +78,10 @@ TEST_F(KeyboardHelpTags, CellsKeysAndControlsHaveTheirTags) {
       {"a tones cell", cell(2, 3), "Step:3 Tones: 1+3"},
       {"a velocity cell", cell(15, 1), "Step:16 Velocity "},
       {"a column past the count", cell(16, 1), ""},
-      {"the first C key", Point{int16_t(keys.top + 5), int16_t(keys.left + 2)}, "C" + std::to_string(octave - 2)},
-      {"the Hold box", Point{int16_t((hold.top + hold.bottom) / 2), int16_t(hold.left + 3)}, "194:" + std::to_string(2 * (kArpHoldBox - 4) + 1)},
+      {"the first C key", Point{int16_t(keys.top + 5), int16_t(keys.left + 2)}, std::string("C").append(std::to_string(octave - 2))},
+      {"the Hold box", Point{int16_t((hold.top + hold.bottom) / 2), int16_t(hold.left + 3)}, std::string("194:").append(std::to_string(2 * (kArpHoldBox - 4) + 1))},
       {"the bend wheel's thumb", Point{int16_t((bendThumb.top + bendThumb.bottom) / 2), int16_t((bendThumb.left + bendThumb.right) / 2)},
-       "194:" + std::to_string(2 * (kKeysBendTrack - 4) + 1)},
+       std::string("194:").append(std::to_string(2 * (kKeysBendTrack - 4) + 1))},
   };
   for (const Case& c : cases) EXPECT_EQ(Tag(c.at), c.tag) << c.what;
   // The pattern buttons: the chain's start plays.

@@ -2,6 +2,7 @@
 // without a change, presets merged or replacing, and the preferences file kept whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,10 +21,10 @@ namespace remote_test {
 namespace {
 
 std::vector<uint8_t> FileImage(uint16_t version, const std::vector<uint8_t>& block, uint32_t count) {
-  std::vector<uint8_t> bytes(6, 0);
+  std::vector<uint8_t> bytes(6 + block.size(), 0);
   WriteU16BE(bytes.data(), version);
   WriteU32BE(bytes.data() + 2, count);
-  bytes.insert(bytes.end(), block.begin(), block.end());
+  std::copy(block.begin(), block.end(), bytes.begin() + 6);
   return bytes;
 }
 
@@ -75,7 +76,7 @@ TEST(RemoteFiles, AVersion256FileWidensItsShortRecordsAndTakesTheirRanges) {
   EXPECT_EQ(ReadI32BE(second + kRemoteOutLow), -1);
   EXPECT_EQ(ReadI32BE(second + kRemoteOutHigh), 1);
   for (int32_t at = 16; at < 128; ++at)
-    if (at < kRemoteInLow || at >= kRemoteOutHigh + 4) EXPECT_EQ(first[at], 0) << at;
+    if (at < kRemoteInLow || at >= kRemoteOutHigh + 4) { EXPECT_EQ(first[at], 0) << at; }
 }
 
 TEST(RemoteFiles, DamagedAndNewerFilesChangeNothing) {

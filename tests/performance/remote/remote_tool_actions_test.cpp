@@ -268,7 +268,7 @@ TEST_F(RemoteToolActions, TheParameterColumnStoresWhatTheActionReads) {
     EXPECT_EQ(c.switchByte, r[kRemoteOutValue]) << "action " << c.action;
     ASSERT_TRUE(GetRemoteParameterChoice(r.data(), &choice));
     EXPECT_EQ(std::clamp(c.chosen, c.first, c.last), choice.current) << "action " << c.action << ": shown again";
-    if (c.text) EXPECT_EQ(c.text, RemoteParameterText(r.data())) << "action " << c.action;
+    if (c.text) { EXPECT_EQ(c.text, RemoteParameterText(r.data())) << "action " << c.action; }
   }
   RemoteParameterChoice none;
   EXPECT_FALSE(GetRemoteParameterChoice(MakeRecord({0xB0, 1, 0xFF, 0, 0}).data(), &none)) << "Play has no parameter";
@@ -578,7 +578,7 @@ TEST_F(RemoteToolActions, TheKeyPollPostsAWaitingKeyOnceAheadOfTheReader) {
       processor_->current = RingMessage{100, 0xB0, knob, 127, 0, 0, 0};
       ASSERT_EQ(0, HandleRemoteMidiMessage(processor_)) << c.what;
     }
-    if (!c.loaded) ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, nullptr, 0));
+    if (!c.loaded) { ASSERT_EQ(0, ReplaceRemoteList(kRemoteGlobalList, nullptr, 0)); }
     for (int i = 0; i < c.polls; ++i) PollRemoteKeyActions(processor_);
     EXPECT_EQ(c.postedByPoll, countKeys()) << c.what;
     int actions = 0;

@@ -117,7 +117,7 @@ TEST_F(EditableItem, AnItemSwitchesBetweenFixedAndEditableText) {
     EXPECT_EQ(handle, gDialogItemHandle) << "the handle stays";
     EXPECT_EQ(box.left, gDialogItemRect.left);
     EXPECT_EQ(box.bottom, gDialogItemRect.bottom);
-    if (ControlRef c = GetCurrentDialogControl(kFromBarField)) EXPECT_EQ(!fixed, bool(IsControlActive(c))) << fixed;
+    if (ControlRef c = GetCurrentDialogControl(kFromBarField)) { EXPECT_EQ(!fixed, bool(IsControlActive(c))) << fixed; }
   }
 }
 

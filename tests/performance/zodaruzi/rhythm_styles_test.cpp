@@ -248,7 +248,7 @@ TEST_F(RhythmPieces, ABassChordOnAMarkerKeepsThePitchClassOfItsLowestNote) {
       std::vector<Note> kept = TrackNotes();
       ASSERT_EQ(2u, kept.size()) << seed;
       for (const Note& n : kept) {
-        if (n.tick == c.marked) EXPECT_EQ(0, n.note % 12) << "seed " << seed << " kept " << int(n.note);
+        if (n.tick == c.marked) { EXPECT_EQ(0, n.note % 12) << "seed " << seed << " kept " << int(n.note); }
         if (n.tick == c.unmarked) unmarkedKept.insert(n.note % 12);
       }
     }
@@ -602,7 +602,7 @@ TEST_F(RhythmPieces, WithOptionHeldADrumTracksHitsAreTheGroove) {
   constexpr int32_t kNear = 9;
   int32_t offBeat[2] = {0, 0}, notes[2] = {0, 0};
   for (int32_t held = 0; held < 2; ++held) {
-    gLastEvent.modifiers = uint16_t(held ? optionKey : 0);
+    gLastEvent.modifiers = held ? EventModifiers(optionKey) : EventModifiers(0);
     for (uint32_t seed = 1; seed <= 8; ++seed) {
       SCOPED_TRACE(testing::Message() << (held ? "Option held, seed " : "seed ") << seed);
       SetPhrase();

@@ -146,7 +146,7 @@ TEST(AudioUnitParameters, ScalePointsNameValuesAndTextsGiveValues) {
     size = sizeof request;
     EXPECT_EQ(c.status, AudioUnitGetProperty(pulse.unit, kAudioUnitProperty_ParameterValueFromString,
                                              kAudioUnitScope_Global, 0, &request, &size)) << c.text;
-    if (c.status == noErr) EXPECT_EQ(c.value, request.outValue) << c.text;
+    if (c.status == noErr) { EXPECT_EQ(c.value, request.outValue) << c.text; }
     CFRelease(text);
   }
 }

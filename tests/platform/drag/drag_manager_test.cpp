@@ -63,7 +63,7 @@ class DragTest : public WindowTest {
         self->files_.push_back(SpecToPath(&file.fileSpec));
     }
     self->calls_.push_back("all");
-    return window == self->a_ ? dragNotAcceptedErr : noErr;
+    return window == self->a_ ? OSErr(dragNotAcceptedErr) : OSErr(noErr);
   }
 
   // Shows the highlight of a rectangle of the window at each step inside it.
@@ -112,10 +112,10 @@ class DragTest : public WindowTest {
 
 TEST_F(DragTest, ItemsKeepTheirFlavoursAndRefuseWhatTheyDoNotHold) {
   const char promise[] = "0123456789ABCD";
-  ASSERT_EQ(noErr, AddDragItemFlavor(drag_, 7, 'phfs', promise, 14, 0));
-  ASSERT_EQ(noErr, AddDragItemFlavor(drag_, 7, 'fssP', nullptr, 0, 0));
-  ASSERT_EQ(noErr, AddDragItemFlavor(drag_, 9, 'TEXT', "ab", 2, 0));
-  EXPECT_EQ(duplicateFlavorErr, AddDragItemFlavor(drag_, 7, 'phfs', promise, 14, 0));
+  ASSERT_EQ(noErr, AddDragItemFlavor(drag_, 7, FourCC("phfs"), promise, 14, 0));
+  ASSERT_EQ(noErr, AddDragItemFlavor(drag_, 7, FourCC("fssP"), nullptr, 0, 0));
+  ASSERT_EQ(noErr, AddDragItemFlavor(drag_, 9, FourCC("TEXT"), "ab", 2, 0));
+  EXPECT_EQ(duplicateFlavorErr, AddDragItemFlavor(drag_, 7, FourCC("phfs"), promise, 14, 0));
   UInt16 count = 0;
   ASSERT_EQ(noErr, CountDragItems(drag_, &count));
   EXPECT_EQ(count, 2);
@@ -127,19 +127,19 @@ TEST_F(DragTest, ItemsKeepTheirFlavoursAndRefuseWhatTheyDoNotHold) {
   EXPECT_EQ(count, 2);
   FlavorType type = 0;
   ASSERT_EQ(noErr, GetFlavorType(drag_, 7, 2, &type));
-  EXPECT_EQ(type, FlavorType('fssP'));
+  EXPECT_EQ(type, FourCC("fssP"));
   Size size = 0;
-  ASSERT_EQ(noErr, GetFlavorDataSize(drag_, 7, 'fssP', &size));
+  ASSERT_EQ(noErr, GetFlavorDataSize(drag_, 7, FourCC("fssP"), &size));
   EXPECT_EQ(size, 0);
   char part[8] = {};
   size = 4;
-  ASSERT_EQ(noErr, GetFlavorData(drag_, 7, 'phfs', part, &size, 10));
+  ASSERT_EQ(noErr, GetFlavorData(drag_, 7, FourCC("phfs"), part, &size, 10));
   EXPECT_EQ(size, 4);
   EXPECT_EQ(std::string(part, 4), "ABCD");
   size = 4;
-  EXPECT_EQ(cantGetFlavorErr, GetFlavorData(drag_, 7, 'phfs', part, &size, 15));
-  EXPECT_EQ(badDragFlavorErr, GetFlavorDataSize(drag_, 9, 'phfs', &size));
-  EXPECT_EQ(badDragItemErr, GetFlavorDataSize(drag_, 8, 'phfs', &size));
+  EXPECT_EQ(cantGetFlavorErr, GetFlavorData(drag_, 7, FourCC("phfs"), part, &size, 15));
+  EXPECT_EQ(badDragFlavorErr, GetFlavorDataSize(drag_, 9, FourCC("phfs"), &size));
+  EXPECT_EQ(badDragItemErr, GetFlavorDataSize(drag_, 8, FourCC("phfs"), &size));
   Rect bounds{10, 20, 30, 40}, back{};
   EXPECT_EQ(badDragItemErr, SetDragItemBounds(drag_, 8, &bounds));
   ASSERT_EQ(noErr, SetDragItemBounds(drag_, 9, &bounds));
@@ -211,22 +211,22 @@ TEST_F(DragTest, ADropOnTheDesktopAsksTheSenderForItsPromisedFiles) {
     Asked asked;
     asked.answer = c.answer;
     for (DragItemRef item : {DragItemRef(3), DragItemRef(5)}) {
-      const FlavorType wanted = item == 3 ? 'fssP' : 'fssQ';
+      const FlavorType wanted = item == 3 ? FourCC("fssP") : FourCC("fssQ");
       if (c.promises) {
         std::vector<UInt8> bytes = promise(wanted);
-        ASSERT_EQ(noErr, AddDragItemFlavor(drag_, item, 'phfs', bytes.data(), Size(bytes.size()), 0));
+        ASSERT_EQ(noErr, AddDragItemFlavor(drag_, item, FourCC("phfs"), bytes.data(), Size(bytes.size()), 0));
       }
       ASSERT_EQ(noErr, AddDragItemFlavor(drag_, item, wanted, nullptr, 0, 0));
     }
-    if (c.sender) ASSERT_EQ(noErr, SetDragSendProc(drag_, send, &asked));
+    if (c.sender) { ASSERT_EQ(noErr, SetDragSendProc(drag_, send, &asked)); }
     EXPECT_EQ(c.want, Track({{150, 200}, {180, 450}}));
     ASSERT_EQ(c.calls, asked.calls.size());
     if (c.calls == 2) {
-      EXPECT_EQ(asked.calls[0], std::make_pair(DragItemRef(3), FlavorType('fssP')));
-      EXPECT_EQ(asked.calls[1], std::make_pair(DragItemRef(5), FlavorType('fssQ')));
+      EXPECT_EQ(asked.calls[0], std::make_pair(DragItemRef(3), FourCC("fssP")));
+      EXPECT_EQ(asked.calls[1], std::make_pair(DragItemRef(5), FourCC("fssQ")));
       char got[8] = {};
       Size size = sizeof got;
-      ASSERT_EQ(noErr, GetFlavorData(drag_, 5, 'fssQ', got, &size, 0));
+      ASSERT_EQ(noErr, GetFlavorData(drag_, 5, FourCC("fssQ"), got, &size, 0));
       EXPECT_EQ(std::string(got, size_t(size)), "kept");
     }
   }

@@ -118,8 +118,8 @@ TEST_F(ListenerRegistryTest, AnIntervalSpacesDeliveries) {
   auto posted = std::chrono::steady_clock::now();
   int32_t n = DeliverAudioUnitListenerNotifications();
   // Unless the machine stalled for the whole interval, the second waits.
-  if (std::chrono::steady_clock::now() - posted < std::chrono::milliseconds(40)) EXPECT_EQ(0, n);
-  if (n == 0) EXPECT_EQ(1, DeliverSoon());
+  if (std::chrono::steady_clock::now() - posted < std::chrono::milliseconds(40)) { EXPECT_EQ(0, n); }
+  if (n == 0) { EXPECT_EQ(1, DeliverSoon()); }
   EXPECT_EQ(2u, gHeard.size());
 }
 

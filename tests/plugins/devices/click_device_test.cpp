@@ -111,7 +111,7 @@ TEST_F(ClickDeviceTest, AnOpenedDocumentsClickDeviceIsLiveOnlyWithTheClickTrack)
     SetDocumentSlot(kDeviceTableSlot, block);
     LoadDeviceTable(kFirstVersionWith80ByteDevices);
     EXPECT_EQ(c.table, TableText());
-    if (c.clickRack) EXPECT_NE(0u, GetDeviceInstanceId(Device(kClickPluginDeviceId).p));
+    if (c.clickRack) { EXPECT_NE(0u, GetDeviceInstanceId(Device(kClickPluginDeviceId).p)); }
   }
 }
 

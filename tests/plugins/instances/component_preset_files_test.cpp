@@ -204,7 +204,7 @@ TEST_F(ComponentPresetFiles, TheSaveDialogsSaveAsksBeforeReplacingAndSendsAccess
     EXPECT_EQ(s.stay, answer.stay);
     EXPECT_EQ(s.backToUser, answer.backToUser);
     EXPECT_EQ(s.written, !answer.path.empty());
-    if (s.domain == kPresetDomainUser && !s.written) EXPECT_EQ(before, zarin_test::ReadWholeFile(userFile));
+    if (s.domain == kPresetDomainUser && !s.written) { EXPECT_EQ(before, zarin_test::ReadWholeFile(userFile)); }
     if (!answer.path.empty()) {
       EXPECT_EQ("Warm Pad.aupreset", std::filesystem::path(answer.path).filename().string());
       PluginInstance* fresh = Open();

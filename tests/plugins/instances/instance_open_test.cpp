@@ -83,7 +83,7 @@ TEST_F(InstanceOpenTest, CountsThatSizeTablesAreBoundedOrRefused) {
     EXPECT_EQ(c.inChannels, p->inputChannels);
     EXPECT_EQ(c.outChannels, p->outputChannels);
     EXPECT_EQ(c.paramCount, p->parameterCount);
-    if (c.paramCount > 0) EXPECT_EQ(1.0f, p->parameterMaximum[c.paramCount - 1]);
+    if (c.paramCount > 0) { EXPECT_EQ(1.0f, p->parameterMaximum[c.paramCount - 1]); }
     EXPECT_EQ(1u, fake.CallsOf(kEffOpen).size());
   }
 }

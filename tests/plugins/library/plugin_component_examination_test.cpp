@@ -3,11 +3,19 @@
 // listed as failed with the reason and refused; the answer is remembered for the code it was
 // given, so that the next run examines nothing. Each plug-in keeps a record of its own in the
 // information file, however long the beginning its name shares with others.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/memory/byte_order.h"
@@ -25,6 +33,25 @@ namespace {
 constexpr const char* kUnsafe = "http://zarin.invalid/lv2/unsafe/";
 constexpr int32_t kExaminationWait = 120000;
 constexpr uint32_t kQuiet = kLoadSilent | kLoadNoInsert;
+// Set in the process a case runs in on its own.
+constexpr const char* kOwnProcessMark = "ZARIN_TEST_COMPONENT_CASE_PROCESS";
+constexpr std::chrono::seconds kOwnProcessLimit{600};
+
+// Whether the process ended with success before the limit; it is ended when it did not.
+bool EndedWell(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + kOwnProcessLimit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the case's own process did not end in time";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class ComponentExaminationTest : public PluginLibraryTest {
  protected:
@@ -32,8 +59,31 @@ class ComponentExaminationTest : public PluginLibraryTest {
     PluginLibraryTest::SetUp();
     // Before anything looks at the components: they are read once per process. No VST
     // folder is searched (the scan says so with fnfErr).
-    setenv("LV2_PATH", ZARIN_TEST_LV2_UNSAFE, 1);
-    setenv("ZARIN_VST_SYSTEM_PATH", "", 1);
+    lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", ZARIN_TEST_LV2_UNSAFE);
+    vstSystemPath_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_VST_SYSTEM_PATH", "");
+  }
+  void TearDown() override {
+    PluginLibraryTest::TearDown();
+    vstSystemPath_.reset();
+    lv2Path_.reset();
+  }
+  // The components are read once a process, from LV2_PATH as it is then, and another case of
+  // the program may have read them before: a case runs again in a process of its own, which
+  // it passes or fails. True here, false in that process.
+  static bool RanInAProcessOfItsOwn() {
+    if (std::getenv(kOwnProcessMark)) return false;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    zarin_test::ScopedEnv mark(kOwnProcessMark, "1");
+    std::string program = "/proc/self/exe";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+      ADD_FAILURE() << "the case's own process did not start";
+      return true;
+    }
+    EXPECT_TRUE(EndedWell(pid)) << "the case failed in its own process (its output is above)";
+    return true;
   }
   static int32_t FindIdentity(const std::string& identity) {
     for (int32_t i = 0; i < CountPlugins(); ++i)
@@ -55,6 +105,10 @@ class ComponentExaminationTest : public PluginLibraryTest {
     if (cache) DisposeHandle(cache);
     return records;
   }
+
+ private:
+  std::unique_ptr<zarin_test::ScopedEnv> lv2Path_;
+  std::unique_ptr<zarin_test::ScopedEnv> vstSystemPath_;
 };
 
 struct UnsafeCase {
@@ -80,6 +134,7 @@ void ExpectUnsafeRefused(const char* when) {
 }
 
 TEST_F(ComponentExaminationTest, UnsafeComponentsAreListedAsFailedRefusedAndRemembered) {
+  if (RanInAProcessOfItsOwn()) return;
   ScanAndWait();
   ExpectUnsafeRefused("examined");
   int32_t steady = FindIdentity(std::string(kUnsafe) + "steady");
@@ -105,6 +160,7 @@ TEST_F(ComponentExaminationTest, UnsafeComponentsAreListedAsFailedRefusedAndReme
 // Twenty plug-ins whose names share their first 31 characters and more keep twenty records; a
 // record an earlier version kept under that name is taken over by one of them, not shared.
 TEST_F(ComponentExaminationTest, PluginsSharingALongNameBeginningKeepARecordEach) {
+  if (RanInAProcessOfItsOwn()) return;
   const std::string key = "Zarin Tests: Gain with a very l";  // the first 31 characters
   std::string classic(8 + 128, '\0');
   auto* bytes = reinterpret_cast<uint8_t*>(classic.data());

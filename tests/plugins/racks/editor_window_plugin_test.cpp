@@ -141,7 +141,7 @@ TEST_F(EditorWindowPluginTest, TheArrowsTurnThePageAndTheRackKeepsIt) {
   PluginWindowClick(record, track.left, int16_t((track.top + track.bottom) / 2));
   std::vector<float> after = Parameters(p);
   for (size_t i = 0; i < before.size(); ++i)
-    if (i != 3) EXPECT_EQ(before[i], after[i]) << "parameter " << i << " is not on the row clicked";
+    if (i != 3) { EXPECT_EQ(before[i], after[i]) << "parameter " << i << " is not on the row clicked"; }
   EXPECT_NE(before[3], after[3]) << "the first row of the second page is parameter 3";
 
   Handle state = SaveInsertRackState(TrackRack(0));

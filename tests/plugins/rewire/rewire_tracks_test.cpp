@@ -46,7 +46,7 @@ class ReWireTracks : public ClockTest {
   }
   void TearDown() override {
     gAudioEnginePlayState = 0;
-    if (IsReWireHostOpen()) EXPECT_EQ(0, CloseReWireHost());
+    if (IsReWireHostOpen()) { EXPECT_EQ(0, CloseReWireHost()); }
     gCurrentSongHandle = Handle();
     DisposeInstrumentTable();
     unsetenv("XDG_DATA_DIRS");

@@ -354,7 +354,7 @@ TEST(PluginProgramsTest, AProgramTheListNamesOtherwiseReopensTheInsert) {
     RefreshPluginProgram(instance, &settings);
     EXPECT_EQ(c.reopened, gReopenLog.reopened) << c.kind;
     EXPECT_EQ(c.reopened, gReopenLog.patchNames) << c.kind;
-    if (c.reopened) EXPECT_EQ(0, gReopenLog.program);
+    if (c.reopened) { EXPECT_EQ(0, gReopenLog.program); }
     EXPECT_EQ(0, instance->stateFlags & kPluginStateRefreshMask) << "the refresh bits are cleared";
   }
   DisposeHandle(list);

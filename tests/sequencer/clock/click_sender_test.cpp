@@ -136,7 +136,7 @@ TEST_F(ClickSender, TheCountInClicksOnItsBeatsFirstTicks) {
     gTransportClock.tickInBeat = c.tick;
     gTransportClock.clickCallback();
     ASSERT_EQ(c.heard, NoteOns().size()) << c.beat << ":" << c.tick;
-    if (c.heard) EXPECT_EQ(c.note, NoteOns()[0].note);
+    if (c.heard) { EXPECT_EQ(c.note, NoteOns()[0].note); }
   }
 }
 

@@ -59,7 +59,7 @@ class PortTableTest : public MidiTest {
     if (source) EXPECT_EQ(noErr, MIDISourceCreate(gMidiDriver.client, text, &e));
     else EXPECT_EQ(noErr, MIDIDestinationCreate(gMidiDriver.client, text, IgnoreInput, nullptr, &e));
     CFRelease(text);
-    if (uniqueId) EXPECT_EQ(noErr, MIDIObjectSetIntegerProperty(e, kMIDIPropertyUniqueID, SInt32(uniqueId)));
+    if (uniqueId) { EXPECT_EQ(noErr, MIDIObjectSetIntegerProperty(e, kMIDIPropertyUniqueID, SInt32(uniqueId))); }
     made.push_back(e);
     return e;
   }
@@ -80,7 +80,7 @@ TEST_F(PortTableTest, ADestinationWithThreeDevicesGivesThreeEntries) {
   std::vector<uint32_t> deviceIds;
   for (const Device& d : devices) {
     MIDIEndpointRef e = Make(true, d.name);
-    if (d.mask) ASSERT_EQ(noErr, MIDIObjectSetIntegerProperty(e, kMIDIPropertyReceiveChannels, d.mask));
+    if (d.mask) { ASSERT_EQ(noErr, MIDIObjectSetIntegerProperty(e, kMIDIPropertyReceiveChannels, d.mask)); }
     deviceIds.push_back(GetEndpointUniqueID(e));
     for (int k = 0; k < 4; ++k) ids.push_back(uint8_t(deviceIds.back() >> (24 - 8 * k)));
   }

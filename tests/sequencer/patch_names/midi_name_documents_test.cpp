@@ -194,7 +194,7 @@ TEST_F(MidiNameDocumentsTest, AShippedDocumentCutAnywhereNeverBreaksTheTable) {
     std::string damaged = text.substr(0, cut);
     if (cut % 2) damaged += std::string("\xFF\xFE<\0>", 5) + text.substr(cut);
     OSErr err = Read(damaged);
-    if (err != noErr) EXPECT_EQ(before, TableSnapshot()) << cut;
+    if (err != noErr) { EXPECT_EQ(before, TableSnapshot()) << cut; }
     EXPECT_FALSE(ListsOf(port_).empty()) << cut;
   }
 }

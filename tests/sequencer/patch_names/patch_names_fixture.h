@@ -75,7 +75,7 @@ inline std::string TableSnapshot() {
     std::string record(reinterpret_cast<const char*>(AssignmentRecord(i)), kAssignmentSize);
     for (int32_t field : {kAssignmentPatchNames, kAssignmentBankMessages, kAssignmentControllerNames}) {
       record.replace(size_t(field), 4, 4, '\0');
-      s += "|" + HandleBytes(AssignmentHandle(i, field));
+      s.append("|").append(HandleBytes(AssignmentHandle(i, field)));
     }
     s += record;
   }

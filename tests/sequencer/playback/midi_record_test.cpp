@@ -270,7 +270,7 @@ TEST_F(MidiRecord, ThePunchDialogsPointsRuleOverTheCycles) {
     bool pastOut = false;
     for (const RecordedNote& n : notes) {
       EXPECT_GE(n.tick, 1441u);
-      if (!inOnly) EXPECT_LT(n.tick, 2881u);
+      if (!inOnly) { EXPECT_LT(n.tick, 2881u); }
       pastOut = pastOut || n.tick >= 2881;
     }
     EXPECT_EQ(inOnly, pastOut) << "punched out or not as the dialog said";

@@ -377,8 +377,9 @@ TEST_F(TimeCodeSync, AsMidiClockSlaveTheSongFollowsATempoChange) {
     // A cycle the server overran can lose a clock the player sent in it: the count of clocks
     // sent is then no figure to hold the received ones to.
     const double all = double(GetMidiSyncTick());
-    if (capture.Stalls() == stallsBefore || all >= double(clocks) * 20.0 - 40.0)
+    if (capture.Stalls() == stallsBefore || all >= double(clocks) * 20.0 - 40.0) {
       EXPECT_NEAR(double(clocks) * 20.0, all, 40.0) << when << ": a clock is not 20 ticks";
+    }
   };
   play(1200, 96);
   keepsToTheClocks("at 120");

@@ -61,7 +61,7 @@ TEST_F(RecordTakes, TheWindowHandlesItsCommandsAndHandsBackTheRest) {
   EXPECT_TRUE(gTakeWindowOptions & kTakeOptionAutoSelect);
   EXPECT_EQ(noErr, TakeWindowCommand(kTakeCommandAutoSelect));
   EXPECT_FALSE(gTakeWindowOptions & kTakeOptionAutoSelect);
-  for (int32_t command : {0, 3, 4, 5, 7, 'clos'}) EXPECT_EQ(kTakeCommandNotHandled, TakeWindowCommand(command));
+  for (int32_t command : {0, 3, 4, 5, 7, int32_t(FourCC("clos"))}) EXPECT_EQ(kTakeCommandNotHandled, TakeWindowCommand(command));
   // Without takes the mute and delete commands change nothing.
   EXPECT_EQ(noErr, TakeWindowCommand(kTakeCommandToggleMute));
   EXPECT_EQ(noErr, TakeWindowCommand(kTakeCommandDelete));

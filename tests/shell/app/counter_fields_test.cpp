@@ -364,7 +364,7 @@ TEST_F(CounterFields, ThePanelsButtonsWindByBarsAndRewindAndItsIndicatorsToggle)
     bool was = IsCounterIndicatorOn(i);
     click(r);
     EXPECT_NE(was, IsCounterIndicatorOn(i)) << "indicator " << i;
-    if (i == kIndicatorClick) EXPECT_NE(was, (gClickSettings.flags & kClickActive) != 0) << "the metronome";
+    if (i == kIndicatorClick) { EXPECT_NE(was, (gClickSettings.flags & kClickActive) != 0) << "the metronome"; }
     click(r);
     EXPECT_EQ(was, IsCounterIndicatorOn(i)) << "indicator " << i;
   }

@@ -48,7 +48,11 @@ class InfoPanel : public AppTest {
   void TearDown() override {
     gEditorModeByte = 0;
     gClockOptionByte = 0;
+    UpdateInfoPanel();  // the panel keeps the value it shows: the next case's start finds it clear
     SetSyncSource(kSyncSourceInternal);
+    // The quit keeps the instruments in the preferences for the next start, which would ask
+    // to remap the outputs of those a case made.
+    DisposeInstrumentTable();
     QuitApplication(0);
     AppTest::TearDown();
   }
@@ -74,7 +78,7 @@ class InfoPanel : public AppTest {
     gCurrentTrack[kTrackChildCount] = 0;
     WriteU16BE(gCurrentTrack + kTrackInstruments, 0);
     // A headless start makes no instruments: the track plays instrument 0 of a small table.
-    if (gInstrumentCount == 0) ASSERT_EQ(noErr, CreateInstrumentTable(4, 0));
+    if (gInstrumentCount == 0) { ASSERT_EQ(noErr, CreateInstrumentTable(4, 0)); }
     uint8_t* record = GetInstrumentRecord(GetTrackInstrument(gCurrentTrack, 0));
     ASSERT_NE(nullptr, record);
     record[kInstChannels] = channel;

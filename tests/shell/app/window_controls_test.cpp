@@ -176,7 +176,7 @@ TEST_F(WindowControlsTest, TheTrackWindowButtonsStepWithinTheirRanges) {
   for (const Case& c : cases) {
     SetTrackRowHeight(c.height);
     gOverviewZoomShift = c.shift;
-    gLastEvent.modifiers = c.option ? optionKey : 0;
+    gLastEvent.modifiers = c.option ? EventModifiers(optionKey) : EventModifiers(0);
     gSongModified = 0;
     StepTrackViewButton(c.index, kControlButtonPart);
     EXPECT_EQ(gTrackRowHeight, c.heightAfter) << "button " << c.index << " from " << c.height;

@@ -279,7 +279,7 @@ TEST_F(WindowDrops, AQueueThatCannotGrowKeepsWhatItHeld) {
   } cases[] = {{false, -1}, {true, kOpenDocumentRequestBytes}};
   for (const Case& c : cases) {
     DisposeHandleAndClear(&gOpenDocumentQueue);
-    if (c.queuedBefore) ASSERT_EQ(noErr, QueueOpenDocument(1, request));
+    if (c.queuedBefore) { ASSERT_EQ(noErr, QueueOpenDocument(1, request)); }
     gMemoryReserve = 0xFFFFFFFF;
     EXPECT_EQ(memFullErr, QueueOpenDocument(2, request));
     gMemoryReserve = reserve;

@@ -79,9 +79,9 @@ TEST(AudioDeviceRecord, AdvancedNumbersGoToTheirOffsetsOnly) {
     for (int32_t at = 0; at < kAudioDeviceRecordSize; ++at) {
       bool inField = at >= f.offset && at < f.offset + width;
       bool inCopy = f.offset == kAdpAdvancedSecond && at >= kAdpAdvancedCopy && at < kAdpAdvancedCopy + 4;
-      if (!inField && !inCopy) EXPECT_EQ(before.bytes[at], r.bytes[at]) << "byte " << at;
+      if (!inField && !inCopy) { EXPECT_EQ(before.bytes[at], r.bytes[at]) << "byte " << at; }
     }
-    if (f.offset == kAdpAdvancedSecond) EXPECT_EQ(uint32_t(f.maximum), ReadU32BE(r.bytes + kAdpAdvancedCopy));
+    if (f.offset == kAdpAdvancedSecond) { EXPECT_EQ(uint32_t(f.maximum), ReadU32BE(r.bytes + kAdpAdvancedCopy)); }
   }
 }
 
@@ -263,7 +263,7 @@ TEST_F(AudioDeviceRecordFile, ChannelNameListsComeWithTheRecord) {
     std::string output = UserChannelName(gCoreAudioDevices.userOutputNames, 0, name) ? std::string(reinterpret_cast<char*>(name + 1), name[0]) : "";
     EXPECT_EQ(c.wantInput, input) << c.name;
     EXPECT_EQ(c.wantOutput, output) << c.name;
-    if (c.option) EXPECT_EQ(0, ReadI16BE(r.bytes + kAdpInputNamesId)) << c.name;
+    if (c.option) { EXPECT_EQ(0, ReadI16BE(r.bytes + kAdpInputNamesId)) << c.name; }
   }
 }
 

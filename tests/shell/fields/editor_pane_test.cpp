@@ -258,8 +258,8 @@ TEST_F(EditorPaneTest, TheSongsPaneTableKeepsThePanesAndGivesThemBack) {
       EXPECT_EQ(panes[k].viewMode, gEditorPanes[k].viewMode) << what << " " << k;
       EXPECT_EQ(panes[k].lane, gEditorPanes[k].lane) << what << " " << k;
       EXPECT_NE(nullptr, gEditorPanes[k].scrollBar) << what << " " << k;
-      if (tops && k > 0) EXPECT_EQ(panes[k].top, gEditorPanes[k].top) << what << " " << k;
-      if (k > 0) EXPECT_GT(gEditorPanes[k].top, gEditorPanes[k - 1].top) << what << " " << k;
+      if (tops && k > 0) { EXPECT_EQ(panes[k].top, gEditorPanes[k].top) << what << " " << k; }
+      if (k > 0) { EXPECT_GT(gEditorPanes[k].top, gEditorPanes[k - 1].top) << what << " " << k; }
     }
     EXPECT_EQ(kPaneHidden, gEditorPanes[1].flags) << what;
   };

@@ -93,7 +93,7 @@ TEST_F(ClickSettingsDialogTest, OkKeepsANumberOutOfRangeAtItsNearerEndWithoutAWo
     EXPECT_EQ(KeptValue(gClickSettings, c.field), c.kept);
     EXPECT_EQ(0u, GetSysBeepCount()) << "silently";
     EXPECT_EQ(alerts, CountAlertsShown()) << "no message";
-    if (c.field != 10) EXPECT_EQ(gClickSettings.bar.velocity, ClickSettings{}.bar.velocity) << "the others stay";
+    if (c.field != 10) { EXPECT_EQ(gClickSettings.bar.velocity, ClickSettings{}.bar.velocity) << "the others stay"; }
   }
   UseResFile(gPrefsResFile);
   EXPECT_NE(nullptr, Get1Resource(kSettingsResType, kClickSettingsResId)) << "written to the preferences";

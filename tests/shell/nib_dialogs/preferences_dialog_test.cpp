@@ -315,7 +315,7 @@ TEST_F(PreferencesDialogTest, ANumberOutOfRangeIsHeldAtItsNearerEndWithABeep) {
       steps.push_back(Press(kPrefsOkItem));
     }
     EXPECT_EQ(Run(steps, c.page), kPrefsOkItem);
-    if (c.byPageChange) EXPECT_EQ(beepsOnLeaving, c.beeps) << "the beep comes as the page is left";
+    if (c.byPageChange) { EXPECT_EQ(beepsOnLeaving, c.beeps) << "the beep comes as the page is left"; }
     EXPECT_EQ(GetSysBeepCount(), c.beeps);
     EXPECT_EQ(CountAlertsShown(), alerts) << "no message";
     const PreferenceValues standard;

@@ -206,7 +206,7 @@ TEST_F(FileDialogs, SaveTakesATypedPathAsAPathNeverAsAName) {
     bool bundle = false;
     const unsigned char untitled[] = "\010Untitled";
     EXPECT_EQ(ChooseSaveFile(kSongDocumentType, kSaveDialogKind, untitled, &fileSpec, &bundle), c.expect) << c.typed;
-    if (c.expect == noErr) EXPECT_EQ(SpecToPath(&fileSpec), folder.File(c.chosen)) << c.typed;
+    if (c.expect == noErr) { EXPECT_EQ(SpecToPath(&fileSpec), folder.File(c.chosen)) << c.typed; }
     NavSetStartFolder(folder.path().c_str());
     FlushEventQueue(GetMainEventQueue());
   }

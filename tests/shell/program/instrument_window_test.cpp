@@ -277,7 +277,7 @@ TEST_F(InstrumentWindow, TheFaderAndThePanKnobSendTheirValuesToTheInstrumentsCha
   EXPECT_EQ(CountValues(1, 7), 0u) << "the other instrument's channel is left alone";
   std::vector<int> volumes = ControllerValues(capture.Events(), 0, 7);
   ASSERT_FALSE(volumes.empty());
-  if (!lost) EXPECT_EQ(volumes.back(), expected);
+  if (!lost) { EXPECT_EQ(volumes.back(), expected); }
   for (size_t k = 1; k < volumes.size(); ++k) EXPECT_LE(volumes[k], volumes[k - 1]) << "the fader only went down";
 
   // Up past the top: the fader stops at 127.

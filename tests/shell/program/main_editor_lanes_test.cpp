@@ -125,7 +125,7 @@ TEST(MainEditorLanes, TheStepGraphLiesAtTheScaledValuesOfTheRamps) {
     LaneGraph g = ParseLaneGraph(dump);
     ASSERT_TRUE(g.valid) << dump;
     const Ramp& ramp = lane.viewMode == 2 ? kBend : (g.controller == 0 ? kBank : kVolume);
-    if (lane.viewMode == 3) ASSERT_TRUE(g.controller == 0 || g.controller == 7) << "lane controller " << g.controller;
+    if (lane.viewMode == 3) { ASSERT_TRUE(g.controller == 0 || g.controller == 7) << "lane controller " << g.controller; }
     Checked c;
     for (double waited = 0; waited < 10; waited += 0.5) {  // drawn at the window's next update
       EditorPicture picture(x, v);

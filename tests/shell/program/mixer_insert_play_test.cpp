@@ -142,7 +142,7 @@ class UnsafeComponents : public InsertPlay {
     SetUpPlugins({});
     std::filesystem::create_directories(session_.File("lv2"));
     for (const char* bundle : {"zarin-unsafe.lv2", "zarin-missing.lv2"})
-      std::filesystem::copy(std::string(ZARIN_TEST_LV2_UNSAFE) + "/" + bundle, session_.File("lv2/") + bundle,
+      std::filesystem::copy(std::filesystem::path(ZARIN_TEST_LV2_UNSAFE) / bundle, std::filesystem::path(session_.File("lv2")) / bundle,
                             std::filesystem::copy_options::recursive);
   }
   // The program on the song with the plug-ins in its LV2 folder; false when it did not come.

@@ -84,7 +84,7 @@ TEST(ReWireBusProgram, EnablingReWireGivesTheSongAnAuxBusForTheDevice) {
   fs::path share = home.File("share");
   fs::path bundle = share / "Propellerhead Software" / "ReWire" / "ReWire.bundle";
   fs::create_directories(bundle);
-  fs::copy_file(std::string(ZARIN_REWIRE_FIXTURES) + "/rewire_fixture_full.so", bundle / "rewire.so");
+  fs::copy_file(fs::path(ZARIN_REWIRE_FIXTURES) / "rewire_fixture_full.so", bundle / "rewire.so");
   ASSERT_TRUE(zarin_test::WriteWholeFile((bundle / "Info").string(),
                                          "CFBundleExecutable = rewire.so\nCFBundleShortVersionString = 1.9.0\n"));
   env["XDG_DATA_DIRS"] = share.string();

@@ -62,8 +62,8 @@ class SongListTest : public AppTest {
     ASSERT_EQ(noErr, SetSongSlotCount(n));
     for (int32_t slot : slots) {
       SelectSongIndex(slot);
-      if (!gCurrentSong) ASSERT_EQ(noErr, MakeSongInEmptySlot());
-      std::string name = "s" + std::to_string(slot);
+      if (!gCurrentSong) { ASSERT_EQ(noErr, MakeSongInEmptySlot()); }
+      std::string name = std::string("s").append(std::to_string(slot));
       gCurrentSong[kSongName] = uint8_t(name.size());
       std::memcpy(gCurrentSong + kSongName + 1, name.data(), name.size());
     }
@@ -466,7 +466,7 @@ TEST_F(SongListTest, ALinkedSongEditedWhilePlayingCarriesItsTracksToItsTwin) {
     ASSERT_TRUE(sections);
     EXPECT_NE(sections, editedSections);
     EXPECT_EQ(uint8_t(HandleData(sections)[0]), takeSections ? 0x22 : 0x11);
-    if (!takeSections) EXPECT_EQ(sections, twinSections);
+    if (!takeSections) { EXPECT_EQ(sections, twinSections); }
     SelectSongIndex(1);
     SetCurrentTrackIndex(0);
     EXPECT_FALSE(gCurrentTrack[kTrackModeFlags] & kTrackModeTwinSections);

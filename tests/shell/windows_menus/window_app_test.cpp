@@ -643,7 +643,7 @@ TEST_F(WindowsMenus, SongActivationBringsBackItsLocatorMemories) {
 TEST_F(WindowsMenus, TheInstrumentDisplayFollowsTheTargetTracksInstrument) {
   ASSERT_TRUE(gCurrentSong);
   uint8_t blank[kInstrumentSize] = {};
-  if (gInstrumentCount == 0) ASSERT_EQ(noErr, AddInstrumentRecord(blank));
+  if (gInstrumentCount == 0) { ASSERT_EQ(noErr, AddInstrumentRecord(blank)); }
   ASSERT_GT(gEditorPaneCount, 0);
   uint8_t* te = GetTrackEntryAt(gTrackNumberMap[gEditorPanes[FindTargetPane(false)].track]);
   ASSERT_TRUE(te);

@@ -1,5 +1,6 @@
 // The marker list: record sizes, ordering, shifts, re-timing after tempo changes, pasting
 // and damaged lists.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,8 +11,8 @@
 namespace {
 
 std::vector<uint8_t> P(const std::string& s) {
-  std::vector<uint8_t> p(1, uint8_t(s.size()));
-  p.insert(p.end(), s.begin(), s.end());
+  std::vector<uint8_t> p(1 + s.size(), uint8_t(s.size()));
+  std::copy(s.begin(), s.end(), p.begin() + 1);
   return p;
 }
 
@@ -96,7 +97,7 @@ TEST_F(MarkersTest, AfterATempoChangeLockedMarkersKeepTheirTime) {
 
 TEST_F(MarkersTest, DeletingSelectedMarkersDoesNotSkipNeighbours) {
   for (int32_t i = 0; i < 5; ++i)
-    ASSERT_EQ(noErr, AddMarkerWithFlags(P("m" + std::to_string(i)).data(), 1, 100 * (i + 1),
+    ASSERT_EQ(noErr, AddMarkerWithFlags(P(std::string("m").append(std::to_string(i))).data(), 1, 100 * (i + 1),
                                         0, 0, 0, nullptr, 0));
   GetMarkerAt(0)[kMarkerFlagsOffset] = 0;
   GetMarkerAt(4)[kMarkerFlagsOffset] = 0;

@@ -67,7 +67,7 @@ std::vector<Marker> Markers(Handle h) {
     at += MarkerRecordSizeFor(name[0], MarkerKind(r));
   }
   EXPECT_EQ(size, at + 4) << "the end tick right behind the last record";
-  if (at + 4 <= size) EXPECT_EQ(kMarkerEndTick, ReadU32BE(base + at));
+  if (at + 4 <= size) { EXPECT_EQ(kMarkerEndTick, ReadU32BE(base + at)); }
   return out;
 }
 

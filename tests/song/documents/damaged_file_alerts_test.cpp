@@ -68,10 +68,10 @@ TEST_F(DamagedFileAlertTest, EachDamagedFileIsNamedAndSaysWhatIsWrongLosingNothi
     OSErr err = OpenDocumentSpec(&fileSpec, 0, 0);
     EXPECT_EQ(c.opens, err == noErr) << err;
     std::string said = AlertText();
-    EXPECT_EQ(0u, said.find("\"" + std::string(c.name) + "\"")) << said;
+    EXPECT_EQ(0u, said.find(std::string("\"").append(c.name).append("\""))) << said;
     EXPECT_NE(std::string::npos, said.find(c.said)) << said;
-    if (c.bytes != "/" && c.bytes != "-") EXPECT_EQ(c.bytes, ReadFile(c.name));
-    if (!c.opens) EXPECT_EQ(songs, SnapshotSongs());
+    if (c.bytes != "/" && c.bytes != "-") { EXPECT_EQ(c.bytes, ReadFile(c.name)); }
+    if (!c.opens) { EXPECT_EQ(songs, SnapshotSongs()); }
   }
 }
 

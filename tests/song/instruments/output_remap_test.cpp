@@ -61,7 +61,7 @@ TEST_F(OutputRemapTable, AMissingPortIsProposedThePresentPortOfTheNearestName) {
     P(c.missing, name);
     uint8_t kind = 0, port = 0;
     EXPECT_EQ(c.found, FindSimilarPort(name, &kind, &port)) << c.missing;
-    if (c.found) EXPECT_EQ(c.port, port) << c.missing;
+    if (c.found) { EXPECT_EQ(c.port, port) << c.missing; }
   }
   Str255 name;
   EXPECT_TRUE(IsOutputMissing(kDeviceKindMidiPort, 2, name)) << "the absent port is present";
@@ -135,7 +135,7 @@ TEST_F(OutputRemapTable, PortsAreFoundByTheBeginningOfTheirNameAndByTheirId) {
     uint16_t id = 99;
     EXPECT_EQ(c.found, FindPortByName(name, &id, c.length)) << c.name;
     EXPECT_EQ(c.id, id) << c.name;
-    if (c.found) EXPECT_EQ(int32_t(c.id - 1), FindPortIndex(id)) << c.name;
+    if (c.found) { EXPECT_EQ(int32_t(c.id - 1), FindPortIndex(id)) << c.name; }
   }
   EXPECT_EQ(0, FindPortIndex(77)) << "an id no entry has";
 }

@@ -172,8 +172,10 @@ TEST_F(EventListTest, LastEventEndStepsOverAKnownRun) {
       {{9, 14, 9000}, 700},   // the walk never lands on a misaligned start
       {{36, 200, 9000}, 700}, // a run reaching past the end record is walked as usual
       {{22, 22, 0}, 599},     // the last two records: the note before them still counts
+      {{8, 0xFFFFFFF8u, 9000}, 700},  // a length that wraps the sum of offset and length around
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, LastEventEnd(list, 0, &c.run)) << c.run.offset << "+" << c.run.bytes;
+  EXPECT_EQ(size_t(8 + 14 + 14 + 8 + kEndRecordSize), HandleBytes(list).size()) << "no run cut the list";
 }
 
 TEST_F(EventListTest, LastEventEndCutsTheListAtADamagedRecord) {

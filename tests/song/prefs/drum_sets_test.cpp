@@ -594,7 +594,7 @@ TEST_F(DeviceSetsTest, EntriesAreFoundBySetIdOrDeviceFrontFirst) {
   for (const Case& c : cases) {
     DeviceSetEntry e = FindDeviceSetEntry(c.set, c.key, c.uniqueId);
     EXPECT_EQ(c.offset, e.offset) << c.why;
-    if (c.offset >= 0) EXPECT_EQ(200 + c.offset / 16, e.setId) << c.why;
+    if (c.offset >= 0) { EXPECT_EQ(200 + c.offset / 16, e.setId) << c.why; }
   }
   RemoveDeviceSetEntry(777);
   EXPECT_EQ(5u, Table().size()) << "a set without an entry changes nothing";

@@ -64,7 +64,7 @@ TEST(GeneralSettingsRecord, EachLengthReadsTheFieldsItHoldsAndDefaultsTheRest) {
     EXPECT_EQ(c.ticksPerBar ? 6 : 0, s.beatsPerBar);
     // The spray tool's block comes whole or not at all.
     EXPECT_EQ(c.length >= kGenSprayBlock + kGenSprayBlockSize, s.hasSpray);
-    if (s.hasSpray) EXPECT_EQ(0xA0 + kGenSprayBlockSize - 1, s.spray[kGenSprayBlockSize - 1]);
+    if (s.hasSpray) { EXPECT_EQ(0xA0 + kGenSprayBlockSize - 1, s.spray[kGenSprayBlockSize - 1]); }
   }
 }
 

@@ -20,7 +20,7 @@ TEST_F(SectionListTest, PositionsMapThroughTheRepeatsOfASection) {
                {350, 150, 2}, {400, 100, 3}, {401, 401, 0}, {5000, 5000, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.mapped, MapPositionThroughSections(c.position)) << c.position;
-    if (c.position <= 400) EXPECT_EQ(c.repeat, Entry(0).currentRepeat) << c.position;
+    if (c.position <= 400) { EXPECT_EQ(c.repeat, Entry(0).currentRepeat) << c.position; }
   }
 }
 

@@ -137,7 +137,7 @@ void CloseProgress() {}
 TEST_F(ReferenceExpansion, ACancelGivesTheSongBackAsItWas) {
   BuildSongs("Verse", 384, kChild, {{1001, 0x50, 0, 960}, {1100, 0x90, 40, 10}});
   std::string before = undo_test::SongImage(parent_);
-  gProgressHooks = {OpenProgress, CancelAtOnce, CloseProgress};
+  gProgressHooks = {OpenProgress, CancelAtOnce, CloseProgress, nullptr, nullptr};
   ExpandSequenceReferences();
   EXPECT_TRUE(undo_test::SameImage(before, undo_test::SongImage(parent_)));
   EXPECT_EQ(0, CountMarkers());

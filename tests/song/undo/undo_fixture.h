@@ -115,7 +115,7 @@ inline std::string RackImage(Handle rack) {
   // count by their contents: a copy holds blocks of its own.
   if (image.size() >= 158) {
     for (int32_t cell : {110, 118, 126, 134, 150}) {
-      image += "|" + Bytes(Handle(ReadU32BE(HandleData(rack) + cell)));
+      image.append("|").append(Bytes(Handle(ReadU32BE(HandleData(rack) + cell))));
       image.replace(size_t(cell), 4, 4, '\0');
     }
   }
@@ -127,11 +127,11 @@ inline std::string RackImage(Handle rack) {
     uint32_t n = ReadU32BE(HandleData(list));
     for (uint32_t i = 0; i < n; ++i) {
       const char* e = HandleData(list) + kChainSnapshotHeader + kChainSnapshotEntry * i;
-      image += "P" + std::to_string(ReadU32BE(e)) + "b" + std::to_string(int(e[12]));
+      image.append("P").append(std::to_string(ReadU32BE(e))).append("b").append(std::to_string(int(e[12])));
     }
   } else {
     for (uint32_t p = cell; p; p = GetPluginNext(p))
-      image += "P" + std::to_string(p) + "b" + std::to_string(int(GetPluginBypass(p)));
+      image.append("P").append(std::to_string(p)).append("b").append(std::to_string(int(GetPluginBypass(p))));
   }
   return image;
 }
