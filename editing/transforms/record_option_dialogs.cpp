@@ -19,7 +19,6 @@ namespace {
 
 constexpr int16_t kRfilterHelpTopic = 580;
 constexpr int16_t kRpsetHelpTopic = 507;
-constexpr uint32_t kRecordClassBits = 0x1FF;  // bits 0-8 of the input word
 constexpr uint32_t kPunchOptionBit = 0x400;   // bit 10
 
 // The boxes of the filter dialog from a word, and back.
