@@ -121,9 +121,16 @@ class ArpeggiatorWindow {
     session.WaitUntilSettled();
   }
   // The chord held until ten steps sounded, then released; the notes heard from the chord on.
-  std::vector<HeardNote> PlayChord(const std::vector<int>& chord) {
+  // The keyboard sends the keys in one cycle, which a loaded server may overrun and lose whole:
+  // *sentClean (when asked) tells whether the server ran clean while they were sent.
+  std::vector<HeardNote> PlayChord(const std::vector<int>& chord, bool* sentClean = nullptr) {
     const size_t from = HeardNotes(capture).size();
+    const int32_t stalls = capture.Stalls() + keyboard.Stalls();
     for (int key : chord) keyboard.Send(0x90, uint8_t(key), 100);
+    if (sentClean) {
+      capture.WaitForCycles(8, kStepWait);  // sent in the next cycle; the report of an overrun may come late
+      *sentClean = capture.Stalls() + keyboard.Stalls() == stalls;
+    }
     std::vector<HeardNote> heard;
     WaitUntil([&] {
       heard = HeardNotes(capture);
@@ -533,7 +540,9 @@ constexpr int kDragPixels = 2;  // a unit of the value for every two pixels
 
 // With Shift held, a step's velocity dragged up from "as played" by 50 units, then its
 // interval dragged from the chord's key up 10 semitones to an absolute note: every step
-// plays the mix of the played and the dragged velocity, then the dragged note alone.
+// plays the mix of the played and the dragged velocity, then the dragged note alone. A chord
+// whose keys the loaded server lost in an overrun as they were sent is played again, three
+// times at most; the test skips only when every try's keys were sent through an overrun.
 TEST_F(ArpeggiatorGrid, DraggedVelocityAndIntervalAreWhatEveryStepPlays) {
   // The drag follows the pointer from where the item was chosen; a click ends it.
   ScreenPoint item;
@@ -542,8 +551,18 @@ TEST_F(ArpeggiatorGrid, DraggedVelocityAndIntervalAreWhatEveryStepPlays) {
     return arp.session.WaitUntilSettled();
   };
   ASSERT_TRUE(ChooseFromCell(arp.session, 2, 1, true, 0, 1, kDragVelocityRow, kVelocityItems, &why, &item)) << why;
+  auto playChord = [&](std::vector<HeardNote>* played) {
+    for (int n = 0; n < kChordMeasures; ++n) {
+      bool sentClean = false;
+      *played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}, &sentClean));
+      if (played->size() >= 10u || sentClean) return true;
+    }
+    return false;
+  };
+  const char* const kOverran = "the JACK server overran while each try of the chord was sent";
   ASSERT_TRUE(dragUp(50 * kDragPixels));
-  std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
+  std::vector<HeardNote> played;
+  if (!playChord(&played)) GTEST_SKIP() << kOverran;
   ASSERT_GE(played.size(), 10u) << Describe(played) << arp.session.Errors();
   for (const HeardNote& n : played) EXPECT_EQ((100 + 50) / 2, n.velocity) << Describe(played);
   ASSERT_TRUE(arp.capture.WaitForCycles(int(std::ceil(4 * 0.25 * arp.capture.SampleRate() / arp.capture.BufferSize())), kStepWait));
@@ -551,7 +570,7 @@ TEST_F(ArpeggiatorGrid, DraggedVelocityAndIntervalAreWhatEveryStepPlays) {
   ASSERT_TRUE(ChooseFromCell(arp.session, 2, 0, true, kDragIntervalColumn, 3, kDragIntervalRow, kPopUpRows, &why, &item))
       << why;
   ASSERT_TRUE(dragUp(10 * kDragPixels));
-  played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
+  if (!playChord(&played)) GTEST_SKIP() << kOverran;
   ASSERT_GE(played.size(), 10u) << Describe(played) << arp.session.Errors();
   for (const HeardNote& n : played) EXPECT_EQ(60 + 10, n.pitch) << Describe(played);
   arp.session.Key("q", {"Control_L"});
