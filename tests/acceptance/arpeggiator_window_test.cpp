@@ -104,8 +104,8 @@ class ArpeggiatorWindow {
         << "the button did not switch the arpeggiator off\n" << session.Errors();
     ASSERT_TRUE(session.WaitUntilSettled());
     const size_t from = HeardNotes(capture).size();
-    for (int key : {60, 64, 67}) keyboard.Send(0x90, uint8_t(key), 100);
-    ASSERT_TRUE(WaitUntil([&] { return HeardNotes(capture).size() >= from + 3; })) << "the chord was not heard";
+    ASSERT_TRUE(Press({60, 64, 67}, from)) << "the chord was not heard";
+    ASSERT_TRUE(WaitUntil([&] { return OnsSince(from) >= 3; })) << "the chord was not heard whole";
     // Eight eighths counted in the server's cycles: no note more comes.
     const int eightEighths = int(std::ceil(8 * 0.25 * capture.SampleRate() / capture.BufferSize()));
     ASSERT_TRUE(capture.WaitForCycles(eightEighths, kStepWait));
@@ -126,19 +126,33 @@ class ArpeggiatorWindow {
   std::vector<HeardNote> PlayChord(const std::vector<int>& chord, bool* sentClean = nullptr) {
     const size_t from = HeardNotes(capture).size();
     const int32_t stalls = capture.Stalls() + keyboard.Stalls();
-    for (int key : chord) keyboard.Send(0x90, uint8_t(key), 100);
+    Press(chord, from);
     if (sentClean) {
       capture.WaitForCycles(8, kStepWait);  // sent in the next cycle; the report of an overrun may come late
       *sentClean = capture.Stalls() + keyboard.Stalls() == stalls;
     }
-    std::vector<HeardNote> heard;
-    WaitUntil([&] {
-      heard = HeardNotes(capture);
-      return std::count_if(heard.begin() + long(std::min(from, heard.size())), heard.end(),
-                           [](const HeardNote& n) { return n.on; }) >= 10;
-    });
+    WaitUntil([&] { return OnsSince(from) >= 10; });
     Release(chord);
+    const std::vector<HeardNote> heard = HeardNotes(capture);
     return std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end());
+  }
+  // The chord's keys pressed. The keyboard sends them in one cycle, which a loaded server may
+  // overrun and lose whole: when it overran as they went and no note came of them, they are
+  // pressed again, three times at most. False when no note came from the chord on.
+  bool Press(const std::vector<int>& chord, size_t from) {
+    for (int tries = 0; tries < 3; ++tries) {
+      const int32_t stalls = capture.Stalls() + keyboard.Stalls();
+      for (int key : chord) keyboard.Send(0x90, uint8_t(key), 100);
+      if (WaitUntil([&] { return OnsSince(from) > 0; }, kStepWait / 3)) return true;
+      if (capture.Stalls() + keyboard.Stalls() == stalls) return WaitUntil([&] { return OnsSince(from) > 0; });
+    }
+    return false;
+  }
+  // Notes begun from the heard note `from` on.
+  size_t OnsSince(size_t from) const {
+    const std::vector<HeardNote> heard = HeardNotes(capture);
+    return size_t(std::count_if(heard.begin() + long(std::min(from, heard.size())), heard.end(),
+                                [](const HeardNote& n) { return n.on; }));
   }
   // The chord played as PlayChord does, and again while the server overran during it (a cycle
   // it overran may lose a note), `measures` times at most; the notes begun, and in *clean
