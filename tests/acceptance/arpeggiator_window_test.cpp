@@ -458,7 +458,7 @@ TEST_F(ArpeggiatorGrid, TheKeyCombinationChosenInTheTonesDialogIsPlayedByItsStep
   int chords = 0, singles = 0;
   std::vector<HeardNote> played;
   const size_t from = HeardNotes(arp.capture).size();
-  for (int key : {60, 64, 67}) arp.keyboard.Send(0x90, uint8_t(key), 100);
+  arp.Press({60, 64, 67}, from);
   WaitUntil([&] {
     const std::vector<HeardNote> heard = HeardNotes(arp.capture);
     played = ArpeggiatorWindow::Ons(std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end()));
@@ -505,7 +505,7 @@ TEST_F(ArpeggiatorGrid, AStepRunSetInTheEditorPlaysItsNextNoteEachTurn) {
   // the notes did not come right, they are measured again from the run's second note's next
   // turn, three times at most.
   const size_t from = HeardNotes(arp.capture).size();
-  arp.keyboard.Send(0x90, 60, 100);
+  arp.Press({60}, from);
   std::vector<HeardNote> played;
   std::vector<size_t> at;
   auto runNotesFrom = [&](size_t first, bool atItsSecond) {

@@ -491,8 +491,15 @@ TEST(ClickSettings, ANotePlayedGoesIntoTheFocusedNoteField) {
   ASSERT_TRUE(OpenClickSettings(session)) << "no click settings dialog\n" << session.Errors();
   const std::vector<uint32_t> before = session.Screen();
   constexpr uint8_t kPlayed = 67;
+  // The note played; played again when the loaded server overran as it went (an overrun may
+  // lose a cycle's messages whole) and the field did not change.
+  const int32_t stalls = keyboard.Stalls();
   keyboard.Send(0x90, kPlayed, 100);
   keyboard.Send(0x80, kPlayed, 0);
+  if (!WaitUntil([&] { return session.ChangedPixels(before) > 20; }, kStepWait / 3) && keyboard.Stalls() != stalls) {
+    keyboard.Send(0x90, kPlayed, 100);
+    keyboard.Send(0x80, kPlayed, 0);
+  }
   ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > 20; })) << "the note field did not change";
   ASSERT_TRUE(session.WaitUntilSettled());
   session.Key("Return");
