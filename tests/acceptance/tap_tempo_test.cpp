@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -54,20 +55,30 @@ class TapTempo : public ::testing::Test {
     session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, kPerformanceToolsY);
     return session.WaitUntilDialogUp(before);
   }
-  // The key tapped `taps` times, `seconds` apart.
-  void Tap(int taps, double seconds) {
-    TapAt(std::vector<double>(size_t(taps), seconds), [&] { session.Key("t"); });
+  // The key tapped `taps` times, `seconds` apart; the moments it was tapped.
+  std::vector<double> Tap(int taps, double seconds) {
+    return TapAt(std::vector<double>(size_t(taps), seconds), [&] { session.Key("t"); });
   }
   // The performer's own timing, which the dialog measures: the first tap now, each next one
   // the given seconds after the one before it, every moment counted from the first tap so that
-  // a late wake-up moves that one tap and not the ones after it.
-  static void TapAt(const std::vector<double>& intervals, const std::function<void()>& tap) {
-    auto at = std::chrono::steady_clock::now();
+  // a late wake-up moves that one tap and not the ones after it. A loaded machine may wake the
+  // test late, so the moments each tap was made (seconds from the first) are handed back: they
+  // are what the program had to measure.
+  static std::vector<double> TapAt(const std::vector<double>& intervals, const std::function<void()>& tap) {
+    const auto first = std::chrono::steady_clock::now();
+    auto at = first;
+    std::vector<double> made;
     for (size_t i = 0; i < intervals.size(); ++i) {
       if (i > 0) at += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(intervals[i]));
       std::this_thread::sleep_until(at);
+      made.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count());
       tap();
     }
+    return made;
+  }
+  // The tempo of the interval from tap n - 1 to tap n, in tenths of a beat a minute.
+  static int32_t TempoBetween(const std::vector<double>& made, size_t n) {
+    return int32_t(std::lround(600.0 / (made[n] - made[n - 1])));
   }
   int32_t SaveAndRead(const std::string& name) {
     if (!session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) return -1;
@@ -87,12 +98,12 @@ TEST_F(TapTempo, TheLastIntervalTappedIsTheTempoOKKeeps) {
   // A second apart: 60.0 beats a minute. The machine may stretch or shorten an interval a
   // little (the program times the keys as they reach it): a few per cent are allowed.
   ASSERT_TRUE(OpenDialog()) << "no dialog\n" << session.Errors();
-  Tap(4, 1.0);
+  const std::vector<double> made = Tap(4, 1.0);
   ASSERT_TRUE(session.WaitUntilSettled());
   session.Key("Return");
   ASSERT_TRUE(session.WaitUntilSettled());
   const int32_t tapped = SaveAndRead("tapped");
-  EXPECT_NEAR(600, tapped, 30) << session.Errors();
+  EXPECT_NEAR(TempoBetween(made, 3), tapped, 30) << session.Errors();
 
   // Taps, then Cancel: the tempo is the one shown at the opening.
   ASSERT_TRUE(OpenDialog()) << "no dialog\n" << session.Errors();
@@ -104,7 +115,8 @@ TEST_F(TapTempo, TheLastIntervalTappedIsTheTempoOKKeeps) {
 }
 
 // Notes played 0.75 s apart tap 80.0 beats a minute; a last note 6 s after them (10.0 beats a
-// minute, too slow) changes nothing, and OK keeps 80.0.
+// minute, too slow) changes nothing, and OK keeps the last interval's tempo (80.0 when each note
+// went out on time).
 class MidiTapTempo : public TapTempo {
  protected:
   // The keyboard is there before the program starts, as a player's is.
@@ -119,7 +131,7 @@ TEST_F(MidiTapTempo, NotesPlayedOnTheMidiInputTapTheTempo) {
   ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program does not read the keyboard";
   ASSERT_TRUE(OpenDialog()) << "no dialog\n" << session.Errors();
   // A tap is a note's start; each note is let go at once.
-  TapAt({0, 0.75, 0.75, 0.75, 6.0}, [&] {
+  const std::vector<double> made = TapAt({0, 0.75, 0.75, 0.75, 6.0}, [&] {
     keyboard.Send(0x90, 60, 100);
     keyboard.Send(0x80, 60, 0);
   });
@@ -128,7 +140,7 @@ TEST_F(MidiTapTempo, NotesPlayedOnTheMidiInputTapTheTempo) {
   ASSERT_TRUE(session.WaitUntilSettled());
   // The program stamps each note with its cycle's time; a loaded server may hand a note over a
   // little late (a few per cent are allowed). The too slow tap would have given 100 or 120.
-  EXPECT_NEAR(800, SaveAndRead("midi"), 40) << session.Errors();
+  EXPECT_NEAR(TempoBetween(made, 3), SaveAndRead("midi"), 40) << session.Errors();
 }
 
 }  // namespace
