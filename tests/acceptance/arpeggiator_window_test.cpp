@@ -132,9 +132,9 @@ class ArpeggiatorWindow {
       *sentClean = capture.Stalls() + keyboard.Stalls() == stalls;
     }
     WaitUntil([&] { return OnsSince(from) >= 10; });
+    std::vector<HeardNote> heard = HeardSince(from);
     Release(chord);
-    const std::vector<HeardNote> heard = HeardNotes(capture);
-    return std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end());
+    return heard;
   }
   // The chord's keys pressed. The keyboard sends them in one cycle, which a loaded server may
   // overrun and lose whole: when it overran as they went and no note came of them, they are
@@ -148,12 +148,12 @@ class ArpeggiatorWindow {
     }
     return false;
   }
-  // Notes begun from the heard note `from` on.
-  size_t OnsSince(size_t from) const {
+  // What was heard from the heard note `from` on, and the notes begun of it.
+  std::vector<HeardNote> HeardSince(size_t from) const {
     const std::vector<HeardNote> heard = HeardNotes(capture);
-    return size_t(std::count_if(heard.begin() + long(std::min(from, heard.size())), heard.end(),
-                                [](const HeardNote& n) { return n.on; }));
+    return std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end());
   }
+  size_t OnsSince(size_t from) const { return Ons(HeardSince(from)).size(); }
   // The chord played as PlayChord does, and again while the server overran during it (a cycle
   // it overran may lose a note), `measures` times at most; the notes begun, and in *clean
   // whether the server ran clean while the last of them played.
@@ -460,8 +460,7 @@ TEST_F(ArpeggiatorGrid, TheKeyCombinationChosenInTheTonesDialogIsPlayedByItsStep
   const size_t from = HeardNotes(arp.capture).size();
   arp.Press({60, 64, 67}, from);
   WaitUntil([&] {
-    const std::vector<HeardNote> heard = HeardNotes(arp.capture);
-    played = ArpeggiatorWindow::Ons(std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end()));
+    played = ArpeggiatorWindow::Ons(arp.HeardSince(from));
     chords = singles = 0;
     for (size_t i = 0; i < played.size();) {
       size_t j = i;
@@ -515,8 +514,7 @@ TEST_F(ArpeggiatorGrid, AStepRunSetInTheEditorPlaysItsNextNoteEachTurn) {
     return found;
   };
   auto hear = [&] {
-    const std::vector<HeardNote> heard = HeardNotes(arp.capture);
-    played = ArpeggiatorWindow::Ons(std::vector<HeardNote>(heard.begin() + long(std::min(from, heard.size())), heard.end()));
+    played = ArpeggiatorWindow::Ons(arp.HeardSince(from));
   };
   auto cameRight = [&] { return played[at[0]].pitch == 61 && played[at[1]].pitch == 62 && at[1] - at[0] == 16; };
   int32_t overruns = 0;
