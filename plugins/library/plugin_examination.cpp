@@ -34,17 +34,28 @@ struct Pending {
   int32_t index;
   PluginProbeKind kind;
   std::string target;  // a VST's code file or a component's identity
+  int32_t longestWaitMs;
 };
 
 std::deque<Pending> gQueue;
-std::vector<int32_t> gRunningIndexes;
+std::vector<Pending> gRunningExaminations;
 
-void TakeRunning(int32_t index) {
-  for (size_t i = 0; i < gRunningIndexes.size(); ++i) {
-    if (gRunningIndexes[i] != index) continue;
-    gRunningIndexes.erase(gRunningIndexes.begin() + long(i));
-    return;
+// Takes that entry's examination off the running list; answers the longest wait it had.
+int32_t TakeRunning(int32_t index) {
+  for (size_t i = 0; i < gRunningExaminations.size(); ++i) {
+    if (gRunningExaminations[i].index != index) continue;
+    int32_t waited = gRunningExaminations[i].longestWaitMs;
+    gRunningExaminations.erase(gRunningExaminations.begin() + long(i));
+    return waited;
   }
+  return gFirstExaminationWaitMs;
+}
+
+// An examination the machine was too busy to let finish starts again from nothing: it is
+// given twice the wait it had, or on a machine that stays busy a plug-in that needs more than
+// the first wait's share of a processor would be examined again and again, never usable.
+int32_t LongerWait(int32_t waited) {
+  return waited > kLongestExaminationWaitMs / 2 ? kLongestExaminationWaitMs : waited * 2;
 }
 
 // The answered entries' records (failures too: a plug-in is not examined again until its code
@@ -61,20 +72,25 @@ void StoreAnswers(const std::vector<int32_t>& indexes) {
   DisposeHandle(cache);
 }
 
-void QueueExamination(int32_t index, const PluginInfo& entry) {
-  if (IsAudioUnitKind(entry.kind)) gQueue.push_back(Pending{index, kProbeComponent, entry.identity});
-  else gQueue.push_back(Pending{index, kProbeVst, GetPluginBundleExecutablePath(entry.bundle)});
+void QueueExamination(int32_t index, const PluginInfo& entry, int32_t longestWaitMs) {
+  if (IsAudioUnitKind(entry.kind))
+    gQueue.push_back(Pending{index, kProbeComponent, entry.identity, longestWaitMs});
+  else
+    gQueue.push_back(Pending{index, kProbeVst, GetPluginBundleExecutablePath(entry.bundle), longestWaitMs});
 }
 
 }  // namespace
+
+int32_t gFirstExaminationWaitMs = kProbeLongestWaitMs;
 
 void StartQueuedExaminations() {
   while (!gQueue.empty() && CountRunningVstProbes() < kParallelExaminations) {
     Pending next = gQueue.front();
     gQueue.pop_front();
     PluginProbeResult failed;
-    if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed)) {
-      gRunningIndexes.push_back(next.index);
+    if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed,
+                         next.longestWaitMs)) {
+      gRunningExaminations.push_back(next);
     } else if (PluginInfo* entry = PluginInfoAt(next.index)) {
       ApplyProbeResult(entry, failed);
       entry->examined = 0;  // the examination itself could not start: tried again next run
@@ -113,7 +129,7 @@ void ExamineNewPlugins(int32_t firstIndex) {
     entry->failure = kPluginBeingExaminedErr;
     std::snprintf(entry->message, sizeof entry->message, "%s", "it is being examined");
     entry->entryFlags &= uint8_t(~kPluginEntryUsable);
-    QueueExamination(i, *entry);
+    QueueExamination(i, *entry, gFirstExaminationWaitMs);
   }
 }
 
@@ -125,11 +141,11 @@ int32_t ServicePluginExaminations(int32_t waitMs) {
   int32_t tags[kParallelExaminations];
   int32_t n = CollectVstProbes(waitMs, results, tags, kParallelExaminations);
   for (int32_t k = 0; k < n; ++k) {
-    TakeRunning(tags[k]);
+    int32_t waited = TakeRunning(tags[k]);
     PluginInfo* entry = PluginInfoAt(tags[k]);
     if (entry == nullptr) continue;
     if (results[k].status == kProbeStarvedErr) {  // the machine was busy: nothing is known, try again
-      QueueExamination(tags[k], *entry);
+      QueueExamination(tags[k], *entry, LongerWait(waited));
       continue;
     }
     ApplyProbeResult(entry, results[k]);
@@ -160,5 +176,5 @@ bool WaitForPluginExaminations(int32_t timeoutMs) {
 void StopPluginExaminations() {
   StopVstProbes();
   gQueue.clear();
-  gRunningIndexes.clear();
+  gRunningExaminations.clear();
 }

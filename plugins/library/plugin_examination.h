@@ -17,6 +17,11 @@
 // An examination's own time (see plugin_probe.h): a plug-in that hangs costs no more.
 constexpr int32_t kExaminationTimeoutMs = 4000;
 constexpr int32_t kParallelExaminations = 4;
+// How long an examination may wait for a processor's share before it is stopped as starved
+// and started again (see plugin_probe.h); each new start of the same plug-in waits twice as
+// long, up to kLongestExaminationWaitMs.
+extern int32_t gFirstExaminationWaitMs;
+constexpr int32_t kLongestExaminationWaitMs = 16 * kProbeLongestWaitMs;
 
 enum : OSErr {
   kPluginBeingExaminedErr = -2810,  // queued or running: not usable yet

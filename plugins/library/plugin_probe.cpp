@@ -296,10 +296,11 @@ std::vector<RunningProbe> gRunning;
 }  // namespace
 
 bool StartPluginProbe(PluginProbeKind kind, const char* target, int32_t timeoutMs, int32_t tag,
-                      PluginProbeResult* failed) {
+                      PluginProbeResult* failed, int32_t longestWaitMs) {
   *failed = PluginProbeResult();
   RunningProbe probe;
   if (!StartProbe(kind, target, tag, timeoutMs, &probe, failed)) return false;
+  probe.longestMs = longestWaitMs;
   gRunning.push_back(probe);
   return true;
 }
@@ -332,8 +333,10 @@ int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* ta
 
 int RunProbeHelper(PluginProbeKind kind, const char* path, int fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (nice(19) == -1) {
-  }  // the program comes first
+  // The program comes first, but not every other process of the machine: at the lowest
+  // priority a first start's examinations would wait behind any ordinary work.
+  if (nice(10) == -1) {
+  }
   int quiet = open("/dev/null", O_WRONLY);
   if (quiet >= 0) dup2(quiet, STDOUT_FILENO);  // what the plug-in prints goes nowhere
   PluginProbeResult answer;

@@ -41,10 +41,10 @@ struct PluginProbeResult {
 };
 
 // Starts examining a plug-in (a VST's shared object by its path, a component by its identity)
-// in a child process that may take timeoutMs; tag names it in CollectVstProbes. False (and
-// the reason in *failed) when no child could be started.
+// in a child process that may take timeoutMs of its own time and longestWaitMs in all; tag
+// names it in CollectVstProbes. False (and the reason in *failed) when no child could be started.
 bool StartPluginProbe(PluginProbeKind kind, const char* target, int32_t timeoutMs, int32_t tag,
-                      PluginProbeResult* failed);
+                      PluginProbeResult* failed, int32_t longestWaitMs = kProbeLongestWaitMs);
 // Waits at most waitMs for running examinations; puts up to max finished ones (a plug-in
 // that ran out of time is stopped) into results and tags; answers how many.
 int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* tags, int32_t max);

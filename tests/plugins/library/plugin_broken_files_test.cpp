@@ -111,30 +111,73 @@ TEST(PluginProbe, APluginThatHangsIsStopped) {
   EXPECT_NE(std::string::npos, std::string(result.message).find("did not answer in time"));
 }
 
+// The caller's thread (and so the examinations it starts) and a busy thread of normal
+// priority share one processor while this lives.
+class OneBusyProcessor {
+ public:
+  OneBusyProcessor() {
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    CPU_ZERO(&one_);
+    CPU_SET(sched_getcpu(), &one_);
+    pinned_ = sched_setaffinity(0, sizeof one_, &one_) == 0;
+    busy_ = std::thread([this] {
+      sched_setaffinity(0, sizeof one_, &one_);
+      while (!stop_.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  ~OneBusyProcessor() {
+    stop_ = true;
+    busy_.join();
+    sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  bool pinned() const { return pinned_; }
+
+ private:
+  cpu_set_t saved_, one_;
+  bool pinned_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread busy_;
+};
+
 // On a machine too busy to give the niced examination a processor, running out of the longest
 // wait is not the plug-in's fault: it answers "starved" (examined again), not "timed out"
-// (which is kept as the plug-in's failure). The test, its examination and a busy thread of
-// normal priority share one processor.
+// (which is kept as the plug-in's failure).
 TEST(PluginProbe, AnExaminationStarvedOfAProcessorIsNotThePluginsFailure) {
-  cpu_set_t saved, one;
-  ASSERT_EQ(0, sched_getaffinity(0, sizeof saved, &saved));
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));  // the examination is started from here
-  std::atomic<bool> stop{false};
-  std::thread busy([&] {
-    sched_setaffinity(0, sizeof one, &one);
-    while (!stop.load(std::memory_order_relaxed)) {
-    }
-  });
   PluginProbeResult result;
-  ProbePlugin(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_spin.so").c_str(), 1500, &result,
-              4000);
-  stop = true;
-  busy.join();
-  sched_setaffinity(0, sizeof saved, &saved);
+  {
+    OneBusyProcessor busy;
+    ASSERT_TRUE(busy.pinned());
+    ProbePlugin(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_spin.so").c_str(), 1500, &result,
+                4000);
+  }
   EXPECT_EQ(kProbeStarvedErr, result.status) << result.message;
   EXPECT_NE(std::string::npos, std::string(result.message).find("too busy"));
+}
+
+// A plug-in that needs more processor time than a busy machine gives the examination within
+// its first wait is examined again with a longer one, until it answers: it must not be
+// started from nothing, and starved again, for as long as the machine stays busy.
+TEST_F(PluginBrokenFilesTest, AStarvedExaminationIsGivenLongerUntilItAnswers) {
+  std::string bytes;
+  ASSERT_EQ(noErr, HostReadFile(FixturePlugin("slow"), &bytes, 64 << 20));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(plugins_.File("Slow.so"), bytes));
+  FoundPlugin found;
+  found.cache = Handle();
+  ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, plugins_.path(), nullptr));
+  bool answered = false;
+  {
+    OneBusyProcessor busy;
+    ASSERT_TRUE(busy.pinned());
+    const int32_t firstWait = gFirstExaminationWaitMs;
+    gFirstExaminationWaitMs = 500;  // far less than the 300 ms of work takes at a niced share
+    ExamineNewPlugins(0);
+    answered = WaitForPluginExaminations(180000);
+    gFirstExaminationWaitMs = firstWait;
+  }
+  ASSERT_TRUE(answered) << "still examined again after three minutes";
+  EXPECT_EQ(noErr, PluginInfoAt(0)->failure) << PluginInfoAt(0)->message;
+  EXPECT_NE(0, PluginInfoAt(0)->entryFlags & kPluginEntryUsable);
 }
 
 // A plug-in may do its work on a thread of its own while its first thread waits for it: when
