@@ -138,9 +138,17 @@ TEST_F(MidiTapTempo, NotesPlayedOnTheMidiInputTapTheTempo) {
   ASSERT_TRUE(session.WaitUntilSettled());
   session.Key("Return");
   ASSERT_TRUE(session.WaitUntilSettled());
-  // The program stamps each note with its cycle's time; a loaded server may hand a note over a
-  // little late (a few per cent are allowed). The too slow tap would have given 100 or 120.
-  EXPECT_NEAR(TempoBetween(made, 3), SaveAndRead("midi"), 40) << session.Errors();
+  // A tap is timed by when its note reached the input, as a keyboard's notes are: a loaded
+  // server may take a note up tens of milliseconds after the test played it, so the tempo to
+  // expect is that of the notes as they went out (every other message is a note's start). The
+  // program stamps each with its cycle's time, so little more than a cycle's error is allowed;
+  // the too slow tap would have given 100 or 120.
+  const std::vector<double> sent = keyboard.SentAt();
+  ASSERT_EQ(sent.size(), 2 * made.size());
+  std::vector<double> starts;
+  for (size_t i = 0; i < sent.size(); i += 2) starts.push_back(sent[i]);
+  EXPECT_NEAR(TempoBetween(starts, 3), SaveAndRead("midi"), 10)
+      << "played " << TempoBetween(made, 3) << "\n" << session.Errors();
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ struct MidiKeyboard::Shared {
   jack_client_t* client = nullptr;
   jack_port_t* out = nullptr;
   std::array<std::array<uint8_t, 3>, kSendCapacity> queue;
+  std::array<jack_time_t, kSendCapacity> sentAt{};
   std::atomic<size_t> written{0}, sent{0};
   std::atomic<int32_t> stalls{0};
 };
@@ -228,13 +229,24 @@ int MidiKeyboard::OnXrun(void* arg) {
 
 int32_t MidiKeyboard::Stalls() const { return s_->stalls.load(); }
 
+std::vector<double> MidiKeyboard::SentAt() const {
+  size_t sent = std::min(s_->sent.load(std::memory_order_acquire), kSendCapacity);
+  std::vector<double> at;
+  for (size_t i = 0; i < sent; ++i) at.push_back(double(s_->sentAt[i]) / 1e6);
+  return at;
+}
+
 int MidiKeyboard::Process(jack_nframes_t frames, void* arg) {
   Shared& s = *static_cast<Shared*>(arg);
   void* buffer = jack_port_get_buffer(s.out, frames);
   jack_midi_clear_buffer(buffer);
   size_t sent = s.sent.load(std::memory_order_relaxed);
   size_t written = s.written.load(std::memory_order_acquire);
-  for (; sent < written; ++sent) jack_midi_event_write(buffer, 0, s.queue[sent % kSendCapacity].data(), 3);
+  const jack_time_t cycle = jack_frames_to_time(s.client, jack_last_frame_time(s.client));
+  for (; sent < written; ++sent) {
+    jack_midi_event_write(buffer, 0, s.queue[sent % kSendCapacity].data(), 3);
+    s.sentAt[sent % kSendCapacity] = cycle;
+  }
   s.sent.store(sent, std::memory_order_release);
   return 0;
 }

@@ -87,6 +87,10 @@ class MidiKeyboard {
   void Send(uint8_t status, uint8_t data1, uint8_t data2);
   // Cycles the server reported as overrun so far: events sent in such a cycle may be lost.
   int32_t Stalls() const;
+  // When each message sent so far went out, in seconds on the server's clock: the start of the
+  // cycle it was written in, which is when a reader of the port has it. A loaded server may run
+  // that cycle well after Send.
+  std::vector<double> SentAt() const;
 
  private:
   struct Shared;
