@@ -123,7 +123,8 @@ bool UserSession::StartProgram(const std::vector<std::string>& args,
   std::map<std::string, std::string> env = UserEnvironment(x_.name(), home_.path());
   for (const auto& [name, value] : extra) env[name] = value;
   if (!program_.Start(args, env, errorsFile_, home_.path(), true)) return false;
-  return WaitUntil([&] { return x_.FindProgramWindow() || !program_.Alive(); }) && program_.Alive();
+  return WaitUntil([&] { return x_.FindProgramWindow(0, 0, program_.pid()) || !program_.Alive(); }) &&
+         program_.Alive();
 }
 
 bool UserSession::WaitUntilSettled(double seconds) {

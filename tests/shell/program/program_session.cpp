@@ -95,7 +95,28 @@ bool XServer::Start(std::string* why) {
   return display_ != nullptr;
 }
 
-bool XServer::FindProgramWindow(int width, int height) {
+namespace {
+
+// The process that made a window, as it says (_NET_WM_PID); 0 when it does not say.
+pid_t WindowProcess(Display* display, Window window) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  pid_t pid = 0;
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success && data) {
+    if (format == 32 && count == 1) pid = pid_t(*reinterpret_cast<long*>(data));
+    XFree(data);
+  }
+  return pid;
+}
+
+}  // namespace
+
+bool XServer::FindProgramWindow(int width, int height, pid_t pid) {
+  if (pid > 0) window_ = 0, width_ = height_ = 0;
   for (double waited = 0; waited < 10; waited += 0.1) {
     Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -105,6 +126,7 @@ bool XServer::FindProgramWindow(int width, int height) {
       if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
       bool wanted = width > 0 ? a.width == width && a.height == height : a.width * a.height > width_ * height_;
       if (!wanted || (width > 0 && window_)) continue;
+      if (pid > 0 && WindowProcess(display_, children[i]) != pid) continue;
       window_ = children[i];
       originX_ = a.x;
       originY_ = a.y;

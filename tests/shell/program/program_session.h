@@ -42,8 +42,12 @@ class XServer {
   const std::string& name() const { return name_; }
   // The program's top-level window of that size (0 x 0: of any size, the largest): waits up
   // to 10 s for it, gives it the keyboard focus and keeps its origin and size on the X
-  // screen, and waits until the program settled; false when it never came.
-  bool FindProgramWindow(int width = 0, int height = 0);
+  // screen, and waits until the program settled; false when it never came. Given the
+  // program's process, only a window that process made is taken, and the window found before
+  // is forgotten: after a restart the old program's window id may be dead, or name a window
+  // of the new program that is not its main one (the server hands a new client the id range
+  // of one that left).
+  bool FindProgramWindow(int width = 0, int height = 0, pid_t pid = 0);
   // Waits (up to the time) until the program has handled the input sent to it so far, drawn
   // and shown what follows from it, and waits for more: sends its window a settle request
   // behind that input and waits for the answer (platform/windows/host_settle.h). Every input
