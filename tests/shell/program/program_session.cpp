@@ -97,20 +97,28 @@ bool XServer::Start(std::string* why) {
 
 namespace {
 
-// The process that made a window, as it says (_NET_WM_PID); 0 when it does not say.
-pid_t WindowProcess(Display* display, Window window) {
-  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+// A window's property holding one number (0 when it holds none); false when the window is gone.
+bool ReadCardinal(Display* display, Window window, Atom property, long* value) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  pid_t pid = 0;
-  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) == Success && data) {
-    if (format == 32 && count == 1) pid = pid_t(*reinterpret_cast<long*>(data));
+  *value = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) != Success)
+    return false;
+  if (data) {
+    if (format == 32 && count == 1) *value = *reinterpret_cast<long*>(data);
     XFree(data);
   }
-  return pid;
+  return true;
+}
+
+// The process that made a window, as it says (_NET_WM_PID); 0 when it does not say.
+pid_t WindowProcess(Display* display, Window window) {
+  long pid = 0;
+  ReadCardinal(display, window, XInternAtom(display, "_NET_WM_PID", False), &pid);
+  return pid_t(pid);
 }
 
 }  // namespace
@@ -159,18 +167,8 @@ bool XServer::Settle(double seconds, bool afterBackgroundWork) {
   XSync(display_, False);
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   do {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     long answered = 0;
-    if (XGetWindowProperty(display_, window_, answer, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) != Success)
-      return false;  // the window is gone: the program quit
-    if (data) {
-      if (format == 32 && count == 1) answered = *reinterpret_cast<long*>(data);
-      XFree(data);
-    }
+    if (!ReadCardinal(display_, window_, answer, &answered)) return false;  // the window is gone: the program quit
     if (answered == settleSerial_) return true;
     Pause(0.005);
   } while (std::chrono::steady_clock::now() < end);
