@@ -81,12 +81,7 @@ TEST_F(PluginBrokenFilesTest, ALibraryWithoutAnEntryPointIsNoPluginAndGoesUnrepo
 // A new plug-in is listed at once but not usable, and never loaded in the program, until its
 // examination answers; the answer makes it usable and tells the chooser and the menus.
 TEST_F(PluginBrokenFilesTest, APluginIsNotStartedBeforeItsExaminationAnswers) {
-  std::string bytes;
-  ASSERT_EQ(noErr, HostReadFile(FixturePlugin("synth"), &bytes, 64 << 20));
-  ASSERT_TRUE(zarin_test::WriteWholeFile(plugins_.File("Synth.so"), bytes));
-  FoundPlugin found;
-  found.cache = Handle();
-  ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, plugins_.path(), nullptr));
+  ASSERT_NO_FATAL_FAILURE(ListFixturePlugin("synth", "Synth.so"));
   ExamineNewPlugins(0);
   ASSERT_EQ(1, CountPlugins());
   ExpectFailedAndRefused(0, kPluginBeingExaminedErr, "being examined");
@@ -159,12 +154,7 @@ TEST(PluginProbe, AnExaminationStarvedOfAProcessorIsNotThePluginsFailure) {
 // its first wait is examined again with a longer one, until it answers: it must not be
 // started from nothing, and starved again, for as long as the machine stays busy.
 TEST_F(PluginBrokenFilesTest, AStarvedExaminationIsGivenLongerUntilItAnswers) {
-  std::string bytes;
-  ASSERT_EQ(noErr, HostReadFile(FixturePlugin("slow"), &bytes, 64 << 20));
-  ASSERT_TRUE(zarin_test::WriteWholeFile(plugins_.File("Slow.so"), bytes));
-  FoundPlugin found;
-  found.cache = Handle();
-  ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, plugins_.path(), nullptr));
+  ASSERT_NO_FATAL_FAILURE(ListFixturePlugin("slow", "Slow.so"));
   bool answered = false;
   {
     OneBusyProcessor busy;

@@ -38,6 +38,15 @@ void PluginLibraryTest::ScanFolder(const std::string& folder) {
   ASSERT_TRUE(WaitForPluginExaminations(120000));
 }
 
+void PluginLibraryTest::ListFixturePlugin(const std::string& kind, const std::string& fileName) {
+  std::string bytes;
+  ASSERT_EQ(noErr, HostReadFile(FixturePlugin(kind), &bytes, 64 << 20));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(plugins_.File(fileName), bytes));
+  FoundPlugin found;
+  found.cache = Handle();
+  ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, plugins_.path(), nullptr));
+}
+
 int32_t PluginLibraryTest::FindEntry(const std::string& name) {
   for (int32_t i = 0; i < CountPlugins(); ++i)
     if (EntryName(PluginInfoAt(i)) == name) return i;

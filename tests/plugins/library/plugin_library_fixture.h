@@ -25,6 +25,8 @@ class PluginLibraryTest : public ::testing::Test {
 
   // Lists the bundles of folder (and its sub-folders) and waits for their examination.
   void ScanFolder(const std::string& folder);
+  // Copies a fixture plug-in into plugins_ as fileName and lists it, not yet examined.
+  void ListFixturePlugin(const std::string& kind, const std::string& fileName);
   // The path of a fixture plug-in ("synth", "main_only", "crash", ...).
   static std::string FixturePlugin(const std::string& kind);
   std::string InfoFilePath() const;

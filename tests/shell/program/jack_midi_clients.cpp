@@ -242,7 +242,7 @@ int MidiKeyboard::Process(jack_nframes_t frames, void* arg) {
   jack_midi_clear_buffer(buffer);
   size_t sent = s.sent.load(std::memory_order_relaxed);
   size_t written = s.written.load(std::memory_order_acquire);
-  const jack_time_t cycle = jack_frames_to_time(s.client, jack_last_frame_time(s.client));
+  const jack_time_t cycle = sent < written ? jack_frames_to_time(s.client, jack_last_frame_time(s.client)) : 0;
   for (; sent < written; ++sent) {
     jack_midi_event_write(buffer, 0, s.queue[sent % kSendCapacity].data(), 3);
     s.sentAt[sent % kSendCapacity] = cycle;
