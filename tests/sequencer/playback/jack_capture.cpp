@@ -294,7 +294,13 @@ TimingResult CompareTiming(const JackCapture& capture, const std::vector<Capture
     }
     while (!queue.empty() && when[queue.front()] + offset < arrival - kWindowMicros) queue.pop_front();
     if (queue.empty() || when[queue.front()] + offset > arrival + kWindowMicros) {
-      if (r.firstProblem.empty()) r.firstProblem = "unexpected message at frame " + std::to_string(m.frame);
+      if (r.firstProblem.empty()) {
+        char text[160];
+        std::snprintf(text, sizeof text, "unexpected message %02X %02X %02X at frame %u (%.0f us after the first match%s)",
+                      m.bytes[0], m.bytes[1], m.bytes[2], unsigned(m.frame), haveOffset ? arrival - offset : 0.0,
+                      queue.empty() ? ", none of its kind left" : "");
+        r.firstProblem = text;
+      }
       ++r.unexpected;
       continue;
     }

@@ -147,12 +147,16 @@ TEST_F(JackPlayback, SongPlaysAtItsConductorTimesWithTempoChangesAfterTheCountIn
     bool wandered = capture.ClockWanderMicros() > jack_test::ClockWander::kDisturbedMicros;
     bool late = JackMidiLateCount() != lateSends;
     TimingResult r = CompareTiming(capture, capture.Events(from), expected, song);
-    if (overran && !r.complete) {  // an overrun may lose events
-      std::printf("pass %d overran and lost messages: %s\n", attempt + 1, r.firstProblem.c_str());
+    // An overrun may lose messages, and a server running late or a send the clock thread was
+    // late for moves them off their frames, beyond the window a message is matched in.
+    if ((overran || wandered || late) && !r.complete) {
+      std::printf("pass %d disturbed (server overrun %d, clock wander %.0f us, late sends %d) and lost or moved messages: %s\n",
+                  attempt + 1, int(overran), capture.ClockWanderMicros(), int(late), r.firstProblem.c_str());
       continue;
     }
     ASSERT_TRUE(r.complete) << r.matched << " of " << r.expected << " matched, " << r.unexpected
-                            << " unexpected; " << r.firstProblem;
+                            << " unexpected; " << r.firstProblem << " (undisturbed pass " << attempt + 1
+                            << ", clock wander " << capture.ClockWanderMicros() << " us)";
     EXPECT_TRUE(r.ordered) << r.firstProblem;
     double worst = 0;
     for (double e : r.errorsMicros) worst = std::max(worst, std::fabs(e));
