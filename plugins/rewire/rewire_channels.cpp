@@ -78,8 +78,8 @@ void FollowReposition() {
   gReWireRequests.reposition.store(2);
 }
 
-void FollowPlayRequest() {
-  int32_t request = gReWireRequests.playRequest.exchange(-1);
+// A request taken before the reposition is followed (see ReWireIdle).
+void FollowPlayRequest(int32_t request) {
   if (request == 1 && !gTransportRunning) Play(gLocatePoint.tick);
   if (request == 0 && gTransportRunning) StopTransport(false);
 }
@@ -184,8 +184,14 @@ void ForwardDeviceMidi(bool eventDevice) {
 void ReWireIdle() {
   if (!gReWireHost.open.load()) return;
   if (auto idle = ReWireEntry<ReWireIdleProc>(kRWIdle)) idle();
+  // A device asks to move and play in one answer, which the engine's thread stores position
+  // first, play last: the play request is taken before the reposition is looked at, so that a
+  // play seen is never followed without the move that came with it (read the other way, an
+  // answer stored between the two reads played from the old place, then jumped).
+  const bool follow = (gReWireState & kReWireFlagFollow) != 0;
+  const int32_t request = follow ? gReWireRequests.playRequest.exchange(-1) : -1;
   FollowReposition();
-  if (gReWireState & kReWireFlagFollow) FollowPlayRequest();
+  if (follow) FollowPlayRequest(request);
   int32_t device = gReWireHost.eventDevice.load();
   ForwardDeviceMidi(device >= 0);
   if (device >= 0 && gReWireRequests.channelsChanged.exchange(false)) ReadReWireEventChannels(device);
