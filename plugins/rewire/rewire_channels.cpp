@@ -184,10 +184,10 @@ void ForwardDeviceMidi(bool eventDevice) {
 void ReWireIdle() {
   if (!gReWireHost.open.load()) return;
   if (auto idle = ReWireEntry<ReWireIdleProc>(kRWIdle)) idle();
-  // A device asks to move and play in one answer, which the engine's thread stores position
-  // first, play last: the play request is taken before the reposition is looked at, so that a
-  // play seen is never followed without the move that came with it (read the other way, an
-  // answer stored between the two reads played from the old place, then jumped).
+  // A device may ask to move and play in one answer; the engine's thread stores the move
+  // first and the play last. The play request is taken before the move is looked at, so that
+  // a play seen always comes with its move (read the other way round, an answer stored
+  // between the two reads played from the old place and then jumped).
   const bool follow = (gReWireState & kReWireFlagFollow) != 0;
   const int32_t request = follow ? gReWireRequests.playRequest.exchange(-1) : -1;
   FollowReposition();
