@@ -146,12 +146,15 @@ TEST_F(JackPlayback, SongPlaysAtItsConductorTimesWithTempoChangesAfterTheCountIn
     bool overran = capture.Stalls() != stalls;
     bool wandered = capture.ClockWanderMicros() > jack_test::ClockWander::kDisturbedMicros;
     bool late = JackMidiLateCount() != lateSends;
+    const bool disturbed = overran || wandered || late;
+    char disturbance[112];
+    std::snprintf(disturbance, sizeof disturbance, "pass %d disturbed (server overrun %d, clock wander %.0f us, late sends %d)",
+                  attempt + 1, int(overran), capture.ClockWanderMicros(), int(late));
     TimingResult r = CompareTiming(capture, capture.Events(from), expected, song);
     // An overrun may lose messages, and a server running late or a send the clock thread was
     // late for moves them off their frames, beyond the window a message is matched in.
-    if ((overran || wandered || late) && !r.complete) {
-      std::printf("pass %d disturbed (server overrun %d, clock wander %.0f us, late sends %d) and lost or moved messages: %s\n",
-                  attempt + 1, int(overran), capture.ClockWanderMicros(), int(late), r.firstProblem.c_str());
+    if (disturbed && !r.complete) {
+      std::printf("%s and lost or moved messages: %s\n", disturbance, r.firstProblem.c_str());
       continue;
     }
     ASSERT_TRUE(r.complete) << r.matched << " of " << r.expected << " matched, " << r.unexpected
@@ -160,12 +163,11 @@ TEST_F(JackPlayback, SongPlaysAtItsConductorTimesWithTempoChangesAfterTheCountIn
     EXPECT_TRUE(r.ordered) << r.firstProblem;
     double worst = 0;
     for (double e : r.errorsMicros) worst = std::max(worst, std::fabs(e));
-    if (overran || wandered || late) {
+    if (disturbed) {
       // Frame times across an overrun, or of a server that ran late, are not on the host
       // clock, and a message the sender's clock thread was too late for cannot be on its
       // frame: timing is judged on another pass.
-      std::printf("pass %d disturbed (server overrun %d, clock wander %.0f us, late sends %d); worst error %.0f us\n",
-                  attempt + 1, int(overran), capture.ClockWanderMicros(), int(late), worst);
+      std::printf("%s; worst error %.0f us\n", disturbance, worst);
       continue;
     }
     // The first note comes one bar after the clock starts (while Play runs), plus the

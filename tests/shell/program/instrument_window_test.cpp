@@ -450,7 +450,7 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   ASSERT_TRUE(x.PopUpDrag(tx, ty, tx, ty)) << "the editor's program pop-up was not drawn";
   for (int i = 0; i < 300 && programs().size() == before; ++i) usleep(50000);
   ASSERT_EQ(before + 1, programs().size()) << "no program chosen by the editor's pop-up at " << tx << "," << ty << "\n"
-                                           << Until([](const std::string&) { return true; }, 1) << Errors();
+                                           << program.Dump(dumpFile) << Errors();
   const int third = programs().back();
   dump = Until([&](const std::string& d) { return toolbar(d).find("Ramp " + std::to_string(third)) != std::string::npos; }, 5);
   EXPECT_NE(std::string::npos, toolbar(dump).find("Ramp " + std::to_string(third))) << dump;
