@@ -178,17 +178,22 @@ TEST(PatchNames, TheEditorsProgramFieldChoosesANamedPatchThatReachesTheOutputWit
   for (const program_test::CapturedEvent& e : synth.Events())
     if (channel < 0 && e.size == 3 && (e.bytes[0] & 0xF0) == 0x90) channel = e.bytes[0] & 15;
   ASSERT_GE(channel, 0) << "the synth heard no note of the track";
-  const size_t before = synth.Events().size();
-  auto waitForMessages = [&](size_t n) {
-    WaitUntil([&] { return PatchMessages(synth, before).size() >= n; });
-    return PatchMessages(synth, before);
+  // A choice, made again when the server overran and its messages did not come: the bank
+  // select and program change it sent, or none.
+  auto choose = [&](int toX, int toY, bool* drawn) {
+    const long from = synth.ActUntilHeard(
+        [&] {
+          *drawn = session.x().PopUpDrag(kProgramX, kProgramY, toX, toY, program_test::kProgramWait, kNamesPopUpPixels) && *drawn;
+        },
+        [&](size_t at) { return PatchMessages(synth, at).size() >= 3; }, kStepWait);
+    return from < 0 ? std::vector<std::vector<int>>() : PatchMessages(synth, size_t(from));
   };
 
   // The pop-up opens with the track's patch under the mouse: a press and release there takes
   // it; the list's bank (133: MSB 1, LSB 5) goes first, on the track's channel.
-  ASSERT_TRUE(session.x().PopUpDrag(kProgramX, kProgramY, kProgramX, kProgramY, program_test::kProgramWait, kNamesPopUpPixels))
-      << "the program field's pop-up was not drawn\n" << session.Errors();
-  std::vector<std::vector<int>> sent = waitForMessages(3);
+  bool drawn = true;
+  std::vector<std::vector<int>> sent = choose(kProgramX, kProgramY, &drawn);
+  ASSERT_TRUE(drawn) << "the program field's pop-up was not drawn\n" << session.Errors();
   ASSERT_EQ(3u, sent.size()) << session.Errors();
   const int bank = 0xB0 | channel, program = 0xC0 | channel;
   const int first = sent[2][1];
@@ -197,14 +202,12 @@ TEST(PatchNames, TheEditorsProgramFieldChoosesANamedPatchThatReachesTheOutputWit
   // Further down the pop-up's column stands another patch: it is sent with the bank again.
   ASSERT_TRUE(session.WaitUntilSettled());
   const int below = kProgramY + 60 < session.x().windowHeight() ? kProgramY + 60 : kProgramY - 60;
-  ASSERT_TRUE(session.x().PopUpDrag(kProgramX, kProgramY, kProgramX + 2, below, program_test::kProgramWait, kNamesPopUpPixels))
-      << "the pop-up was not drawn";
-  sent = waitForMessages(6);
-  ASSERT_EQ(6u, sent.size()) << session.Errors();
-  const int second = sent[5][1];
+  sent = choose(kProgramX + 2, below, &drawn);
+  ASSERT_TRUE(drawn) << "the pop-up was not drawn";
+  ASSERT_EQ(3u, sent.size()) << session.Errors();
+  const int second = sent[2][1];
   EXPECT_NE(first, second) << "the row further down took the same patch";
-  EXPECT_EQ((std::vector<std::vector<int>>{{bank, 0, 1}, {bank, 32, 5}, {program, second}}),
-            std::vector<std::vector<int>>(sent.begin() + 3, sent.end()));
+  EXPECT_EQ((std::vector<std::vector<int>>{{bank, 0, 1}, {bank, 32, 5}, {program, second}}), sent);
 
   // The saved song plays the chosen patch: its track's program change.
   ASSERT_NO_FATAL_FAILURE(SaveAndQuit(session, document));

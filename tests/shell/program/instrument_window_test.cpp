@@ -386,7 +386,26 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
     sscanf(patchLine(d).c_str(), "%*d %d %d %d %d %d %d %d %d %d", &g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &p);
     return p;
   };
-  ASSERT_TRUE(x.PopUpDrag(x0, y0, x0, y0)) << "the program field's pop-up was not drawn";
+  // The program changes the port heard from an event on; a choice is made again when the
+  // server overran and its messages did not come.
+  auto programs = [&](size_t from) {
+    std::vector<int> out;
+    const std::vector<CapturedEvent> events = capture.Events();
+    for (size_t k = from; k < events.size(); ++k)
+      if (events[k].size == 2 && events[k].bytes[0] == 0xC0) out.push_back(events[k].bytes[1]);
+    return out;
+  };
+  auto choose = [&](const std::function<void()>& drag) {
+    return capture.ActUntilHeard(drag, [&](size_t from) { return !programs(from).empty(); }, 15);
+  };
+  auto from = [&](long at) {
+    const std::vector<CapturedEvent> events = capture.Events();
+    return std::vector<CapturedEvent>(events.begin() + std::min<long>(at, long(events.size())), events.end());
+  };
+  bool drawn = true;
+  const long firstAt = choose([&] { drawn = x.PopUpDrag(x0, y0, x0, y0) && drawn; });
+  ASSERT_TRUE(drawn) << "the program field's pop-up was not drawn";
+  ASSERT_GE(firstAt, 0) << "no program came";
   dump = Until([&](const std::string& d) { return shownProgram(d) >= 0; }, 5);
   const int first = shownProgram(dump);
   ASSERT_GE(first, 0) << dump;
@@ -396,34 +415,31 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   ASSERT_EQ(4, sscanf(rows.front().c_str(), "%d %d %d %d", &height, &margin, &rowsPerColumn, &firstShown));
   ASSERT_GT(height, 0);
   ASSERT_GT(rowsPerColumn, 1);
-  auto programs = [&] {
-    std::vector<int> out;
-    for (const CapturedEvent& e : capture.Events())
-      if (e.size == 2 && e.bytes[0] == 0xC0) out.push_back(e.bytes[1]);
-    return out;
-  };
-  for (int i = 0; i < 300 && programs().empty(); ++i) usleep(50000);
-  ASSERT_EQ(std::vector<int>{first}, programs());
-  EXPECT_EQ(std::vector<int>{1}, ControllerValues(capture.Events(), 0, 0)) << "bank 133: MSB 1";
-  EXPECT_EQ(std::vector<int>{5}, ControllerValues(capture.Events(), 0, 32)) << "bank 133: LSB 5";
+  ASSERT_EQ(std::vector<int>{first}, programs(size_t(firstAt)));
+  EXPECT_EQ(std::vector<int>{1}, ControllerValues(from(firstAt), 0, 0)) << "bank 133: MSB 1";
+  EXPECT_EQ(std::vector<int>{5}, ControllerValues(from(firstAt), 0, 32)) << "bank 133: LSB 5";
   EXPECT_EQ(0u, CountValues(1, 0)) << "the other strip's channel is left alone";
 
   // Now that patch is current and under the mouse: the row below it (above, at a column's
   // foot) is the next (previous) patch.
   const bool foot = (first - firstShown) % rowsPerColumn == rowsPerColumn - 1 || first == 127;
   const int second = foot ? first - 1 : first + 1;
-  ASSERT_TRUE(x.PopUpDrag(x0, y0, x0 + 2, y0 + (foot ? -height : height))) << "the pop-up was not drawn";
+  // Made again, the choice takes the same patch: in place when it was taken.
+  const long secondAt = choose([&] {
+    const bool taken = shownProgram(program.Dump(dumpFile)) == second;
+    drawn = x.PopUpDrag(x0, y0, x0 + (taken ? 0 : 2), taken ? y0 : y0 + (foot ? -height : height)) && drawn;
+  });
+  ASSERT_TRUE(drawn) << "the pop-up was not drawn";
   dump = Until([&](const std::string& d) { return shownProgram(d) == second; }, 5);
   EXPECT_EQ(second, shownProgram(dump)) << dump;
-  for (int i = 0; i < 300 && programs().size() < 2; ++i) usleep(50000);
-  EXPECT_EQ((std::vector<int>{first, second}), programs());
+  ASSERT_GE(secondAt, 0) << "no program came for the second choice";
+  EXPECT_EQ(std::vector<int>{second}, programs(size_t(secondAt)));
   // The bank comes again before the program: MSB, LSB, program in that order.
   std::vector<std::vector<int>> order;
-  for (const CapturedEvent& e : capture.Events())
+  for (const CapturedEvent& e : from(secondAt))
     if ((e.bytes[0] == 0xB0 && (e.bytes[1] == 0 || e.bytes[1] == 32)) || e.bytes[0] == 0xC0)
       order.push_back({e.bytes[0], e.bytes[1]});
-  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0}, {0xB0, 32}, {0xC0, first}, {0xB0, 0}, {0xB0, 32}, {0xC0, second}}),
-            order);
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0}, {0xB0, 32}, {0xC0, second}}), order);
 
   // The editor's patch field names the patch of its track, which plays the first strip; its
   // program field's pop-up chooses by name there too, the bank first.
@@ -438,7 +454,6 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   int t[4] = {};
   ASSERT_EQ(4, sscanf(toolbar(dump).c_str(), "%d %d %d %d", &t[0], &t[1], &t[2], &t[3]));
   const int tx = (t[0] + t[2]) / 2, ty = (t[1] + t[3]) / 2;
-  const size_t before = programs().size();
   auto eventBytes = [](const std::string& d) {
     long bytes = -1;
     for (const std::string& line : DumpLines(d, "events"))
@@ -447,11 +462,12 @@ TEST_F(InstrumentWindow, TheProgramFieldChoosesAPatchOfTheStripsListWithItsBank)
   };
   const long bytesBefore = eventBytes(dump);
   ASSERT_GT(bytesBefore, 0) << dump;
-  ASSERT_TRUE(x.PopUpDrag(tx, ty, tx, ty)) << "the editor's program pop-up was not drawn";
-  for (int i = 0; i < 300 && programs().size() == before; ++i) usleep(50000);
-  ASSERT_EQ(before + 1, programs().size()) << "no program chosen by the editor's pop-up at " << tx << "," << ty << "\n"
-                                           << program.Dump(dumpFile) << Errors();
-  const int third = programs().back();
+  const long thirdAt = choose([&] { drawn = x.PopUpDrag(tx, ty, tx, ty) && drawn; });
+  ASSERT_TRUE(drawn) << "the editor's program pop-up was not drawn";
+  ASSERT_GE(thirdAt, 0) << "no program chosen by the editor's pop-up at " << tx << "," << ty << "\n"
+                        << program.Dump(dumpFile) << Errors();
+  ASSERT_EQ(1u, programs(size_t(thirdAt)).size());
+  const int third = programs(size_t(thirdAt)).back();
   dump = Until([&](const std::string& d) { return toolbar(d).find("Ramp " + std::to_string(third)) != std::string::npos; }, 5);
   EXPECT_NE(std::string::npos, toolbar(dump).find("Ramp " + std::to_string(third))) << dump;
   std::vector<CapturedEvent> events = capture.Events();

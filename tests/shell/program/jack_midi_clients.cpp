@@ -186,6 +186,20 @@ bool MidiCapture::WaitForCycles(int cycles, double seconds) {
   return true;
 }
 
+long MidiCapture::ActUntilHeard(const std::function<void()>& act, const std::function<bool(size_t from)>& heard,
+                                double seconds) const {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const size_t from = s_->count.load(std::memory_order_acquire);
+    const int32_t stalls = Stalls();
+    act();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!heard(from) && std::chrono::steady_clock::now() < end) usleep(20000);
+    if (heard(from)) return long(from);
+    if (Stalls() == stalls) return -1;
+  }
+  return -1;
+}
+
 uint32_t MidiCapture::SampleRate() const { return s_->client ? jack_get_sample_rate(s_->client) : 48000; }
 
 uint32_t MidiCapture::BufferSize() const { return s_->client ? jack_get_buffer_size(s_->client) : 256; }

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,12 @@ class MidiCapture {
   // Waits (up to the time) until the client has run that many more cycles: every client
   // feeding it has run them too. False when it did not.
   bool WaitForCycles(int cycles, double seconds);
+  // Makes a user's action that sends to this port and waits (up to the time) until heard says
+  // the events from the index it is given are there. A server that overran meanwhile may have
+  // lost them (the cycle of a late client is dropped), so the action is made again then, as a
+  // user would, three times at most. The index the heard events start at, or -1.
+  long ActUntilHeard(const std::function<void()>& act, const std::function<bool(size_t from)>& heard,
+                     double seconds) const;
 
  private:
   struct Shared;
