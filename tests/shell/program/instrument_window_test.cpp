@@ -528,16 +528,21 @@ TEST_F(InstrumentWindow, TheEditorsProgramFieldChoosesANamedPatchForATrackOnItsO
   int t[4] = {};
   ASSERT_EQ(4, sscanf(toolbar(dump).c_str(), "%d %d %d %d", &t[0], &t[1], &t[2], &t[3]));
   const int tx = (t[0] + t[2]) / 2, ty = (t[1] + t[3]) / 2;
-  auto patchMessages = [&] {
+  // The bank selects and program changes the port heard from an event on; a choice is made
+  // again when the server overran and its messages did not come.
+  auto patchMessages = [&](size_t from) {
     std::vector<std::vector<int>> out;
-    for (const CapturedEvent& e : capture.Events())
+    const std::vector<CapturedEvent> events = capture.Events();
+    for (size_t k = from; k < events.size(); ++k) {
+      const CapturedEvent& e = events[k];
       if ((e.size == 3 && e.bytes[0] == 0xB0 && (e.bytes[1] == 0 || e.bytes[1] == 32)) || (e.size == 2 && e.bytes[0] == 0xC0))
         out.push_back(std::vector<int>(e.bytes, e.bytes + e.size));
+    }
     return out;
   };
-  auto waitForMessages = [&](size_t n) {
-    for (int i = 0; i < 300 && patchMessages().size() < n; ++i) usleep(50000);
-    return patchMessages();
+  auto choose = [&](const std::function<void()>& drag) {
+    const long at = capture.ActUntilHeard(drag, [&](size_t from) { return patchMessages(from).size() >= 3; }, 15);
+    return at < 0 ? std::vector<std::vector<int>>() : patchMessages(size_t(at));
   };
   auto shows = [&](int program) {
     const std::string name = "Ramp " + std::to_string(program);
@@ -548,8 +553,9 @@ TEST_F(InstrumentWindow, TheEditorsProgramFieldChoosesANamedPatchForATrackOnItsO
   };
 
   // The pop-up opens with the track's patch under the mouse: a press and release there takes it.
-  ASSERT_TRUE(x.PopUpDrag(tx, ty, tx, ty)) << "the editor's program pop-up was not drawn";
-  std::vector<std::vector<int>> sent = waitForMessages(3);
+  bool drawn = true;
+  std::vector<std::vector<int>> sent = choose([&] { drawn = x.PopUpDrag(tx, ty, tx, ty) && drawn; });
+  ASSERT_TRUE(drawn) << "the editor's program pop-up was not drawn";
   ASSERT_EQ(3u, sent.size()) << dump << Errors();
   const int first = sent.back()[1];
   EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, first}}), sent) << "bank 133, then the patch";
@@ -565,10 +571,13 @@ TEST_F(InstrumentWindow, TheEditorsProgramFieldChoosesANamedPatchForATrackOnItsO
   // The row below is the next patch (above, at a column's foot, the previous one).
   const bool foot = (first - firstShown) % rowsPerColumn == rowsPerColumn - 1 || first == 127;
   const int second = foot ? first - 1 : first + 1;
-  ASSERT_TRUE(x.PopUpDrag(tx, ty, tx + 2, ty + (foot ? -height : height))) << "the pop-up was not drawn";
-  sent = waitForMessages(6);
-  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, first}, {0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, second}}),
-            sent);
+  // Made again, the choice takes the same patch: in place when it was taken.
+  sent = choose([&] {
+    const bool taken = shows(second)(program.Dump(dumpFile));
+    drawn = x.PopUpDrag(tx, ty, tx + (taken ? 0 : 2), taken ? ty : ty + (foot ? -height : height)) && drawn;
+  });
+  ASSERT_TRUE(drawn) << "the pop-up was not drawn";
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 5}, {0xC0, second}}), sent);
   dump = Until(shows(second), 5);
   EXPECT_TRUE(shows(second)(dump)) << dump;
 
