@@ -39,6 +39,7 @@
 #include "toolkit/dialogs/nib_dialog.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recording/recorder_hooks.h"
+#include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/varispeed.h"
 #include "song/instruments/instrument_table.h"
@@ -251,7 +252,8 @@ void InsertRemotePlugin(const Action& a) {
 // --- positions ------------------------------------------------------------------------------
 
 uint32_t SongEnd() { return gCurrentSong ? SongHeaderView(gCurrentSong).EndTick() : 1; }
-uint32_t SongPosition() { return gTransportClock.songTick.load(std::memory_order_relaxed); }
+// While stopped the clock's tick runs free: the song stands at the locate point.
+uint32_t SongPosition() { return ReadSongPositionTick(); }
 
 void LocateRemote(int64_t tick) {
   uint32_t at = uint32_t(std::clamp<int64_t>(tick, 1, std::max<uint32_t>(SongEnd(), 1)));

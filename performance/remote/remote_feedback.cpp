@@ -22,13 +22,13 @@
 #include "jukebox/jukebox_list_display.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_player.h"
+#include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/system/host_time.h"
 #include "sequencer/clock/sysex_sender.h"
-#include "sequencer/clock/transport_clock.h"
 #include "platform/coremidi/midi_services.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_port_build.h"
@@ -94,9 +94,11 @@ std::string TrackNameText() {
 }
 
 // The song position as bar:beat:tick; the ticks left out (0) when asked while the clock runs.
+// The song position: while stopped the clock's tick runs free and the song stands at the
+// locate point, as the counter shows it.
 std::string PositionText(bool noTicksWhileRunning = false) {
   int32_t bar = 0, beat = 0, tick = 0;
-  if (gCurrentSong) TickToBarBeatTick(int32_t(gTransportClock.songTick.load(std::memory_order_relaxed)), &bar, &beat, &tick);
+  if (gCurrentSong) TickToBarBeatTick(int32_t(ReadSongPositionTick()), &bar, &beat, &tick);
   if (noTicksWhileRunning && gTransportRunning) tick = 0;
   Str255 text;
   FormatBarBeatTick(text, bar, beat, tick);

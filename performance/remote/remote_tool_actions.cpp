@@ -22,7 +22,7 @@
 #include "platform/windows/windows.h"
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/plugin_host_commands.h"
-#include "sequencer/clock/transport_clock.h"
+#include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/transport_start_tasks.h"
@@ -113,7 +113,8 @@ void SelectRemoteTimeRange(uint32_t a, uint32_t b) {
   InvalidateTrackWindow();
 }
 
-uint32_t SongPosition() { return std::max<uint32_t>(gTransportClock.songTick.load(std::memory_order_relaxed), 1); }
+// While stopped the clock's tick runs free: the song stands at the locate point.
+uint32_t SongPosition() { return std::max<uint32_t>(ReadSongPositionTick(), 1); }
 
 // --- windows ----------------------------------------------------------------------------------
 

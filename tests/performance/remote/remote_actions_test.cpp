@@ -7,11 +7,13 @@
 #include "editors/key_command_hooks.h"
 #include "performance/remote/remote_actions.h"
 #include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_feedback.h"
 #include "performance/remote/remote_matching.h"
 #include "platform/memory/byte_order.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_programs.h"
+#include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_requests.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -117,7 +119,9 @@ TEST_F(RemoteActions, LocateMovesBeatsOrAShareOfTheSong) {
   auto saved = gKeyCommandHooks.locateToPosition;
   gKeyCommandHooks.locateToPosition = [](uint32_t tick) { gLocated = tick; };
   WriteU32BE(gCurrentSong + kSongEndTick, 100000);
-  gTransportClock.songTick.store(5000);
+  const LocatePoint savedLocate = gLocatePoint;
+  gLocatePoint.tick = 5000;  // where the stopped song stands
+  gTransportClock.songTick.store(70000);  // the stopped clock's free count, not the song's place
   gRemoteLastPosition = kNoRemotePosition;
   gLocated = 0;
   Run(62, 0, 0, 0, 10);  // the first value is only stored
@@ -130,6 +134,23 @@ TEST_F(RemoteActions, LocateMovesBeatsOrAShareOfTheSong) {
   EXPECT_EQ(gLocated, 1u);
   gKeyCommandHooks.locateToPosition = saved;
   gTransportClock.songTick.store(0);
+  gLocatePoint = savedLocate;
+}
+
+// The display's position is where the stopped song stands, however far the clock's free count
+// has run since the program started.
+TEST_F(RemoteActions, TheDisplaysPositionIsWhereTheStoppedSongStands) {
+  const LocatePoint savedLocate = gLocatePoint;
+  const uint32_t beat = uint32_t(GetEventMeter(1).ticksPerBeat);
+  for (uint32_t clockTick : {0u, 5u * beat + 7u, 90000u}) {
+    gTransportClock.songTick.store(clockTick);
+    gLocatePoint.tick = 1;
+    EXPECT_EQ(BuildRemoteDisplayText(16, 8).substr(12, 4), "1:01") << "clock at " << clockTick;
+    gLocatePoint.tick = 1 + beat;
+    EXPECT_EQ(BuildRemoteDisplayText(16, 8).substr(12, 4), "1:02") << "clock at " << clockTick;
+  }
+  gTransportClock.songTick.store(0);
+  gLocatePoint = savedLocate;
 }
 
 TEST_F(RemoteActions, TheLearnedMessageBecomesANewRecord) {

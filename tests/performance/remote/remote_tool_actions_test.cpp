@@ -344,13 +344,16 @@ TEST_F(RemoteToolActions, TimeSelectionsRunBetweenTheSongPositionAndTheLocators)
       {52, 1920, 480, 1920},   // the left locator to the song position
       {51, 9600, 7680, 9600},  // past the right locator: the two are put in order
   };
+  const LocatePoint savedLocate = gLocatePoint;
   for (const Case& c : cases) {
-    gTransportClock.songTick.store(c.position);
+    gLocatePoint.tick = c.position;  // where the stopped song stands
+    gTransportClock.songTick.store(c.position + 12345);  // the stopped clock's free count
     Turn(c.action, 127);
     EXPECT_EQ(gTimeSelection.start.tick, c.start) << c.action << " at " << c.position;
     EXPECT_EQ(gTimeSelection.end.tick, c.end) << c.action << " at " << c.position;
   }
   gTransportClock.songTick.store(0);
+  gLocatePoint = savedLocate;
   gCycleStartPoint = savedStart;
   gCycleStopPoint = savedStop;
 }
