@@ -94,8 +94,8 @@ std::string TrackNameText() {
 }
 
 // The song position as bar:beat:tick; the ticks left out (0) when asked while the clock runs.
-// The song position: while stopped the clock's tick runs free and the song stands at the
-// locate point, as the counter shows it.
+// While stopped the clock's tick runs free: the song stands at the locate point, as the
+// counter shows it.
 std::string PositionText(bool noTicksWhileRunning = false) {
   int32_t bar = 0, beat = 0, tick = 0;
   if (gCurrentSong) TickToBarBeatTick(int32_t(ReadSongPositionTick()), &bar, &beat, &tick);
