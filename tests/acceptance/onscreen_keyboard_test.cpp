@@ -125,11 +125,12 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
 constexpr int kBendX = kKeysContentX + 16, kModX = kKeysContentX + 44;
 constexpr int kWheelTopY = kKeysContentY + 10, kWheelMiddleY = kKeysContentY + 37, kWheelLowY = kKeysContentY + 62;
 
-// The controller 1 values and the pitch bends (0..16383) heard, in order.
-void HeardWheels(const program_test::MidiCapture& capture, std::vector<int>* modulation, std::vector<int>* bends) {
+// The controller 1 values and the pitch bends (0..16383) among the events, in order.
+void HeardWheels(const std::vector<program_test::CapturedEvent>& events, std::vector<int>* modulation,
+                 std::vector<int>* bends) {
   modulation->clear();
   bends->clear();
-  for (const program_test::CapturedEvent& e : capture.Events()) {
+  for (const program_test::CapturedEvent& e : events) {
     if (e.size != 3) continue;
     if ((e.bytes[0] & 0xF0) == 0xB0 && e.bytes[1] == 1) modulation->push_back(e.bytes[2]);
     if ((e.bytes[0] & 0xF0) == 0xE0) bends->push_back(e.bytes[1] | e.bytes[2] << 7);
@@ -152,24 +153,39 @@ TEST(OnScreenKeyboard, TheWheelsSendModulationAndABendThatSpringsBack) {
   ASSERT_TRUE(WaitUntil([&] { return capture.FedByProcess(session.pid()); })) << "the program does not feed the client";
   ASSERT_TRUE(ShowKeyboardWithThru(session)) << "no keyboard window\n" << session.Errors();
 
+  // Each wheel's drag is made again when the server overran and its last values did not come.
   std::vector<int> modulation, bends;
-  session.x().Drag(kModX, kWheelLowY, kModX, kWheelTopY);
-  EXPECT_TRUE(WaitUntil([&] {
-    HeardWheels(capture, &modulation, &bends);
-    return !modulation.empty() && modulation.back() == 127;
-  })) << "modulation heard: " << modulation.size() << "\n" << session.Errors();
+  auto heardFrom = [&](size_t from) {
+    const std::vector<program_test::CapturedEvent> events = capture.Events();
+    HeardWheels(std::vector<program_test::CapturedEvent>(events.begin() + std::min(from, events.size()), events.end()),
+                &modulation, &bends);
+  };
+  const long modulationAt = capture.ActUntilHeard(
+      [&] { session.x().Drag(kModX, kWheelLowY, kModX, kWheelTopY); },
+      [&](size_t from) {
+        heardFrom(from);
+        return !modulation.empty() && modulation.back() == 127;
+      },
+      kStepWait);
+  EXPECT_GE(modulationAt, 0) << "modulation heard: " << ::testing::PrintToString(modulation) << ", overruns "
+                             << capture.Stalls() << "\n" << session.Errors();
   ASSERT_FALSE(modulation.empty());
   EXPECT_LT(modulation.front(), 20) << "the press low on the wheel";
   EXPECT_TRUE(std::is_sorted(modulation.begin(), modulation.end())) << "the wheel only went up";
   EXPECT_TRUE(bends.empty()) << "no bend from the modulation wheel";
 
-  session.x().Drag(kBendX, kWheelMiddleY, kBendX, kWheelTopY);
-  EXPECT_TRUE(WaitUntil([&] {
-    HeardWheels(capture, &modulation, &bends);
-    return std::find(bends.begin(), bends.end(), 16383) != bends.end() && bends.back() == 8192;
-  })) << "bends heard: " << bends.size() << "\n" << session.Errors();
+  const long bendAt = capture.ActUntilHeard(
+      [&] { session.x().Drag(kBendX, kWheelMiddleY, kBendX, kWheelTopY); },
+      [&](size_t from) {
+        heardFrom(from);
+        return std::find(bends.begin(), bends.end(), 16383) != bends.end() && bends.back() == 8192;
+      },
+      kStepWait);
+  EXPECT_GE(bendAt, 0) << "bends heard: " << ::testing::PrintToString(bends) << ", overruns " << capture.Stalls()
+                       << "\n" << session.Errors();
   ASSERT_FALSE(bends.empty());
   EXPECT_NEAR(8192, bends.front(), 1000) << "the press in the wheel's middle";
+  HeardWheels(capture.Events(), &modulation, &bends);
   EXPECT_EQ(127, modulation.back()) << "the modulation stays where it was left";
   session.Key("q", {"Control_L"});
 }
