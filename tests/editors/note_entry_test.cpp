@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "application/app/program_hooks.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/rulers/bar_ruler.h"
@@ -31,6 +32,7 @@
 #include "base/arithmetic.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/pane_table.h"
 #include "toolkit/windows/window_clicks.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
@@ -76,6 +78,7 @@ class NoteEntryTest : public editors_test::PaneDrawingTest {
  protected:
   void SetUp() override {
     PaneDrawingTest::SetUp();
+    InstallProgramHooks();
     ASSERT_EQ(noErr, AllocateUndoRing(8));
     ResetUndoHistory();
     gEditorClickRoutes = EditorClickRoutes();
@@ -89,11 +92,13 @@ class NoteEntryTest : public editors_test::PaneDrawingTest {
     SetWindowClickProc(kMainEditorWindowKind, nullptr);
     PaneDrawingTest::TearDown();
   }
-  // One track (number 1) with notes in one pane at the top of the note range.
+  // One track (number 1) with notes in one pane at the top of the note range. The song keeps
+  // its panes, as the program's song does once an edit has saved them.
   void OnePane(const std::vector<Note>& notes) {
     AddTrack(1, NoteRecords(notes));
     AddPane(1, 0);
     SelectPaneForDrawing(0);
+    ASSERT_EQ(noErr, SaveWindowTable());
   }
   std::string ListBytes() {
     Handle list = GetCurrentTrackEventList();
