@@ -295,6 +295,9 @@ class MarkerStripTest : public EditorRoutesTest {
  protected:
   void SetUp() override {
     EditorRoutesTest::SetUp();
+    gDialogTick = -1;
+    gDialogIndex = -2;
+    gDialogHit = true;
     DisposeUndoRing();
     ASSERT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
     UseSong(97, 6, 8, 20);

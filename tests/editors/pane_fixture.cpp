@@ -3,11 +3,21 @@
 #include <cstring>
 
 #include "editors/note_drawing/note_boxes.h"
+#include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/grid_snapping.h"
+#include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_values.h"
+#include "platform/events/carbon_events.h"
+#include "platform/events/classic_events.h"
+#include "platform/events/host_input.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/tempo_scaling.h"
+#include "song/conductor/tempo_tables.h"
 #include "song/conductor/timebase.h"
+#include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_tempo.h"
 #include "editors/panes/pane_stack.h"
+#include "editors/rulers/bar_ruler.h"
 #include "editors/timeline/timeline_axis.h"
 #include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
@@ -25,6 +35,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_numbers.h"
+#include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 
@@ -48,6 +59,8 @@ Handle NewDistinctColourTable() {
 }
 
 void UseTimebase(int32_t resolution, int32_t numerator, int32_t denominator) {
+  // As the program's resolution change does: the tempo tables follow the new resolution.
+  gConductorState.ticksPerBeat = 0;
   gTicksPerQuarter = resolution;
   ApplyTimebase();
   SetTimeSignature(numerator, denominator);
@@ -73,7 +86,26 @@ std::vector<uint8_t> NoteRecords(const std::vector<Note>& notes) {
 void PaneDrawingTest::SetUp() {
   headless_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_HEADLESS", "1");
   InitWindows();
+  // The clock, timebase, grid and view a program starts with, whatever an earlier case left.
+  gClockTempoFactor = kUnityTempoFactor;
+  SetSmpteFrameRate(3);
+  gConductorState = ConductorState();
   ResetSongDatabase();
+  UseTimebase(kDefaultTicksPerQuarter, 4, 4);
+  gCurrentViewMode = 0;
+  SetLocatePoint(1);
+  std::memset(gTrackSelection, 0, sizeof gTrackSelection);  // no track selected
+  SetTrackSelectionBounds(0, 47);
+  gNoteEntryVelocity = kDefaultEntryVelocity;
+  gNoteLengthPercent = kDefaultNoteLengthPercent;
+  // No input an earlier case posted or held is left for this one: its moves and wheel steps
+  // are not classic events, so the queue is emptied whole.
+  SetHostEventPump(nullptr);
+  FlushEvents(everyEvent, 0);
+  FlushEventQueue(GetMainEventQueue());
+  ResetHostInputState();
+  gEditorLayout = EditorLayout();  // no tool bar laid out yet
+  gEditorToolbarLeft = gEditorToolbarTop = 0;
   ClearEditorPanes();
   gEditorPanesDirty = 0;
   gStandardLineHeight = 12;

@@ -185,7 +185,9 @@ TEST_F(ScaleTimeTest, WithTheTempoOptionTheRangeKeepsItsLengthInSeconds) {
       EXPECT_EQ(start, gLocatePoint.tick) << "the song stands at the range's start";
       auto scaled = [&](uint32_t t) { return int32_t(start + (int64_t(t) - start) * r.factorNumerator / r.factorDenominator); };
       EXPECT_EQ(startAt, TickToSamplePosition(int32_t(start), kRate));
-      EXPECT_EQ(endAt, TickToSamplePosition(scaled(end), kRate));
+      // The tempo tables hold fixed-point steps per tick: a sum over other segments may round
+      // to the next sample.
+      EXPECT_NEAR(double(endAt), double(TickToSamplePosition(scaled(end), kRate)), 1.0);
       for (int i = 0; i < 2; ++i) {
         // Inside the range the tempi's tenths leave a few thousandths of a segment over.
         EXPECT_NEAR(double(innerAt[i]), double(TickToSamplePosition(scaled(inner[i]), kRate)),
