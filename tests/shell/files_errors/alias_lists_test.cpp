@@ -10,6 +10,7 @@
 #include "platform/resources/resources.h"
 #include "platform/system/sys_beep.h"
 #include "platform/text/mac_roman.h"
+#include "base/memory_reserve.h"
 #include "base/preferences_file.h"
 #include "base/resource_files.h"
 #include "application/menus/alias_lists.h"
@@ -27,6 +28,11 @@ class AliasListTest : public ::testing::Test {
     RegisterStandardFolder(kPreferencesFolderType, prefs_.path());
     ForgetPrefsFileSpec();
     list_ = {3, 6000, Handle(), nullptr};
+    // The program's lists as at its start, whatever an earlier case remembered in them.
+    for (AliasList* list : {&gSongFileList, &gMediaFileList, &gFileList5200, &gJukeboxFileList, &gImportFileList}) {
+      for (int32_t i = list->count - 1; i >= 0; --i) RemoveAliasListEntry(list, i);
+      DisposeHandleAndClear(&list->entries);
+    }
   }
   void TearDown() override {
     for (int32_t i = 0; list_.entries && i < list_.count; ++i) RemoveAliasListEntry(&list_, i);

@@ -19,6 +19,7 @@
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_instances.h"
 #include "application/app/program_hooks.h"
+#include "song/conductor/conductor_map.h"
 #include "song/events/event_index.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
@@ -257,6 +258,7 @@ class UndoFixture : public ::testing::Test {
     gEngineBusyByte = 0;
     gClipboard = Handle();
     gClipboardPart2 = Handle();
+    gConductorState = ConductorState();  // new songs take its tempo: the program's, not a case's
     ResetSongDatabase();
     ASSERT_EQ(noErr, AllocateUndoRing(Levels()));
     undo_test::SelectAllTracks();
