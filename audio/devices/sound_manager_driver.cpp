@@ -104,7 +104,10 @@ int16_t GetSoundInputDeviceName(int32_t index, char* nameOut, int32_t) {
   return 0;
 }
 void GetOutputPairNameSM(int32_t, char* nameOut) {
-  std::memcpy(nameOut, LoadDeviceListString(kSoundInputPairName), size_t(gStringBuffer[0]) + 1);
+  // The text is loaded before its length is read: as arguments of one call, the compiler may
+  // read the length first.
+  StringPtr name = LoadDeviceListString(kSoundInputPairName);
+  std::memcpy(nameOut, name, size_t(name[0]) + 1);
 }
 
 bool FillSoundManagerDriver(AudioDriverOps& d) {
