@@ -375,27 +375,39 @@ TEST_F(JackPlayback, TheIdlePassStopsASongThatPlayedToItsEnd) {
   ASSERT_TRUE(song);
   const uint32_t end = ReadU32BE(reinterpret_cast<uint8_t*>(*song) + kSongEndTick);
   ASSERT_GT(end, 961u);
-  size_t from = capture.Count();
-  Play(1);
-  ASSERT_TRUE(IsClockTaskPlaying());
-  // The program's idle pass, every 10 ms, is all that runs on the main thread meanwhile.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-  while (gTransportRunning && std::chrono::steady_clock::now() < until) {
-    RunIdleTasks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // An overrun of the server may lose a note's end on its way to the capture: such a pass is
+  // made again.
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == kAttempts) GTEST_SKIP() << "the JACK server overran and lost messages in every pass";
+    int32_t stalls = 0;
+    size_t from = BeginPass(&stalls);
+    Play(1);
+    ASSERT_TRUE(IsClockTaskPlaying());
+    // The program's idle pass, every 10 ms, is all that runs on the main thread meanwhile.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (gTransportRunning && std::chrono::steady_clock::now() < until) {
+      RunIdleTasks();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(0, gTransportRunning) << "the pass did not end";
+    EXPECT_FALSE(IsClockTaskPlaying()) << "the clock still plays";
+    EXPECT_EQ(0, IdleTaskDepth());
+    uint32_t stoppedAt = gTransportClock.songTick.load();
+    EXPECT_GE(stoppedAt + 1, end) << "stopped before the end";
+    // The idle pass that stops it may come late on a loaded machine; a bar late is still "there".
+    EXPECT_LE(stoppedAt, end + 4 * 480) << "stopped long after the end";
+    auto ended = [&](uint8_t key) {
+      auto events = capture.Events(from);
+      return std::any_of(events.begin(), events.end(), [&](const CapturedMidi& m) { return IsNoteOff(m, 0, key); });
+    };
+    auto allEnded = [&] { return ended(60) && ended(62) && ended(64); };
+    if (!WaitUntil(2, allEnded) && capture.Stalls() != stalls) {
+      std::printf("pass %d overran and lost messages\n", attempt + 1);
+      continue;
+    }
+    for (uint8_t key : {60, 62, 64}) EXPECT_TRUE(ended(key)) << "note " << int(key) << " did not end";
+    return;
   }
-  EXPECT_EQ(0, gTransportRunning) << "the pass did not end";
-  EXPECT_FALSE(IsClockTaskPlaying()) << "the clock still plays";
-  EXPECT_EQ(0, IdleTaskDepth());
-  uint32_t stoppedAt = gTransportClock.songTick.load();
-  EXPECT_GE(stoppedAt + 1, end) << "stopped before the end";
-  // The idle pass that stops it may come late on a loaded machine; a bar late is still "there".
-  EXPECT_LE(stoppedAt, end + 4 * 480) << "stopped long after the end";
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  auto events = capture.Events(from);
-  for (uint8_t key : {60, 62, 64})
-    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const CapturedMidi& m) { return IsNoteOff(m, 0, key); }))
-        << "note " << int(key) << " did not end";
 }
 
 
