@@ -63,7 +63,6 @@ class EditorRoutesTest : public PaneDrawingTest {
     PaneDrawingTest::SetUp();
     gNoteTool = gLaneTool = 0;
     gClickInRuler = gBarLabelHit = 0;
-    gCurrentViewMode = 0;
     gKeyCommandHooks = KeyCommandHooks();
     InstallEditorHooks();
     FlushEvents(everyEvent, 0);

@@ -83,8 +83,6 @@ class NoteEntryTest : public editors_test::PaneDrawingTest {
     ResetUndoHistory();
     gEditorClickRoutes = EditorClickRoutes();
     gNoteTool = gLaneTool = kArrowTool;
-    gNoteEntryVelocity = kDefaultEntryVelocity;
-    gNoteLengthPercent = kDefaultNoteLengthPercent;
     gClickInRuler = 0;
   }
   void TearDown() override {

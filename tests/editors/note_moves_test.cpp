@@ -63,7 +63,6 @@ class NoteMovesTest : public PaneDrawingTest {
     gZoomLevel = 0;  // one tick a pixel
     DisposeUndoRing();
     ASSERT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
-    FlushEvents(everyEvent, 0);
     InstallEditorHooks();
     gNoteTool = kArrowTool;
     gClickInRuler = 0;

@@ -52,7 +52,6 @@ class SelectionTest : public PaneDrawingTest {
     gPointerMode = gNoteTool = 0;
     ResetClickPitchRange();
     gTimeSelection = TimeSelection();
-    FlushEvents(everyEvent, 0);
     DisposeUndoRing();
     ASSERT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
   }
