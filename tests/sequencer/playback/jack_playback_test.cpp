@@ -396,16 +396,19 @@ TEST_F(JackPlayback, TheIdlePassStopsASongThatPlayedToItsEnd) {
     EXPECT_GE(stoppedAt + 1, end) << "stopped before the end";
     // The idle pass that stops it may come late on a loaded machine; a bar late is still "there".
     EXPECT_LE(stoppedAt, end + 4 * 480) << "stopped long after the end";
-    auto ended = [&](uint8_t key) {
-      auto events = capture.Events(from);
+    auto ended = [](const std::vector<CapturedMidi>& events, uint8_t key) {
       return std::any_of(events.begin(), events.end(), [&](const CapturedMidi& m) { return IsNoteOff(m, 0, key); });
     };
-    auto allEnded = [&] { return ended(60) && ended(62) && ended(64); };
+    auto allEnded = [&] {
+      const std::vector<CapturedMidi> events = capture.Events(from);
+      return ended(events, 60) && ended(events, 62) && ended(events, 64);
+    };
     if (!WaitUntil(2, allEnded) && capture.Stalls() != stalls) {
       std::printf("pass %d overran and lost messages\n", attempt + 1);
       continue;
     }
-    for (uint8_t key : {60, 62, 64}) EXPECT_TRUE(ended(key)) << "note " << int(key) << " did not end";
+    const std::vector<CapturedMidi> events = capture.Events(from);
+    for (uint8_t key : {60, 62, 64}) EXPECT_TRUE(ended(events, key)) << "note " << int(key) << " did not end";
     return;
   }
 }
