@@ -25,10 +25,13 @@ void EndStuckLoop(EventLoopTimerRef, void*) {
 }
 
 // The program serves a quit at the idle timer's next firing, which right after start-up is a
-// second away: once the quit flag is up, the idle timer is made due now, so that the program's
-// own timer procedure ends the loop without the wait.
+// second away: once the quit flag is up and the queue is drained (the updates an open asked for
+// are served first, as they are in the second the program would wait), the idle timer is made
+// due now, so that the program's own timer procedure ends the loop without the wait.
 void BringQuitForward(EventLoopTimerRef, void*) {
-  if (gQuitFlag != 0 && gIdleTimer.timer) SetEventLoopTimerNextFireTime(gIdleTimer.timer, 0);
+  if (gQuitFlag == 0 || !gIdleTimer.timer) return;
+  if (GetNumEventsInQueue(GetMainEventQueue()) != 0) return;
+  SetEventLoopTimerNextFireTime(gIdleTimer.timer, 0);
 }
 
 void RunAction(EventLoopTimerRef timer, void* action) {
