@@ -31,7 +31,10 @@ void Segment(int32_t from, int32_t to, int32_t y) {
   LineTo(ClampToQDRange(to), ClampToQDRange(y));
 }
 
+// The note's box is computed as for a plain note: the walk stops by it at the right edge and
+// a velocity stem stands on it.
 void DrawBent(const uint8_t* event) {
+  ComputeNoteRect(event);
   int64_t start = int64_t(SeqEventTime(event)) + gLoopDrawOffset;
   int32_t x0 = std::max<int32_t>(TickToClampedPixel(ClampToTickRange(start)), gTimelineFrame.originX);
   int32_t end = std::min<int32_t>(TickToClampedPixel(ClampToTickRange(start + GetNoteDuration(event))) - 1,

@@ -337,6 +337,32 @@ TEST_F(NoteDrawingTest, BentNotesFollowTheBendColumnsInSegments) {
   ExpectNoteAt(n, ink);
 }
 
+// A bent note has the box of its time span as a plain note has: the walk stops at the first one
+// past the right edge by it, and its velocity stem stands at its start. Boxes drawn first at a
+// wider zoom end the walk far right; the bent notes after them are all drawn, each with its stem.
+TEST_F(NoteDrawingTest, BentNotesAfterBoxesAreAllDrawnWithTheirStems) {
+  AddTrack(0, NoteRecords(kNotes));
+  AddPane(0, 48);
+  gNoteRowStyle = kNoRowLines;
+  gZoomLevel = 1;
+  Draw();  // boxes: the walk ends at a note far past the right edge
+  gZoomLevel = 3;
+  gShowVelocity = 1;
+  gCurrentTrack[kTrackOutputFlags] |= kTrackBendDisplay;
+  Draw();
+  int drawn = 0;
+  for (const Note& n : kNotes) {
+    Rect r = ExpectedNoteRect(n, 0);
+    if (r.right >= 600 - 16 || r.right - r.left < 4) continue;
+    SCOPED_TRACE(testing::Message() << "note at " << n.tick);
+    uint32_t ink = Rgb(gChannelColors[n.channel]);
+    EXPECT_EQ(Pixel((r.left + r.right) / 2, r.top), ink);
+    EXPECT_EQ(Pixel(r.left, r.top - 2), ink);  // the stem
+    ++drawn;
+  }
+  EXPECT_GE(drawn, 4);
+}
+
 TEST(SequenceBlockHitTest, MarksAndBodyByTheMouse) {
   const Rect block{100, 50, 114, 150};
   struct { int16_t h, v, part; } cases[] = {

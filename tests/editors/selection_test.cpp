@@ -52,6 +52,10 @@ class SelectionTest : public PaneDrawingTest {
     gPointerMode = gNoteTool = 0;
     ResetClickPitchRange();
     gTimeSelection = TimeSelection();
+    // No hooks a case (or another fixture's program hooks) installed: a case installs its own.
+    gSelectionTracker = nullptr;
+    gSelectionHooks = SelectionHooks{};
+    gEditorDragSettings = kDragSelectionOutBit;
     DisposeUndoRing();
     ASSERT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
   }
@@ -74,9 +78,6 @@ class SelectionTest : public PaneDrawingTest {
     DisposeUndoRing();
     FlushEvents(everyEvent, 0);
     ResetHostInputState();
-    gSelectionTracker = nullptr;
-    gSelectionHooks = SelectionHooks{};
-    gEditorDragSettings = kDragSelectionOutBit;
     PaneDrawingTest::TearDown();
   }
 
