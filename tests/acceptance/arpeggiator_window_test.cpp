@@ -226,9 +226,16 @@ TEST_P(Arpeggiator, AHeldChordComesOutAsThePatternInTheSongsTempo) {
   // An eighth apart in the song's tempo.
   EXPECT_NEAR(ArpeggiatorWindow::MedianStep(played), c.eighthSeconds, 0.02 * c.eighthSeconds) << "the median step";
   // A loaded machine's clock may catch one late step up at once: one step off the grid at most.
+  // A late step makes two gaps off the grid, its own long one and the short one after it that
+  // brings the next step back on the grid; the pair counts as the one step it is.
+  const double tolerance = 0.25 * c.eighthSeconds;
+  auto gap = [&](size_t i) { return played[i].seconds - played[i - 1].seconds; };
   int offGrid = 0;
-  for (size_t i = 2; i < played.size(); ++i)
-    offGrid += std::abs(played[i].seconds - played[i - 1].seconds - c.eighthSeconds) > 0.25 * c.eighthSeconds;
+  for (size_t i = 2; i < played.size(); ++i) {
+    if (std::abs(gap(i) - c.eighthSeconds) <= tolerance) continue;
+    ++offGrid;
+    if (i + 1 < played.size() && std::abs(gap(i) + gap(i + 1) - 2 * c.eighthSeconds) <= tolerance) ++i;
+  }
   EXPECT_LE(offGrid, 1 + allowed) << "steps off the eighth-note grid";
   // Each note ends before the next begins.
   int sounding = 0, overlaps = 0;
