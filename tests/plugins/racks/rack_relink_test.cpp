@@ -207,7 +207,14 @@ TEST_F(RackRelinkTest, AMovedPlugInStillBeingExaminedIsFoundOnceItsExaminationAn
   EXPECT_TRUE(SameBits(set, Parameters(back)));
 }
 
-TEST_F(RackRelinkTest, APlugInOutsideTheScannedFoldersIsAddedFromItsSavedFile) {
+// Another plug-in than the other cases' too: one told missing before is not looked for again
+// while the process runs, not even at the file the song names.
+class RackRelinkOutsideTest : public RackRelinkTest {
+ protected:
+  const char* Effect() const override { return "/usr/lib/vst/lsp-plugins/comp-delay-x2-stereo.so"; }
+};
+
+TEST_F(RackRelinkOutsideTest, APlugInOutsideTheScannedFoldersIsAddedFromItsSavedFile) {
   PluginInstance* p = MakeRackWithEffect();
   ASSERT_NE(nullptr, p);
   std::vector<float> set = Parameters(p);
