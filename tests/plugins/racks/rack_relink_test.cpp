@@ -323,10 +323,12 @@ TEST_F(RackRelinkTest, MissingPlugInsBesideAFoundOneAreSavedAgainInTheirPlaces) 
 }
 
 // Taking the found plug-in out of the chain hands the kept records to its neighbour: none is
-// lost while another plug-in of the rack stays.
+// lost while another plug-in of the rack stays. The missing one is a plug-in of its own (one
+// told missing is not searched for again while the process runs).
 TEST_F(RackRelinkTest, KeptRecordsGoToANeighbourWhenTheirPlugInIsRemoved) {
-  if (!std::filesystem::exists(kOtherEffect)) GTEST_SKIP() << kOtherEffect << " is not installed";
-  ASSERT_TRUE(InstallOther());
+  constexpr const char* kMissing = "/usr/lib/vst/lsp-plugins/dyna-processor-mono.so";
+  if (!std::filesystem::exists(kMissing)) GTEST_SKIP() << kMissing << " is not installed";
+  ASSERT_TRUE(InstallOther(kMissing));
   std::vector<std::vector<float>> set = MakeRack({{false, 0.1f}, {true, 0.2f}, {false, 0.6f}});
   ASSERT_EQ(noErr, Save("middle.bysq"));
   CloseSongDocument();
