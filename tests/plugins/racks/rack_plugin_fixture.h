@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "application/app/program_hooks.h"
 #include "platform/memory/byte_order.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
@@ -23,6 +25,7 @@
 #include "plugins/library/plugin_table.h"
 #include "base/preferences_file.h"
 #include "platform/files/folders.h"
+#include "sequencer/clock/click_track.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
@@ -62,6 +65,11 @@ class RackStatePluginTest : public doc_test::DocumentTest {
   virtual const char* Effect() const { return kEffect; }
   void SetUp() override {
     if (!std::filesystem::exists(Effect())) GTEST_SKIP() << Effect() << " is not installed";
+    // No plug-in open and no device registered, as the program starts: a Play with the click
+    // on in an earlier case leaves the metronome's plug-in in the click track's rack.
+    InstallProgramHooks();
+    DisposeClickTrackMedia();
+    ResetDeviceTable();
     UsePluginTestFolders(home_, prefs_, homeEnv_, vstEnv_);
     ResetPluginTable();
     // A copy, not a link: the song names the file by its own path.
