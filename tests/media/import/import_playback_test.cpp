@@ -36,9 +36,6 @@ class ImportPlayback : public CaptureTest {
     gStreamBufferBytes = 1024;  // small halves: many refills over the file
     OpenCapture(64, "heard.wav");
     ResetSongDatabase();  // the program's own first song, as the import finds it
-    // New tracks take the device the program starts with, whatever output an earlier case set.
-    gDefaultInstrumentDevice[0] = kDeviceKindMidiPort;
-    gDefaultInstrumentDevice[1] = 0;
     gTransportSong = gCurrentSongHandle;
     savedTable_ = GetDocumentSlot(kReferencedFilesSlot);
     SetDocumentSlot(kReferencedFilesSlot, Handle());
