@@ -233,7 +233,14 @@ TEST_F(RackRelinkOutsideTest, APlugInOutsideTheScannedFoldersIsAddedFromItsSaved
   EXPECT_TRUE(SameBits(set, Parameters(back)));
 }
 
-TEST_F(RackRelinkTest, AMissingPlugInIsToldOnceAndKeptForTheNextSave) {
+// A plug-in of its own: the one told missing here is not searched for again while the
+// process runs, and the other cases find the fixture's.
+class RackRelinkMissingTest : public RackRelinkTest {
+ protected:
+  const char* Effect() const override { return "/usr/lib/vst/lsp-plugins/art-delay-mono.so"; }
+};
+
+TEST_F(RackRelinkMissingTest, AMissingPlugInIsToldOnceAndKeptForTheNextSave) {
   ASSERT_NE(nullptr, MakeRackWithEffect());
   SetCurrentTrackIndex(1);
   OSErr err = noErr;
