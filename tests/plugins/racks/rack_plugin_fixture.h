@@ -25,6 +25,7 @@
 #include "plugins/library/plugin_table.h"
 #include "base/preferences_file.h"
 #include "platform/files/folders.h"
+#include "platform/quickdraw/screen.h"
 #include "sequencer/clock/click_track.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
@@ -70,6 +71,7 @@ class RackStatePluginTest : public doc_test::DocumentTest {
     InstallProgramHooks();
     DisposeClickTrackMedia();
     ResetDeviceTable();
+    PrepareScreen();
     UsePluginTestFolders(home_, prefs_, homeEnv_, vstEnv_);
     ResetPluginTable();
     // A copy, not a link: the song names the file by its own path.
@@ -99,6 +101,10 @@ class RackStatePluginTest : public doc_test::DocumentTest {
     ForgetPluginInfoFileSpec();
     ForgetPrefsFileSpec();
   }
+  // The screen as the case starts, before the handles are counted: none, as the program
+  // starts, whatever an earlier case's windows left running (a case that starts it shuts it
+  // down before the count at its end).
+  virtual void PrepareScreen() { ShutdownScreen(); }
   // Track n becomes current and the only selected track.
   void SelectOnlyTrack(int32_t n) {
     uint8_t scope[kTrackSelectionSize] = {};
