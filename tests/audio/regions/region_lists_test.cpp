@@ -10,6 +10,7 @@
 
 #include "audio/engine/region_lookup.h"
 #include "audio/regions/region_lists.h"
+#include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -70,6 +71,9 @@ std::vector<Piece> Pieces(Handle list) {
 
 class RegionLists : public ::testing::Test {
  protected:
+  // The region edits on their own as this program starts, whatever media services an earlier
+  // case installed: a merge over audio has no mix to be had.
+  void SetUp() override { gRegionMediaHooks = RegionMediaHooks(); }
   void TearDown() override {
     if (list_) DisposeHandle(list_);
   }

@@ -48,6 +48,9 @@ Handle RegionList(int32_t count) {
 class Channels : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The engine alone as this program starts: the tracks' regions are their own, not what
+    // media services an earlier case installed answer for the current track.
+    gStreamMediaHooks = StreamMediaHooks();
     saved_ = gOutputDevices;
     device_.flags = kDriverFlagActive;
     device_.driverId = kCoreAudio;

@@ -13,6 +13,7 @@
 
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_channels.h"
+#include "audio/engine/engine_prepare_hooks.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/engine/region_lookup.h"
 #include "audio/render/mix_cycle.h"
@@ -98,6 +99,13 @@ std::vector<float> ReadFloats(const std::string& path, int32_t* channels) {
 
 class FileStreamTest : public CaptureTest {
  protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    // The engine's preparation as this program starts, without the recording routes an
+    // earlier case installed: their input set-up selects the current song again, and the
+    // cycle's loop is reckoned in the transport's song.
+    gEnginePrepareHooks = EnginePrepareHooks();
+  }
   void Open(int32_t frames, uint32_t halfBudget) {
     gStreamBufferBytes = halfBudget;
     OpenCapture(frames, "heard.wav");

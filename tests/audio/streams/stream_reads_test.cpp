@@ -72,6 +72,9 @@ int32_t FirstRampMismatch(const uint8_t* bytes, int32_t count, uint32_t first) {
 class StreamReads : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The engine alone as this program starts, whatever decoders of media an earlier case
+    // installed.
+    gStreamMediaHooks = StreamMediaHooks();
     InstallAudioHooks();
     TakeEngineError();
     if (!gDiskQueue.running.load()) {

@@ -12,6 +12,7 @@
 #include "platform/coremidi/builtin_synth.h"
 #include "platform/coremidi/core_midi.h"
 #include "platform/text/core_foundation.h"
+#include "tests/audio/engine/engine_fixture.h"
 #include "tests/platform/coremidi/midi_test_support.h"
 #include "tests/test_support.h"
 
@@ -40,8 +41,9 @@ TEST(BuiltInSynthOutput, NotesAreHeardInTheNullDeviceCapture) {
   ASSERT_NE(synth, 0u);
   if (!BuiltInSynthIsReady()) GTEST_SKIP() << "no General MIDI sound font installed";
 
-  AudioDeviceID device = GetNullAudioDevice();
-  ASSERT_EQ(SetNullDeviceManualMode(true), 0);
+  // The device at the buffer size it starts with, whatever an earlier case set.
+  AudioDeviceID device = engine_test::NullDeviceInManualMode(kFrames);
+  ASSERT_NE(device, kAudioDeviceUnknown);
   ASSERT_EQ(ConnectBuiltInSynthToDevice(device), 0);
   ASSERT_TRUE(midi_test::LoadTheSynthPiano(port, synth)) << "the synth never sounded";
   zarin_test::TempFolder folder;

@@ -17,6 +17,8 @@
 #include "audio/render/output_render.h"
 #include "platform/coreaudio/core_audio.h"
 #include "sequencer/transport/transport_engine.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "tests/audio/engine/engine_fixture.h"
 
 namespace capture_test {
@@ -46,6 +48,12 @@ std::vector<float> ReadSide(const std::string& path, int32_t side) {
 std::vector<float> ReadLeft(const std::string& path) { return ReadSide(path, 0); }
 
 }  // namespace capture_test
+
+void CaptureTest::SetUp() {
+  TransportTest::SetUp();
+  gDefaultInstrumentDevice[0] = kDeviceKindMidiPort;
+  gDefaultInstrumentDevice[1] = 0;
+}
 
 void CaptureTest::OpenCapture(int32_t frames, const std::string& name) {
   frames_ = frames;

@@ -38,6 +38,9 @@ std::vector<float> ReadSide(const std::string& path, int32_t side);
 
 class CaptureTest : public TransportTest {
  protected:
+  // The transport's set-up, and new tracks on the device the program starts with (whatever
+  // output an earlier case chose), where the capture hears them.
+  void SetUp() override;
   // Opens the null device as the output at `frames` a buffer, capturing into the named file of
   // the test's folder; the audio hooks installed.
   void OpenCapture(int32_t frames, const std::string& name);

@@ -17,6 +17,7 @@
 #include "audio/engine/engine_state.h"
 #include "audio/streams/stream_decoders.h"
 #include "audio/streams/stream_media_hooks.h"
+#include "media/import/import_hooks.h"
 #include "media/import/media_file_names.h"
 #include "media/import/unused_media.h"
 #include "media/import/movie_references.h"
@@ -90,6 +91,9 @@ class SongMovieTest : public CaptureTest {
  protected:
   void SetUp() override {
     CaptureTest::SetUp();
+    // The media layer on its own, as this program starts: no routes to the windows and menus
+    // (their sync mode update), whatever an earlier case installed.
+    gMediaImportHooks = MediaImportHooks();
     gStreamBufferBytes = 1024;  // small halves: many refills over the sound
     OpenCapture(64, "heard.wav");
     ResetSongDatabase();

@@ -16,7 +16,10 @@
 #include "song/documents/document_file.h"
 #include "song/documents/media_references.h"
 #include "song/events/time_selection.h"
+#include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
+#include "song/conductor/tempo_tables.h"
+#include "song/conductor/timebase.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -44,6 +47,12 @@ std::vector<int16_t> ReadWithSndfile(const std::string& path, SF_INFO* info) {
 }
 
 void ProcessingFixture::SetUp() {
+  // The timebase and frame rate a program starts with, whatever an earlier case left: the
+  // selection's frames go to ticks and back through them.
+  SetSmpteFrameRate(3);
+  gResolutionBeforeChange = gTicksPerQuarter = kDefaultTicksPerQuarter;
+  gConductorState = ConductorState();
+  ApplyTimebase();
   UndoFixture::SetUp();
   AddSongInSlot(0, 1);
   SetCurrentTrackIndex(0);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "application/app/program_hooks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "plugins/devices/plugin_devices.h"
@@ -29,6 +30,10 @@ namespace {
 class ClickDeviceTest : public DeviceTableTest {
  protected:
   void SetUp() override {
+    // No click track, as the program starts: a plug-in an earlier Play left in it is closed
+    // with it (before the handles are counted), not forgotten open.
+    InstallProgramHooks();
+    DisposeClickTrackMedia();
     DeviceTableTest::SetUp();
     std::memset(gClickTrack, 0, sizeof gClickTrack);
     gClickSettings = ClickSettings();

@@ -45,9 +45,11 @@ PluginDeviceView Device(uint32_t id) {
 }
 
 void DeviceTableTest::SetUp() {
-  DocumentTest::SetUp();
+  // Empty tables, as the program starts with, before the document set-up counts the live
+  // handles: an earlier case's plug-in table is no handle this case frees.
   ResetPluginTable();
   ResetDeviceTable();
+  DocumentTest::SetUp();
 }
 
 void DeviceTableTest::TearDown() {

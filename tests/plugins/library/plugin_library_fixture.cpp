@@ -1,5 +1,6 @@
 #include "tests/plugins/library/plugin_library_fixture.h"
 
+#include "base/error_report_hooks.h"
 #include "platform/files/folders.h"
 #include "platform/files/host_files.h"
 #include "platform/resources/resources.h"
@@ -12,6 +13,9 @@
 #include "tests/plugins/library/plugin_test_folders.h"
 
 void PluginLibraryTest::SetUp() {
+  // Alerts go to the console as this program starts, whatever dialog toolkit an earlier case
+  // installed: its alert would wait for a click nobody makes.
+  gErrorReportHooks = ErrorReportHooks();
   UsePluginTestFolders(home_, prefs_, homeEnv_, vstEnv_);
   ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &appResources_));
   StopPluginExaminations();

@@ -126,6 +126,7 @@ TEST_F(PluginLoadingTest, AnInstrumentBehindAnEffectIsLoadedWith103) {
   EXPECT_EQ(kPluginBehindInserts, LoadPlugin(synth, 44100.0, 1, &head, kQuiet));
   EXPECT_EQ(2, CountChainPlugins(head));
   EXPECT_EQ(1u, PluginInfoAt(synth)->openCount);
+  ReleaseChainPlugins(head);
 }
 
 TEST_F(PluginLoadingTest, AChooserSortedByLoadsMovesALoadedPluginToItsNewPlace) {
@@ -145,6 +146,7 @@ TEST_F(PluginLoadingTest, AChooserSortedByLoadsMovesALoadedPluginToItsNewPlace) 
   EXPECT_EQ(effect, ChooserRowIndex(1));
   gChooserSettings = ChooserSettings();
   RebuildChooserOrder(0);
+  for (uint32_t opened : {head, heads[0], heads[1]}) ReleaseChainPlugins(opened);
 }
 
 // Clickvox ships beside the program: found there when the table does not list it.

@@ -8,6 +8,8 @@
 #include "platform/files/folders.h"
 #include "plugins/library/plugin_info_file.h"
 #include "base/preferences_file.h"
+#include "base/resource_files.h"
+#include "platform/resources/resource_manager.h"
 #include "tests/test_support.h"
 
 inline void UsePluginTestFolders(const zarin_test::TempFolder& home, const zarin_test::TempFolder& prefs,
@@ -18,4 +20,8 @@ inline void UsePluginTestFolders(const zarin_test::TempFolder& home, const zarin
   RegisterStandardFolder(kPreferencesFolderType, prefs.path());
   ForgetPluginInfoFileSpec();
   ForgetPrefsFileSpec();
+  // The preferences file an earlier test opened belongs to that test's folder: closed, so
+  // that the next use opens this test's own.
+  if (gPrefsResFile != -1) CloseResFile(gPrefsResFile);
+  gPrefsResFile = -1;
 }

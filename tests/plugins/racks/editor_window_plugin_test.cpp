@@ -38,11 +38,11 @@ using namespace rack_test;
 
 class EditorWindowPluginTest : public RackStatePluginTest {
  protected:
-  void SetUp() override {
+  void PrepareScreen() override {
     // The screen's own blocks are made with the first window, before the handles are counted.
+    ShutdownScreen();
     Rect bounds{40, 40, 80, 80};
     DisposeWindow(NewCWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\0"), false, 0, nullptr, true, 0));
-    RackStatePluginTest::SetUp();
   }
   void TearDown() override {
     RackStatePluginTest::TearDown();

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "application/app/program_hooks.h"
 #include "platform/memory/byte_order.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
@@ -23,6 +25,8 @@
 #include "plugins/library/plugin_table.h"
 #include "base/preferences_file.h"
 #include "platform/files/folders.h"
+#include "platform/quickdraw/screen.h"
+#include "sequencer/clock/click_track.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
@@ -62,6 +66,12 @@ class RackStatePluginTest : public doc_test::DocumentTest {
   virtual const char* Effect() const { return kEffect; }
   void SetUp() override {
     if (!std::filesystem::exists(Effect())) GTEST_SKIP() << Effect() << " is not installed";
+    // No plug-in open and no device registered, as the program starts: a Play with the click
+    // on in an earlier case leaves the metronome's plug-in in the click track's rack.
+    InstallProgramHooks();
+    DisposeClickTrackMedia();
+    ResetDeviceTable();
+    PrepareScreen();
     UsePluginTestFolders(home_, prefs_, homeEnv_, vstEnv_);
     ResetPluginTable();
     // A copy, not a link: the song names the file by its own path.
@@ -91,6 +101,10 @@ class RackStatePluginTest : public doc_test::DocumentTest {
     ForgetPluginInfoFileSpec();
     ForgetPrefsFileSpec();
   }
+  // The screen as the case starts, before the handles are counted: none, as the program
+  // starts, whatever an earlier case's windows left running (a case that starts it shuts it
+  // down before the count at its end).
+  virtual void PrepareScreen() { ShutdownScreen(); }
   // Track n becomes current and the only selected track.
   void SelectOnlyTrack(int32_t n) {
     uint8_t scope[kTrackSelectionSize] = {};

@@ -207,7 +207,14 @@ TEST_F(RackRelinkTest, AMovedPlugInStillBeingExaminedIsFoundOnceItsExaminationAn
   EXPECT_TRUE(SameBits(set, Parameters(back)));
 }
 
-TEST_F(RackRelinkTest, APlugInOutsideTheScannedFoldersIsAddedFromItsSavedFile) {
+// Another plug-in than the other cases' too: one told missing before is not looked for again
+// while the process runs, not even at the file the song names.
+class RackRelinkOutsideTest : public RackRelinkTest {
+ protected:
+  const char* Effect() const override { return "/usr/lib/vst/lsp-plugins/comp-delay-x2-stereo.so"; }
+};
+
+TEST_F(RackRelinkOutsideTest, APlugInOutsideTheScannedFoldersIsAddedFromItsSavedFile) {
   PluginInstance* p = MakeRackWithEffect();
   ASSERT_NE(nullptr, p);
   std::vector<float> set = Parameters(p);
@@ -226,7 +233,14 @@ TEST_F(RackRelinkTest, APlugInOutsideTheScannedFoldersIsAddedFromItsSavedFile) {
   EXPECT_TRUE(SameBits(set, Parameters(back)));
 }
 
-TEST_F(RackRelinkTest, AMissingPlugInIsToldOnceAndKeptForTheNextSave) {
+// A plug-in of its own: the one told missing here is not searched for again while the
+// process runs, and the other cases find the fixture's.
+class RackRelinkMissingTest : public RackRelinkTest {
+ protected:
+  const char* Effect() const override { return "/usr/lib/vst/lsp-plugins/art-delay-mono.so"; }
+};
+
+TEST_F(RackRelinkMissingTest, AMissingPlugInIsToldOnceAndKeptForTheNextSave) {
   ASSERT_NE(nullptr, MakeRackWithEffect());
   SetCurrentTrackIndex(1);
   OSErr err = noErr;
@@ -316,10 +330,12 @@ TEST_F(RackRelinkTest, MissingPlugInsBesideAFoundOneAreSavedAgainInTheirPlaces) 
 }
 
 // Taking the found plug-in out of the chain hands the kept records to its neighbour: none is
-// lost while another plug-in of the rack stays.
+// lost while another plug-in of the rack stays. The missing one is a plug-in of its own (one
+// told missing is not searched for again while the process runs).
 TEST_F(RackRelinkTest, KeptRecordsGoToANeighbourWhenTheirPlugInIsRemoved) {
-  if (!std::filesystem::exists(kOtherEffect)) GTEST_SKIP() << kOtherEffect << " is not installed";
-  ASSERT_TRUE(InstallOther());
+  constexpr const char* kMissing = "/usr/lib/vst/lsp-plugins/dyna-processor-mono.so";
+  if (!std::filesystem::exists(kMissing)) GTEST_SKIP() << kMissing << " is not installed";
+  ASSERT_TRUE(InstallOther(kMissing));
   std::vector<std::vector<float>> set = MakeRack({{false, 0.1f}, {true, 0.2f}, {false, 0.6f}});
   ASSERT_EQ(noErr, Save("middle.bysq"));
   CloseSongDocument();
