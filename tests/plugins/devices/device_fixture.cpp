@@ -45,8 +45,10 @@ PluginDeviceView Device(uint32_t id) {
 }
 
 void DeviceTableTest::SetUp() {
-  DocumentTest::SetUp();
+  // The tables a program starts without, emptied before the handles are counted.
   ResetPluginTable();
+  ResetDeviceTable();
+  DocumentTest::SetUp();
   ResetDeviceTable();
 }
 
