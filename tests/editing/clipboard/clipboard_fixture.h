@@ -13,6 +13,7 @@
 #include "editing/clipboard/event_clipboard.h"
 #include "editing/event_filters.h"
 #include "editing/clipboard/paste_options.h"
+#include "editing/transforms/note_maps.h"
 #include "editors/timeline/click_state.h"
 #include "toolkit/windows/editor_panes.h"
 #include "base/app_state.h"
@@ -123,6 +124,7 @@ class ClipboardFixture : public UndoFixture {
     gPasteMerge = 0;
     gPasteRepeatCount = 1;
     gRepeatTransposition = RepeatTransposition();
+    gTransposeChoices = TransposeChoices();  // the scale a transposing paste steps through
     gFilterLowNote = 0;
     gFilterHighNote = 127;
     gEditFilterProc = gCopyFilterProc = gSavedCopyFilterProc = nullptr;
