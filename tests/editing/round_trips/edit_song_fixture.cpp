@@ -9,6 +9,7 @@
 #include "editors/timeline/click_state.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/memory.h"
+#include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
 #include "application/app/program_hooks.h"
 #include "toolkit/windows/editor_panes.h"
@@ -56,6 +57,7 @@ void EditSongTest::SetUp() {
   gFilterLowNote = 0;
   gFilterHighNote = 127;
   SetLocatePoint(1);  // the song position: edits that start there start at the song's start
+  CloseAllResFiles();  // no resource file an earlier case opened: the cases open their own
   CloseSongDocument();
   DisposeUndoRing();
   SetUpSmfImportState(480);
