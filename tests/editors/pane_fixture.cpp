@@ -22,6 +22,7 @@
 #include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/screen_bounds.h"
@@ -86,6 +87,7 @@ std::vector<uint8_t> NoteRecords(const std::vector<Note>& notes) {
 void PaneDrawingTest::SetUp() {
   headless_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_HEADLESS", "1");
   InitWindows();
+  CloseAllResFiles();  // the application's texts and pictures only where a case opens them
   // The clock, timebase, grid and view a program starts with, whatever an earlier case left.
   gClockTempoFactor = kUnityTempoFactor;
   SetSmpteFrameRate(3);
