@@ -29,6 +29,7 @@
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/window_sizing.h"
+#include "song/events/event_filter_slots.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
@@ -100,6 +101,7 @@ void PaneDrawingTest::SetUp() {
   SetTrackSelectionBounds(0, 47);
   gNoteEntryVelocity = kDefaultEntryVelocity;
   gNoteLengthPercent = kDefaultNoteLengthPercent;
+  gEditFilterProc = gCopyFilterProc = gSavedCopyFilterProc = nullptr;  // no edit's filters
   // No input an earlier case posted or held is left for this one: its moves and wheel steps
   // are not classic events, so the queue is emptied whole.
   SetHostEventPump(nullptr);
