@@ -22,12 +22,14 @@
 #include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/screen_bounds.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/window_sizing.h"
+#include "song/events/event_filter_slots.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
@@ -86,6 +88,7 @@ std::vector<uint8_t> NoteRecords(const std::vector<Note>& notes) {
 void PaneDrawingTest::SetUp() {
   headless_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_HEADLESS", "1");
   InitWindows();
+  CloseAllResFiles();  // the application's texts and pictures only where a case opens them
   // The clock, timebase, grid and view a program starts with, whatever an earlier case left.
   gClockTempoFactor = kUnityTempoFactor;
   SetSmpteFrameRate(3);
@@ -98,6 +101,7 @@ void PaneDrawingTest::SetUp() {
   SetTrackSelectionBounds(0, 47);
   gNoteEntryVelocity = kDefaultEntryVelocity;
   gNoteLengthPercent = kDefaultNoteLengthPercent;
+  gEditFilterProc = gCopyFilterProc = gSavedCopyFilterProc = nullptr;  // no edit's filters
   // No input an earlier case posted or held is left for this one: its moves and wheel steps
   // are not classic events, so the queue is emptied whole.
   SetHostEventPump(nullptr);

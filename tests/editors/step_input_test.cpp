@@ -30,6 +30,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_entries.h"
 #include "song/model/utility_track_access.h"
+#include "toolkit/windows/editor_panes.h"
 #include "tests/sequencer/midi/midi_fixture.h"
 
 namespace {
@@ -60,6 +61,7 @@ class StepInputTest : public MidiTest {
     ASSERT_EQ(noErr, ConnectMidiSources());
     ResetStepInput();
     gStepCounter = 0;
+    gCurrentViewMode = 0;  // the note view a program starts in, where the note value keys count
     // Only the note value is the test's own; the swing and lengths follow it.
     gStepInputHooks = StepInputHooks();
     gStepInputHooks.noteValueTicks = [] { return gStepTicks; };

@@ -10,6 +10,7 @@
 #include "editors/follow/play_cursor.h"
 #include "editors/key_command_hooks.h"
 #include "editors/timeline/timeline_axis.h"
+#include "platform/resources/resource_manager.h"
 #include "platform/timing/time_manager.h"
 #include "editors/key_commands.h"
 #include "editors/transport_keys.h"
@@ -30,6 +31,7 @@ class TransportKeyTest : public TransportTest {
  protected:
   void SetUp() override {
     TransportTest::SetUp();
+    CloseAllResFiles();  // no resource file an earlier case left open: the alerts are not shown
     gKeyCommandHooks = KeyCommandHooks();
     InstallTransportFollowerHooks();
     gLastTransportFlagsByte = 0;

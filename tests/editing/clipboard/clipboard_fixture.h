@@ -13,11 +13,14 @@
 #include "editing/clipboard/event_clipboard.h"
 #include "editing/event_filters.h"
 #include "editing/clipboard/paste_options.h"
+#include "editing/transforms/note_maps.h"
 #include "editors/timeline/click_state.h"
+#include "toolkit/windows/editor_panes.h"
 #include "base/app_state.h"
 #include "base/error_report.h"
 #include "base/error_report_hooks.h"
 #include "song/conductor/conductor_map.h"
+#include "song/conductor/timebase.h"
 #include "song/events/time_selection.h"
 #include "song/model/track_entries.h"
 #include "tests/song/undo/undo_fixture.h"
@@ -121,14 +124,20 @@ class ClipboardFixture : public UndoFixture {
     gPasteMerge = 0;
     gPasteRepeatCount = 1;
     gRepeatTransposition = RepeatTransposition();
+    gTransposeChoices = TransposeChoices();  // the scale a transposing paste steps through
     gFilterLowNote = 0;
     gFilterHighNote = 127;
     gEditFilterProc = gCopyFilterProc = gSavedCopyFilterProc = nullptr;
     gClipboardOwned = 0;
+    gEditorPaneCount = 0;  // no editor panes: their tracks' event indexes are not the clipboard's
+    gPaneVisitMask = 0;
     // A new song takes the tempo and meter in force: each case starts from the program's
     // own, whatever an earlier case set.
     keptConductor_ = gConductorState;
     gConductorState = ConductorState();
+    // The resolution too: the audio regions' ticks become samples by the program's own.
+    gTicksPerQuarter = gResolutionBeforeChange = kDefaultTicksPerQuarter;
+    ApplyTimebase();
     song_ = AddSongInSlot(0, kTracks);
     SetSongEnd(4000);
   }

@@ -5,11 +5,15 @@
 
 
 #include "editing/edit_commands.h"
+#include "editing/event_filters.h"
+#include "editors/timeline/click_state.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/memory.h"
+#include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
 #include "application/app/program_hooks.h"
 #include "toolkit/windows/editor_panes.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/documents/document_open.h"
@@ -47,6 +51,13 @@ void EditSongTest::SetUp() {
   headless_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_HEADLESS", "1");
   InstallProgramHooks();
   InitWindows();
+  // The event filters a program starts with, whatever an earlier edit installed.
+  gEditFilterProc = gCopyFilterProc = gSavedCopyFilterProc = nullptr;
+  gEventCriteriaFlags = 0;
+  gFilterLowNote = 0;
+  gFilterHighNote = 127;
+  SetLocatePoint(1);  // the song position: edits that start there start at the song's start
+  CloseAllResFiles();  // no resource file an earlier case opened: the cases open their own
   CloseSongDocument();
   DisposeUndoRing();
   SetUpSmfImportState(480);

@@ -33,7 +33,9 @@
 #include "platform/memory/memory.h"
 #include "sequencer/transport/transport_engine.h"
 #include "toolkit/windows/editor_panes.h"
+#include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
+#include "song/conductor/timebase.h"
 #include "song/documents/document_file.h"
 #include "song/documents/media_references.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -71,6 +73,11 @@ class LaneAutomationCapture : public CaptureTest {
     CaptureTest::SetUp();
     gStreamBufferBytes = 1024;
     OpenCapture(kBuffer, "drawn.wav");
+    // The program's resolution and tempo, whatever an earlier case chose: the columns' ticks
+    // become frames by them.
+    gConductorState = ConductorState();
+    gTicksPerQuarter = gResolutionBeforeChange = kDefaultTicksPerQuarter;
+    ApplyTimebase();
     // A song of the song database, so that Undo finds the song its step keeps.
     ResetSongDatabase();
     ASSERT_EQ(noErr, CreateSongTracks(1, 1));

@@ -24,6 +24,7 @@ class InstrumentMeterTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindMidiPort));
     ResetInstrumentMeters();
+    gInstrumentMeterPlaces = InstrumentMeterPlaces();  // no window places the meters yet
     gMidiVolumeFactor = 4096;
   }
   void TearDown() override {

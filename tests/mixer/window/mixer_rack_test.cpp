@@ -62,6 +62,10 @@ class MixerRackTest : public doc_test::DocumentTest {
     StringWidth(kSample);
   }
   void SetUp() override {
+    // The plug-in table and the undo steps a program starts without: the cases let go of
+    // both, so what earlier cases left goes before the handles are counted.
+    ResetPluginTable();
+    ResetUndoHistory();
     DocumentTest::SetUp();
     MakeSong(0, 3);
     ASSERT_EQ(noErr, CreateInstrumentTable(2, 0));
