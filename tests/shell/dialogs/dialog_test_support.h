@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs.h"
+#include "base/app_state.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
@@ -75,6 +76,9 @@ class DialogTest : public ui_test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    // The program's state word as at start (no appearance theme, drawing not held back),
+    // whatever a case that ran the program left in it.
+    gAppState[1] = 0;
     InstallErrorReportHooks();
     ResetDialogState();
     resources_ = std::make_unique<ui_test::ScopedResources>(zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
