@@ -8,6 +8,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "base/app_state.h"
+#include "song/model/key_codes.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
@@ -79,6 +80,7 @@ class DialogTest : public ui_test::UiTest {
     // The program's state word as at start (no appearance theme, drawing not held back),
     // whatever a case that ran the program left in it.
     gAppState[1] = 0;
+    gKeySpellingFlags = 0;  // major: the minor spelling follows a key an earlier case left
     InstallErrorReportHooks();
     ResetDialogState();
     resources_ = std::make_unique<ui_test::ScopedResources>(zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
