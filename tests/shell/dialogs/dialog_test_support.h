@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/resources/resource_manager.h"
 #include "platform/dialogs/dialogs.h"
 #include "base/app_state.h"
 #include "song/model/key_codes.h"
@@ -83,6 +84,7 @@ class DialogTest : public ui_test::UiTest {
     gKeySpellingFlags = 0;  // major: the minor spelling follows a key an earlier case left
     InstallErrorReportHooks();
     ResetDialogState();
+    CloseAllResFiles();  // only this case's resources, whatever a program run left open
     resources_ = std::make_unique<ui_test::ScopedResources>(zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
+#include "platform/resources/resource_manager.h"
 #include "tests/platform/controls/ui_test_support.h"
 
 namespace nib_test {
@@ -67,6 +68,9 @@ class NibDialogTest : public ui_test::UiTest {
     InstallErrorReportHooks();
     ResetDialogState();
     gCurrentNibDialog = nullptr;
+    // Only this case's resources are open: a case that ran the program leaves its resources,
+    // whose alerts would then be shown and wait for an answer.
+    CloseAllResFiles();
     resources = std::make_unique<ui_test::ScopedResources>(kTestNibSource);
   }
   void TearDown() override {
