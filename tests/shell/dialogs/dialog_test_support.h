@@ -9,6 +9,7 @@
 #include "platform/resources/resource_manager.h"
 #include "platform/dialogs/dialogs.h"
 #include "base/app_state.h"
+#include "base/resource_files.h"
 #include "song/model/key_codes.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/dialog_state.h"
@@ -74,6 +75,15 @@ inline void TypeInto(DialogRef dialog, DialogItemIndex item, const std::string& 
   ui_test::PostText(text);
 }
 
+// No resource file open, as at start, whatever a case that ran the program left open: the
+// program's resources would put up alerts that wait for an answer or hide a case's own, and
+// the program's file numbers are forgotten with them so that its next run opens them again.
+inline void CloseProgramResFiles() {
+  CloseAllResFiles();
+  gAppResFile = -1;
+  gPrefsResFile = -1;
+}
+
 class DialogTest : public ui_test::UiTest {
  protected:
   void SetUp() override {
@@ -84,7 +94,7 @@ class DialogTest : public ui_test::UiTest {
     gKeySpellingFlags = 0;  // major: the minor spelling follows a key an earlier case left
     InstallErrorReportHooks();
     ResetDialogState();
-    CloseAllResFiles();  // only this case's resources, whatever a program run left open
+    CloseProgramResFiles();
     resources_ = std::make_unique<ui_test::ScopedResources>(zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
   }
   void TearDown() override {

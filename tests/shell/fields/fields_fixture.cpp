@@ -96,6 +96,7 @@ void FieldsTest::SetUp() {
   // Only the application's resources are open, as at start, whatever files an earlier case
   // opened or closed (a case that closes every file takes the application's with them).
   CloseAllResFiles();
+  gPrefsResFile = -1;
   SInt16 refNum = -1;
   ASSERT_EQ(OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &refNum), noErr);
   gAppResFile = refNum;

@@ -11,7 +11,7 @@
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
-#include "platform/resources/resource_manager.h"
+#include "tests/shell/dialogs/dialog_test_support.h"
 #include "tests/platform/controls/ui_test_support.h"
 
 namespace nib_test {
@@ -68,9 +68,7 @@ class NibDialogTest : public ui_test::UiTest {
     InstallErrorReportHooks();
     ResetDialogState();
     gCurrentNibDialog = nullptr;
-    // Only this case's resources are open: a case that ran the program leaves its resources,
-    // whose alerts would then be shown and wait for an answer.
-    CloseAllResFiles();
+    classic_dialog_test::CloseProgramResFiles();
     resources = std::make_unique<ui_test::ScopedResources>(kTestNibSource);
   }
   void TearDown() override {

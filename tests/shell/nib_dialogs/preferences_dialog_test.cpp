@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/resources/resource_manager.h"
 #include "platform/dialogs/color_picker.h"
 #include "platform/system/sys_beep.h"
 #include "sequencer/clock/clock_timer.h"
@@ -46,7 +45,7 @@ class PreferencesDialogTest : public UiTest {
     UiTest::SetUp();
     ResetDialogState();
     InstallErrorReportHooks();
-    CloseAllResFiles();  // only this case's resources, whatever a program run left open
+    classic_dialog_test::CloseProgramResFiles();
     resources = std::make_unique<ScopedResources>(zarin_test::ReadWholeFile(ZARIN_PREFERENCES_DIALOG_SOURCE) +
                                                   zarin_test::ReadWholeFile(ZARIN_PREFERENCES_TEXTS_SOURCE) +
                                                   zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
