@@ -44,7 +44,26 @@ void* WorkerEntry(void* param) {
   return reinterpret_cast<void*>(uintptr_t(worker->mark));
 }
 
-TEST(CooperativeThreadsTest, ThreadsInterleaveOnlyAtYields) {
+void* IdleEntry(void*) { return nullptr; }
+
+// Each case starts with the empty pool a new process has: a pool thread an earlier case left
+// (DisposeThread recycles into the pool) is taken and disposed of before it runs, which ends it.
+class CooperativeThreadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SInt16 free = 0;
+    ASSERT_EQ(GetFreeThreadCount(kCooperativeThread, &free), noErr);
+    for (; free > 0; --free) {
+      ThreadID id = kNoThreadID;
+      ASSERT_EQ(NewThread(kCooperativeThread, IdleEntry, nullptr, 0, kUsePremadeThread, nullptr,
+                          &id),
+                noErr);
+      ASSERT_EQ(DisposeThread(id, nullptr, false), noErr);
+    }
+  }
+};
+
+TEST_F(CooperativeThreadsTest, ThreadsInterleaveOnlyAtYields) {
   Shared shared;
   Worker worker{&shared, 'w', 5};
   void* result = nullptr;
@@ -67,7 +86,7 @@ TEST(CooperativeThreadsTest, ThreadsInterleaveOnlyAtYields) {
   EXPECT_EQ(self, kApplicationThreadID);
 }
 
-TEST(CooperativeThreadsTest, ReadyThreadsTakeTurnsInOrderAndStoppedOnesWait) {
+TEST_F(CooperativeThreadsTest, ReadyThreadsTakeTurnsInOrderAndStoppedOnesWait) {
   Shared shared;
   Worker a{&shared, 'a', 3}, b{&shared, 'b', 3}, c{&shared, 'c', 1};
   ThreadID idA, idB, idC;
@@ -96,7 +115,7 @@ TEST(CooperativeThreadsTest, ReadyThreadsTakeTurnsInOrderAndStoppedOnesWait) {
   EXPECT_FALSE(shared.overlapped);
 }
 
-TEST(CooperativeThreadsTest, PoolThreadsAreTakenAndGivenBack) {
+TEST_F(CooperativeThreadsTest, PoolThreadsAreTakenAndGivenBack) {
   ASSERT_EQ(CreateThreadPool(kCooperativeThread, 2, 0), noErr);
   SInt16 free = 0;
   ASSERT_EQ(GetFreeThreadCount(kCooperativeThread, &free), noErr);
@@ -126,7 +145,7 @@ TEST(CooperativeThreadsTest, PoolThreadsAreTakenAndGivenBack) {
   EXPECT_EQ(free, 2);  // the premade threads went back; the one made on demand ended
 }
 
-TEST(CooperativeThreadsTest, DisposingAThreadBeforeItRunsStoresItsResult) {
+TEST_F(CooperativeThreadsTest, DisposingAThreadBeforeItRunsStoresItsResult) {
   Shared shared;
   Worker worker{&shared, 'd', 1};
   void* result = nullptr;
@@ -149,7 +168,7 @@ TEST(CooperativeThreadsTest, DisposingAThreadBeforeItRunsStoresItsResult) {
   EXPECT_EQ(NewThread(kCooperativeThread, nullptr, &worker, 0, 0, nullptr, nullptr), paramErr);
 }
 
-TEST(CooperativeThreadsTest, ThreadsOutsideTheSchemeAreRefused) {
+TEST_F(CooperativeThreadsTest, ThreadsOutsideTheSchemeAreRefused) {
   std::atomic<OSErr> yielded{1}, created{1}, current{1};
   std::thread foreign([&] {
     yielded = YieldToAnyThread();

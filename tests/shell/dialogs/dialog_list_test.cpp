@@ -2,6 +2,9 @@
 // top row is always one of its 128 entries, and typed targets outside the map are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "toolkit/dialogs/dialog_list.h"
 #include "tests/platform/controls/ui_test_support.h"
 
@@ -24,10 +27,19 @@ class DialogList : public ui_test::UiTest {
   }
 };
 
+// The map as the program starts with it, copied before any case runs (its initialiser is
+// constant, so it is in place before this copy is made).
+const std::array<uint8_t, kNoteMapSize> kNoteMapAtStart = std::to_array(gNoteMap);
+
+// Each case starts with the map the program starts with, whatever an earlier case stored.
+class NoteMap : public ::testing::Test {
+ protected:
+  void SetUp() override { std::copy(kNoteMapAtStart.begin(), kNoteMapAtStart.end(), gNoteMap); }
+};
+
 // Before any transpose builds it the map leaves every note where it is, so that "use the note
-// map as it is" changes nothing (the map once sent every note to 0). The first test here, before
-// the others change the map.
-TEST(NoteMap, EveryNoteMapsToItselfAtStart) {
+// map as it is" changes nothing (the map once sent every note to 0).
+TEST_F(NoteMap, EveryNoteMapsToItselfAtStart) {
   for (int32_t note = 0; note < kNoteMapSize; ++note) EXPECT_EQ(note, gNoteMap[note]);
 }
 

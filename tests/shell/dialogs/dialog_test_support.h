@@ -6,7 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/resources/resource_manager.h"
 #include "platform/dialogs/dialogs.h"
+#include "base/app_state.h"
+#include "base/resource_files.h"
+#include "song/model/key_codes.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
@@ -71,12 +75,26 @@ inline void TypeInto(DialogRef dialog, DialogItemIndex item, const std::string& 
   ui_test::PostText(text);
 }
 
+// No resource file open, as at start, whatever a case that ran the program left open: the
+// program's resources would put up alerts that wait for an answer or hide a case's own, and
+// the program's file numbers are forgotten with them so that its next run opens them again.
+inline void CloseProgramResFiles() {
+  CloseAllResFiles();
+  gAppResFile = -1;
+  gPrefsResFile = -1;
+}
+
 class DialogTest : public ui_test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    // The program's state word as at start (no appearance theme, drawing not held back),
+    // whatever a case that ran the program left in it.
+    gAppState[1] = 0;
+    gKeySpellingFlags = 0;  // major: the minor spelling follows a key an earlier case left
     InstallErrorReportHooks();
     ResetDialogState();
+    CloseProgramResFiles();
     resources_ = std::make_unique<ui_test::ScopedResources>(zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
   }
   void TearDown() override {

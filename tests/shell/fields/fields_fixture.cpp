@@ -74,8 +74,6 @@ void ScriptPump(EventTime maxWait) {
   Feed(step);
 }
 
-bool gResourcesOpen = false;
-
 }  // namespace
 
 void RunScript(std::vector<Step> steps) {
@@ -95,13 +93,13 @@ void FieldsTest::SetUp() {
   FlushEventQueue(GetMainEventQueue());
   SetHostEventPump(ScriptPump);
   RunScript({});
-  if (!gResourcesOpen) {
-    SInt16 refNum = -1;
-    ASSERT_EQ(OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &refNum), noErr);
-    gAppResFile = refNum;
-    gResourcesOpen = true;
-  }
-  UseResFile(gAppResFile);
+  // Only the application's resources are open, as at start, whatever files an earlier case
+  // opened or closed (a case that closes every file takes the application's with them).
+  CloseAllResFiles();
+  gPrefsResFile = -1;
+  SInt16 refNum = -1;
+  ASSERT_EQ(OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &refNum), noErr);
+  gAppResFile = refNum;
   gAppState[0] = 0x8;
   gAppState[1] = 0;
   gAppState[4] = 0;

@@ -32,7 +32,11 @@ class AliasListTest : public ::testing::Test {
     for (AliasList* list : {&gSongFileList, &gMediaFileList, &gFileList5200, &gJukeboxFileList, &gImportFileList}) {
       for (int32_t i = list->count - 1; i >= 0; --i) RemoveAliasListEntry(list, i);
       DisposeHandleAndClear(&list->entries);
+      list->menu = nullptr;
     }
+    // No menus yet, as at start: an earlier case that ran the program left its menu bar with
+    // the recent-file submenus, which would stand in for the ones a case inserts.
+    ClearMenuBar();
   }
   void TearDown() override {
     for (int32_t i = 0; list_.entries && i < list_.count; ++i) RemoveAliasListEntry(&list_, i);

@@ -9,6 +9,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "base/error_report.h"
+#include "base/error_report_hooks.h"
 #include "base/file_access.h"
 #include "base/iteration_abort.h"
 #include "song/documents/plugin_record_io.h"
@@ -18,6 +19,9 @@ namespace {
 
 class StreamTest : public ::testing::Test {
  protected:
+  // Nothing installed to show the error alerts, as at start: the messages go to the console.
+  // A case that ran the program leaves its alert procedure, whose alert waits for an answer.
+  void SetUp() override { gErrorReportHooks = ErrorReportHooks(); }
   // Opens (creating it first) a file of the folder as the current stream.
   int16_t OpenStream(const std::string& name, int8_t permission = fsRdWrPerm) {
     FSSpec fileSpec;

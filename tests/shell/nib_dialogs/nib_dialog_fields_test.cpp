@@ -27,6 +27,9 @@ class NibFieldsTest : public NibDialogTest {
  protected:
   void SetUp() override {
     NibDialogTest::SetUp();
+    // No default input processor yet, as at start: one a program run made stays made, and is
+    // then out of a chain an earlier case emptied, so that its notes are never read.
+    DisposeDefaultInputProcessor();
     Create(&d);
     gDialogIdBase = 0;
     gDialogFocusItem = 0;

@@ -11,6 +11,7 @@
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
+#include "tests/shell/dialogs/dialog_test_support.h"
 #include "tests/platform/controls/ui_test_support.h"
 
 namespace nib_test {
@@ -67,6 +68,7 @@ class NibDialogTest : public ui_test::UiTest {
     InstallErrorReportHooks();
     ResetDialogState();
     gCurrentNibDialog = nullptr;
+    classic_dialog_test::CloseProgramResFiles();
     resources = std::make_unique<ui_test::ScopedResources>(kTestNibSource);
   }
   void TearDown() override {

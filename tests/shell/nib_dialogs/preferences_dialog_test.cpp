@@ -45,6 +45,7 @@ class PreferencesDialogTest : public UiTest {
     UiTest::SetUp();
     ResetDialogState();
     InstallErrorReportHooks();
+    classic_dialog_test::CloseProgramResFiles();
     resources = std::make_unique<ScopedResources>(zarin_test::ReadWholeFile(ZARIN_PREFERENCES_DIALOG_SOURCE) +
                                                   zarin_test::ReadWholeFile(ZARIN_PREFERENCES_TEXTS_SOURCE) +
                                                   zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));

@@ -24,6 +24,7 @@
 #include "song/documents/document_open.h"
 #include "song/documents/document_writer.h"
 #include "song/documents/media_references.h"
+#include "song/documents/recent_file_hooks.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
@@ -36,6 +37,7 @@
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
 #include "song/sections/track_sections.h"
+#include "song/undo/undo_ring.h"
 #include "song/model/songs.h"
 #include "song/model/track_entries.h"
 #include "song/model/utility_iteration.h"
@@ -140,11 +142,18 @@ void DocumentTest::SetUp() {
   // The stored forms are compared byte for byte here: the audio layer's merging of the region
   // lists a reader has read is tested with the regions.
   gSongMediaHooks.normalizeReadTrackRegions = nullptr;
+  // No undo history, as at start: what an earlier case's edit keeps would be counted here and
+  // then dropped by an open.
+  DisposeUndoRing();
   CloseSongDocument();
   DisposeInstrumentTable();
   RebuildInstrumentState();
   ResetSongDatabase();
   ScanMidiPorts(0);  // start-up makes the program's port table, which an open then fills
+  // No remembered files and nothing installed to remember them, as at start: a case that
+  // installed the menus' hooks leaves the files later cases open or import in the lists.
+  gRecentFileHooks = RecentFileHooks();
+  ForgetRecentFiles();
   handlesAtStart_ = CountLiveHandles();
   forksAtStart_ = CountOpenForks();
 }

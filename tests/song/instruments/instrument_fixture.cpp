@@ -5,6 +5,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "application/app/program_hooks.h"
+#include "song/documents/document_open.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -31,6 +32,9 @@ void DisposeSongBlock(Handle song) {
 
 void InstrumentTableTest::SetUp() {
   InstallProgramHooks();
+  // No songs open, as at start: the songs an earlier case left are closed before the handles
+  // are counted, so that taking the song list over and disposing of it is not a free too many.
+  CloseSongDocument();
   DisposeInstrumentTable();
   RebuildInstrumentState();  // no table: the lookup tables are freed
   liveHandlesAtStart_ = CountLiveHandles();

@@ -10,6 +10,7 @@
 
 #include "platform/memory/memory.h"
 #include "toolkit/dialogs/dialog_alerts.h"
+#include "song/events/event_index.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
@@ -79,6 +80,10 @@ class SongModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallErrorReportHooks();  // the alerts about damaged lists
+    // The overview's scale as at start: a document read sets its row height, and rows taller
+    // than 14 keep no event index.
+    gOverviewRowHeight = 14;
+    gOverviewZoomShift = 0;
     ResetSongDatabase();
     baseline_ = CountLiveHandles();
   }

@@ -136,6 +136,7 @@ PrefsSettings DistinctSettings() {
 }
 
 void PrefsTest::SetUp() {
+  DisposeLeftBlocks();  // before the instrument fixture counts the handles
   InstrumentTableTest::SetUp();
   InstallDialogSettingsHooks();
   InstallErrorReportHooks();  // the alerts about damaged files
@@ -194,13 +195,23 @@ void PrefsTest::FillProgramState() {
   gPortCount = 2;
 }
 
-void PrefsTest::TearDown() {
-  ResetProgramState();
+// The blocks of this world that the program starts without, whatever case left them (an open
+// makes a port table, an edit an undo ring).
+void PrefsTest::DisposeLeftBlocks() {
+  DisposeKept(&gWindowLayout.paneTable);
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);
+  DisposeKept(&gPortTable);
+  gPortCount = 0;
   ReleaseInstrumentPluginBlocks();
   DisposeKept(&gSettingsResource500);
   DisposeKept(&gSettingsResource152);
   DisposeKept(&gJukeboxSetupResource);
   if (gUndoRing) DisposeUndoRing();
+}
+
+void PrefsTest::TearDown() {
+  ResetProgramState();
+  DisposeLeftBlocks();
   gUndoLevels = kDefaultUndoLevels;
   CloseAllResFiles();
   gPrefsResFile = -1;

@@ -49,6 +49,7 @@ class PrefsTest : public instrument_test::InstrumentTableTest {
   // assignment table with its blocks.
   void FillProgramState();
   void ResetProgramState();
+  void DisposeLeftBlocks();
 
   zarin_test::TempFolder folder_;
   zarin_test::TempFolder appFolder_;
