@@ -22,7 +22,6 @@
 #include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
-#include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/screen_bounds.h"
@@ -40,6 +39,7 @@
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "tests/shell/utility/program_res_files.h"
 
 namespace editors_test {
 
@@ -88,7 +88,7 @@ std::vector<uint8_t> NoteRecords(const std::vector<Note>& notes) {
 void PaneDrawingTest::SetUp() {
   headless_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_HEADLESS", "1");
   InitWindows();
-  CloseAllResFiles();  // the application's texts and pictures only where a case opens them
+  zarin_test::CloseProgramResFiles();  // the application's texts and pictures only where a case opens them
   // The clock, timebase, grid and view a program starts with, whatever an earlier case left.
   gClockTempoFactor = kUnityTempoFactor;
   SetSmpteFrameRate(3);

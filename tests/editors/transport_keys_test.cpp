@@ -10,7 +10,6 @@
 #include "editors/follow/play_cursor.h"
 #include "editors/key_command_hooks.h"
 #include "editors/timeline/timeline_axis.h"
-#include "platform/resources/resource_manager.h"
 #include "platform/timing/time_manager.h"
 #include "editors/key_commands.h"
 #include "editors/transport_keys.h"
@@ -24,6 +23,7 @@
 #include "application/app/transport_follower.h"
 #include "song/events/play_range.h"
 #include "tests/sequencer/transport/transport_fixture.h"
+#include "tests/shell/utility/program_res_files.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class TransportKeyTest : public TransportTest {
  protected:
   void SetUp() override {
     TransportTest::SetUp();
-    CloseAllResFiles();  // no resource file an earlier case left open: the alerts are not shown
+    zarin_test::CloseProgramResFiles();  // no resource file an earlier case left open: the alerts are not shown
     gKeyCommandHooks = KeyCommandHooks();
     InstallTransportFollowerHooks();
     gLastTransportFlagsByte = 0;

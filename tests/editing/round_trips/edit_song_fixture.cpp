@@ -9,7 +9,6 @@
 #include "editors/timeline/click_state.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/memory.h"
-#include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
 #include "application/app/program_hooks.h"
 #include "toolkit/windows/editor_panes.h"
@@ -35,6 +34,7 @@
 #include "song/undo/undo_ring.h"
 #include "tests/song/smf/smf_test_setup.h"
 #include "tests/song/undo/undo_fixture.h"
+#include "tests/shell/utility/program_res_files.h"
 
 namespace edit_test {
 
@@ -57,7 +57,7 @@ void EditSongTest::SetUp() {
   gFilterLowNote = 0;
   gFilterHighNote = 127;
   SetLocatePoint(1);  // the song position: edits that start there start at the song's start
-  CloseAllResFiles();  // no resource file an earlier case opened: the cases open their own
+  zarin_test::CloseProgramResFiles();  // no resource file an earlier case opened: the cases open their own
   CloseSongDocument();
   DisposeUndoRing();
   SetUpSmfImportState(480);

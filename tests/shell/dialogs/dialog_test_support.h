@@ -14,6 +14,7 @@
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
+#include "tests/shell/utility/program_res_files.h"
 
 namespace classic_dialog_test {
 
@@ -75,14 +76,7 @@ inline void TypeInto(DialogRef dialog, DialogItemIndex item, const std::string& 
   ui_test::PostText(text);
 }
 
-// No resource file open, as at start, whatever a case that ran the program left open: the
-// program's resources would put up alerts that wait for an answer or hide a case's own, and
-// the program's file numbers are forgotten with them so that its next run opens them again.
-inline void CloseProgramResFiles() {
-  CloseAllResFiles();
-  gAppResFile = -1;
-  gPrefsResFile = -1;
-}
+using zarin_test::CloseProgramResFiles;
 
 class DialogTest : public ui_test::UiTest {
  protected:

@@ -19,6 +19,7 @@
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "tests/shell/utility/program_res_files.h"
 
 namespace fields_test {
 
@@ -95,8 +96,7 @@ void FieldsTest::SetUp() {
   RunScript({});
   // Only the application's resources are open, as at start, whatever files an earlier case
   // opened or closed (a case that closes every file takes the application's with them).
-  CloseAllResFiles();
-  gPrefsResFile = -1;
+  zarin_test::CloseProgramResFiles();
   SInt16 refNum = -1;
   ASSERT_EQ(OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &refNum), noErr);
   gAppResFile = refNum;
