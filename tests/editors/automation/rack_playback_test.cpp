@@ -33,6 +33,7 @@
 #include "base/error_report_hooks.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/instruments/instrument_table.h"
+#include "song/model/song_database.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
@@ -65,6 +66,7 @@ class RackPlaybackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallPluginEngineHooks();
+    ResetSongDatabase();  // a live song and current track, as the program always has
     baseline_ = CountLiveHandles();
     OSErr err;
     rack_ = EnsureInsertRack(cell_, 44100.0f, false, &err);
