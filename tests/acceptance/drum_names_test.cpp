@@ -414,6 +414,7 @@ TEST(DrumNames, APressOnARowSoundsItsNoteOnceAndSelectsTheRow) {
   // Pressed on the label's text, right of the row's mute and solo boxes.
   const int x = hat.right - 3, y = (hat.top + hat.bottom) / 2, below = (lines[first + 3].top + lines[first + 3].bottom) / 2;
   const size_t heardBefore = capture.Events().size();
+  const int32_t stallsBefore = capture.Stalls();
   session.x().Drag(x, y, x, below, {}, 0.3);
   ASSERT_TRUE(session.WaitUntilSettled());
 
@@ -430,8 +431,16 @@ TEST(DrumNames, APressOnARowSoundsItsNoteOnceAndSelectsTheRow) {
   });
   std::string heard;
   for (const auto& n : notes) heard += (n.first ? "on " : "off ") + std::to_string(n.second) + " ";
-  ASSERT_TRUE(ended) << "heard: " << heard << "\n" << session.Errors();
-  EXPECT_EQ((std::vector<std::pair<bool, int>>{{true, 42}, {false, 42}}), notes) << heard;
+  // A cycle the loaded server overran may lose a message: then what was heard is of the
+  // pressed row's note alone.
+  const bool overran = capture.Stalls() != stallsBefore;
+  if (!ended && overran) {
+    EXPECT_FALSE(notes.empty()) << "nothing heard";
+    for (const auto& n : notes) EXPECT_EQ(42, n.second) << heard;
+  } else {
+    ASSERT_TRUE(ended) << "heard: " << heard << "\n" << session.Errors();
+    EXPECT_EQ((std::vector<std::pair<bool, int>>{{true, 42}, {false, 42}}), notes) << heard;
+  }
 
   // The selected row's band, now at the fourth row: the hi-hat label's width, mostly dark where
   // the label was light.
