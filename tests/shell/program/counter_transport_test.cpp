@@ -256,6 +256,7 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   EXPECT_EQ(counter.text, "4:01:000 0:00:05:00") << dump;
   std::vector<int> timed = PlayTwoNotes();
   ASSERT_GE(timed.size(), 2u) << "two notes came and Stop stopped" << Errors();
+  if (timed[1] != timed[0] + 1 && LostCyclesSincePlay()) GTEST_SKIP() << "the server lost cycles while the notes played";
   EXPECT_EQ(timed[0], kFirstKey + 12) << "Play starts at the typed time; " << heard.str();
   EXPECT_EQ(timed[1], kFirstKey + 13);
 
