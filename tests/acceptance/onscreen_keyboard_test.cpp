@@ -109,6 +109,7 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   ASSERT_TRUE(session.WaitUntilSettled());
   usleep(1500000);  // past the pre-roll
   double clicked = 0, typed = 0;
+  const int32_t stallsAtRecord = capture.Stalls();
   ASSERT_TRUE(ClickedNoteHeard(session, capture, kEX, kEY, 52, &clicked)) << Describe(HeardNotes(capture));
   usleep(1000000);
   ASSERT_TRUE(TypedNoteHeard(session, capture, "t", 55, &typed)) << "G\n" << Describe(HeardNotes(capture));
@@ -129,7 +130,8 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   ASSERT_GE(e, 0) << "the clicked E was not recorded";
   ASSERT_GE(g, 0) << "the typed G was not recorded";
   const double heardTicks = (typed - clicked) * 2 * double(quarter);
-  EXPECT_NEAR(double(g - e), heardTicks, quarter / 8.0) << "recorded as far apart as they sounded";
+  EXPECT_NEAR(double(g - e), heardTicks, quarter / 8.0)
+      << "recorded as far apart as they sounded (the server overran " << capture.Stalls() - stallsAtRecord << " times)";
   session.Key("q", {"Control_L"});
 }
 
