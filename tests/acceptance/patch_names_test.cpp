@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,7 @@ TEST(PatchNames, TheEditorsPatchFieldMovesTheTrackToAnotherListOfItsOutput) {
   // server overran may lose its messages, one or both; what came is of them. (The saved song
   // below shows the choice was made.)
   if (!whole && synth.Stalls() != stallsBefore) {
+    std::cout << heard.size() << " of the bank selects heard: the server overran " << synth.Stalls() - stallsBefore << " times\n";
     for (const std::vector<int>& m : heard) EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), m));
   } else {
     ASSERT_TRUE(whole) << session.Errors();

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -172,15 +173,23 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   // The program sends the lamps, the fader and the display a state once, when it changes: what
   // a cycle the loaded server overran lost does not come again. (The controller's messages the
   // server lost are sent again, as a user presses a button again.)
-  const auto overranSince = [&](int32_t stalls) { return lamps.Stalls() != stalls; };
+  // An answer that did not come passes when the server overran since `stalls` (told on the
+  // output); else it fails the case.
+  const auto cameOrOverran = [&](bool came, int32_t stalls, const std::string& what) {
+    if (came) return true;
+    if (lamps.Stalls() != stalls) {
+      std::cout << what << " not heard: the server overran " << lamps.Stalls() - stalls << " times\n";
+      return true;
+    }
+    ADD_FAILURE() << what << " did not come\n" << session.Errors();
+    return false;
+  };
   // The display shows the track's name, then on its second line "TRK 1" and the position from
   // its middle (lines of 8 characters: the position cut to its first 4).
   std::vector<std::string> shown;
   const bool displayed = WaitUntil([&] { return !(shown = DisplayTexts(lamps, 0)).empty(); });
-  if (displayed || !overranSince(0)) {
-    ASSERT_TRUE(displayed) << "no display text came\n" << session.Errors();
-    EXPECT_EQ(shown.back().substr(8), "TRK 1:01") << shown.back();
-  }
+  ASSERT_TRUE(cameOrOverran(displayed, 0, "the display's first text"));
+  if (displayed) { EXPECT_EQ(shown.back().substr(8), "TRK 1:01") << shown.back(); }
 
   // Play: the song sounds.
   size_t heardFrom = recorder.FrameCount();
@@ -192,13 +201,13 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   int32_t stalls = lamps.Stalls();
   const long volumeAt = lamps.ActUntilHeard([&] { controller.Send(0xB0, kFader, 90); },
                                             [&](size_t at) { return Heard(lamps, 0xB0, kFader, 90, at); }, kStepWait);
-  if (!overranSince(stalls)) { ASSERT_GE(volumeAt, 0) << "the volume did not come back\n" << session.Errors(); }
+  ASSERT_TRUE(cameOrOverran(volumeAt >= 0, stalls, "the volume sent back"));
 
   // Mute on: the song falls silent and the mute lamp lights; off: it sounds again.
   stalls = lamps.Stalls();
   const long litAt = lamps.ActUntilHeard([&] { controller.Send(0xB0, kMuteButton, 127); },
                                          [&](size_t at) { return Heard(lamps, 0x90, kMuteLamp, 127, at); }, kStepWait);
-  if (!overranSince(stalls)) { ASSERT_GE(litAt, 0) << "the mute lamp did not light\n" << session.Errors(); }
+  ASSERT_TRUE(cameOrOverran(litAt >= 0, stalls, "the mute lamp's note-on"));
   size_t muted = recorder.FrameCount();
   ASSERT_TRUE(WaitUntil([&] { return FallenSilent(recorder, muted); })) << "the muted track still sounds";
   // The absolute choice: 64 changes nothing, a second "on" neither.
@@ -208,7 +217,7 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   controller.Send(0xB0, kMuteButton, 100);
   const long offAt = lamps.ActUntilHeard([&] { controller.Send(0xB0, kMuteButton, 0); },
                                          [&](size_t at) { return Heard(lamps, 0x90, kMuteLamp, 0, at); }, kStepWait);
-  if (!overranSince(stalls)) { ASSERT_GE(offAt, 0) << "the mute lamp did not go out\n" << session.Errors(); }
+  ASSERT_TRUE(cameOrOverran(offAt >= 0, stalls, "the mute lamp's note-off"));
   EXPECT_FALSE(Heard(lamps, 0x90, kMuteLamp, 127, seen)) << "the mute lamp went on again";
   size_t unmuted = recorder.FrameCount();
   ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, unmuted); })) << "the track stayed muted";
@@ -239,9 +248,8 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   // Its last text, sent as it quit, ends with "Exited".
   ASSERT_TRUE(lamps.WaitForCycles(4, kStepWait));
   shown = DisplayTexts(lamps, 0);
-  if (shown.empty() || shown.back() != std::string(kDisplaySize - 6, ' ') + "Exited") {
-    EXPECT_TRUE(overranSince(stalls)) << "the last text is not \"Exited\": " << (shown.empty() ? "none" : shown.back());
-  }
+  const bool exited = !shown.empty() && shown.back() == std::string(kDisplaySize - 6, ' ') + "Exited";
+  EXPECT_TRUE(cameOrOverran(exited, stalls, "the text \"Exited\" (last: " + (shown.empty() ? "none" : shown.back()) + ")"));
 
   std::vector<std::vector<uint8_t>> kept = RecordsOf(zarin_test::ReadWholeFile(prefs));
   ASSERT_EQ(kept.size(), made.size() + 1) << session.Errors();

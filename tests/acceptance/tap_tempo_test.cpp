@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,12 +161,15 @@ TEST_F(MidiTapTempo, NotesPlayedOnTheMidiInputTapTheTempo) {
   // A cycle the loaded server overran may lose a tap: the tempo is then that of the taps
   // without it (the second 0.75 s tap lost: 40.0 beats a minute).
   bool tapLost = false;
-  for (size_t lost = 0; keyboard.Stalls() != stalls && lost < starts.size(); ++lost) {
+  for (size_t lost = 0; std::abs(TempoBetween(starts, 3) - saved) > 10 && keyboard.Stalls() != stalls && lost < starts.size();
+       ++lost) {
     std::vector<double> came = starts;
     came.erase(came.begin() + long(lost));
     tapLost = tapLost || std::abs(KeptTempo(came) - saved) <= 10;
   }
-  if (!tapLost) {
+  if (tapLost) {
+    std::cout << "a tap taken for lost: the server overran " << keyboard.Stalls() - stalls << " times\n";
+  } else {
     EXPECT_NEAR(TempoBetween(starts, 3), saved, 10) << "played " << TempoBetween(made, 3) << "\n" << session.Errors();
   }
 }
