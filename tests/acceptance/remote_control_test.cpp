@@ -171,10 +171,9 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
 
   EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Play";
   // The program sends the lamps, the fader and the display a state once, when it changes: what
-  // a cycle the loaded server overran lost does not come again. (The controller's messages the
-  // server lost are sent again, as a user presses a button again.)
-  // An answer that did not come passes when the server overran since `stalls` (told on the
-  // output); else it fails the case.
+  // a cycle the loaded server overran lost does not come again, so an answer that did not come
+  // passes when the server overran since `stalls` (told on the output). The controller's
+  // messages the server lost are sent again, as a user presses a button again.
   const auto cameOrOverran = [&](bool came, int32_t stalls, const std::string& what) {
     if (came) return true;
     if (lamps.Stalls() != stalls) {
@@ -522,7 +521,7 @@ TEST(RemoteControl, ATypedParameterNumberIsSentAsParameterControllersOnTheTracks
     const size_t from = capture.Events().size();
     // Turned again when the loaded server overran and lost the turn or what it sent.
     const long at = capture.ActUntilHeard([&] { knobs.Send(0xB0, turn.knob, turn.value); },
-                                          [&](size_t at) { return ParameterControllers(capture, at).size() >= turn.heard.size(); },
+                                          [&](size_t start) { return ParameterControllers(capture, start).size() >= turn.heard.size(); },
                                           kStepWait);
     std::vector<std::pair<int, int>> heard = ParameterControllers(capture, from);
     ASSERT_GE(at, 0) << "heard " << DescribeControllers(heard) << " (the server overran " << capture.Stalls()
