@@ -151,7 +151,8 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
       Lamp(0, 18, 20, kFader, 0, device), Display(device)};
   ASSERT_TRUE(zarin_test::WriteWholeFile(prefs, RemoteFile(made)));
 
-  std::vector<int> pitches(64, 60), velocities(64, 100);
+  // Four minutes: longer than the waits below, a step pressed again after an overrun included.
+  std::vector<int> pitches(480, 60), velocities(480, 100);
   for (size_t i = 0; i < pitches.size(); ++i) pitches[i] = 60 + int(i % 12);
   const std::string song = program_test::WriteQuarterNotes(session.home().File("long.mid"), pitches, velocities);
   ASSERT_TRUE(session.StartProgram({song}));
