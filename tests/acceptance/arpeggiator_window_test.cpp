@@ -96,11 +96,11 @@ class ArpeggiatorWindow {
     keyboard.Send(0xB0, button, 127);  // learned: a new assignment, nothing switched
     return session.WaitUntilSettled() || (*why = "the program did not settle", false);
   }
-  // The button pressed: the panel goes (the window shrinks) and a chord sounds once, as played.
+  // The button pressed (again when the loaded server lost the press): the panel goes (the
+  // window shrinks) and a chord sounds once, as played.
   void ExpectButtonSwitchesOff(uint8_t button) {
     std::vector<uint32_t> screen = session.Screen();
-    keyboard.Send(0xB0, button, 127);
-    ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(screen) > 2000; }))
+    ASSERT_TRUE(keyboard.SendUntil(0xB0, button, 127, [&] { return session.ChangedPixels(screen) > 2000; }, kStepWait))
         << "the button did not switch the arpeggiator off\n" << session.Errors();
     ASSERT_TRUE(session.WaitUntilSettled());
     const size_t from = HeardNotes(capture).size();
@@ -343,8 +343,7 @@ TEST_F(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiat
 
   // Again: the panel is back and the held chord is arpeggiated.
   std::vector<uint32_t> screen = arp.session.Screen();
-  arp.keyboard.Send(0xB0, kButton, 127);
-  ASSERT_TRUE(WaitUntil([&] { return arp.session.ChangedPixels(screen) > 2000; }))
+  ASSERT_TRUE(arp.keyboard.SendUntil(0xB0, kButton, 127, [&] { return arp.session.ChangedPixels(screen) > 2000; }, kStepWait))
       << "the button did not switch the arpeggiator on\n" << arp.session.Errors();
   ASSERT_TRUE(arp.session.WaitUntilSettled());
   std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));

@@ -25,19 +25,35 @@ constexpr int kButtonRow = 591, kStopX = 155, kRecordX = 215;
 constexpr int kCX = kKeyAreaX + 4, kCY = kKeyAreaY + 15;
 constexpr int kEX = kKeyAreaX + 30, kEY = kKeyAreaY + 50;
 
+// True when the notes heard after the first `from` hold a note-on of pitch and its note-off.
+bool HoldsOnAndOff(const program_test::MidiCapture& capture, size_t from, int pitch, double* onSeconds) {
+  std::vector<HeardNote> heard = HeardNotes(capture);
+  bool on = false;
+  for (size_t i = from; i < heard.size(); ++i) {
+    if (heard[i].pitch != pitch) continue;
+    if (heard[i].on && !on && onSeconds) *onSeconds = heard[i].seconds;
+    if (heard[i].on) on = true;
+    else if (on) return true;
+  }
+  return false;
+}
+
 // Waits until the notes heard after the first `from` hold a note-on of pitch and its note-off.
 bool HeardOnAndOff(const program_test::MidiCapture& capture, size_t from, int pitch, double* onSeconds = nullptr) {
-  return WaitUntil([&] {
-    std::vector<HeardNote> heard = HeardNotes(capture);
-    bool on = false;
-    for (size_t i = from; i < heard.size(); ++i) {
-      if (heard[i].pitch != pitch) continue;
-      if (heard[i].on && !on && onSeconds) *onSeconds = heard[i].seconds;
-      if (heard[i].on) on = true;
-      else if (on) return true;
-    }
-    return false;
-  });
+  return WaitUntil([&] { return HoldsOnAndOff(capture, from, pitch, onSeconds); });
+}
+
+// A key of the window clicked until its note and the note's end are heard: clicked again when
+// the loaded server overran and lost either, three times at most.
+bool ClickedNoteHeard(UserSession& session, const program_test::MidiCapture& capture, int x, int y, int pitch,
+                      double* onSeconds = nullptr) {
+  size_t from = 0;
+  return capture.ActUntilHeard(
+             [&] {
+               from = HeardNotes(capture).size();
+               session.x().Click(x, y);
+             },
+             [&](size_t) { return HoldsOnAndOff(capture, from, pitch, onSeconds); }, kStepWait) >= 0;
 }
 
 void HoldKey(UserSession& session, const std::string& key) {
@@ -77,9 +93,7 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   ASSERT_TRUE(WaitUntil([&] { return capture.FedByProcess(session.pid()); })) << "the program does not feed the client";
   ASSERT_TRUE(ShowKeyboardWithThru(session)) << "no keyboard window\n" << session.Errors();
 
-  size_t from = HeardNotes(capture).size();
-  session.x().Click(kCX, kCY);
-  EXPECT_TRUE(HeardOnAndOff(capture, from, 48)) << "the clicked C\n" << Describe(HeardNotes(capture));
+  EXPECT_TRUE(ClickedNoteHeard(session, capture, kCX, kCY, 48)) << "the clicked C\n" << Describe(HeardNotes(capture));
   // The keyboard plays at the program's default velocity (75, the editors' velocity field),
   // spread by its default of 2: from two below to one above.
   for (const HeardNote& n : HeardNotes(capture))
@@ -89,14 +103,14 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   EXPECT_TRUE(TypedNoteHeard(session, capture, "q", 60)) << "Q an octave up\n" << Describe(HeardNotes(capture));
   HoldKey(session, "bracketleft");
 
-  // Recorded: a click, then a typed key a second later, while Record runs.
+  // Recorded: a click, then a typed key a second later, while Record runs. (A click made again
+  // is recorded again: the last one recorded is the one heard.)
   session.x().Drag(kRecordX, kButtonRow, kRecordX, kButtonRow);
   ASSERT_TRUE(session.WaitUntilSettled());
   usleep(1500000);  // past the pre-roll
-  from = HeardNotes(capture).size();
   double clicked = 0, typed = 0;
-  session.x().Click(kEX, kEY);
-  ASSERT_TRUE(HeardOnAndOff(capture, from, 52, &clicked)) << Describe(HeardNotes(capture));
+  const int32_t stallsAtRecord = capture.Stalls();
+  ASSERT_TRUE(ClickedNoteHeard(session, capture, kEX, kEY, 52, &clicked)) << Describe(HeardNotes(capture));
   usleep(1000000);
   ASSERT_TRUE(TypedNoteHeard(session, capture, "t", 55, &typed)) << "G\n" << Describe(HeardNotes(capture));
   usleep(300000);
@@ -116,7 +130,8 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   ASSERT_GE(e, 0) << "the clicked E was not recorded";
   ASSERT_GE(g, 0) << "the typed G was not recorded";
   const double heardTicks = (typed - clicked) * 2 * double(quarter);
-  EXPECT_NEAR(double(g - e), heardTicks, quarter / 8.0) << "recorded as far apart as they sounded";
+  EXPECT_NEAR(double(g - e), heardTicks, quarter / 8.0)
+      << "recorded as far apart as they sounded (the server overran " << capture.Stalls() - stallsAtRecord << " times)";
   session.Key("q", {"Control_L"});
 }
 

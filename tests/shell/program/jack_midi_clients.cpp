@@ -278,4 +278,17 @@ void MidiKeyboard::Send(uint8_t status, uint8_t data1, uint8_t data2) {
   s_->written.store(at + 1, std::memory_order_release);
 }
 
+bool MidiKeyboard::SendUntil(uint8_t status, uint8_t data1, uint8_t data2, const std::function<bool()>& done,
+                             double seconds) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int32_t stalls = Stalls();
+    Send(status, data1, data2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) usleep(20000);
+    if (done()) return true;
+    if (Stalls() == stalls) return false;
+  }
+  return false;
+}
+
 }  // namespace program_test

@@ -92,6 +92,12 @@ class MidiKeyboard {
   void KeepOnly(const std::string& client);
   // A three-byte message, written in the next cycle.
   void Send(uint8_t status, uint8_t data1, uint8_t data2);
+  // Sends the message, as a user presses a controller's button or moves its knob, and waits (up
+  // to the time) until done says what it does is there. A server that overran meanwhile may
+  // have lost it, so it is sent again then, as a user would, three times at most (done must see
+  // the message's own effect, so that one that came is never sent again). False when done
+  // never held.
+  bool SendUntil(uint8_t status, uint8_t data1, uint8_t data2, const std::function<bool()>& done, double seconds);
   // Cycles the server reported as overrun so far: events sent in such a cycle may be lost.
   int32_t Stalls() const;
   // When each message sent so far went out, in seconds on the server's clock: the start of the
