@@ -55,6 +55,8 @@ constexpr size_t kEventBytes = 228;
 constexpr size_t kQueueSize = 4096;
 constexpr size_t kPendingSize = 4096;
 constexpr const char* kClientName = "Zarin";
+// How long a close waits for the last messages sent to be written.
+constexpr int kCloseDrainMillis = 300;
 
 struct OutEvent {
   MIDITimeStamp stamp = 0;
@@ -125,6 +127,10 @@ struct JackState {
   std::atomic<bool> offsetKnown{false};
   // One process cycle in nanoseconds (0 while closed).
   std::atomic<uint64_t> periodNanos{0};
+  // Published at the end of each cycle, for the close to wait on: cycles run, and the events
+  // still pending after the cycle.
+  std::atomic<uint64_t> cycles{0};
+  std::atomic<size_t> pendingLeft{0};
 };
 
 // Never freed: MIDISend may push to the queue while the layer shuts down.
@@ -297,6 +303,8 @@ int Process(jack_nframes_t frames, void* client) {
   GatherOutput(j, start, startUs, frames);
   WriteOutput(j, frames);
   ReadInput(j, start);
+  j.pendingLeft.store(j.pendingCount, std::memory_order_relaxed);
+  j.cycles.fetch_add(1, std::memory_order_release);
   return 0;
 }
 
@@ -463,6 +471,23 @@ void RescanLocked(JackState& j, bool notify) {
   if (!AnySlotUsed(j)) SetProcessCycle(j, false);
 }
 
+// Gives the process callback a bounded time to write what was sent before a close (a quit's
+// last messages: a control surface's farewell, the ends of sounding notes), so that a close
+// right after them does not take them away unsent. A server that has gone, or one too busy to
+// run a cycle within the bound, loses them as before.
+void DrainOutput(JackState& j) {
+  if (!j.open.load() || !j.inCycle.load()) return;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseDrainMillis);
+  while (std::chrono::steady_clock::now() < end) {
+    // A whole cycle that began after this look: it took what the queue held then.
+    const uint64_t seen = j.cycles.load(std::memory_order_acquire);
+    while (j.cycles.load(std::memory_order_acquire) < seen + 2 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (j.cycles.load(std::memory_order_acquire) < seen + 2) return;
+    if (j.queue.Count() == 0 && j.pendingLeft.load(std::memory_order_relaxed) == 0) return;
+  }
+}
+
 }  // namespace
 
 bool OpenJackMidi() {
@@ -502,6 +527,7 @@ void CloseJackMidi() {
   JackState& j = J();
   std::lock_guard<std::mutex> guard(j.scanLock);
   if (j.client == nullptr) return;
+  DrainOutput(j);
   // The callback lets go first; the close (which deactivates the client) may then take its
   // time on a thread of its own without anything here being used under it.
   CloseGatedJackClient(j.gate, j.client, "JACK MIDI");

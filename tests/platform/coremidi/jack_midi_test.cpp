@@ -452,6 +452,26 @@ TEST_F(JackMidi, MoreThanAPortBufferHoldsGoesOutOverTheNextCyclesInOrder) {
   EXPECT_FALSE(capture_->numberOutOfOrder.load());
 }
 
+// A quit's last messages (a control surface's farewell, the ends of the notes sounding) are
+// sent just before the layer shuts down: the close waits for them to be written, those due
+// at once and one stamped a little ahead, rather than taking them away unsent.
+TEST_F(JackMidi, MessagesSentJustBeforeTheShutDownAreWrittenBeforeTheClientCloses) {
+  Isolate();
+  const int first = capture_->count.load();
+  const int stalls = capture_->stalls.load();
+  const std::vector<Byte> now = {0x91, 50, 90}, ahead = {0x81, 50, 0}, farewell = {0xB1, 7, 0};
+  const uint64_t host = HostTimeNanos();
+  PacketList list({{0, now}, {host + 60000000, ahead}, {0, farewell}});
+  ASSERT_EQ(MIDISend(out_, dest_, list.get()), noErr);
+  ShutDownMidiServices();
+  const bool arrived = WaitUntil([&] {
+    return capture_->Find(first, now) >= 0 && capture_->Find(first, ahead) >= 0 && capture_->Find(first, farewell) >= 0;
+  });
+  if (!arrived && capture_->stalls.load() != stalls) GTEST_SKIP() << "the server overran: a message may have been lost";
+  EXPECT_TRUE(arrived) << "note-on " << capture_->Find(first, now) << ", note-off " << capture_->Find(first, ahead)
+                       << ", controller " << capture_->Find(first, farewell);
+}
+
 // The queue cut to 8 messages (a fault put in): a burst loses messages at the send, and only
 // there. Each is counted, what came is what was not counted, in order, and the layer says
 // so once on standard error, with the count, however many are lost later.
