@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,27 @@ std::string WriteSong(const std::string& path, const ArpCase& c) {
   return path;
 }
 
+// The step grid (view 29 of the panel: four rows of 15 units, a column of 23 units per step
+// from 2 units in) found on the screen by its first cell's colour (a beat's first step,
+// 0x8F8FFF: the topmost leftmost pixel of it is 2 units right of the grid's left and 1 below
+// its top, inside the frame); the rows' drawn pop-ups have rows of 16 units.
+constexpr uint32_t kFirstCellColour = 0x8F8FFF;
+constexpr int kGridRowHeight = 15, kPopUpRowHeight = 16;
+struct GridPlace {
+  int left = -1, top = -1;
+  int CellX(int step) const { return left + 2 + 23 * step + 11; }
+  int CellY(int row) const { return top + kGridRowHeight * row + kGridRowHeight / 2; }
+};
+GridPlace FindGrid(const std::vector<uint32_t>& screen, int width) {
+  for (size_t i = 0; i < screen.size(); ++i)
+    if ((screen[i] & 0xFFFFFF) == kFirstCellColour) return GridPlace{int(i) % width - 2, int(i) / width - 1};
+  return GridPlace{};
+}
+
 // A contextual menu drawn (pixels changed), and its first row's place from the click.
 constexpr size_t kMenuPixels = 3000;
+// How long a press may take to show or hide the panel before it is taken for not come.
+constexpr double kPanelWait = 5;
 constexpr int kMenuItemX = 40, kFirstMenuItemBelow = 15;
 
 // The program on a song of the case with the arpeggiator switched on and its pattern cleared.
@@ -96,13 +116,29 @@ class ArpeggiatorWindow {
     keyboard.Send(0xB0, button, 127);  // learned: a new assignment, nothing switched
     return session.WaitUntilSettled() || (*why = "the program did not settle", false);
   }
-  // The button pressed (again when the loaded server lost the press): the panel goes (the
-  // window shrinks) and a chord sounds once, as played.
-  void ExpectButtonSwitchesOff(uint8_t button) {
-    std::vector<uint32_t> screen = session.Screen();
-    ASSERT_TRUE(keyboard.SendUntil(0xB0, button, 127, [&] { return session.ChangedPixels(screen) > 2000; }, kStepWait))
+  // The panel shows when its step grid does.
+  bool PanelShown() { return FindGrid(session.Screen(), session.x().windowWidth()).left >= 0; }
+  // The learned button pressed until the panel shows, or goes: true when it did. A press is
+  // made again after one the loaded server's overrun may have lost, and after the first press
+  // that follows the learning: the MIDI thread catches the learned message, and the main
+  // thread makes its assignment after that, so a press that comes at once after it can still
+  // find none and pass on. Three presses at most.
+  bool PressButtonUntilPanel(uint8_t button, bool shown, bool justLearned) {
+    for (int press = 0; press < 3; ++press) {
+      const int32_t stalls = capture.Stalls() + keyboard.Stalls();
+      keyboard.Send(0xB0, button, 127);
+      if (WaitUntil([&] { return PanelShown() == shown; }, kPanelWait)) return session.WaitUntilSettled();
+      if (!session.WaitUntilSettled() || PanelShown() == shown) return PanelShown() == shown;
+      const bool overran = capture.Stalls() + keyboard.Stalls() != stalls;
+      if (!overran && !(justLearned && press == 0)) return false;
+      std::printf("the button pressed again (%s)\n", overran ? "the server overran" : "the first press after the learning");
+    }
+    return false;
+  }
+  // The button pressed: the panel goes and a chord sounds once, as played.
+  void ExpectButtonSwitchesOff(uint8_t button, bool justLearned) {
+    ASSERT_TRUE(PressButtonUntilPanel(button, false, justLearned))
         << "the button did not switch the arpeggiator off\n" << session.Errors();
-    ASSERT_TRUE(session.WaitUntilSettled());
     const size_t from = HeardNotes(capture).size();
     ASSERT_TRUE(Press({60, 64, 67}, from)) << "the chord was not heard";
     ASSERT_TRUE(WaitUntil([&] { return OnsSince(from) >= 3; })) << "the chord was not heard whole";
@@ -339,13 +375,11 @@ class ArpeggiatorGrid : public ArpeggiatorSwitchedOn {};
 TEST_F(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiator) {
   constexpr uint8_t kButton = 30;
   ASSERT_TRUE(arp.LearnButtonForBox(kButton, &why)) << why;
-  ASSERT_NO_FATAL_FAILURE(arp.ExpectButtonSwitchesOff(kButton));
+  ASSERT_NO_FATAL_FAILURE(arp.ExpectButtonSwitchesOff(kButton, true));
 
   // Again: the panel is back and the held chord is arpeggiated.
-  std::vector<uint32_t> screen = arp.session.Screen();
-  ASSERT_TRUE(arp.keyboard.SendUntil(0xB0, kButton, 127, [&] { return arp.session.ChangedPixels(screen) > 2000; }, kStepWait))
+  ASSERT_TRUE(arp.PressButtonUntilPanel(kButton, true, false))
       << "the button did not switch the arpeggiator on\n" << arp.session.Errors();
-  ASSERT_TRUE(arp.session.WaitUntilSettled());
   std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
   EXPECT_GE(played.size(), 10u) << "the chord was not arpeggiated again: " << Describe(played);
   arp.session.Key("q", {"Control_L"});
@@ -373,25 +407,8 @@ TEST_F(ArpeggiatorRemote, TheLearnedButtonComesBackWithTheSavedSong) {
   std::vector<HeardNote> played = ArpeggiatorWindow::Ons(arp.PlayChord({60, 64, 67}));
   EXPECT_GE(played.size(), 10u) << "the saved song's arpeggiator is off: " << Describe(played);
   ASSERT_TRUE(arp.capture.WaitForCycles(int(std::ceil(4 * 0.25 * arp.capture.SampleRate() / arp.capture.BufferSize())), kStepWait));
-  ASSERT_NO_FATAL_FAILURE(arp.ExpectButtonSwitchesOff(kButton));
+  ASSERT_NO_FATAL_FAILURE(arp.ExpectButtonSwitchesOff(kButton, false));
   arp.session.Key("q", {"Control_L"});
-}
-
-// The step grid (view 29 of the panel: four rows of 15 units, a column of 23 units per step
-// from 2 units in) found on the screen by its first cell's colour (a beat's first step,
-// 0x8F8FFF: the topmost leftmost pixel of it is 2 units right of the grid's left and 1 below
-// its top, inside the frame); the rows' drawn pop-ups have rows of 16 units.
-constexpr uint32_t kFirstCellColour = 0x8F8FFF;
-constexpr int kGridRowHeight = 15, kPopUpRowHeight = 16;
-struct GridPlace {
-  int left = -1, top = -1;
-  int CellX(int step) const { return left + 2 + 23 * step + 11; }
-  int CellY(int row) const { return top + kGridRowHeight * row + kGridRowHeight / 2; }
-};
-GridPlace FindGrid(const std::vector<uint32_t>& screen, int width) {
-  for (size_t i = 0; i < screen.size(); ++i)
-    if ((screen[i] & 0xFFFFFF) == kFirstCellColour) return GridPlace{int(i) % width - 2, int(i) / width - 1};
-  return GridPlace{};
 }
 
 // Where something new was drawn over an earlier screen: the box of the changed pixels.
