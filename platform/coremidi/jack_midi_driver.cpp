@@ -9,7 +9,8 @@
 // the pending list holds, more than a port's buffer holds) waits in order for the next
 // cycles. Only a send that finds the queue full loses its message (or an event larger than a
 // whole port buffer); it is counted with the layer's lost output (NoteMidiOutputLost), which
-// the MIDI thread reports.
+// the MIDI thread reports. A close (at a quit) first lets the cycle write what was sent
+// before it, within a bounded wait.
 //
 // The client joins the server's process cycle only while it has ports: JACK wakes every client
 // with a process callback once a cycle, so a client without ports stays active (it still hears
