@@ -119,21 +119,16 @@ class ArpeggiatorWindow {
   // The panel shows when its step grid does.
   bool PanelShown() { return FindGrid(session.Screen(), session.x().windowWidth()).left >= 0; }
   // The learned button pressed until the panel shows, or goes: true when it did. A press is
-  // made again after one the loaded server's overrun may have lost, and after the first press
-  // that follows the learning: the MIDI thread catches the learned message, and the main
-  // thread makes its assignment after that, so a press that comes at once after it can still
-  // find none and pass on. Three presses at most.
+  // made again after one the loaded server's overrun may have lost (SendUntil), and once after
+  // the first press that follows the learning: the MIDI thread catches the learned message, and
+  // the main thread makes its assignment after that, so a press that comes at once after it
+  // can still find none and pass on.
   bool PressButtonUntilPanel(uint8_t button, bool shown, bool justLearned) {
-    for (int press = 0; press < 3; ++press) {
-      const int32_t stalls = capture.Stalls() + keyboard.Stalls();
-      keyboard.Send(0xB0, button, 127);
-      if (WaitUntil([&] { return PanelShown() == shown; }, kPanelWait)) return session.WaitUntilSettled();
-      if (!session.WaitUntilSettled() || PanelShown() == shown) return PanelShown() == shown;
-      const bool overran = capture.Stalls() + keyboard.Stalls() != stalls;
-      if (!overran && !(justLearned && press == 0)) return false;
-      std::printf("the button pressed again (%s)\n", overran ? "the server overran" : "the first press after the learning");
-    }
-    return false;
+    auto reached = [&] { return PanelShown() == shown; };
+    if (keyboard.SendUntil(0xB0, button, 127, reached, kPanelWait)) return session.WaitUntilSettled();
+    if (!justLearned || !session.WaitUntilSettled() || reached()) return reached();
+    std::printf("the button pressed again: the first press after the learning found no assignment yet\n");
+    return keyboard.SendUntil(0xB0, button, 127, reached, kPanelWait) && session.WaitUntilSettled();
   }
   // The button pressed: the panel goes and a chord sounds once, as played.
   void ExpectButtonSwitchesOff(uint8_t button, bool justLearned) {

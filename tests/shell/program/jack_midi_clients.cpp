@@ -19,6 +19,22 @@ namespace {
 constexpr size_t kCaptureCapacity = 4096;
 constexpr size_t kSendCapacity = 256;
 
+// Makes act and waits (up to the time) until done holds. A server that overran meanwhile (its
+// stall count moved) may have lost what act sent, so act is made again then, three times at
+// most. True when done held.
+bool ActAgainAfterOverrun(const std::function<void()>& act, const std::function<bool()>& done,
+                          const std::function<int32_t()>& stalls, double seconds) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int32_t before = stalls();
+    act();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) usleep(20000);
+    if (done()) return true;
+    if (stalls() == before) return false;
+  }
+  return false;
+}
+
 // True when a port of client is connected to port.
 bool ConnectedTo(jack_client_t* client, jack_port_t* port, const std::string& other) {
   if (!client || !port) return false;
@@ -188,16 +204,14 @@ bool MidiCapture::WaitForCycles(int cycles, double seconds) {
 
 long MidiCapture::ActUntilHeard(const std::function<void()>& act, const std::function<bool(size_t from)>& heard,
                                 double seconds) const {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const size_t from = s_->count.load(std::memory_order_acquire);
-    const int32_t stalls = Stalls();
-    act();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!heard(from) && std::chrono::steady_clock::now() < end) usleep(20000);
-    if (heard(from)) return long(from);
-    if (Stalls() == stalls) return -1;
-  }
-  return -1;
+  size_t from = 0;
+  const bool done = ActAgainAfterOverrun(
+      [&] {
+        from = s_->count.load(std::memory_order_acquire);
+        act();
+      },
+      [&] { return heard(from); }, [this] { return Stalls(); }, seconds);
+  return done ? long(from) : -1;
 }
 
 uint32_t MidiCapture::SampleRate() const { return s_->client ? jack_get_sample_rate(s_->client) : 48000; }
@@ -280,15 +294,7 @@ void MidiKeyboard::Send(uint8_t status, uint8_t data1, uint8_t data2) {
 
 bool MidiKeyboard::SendUntil(uint8_t status, uint8_t data1, uint8_t data2, const std::function<bool()>& done,
                              double seconds) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int32_t stalls = Stalls();
-    Send(status, data1, data2);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && std::chrono::steady_clock::now() < end) usleep(20000);
-    if (done()) return true;
-    if (Stalls() == stalls) return false;
-  }
-  return false;
+  return ActAgainAfterOverrun([&] { Send(status, data1, data2); }, done, [this] { return Stalls(); }, seconds);
 }
 
 }  // namespace program_test
