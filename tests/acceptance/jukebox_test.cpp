@@ -376,7 +376,7 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
     ASSERT_FALSE(sounds.back().empty()) << f;
     total += double(sounds.back().size()) / rate;
   }
-  const size_t atPlay = recorder.FrameCount();
+  const size_t atPlay = recorder.FrameCount(), rawAtPlay = recorder.RawFrameCount();
   const int overrunsAtPlay = recorder.Overruns();
   session_.Key("space");
   size_t first = 0;
@@ -399,10 +399,16 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
     const std::vector<float> heard = recorder.Frames();
     return heard.size() > quiet && FirstAbove(heard, heard.size() - quiet, 0.01f) >= heard.size();
   }, 3 * (total + room) + kStepWait));
-  const std::vector<float> heard = recorder.Frames();
+  // The order is judged on the frames as the program's cycles brought them. Placed on the
+  // host's clock, a cycle that follows an overrun can land a second off (the server's estimate
+  // of its start swings) and cover a sound's start; the stream the program played has no such
+  // jumps, and its gaps between sounds are no longer than they were in time.
+  const std::vector<float> heard = recorder.RawFrames();
+  const size_t firstRaw = FirstAbove(heard, rawAtPlay, 0.01f);
+  ASSERT_LT(firstRaw, heard.size()) << "nothing recorded after Space";
   // Each sound's start is heard after the one before it ended, within two seconds of it.
   const size_t length = size_t(0.2 * rate);
-  size_t from = first > size_t(0.1 * rate) ? first - size_t(0.1 * rate) : 0;
+  size_t from = firstRaw > rawAtPlay + size_t(0.1 * rate) ? firstRaw - size_t(0.1 * rate) : rawAtPlay;
   for (size_t i = 0; i < sounds.size(); ++i) {
     SCOPED_TRACE(listed[i]);
     double likeness = 0;
@@ -412,7 +418,7 @@ TEST_F(Jukebox, SpacePlaysTheListFileAfterFile) {
     if (likeness <= 0.8 && recorder.Overruns() - overrunsAtPlay > kStarvedServerOverruns)
       GTEST_SKIP() << "the JACK server overran " << recorder.Overruns() - overrunsAtPlay
                    << " times while the list played: the machine is too busy for this test";
-    ASSERT_GT(likeness, 0.8) << "not heard where the list puts it, " << double(from - atPlay) / rate
+    ASSERT_GT(likeness, 0.8) << "not heard where the list puts it, " << double(from - rawAtPlay) / rate
                              << " s after Space or within two seconds after (the server overran "
                              << recorder.Overruns() - overrunsAtPlay << " times)";
     // The next one starts after this one's end (its loud start found at place).
