@@ -26,12 +26,12 @@ constexpr int kCX = kKeyAreaX + 4, kCY = kKeyAreaY + 15;
 constexpr int kEX = kKeyAreaX + 30, kEY = kKeyAreaY + 50;
 
 // True when the notes heard after the first `from` hold a note-on of pitch and its note-off.
-bool HoldsOnAndOff(const program_test::MidiCapture& capture, size_t from, int pitch, double* onSeconds) {
+bool HoldsOnAndOff(const program_test::MidiCapture& capture, size_t from, int pitch, HeardNote* onNote) {
   std::vector<HeardNote> heard = HeardNotes(capture);
   bool on = false;
   for (size_t i = from; i < heard.size(); ++i) {
     if (heard[i].pitch != pitch) continue;
-    if (heard[i].on && !on && onSeconds) *onSeconds = heard[i].seconds;
+    if (heard[i].on && !on && onNote) *onNote = heard[i];
     if (heard[i].on) on = true;
     else if (on) return true;
   }
@@ -39,21 +39,21 @@ bool HoldsOnAndOff(const program_test::MidiCapture& capture, size_t from, int pi
 }
 
 // Waits until the notes heard after the first `from` hold a note-on of pitch and its note-off.
-bool HeardOnAndOff(const program_test::MidiCapture& capture, size_t from, int pitch, double* onSeconds = nullptr) {
-  return WaitUntil([&] { return HoldsOnAndOff(capture, from, pitch, onSeconds); });
+bool HeardOnAndOff(const program_test::MidiCapture& capture, size_t from, int pitch, HeardNote* onNote = nullptr) {
+  return WaitUntil([&] { return HoldsOnAndOff(capture, from, pitch, onNote); });
 }
 
 // A key of the window clicked until its note and the note's end are heard: clicked again when
 // the loaded server overran and lost either, three times at most.
 bool ClickedNoteHeard(UserSession& session, const program_test::MidiCapture& capture, int x, int y, int pitch,
-                      double* onSeconds = nullptr) {
+                      HeardNote* onNote = nullptr) {
   size_t from = 0;
   return capture.ActUntilHeard(
              [&] {
                from = HeardNotes(capture).size();
                session.x().Click(x, y);
              },
-             [&](size_t) { return HoldsOnAndOff(capture, from, pitch, onSeconds); }, kStepWait) >= 0;
+             [&](size_t) { return HoldsOnAndOff(capture, from, pitch, onNote); }, kStepWait) >= 0;
 }
 
 void HoldKey(UserSession& session, const std::string& key) {
@@ -65,7 +65,7 @@ void HoldKey(UserSession& session, const std::string& key) {
 // A typed key held until its note is heard, pressed again (at most twice more) when a press
 // fell while the program took itself for the background (its presses play nothing then).
 bool TypedNoteHeard(UserSession& session, const program_test::MidiCapture& capture, const std::string& key, int pitch,
-                    double* onSeconds = nullptr) {
+                    HeardNote* onNote = nullptr) {
   for (int tries = 0; tries < 3; ++tries) {
     size_t from = HeardNotes(capture).size();
     // Held until its note sounds, as a player holds it.
@@ -75,7 +75,7 @@ bool TypedNoteHeard(UserSession& session, const program_test::MidiCapture& captu
       return std::any_of(heard.begin() + long(from), heard.end(), [&](const HeardNote& n) { return n.on && n.pitch == pitch; });
     }, 2.0);
     session.x().KeyState(key, false);
-    if (HeardOnAndOff(capture, from, pitch, onSeconds)) return true;
+    if (HeardOnAndOff(capture, from, pitch, onNote)) return true;
   }
   return false;
 }
@@ -108,7 +108,7 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   session.x().Drag(kRecordX, kButtonRow, kRecordX, kButtonRow);
   ASSERT_TRUE(session.WaitUntilSettled());
   usleep(1500000);  // past the pre-roll
-  double clicked = 0, typed = 0;
+  HeardNote clicked{}, typed{};
   const int32_t stallsAtRecord = capture.Stalls();
   ASSERT_TRUE(ClickedNoteHeard(session, capture, kEX, kEY, 52, &clicked)) << Describe(HeardNotes(capture));
   usleep(1000000);
@@ -129,9 +129,16 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   ASSERT_GT(quarter, 0) << "the song's own note is gone";
   ASSERT_GE(e, 0) << "the clicked E was not recorded";
   ASSERT_GE(g, 0) << "the typed G was not recorded";
-  const double heardTicks = (typed - clicked) * 2 * double(quarter);
-  EXPECT_NEAR(double(g - e), heardTicks, quarter / 8.0)
-      << "recorded as far apart as they sounded (the server overran " << capture.Stalls() - stallsAtRecord << " times)";
+  // Recorded as far apart as they sounded. The server's frames between the two leave out the
+  // cycles it skipped when it overran; the test's clock when they came counts the delay of a
+  // late cycle: what sounded lies between the two (which agree on a machine at rest).
+  const double ticksPerSecond = 2 * double(quarter);  // at 120 a minute
+  const double byFrames = (typed.seconds - clicked.seconds) * ticksPerSecond;
+  const double byClock = (typed.clockSeconds - clicked.clockSeconds) * ticksPerSecond;
+  const double slack = quarter / 8.0, recorded = double(g - e);
+  EXPECT_TRUE(recorded >= std::min(byFrames, byClock) - slack && recorded <= std::max(byFrames, byClock) + slack)
+      << "recorded " << recorded << " ticks apart; heard " << byFrames << " by the server's frames, " << byClock
+      << " by the clock (the server overran " << capture.Stalls() - stallsAtRecord << " times)";
   session.Key("q", {"Control_L"});
 }
 

@@ -52,7 +52,8 @@ std::vector<HeardNote> HeardNotes(const program_test::MidiCapture& capture) {
     if (e.size != 3) continue;
     int kind = e.bytes[0] & 0xF0;
     if (kind != 0x80 && kind != 0x90) continue;
-    notes.push_back({kind == 0x90 && e.bytes[2] > 0, e.bytes[1], double(e.frame) / rate, e.bytes[2]});
+    notes.push_back({kind == 0x90 && e.bytes[2] > 0, e.bytes[1], double(e.frame) / rate, e.bytes[2],
+                     double(e.usecs) / 1e6});
   }
   return notes;
 }

@@ -26,8 +26,9 @@ bool ShowKeyboardWithThru(UserSession& session);
 struct HeardNote {
   bool on;
   int pitch;
-  double seconds;
+  double seconds;  // by the server's frames
   int velocity;
+  double clockSeconds;  // by the test's clock when the note came
 };
 std::vector<HeardNote> HeardNotes(const program_test::MidiCapture& capture);
 std::string Describe(const std::vector<HeardNote>& notes);

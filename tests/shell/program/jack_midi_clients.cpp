@@ -176,12 +176,15 @@ int MidiCapture::Process(jack_nframes_t frames, void* arg) {
   Shared& s = *static_cast<Shared*>(arg);
   void* buffer = jack_port_get_buffer(s.in, frames);
   jack_nframes_t start = jack_last_frame_time(s.client);
+  const jack_time_t now = jack_get_time();
+  const double usecsPerFrame = 1e6 / double(jack_get_sample_rate(s.client));
   for (uint32_t i = 0, n = jack_midi_get_event_count(buffer); i < n; ++i) {
     jack_midi_event_t e;
     size_t at = s.count.load(std::memory_order_relaxed);
     if (jack_midi_event_get(&e, buffer, i) != 0 || at >= kCaptureCapacity) continue;
     CapturedEvent& out = s.events[at];
     out.frame = uint64_t(start) + e.time;
+    out.usecs = now + uint64_t(double(e.time) * usecsPerFrame);
     out.size = uint8_t(std::min<size_t>(e.size, 3));
     std::memcpy(out.bytes, e.buffer, out.size);
     out.wholeSize = uint8_t(e.size > 3 ? std::min(e.size, CapturedEvent::kWholeBytes) : 0);

@@ -35,6 +35,9 @@ struct CapturedEvent {
   static constexpr size_t kWholeBytes = 64;
   uint8_t whole[kWholeBytes] = {};
   uint8_t wholeSize = 0;
+  // The test's clock (jack_get_time) when the cycle that brought it ran, plus its place in the
+  // cycle: unlike the frame time, it goes on through the cycles an overrunning server skips.
+  uint64_t usecs = 0;
 };
 
 class MidiCapture {
