@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -155,14 +156,6 @@ TEST_F(HeaderPlayback, TheTrackArmedInItsHeaderTakesTheRecording) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   };
-  idle(0.3);
-  for (uint8_t status : {uint8_t(0x90), uint8_t(0x80)}) {
-    ASSERT_TRUE(WaitUntil(2, [&] { return player.Send(status, 72, status == 0x90 ? 100 : 0); }));
-    ASSERT_TRUE(WaitUntil(2, [&] { return player.Idle(); }));
-    idle(0.3);
-  }
-  StopTransport(false);
-  gMidiInputFlags = savedFlags;
   auto hasKey72 = [](int32_t index) {
     Handle list(ReadU32BE(GetTrackEntryAt(index) + kTrackEventList));
     if (!list) return false;
@@ -177,6 +170,21 @@ TEST_F(HeaderPlayback, TheTrackArmedInItsHeaderTakesTheRecording) {
     }
     return false;
   };
+  idle(0.3);
+  // The key is played again, as a player would, when the server overran while it was played
+  // and the track did not get it: a message of an overrun cycle is lost.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int32_t stalls = capture.Stalls();
+    for (uint8_t status : {uint8_t(0x90), uint8_t(0x80)}) {
+      ASSERT_TRUE(WaitUntil(2, [&] { return player.Send(status, 72, status == 0x90 ? 100 : 0); }));
+      ASSERT_TRUE(WaitUntil(2, [&] { return player.Idle(); }));
+      idle(0.3);
+    }
+    if (hasKey72(1) || capture.Stalls() == stalls) break;
+    std::cout << "played again: the server overran " << capture.Stalls() - stalls << " times\n";
+  }
+  StopTransport(false);
+  gMidiInputFlags = savedFlags;
   EXPECT_TRUE(hasKey72(1)) << "the armed track did not get the note";
   EXPECT_FALSE(hasKey72(0)) << "the disarmed track got the note";
   SetMidiInput(0, 0);
