@@ -208,14 +208,14 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   const long litAt = lamps.ActUntilHeard([&] { controller.Send(0xB0, kMuteButton, 127); },
                                          [&](size_t at) { return Heard(lamps, 0x90, kMuteLamp, 127, at); }, kStepWait);
   ASSERT_TRUE(cameOrOverran(litAt >= 0, stalls, "the mute lamp's note-on"));
+  // Without the lamp's answer, the press may have been lost too: the song's sound judges it,
+  // and the button is pressed again after a further overrun.
+  const auto muteHeard = [&](bool answered, uint8_t value, const std::function<bool()>& sounds) {
+    return answered ? WaitUntil(sounds) : controller.SendUntil(0xB0, kMuteButton, value, sounds, kStepWait);
+  };
   size_t muted = recorder.FrameCount();
-  const auto silent = [&] { return FallenSilent(recorder, muted); };
-  // Without the lamp's answer, the press may have been lost too: the song falling silent
-  // judges it, pressed again after a further overrun.
-  if (litAt < 0)
-    ASSERT_TRUE(controller.SendUntil(0xB0, kMuteButton, 127, silent, kStepWait)) << "the muted track still sounds";
-  else
-    ASSERT_TRUE(WaitUntil(silent)) << "the muted track still sounds";
+  ASSERT_TRUE(muteHeard(litAt >= 0, 127, [&] { return FallenSilent(recorder, muted); }))
+      << "the muted track still sounds";
   // The absolute choice: 64 changes nothing, a second "on" neither.
   size_t seen = lamps.Events().size();
   stalls = lamps.Stalls();
@@ -226,12 +226,8 @@ TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow)
   ASSERT_TRUE(cameOrOverran(offAt >= 0, stalls, "the mute lamp's note-off"));
   EXPECT_FALSE(Heard(lamps, 0x90, kMuteLamp, 127, seen)) << "the mute lamp went on again";
   size_t unmuted = recorder.FrameCount();
-  const auto soundsAgain = [&] { return HasSound(recorder.Frames(), 0.01f, unmuted); };
-  // The same for the press that unmutes: the song sounding again judges it.
-  if (offAt < 0)
-    ASSERT_TRUE(controller.SendUntil(0xB0, kMuteButton, 0, soundsAgain, kStepWait)) << "the track stayed muted";
-  else
-    ASSERT_TRUE(WaitUntil(soundsAgain)) << "the track stayed muted";
+  ASSERT_TRUE(muteHeard(offAt >= 0, 0, [&] { return HasSound(recorder.Frames(), 0.01f, unmuted); }))
+      << "the track stayed muted";
 
   // Stop: the song ends.
   size_t stopped = recorder.FrameCount();
