@@ -82,7 +82,7 @@ void BM_EmptyProgramMemory(benchmark::State& state) {
                                   "JACK_DEFAULT_SERVER=no-server-" + std::to_string(getpid())};
   if (setup != kAsInstalled) {
     env.push_back("LV2_PATH=" + empty);
-    env.push_back("ZARIN_VST_SYSTEM_PATH=");
+    env.push_back("VST_PATH=");
   }
   if (setup == kNoPluginsNorFont) env.push_back("ZARIN_GM_SOUNDFONT=" + empty + "/none.sf2");
   long rss = 0, pss = 0;

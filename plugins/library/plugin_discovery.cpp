@@ -266,11 +266,11 @@ std::vector<std::string> SplitFolderList(const std::string& paths) {
   return folders;
 }
 
-// The system domain's folders, the Linux VST folders beside the VST ones; ZARIN_VST_SYSTEM_PATH,
-// when set, names them instead (empty: none), for installations that keep their plug-ins
-// elsewhere and for isolated sessions.
+// The system domain's folders, the Linux VST folders beside the VST ones. VST_PATH, when set,
+// is the whole search path as Linux VST hosts take it (as LV2_PATH is for LV2 plug-ins): the
+// system folders are then left out, and VST_PATH's folders come in the user domain.
 std::vector<std::string> SystemVstFolders(const std::string& root) {
-  if (const char* list = std::getenv("ZARIN_VST_SYSTEM_PATH")) return SplitFolderList(list);
+  if (std::getenv("VST_PATH") != nullptr) return {};
   std::vector<std::string> folders;
   for (const char* folder : {"/usr/local/lib/vst", "/usr/local/lib/lxvst", "/usr/lib/vst", "/usr/lib/lxvst"})
     folders.push_back(root + folder);
@@ -399,6 +399,8 @@ int32_t ScanComponentType(bool showProgress, FoundPlugin* found, uint8_t kind, O
 }
 
 OSErr ScanVstFolders(bool showProgress, FoundPlugin* found, int16_t domain) {
+  // With VST_PATH set the system domain has no folders by design: nothing is missing.
+  if (domain == kOnSystemDisk && std::getenv("VST_PATH") != nullptr) return noErr;
   return ScanFolderList(showProgress, found, domain);
 }
 

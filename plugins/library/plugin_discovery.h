@@ -4,7 +4,8 @@
 // the information file keeps about a plug-in is merged into its entry.
 //
 // The VST folders: /usr/local/lib/vst, /usr/local/lib/lxvst, /usr/lib/vst and /usr/lib/lxvst,
-// then each folder of VST_PATH (colon-separated), ~/.vst and ~/.lxvst, each searched once
+// or instead each folder of VST_PATH (colon-separated) when it is set, then ~/.vst and
+// ~/.lxvst, each searched once
 // (a folder named twice, or through a link, counts once) with its sub-folders. A plug-in (VST
 // or component) that the information file has no examination's answer for, for its present
 // code, is examined in a child process before the program may load it (plugin_examination.h),
@@ -58,7 +59,8 @@ OSErr ScanAudioUnits(FoundPlugin* found, bool showProgress);
 int32_t ScanComponentType(bool showProgress, FoundPlugin* found, uint8_t kind, OSType type,
                           OSType subtype);
 // The VST folders of a domain: kOnSystemDisk gives the system folders, kUserDomain the
-// user's (VST_PATH, ~/.vst, ~/.lxvst) that are not system folders too. fnfErr when none exists.
+// user's (VST_PATH, ~/.vst, ~/.lxvst) that are not system folders too. fnfErr when none exists
+// (the system domain's none when VST_PATH is set: noErr).
 OSErr ScanVstFolders(bool showProgress, FoundPlugin* found, int16_t domain);
 // The existing folders of a domain, in scan order; root is put before the system folders'
 // names (the system's own: "").

@@ -1,7 +1,7 @@
 // Opening a MIDI file (from the command line, with File > Open, or dropped on the main editor
 // from the desktop) and pressing Space: the user hears it, on the JACK server when one runs,
 // else on the ALSA default device, with nothing set up beforehand. A brand-new user's home
-// (`KeepHomeBare`): the first start examines every installed plug-in meanwhile.
+// (`KeepHomeBare`): the first start examines a few real plug-ins meanwhile.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -104,6 +104,7 @@ void HearTheFirstNotes(SongStart start) {
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
   UserSession session;
   session.KeepHomeBare();
+  session.UsePlugins(kRealPlugins);
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   std::vector<double> notes = NoteOnSeconds(zarin_test::ReadWholeFile(kSong));
@@ -153,6 +154,7 @@ size_t FileSize(const std::string& path) {
 TEST(HearAMidiFile, WithoutJackItSoundsOnTheAlsaDefaultDevice) {
   UserSession session;
   session.KeepHomeBare();
+  session.UsePlugins(kRealPlugins);
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";

@@ -2,7 +2,7 @@
 // on the track window from the desktop, an Ogg file chosen through File > Import Audio File >
 // Import Audio File…; the user hears the file's sound from its start on the JACK server, with
 // nothing set up beforehand: a brand-new user's home (`KeepHomeBare`), whose first start
-// examines every installed plug-in meanwhile.
+// examines a few real plug-ins meanwhile.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -97,6 +97,7 @@ class HearAnAudioFile : public ::testing::Test {
     if (!recorder_.Open()) return Skip("no JACK server runs");
     std::string why;
     session_.KeepHomeBare();
+    session_.UsePlugins(kRealPlugins);
     if (!session_.StartDisplay(&why)) return Skip(why);
     double rate = 0;
     file_ = FileSamples(source, &rate);

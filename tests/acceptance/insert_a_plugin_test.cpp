@@ -2,8 +2,8 @@
 // track whose channel volume is 0 is silent through the built-in synth; Window > Plug-in
 // Chooser lists the machine's VST plug-ins, and the contextual menu of the synthesiser's row
 // (Kars, from Debian's dpf-plugins) puts it into the current track, which then plays through
-// it: Play is heard on the JACK server. The user's plug-in variables keep LV2 plug-ins out,
-// so that the chooser's rows are the VST folders' in scan order.
+// it: Play is heard on the JACK server. The session's plug-in folders hold the synthesiser
+// alone, so that the chooser's rows are the VST folder's in scan order.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,8 +20,7 @@
 namespace acceptance {
 namespace {
 
-const std::string kSystemVst = "/usr/lib/vst";
-const std::string kSynth = "Kars-vst.so";
+const std::string kSynth = "/usr/lib/vst/Kars-vst.so";  // Debian's dpf-plugins-vst
 constexpr int kIntoTrackItemBelow = 36;  // a contextual menu's second item below the click
 constexpr size_t kChooserPixels = 20000;   // the chooser window coming up
 constexpr size_t kMenuPixels = 2000;       // a contextual menu opening or closing
@@ -44,18 +43,6 @@ std::string SilentSynthSong() {
   return file + track;
 }
 
-// The synthesiser's row: the system folder's plug-ins come in name order (a folder's inside
-// at its place), and the synthesiser's name sorts before any folder there.
-int SynthRow() {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(kSystemVst)) names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  auto at = std::find(names.begin(), names.end(), kSynth);
-  if (at == names.end()) return -1;
-  for (auto n = names.begin(); n != at; ++n)
-    if (std::filesystem::is_directory(kSystemVst + "/" + *n) && n->find(".vst") == std::string::npos) return -1;
-  return int(at - names.begin());
-}
 
 // Play for at most the time (on the clock: a copy of the recording may take long on a loaded
 // machine) and stop: whether sound was heard on the JACK server meanwhile.
@@ -79,13 +66,12 @@ TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
   session.KeepHomeBare();  // the chooser as a first start's scan leaves it
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  int row = SynthRow();
-  if (row < 0) GTEST_SKIP() << kSystemVst << "/" << kSynth << " is not installed where the test can find its row";
-  std::filesystem::create_directories(session.home().File("lv2"));
+  if (!session.UsePlugins({kSynth})) GTEST_SKIP() << kSynth << " is not installed";
+  constexpr int row = 0;  // the session's only VST
   std::string song = session.home().File("quiet.mid");
   ASSERT_TRUE(zarin_test::WriteWholeFile(song, SilentSynthSong()));
 
-  ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
+  ASSERT_TRUE(session.StartProgram({song}));
   ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
       << recorder.Seen() << "\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilPluginsExamined());  // the chooser's rows are all there

@@ -1,6 +1,6 @@
 // Processing audio through a plug-in as a user does it: alsa-utils' Front_Center.wav named on
 // the command line (the import writes an AIFF copy beside it), Select All, then Edit > Audio
-// Processing > Plug-ins > the first plug-in the menu lists (3BandEQ). The dialog shows the
+// Processing > Plug-ins > the first plug-in the menu lists (3BandEQ, of the session's ten). The dialog shows the
 // plug-in's rack below its buttons as the mixer does: a drag on its first knob raises the low
 // band. Preview plays the selection through the plug-in on the program's JACK outputs; OK
 // writes the processed selection, no longer the imported samples, into a new file beside the
@@ -21,12 +21,11 @@ namespace {
 const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian's alsa-utils
 
 // Where a first start draws them on the 1280 x 800 screen: the Edit menu's title, its Audio
-// Processing item, that submenu's Plug-ins item, and the Plug-ins submenu's first plug-in (a
-// menu taller than the screen: it stands in columns from the screen's top left, over the menus
-// it came from, the first plug-in, 3BandEQ, below the Repeat item and a separator).
+// Processing item, that submenu's Plug-ins item, and the Plug-ins submenu's first plug-in
+// (the session's effects by name, 3BandEQ first, below the Repeat item and a separator).
 constexpr int kEditX = 129, kAudioItemX = 180, kAudioItemY = 220;
 constexpr int kSubmenuX = 360, kPluginsItemY = 436;
-constexpr int kPluginsMenuX = 60, kFirstPluginY = 71;
+constexpr int kPluginsMenuX = 530, kFirstPluginY = 466;
 constexpr size_t kMenuPixels = 2000;
 // The dialog's content, which opens to the right of the plug-in's editor window: its Preview
 // and OK buttons, and in the rack below them the knob of the plug-in's first parameter.
@@ -44,6 +43,7 @@ TEST(PluginProcessing, TheDialogShowsThePluginsRackPreviewsThroughItAndWritesThe
   session.KeepHomeBare();  // the Plug-ins submenu in the order a first start's scan leaves it
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (std::string missing; !session.UsePlugins(kRealPlugins, &missing)) GTEST_SKIP() << missing << " is not installed";
   const std::string copy = session.home().File("Front_Center.wav");
   if (!zarin_test::WriteWholeFile(copy, zarin_test::ReadWholeFile(kWave))) GTEST_SKIP() << kWave << " is not installed";
   ASSERT_TRUE(session.StartProgram({copy}));

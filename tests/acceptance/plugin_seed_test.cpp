@@ -1,7 +1,8 @@
-// A brand-new user's first start, with no document: the program examines every installed
-// plug-in, and Control-Q once that is done ends it cleanly, its plug-in information file
-// written. That file is the run's plug-in seed (user_session.h): CTest runs this case first,
-// as the fixture the other acceptance cases require, and their sessions start with it.
+// A brand-new user's first start, with no document: the program examines the session's
+// plug-ins (those the folders it names hold, and Clickvox beside the program), and Control-Q
+// once that is done ends it cleanly, its plug-in information file written. That file is the
+// run's plug-in seed (user_session.h): CTest runs this case first, as the fixture the other
+// acceptance cases require, and their sessions start with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,7 @@
 namespace acceptance {
 namespace {
 
-TEST(PluginSeed, AFirstStartExaminesEveryPluginAndQuitsKeepingTheAnswers) {
+TEST(PluginSeed, AFirstStartExaminesThePluginsAndQuitsKeepingTheAnswers) {
   std::error_code error;
   std::filesystem::remove_all(kPluginSeedFolder, error);  // a failed run leaves no seed behind
   UserSession session;

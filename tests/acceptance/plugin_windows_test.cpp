@@ -152,11 +152,21 @@ class PluginWindows : public ::testing::Test {
     std::string why;
     session.KeepHomeBare();  // the chooser as a first start's scan leaves it
     if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-    if (access(kLspPlugin.c_str(), R_OK) != 0) GTEST_SKIP() << kLspPlugin << " is not installed";
-    std::filesystem::create_directories(session.home().File("lv2"));
+    // More plug-ins than the chooser's window shows: the ten, and fifteen of LSP's, which
+    // share a library of their folder.
+    std::vector<std::string> plugins = kRealPlugins;
+    const std::string lsp = std::filesystem::path(kLspPlugin).parent_path();
+    for (const char* name : {"art-delay", "comp-delay", "compressor", "crossover", "dyna-processor", "expander",
+                             "gate", "limiter", "loud-comp", "oscillator", "graph-equalizer-x16", "impulse-reverb",
+                             "mb-compressor", "mb-gate", "para-equalizer-x16"})
+      plugins.push_back(lsp + "/" + name + "-mono.so");
+    if (std::filesystem::exists(lsp))
+      for (const auto& item : std::filesystem::directory_iterator(lsp))
+        if (item.path().filename().string().rfind("lsp-plugins-vst", 0) == 0) plugins.push_back(item.path());
+    if (std::string missing; !session.UsePlugins(plugins, &missing)) GTEST_SKIP() << missing << " is not installed";
     std::string song = session.home().File("tune.mid");
     program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
-    ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
+    ASSERT_TRUE(session.StartProgram({song}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
     ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
   }
@@ -190,7 +200,7 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   std::vector<program_test::SavedPlugin> before = FirstTrackPlugins(SavedSong(session, "with-plugin"));
   ASSERT_EQ(1u, before.size()) << "the dropped plug-in is in the track's rack\n" << session.Errors();
-  EXPECT_EQ(kLspPlugin, before[0].file) << "the searched plug-in was dragged";
+  EXPECT_EQ(session.PluginLink(kLspPlugin), before[0].file) << "the searched plug-in was dragged";
   EXPECT_NE(0u, before[0].id);
   ASSERT_FALSE(before[0].values.empty());
 
@@ -272,7 +282,7 @@ TEST_F(PluginWindows, TheChoosersNewInstrumentPutsThePluginIntoAnInstrumentOfIts
   const program_test::SavedInstrument& added = after.back();
   EXPECT_EQ(20, added.deviceKind) << "it plays through its plug-in";
   ASSERT_EQ(1u, added.plugins.size()) << "the plug-in is in its rack";
-  EXPECT_EQ(kLspPlugin, added.plugins[0].file) << "the searched plug-in";
+  EXPECT_EQ(session.PluginLink(kLspPlugin), added.plugins[0].file) << "the searched plug-in";
   EXPECT_NE(0u, added.plugins[0].id);
   EXPECT_FALSE(added.plugins[0].values.empty());
   for (const auto& instrument : before) EXPECT_NE(instrument.name, added.name) << "a name of its own";
@@ -303,7 +313,7 @@ TEST_F(PluginWindows, TheChoosersInsertInNewTrackAddsATrackThatPlaysThePlugin) {
   EXPECT_EQ(0u, instrument.rfind(name.substr(0, 6) + name.substr(name.size() - 6) + "-", 0))
       << "the instrument is named after the plug-in: " << instrument << " / " << name;
   ASSERT_EQ(1u, after.back().plugins.size()) << "the plug-in is in its rack";
-  EXPECT_EQ(kLspPlugin, after.back().plugins[0].file) << "the searched plug-in";
+  EXPECT_EQ(session.PluginLink(kLspPlugin), after.back().plugins[0].file) << "the searched plug-in";
   for (const auto& plugins : program_test::DocumentTrackPlugins(path)) EXPECT_TRUE(plugins.empty()) << "no track's rack took it";
 }
 
@@ -334,7 +344,7 @@ TEST_F(PluginWindows, AMixerRowDraggedOntoAnotherTrackMovesThePluginThere) {
   ASSERT_EQ(1u, after[tracksBefore].size()) << "the new track's rack took it";
   EXPECT_EQ(before[0][0].id, after[tracksBefore][0].id) << "the same plug-in";
   EXPECT_EQ(before[0][0].values, after[tracksBefore][0].values) << "with its settings";
-  EXPECT_EQ(kLspPlugin, after[tracksBefore][0].file);
+  EXPECT_EQ(session.PluginLink(kLspPlugin), after[tracksBefore][0].file);
 }
 
 }  // namespace

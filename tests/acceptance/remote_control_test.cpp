@@ -553,7 +553,6 @@ TEST(RemoteControl, ATypedParameterNumberIsSentAsParameterControllersOnTheTracks
 // down on a JACK keyboard of the test's own silences the track and turned up makes it sound
 // again; the preferences file written at Quit names the plug-in's slot and parameter.
 TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
-  const std::string kKars = "/usr/lib/vst/Kars-vst.so";
   constexpr uint8_t kKnob = 1;
   constexpr uint16_t kPluginParameter = 23;
   constexpr uint32_t kVolume = 2;  // Kars's third parameter
@@ -565,8 +564,7 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   session.KeepHomeBare();  // the chooser as a first start's scan leaves it
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  if (access(kKars.c_str(), R_OK) != 0) GTEST_SKIP() << kKars << " is not installed";
-  std::filesystem::create_directories(session.home().File("lv2"));
+  if (std::string missing; !session.UsePlugins(kRealPlugins, &missing)) GTEST_SKIP() << missing << " is not installed";
   std::vector<uint8_t> knob = Knob(kKnob, kPluginParameter);
   WriteU32BE(&knob[kInHigh], 127);
   WriteU32BE(&knob[kOutHigh], 127);
@@ -575,8 +573,7 @@ TEST(RemoteControl, AKnobAssignedToAPluginsParameterChangesWhatThePluginPlays) {
   std::vector<int> pitches(240), velocities(240, 100);  // two minutes: longer than any wait below
   for (size_t i = 0; i < pitches.size(); ++i) pitches[i] = 60 + int(i % 12);
   const std::string song = program_test::WriteQuarterNotes(session.home().File("knob.mid"), pitches, velocities, {{7, 0}});
-  // The user's plug-in variables keep LV2 plug-ins out: the search leaves the VST alone.
-  ASSERT_TRUE(session.StartProgram({song}, {{"LV2_PATH", session.home().File("lv2")}}));
+  ASSERT_TRUE(session.StartProgram({song}));
   ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << session.Errors();
   std::string program;
   ASSERT_TRUE(WaitUntil([&] {

@@ -17,13 +17,18 @@ namespace acceptance {
 namespace {
 
 // The variables a user's session gives every program; the rest of the test's environment
-// (the ZARIN_ switches of narrower tests above all) stays out.
+// (the ZARIN_ switches of narrower tests above all, and the machine's plug-in variables) stays
+// out.
 std::map<std::string, std::string> UserEnvironment(const std::string& display, const std::string& home) {
   std::map<std::string, std::string> env{{"DISPLAY", display}, {"HOME", home}};
   for (const char* name : {"PATH", "JACK_DEFAULT_SERVER"}) {
     if (const char* value = std::getenv(name)) env[name] = value;
   }
   return env;
+}
+
+bool IsLv2Bundle(const std::string& path) {
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".lv2") == 0;
 }
 
 constexpr uint32_t kDesktopPixel = 0x5A6E82;  // the screen where no window lies
@@ -104,6 +109,34 @@ bool KeepPluginSeed(const std::string& home, std::string* why) {
 
 bool UserSession::StartDisplay(std::string* why) { return x_.Start(why); }
 
+bool UserSession::UsePlugins(const std::vector<std::string>& paths, std::string* missing) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  bool all = true;
+  for (const std::string& path : paths) {
+    if (!fs::exists(path, error)) {
+      if (missing != nullptr) *missing = path;
+      all = false;
+      continue;
+    }
+    fs::path folder = IsLv2Bundle(path) ? Lv2Folder() : VstFolder();
+    // A VST of a sub-folder keeps it: the folder's name is the plug-ins' prefix, and its
+    // plug-ins find the library they share beside them.
+    const std::string parent = fs::path(path).parent_path().filename();
+    if (!IsLv2Bundle(path) && parent != "vst" && parent != "lxvst") folder /= parent;
+    fs::create_directories(folder, error);
+    links_[path] = folder / fs::path(path).filename();
+    fs::create_symlink(path, links_[path], error);
+  }
+  return all;
+}
+
+const std::vector<std::string> kRealPlugins = {
+    "/usr/lib/vst/3BandEQ-vst.so",     "/usr/lib/vst/3BandSplitter-vst.so", "/usr/lib/vst/AmplitudeImposer-vst.so",
+    "/usr/lib/vst/CycleShifter-vst.so", "/usr/lib/vst/Kars-vst.so",          "/usr/lib/vst/MaBitcrush-vst.so",
+    "/usr/lib/vst/MVerb-vst.so",        "/usr/lib/vst/Nekobi-vst.so",        "/usr/lib/vst/PingPongPan-vst.so",
+    "/usr/lib/vst/SoulForce-vst.so"};
+
 void UserSession::SeedHome() {
   if (bare_ || seeded_) return;
   seeded_ = true;
@@ -121,6 +154,13 @@ bool UserSession::StartProgram(const std::vector<std::string>& args,
                                const std::map<std::string, std::string>& extra) {
   SeedHome();
   std::map<std::string, std::string> env = UserEnvironment(x_.name(), home_.path());
+  if (!installed_) {
+    std::error_code error;
+    std::filesystem::create_directories(VstFolder(), error);
+    std::filesystem::create_directories(Lv2Folder(), error);
+    env["VST_PATH"] = VstFolder();
+    env["LV2_PATH"] = Lv2Folder();
+  }
   for (const auto& [name, value] : extra) env[name] = value;
   if (!program_.Start(args, env, errorsFile_, home_.path(), true)) return false;
   return WaitUntil([&] { return x_.FindProgramWindow(0, 0, program_.pid()) || !program_.Alive(); }) &&

@@ -1,6 +1,7 @@
 // The real zarin as a user meets it: an X server of its own, a fresh home folder, nothing in
-// its environment but DISPLAY, PATH, HOME and the JACK server's name (no ZARIN_ variable),
-// keys and clicks only through XTest, and what it plays read from JACK ports or from files.
+// its environment but DISPLAY, PATH, HOME, the JACK server's name and the plug-in folders the
+// test names (LV2_PATH and VST_PATH; no ZARIN_ variable), keys and clicks only through XTest,
+// and what it plays read from JACK ports or from files.
 //
 // A test starts the display, puts what the user's home holds (an .asoundrc, say) into
 // home(), starts the program with the documents to open, and drives it:
@@ -69,8 +70,8 @@ std::string FindBelow(const std::string& folder, const std::string& name);
 std::string PreferencesResource(const std::string& home, uint32_t type, int16_t id, const std::string& name = "");
 
 
-// The plug-in seed: the files in which a first start kept its examination of every installed
-// plug-in (the plug-in information file and its sidecar), as paths below the home folder.
+// The plug-in seed: the files in which a first start kept its examination of the session's
+// plug-ins (the plug-in information file and its sidecar), as paths below the home folder.
 // The CTest fixture "plugin_seed" (plugin_seed_test.cpp) makes it once a run in a fresh home
 // and keeps them in the build tree (kPluginSeedFolder); every other session's first start
 // finds them in its home, as a user's second start does, and examines nothing that has not
@@ -81,13 +82,39 @@ extern const char* const kPluginSeedFolder;
 // whole); false with what failed.
 bool KeepPluginSeed(const std::string& home, std::string* why);
 
+// Ten real plug-ins (Debian's dpf-plugins-vst, 3BandEQ first by name): more than the plug-in
+// chooser's window shows, and for a brand-new user's first start to examine while a case does
+// what it does.
+extern const std::vector<std::string> kRealPlugins;
+
 class UserSession {
  public:
   // Starts Xvfb; false (with the reason, for a skip) when it cannot run here.
   bool StartDisplay(std::string* why);
   // The home as a brand-new user's: no plug-in seed, so that the program's first start
-  // examines every installed plug-in itself, beside what the test does. Before StartProgram.
+  // examines the session's plug-ins itself, beside what the test does. Before StartProgram.
   void KeepHomeBare() { bare_ = true; }
+  // The session's plug-ins. The program searches only the folders the session names with
+  // the variables LV2 and VST hosts honour (LV2_PATH and VST_PATH, kPluginFolders below the
+  // home), which hold nothing but what the test puts there: whatever else the machine has
+  // installed changes no case. UsePlugins links the named plug-ins into them (a VST's
+  // library, or an LV2 bundle's folder, each by its path; a VST of a sub-folder of the VST
+  // folder into a sub-folder of the same name, with the library its plug-ins share named
+  // too); false (the last one in missing) when one is not installed, the others linked all
+  // the same.
+  // UseInstalledPlugins leaves both variables out, so that the program searches the
+  // machine's own folders (the one case that examines everything installed). Before
+  // StartProgram.
+  bool UsePlugins(const std::vector<std::string>& paths, std::string* missing = nullptr);
+  void UseInstalledPlugins() { installed_ = true; }
+  // Where UsePlugins linked the plug-in: the path the program knows it by ("" when not named).
+  std::string PluginLink(const std::string& path) const {
+    auto at = links_.find(path);
+    return at == links_.end() ? "" : at->second;
+  }
+  // The session's VST and LV2 folders (below the home).
+  std::string VstFolder() const { return home_.File("plugins/vst"); }
+  std::string Lv2Folder() const { return home_.File("plugins/lv2"); }
   // Starts the program with the arguments (documents to open) in the user's environment,
   // with the variables of extra added or replacing the user's (JACK_DEFAULT_SERVER naming
   // no server, say), and waits for its window; false when no window came. The first start
@@ -97,9 +124,9 @@ class UserSession {
   // from it (program_test::XServer::Settle): the start-up and the documents' opening are
   // over; false when it did not settle within the time or ended.
   bool WaitUntilSettled(double seconds = kStepWait);
-  // The same, and the program's background work is done too: every plug-in of the machine
-  // has been examined. The examinations run niced, so on a machine busy with other work a first
-  // start's scan of every installed plug-in takes minutes: the bound is the test's whole time.
+  // The same, and the program's background work is done too: every plug-in it found has
+  // been examined. The examinations run niced, so on a machine busy with other work a first
+  // start's scan takes long: the bound is the test's whole time.
   bool WaitUntilPluginsExamined(double seconds = 10 * kStepWait);
   // A key (an X keysym name: "space", "o") with modifier keysyms held around it.
   void Key(const std::string& key, const std::vector<std::string>& modifiers = {});
@@ -138,7 +165,8 @@ class UserSession {
   // Copies the plug-in seed into the home once, before the session's first start.
   void SeedHome();
   zarin_test::TempFolder home_;
-  bool bare_ = false, seeded_ = false;
+  bool bare_ = false, seeded_ = false, installed_ = false;
+  std::map<std::string, std::string> links_;  // each plug-in UsePlugins named, and its link
   program_test::XServer x_;
   program_test::Program program_;
   std::string errorsFile_ = home_.File("zarin-errors.txt");

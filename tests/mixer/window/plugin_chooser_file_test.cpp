@@ -49,7 +49,7 @@ TEST(PluginChooserFile, RescanKeepsTheTablesEntriesWhereTheyAre) {
   const char* oldHome = std::getenv("HOME");
   const std::string keptHome = oldHome ? oldHome : "";
   setenv("HOME", folder, 1);
-  setenv("ZARIN_VST_SYSTEM_PATH", "", 1);
+  setenv("VST_PATH", "", 1);
   ResetPluginTable();
   const char* names[] = {"Delay", "Reverb"};
   for (const char* name : names) {
@@ -67,7 +67,7 @@ TEST(PluginChooserFile, RescanKeepsTheTablesEntriesWhereTheyAre) {
     EXPECT_EQ(0, std::memcmp(PluginInfoAt(i)->name + 1, names[i], std::strlen(names[i]))) << names[i];
   EXPECT_EQ(2, CountChooserOrder());
   ResetPluginTable();
-  unsetenv("ZARIN_VST_SYSTEM_PATH");
+  unsetenv("VST_PATH");
   if (oldHome) setenv("HOME", keptHome.c_str(), 1);
   std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }

@@ -60,7 +60,7 @@ class ComponentExaminationTest : public PluginLibraryTest {
     // Before anything looks at the components: they are read once per process. No VST
     // folder is searched (the scan says so with fnfErr).
     lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", ZARIN_TEST_LV2_UNSAFE);
-    vstSystemPath_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_VST_SYSTEM_PATH", "");
+    vstSystemPath_ = std::make_unique<zarin_test::ScopedEnv>("VST_PATH", "");
   }
   void TearDown() override {
     PluginLibraryTest::TearDown();

@@ -1,10 +1,11 @@
-// Discovery: the real VST plug-ins of the system folders, the layouts of bundle folders, and
+// Discovery: real VST plug-ins in a folder the test names, the layouts of bundle folders, and
 // the information file that spares later scans the examination.
 #include <elf.h>
 
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,10 +78,32 @@ void ExpectRealPlugins(const char* when) {
   }
 }
 
+// Real plug-ins (Debian's dpf-plugins-vst and lsp-plugins-vst) in a VST folder the test names,
+// as a user's folder holds them: LSP's in a sub-folder of their own with the library they share.
+void LinkRealPlugins(const std::string& folder) {
+  const std::string lsp = folder + "/lsp-plugins";
+  ASSERT_EQ(0, system(("mkdir -p '" + lsp + "'").c_str()));
+  for (const char* name : {"Kars-vst.so", "Nekobi-vst.so", "MaBitcrush-vst.so", "3BandSplitter-vst.so", "ProM.vst"}) {
+    const std::string from = std::string("/usr/lib/vst/") + name;
+    ASSERT_EQ(0, access(from.c_str(), R_OK)) << from << " is not installed (dpf-plugins-vst)";
+    ASSERT_EQ(0, symlink(from.c_str(), (folder + "/" + name).c_str()));
+  }
+  for (const char* name : {"comp-delay-mono.so", "crossover-lr.so"}) {
+    const std::string from = std::string("/usr/lib/vst/lsp-plugins/") + name;
+    ASSERT_EQ(0, access(from.c_str(), R_OK)) << from << " is not installed (lsp-plugins-vst)";
+    ASSERT_EQ(0, symlink(from.c_str(), (lsp + "/" + name).c_str()));
+  }
+  for (const auto& item : std::filesystem::directory_iterator("/usr/lib/vst/lsp-plugins"))
+    if (item.path().filename().string().rfind("lsp-plugins-vst", 0) == 0)
+      ASSERT_EQ(0, symlink(item.path().c_str(), (lsp + "/" + item.path().filename().string()).c_str()));
+}
+
 // The installed plug-ins are examined once; a second run knows them from the information
 // file alone and examines nothing.
 TEST_F(PluginDiscoveryTest, TheInstalledPluginsAreListedAndRememberedWithoutASecondExamination) {
   ASSERT_EQ(0, system(("mkdir -p '" + home_.File(".vst") + "'").c_str()));
+  ASSERT_NO_FATAL_FAILURE(LinkRealPlugins(plugins_.path()));
+  zarin_test::ScopedEnv named("VST_PATH", plugins_.path());
   ASSERT_EQ(noErr, ScanAllPlugins(false));
   ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
   ExpectRealPlugins("examined");
@@ -273,9 +296,10 @@ TEST_F(PluginDiscoveryTest, AVstFolderTakesItsInfo) {
 
 // The Linux VST folders beside the VST ones, each searched once: a folder tree stands for the
 // system's (/usr/local/lib/lxvst, /usr/lib/lxvst, with /usr/lib/vst a link to the latter) and
-// the user's (~/.lxvst, and VST_PATH naming a system folder again).
+// the user's (~/.lxvst). VST_PATH, once set, is the whole search path: the system folders are
+// left out, and a folder it names twice (or through a link) counts once.
 TEST_F(PluginDiscoveryTest, TheLinuxVstFoldersAreSearchedEachOnce) {
-  unsetenv("ZARIN_VST_SYSTEM_PATH");
+  unsetenv("VST_PATH");
   zarin_test::TempFolder root;
   std::string synth;
   ASSERT_EQ(noErr, HostReadFile(FixturePlugin("synth"), &synth, 64 << 20));
@@ -286,12 +310,15 @@ TEST_F(PluginDiscoveryTest, TheLinuxVstFoldersAreSearchedEachOnce) {
   ASSERT_TRUE(zarin_test::WriteWholeFile(local + "/Local.so", synth));
   ASSERT_TRUE(zarin_test::WriteWholeFile(mine + "/Mine.so", synth));
   ASSERT_EQ(0, symlink(lxvst.c_str(), root.File("usr/lib/vst").c_str()));
-  zarin_test::ScopedEnv named("VST_PATH", lxvst);
 
+  EXPECT_EQ((std::vector<std::string>{local, root.File("usr/lib/vst")}), GetVstFolders(kOnSystemDisk, root.path()));
+  EXPECT_EQ(std::vector<std::string>{mine}, GetVstFolders(kUserDomain, root.path()));
+
+  zarin_test::ScopedEnv named("VST_PATH", root.File("usr/lib/vst") + ":" + local + ":" + lxvst + ":" + mine);
   std::vector<std::string> system = GetVstFolders(kOnSystemDisk, root.path());
   std::vector<std::string> user = GetVstFolders(kUserDomain, root.path());
-  EXPECT_EQ((std::vector<std::string>{local, root.File("usr/lib/vst")}), system);
-  EXPECT_EQ(std::vector<std::string>{mine}, user);
+  EXPECT_TRUE(system.empty());
+  EXPECT_EQ((std::vector<std::string>{root.File("usr/lib/vst"), local, mine}), user);
   FoundPlugin found;
   found.cache = Handle();
   for (const std::vector<std::string>* folders : {&system, &user})

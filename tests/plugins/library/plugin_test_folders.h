@@ -1,6 +1,8 @@
 // Plug-in tests in folders of their own: HOME and the Preferences folder in the test's
-// temporary folders, no user VST folders, and nothing remembered of an earlier test's
-// information file or preferences file.
+// temporary folders, no VST folder but those a test names with VST_PATH (the system's are left
+// out once it is set), no LV2 plug-in but those a test names with LV2_PATH (an empty folder
+// until then), and nothing remembered of an earlier test's information file or preferences
+// file.
 #pragma once
 
 #include <memory>
@@ -17,6 +19,7 @@ inline void UsePluginTestFolders(const zarin_test::TempFolder& home, const zarin
                                  std::unique_ptr<zarin_test::ScopedEnv>& vstEnv) {
   homeEnv = std::make_unique<zarin_test::ScopedEnv>("HOME", home.path());
   vstEnv = std::make_unique<zarin_test::ScopedEnv>("VST_PATH", "");
+  if (std::getenv("LV2_PATH") == nullptr) setenv("LV2_PATH", (home.path() + "/no-lv2").c_str(), 1);
   RegisterStandardFolder(kPreferencesFolderType, prefs.path());
   ForgetPluginInfoFileSpec();
   ForgetPrefsFileSpec();

@@ -514,7 +514,7 @@ std::map<std::string, std::string> SessionEnvironment(const XServer& x, const za
           {"XDG_DATA_HOME", home.File("data")},
           // No plug-ins of the machine: the start-up scan is quick and examines nothing.
           {"LV2_PATH", home.File("lv2")},
-          {"ZARIN_VST_SYSTEM_PATH", ""},
+          {"VST_PATH", ""},
           {"ZARIN_STATE_DUMP", dumpFile},
           {"ZARIN_SCREEN", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight)}};
 }
