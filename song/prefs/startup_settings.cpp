@@ -160,7 +160,9 @@ void ApplyNewSongDefaults(const PrefsSettings* s) {
 
 // The built-in defaults until a preferences file is read.
 PrefsSettings gPrefsSettings = MakeDefaultSettings();
-uint8_t gRealtimeProcessorSettings = 0;
+// A first start plays what comes in (a MIDI keyboard, the on-screen keyboard) through the
+// current track: MIDI thru is on until the preferences say otherwise.
+uint8_t gRealtimeProcessorSettings = 1;
 uint8_t gNewInstrumentSettings = 0x02;
 
 const SettingsField& GetSettingsField(int32_t index) {

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/missing_outputs.h"
 #include "tests/acceptance/performance_windows.h"
+#include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/saved_notes.h"
@@ -145,6 +147,45 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
   EXPECT_TRUE(recorded >= std::min(byFrames, byClock) - slack && recorded <= std::max(byFrames, byClock) + slack)
       << "recorded " << recorded << " ticks apart; heard " << byFrames << " by the server's frames, " << byClock
       << " by the clock (the server overran " << overruns << " times)";
+  session.Key("q", {"Control_L"});
+}
+
+// A first start's keyboard plays at once: Window > On-screen Keyboard, nothing else chosen, and
+// the key area does not say "MIDI Thru Off"; a key pressed lights while it is held (its upper
+// part turns from white to the highlight) and its note sounds through the new song's track, on
+// the built-in synth, heard on the program's JACK audio ports.
+TEST(OnScreenKeyboard, AFirstStartsKeyboardSoundsAClickedKeyAndLightsIt) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << recorder.Seen() << "\n" << session.Errors();
+  ASSERT_TRUE(ShowKeyboard(session)) << "no keyboard window\n" << session.Errors();
+  EXPECT_TRUE(ThruShown(session)) << "the key area says MIDI Thru Off";
+  const size_t atPress = recorder.FrameCount();
+  // The C key's upper part, left of the C sharp: white before the press.
+  const int left = kKeyAreaX + 2, right = kKeyAreaX + 6, top = kKeyAreaY + 4, bottom = kKeyAreaY + 30;
+  size_t white = 0, lit = 0;
+  const bool drawn = session.x().PopUpDragTo(
+      kCX, kCY,
+      [&](const std::vector<uint32_t>& before, const std::vector<uint32_t>& shown, int*, int*) {
+        const int width = session.x().windowWidth();
+        for (int y = top; y < bottom; ++y)
+          for (int x = left; x < right; ++x) {
+            const size_t at = size_t(y * width + x);
+            white += (before[at] & 0xFFFFFF) == 0xFFFFFF;
+            lit += (before[at] & 0xFFFFFF) == 0xFFFFFF && (shown[at] & 0xFFFFFF) != 0xFFFFFF;
+          }
+        return false;
+      },
+      kStepWait / 3);
+  const size_t keyPixels = size_t((right - left) * (bottom - top));
+  EXPECT_TRUE(drawn && white == keyPixels && lit == keyPixels)
+      << "the pressed key did not light: " << lit << " of " << white << " white pixels of " << keyPixels;
+  EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPress); }))
+      << "the key's note is not heard\n" << session.Errors();
   session.Key("q", {"Control_L"});
 }
 

@@ -15,6 +15,8 @@ bool KeyboardShows(UserSession& session) {
   return !keys.empty() && white > keys.size() * 3 / 4;
 }
 
+}  // namespace
+
 // Without thru the key area shows "MIDI Thru Off" in a box erased over the white keys'
 // dividing lines at its bottom centre; with thru the lines stand there.
 bool ThruShown(UserSession& session) {
@@ -31,11 +33,13 @@ bool ThruShown(UserSession& session) {
   return lines >= 5;
 }
 
-}  // namespace
+bool ShowKeyboard(UserSession& session) {
+  session.x().Drag(kKeysWindowMenuX, kMenuBarY, kWindowItemX, kKeyboardItemY);
+  return session.WaitUntilSettled() && WaitUntil([&] { return KeyboardShows(session); });
+}
 
 bool ShowKeyboardWithThru(UserSession& session) {
-  session.x().Drag(kKeysWindowMenuX, kMenuBarY, kWindowItemX, kKeyboardItemY);
-  if (!session.WaitUntilSettled() || !WaitUntil([&] { return KeyboardShows(session); })) return false;
+  if (!ShowKeyboard(session)) return false;
   // The thru is switched on once the menu bar takes the drag (it may come before it is ready).
   for (int tries = 0; tries < 3 && !ThruShown(session); ++tries) {
     session.x().Drag(kViewMenuX, kMenuBarY, kViewItemX, kThruItemY);

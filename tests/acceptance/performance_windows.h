@@ -18,6 +18,10 @@ constexpr int kKeyAreaX = kKeysContentX + 76, kKeyAreaY = kKeysContentY + 8;
 constexpr int kArpBoxX = kKeysContentX + 310, kArpBoxY = kKeysContentY + 83;
 constexpr int kArpPopupX = kKeysContentX + 40, kArpPopupY = kKeysContentY + 140 + 14;
 
+// Window > On-screen Keyboard; false when it did not show.
+bool ShowKeyboard(UserSession& session);
+// True when the key area does not say "MIDI Thru Off".
+bool ThruShown(UserSession& session);
 // Window > On-screen Keyboard, then View > MIDI Thru (again when the key area still says the
 // thru is off); false when the keyboard did not show or the thru stayed off.
 bool ShowKeyboardWithThru(UserSession& session);

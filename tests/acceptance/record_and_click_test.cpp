@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,142 @@ TEST_P(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
         << "saved notes (tick:pitch)" << found << "\n" << session.Errors();
   }
 }
+
+// Debian's jack_midiseq (jackd2's example clients), a program of its own on the server: its
+// output port "out" plays a loop of notes, each at its frame, until it is ended.
+class JackMidiSequencer {
+ public:
+  struct Note {
+    double start, length;  // seconds into the loop
+    int pitch;
+  };
+  ~JackMidiSequencer() { Stop(); }
+  // Starts it as a client named name, looping the notes every loopSeconds at the server's rate.
+  bool Start(const std::string& name, uint32_t rate, double loopSeconds, const std::vector<Note>& notes) {
+    std::vector<std::string> args = {"jack_midiseq", name, std::to_string(lround(loopSeconds * rate))};
+    for (const Note& n : notes)
+      for (double v : {n.start * rate, double(n.pitch), n.length * rate}) args.push_back(std::to_string(lround(v)));
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (!freopen("/dev/null", "w", stdout)) _exit(126);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid_ > 0;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The ports the named port is connected with, as jack_lsp lists them.
+std::vector<std::string> PortConnections(const std::string& port) {
+  std::vector<std::string> found;
+  FILE* pipe = popen(("jack_lsp -c '" + port + "' 2>/dev/null").c_str(), "r");
+  if (!pipe) return found;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.rfind("   ", 0) == 0) found.push_back(text.substr(3));
+  }
+  pclose(pipe);
+  return found;
+}
+
+// Another program on the server plays the keyboard: jack_midiseq, running when the program
+// starts or started once its windows are up, loops three notes a second (C at 0, E at a
+// quarter, G at half a second, each a tenth long). The program connects its port and takes it
+// as an input (a source it finds is an input until the user removes it in MIDI Set-up's
+// Inputs menu); the user presses Record, lets it run for five seconds, Stop, and saves: the
+// song holds the loop's notes at the loop's times (its second, measured between its C's, gives
+// the ticks of a second), each as long as it sounded (the last perhaps ended by Stop).
+class RecordFromAnotherProgram : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
+  const bool startedLater = GetParam();
+  program_test::MidiCapture server;  // tells the server's rate and its overruns
+  if (!server.Open("seqrate-")) GTEST_SKIP() << "no JACK server runs";
+  if (system("command -v jack_midiseq >/dev/null 2>&1") != 0) GTEST_SKIP() << "jack_midiseq (jackd2) is not installed";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::vector<JackMidiSequencer::Note> loop = {{0.0, 0.1, 60}, {0.25, 0.1, 64}, {0.5, 0.1, 67}};
+  const std::string name = "kbd" + std::to_string(getpid());
+  JackMidiSequencer sequencer;
+  if (!startedLater) {
+    ASSERT_TRUE(sequencer.Start(name, server.SampleRate(), 1.0, loop));
+  }
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  if (startedLater) {
+    ASSERT_TRUE(sequencer.Start(name, server.SampleRate(), 1.0, loop));
+  }
+  std::vector<std::string> clients;
+  auto connectedToProgram = [&] {
+    clients = program_test::JackClientsOf(session.pid());
+    for (const std::string& port : PortConnections(name + ":out"))
+      for (const std::string& client : clients)
+        if (port.rfind(client + ":", 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(connectedToProgram)) << "the program did not connect " << name << ":out\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> shown = Counter(session);
+  Press(session, kRecordX);
+  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  const int32_t stallsAtRecord = server.Stalls();
+  usleep(5000000);
+  Press(session, kStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int32_t overruns = server.Stalls() - stallsAtRecord;
+  const std::string saved = session.SaveAs("sequenced");
+  ASSERT_FALSE(saved.empty()) << session.Errors();
+  std::multiset<program_test::NoteKey> notes;
+  WaitUntil([&] { return (notes = program_test::DocumentNotes(saved)).size() >= 6; });
+  std::string found;  // tick:pitch/duration of each note, for a failure's message
+  for (const program_test::NoteKey& n : notes)
+    found += " " + std::to_string(std::get<0>(n)) + ":" + std::to_string(std::get<1>(n)) + "/" +
+             std::to_string(std::get<3>(n));
+  ASSERT_GE(notes.size(), 6u) << "recorded:" << found << "\n" << session.Errors();
+  // A second of the loop in ticks, from the first C to the last; each note then lies where the
+  // loop plays it after the first C, and is as long as it sounded. A server that overran may
+  // have let a note in late, or lost it.
+  std::vector<long> cs;
+  for (const program_test::NoteKey& n : notes)
+    if (std::get<1>(n) == 60) cs.push_back(std::get<0>(n));
+  ASSERT_GE(cs.size(), 2u) << "recorded:" << found;
+  const double second = double(cs.back() - cs.front()) / double(cs.size() - 1);
+  const double slack = overruns == 0 ? 0.02 : 0.15;  // seconds
+  size_t index = 0;
+  for (const program_test::NoteKey& n : notes) {
+    const auto k = std::find_if(loop.begin(), loop.end(), [&](const auto& l) { return l.pitch == std::get<1>(n); });
+    ASSERT_TRUE(k != loop.end()) << "a note the loop does not play; recorded:" << found;
+    double place = std::fmod(double(std::get<0>(n) - cs.front()) / second - k->start + 10.0, 1.0);
+    EXPECT_LT(std::min(place, 1.0 - place), slack)
+        << "note " << index << " (the server overran " << overruns << " times); recorded:" << found;
+    const double length = double(std::get<3>(n)) / second;
+    if (index + 1 < notes.size()) EXPECT_NEAR(k->length, length, slack) << "note " << index << "; recorded:" << found;
+    else EXPECT_LT(length, k->length + slack) << "the last note; recorded:" << found;
+    ++index;
+  }
+  session.Key("q", {"Control_L"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequencers, RecordFromAnotherProgram, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "StartedLater" : "RunningAtTheStart");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Keyboards, RecordMidi, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {

@@ -452,6 +452,66 @@ TEST_F(JackMidi, MoreThanAPortBufferHoldsGoesOutOverTheNextCyclesInOrder) {
   EXPECT_FALSE(capture_->numberOutOfOrder.load());
 }
 
+// A client of the test's own that holds the server up: each cycle it is asked to stall takes
+// three periods, which the server reports as an overrun (its clients' next cycles come late,
+// or are skipped).
+struct StallClient : std::enable_shared_from_this<StallClient> {
+  jack_client_t* client = nullptr;
+  useconds_t stallMicros = 0;
+  std::atomic<int> toStall{0};
+  static int Process(jack_nframes_t, void* arg) {
+    auto* s = static_cast<StallClient*>(arg);
+    if (s->toStall.load() > 0) {
+      s->toStall.fetch_sub(1);
+      usleep(s->stallMicros);
+    }
+    return 0;
+  }
+  bool Open() {
+    client = jack_client_open(("midistall-" + std::to_string(getpid())).c_str(), JackNoStartServer, nullptr);
+    if (client == nullptr) return false;
+    stallMicros = useconds_t(3ull * jack_get_buffer_size(client) * 1000000 / jack_get_sample_rate(client));
+    jack_set_process_callback(client, Process, this);
+    return jack_activate(client) == 0;
+  }
+  void Close() {
+    jack_test::CloseClientWithin(client, shared_from_this());
+    client = nullptr;
+  }
+};
+
+// Messages stamped over a second in which the server overruns again and again are each written
+// once: a late cycle of the layer writes what fell due while it waited, and no later cycle
+// writes it again (the layer counts what it writes); the capture hears none twice.
+TEST_F(JackMidi, MessagesStampedAcrossOverrunsAreWrittenOnce) {
+  constexpr int kMessages = 250;
+  auto stall = std::make_shared<StallClient>();
+  ASSERT_TRUE(stall->Open());
+  Isolate();
+  const int stalls = capture_->stalls.load();
+  const uint64_t written = JackMidiWrittenCount();
+  const MIDITimeStamp start = HostTimeNanos() + 50000000;
+  for (int k = 0; k < kMessages; ++k) {
+    const std::vector<Byte> bytes = {0xF0, 0x7D, Byte(k >> 7 & 127), Byte(k & 127), 0xF7};
+    PacketList list({{start + MIDITimeStamp(k) * 4000000, bytes}});  // 4 ms apart
+    MIDISend(out_, dest_, list.get());
+  }
+  for (int n = 0; n < 12; ++n) {  // a stall every 100 ms while they fall due
+    stall->toStall.store(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return JackMidiWrittenCount() - written >= uint64_t(kMessages); }));
+  WaitUntil([&] { return capture_->numbered.load() >= kMessages; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a message written again would come by now
+  stall->Close();
+  const int overruns = capture_->stalls.load() - stalls;
+  std::printf("the server overran %d times; %d of %d messages came\n", overruns, capture_->numbered.load(), kMessages);
+  EXPECT_EQ(JackMidiWrittenCount() - written, uint64_t(kMessages)) << "a message was written twice";
+  EXPECT_LE(capture_->numbered.load(), kMessages);
+  EXPECT_FALSE(capture_->numberOutOfOrder.load()) << "a message came twice, or out of order";
+  if (overruns == 0) std::printf("the server did not overrun: only the plain path was shown\n");
+}
+
 // A quit's last messages (a control surface's farewell, the ends of the notes sounding) are
 // sent just before the layer shuts down: the close waits for them to be written, those due
 // at once and one stamped a little ahead, rather than taking them away unsent.

@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -160,12 +162,27 @@ class CounterTransport : public CaptureProgramTest {
     std::vector<CapturedEvent> events = capture.Events();
     for (size_t i = eventsBefore; i < events.size(); ++i)
       if (const CapturedEvent& e = events[i]; e.size == 3 && (e.bytes[0] & 0xE0) == 0x80)
-        heard << " " << std::hex << int(e.bytes[0]) << std::dec << "/" << int(e.bytes[1]);
+        heard << " " << std::hex << int(e.bytes[0]) << std::dec << "/" << int(e.bytes[1]) << "/" << int(e.bytes[2]);
     return keys;
   }
 
   // True when the server overran a cycle since the last Play: a note of that cycle may be lost.
   bool LostCyclesSincePlay() const { return capture.Stalls() > stallsBeforePlay; }
+
+  // The keys of the notes heard from the last Play on against the song's ramp from `first`: the
+  // first two are first and the one after it. A server that overran since Play may have lost a
+  // note, the first one too (its end, a note-on of velocity 0, may still come: the heard events
+  // show key and velocity): then the keys need only rise from first on, each heard once.
+  void ExpectRampFrom(const std::vector<int>& keys, int first, const std::string& what) {
+    if (!LostCyclesSincePlay()) {
+      EXPECT_EQ(keys[0], first) << what << "; " << heard.str();
+      EXPECT_EQ(keys[1], first + 1) << heard.str();
+      return;
+    }
+    EXPECT_GE(keys[0], first) << what << "; " << heard.str();
+    EXPECT_TRUE(std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<int>()) == keys.end())
+        << "a note heard twice or out of order; " << heard.str();
+  }
 
   WindowLine panel;
   std::string lastDump;
@@ -236,17 +253,13 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   EXPECT_NEAR(counter.seconds, SecondsAtQuarter(19), 0.1) << counter.text;
   std::vector<int> typed = PlayTwoNotes();
   ASSERT_GE(typed.size(), 2u) << "two notes came and Stop stopped" << Errors();
-  if (typed[1] != typed[0] + 1 && LostCyclesSincePlay()) GTEST_SKIP() << "the server lost cycles while the notes played";
-  EXPECT_EQ(typed[0], kFirstKey + 19) << "Play starts at the typed bar; " << heard.str();
-  EXPECT_EQ(typed[1], kFirstKey + 20);
+  ExpectRampFrom(typed, kFirstKey + 19, "Play starts at the typed bar");
 
   // Rewind after a Play from elsewhere: the next Play starts with the song's first note.
   ASSERT_TRUE(Rewind()) << program.Dump(dumpFile);
   std::vector<int> rewound = PlayTwoNotes();
   ASSERT_GE(rewound.size(), 2u) << "two notes came and Stop stopped" << Errors();
-  if (rewound[1] != rewound[0] + 1 && LostCyclesSincePlay()) GTEST_SKIP() << "the server lost cycles while the notes played";
-  EXPECT_EQ(rewound[0], kFirstKey) << "Play after Rewind starts at the song's start; " << heard.str();
-  EXPECT_EQ(rewound[1], kFirstKey + 1);
+  ExpectRampFrom(rewound, kFirstKey, "Play after Rewind starts at the song's start");
 
   // Five seconds typed into the time read-out are eight quarters at 120 and four at 240: the
   // counter shows bar 4, and Play starts with quarter 12's note.
@@ -256,9 +269,7 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   EXPECT_EQ(counter.text, "4:01:000 0:00:05:00") << dump;
   std::vector<int> timed = PlayTwoNotes();
   ASSERT_GE(timed.size(), 2u) << "two notes came and Stop stopped" << Errors();
-  if (timed[1] != timed[0] + 1 && LostCyclesSincePlay()) GTEST_SKIP() << "the server lost cycles while the notes played";
-  EXPECT_EQ(timed[0], kFirstKey + 12) << "Play starts at the typed time; " << heard.str();
-  EXPECT_EQ(timed[1], kFirstKey + 13);
+  ExpectRampFrom(timed, kFirstKey + 12, "Play starts at the typed time");
 
   // Forward winds a bar a click as the meters say (four 4/4 bars, then 6/8 ones), Back one bar
   // back.
