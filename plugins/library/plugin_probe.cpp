@@ -35,10 +35,25 @@ namespace {
 ProbeSettings gTrialSettings;
 int gAnswerFd = -1;
 
+VstTimeInfo gTrialTime;
+
+// The time a plug-in asks for while it is tried: the start of a stopped song at 120 beats a
+// minute in 4/4, as the program's answer before playback.
+VstTimeInfo* TrialTime() {
+  gTrialTime = VstTimeInfo{};
+  gTrialTime.sampleRate = gTrialSettings.sampleRate;
+  gTrialTime.tempo = 120.0;
+  gTrialTime.timeSigNumerator = 4;
+  gTrialTime.timeSigDenominator = 4;
+  gTrialTime.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+  return &gTrialTime;
+}
+
 // What the child answers a plug-in that calls back while it is examined.
 VstIntPtr ProbeHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   switch (opcode) {
     case kAudioMasterVersion: return kVstVersion;
+    case kAudioMasterGetTime: return reinterpret_cast<VstIntPtr>(TrialTime());
     case kAudioMasterGetSampleRate: return VstIntPtr(gTrialSettings.sampleRate);
     case kAudioMasterGetBlockSize: return gTrialSettings.frames;
     default: return 0;
