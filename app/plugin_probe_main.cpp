@@ -1,7 +1,8 @@
 // zarin-plugin-probe: examines one plug-in for the program in a process of its own, so that a
 // plug-in that crashes or hangs while it starts takes only this process down. The program
-// starts it with a VST's path, or with "--component" and a component's identity, and reads
-// the answer from descriptor 3.
+// starts it with a VST's path, or with "--component" and a component's identity, then the
+// sample rate and block size to process at, and reads the answer from descriptor 3.
+#include <cstdlib>
 #include <cstring>
 
 #include "plugins/library/plugin_probe.h"
@@ -22,8 +23,11 @@ extern "C" const char* __asan_default_options() { return "symbolize=0"; }
 #endif
 
 int main(int argc, char** argv) {
-  if (argc == 2) return RunProbeHelper(kProbeVst, argv[1], 3);
-  if (argc == 3 && std::strcmp(argv[1], kProbeComponentOption) == 0)
-    return RunProbeHelper(kProbeComponent, argv[2], 3);
-  return 2;
+  const bool component = argc >= 3 && std::strcmp(argv[1], kProbeComponentOption) == 0;
+  const int first = component ? 2 : 1;  // the plug-in, then the sample rate and block size
+  ProbeSettings settings;
+  if (argc == first + 3) settings = SaneProbeSettings(std::strtod(argv[first + 1], nullptr),
+                                                      int32_t(std::strtol(argv[first + 2], nullptr, 10)));
+  else if (argc != first + 1) return 2;
+  return RunProbeHelper(component ? kProbeComponent : kProbeVst, argv[first], 3, settings);
 }

@@ -146,7 +146,7 @@ OSErr MixRegionsIntoTrack(Handle trackAudio, Handle* out, Handle placed, Handle 
     err = outer.status;
   }
   Handle region;
-  if (err == noErr) err = FinishProcessedAudioFile(&outer);
+  if (err == noErr) err = FinishProcessedAudioFile(&outer, &file.file);
   if (err == noErr && !(region = NewHandleClear(kRegionSize))) err = memFullErr;
   if (err == noErr) {
     outer.bytesInBlock = outer.counter * outer.bytesPerFrame;

@@ -16,6 +16,7 @@
 #include "base/progress_hooks.h"
 #include "media/import/media_attach.h"
 #include "media/import/movie_references.h"
+#include "media/processing/processing_part_files.h"
 #include "media/track_audio/sample_access.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/files/aliases.h"
@@ -424,12 +425,15 @@ OSErr MakeProcessedFileSpec(NewFileRecord* out) {
 }
 
 OSErr CreateProcessedAudioFile(const NewFileRecord* file, int16_t* fork) {
-  OSErr err = FSpCreate(&file->file, kProcessedCreator, AiffFiles() ? kAiffFileType : kCafFileType, -1);
+  RemoveProcessingLeftovers(&file->file);
+  FSSpec part;
+  OSErr err = ProcessingPartSpec(&file->file, &part);
+  if (err == noErr) err = FSpCreate(&part, kProcessedCreator, AiffFiles() ? kAiffFileType : kCafFileType, -1);
   if (err != noErr) return err;
   FSIORefNum ref = 0;
-  err = FSpOpenDF(&file->file, fsRdWrPerm, &ref);
+  err = FSpOpenDF(&part, fsRdWrPerm, &ref);
   if (err != noErr) {
-    FSpDelete(&file->file);
+    FSpDelete(&part);
     return err;
   }
   *fork = int16_t(ref);
@@ -450,7 +454,7 @@ OSErr WriteProcessedHeader(AudioProcessContext* ctx) {
   return err;
 }
 
-OSErr FinishProcessedAudioFile(AudioProcessContext* ctx) {
+OSErr FinishProcessedAudioFile(AudioProcessContext* ctx, const FSSpec* file) {
   SInt64 size = 0;
   OSErr err = FSGetForkSize(ctx->fork, &size);
   ctx->bytesInBlock = size - ctx->dataOffset;
@@ -464,7 +468,8 @@ OSErr FinishProcessedAudioFile(AudioProcessContext* ctx) {
   if (err == noErr && at != SInt64(ctx->dataOffset)) err = kAudioFormatUnsupportedErr;
   OSErr closed = FSCloseFork(ctx->fork);
   ctx->fork = 0;
-  return err != noErr ? err : closed;
+  if (err == noErr) err = closed;
+  return err == noErr ? PlaceProcessingPart(file) : err;
 }
 
 OSErr PointRegionsAtNewFile(Handle records, const FSSpec* file, AudioProcessContext* ctx, bool regionWise) {
@@ -499,7 +504,7 @@ OSErr PointRegionsAtNewFile(Handle records, const FSSpec* file, AudioProcessCont
 }
 
 OSErr SwapInProcessedRegions(const FSSpec* file, AudioProcessContext* ctx, Handle trackAudio, bool regionWise) {
-  if (OSErr err = FinishProcessedAudioFile(ctx)) return err;
+  if (OSErr err = FinishProcessedAudioFile(ctx, file)) return err;
   int32_t first = ctx->firstRegion, last = ctx->lastRegion;
   if (regionWise && (first < 0 || last <= first)) return noErr;
   int32_t count = regionWise ? last - first : 1;
@@ -526,5 +531,8 @@ OSErr SwapInProcessedRegions(const FSSpec* file, AudioProcessContext* ctx, Handl
 void DiscardProcessedFile(const FSSpec* file, int16_t* fork) {
   if (*fork != 0) FSCloseFork(*fork);
   *fork = 0;
+  // Not yet in place: only the part is the run's (a file of the name may be another's).
+  FSSpec part;
+  if (ProcessingPartSpec(file, &part) == noErr && FSpDelete(&part) != fnfErr) return;
   FSpDelete(file);
 }

@@ -129,22 +129,26 @@ void CloseProcessProgress(AudioProcessContext* ctx);
 // The new file: named after the current track (else the song), ".AIF" or ".caf" by the
 // preference, never replacing a file; -128 when no name can be made.
 OSErr MakeProcessedFileSpec(NewFileRecord* out);
-// Creates the file and opens its data fork for reading and writing into *fork.
+// Creates the file under its part name (processing_part_files.h), the leftovers of killed
+// runs in its folder removed first, and opens its data fork for reading and writing into
+// *fork.
 OSErr CreateProcessedAudioFile(const NewFileRecord* file, int16_t* fork);
 OSErr NewProcessedAudioFile(NewFileRecord* out, int16_t* fork);
 // Writes the header of the new file from the context's format, with no data yet; the data
 // offset becomes the fork's size after it.
 OSErr WriteProcessedHeader(AudioProcessContext* ctx);
 // Rewrites the header with the data byte count (the fork's size past the data offset, kept
-// in ctx->bytesInBlock) and closes the fork.
-OSErr FinishProcessedAudioFile(AudioProcessContext* ctx);
+// in ctx->bytesInBlock), closes the fork and renames the whole file from its part name to
+// file's.
+OSErr FinishProcessedAudioFile(AudioProcessContext* ctx, const FSSpec* file);
 // Whole mode (0): one region over the new file replaces [start, end); region-wise mode (1):
 // the regions of the range, each not silent pointing at its part of the new file.
 OSErr SwapInProcessedRegions(const FSSpec* file, AudioProcessContext* ctx, Handle trackAudio, bool regionWise);
 // Points the copied records at the new file (whole mode fills the one record from the
 // context's format and data length).
 OSErr PointRegionsAtNewFile(Handle records, const FSSpec* file, AudioProcessContext* ctx, bool regionWise);
-// Closes a fork left open and deletes the file.
+// Closes a fork left open and deletes the file: its part while it has not been put in place,
+// else the file itself.
 void DiscardProcessedFile(const FSSpec* file, int16_t* fork);
 // The creator of the audio files the program writes.
 constexpr OSType kProcessedCreator = FourCC("V|ov");

@@ -131,7 +131,7 @@ OSErr WriteChannelFiles(ChannelFile* files, Handle record, Handle list) {
   for (int32_t c = 0; c < 2 && ctx.status == noErr; ++c) {
     ctx.fork = files[c].fork;
     ctx.dataOffset = files[c].dataOffset;
-    ctx.status = FinishProcessedAudioFile(&ctx);
+    ctx.status = FinishProcessedAudioFile(&ctx, &files[c].file.file);
     files[c].fork = 0;
   }
   return ctx.status;

@@ -256,6 +256,12 @@ std::vector<uint8_t> WriteArpPresetData(const uint8_t* image) {
     bytes[at + kArpSlotMaskByte] = mask;
     WriteU32BE(bytes.data() + at + kArpRemoteDataBytes, remoteSize);
     ClearArpRunningState(bytes.data() + at);
+    // A pattern never set up has no swing yet; loading makes that straight swing: written so,
+    // the slots that load back write the same bytes again.
+    for (int32_t p = 0; p < kArpMaxPatterns; ++p) {
+      uint8_t* pattern = bytes.data() + at + kArpSlotHeaderBytes + size_t(p) * kArpPatternBytes;
+      if (pattern[kArpSwing] == 0) pattern[kArpSwing] = kArpStraightSwing;
+    }
   };
   if (image) {
     append(image, image[kArpSlotMaskByte]);

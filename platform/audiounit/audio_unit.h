@@ -257,10 +257,19 @@ OSErr CloseComponent(ComponentInstance instance);
 // What names a component between runs (its LV2 plug-in's URI) and the file of its code ("" when
 // its description names none).
 OSErr GetComponentIdentity(Component component, std::string* identity, std::string* codePath);
+// How an examination tries a component: at the sample rate and block size the program will use
+// (at most 65536 frames); processing, when set, is called just before the
+// component processes its first block.
+struct ComponentTrial {
+  double sampleRate = 44100.0;
+  uint32_t frames = 1024;
+  void (*processing)() = nullptr;
+};
 // Opens and initialises the component of that identity in this process as the program would,
-// and lets it go: false and the reason in words when it cannot be used. Only the examination
-// helper calls it (a plug-in that crashes or hangs there takes only that process).
-bool ExamineComponentHere(const char* identity, std::string* reason);
+// makes it process a few blocks (silence, a tone, a note) and lets it go: false and the reason
+// in words when it cannot be used. Only the examination helper calls it (a plug-in that
+// crashes or hangs there takes only that process).
+bool ExamineComponentHere(const char* identity, std::string* reason, const ComponentTrial& trial);
 
 // Instances. Properties and their data (all in memory, native byte order):
 //   ClassInfo (0, global): a CFDataRef, the unit's whole state as a block of bytes. Getting it

@@ -48,7 +48,10 @@ struct PictureDecoder {
   }
 };
 
-std::map<Movie, std::unique_ptr<PictureDecoder>> gDecoders;
+// The open movies' decoders. Never destroyed: a movie still open at quit keeps its picture in
+// memory-manager blocks, and the memory manager's own tables may be gone before this file's
+// statics would be; the process's end releases what the decoders hold.
+std::map<Movie, std::unique_ptr<PictureDecoder>>& gDecoders = *new std::map<Movie, std::unique_ptr<PictureDecoder>>();
 
 bool OpenDecoder(const std::string& path, PictureDecoder* d) {
   if (!LoadFfmpegCalls() || Ffmpeg().avformat_open_input(&d->format, path.c_str(), nullptr, nullptr) < 0) return false;

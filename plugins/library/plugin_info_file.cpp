@@ -256,7 +256,7 @@ void StoreExamination(PluginCacheRecord* record, const PluginInfo* entry) {
   SetRecordBytes(record, kCacheCodePath, kCacheCodePathLength, kPluginCodePathBytes, entry->codePath);
   SetCacheRecordU32(record, kCacheCodeSize, entry->codeSize);
   WriteU64BE(record->bytes + kCacheCodeModified, uint64_t(entry->codeModified));
-  record->bytes[kCacheExamined] = entry->examined;
+  record->bytes[kCacheExamined] = entry->examined ? kExaminedProcessing : 0;
   record->bytes[kCacheKind] = entry->kind;
   WriteU16BE(record->bytes + kCacheFailure, uint16_t(entry->examined ? entry->failure : 0));
   SetCacheRecordU32(record, kCacheComponentType, entry->componentType);
@@ -462,7 +462,8 @@ std::string CacheRecordCodePath(const PluginCacheRecord& record) {
 }
 
 bool CacheRecordExaminedSameCode(const PluginCacheRecord& record, const PluginInfo* entry) {
-  return record.bytes[kCacheExamined] != 0 && IdentityLength(record.bytes) > 0 &&
+  // An answer of an examination that never made the plug-in process is asked again.
+  return record.bytes[kCacheExamined] >= kExaminedProcessing && IdentityLength(record.bytes) > 0 &&
          CacheRecordU32(record, kCacheCodeSize) == entry->codeSize &&
          int64_t(ReadU64BE(record.bytes + kCacheCodeModified)) == entry->codeModified &&
          CacheRecordCodePath(record) == entry->codePath;

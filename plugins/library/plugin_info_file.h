@@ -50,7 +50,9 @@ enum : int32_t {
   // Format 2 only: what the plug-in's examination said, and what lists a component before
   // the components are looked at again.
   kCacheCodeSize = 128,       // u32, the code file's size when it was examined (low 32 bits)
-  kCacheExamined = 132,       // u8: 0 not examined, 1 examined (usable unless kCacheFailure)
+  kCacheExamined = 132,       // u8: 0 not examined, 1 examined when started only (examined
+                              // again), 2 examined started and processing (usable unless
+                              // kCacheFailure)
   kCacheKind = 133,           // u8, the entry's kind
   kCacheFailure = 134,        // i16, why it cannot be used, 0 when it can
   kCacheCodeModified = 136,   // s64, the code file's modification time, ns since 1970
@@ -67,6 +69,9 @@ enum : int32_t {
   kCacheCodePath = kCacheIdentity + kPluginIdentityBytes,
   kPluginRecordSize = kCacheCodePath + kPluginCodePathBytes,
 };
+
+// kCacheExamined of an answer given after the plug-in processed (or failed to).
+constexpr uint8_t kExaminedProcessing = 2;
 
 // The operations of AccessCachedPluginRecord.
 constexpr OSType kCacheGet = 'G';

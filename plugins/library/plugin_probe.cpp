@@ -13,26 +13,49 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "audio/devices/audio_driver.h"
+#include "audio/engine/engine_state.h"
 #include "platform/audiounit/audio_unit.h"
 #include "platform/files/folders.h"
 #include "platform/files/host_files.h"
 #include "platform/vst/vst_interface.h"
 #include "platform/vst/vst_loader.h"
+#include "platform/vst/vst_records.h"
 
 namespace {
+
+// In the examination's process: what it examines at, and where the answer goes (-1: nowhere).
+ProbeSettings gTrialSettings;
+int gAnswerFd = -1;
+
+VstTimeInfo gTrialTime;
+
+// The time a plug-in asks for while it is tried: the start of a stopped song at 120 beats a
+// minute in 4/4, as the program's answer before playback.
+VstTimeInfo* TrialTime() {
+  gTrialTime = VstTimeInfo{};
+  gTrialTime.sampleRate = gTrialSettings.sampleRate;
+  gTrialTime.tempo = 120.0;
+  gTrialTime.timeSigNumerator = 4;
+  gTrialTime.timeSigDenominator = 4;
+  gTrialTime.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+  return &gTrialTime;
+}
 
 // What the child answers a plug-in that calls back while it is examined.
 VstIntPtr ProbeHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   switch (opcode) {
     case kAudioMasterVersion: return kVstVersion;
-    case kAudioMasterGetSampleRate: return 44100;
-    case kAudioMasterGetBlockSize: return 1024;
+    case kAudioMasterGetTime: return reinterpret_cast<VstIntPtr>(TrialTime());
+    case kAudioMasterGetSampleRate: return VstIntPtr(gTrialSettings.sampleRate);
+    case kAudioMasterGetBlockSize: return gTrialSettings.frames;
     default: return 0;
   }
 }
@@ -41,9 +64,83 @@ void CopyText(char* to, size_t size, const char* from) {
   std::snprintf(to, size, "%s", from != nullptr ? from : "");
 }
 
+bool WriteAll(int fd, const void* bytes, size_t size) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Tells the program that the plug-in begins to process: an end from here on happened there.
+void MarkProcessing() {
+  if (gAnswerFd >= 0) WriteAll(gAnswerFd, &kProbeProcessingMark, 1);
+}
+
+constexpr int32_t kTrialBlocks = 6;
+constexpr int32_t kSilentTrialBlocks = 2;  // the first blocks are silence, the rest a tone
+constexpr int32_t kMostTrialChannels = 128;
+
+// Hands the effect one note message at the block's frame.
+void SendTrialNote(AEffect* effect, uint8_t status, uint8_t velocity, int32_t frame) {
+  VstMidiEvent note{};
+  note.type = kVstMidiType;
+  note.byteSize = sizeof note;
+  note.deltaFrames = frame;
+  note.midiData[0] = char(status);
+  note.midiData[1] = 60;
+  note.midiData[2] = char(velocity);
+  VstEvents events{};
+  events.numEvents = 1;
+  events.events[0] = reinterpret_cast<VstEvent*>(&note);
+  effect->dispatcher(effect, kEffProcessEvents, 0, 0, &events, 0.0f);
+}
+
+// Makes the opened effect process as the program would: the sample rate and block size set,
+// switched on, a few blocks of silence and then of a tone (an instrument playing a note over
+// them), switched off.
+void ProcessVstTrial(AEffect* effect) {
+  const int32_t frames = gTrialSettings.frames;
+  const int32_t ins = std::clamp<int32_t>(effect->numInputs, 0, kMostTrialChannels);
+  const int32_t outs = std::clamp<int32_t>(effect->numOutputs, 0, kMostTrialChannels);
+  // Every channel the effect declares has a buffer of its own, and at least two each side.
+  std::vector<float> input(size_t(std::max(ins, 2)) * size_t(frames));
+  std::vector<float> output(size_t(std::max(outs, 2)) * size_t(frames));
+  std::vector<float*> inputs, outputs;
+  for (size_t c = 0; c < input.size() / size_t(frames); ++c) inputs.push_back(&input[c * size_t(frames)]);
+  for (size_t c = 0; c < output.size() / size_t(frames); ++c) outputs.push_back(&output[c * size_t(frames)]);
+  effect->dispatcher(effect, kEffSetSampleRate, 0, 0, nullptr, float(gTrialSettings.sampleRate));
+  effect->dispatcher(effect, kEffSetBlockSize, 0, frames, nullptr, 0.0f);
+  effect->dispatcher(effect, kEffMainsChanged, 0, 1, nullptr, 0.0f);
+  MarkProcessing();
+  int64_t toneFrame = 0;
+  for (int32_t block = 0; block < kTrialBlocks; ++block) {
+    const bool sounding = block >= kSilentTrialBlocks;
+    for (int32_t c = 0; c < ins; ++c)
+      for (int32_t i = 0; i < frames; ++i)
+        inputs[size_t(c)][i] =
+            sounding ? float(0.5 * std::sin(2.0 * M_PI * 440.0 * double(toneFrame + i) / gTrialSettings.sampleRate)) : 0.0f;
+    if (sounding) toneFrame += frames;
+    if (block == kSilentTrialBlocks) SendTrialNote(effect, 0x90, 100, 0);
+    if (block == kTrialBlocks - 1) SendTrialNote(effect, 0x80, 0, frames / 2);
+    if ((effect->flags & kEffFlagsCanReplacing) != 0 && effect->processReplacing != nullptr) {
+      effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
+    } else if (effect->process != nullptr) {
+      std::fill(output.begin(), output.end(), 0.0f);
+      effect->process(effect, inputs.data(), outputs.data(), frames);
+    }
+  }
+  effect->dispatcher(effect, kEffMainsChanged, 0, 0, nullptr, 0.0f);
+}
+
 }  // namespace
 
-void ExamineVstPluginHere(const char* path, PluginProbeResult* result) {
+void ExamineVstPluginHere(const char* path, PluginProbeResult* result, const ProbeSettings& settings) {
+  gTrialSettings = SaneProbeSettings(settings.sampleRate, settings.frames);
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     result->status = kVstNotSharedObject;
@@ -81,29 +178,32 @@ void ExamineVstPluginHere(const char* path, PluginProbeResult* result) {
   std::memset(text, 0, sizeof text);
   effect->dispatcher(effect, kEffGetVendorString, 0, 0, text, 0.0f);
   CopyText(result->vendor, sizeof result->vendor, text);
+  ProcessVstTrial(effect);
   effect->dispatcher(effect, kEffClose, 0, 0, nullptr, 0.0f);
 }
 
-void ExamineComponentPluginHere(const char* identity, PluginProbeResult* result) {
+void ExamineComponentPluginHere(const char* identity, PluginProbeResult* result, const ProbeSettings& settings) {
+  gTrialSettings = SaneProbeSettings(settings.sampleRate, settings.frames);
+  ComponentTrial trial;
+  trial.sampleRate = gTrialSettings.sampleRate;
+  trial.frames = uint32_t(gTrialSettings.frames);
+  trial.processing = MarkProcessing;
   std::string reason;
-  if (ExamineComponentHere(identity, &reason)) return;
+  if (ExamineComponentHere(identity, &reason, trial)) return;
   result->status = kProbeRefusedErr;
   CopyText(result->message, sizeof result->message, reason.c_str());
 }
 
-namespace {
-
-bool WriteAll(int fd, const void* bytes, size_t size) {
-  const char* at = static_cast<const char*>(bytes);
-  while (size > 0) {
-    ssize_t n = write(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    size -= size_t(n);
-  }
-  return true;
+ProbeSettings SaneProbeSettings(double sampleRate, int32_t frames) {
+  ProbeSettings settings;
+  if (std::isfinite(sampleRate) && sampleRate >= 8000.0 && sampleRate <= 384000.0) settings.sampleRate = sampleRate;
+  if (frames >= 1 && frames <= 16384) settings.frames = frames;
+  return settings;
 }
+
+ProbeSettings CurrentProbeSettings() { return SaneProbeSettings(gEngineSampleRate, gAudioBufferFrames.load()); }
+
+namespace {
 
 // The helper program beside the running program (or the test's build), or "".
 std::string ProbeHelperPath() {
@@ -118,6 +218,7 @@ std::string ProbeHelperPath() {
 // A new process for the examination: the helper program when there is one (a fresh process
 // that shares nothing with the program), else a copy of this one.
 pid_t SpawnExamination(PluginProbeKind kind, const char* path, int writeFd, int readFd) {
+  const ProbeSettings settings = CurrentProbeSettings();
   std::string helper = ProbeHelperPath();
   if (!helper.empty()) {
     posix_spawn_file_actions_t actions;
@@ -125,20 +226,19 @@ pid_t SpawnExamination(PluginProbeKind kind, const char* path, int writeFd, int 
     // The read end closes at the exec by itself (close-on-exec); closing it here would close
     // the answer's descriptor 3 when the read end is descriptor 3.
     posix_spawn_file_actions_adddup2(&actions, writeFd, 3);
-    char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(path), nullptr, nullptr};
-    if (kind == kProbeComponent) {
-      argv[1] = const_cast<char*>(kProbeComponentOption);
-      argv[2] = const_cast<char*>(path);
-    }
+    std::string rate = std::to_string(settings.sampleRate), frames = std::to_string(settings.frames);
+    std::vector<char*> argv{const_cast<char*>(helper.c_str())};
+    if (kind == kProbeComponent) argv.push_back(const_cast<char*>(kProbeComponentOption));
+    argv.insert(argv.end(), {const_cast<char*>(path), rate.data(), frames.data(), nullptr});
     pid_t pid = -1;
-    int failed = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
+    int failed = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
   }
   pid_t pid = fork();
   if (pid == 0) {
     close(readFd);
-    _exit(RunProbeHelper(kind, path, writeFd));
+    _exit(RunProbeHelper(kind, path, writeFd, settings));
   }
   return pid;
 }
@@ -246,8 +346,21 @@ bool DrainProbe(RunningProbe* probe) {
   }
 }
 
-// The whole answer arrived: the child only has to end.
-bool HasWholeAnswer(const RunningProbe& probe) { return probe.bytes.size() == sizeof(PluginProbeResult); }
+// Whether the plug-in began to process: the mark came before any answer.
+bool SawProcessing(const RunningProbe& probe) {
+  return !probe.bytes.empty() && probe.bytes[0] == kProbeProcessingMark &&
+         probe.bytes.size() % sizeof(PluginProbeResult) == 1;
+}
+
+// The whole answer arrived (after the mark, when there was one): the child only has to end.
+bool HasWholeAnswer(const RunningProbe& probe) {
+  return probe.bytes.size() == sizeof(PluginProbeResult) + (SawProcessing(probe) ? 1 : 0);
+}
+
+// What the plug-in was doing when it crashed or stopped answering.
+const char* ProbeStep(const RunningProbe& probe) {
+  return SawProcessing(probe) ? "while it processed sound" : "when it was started";
+}
 
 // A probe stopped for time was starved when its own time was not used up: it spent the longest
 // wait waiting for a processor, which says nothing about the plug-in.
@@ -270,21 +383,22 @@ void FinishProbe(RunningProbe* probe, bool timedOut, PluginProbeResult* result) 
   } else if (timedOut) {
     result->status = kProbeTimedOutErr;
     std::snprintf(result->message, sizeof result->message,
-                  "it did not answer in time (%d seconds) and was stopped", seconds);
+                  "it did not answer in time (%d seconds) %s and was stopped", seconds, ProbeStep(*probe));
   } else if (WIFSIGNALED(status) && !lingered) {
     result->status = kProbeCrashedErr;
-    std::snprintf(result->message, sizeof result->message, "it crashed (%s) when it was started",
-                  strsignal(WTERMSIG(status)));
-  } else if (probe->bytes.size() != sizeof(PluginProbeResult) && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    std::snprintf(result->message, sizeof result->message, "it crashed (%s) %s", strsignal(WTERMSIG(status)),
+                  ProbeStep(*probe));
+  } else if (!HasWholeAnswer(*probe) && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     // A crash the helper's own handlers turned into an exit (a sanitizer does).
     result->status = kProbeCrashedErr;
-    std::snprintf(result->message, sizeof result->message, "it crashed (exit status %d) when it was started",
-                  WEXITSTATUS(status));
-  } else if (probe->bytes.size() != sizeof(PluginProbeResult)) {
+    std::snprintf(result->message, sizeof result->message, "it crashed (exit status %d) %s", WEXITSTATUS(status),
+                  ProbeStep(*probe));
+  } else if (!HasWholeAnswer(*probe)) {
     result->status = kProbeCrashedErr;
-    CopyText(result->message, sizeof result->message, "it ended the examination without an answer");
+    std::snprintf(result->message, sizeof result->message, "it ended the examination without an answer %s",
+                  ProbeStep(*probe));
   } else {
-    std::memcpy(static_cast<void*>(result), probe->bytes.data(), sizeof *result);
+    std::memcpy(static_cast<void*>(result), probe->bytes.data() + (SawProcessing(*probe) ? 1 : 0), sizeof *result);
     result->message[sizeof result->message - 1] = '\0';
     result->name[sizeof result->name - 1] = '\0';
     result->vendor[sizeof result->vendor - 1] = '\0';
@@ -331,7 +445,7 @@ int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* ta
   return finished;
 }
 
-int RunProbeHelper(PluginProbeKind kind, const char* path, int fd) {
+int RunProbeHelper(PluginProbeKind kind, const char* path, int fd, const ProbeSettings& settings) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The program comes first, but not every other process of the machine: at the lowest
   // priority a first start's examinations would wait behind any ordinary work.
@@ -339,9 +453,10 @@ int RunProbeHelper(PluginProbeKind kind, const char* path, int fd) {
   }
   int quiet = open("/dev/null", O_WRONLY);
   if (quiet >= 0) dup2(quiet, STDOUT_FILENO);  // what the plug-in prints goes nowhere
+  gAnswerFd = fd;
   PluginProbeResult answer;
-  if (kind == kProbeComponent) ExamineComponentPluginHere(path, &answer);
-  else ExamineVstPluginHere(path, &answer);
+  if (kind == kProbeComponent) ExamineComponentPluginHere(path, &answer, settings);
+  else ExamineVstPluginHere(path, &answer, settings);
   return WriteAll(fd, &answer, sizeof answer) ? 0 : 1;
 }
 

@@ -1,7 +1,9 @@
 // Examining a plug-in without putting the program at risk: a child process loads a VST's code,
 // opens the effect and reports what it says about itself, or opens and initialises a component
-// (an LV2 plug-in) as the program would; a plug-in that crashes, hangs, lacks its code or
-// answers nothing is reported as failed with the reason.
+// (an LV2 plug-in) as the program would; either is then made to process a few blocks at the
+// program's sample rate and block size (silence, a tone, and a note for an instrument). A
+// plug-in that crashes, hangs, lacks its code or answers nothing, when it is started or while
+// it processes, is reported as failed with the reason.
 //
 // An examination's time is its own: what its threads spent waiting for a processor (it runs
 // niced, and the machine may be busy) is not counted, a thread that has ended included, but
@@ -62,20 +64,35 @@ struct ThreadWait {
 // has ended since keeps its last wait; answers the waits of all the threads seen, together.
 int64_t AddThreadWaits(std::vector<ThreadWait>* seen, const ThreadWait* live, int32_t count);
 
+// The sample rate and block size an examination makes a plug-in process at: the engine's
+// when it has them, else 44100 Hz and 1024 frames, as a plug-in is loaded.
+struct ProbeSettings {
+  double sampleRate = 44100.0;
+  int32_t frames = 1024;
+};
+ProbeSettings CurrentProbeSettings();
+// The settings held to what an examination accepts (8000 to 384000 Hz, 1 to 16384 frames).
+ProbeSettings SaneProbeSettings(double sampleRate, int32_t frames);
+
 // Examines a plug-in and waits for the answer (at most timeoutMs of its own time, and at most
 // longestWaitMs in all).
 void ProbePlugin(PluginProbeKind kind, const char* target, int32_t timeoutMs, PluginProbeResult* result,
                  int32_t longestWaitMs = kProbeLongestWaitMs);
 
-// The examination itself, in the process that runs it: loads the code, opens the effect and
-// fills result. Only the helper program (or a child of this process) calls it.
-void ExamineVstPluginHere(const char* path, PluginProbeResult* result);
-void ExamineComponentPluginHere(const char* identity, PluginProbeResult* result);
+// The examination itself, in the process that runs it: loads the code, opens the effect, fills
+// result and makes it process. Only the helper program (or a child of this process) calls it.
+void ExamineVstPluginHere(const char* path, PluginProbeResult* result, const ProbeSettings& settings);
+void ExamineComponentPluginHere(const char* identity, PluginProbeResult* result, const ProbeSettings& settings);
 // The helper program that examines one plug-in, "zarin-plugin-probe" beside the program;
 // where it is missing the examination runs in a copy of this process instead.
 constexpr const char* kProbeHelperName = "zarin-plugin-probe";
-// Its option that names a component ("zarin-plugin-probe --component URI"); a VST is named by
-// its path alone.
+// Its option that names a component ("zarin-plugin-probe --component URI RATE FRAMES"); a VST
+// is named by its path alone ("zarin-plugin-probe PATH RATE FRAMES"). Without the rate and the
+// frames it examines at the defaults.
 constexpr const char* kProbeComponentOption = "--component";
-// Runs the helper program's work: examines the plug-in and writes the result's bytes to fd.
-int RunProbeHelper(PluginProbeKind kind, const char* path, int fd);
+// Runs the helper program's work: examines the plug-in and writes the result's bytes to fd,
+// each preceded by kProbeProcessingMark once the plug-in begins to process.
+int RunProbeHelper(PluginProbeKind kind, const char* path, int fd, const ProbeSettings& settings);
+// The byte an examination writes before the plug-in processes its first block: one that ends
+// after it ended while it processed.
+constexpr char kProbeProcessingMark = 'P';

@@ -437,7 +437,9 @@ void CutDefinitionListName(const uint8_t* text, size_t length, StringPtr out) {
 }
 
 OSErr ReadInstrumentDefinitionText(const uint8_t* text, size_t size, const AssignmentOutput& output) {
-  if (size > kMaxDefinitionFileBytes || std::memchr(text, 0, size)) return kNotDefinitionFileErr;
+  // An empty file holds no section (and its bytes may be no buffer at all).
+  if (text == nullptr || size == 0 || size > kMaxDefinitionFileBytes || std::memchr(text, 0, size))
+    return kNotDefinitionFileErr;
   Handle saved = gInstrumentAssignments;
   Handle work;
   OSErr err = DuplicateAssignmentTable(saved, &work);

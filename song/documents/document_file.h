@@ -4,14 +4,16 @@
 // The header is a 352-byte big-endian image, written to the file as it lies (in five pieces)
 // in front of the document-wide blocks:
 //   +0 u16 song slot count   +2 u16 file version   +8 u32 resolution (ticks per quarter)
-//   +12 u16 song made current after loading        +18 u8 frame-rate code  +19 u8 seconds
+//   +12 u16 song made current after loading        +18 u8 frame-rate code (the program's
+//   when saved)  +19 u8 seconds
 //   +36 font name (length byte, at most 63 characters)   +102 u16 window appearance
 //   +104 i16 sync source   +129 u8 entries of the port table   +130 i8 keyboard velocity
 //   +136, +140 two RGB triples   +256 twelve handle slots {u32 handle, u32 alternate}
 //
 // Handle slots: in memory the handle word holds a block this program allocated (0 none). In
-// the file the word only says whether a size-prefixed block follows; the reader stores the
-// handle it allocates, never the word it read.
+// the file the word only says whether a size-prefixed block follows (1, never the handle, so
+// that the same document saves the same bytes in every run); the reader stores the handle it
+// allocates, never the word it read. The song slot table after the blocks is written so too.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/memory/byte_order.h"
+#include "song/conductor/tempo_tables.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"
 
@@ -48,6 +49,9 @@ void ApplyDocumentHeaderSettings(const uint8_t* header) {
 
 void CaptureDocumentHeaderSettings(uint8_t* header) {
   if (!header) return;
+  // The frame rate the document runs at: opening it applies the header's, and the times kept
+  // in its songs (their durations) are counted in that rate's subframes.
+  header[kFileHeaderFrameRate] = gSmpteRateCode;
   if (gDocumentHooks.getProgramFontName) {
     Str255 name;
     gDocumentHooks.getProgramFontName(name);

@@ -12,6 +12,7 @@
 #include "song/documents/document_input.h"
 #include "song/documents/media_references.h"
 #include "song/documents/old_document_forms.h"
+#include "song/documents/track_data_io.h"
 #include "song/prefs/window_layout.h"
 
 namespace {
@@ -102,9 +103,11 @@ OSErr WriteDocumentSections() {
 void MakeStoredHeaderImage(uint8_t* image) {
   std::memcpy(image, gSongFileHeader, kSongFileHeaderSize);
   CaptureDocumentHeaderSettings(image);
+  // A slot's word only says that its block follows: the handle that holds it in memory
+  // differs from run to run and would make the same document save differently.
   for (int32_t k = 0; k < kDocumentSlotCount; ++k) {
     uint8_t* cell = Slot(image, k);
-    WriteU32BE(cell, WrittenSlot(k).id);
+    WriteU32BE(cell, WrittenSlot(k) ? kStoredBlockMark : 0);
     WriteU32BE(cell + 4, 0);
   }
 }

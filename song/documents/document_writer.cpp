@@ -16,6 +16,7 @@
 #include "song/documents/instrument_table_io.h"
 #include "song/documents/media_references.h"
 #include "song/documents/new_file_writer.h"
+#include "song/documents/track_data_io.h"
 #include "song/model/song_bodies.h"
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
@@ -52,7 +53,7 @@ OSErr WriteSongSlotTable(int32_t slots) {
   std::vector<uint8_t> table(size_t(slots) * 4, 0);
   for (int32_t slot = 0; slot < std::min(slots, gSongCount); ++slot) {
     Handle song = GetSongHandleAt(slot);
-    if (IsLive(song)) WriteU32BE(&table[size_t(slot) * 4], song.id);
+    if (IsLive(song)) WriteU32BE(&table[size_t(slot) * 4], kStoredBlockMark);  // a song follows, not its handle
   }
   return WriteBlock(table.data(), uint32_t(table.size()));
 }

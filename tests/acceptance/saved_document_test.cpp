@@ -122,6 +122,43 @@ TEST_F(SavedDocument, SaveAsTitlesTheWindowAndTheReopenedDocumentHoldsTheEditUnd
   EXPECT_EQ(program_test::DocumentNotes(reopened), edited);
 }
 
+// The same song saved twice gives the same bytes, in one run and after it was opened again in
+// a new one: the document stores no time, and nothing of a run (the handles that hold its
+// blocks, the arpeggiator's patterns never set up, the frame rate its durations are counted
+// in) makes one save differ from another.
+TEST_F(SavedDocument, TheSameSongSavedTwiceGivesTheSameBytes) {
+  // The file is there as soon as the save begins: read once its notes are whole.
+  auto saved = [](std::initializer_list<const UserSession*> sessions, const std::string& name) {
+    std::string path = FindSaved(sessions, name);
+    if (path.empty() || !WaitUntil([&] { return !program_test::DocumentNotes(path).empty(); })) return std::string();
+    return zarin_test::ReadWholeFile(path);
+  };
+  auto firstDifference = [](const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return at == a.size() && at == b.size() ? std::string("none") : std::to_string(at);
+  };
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "once"));
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "twice"));
+  const std::string once = saved({&session}, "once.msd"), twice = saved({&session}, "twice.msd");
+  ASSERT_FALSE(once.empty()) << session.Errors();
+  EXPECT_EQ("none", firstDifference(once, twice)) << "the saves of one run first differ there";
+  const std::string path = FindSaved({&session}, "once.msd");
+  session.Key("q", {"Control_L"});  // saved: quits without a question
+  EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+
+  UserSession again;
+  std::string why;
+  ASSERT_TRUE(again.StartDisplay(&why)) << why;
+  ASSERT_TRUE(again.StartProgram({path}));
+  ASSERT_TRUE(again.WaitUntilWindowsShown()) << again.Errors();
+  ASSERT_TRUE(TitleHolds(again, "once.msd")) << again.x().WindowTitle();
+  ASSERT_TRUE(again.NameInDialog("s", {"Control_L", "Shift_L"}, "reopened"));
+  const std::string reopened = saved({&again, &session}, "reopened.msd");
+  ASSERT_FALSE(reopened.empty()) << again.Errors();
+  EXPECT_EQ("none", firstDifference(once, reopened)) << "the song opened again saves differently from there";
+}
+
 // The editor's panes go with the song: the pane switched to the velocity lane by its key is
 // what the saved document keeps, and the document opened again in a new session shows it so
 // (saved again from there, it keeps the same panes).

@@ -9,10 +9,13 @@
 #include <thread>
 
 #include "platform/files/host_files.h"
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "platform/vst/vst_loader.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_examination.h"
+#include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_probe.h"
@@ -34,6 +37,10 @@ const BrokenCase kBrokenCases[] = {
     {"bad_magic", "BadMagic.so", kProbeNoEffectErr, "without the effect magic"},
     {"null", "NullEffect.so", kProbeNoEffectErr, "answered no effect"},
     {"crash", "Crash.so", kProbeCrashedErr, "crashed"},
+    // Effects that open well and crash once they process: an effect at once, an instrument
+    // when it was given a note.
+    {"crash_process", "CrashProcess.so", kProbeCrashedErr, "while it processed sound"},
+    {"crash_note", "CrashNote.so", kProbeCrashedErr, "while it processed sound"},
     {nullptr, "Text.so", kVstNotSharedObject, "not a library this system can load"},
 };
 
@@ -52,7 +59,7 @@ TEST_F(PluginBrokenFilesTest, BrokenFilesAreListedAsFailedAndRefused) {
     SCOPED_TRACE(name);
     int32_t index = FindEntry(name.substr(0, name.size() - 3));
     ExpectFailedAndRefused(index, c.failure, c.message);
-    EXPECT_EQ(0u, PluginInfoAt(index)->mainEntry);
+    if (index >= 0) EXPECT_EQ(0u, PluginInfoAt(index)->mainEntry);
   }
 }
 
@@ -97,13 +104,53 @@ TEST_F(PluginBrokenFilesTest, APluginIsNotStartedBeforeItsExaminationAnswers) {
   ReleaseChainPlugins(head);
 }
 
-// A plug-in whose entry never returns is stopped when its time is up.
+// An answer that an examination which never made the plug-in process kept (an earlier
+// version's, "examined when started" and usable) is asked again: the plug-in is examined
+// anew, and now that it processes its crash is found.
+TEST_F(PluginBrokenFilesTest, AnAnswerKeptWithoutProcessingIsAskedAgain) {
+  ASSERT_NO_FATAL_FAILURE(ListFixturePlugin("crash_process", "CrashProcess.so"));
+  ExamineNewPlugins(0);
+  ASSERT_TRUE(WaitForPluginExaminations(120000));
+  std::string file = zarin_test::ReadWholeFile(InfoFilePath());
+  const size_t identity = file.find(plugins_.File("CrashProcess.so"));
+  ASSERT_NE(std::string::npos, identity);
+  ASSERT_GE(identity, size_t(kCacheIdentity));
+  uint8_t* record = reinterpret_cast<uint8_t*>(file.data()) + identity - kCacheIdentity;
+  EXPECT_EQ(kExaminedProcessing, record[kCacheExamined]);
+  record[kCacheExamined] = 1;
+  WriteU16BE(record + kCacheFailure, 0);
+  record[kCacheMessageLength] = 0;
+  ASSERT_TRUE(zarin_test::WriteWholeFile(InfoFilePath(), file));
+
+  ResetPluginTable();
+  OSErr err = noErr;
+  FoundPlugin found;
+  found.cache = OpenPluginInfoFile(false, &err);
+  ASSERT_TRUE(found.cache) << err;
+  ASSERT_EQ(noErr, EnumerateBundlesInFolder(false, &found, plugins_.path(), nullptr));
+  DisposeHandle(found.cache);
+  ASSERT_EQ(1, CountPlugins());
+  ExamineNewPlugins(0);
+  EXPECT_EQ(kPluginBeingExaminedErr, PluginInfoAt(0)->failure) << "the kept answer was taken";
+  ASSERT_TRUE(WaitForPluginExaminations(120000));
+  ExpectFailedAndRefused(0, kProbeCrashedErr, "while it processed sound");
+}
+
+// A plug-in whose entry never returns, or that never returns from processing, is stopped when
+// its time is up, and the answer says which.
 TEST(PluginProbe, APluginThatHangsIsStopped) {
-  PluginProbeResult result;
-  ProbePlugin(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/fixture_hang.so").c_str(), 1500,
-                 &result);
-  EXPECT_EQ(kProbeTimedOutErr, result.status);
-  EXPECT_NE(std::string::npos, std::string(result.message).find("did not answer in time"));
+  const struct {
+    const char* file;
+    const char* when;
+  } cases[] = {{"fixture_hang.so", "when it was started"}, {"fixture_hang_process.so", "while it processed sound"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    PluginProbeResult result;
+    ProbePlugin(kProbeVst, (std::string(ZARIN_TEST_FIXTURE_PLUGINS) + "/" + c.file).c_str(), 1500, &result);
+    EXPECT_EQ(kProbeTimedOutErr, result.status);
+    EXPECT_NE(std::string::npos, std::string(result.message).find("did not answer in time")) << result.message;
+    EXPECT_NE(std::string::npos, std::string(result.message).find(c.when)) << result.message;
+  }
 }
 
 // The caller's thread (and so the examinations it starts) and a busy thread of normal

@@ -1,8 +1,8 @@
 // Components (LV2 plug-ins) are examined in a process of their own before the program may
-// start them: one that crashes or hangs while it is made, or whose code file is missing, is
-// listed as failed with the reason and refused; the answer is remembered for the code it was
-// given, so that the next run examines nothing. Each plug-in keeps a record of its own in the
-// information file, however long the beginning its name shares with others.
+// start them: one that crashes or hangs while it is made or while it processes, or whose code
+// file is missing, is listed as failed with the reason and refused; the answer is remembered
+// for the code it was given, so that the next run examines nothing. Each plug-in keeps a record
+// of its own in the information file, however long the beginning its name shares with others.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -121,6 +121,8 @@ const UnsafeCase kUnsafeCases[] = {
     {"http://zarin.invalid/lv2/unsafe/crash", kProbeCrashedErr, "crashed"},
     {"http://zarin.invalid/lv2/unsafe/hang", kProbeTimedOutErr, "did not answer in time"},
     {"http://zarin.invalid/lv2/missing", kProbeRefusedErr, "zarin_lv2_missing.so is missing"},
+    {"http://zarin.invalid/lv2/unsafe/crash-run", kProbeCrashedErr, "while it processed sound"},
+    {"http://zarin.invalid/lv2/unsafe/hang-run", kProbeTimedOutErr, "while it processed sound"},
 };
 
 void ExpectUnsafeRefused(const char* when) {

@@ -207,6 +207,22 @@ TEST_F(InstrumentDefinitionsTest, ADamagedFileIsRefusedAndChangesNothing) {
   }
 }
 
+// An empty file or one of a single byte, read from the disk, is refused and changes nothing
+// (an empty file's bytes are no buffer at all).
+TEST_F(InstrumentDefinitionsTest, AnEmptyOrOneByteFileIsRefusedAndChangesNothing) {
+  ASSERT_EQ(noErr, Read(kDevice));
+  std::string before = TableSnapshot();
+  zarin_test::TempFolder folder;
+  for (const std::string& bytes : {std::string(), std::string("."), std::string(1, '\n')}) {
+    SCOPED_TRACE(bytes.size());
+    ASSERT_TRUE(zarin_test::WriteWholeFile(folder.File("Device.ins"), bytes));
+    FSSpec fileSpec;
+    ASSERT_EQ(noErr, PathToSpec(folder.File("Device.ins"), &fileSpec));
+    EXPECT_EQ(kNotDefinitionFileErr, ReadInstrumentDefinitions(&fileSpec, port_));
+    EXPECT_EQ(before, TableSnapshot());
+  }
+}
+
 TEST_F(InstrumentDefinitionsTest, AWrittenFileReadsBackAsTheSameAssignments) {
   ASSERT_EQ(noErr, Read(kDevice));
   AssignmentOutput other{kAsgKindPortTable, 4, 0x5522, 0};

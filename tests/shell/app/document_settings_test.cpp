@@ -74,7 +74,7 @@ TEST_F(DocumentSettings, ASavedSettingIsInForceWhenTheDocumentOpensAgain) {
          EXPECT_EQ(139, gCurrentStyleId);
          EXPECT_EQ(139, gStyleId);
        }},
-      {"frame rate", [](uint8_t* h) { h[kFileHeaderFrameRate] = 1; },
+      {"frame rate", [](uint8_t*) { gSmpteRateCode = 1; },  // the program's, kept by the save
        [] { gSmpteRateCode = 3; }, [] { EXPECT_EQ(1, gSmpteRateCode); }},
       {"keyboard velocity", [](uint8_t* h) { h[kFileHeaderKeyboardVelocity] = 90; },
        [] { gVelocityTaken = 0; }, [] { EXPECT_EQ(90, gVelocityTaken); }},

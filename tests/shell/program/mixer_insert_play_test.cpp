@@ -132,9 +132,11 @@ TEST_F(InsertPlay, ASynthesiserInsertedFromTheChooserIsHeard) {
   EXPECT_GT(PlayAndListen(), kHeard) << "the synthesiser from the chooser was not heard\n" << Errors();
 }
 
-// LV2 plug-ins that crash when they are made, hang, or lack their code file: the program
-// examines each in a process of its own before it may start one, lists them as failed with
-// the reason, refuses to put them into a track from the chooser, and plays on.
+// LV2 plug-ins that crash or hang when they are made or when they process, or lack their code
+// file, and VST plug-ins that open well and crash (an instrument once it is given a note) or
+// hang when they process: the program examines each in a process of its own before it may
+// start one, lists them as failed with the reason, refuses to put them into a track from the
+// chooser, and plays on.
 class UnsafeComponents : public InsertPlay {
  protected:
   void SetUp() override {
@@ -144,10 +146,14 @@ class UnsafeComponents : public InsertPlay {
     for (const char* bundle : {"zarin-unsafe.lv2", "zarin-missing.lv2"})
       std::filesystem::copy(std::filesystem::path(ZARIN_TEST_LV2_UNSAFE) / bundle, std::filesystem::path(session_.File("lv2")) / bundle,
                             std::filesystem::copy_options::recursive);
+    // Into the VST folder after the test's own scan: the program examines them itself.
+    for (const char* file : {"fixture_crash_process.so", "fixture_crash_note.so", "fixture_hang_process.so"})
+      std::filesystem::copy_file(std::filesystem::path(ZARIN_TEST_FIXTURE_PLUGINS) / file, plugins_.File(file));
   }
   // The program on the song with the plug-ins in its LV2 folder; false when it did not come.
   bool Start() {
     env = SessionEnvironment(x, session_, dumpFile);
+    env.insert_or_assign("VST_PATH", plugins_.path());
     env.insert_or_assign("ZARIN_AUDIO_DEVICE", std::string("Null Output"));
     env["ZARIN_NULL_CAPTURE"] = wav_;
     if (!program_.Start({kSong}, env, session_.File("errors.txt")) || !x.FindProgramWindow(kScreenWidth, kScreenHeight))
@@ -164,7 +170,12 @@ TEST_F(UnsafeComponents, AreListedAsFailedAndNeverStartedWhileTheProgramPlaysOn)
   // Each examination's answer, in words on standard error.
   const char* kReasons[] = {"(http://zarin.invalid/lv2/missing) cannot be used: its code file",
                             "(http://zarin.invalid/lv2/unsafe/crash) cannot be used: it crashed",
-                            "(http://zarin.invalid/lv2/unsafe/hang) cannot be used: it did not answer in time"};
+                            "(http://zarin.invalid/lv2/unsafe/hang) cannot be used: it did not answer in time",
+                            "(http://zarin.invalid/lv2/unsafe/crash-run) cannot be used: it crashed",
+                            "(http://zarin.invalid/lv2/unsafe/hang-run) cannot be used: it did not answer in time",
+                            "fixture_crash_process.so) cannot be used: it crashed",
+                            "fixture_crash_note.so) cannot be used: it crashed",
+                            "fixture_hang_process.so) cannot be used: it did not answer in time"};
   auto answered = [&] {
     std::string said = Errors();
     for (const char* reason : kReasons)
@@ -173,6 +184,12 @@ TEST_F(UnsafeComponents, AreListedAsFailedAndNeverStartedWhileTheProgramPlaysOn)
   };
   for (int i = 0; i < 1200 && !answered(); ++i) usleep(100000);
   ASSERT_TRUE(answered()) << Errors();
+  for (const char* run : {"crash-run)", "hang-run)", "crash_process.so)", "crash_note.so)", "hang_process.so)"}) {
+    const std::string said = Errors();
+    const size_t at = said.find(run);
+    const std::string line = at == std::string::npos ? "" : said.substr(at, said.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find("while it processed sound")) << run << "\n" << said;
+  }
 
   // Window > Plug-in Chooser. Its rows follow the plug-ins' URIs: missing, crash, hang first.
   std::string shown = program_.Dump(dumpFile);

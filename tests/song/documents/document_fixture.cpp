@@ -8,6 +8,7 @@
 #include "sequencer/midi/midi_port_build.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "song/conductor/tempo_tables.h"
 #include "song/model/media_hooks.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/dialogs/param_text.h"
@@ -371,6 +372,7 @@ void DocumentTest::BuildRichDocument() {
   const unsigned char font[] = "\006Geneva";
   std::memcpy(gSongFileHeader + kFileHeaderFontName, font, sizeof font - 1);
   gSongFileHeader[kFileHeaderPortCount] = 128;
+  gSongFileHeader[kFileHeaderFrameRate] = gSmpteRateCode;  // a save keeps the rate the program runs at
 }
 
 void AlertTextTest::SetUp() {

@@ -46,10 +46,14 @@ class FileSizeLimit {
   void (*oldHandler_)(int);
 };
 
-// The same song saved again after its blocks moved to other handles (as Undo exchanges them)
-// writes the same bytes: the file marks a stored block, it does not name the handle.
+// The same song saved again after its blocks moved to other handles (as Undo exchanges them,
+// or a new run reads them into others) writes the same bytes: the file marks a stored block,
+// it does not name the handle; nor does the header for a document block.
 TEST_F(DocumentTest, TheSameSongSavesTheSameBytesWhateverHandlesHoldItsBlocks) {
   BuildSmallDocument();
+  Handle engine = NewHandleClear(12);
+  ASSERT_TRUE(engine);
+  SetDocumentSlot(kAudioEngineSlot, engine);
   ASSERT_EQ(noErr, Save("saved.bysq"));  // the song as saved (no longer modified)
   ASSERT_EQ(noErr, Save("first.bysq"));
   auto moveBlock = [](uint8_t* word) {
@@ -71,6 +75,8 @@ TEST_F(DocumentTest, TheSameSongSavesTheSameBytesWhateverHandlesHoldItsBlocks) {
   SetCurrentTrackIndex(0);
   moveBlock(gCurrentTrack + kTrackEventList);
   SetCurrentTrackIndex(current);
+  SCOPED_TRACE("document block");
+  moveBlock(DocumentSlotCell(gSongFileHeader, kAudioEngineSlot));
   ASSERT_EQ(noErr, Save("second.bysq"));
   EXPECT_TRUE(ReadFile("first.bysq") == ReadFile("second.bysq"));
 }
