@@ -38,6 +38,8 @@ using DrumNameSource = bool (*)(void* context, int32_t note, Str255 out);
 // equal to a standard drum name takes its number, any other becomes a custom name. paramErr
 // without 'DRUM' 128 or when memory or the custom names run out (nothing stored).
 OSErr CreateDrumSetFromNames(DrumNameSource names, void* context, ConstStr255Param setName, int16_t* setId);
+// The same set, built but not stored: a handle of the caller's into *set (null on an error).
+OSErr BuildDrumSetFromNames(DrumNameSource names, void* context, Handle* set);
 // For every set of the file whose device-set entry (found by the set's id) names the device:
 // every entry for deviceKey16 0; an entry of device kind 20 by its unique id (not 0, equal to
 // uniqueId); any other by the low half of its key (not 0, equal to deviceKey16). The visit
