@@ -135,15 +135,6 @@ OSErr BuildDrumSetFromNames(DrumNameSource names, void* context, Handle* built) 
   return noErr;
 }
 
-OSErr CreateDrumSetFromNames(DrumNameSource names, void* context, ConstStr255Param setName, int16_t* setId) {
-  Handle set;
-  OSErr err = BuildDrumSetFromNames(names, context, &set);
-  if (err != noErr) return err;
-  err = StoreDrumSet(setName, set, setId);
-  DisposeHandle(set);
-  return err;
-}
-
 namespace {
 
 // Whether a device-set entry names the device: every entry for key 0; a plug-in instrument's
