@@ -138,7 +138,9 @@ OSStatus DoEditMenuItem(int16_t item) {
   bool notepad = NotepadTakesItem();
   SetEditContextKind();
   if (notepad) {
-    SetSongModified();
+    // The song keeps the notepad's text: the items that change it change the song; Copy and
+    // Select All leave both as they were.
+    if (item != kCopyItem && item != kSelectAllItem) SetSongModified();
     RunNotepadItem(item);
     return kEditItemForTextView;
   }

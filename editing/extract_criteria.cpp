@@ -44,10 +44,10 @@ bool NoteOutsideScale(uint8_t note) {
 
 bool ControllerTaken(uint8_t number) {
   const ExtractCriteria& c = gExtractCriteria;
-  // Modulation goes with its own box, or with the controllers box when no numbers narrow it.
+  // Modulation goes with its own box, and whenever no controller numbers narrow the choice,
+  // whatever the other boxes say.
   if (number == kModulationController)
-    return (c.kindMask & kExtractModulation) ||
-           ((c.kindMask & kExtractControllers) && !(c.flags & kExtractOnlyControllers));
+    return (c.kindMask & kExtractModulation) || !(c.flags & kExtractOnlyControllers);
   if (!(c.kindMask & kExtractControllers)) return false;
   return !(c.flags & kExtractOnlyControllers) || number == c.controllers[0] || number == c.controllers[1];
 }

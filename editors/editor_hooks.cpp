@@ -157,6 +157,7 @@ void InstallEditorHooks() {
   gSongEditorHooks.rescaleCurrentTrackEventTimes = ScaleCurrentTrackToResolution;
   gTransformMenuHooks.runScaleTimeDialog = OpenScaleTimeDialog;
   gSongEditorHooks.allowedTrackViewMode = GetAllowedTrackViewMode;
+  gSongEditorHooks.controllerNamesDisposed = ForgetControllerNameList;
   gSongEditorHooks.runWindowKeyActions = [](uint32_t tick, uint32_t mask) {
     LocateAndShowInWindows(tick, mask == kAllWindowKinds ? kEditorWindowKindsMask : mask);
   };

@@ -61,6 +61,7 @@
 #include "application/menus/dialog_menu_commands.h"
 #include "application/menus/menu_dispatch.h"
 #include "application/menus/menu_state.h"
+#include "application/settings/click_settings_dialog.h"
 #include "application/settings/device_settings_dialog.h"
 #include "application/settings/preference_settings.h"
 #include "toolkit/windows/document_appearance.h"
@@ -87,6 +88,7 @@ void InstallProgramHooks() {
   InstallRecordingHooks();
   InstallDialogSettingsHooks();
   InstallDeviceSettingsDialog();
+  InstallClickSettingsRoutes();
   InstallRecentFileHooks();
   InstallDocumentDialogHooks();
   InstallDocumentQuestionHooks();

@@ -6,6 +6,7 @@
 #include "application/app/general_settings.h"
 #include "editing/transforms/transform_frame.h"
 #include "media/metronome_output.h"
+#include "mixer/destinations/destination_items.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/theme_text.h"
@@ -308,4 +309,10 @@ int32_t OpenClickSettingsWindow() {
 
 bool IsClickPluginOutput(int32_t kind, int32_t id) {
   return kind == kDeviceKindPlugin && id == int32_t(kClickPluginDeviceId);
+}
+
+void InstallClickSettingsRoutes() {
+  // The click output's "go to" in the destination menus opens this window, as the Options
+  // menu does.
+  gDestinationRoutes.openClickSettingsWindow = [] { OpenClickSettingsWindow(); };
 }

@@ -41,3 +41,5 @@ bool IsClickPluginOutput(int32_t kind, int32_t id);
 void GetClickOutputName(int32_t kind, int32_t id, Str255 name);
 // Runs the dialog; 1 for OK, 0 for Cancel, or the error that kept it from opening.
 int32_t OpenClickSettingsWindow();
+// The destination menus' "go to" of the click output opens the dialog.
+void InstallClickSettingsRoutes();

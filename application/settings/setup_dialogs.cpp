@@ -169,14 +169,7 @@ void ClickList() {
   RedrawNameList();
 }
 
-// An assignment keeps its favourites as its set of named controllers, high bit first.
-void MaskFromAssignment(int32_t entry, uint8_t mask[kFavouritesMaskSize]) {
-  const uint8_t* set = AssignmentRecord(entry) + kAsgNamedControllers;
-  std::memset(mask, 0, kFavouritesMaskSize);
-  for (int32_t n = 0; n < kControllerCount; ++n)
-    if (set[n / 8] & (0x80 >> (n % 8))) ChangeFavourite(mask, n, kSetFavourite);
-}
-
+// An assignment keeps its favourites in its record, high bit first.
 void MaskIntoAssignment(int32_t entry, const uint8_t mask[kFavouritesMaskSize]) {
   uint8_t* set = AssignmentRecord(entry) + kAsgNamedControllers;
   std::memset(set, 0, kFavouritesMaskSize);
@@ -280,13 +273,8 @@ void RunControllerNamesDialog() {
     ReportError(memFullErr);
     return;
   }
-  Handle names = gSettingsResource500;
-  if (gEdit.entry >= 0) {
-    MaskFromAssignment(gEdit.entry, gEdit.mask);
-    names = AssignmentHandle(gEdit.entry, kAssignmentControllerNames);
-  } else {
-    std::memcpy(gEdit.mask, gFavouritesRecord, sizeof gEdit.mask);
-  }
+  GetTrackFavourites(gEdit.mask);
+  Handle names = gEdit.entry >= 0 ? AssignmentHandle(gEdit.entry, kAssignmentControllerNames) : gSettingsResource500;
   if (names) {
     gEdit.list = names;
     if (HandToHand(&gEdit.list) != noErr) {

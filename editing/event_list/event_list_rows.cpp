@@ -7,6 +7,8 @@
 #include "base/position_formats.h"
 #include "editors/lanes/lane_controllers.h"
 #include "platform/memory/memory.h"
+#include "performance/child_songs.h"
+#include "platform/memory/byte_order.h"
 #include "platform/text/pascal_strings.h"
 #include "sequencer/clock/time_code_format.h"
 #include "song/conductor/conductor_map.h"
@@ -124,7 +126,13 @@ void SetKindCells(EventListRowText* row, const uint8_t* event, int32_t programBa
       SetEventListNumberCell(row, kEventListData1Column, (d1 & 0x7F) + 128 * (d2 & 0x7F) - kBendCentre, 0, kEventListData2Column);
       return;
     case kKindVariable: SetDataEventCell(row, event); return;
-    case kKindSequenceRef: SetEventListNumberCell(row, kEventListLengthColumn, int32_t(GetEventLongDuration(event)), 7); return;
+    case kKindSequenceRef: {
+      // The name of the sequence it plays (a link's song's), as its dialog shows it.
+      GetChildDisplayName(ReadU16BE(event + kEventChildIndex), name);
+      SetEventListCell(row, kEventListData1Column, name, kEventListData3Column);
+      SetEventListNumberCell(row, kEventListLengthColumn, int32_t(GetEventLongDuration(event)), 7);
+      return;
+    }
     default: return;
   }
 }

@@ -123,6 +123,8 @@ int32_t RunParameterPopUp(int32_t current, Point where) {
   return ShowPopUpBelow(at, row) ? gPopUpChoice - kSpecialEntries : kNothingChosen;
 }
 
+Handle ControllerNamesInUse();
+
 int32_t RunControllerPopUp(int32_t current, bool listAll, Point where) {
   uint8_t used[16];
   std::vector<int32_t> rows = GetListedControllers(current, listAll, used);
@@ -131,7 +133,7 @@ int32_t RunControllerPopUp(int32_t current, bool listAll, Point where) {
   gPopUp.rowsPerColumn = kPopUpRows;
   for (int32_t n : rows) {
     Str255 name;
-    ReadListEntry(gControllerNameList, n, name, 250);
+    ReadListEntry(ControllerNamesInUse(), n, name, 250);
     if (name[0] == 0) NumToString(n, name);
     if (TestBit(used, n)) AppendPChar(name, '*');
     AddPopUpItem(name);
@@ -151,6 +153,12 @@ Handle TrackControllerNameList() {
   return names ? names : gSettingsResource500;
 }
 
+// The list in use; one an import or a dispose took away is taken afresh from the track.
+Handle ControllerNamesInUse() {
+  if (!gControllerNameList) gControllerNameList = TrackControllerNameList();
+  return gControllerNameList;
+}
+
 }  // namespace
 
 bool GetNamedTrackController(int32_t n, Str255 name) {
@@ -158,18 +166,31 @@ bool GetNamedTrackController(int32_t n, Str255 name) {
   if (n < 0 || n >= kControllerCount) return false;
   int32_t entry = HasValidCurrentTrack() ? FindTrackInstrumentAssignment(gCurrentTrack) : -1;
   Handle names = entry >= 0 ? AssignmentHandle(entry, kAssignmentControllerNames) : Handle();
-  if (names) {
-    // The assignment marks its named controllers, high bit first.
-    if (!(AssignmentRecord(entry)[kAsgNamedControllers + n / 8] & (0x80 >> (n % 8)))) return false;
-  } else {
-    names = gSettingsResource500;
-  }
-  ReadListEntry(names, n, name, 250);
+  // A controller is named when its list gives it a name: the assignment's 16 bytes mark its
+  // favourites, which the names dialog changes, so they do not decide what has a name.
+  ReadListEntry(names ? names : gSettingsResource500, n, name, 250);
   return name[0] != 0;
 }
 
+void GetTrackFavourites(uint8_t mask[kFavouritesMaskSize]) {
+  int32_t entry = HasValidCurrentTrack() ? FindTrackInstrumentAssignment(gCurrentTrack) : -1;
+  if (entry < 0 || !AssignmentHandle(entry, kAssignmentControllerNames)) {
+    std::memcpy(mask, gFavouritesRecord, kFavouritesMaskSize);
+    return;
+  }
+  // The assignment keeps them high bit first.
+  const uint8_t* set = AssignmentRecord(entry) + kAsgNamedControllers;
+  std::memset(mask, 0, kFavouritesMaskSize);
+  for (int32_t n = 0; n < kControllerCount; ++n)
+    if (set[n / 8] & (0x80 >> (n % 8))) SetBit(mask, n);
+}
+
+void ForgetControllerNameList(Handle list) {
+  if (gControllerNameList == list) gControllerNameList = Handle();
+}
+
 StringPtr GetControllerName(int32_t n) {
-  ReadListEntry(gControllerNameList, n, gControllerName, 31);
+  ReadListEntry(ControllerNamesInUse(), n, gControllerName, 31);
   if (n >= 0 && n < kControllerCount && gControllerName[0] == 0) {
     Str255 text;
     CopyPString(GetAppString(kUnnamedControllerText), text, 255);
@@ -234,10 +255,11 @@ void GetUsedControllers(uint8_t mask[16]) {
 
 std::vector<int32_t> GetListedControllers(int32_t current, bool listAll, uint8_t used[16]) {
   GetUsedControllers(used);
-  // The preferences' mask of listed controllers serves every track.
+  uint8_t favourites[kFavouritesMaskSize];
+  GetTrackFavourites(favourites);
   std::vector<int32_t> rows;
   for (int32_t n = 0; n < kControllerCount; ++n)
-    if (listAll || TestBit(gFavouritesRecord, n) || TestBit(used, n) || n == current) rows.push_back(n);
+    if (listAll || TestBit(favourites, n) || TestBit(used, n) || n == current) rows.push_back(n);
   return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "media/jukebox/jukebox_player.h"
 
+#include "song/instruments/output_remap.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -35,6 +37,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/output_remap.h"
 #include "song/model/media_hooks.h"
 #include "song/model/songs.h"
 
@@ -728,4 +731,8 @@ void ReportJukeboxError() { ReportError(kJukeboxErrorText); }
 void InstallJukeboxPlayerHooks() {
   gSongMediaHooks.isJukeboxPlaying = [] { return gJukebox.playState == kJukeboxPlaying; };
   gSongMediaHooks.stopJukebox = StopJukebox;
+  // A remapped output finds its instrument again, and a playing jukebox plays there.
+  gSongMediaHooks.remapJukeboxOutput = [] {
+    if (RemapOutput(&gJukebox.instrumentKeys[0], &gJukebox.instrumentKeys[1])) RebindJukeboxOutput();
+  };
 }

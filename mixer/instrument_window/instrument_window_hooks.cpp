@@ -1,5 +1,6 @@
 #include "mixer/instrument_window/instrument_window_hooks.h"
 
+#include "editing/context_delete_hooks.h"
 #include "editors/key_command_hooks.h"
 #include "media/jukebox/jukebox_hooks.h"
 #include "mixer/destinations/destination_items.h"
@@ -20,6 +21,8 @@
 #include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/windows/window_sizing.h"
 #include "song/instruments/instrument_table.h"
+#include "song/model/window_redraw.h"
+#include "song/instruments/output_bindings.h"
 #include "song/model/track_numbers.h"
 
 namespace {
@@ -78,6 +81,19 @@ void SetMixerSelectionForGoTo(int32_t kind, int32_t item, int32_t slot) {
 
 void RefreshTrackListForGoTo() { RefreshTrackListControl(int16_t(gCurrentTrackNumber), false); }
 
+// Clear and Cut with the instrument window in front: the selected instruments leave the table
+// (the tracks that played them move to the nearest like them) as a step Undo takes back.
+void DeleteSelectedInstruments(int16_t) {
+  RunInstrumentTableStep(
+      [](void*) {
+        DeleteFlaggedInstrumentsAndRebuild(7);  // bit 7: selected in this window
+        return int32_t(0);
+      },
+      nullptr);
+  SizeInstrumentWindowToContent();
+  InvalidateInstrumentWindow();
+}
+
 }  // namespace
 
 void InstallInstrumentWindow() {
@@ -92,4 +108,5 @@ void InstallInstrumentWindow() {
   gInstrumentMeterPlaces.redrawBackground = FillStripBackgroundRect;
   gInstrumentMeterPlaces.redrawElement = RedrawElement;
   gJukeboxWindowHooks.refreshBusStrips = RefreshBusStrips;
+  gContextDeleteHooks.deleteInstrumentSelection = DeleteSelectedInstruments;
 }

@@ -10,6 +10,7 @@
 #include "platform/text/pascal_strings.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_assignments.h"
+#include "song/model/editor_hooks.h"
 
 bool gMatchAssignmentsByPortId = false;
 
@@ -215,6 +216,7 @@ void DisposeInstrumentAssignment(int32_t n) {
   if (!r) return;
   for (int32_t field : kHandleFields) {
     Handle h = AssignmentHandle(n, field);
+    if (field == kAssignmentControllerNames) ForgetControllerNames(h);
     if (h) DisposeHandle(h);
   }
   std::memset(AssignmentRecord(n), 0, kAssignmentSize);

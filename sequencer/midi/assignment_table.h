@@ -26,7 +26,10 @@ enum : int32_t {
   kAsgBankMethod = 58,        // u8 0..3
   kAsgCreated = 59,           // u8 1
   kAsgListKind = kAssignmentListKind,  // i8, below
-  kAsgNamedControllers = 64,  // 16 bytes: bit set of the controllers with names
+  // 16 bytes, high bit first: the assignment's favourite controllers. A definition import marks
+  // the controllers it names; the names dialog edits them. Whether a controller has a name is
+  // its list's to say, not this set's.
+  kAsgNamedControllers = 64,
   kAsgPluginUniqueId = kAssignmentPluginUniqueId,  // u32
 };
 constexpr int32_t kAsgNameMax = 31;

@@ -389,17 +389,20 @@ OSErr FinishLists(ReadState& s) {
     }
     AssignmentRecord(i)[kAsgListKind] = kListPatches;
   }
-  // Note lists become the output's drum sets; controller and note lists go once used.
-  OSErr err = noErr;
+  // Note lists become the output's drum sets, all or none (the preferences file is not part of
+  // the table a failed read puts back); controller and note lists go once used.
+  std::vector<NoteNameList> notes;
   for (int32_t i = 0; i < CountAssignmentSlots(); ++i) {
-    if (!IsAssignmentInUse(i) || (ListKind(i) != kListControllers && ListKind(i) != kListNotes)) continue;
-    if (ListKind(i) == kListNotes && err == noErr) {
-      Str255 name;
-      GetAssignmentName(i, name);
-      err = KeepNoteNamesAsDrumSet(AssignmentHandle(i, kAssignmentPatchNames), name, s.output);
-    }
-    DisposeInstrumentAssignment(i);
+    if (!IsAssignmentInUse(i) || ListKind(i) != kListNotes) continue;
+    NoteNameList list;
+    list.names = AssignmentHandle(i, kAssignmentPatchNames);
+    GetAssignmentName(i, list.name);
+    notes.push_back(list);
   }
+  OSErr err = KeepNoteNamesAsDrumSets(notes.data(), int32_t(notes.size()), s.output);
+  for (int32_t i = 0; i < CountAssignmentSlots(); ++i)
+    if (IsAssignmentInUse(i) && (ListKind(i) == kListControllers || ListKind(i) == kListNotes))
+      DisposeInstrumentAssignment(i);
   return err;
 }
 

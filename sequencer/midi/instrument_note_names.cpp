@@ -1,8 +1,13 @@
 #include "sequencer/midi/instrument_note_names.h"
 
+#include <cstring>
+#include <vector>
+
 #include "base/resource_files.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
+#include "platform/text/pascal_strings.h"
 #include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/patch_name_lists.h"
 #include "song/prefs/device_sets.h"
@@ -34,20 +39,103 @@ bool SetNoteName(Handle set, Handle standard, int32_t note, Str255 out) {
 
 }  // namespace
 
-OSErr KeepNoteNamesAsDrumSet(Handle list, ConstStr255Param name, const AssignmentOutput& output) {
-  if (!list || !name[0] || gPrefsResFile < 0) return noErr;
-  int16_t saved = CurResFile();
-  UseResFile(gPrefsResFile);
+namespace {
+
+// A set that storing a list's names replaced: a copy, its name, and its device-set entry's
+// device.
+struct ReplacedDrumSet {
+  Handle copy = Handle();
+  Str255 name = {};
+  bool hadEntry = false;
+  uint32_t key = 0, uniqueId = 0;
+};
+
+// A copy of the set stored under name, unless this import stored that name itself; false
+// when memory ran out.
+bool KeepReplacedSet(ConstStr255Param name, const std::vector<const unsigned char*>& stored,
+                     std::vector<ReplacedDrumSet>* replaced) {
+  for (const unsigned char* s : stored)
+    if (PLstrcmp(s, name) == 0) return true;
+  Handle old = Get1NamedResource(kDrumSetResType, name);
+  if (!old) return true;
+  ReplacedDrumSet r;
+  r.copy = old;
+  if (HandToHand(&r.copy) != noErr || !r.copy) return false;
+  std::memcpy(r.name, name, size_t(name[0]) + 1);
   int16_t id = 0;
-  OSErr err = CreateDrumSetFromNames(ListNoteName, &list, name, &id);
-  if (err == noErr) {
-    // The entry names the output the file was read for, not the current track's.
-    uint32_t key = 0, uniqueId = 0;
-    OutputIdentity(output, &key, &uniqueId);
-    RemoveDeviceSetEntry(id);
-    err = AddDeviceSetEntry(id, key, uniqueId);
+  Str255 oldName;
+  GetDrumSetName(old, oldName, &id);
+  DeviceSetEntry entry = id ? FindDeviceSetEntry(id, 0, 0) : DeviceSetEntry();
+  if (entry.offset >= 0) {
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(HandleData(entry.table)) + entry.offset;
+    r.hadEntry = true;
+    r.key = ReadU32BE(e + kDeviceSetKey);
+    r.uniqueId = ReadU32BE(e + kDeviceSetUniqueId);
   }
-  UseResFile(saved);
+  replaced->push_back(r);
+  return true;
+}
+
+// Takes back what a failed store did: the sets stored under the names go, the sets they
+// replaced come back with their devices.
+void TakeBackDrumSets(const std::vector<const unsigned char*>& stored, std::vector<ReplacedDrumSet>* replaced) {
+  for (auto name = stored.rbegin(); name != stored.rend(); ++name)
+    if (Handle set = Get1NamedResource(kDrumSetResType, *name)) RemoveDrumSet(set);
+  for (ReplacedDrumSet& r : *replaced) {
+    int16_t id = UniqueID(kDrumSetResType);
+    AddResource(r.copy, kDrumSetResType, id, r.name);
+    if (ResError() != noErr) continue;
+    Handle set = r.copy;  // the file's now
+    r.copy = Handle();
+    SetDrumSetAttributes(set);
+    WriteResource(set);
+    if (r.hadEntry) AddDeviceSetEntry(id, r.key, r.uniqueId);
+  }
+}
+
+}  // namespace
+
+OSErr KeepNoteNamesAsDrumSets(const NoteNameList* lists, int32_t count, const AssignmentOutput& output) {
+  if (gPrefsResFile < 0 || count <= 0) return noErr;
+  int16_t savedFile = CurResFile();
+  UseResFile(gPrefsResFile);
+  // Every set is made before any is stored.
+  std::vector<Handle> built(static_cast<size_t>(count));
+  OSErr err = noErr;
+  for (int32_t i = 0; i < count && err == noErr; ++i) {
+    Handle list = lists[i].names;
+    if (list && lists[i].name[0]) err = BuildDrumSetFromNames(ListNoteName, &list, &built[size_t(i)]);
+  }
+  uint32_t key = 0, uniqueId = 0;
+  OutputIdentity(output, &key, &uniqueId);
+  int16_t savedCurrent = gCurrentDrumSetIndex;
+  std::vector<const unsigned char*> stored;
+  std::vector<ReplacedDrumSet> replaced;
+  for (int32_t i = 0; i < count && err == noErr; ++i) {
+    if (!built[size_t(i)]) continue;
+    const unsigned char* name = lists[i].name;
+    if (!KeepReplacedSet(name, stored, &replaced)) {
+      err = memFullErr;
+      break;
+    }
+    stored.push_back(name);  // a failed store may have added it all the same
+    int16_t id = 0;
+    err = StoreDrumSet(name, built[size_t(i)], &id);
+    if (err == noErr) {
+      // The entry names the output the file was read for, not the current track's.
+      RemoveDeviceSetEntry(id);
+      err = AddDeviceSetEntry(id, key, uniqueId);
+    }
+  }
+  if (err != noErr) {
+    TakeBackDrumSets(stored, &replaced);
+    gCurrentDrumSetIndex = savedCurrent;
+  }
+  for (Handle set : built)
+    if (set) DisposeHandle(set);
+  for (ReplacedDrumSet& r : replaced)
+    if (r.copy) DisposeHandle(r.copy);
+  UseResFile(savedFile);
   return err;
 }
 

@@ -12,6 +12,8 @@
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
 #include "song/instruments/output_kinds.h"
+#include "song/instruments/plugin_hooks.h"
+#include "song/model/media_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_iteration.h"
@@ -74,8 +76,12 @@ void ProposeReplacement(OutputRemapEntry& e) {
   }
   if (!IsRememberedKind(e.kind)) return;
   if (e.kind == kPluginInstrumentKind) {
-    e.newKind = e.kind;  // the plug-in layer keeps its own numbering
-    e.newPort = e.port;
+    // The plug-in layer numbers its devices afresh: the device that had this number has
+    // another now (the pair stays when none had it).
+    e.newKind = e.kind;
+    const void* device = FindDeviceBySecondId(e.port);
+    uint8_t id = device ? GetDeviceId(device) : 0;
+    e.newPort = id ? id : e.port;
     return;
   }
   uint8_t kind = gDefaultInstrumentDevice[0], port = gDefaultInstrumentDevice[1];
@@ -103,6 +109,8 @@ int32_t CheckTrack(void* found) {
 }
 
 int32_t CollectTrack(void*) {
+  // Like the test for missing outputs: a track that plays an instrument is left to it.
+  if (gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument) return 0;
   Str255 name;
   if (IsOutputMissing(gCurrentTrack[kTrackType], gCurrentTrack[kTrackMidiOutput], name))
     AddPortRemap(gCurrentTrack[kTrackType], gCurrentTrack[kTrackMidiOutput], name);
@@ -165,6 +173,7 @@ int32_t RemapAll(void*) {
     return false;
   });
   RemapOutput(&gDefaultInstrumentDevice[0], &gDefaultInstrumentDevice[1]);
+  RemapJukeboxOutput();
   return 0;
 }
 

@@ -45,7 +45,8 @@ bool AnyOutputMissing();
 // assignments of MIDI ports (kinds 6 and 18); answers the count.
 int32_t CollectMissingOutputs();
 // Rewrites every track's and instrument part's pair, every instrument assignment's (which
-// takes the id of its new port) and the default instrument device through the table as one
+// takes the id of its new port), the default instrument device and the jukebox's output
+// through the table as one
 // undo step; with remember, stores the choices for the kinds that keep them as 'pChg'
 // resources of the preferences file. The windows that show outputs are redrawn.
 void ApplyOutputRemapping(bool remember);

@@ -50,3 +50,7 @@ int16_t GetAllowedTrackRowMode(int16_t mode) {
   bool audio = IsSongTrackCurrent() && TrackEntryView(gCurrentTrack).OutputKind() == kAudioTrackOutputKind;
   return audio && mode >= 0 && mode < kNotInstalledWaveformLimit ? kNotInstalledWaveformMode : mode;
 }
+
+void ForgetControllerNames(Handle list) {
+  if (list && gSongEditorHooks.controllerNamesDisposed) gSongEditorHooks.controllerNamesDisposed(list);
+}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/memory/mac_types.h"
+
 struct SongEditorHooks {
   bool (*armNewTrack)(bool skipArm, bool refresh);
   void (*lowerEntryIndexesAbove)(int32_t index);
@@ -15,6 +17,7 @@ struct SongEditorHooks {
   void (*rescaleCurrentTrackEventTimes)(int32_t oldResolution, int32_t newResolution);
   void (*runWindowKeyActions)(uint32_t tick, uint32_t kindMask);
   int16_t (*allowedTrackViewMode)(int16_t mode);
+  void (*controllerNamesDisposed)(Handle list);
 };
 extern SongEditorHooks gSongEditorHooks;
 
@@ -42,3 +45,6 @@ bool RunWindowKeyActions(uint32_t tick, uint32_t kindMask);
 // kind of track). Not installed: the waveform view (9) for an audio track's requests below 8,
 // any other request as it is.
 int16_t GetAllowedTrackRowMode(int16_t mode);
+// An instrument assignment's controller-name list is about to be disposed: the lanes stop
+// using it (they take the track's list afresh when next asked).
+void ForgetControllerNames(Handle list);

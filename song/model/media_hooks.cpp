@@ -23,6 +23,10 @@ void StopJukeboxForTransport() {
   if (gSongMediaHooks.stopJukebox && IsJukeboxPlaying()) gSongMediaHooks.stopJukebox();
 }
 
+void RemapJukeboxOutput() {
+  if (gSongMediaHooks.remapJukeboxOutput) gSongMediaHooks.remapJukeboxOutput();
+}
+
 bool IsJukeboxPlaying() {
   return gSongMediaHooks.isJukeboxPlaying && gSongMediaHooks.isJukeboxPlaying();
 }

@@ -14,6 +14,7 @@ struct SongMediaHooks {
   bool (*isAudioShown)();
   bool (*isJukeboxPlaying)();
   void (*stopJukebox)();  // the transport takes over the engine
+  void (*remapJukeboxOutput)();  // its output pair through the remap table
   void (*waitForOverviewThread)();  // returns once no waveform overview is being made
   // A duplicated audio record gets an overview chain of its own (or none); *failed as below.
   void (*copyTrackAudioOverview)(Handle record, bool* failed);
@@ -40,6 +41,9 @@ bool IsAudioShown();
 bool IsJukeboxPlaying();
 // Stops the jukebox when it plays (the transport starts). Not installed: nothing.
 void StopJukeboxForTransport();
+// Rewrites the jukebox's output pair through the output remap table (RemapOutput). Not
+// installed: nothing.
+void RemapJukeboxOutput();
 // Returns once no waveform overview is being made. Not installed: at once.
 void WaitForOverviewJobs();
 // For a record copied byte for byte: its overview chain replaced by copies, block by block

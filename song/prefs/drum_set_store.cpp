@@ -115,7 +115,8 @@ Handle BuildDrumSetFromMap(Handle map) {
   return Handle();
 }
 
-OSErr CreateDrumSetFromNames(DrumNameSource names, void* context, ConstStr255Param setName, int16_t* setId) {
+OSErr BuildDrumSetFromNames(DrumNameSource names, void* context, Handle* built) {
+  *built = Handle();
   Handle standard = GetResource(FourCC("DRUM"), 128);
   Handle set = standard ? NewHandleClear(kDrumSetHeaderBytes) : Handle();
   if (!set) return paramErr;
@@ -130,9 +131,8 @@ OSErr CreateDrumSetFromNames(DrumNameSource names, void* context, ConstStr255Par
     }
     reinterpret_cast<uint8_t*>(HandleData(set))[kDrumSetNameNumbers + note] = kept;
   }
-  OSErr err = StoreDrumSet(setName, set, setId);
-  DisposeHandle(set);
-  return err;
+  *built = set;
+  return noErr;
 }
 
 namespace {

@@ -34,10 +34,10 @@ Handle BuildDrumSetFromMap(Handle map);
 // The name of note 0..127 of a list of drum names into out; false (or an empty name) when the
 // note has none.
 using DrumNameSource = bool (*)(void* context, int32_t note, Str255 out);
-// A new set of the names a source gives its notes, stored under setName (StoreDrumSet): a name
-// equal to a standard drum name takes its number, any other becomes a custom name. paramErr
-// without 'DRUM' 128 or when memory or the custom names run out (nothing stored).
-OSErr CreateDrumSetFromNames(DrumNameSource names, void* context, ConstStr255Param setName, int16_t* setId);
+// A new set (a handle of the caller's, into *set; null on an error) of the names a source gives
+// its notes, for StoreDrumSet: a name equal to a standard drum name takes its number, any other
+// becomes a custom name. paramErr without 'DRUM' 128 or when memory or the custom names run out.
+OSErr BuildDrumSetFromNames(DrumNameSource names, void* context, Handle* set);
 // For every set of the file whose device-set entry (found by the set's id) names the device:
 // every entry for deviceKey16 0; an entry of device kind 20 by its unique id (not 0, equal to
 // uniqueId); any other by the low half of its key (not 0, equal to deviceKey16). The visit

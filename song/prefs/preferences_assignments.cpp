@@ -9,6 +9,7 @@
 #include "song/documents/checked_blocks.h"
 #include "song/documents/document_input.h"
 #include "song/instruments/instrument_assignments.h"
+#include "song/model/editor_hooks.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ void DisposeAssignmentTableBlock(Handle* table) {
   for (int32_t i = 0; i < CountRecords(*table); ++i) {
     for (int32_t field : kHandleFields) {
       Handle h(ReadU32BE(RecordAt(*table, i) + field));
+      if (field == kAssignmentControllerNames) ForgetControllerNames(h);
       DisposeBlock(&h);
       WriteU32BE(RecordAt(*table, i) + field, 0);
     }

@@ -2,7 +2,8 @@
 // with the song code, as another machine's program would have saved it), opened by the
 // program and saved under a new name, holds the same bytes; the notepad (Window > Notepad,
 // where a first start draws the menu) shows that text, takes what the user types, and the
-// song saved holds it and shows it again after a restart; File > New empties it.
+// song saved holds it and shows it again after a restart; its Select All and Copy leave the
+// song unchanged; File > New empties it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -220,6 +221,13 @@ TEST(NotepadText, TheNotepadShowsTheSongsTextAndWhatIsTypedIsSavedWithIt) {
   ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
   ASSERT_TRUE(ShowNotepad(session)) << session.Errors();
   EXPECT_LT(Differing(PadArea(session), typed), 200u) << "the notepad does not show the saved text";
+
+  // Select All and Copy in the notepad change nothing: the song quits without a question.
+  session.Key("a", {"Control_L"});
+  session.Key("c", {"Control_L"});
+  ASSERT_NO_FATAL_FAILURE(QuitSaved(session)) << "Select All and Copy marked the song changed";
+  ASSERT_TRUE(session.StartProgram({noted}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
 
   // File > New empties the notepad: the new song saved has no notepad text.
   session.Key("n", {"Control_L"});

@@ -188,6 +188,10 @@ TEST_F(ScaleTimeTest, WithTheTempoOptionTheRangeKeepsItsLengthInSeconds) {
       // The tempo tables hold fixed-point steps per tick: a sum over other segments may round
       // to the next sample.
       EXPECT_NEAR(double(endAt), double(TickToSamplePosition(scaled(end), kRate)), 1.0);
+      // The selection is the scaled range: its ticks, and in samples where the range ended
+      // before (not its samples scaled by the ratio, which would leave the range behind).
+      EXPECT_EQ(uint32_t(scaled(end)), gTimeSelection.end.tick);
+      EXPECT_NEAR(double(endAt), double(gTimeSelection.end.sample), 1.0);
       for (int i = 0; i < 2; ++i) {
         // Inside the range the tempi's tenths leave a few thousandths of a segment over.
         EXPECT_NEAR(double(innerAt[i]), double(TickToSamplePosition(scaled(inner[i]), kRate)),

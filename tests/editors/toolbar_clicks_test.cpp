@@ -588,6 +588,17 @@ TEST_F(ToolbarClickTest, TheSoundPickerSetsTheTracksProgramAndBankOnTheBuiltInSy
       EXPECT_EQ(gCurrentTrack[kTrackProgram], c.program) << setup.what << ", item " << c.item;
       EXPECT_EQ(gQuickTimeMusicPorts[setup.port].tone.instrumentNumber, c.program + 1)
           << setup.what << ": the channel plays the choice";
+      // Played back, the records give the synth the same instrument: the bank bits are those
+      // of number - 1, so the last instrument of a bank (128) is not taken for bank 1's first.
+      if (c.item == 0) continue;
+      gQuickTimeMusicPorts[setup.port].bank = 0x7F << 7;
+      gQuickTimeMusicPorts[setup.port].tone.instrumentNumber = 0;
+      for (const Record& r : PatchRecords()) {
+        uint8_t message[9] = {0, 9, 0, 0, 0, 0, uint8_t(r[1]), uint8_t(r[2]), uint8_t(r[3])};
+        QuickTimeMusicSend(message, setup.port);
+      }
+      EXPECT_EQ(gQuickTimeMusicPorts[setup.port].tone.instrumentNumber, c.program + 1)
+          << setup.what << ", item " << c.item << ": the track's records play the choice again";
     }
     CloseAllQuickTimeMusicChannels();
     DisposeInstrumentTable();

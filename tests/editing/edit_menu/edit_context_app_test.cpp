@@ -85,12 +85,26 @@ TEST_F(EditContextApp, ActivatingAWindowInstallsItsFilters) {
   EXPECT_EQ(UnflaggedEventFilter, gSavedCopyFilterProc);
 }
 
-TEST_F(EditContextApp, TheNotepadTakesTheEditItems) {
+// The notepad takes the Edit items; those that change its text (which the song keeps) mark
+// the song modified, Copy and Select All do not.
+TEST_F(EditContextApp, TheNotepadTakesTheEditItemsAndOnlyItsChangesModifyTheSong) {
   if (!Front(kNotepadKind)) GTEST_SKIP() << "no notepad window in this start-up";
-  gSongModified = 0;
-  EXPECT_EQ(kEditItemForTextView, DoEditMenuItem(5));
-  EXPECT_EQ(kContextNotepad, gEditContextKind);
-  EXPECT_EQ(1, gSongModified);
+  ClearNotepad();
+  for (char c : std::string("notes")) NotepadKeyDown(uint8_t(c), nullptr);
+  const struct {
+    int16_t item;
+    const char* what;
+    bool modifies;
+  } kItems[] = {{23, "Select All", false}, {5, "Copy", false}, {4, "Cut", true}, {7, "Paste", true},
+                {23, "Select All", false}, {8, "Clear", true}, {1, "Undo", true}};
+  for (const auto& c : kItems) {
+    gSongModified = 0;
+    EXPECT_EQ(kEditItemForTextView, DoEditMenuItem(c.item)) << c.what;
+    EXPECT_EQ(kContextNotepad, gEditContextKind) << c.what;
+    EXPECT_EQ(c.modifies ? 1 : 0, gSongModified) << c.what;
+  }
+  EXPECT_EQ("notes", std::string(gNotepadText.doc.text.begin(), gNotepadText.doc.text.end())) << "Undo took back the Clear";
+  ClearNotepad();
 }
 
 // The notepad's text as UTF-8, and what its document slot holds.

@@ -3,9 +3,21 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "editing/event_list/controller_filter_dialog.h"
 #include "editing/event_list/event_list_menus.h"
 #include "editing/event_list/event_list_clicks.h"
+#include "editing/event_list/event_list_rows.h"
+#include "performance/child_songs.h"
+#include "platform/memory/memory.h"
+#include "song/events/event_lists.h"
+#include "song/model/child_sequences.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/songs.h"
+#include "song/model/track_entries.h"
 #include "song/events/seq_event.h"
 #include "song/model/track_length.h"
 #include "tests/editing/event_list/event_list_fixture.h"
@@ -44,6 +56,41 @@ TEST_F(EventListTest, RowsShowEachKindsColumns) {
       "5|01|000|||End|||||",
   };
   EXPECT_EQ(expected, Rows());
+}
+
+// A sequence event's row names the sequence it plays, across the three data cells, with its
+// length; a name-less child shows the untitled name.
+TEST_F(EventListTest, ASequenceRowNamesItsSequence) {
+  MakeOneTrackSong(480, 4, 4);
+  ASSERT_EQ(0, SetChildCount(2));
+  for (int32_t n = 0; n < 2; ++n) {
+    ASSERT_EQ(noErr, PushSongContext());
+    GetChildSequence(n);
+    ASSERT_EQ(noErr, AddChildSequence(false, SongBlockSize(0)));
+    PopSongContext();
+  }
+
+  uint8_t* child = reinterpret_cast<uint8_t*>(HandleData(GetChildSequence(1)));
+  const char kName[] = "Verse Riff";
+  child[kSongName] = uint8_t(sizeof kName - 1);
+  std::memcpy(child + kSongName + 1, kName, sizeof kName - 1);
+
+  ASSERT_EQ(noErr, InsertSequenceReference(1, 481, 481 + 960));
+  ASSERT_EQ(noErr, InsertSequenceReference(0, 1921, 1921 + 480));
+  EventListSpan span = GetEventListSpan(GetCurrentTrackEventList());
+  EventListRowText text;
+  FormatEventListRow(ListedEventAtRow(span, 0), 0, 0, &text);
+  EXPECT_EQ("Verse Riff", std::string(reinterpret_cast<const char*>(text.cell[kEventListData1Column] + 1),
+                                      text.cell[kEventListData1Column][0]));
+  EXPECT_EQ(kEventListData3Column, text.lastColumn[kEventListData1Column]) << "clipped to the data cells";
+  const std::string rows[] = {Row(ListedEventAtRow(span, 0)), Row(ListedEventAtRow(span, 1))};
+  EXPECT_NE(std::string::npos, rows[0].find("|Verse Riff|")) << rows[0];
+  EXPECT_NE(std::string::npos, rows[0].find("|0000960")) << rows[0];
+  Str255 untitled;
+  GetChildDisplayName(0, untitled);
+  ASSERT_GT(untitled[0], 0);
+  EXPECT_NE(std::string::npos, rows[1].find("|" + std::string(reinterpret_cast<const char*>(untitled + 1), untitled[0]) + "|"))
+      << rows[1];
 }
 
 TEST_F(EventListTest, ANoteOfNoLengthShowsDotsAndProgramsCountFromTheBase) {

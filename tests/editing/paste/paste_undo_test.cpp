@@ -5,6 +5,9 @@
 
 #include "audio/engine/engine_state.h"
 #include "editing/clipboard/clipboard_copy.h"
+#include "editing/clipboard/cut_command.h"
+#include "editing/time_range_clear.h"
+#include "mixer/instrument_window/instrument_window_hooks.h"
 #include "editing/clipboard/paste.h"
 #include "editors/automation/automation_points.h"
 #include "editors/timeline/lane_values.h"
@@ -115,6 +118,34 @@ TEST_F(PasteUndoTest, InstrumentsAPasteAddedLeaveWithUndoAndComeBackWithRedo) {
     EXPECT_EQ(before, Names()) << c.name;
     ASSERT_EQ(noErr, RedoEdit()) << c.name;
     EXPECT_EQ(pasted, Names()) << c.name;
+    ResetUndoHistory();
+    ClipboardCommand(true, true);
+    MakeTable();
+  }
+}
+
+// Clear and Cut in the instrument window take its selected instruments out of the table (a
+// Cut keeps them in the clipboard); Undo brings them back.
+TEST_F(PasteUndoTest, TheInstrumentWindowsClearAndCutTakeTheSelectedInstrumentsOut) {
+  InstallInstrumentWindow();
+  const std::string before = Names();
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "Cut" : "Clear");
+    gEditContextKind = kContextInstruments;
+    GetInstrumentRecord(1)[kInstFlags] |= kInstFlagSelected;
+    const std::string gone = std::string(reinterpret_cast<const char*>(GetInstrumentRecord(1) + kInstName + 1),
+                                         GetInstrumentRecord(1)[kInstName]) + ";";
+    if (cut) CutSelection();
+    else ClearSelection();
+    ASSERT_EQ(2, gInstrumentCount) << "the selected instrument is still there";
+    std::string expected = before;
+    expected.erase(expected.find(gone), gone.size());
+    EXPECT_EQ(expected, Names());
+    if (cut) { EXPECT_NE(nullptr, GetClipboardRecord()) << "a Cut keeps it in the clipboard"; }
+    ASSERT_EQ(noErr, UndoLastEdit());
+    EXPECT_EQ(3, gInstrumentCount);
+    EXPECT_EQ(before, Names());
+    GetInstrumentRecord(1)[kInstFlags] &= uint8_t(~kInstFlagSelected);
     ResetUndoHistory();
     ClipboardCommand(true, true);
     MakeTable();

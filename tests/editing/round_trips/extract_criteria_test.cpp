@@ -134,6 +134,14 @@ const Criterion kCriteria[] = {
      [](const Key& k) { return KindOf(k) == 0xD0 && ChannelOf(k) == 1; }},
 };
 
+// Modulation (controller 1) is taken with its box, and whenever no controller numbers narrow
+// the choice, whatever the other boxes: on the criterion's channel when it has one.
+bool TakesModulation(const Criterion& c, const Key& k) {
+  if (KindOf(k) != 0xB0 || Data1Of(k) != 1) return false;
+  if ((c.criteria.flags & kExtractOnlyChannel) && ChannelOf(k) != int(c.channel)) return false;
+  return (c.criteria.kindMask & kExtractModulation) || !(c.criteria.flags & kExtractOnlyControllers);
+}
+
 class ExtractCriteriaTest : public EditSongTest {
  protected:
   void TearDown() override {
@@ -163,7 +171,7 @@ TEST_F(ExtractCriteriaTest, TheClipboardHoldsExactlyTheMatchingEventsOfARealFile
         ASSERT_NO_FATAL_FAILURE(Open(file));
         Counts expected;
         for (const Key& k : read)
-          if (c.takes(k)) ++expected[k];
+          if (c.takes(k) || TakesModulation(c, k)) ++expected[k];
         const Counts before = SongEvents();
         const std::string document = SavedDocument();
         gExtractCriteria = c.criteria;
@@ -187,7 +195,7 @@ TEST_F(ExtractCriteriaTest, TheClipboardHoldsExactlyTheMatchingEventsOfARealFile
 TEST_F(ExtractCriteriaTest, OnlyTheNoteOutsideTheScaleIsTaken) {
   MakeSong(1, 480, 4, 4);
   UseTrack(0);
-  SetTrackEvents({{100, 0x90, 60, 50}, {200, 0x90, 61, 50}, {300, 0x90, 62, 50}, {400, 0xB0, 1, 0}});
+  SetTrackEvents({{100, 0x90, 60, 50}, {200, 0x90, 61, 50}, {300, 0x90, 62, 50}, {400, 0xB0, 7, 0}});
   SelectTime(1, 1000);
   SetEditContextKind();
   gExtractCriteria = Make(kExtractNotes | kExtractRemove, 0);
@@ -198,6 +206,39 @@ TEST_F(ExtractCriteriaTest, OnlyTheNoteOutsideTheScaleIsTaken) {
   EXPECT_EQ(60, left[0].data1);
   EXPECT_EQ(62, left[1].data1);
   EXPECT_EQ(0xB0, left[2].status);
+}
+
+// Modulation follows its own box only where controller numbers narrow the choice: without
+// them it is taken whatever the boxes say, the notes-only choice included; the volume
+// controller beside it follows the controllers box and the numbers.
+TEST_F(ExtractCriteriaTest, ModulationIsTakenUnlessControllerNumbersLeaveItOut) {
+  const struct {
+    const char* what;
+    uint32_t mask;
+    uint8_t flags;
+    bool modulation, volume;
+  } cases[] = {
+      {"notes only", kExtractNotes, 0, true, false},
+      {"controllers, no numbers", kExtractControllers, 0, true, true},
+      {"controllers 7 and 10", kExtractControllers, kExtractOnlyControllers, false, true},
+      {"modulation box, controllers 10 and 11", kExtractModulation | kExtractControllers, kExtractOnlyControllers, true, false},
+      {"modulation box alone, numbers set", kExtractModulation, kExtractOnlyControllers, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeSong(1, 480, 4, 4);
+    UseTrack(0);
+    SetTrackEvents({{100, 0xB0, 1, 64}, {200, 0xB0, 7, 90}});
+    SelectTime(1, 1000);
+    SetEditContextKind();
+    gExtractCriteria = Make(c.mask, c.flags, 7, 10);
+    if (c.mask & kExtractModulation) gExtractCriteria.controllers[0] = 10, gExtractCriteria.controllers[1] = 11;
+    ExtractByCriteria();
+    Counts expected;
+    if (c.modulation) expected[{0xB0, 0, 1}] = 1;
+    if (c.volume) expected[{0xB0, 0, 7}] = 1;
+    EXPECT_EQ(expected, ClipboardEvents());
+  }
 }
 
 }  // namespace

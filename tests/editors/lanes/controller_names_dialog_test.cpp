@@ -1,6 +1,6 @@
 // The controller names and favourites dialog on a song's current track, driven by posted
 // input: a track whose instrument assignment plays it edits the assignment's names and
-// favourites (the assignment's named set), given a copy of the defaults first when it has no
+// favourites (16 bytes of the assignment's record), given a copy of the defaults first when it has no
 // names of its own; OK keeps them in the assignment and the program-names file and leaves the
 // defaults alone, Cancel leaves the assignment as it was. The title names what is edited.
 #include <gtest/gtest.h>
@@ -203,6 +203,56 @@ TEST_F(ControllerNamesDialogTest, CancelLeavesTheAssignmentAsItWas) {
       EXPECT_EQ(names, nullptr);
       EXPECT_TRUE(AssignmentSet(entry).empty());
     }
+    ExpectDefaultsKept();
+  }
+}
+
+// Favourites decide what the lane pop-up offers first, never which controllers the event list
+// names: for an assignment without names of its own (it starts from the defaults) and one with
+// them, a favourite toggled or not, OK or Cancel, every named controller stays named and the
+// pop-up lists the assignment's favourites (the defaults' once Cancel took back the copy).
+TEST_F(ControllerNamesDialogTest, FavouritesChangeThePopUpNotTheNamesTheEventListShows) {
+  const uint8_t pan[] = {3, 'P', 'a', 'n'};
+  Handle defaults = ListWithName(gSettingsResource500, 10, pan);  // named, not a favourite
+  ASSERT_NE(defaults, nullptr);
+  DisposeHandle(gSettingsResource500);
+  gSettingsResource500 = defaults;
+  const struct {
+    bool hadNames, toggle, ok;
+    std::vector<int32_t> named, listed;
+  } cases[] = {
+      {false, false, true, {1, 10}, {1}},   {false, true, true, {1, 10}, {}},
+      {false, true, false, {1, 10}, {1}},   {true, false, true, {3, 74}, {3, 74}},
+      {true, true, true, {3, 74}, {74}},    {true, true, false, {3, 74}, {3, 74}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.hadNames ? "names" : "no names") + (c.toggle ? ", toggled" : "") + (c.ok ? ", OK" : ", Cancel"));
+    DisposeAssignmentTableBlock(&gInstrumentAssignments);
+    gControllerNameList = Handle();
+    const int32_t entry = AddTrackAssignment();
+    ASSERT_GE(entry, 0);
+    if (c.hadNames) {
+      const uint8_t foot[] = {4, 'F', 'o', 'o', 't'}, cutoff[] = {6, 'C', 'u', 't', 'o', 'f', 'f'};
+      Handle first = ListWithName(nullptr, 3, foot);
+      SetAssignmentHandle(entry, kAssignmentControllerNames, ListWithName(first, 74, cutoff));
+      DisposeHandle(first);
+      uint8_t* set = AssignmentRecord(entry) + kAsgNamedControllers;
+      set[3 / 8] |= uint8_t(0x80 >> (3 % 8));
+      set[74 / 8] |= uint8_t(0x80 >> (74 % 8));
+    }
+    std::vector<WhenDialogUp::Step> steps;
+    if (c.toggle) steps.push_back(ClickRow(c.hadNames ? 3 : 1));
+    const DialogItemIndex button = c.ok ? kOk : kCancel;
+    steps.push_back([button](DialogRef dialog) { ClickItem(dialog, button); });
+    Run(steps);
+
+    std::vector<int32_t> named;
+    Str255 name;
+    for (int32_t n = 0; n < kControllerCount; ++n)
+      if (GetNamedTrackController(n, name)) named.push_back(n);
+    EXPECT_EQ(named, c.named);
+    uint8_t used[16];
+    EXPECT_EQ(GetListedControllers(-1, false, used), c.listed);
     ExpectDefaultsKept();
   }
 }

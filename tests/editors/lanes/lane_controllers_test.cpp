@@ -17,7 +17,9 @@
 #include "plugins/host/plugin_instance.h"
 #include "plugins/plugin_hooks.h"
 #include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/instrument_definitions.h"
 #include "sequencer/midi/instrument_routing.h"
+#include "sequencer/midi/midi_name_documents.h"
 #include "sequencer/midi/patch_name_lists.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/track_view_modes.h"
@@ -140,12 +142,64 @@ TEST_F(LaneControllersTest, ControllerNamesComeFromTheTracksInstrumentAssignment
   gLaneController = 0;
 }
 
+// An import replaces the assignment table, disposing the list the lanes use: the lanes then
+// read the track's names from the new table, not "unnamed" from the disposed list (whose id a
+// later handle could take). Both importers, and an assignment disposed outright.
+TEST_F(LaneControllersTest, ControllerNamesStayTheTracksAfterAnImport) {
+  InstallEditorHooks();
+  const uint8_t list[] = {0, 3, 0, 10, 'M', 'o', 'd', 'u', 'l', 'a', 't', 'i', 'o', 'n', 0};
+  gSettingsResource500 = NewHandle(sizeof list);
+  std::memcpy(HandleData(gSettingsResource500), list, sizeof list);
+  uint8_t port = 0, device = 0, channel = 0;
+  GetTrackRouting(gCurrentTrack, 0, &port, &device, &channel);
+  AssignmentOutput output;
+  output.kind = device;
+  output.port = port;
+  const std::string definitions = ".Patch Names\n[Other]\n0=Piano\n";
+  const std::string document =
+      "<?xml version=\"1.0\"?><MIDINameDocument><PatchBank Name=\"Bank\"><PatchNameList>"
+      "<Patch Name=\"Organ\" ProgramChange=\"0\"/></PatchNameList></PatchBank></MIDINameDocument>";
+  const struct {
+    const char* what;
+    OSErr (*read)(const uint8_t*, size_t, const AssignmentOutput&);
+    const std::string& text;
+  } imports[] = {{"definitions", ReadInstrumentDefinitionText, definitions},
+                 {"name document", ReadMidiNameDocumentText, document}};
+  for (const auto& import : imports) {
+    SCOPED_TRACE(import.what);
+    DisposeAssignmentTableBlock(&gInstrumentAssignments);
+    const uint8_t title[] = {5, 'S', 'y', 'n', 't', 'h'};
+    int32_t entry = AddInstrumentAssignment(output, 0xFFFF, title);
+    ASSERT_GE(entry, 0);
+    SetAssignmentHandle(entry, kAssignmentPatchNames, NewPatchNameList());
+    Handle names = NewPatchNameList();
+    const uint8_t cutoff[] = {6, 'C', 'u', 't', 'o', 'f', 'f'};
+    ASSERT_EQ(noErr, SetPatchName(names, 74, cutoff));
+    SetAssignmentHandle(entry, kAssignmentControllerNames, names);
+    gLaneController = 0;
+    SelectLaneController(74);
+    ASSERT_EQ(names, gControllerNameList);
+
+    ASSERT_EQ(noErr, import.read(reinterpret_cast<const uint8_t*>(import.text.data()), import.text.size(), output));
+    EXPECT_EQ("Cutoff", Name(74));
+    int32_t kept = FindTrackInstrumentAssignment(gCurrentTrack);
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(AssignmentHandle(kept, kAssignmentControllerNames), gControllerNameList);
+
+    DisposeInstrumentAssignment(kept);
+    std::string gone = Name(74);
+    EXPECT_EQ("74", gone.substr(gone.size() - 2)) << "the assignment and its names are gone";
+    EXPECT_EQ(gSettingsResource500, gControllerNameList) << "the default list in use";
+  }
+  gLaneController = 0;
+}
+
 // A row of an aux bus keeps its volume and pan lanes and shows the plug-in lane for any other
 // mode; the master row keeps its own; a track pane subtracts as it stands.
 // Which controllers are named for the track: those the default list names; with an
-// assignment that has controller names, those its named set marks (high bit first), even
-// where the default list names others.
-TEST_F(LaneControllersTest, NamedControllersAreTheAssignmentsSetElseTheDefaultListsNames) {
+// assignment that has controller names, those its list names, whatever its favourites (its
+// 16 bytes, high bit first) mark, and even where the default list names others.
+TEST_F(LaneControllersTest, NamedControllersAreTheAssignmentsListElseTheDefaultLists) {
   const uint8_t list[] = {0, 3, 0, 10, 'M', 'o', 'd', 'u', 'l', 'a', 't', 'i', 'o', 'n', 0};
   gSettingsResource500 = NewHandle(sizeof list);
   std::memcpy(HandleData(gSettingsResource500), list, sizeof list);
@@ -171,13 +225,14 @@ TEST_F(LaneControllersTest, NamedControllersAreTheAssignmentsSetElseTheDefaultLi
   Handle names = NewPatchNameList();
   const uint8_t cutoff[] = {6, 'C', 'u', 't', 'o', 'f', 'f'}, other[] = {5, 'O', 't', 'h', 'e', 'r'};
   ASSERT_EQ(noErr, SetPatchName(names, 74, cutoff));
-  ASSERT_EQ(noErr, SetPatchName(names, 75, other));  // named, but left out of the set
+  ASSERT_EQ(noErr, SetPatchName(names, 75, other));  // named, but not a favourite
   SetAssignmentHandle(entry, kAssignmentControllerNames, names);
   AssignmentRecord(entry)[kAsgNamedControllers + 74 / 8] = uint8_t(0x80 >> (74 % 8));
+  AssignmentRecord(entry)[kAsgNamedControllers + 73 / 8] |= uint8_t(0x80 >> (73 % 8));  // a favourite without a name
   const struct {
     int32_t n;
     bool named;
-  } kAssigned[] = {{1, false}, {74, true}, {75, false}, {73, false}};
+  } kAssigned[] = {{1, false}, {74, true}, {75, true}, {73, false}};
   for (const auto& c : kAssigned) EXPECT_EQ(c.named, GetNamedTrackController(c.n, name)) << c.n;
   GetNamedTrackController(74, name);
   EXPECT_EQ("Cutoff", std::string(reinterpret_cast<const char*>(name + 1), name[0]));

@@ -5,6 +5,8 @@
 
 #include "media/jukebox/jukebox_instrument.h"
 #include "media/jukebox/jukebox_list.h"
+#include "media/jukebox/jukebox_player.h"
+#include "song/instruments/output_remap.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 
@@ -34,6 +36,29 @@ TEST_F(JukeboxInstrument, TheOutputKeysFindTheBestInstrumentAndTheStateKeepsIt) 
   EXPECT_EQ(state.instrumentNumber, 2);
   state.instrumentKeys[0] = 18;
   EXPECT_EQ(FindJukeboxInstrument(&state), 1);
+}
+
+// The jukebox's output is one of the program's outputs that remapping rewrites: a missing
+// pair it names moves to the replacement with the rest, and the jukebox finds its instrument
+// there.
+TEST_F(JukeboxInstrument, RemappingMovesTheJukeboxsOutputWithTheOthers) {
+  InstallJukeboxPlayerHooks();
+  At(1).SetPort(0, 1);
+  At(1).SetChannel(0, 3);
+  const JukeboxState saved = gJukebox;
+  gJukebox.instrumentKeys[0] = 19, gJukebox.instrumentKeys[1] = 6, gJukebox.instrumentKeys[2] = 3;
+  ClearRemapTable();
+  const unsigned char name[] = "\x04Gone";
+  AddPortRemap(19, 6, name);
+  ASSERT_EQ(1, gRemapCount);
+  gRemapTable[0].newKind = 18;
+  gRemapTable[0].newPort = 1;
+  ApplyOutputRemapping(false);
+  EXPECT_EQ(18, gJukebox.instrumentKeys[0]);
+  EXPECT_EQ(1, gJukebox.instrumentKeys[1]);
+  EXPECT_EQ(1, FindJukeboxInstrument(&gJukebox));
+  ClearRemapTable();
+  gJukebox = saved;
 }
 
 TEST_F(JukeboxInstrument, ANameFindsTheFirstInstrumentSpelledExactlySo) {

@@ -2,7 +2,10 @@
 // files, and writing that reads back the same.
 #include "sequencer/midi/instrument_definitions.h"
 
+#include <sys/resource.h>
+
 #include <array>
+#include <csignal>
 #include <map>
 #include <string>
 
@@ -333,6 +336,56 @@ TEST_F(InstrumentNoteNamesTest, ANoteListBecomesTheOutputsDrumSetAndIsWrittenBac
   EXPECT_EQ(notes, SetNotes(kSetName));
   UseResFile(gPrefsResFile);
   EXPECT_EQ(1, Count1Resources(kDrumSetResType));
+}
+
+// A file whose second note list cannot be stored (the preferences file may not grow past its
+// size: the write fails) keeps no drum set: the first list's set goes again and the set it
+// replaced comes back with its device; the assignment table is as it was. Checked in the file,
+// closed and opened again.
+TEST_F(InstrumentNoteNamesTest, AFileWhoseLastDrumSetFailsKeepsNoneOfItsSets) {
+  ASSERT_EQ(noErr, Read(".Note Names\n[Ramp Drums]\n36=Old Kick\n"));
+  const unsigned char kDrums[] = "\012Ramp Drums", kBig[] = "\007Big Kit";
+  const auto before = SetNotes(kDrums);
+  ASSERT_EQ(1u, before.size());
+  std::string big = ".Note Names\n[Ramp Drums]\n35=Acoustic Bass Drum\n[Big Kit]\n";
+  for (int note = 0; note < 100; ++note) big += std::to_string(note) + "=Custom Sound Number " + std::to_string(note) + "\n";
+  const std::string table = TableSnapshot();
+  const std::string prefsPath = folder_.File("Preferences");
+  uintmax_t size = zarin_test::ReadWholeFile(prefsPath).size();
+
+  // The first set fits under the limit, the second (2 KB of names) does not.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = rlim_t(size + 600);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+  OSErr err = Read(big);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(noErr, err);
+  EXPECT_EQ(table, TableSnapshot());
+
+  // What the file holds once written without the limit.
+  UseResFile(gPrefsResFile);
+  UpdateResFile(gPrefsResFile);
+  CloseResFile(gPrefsResFile);
+  FSSpec file;
+  PathToSpec(prefsPath, &file);
+  gPrefsResFile = FSpOpenResFile(&file, fsRdWrPerm);
+  ASSERT_NE(-1, gPrefsResFile);
+  EXPECT_EQ(before, SetNotes(kDrums)) << "the replaced set is back";
+  EXPECT_TRUE(SetNotes(kBig).empty());
+  UseResFile(gPrefsResFile);
+  EXPECT_EQ(1, Count1Resources(kDrumSetResType));
+  Handle set = Get1NamedResource(kDrumSetResType, kDrums);
+  ASSERT_NE(nullptr, set);
+  int16_t id = 0;
+  Str255 name;
+  GetDrumSetName(set, name, &id);
+  uint32_t key = 0, uniqueId = 0;
+  GetOutputIdentity(port_.kind, port_.port, &key, &uniqueId);
+  EXPECT_EQ(id, FindDeviceSetEntry(0, key, uniqueId).setId) << "with its device";
 }
 
 }  // namespace

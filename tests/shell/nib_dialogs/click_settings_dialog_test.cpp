@@ -10,8 +10,10 @@
 #include "base/error_report_hooks.h"
 #include "base/bmid_resources.h"
 #include "base/resource_files.h"
+#include "mixer/destinations/destination_items.h"
 #include "platform/files/file_locations.h"
 #include "platform/files/files.h"
+#include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/system/sys_beep.h"
 #include "sequencer/clock/click_settings.h"
@@ -97,6 +99,24 @@ TEST_F(ClickSettingsDialogTest, OkKeepsANumberOutOfRangeAtItsNearerEndWithoutAWo
   }
   UseResFile(gPrefsResFile);
   EXPECT_NE(nullptr, Get1Resource(kSettingsResType, kClickSettingsResId)) << "written to the preferences";
+}
+
+// The click output's "go to" in a destination menu opens this dialog, as the Options menu does.
+TEST_F(ClickSettingsDialogTest, TheClickOutputsGoToOpensTheDialog) {
+  const DestinationRoutes saved = gDestinationRoutes;
+  InstallClickSettingsRoutes();
+  const unsigned char name[] = "\005Click";
+  Handle items = AppendDestinationItem(Handle(), nullptr, kDestClickOutput, 0, name, -1);
+  ASSERT_NE(nullptr, items);
+  gClickSettings = ClickSettings{};
+  bool shown = false;
+  nib_steps::RunWithSteps({[&shown](WindowRef) { shown = gCurrentNibDialog != nullptr; }, nib_steps::Type(10, "77"),
+                           nib_steps::Press(nib_steps::kOk)},
+                          [items] { GoToDestinationItem(items, 1); });
+  EXPECT_TRUE(shown) << "no dialog opened";
+  EXPECT_EQ(77, gClickSettings.bar.velocity) << "the dialog that opened was the click settings";
+  DisposeHandle(items);
+  gDestinationRoutes = saved;
 }
 
 }  // namespace

@@ -12,13 +12,18 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/midi_port_table.h"
 #include "song/instruments/output_remap.h"
+#include "song/instruments/plugin_hooks.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "song/prefs/preferences_assignments.h"
+#include "tests/song/instruments/instrument_fixture.h"
 
 namespace {
 
-class OutputRemapTable : public ::testing::Test {
+class OutputRemapTable : public instrument_test::InstrumentTableTest {
  protected:
   void SetUp() override {
+    InstrumentTableTest::SetUp();
     saved_ = gPortTable;
     savedCount_ = gPortCount;
     gPortTable = NewHandleClear(8 * kPortEntrySize);
@@ -33,6 +38,8 @@ class OutputRemapTable : public ::testing::Test {
     gPortTable = saved_;
     gPortCount = savedCount_;
     ClearRemapTable();
+    SetCurrentSong(Handle());
+    InstrumentTableTest::TearDown();
   }
   static void AddPort(const std::string& name, bool present) {
     uint8_t* e = reinterpret_cast<uint8_t*>(*gPortTable) + gPortCount * kPortEntrySize;
@@ -82,6 +89,51 @@ TEST_F(OutputRemapTable, EightEntriesAtMostAndOnlyTheirPairsAreRewritten) {
   port = 109;  // beyond the eighth entry: kept as stored
   EXPECT_FALSE(RemapOutput(&kind, &port));
   EXPECT_EQ(109, port);
+}
+
+// A track that plays an instrument of the table is left to the instrument: the test for
+// missing outputs skips its own pair, and so does the collection, which lists no more than
+// the test found.
+TEST_F(OutputRemapTable, ATrackThatPlaysAnInstrumentIsNotCollected) {
+  OpenSongs({MakeSongBlock({{{0}, true}, {{0}, false}})});
+  SetCurrentSong(songs_[0]);
+  uint8_t* first = gCurrentSong + kSongHeaderSize;
+  uint8_t* second = first + ReadU16BE(first);
+  first[kTrackType] = kDeviceKindMidiPort;
+  first[kTrackMidiOutput] = 2;  // [Synth B], absent
+  second[kTrackType] = kDeviceKindMidiPort;
+  second[kTrackMidiOutput] = 0;
+  EXPECT_FALSE(AnyOutputMissing());
+  EXPECT_EQ(0, CollectMissingOutputs());
+  first[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+  EXPECT_TRUE(AnyOutputMissing());
+  EXPECT_EQ(1, CollectMissingOutputs());
+  EXPECT_EQ(2, gRemapTable[0].port);
+}
+
+// A plug-in instrument's output is its device's number, which the plug-in layer gives afresh
+// (the device that had number 5 as its second id is number 7 now): the missing pair is
+// proposed the new number, and remapping moves the pair there. A number no device had stays.
+TEST_F(OutputRemapTable, APluginInstrumentsOutputTakesItsDevicesNewNumber) {
+  const InstrumentPluginHooks saved = gInstrumentPluginHooks;
+  static const uint32_t kDevice = 7;
+  gInstrumentPluginHooks.findDeviceBySecondId = [](uint32_t secondId) -> const void* {
+    return secondId == 5 ? &kDevice : nullptr;
+  };
+  gInstrumentPluginHooks.getDeviceId = [](const void* device) { return uint8_t(*static_cast<const uint32_t*>(device)); };
+  Str255 name = {0};
+  AddPortRemap(20, 5, name);
+  AddPortRemap(20, 9, name);
+  ASSERT_EQ(2, gRemapCount);
+  EXPECT_EQ(20, gRemapTable[0].newKind);
+  EXPECT_EQ(7, gRemapTable[0].newPort);
+  uint8_t kind = 20, port = 5;
+  EXPECT_TRUE(RemapOutput(&kind, &port));
+  EXPECT_EQ(7, port);
+  port = 9;
+  EXPECT_FALSE(RemapOutput(&kind, &port)) << "no device had number 9";
+  EXPECT_EQ(9, port);
+  gInstrumentPluginHooks = saved;
 }
 
 // The instrument assignments of a missing MIDI port are collected and moved with the port's

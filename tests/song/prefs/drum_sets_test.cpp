@@ -694,11 +694,14 @@ TEST_F(DeviceSetsTest, ASetFromNamesTakesStandardNumbersAndCustomNames) {
   list[36] = "Acoustic Snare", list[37] = "Tin Can", list[38] = "";
   int16_t id = 0;
   const unsigned char kCans[] = "\004Cans";
-  ASSERT_EQ(noErr, CreateDrumSetFromNames([](void* l, int32_t note, Str255 out) {
+  Handle built;
+  ASSERT_EQ(noErr, BuildDrumSetFromNames([](void* l, int32_t note, Str255 out) {
     const std::string& name = (*static_cast<std::vector<std::string>*>(l))[size_t(note)];
     CopyCStringToPascal(name.c_str(), out);
     return !name.empty();
-  }, &list, kCans, &id));
+  }, &list, &built));
+  ASSERT_EQ(noErr, StoreDrumSet(kCans, built, &id));
+  DisposeHandle(built);
   std::vector<uint8_t> bytes = SetBytes(Named(kCans));
   ASSERT_GE(bytes.size(), size_t(kDrumSetHeaderBytes));
   const uint8_t kSnare[] = "\016Acoustic Snare";
