@@ -63,6 +63,7 @@ resource 'SERR' 128 "Error texts" {
     -2096 "The file is not a MIDI name document, or it is damaged. Nothing was changed."
     -2097 "The program-names file is damaged."
     -2098 "The jukebox file is damaged: its sizes and counts do not fit the file. Nothing was changed."
+    -2099 "The remote control's assignments are busy with an incoming MIDI message. Nothing was changed; try again."
     -2110 "The file's path is too long."
     -5000 "Access to the item was denied."
   }

@@ -39,6 +39,7 @@
 #include "toolkit/dialogs/nib_dialog.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recording/recorder_hooks.h"
+#include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/varispeed.h"
@@ -80,6 +81,15 @@ void RunTransport(uint8_t code) {
   if (code == 0 && running) ResetPlaybackRate();
   else if (code == 0 || (code == 2 && !running)) RequestTransportPlay();
   else RequestTransportStop();
+}
+
+// Loop Song switches the song loop on and, pressed again, off (the transport panel has no
+// switch of its own for it, so the remote's is the only way back); the pending transport
+// requests are dropped, and the cycle playback follows at once.
+void ToggleLoopSong() {
+  uint32_t flags = gTransportClock.flags.load();
+  while (!gTransportClock.flags.compare_exchange_weak(flags, (flags & ~kClockRequestBits) ^ kClockFlagLoopSong)) {}
+  UpdateCycleMode();
 }
 
 // --- tracks -------------------------------------------------------------------------------
@@ -330,7 +340,7 @@ void SelectHostProgram(const RingMessage& m) {
 void Perform(const Action& a) {
   switch (a.code) {
     case 0: case 1: case 2: RunTransport(a.code); break;
-    case 3: gTransportClock.flags.fetch_or(kClockFlagLoopSong); break;
+    case 3: ToggleLoopSong(); break;
     case 7: case 8: case 9: case 10: case 11: case 12:
       SetEditorViewMode(int16_t(a.code - 7));
       InvalidateEditorWindow();
