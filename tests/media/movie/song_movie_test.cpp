@@ -314,6 +314,22 @@ TEST_F(SongMovieTest, ThePictureIsTheFrameOfTheSongPosition) {
   EXPECT_EQ(1, SeekMovieToPosition(SamplePositionToTick(int64_t(3 * kSeconds * rate_), float(rate_))));
   EXPECT_EQ(before, GetMovieTime(gCurrentMovie));
   EXPECT_GT(gPendingMovieTime, GetMovieDuration(gCurrentMovie));
+  // The movie's end itself lies past its last unit: outside, kept pending; the unit before it
+  // is inside.
+  const int32_t duration = GetMovieDuration(gCurrentMovie);
+  auto timeOf = [](uint32_t tick) {
+    RatedPosition at;
+    return PositionToMovieTime(gCurrentMovie, &at, int32_t(tick));
+  };
+  const uint32_t endTick = MovieTimeToTick(gCurrentMovie, duration);
+  ASSERT_EQ(duration, timeOf(endTick)) << "no tick falls on the end";
+  EXPECT_EQ(1, SeekMovieToPosition(endTick)) << "the end counted as inside the movie";
+  EXPECT_EQ(duration, gPendingMovieTime);
+  uint32_t lastTick = endTick;
+  for (int32_t step = 0; step < 1000 && timeOf(lastTick) >= duration; ++step) --lastTick;
+  ASSERT_LT(timeOf(lastTick), duration);
+  EXPECT_EQ(0, SeekMovieToPosition(lastTick));
+  EXPECT_EQ(timeOf(lastTick), GetMovieTime(gCurrentMovie));
 }
 
 // A movie time becomes the tick of the same moment: 300 units of a 600 scale are the tick of
