@@ -39,7 +39,6 @@
 #include "toolkit/dialogs/nib_dialog.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recording/recorder_hooks.h"
-#include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/varispeed.h"
@@ -85,11 +84,10 @@ void RunTransport(uint8_t code) {
 
 // Loop Song switches the song loop on and, pressed again, off (the transport panel has no
 // switch of its own for it, so the remote's is the only way back); the pending transport
-// requests are dropped, and the cycle playback follows at once.
+// requests are dropped.
 void ToggleLoopSong() {
   uint32_t flags = gTransportClock.flags.load();
   while (!gTransportClock.flags.compare_exchange_weak(flags, (flags & ~kClockRequestBits) ^ kClockFlagLoopSong)) {}
-  UpdateCycleMode();
 }
 
 // --- tracks -------------------------------------------------------------------------------

@@ -70,15 +70,17 @@ TEST_F(RemoteActions, TransportRequests) {
 }
 
 // Loop Song switches the song loop on and, pressed again, off: a later play with the cycle
-// armed loops only while it is on. The transport requests it finds are dropped.
+// armed loops only while it is on. The transport requests it finds are dropped, the other
+// flags stay.
 TEST_F(RemoteActions, LoopSongSwitchesTheSongLoopOnAndOff) {
   SetTransportFlagBits(kTransportCycleArmed);
-  gTransportClock.flags.store(0x00AB0000u);
+  gTransportClock.flags.store(0x00AB0000u | kClockFlagVarispeed);
   Run(3, 127);
-  EXPECT_EQ(kClockFlagLoopSong, gTransportClock.flags.load());
+  EXPECT_EQ(kClockFlagLoopSong | kClockFlagVarispeed, gTransportClock.flags.load());
+  UpdateCycleMode();
   EXPECT_EQ(1, gCycleMode) << "the armed cycle loops";
   Run(3, 127);
-  EXPECT_EQ(0u, gTransportClock.flags.load()) << "nothing keeps the song looping";
+  EXPECT_EQ(kClockFlagVarispeed, gTransportClock.flags.load()) << "nothing keeps the song looping";
   UpdateCycleMode();
   EXPECT_EQ(0, gCycleMode) << "a later play with the cycle armed does not loop";
   ClearTransportFlagBits(kTransportCycleArmed);
