@@ -57,6 +57,7 @@ resource 'SERR' 128 "Error texts" {
     -2085 "The preferences file is damaged."
     -2086 "The window layout is damaged."
     -2087 "A block of the file is larger than the file allows."
+    -2048 "The file holds no movie or sound this program can read, or it is damaged."
     -2088 "A block of the file is damaged."
     -2089 "The preset file is damaged: its sizes and counts do not fit the file."
     -2095 "The file is not an instrument definition file, or it is damaged. Nothing was changed."
