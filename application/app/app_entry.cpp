@@ -20,8 +20,10 @@ void RunEventLoopUntilQuit() {
     RunApplicationEventLoop();
     gQuitFlag = (gQuitFlag == 2) ? 0 : 1;
     if (gQuitFlag != 0) {
-      RunReWireCommand(kReWireClose);
-      break;
+      // A ReWire device or library that refuses to close (it said why) keeps the program
+      // running, as a quit the user cancelled.
+      if (RunReWireCommand(kReWireClose) == 0) break;
+      gQuitFlag = 0;
     }
   }
 }

@@ -30,6 +30,7 @@
 #include "toolkit/windows/window_appearance.h"
 #include "song/prefs/preferences_writer.h"
 #include "song/prefs/window_layout.h"
+#include "song/documents/media_references.h"
 #include "song/undo/undo_ring.h"
 
 namespace {
@@ -74,6 +75,8 @@ void QuitApplication(int16_t exitNow) {
     // 8. The clipboard, then the undo history (the movie list is not built yet).
     ClipboardCommand(true, true);
     ResetUndoHistory();
+    //    The files made for a document left unsaved go with it.
+    DeleteProgramFilesOfDocument();
     // 9. The preferences resource file.
     if (gPrefsResFile != -1) {
       CloseResFileUseApp(gPrefsResFile);

@@ -184,18 +184,26 @@ OSErr PrepareSongMovie(FSSpec* file, int16_t* resId, bool makeReference, uint32_
 
 OSErr ImportMovieFile(const FSSpec* source, int16_t resId, bool extractSound, bool makeReference, uint32_t flags,
                       int32_t position, bool intoCurrentTrack, bool report) {
-  if (gCurrentMovie) DetachSongMovie(gCurrentMovie);  // a song has one movie
+  // A song has one movie: the one it has goes only once the new one has opened with sound,
+  // so that a damaged file or one without sound leaves the song's movie and its entry alone.
+  const Movie previous = gCurrentMovie;
+  gCurrentMovie = 0;
   FSSpec file = *source;
   OSErr err = OpenSongMovieFile(&file, &resId);
   if (err == noErr) err = PrepareSongMovie(&file, &resId, makeReference, &flags);
-  if (err != noErr) {
+  const bool opened = err == noErr;
+  if (!opened) {
     if (gCurrentMovie) DisposeMovie(gCurrentMovie);
-    gCurrentMovie = 0;
+    gCurrentMovie = previous;
+    if (previous) TakeMovieTimeBase();
+  } else if (previous) {
+    DetachSongMovie(previous);
   }
   RebuildTrackNumberMap();
-  if (err == noErr && extractSound) err = ExtractMovieSound(&file, position, intoCurrentTrack);
-  if (gCurrentMovie && RemoveTracksOfType(gCurrentMovie, kSoundMediaType) == 0) DetachSongMovie(gCurrentMovie);
-  if (gCurrentMovie && err == noErr) err = RememberSongMovieFile(source);
+  if (opened && extractSound) err = ExtractMovieSound(&file, position, intoCurrentTrack);
+  if (opened && gCurrentMovie && RemoveTracksOfType(gCurrentMovie, kSoundMediaType) == 0)
+    DetachSongMovie(gCurrentMovie);
+  if (opened && gCurrentMovie && err == noErr) err = RememberSongMovieFile(source);
   if (flags & kMovieOpenDeleteFile) {
     OSErr deleted = DeleteMadeMovieFile(&file);
     if (err == noErr) err = deleted;

@@ -202,7 +202,6 @@ double CurveFactor(uint32_t curve, double t, float startPercent, float endPercen
   float percent = startPercent + (endPercent - startPercent) * float(t);
   double g = double(percent) / 100.0;
   if (curve == kCurvePower) return std::pow(g, exponent);
-  if (curve == kCurveInversePower) return 1.0 - std::pow(1.0 - g, exponent);
   return g;
 }
 

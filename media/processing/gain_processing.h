@@ -21,7 +21,6 @@ enum : uint32_t {
   kCurveLogarithmic = 1,
   kCurveLinear = 2,
   kCurvePower = 3,
-  kCurveInversePower = 4,
 };
 
 // The operation of these commands.

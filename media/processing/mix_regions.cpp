@@ -15,7 +15,6 @@
 #include "platform/memory/memory.h"
 #include "song/model/audio_region.h"
 
-uint8_t gCrossfadeKinds[2] = {0, 0};
 double gCrossfadeExponents[2] = {1.0, 1.0};
 
 namespace {
@@ -51,10 +50,10 @@ void MixSample(ProcessOperation* op) {
   o->frameInBlock = f;
   float placed = i->currentSample;
   if (mix->crossfade)
-    placed = GainCurveValue(o, total, placed, kCurvePower + gCrossfadeKinds[0], 100.0f, 0.0f, gCrossfadeExponents[0]);
+    placed = GainCurveValue(o, total, placed, kCurvePower, 100.0f, 0.0f, gCrossfadeExponents[0]);
   float own = ReadBlockSample(o, o->block, o->blockClass, int16_t(i->currentChannel), f);
   if (mix->crossfade)
-    own = GainCurveValue(o, total, own, kCurvePower + gCrossfadeKinds[1], 0.0f, 100.0f, gCrossfadeExponents[1]);
+    own = GainCurveValue(o, total, own, kCurvePower, 0.0f, 100.0f, gCrossfadeExponents[1]);
   double r = mix->alternate ? AlternateMix(double(own - o->sampleOffset), double(placed - i->sampleOffset))
                             : double(own - o->sampleOffset) + double(placed - i->sampleOffset);
   if (!o->isFloat) r = std::clamp(r, -double(o->fullScale), double(o->fullScale) - 1.0);

@@ -10,9 +10,8 @@
 
 #include "platform/memory/mac_types.h"
 
-// Crossfade settings: curve kinds (0 power, 1 inverse power) and exponents; with these
-// values both curves are linear.
-extern uint8_t gCrossfadeKinds[2];
+// Crossfade settings: the exponents of the two power curves (the placed audio falling, the
+// track's rising); with these values both are linear.
 extern double gCrossfadeExponents[2];
 
 // Mixes the track's regions of [stretchStart, stretchEnd) with the placed records [first,

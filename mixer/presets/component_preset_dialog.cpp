@@ -170,6 +170,12 @@ PresetSaveAnswer SaveComponentPresetChoice(PluginInstance* instance, const std::
   }
   answer.backToUser = IsAccessError(answer.err) && domain != kPresetDomainUser;
   answer.stay = answer.err == kPresetEmptyNameErr || answer.err == userCanceledErr || answer.backToUser;
+  // Any other failure ends the dialog: the user is told which file could not be saved and why.
+  if (answer.err != noErr && !answer.stay) {
+    Str255 file;
+    PText(ComponentPresetFileName(name), file);
+    ReportFileError(answer.err, file, kFileActionSave);
+  }
   if (answer.err != noErr) answer.path.clear();
   return answer;
 }

@@ -27,7 +27,8 @@ using PresetReplaceQuestion = bool (*)(const std::string& file, const std::strin
 // The Save command: the preset saved under name in the domain (1 user, 2 local, 3 network).
 // -1411 (no name) and a declined replace keep the dialog; an access error (-13, -5000, -54,
 // -61) outside the user domain keeps it with the pop-up back on the user domain; anything else
-// ends it. No alert is shown here (the dialog shows the access alert).
+// ends it, and is reported here (the file's name and the cause); the dialog shows the access
+// alert.
 PresetSaveAnswer SaveComponentPresetChoice(PluginInstance* instance, const std::string& name, int16_t domain,
                                            PresetReplaceQuestion askReplace);
 // The dialog; true when a preset file was written (*path its file).

@@ -82,6 +82,14 @@ void RunTransport(uint8_t code) {
   else RequestTransportStop();
 }
 
+// Loop Song switches the song loop on and, pressed again, off (the transport panel has no
+// switch of its own for it, so the remote's is the only way back); the pending transport
+// requests are dropped.
+void ToggleLoopSong() {
+  uint32_t flags = gTransportClock.flags.load();
+  while (!gTransportClock.flags.compare_exchange_weak(flags, (flags & ~kClockRequestBits) ^ kClockFlagLoopSong)) {}
+}
+
 // --- tracks -------------------------------------------------------------------------------
 
 // With the absolute choice a value from 65 switches on, to 63 off, 64 nothing; without it
@@ -330,7 +338,7 @@ void SelectHostProgram(const RingMessage& m) {
 void Perform(const Action& a) {
   switch (a.code) {
     case 0: case 1: case 2: RunTransport(a.code); break;
-    case 3: gTransportClock.flags.fetch_or(kClockFlagLoopSong); break;
+    case 3: ToggleLoopSong(); break;
     case 7: case 8: case 9: case 10: case 11: case 12:
       SetEditorViewMode(int16_t(a.code - 7));
       InvalidateEditorWindow();

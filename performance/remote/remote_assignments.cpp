@@ -1,6 +1,7 @@
 #include "performance/remote/remote_assignments.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -120,9 +121,21 @@ bool LockRemoteLists(int32_t mode) {
 }
 
 void SetRemotePending(uint16_t page, uint32_t delay) {
-  gRemoteDisplayPage = page;
-  gRemoteDisplayStamp = TickCount();
-  gRemoteDisplayDelay = delay;
+  std::atomic_ref<uint32_t>(gRemoteDisplayStamp).store(TickCount(), std::memory_order_relaxed);
+  std::atomic_ref<uint32_t>(gRemoteDisplayDelay).store(delay, std::memory_order_relaxed);
+  std::atomic_ref<uint16_t>(gRemoteDisplayPage).store(page, std::memory_order_release);
+}
+
+uint16_t RemoteDisplayPage() { return std::atomic_ref<uint16_t>(gRemoteDisplayPage).load(std::memory_order_acquire); }
+
+bool RemoteDisplayTimeUp() {
+  uint32_t stamp = std::atomic_ref<uint32_t>(gRemoteDisplayStamp).load(std::memory_order_relaxed);
+  uint32_t delay = std::atomic_ref<uint32_t>(gRemoteDisplayDelay).load(std::memory_order_relaxed);
+  return TickCount() - stamp >= delay;
+}
+
+void SetRemoteDisplayPage(uint16_t page) {
+  std::atomic_ref<uint16_t>(gRemoteDisplayPage).store(page, std::memory_order_release);
 }
 
 void MarkRemoteListChanged(int32_t list) {
@@ -150,7 +163,7 @@ OSErr AddRemoteAssignment(uint32_t packedTrigger, uint16_t action, uint32_t para
     if (gCurrentTrack) std::memcpy(record + kRemoteDeviceName, gCurrentTrack + kTrackEndpointName, kTrackEndpointNameSize);
     if (record[kRemoteDeviceName] > 15) record[kRemoteDeviceName] = 15;
   }
-  if (!LockRemoteLists(kRemoteLockWait)) return memFullErr;
+  if (!LockRemoteLists(kRemoteLockWait)) return kRemoteListsBusyErr;
   int32_t count = CountRemoteRecords(list);
   OSErr err = noErr;
   if (!gLists[list]) {
@@ -170,7 +183,7 @@ OSErr AddRemoteAssignment(uint32_t packedTrigger, uint16_t action, uint32_t para
 
 OSErr ReplaceRemoteList(int32_t list, const uint8_t* records, int32_t count) {
   if (!ValidList(list)) return paramErr;
-  if (!LockRemoteLists(kRemoteLockWait)) return 1;
+  if (!LockRemoteLists(kRemoteLockWait)) return kRemoteListsBusyErr;
   OSErr err = SetListRecordsLocked(list, records, count);
   LockRemoteLists(kRemoteLockRelease);
   if (err == noErr && count > 0) WakeRemoteKeyPoll();
@@ -181,7 +194,7 @@ OSErr ReplaceRemoteList(int32_t list, const uint8_t* records, int32_t count) {
 OSErr MoveRemoteRecord(int32_t list, int32_t from, int32_t to) {
   int32_t count = CountRemoteRecords(list);
   if (from < 0 || to < 0 || from >= count || to >= count || from == to) return paramErr;
-  if (!LockRemoteLists(kRemoteLockWait)) return 1;
+  if (!LockRemoteLists(kRemoteLockWait)) return kRemoteListsBusyErr;
   uint8_t* base = reinterpret_cast<uint8_t*>(HandleData(gLists[list]));
   uint8_t moved[kRemoteRecordSize];
   std::memcpy(moved, base + from * kRemoteRecordSize, kRemoteRecordSize);
@@ -195,7 +208,7 @@ OSErr MoveRemoteRecord(int32_t list, int32_t from, int32_t to) {
 
 OSErr DeleteSelectedRemoteAssignments(int32_t list) {
   if (!ValidList(list) || !gLists[list]) return noErr;
-  if (!LockRemoteLists(kRemoteLockWait)) return 1;
+  if (!LockRemoteLists(kRemoteLockWait)) return kRemoteListsBusyErr;
   // From the end, closing each gap.
   for (int32_t n = CountRemoteRecords(list) - 1; n >= 0; --n) {
     if (!(GetRemoteRecord(list, n)[kRemoteFlags] & kRemoteSelected)) continue;

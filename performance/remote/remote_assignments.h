@@ -95,6 +95,8 @@ extern int32_t gRemoteInUse;
 enum : int32_t { kRemoteLockRelease = 0, kRemoteLockRaise = 1, kRemoteLockWait = 2 };
 // Wait: true once the counter is held; false after 120 ticks without it (nothing is held then).
 bool LockRemoteLists(int32_t mode);
+// What a change answers when the lists stayed busy for the whole wait (nothing was changed).
+constexpr OSErr kRemoteListsBusyErr = -2099;
 
 // Runs edit (a change of records in place) while the lists are held; false when they stayed
 // busy and nothing was done.
@@ -117,7 +119,14 @@ extern uint32_t gRemoteDisplayStamp;
 extern uint32_t gRemoteDisplayDelay;
 constexpr uint16_t kRemoteTemporaryShowing = 0x8000, kRemoteJukeboxShowing = 0x4000;
 // Shows page on the display for delay ticks (the flags of bit 14 and 15 included in page).
+// Called on the MIDI thread: the stamp and delay are stored before the page, which the main
+// thread reads first (RemoteDisplayPage, then RemoteDisplayTimeUp).
 void SetRemotePending(uint16_t page, uint32_t delay);
+// Main thread: the page shown now, and whether a temporary showing's time is up.
+uint16_t RemoteDisplayPage();
+bool RemoteDisplayTimeUp();
+// Main thread: the display shows page (the showing it had ends).
+void SetRemoteDisplayPage(uint16_t page);
 
 // The list the window shows (kRemote...List) and the byte the preset alert tests: the list
 // was changed since it was loaded.
@@ -128,15 +137,17 @@ void MarkRemoteListChanged(int32_t list);
 
 // Appends a record (the list block is made when there is none): bytes 0..2 from the top three
 // bytes of packedTrigger, flags 0x80, action, parameter; an output record takes the first
-// present MIDI port as its device. 0, or -108 when the block cannot be made or the lists stay
-// busy.
+// present MIDI port as its device. 0, -108 when the block cannot be made, or
+// kRemoteListsBusyErr.
 OSErr AddRemoteAssignment(uint32_t packedTrigger, uint16_t action, uint32_t parameter, int32_t list);
 // Replaces a list by a copy of count records (null or 0: no list). Under the lock; the plug-in
-// instance caches are cleared. 0, -108, or 1 when the lists stayed busy.
+// instance caches are cleared. 0, -108, or kRemoteListsBusyErr.
 OSErr ReplaceRemoteList(int32_t list, const uint8_t* records, int32_t count);
-// Moves record from to the place of record to (the records between shift by one).
+// Moves record from to the place of record to (the records between shift by one); 0, -50 or
+// kRemoteListsBusyErr.
 OSErr MoveRemoteRecord(int32_t list, int32_t from, int32_t to);
-// Removes the selected records of a list (the block is freed when it becomes empty).
+// Removes the selected records of a list (the block is freed when it becomes empty); 0 or
+// kRemoteListsBusyErr.
 OSErr DeleteSelectedRemoteAssignments(int32_t list);
 // Frees every list (at quit).
 void DisposeRemoteLists();

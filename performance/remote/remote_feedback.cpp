@@ -374,8 +374,7 @@ void FollowMidiSetup() {
 // The song list followed, and a temporary showing ended once its time is up.
 void FollowRemoteState() {
   SyncSongRemoteList(false);
-  if ((gRemoteDisplayPage & kRemoteTemporaryShowing) && TickCount() - gRemoteDisplayStamp >= gRemoteDisplayDelay)
-    gRemoteDisplayPage = gRemotePage;
+  if ((RemoteDisplayPage() & kRemoteTemporaryShowing) && RemoteDisplayTimeUp()) SetRemoteDisplayPage(gRemotePage);
 }
 
 }  // namespace
@@ -441,16 +440,17 @@ std::string BuildRemoteDisplayText(int32_t size, int32_t lineLength) {
     Place(text, size - 6, "Exited");
     return text;
   }
-  uint16_t page = gRemoteDisplayPage & 0x3FFF;
+  const uint16_t shown = RemoteDisplayPage();
+  uint16_t page = shown & 0x3FFF;
   bool jukebox = IsRemoteJukeboxFront() || gJukebox.playState == kJukeboxPlaying;
-  if (jukebox && (page == 0 || (gRemoteDisplayPage & 0x4000))) {
+  if (jukebox && (page == 0 || (shown & kRemoteJukeboxShowing))) {
     PlaceJukeboxTexts(text, lineLength);
     return text;
   }
-  if (gRemoteDisplayPage != 0 || gRemoteShift) {
+  if (shown != 0 || gRemoteShift) {
     bool any = BuildPageFields(text, page, lineLength);
     // A page shown for a moment that has no field ends at once; the shift shows page 0's.
-    if (!any && (gRemoteDisplayPage & kRemoteTemporaryShowing)) gRemoteDisplayPage = gRemotePage;
+    if (!any && (shown & kRemoteTemporaryShowing)) SetRemoteDisplayPage(gRemotePage);
     else if (!any && gRemoteShift) any = BuildPageFields(text, 0, lineLength);
     if (any) return text;
   }

@@ -55,7 +55,7 @@ bool DialogRuns() { return gCurrentNibDialog || gCurrentDialog; }
 
 uint8_t JukeboxKeyOf(uint8_t code) {
   switch (code) {
-    case 0: return (gRemoteDisplayPage & kRemoteJukeboxShowing) ? 0x0D : 0x60;
+    case 0: return (RemoteDisplayPage() & kRemoteJukeboxShowing) ? 0x0D : 0x60;
     case 1: return 0x1B;
     case 2: return 0x03;
     case 4: return 0x1C;

@@ -11,6 +11,7 @@
 
 #include "platform/audiounit/audio_unit.h"
 #include "platform/files/folders.h"
+#include "platform/files/host_files.h"
 #include "platform/text/property_list_xml.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_state.h"
@@ -62,35 +63,21 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
   return !in.bad();
 }
 
-// Written beside the file, then put in its place.
-OSErr WriteFileInPlace(const std::string& path, const std::string& bytes) {
-  std::string temporary = path + ".saving";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return ioErr;
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      return ioErr;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return ioErr;
-  }
-  return noErr;
-}
+// Sub-folders are walked to this depth, and a folder reached again (a link to itself or to a
+// folder above it) is not walked twice.
+constexpr int32_t kPresetFolderDepth = 8;
 
-void ListFolder(const fs::path& folder, std::vector<std::string>* files) {
+void ListFolder(const fs::path& folder, std::vector<std::string>* files, std::vector<fs::path>* walked, int32_t depth) {
   std::error_code ec;
+  fs::path real = fs::canonical(folder, ec);
+  if (ec || depth > kPresetFolderDepth || std::find(walked->begin(), walked->end(), real) != walked->end()) return;
+  walked->push_back(real);
   std::vector<fs::path> items;
   for (const auto& item : fs::directory_iterator(folder, ec)) items.push_back(item.path());
   std::sort(items.begin(), items.end(),
             [](const fs::path& a, const fs::path& b) { return Lower(a.filename().string()) < Lower(b.filename().string()); });
   for (const fs::path& item : items) {
-    if (fs::is_directory(item, ec)) ListFolder(item, files);
+    if (fs::is_directory(item, ec)) ListFolder(item, files, walked, depth + 1);
     else if (HasPresetExtension(item.filename().string())) files->push_back(item.string());
   }
 }
@@ -163,7 +150,9 @@ OSErr SaveComponentPresetToPath(PluginInstance* instance, const std::string& pat
   PropertyListEntry nameEntry{"name", true, ComponentPresetDisplayName(path), 0};
   PropertyListEntry dataEntry{"data", true, std::string(static_cast<const char*>(state), size_t(length)), 0};
   std::string xml = WritePropertyListXML({nameEntry, dataEntry});
-  return xml.empty() ? OSErr(memFullErr) : WriteFileInPlace(path, xml);
+  // Written beside the file, then put in its place: the old file stays whole on a failure,
+  // which names its cause (a folder the user may not write to, a full disk).
+  return xml.empty() ? OSErr(memFullErr) : HostWriteFileAtomically(path, xml);
 }
 
 OSErr SaveComponentPresetFile(PluginInstance* instance, const std::string& name, int16_t domain, bool replace,
@@ -197,7 +186,8 @@ std::vector<std::string> ListComponentPresetFiles(const PluginInfo* entry, int16
   std::vector<std::string> files;
   std::string folder = GetComponentPresetFolder(entry, domain, false, nullptr);
   std::error_code ec;
-  if (!folder.empty() && fs::is_directory(folder, ec)) ListFolder(folder, &files);
+  std::vector<fs::path> walked;
+  if (!folder.empty() && fs::is_directory(folder, ec)) ListFolder(folder, &files, &walked, 0);
   return files;
 }
 

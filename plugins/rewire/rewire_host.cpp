@@ -246,11 +246,12 @@ int32_t CloseReWireHost() {
   return result == kReWireOk || result == kReWireCloseAccepted ? 0 : kLibraryRefusesClose;
 }
 
-void RunReWireCommand(int16_t command) {
+int32_t RunReWireCommand(int16_t command) {
   if (gReWireState & kReWireFlagBusy) {
     SysBeep(5);
-    return;
+    return 0;
   }
+  int32_t result = 0;
   SetFlag(kReWireFlagBusy, true);
   if (command == 1 || command >= kReWireFirstDeviceCommand) SetFlag(kReWireFlagOn, command != 1 || !(gReWireState & kReWireFlagOn));
   if (command >= kReWireFirstDeviceCommand) {
@@ -264,7 +265,9 @@ void RunReWireCommand(int16_t command) {
     SetFlag(kReWireFlagAllChannels, !(gReWireState & kReWireFlagAllChannels));
     if (gReWireHost.eventDevice.load() >= 0) ReadReWireEventChannels(gReWireHost.eventDevice.load());
   } else if (command == kReWireClose) {
-    if (CloseForQuit() == 0) SetFlag(kReWireFlagOn, false);
+    result = CloseForQuit();
+    if (result == 0) SetFlag(kReWireFlagOn, false);
   }
   SetFlag(kReWireFlagBusy, false);
+  return result;
 }

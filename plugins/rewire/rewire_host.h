@@ -24,11 +24,12 @@ extern int16_t gReWireCurrentDevice;
 // Commands: 0 apply the on flag (open and select the remembered device when on and none is
 // chosen, drop the event device when off), 1 toggle on and apply, 2 toggle follow-transport,
 // 3 toggle list-all-channels, 4 close the host (quit), 5 nothing, 6 and above switch on and
-// select device (code - 6). A command during a command beeps.
+// select device (code - 6). A command during a command beeps. 0, or the error the command
+// reported (75 or 76 when the host refused to close: a quit must not go on then).
 constexpr int16_t kReWireOpen = 0;
 constexpr int16_t kReWireClose = 4;
 constexpr int16_t kReWireFirstDeviceCommand = 6;
-void RunReWireCommand(int16_t command);
+int32_t RunReWireCommand(int16_t command);
 
 // Opens the library and every device, the requested one (0 when out of range) with audio on
 // and selected; 1 or the ReWire result.

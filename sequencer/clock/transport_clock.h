@@ -49,7 +49,8 @@ constexpr int32_t kImmediateOffRingSize = 128;
 constexpr int32_t kRandomVelocityNotes = 128;
 constexpr int32_t kRandomVelocityOffsets = 32;
 
-// flags bits.
+// flags bits. Bits 16..23 carry transport requests, which the transport actions drop.
+constexpr uint32_t kClockRequestBits = 0xFFu << 16;
 constexpr uint32_t kClockFlagExternalStart = 1u << 24;
 constexpr uint32_t kClockFlagHalted = 1u << 25;
 constexpr uint32_t kClockFlagStartBlocked = 1u << 26;

@@ -206,6 +206,7 @@ void CloseSongDocument() {
   gSongHandles = Handle();
   gSongCount = 0;
   gCurrentSongIndex = 0;
+  DeleteProgramFilesOfDocument();
   DisposeDocumentHandles(gSongFileHeader);
   std::memset(gSongFileHeader, 0, kSongFileHeaderSize);
 }

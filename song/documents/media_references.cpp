@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files/aliases.h"
+#include "platform/files/catalog.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -174,6 +175,23 @@ void KeepFilesOfSavedDocument() {
   for (int32_t i = 0; i < CountReferencedFiles(); ++i) {
     uint8_t* entry = GetReferencedFileEntry(i);
     if (IsLive(EntryAlias(entry))) SetEntryFlags(entry, uint16_t(EntryFlags(entry) & ~kRefUnpacked));
+  }
+}
+
+void DeleteProgramFilesOfDocument() {
+  for (int32_t i = 0; i < CountReferencedFiles(); ++i) {
+    uint8_t* entry = GetReferencedFileEntry(i);
+    uint16_t flags = EntryFlags(entry);
+    if (entry[kRefKind] != kRefKindAudio || !(flags & kRefUnpacked) || (flags & kRefKept)) continue;
+    Handle alias = EntryAlias(entry);
+    if (!IsLive(alias) || IsProgramReference(alias)) continue;
+    FSSpec file{};
+    Boolean changed = false;
+    if (ResolveAlias(nullptr, AliasHandle(alias.id), &file, &changed) != noErr) continue;
+    // The entry goes first: its open fork would keep the file from being deleted.
+    CloseReferencedFileEntry(entry);
+    ClearReferencedFileEntry(entry);
+    FSpDelete(&file);
   }
 }
 

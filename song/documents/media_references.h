@@ -30,6 +30,7 @@ enum : uint16_t {
   kRefUnpacked = 0x02,  // a file the program made (unpacked, converted, processed, a take)
   kRefAliasDropped = 0x04,
   kRefMissing = 0x08,
+  kRefKept = 0x40,  // the clipboard holds the file (a later paste may need it)
   kRefByFileNumber = 0x80,
   kRefResolved = 0x100,
 };
@@ -69,6 +70,10 @@ OSErr WriteReferencedFileTable();
 // none of them is deleted as a program-made file once the open songs stop using it (the
 // saved document still refers to it).
 void KeepFilesOfSavedDocument();
+// The document is going away unsaved (closed, replaced or the program quits): the files the
+// program made for it that no saved document names and the clipboard does not hold are
+// deleted, since nothing will ever refer to them again; their entries are closed and freed.
+void DeleteProgramFilesOfDocument();
 // Closes every entry of a table (forks and aliases); the table block itself stays.
 void DisposeReferencedFileTable(Handle table);
 // Closes an entry's fork (unless it names a file number) and frees its alias.

@@ -8,6 +8,7 @@
 #include "song/documents/document_hooks.h"
 #include "song/documents/document_open.h"
 #include "song/documents/document_writer.h"
+#include "song/documents/media_references.h"
 #include "song/documents/new_file_writer.h"
 
 namespace {
@@ -41,7 +42,10 @@ OSErr RunSaveCopyCommand() {
   FSSpec fileSpec;
   OSErr err = ChooseDocumentFile(&fileSpec);
   if (err != noErr) return err;
-  return WriteNewFile(&fileSpec, kSongDocumentType, WriteSongDocument, nullptr);
+  err = WriteNewFile(&fileSpec, kSongDocumentType, WriteSongDocument, nullptr);
+  // The copy names the files as the document does: none of them may go with this document.
+  if (err == noErr) KeepFilesOfSavedDocument();
+  return err;
 }
 
 OSErr RunRevertCommand() {

@@ -201,6 +201,38 @@ TEST_F(AudioProcessing, FadeAndGainChangeWriteTheProcessedSamplesIntoNewFiles) {
 }
 
 
+// A faded file a saved song names outlives the purge of the undo step that also held it (Undo,
+// then Change Gain drops that step), and quitting without saving the later changes takes only
+// the files made after the save with it: the imported file and the saved song's file stay.
+TEST_F(AudioProcessing, QuittingUnsavedKeepsTheSavedSongsFileAndDropsTheLaterOnes) {
+  const size_t n = source.size();
+  session.Key("a", {"Control_L"});
+  ASSERT_EQ("", ChooseAudioItem(kFadeY)) << "fade\n" << session.Errors();
+  session.Key("Return");
+  ASSERT_EQ(n, NewFileSamples({imported}, n).size());
+  std::set<std::string> faded = AiffFiles(session.home().path());
+  ASSERT_EQ(2u, faded.size());
+  const std::string song = session.SaveAs("kept");
+  ASSERT_FALSE(song.empty()) << session.Errors();
+  session.Key("z", {"Control_L"});  // Undo: the fade waits in the redo step
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::set<std::string> known = AiffFiles(session.home().path());
+  ASSERT_EQ("", ChooseAudioItem(kChangeGainY)) << "change gain\n" << session.Errors();
+  session.Type("50");
+  session.Key("Return");  // the redo step goes, and with the idle pass its files unless kept
+  ASSERT_EQ(n, NewFileSamples(known, n).size());
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_EQ(3u, AiffFiles(session.home().path()).size()) << "the saved song's file went: " << Listing();
+
+  const std::vector<uint32_t> before = session.Screen();
+  session.Key("q", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no question about the changes\n" << session.Errors();
+  session.Key("d");  // Don't Save
+  ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
+  EXPECT_EQ(faded, AiffFiles(session.home().path())) << "the files made after the save stayed";
+  EXPECT_TRUE(std::filesystem::exists(song));
+}
+
 // Normalize Each Track… with OK (the target of 100 percent): the selection's peak goes to full
 // scale, each sample scaled and rounded half away from zero. After Undo, Consolidate writes
 // the imported samples unchanged.

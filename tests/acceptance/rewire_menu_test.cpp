@@ -176,5 +176,35 @@ TEST(ReWireMenu, TheDevicesPlayRequestMovesTheSong) {
   EXPECT_TRUE(WaitUntil(stoppedAtTheEnd, 2 * kStepWait)) << "the device heard: " << ReadLog(log);
 }
 
+// Quit while the ReWire library refuses to close: the program says so and keeps running;
+// once the library lets go, Quit ends the program.
+TEST(ReWireMenu, ALibraryThatRefusesToCloseKeepsTheProgramRunningAtQuit) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::string log;
+  std::map<std::string, std::string> env = InstallReWireLibrary(session, &log);
+  const std::string refuse = session.home().File("rewire-refuses");
+  env["REWIRE_FIXTURE_REFUSE_CLOSE"] = refuse;
+  ASSERT_TRUE(session.StartProgram({}, env));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_EQ("", ChooseEnableReWire(session));
+  ASSERT_TRUE(WaitUntil([&] { return ReadLog(log).find("drive") != std::string::npos; }))
+      << "the library was asked: " << ReadLog(log) << "\n" << session.Errors();
+  ASSERT_TRUE(zarin_test::WriteWholeFile(refuse, "no"));
+  session.WaitUntilSettled();
+  const std::vector<uint32_t> before = session.Screen();
+  session.Key("q", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilDialogUp(before, 3 * kStepWait)) << "the refusal was not told\n" << session.Errors();
+  EXPECT_TRUE(session.program().Alive()) << "the program quit with ReWire still open";
+  session.Key("Return");
+  session.WaitUntilSettled();
+  EXPECT_TRUE(session.program().Alive());
+  fs::remove(refuse);
+  session.Key("q", {"Control_L"});
+  EXPECT_EQ(0, session.program().Wait(3 * kStepWait)) << "Quit did not end the program once ReWire let go\n"
+                                                      << session.Errors();
+}
+
 }  // namespace
 }  // namespace acceptance

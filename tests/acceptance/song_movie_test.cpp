@@ -229,6 +229,28 @@ TEST_F(SongMovie, AMovieOnTheDesktopsClipboardIsPastedIntoTheSong) {
   ExpectWindShowsTheNextBar();
 }
 
+// A damaged movie pasted over the song's movie is refused with an alert that says why, and
+// the song keeps its movie: the video window still shows its frames in step with the song.
+TEST_F(SongMovie, ADamagedMoviePastedKeepsTheSongsMovie) {
+  ASSERT_TRUE(session_.StartProgram({movie_}));
+  ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the first frame is not shown: " << Frame();
+  const std::string damaged = session_.home().File("damaged.mkv");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(damaged, "\x1a\x45\xdf\xa3 the first four bytes of a movie only"));
+  DesktopClipboard clipboard;
+  std::string why;
+  ASSERT_TRUE(clipboard.Hold(session_.x().name(), "file://" + damaged + "\r\n", &why)) << why;
+  const std::vector<uint32_t> before = session_.Screen();
+  session_.Key("v", {"Control_L"});
+  ASSERT_TRUE(WaitUntil([&] { return clipboard.handedOut() > 0; })) << "the paste never read the clipboard";
+  ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "the refusal was not told\n" << session_.Errors();
+  session_.Key("Return");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ASSERT_TRUE(WaitUntil([&] { return Frame() == 0; })) << "the song lost its movie: " << Frame() << "\n"
+                                                       << session_.Errors();
+  ExpectWindShowsTheNextBar();
+}
+
 // Another program copied the movie itself (a movie file's bytes as "video/x-matroska"), and
 // the user pastes it into a new song over a selection 96000 samples long: the folder chooser
 // asks where new media go, a new movie file lasting the selection is made there from the

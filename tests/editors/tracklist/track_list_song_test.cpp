@@ -17,6 +17,7 @@
 #include "mixer/window/mixer_selection.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "plugins/devices/plugin_devices.h"
 #include "sequencer/midi/assignment_sends.h"
 #include "sequencer/midi/assignment_table.h"
 #include "sequencer/midi/instrument_definitions.h"
@@ -24,6 +25,8 @@
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "toolkit/windows/editor_panes.h"
+#include "song/instruments/rack_automation_fields.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_entries.h"
@@ -160,6 +163,29 @@ TEST_F(TrackListSongTest, MovingATrackRenumbersEveryReferenceAndUndoGivesItBack)
   EXPECT_EQ(noErr, MoveTrackRow(3, 3));
   EXPECT_EQ(paramErr, MoveTrackRow(0, 7));
   EXPECT_EQ(before, Order(7));
+}
+
+// A track's plug-in device names its track by number and by row: both follow the row's move.
+TEST_F(TrackListSongTest, ATracksPluginDeviceFollowsItsRowsMove) {
+  MakeSong(7, 480, 4, 4);
+  NameTracks(7);
+  ResetDeviceTable();
+  UseTrack(5);
+  OSErr err = noErr;
+  Handle rack = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, 44100.0f, false, &err);
+  ASSERT_EQ(noErr, err);
+  int32_t id = -1;
+  ASSERT_EQ(noErr, RegisterPluginDevice(rack, &id, -1));
+  PluginDeviceView device{FindPluginDeviceById(uint32_t(id), 0)};
+  ASSERT_NE(nullptr, device.p);
+  ASSERT_EQ(5, device.TrackNumber());
+  ASSERT_EQ(noErr, MoveTrackRow(5, 2));
+  device = PluginDeviceView{FindPluginDeviceById(uint32_t(id), 0)};
+  ASSERT_NE(nullptr, device.p);
+  EXPECT_EQ(2, device.TrackNumber()) << "the device kept its old track number";
+  EXPECT_EQ(2, ReadU16BE(device.p + kDeviceTrackIndex));
+  EXPECT_EQ("T5", NameAt(2));
+  ResetDeviceTable();
 }
 
 TEST_F(TrackListSongTest, NoTrackMovesWhileTheSongPlays) {

@@ -314,6 +314,22 @@ TEST_F(SongMovieTest, ThePictureIsTheFrameOfTheSongPosition) {
   EXPECT_EQ(1, SeekMovieToPosition(SamplePositionToTick(int64_t(3 * kSeconds * rate_), float(rate_))));
   EXPECT_EQ(before, GetMovieTime(gCurrentMovie));
   EXPECT_GT(gPendingMovieTime, GetMovieDuration(gCurrentMovie));
+  // The movie's end itself lies past its last unit: outside, kept pending; the unit before it
+  // is inside.
+  const int32_t duration = GetMovieDuration(gCurrentMovie);
+  auto timeOf = [](uint32_t tick) {
+    RatedPosition at;
+    return PositionToMovieTime(gCurrentMovie, &at, int32_t(tick));
+  };
+  const uint32_t endTick = MovieTimeToTick(gCurrentMovie, duration);
+  ASSERT_EQ(duration, timeOf(endTick)) << "no tick falls on the end";
+  EXPECT_EQ(1, SeekMovieToPosition(endTick)) << "the end counted as inside the movie";
+  EXPECT_EQ(duration, gPendingMovieTime);
+  uint32_t lastTick = endTick;
+  for (int32_t step = 0; step < 1000 && timeOf(lastTick) >= duration; ++step) --lastTick;
+  ASSERT_LT(timeOf(lastTick), duration);
+  EXPECT_EQ(0, SeekMovieToPosition(lastTick));
+  EXPECT_EQ(timeOf(lastTick), GetMovieTime(gCurrentMovie));
 }
 
 // A movie time becomes the tick of the same moment: 300 units of a 600 scale are the tick of
@@ -523,6 +539,39 @@ TEST_F(SongMovieEntryTest, ADetachedMovieLeavesTheTableAndAnotherReplacesIt) {
   DetachSongMovie(gCurrentMovie);
   EXPECT_EQ(0, MovieEntries(&songs));
   EXPECT_TRUE(std::filesystem::exists(folder_.File("other.mkv"))) << "the user's movie was deleted";
+}
+
+// A movie that cannot take the song movie's place (a damaged file, one without sound) leaves
+// the song's movie, its entry and the song's modified state as they were, opened or pasted.
+TEST_F(SongMovieEntryTest, AFailedOpenOrPasteKeepsTheSongsMovie) {
+  Open("scene.mkv", true);
+  const Movie movie = gCurrentMovie;
+  int32_t songs = -1;
+  ASSERT_EQ(1, MovieEntries(&songs));
+  ASSERT_GE(songs, 0);
+  const std::string damaged = folder_.File("damaged.mkv");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(damaged, "\x1a\x45\xdf\xa3 the first four bytes of a movie only"));
+  const std::string silent = folder_.File("silent.mkv");
+  ASSERT_TRUE(zarin_test::RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i \"" + PictureSource() +
+                                     "\" -c:v ffv1 '" + silent + "'"));
+  struct Case {
+    const char* what;
+    std::string path;
+    bool paste;
+  };
+  for (const Case& c : {Case{"damaged, opened", damaged, false}, Case{"damaged, pasted", damaged, true},
+                        Case{"without sound, opened", silent, false}, Case{"without sound, pasted", silent, true}}) {
+    SCOPED_TRACE(c.what);
+    gSongModified = 0;
+    FSSpec file = zarin_test::SpecFor(c.path);
+    uint32_t end = 0;
+    EXPECT_NE(noErr, c.paste ? PasteSongMovie(&file, 0, &end) : OpenMovieAsDocument(&file));
+    EXPECT_EQ(movie, gCurrentMovie);
+    EXPECT_EQ(1, MovieEntries(&songs));
+    EXPECT_GE(songs, 0) << "the song's movie lost its entry";
+    EXPECT_EQ(0, gSongModified);
+    EXPECT_EQ(kSyncSourceMovie, GetSyncSource());
+  }
 }
 
 // The marks of a movie's media: written with the file entry's flags, read back, cleared by

@@ -12,6 +12,10 @@
 #include "media/processing/strip_silence.h"
 #include "media/track_audio/track_audio.h"
 #include "song/model/audio_region.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_selection.h"
+#include "song/model/utility_track_access.h"
+#include "tests/media/ogg_files.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/media/processing/processing_fixture.h"
 
@@ -148,6 +152,61 @@ TEST_F(LevelProcessingTest, GainChangeAndNormalizeScaleAndLimit) {
     EXPECT_EQ(regions, RegionBytes());
     EXPECT_EQ(files, FolderFiles());
   }
+}
+
+// Normalising together scales every selected track by the one gain that brings the loudest
+// peak of them all to the target: what sox's --norm makes of the two files played one after
+// the other. With the loudest peak already at or above the target nothing changes.
+TEST_F(LevelProcessingTest, NormalisingTogetherGivesEveryTrackTheLoudestPeaksGain) {
+  constexpr int64_t kFrames = 4800;
+  auto wave = [](double peak, int32_t period) {
+    std::vector<int16_t> samples;
+    for (int64_t i = 0; i < kFrames; ++i)
+      samples.push_back(int16_t(std::lround(peak * std::sin(2.0 * M_PI * double(i) / period) * double(kFrames - i) / kFrames)));
+    return samples;
+  };
+  const std::string loud = WriteSamples("loud.aif", 1, wave(12000.0, 480));
+  const std::string quiet = WriteSamples("quiet.aif", 1, wave(5000.0, 300));
+  Import(loud);
+  const int32_t loudTrack = GetCurrentTrackIndex();
+  Import(quiet);
+  const int32_t quietTrack = GetCurrentTrackIndex();
+  SelectTrackSlot(TrackEntryView(GetTrackEntryAt(loudTrack)).Number());
+  SelectFrames(0, kFrames);
+  int64_t a = 0, b = 0;
+  SelectionFrames(&a, &b);
+  ASSERT_EQ(0, a);
+  ASSERT_GT(b, kFrames - 100);
+  auto track = [&](int32_t index) {
+    SetCurrentTrackIndex(index);
+    return Samples(0, kFrames);
+  };
+  const std::vector<int16_t> loudBefore = track(loudTrack), quietBefore = track(quietTrack);
+
+  // Above the loudest peak's level already: nothing is written.
+  const std::vector<std::string> files = FolderFiles();
+  gNormalizeTargetPercent = 30;
+  RunNormalizeCommand(true);
+  EXPECT_EQ(0, errorsShown_);
+  EXPECT_EQ(files, FolderFiles());
+  EXPECT_EQ(loudBefore, track(loudTrack));
+
+  gNormalizeTargetPercent = 100;
+  RunNormalizeCommand(true);
+  EXPECT_EQ(0, errorsShown_);
+  const std::vector<int16_t> loudAfter = track(loudTrack), quietAfter = track(quietTrack);
+  ASSERT_TRUE(zarin_test::RunCommand("sox -D --norm '" + loud + "' '" + quiet + "' -b 16 '" + folder_.File("both.wav") + "'"));
+  SF_INFO info;
+  const std::vector<int16_t> sox = ReadWithSndfile(folder_.File("both.wav"), &info);
+  ASSERT_EQ(size_t(2 * kFrames), sox.size());
+  int32_t worstLoud = 0, worstQuiet = 0;
+  for (int64_t i = 0; i < b; ++i) {
+    worstLoud = std::max(worstLoud, std::abs(int32_t(loudAfter[size_t(i)]) - sox[size_t(i)]));
+    worstQuiet = std::max(worstQuiet, std::abs(int32_t(quietAfter[size_t(i)]) - sox[size_t(kFrames + i)]));
+  }
+  EXPECT_LE(worstLoud, 2) << "the loudest track is not at full scale as sox makes it";
+  EXPECT_LE(worstQuiet, 2) << "the quieter track did not get the loudest one's gain";
+  EXPECT_NE(quietBefore, quietAfter);
 }
 
 // A ramp with runs of zeros: a run longer than the shortest stretch becomes a silent region

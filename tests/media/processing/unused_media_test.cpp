@@ -10,7 +10,10 @@
 #include "media/import/unused_media.h"
 #include "media/processing/gain_processing.h"
 #include "media/track_audio/track_audio.h"
+#include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
+#include "song/documents/document_open.h"
+#include "song/documents/document_writer.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
 #include "tests/media/processing/processing_fixture.h"
@@ -80,6 +83,41 @@ TEST_F(UnusedMediaTest, AFileThatOnlyAnUndoStepUsesStaysUntilTheStepIsGone) {
   DeleteUnusedMediaFile();
   EXPECT_EQ(files, FolderFiles()) << "a second purge deletes nothing";
   EXPECT_EQ(original, Samples(0, 9001));
+}
+
+// A processed file a saved song names survives the purge of a dropped redo step that also
+// used it (the song on disk still needs it); the files made after the save go when the
+// document closes unsaved, the saved one and the imported one stay.
+TEST_F(UnusedMediaTest, ASavedSongKeepsItsProcessedFileAndAnUnsavedCloseLeavesNoneBehind) {
+  Import(WriteRamp("ramp.aif", 2, 9001, 13));
+  SelectFrames(1000, 8000);
+  std::vector<std::string> imported = FolderFiles();
+  GainChange();
+  std::vector<std::string> saved = NewFiles(imported);
+  ASSERT_EQ(1u, saved.size());
+  FSSpec song;
+  ASSERT_EQ(fnfErr, PathToSpec(folder_.File("song.zrn"), &song));
+  ASSERT_EQ(noErr, SaveSongDocument(&song, 0));
+  imported.push_back("song.zrn");
+  std::sort(imported.begin(), imported.end());
+
+  // Undo, then another edit: the redo step using the saved file is dropped and purged.
+  ASSERT_EQ(noErr, UndoLastEdit());
+  gUndoSnapshotsDropped = 0;
+  GainChange();
+  ASSERT_EQ(1, gUndoSnapshotsDropped);
+  DeleteMediaOfDroppedUndoSteps();
+  EXPECT_TRUE(Exists(saved[0])) << "the saved song names it";
+  GainChange();
+  ASSERT_EQ(3u, NewFiles(imported).size());
+
+  // Closed without saving: only the files the saved song names stay.
+  ResetUndoHistory();
+  CloseSongDocument();
+  std::vector<std::string> expected = imported;
+  expected.push_back(saved[0]);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, FolderFiles());
 }
 
 // The imported file of a track whose audio is gone is released from the table but stays on

@@ -13,6 +13,7 @@
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_programs.h"
+#include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_requests.h"
 #include "song/model/song_context.h"
@@ -66,6 +67,36 @@ TEST_F(RemoteActions, TransportRequests) {
   EXPECT_TRUE(GetTransportRequestByte() & kRequestRunning);
   Run(2, 127);  // and stops while running
   EXPECT_TRUE(GetTransportRequestByte() & kRequestStop);
+}
+
+// Loop Song switches the song loop on and, pressed again, off: a later play with the cycle
+// armed loops only while it is on. The transport requests it finds are dropped, the other
+// flags stay.
+TEST_F(RemoteActions, LoopSongSwitchesTheSongLoopOnAndOff) {
+  SetTransportFlagBits(kTransportCycleArmed);
+  gTransportClock.flags.store(0x00AB0000u | kClockFlagVarispeed);
+  Run(3, 127);
+  EXPECT_EQ(kClockFlagLoopSong | kClockFlagVarispeed, gTransportClock.flags.load());
+  UpdateCycleMode();
+  EXPECT_EQ(1, gCycleMode) << "the armed cycle loops";
+  Run(3, 127);
+  EXPECT_EQ(kClockFlagVarispeed, gTransportClock.flags.load()) << "nothing keeps the song looping";
+  UpdateCycleMode();
+  EXPECT_EQ(0, gCycleMode) << "a later play with the cycle armed does not loop";
+  ClearTransportFlagBits(kTransportCycleArmed);
+  gTransportClock.flags.store(0);
+}
+
+// A change of the lists that finds them busy for the whole wait changes nothing and answers
+// that they were busy, neither a lack of memory nor a bare 1.
+TEST_F(RemoteActions, BusyListsAreToldAsBusy) {
+  std::vector<uint8_t> r = MakeRecord({0xB0, 7, 0xFF, 0, 2});
+  ASSERT_EQ(noErr, ReplaceRemoteList(kRemoteGlobalList, r.data(), 1));
+  ASSERT_TRUE(LockRemoteLists(kRemoteLockRaise));  // the MIDI side holds them
+  EXPECT_EQ(kRemoteListsBusyErr, AddRemoteAssignment(0xB0080000u, 2, 0, kRemoteGlobalList));
+  EXPECT_EQ(kRemoteListsBusyErr, ReplaceRemoteList(kRemoteGlobalList, nullptr, 0));
+  LockRemoteLists(kRemoteLockRelease);
+  EXPECT_EQ(1, CountRemoteRecords(kRemoteGlobalList));
 }
 
 TEST_F(RemoteActions, MuteTogglesOrFollowsTheAbsoluteChoice) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_report_hooks.h"
 #include "platform/audiounit/audio_unit.h"
 #include "platform/files/folders.h"
 #include "plugins/host/insert_chains.h"
@@ -213,6 +214,57 @@ TEST_F(ComponentPresetFiles, TheSaveDialogsSaveAsksBeforeReplacingAndSendsAccess
       EXPECT_EQ(Values(p), Values(fresh)) << "the file holds the state saved";
     }
   }
+}
+
+int32_t gAlertsShown = 0;
+int16_t CountAlert(int16_t) {
+  ++gAlertsShown;
+  return 1;
+}
+
+// A save that fails on a full disk ends the dialog with an alert naming the cause; the preset
+// saved before stays whole.
+TEST_F(ComponentPresetFiles, AFailedSaveIsToldAndKeepsTheOldPreset) {
+  if (index_ < 0) GTEST_SKIP() << kDelayName << " is not installed";
+  zarin_test::SmallDisk disk(256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  RegisterStandardFolder(kAudioFolder, disk.path());
+  PluginInstance* p = Open();
+  ASSERT_NE(nullptr, p);
+  std::string path;
+  ASSERT_EQ(noErr, SaveComponentPresetFile(p, "Warm Pad", kPresetDomainUser, false, &path));
+  const std::string before = zarin_test::ReadWholeFile(path);
+  {
+    std::ofstream filler(disk.File("filler"), std::ios::binary);
+    std::string block(4096, 'x');
+    while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {}
+  }
+  SetPluginParameterChecked(p, 0, 0.9f, kSetParameterNormal);
+  gErrorReportHooks.showCautionAlert = CountAlert;
+  gAlertsShown = 0;
+  gReplaceAnswer = true;
+  PresetSaveAnswer answer = SaveComponentPresetChoice(p, "Warm Pad", kPresetDomainUser, AnswerReplace);
+  gErrorReportHooks.showCautionAlert = nullptr;
+  EXPECT_EQ(dskFulErr, answer.err) << "the cause, not a bare input/output error";
+  EXPECT_FALSE(answer.stay);
+  EXPECT_EQ(1, gAlertsShown) << "the failure is told";
+  EXPECT_EQ(before, zarin_test::ReadWholeFile(path));
+  RegisterStandardFolder(kAudioFolder, user_.path());
+}
+
+// A link inside the preset folder to a folder above it is not walked round and round.
+TEST_F(ComponentPresetFiles, ALinkToAFolderAboveIsListedOnce) {
+  if (index_ < 0) GTEST_SKIP() << kDelayName << " is not installed";
+  PluginInstance* p = Open();
+  ASSERT_NE(nullptr, p);
+  std::string folder = GetComponentPresetFolder(PluginInfoAt(index_), kPresetDomainUser, true, nullptr);
+  std::filesystem::create_directories(folder + "/sub");
+  ASSERT_EQ(noErr, SaveComponentPresetToPath(p, folder + "/a.aupreset"));
+  ASSERT_EQ(noErr, SaveComponentPresetToPath(p, folder + "/sub/b.aupreset"));
+  std::filesystem::create_directory_symlink("..", folder + "/sub/up");
+  std::filesystem::create_directory_symlink(folder, folder + "/sub/top");
+  EXPECT_EQ((std::vector<std::string>{folder + "/a.aupreset", folder + "/sub/b.aupreset"}),
+            ListComponentPresetFiles(PluginInfoAt(index_), kPresetDomainUser));
 }
 
 TEST_F(ComponentPresetFiles, TheOpenDialogShowsFoldersAndPresetFilesOnly) {
