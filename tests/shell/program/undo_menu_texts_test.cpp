@@ -1,0 +1,67 @@
+// The Edit menu's Undo and Redo items in the real program, with a real MIDI file (Debian's
+// planetblupi-music-midi): a velocity typed into the event list, then Undo and Redo by their
+// keys. Each item names the step it would take, and only while there is one: the plain
+// "Undo" or "Redo" otherwise, never a step the user did not make or one already taken.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/shell/program/event_list_view.h"
+#include "tests/shell/program/program_session.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace program_test;
+
+const std::string kSong = "/usr/share/planetblupi/music/music000.mid";  // planetblupi-music-midi
+constexpr int kEditMenu = 429;
+
+// The text of the Edit menu's item as the dump lists it (after its rectangle).
+std::string EditItem(const std::string& dump, int item) {
+  std::vector<std::string> lines = DumpLines(dump, "item");
+  const std::string start = std::to_string(kEditMenu) + " " + std::to_string(item) + " ";
+  for (const std::string& line : lines) {
+    if (line.rfind(start, 0) != 0) continue;
+    size_t at = start.size();
+    for (int k = 0; k < 4; ++k) at = line.find(' ', at) + 1;
+    return line.substr(at);
+  }
+  return "?";
+}
+
+TEST(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
+  if (!std::filesystem::exists(kSong)) GTEST_SKIP() << kSong << " is not installed";
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
+  Program program;
+  ASSERT_TRUE(program.Start({kSong}, SessionEnvironment(x, home, dumpFile), errors));
+  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "8"); });
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  auto expectItems = [&](const char* step, const std::string& undo, const std::string& redo) {
+    dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return EditItem(d, 1) == undo && EditItem(d, 2) == redo; });
+    EXPECT_EQ(undo, EditItem(dump, 1)) << "after " << step;
+    EXPECT_EQ(redo, EditItem(dump, 2)) << "after " << step;
+  };
+  expectItems("opening the file", "Undo ", "Redo ");
+  x.Chord({"Control_L"}, "5");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
+  const ListPlaces list = ParseList(dump);
+  ASSERT_TRUE(list.valid) << dump;
+  ClickCell(x, WindowOfKind(dump, kEventListKind), list, 3, 9);  // a note's velocity
+  x.Type("101");
+  x.Chord({}, "Return");
+  expectItems("the typed velocity", "Undo Event Change", "Redo ");
+  x.Chord({"Control_L"}, "z");
+  expectItems("Undo", "Undo ", "Redo Event Change");
+  x.Chord({"Control_L", "Shift_L"}, "z");
+  expectItems("Redo", "Undo Event Change", "Redo ");
+  EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << zarin_test::ReadWholeFile(errors);
+}
+
+}  // namespace
