@@ -1,7 +1,10 @@
 // Faults a new user met in the editors, walked as the user walked them: a new song's empty
 // first track given an audio file through File > Import Audio File, then Undo (also after
 // Select All and BackSpace): the program lives on and the editor shows the track as it now
-// is, as before the import; Redo shows the audio again and a second Undo takes it away.
+// is, as before the import; Redo shows the audio again and a second Undo takes it away. A
+// MIDI file whose first track names the song ("TTsong") opens as an untitled document that
+// goes by the file's name: the window's title, and the name Save As proposes; File > New
+// then makes a document of no file, which a save does not write over the saved one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,6 +78,41 @@ INSTANTIATE_TEST_SUITE_P(NewSong, ImportThenUndo,
                          ::testing::Values(ImportUndoCase{"OntoTheEmptyTrack", false},
                                            ImportUndoCase{"AfterSelectAllAndBackSpace", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SongNames, AMidiFileOpensUntitledUnderItsOwnNameAndNewMakesAFreshOne) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  // A sequence name in the first (the only) chunk, then one quarter note.
+  const std::string path = WriteOneTrackMidiFile(
+      session, "tune.mid",
+      {0x00, 0xFF, 0x03, 6, 'T', 'T', 's', 'o', 'n', 'g', 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+  ASSERT_TRUE(session.StartProgram({path}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  program_test::XServer& x = session.x();
+  EXPECT_TRUE(WaitUntil([&] { return x.WindowTitle() == "tune - Zarin"; })) << x.WindowTitle();
+  // Save As, its proposal taken as it is.
+  std::vector<uint32_t> before = session.Screen();
+  session.Key("s", {"Control_L", "Shift_L"});
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no save dialog";
+  session.Key("Return");
+  std::string saved;
+  ASSERT_TRUE(WaitUntil([&] { return !(saved = FindBelow(session.home().path(), "tune.msd")).empty(); }))
+      << "Save As did not propose the file's name\n" << session.Errors();
+  EXPECT_TRUE(WaitUntil([&] { return x.WindowTitle() == "tune.msd - Zarin"; })) << x.WindowTitle();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string savedBytes = zarin_test::ReadWholeFile(saved);
+  // File > New: a workspace of no file; Save asks for a name and leaves the saved file alone.
+  session.Key("n", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(WaitUntil([&] { return x.WindowTitle() == "Untitled - Zarin"; })) << x.WindowTitle();
+  before = session.Screen();
+  session.Key("s", {"Control_L"});
+  EXPECT_TRUE(session.WaitUntilDialogUp(before)) << "Save wrote the new workspace without asking for a name";
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_TRUE(savedBytes == zarin_test::ReadWholeFile(saved)) << "the saved document was written over";
+}
 
 }  // namespace
 }  // namespace acceptance
