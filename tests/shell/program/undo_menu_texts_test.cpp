@@ -1,9 +1,13 @@
 // The Edit menu's Undo and Redo items in the real program, with a real MIDI file (Debian's
 // planetblupi-music-midi): a velocity typed into the event list, then Undo and Redo by their
 // keys. Each item names the step it would take, and only while there is one: the plain
-// "Undo" or "Redo" otherwise, never a step the user did not make or one already taken.
+// "Undo" or "Redo" otherwise, never a step the user did not make or one already taken. After
+// the Undo the list shows the row as it was before the edit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +36,17 @@ std::string EditItem(const std::string& dump, int item) {
   return "?";
 }
 
+// Polls pred until it holds, at most the time a step of the program may take.
+template <typename Pred>
+bool Eventually(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProgramWait);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    usleep(50000);
+  }
+  return true;
+}
+
 TEST(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
   if (!std::filesystem::exists(kSong)) GTEST_SKIP() << kSong << " is not installed";
   XServer x;
@@ -53,12 +68,21 @@ TEST(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
   const ListPlaces list = ParseList(dump);
   ASSERT_TRUE(list.valid) << dump;
-  ClickCell(x, WindowOfKind(dump, kEventListKind), list, 3, 9);  // a note's velocity
+  const WindowLine w = WindowOfKind(dump, kEventListKind);
+  // The edited row as the window shows it.
+  auto row = [&] {
+    const int top = w.top + list.listTop + 3 * list.lineHeight;
+    return x.Grab(w.left + list.left[1], top, w.left + list.right[11], top + list.lineHeight);
+  };
+  const std::vector<uint32_t> shownBefore = row();
+  ClickCell(x, w, list, 3, 9);  // a note's velocity
   x.Type("101");
   x.Chord({}, "Return");
   expectItems("the typed velocity", "Undo Event Change", "Redo ");
+  EXPECT_NE(shownBefore, row()) << "the typed velocity is not shown";
   x.Chord({"Control_L"}, "z");
   expectItems("Undo", "Undo ", "Redo Event Change");
+  EXPECT_TRUE(Eventually([&] { return row() == shownBefore; })) << "the list does not show the undone row";
   x.Chord({"Control_L", "Shift_L"}, "z");
   expectItems("Redo", "Undo Event Change", "Redo ");
   EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << zarin_test::ReadWholeFile(errors);
