@@ -253,6 +253,11 @@ constexpr size_t kSubmenuBandPixels = 200;
 
 }  // namespace
 
+bool WaitUntilTitledAfter(UserSession& session, const std::string& midiFile) {
+  const std::string shown = std::filesystem::path(midiFile).stem().string() + " - ";
+  return WaitUntil([&] { return session.x().WindowTitle().find(shown) != std::string::npos; });
+}
+
 std::string ImportAudioFileWithMenu(UserSession& session, const std::string& path) {
   // A click opens File; the pointer goes down to Import Audio File, along it into its
   // submenu, and a click chooses the submenu's first item.
