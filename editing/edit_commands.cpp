@@ -18,6 +18,7 @@
 #include "base/modifier_keys.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/notepad_window.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/documents/playback_reset.h"
 #include "song/events/utility_event_selection.h"
 #include "song/sequence_references/sequence_references.h"
@@ -97,10 +98,13 @@ void RunNotepadItem(int16_t item) {
   }
 }
 
-// The racks' lists may have changed with the tracks: the playing channels take them up.
+// The racks' lists may have changed with the tracks: the playing channels take them up. A
+// track may have changed its kind (an undone audio import leaves a MIDI track): its rows show
+// it as it now is.
 void RunUndoItem(int16_t item) {
   if (item == kUndoItem && CanUndo()) ReportIfFailed(UndoLastEdit());
   if (item == kRedoItem && CanRedo()) ReportIfFailed(RedoEdit());
+  FitRowsToTrackKinds();
   RefreshSongAutomationPlayback();
 }
 

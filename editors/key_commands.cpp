@@ -264,7 +264,12 @@ OSStatus HandleKeyCommand(uint8_t ch, EventRecord* event) {
     else HandleValueFieldKeyIfActive(ch);
     return noErr;
   }
-  if (HandleValueFieldKeyIfActive(ch)) return noErr;
+  // A key typed while a number field is open is the field's alone: one it refuses commits the
+  // field and goes no further (a Backspace or Return after it must not reach the song).
+  if (IsValueFieldActive()) {
+    HandleValueFieldKey(ch);
+    return noErr;
+  }
   if (gKeyCommandHooks.keyboardWindowKey && gKeyCommandHooks.keyboardWindowKey(ch, event) != kKeyNotUsed)
     return noErr;
   uint8_t keyCode = event ? uint8_t((event->message & keyCodeMask) >> 8) : 0;

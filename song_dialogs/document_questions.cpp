@@ -5,7 +5,6 @@
 #include "platform/dialogs/param_text.h"
 #include "platform/resources/resource_manager.h"
 #include "base/app_strings.h"
-#include "base/untitled_name.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"
@@ -29,7 +28,7 @@ int16_t AskToSaveChangesAlert(int16_t command) {
   if (!gSongModified) return 0;
   Str255 verb;
   GetIndString(verb, kSaveChangesVerbsId, command);
-  ParamText(IsDocumentNamed() ? gCurrentDocumentSpec.name : GetUntitledName(), verb, kEmpty, kEmpty);
+  ParamText(GetDocumentNameOrUntitled(), verb, kEmpty, kEmpty);
   switch (ShowAlert(kSaveChangesAlertId, kCautionAlert)) {
     case kSaveItem: return RunSaveCommand() == noErr ? 0 : 1;
     case kDontSaveItem: return 0;

@@ -456,6 +456,9 @@ void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t) {
 void StartNewSongWorkspace(int16_t flag) {
   StopIfPlaying(true);
   InitializeSongWorkspace(1, flag, 1);
+  // A new workspace is no file's: a save asks for a name instead of writing over the file
+  // opened before.
+  MarkDocumentUntitled();
   ClearNotepad();
   ResetUndoHistory();
 }

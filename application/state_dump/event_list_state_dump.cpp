@@ -39,7 +39,7 @@ void AppendEventListStateDump(std::string* out) {
     *out += "eventcolumn " + std::to_string(c) + " " + std::to_string(gEventListState.columnLeft[c]) + " " +
             std::to_string(gEventListState.columnRight[c]) + "\n";
   std::string header = "eventheader";
-  for (const Rect& r : {g.insertButton, g.filterButton})
+  for (const Rect& r : {g.insertButton, g.filterButton, g.barField})
     for (int16_t v : {r.left, r.top, r.right, r.bottom}) header += " " + std::to_string(v);
   *out += header + "\n";
   if (IsValueFieldActive() && GetOpenEventListField() != kEventFieldNone)

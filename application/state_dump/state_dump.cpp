@@ -154,10 +154,11 @@ void AppendMenuPlaces(std::string* out, MenuID id) {
   }
 }
 
-// The application, File, Transform, Tools and Window menus.
+// The application, File, Edit, Transform, Tools and Window menus.
 void AppendFileMenu(std::string* out) {
   AppendMenuPlaces(out, kAppMenuId);
   AppendMenuPlaces(out, kFileMenuId);
+  AppendMenuPlaces(out, kEditMenuId);
   AppendMenuPlaces(out, kTransformMenuId);
   AppendMenuPlaces(out, kToolsMenuId);
   AppendMenuPlaces(out, kWindowMenuId);

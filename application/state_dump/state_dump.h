@@ -12,7 +12,7 @@
 //                                   each program window, its content in global coordinates
 //   menu <id> <left> <top> <right> <bottom> <title>
 //   item <menu id> <number> <left> <top> <right> <bottom> <text>
-//                                   the application, File, Transform, Tools and Window menus'
+//                                   the application, File, Edit, Transform, Tools and Window menus'
 //                                   titles in the bar and their items where they show when
 //                                   they open (global coordinates)
 //   sync <source> <clock out> <frame-rate code>

@@ -117,6 +117,7 @@ void DrawTrackOverview(int32_t leftTick, int32_t rightTick, int16_t shift, int16
 
 void DrawChannelLabels() {
   Handle record = GetTrackAudio();
+  if (!record) return;
   int16_t channels = ViewTrackAudio(record).Channels();
   if (channels <= 1) return;
   FontInfo info;

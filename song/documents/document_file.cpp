@@ -1,9 +1,11 @@
 #include "song/documents/document_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "base/untitled_name.h"
 #include "song/documents/media_references.h"
 #include "song/prefs/window_layout.h"
 
@@ -12,6 +14,9 @@ uint8_t gSongFileHeader[kSongFileHeaderSize];
 FSSpec gCurrentDocumentSpec;
 
 namespace {
+
+// The name an untitled document goes by (NameUntitledDocumentAfter); empty: the untitled name.
+Str63 gUntitledDocumentName = {0};
 
 // The pane table a layout block names in its slot (608-byte blocks only).
 void DisposeLayoutPaneTable(Handle layout) {
@@ -59,4 +64,24 @@ void DisposeDocumentHandles(uint8_t* header) {
 
 bool IsDocumentNamed() { return gCurrentDocumentSpec.name[0] != 0; }
 
-void MarkDocumentUntitled() { gCurrentDocumentSpec.name[0] = 0; }
+void MarkDocumentUntitled() {
+  gCurrentDocumentSpec.name[0] = 0;
+  gUntitledDocumentName[0] = 0;
+}
+
+void NameUntitledDocumentAfter(const FSSpec* file) {
+  uint8_t length = std::min<uint8_t>(file->name[0], 63);
+  // The extension goes ("song.mid" is proposed as "song"), unless the name is nothing else.
+  for (uint8_t k = length; k > 1; --k) {
+    if (file->name[k] != '.') continue;
+    length = uint8_t(k - 1);
+    break;
+  }
+  gUntitledDocumentName[0] = length;
+  std::memcpy(gUntitledDocumentName + 1, file->name + 1, length);
+}
+
+ConstStringPtr GetDocumentNameOrUntitled() {
+  if (IsDocumentNamed()) return gCurrentDocumentSpec.name;
+  return gUntitledDocumentName[0] ? gUntitledDocumentName : GetUntitledName();
+}

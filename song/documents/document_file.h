@@ -103,5 +103,12 @@ void DisposeDocumentBlock();
 void DisposeDocumentHandles(uint8_t* header);
 
 bool IsDocumentNamed();
-// The document loses its name (a later save asks for one).
+// The document loses its name (a later save asks for one) and goes by the untitled name.
 void MarkDocumentUntitled();
+// The untitled document goes by the name of the file it was made from (a MIDI file, or a
+// document that opens untitled), its extension left out: the save dialog proposes it and
+// the titles and questions show it. A save still asks for a name.
+void NameUntitledDocumentAfter(const FSSpec* file);
+// The name the document goes by: its file's, else the one NameUntitledDocumentAfter gave it,
+// else the untitled name.
+ConstStringPtr GetDocumentNameOrUntitled();

@@ -125,7 +125,10 @@ void InstallStagedDocument(StagedDocument* doc, const FSSpec* fileSpec, bool unt
   InstallInstrumentTableWithPorts(doc->instrumentTable, bool(gPortTable));
   gInstrumentTableFromDocument = true;
   gCurrentDocumentSpec = *fileSpec;
-  if (untitled) MarkDocumentUntitled();
+  if (untitled) {
+    MarkDocumentUntitled();
+    NameUntitledDocumentAfter(fileSpec);
+  }
   *doc = StagedDocument();
 }
 

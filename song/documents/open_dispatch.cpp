@@ -97,6 +97,7 @@ OSErr OpenMidiFile(const FSSpec* fileSpec, int32_t arg) {
       SelectSong(GetSongHandleAt(slot));
       RebuildTrackNumberMap();
       MarkDocumentUntitled();
+      NameUntitledDocumentAfter(fileSpec);
     }
     gOpenKind = kOpenKindOther;
     return noErr;

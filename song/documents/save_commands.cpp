@@ -2,7 +2,6 @@
 
 #include "platform/dialogs/param_text.h"
 #include "base/error_report.h"
-#include "base/untitled_name.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"
@@ -13,9 +12,9 @@
 
 namespace {
 
-// The save dialog under the document's name (or the untitled name).
+// The save dialog under the name the document goes by.
 OSErr ChooseDocumentFile(FSSpec* fileSpec) {
-  ConstStringPtr name = IsDocumentNamed() ? gCurrentDocumentSpec.name : GetUntitledName();
+  ConstStringPtr name = GetDocumentNameOrUntitled();
   bool bundle = false;
   OSErr err = ChooseSaveFile(kSongDocumentType, kSaveAsBundleDialogKind, name, fileSpec, &bundle);
   if (err != noErr) return err;

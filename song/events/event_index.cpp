@@ -18,7 +18,10 @@
 #include "song/model/utility_track_access.h"
 
 int16_t gOverviewRowHeight = 14;
-int16_t gOverviewZoomShift = 0;
+// The overview starts within its zoom range (1..10) at 64 ticks a pixel: a 4/4 bar at 384
+// ticks a quarter spans 24 pixels, so that a first look shows the song's first bars, not a
+// fraction of one.
+int16_t gOverviewZoomShift = 6;
 Handle gEventIndexes[kEventIndexSlots];
 
 namespace {

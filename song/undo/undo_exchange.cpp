@@ -273,8 +273,12 @@ OSErr ExchangeUndoState(UndoRecord* record, int32_t) {
   if (err == noErr) ExchangeUndoExtraState(&record->extraState);
   if (record->pluginWindows) KeepPluginWindowStatesInUndo(&record->pluginWindows);
   SetSongModified();
+  // Every window that shows the exchanged events, tempo or markers draws them as they now are.
   InvalidateTrackWindow();
   InvalidateEditorWindow();
+  RedrawEventListWindow();
+  InvalidateConductorListWindow();
+  RedrawMarkerWindow();
   return err;
 }
 

@@ -15,14 +15,15 @@ void BuildItemText(int16_t plainItem, int32_t kind) {
 
 }  // namespace
 
+// Each item names the step it would take, and only while there is one: with nothing to undo
+// or redo it reads plainly, never naming a step already taken or a slot of the ring no edit
+// filled.
 void UpdateUndoMenuItem() {
   if (!gEditMenu || !gUndoRing) return;
-  BuildItemText(0, GetCurrentUndoKind());
+  BuildItemText(0, CanUndo() ? GetCurrentUndoKind() : kNoUndoKind);
   SetMenuItemText(gEditMenu, kEditUndoItem, gStringBuffer);
-  if (gUndoRing->current != gUndoRing->head) {
-    BuildItemText(1, UndoRecordAt(gUndoRing->current)->kind);
-    SetMenuItemText(gEditMenu, kEditRedoItem, gStringBuffer);
-  }
+  BuildItemText(1, CanRedo() ? UndoRecordAt(gUndoRing->current)->kind : kNoUndoKind);
+  SetMenuItemText(gEditMenu, kEditRedoItem, gStringBuffer);
 }
 
 void ResetUndoMenuTexts() {

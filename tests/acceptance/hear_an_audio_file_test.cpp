@@ -21,19 +21,6 @@ namespace {
 const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian's alsa-utils
 const std::string kOgg = "/usr/share/sounds/freedesktop/stereo/audio-channel-front-left.oga";  // sound-theme-freedesktop
 
-// Where File, its Import Audio File item and that item's first submenu item lie on the
-// program's screen (the menu bar at its top left).
-constexpr int kFileMenuX = 85, kMenuBarY = 9;
-constexpr int kImportItemX = 150, kImportItemY = 229;
-constexpr int kSubmenuItemX = 391;
-// The least an opened menu changes on the screen.
-constexpr size_t kMenuPixels = 2000;
-// A band of the submenu's first item, and how many of its pixels change at least when the
-// submenu opens over what lay there.
-constexpr int kSubmenuBandLeft = kSubmenuItemX - 40, kSubmenuBandRight = kSubmenuItemX + 60;
-constexpr int kSubmenuBandTop = kImportItemY - 6, kSubmenuBandBottom = kImportItemY + 6;
-constexpr size_t kSubmenuBandPixels = 200;
-
 // A point of the track window's rows as a first start places the window (at the screen's top
 // left).
 constexpr int kTrackRowsX = 124, kTrackRowsY = 85;
@@ -211,35 +198,8 @@ TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {
   ASSERT_TRUE(recorder_.ConnectToProgram(session_.pid(), kStepWait))
       << recorder_.Seen() << "\n" << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
-  // A click opens File; the pointer goes down to Import Audio File, along it into its
-  // submenu, and a click chooses the submenu's first item.
-  program_test::XServer& x = session_.x();
-  // A click made while the program still starts (its plug-in scan, behind the start-up
-  // picture, can leave the screen still for seconds) waits until the start has ended: the
-  // pointer moves on once the menu is open.
-  const std::vector<uint32_t> beforeMenu = session_.Screen();
-  x.Click(kFileMenuX, kMenuBarY);  // quick: a press held on the title closes the menu at its release
-  ASSERT_TRUE(WaitUntil([&] { return session_.ChangedPixels(beforeMenu) > kMenuPixels; })) << "File did not open";
-  ASSERT_TRUE(session_.WaitUntilSettled());
-  // Moves the program takes late come as one (to where the pointer is by then): the pointer
-  // goes on into the submenu only once the submenu is seen open, or a move straight past
-  // Import Audio File would find no submenu there and the click would choose nothing.
-  auto submenuBand = [&] { return x.Grab(kSubmenuBandLeft, kSubmenuBandTop, kSubmenuBandRight, kSubmenuBandBottom); };
-  const std::vector<uint32_t> withoutSubmenu = submenuBand();
-  x.Wheel(kImportItemX, kImportItemY, false, 0);
-  ASSERT_TRUE(WaitUntil([&] { return Differing(submenuBand(), withoutSubmenu) > kSubmenuBandPixels; }))
-      << "Import Audio File's submenu did not open";
-  ASSERT_TRUE(session_.WaitUntilSettled());
-  x.Wheel((kImportItemX + kSubmenuItemX) / 2, kImportItemY, false, 0);
-  x.Wheel(kSubmenuItemX, kImportItemY, false, 0);
-  ASSERT_TRUE(session_.WaitUntilSettled());
-  x.Drag(kSubmenuItemX, kImportItemY, kSubmenuItemX, kImportItemY);
-  // The path is typed only into the Open dialog (typed into the song's windows, its letters
-  // would be commands), and Space waits for the import: the Ogg file converted into an AIFF
-  // file beside it, and the screen settled with its track.
-  ASSERT_TRUE(session_.WaitUntilDialogUp(beforeMenu)) << "the submenu chose nothing: no Open dialog came";
-  session_.Type(copy_);
-  session_.Key("Return");
+  const std::string failed = ImportAudioFileWithMenu(session_, copy_);
+  ASSERT_EQ(failed, "");
   const std::string folder = session_.home().path();
   ASSERT_TRUE(WaitUntil([&] { return !ConvertedFile(folder).empty(); })) << "the import wrote no AIFF file\n"
                                                                           << session_.Errors();

@@ -156,8 +156,7 @@ class EditingDialogs : public ::testing::Test {
     if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
     ASSERT_TRUE(session.StartProgram({song})) << session.Errors();
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-    // The windows come up before the command line's song is open: the window is titled by it.
-    ASSERT_TRUE(WaitUntil([&] { return session.x().WindowTitle().find("Untitled") != std::string::npos; }));
+    ASSERT_TRUE(WaitUntilTitledAfter(session, song)) << session.x().WindowTitle();
     ASSERT_TRUE(session.WaitUntilSettled());
   }
   // A menu item chosen by dragging from its menu's title, and the dialog it opens up.

@@ -138,8 +138,7 @@ std::string MakeDocumentOnMidiOut1FromFile(const std::string& document, const st
   std::string why;
   if (!maker.StartDisplay(&why)) return why;
   if (!maker.StartProgram({song}) || !maker.WaitUntilWindowsShown()) return "the maker did not start\n" + maker.Errors();
-  // The windows come up before the command line's song is open: the window is titled by it.
-  if (!WaitUntil([&] { return maker.x().WindowTitle().find("Untitled") != std::string::npos; }) ||
+  if (!WaitUntilTitledAfter(maker, song) ||
       !maker.NameInDialog("s", {"Control_L"}, "elsewhere"))
     return "the maker's save dialog did not come\n" + maker.Errors();
   std::string saved;

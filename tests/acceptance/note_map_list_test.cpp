@@ -42,8 +42,7 @@ TEST_P(NoteMapList, ARowsTargetDraggedOrTypedIsWhatTheNoteBecomes) {
   const std::string song = program_test::WriteQuarterNotes(session.home().File("four.mid"), {60, 62, 64, 65}, {90, 90, 90, 90});
   ASSERT_TRUE(session.StartProgram({song}));
   ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_TRUE(WaitUntil([&] { return session.x().WindowTitle().find("Untitled") != std::string::npos; }))
-      << session.x().WindowTitle();
+  ASSERT_TRUE(WaitUntilTitledAfter(session, song)) << session.x().WindowTitle();
   session.Key("a", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled());
   std::vector<uint32_t> before = session.Screen();

@@ -57,8 +57,7 @@ class SavedDocument : public ::testing::Test {
     if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
     ASSERT_TRUE(session.StartProgram({kSong}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-    // The windows come up before the command line's song is open: the window is titled by it.
-    ASSERT_TRUE(TitleHolds(session, "Untitled")) << session.x().WindowTitle();
+    ASSERT_TRUE(WaitUntilTitledAfter(session, kSong)) << session.x().WindowTitle();
   }
   UserSession session;
 };

@@ -56,9 +56,7 @@ class ScaleTimeDialog : public ::testing::Test {
     if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
     ASSERT_TRUE(session.StartProgram({kSong}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-    // The windows come up before the command line's song is open: the window is titled by it.
-    ASSERT_TRUE(WaitUntil([&] { return session.x().WindowTitle().find("Untitled") != std::string::npos; }))
-        << session.x().WindowTitle();
+    ASSERT_TRUE(WaitUntilTitledAfter(session, kSong)) << session.x().WindowTitle();
   }
   std::string Saved(const std::string& name) {
     std::string path;

@@ -1,5 +1,5 @@
 // The track window's overview as a user meets it (user_session.h): a MIDI file named on the
-// command line, the window where a first start places it, zoomed out by its button. Its rows
+// command line, the window where a first start places it, at the zoom it first shows. Its rows
 // of 16 pixels show each track's events in miniature: the track's first note where the file
 // puts it and nothing before it; made 14 pixels high (Option and the lower-rows button, twice)
 // the strips show blocks of the tracks' events instead, the first note's block where the note
@@ -116,8 +116,8 @@ constexpr int kLeftArrowX = 132, kRightArrowX = 1184, kDownArrowY = 155;
 // Over the list's cells: the overview's readout shows the bar under a pointer over the strips.
 constexpr int kWheelX = 300;
 constexpr int kRowsX = 1228, kLowerRowsY = 170, kHigherRowsY = 185;
-// The song is opened at 384 ticks a quarter; six steps out make a pixel 64 ticks.
-constexpr int kSongResolution = 384, kZoomSteps = 6;
+// The song is opened at 384 ticks a quarter; the overview's first zoom makes a pixel 64 ticks.
+constexpr int kSongResolution = 384, kZoomShift = 6;
 // Rows of the editor below the track window as a first start places it: its pane header (the
 // track's number and name) and its bar ruler.
 constexpr int kEditorLeft = 30, kPaneHeaderY = 316, kEditorRulerY = 296;
@@ -142,10 +142,6 @@ TEST(TrackOverview, StripsShowBlocksWhereTheTracksHaveNotes) {
     return false;
   })) << "no strip shows a note";
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  for (int i = 0; i < kZoomSteps; ++i) {
-    session.x().Click(kZoomOutX, kZoomOutY);
-    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  }
   // Option and the lower-rows button twice: rows of 14 pixels, whose strips show blocks.
   for (int i = 0; i < 2; ++i) session.x().Drag(kRowsX, kLowerRowsY, kRowsX, kLowerRowsY, {"Alt_L"});
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
@@ -159,7 +155,7 @@ TEST(TrackOverview, StripsShowBlocksWhereTheTracksHaveNotes) {
     const long tick = first * kSongResolution / file.division;
     // A note at the program's tick begins where the program's block ends; a note right of the
     // strips (left of the scroll bar) is not drawn.
-    const int expected = std::max(origin + int(tick >> kZoomSteps), origin + kOtherBlockWidth);
+    const int expected = std::max(origin + int(tick >> kZoomShift), origin + kOtherBlockWidth);
     const int x = FirstBlockX(session, row, origin, IsNoteBlock);
     if (expected < kStripsRight)
       EXPECT_NEAR(expected, x, 1) << "row " << row << " first note at file tick " << first;
@@ -173,7 +169,7 @@ TEST(TrackOverview, StripsShowBlocksWhereTheTracksHaveNotes) {
   gRowHeight = 16;
   for (int row = 0; row < 7; ++row) {
     const long first = file.firstNote[size_t(row) + 1];
-    const int expected = origin + int((first * kSongResolution / file.division) >> kZoomSteps);
+    const int expected = origin + int((first * kSongResolution / file.division) >> kZoomShift);
     const int x = FirstInRowX(session, row, origin, IsMiniatureNote);
     if (expected < kStripsRight)
       EXPECT_NEAR(expected, x, 1) << "row " << row << " first note at file tick " << first;
@@ -260,10 +256,6 @@ TEST(TrackOverview, ScrollingShowsWhatAFullRedrawShows) {
     return false;
   })) << "no strip shows a note";
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  for (int i = 0; i < kZoomSteps; ++i) {
-    session.x().Click(kZoomOutX, kZoomOutY);
-    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  }
   struct Step {
     const char* what;
     std::function<void()> scroll;

@@ -275,4 +275,59 @@ bool SearchInChooser(UserSession& session, const std::string& text) {
   return WaitUntil([&] { return ShownChooserRows(x) == 1; }) && session.WaitUntilSettled();
 }
 
+
+namespace {
+
+// Where File, its Import Audio File item and that item's first submenu item lie on the
+// program's screen (the menu bar at its top left).
+constexpr int kFileMenuX = 85;
+constexpr int kImportItemX = 150, kImportItemY = 229;
+constexpr int kSubmenuItemX = 391;
+// The least an opened menu changes on the screen.
+constexpr size_t kMenuPixels = 2000;
+// A band of the submenu's first item, and how many of its pixels change at least when the
+// submenu opens over what lay there.
+constexpr int kSubmenuBandLeft = kSubmenuItemX - 40, kSubmenuBandRight = kSubmenuItemX + 60;
+constexpr int kSubmenuBandTop = kImportItemY - 6, kSubmenuBandBottom = kImportItemY + 6;
+constexpr size_t kSubmenuBandPixels = 200;
+
+}  // namespace
+
+bool WaitUntilTitledAfter(UserSession& session, const std::string& midiFile) {
+  const std::string shown = std::filesystem::path(midiFile).stem().string() + " - ";
+  return WaitUntil([&] { return session.x().WindowTitle().find(shown) != std::string::npos; });
+}
+
+std::string ImportAudioFileWithMenu(UserSession& session, const std::string& path) {
+  // A click opens File; the pointer goes down to Import Audio File, along it into its
+  // submenu, and a click chooses the submenu's first item.
+  program_test::XServer& x = session.x();
+  // A click made while the program still starts (its plug-in scan, behind the start-up
+  // picture, can leave the screen still for seconds) waits until the start has ended: the
+  // pointer moves on once the menu is open.
+  const std::vector<uint32_t> beforeMenu = session.Screen();
+  x.Click(kFileMenuX, kMenuBarY);  // quick: a press held on the title closes the menu at its release
+  if (!WaitUntil([&] { return session.ChangedPixels(beforeMenu) > kMenuPixels; })) return "File did not open";
+  if (!session.WaitUntilSettled()) return "the program did not settle with File open";
+  // Moves the program takes late come as one (to where the pointer is by then): the pointer
+  // goes on into the submenu only once the submenu is seen open, or a move straight past
+  // Import Audio File would find no submenu there and the click would choose nothing.
+  auto submenuBand = [&] { return x.Grab(kSubmenuBandLeft, kSubmenuBandTop, kSubmenuBandRight, kSubmenuBandBottom); };
+  const std::vector<uint32_t> withoutSubmenu = submenuBand();
+  x.Wheel(kImportItemX, kImportItemY, false, 0);
+  if (!WaitUntil([&] { return Differing(submenuBand(), withoutSubmenu) > kSubmenuBandPixels; }))
+    return "Import Audio File's submenu did not open";
+  if (!session.WaitUntilSettled()) return "the program did not settle with the submenu open";
+  x.Wheel((kImportItemX + kSubmenuItemX) / 2, kImportItemY, false, 0);
+  x.Wheel(kSubmenuItemX, kImportItemY, false, 0);
+  if (!session.WaitUntilSettled()) return "the program did not settle in the submenu";
+  x.Drag(kSubmenuItemX, kImportItemY, kSubmenuItemX, kImportItemY);
+  // The path is typed only into the Open dialog (typed into the song's windows, its letters
+  // would be commands).
+  if (!session.WaitUntilDialogUp(beforeMenu)) return "the submenu chose nothing: no Open dialog came";
+  session.Type(path);
+  session.Key("Return");
+  return "";
+}
+
 }  // namespace acceptance

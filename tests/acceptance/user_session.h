@@ -180,6 +180,16 @@ std::string WriteOneTrackMidiFile(UserSession& session, const std::string& name,
 // line; the windows shown and the screen settled. "" or what failed.
 std::string StartOnOneTrackSong(UserSession& session);
 
+// Waits until the window's title names the document a MIDI file on the command line opened:
+// untitled, it goes by the file's name without its extension. The windows come up before the
+// command line's song is open, so this tells that it is.
+bool WaitUntilTitledAfter(UserSession& session, const std::string& midiFile);
+
+// File > Import Audio File > Import Audio File… chosen with the pointer where a first start
+// draws the menus, and the path typed into the Open dialog once it is up, then Return; "" or
+// the step that failed. The import itself may still be running.
+std::string ImportAudioFileWithMenu(UserSession& session, const std::string& path);
+
 // The plug-in chooser, opened from the Window menu, with the text typed into its search field
 // (the chooser names a VST by its file); true once the search leaves exactly one row, which
 // is then the first.

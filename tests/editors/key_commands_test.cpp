@@ -14,6 +14,8 @@
 #include "platform/windows/windows.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/transport_engine.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/conductor/conductor_map.h"
@@ -125,6 +127,21 @@ TEST_F(KeyCommandTest, EachKeyOfTheMainEditorReachesItsCommand) {
     std::vector<std::string> expected;
     if (*c.call) expected.push_back(c.call);
     EXPECT_EQ(expected, gCalls) << "key " << int(c.ch) << " modifiers " << c.modifiers << " view " << c.viewMode;
+  }
+}
+
+// A key typed while a number field is open is the field's alone: End, a Backspace, a letter it
+// refuses, Space, Return: none reaches a command of the window behind the field.
+TEST_F(KeyCommandTest, KeysTypedIntoAnOpenFieldReachNoCommand) {
+  for (uint8_t key : {uint8_t(kEndCharCode), uint8_t(kBackspaceCharCode), uint8_t('x'), uint8_t(' '), uint8_t(kReturnCharCode)}) {
+    gCalls.clear();
+    gValueField.maxTextLength = 4;
+    gValueField.limitCheck = 1;
+    SetScratchRect(20, 20, 60, 20);
+    ActivateValueField([](int32_t) {}, 1, 9999, 12, nullptr);
+    EXPECT_EQ(noErr, Key(key)) << int(key);
+    EXPECT_TRUE(gCalls.empty()) << "key " << int(key) << " reached " << gCalls.front();
+    CommitValueFieldEdit();
   }
 }
 

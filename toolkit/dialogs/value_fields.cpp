@@ -139,6 +139,13 @@ bool HandleValueFieldKey(uint8_t ch) {
       gValueField.flags &= ~kValueFieldTabBit;
       CommitValueFieldEdit();
       return true;
+    // The text is typed at its end and has no caret to move: these keys leave the field as it
+    // is, still open, so that a Backspace after them still edits it.
+    case kHomeCharCode:
+    case kEndCharCode:
+    case kPageUpCharCode:
+    case kPageDownCharCode:
+      return true;
     case kBackspaceCharCode:
       if (gValueField.flags & kValueFieldFreshText) {
         gValueField.flags &= ~kValueFieldFreshText;

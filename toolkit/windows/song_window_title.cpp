@@ -9,7 +9,6 @@
 #include "platform/text/pascal_strings.h"
 #include "platform/windows/windows.h"
 #include "base/app_strings.h"
-#include "base/untitled_name.h"
 #include "toolkit/windows/app_windows.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -24,14 +23,9 @@ constexpr uint8_t kMaxSongName = 31;
 Str255 gShownDocumentName = {0};  // the document's name the titles were last given
 bool gDocumentNameShown = false;
 
-// The document's name, or the untitled name.
-ConstStringPtr DocumentNameOrUntitled() {
-  return IsDocumentNamed() ? gCurrentDocumentSpec.name : GetUntitledName();
-}
-
 // The host window's title: the document's name, then the program's.
 void SetHostTitleToDocument() {
-  ConstStringPtr name = DocumentNameOrUntitled();
+  ConstStringPtr name = GetDocumentNameOrUntitled();
   std::string title;
   for (int i = 1; i <= name[0]; ++i) {
     char32_t c = MacRomanToUnicode(name[i]);
@@ -63,7 +57,7 @@ void GetSongWindowTitle(Str255 title) {
   name[0] = std::min(gCurrentSong[kSongName], kMaxSongName);
   std::memcpy(name + 1, gCurrentSong + kSongName + 1, name[0]);
   // A song without a name of its own is named by its document.
-  AppendText(title, name[0] ? name : DocumentNameOrUntitled());
+  AppendText(title, name[0] ? name : GetDocumentNameOrUntitled());
 }
 
 void SetSongWindowTitle() {
@@ -75,7 +69,7 @@ void SetSongWindowTitle() {
 }
 
 void FollowDocumentName() {
-  ConstStringPtr name = DocumentNameOrUntitled();
+  ConstStringPtr name = GetDocumentNameOrUntitled();
   if (gDocumentNameShown && std::memcmp(name, gShownDocumentName, size_t(name[0]) + 1) == 0) return;
   std::memcpy(gShownDocumentName, name, size_t(name[0]) + 1);
   gDocumentNameShown = true;

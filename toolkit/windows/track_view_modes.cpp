@@ -10,6 +10,7 @@
 #include "song/model/track_template.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_copies.h"
 
 uint32_t gSelectedRowMask = 0;
 
@@ -136,6 +137,24 @@ void RelayoutRowsForTrack(bool relayout) {
   }
   if (relayout) LayoutEditorPanes();
   RefreshEditorRows();
+}
+
+void FitRowsToTrackKinds() {
+  if (!gCurrentSong || PushSongContext() != noErr) return;
+  bool changed = false;
+  for (int16_t k = 0; k < PaneCount(); ++k) {
+    EditorPane& pane = gEditorPanes[k];
+    if (!IsTrackRow(pane) || !SelectTrackWithNumber(pane.track)) continue;
+    if (UsableMode(pane.viewMode) == pane.viewMode) continue;
+    pane.viewMode = UsableMode(gCurrentTrack[kTrackViewMode]);
+    changed = true;
+  }
+  PopSongContext();
+  if (!changed) return;
+  if (gCurrentPaneIndex >= 0 && gCurrentPaneIndex < PaneCount() && IsTrackRow(gEditorPanes[gCurrentPaneIndex]))
+    gCurrentViewMode = gEditorPanes[gCurrentPaneIndex].viewMode;
+  LayoutEditorPanes();
+  InvalidateEditorWindow();
 }
 
 void RefreshEditorRows() {

@@ -42,6 +42,9 @@ void SyncEditorPaneSelection();
 // Every row showing the current track takes its remembered mode (with relayout, the panes are
 // laid out again).
 void RelayoutRowsForTrack(bool relayout);
+// A row whose mode its track no longer allows (an undo turned an audio track back into a MIDI
+// track, say) takes the mode the track remembers, as the track allows it.
+void FitRowsToTrackKinds();
 void RefreshEditorRows();
 // Makes track number track current, draws the track list again and brings the editor's rows in
 // step (with relayout, the rows showing the track take its remembered mode and are laid out).

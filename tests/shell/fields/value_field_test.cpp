@@ -113,6 +113,19 @@ TEST_F(ValueFieldTest, CharactersTheFieldRefusesCommitAndAreLeftToTheCaller) {
   EXPECT_FALSE(HandleValueFieldKeyIfActive('5'));  // no field: nothing happens
 }
 
+// Home, End, Page Up and Page Down move no caret in a number typed at its end: the field stays
+// open with its text, so that the Backspaces a user presses after them edit the number.
+TEST_F(ValueFieldTest, HomeEndAndPageKeysLeaveTheFieldOpen) {
+  for (char key : {'\x01', '\x04', '\x0b', '\x0c'}) {
+    Open(0, 100, 50);
+    EXPECT_EQ(Type("12"), 2);
+    EXPECT_TRUE(HandleValueFieldKey(uint8_t(key)));
+    EXPECT_TRUE(IsValueFieldActive());
+    EXPECT_EQ(Type("\x08\x08" "7\r"), 4);
+    EXPECT_EQ(gChanged, 7);
+  }
+}
+
 // The owner's procedure for refused keys: a key it drops closes the field without a change
 // and is taken; a key it leaves commits as any refused key does; the procedure is forgotten
 // when the field closes.

@@ -99,6 +99,18 @@ class TrackWindowButtons : public ::testing::Test {
   Program program;
 };
 
+// The first look at the overview, before any press: a zoom within the buttons' range, at which
+// 200 of the overview's pixels hold four of the song's 6/8 bars (480 ticks a quarter: 1440 a bar).
+TEST_F(TrackWindowButtons, TheFirstZoomShowsSeveralBars) {
+  ASSERT_TRUE(program.Start({songFile}, env, home.File("errors.txt"))) << Errors();
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  const std::string dump = Until([](const std::string& d) { return Zoom(d) >= 0 && WindowOfKind(d, kTrackWindowKind).visible; });
+  const int zoom = Zoom(dump);
+  EXPECT_GE(zoom, 1) << dump;
+  EXPECT_LE(zoom, 10) << dump;
+  EXPECT_GE(200L << std::max(zoom, 0), 4L * 1440) << "200 pixels show less than four bars at zoom " << zoom;
+}
+
 TEST_F(TrackWindowButtons, RowHeightAndZoomStepWithinTheirRanges) {
   ASSERT_TRUE(program.Start({songFile}, env, home.File("errors.txt"))) << Errors();
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));

@@ -1,5 +1,8 @@
 // The open dispatcher: song documents, MIDI files into a free song slot, missing files and
 // kinds that open nothing.
+#include <cstring>
+#include <string>
+
 #include "platform/memory/memory.h"
 #include "application/menus/alias_lists.h"
 #include "song/documents/document_file.h"
@@ -96,6 +99,29 @@ TEST_F(OpenDispatchTest, MidiFileGoesToTheNextFreeSlot) {
   EXPECT_EQ(2, gCurrentSongIndex);
   EXPECT_TRUE(GetSongHandleAt(2));
   EXPECT_FALSE(IsDocumentNamed());
+  // Untitled, the document goes by the file's name without its extension.
+  EXPECT_EQ("tune", std::string(reinterpret_cast<const char*>(GetDocumentNameOrUntitled() + 1), GetDocumentNameOrUntitled()[0]));
+}
+
+// The name an untitled document goes by: the file's without its last extension; a name that
+// is only an extension stays whole; marked untitled again, it goes by the untitled name.
+TEST_F(OpenDispatchTest, AnUntitledDocumentGoesByItsFilesNameWithoutTheExtension) {
+  auto shown = [] { return std::string(reinterpret_cast<const char*>(GetDocumentNameOrUntitled() + 1), GetDocumentNameOrUntitled()[0]); };
+  const struct {
+    const char* file;
+    const char* name;
+  } cases[] = {{"tune.mid", "tune"}, {"a.b.midi", "a.b"}, {"plain", "plain"}, {".mid", ".mid"}, {"x.", "x"}};
+  for (const auto& c : cases) {
+    FSSpec file{};
+    file.name[0] = uint8_t(std::strlen(c.file));
+    std::memcpy(file.name + 1, c.file, file.name[0]);
+    MarkDocumentUntitled();
+    NameUntitledDocumentAfter(&file);
+    EXPECT_FALSE(IsDocumentNamed());
+    EXPECT_EQ(c.name, shown()) << c.file;
+  }
+  MarkDocumentUntitled();
+  EXPECT_EQ("Untitled", shown());
 }
 
 TEST_F(OpenDispatchTest, MidiFileWithEverySlotTakenChangesNothing) {

@@ -74,6 +74,11 @@ TEST_F(UndoMenuTest, TheItemsNameTheStepsUndoAndRedoWouldTake) {
   EXPECT_EQ("Redo Typing", Item(kEditRedoItem));
   UndoLastEdit();
   EXPECT_EQ("Undo ", Item(kEditUndoItem));
+  // Redone to the last step: nothing is left to redo, and Redo names no step.
+  RedoEdit();
+  RedoEdit();
+  EXPECT_EQ("Undo Typing", Item(kEditUndoItem));
+  EXPECT_EQ("Redo ", Item(kEditRedoItem));
   ResetUndoHistory();
   EXPECT_EQ("Redo ", Item(kEditRedoItem));
 }
