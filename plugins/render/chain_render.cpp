@@ -5,6 +5,7 @@
 #include "audio/engine/engine_channels.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/vst_dispatch.h"
+#include "plugins/render/plugin_render_errors.h"
 
 namespace {
 
@@ -223,7 +224,9 @@ void RenderAudioUnit(PluginInstance* instance, float** outputs, int32_t frames, 
         next += n;
         continue;
       }
-      LatchAudioEngineError(int16_t(err));
+      // A failed render is that plug-in's silence for the block, told to the user once;
+      // playback goes on.
+      NotePluginRenderError(instance, err);
     }
     for (int32_t i = 0; i < n; ++i) ClearBuffer(outputs[next + i], frames);
     next += n;
@@ -238,7 +241,9 @@ void RenderAudioUnitSlice(PluginInstance* instance, float** outputs, int32_t fra
     list.mNumberBuffers = 1;
     list.mBuffers[0] = {UInt32(n), UInt32(frames * n) * UInt32(sizeof(float)), gSliceBlock};
     AudioUnitRenderActionFlags flags = 0;
-    bool ok = CallRender(instance, &flags, &stamp, uint32_t(k), frames, &list) == 0;
+    OSStatus err = CallRender(instance, &flags, &stamp, uint32_t(k), frames, &list);
+    NotePluginRenderError(instance, err);
+    bool ok = err == 0;
     // The interleaved block into the bus's buffers, the last channel first.
     for (int32_t c = n - 1; c >= 0; --c) {
       if (k * n + c >= outputCount || !outputs[k * n + c]) continue;
