@@ -18,6 +18,10 @@ OSErr GetComponentIdentity(Component component, std::string* identity, std::stri
   return noErr;
 }
 
+namespace {
+constexpr UInt32 kExaminationFrames = 1024;
+}  // namespace
+
 bool ExamineComponentHere(const char* identity, std::string* reason) {
   const LilvPlugin* plugin = Lv2PluginForUri(identity);
   if (plugin == nullptr) {
@@ -35,6 +39,10 @@ bool ExamineComponentHere(const char* identity, std::string* reason) {
   }
   AudioUnit unit = 0;
   if (OpenLv2Unit(0, plugin, identity, &unit, reason) != noErr) return false;
+  // Started at a block length the engine uses (a power of two, as some plug-ins require), not
+  // the unit's own default.
+  UInt32 frames = kExaminationFrames;
+  AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &frames, sizeof frames);
   bool made = AudioUnitInitialize(unit) == noErr;
   if (!made) *reason = "it could not be started (its code made no instance)";
   CloseAudioUnitInstance(unit);
