@@ -57,7 +57,9 @@ int16_t PrepareInstrument(ChannelRenderState* state, EngineChannel* channel, uin
   if (int16_t err = AllocatePluginMidiBuffers(channel, state)) return err;
   state->instrument = 1;
   state->midi = 1;
-  channel->instrumentSource = 1;
+  // A chain with audio inputs keeps the source its channel was made with: on an audio track
+  // the track's stream feeds it (an instrument source has no stream to read from).
+  if (state->inputChannels <= 0 || rewire) channel->instrumentSource = 1;
   if (state->inputChannels <= 0) {
     state->audioInput = 0;
     channel->streaming = 0;

@@ -13,6 +13,7 @@
 // printed.
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
+#include <sndfile.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -62,6 +63,9 @@ constexpr int32_t kSilentCycles = 48;    // about a quarter of a second
 constexpr int32_t kSineCycles = 96;      // about half a second
 constexpr double kSinePeak = 0.25;       // -12 dBFS
 constexpr double kSilenceLimit = 0.001;  // -60 dBFS: what an effect may give from silence
+// Features every LV2 host on Linux gives: a refusal for one of them is the host's fault.
+const char* const kProvidedFeatures[] = {"urid#map", "urid#unmap", "options#options", "buf-size#boundedBlockLength",
+                                         "worker#schedule", "log#log"};
 
 struct SweepItem {
   std::string package;
@@ -440,6 +444,58 @@ PackageSet CollectPackages() {
   return set;
 }
 
+// VST plug-ins whose job is to make sound (no independent host to ask): by file name.
+const char* const kVstSoundMakers[] = {"noise-generator", "oscillator"};
+
+void WriteWav(const std::string& path, const std::vector<float>& samples) {
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return;
+  sf_write_float(f, samples.data(), sf_count_t(samples.size()));
+  sf_close(f);
+}
+
+// What lv2apply, an independent host, makes of the plug-in from a file: peak, or -1 when it
+// could not run it.
+double Lv2ApplyPeak(const std::string& uri, const std::string& input, const std::string& output,
+                    const std::string& lv2Path) {
+  std::remove(output.c_str());
+  std::string command = "LV2_PATH='" + lv2Path + "' timeout 60 lv2apply -i '" + input + "' -o '" + output + "' '" + uri +
+                        "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return -1;
+  std::vector<float> heard = capture_test::ReadLeft(output);
+  if (heard.empty()) return -1;
+  double peak = 0, rms = 0;
+  bool finite = true;
+  Measure(heard, &peak, &rms, &finite);
+  return finite ? peak : 1e30;
+}
+
+// Why an effect past the bounds makes that sound itself ("" when nothing says so): an LV2
+// plug-in that lv2apply hears past the same bound, a VST plug-in whose job is making sound.
+std::string OwnSound(const SweepItem& it, const SweepResult& r, const std::string& folder, const std::string& lv2Path) {
+  if (it.format == "VST") {
+    for (const char* maker : kVstSoundMakers)
+      if (it.name.find(maker) != std::string::npos) return "makes sound of its own";
+    return "";
+  }
+  std::string silence = folder + "/silence.wav", sine = folder + "/sine.wav";
+  if (!std::filesystem::exists(sine)) {
+    std::vector<float> zeros(22050, 0.0f), wave(22050);
+    for (size_t i = 0; i < wave.size(); ++i) wave[i] = float(kSinePeak * std::sin(2.0 * M_PI * 441.0 * double(i) / 44100.0));
+    WriteWav(silence, zeros);
+    WriteWav(sine, wave);
+  }
+  std::string out = folder + "/lv2apply.wav";
+  if (r.silentPeak > kSilenceLimit && Lv2ApplyPeak(it.where, silence, out, lv2Path) > kSilenceLimit)
+    return "lv2apply hears sound from silence too";
+  if (r.outPeak > 1.0 && Lv2ApplyPeak(it.where, sine, out, lv2Path) > 1.0) return "lv2apply hears it past 0 dBFS too";
+  return "";
+}
+
 struct Share {
   std::vector<size_t> items;  // indices into the sweep's items
   size_t next = 0;            // the first not yet begun
@@ -554,6 +610,13 @@ TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
     }
   }
 
+  std::vector<std::string> own(set.items.size());
+  for (size_t i = 0; i < set.items.size(); ++i) {
+    const SweepResult& r = results[i];
+    if (done[i] && r.outcome == "loaded" && r.kind == "effect" && (r.outPeak > 1.0 || r.silentPeak > kSilenceLimit))
+      own[i] = OwnSound(set.items[i], r, folder_.path(), lv2Path);
+  }
+
   std::printf("\n%-20s %-62s %-4s %-10s %-9s %-9s %-9s %-9s %-9s %s\n", "package", "plug-in", "fmt", "kind", "in peak",
               "in RMS", "out peak", "out RMS", "silent", "outcome");
   int loaded = 0, refused = 0;
@@ -561,6 +624,7 @@ TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
     const SweepItem& it = set.items[i];
     const SweepResult& r = results[i];
     std::string outcome = done[i] ? r.outcome : "not rendered";
+    if (!own[i].empty()) outcome += " (" + own[i] + ")";
     std::printf("%-20s %-62.62s %-4s %-10s %9.1f %9.1f %9.1f %9.1f %9.1f %s\n", it.package.c_str(), it.name.c_str(),
                 it.format.c_str(), r.kind.c_str(), Db(r.inPeak), Db(r.inRms), Db(r.outPeak), Db(r.outRms),
                 Db(r.silentPeak), outcome.c_str());
@@ -579,13 +643,17 @@ TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
     EXPECT_NE(r.outcome, "hung");
     if (r.outcome.rfind("refused", 0) == 0) {
       EXPECT_GT(r.outcome.size(), std::string("refused: ").size() + 8) << "a refusal says why";
+      for (const char* provided : kProvidedFeatures)
+        EXPECT_EQ(r.outcome.find(provided), std::string::npos) << "refused for a feature LV2 hosts provide";
       continue;
     }
     EXPECT_TRUE(r.finite) << "the output holds a sample that is not a number";
     EXPECT_TRUE(r.transportPlays) << "the transport stopped";
     if (r.kind == "effect") {
-      EXPECT_LE(r.outPeak, 1.0) << "above 0 dBFS from a sine peaking at -12 dBFS";
-      EXPECT_LE(r.silentPeak, kSilenceLimit) << "sound from silence";
+      if (own[i].empty()) {
+        EXPECT_LE(r.outPeak, 1.0) << "above 0 dBFS from a sine peaking at -12 dBFS";
+        EXPECT_LE(r.silentPeak, kSilenceLimit) << "sound from silence";
+      }
     } else {
       EXPECT_LE(r.outPeak, 2.0) << "far above full scale";
     }
