@@ -42,6 +42,7 @@ const char* PluginRenderErrorReason(OSStatus err) {
     case kAudioUnitErr_TooManyFramesToProcess: return "it was handed more frames at once than it was prepared for";
     case kAudioUnitErr_InvalidElement: return "it was asked for an output it does not have";
     case paramErr: return "it refused the buffers it was given";
+    case kPluginOutputUnusable: return "its output was not a number or far past full scale";
     default: return "it reported a failure";
   }
 }

@@ -10,6 +10,9 @@
 
 struct PluginInstance;
 
+// What the render notes for a plug-in whose output is not a number or far past full scale.
+constexpr OSStatus kPluginOutputUnusable = -12001;
+
 // Engine thread: notes a failed render of the instance (never blocks or allocates). A unit
 // that was busy on the main thread for that block is not a failure.
 void NotePluginRenderError(PluginInstance* instance, OSStatus err);
