@@ -610,11 +610,38 @@ TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
     }
   }
 
+  auto pastBounds = [](const SweepResult& r) {
+    return r.outcome == "loaded" && r.kind == "effect" && (r.outPeak > 1.0 || r.silentPeak > kSilenceLimit);
+  };
   std::vector<std::string> own(set.items.size());
+  for (size_t i = 0; i < set.items.size(); ++i)
+    if (done[i] && pastBounds(results[i])) own[i] = OwnSound(set.items[i], results[i], folder_.path(), lv2Path);
+  // An effect past its bounds that nothing says makes that sound itself is heard again in a
+  // process of its own: what it gives there is its result (the table says so), so that a
+  // plug-in that behaves only after others ran in its process is told apart.
+  std::vector<bool> alone(set.items.size(), false);
   for (size_t i = 0; i < set.items.size(); ++i) {
-    const SweepResult& r = results[i];
-    if (done[i] && r.outcome == "loaded" && r.kind == "effect" && (r.outPeak > 1.0 || r.silentPeak > kSilenceLimit))
-      own[i] = OwnSound(set.items[i], r, folder_.path(), lv2Path);
+    if (!done[i] || !pastBounds(results[i]) || !own[i].empty()) continue;
+    Share single;
+    single.items = {i};
+    start(single, 100 + int(i));
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kItemSeconds);
+    while (single.pid > 0 && waitpid(single.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+      usleep(20000);
+    if (single.pid > 0 && waitpid(single.pid, &status, WNOHANG) == 0) {
+      kill(single.pid, SIGKILL);
+      waitpid(single.pid, &status, 0);
+    }
+    SweepResult before = results[i];
+    done[i] = false;
+    read(single, 0);
+    if (!done[i]) {
+      results[i] = before;
+      results[i].outcome = "crashed";
+      done[i] = true;
+    }
+    alone[i] = true;
   }
 
   std::printf("\n%-20s %-62s %-4s %-10s %-9s %-9s %-9s %-9s %-9s %s\n", "package", "plug-in", "fmt", "kind", "in peak",
@@ -625,6 +652,9 @@ TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
     const SweepResult& r = results[i];
     std::string outcome = done[i] ? r.outcome : "not rendered";
     if (!own[i].empty()) outcome += " (" + own[i] + ")";
+    if (alone[i])
+      outcome += pastBounds(r) ? " (past its bounds alone too)"
+                               : " (past its bounds only after other plug-ins had run in its process; within them alone)";
     std::printf("%-20s %-62.62s %-4s %-10s %9.1f %9.1f %9.1f %9.1f %9.1f %s\n", it.package.c_str(), it.name.c_str(),
                 it.format.c_str(), r.kind.c_str(), Db(r.inPeak), Db(r.inRms), Db(r.outPeak), Db(r.outRms),
                 Db(r.silentPeak), outcome.c_str());
