@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,88 @@ TEST_F(ReverbPlay, TheReverbOfASynthesiserIsBoundedAndDiesAway) {
   EXPECT_LT(peak, 4.0) << "far past full scale from a synthesiser and a reverb";
   // Long after the notes (the first 600 ticks) the reverb has died away: no noise of its own.
   EXPECT_LT(last, loudest * 0.01) << "the reverb did not die away";
+}
+
+
+// The user's path of the report: an audio file opened (imported onto an audio track of a new
+// song), the reverb put into that track from the mixer's insert menu, Play: what is heard is
+// the quiet tone with its reverb, never full-scale noise.
+class AudioTrackReverb : public ReverbPlay {
+ protected:
+  void SetUp() override {
+    if (access(kReverb, R_OK) != 0) GTEST_SKIP() << "dragonfly-reverb-vst is not installed";
+    SetUpPlugins({kReverb});
+  }
+  int ItemMiddle(int top, int items, int separators) const {
+    return top + 5 + items * item_ + separators * 9 + item_ / 2;
+  }
+  int item_ = 0;
+};
+
+TEST_F(AudioTrackReverb, AReverbInsertedOnAnAudioTrackPlaysItsToneNotNoise) {
+  int32_t reverb = IndexOf("DragonflyRoomReverb-vst.so");
+  ASSERT_GE(reverb, 0);
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(reverb)->uniqueId})) << "the plug-in was never examined";
+  // Four seconds of a 440 Hz tone at -26 dBFS.
+  std::string tone = session_.File("tone.wav");
+  std::string make = "sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 4 sine 440 vol 0.05 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "sox made no tone";
+  std::string wav = session_.File("heard.wav");
+  env["ZARIN_NULL_CAPTURE"] = wav;
+  ASSERT_TRUE(program_.Start({tone}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "track", "tone"); });
+  ASSERT_TRUE(HasLine(shown, "track", "tone")) << shown;
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+  WindowLine editor = WindowOfKind(shown, kEditorKind);
+  std::vector<int> first = Rectangle(shown, "item 428 1 "), second = Rectangle(shown, "item 428 2 ");
+  ASSERT_EQ(first.size(), 4u);
+  item_ = second[1] - first[1];
+  // The mixer, expanded; its insert menu below the rows; the folder's only plug-in.
+  x.Chord({"Control_L"}, "7");
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, 14).visible; });
+  WindowLine mixer = WindowOfKind(shown, 14);
+  ASSERT_TRUE(mixer.visible) << shown;
+  int collapsed = mixer.bottom - mixer.top;
+  int h = mixer.left + 300, v = mixer.top + 10;
+  x.Drag(h, v, h, v, {}, 1.0, 3);
+  x.Drag(h + 20, ItemMiddle(v, 3, 2), h + 20, ItemMiddle(v, 3, 2));
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, 14);
+    return w.visible && w.bottom - w.top > collapsed;
+  });
+  mixer = WindowOfKind(shown, 14);
+  int expanded = mixer.bottom - mixer.top;
+  v = mixer.top + 70;
+  ASSERT_TRUE(x.PopUpDrag(h, v, h + 20, ItemMiddle(v, 5, 1))) << "the pop-up was not drawn";
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, 14);
+    return w.visible && w.bottom - w.top > expanded;
+  });
+  ASSERT_GT(WindowOfKind(shown, 14).bottom - WindowOfKind(shown, 14).top, expanded)
+      << "no plug-in was inserted\n" << shown << zarin_test::ReadWholeFile(session_.File("errors.txt"));
+  // Play from the main editor: three seconds of what it plays.
+  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  x.Chord({}, "space");
+  std::vector<float> heard;
+  for (int i = 0; i < 600 && heard.size() < 6 * 44100; ++i) {
+    usleep(100000);
+    heard = WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
+  }
+  x.Chord({}, "space");
+  QuitDiscardingChanges(program_, x, dumpFile);
+  heard = WavSamples(zarin_test::ReadWholeFile(wav));
+  ASSERT_GE(heard.size(), size_t(6 * 44100)) << zarin_test::ReadWholeFile(session_.File("errors.txt"));
+  double peak = 0;
+  for (float v2 : heard) {
+    ASSERT_TRUE(std::isfinite(v2));
+    peak = std::max(peak, double(std::fabs(v2)));
+  }
+  double rms = Rms(heard, 0, heard.size());
+  std::printf("audio track reverb: peak %.1f dBFS, RMS %.1f dBFS\n", 20 * std::log10(peak + 1e-12), 20 * std::log10(rms + 1e-12));
+  EXPECT_GT(peak, 0.001) << "nothing was heard";
+  EXPECT_LT(peak, 0.5) << "a -26 dBFS tone through a reverb came out near full scale";
+  EXPECT_LT(rms, 0.1) << "noise";
 }
 
 }  // namespace
