@@ -81,6 +81,7 @@ struct SweepResult {
   double inPeak = 0, inRms = 0, outPeak = 0, outRms = 0, silentPeak = 0;
   bool finite = true;
   bool transportPlays = true;
+  int32_t renderError = 0;    // what the host noted of a failed render (0 none)
 };
 
 double Db(double v) { return v > 0 ? 20.0 * std::log10(v) : -999.0; }
@@ -100,18 +101,20 @@ void Measure(const std::vector<float>& heard, double* peak, double* rms, bool* f
 }
 
 // The sources an effect hears: silence, or a sine; the reader's context counts frames.
+// The blocks are floats in the scale of a 16-bit file, as an audio track's decoder hands them
+// to the engine on a float device (the channel's float gain takes them to full scale).
 int32_t SilentReader(EngineChannel* channel, int32_t, void* buffer, uint8_t* ready) {
-  std::fill_n(static_cast<int16_t*>(buffer), channel->framesPerBlock * channel->blocksPerHalf, int16_t(0));
+  std::fill_n(static_cast<float*>(buffer), channel->framesPerBlock * channel->blocksPerHalf, 0.0f);
   *ready = 1;
   return 0;
 }
 
 int32_t SineReader(EngineChannel* channel, int32_t, void* buffer, uint8_t* ready) {
   auto* frame = static_cast<int32_t*>(channel->readerContext);
-  auto* samples = static_cast<int16_t*>(buffer);
+  auto* samples = static_cast<float*>(buffer);
   double step = 2.0 * M_PI * 441.0 / double(channel->sampleRate > 0 ? channel->sampleRate : 44100.0f);
   for (int32_t i = 0; i < channel->framesPerBlock * channel->blocksPerHalf; ++i)
-    samples[i] = int16_t(std::lround(kSinePeak * 32767.0 * std::sin(step * (*frame)++)));
+    samples[i] = float(std::lround(kSinePeak * 32767.0 * std::sin(step * (*frame)++)));
   *ready = 1;
   return 0;
 }
@@ -208,11 +211,25 @@ class HostRender : public EffectCapture {
     sourceFrame_ = 0;
     c->reader = reader;
     c->readerContext = &sourceFrame_;
+    UseFloatBlocks(c);
     for (int32_t h = 0; h < 2; ++h) reader(c, h, c->halfBuffer[h], &c->halfReady[h]);
     // The engine's own preparation of an audio track's chain, the wet signal alone heard.
     EXPECT_EQ(PrepareChainRenderState(head, c, 2, 0, DeviceWidth(), kMaxRenderOutputs, false), 0);
     SetPluginGains(c->renderState, 1.0f / 32768.0f, 32768.0f, 0);
     return PlayPass(cycles);
+  }
+  // The channel's halves made again for float blocks of a 16-bit file's scale.
+  static void UseFloatBlocks(EngineChannel* c) {
+    c->sampleBits = 32;
+    c->floatGain = 1.0f / 32768.0f;
+    c->blockBytes = c->framesPerBlock * int32_t(sizeof(float));
+    for (int32_t h = 0; h < 2; ++h) {
+      DisposeEngineBuffer(c->halfBuffer[h]);
+      int16_t err = 0;
+      c->halfBuffer[h] = NewEngineBuffer(c->blockBytes * c->blocksPerHalf, &err);
+      EXPECT_EQ(err, 0);
+    }
+    c->readPointer = static_cast<uint8_t*>(c->halfBuffer[0]);
   }
   std::vector<float> PlayPass(int32_t cycles) {
     ::Play(1);
@@ -249,6 +266,7 @@ class HostRender : public EffectCapture {
       }
     }
     r.transportPlays = transportError_ == 0;
+    r.renderError = std::atomic_ref<int32_t>(p->renderError).exchange(0);
     SuspendRackPlugins(nullptr, head);
     ReleaseChainPlugins(head);
     return r;
@@ -305,6 +323,7 @@ TEST_F(RenderFailure, AFailingEffectIsSilencedToldOnceAndPlaybackGoesOn) {
   EngineChannel* c = gCoreAudioDriver.channelList;
   c->reader = SineReader;
   c->readerContext = &sourceFrame_;
+  UseFloatBlocks(c);
   for (int32_t h = 0; h < 2; ++h) SineReader(c, h, c->halfBuffer[h], &c->halfReady[h]);
   ASSERT_EQ(PrepareChainRenderState(head, c, 2, 0, DeviceWidth(), kMaxRenderOutputs, false), 0);
   SetPluginGains(c->renderState, 1.0f / 32768.0f, 32768.0f, 0);
@@ -361,8 +380,9 @@ TEST_F(SweepShard, RendersItsShare) {
     std::fprintf(out, "begin\t%zu\n", i);
     std::fflush(out);
     SweepResult r = Sweep(items[i]);
-    std::fprintf(out, "done\t%zu\t%s\t%s\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%d\n", i, r.kind.c_str(), r.outcome.c_str(),
-                 r.inPeak, r.inRms, r.outPeak, r.outRms, r.silentPeak, r.finite ? 1 : 0, r.transportPlays ? 1 : 0);
+    std::fprintf(out, "done\t%zu\t%s\t%s\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%d\t%d\n", i, r.kind.c_str(),
+                 r.outcome.c_str(), r.inPeak, r.inRms, r.outPeak, r.outRms, r.silentPeak, r.finite ? 1 : 0,
+                 r.transportPlays ? 1 : 0, int(r.renderError));
     std::fflush(out);
   }
   std::fclose(out);
@@ -493,6 +513,8 @@ std::string OwnSound(const SweepItem& it, const SweepResult& r, const std::strin
   if (r.silentPeak > kSilenceLimit && Lv2ApplyPeak(it.where, silence, out, lv2Path) > kSilenceLimit)
     return "lv2apply hears sound from silence too";
   if (r.outPeak > 1.0 && Lv2ApplyPeak(it.where, sine, out, lv2Path) > 1.0) return "lv2apply hears it past 0 dBFS too";
+  if (r.renderError == kPluginOutputUnusable && Lv2ApplyPeak(it.where, sine, out, lv2Path) > 1000.0)
+    return "lv2apply hears it far past full scale too";
   return "";
 }
 
@@ -574,6 +596,7 @@ TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
       r.silentPeak = std::stod(Field(line, 8));
       r.finite = Field(line, 9) == "1";
       r.transportPlays = Field(line, 10) == "1";
+      r.renderError = std::stoi(Field(line, 11));
       done[s.items[k]] = true;
       s.begun = -1;
       s.next = k + 1;
@@ -611,7 +634,8 @@ TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
   }
 
   auto pastBounds = [](const SweepResult& r) {
-    return r.outcome == "loaded" && r.kind == "effect" && (r.outPeak > 1.0 || r.silentPeak > kSilenceLimit);
+    return r.outcome == "loaded" && ((r.kind == "effect" && (r.outPeak > 1.0 || r.silentPeak > kSilenceLimit)) ||
+                                     r.renderError != 0);
   };
   std::vector<std::string> own(set.items.size());
   for (size_t i = 0; i < set.items.size(); ++i)
@@ -651,6 +675,7 @@ TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
     const SweepItem& it = set.items[i];
     const SweepResult& r = results[i];
     std::string outcome = done[i] ? r.outcome : "not rendered";
+    if (r.renderError != 0) outcome += std::string(", render failed: ") + PluginRenderErrorReason(r.renderError);
     if (!own[i].empty()) outcome += " (" + own[i] + ")";
     if (alone[i])
       outcome += pastBounds(r) ? " (past its bounds alone too)"
@@ -679,6 +704,8 @@ TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
     }
     EXPECT_TRUE(r.finite) << "the output holds a sample that is not a number";
     EXPECT_TRUE(r.transportPlays) << "the transport stopped";
+    if (r.renderError != 0 && own[i].empty())
+      ADD_FAILURE() << "its render failed: " << PluginRenderErrorReason(r.renderError);
     if (r.kind == "effect") {
       if (own[i].empty()) {
         EXPECT_LE(r.outPeak, 1.0) << "above 0 dBFS from a sine peaking at -12 dBFS";
