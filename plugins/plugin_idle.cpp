@@ -3,13 +3,16 @@
 #include "platform/audiounit/audio_unit_listeners.h"
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/vst_host_callback.h"
+#include "plugins/render/plugin_render_errors.h"
 
 // The pass delivers the component listeners' notifications, the idle plug-ins asked for inside
-// their own calls and the editor windows' idle. Interim: the plug-in menus' refresh waits for
+// their own calls, the plug-ins' failed renders (told in words) and the editor windows' idle.
+// Interim: the plug-in menus' refresh waits for
 // the plug-in menus (plug-ins).
 void PluginWindowsIdle() {
   DeliverAudioUnitListenerNotifications();
   RunDeferredPluginIdle();
+  ReportPluginRenderErrors();
   IdlePluginEditorWindows();
 }
 void UpdatePluginMenus() {}

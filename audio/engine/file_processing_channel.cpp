@@ -35,7 +35,6 @@ void DescribeSource(EngineChannel* c, int32_t channels, float rate) {
 int16_t PrepareChain(EngineChannel* c, uint32_t head) {
   if (!head) return 0;
   int16_t err = PrepareChainRenderState(head, c, c->frameChannels, kPrepareNoDevices, 32, kMostChannels, false);
-  if (err == 0 && gEnginePluginHooks.prepareChainPlugins) gEnginePluginHooks.prepareChainPlugins(head);
   if (err != 0 || !c->renderState) return err;
   return EnsureRenderBuffers(std::max(c->renderState->outputChannels, 2), std::max(c->renderState->inputChannels, 2), 1);
 }

@@ -243,7 +243,10 @@ void FillOwnPair(EngineChannel* channel, const void* source, int32_t pair, int32
   float* left = gRenderBuffers.chain[2 * pair];
   float* right = gRenderBuffers.chain[2 * pair + 1];
   int32_t fc = channel->frameChannels > 1 ? 2 : 1;
-  float scale = channel->sampleBits > 16 ? 1.0f : gain;
+  // A float block holds samples in its source's scale: floatGain takes them to full scale, the
+  // scale a chain renders in (what it hands back is mixed at 1.0).
+  float scale = channel->sampleBits <= 16 ? gain : channel->floatGain > 0.0f ? channel->floatGain : 1.0f;
+  data = data && source != nullptr;  // a channel without a stream of its own feeds silence
   for (int32_t f = 0; f < frames; ++f) {
     float l = data && pair == 0 ? SourceSample(source, channel->sampleBits, f * fc) * scale : 0.0f;
     float r = data && pair == 0 ? SourceSample(source, channel->sampleBits, f * fc + fc - 1) * scale : 0.0f;

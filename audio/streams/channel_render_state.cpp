@@ -54,11 +54,12 @@ int16_t PrepareInstrument(ChannelRenderState* state, EngineChannel* channel, uin
   const EnginePluginHooks& h = gEnginePluginHooks;
   bool instrument = rewire || (head && h.chainHasInstrument && h.chainHasInstrument(head) && ChainTakesMidi(head));
   if (!instrument) return 0;
-  if (head && h.prepareChainPlugins) h.prepareChainPlugins(head);
   if (int16_t err = AllocatePluginMidiBuffers(channel, state)) return err;
   state->instrument = 1;
   state->midi = 1;
-  channel->instrumentSource = 1;
+  // A chain with audio inputs keeps the source its channel was made with: on an audio track
+  // the track's stream feeds it (an instrument source has no stream to read from).
+  if (state->inputChannels <= 0 || rewire) channel->instrumentSource = 1;
   if (state->inputChannels <= 0) {
     state->audioInput = 0;
     channel->streaming = 0;
@@ -97,6 +98,10 @@ int16_t PrepareChainRenderState(uint32_t head, EngineChannel* channel, int32_t o
   ChannelRenderState* state = EnsureRenderState(channel);
   if (!state) return kEngineErrNoMemory;
   if (head) DescribeChain(state, channel, head);
+  // Every chain is prepared for this playback (rate, block size, resumed with its effects'
+  // inputs connected), an audio track's effects as well as an instrument: an effect left as
+  // its insert found it would have no input to render from.
+  if (head && gEnginePluginHooks.prepareChainPlugins) gEnginePluginHooks.prepareChainPlugins(head);
   if (rewire) {
     state->flags |= kRenderStateReWire;
     state->inputChannels = 0;  // no ReWire library runs here: a silent stereo source

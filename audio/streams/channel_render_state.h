@@ -4,7 +4,7 @@
 // while playback is prepared, owned by the channel and freed with it.
 //
 // PrepareChannelRenderState and PrepareChainRenderState set the chain head, counts limited to 32,
-// latency, send kind 11/20/21, and for an instrument the plug-ins prepared and the MIDI state (two
+// latency, send kind 11/20/21, the chain's plug-ins prepared, and for an instrument the MIDI state (two
 // pools of 256 events preset as MIDI of 24 bytes, three lists) started at the position and linked
 // to the device, 32 MIDI slots per MIDI-taking plug-in, and the mix kind of ChannelMixKind. A
 // state the preparation made is freed with its channel (DisposeChannelRenderState).

@@ -10,7 +10,9 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
+#include <lv2/log/log.h>
 #include <lv2/options/options.h>
+#include <lv2/worker/worker.h>
 
 #include <atomic>
 #include <cstdint>
@@ -56,6 +58,15 @@ struct Lv2MidiMessage {
   uint8_t bytes[3] = {0, 0, 0};
 };
 
+// One message between a plug-in and its worker (a request or a response); larger ones are
+// refused with "no space".
+constexpr uint32_t kLv2WorkBytes = 1024;
+constexpr size_t kLv2WorkQueue = 32;
+struct Lv2WorkMessage {
+  uint32_t size = 0;
+  uint8_t bytes[kLv2WorkBytes];
+};
+
 struct AudioUnitPropertyListener {
   AudioUnitPropertyID id;
   AudioUnitPropertyListenerProc proc;
@@ -97,11 +108,20 @@ struct AudioUnitInstance {
   Lv2MidiMessage pending[256];                    // the render's sorted copy of the queue
 
   // LV2 features offered to the plug-in.
-  int32_t optionMaxBlock = 0, optionMinBlock = 1, optionSequenceSize = 0;
+  int32_t optionMaxBlock = 0, optionMinBlock = 1, optionNominalBlock = 0, optionSequenceSize = 0;
   float optionRate = 0.0f;
-  LV2_Options_Option options[5]{};
-  LV2_Feature featureList[5]{};
-  const LV2_Feature* features[6]{};
+  LV2_Options_Option options[6]{};
+  LV2_Feature featureList[7]{};
+  const LV2_Feature* features[8]{};
+  LV2_Worker_Schedule workerSchedule{};
+  LV2_Log_Log log{};
+
+  // The worker (audio_unit_worker.cpp): the plug-in's interface when it has one, its cell in the
+  // worker's table, and the requests and responses on their way.
+  const LV2_Worker_Interface* worker = nullptr;
+  uint32_t workerCell = 1024;
+  LockFreeQueue<Lv2WorkMessage, kLv2WorkQueue> workRequests;
+  LockFreeQueue<Lv2WorkMessage, kLv2WorkQueue> workResponses;
 
   // The plug-in's own state kept while it is not instantiated (set before initialising, or
   // carried across an uninitialise).
@@ -159,6 +179,16 @@ void* FastDispatchProcedure(uint32_t selector);
 // Renders one block into the caller's list, the unit held (audio_unit_render.cpp).
 OSStatus RenderHeldUnit(AudioUnitInstance* u, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* time,
                         uint32_t bus, uint32_t frames, AudioBufferList* data);
+
+// The worker and log features (audio_unit_worker.cpp): their data made for the unit; the worker
+// started for an instantiated plug-in that has one, and stopped (waiting, bounded, for work in
+// progress, and dropping what is queued) before the plug-in is freed; on the engine thread, the
+// responses handed to the plug-in before its run and the end of the run told after it.
+void MakeWorkerFeatures(AudioUnitInstance* u);
+void StartLv2Worker(AudioUnitInstance* u);
+void StopLv2Worker(AudioUnitInstance* u);
+void DeliverWorkResponses(AudioUnitInstance* u);
+void EndWorkerRun(AudioUnitInstance* u);
 
 // Runs the plug-in once on silence (the unit held, initialised), so that its output controls,
 // the latency among them, hold their first values.

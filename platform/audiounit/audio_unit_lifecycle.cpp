@@ -3,8 +3,10 @@
 // next initialise; resetting clears what it holds from earlier audio.
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/log/log.h>
 #include <lv2/midi/midi.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/worker/worker.h>
 
 #include <dlfcn.h>
 
@@ -26,19 +28,24 @@ void SetOption(LV2_Options_Option* o, const char* key, uint32_t size, const char
 void MakeFeatures(AudioUnitInstance* u) {
   u->optionMaxBlock = int32_t(u->maxFrames);
   u->optionMinBlock = 1;
+  u->optionNominalBlock = int32_t(u->maxFrames);
   u->optionSequenceSize = int32_t(kLv2AtomBufferBytes);
   u->optionRate = float(u->sampleRate);
   SetOption(&u->options[0], LV2_BUF_SIZE__maxBlockLength, sizeof(int32_t), LV2_ATOM__Int, &u->optionMaxBlock);
   SetOption(&u->options[1], LV2_BUF_SIZE__minBlockLength, sizeof(int32_t), LV2_ATOM__Int, &u->optionMinBlock);
   SetOption(&u->options[2], LV2_BUF_SIZE__sequenceSize, sizeof(int32_t), LV2_ATOM__Int, &u->optionSequenceSize);
   SetOption(&u->options[3], LV2_PARAMETERS__sampleRate, sizeof(float), LV2_ATOM__Float, &u->optionRate);
-  u->options[4] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+  SetOption(&u->options[4], LV2_BUF_SIZE__nominalBlockLength, sizeof(int32_t), LV2_ATOM__Int, &u->optionNominalBlock);
+  u->options[5] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+  MakeWorkerFeatures(u);
   u->featureList[0] = {LV2_URID__map, Lv2UridMap()};
   u->featureList[1] = {LV2_URID__unmap, Lv2UridUnmap()};
   u->featureList[2] = {LV2_OPTIONS__options, u->options};
   u->featureList[3] = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
-  for (int i = 0; i < 4; ++i) u->features[i] = &u->featureList[i];
-  u->features[4] = nullptr;
+  u->featureList[4] = {LV2_WORKER__schedule, &u->workerSchedule};
+  u->featureList[5] = {LV2_LOG__log, &u->log};
+  for (int i = 0; i < 6; ++i) u->features[i] = &u->featureList[i];
+  u->features[6] = nullptr;
 }
 
 void MakeBuffers(AudioUnitInstance* u) {
@@ -92,6 +99,7 @@ OSStatus InstantiateLv2(AudioUnitInstance* u) {
   }
   MakeBuffers(u);
   ConnectFixedPorts(u);
+  StartLv2Worker(u);
   if (u->keptState != nullptr) RestoreLv2State(u, u->keptState, false);
   lilv_instance_activate(u->lv2);
   DropQueuedMidi(u);  // nothing queued while there was no plug-in plays late
@@ -111,6 +119,7 @@ void FreeLv2(AudioUnitInstance* u, bool keepState) {
     if (u->keptState != nullptr) lilv_state_free(u->keptState);
     u->keptState = state;
   }
+  StopLv2Worker(u);
   lilv_instance_deactivate(u->lv2);
   lilv_instance_free(u->lv2);
   u->lv2 = nullptr;

@@ -98,7 +98,9 @@ void RunSilentBlock(AudioUnitInstance* u) {
   WriteMidiSequence(u, 0);
   PrepareAtomPorts(u);
   ConnectSignalPorts(u, nullptr);
+  DeliverWorkResponses(u);
   lilv_instance_run(u->lv2, std::min<uint32_t>(u->maxFrames, 256));
+  EndWorkerRun(u);
   PublishControls(u);
 }
 
@@ -123,7 +125,9 @@ OSStatus RenderHeldUnit(AudioUnitInstance* u, AudioUnitRenderActionFlags* flags,
   WriteMidiSequence(u, frames);
   PrepareAtomPorts(u);
   ConnectSignalPorts(u, data);
+  DeliverWorkResponses(u);
   lilv_instance_run(u->lv2, frames);
+  EndWorkerRun(u);
   PublishControls(u);
   return noErr;
 }

@@ -3,8 +3,10 @@
 // requires.
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,7 @@ constexpr const char* kUnits = "http://lv2plug.in/ns/extensions/units#";
 // The features this host hands every instance, and those it honours without handing anything.
 constexpr const char* kProvidedFeatures[] = {
     LV2_URID__map, LV2_URID__unmap, LV2_OPTIONS__options, LV2_BUF_SIZE__boundedBlockLength,
-    LV2_CORE__hardRTCapable, LV2_CORE__inPlaceBroken, LV2_CORE__isLive,
+    LV2_WORKER__schedule, LV2_LOG__log, LV2_CORE__hardRTCapable, LV2_CORE__inPlaceBroken, LV2_CORE__isLive,
 };
 
 uint32_t UnitOf(const LilvNode* unitNode) {

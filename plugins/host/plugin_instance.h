@@ -144,6 +144,9 @@ struct PluginInstance {
   Handle keptBefore;
   Handle keptAfter;
   VstTimeInfo timeInfo{};             // the instance's own time record
+  // The first failure of a render since the last report (0 none): the engine thread writes
+  // it, the idle pass takes it (both through std::atomic_ref; plugins/render/plugin_render_errors).
+  int32_t renderError = 0;
 };
 
 // The instance table: ids from 1; a lookup never allocates or blocks (engine thread too).

@@ -104,6 +104,13 @@ uint32_t FinishOpen(PluginInstance* record, PluginInfo* info, uint32_t* chainHea
   if (gPendingNeedIdle & 1) record->stateFlags |= kPluginStateNeedsIdle;
   gPendingNeedIdle = 0;
   CallVstDispatcher(record, kEffOpen, 0, 0, nullptr, 0.0f);
+  if (record->effect != nullptr) {
+    // The rate and block size again, now that the plug-in is open: a plug-in that makes its
+    // processor at effOpen took no notice of them before, and would run at a rate and block
+    // size of its own guessing.
+    CallVstDispatcher(record, kEffSetSampleRate, 0, 0, nullptr, record->sampleRate);
+    CallVstDispatcher(record, kEffSetBlockSize, 0, static_cast<VstIntPtr>(record->maxFrames), nullptr, 0.0f);
+  }
   AppendToChain(chainHead, record);
   uint32_t id = info->uniqueId;
   if (record->effect != nullptr) {

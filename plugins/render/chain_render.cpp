@@ -5,12 +5,15 @@
 #include "audio/engine/engine_channels.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/vst_dispatch.h"
+#include "plugins/render/plugin_render_errors.h"
 
 namespace {
 
 constexpr OSStatus kNoSuchInput = -50;
 constexpr uint32_t kTimeStampSampleTimeValid = 1;
 constexpr int32_t kMaxBuffersPerBus = 32;
+// 60 dB past full scale: no plug-in working as meant gets there.
+constexpr float kUnusableLevel = 1000.0f;
 
 // What a VST call gets for the channels it declares beyond the tables: inputs read silence,
 // outputs write into a buffer nobody reads.
@@ -137,6 +140,29 @@ inline void RenderVstCounted(AEffect* e, float** inputs, float** outputs, int32_
   else RenderVstPadded(e, inputs, outputs, frames, ins, outs, outputCount);
 }
 
+// Output no speaker should get (not a number, or far past full scale: a plug-in gone wrong) is
+// silenced for the block, and the plug-in's failure noted, before anything after it hears it.
+void SilenceUnusableOutput(PluginInstance* p, float** outputs, int32_t outs, int32_t frames) {
+  int32_t n = outs < kRenderBufferCount ? outs : kRenderBufferCount;
+  bool unusable = false;
+  for (int32_t c = 0; c < n && !unusable; ++c) {
+    const float* out = outputs[c];
+    if (!out) continue;
+    for (int32_t i = 0; i < frames; ++i) {
+      float v = out[i];
+      // Also true for NaN and the infinities.
+      if (!(v >= -kUnusableLevel && v <= kUnusableLevel)) {
+        unusable = true;
+        break;
+      }
+    }
+  }
+  if (!unusable) return;
+  for (int32_t c = 0; c < n; ++c)
+    if (outputs[c] && (c == 0 || outputs[c] != outputs[c - 1])) ClearBuffer(outputs[c], frames);
+  NotePluginRenderError(p, kPluginOutputUnusable);
+}
+
 AudioTimeStamp NextTimeStamp(PluginInstance* p, int32_t frames) {
   AudioTimeStamp stamp;
   stamp.mSampleTime = p->sampleTime;
@@ -177,6 +203,7 @@ void RenderInsertChain(PluginInstance* first, float** inputs, float** outputs, i
       *rendered = 1;
       if (p->effect) RenderVstCounted(p->effect, inputs, outputs, frames, ins, outs, outs);
       else RenderPlugin(p, inputs, outputs, frames, outs);
+      SilenceUnusableOutput(p, outputs, outs, frames);
       if (ins == 0 && mixBack) MixBack(inputs, outputs, mixBack, frames);
     }
     inputs[0] = outputs[0];
@@ -223,7 +250,9 @@ void RenderAudioUnit(PluginInstance* instance, float** outputs, int32_t frames, 
         next += n;
         continue;
       }
-      LatchAudioEngineError(int16_t(err));
+      // A failed render is that plug-in's silence for the block, told to the user once;
+      // playback goes on.
+      NotePluginRenderError(instance, err);
     }
     for (int32_t i = 0; i < n; ++i) ClearBuffer(outputs[next + i], frames);
     next += n;
@@ -238,7 +267,9 @@ void RenderAudioUnitSlice(PluginInstance* instance, float** outputs, int32_t fra
     list.mNumberBuffers = 1;
     list.mBuffers[0] = {UInt32(n), UInt32(frames * n) * UInt32(sizeof(float)), gSliceBlock};
     AudioUnitRenderActionFlags flags = 0;
-    bool ok = CallRender(instance, &flags, &stamp, uint32_t(k), frames, &list) == 0;
+    OSStatus err = CallRender(instance, &flags, &stamp, uint32_t(k), frames, &list);
+    NotePluginRenderError(instance, err);
+    bool ok = err == 0;
     // The interleaved block into the bus's buffers, the last channel first.
     for (int32_t c = n - 1; c >= 0; --c) {
       if (k * n + c >= outputCount || !outputs[k * n + c]) continue;

@@ -421,6 +421,50 @@ int32_t LoudChain(void*, float* const*, int32_t, float** outputs, int32_t count,
   return 0;
 }
 
+// What a chain heard first on its inputs.
+float gHeardFirst[2];
+int32_t HearingChain(void*, float* const* inputs, int32_t inCount, float** outputs, int32_t count, int32_t frames) {
+  for (int32_t i = 0; i < 2; ++i) gHeardFirst[i] = i < inCount && inputs[i] ? inputs[i][0] : -99.0f;
+  return LoudChain(nullptr, inputs, inCount, outputs, count, frames);
+}
+
+// A chain hears its channel's source at full scale (-1..1) whatever the source's block holds:
+// 16-bit integers, or floats in the scale of the file they were decoded from (a 16-bit file on
+// a float device: floatGain 1/32768), or floats at full scale already.
+TEST(MixOutput, AChainHearsItsSourceAtFullScale) {
+  ASSERT_EQ(EnsureRenderBuffers(2, 2, 1), 0);
+  struct Case {
+    const char* name;
+    int16_t bits;
+    float floatGain;
+    float sample;  // as the block holds it
+  };
+  for (const Case& c : {Case{"16-bit", 16, 1.0f, 16384.0f}, Case{"float in 16-bit scale", 32, 1.0f / 32768.0f, 16384.0f},
+                        Case{"float at full scale", 32, 1.0f, 0.5f}}) {
+    ChannelRenderState state;
+    state.mixKind = 6;
+    state.inputChannels = 1;
+    state.outputChannels = 1;
+    state.render = HearingChain;
+    state.chainHead = &state;
+    EngineChannel channel;
+    channel.frameChannels = 1;
+    channel.sampleBits = c.bits;
+    channel.floatGain = c.floatGain;
+    channel.renderState = &state;
+    channel.halfReady[0] = 1;
+    int16_t integers[8];
+    float floats[8];
+    for (int32_t f = 0; f < 8; ++f) {
+      integers[f] = int16_t(c.sample);
+      floats[f] = c.sample;
+    }
+    float out[8] = {};
+    RenderEngineChannel(&channel, c.bits > 16 ? static_cast<void*>(floats) : static_cast<void*>(integers), out, 8, 32768, 0);
+    EXPECT_FLOAT_EQ(gHeardFirst[0], 0.5f) << c.name;
+  }
+}
+
 namespace midi_delivery {
 std::vector<EngineChannel*> renderChannels;
 std::vector<int32_t> deliveredFrames;

@@ -105,19 +105,30 @@ TEST_F(InstanceOpenTest, AnEntryPointThatMakesNothingFailsWith77) {
   DisposeCfmGlue(nullptr);
 }
 
-TEST_F(InstanceOpenTest, ARateOfZeroOpensAt44100AndRateAndBlockChangesReachThePlugin) {
+TEST_F(InstanceOpenTest, ARateOfZeroOpensAt44100AndRateAndBlockReachThePluginAfterItsOpen) {
   FakeEffect& fake = NewFake(2, 2);
   fake.effect.initialDelay = 64;
   ASSERT_NE(0u, Open(&fake, 0.0));
   PluginInstance* p = Last();
   EXPECT_EQ(44100.0f, p->sampleRate);
-  ASSERT_EQ(1u, fake.CallsOf(kEffSetSampleRate).size());
-  EXPECT_EQ(44100.0f, fake.CallsOf(kEffSetSampleRate)[0].opt);
+  // The plug-in hears its rate and block size after effOpen (a plug-in may make its processor
+  // there and take no notice of what came before).
+  auto lastIndex = [&](VstInt32 opcode) {
+    int last = -1;
+    for (size_t i = 0; i < fake.calls.size(); ++i)
+      if (fake.calls[i].opcode == opcode) last = int(i);
+    return last;
+  };
+  ASSERT_GE(lastIndex(kEffOpen), 0);
+  EXPECT_GT(lastIndex(kEffSetSampleRate), lastIndex(kEffOpen));
+  EXPECT_GT(lastIndex(kEffSetBlockSize), lastIndex(kEffOpen));
+  size_t rates = fake.CallsOf(kEffSetSampleRate).size();
+  EXPECT_EQ(44100.0f, fake.CallsOf(kEffSetSampleRate).back().opt);
   EXPECT_EQ(512, fake.CallsOf(kEffSetBlockSize).back().value);
   EXPECT_EQ(64u, p->latency);
   SetPluginSampleRate(p, 96000.0);
   SetPluginSampleRate(p, 96000.0);  // the same rate is not sent again
-  EXPECT_EQ(2u, fake.CallsOf(kEffSetSampleRate).size());
+  EXPECT_EQ(rates + 1, fake.CallsOf(kEffSetSampleRate).size());
   EXPECT_EQ(96000.0f, p->sampleRate);
   fake.effect.initialDelay = 128;
   SetPluginSampleRate(p, 96000.0);  // the latency is read again in every case

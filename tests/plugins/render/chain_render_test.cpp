@@ -3,12 +3,16 @@
 // the plug-in's own channel counts.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "audio/engine/engine_channels.h"
 #include "audio/render/channel_render.h"
 #include "audio/devices/audio_driver.h"
 #include "plugins/render/chain_render.h"
+#include "plugins/render/plugin_render_errors.h"
 #include "tests/plugins/render/render_fixture.h"
 
 namespace {
@@ -120,6 +124,37 @@ TEST_F(ChainRender, AnInstrumentBehindASourceMixesItIn) {
 }
 
 // A plug-in without processReplacing accumulates: it gets cleared outputs, not stale ones.
+// A plug-in whose output is not a number or far past full scale: the block of its output is
+// silence for the plug-ins after it and the channel, and its failure is noted to be told.
+TEST_F(ChainRender, UnusableOutputIsSilencedAndNoted) {
+  struct Case {
+    const char* name;
+    float base;
+  };
+  const Case cases[] = {{"not a number", std::nanf("")}, {"infinite", INFINITY}, {"60 dB past full scale", 1500.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    PluginInstance* wild = Probe(2, 2, true, c.base);
+    PluginInstance* after = Probe(2, 2, true, 0.0f);
+    Render(LinkChain({wild, after}));
+    EXPECT_EQ(ProbeOf(after)->firstInputs, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(std::atomic_ref<int32_t>(wild->renderError).exchange(0), kPluginOutputUnusable);
+    EXPECT_EQ(after->renderError, 0);
+    SetUp();
+    Render(LinkChain({wild}));
+    for (int32_t ch = 0; ch < 2; ++ch)
+      for (int32_t f = 0; f < kFrames; ++f) ASSERT_EQ(outputs_[ch][f], 0.0f) << ch << " " << f;
+    std::atomic_ref<int32_t>(wild->renderError).store(0);
+  }
+  // A loud plug-in that stays within reach passes as it is.
+  SetUp();
+  PluginInstance* loud = Probe(0, 2, true, 8.0f);
+  Render(LinkChain({loud}));
+  EXPECT_EQ(outputs_[0][0], 8.0f);
+  EXPECT_EQ(loud->renderError, 0);
+}
+
 TEST_F(ChainRender, AccumulatingPlugInsGetClearedOutputs) {
   PluginInstance* instrument = Probe(0, 2, false, 3.0f);
   Render(instrument, 0);
@@ -153,14 +188,14 @@ TEST_F(ChainRender, WidePlugInsGetTablesOfTheirOwnLength) {
 }  // namespace
 
 // A component renders bus by bus through its fast-dispatch procedure: a disabled bus and a bus
-// whose render fails are cleared, the other bus keeps what the unit wrote, and only a failure
-// latches the engine's error.
+// whose render fails are cleared, the other bus keeps what the unit wrote, and a failure is
+// noted on the instance (to be told) without latching the engine's error: playback goes on.
 TEST_F(ChainRender, AComponentRendersEachBusOnItsOwn) {
   struct Case {
     const char* name;
     uint32_t enabled;
     uint32_t failingBus;
-    int16_t latched;
+    int32_t noted;
   };
   static uint32_t failing;
   auto render = [](void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, uint32_t bus, uint32_t frames,
@@ -197,7 +232,8 @@ TEST_F(ChainRender, AComponentRendersEachBusOnItsOwn) {
         EXPECT_FLOAT_EQ(outs[i][f], want) << c.name << ": buffer " << i << " frame " << f;
       }
     }
-    EXPECT_EQ(TakeEngineError(), c.latched) << c.name;
+    EXPECT_EQ(TakeEngineError(), 0) << c.name;
+    EXPECT_EQ(unit.renderError, c.noted) << c.name;
     EXPECT_DOUBLE_EQ(unit.sampleTime, double(kFrames)) << c.name;
   }
 }

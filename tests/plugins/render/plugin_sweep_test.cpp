@@ -1,0 +1,720 @@
+// Every LV2 and VST 2 plug-in of a set of Debian packages, opened through the host's own open
+// path (OpenPluginInstance, the chain's prepare) and heard through the engine on the null
+// device: an effect on a channel playing silence and then a 441 Hz sine at -12 dBFS peak, an
+// instrument playing a few notes. Each plug-in's output is finite and bounded (an effect never
+// passes 0 dBFS, and makes no sound of its own from silence unless it generates sound), the
+// transport plays on after it, and a refused plug-in is refused in words that say why.
+//
+// The packages' own folders only: LV2_PATH names the packages' bundles, VST plug-ins are the
+// packages' own files; a package that is not installed is skipped by name. The plug-ins are
+// shared among a few processes of this program (a plug-in that crashes or hangs takes only the
+// rest of its process's share with it, which another process takes up), and a table of every
+// plug-in (package, plug-in, kind, loaded or refused and why, peak and RMS in and out) is
+// printed.
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <sndfile.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/engine/engine_state.h"
+#include "audio/streams/channel_render_state.h"
+#include "platform/audiounit/audio_unit.h"
+#include "platform/vst/vst_loader.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/plugin_instances.h"
+#include "plugins/library/plugin_table.h"
+#include "plugins/render/chain_render.h"
+#include "plugins/render/plugin_render_errors.h"
+#include "tests/plugins/render/render_capture_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace render_test;
+
+// The packages swept, in the table's order.
+const char* const kPackages[] = {"swh-lv2",       "mda-lv2",     "x42-plugins",         "calf-plugins",
+                                 "dragonfly-reverb-lv2", "dragonfly-reverb-vst", "zam-plugins",
+                                 "lsp-plugins-lv2", "lsp-plugins-vst", "avldrums.lv2", "amsynth"};
+
+constexpr const char* kShardItems = "ZARIN_SWEEP_ITEMS";
+constexpr const char* kShardResults = "ZARIN_SWEEP_RESULTS";
+constexpr int kProcesses = 3;
+constexpr int kItemSeconds = 90;         // a plug-in that takes longer is taken as hung
+constexpr int32_t kFrames = 256;
+constexpr int32_t kSilentCycles = 48;    // about a quarter of a second
+constexpr int32_t kSineCycles = 96;      // about half a second
+constexpr double kSinePeak = 0.25;       // -12 dBFS
+constexpr double kSilenceLimit = 0.001;  // -60 dBFS: what an effect may give from silence
+// Features every LV2 host on Linux gives: a refusal for one of them is the host's fault.
+const char* const kProvidedFeatures[] = {"urid#map", "urid#unmap", "options#options", "buf-size#boundedBlockLength",
+                                         "worker#schedule", "log#log"};
+
+struct SweepItem {
+  std::string package;
+  std::string format;  // "LV2" or "VST"
+  std::string where;   // the LV2 plug-in's URI, or the VST's file
+  std::string name;
+  std::string audioOut = "1";  // "0": an LV2 plug-in without an audio output
+};
+
+struct SweepResult {
+  std::string kind = "-";     // effect, instrument, generator
+  std::string outcome;        // loaded, refused: why, crashed, hung
+  double inPeak = 0, inRms = 0, outPeak = 0, outRms = 0, silentPeak = 0;
+  bool finite = true;
+  bool transportPlays = true;
+  int32_t renderError = 0;    // what the host noted of a failed render (0 none)
+};
+
+double Db(double v) { return v > 0 ? 20.0 * std::log10(v) : -999.0; }
+
+void Measure(const std::vector<float>& heard, double* peak, double* rms, bool* finite) {
+  double sum = 0;
+  *peak = 0;
+  for (float v : heard) {
+    if (!std::isfinite(v)) {
+      *finite = false;
+      continue;
+    }
+    *peak = std::max(*peak, double(std::fabs(v)));
+    sum += double(v) * v;
+  }
+  *rms = heard.empty() ? 0 : std::sqrt(sum / double(heard.size()));
+}
+
+// The sources an effect hears: silence, or a sine; the reader's context counts frames.
+// The blocks are floats in the scale of a 16-bit file, as an audio track's decoder hands them
+// to the engine on a float device (the channel's float gain takes them to full scale).
+int32_t SilentReader(EngineChannel* channel, int32_t, void* buffer, uint8_t* ready) {
+  std::fill_n(static_cast<float*>(buffer), channel->framesPerBlock * channel->blocksPerHalf, 0.0f);
+  *ready = 1;
+  return 0;
+}
+
+int32_t SineReader(EngineChannel* channel, int32_t, void* buffer, uint8_t* ready) {
+  auto* frame = static_cast<int32_t*>(channel->readerContext);
+  auto* samples = static_cast<float*>(buffer);
+  double step = 2.0 * M_PI * 441.0 / double(channel->sampleRate > 0 ? channel->sampleRate : 44100.0f);
+  for (int32_t i = 0; i < channel->framesPerBlock * channel->blocksPerHalf; ++i)
+    samples[i] = float(std::lround(kSinePeak * 32767.0 * std::sin(step * (*frame)++)));
+  *ready = 1;
+  return 0;
+}
+
+// The words the host gives for an open it refused.
+std::string OpenRefusal(OSErr err) {
+  switch (err) {
+    case 77: return "the plug-in could not be opened";
+    case 78: return "it has more outputs than the host takes";
+    default: return "the open failed (" + std::to_string(err) + ")";
+  }
+}
+
+// Plug-ins opened through the host and heard through the engine.
+class HostRender : public EffectCapture {
+ protected:
+  void SetUp() override {
+    EffectCapture::SetUp();
+    Open(kFrames);
+    ResetPluginTable();
+  }
+  // The component whose identity is the URI; 0 when the component layer lists none.
+  static Component FindComponentOf(const std::string& uri) {
+    for (Component c = FindNextComponent(0, nullptr); c != 0; c = FindNextComponent(c, nullptr)) {
+      std::string identity, code;
+      if (GetComponentIdentity(c, &identity, &code) == noErr && identity == uri) return c;
+    }
+    return 0;
+  }
+  static void SetName(PluginInfo* info, const std::string& name) {
+    size_t length = std::min(name.size(), sizeof info->name - 1);
+    info->name[0] = uint8_t(length);
+    std::memcpy(info->name + 1, name.data(), length);
+  }
+  // Opens the plug-in through the host into a chain of its own; its head, or 0 with the reason.
+  uint32_t OpenThroughHost(const SweepItem& item, SweepResult* result) {
+    uint32_t head = 0;
+    OSErr err = noErr;
+    double rate = gCoreAudioDriver.sampleRate > 0 ? gCoreAudioDriver.sampleRate : 44100.0;
+    if (item.format == "VST") {
+      uint32_t module = 0;
+      if (LoadVstModule(item.where.c_str(), &module) != noErr) {
+        result->outcome = std::string("refused: ") + GetVstLoadMessage();
+        return 0;
+      }
+      VstPluginMainProc entry = FindVstEntryPoint(module);
+      if (!entry) {
+        result->outcome = "refused: its code file has no VST entry point";
+        return 0;
+      }
+      PluginInfo info;
+      info.kind = kPluginKindVstBundle;
+      SetName(&info, item.name);
+      int32_t index = AppendPluginInfo(info);
+      OpenPluginInstance(entry, kFrames, &head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr, rate, &err);
+    } else {
+      Component c = FindComponentOf(item.where);
+      std::string why;
+      if (c == 0 && item.audioOut == "0") {
+        result->outcome = "refused: it has no audio output (not offered as an insert)";
+        return 0;
+      }
+      if (c == 0 || !ExamineComponentHere(item.where.c_str(), &why)) {
+        result->outcome = "refused: " + (why.empty() ? std::string("not found among the components") : why);
+        return 0;
+      }
+      ComponentDescription d;
+      unsigned char text[256];
+      GetComponentInfo(c, &d, text);
+      PluginInfo info;
+      info.kind = d.componentType == kAudioUnitType_MusicDevice ? kPluginKindAuMusic
+                  : d.componentType == kAudioUnitType_Generator ? kPluginKindAuGenerator
+                                                               : kPluginKindAuEffect;
+      info.componentType = d.componentType;
+      info.componentSubType = d.componentSubType;
+      info.componentManufacturer = d.componentManufacturer;
+      SetName(&info, std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+      int32_t index = AppendPluginInfo(info);
+      OpenPluginInstance(nullptr, kFrames, &head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr, rate, &err);
+    }
+    if (err != noErr || head == 0) {
+      result->outcome = "refused: " + OpenRefusal(err);
+      return 0;
+    }
+    return head;
+  }
+  // The device's sample width, as an audio track's preparation passes it.
+  static int32_t DeviceWidth() { return gCoreAudioDriver.sampleBits > 0 ? gCoreAudioDriver.sampleBits : 32; }
+  // An effect's channel: the mono source through the chain, the wet signal heard.
+  std::vector<float> PlaySource(uint32_t head, StreamReaderProc reader, int32_t cycles) {
+    CaptureInto("pass" + std::to_string(passes_++) + ".wav");
+    AddRampChannel(GetPluginInstance(head));
+    EngineChannel* c = gCoreAudioDriver.channelList;
+    sourceFrame_ = 0;
+    c->reader = reader;
+    c->readerContext = &sourceFrame_;
+    UseFloatBlocks(c);
+    for (int32_t h = 0; h < 2; ++h) reader(c, h, c->halfBuffer[h], &c->halfReady[h]);
+    // The engine's own preparation of an audio track's chain, the wet signal alone heard.
+    EXPECT_EQ(PrepareChainRenderState(head, c, 2, 0, DeviceWidth(), kMaxRenderOutputs, false), 0);
+    SetPluginGains(c->renderState, 1.0f / 32768.0f, 32768.0f, 0);
+    return PlayPass(cycles);
+  }
+  // The channel's halves made again for float blocks of a 16-bit file's scale.
+  static void UseFloatBlocks(EngineChannel* c) {
+    c->sampleBits = 32;
+    c->floatGain = 1.0f / 32768.0f;
+    c->blockBytes = c->framesPerBlock * int32_t(sizeof(float));
+    for (int32_t h = 0; h < 2; ++h) {
+      DisposeEngineBuffer(c->halfBuffer[h]);
+      int16_t err = 0;
+      c->halfBuffer[h] = NewEngineBuffer(c->blockBytes * c->blocksPerHalf, &err);
+      EXPECT_EQ(err, 0);
+    }
+    c->readPointer = static_cast<uint8_t*>(c->halfBuffer[0]);
+  }
+  std::vector<float> PlayPass(int32_t cycles) {
+    ::Play(1);
+    Cycles(cycles);
+    transportError_ = gEngineError.load();
+    StopTransport(false);
+    return Heard();
+  }
+  SweepResult Sweep(const SweepItem& item) {
+    SweepResult r;
+    uint32_t head = OpenThroughHost(item, &r);
+    if (head == 0) return r;
+    r.outcome = "loaded";
+    PluginInstance* p = GetPluginInstance(head);
+    bool instrument = p->inputChannels == 0 && p->receivesMidi;
+    r.kind = instrument ? "instrument" : p->inputChannels == 0 ? "generator" : "effect";
+    if (!instrument) gTransportSong = MakeSong({Track({})}, {});
+    transportError_ = 0;
+    if (instrument) {
+      CaptureInto("pass" + std::to_string(passes_++) + ".wav");
+      Handle song = PluginSong({Track({{1, 0x90, 60, 100, 200}, {241, 0x90, 64, 100, 200}, {481, 0x90, 67, 100, 400},
+                                       {481, 0x99, 36, 110, 100}, {721, 0x99, 38, 110, 100}})},
+                               TempoMap{1200, {}});
+      EngineChannel* c = AddInstrumentChannel(p, song, false);
+      EXPECT_EQ(PrepareChainRenderState(head, c, 2, 0, DeviceWidth(), kMaxRenderOutputs, false), 0);
+      Measure(PlayPass(kSineCycles), &r.outPeak, &r.outRms, &r.finite);
+    } else {
+      double ignored = 0;
+      Measure(PlaySource(head, SilentReader, kSilentCycles), &r.silentPeak, &ignored, &r.finite);
+      if (transportError_ == 0) {
+        Measure(PlaySource(head, SineReader, kSineCycles), &r.outPeak, &r.outRms, &r.finite);
+        r.inPeak = kSinePeak;
+        r.inRms = kSinePeak / std::sqrt(2.0);
+      }
+    }
+    r.transportPlays = transportError_ == 0;
+    r.renderError = std::atomic_ref<int32_t>(p->renderError).exchange(0);
+    SuspendRackPlugins(nullptr, head);
+    ReleaseChainPlugins(head);
+    return r;
+  }
+
+  int32_t sourceFrame_ = 0;
+  int16_t transportError_ = 0;
+};
+
+// A share of the sweep: runs only in a process the sweep starts.
+class SweepShard : public HostRender {
+ protected:
+  void SetUp() override {
+    if (!std::getenv(kShardItems)) GTEST_SKIP() << "runs as a share of the sweep";
+    HostRender::SetUp();
+  }
+};
+
+// An effect whose render fails (here a component whose input was taken away after the chain
+// was prepared): its output is silence for those blocks, never what its buffers held, the
+// transport plays on, the user is told once in words that name the plug-in and say why, and
+// the next playback (which prepares the chain again) hears the effect. The suite runs in a
+// process of its own (ctest), whose LV2_PATH holds only the lsp bundle.
+class RenderFailure : public HostRender {
+ protected:
+  void SetUp() override {
+    lv2_ = folder_.File("lv2");
+    std::filesystem::create_directories(lv2_);
+    std::filesystem::create_directory_symlink(kLspBundle, std::filesystem::path(lv2_) / "lsp-plugins.lv2");
+    path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", lv2_);
+    HostRender::SetUp();
+  }
+  void TearDown() override {
+    HostRender::TearDown();
+    path_.reset();
+  }
+  static constexpr const char* kLspBundle = "/usr/lib/lv2/lsp-plugins.lv2";
+  zarin_test::TempFolder folder_;
+  std::string lv2_;
+  std::unique_ptr<zarin_test::ScopedEnv> path_;
+};
+
+TEST_F(RenderFailure, AFailingEffectIsSilencedToldOnceAndPlaybackGoesOn) {
+  if (!std::filesystem::exists(kLspBundle)) GTEST_SKIP() << "lsp-plugins-lv2 is not installed";
+  SweepItem item{"lsp-plugins-lv2", "LV2", "http://lsp-plug.in/plugins/lv2/comp_delay_mono", "comp delay"};
+  SweepResult r;
+  uint32_t head = OpenThroughHost(item, &r);
+  ASSERT_NE(head, 0u) << r.outcome;
+  PluginInstance* p = GetPluginInstance(head);
+  gTransportSong = MakeSong({Track({})}, {});
+  // Prepared as playback prepares it, then its input taken away: every render fails.
+  CaptureInto("failing.wav");
+  AddRampChannel(p);
+  EngineChannel* c = gCoreAudioDriver.channelList;
+  c->reader = SineReader;
+  c->readerContext = &sourceFrame_;
+  UseFloatBlocks(c);
+  for (int32_t h = 0; h < 2; ++h) SineReader(c, h, c->halfBuffer[h], &c->halfReady[h]);
+  ASSERT_EQ(PrepareChainRenderState(head, c, 2, 0, DeviceWidth(), kMaxRenderOutputs, false), 0);
+  SetPluginGains(c->renderState, 1.0f / 32768.0f, 32768.0f, 0);
+  ASSERT_EQ(InstallInputCallbacks(p, false), 0);
+  std::vector<float> heard = PlayPass(kSilentCycles);
+  EXPECT_EQ(transportError_, 0) << "the failure stopped the transport";
+  ASSERT_FALSE(heard.empty());
+  double peak = 0, rms = 0;
+  bool finite = true;
+  Measure(heard, &peak, &rms, &finite);
+  EXPECT_TRUE(finite);
+  EXPECT_EQ(peak, 0.0) << "a failed render passed what its buffers held";
+
+  // Told once, in words that name the plug-in and say why (the alert is on the console here).
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ReportPluginRenderErrors();
+  ReportPluginRenderErrors();
+  std::string told = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("Delay Compensator"), std::string::npos) << told;
+  EXPECT_NE(told.find("its audio input was not connected"), std::string::npos) << told;
+  EXPECT_EQ(told.find("could not play"), told.rfind("could not play")) << "told more than once: " << told;
+
+  // The next playback prepares the chain again and hears the delayed sine.
+  std::vector<float> again = PlaySource(head, SineReader, kSineCycles);
+  EXPECT_EQ(transportError_, 0);
+  Measure(again, &peak, &rms, &finite);
+  EXPECT_GT(peak, 0.2);
+  SuspendRackPlugins(nullptr, head);
+  ReleaseChainPlugins(head);
+}
+
+std::string Field(const std::string& line, int n) {
+  std::istringstream in(line);
+  std::string f;
+  for (int i = 0; i <= n && std::getline(in, f, '\t');) ++i;
+  return f;
+}
+
+std::vector<SweepItem> ReadItems(const std::string& path) {
+  std::vector<SweepItem> items;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) items.push_back({Field(line, 0), Field(line, 1), Field(line, 2), Field(line, 3), Field(line, 4)});
+  return items;
+}
+
+// A share: each plug-in's result line follows a line that names it as begun.
+TEST_F(SweepShard, RendersItsShare) {
+  std::vector<SweepItem> items = ReadItems(std::getenv(kShardItems));
+  FILE* out = std::fopen(std::getenv(kShardResults), "a");
+  ASSERT_NE(out, nullptr);
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::fprintf(out, "begin\t%zu\n", i);
+    std::fflush(out);
+    SweepResult r = Sweep(items[i]);
+    std::fprintf(out, "done\t%zu\t%s\t%s\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%d\t%d\n", i, r.kind.c_str(),
+                 r.outcome.c_str(), r.inPeak, r.inRms, r.outPeak, r.outRms, r.silentPeak, r.finite ? 1 : 0,
+                 r.transportPlays ? 1 : 0, int(r.renderError));
+    std::fflush(out);
+  }
+  std::fclose(out);
+}
+
+// The sweep: packages, their plug-ins, the shares, the table and the checks.
+std::vector<std::string> PackageFiles(const std::string& package) {
+  std::vector<std::string> files;
+  std::string command = "dpkg-query -L " + package + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return files;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string f(line);
+    while (!f.empty() && (f.back() == '\n' || f.back() == '\r')) f.pop_back();
+    files.push_back(f);
+  }
+  pclose(pipe);
+  return files;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+struct PackageSet {
+  std::vector<SweepItem> items;
+  std::vector<std::string> lv2Bundles;
+  std::vector<std::string> missing;
+};
+
+// The LV2 plug-ins of a package's bundles, read with lilv from those bundles alone.
+void AddLv2Items(const std::string& package, const std::vector<std::string>& bundles, PackageSet* set) {
+  LilvWorld* world = lilv_world_new();
+  for (const std::string& b : bundles) {
+    std::string uri = "file://" + b + "/";
+    LilvNode* node = lilv_new_uri(world, uri.c_str());
+    lilv_world_load_bundle(world, node);
+    lilv_node_free(node);
+  }
+  LilvNode* audio = lilv_new_uri(world, LILV_URI_AUDIO_PORT);
+  LilvNode* output = lilv_new_uri(world, LILV_URI_OUTPUT_PORT);
+  const LilvPlugins* plugins = lilv_world_get_all_plugins(world);
+  LILV_FOREACH(plugins, i, plugins) {
+    const LilvPlugin* p = lilv_plugins_get(plugins, i);
+    LilvNode* name = lilv_plugin_get_name(p);
+    bool audioOut = lilv_plugin_get_num_ports_of_class(p, audio, output, nullptr) > 0;
+    set->items.push_back({package, "LV2", lilv_node_as_uri(lilv_plugin_get_uri(p)),
+                          name ? lilv_node_as_string(name) : "?", audioOut ? "1" : "0"});
+    if (name) lilv_node_free(name);
+  }
+  lilv_node_free(audio);
+  lilv_node_free(output);
+  lilv_world_free(world);
+}
+
+// ZARIN_SWEEP_PACKAGES, when set, names the packages to sweep (comma-separated): a developer's
+// shorter run.
+PackageSet CollectPackages() {
+  PackageSet set;
+  const char* only = std::getenv("ZARIN_SWEEP_PACKAGES");
+  for (const char* package : kPackages) {
+    if (only && ("," + std::string(only) + ",").find("," + std::string(package) + ",") == std::string::npos) continue;
+    std::vector<std::string> files = PackageFiles(package);
+    if (files.empty()) {
+      set.missing.push_back(package);
+      continue;
+    }
+    std::vector<std::string> bundles;
+    for (const std::string& f : files) {
+      if (f.rfind("/usr/lib/lv2/", 0) == 0 && EndsWith(f, ".lv2") && f.find('/', 13) == std::string::npos)
+        bundles.push_back(f);
+      if ((f.rfind("/usr/lib/vst/", 0) == 0 || f.rfind("/usr/lib/lxvst/", 0) == 0) && EndsWith(f, ".so"))
+        set.items.push_back({package, "VST", f, f.substr(f.rfind('/') + 1)});
+    }
+    AddLv2Items(package, bundles, &set);
+    set.lv2Bundles.insert(set.lv2Bundles.end(), bundles.begin(), bundles.end());
+  }
+  return set;
+}
+
+// VST plug-ins whose job is to make sound (no independent host to ask): by file name.
+const char* const kVstSoundMakers[] = {"noise-generator", "oscillator"};
+
+void WriteWav(const std::string& path, const std::vector<float>& samples) {
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return;
+  sf_write_float(f, samples.data(), sf_count_t(samples.size()));
+  sf_close(f);
+}
+
+// What lv2apply, an independent host, makes of the plug-in from a file: peak, or -1 when it
+// could not run it.
+double Lv2ApplyPeak(const std::string& uri, const std::string& input, const std::string& output,
+                    const std::string& lv2Path) {
+  std::remove(output.c_str());
+  std::string command = "LV2_PATH='" + lv2Path + "' timeout 60 lv2apply -i '" + input + "' -o '" + output + "' '" + uri +
+                        "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return -1;
+  std::vector<float> heard = capture_test::ReadLeft(output);
+  if (heard.empty()) return -1;
+  double peak = 0, rms = 0;
+  bool finite = true;
+  Measure(heard, &peak, &rms, &finite);
+  return finite ? peak : 1e30;
+}
+
+// Why an effect past the bounds makes that sound itself ("" when nothing says so): an LV2
+// plug-in that lv2apply hears past the same bound, a VST plug-in whose job is making sound.
+std::string OwnSound(const SweepItem& it, const SweepResult& r, const std::string& folder, const std::string& lv2Path) {
+  if (it.format == "VST") {
+    for (const char* maker : kVstSoundMakers)
+      if (it.name.find(maker) != std::string::npos) return "makes sound of its own";
+    return "";
+  }
+  std::string silence = folder + "/silence.wav", sine = folder + "/sine.wav";
+  if (!std::filesystem::exists(sine)) {
+    std::vector<float> zeros(22050, 0.0f), wave(22050);
+    for (size_t i = 0; i < wave.size(); ++i) wave[i] = float(kSinePeak * std::sin(2.0 * M_PI * 441.0 * double(i) / 44100.0));
+    WriteWav(silence, zeros);
+    WriteWav(sine, wave);
+  }
+  std::string out = folder + "/lv2apply.wav";
+  if (r.silentPeak > kSilenceLimit && Lv2ApplyPeak(it.where, silence, out, lv2Path) > kSilenceLimit)
+    return "lv2apply hears sound from silence too";
+  if (r.outPeak > 1.0 && Lv2ApplyPeak(it.where, sine, out, lv2Path) > 1.0) return "lv2apply hears it past 0 dBFS too";
+  if (r.renderError == kPluginOutputUnusable && Lv2ApplyPeak(it.where, sine, out, lv2Path) > 1000.0)
+    return "lv2apply hears it far past full scale too";
+  return "";
+}
+
+struct Share {
+  std::vector<size_t> items;  // indices into the sweep's items
+  size_t next = 0;            // the first not yet begun
+  pid_t pid = -1;
+  std::string itemsFile, resultsFile;
+  size_t linesRead = 0;
+  std::chrono::steady_clock::time_point itemStarted;
+  long begun = -1;            // the share's item being rendered
+};
+
+class PluginSweep : public ::testing::Test {
+ protected:
+  zarin_test::TempFolder folder_;
+};
+
+TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
+  if (std::getenv(kShardItems)) GTEST_SKIP() << "a share runs only its own case";
+  PackageSet set = CollectPackages();
+  for (const std::string& m : set.missing) std::printf("skipped: %s is not installed\n", m.c_str());
+  if (set.items.empty()) GTEST_SKIP() << "none of the packages is installed";
+  // LV2_PATH names folders of bundles: one of links to the packages' bundles alone.
+  std::string lv2Path = folder_.File("lv2");
+  std::filesystem::create_directories(lv2Path);
+  for (const std::string& b : set.lv2Bundles)
+    std::filesystem::create_directory_symlink(b, std::filesystem::path(lv2Path) / std::filesystem::path(b).filename());
+
+  std::vector<SweepResult> results(set.items.size());
+  std::vector<bool> done(set.items.size(), false);
+  std::vector<Share> shares(kProcesses);
+  for (size_t i = 0; i < set.items.size(); ++i) shares[i % kProcesses].items.push_back(i);
+  auto start = [&](Share& s, int n) {
+    s.itemsFile = folder_.File("share" + std::to_string(n) + "-" + std::to_string(s.next) + ".txt");
+    s.resultsFile = s.itemsFile + ".results";
+    std::ofstream list(s.itemsFile);
+    for (size_t k = s.next; k < s.items.size(); ++k) {
+      const SweepItem& it = set.items[s.items[k]];
+      list << it.package << '\t' << it.format << '\t' << it.where << '\t' << it.name << '\t' << it.audioOut << '\n';
+    }
+    list.close();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "LV2_PATH=", 9) != 0) env.push_back(*e);
+    env.push_back("LV2_PATH=" + lv2Path);
+    env.push_back(std::string(kShardItems) + "=" + s.itemsFile);
+    env.push_back(std::string(kShardResults) + "=" + s.resultsFile);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe", filter = "--gtest_filter=SweepShard.RendersItsShare";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    s.linesRead = 0;
+    s.begun = -1;
+    s.itemStarted = std::chrono::steady_clock::now();
+    if (posix_spawn(&s.pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) s.pid = -1;
+  };
+  // Reads a share's new result lines; the base is the share's position its process began at.
+  auto read = [&](Share& s, size_t base) {
+    std::ifstream in(s.resultsFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (; s.linesRead < lines.size(); ++s.linesRead) {
+      const std::string& line = lines[s.linesRead];
+      size_t k = base + std::stoul(Field(line, 1));
+      if (Field(line, 0) == "begin") {
+        s.begun = long(k);
+        s.itemStarted = std::chrono::steady_clock::now();
+        continue;
+      }
+      SweepResult& r = results[s.items[k]];
+      r.kind = Field(line, 2);
+      r.outcome = Field(line, 3);
+      r.inPeak = std::stod(Field(line, 4));
+      r.inRms = std::stod(Field(line, 5));
+      r.outPeak = std::stod(Field(line, 6));
+      r.outRms = std::stod(Field(line, 7));
+      r.silentPeak = std::stod(Field(line, 8));
+      r.finite = Field(line, 9) == "1";
+      r.transportPlays = Field(line, 10) == "1";
+      r.renderError = std::stoi(Field(line, 11));
+      done[s.items[k]] = true;
+      s.begun = -1;
+      s.next = k + 1;
+    }
+  };
+  std::vector<size_t> bases(kProcesses, 0);
+  for (int n = 0; n < kProcesses; ++n)
+    if (!shares[n].items.empty()) start(shares[n], n);
+  for (bool running = true; running; usleep(20000)) {
+    running = false;
+    for (int n = 0; n < kProcesses; ++n) {
+      Share& s = shares[n];
+      if (s.pid <= 0) continue;
+      running = true;
+      read(s, bases[n]);
+      int status = 0;
+      pid_t ended = waitpid(s.pid, &status, WNOHANG);
+      bool late = s.begun >= 0 && std::chrono::steady_clock::now() - s.itemStarted > std::chrono::seconds(kItemSeconds);
+      if (ended == 0 && !late) continue;
+      if (ended == 0) {
+        kill(s.pid, SIGKILL);
+        waitpid(s.pid, &status, 0);
+      }
+      read(s, bases[n]);
+      s.pid = -1;
+      if (s.begun < 0) continue;  // the share ended between plug-ins: done, or failed as a whole
+      // The plug-in being rendered took its process down: the rest of the share goes on in
+      // a new one.
+      results[s.items[size_t(s.begun)]].outcome = late ? "hung" : "crashed";
+      done[s.items[size_t(s.begun)]] = true;
+      s.next = size_t(s.begun) + 1;
+      bases[n] = s.next;
+      if (s.next < s.items.size()) start(s, n);
+    }
+  }
+
+  auto pastBounds = [](const SweepResult& r) {
+    return r.outcome == "loaded" && ((r.kind == "effect" && (r.outPeak > 1.0 || r.silentPeak > kSilenceLimit)) ||
+                                     r.renderError != 0);
+  };
+  std::vector<std::string> own(set.items.size());
+  for (size_t i = 0; i < set.items.size(); ++i)
+    if (done[i] && pastBounds(results[i])) own[i] = OwnSound(set.items[i], results[i], folder_.path(), lv2Path);
+  // An effect past its bounds that nothing says makes that sound itself is heard again in a
+  // process of its own: what it gives there is its result (the table says so), so that a
+  // plug-in that behaves only after others ran in its process is told apart.
+  std::vector<bool> alone(set.items.size(), false);
+  for (size_t i = 0; i < set.items.size(); ++i) {
+    if (!done[i] || !pastBounds(results[i]) || !own[i].empty()) continue;
+    Share single;
+    single.items = {i};
+    start(single, 100 + int(i));
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kItemSeconds);
+    while (single.pid > 0 && waitpid(single.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+      usleep(20000);
+    if (single.pid > 0 && waitpid(single.pid, &status, WNOHANG) == 0) {
+      kill(single.pid, SIGKILL);
+      waitpid(single.pid, &status, 0);
+    }
+    SweepResult before = results[i];
+    done[i] = false;
+    read(single, 0);
+    if (!done[i]) {
+      results[i] = before;
+      results[i].outcome = "crashed";
+      done[i] = true;
+    }
+    alone[i] = true;
+  }
+
+  std::printf("\n%-20s %-62s %-4s %-10s %-9s %-9s %-9s %-9s %-9s %s\n", "package", "plug-in", "fmt", "kind", "in peak",
+              "in RMS", "out peak", "out RMS", "silent", "outcome");
+  int loaded = 0, refused = 0;
+  for (size_t i = 0; i < set.items.size(); ++i) {
+    const SweepItem& it = set.items[i];
+    const SweepResult& r = results[i];
+    std::string outcome = done[i] ? r.outcome : "not rendered";
+    if (r.renderError != 0) outcome += std::string(", render failed: ") + PluginRenderErrorReason(r.renderError);
+    if (!own[i].empty()) outcome += " (" + own[i] + ")";
+    if (alone[i])
+      outcome += pastBounds(r) ? " (past its bounds alone too)"
+                               : " (past its bounds only after other plug-ins had run in its process; within them alone)";
+    std::printf("%-20s %-62.62s %-4s %-10s %9.1f %9.1f %9.1f %9.1f %9.1f %s\n", it.package.c_str(), it.name.c_str(),
+                it.format.c_str(), r.kind.c_str(), Db(r.inPeak), Db(r.inRms), Db(r.outPeak), Db(r.outRms),
+                Db(r.silentPeak), outcome.c_str());
+    if (r.outcome == "loaded") ++loaded;
+    else ++refused;
+  }
+  std::printf("%zu plug-ins: %d loaded, %d refused or failed\n", set.items.size(), loaded, refused);
+  std::fflush(stdout);
+
+  for (size_t i = 0; i < set.items.size(); ++i) {
+    const SweepItem& it = set.items[i];
+    const SweepResult& r = results[i];
+    SCOPED_TRACE(it.package + " " + it.format + " " + it.name + " (" + it.where + ")");
+    ASSERT_TRUE(done[i]) << "not rendered";
+    EXPECT_NE(r.outcome, "crashed");
+    EXPECT_NE(r.outcome, "hung");
+    if (r.outcome.rfind("refused", 0) == 0) {
+      EXPECT_GT(r.outcome.size(), std::string("refused: ").size() + 8) << "a refusal says why";
+      for (const char* provided : kProvidedFeatures)
+        EXPECT_EQ(r.outcome.find(provided), std::string::npos) << "refused for a feature LV2 hosts provide";
+      continue;
+    }
+    EXPECT_TRUE(r.finite) << "the output holds a sample that is not a number";
+    EXPECT_TRUE(r.transportPlays) << "the transport stopped";
+    if (r.renderError != 0 && own[i].empty())
+      ADD_FAILURE() << "its render failed: " << PluginRenderErrorReason(r.renderError);
+    if (r.kind == "effect") {
+      if (own[i].empty()) {
+        EXPECT_LE(r.outPeak, 1.0) << "above 0 dBFS from a sine peaking at -12 dBFS";
+        EXPECT_LE(r.silentPeak, kSilenceLimit) << "sound from silence";
+      }
+    } else {
+      EXPECT_LE(r.outPeak, 2.0) << "far above full scale";
+    }
+  }
+}
+
+}  // namespace

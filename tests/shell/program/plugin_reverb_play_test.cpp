@@ -1,0 +1,170 @@
+// The real zarin program playing a song whose track plays a rack of a synthesiser (Kars) into
+// a reverb (Dragonfly Room Reverb, a VST 2 plug-in made with the same framework, from
+// Debian's dragonfly-reverb-vst, in the test's own VST folder), with the null audio device
+// writing what it plays to a WAV file: what is heard is the synthesiser's notes with their
+// reverb, bounded and dying away after the notes, never noise.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "plugins/library/plugin_table.h"
+#include "tests/shell/program/plugin_song_program.h"
+#include "tests/shell/program/program_session.h"
+#include "tests/shell/program/wav_capture_reading.h"
+
+namespace {
+
+using namespace program_test;
+
+constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
+constexpr const char* kReverb = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+constexpr int kEditorKind = 4;
+
+class ReverbPlay : public PluginSongProgramTest {
+ protected:
+  void SetUp() override {
+    if (access(kReverb, R_OK) != 0) GTEST_SKIP() << "dragonfly-reverb-vst is not installed";
+    SetUpPlugins({kSynth, kReverb});
+  }
+};
+
+double Rms(const std::vector<float>& s, size_t from, size_t to) {
+  double sum = 0;
+  to = std::min(to, s.size());
+  for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+  return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+TEST_F(ReverbPlay, TheReverbOfASynthesiserIsBoundedAndDiesAway) {
+  int32_t synth = IndexOf("Kars-vst.so"), reverb = IndexOf("DragonflyRoomReverb-vst.so");
+  ASSERT_GE(synth, 0);
+  ASSERT_GE(reverb, 0);
+  // Notes in the first 600 ticks, then the song plays on (silence into the reverb).
+  SaveSongOnRack("reverb.bysq", {synth, reverb}, 20 * 480);
+  std::string wav = session_.File("heard.wav");
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId, PluginInfoAt(reverb)->uniqueId}))
+      << "the plug-ins were never examined";
+  env["ZARIN_NULL_CAPTURE"] = wav;
+  ASSERT_TRUE(program_.Start({Path("reverb.bysq")}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+  WindowLine editor = WindowOfKind(shown, kEditorKind);
+  ASSERT_TRUE(editor.visible) << shown;
+  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  x.Chord({}, "space");
+  // Eight seconds of what it plays (bounded by the clock: a loaded machine may be slow).
+  std::vector<float> heard;
+  for (int i = 0; i < 600 && heard.size() < 8 * 44100; ++i) {
+    usleep(100000);
+    heard = WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
+  }
+  x.Chord({}, "space");
+  QuitDiscardingChanges(program_, x, dumpFile);
+  heard = WavSamples(zarin_test::ReadWholeFile(wav));
+  ASSERT_GE(heard.size(), size_t(8 * 44100)) << zarin_test::ReadWholeFile(session_.File("errors.txt"));
+  double peak = 0;
+  for (float v : heard) {
+    ASSERT_TRUE(std::isfinite(v));
+    peak = std::max(peak, double(std::fabs(v)));
+  }
+  // The loudest quarter of a second (the notes and their reverb) and the last one.
+  constexpr size_t kWindow = 11025;
+  double loudest = 0;
+  for (size_t w = 0; w + kWindow <= heard.size(); w += kWindow) loudest = std::max(loudest, Rms(heard, w, w + kWindow));
+  double last = Rms(heard, heard.size() - kWindow, heard.size());
+  std::printf("reverb: peak %.1f dBFS, loudest %.1f dBFS RMS, last %.1f dBFS RMS\n", 20 * std::log10(peak + 1e-12),
+              20 * std::log10(loudest + 1e-12), 20 * std::log10(last + 1e-12));
+  EXPECT_GT(loudest, 0.001) << "nothing was heard";
+  EXPECT_LT(peak, 4.0) << "far past full scale from a synthesiser and a reverb";
+  // Long after the notes (the first 600 ticks) the reverb has died away: no noise of its own.
+  EXPECT_LT(last, loudest * 0.01) << "the reverb did not die away";
+}
+
+
+// The user's path of the report: an audio file opened (imported onto an audio track of a new
+// song), the reverb put into that track from the mixer's insert menu, Play: what is heard is
+// the quiet tone with its reverb, never full-scale noise.
+class AudioTrackReverb : public ReverbPlay {
+ protected:
+  void SetUp() override {
+    if (access(kReverb, R_OK) != 0) GTEST_SKIP() << "dragonfly-reverb-vst is not installed";
+    SetUpPlugins({kReverb});
+  }
+  int ItemMiddle(int top, int items, int separators) const {
+    return top + 5 + items * item_ + separators * 9 + item_ / 2;
+  }
+  int item_ = 0;
+};
+
+TEST_F(AudioTrackReverb, AReverbInsertedOnAnAudioTrackPlaysItsToneNotNoise) {
+  int32_t reverb = IndexOf("DragonflyRoomReverb-vst.so");
+  ASSERT_GE(reverb, 0);
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(reverb)->uniqueId})) << "the plug-in was never examined";
+  // Four seconds of a 440 Hz tone at -26 dBFS.
+  std::string tone = session_.File("tone.wav");
+  std::string make = "sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 4 sine 440 vol 0.05 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "sox made no tone";
+  std::string wav = session_.File("heard.wav");
+  env["ZARIN_NULL_CAPTURE"] = wav;
+  ASSERT_TRUE(program_.Start({tone}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "track", "tone"); });
+  ASSERT_TRUE(HasLine(shown, "track", "tone")) << shown;
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+  WindowLine editor = WindowOfKind(shown, kEditorKind);
+  std::vector<int> first = Rectangle(shown, "item 428 1 "), second = Rectangle(shown, "item 428 2 ");
+  ASSERT_EQ(first.size(), 4u);
+  item_ = second[1] - first[1];
+  // The mixer, expanded; its insert menu below the rows; the folder's only plug-in.
+  x.Chord({"Control_L"}, "7");
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, 14).visible; });
+  WindowLine mixer = WindowOfKind(shown, 14);
+  ASSERT_TRUE(mixer.visible) << shown;
+  int collapsed = mixer.bottom - mixer.top;
+  int h = mixer.left + 300, v = mixer.top + 10;
+  x.Drag(h, v, h, v, {}, 1.0, 3);
+  x.Drag(h + 20, ItemMiddle(v, 3, 2), h + 20, ItemMiddle(v, 3, 2));
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, 14);
+    return w.visible && w.bottom - w.top > collapsed;
+  });
+  mixer = WindowOfKind(shown, 14);
+  int expanded = mixer.bottom - mixer.top;
+  v = mixer.top + 70;
+  ASSERT_TRUE(x.PopUpDrag(h, v, h + 20, ItemMiddle(v, 5, 1))) << "the pop-up was not drawn";
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, 14);
+    return w.visible && w.bottom - w.top > expanded;
+  });
+  ASSERT_GT(WindowOfKind(shown, 14).bottom - WindowOfKind(shown, 14).top, expanded)
+      << "no plug-in was inserted\n" << shown << zarin_test::ReadWholeFile(session_.File("errors.txt"));
+  // Play from the main editor: three seconds of what it plays.
+  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  x.Chord({}, "space");
+  std::vector<float> heard;
+  for (int i = 0; i < 600 && heard.size() < 6 * 44100; ++i) {
+    usleep(100000);
+    heard = WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
+  }
+  x.Chord({}, "space");
+  QuitDiscardingChanges(program_, x, dumpFile);
+  heard = WavSamples(zarin_test::ReadWholeFile(wav));
+  ASSERT_GE(heard.size(), size_t(6 * 44100)) << zarin_test::ReadWholeFile(session_.File("errors.txt"));
+  double peak = 0;
+  for (float v2 : heard) {
+    ASSERT_TRUE(std::isfinite(v2));
+    peak = std::max(peak, double(std::fabs(v2)));
+  }
+  double rms = Rms(heard, 0, heard.size());
+  std::printf("audio track reverb: peak %.1f dBFS, RMS %.1f dBFS\n", 20 * std::log10(peak + 1e-12), 20 * std::log10(rms + 1e-12));
+  EXPECT_GT(peak, 0.001) << "nothing was heard";
+  EXPECT_LT(peak, 0.5) << "a -26 dBFS tone through a reverb came out near full scale";
+  EXPECT_LT(rms, 0.1) << "noise";
+}
+
+}  // namespace
