@@ -177,7 +177,10 @@ class HostRender : public EffectCapture {
         result->outcome = "refused: it has no audio output (not offered as an insert)";
         return 0;
       }
-      if (c == 0 || !ExamineComponentHere(item.where.c_str(), &why)) {
+      ComponentTrial trial;
+      trial.sampleRate = rate;
+      trial.frames = kFrames;
+      if (c == 0 || !ExamineComponentHere(item.where.c_str(), &why, trial)) {
         result->outcome = "refused: " + (why.empty() ? std::string("not found among the components") : why);
         return 0;
       }
