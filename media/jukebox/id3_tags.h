@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // Reads the four texts into buffers of size bytes each (cleared first; a missing frame leaves
-// its buffer empty). An ID3v2 tag with a compressed frame that claims more than it can hold
-// (the library would make a block of that size) is passed over: only the ID3v1 tag is read.
+// its buffer empty). ID3v2 tags with a compressed frame (which the library cannot read safely
+// when damaged) are passed over: only the ID3v1 tag is read.
 // -43 for an empty path, -192 when no tag object can be made, else 0.
 int16_t ReadID3Tags(const char* path, char* title, char* artist, char* album, char* year, int32_t size);
 // Replaces each non-empty text in the file's tags: ID3v1 when the file has one, ID3v2 when it

@@ -248,6 +248,17 @@ TEST_F(JukeboxFiles, EditedTagsAreWrittenToTheFileAndALongTitleGetsAVersion2Tag)
   EXPECT_EQ(ProbeSeconds(mp3), 2);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARIN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZARIN_TEST_ADDRESS_SANITIZER)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // An ID3v2 frame marked compressed whose inflated size claims gigabytes: the tag library would
 // make a block of that size (and the program stop when it cannot). The tag is passed over and
 // the file's ID3v1 texts are read; reading runs in a child held to 1 GB of address space
@@ -266,10 +277,10 @@ TEST_F(JukeboxFiles, ACompressedTagFrameClaimingGigabytesIsPassedOver) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
-    struct rlimit limit{1u << 30, 1u << 30};
-    setrlimit(RLIMIT_AS, &limit);
-#endif
+    if (!kAddressSanitizer) {
+      struct rlimit limit{1u << 30, 1u << 30};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     char title[64], artist[64], album[64], year[64];
     int16_t err = ReadID3Tags(mp3.c_str(), title, artist, album, year, 64);
     _exit(err == 0 && std::string(title) == "Long Title In Version Two" && std::string(artist) == "Band" ? 0 : 3);
