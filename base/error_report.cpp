@@ -25,7 +25,8 @@ const unsigned char kInsufficientMemoryText[] = "\024 Insufficient Memory";
 const unsigned char kEmpty[] = "";
 const char kQuote[] = "\"";
 const char* const kFileActionTexts[] = {"", "\" could not be opened. ", "\" could not be saved. ",
-                                        "\" could not be read. "};
+                                        "\" could not be read. ", "\" could not be imported. ",
+                                        "\" could not be played. "};
 const char kUnknownErrorText[] = "An unexpected error occurred.";
 
 NMRec gNotification;
@@ -110,13 +111,21 @@ void AppendUnknownErrorText(StringPtr buffer) {
   AppendBytes(buffer, general + 1, general[0]);
 }
 
-// The text of a code alone: the application's message, or the system text and the code.
-void AppendCodeText(int32_t code, StringPtr buffer) {
+// The text a file's reader means by a system code ('SERR' 129): a code that says something
+// else elsewhere (-208, a plug-in's settings) says what is wrong with the file.
+bool AppendFileCodeText(int32_t code, StringPtr buffer) {
+  Handle table = GetResource(FourCC("SERR"), kFileErrorTextTableId);
+  return table && AppendExactText(table, code, buffer);
+}
+
+// The text of a code alone: the application's message, or the system text and the code; about
+// a file, the file's own text of the code comes first.
+void AppendCodeText(int32_t code, StringPtr buffer, bool aboutFile) {
   Str255 text;
   text[0] = 0;
   if (code >= 1) {
     GetIndString(text, kAppMessagesStrList, int16_t(code + 1));
-  } else {
+  } else if (!aboutFile || !AppendFileCodeText(code, text)) {
     FormatErrorText(code, text, 1);
   }
   if (text[0] == 0) AppendUnknownErrorText(buffer);
@@ -169,11 +178,11 @@ StringPtr FormatErrorText(int32_t code, StringPtr buffer, int32_t flags) {
 StringPtr FormatFileErrorText(int32_t code, ConstStr255Param fileName, int16_t action,
                               StringPtr buffer) {
   buffer[0] = 0;
-  if (action < kFileActionOpen || action > kFileActionRead) action = kFileActionOpen;
+  if (action < kFileActionOpen || action > kFileActionPlay) action = kFileActionOpen;
   AppendText(buffer, kQuote);
   AppendBytes(buffer, fileName + 1, fileName[0]);
   AppendText(buffer, kFileActionTexts[action]);
-  AppendCodeText(code, buffer);
+  AppendCodeText(code, buffer, true);
   return buffer;
 }
 
@@ -189,7 +198,7 @@ int32_t ReportFileNote(int32_t messageCode, ConstStr255Param fileName, int32_t c
   AppendText(text, kQuote);
   AppendBytes(text, fileName + 1, fileName[0]);
   AppendText(text, "\": ");
-  AppendCodeText(messageCode, text);
+  AppendCodeText(messageCode, text, true);
   if (count >= 0) {
     Str255 number;
     NumToString(count, number);

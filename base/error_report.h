@@ -15,12 +15,15 @@ constexpr int16_t kAppMessagesStrList = 505;
 constexpr int16_t kGeneralStrList = 129;
 constexpr int16_t kMessageAlertId = 550;
 constexpr int16_t kErrorTextTableId = 128;
+// The texts of system codes as a file's reader means them, before 'SERR' 128 when the report
+// is about a file.
+constexpr int16_t kFileErrorTextTableId = 129;
 constexpr int16_t kDiskFullMessage = 13;
 
 int32_t ReportError(int32_t code);
 
 // What was being done to a file when it failed, for the first words of the alert.
-enum : int16_t { kFileActionOpen = 1, kFileActionSave, kFileActionRead };
+enum : int16_t { kFileActionOpen = 1, kFileActionSave, kFileActionRead, kFileActionImport, kFileActionPlay };
 // Reports code about one file: the alert names the file and what could not be done, then says
 // what is wrong; a system code is shown after the text. Silent for noErr and cancels.
 int32_t ReportFileError(int32_t code, ConstStr255Param fileName, int16_t action);

@@ -134,10 +134,10 @@ OSErr ReadJukeboxSettings(const FSSpec* file, bool remember) {
   if (!file) return paramErr;
   JukeboxSettingsContent c;
   OSErr err = ReadJukeboxSettingsFile(file, &c);
-  if (err == paramErr) return noErr;  // a version the reader does not know: nothing changes
-  if (err != noErr) {
-    if (err == kJukeboxSettingsDamaged) ReportFileError(err, file->name, kFileActionRead);
-    else SysBeep(1);
+  // A version the reader does not know: made by a newer version, or its version is damaged.
+  if (err == paramErr) err = kJukeboxSettingsVersionErr;
+  if (err != noErr) {  // nothing changes
+    ReportFileError(err, file->name, kFileActionRead);
     return err;
   }
   if (remember) {

@@ -13,9 +13,12 @@
 extern FSSpec gJukeboxSettingsSpec;
 extern bool gJukeboxSaveAsPending;
 
-// Reads a settings file into the jukebox; remember makes it gJukeboxSettingsSpec. A file
-// that cannot be read beeps and changes nothing; one of an unknown version changes nothing;
-// a damaged one is reported and changes nothing.
+// A settings file of a version the reader does not know: the application's message "made by a
+// newer version, or damaged".
+constexpr OSErr kJukeboxSettingsVersionErr = 15;
+// Reads a settings file into the jukebox; remember makes it gJukeboxSettingsSpec. A file that
+// cannot be read (damaged, of an unknown version, unreadable) is reported, naming it, and
+// changes nothing.
 OSErr ReadJukeboxSettings(const FSSpec* file, bool remember);
 // Writes the jukebox's state into a file.
 OSErr WriteJukeboxSettings(const FSSpec* file);

@@ -65,8 +65,20 @@ resource 'SERR' 128 "Error texts" {
     -2097 "The program-names file is damaged."
     -2098 "The jukebox file is damaged: its sizes and counts do not fit the file. Nothing was changed."
     -2099 "The remote control's assignments are busy with an incoming MIDI message. Nothing was changed; try again."
+    -2100 "The file is not a rhythm preset, or it is damaged. Nothing was changed."
     -2110 "The file's path is too long."
     -5000 "Access to the item was denied."
+  }
+}
+
+# What a file's reader means by a system code, shown before 'SERR' 128's text when an alert is
+# about a file: -208 and -2048 are the sound readers' "cannot read this", -39 a file cut short.
+resource 'SERR' 129 "File error texts" {
+  errtable {
+    -39 "It ends before its data does: it is damaged or was cut short."
+    -208 "It is not a sound file this program can read, or its sound data is damaged."
+    -2048 "It holds no sound this program can read: it is damaged, or it is not a sound or movie file."
+    -4960 "It is not a plug-in preset, or it is damaged: it holds no settings this plug-in can take."
   }
 }
 
@@ -166,7 +178,7 @@ resource 'STR#' 505 "Application messages" {
   ""                                                          # 60
   ""                                                          # 61
   ""                                                          # 62
-  ""                                                          # 63
+  "The movie holds neither sound nor music, so nothing of it can be used."  # 63: movie without a sound or music track
   ""                                                          # 64
   ""                                                          # 65
   "No MIDI inputs or outputs were found."                     # 66: no MIDI endpoints

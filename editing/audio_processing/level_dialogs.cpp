@@ -41,15 +41,34 @@ void PString(const char* text, Str255 out) {
   std::memcpy(out + 1, text, n);
 }
 
+// Whether the event is the OK command.
+bool IsOkCommand(EventRef event) {
+  HICommand command;
+  return GetEventClass(event) == kEventClassCommand &&
+         GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                           &command) == noErr &&
+         command.commandID == kHICommandOK;
+}
+
+// The fields' numbers within their ranges, or the first one out of range refused (the alert
+// says the range) with the dialog left open.
+bool PercentFieldsValid(WindowRef window, const int32_t* fields, int32_t count, int32_t min) {
+  gDialogInputValid = 1;
+  int32_t value = 0;
+  for (int32_t i = 0; i < count; ++i) GetDialogNumberInRange(window, min, 500, &value, fields[i]);
+  return gDialogInputValid != 0;
+}
+
 OSStatus HandlePercentEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
   NibDialog* d = static_cast<NibDialog*>(data);
+  if (IsOkCommand(event) && !PercentFieldsValid(d->window, &kPercentField, 1, 1)) return noErr;
   OSStatus result = HandleNibDialogEvent(callRef, event, d, 1);
   if (result == paramErr) return eventNotHandledErr;
   return result;
 }
 
-// A percent dialog (normalise, gain): field 3 stepped within 1..500 by the arrows; the number
-// read on OK, held to 1..500 with a beep.
+// A percent dialog (normalise, gain): field 3 stepped within 1..500 by the arrows; OK takes
+// only a number of 1..500 (anything else is refused with the range, the dialog left open).
 int32_t RunPercentDialog(const char* nib, const char* title, const char* peakText, int32_t* percent) {
   NibDialog d;
   OSStatus err = CreateNibDialog(nib, &d, HandlePercentEvent, 0);
@@ -72,7 +91,7 @@ int32_t RunPercentDialog(const char* nib, const char* title, const char* peakTex
     if (FindDialogView(d.window, kPercentArrows, &arrows) == noErr) SetDialogControlAction(&d, arrows, StepDialogArrowField);
     PlaceBelowFrontWindow(d.window);
     result = RunNibDialogModal(&d, kPercentField, nullptr);
-    if (result == 1) *percent = ClampOrBeep(1, 500, GetDialogNumber(d.window, kPercentField));
+    if (result == 1) *percent = GetDialogNumber(d.window, kPercentField);
   }
   DisposeNibDialog(&d);
   return result;
@@ -92,6 +111,8 @@ void ShowFadeKind(WindowRef w, uint32_t kind) {
 
 OSStatus HandleFadeEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
   NibDialog* d = static_cast<NibDialog*>(data);
+  static const int32_t kFadeFields[] = {kFadeStartField, kFadeEndField};
+  if (IsOkCommand(event) && !PercentFieldsValid(d->window, kFadeFields, 2, 0)) return noErr;
   OSStatus result = HandleNibDialogEvent(callRef, event, d, 1);
   if (result == paramErr) return eventNotHandledErr;
   if (result != eventNotHandledErr || GetEventClass(event) != kEventClassCommand) return result;
@@ -114,8 +135,8 @@ OSStatus HandleFadeEvent(EventHandlerCallRef callRef, EventRef event, void* data
 
 void ReadFadeFields(WindowRef w) {
   gFadeKind = uint32_t(GetDialogRadioChoice(w, kFirstKindButton, 3));
-  gFadeStartPercent = float(ClampOrBeep(0, 500, GetDialogNumber(w, kFadeStartField)));
-  gFadeEndPercent = float(ClampOrBeep(0, 500, GetDialogNumber(w, kFadeEndField)));
+  gFadeStartPercent = float(GetDialogNumber(w, kFadeStartField));
+  gFadeEndPercent = float(GetDialogNumber(w, kFadeEndField));
   if (gFadeKind == 0) gFadeStartPercent = 0.0f, gFadeEndPercent = 100.0f;
   if (gFadeKind == 1) gFadeStartPercent = 100.0f, gFadeEndPercent = 0.0f;
   gFadeCurve = uint32_t(GetDialogRadioChoice(w, kFirstCurveButton, 3));

@@ -204,7 +204,7 @@ OSErr ImportAudioFile(const FSSpec* file, int32_t position, bool intoCurrentTrac
   ImportTarget target{&source, uint16_t(converted ? kMovieRefProgramMade : 0), position, intoCurrentTrack};
   OSErr err = AttachImport(target);
   if (err != noErr) {
-    ReportError(err);
+    ReportFileError(err, file->name, kFileActionImport);
     gImportErrorShown = true;
     SelectTrackNumber(previousTrack);
     return err;
@@ -226,7 +226,7 @@ void ImportAudioFileCommand() {
   if (RunNavGetFileDialog(count, types, &file, kImportDialogKind, 0) != noErr) return;
   ResetPlaybackState(0);
   OSErr err = ImportAudioFile(&file, 0, false, false, true, 0, SetAudioImportUndoKind);
-  if (err != noErr && !gImportErrorShown) ReportError(err);
+  if (err != noErr && !gImportErrorShown) ReportFileError(err, file.name, kFileActionImport);
 }
 
 OSErr ImportOpenedAudioFile(const FSSpec* file, OSType type, int32_t) {

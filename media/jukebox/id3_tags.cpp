@@ -4,7 +4,12 @@
 #include <id3/misc_support.h>
 #include <id3/tag.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "platform/memory/byte_order.h"
 
 namespace {
 
@@ -20,15 +25,80 @@ void CopyFrameText(ID3Tag* tag, ID3_FrameID id, char* buffer, int32_t size) {
 
 bool TooLongForV1(const char* text) { return std::strlen(text) > kId3v1TextChars; }
 
+uint32_t SyncSafe(const uint8_t* p) {
+  return uint32_t(p[0] & 0x7F) << 21 | uint32_t(p[1] & 0x7F) << 14 | uint32_t(p[2] & 0x7F) << 7 | uint32_t(p[3] & 0x7F);
+}
+
+// The tag library's reading of compressed frames cannot be trusted with a damaged file: it
+// makes a block of the size a frame claims before inflating (gigabytes), and frees a block it
+// never made when inflating fails. Whether the ID3v2 tags at the file's start can be handed to
+// the library: none of their frames is marked compressed, neither among the frames a walk by
+// their sizes finds nor wherever a frame name stands (the library steps over damaged frames
+// its own way). Compressed frames are rare; a file that has one keeps its ID3v1 texts.
+bool IsId3v2TagSafe(const char* path) {
+  constexpr uint32_t kMostInflated = 1u << 20;
+  constexpr size_t kMostTagBytes = 16u << 20;
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return true;  // the library finds nothing either
+  size_t end = 0;  // the end of the tags one after the other at the start
+  uint8_t header[10];
+  while (end < kMostTagBytes && std::fseek(file, long(end), SEEK_SET) == 0 &&
+         std::fread(header, 1, sizeof header, file) == sizeof header && std::memcmp(header, "ID3", 3) == 0)
+    end += 10 + SyncSafe(header + 6) + ((header[5] & 0x10) ? 10 : 0);
+  long fileSize = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : 0;
+  std::vector<uint8_t> bytes(std::min({end, kMostTagBytes, size_t(std::max(fileSize, 0L))}));  // a size claimed, not had
+  std::fseek(file, 0, SEEK_SET);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  // Version 3 marks a compressed frame with bit 7 of its second flag byte, version 4 with bit 3
+  // (and bit 0, the inflated size given).
+  auto compressed = [](uint8_t major, uint8_t flags) { return major == 4 ? (flags & 0x08) != 0 : (flags & 0x80) != 0; };
+  auto isIdChar = [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  for (size_t tag = 0; tag + 10 <= bytes.size() && std::memcmp(bytes.data() + tag, "ID3", 3) == 0;) {
+    const uint8_t major = bytes[tag + 3];
+    const size_t tagEnd = std::min(bytes.size(), tag + 10 + SyncSafe(bytes.data() + tag + 6));
+    for (size_t at = tag + 10; at + 10 <= tagEnd && bytes[at] != 0;) {
+      if (compressed(major, bytes[at + 9])) return false;
+      at += 10 + size_t(major == 4 ? SyncSafe(bytes.data() + at + 4) : ReadU32BE(bytes.data() + at + 4));
+    }
+    for (size_t at = tag + 10; at + 14 <= tagEnd; ++at) {
+      const uint8_t* frame = bytes.data() + at;
+      if (!isIdChar(frame[0]) || !isIdChar(frame[1]) || !isIdChar(frame[2]) || !isIdChar(frame[3])) continue;
+      // A name in a text can be followed by anything: version 3's flag bit is rare in texts,
+      // version 4's is not, so there only a claim beyond any text counts.
+      if (major == 4 ? (frame[9] & 0x09) == 0x09 && SyncSafe(frame + 10) > kMostInflated : compressed(major, frame[9]))
+        return false;
+    }
+    tag += 10 + SyncSafe(bytes.data() + tag + 6) + ((bytes[tag + 5] & 0x10) ? 10 : 0);
+  }
+  return true;
+}
+
+// The tags the file has that can be read: ID3v1 when its last 128 bytes begin "TAG", ID3v2
+// when it begins "ID3" and the tags there are safe to read.
+uint16_t TagKindsInFile(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return 0;
+  char start[3] = {}, end[3] = {};
+  bool v2 = std::fread(start, 1, 3, file) == 3 && std::memcmp(start, "ID3", 3) == 0;
+  bool v1 = std::fseek(file, -128, SEEK_END) == 0 && std::fread(end, 1, 3, file) == 3 && std::memcmp(end, "TAG", 3) == 0;
+  std::fclose(file);
+  return uint16_t((v1 ? ID3TT_ID3V1 : 0) | (v2 && IsId3v2TagSafe(path) ? ID3TT_ID3V2 : 0));
+}
+
 }  // namespace
 
 int16_t ReadID3Tags(const char* path, char* title, char* artist, char* album, char* year, int32_t size) {
   if (size <= 0) return -50;
   for (char* buffer : {title, artist, album, year}) std::memset(buffer, 0, size_t(size));
   if (!path || !*path) return -43;
+  // A file with neither tag is not handed to the library at all: it reads a file a byte at a
+  // time, seeking for each, looking for tags.
+  uint16_t kinds = TagKindsInFile(path);
+  if (kinds == 0) return 0;
   ID3Tag* tag = ID3Tag_New();
   if (!tag) return -192;
-  ID3Tag_LinkWithFlags(tag, path, ID3TT_ID3V1 | ID3TT_ID3V2);
+  ID3Tag_LinkWithFlags(tag, path, kinds);
   CopyFrameText(tag, ID3FID_TITLE, title, size);
   CopyFrameText(tag, ID3FID_LEADARTIST, artist, size);
   CopyFrameText(tag, ID3FID_ALBUM, album, size);
@@ -39,7 +109,9 @@ int16_t ReadID3Tags(const char* path, char* title, char* artist, char* album, ch
 
 void WriteID3Tags(const char* path, const char* title, const char* artist, const char* album, const char* year) {
   ID3_Tag tag;
-  tag.Link(path, ID3TT_ALL);
+  // A tag the library cannot take safely is left as it is; the ID3v1 tag is still written.
+  bool v2Safe = IsId3v2TagSafe(path);
+  tag.Link(path, v2Safe ? ID3TT_ALL : ID3TT_ID3V1);
   flags_t kinds = 0;
   if (tag.HasV1Tag()) kinds |= ID3TT_ID3V1;
   if (tag.HasV2Tag()) kinds |= ID3TT_ID3V2;
@@ -48,7 +120,7 @@ void WriteID3Tags(const char* path, const char* title, const char* artist, const
   if (*album) ID3_AddAlbum(&tag, album, true);
   if (*title) ID3_AddTitle(&tag, title, true);
   if (*year) ID3_AddYear(&tag, year, true);
-  if (kinds == ID3TT_ID3V1 && (TooLongForV1(artist) || TooLongForV1(album) || TooLongForV1(title)))
+  if (v2Safe && kinds == ID3TT_ID3V1 && (TooLongForV1(artist) || TooLongForV1(album) || TooLongForV1(title)))
     kinds |= ID3TT_ID3V2;
   tag.Update(kinds);
 }

@@ -498,7 +498,7 @@ void LoadJukeboxSamples() {
   if (TopIdleTask() == LoadJukeboxSamples) PopIdleTask();
   if (err != noErr) CloseSlot(p);
   err = StartJukeboxPlayer(err, p.entry);
-  if (err != noErr) ReportError(err);
+  if (err != noErr) ReportFileError(err, EntrySpec(p.entry).name, kFileActionPlay);
 }
 
 OSErr OpenJukeboxPlayer(int32_t slot, int32_t entry, int32_t previousState) {
@@ -561,7 +561,7 @@ OSErr PlayJukeboxRow(int32_t row, bool scroll, bool prefetch) {
     gJukebox.playState = kJukeboxPlaying;  // the play-list task moves on to the next row
     PushPlayListTask();
   }
-  if (err != noErr && !prefetch) ReportError(err);
+  if (err != noErr && !prefetch) ReportFileError(err, EntrySpec(entry).name, kFileActionPlay);
   if (err != noErr && prefetch) CloseSlot(gJukebox.player[1]);  // dropped silently, not tried again
   if (!prefetch) RefreshJukeboxControls();
   return err;

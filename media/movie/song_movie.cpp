@@ -208,7 +208,7 @@ OSErr ImportMovieFile(const FSSpec* source, int16_t resId, bool extractSound, bo
     OSErr deleted = DeleteMadeMovieFile(&file);
     if (err == noErr) err = deleted;
   }
-  if (report && err != noErr) ReportError(err);
+  if (report && err != noErr) ReportFileError(err, source->name, kFileActionOpen);
   return err;
 }
 

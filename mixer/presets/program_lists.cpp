@@ -9,6 +9,7 @@
 #include "platform/files/file_locations.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/text/pascal_strings.h"
 #include "plugins/host/audio_unit_listeners.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_host_hooks.h"
@@ -281,7 +282,14 @@ OSErr ApplyPluginPreset(PluginInstance* instance, int32_t k) {
   if (flags == kPresetFileAlias && !IsVst(instance)) {
     char path[kMaxPathBytes] = {};
     GetPresetFileAlias(list, slot, path, int32_t(sizeof path));
-    return RestoreComponentPresetFile(instance, path);
+    OSErr err = RestoreComponentPresetFile(instance, path);
+    if (err != noErr) {
+      const char* slash = std::strrchr(path, '/');
+      Str255 name;
+      CopyCStringToPascal(slash ? slash + 1 : path, name);
+      ReportFileError(err, name, kFileActionRead);
+    }
+    return err;
   }
   if (flags == kPresetFileAlias) return ApplyBankFile(instance, list, slot);
   Handle chunk = GetPresetChunk(list, slot);

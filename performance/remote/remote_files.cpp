@@ -17,6 +17,7 @@
 #include "platform/files/temporary_files.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/text/pascal_strings.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/model/song_context.h"
 #include "song_dialogs/file_dialogs.h"
@@ -150,7 +151,7 @@ OSErr LoadRemoteFile(int32_t list, const std::string& path, bool quiet, bool mer
   std::vector<uint8_t> bytes, records;
   OSErr err = ReadWholeFile(path, &bytes);
   if (err == noErr) err = ParseRemoteFileBytes(bytes.data(), bytes.size(), &records);
-  if (err == 1) return noErr;  // a newer file is passed over
+  if (err == 1) return kRemoteFileNewerErr;  // nothing of a newer file is read
   if (err != noErr) return err;
   if (merge) {
     std::vector<uint8_t> joined;
@@ -162,7 +163,6 @@ OSErr LoadRemoteFile(int32_t list, const std::string& path, bool quiet, bool mer
     records.swap(joined);
   }
   err = ReplaceRemoteList(list, records.data(), int32_t(records.size() / kRemoteRecordSize));
-  if (err == memFullErr && merge) ReportError(err);
   if (err != noErr) return err;
   if (list == kRemoteSongList) StoreSongRemoteList();
   gRemoteListChanged = 0;
@@ -179,6 +179,13 @@ OSErr WriteRemoteFile(int32_t list, const std::string& path) {
   return WriteFileSafely(path, MakeRemoteFileBytes(records, count));
 }
 
+void ReportRemoteFileError(OSErr err, const std::string& path) {
+  if (err == noErr) return;
+  Str255 name;
+  CopyCStringToPascal(std::filesystem::path(path).filename().c_str(), name);
+  ReportFileError(err, name, kFileActionRead);
+}
+
 std::string RemotePreferencesPath() {
   std::string folder = PreferencesFolder();
   return folder.empty() ? "" : folder + "/" + kPreferencesName;
@@ -190,7 +197,9 @@ OSErr LoadRemotePreferences(bool start) {
   if (start) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return noErr;
-    return LoadRemoteFile(kRemoteGlobalList, path, true, false);
+    OSErr err = LoadRemoteFile(kRemoteGlobalList, path, true, false);
+    ReportRemoteFileError(err, path);
+    return err;
   }
   return GetRemoteList(kRemoteGlobalList) ? WriteRemoteFile(kRemoteGlobalList, path) : OSErr(noErr);
 }
@@ -306,6 +315,6 @@ OSErr SetLiveRemoteList(const void* bytes, int32_t size) {
 OSErr LoadRemotePreset(int32_t n, bool merge) {
   if (n < 0 || size_t(n) >= gPresetPaths.size()) return paramErr;
   OSErr err = LoadRemoteFile(gRemoteWindowList, gPresetPaths[size_t(n)], false, merge);
-  if (err != noErr) ReportError(err);
+  ReportRemoteFileError(err, gPresetPaths[size_t(n)]);
   return err;
 }

@@ -18,6 +18,9 @@ constexpr OSType kRemoteFileType = FourCC("mRCd");
 constexpr uint16_t kRemoteFileVersion = 258;
 // A remote file's block that is no list (a count beyond the file or not whole records).
 constexpr OSErr kRemoteFileDamagedErr = -39;
+// A file of a version newer than the reader knows (or one whose version is damaged): the
+// application's message "made by a newer version, or damaged".
+constexpr OSErr kRemoteFileNewerErr = 15;
 
 // Parses a remote file's bytes into 128-byte records (widened and upgraded); 0, 1 for a newer
 // version (nothing read), or kRemoteFileDamagedErr.
@@ -35,14 +38,17 @@ int32_t SongRemoteRecordSize(uint16_t version);
 bool SongRemoteRangesInOldFields(uint16_t version);
 
 // Loads a remote file into a list (replacing it, or appending with merge). Unless quiet the
-// file's name becomes the preset name and the song is marked modified. The file's status.
+// file's name becomes the preset name and the song is marked modified. The file's status:
+// kRemoteFileNewerErr for a newer version, nothing read. Nothing is reported here.
 OSErr LoadRemoteFile(int32_t list, const std::string& path, bool quiet, bool merge);
 // Writes a list into a file (created or replaced whole, never half written).
 OSErr WriteRemoteFile(int32_t list, const std::string& path);
-// At start-up (start true) reads the preferences file into the global list; at quit writes the
-// global list back when it exists.
+// At start-up (start true) reads the preferences file into the global list (a file that cannot
+// be read is reported, naming it); at quit writes the global list back when it exists.
 OSErr LoadRemotePreferences(bool start);
 std::string RemotePreferencesPath();
+// Reports a failed load of the file at path: the alert names the file and says what is wrong.
+void ReportRemoteFileError(OSErr err, const std::string& path);
 
 // Presets: the folder (made when missing), the files found (sorted by name), saving the shown
 // list under a name asked for, and loading the n-th.

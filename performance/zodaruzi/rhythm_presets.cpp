@@ -17,6 +17,7 @@
 #include "platform/files/sidecars.h"
 #include "platform/files/temporary_files.h"
 #include "platform/menus/menus.h"
+#include "platform/text/pascal_strings.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song_dialogs/file_dialogs.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
@@ -94,7 +95,7 @@ OSErr LoadRhythmPreset(int32_t index) {
   }
   FSClose(ref);
   if (err != noErr && err != eofErr) return err;
-  return ReadRhythmSettingsBlock(stored, count, gRhythmSettings);
+  return ReadRhythmSettingsBlock(stored, count, gRhythmSettings) == noErr ? OSErr(noErr) : kRhythmPresetDamagedErr;
 }
 
 namespace {
@@ -146,6 +147,11 @@ void ChooseRhythmPreset(WindowRef window, int32_t item) {
     SaveRhythmPreset();
     BuildRhythmPresetPopup(window);
   } else if (item >= kFirstPresetItem) {
-    LoadRhythmPreset(item - kFirstPresetItem);
+    int32_t index = item - kFirstPresetItem;
+    OSErr err = LoadRhythmPreset(index);
+    if (err == noErr || index >= CountRhythmPresets()) return;
+    Str255 name;
+    CopyCStringToPascal(std::filesystem::path(gPresetPaths[size_t(index)]).filename().c_str(), name);
+    ReportFileError(err, name, kFileActionRead);
   }
 }

@@ -14,6 +14,8 @@
 constexpr OSType kRhythmPresetFileType = FourCC("mREd");
 constexpr int16_t kSavePresetItem = 1;
 constexpr int16_t kFirstPresetItem = 3;
+// A preset file that is too short or of another version.
+constexpr OSErr kRhythmPresetDamagedErr = -2100;
 
 // The presets folder (made when missing); "" when there is no preferences folder.
 std::string RhythmPresetFolderPath();
@@ -21,11 +23,13 @@ std::string RhythmPresetFolderPath();
 void BuildRhythmPresetPopup(WindowRef window);
 int32_t CountRhythmPresets();
 // Reads preset index (0-based, in the pop-up's order) into the settings; an unreadable file or
-// another version leaves them as they were and answers the error.
+// another version leaves them as they were and answers the error (kRhythmPresetDamagedErr for
+// a file too short or of another version).
 OSErr LoadRhythmPreset(int32_t index);
 // Writes the settings into file (made or replaced).
 OSErr WriteRhythmPresetFile(const FSSpec* file);
 // The save dialog in the presets folder, then the file written.
 OSErr SaveRhythmPreset();
-// A choice from pop-up 37: item 1 saves (and rebuilds the pop-up), item 3.. loads.
+// A choice from pop-up 37: item 1 saves (and rebuilds the pop-up), item 3.. loads; a preset
+// that cannot be read is reported, naming its file.
 void ChooseRhythmPreset(WindowRef window, int32_t item);

@@ -30,6 +30,8 @@
 #include "media/jukebox/jukebox_order.h"
 #include "platform/controls/controls.h"
 #include "base/bmid_resources.h"
+#include "base/error_report_hooks.h"
+#include "platform/dialogs/param_text.h"
 #include "base/resource_files.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/memory.h"
@@ -348,6 +350,59 @@ TEST_F(JukeboxWindow, AShuffledListComesBackShuffledAndADamagedFileChangesNothin
   EXPECT_NE(ReadJukeboxSettings(&cut, true), noErr);
   EXPECT_EQ(Rows(), shuffled);
   EXPECT_EQ(Text(gJukeboxSettingsSpec.name), "list");
+}
+
+// A list that cannot be read is reported naming the file and saying why in words, and changes
+// nothing: damaged blocks, a version the reader does not know (newer, or damaged) and a file
+// gone alike.
+TEST_F(JukeboxWindow, AListThatCannotBeReadIsReportedByNameAndChangesNothing) {
+  for (const char* t : {"a", "b"}) Add({t, 10});
+  std::vector<std::string> rows = Rows();
+  FSSpec file;
+  PathToSpec(folder_.File("list"), &file);  // a file to be made
+  ASSERT_EQ(WriteJukeboxSettings(&file), noErr);
+  std::ifstream in(folder_.File("list"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 700u);
+  auto withVersion = [&bytes](uint32_t v) {
+    std::string b = bytes;
+    for (int i = 0; i < 4; ++i) b[size_t(i)] = char(v >> (24 - 8 * i));
+    return b;
+  };
+  const std::string kDamaged = "The jukebox file is damaged: its sizes and counts do not fit the file.";
+  const std::string kNewer = "made by a newer version of Zarin, or it is damaged.";
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::string why;
+  } cases[] = {
+      {"cut short", bytes.substr(0, bytes.size() - 3), kDamaged},
+      {"record only half", bytes.substr(0, 300), kDamaged},
+      {"version 7", withVersion(7), kNewer},
+      {"version damaged", withVersion(0x01000006), kNewer},
+      {"version 2", withVersion(2), kNewer},
+  };
+  ErrorReportHooks savedHooks = gErrorReportHooks;
+  gErrorReportHooks = ErrorReportHooks();  // the alert's text is read back, not shown
+  const unsigned char kNone[] = "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(folder_.File(c.file), std::ios::binary) << c.bytes;
+    FSSpec damaged;
+    ASSERT_EQ(PathToSpec(folder_.File(c.file), &damaged), noErr);
+    ParamText(kNone, kNone, kNone, kNone);
+    EXPECT_NE(ReadJukeboxSettings(&damaged, true), noErr);
+    std::string said = Text(GetParamText(0));
+    EXPECT_EQ(said.find("\"" + std::string(c.file) + "\" could not be read. "), 0u) << said;
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    EXPECT_EQ(Rows(), rows);
+  }
+  FSSpec gone;
+  PathToSpec(folder_.File("gone"), &gone);
+  ParamText(kNone, kNone, kNone, kNone);
+  EXPECT_NE(ReadJukeboxSettings(&gone, true), noErr);
+  EXPECT_EQ(Text(GetParamText(0)), "\"gone\" could not be read. The file could not be found. (-43)");
+  gErrorReportHooks = savedHooks;
 }
 
 // A play list opened from the Finder goes through the open dispatcher to the jukebox: the

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/resources/resource_manager.h"
 #include "platform/text/pascal_strings.h"
 #include "base/app_strings.h"
 #include "base/error_report.h"
@@ -184,12 +185,33 @@ void SetDialogNoteName(NibDialog* dialog, int32_t note, int32_t id) {
 
 namespace {
 
-// Error text 27 once, the confirm refused, the field selected and made the focus item.
-void RefuseDialogField(WindowRef window, int32_t id) {
-  ReportAppErrorText(kValueOutOfRangeText);
+// Error text 27 once, followed by the range the field takes (range, a sentence), the confirm
+// refused, the field selected and made the focus item.
+void RefuseDialogField(WindowRef window, int32_t id, const char* range) {
+  Str255 text;
+  GetIndString(text, kAppMessagesStrList, int16_t(kValueOutOfRangeText + 1));
+  Str255 more;
+  CopyCStringToPascal(range, more);
+  if (text[0]) AppendPChar(text, ' ');
+  AppendPString(text, more);
+  ShowAlertText(text);
   gDialogInputValid = 0;
   SelectDialogField(window, id);
   gDialogFocusItem = uint32_t(id);
+}
+
+void RefuseNumberField(WindowRef window, int32_t id, int32_t min, int32_t max) {
+  char range[96];
+  std::snprintf(range, sizeof range, "Enter a whole number from %d to %d.", int(min), int(max));
+  RefuseDialogField(window, id, range);
+}
+
+// Whether the text GetDialogNumber just read (gStringBuffer) begins with a number: a text
+// without one ("abc", nothing) reads as 0 but is no number.
+bool ReadTextWasNumber() {
+  int at = 1;
+  if (at <= gStringBuffer[0] && (gStringBuffer[at] == '-' || gStringBuffer[at] == '+')) ++at;
+  return at <= gStringBuffer[0] && gStringBuffer[at] >= '0' && gStringBuffer[at] <= '9';
 }
 
 }  // namespace
@@ -197,12 +219,13 @@ void RefuseDialogField(WindowRef window, int32_t id) {
 uint8_t GetDialogNumberInRange(WindowRef window, int32_t min, int32_t max, int32_t* out,
                                int32_t id) {
   if (!gDialogInputValid) return 0;
+  gStringBuffer[0] = 0;
   int32_t value = GetDialogNumber(window, id);
-  if (value >= min && value <= max) {
+  if (ReadTextWasNumber() && value >= min && value <= max) {
     *out = value;
     return gDialogInputValid;
   }
-  RefuseDialogField(window, id);
+  RefuseNumberField(window, id, min, max);
   return 0;
 }
 
@@ -213,7 +236,7 @@ uint8_t GetDialogNoteInRange(WindowRef window, int32_t* out, int32_t id) {
     *out = note;
     return gDialogInputValid;
   }
-  RefuseDialogField(window, id);
+  RefuseDialogField(window, id, "Enter a note name or a number from 0 to 127.");
   return 0;
 }
 
@@ -224,6 +247,8 @@ uint8_t GetDialogDoubleInRange(WindowRef window, double min, double max, double*
     *out = value;
     return gDialogInputValid;
   }
-  RefuseDialogField(window, id);
+  char range[96];
+  std::snprintf(range, sizeof range, "Enter a number from %g to %g.", min, max);
+  RefuseDialogField(window, id, range);
   return 0;
 }

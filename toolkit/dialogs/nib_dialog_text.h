@@ -42,9 +42,10 @@ void SetDialogDouble(NibDialog* dialog, int32_t id, bool trim, double value);
 void SetDialogTimeText(NibDialog* dialog, int32_t value, int32_t id);
 void SetDialogNoteName(NibDialog* dialog, int32_t note, int32_t id);
 
-// While gDialogInputValid is set: reads field id; within min..max the value goes to *out,
-// otherwise error text 27 is shown once, gDialogInputValid is cleared and the field is
-// selected and made the focus item. Answers gDialogInputValid.
+// While gDialogInputValid is set: reads field id; a number within min..max goes to *out,
+// otherwise (out of range, or no number at all) error text 27 is shown once with the range the
+// field takes, gDialogInputValid is cleared and the field is selected and made the focus item.
+// Answers gDialogInputValid.
 uint8_t GetDialogNumberInRange(WindowRef window, int32_t min, int32_t max, int32_t* out,
                                int32_t id);
 // The same for a note name or number of 0..127.

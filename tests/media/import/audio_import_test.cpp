@@ -29,6 +29,10 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "base/error_report_hooks.h"
+#include "platform/dialogs/param_text.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
+#include "song/documents/document_dialog_hooks.h"
 #include "song/conductor/conductor_map.h"
 #include "song/documents/document_file.h"
 #include "song/instruments/instrument_table.h"
@@ -352,6 +356,58 @@ TEST_F(AudioImportTest, AFileThatIsNoAudioLeavesNothingBehind) {
     std::string base = std::string(c.name).substr(0, std::string(c.name).rfind('.'));
     EXPECT_TRUE(ReadWholeFile(folder_.File(base + ".AIF")).empty());
   }
+}
+
+FSSpec gChosenFile;
+OSErr ChooseFile(int16_t, const OSType*, FSSpec* out, int16_t, uint32_t) {
+  *out = gChosenFile;
+  return noErr;
+}
+
+// Damaged sound files chosen with Import Audio are reported naming the file and saying what is
+// wrong in words (the code only after them), never as another reader's message or a bare code.
+TEST_F(AudioImportTest, ADamagedFileIsReportedByNameInWords) {
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));
+  std::string ogg = ReadWholeFile(ThemeSound("bell.oga"));
+  ASSERT_GT(ogg.size(), 200u) << "sound-theme-freedesktop";
+  size_t vorbis = ogg.find("vorbis");
+  ASSERT_NE(vorbis, std::string::npos);
+  std::string notVorbis = ogg;
+  notVorbis[vorbis] = 'x';  // the identification header names no Vorbis stream
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"header.ogg", notVorbis},
+      {"cut.ogg", ogg.substr(0, 60)},
+      {"broken.wav", std::string("RIFF\x10\0\0\0WAVEfmt ", 16)},
+      {"broken.flac", std::string("fLaC\0\0\0\x22", 8) + std::string(34, '\xFF')},
+      {"broken.mp3", std::string("ID3\x03\0\0\0\0\0\x0A", 10) + std::string(10, '\0') + std::string(300, '\x55')},
+      {"broken.mkv", std::string("\x1A\x45\xDF\xA3\x93\x42\x82\x88matroska", 16)},
+  };
+  gDocumentDialogHooks.getFile = ChooseFile;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder_.File(c.name);
+    ASSERT_TRUE(WriteWholeFile(path, c.bytes));
+    gChosenFile = SpecFor(path);
+    const unsigned char kNone[] = "";
+    ParamText(kNone, kNone, kNone, kNone);
+    int32_t tracks = GetSongTrackCount(), shown = gErrorsShown;
+    ImportAudioFileCommand();
+    EXPECT_EQ(tracks, GetSongTrackCount());
+    EXPECT_EQ(shown + 1, gErrorsShown) << "one alert";
+    std::string said(reinterpret_cast<const char*>(GetParamText(0) + 1), GetParamText(0)[0]);
+    std::string opening = "\"" + std::string(c.name) + "\" could not be imported. ";
+    ASSERT_EQ(said.find(opening), 0u) << said;
+    std::string why = said.substr(opening.size());
+    EXPECT_GT(why.find(" ("), 20u) << said;  // words first, the code after them
+    for (const char* wrong : {"plug-in", "unexpected", "An error occurred"})
+      EXPECT_EQ(why.find(wrong), std::string::npos) << said;
+  }
+  gDocumentDialogHooks.getFile = nullptr;
+  CloseResFile(resources);
 }
 
 TEST_F(AudioImportTest, AFileChangedInPlaceInTheBackgroundIsReported) {

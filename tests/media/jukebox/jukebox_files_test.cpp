@@ -8,6 +8,11 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "media/jukebox/id3_tags.h"
 #include "media/jukebox/jukebox_files.h"
 #include "media/jukebox/jukebox_hooks.h"
 #include "media/jukebox/jukebox_info.h"
@@ -241,6 +246,48 @@ TEST_F(JukeboxFiles, EditedTagsAreWrittenToTheFileAndALongTitleGetsAVersion2Tag)
   // The version 1 tag is rewritten too: it no longer says "Old".
   EXPECT_EQ(listed.find("Title  : Old "), std::string::npos) << listed;
   EXPECT_EQ(ProbeSeconds(mp3), 2);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARIN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZARIN_TEST_ADDRESS_SANITIZER)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// An ID3v2 frame marked compressed whose inflated size claims gigabytes: the tag library would
+// make a block of that size (and the program stop when it cannot). The tag is passed over and
+// the file's ID3v1 texts are read; reading runs in a child held to 1 GB of address space
+// (the sanitizer build refuses such a block by itself).
+TEST_F(JukeboxFiles, ACompressedTagFrameClaimingGigabytesIsPassedOver) {
+  std::string mp3 = tmp_.File("claims.mp3");
+  ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 1 -t wav - synth 1.2 sine 330 | lame --quiet -b 64 - '" + mp3 + "'"));
+  ASSERT_TRUE(RunCommand("id3v2 -t 'Long Title In Version Two' -a 'Band' '" + mp3 + "'"));
+  std::string bytes = ReadWholeFile(mp3);
+  size_t frame = bytes.find("TIT2");
+  ASSERT_NE(frame, std::string::npos);
+  ASSERT_GT(uint8_t(bytes[frame + 7]), 4) << "room for the inflated size";
+  bytes[frame + 9] = char(uint8_t(bytes[frame + 9]) | 0x80);  // compressed
+  bytes.replace(frame + 10, 4, "\xE5\x49\x50\x62");       // to 3.8 GB
+  ASSERT_TRUE(WriteWholeFile(mp3, bytes));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!kAddressSanitizer) {
+      struct rlimit limit{1u << 30, 1u << 30};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    char title[64], artist[64], album[64], year[64];
+    int16_t err = ReadID3Tags(mp3.c_str(), title, artist, album, year, 64);
+    _exit(err == 0 && std::string(title) == "Long Title In Version Two" && std::string(artist) == "Band" ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

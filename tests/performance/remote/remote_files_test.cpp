@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/error_report_hooks.h"
 #include "base/file_access.h"
+#include "platform/dialogs/param_text.h"
+#include "platform/files/folders.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
 #include "performance/remote/remote_assignments.h"
 #include "performance/remote/remote_files.h"
 #include "platform/files/file_locations.h"
@@ -122,6 +127,63 @@ TEST_F(RemoteFileLists, APresetReplacesOrMergesAndADamagedOneLeavesTheList) {
   ASSERT_TRUE(zarin_test::WriteWholeFile(damaged, AsString(FileImage(258, {}, 128))));
   EXPECT_NE(LoadRemoteFile(kRemoteLiveList, damaged, true, false), 0);
   EXPECT_EQ(CountRemoteRecords(kRemoteLiveList), 2);
+}
+
+// A preset or the preferences file that cannot be read is reported naming the file and saying
+// why in words: damaged blocks and a version newer than the reader (or damaged upward) alike,
+// nothing of the list changed.
+TEST_F(RemoteFileLists, AFileThatCannotBeReadIsReportedByNameAndChangesNothing) {
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));
+  ErrorReportHooks savedHooks = gErrorReportHooks;
+  gErrorReportHooks = ErrorReportHooks();  // the alert's text is read back, not shown
+  RegisterStandardFolder(kPreferencesFolderType, folder.path());
+  std::vector<uint8_t> one = MakeRecord({0xB0, 7, 0xFF, 0, 17});
+  const std::string kDamaged = "It ends before its data does: it is damaged or was cut short.";
+  const std::string kNewer = "made by a newer version of Zarin, or it is damaged.";
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    std::string why;
+  } cases[] = {
+      {"a count beyond the file", FileImage(258, one, 256), kDamaged},
+      {"b no whole record", FileImage(258, one, 100), kDamaged},
+      {"c three bytes", {1, 2, 3}, kDamaged},
+      {"d newer version", FileImage(259, one, 128), kNewer},
+      {"e version damaged upward", FileImage(0x8102, one, 128), kNewer},
+  };
+  std::string presets = RemotePresetFolderPath();
+  for (const Case& c : cases) {
+    std::string path = presets + "/" + c.file;
+    ASSERT_TRUE(zarin_test::WriteWholeFile(path, AsString(c.bytes)));
+    FSSpec spec;
+    ASSERT_EQ(PathToSpec(path, &spec), 0);
+    FInfo info{};
+    info.fdType = kRemoteFileType;
+    ASSERT_EQ(FSpSetFInfo(&spec, &info), 0);
+  }
+  ASSERT_EQ(ScanRemotePresets().size(), 5u);
+  const unsigned char kNone[] = "";
+  auto said = [] { return std::string(reinterpret_cast<const char*>(GetParamText(0) + 1), GetParamText(0)[0]); };
+  for (int32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(cases[i].file);
+    SetList(gRemoteWindowList, {{0xB0, 1, 0xFF, 0, 0}});
+    ParamText(kNone, kNone, kNone, kNone);
+    EXPECT_NE(LoadRemotePreset(i, false), 0);
+    EXPECT_EQ(said().find("\"" + std::string(cases[i].file) + "\" could not be read. "), 0u) << said();
+    EXPECT_NE(said().find(cases[i].why), std::string::npos) << said();
+    ASSERT_EQ(CountRemoteRecords(gRemoteWindowList), 1);
+    EXPECT_EQ(GetRemoteRecord(gRemoteWindowList, 0)[kRemoteData1], 1);
+  }
+  // The preferences file at start-up says the same.
+  ASSERT_TRUE(zarin_test::WriteWholeFile(RemotePreferencesPath(), AsString(FileImage(0x8102, one, 128))));
+  ParamText(kNone, kNone, kNone, kNone);
+  EXPECT_NE(LoadRemotePreferences(true), 0);
+  EXPECT_EQ(said().find("\" RC Preferences\" could not be read. "), 0u) << said();
+  EXPECT_NE(said().find(kNewer), std::string::npos) << said();
+  RegisterStandardFolder(kPreferencesFolderType, "");
+  gErrorReportHooks = savedHooks;
+  CloseResFile(resources);
 }
 
 TEST_F(RemoteFileLists, WritingOverAFileKeepsTheOldOneUntilTheNewOneIsWhole) {

@@ -9,6 +9,10 @@
 #include "performance/performance_tools.h"
 #include "performance/zodaruzi/rhythm_options.h"
 #include "performance/zodaruzi/rhythm_presets.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
+#include "base/error_report_hooks.h"
+#include "platform/dialogs/param_text.h"
 #include "performance/zodaruzi/slot_mode.h"
 #include "performance/zodaruzi/slot_strip.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
@@ -504,6 +508,46 @@ TEST_F(RhythmPresetFolders, EachPresetSizeLoadsAndAnotherVersionChangesNothing) 
     EXPECT_EQ(c.lengthPercent, RhythmSettings().LengthPercent()) << c.file;
     EXPECT_EQ(c.noteValueMask, RhythmSettings().NoteValueMask()) << c.file;
   }
+}
+
+// A preset chosen from the pop-up that cannot be read says so, naming its file and why;
+// the settings stay as they were.
+TEST_F(RhythmPresetFolders, AChosenPresetThatCannotBeReadIsReportedByName) {
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));
+  ErrorReportHooks savedHooks = gErrorReportHooks;
+  gErrorReportHooks = ErrorReportHooks();  // the alert's text is read back, not shown
+  std::vector<uint8_t> good(kRhythmSettingsSize, 0);
+  RhythmSettingsView(good.data()).SetVersion(kRhythmSettingsVersion);
+  std::vector<uint8_t> newer = good, cut(good.begin(), good.begin() + 50), tiny(good.begin(), good.begin() + 7);
+  RhythmSettingsView(newer.data()).SetVersion(258);
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"a cut short", cut},
+      {"b empty", {}},
+      {"c newer version", newer},
+      {"d seven bytes", tiny},
+      {"e version zero", std::vector<uint8_t>(kRhythmSettingsSize, 0)},
+  };
+  std::string folder = RhythmPresetFolderPath();
+  for (const Case& c : cases) WritePreset(folder + "/" + c.file, c.bytes);
+  BuildRhythmPresetPopup(nullptr);
+  ASSERT_EQ(5, CountRhythmPresets());
+  for (int32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(cases[i].file);
+    const unsigned char kNone[] = "";
+    ParamText(kNone, kNone, kNone, kNone);
+    RhythmSettings().SetDensityMin(9);
+    ChooseRhythmPreset(nullptr, kFirstPresetItem + i);
+    std::string said(reinterpret_cast<const char*>(GetParamText(0) + 1), GetParamText(0)[0]);
+    EXPECT_EQ(0u, said.find("\"" + std::string(cases[i].file) + "\" could not be read.")) << said;
+    EXPECT_NE(std::string::npos, said.find("not a rhythm preset, or it is damaged")) << said;
+    EXPECT_EQ(9, RhythmSettings().DensityMin());
+  }
+  gErrorReportHooks = savedHooks;
+  CloseResFile(resources);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 
 #include "base/error_report_hooks.h"
 #include "platform/audiounit/audio_unit.h"
+#include "platform/dialogs/param_text.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
 #include "platform/files/folders.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instances.h"
@@ -324,6 +327,58 @@ TEST_F(ComponentPresetFiles, LoadPresetInTheProgramPopupGivesTheChosenFilesState
   EXPECT_EQ("Bright", std::string(reinterpret_cast<const char*>(fresh->name + 1), fresh->name[0]));
   EXPECT_EQ(FindUserPresetFile(fresh, saved.c_str()), fresh->programWord);
   EXPECT_GE(fresh->programWord, CountFactoryPresets(fresh)) << "the user preset of the file is the current one";
+}
+
+// A preset file that cannot be given to the plug-in is reported naming the file and saying
+// why in words, whether chosen in the open dialog or from the pop-up's list of user presets;
+// the plug-in's parameters stay as they were.
+TEST_F(ComponentPresetFiles, ADamagedPresetIsReportedByNameInWords) {
+  if (index_ < 0) GTEST_SKIP() << kDelayName << " is not installed";
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));
+  ErrorReportHooks savedHooks = gErrorReportHooks;
+  gErrorReportHooks = ErrorReportHooks();  // the alert's text is read back, not shown
+  PluginInstance* p = Open();
+  ASSERT_NE(nullptr, p);
+  std::string saved;
+  ASSERT_EQ(noErr, SaveComponentPresetFile(p, "Kept", kPresetDomainUser, false, &saved));
+  std::string good = zarin_test::ReadWholeFile(saved);
+  const std::string kWhy = "It is not a plug-in preset, or it is damaged: it holds no settings this plug-in can take.";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"no XML", "not a preset"},
+      {"no dictionary", "<?xml version=\"1.0\"?><plist><array/></plist>"},
+      {"no state", "<?xml version=\"1.0\"?><plist><dict><key>name</key><data>YQ==</data></dict></plist>"},
+      {"cut short", good.substr(0, good.size() / 2)},
+  };
+  PluginInstance* fresh = Open();
+  ASSERT_NE(nullptr, fresh);
+  ASSERT_EQ(noErr, OpenInsertInstance(fresh, Handle(), nullptr, kProgramListsWithUser));
+  int32_t kept = FindUserPresetFile(fresh, saved.c_str());
+  ASSERT_GE(kept, 0);
+  std::vector<float> before = Values(fresh);
+  const unsigned char kNone[] = "";
+  auto said = [] { return std::string(reinterpret_cast<const char*>(GetParamText(0) + 1), GetParamText(0)[0]); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = std::string(c.what) + ".aupreset";  // a file of its own: each answer is taken once
+    std::string bad = user_.path() + "/" + name;
+    ASSERT_TRUE(zarin_test::WriteWholeFile(bad, c.text));
+    ParamText(kNone, kNone, kNone, kNone);
+    zarin_test::ScopedEnv reply("ZARIN_NAV_REPLY", bad);
+    EXPECT_FALSE(DoProgramPopupItem(fresh, kProgramItemLoadPreset));
+    EXPECT_EQ(said().find("\"" + name + "\" could not be opened. " + kWhy), 0u) << said();
+    // The same damage in a user preset picked from the list.
+    ASSERT_TRUE(zarin_test::WriteWholeFile(saved, c.text));
+    ParamText(kNone, kNone, kNone, kNone);
+    EXPECT_NE(noErr, ApplyPluginPreset(fresh, kept));
+    EXPECT_EQ(said().find("\"Kept.aupreset\" could not be read. " + kWhy), 0u) << said();
+    EXPECT_EQ(before, Values(fresh));
+  }
+  gErrorReportHooks = savedHooks;
+  CloseResFile(resources);
 }
 
 }  // namespace

@@ -92,6 +92,32 @@ TEST_F(ErrorReportTest, TextsByCodeRangeAndEdges) {
   }
 }
 
+// An alert about a file names it and what was being done, then says what is wrong: a code a
+// file's reader means otherwise than the system table ('SERR' 129 over 128) says the reader's
+// meaning; alerts about no file keep the system text.
+TEST_F(ErrorReportTest, AReportAboutAFileSaysWhatTheReaderMeansByItsCode) {
+  AddStandardTexts();
+  AddBytes(FourCC("SERR"), 128, ExactTable({{-43, "File not found."}, {-208, "Plug-in settings damaged."}}));
+  AddBytes(FourCC("SERR"), kFileErrorTextTableId, ExactTable({{-208, "It is not a sound file."}}));
+  const unsigned char kName[] = "\010clip.ogg";
+  struct Case {
+    int32_t code;
+    int16_t action;
+    std::string text;
+  } cases[] = {
+      {-208, kFileActionImport, "\"clip.ogg\" could not be imported. It is not a sound file. (-208)"},
+      {-208, kFileActionOpen, "\"clip.ogg\" could not be opened. It is not a sound file. (-208)"},
+      {-43, kFileActionRead, "\"clip.ogg\" could not be read. File not found. (-43)"},
+      {13, kFileActionSave, "\"clip.ogg\" could not be saved. The disk is full."},
+  };
+  for (const Case& c : cases) {
+    ReportFileError(c.code, kName, c.action);
+    EXPECT_EQ(AlertText(), c.text) << c.code;
+  }
+  ReportError(-208);
+  EXPECT_EQ(AlertText(), "-208\rPlug-in settings damaged.");
+}
+
 TEST_F(ErrorReportTest, MemoryFullHasItsOwnAlert) {
   AddStandardTexts();
   ReportError(memFullErr);
