@@ -62,7 +62,9 @@ constexpr int32_t kFrames = 256;
 constexpr int32_t kSilentCycles = 48;    // about a quarter of a second
 constexpr int32_t kSineCycles = 96;      // about half a second
 constexpr double kSinePeak = 0.25;       // -12 dBFS
-constexpr double kSilenceLimit = 0.001;  // -60 dBFS: what an effect may give from silence
+// -50 dBFS: what an effect may give from silence. A waveshaper's residue stays below it (swh's
+// harmonic generator gives about -59 dBFS, more or less from run to run); noise is far louder.
+constexpr double kSilenceLimit = 0.00316;
 // Features every LV2 host on Linux gives: a refusal for one of them is the host's fault.
 const char* const kProvidedFeatures[] = {"urid#map", "urid#unmap", "options#options", "buf-size#boundedBlockLength",
                                          "worker#schedule", "log#log"};
