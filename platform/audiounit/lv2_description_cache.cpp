@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -110,12 +111,15 @@ std::string FilePathOf(const LilvNode* node) {
 void SetComponentDescriptionCachePath(const char* path) { gCachePath = path != nullptr ? path : ""; }
 
 std::string Lv2DescriptionFiles(const LilvPlugin* plugin, const std::string& codePath) {
-  std::string files;
+  std::set<std::string> paths;  // in one order whatever order the world holds them in
   std::string bundle = FilePathOf(lilv_plugin_get_bundle_uri(plugin));
-  if (!bundle.empty()) AppendFile(&files, bundle + (bundle.back() == '/' ? "" : "/") + "manifest.ttl");
+  if (!bundle.empty()) paths.insert(bundle + (bundle.back() == '/' ? "" : "/") + "manifest.ttl");
   const LilvNodes* data = lilv_plugin_get_data_uris(plugin);
-  LILV_FOREACH(nodes, it, data) AppendFile(&files, FilePathOf(lilv_nodes_get(data, it)));
-  if (!codePath.empty()) AppendFile(&files, codePath);
+  LILV_FOREACH(nodes, it, data) paths.insert(FilePathOf(lilv_nodes_get(data, it)));
+  if (!codePath.empty()) paths.insert(codePath);
+  std::string files;
+  for (const std::string& path : paths)
+    if (!path.empty()) AppendFile(&files, path);
   return files;
 }
 
