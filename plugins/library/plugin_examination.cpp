@@ -158,6 +158,39 @@ int32_t ServicePluginExaminations(int32_t waitMs) {
   return int32_t(gQueue.size()) + CountRunningVstProbes() + (componentsDone ? 0 : 1);
 }
 
+bool ExaminePluginNow(int32_t index, int32_t timeoutMs) {
+  auto answered = [index] {
+    const PluginInfo* entry = PluginInfoAt(index);
+    return entry == nullptr || entry->failure != kPluginBeingExaminedErr;
+  };
+  if (answered()) return true;
+  auto queued = std::find_if(gQueue.begin(), gQueue.end(), [index](const Pending& p) { return p.index == index; });
+  if (queued != gQueue.end()) {
+    Pending next = *queued;
+    gQueue.erase(queued);
+    PluginProbeResult failed;
+    if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed,
+                         next.longestWaitMs)) {
+      gRunningExaminations.push_back(next);
+    } else if (PluginInfo* entry = PluginInfoAt(next.index)) {
+      ApplyProbeResult(entry, failed);
+      entry->examined = 0;  // the examination itself could not start: tried again next run
+      return true;
+    }
+  }
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    ServicePluginExaminations(50);
+    if (answered()) return true;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    int64_t ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (ms >= timeoutMs || CheckScanCancel() == -128) return false;
+    if (CountRunningVstProbes() == 0) PauseThreadMicros(10000);  // nothing to wait on: a moment
+  }
+}
+
 int32_t CountPendingPluginExaminations() { return int32_t(gQueue.size()) + CountRunningVstProbes(); }
 
 bool WaitForPluginExaminations(int32_t timeoutMs) {
