@@ -83,18 +83,31 @@ void QueueExamination(int32_t index, const PluginInfo& entry, int32_t longestWai
 
 int32_t gFirstExaminationWaitMs = kProbeLongestWaitMs;
 
+namespace {
+
+// Starts one examination taken off the queue; false when it could not start (its entry then
+// says why, and it is tried again next run).
+bool StartExamination(const Pending& next) {
+  PluginProbeResult failed;
+  if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed,
+                       next.longestWaitMs)) {
+    gRunningExaminations.push_back(next);
+    return true;
+  }
+  if (PluginInfo* entry = PluginInfoAt(next.index)) {
+    ApplyProbeResult(entry, failed);
+    entry->examined = 0;  // the examination itself could not start: tried again next run
+  }
+  return false;
+}
+
+}  // namespace
+
 void StartQueuedExaminations() {
   while (!gQueue.empty() && CountRunningVstProbes() < kParallelExaminations) {
     Pending next = gQueue.front();
     gQueue.pop_front();
-    PluginProbeResult failed;
-    if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed,
-                         next.longestWaitMs)) {
-      gRunningExaminations.push_back(next);
-    } else if (PluginInfo* entry = PluginInfoAt(next.index)) {
-      ApplyProbeResult(entry, failed);
-      entry->examined = 0;  // the examination itself could not start: tried again next run
-    }
+    StartExamination(next);
   }
 }
 
@@ -168,15 +181,7 @@ bool ExaminePluginNow(int32_t index, int32_t timeoutMs) {
   if (queued != gQueue.end()) {
     Pending next = *queued;
     gQueue.erase(queued);
-    PluginProbeResult failed;
-    if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed,
-                         next.longestWaitMs)) {
-      gRunningExaminations.push_back(next);
-    } else if (PluginInfo* entry = PluginInfoAt(next.index)) {
-      ApplyProbeResult(entry, failed);
-      entry->examined = 0;  // the examination itself could not start: tried again next run
-      return true;
-    }
+    if (!StartExamination(next)) return true;
   }
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
