@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -177,7 +178,13 @@ bool ExaminePluginNow(int32_t index, int32_t timeoutMs) {
     return entry == nullptr || entry->failure != kPluginBeingExaminedErr;
   };
   if (answered()) return true;
-  auto queued = std::find_if(gQueue.begin(), gQueue.end(), [index](const Pending& p) { return p.index == index; });
+  auto isIt = [index](const Pending& p) { return p.index == index; };
+  const bool running = std::any_of(gRunningExaminations.begin(), gRunningExaminations.end(), isIt);
+  auto queued = std::find_if(gQueue.begin(), gQueue.end(), isIt);
+  if (!running && queued == gQueue.end()) {  // stopped before it answered: queued again
+    QueueExamination(index, *PluginInfoAt(index), gFirstExaminationWaitMs);
+    queued = std::prev(gQueue.end());
+  }
   if (queued != gQueue.end()) {
     Pending next = *queued;
     gQueue.erase(queued);

@@ -115,6 +115,14 @@ TEST_F(PluginBrokenFilesTest, AChosenPluginIsExaminedAheadOfTheQueue) {
   EXPECT_NE(0, PluginInfoAt(synth)->entryFlags & kPluginEntryUsable);
   for (int32_t i = 0; i < CountPlugins(); ++i)
     if (i != synth) EXPECT_EQ(kPluginBeingExaminedErr, PluginInfoAt(i)->failure) << EntryName(PluginInfoAt(i));
+
+  // Examinations stopped before they answered: one chosen then is examined all the same.
+  StopPluginExaminations();
+  ASSERT_EQ(0, CountPendingPluginExaminations());
+  const int32_t hang = FindEntry("Hang1");
+  ASSERT_EQ(kPluginBeingExaminedErr, PluginInfoAt(hang)->failure);
+  EXPECT_TRUE(ExaminePluginNow(hang, 120000));
+  EXPECT_EQ(kProbeTimedOutErr, PluginInfoAt(hang)->failure);
 }
 
 // A plug-in whose entry never returns is stopped when its time is up.
