@@ -31,7 +31,7 @@ namespace {
 constexpr int16_t kTitleList = 210;     // item column + 2 titles the column
 constexpr int16_t kSearchHintList = 210;
 constexpr int16_t kSearchHintItem = 9;  // "Search %d Plug-ins"
-constexpr int16_t kExaminingItem = 10;  // "%d to examine"
+constexpr int16_t kExaminingItem = 10;  // "%d to examine (Stop)": a click stops them
 constexpr RGBColor kDisabledColour = {0x8000, 0x8000, 0x8000};
 constexpr RGBColor kSelectedColour = {0x2F2F, 0x6F6F, 0xD8D8};
 constexpr RGBColor kHintColour = {0x9999, 0x9999, 0x9999};

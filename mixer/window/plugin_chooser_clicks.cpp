@@ -357,7 +357,16 @@ int32_t ChooserFlagBit(int16_t item, bool* checkedWhenClear) {
 }
 
 int32_t HandlePluginChooserClick(AppWindow* w, Point local, EventRecord* event) {
-  if (local.v < kChooserTitleTop) return 1;  // the search field takes its own clicks
+  if (local.v < kChooserTitleTop) {  // the search field takes its own clicks
+    // The count of plug-ins left to examine, beside it, stops their examination: those
+    // answered are kept, the rest are examined when chosen or at the next start.
+    const bool onCount = local.h >= kChooserSearchRect.right + 8 && local.v >= kChooserSearchRect.top &&
+                         local.v < kChooserSearchRect.bottom;
+    if (!onCount || CountPendingPluginExaminations() == 0) return 1;
+    StopPluginExaminations();
+    RedrawAppWindow(w);
+    return 1;
+  }
   if (local.v < kChooserFirstRowTop) {
     HeaderClick(local);
     return 1;
