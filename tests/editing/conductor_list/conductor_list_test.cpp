@@ -18,6 +18,7 @@
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
 #include "editors/key_commands.h"
+#include "editors/transport_keys.h"
 #include "editors/note_moves/follow_hold.h"
 #include "sequencer/transport/transport_engine.h"
 #include "platform/controls/control_types.h"
@@ -652,6 +653,26 @@ TEST_F(ConductorListTest, TheListFollowsTheSongPositionUnlessHeld) {
   const int32_t top = GetConductorListTopRow();
   EXPECT_LE(top, 5);
   EXPECT_GT(top + CountVisibleConductorListRows(), 5) << "the row at the song position is shown";
+  gLocatePoint = kept;
+}
+
+// End, Home or Return, as the program's hooks route them, scroll the open list to the record
+// in force at the new song position.
+TEST_F(ConductorListTest, ALocateShowsTheRecordAtTheSongPosition) {
+  UpdateDefaultFontInfo();
+  ConductorListGeometry g = GetConductorListGeometry();
+  SizeWindow(gConductorListRecord.window, 600, int16_t(g.listTop + 3 * g.lineHeight + 2), false);
+  ASSERT_NE(nullptr, NewAppWindowControl(&gConductorListRecord, 132, false, nullptr, nullptr));
+  MakeConductorSong(kMeters[1]);
+  for (int32_t bar = 5; bar < 9; ++bar) ASSERT_EQ(noErr, SetTempoAt(900 + 100 * bar, BarToTick(bar)));
+  UpdateConductorListScroller(&gConductorListRecord);
+  SetControlValue(gConductorListRecord.vScrollBar, 0);
+  const LocatePoint kept = gLocatePoint;
+  const uint32_t at = uint32_t(ConductorTick(ConductorRecordAtRow(6))) + 1;
+  LocateAndShowInWindows(at, kEditorWindowKindsMask);
+  const int32_t top = GetConductorListTopRow();
+  EXPECT_LE(top, 6);
+  EXPECT_GT(top + CountVisibleConductorListRows(), 6) << "the row at the song position is shown";
   gLocatePoint = kept;
 }
 
