@@ -81,6 +81,18 @@ class ConductorListTest : public EventListTest {
     ASSERT_EQ(noErr, SetKeySignatureAt(tick));
     ASSERT_EQ(noErr, SetMasterVolumeAt(100, BarToTick(4)));
   }
+  // The list three rows high with its scroll bar at the top, over a song whose tempo changes at
+  // the bars from firstBar up to lastBar.
+  void ShowThreeRowsOfTempos(int32_t firstBar, int32_t lastBar) {
+    UpdateDefaultFontInfo();
+    ConductorListGeometry g = GetConductorListGeometry();
+    SizeWindow(gConductorListRecord.window, 600, int16_t(g.listTop + 3 * g.lineHeight + 2), false);
+    ASSERT_NE(nullptr, NewAppWindowControl(&gConductorListRecord, 132, false, nullptr, nullptr));
+    MakeConductorSong(kMeters[1]);
+    for (int32_t bar = firstBar; bar < lastBar; ++bar) ASSERT_EQ(noErr, SetTempoAt(900 + 100 * bar, BarToTick(bar)));
+    UpdateConductorListScroller(&gConductorListRecord);
+    SetControlValue(gConductorListRecord.vScrollBar, 0);
+  }
   static std::string Row(int32_t n) {
     const uint8_t* r = ConductorRecordAtRow(n);
     if (!r) return "(none)";
@@ -635,14 +647,7 @@ TEST_F(ConductorListTest, ALineScrollShowsWhatTheWholeListDrawnThereShows) {
 // The list scrolls to the record in force at the song position, but not while the follow is
 // held (a control of the window being tracked).
 TEST_F(ConductorListTest, TheListFollowsTheSongPositionUnlessHeld) {
-  UpdateDefaultFontInfo();
-  ConductorListGeometry g = GetConductorListGeometry();
-  SizeWindow(gConductorListRecord.window, 600, int16_t(g.listTop + 3 * g.lineHeight + 2), false);
-  ASSERT_NE(nullptr, NewAppWindowControl(&gConductorListRecord, 132, false, nullptr, nullptr));
-  MakeConductorSong(kMeters[1]);
-  for (int32_t bar = 5; bar < 8; ++bar) ASSERT_EQ(noErr, SetTempoAt(900 + 100 * bar, BarToTick(bar)));
-  UpdateConductorListScroller(&gConductorListRecord);
-  SetControlValue(gConductorListRecord.vScrollBar, 0);
+  ASSERT_NO_FATAL_FAILURE(ShowThreeRowsOfTempos(5, 8));
   const LocatePoint kept = gLocatePoint;
   gLocatePoint.tick = uint32_t(ConductorTick(ConductorRecordAtRow(5)));
   gFollowHold = kFollowHoldDrag;
@@ -659,14 +664,7 @@ TEST_F(ConductorListTest, TheListFollowsTheSongPositionUnlessHeld) {
 // End, Home or Return, as the program's hooks route them, scroll the open list to the record
 // in force at the new song position.
 TEST_F(ConductorListTest, ALocateShowsTheRecordAtTheSongPosition) {
-  UpdateDefaultFontInfo();
-  ConductorListGeometry g = GetConductorListGeometry();
-  SizeWindow(gConductorListRecord.window, 600, int16_t(g.listTop + 3 * g.lineHeight + 2), false);
-  ASSERT_NE(nullptr, NewAppWindowControl(&gConductorListRecord, 132, false, nullptr, nullptr));
-  MakeConductorSong(kMeters[1]);
-  for (int32_t bar = 5; bar < 9; ++bar) ASSERT_EQ(noErr, SetTempoAt(900 + 100 * bar, BarToTick(bar)));
-  UpdateConductorListScroller(&gConductorListRecord);
-  SetControlValue(gConductorListRecord.vScrollBar, 0);
+  ASSERT_NO_FATAL_FAILURE(ShowThreeRowsOfTempos(5, 9));
   const LocatePoint kept = gLocatePoint;
   const uint32_t at = uint32_t(ConductorTick(ConductorRecordAtRow(6))) + 1;
   LocateAndShowInWindows(at, kEditorWindowKindsMask);
