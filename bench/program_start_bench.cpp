@@ -1,5 +1,6 @@
-// How long the real zarin takes from exec to a usable main window, against an anchor: the same
-// start of a program that only opens an SDL window and draws it (sdl_window_anchor).
+// How long the real zarin takes from exec to a usable main window, against an anchor: the
+// cheapest program doing the same visible work, a few lines of Xlib that map a window of the
+// same size and fill it (xlib_window_anchor). The ratio is zarin's time over the anchor's.
 //
 // Each run starts the anchor and then zarin, one after the other, on an X server of their own
 // with the system's plug-ins and the General MIDI sound font as installed, and no JACK server.
@@ -123,7 +124,7 @@ void BM_StartToUsableWindow(benchmark::State& state) {
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
       pid_t pid = -1;
-      Start anchor = StartUntilReady({SDL_WINDOW_ANCHOR, ready}, environment(base + "/anchor-home"), ready, out, &pid);
+      Start anchor = StartUntilReady({XLIB_WINDOW_ANCHOR, ready}, environment(base + "/anchor-home"), ready, out, &pid);
       Stop(pid);
       const std::string home = second ? kept : base + "/home-" + std::to_string(run);
       Start zarin = StartUntilReady({ZARIN_PROGRAM}, environment(home), ready, out, &pid);

@@ -1,6 +1,11 @@
 #include "editing/editing_hooks.h"
 
+#include <algorithm>
+
 #include "editing/clipboard/clipboard_copies.h"
+#include "editing/conductor_list/conductor_list_window.h"
+#include "editing/event_list/event_list_window.h"
+#include "editing/marker_list/marker_list_window.h"
 #include "editing/edit_commands.h"
 #include "editing/clipboard/event_clipboard.h"
 #include "editing/event_filters.h"
@@ -12,9 +17,11 @@
 #include "editing/transforms/transform_menu.h"
 #include "editors/key_command_hooks.h"
 #include "editors/selection/selection_hooks.h"
+#include "editors/tracklist/track_overview_follow.h"
 #include "performance/sequence_event_dialog.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/counter_window_hooks.h"
 #include "toolkit/windows/stored_pane_procedures.h"
 #include "toolkit/windows/window_activation.h"
@@ -22,6 +29,7 @@
 #include "song/model/clipboard_access_hooks.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/clipboard_hooks.h"
+#include "sequencer/transport/transport_engine.h"
 
 namespace {
 
@@ -61,6 +69,17 @@ void CancelPaneAction() {
   RedrawAll(0);
 }
 
+// After a locate (Home, End, Return) the open windows of a timeline show the new song position.
+void ShowPositionInWindow(int16_t kind) {
+  switch (kind) {
+    case kTrackWindowKind: ShowTickInOverview(gLocatePoint.tick); break;
+    case kEventListKind: ScrollEventListToTime(std::max<uint32_t>(gLocatePoint.tick, 1)); break;
+    case kConductorListKind: FollowSongPositionInConductorList(); break;
+    case kMarkerListKind: FollowSongPositionInMarkerList(); break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void InstallEditingHooks() {
@@ -71,6 +90,7 @@ void InstallEditingHooks() {
   gSongClipboardHooks.restoreState = RestoreClipboardForSong;
   gKeyCommandHooks.doEditMenuItem = [](int16_t item) { DoEditMenuItem(item); };
   gKeyCommandHooks.cancelPaneAction = CancelPaneAction;
+  gKeyCommandHooks.showPositionInWindow = ShowPositionInWindow;
   gSelectionHooks.openNoteEventDialog = [](int32_t offset) { OpenNoteEventDialog(offset); };
   gSelectionHooks.openSysExEventDialog = [](int32_t offset) { RunSysExDialog(offset); };
   gSelectionHooks.openSequenceEventDialog = [](int32_t offset) { RunSequenceEventDialog(offset); };

@@ -13,9 +13,11 @@
 #include "plugins/host/plugin_editor_windows.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/panes/timeline_scrolling.h"
+#include "editors/views/track_switches.h"
 #include "editors/views/view_modes.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/context_help.h"
 #include "toolkit/windows/counter_fields.h"
 #include "toolkit/windows/track_view_modes.h"
 #include "song/events/event_filter_slots.h"
@@ -42,6 +44,13 @@ void ResetEventTemplate() {
 // Step input swings as the pencil does: by the swing percentage where the note value takes it.
 int32_t SwungStepTicks(int32_t tick) { return SwingOffset(tick, SwingForGrid(GetNoteValue())); }
 int32_t StepEnteredNoteLength(int32_t tick) { return EnteredNoteLength(tick); }
+
+// Option-S and option-M: what a click in the solo or the mute column does to the selected
+// tracks, shift making it exclusive as option does in the column.
+void TrackColumnFromKey(uint8_t column, bool shift) {
+  if (column == 'S') SoloSelectedTracks(shift);
+  else MuteOrSoloSelectedTracks(shift);
+}
 
 }  // namespace
 
@@ -92,6 +101,8 @@ void InstallEditorKeyRoutes() {
   gKeyCommandHooks.scrollEditor = ScrollEditorFromKey;
   gKeyCommandHooks.goToAdjacentMarker = GoToAdjacentMarkerFromKey;
   gKeyCommandHooks.resetEventTemplate = ResetEventTemplate;
+  gKeyCommandHooks.trackColumnKey = TrackColumnFromKey;
+  gKeyCommandHooks.showContextHelp = ShowContextHelp;
   gStepInputHooks.noteValueTicks = GetNoteValue;
   gStepInputHooks.swungStepTicks = SwungStepTicks;
   gStepInputHooks.enteredNoteLength = StepEnteredNoteLength;

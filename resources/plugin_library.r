@@ -29,6 +29,7 @@ resource 'STR#' 210 "Plug-in chooser columns" {
   "First Seen"
   "Loads"
   "Search %d Plug-ins"                                      # 9: the search field's hint
+  "%d to examine (Stop)"                                    # 10: beside it while plug-ins are examined
 }
 
 # The kinds of plug-ins as the chooser shows them: item kind + 1 (a VST instrument of kind 0

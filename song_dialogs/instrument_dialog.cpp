@@ -7,6 +7,7 @@
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/cursors.h"
 #include "platform/text/pascal_strings.h"
+#include "platform/text/text_case.h"
 #include "base/app_strings.h"
 #include "base/arithmetic.h"
 #include "toolkit/dialogs/dialog_state.h"
@@ -53,16 +54,18 @@ InstrumentDialog* gOpenInstrumentDialog = nullptr;
 
 void ShowProgram(InstrumentDialog* d, int32_t program) {
   Str255 text;
-  if (program < 0) CopyCStringToPascal("--", text);
-  else NumToString(program + d->programBase, text);
+  PLstrcpy(text, FormatProgramNumber(program, d->programBase == 1));
   SetDialogFieldText(&d->base, text, kProgramField);
 }
 
-// The program the field names: -1 for a text beginning with '-', else the number less the
-// numbering base, kept within 0..127 (a beep when it was outside).
+// The program the field names: -1 for the "none" text it shows or a text beginning with '-',
+// else the number less the numbering base, kept within 0..127 (a beep when it was outside).
 int32_t ReadProgram(InstrumentDialog* d, bool beep) {
+  Str255 none;
+  PLstrcpy(none, FormatProgramNumber(-1, false));
   GetDialogText(d->base.window, kProgramField);
   if (gStringBuffer[0] > 0 && gStringBuffer[1] == '-') return -1;
+  if (none[0] > 0 && EqualString(gStringBuffer, none, false, false)) return -1;
   int32_t n = GetDialogNumber(d->base.window, kProgramField) - d->programBase;
   return beep ? ClampOrBeep(0, 127, n) : std::clamp(n, 0, 127);
 }

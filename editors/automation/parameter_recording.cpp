@@ -4,6 +4,7 @@
 
 #include "editors/automation/automation_points.h"
 #include "editors/automation/rack_focus.h"
+#include "audio/render/stream_automation.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "song/conductor/sample_position.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -56,5 +57,9 @@ void InstallParameterRecordingHooks() {
   gPluginHostHooks.recordParameterPoint = [](Handle rack, int32_t tick, float value, int32_t chainPosition,
                                              int32_t parameter, bool noPoint, bool firstPoint) {
     RecordRackParameterPoint(rack, tick, value, chainPosition, parameter, noPoint, firstPoint);
+  };
+  // Plug-ins asking whether automation plays back hear the engine's read switch.
+  gPluginHostHooks.isAutomationReading = [] {
+    return (gAutomationReadSwitch.load(std::memory_order_relaxed) & 1) != 0;
   };
 }

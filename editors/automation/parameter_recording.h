@@ -17,5 +17,6 @@ extern Handle gLastRecordedRack;
 OSErr RecordRackParameterPoint(Handle rack, int32_t tick, float value, int32_t chainPosition,
                                int32_t parameter, bool noPoint, bool firstPoint);
 
-// Fills gPluginHostHooks.recordParameterPoint and focusedPluginRack (GetFocusedPluginHandle).
+// Fills gPluginHostHooks.recordParameterPoint, focusedPluginRack (GetFocusedPluginHandle) and
+// isAutomationReading (the engine's automation read switch).
 void InstallParameterRecordingHooks();

@@ -14,6 +14,7 @@
 #include "editors/timeline/timeline_axis.h"
 #include "editors/waveforms/sample_drawing.h"
 #include "editors/waveforms/waveform_lanes.h"
+#include "audio/regions/region_track_edits.h"
 #include "media/processing/audio_track_commands.h"
 #include "media/processing/sample_edit.h"
 #include "media/track_audio/track_audio.h"
@@ -125,7 +126,7 @@ int32_t ApplySampleEdit(void* arg) {
   OSErr err = WriteSampleValuesAt(step->position, step->values);
   if (err != noErr) {
     ReportError(err);
-    NormalizeCurrentTrackRegions();
+    NormalizeCurrentRegionList();
   }
   SetSongModified();
   return 0;

@@ -17,6 +17,7 @@
 #include "platform/system/host_time.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/conductor/sample_position.h"
 #include "song/events/time_selection.h"
 #include "song/model/track_selection.h"
@@ -63,11 +64,14 @@ int32_t ModeAskedByKeys() {
 }  // namespace
 
 bool IsScrubAvailable() {
-  if (gClickInRuler || IsClockTaskPlaying()) return false;
+  // A playing clock is stopped when the scrub begins; only a clock left playing after its pass
+  // ended (a stop under way) refuses.
+  if (gClickInRuler || (IsClockTaskPlaying() && !gTransportRunning)) return false;
   return gCurrentViewMode == kAudioViewMode && GetActiveTrackAudioRecord() && CountSelectedTrackSlots() == 1;
 }
 
 bool BeginScrub(ScrubState* state, Point mouse, uint32_t modifiers) {
+  if (IsClockTaskPlaying() || gTransportRunning) StopTransport(false);
   *state = ScrubState{};
   state->moved = 1;
   state->mode = (modifiers & optionKey) ? kScrubContinuous : kScrubFixedSpeed;

@@ -28,10 +28,10 @@ struct ScrubState {
   bool scrubbing = false;
 };
 
-// Not while the ruler is tracked nor while the song plays; only in the audio view with the
-// current track's audio ready and exactly one track selected.
+// Not while the ruler is tracked nor while the clock plays on after its pass ended; only in the
+// audio view with the current track's audio ready and exactly one track selected.
 bool IsScrubAvailable();
-// From the press at mouse (window coordinates): the engine prepared at the position under it,
+// From the press at mouse (window coordinates): a playing song is stopped first, then the engine prepared at the position under it,
 // frozen until the pointer moves. False when the engine could not be prepared (the ruler-hit
 // flag is set so that this click tries no more).
 bool BeginScrub(ScrubState* state, Point mouse, uint32_t modifiers);

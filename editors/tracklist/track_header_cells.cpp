@@ -83,13 +83,14 @@ bool GetDeviceChannelText(Str255 text) {
   text[0] = 0;
   if (!DoesSongAllowStepInput()) return false;
   const uint8_t device = gCurrentTrack[kTrackDeviceChannel1];
-  if (TrackHasOwnChannel()) {
+  // A track set to no device keeps its own-channel flag: it still shows that it has none.
+  if (device == kNoDevice) {
+    CopyText(text, kEmptyText);
+  } else if (TrackHasOwnChannel()) {
     Str255 mode;
     GetIndString(text, kGeneralTexts, kOwnChannelText);
     GetIndString(mode, kChannelModeTexts, int16_t(kFirstModeText + GetTrackChannelMode()));
     Append(text, mode);
-  } else if (device == kNoDevice) {
-    CopyText(text, kEmptyText);
   } else if (CountInputChannels() > 0) {
     GetInputPairName(2 * gCurrentTrack[kTrackDeviceChannel2], GetTrackChannelMode(), text);
   }

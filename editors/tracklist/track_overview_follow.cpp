@@ -125,6 +125,18 @@ void RedrawOverviewPlayBars(const OverviewFrame& f) {
   MovePlayBars(f);
 }
 
+void ShowTickInOverview(uint32_t tick) {
+  AppWindow* w = GetWindowForKind(kTrackWindowKind);
+  if (!gCurrentSong || !IsAppWindowVisible(w)) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  FocusAppWindow(w);
+  const OverviewFrame f = GetOverviewFrame();
+  const int32_t left = OverviewFollowLeftTick(int32_t(std::min<uint32_t>(tick, 0x7ffffffe)), f);
+  if (left != f.leftTick) ScrollOverviewToTick(left);
+  if (saved) SetPort(saved);
+}
+
 void FollowOverviewPlayback() {
   AppWindow* w = GetWindowForKind(kTrackWindowKind);
   if (!gCurrentSong) return;

@@ -31,6 +31,9 @@ void HideOverviewPlayBars(const OverviewFrame& f);
 // drawn are inverted outside that part too (the region, the port's coordinates), so that
 // they stand whole again.
 void CompleteOverviewPlayBars(const OverviewFrame& f, RgnHandle drawnPart);
+// The overview, when it shows, scrolled so that tick stands in the middle of its bars, as the
+// follow does; nothing when tick is in view already.
+void ShowTickInOverview(uint32_t tick);
 // The idle step while the song plays: positions computed, the overview scrolled to them
 // when the track window is not in front, the bars moved. When the song stops, the bars are
 // erased and the table cleared.

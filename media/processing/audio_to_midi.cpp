@@ -7,6 +7,7 @@
 #include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "media/import/import_tracks.h"
+#include "audio/regions/region_track_edits.h"
 #include "media/processing/audio_track_commands.h"
 #include "media/processing/strip_silence.h"
 #include "platform/memory/memory.h"
@@ -166,7 +167,7 @@ OSErr DetectHitsInTrack(HitOperation* op) {
   OpenProcessProgress(ctx, kProgressAudioToMidi, ctx->operationEnd - ctx->operationStart);
   RunProcessBlocks(DetectHitSample, AdvanceProgressUnlessFailed, op, false);
   CloseProcessProgress(ctx);
-  NormalizeCurrentTrackRegions();
+  NormalizeCurrentRegionList();
   return ctx->status;
 }
 

@@ -59,6 +59,3 @@ bool IsCurrentTrackAudioReady() {
   return v && v.Regions();
 }
 
-void NormalizeCurrentTrackRegions() {
-  if (Handle list = TrackAudioRegionList(CurrentTrackAudio())) NormalizeRegionList(list, false);
-}

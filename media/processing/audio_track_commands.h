@@ -21,5 +21,3 @@ OSErr ForEachSelectedAudioTrack(TrackCallback callback, void* arg, const OSErr* 
 int32_t KeepFirstStatus(void* arg, OSErr status);
 // The current track has an audio record with a region list.
 bool IsCurrentTrackAudioReady();
-// The current track's active region list merged back (borders a scan made go again).
-void NormalizeCurrentTrackRegions();

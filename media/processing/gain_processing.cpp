@@ -6,6 +6,7 @@
 
 #include "base/error_report.h"
 #include "base/iteration_abort.h"
+#include "audio/regions/region_track_edits.h"
 #include "media/processing/audio_track_commands.h"
 #include "song/undo/undo_ring.h"
 
@@ -343,7 +344,7 @@ OSErr MeasureSelectionPeak(ProcessOperation* op, bool withProgress) {
   RunPeakMeasure(op, withProgress ? AdvanceProcessProgress : nullptr);
   if (withProgress) CloseProcessProgress(ctx);
   if (!ctx->isFloat) ctx->level /= ctx->fullScale;
-  NormalizeCurrentTrackRegions();
+  NormalizeCurrentRegionList();
   return ctx->status;
 }
 

@@ -10,6 +10,7 @@
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_media_hooks.h"
 #include "base/error_report.h"
+#include "audio/regions/region_track_edits.h"
 #include "media/processing/audio_track_commands.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -67,7 +68,7 @@ int32_t MeasureTrackThreshold(void*) {
     gSilenceBits = ctx.bitsPerSample;
     RunProcessBlocks(RaiseSilenceThreshold, nullptr, &op, true);
   }
-  NormalizeCurrentTrackRegions();
+  NormalizeCurrentRegionList();
   return 0;
 }
 
@@ -181,7 +182,7 @@ OSErr StripSilenceTrack() {
       SilenceStretch(ctx.regionList, start, end);
     }
   }
-  NormalizeCurrentTrackRegions();
+  NormalizeCurrentRegionList();
   RefreshRegionOverview(gTimeSelection.start.tick, gTimeSelection.end.tick);
   SetSongModified();
   DisposeHandle(scan.stretches);

@@ -15,6 +15,7 @@
 #include "plugins/host/editor_window_snapshots.h"
 #include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_discovery.h"
+#include "plugins/library/plugin_examination.h"
 #include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_table.h"
 #include "song/instruments/plugin_hooks.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr int16_t kTitleList = 210;     // item column + 2 titles the column
 constexpr int16_t kSearchHintList = 210;
 constexpr int16_t kSearchHintItem = 9;  // "Search %d Plug-ins"
+constexpr int16_t kExaminingItem = 10;  // "%d to examine (Stop)": a click stops them
 constexpr RGBColor kDisabledColour = {0x8000, 0x8000, 0x8000};
 constexpr RGBColor kSelectedColour = {0x2F2F, 0x6F6F, 0xD8D8};
 constexpr RGBColor kHintColour = {0x9999, 0x9999, 0x9999};
@@ -159,6 +161,26 @@ void DrawSearchHint() {
   ForeColor(blackColor);
 }
 
+// Beside the search field while plug-ins are examined (a first start, new plug-ins): how
+// many are left. Each answer redraws the chooser, so the count follows them.
+void DrawExaminationProgress(int16_t right) {
+  Rect band{kChooserSearchRect.top, int16_t(kChooserSearchRect.right + 8), kChooserSearchRect.bottom, right};
+  EraseRect(&band);
+  const int32_t left = CountPendingPluginExaminations();
+  if (left <= 0) return;
+  Str255 format;
+  GetIndString(format, kSearchHintList, kExaminingItem);
+  std::string pattern(reinterpret_cast<const char*>(format + 1), format[0]);
+  char text[256];
+  std::snprintf(text, sizeof text, pattern.empty() ? "%d" : pattern.c_str(), int(left));
+  Str255 line;
+  CopyCStringToPascal(text, line);
+  RGBForeColor(&kHintColour);
+  MoveTo(band.left, int16_t(band.bottom - 5));
+  DrawString(line);
+  ForeColor(blackColor);
+}
+
 // Whichever way a key reaches the field (the window's own key handling types into the
 // focused field before the program's key route sees it), its new text is the search.
 OSStatus SearchTextChanged(EventHandlerCallRef, EventRef, void*) {
@@ -244,6 +266,7 @@ void DrawPluginChooser() {
     DrawRow(ChooserRowIndex(row), shown, all.right);
   ClipRect(&all);
   DrawSearchHint();
+  DrawExaminationProgress(int16_t(all.right));
   if (saved) SetPort(saved);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
 #include "plugins/library/plugin_chooser_order.h"
+#include "plugins/library/plugin_examination.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_table.h"
@@ -75,9 +76,18 @@ bool IsUsable(int32_t index) {
   return entry && (entry->entryFlags & kPluginEntryUsable);
 }
 
+// A plug-in chosen while it is still being examined is examined at once and waited for (the
+// examination's own bound, Escape ends the wait); then whether it can be used.
+constexpr int32_t kChosenExaminationWaitMs = 60000;
+bool UsableOnceExamined(int32_t index) {
+  const PluginInfo* entry = PluginInfoAt(index);
+  if (entry && entry->failure == kPluginBeingExaminedErr) ExaminePluginNow(index, kChosenExaminationWaitMs);
+  return IsUsable(index);
+}
+
 // The plug-in into the strip of a track: the mixer selects the track and inserts it.
 OSErr InsertIntoTrack(int32_t index, int32_t trackNumber) {
-  if (!IsUsable(index)) return paramErr;
+  if (!UsableOnceExamined(index)) return paramErr;
   SetMixerSelection(-1, trackNumber);
   OSErr err = InsertPluginInMixerChannel(index);
   if (err != noErr) ReportError(err);
@@ -347,7 +357,16 @@ int32_t ChooserFlagBit(int16_t item, bool* checkedWhenClear) {
 }
 
 int32_t HandlePluginChooserClick(AppWindow* w, Point local, EventRecord* event) {
-  if (local.v < kChooserTitleTop) return 1;  // the search field takes its own clicks
+  if (local.v < kChooserTitleTop) {  // the search field takes its own clicks
+    // The count of plug-ins left to examine, beside it, stops their examination: those
+    // answered are kept, the rest are examined when chosen or at the next start.
+    const bool onCount = local.h >= kChooserSearchRect.right + 8 && local.v >= kChooserSearchRect.top &&
+                         local.v < kChooserSearchRect.bottom;
+    if (!onCount || CountPendingPluginExaminations() == 0) return 1;
+    StopPluginExaminations();
+    RedrawAppWindow(w);
+    return 1;
+  }
   if (local.v < kChooserFirstRowTop) {
     HeaderClick(local);
     return 1;
@@ -360,7 +379,7 @@ int32_t HandlePluginChooserClick(AppWindow* w, Point local, EventRecord* event) 
   Select(index);
   if (ContextualClick(event, index)) return 1;
   if (again && wasSelected) {
-    if (IsUsable(index) && CurrentTrackHasAudio()) InsertIntoCurrentTrack(index);
+    if (CurrentTrackHasAudio() && UsableOnceExamined(index)) InsertIntoCurrentTrack(index);
     return 1;
   }
   if (IsUsable(index) && event && WaitMouseMoved(event->where)) {

@@ -386,7 +386,7 @@ void Perform(const Action& a) {
 }  // namespace
 
 uint32_t GetRemotePluginId(const PluginInstance* p) {
-  const PluginInfo* info = p ? PluginInfoAt(int32_t(p->tableIndex)) : nullptr;
+  const PluginInfo* info = p ? PluginInfoAt(GetPluginTableIndex(p)) : nullptr;
   return info ? info->uniqueId : 0;
 }
 

@@ -244,6 +244,10 @@ using AudioUnitPropertyListenerProc = void (*)(void* refCon, AudioUnit unit,
 // meanwhile waits for it).
 void StartLoadingComponents();
 bool ComponentsLoaded();
+// The file in which the components' table remembers the descriptions it read, so that the
+// next start reads again only those whose files changed; set before the components are
+// loaded (none: every description is read).
+void SetComponentDescriptionCachePath(const char* path);
 Component FindNextComponent(Component after, const ComponentDescription* looking);
 int32_t CountComponents(const ComponentDescription* looking);
 // The description and the name "Maker: Plug-in" (a Pascal string of at most 255 bytes).

@@ -12,6 +12,7 @@
 #include "platform/audiounit/audio_unit.h"
 #include "platform/audiounit/audio_unit_component_table.h"
 #include "platform/audiounit/audio_unit_instance.h"
+#include "platform/audiounit/lv2_description_cache.h"
 #include "platform/audiounit/lv2_world.h"
 
 namespace {
@@ -111,16 +112,37 @@ void AssignSubtypes(std::vector<Lv2Component>* table) {
   }
 }
 
+// Only the bundles' manifests are read for the list of plug-ins; a plug-in's description
+// (its data files) only when the files it was read from last time changed.
 std::vector<Lv2Component> BuildTable() {
   std::vector<Lv2Component> table;
+  const Lv2RememberedPlugins remembered = ReadLv2DescriptionCache();
+  Lv2RememberedPlugins now;
   Lv2Scan* scan = NewLv2Scan();
   const LilvPlugins* plugins = lilv_world_get_all_plugins(scan->world);
   LILV_FOREACH(plugins, it, plugins) {
     const LilvPlugin* plugin = lilv_plugins_get(plugins, it);
-    if (!HasAudioPort(scan->uris, plugin, scan->uris.outputPort)) continue;
-    table.push_back(DescribePlugin(*scan, plugin));
+    const std::string uri = Lv2NodeText(lilv_plugin_get_uri(plugin));
+    auto known = remembered.find(uri);
+    Lv2RememberedPlugin entry;
+    if (known != remembered.end() &&
+        known->second.files == Lv2DescriptionFiles(plugin, known->second.described.codePath)) {
+      entry = known->second;
+    } else {
+      entry.component = HasAudioPort(scan->uris, plugin, scan->uris.outputPort);
+      if (entry.component) entry.described = DescribePlugin(*scan, plugin);
+      entry.files = Lv2DescriptionFiles(plugin, entry.described.codePath);
+    }
+    if (entry.component) table.push_back(entry.described);
+    now.emplace(uri, std::move(entry));
   }
   DisposeLv2Scan(scan);
+  bool same = now.size() == remembered.size();
+  for (auto n = now.begin(); same && n != now.end(); ++n) {
+    auto r = remembered.find(n->first);
+    same = r != remembered.end() && r->second.files == n->second.files;
+  }
+  if (!same) WriteLv2DescriptionCache(now);
   std::sort(table.begin(), table.end(), [](const Lv2Component& a, const Lv2Component& b) { return a.uri < b.uri; });
   AssignSubtypes(&table);
   return table;

@@ -101,7 +101,7 @@ struct AudioDeviceRecord {
   // Resting (a backend whose hardware may stop while its contributors are silent: JACK).
   // outputWakes counts WakeDeviceOutput calls; quietAtWake is the count at which a cycle last
   // found every contributor silent (another value: one sounds or was woken since).
-  bool restsWhenQuiet = false;
+  std::atomic<bool> restsWhenQuiet{false};
   std::atomic<UInt64> outputWakes{0};
   std::atomic<UInt64> quietAtWake{~0ull};
   std::atomic<bool> hardwareIdle{true};     // hardwareRunning's mirror for lock-free readers

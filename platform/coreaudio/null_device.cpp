@@ -111,6 +111,16 @@ void RunNullDeviceThread() {
 }
 
 // Device mutex held for all below.
+
+// The device rests (its thread ends) while its contributors are silent and no procedure is
+// started, as long as nothing listens to every buffer: a capture file keeps real time, and
+// manual mode plays the buffers it is asked for.
+void ChooseNullDeviceRest() {
+  bool capturing = !gNull.capturePath.empty() || gNull.capture.load() != nullptr;
+  gNullDevice->restsWhenQuiet.store(!capturing && !gNull.manual);
+  SyncDeviceHardware(gNullDevice);
+}
+
 void EndCapture() {
   CaptureSession* session = gNull.capture.exchange(nullptr);
   if (session == nullptr) return;
@@ -215,6 +225,8 @@ void CreateNullDevice() {
   device->maxFrames.store(4096);
   device->bufferFrames.store(512);
   device->capacityFrames = 4096;
+  const char* capture = std::getenv("ZARIN_NULL_CAPTURE");
+  device->restsWhenQuiet.store(capture == nullptr || *capture == 0);
   AllocateCycleBuffers(device);
   device->listed.store(true);
   gNullDevice = device;
@@ -247,6 +259,7 @@ OSStatus SetNullDeviceCapturePath(const char* path) {
   if (wanted == gNull.capturePath && (wanted.empty() || gNull.capture.load() != nullptr)) return 0;
   EndCapture();
   gNull.capturePath = wanted;
+  ChooseNullDeviceRest();
   if (device->hardwareRunning) {
     gNull.lastError = 0;
     BeginCaptureIfWanted();
@@ -276,6 +289,7 @@ OSStatus SetNullDeviceManualMode(Boolean manual) {
   std::lock_guard<std::mutex> hold(device->mutex);
   if (device->hardwareRunning) return kAudioHardwareIllegalOperationError;
   gNull.manual = manual;
+  ChooseNullDeviceRest();
   return kAudioHardwareNoError;
 }
 

@@ -24,6 +24,7 @@
 
 #include "platform/coremidi/builtin_synth.h"
 #include "platform/coremidi/midi_server.h"
+#include "platform/coremidi/synth_library.h"
 #include "platform/coremidi/synth_presets.h"
 #include "platform/system/host_time.h"
 #include "platform/threads/lock_free_queue.h"
@@ -108,34 +109,39 @@ void QuietLog(int level, const char* message, void*) {
 }
 
 Engine* BuildEngine(double rate) {
+  if (LoadSynthLibrary() == nullptr) {  // no synth and no font: as with the font missing
+    auto* e = new Engine;
+    e->rate = rate;
+    return e;
+  }
   static std::once_flag logOnce;
   std::call_once(logOnce, [] {
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, QuietLog, nullptr);
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) SynthCalls().fluid_set_log_function(level, QuietLog, nullptr);
   });
   static std::atomic<uint64_t> generations{0};
   auto* e = new Engine;
   e->generation = ++generations;
-  e->settings = new_fluid_settings();
-  fluid_settings_setnum(e->settings, "synth.sample-rate", rate);
-  fluid_settings_setint(e->settings, "synth.threadsafe-api", 0);
-  fluid_settings_setint(e->settings, "synth.midi-channels", kSynthChannels);
-  fluid_settings_setint(e->settings, "synth.lock-memory", 0);
-  fluid_settings_setint(e->settings, "synth.cpu-cores", 1);
+  e->settings = SynthCalls().new_fluid_settings();
+  SynthCalls().fluid_settings_setnum(e->settings, "synth.sample-rate", rate);
+  SynthCalls().fluid_settings_setint(e->settings, "synth.threadsafe-api", 0);
+  SynthCalls().fluid_settings_setint(e->settings, "synth.midi-channels", kSynthChannels);
+  SynthCalls().fluid_settings_setint(e->settings, "synth.lock-memory", 0);
+  SynthCalls().fluid_settings_setint(e->settings, "synth.cpu-cores", 1);
   // Samples are read when a preset is first pinned, not with the font (which reads only the
   // headers); channels get no preset until the render thread selects one.
-  fluid_settings_setint(e->settings, "synth.dynamic-sample-loading", 1);
-  e->synth = new_fluid_synth(e->settings);
+  SynthCalls().fluid_settings_setint(e->settings, "synth.dynamic-sample-loading", 1);
+  e->synth = SynthCalls().new_fluid_synth(e->settings);
   e->rate = rate;
   const char* path = SynthSoundFontPath();
-  if (e->synth != nullptr && path != nullptr) e->fontID = fluid_synth_sfload(e->synth, path, 0);
+  if (e->synth != nullptr && path != nullptr) e->fontID = SynthCalls().fluid_synth_sfload(e->synth, path, 0);
   if (e->fontID >= 0) ListSynthPresets(&e->presets, e->synth, e->fontID);
   return e;
 }
 
 void FreeEngine(Engine* e) {
   if (e == nullptr) return;
-  if (e->synth != nullptr) delete_fluid_synth(e->synth);
-  if (e->settings != nullptr) delete_fluid_settings(e->settings);
+  if (e->synth != nullptr) SynthCalls().delete_fluid_synth(e->synth);
+  if (e->settings != nullptr) SynthCalls().delete_fluid_settings(e->settings);
   delete e;
 }
 
@@ -165,19 +171,19 @@ void ApplyMidi(Engine* e, int ch, const Byte* d, int n) {
   int d2 = n > 2 ? d[2] : 0;
   fluid_synth_t* fs = e->synth;
   switch (status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(fs, ch, d1); break;
-    case 0x90: d2 == 0 ? fluid_synth_noteoff(fs, ch, d1) : fluid_synth_noteon(fs, ch, d1, d2); break;
-    case 0xA0: fluid_synth_key_pressure(fs, ch, d1, d2); break;
-    case 0xB0: fluid_synth_cc(fs, ch, d1, d2); break;
+    case 0x80: SynthCalls().fluid_synth_noteoff(fs, ch, d1); break;
+    case 0x90: d2 == 0 ? SynthCalls().fluid_synth_noteoff(fs, ch, d1) : SynthCalls().fluid_synth_noteon(fs, ch, d1, d2); break;
+    case 0xA0: SynthCalls().fluid_synth_key_pressure(fs, ch, d1, d2); break;
+    case 0xB0: SynthCalls().fluid_synth_cc(fs, ch, d1, d2); break;
     // Program changes and instruments: TryApply.
-    case 0xD0: fluid_synth_channel_pressure(fs, ch, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(fs, ch, (d2 << 7) | d1); break;
+    case 0xD0: SynthCalls().fluid_synth_channel_pressure(fs, ch, d1); break;
+    case 0xE0: SynthCalls().fluid_synth_pitch_bend(fs, ch, (d2 << 7) | d1); break;
     default:
       if (status == 0xF0 && n > 2) {
         int len = d[n - 1] == 0xF7 ? n - 2 : n - 1;
-        fluid_synth_sysex(fs, reinterpret_cast<const char*>(d + 1), len, nullptr, nullptr, nullptr, 0);
+        SynthCalls().fluid_synth_sysex(fs, reinterpret_cast<const char*>(d + 1), len, nullptr, nullptr, nullptr, 0);
       } else if (status == 0xFF) {
-        fluid_synth_system_reset(fs);
+        SynthCalls().fluid_synth_system_reset(fs);
       }
       break;
   }
@@ -196,10 +202,10 @@ void Apply(Engine* e, const SynthEvent& ev) {
     case kSynthMidi:
       if (Complete(ev)) ApplyMidi(e, ch, ev.data, ev.length);
       break;
-    case kSynthBendRange: fluid_synth_pitch_wheel_sens(e->synth, ch, ev.data[0]); break;
+    case kSynthBendRange: SynthCalls().fluid_synth_pitch_wheel_sens(e->synth, ch, ev.data[0]); break;
     case kSynthResetChannel:
-      fluid_synth_all_sounds_off(e->synth, ch);
-      fluid_synth_cc(e->synth, ch, 121, 0);
+      SynthCalls().fluid_synth_all_sounds_off(e->synth, ch);
+      SynthCalls().fluid_synth_cc(e->synth, ch, 121, 0);
       break;
     default: break;
   }
@@ -339,7 +345,7 @@ void RenderEvents(Engine* e, float* left, float* right, uint32_t frames) {
   for (size_t k = 0; k < dueCount; ++k) {
     PendingEvent& p = s.pending[s.due[k]];
     if (p.offset > done) {
-      fluid_synth_write_float(e->synth, int(p.offset - done), left, int(done), 1, right, int(done), 1);
+      SynthCalls().fluid_synth_write_float(e->synth, int(p.offset - done), left, int(done), 1, right, int(done), 1);
       done = p.offset;
     }
     const uint32_t channels = ChannelBits(p.event);
@@ -350,9 +356,9 @@ void RenderEvents(Engine* e, float* left, float* right, uint32_t frames) {
       waiting |= channels;
     }
   }
-  if (frames > done) fluid_synth_write_float(e->synth, int(frames - done), left, int(done), 1, right, int(done), 1);
+  if (frames > done) SynthCalls().fluid_synth_write_float(e->synth, int(frames - done), left, int(done), 1, right, int(done), 1);
   e->framesRendered += frames;
-  e->quietFrames = fluid_synth_get_active_voice_count(e->synth) > 0 ? 0 : e->quietFrames + frames;
+  e->quietFrames = SynthCalls().fluid_synth_get_active_voice_count(e->synth) > 0 ? 0 : e->quietFrames + frames;
   size_t kept = 0;
   for (size_t i = 0; i < s.pendingCount; ++i)
     if (!s.pending[i].done) s.pending[kept++] = s.pending[i];

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/coremidi/synth_library.h"
+
 namespace {
 
 constexpr int kDrumBank = 128;
@@ -34,7 +36,7 @@ void BeginPinning() {
 uint8_t Pin(SynthPresets* presets, size_t index) {
   const uint32_t key = presets->slots[index].key;
   BeginPinning();
-  int result = fluid_synth_pin_preset(presets->synth, presets->fontID, int(key >> 7), int(key & 0x7F));
+  int result = SynthCalls().fluid_synth_pin_preset(presets->synth, presets->fontID, int(key >> 7), int(key & 0x7F));
   gLoaderPinning.store(false);
   return result == FLUID_OK ? kPresetPinned : kPresetFailed;
 }
@@ -45,11 +47,11 @@ void ListSynthPresets(SynthPresets* presets, fluid_synth_t* synth, int fontID) {
   presets->synth = synth;
   presets->fontID = fontID;
   std::vector<uint32_t> keys;
-  fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth, fontID);
+  fluid_sfont_t* font = SynthCalls().fluid_synth_get_sfont_by_id(synth, fontID);
   if (font != nullptr) {
-    fluid_sfont_iteration_start(font);
-    while (fluid_preset_t* preset = fluid_sfont_iteration_next(font))
-      keys.push_back(Key(fluid_preset_get_banknum(preset), fluid_preset_get_num(preset)));
+    SynthCalls().fluid_sfont_iteration_start(font);
+    while (fluid_preset_t* preset = SynthCalls().fluid_sfont_iteration_next(font))
+      keys.push_back(Key(SynthCalls().fluid_preset_get_banknum(preset), SynthCalls().fluid_preset_get_num(preset)));
   }
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -106,7 +108,7 @@ int InstrumentSynthPreset(const SynthPresets& presets, int bankMsb, int bankLsb,
 
 int FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets, int ch, const uint8_t* data) {
   const bool drum = data[3] != 0;
-  fluid_synth_set_channel_type(presets.synth, ch, drum ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+  SynthCalls().fluid_synth_set_channel_type(presets.synth, ch, drum ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
   const int preset = InstrumentSynthPreset(presets, data[0], data[1], data[2], drum);
   channels->drum[ch] = drum;
   channels->wanted[ch] = preset;
@@ -116,7 +118,7 @@ int FollowSynthInstrument(SynthChannels* channels, const SynthPresets& presets, 
 
 int FollowSynthProgramChange(SynthChannels* channels, const SynthPresets& presets, int ch, int program) {
   int font = 0, bank = 0, held = 0;
-  fluid_synth_get_program(presets.synth, ch, &font, &bank, &held);  // the bank after any bank select
+  SynthCalls().fluid_synth_get_program(presets.synth, ch, &font, &bank, &held);  // the bank after any bank select
   channels->wanted[ch] = ProgramChangePreset(presets, bank, program, channels->drum[ch]);
   channels->stale[ch] = true;
   return channels->wanted[ch];
@@ -125,7 +127,7 @@ int FollowSynthProgramChange(SynthChannels* channels, const SynthPresets& preset
 int SynthPresetForNote(const SynthChannels& channels, const SynthPresets& presets, int ch) {
   if (channels.wanted[ch] != kChannelsProgram) return channels.wanted[ch];
   int font = 0, bank = 0, program = 0;
-  fluid_synth_get_program(presets.synth, ch, &font, &bank, &program);
+  SynthCalls().fluid_synth_get_program(presets.synth, ch, &font, &bank, &program);
   return ProgramChangePreset(presets, bank, program, channels.drum[ch]);
 }
 
@@ -133,7 +135,7 @@ void SelectSynthPresetForNote(SynthChannels* channels, const SynthPresets& prese
   channels->stale[ch] = false;
   if (preset < 0 || size_t(preset) >= presets.count) return;  // none: the channel keeps what it had
   const uint32_t key = presets.slots[preset].key;
-  fluid_synth_program_select(presets.synth, ch, presets.fontID, int(key >> 7), int(key & 0x7F));
+  SynthCalls().fluid_synth_program_select(presets.synth, ch, presets.fontID, int(key >> 7), int(key & 0x7F));
 }
 
 bool BeginSynthPresetSelection() {

@@ -166,5 +166,12 @@ void ReleaseFonts();
 // The descriptor the window's input arrives on (the X connection), -1 when unknown
 // (host_connection.cpp).
 int HostConnectionFd(SDL_Window* window);
+// Whether input may be waiting for the host pump, found without reading the connection:
+// events SDL or the window system's library already hold, bytes on the connection, or a
+// request sent since the one numbered sentBefore (waiting for a reply may have read events
+// ahead, where a poll cannot see them). True where the connection cannot be looked at.
+bool HostInputMayWait(SDL_Window* window, unsigned long sentBefore);
+// The number the next request on the window's connection will have (0 when unknown).
+unsigned long HostNextRequest(SDL_Window* window);
 
 }  // namespace qd_internal

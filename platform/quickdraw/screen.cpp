@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,32 @@ constexpr short kMenuBarHeight = 20;
 constexpr int kFrameMargin = 40;  // room for the host window's title bar and borders
 constexpr uint32_t kDesktopPixel = 0xFF5A6E82;
 
+// A pixel buffer of zeroed pages that the system hands over as they are first touched: the
+// part of a desktop-sized buffer that the screen never shows costs neither time nor memory.
+class PixelBuffer {
+ public:
+  PixelBuffer() = default;
+  PixelBuffer(const PixelBuffer&) = delete;
+  PixelBuffer& operator=(const PixelBuffer&) = delete;
+  ~PixelBuffer() { std::free(pixels_); }
+  void Allocate(size_t count) {
+    std::free(pixels_);
+    pixels_ = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+    if (pixels_ == nullptr) {
+      std::fprintf(stderr, "Zarin: no memory for the screen's %zu pixels\n", count);
+      std::abort();
+    }
+    count_ = count;
+  }
+  uint32_t* data() const { return pixels_; }
+  size_t size() const { return count_; }
+  uint32_t& operator[](size_t at) const { return pixels_[at]; }
+
+ private:
+  uint32_t* pixels_ = nullptr;
+  size_t count_ = 0;
+};
+
 struct ScreenState {
   int width = kDefaultWidth;  // the screen as shown
   int height = kDefaultHeight;
@@ -33,7 +60,7 @@ struct ScreenState {
   // window); the buffer never moves, so ports on it stay valid when the screen is resized.
   int capacityWidth = kDefaultWidth;
   int capacityHeight = kDefaultHeight;
-  std::vector<uint32_t> pixels;
+  PixelBuffer pixels;
   GDevice device;
   GDevice* devicePtr = nullptr;
   GDHandle current = nullptr;
@@ -48,8 +75,13 @@ struct ScreenState {
   // The pixels as the host window last showed them: a redraw that left the pixels as they
   // were is not shown again (a frame costs far more than the comparison). An expose or a
   // resize shows the next frame whatever it holds.
-  std::vector<uint32_t> shown;
+  PixelBuffer shown;
   bool mustShow = true;
+  // The part of the buffers laid with the desktop colour: what the screen has covered so far.
+  int laidWidth = 0, laidHeight = 0;
+  // The host input last taken: the connection's next request then, and when.
+  unsigned long takenBeforeRequest = 0;
+  std::chrono::steady_clock::time_point takenAt;
 };
 
 ScreenState* gScreen = nullptr;
@@ -164,6 +196,23 @@ void CloseHostWindow(ScreenState* s) {
   s->window = nullptr;
 }
 
+// Lays the desktop colour where the screen now reaches for the first time, in the pixels and
+// in what the host window is taken to show.
+void LayDesktop(ScreenState* s) {
+  auto lay = [s](int x1, int y1, int x2, int y2) {
+    for (int y = y1; y < y2; ++y) {
+      size_t at = size_t(y) * s->capacityWidth + size_t(x1);
+      std::fill_n(&s->pixels[at], x2 - x1, kDesktopPixel);
+      if (s->shown.data()) std::fill_n(&s->shown[at], x2 - x1, kDesktopPixel);
+    }
+  };
+  int width = std::max(s->laidWidth, s->width), height = std::max(s->laidHeight, s->height);
+  lay(s->laidWidth, 0, width, s->laidHeight);  // beside what was laid
+  lay(0, s->laidHeight, width, height);         // below it
+  s->laidWidth = width;
+  s->laidHeight = height;
+}
+
 void SetUpDevice(ScreenState* s) {
   PixMap& pm = s->device.pixMap;
   pm.baseAddr = reinterpret_cast<Ptr>(s->pixels.data());
@@ -190,8 +239,9 @@ void EnsureScreen() {
   auto* s = new ScreenState;
   ChooseScreenSize(s);
   OpenHostWindow(s);
-  s->pixels.assign(size_t(s->capacityWidth) * s->capacityHeight, kDesktopPixel);
-  if (s->window) s->shown.assign(s->pixels.size(), kDesktopPixel);
+  s->pixels.Allocate(size_t(s->capacityWidth) * s->capacityHeight);
+  if (s->window) s->shown.Allocate(s->pixels.size());
+  LayDesktop(s);
   SetUpDevice(s);
   gScreen = s;
   InitCPort(&s->port);
@@ -261,6 +311,7 @@ Boolean ResizeScreen(int width, int height) {
   if (width == s->width && height == s->height) return false;
   s->width = width;
   s->height = height;
+  LayDesktop(s);
   s->device.gdRect = Rect{0, 0, short(height), short(width)};
   qd.screenBits.bounds = s->device.gdRect;
   FitScreenPort(s);
@@ -335,6 +386,19 @@ void SetHostWindowTitle(const char* utf8) {
 int GetHostInputFd() {
   EnsureScreen();
   return HostConnectionFd(gScreen->window);
+}
+
+Boolean HostInputMayBeWaiting() {
+  EnsureScreen();
+  ScreenState* s = gScreen;
+  if (!s->window || std::chrono::steady_clock::now() - s->takenAt >= std::chrono::seconds(1)) return true;
+  return HostInputMayWait(s->window, s->takenBeforeRequest);
+}
+
+void NoteHostInputTaken() {
+  EnsureScreen();
+  gScreen->takenBeforeRequest = HostNextRequest(gScreen->window);
+  gScreen->takenAt = std::chrono::steady_clock::now();
 }
 
 const char* GetHostWindowProblem() {

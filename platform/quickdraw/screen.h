@@ -43,6 +43,12 @@ void SetHostWindowTitle(const char* utf8);
 // The descriptor the host window's input arrives on; -1 without one, or when the window
 // system does not say.
 int GetHostInputFd();
+// Whether the host pump has anything to read: false only when the window's connection holds
+// no input, nothing was sent on it since the last NoteHostInputTaken, and that was less than
+// a second ago. The pump reads the connection only when this is true, so that an idle program
+// sleeps in its wait rather than asking the window system again at every wake.
+Boolean HostInputMayBeWaiting();
+void NoteHostInputTaken();
 void* GetScreenHostWindow();
 // Why the screen has no host window although no ZARIN_HEADLESS=1 asked for none: no display
 // named, or the display or the window would not open. Null when there is a host window or

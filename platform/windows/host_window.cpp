@@ -169,11 +169,13 @@ void PumpHostWindow(EventTime maxWait) {
   SDL_Event e;
   gButtonStamp.pending = false;  // a button's message and its event come in one pass
   int ms = maxWait > 0 ? int(std::ceil(maxWait * 1000)) : 0;
+  if (ms == 0 && !HostInputMayBeWaiting()) return;
   bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
   while (got) {
     Translate(e);
     got = SDL_PollEvent(&e);
   }
+  NoteHostInputTaken();
 }
 
 Boolean InstallHostWindowPump() {

@@ -243,8 +243,6 @@ OSErr OpenPluginEditorWindow(PluginInstance* instance) {
   return err;
 }
 
-OSErr OpenPluginEditorById(uint32_t instance) { return OpenPluginEditorWindow(GetPluginInstance(instance)); }
-
 void ClosePluginWindowRecord(WindowRef window, bool keep) {
   uint32_t id = FindPluginWindowRecord(window);
   PluginWindowRecord* record = GetPluginWindowRecord(id);

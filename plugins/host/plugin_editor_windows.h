@@ -45,8 +45,6 @@ OSErr CreatePluginEditorWindow(PluginInstance* instance, int16_t deviceNumber);
 // Opens the instance's editor window, or shows it and brings it to the front when it is
 // open; a failure is reported (cancels silently). 0 or the error.
 OSErr OpenPluginEditorWindow(PluginInstance* instance);
-// The mixer's editor button and the menus' editor items: the editor of a plug-in by its id.
-OSErr OpenPluginEditorById(uint32_t instance);
 // Removes the window's record (the window stays), or with keep only marks its view closed.
 void ClosePluginWindowRecord(WindowRef window, bool keep);
 // Closes a plug-in editor window through its plug-in: its editor is closed, its frame kept in

@@ -37,6 +37,8 @@ constexpr int32_t kMaxBundlesInFolder = 4096;
 constexpr int32_t kProgressEvery = 16;
 constexpr int32_t kYieldEvery = 4;  // without progress: other threads get a turn
 
+constexpr const char* kComponentDescriptionsFile = "RuvokTechHostPluginDescriptions";
+
 int32_t gScanProgressCount = 0;
 bool gScanning = false;
 bool gComponentsPending = false;  // listed from the information file; looked at when loaded
@@ -199,10 +201,19 @@ void EndScan(Handle cache, OSErr cacheErr, int32_t firstNew) {
   gScanning = false;
 }
 
+// The components' descriptions are remembered beside the information file.
+void RememberComponentDescriptions() {
+  FSSpec info;
+  if (GetPluginInfoFileSpec(&info) != noErr) return;
+  const std::string folder = SpecFolderPath(&info);
+  if (!folder.empty()) SetComponentDescriptionCachePath((folder + "/" + kComponentDescriptionsFile).c_str());
+}
+
 // The components: looked at now when they are loaded, else listed from the information file
 // and looked at when the thread that loads them is done (FinishComponentScan).
 OSErr ScanOrListComponents(FoundPlugin* found, bool showProgress) {
   if (ComponentsLoaded()) return ScanAudioUnits(found, showProgress);
+  RememberComponentDescriptions();
   ForEachCachedRecord(found->cache, ListRememberedComponent, found);
   found->result = noErr;
   gComponentsPending = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,18 +84,31 @@ void QueueExamination(int32_t index, const PluginInfo& entry, int32_t longestWai
 
 int32_t gFirstExaminationWaitMs = kProbeLongestWaitMs;
 
+namespace {
+
+// Starts one examination taken off the queue; false when it could not start (its entry then
+// says why, and it is tried again next run).
+bool StartExamination(const Pending& next) {
+  PluginProbeResult failed;
+  if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed,
+                       next.longestWaitMs)) {
+    gRunningExaminations.push_back(next);
+    return true;
+  }
+  if (PluginInfo* entry = PluginInfoAt(next.index)) {
+    ApplyProbeResult(entry, failed);
+    entry->examined = 0;  // the examination itself could not start: tried again next run
+  }
+  return false;
+}
+
+}  // namespace
+
 void StartQueuedExaminations() {
   while (!gQueue.empty() && CountRunningVstProbes() < kParallelExaminations) {
     Pending next = gQueue.front();
     gQueue.pop_front();
-    PluginProbeResult failed;
-    if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed,
-                         next.longestWaitMs)) {
-      gRunningExaminations.push_back(next);
-    } else if (PluginInfo* entry = PluginInfoAt(next.index)) {
-      ApplyProbeResult(entry, failed);
-      entry->examined = 0;  // the examination itself could not start: tried again next run
-    }
+    StartExamination(next);
   }
 }
 
@@ -156,6 +170,37 @@ int32_t ServicePluginExaminations(int32_t waitMs) {
     MarkPluginListChanged();  // the chooser and the menus show what the answers changed
   }
   return int32_t(gQueue.size()) + CountRunningVstProbes() + (componentsDone ? 0 : 1);
+}
+
+bool ExaminePluginNow(int32_t index, int32_t timeoutMs) {
+  auto answered = [index] {
+    const PluginInfo* entry = PluginInfoAt(index);
+    return entry == nullptr || entry->failure != kPluginBeingExaminedErr;
+  };
+  if (answered()) return true;
+  auto isIt = [index](const Pending& p) { return p.index == index; };
+  const bool running = std::any_of(gRunningExaminations.begin(), gRunningExaminations.end(), isIt);
+  auto queued = std::find_if(gQueue.begin(), gQueue.end(), isIt);
+  if (!running && queued == gQueue.end()) {  // stopped before it answered: queued again
+    QueueExamination(index, *PluginInfoAt(index), gFirstExaminationWaitMs);
+    queued = std::prev(gQueue.end());
+  }
+  if (queued != gQueue.end()) {
+    Pending next = *queued;
+    gQueue.erase(queued);
+    if (!StartExamination(next)) return true;
+  }
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    ServicePluginExaminations(50);
+    if (answered()) return true;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    int64_t ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (ms >= timeoutMs || CheckScanCancel() == -128) return false;
+    if (CountRunningVstProbes() == 0) PauseThreadMicros(10000);  // nothing to wait on: a moment
+  }
 }
 
 int32_t CountPendingPluginExaminations() { return int32_t(gQueue.size()) + CountRunningVstProbes(); }

@@ -37,6 +37,10 @@ void StartQueuedExaminations();
 // entries and the information file. Answers how many examinations are still queued or
 // running. The idle pass calls it with 0.
 int32_t ServicePluginExaminations(int32_t waitMs);
+// A plug-in chosen before its examination answered: its examination starts at once, ahead of
+// the queue and beside those running, and is waited for (at most timeoutMs; Escape ends the
+// wait), the others serviced meanwhile. True when the entry has its answer.
+bool ExaminePluginNow(int32_t index, int32_t timeoutMs);
 // Examinations queued or running (none serviced).
 int32_t CountPendingPluginExaminations();
 // Services until every examination has answered or timeoutMs has passed; true when done.

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "base/busy_cursor.h"
 #include "base/file_access.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -34,6 +35,7 @@ class LineReader {
       return true;
     }
     while (at_ < size_) {
+      SpinBusyCursorIfDue();
       line->length = 0;
       while (at_ < size_ && p_[at_] != '\r' && p_[at_] != '\n') {
         if (line->length < kMaxLine) line->text[line->length++] = p_[at_];
@@ -477,6 +479,7 @@ OSErr ReadWholeFileBytes(const FSSpec* fileSpec, uint32_t maxBytes, OSErr tooLar
 }
 
 OSErr ReadInstrumentDefinitions(const FSSpec* fileSpec, const AssignmentOutput& output) {
+  SpinBusyCursor();  // the idle cursor tracking puts the arrow back
   std::vector<uint8_t> text;
   OSErr err = ReadWholeFileBytes(fileSpec, kMaxDefinitionFileBytes, kNotDefinitionFileErr, &text);
   if (err != noErr) return err;

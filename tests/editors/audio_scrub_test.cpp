@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "editors/selection/audio_scrub.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/transport/transport_engine.h"
+#include "tests/sequencer/transport/transport_fixture.h"
 
 namespace {
 
@@ -79,6 +82,21 @@ TEST(AudioScrub, ARestingPointerStopsTheSoundOnceTheEngineHasPassedIt) {
   EXPECT_FLOAT_EQ(0.0f, StepScrubRate(&s, 24000, 30000, kLatency, rest, 7, -1)) << "past it: the sound stops";
   EXPECT_EQ(0, s.moved);
   EXPECT_FLOAT_EQ(0.0f, StepScrubRate(&s, 24000, 30000, kLatency, rest, 8, -1));
+}
+
+// A scrub begun while the song plays stops it first (the scrub plays the track by itself); with
+// nothing to scrub here the engine is not prepared, and the song stays stopped.
+class AudioScrubWhilePlaying : public TransportTest {};
+
+TEST_F(AudioScrubWhilePlaying, BeginningAScrubStopsThePlayingSong) {
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {4000, 0x90, 62, 100, 10}})}, {{960, 600}});
+  ::Play(1);
+  ASSERT_TRUE(IsClockTaskPlaying());
+  ASSERT_TRUE(gTransportRunning);
+  ScrubState s;
+  BeginScrub(&s, Point{10, 40}, 0);
+  EXPECT_FALSE(IsClockTaskPlaying());
+  EXPECT_FALSE(gTransportRunning);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "editors/editor_hooks.h"
 #include "editors/follow/play_cursor.h"
 #include "editors/transport_keys.h"
+#include "editors/views/track_switches.h"
 #include "editors/follow/step_input.h"
 #include "editors/key_command_hooks.h"
 #include "editors/key_commands.h"
@@ -35,6 +36,7 @@
 #include "base/event_records.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/context_help.h"
 #include "toolkit/windows/counter_display.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/conductor/conductor_map.h"
@@ -45,6 +47,7 @@
 #include "song/events/event_lists.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/utility_track_access.h"
 #include "song/conductor/markers.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/undo/undo_exchange.h"
@@ -488,6 +491,70 @@ TEST_F(EditorRoutesTest, TheWindowsUpdateDrawsTheToolBarAboveTheStrips) {
     Rect other = GetToolCellRect(tool);
     EXPECT_EQ(Pixel(other.left, other.top + 3), 0u) << "the frame of tool " << tool;
     EXPECT_NE(Pixel(other.left + 2, other.top + 2), 0u) << "tool " << tool << " is not chosen";
+  }
+}
+
+}  // namespace
+}  // namespace editors_test
+
+namespace editors_test {
+namespace {
+
+std::vector<std::string> gOpenedHelp;
+
+OSStatus RecordHelpOpen(const char* target) {
+  gOpenedHelp.push_back(target);
+  return noErr;
+}
+
+// Option-S solos the current track (shift-option-S on a soloed one ends every solo), option-M
+// mutes it, and while a track is soloed option-M changes the solo instead, as the columns do.
+TEST_F(EditorRoutesTest, OptionSAndOptionMSoloAndMuteTheCurrentTrack) {
+  UseSong(480, 4, 4, 8);
+  AddTrack(2, NoteRecords({{1, 64, 10}}));
+  SelectTrackNumber(2);
+  uint8_t* second = gCurrentTrack;
+  SelectTrackNumber(1);
+  uint8_t* first = gCurrentTrack;
+  ASSERT_NE(first, second);
+  auto soloed = [](const uint8_t* t) { return (t[kTrackFlags] & kTrackFlagSolo) != 0; };
+  auto muted = [](const uint8_t* t) { return (t[kTrackFlags] & kTrackFlagMute) != 0; };
+  Key(0xB5);  // option-M
+  EXPECT_TRUE(muted(first));
+  EXPECT_FALSE(muted(second));
+  Key(0xB5);
+  EXPECT_FALSE(muted(first));
+  Key(0xA7);  // option-S
+  EXPECT_TRUE(soloed(first));
+  EXPECT_EQ(1, gCurrentSong[kSongSoloCount]);
+  EXPECT_FALSE(soloed(second));
+  Key(0xB5);  // option-M while soloed: the solo goes
+  EXPECT_FALSE(soloed(first));
+  EXPECT_FALSE(muted(first));
+  EXPECT_EQ(0, gCurrentSong[kSongSoloCount]);
+  Key(0xA7);
+  SelectTrackNumber(2);
+  Key(0xA7);
+  EXPECT_EQ(2, gCurrentSong[kSongSoloCount]);
+  Key(0xEA, shiftKey);  // shift-option-S on a soloed track: no track stays soloed
+  EXPECT_FALSE(soloed(first) || soloed(second));
+  EXPECT_EQ(0, gCurrentSong[kSongSoloCount]);
+}
+
+// The Help key and command-shift-/ open the help page of the front window's kind.
+TEST_F(EditorRoutesTest, TheHelpKeyOpensTheFrontWindowsHelpPage) {
+  UseSong(480, 4, 4, 8);
+  gOpenedHelp.clear();
+  SetHelpOpenProc(RecordHelpOpen);
+  uint16_t prefs = gHelpPrefs;
+  gHelpPrefs = 0;  // the help page, not the local manual
+  Key(5);
+  Key('/', cmdKey | shiftKey);
+  gHelpPrefs = prefs;
+  SetHelpOpenProc(OpenWithDesktop);
+  ASSERT_EQ(2u, gOpenedHelp.size());
+  for (const std::string& opened : gOpenedHelp) {
+    EXPECT_TRUE(opened.ends_with("page=help5005")) << opened;
   }
 }
 

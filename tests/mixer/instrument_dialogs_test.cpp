@@ -195,6 +195,11 @@ TEST_F(InstrumentDialogsTest, ProgramNumberingSwitchesKeepTheProgramAndDashesSto
   EXPECT_EQ("1", fromOne) << "program 0 is 1 counted from 1";
   RunWithSteps({Type(11, "--"), Press(kOk)}, [] { RunInstrumentDialog(); });
   EXPECT_EQ(-1, int8_t(GetInstrumentRecord(0)[kInstProgram]));
+  // No program shows as the program's "none" text, which OK reads back as none (not program 0).
+  std::string none;
+  RunWithSteps({Field(11, &none), Press(kOk)}, [] { RunInstrumentDialog(); });
+  EXPECT_EQ("None", none);
+  EXPECT_EQ(-1, int8_t(GetInstrumentRecord(0)[kInstProgram]));
 }
 
 // The volume and pan controller buttons open the assignment editor on the instrument's own

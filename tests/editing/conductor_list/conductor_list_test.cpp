@@ -18,6 +18,7 @@
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
 #include "editors/key_commands.h"
+#include "editors/transport_keys.h"
 #include "editors/note_moves/follow_hold.h"
 #include "sequencer/transport/transport_engine.h"
 #include "platform/controls/control_types.h"
@@ -79,6 +80,18 @@ class ConductorListTest : public EventListTest {
     gConductorState.key = 0x81;
     ASSERT_EQ(noErr, SetKeySignatureAt(tick));
     ASSERT_EQ(noErr, SetMasterVolumeAt(100, BarToTick(4)));
+  }
+  // The list three rows high with its scroll bar at the top, over a song whose tempo changes at
+  // the bars from firstBar up to lastBar.
+  void ShowThreeRowsOfTempos(int32_t firstBar, int32_t lastBar) {
+    UpdateDefaultFontInfo();
+    ConductorListGeometry g = GetConductorListGeometry();
+    SizeWindow(gConductorListRecord.window, 600, int16_t(g.listTop + 3 * g.lineHeight + 2), false);
+    ASSERT_NE(nullptr, NewAppWindowControl(&gConductorListRecord, 132, false, nullptr, nullptr));
+    MakeConductorSong(kMeters[1]);
+    for (int32_t bar = firstBar; bar < lastBar; ++bar) ASSERT_EQ(noErr, SetTempoAt(900 + 100 * bar, BarToTick(bar)));
+    UpdateConductorListScroller(&gConductorListRecord);
+    SetControlValue(gConductorListRecord.vScrollBar, 0);
   }
   static std::string Row(int32_t n) {
     const uint8_t* r = ConductorRecordAtRow(n);
@@ -634,14 +647,7 @@ TEST_F(ConductorListTest, ALineScrollShowsWhatTheWholeListDrawnThereShows) {
 // The list scrolls to the record in force at the song position, but not while the follow is
 // held (a control of the window being tracked).
 TEST_F(ConductorListTest, TheListFollowsTheSongPositionUnlessHeld) {
-  UpdateDefaultFontInfo();
-  ConductorListGeometry g = GetConductorListGeometry();
-  SizeWindow(gConductorListRecord.window, 600, int16_t(g.listTop + 3 * g.lineHeight + 2), false);
-  ASSERT_NE(nullptr, NewAppWindowControl(&gConductorListRecord, 132, false, nullptr, nullptr));
-  MakeConductorSong(kMeters[1]);
-  for (int32_t bar = 5; bar < 8; ++bar) ASSERT_EQ(noErr, SetTempoAt(900 + 100 * bar, BarToTick(bar)));
-  UpdateConductorListScroller(&gConductorListRecord);
-  SetControlValue(gConductorListRecord.vScrollBar, 0);
+  ASSERT_NO_FATAL_FAILURE(ShowThreeRowsOfTempos(5, 8));
   const LocatePoint kept = gLocatePoint;
   gLocatePoint.tick = uint32_t(ConductorTick(ConductorRecordAtRow(5)));
   gFollowHold = kFollowHoldDrag;
@@ -652,6 +658,19 @@ TEST_F(ConductorListTest, TheListFollowsTheSongPositionUnlessHeld) {
   const int32_t top = GetConductorListTopRow();
   EXPECT_LE(top, 5);
   EXPECT_GT(top + CountVisibleConductorListRows(), 5) << "the row at the song position is shown";
+  gLocatePoint = kept;
+}
+
+// End, Home or Return, as the program's hooks route them, scroll the open list to the record
+// in force at the new song position.
+TEST_F(ConductorListTest, ALocateShowsTheRecordAtTheSongPosition) {
+  ASSERT_NO_FATAL_FAILURE(ShowThreeRowsOfTempos(5, 9));
+  const LocatePoint kept = gLocatePoint;
+  const uint32_t at = uint32_t(ConductorTick(ConductorRecordAtRow(6))) + 1;
+  LocateAndShowInWindows(at, kEditorWindowKindsMask);
+  const int32_t top = GetConductorListTopRow();
+  EXPECT_LE(top, 6);
+  EXPECT_GT(top + CountVisibleConductorListRows(), 6) << "the row at the song position is shown";
   gLocatePoint = kept;
 }
 

@@ -12,6 +12,7 @@
 #include "editing/event_list/event_list_rows.h"
 #include "editors/selection/selection_hooks.h"
 #include "editors/timeline/lane_values.h"
+#include "editors/transport_keys.h"
 #include "editing/event_list/event_list_clicks.h"
 #include "editing/event_list/event_list_window.h"
 #include "platform/events/key_codes.h"
@@ -506,6 +507,19 @@ TEST_F(EventListFollowTest, TheMarkerFollowsTheSongPositionAndTheListScrollsToIt
   SetLocatePoint(2401);
   EXPECT_TRUE(FollowSongPositionInEventList());
   EXPECT_EQ(2, GetEventListTopRow() + gEventListState.playMarkerRow);
+}
+
+// End and Home, as the program's hooks route them, scroll the open list to the first event at
+// or after the new song position.
+TEST_F(EventListFollowTest, ALocateScrollsTheListToTheSongPosition) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}, {481, 0xB0, 7, 1}, {961, 0x90, 62, 100, 64}, {1441, 0xB0, 7, 2}, {1921, 0x90, 64, 90, 64},
+       {2401, 0xB0, 7, 3}});
+  UpdateEventListScroller(&gEventListRecord);
+  LocateAndShowInWindows(1900, kEditorWindowKindsMask);
+  EXPECT_EQ(4, GetEventListTopRow());
+  LocateAndShowInWindows(1, kEditorWindowKindsMask);
+  EXPECT_EQ(0, GetEventListTopRow());
 }
 
 // Scrolling by lines and pages steps from the row at the top: every top row is the one the

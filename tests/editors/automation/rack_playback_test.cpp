@@ -18,6 +18,8 @@
 #include "editors/automation/parameter_recording.h"
 #include "editors/automation/recorded_mix_points.h"
 #include "plugins/host/plugin_host_hooks.h"
+#include "plugins/host/vst_host_callback.h"
+#include "audio/render/stream_automation.h"
 #include "sequencer/midi/recording/recorder_hooks.h"
 #include "sequencer/transport/record_merge.h"
 #include "song/instruments/instrument_volumes.h"
@@ -516,4 +518,19 @@ TEST_F(TrackRackTest, RecordedParameterPointsGoIntoTheRacksList) {
   RecordParameterPoint(rack, 481, 0.5f, 2, 3, true, true);  // another plug-in: only its first point
   EXPECT_EQ(Times(GetRackAutomationList(rack)), (std::vector<uint32_t>{0, 0, at480}));
   EXPECT_EQ(rack, gLastRecordedRack);
+}
+
+// A plug-in asking the host whether automation plays back hears the engine's read switch once
+// the editors' hooks are in, not a constant "off".
+TEST(AutomationReadingTest, PluginsHearTheEnginesReadSwitch) {
+  PluginHostHooks saved = gPluginHostHooks;
+  uint8_t savedSwitch = gAutomationReadSwitch.load();
+  InstallParameterRecordingHooks();
+  AEffect effect{};
+  gAutomationReadSwitch = 1;
+  EXPECT_EQ(1, HandleAudioMasterCall(&effect, kAudioMasterGetAutomationState, 0, 0, nullptr, 0.0f));
+  gAutomationReadSwitch = 0;
+  EXPECT_EQ(0, HandleAudioMasterCall(&effect, kAudioMasterGetAutomationState, 0, 0, nullptr, 0.0f));
+  gAutomationReadSwitch = savedSwitch;
+  gPluginHostHooks = saved;
 }

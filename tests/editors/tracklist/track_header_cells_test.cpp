@@ -139,6 +139,17 @@ TEST_F(TrackHeaderCellTexts, TheChannelCellNamesTheDestinationOrWhyThereIsNone) 
   gCurrentTrack[kTrackEndpointName] = uint8_t(std::strlen(kept));
   std::memcpy(gCurrentTrack + kTrackEndpointName + 1, kept, std::strlen(kept));
   EXPECT_EQ("[Synth A]", shown());
+  // With the device half shown: a track whose own channel was set and whose device was then
+  // set to none shows no device, not its own channel.
+  gCurrentSong[kSongMode] = 1;
+  WriteU32BE(gCurrentTrack + kTrackEndpointId, 0);
+  gCurrentTrack[kTrackModeFlags] |= kTrackOwnChannelFlag;
+  gCurrentTrack[kTrackDeviceChannel1] = 11;
+  const std::string none = shown();
+  EXPECT_EQ(0u, none.rfind("--", 0)) << none;
+  gCurrentTrack[kTrackDeviceChannel1] = 0;
+  EXPECT_NE(0u, shown().rfind("--", 0)) << shown();
+  gCurrentSong[kSongMode] = 0;
 }
 
 TEST_F(TrackHeaderCellTexts, TheNameIsBoldItalicWhenMarkedAndItalicWhileDisabled) {

@@ -16,6 +16,7 @@
 #include "editors/tracklist/track_overview_geometry.h"
 #include "editors/tracklist/track_overview_scroll.h"
 #include "editors/track_window_drawing.h"
+#include "editors/transport_keys.h"
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/ports.h"
@@ -536,6 +537,32 @@ TEST_F(TrackOverview, ScrollingShowsWhatAWholeRedrawShows) {
   gOverviewZoomShift = savedShift;
   gAppState[0] = savedState;
   gScreenDepthIndex = savedDepth;
+}
+
+}  // namespace
+
+namespace {
+
+// Home, End and Return show the new song position in the open track window, as the program's
+// hooks route them: a position past its bars comes to their middle, one in view moves nothing.
+TEST_F(TrackOverview, ALocateShowsTheSongPositionInTheTrackWindow) {
+  MakeSong(1, 96, 6, 8);  // bars of 288 ticks
+  ASSERT_TRUE(MakeTrackWindow());
+  gOverviewLeftTick = 1;
+  DrawTrackWindow();
+  const uint32_t far = uint32_t(BarToTick(70) + 5);
+  LocateAndShowInWindows(far, kEditorWindowKindsMask);
+  SetPortWindowPort(gTrackWindowRecord.window);
+  const OverviewFrame f = GetOverviewFrame();
+  EXPECT_GT(f.leftTick, 1);
+  EXPECT_LE(uint32_t(f.leftTick), far);
+  EXPECT_LT(far, uint32_t(OverviewRightTick(f)));
+  EXPECT_EQ(f.leftTick, BarToTick(TickToBar(f.leftTick))) << "the left edge is a bar's start";
+  const int32_t left = gOverviewLeftTick;
+  LocateAndShowInWindows(far + 300, kEditorWindowKindsMask);
+  EXPECT_EQ(left, gOverviewLeftTick) << "in view: unchanged";
+  LocateAndShowInWindows(1, kEditorWindowKindsMask);  // Home
+  EXPECT_EQ(1, gOverviewLeftTick);
 }
 
 }  // namespace

@@ -245,6 +245,36 @@ TEST_F(LevelProcessingTest, StripSilenceSilencesRunsOfZerosLongerThanTheShortest
   EXPECT_EQ(1, CountAudioRegions(list));
 }
 
+// A selection inside the track: the borders the scans split at go again, so the track keeps
+// one region for each loud stretch and one for each silenced one, the first and the last loud
+// ones reaching across the selection's borders.
+TEST_F(LevelProcessingTest, StripSilenceInsideTheTrackLeavesNoRegionBorderAtTheSelection) {
+  std::vector<int16_t> samples(60000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(100 + (i * 7) % 20000);
+  std::fill_n(samples.begin() + 20000, 7000, int16_t(0));
+  std::fill_n(samples.begin() + 35000, 8000, int16_t(0));
+  Import(WriteSamples("inner gaps.aif", 1, samples));
+  SelectFrames(10000, 50000);
+  StripSilenceCommand();
+  EXPECT_EQ(0, errorsShown_);
+  Handle list = ViewTrackAudio(CurrentTrackAudio()).Regions();
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  std::vector<bool> silent;
+  for (int32_t i = 0; i < CountAudioRegions(list); ++i) {
+    int64_t a = 0, b = 0;
+    RegionSpan(list, i, &a, &b);
+    spans.push_back({a, b});
+    silent.push_back(IsSilentRegion(RegionRecord(list, i)));
+  }
+  EXPECT_EQ((std::vector<bool>{false, true, false, true, false}), silent);
+  ASSERT_EQ(5u, spans.size());
+  EXPECT_EQ(0, spans[0].first);
+  EXPECT_EQ((std::pair<int64_t, int64_t>{20000, 26999}), spans[1]);
+  EXPECT_EQ((std::pair<int64_t, int64_t>{35000, 42999}), spans[3]);
+  EXPECT_EQ(60000, spans[4].second);
+  EXPECT_EQ(samples, Samples(0, 60000));
+}
+
 // A stereo track is quiet only where both channels are: the left channel's long run of zeros
 // keeps the right channel's loud audio, and only the frames where both are zero go.
 TEST_F(LevelProcessingTest, StripSilenceOnStereoSilencesOnlyWhereBothChannelsAreQuiet) {

@@ -300,4 +300,41 @@ TEST_F(IOProcsTest, RealTimeDeviceReportsRunningAndStopsFromInside) {
             0);
 }
 
+std::atomic<long> gFramesToSound{0};
+std::atomic<int> gSoundingCalls{0};
+Boolean SoundsForAWhile(float* left, float* right, UInt32 frames, Float64, UInt64, void*) {
+  ++gSoundingCalls;
+  if (gFramesToSound.load() <= 0) return false;
+  for (UInt32 f = 0; f < frames; ++f) left[f] = right[f] = 0.25f;
+  gFramesToSound.fetch_sub(long(frames));
+  return true;
+}
+
+// True once the contributor has not been called for 50 ms (two seconds at most).
+bool DeviceRests() {
+  return WaitUntil(
+      [] {
+        int calls = gSoundingCalls.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return gSoundingCalls.load() == calls;
+      },
+      2000);
+}
+
+// With nothing started and its only contributor silent, the real-time null device stops
+// playing buffers (its thread no longer wakes); a wake plays the new sound, then it rests again.
+TEST_F(IOProcsTest, RealTimeDeviceRestsWhileItsContributorsAreSilent) {
+  gFramesToSound.store(4410);
+  gSoundingCalls.store(0);
+  ASSERT_EQ(AddDeviceOutputContributor(null_, SoundsForAWhile, nullptr), 0);
+  ASSERT_TRUE(WaitUntil([] { return gFramesToSound.load() <= 0; }));
+  EXPECT_TRUE(DeviceRests());
+
+  gFramesToSound.store(4410);
+  WakeDeviceOutput(null_);
+  ASSERT_TRUE(WaitUntil([] { return gFramesToSound.load() <= 0; }));
+  EXPECT_TRUE(DeviceRests());
+  ASSERT_EQ(RemoveDeviceOutputContributor(null_, SoundsForAWhile, nullptr), 0);
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // Opens the screen in a real host window on the X display it is given (a virtual one under
 // xvfb-run), draws a menu bar and windows through the event loop, and checks a screenshot of
 // the X display: it is not empty and shows the menu bar. Also feeds host events through the
-// pump: a mouse press reaches the event queue, and closing the window asks for quit.
+// pump: a mouse press reaches the event queue, and closing the window asks for quit. An idle
+// pump leaves the connection unread, and still takes what another client makes the server
+// send, also when a reply waited for read it ahead.
 // Exit status 0 when every check holds; the screenshot is written to the folder given.
 #include <SDL2/SDL.h>
 #include <png.h>
@@ -16,6 +18,7 @@
 #include "platform/events/classic_events.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/quickdraw.h"
+#include "platform/quickdraw/screen.h"
 #include "platform/windows/appearance.h"
 #include "platform/windows/host_window.h"
 #include "platform/windows/windows.h"
@@ -123,6 +126,26 @@ int main(int argc, char** argv) {
     Check(dark > 15, "the menu title is written in the bar");
     Check(shot.at(x + 150, y + 160) == 0x2050C0, "the window's content was drawn through its update");
     Check(shot.at(x + screen.right - 5, y + screen.bottom - 5) == kDesktopPixel, "the desktop fills the rest");
+  }
+
+  // Idle: once the pump has taken what there was, nothing waits and the connection is not read.
+  PumpHostWindow(0);
+  Check(!HostInputMayBeWaiting(), "an idle pump finds nothing waiting without reading the connection");
+  // Another client moves the window: the server's notice waits on the connection, and the
+  // pump takes it. Then again with the notice read ahead by a reply the program waited for.
+  auto* sdlWindow = static_cast<SDL_Window*>(GetScreenHostWindow());
+  for (int moveTo : {40, 80}) {
+    if (!MoveX11WindowFromOutside(sdlWindow, moveTo, moveTo, moveTo == 80)) {
+      Check(false, "a second connection to the X display moves the window");
+      break;
+    }
+    bool waiting = false;
+    for (int tries = 0; tries < 200 && !(waiting = HostInputMayBeWaiting()); ++tries) SDL_Delay(10);
+    Check(waiting, moveTo == 40 ? "a notice on the connection is seen as waiting" : "a notice read ahead is seen as waiting");
+    PumpHostWindow(0);
+    int movedX = 0, movedY = 0;
+    SDL_GetWindowPosition(sdlWindow, &movedX, &movedY);
+    Check(movedX == moveTo && movedY == moveTo, "the pump took the move");
   }
 
   // Host input goes through the pump into the event queue.

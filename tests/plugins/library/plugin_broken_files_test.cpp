@@ -136,6 +136,34 @@ TEST_F(PluginBrokenFilesTest, AnAnswerKeptWithoutProcessingIsAskedAgain) {
   ExpectFailedAndRefused(0, kProbeCrashedErr, "while it processed sound");
 }
 
+// A plug-in chosen while the examinations ahead of it hold every place is examined at once,
+// beside them: it answers while they still run.
+TEST_F(PluginBrokenFilesTest, AChosenPluginIsExaminedAheadOfTheQueue) {
+  for (const char* name : {"Hang1.so", "Hang2.so", "Hang3.so", "Hang4.so", "Hang5.so"})
+    ASSERT_NO_FATAL_FAILURE(ListFixturePlugin("hang", name));
+  ASSERT_NO_FATAL_FAILURE(ListFixturePlugin("synth", "Synth.so"));
+  const int32_t synth = FindEntry("Synth");
+  ASSERT_GE(synth, 0);
+  ExamineNewPlugins(0);
+  ServicePluginExaminations(0);  // the first ones in the queue take every place
+  ASSERT_EQ(kParallelExaminations, CountRunningVstProbes());
+  ASSERT_EQ(kPluginBeingExaminedErr, PluginInfoAt(synth)->failure);
+
+  ASSERT_TRUE(ExaminePluginNow(synth, 30000));
+  EXPECT_EQ(noErr, PluginInfoAt(synth)->failure);
+  EXPECT_NE(0, PluginInfoAt(synth)->entryFlags & kPluginEntryUsable);
+  for (int32_t i = 0; i < CountPlugins(); ++i)
+    if (i != synth) EXPECT_EQ(kPluginBeingExaminedErr, PluginInfoAt(i)->failure) << EntryName(PluginInfoAt(i));
+
+  // Examinations stopped before they answered: one chosen then is examined all the same.
+  StopPluginExaminations();
+  ASSERT_EQ(0, CountPendingPluginExaminations());
+  const int32_t hang = FindEntry("Hang1");
+  ASSERT_EQ(kPluginBeingExaminedErr, PluginInfoAt(hang)->failure);
+  EXPECT_TRUE(ExaminePluginNow(hang, 120000));
+  EXPECT_EQ(kProbeTimedOutErr, PluginInfoAt(hang)->failure);
+}
+
 // A plug-in whose entry never returns, or that never returns from processing, is stopped when
 // its time is up, and the answer says which.
 TEST(PluginProbe, APluginThatHangsIsStopped) {

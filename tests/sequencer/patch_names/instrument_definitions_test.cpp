@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "base/busy_cursor.h"
 #include "base/resource_files.h"
 #include "patch_names_fixture.h"
 #include "platform/files/file_locations.h"
@@ -242,7 +243,11 @@ TEST_F(InstrumentDefinitionsTest, AWrittenFileReadsBackAsTheSameAssignments) {
   EXPECT_NE(std::string::npos, written.find("[Ramp 2000]\n"));
 
   SetUp();
+  SetCursorResource(kArrowCursorId);
   ASSERT_EQ(noErr, ReadInstrumentDefinitions(&fileSpec, port_));
+  EXPECT_GE(GetCursorResourceId(), kBusyCursorFirstId) << "the read turns the busy cursor";
+  EXPECT_LT(GetCursorResourceId(), kBusyCursorFirstId + kBusyCursorFrames);
+  RestoreArrowCursor();
   auto after = ListsOf(port_);
   EXPECT_EQ(before, after);
   // Written again, the text is the same.
