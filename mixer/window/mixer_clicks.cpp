@@ -86,9 +86,13 @@ bool TrackReleaseInside(const Rect& r) {
 
 bool IsContextualClick() { return IsControlModifierDown(); }
 
+// The click in screen coordinates, through the mixer's own port: the current port may be
+// another one by now (a pop-up being built measures its items in the pop-up's port).
 Point GlobalClickPoint() {
   Point where = gLastMousePoint;
-  LocalToGlobal(&where);
+  AppWindow* w = GetWindowForKind(kMixerKind);
+  if (w && w->window) QDLocalToGlobalPoint(GetWindowPort(w->window), &where);
+  else LocalToGlobal(&where);
   return where;
 }
 

@@ -23,6 +23,18 @@ float CurrentTrackRegionRate() {
   return regions ? GetRegionListRate(regions) : 0.0f;
 }
 
+// A tick holds many samples of audio: a range whose end tick reaches the last tick of the
+// current track's audio ends after its last sample, not at the start of that tick.
+void ReachAudioEnd(uint32_t endTick, float rate) {
+  if (!IsAudioShown() || gCurrentTrack == gTrackTemplate) return;
+  Handle record(ReadU32BE(gCurrentTrack + kTrackRegionList));
+  if (!record || GetRegionListRate(record) != rate) return;
+  uint32_t audioEnd = GetRegionListEnd(record);
+  if (audioEnd == 0 || uint64_t(endTick) + 1 < audioEnd) return;
+  int64_t frames = GetRegionListFrames(record);
+  if (frames > 0 && gTimeSelection.end.sample < uint64_t(frames)) gTimeSelection.end.sample = uint64_t(frames);
+}
+
 }  // namespace
 
 int32_t SetTimeRange(uint32_t startTick, uint32_t endTick) {
@@ -36,6 +48,7 @@ int32_t SetTimeRange(uint32_t startTick, uint32_t endTick) {
   gTimeSelection.end.sample = uint64_t(TickToSamplePosition(endTick, rate));
   gTimeSelection.start.tick = startTick;
   gTimeSelection.end.tick = endTick;
+  ReachAudioEnd(endTick, rate);
   return int32_t(gTimeSelection.end.sample >> 32);
 }
 

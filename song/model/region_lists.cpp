@@ -41,6 +41,8 @@ float GetRegionListRate(Handle record) {
   return fixed ? float(fixed / 65536.0) : 0.0f;
 }
 
+int64_t GetRegionListFrames(Handle record) { return ListFrames(RecordRegions(record)); }
+
 bool RegionListHasRegions(Handle record) { return CountAudioRegions(RecordRegions(record)) > 0; }
 
 uint32_t GetRegionListEnd(Handle record) {

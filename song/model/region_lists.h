@@ -11,3 +11,5 @@ bool RegionListHasRegions(Handle record);
 // The end of the record's regions in ticks of the current song: the first tick at or after
 // the end of their audio (0 without regions or rate).
 uint32_t GetRegionListEnd(Handle record);
+// The frames of the record's regions (0 without regions).
+int64_t GetRegionListFrames(Handle record);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -32,6 +33,7 @@ const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian'
 constexpr int kEditX = 129, kAudioItemX = 180, kAudioItemY = 220;
 constexpr int kSubmenuX = 360, kNormalizeEachY = 220, kChangeGainY = 271, kFadeY = 292, kConsolidateY = 343;
 constexpr int kStripSilenceY = 385, kAudioToMidiY = 406;
+constexpr int kSelectionRangeY = 427;  // the Edit menu's Selection Range… item
 // The part of the editor where a first start draws the imported file's region: its handles,
 // black squares in the frame's top-left and bottom-right corners.
 constexpr int kRegionLeft = 30, kRegionRight = 400, kTopHandleTop = 316, kTopHandleBottom = 340;
@@ -85,11 +87,11 @@ class AudioProcessing : public ::testing::Test {
     copy = session.home().File("Front_Center.wav");
     ASSERT_TRUE(zarin_test::WriteWholeFile(copy, zarin_test::ReadWholeFile(kWave)));
   }
-  // A 16-bit WAV of the samples (interleaved) at 48 kHz in the home folder as the start file.
-  void WriteStartFile(const std::string& name, int channels) {
+  // A 16-bit WAV of the samples (interleaved) at 48 kHz (or rate) in the home folder as the start file.
+  void WriteStartFile(const std::string& name, int channels, int rate = 48000) {
     copy = session.home().File(name);
     SF_INFO info{};
-    info.samplerate = 48000;
+    info.samplerate = rate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* f = sf_open(copy.c_str(), SFM_WRITE, &info);
@@ -255,6 +257,69 @@ TEST_F(AudioProcessing, NormalizeAndConsolidate) {
   ASSERT_TRUE(session.WaitUntilSettled());
   ASSERT_EQ("", ChooseAudioItem(kConsolidateY, false)) << "consolidate\n" << session.Errors();
   EXPECT_EQ(source, NewFileSamples(known, n));
+}
+
+// A file one frame longer than a bar at the tempo its import sets (80001 frames at 44.1 kHz:
+// 132.3 bpm, a bar of 80000 frames), so that its last frame lies inside the tick at the bar
+// line. Select All, or a Selection Range… ending at that bar line, and Normalize cover it to
+// its last frame. A ramp up to its last frame, the peak there; sox (Debian's sox) reads the
+// frames and the peak of the new file.
+class NormalizeToTheLastFrame : public AudioProcessing {
+ protected:
+  static constexpr size_t kFrames = 80001;
+  void PrepareStartFile() override {
+    source.resize(kFrames);
+    for (size_t i = 0; i < kFrames; ++i) source[i] = int16_t((i % 2 ? -1 : 1) * int64_t(i * 16000 / (kFrames - 1)));
+    WriteStartFile("ramp.wav", 1, 44100);
+  }
+  void CheckNormalized();
+  std::string Sox(const std::string& args) {
+    const std::string out = session.home().File("sox.txt");
+    if (std::system(("sox " + args + " > '" + out + "' 2>&1").c_str()) != 0) return "";
+    return zarin_test::ReadWholeFile(out);
+  }
+};
+
+TEST_F(NormalizeToTheLastFrame, SelectAllCoversTheWholeFile) {
+  session.Key("a", {"Control_L"});
+  CheckNormalized();
+}
+
+TEST_F(NormalizeToTheLastFrame, ARangeEndingAtTheBarLineInTheLastTickCoversTheWholeFile) {
+  program_test::XServer& x = session.x();
+  session.Key("a", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> before = session.Screen();
+  x.Click(kEditX, 10);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; })) << "no Edit menu";
+  session.WaitUntilSettled();
+  x.Drag(kAudioItemX, kSelectionRangeY, kAudioItemX, kSelectionRangeY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no Selection Range dialog\n" << session.Errors();
+  for (int i = 0; i < 3; ++i) session.Key("Tab");  // from the start's bar to the end's
+  session.Type("2");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  CheckNormalized();
+}
+
+void NormalizeToTheLastFrame::CheckNormalized() {
+  ASSERT_EQ("", ChooseAudioItem(kNormalizeEachY)) << "normalize\n" << session.Errors();
+  session.Key("Return");
+  std::vector<int16_t> loud = NewFileSamples({imported}, kFrames / 2, true);
+  ASSERT_FALSE(loud.empty());
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::string made;
+  for (const std::string& name : AiffFiles(session.home().path()))
+    if (name != imported) made = session.home().File(name);
+  ASSERT_FALSE(made.empty()) << Listing();
+  EXPECT_EQ(std::to_string(kFrames) + "\n", Sox("--i -s '" + made + "'"));
+  std::string stat = Sox("'" + made + "' -n stat");
+  size_t at = stat.find("Maximum amplitude:");
+  ASSERT_NE(std::string::npos, at) << stat;
+  EXPECT_NEAR(1.0, std::strtod(stat.c_str() + at + 18, nullptr), 1e-4) << stat;
+  at = stat.find("Minimum amplitude:");
+  ASSERT_NE(std::string::npos, at) << stat;
+  EXPECT_NEAR(-1.0, std::strtod(stat.c_str() + at + 18, nullptr), 1e-4) << stat;
 }
 
 // The region's handles dragged with the mouse: its start 40 pixels to the right and its end
