@@ -207,5 +207,31 @@ TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {
   ExpectHeardFromItsStart();
 }
 
+// The files the program writes beside the user's own (the converted copy, the song, its
+// overview cache) say their kind by their extensions: no "._" sidecar joins them.
+TEST_F(HearAnAudioFile, AnImportAndASaveLeaveNoSidecarsBesideTheUsersFiles) {
+  if (!Ready(kOgg)) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({}));
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ASSERT_EQ(ImportAudioFileWithMenu(session_, copy_), "");
+  const std::string folder = session_.home().path();
+  ASSERT_TRUE(WaitUntil([&] { return !ConvertedFile(folder).empty(); })) << "the import wrote no AIFF file\n"
+                                                                          << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ASSERT_NE(session_.SaveAs("mysong"), "") << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  std::vector<std::string> names, sidecars;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!entry.is_regular_file(error)) continue;
+    const std::string name = entry.path().filename().string();
+    (name.rfind("._", 0) == 0 ? sidecars : names).push_back(name);
+  }
+  std::string listed;
+  for (const std::string& name : names) listed += " " + name;
+  EXPECT_TRUE(sidecars.empty()) << "beside the user's files:" << listed << "; sidecar " << sidecars.front();
+  EXPECT_NE(std::string::npos, listed.find("mysong.msd")) << listed;
+}
+
 }  // namespace
 }  // namespace acceptance
