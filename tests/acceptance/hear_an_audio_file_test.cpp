@@ -233,5 +233,27 @@ TEST_F(HearAnAudioFile, AnImportAndASaveLeaveNoSidecarsBesideTheUsersFiles) {
   EXPECT_NE(std::string::npos, listed.find("mysong.msd")) << listed;
 }
 
+// The converted copy an undone import made goes when the program quits without saving: the
+// user's folder keeps only the source.
+TEST_F(HearAnAudioFile, AnUndoneImportsCopyGoesWhenTheSongIsLeftUnsaved) {
+  if (!Ready(kOgg)) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({}));
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ASSERT_EQ(ImportAudioFileWithMenu(session_, copy_), "");
+  const std::string folder = session_.home().path();
+  ASSERT_TRUE(WaitUntil([&] { return !ConvertedFile(folder).empty(); })) << "the import wrote no AIFF file\n"
+                                                                          << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  session_.Key("z", {"Control_L"});
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  const std::vector<uint32_t> before = session_.Screen();
+  session_.Key("q", {"Control_L"});
+  ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no question about the changes\n" << session_.Errors();
+  session_.Key("d");  // Don't Save
+  ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
+  EXPECT_EQ("", ConvertedFile(folder)) << "the undone import's copy stayed";
+  EXPECT_TRUE(std::filesystem::exists(copy_));
+}
+
 }  // namespace
 }  // namespace acceptance
