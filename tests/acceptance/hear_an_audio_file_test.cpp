@@ -94,6 +94,16 @@ class HearAnAudioFile : public ::testing::Test {
     copy_ = session_.home().File(source.substr(source.rfind('/') + 1));
     return zarin_test::WriteWholeFile(copy_, zarin_test::ReadWholeFile(source));
   }
+  // The program started without a document and the user's copy imported with File > Import
+  // Audio File, its converted copy written.
+  void StartAndImport() {
+    ASSERT_TRUE(session_.StartProgram({}));
+    ASSERT_TRUE(session_.WaitUntilSettled());
+    ASSERT_EQ(ImportAudioFileWithMenu(session_, copy_), "");
+    ASSERT_TRUE(WaitUntil([&] { return !ConvertedFile(session_.home().path()).empty(); }))
+        << "the import wrote no AIFF file\n" << session_.Errors();
+    ASSERT_TRUE(session_.WaitUntilSettled());
+  }
   bool Skip(const std::string& why) {
     skipped_ = why;
     return false;
@@ -211,13 +221,8 @@ TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {
 // overview cache) say their kind by their extensions: no "._" sidecar joins them.
 TEST_F(HearAnAudioFile, AnImportAndASaveLeaveNoSidecarsBesideTheUsersFiles) {
   if (!Ready(kOgg)) GTEST_SKIP() << skipped_;
-  ASSERT_TRUE(session_.StartProgram({}));
-  ASSERT_TRUE(session_.WaitUntilSettled());
-  ASSERT_EQ(ImportAudioFileWithMenu(session_, copy_), "");
+  ASSERT_NO_FATAL_FAILURE(StartAndImport());
   const std::string folder = session_.home().path();
-  ASSERT_TRUE(WaitUntil([&] { return !ConvertedFile(folder).empty(); })) << "the import wrote no AIFF file\n"
-                                                                          << session_.Errors();
-  ASSERT_TRUE(session_.WaitUntilSettled());
   ASSERT_NE(session_.SaveAs("mysong"), "") << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
   std::vector<std::string> names, sidecars;
@@ -237,13 +242,8 @@ TEST_F(HearAnAudioFile, AnImportAndASaveLeaveNoSidecarsBesideTheUsersFiles) {
 // user's folder keeps only the source.
 TEST_F(HearAnAudioFile, AnUndoneImportsCopyGoesWhenTheSongIsLeftUnsaved) {
   if (!Ready(kOgg)) GTEST_SKIP() << skipped_;
-  ASSERT_TRUE(session_.StartProgram({}));
-  ASSERT_TRUE(session_.WaitUntilSettled());
-  ASSERT_EQ(ImportAudioFileWithMenu(session_, copy_), "");
+  ASSERT_NO_FATAL_FAILURE(StartAndImport());
   const std::string folder = session_.home().path();
-  ASSERT_TRUE(WaitUntil([&] { return !ConvertedFile(folder).empty(); })) << "the import wrote no AIFF file\n"
-                                                                          << session_.Errors();
-  ASSERT_TRUE(session_.WaitUntilSettled());
   session_.Key("z", {"Control_L"});
   ASSERT_TRUE(session_.WaitUntilSettled());
   const std::vector<uint32_t> before = session_.Screen();
