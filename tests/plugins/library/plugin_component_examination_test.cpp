@@ -204,7 +204,8 @@ TEST_F(ComponentExaminationTest, PluginsSharingALongNameBeginningKeepARecordEach
 
 // The plug-in menus grouped by category: each LV2 plug-in goes into the submenu of the category
 // its class names (a reverb, a compressor, a delay, an equaliser: Debian's dragonfly-reverb-lv2
-// and zam-plugins), not all into one list.
+// and zam-plugins), each VST into that of the category its examination told, not all into one
+// list.
 class ComponentCategoryTest : public ComponentExaminationTest {
  protected:
   void SetUp() override {
@@ -216,18 +217,28 @@ class ComponentCategoryTest : public ComponentExaminationTest {
       if (symlink(from.c_str(), to.c_str()) != 0) missing_ = to;
     }
     lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", folder_.path());
+    for (const char* vst : kVsts) {
+      std::string from = std::string("/usr/lib/vst/") + vst;
+      if (access(from.c_str(), R_OK) != 0) missing_ = from;
+      std::string to = vstFolder_.path() + "/" + vst;
+      if (symlink(from.c_str(), to.c_str()) != 0) missing_ = to;
+    }
+    vstPath_ = std::make_unique<zarin_test::ScopedEnv>("VST_PATH", vstFolder_.path());
   }
   void TearDown() override {
+    vstPath_.reset();
     lv2Path_.reset();
     ComponentExaminationTest::TearDown();
   }
   static constexpr const char* kBundles[] = {"DragonflyRoomReverb.lv2", "ZamComp.lv2", "ZamDelay.lv2",
                                              "ZamEQ2.lv2"};
+  // A VST synthesiser and a VST effect (Debian's dpf-plugins-vst), each saying its category.
+  static constexpr const char* kVsts[] = {"Nekobi-vst.so", "MVerb-vst.so"};
   std::string missing_;
 
  private:
-  zarin_test::TempFolder folder_;
-  std::unique_ptr<zarin_test::ScopedEnv> lv2Path_;
+  zarin_test::TempFolder folder_, vstFolder_;
+  std::unique_ptr<zarin_test::ScopedEnv> lv2Path_, vstPath_;
 };
 
 std::string MenuItemString(MenuRef menu, MenuItemIndex item) {
@@ -239,7 +250,8 @@ std::string MenuItemString(MenuRef menu, MenuItemIndex item) {
 TEST_F(ComponentCategoryTest, TheMenuByCategoryHasASubmenuPerCategory) {
   if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not installed";
   if (RanInAProcessOfItsOwn()) return;
-  ScanAndWait();
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
   RebuildChooserOrder(0);
   gChooserSettings.viewMode = kGroupByCategory;
   Handle rack = NewHandleClear(kPluginRecordBytes);
@@ -261,7 +273,8 @@ TEST_F(ComponentCategoryTest, TheMenuByCategoryHasASubmenuPerCategory) {
   DisposeHandle(rack);
   EXPECT_TRUE(loose.empty()) << "outside any submenu: " << loose.front();
   const std::pair<const char*, const char*> expected[] = {
-      {"Reverbs", "Room"}, {"Dynamics", "ZamComp"}, {"Delays", "ZamDelay"}, {"Filters and EQ", "ZamEQ2"}};
+      {"Reverbs", "Room"},       {"Dynamics", "ZamComp"}, {"Delays", "ZamDelay"},
+      {"Filters and EQ", "ZamEQ2"}, {"Synths", "Nekobi"},  {"Effects", "MVerb"}};
   for (const auto& [category, plugin] : expected) {
     ASSERT_TRUE(groups.count(category)) << "no submenu " << category;
     EXPECT_NE(std::string::npos, groups[category].find(plugin)) << category << " holds " << groups[category];
