@@ -366,7 +366,10 @@ bool RunAudioSetupDialog() {
 }
 
 bool RunAudioSetupAtStartup() {
-  if (gLastAudioDriverOpen != kNoInputDeviceFound && !NoOutputDeviceAvailable()) return false;
+  // Sound that only the null device takes, by no choice of the user's, is heard nowhere: the
+  // set-up shows where it goes and lets the user choose a device.
+  if (gLastAudioDriverOpen != kNoInputDeviceFound && !NoOutputDeviceAvailable() && !OutputFellBackToNullDevice())
+    return false;
   gAudioStateWord |= kAudioDeviceTrouble;
   return RunAudioSetupDialog();
 }

@@ -255,6 +255,11 @@ OSErr ChooseMediaRecordFile(ConstStr255Param name, ConstStr255Param extension, F
 }  // namespace
 
 void InstallAudioImportHooks() {
+  // The audio files the program writes (converted imports, recordings, processed audio) are
+  // of its own creator: named with their extensions, they need no sidecar beside them.
+  RegisterDocumentExtension("aif", kAiffFileType, kProgramCreator);
+  RegisterDocumentExtension("aiff", kAiffFileType, kProgramCreator);
+  RegisterDocumentExtension("caf", kCafFileType, kProgramCreator);
   gRecordingMediaHooks.chooseRecordFile = ChooseMediaRecordFile;
   gRecordingMediaHooks.newTrackAudio = NewTrackAudio;
   gDocumentHooks.importAudioFileDocument = ImportOpenedAudioFile;

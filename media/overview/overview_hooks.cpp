@@ -3,10 +3,13 @@
 #include "audio/regions/region_media_hooks.h"
 #include "media/background_jobs.h"
 #include "media/overview/overview_jobs.h"
+#include "media/overview/overview_file_format.h"
 #include "media/overview/overview_files.h"
 #include "media/overview/overview_track.h"
 #include "media/track_audio/track_audio.h"
 #include "song/conductor/conductor_refresh_hooks.h"
+#include "platform/files/sidecars.h"
+#include "song/documents/document_file.h"
 #include "song/documents/document_hooks.h"
 
 #include <cstdint>
@@ -38,6 +41,8 @@ void ShiftOverviewAfterDelete(uint32_t tick, uint32_t count) {
 }  // namespace
 
 void InstallOverviewHooks() {
+  // An overview cache named with its extension needs no sidecar for its type and creator.
+  RegisterDocumentExtension(kOverviewFileExtension + 1, kOverviewFileType, kProgramCreator);
   gDocumentHooks.loadOverviewFiles = LoadDocumentOverviewFiles;
   gDocumentHooks.saveOverviewFiles = SaveDocumentOverviewFiles;
   gConductorRefreshHooks.refreshWaveformOverviews = ForgetOverviewsAfterRetime;

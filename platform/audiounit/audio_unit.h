@@ -261,6 +261,9 @@ OSErr CloseComponent(ComponentInstance instance);
 // What names a component between runs (its LV2 plug-in's URI) and the file of its code ("" when
 // its description names none).
 OSErr GetComponentIdentity(Component component, std::string* identity, std::string* codePath);
+// A component's class as its plug-in's description names it ("ReverbPlugin",
+// "CompressorPlugin", "InstrumentPlugin"...), or "" when it names none.
+std::string GetComponentClass(Component component);
 // How an examination tries a component: at the sample rate and block size the program will use
 // (at most 65536 frames); processing, when set, is called just before the
 // component processes its first block.

@@ -18,6 +18,7 @@ struct Lv2Component {
   ComponentDescription description;
   std::string name;  // "Maker: Plug-in"
   int32_t version = 0;
+  std::string kind;  // its class as its description names it ("ReverbPlugin"), "" for none
 };
 
 // Built on first use (or in the background, StartLoadingComponents) from every plug-in's description.

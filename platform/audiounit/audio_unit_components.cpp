@@ -15,6 +15,8 @@
 #include "platform/audiounit/lv2_description_cache.h"
 #include "platform/audiounit/lv2_world.h"
 
+#include <lv2/core/lv2.h>
+
 namespace {
 
 std::atomic<bool> gComponentsLoaded{false};
@@ -82,6 +84,24 @@ int32_t VersionOf(const Lv2Uris& u, const LilvPlugin* plugin) {
   return (number(u.minorVersion) << 8) | number(u.microVersion);
 }
 
+// The plug-in's class below lv2:Plugin as its own description names it (read from its types,
+// so that no specification bundle needs to be on the path), or "" when it names none.
+std::string ClassOf(const Lv2Uris& u, const LilvPlugin* plugin) {
+  static const std::string kCore = LV2_CORE_PREFIX;
+  std::string kind;
+  LilvNodes* types = lilv_plugin_get_value(plugin, u.rdfType);
+  LILV_FOREACH(nodes, it, types) {
+    const LilvNode* type = lilv_nodes_get(types, it);
+    if (!lilv_node_is_uri(type)) continue;
+    std::string uri = lilv_node_as_uri(type);
+    if (uri.compare(0, kCore.size(), kCore) != 0) continue;
+    std::string name = uri.substr(kCore.size());
+    if (name != "Plugin" && kind.empty()) kind = name;
+  }
+  lilv_nodes_free(types);
+  return kind;
+}
+
 Lv2Component DescribePlugin(const Lv2Scan& scan, const LilvPlugin* plugin) {
   Lv2Component c;
   c.uri = Lv2NodeText(lilv_plugin_get_uri(plugin));
@@ -94,6 +114,7 @@ Lv2Component DescribePlugin(const Lv2Scan& scan, const LilvPlugin* plugin) {
   c.description.componentType = ComponentTypeOf(scan, plugin);
   c.description.componentManufacturer = StableFourCC(maker, 0);
   c.version = VersionOf(scan.uris, plugin);
+  c.kind = ClassOf(scan.uris, plugin);
   return c;
 }
 

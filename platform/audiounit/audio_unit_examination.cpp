@@ -23,6 +23,11 @@ OSErr GetComponentIdentity(Component component, std::string* identity, std::stri
   return noErr;
 }
 
+std::string GetComponentClass(Component component) {
+  const Lv2Component* c = Lv2ComponentFor(component);
+  return c != nullptr ? c->kind : std::string();
+}
+
 namespace {
 
 constexpr int32_t kTrialBlocks = 6;

@@ -88,6 +88,7 @@ Lv2Uris MakeUris(LilvWorld* w) {
   u.doapName = Uri(w, std::string(kDoap) + "name");
   u.doapMaintainer = Uri(w, std::string(kDoap) + "maintainer");
   u.foafName = Uri(w, kFoafName);
+  u.rdfType = Uri(w, LILV_NS_RDF "type");
   return u;
 }
 

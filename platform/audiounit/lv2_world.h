@@ -39,6 +39,7 @@ struct Lv2Uris {
   LilvNode* doapName;
   LilvNode* doapMaintainer;
   LilvNode* foafName;
+  LilvNode* rdfType;
 };
 
 // The program's world (created on first call; never freed): every bundle's manifest is read,

@@ -16,6 +16,7 @@
 #include "plugins/host/plugin_settings.h"
 #include "plugins/host/vst_dispatch.h"
 #include "plugins/host/vst_host_callback.h"
+#include "plugins/library/plugin_categories.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_table.h"
 
@@ -27,7 +28,6 @@ constexpr int32_t kPresetNameBytes = 256;
 constexpr int32_t kCurrentPresetNameBytes = 32;
 constexpr int32_t kInstrumentNames = 128;
 constexpr int32_t kInstrumentNameLimit = 256;
-constexpr int32_t kMaxCategories = 64;
 
 bool IsVst(const PluginInstance* instance) { return instance->effect != nullptr; }
 
@@ -78,34 +78,6 @@ void ReadProgramName(PluginInstance* instance, int32_t program, PluginSettings* 
   pascal[0] = uint8_t(length);
   std::memcpy(pascal + 1, name, length);
   SetSettingsName(settings, pascal);
-}
-
-// The category word a VST plug-in's own category stands for, or null.
-const char* CategoryWord(VstIntPtr category) {
-  switch (category) {
-    case kPlugCategSynth: return "synth";
-    case kPlugCategAnalysis: return "util";
-    case kPlugCategMastering: return "Dynamics";
-    case kPlugCategSpacializer: return "Panners";
-    case kPlugCategRoomFx: return "Reverbs";
-    case kPlugSurroundFx: return "surround";
-    case kPlugCategRestoration: return "Noise";
-    default: return nullptr;
-  }
-}
-
-// The first category whose name holds the word (any case), or -1.
-int32_t FindCategoryHolding(const char* word) {
-  Str255 first = {};
-  GetCategoryName(0, first);
-  for (int32_t n = 0; n < kMaxCategories; ++n) {
-    Str255 text = {};
-    GetCategoryName(uint32_t(n), text);
-    if (n > 0 && std::memcmp(text, first, size_t(first[0]) + 1) == 0) break;
-    std::string name(reinterpret_cast<const char*>(text + 1), text[0]);
-    if (strcasestr(name.c_str(), word) != nullptr) return n;
-  }
-  return -1;
 }
 
 // Packs the 128 names as the list handle: u16 count, then length-prefixed names.
@@ -283,10 +255,9 @@ void RefreshPluginProgram(PluginInstance* instance, PluginSettings* settings) {
 void GuessVstCategory(PluginInfo* info, PluginInstance* instance) {
   if (info == nullptr || instance == nullptr || !IsVst(instance)) return;
   if (CallVstDispatcher(instance, kEffGetNumProgramCategories, 0, 0, nullptr, 0) <= 0) return;
-  const char* word = CategoryWord(CallVstDispatcher(instance, kEffGetPlugCategory, 0, 0, nullptr, 0));
-  int32_t category = word ? FindCategoryHolding(word) : -1;
-  if (category < 0) return;
-  info->category = uint32_t(category);
+  uint32_t category = CategoryOfVst(CallVstDispatcher(instance, kEffGetPlugCategory, 0, 0, nullptr, 0));
+  if (category == 0) return;
+  info->category = category;
   RequestPluginWindowRefresh(kRefreshPluginChooser);
 }
 

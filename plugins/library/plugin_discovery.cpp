@@ -1,4 +1,6 @@
 #include "plugins/library/plugin_discovery.h"
+
+#include "plugins/library/plugin_categories.h"
 #include "plugins/library/plugin_list_state.h"
 
 #include <algorithm>
@@ -388,6 +390,7 @@ int32_t ScanComponentType(bool showProgress, FoundPlugin* found, uint8_t kind, O
     t.uniqueId = subtype != 0 ? d.componentManufacturer : d.componentSubType;
     uint32_t v = uint32_t(GetComponentVersion(c));
     t.version = ((v >> 8) & 0xff00) + ((v >> 4) & 0x0ff0) + (v & 0xff);
+    t.category = CategoryOfComponentClass(GetComponentClass(c));
     t.name[0] = name[0] > kPluginNameMax ? uint8_t(kPluginNameMax) : name[0];
     std::memcpy(t.name + 1, name + 1, t.name[0]);
     std::string identity, code;

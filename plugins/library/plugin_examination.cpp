@@ -13,6 +13,7 @@
 #include "platform/threads/thread_pauses.h"
 #include "platform/vst/vst_interface.h"
 #include "plugins/library/plugin_bundles.h"
+#include "plugins/library/plugin_categories.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_list_state.h"
@@ -132,6 +133,7 @@ void ApplyProbeResult(PluginInfo* entry, const PluginProbeResult& result) {
     entry->entryFlags |= kPluginEntryInstrument;
     entry->pluginFlags |= kPluginFlagInstrument;
   }
+  if (entry->category == 0) entry->category = CategoryOfVst(result.category);
   ApplyPluginVendor(entry, result.vendor);
 }
 

@@ -51,6 +51,7 @@ void FillFromTemplate(PluginInfo* entry, const PluginInfo& from) {
   if (from.name[0] == 0) SetEntryName(entry, reinterpret_cast<const uint8_t*>("\010untitled"));
   else SetEntryName(entry, from.name);
   entry->version = from.version;
+  entry->category = from.category;
   entry->prefixLength = from.prefixLength;
   std::memcpy(entry->path, from.path, sizeof entry->path);
   entry->failure = from.failure;
@@ -144,6 +145,9 @@ OSErr AddPluginTableEntry(const FSSpec* location, Handle alias, const PluginInfo
   if (kind != kPluginKindCodeOnly) entry.entryFlags |= kPluginEntryUsable;
   if (entry.failure != noErr) entry.entryFlags &= uint8_t(~kPluginEntryUsable);
   MergeCachedRecord(&entry, cache);
+  // A category the user chose (kept in the information file) stays; an unknown one takes the
+  // category the plug-in's description gives.
+  if (pluginTemplate && entry.category == 0) entry.category = pluginTemplate->category;
   int32_t at = AppendPluginInfo(entry);
   if (at < 0) {
     if (alias) DisposeHandle(alias);

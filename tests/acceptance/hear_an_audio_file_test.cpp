@@ -94,6 +94,16 @@ class HearAnAudioFile : public ::testing::Test {
     copy_ = session_.home().File(source.substr(source.rfind('/') + 1));
     return zarin_test::WriteWholeFile(copy_, zarin_test::ReadWholeFile(source));
   }
+  // The program started without a document and the user's copy imported with File > Import
+  // Audio File, its converted copy written.
+  void StartAndImport() {
+    ASSERT_TRUE(session_.StartProgram({}));
+    ASSERT_TRUE(session_.WaitUntilSettled());
+    ASSERT_EQ(ImportAudioFileWithMenu(session_, copy_), "");
+    ASSERT_TRUE(WaitUntil([&] { return !ConvertedFile(session_.home().path()).empty(); }))
+        << "the import wrote no AIFF file\n" << session_.Errors();
+    ASSERT_TRUE(session_.WaitUntilSettled());
+  }
   bool Skip(const std::string& why) {
     skipped_ = why;
     return false;
@@ -205,6 +215,44 @@ TEST_F(HearAnAudioFile, AnOggFileChosenWithFileImportAudioFilePlays) {
                                                                           << session_.Errors();
   ASSERT_TRUE(session_.WaitUntilSettled());
   ExpectHeardFromItsStart();
+}
+
+// The files the program writes beside the user's own (the converted copy, the song, its
+// overview cache) say their kind by their extensions: no "._" sidecar joins them.
+TEST_F(HearAnAudioFile, AnImportAndASaveLeaveNoSidecarsBesideTheUsersFiles) {
+  if (!Ready(kOgg)) GTEST_SKIP() << skipped_;
+  ASSERT_NO_FATAL_FAILURE(StartAndImport());
+  const std::string folder = session_.home().path();
+  ASSERT_NE(session_.SaveAs("mysong"), "") << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  std::vector<std::string> names, sidecars;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!entry.is_regular_file(error)) continue;
+    const std::string name = entry.path().filename().string();
+    (name.rfind("._", 0) == 0 ? sidecars : names).push_back(name);
+  }
+  std::string listed;
+  for (const std::string& name : names) listed += " " + name;
+  EXPECT_TRUE(sidecars.empty()) << "beside the user's files:" << listed << "; sidecar " << sidecars.front();
+  EXPECT_NE(std::string::npos, listed.find("mysong.msd")) << listed;
+}
+
+// The converted copy an undone import made goes when the program quits without saving: the
+// user's folder keeps only the source.
+TEST_F(HearAnAudioFile, AnUndoneImportsCopyGoesWhenTheSongIsLeftUnsaved) {
+  if (!Ready(kOgg)) GTEST_SKIP() << skipped_;
+  ASSERT_NO_FATAL_FAILURE(StartAndImport());
+  const std::string folder = session_.home().path();
+  session_.Key("z", {"Control_L"});
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  const std::vector<uint32_t> before = session_.Screen();
+  session_.Key("q", {"Control_L"});
+  ASSERT_TRUE(session_.WaitUntilDialogUp(before)) << "no question about the changes\n" << session_.Errors();
+  session_.Key("d");  // Don't Save
+  ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
+  EXPECT_EQ("", ConvertedFile(folder)) << "the undone import's copy stayed";
+  EXPECT_TRUE(std::filesystem::exists(copy_));
 }
 
 }  // namespace

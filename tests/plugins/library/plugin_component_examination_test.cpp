@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,7 +21,11 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/menus/menus.h"
+#include "song/instruments/plugin_records.h"
 #include "plugins/host/insert_chains.h"
+#include "plugins/library/insert_menu.h"
+#include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_examination.h"
 #include "plugins/library/plugin_info_file.h"
@@ -194,6 +199,85 @@ TEST_F(ComponentExaminationTest, PluginsSharingALongNameBeginningKeepARecordEach
     int32_t index = FindIdentity(identity);
     ASSERT_GE(index, 0) << identity;
     EXPECT_EQ(noErr, PluginInfoAt(index)->failure) << identity;
+  }
+}
+
+// The plug-in menus grouped by category: each LV2 plug-in goes into the submenu of the category
+// its class names (a reverb, a compressor, a delay, an equaliser: Debian's dragonfly-reverb-lv2
+// and zam-plugins), each VST into that of the category its examination told, not all into one
+// list.
+class ComponentCategoryTest : public ComponentExaminationTest {
+ protected:
+  void SetUp() override {
+    ComponentExaminationTest::SetUp();
+    for (const char* bundle : kBundles) {
+      std::string from = std::string("/usr/lib/lv2/") + bundle;
+      if (access(from.c_str(), R_OK) != 0) missing_ = from;
+      std::string to = folder_.path() + "/" + bundle;
+      if (symlink(from.c_str(), to.c_str()) != 0) missing_ = to;
+    }
+    lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", folder_.path());
+    for (const char* vst : kVsts) {
+      std::string from = std::string("/usr/lib/vst/") + vst;
+      if (access(from.c_str(), R_OK) != 0) missing_ = from;
+      std::string to = vstFolder_.path() + "/" + vst;
+      if (symlink(from.c_str(), to.c_str()) != 0) missing_ = to;
+    }
+    vstPath_ = std::make_unique<zarin_test::ScopedEnv>("VST_PATH", vstFolder_.path());
+  }
+  void TearDown() override {
+    vstPath_.reset();
+    lv2Path_.reset();
+    ComponentExaminationTest::TearDown();
+  }
+  static constexpr const char* kBundles[] = {"DragonflyRoomReverb.lv2", "ZamComp.lv2", "ZamDelay.lv2",
+                                             "ZamEQ2.lv2"};
+  // A VST synthesiser and a VST effect (Debian's dpf-plugins-vst), each saying its category.
+  static constexpr const char* kVsts[] = {"Nekobi-vst.so", "MVerb-vst.so"};
+  std::string missing_;
+
+ private:
+  zarin_test::TempFolder folder_, vstFolder_;
+  std::unique_ptr<zarin_test::ScopedEnv> lv2Path_, vstPath_;
+};
+
+std::string MenuItemString(MenuRef menu, MenuItemIndex item) {
+  Str255 text = {};
+  GetMenuItemText(menu, item, text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+TEST_F(ComponentCategoryTest, TheMenuByCategoryHasASubmenuPerCategory) {
+  if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not installed";
+  if (RanInAProcessOfItsOwn()) return;
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  RebuildChooserOrder(0);
+  gChooserSettings.viewMode = kGroupByCategory;
+  Handle rack = NewHandleClear(kPluginRecordBytes);
+  MenuRef menu = BuildInsertMenu(rack, 0, kPluginClassAll);
+  ASSERT_NE(nullptr, menu);
+  // Each submenu below the separator, by its title, with the plug-ins it holds.
+  std::map<std::string, std::string> groups;
+  std::vector<std::string> loose;
+  for (MenuItemIndex item = kInsertFirstPluginItem; item <= CountMenuItems(menu); ++item) {
+    MenuRef sub = nullptr;
+    if (GetMenuItemHierarchicalMenu(menu, item, &sub) != noErr || sub == nullptr) {
+      loose.push_back(MenuItemString(menu, item));
+      continue;
+    }
+    std::string& members = groups[MenuItemString(menu, item)];
+    for (MenuItemIndex n = 1; n <= CountMenuItems(sub); ++n) members += MenuItemString(sub, n) + "; ";
+  }
+  DisposeInsertMenu(menu);
+  DisposeHandle(rack);
+  EXPECT_TRUE(loose.empty()) << "outside any submenu: " << loose.front();
+  const std::pair<const char*, const char*> expected[] = {
+      {"Reverbs", "Room"},       {"Dynamics", "ZamComp"}, {"Delays", "ZamDelay"},
+      {"Filters and EQ", "ZamEQ2"}, {"Synths", "Nekobi"},  {"Effects", "MVerb"}};
+  for (const auto& [category, plugin] : expected) {
+    ASSERT_TRUE(groups.count(category)) << "no submenu " << category;
+    EXPECT_NE(std::string::npos, groups[category].find(plugin)) << category << " holds " << groups[category];
   }
 }
 
