@@ -1,5 +1,6 @@
 // The editor window of a real plug-in in a track's rack: a drag on a parameter's slider sets
-// the parameter and records the gesture in the rack's automation, the Window menu lists the
+// the parameter, records the gesture in the rack's automation and redraws the mixer's strips
+// it touched, the Window menu lists the
 // window by its title, a song saved with the window shown opens it again at its place, and
 // the window goes with its plug-in.
 #include <gtest/gtest.h>
@@ -18,9 +19,11 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/windows.h"
+#include "plugins/host/audio_unit_listeners.h"
 #include "plugins/host/editor_window_snapshots.h"
 #include "plugins/host/generic_plugin_view.h"
 #include "plugins/host/plugin_editor_windows.h"
+#include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/host/vst_host_callback.h"
 #include "audio/engine/engine_channels.h"
@@ -97,7 +100,19 @@ TEST_F(EditorWindowPluginTest, ADragOnASliderSetsTheParameterAndRecordsTheGestur
   ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, GlobalOf(w, from), 1, 0));
   ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, GlobalOf(w, to), 1, 0));
   ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, GlobalOf(w, to), 1, 0));
+  // The mixer's redraw range: emptied as the gesture begins, its strips redrawn as it ends.
+  static std::string rangeCalls;
+  rangeCalls.clear();
+  auto savedReset = gAudioUnitListenerHooks.resetMixerRedrawRange;
+  auto savedRedraw = gPluginHostHooks.redrawMixerRange;
+  gAudioUnitListenerHooks.resetMixerRedrawRange = [] { rangeCalls += 'r'; };
+  gPluginHostHooks.redrawMixerRange = [] { rangeCalls += 'd'; };
   PluginWindowClick(FindPluginWindowRecord(w), from.h, from.v);
+  gAudioUnitListenerHooks.resetMixerRedrawRange = savedReset;
+  gPluginHostHooks.redrawMixerRange = savedRedraw;
+  ASSERT_FALSE(rangeCalls.empty());
+  EXPECT_EQ('r', rangeCalls.front()) << rangeCalls;
+  EXPECT_EQ('d', rangeCalls.back()) << rangeCalls;
   float wanted = float(to.h - track.left) / float(track.right - track.left - 1);
   EXPECT_NEAR(wanted, GetPluginParameterChecked(p, index), 1e-4f);
   EXPECT_NE(0, p->changeFlags & 1) << "the mixer redraws the strip";
