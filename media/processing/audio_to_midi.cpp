@@ -153,7 +153,7 @@ OSErr DetectHitsInTrack(HitOperation* op) {
   // the running maximum are the track's own, its positions starting again at the selection.
   HitDetector* d = op->detector;
   d->lastPeakPosition = 0;
-  d->runningMaximum = ctx->sampleOffset;
+  d->runningMaximum = 0.0f;
   op->currentLevel = 0;
   op->lastPeakLevel = 0;
   op->status = 0;
