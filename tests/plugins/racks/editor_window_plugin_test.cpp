@@ -17,6 +17,7 @@
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
+#include "platform/resources/resource_files.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/audio_unit_listeners.h"
@@ -35,7 +36,12 @@
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_steps.h"
 #include "song/undo/undo_window_states.h"
+#include "mixer/mixer_commands.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/transport_clock.h"
+#include "song/events/time_selection.h"
 #include "tests/plugins/racks/rack_plugin_fixture.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 
 namespace {
 
@@ -202,6 +208,33 @@ TEST_F(EditorWindowPluginTest, TheArrowsTurnThePageAndTheRackKeepsIt) {
 
 // The Window menu lists the window from item 20, titled by the track and the plug-in, with
 // the characters the menu would take as commands left out.
+// The processing dialog gives the transport's halt flag back as it found it: a preview that
+// could not start (it halts the ticks) would otherwise refuse every later Play.
+TEST_F(EditorWindowPluginTest, TheProcessingDialogGivesTheTransportsHaltFlagBack) {
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the dialog's nib
+  ASSERT_NE(nullptr, MakeRackWithEffect());
+  SelectOnlyTrack(0);
+  gTimeSelection.start.tick = 1;
+  gTimeSelection.end.tick = 1921;
+  for (bool halted : {false, true}) {
+    SCOPED_TRACE(halted);
+    if (halted) HaltSequencerTicks();
+    else gTransportClock.flags.fetch_and(~kClockFlagHalted);
+    // Inside the dialog the flag turns over: set as a failed preview start leaves it, or
+    // cleared as a preview's stop leaves it.
+    nib_steps::RunWithSteps({[halted](WindowRef) {
+                               if (halted) gTransportClock.flags.fetch_and(~kClockFlagHalted);
+                               else HaltSequencerTicks();
+                             },
+                             nib_steps::Press(nib_steps::kCancel)},
+                            [&] { RunMixerPluginDialog(index_, 0, 0, 16); });  // Cancel: no edit
+    EXPECT_EQ(halted, (gTransportClock.flags.load() & kClockFlagHalted) != 0);
+  }
+  gTransportClock.flags.fetch_and(~kClockFlagHalted);
+  CloseResFile(resources);
+}
+
 TEST_F(EditorWindowPluginTest, TheWindowMenuListsTheWindowByTrackAndPlugin) {
   PluginInstance* p = MakeRackWithEffect();
   ASSERT_NE(nullptr, p);
