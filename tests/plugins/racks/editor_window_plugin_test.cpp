@@ -1,8 +1,8 @@
 // The editor window of a real plug-in in a track's rack: a drag on a parameter's slider sets
 // the parameter, records the gesture in the rack's automation and redraws the mixer's strips
-// it touched, the Window menu lists the
-// window by its title, a song saved with the window shown opens it again at its place, and
-// the window goes with its plug-in.
+// it touched, the Window menu lists the window by its title, a song saved with the window
+// shown opens it again at its place, and the window goes with its plug-in; the processing
+// dialog that shows the plug-in's window gives the transport's halt flag back.
 #include <gtest/gtest.h>
 
 #include <cmath>
