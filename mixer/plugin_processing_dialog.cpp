@@ -46,6 +46,7 @@
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
 #include "song/instruments/insert_rack_state.h"
+#include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_clock_out.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/events/time_selection.h"
@@ -391,14 +392,19 @@ int32_t RunMixerPluginDialog(int32_t index, int32_t, int32_t, int32_t progressKi
     PluginInstance* plugin = GetChainPlugin(GetRackChainHead(rack), 0);
     OpenPluginEditorWindow(plugin);
     int32_t ticks = gExtraTicks;
-    // A silenced track still plays its preview; its flag is back afterwards.
+    // A silenced track still plays its preview; its flag is back afterwards. So is the
+    // transport's halt flag: a preview that could not start leaves it set, which would refuse
+    // the next Play.
     uint8_t* track = HasValidCurrentTrack() ? gCurrentTrack : nullptr;
     uint8_t flags = track ? track[kTrackFlags] : 0;
     if (track) track[kTrackFlags] = uint8_t(flags & ~kTrackFlagSilent);
+    const uint32_t halted = gTransportClock.flags.load() & kClockFlagHalted;
     StandInForTrackRack(rack);
     bool ok = AskExtraTicks(PluginInfoAt(index), plugin, &ticks);
     GiveTrackItsRack();
     if (track) track[kTrackFlags] = flags;
+    if (halted) gTransportClock.flags.fetch_or(kClockFlagHalted);
+    else gTransportClock.flags.fetch_and(~kClockFlagHalted);
     if (ok) {
       gExtraTicks = ticks;
       KeepSettings(index, rack);

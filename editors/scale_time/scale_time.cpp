@@ -154,12 +154,13 @@ void CloseTimeBehind(const ScaleTrackStep& step) {
   });
 }
 
-// The audio of the range resampled to frames frames (its pitch follows the speed); a failure
-// here does not stop the other tracks.
+// The audio of the range resampled to frames frames (its pitch follows the speed); a shorter
+// result keeps the range's length, as the time behind it is closed with the events' (or
+// stays); a failure here does not stop the other tracks.
 OSErr ResampleTrackRange(const ScaleTrackStep& step, int64_t a, int64_t b, int64_t frames) {
   OSErr err = noErr;
   uint8_t abort = gIterationAbort;
-  WithSelection(step.start, step.end, [&] { err = ResampleCurrentTrackSelection(double(b - a) / double(frames)); });
+  WithSelection(step.start, step.end, [&] { err = ResampleCurrentTrackSelection(double(b - a) / double(frames), true); });
   gIterationAbort = abort;
   return err;
 }

@@ -224,13 +224,20 @@ void StoreTrackProgram(int32_t program) {
   InvalidateEditorWindow();
 }
 
+// The output a chosen program is sent to is made ready: on the built-in synth only the port
+// of the channel opens.
+void PrepareProgramOutput(uint8_t deviceKind, uint8_t channel) {
+  if (deviceKind == kDeviceKindQuickTimeMusic) PrepareQuickTimeMusicPort(channel);
+  else PrepareOutputForDeviceKind(deviceKind);
+}
+
 // The chosen program (0..127, -1 none) becomes the track's: sent to the instrument's output
 // (when it is another than the one sent last; nothing is sent for none), stored in the track
 // and the instrument, and written as the track's initial program change.
 void ApplyTrackProgram(uint8_t* record, int32_t program) {
   const bool fromOne = record[kInstOptions] & kInstOptionProgramsFromOne;
   if (program >= 0 && program != gLastProgramSent) {
-    PrepareOutputForDeviceKind(record[kInstDeviceKinds]);
+    PrepareProgramOutput(record[kInstDeviceKinds], record[kInstChannels]);
     SendProgramChange(record, program + (fromOne ? 1 : 0));
     gLastProgramSent = program;
   }
@@ -290,7 +297,7 @@ int32_t PickedProgram(int32_t number) { return (number - 1) & 127; }
 void ApplyOwnOutputProgram(uint8_t channel, int32_t program) {
   if (program >= 0 && program != gLastProgramSent) {
     const TrackOutput out = GetTrackOwnOutput(gCurrentTrack);
-    PrepareOutputForDeviceKind(out.device);
+    PrepareProgramOutput(out.device, channel);
     SendShortMessage(out.send, out.port, uint8_t(kKindProgram | channel), uint8_t(program), 0);
     gLastProgramSent = program;
   }
@@ -314,7 +321,7 @@ bool OwnOutputProgramFieldClick() {
   }
   const int32_t current = (gCurrentTrack[kTrackProgram] & 0x80) ? -1 : gCurrentTrack[kTrackProgram];
   if (GetTrackOwnOutput(gCurrentTrack).device == kDeviceKindQuickTimeMusic) {
-    PrepareQuickTimeMusicPorts();
+    PrepareQuickTimeMusicPort(channel);
     const int32_t number = PickChannelInstrument(channel);
     if (number > 0) ApplyOwnOutputProgram(channel, PickedProgram(number));
     if (number != kNoSoundPicker) return true;
@@ -343,7 +350,7 @@ bool ProgramFieldClick() {
     return true;
   }
   if (record[kInstDeviceKinds] == kDeviceKindQuickTimeMusic) {
-    PrepareQuickTimeMusicPorts();
+    PrepareQuickTimeMusicPort(record[kInstChannels]);
     const int32_t number = PickChannelInstrument(record[kInstChannels]);
     if (number > 0) ApplyTrackProgram(record, PickedProgram(number));
     if (number != kNoSoundPicker) return true;

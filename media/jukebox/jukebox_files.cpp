@@ -92,8 +92,8 @@ bool IsSkipped(const JukeboxFileIteration* it) {
   if (IsOneOf(it->fileType, kSkippedTypes) || (it->spec.name[0] > 0 && it->spec.name[1] == '.')) return true;
   uint64_t since = it->settings ? it->settings->sinceDate : 0;
   if (since > it->modified) return true;
-  // Re-adding with a date: a file already listed (the same file, not only the same name).
-  return since != 0 && FindJukeboxEntryBySpec(&it->spec) >= 0;
+  // Re-adding with a date: a file whose name is listed already (wherever it lies).
+  return since != 0 && FindJukeboxEntryByName(it->spec.name) >= 0;
 }
 
 OSErr ExamineAndAdd(JukeboxFileIteration* it, int32_t insertRow) {

@@ -170,6 +170,16 @@ int32_t FindJukeboxEntryBySpec(const FSSpec* spec) {
   return -1;
 }
 
+int32_t FindJukeboxEntryByName(ConstStr255Param name) {
+  if (!gJukeboxList || !name || name[0] == 0) return -1;
+  for (int32_t entry = 0; entry < gJukeboxEntryCount; ++entry) {
+    FSSpec listed;
+    JukeboxEntryAt(entry).GetSpec(&listed);
+    if (std::memcmp(listed.name, name, size_t(name[0]) + 1) == 0) return entry;
+  }
+  return -1;
+}
+
 int32_t FindJukeboxRow(int32_t entry) {
   if (!gJukeboxOrder) return (entry >= 0 && entry < gJukeboxRowCount) ? entry : -1;
   for (int32_t row = 0; row < gJukeboxRowCount; ++row)

@@ -93,6 +93,8 @@ void DisposeJukeboxList();
 
 // First entry whose volume, folder and name equal spec's; -1 when none or the name is empty.
 int32_t FindJukeboxEntryBySpec(const FSSpec* spec);
+// First entry whose file name equals name byte for byte; -1 when none or the name is empty.
+int32_t FindJukeboxEntryByName(ConstStr255Param name);
 // Row of the entry among the shown rows, -1 when absent.
 int32_t FindJukeboxRow(int32_t entry);
 // The entry shown at row; the row itself without an order or for a negative row.

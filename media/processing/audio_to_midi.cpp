@@ -149,15 +149,12 @@ void DetectHitSample(ProcessOperation* op) {
 OSErr DetectHitsInTrack(HitOperation* op) {
   AudioProcessContext* ctx = op->context;
   if (OSErr err = InitProcessContextForSelection(ctx, true, true, 0)) return err;
-  // Each track's peaks are its own: positions start again at the selection, so a peak of the
-  // track before would hold this one's back. The last note stays, so that one hit heard on
-  // two tracks makes one note.
+  // The detector runs on from track to track (the command clears it), so that the peaks of
+  // the tracks before set the level a hit must pass; only the position of the last peak and
+  // the running maximum are the track's own, its positions starting again at the selection.
   HitDetector* d = op->detector;
-  HitDetector fresh;
-  fresh.targetTrack = d->targetTrack;
-  fresh.lastNoteEvent = d->lastNoteEvent;
-  fresh.lastNoteTick = d->lastNoteTick;
-  *d = fresh;
+  d->lastPeakPosition = 0;
+  d->runningMaximum = 0.0f;
   op->currentLevel = 0;
   op->lastPeakLevel = 0;
   op->status = 0;

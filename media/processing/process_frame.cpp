@@ -304,6 +304,8 @@ OSErr InitProcessContext(AudioProcessContext* ctx, Handle trackAudio, Handle reg
     // A border at the list's very end would add a frame of silence behind it.
     int64_t b = ctx->operationEnd == RegionListEnd(regionList) ? ctx->operationStart : ctx->operationEnd;
     err = SplitRegionAt(regionList, ctx->operationStart, b);
+    // A split made at one edge but not at the other is joined again: the list is as it was.
+    if (err != noErr) NormalizeRegionList(regionList, false);
   }
   int64_t a = 0, b = 0;
   ctx->firstRegion = FindRegionAtPosition(ctx->operationStart, &a, &b, regionList);

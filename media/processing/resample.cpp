@@ -72,10 +72,14 @@ void WriteResampledBlock(ProcessOperation* op) {
   }
 }
 
-// The result fills the replaced range exactly: silence follows a shorter one.
-void FinishResample(ProcessOperation* op) {
+// A slower result fills the range grown to its length (its last frame, past the source's
+// end, is silence); a faster one replaces the selection as it is, shortening it, unless the
+// caller keeps the selection's length: silence then follows it, and the audio behind the
+// range stays where it was.
+void FillResampledRange(ProcessOperation* op) {
   AudioProcessContext* ctx = op->context;
   ResampleOperation* r = Resample(op);
+  if (!r->fillsRange && r->ratio >= 1.0) return;
   int64_t missing = ctx->operationEnd - ctx->operationStart - r->written;
   int64_t capacity = int64_t(r->output.size()) / std::max<int16_t>(ctx->bytesPerFrame, 1);
   for (int32_t c = 0; c < ctx->channelCount; ++c)
@@ -98,16 +102,17 @@ void ResampleSelection(ResampleOperation* op, double ratio) {
     return;
   }
   op->ratio = ratio;
-  ProcessTrackAudioInSelection(PrepareResample, ResampleSample, WriteResampledBlock, FinishResample, op, false,
+  ProcessTrackAudioInSelection(PrepareResample, ResampleSample, WriteResampledBlock, FillResampledRange, op, false,
                                kProgressResample);
   op->output.clear();
   op->output.shrink_to_fit();
 }
 
-OSErr ResampleCurrentTrackSelection(double ratio) {
+OSErr ResampleCurrentTrackSelection(double ratio, bool fillsRange) {
   AudioProcessContext ctx;
   ResampleOperation op;
   op.context = &ctx;
+  op.fillsRange = fillsRange;
   ResampleSelection(&op, ratio);
   return ctx.status;
 }

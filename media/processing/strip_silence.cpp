@@ -163,7 +163,10 @@ OSErr StripSilenceTrack() {
   scan.context = &ctx;
   if (OSErr err = InitProcessContextForSelection(&ctx, true, true, 0)) return err;
   scan.stretches = NewHandleClear(0);
-  if (!scan.stretches) return noErr;  // the track is left alone
+  if (!scan.stretches) {  // the track is left alone: the split at the selection's edges goes
+    NormalizeCurrentTrackRegions();
+    return noErr;
+  }
   scan.lastZeroCrossing = int32_t(ctx.operationStart);
   scan.firstChannel.assign(size_t(std::max<int64_t>(ctx.framesPerBlock, 1)), 0.0f);
   OpenProcessProgress(&ctx, kProgressStripSilence, ctx.operationEnd - ctx.operationStart);

@@ -18,6 +18,7 @@
 #include "performance/zodaruzi/rhythm_session.h"
 #include "performance/zodaruzi/rhythm_settings.h"
 #include "performance/zodaruzi/rhythm_styles.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/events/seq_event.h"
@@ -114,10 +115,19 @@ int32_t RhythmJitterRange() {
   return period >= 1 ? int32_t(7000.0 / period) : 0;
 }
 
+namespace {
+
+// The pairs follow the swing of the pattern the editors use (the arpeggiator window's
+// current one); a swing outside 1..99 plays straight.
+int32_t RhythmPairPercent() {
+  int32_t swing = SelectedArpPattern()[kArpSwing];
+  return swing > 0 && swing < 100 ? swing : 50;
+}
+
+}  // namespace
+
 bool BuildRhythmForLength(int32_t length) {
-  // Interim: the editors' pattern settings are not built; their percentage is taken as 50.
-  constexpr int32_t kPatternPercent = 50;
-  int32_t d = length * 2 * kPatternPercent / 100;
+  int32_t d = length * 2 * RhythmPairPercent() / 100;
   return BuildRhythm(length * 2 - d, d, d, 0);
 }
 

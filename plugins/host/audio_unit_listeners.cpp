@@ -42,7 +42,7 @@ void HandleAudioUnitEvent(void*, void*, const AudioUnitEvent* event, uint64_t,
                           AudioUnitParameterValue) {
   if (event == nullptr) return;
   if (event->mEventType == kAudioUnitEvent_BeginParameterChangeGesture) {
-    if (gAudioUnitListenerHooks.resetMixerRedrawRange) gAudioUnitListenerHooks.resetMixerRedrawRange();
+    ResetPluginMixerRange();
   } else if (event->mEventType == kAudioUnitEvent_EndParameterChangeGesture) {
     RedrawPluginMixerRange();
   }

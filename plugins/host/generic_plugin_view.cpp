@@ -1,4 +1,5 @@
 #include "plugins/host/generic_plugin_view.h"
+#include "plugins/host/plugin_host_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -125,8 +126,11 @@ void SetFromSlider(PluginInstance* instance, int32_t index, float value, const R
   DrawRow(instance, index, content, row);
 }
 
+// The mixer's strips that the gesture touches are gathered from its start and redrawn at its
+// end.
 void FollowSlider(PluginInstance* instance, int32_t index, const Rect& content, int32_t row, Point where) {
   Rect track = GenericViewSliderRect(content, row);
+  ResetPluginMixerRange();
   RecordGesture(instance, index, GetPluginParameterChecked(instance, index), true);
   ParameterDescription info;
   if (GetParameterInfo(instance, index, &info) == noErr && info.unit == kParameterUnitBoolean) {
@@ -140,6 +144,7 @@ void FollowSlider(PluginInstance* instance, int32_t index, const Rect& content, 
     }
   }
   RecordGesture(instance, index, GetPluginParameterChecked(instance, index), false);
+  RedrawPluginMixerRange();
 }
 
 bool TurnPage(PluginInstance* instance, PluginWindowRecord* record, Point where, const Rect& content) {

@@ -51,10 +51,6 @@ VstIntPtr EditorCall(PluginInstance* instance, VstInt32 opcode, VstInt32 index =
 
 bool IsShiftKeyHeld() { return (GetCurrentKeyModifiers() & shiftKey) != 0; }
 
-void ResetMixerRedrawRange() {
-  if (auto reset = gAudioUnitListenerHooks.resetMixerRedrawRange) reset();
-}
-
 }  // namespace
 
 int32_t OpenVstEditor(PluginInstance* instance, OpaqueWindowPtr* window, void* nativeParent, bool resizeWindow) {
@@ -99,9 +95,9 @@ void DrawVstEditor(PluginInstance* instance, const Rect* bounds) {
 void VstEditorMouse(PluginInstance* instance, Point where) {
   if (!EditorOpen(instance)) return;
   gAppState[kMouseTrackingWord] |= kPluginMouseTracking;
-  ResetMixerRedrawRange();
+  ResetPluginMixerRange();
   EditorCall(instance, kEffEditMouse, where.h, where.v);
-  ResetMixerRedrawRange();
+  ResetPluginMixerRange();
   gAppState[kMouseTrackingWord] &= uint16_t(~kPluginMouseTracking);
   RedrawPluginMixerRange();
 }

@@ -1,5 +1,7 @@
 #include "plugins/host/plugin_host_hooks.h"
 
+#include "plugins/host/audio_unit_listeners.h"
+
 PluginHostHooks gPluginHostHooks = {};
 
 void RequestPluginWindowRefresh(uint32_t bits) {
@@ -8,6 +10,10 @@ void RequestPluginWindowRefresh(uint32_t bits) {
 
 void RedrawPluginMixerRange() {
   if (auto redraw = gPluginHostHooks.redrawMixerRange) redraw();
+}
+
+void ResetPluginMixerRange() {
+  if (auto reset = gAudioUnitListenerHooks.resetMixerRedrawRange) reset();
 }
 
 void SendPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_t tick,

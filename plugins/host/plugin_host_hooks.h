@@ -65,6 +65,8 @@ enum : uint32_t {
 
 void RequestPluginWindowRefresh(uint32_t bits);
 void RedrawPluginMixerRange();
+// Forgets the mixer strips parameter changes touched: a gesture on a plug-in's controls begins.
+void ResetPluginMixerRange();
 // Not installed: 0.
 Handle GetFocusedPluginRack();
 void SendPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_t tick,

@@ -13,6 +13,7 @@
 #include "plugins/rewire/rewire_library.h"
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_prepare.h"
+#include "song/model/track_length.h"
 
 uint32_t gReWireState = 0;
 int16_t gReWireCurrentDevice = -1;
@@ -265,8 +266,11 @@ int32_t RunReWireCommand(int16_t command) {
     SetFlag(kReWireFlagAllChannels, !(gReWireState & kReWireFlagAllChannels));
     if (gReWireHost.eventDevice.load() >= 0) ReadReWireEventChannels(gReWireHost.eventDevice.load());
   } else if (command == kReWireClose) {
+    bool wasOpen = gReWireHost.open.load();
     result = CloseForQuit();
     if (result == 0) SetFlag(kReWireFlagOn, false);
+    // The devices' part of the song is gone with them (at quit the song goes anyway).
+    if (result == 0 && wasOpen) UpdateSongEnd();
   }
   SetFlag(kReWireFlagBusy, false);
   return result;

@@ -121,6 +121,10 @@ void PrepareQuickTimeMusicPorts() {
   if (gOpenQuickTimeMusicPorts != kAllPorts) ApplyQuickTimeMusicPorts(kAllPorts);
 }
 
+void PrepareQuickTimeMusicPort(int32_t channel) {
+  ApplyQuickTimeMusicPorts(uint16_t(gOpenQuickTimeMusicPorts | 1u << (channel & 0x0F)));
+}
+
 int32_t QuickTimeBendValue(uint8_t data1, uint8_t data2, uint8_t range) {
   int32_t bend = (int32_t(data2 & 0x7F) * 128 + (data1 & 0x7F)) * 16384 / 16383 - 8192;
   return bend * range / 32;

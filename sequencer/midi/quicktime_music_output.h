@@ -42,6 +42,9 @@ void CloseQuickTimeMusicPort(QuickTimeMusicPort* port);
 // A live input is about to play through the QuickTime Music output (a MIDI input's thru, a
 // chosen program): every port opens. The next update narrows them to the song's again.
 void PrepareQuickTimeMusicPorts();
+// The sound picker plays its choices on the port of one channel: that port opens beside the
+// open ones. The next update narrows them to the song's again.
+void PrepareQuickTimeMusicPort(int32_t channel);
 // The driver procedure: one MIDI message (a driver record) to the port of its channel.
 int32_t QuickTimeMusicSend(uint8_t* record, int32_t port);
 // The note allocator's pitch-bend controller value (8.8 semitones) of a 14-bit bend.

@@ -549,7 +549,8 @@ std::vector<std::array<int, 4>> PatchRecords() {
 
 // Each choice of the picker is the track's program (the instrument's number - 1) with a bank
 // select of 0 and 0 ahead of it, in place of the earlier choice's records; the channel's
-// note channel plays the chosen instrument; a press let go outside the menu changes nothing.
+// note channel plays the chosen instrument, its port the only one opened; a press let go
+// outside the menu changes nothing.
 // So for a track that plays an instrument on the built-in synth and for one that plays
 // straight on a synth port of its own.
 TEST_F(ToolbarClickTest, TheSoundPickerSetsTheTracksProgramAndBankOnTheBuiltInSynth) {
@@ -574,12 +575,14 @@ TEST_F(ToolbarClickTest, TheSoundPickerSetsTheTracksProgramAndBankOnTheBuiltInSy
       MenuItemIndex item;  // 0: let go outside the menu
       int program;
     } choices[] = {{1, 0}, {41, 40}, {0, 40}, {74, 73}, {128, 127}};
+    CloseAllQuickTimeMusicChannels();
     for (const auto& c : choices) {
       gPickerItem = c.item;
       gPickerOutside = c.item == 0;
       gPickerPress = Global(Middle(kProgramField));
       Press(Middle(kProgramField), {});
       gPickerItem = 0;
+      EXPECT_EQ(1 << setup.port, gOpenQuickTimeMusicPorts) << setup.what << ": the picker opens its channel's port alone";
       const uint8_t status = uint8_t(0xB0 | setup.port);
       EXPECT_EQ(PatchRecords(), (std::vector<Record>{{kTrackBankRecordFlag, status, 32, 0},
                                                      {kTrackBankRecordFlag, status, 0, 0},

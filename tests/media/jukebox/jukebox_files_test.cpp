@@ -210,6 +210,11 @@ TEST_F(JukeboxFiles, ReAddingWithADateTakesOnlyNewerFilesNotListedYet) {
   ASSERT_TRUE(RunCommand("cp '" + ThemeSound("complete.oga") + "' '" + c + "'"));
   EXPECT_EQ(Add(c), noErr);
   EXPECT_EQ(gJukeboxEntryCount, 2);
+  // A newer file of a listed name in another folder counts as listed.
+  std::string again = tmp_.File("again");
+  ASSERT_TRUE(RunCommand("mkdir -p '" + again + "' && cp '" + ThemeSound("bell.oga") + "' '" + again + "/b.oga'"));
+  EXPECT_EQ(Add(again + "/b.oga"), noErr);
+  EXPECT_EQ(gJukeboxEntryCount, 2);
 }
 
 TEST_F(JukeboxFiles, FilesOfOneWalkAddedAtARowStayInWalkOrder) {

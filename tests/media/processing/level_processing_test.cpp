@@ -11,6 +11,7 @@
 #include "media/processing/gain_processing.h"
 #include "media/processing/strip_silence.h"
 #include "media/track_audio/track_audio.h"
+#include "platform/memory/memory.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
@@ -297,6 +298,29 @@ TEST_F(LevelProcessingTest, StripSilenceOnStereoSilencesOnlyWhereBothChannelsAre
     if (IsSilentRegion(RegionRecord(list, i))) silent.push_back({a, b});
   }
   EXPECT_EQ((std::vector<std::pair<int64_t, int64_t>>{{18000, 30000}}), silent);
+}
+
+// Without memory for the stretches the track is left alone: the regions split at the
+// selection's edges for the scan are joined again.
+TEST_F(LevelProcessingTest, StripSilenceWithoutMemoryForItsStretchesLeavesTheRegionsWhole) {
+  std::vector<int16_t> samples(60000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = i >= 20000 && i < 40000 ? 0 : int16_t(100 + (i * 7) % 20000);
+  Import(WriteSamples("budget.aif", 1, samples));
+  SelectFrames(10000, 50000);
+  auto regions = [] { return CountAudioRegions(ViewTrackAudio(CurrentTrackAudio()).Regions()); };
+  ASSERT_EQ(1, regions());
+  // The budget grows until the scan's set-up fits: then the stretches find no room.
+  const uint64_t budget = GetMemoryBudget();
+  OSErr err = memFullErr;
+  for (uint64_t extra = 0; extra <= 65536 && err == memFullErr; extra += 8) {
+    SetMemoryBudget(GetMemoryInUse() + extra);
+    err = StripSilenceTrack();
+    SetMemoryBudget(budget);
+    ASSERT_EQ(1, regions()) << extra << " bytes: a set-up that failed leaves the region whole";
+  }
+  EXPECT_EQ(noErr, err);
+  EXPECT_EQ(1, regions());
+  EXPECT_EQ(samples, Samples(0, 60000));
 }
 
 TEST(DecibelTexts, ReadAndWrite) {

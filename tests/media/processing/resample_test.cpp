@@ -1,7 +1,8 @@
 // Resampling a selection of ramps, mono and stereo, of odd lengths: each output frame checked
 // against the linear interpolation of the input at its position (k x ratio frames from the
-// selection's start), the audio before and behind the range unchanged and in place, and Undo
-// giving the original samples back.
+// selection's start), the range replaced by the result (a faster one shortens it and the audio
+// behind moves up), the audio before and behind unchanged, and Undo giving the original
+// samples back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,11 +79,18 @@ TEST_F(ResampleTest, EachOutputFrameIsTheInputInterpolatedAtItsPosition) {
     ASSERT_LT(a, b);
     int64_t source = b - a;
     double q = double(source) / c.ratio;
-    int64_t replaced = c.ratio >= 1.0 ? source : std::fabs(q - std::round(q)) < 1e-6 ? std::llround(q) : int64_t(q);
+    // Slower: the range grows to the whole quotient; faster: one frame per ratio step that
+    // lies within the source.
+    int64_t replaced = c.ratio >= 1.0 ? int64_t(std::floor(double(source - 1) / c.ratio + 1e-9)) + 1
+                       : std::fabs(q - std::round(q)) < 1e-6 ? std::llround(q)
+                                                              : int64_t(q);
     ASSERT_EQ(noErr, ResampleAsOneStep(c.ratio));
     EXPECT_EQ(0, errorsShown_);
     int64_t length = RegionListEnd(ViewTrackAudio(CurrentTrackAudio()).Regions());
-    EXPECT_EQ(std::max(c.frames, a + replaced), length) << "the audio behind the range stays in place";
+    // What follows the range: from b on for a slower result (it overwrote the frames up to
+    // a + replaced), moved up to a + replaced for a faster one.
+    int64_t behind = c.ratio >= 1.0 ? c.frames - source + replaced : std::max(c.frames, a + replaced);
+    EXPECT_EQ(behind, length) << "the range holds the result exactly";
     std::vector<int16_t> now = Samples(0, length);
     for (int64_t f = 0; f < length; ++f)
       for (int16_t ch = 0; ch < c.channels; ++ch) {
@@ -90,7 +98,11 @@ TEST_F(ResampleTest, EachOutputFrameIsTheInputInterpolatedAtItsPosition) {
         if (f < a) want = original[size_t(f * c.channels + ch)];
         else if (f < a + replaced) {
           want = Interpolated(original, c.channels, ch, a, source, double(f - a) * c.ratio);
-        } else if (f < c.frames) want = original[size_t(f * c.channels + ch)];
+        } else if (c.ratio >= 1.0) {
+          want = original[size_t((f + source - replaced) * c.channels + ch)];
+        } else if (f < c.frames) {
+          want = original[size_t(f * c.channels + ch)];
+        }
         ASSERT_EQ(want, now[size_t(f * c.channels + ch)]) << "frame " << f << " channel " << ch;
       }
     ASSERT_EQ(noErr, UndoLastEdit());

@@ -165,4 +165,35 @@ TEST_F(TrackCommandsTest, AudioToMidiPlacesOneNotePerHit) {
   }
 }
 
+// The detector runs on from track to track within one command: a click no louder than the
+// peaks of the track before it is no hit, though the same click alone on a track is one.
+TEST_F(TrackCommandsTest, AudioToMidiJudgesAHitAgainstThePeaksOfTheTracksBefore) {
+  std::vector<int16_t> loud(60000, 0), soft(60000, 0);
+  loud[30000] = 24000;
+  soft[3000] = 9000;
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int16_t>> tracks;
+    size_t notes;
+  } cases[] = {{"soft alone", {soft}, 1}, {"soft after loud", {loud, soft}, 1}};
+  int32_t files = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int32_t> sources;
+    for (const std::vector<int16_t>& samples : c.tracks) {
+      Import(WriteSamples("peaks" + std::to_string(files++) + ".aif", 1, samples));
+      sources.push_back(TrackEntryView(gCurrentTrack).Number());
+    }
+    for (int32_t number : sources) SelectTrackSlot(number);
+    StoreSelectionInSong();
+    SelectFrames(0, 60000);
+    gSilenceThreshold = 500.0f;
+    int32_t tracks = GetSongTrackCount();
+    AudioToMidiCommand();
+    EXPECT_EQ(0, errorsShown_);
+    ASSERT_EQ(tracks + 1, GetSongTrackCount());
+    EXPECT_EQ(c.notes, HitTicks(tracks).size());
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "performance/zodaruzi/rhythm_engine.h"
 #include "performance/zodaruzi/rhythm_events.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/model/song_layout.h"
@@ -63,6 +64,36 @@ TEST_P(RhythmEngineAtResolutions, ARunFillsEveryLaneAndLeavesTheSourceAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, RhythmEngineAtResolutions, ::testing::Values(384, 480, 96));
+
+// The sixteenths style lays its notes in pairs of two sixteenths split by the swing of the
+// editors' pattern: straight for 50 (and for a swing outside 1..99); for 75 the pair's second
+// step comes three quarters into it, for 25 one quarter. The notes are humanised by a few
+// ticks, so each step is a window around its position.
+TEST_F(RhythmEngine, SixteenthPairsAreSplitByTheEditorsSwing) {
+  SetPhrase();
+  RhythmSettings().SetStyleMask(1u << 14);
+  uint8_t* pattern = SelectedArpPattern();
+  const uint8_t saved = pattern[kArpSwing];
+  const int32_t pair = 2 * gSixteenthNoteTicks;
+  struct Case {
+    int32_t swing, second, never;  // where the pair's second step lies, and where it must not
+  } cases[] = {{50, pair / 2, -1}, {0, pair / 2, -1}, {75, pair * 3 / 4, pair / 4}, {25, pair / 4, pair * 3 / 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.swing);
+    pattern[kArpSwing] = uint8_t(c.swing);
+    ASSERT_EQ(0, Run());
+    int32_t atSecond = 0, atNever = 0;
+    for (int32_t lane = 0; lane < kRhythmLaneCount; ++lane)
+      for (const Note& n : NotesOf(gRhythmSession.slots[lane])) {
+        int32_t offset = int32_t(n.tick - 1) % pair;
+        atSecond += std::abs(offset - c.second) <= 8;
+        atNever += c.never >= 0 && std::abs(offset - c.never) <= 8;
+      }
+    EXPECT_GT(atSecond, 8) << "the pairs' second steps";
+    EXPECT_EQ(0, atNever) << "the straight or mirrored split";
+  }
+  pattern[kArpSwing] = saved;
+}
 
 TEST_F(RhythmEngine, ReplayingTheStoredSeedsMakesTheSameLanes) {
   SetPhrase();

@@ -1,7 +1,8 @@
 // The editor window of a real plug-in in a track's rack: a drag on a parameter's slider sets
-// the parameter and records the gesture in the rack's automation, the Window menu lists the
-// window by its title, a song saved with the window shown opens it again at its place, and
-// the window goes with its plug-in.
+// the parameter, records the gesture in the rack's automation and redraws the mixer's strips
+// it touched, the Window menu lists the window by its title, a song saved with the window
+// shown opens it again at its place, and the window goes with its plug-in; the processing
+// dialog that shows the plug-in's window gives the transport's halt flag back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,11 +17,14 @@
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
+#include "platform/resources/resource_files.h"
 #include "platform/quickdraw/screen.h"
 #include "platform/windows/windows.h"
+#include "plugins/host/audio_unit_listeners.h"
 #include "plugins/host/editor_window_snapshots.h"
 #include "plugins/host/generic_plugin_view.h"
 #include "plugins/host/plugin_editor_windows.h"
+#include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/host/vst_host_callback.h"
 #include "audio/engine/engine_channels.h"
@@ -32,7 +36,12 @@
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_steps.h"
 #include "song/undo/undo_window_states.h"
+#include "mixer/mixer_commands.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/transport_clock.h"
+#include "song/events/time_selection.h"
 #include "tests/plugins/racks/rack_plugin_fixture.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 
 namespace {
 
@@ -97,7 +106,19 @@ TEST_F(EditorWindowPluginTest, ADragOnASliderSetsTheParameterAndRecordsTheGestur
   ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, GlobalOf(w, from), 1, 0));
   ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, GlobalOf(w, to), 1, 0));
   ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, GlobalOf(w, to), 1, 0));
+  // The mixer's redraw range: emptied as the gesture begins, its strips redrawn as it ends.
+  static std::string rangeCalls;
+  rangeCalls.clear();
+  auto savedReset = gAudioUnitListenerHooks.resetMixerRedrawRange;
+  auto savedRedraw = gPluginHostHooks.redrawMixerRange;
+  gAudioUnitListenerHooks.resetMixerRedrawRange = [] { rangeCalls += 'r'; };
+  gPluginHostHooks.redrawMixerRange = [] { rangeCalls += 'd'; };
   PluginWindowClick(FindPluginWindowRecord(w), from.h, from.v);
+  gAudioUnitListenerHooks.resetMixerRedrawRange = savedReset;
+  gPluginHostHooks.redrawMixerRange = savedRedraw;
+  ASSERT_FALSE(rangeCalls.empty());
+  EXPECT_EQ('r', rangeCalls.front()) << rangeCalls;
+  EXPECT_EQ('d', rangeCalls.back()) << rangeCalls;
   float wanted = float(to.h - track.left) / float(track.right - track.left - 1);
   EXPECT_NEAR(wanted, GetPluginParameterChecked(p, index), 1e-4f);
   EXPECT_NE(0, p->changeFlags & 1) << "the mixer redraws the strip";
@@ -187,6 +208,33 @@ TEST_F(EditorWindowPluginTest, TheArrowsTurnThePageAndTheRackKeepsIt) {
 
 // The Window menu lists the window from item 20, titled by the track and the plug-in, with
 // the characters the menu would take as commands left out.
+// The processing dialog gives the transport's halt flag back as it found it: a preview that
+// could not start (it halts the ticks) would otherwise refuse every later Play.
+TEST_F(EditorWindowPluginTest, TheProcessingDialogGivesTheTransportsHaltFlagBack) {
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the dialog's nib
+  ASSERT_NE(nullptr, MakeRackWithEffect());
+  SelectOnlyTrack(0);
+  gTimeSelection.start.tick = 1;
+  gTimeSelection.end.tick = 1921;
+  for (bool halted : {false, true}) {
+    SCOPED_TRACE(halted);
+    if (halted) HaltSequencerTicks();
+    else gTransportClock.flags.fetch_and(~kClockFlagHalted);
+    // Inside the dialog the flag turns over: set as a failed preview start leaves it, or
+    // cleared as a preview's stop leaves it.
+    nib_steps::RunWithSteps({[halted](WindowRef) {
+                               if (halted) gTransportClock.flags.fetch_and(~kClockFlagHalted);
+                               else HaltSequencerTicks();
+                             },
+                             nib_steps::Press(nib_steps::kCancel)},
+                            [&] { RunMixerPluginDialog(index_, 0, 0, 16); });  // Cancel: no edit
+    EXPECT_EQ(halted, (gTransportClock.flags.load() & kClockFlagHalted) != 0);
+  }
+  gTransportClock.flags.fetch_and(~kClockFlagHalted);
+  CloseResFile(resources);
+}
+
 TEST_F(EditorWindowPluginTest, TheWindowMenuListsTheWindowByTrackAndPlugin) {
   PluginInstance* p = MakeRackWithEffect();
   ASSERT_NE(nullptr, p);

@@ -69,6 +69,22 @@ class ReWireTracks : public ClockTest {
   zarin_test::TempFolder local_;
 };
 
+// Closing ReWire from its menu recomputes the song's end from its tracks.
+TEST_F(ReWireTracks, ClosingTheHostFromTheMenuRecomputesTheSongEnd) {
+  RunReWireCommand(1);
+  ASSERT_TRUE(IsReWireHostOpen());
+  TestTrack track;
+  track.events = {{2, 0x90, 60, 100, 10}, {5 * 4 * 480 + 7, 0x90, 62, 100, 10}};  // into bar 6
+  Handle song = MakeSong({track}, {});
+  SetCurrentSong(song);
+  WriteU32BE(gCurrentSong + kSongHeaderSize + kTrackTickLength, 5 * 4 * 480 + 17);
+  WriteU32BE(gCurrentSong + kSongEndTick, 1);  // stale
+  ASSERT_EQ(0, RunReWireCommand(kReWireClose));
+  EXPECT_FALSE(IsReWireHostOpen());
+  EXPECT_EQ(6u * 4 * 480 + 1, ReadU32BE(gCurrentSong + kSongEndTick)) << "the end of bar 6";
+  SetCurrentSong(Handle());
+}
+
 TEST_F(ReWireTracks, ATracksNotesReachTheDevicesBusAndChannelAtTheirSamples) {
   RunReWireCommand(3);  // every channel listed: "Spare" is port 1, bus 0 channel 1
   RunReWireCommand(1);
