@@ -164,7 +164,7 @@ OSErr StripSilenceTrack() {
   if (OSErr err = InitProcessContextForSelection(&ctx, true, true, 0)) return err;
   scan.stretches = NewHandleClear(0);
   if (!scan.stretches) {  // the track is left alone: the split at the selection's edges goes
-    NormalizeCurrentTrackRegions();
+    NormalizeCurrentRegionList();
     return noErr;
   }
   scan.lastZeroCrossing = int32_t(ctx.operationStart);
