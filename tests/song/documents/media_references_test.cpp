@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/recording/audio_file_header.h"
 #include "platform/files/aliases.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -27,7 +28,27 @@
 namespace doc_test {
 namespace {
 
-using MediaTest = DocumentTest;
+class MediaTest : public DocumentTest {
+ protected:
+  // The bytes of a real AIFF file holding a ramp of frames frames, its header written by the
+  // program's own writer.
+  std::string AiffBytes(int16_t channels, int16_t bits, uint32_t frames, double rate) {
+    std::string data(size_t(frames) * channels * (bits / 8), '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7);
+    WriteFile("scratch.aif", "");
+    FSSpec file = FileSpecNamed("scratch.aif");
+    int16_t fork = 0;
+    EXPECT_EQ(noErr, FSpOpenDF(&file, fsRdWrPerm, &fork));
+    EXPECT_EQ(noErr, WriteAudioFileHeader(fork, channels, bits, kFormatNone, data.size(), rate, kAiffFileType));
+    EXPECT_EQ(noErr, FSWriteFork(fork, fsAtMark, 0, data.size(), data.data(), nullptr));
+    EXPECT_EQ(noErr, FSClose(fork));
+    std::string bytes = ReadFile("scratch.aif");
+    EXPECT_EQ(noErr, FSpDelete(&file));
+    return bytes;
+  }
+  // A short stereo 16-bit file at 48 kHz.
+  std::string SmallAiff() { return AiffBytes(2, 16, 300, 48000.0); }
+};
 
 Handle ProgramReference(const std::string& path) {
   Handle h = NewHandleClear(Size(13 + path.size()));
@@ -76,8 +97,8 @@ TEST_F(MediaTest, NamesOfReferences) {
 // A file that is not found keeps its reference: the document saved again still names it, and
 // once the file is back the reference opens it.
 TEST_F(MediaTest, FoundFilesAreOpenedAndMissingOnesKeptForLater) {
-  WriteFile("here.aif", "FORM....AIFF");
-  WriteFile("gone.aif", "FORM....AIFF");
+  WriteFile("here.aif", SmallAiff());
+  WriteFile("gone.aif", SmallAiff());
   FSSpec here = FileSpecNamed("here.aif");
   FSSpec gone = FileSpecNamed("gone.aif");
   FSSpec document = FileSpecNamed("media.bysq");
@@ -103,7 +124,7 @@ TEST_F(MediaTest, FoundFilesAreOpenedAndMissingOnesKeptForLater) {
   CloseSongDocument();
   EXPECT_EQ(forks, CountOpenForks());
 
-  WriteFile("gone.aif", "FORM....AIFF");
+  WriteFile("gone.aif", SmallAiff());
   ASSERT_EQ(noErr, Open("media.bysq"));
   ASSERT_EQ(2, CountReferencedFiles());
   EXPECT_NE(0u, ReadU32BE(GetReferencedFileEntry(1) + kRefFork)) << "the file back in its place opens";
@@ -152,7 +173,7 @@ class MissingFileAnswers : public MediaTest {
     FSSpec document = FileSpecNamed("refs.bysq");
     std::vector<std::pair<uint8_t, Handle>> entries;
     for (const char* name : {"a.aif", "b.aif", "c.aif"}) {
-      WriteFile(name, "FORM....AIFF");
+      WriteFile(name, SmallAiff());
       FSSpec file = FileSpecNamed(name);
       Handle alias;
       ASSERT_EQ(noErr, NewAlias(&document, &file, &alias));
@@ -210,7 +231,7 @@ TEST_F(MissingFileAnswers, EachAnswerKeepsDropsOrFindsTheReference) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.present) + " " + c.expect);
     SaveReferences(c.present);
-    WriteFile("moved.aif", "FORM....AIFF");
+    WriteFile("moved.aif", SmallAiff());
     gFindAnswer = c.findMoved ? FileSpecNamed("moved.aif") : FSSpec{};
     gAnswers = c.answers;
     gAsked = 0;
@@ -277,9 +298,9 @@ TEST_F(MissingFileAnswers, MissingMoviesAreKeptUnlessForgotten) {
 // then becomes an alias of the file; one that is not there, or whose name would leave the
 // folder, stays as it was.
 TEST_F(MissingFileAnswers, ProgramReferencesAreFoundBesideTheDocument) {
-  WriteFile("take.aif", "FORM....AIFF");
+  WriteFile("take.aif", SmallAiff());
   mkdir(Path("sub").c_str(), 0755);
-  WriteFile("sub/x.aif", "FORM....AIFF");
+  WriteFile("sub/x.aif", SmallAiff());
   BuildSmallDocument();
   SetReferencedFiles({{kRefKindAudio, ProgramReference("Disk\\Old Songs\\take.aif")},
                       {kRefKindAudio, ProgramReference("Disk\\absent.aif")},
@@ -303,7 +324,7 @@ TEST_F(MissingFileAnswers, ProgramReferencesAreFoundBesideTheDocument) {
   // The document moved away from take.aif: the alias still finds it.
   mkdir(Path("moved").c_str(), 0755);
   ASSERT_EQ(0, rename(Path("song.bysq").c_str(), Path("moved/song.bysq").c_str()));
-  WriteFile("moved/absent.aif", "FORM....AIFF");
+  WriteFile("moved/absent.aif", SmallAiff());
   ASSERT_EQ(noErr, Open("moved/song.bysq"));
   EXPECT_EQ("ook", States());
   CloseSongDocument();
