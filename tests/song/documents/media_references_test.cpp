@@ -132,6 +132,66 @@ TEST_F(MediaTest, FoundFilesAreOpenedAndMissingOnesKeptForLater) {
   CloseSongDocument();
 }
 
+// The values a document saved for a referenced audio file (damaged, edited, or the file
+// changed since) give way to the file's header as it is when the document opens; a file whose
+// header does not read is kept like a missing one, with the saved values.
+TEST_F(MediaTest, ReferencedFilesTakeTheirHeaderValuesWhenOpened) {
+  auto dataStart = [](const std::string& bytes) {  // the AIFF sound data chunk, read by hand
+    size_t ssnd = bytes.find("SSND");
+    return ssnd == std::string::npos ? 0u : uint32_t(ssnd + 16 + ReadU32BE(bytes.data() + ssnd + 8));
+  };
+  WriteFile("take.aif", SmallAiff());
+  FSSpec file = FileSpecNamed("take.aif");
+  FSSpec document = FileSpecNamed("take.bysq");
+  Handle alias;
+  ASSERT_EQ(noErr, NewAlias(&document, &file, &alias));
+  BuildSmallDocument();
+  SetReferencedFiles({{kRefKindAudio, alias}});
+  uint8_t* saved = GetReferencedFileEntry(0);
+  WriteU32BE(saved + kRefDataOffset, 7);
+  saved[20] = 8;
+  saved[21] = 1;
+  WriteU32BE(saved + kRefFrameCount, 99999);
+  WriteF32BE(saved + 28, 22050.0f);
+  ASSERT_EQ(noErr, Save("take.bysq"));
+  CloseSongDocument();
+  ResetSongDatabase();
+  const int forks = CountOpenForks();
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool opens;
+    uint32_t frames;
+    uint8_t bits, channels;
+    float rate;
+  } cases[] = {
+      {"as saved with other values", AiffBytes(2, 16, 300, 48000.0), true, 300, 16, 2, 48000.0f},
+      {"changed since", AiffBytes(1, 24, 1501, 44100.0), true, 1501, 24, 1, 44100.0f},
+      {"not audio", "FORM....AIFF", false, 99999, 8, 1, 22050.0f},
+      {"cut short", AiffBytes(2, 16, 300, 48000.0).substr(0, 30), false, 99999, 8, 1, 22050.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("take.aif", c.bytes);
+    ASSERT_EQ(noErr, Open("take.bysq"));
+    ASSERT_EQ(1, CountReferencedFiles());
+    const uint8_t* entry = GetReferencedFileEntry(0);
+    EXPECT_EQ(c.opens, ReadU32BE(entry + kRefFork) != 0);
+    EXPECT_EQ(forks + (c.opens ? 1 : 0), CountOpenForks());
+    EXPECT_EQ(c.opens ? 0 : kRefMissing, ReadU16BE(entry + kRefFlags));
+    EXPECT_NE(0u, ReadU32BE(entry + kRefAlias)) << "the reference is kept";
+    EXPECT_EQ(c.opens ? dataStart(c.bytes) : 7u, ReadU32BE(entry + kRefDataOffset));
+    EXPECT_EQ(c.frames, ReadU32BE(entry + kRefFrameCount));
+    EXPECT_EQ(c.bits, entry[20]);
+    EXPECT_EQ(c.channels, entry[21]);
+    EXPECT_EQ(c.rate, ReadF32BE(entry + 28));
+    CloseSongDocument();
+    ResetSongDatabase();
+    EXPECT_EQ(forks, CountOpenForks());
+  }
+}
+
 // The answers of the missing-file prompt, scripted through the hook tables: keep, forget,
 // find (the open dialog), and the answers for every further file.
 class MissingFileAnswers : public MediaTest {
@@ -335,7 +395,9 @@ TEST_F(MediaTest, BundleMediaAreUnpackedUnderSafeNames) {
   SetReferencedFiles({{kRefKindAudio, ProgramReference("../../escape.aif")},
                       {kRefKindMovie, ProgramReference("C:\\Movies\\.hidden")},
                       {kRefKindAudio, ProgramReference("clip")},
-                      {kRefKindAudio, Handle()}});
+                      {kRefKindAudio, Handle()},
+                      {kRefKindAudio, ProgramReference("real.aif")}});
+  const std::string real = AiffBytes(1, 16, 441, 44100.0);
   // The movie refers to its file by a file number that happens to be an open fork here.
   WriteFile("bystander", "x");
   FSSpec bystander = FileSpecNamed("bystander");
@@ -359,8 +421,10 @@ TEST_F(MediaTest, BundleMediaAreUnpackedUnderSafeNames) {
   add("movie bytes");
   add("caff sample data");
   add("");
+  add(real);
   WriteFile("bundle", bytes + section);
   FSSpec fileSpec = FileSpecNamed("bundle");
+  const int forks = CountOpenForks();
 
   ASSERT_EQ(noErr, OpenSongFile(&fileSpec, 1, false));
   EXPECT_EQ("Bundled", Name(gCurrentDocumentSpec.name));
@@ -376,13 +440,25 @@ TEST_F(MediaTest, BundleMediaAreUnpackedUnderSafeNames) {
   FSSpec clip = FileSpecNamed("clip");
   ASSERT_EQ(noErr, FSpGetFInfo(&clip, &info));
   EXPECT_EQ(FourCC("caff"), info.fdType) << "data that begins with 'caff' is a CAF file";
-  for (int32_t i = 0; i < 3; ++i) {
+  // The audio files that are no audio are kept like missing ones; those after them are
+  // unpacked and opened all the same.
+  EXPECT_EQ(real, ReadFile("real.aif"));
+  const uint8_t* opened = GetReferencedFileEntry(4);
+  EXPECT_NE(0u, ReadU32BE(opened + kRefFork));
+  EXPECT_EQ(441u, ReadU32BE(opened + kRefFrameCount));
+  EXPECT_EQ(forks + 1, CountOpenForks()) << "only the file that opened stays open";
+  for (int32_t i : {0, 2}) {
+    EXPECT_EQ(kRefUnpacked | kRefMissing, ReadU16BE(GetReferencedFileEntry(i) + kRefFlags)) << i;
+    EXPECT_EQ(0u, ReadU32BE(GetReferencedFileEntry(i) + kRefFork)) << i;
+  }
+  for (int32_t i : {0, 1, 2, 4}) {
     EXPECT_TRUE(ReadU16BE(GetReferencedFileEntry(i) + kRefFlags) & kRefUnpacked) << i;
     FSSpec target;
     EXPECT_EQ(noErr, ResolveReferencedAlias(Handle(ReadU32BE(GetReferencedFileEntry(i) + kRefAlias)), &fileSpec, &target));
   }
   EXPECT_EQ(0u, ReadU32BE(GetReferencedFileEntry(1) + kRefFork)) << "no file number stays behind";
   CloseSongDocument();
+  EXPECT_EQ(forks, CountOpenForks());
   EXPECT_EQ(noErr, FSClose(open)) << "closing the document leaves other forks open";
 }
 
