@@ -252,6 +252,28 @@ OSErr ChooseMediaRecordFile(ConstStr255Param name, ConstStr255Param extension, F
   return noErr;
 }
 
+// A referenced audio file of a song being opened: its data offset, sample size, channels,
+// frame count and rate come from its header as the file is now, not from the document. A
+// header that does not read (or whose frames do not fit the entry) leaves the entry as it was.
+OSErr ReadReferencedFileHeader(uint8_t* entry, int16_t fork) {
+  uint8_t description[kSoundDescSize] = {};
+  uint64_t frames = 0;
+  uint32_t dataOffset = 0;
+  float rate = 0.0f;
+  OSErr err = ReadAudioFileHeader(fork, description, &frames, &dataOffset, &rate);
+  if (err != noErr) return err;
+  const int16_t bits = int16_t(ReadU16BE(description + kSoundDescBits));
+  const int16_t channels = int16_t(ReadU16BE(description + kSoundDescChannels));
+  if (frames > UINT32_MAX || bits <= 0 || bits > 255 || channels <= 0 || channels > 255)
+    return paramErr;
+  WriteU32BE(entry + kMovieRefDataOffset, dataOffset);
+  entry[kMovieRefSampleSize] = uint8_t(bits);
+  entry[kMovieRefChannels] = uint8_t(channels);
+  WriteU32BE(entry + kMovieRefFrames, uint32_t(frames));
+  WriteF32BE(entry + kMovieRefRate, rate);
+  return noErr;
+}
+
 }  // namespace
 
 void InstallAudioImportHooks() {
@@ -260,6 +282,7 @@ void InstallAudioImportHooks() {
   RegisterDocumentExtension("aif", kAiffFileType, kProgramCreator);
   RegisterDocumentExtension("aiff", kAiffFileType, kProgramCreator);
   RegisterDocumentExtension("caf", kCafFileType, kProgramCreator);
+  gDocumentHooks.readReferencedAudioHeader = ReadReferencedFileHeader;
   gRecordingMediaHooks.chooseRecordFile = ChooseMediaRecordFile;
   gRecordingMediaHooks.newTrackAudio = NewTrackAudio;
   gDocumentHooks.importAudioFileDocument = ImportOpenedAudioFile;

@@ -70,6 +70,7 @@ struct UnpackState {
   std::vector<uint8_t> buffer;
   uint32_t form = 0;
   Str63 documentName;
+  OSErr openError = noErr;  // the last unpacked audio file that did not open
 };
 
 // Writes one embedded file of length n for entry, then aliases and opens it.
@@ -127,13 +128,17 @@ OSErr UnpackEntry(UnpackState& state, uint8_t* entry, uint32_t n, int32_t index)
   // A file number from the document is no open fork: once the flag is gone, closing the entry
   // would close whatever fork has that number.
   WriteU32BE(entry + kRefFork, 0);
+  // The file is written and referred to: one that does not open (its header does not read)
+  // is kept like a missing file and the remaining files are still unpacked; the error is
+  // told once all are.
   if (!movie) {
     bool missing = false;
     int16_t prompt = 0;
-    err = OpenReferencedFileEntry(entry, state.document, &prompt, &missing);
+    OSErr openErr = OpenReferencedFileEntry(entry, state.document, &prompt, &missing);
+    if (openErr != noErr) state.openError = openErr;
   }
   WriteU16BE(entry + kRefFlags, uint16_t(ReadU16BE(entry + kRefFlags) | kRefUnpacked));
-  return err;
+  return noErr;
 }
 
 // After a failure: the entries from the failing one on, and every movie entry before it.
@@ -215,7 +220,7 @@ OSErr UnpackEmbeddedMediaFiles(const FSSpec* document, bool* unpacked) {
   }
   if (err != noErr) ClearAfterFailure(i - 1);
   if (table) HUnlock(table);
-  return err;
+  return err != noErr ? err : state.openError;
 }
 
 void MakeSafeMediaFileName(ConstStr255Param name, StringPtr safe, int32_t maxLength,

@@ -64,8 +64,8 @@ int16_t AskForMissingFile(ConstStr255Param name, int16_t textA, int16_t textB, b
 // Alert 543 after the file was not found: 2 forgets the reference. Not installed: keep (1).
 int16_t AskAfterFailedFind(ConstStr255Param name);
 // The audio-file manager: reads an opened referenced file's header into its entry,
-// registers and forgets it. Interim: the values stored with the document stay; nothing is
-// registered.
+// registers and forgets it. Not installed: the values stored with the document stay. Interim:
+// nothing is registered.
 OSErr ReadReferencedAudioHeader(uint8_t* entry, int16_t fork);
 OSErr RegisterReferencedAudioFile(uint8_t* entry, const FSSpec* file);
 void ForgetReferencedAudioFile(uint8_t* entry);

@@ -341,8 +341,12 @@ OSErr OpenReferencedFileEntry(uint8_t* entry, const FSSpec* document, int16_t* p
   err = ReadReferencedAudioHeader(entry, fork);
   if (err == noErr) err = RegisterReferencedAudioFile(entry, &target);
   if (err != noErr) {
+    // Not readable as audio: kept like a missing file, with the values the document saved,
+    // so nothing reads its frames and a later open tries it again.
     FSClose(fork);
     WriteU32BE(entry + kRefFork, 0);
+    SetEntryFlags(entry, kRefMissing);
+    *missing = true;
   }
   return err;
 }

@@ -102,7 +102,8 @@ OSErr RunMissingFilePrompt(uint8_t* aliasWord, FSSpec* outSpec, int16_t textA, i
 
 // Opens one audio entry: resolves its alias (the prompt for a missing file), opens the data
 // fork read-only into +32 and reads the file's header values. *missing is set for a file
-// that could not be found.
+// that could not be found or whose header does not read (its fork closed, flag 0x08, the
+// saved values kept).
 OSErr OpenReferencedFileEntry(uint8_t* entry, const FSSpec* document, int16_t* promptState,
                               bool* missing);
 // Opens every audio entry of the global table; returns the last error, *missing the number

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/recording/audio_file_header.h"
 #include "platform/files/aliases.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -27,7 +28,27 @@
 namespace doc_test {
 namespace {
 
-using MediaTest = DocumentTest;
+class MediaTest : public DocumentTest {
+ protected:
+  // The bytes of a real AIFF file holding a ramp of frames frames, its header written by the
+  // program's own writer.
+  std::string AiffBytes(int16_t channels, int16_t bits, uint32_t frames, double rate) {
+    std::string data(size_t(frames) * channels * (bits / 8), '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7);
+    WriteFile("scratch.aif", "");
+    FSSpec file = FileSpecNamed("scratch.aif");
+    int16_t fork = 0;
+    EXPECT_EQ(noErr, FSpOpenDF(&file, fsRdWrPerm, &fork));
+    EXPECT_EQ(noErr, WriteAudioFileHeader(fork, channels, bits, kFormatNone, data.size(), rate, kAiffFileType));
+    EXPECT_EQ(noErr, FSWriteFork(fork, fsAtMark, 0, data.size(), data.data(), nullptr));
+    EXPECT_EQ(noErr, FSClose(fork));
+    std::string bytes = ReadFile("scratch.aif");
+    EXPECT_EQ(noErr, FSpDelete(&file));
+    return bytes;
+  }
+  // A short stereo 16-bit file at 48 kHz.
+  std::string SmallAiff() { return AiffBytes(2, 16, 300, 48000.0); }
+};
 
 Handle ProgramReference(const std::string& path) {
   Handle h = NewHandleClear(Size(13 + path.size()));
@@ -76,8 +97,8 @@ TEST_F(MediaTest, NamesOfReferences) {
 // A file that is not found keeps its reference: the document saved again still names it, and
 // once the file is back the reference opens it.
 TEST_F(MediaTest, FoundFilesAreOpenedAndMissingOnesKeptForLater) {
-  WriteFile("here.aif", "FORM....AIFF");
-  WriteFile("gone.aif", "FORM....AIFF");
+  WriteFile("here.aif", SmallAiff());
+  WriteFile("gone.aif", SmallAiff());
   FSSpec here = FileSpecNamed("here.aif");
   FSSpec gone = FileSpecNamed("gone.aif");
   FSSpec document = FileSpecNamed("media.bysq");
@@ -103,12 +124,72 @@ TEST_F(MediaTest, FoundFilesAreOpenedAndMissingOnesKeptForLater) {
   CloseSongDocument();
   EXPECT_EQ(forks, CountOpenForks());
 
-  WriteFile("gone.aif", "FORM....AIFF");
+  WriteFile("gone.aif", SmallAiff());
   ASSERT_EQ(noErr, Open("media.bysq"));
   ASSERT_EQ(2, CountReferencedFiles());
   EXPECT_NE(0u, ReadU32BE(GetReferencedFileEntry(1) + kRefFork)) << "the file back in its place opens";
   EXPECT_EQ(0, ReadU16BE(GetReferencedFileEntry(1) + kRefFlags));
   CloseSongDocument();
+}
+
+// The values a document saved for a referenced audio file (damaged, edited, or the file
+// changed since) give way to the file's header as it is when the document opens; a file whose
+// header does not read is kept like a missing one, with the saved values.
+TEST_F(MediaTest, ReferencedFilesTakeTheirHeaderValuesWhenOpened) {
+  auto dataStart = [](const std::string& bytes) {  // the AIFF sound data chunk, read by hand
+    size_t ssnd = bytes.find("SSND");
+    return ssnd == std::string::npos ? 0u : uint32_t(ssnd + 16 + ReadU32BE(bytes.data() + ssnd + 8));
+  };
+  WriteFile("take.aif", SmallAiff());
+  FSSpec file = FileSpecNamed("take.aif");
+  FSSpec document = FileSpecNamed("take.bysq");
+  Handle alias;
+  ASSERT_EQ(noErr, NewAlias(&document, &file, &alias));
+  BuildSmallDocument();
+  SetReferencedFiles({{kRefKindAudio, alias}});
+  uint8_t* saved = GetReferencedFileEntry(0);
+  WriteU32BE(saved + kRefDataOffset, 7);
+  saved[20] = 8;
+  saved[21] = 1;
+  WriteU32BE(saved + kRefFrameCount, 99999);
+  WriteF32BE(saved + 28, 22050.0f);
+  ASSERT_EQ(noErr, Save("take.bysq"));
+  CloseSongDocument();
+  ResetSongDatabase();
+  const int forks = CountOpenForks();
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool opens;
+    uint32_t frames;
+    uint8_t bits, channels;
+    float rate;
+  } cases[] = {
+      {"as saved with other values", AiffBytes(2, 16, 300, 48000.0), true, 300, 16, 2, 48000.0f},
+      {"changed since", AiffBytes(1, 24, 1501, 44100.0), true, 1501, 24, 1, 44100.0f},
+      {"not audio", "FORM....AIFF", false, 99999, 8, 1, 22050.0f},
+      {"cut short", AiffBytes(2, 16, 300, 48000.0).substr(0, 30), false, 99999, 8, 1, 22050.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("take.aif", c.bytes);
+    ASSERT_EQ(noErr, Open("take.bysq"));
+    ASSERT_EQ(1, CountReferencedFiles());
+    const uint8_t* entry = GetReferencedFileEntry(0);
+    EXPECT_EQ(c.opens, ReadU32BE(entry + kRefFork) != 0);
+    EXPECT_EQ(forks + (c.opens ? 1 : 0), CountOpenForks());
+    EXPECT_EQ(c.opens ? 0 : kRefMissing, ReadU16BE(entry + kRefFlags));
+    EXPECT_NE(0u, ReadU32BE(entry + kRefAlias)) << "the reference is kept";
+    EXPECT_EQ(c.opens ? dataStart(c.bytes) : 7u, ReadU32BE(entry + kRefDataOffset));
+    EXPECT_EQ(c.frames, ReadU32BE(entry + kRefFrameCount));
+    EXPECT_EQ(c.bits, entry[20]);
+    EXPECT_EQ(c.channels, entry[21]);
+    EXPECT_EQ(c.rate, ReadF32BE(entry + 28));
+    CloseSongDocument();
+    ResetSongDatabase();
+    EXPECT_EQ(forks, CountOpenForks());
+  }
 }
 
 // The answers of the missing-file prompt, scripted through the hook tables: keep, forget,
@@ -152,7 +233,7 @@ class MissingFileAnswers : public MediaTest {
     FSSpec document = FileSpecNamed("refs.bysq");
     std::vector<std::pair<uint8_t, Handle>> entries;
     for (const char* name : {"a.aif", "b.aif", "c.aif"}) {
-      WriteFile(name, "FORM....AIFF");
+      WriteFile(name, SmallAiff());
       FSSpec file = FileSpecNamed(name);
       Handle alias;
       ASSERT_EQ(noErr, NewAlias(&document, &file, &alias));
@@ -210,7 +291,7 @@ TEST_F(MissingFileAnswers, EachAnswerKeepsDropsOrFindsTheReference) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.present) + " " + c.expect);
     SaveReferences(c.present);
-    WriteFile("moved.aif", "FORM....AIFF");
+    WriteFile("moved.aif", SmallAiff());
     gFindAnswer = c.findMoved ? FileSpecNamed("moved.aif") : FSSpec{};
     gAnswers = c.answers;
     gAsked = 0;
@@ -277,9 +358,9 @@ TEST_F(MissingFileAnswers, MissingMoviesAreKeptUnlessForgotten) {
 // then becomes an alias of the file; one that is not there, or whose name would leave the
 // folder, stays as it was.
 TEST_F(MissingFileAnswers, ProgramReferencesAreFoundBesideTheDocument) {
-  WriteFile("take.aif", "FORM....AIFF");
+  WriteFile("take.aif", SmallAiff());
   mkdir(Path("sub").c_str(), 0755);
-  WriteFile("sub/x.aif", "FORM....AIFF");
+  WriteFile("sub/x.aif", SmallAiff());
   BuildSmallDocument();
   SetReferencedFiles({{kRefKindAudio, ProgramReference("Disk\\Old Songs\\take.aif")},
                       {kRefKindAudio, ProgramReference("Disk\\absent.aif")},
@@ -303,7 +384,7 @@ TEST_F(MissingFileAnswers, ProgramReferencesAreFoundBesideTheDocument) {
   // The document moved away from take.aif: the alias still finds it.
   mkdir(Path("moved").c_str(), 0755);
   ASSERT_EQ(0, rename(Path("song.bysq").c_str(), Path("moved/song.bysq").c_str()));
-  WriteFile("moved/absent.aif", "FORM....AIFF");
+  WriteFile("moved/absent.aif", SmallAiff());
   ASSERT_EQ(noErr, Open("moved/song.bysq"));
   EXPECT_EQ("ook", States());
   CloseSongDocument();
@@ -314,7 +395,9 @@ TEST_F(MediaTest, BundleMediaAreUnpackedUnderSafeNames) {
   SetReferencedFiles({{kRefKindAudio, ProgramReference("../../escape.aif")},
                       {kRefKindMovie, ProgramReference("C:\\Movies\\.hidden")},
                       {kRefKindAudio, ProgramReference("clip")},
-                      {kRefKindAudio, Handle()}});
+                      {kRefKindAudio, Handle()},
+                      {kRefKindAudio, ProgramReference("real.aif")}});
+  const std::string real = AiffBytes(1, 16, 441, 44100.0);
   // The movie refers to its file by a file number that happens to be an open fork here.
   WriteFile("bystander", "x");
   FSSpec bystander = FileSpecNamed("bystander");
@@ -338,8 +421,10 @@ TEST_F(MediaTest, BundleMediaAreUnpackedUnderSafeNames) {
   add("movie bytes");
   add("caff sample data");
   add("");
+  add(real);
   WriteFile("bundle", bytes + section);
   FSSpec fileSpec = FileSpecNamed("bundle");
+  const int forks = CountOpenForks();
 
   ASSERT_EQ(noErr, OpenSongFile(&fileSpec, 1, false));
   EXPECT_EQ("Bundled", Name(gCurrentDocumentSpec.name));
@@ -355,13 +440,25 @@ TEST_F(MediaTest, BundleMediaAreUnpackedUnderSafeNames) {
   FSSpec clip = FileSpecNamed("clip");
   ASSERT_EQ(noErr, FSpGetFInfo(&clip, &info));
   EXPECT_EQ(FourCC("caff"), info.fdType) << "data that begins with 'caff' is a CAF file";
-  for (int32_t i = 0; i < 3; ++i) {
+  // The audio files that are no audio are kept like missing ones; those after them are
+  // unpacked and opened all the same.
+  EXPECT_EQ(real, ReadFile("real.aif"));
+  const uint8_t* opened = GetReferencedFileEntry(4);
+  EXPECT_NE(0u, ReadU32BE(opened + kRefFork));
+  EXPECT_EQ(441u, ReadU32BE(opened + kRefFrameCount));
+  EXPECT_EQ(forks + 1, CountOpenForks()) << "only the file that opened stays open";
+  for (int32_t i : {0, 2}) {
+    EXPECT_EQ(kRefUnpacked | kRefMissing, ReadU16BE(GetReferencedFileEntry(i) + kRefFlags)) << i;
+    EXPECT_EQ(0u, ReadU32BE(GetReferencedFileEntry(i) + kRefFork)) << i;
+  }
+  for (int32_t i : {0, 1, 2, 4}) {
     EXPECT_TRUE(ReadU16BE(GetReferencedFileEntry(i) + kRefFlags) & kRefUnpacked) << i;
     FSSpec target;
     EXPECT_EQ(noErr, ResolveReferencedAlias(Handle(ReadU32BE(GetReferencedFileEntry(i) + kRefAlias)), &fileSpec, &target));
   }
   EXPECT_EQ(0u, ReadU32BE(GetReferencedFileEntry(1) + kRefFork)) << "no file number stays behind";
   CloseSongDocument();
+  EXPECT_EQ(forks, CountOpenForks());
   EXPECT_EQ(noErr, FSClose(open)) << "closing the document leaves other forks open";
 }
 
