@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs tools/check_unreached over a small tree laid out like the program: a procedure only a
 # test calls, one only it calls, a hook entry only a test installs, each refused until listed
-# with an owner; a listed entry that the program reaches now is a warning, not a failure.
+# with why nothing reaches it ("nobody: ..." or "left out: ..."; an owner naming a subsystem to
+# come is refused, every one being built); a listed entry that the program reaches now is a
+# warning, not a failure.
 set -uo pipefail
 source_root=$1
 check="$source_root/tools/check_unreached"
@@ -72,12 +74,15 @@ echo 'int CountSongsHalved(); void T() { CountSongsHalved(); }' >> "$work/tree/t
 expect "a procedure only a test calls" 1 "song/model/songs.cpp:17: CountSongsHalved: reached by no program code"
 expect "what only that procedure calls" 1 "song/model/songs.cpp:16: Half: reached by no program code"
 expect "the missing lines in the list's form" 0 "CountSongsHalved | song/model/songs.cpp | ?" --write
-printf 'CountSongsHalved | song/model/songs.cpp | the jukebox\nHalf | song/model/songs.cpp | the jukebox\n' \
+printf 'CountSongsHalved | song/model/songs.cpp | nobody: no topic calls it\nHalf | song/model/songs.cpp | left out: the halving, not built here\n' \
   > "$work/tree/tools/unreached.txt"
-expect "both listed with their owner" 0 "2 procedures and 0 hook entries, 0 refused"
-printf 'CountSongsHalved | song/model/songs.cpp | ?\nHalf | song/model/songs.cpp | the jukebox\n' \
+expect "both listed with why nothing reaches them" 0 "2 procedures and 0 hook entries, 0 refused"
+printf 'CountSongsHalved | song/model/songs.cpp | ?\nHalf | song/model/songs.cpp | nobody: only CountSongsHalved calls it\n' \
   > "$work/tree/tools/unreached.txt"
 expect "a line without its owner" 1 "CountSongsHalved: listed without the owner"
+printf 'CountSongsHalved | song/model/songs.cpp | the jukebox\nHalf | song/model/songs.cpp | nobody: only CountSongsHalved calls it\n' \
+  > "$work/tree/tools/unreached.txt"
+expect "a line whose owner is a subsystem to come" 1 "CountSongsHalved: its owner is built"
 
 # A listed procedure that the program reaches now only warns.
 make_tree
@@ -89,7 +94,7 @@ make_tree
 sed -i 's/  gSongHooks.isPlaying = .*//' "$work/tree/app/main.cpp"
 echo 'void T2() { gSongHooks.isPlaying = [] { return true; }; }' >> "$work/tree/tests/song/songs_test.cpp"
 expect "a hook entry only a test installs" 1 "song/model/song_hooks.h:4: gSongHooks.isPlaying: reached by no program code"
-echo 'gSongHooks.isPlaying | song/model/song_hooks.h | the transport' > "$work/tree/tools/unreached.txt"
+echo 'gSongHooks.isPlaying | song/model/song_hooks.h | nobody: the tests' > "$work/tree/tools/unreached.txt"
 expect "the hook entry listed" 0 "0 procedures and 1 hook entries, 0 refused"
 
 # A hook of one procedure that nothing sets but to null.
