@@ -15,6 +15,7 @@
 #include "editing/track_range_move.h"
 #include "editing/transforms/note_event_dialog.h"
 #include "editing/transforms/transform_menu.h"
+#include "editors/follow/window_refresh.h"
 #include "editors/key_command_hooks.h"
 #include "editors/selection/selection_hooks.h"
 #include "editors/tracklist/track_overview_follow.h"
@@ -74,7 +75,9 @@ void ShowPositionInWindow(int16_t kind) {
   switch (kind) {
     case kTrackWindowKind: ShowTickInOverview(gLocatePoint.tick); break;
     case kEventListKind: ScrollEventListToTime(std::max<uint32_t>(gLocatePoint.tick, 1)); break;
-    case kConductorListKind: FollowSongPositionInConductorList(); break;
+    case kConductorListKind:  // through the hook its window installs (its library links after this one)
+      if (gWindowFollowHooks.followConductorList) gWindowFollowHooks.followConductorList();
+      break;
     case kMarkerListKind: FollowSongPositionInMarkerList(); break;
     default: break;
   }
