@@ -230,7 +230,8 @@ OSStatus SelectSavedAudioDevices(StringPtr inputName) {
 
 bool OutputFellBackToNullDevice() {
   AudioDeviceID null = GetNullAudioDevice();
-  return null != kAudioDeviceUnknown && gCoreAudioDevices.outputDevice == null && !gSavedOutputFound;
+  return null != kAudioDeviceUnknown && gCoreAudioDevices.outputDevice == null && !gSavedOutputFound &&
+         !NullDeviceIsWanted();
 }
 
 int32_t CountInputDevices() {

@@ -341,6 +341,43 @@ bool XServer::PopUpDragTo(int fromX, int fromY, const PopUpPlace& place, double 
   return !drawn.empty();
 }
 
+bool XServer::PopUpDragThroughSubmenu(int fromX, int fromY, int itemX, int itemY, const PopUpPlace& place,
+                                      double seconds) {
+  // Drawn: changed from `from`, and the same in two grabs one after the other.
+  auto drawnAfter = [&](const std::vector<uint32_t>& from) {
+    std::vector<uint32_t> drawn, last = from;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         drawn.empty() && std::chrono::steady_clock::now() < end; Pause(0.05)) {
+      std::vector<uint32_t> now = Grab(0, 0, width_, height_);
+      if (now != from && now == last) drawn = now;
+      last = std::move(now);
+    }
+    return drawn;
+  };
+  MoveTo(fromX, fromY);
+  Pause(0.1);
+  const std::vector<uint32_t> before = Grab(0, 0, width_, height_);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XSync(display_, False);
+  const std::vector<uint32_t> menu = drawnAfter(before);
+  if (menu.empty()) {
+    MoveAndRelease(fromX, fromY, fromX, fromY, 1);
+    Settle();
+    return false;
+  }
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    Pause(0.03);
+    MoveTo(fromX + (itemX - fromX) * i / kSteps, fromY + (itemY - fromY) * i / kSteps);
+  }
+  const std::vector<uint32_t> submenu = drawnAfter(Grab(0, 0, width_, height_) == menu ? menu : Grab(0, 0, width_, height_));
+  int toX = itemX, toY = itemY;
+  if (!submenu.empty() && !place(menu, submenu, &toX, &toY)) toX = itemX, toY = itemY;
+  MoveAndRelease(itemX, itemY, toX, toY, 1);
+  Settle();
+  return !submenu.empty();
+}
+
 void XServer::DoubleClick(int x, int y) {
   MoveTo(x, y);
   Pause(0.1);
