@@ -97,10 +97,10 @@ TEST_F(InsertPlay, ASynthesiserInsertedFromTheMixerIsHeard) {
   });
   mixer = WindowOfKind(shown, kMixerKind);
   ASSERT_GT(mixer.bottom - mixer.top, collapsedHeight) << "the mixer did not expand\n" << shown;
-  // Below the rows: the insert menu, held open; its first plug-in follows five commands and
-  // a separator.
+  // Below the rows: the insert menu, held open; its first category (the only one) follows five
+  // commands and a separator, and the plug-in is its submenu's first item.
   v = mixer.top + 70;
-  ASSERT_TRUE(x.PopUpDrag(h, v, h + 20, ItemMiddle(v, 5, 1))) << "the pop-up was not drawn";
+  ASSERT_TRUE(x.ChooseFirstInSubmenu(h, v, h + 20, ItemMiddle(v, 5, 1))) << "the pop-up was not drawn";
   // The track's rows grow by the synthesiser's.
   int expandedHeight = mixer.bottom - mixer.top;
   shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {

@@ -148,20 +148,7 @@ std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::st
   // plug-in.
   const int h = (f[0] + f[2]) / 2, v = (f[1] + f[3]) / 2;
   const int pick = v + kMenuTop + 5 * item + kSeparatorHeight + item / 2;
-  auto firstItem = [&](const std::vector<uint32_t>& menu, const std::vector<uint32_t>& submenu, int* toX, int* toY) {
-    // The submenu opens beside the category's row, its first item level with it: the right end
-    // of what changed on that row lies inside the item.
-    const int width = x.windowWidth();
-    int right = -1;
-    for (int px = 0; px < width; ++px) {
-      const size_t i = size_t(pick) * size_t(width) + size_t(px);
-      if (i < std::min(menu.size(), submenu.size()) && menu[i] != submenu[i]) right = px;
-    }
-    if (right < h + 40) return false;
-    *toX = right - 15, *toY = pick;
-    return true;
-  };
-  EXPECT_TRUE(x.PopUpDragThroughSubmenu(h, v, h + 20, pick, firstItem)) << "the strip's plug-in menu was not drawn";
+  EXPECT_TRUE(x.ChooseFirstInSubmenu(h, v, h + 20, pick)) << "the strip's plug-in menu was not drawn";
   auto modified = [](const std::string& d) {
     std::vector<std::string> m = DumpLines(d, "modified");
     return !m.empty() && m[0] != "0";

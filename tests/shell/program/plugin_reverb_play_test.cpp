@@ -135,8 +135,8 @@ TEST_F(AudioTrackReverb, AReverbInsertedOnAnAudioTrackPlaysItsToneNotNoise) {
   });
   mixer = WindowOfKind(shown, 14);
   int expanded = mixer.bottom - mixer.top;
-  v = mixer.top + 70;
-  ASSERT_TRUE(x.PopUpDrag(h, v, h + 20, ItemMiddle(v, 5, 1))) << "the pop-up was not drawn";
+  v = mixer.top + 70;  // the insert menu: its first category's submenu holds the plug-in
+  ASSERT_TRUE(x.ChooseFirstInSubmenu(h, v, h + 20, ItemMiddle(v, 5, 1))) << "the pop-up was not drawn";
   shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
     WindowLine w = WindowOfKind(d, 14);
     return w.visible && w.bottom - w.top > expanded;

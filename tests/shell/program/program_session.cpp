@@ -378,6 +378,20 @@ bool XServer::PopUpDragThroughSubmenu(int fromX, int fromY, int itemX, int itemY
   return !submenu.empty();
 }
 
+bool XServer::ChooseFirstInSubmenu(int fromX, int fromY, int itemX, int itemY, double seconds) {
+  auto firstItem = [&](const std::vector<uint32_t>& menu, const std::vector<uint32_t>& submenu, int* toX, int* toY) {
+    int right = -1;
+    for (int px = 0; px < width_; ++px) {
+      const size_t i = size_t(itemY) * size_t(width_) + size_t(px);
+      if (i < std::min(menu.size(), submenu.size()) && menu[i] != submenu[i]) right = px;
+    }
+    if (right < itemX + 20) return false;
+    *toX = right - 15, *toY = itemY;
+    return true;
+  };
+  return PopUpDragThroughSubmenu(fromX, fromY, itemX, itemY, firstItem, seconds);
+}
+
 void XServer::DoubleClick(int x, int y) {
   MoveTo(x, y);
   Pause(0.1);

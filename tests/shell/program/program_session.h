@@ -102,6 +102,10 @@ class XServer {
   // either was not drawn in time (released at the submenu's item).
   bool PopUpDragThroughSubmenu(int fromX, int fromY, int itemX, int itemY, const PopUpPlace& place,
                                double seconds = kProgramWait);
+  // The first item of the submenu of the pop-up's item at (itemX, itemY): a plug-in menu's
+  // first plug-in of its first category, say. The submenu opens beside the item, its first
+  // item level with it: the right end of what changed on the item's row lies inside it.
+  bool ChooseFirstInSubmenu(int fromX, int fromY, int itemX, int itemY, double seconds = kProgramWait);
   // Two presses and releases at one point of the program's screen, as quick as a user's
   // double-click.
   void DoubleClick(int x, int y);
