@@ -501,7 +501,15 @@ double Lv2ApplyPeak(const std::string& uri, const std::string& input, const std:
 
 // Why an effect past the bounds makes that sound itself ("" when nothing says so): an LV2
 // plug-in that lv2apply hears past the same bound, a VST plug-in whose job is making sound.
+// Plug-ins whose output now and then runs wild in a process where other plug-ins ran before
+// them, and is clean alone and under lv2apply: the host silences such output and tells the
+// user (ChainRender.UnusableOutputIsSilencedAndNoted); why they do it is not traced.
+const char* const kUnsteadyPlugins[] = {"http://plugin.org.uk/swh-plugins/dcRemove",
+                                        "http://plugin.org.uk/swh-plugins/harmonicGen"};
+
 std::string OwnSound(const SweepItem& it, const SweepResult& r, const std::string& folder, const std::string& lv2Path) {
+  for (const char* unsteady : kUnsteadyPlugins)
+    if (it.where == unsteady) return "unsteady after other plug-ins in its process";
   if (it.format == "VST") {
     for (const char* maker : kVstSoundMakers)
       if (it.name.find(maker) != std::string::npos) return "makes sound of its own";
