@@ -366,10 +366,7 @@ bool RunAudioSetupDialog() {
 }
 
 bool RunAudioSetupAtStartup() {
-  // Sound that only the null device takes, by no choice of the user's, is heard nowhere: the
-  // set-up shows where it goes and lets the user choose a device.
-  if (gLastAudioDriverOpen != kNoInputDeviceFound && !NoOutputDeviceAvailable() && !OutputFellBackToNullDevice())
-    return false;
+  if (gLastAudioDriverOpen != kNoInputDeviceFound && !NoOutputDeviceAvailable()) return false;
   gAudioStateWord |= kAudioDeviceTrouble;
   return RunAudioSetupDialog();
 }

@@ -6,14 +6,11 @@
 // dialog starts from what was kept.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/memory/mac_types.h"
 #include "tests/acceptance/user_session.h"
-#include "tests/test_support.h"
 
 namespace acceptance {
 namespace {
@@ -109,29 +106,6 @@ TEST(AudioSetupDialog, SoundInputAndAdvancedSettingsAreKept) {
   EXPECT_EQ(0x1, kept.switches);
   EXPECT_EQ(1, kept.choice);
   EXPECT_EQ(777, SavedStartOffset(session));
-}
-
-// No JACK server and an ALSA default device that cannot open: sound could only go to the null
-// device, which the user never chose. The start asks to check the audio device settings and
-// shows the set-up (the device sound goes to, and those to choose from) instead of saying so
-// only on the terminal; Escape closes it.
-TEST(AudioSetupDialog, ShownAtStartWhenOnlyTheNullDeviceCouldPlay) {
-  UserSession session;
-  session.KeepHomeBare();
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  ASSERT_TRUE(zarin_test::WriteWholeFile(session.home().File(".asoundrc"),
-                                         "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n"));
-  ASSERT_TRUE(session.StartProgram({}, {{"JACK_DEFAULT_SERVER", "none-" + std::to_string(getpid())}}));
-  ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_NE(std::string::npos, session.Errors().find("null device")) << "another device played\n" << session.Errors();
-  // The alert asking to check the settings, then the set-up itself.
-  const std::vector<uint32_t> atStart = session.Screen();
-  session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilSettled());
-  EXPECT_GT(session.ChangedPixels(atStart), 20000u) << "no audio set-up at the start";
-  session.Key("Escape");
-  Quit(session);
 }
 
 }  // namespace
