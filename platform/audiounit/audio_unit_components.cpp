@@ -85,7 +85,7 @@ int32_t VersionOf(const Lv2Uris& u, const LilvPlugin* plugin) {
 }
 
 // The plug-in's class below lv2:Plugin as its own description names it (read from its types,
-// so that no specification bundle needs to be on the path), or "" when it names none.
+// so that the core LV2 bundle need not be on the path), or "" when it names none.
 std::string ClassOf(const Lv2Uris& u, const LilvPlugin* plugin) {
   static const std::string kCore = LV2_CORE_PREFIX;
   std::string kind;

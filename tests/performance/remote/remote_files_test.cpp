@@ -156,11 +156,11 @@ TEST_F(RemoteFileLists, AFileThatCannotBeReadIsReportedByNameAndChangesNothing) 
   for (const Case& c : cases) {
     std::string path = presets + "/" + c.file;
     ASSERT_TRUE(zarin_test::WriteWholeFile(path, AsString(c.bytes)));
-    FSSpec spec;
-    ASSERT_EQ(PathToSpec(path, &spec), 0);
+    FSSpec file;
+    ASSERT_EQ(PathToSpec(path, &file), 0);
     FInfo info{};
     info.fdType = kRemoteFileType;
-    ASSERT_EQ(FSpSetFInfo(&spec, &info), 0);
+    ASSERT_EQ(FSpSetFInfo(&file, &info), 0);
   }
   ASSERT_EQ(ScanRemotePresets().size(), 5u);
   const unsigned char kNone[] = "";
