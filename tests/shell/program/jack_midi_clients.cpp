@@ -61,19 +61,21 @@ bool ConnectedToProcess(jack_client_t* client, jack_port_t* port, pid_t pid) {
   return found;
 }
 
-// A client of the name with one MIDI port, running the callback; null when no JACK server
-// runs (or the port could not be made).
-jack_client_t* OpenMidiClient(const std::string& name, bool output, JackProcessCallback process, void* arg,
-                              jack_port_t** port, JackXRunCallback xrun = nullptr) {
-  jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
-  if (!client) return nullptr;
-  *port = jack_port_register(client, output ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
+// A client of the name with one MIDI port, running the callback; false when no JACK server
+// runs (or the port could not be made). *client is set before the callback first runs, which
+// reads it.
+bool OpenMidiClient(const std::string& name, bool output, JackProcessCallback process, void* arg,
+                    jack_client_t** client, jack_port_t** port, JackXRunCallback xrun = nullptr) {
+  *client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+  if (!*client) return false;
+  *port = jack_port_register(*client, output ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
                              output ? JackPortIsOutput : JackPortIsInput, 0);
-  jack_set_process_callback(client, process, arg);
-  if (xrun) jack_set_xrun_callback(client, xrun, arg);
-  if (*port && jack_activate(client) == 0) return client;
-  jack_test::CloseClientWithin(client);
-  return nullptr;
+  jack_set_process_callback(*client, process, arg);
+  if (xrun) jack_set_xrun_callback(*client, xrun, arg);
+  if (*port && jack_activate(*client) == 0) return true;
+  jack_test::CloseClientWithin(*client);
+  *client = nullptr;
+  return false;
 }
 
 // Undoes every connection of port but those with a port of the other client.
@@ -157,8 +159,7 @@ MidiCapture::~MidiCapture() {
 
 bool MidiCapture::Open(const std::string& prefix) {
   name_ = prefix + std::to_string(getpid());
-  s_->client = OpenMidiClient(name_, false, Process, s_.get(), &s_->in, OnXrun);
-  return s_->client != nullptr;
+  return OpenMidiClient(name_, false, Process, s_.get(), &s_->client, &s_->in, OnXrun);
 }
 
 bool MidiCapture::RenamePort(const std::string& port) {
@@ -249,8 +250,7 @@ MidiKeyboard::~MidiKeyboard() {
 
 bool MidiKeyboard::Open(const std::string& prefix) {
   name_ = prefix + std::to_string(getpid());
-  s_->client = OpenMidiClient(name_, true, Process, s_.get(), &s_->out, OnXrun);
-  return s_->client != nullptr;
+  return OpenMidiClient(name_, true, Process, s_.get(), &s_->client, &s_->out, OnXrun);
 }
 
 int MidiKeyboard::OnXrun(void* arg) {

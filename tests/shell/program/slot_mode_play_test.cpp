@@ -186,7 +186,9 @@ TEST_F(SlotModePlay, TheTakeFollowsTheSlotsSwitchedPassAfterPassAsHeard) {
   int64_t last = 0;
   int pass = 0;
   // Waits for the song position to reach S + fraction of L in pass want (counting the passes
-  // by the position going back); false when the song stopped or it took too long.
+  // by the position going back); false, with what was seen, when the song stopped, passed the
+  // pass or took too long.
+  std::string seen;
   auto reach = [&](int want, double fraction) {
     std::string d = Until(
         [&](const std::string& dump) {
@@ -197,15 +199,18 @@ TEST_F(SlotModePlay, TheTakeFollowsTheSlotsSwitchedPassAfterPassAsHeard) {
           return pass > want || (pass == want && at >= S + int64_t(fraction * double(L)));
         },
         30);
+    seen = (Playing(d) ? "playing" : "stopped") + std::string(" at ") + std::to_string(Position(d)) + " in pass " +
+           std::to_string(pass) + " (" + std::to_string(S) + ".." + std::to_string(E) + "), the server overran " +
+           std::to_string(capture.Stalls() - stalls) + " times; ";
     return Playing(d) && pass == want;
   };
-  ASSERT_TRUE(reach(0, 0.4)) << "the song plays" << Errors();
+  ASSERT_TRUE(reach(0, 0.4)) << "the song plays: " << seen << Errors();
   ASSERT_TRUE(ClickSlot(w, order[1]));
-  ASSERT_TRUE(reach(1, 0.6)) << "the song cycles" << Errors();
+  ASSERT_TRUE(reach(1, 0.6)) << "the song cycles: " << seen << Errors();
   ASSERT_TRUE(ClickSlot(w, order[2]));
-  ASSERT_TRUE(reach(2, 0.3)) << Errors();
+  ASSERT_TRUE(reach(2, 0.3)) << seen << Errors();
   ASSERT_TRUE(ClickSlot(w, order[3]));
-  ASSERT_TRUE(reach(3, 0.0)) << Errors();
+  ASSERT_TRUE(reach(3, 0.0)) << seen << Errors();
   x.Chord({}, "space");
   ASSERT_FALSE(Playing(Until([](const std::string& d) { return !Playing(d); }, 15))) << "Space stops";
   const std::vector<CapturedEvent> heard = NoteOns(capture.Events());
