@@ -4,6 +4,7 @@
 
 #include "song/model/song_context.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,11 +96,13 @@ class RackCapture : public EffectCapture {
     return err;
   }
   PluginInstance* Slot(int32_t n) { return GetChainPlugin(GetRackChainHead(rack_), n); }
-  // Sets a slot's delay; its length in samples.
+  // Sets a slot's delay and its output gain (parameter values from 0 to 1: the gain's top is
+  // +60 dB, which the host silences in two delays in turn); the delay's length in samples.
   int32_t SetDelay(int32_t n, float value, float gain) {
     PluginInstance* p = Slot(n);
     p->effect->setParameter(p->effect, kDelaySamples, value);
     p->effect->setParameter(p->effect, kDelayGain, gain);
+    EXPECT_LE(std::stod(ParameterDisplay(p, kDelayGain)), 0.0) << "the gain in dB: the ramp stays within full scale";
     return std::stoi(ParameterDisplay(p, kDelaySamples));
   }
   // The ramp through the rack's chain, from its head, with nothing in the way.
@@ -107,6 +110,10 @@ class RackCapture : public EffectCapture {
     size_t start = 0;
     std::vector<float> heard = PlayRamp(Slot(0), 60, &start);
     ASSERT_LT(start + kProbeAt + kProbeLength, heard.size());
+    // Bypassed, the rack hands on its input bit for bit: the count from its first sound.
+    size_t count = size_t(std::lround(heard[start] / capture_test::kStep)) - 1;
+    for (size_t i = start; i < start + kProbeAt + kProbeLength; ++i)
+      ASSERT_EQ(capture_test::CountAt(count + i - start), heard[i]) << "sample " << i - start << " of the bypassed rack";
     dryAt_ = int64_t(start) + kProbeAt;
     dry_.assign(heard.begin() + dryAt_, heard.begin() + dryAt_ + kProbeLength);
   }
@@ -119,6 +126,8 @@ class RackCapture : public EffectCapture {
     double residual = 1.0;
     int32_t shift = BestShift(heard, dryAt_ + expected, dry_, kProbeLength, &residual);
     EXPECT_LT(residual, 1e-6) << "the ramp is heard whole";
+    for (int32_t n = 0; n < CountChainPlugins(GetRackChainHead(rack_)); ++n)
+      EXPECT_EQ(0, Slot(n)->renderError) << "slot " << n << " played: the host silenced none";
     return expected + shift;
   }
   static constexpr int64_t kProbeAt = 3000;
@@ -131,9 +140,7 @@ class RackCapture : public EffectCapture {
   SInt16 resources_ = -1;
 };
 
-// Off until mended: since the plug-in hosting changes of 2026-12-16 the ramp no longer comes
-// through the bypassed rack whole and the moved delay measures 692 samples for 700.
-TEST_F(RackCapture, DISABLED_APlugInFromTheMenuIsHeardBypassedAndMovedInItsRack) {
+TEST_F(RackCapture, APlugInFromTheMenuIsHeardBypassedAndMovedInItsRack) {
   Open(256);
   gTransportSong = MakeSong({Track({})}, {});
   int32_t delay = FindDelay();
@@ -151,13 +158,13 @@ TEST_F(RackCapture, DISABLED_APlugInFromTheMenuIsHeardBypassedAndMovedInItsRack)
   EXPECT_EQ(0, gSongModified) << "nothing changed";
   Slot(0)->bypass = 1;
   HearDry();
-  int32_t first = SetDelay(0, 0.05f, 1.0f);
+  int32_t first = SetDelay(0, 0.05f, 0.5f);
   Slot(0)->bypass = 0;
   EXPECT_EQ(first, Delay(first)) << "inserted: the ramp comes later by its delay";
 
   ASSERT_EQ(noErr, Choose(1, delay)) << "a new slot appends";
   ASSERT_EQ(2, CountChainPlugins(GetRackChainHead(rack_)));
-  int32_t second = SetDelay(1, 0.02f, 1.0f);
+  int32_t second = SetDelay(1, 0.02f, 0.5f);
   ASSERT_NE(first, second);
   EXPECT_EQ(first + second, Delay(first + second)) << "both delays in turn";
 
