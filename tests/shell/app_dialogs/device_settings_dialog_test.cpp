@@ -4,9 +4,11 @@
 // and refuses a typed number out of its range with the range; Cancel gives input back as it was.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "application/settings/advanced_audio_dialog.h"
 #include "application/settings/audio_device_settings.h"
 #include "application/settings/audio_health.h"
 #include "application/settings/device_settings_dialog.h"
@@ -200,6 +202,56 @@ TEST_F(DeviceSettingsDialog, OkRefusesANumberOutOfItsRangeWithTheRange) {
     EXPECT_EQ(t.value, stored);
   }
   SetAudioMode(mode);
+}
+
+// The device's advanced numbers (the audio set-up's nested dialog 152) the same way: a number
+// out of its range, or no number, is refused with the range, the field keeping the focus and
+// the record unchanged; a number at either end is taken.
+TEST_F(DeviceSettingsDialog, TheAdvancedNumbersRefuseANumberOutOfItsRange) {
+  auto startRecord = [] {
+    AudioDeviceRecord r;
+    for (const AdvancedAudioField& f : kAdvancedAudioFields) SetAdvancedAudioValue(&r, f, 5);
+    return r;
+  };
+  struct Case {
+    int16_t item;
+    const char* typed;
+    const char* range;
+  } refused[] = {{3, "-1", "from 0 to 100000"},   {3, "100001", "from 0 to 100000"}, {4, "many", "from 0 to 100000"},
+                 {13, "65536", "from 0 to 65535"}, {14, "-2", "from 0 to 65535"},    {14, "", "from 0 to 65535"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string("item ") + std::to_string(c.item) + " typed \"" + c.typed + "\"");
+    AudioDeviceRecord record = startRecord();
+    Refusal refusal;
+    bool ok = true;
+    {
+      WhenDialogUp up(RefusalSteps(c.item, c.typed, &refusal));
+      ui_test::ModalGuard guard;
+      ok = RunAdvancedAudioDialog(&record, gCoreAudioSettings.outputName, 1024, 44100.0f);
+      EXPECT_TRUE(up.ran());
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(1, refusal.alerts);
+    EXPECT_NE(std::string::npos, refusal.said.find(c.range)) << refusal.said;
+    EXPECT_TRUE(refusal.refocused) << "the field keeps the focus";
+    EXPECT_EQ(0, std::memcmp(startRecord().bytes, record.bytes, sizeof record.bytes)) << "the record changed";
+  }
+  struct Taken {
+    int16_t item;
+    const char* typed;
+    int32_t value;
+  } taken[] = {{3, "100000", 100000}, {4, "0", 0}, {13, "65535", 65535}, {14, "0", 0}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.typed);
+    AudioDeviceRecord record = startRecord();
+    {
+      WhenDialogUp up({[t](DialogRef d) { TypeInto(d, t.item, t.typed); }, [](DialogRef) { PostReturn(); }});
+      ui_test::ModalGuard guard;
+      EXPECT_TRUE(RunAdvancedAudioDialog(&record, gCoreAudioSettings.outputName, 1024, 44100.0f));
+    }
+    for (const AdvancedAudioField& f : kAdvancedAudioFields)
+      EXPECT_EQ(f.item == t.item ? t.value : 5, GetAdvancedAudioValue(record, f)) << "item " << f.item;
+  }
 }
 
 TEST_F(DeviceSettingsDialog, CancelGivesInputBackAfterItWasSwitchedOff) {
